@@ -1,0 +1,33 @@
+#include "Core/Platform/Common/Startup.h"
+
+namespace {
+
+// Fixed storage: the exit list must work before the heap scheme is chosen.
+constexpr unsigned EXIT_PROCS_MAX = 1024;
+StartupProc s_exitProcs[EXIT_PROCS_MAX];
+unsigned s_exitCount;
+bool s_sealed;
+
+}  // namespace
+
+void StartupRunList(const StartupModule* modules, unsigned count) {
+    for (unsigned i = 0; i < count; ++i) {
+        if (modules[i].proc)
+            modules[i].proc();
+    }
+}
+
+void StartupRegisterExit(StartupProc teardown) {
+    if (teardown && s_exitCount < EXIT_PROCS_MAX)
+        s_exitProcs[s_exitCount++] = teardown;
+}
+
+void StartupRunExitList() {
+    while (s_exitCount) {
+        StartupProc proc = s_exitProcs[--s_exitCount];
+        proc();
+    }
+}
+
+void StartupSeal() { s_sealed = true; }
+bool StartupIsSealed() { return s_sealed; }

@@ -1,0 +1,7 @@
+#include "Core/Platform/Common/Startup.h"
+
+int main() {
+    StartupSeal();
+    StartupRunExitList();
+    return 0;
+}

@@ -1,0 +1,50 @@
+# vl_library(<name> ROOTS <dir>... [DEPS <target>...])
+#
+# One static library per layer group. Its sources are every .cpp/.c below the
+# given roots; its tests are every .cpp below tests/<root> (one GoogleTest
+# program, <name>_tests); its benchmarks every .cpp below bench/<root>
+# (one Google Benchmark program, <name>_bench); its fuzz targets every .cpp
+# below fuzz/<root> (one program per file, only with VL_FUZZ).
+function(vl_library name)
+  cmake_parse_arguments(ARG "" "" "ROOTS;DEPS" ${ARGN})
+  set(sources "")
+  set(tests "")
+  set(benches "")
+  set(fuzzers "")
+  foreach(root IN LISTS ARG_ROOTS)
+    file(GLOB_RECURSE s CONFIGURE_DEPENDS
+         ${CMAKE_SOURCE_DIR}/${root}/*.cpp ${CMAKE_SOURCE_DIR}/${root}/*.c)
+    list(APPEND sources ${s})
+    file(GLOB_RECURSE t CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${root}/*.cpp)
+    list(APPEND tests ${t})
+    file(GLOB_RECURSE b CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/${root}/*.cpp)
+    list(APPEND benches ${b})
+    file(GLOB_RECURSE f CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/${root}/*.cpp)
+    list(APPEND fuzzers ${f})
+  endforeach()
+
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+
+  if(tests)
+    add_executable(${name}_tests ${tests})
+    target_link_libraries(${name}_tests PRIVATE ${name} test_support)
+    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+                         PROPERTIES TIMEOUT 300)
+  endif()
+
+  if(benches)
+    add_executable(${name}_bench ${benches})
+    target_link_libraries(${name}_bench PRIVATE ${name} benchmark::benchmark)
+  endif()
+
+  if(VL_FUZZ AND fuzzers)
+    foreach(f IN LISTS fuzzers)
+      get_filename_component(fname ${f} NAME_WE)
+      add_executable(fuzz_${fname} ${f})
+      target_compile_options(fuzz_${fname} PRIVATE -fsanitize=fuzzer,address,undefined)
+      target_link_options(fuzz_${fname} PRIVATE -fsanitize=fuzzer,address,undefined)
+      target_link_libraries(fuzz_${fname} PRIVATE ${name})
+    endforeach()
+  endif()
+endfunction()
