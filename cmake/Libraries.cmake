@@ -6,3 +6,11 @@
 vl_library(core
   ROOTS Core Engine/Error Services/TagList Services/Base64 Services/Crypt
   DEPS Threads::Threads ${CMAKE_DL_LIBS})
+
+# Uncommitted stand-ins a developer keeps while a dependency is still being
+# written elsewhere: local/ is ignored by git and never exists in CI.
+file(GLOB VL_LOCAL_STUBS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/local/*.cpp)
+if(VL_LOCAL_STUBS)
+  message(WARNING "Building with local stand-ins: ${VL_LOCAL_STUBS}")
+  target_sources(core PRIVATE ${VL_LOCAL_STUBS})
+endif()
