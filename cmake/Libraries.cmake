@@ -7,6 +7,37 @@ vl_library(core
   ROOTS Core Engine/Error Services/TagList Services/Base64 Services/Crypt
   DEPS Threads::Threads ${CMAKE_DL_LIBS})
 
+# General services: job manager, temporary heaps, timers, event dispatcher,
+# profiler, XML, JSON, tokens, command line, script machine and the small
+# services used across the engine.
+vl_library(svc_general
+  ROOTS Services/Broadphase Services/Btree Services/ChunkedBuffer Services/Clipboard
+        Services/Cmd Services/Dll Services/EventDispatcher Services/FloodTimer
+        Services/HwLighting Services/IdCache Services/JobManager Services/Json
+        Services/LaunchExe Services/Midi Services/MoppCode Services/Partition
+        Services/PerfProfile Services/Random Services/RapidXml Services/RectSheet
+        Services/Script Services/Space Services/SpareList Services/StringTable
+        Services/StsInetError Services/TempHeap Services/Timer Services/Token
+        Services/TokenTable Services/UniqueId Services/WorldState Services/Xml
+  DEPS core)
+
+# Asset streaming and the data archive: archive container, file layer and file
+# ids, compression, checksums, asset loading, downloads, pack files.
+vl_library(svc_asset
+  ROOTS Services/Archive3 Services/ArchiveAsync Services/ArtCatalog Services/Asset
+        Services/AssetBootstrap Services/Compress Services/Crc Services/File3
+        Services/FileNameTable Services/LoadHandle Services/Packfile Services/SerialLoader
+  DEPS svc_general)
+
+# Client runtime: the client context thread, events, timers, input, windows,
+# dialogs, the product log and small runtime services.
+vl_library(client_runtime
+  ROOTS Engine/Event Engine/Window Engine/Dialog Engine/Input Engine/DiagLib
+        Engine/SystemInfo Services/Log Services/Path Services/Url Services/MessageBox
+        Services/DnsName Services/ScratchCollection Services/TlsResource
+        Services/Transgaming Services/TimeEvent
+  DEPS svc_asset)
+
 # Uncommitted stand-ins a developer keeps while a dependency is still being
 # written elsewhere: local/ is ignored by git and never exists in CI.
 file(GLOB VL_LOCAL_STUBS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/local/*.cpp)

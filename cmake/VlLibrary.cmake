@@ -23,8 +23,14 @@ function(vl_library name)
     list(APPEND fuzzers ${f})
   endforeach()
 
-  add_library(${name} STATIC ${sources})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    # A layer whose modules are not written yet.
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
 
   if(tests)
     add_executable(${name}_tests ${tests})
