@@ -41,7 +41,7 @@ function(vl_library name)
 
   if(benches)
     add_executable(${name}_bench ${benches})
-    target_link_libraries(${name}_bench PRIVATE ${name} benchmark::benchmark)
+    target_link_libraries(${name}_bench PRIVATE ${name} bench_support)
   endif()
 
   if(VL_FUZZ AND fuzzers)

@@ -25,7 +25,9 @@ enum class FmtKind : uint8_t {
 
 struct FmtArg {
     FmtKind kind;
-    uint8_t size;  // bytes of the original integer type
+    uint8_t size;    // bytes of the original integer type
+    uint8_t target;  // pointer to a modifiable integer: that integer's bytes (where a
+                     // count may be stored), else 0
     union {
         int64_t i;
         uint64_t u;
@@ -45,7 +47,7 @@ struct FmtArgs {
 namespace FmtDetail {
 
 template <class T>
-inline FmtArg Make(const T& v) {
+[[gnu::always_inline]] inline FmtArg Make(const T& v) {
     using U = std::remove_cv_t<std::remove_reference_t<T>>;
     FmtArg a{};
     if constexpr (std::is_same_v<U, bool>) {
@@ -99,8 +101,12 @@ inline FmtArg Make(const T& v) {
         a.kind = FmtKind::WideStr;
         a.ws = v;
     } else if constexpr (std::is_pointer_v<U> || std::is_array_v<U>) {
+        using P = std::remove_pointer_t<std::decay_t<U>>;
         a.kind = FmtKind::Pointer;
         a.size = sizeof(void*);
+        if constexpr (std::is_integral_v<P> && !std::is_const_v<P> && !std::is_volatile_v<P> &&
+                      !std::is_same_v<P, bool>)
+            a.target = sizeof(P);
         a.p = static_cast<const void*>(v);
     } else {
         static_assert(sizeof(U) == 0, "this type cannot be formatted; pass a number, character, string or pointer");
@@ -114,8 +120,8 @@ inline FmtArg Make(const T& v) {
 template <class... A>
 class TFmtPack {
 public:
-    explicit TFmtPack(const A&... args) : m_args{FmtDetail::Make(args)...} {}
-    operator FmtArgs() const { return FmtArgs{m_args, sizeof...(A)}; }
+    [[gnu::always_inline]] explicit TFmtPack(const A&... args) : m_args{FmtDetail::Make(args)...} {}
+    [[gnu::always_inline]] operator FmtArgs() const { return FmtArgs{m_args, sizeof...(A)}; }
 
 private:
     FmtArg m_args[sizeof...(A)];
