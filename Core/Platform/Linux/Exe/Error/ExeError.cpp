@@ -1,0 +1,274 @@
+#include "Core/Platform/Linux/Exe/Error/ExeError.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <ctime>
+
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Linux/Exe/Error/ExeErrorInt.h"
+
+namespace {
+
+constexpr const char* s_typeNames[ERROR_TYPES] = {
+    "Assertion", "Deadlock", "Exception", "Fatal", "Mem Leak", "Out of Memory", "Logging Threads", "Handle Leak",
+};
+
+constexpr unsigned ERROR_ASSERT_TEXT_BYTES = 512;
+
+void LogHookNone(const char*) {}
+
+std::atomic<unsigned> s_failures;
+std::atomic<unsigned> s_assertBehavior;
+std::atomic<unsigned> s_exceptBehavior;
+std::atomic<ErrorHandler> s_errorHandler{PlatformDefaultErrorReportHandler};
+std::atomic<ErrorLogHook> s_logHook{LogHookNone};
+std::atomic<bool> s_stackGuarantee;
+std::atomic<bool> s_installed;
+
+// Only the first out-of-memory failure is reported: the report itself may need
+// memory, and every other thread is about to fail the same way.
+std::atomic<int> s_outOfMemory;
+std::atomic<uint64_t> s_outOfMemoryThread;
+
+// A handle leak is only recorded when it happens and reported at shutdown.
+struct HandleLeak {
+    int type;
+    unsigned line;
+    char text[32];
+    char path[64];
+    char detail[128];
+};
+HandleLeak s_handleLeak;
+std::atomic<bool> s_handleLeakRecorded;
+
+thread_local ErrorReportCallback* t_guardCallback;
+
+// Captured in the assertion entry points from their own frame: the frame's
+// second word is the return address into the caller.
+inline ErrorCallSite CaptureCallSite(void* returnAddress, void* frame) {
+    ErrorCallSite site;
+    site.callAddress = reinterpret_cast<uintptr_t>(returnAddress) - 5;
+    site.returnSlot = reinterpret_cast<uintptr_t>(frame) + sizeof(void*);
+    site.framePointer = *static_cast<uintptr_t*>(frame);
+    return site;
+}
+
+// An unhandled breakpoint ends the process unless a debugger takes it.
+void PassOn(bool debugger) {
+    if (debugger) {
+        raise(SIGTRAP);
+        return;
+    }
+    ErrorTerminateProcess(1);
+}
+
+// Builds the record on the stack with the calling thread's context and hands
+// it to the handler. Nothing here allocates.
+bool CallHandler(int type, const char* text, const char* path, unsigned line, const ErrorCallSite* site,
+                 const char* detail, ErrorReportCallback* callback) {
+    ucontext_t context;
+    getcontext(&context);
+    const ErrorExceptionInfo exception = {SIGTRAP, {0, 0}};
+    const ErrorExceptionPointers pointers = {&exception, &context};
+    const uint64_t threadId = ErrorCurrentThreadId();
+    const ucontext_t* contexts[1] = {&context};
+    const char16_t* names[1] = {u""};
+
+    ErrorRecord record;
+    record.m_type = type;
+    record.m_text = text;
+    record.m_file = path;
+    record.m_line = line;
+    record.m_detail = detail;
+    record.m_threadCount = 1;
+    record.m_threadIds = &threadId;
+    record.m_threadContexts = contexts;
+    record.m_threadNames = names;
+    record.m_exception = &pointers;
+    record.m_callSite = site;
+    record.m_callback = callback;
+    record.m_currentThread = -1;
+
+    const bool answer = s_errorHandler.load()(&record);
+    MemSetProcessExiting();
+    return answer;
+}
+
+void Report(int type, const char* text, const char* path, unsigned line, const ErrorCallSite* site,
+            const char* detail) {
+    const unsigned behavior = s_assertBehavior.load();
+    const bool debugger = ErrorIsDebuggerAttached();
+
+    // Behaviour 2: the report is seen by an attached debugger first and carries
+    // the report callback of the innermost guarded block. An out-of-memory
+    // report keeps the plain path.
+    ErrorReportCallback* callback = nullptr;
+    if (behavior == 2 && type != ERROR_TYPE_OUT_OF_MEMORY) {
+        if (debugger)
+            raise(SIGTRAP);
+        callback = t_guardCallback;
+    }
+
+    if (CallHandler(type, text, path, line, site, detail, callback) || behavior == 1) {
+        PassOn(debugger);
+        return;
+    }
+    ErrorTerminateProcess(1);
+}
+
+void CopyTruncated(char* dst, const char* src, unsigned dstBytes) { StrCopy(dst, src ? src : "", dstBytes); }
+
+}  // namespace
+
+const char* ErrorTypeName(int type) { return type >= 0 && type < ERROR_TYPES ? s_typeNames[type] : ""; }
+
+uint64_t ErrorCurrentThreadId() { return static_cast<uint64_t>(syscall(SYS_gettid)); }
+
+bool ErrorIsDebuggerAttached() {
+    // The kernel names the tracer in /proc/self/status; read on the stack.
+    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buffer[4096];
+    ssize_t got = read(fd, buffer, sizeof(buffer) - 1);
+    close(fd);
+    if (got <= 0)
+        return false;
+    buffer[got] = 0;
+    static constexpr char KEY[] = "TracerPid:";
+    for (ssize_t i = 0; i + static_cast<ssize_t>(sizeof(KEY)) - 1 < got; ++i) {
+        unsigned k = 0;
+        while (KEY[k] && buffer[i + k] == KEY[k])
+            ++k;
+        if (KEY[k])
+            continue;
+        const char* p = buffer + i + k;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        return *p >= '1' && *p <= '9';
+    }
+    return false;
+}
+
+void ErrorTerminateProcess(int exitCode) { _exit(exitCode); }
+
+void ErrorAssertFailed(const char* text, const char* sourcePath, unsigned line) {
+    s_failures.fetch_add(1);
+    const ErrorCallSite site = CaptureCallSite(__builtin_return_address(0), __builtin_frame_address(0));
+    Report(ERROR_TYPE_ASSERTION, text, sourcePath ? sourcePath : __FILE__, line, &site, nullptr);
+}
+
+void ErrorAssertFailedFormatV(const char* sourcePath, unsigned line, const char* format, FmtArgs args) {
+    s_failures.fetch_add(1);
+    const ErrorCallSite site = CaptureCallSite(__builtin_return_address(0), __builtin_frame_address(0));
+    char text[ERROR_ASSERT_TEXT_BYTES];
+    StrPrintfV(text, sizeof(text), format, args);
+    Report(ERROR_TYPE_ASSERTION, text, sourcePath ? sourcePath : __FILE__, line, &site, nullptr);
+}
+
+void ErrorFatal(int type, const char* text, const char* sourcePath, unsigned line, const char* detail) {
+    if (type == ERROR_TYPE_OUT_OF_MEMORY) {
+        if (s_outOfMemory.exchange(1) != 0) {
+            // A second failure waits for the first report to finish, unless it
+            // is the reporting thread itself failing again.
+            if (ErrorCurrentThreadId() != s_outOfMemoryThread.load()) {
+                const timespec wait = {10, 0};
+                nanosleep(&wait, nullptr);
+            }
+            ErrorTerminateProcess(1);
+        }
+        s_outOfMemoryThread.store(ErrorCurrentThreadId());
+    } else if (type == ERROR_TYPE_HANDLE_LEAK) {
+        s_handleLeak.type = type;
+        s_handleLeak.line = line;
+        CopyTruncated(s_handleLeak.text, text, sizeof(s_handleLeak.text));
+        CopyTruncated(s_handleLeak.path, sourcePath, sizeof(s_handleLeak.path));
+        CopyTruncated(s_handleLeak.detail, detail, sizeof(s_handleLeak.detail));
+        s_handleLeakRecorded.store(true);
+        return;
+    }
+    const ErrorCallSite site = CaptureCallSite(__builtin_return_address(0), __builtin_frame_address(0));
+    Report(type, text, sourcePath ? sourcePath : __FILE__, line, &site, detail);
+}
+
+void ErrorSetHandler(ErrorHandler handler, ErrorLogHook logHook, unsigned assertBehavior, unsigned exceptBehavior) {
+    ASSERT(s_errorHandler == PlatformDefaultErrorReportHandler);
+    ASSERT(assertBehavior < ERROR_ASSERT_BEHAVIORS);
+    ASSERT(exceptBehavior < ERROR_EXCEPT_BEHAVIORS);
+    s_errorHandler.store(handler);
+    s_logHook.store(logHook ? logHook : LogHookNone);
+    s_assertBehavior.store(assertBehavior);
+    s_exceptBehavior.store(exceptBehavior);
+}
+
+ErrorHandler ErrorGetHandler() { return s_errorHandler.load(); }
+
+bool ErrorHasReported() { return s_failures.load() > 0; }
+
+void ErrorCallLogHook(const char* text) { s_logHook.load()(text); }
+
+void ErrorSetStackGuarantee(bool guaranteed) { s_stackGuarantee.store(guaranteed); }
+bool ErrorHasStackGuarantee() { return s_stackGuarantee.load(); }
+
+void ErrorInstallExceptionFilter() {
+    bool expected = false;
+    if (!s_installed.compare_exchange_strong(expected, true))
+        return;
+    // The report path formats local time; reading the time zone once here
+    // keeps that path free of allocations.
+    tzset();
+}
+
+void ErrorShutdown() {
+    if (s_handleLeakRecorded.exchange(false)) {
+        Report(s_handleLeak.type, s_handleLeak.text, s_handleLeak.path, s_handleLeak.line, nullptr,
+               s_handleLeak.detail);
+    }
+    s_installed.store(false);
+}
+
+int ErrorExceptionFilter(const ErrorExceptionPointers* pointers, ErrorReportCallback* callback) {
+    if (pointers->exception->code == SIGTRAP)
+        return -1;  // a breakpoint that carries no report: step over it
+    ErrorRecord record;
+    const uint64_t threadId = ErrorCurrentThreadId();
+    const ucontext_t* contexts[1] = {pointers->context};
+    const char16_t* names[1] = {u""};
+    record.m_type = ERROR_TYPE_EXCEPTION;
+    record.m_text = "Exception";
+    record.m_file = __FILE__;
+    record.m_line = __LINE__;
+    record.m_threadCount = 1;
+    record.m_threadIds = &threadId;
+    record.m_threadContexts = contexts;
+    record.m_threadNames = names;
+    record.m_exception = pointers;
+    record.m_callback = callback;
+    bool answer = s_errorHandler.load()(&record);
+    if (s_exceptBehavior.load() == 1)
+        answer = true;
+    MemSetProcessExiting();
+    return answer ? 0 : 1;
+}
+
+int ErrorUnhandledExceptionFilter(const ErrorExceptionPointers* pointers) {
+    s_failures.fetch_add(1);
+    const int answer = ErrorExceptionFilter(pointers, nullptr);
+    if (answer == 1)
+        ErrorTerminateProcess(1);
+    return answer;
+}
+
+CErrorGuard::CErrorGuard(ErrorReportCallback* callback) : m_previous(t_guardCallback) { t_guardCallback = callback; }
+CErrorGuard::~CErrorGuard() { t_guardCallback = m_previous; }
+
+void ExeErrorStartup() {
+    ErrorInstallExceptionFilter();
+    ErrorInstallRuntimeHandlers();
+}

@@ -1,0 +1,127 @@
+// The handler in force until the client installs its crash handler: one short
+// text record per report, appended to "Tolmerin.log" in the user-data folder.
+// It runs on the reporting thread (possibly out of memory or in a signal
+// handler), so every buffer is on the stack.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Linux/Exe/Error/ExeError.h"
+
+namespace {
+
+constexpr unsigned ERROR_PATH_BYTES = 4096;
+constexpr unsigned ERROR_RECORD_BYTES = 1024;
+constexpr char ERROR_LOG_NAME[] = "Tolmerin.log";
+
+// Creates every missing folder of the path, private to the user.
+void CreateFolders(char* path) {
+    for (char* p = path + 1; *p; ++p) {
+        if (*p != '/')
+            continue;
+        *p = 0;
+        mkdir(path, 0700);
+        *p = '/';
+    }
+    mkdir(path, 0700);
+}
+
+bool BuildLogPath(char* path, unsigned bytes) {
+    char16_t folder[ERROR_PATH_BYTES / 4];
+    if (!EnvGetUserDataFolder(sizeof(folder) / sizeof(folder[0]), folder) || !folder[0])
+        return false;
+    StrConvertWideToUtf8(path, folder, bytes, -1);
+    size_t length = StrLen(path);
+    while (length > 1 && path[length - 1] == '/')
+        path[--length] = 0;
+    CreateFolders(path);
+    if (length + 1 + sizeof(ERROR_LOG_NAME) > bytes)
+        return false;
+    path[length] = '/';
+    StrCopy(path + length + 1, ERROR_LOG_NAME, bytes - static_cast<unsigned>(length) - 1);
+    return true;
+}
+
+// The executable's file name, the part after the last separator.
+void GetExeName(char* name, unsigned bytes) {
+    char path[ERROR_PATH_BYTES];
+    const ssize_t got = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    path[got > 0 ? got : 0] = 0;
+    const char* last = path;
+    for (const char* p = path; *p; ++p) {
+        if (*p == '/')
+            last = p + 1;
+    }
+    StrCopy(name, last, bytes);
+}
+
+bool WriteAll(int fd, const char* text, size_t bytes) {
+    while (bytes) {
+        const ssize_t wrote = write(fd, text, bytes);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        text += wrote;
+        bytes -= static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PlatformDefaultErrorReportHandler(ErrorRecord* record) {
+    char path[ERROR_PATH_BYTES];
+    if (!BuildLogPath(path, sizeof(path)))
+        return false;
+    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+
+    char exeName[256];
+    GetExeName(exeName, sizeof(exeName));
+
+    const time_t now = time(nullptr);
+    tm local = {};
+    localtime_r(&now, &local);
+
+    unsigned long code = 0;
+    unsigned long params[2] = {0, 0};
+    const ErrorExceptionPointers* pointers = record->GetExceptionPointers();
+    if (record->GetType() == ERROR_TYPE_EXCEPTION && pointers && pointers->exception) {
+        code = pointers->exception->code;
+        params[0] = pointers->exception->params[0];
+        params[1] = pointers->exception->params[1];
+    }
+
+    char text[ERROR_RECORD_BYTES];
+    StrPrintf(text, sizeof(text),
+              "App: %s\r\nFatal error (%u): %s\r\nException Code: %lu (%lu %lu)\r\nWhen: %d/%d/%d "
+              "%02d:%02d:%02d\r\nFile: %s(%u)\r\n%s\r\n",
+              exeName, static_cast<unsigned>(record->GetType()), record->GetText(), code, params[0], params[1],
+              local.tm_mon + 1, local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
+              record->GetFile(), record->GetLine(), record->GetDetail() ? record->GetDetail() : "");
+    WriteAll(fd, text, StrLen(text));
+    close(fd);
+    return true;
+}
+
+void ErrorFormatSystemMessage(int code, char* out, unsigned outChars) {
+    if (!outChars)
+        return;
+    char buffer[256];
+    // The GNU form may answer a static text instead of filling the buffer.
+    const char* message = strerror_r(code, buffer, sizeof(buffer));
+    StrCopy(out, message ? message : "", outChars);
+    size_t length = StrLen(out);
+    while (length && (out[length - 1] == ' ' || out[length - 1] == '\t' || out[length - 1] == '\r' ||
+                      out[length - 1] == '\n'))
+        out[--length] = 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Heap schemes: the tables of operations the memory API hands its real work
+// to. Both keep the common header just below each 16-byte aligned block:
+//   -3  8-bit memory tag
+//   -2  16-bit category id, little-endian
+// and below it their own words (see each scheme).
+
+#include <cstddef>
+#include <cstdint>
+
+class IMemHeapWalker;
+
+struct ExeMemScheme {
+    const char* name;
+    bool (*Init)();
+    void (*Shutdown)();
+    void (*Walk)(IMemHeapWalker* walker);
+    unsigned (*Overhead)();
+    void* (*Alloc)(size_t bytes);
+    void (*Free)(void* block);
+    // With inPlaceOnly the block is resized without moving or null is answered.
+    void* (*Realloc)(void* block, size_t bytes, bool inPlaceOnly);
+    size_t (*Size)(const void* block);
+    uint8_t* (*Header)(void* block);
+    uint8_t* (*End)(void* block);
+    void* (*Raw)(void* block, size_t* extent);
+    void* (*UserFromRaw)(void* raw);
+};
+
+enum ExeMemSchemeKind {
+    EXE_MEM_SCHEME_HEAP,      // the C library heap
+    EXE_MEM_SCHEME_TCMALLOC,  // tcmalloc, loaded when chosen
+    EXE_MEM_SCHEMES
+};
+
+// The scheme tables, for the memory API and for tests that check a scheme's
+// block layout without making it the active one.
+const ExeMemScheme* ExeMemSchemeGet(ExeMemSchemeKind kind);
+
+constexpr unsigned EXE_MEM_HEADER_BYTES = 3;
+
+const ExeMemScheme* ExeMemSchemeGetHeap();
+const ExeMemScheme* ExeMemSchemeGetTcMalloc();
