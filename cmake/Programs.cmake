@@ -1,4 +1,19 @@
-# The client program. Its main module holds the start-up list.
-file(GLOB_RECURSE VL2_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Vara/Main/*.cpp)
-add_executable(Vl2 ${VL2_SOURCES})
-target_link_libraries(Vl2 PRIVATE core)
+# The client's main module. Everything but the file with main() is the library
+# vara_main, so that tests can inspect and run its start-up lists.
+file(GLOB_RECURSE VARA_MAIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Vara/Main/*.cpp)
+list(REMOVE_ITEM VARA_MAIN_SOURCES ${CMAKE_SOURCE_DIR}/Vara/Main/MainExe.cpp)
+add_library(vara_main STATIC ${VARA_MAIN_SOURCES})
+target_link_libraries(vara_main PUBLIC client_runtime)
+
+file(GLOB_RECURSE VARA_MAIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/Vara/Main/*.cpp)
+if(VARA_MAIN_TESTS)
+  add_executable(vara_main_tests ${VARA_MAIN_TESTS})
+  target_link_libraries(vara_main_tests PRIVATE vara_main test_support)
+  target_compile_definitions(vara_main_tests PRIVATE VL2_PROGRAM="$<TARGET_FILE:Vl2>")
+  add_dependencies(vara_main_tests Vl2)
+  gtest_discover_tests(vara_main_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+endif()
+
+# The client program.
+add_executable(Vl2 ${CMAKE_SOURCE_DIR}/Vara/Main/MainExe.cpp)
+target_link_libraries(Vl2 PRIVATE vara_main)

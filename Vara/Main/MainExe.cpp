@@ -1,7 +1,8 @@
 #include "Core/Platform/Common/Startup.h"
+#include "Vara/Main/MainCli.h"
 
 int main() {
-    StartupSeal();
+    MainCliStartup();
     StartupRunExitList();
     return 0;
 }

@@ -52,8 +52,7 @@ MemCategory* CMemCategoryStatic::Parent() const {
 }  // namespace
 
 MemStats& MemStats::operator+=(const MemStats& other) {
-    bytes.fetch_add(other.bytes.load(std::memory_order_relaxed));
-    blocks.fetch_add(other.blocks.load(std::memory_order_relaxed));
+    pair.fetch_add(other.pair.load(std::memory_order_relaxed));
     return *this;
 }
 
@@ -123,15 +122,13 @@ CMemCategoryRegistry* MemCategoryRegistryGet() { return &s_registry; }
 
 void MemCategoryCountAlloc(uint32_t bytes, int category) {
     if (MemStats* stats = s_registry.GetStats(category)) {
-        stats->blocks.fetch_add(1);
-        stats->bytes.fetch_add(bytes);
+        stats->Add(bytes, 1);
     }
 }
 
 void MemCategoryCountFree(uint32_t bytes, int category) {
     if (MemStats* stats = s_registry.GetStats(category)) {
-        stats->blocks.fetch_sub(1);
-        stats->bytes.fetch_sub(bytes);
+        stats->Add(-static_cast<int64_t>(bytes), -1);
     }
 }
 

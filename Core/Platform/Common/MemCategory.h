@@ -10,10 +10,19 @@
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategoryList.h"
 
+// The counter pair {bytes, blocks}, two 32-bit counters in this order, kept in
+// one 64-bit word so that one interlocked add changes both at once and a read
+// sees a consistent pair. The byte count stays far below 2^32 per category in
+// the running program; a live total past it would carry into the block count.
 struct MemStats {
-    std::atomic<uint32_t> bytes{0};
-    std::atomic<uint32_t> blocks{0};
+    std::atomic<uint64_t> pair{0};
 
+    uint32_t Bytes() const { return static_cast<uint32_t>(pair.load(std::memory_order_relaxed)); }
+    uint32_t Blocks() const { return static_cast<uint32_t>(pair.load(std::memory_order_relaxed) >> 32); }
+    // Adds a signed change of bytes and of blocks (interlocked, a full barrier).
+    void Add(int64_t bytes, int32_t blocks) {
+        pair.fetch_add(static_cast<uint64_t>(bytes) + (static_cast<uint64_t>(static_cast<int64_t>(blocks)) << 32));
+    }
     MemStats& operator+=(const MemStats& other);
 };
 

@@ -162,8 +162,9 @@ public:
         if (id < 0 || static_cast<unsigned>(id) >= MEM_CATEGORY_USAGES)
             return;
         MemCategoryUsage& entry = m_table->entries[id];
-        entry.exclusiveBytes = stats->bytes.load(std::memory_order_relaxed);
-        entry.exclusiveBlocks = stats->blocks.load(std::memory_order_relaxed);
+        const uint64_t pair = stats->pair.load(std::memory_order_relaxed);
+        entry.exclusiveBytes = static_cast<uint32_t>(pair);
+        entry.exclusiveBlocks = static_cast<uint32_t>(pair >> 32);
         entry.name = name;
         entry.id = id;
         entry.parentId = parentId;
@@ -213,8 +214,7 @@ void* MemAlloc(uint8_t tag, size_t bytes, unsigned, bool zero, const char* file,
         memset(block, 0, bytes);
     WriteHeader(block, tag, category);
     if (MemStats* stats = MemCategoryRegistryGet()->GetStats(category)) {
-        stats->blocks.fetch_add(1);
-        stats->bytes.fetch_add(static_cast<uint32_t>(bytes));
+        stats->Add(static_cast<int64_t>(bytes), 1);
     }
     return block;
 }
@@ -225,8 +225,7 @@ void MemFree(void* block, const char*, unsigned) {
     const ExeMemScheme* scheme = Scheme();
     const size_t size = scheme->Size(block);
     if (MemStats* stats = MemCategoryRegistryGet()->GetStats(MemGetCategory(block))) {
-        stats->blocks.fetch_sub(1);
-        stats->bytes.fetch_sub(static_cast<uint32_t>(size));
+        stats->Add(-static_cast<int64_t>(size), -1);
     }
     scheme->Free(block);
 }
@@ -241,7 +240,7 @@ bool MemReallocInPlace(void* block, size_t bytes) {
     if (!scheme->Realloc(block, bytes, true))
         return false;
     if (MemStats* stats = MemCategoryRegistryGet()->GetStats(MemGetCategory(block)))
-        stats->bytes.fetch_add(static_cast<uint32_t>(bytes) - static_cast<uint32_t>(old));
+        stats->Add(static_cast<int64_t>(bytes) - static_cast<int64_t>(old), 0);
     return true;
 }
 

@@ -78,25 +78,24 @@ TEST(MemCategory, CountersAreThePairOfTheCategoryItselfOnly) {
     const int id = MemCategoryGetGrStreak();
     MemStats* stats = MemCategoryGetStatic(MEM_CATEGORY_STATIC_GrStreak)->Stats();
     MemStats* parent = MemCategoryGetStatic(MEM_CATEGORY_STATIC_Gr)->Stats();
-    const uint32_t parentBytes = parent->bytes;
+    const uint32_t parentBytes = parent->Bytes();
     MemCategoryCountAlloc(100, id);
     MemCategoryCountAlloc(28, id);
-    EXPECT_EQ(stats->bytes, 128u);
-    EXPECT_EQ(stats->blocks, 2u);
-    EXPECT_EQ(parent->bytes, parentBytes);
+    EXPECT_EQ(stats->Bytes(), 128u);
+    EXPECT_EQ(stats->Blocks(), 2u);
+    EXPECT_EQ(parent->Bytes(), parentBytes);
     MemCategoryCountFree(100, id);
     MemCategoryCountFree(28, id);
-    EXPECT_EQ(stats->bytes, 0u);
-    EXPECT_EQ(stats->blocks, 0u);
+    EXPECT_EQ(stats->Bytes(), 0u);
+    EXPECT_EQ(stats->Blocks(), 0u);
 
     MemStats sum;
     MemStats pair;
-    pair.bytes = 5;
-    pair.blocks = 1;
+    pair.Add(5, 1);
     sum += pair;
     sum += pair;
-    EXPECT_EQ(sum.bytes, 10u);
-    EXPECT_EQ(sum.blocks, 2u);
+    EXPECT_EQ(sum.Bytes(), 10u);
+    EXPECT_EQ(sum.Blocks(), 2u);
 }
 
 TEST(MemCategory, WalkIsDepthFirstWithSiblingsInIdOrder) {

@@ -27,7 +27,7 @@ struct Counts {
 
 Counts CountsOf(int category) {
     const MemStats* stats = MemCategoryRegistryGet()->Get(category)->Stats();
-    return {stats->bytes.load(), stats->blocks.load()};
+    return {stats->Bytes(), stats->Blocks()};
 }
 
 }  // namespace
@@ -99,6 +99,7 @@ TEST(MemDeathTest, MisuseIsAnAssertion) {
 
 TEST(Mem, VideoCategoryIsCreatedOnceUnderRacingThreads) {
     const int base = MemCategoryGetGrLensFlare();
+    MemCategoryGetVRAM();
     const int before = MemCategoryRegistryGet()->Count();
     constexpr int THREADS = 8;
     std::atomic<int> ready{0};

@@ -122,7 +122,7 @@ void Report(int type, const char* text, const char* path, unsigned line, const E
     ErrorTerminateProcess(1);
 }
 
-void CopyTruncated(char* dst, const char* src, unsigned dstBytes) { StrCopy(dst, src ? src : "", dstBytes); }
+void CopyTruncated(char* dst, const char* src, unsigned dstBytes) { StrPrintf(dst, dstBytes, "%s", src ? src : ""); }
 
 }  // namespace
 

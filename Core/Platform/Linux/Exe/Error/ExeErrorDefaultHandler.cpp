@@ -8,11 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "Core/Basics/Str.h"
-#include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
 
 namespace {
@@ -20,6 +20,7 @@ namespace {
 constexpr unsigned ERROR_PATH_BYTES = 4096;
 constexpr unsigned ERROR_RECORD_BYTES = 1024;
 constexpr char ERROR_LOG_NAME[] = "Tolmerin.log";
+constexpr char ERROR_PRODUCT_FOLDER[] = "Vorlane 2";
 
 // Creates every missing folder of the path, private to the user.
 void CreateFolders(char* path) {
@@ -33,20 +34,21 @@ void CreateFolders(char* path) {
     mkdir(path, 0700);
 }
 
+// The user-data folder: the product's folder under the user's XDG data home.
 bool BuildLogPath(char* path, unsigned bytes) {
-    char16_t folder[ERROR_PATH_BYTES / 4];
-    if (!EnvGetUserDataFolder(sizeof(folder) / sizeof(folder[0]), folder) || !folder[0])
-        return false;
-    StrConvertWideToUtf8(path, folder, bytes, -1);
-    size_t length = StrLen(path);
-    while (length > 1 && path[length - 1] == '/')
-        path[--length] = 0;
+    const char* dataHome = getenv("XDG_DATA_HOME");
+    int length;
+    if (dataHome && dataHome[0] == '/') {
+        length = StrPrintf(path, bytes, "%s/%s", dataHome, ERROR_PRODUCT_FOLDER);
+    } else {
+        const char* home = getenv("HOME");
+        if (!home || home[0] != '/')
+            return false;
+        length = StrPrintf(path, bytes, "%s/.local/share/%s", home, ERROR_PRODUCT_FOLDER);
+    }
     CreateFolders(path);
-    if (length + 1 + sizeof(ERROR_LOG_NAME) > bytes)
-        return false;
-    path[length] = '/';
-    StrCopy(path + length + 1, ERROR_LOG_NAME, bytes - static_cast<unsigned>(length) - 1);
-    return true;
+    const int total = StrPrintf(path + length, bytes - static_cast<unsigned>(length), "/%s", ERROR_LOG_NAME);
+    return length + total + 1 < static_cast<int>(bytes);
 }
 
 // The executable's file name, the part after the last separator.
@@ -59,7 +61,7 @@ void GetExeName(char* name, unsigned bytes) {
         if (*p == '/')
             last = p + 1;
     }
-    StrCopy(name, last, bytes);
+    StrPrintf(name, bytes, "%s", last);
 }
 
 bool WriteAll(int fd, const char* text, size_t bytes) {
@@ -102,13 +104,13 @@ bool PlatformDefaultErrorReportHandler(ErrorRecord* record) {
     }
 
     char text[ERROR_RECORD_BYTES];
-    StrPrintf(text, sizeof(text),
+    const int length = StrPrintf(text, sizeof(text),
               "App: %s\r\nFatal error (%u): %s\r\nException Code: %lu (%lu %lu)\r\nWhen: %d/%d/%d "
               "%02d:%02d:%02d\r\nFile: %s(%u)\r\n%s\r\n",
               exeName, static_cast<unsigned>(record->GetType()), record->GetText(), code, params[0], params[1],
               local.tm_mon + 1, local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
               record->GetFile(), record->GetLine(), record->GetDetail() ? record->GetDetail() : "");
-    WriteAll(fd, text, StrLen(text));
+    WriteAll(fd, text, static_cast<size_t>(length));
     close(fd);
     return true;
 }
@@ -119,8 +121,7 @@ void ErrorFormatSystemMessage(int code, char* out, unsigned outChars) {
     char buffer[256];
     // The GNU form may answer a static text instead of filling the buffer.
     const char* message = strerror_r(code, buffer, sizeof(buffer));
-    StrCopy(out, message ? message : "", outChars);
-    size_t length = StrLen(out);
+    int length = StrPrintf(out, outChars, "%s", message ? message : "");
     while (length && (out[length - 1] == ' ' || out[length - 1] == '\t' || out[length - 1] == '\r' ||
                       out[length - 1] == '\n'))
         out[--length] = 0;

@@ -13,7 +13,6 @@
 #include <sstream>
 #include <string>
 
-#include "Core/Platform/Common/Env.h"
 
 namespace {
 
@@ -28,14 +27,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(m_root); }
 
-    static std::string LogPath() {
-        char16_t folder[1024];
-        EXPECT_TRUE(EnvGetUserDataFolder(1024, folder));
-        std::string path;
-        for (const char16_t* p = folder; *p; ++p)
-            path += static_cast<char>(*p);
-        return path + "/Tolmerin.log";
-    }
+    static std::string LogPath() { return std::string(getenv("XDG_DATA_HOME")) + "/Vorlane 2/Tolmerin.log"; }
 
     static std::string ReadLog() {
         std::ifstream in(LogPath(), std::ios::binary);

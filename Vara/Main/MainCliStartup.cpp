@@ -1,0 +1,63 @@
+// The start-up lists of the client. Modules appear in link order:
+//   1. Vara/Main/MainCli
+//   2. Core: Core/Common (Prop, Random), Core/Basics (Language),
+//      Core/Platform/Common (Log, Mem, Address), Core/Platform/Linux/Common
+//      (LnxTime, LnxIPv6), Core/Platform/Linux/Exe (ExeMemFlexible, ExeThread,
+//      ExeFile, ExeAddress, ExePlatform, ExeWorkerProc, ExeChange, ExeSocket,
+//      Error/ExeError), Engine/Error
+//   3. Graphics engine: Engine/Gr, Engine/Gr/Img, Engine/Input, Engine/Services
+//   4. Services, first group (Amd ... Timer), the support library's output sinks
+//   5. Runtime group: Services/AssetPatcher, Services/Log, Services/MessageBox,
+//      Services/TlsResource, ...; Engine/DiagLib, Engine/Event, Engine/Install,
+//      Engine/Text, Engine/Window
+//   6. Vara modules, alphabetically
+//   7. The game interface modules
+//   8. Late group: Vara/Const, Vara/Content, Vara/GraphicSettings (then the game
+//      memory-category list), Core/Collections, the rest of the file module, ...
+//   9. A second group of game interface modules
+//  10. Last group: Engine/Decal, ... and the socket and security services
+// A module adds its start-up at its place in this order.
+
+#include "Core/Common/Prop.h"
+#include "Core/Common/Random.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Linux/Exe/Error/ExeError.h"
+#include "Core/Platform/Linux/Exe/ExeMemFlexible.h"
+#include "Vara/Main/MainCli.h"
+
+namespace {
+
+constexpr StartupModule s_platformSegment[] = {
+    {"Core/Platform/Linux/Exe/Error/ExeError", ErrorInstallExceptionFilter},
+    {"Core/Platform/Linux/Common/LnxErrorHandler", ErrorInstallRuntimeHandlers},
+    {"Core/Platform/Linux/Exe/ExeMemFlexible", MemSelectHeapScheme},
+};
+
+constexpr StartupModule s_startupList[] = {
+    {"Core/Common/Prop", PropStartup},
+    {"Core/Common/Random", RandomStartup},
+    {"Core/Platform/Common/Mem", MemStartup},
+    {"Core/Platform/Linux/Exe/ExeMemFlexible", ExeMemFlexibleStartup},
+};
+
+}  // namespace
+
+const StartupModule* MainCliGetPlatformSegment(unsigned* count) {
+    *count = sizeof(s_platformSegment) / sizeof(s_platformSegment[0]);
+    return s_platformSegment;
+}
+
+const StartupModule* MainCliGetStartupList(unsigned* count) {
+    *count = sizeof(s_startupList) / sizeof(s_startupList[0]);
+    return s_startupList;
+}
+
+void MainCliStartup() {
+    unsigned count = 0;
+    const StartupModule* platform = MainCliGetPlatformSegment(&count);
+    StartupRunList(platform, count);
+    const StartupModule* modules = MainCliGetStartupList(&count);
+    StartupRunList(modules, count);
+    StartupSeal();
+}

@@ -1,0 +1,128 @@
+#include "Vara/Main/MainCli.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Core/Common/Prop.h"
+#include "Core/Common/Random.h"
+#include "Core/Platform/Common/MemCategory.h"
+
+extern char** environ;
+
+namespace {
+
+// The core's modules in link order, as far as the client has them.
+constexpr const char* MODULE_ORDER[] = {
+    "Vara/Main/MainCli",
+    "Core/Common/Prop",
+    "Core/Common/Random",
+    "Core/Basics/Language",
+    "Core/Platform/Common/Log",
+    "Core/Platform/Common/Mem",
+    "Core/Platform/Common/Address",
+    "Core/Platform/Linux/Common/LnxTime",
+    "Core/Platform/Linux/Common/LnxIPv6",
+    "Core/Platform/Linux/Exe/ExeMemFlexible",
+    "Core/Platform/Linux/Exe/ExeThread",
+    "Core/Platform/Linux/Exe/ExeFile",
+    "Core/Platform/Linux/Exe/ExeAddress",
+    "Core/Platform/Linux/Exe/ExePlatform",
+    "Core/Platform/Linux/Exe/ExeWorkerProc",
+    "Core/Platform/Linux/Exe/ExeChange",
+    "Core/Platform/Linux/Exe/ExeSocket",
+    "Core/Platform/Linux/Exe/Error/ExeError",
+    "Engine/Error",
+};
+
+int OrderOf(const std::string& name) {
+    for (int i = 0; i < static_cast<int>(std::size(MODULE_ORDER)); ++i) {
+        if (name == MODULE_ORDER[i])
+            return i;
+    }
+    return -1;
+}
+
+class MainCliStartupTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vl-main-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_root = pattern;
+        setenv("XDG_DATA_HOME", m_root.c_str(), 1);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_root); }
+
+    std::string ReadLog() const {
+        std::ifstream in(m_root + "/Vorlane 2/Tolmerin.log");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string m_root;
+};
+
+using MainCliStartupDeathTest = MainCliStartupTest;
+
+void* CreateNothing() { return nullptr; }
+
+}  // namespace
+
+TEST(MainCliStartup, ListsFollowTheModuleOrder) {
+    unsigned count = 0;
+    const StartupModule* modules = MainCliGetStartupList(&count);
+    ASSERT_GT(count, 0u);
+    int last = -1;
+    for (unsigned i = 0; i < count; ++i) {
+        const int order = OrderOf(modules[i].name);
+        EXPECT_GE(order, 0) << modules[i].name << " is not a module of the core's order";
+        EXPECT_GE(order, last) << modules[i].name << " runs out of order";
+        last = order;
+    }
+
+    // The error handlers come before the heap scheme, before anything allocates.
+    const StartupModule* platform = MainCliGetPlatformSegment(&count);
+    ASSERT_EQ(count, 3u);
+    EXPECT_STREQ(platform[0].name, "Core/Platform/Linux/Exe/Error/ExeError");
+    EXPECT_STREQ(platform[1].name, "Core/Platform/Linux/Common/LnxErrorHandler");
+    EXPECT_STREQ(platform[2].name, "Core/Platform/Linux/Exe/ExeMemFlexible");
+}
+
+TEST_F(MainCliStartupDeathTest, StartupBuildsTheCoreAndSealsItsRegistries) {
+    EXPECT_EXIT(
+        {
+            MainCliStartup();
+            const bool built = MemCategoryGetStatic(MEM_CATEGORY_STATIC_PropPackfile)->IsConstructed() &&
+                               MemCategoryGetStatic(MEM_CATEGORY_STATIC_AllocOverhead)->IsConstructed() &&
+                               MemCategoryGetStatic(MEM_CATEGORY_STATIC_VRAM)->IsConstructed() &&
+                               PropDefaultContextGet()->slots[PROP_SLOT_RANDOM] != nullptr;
+            if (!built || !StartupIsSealed())
+                _exit(2);
+            PropRegisterCreator(70, CreateNothing);
+            _exit(0);
+        },
+        testing::ExitedWithCode(1), "");
+    EXPECT_NE(ReadLog().find("Fatal error (0): Must register property slots at static initialization time\r\n"),
+              std::string::npos)
+        << ReadLog();
+}
+
+TEST_F(MainCliStartupTest, ClientRunsItsListsAndExits) {
+    char* argv[] = {const_cast<char*>(VL2_PROGRAM), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, VL2_PROGRAM, nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadLog(), "");
+}
