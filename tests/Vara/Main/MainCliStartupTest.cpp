@@ -15,6 +15,7 @@
 #include "Core/Common/Prop.h"
 #include "Core/Common/Random.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "tests/Support/TestDataHome.h"
 
 extern char** environ;
 
@@ -51,24 +52,9 @@ int OrderOf(const std::string& name) {
     return -1;
 }
 
-class MainCliStartupTest : public testing::Test {
+class MainCliStartupTest : public TestDataHome {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vl-main-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        setenv("XDG_DATA_HOME", m_root.c_str(), 1);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_root); }
-
-    std::string ReadLog() const {
-        std::ifstream in(m_root + "/Vorlane 2/Tolmerin.log");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    std::string m_root;
+    std::string ReadLog() const { return ReadReportLog(); }
 };
 
 using MainCliStartupDeathTest = MainCliStartupTest;

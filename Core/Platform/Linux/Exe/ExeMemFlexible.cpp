@@ -198,6 +198,17 @@ const ExeMemScheme* ExeMemSchemeGet(ExeMemSchemeKind kind) {
     return kind == EXE_MEM_SCHEME_TCMALLOC ? ExeMemSchemeGetTcMalloc() : ExeMemSchemeGetHeap();
 }
 
+void* ExeMemSchemeMoveBlock(const ExeMemScheme* scheme, void* block, size_t bytes) {
+    void* fresh = scheme->Alloc(bytes);
+    if (!fresh)
+        return nullptr;
+    const size_t old = scheme->Size(block);
+    memcpy(scheme->Header(fresh), scheme->Header(block), EXE_MEM_HEADER_BYTES);
+    memcpy(fresh, block, old < bytes ? old : bytes);
+    scheme->Free(block);
+    return fresh;
+}
+
 void MemSelectHeapScheme() { SelectOnce(); }
 
 const char* MemGetHeapSchemeName() { return Scheme()->name; }

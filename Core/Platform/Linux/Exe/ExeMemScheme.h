@@ -41,3 +41,7 @@ constexpr unsigned EXE_MEM_HEADER_BYTES = 3;
 
 const ExeMemScheme* ExeMemSchemeGetHeap();
 const ExeMemScheme* ExeMemSchemeGetTcMalloc();
+
+// The moving half of a scheme's Realloc: a new block of the same scheme with
+// the header and min(old size, bytes) bytes copied, the old block freed.
+void* ExeMemSchemeMoveBlock(const ExeMemScheme* scheme, void* block, size_t bytes);

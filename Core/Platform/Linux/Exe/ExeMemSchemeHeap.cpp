@@ -61,16 +61,7 @@ void* HeapRealloc(void* block, size_t bytes, bool inPlaceOnly) {
         StoreCount(block, bytes);
         return block;
     }
-    if (inPlaceOnly)
-        return nullptr;
-    void* fresh = HeapAlloc(bytes);
-    if (!fresh)
-        return nullptr;
-    const size_t old = HeapSize(block);
-    memcpy(Bytes(fresh) - 3, Bytes(block) - 3, 3);
-    memcpy(fresh, block, old < bytes ? old : bytes);
-    HeapFree(block);
-    return fresh;
+    return inPlaceOnly ? nullptr : ExeMemSchemeMoveBlock(ExeMemSchemeGetHeap(), block, bytes);
 }
 
 uint8_t* HeapHeader(void* block) { return Bytes(block) - 3; }

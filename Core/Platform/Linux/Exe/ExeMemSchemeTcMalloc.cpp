@@ -77,16 +77,7 @@ void* TcRealloc(void* block, size_t bytes, bool inPlaceOnly) {
         StoreCount(block, bytes);
         return block;
     }
-    if (inPlaceOnly)
-        return nullptr;
-    void* fresh = TcAlloc(bytes);
-    if (!fresh)
-        return nullptr;
-    const size_t old = TcSize(block);
-    memcpy(Bytes(fresh) - 3, Bytes(block) - 3, 3);
-    memcpy(fresh, block, old < bytes ? old : bytes);
-    TcFreeBlock(block);
-    return fresh;
+    return inPlaceOnly ? nullptr : ExeMemSchemeMoveBlock(ExeMemSchemeGetTcMalloc(), block, bytes);
 }
 
 uint8_t* TcHeader(void* block) { return Bytes(block) - 3; }

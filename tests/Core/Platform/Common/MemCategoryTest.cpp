@@ -6,14 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "tests/Support/TestDataHome.h"
 
-std::string Narrow(const char16_t* text) {
-    std::string out;
-    for (; *text; ++text)
-        out += static_cast<char>(*text);
-    return out;
-}
+namespace {
 
 struct Visited {
     std::string name;
@@ -25,7 +20,7 @@ struct Visited {
 class CRecorder final : public IMemCategoryVisitor {
 public:
     void Visit(const char16_t* name, int id, int parentId, const MemStats*, unsigned depth) override {
-        visited.push_back({Narrow(name), id, parentId, depth});
+        visited.push_back({TestNarrow(name), id, parentId, depth});
     }
     std::vector<Visited> visited;
 };
@@ -58,8 +53,8 @@ TEST(MemCategory, GetterRegistersOnceAndKeepsItsId) {
     EXPECT_EQ(MemCategoryGetWorldMap(), id);
     EXPECT_LE(MemCategoryRegistryGet()->Count(), before + 1);
     EXPECT_EQ(MemCategoryRegistryGet()->Get(id), MemCategoryGetStatic(MEM_CATEGORY_STATIC_WorldMap));
-    EXPECT_EQ(Narrow(MemCategoryRegistryGet()->Get(id)->Name()), "World Map");
-    EXPECT_EQ(Narrow(MemCategoryGetStatic(MEM_CATEGORY_STATIC_IO)->Name()), "I/O");
+    EXPECT_EQ(TestNarrow(MemCategoryRegistryGet()->Get(id)->Name()), "World Map");
+    EXPECT_EQ(TestNarrow(MemCategoryGetStatic(MEM_CATEGORY_STATIC_IO)->Name()), "I/O");
 }
 
 TEST(MemCategory, ParentRegistersOnlyWhenAsked) {

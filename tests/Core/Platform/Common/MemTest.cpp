@@ -9,15 +9,9 @@
 #include <vector>
 
 #include "Core/Platform/Common/MemCategory.h"
+#include "tests/Support/TestDataHome.h"
 
 namespace {
-
-std::string Narrow(const char16_t* text) {
-    std::string out;
-    for (; *text; ++text)
-        out += static_cast<char>(*text);
-    return out;
-}
 
 struct Counts {
     uint32_t bytes;
@@ -117,7 +111,7 @@ TEST(Mem, VideoCategoryIsCreatedOnceUnderRacingThreads) {
     EXPECT_EQ(MemCategoryRegistryGet()->Count(), before + 1);
     const int video = MemGetVideoCategory(base);
     EXPECT_EQ(video, before);
-    EXPECT_EQ(Narrow(MemCategoryRegistryGet()->Get(video)->Name()), "VRAM - Gr Lens Flare");
+    EXPECT_EQ(TestNarrow(MemCategoryRegistryGet()->Get(video)->Name()), "VRAM - Gr Lens Flare");
     EXPECT_EQ(MemCategoryRegistryGet()->Get(video)->Parent(), MemCategoryGetStatic(MEM_CATEGORY_STATIC_VRAM));
     EXPECT_EQ(CountsOf(video), (Counts{100 * THREADS, THREADS}));
     EXPECT_EQ(CountsOf(base), (Counts{0, 0}));
@@ -158,8 +152,8 @@ TEST(Mem, UsageRollsChildrenUpExceptSubheaps) {
                 blocks += child.inclusiveBlocks;
             }
         }
-        EXPECT_EQ(entry.inclusiveBytes, bytes) << Narrow(entry.name);
-        EXPECT_EQ(entry.inclusiveBlocks, blocks) << Narrow(entry.name);
+        EXPECT_EQ(entry.inclusiveBytes, bytes) << TestNarrow(entry.name);
+        EXPECT_EQ(entry.inclusiveBlocks, blocks) << TestNarrow(entry.name);
     }
     const MemCategoryUsage& subheaps = table.entries[MemCategoryGetSubheaps()];
     EXPECT_EQ(subheaps.inclusiveBytes, 5000u);

@@ -68,36 +68,52 @@ void PassOn(bool debugger) {
     ErrorTerminateProcess(1);
 }
 
-// Builds the record on the stack with the calling thread's context and hands
-// it to the handler. Nothing here allocates.
+// A record of the calling thread alone, built in place on the stack.
+class COneThreadRecord {
+public:
+    COneThreadRecord(int type, const char* text, const char* path, unsigned line, const char* detail,
+                     const ErrorExceptionPointers* pointers, const ErrorCallSite* site, ErrorReportCallback* callback)
+        : m_threadId(ErrorCurrentThreadId()), m_contexts{pointers->context}, m_names{u""} {
+        m_record.m_type = type;
+        m_record.m_text = text;
+        m_record.m_file = path;
+        m_record.m_line = line;
+        m_record.m_detail = detail;
+        m_record.m_threadCount = 1;
+        m_record.m_threadIds = &m_threadId;
+        m_record.m_threadContexts = m_contexts;
+        m_record.m_threadNames = m_names;
+        m_record.m_exception = pointers;
+        m_record.m_callSite = site;
+        m_record.m_callback = callback;
+        m_record.m_currentThread = -1;
+    }
+    COneThreadRecord(const COneThreadRecord&) = delete;
+    COneThreadRecord& operator=(const COneThreadRecord&) = delete;
+
+    // Hands the record to the handler; the process is about to end either way.
+    bool CallHandler() {
+        const bool answer = s_errorHandler.load()(&m_record);
+        MemSetProcessExiting();
+        return answer;
+    }
+
+private:
+    uint64_t m_threadId;
+    const ucontext_t* m_contexts[1];
+    const char16_t* m_names[1];
+    ErrorRecord m_record;
+};
+
+// Reports with the calling thread's context captured here. Nothing allocates.
 bool CallHandler(int type, const char* text, const char* path, unsigned line, const ErrorCallSite* site,
                  const char* detail, ErrorReportCallback* callback) {
     ucontext_t context;
     getcontext(&context);
     const ErrorExceptionInfo exception = {SIGTRAP, {0, 0}};
     const ErrorExceptionPointers pointers = {&exception, &context};
-    const uint64_t threadId = ErrorCurrentThreadId();
-    const ucontext_t* contexts[1] = {&context};
-    const char16_t* names[1] = {u""};
-
-    ErrorRecord record;
-    record.m_type = type;
-    record.m_text = text;
-    record.m_file = path;
-    record.m_line = line;
-    record.m_detail = detail;
-    record.m_threadCount = 1;
-    record.m_threadIds = &threadId;
-    record.m_threadContexts = contexts;
-    record.m_threadNames = names;
-    record.m_exception = &pointers;
-    record.m_callSite = site;
-    record.m_callback = callback;
-    record.m_currentThread = -1;
-
-    const bool answer = s_errorHandler.load()(&record);
-    MemSetProcessExiting();
-    return answer;
+    COneThreadRecord record(type, text, path, line, detail, &pointers, site, callback);
+    return record.CallHandler();
 }
 
 void Report(int type, const char* text, const char* path, unsigned line, const ErrorCallSite* site,
@@ -236,24 +252,11 @@ void ErrorShutdown() {
 int ErrorExceptionFilter(const ErrorExceptionPointers* pointers, ErrorReportCallback* callback) {
     if (pointers->exception->code == SIGTRAP)
         return -1;  // a breakpoint that carries no report: step over it
-    ErrorRecord record;
-    const uint64_t threadId = ErrorCurrentThreadId();
-    const ucontext_t* contexts[1] = {pointers->context};
-    const char16_t* names[1] = {u""};
-    record.m_type = ERROR_TYPE_EXCEPTION;
-    record.m_text = "Exception";
-    record.m_file = __FILE__;
-    record.m_line = __LINE__;
-    record.m_threadCount = 1;
-    record.m_threadIds = &threadId;
-    record.m_threadContexts = contexts;
-    record.m_threadNames = names;
-    record.m_exception = pointers;
-    record.m_callback = callback;
-    bool answer = s_errorHandler.load()(&record);
+    COneThreadRecord record(ERROR_TYPE_EXCEPTION, "Exception", __FILE__, __LINE__, nullptr, pointers, nullptr,
+                            callback);
+    bool answer = record.CallHandler();
     if (s_exceptBehavior.load() == 1)
         answer = true;
-    MemSetProcessExiting();
     return answer ? 0 : 1;
 }
 

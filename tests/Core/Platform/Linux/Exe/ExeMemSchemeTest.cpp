@@ -35,10 +35,18 @@ TEST(ExeMemScheme, BothSchemesKeepTheBlockLayout) {
                 EXPECT_EQ(scheme->Size(block), bytes - 1);
             }
             EXPECT_EQ(scheme->Realloc(block, bytes + (16 << 20), true), nullptr);
-            EXPECT_EQ(block[-3], 0xA5);
-            EXPECT_EQ(block[-2], 0x34);
-            EXPECT_EQ(block[-1], 0x12);
-            scheme->Free(block);
+
+            // Moving keeps the header and the bytes.
+            const size_t kept = scheme->Size(block);
+            auto* moved = static_cast<uint8_t*>(scheme->Realloc(block, bytes + (16 << 20), false));
+            ASSERT_NE(moved, nullptr);
+            EXPECT_EQ(scheme->Size(moved), bytes + (16 << 20));
+            EXPECT_EQ(moved[-3], 0xA5);
+            EXPECT_EQ(moved[-2], 0x34);
+            EXPECT_EQ(moved[-1], 0x12);
+            for (size_t i = 0; i < kept; ++i)
+                ASSERT_EQ(moved[i], 0xCD);
+            scheme->Free(moved);
         }
         EXPECT_EQ(scheme->Overhead(), kind == EXE_MEM_SCHEME_HEAP ? 24u : 16u);
     }

@@ -13,28 +13,15 @@
 #include <sstream>
 #include <string>
 
+#include "tests/Support/TestDataHome.h"
+
 
 namespace {
 
-// Points the user-data folder at a fresh temporary folder for one test.
-class ExeErrorTest : public testing::Test {
+class ExeErrorTest : public TestDataHome {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vl-error-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        setenv("XDG_DATA_HOME", m_root.c_str(), 1);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_root); }
-
-    static std::string LogPath() { return std::string(getenv("XDG_DATA_HOME")) + "/Vorlane 2/Tolmerin.log"; }
-
-    static std::string ReadLog() {
-        std::ifstream in(LogPath(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string LogPath() const { return ReportLogPath(); }
+    std::string ReadLog() const { return ReadReportLog(); }
 
     static size_t Records(const std::string& log) {
         size_t count = 0;
@@ -42,8 +29,6 @@ protected:
             ++count;
         return count;
     }
-
-    std::string m_root;
 };
 
 using ExeErrorDeathTest = ExeErrorTest;

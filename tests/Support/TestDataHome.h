@@ -1,0 +1,41 @@
+#pragma once
+// A fresh temporary folder made the user's XDG data home for one test, where
+// the error module's default handler keeps "Tolmerin.log".
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+class TestDataHome : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vl-data-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_root = pattern;
+        setenv("XDG_DATA_HOME", m_root.c_str(), 1);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_root); }
+
+    std::string ReportLogPath() const { return m_root + "/Vorlane 2/Tolmerin.log"; }
+
+    std::string ReadReportLog() const {
+        std::ifstream in(ReportLogPath(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string m_root;
+};
+
+// ASCII view of a wide text, for comparing names in tests.
+inline std::string TestNarrow(const char16_t* text) {
+    std::string out;
+    for (; *text; ++text)
+        out += static_cast<char>(*text);
+    return out;
+}
