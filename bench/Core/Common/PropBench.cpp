@@ -10,15 +10,15 @@ thread_local PropContext* t_plain;
 
 void Get_Vl(benchmark::State& state) {
     for (auto _ : state) {
-        PropContext* context = PropContextGet();
-        benchmark::DoNotOptimize(context);
+        [[maybe_unused]] PropContext* volatile context = PropContextGet();  // a real load each time
+        benchmark::ClobberMemory();
     }
 }
 
 void Get_Peer(benchmark::State& state) {
     for (auto _ : state) {
-        PropContext* context = t_plain;
-        benchmark::DoNotOptimize(context);
+        [[maybe_unused]] PropContext* volatile context = t_plain;
+        benchmark::ClobberMemory();
     }
 }
 
