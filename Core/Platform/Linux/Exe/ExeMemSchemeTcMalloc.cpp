@@ -34,6 +34,10 @@ void StoreCount(void* block, size_t bytes) {
 }
 
 bool TcInit() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer owns the heap and refuses a library bound to itself.
+    return false;
+#endif
     if (s_memalign)
         return true;
     void* library = dlopen(TC_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);

@@ -199,6 +199,9 @@ TEST(Mem, ByteRangeHelpers) {
 }
 
 TEST(MemDeathTest, EnvironmentChoosesTheSchemeBeforeTheFirstAllocation) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "tcmalloc is not available under a sanitizer";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_STREQ(MemGetHeapSchemeName(), "heap");
     setenv("VL_HEAP_SCHEME", "tcmalloc", 1);

@@ -8,6 +8,10 @@ TEST(ExeMemScheme, BothSchemesKeepTheBlockLayout) {
     for (ExeMemSchemeKind kind : {EXE_MEM_SCHEME_HEAP, EXE_MEM_SCHEME_TCMALLOC}) {
         const ExeMemScheme* scheme = ExeMemSchemeGet(kind);
         SCOPED_TRACE(scheme->name);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        if (kind == EXE_MEM_SCHEME_TCMALLOC)
+            continue;  // not available under a sanitizer
+#endif
         ASSERT_TRUE(scheme->Init());
         for (size_t bytes : {0, 1, 3, 16, 17, 255, 4096, 70000}) {
             auto* block = static_cast<uint8_t*>(scheme->Alloc(bytes));
