@@ -45,3 +45,14 @@ if(VL_LOCAL_STUBS)
   message(WARNING "Building with local stand-ins: ${VL_LOCAL_STUBS}")
   target_sources(core PRIVATE ${VL_LOCAL_STUBS})
 endif()
+
+# zlib and LZ4 are only oracles and baselines: the checksum and codec tests
+# compare against zlib, the codec benchmarks against zlib and LZ4.
+find_package(ZLIB REQUIRED)
+pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
+if(TARGET svc_asset_tests)
+  target_link_libraries(svc_asset_tests PRIVATE ZLIB::ZLIB)
+endif()
+if(TARGET svc_asset_bench)
+  target_link_libraries(svc_asset_bench PRIVATE ZLIB::ZLIB PkgConfig::LZ4)
+endif()

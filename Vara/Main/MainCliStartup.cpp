@@ -24,6 +24,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
 #include "Core/Platform/Linux/Exe/ExeMemFlexible.h"
+#include "Services/Crc/Crc.h"
 #include "Vara/Main/MainCli.h"
 
 namespace {
@@ -39,6 +40,7 @@ constexpr StartupModule s_startupList[] = {
     {"Core/Common/Random", RandomStartup},
     {"Core/Platform/Common/Mem", MemStartup},
     {"Core/Platform/Linux/Exe/ExeMemFlexible", ExeMemFlexibleStartup},
+    {"Services/Crc/Crc", CrcStartup},
 };
 
 }  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+// CRC-32 (IEEE 802.3, reflected polynomial 0xEDB88320) and CRC-32C (Castagnoli,
+// reflected polynomial 0x82F63B78) in their standard forms: the register starts
+// as the complement of `previous` and the result is complemented again, so 0
+// starts a new checksum and a result passed back continues it over more bytes.
+// Pure functions over read-only tables: any thread may call them.
+
+#include <cstddef>
+#include <cstdint>
+
+uint32_t CrcCompute(uint32_t previous, const void* data, size_t bytes);
+uint32_t CrcComputeC(uint32_t previous, const void* data, size_t bytes);
+
+// The two ways of computing CRC-32C; CrcComputeC picks one by the processor
+// feature flag that CrcStartup sets. The hardware form may only be called when
+// CrcHasHardware() is true.
+uint32_t CrcComputeCTable(uint32_t previous, const void* data, size_t bytes);
+uint32_t CrcComputeCHardware(uint32_t previous, const void* data, size_t bytes);
+bool CrcHasHardware();
+
+// Reads the processor's features: CRC-32C uses the CRC32 instructions from then on
+// when the processor has them. Until it runs, the table form is used.
+void CrcStartup();

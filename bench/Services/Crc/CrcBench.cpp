@@ -1,0 +1,50 @@
+// CRC-32C (the archive's block checksum) and CRC-32 against zlib's crc32, the
+// checksum a user would otherwise pick. Each Vl/Peer pair gets its ratio
+// printed after the run (below 1: ours is faster).
+
+#include "Services/Crc/Crc.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <vector>
+
+namespace {
+
+// Unaligned by one byte, as archive blocks may be.
+const uint8_t* CrcBenchData(size_t bytes) {
+    static std::vector<uint8_t> data;
+    if (data.size() < bytes + 1) {
+        data.resize(bytes + 1);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
+    }
+    return data.data() + 1;
+}
+
+template <uint32_t (*F)(uint32_t, const void*, size_t)>
+void CrcOwn(benchmark::State& state) {
+    CrcStartup();
+    const size_t bytes = static_cast<size_t>(state.range(0));
+    const uint8_t* p = CrcBenchData(bytes);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(F(0, p, bytes));
+    state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+}
+
+void CrcZlib(benchmark::State& state) {
+    const size_t bytes = static_cast<size_t>(state.range(0));
+    const uint8_t* p = CrcBenchData(bytes);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crc32(0, p, static_cast<uInt>(bytes)));
+    state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(CrcOwn<CrcComputeC>)->Name("Crc/Crc32c/Vl")->Arg(4096)->Arg(65536);
+BENCHMARK(CrcZlib)->Name("Crc/Crc32c/Peer")->Arg(4096)->Arg(65536);
+BENCHMARK(CrcOwn<CrcComputeCTable>)->Name("Crc/Crc32cTable/Vl")->Arg(65536);
+BENCHMARK(CrcZlib)->Name("Crc/Crc32cTable/Peer")->Arg(65536);
+BENCHMARK(CrcOwn<CrcCompute>)->Name("Crc/Crc32/Vl")->Arg(65536);
+BENCHMARK(CrcZlib)->Name("Crc/Crc32/Peer")->Arg(65536);

@@ -1,0 +1,87 @@
+#include "Services/Crc/Crc.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> CrcTestBytes(size_t n) {
+    std::vector<uint8_t> v(n);
+    uint32_t x = 0x12345678;
+    for (auto& b : v) {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(x >> 24);
+    }
+    return v;
+}
+
+// CRC-32C check values of the published test vectors (RFC 3720, B.4).
+struct CrcVector {
+    const char* text;
+    uint32_t crc32;
+    uint32_t crc32c;
+};
+
+}  // namespace
+
+TEST(Crc, KnownValues) {
+    const CrcVector vectors[] = {
+        {"", 0, 0},
+        {"a", 0xE8B7BE43u, 0xC1D04330u},
+        {"abc", 0x352441C2u, 0x364B3FB7u},
+        {"123456789", 0xCBF43926u, 0xE3069283u},
+    };
+    CrcStartup();
+    for (const auto& v : vectors) {
+        const size_t n = strlen(v.text);
+        EXPECT_EQ(CrcCompute(0, v.text, n), v.crc32) << v.text;
+        EXPECT_EQ(CrcComputeC(0, v.text, n), v.crc32c) << v.text;
+        EXPECT_EQ(CrcComputeCTable(0, v.text, n), v.crc32c) << v.text;
+    }
+    uint8_t zeros[32] = {};
+    EXPECT_EQ(CrcComputeCTable(0, zeros, 32), 0x8A9136AAu);
+}
+
+TEST(Crc, ZeroLengthKeepsPrevious) {
+    EXPECT_EQ(CrcCompute(0xDEADBEEF, nullptr, 0), 0xDEADBEEFu);
+    EXPECT_EQ(CrcComputeC(0xDEADBEEF, nullptr, 0), 0xDEADBEEFu);
+}
+
+TEST(Crc, ContinuesOverSplitInput) {
+    EXPECT_EQ(CrcCompute(CrcCompute(0, "a", 1), "bc", 2), CrcCompute(0, "abc", 3));
+    EXPECT_EQ(CrcComputeC(CrcComputeC(0, "a", 1), "bc", 2), CrcComputeC(0, "abc", 3));
+    const auto data = CrcTestBytes(1000);
+    for (size_t cut : {0u, 1u, 7u, 8u, 9u, 500u, 999u}) {
+        EXPECT_EQ(CrcCompute(CrcCompute(0, data.data(), cut), data.data() + cut, data.size() - cut),
+                  CrcCompute(0, data.data(), data.size()));
+        EXPECT_EQ(CrcComputeC(CrcComputeC(0, data.data(), cut), data.data() + cut, data.size() - cut),
+                  CrcComputeC(0, data.data(), data.size()));
+    }
+}
+
+TEST(Crc, Crc32EqualsZlibOnAllLengthsAndAlignments) {
+    const auto data = CrcTestBytes(4096 + 16);
+    for (size_t off = 0; off < 16; ++off) {
+        for (size_t len = 0; len <= 300; ++len) {
+            ASSERT_EQ(CrcCompute(0, data.data() + off, len), crc32(0, data.data() + off, len)) << off << " " << len;
+            ASSERT_EQ(CrcCompute(0x1234, data.data() + off, len), crc32(0x1234, data.data() + off, len));
+        }
+    }
+    EXPECT_EQ(CrcCompute(0, data.data(), 4096), crc32(0, data.data(), 4096));
+}
+
+TEST(Crc, Crc32cHardwareEqualsTableOnAllLengthsAndAlignments) {
+    if (!CrcHasHardware())
+        GTEST_SKIP() << "processor without the CRC32 instructions";
+    const auto data = CrcTestBytes(70000);
+    for (size_t off = 0; off < 16; ++off) {
+        for (size_t len = 0; len <= 300; ++len)
+            ASSERT_EQ(CrcComputeCHardware(7, data.data() + off, len), CrcComputeCTable(7, data.data() + off, len))
+                << off << " " << len;
+    }
+    for (size_t len : {4095u, 4096u, 65536u, 69999u})
+        EXPECT_EQ(CrcComputeCHardware(0, data.data() + 1, len), CrcComputeCTable(0, data.data() + 1, len));
+}
