@@ -34,3 +34,18 @@ size_t StrFormatV(char* dst, size_t dstChars, const char* format, FmtArgs args) 
 size_t StrFormatV(char16_t* dst, size_t dstChars, const char16_t* format, FmtArgs args) {
     return StrFormatDialectV(dst, dstChars, format, args, FmtDialect::Standard);
 }
+
+bool FmtArgsPointInto(FmtArgs args, const void* begin, size_t bytes) {
+    if (!begin)
+        return false;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(begin);
+    for (unsigned i = 0; i < args.count; ++i) {
+        const FmtArg& a = args.args[i];
+        if (a.kind != FmtKind::NarrowStr && a.kind != FmtKind::WideStr && a.kind != FmtKind::Pointer)
+            continue;
+        const uintptr_t p = reinterpret_cast<uintptr_t>(a.p);
+        if (p >= first && p - first < bytes)
+            return true;
+    }
+    return false;
+}
