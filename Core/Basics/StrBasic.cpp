@@ -2,11 +2,11 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
-#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
 
 #include <cstring>
 
-int MemCategoryGetString();
+
 
 namespace {
 

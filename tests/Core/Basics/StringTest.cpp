@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/Support/TestAssertion.h"
+
 TEST(StringCalcGrowAlloc, FollowsTheRule) {
     struct Case {
         unsigned needed, alloc, threshold, want;
@@ -87,7 +89,9 @@ TEST(String, ConvertingAssignments) {
     EXPECT_STREQ(n.Str(), "");
 }
 
-TEST(StringDeathTest, PopOfANeverSetString) {
+using StringDeathTest = TestDataHome;
+
+TEST_F(StringDeathTest, PopOfANeverSetString) {
     TString<char> s;
-    EXPECT_DEATH(s.PopChar(), "this->m_count");
+    EXPECT_ASSERTION(s.PopChar(), "this->m_count");
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/Support/TestAssertion.h"
+
 TEST(ArrayCalcGrowAlloc, FollowsTheRule) {
     struct Case {
         unsigned needed, alloc, chunk, want, chunkAfter;
@@ -231,11 +233,14 @@ TEST(Array, AppendPrintfKeepsATerminatorLast) {
     EXPECT_EQ(std::u16string(wide.Data()), big + u"xxx");
 }
 
-TEST(ArrayDeathTest, IndexAndCountChecks) {
+using ArrayDeathTest = TestDataHome;
+
+TEST_F(ArrayDeathTest, IndexAndCountChecks) {
     TArray<int> array;
-    EXPECT_DEATH(array.Pop(), "m_count");
+    EXPECT_ASSERTION(array.Pop(), "(this->m_count)");
+    EXPECT_ASSERTION(array.Top(), "m_count");
     array.Add(1);
-    EXPECT_DEATH(array[1], "index < m_count");
-    EXPECT_DEATH(array.SetAlloc(0), "newAlloc >= m_count");
-    EXPECT_DEATH(array.Move(0, 1, 1), "sourceIndex \\+ count <= \\(this->m_count\\)");
+    EXPECT_ASSERTION(array[1], "index < m_count");
+    EXPECT_ASSERTION(array.SetAlloc(0), "newAlloc >= m_count");
+    EXPECT_ASSERTION(array.Move(0, 1, 1), "sourceIndex + count <= (this->m_count)");
 }
