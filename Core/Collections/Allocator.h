@@ -2,7 +2,7 @@
 // Storage policies of the growable containers (TArray, TString).
 //
 // Blocks come from the memory API with the container's tag, in the
-// "Uncategorized" memory category. TAllocatorArrayBasic serves plain data,
+// "Uncategorized" memory category unless the policy names another. TAllocatorArrayBasic serves plain data,
 // which moves as bytes; TAllocatorArrayObject serves elements with
 // constructors, which are move-constructed into a new block and destroyed in
 // the old one.
@@ -17,7 +17,7 @@
 
 int MemCategoryGetUncategorized();
 
-template <class T, unsigned ALIGNMENT = 0>
+template <class T, unsigned ALIGNMENT = 0, int (*CATEGORY)() = MemCategoryGetUncategorized>
 class TAllocatorArrayBasic {
 public:
     static_assert(std::is_trivially_copyable_v<T>, "plain-data storage needs trivially copyable elements");
@@ -25,7 +25,7 @@ public:
     static T* AllocBlock(uint8_t tag, unsigned count) {
         constexpr unsigned ALIGN = alignof(T) > 16 ? alignof(T) : ALIGNMENT;
         return static_cast<T*>(MemAlloc(tag, size_t{count} * sizeof(T), ALIGN, false, __FILE__, __LINE__,
-                                        MemCategoryGetUncategorized()));
+                                        CATEGORY()));
     }
     static void FreeBlock(T* block) { MemFree(block, __FILE__, __LINE__); }
     static bool ResizeInPlace(T* block, unsigned count) { return MemReallocInPlace(block, size_t{count} * sizeof(T)); }
@@ -52,13 +52,13 @@ public:
     }
 };
 
-template <class T>
+template <class T, int (*CATEGORY)() = MemCategoryGetUncategorized>
 class TAllocatorArrayObject {
 public:
     static T* AllocBlock(uint8_t tag, unsigned count) {
         constexpr unsigned ALIGN = alignof(T) > 16 ? alignof(T) : 0;
         return static_cast<T*>(MemAlloc(tag, size_t{count} * sizeof(T), ALIGN, false, __FILE__, __LINE__,
-                                        MemCategoryGetUncategorized()));
+                                        CATEGORY()));
     }
     static void FreeBlock(T* block) { MemFree(block, __FILE__, __LINE__); }
     static bool ResizeInPlace(T* block, unsigned count) { return MemReallocInPlace(block, size_t{count} * sizeof(T)); }
