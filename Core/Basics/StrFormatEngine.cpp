@@ -59,6 +59,9 @@ public:
         m_len += n;
     }
     size_t Length() const { return m_len; }
+    // Whether nothing more can be written; the rest may then be counted with Skip.
+    bool Full() const { return m_len >= m_room; }
+    void Skip(size_t n) { m_len += n; }
     FMT_INLINE void Terminate() {
         if (m_terminate)
             m_dst[m_len < m_room ? m_len : m_room] = 0;
@@ -79,6 +82,8 @@ public:
     void Fill(char, size_t n) { m_len += n; }
     void Ascii(const char*, size_t n) { m_len += n; }
     void Same(const C*, size_t n) { m_len += n; }
+    bool Full() const { return true; }
+    void Skip(size_t n) { m_len += n; }
     size_t Length() const { return m_len; }
 
 private:
@@ -633,12 +638,20 @@ void SupportInteger(CFmtOut<C>& out, const FmtSpec& spec, uint64_t magnitude, bo
             s.Ascii(digits, n);
             return;
         }
-        for (size_t i = 0; i < written; ++i) {
+        // Written character by character only while there is room; a huge
+        // precision is then counted, not walked.
+        const size_t total = written + (written - 1) / groupSize;
+        size_t emitted = 0;
+        for (size_t i = 0; i < written && !s.Full(); ++i) {
             s.Ascii(i < zeros ? "0" : digits + (i - zeros), 1);
+            ++emitted;
             const size_t after = written - 1 - i;
-            if (after && after % groupSize == 0)
+            if (after && after % groupSize == 0) {
                 s.Ascii("_", 1);
+                ++emitted;
+            }
         }
+        s.Skip(total - emitted);
     });
 }
 

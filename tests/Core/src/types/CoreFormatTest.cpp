@@ -41,6 +41,12 @@ TEST(CoreFormat, BufferBoundsAndResults) {
     EXPECT_STREQ(buf, "");
 }
 
+TEST(CoreFormat, AHugeGroupedPrecisionIsCountedNotWalked) {
+    char buf[8];
+    EXPECT_EQ(CoreSnprintf(buf, sizeof buf, "%'.2000000000d", 1), 7);
+    EXPECT_STREQ(buf, "00_000_");  // 2,000,000,000 digits: the first group has two
+}
+
 TEST(CoreFormat, Integers) {
     const Case cases[] = {
         {Fmt("%'d", 1234567), "1_234_567"},
@@ -48,6 +54,7 @@ TEST(CoreFormat, Integers) {
         {Fmt("%'.8x", 0x12345), "0001_2345"},   // precision zeros are grouped too
         {Fmt("%'o", 8 * 8 * 8 * 8), "10_000"},
         {Fmt("%'d", -1000), "-1_000"},
+        {Fmt("%'.9d|", 1), "000_000_001|"},
         {Fmt("%#o", 8), "010"},
         {Fmt("%#o", 0), "0"},
         {Fmt("%#x", 255), "0xff"},
