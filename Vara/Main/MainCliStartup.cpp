@@ -18,10 +18,13 @@
 //  10. Last group: Engine/Decal, ... and the socket and security services
 // A module adds its start-up at its place in this order.
 
+#include "Core/Basics/Language.h"
 #include "Core/Common/Prop.h"
 #include "Core/Common/Random.h"
+#include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/Time.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
 #include "Core/Platform/Linux/Exe/ExeMemFlexible.h"
 #include "Services/Crc/Crc.h"
@@ -38,7 +41,10 @@ constexpr StartupModule s_platformSegment[] = {
 constexpr StartupModule s_startupList[] = {
     {"Core/Common/Prop", PropStartup},
     {"Core/Common/Random", RandomStartup},
+    {"Core/Basics/Language", LanguageStartup},
+    {"Core/Platform/Common/Log", LogStartup},
     {"Core/Platform/Common/Mem", MemStartup},
+    {"Core/Platform/Linux/Common/LnxTime", TimeStartup},
     {"Core/Platform/Linux/Exe/ExeMemFlexible", ExeMemFlexibleStartup},
     {"Services/Crc/Crc", CrcStartup},
 };

@@ -1,0 +1,47 @@
+#include "Core/Basics/Language.h"
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
+
+namespace {
+
+struct LanguageRow {
+    int id;
+    const char16_t* name;
+    const char16_t* code;
+    uint32_t nameHash;  // StrHashI of the name, filled at start-up
+};
+
+constinit LanguageRow s_languages[LANGUAGES] = {
+    {LANGUAGE_ENGLISH, u"English", u"en", 0},
+    {LANGUAGE_KOREAN, u"Korean", u"ko", 0},
+    {LANGUAGE_FRENCH, u"French", u"fr", 0},
+    {LANGUAGE_GERMAN, u"German", u"de", 0},
+    {LANGUAGE_SPANISH, u"Spanish", u"es", 0},
+    {LANGUAGE_CHINESE_SIMPLIFIED, u"ChineseSimplified", u"zh-Hans", 0},
+};
+
+bool IsLanguage(int language) {
+    ASSERT(LANGUAGE_FIRST <= language && language < LANGUAGES);
+    return LANGUAGE_FIRST <= language && language < LANGUAGES;
+}
+
+}  // namespace
+
+void LanguageStartup() {
+    for (LanguageRow& row : s_languages)
+        row.nameHash = StrHashI(row.name);
+}
+
+const char16_t* LanguageGetName(int language) { return IsLanguage(language) ? s_languages[language].name : u""; }
+
+const char16_t* LanguageGetCode(int language) { return IsLanguage(language) ? s_languages[language].code : u""; }
+
+int LanguageFromName(const char16_t* name) {
+    const uint32_t hash = StrHashI(name);
+    for (const LanguageRow& row : s_languages) {
+        if (row.nameHash == hash && !StrCmpI(name, row.name))
+            return row.id;
+    }
+    return LANGUAGES;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The languages the program knows: id, English name and short code, with a
+// lookup from name to id.
+
+enum Language : int {
+    LANGUAGE_FIRST = 0,
+    LANGUAGE_ENGLISH = 0,
+    LANGUAGE_KOREAN = 1,
+    LANGUAGE_FRENCH = 2,
+    LANGUAGE_GERMAN = 3,
+    LANGUAGE_SPANISH = 4,
+    LANGUAGE_CHINESE_SIMPLIFIED = 5,
+    LANGUAGES = 6,  // also "no language"
+};
+
+// Both assert that the id is one of the table's.
+const char16_t* LanguageGetName(int language);
+const char16_t* LanguageGetCode(int language);
+// The id whose name equals name ignoring ASCII case; LANGUAGES when none does.
+int LanguageFromName(const char16_t* name);
+
+// Fills the table's name hashes.
+void LanguageStartup();

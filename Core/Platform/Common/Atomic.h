@@ -1,0 +1,79 @@
+#pragma once
+// Interlocked helpers on plain integers and pointers. Every one is a full
+// barrier (sequentially consistent), a single interlocked instruction or a
+// compare-exchange loop. Compare-exchange takes (target, exchange, comparand)
+// in this order.
+
+#include <cstdint>
+
+// 32-bit: the new value.
+inline int32_t AtomicIncrement(int32_t* target) { return __atomic_add_fetch(target, 1, __ATOMIC_SEQ_CST); }
+inline uint32_t AtomicIncrement(uint32_t* target) { return __atomic_add_fetch(target, 1u, __ATOMIC_SEQ_CST); }
+inline int32_t AtomicDecrement(int32_t* target) { return __atomic_sub_fetch(target, 1, __ATOMIC_SEQ_CST); }
+inline uint32_t AtomicDecrement(uint32_t* target) { return __atomic_sub_fetch(target, 1u, __ATOMIC_SEQ_CST); }
+
+// 32-bit: the old value.
+inline int32_t AtomicAdd(int32_t* target, int32_t value) { return __atomic_fetch_add(target, value, __ATOMIC_SEQ_CST); }
+inline uint32_t AtomicAdd(uint32_t* target, uint32_t value) {
+    return __atomic_fetch_add(target, value, __ATOMIC_SEQ_CST);
+}
+inline int32_t AtomicExchange(int32_t* target, int32_t value) {
+    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
+}
+inline uint32_t AtomicExchange(uint32_t* target, uint32_t value) {
+    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
+}
+template <class T>
+inline T* AtomicExchange(T** target, T* value) {
+    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
+}
+
+// The value found in target; the exchange happened when it equals comparand.
+inline int32_t AtomicCompareExchange(int32_t* target, int32_t exchange, int32_t comparand) {
+    __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    return comparand;
+}
+inline uint32_t AtomicCompareExchange(uint32_t* target, uint32_t exchange, uint32_t comparand) {
+    __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    return comparand;
+}
+template <class T>
+inline T* AtomicCompareExchange(T** target, T* exchange, T* comparand) {
+    __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    return comparand;
+}
+// Whether the exchange happened.
+inline bool AtomicCompareExchangeSwapped(int32_t* target, int32_t exchange, int32_t comparand) {
+    return __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+}
+inline bool AtomicCompareExchangeSwapped(uint32_t* target, uint32_t exchange, uint32_t comparand) {
+    return __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+}
+
+// 32-bit bit operations: the old value.
+inline uint32_t AtomicAnd(uint32_t* target, uint32_t value) {
+    return __atomic_fetch_and(target, value, __ATOMIC_SEQ_CST);
+}
+inline uint32_t AtomicOr(uint32_t* target, uint32_t value) { return __atomic_fetch_or(target, value, __ATOMIC_SEQ_CST); }
+
+// 64-bit: the old value.
+inline int64_t AtomicAdd64(int64_t* target, int64_t value) {
+    return __atomic_fetch_add(target, value, __ATOMIC_SEQ_CST);
+}
+inline uint64_t AtomicAdd64(uint64_t* target, uint64_t value) {
+    return __atomic_fetch_add(target, value, __ATOMIC_SEQ_CST);
+}
+inline int64_t AtomicExchange64(int64_t* target, int64_t value) {
+    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
+}
+inline uint64_t AtomicExchange64(uint64_t* target, uint64_t value) {
+    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
+}
+// Compares and swaps the whole 64-bit word (a pair of 32-bit words);
+// whether it swapped.
+inline bool AtomicCompareExchange64(uint64_t* target, uint64_t exchange, uint64_t comparand) {
+    return __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+}
+inline bool AtomicCompareExchange64(int64_t* target, int64_t exchange, int64_t comparand) {
+    return __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+}

@@ -1,0 +1,191 @@
+#pragma once
+// The program's locks and signals: CCriticalSection (recursive mutual
+// exclusion), CEvent (manual- or auto-reset event with alertable waits),
+// CSemaphore (counting semaphore that mirrors its count) and CLock (a
+// writer-preferring reader/writer lock on one atomic state word).
+//
+// All four are built on futex words, so they need no kernel object, have
+// constexpr constructors where that is possible and can be constinit globals.
+//
+// Alerts are this platform's asynchronous procedure calls: a procedure queued
+// to a thread with SyncQueueAlert runs on that thread the next time it is in
+// an alertable wait (or calls SyncRunAlerts). An alertable CEvent wait that
+// ran alerts is not an answer: it waits again for the time that is left.
+
+#include <cstdint>
+
+constexpr uint32_t SYNC_WAIT_INFINITE = 0xFFFFFFFF;
+
+class CCriticalSection {
+public:
+    constexpr CCriticalSection() = default;
+    CCriticalSection(const CCriticalSection&) = delete;
+    CCriticalSection& operator=(const CCriticalSection&) = delete;
+
+    // Recursive: the holder may enter again and must leave as often.
+    void Enter();
+    void Leave();
+    // True when entered without waiting.
+    bool TryEnter();
+
+private:
+    uint32_t m_word = 0;       // 0 free, 1 held, 2 held with sleepers
+    uint32_t m_owner = 0;      // kernel thread id of the holder
+    uint32_t m_recursion = 0;  // entries of the holder
+};
+
+// Holds a critical section for one scope.
+class CCriticalSectionScope {
+public:
+    explicit CCriticalSectionScope(CCriticalSection& section) : m_section(section) { m_section.Enter(); }
+    ~CCriticalSectionScope() { m_section.Leave(); }
+    CCriticalSectionScope(const CCriticalSectionScope&) = delete;
+    CCriticalSectionScope& operator=(const CCriticalSectionScope&) = delete;
+
+private:
+    CCriticalSection& m_section;
+};
+
+class CEvent {
+public:
+    // Manual-reset unless autoReset is set. Names are accepted for the
+    // callers' sake; events are private to the process.
+    constexpr explicit CEvent(bool initiallySignaled = false, bool autoReset = false,
+                              const char16_t* name = nullptr)
+        : m_word(initiallySignaled ? 1u : 0u), m_autoReset(autoReset) {
+        (void)name;
+    }
+    CEvent(const CEvent&) = delete;
+    CEvent& operator=(const CEvent&) = delete;
+
+    bool Set();
+    bool Reset();
+
+    // Waits without time-out; alertable unless told otherwise.
+    bool Wait() { return WaitTimeout(SYNC_WAIT_INFINITE, true); }
+    bool Wait(bool alertable) { return WaitTimeout(SYNC_WAIT_INFINITE, alertable); }
+    // True when the event was signalled, false on time-out. The deadline is
+    // TimeGetMs() + milliseconds; SYNC_WAIT_INFINITE waits without limit.
+    bool WaitTimeout(uint32_t milliseconds, bool alertable = true);
+
+private:
+    enum class WaitResult { Signaled, TimedOut, Alerted };
+    WaitResult WaitOnce(uint32_t milliseconds, bool alertable);
+    bool TryConsume();
+
+    // Bit 0: signalled. The upper bits count wake-ups of alertable waiters,
+    // so that a queued alert changes the word a sleeper waits on.
+    uint32_t m_word;
+    uint32_t m_sets = 0;  // Set calls, so that waiters see a set-and-reset
+    uint32_t m_waiters = 0;
+    bool m_autoReset;
+};
+
+namespace SyncDetail {
+
+// A counting semaphore on a futex word; the reader queue of CLock and the
+// kernel half of CSemaphore.
+class CFutexSemaphore {
+public:
+    constexpr CFutexSemaphore(uint32_t initial, uint32_t maximum) : m_value(initial), m_maximum(maximum) {}
+    CFutexSemaphore(const CFutexSemaphore&) = delete;
+    CFutexSemaphore& operator=(const CFutexSemaphore&) = delete;
+
+    void Wait();
+    // False, changing nothing, when the count would pass the maximum.
+    bool Release(uint32_t count);
+
+private:
+    uint32_t m_value;
+    uint32_t m_maximum;
+    uint32_t m_waiters = 0;
+};
+
+}  // namespace SyncDetail
+
+class CSemaphore {
+public:
+    CSemaphore(uint32_t initialCount, uint32_t maximumCount);
+    CSemaphore(const CSemaphore&) = delete;
+    CSemaphore& operator=(const CSemaphore&) = delete;
+
+    // Waits without time-out, then lowers the count.
+    void Wait();
+    // Raises the count, then releases the semaphore by one.
+    void Release();
+    // Releases not yet consumed by a wait.
+    uint32_t Count() const;
+
+private:
+    SyncDetail::CFutexSemaphore m_semaphore;
+    uint32_t m_count;
+};
+
+// State word bits of CLock.
+constexpr uint32_t LOCK_READERS_MASK = 0x000003FF;
+constexpr uint32_t LOCK_READERS_WAITING_MASK = 0x000FFC00;
+constexpr uint32_t LOCK_READER_WAITING = 0x00000400;
+constexpr uint32_t LOCK_WRITERS_WAITING_MASK = 0x3FF00000;
+constexpr uint32_t LOCK_WRITER_WAITING = 0x00100000;
+constexpr uint32_t LOCK_WRITER = 0x80000000;
+constexpr uint32_t LOCK_MAX_READERS = 1024;
+
+// Writer-preferring: once a writer waits, new readers queue behind it; a
+// leaving writer hands over to the next writer before any waiting reader.
+// A holder may not take the lock again, and a reader may not upgrade.
+class CLock {
+public:
+    constexpr CLock() = default;
+    ~CLock();
+    CLock(const CLock&) = delete;
+    CLock& operator=(const CLock&) = delete;
+
+    void LockRead();
+    void UnlockRead();
+    void LockWrite();
+    void UnlockWrite();
+
+    // The state word, for diagnostics.
+    uint32_t GetStatus() const;
+
+private:
+    uint32_t m_status = 0;
+    SyncDetail::CFutexSemaphore m_readers{0, LOCK_MAX_READERS};
+    CEvent m_writers{false, true};
+};
+
+class CLockReadScope {
+public:
+    explicit CLockReadScope(CLock& lock) : m_lock(lock) { m_lock.LockRead(); }
+    ~CLockReadScope() { m_lock.UnlockRead(); }
+    CLockReadScope(const CLockReadScope&) = delete;
+    CLockReadScope& operator=(const CLockReadScope&) = delete;
+
+private:
+    CLock& m_lock;
+};
+
+class CLockWriteScope {
+public:
+    explicit CLockWriteScope(CLock& lock) : m_lock(lock) { m_lock.LockWrite(); }
+    ~CLockWriteScope() { m_lock.UnlockWrite(); }
+    CLockWriteScope(const CLockWriteScope&) = delete;
+    CLockWriteScope& operator=(const CLockWriteScope&) = delete;
+
+private:
+    CLock& m_lock;
+};
+
+// Alerts.
+struct SyncAlertTarget;
+using SyncAlertProc = void (*)(void* param);
+
+// The calling thread's alert target; valid for the life of the thread.
+SyncAlertTarget* SyncGetAlertTarget();
+// Queues proc(param) to the target's thread and wakes it when it is in an
+// alertable wait. False when the thread already has SYNC_ALERTS_MAX queued.
+// The caller must know that the target thread has not ended.
+constexpr unsigned SYNC_ALERTS_MAX = 64;
+bool SyncQueueAlert(SyncAlertTarget* target, SyncAlertProc proc, void* param);
+// Runs the calling thread's queued alerts in queue order; returns how many ran.
+unsigned SyncRunAlerts();

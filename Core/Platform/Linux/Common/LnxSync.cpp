@@ -1,0 +1,281 @@
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Atomic.h"
+#include "Core/Platform/Common/Sync.h"
+#include "Core/Platform/Common/Time.h"
+#include "Core/Platform/Linux/Common/LnxFutex.h"
+
+using namespace LnxFutex;
+
+struct SyncAlertTarget {
+    struct Entry {
+        SyncAlertProc proc;
+        void* param;
+    };
+    CCriticalSection lock;
+    uint32_t* waitingOn = nullptr;  // the word of the alertable wait in progress
+    unsigned head = 0;
+    unsigned count = 0;
+    Entry entries[SYNC_ALERTS_MAX] = {};
+};
+
+namespace {
+
+constinit thread_local SyncAlertTarget t_alertTarget;
+
+// Registers the word an alertable wait is about to sleep on. False when
+// alerts are already queued: the caller runs them instead of sleeping.
+bool AlertBeginSleep(uint32_t* word) {
+    SyncAlertTarget& target = t_alertTarget;
+    CCriticalSectionScope scope(target.lock);
+    if (target.count)
+        return false;
+    target.waitingOn = word;
+    return true;
+}
+
+void AlertEndSleep() {
+    SyncAlertTarget& target = t_alertTarget;
+    CCriticalSectionScope scope(target.lock);
+    target.waitingOn = nullptr;
+}
+
+}  // namespace
+
+// --- CCriticalSection -------------------------------------------------------
+
+void CCriticalSection::Enter() {
+    const uint32_t self = CurrentThreadId();
+    if (Load(&m_owner) == self) {
+        ++m_recursion;
+        return;
+    }
+    uint32_t c = AtomicCompareExchange(&m_word, 1u, 0u);
+    if (c != 0) {
+        if (c != 2)
+            c = AtomicExchange(&m_word, 2u);
+        while (c != 0) {
+            Wait(&m_word, 2, 0xFFFFFFFF);
+            c = AtomicExchange(&m_word, 2u);
+        }
+    }
+    Store(&m_owner, self);
+    m_recursion = 1;
+}
+
+bool CCriticalSection::TryEnter() {
+    const uint32_t self = CurrentThreadId();
+    if (Load(&m_owner) == self) {
+        ++m_recursion;
+        return true;
+    }
+    if (!AtomicCompareExchangeSwapped(&m_word, 1u, 0u))
+        return false;
+    Store(&m_owner, self);
+    m_recursion = 1;
+    return true;
+}
+
+void CCriticalSection::Leave() {
+    if (--m_recursion)
+        return;
+    Store(&m_owner, 0);
+    if (AtomicDecrement(&m_word) != 0) {
+        Store(&m_word, 0);
+        Wake(&m_word, 1);
+    }
+}
+
+// --- CEvent -----------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t EVENT_SIGNALED = 1;
+constexpr uint32_t EVENT_SEQUENCE_STEP = 2;
+
+}  // namespace
+
+bool CEvent::Set() {
+    AtomicIncrement(&m_sets);
+    uint32_t old = Load(&m_word);
+    // Bumping the sequence with the signal lets a manual-reset waiter that
+    // wakes after a quick Reset still see that it was released.
+    while (!AtomicCompareExchangeSwapped(&m_word, (old | EVENT_SIGNALED) + EVENT_SEQUENCE_STEP, old))
+        old = Load(&m_word);
+    if (Load(&m_waiters)) {
+        if (m_autoReset)
+            Wake(&m_word, 1);
+        else
+            WakeAll(&m_word);
+    }
+    return true;
+}
+
+bool CEvent::Reset() {
+    AtomicAnd(&m_word, ~EVENT_SIGNALED);
+    return true;
+}
+
+bool CEvent::TryConsume() {
+    uint32_t word = Load(&m_word);
+    while (word & EVENT_SIGNALED) {
+        if (!m_autoReset)
+            return true;
+        if (AtomicCompareExchangeSwapped(&m_word, word & ~EVENT_SIGNALED, word))
+            return true;
+        word = Load(&m_word);
+    }
+    return false;
+}
+
+CEvent::WaitResult CEvent::WaitOnce(uint32_t milliseconds, bool alertable) {
+    const bool infinite = milliseconds == SYNC_WAIT_INFINITE;
+    const uint32_t deadline = TimeGetMsRaw() + milliseconds;
+    AtomicIncrement(&m_waiters);
+    const uint32_t setsAtStart = Load(&m_sets);
+    WaitResult result;
+    for (;;) {
+        const uint32_t word = Load(&m_word);
+        if (TryConsume()) {
+            result = WaitResult::Signaled;
+            break;
+        }
+        // A manual-reset event that was set and reset again while this
+        // thread slept has still released it.
+        if (!m_autoReset && Load(&m_sets) != setsAtStart) {
+            result = WaitResult::Signaled;
+            break;
+        }
+        uint32_t remaining = SYNC_WAIT_INFINITE;
+        if (!infinite) {
+            const int32_t left = static_cast<int32_t>(deadline - TimeGetMsRaw());
+            if (left <= 0) {
+                result = WaitResult::TimedOut;
+                break;
+            }
+            remaining = static_cast<uint32_t>(left);
+        }
+        if (alertable && !AlertBeginSleep(&m_word)) {
+            result = WaitResult::Alerted;
+            break;
+        }
+        LnxFutex::Wait(&m_word, word, remaining);
+        if (alertable)
+            AlertEndSleep();
+    }
+    AtomicDecrement(&m_waiters);
+    return result;
+}
+
+bool CEvent::WaitTimeout(uint32_t milliseconds, bool alertable) {
+    const bool infinite = milliseconds == SYNC_WAIT_INFINITE;
+    const uint32_t deadline = TimeGetMs() + milliseconds;
+    uint32_t remaining = milliseconds;
+    for (;;) {
+        const WaitResult result = WaitOnce(remaining, alertable);
+        if (result != WaitResult::Alerted)
+            return result == WaitResult::Signaled;
+        SyncRunAlerts();
+        if (!infinite) {
+            const int32_t left = static_cast<int32_t>(deadline - TimeGetMs());
+            if (left < 0)
+                return false;
+            remaining = static_cast<uint32_t>(left);
+        }
+    }
+}
+
+// --- Semaphores -------------------------------------------------------------
+
+namespace SyncDetail {
+
+void CFutexSemaphore::Wait() {
+    for (;;) {
+        const uint32_t value = Load(&m_value);
+        if (value) {
+            if (AtomicCompareExchangeSwapped(&m_value, value - 1, value))
+                return;
+            continue;
+        }
+        AtomicIncrement(&m_waiters);
+        LnxFutex::Wait(&m_value, 0, 0xFFFFFFFF);
+        AtomicDecrement(&m_waiters);
+    }
+}
+
+bool CFutexSemaphore::Release(uint32_t count) {
+    uint32_t value = Load(&m_value);
+    do {
+        if (count > m_maximum || value > m_maximum - count)
+            return false;
+    } while (!AtomicCompareExchangeSwapped(&m_value, value + count, value) && ((value = Load(&m_value)), true));
+    if (Load(&m_waiters))
+        Wake(&m_value, count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(count));
+    return true;
+}
+
+}  // namespace SyncDetail
+
+namespace {
+
+bool SemaphoreArgsValid(uint32_t initialCount, uint32_t maximumCount) {
+    return maximumCount != 0 && maximumCount <= 0x7FFFFFFF && initialCount <= maximumCount;
+}
+
+}  // namespace
+
+CSemaphore::CSemaphore(uint32_t initialCount, uint32_t maximumCount)
+    : m_semaphore(initialCount, maximumCount), m_count(initialCount) {
+    ASSERTMSG(SemaphoreArgsValid(initialCount, maximumCount), "m_semaphore");
+}
+
+void CSemaphore::Wait() {
+    m_semaphore.Wait();
+    AtomicDecrement(&m_count);
+}
+
+void CSemaphore::Release() {
+    AtomicIncrement(&m_count);
+    const bool released = m_semaphore.Release(1);
+    ASSERTMSG(released, "CSemaphore::Release() failed.");
+}
+
+uint32_t CSemaphore::Count() const { return Load(&m_count); }
+
+// --- Alerts -----------------------------------------------------------------
+
+SyncAlertTarget* SyncGetAlertTarget() { return &t_alertTarget; }
+
+bool SyncQueueAlert(SyncAlertTarget* target, SyncAlertProc proc, void* param) {
+    ASSERT(target);
+    ASSERT(proc);
+    CCriticalSectionScope scope(target->lock);
+    if (target->count == SYNC_ALERTS_MAX)
+        return false;
+    target->entries[(target->head + target->count) % SYNC_ALERTS_MAX] = {proc, param};
+    ++target->count;
+    // Changing the word that the thread sleeps on makes its futex wait
+    // return, whether it is already asleep or just about to sleep.
+    if (target->waitingOn) {
+        AtomicAdd(target->waitingOn, EVENT_SEQUENCE_STEP);
+        WakeAll(target->waitingOn);
+    }
+    return true;
+}
+
+unsigned SyncRunAlerts() {
+    SyncAlertTarget& target = t_alertTarget;
+    unsigned ran = 0;
+    for (;;) {
+        SyncAlertTarget::Entry entry;
+        {
+            CCriticalSectionScope scope(target.lock);
+            if (!target.count)
+                return ran;
+            entry = target.entries[target.head];
+            target.head = (target.head + 1) % SYNC_ALERTS_MAX;
+            --target.count;
+        }
+        entry.proc(entry.param);
+        ++ran;
+    }
+}

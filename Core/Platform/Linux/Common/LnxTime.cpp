@@ -1,0 +1,103 @@
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Time.h"
+
+#include <clocale>
+#include <ctime>
+#include <langinfo.h>
+#include <locale.h>
+
+namespace {
+
+// The counter is CLOCK_MONOTONIC in nanoseconds.
+constexpr int64_t PERF_FREQUENCY = 1000000000;
+
+constinit int64_t s_perfFrequency = PERF_FREQUENCY;
+constinit TimeMsProc s_msOverride = nullptr;
+constinit TimeFileTimeProc s_fileTimeOverride = nullptr;
+
+int64_t ReadClockNs(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+FileTime ReadRealTime(clockid_t clock) {
+    timespec now{};
+    if (clock_gettime(clock, &now) != 0)
+        return 0;
+    return static_cast<FileTime>(now.tv_sec) * TIME_TICKS_PER_SECOND + static_cast<FileTime>(now.tv_nsec) / 100 +
+           TIME_FILETIME_UNIX;
+}
+
+// Seconds east of UTC at the given moment, from the local zone's rules.
+bool LocalOffsetSeconds(time_t moment, long* offset) {
+    tm local{};
+    if (!localtime_r(&moment, &local))
+        return false;
+    *offset = local.tm_gmtoff;
+    return true;
+}
+
+}  // namespace
+
+void TimeStartup() {
+    timespec resolution{};
+    const bool result = clock_getres(CLOCK_MONOTONIC, &resolution) == 0;
+    ASSERT(result);
+    s_perfFrequency = PERF_FREQUENCY;
+}
+
+void TimeSetOverride(TimeMsProc msProc, TimeFileTimeProc fileTimeProc) {
+    __atomic_store_n(&s_msOverride, msProc, __ATOMIC_RELEASE);
+    __atomic_store_n(&s_fileTimeOverride, fileTimeProc, __ATOMIC_RELEASE);
+}
+
+uint32_t TimeGetMsRaw() { return static_cast<uint32_t>(ReadClockNs(CLOCK_MONOTONIC) / 1000000); }
+
+uint32_t TimeGetMs() {
+    if (const TimeMsProc proc = __atomic_load_n(&s_msOverride, __ATOMIC_ACQUIRE))
+        return proc();
+    return TimeGetMsRaw();
+}
+
+int64_t TimeGetPerfCounter() { return ReadClockNs(CLOCK_MONOTONIC); }
+
+int64_t TimeGetPerfFrequency() { return s_perfFrequency; }
+
+FileTime TimeGetFileTimeUtc() {
+    if (const TimeFileTimeProc proc = __atomic_load_n(&s_fileTimeOverride, __ATOMIC_ACQUIRE))
+        return proc();
+    return ReadRealTime(CLOCK_REALTIME);
+}
+
+FileTime TimeGetRealFileTimeUtc() { return ReadRealTime(CLOCK_REALTIME); }
+
+void TimeNowUtc(FileTime* out) { *out = TimeGetFileTimeUtc(); }
+
+void TimeNowRealUtc(FileTime* out) { *out = TimeGetRealFileTimeUtc(); }
+
+FileTime TimeFileTimeToLocal(FileTime value) {
+    const int64_t unixSeconds =
+        static_cast<int64_t>(value / TIME_TICKS_PER_SECOND) - static_cast<int64_t>(TIME_FILETIME_UNIX / TIME_TICKS_PER_SECOND);
+    long offset = 0;
+    if (!LocalOffsetSeconds(static_cast<time_t>(unixSeconds), &offset))
+        return value;
+    return value + static_cast<FileTime>(static_cast<int64_t>(offset) * static_cast<int64_t>(TIME_TICKS_PER_SECOND));
+}
+
+int TimeGetUtcOffsetMinutes() {
+    long offset = 0;
+    if (!LocalOffsetSeconds(time(nullptr), &offset))
+        return 0;
+    return static_cast<int>(offset / 60);
+}
+
+int TimeGetLocaleClockFormat() {
+    // The user's locale without changing the process's own.
+    const locale_t locale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
+    if (!locale)
+        return 0;
+    const int format = TimeClassifyClockFormat(nl_langinfo_l(T_FMT, locale));
+    freelocale(locale);
+    return format;
+}
