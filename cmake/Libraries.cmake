@@ -56,3 +56,13 @@ endif()
 if(TARGET svc_asset_bench)
   target_link_libraries(svc_asset_bench PRIVATE ZLIB::ZLIB PkgConfig::LZ4)
 endif()
+
+# OpenSSL's libcrypto is only an oracle and a baseline: the hash tests compare
+# against it, the hash benchmarks measure against it.
+find_package(OpenSSL REQUIRED)
+if(TARGET core_tests)
+  target_link_libraries(core_tests PRIVATE OpenSSL::Crypto)
+endif()
+if(TARGET core_bench)
+  target_link_libraries(core_bench PRIVATE OpenSSL::Crypto)
+endif()
