@@ -1,0 +1,113 @@
+#include "Services/Compress/CmpCodes.h"
+#include "Services/Compress/CmpDict.h"
+#include "Services/Compress/CmpHuff.h"
+#include "Services/Compress/CmpIo.h"
+
+#include <cstring>
+
+namespace {
+
+inline uint32_t CmpReadLength(CCmpBitReader& reader, unsigned code) {
+    return s_baseLength[code] | reader.Read(s_extraBitsLength[code]);
+}
+
+inline uint32_t CmpReadDistance(CCmpBitReader& reader, unsigned code) {
+    return CmpDistanceBase(code) | reader.Read(CmpDistanceExtraBits(code));
+}
+
+inline int64_t CmpReadDelta(CCmpBitReader& reader, unsigned symbol) {
+    const unsigned k = symbol >> 1;
+    const int64_t magnitude = CmpDistanceBase(k) | reader.Read(CmpDistanceExtraBits(k));
+    return (symbol & 1) ? -magnitude : magnitude;
+}
+
+// Copies forward one byte at a time where source and destination overlap, so
+// that a short distance repeats a pattern.
+inline void CmpCopyMatch(uint8_t* dst, const uint8_t* src, size_t length) {
+    if (static_cast<size_t>(dst - src) >= length) {
+        memcpy(dst, src, length);
+        return;
+    }
+    for (size_t i = 0; i < length; ++i)
+        dst[i] = src[i];
+}
+
+// Decodes blocks of either method until the output is full. Every size taken
+// from the stream is checked against what exists before a byte is copied.
+bool CmpDictDecode(CCmpBitReader& reader, uint8_t* output, size_t outputBytes, bool delta,
+                   const uint8_t* oldSource, size_t oldSourceBytes) {
+    const unsigned minLength = reader.Read(4) + 1;
+    const unsigned minLengthOld = delta ? reader.Read(4) + 1 : 0;
+    const unsigned litLenAlphabet = delta ? CMP_LITLEN_DELTA : CMP_LITLEN_PLAIN;
+    // Old-source matches that follow within this many bytes of the previous one
+    // move the prediction with them.
+    const int64_t nearOld = static_cast<int64_t>(minLengthOld) + 255;
+
+    CHuffDecodeTable litLen;
+    CHuffDecodeTable distance;
+    CHuffDecodeTable deltaTable;
+    int64_t predicted = 0;
+    int64_t previous = 0;
+    size_t pos = 0;
+    while (pos < outputBytes) {
+        if (!litLen.Read(reader, litLenAlphabet) || !distance.Read(reader, CMP_DISTANCE_CODES))
+            return false;
+        if (delta && !deltaTable.Read(reader, CMP_DELTA_CODES))
+            return false;
+        uint32_t symbols = (reader.Read(4) + 1) * CMP_BLOCK_UNIT;
+        for (; symbols && pos < outputBytes; --symbols) {
+            const uint32_t sym = litLen.Decode(reader);
+            if (sym < CMP_LITERALS) {
+                output[pos++] = static_cast<uint8_t>(sym);
+                ++predicted;
+                continue;
+            }
+            if (sym < CMP_LITLEN_PLAIN) {
+                const size_t length = CmpReadLength(reader, sym - CMP_LITERALS) + minLength;
+                const uint32_t code = distance.Decode(reader);
+                if (code >= CMP_DISTANCE_CODES)
+                    return false;
+                const uint32_t dist = CmpReadDistance(reader, code);
+                if (length > outputBytes - pos || dist >= pos)
+                    return false;
+                CmpCopyMatch(output + pos, output + pos - dist - 1, length);
+                pos += length;
+                predicted += static_cast<int64_t>(length);
+                continue;
+            }
+            if (!delta || sym >= CMP_LITLEN_DELTA)
+                return false;
+            const size_t length = CmpReadLength(reader, sym - CMP_LITLEN_PLAIN) + minLengthOld;
+            const uint32_t deltaSym = deltaTable.Decode(reader);
+            if (deltaSym >= CMP_DELTA_CODES)
+                return false;
+            // 64-bit arithmetic: a position predicted past 4 GiB or a delta below
+            // zero must fail the bound check, not wrap into the old source.
+            const int64_t oldPos = predicted + CmpReadDelta(reader, deltaSym);
+            if (length > outputBytes - pos || oldPos < 0 ||
+                static_cast<uint64_t>(oldPos) > oldSourceBytes ||
+                length > oldSourceBytes - static_cast<uint64_t>(oldPos))
+                return false;
+            memcpy(output + pos, oldSource + oldPos, length);
+            pos += length;
+            const int64_t gap = oldPos - previous;
+            if (gap <= nearOld && gap >= -nearOld)
+                predicted = oldPos + static_cast<int64_t>(length);
+            else
+                predicted += static_cast<int64_t>(length);
+            previous = oldPos;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CmpDictDecompress(CCmpBitReader& reader, uint8_t* output, size_t outputBytes) {
+    return CmpDictDecode(reader, output, outputBytes, false, nullptr, 0);
+}
+
+bool CmpDictDecompressDelta(CCmpBitReader& reader, uint8_t* output, size_t outputBytes, const uint8_t* oldSource,
+                            size_t oldSourceBytes) {
+    return CmpDictDecode(reader, output, outputBytes, true, oldSource, oldSourceBytes);
+}

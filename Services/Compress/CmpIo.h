@@ -1,0 +1,118 @@
+#pragma once
+// Bit I/O of the compressed-data format. The stream is a sequence of 32-bit
+// words stored little-endian; bits are taken from each word starting at its
+// most significant bit, and a value of n bits is stored most significant bit
+// first.
+
+#include "Core/Basics/Assert.h"
+
+#include <cstdint>
+#include <cstring>
+
+inline uint32_t CmpLoadWord(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+inline void CmpStoreWord(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+// Writes whole words up to an end; words that would pass the end are dropped
+// (the caller sees the output fill up and stores its data unchanged instead).
+class CCmpBitWriter {
+public:
+    CCmpBitWriter(void* start, void* end) : m_start(static_cast<uint8_t*>(start)), m_word(m_start),
+                                            m_end(static_cast<uint8_t*>(end)) {}
+
+    void Write(uint32_t value, unsigned bitCount) {
+        ASSERT(bitCount < 8 * sizeof(value));
+        ASSERT(!(value & ~((1u << bitCount) - 1)));
+        m_rack |= static_cast<uint64_t>(value) << (64 - m_used - bitCount);
+        m_used += bitCount;
+        if (m_used >= 32) {
+            PutWord(static_cast<uint32_t>(m_rack >> 32));
+            m_rack <<= 32;
+            m_used -= 32;
+        }
+    }
+
+    // Stores the partly filled last word, zero bits below the data.
+    void Flush() {
+        if (m_used) {
+            PutWord(static_cast<uint32_t>(m_rack >> 32));
+            m_rack = 0;
+            m_used = 0;
+        }
+    }
+
+    size_t BytesWritten() const { return static_cast<size_t>(m_word - m_start); }
+    bool Overflowed() const { return m_overflow; }
+
+private:
+    void PutWord(uint32_t w) {
+        if (m_end - m_word >= 4) {
+            CmpStoreWord(m_word, w);
+            m_word += 4;
+        } else {
+            m_overflow = true;
+        }
+    }
+
+    uint8_t* m_start;
+    uint8_t* m_word;
+    uint8_t* m_end;
+    uint64_t m_rack = 0;  // pending bits, left-aligned
+    unsigned m_used = 0;
+    bool m_overflow = false;
+};
+
+// Reads whole words up to the last one that fits; bytes after it are ignored and
+// reading past the end yields zero bits, so a reader never touches memory past
+// its input whatever the stream says.
+class CCmpBitReader {
+public:
+    CCmpBitReader(const void* data, size_t bytes)
+        : m_word(static_cast<const uint8_t*>(data)), m_end(m_word + (bytes & ~static_cast<size_t>(3))) {
+        Refill();
+    }
+
+    // Makes at least 32 bits available to Peek32 and Consume.
+    void Refill() {
+        while (m_count < 32) {
+            if (m_word == m_end) {
+                m_count = 64;  // the rack already holds zeros below the real bits
+                return;
+            }
+            m_rack |= static_cast<uint64_t>(CmpLoadWord(m_word)) << (32 - m_count);
+            m_word += 4;
+            m_count += 32;
+        }
+    }
+
+    uint32_t Peek32() const { return static_cast<uint32_t>(m_rack >> 32); }
+
+    void Consume(unsigned bitCount) {
+        m_rack <<= bitCount;
+        m_count -= bitCount;
+    }
+
+    uint32_t Read(unsigned bitCount) {
+        ASSERT(bitCount < 32);
+        Refill();
+        if (!bitCount)
+            return 0;
+        const uint32_t v = static_cast<uint32_t>(m_rack >> (64 - bitCount));
+        Consume(bitCount);
+        return v;
+    }
+
+private:
+    const uint8_t* m_word;
+    const uint8_t* m_end;
+    uint64_t m_rack = 0;  // next stream bits, left-aligned
+    unsigned m_count = 0;
+};

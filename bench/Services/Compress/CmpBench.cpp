@@ -1,0 +1,141 @@
+// The compressed-data codec against the coders a user would otherwise pick, on
+// one generated corpus: decoding against zlib's inflate (level 6 data) and
+// LZ4, encoding against zlib levels 6 and 9. Each Vl/Peer pair gets its ratio
+// of CPU time printed after the run (below 1: ours is faster); every run also
+// reports its compression ratio `cratio` (uncompressed / compressed) and its
+// speed over uncompressed bytes. The argument picks the corpus: 0 text-like,
+// 1 repetitive, 2 mixed (text, repetitive runs and incompressible bytes).
+
+#include "Services/Compress/CmpApi.h"
+#include "tests/Support/CmpCorpus.h"
+
+#include <benchmark/benchmark.h>
+#include <lz4.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const Bytes& CmpBenchCorpus(int kind) {
+    static std::map<int, Bytes> cache;
+    Bytes& b = cache[kind];
+    if (b.empty()) {
+        switch (kind) {
+            case 0:
+                b = CmpTestText(4 << 20, 31);
+                break;
+            case 1:
+                b = CmpTestRepetitive(4 << 20, 32);
+                break;
+            default: {
+                b = CmpTestText(2 << 20, 33);
+                const Bytes r = CmpTestRepetitive(1 << 20, 34);
+                const Bytes x = CmpTestRandom(1 << 20, 35);
+                b.insert(b.end(), r.begin(), r.end());
+                b.insert(b.end(), x.begin(), x.end());
+                break;
+            }
+        }
+    }
+    return b;
+}
+
+Bytes OwnCompress(const Bytes& src) {
+    Bytes out(src.size());
+    uint32_t n = 0;
+    CmpCompress(out.data(), &n, src.data(), static_cast<uint32_t>(src.size()), nullptr, 0, 0);
+    out.resize(n);
+    return out;
+}
+
+Bytes ZlibCompress(const Bytes& src, int level) {
+    uLongf n = compressBound(src.size());
+    Bytes out(n);
+    if (compress2(out.data(), &n, src.data(), src.size(), level) != Z_OK)
+        abort();
+    out.resize(n);
+    return out;
+}
+
+Bytes Lz4Compress(const Bytes& src) {
+    Bytes out(static_cast<size_t>(LZ4_compressBound(static_cast<int>(src.size()))));
+    const int n = LZ4_compress_default(reinterpret_cast<const char*>(src.data()), reinterpret_cast<char*>(out.data()),
+                                       static_cast<int>(src.size()), static_cast<int>(out.size()));
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+void CmpBenchFinish(benchmark::State& state, size_t plain, size_t packed) {
+    state.SetBytesProcessed(static_cast<int64_t>(plain) * state.iterations());
+    state.counters["cratio"] = static_cast<double>(plain) / static_cast<double>(packed);
+}
+
+void DecodeOwn(benchmark::State& state) {
+    const Bytes& src = CmpBenchCorpus(static_cast<int>(state.range(0)));
+    const Bytes packed = OwnCompress(src);
+    Bytes out(src.size());
+    for (auto _ : state) {
+        if (!CmpDecompress(out.data(), static_cast<uint32_t>(out.size()), packed.data(),
+                           static_cast<uint32_t>(packed.size()), nullptr, 0))
+            abort();
+    }
+    CmpBenchFinish(state, src.size(), packed.size());
+}
+
+void DecodeInflate(benchmark::State& state) {
+    const Bytes& src = CmpBenchCorpus(static_cast<int>(state.range(0)));
+    const Bytes packed = ZlibCompress(src, 6);
+    Bytes out(src.size());
+    for (auto _ : state) {
+        uLongf n = out.size();
+        if (uncompress(out.data(), &n, packed.data(), packed.size()) != Z_OK || n != src.size())
+            abort();
+    }
+    CmpBenchFinish(state, src.size(), packed.size());
+}
+
+void DecodeLz4(benchmark::State& state) {
+    const Bytes& src = CmpBenchCorpus(static_cast<int>(state.range(0)));
+    const Bytes packed = Lz4Compress(src);
+    Bytes out(src.size());
+    for (auto _ : state) {
+        if (LZ4_decompress_safe(reinterpret_cast<const char*>(packed.data()), reinterpret_cast<char*>(out.data()),
+                                static_cast<int>(packed.size()),
+                                static_cast<int>(out.size())) != static_cast<int>(src.size()))
+            abort();
+    }
+    CmpBenchFinish(state, src.size(), packed.size());
+}
+
+void EncodeOwn(benchmark::State& state) {
+    const Bytes& src = CmpBenchCorpus(static_cast<int>(state.range(0)));
+    size_t packed = 0;
+    for (auto _ : state)
+        packed = OwnCompress(src).size();
+    CmpBenchFinish(state, src.size(), packed);
+}
+
+template <int LEVEL>
+void EncodeZlib(benchmark::State& state) {
+    const Bytes& src = CmpBenchCorpus(static_cast<int>(state.range(0)));
+    size_t packed = 0;
+    for (auto _ : state)
+        packed = ZlibCompress(src, LEVEL).size();
+    CmpBenchFinish(state, src.size(), packed);
+}
+
+}  // namespace
+
+BENCHMARK(DecodeOwn)->Name("Cmp/DecodeVsInflate6/Vl")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeInflate)->Name("Cmp/DecodeVsInflate6/Peer")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeOwn)->Name("Cmp/DecodeVsLz4/Vl")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeLz4)->Name("Cmp/DecodeVsLz4/Peer")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(EncodeOwn)->Name("Cmp/EncodeVsZlib6/Vl")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(EncodeZlib<6>)->Name("Cmp/EncodeVsZlib6/Peer")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(EncodeOwn)->Name("Cmp/EncodeVsZlib9/Vl")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(EncodeZlib<9>)->Name("Cmp/EncodeVsZlib9/Peer")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
