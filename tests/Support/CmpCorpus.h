@@ -1,6 +1,8 @@
 #pragma once
-// Generated data for codec tests, benchmarks and fuzz seeds: text-like,
-// random, repetitive, and edited copies for delta patches. Deterministic.
+// Generated data for codec tests and benchmarks: text-like, random,
+// repetitive, and edited copies for delta patches. Deterministic.
+
+#include "Services/Compress/CmpApi.h"
 
 #include <cstdint>
 #include <string>
@@ -78,5 +80,16 @@ inline std::vector<uint8_t> CmpTestEdit(const std::vector<uint8_t>& old, unsigne
                 break;
         }
     }
+    return out;
+}
+
+// The codec's output for src (against old when given), sized to what it wrote.
+inline std::vector<uint8_t> CmpTestCompress(const std::vector<uint8_t>& src, const std::vector<uint8_t>* old = nullptr,
+                                            uint32_t* usedOld = nullptr) {
+    std::vector<uint8_t> out(src.size());
+    uint32_t n = 0;
+    CmpCompress(out.data(), &n, src.data(), static_cast<uint32_t>(src.size()), old ? old->data() : nullptr,
+                old ? static_cast<uint32_t>(old->size()) : 0, 0, usedOld);
+    out.resize(n);
     return out;
 }

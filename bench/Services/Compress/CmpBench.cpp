@@ -45,14 +45,6 @@ const Bytes& CmpBenchCorpus(int kind) {
     return b;
 }
 
-Bytes OwnCompress(const Bytes& src) {
-    Bytes out(src.size());
-    uint32_t n = 0;
-    CmpCompress(out.data(), &n, src.data(), static_cast<uint32_t>(src.size()), nullptr, 0, 0);
-    out.resize(n);
-    return out;
-}
-
 Bytes ZlibCompress(const Bytes& src, int level) {
     uLongf n = compressBound(src.size());
     Bytes out(n);
@@ -77,7 +69,7 @@ void CmpBenchFinish(benchmark::State& state, size_t plain, size_t packed) {
 
 void DecodeOwn(benchmark::State& state) {
     const Bytes& src = CmpBenchCorpus(static_cast<int>(state.range(0)));
-    const Bytes packed = OwnCompress(src);
+    const Bytes packed = CmpTestCompress(src);
     Bytes out(src.size());
     for (auto _ : state) {
         if (!CmpDecompress(out.data(), static_cast<uint32_t>(out.size()), packed.data(),
@@ -116,7 +108,7 @@ void EncodeOwn(benchmark::State& state) {
     const Bytes& src = CmpBenchCorpus(static_cast<int>(state.range(0)));
     size_t packed = 0;
     for (auto _ : state)
-        packed = OwnCompress(src).size();
+        packed = CmpTestCompress(src).size();
     CmpBenchFinish(state, src.size(), packed);
 }
 

@@ -18,15 +18,6 @@ using Bytes = std::vector<uint8_t>;
 const Bytes s_worked = {0x06, 0x14, 0x01, 0x02, 0x08, 0x21, 0x84, 0xd0, 0x21, 0x84, 0x10, 0x42, 0x84, 0x10, 0x42, 0x08,
                         0x6d, 0x90, 0x08, 0x21, 0x84, 0x10, 0x42, 0x08, 0x24, 0x42, 0x08, 0x21, 0x80, 0x42, 0x06, 0x00};
 
-Bytes Compress(const Bytes& src, const Bytes* old = nullptr, uint32_t* usedOld = nullptr) {
-    Bytes out(src.size());
-    uint32_t n = 0;
-    CmpCompress(out.data(), &n, src.data(), static_cast<uint32_t>(src.size()), old ? old->data() : nullptr,
-                old ? static_cast<uint32_t>(old->size()) : 0, 0, usedOld);
-    out.resize(n);
-    return out;
-}
-
 bool Decompress(const Bytes& packed, size_t outputBytes, Bytes* out, const Bytes* old = nullptr) {
     out->assign(outputBytes, 0);
     // Exact-size copies of the inputs, so that any read past them is a read past a heap block.
@@ -55,7 +46,7 @@ CmpTestStream DeltaHeader() {
 
 TEST(CmpApi, WorkedExampleEncodesAndDecodesExactly) {
     const Bytes src(64, 0x61);
-    EXPECT_EQ(Compress(src), s_worked);
+    EXPECT_EQ(CmpTestCompress(src), s_worked);
     Bytes out;
     ASSERT_TRUE(Decompress(s_worked, 64, &out));
     EXPECT_EQ(out, src);
@@ -72,13 +63,13 @@ TEST(CmpApi, WorkedExampleEncodesAndDecodesExactly) {
 
 TEST(CmpApi, StoredForms) {
     Bytes out;
-    EXPECT_TRUE(Compress(Bytes()).empty());
+    EXPECT_TRUE(CmpTestCompress(Bytes()).empty());
     EXPECT_TRUE(Decompress(Bytes(), 0, &out));
 
     // Data that does not shrink by 4 bytes is stored unchanged.
     for (size_t n : {1u, 7u, 8u, 12u, 1000u}) {
         const Bytes random = CmpTestRandom(n, static_cast<uint32_t>(n));
-        EXPECT_EQ(Compress(random), random) << n;
+        EXPECT_EQ(CmpTestCompress(random), random) << n;
     }
     // Equal sizes mean a stored copy even when the bytes look like a stream.
     ASSERT_TRUE(Decompress(s_worked, s_worked.size(), &out));
@@ -109,7 +100,7 @@ TEST(CmpApi, RoundTripsGeneratedCorpus) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         uint32_t usedOld = 7;
-        const Bytes packed = Compress(c.data, nullptr, &usedOld);
+        const Bytes packed = CmpTestCompress(c.data, nullptr, &usedOld);
         EXPECT_EQ(usedOld, 0u);
         ASSERT_LE(packed.size(), c.data.size());
         if (packed.size() < c.data.size()) {
@@ -120,7 +111,7 @@ TEST(CmpApi, RoundTripsGeneratedCorpus) {
         ASSERT_TRUE(Decompress(packed, c.data.size(), &out));
         EXPECT_TRUE(out == c.data);
     }
-    EXPECT_LT(Compress(CmpTestText(20000)).size(), 20000u / 3);
+    EXPECT_LT(CmpTestCompress(CmpTestText(20000)).size(), 20000u / 3);
 }
 
 TEST(CmpApi, DeltaPatchesRoundTrip) {
@@ -139,13 +130,13 @@ TEST(CmpApi, DeltaPatchesRoundTrip) {
         SCOPED_TRACE(c.name);
         const Bytes now = CmpTestEdit(c.old, c.edits);
         uint32_t usedOld = 0;
-        const Bytes patch = Compress(now, &c.old, &usedOld);
+        const Bytes patch = CmpTestCompress(now, &c.old, &usedOld);
         EXPECT_EQ(usedOld, 1u);
         Bytes out;
         ASSERT_TRUE(Decompress(patch, now.size(), &out, &c.old));
         EXPECT_TRUE(out == now);
         // The patch is far smaller than the new version compressed on its own.
-        EXPECT_LT(patch.size() * 2, Compress(now).size());
+        EXPECT_LT(patch.size() * 2, CmpTestCompress(now).size());
         // Without its old source the patch fails at its first old-source match.
         EXPECT_FALSE(Decompress(patch, now.size(), &out));
     }
@@ -155,7 +146,7 @@ TEST(CmpApi, OldSourceOutsideFactorTwoGivesPlainStream) {
     const Bytes old = CmpTestText(1000);
     const Bytes now = CmpTestText(2500);
     uint32_t usedOld = 1;
-    const Bytes packed = Compress(now, &old, &usedOld);
+    const Bytes packed = CmpTestCompress(now, &old, &usedOld);
     EXPECT_EQ(usedOld, 0u);
     Bytes out;
     ASSERT_TRUE(Decompress(packed, now.size(), &out));
@@ -326,7 +317,7 @@ TEST(CmpApi, CraftedBadStreamsFailCleanly) {
 
 TEST(CmpApi, FlippedBitsTruncationAndGarbageAreHandled) {
     const Bytes data = CmpTestText(30000, 21);
-    const Bytes packed = Compress(data);
+    const Bytes packed = CmpTestCompress(data);
     uint32_t s = 99;
     Bytes out;
     for (int i = 0; i < 300; ++i) {

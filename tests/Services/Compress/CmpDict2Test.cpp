@@ -13,14 +13,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Compress(const Bytes& src) {
-    Bytes out(src.size());
-    uint32_t n = 0;
-    CmpCompress(out.data(), &n, src.data(), static_cast<uint32_t>(src.size()), nullptr, 0, 0);
-    out.resize(n);
-    return out;
-}
-
 struct Dict2Result {
     bool ok = true;
     bool done = false;
@@ -80,7 +72,7 @@ TEST(CmpDict2, TinyPiecesAndWindowsEqualOneShotDecoding) {
     };
     const Feed feeds[] = {{1u << 30, 1u << 30}, {4, 65536}, {4, 1}, {65536, 1}, {12, 777}, {65532, 65536}};
     for (const Case& c : cases) {
-        const Bytes packed = Compress(c.data);
+        const Bytes packed = CmpTestCompress(c.data);
         ASSERT_LT(packed.size(), c.data.size());
         Bytes oneShot(c.data.size());
         ASSERT_TRUE(CmpDecompress(oneShot.data(), static_cast<uint32_t>(oneShot.size()), packed.data(),
@@ -98,8 +90,18 @@ TEST(CmpDict2, TinyPiecesAndWindowsEqualOneShotDecoding) {
     }
 }
 
-// A stream of 16-symbol literals with matches at chosen distances.
-Bytes MatchStream(const Bytes& literals, uint32_t distanceValue, unsigned code, unsigned extraBits) {
+// `count` literals of 16 values, then one match of 258 bytes at a chosen
+// distance value (its code and extra bits given), and the content it decodes to.
+struct MatchCase {
+    Bytes stream;
+    Bytes expected;
+};
+
+MatchCase MatchAfterLiterals(size_t count, uint32_t distanceValue, unsigned code, unsigned extraBits) {
+    MatchCase m;
+    m.expected = CmpTestRandom(count, static_cast<uint32_t>(count));
+    for (auto& b : m.expected)
+        b &= 15;
     CmpTestStream s;
     s.Bits(0, 4).Bits(2, 4);
     std::vector<uint8_t> lengths(CMP_LITERALS + 28 + 1, 0);
@@ -112,52 +114,43 @@ Bytes MatchStream(const Bytes& literals, uint32_t distanceValue, unsigned code, 
     distLengths[0] = 1;
     const unsigned dist = s.Table(distLengths);
     s.Bits(15, 4);  // 65536 symbols; the content ends first
-    for (const uint8_t b : literals)
+    for (const uint8_t b : m.expected)
         s.Sym(lit, b);
     s.Sym(lit, CMP_LITERALS + 28).Sym(dist, code).Bits(distanceValue - CmpDistanceBase(code), extraBits);
-    return s.Finish();
+    m.stream = s.Finish();
+    for (size_t i = 0; i < 258; ++i)
+        m.expected.push_back(m.expected[m.expected.size() - distanceValue - 1]);
+    return m;
 }
 
 TEST(CmpDict2, MatchFromTheFullHistoryAfterASuspension) {
-    Bytes literals = CmpTestRandom(32768, 4);
-    for (auto& b : literals)
-        b &= 15;
     // Distance value 32767: code 29, base 24576, 13 extra bits.
-    const Bytes stream = MatchStream(literals, 32767, 29, 13);
-    Bytes expected = literals;
-    for (size_t i = 0; i < 258; ++i)
-        expected.push_back(expected[expected.size() - 32768]);
+    const MatchCase m = MatchAfterLiterals(32768, 32767, 29, 13);
     // The first window takes exactly the 32768 literals, so the match starts
     // at the ring's write position in the next call.
-    const Dict2Result r = Dict2Decode(stream, static_cast<uint32_t>(expected.size()), 1u << 30, 32768);
+    const Dict2Result r = Dict2Decode(m.stream, static_cast<uint32_t>(m.expected.size()), 1u << 30, 32768);
     ASSERT_TRUE(r.ok);
     EXPECT_TRUE(r.done);
-    EXPECT_TRUE(r.out == expected);
+    EXPECT_TRUE(r.out == m.expected);
 }
 
 TEST(CmpDict2, MatchBeyondTheHistoryFails) {
-    Bytes literals = CmpTestRandom(33000, 5);
-    for (auto& b : literals)
-        b &= 15;
     // Distance value 32999 (code 30, 14 extra bits): valid for the one-shot
     // decoder, but further back than the 32768 bytes this decoder keeps.
-    const Bytes stream = MatchStream(literals, 32999, 30, 14);
-    Bytes expected = literals;
-    for (size_t i = 0; i < 258; ++i)
-        expected.push_back(expected[expected.size() - 33000]);
-    Bytes out(expected.size());
-    ASSERT_TRUE(CmpDecompress(out.data(), static_cast<uint32_t>(out.size()), stream.data(),
-                              static_cast<uint32_t>(stream.size()), nullptr, 0));
-    EXPECT_EQ(out, expected);
+    const MatchCase m = MatchAfterLiterals(33000, 32999, 30, 14);
+    Bytes out(m.expected.size());
+    ASSERT_TRUE(CmpDecompress(out.data(), static_cast<uint32_t>(out.size()), m.stream.data(),
+                              static_cast<uint32_t>(m.stream.size()), nullptr, 0));
+    EXPECT_EQ(out, m.expected);
     for (size_t window : {size_t(1) << 20, size_t(1000)}) {
-        const Dict2Result r = Dict2Decode(stream, static_cast<uint32_t>(expected.size()), 1u << 30, window);
+        const Dict2Result r = Dict2Decode(m.stream, static_cast<uint32_t>(m.expected.size()), 1u << 30, window);
         EXPECT_FALSE(r.ok);
     }
 }
 
 TEST(CmpDict2, LeftoverOrDamagedInputFails) {
     const Bytes data = CmpTestText(5000, 3);
-    Bytes packed = Compress(data);
+    Bytes packed = CmpTestCompress(data);
     ASSERT_TRUE(Dict2Decode(packed, 5000, 1u << 30, 1u << 20).ok);
     // 1 to 3 bytes left unused at the end.
     for (int extra = 1; extra <= 3; ++extra) {
