@@ -2,10 +2,8 @@
 
 #include "Core/Collections/Hash.h"
 
-namespace {
-
 // Pseudo-random words; entry 0x32 makes HashDword's folded constant hold.
-constexpr uint32_t HASH_TABLE[256] = {
+extern constexpr uint32_t HashByteTable[256] = {
     0x2EB3C21D, 0xA6F1D482, 0xBE24628F, 0x35699E30, 0xE6336D1F, 0xF989D237, 0xBA2529D0, 0xFCFBEDBF,
     0xA8C5EE39, 0xB55A53B8, 0x1A88A9EE, 0xF918A8B4, 0x6DC588D3, 0x472F513C, 0x0C1870B8, 0x43E1465F,
     0x0E78EA8A, 0x761DC0DE, 0x0ECA9C7D, 0xF5E7493F, 0x84D44CBF, 0xA536E9DE, 0x79AFAED8, 0x02E9F4A2,
@@ -39,6 +37,10 @@ constexpr uint32_t HASH_TABLE[256] = {
     0x3876C3AF, 0xE069266E, 0x503403BC, 0xD83E983D, 0x6C1E8981, 0x18F015D6, 0x5311C693, 0x13B1FD32,
     0xAEE2CC19, 0x1B536289, 0x974D5808, 0xB5C483EE, 0x92937772, 0x73D460CC, 0x067E7A6A, 0xEF588093,
 };
+
+namespace {
+
+constexpr const uint32_t (&HASH_TABLE)[256] = HashByteTable;
 
 constexpr uint32_t HASH_SEED = 0x325D1EAE;
 // The first step's table and shift terms for the seed: T[0x32] ^ (seed >> 6).

@@ -22,6 +22,8 @@ constexpr uint32_t HASH_ZERO_REPLACEMENT = 0x3ADE68B1;
 // h = 0x325D1EAE; for each byte b, low byte first:
 // h += T[h >> 24] ^ T[b] ^ (h >> 6), over a fixed table T of 256 words.
 uint32_t HashBytes(const void* data, unsigned bytes);
+// The table T; the compression encoder's rolling hash sums its entries.
+extern const uint32_t HashByteTable[256];
 // HashBytes of the value's four bytes, its first step folded into a constant.
 uint32_t HashDword(uint32_t value);
 

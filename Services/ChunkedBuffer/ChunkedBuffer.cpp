@@ -10,8 +10,7 @@
 
 // A block: the links, its capacity and used bytes, then its data.
 struct CChunkedBuffer::Block {
-    Block* prev;
-    Block* next;
+    TLink<Block> link;
     uint32_t capacity;
     uint32_t used;
 
@@ -44,11 +43,10 @@ CChunkedBuffer::CChunkedBuffer(uint32_t initialSize, void* initialMemory, uint32
             const uint32_t uninitSize = initialSize - skip;
             const uint32_t reserved = static_cast<uint32_t>(sizeof(Block));
             ASSERT(reserved < uninitSize);
-            Block* b = reinterpret_cast<Block*>(aligned);
-            b->prev = b->next = nullptr;
+            Block* b = new (reinterpret_cast<void*>(aligned)) Block;
             b->capacity = Block::ReservedSize(uninitSize);
             b->used = 0;
-            m_first = m_last = b;
+            m_blocks.InsertTail(b);
             m_initialMemory = b;
             return;
         }
@@ -58,42 +56,32 @@ CChunkedBuffer::CChunkedBuffer(uint32_t initialSize, void* initialMemory, uint32
 
 CChunkedBuffer::~CChunkedBuffer() {
     Clear();
-    if (m_first != m_initialMemory)
-        MEM_FREE(m_first);
+    FreeBlock(First());
     MEM_FREE(m_scratch.data);
 }
 
 CChunkedBuffer::Block* CChunkedBuffer::AddBlock(uint32_t size, Block* after) {
-    Block* b = static_cast<Block*>(MEM_ALLOC(size, ChunkedCategory()));
+    Block* b = new (MEM_ALLOC(size, ChunkedCategory())) Block;
     b->capacity = Block::ReservedSize(size);
     b->used = 0;
-    b->prev = after;
-    b->next = after ? after->next : nullptr;
-    if (b->next)
-        b->next->prev = b;
-    else
-        m_last = b;
     if (after)
-        after->next = b;
+        m_blocks.Link(b, LIST_LINK_AFTER, after);
     else
-        m_first = b;
+        m_blocks.InsertTail(b);
     return b;
 }
 
 void CChunkedBuffer::FreeBlock(Block* b) {
-    (b->prev ? b->prev->next : m_first) = b->next;
-    (b->next ? b->next->prev : m_last) = b->prev;
+    m_blocks.Unlink(b);
     if (b != m_initialMemory)
         MEM_FREE(b);
 }
-
-CChunkedBuffer::Block* CChunkedBuffer::Last() const { return m_last; }
 
 const CChunkedBuffer::Block* CChunkedBuffer::Locate(uint32_t off, uint32_t* start) const {
     ASSERT(off < m_count);
     if (off > m_count / 2) {
         uint32_t s = m_count;
-        for (const Block* b = m_last; b; b = b->prev) {
+        for (const Block* b = Last(); b; b = Prev(b)) {
             s -= b->used;
             if (off >= s && b->used) {
                 *start = s;
@@ -102,7 +90,7 @@ const CChunkedBuffer::Block* CChunkedBuffer::Locate(uint32_t off, uint32_t* star
         }
     } else {
         uint32_t s = 0;
-        for (const Block* b = m_first; b; b = b->next) {
+        for (const Block* b = First(); b; b = Next(b)) {
             if (off < s + b->used) {
                 *start = s;
                 return b;
@@ -119,7 +107,7 @@ void CChunkedBuffer::Append(const void* data, uint32_t count) {
     ASSERT(count <= UINT32_MAX - m_count);
     m_count += count;
     const uint8_t* src = static_cast<const uint8_t*>(data);
-    Block* b = m_last;
+    Block* b = Last();
     for (;;) {
         const uint32_t n = std::min(count, b->Free());
         if (n)
@@ -129,14 +117,14 @@ void CChunkedBuffer::Append(const void* data, uint32_t count) {
         count -= n;
         if (!count)
             return;
-        b = AddBlock(m_chunkSize, m_last);
+        b = AddBlock(m_chunkSize, Last());
     }
 }
 
 void CChunkedBuffer::AppendString(const char* text) { Append(text, static_cast<uint32_t>(strlen(text))); }
 
 void CChunkedBuffer::AppendByte(uint8_t byte) {
-    Block* b = m_last;
+    Block* b = Last();
     if (b->Free()) {
         b->Data()[b->used++] = byte;
         ++m_count;
@@ -152,12 +140,12 @@ void CChunkedBuffer::Align(uint32_t align) {
         const uintptr_t next = reinterpret_cast<uintptr_t>(b->Data() + b->used);
         return static_cast<uint32_t>((align - next % align) % align);
     };
-    uint32_t pad = padFor(m_last);
-    if (static_cast<uint64_t>(pad) + align > m_last->Free()) {
-        AddBlock(m_chunkSize, m_last);
-        pad = padFor(m_last);
+    uint32_t pad = padFor(Last());
+    if (static_cast<uint64_t>(pad) + align > Last()->Free()) {
+        AddBlock(m_chunkSize, Last());
+        pad = padFor(Last());
     }
-    Block* b = m_last;
+    Block* b = Last();
     memset(b->Data() + b->used, CHUNKED_PAD_BYTE, pad);
     b->used += pad;
     m_count += pad;
@@ -170,11 +158,11 @@ void CChunkedBuffer::Insert(uint32_t off, const void* data, uint32_t count) {
     if (!count)
         return;
     // The first block whose end reaches the offset.
-    Block* b = m_first;
+    Block* b = First();
     uint32_t start = 0;
     while (start + b->used < off) {
         start += b->used;
-        b = b->next;
+        b = Next(b);
     }
     const uint32_t local = off - start;
     const uint8_t* src = static_cast<const uint8_t*>(data);
@@ -223,7 +211,7 @@ void CChunkedBuffer::Insert(uint32_t off, const void* data, uint32_t count) {
 
 void CChunkedBuffer::InsertBuffer(uint32_t off, const CChunkedBuffer& other) {
     ASSERT(&other != this);
-    for (const Block* b = other.m_first; b; b = b->next) {
+    for (const Block* b = other.First(); b; b = other.Next(b)) {
         Insert(off, b->Data(), b->used);
         off += b->used;
     }
@@ -234,17 +222,17 @@ void CChunkedBuffer::Erase(uint32_t off, uint32_t count) {
     if (!count)
         return;
     m_count -= count;
-    Block* b = m_first;
+    Block* b = First();
     uint32_t start = 0;
     while (off >= start + b->used) {
         start += b->used;
-        b = b->next;
+        b = Next(b);
     }
     const uint32_t local = off - start;
     if (local + static_cast<uint64_t>(count) <= b->used) {
         memmove(b->Data() + local, b->Data() + local + count, b->used - local - count);
         b->used -= count;
-        if (!b->used && b != m_initialMemory && !(b == m_first && b == m_last))
+        if (!b->used && b != m_initialMemory && !(b == First() && b == Last()))
             FreeBlock(b);
         return;
     }
@@ -252,11 +240,11 @@ void CChunkedBuffer::Erase(uint32_t off, uint32_t count) {
     // range, keep the tail of the block where the range ends.
     uint32_t left = count - (b->used - local);
     b->used = local;
-    Block* next = b->next;
+    Block* next = Next(b);
     while (left && next && next->used <= left) {
         left -= next->used;
         Block* gone = next;
-        next = next->next;
+        next = Next(next);
         if (gone == m_initialMemory)
             gone->used = 0;
         else
@@ -273,12 +261,12 @@ void CChunkedBuffer::Truncate(uint32_t count) {
     ASSERT(count <= m_count);
     uint32_t remove = m_count - count;
     m_count = count;
-    while (m_last != m_first && m_last->used < remove) {
-        remove -= m_last->used;
-        FreeBlock(m_last);
+    while (Last() != First() && Last()->used < remove) {
+        remove -= Last()->used;
+        FreeBlock(Last());
     }
-    ASSERT(m_last->used >= remove);
-    m_last->used -= remove;
+    ASSERT(Last()->used >= remove);
+    Last()->used -= remove;
 }
 
 void CChunkedBuffer::Overwrite(uint32_t off, uint32_t count, const void* data) {
@@ -295,7 +283,7 @@ void CChunkedBuffer::Overwrite(uint32_t off, uint32_t count, const void* data) {
         src += n;
         count -= n;
         local = 0;
-        b = b->next;
+        b = Next(b);
     }
 }
 
@@ -309,9 +297,9 @@ void CChunkedBuffer::Replace(uint32_t off, uint32_t oldCount, const void* data, 
 }
 
 void CChunkedBuffer::Clear() {
-    while (m_last != m_first)
-        FreeBlock(m_last);
-    m_first->used = 0;
+    while (Last() != First())
+        FreeBlock(Last());
+    First()->used = 0;
     m_count = 0;
 }
 
@@ -329,7 +317,7 @@ void CChunkedBuffer::CopyOut(void* dst, uint32_t off, uint32_t count) const {
         out += n;
         count -= n;
         local = 0;
-        b = b->next;
+        b = Next(b);
     }
 }
 
@@ -346,7 +334,7 @@ void CChunkedBuffer::CopyTo(CChunkedBuffer* other, uint32_t off, uint32_t count)
         other->Append(b->Data() + local, n);
         count -= n;
         local = 0;
-        b = b->next;
+        b = Next(b);
     }
 }
 
@@ -367,7 +355,7 @@ void CChunkedBuffer::AppendPieces(CChunkedBuffer* other, uint32_t off, uint32_t 
         }
         count -= n;
         local = 0;
-        b = b->next;
+        b = Next(b);
     }
 }
 
@@ -375,11 +363,11 @@ const void* CChunkedBuffer::GetContiguous(uint32_t off, uint32_t count, uint32_t
     ASSERT(off <= m_count && count <= m_count - off);
     const uint32_t end = off + count;
     if (!end)
-        return m_last->Data();
+        return Last()->Data();
     // The block where the range ends, searched from the last.
     uint32_t start = m_count;
-    const Block* b = m_last;
-    for (; b; b = b->prev) {
+    const Block* b = Last();
+    for (; b; b = Prev(b)) {
         start -= b->used;
         if (end > start && end <= start + b->used)
             break;
@@ -412,23 +400,18 @@ const ChunkedBufferPiece* CChunkedBuffer::GetPieces(uint32_t* pieceCount, uint32
 }
 
 void* CChunkedBuffer::Coalesce() {
-    if (m_first == m_last)
-        return m_first->Data();
+    if (First() == Last())
+        return First()->Data();
     const uint32_t count = m_count;
     ASSERT(count <= UINT32_MAX - sizeof(Block));
-    Block* merged = static_cast<Block*>(MEM_ALLOC(count + sizeof(Block), ChunkedCategory()));
+    Block* merged = new (MEM_ALLOC(count + sizeof(Block), ChunkedCategory())) Block;
     merged->capacity = count;
     CopyOut(merged->Data(), 0, count);
     merged->used = count;
     Clear();
-    if (m_first != m_initialMemory) {
-        MEM_FREE(m_first);
-        m_first = m_last = nullptr;
-    }
-    merged->prev = m_last;
-    merged->next = nullptr;
-    (m_last ? m_last->next : m_first) = merged;
-    m_last = merged;
+    if (First() != m_initialMemory)
+        FreeBlock(First());
+    m_blocks.InsertTail(merged);
     m_count = count;
     return merged->Data();
 }
@@ -449,13 +432,13 @@ int CChunkedBuffer::Compare(uint32_t off, const void* data, uint32_t count) cons
             p += n;
             left -= n;
             local = 0;
-            b = b->next;
+            b = Next(b);
         }
     }
     return avail < count ? -1 : 0;
 }
 
-uint32_t CChunkedBuffer::ReservedEnd() const { return m_count + m_last->Free(); }
+uint32_t CChunkedBuffer::ReservedEnd() const { return m_count + Last()->Free(); }
 
 CChunkedBuffer* ChunkedBufferCreateInMemory(uint32_t size, void* memory, uint32_t chunkSize) {
     if (!memory)

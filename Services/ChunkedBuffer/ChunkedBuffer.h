@@ -10,6 +10,8 @@
 // the range readers (CopyOut, CopyTo, AppendPieces, Overwrite), which clip. A
 // buffer belongs to one thread at a time.
 
+#include "Core/Collections/List.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -71,7 +73,10 @@ public:
 private:
     Block* AddBlock(uint32_t size, Block* after);
     void FreeBlock(Block* block);
-    Block* Last() const;
+    Block* First() const { return m_blocks.Head(); }
+    Block* Last() const { return m_blocks.Tail(); }
+    Block* Next(const Block* b) const { return m_blocks.Next(b); }
+    Block* Prev(const Block* b) const { return m_blocks.Prev(b); }
     // The block holding byte `off` (off < m_count), searched from the nearer end.
     const Block* Locate(uint32_t off, uint32_t* start) const;
 
@@ -81,8 +86,7 @@ private:
         uint32_t size = 0;
         uint8_t* data = nullptr;
     } m_scratch;
-    Block* m_first = nullptr;
-    Block* m_last = nullptr;
+    TList<Block> m_blocks{0};  // in content order; the link is the first thing in a block
     uint32_t m_count = 0;
 };
 
