@@ -10,9 +10,6 @@
 
 namespace {
 
-// Error severity of the log dispatcher.
-constexpr int CMP_LOG_ERROR = 2;
-
 inline bool CmpDisjoint(const void* a, uint64_t aBytes, const void* b, uint64_t bBytes) {
     const uintptr_t pa = reinterpret_cast<uintptr_t>(a);
     const uintptr_t pb = reinterpret_cast<uintptr_t>(b);
@@ -96,6 +93,6 @@ bool CmpDecompress(void* outputData, uint32_t outputBytes, const void* compresse
         ok = CmpDictDecompressDelta(reader, out, outputBytes, static_cast<const uint8_t*>(oldSourceData),
                                     oldSourceBytes);
     if (!ok)
-        LogPrintfA(CMP_LOG_ERROR, "CmpDecompress(): corrupt data, Method = %d ", static_cast<int>(method));
+        LogPrintfA(LOG_ERROR, "CmpDecompress(): corrupt data, Method = %d ", static_cast<int>(method));
     return ok;
 }
