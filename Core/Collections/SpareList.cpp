@@ -5,12 +5,16 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
 
+#include <algorithm>
+
 namespace {
 
 // Objects keep 16-byte alignment and room for the free chain's pointer.
 constexpr size_t OBJECT_ALIGN = 16;
 constexpr size_t BLOCK_HEADER = 16;
-constexpr size_t BLOCK_TARGET_BYTES = 4096;
+constexpr size_t FIRST_BLOCK_BYTES = 256;
+constexpr size_t LARGEST_BLOCK_BYTES = 32768;
+constexpr size_t LARGEST_BLOCK_OBJECTS_MIN = 512;
 
 size_t Stride(unsigned objectSize) { return (size_t{objectSize} + OBJECT_ALIGN - 1) & ~(OBJECT_ALIGN - 1); }
 
@@ -20,8 +24,13 @@ void CSpareList::Grow() {
     ASSERT(m_objectSize >= sizeof(void *));
     const size_t stride = Stride(m_objectSize);
     size_t count = m_objectsPerBlock;
-    if (!count)
-        count = stride < BLOCK_TARGET_BYTES ? BLOCK_TARGET_BYTES / stride : 1;
+    if (!count) {
+        // Small lists stay small; busy ones double their blocks up to a cap.
+        const size_t least = std::max<size_t>(FIRST_BLOCK_BYTES / m_objectSize, 1);
+        const size_t most = std::max<size_t>(LARGEST_BLOCK_BYTES / m_objectSize, LARGEST_BLOCK_OBJECTS_MIN);
+        count = std::clamp<size_t>(size_t{m_growCount} * 2, least, most);
+    }
+    m_growCount = static_cast<unsigned>(count);
     const int category = m_category == MEM_CATEGORY_INVALID ? MemCategoryGetCollections() : m_category;
     auto* block = static_cast<Block*>(
         MemAlloc(m_tag, BLOCK_HEADER + count * stride, 0, false, __FILE__, __LINE__, category));
@@ -63,4 +72,5 @@ void CSpareList::Destroy(bool checkLeaks) {
     }
     m_free = nullptr;
     m_live = 0;
+    m_growCount = 0;
 }

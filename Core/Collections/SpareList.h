@@ -14,7 +14,8 @@
 
 class CSpareList {
 public:
-    // objectsPerBlock 0 picks enough objects for about 4 KB per block.
+    // objectsPerBlock 0 lets the blocks grow: the first holds about 256 bytes
+    // of objects, each later one twice as many, up to max(32768 / size, 512).
     constexpr CSpareList(const char* name, unsigned objectSize, unsigned objectsPerBlock = 0, uint8_t tag = 1,
                          int category = MEM_CATEGORY_INVALID)
         : m_name(name), m_objectSize(objectSize), m_objectsPerBlock(objectsPerBlock), m_tag(tag),
@@ -29,6 +30,8 @@ public:
     void Destroy(bool checkLeaks);
 
     unsigned LiveCount() const { return m_live; }
+    // Objects in the newest block (0 before the first).
+    unsigned GrowCount() const { return m_growCount; }
     const char* Name() const { return m_name; }
 
 private:
@@ -45,6 +48,7 @@ private:
     void* m_free = nullptr;
     Block* m_blocks = nullptr;
     unsigned m_live = 0;
+    unsigned m_growCount = 0;
 };
 
 template <class T>
