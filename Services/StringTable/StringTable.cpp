@@ -1,0 +1,161 @@
+// The reference-counted string table and the case-folding string pool.
+
+#include "Services/StringTable/StringTable.h"
+
+#include <cstddef>
+#include <new>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Atomic.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+
+namespace {
+
+constexpr unsigned TABLE_SLOTS = 256;
+constexpr unsigned POOL_SLOTS = 256;
+constexpr unsigned POOL_BLOCK_SIZE = 128;
+
+}  // namespace
+
+// One heap block: this header, then the text with its terminator.
+struct CStringTable::Entry {
+    const char16_t* text;
+    uint32_t refCount;
+    THashLink<Entry> link;
+    unsigned line;
+    char* sourcePath;  // a copy, or null
+
+    const char16_t* GetKey() const { return text; }
+};
+
+CStringTable::CStringTable() { m_entries.Setup(TABLE_SLOTS, static_cast<int>(offsetof(Entry, link))); }
+
+CStringTable* StringTableCreate() {
+    void* memory = MemAlloc(1, sizeof(CStringTable), 0, false, __FILE__, __LINE__, MemCategoryGetString());
+    return new (memory) CStringTable();
+}
+
+CStringTable::~CStringTable() {
+    while (Entry* entry = m_entries.Head()) {
+        if (entry->sourcePath)
+            LogPrintf(LOG_ERROR, u"%s leaked with %u references remaining.  Originally created by %S at line %u",
+                      entry->text, entry->refCount, entry->sourcePath, entry->line);
+        else
+            LogPrintf(LOG_ERROR, u"%s leaked with %u references remaining", entry->text, entry->refCount);
+        FreeEntry(entry);
+    }
+}
+
+unsigned CStringTable::AddRef() { return AtomicIncrement(&m_refCount.count); }
+
+unsigned CStringTable::GetRefCount() const { return __atomic_load_n(&m_refCount.count, __ATOMIC_ACQUIRE); }
+
+unsigned CStringTable::Release() {
+    ASSERT(m_refCount.count);
+    const unsigned count = AtomicDecrement(&m_refCount.count);
+    if (!count) {
+        this->~CStringTable();
+        MemFree(this, __FILE__, __LINE__);
+    }
+    return count;
+}
+
+const char16_t* CStringTable::Add(const char16_t* text, const char* sourcePath, unsigned line) {
+    if (!text)
+        return nullptr;
+    const uint32_t hash = StrHash(text);
+    Entry* entry = m_entries.Find(hash, text);
+    if (!entry) {
+        const size_t bytes = (size_t{StrLen(text)} + 1) * sizeof(char16_t);
+        void* memory = MemAlloc(1, sizeof(Entry) + bytes, 0, false, __FILE__, __LINE__, MemCategoryGetString());
+        entry = new (memory) Entry();
+        auto* copy = reinterpret_cast<char16_t*>(entry + 1);
+        MemCopy(copy, text, bytes);
+        entry->text = copy;
+        entry->refCount = 0;
+        entry->line = line;
+        entry->sourcePath = sourcePath ? StrDup(sourcePath) : nullptr;
+        m_entries.Add(entry, hash);
+    }
+    AtomicIncrement(&entry->refCount);
+    return entry->text;
+}
+
+const char16_t* CStringTable::Find(const char16_t* text) const {
+    if (!text)
+        return nullptr;
+    const Entry* entry = m_entries.Find(text);
+    return entry ? entry->text : nullptr;
+}
+
+void CStringTable::FreeEntry(Entry* entry) {
+    MemFree(entry->sourcePath, __FILE__, __LINE__);
+    m_entries.Remove(entry);
+    entry->~Entry();
+    MemFree(entry, __FILE__, __LINE__);
+}
+
+void CStringTable::ReleaseString(const char16_t* text) {
+    Entry* obj = text ? m_entries.Find(text) : nullptr;
+    ASSERT(obj);
+    ASSERT(obj->refCount);
+    if (!AtomicDecrement(&obj->refCount))
+        FreeEntry(obj);
+}
+
+void CStringTable::ReleaseAll() {
+    while (Entry* entry = m_entries.Head())
+        FreeEntry(entry);
+}
+
+struct CStringPool::Node {
+    THashLink<Node> link;
+    const char16_t* text;
+
+    const char16_t* GetKey() const { return text; }
+};
+
+CStringPool::CStringPool() : m_heap(POOL_BLOCK_SIZE, 1, MemCategoryGetString()) {
+    m_nodes.Setup(POOL_SLOTS, static_cast<int>(offsetof(Node, link)));
+}
+
+CStringPool* StringPoolCreate() {
+    void* memory = MemAlloc(1, sizeof(CStringPool), 0, false, __FILE__, __LINE__, MemCategoryGetString());
+    return new (memory) CStringPool();
+}
+
+void StringPoolDestroy(CStringPool* pool) {
+    if (!pool)
+        return;
+    pool->~CStringPool();
+    MemFree(pool, __FILE__, __LINE__);
+}
+
+CStringPool::~CStringPool() { Clear(); }
+
+const char16_t* CStringPool::Intern(const char16_t* text) {
+    if (!text)
+        return nullptr;
+    const uint32_t hash = StrHashI(text);
+    if (const Node* node = m_nodes.Find(hash, text))
+        return node->text;
+    const size_t bytes = (size_t{StrLen(text)} + 1) * sizeof(char16_t);
+    auto* copy = static_cast<char16_t*>(m_heap.AllocAligned(bytes, alignof(char16_t)));
+    MemCopy(copy, text, bytes);
+    Node* node = new (m_heap.AllocAligned(sizeof(Node), alignof(Node))) Node();
+    node->text = copy;
+    m_nodes.Add(node, hash);
+    return copy;
+}
+
+void CStringPool::Clear() {
+    // The nodes live in the heap: unlink them before its blocks go.
+    while (Node* node = m_nodes.Head()) {
+        m_nodes.Remove(node);
+        node->~Node();
+    }
+    m_heap.FreeAll();
+}
