@@ -29,6 +29,17 @@ uint32_t RangeOf(uint32_t draw, uint32_t min, uint32_t max) {
     return span ? min + draw % span : min + draw;
 }
 
+// Draws scaled to [-1, 1) until a point falls in the unit disc.
+template <class Generator>
+Coord2f DrawInDisc(Generator& generator, float scale) {
+    for (;;) {
+        const float x = static_cast<float>(generator.Next()) * scale - 1.0f;
+        const float y = static_cast<float>(generator.Next()) * scale - 1.0f;
+        if (x * x + y * y <= 1.0f)
+            return {x, y};
+    }
+}
+
 thread_local constinit CRandom* t_random = nullptr;
 alignas(CRandom) thread_local constinit unsigned char t_randomStorage[sizeof(CRandom)];
 
@@ -59,14 +70,7 @@ float CRandom::FloatRange(float a, float b) {
     }
 }
 
-Coord2f CRandom::PointInDisc() {
-    for (;;) {
-        const float x = static_cast<float>(Next()) * SCALE_2_30 - 1.0f;
-        const float y = static_cast<float>(Next()) * SCALE_2_30 - 1.0f;
-        if (x * x + y * y <= 1.0f)
-            return {x, y};
-    }
-}
+Coord2f CRandom::PointInDisc() { return DrawInDisc(*this, SCALE_2_30); }
 
 Coord3f CRandom::PointInBall() {
     for (;;) {
@@ -113,14 +117,7 @@ float CRandomMwc::FloatRangeOpen(float a, float b) {
     }
 }
 
-Coord2f CRandomMwc::PointInDisc() {
-    for (;;) {
-        const float x = static_cast<float>(Next()) * SCALE_2_31 - 1.0f;
-        const float y = static_cast<float>(Next()) * SCALE_2_31 - 1.0f;
-        if (x * x + y * y <= 1.0f)
-            return {x, y};
-    }
-}
+Coord2f CRandomMwc::PointInDisc() { return DrawInDisc(*this, SCALE_2_31); }
 
 void ThreadRandomSeed(uint32_t seed) {
     if (!t_random)
