@@ -1,0 +1,231 @@
+#include "Core/Platform/Common/PlatformInfo.h"
+
+#include <cpuid.h>
+#include <fcntl.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Log.h"
+
+namespace {
+
+constexpr unsigned TOPOLOGY_CPUS_MAX = 1024;
+
+constinit uint32_t s_instrsetBits = 0;
+constinit bool s_instrsetReady = false;
+
+struct FlagRule {
+    uint32_t flag;
+    uint32_t PlatformCpuid::*reg;
+    unsigned bit;
+};
+
+// The chain of leaf-1 flags: each is tested only when the one before is set.
+constexpr FlagRule CHAIN[] = {
+    {PLATFORM_INSTRSET_MMX, &PlatformCpuid::edx1, 23},     {PLATFORM_INSTRSET_SSE, &PlatformCpuid::edx1, 25},
+    {PLATFORM_INSTRSET_SSE2, &PlatformCpuid::edx1, 26},    {PLATFORM_INSTRSET_SSE3, &PlatformCpuid::ecx1, 0},
+    {PLATFORM_INSTRSET_SSSE3, &PlatformCpuid::ecx1, 9},    {PLATFORM_INSTRSET_SSE41, &PlatformCpuid::ecx1, 19},
+    {PLATFORM_INSTRSET_SSE42, &PlatformCpuid::ecx1, 20},   {PLATFORM_INSTRSET_POPCNT, &PlatformCpuid::ecx1, 23},
+};
+
+bool Bit(uint32_t value, unsigned bit) { return (value >> bit) & 1; }
+
+PlatformCpuid ReadCpuid() {
+    PlatformCpuid cpu{};
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned a, b, c, d;
+    if (!__get_cpuid(0, &a, &b, &c, &d))
+        return cpu;
+    cpu.hasCpuid = true;
+    cpu.maxLeaf = a;
+    char vendor[13];
+    std::memcpy(vendor, &b, 4);
+    std::memcpy(vendor + 4, &d, 4);
+    std::memcpy(vendor + 8, &c, 4);
+    vendor[12] = 0;
+    cpu.amd = !StrCmp(vendor, "AuthenticAMD");
+    __get_cpuid(1, &a, &b, &c, &d);
+    cpu.ecx1 = c;
+    cpu.edx1 = d;
+    if (cpu.maxLeaf >= 7) {
+        __cpuid_count(7, 0, a, b, c, d);
+        cpu.ebx7 = b;
+    }
+    if (Bit(cpu.ecx1, 27)) {
+        uint32_t low, high;
+        __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+        cpu.xcr0 = static_cast<uint64_t>(high) << 32 | low;
+    }
+    if (__get_cpuid(0x80000000, &a, &b, &c, &d) && a >= 0x80000001) {
+        __get_cpuid(0x80000001, &a, &b, &c, &d);
+        cpu.hasExtLeaf1 = true;
+        cpu.ecxExt1 = c;
+        cpu.edxExt1 = d;
+    }
+#endif
+    return cpu;
+}
+
+// A sysfs number, or -1.
+int ReadNumber(const char* path) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char text[32];
+    const ssize_t got = read(fd, text, sizeof(text) - 1);
+    close(fd);
+    if (got <= 0)
+        return -1;
+    text[got] = 0;
+    int value = 0;
+    for (const char* p = text; *p >= '0' && *p <= '9'; ++p)
+        value = value * 10 + (*p - '0');
+    return value;
+}
+
+// The online processors' places from sysfs; their count.
+unsigned ReadPlaces(PlatformCpuPlace* places, unsigned max) {
+    unsigned count = 0;
+    for (unsigned cpu = 0; cpu < TOPOLOGY_CPUS_MAX && count < max; ++cpu) {
+        char path[128];
+        StrPrintf(path, sizeof path, "/sys/devices/system/cpu/cpu%u/topology/core_id", cpu);
+        const int core = ReadNumber(path);
+        if (core < 0)
+            continue;
+        StrPrintf(path, sizeof path, "/sys/devices/system/cpu/cpu%u/online", cpu);
+        if (ReadNumber(path) == 0)
+            continue;
+        StrPrintf(path, sizeof path, "/sys/devices/system/cpu/cpu%u/topology/physical_package_id", cpu);
+        places[count++] = {ReadNumber(path), core};
+    }
+    return count;
+}
+
+}  // namespace
+
+uint32_t PlatformComputeInstructionSets(const PlatformCpuid& cpu) {
+    if (!cpu.hasCpuid)
+        return 0;
+    uint32_t bits = 0;
+    for (const FlagRule& rule : CHAIN) {
+        if (!Bit(cpu.*rule.reg, rule.bit))
+            break;
+        bits |= rule.flag;
+    }
+    if (bits & PLATFORM_INSTRSET_POPCNT) {
+        if (Bit(cpu.ecx1, 25))
+            bits |= PLATFORM_INSTRSET_AES;
+        if (Bit(cpu.ecx1, 27)) {
+            bits |= PLATFORM_INSTRSET_OSXSAVE;
+            if (Bit(cpu.ecx1, 28)) {
+                bits |= PLATFORM_INSTRSET_AVX;
+                if (Bit(cpu.ecx1, 29)) {
+                    bits |= PLATFORM_INSTRSET_F16C;
+                    if (Bit(cpu.ecx1, 12)) {
+                        bits |= PLATFORM_INSTRSET_FMA;
+                        // AVX2 also needs the system to save the SSE and AVX state.
+                        if (Bit(cpu.ebx7, 5) && (cpu.xcr0 & 6) == 6)
+                            bits |= PLATFORM_INSTRSET_AVX2;
+                    }
+                }
+            }
+        }
+    }
+    if (cpu.amd && cpu.hasExtLeaf1) {
+        if (Bit(cpu.ecxExt1, 6))
+            bits |= PLATFORM_INSTRSET_SSE4A;
+        if (Bit(cpu.ecxExt1, 11))
+            bits |= PLATFORM_INSTRSET_XOP;
+        if (Bit(cpu.ecxExt1, 16) && (bits & PLATFORM_INSTRSET_AVX))
+            bits |= PLATFORM_INSTRSET_FMA4;
+        if (Bit(cpu.edxExt1, 31))
+            bits |= PLATFORM_INSTRSET_3DNOW;
+        if (Bit(cpu.edxExt1, 30))
+            bits |= PLATFORM_INSTRSET_3DNOW_EXT;
+    }
+    return bits;
+}
+
+uint32_t PlatformGetInstructionSets() {
+    if (!__atomic_load_n(&s_instrsetReady, __ATOMIC_ACQUIRE)) {
+        // Racing first calls compute the same answer.
+        __atomic_store_n(&s_instrsetBits, PlatformComputeInstructionSets(ReadCpuid()), __ATOMIC_RELAXED);
+        __atomic_store_n(&s_instrsetReady, true, __ATOMIC_RELEASE);
+        ASSERT((s_instrsetBits & PLATFORM_MIN_INSTRSETS) == PLATFORM_MIN_INSTRSETS);
+    }
+    return s_instrsetBits;
+}
+
+bool PlatformHasSse2() { return PlatformGetInstructionSets() & PLATFORM_INSTRSET_SSE2; }
+
+unsigned PlatformCountCores(const PlatformCpuPlace* places, unsigned count) {
+    unsigned cores = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        bool seen = false;
+        for (unsigned k = 0; k < i && !seen; ++k)
+            seen = places[k].package == places[i].package && places[k].core == places[i].core;
+        cores += !seen;
+    }
+    return cores;
+}
+
+unsigned PlatformGetProcessorTopology(unsigned* logicalProcessors) {
+    PlatformCpuPlace places[TOPOLOGY_CPUS_MAX];
+    const unsigned count = ReadPlaces(places, TOPOLOGY_CPUS_MAX);
+    unsigned cores = PlatformCountCores(places, count);
+    unsigned logical = count;
+    if (!cores) {
+        const long online = sysconf(_SC_NPROCESSORS_ONLN);
+        cores = logical = online > 0 ? static_cast<unsigned>(online) : 1;
+    }
+    if (logicalProcessors)
+        *logicalProcessors = logical;
+    return cores;
+}
+
+uint32_t BitCount(uint32_t value) { return static_cast<uint32_t>(__builtin_popcount(value)); }
+
+bool PlatformParseOsRelease(const char* release, PlatformOsVersion* version) {
+    unsigned parts[3] = {0, 0, 0};
+    unsigned index = 0;
+    const char* p = release;
+    if (*p < '0' || *p > '9')
+        return false;
+    for (; *p && index < 3; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            parts[index] = parts[index] * 10 + static_cast<unsigned>(*p - '0');
+            if (parts[index] > 0xFFFF)
+                return false;
+        } else if (*p == '.') {
+            ++index;
+        } else {
+            break;
+        }
+    }
+    *version = {static_cast<uint16_t>(parts[0]), static_cast<uint16_t>(parts[1]), static_cast<uint16_t>(parts[2]), 0};
+    return true;
+}
+
+PlatformOsVersion PlatformGetOsVersion() {
+    PlatformOsVersion version{};
+    utsname name;
+    if (uname(&name) != 0 || !PlatformParseOsRelease(name.release, &version)) {
+        LogPrintfA(LOG_ERROR, "Failed to obtain OS version info: %#x", static_cast<unsigned>(errno));
+        return PlatformOsVersion{};
+    }
+    return version;
+}
+
+bool PlatformIsWow64() {
+    if (sizeof(void*) == 8)
+        return false;
+    utsname name;
+    return uname(&name) == 0 && !StrCmp(name.machine, "x86_64");
+}
+
+bool PlatformIsWindowsNt() { return true; }
