@@ -28,6 +28,7 @@
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
 #include "Core/Platform/Linux/Exe/ExeMemFlexible.h"
 #include "Services/Crc/Crc.h"
+#include "Services/Space/Space.h"
 #include "Vara/Main/MainCli.h"
 
 namespace {
@@ -47,6 +48,7 @@ constexpr StartupModule s_startupList[] = {
     {"Core/Platform/Linux/Common/LnxTime", TimeStartup},
     {"Core/Platform/Linux/Exe/ExeMemFlexible", ExeMemFlexibleStartup},
     {"Services/Crc/Crc", CrcStartup},
+    {"Services/Space/Space", SpaceStartup},
 };
 
 }  // namespace

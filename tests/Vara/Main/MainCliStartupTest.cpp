@@ -21,7 +21,7 @@ extern char** environ;
 
 namespace {
 
-// The core's modules in link order, as far as the client has them.
+// The modules in link order, as far as the client has them.
 constexpr const char* MODULE_ORDER[] = {
     "Vara/Main/MainCli",
     "Core/Common/Prop",
@@ -43,6 +43,10 @@ constexpr const char* MODULE_ORDER[] = {
     "Core/Platform/Linux/Exe/Error/ExeError",
     "Engine/Error",
     "Services/Crc/Crc",
+    "Services/JobManager/JobManager",
+    "Services/PerfProfile/PpProfile",
+    "Services/Timer/Timer",
+    "Services/Space/Space",
 };
 
 int OrderOf(const std::string& name) {
