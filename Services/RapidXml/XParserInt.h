@@ -1,0 +1,166 @@
+#pragma once
+// Inside the XML reader: the document record over rapidxml, its pool and the
+// side table that gives each rapidxml item its interface object and start
+// position. rapidxml is wrapped in a namespace of its own and configured for
+// this reader only (tiny static pool, blocks carved from the document pool),
+// so other users of rapidxml in one program keep their own configuration.
+
+#include "Services/RapidXml/XParser.h"
+
+#include <cassert>
+#include <cstdlib>
+#include <exception>
+#include <new>
+
+#define RAPIDXML_STATIC_POOL_SIZE 16
+#define RAPIDXML_DYNAMIC_POOL_SIZE 4096
+namespace vlrx {
+#include <rapidxml/rapidxml.hpp>
+}  // namespace vlrx
+#undef RAPIDXML_STATIC_POOL_SIZE
+#undef RAPIDXML_DYNAMIC_POOL_SIZE
+
+using XRxNode = vlrx::rapidxml::xml_node<char>;
+using XRxAttr = vlrx::rapidxml::xml_attribute<char>;
+using XRxDoc = vlrx::rapidxml::xml_document<char>;
+
+class CXmlNodeIface;
+class CXmlAttrIface;
+
+class CXmlDocRecord final : public IXmlAllocator, public XRxDoc {
+public:
+    CXmlDocRecord(XParser* owner, bool owned, void* staticBlock, size_t staticBytes, size_t minDynamic);
+    ~CXmlDocRecord() override;
+
+    void* Alloc(size_t bytes, bool zeroFill, unsigned alignment) override;
+    // Frees the dynamic blocks and rewinds the first one.
+    void ClearPool();
+
+    // The interface of an item of this document, made on first request.
+    CXmlNodeIface* NodeIface(XRxNode* node);
+    CXmlAttrIface* AttrIface(XRxAttr* attr);
+    // A new element or attribute of the program's own (no source position).
+    CXmlNodeIface* NewElement(const char* name, unsigned nameLength, const char* value, unsigned valueLength);
+    CXmlAttrIface* NewAttribute(const char* name, unsigned nameLength, const char* value, unsigned valueLength);
+    // The decimal text of value in the pool.
+    const char* IntText(int value, unsigned* outLength);
+
+    XParser* m_owner;
+    bool m_owned;
+    const char* m_textStart = nullptr;  // after a byte-order mark
+    const char* m_errorText = "";
+    const char* m_errorPosition = nullptr;
+
+private:
+    struct PoolBlock {
+        PoolBlock* previous;
+        uint8_t* position;
+    };
+    struct SideEntry {
+        const void* item;
+        void* iface;
+    };
+
+    void* FindIface(const void* item) const;
+    void AddIface(const void* item, void* iface);
+
+    PoolBlock* m_static;   // null when the caller's block cannot hold a header
+    size_t m_staticBytes;
+    size_t m_minDynamic;
+    PoolBlock* m_current;  // the block allocations are carved from
+    uint8_t* m_end;        // of the current block
+
+    SideEntry* m_side = nullptr;
+    unsigned m_sideCapacity = 0;
+    unsigned m_sideCount = 0;
+};
+
+// Interface objects: the item, the document and where the item started in the text.
+class CXmlAttrIface final : public IXmlAttribute {
+public:
+    CXmlAttrIface(XRxAttr* item, CXmlDocRecord* doc, const char* position)
+        : m_item(item), m_doc(doc), m_position(position) {}
+
+    const char* Name() const override;
+    unsigned NameLength() const override;
+    const char* Value() const override;
+    int32_t ValueAsInt() const override;
+    uint32_t ValueAsUnsigned() const override;
+    int64_t ValueAsInt64() const override;
+    unsigned ValueLength() const override;
+    IXmlNode* Parent() override;
+    const IXmlNode* Parent() const override;
+    int SourceOffset() const override;
+    void SetName(const char* text, unsigned length) override;
+    void SetValue(int value) override;
+    void SetValue(const char* text, unsigned length) override;
+    void Remove() override;
+    IXmlAllocator* Document() override;
+
+    IXmlAttribute* PreviousAttribute() override;
+    const IXmlAttribute* PreviousAttribute() const override;
+    IXmlAttribute* NextAttribute() override;
+    const IXmlAttribute* NextAttribute() const override;
+
+    XRxAttr* m_item;
+    CXmlDocRecord* m_doc;
+    const char* m_position;
+};
+
+class CXmlNodeIface final : public IXmlNode {
+public:
+    CXmlNodeIface(XRxNode* item, CXmlDocRecord* doc, const char* position)
+        : m_item(item), m_doc(doc), m_position(position) {}
+
+    const char* Name() const override;
+    unsigned NameLength() const override;
+    const char* Value() const override;
+    int32_t ValueAsInt() const override;
+    uint32_t ValueAsUnsigned() const override;
+    int64_t ValueAsInt64() const override;
+    unsigned ValueLength() const override;
+    IXmlNode* Parent() override;
+    const IXmlNode* Parent() const override;
+    int SourceOffset() const override;
+    void SetName(const char* text, unsigned length) override;
+    void SetValue(int value) override;
+    void SetValue(const char* text, unsigned length) override;
+    void Remove() override;
+    IXmlAllocator* Document() override;
+
+    const char* AttributeValue(const char* name, unsigned nameLength, unsigned* outLength) const override;
+    int32_t AttributeInt(const char* name, unsigned nameLength, int32_t defaultValue) const override;
+    IXmlAttribute* FindAttribute(const char* name, unsigned nameLength) override;
+    const IXmlAttribute* FindAttribute(const char* name, unsigned nameLength) const override;
+    IXmlAttribute* FirstAttribute() override;
+    const IXmlAttribute* FirstAttribute() const override;
+    IXmlAttribute* LastAttribute() override;
+    const IXmlAttribute* LastAttribute() const override;
+    IXmlNode* FindChild(const char* name, unsigned nameLength) override;
+    const IXmlNode* FindChild(const char* name, unsigned nameLength) const override;
+    IXmlNode* FindLastChild(const char* name, unsigned nameLength) override;
+    const IXmlNode* FindLastChild(const char* name, unsigned nameLength) const override;
+    const char* ChildValue(const char* name, unsigned nameLength, unsigned* outLength) const override;
+    int32_t ChildInt(const char* name, unsigned nameLength, int32_t defaultValue) const override;
+    uint32_t ChildUnsigned(const char* name, unsigned nameLength, uint32_t defaultValue) const override;
+    int64_t ChildInt64(const char* name, unsigned nameLength, int64_t defaultValue) const override;
+    void ChildBase64(TArray<uint8_t>* outBytes, const char* name, unsigned nameLength) const override;
+    IXmlNode* PreviousSibling(const char* name, unsigned nameLength) override;
+    const IXmlNode* PreviousSibling(const char* name, unsigned nameLength) const override;
+    IXmlNode* NextSibling(const char* name, unsigned nameLength) override;
+    const IXmlNode* NextSibling(const char* name, unsigned nameLength) const override;
+    IXmlAttribute* SetAttribute(const char* name, int value, unsigned nameLength) override;
+    IXmlAttribute* SetAttribute(const char* name, const char* value, unsigned nameLength,
+                                unsigned valueLength) override;
+    IXmlNode* AppendCopy(const IXmlNode* source) override;
+    IXmlNode* AppendChild(const char* name, int value, unsigned nameLength) override;
+    IXmlNode* AppendChild(const char* name, const char* value, unsigned nameLength, unsigned valueLength) override;
+
+    // Joins the element's text and CDATA children into its value and takes
+    // them out of its children.
+    void GatherText();
+
+    XRxNode* m_item;
+    CXmlDocRecord* m_doc;
+    const char* m_position;
+};

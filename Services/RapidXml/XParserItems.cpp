@@ -1,0 +1,308 @@
+// The element and attribute interfaces of the reader.
+
+#include "Services/RapidXml/XParserInt.h"
+
+#include "Core/Basics/Assert.h"
+#include "Services/Base64/Base64.h"
+
+#include <cstring>
+
+namespace {
+
+using vlrx::rapidxml::node_cdata;
+using vlrx::rapidxml::node_data;
+using vlrx::rapidxml::node_element;
+
+// A null name matches everything.
+bool NameIs(const char* itemName, size_t itemLength, const char* name, unsigned nameLength) {
+    if (!name)
+        return true;
+    const size_t length = nameLength == STR_ALL ? std::strlen(name) : nameLength;
+    return itemLength == length && std::memcmp(itemName, name, length) == 0;
+}
+
+bool IsElement(const XRxNode* node, const char* name, unsigned nameLength) {
+    return node->type() == node_element && NameIs(node->name(), node->name_size(), name, nameLength);
+}
+
+XRxAttr* FindAttr(const XRxNode* node, const char* name, unsigned nameLength) {
+    for (XRxAttr* attr = node->first_attribute(); attr; attr = attr->next_attribute()) {
+        if (NameIs(attr->name(), attr->name_size(), name, nameLength))
+            return attr;
+    }
+    return nullptr;
+}
+
+XRxNode* FindFirst(const XRxNode* node, const char* name, unsigned nameLength) {
+    for (XRxNode* child = node->first_node(); child; child = child->next_sibling()) {
+        if (IsElement(child, name, nameLength))
+            return child;
+    }
+    return nullptr;
+}
+
+XRxNode* FindLast(const XRxNode* node, const char* name, unsigned nameLength) {
+    for (XRxNode* child = node->last_node(); child; child = child->previous_sibling()) {
+        if (IsElement(child, name, nameLength))
+            return child;
+    }
+    return nullptr;
+}
+
+unsigned Measure(const char* text, unsigned length) { return text ? (length == STR_ALL ? StrLen(text) : length) : 0; }
+
+template <class T>
+T* Mutable(const T* p) {
+    return const_cast<T*>(p);
+}
+
+}  // namespace
+
+// ---- Attributes ----
+
+const char* CXmlAttrIface::Name() const { return m_item->name(); }
+unsigned CXmlAttrIface::NameLength() const { return static_cast<unsigned>(m_item->name_size()); }
+const char* CXmlAttrIface::Value() const { return m_item->value(); }
+int32_t CXmlAttrIface::ValueAsInt() const { return StrToLong(m_item->value(), nullptr, 10); }
+uint32_t CXmlAttrIface::ValueAsUnsigned() const { return StrToUnsigned(m_item->value(), nullptr, 10); }
+int64_t CXmlAttrIface::ValueAsInt64() const { return StrToInt64(m_item->value(), nullptr, 10); }
+unsigned CXmlAttrIface::ValueLength() const { return static_cast<unsigned>(m_item->value_size()); }
+
+IXmlNode* CXmlAttrIface::Parent() { return m_doc->NodeIface(m_item->parent()); }
+const IXmlNode* CXmlAttrIface::Parent() const { return m_doc->NodeIface(m_item->parent()); }
+
+int CXmlAttrIface::SourceOffset() const {
+    if (!m_position || !m_item->document())
+        return -1;
+    return static_cast<int>(m_position - m_doc->m_textStart);
+}
+
+void CXmlAttrIface::SetName(const char* text, unsigned length) { m_item->name(text, Measure(text, length)); }
+
+void CXmlAttrIface::SetValue(int value) {
+    unsigned length = 0;
+    const char* text = m_doc->IntText(value, &length);
+    m_item->value(text, length);
+}
+
+void CXmlAttrIface::SetValue(const char* text, unsigned length) { m_item->value(text, Measure(text, length)); }
+
+void CXmlAttrIface::Remove() {
+    if (XRxNode* element = m_item->parent())
+        element->remove_attribute(m_item);
+}
+
+IXmlAllocator* CXmlAttrIface::Document() { return m_item->document() ? m_doc : nullptr; }
+
+IXmlAttribute* CXmlAttrIface::PreviousAttribute() { return m_doc->AttrIface(m_item->previous_attribute()); }
+const IXmlAttribute* CXmlAttrIface::PreviousAttribute() const { return m_doc->AttrIface(m_item->previous_attribute()); }
+IXmlAttribute* CXmlAttrIface::NextAttribute() { return m_doc->AttrIface(m_item->next_attribute()); }
+const IXmlAttribute* CXmlAttrIface::NextAttribute() const { return m_doc->AttrIface(m_item->next_attribute()); }
+
+// ---- Elements ----
+
+void CXmlNodeIface::GatherText() {
+    unsigned pieces = 0;
+    size_t total = 0;
+    XRxNode* single = nullptr;
+    for (XRxNode* child = m_item->first_node(); child; child = child->next_sibling()) {
+        if (child->type() == node_data || child->type() == node_cdata) {
+            ++pieces;
+            total += child->value_size();
+            single = child;
+        }
+    }
+    if (!pieces)
+        return;
+    if (pieces == 1) {
+        m_item->value(single->value(), single->value_size());
+    } else {
+        char* joined = static_cast<char*>(m_doc->Alloc(total + 1, false, 1));
+        size_t at = 0;
+        for (XRxNode* child = m_item->first_node(); child; child = child->next_sibling()) {
+            if (child->type() == node_data || child->type() == node_cdata) {
+                std::memcpy(joined + at, child->value(), child->value_size());
+                at += child->value_size();
+            }
+        }
+        joined[at] = 0;
+        m_item->value(joined, total);
+    }
+    XRxNode* child = m_item->first_node();
+    while (child) {
+        XRxNode* next = child->next_sibling();
+        if (child->type() == node_data || child->type() == node_cdata)
+            m_item->remove_node(child);
+        child = next;
+    }
+}
+
+const char* CXmlNodeIface::Name() const { return m_item->name(); }
+unsigned CXmlNodeIface::NameLength() const { return static_cast<unsigned>(m_item->name_size()); }
+const char* CXmlNodeIface::Value() const { return m_item->value(); }
+int32_t CXmlNodeIface::ValueAsInt() const { return StrToLong(m_item->value(), nullptr, 10); }
+uint32_t CXmlNodeIface::ValueAsUnsigned() const { return StrToUnsigned(m_item->value(), nullptr, 10); }
+int64_t CXmlNodeIface::ValueAsInt64() const { return StrToInt64(m_item->value(), nullptr, 10); }
+unsigned CXmlNodeIface::ValueLength() const { return static_cast<unsigned>(m_item->value_size()); }
+
+IXmlNode* CXmlNodeIface::Parent() {
+    XRxNode* parent = m_item->parent();
+    return parent && parent->type() == node_element ? m_doc->NodeIface(parent) : nullptr;
+}
+
+const IXmlNode* CXmlNodeIface::Parent() const { return Mutable(this)->Parent(); }
+
+int CXmlNodeIface::SourceOffset() const {
+    if (!m_position || !m_item->document())
+        return -1;
+    return static_cast<int>(m_position - m_doc->m_textStart);
+}
+
+void CXmlNodeIface::SetName(const char* text, unsigned length) { m_item->name(text, Measure(text, length)); }
+
+void CXmlNodeIface::SetValue(int value) {
+    unsigned length = 0;
+    const char* text = m_doc->IntText(value, &length);
+    m_item->value(text, length);
+}
+
+void CXmlNodeIface::SetValue(const char* text, unsigned length) { m_item->value(text, Measure(text, length)); }
+
+void CXmlNodeIface::Remove() {
+    if (XRxNode* parent = m_item->parent())
+        parent->remove_node(m_item);
+}
+
+IXmlAllocator* CXmlNodeIface::Document() { return m_item->document() ? m_doc : nullptr; }
+
+const char* CXmlNodeIface::AttributeValue(const char* name, unsigned nameLength, unsigned* outLength) const {
+    const XRxAttr* attr = FindAttr(m_item, name, nameLength);
+    if (outLength)
+        *outLength = attr ? static_cast<unsigned>(attr->value_size()) : 0;
+    return attr ? attr->value() : nullptr;
+}
+
+int32_t CXmlNodeIface::AttributeInt(const char* name, unsigned nameLength, int32_t defaultValue) const {
+    const XRxAttr* attr = FindAttr(m_item, name, nameLength);
+    return attr ? StrToLong(attr->value(), nullptr, 10) : defaultValue;
+}
+
+IXmlAttribute* CXmlNodeIface::FindAttribute(const char* name, unsigned nameLength) {
+    return m_doc->AttrIface(FindAttr(m_item, name, nameLength));
+}
+const IXmlAttribute* CXmlNodeIface::FindAttribute(const char* name, unsigned nameLength) const {
+    return Mutable(this)->FindAttribute(name, nameLength);
+}
+IXmlAttribute* CXmlNodeIface::FirstAttribute() { return m_doc->AttrIface(m_item->first_attribute()); }
+const IXmlAttribute* CXmlNodeIface::FirstAttribute() const { return Mutable(this)->FirstAttribute(); }
+IXmlAttribute* CXmlNodeIface::LastAttribute() { return m_doc->AttrIface(m_item->last_attribute()); }
+const IXmlAttribute* CXmlNodeIface::LastAttribute() const { return Mutable(this)->LastAttribute(); }
+
+IXmlNode* CXmlNodeIface::FindChild(const char* name, unsigned nameLength) {
+    return m_doc->NodeIface(FindFirst(m_item, name, nameLength));
+}
+const IXmlNode* CXmlNodeIface::FindChild(const char* name, unsigned nameLength) const {
+    return Mutable(this)->FindChild(name, nameLength);
+}
+IXmlNode* CXmlNodeIface::FindLastChild(const char* name, unsigned nameLength) {
+    return m_doc->NodeIface(FindLast(m_item, name, nameLength));
+}
+const IXmlNode* CXmlNodeIface::FindLastChild(const char* name, unsigned nameLength) const {
+    return Mutable(this)->FindLastChild(name, nameLength);
+}
+
+const char* CXmlNodeIface::ChildValue(const char* name, unsigned nameLength, unsigned* outLength) const {
+    const IXmlNode* child = FindChild(name, nameLength);
+    if (outLength)
+        *outLength = child ? child->ValueLength() : 0;
+    return child ? child->Value() : nullptr;
+}
+
+int32_t CXmlNodeIface::ChildInt(const char* name, unsigned nameLength, int32_t defaultValue) const {
+    const IXmlNode* child = FindChild(name, nameLength);
+    return child ? child->ValueAsInt() : defaultValue;
+}
+
+uint32_t CXmlNodeIface::ChildUnsigned(const char* name, unsigned nameLength, uint32_t defaultValue) const {
+    const IXmlNode* child = FindChild(name, nameLength);
+    return child ? child->ValueAsUnsigned() : defaultValue;
+}
+
+int64_t CXmlNodeIface::ChildInt64(const char* name, unsigned nameLength, int64_t defaultValue) const {
+    const IXmlNode* child = FindChild(name, nameLength);
+    return child ? child->ValueAsInt64() : defaultValue;
+}
+
+void CXmlNodeIface::ChildBase64(TArray<uint8_t>* outBytes, const char* name, unsigned nameLength) const {
+    outBytes->Clear();
+    const IXmlNode* child = FindChild(name, nameLength);
+    if (child && child->ValueLength())
+        Base64DecodeToArray(outBytes, child->Value(), child->ValueLength());
+}
+
+IXmlNode* CXmlNodeIface::PreviousSibling(const char* name, unsigned nameLength) {
+    if (!m_item->parent())
+        return nullptr;
+    for (XRxNode* node = m_item->previous_sibling(); node; node = node->previous_sibling()) {
+        if (IsElement(node, name, nameLength))
+            return m_doc->NodeIface(node);
+    }
+    return nullptr;
+}
+const IXmlNode* CXmlNodeIface::PreviousSibling(const char* name, unsigned nameLength) const {
+    return Mutable(this)->PreviousSibling(name, nameLength);
+}
+
+IXmlNode* CXmlNodeIface::NextSibling(const char* name, unsigned nameLength) {
+    if (!m_item->parent())
+        return nullptr;
+    for (XRxNode* node = m_item->next_sibling(); node; node = node->next_sibling()) {
+        if (IsElement(node, name, nameLength))
+            return m_doc->NodeIface(node);
+    }
+    return nullptr;
+}
+const IXmlNode* CXmlNodeIface::NextSibling(const char* name, unsigned nameLength) const {
+    return Mutable(this)->NextSibling(name, nameLength);
+}
+
+IXmlAttribute* CXmlNodeIface::SetAttribute(const char* name, int value, unsigned nameLength) {
+    unsigned length = 0;
+    const char* text = m_doc->IntText(value, &length);
+    return SetAttribute(name, text, nameLength, length);
+}
+
+IXmlAttribute* CXmlNodeIface::SetAttribute(const char* name, const char* value, unsigned nameLength,
+                                           unsigned valueLength) {
+    if (XRxAttr* existing = FindAttr(m_item, name ? name : "", nameLength)) {
+        CXmlAttrIface* attr = m_doc->AttrIface(existing);
+        attr->SetValue(value, valueLength);
+        return attr;
+    }
+    CXmlAttrIface* attr = m_doc->NewAttribute(name, nameLength, value, valueLength);
+    m_item->append_attribute(attr->m_item);
+    return attr;
+}
+
+IXmlNode* CXmlNodeIface::AppendCopy(const IXmlNode* source) {
+    ASSERT(source);
+    CXmlNodeIface* copy = m_doc->NewElement(source->Name(), source->NameLength(), source->Value(), source->ValueLength());
+    m_item->append_node(copy->m_item);
+    for (const IXmlAttribute* attr = source->FirstAttribute(); attr; attr = attr->NextAttribute())
+        copy->SetAttribute(attr->Name(), attr->Value(), attr->NameLength(), attr->ValueLength());
+    for (const IXmlNode* child = source->FindChild(nullptr, STR_ALL); child; child = child->NextSibling(nullptr, STR_ALL))
+        copy->AppendCopy(child);
+    return copy;
+}
+
+IXmlNode* CXmlNodeIface::AppendChild(const char* name, int value, unsigned nameLength) {
+    unsigned length = 0;
+    const char* text = m_doc->IntText(value, &length);
+    return AppendChild(name, text, nameLength, length);
+}
+
+IXmlNode* CXmlNodeIface::AppendChild(const char* name, const char* value, unsigned nameLength, unsigned valueLength) {
+    CXmlNodeIface* child = m_doc->NewElement(name, nameLength, value, valueLength);
+    m_item->append_node(child->m_item);
+    return child;
+}
