@@ -131,22 +131,22 @@ FMT_INLINE char ConvChar(C c) {
 // Pads a field to the width: spaces before (or zeros after the prefix when
 // zeroPad), or spaces after when left-justified.
 template <class C, class Body>
-FMT_INLINE void EmitField(CFmtOut<C>& out, const FmtSpec& spec, bool zeroPad, const char* prefix, size_t prefixLen,
+FMT_INLINE void EmitField(CFmtOut<C>& out, const FmtSpec& fs, bool zeroPad, const char* prefix, size_t prefixLen,
                const Body& body) {
     size_t pad = 0;
-    if (spec.width) {
+    if (fs.width) {
         CFmtCount<C> count;
         body(count);
         const size_t total = prefixLen + count.Length();
-        pad = spec.width > total ? spec.width - total : 0;
+        pad = fs.width > total ? fs.width - total : 0;
     }
-    if (!spec.left && !zeroPad)
+    if (!fs.left && !zeroPad)
         out.Fill(' ', pad);
     out.Ascii(prefix, prefixLen);
-    if (!spec.left && zeroPad)
+    if (!fs.left && zeroPad)
         out.Fill('0', pad);
     body(out);
-    if (spec.left)
+    if (fs.left)
         out.Fill(' ', pad);
 }
 
@@ -204,9 +204,9 @@ bool GetAddress(const FmtArg* a, uint64_t* bits) {
 // The integer as the conversion reads it. Only the 'h' forms cut a value: a
 // wider argument than the modifier names keeps all its bits, so a 64-bit count
 // under "%u" prints in full.
-FMT_INLINE uint64_t IntegerBits(const FmtSpec& spec, const FmtInteger& v, bool isSigned, bool* negative) {
-    unsigned bytes = spec.bytes ? spec.bytes : 4;
-    if (!spec.narrows && v.size > bytes)
+FMT_INLINE uint64_t IntegerBits(const FmtSpec& fs, const FmtInteger& v, bool isSigned, bool* negative) {
+    unsigned bytes = fs.bytes ? fs.bytes : 4;
+    if (!fs.narrows && v.size > bytes)
         bytes = v.size;
     uint64_t bits = v.bits;
     *negative = false;
@@ -282,15 +282,15 @@ FMT_INLINE bool ReadCount(const C*& f, CFmtArgCursor& args, bool* given, int64_t
 // Parses flags, width and precision. A '*' without an integer argument writes
 // its marker and counts as absent.
 template <class C>
-FMT_INLINE const C* ParseFieldSpec(const C* f, FmtSpec* spec, CFmtArgCursor& args, CFmtOut<C>& out) {
+FMT_INLINE const C* ParseFieldSpec(const C* f, FmtSpec* fs, CFmtArgCursor& args, CFmtOut<C>& out) {
     for (;; ++f) {
         switch (*f) {
-        case '-': spec->left = true; continue;
-        case '+': spec->plus = true; continue;
-        case ' ': spec->space = true; continue;
-        case '#': spec->alt = true; continue;
-        case '0': spec->zero = true; continue;
-        case '\'': spec->group = true; continue;
+        case '-': fs->left = true; continue;
+        case '+': fs->plus = true; continue;
+        case ' ': fs->space = true; continue;
+        case '#': fs->alt = true; continue;
+        case '0': fs->zero = true; continue;
+        case '\'': fs->group = true; continue;
         default: break;
         }
         break;
@@ -300,10 +300,10 @@ FMT_INLINE const C* ParseFieldSpec(const C* f, FmtSpec* spec, CFmtArgCursor& arg
     if (!ReadCount(f, args, &given, &width))
         PutMarker(out, '*');
     if (width < 0) {
-        spec->left = true;
+        fs->left = true;
         width = -width;
     }
-    spec->width = static_cast<size_t>(width);
+    fs->width = static_cast<size_t>(width);
     if (*f == '.') {
         ++f;
         given = false;
@@ -311,7 +311,7 @@ FMT_INLINE const C* ParseFieldSpec(const C* f, FmtSpec* spec, CFmtArgCursor& arg
         if (!ReadCount(f, args, &given, &precision))
             PutMarker(out, '*');
         else
-            spec->precision = precision < 0 ? -1 : static_cast<int>(precision);
+            fs->precision = precision < 0 ? -1 : static_cast<int>(precision);
     }
     return f;
 }
@@ -319,45 +319,45 @@ FMT_INLINE const C* ParseFieldSpec(const C* f, FmtSpec* spec, CFmtArgCursor& arg
 // ---- Standard dialect ----
 
 template <class C>
-FMT_INLINE const C* ParseStandardLength(const C* f, FmtSpec* spec) {
+FMT_INLINE const C* ParseStandardLength(const C* f, FmtSpec* fs) {
     switch (*f) {
     case 'h':
-        spec->narrows = true;
-        spec->narrowText = true;
+        fs->narrows = true;
+        fs->narrowText = true;
         if (f[1] == 'h') {
-            spec->bytes = 1;
+            fs->bytes = 1;
             return f + 2;
         }
-        spec->bytes = 2;
+        fs->bytes = 2;
         return f + 1;
     case 'l':
         if (f[1] == 'l') {
-            spec->bytes = 8;
+            fs->bytes = 8;
             return f + 2;
         }
-        spec->bytes = 4;  // long is 32-bit in the program's printf meanings
-        spec->wideText = true;
+        fs->bytes = 4;  // long is 32-bit in the program's printf meanings
+        fs->wideText = true;
         return f + 1;
     case 'w':
-        spec->wideText = true;
+        fs->wideText = true;
         return f + 1;
     case 'L':
     case 'q':
     case 'j':
     case 'z':
     case 't':
-        spec->bytes = 8;
+        fs->bytes = 8;
         return f + 1;
     case 'I':
         if (f[1] == '6' && f[2] == '4') {
-            spec->bytes = 8;
+            fs->bytes = 8;
             return f + 3;
         }
         if (f[1] == '3' && f[2] == '2') {
-            spec->bytes = 4;
+            fs->bytes = 4;
             return f + 3;
         }
-        spec->bytes = sizeof(void*);
+        fs->bytes = sizeof(void*);
         return f + 1;
     default:
         return f;
@@ -365,23 +365,23 @@ FMT_INLINE const C* ParseStandardLength(const C* f, FmtSpec* spec) {
 }
 
 template <class C>
-FMT_INLINE void StandardInteger(CFmtOut<C>& out, const FmtSpec& spec, uint64_t magnitude, bool negative, bool isSigned,
+FMT_INLINE void StandardInteger(CFmtOut<C>& out, const FmtSpec& fs, uint64_t magnitude, bool negative, bool isSigned,
                      unsigned base, bool upper) {
     char digits[24];
     const unsigned n = ToDigits(magnitude, base, upper, digits);
-    const size_t precision = spec.precision < 0 ? 1 : static_cast<size_t>(spec.precision);
+    const size_t precision = fs.precision < 0 ? 1 : static_cast<size_t>(fs.precision);
     size_t zeros = precision > n ? precision - n : 0;
-    if (spec.alt && base == 8 && zeros == 0)
+    if (fs.alt && base == 8 && zeros == 0)
         zeros = 1;  // '#' makes the first octal digit a zero
     char prefix[3];
     size_t prefixLen = 0;
-    if (isSigned && (negative || spec.plus || spec.space))
-        prefix[prefixLen++] = negative ? '-' : (spec.plus ? '+' : ' ');
-    if (spec.alt && base == 16 && magnitude) {
+    if (isSigned && (negative || fs.plus || fs.space))
+        prefix[prefixLen++] = negative ? '-' : (fs.plus ? '+' : ' ');
+    if (fs.alt && base == 16 && magnitude) {
         prefix[prefixLen++] = '0';
         prefix[prefixLen++] = upper ? 'X' : 'x';
     }
-    EmitField(out, spec, spec.zero && spec.precision < 0, prefix, prefixLen, [&](auto& s) {
+    EmitField(out, fs, fs.zero && fs.precision < 0, prefix, prefixLen, [&](auto& s) {
         s.Fill('0', zeros);
         s.Ascii(digits, n);
     });
@@ -406,7 +406,7 @@ void PutCharCode(auto& s, unsigned code, bool isByte) {
 }
 
 template <class C>
-void StandardChar(CFmtOut<C>& out, const FmtSpec& spec, char conv, bool wideDeclared, const FmtArg* a) {
+void StandardChar(CFmtOut<C>& out, const FmtSpec& fs, char conv, bool wideDeclared, const FmtArg* a) {
     unsigned code;
     bool isByte;
     FmtInteger v;
@@ -423,7 +423,7 @@ void StandardChar(CFmtOut<C>& out, const FmtSpec& spec, char conv, bool wideDecl
         PutMarker(out, conv);
         return;
     }
-    EmitField(out, spec, false, "", 0, [&](auto& s) { PutCharCode<C>(s, code, isByte); });
+    EmitField(out, fs, false, "", 0, [&](auto& s) { PutCharCode<C>(s, code, isByte); });
 }
 
 // Text of either width into output of either width. The precision bounds the
@@ -471,23 +471,23 @@ void PutWideText(auto& s, const char16_t* text, size_t limit) {
 }
 
 template <class C>
-FMT_INLINE void StandardString(CFmtOut<C>& out, const FmtSpec& spec, char conv, const FmtArg* a) {
-    const size_t limit = spec.precision < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(spec.precision);
+FMT_INLINE void StandardString(CFmtOut<C>& out, const FmtSpec& fs, char conv, const FmtArg* a) {
+    const size_t limit = fs.precision < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(fs.precision);
     if (a && a->kind == FmtKind::NarrowStr) {
         const char* text = a->s ? a->s : "(null)";
-        EmitField(out, spec, false, "", 0, [&](auto& s) { PutNarrowText<C>(s, text, limit); });
+        EmitField(out, fs, false, "", 0, [&](auto& s) { PutNarrowText<C>(s, text, limit); });
     } else if (a && a->kind == FmtKind::WideStr) {
         const char16_t* text = a->ws ? a->ws : u"(null)";
-        EmitField(out, spec, false, "", 0, [&](auto& s) { PutWideText<C>(s, text, limit); });
+        EmitField(out, fs, false, "", 0, [&](auto& s) { PutWideText<C>(s, text, limit); });
     } else {
         PutMarker(out, conv);
     }
 }
 
 template <class C>
-void EmitFloat(CFmtOut<C>& out, const FmtSpec& spec, const FmtFloatText& text, char sign, bool zeroPad) {
+void EmitFloat(CFmtOut<C>& out, const FmtSpec& fs, const FmtFloatText& text, char sign, bool zeroPad) {
     const char prefix[1] = {sign};
-    EmitField(out, spec, zeroPad && !text.special, prefix, sign ? 1 : 0, [&](auto& s) {
+    EmitField(out, fs, zeroPad && !text.special, prefix, sign ? 1 : 0, [&](auto& s) {
         for (unsigned i = 0; i < text.pieceCount; ++i) {
             if (text.pieces[i].text)
                 s.Ascii(text.pieces[i].text, text.pieces[i].count);
@@ -498,20 +498,20 @@ void EmitFloat(CFmtOut<C>& out, const FmtSpec& spec, const FmtFloatText& text, c
 }
 
 template <class C>
-void StandardFloat(CFmtOut<C>& out, const FmtSpec& spec, char conv, const FmtArg* a) {
+void StandardFloat(CFmtOut<C>& out, const FmtSpec& fs, char conv, const FmtArg* a) {
     if (!a || a->kind != FmtKind::Float) {
         PutMarker(out, conv);
         return;
     }
     char scratch[FMT_FLOAT_SCRATCH];
     FmtFloatText text;
-    FmtFloatStandard(a->d, conv, spec.precision, spec.alt, scratch, &text);
-    const char sign = text.negative ? '-' : (spec.plus ? '+' : (spec.space ? ' ' : 0));
-    EmitFloat(out, spec, text, sign, spec.zero);
+    FmtFloatStandard(a->d, conv, fs.precision, fs.alt, scratch, &text);
+    const char sign = text.negative ? '-' : (fs.plus ? '+' : (fs.space ? ' ' : 0));
+    EmitFloat(out, fs, text, sign, fs.zero);
 }
 
 template <class C>
-void StandardConversion(CFmtOut<C>& out, FmtSpec& spec, C convUnit, CFmtArgCursor& args, const C* directive,
+void StandardConversion(CFmtOut<C>& out, FmtSpec& fs, C convUnit, CFmtArgCursor& args, const C* directive,
                         const C* directiveEnd) {
     const char conv = ConvChar(convUnit);
     constexpr bool WIDE_FORMAT = sizeof(C) == 2;
@@ -532,9 +532,9 @@ void StandardConversion(CFmtOut<C>& out, FmtSpec& spec, C convUnit, CFmtArgCurso
         }
         const bool isSigned = conv == 'd' || conv == 'i';
         bool negative;
-        const uint64_t magnitude = IntegerBits(spec, v, isSigned, &negative);
+        const uint64_t magnitude = IntegerBits(fs, v, isSigned, &negative);
         const unsigned base = conv == 'o' ? 8 : (conv == 'x' || conv == 'X' ? 16 : 10);
-        StandardInteger(out, spec, magnitude, negative, isSigned, base, conv == 'X');
+        StandardInteger(out, fs, magnitude, negative, isSigned, base, conv == 'X');
         return;
     }
     case 'p': {
@@ -545,24 +545,24 @@ void StandardConversion(CFmtOut<C>& out, FmtSpec& spec, C convUnit, CFmtArgCurso
         }
         // Every digit of the address, upper case, like the platform this
         // program's texts were written for.
-        if (spec.precision < 0)
-            spec.precision = 2 * sizeof(void*);
-        StandardInteger(out, spec, bits, false, false, 16, true);
+        if (fs.precision < 0)
+            fs.precision = 2 * sizeof(void*);
+        StandardInteger(out, fs, bits, false, false, 16, true);
         return;
     }
     case 'c':
     case 'C': {
         bool wide = (conv == 'C') != WIDE_FORMAT;
-        if (spec.wideText)
+        if (fs.wideText)
             wide = true;
-        if (spec.narrowText)
+        if (fs.narrowText)
             wide = false;
-        StandardChar(out, spec, conv, wide, args.Next());
+        StandardChar(out, fs, conv, wide, args.Next());
         return;
     }
     case 's':
     case 'S':
-        StandardString(out, spec, conv, args.Next());
+        StandardString(out, fs, conv, args.Next());
         return;
     case 'e':
     case 'E':
@@ -572,7 +572,7 @@ void StandardConversion(CFmtOut<C>& out, FmtSpec& spec, C convUnit, CFmtArgCurso
     case 'G':
     case 'a':
     case 'A':
-        StandardFloat(out, spec, conv, args.Next());
+        StandardFloat(out, fs, conv, args.Next());
         return;
     case 'n':
         // Storing through an argument is not part of this formatter.
@@ -589,7 +589,7 @@ void StandardConversion(CFmtOut<C>& out, FmtSpec& spec, C convUnit, CFmtArgCurso
 // ---- Support library dialect ----
 
 template <class C>
-const C* ParseSupportLength(const C* f, FmtSpec* spec) {
+const C* ParseSupportLength(const C* f, FmtSpec* fs) {
     int step = 0;
     for (;; ++f) {
         switch (*f) {
@@ -606,33 +606,33 @@ const C* ParseSupportLength(const C* f, FmtSpec* spec) {
     }
     step = step < -2 ? -2 : (step > 2 ? 2 : step);
     static constexpr unsigned STEP_BYTES[5] = {1, 2, 4, 4, 8};
-    spec->bytes = STEP_BYTES[step + 2];
-    spec->narrows = step < 0;
-    spec->wideText = step > 0;
+    fs->bytes = STEP_BYTES[step + 2];
+    fs->narrows = step < 0;
+    fs->wideText = step > 0;
     return f;
 }
 
 template <class C>
-void SupportInteger(CFmtOut<C>& out, const FmtSpec& spec, uint64_t magnitude, bool negative, unsigned base,
+void SupportInteger(CFmtOut<C>& out, const FmtSpec& fs, uint64_t magnitude, bool negative, unsigned base,
                     bool upper) {
     char digits[24];
     const size_t n = ToDigits(magnitude, base, upper, digits);
-    size_t precision = spec.precision < 0 ? 0 : static_cast<size_t>(spec.precision);
-    if (spec.alt && base == 8 && precision < n + 1)
+    size_t precision = fs.precision < 0 ? 0 : static_cast<size_t>(fs.precision);
+    if (fs.alt && base == 8 && precision < n + 1)
         precision = n + 1;
     const size_t written = n >= precision ? (n ? n : 1) : precision;
     const size_t zeros = written - n;
-    const size_t groupSize = spec.group ? (base == 16 ? 4 : 3) : 0;
+    const size_t groupSize = fs.group ? (base == 16 ? 4 : 3) : 0;
 
     char prefix[3];
     size_t prefixLen = 0;
-    if (negative || spec.plus || spec.space)
-        prefix[prefixLen++] = negative ? '-' : (spec.plus ? '+' : ' ');
-    if (spec.alt && base == 16) {
+    if (negative || fs.plus || fs.space)
+        prefix[prefixLen++] = negative ? '-' : (fs.plus ? '+' : ' ');
+    if (fs.alt && base == 16) {
         prefix[prefixLen++] = '0';
         prefix[prefixLen++] = upper ? 'X' : 'x';
     }
-    EmitField(out, spec, spec.zero, prefix, prefixLen, [&](auto& s) {
+    EmitField(out, fs, fs.zero, prefix, prefixLen, [&](auto& s) {
         if (!groupSize) {
             s.Fill('0', zeros);
             s.Ascii(digits, n);
@@ -658,19 +658,19 @@ void SupportInteger(CFmtOut<C>& out, const FmtSpec& spec, uint64_t magnitude, bo
 // A zero-terminated string, or a counted one (%S), of either width; wide text
 // is written narrowed, unit by unit. A counted string also ends at a zero.
 template <class C>
-void SupportText(CFmtOut<C>& out, const FmtSpec& spec, const FmtArg* a, size_t count, char conv) {
+void SupportText(CFmtOut<C>& out, const FmtSpec& fs, const FmtArg* a, size_t count, char conv) {
     if (!a || (a->kind != FmtKind::NarrowStr && a->kind != FmtKind::WideStr)) {
         PutMarker(out, conv);
         return;
     }
-    size_t limit = spec.precision < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(spec.precision);
+    size_t limit = fs.precision < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(fs.precision);
     const char* narrow = a->kind == FmtKind::NarrowStr ? a->s : nullptr;
     const char16_t* wide = a->kind == FmtKind::WideStr ? a->ws : nullptr;
     if (!narrow && !wide)
         narrow = "(null)";
     else if (count < limit)
         limit = count;
-    EmitField(out, spec, spec.zero, "", 0, [&](auto& s) {
+    EmitField(out, fs, fs.zero, "", 0, [&](auto& s) {
         for (size_t i = 0; i < limit; ++i) {
             const unsigned unit = narrow ? static_cast<unsigned char>(narrow[i]) : wide[i];
             if (!unit)
@@ -681,7 +681,7 @@ void SupportText(CFmtOut<C>& out, const FmtSpec& spec, const FmtArg* a, size_t c
 }
 
 template <class C>
-void SupportConversion(CFmtOut<C>& out, FmtSpec& spec, C convUnit, CFmtArgCursor& args) {
+void SupportConversion(CFmtOut<C>& out, FmtSpec& fs, C convUnit, CFmtArgCursor& args) {
     const char conv = ConvChar(convUnit);
     switch (conv) {
     case 'd':
@@ -696,9 +696,9 @@ void SupportConversion(CFmtOut<C>& out, FmtSpec& spec, C convUnit, CFmtArgCursor
             return;
         }
         bool negative;
-        const uint64_t magnitude = IntegerBits(spec, v, conv == 'd' || conv == 'i', &negative);
+        const uint64_t magnitude = IntegerBits(fs, v, conv == 'd' || conv == 'i', &negative);
         const unsigned base = conv == 'o' ? 8 : (conv == 'x' || conv == 'X' ? 16 : 10);
-        SupportInteger(out, spec, magnitude, negative, base, conv == 'X');
+        SupportInteger(out, fs, magnitude, negative, base, conv == 'X');
         return;
     }
     case 'p':
@@ -708,9 +708,9 @@ void SupportConversion(CFmtOut<C>& out, FmtSpec& spec, C convUnit, CFmtArgCursor
             PutMarker(out, conv);
             return;
         }
-        spec.precision = 8;
-        spec.alt = true;
-        SupportInteger(out, spec, bits, false, 16, conv == 'P');
+        fs.precision = 8;
+        fs.alt = true;
+        SupportInteger(out, fs, bits, false, 16, conv == 'P');
         return;
     }
     case 'c': {
@@ -721,11 +721,11 @@ void SupportConversion(CFmtOut<C>& out, FmtSpec& spec, C convUnit, CFmtArgCursor
             return;
         }
         const C ch = static_cast<C>(v.bits & 0xff);
-        EmitField(out, spec, spec.zero, "", 0, [&](auto& s) { s.Put(ch); });
+        EmitField(out, fs, fs.zero, "", 0, [&](auto& s) { s.Put(ch); });
         return;
     }
     case 's':
-        SupportText(out, spec, args.Next(), static_cast<size_t>(-1), conv);
+        SupportText(out, fs, args.Next(), static_cast<size_t>(-1), conv);
         return;
     case 'S': {
         FmtInteger count;
@@ -735,12 +735,12 @@ void SupportConversion(CFmtOut<C>& out, FmtSpec& spec, C convUnit, CFmtArgCursor
             return;
         }
         const int64_t signedCount = static_cast<int64_t>(count.bits);
-        SupportText(out, spec, args.Next(), signedCount < 0 ? 0 : static_cast<size_t>(signedCount), conv);
+        SupportText(out, fs, args.Next(), signedCount < 0 ? 0 : static_cast<size_t>(signedCount), conv);
         return;
     }
     case 'n': {
         const FmtArg* a = args.Next();
-        if (!a || a->kind != FmtKind::Pointer || !a->p || a->target != spec.bytes) {
+        if (!a || a->kind != FmtKind::Pointer || !a->p || a->target != fs.bytes) {
             PutMarker(out, conv);
             return;
         }
@@ -748,7 +748,7 @@ void SupportConversion(CFmtOut<C>& out, FmtSpec& spec, C convUnit, CFmtArgCursor
         // exactly the size the length modifier names.
         void* target = const_cast<void*>(a->p);
         const uint64_t produced = out.Length();
-        switch (spec.bytes) {
+        switch (fs.bytes) {
         case 1: *static_cast<uint8_t*>(target) = static_cast<uint8_t>(produced); break;
         case 2: *static_cast<uint16_t*>(target) = static_cast<uint16_t>(produced); break;
         case 4: *static_cast<uint32_t*>(target) = static_cast<uint32_t>(produced); break;
@@ -768,7 +768,7 @@ void SupportConversion(CFmtOut<C>& out, FmtSpec& spec, C convUnit, CFmtArgCursor
         }
         char scratch[FMT_FLOAT_SCRATCH];
         FmtFloatText text;
-        FmtFloatSupport(a->d, conv, spec.precision, scratch, &text);
+        FmtFloatSupport(a->d, conv, fs.precision, scratch, &text);
         if (text.special) {
             if (text.negative)
                 out.Put(static_cast<C>('-'));
@@ -776,7 +776,7 @@ void SupportConversion(CFmtOut<C>& out, FmtSpec& spec, C convUnit, CFmtArgCursor
                 out.Ascii(text.pieces[i].text, text.pieces[i].count);
             return;
         }
-        EmitFloat(out, spec, text, text.negative ? '-' : 0, spec.zero);
+        EmitFloat(out, fs, text, text.negative ? '-' : 0, fs.zero);
         return;
     }
     default:
@@ -801,21 +801,21 @@ size_t FormatAll(C* dst, size_t dstChars, const C* format, FmtArgs argList, FmtD
         if (!*f)
             break;
         const C* directive = f++;
-        FmtSpec spec;
-        f = ParseFieldSpec(f, &spec, args, out);
+        FmtSpec fs;
+        f = ParseFieldSpec(f, &fs, args, out);
         if (dialect == FmtDialect::Standard) {
-            f = ParseStandardLength(f, &spec);
+            f = ParseStandardLength(f, &fs);
             if (!*f) {
                 out.Same(directive, static_cast<size_t>(f - directive));
                 break;
             }
             const C conv = *f++;
-            StandardConversion(out, spec, conv, args, directive, f);
+            StandardConversion(out, fs, conv, args, directive, f);
         } else {
-            f = ParseSupportLength(f, &spec);
+            f = ParseSupportLength(f, &fs);
             if (!*f)
                 break;
-            SupportConversion(out, spec, *f++, args);
+            SupportConversion(out, fs, *f++, args);
         }
     }
     out.Terminate();

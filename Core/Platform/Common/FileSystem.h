@@ -80,7 +80,7 @@ enum FileFindFlags : unsigned {
     FILE_FIND_RECURSE = 0x10,
 };
 
-// Reports the entries of the spec's folder whose names match its pattern
+// Reports the entries of fileSpec's folder whose names match its last part
 // ('*' and '?', ASCII case ignored; "*.*" matches every name). Recurses
-// with flag 0x10 or when the spec holds "**", never into a symbolic link.
+// with flag 0x10 or when fileSpec holds "**", never into a symbolic link.
 void FileFindFiles(const char16_t* fileSpec, unsigned flags, IFileFindNotify* notify);

@@ -187,7 +187,7 @@ TEST_F(FileSystemTest, FindFilesMatchesAndRecursesButNotIntoLinks) {
     const std::string root = m_root + "/find";
 
     struct Case {
-        const char* spec;
+        const char* pattern;
         unsigned flags;
         Found found;
     };
@@ -207,8 +207,8 @@ TEST_F(FileSystemTest, FindFilesMatchesAndRecursesButNotIntoLinks) {
     };
     for (const Case& c : cases) {
         CCollect collect(root);
-        FileFindFiles(TestWide(m_root + "/" + c.spec).c_str(), c.flags, &collect);
-        EXPECT_EQ(collect.Sorted(), c.found) << c.spec << " flags " << c.flags;
+        FileFindFiles(TestWide(m_root + "/" + c.pattern).c_str(), c.flags, &collect);
+        EXPECT_EQ(collect.Sorted(), c.found) << c.pattern << " flags " << c.flags;
     }
 }
 
