@@ -29,6 +29,7 @@
 #include "Core/Platform/Linux/Exe/ExeMemFlexible.h"
 #include "Services/Crc/Crc.h"
 #include "Services/Space/Space.h"
+#include "Services/StsInetError/StsInetError.h"
 #include "Vara/Main/MainCli.h"
 
 namespace {
@@ -48,6 +49,7 @@ constexpr StartupModule s_startupList[] = {
     {"Core/Platform/Linux/Common/LnxTime", TimeStartup},
     {"Core/Platform/Linux/Exe/ExeMemFlexible", ExeMemFlexibleStartup},
     {"Services/Crc/Crc", CrcStartup},
+    {"Services/StsInetError/StsInetError", StsInetErrorStartup},
     {"Services/Space/Space", SpaceStartup},
 };
 

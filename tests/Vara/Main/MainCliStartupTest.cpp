@@ -45,6 +45,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Services/Crc/Crc",
     "Services/JobManager/JobManager",
     "Services/PerfProfile/PpProfile",
+    "Services/StsInetError/StsInetError",
     "Services/Timer/Timer",
     "Services/Space/Space",
 };
