@@ -28,6 +28,7 @@
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
 #include "Core/Platform/Linux/Exe/ExeMemFlexible.h"
 #include "Services/Crc/Crc.h"
+#include "Services/Json/JsUtil.h"
 #include "Services/Space/Space.h"
 #include "Services/StsInetError/StsInetError.h"
 #include "Vara/Main/MainCli.h"
@@ -51,6 +52,7 @@ constexpr StartupModule s_startupList[] = {
     {"Services/Crc/Crc", CrcStartup},
     {"Services/StsInetError/StsInetError", StsInetErrorStartup},
     {"Services/Space/Space", SpaceStartup},
+    {"Services/Json/JsUtil", JsonStartup},
 };
 
 }  // namespace

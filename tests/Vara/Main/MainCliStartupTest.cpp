@@ -48,6 +48,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Services/StsInetError/StsInetError",
     "Services/Timer/Timer",
     "Services/Space/Space",
+    "Services/Json/JsUtil",
 };
 
 int OrderOf(const std::string& name) {

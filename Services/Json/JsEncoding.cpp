@@ -1,0 +1,121 @@
+#include "Services/Json/JsEncoding.h"
+
+#include "Services/Json/JsUnicode.h"
+
+#include <new>
+
+bool JsReadStringOrNull(JsReader* reader, TString<char>* outString, JsError* error) {
+    JsType type;
+    if (!reader->PeekType(&type, error))
+        return false;
+    if (type == JS_TYPE_NULL) {
+        if (!reader->ReadNull(error))
+            return false;
+        outString->Clear();
+        outString->Append("");
+        return true;
+    }
+    return reader->ReadString(outString, error);
+}
+
+bool JsReadWideStringOrNull(JsReader* reader, TString<char16_t>* outString, JsError* error) {
+    TString<char> utf8;
+    if (!JsReadStringOrNull(reader, &utf8, error))
+        return false;
+    JsUtf8ToWide(outString, utf8.Str(), utf8.Length());
+    if (!outString->Count())
+        outString->Append(u"");
+    return true;
+}
+
+bool JsWriteWideString(JsWriter* writer, const char16_t* text, JsError* error) {
+    TString<char> utf8;
+    JsWideToUtf8(&utf8, text ? text : u"");
+    return writer->WriteString(utf8.Str(), utf8.Length(), error);
+}
+
+bool JsWriteWideString(JsWriter* writer, const TString<char16_t>& text, JsError* error) {
+    return JsWriteWideString(writer, text.Str(), error);
+}
+
+bool JsReadObject(JsReader* reader, JsObject* outObject, JsError* error) {
+    outObject->~JsObject();
+    new (outObject) JsObject(JS_OBJECT_SLOTS);
+    if (!reader->BeginObject(error))
+        return false;
+    JsError end;
+    if (reader->End(&end))
+        return true;
+    for (;;) {
+        if (end.code != JS_ERROR_NOT_AT_END) {
+            if (error)
+                *error = end;
+            return false;
+        }
+        TString<char> key;
+        JsValue value;
+        if (!JsReadStringOrNull(reader, &key, error) || !JsDecodeValue(reader, &value, error))
+            return false;
+        outObject->Add(key, static_cast<JsValue&&>(value));
+        if (reader->End(&end))
+            return true;
+    }
+}
+
+bool JsDecodeValue(JsReader* reader, JsValue* outValue, JsError* error) {
+    *outValue = JsValue();
+    JsType type;
+    if (!reader->PeekType(&type, error))
+        return false;
+    switch (type) {
+        case JS_TYPE_NULL: return reader->ReadNull(error);
+        case JS_TYPE_BOOLEAN: {
+            bool value;
+            if (!reader->ReadBool(&value, error))
+                return false;
+            *outValue = JsValue(value);
+            return true;
+        }
+        case JS_TYPE_NUMBER: {
+            double value;
+            if (!reader->ReadNumber(&value, error))
+                return false;
+            *outValue = JsValue(value);
+            return true;
+        }
+        case JS_TYPE_STRING: {
+            JsString value;
+            if (!reader->ReadString(&value, error))
+                return false;
+            *outValue = JsValue(static_cast<JsString&&>(value));
+            return true;
+        }
+        case JS_TYPE_ARRAY: {
+            JsArray elements(JS_ARRAY_GROW);
+            if (!reader->BeginArray(error))
+                return false;
+            JsError end;
+            while (!reader->End(&end)) {
+                if (end.code != JS_ERROR_NOT_AT_END) {
+                    if (error)
+                        *error = end;
+                    return false;
+                }
+                JsValue element;
+                if (!JsDecodeValue(reader, &element, error))
+                    return false;
+                elements.Add(static_cast<JsValue&&>(element));
+            }
+            *outValue = JsValue(static_cast<JsArray&&>(elements));
+            return true;
+        }
+        case JS_TYPE_OBJECT: {
+            JsObject members(JS_OBJECT_SLOTS);
+            if (!JsReadObject(reader, &members, error))
+                return false;
+            *outValue = JsValue(static_cast<JsObject&&>(members));
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,291 @@
+#include "Services/Json/JsParse.h"
+
+#include "Services/Json/JsUnicode.h"
+
+#include <cstring>
+
+namespace {
+
+bool IsSpace(char ch) { return ch == '\t' || ch == '\n' || ch == '\r' || ch == ' '; }
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+bool HexValue(char ch, unsigned* value) {
+    if (ch >= '0' && ch <= '9')
+        *value = static_cast<unsigned>(ch - '0');
+    else if (ch >= 'a' && ch <= 'f')
+        *value = static_cast<unsigned>(ch - 'a' + 10);
+    else if (ch >= 'A' && ch <= 'F')
+        *value = static_cast<unsigned>(ch - 'A' + 10);
+    else
+        return false;
+    return true;
+}
+
+// The four hexadecimal digits after "\u" at p (left characters there):
+// 1 when cut by the end, 3 when a character is not a digit, 0 on success.
+uint32_t ReadHex4(const char* p, unsigned left, uint32_t* unit) {
+    *unit = 0;
+    for (unsigned i = 0; i < 4; ++i) {
+        if (i >= left || !p[i])
+            return JS_ERROR_END_OF_STREAM;
+        unsigned digit;
+        if (!HexValue(p[i], &digit))
+            return JS_ERROR_TOKEN;
+        *unit = *unit << 4 | digit;
+    }
+    return JS_ERROR_NONE;
+}
+
+}  // namespace
+
+JsParser::JsParser(const char* text, unsigned length) : m_cursor(text), m_end(text + length) {
+    m_state.Add(JS_STATE_DOCUMENT);
+}
+
+void JsParser::SkipSpace(const char** cursor) const {
+    const char* p = *cursor;
+    for (;;) {
+        while (p < m_end && IsSpace(*p))
+            ++p;
+        if (Left(p) >= 2 && p[0] == '/' && p[1] == '/') {
+            p += 2;
+            while (p < m_end && *p != '\n')
+                ++p;
+        } else if (Left(p) >= 2 && p[0] == '/' && p[1] == '*') {
+            p += 2;
+            while (p < m_end && !(Left(p) >= 2 && p[0] == '*' && p[1] == '/'))
+                ++p;
+            p = p < m_end ? p + 2 : m_end;
+        } else {
+            break;
+        }
+    }
+    *cursor = p;
+}
+
+bool JsParser::Separator(const char** cursor, JsError* error) const {
+    const uint8_t state = m_state.Top();
+    SkipSpace(cursor);
+    if (!(m_flags & FLAG_SEPARATED)) {
+        char wanted = 0;
+        if (state == JS_STATE_OBJECT_VALUE)
+            wanted = ':';
+        else if ((state == JS_STATE_OBJECT_KEY || state == JS_STATE_ARRAY) && !(m_flags & FLAG_OPENED))
+            wanted = ',';
+        if (wanted) {
+            if (*cursor >= m_end || !**cursor)
+                return JsFail(error, JS_ERROR_END_OF_STREAM);
+            if (**cursor != wanted)
+                return JsFail(error, JS_ERROR_TOKEN);
+            ++*cursor;
+        }
+    }
+    SkipSpace(cursor);
+    return true;
+}
+
+bool JsParser::PeekAt(const char* cursor, JsType* outType, JsError* error) const {
+    if (cursor >= m_end || !*cursor)
+        return JsFail(error, JS_ERROR_END_OF_STREAM);
+    const char ch = *cursor;
+    if (ch == '"')
+        *outType = JS_TYPE_STRING;
+    else if (ch == '-' || IsDigit(ch))
+        *outType = JS_TYPE_NUMBER;
+    else if (ch == '[')
+        *outType = JS_TYPE_ARRAY;
+    else if (ch == 't' || ch == 'f')
+        *outType = JS_TYPE_BOOLEAN;
+    else if (ch == 'n')
+        *outType = JS_TYPE_NULL;
+    else if (ch == '{')
+        *outType = JS_TYPE_OBJECT;
+    else
+        return JsFail(error, JS_ERROR_TOKEN);
+    return true;
+}
+
+bool JsParser::PeekType(JsType* outType, JsError* error) {
+    if (!m_state.Count() || !m_state.Top())
+        return JsFail(error, JS_ERROR_PAST_END);
+    const char* cursor = m_cursor;
+    return Separator(&cursor, error) && PeekAt(cursor, outType, error);
+}
+
+bool JsParser::BeginValue(JsType type, JsError* error) {
+    if (!m_state.Count() || !m_state.Top())
+        return JsFail(error, JS_ERROR_PAST_END);
+    if (m_state.Top() == JS_STATE_OBJECT_KEY && type != JS_TYPE_STRING)
+        return JsFail(error, JS_ERROR_DATA_TYPE);
+    if (!Separator(&m_cursor, error))
+        return false;
+    m_flags |= FLAG_SEPARATED;
+    JsType next;
+    if (!PeekAt(m_cursor, &next, error))
+        return false;
+    if (next != type)
+        return JsFail(error, JS_ERROR_TOKEN);
+    return true;
+}
+
+void JsParser::AfterValue() {
+    uint8_t& state = m_state.Top();
+    if (state == JS_STATE_DOCUMENT)
+        m_state.Pop();
+    else if (state == JS_STATE_OBJECT_KEY)
+        state = JS_STATE_OBJECT_VALUE;
+    else if (state == JS_STATE_OBJECT_VALUE)
+        state = JS_STATE_OBJECT_KEY;
+    m_flags = 0;
+}
+
+bool JsParser::ReadNull(JsError* error) {
+    if (!BeginValue(JS_TYPE_NULL, error))
+        return false;
+    if (Left(m_cursor) < 4)
+        return JsFail(error, JS_ERROR_END_OF_STREAM);
+    if (std::memcmp(m_cursor, "null", 4) != 0)
+        return JsFail(error, JS_ERROR_TOKEN);
+    m_cursor += 4;
+    AfterValue();
+    return true;
+}
+
+bool JsParser::ReadBool(bool* outValue, JsError* error) {
+    if (!BeginValue(JS_TYPE_BOOLEAN, error))
+        return false;
+    const bool value = *m_cursor == 't';
+    const unsigned length = value ? 4 : 5;
+    if (Left(m_cursor) < length)
+        return JsFail(error, JS_ERROR_END_OF_STREAM);
+    if (std::memcmp(m_cursor, value ? "true" : "false", length) != 0)
+        return JsFail(error, JS_ERROR_TOKEN);
+    m_cursor += length;
+    *outValue = value;
+    AfterValue();
+    return true;
+}
+
+bool JsParser::ReadNumber(double* outValue, JsError* error) {
+    if (!BeginValue(JS_TYPE_NUMBER, error))
+        return false;
+    char run[32];
+    unsigned length = 0;
+    while (length < sizeof(run) - 1 && m_cursor + length < m_end &&
+           (IsDigit(m_cursor[length]) || std::strchr("-+e.", m_cursor[length]) != nullptr) && m_cursor[length])
+        ++length;
+    std::memcpy(run, m_cursor, length);
+    run[length] = 0;
+    const char* used = run;
+    const double value = StrToDouble(run, &used);
+    if (used == run)
+        return JsFail(error, JS_ERROR_TOKEN);
+    m_cursor += used - run;
+    *outValue = value;
+    AfterValue();
+    return true;
+}
+
+bool JsParser::ParseString(const char** cursor, TString<char>* out, JsError* error) const {
+    const char* p = *cursor + 1;  // after the opening quote
+    out->Clear();
+    out->Append("");
+    for (;;) {
+        // Runs of ordinary bytes are appended in one piece.
+        const char* run = p;
+        while (p < m_end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 32)
+            ++p;
+        if (p > run)
+            out->Append(run, 0, static_cast<unsigned>(p - run));
+        if (p >= m_end || !*p)
+            return JsFail(error, JS_ERROR_END_OF_STREAM);
+        if (*p == '"')
+            break;
+        if (*p != '\\')
+            return JsFail(error, JS_ERROR_TOKEN);
+        if (Left(p) < 2 || !p[1])
+            return JsFail(error, JS_ERROR_END_OF_STREAM);
+        const char escape = p[1];
+        p += 2;
+        switch (escape) {
+            case '"': out->AppendChar('"'); break;
+            case '/': out->AppendChar('/'); break;
+            case '\\': out->AppendChar('\\'); break;
+            case 'b': out->AppendChar('\b'); break;
+            case 'f': out->AppendChar('\f'); break;
+            case 'n': out->AppendChar('\n'); break;
+            case 'r': out->AppendChar('\r'); break;
+            case 't': out->AppendChar('\t'); break;
+            case 'u': {
+                uint32_t unit;
+                const uint32_t code = ReadHex4(p, Left(p), &unit);
+                if (code)
+                    return JsFail(error, code);
+                p += 4;
+                // A high surrogate followed by an escaped low one is one character.
+                uint32_t low;
+                if (unit >= 0xD800 && unit <= 0xDBFF && Left(p) >= 6 && p[0] == '\\' && p[1] == 'u' &&
+                    !ReadHex4(p + 2, Left(p + 2), &low) && low >= 0xDC00 && low <= 0xDFFF) {
+                    unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                    p += 6;
+                }
+                JsUtf8Append(out, unit);
+                break;
+            }
+            default: return JsFail(error, JS_ERROR_TOKEN);
+        }
+    }
+    *cursor = p + 1;
+    return true;
+}
+
+bool JsParser::ReadString(TString<char>* outValue, JsError* error) {
+    if (!BeginValue(JS_TYPE_STRING, error))
+        return false;
+    const char* cursor = m_cursor;
+    if (!ParseString(&cursor, outValue, error))
+        return false;
+    m_cursor = cursor;
+    AfterValue();
+    return true;
+}
+
+bool JsParser::BeginObject(JsError* error) {
+    if (!BeginValue(JS_TYPE_OBJECT, error))
+        return false;
+    if (m_state.Count() > JSON_MAX_DEPTH)
+        return JsFail(error, JS_ERROR_TOKEN, "Containers are nested too deeply.");
+    ++m_cursor;
+    m_state.Add(JS_STATE_OBJECT_KEY);
+    m_flags = FLAG_OPENED;
+    return true;
+}
+
+bool JsParser::BeginArray(JsError* error) {
+    if (!BeginValue(JS_TYPE_ARRAY, error))
+        return false;
+    if (m_state.Count() > JSON_MAX_DEPTH)
+        return JsFail(error, JS_ERROR_TOKEN, "Containers are nested too deeply.");
+    ++m_cursor;
+    m_state.Add(JS_STATE_ARRAY);
+    m_flags = FLAG_OPENED;
+    return true;
+}
+
+bool JsParser::End(JsError* error) {
+    if (!m_state.Count() || !m_state.Top())
+        return JsFail(error, JS_ERROR_PAST_END);
+    const uint8_t state = m_state.Top();
+    if (state == JS_STATE_DOCUMENT || state == JS_STATE_OBJECT_VALUE)
+        return JsFail(error, JS_ERROR_STATE);
+    const char* cursor = m_cursor;
+    SkipSpace(&cursor);
+    if (cursor >= m_end || !*cursor)
+        return JsFail(error, JS_ERROR_END_OF_STREAM);
+    if (*cursor != (state == JS_STATE_OBJECT_KEY ? '}' : ']'))
+        return JsFail(error, JS_ERROR_NOT_AT_END);
+    m_cursor = cursor + 1;
+    m_state.Pop();
+    AfterValue();
+    return true;
+}

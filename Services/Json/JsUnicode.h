@@ -1,0 +1,19 @@
+#pragma once
+// UTF-8 as JSON carries it: characters above U+FFFF are four-byte sequences
+// in UTF-8 and surrogate pairs in UTF-16 and in \u escapes.
+
+#include "Core/Basics/String.h"
+
+#include <cstdint>
+
+constexpr uint32_t JS_REPLACEMENT_CHAR = 0xFFFD;
+
+// One character at *cursor, which moves past it; an invalid or cut sequence
+// gives U+FFFD and moves one byte. The caller makes sure a byte is left.
+uint32_t JsUtf8Decode(const char** cursor, const char* end);
+// Appends the character as 1 to 4 bytes; surrogates become U+FFFD.
+void JsUtf8Append(TString<char>* out, uint32_t ch);
+// Wide text to UTF-8 and back, joining and splitting surrogate pairs; a lone
+// surrogate becomes U+FFFD.
+void JsWideToUtf8(TString<char>* out, const char16_t* text, unsigned length = STR_ALL);
+void JsUtf8ToWide(TString<char16_t>* out, const char* text, unsigned length = STR_ALL);

@@ -1,0 +1,108 @@
+#pragma once
+// JsValue: a whole JSON tree in memory. A value owns its payload and is
+// moved, never copied: moving leaves the source null.
+
+#include "Core/Basics/String.h"
+#include "Core/Collections/Array.h"
+#include "Core/Collections/Dictionary.h"
+
+#include <cstdint>
+
+enum JsType : int32_t {
+    JS_TYPE_NULL = 0,
+    JS_TYPE_BOOLEAN = 1,
+    JS_TYPE_NUMBER = 2,
+    JS_TYPE_STRING = 3,
+    JS_TYPE_ARRAY = 4,
+    JS_TYPE_OBJECT = 5,
+};
+
+using JsString = TString<char>;
+
+struct JsStringKey {
+    static uint32_t Hash(const JsString& key) { return StrHash(key.Str()); }
+    static bool Equal(const JsString& a, const JsString& b) { return StrCmp(a.Str(), b.Str()) == 0; }
+};
+
+class JsValue;
+using JsArray = TArray<JsValue, TAllocatorArrayObject<JsValue>>;
+using JsObject = TDictionary<JsString, JsValue, JsStringKey>;
+
+constexpr unsigned JS_ARRAY_GROW = 7;
+constexpr unsigned JS_OBJECT_SLOTS = 8;
+
+class JsValue {
+public:
+    JsValue() : m_boolean(false) {}
+    explicit JsValue(bool value) : m_type(JS_TYPE_BOOLEAN), m_boolean(value) {}
+    explicit JsValue(double value) : m_type(JS_TYPE_NUMBER), m_number(value) {}
+    explicit JsValue(JsString&& value) : m_type(JS_TYPE_STRING) { new (&m_string) JsString(static_cast<JsString&&>(value)); }
+    explicit JsValue(JsArray&& value) : m_type(JS_TYPE_ARRAY) { new (&m_array) JsArray(static_cast<JsArray&&>(value)); }
+    // The dictionary lives in a block of its own: its entries hold values.
+    explicit JsValue(JsObject&& value);
+    JsValue(JsValue&& other) noexcept { TakeFrom(other); }
+    JsValue& operator=(JsValue&& other) noexcept {
+        if (this != &other) {
+            Destroy();
+            TakeFrom(other);
+        }
+        return *this;
+    }
+    JsValue(const JsValue&) = delete;
+    JsValue& operator=(const JsValue&) = delete;
+    ~JsValue() { Destroy(); }
+
+    JsType Type() const { return m_type; }
+    bool IsNull() const { return m_type == JS_TYPE_NULL; }
+    bool IsBoolean() const { return m_type == JS_TYPE_BOOLEAN; }
+    bool IsNumber() const { return m_type == JS_TYPE_NUMBER; }
+    bool IsString() const { return m_type == JS_TYPE_STRING; }
+    bool IsArray() const { return m_type == JS_TYPE_ARRAY; }
+    bool IsObject() const { return m_type == JS_TYPE_OBJECT; }
+
+    bool GetBoolean() const {
+        ASSERT(IsBoolean());
+        return m_boolean;
+    }
+    double GetNumber() const {
+        ASSERT(IsNumber());
+        return m_number;
+    }
+    const JsString& GetString() const {
+        ASSERT(IsString());
+        return m_string;
+    }
+    JsString& GetString() {
+        ASSERT(IsString());
+        return m_string;
+    }
+    const JsArray& GetArray() const {
+        ASSERT(IsArray());
+        return m_array;
+    }
+    JsArray& GetArray() {
+        ASSERT(IsArray());
+        return m_array;
+    }
+    const JsObject& GetObject() const {
+        ASSERT(IsObject());
+        return *m_object;
+    }
+    JsObject& GetObject() {
+        ASSERT(IsObject());
+        return *m_object;
+    }
+
+private:
+    void TakeFrom(JsValue& other);
+    void Destroy();
+
+    JsType m_type = JS_TYPE_NULL;
+    union {
+        bool m_boolean;
+        double m_number;
+        JsString m_string;
+        JsArray m_array;
+        JsObject* m_object;
+    };
+};

@@ -1,0 +1,387 @@
+#include "Services/Json/JsEncoding.h"
+#include "Services/Json/JsParse.h"
+#include "Services/Json/JsSerialize.h"
+#include "Services/Json/JsUtil.h"
+
+#include "Core/Platform/Common/Startup.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/Support/TestAssertion.h"
+
+namespace {
+
+class Json : public testing::Test {
+protected:
+    void SetUp() override { JsonStartup(); }
+    void TearDown() override { StartupRunExitList(); }
+};
+
+// A parser that is freed with the test's scope.
+struct Parser {
+    explicit Parser(const std::string& text) : keep(text), parser(JsUtilCreateParser(keep.c_str())) {}
+    ~Parser() { JsUtilFreeParser(parser); }
+    std::string keep;
+    JsParser* parser;
+    JsParser* operator->() { return parser; }
+};
+
+// The value's JSON as the serializer writes it.
+bool Encode(JsWriter* writer, const JsValue& value) {
+    switch (value.Type()) {
+        case JS_TYPE_NULL: return writer->WriteNull(nullptr);
+        case JS_TYPE_BOOLEAN: return writer->WriteBool(value.GetBoolean(), nullptr);
+        case JS_TYPE_NUMBER: return writer->WriteNumber(value.GetNumber(), nullptr);
+        case JS_TYPE_STRING: return writer->WriteString(value.GetString().Str(), value.GetString().Length(), nullptr);
+        case JS_TYPE_ARRAY:
+            writer->BeginArray(nullptr);
+            for (const JsValue& element : value.GetArray())
+                Encode(writer, element);
+            return writer->End(nullptr);
+        case JS_TYPE_OBJECT: {
+            writer->BeginObject(nullptr);
+            // Members in key order so that the output is stable.
+            std::vector<std::pair<std::string, const JsValue*>> members;
+            for (const auto& entry : const_cast<JsObject&>(value.GetObject()))
+                members.push_back({entry.key.Str(), &entry.value});
+            std::sort(members.begin(), members.end());
+            for (const auto& [key, member] : members) {
+                writer->WriteString(key.c_str(), nullptr);
+                Encode(writer, *member);
+            }
+            return writer->End(nullptr);
+        }
+    }
+    return false;
+}
+
+std::string Serialize(const JsValue& value) {
+    TString<char> out;
+    JsSerializer* serializer = JsUtilCreateSerializer(&out);
+    EXPECT_TRUE(Encode(serializer, value));
+    JsUtilFreeSerializer(serializer);
+    return out.Str();
+}
+
+bool Decode(const std::string& text, JsValue* value, JsError* error) {
+    Parser parser(text);
+    return JsDecodeValue(parser.parser, value, error);
+}
+
+}  // namespace
+
+TEST_F(Json, ReadsValuesOfEveryKind) {
+    Parser p("  // comment\n /* block */ {\"a\": [1, -2.5e1, true, false, null, \"s\\u00e9\\n\"],\n"
+             "\"b\" : {\"c\": {}}, \"e\": []}");
+    JsType type;
+    ASSERT_TRUE(p->PeekType(&type, nullptr));
+    EXPECT_EQ(type, JS_TYPE_OBJECT);
+    ASSERT_TRUE(p->BeginObject(nullptr));
+    TString<char> key;
+    ASSERT_TRUE(p->ReadString(&key, nullptr));
+    EXPECT_STREQ(key.Str(), "a");
+    ASSERT_TRUE(p->BeginArray(nullptr));
+    double number = 0;
+    ASSERT_TRUE(p->ReadNumber(&number, nullptr));
+    EXPECT_EQ(number, 1);
+    ASSERT_TRUE(p->ReadNumber(&number, nullptr));
+    EXPECT_EQ(number, -25);
+    bool flag = false;
+    ASSERT_TRUE(p->ReadBool(&flag, nullptr));
+    EXPECT_TRUE(flag);
+    ASSERT_TRUE(p->ReadBool(&flag, nullptr));
+    EXPECT_FALSE(flag);
+    ASSERT_TRUE(p->ReadNull(nullptr));
+    JsError error;
+    EXPECT_FALSE(p->End(&error));
+    EXPECT_EQ(error.code, JS_ERROR_NOT_AT_END);
+    TString<char> text;
+    ASSERT_TRUE(p->ReadString(&text, nullptr));
+    EXPECT_STREQ(text.Str(), "s\xc3\xa9\n");
+    ASSERT_TRUE(p->End(nullptr));
+    EXPECT_FALSE(p->End(&error));
+    EXPECT_EQ(error.code, JS_ERROR_NOT_AT_END);
+
+    JsValue rest;
+    ASSERT_TRUE(JsReadStringOrNull(p.parser, &key, nullptr));
+    ASSERT_TRUE(JsDecodeValue(p.parser, &rest, nullptr));
+    EXPECT_TRUE(rest.IsObject());
+    EXPECT_TRUE(rest.GetObject().Get(JsString("c"))->IsObject());
+    ASSERT_TRUE(JsReadStringOrNull(p.parser, &key, nullptr));
+    ASSERT_TRUE(JsDecodeValue(p.parser, &rest, nullptr));
+    EXPECT_EQ(rest.GetArray().Count(), 0u);
+    ASSERT_TRUE(p->End(nullptr));
+
+    // After the document's one value every operation is past its end.
+    EXPECT_FALSE(p->PeekType(&type, &error));
+    EXPECT_EQ(error.code, JS_ERROR_PAST_END);
+    EXPECT_STREQ(JsErrorText(error), "Processing past end of document.");
+    EXPECT_FALSE(p->ReadNull(&error));
+    EXPECT_EQ(error.code, JS_ERROR_PAST_END);
+}
+
+TEST_F(Json, ReaderErrors) {
+    struct Case {
+        const char* text;
+        bool (*read)(JsParser*, JsError*);
+        uint32_t code;
+    };
+    auto number = [](JsParser* p, JsError* e) {
+        double v;
+        return p->ReadNumber(&v, e);
+    };
+    auto string = [](JsParser* p, JsError* e) {
+        TString<char> v;
+        return p->ReadString(&v, e);
+    };
+    auto peek = [](JsParser* p, JsError* e) {
+        JsType t;
+        return p->PeekType(&t, e);
+    };
+    auto value = [](JsParser* p, JsError* e) {
+        JsValue v;
+        return JsDecodeValue(p, &v, e);
+    };
+    auto boolean = [](JsParser* p, JsError* e) {
+        bool v;
+        return p->ReadBool(&v, e);
+    };
+    const Case cases[] = {
+        {"", peek, JS_ERROR_END_OF_STREAM},
+        {"  ", peek, JS_ERROR_END_OF_STREAM},
+        {"/* open", peek, JS_ERROR_END_OF_STREAM},
+        {"@", peek, JS_ERROR_TOKEN},
+        {"\"abc", string, JS_ERROR_END_OF_STREAM},
+        {"\"a\x01\"", string, JS_ERROR_TOKEN},
+        {"\"\\u12a\"", string, JS_ERROR_TOKEN},
+        {"\"\\u12a", string, JS_ERROR_END_OF_STREAM},
+        {"\"\\", string, JS_ERROR_END_OF_STREAM},
+        {"\"\\x\"", string, JS_ERROR_TOKEN},
+        {"1", string, JS_ERROR_TOKEN},
+        {"-", number, JS_ERROR_TOKEN},
+        {"tru", boolean, JS_ERROR_END_OF_STREAM},
+        {"trux", boolean, JS_ERROR_TOKEN},
+        {"fals", boolean, JS_ERROR_END_OF_STREAM},
+        {"nul", value, JS_ERROR_END_OF_STREAM},
+        {"nulx", value, JS_ERROR_TOKEN},
+        {"{\"a\":1,}", value, JS_ERROR_TOKEN},
+        {"[1,]", value, JS_ERROR_TOKEN},
+        {"[1 2]", value, JS_ERROR_TOKEN},
+        {"{\"a\" 1}", value, JS_ERROR_TOKEN},
+        {"{1:2}", value, JS_ERROR_TOKEN},
+        {"{null:2}", value, JS_ERROR_DATA_TYPE},
+        {"[1", value, JS_ERROR_END_OF_STREAM},
+        {"{\"a\":", value, JS_ERROR_END_OF_STREAM},
+        {"1E3", value, JS_ERROR_NONE},
+    };
+    for (const Case& c : cases) {
+        Parser p(c.text);
+        JsError error;
+        EXPECT_EQ(c.read(p.parser, &error), c.code == JS_ERROR_NONE) << c.text;
+        EXPECT_EQ(error.code, c.code) << c.text;
+    }
+}
+
+TEST_F(Json, NumbersAsTheRuntimeReadsThem) {
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"1E3", 1},
+        {"1e3", 1000},
+        {"007", 7},
+        {"-.5", -0.5},
+        {"1.5e+2,", 150},
+        {"12345678901234567890123456789012345", 1234567890123456789012345678901.0},
+    };
+    for (const auto& c : cases) {
+        Parser p(c.text);
+        double value = 0;
+        ASSERT_TRUE(p->ReadNumber(&value, nullptr)) << c.text;
+        EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+    }
+    Parser e("1E3");
+    double value;
+    ASSERT_TRUE(e->ReadNumber(&value, nullptr));
+    JsError error;
+    EXPECT_FALSE(e->ReadNumber(&value, &error));
+    EXPECT_EQ(error.code, JS_ERROR_PAST_END);
+    Parser inArray("[1E3]");
+    ASSERT_TRUE(inArray->BeginArray(nullptr));
+    ASSERT_TRUE(inArray->ReadNumber(&value, nullptr));
+    EXPECT_FALSE(inArray->ReadNumber(&value, &error));  // fails at the E
+    EXPECT_EQ(error.code, JS_ERROR_TOKEN);
+}
+
+TEST_F(Json, WriterEscapesToAscii) {
+    const struct {
+        const char* utf8;
+        const char* json;
+    } cases[] = {
+        {"\xc3\xa9", "\"\\u00e9\""},
+        {"tab\there", "\"tab\\there\""},
+        {"\x7f", "\"\\u007f\""},
+        {"q\"b\\s/", "\"q\\\"b\\\\s/\""},
+        {"\b\f\n\r\x01", "\"\\b\\f\\n\\r\\u0001\""},
+        {"\xf0\x9f\x98\x80", "\"\\ud83d\\ude00\""},  // above U+FFFF: a surrogate pair
+        {"\xe2\x82\xac", "\"\\u20ac\""},
+        {"\xff\xc3", "\"\\ufffd\\ufffd\""},  // invalid sequences
+        {"\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},  // an encoded surrogate is not UTF-8
+    };
+    for (const auto& c : cases) {
+        TString<char> out;
+        JsSerializer* writer = JsUtilCreateSerializer(&out);
+        EXPECT_TRUE(writer->WriteString(c.utf8, nullptr));
+        JsUtilFreeSerializer(writer);
+        EXPECT_STREQ(out.Str(), c.json) << c.utf8;
+    }
+}
+
+TEST_F(Json, WriterStates) {
+    TString<char> out;
+    JsSerializer* writer = JsUtilCreateSerializer(&out);
+    JsError error;
+    ASSERT_TRUE(writer->BeginObject(nullptr));
+    EXPECT_FALSE(writer->WriteNumber(1, &error));  // a key must be a string
+    EXPECT_EQ(error.code, JS_ERROR_DATA_TYPE);
+    EXPECT_FALSE(writer->BeginArray(&error));
+    EXPECT_EQ(error.code, JS_ERROR_DATA_TYPE);
+    ASSERT_TRUE(writer->WriteString("n", nullptr));
+    EXPECT_FALSE(writer->End(&error));  // a key without its value
+    EXPECT_EQ(error.code, JS_ERROR_END_OF_STREAM);
+    ASSERT_TRUE(writer->WriteNumber(0.1, nullptr));
+    ASSERT_TRUE(writer->WriteString("list", nullptr));
+    ASSERT_TRUE(writer->BeginArray(nullptr));
+    ASSERT_TRUE(writer->WriteNull(nullptr));
+    ASSERT_TRUE(writer->WriteBool(true, nullptr));
+    ASSERT_TRUE(writer->WriteNumber(-1e300, nullptr));
+    ASSERT_TRUE(writer->BeginObject(nullptr));
+    ASSERT_TRUE(writer->End(nullptr));
+    ASSERT_TRUE(writer->End(nullptr));
+    ASSERT_TRUE(writer->End(nullptr));
+    EXPECT_FALSE(writer->WriteNull(&error));
+    EXPECT_EQ(error.code, JS_ERROR_PAST_END);
+    EXPECT_FALSE(writer->End(&error));
+    EXPECT_EQ(error.code, JS_ERROR_PAST_END);
+    JsUtilFreeSerializer(writer);
+    EXPECT_STREQ(out.Str(), "{\"n\":0.1,\"list\":[null,true,-1e+300,{}]}");
+}
+
+TEST_F(Json, RoundTrips) {
+    const char* documents[] = {
+        "{\"list\":[1,2.5,-3,true,false,null,\"\"],\"name\":\"Caf\\u00e9 \\ud83d\\ude00\",\"nested\":{\"deep\":[[[]]]}}",
+        "[\"\\\"quoted\\\"\",\"tab\\t\",\"\\u0001\",0.1,1e+100]",
+        "\"just a string\"",
+        "123456789",
+        "null",
+    };
+    for (const char* document : documents) {
+        JsValue value;
+        JsError error;
+        ASSERT_TRUE(Decode(document, &value, &error)) << document << ": " << JsErrorText(error);
+        EXPECT_EQ(Serialize(value), document);
+    }
+    JsValue value;
+    ASSERT_TRUE(Decode("{\"a\":1,\"a\":{\"b\":2}}", &value, nullptr));  // the last key wins
+    EXPECT_EQ(Serialize(value), "{\"a\":{\"b\":2}}");
+}
+
+TEST_F(Json, SurrogatePairsAndWideStrings) {
+    JsValue value;
+    ASSERT_TRUE(Decode("[\"\\ud83d\\ude00\",\"\\ud83d\",\"\\ude00x\",\"\\uD83D\\u0041\"]", &value, nullptr));
+    const JsArray& strings = value.GetArray();
+    EXPECT_STREQ(strings[0].GetString().Str(), "\xf0\x9f\x98\x80");
+    EXPECT_STREQ(strings[1].GetString().Str(), "\xef\xbf\xbd");
+    EXPECT_STREQ(strings[2].GetString().Str(), "\xef\xbf\xbdx");
+    EXPECT_STREQ(strings[3].GetString().Str(), "\xef\xbf\xbd" "A");
+
+    Parser p("[\"\\ud83d\\ude00\\u00e9\", null]");
+    ASSERT_TRUE(p->BeginArray(nullptr));
+    TString<char16_t> wide;
+    ASSERT_TRUE(JsReadWideStringOrNull(p.parser, &wide, nullptr));
+    EXPECT_EQ(std::u16string(wide.Str()), u"\U0001F600\u00e9");
+    ASSERT_TRUE(JsReadWideStringOrNull(p.parser, &wide, nullptr));
+    EXPECT_EQ(std::u16string(wide.Str()), u"");
+
+    TString<char> out;
+    JsSerializer* writer = JsUtilCreateSerializer(&out);
+    ASSERT_TRUE(writer->BeginArray(nullptr));
+    EXPECT_TRUE(JsWriteWideString(writer, u"\U0001F600\u00e9", nullptr));
+    EXPECT_TRUE(JsWriteWideString(writer, TString<char16_t>(), nullptr));
+    EXPECT_TRUE(JsWriteWideString(writer, u"\xd800", nullptr));
+    ASSERT_TRUE(writer->End(nullptr));
+    JsUtilFreeSerializer(writer);
+    EXPECT_STREQ(out.Str(), "[\"\\ud83d\\ude00\\u00e9\",\"\",\"\\ufffd\"]");
+}
+
+TEST_F(Json, DeepNestingIsRefused) {
+    for (unsigned depth : {JSON_MAX_DEPTH, JSON_MAX_DEPTH + 1, 100000u}) {
+        std::string text = std::string(depth, '[') + std::string(depth, ']');
+        JsValue value;
+        JsError error;
+        const bool read = Decode(text, &value, &error);
+        EXPECT_EQ(read, depth <= JSON_MAX_DEPTH) << depth;
+        if (!read) {
+            EXPECT_EQ(error.code, JS_ERROR_TOKEN);
+            EXPECT_STREQ(JsErrorText(error), "Containers are nested too deeply.");
+        }
+    }
+    std::string objects;
+    for (int i = 0; i < 100000; ++i)
+        objects += "{\"a\":";
+    JsValue value;
+    EXPECT_FALSE(Decode(objects, &value, nullptr));
+}
+
+TEST_F(Json, ReadObjectReplacesTheDictionary) {
+    JsObject object(JS_OBJECT_SLOTS);
+    object.Add(JsString("old"), JsValue(true));
+    Parser p("{\"x\": 1, \"y\": [2], \"x\": 3}");
+    ASSERT_TRUE(JsReadObject(p.parser, &object, nullptr));
+    EXPECT_EQ(object.Count(), 2u);
+    EXPECT_EQ(object.Get(JsString("old")), nullptr);
+    EXPECT_EQ(object.Get(JsString("x"))->GetNumber(), 3);
+    Parser bad("{\"x\": 1 \"y\": 2}");
+    JsError error;
+    EXPECT_FALSE(JsReadObject(bad.parser, &object, &error));
+    EXPECT_EQ(error.code, JS_ERROR_TOKEN);
+}
+
+TEST_F(Json, ErrorTexts) {
+    JsError error;
+    error.code = JS_ERROR_NOT_AT_END;
+    EXPECT_STREQ(JsErrorText(error), "Not yet at the end.");
+    error.code = JS_ERROR_UNKNOWN;
+    EXPECT_STREQ(JsErrorText(error), "Unknown error.");
+    StrCopy(error.message, "Own words.", JS_ERROR_MESSAGE_CHARS);
+    EXPECT_STREQ(JsErrorText(error), "Own words.");
+}
+
+class JsonAssertions : public TestDataHome {
+protected:
+    void SetUp() override {
+        TestDataHome::SetUp();
+        JsonStartup();
+    }
+    void TearDown() override {
+        StartupRunExitList();
+        TestDataHome::TearDown();
+    }
+};
+
+TEST_F(JsonAssertions, MisuseIsAnAssertion) {
+    EXPECT_ASSERTION(JsUtilCreateParser(nullptr), "str != NULL");
+    EXPECT_ASSERTION(JsValue(1.0).GetString(), "IsString()");
+    EXPECT_ASSERTION(JsValue().GetArray(), "IsArray()");
+    TString<char> out;
+    JsSerializer* serializer = JsUtilCreateSerializer(&out);
+    EXPECT_ASSERTION(JsUtilFreeParser(reinterpret_cast<JsParser*>(serializer)), "data->type");
+    JsUtilFreeSerializer(serializer);
+    JsError error;
+    error.code = 9;
+    EXPECT_ASSERTION(JsErrorText(error), "code < JSON_ERRORS");
+}
