@@ -11,6 +11,7 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Linux/Exe/Error/ExeErrorInt.h"
 
 namespace {
@@ -93,6 +94,8 @@ public:
 
     // Hands the record to the handler; the process is about to end either way.
     bool CallHandler() {
+        // The watchdog takes no thread for stalled while a report is written.
+        ThreadNoteErrorReport();
         const bool answer = s_errorHandler.load()(&m_record);
         MemSetProcessExiting();
         return answer;

@@ -113,6 +113,14 @@ void ErrorShutdown();
 void ErrorSetStackGuarantee(bool guaranteed);
 bool ErrorHasStackGuarantee();
 
+// The all-threads report: the watchdog's report of a stalled (blocked)
+// thread, its dump of every thread on request, and the threads still listed
+// at shutdown. With a blocked thread the report is type 1 "Deadlock" and the
+// process ends; without, it is type 6 "Logging threads" and the process goes
+// on. blockedIndex is the blocked thread's place in the arrays, or -1.
+void ErrorReportThreads(unsigned count, const uint64_t* ids, const char16_t* const* names, int blockedIndex,
+                        bool blocked);
+
 // The default handler: appends a short record to "Tolmerin.log" in the
 // user-data folder. False when the file cannot be opened.
 bool PlatformDefaultErrorReportHandler(ErrorRecord* record);

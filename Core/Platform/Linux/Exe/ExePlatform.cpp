@@ -1,0 +1,82 @@
+// The platform layer's life cycle and the process exit event.
+
+#include <signal.h>
+
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Platform.h"
+#include "Core/Platform/Common/Startup.h"
+#include "Core/Platform/Common/Sync.h"
+#include "Core/Platform/Common/Thread.h"
+#include "Core/Platform/Linux/Exe/ExeThreadInt.h"
+
+namespace {
+
+constexpr uint32_t SHUTDOWN_POLL_MS = 10;
+
+constinit CCriticalSection s_platformLock;
+constinit unsigned s_state = PLATFORM_STATE_NONE;
+constinit CEvent s_exitEvent{false, false};
+
+unsigned LoadState() { return __atomic_load_n(&s_state, __ATOMIC_ACQUIRE); }
+void StoreState(unsigned state) { __atomic_store_n(&s_state, state, __ATOMIC_RELEASE); }
+
+void PlatformExitHook() { PlatformShutdown(); }
+
+}  // namespace
+
+void PlatformInit() {
+    const unsigned state = LoadState();
+    if (state == PLATFORM_STATE_RUNNING)
+        return;
+    if (state != PLATFORM_STATE_NONE) {
+        LogPrintf(LOG_ERROR, u"PlatformInit: attempt to reinitialize after shutdown");
+        return;
+    }
+    CCriticalSectionScope scope(s_platformLock);
+    if (LoadState() != PLATFORM_STATE_NONE)
+        return;
+    ThreadPoolsInit();
+    StartupRegisterExit(PlatformExitHook);
+    StoreState(PLATFORM_STATE_RUNNING);
+}
+
+void PlatformShutdown() {
+    {
+        CCriticalSectionScope scope(s_platformLock);
+        const unsigned state = LoadState();
+        if (state == PLATFORM_STATE_NONE || state == PLATFORM_STATE_SHUT_DOWN)
+            return;
+        if (state == PLATFORM_STATE_RUNNING) {
+            StoreState(PLATFORM_STATE_SHUTTING_DOWN);
+        } else {
+            // Another thread is shutting down: wait until it is done.
+            while (LoadState() != PLATFORM_STATE_SHUT_DOWN) {
+                s_platformLock.Leave();
+                ThreadSleep(SHUTDOWN_POLL_MS);
+                s_platformLock.Enter();
+            }
+            return;
+        }
+    }
+    ThreadPoolsShutdown();
+    StoreState(PLATFORM_STATE_SHUT_DOWN);
+}
+
+unsigned PlatformGetState() { return LoadState(); }
+
+bool PlatformIsRunning() { return LoadState() == PLATFORM_STATE_RUNNING; }
+
+void PlatformSignalExit() { s_exitEvent.Set(); }
+
+void PlatformWaitExit() {
+    ThreadAssertCanWait();
+    s_exitEvent.Wait(false);
+}
+
+bool PlatformIsExitSignaled() { return s_exitEvent.WaitTimeout(0, false); }
+
+void ExePlatformStartup() {
+    // A peer that resets a connection must not end the process: writes to a
+    // closed socket report EPIPE instead.
+    signal(SIGPIPE, SIG_IGN);
+}

@@ -1,0 +1,141 @@
+// CIoConn: in-order retirement of a connection's operations.
+
+#include <cstddef>
+#include <new>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/IoConn.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/Thread.h"
+#include "Core/Platform/Linux/Exe/ExeThreadInt.h"
+
+CIoWaitEvent* CIoWaitEvent::Create() {
+    return new (MEM_ALLOC(sizeof(CIoWaitEvent), MemCategoryGetThreading())) CIoWaitEvent;
+}
+
+void CIoWaitEvent::Release() {
+    if (m_refs.fetch_sub(1) == 1) {
+        this->~CIoWaitEvent();
+        MEM_FREE(this);
+    }
+}
+
+CIoConn::CIoConn(int handle, unsigned flags)
+    : m_handle(handle), m_flags(flags), m_ops(static_cast<int>(offsetof(IoOp, link))), m_threadPool(THREAD_POOLS) {}
+
+void CIoConn::Lock() {
+    m_lock.Enter();
+    ++m_lockCount;
+}
+
+void CIoConn::Unlock() {
+    ASSERT(m_lockCount);
+    --m_lockCount;
+    m_lock.Leave();
+}
+
+uint32_t CIoConn::NextIoId() {
+    ASSERT(m_lockCount);
+    if (++m_lastIoId == 0)
+        ++m_lastIoId;
+    return m_lastIoId;
+}
+
+bool CIoConn::IsIoIdDone(uint32_t id) const {
+    return static_cast<int32_t>(m_lastDoneIoId.load(std::memory_order_acquire) - id) >= 0;
+}
+
+void CIoConn::AddOp(IoOp* op) {
+    ASSERT(m_lockCount);
+    AddRefIo();
+    m_ops.InsertTail(op);
+}
+
+void CIoConn::InsertOpAfter(IoOp* existing, IoOp* op) {
+    ASSERT(m_lockCount);
+    AddRefIo();
+    m_ops.Link(op, LIST_LINK_AFTER, existing);
+}
+
+bool CIoConn::PrepareOp(IoOp* op) {
+    // Every descriptor can wait on the pool's queue here, so an operation
+    // needs no event of its own in either mode.
+    if (!op->ioConn)
+        op->ioConn = this;
+    ASSERTMSG(op->ioConn == this, "op->ioConn == this");
+    return true;
+}
+
+void CIoConn::ReleaseOpWait(IoOp* op) { (void)op; }
+
+void CIoConn::AddRefIo() { m_ioCount.fetch_add(1); }
+
+void CIoConn::ReleaseIo() {
+    const unsigned before = m_ioCount.load();
+    ASSERTMSG(before, "m_ioCount");
+    if (!before)
+        return;
+    if (m_ioCount.fetch_sub(1) == 1)
+        OnLastRelease();
+}
+
+void CIoConn::SetPool(unsigned pool) {
+    ASSERTMSG(m_threadPool == THREAD_POOLS, "m_threadPool == THREAD_POOLS");
+    m_threadPool = pool;
+}
+
+void CIoConn::PostCompletion(IoOp* op, uint32_t bytes) { ThreadPoolPost(m_threadPool, this, op, bytes); }
+
+void CIoConn::FreeOp(IoOp* op) {
+    if (op->ioId) {
+        uint32_t done = m_lastDoneIoId.load(std::memory_order_relaxed) + 1;
+        if (!done)
+            ++done;
+        m_lastDoneIoId.store(done, std::memory_order_release);
+    }
+    if (op->ioConn) {
+        ASSERTMSG(op->ioConn == this, "op->ioConn == this");
+        op->ioConn = nullptr;
+    }
+    if (CIoWaitEvent* event = op->waitEvent) {
+        op->waitEvent = nullptr;
+        event->Set();
+        event->Release();
+    }
+    op->link.Unlink();
+    MEM_FREE(op);
+}
+
+void CIoConn::OnCompletion(IoOp* op, uint32_t bytes) {
+    while (op) {
+        if (!Dispatch(op, bytes))
+            return;
+
+        unsigned released = 1;
+        IoOp* next = nullptr;
+        Lock();
+        if (m_ops.Head() != op) {
+            // An earlier operation is still out: this one is freed in turn.
+            op->flags.fetch_and(~IO_OP_PENDING);
+            Unlock();
+            return;
+        }
+        FreeOp(op);
+        while (IoOp* first = m_ops.Head()) {
+            if (first->flags.load() & IO_OP_PENDING) {
+                if (first->flags.load() & IO_OP_IN_ORDER)
+                    next = first;
+                break;
+            }
+            FreeOp(first);
+            ++released;
+        }
+        Unlock();
+        // The operation in hand still holds a reference, so the connection
+        // outlives these releases when there is one.
+        while (released--)
+            ReleaseIo();
+        op = next;
+    }
+}

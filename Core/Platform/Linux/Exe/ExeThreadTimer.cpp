@@ -1,0 +1,180 @@
+// The timer thread that wakes the Compute pool and runs queued procedures,
+// and the watchdog that reports stalled threads.
+
+#include <pthread.h>
+#include <sys/resource.h>
+
+#include <atomic>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Platform.h"
+#include "Core/Platform/Common/Sync.h"
+#include "Core/Platform/Common/Thread.h"
+#include "Core/Platform/Common/Time.h"
+#include "Core/Platform/Linux/Exe/Error/ExeError.h"
+#include "Core/Platform/Linux/Exe/ExeThreadInt.h"
+
+namespace {
+
+// The largest thread list an all-threads report describes; the report takes
+// its room on the stack.
+constexpr unsigned REPORT_THREADS_MAX = 256;
+
+constinit CThread* s_timerThread = nullptr;
+constinit SyncAlertTarget* s_timerTarget = nullptr;
+constinit CEvent s_timerReady{false, false};
+
+constinit std::atomic<uint32_t> s_lastErrorReport{0};
+constinit std::atomic<bool> s_errorReported{false};
+
+constinit CEvent s_watchdogEvent{false, true};
+constinit std::atomic<unsigned> s_watchdogFlags{0};
+constinit std::atomic<bool> s_watchdogStarted{false};
+constinit std::atomic<bool> s_watchdogExit{false};
+constinit pthread_t s_watchdogThread{};
+constinit std::atomic<WatchdogKeyChordProc> s_keyChordProc{nullptr};
+
+unsigned TimerThreadProc(IThread* thread, void*) {
+    CThread* self = static_cast<CThread*>(thread);
+    __atomic_store_n(&s_timerTarget, SyncGetAlertTarget(), __ATOMIC_RELEASE);
+    s_timerReady.Set();
+    unsigned passes = 0;
+    for (;;) {
+        // Procedures queued to this thread run inside the wait without
+        // shortening the pass.
+        const unsigned woken = self->SleepAlertable(THREAD_TIMER_PASS_MS);
+        if (woken != THREAD_SLEEP_TIMEOUT && self->IsStopRequested()) {
+            SyncRunAlerts();
+            break;
+        }
+        ThreadPoolPostOp(THREAD_POOL_COMPUTE, POOL_OP_WAKE, nullptr, nullptr);
+        if (++passes == THREAD_TIMER_PASSES_PER_SAMPLE) {
+            passes = 0;
+            ThreadPoolSampleStats(TimeGetMs());
+        }
+    }
+    return 0;
+}
+
+bool KeyChordHeld() {
+    const WatchdogKeyChordProc proc = s_keyChordProc.load();
+    return proc && proc();
+}
+
+void* WatchdogThreadProc(void*) {
+    pthread_setname_np(pthread_self(), "Watchdog");
+    // The highest priority the process may take; a refusal is not an error.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(ThreadGetCurrentId()), -20);
+    for (;;) {
+        s_watchdogEvent.WaitTimeout(WATCHDOG_WAIT_MS, false);
+        if (s_watchdogExit.load())
+            break;
+        const unsigned flags = s_watchdogFlags.load();
+        CCriticalSectionScope scope(ThreadListGetLock());
+        if (flags & WATCHDOG_STALLED_THREAD) {
+            if (CThread* stalled = WatchdogFindStalledThread(TimeGetMs()))
+                ThreadReportThreads(stalled);
+        }
+        if ((flags & WATCHDOG_KEY_CHORD) && KeyChordHeld())
+            ThreadReportThreads(nullptr);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void ThreadTimerStart() {
+    ThreadCreate(TimerThreadProc, nullptr, u"ThreadPoolComputeWakeUpAndAPC", &s_timerThread);
+    s_timerReady.Wait(false);
+}
+
+void ThreadTimerStop() {
+    CThread* thread = s_timerThread;
+    if (!thread)
+        return;
+    thread->StopAndWait();
+    __atomic_store_n(&s_timerTarget, nullptr, __ATOMIC_RELEASE);
+    s_timerReady.Reset();
+    s_timerThread = nullptr;
+    thread->Release();
+}
+
+void ThreadQueueApc(ThreadPoolCallback callback, void* parameter) {
+    ASSERT(callback);
+    if (!callback)
+        return;
+    PlatformInit();
+    SyncAlertTarget* target = __atomic_load_n(&s_timerTarget, __ATOMIC_ACQUIRE);
+    ASSERTMSG(target, "ThreadQueueApc without the timer thread");
+    if (!target)
+        return;
+    // A full queue drains as soon as the timer thread is in its wait.
+    while (!SyncQueueAlert(target, callback, parameter))
+        ThreadSleep(0);
+}
+
+void ThreadNoteErrorReport() {
+    s_lastErrorReport.store(TimeGetMs());
+    s_errorReported.store(true);
+}
+
+CThread* WatchdogFindStalledThread(uint32_t now) {
+    if (s_errorReported.load() && now - s_lastErrorReport.load() < WATCHDOG_QUIET_AFTER_REPORT_MS)
+        return nullptr;
+    TList<CThread>& list = ThreadListGet();
+    for (CThread* thread = list.Head(); thread; thread = list.Next(thread)) {
+        if (!thread->IsWatched() || !thread->IsAwake())
+            continue;
+        if (now - thread->GetHeartbeat() <= WATCHDOG_STALL_MS)
+            continue;
+        thread->SetHeartbeat(now);
+        return thread;
+    }
+    return nullptr;
+}
+
+void ThreadReportThreads(CThread* blocked) {
+    uint64_t ids[REPORT_THREADS_MAX];
+    const char16_t* names[REPORT_THREADS_MAX];
+    unsigned count = 0;
+    int blockedIndex = -1;
+    TList<CThread>& list = ThreadListGet();
+    for (CThread* thread = list.Head(); thread && count < REPORT_THREADS_MAX; thread = list.Next(thread)) {
+        if (thread == blocked)
+            blockedIndex = static_cast<int>(count);
+        ids[count] = thread->GetThreadId();
+        names[count] = thread->GetName();
+        ++count;
+    }
+    ErrorReportThreads(count, ids, names, blocked ? blockedIndex : -1, blocked != nullptr);
+}
+
+void WatchdogEnable(unsigned flags) {
+    s_watchdogFlags.fetch_or(flags);
+    if (!flags || s_watchdogStarted.exchange(true))
+        return;
+    s_watchdogExit.store(false);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    const int error = pthread_create(&s_watchdogThread, &attributes, WatchdogThreadProc, nullptr);
+    pthread_attr_destroy(&attributes);
+    if (error) {
+        char text[64];
+        StrPrintf(text, sizeof text, "_beginthreadex %#x", error);
+        ErrorFatal(ERROR_TYPE_FATAL, text, __FILE__, __LINE__, nullptr);
+        return;
+    }
+}
+
+void WatchdogSetKeyChordProc(WatchdogKeyChordProc proc) { s_keyChordProc.store(proc); }
+
+void WatchdogShutdown() {
+    if (!s_watchdogStarted.exchange(false))
+        return;
+    s_watchdogExit.store(true);
+    s_watchdogEvent.Set();
+    pthread_join(s_watchdogThread, nullptr);
+    s_watchdogFlags.store(0);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The platform layer in tests: the start-ups it needs (once per process),
+// bounded waits, and a way to run a scenario that shuts the platform down in
+// a child process, since a process starts its platform only once.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "Core/Platform/Common/Platform.h"
+#include "Core/Platform/Common/Thread.h"
+#include "Core/Platform/Common/WorkerProc.h"
+
+inline void TestPlatformStartup() {
+    static std::atomic<bool> started{false};
+    if (started.exchange(true))
+        return;
+    ExeThreadStartup();
+    ExeWorkerProcStartup();
+    ExePlatformStartup();
+}
+
+// Polls until the condition holds; the limit is only a safety net against a
+// hang, never what a test measures.
+template <class F>
+bool TestWaitUntil(F condition, int limitMs = 20000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+// Inside a child scenario: a failed check prints where and ends the child
+// with a code the parent's EXPECT_EXIT reports.
+#define CHILD_CHECK(cond)                                                              \
+    do {                                                                               \
+        if (!(cond)) {                                                                 \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
+            std::fflush(stderr);                                                       \
+            _exit(2);                                                                  \
+        }                                                                              \
+    } while (0)
+
+// Runs the block in a fresh child process (the test binary run again for this
+// one test) and expects it to end with exit code 0.
+#define EXPECT_CHILD_SUCCEEDS(block)                                      \
+    do {                                                                  \
+        GTEST_FLAG_SET(death_test_style, "threadsafe");                   \
+        EXPECT_EXIT(                                                      \
+            {                                                             \
+                TestPlatformStartup();                                    \
+                block;                                                    \
+                std::fflush(stdout);                                      \
+                _exit(0);                                                 \
+            },                                                            \
+            testing::ExitedWithCode(0), "");                              \
+    } while (0)
