@@ -24,7 +24,10 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/Platform.h"
+#include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Common/Time.h"
+#include "Core/Platform/Common/WorkerProc.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
 #include "Core/Platform/Linux/Exe/ExeMemFlexible.h"
 #include "Services/Crc/Crc.h"
@@ -49,6 +52,9 @@ constexpr StartupModule s_startupList[] = {
     {"Core/Platform/Common/Mem", MemStartup},
     {"Core/Platform/Linux/Common/LnxTime", TimeStartup},
     {"Core/Platform/Linux/Exe/ExeMemFlexible", ExeMemFlexibleStartup},
+    {"Core/Platform/Linux/Exe/ExeThread", ExeThreadStartup},
+    {"Core/Platform/Linux/Exe/ExePlatform", ExePlatformStartup},
+    {"Core/Platform/Linux/Exe/ExeWorkerProc", ExeWorkerProcStartup},
     {"Services/Crc/Crc", CrcStartup},
     {"Services/StsInetError/StsInetError", StsInetErrorStartup},
     {"Services/Space/Space", SpaceStartup},

@@ -15,10 +15,9 @@
 #include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Common/WorkerProc.h"
 
+// Each start-up does nothing when its module is up, and builds it again after
+// a test has run the exit list.
 inline void TestPlatformStartup() {
-    static std::atomic<bool> started{false};
-    if (started.exchange(true))
-        return;
     ExeThreadStartup();
     ExeWorkerProcStartup();
     ExePlatformStartup();
@@ -48,17 +47,20 @@ bool TestWaitUntil(F condition, int limitMs = 20000) {
         }                                                                              \
     } while (0)
 
+// Runs the scenario and ends the child process with exit code 0.
+template <class F>
+[[noreturn]] void TestRunChild(F& scenario) {
+    TestPlatformStartup();
+    scenario();
+    std::fflush(stdout);
+    _exit(0);
+}
+
 // Runs the block in a fresh child process (the test binary run again for this
 // one test) and expects it to end with exit code 0.
-#define EXPECT_CHILD_SUCCEEDS(block)                                      \
-    do {                                                                  \
-        GTEST_FLAG_SET(death_test_style, "threadsafe");                   \
-        EXPECT_EXIT(                                                      \
-            {                                                             \
-                TestPlatformStartup();                                    \
-                block;                                                    \
-                std::fflush(stdout);                                      \
-                _exit(0);                                                 \
-            },                                                            \
-            testing::ExitedWithCode(0), "");                              \
+#define EXPECT_CHILD_SUCCEEDS(...)                                              \
+    do {                                                                        \
+        auto childScenario_ = [&]() { __VA_ARGS__; };                           \
+        GTEST_FLAG_SET(death_test_style, "threadsafe");                         \
+        EXPECT_EXIT(TestRunChild(childScenario_), testing::ExitedWithCode(0), ""); \
     } while (0)

@@ -35,6 +35,9 @@ CThreadQueue* ThreadPoolGetQueue(unsigned pool);
 // second; `now` is the millisecond clock.
 void ThreadPoolSampleStats(uint32_t now);
 
+// Whether the timer thread takes its samples (tests take their own).
+void ThreadTimerSetSampling(bool enabled);
+
 // Timer thread pacing: the wake-up pass length and the passes per sample.
 constexpr uint32_t THREAD_TIMER_PASS_MS = 40;
 constexpr unsigned THREAD_TIMER_PASSES_PER_SAMPLE = 25;

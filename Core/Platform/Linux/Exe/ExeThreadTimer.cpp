@@ -24,6 +24,7 @@ constexpr unsigned REPORT_THREADS_MAX = 256;
 
 constinit CThread* s_timerThread = nullptr;
 constinit SyncAlertTarget* s_timerTarget = nullptr;
+constinit std::atomic<bool> s_timerSampling{true};
 constinit CEvent s_timerReady{false, false};
 
 constinit std::atomic<uint32_t> s_lastErrorReport{0};
@@ -52,7 +53,8 @@ unsigned TimerThreadProc(IThread* thread, void*) {
         ThreadPoolPostOp(THREAD_POOL_COMPUTE, POOL_OP_WAKE, nullptr, nullptr);
         if (++passes == THREAD_TIMER_PASSES_PER_SAMPLE) {
             passes = 0;
-            ThreadPoolSampleStats(TimeGetMs());
+            if (s_timerSampling.load())
+                ThreadPoolSampleStats(TimeGetMs());
         }
     }
     return 0;
@@ -100,6 +102,8 @@ void ThreadTimerStop() {
     s_timerThread = nullptr;
     thread->Release();
 }
+
+void ThreadTimerSetSampling(bool enabled) { s_timerSampling.store(enabled); }
 
 void ThreadQueueApc(ThreadPoolCallback callback, void* parameter) {
     ASSERT(callback);

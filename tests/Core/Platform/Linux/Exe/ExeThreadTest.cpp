@@ -14,6 +14,7 @@
 #include "Core/Platform/Common/WorkerProc.h"
 #include "Core/Platform/Linux/Exe/ExeThreadInt.h"
 #include "tests/Support/FakeClock.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestPlatform.h"
 
@@ -51,17 +52,8 @@ unsigned BlockingProc(IThread* thread, void* argument) {
     return 7;
 }
 
-std::vector<std::string> s_logged;
-std::mutex s_loggedLock;
-
-void CaptureLog(int severity, const char16_t* text) {
-    std::lock_guard<std::mutex> guard(s_loggedLock);
-    s_logged.push_back(std::to_string(severity) + ":" + TestNarrow(text));
-}
-
-bool Logged(const std::string& line) {
-    std::lock_guard<std::mutex> guard(s_loggedLock);
-    for (const std::string& entry : s_logged) {
+bool Logged(const std::vector<std::string>& lines, const std::string& line) {
+    for (const std::string& entry : lines) {
         if (entry == line)
             return true;
     }
@@ -196,10 +188,13 @@ TEST_F(ThreadDeathTest, EachThreadCallbackRunsOnceOnEveryComputeThread) {
 }
 
 TEST_F(ThreadDeathTest, PoolCountsAreCheckedAndCapped) {
-    LogRegisterCallback(CaptureLog);
-    ThreadPoolSetThreadPoolCount(THREAD_POOL_SOCKET, 100);
-    EXPECT_TRUE(Logged("2:ThreadPoolSetThreadPoolCount: count (100) is larger than THREAD_POOL_MAX_THREAD_COUNT (64)"));
-    LogUnregisterCallback(CaptureLog);
+    {
+        CLogCapture log;
+        ThreadPoolSetThreadPoolCount(THREAD_POOL_SOCKET, 100);
+        EXPECT_TRUE(Logged(log.Take(),
+                           "Error:ThreadPoolSetThreadPoolCount: count (100) is larger than "
+                           "THREAD_POOL_MAX_THREAD_COUNT (64)"));
+    }
     EXPECT_ASSERTION(ThreadPoolSetThreadPoolCount(THREAD_POOL_SOCKET, 3), "!s_threadPoolCountSpecified[pool]");
     EXPECT_ASSERTION(ThreadPoolSetThreadPoolCount(THREAD_POOL_FILE, 0), "count");
     EXPECT_ASSERTION(ThreadSetPriority(nullptr, 6), "No valid case for switch variable 'priority'");
@@ -237,38 +232,47 @@ TEST_F(ThreadTest, TheTimerWakesIdleComputeThreads) {
     EXPECT_TRUE(WorkerProcRemove(proc));
 }
 
-TEST_F(ThreadTest, StatisticsSampleBusyThreadsPerMinute) {
-    ThreadPoolGetComputeThreadCount();
-    static CEvent release{false, false};
-    static std::atomic<bool> inside{false};
-    static std::atomic<bool> block{true};
-    auto proc = [](unsigned) -> uint32_t {
-        if (block.exchange(false)) {
-            inside = true;
-            release.Wait(false);
-            inside = false;
-        }
-        return WORKER_PROC_NO_WISH;
-    };
-    ASSERT_TRUE(WorkerProcAdd(proc));
-    ASSERT_TRUE(TestWaitUntil([] { return inside.load(); }));
+TEST_F(ThreadDeathTest, StatisticsSampleBusyThreadsPerMinute) {
+    EXPECT_CHILD_SUCCEEDS({
+        ThreadPoolSetThreadPoolCount(THREAD_POOL_COMPUTE, 1);
+        ThreadTimerSetSampling(false);
+        // Once a procedure queued to the timer thread has run, no sample of
+        // its own is in progress any more.
+        static CEvent passed{false, false};
+        ThreadQueueApc([](void*) { passed.Set(); }, nullptr);
+        CHILD_CHECK(passed.WaitTimeout(20000, false));
 
-    PerfSet(PERF_COMPUTE_LONGEST_RUN_MS, 77);
-    const uint32_t start = TimeGetMs();
-    ThreadPoolSampleStats(start + 1000);
-    EXPECT_EQ(PerfGet(PERF_COMPUTE_THREADS_BUSY), 1u);
-    EXPECT_EQ(PerfGet(PERF_COMPUTE_THREADS_BUSY_MAX), 1u);
-    // The run in progress is not measured yet: the last value stays.
-    EXPECT_EQ(PerfGet(PERF_COMPUTE_LONGEST_RUN_MS), 77u);
+        static CEvent release{false, false};
+        static std::atomic<bool> inside{false};
+        static std::atomic<bool> block{true};
+        auto proc = [](unsigned) -> uint32_t {
+            if (block.exchange(false)) {
+                inside = true;
+                release.Wait(false);
+                inside = false;
+            }
+            return WORKER_PROC_NO_WISH;
+        };
+        CHILD_CHECK(WorkerProcAdd(proc));
+        CHILD_CHECK(TestWaitUntil([] { return inside.load(); }));
 
-    release.Set();
-    ASSERT_TRUE(TestWaitUntil([] { return !inside.load(); }));
-    ThreadPoolSampleStats(start + 2000);
-    EXPECT_EQ(PerfGet(PERF_COMPUTE_THREADS_BUSY_MAX), 1u);
-    // A new minute starts from the busy count of its first sample.
-    ThreadPoolSampleStats(start + 61000);
-    EXPECT_EQ(PerfGet(PERF_COMPUTE_THREADS_BUSY_MAX), PerfGet(PERF_COMPUTE_THREADS_BUSY));
-    EXPECT_TRUE(WorkerProcRemove(proc));
+        PerfSet(PERF_COMPUTE_LONGEST_RUN_MS, 77);
+        const uint32_t start = TimeGetMs();
+        ThreadPoolSampleStats(start + 1000);
+        CHILD_CHECK(PerfGet(PERF_COMPUTE_THREADS_BUSY) == 1);
+        CHILD_CHECK(PerfGet(PERF_COMPUTE_THREADS_BUSY_MAX) == 1);
+        // The run in progress is not measured yet: the last value stays.
+        CHILD_CHECK(PerfGet(PERF_COMPUTE_LONGEST_RUN_MS) == 77);
+
+        release.Set();
+        CHILD_CHECK(TestWaitUntil([] { return !inside.load(); }));
+        ThreadPoolSampleStats(start + 2000);
+        CHILD_CHECK(PerfGet(PERF_COMPUTE_THREADS_BUSY) == 0);
+        CHILD_CHECK(PerfGet(PERF_COMPUTE_THREADS_BUSY_MAX) == 1);
+        // A new minute starts from the busy count of its first sample.
+        ThreadPoolSampleStats(start + 61000);
+        CHILD_CHECK(PerfGet(PERF_COMPUTE_THREADS_BUSY_MAX) == 0);
+    });
 }
 
 TEST_F(ThreadTest, WatchdogFindsAStalledWatchedThreadOncePerPeriod) {
@@ -324,9 +328,9 @@ TEST_F(ThreadDeathTest, ShutdownRunsOnceWhenTwoThreadsAsk) {
         other.join();
         CHILD_CHECK(seen == PLATFORM_STATE_SHUT_DOWN);
         CHILD_CHECK(ThreadPoolGet(THREAD_POOL_COMPUTE) == nullptr);
-        LogRegisterCallback(CaptureLog);
+        CLogCapture log;
         PlatformInit();
-        CHILD_CHECK(Logged("2:PlatformInit: attempt to reinitialize after shutdown"));
+        CHILD_CHECK(Logged(log.Take(), "Error:PlatformInit: attempt to reinitialize after shutdown"));
         CHILD_CHECK(ThreadPoolGet(THREAD_POOL_COMPUTE) == nullptr);
     });
 }
