@@ -1,0 +1,292 @@
+#include "Services/Script/ScriptContext.h"
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Mem.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+float ClampNumber(float value) { return value < 0.0f ? 0.0f : value > 15.0f ? 15.0f : value; }
+
+// A token whose number moved by delta (truncated), kept within 0 to 15.
+Token64 TokenNumberPlus(Token64 token, float delta) {
+    const float number = ClampNumber(static_cast<float>(token.Number()) + std::trunc(delta));
+    return token.WithNumber(number == number ? static_cast<unsigned>(number) : token.Number());
+}
+
+bool IsTrue(const ScriptValue& v) {
+    switch (v.m_type) {
+        case SCRIPT_TYPE_FLOAT: return !(v.AsFloat() == 0.0f);
+        case SCRIPT_TYPE_TOKEN: return v.AsToken() != TOKEN64_INVALID;
+        case SCRIPT_TYPE_INT: return v.AsInt() != 0;
+        default: return false;
+    }
+}
+
+// The conditional jumps test for zero; a none value is not zero.
+bool IsZero(const ScriptValue& v) {
+    switch (v.m_type) {
+        case SCRIPT_TYPE_FLOAT: return v.AsFloat() == 0.0f;
+        case SCRIPT_TYPE_TOKEN: return v.AsToken() == TOKEN64_INVALID;
+        case SCRIPT_TYPE_INT: return v.AsInt() == 0;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+CScriptContext* ScriptContextCreate() {
+    void* block = MemAlloc(1, sizeof(CScriptContext), 0, false, __FILE__, __LINE__, MemCategoryGetUncategorized());
+    return new (block) CScriptContext();
+}
+
+void CScriptContext::Release() {
+    ASSERTMSG(m_refCount.load(), "m_refCount.count");
+    if (m_refCount.fetch_sub(1) != 1)
+        return;
+    this->~CScriptContext();
+    MemFree(this, __FILE__, __LINE__);
+}
+
+// ---- Stack ----
+
+bool CScriptContext::Push(const ScriptValue& value) {
+    ASSERTMSG(value.m_type < SCRIPT_TYPES, "m_type < arrsize(s_sizes)");
+    const unsigned size = SCRIPT_PAYLOAD_SIZES[value.m_type];
+    if (m_stackBytes + size + 1 >= SCRIPT_STACK_BYTES) {
+        Fail(SCRIPT_ERROR_STACK_OVERFLOW);
+        return false;
+    }
+    std::memcpy(m_stack + m_stackBytes, value.payload, size);
+    m_stack[m_stackBytes + size] = static_cast<uint8_t>(value.m_type);
+    m_stackBytes += size + 1;
+    return true;
+}
+
+ScriptValue CScriptContext::Peek() {
+    ScriptValue value;
+    if (!m_stackBytes) {
+        Fail(SCRIPT_ERROR_STACK_UNDERFLOW);
+        return value;
+    }
+    // Only whole values of known types are ever pushed.
+    const uint8_t type = m_stack[m_stackBytes - 1];
+    ASSERT(type < SCRIPT_TYPES && SCRIPT_PAYLOAD_SIZES[type] < m_stackBytes);
+    value.m_type = type;
+    std::memcpy(value.payload, m_stack + m_stackBytes - 1 - SCRIPT_PAYLOAD_SIZES[type], SCRIPT_PAYLOAD_SIZES[type]);
+    return value;
+}
+
+ScriptValue CScriptContext::Pop() {
+    const ScriptValue value = Peek();
+    if (m_stackBytes)
+        m_stackBytes -= SCRIPT_PAYLOAD_SIZES[value.m_type] + 1;
+    return value;
+}
+
+ScriptValue CScriptContext::PopTyped(uint32_t type) {
+    const ScriptValue value = Pop();
+    if (value.m_type != type && value.m_type != SCRIPT_TYPE_NONE) {
+        Fail(SCRIPT_ERROR_ARGUMENTS);
+        return ScriptValue();
+    }
+    return value;
+}
+
+uint32_t CScriptContext::GetTopType() { return Peek().m_type; }
+
+int32_t CScriptContext::PopInt() { return PopTyped(SCRIPT_TYPE_INT).AsInt(); }
+float CScriptContext::PopFloat() { return PopTyped(SCRIPT_TYPE_FLOAT).AsFloat(); }
+Token64 CScriptContext::PopToken() { return PopTyped(SCRIPT_TYPE_TOKEN).AsToken(); }
+void CScriptContext::PushToken(Token64 value) { Push(ScriptValue::Token(value)); }
+void CScriptContext::PushFloat(float value) { Push(ScriptValue::Float(value)); }
+void CScriptContext::PushInt(int32_t value) { Push(ScriptValue::Int(value)); }
+
+void CScriptContext::AddFunction(ScriptHostFunc function) { m_functions.Add(function); }
+
+void CScriptContext::Reset() {
+    m_error = SCRIPT_ERROR_NONE;
+    std::memset(m_stack, 0, sizeof(m_stack));
+    m_stackBytes = 0;
+    for (ScriptValue& variable : m_variables)
+        variable = ScriptValue();
+}
+
+ScriptValue* CScriptContext::VariableAt(unsigned index) {
+    if (m_frameBase + index >= SCRIPT_MAX_VARIABLES) {
+        Fail(SCRIPT_ERROR_HEAP_ACCESS);
+        return nullptr;
+    }
+    if (m_frameUsed < index + 1)
+        m_frameUsed = index + 1;
+    return &m_variables[m_frameBase + index];
+}
+
+// ---- Instructions ----
+
+void CScriptContext::Arithmetic(uint8_t op) {
+    const ScriptValue b = Pop();
+    ScriptValue a = Pop();
+    if (a.m_type == SCRIPT_TYPE_FLOAT) {
+        const float x = a.AsFloat();
+        const float y = b.AsFloat();
+        switch (op) {
+            case SOP_ADD: a = ScriptValue::Float(x + y); break;
+            case SOP_SUB: a = ScriptValue::Float(x - y); break;
+            case SOP_MUL: a = ScriptValue::Float(x * y); break;
+            case SOP_DIV:
+                if (b.m_type == SCRIPT_TYPE_FLOAT && !(y == 0.0f))
+                    a = ScriptValue::Float(x / y);
+                break;
+            case SOP_MOD:
+                if (b.m_type == SCRIPT_TYPE_FLOAT && std::trunc(y) != 0.0f)
+                    a = ScriptValue::Float(static_cast<float>(std::fmod(std::trunc(x), std::trunc(y))));
+                break;
+            default: break;
+        }
+    } else if (a.m_type == SCRIPT_TYPE_TOKEN) {
+        if (op == SOP_ADD && b.m_type == SCRIPT_TYPE_TOKEN)
+            a = ScriptValue::Token(Token64::Append(a.AsToken(), b.AsToken()));
+        else if (op == SOP_ADD && b.m_type == SCRIPT_TYPE_FLOAT)
+            a = ScriptValue::Token(TokenNumberPlus(a.AsToken(), b.AsFloat()));
+        else if (op == SOP_SUB && b.m_type == SCRIPT_TYPE_FLOAT)
+            a = ScriptValue::Token(TokenNumberPlus(a.AsToken(), -b.AsFloat()));
+    }
+    Push(a);
+}
+
+void CScriptContext::Compare(uint8_t op) {
+    const ScriptValue b = Pop();
+    const ScriptValue a = Pop();
+    bool result = false;
+    switch (op) {
+        case SOP_LESS: result = a.m_type == SCRIPT_TYPE_FLOAT && b.AsFloat() > a.AsFloat(); break;
+        case SOP_EQUAL:
+        case SOP_NOT_EQUAL: {
+            bool equal;
+            switch (b.m_type) {
+                case SCRIPT_TYPE_FLOAT: equal = a.AsFloat() == b.AsFloat(); break;
+                case SCRIPT_TYPE_TOKEN: equal = a.AsToken() == b.AsToken(); break;
+                case SCRIPT_TYPE_INT: equal = a.AsInt() == b.AsInt(); break;
+                default: equal = false; break;
+            }
+            result = b.m_type != SCRIPT_TYPE_NONE && (op == SOP_EQUAL ? equal : !equal);
+            break;
+        }
+        case SOP_AND: result = IsTrue(a) && IsTrue(b); break;
+        case SOP_OR: result = IsTrue(a) || IsTrue(b); break;
+        default: break;
+    }
+    Push(ScriptValue::Float(result ? 1.0f : 0.0f));
+}
+
+void CScriptContext::Step(const uint8_t* at, unsigned* next, void* userArgument) {
+    const uint8_t op = at[0];
+    switch (op) {
+        case SOP_END: *next = UINT32_MAX; break;
+        case SOP_LOAD: {
+            const ScriptValue* variable = VariableAt(at[1]);
+            Push(variable ? *variable : ScriptValue());
+            break;
+        }
+        case SOP_STORE: {
+            const ScriptValue top = Peek();
+            if (ScriptValue* variable = VariableAt(at[1]))
+                *variable = top;
+            break;
+        }
+        case SOP_PUSH4:
+        case SOP_PUSH8: {
+            // Constants of another type would not fit the instruction.
+            const uint8_t type = at[1];
+            const bool fits = op == SOP_PUSH4 ? (type == SCRIPT_TYPE_FLOAT || type == SCRIPT_TYPE_INT)
+                                              : type == SCRIPT_TYPE_TOKEN;
+            if (!fits) {
+                Fail(SCRIPT_ERROR_INSTRUCTION);
+                break;
+            }
+            ScriptValue value;
+            value.m_type = type;
+            std::memcpy(value.payload, at + 2, SCRIPT_PAYLOAD_SIZES[type]);
+            Push(value);
+            break;
+        }
+        case SOP_POP: Pop(); break;
+        case SOP_ADD:
+        case SOP_SUB:
+        case SOP_MUL:
+        case SOP_DIV:
+        case SOP_MOD: Arithmetic(op); break;
+        case SOP_LESS:
+        case SOP_EQUAL:
+        case SOP_NOT_EQUAL:
+        case SOP_AND:
+        case SOP_OR: Compare(op); break;
+        case SOP_JUMP_IF_FALSE:
+            if (IsZero(Pop()))
+                *next = Read16(at + 1);
+            break;
+        case SOP_JUMP_IF_TRUE:
+            if (!IsZero(Pop()))
+                *next = Read16(at + 1);
+            break;
+        case SOP_JUMP: *next = Read16(at + 1); break;
+        case SOP_CALL: {
+            const unsigned index = Read16(at + 1);
+            if (index >= m_functions.Count()) {
+                Fail(SCRIPT_ERROR_FUNCTION);
+                break;
+            }
+            m_functions[index](this, userArgument);
+            break;
+        }
+        default: Fail(SCRIPT_ERROR_INSTRUCTION); break;
+    }
+}
+
+bool CScriptContext::ScriptVmRun(const uint8_t* code, unsigned length, void* userArgument) {
+    m_error = SCRIPT_ERROR_NONE;
+    if (++m_depth > SCRIPT_MAX_DEPTH)
+        Fail(SCRIPT_ERROR_RECURSION);
+    // A run started by a host function gets variables above those its caller touched.
+    const unsigned savedUsed = m_frameUsed;
+    m_frameBase += savedUsed;
+    m_frameUsed = 0;
+
+    if (!m_error) {
+        unsigned steps = 0;
+        unsigned position = 0;
+        for (;;) {
+            if (++steps >= SCRIPT_MAX_STEPS) {
+                Fail(SCRIPT_ERROR_INFINITE_LOOP);
+                break;
+            }
+            if (position >= length)
+                break;
+            const uint8_t op = code[position];
+            if (op >= SOP_COUNT) {
+                Fail(SCRIPT_ERROR_INSTRUCTION);
+                break;
+            }
+            if (position + SCRIPT_OP_LENGTHS[op] > length) {
+                Fail(SCRIPT_ERROR_ARGUMENTS);
+                break;
+            }
+            unsigned next = position + SCRIPT_OP_LENGTHS[op];
+            Step(code + position, &next, userArgument);
+            position = next;
+            if (m_error)
+                break;
+        }
+    }
+
+    m_frameBase -= savedUsed;
+    m_frameUsed = savedUsed;
+    --m_depth;
+    return m_error == SCRIPT_ERROR_NONE;
+}

@@ -1,0 +1,77 @@
+#include "Services/Script/ScriptUtil.h"
+
+#include "Core/Basics/Assert.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr const char16_t* ERROR_TEXTS[SCRIPT_ERRORS] = {
+    u"No script error",
+    u"Invalid instruction",
+    u"Invalid arguments",
+    u"Stack overflow",
+    u"Stack underflow",
+    u"Heap memory access violation",
+    u"Inifinite loop",
+    u"Unknown function",
+    u"Recursion error",
+};
+
+}  // namespace
+
+uint32_t ScriptValue::Word() const {
+    return uint32_t{payload[0]} | uint32_t{payload[1]} << 8 | uint32_t{payload[2]} << 16 | uint32_t{payload[3]} << 24;
+}
+
+float ScriptValue::AsFloat() const {
+    const uint32_t word = Word();
+    float value;
+    std::memcpy(&value, &word, 4);
+    return value;
+}
+
+int32_t ScriptValue::AsInt() const { return static_cast<int32_t>(Word()); }
+
+Token64 ScriptValue::AsToken() const {
+    uint64_t bits = 0;
+    for (unsigned i = 0; i < 8; ++i)
+        bits |= uint64_t{payload[i]} << (8 * i);
+    return Token64(bits);
+}
+
+namespace {
+void PutWord(uint8_t* out, uint32_t word) {
+    for (unsigned i = 0; i < 4; ++i)
+        out[i] = static_cast<uint8_t>(word >> (8 * i));
+}
+}  // namespace
+
+ScriptValue ScriptValue::Float(float value) {
+    ScriptValue result;
+    result.m_type = SCRIPT_TYPE_FLOAT;
+    uint32_t word;
+    std::memcpy(&word, &value, 4);
+    PutWord(result.payload, word);
+    return result;
+}
+
+ScriptValue ScriptValue::Int(int32_t value) {
+    ScriptValue result;
+    result.m_type = SCRIPT_TYPE_INT;
+    PutWord(result.payload, static_cast<uint32_t>(value));
+    return result;
+}
+
+ScriptValue ScriptValue::Token(Token64 value) {
+    ScriptValue result;
+    result.m_type = SCRIPT_TYPE_TOKEN;
+    PutWord(result.payload, value.Low());
+    PutWord(result.payload + 4, value.High());
+    return result;
+}
+
+const char16_t* ScriptErrorText(uint32_t error) {
+    ASSERT(error < SCRIPT_ERRORS);
+    return ERROR_TEXTS[error];
+}

@@ -1,0 +1,280 @@
+#include "Services/Script/ScriptContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Bytecode written the way the content tools lay it out.
+class Code {
+public:
+    Code& Op(uint8_t op) {
+        m_bytes.push_back(op);
+        return *this;
+    }
+    Code& Float(float value) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        return Raw({SOP_PUSH4, SCRIPT_TYPE_FLOAT}).Word(bits);
+    }
+    Code& Int(int32_t value) { return Raw({SOP_PUSH4, SCRIPT_TYPE_INT}).Word(static_cast<uint32_t>(value)); }
+    Code& Token(const char* name) {
+        const Token64 token(name);
+        return Raw({SOP_PUSH8, SCRIPT_TYPE_TOKEN}).Word(token.Low()).Word(token.High());
+    }
+    Code& Load(uint8_t index) { return Raw({SOP_LOAD, index}); }
+    Code& Store(uint8_t index) { return Raw({SOP_STORE, index}); }
+    Code& Jump(uint8_t op, uint16_t target) {
+        return Raw({op, static_cast<uint8_t>(target), static_cast<uint8_t>(target >> 8)});
+    }
+    Code& Call(uint16_t index) { return Jump(SOP_CALL, index); }
+    Code& Raw(std::initializer_list<uint8_t> bytes) {
+        m_bytes.insert(m_bytes.end(), bytes);
+        return *this;
+    }
+    Code& Word(uint32_t word) {
+        for (int i = 0; i < 4; ++i)
+            m_bytes.push_back(static_cast<uint8_t>(word >> (8 * i)));
+        return *this;
+    }
+    unsigned Size() const { return static_cast<unsigned>(m_bytes.size()); }
+    const uint8_t* Data() const { return m_bytes.data(); }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+struct Context {
+    Context() : context(ScriptContextCreate()) {}
+    ~Context() { context->Release(); }
+    bool Run(const Code& code, void* user = nullptr) { return context->ScriptVmRun(code.Data(), code.Size(), user); }
+    std::u16string Error() const { return context->GetErrorText(); }
+    CScriptContext* operator->() { return context; }
+    CScriptContext* context;
+};
+
+std::string TokenText(Token64 token) {
+    char text[32];
+    Token64::ToString(text, sizeof(text), token);
+    return text;
+}
+
+}  // namespace
+
+TEST(Script, ArithmeticOnFloatsAndTokens) {
+    struct Case {
+        Code code;
+        uint32_t type;
+        float number;
+        const char* token;
+    };
+    const Case cases[] = {
+        {Code().Float(2.0f).Float(3.5f).Op(SOP_ADD), SCRIPT_TYPE_FLOAT, 5.5f, nullptr},
+        {Code().Float(2.0f).Float(3.5f).Op(SOP_SUB), SCRIPT_TYPE_FLOAT, -1.5f, nullptr},
+        {Code().Float(2.0f).Float(3.5f).Op(SOP_MUL), SCRIPT_TYPE_FLOAT, 7.0f, nullptr},
+        {Code().Float(7.0f).Float(2.0f).Op(SOP_DIV), SCRIPT_TYPE_FLOAT, 3.5f, nullptr},
+        {Code().Float(7.0f).Float(0.0f).Op(SOP_DIV), SCRIPT_TYPE_FLOAT, 7.0f, nullptr},
+        {Code().Float(7.0f).Int(2).Op(SOP_DIV), SCRIPT_TYPE_FLOAT, 7.0f, nullptr},
+        {Code().Float(7.9f).Float(-2.5f).Op(SOP_MOD), SCRIPT_TYPE_FLOAT, 1.0f, nullptr},
+        {Code().Float(-7.9f).Float(2.5f).Op(SOP_MOD), SCRIPT_TYPE_FLOAT, -1.0f, nullptr},
+        {Code().Float(7.9f).Float(0.5f).Op(SOP_MOD), SCRIPT_TYPE_FLOAT, 7.9f, nullptr},
+        {Code().Int(4).Float(1.0f).Op(SOP_ADD), SCRIPT_TYPE_INT, 0, nullptr},
+        {Code().Token("abc").Token("de").Op(SOP_ADD), SCRIPT_TYPE_TOKEN, 0, "abcde"},
+        {Code().Token("abc05").Float(12.0f).Op(SOP_ADD), SCRIPT_TYPE_TOKEN, 0, "abc15"},
+        {Code().Token("abc05").Float(2.9f).Op(SOP_SUB), SCRIPT_TYPE_TOKEN, 0, "abc03"},
+        {Code().Token("abc05").Float(9.0f).Op(SOP_SUB), SCRIPT_TYPE_TOKEN, 0, "abc"},
+        {Code().Token("abc").Float(2.0f).Op(SOP_MUL), SCRIPT_TYPE_TOKEN, 0, "abc"},
+    };
+    for (const Case& c : cases) {
+        Context ctx;
+        ASSERT_TRUE(ctx.Run(c.code));
+        EXPECT_EQ(ctx->GetTopType(), c.type);
+        if (c.type == SCRIPT_TYPE_FLOAT)
+            EXPECT_FLOAT_EQ(ctx->PopFloat(), c.number);
+        else if (c.type == SCRIPT_TYPE_TOKEN)
+            EXPECT_EQ(TokenText(ctx->PopToken()), c.token);
+        else
+            EXPECT_EQ(ctx->PopInt(), 4);
+        EXPECT_EQ(ctx->GetStackBytes(), 0u);
+    }
+}
+
+TEST(Script, ComparisonsAndJumps) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        Code code;
+        float expected;
+    };
+    const Case cases[] = {
+        {Code().Float(1).Float(2).Op(SOP_LESS), 1},
+        {Code().Float(2).Float(1).Op(SOP_LESS), 0},
+        {Code().Int(1).Int(2).Op(SOP_LESS), 0},  // only floats are ordered
+        {Code().Float(1).Float(nan).Op(SOP_LESS), 0},
+        {Code().Float(2).Float(2).Op(SOP_EQUAL), 1},
+        {Code().Float(nan).Float(nan).Op(SOP_EQUAL), 0},
+        {Code().Token("ab").Token("ab").Op(SOP_EQUAL), 1},
+        {Code().Int(7).Int(7).Op(SOP_EQUAL), 1},
+        {Code().Int(7).Int(8).Op(SOP_NOT_EQUAL), 1},
+        {Code().Load(0).Load(1).Op(SOP_EQUAL), 0},  // B none
+        {Code().Load(0).Load(1).Op(SOP_NOT_EQUAL), 0},
+        {Code().Float(nan).Int(1).Op(SOP_AND), 1},
+        {Code().Token("a").Load(0).Op(SOP_AND), 0},
+        {Code().Int(0).Load(0).Op(SOP_OR), 0},
+        {Code().Int(0).Token("x").Op(SOP_OR), 1},
+    };
+    for (const Case& c : cases) {
+        Context ctx;
+        ASSERT_TRUE(ctx.Run(c.code));
+        EXPECT_EQ(ctx->PopFloat(), c.expected);
+    }
+
+    // if (x < 3) y = 10 else y = 20, then the jump-on-none rules.
+    Code branch;
+    branch.Float(1).Store(0).Op(SOP_POP).Load(0).Float(3).Op(SOP_LESS).Jump(SOP_JUMP_IF_FALSE, 32);
+    branch.Float(10).Store(1).Jump(SOP_JUMP, 40);
+    ASSERT_EQ(branch.Size(), 32u);
+    branch.Float(20).Store(1);
+    ASSERT_EQ(branch.Size(), 40u);
+    Context ctx;
+    ASSERT_TRUE(ctx.Run(branch));
+    EXPECT_EQ(ctx->Variable(1).AsFloat(), 10.0f);
+
+    Context none;
+    // A none value is not zero: JUMP_IF_TRUE jumps past the end, JUMP_IF_FALSE does not.
+    ASSERT_TRUE(none.Run(Code().Load(5).Jump(SOP_JUMP_IF_TRUE, 100).Int(1)));
+    EXPECT_EQ(none->GetStackBytes(), 0u);
+    ASSERT_TRUE(none.Run(Code().Load(5).Jump(SOP_JUMP_IF_FALSE, 100).Int(1)));
+    EXPECT_EQ(none->PopInt(), 1);
+}
+
+TEST(Script, RunLimitsAndErrors) {
+    struct Case {
+        Code code;
+        bool ok;
+        const char16_t* error;
+    };
+    const Case cases[] = {
+        {Code(), true, u"No script error"},
+        {Code().Jump(SOP_JUMP, 3), true, u"No script error"},
+        {Code().Op(SOP_END).Raw({99}), true, u"No script error"},
+        {Code().Load(0), true, u"No script error"},
+        {Code().Raw({SOP_PUSH4, SCRIPT_TYPE_FLOAT, 0, 0}), false, u"Invalid arguments"},
+        {Code().Raw({20}), false, u"Invalid instruction"},
+        {Code().Jump(SOP_JUMP, 0), false, u"Inifinite loop"},
+        {Code().Op(SOP_POP), false, u"Stack underflow"},
+        {Code().Float(1).Op(SOP_ADD), false, u"Stack underflow"},
+        {Code().Store(0), false, u"Stack underflow"},
+        {Code().Call(0), false, u"Unknown function"},
+        // Constants of a type the instruction cannot hold end the run.
+        {Code().Raw({SOP_PUSH4, SCRIPT_TYPE_TOKEN, 1, 2, 3, 4}), false, u"Invalid instruction"},
+        {Code().Raw({SOP_PUSH4, SCRIPT_TYPE_NONE, 1, 2, 3, 4}), false, u"Invalid instruction"},
+        {Code().Raw({SOP_PUSH8, SCRIPT_TYPE_FLOAT, 1, 2, 3, 4, 5, 6, 7, 8}), false, u"Invalid instruction"},
+        {Code().Raw({SOP_PUSH4, 7, 1, 2, 3, 4}), false, u"Invalid instruction"},
+    };
+    for (const Case& c : cases) {
+        Context ctx;
+        EXPECT_EQ(ctx.Run(c.code), c.ok) << std::string(c.error, c.error + std::char_traits<char16_t>::length(c.error));
+        EXPECT_EQ(ctx.Error(), c.error);
+    }
+}
+
+TEST(Script, StackHoldsWhatFitsBelowItsSize) {
+    Context ctx;
+    for (int i = 0; i < 102; ++i)
+        ctx->PushFloat(1.0f);
+    EXPECT_EQ(ctx->GetStackBytes(), 510u);
+    EXPECT_EQ(ctx->GetError(), 0u);
+    ctx->PushFloat(1.0f);
+    EXPECT_EQ(ctx.Error(), u"Stack overflow");
+    EXPECT_EQ(ctx->GetStackBytes(), 510u);
+    ctx->Reset();
+    EXPECT_EQ(ctx->GetError(), 0u);
+    EXPECT_EQ(ctx->GetStackBytes(), 0u);
+    EXPECT_EQ(ctx->GetTopType(), 0u);
+    EXPECT_EQ(ctx.Error(), u"Stack underflow");
+}
+
+namespace {
+
+struct Host {
+    unsigned calls = 0;
+    Code inner;
+    unsigned nested = 0;
+};
+
+void CountCall(CScriptContext*, void* user) { ++static_cast<Host*>(user)->calls; }
+
+// Returns the sum of its two float arguments and their count as an integer.
+void Sum(CScriptContext* context, void*) {
+    const float b = context->PopFloat();
+    const float a = context->PopFloat();
+    context->PushFloat(a + b);
+    context->PushInt(2);
+}
+
+void PopAnInt(CScriptContext* context, void*) { context->PopInt(); }
+
+void RunNested(CScriptContext* context, void* user) {
+    auto* host = static_cast<Host*>(user);
+    ++host->nested;
+    context->ScriptVmRun(host->inner.Data(), host->inner.Size(), user);
+}
+
+}  // namespace
+
+TEST(Script, HostFunctions) {
+    Context ctx;
+    ctx->AddFunction(CountCall);
+    ctx->AddFunction(Sum);
+    ctx->AddFunction(PopAnInt);
+    Host host;
+    ASSERT_TRUE(ctx.Run(Code().Float(2).Float(3.5f).Call(1).Store(0).Op(SOP_POP).Call(0), &host));
+    EXPECT_EQ(host.calls, 1u);
+    EXPECT_EQ(ctx->Variable(0).AsInt(), 2);
+    EXPECT_EQ(ctx->PopFloat(), 5.5f);
+
+    // A host function that finds the wrong type fails the run after its call.
+    EXPECT_FALSE(ctx.Run(Code().Float(1).Call(2).Call(0), &host));
+    EXPECT_EQ(ctx.Error(), u"Invalid arguments");
+    EXPECT_EQ(host.calls, 1u);
+    // Variables persist between runs until Reset; functions stay after it.
+    EXPECT_EQ(ctx->Variable(0).AsInt(), 2);
+    ctx->Reset();
+    EXPECT_EQ(ctx->Variable(0).m_type, SCRIPT_TYPE_NONE);
+    ASSERT_TRUE(ctx.Run(Code().Call(0), &host));
+    EXPECT_EQ(host.calls, 2u);
+
+    // The step limit counts the check for the end: 9,999 instructions run.
+    Context loop;
+    loop->AddFunction(CountCall);
+    Host counter;
+    EXPECT_FALSE(loop.Run(Code().Call(0).Jump(SOP_JUMP, 0), &counter));
+    EXPECT_EQ(loop.Error(), u"Inifinite loop");
+    EXPECT_EQ(counter.calls, 5000u);
+}
+
+TEST(Script, NestedRunsHaveTheirOwnFramesAndADepthLimit) {
+    Context ctx;
+    ctx->AddFunction(RunNested);
+    Host host;
+    host.inner = Code().Call(0);
+    EXPECT_FALSE(ctx.Run(Code().Call(0), &host));
+    EXPECT_EQ(ctx.Error(), u"Recursion error");
+    EXPECT_EQ(host.nested, 32u);  // the 33rd run failed at once
+
+    // With variables up to 249 touched, a nested run's frame starts at 250.
+    Context frames;
+    frames->AddFunction(RunNested);
+    Host store;
+    store.inner = Code().Float(1).Store(5);
+    EXPECT_TRUE(frames.Run(Code().Load(249).Op(SOP_POP).Call(0), &store));
+    EXPECT_EQ(frames->Variable(255).AsFloat(), 1.0f);
+    store.inner = Code().Float(1).Store(6);
+    EXPECT_FALSE(frames.Run(Code().Load(249).Op(SOP_POP).Call(0), &store));
+    EXPECT_EQ(frames.Error(), u"Heap memory access violation");
+    EXPECT_EQ(frames->FrameBase(), 0u);
+}
