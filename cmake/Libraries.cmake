@@ -11,7 +11,7 @@ vl_library(core
 # profiler, XML, JSON, tokens, command line, script machine and the small
 # services used across the engine.
 vl_library(svc_general
-  ROOTS Services/Broadphase Services/Btree Services/ChunkedBuffer Services/Clipboard
+  ROOTS Services/Broadphase Services/Btree Services/CharClass Services/ChunkedBuffer Services/Clipboard
         Services/Cmd Services/Dll Services/EventDispatcher Services/FloodTimer
         Services/HwLighting Services/IdCache Services/JobManager Services/Json
         Services/LaunchExe Services/Midi Services/MoppCode Services/Partition
