@@ -18,7 +18,7 @@ vl_library(svc_general
         Services/PerfProfile Services/Random Services/RapidXml Services/RectSheet
         Services/Script Services/Space Services/SpareList Services/StringTable
         Services/StsInetError Services/TempHeap Services/Timer Services/Token
-        Services/TokenTable Services/UniqueId Services/WorldState Services/Xml
+        Services/TimeParse Services/TokenTable Services/UniqueId Services/WorldState Services/Xml
   DEPS core)
 
 # Asset streaming and the data archive: archive container, file layer and file
