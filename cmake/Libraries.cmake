@@ -21,6 +21,10 @@ vl_library(svc_general
         Services/TimeParse Services/TokenTable Services/UniqueId Services/WorldState Services/Xml
   DEPS core)
 
+# The clipboard speaks to the desktop through SDL2.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+target_link_libraries(svc_general PUBLIC PkgConfig::SDL2)
+
 # Asset streaming and the data archive: archive container, file layer and file
 # ids, compression, checksums, asset loading, downloads, pack files.
 vl_library(svc_asset

@@ -30,6 +30,7 @@
 #include "Core/Platform/Common/WorkerProc.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
 #include "Core/Platform/Linux/Exe/ExeMemFlexible.h"
+#include "Services/Clipboard/Clipboard.h"
 #include "Services/Crc/Crc.h"
 #include "Services/Json/JsUtil.h"
 #include "Services/Space/Space.h"
@@ -55,6 +56,7 @@ constexpr StartupModule s_startupList[] = {
     {"Core/Platform/Linux/Exe/ExeThread", ExeThreadStartup},
     {"Core/Platform/Linux/Exe/ExePlatform", ExePlatformStartup},
     {"Core/Platform/Linux/Exe/ExeWorkerProc", ExeWorkerProcStartup},
+    {"Services/Clipboard/Linux/Clipboard", ClipboardStartup},
     {"Services/Crc/Crc", CrcStartup},
     {"Services/StsInetError/StsInetError", StsInetErrorStartup},
     {"Services/Space/Space", SpaceStartup},

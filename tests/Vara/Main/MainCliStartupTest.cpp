@@ -42,6 +42,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Core/Platform/Linux/Exe/ExeSocket",
     "Core/Platform/Linux/Exe/Error/ExeError",
     "Engine/Error",
+    "Services/Clipboard/Linux/Clipboard",
     "Services/Crc/Crc",
     "Services/JobManager/JobManager",
     "Services/PerfProfile/PpProfile",
