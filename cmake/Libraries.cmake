@@ -70,3 +70,10 @@ endif()
 if(TARGET core_bench)
   target_link_libraries(core_bench PRIVATE OpenSSL::Crypto)
 endif()
+
+# The job manager's tests count every heap allocation of the program while a
+# steady-state run goes on: the heap's entry points are wrapped there.
+if(TARGET svc_general_tests)
+  target_link_options(svc_general_tests PRIVATE
+                      -Wl,--wrap=malloc -Wl,--wrap=calloc -Wl,--wrap=realloc -Wl,--wrap=posix_memalign)
+endif()

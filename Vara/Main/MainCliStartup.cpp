@@ -32,6 +32,7 @@
 #include "Core/Platform/Linux/Exe/ExeMemFlexible.h"
 #include "Services/Clipboard/Clipboard.h"
 #include "Services/Crc/Crc.h"
+#include "Services/JobManager/JobManager.h"
 #include "Services/Json/JsUtil.h"
 #include "Services/Space/Space.h"
 #include "Services/StsInetError/StsInetError.h"
@@ -58,9 +59,10 @@ constexpr StartupModule s_startupList[] = {
     {"Core/Platform/Linux/Exe/ExeWorkerProc", ExeWorkerProcStartup},
     {"Services/Clipboard/Linux/Clipboard", ClipboardStartup},
     {"Services/Crc/Crc", CrcStartup},
+    {"Services/JobManager/JobManager", JobManagerStartup},
     {"Services/StsInetError/StsInetError", StsInetErrorStartup},
-    {"Services/Space/Space", SpaceStartup},
     {"Services/Json/JsUtil", JsonStartup},
+    {"Services/Space/Space", SpaceStartup},
 };
 
 }  // namespace

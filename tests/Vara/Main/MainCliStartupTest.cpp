@@ -48,8 +48,8 @@ constexpr const char* MODULE_ORDER[] = {
     "Services/PerfProfile/PpProfile",
     "Services/StsInetError/StsInetError",
     "Services/Timer/Timer",
-    "Services/Space/Space",
     "Services/Json/JsUtil",
+    "Services/Space/Space",
 };
 
 int OrderOf(const std::string& name) {

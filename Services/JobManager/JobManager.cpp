@@ -1,0 +1,433 @@
+// Start-up and shutdown of the job manager, its workers, and the job and
+// group operations.
+
+#include "Services/JobManager/JobManager.h"
+
+#include <atomic>
+#include <cerrno>
+#include <new>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Atomic.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/PlatformInfo.h"
+#include "Core/Platform/Common/Startup.h"
+#include "Core/Platform/Common/Thread.h"
+#include "Services/JobManager/JobManagerInt.h"
+
+namespace {
+
+constexpr uint32_t DEFAULT_PREALLOC_JOBS = 2048;
+constexpr uint32_t DEFAULT_PREALLOC_GROUPS = 1024;
+constexpr uint32_t DEFAULT_STACK_SIZE = 0x40000;
+constexpr unsigned MIN_REFILL = 8;
+constexpr unsigned QUEUE_NODE_REFILL = 256;
+constexpr unsigned THREAD_NAME_MAX = 256;
+// The semaphore counts one release per queued job; the platform's limit on a
+// count is far beyond any number of job records.
+constexpr uint32_t SEMAPHORE_MAXIMUM = 0x7FFFFFFF;
+
+void InitGroup(void* record) { new (record) JmGroup{}; }
+
+constinit CJmFreeList s_jobs(sizeof(JmJob), nullptr);
+constinit CJmFreeList s_groups(sizeof(JmGroup), InitGroup);
+constinit CJmQueue s_queues[JOB_PRIORITY_COUNT];
+constinit CCriticalSection s_lock;
+constinit bool s_useLock = false;
+constinit std::atomic<bool> s_quit{false};
+constinit unsigned s_threadsCount = 0;
+constinit CThread** s_threads = nullptr;
+alignas(CSemaphore) constinit unsigned char s_semaphoreStorage[sizeof(CSemaphore)] = {};
+constinit CSemaphore* s_jobSemaphore = nullptr;
+constinit bool s_queuesReady = false;
+
+// Serialises one operation in the locked mode; nothing in the lock-free one.
+class CJmScope {
+public:
+    CJmScope() : m_locked(s_useLock) {
+        if (m_locked)
+            s_lock.Enter();
+    }
+    ~CJmScope() {
+        if (m_locked)
+            s_lock.Leave();
+    }
+    CJmScope(const CJmScope&) = delete;
+    CJmScope& operator=(const CJmScope&) = delete;
+
+private:
+    bool m_locked;
+};
+
+template <class T>
+T Load(const T* p) {
+    return __atomic_load_n(p, __ATOMIC_SEQ_CST);
+}
+template <class T>
+void Store(T* p, T value) {
+    __atomic_store_n(p, value, __ATOMIC_SEQ_CST);
+}
+
+JmJob* TakeJobRecord() {
+    CJmScope scope;
+    return static_cast<JmJob*>(s_jobs.Take());
+}
+
+void GiveJobRecord(JmJob* job) {
+    CJmScope scope;
+    s_jobs.Give(job);
+}
+
+JmGroup* TakeGroupRecord() {
+    CJmScope scope;
+    return static_cast<JmGroup*>(s_groups.Take());
+}
+
+void GiveGroupRecord(JmGroup* group) {
+    CJmScope scope;
+    s_groups.Give(group);
+}
+
+void QueueJob(JmJob* job) {
+    ASSERT(job->header.priority < JOB_PRIORITY_COUNT);
+    {
+        CJmScope scope;
+        s_queues[job->header.priority].Enqueue(job);
+    }
+    s_jobSemaphore->Release();
+}
+
+JmGroup* LastGroup(JmGroup* group) {
+    while (JmGroup* next = Load(&group->subGroup))
+        group = next;
+    return group;
+}
+
+// A group's jobs are done: the sub-groups that follow start, up to the first
+// that still has jobs to run.
+void ActivateFollowing(JmGroup* group) {
+    for (JmGroup* sub = Load(&group->subGroup); sub; sub = Load(&sub->subGroup)) {
+        if (AtomicExchange(&sub->active, 1u))
+            return;
+        if (Load(&sub->jobCount)) {
+            for (JmJob* job = Load(&sub->jobs); job; job = job->header.next) {
+                if (AtomicAnd(&job->header.state, ~uint32_t{JOB_STATE_UNQUEUED}) & JOB_STATE_UNQUEUED)
+                    QueueJob(job);
+            }
+            return;
+        }
+    }
+}
+
+void RunJob(JmJob* job) {
+    job->header.proc(job);
+    JmGroup* group = job->header.group;
+    JmGroup* root = group->root;
+    AtomicOr(&job->header.state, JOB_STATE_DONE);
+    if (!AtomicDecrement(&group->jobCount))
+        ActivateFollowing(group);
+    if (!AtomicDecrement(&root->pendingCount))
+        root->event.Set();
+}
+
+// A queue entry names a job that nobody else runs, or a stale one: the job
+// was claimed by a waiting thread, or its record has since been reset for
+// another use (it then shows JOB_STATE_UNQUEUED before its entry is popped).
+JmJob* ClaimPopped(JmJob* job) {
+    uint32_t state = Load(&job->header.state);
+    for (;;) {
+        if (state & JOB_STATE_UNQUEUED)
+            return nullptr;
+        if (__atomic_compare_exchange_n(&job->header.state, &state,
+                                        state | JOB_STATE_UNQUEUED | JOB_STATE_CLAIMED, false, __ATOMIC_SEQ_CST,
+                                        __ATOMIC_SEQ_CST))
+            break;
+    }
+    if (!(state & JOB_STATE_CLAIMED))
+        return job;
+    if (state & JOB_STATE_FREE_PENDING)
+        GiveJobRecord(job);
+    return nullptr;
+}
+
+JmJob* TakeQueuedJob() {
+    for (unsigned priority = JOB_PRIORITY_COUNT; priority-- > 0;) {
+        for (;;) {
+            JmJob* job;
+            {
+                CJmScope scope;
+                job = static_cast<JmJob*>(s_queues[priority].Dequeue());
+            }
+            if (!job)
+                break;
+            if (JmJob* owned = ClaimPopped(job))
+                return owned;
+        }
+    }
+    return nullptr;
+}
+
+unsigned WorkerProc(IThread*, void*) {
+    for (;;) {
+        s_jobSemaphore->Wait();
+        if (s_quit.load(std::memory_order_acquire))
+            break;
+        if (JmJob* job = TakeQueuedJob())
+            RunJob(job);
+    }
+    return 0;
+}
+
+// Where a waiting thread's search for work goes on. Jobs it has passed stay
+// out of reach: in an active group they are queued already and were claimed
+// or popped; the owner adds none while it waits.
+struct ClaimCursor {
+    JmGroup* group;
+    JmJob* job;
+};
+
+// A queued job of the chain that this thread claims, walking the group's
+// jobs and then those of each following sub-group that has any.
+JmJob* ClaimJob(ClaimCursor* cursor) {
+    CJmScope scope;
+    for (;;) {
+        for (JmJob* job = cursor->job; job; job = job->header.next) {
+            const uint32_t state = Load(&job->header.state);
+            if ((state & (JOB_STATE_UNQUEUED | JOB_STATE_CLAIMED)) == 0 &&
+                !(AtomicOr(&job->header.state, JOB_STATE_CLAIMED) & JOB_STATE_CLAIMED)) {
+                cursor->job = job->header.next;
+                return job;
+            }
+        }
+        JmGroup* next = Load(&cursor->group->subGroup);
+        JmJob* jobs = next ? Load(&next->jobs) : nullptr;
+        if (!jobs) {
+            cursor->job = nullptr;
+            return nullptr;
+        }
+        cursor->group = next;
+        cursor->job = jobs;
+    }
+}
+
+void ResetGroupRecord(JmGroup* group) {
+    group->event.Reset();
+    Store(&group->jobCount, 1u);
+    Store(&group->jobs, static_cast<JmJob*>(nullptr));
+    Store(&group->subGroup, static_cast<JmGroup*>(nullptr));
+    Store(&group->pendingCount, 1u);
+}
+
+int PlatformPriorityLevel(int32_t threadPriority) {
+    const int level = threadPriority + 3;
+    return level < 1 ? 1 : level > 5 ? 5 : level;
+}
+
+void ReleaseRecordsIfIdle() {
+    if (!s_jobs.Live())
+        s_jobs.Release();
+    if (!s_groups.Live())
+        s_groups.Release();
+    for (CJmQueue& queue : s_queues)
+        queue.Release();
+    s_queuesReady = false;
+}
+
+void JobManagerExit() {
+    if (s_threadsCount)
+        JmShutdown();
+    s_jobs.Release();
+    s_groups.Release();
+}
+
+}  // namespace
+
+unsigned JmCalcDefaultThreadCount(unsigned logicalProcessors, unsigned cores) {
+    if (logicalProcessors > cores && logicalProcessors > 2)
+        return logicalProcessors - 2;
+    return cores > 1 ? cores - 1 : 1;
+}
+
+void JmGetDefaultSetup(JmSetupData* setup) {
+    ASSERT(setup);
+    unsigned hardwareThreads = 0;
+    const unsigned cores = PlatformGetProcessorTopology(&hardwareThreads);
+    const unsigned jobThreads = JmCalcDefaultThreadCount(hardwareThreads, cores);
+    ASSERT(jobThreads && (jobThreads <= hardwareThreads));
+    *setup = {sizeof(JmSetupData), DEFAULT_PREALLOC_JOBS, DEFAULT_PREALLOC_GROUPS, jobThreads, DEFAULT_STACK_SIZE,
+              0, 0};
+}
+
+void JmStartup(const JmSetupData* setup) {
+    JmSetupData defaults;
+    if (!setup) {
+        JmGetDefaultSetup(&defaults);
+        setup = &defaults;
+    }
+    ASSERT(setup->size == sizeof(JmSetupData));
+    ASSERTMSG(!s_threadsCount, "!s_threadsCount");
+    ASSERT(setup->jobThreads);
+    s_quit.store(false, std::memory_order_release);
+    s_useLock = setup->useLock != 0;
+
+    if (!s_queuesReady) {
+        for (CJmQueue& queue : s_queues) {
+            queue.Nodes().SetRefill(QUEUE_NODE_REFILL);
+            queue.Init();
+        }
+        s_queuesReady = true;
+    }
+    s_jobs.Reserve(setup->preallocJobs);
+    s_jobs.SetRefill(setup->preallocJobs / 2 > MIN_REFILL ? setup->preallocJobs / 2 : MIN_REFILL);
+    s_groups.Reserve(setup->preallocGroups);
+    s_groups.SetRefill(setup->preallocGroups / 2 > MIN_REFILL ? setup->preallocGroups / 2 : MIN_REFILL);
+    s_jobSemaphore = new (s_semaphoreStorage) CSemaphore(0, SEMAPHORE_MAXIMUM);
+
+    s_threads = static_cast<CThread**>(MemAlloc(1, sizeof(CThread*) * setup->jobThreads, 0, true, __FILE__, __LINE__,
+                                                MemCategoryGetJobs()));
+    s_threadsCount = setup->jobThreads;
+    for (unsigned i = 0; i < setup->jobThreads; ++i) {
+        char name[THREAD_NAME_MAX];
+        StrPrintf(name, THREAD_NAME_MAX, "%s_%d", "JobWorker", static_cast<int>(i));
+        char16_t wideName[THREAD_NAME_MAX];
+        StrConvertAsciiToWide(wideName, name, THREAD_NAME_MAX);
+        CThread* thread = nullptr;
+        if (!ThreadCreate(WorkerProc, nullptr, wideName, &thread) || !thread) {
+            LogPrintfA(LOG_ERROR, "Failed to create thread %s: (%d)", name, errno);
+            ASSERTMSG(false, "JmStartup");
+            continue;
+        }
+        // Raising a priority is best effort on this platform.
+        if (setup->threadPriority)
+            ThreadSetPriority(thread, PlatformPriorityLevel(setup->threadPriority));
+        s_threads[i] = thread;
+    }
+}
+
+void JmShutdown() {
+    s_quit.store(true, std::memory_order_release);
+    for (unsigned i = 0; i < s_threadsCount; ++i)
+        s_jobSemaphore->Release();
+    for (unsigned i = 0; i < s_threadsCount; ++i) {
+        if (CThread* thread = s_threads[i]) {
+            thread->StopAndWait();
+            thread->Release();
+        }
+    }
+    MemFree(s_threads, __FILE__, __LINE__);
+    s_threads = nullptr;
+    s_threadsCount = 0;
+    for (CJmQueue& queue : s_queues)
+        queue.Drain();
+    ReleaseRecordsIfIdle();
+    s_jobSemaphore->~CSemaphore();
+    s_jobSemaphore = nullptr;
+}
+
+unsigned JmGetThreadCount() { return s_threadsCount; }
+
+JmJob* JmJobAlloc() {
+    JmJob* job = TakeJobRecord();
+    Store(&job->header.state, uint32_t{JOB_STATE_UNQUEUED});
+    return job;
+}
+
+void JmJobFree(JmJob* job) {
+    ASSERT(job);
+    // A job still named by a queue entry goes back when that entry is popped.
+    if (AtomicOr(&job->header.state, JOB_STATE_FREE_PENDING) & JOB_STATE_UNQUEUED)
+        GiveJobRecord(job);
+}
+
+void JmJobReset(JmJob* job, JmJobProc proc, uint32_t priority) {
+    ASSERT(job);
+    job->header.proc = proc;
+    job->header.group = nullptr;
+    job->header.next = nullptr;
+    job->header.priority = priority;
+    Store(&job->header.state, uint32_t{JOB_STATE_UNQUEUED});
+}
+
+JmGroup* JmGroupCreate() {
+    ASSERT(s_threadsCount != 0);
+    JmGroup* group = TakeGroupRecord();
+    ResetGroupRecord(group);
+    Store(&group->active, 1u);
+    group->root = group;
+    return group;
+}
+
+void JmGroupAddJob(JmGroup* group, JmJob* job) {
+    ASSERT(group);
+    JmGroup* last = LastGroup(group);
+    AtomicIncrement(&group->root->pendingCount);
+    job->header.group = last;
+    job->header.next = Load(&last->jobs);
+    // Linked before the count rises: an activation that sees the count sees the job.
+    Store(&last->jobs, job);
+    AtomicIncrement(&last->jobCount);
+    if (Load(&last->active) &&
+        (AtomicAnd(&job->header.state, ~uint32_t{JOB_STATE_UNQUEUED}) & JOB_STATE_UNQUEUED))
+        QueueJob(job);
+}
+
+void JmGroupAddBarrier(JmGroup* group) {
+    ASSERT(group);
+    JmGroup* last = LastGroup(group);
+    if (!Load(&last->jobs))
+        return;
+    JmGroup* sub = TakeGroupRecord();
+    ResetGroupRecord(sub);
+    Store(&sub->active, 0u);
+    sub->root = group;
+    Store(&last->subGroup, sub);
+    if (!AtomicDecrement(&last->jobCount)) {
+        // Every earlier job has finished already.
+        uint32_t expected = 0;
+        __atomic_compare_exchange_n(&sub->active, &expected, 1u, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    }
+}
+
+void JmGroupWait(JmGroup* group) {
+    ASSERT(group);
+    if (Load(&group->pendingCount) > 1) {
+        ClaimCursor cursor{group, Load(&group->jobs)};
+        while (JmJob* job = ClaimJob(&cursor))
+            RunJob(job);
+    }
+    if (AtomicDecrement(&group->pendingCount)) {
+        group->event.Wait();
+        group->event.Reset();
+    }
+    AtomicDecrement(&LastGroup(group)->jobCount);
+
+    JmGroup* sub = Load(&group->subGroup);
+    Store(&group->jobs, static_cast<JmJob*>(nullptr));
+    Store(&group->jobCount, 1u);
+    Store(&group->pendingCount, 1u);
+    Store(&group->subGroup, static_cast<JmGroup*>(nullptr));
+    while (sub) {
+        JmGroup* next = Load(&sub->subGroup);
+        ASSERTMSG(Load(&sub->jobCount) == 0, "group->jobCount == 0");
+        GiveGroupRecord(sub);
+        sub = next;
+    }
+}
+
+void JmGroupWaitAndFree(JmGroup* group) {
+    JmGroupWait(group);
+    AtomicDecrement(&group->jobCount);
+    GiveGroupRecord(group);
+}
+
+JmRecordCounts JmGetRecordCounts() {
+    unsigned nodes = 0;
+    for (CJmQueue& queue : s_queues)
+        nodes += queue.Nodes().Made();
+    return {s_jobs.Made(), s_groups.Made(), nodes};
+}
+
+void JobManagerStartup() { StartupRegisterExit(JobManagerExit); }

@@ -1,0 +1,181 @@
+// The job manager's indexed free lists and queues.
+
+#include "Services/JobManager/JobManagerInt.h"
+
+#include <algorithm>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+
+namespace {
+
+constexpr uintptr_t MEMORY_ALLOCATION_ALIGNMENT = 16;
+
+}  // namespace
+
+CJmFreeList::Link* CJmFreeList::LinkAt(uint32_t index) const {
+    unsigned char* segment = m_segments[index >> SEGMENT_SHIFT].load(std::memory_order_acquire);
+    return reinterpret_cast<Link*>(segment + size_t{index & (SEGMENT_RECORDS - 1)} * Stride());
+}
+
+void* CJmFreeList::At(uint32_t index) const { return LinkAt(index) + 1; }
+
+uint32_t CJmFreeList::IndexOf(const void* record) const {
+    const Link* link = static_cast<const Link*>(record) - 1;
+    return link->index;
+}
+
+void CJmFreeList::PushChain(uint32_t first, uint32_t last) {
+    Link* tail = LinkAt(last);
+    uint64_t head = m_head.load(std::memory_order_acquire);
+    do {
+        tail->next.store(JmIndex(head), std::memory_order_relaxed);
+    } while (!m_head.compare_exchange_weak(head, JmWord(first, JmTag(head) + 1), std::memory_order_acq_rel,
+                                           std::memory_order_acquire));
+}
+
+void* CJmFreeList::Grow(unsigned count, bool keepOne) {
+    // Whole segments, so that every segment lies inside one heap block.
+    const unsigned records = std::max(1u, (count + SEGMENT_RECORDS - 1) / SEGMENT_RECORDS) * SEGMENT_RECORDS;
+    const uint32_t base = m_next.fetch_add(records, std::memory_order_acq_rel);
+    ASSERTMSG(base + records <= MAX_SEGMENTS * SEGMENT_RECORDS && base + records > base, "Out of job records");
+    auto* block = static_cast<unsigned char*>(
+        MemAlloc(1, records * Stride(), 0, true, __FILE__, __LINE__, MemCategoryGetJobs()));
+    const unsigned segments = records / SEGMENT_RECORDS;
+    for (unsigned s = 0; s < segments; ++s) {
+        const unsigned segment = (base >> SEGMENT_SHIFT) + s;
+        m_chunkStart[segment].store(s == 0, std::memory_order_relaxed);
+        m_segments[segment].store(block + size_t{s} * SEGMENT_RECORDS * Stride(), std::memory_order_release);
+    }
+    for (unsigned i = 0; i < records; ++i) {
+        Link* link = LinkAt(base + i);
+        link->index = base + i;
+        link->next.store(i + 1 < records ? base + i + 1 : JM_NIL, std::memory_order_relaxed);
+        if (m_init)
+            m_init(link + 1);
+    }
+    const unsigned pushed = keepOne ? records - 1 : records;
+    if (pushed)
+        PushChain(base, base + pushed - 1);
+    return keepOne ? At(base + records - 1) : nullptr;
+}
+
+void CJmFreeList::Reserve(unsigned count) {
+    if (count)
+        Grow(count, false);
+}
+
+void* CJmFreeList::Take() {
+    uint64_t head = m_head.load(std::memory_order_acquire);
+    for (;;) {
+        const uint32_t index = JmIndex(head);
+        if (index == JM_NIL) {
+            m_live.fetch_add(1, std::memory_order_relaxed);
+            return Grow(m_refill.load(std::memory_order_relaxed) + 1, true);
+        }
+        // The record may be taken and reused meanwhile: its link then holds
+        // another value, but the tag makes the swap below fail.
+        const uint32_t next = LinkAt(index)->next.load(std::memory_order_relaxed);
+        if (m_head.compare_exchange_weak(head, JmWord(next, JmTag(head) + 1), std::memory_order_acq_rel,
+                                         std::memory_order_acquire)) {
+            m_live.fetch_add(1, std::memory_order_relaxed);
+            return At(index);
+        }
+    }
+}
+
+void CJmFreeList::Give(void* record) {
+    Link* link = static_cast<Link*>(record) - 1;
+    ASSERTMSG((reinterpret_cast<uintptr_t>(link) & (MEMORY_ALLOCATION_ALIGNMENT - 1)) == 0,
+              "((unsigned_ptr)node & (MEMORY_ALLOCATION_ALIGNMENT - 1)) == 0");
+    m_live.fetch_sub(1, std::memory_order_relaxed);
+    PushChain(link->index, link->index);
+}
+
+void CJmFreeList::Release() {
+    const uint32_t made = m_next.load(std::memory_order_acquire);
+    for (uint32_t segment = 0; segment < (made >> SEGMENT_SHIFT); ++segment) {
+        unsigned char* block = m_segments[segment].exchange(nullptr, std::memory_order_acq_rel);
+        if (m_chunkStart[segment].load(std::memory_order_relaxed))
+            MemFree(block, __FILE__, __LINE__);
+    }
+    m_head.store(JM_NIL, std::memory_order_release);
+    m_next.store(0, std::memory_order_release);
+    m_live.store(0, std::memory_order_release);
+}
+
+// ---------------------------------------------------------------------------
+
+void CJmQueue::InitNode(void* record) {
+    Node* node = static_cast<Node*>(record);
+    new (&node->next) std::atomic<uint64_t>(JM_NIL);
+    new (&node->item) std::atomic<void*>(nullptr);
+}
+
+void CJmQueue::Init() {
+    void* dummy = m_nodes.Take();
+    const uint32_t index = m_nodes.IndexOf(dummy);
+    Node* node = static_cast<Node*>(dummy);
+    node->next.store(JmWord(JM_NIL, JmTag(node->next.load(std::memory_order_relaxed)) + 1), std::memory_order_relaxed);
+    m_head.store(JmWord(index, 0), std::memory_order_release);
+    m_tail.store(JmWord(index, 0), std::memory_order_release);
+}
+
+void CJmQueue::Enqueue(void* item) {
+    Node* node = static_cast<Node*>(m_nodes.Take());
+    const uint32_t index = m_nodes.IndexOf(node);
+    node->item.store(item, std::memory_order_relaxed);
+    node->next.store(JmWord(JM_NIL, JmTag(node->next.load(std::memory_order_relaxed)) + 1), std::memory_order_release);
+    uint64_t tail;
+    for (;;) {
+        tail = m_tail.load(std::memory_order_acquire);
+        Node* last = NodeAt(JmIndex(tail));
+        uint64_t next = last->next.load(std::memory_order_acquire);
+        if (tail != m_tail.load(std::memory_order_acquire))
+            continue;
+        if (JmIndex(next) == JM_NIL) {
+            if (last->next.compare_exchange_weak(next, JmWord(index, JmTag(next) + 1), std::memory_order_acq_rel))
+                break;
+        } else {
+            // The tail lags behind: help it along.
+            m_tail.compare_exchange_weak(tail, JmWord(JmIndex(next), JmTag(tail) + 1), std::memory_order_acq_rel);
+        }
+    }
+    m_tail.compare_exchange_strong(tail, JmWord(index, JmTag(tail) + 1), std::memory_order_acq_rel);
+}
+
+void* CJmQueue::Dequeue() {
+    for (;;) {
+        uint64_t head = m_head.load(std::memory_order_acquire);
+        const uint64_t tail = m_tail.load(std::memory_order_acquire);
+        Node* first = NodeAt(JmIndex(head));
+        const uint64_t next = first->next.load(std::memory_order_acquire);
+        if (head != m_head.load(std::memory_order_acquire))
+            continue;
+        if (JmIndex(head) == JmIndex(tail)) {
+            if (JmIndex(next) == JM_NIL)
+                return nullptr;
+            uint64_t expected = tail;
+            m_tail.compare_exchange_weak(expected, JmWord(JmIndex(next), JmTag(tail) + 1), std::memory_order_acq_rel);
+            continue;
+        }
+        // Read before the swap: once the head moves on, the node may be reused.
+        void* item = NodeAt(JmIndex(next))->item.load(std::memory_order_relaxed);
+        if (m_head.compare_exchange_weak(head, JmWord(JmIndex(next), JmTag(head) + 1), std::memory_order_acq_rel)) {
+            m_nodes.Give(first);
+            return item;
+        }
+    }
+}
+
+void CJmQueue::Drain() {
+    while (Dequeue()) {
+    }
+}
+
+void CJmQueue::Release() {
+    m_nodes.Release();
+    m_head.store(JM_NIL, std::memory_order_release);
+    m_tail.store(JM_NIL, std::memory_order_release);
+}

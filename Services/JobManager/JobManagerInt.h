@@ -1,0 +1,98 @@
+#pragma once
+// The job manager's lock-free building blocks. Records live in segments that
+// stay allocated while the manager holds any record, so a record is named by
+// a 32-bit index and a thread that reads a stale index still reads mapped
+// memory. List heads and queue ends pair an index with a change tag in one
+// 64-bit word, swapped by one compare-exchange, which rules out ABA.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint32_t JM_NIL = 0xFFFFFFFF;
+
+// Records of one size with a free list (a lock-free stack). Each record is
+// preceded by its 16-byte link: the next free index and its own index.
+class CJmFreeList {
+public:
+    using InitProc = void (*)(void* record);
+
+    constexpr CJmFreeList(unsigned recordBytes, InitProc init) : m_recordBytes(recordBytes), m_init(init) {}
+    CJmFreeList(const CJmFreeList&) = delete;
+    CJmFreeList& operator=(const CJmFreeList&) = delete;
+
+    // The batch a refill makes when the list runs dry.
+    void SetRefill(unsigned count) { m_refill.store(count, std::memory_order_relaxed); }
+    // Makes `count` records ready on the list.
+    void Reserve(unsigned count);
+    void* Take();
+    void Give(void* record);
+    // Records made so far; records handed out and not given back.
+    unsigned Made() const { return m_next.load(std::memory_order_acquire); }
+    unsigned Live() const { return m_live.load(std::memory_order_acquire); }
+    // Frees every segment; no record may be in use.
+    void Release();
+
+    void* At(uint32_t index) const;
+    uint32_t IndexOf(const void* record) const;
+
+private:
+    struct Link {
+        std::atomic<uint32_t> next;
+        uint32_t index;
+        uint64_t unused;
+    };
+    static constexpr unsigned SEGMENT_SHIFT = 8;
+    static constexpr unsigned SEGMENT_RECORDS = 1u << SEGMENT_SHIFT;
+    static constexpr unsigned MAX_SEGMENTS = 1u << 14;  // 4M records
+
+    size_t Stride() const { return sizeof(Link) + m_recordBytes; }
+    Link* LinkAt(uint32_t index) const;
+    // A run of new records: all but the last go onto the list.
+    void* Grow(unsigned count, bool keepOne);
+    void PushChain(uint32_t first, uint32_t last);
+
+    unsigned m_recordBytes;
+    InitProc m_init;
+    std::atomic<uint64_t> m_head{JM_NIL};  // index, and the tag in the high word
+    std::atomic<uint32_t> m_next{0};       // the next index to make
+    std::atomic<uint32_t> m_live{0};
+    std::atomic<unsigned> m_refill{256};
+    std::atomic<unsigned char*> m_segments[MAX_SEGMENTS] = {};
+    std::atomic<bool> m_chunkStart[MAX_SEGMENTS] = {};  // a segment that begins a heap block
+};
+
+// The two-ended queue of Michael and Scott over indexed nodes, one dummy
+// node at the head. Each queue has its own node free list.
+class CJmQueue {
+public:
+    constexpr CJmQueue() = default;
+    CJmQueue(const CJmQueue&) = delete;
+    CJmQueue& operator=(const CJmQueue&) = delete;
+
+    void Init();
+    void Enqueue(void* item);
+    // The oldest item, or null.
+    void* Dequeue();
+    // Empties the queue; its nodes go back to the node list.
+    void Drain();
+    // Frees the nodes: the queue must be re-initialised before use.
+    void Release();
+    CJmFreeList& Nodes() { return m_nodes; }
+
+private:
+    struct Node {
+        std::atomic<uint64_t> next;  // index and tag
+        std::atomic<void*> item;
+    };
+    static void InitNode(void* record);
+    Node* NodeAt(uint32_t index) const { return static_cast<Node*>(m_nodes.At(index)); }
+
+    CJmFreeList m_nodes{sizeof(Node), InitNode};
+    std::atomic<uint64_t> m_head{JM_NIL};
+    std::atomic<uint64_t> m_tail{JM_NIL};
+};
+
+inline uint32_t JmIndex(uint64_t word) { return static_cast<uint32_t>(word); }
+inline uint32_t JmTag(uint64_t word) { return static_cast<uint32_t>(word >> 32); }
+inline uint64_t JmWord(uint32_t index, uint32_t tag) { return (uint64_t{tag} << 32) | index; }

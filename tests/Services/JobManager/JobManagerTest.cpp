@@ -1,0 +1,446 @@
+#include "Services/JobManager/JobManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Core/Platform/Common/PlatformInfo.h"
+#include "tests/Services/JobManager/HeapCounter.h"
+#include "tests/Support/TestAssertion.h"
+#include "tests/Support/TestPlatform.h"
+
+namespace {
+
+struct Mode {
+    unsigned threads;
+    bool useLock;
+};
+
+std::string ModeName(const testing::TestParamInfo<Mode>& info) {
+    return std::to_string(info.param.threads) + (info.param.useLock ? "ThreadsLocked" : "ThreadsLockFree");
+}
+
+void StartManager(const Mode& mode) {
+    TestPlatformStartup();
+    JmSetupData setup;
+    JmGetDefaultSetup(&setup);
+    setup.jobThreads = mode.threads;
+    setup.useLock = mode.useLock;
+    JmStartup(&setup);
+}
+
+// A job that holds its worker until the test opens the gate.
+struct Gate {
+    CEvent open{false, false};
+    std::atomic<bool> entered{false};
+};
+
+void GateProc(JmJob* job) {
+    Gate* gate = *job->Data<Gate*>();
+    gate->entered.store(true);
+    gate->open.Wait(false);
+}
+
+JmJob* NewJob(JmJobProc proc, uint32_t priority) {
+    JmJob* job = JmJobAlloc();
+    job->header.proc = proc;
+    job->header.priority = priority;
+    job->header.group = nullptr;
+    job->header.next = nullptr;
+    return job;
+}
+
+// Starts a gate job in a group of its own and returns once a worker holds it.
+JmGroup* CloseGate(Gate* gate) {
+    JmGroup* group = JmGroupCreate();
+    JmJob* job = NewJob(GateProc, 2);
+    *job->Data<Gate*>() = gate;
+    JmGroupAddJob(group, job);
+    EXPECT_TRUE(TestWaitUntil([gate] { return gate->entered.load(); }));
+    return group;
+}
+
+void OpenGate(Gate* gate, JmGroup* group) {
+    gate->open.Set();
+    JmGroupWait(group);
+    // The gate job's own record: the last one of its group's list.
+    JmGroupWaitAndFree(group);
+}
+
+// Notes its label in a shared trace.
+struct TraceJob {
+    std::mutex* lock;
+    std::vector<char>* trace;
+    std::atomic<int>* done;
+    char label;
+};
+
+void TraceProc(JmJob* job) {
+    TraceJob* data = job->Data<TraceJob>();
+    {
+        std::lock_guard<std::mutex> guard(*data->lock);
+        data->trace->push_back(data->label);
+    }
+    data->done->fetch_add(1);
+}
+
+class JobManagerTest : public testing::TestWithParam<Mode> {
+protected:
+    void SetUp() override { StartManager(GetParam()); }
+    void TearDown() override { JmShutdown(); }
+};
+
+// One worker, which a gate job can hold: queue order and stale entries show.
+using JobManagerOneWorkerTest = JobManagerTest;
+
+// ---- Sorting in stages: the yardstick ----
+
+struct SortTask {
+    int32_t* data;
+    size_t count;
+};
+
+struct MergeTask {
+    const int32_t* source;
+    int32_t* target;
+    size_t left;
+    size_t right;
+};
+
+void SortProc(JmJob* job) {
+    SortTask* task = job->Data<SortTask>();
+    std::sort(task->data, task->data + task->count);
+}
+
+void MergeProc(JmJob* job) {
+    MergeTask* task = job->Data<MergeTask>();
+    const int32_t* middle = task->source + task->left;
+    std::merge(task->source, middle, middle, middle + task->right, task->target);
+}
+
+// Sorts in chunks, then merges pairs level by level with a barrier between
+// levels, back and forth between the two buffers. Allocates nothing itself:
+// the job list lives on the stack.
+void ParallelSort(std::vector<int32_t>* values, std::vector<int32_t>* scratch, unsigned chunks) {
+    constexpr unsigned MAX_JOBS = 256;
+    ASSERT_LT(2 * chunks, MAX_JOBS);
+    JmJob* jobs[MAX_JOBS];
+    unsigned used = 0;
+    const size_t count = values->size();
+    const size_t chunk = count / chunks;
+    JmGroup* group = JmGroupCreate();
+    for (unsigned i = 0; i < chunks; ++i) {
+        JmJob* job = NewJob(SortProc, 0);
+        *job->Data<SortTask>() = {values->data() + i * chunk, i + 1 == chunks ? count - i * chunk : chunk};
+        JmGroupAddJob(group, job);
+        jobs[used++] = job;
+    }
+    int32_t* source = values->data();
+    int32_t* target = scratch->data();
+    for (size_t width = chunk; width < count; width *= 2) {
+        JmGroupAddBarrier(group);
+        for (size_t start = 0; start < count; start += 2 * width) {
+            const size_t left = std::min(width, count - start);
+            const size_t right = std::min(width, count - start - left);
+            JmJob* job = NewJob(MergeProc, 1);
+            *job->Data<MergeTask>() = {source + start, target + start, left, right};
+            JmGroupAddJob(group, job);
+            jobs[used++] = job;
+        }
+        std::swap(source, target);
+    }
+    JmGroupWaitAndFree(group);
+    for (unsigned i = 0; i < used; ++i)
+        JmJobFree(jobs[i]);
+    if (source != values->data())
+        std::copy(source, source + count, values->data());
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Modes, JobManagerTest, testing::Values(Mode{4, false}, Mode{4, true}), ModeName);
+INSTANTIATE_TEST_SUITE_P(Modes, JobManagerOneWorkerTest, testing::Values(Mode{1, false}, Mode{1, true}), ModeName);
+
+TEST(JobManager, DefaultWorkerCounts) {
+    const struct {
+        unsigned logical;
+        unsigned cores;
+        unsigned workers;
+    } cases[] = {{8, 4, 6}, {4, 4, 3}, {1, 1, 1}, {2, 1, 1}, {2, 2, 1}, {16, 8, 14}, {3, 3, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(JmCalcDefaultThreadCount(c.logical, c.cores), c.workers) << c.logical << "/" << c.cores;
+    JmSetupData setup;
+    JmGetDefaultSetup(&setup);
+    unsigned logical = 0;
+    PlatformGetProcessorTopology(&logical);
+    EXPECT_GE(setup.jobThreads, 1u);
+    EXPECT_LE(setup.jobThreads, logical);
+    EXPECT_EQ(setup.size, sizeof(JmSetupData));
+    EXPECT_EQ(setup.preallocJobs, 2048u);
+    EXPECT_EQ(setup.preallocGroups, 1024u);
+    EXPECT_EQ(setup.useLock, 0u);
+    EXPECT_EQ(JmGetThreadCount(), 0u);
+}
+
+TEST_P(JobManagerTest, SortMatchesTheStandardSortWithoutHeapTrafficOnceWarm) {
+    std::mt19937 random(99);
+    std::vector<int32_t> input(1 << 21);
+    for (int32_t& v : input)
+        v = static_cast<int32_t>(random());
+    std::vector<int32_t> expected = input;
+    std::sort(expected.begin(), expected.end());
+
+    std::vector<int32_t> values = input;
+    std::vector<int32_t> scratch(values.size());
+    ParallelSort(&values, &scratch, 64);  // warm-up
+    EXPECT_EQ(values, expected);
+
+    values = input;
+    const JmRecordCounts before = JmGetRecordCounts();
+    HeapCounterStart();
+    ParallelSort(&values, &scratch, 64);
+    const uint64_t allocations = HeapCounterStop();
+    EXPECT_EQ(allocations, 0u);
+    const JmRecordCounts after = JmGetRecordCounts();
+    EXPECT_EQ(after.jobs, before.jobs);
+    EXPECT_EQ(after.groups, before.groups);
+    EXPECT_EQ(after.nodes, before.nodes);
+    EXPECT_EQ(values, expected);
+}
+
+TEST_P(JobManagerTest, EmptyGroupsAndBarriersWithoutJobs) {
+    JmGroup* group = JmGroupCreate();
+    JmGroupAddBarrier(group);
+    EXPECT_EQ(group->subGroup, nullptr);
+    JmGroupWait(group);
+    EXPECT_EQ(group->jobCount, 1u);
+    EXPECT_EQ(group->pendingCount, 1u);
+
+    std::atomic<int> done{0};
+    std::mutex lock;
+    std::vector<char> trace;
+    for (int round = 0; round < 3; ++round) {  // reusable after every wait
+        JmJob* job = NewJob(TraceProc, 0);
+        *job->Data<TraceJob>() = {&lock, &trace, &done, 'x'};
+        JmGroupAddJob(group, job);
+        JmGroupWait(group);
+        JmJobFree(job);
+    }
+    EXPECT_EQ(done.load(), 3);
+    JmGroupWaitAndFree(group);
+}
+
+TEST_P(JobManagerOneWorkerTest, PriorityTwoFirstAndFirstInFirstOutWithinOne) {
+    Gate gate;
+    JmGroup* gateGroup = CloseGate(&gate);
+    std::atomic<int> done{0};
+    std::mutex lock;
+    std::vector<char> trace;
+    JmGroup* group = JmGroupCreate();
+    const std::pair<char, uint32_t> jobs[] = {{'a', 0}, {'b', 1}, {'c', 2}, {'d', 0}, {'e', 2}, {'f', 1}};
+    std::vector<JmJob*> records;
+    for (const auto& [label, priority] : jobs) {
+        JmJob* job = NewJob(TraceProc, priority);
+        *job->Data<TraceJob>() = {&lock, &trace, &done, label};
+        JmGroupAddJob(group, job);
+        records.push_back(job);
+    }
+    gate.open.Set();
+    ASSERT_TRUE(TestWaitUntil([&] { return done.load() == 6; }));  // the worker alone ran them
+    JmGroupWaitAndFree(group);
+    OpenGate(&gate, gateGroup);
+    EXPECT_EQ(std::string(trace.begin(), trace.end()), "cebfad");
+    for (JmJob* job : records)
+        JmJobFree(job);
+}
+
+namespace {
+
+struct StageJob {
+    std::atomic<int>* firstDone;
+    std::atomic<int>* early;
+    std::atomic<int>* secondDone;
+    Gate* gate;
+    int firstCount;
+};
+
+void FirstStageProc(JmJob* job) {
+    StageJob* data = job->Data<StageJob>();
+    data->gate->open.Wait(false);
+    data->firstDone->fetch_add(1);
+}
+
+void SecondStageProc(JmJob* job) {
+    StageJob* data = job->Data<StageJob>();
+    if (data->firstDone->load() != data->firstCount)
+        data->early->fetch_add(1);
+    data->secondDone->fetch_add(1);
+}
+
+}  // namespace
+
+TEST_P(JobManagerTest, JobsAfterABarrierWaitForEveryEarlierJob) {
+    for (int round = 0; round < 20; ++round) {
+        Gate gate;
+        std::atomic<int> firstDone{0}, early{0}, secondDone{0};
+        JmGroup* group = JmGroupCreate();
+        std::vector<JmJob*> records;
+        const StageJob data{&firstDone, &early, &secondDone, &gate, 2};
+        for (int i = 0; i < 2; ++i) {
+            JmJob* job = NewJob(FirstStageProc, 0);
+            *job->Data<StageJob>() = data;
+            JmGroupAddJob(group, job);
+            records.push_back(job);
+        }
+        JmGroupAddBarrier(group);
+        for (int i = 0; i < 6; ++i) {
+            JmJob* job = NewJob(SecondStageProc, 2);  // more urgent, and workers idle
+            *job->Data<StageJob>() = data;
+            JmGroupAddJob(group, job);
+            records.push_back(job);
+        }
+        // Two of the four workers are idle: had the barrier leaked, they would
+        // start the second stage before the gate opens.
+        gate.open.Set();
+        JmGroupWaitAndFree(group);
+        EXPECT_EQ(early.load(), 0);
+        EXPECT_EQ(secondDone.load(), 6);
+        for (JmJob* job : records)
+            JmJobFree(job);
+    }
+}
+
+TEST_P(JobManagerTest, ABarrierAfterFinishedJobsActivatesAtOnce) {
+    std::atomic<int> done{0};
+    std::mutex lock;
+    std::vector<char> trace;
+    JmGroup* group = JmGroupCreate();
+    JmJob* first = NewJob(TraceProc, 0);
+    *first->Data<TraceJob>() = {&lock, &trace, &done, '1'};
+    JmGroupAddJob(group, first);
+    ASSERT_TRUE(TestWaitUntil([&] { return __atomic_load_n(&group->jobCount, __ATOMIC_SEQ_CST) == 1; }));  // the open count
+    JmGroupAddBarrier(group);
+    ASSERT_NE(group->subGroup, nullptr);
+    EXPECT_EQ(__atomic_load_n(&group->subGroup->active, __ATOMIC_SEQ_CST), 1u);
+    JmJob* second = NewJob(TraceProc, 0);
+    *second->Data<TraceJob>() = {&lock, &trace, &done, '2'};
+    JmGroupAddJob(group, second);
+    EXPECT_EQ(second->header.group, group->subGroup);
+    ASSERT_TRUE(TestWaitUntil([&] { return done.load() == 2; }));  // queued at once: a worker ran it
+    JmGroupWaitAndFree(group);
+    JmJobFree(first);
+    JmJobFree(second);
+}
+
+namespace {
+
+void CountProc(JmJob* job) { (*job->Data<std::atomic<int>*>())->fetch_add(1); }
+
+}  // namespace
+
+TEST_P(JobManagerOneWorkerTest, AJobRunByItsWaiterIsNotRunAgainAndFreesOnce) {
+    Gate gate;
+    JmGroup* gateGroup = CloseGate(&gate);
+    std::atomic<int> runs{0};
+    JmGroup* group = JmGroupCreate();
+    JmJob* job = NewJob(CountProc, 0);
+    *job->Data<std::atomic<int>*>() = &runs;
+    JmGroupAddJob(group, job);
+    JmGroupWait(group);  // this thread claims and runs it; its queue entry stays
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_EQ(job->header.state & (JOB_STATE_CLAIMED | JOB_STATE_DONE | JOB_STATE_UNQUEUED),
+              uint32_t{JOB_STATE_CLAIMED | JOB_STATE_DONE});
+    JmJobFree(job);  // deferred to the worker that pops the entry
+
+    OpenGate(&gate, gateGroup);
+    ASSERT_TRUE(TestWaitUntil([&] { return (__atomic_load_n(&job->header.state, __ATOMIC_SEQ_CST) & JOB_STATE_UNQUEUED) != 0; }));
+    EXPECT_EQ(runs.load(), 1);
+    // Given back exactly once: the record comes out of the free list once.
+    JmJob* a = JmJobAlloc();
+    JmJob* b = JmJobAlloc();
+    EXPECT_EQ(a, job);
+    EXPECT_NE(b, job);
+    JmJobFree(a);
+    JmJobFree(b);
+    JmGroupWaitAndFree(group);
+}
+
+TEST_P(JobManagerOneWorkerTest, AResetRecordIsNotRunByItsStaleQueueEntry) {
+    Gate gate;
+    JmGroup* gateGroup = CloseGate(&gate);
+    std::atomic<int> runs{0};
+    JmGroup* group = JmGroupCreate();
+    JmJob* job = NewJob(CountProc, 0);
+    *job->Data<std::atomic<int>*>() = &runs;
+    JmGroupAddJob(group, job);
+    JmGroupWait(group);  // run here; its entry stays queued behind the gate
+    EXPECT_EQ(runs.load(), 1);
+    JmJobReset(job, CountProc, 0);  // ready for another use, not yet added
+
+    // A marker queued behind the stale entry: once it has run on the worker,
+    // the worker has popped the entry.
+    std::atomic<int> marker{0};
+    JmGroup* markerGroup = JmGroupCreate();
+    JmJob* markerJob = NewJob(CountProc, 0);
+    *markerJob->Data<std::atomic<int>*>() = &marker;
+    JmGroupAddJob(markerGroup, markerJob);
+    gate.open.Set();
+    ASSERT_TRUE(TestWaitUntil([&] { return marker.load() == 1; }));
+    EXPECT_EQ(runs.load(), 1);
+
+    JmGroupAddJob(group, job);  // the second use runs once
+    JmGroupWait(group);
+    EXPECT_EQ(runs.load(), 2);
+    OpenGate(&gate, gateGroup);
+    JmGroupWaitAndFree(markerGroup);
+    JmJobFree(markerJob);
+    JmJobFree(job);
+    JmGroupWaitAndFree(group);
+}
+
+TEST_P(JobManagerOneWorkerTest, MoreOutstandingWakeUpsThanTheOldLimit) {
+    Gate gate;
+    JmGroup* gateGroup = CloseGate(&gate);
+    std::atomic<int> runs{0};
+    constexpr int JOBS = 110000;  // beyond 102,400 queued at once
+    std::vector<JmJob*> records(JOBS);
+    JmGroup* group = JmGroupCreate();
+    for (JmJob*& job : records) {
+        job = NewJob(CountProc, 0);
+        *job->Data<std::atomic<int>*>() = &runs;
+        JmGroupAddJob(group, job);
+    }
+    JmGroupWait(group);  // this thread runs them while the worker is held
+    EXPECT_EQ(runs.load(), JOBS);
+    OpenGate(&gate, gateGroup);
+    for (JmJob* job : records)
+        JmJobFree(job);
+    JmGroupWaitAndFree(group);
+}
+
+using JobManagerDeathTest = TestDataHome;
+
+TEST_F(JobManagerDeathTest, MisuseIsRefused) {
+    EXPECT_ASSERTION(JmGroupCreate(), "s_threadsCount != 0");
+    EXPECT_ASSERTION(
+        {
+            JmSetupData setup;
+            JmGetDefaultSetup(&setup);
+            setup.size = 12;
+            JmStartup(&setup);
+        },
+        "setup->size == sizeof(JmSetupData)");
+    EXPECT_ASSERTION(
+        {
+            StartManager(Mode{1, false});
+            JmGroup* group = JmGroupCreate();
+            JmJob* job = NewJob(CountProc, 3);
+            JmGroupAddJob(group, job);
+        },
+        "job->header.priority < JOB_PRIORITY_COUNT");
+}
