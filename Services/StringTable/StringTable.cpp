@@ -54,7 +54,7 @@ unsigned CStringTable::AddRef() { return AtomicIncrement(&m_refCount.count); }
 unsigned CStringTable::GetRefCount() const { return __atomic_load_n(&m_refCount.count, __ATOMIC_ACQUIRE); }
 
 unsigned CStringTable::Release() {
-    ASSERT(m_refCount.count);
+    ASSERTMSG(__atomic_load_n(&m_refCount.count, __ATOMIC_ACQUIRE), "m_refCount.count");
     const unsigned count = AtomicDecrement(&m_refCount.count);
     if (!count) {
         this->~CStringTable();
@@ -101,7 +101,7 @@ void CStringTable::FreeEntry(Entry* entry) {
 void CStringTable::ReleaseString(const char16_t* text) {
     Entry* obj = text ? m_entries.Find(text) : nullptr;
     ASSERT(obj);
-    ASSERT(obj->refCount);
+    ASSERTMSG(__atomic_load_n(&obj->refCount, __ATOMIC_ACQUIRE), "m_refCount");
     if (!AtomicDecrement(&obj->refCount))
         FreeEntry(obj);
 }

@@ -36,6 +36,7 @@
 #include "Services/Json/JsUtil.h"
 #include "Services/Space/Space.h"
 #include "Services/StsInetError/StsInetError.h"
+#include "Services/Timer/Timer.h"
 #include "Vara/Main/MainCli.h"
 
 namespace {
@@ -61,6 +62,7 @@ constexpr StartupModule s_startupList[] = {
     {"Services/Crc/Crc", CrcStartup},
     {"Services/JobManager/JobManager", JobManagerStartup},
     {"Services/StsInetError/StsInetError", StsInetErrorStartup},
+    {"Services/Timer/Timer", TimerStartup},
     {"Services/Json/JsUtil", JsonStartup},
     {"Services/Space/Space", SpaceStartup},
 };
