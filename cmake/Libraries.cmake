@@ -77,3 +77,9 @@ if(TARGET svc_general_tests)
   target_link_options(svc_general_tests PRIVATE
                       -Wl,--wrap=malloc -Wl,--wrap=calloc -Wl,--wrap=realloc -Wl,--wrap=posix_memalign)
 endif()
+
+# oneTBB is only the job manager benchmark's baseline.
+if(TARGET svc_general_bench)
+  find_package(TBB REQUIRED)
+  target_link_libraries(svc_general_bench PRIVATE TBB::tbb)
+endif()

@@ -13,6 +13,8 @@ PACKAGES=(
   libstb-dev libsdl2-dev libpng-dev libunwind-dev
   # test peers and oracles
   libssl-dev zlib1g-dev
+  # benchmark baselines (the job manager is measured against oneTBB)
+  libtbb-dev
 )
 
 missing=()

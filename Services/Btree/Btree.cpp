@@ -78,18 +78,27 @@ void CBtree::FreeSubtree(Node* node) {
 namespace {
 
 // The number of records that order at or before the key: the child to
-// descend into. *found tells whether the last of them equals the key.
+// descend into. *found tells whether the last of them equals the key. A
+// binary search: the same answer as scanning down from the last record.
 template <class NodeT>
 unsigned SearchNode(const NodeT* node, const void* key, BtreeCompareProc compare, void* userData, bool* found) {
-    for (unsigned i = node->count; i > 0; --i) {
-        const int order = compare(key, node->records[i - 1], userData);
+    unsigned low = 0;
+    unsigned high = node->count;
+    bool equal = false;
+    while (low < high) {
+        const unsigned mid = (low + high) / 2;
+        const int order = compare(key, node->records[mid], userData);
         if (order >= 0) {
-            *found = order == 0;
-            return i;
+            low = mid + 1;
+            equal = order == 0;
+        } else {
+            high = mid;
         }
     }
-    *found = false;
-    return 0;
+    // The last record at or before the key was compared when low last moved;
+    // a later move replaces the answer with its own.
+    *found = low > 0 && equal;
+    return low;
 }
 
 }  // namespace

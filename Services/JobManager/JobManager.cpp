@@ -26,6 +26,7 @@ constexpr uint32_t DEFAULT_STACK_SIZE = 0x40000;
 constexpr unsigned MIN_REFILL = 8;
 constexpr unsigned QUEUE_NODE_REFILL = 256;
 constexpr unsigned THREAD_NAME_MAX = 256;
+constexpr unsigned WORKER_SPIN = 2048;  // about 40 us of pause instructions
 // The semaphore counts one release per queued job; the platform's limit on a
 // count is far beyond any number of job records.
 constexpr uint32_t SEMAPHORE_MAXIMUM = 0x7FFFFFFF;
@@ -170,9 +171,24 @@ JmJob* TakeQueuedJob() {
     return nullptr;
 }
 
+// A worker that has run out of jobs tries the semaphore for a moment before
+// it sleeps on it: work that arrives meanwhile costs no kernel call on
+// either side.
+bool SpinForWakeUp() {
+    for (unsigned i = 0; i < WORKER_SPIN; ++i) {
+        if (s_jobSemaphore->TryWait())
+            return true;
+        if (s_quit.load(std::memory_order_relaxed))
+            return false;
+        __builtin_ia32_pause();
+    }
+    return false;
+}
+
 unsigned WorkerProc(IThread*, void*) {
     for (;;) {
-        s_jobSemaphore->Wait();
+        if (!SpinForWakeUp())
+            s_jobSemaphore->Wait();
         if (s_quit.load(std::memory_order_acquire))
             break;
         if (JmJob* job = TakeQueuedJob())
@@ -399,6 +415,10 @@ void JmGroupWait(JmGroup* group) {
             RunJob(job);
     }
     if (AtomicDecrement(&group->pendingCount)) {
+        // The last jobs are usually moments from done: watch the count for a
+        // while before sleeping on the event.
+        for (unsigned i = 0; i < WORKER_SPIN && Load(&group->pendingCount); ++i)
+            __builtin_ia32_pause();
         group->event.Wait();
         group->event.Reset();
     }

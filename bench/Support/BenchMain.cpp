@@ -2,7 +2,9 @@
 // differ in one part, "Vl" for the program's own code and "Peer" for what a user
 // would otherwise pick (the C library, the standard containers); after the run
 // each pair's ratio of CPU time per iteration is printed, Vl over Peer, so a
-// ratio below 1 means the program's own code is faster.
+// ratio below 1 means the program's own code is faster. Benchmarks that
+// measure wall-clock time (UseRealTime: work spread over other threads)
+// compare their real time instead.
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +27,8 @@ public:
             if (!Replace(&name, &own))
                 continue;
             auto& pair = m_pairs[name];
-            (own ? pair.first : pair.second) = run.GetAdjustedCPUTime();
+            const bool realTime = name.find("/real_time") != std::string::npos;
+            (own ? pair.first : pair.second) = realTime ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
         }
     }
 

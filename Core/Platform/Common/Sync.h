@@ -92,6 +92,8 @@ public:
     CFutexSemaphore& operator=(const CFutexSemaphore&) = delete;
 
     void Wait();
+    // Lowers the count when it is above zero, without waiting.
+    bool TryWait();
     // False, changing nothing, when the count would pass the maximum.
     bool Release(uint32_t count);
 
@@ -111,6 +113,8 @@ public:
 
     // Waits without time-out, then lowers the count.
     void Wait();
+    // True, having lowered the count, when it was above zero; never waits.
+    bool TryWait();
     // Raises the count, then releases the semaphore by one.
     void Release();
     // Releases not yet consumed by a wait.

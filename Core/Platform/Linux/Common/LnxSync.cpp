@@ -202,6 +202,16 @@ void CFutexSemaphore::Wait() {
     }
 }
 
+bool CFutexSemaphore::TryWait() {
+    uint32_t value = Load(&m_value);
+    while (value) {
+        if (AtomicCompareExchangeSwapped(&m_value, value - 1, value))
+            return true;
+        value = Load(&m_value);
+    }
+    return false;
+}
+
 bool CFutexSemaphore::Release(uint32_t count) {
     uint32_t value = Load(&m_value);
     do {
@@ -231,6 +241,13 @@ CSemaphore::CSemaphore(uint32_t initialCount, uint32_t maximumCount)
 void CSemaphore::Wait() {
     m_semaphore.Wait();
     AtomicDecrement(&m_count);
+}
+
+bool CSemaphore::TryWait() {
+    if (!m_semaphore.TryWait())
+        return false;
+    AtomicDecrement(&m_count);
+    return true;
 }
 
 void CSemaphore::Release() {

@@ -299,7 +299,9 @@ TEST(CSemaphore, CountRisesOnReleaseAndFallsOnlyWhenAWaitReturns) {
     EXPECT_EQ(semaphore.Count(), 2u);
     semaphore.Wait();
     EXPECT_EQ(semaphore.Count(), 1u);
-    semaphore.Wait();
+    EXPECT_TRUE(semaphore.TryWait());
+    EXPECT_EQ(semaphore.Count(), 0u);
+    EXPECT_FALSE(semaphore.TryWait());  // nothing to take: no wait either
     EXPECT_EQ(semaphore.Count(), 0u);
 
     std::atomic<bool> returned{false};
