@@ -84,16 +84,19 @@ void Run_Vl(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+void RunTasks(unsigned count, std::atomic<uint64_t>* sink) {
+    tbb::task_group group;
+    for (unsigned i = 0; i < count; ++i)
+        group.run([i, sink] { sink->fetch_add(Work(i), std::memory_order_relaxed); });
+    group.wait();
+}
+
 void Run_Peer(benchmark::State& state) {
     TbbLimit();
     const unsigned count = static_cast<unsigned>(state.range(0));
     std::atomic<uint64_t> sink{0};
-    for (auto _ : state) {
-        tbb::task_group group;
-        for (unsigned i = 0; i < count; ++i)
-            group.run([i, &sink] { sink.fetch_add(Work(i), std::memory_order_relaxed); });
-        group.wait();
-    }
+    for (auto _ : state)
+        RunTasks(count, &sink);
     benchmark::DoNotOptimize(sink.load());
     state.SetItemsProcessed(state.iterations() * count);
 }
@@ -114,12 +117,8 @@ void FanOut_Peer(benchmark::State& state) {
     const unsigned count = Workers();
     TbbLimit();
     std::atomic<uint64_t> sink{0};
-    for (auto _ : state) {
-        tbb::task_group group;
-        for (unsigned i = 0; i < count; ++i)
-            group.run([i, &sink] { sink.fetch_add(Work(i), std::memory_order_relaxed); });
-        group.wait();
-    }
+    for (auto _ : state)
+        RunTasks(count, &sink);
 }
 
 }  // namespace

@@ -341,6 +341,14 @@ namespace {
 
 void CountProc(JmJob* job) { (*job->Data<std::atomic<int>*>())->fetch_add(1); }
 
+// Adds a job that counts its runs in *runs.
+JmJob* AddCounter(JmGroup* group, std::atomic<int>* runs) {
+    JmJob* job = NewJob(CountProc, 0);
+    *job->Data<std::atomic<int>*>() = runs;
+    JmGroupAddJob(group, job);
+    return job;
+}
+
 }  // namespace
 
 TEST_P(JobManagerOneWorkerTest, AJobRunByItsWaiterIsNotRunAgainAndFreesOnce) {
@@ -348,9 +356,7 @@ TEST_P(JobManagerOneWorkerTest, AJobRunByItsWaiterIsNotRunAgainAndFreesOnce) {
     JmGroup* gateGroup = CloseGate(&gate);
     std::atomic<int> runs{0};
     JmGroup* group = JmGroupCreate();
-    JmJob* job = NewJob(CountProc, 0);
-    *job->Data<std::atomic<int>*>() = &runs;
-    JmGroupAddJob(group, job);
+    JmJob* job = AddCounter(group, &runs);
     JmGroupWait(group);  // this thread claims and runs it; its queue entry stays
     EXPECT_EQ(runs.load(), 1);
     EXPECT_EQ(job->header.state & (JOB_STATE_CLAIMED | JOB_STATE_DONE | JOB_STATE_UNQUEUED),
@@ -375,9 +381,7 @@ TEST_P(JobManagerOneWorkerTest, AResetRecordIsNotRunByItsStaleQueueEntry) {
     JmGroup* gateGroup = CloseGate(&gate);
     std::atomic<int> runs{0};
     JmGroup* group = JmGroupCreate();
-    JmJob* job = NewJob(CountProc, 0);
-    *job->Data<std::atomic<int>*>() = &runs;
-    JmGroupAddJob(group, job);
+    JmJob* job = AddCounter(group, &runs);
     JmGroupWait(group);  // run here; its entry stays queued behind the gate
     EXPECT_EQ(runs.load(), 1);
     JmJobReset(job, CountProc, 0);  // ready for another use, not yet added
@@ -386,9 +390,7 @@ TEST_P(JobManagerOneWorkerTest, AResetRecordIsNotRunByItsStaleQueueEntry) {
     // the worker has popped the entry.
     std::atomic<int> marker{0};
     JmGroup* markerGroup = JmGroupCreate();
-    JmJob* markerJob = NewJob(CountProc, 0);
-    *markerJob->Data<std::atomic<int>*>() = &marker;
-    JmGroupAddJob(markerGroup, markerJob);
+    JmJob* markerJob = AddCounter(markerGroup, &marker);
     gate.open.Set();
     ASSERT_TRUE(TestWaitUntil([&] { return marker.load() == 1; }));
     EXPECT_EQ(runs.load(), 1);
@@ -410,11 +412,8 @@ TEST_P(JobManagerOneWorkerTest, MoreOutstandingWakeUpsThanTheOldLimit) {
     constexpr int JOBS = 110000;  // beyond 102,400 queued at once
     std::vector<JmJob*> records(JOBS);
     JmGroup* group = JmGroupCreate();
-    for (JmJob*& job : records) {
-        job = NewJob(CountProc, 0);
-        *job->Data<std::atomic<int>*>() = &runs;
-        JmGroupAddJob(group, job);
-    }
+    for (JmJob*& job : records)
+        job = AddCounter(group, &runs);
     JmGroupWait(group);  // this thread runs them while the worker is held
     EXPECT_EQ(runs.load(), JOBS);
     OpenGate(&gate, gateGroup);
