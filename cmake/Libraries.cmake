@@ -24,6 +24,9 @@ vl_library(svc_general
 # The clipboard speaks to the desktop through SDL2.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 target_link_libraries(svc_general PUBLIC PkgConfig::SDL2)
+# The sampling profiler walks stacks with libunwind.
+pkg_check_modules(PP_UNWIND REQUIRED IMPORTED_TARGET libunwind)
+target_link_libraries(svc_general PUBLIC PkgConfig::PP_UNWIND)
 
 # Asset streaming and the data archive: archive container, file layer and file
 # ids, compression, checksums, asset loading, downloads, pack files.

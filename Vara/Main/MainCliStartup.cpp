@@ -34,6 +34,7 @@
 #include "Services/Crc/Crc.h"
 #include "Services/JobManager/JobManager.h"
 #include "Services/Json/JsUtil.h"
+#include "Services/PerfProfile/PpProfile.h"
 #include "Services/Space/Space.h"
 #include "Services/StsInetError/StsInetError.h"
 #include "Services/Timer/Timer.h"
@@ -61,6 +62,7 @@ constexpr StartupModule s_startupList[] = {
     {"Services/Clipboard/Linux/Clipboard", ClipboardStartup},
     {"Services/Crc/Crc", CrcStartup},
     {"Services/JobManager/JobManager", JobManagerStartup},
+    {"Services/PerfProfile/PpProfile", PerfProfileStartup},
     {"Services/StsInetError/StsInetError", StsInetErrorStartup},
     {"Services/Timer/Timer", TimerStartup},
     {"Services/Json/JsUtil", JsonStartup},
