@@ -1,0 +1,228 @@
+#include <new>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
+#include "Core/Common/Prop.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/Platform.h"
+#include "Engine/Event/EvtInt.h"
+#include "Engine/Event/EvtRecord.h"
+
+namespace {
+
+// Process-wide settings of the client loop: written by any thread, read by
+// the client thread once per frame.
+constinit EvtDestroyHook s_destroyHook = nullptr;
+constinit const EvtInputProcs* s_inputProcs = nullptr;
+
+void* CreateContext() {
+    void* block = MemAlloc(1, sizeof(EvtContext), 0, false, __FILE__, __LINE__, MemCategoryGetEvent());
+    return new (block) EvtContext;
+}
+
+void DestroyContext(void* object) {
+    auto* context = static_cast<EvtContext*>(object);
+    const bool interactive = context->m_flags & EVT_CONTEXT_INTERACTIVE;
+    if (interactive) {
+        if (const EvtDestroyHook hook = __atomic_exchange_n(&s_destroyHook, nullptr, __ATOMIC_ACQ_REL))
+            hook(context);
+    }
+    if (context->m_recorder) {
+        context->m_recorder->~EvtRecorder();
+        MemFree(context->m_recorder, __FILE__, __LINE__);
+        context->m_recorder = nullptr;
+    }
+    context->~EvtContext();
+    MemFree(context, __FILE__, __LINE__);
+    // The main thread waits on the exit event while the client runs.
+    if (interactive)
+        PlatformSignalExit();
+}
+
+EvtContext* SlotContext(PropContext* property) {
+    return property ? static_cast<EvtContext*>(property->slots[PROP_SLOT_EVENT]) : nullptr;
+}
+
+void AppendBreadcrumb(EvtContext* context, const char16_t* prefix, const char16_t* text) {
+    TString<char16_t>& events = context->m_eventsString;
+    if (!events.IsEmpty())
+        events.AppendChar(u'~');
+    const unsigned start = events.Length();
+    const bool withPrefix = prefix && prefix[0];
+    if (withPrefix) {
+        events.Append(prefix);
+        events.AppendChar(u'(');
+    }
+    events.Append(text);
+    if (withPrefix)
+        events.AppendChar(u')');
+    char16_t* data = events.Data();
+    for (unsigned i = start; i < events.Length(); ++i) {
+        if (data[i] == u'~')
+            data[i] = u'>';
+    }
+}
+
+}  // namespace
+
+EvtContext* EvtContextGetChecked() {
+    EvtContext* context = SlotContext(PropContextGet());
+    ASSERT(context);
+    return context;
+}
+
+EvtContext* EvtContextGet() {
+    ASSERT(PropContextGet());
+    return SlotContext(PropContextGet());
+}
+
+EvtContext* EvtContextCreate(uint32_t flags, uint32_t mapId, EvtHandler createHandler, uint32_t extraBytes,
+                             const void* extraData, IEvtRecordStream* sendStream, const char16_t* filePath) {
+    PropContext* property = PropContextCreate(flags & EVT_CONTEXT_INTERACTIVE ? PROP_CONTEXT_CLIENT : 0);
+    ASSERT(property);
+    PropContext* remembered = PropContextGet();
+    PropContextSet(property);
+
+    EvtContext* context = SlotContext(property);
+    ASSERT(context);
+    context->m_mapId = mapId;
+    context->m_flags = flags;
+    context->m_propContext = property;
+    context->m_realTime = EvtClockGetRealTime();
+    context->m_lastFrameMs = context->m_mapSetMs = EvtClockGetMs();
+    context->m_catchUpMs = 0;
+    context->m_queue.SetSource(true);
+
+    if (filePath && filePath[0]) {
+        StrCopy(context->m_filePath, filePath, EVT_FILE_PATH_CHARS);
+        void* block = MemAlloc(1, sizeof(EvtRecorder), 0, false, __FILE__, __LINE__, MemCategoryGetEvent());
+        context->m_recorder = new (block) EvtRecorder;
+        context->m_recorder->OpenFile(context->m_filePath);
+        context->m_recorder->SetMaxBuffer(EVT_RECORD_FILE_MAX_BUFFER);
+    }
+    if (sendStream) {
+        context->m_sendStream = sendStream;
+        if (!context->m_recorder) {
+            void* block = MemAlloc(1, sizeof(EvtRecorder), 0, false, __FILE__, __LINE__, MemCategoryGetEvent());
+            context->m_recorder = new (block) EvtRecorder;
+            // Handed to the stream every frame, the buffer never builds up.
+            context->m_recorder->SetMaxBuffer(0xFFFFFFFF);
+        }
+        sendStream->Bind(context);
+    }
+    if (createHandler)
+        context->m_handler.Register(EVENT_CREATE, createHandler, 0);
+
+    EventCreate create = {};
+    create.realTime = context->m_realTime;
+    create.realTimeOverride = 0;
+    create.timeMs = context->m_lastFrameMs;
+    create.extraBytes = extraBytes;
+    context->m_queue.PostPair(EVENT_CREATE, sizeof create, &create, extraBytes, extraData);
+
+    PropContextSet(remembered);
+    return context;
+}
+
+PropContext* EvtContextGetPropContext(EvtContext* context) {
+    ASSERT(context);
+    return context ? context->m_propContext : nullptr;
+}
+
+uint32_t EvtContextGetFlags(EvtContext* context) {
+    ASSERT(context);
+    return context ? context->m_flags : 0;
+}
+
+EvtQueue* EvtContextGetQueue(EvtContext* context) {
+    ASSERT(context);
+    return context ? &context->m_queue : nullptr;
+}
+
+uint32_t EvtGetTimeMs() {
+    EvtContext* context = EvtContextGetChecked();
+    return context ? context->m_nowMs : 0;
+}
+
+bool EvtContextIsCapture() {
+    EvtContext* context = EvtContextGetChecked();
+    return context && (context->m_flags & EVT_CONTEXT_CAPTURE);
+}
+
+void EvtSetMapId(uint32_t mapId) {
+    EvtContext* context = EvtContextGetChecked();
+    if (!context)
+        return;
+    context->m_mapId = mapId;
+    context->m_mapSetMs = EvtClockGetMs();
+}
+
+uint32_t EvtGetMapId() {
+    EvtContext* context = EvtContextGetChecked();
+    return context ? context->m_mapId : 0;
+}
+
+void EvtRegisterHandler(unsigned id, EvtHandler handler, int priority) {
+    if (EvtContext* context = EvtContextGetChecked())
+        context->m_handler.Register(id, handler, priority);
+}
+
+void EvtUnregisterHandler(unsigned id, EvtHandler handler) {
+    if (EvtContext* context = EvtContextGetChecked())
+        context->m_handler.Unregister(id, handler);
+}
+
+void EvtPostQuitEvent() {
+    if (EvtContext* context = EvtContextGetChecked())
+        context->m_queue.PostSimple(EVENT_QUIT, 0, nullptr);
+}
+
+void EvtSetDestroyHook(EvtDestroyHook hook) { __atomic_store_n(&s_destroyHook, hook, __ATOMIC_RELEASE); }
+
+void EvtSetInputProcs(const EvtInputProcs* procs) { __atomic_store_n(&s_inputProcs, procs, __ATOMIC_RELEASE); }
+
+void EvtInputPump(EvtContext* context) {
+    const EvtInputProcs* procs = __atomic_load_n(&s_inputProcs, __ATOMIC_ACQUIRE);
+    if (procs && procs->pump)
+        procs->pump(context);
+}
+
+void EvtInputMirror(EvtContext* context, unsigned id, uint32_t bytes, const void* data) {
+    const EvtInputProcs* procs = __atomic_load_n(&s_inputProcs, __ATOMIC_ACQUIRE);
+    if (procs && procs->mirror)
+        procs->mirror(context, id, bytes, data);
+}
+
+void EvtAppendEventsString(const char16_t* prefix, const char16_t* text) {
+    EvtContext* context = EvtContextGetChecked();
+    if (context && text)
+        AppendBreadcrumb(context, prefix, text);
+}
+
+void EvtAppendEventsStringV(const char16_t* format, FmtArgs args) {
+    char16_t text[EVT_STRING_FORMAT_CHARS];
+    StrPrintfV(text, EVT_STRING_FORMAT_CHARS, format, args);
+    EvtAppendEventsString(nullptr, text);
+}
+
+const char16_t* EvtGetEventsString() {
+    EvtContext* context = EvtContextGetChecked();
+    return context ? context->m_eventsString.Str() : u"";
+}
+
+bool EvtPostNetEvent(EvtContext* context, uint32_t connection, uint32_t subType, const void* data, uint32_t bytes) {
+    return EvtPostNetEventV(context, connection, subType, 1, &bytes, &data);
+}
+
+bool EvtPostNetEventV(EvtContext* context, uint32_t connection, uint32_t subType, unsigned count,
+                      const uint32_t* sizes, const void* const* pointers) {
+    if (!context)
+        return false;
+    return context->m_queue.PostNetEvent(subType, connection, count, sizes, pointers);
+}
+
+void EvtStartup() {
+    PropRegisterCreator(PROP_SLOT_EVENT, CreateContext);
+    PropRegisterDestroyer(PROP_SLOT_EVENT, DestroyContext);
+}

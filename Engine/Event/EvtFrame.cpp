@@ -1,0 +1,209 @@
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Common/Prop.h"
+#include "Core/Platform/Common/Platform.h"
+#include "Core/Platform/Common/Thread.h"
+#include "Engine/Event/EvtInt.h"
+#include "Engine/Event/EvtRecord.h"
+#include "Services/PerfProfile/PpProfile.h"
+#include "Services/TimeEvent/TimeEvent.h"
+
+namespace {
+
+// The wait sleeps until this close to the deadline and spins the rest, so the
+// period holds to the millisecond without a core spinning for whole frames.
+constexpr uint32_t FRAME_SPIN_MS = 1;
+
+void SystemPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+constinit EvtFrameClock s_clock = {};
+constinit unsigned s_frameRate = 0;
+constinit uint32_t s_framePeriodMs = 0;
+constinit bool s_quit = false;
+
+// Hands one frame payload to the handlers of id 1 or 2.
+void RaiseFrameEvent(EvtContext* context, unsigned id, const EventFrame& frame) {
+    context->m_flags |= EVT_CONTEXT_LIVE;
+    context->m_handler.Call(id, EVT_ARGS_LIVE, sizeof frame, &frame);
+}
+
+void DrainQueue(EvtContext* context) {
+    EvtQueueReader reader;
+    context->m_queue.Take(&reader);
+    unsigned id;
+    uint32_t ageMs;
+    uint32_t bytes;
+    bool isSource;
+    while (const void* data = reader.Next(&id, &ageMs, &bytes, &isSource))
+        EvtDispatchEvent(context, id, bytes, data, ageMs, isSource);
+    reader.End();
+}
+
+}  // namespace
+
+uint32_t EvtClockGetMs() {
+    const auto getMs = __atomic_load_n(&s_clock.getMs, __ATOMIC_ACQUIRE);
+    return getMs ? getMs() : TimeGetMs();
+}
+
+FileTime EvtClockGetRealTime() {
+    const auto getRealTime = __atomic_load_n(&s_clock.getRealTime, __ATOMIC_ACQUIRE);
+    return getRealTime ? getRealTime() : TimeGetRealFileTimeUtc();
+}
+
+void EvtSetFrameClock(const EvtFrameClock* clock) {
+    const EvtFrameClock next = clock ? *clock : EvtFrameClock{};
+    __atomic_store_n(&s_clock.getMs, next.getMs, __ATOMIC_RELEASE);
+    __atomic_store_n(&s_clock.getRealTime, next.getRealTime, __ATOMIC_RELEASE);
+    __atomic_store_n(&s_clock.sleep, next.sleep, __ATOMIC_RELEASE);
+    __atomic_store_n(&s_clock.pause, next.pause, __ATOMIC_RELEASE);
+}
+
+void EvtWaitFramePeriod(uint32_t startMs, uint32_t periodMs) {
+    const auto sleep = __atomic_load_n(&s_clock.sleep, __ATOMIC_ACQUIRE);
+    const auto pause = __atomic_load_n(&s_clock.pause, __ATOMIC_ACQUIRE);
+    for (;;) {
+        const uint32_t passed = EvtClockGetMs() - startMs;
+        if (passed >= periodMs)
+            return;
+        const uint32_t remaining = periodMs - passed;
+        if (remaining > FRAME_SPIN_MS) {
+            const uint32_t ms = remaining - FRAME_SPIN_MS;
+            if (sleep)
+                sleep(ms);
+            else
+                ThreadSleep(ms);
+        } else if (pause) {
+            pause();
+        } else {
+            SystemPause();
+        }
+    }
+}
+
+void EvtSetFrameRate(unsigned fps) {
+    __atomic_store_n(&s_frameRate, fps, __ATOMIC_RELEASE);
+    __atomic_store_n(&s_framePeriodMs, fps ? 1000u / fps : 0u, __ATOMIC_RELEASE);
+}
+
+unsigned EvtGetFrameRate() { return __atomic_load_n(&s_frameRate, __ATOMIC_ACQUIRE); }
+
+uint32_t EvtGetFramePeriodMs() { return __atomic_load_n(&s_framePeriodMs, __ATOMIC_ACQUIRE); }
+
+void EvtQuit() {
+    if (PropContextGet()) {
+        EvtContext* context = static_cast<EvtContext*>(PropContextGet()->slots[PROP_SLOT_EVENT]);
+        if (context && (context->m_flags & EVT_CONTEXT_CAPTURE))
+            return;
+    }
+    __atomic_store_n(&s_quit, true, __ATOMIC_RELEASE);
+    PlatformSignalExit();
+}
+
+bool EvtIsQuitRequested() { return __atomic_load_n(&s_quit, __ATOMIC_ACQUIRE); }
+
+void EvtContextRecord(EvtContext* context, unsigned id, bool live, uint32_t bytes, const void* data) {
+    if (context->m_recorder)
+        context->m_recorder->Record(id, live, bytes, data);
+}
+
+void EvtDispatchEvent(EvtContext* context, unsigned id, uint32_t bytes, const void* data, uint32_t ageMs,
+                      bool live) {
+    (void)ageMs;  // no handler of this program reads the age
+    EvtInputMirror(context, id, bytes, data);
+
+    switch (id) {
+    case EVENT_FRAME_BEGIN: {
+        EventFrame frame;
+        memcpy(&frame, data, sizeof frame);
+        context->m_nowMs = TimeEventUpdate(frame.realTime, frame.timeMs);
+        break;
+    }
+    case EVENT_TICK:
+        // Only a tick that arrives through the queue runs timers here; the
+        // frame loop runs them before raising its own.
+        context->m_timers.Run(context->m_nowMs);
+        break;
+    case EVENT_CREATE: {
+        EventCreate create;
+        memcpy(&create, data, sizeof create);
+        ASSERT(create.realTimeOverride == false);
+        TimeEventSetRealTime(create.realTime, create.timeMs);
+        context->m_flags |= EVT_CONTEXT_STARTED;
+        context->m_nowMs = context->m_startMs = create.timeMs;
+        break;
+    }
+    case EVENT_QUIT:
+        context->m_flags |= EVT_CONTEXT_QUITTING;
+        break;
+    default:
+        break;
+    }
+
+    EvtContextRecord(context, id, live, bytes, data);
+
+    if (id < EVENTS) {
+        context->m_flags &= ~EVT_CONTEXT_LIVE;
+        if (live)
+            context->m_flags |= EVT_CONTEXT_LIVE;
+        context->m_handler.Call(id, live ? EVT_ARGS_LIVE : 0, bytes, data);
+    }
+}
+
+bool EvtRunFrame(EvtContext* context, uint32_t nowMs, FileTime realTime) {
+    ASSERT(context);
+    // The frame step: capped at 500 ms; what the cap cut off is owed to later
+    // frames and paid back at most up to the cap per frame.
+    const int32_t elapsed = static_cast<int32_t>(nowMs - context->m_lastFrameMs);
+    context->m_lastFrameMs = nowMs;
+    const uint32_t step = elapsed <= 0                                          ? 0
+                          : static_cast<uint32_t>(elapsed) < EVT_FRAME_MAX_MS ? static_cast<uint32_t>(elapsed)
+                                                                                : EVT_FRAME_MAX_MS;
+    uint32_t cut = elapsed <= 0 ? 0 : static_cast<uint32_t>(elapsed) - step;
+    if ((context->m_flags & EVT_CONTEXT_INTERACTIVE) && cut > EVT_FRAME_MAX_MS)
+        cut = EVT_FRAME_MAX_MS;
+    context->m_catchUpMs += cut;
+    const uint32_t room = EVT_FRAME_MAX_MS - step;
+    const uint32_t extra = context->m_catchUpMs < room ? context->m_catchUpMs : room;
+    context->m_catchUpMs -= extra;
+    const EventFrame frame = {realTime, nowMs, step + extra};
+
+    PropContextSet(context->m_propContext);
+    if (context->m_flags & EVT_CONTEXT_INTERACTIVE)
+        EvtInputPump(context);
+
+    if (EvtIsQuitRequested()) {
+        EvtInputMirror(context, EVENT_QUIT, 0, nullptr);
+        context->m_flags |= EVT_CONTEXT_QUITTING;
+        EvtContextRecord(context, EVENT_QUIT, true, 0, nullptr);
+        context->m_flags |= EVT_CONTEXT_LIVE;
+        context->m_handler.Call(EVENT_QUIT, EVT_ARGS_LIVE, 0, nullptr);
+    } else if (!(context->m_flags & EVT_CONTEXT_STARTED)) {
+        DrainQueue(context);
+    } else {
+        PerfRecordEvent(PERF_EVENT_FRAME_BEGIN, 0);
+        EvtDispatchEvent(context, EVENT_FRAME_BEGIN, sizeof frame, &frame, 0, true);
+        DrainQueue(context);
+        if (!(context->m_flags & EVT_CONTEXT_QUITTING)) {
+            PerfRecordEvent(PERF_EVENT_FRAME_END, 0);
+            EvtInputMirror(context, EVENT_TICK, sizeof frame, &frame);
+            context->m_timers.Run(context->m_nowMs);
+            EvtContextRecord(context, EVENT_TICK, true, sizeof frame, &frame);
+            RaiseFrameEvent(context, EVENT_TICK, frame);
+        }
+    }
+
+    if (context->m_sendStream && context->m_recorder)
+        context->m_recorder->FlushToStream(context->m_sendStream);
+
+    if (context->m_flags & EVT_CONTEXT_QUITTING) {
+        PropContextDestroy(context->m_propContext);
+        return false;
+    }
+    return true;
+}

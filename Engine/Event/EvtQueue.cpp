@@ -1,0 +1,286 @@
+#include "Engine/Event/EvtQueue.h"
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/Time.h"
+#include "Engine/Event/Evt.h"
+
+struct EvtQueueChunk {
+    TLink<EvtQueueChunk> link;
+    uint8_t* curr;  // read position
+    uint8_t* term;  // write end
+    uint32_t dataSize;
+
+    uint8_t* Data() { return reinterpret_cast<uint8_t*>(this) + HEADER_BYTES; }
+    uint8_t* End() { return Data() + dataSize; }
+
+    // The data area starts 16-byte aligned.
+    static constexpr size_t HEADER_BYTES = 48;
+};
+static_assert(sizeof(EvtQueueChunk) <= EvtQueueChunk::HEADER_BYTES);
+
+namespace {
+
+struct EvtQueueHdr {
+    uint16_t id;
+    uint16_t unused;
+    uint32_t bytes;
+    int64_t postTime;
+};
+static_assert(sizeof(EvtQueueHdr) == EVT_QUEUE_HEADER_BYTES);
+
+uint8_t* AlignUp4(uint8_t* p) {
+    return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + 3) & ~uintptr_t{3});
+}
+
+EvtQueueChunk* ChunkAlloc(uint32_t totalBytes) {
+    uint32_t dataSize = totalBytes > EVT_QUEUE_CHUNK_MIN_BYTES ? totalBytes : EVT_QUEUE_CHUNK_MIN_BYTES;
+    dataSize = (dataSize + EVT_QUEUE_CHUNK_ROUND - 1) & ~(EVT_QUEUE_CHUNK_ROUND - 1);
+    void* block = MemAlloc(1, EvtQueueChunk::HEADER_BYTES + dataSize, 16, false, __FILE__, __LINE__,
+                           MemCategoryGetEvent());
+    auto* chunk = new (block) EvtQueueChunk;
+    chunk->dataSize = dataSize;
+    chunk->curr = chunk->term = chunk->Data();
+    return chunk;
+}
+
+void ChunkFree(EvtQueueChunk* chunk) {
+    chunk->~EvtQueueChunk();
+    MemFree(chunk, __FILE__, __LINE__);
+}
+
+void FreeAll(TList<EvtQueueChunk>& list) {
+    while (EvtQueueChunk* chunk = list.Head())
+        ChunkFree(chunk);
+}
+
+}  // namespace
+
+EvtQueue::EvtQueue()
+    : m_readers(0), m_chunks(0), m_freeChunks(0) {}
+
+EvtQueue::~EvtQueue() {
+    CCriticalSectionScope scope(m_lock);
+    FreeAll(m_chunks);
+    FreeAll(m_freeChunks);
+    m_freeCount = 0;
+    while (EvtQueueReader* reader = m_readers.Head()) {
+        m_readers.Unlink(reader);
+        reader->m_queue = nullptr;
+    }
+}
+
+void EvtQueue::SetSource(bool on) {
+    CCriticalSectionScope scope(m_lock);
+    m_flags = on ? (m_flags | EVT_QUEUE_SOURCE) : (m_flags & ~EVT_QUEUE_SOURCE);
+}
+
+bool EvtQueue::IsClosed() {
+    CCriticalSectionScope scope(m_lock);
+    return m_flags & EVT_QUEUE_CLOSED;
+}
+
+// Under the lock: the tail chunk when the record fits behind its last one,
+// else a spare chunk that is large enough, else a new one.
+EvtQueueChunk* EvtQueue::ChunkForWrite(uint32_t totalBytes) {
+    EvtQueueChunk* tail = m_chunks.Tail();
+    if (tail && static_cast<size_t>(tail->End() - tail->term) >= totalBytes)
+        return tail;
+    EvtQueueChunk* chunk = m_freeChunks.Head();
+    while (chunk && chunk->dataSize < totalBytes)
+        chunk = m_freeChunks.Next(chunk);
+    if (chunk) {
+        --m_freeCount;
+        chunk->curr = chunk->term = chunk->Data();
+    } else {
+        chunk = ChunkAlloc(totalBytes);
+    }
+    m_chunks.InsertTail(chunk);
+    ASSERT(chunk->dataSize >= totalBytes);
+    return chunk;
+}
+
+bool EvtQueue::Post(unsigned id, uint32_t bytes, const void* data, uint32_t bytes2, const void* data2, bool source) {
+    ASSERT(!bytes || data);
+    ASSERT(!bytes2 || data2);
+    ASSERT(uint64_t{bytes} + bytes2 <= EVT_MAX_WORD);
+    ASSERT(id < EVT_QUEUE_SOURCE_FLAG);
+    EvtQueueHdr hdr = {};
+    hdr.id = static_cast<uint16_t>(id | (source ? EVT_QUEUE_SOURCE_FLAG : 0));
+    hdr.bytes = bytes + bytes2;
+    hdr.postTime = TimeGetPerfCounter();
+    const uint32_t totalBytes = EVT_QUEUE_HEADER_BYTES + hdr.bytes;
+
+    CCriticalSectionScope scope(m_lock);
+    if (m_flags & EVT_QUEUE_CLOSED)
+        return false;
+    if (id == EVENT_QUIT)
+        m_flags |= EVT_QUEUE_CLOSED;
+    EvtQueueChunk* chunk = ChunkForWrite(totalBytes);
+    uint8_t* at = chunk->term;
+    memcpy(at, &hdr, sizeof hdr);
+    at += sizeof hdr;
+    if (bytes)
+        memcpy(at, data, bytes);
+    if (bytes2)
+        memcpy(at + bytes, data2, bytes2);
+    chunk->term = AlignUp4(chunk->term + totalBytes);
+    return true;
+}
+
+bool EvtQueue::PostSimple(unsigned id, uint32_t bytes, const void* data) {
+    return PostPair(id, bytes, data, 0, nullptr);
+}
+
+bool EvtQueue::PostPair(unsigned id, uint32_t bytes, const void* data, uint32_t bytes2, const void* data2) {
+    bool source;
+    {
+        CCriticalSectionScope scope(m_lock);
+        source = m_flags & EVT_QUEUE_SOURCE;
+    }
+    return Post(id, bytes, data, bytes2, data2, source);
+}
+
+bool EvtQueue::PostNetEvent(uint32_t subType, uint32_t connection, unsigned count, const uint32_t* sizes,
+                            const void* const* pointers) {
+    ASSERT(!count || (sizes && pointers));
+    uint64_t dataBytes = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        ASSERT(!sizes[i] || pointers[i]);
+        dataBytes += sizes[i];
+    }
+    const uint64_t totalBytes = 2 * EVT_QUEUE_HEADER_BYTES + dataBytes;
+    // The pieces are the caller's own buffers: a total past 4 GiB is misuse.
+    ASSERT(totalBytes <= 0xFFFFFC00u);
+    if (totalBytes > 0xFFFFFC00u)
+        return false;
+
+    EvtQueueHdr hdr = {};
+    hdr.id = EVENT_NET;
+    hdr.bytes = static_cast<uint32_t>(EVT_QUEUE_HEADER_BYTES + dataBytes);
+    hdr.postTime = TimeGetPerfCounter();
+    EventNet net = {subType, connection, static_cast<uint32_t>(dataBytes), 0};
+
+    CCriticalSectionScope scope(m_lock);
+    if (m_flags & EVT_QUEUE_CLOSED)
+        return false;
+    if (m_flags & EVT_QUEUE_SOURCE)
+        hdr.id |= EVT_QUEUE_SOURCE_FLAG;
+    // The whole record goes into one chunk, so it is never split.
+    EvtQueueChunk* chunk = ChunkForWrite(static_cast<uint32_t>(totalBytes));
+    uint8_t* at = chunk->term;
+    memcpy(at, &hdr, sizeof hdr);
+    memcpy(at + sizeof hdr, &net, sizeof net);
+    at += sizeof hdr + sizeof net;
+    for (unsigned i = 0; i < count; ++i) {
+        ASSERT(at + sizes[i] <= chunk->End());
+        if (sizes[i])
+            memcpy(at, pointers[i], sizes[i]);
+        at += sizes[i];
+    }
+    chunk->term = AlignUp4(at);
+    return true;
+}
+
+void EvtQueue::Take(EvtQueueReader* reader) {
+    ASSERT(reader);
+    ASSERT(!reader->m_queue);
+    CCriticalSectionScope scope(m_lock);
+    if (m_chunks.Head() && m_freeCount > 1) {
+        EvtQueueChunk* keep = m_freeChunks.Head();
+        while (EvtQueueChunk* spare = m_freeChunks.Next(keep))
+            ChunkFree(spare);
+        m_freeCount = 1;
+    }
+    reader->m_queue = this;
+    m_readers.InsertTail(reader);
+    if (m_chunks.Head())
+        reader->m_chunks.LinkRange(&m_chunks, nullptr, nullptr, LIST_LINK_BEFORE, nullptr);
+}
+
+void EvtQueue::GiveBack(EvtQueueChunk* chunk) {
+    CCriticalSectionScope scope(m_lock);
+    m_freeChunks.InsertTail(chunk);
+    ++m_freeCount;
+}
+
+unsigned EvtQueue::CountChunksInUse() {
+    CCriticalSectionScope scope(m_lock);
+    unsigned count = 0;
+    for (EvtQueueChunk* chunk = m_chunks.Head(); chunk; chunk = m_chunks.Next(chunk))
+        ++count;
+    return count;
+}
+
+unsigned EvtQueue::CountFreeChunks() {
+    CCriticalSectionScope scope(m_lock);
+    return m_freeCount;
+}
+
+EvtQueueReader::EvtQueueReader() : m_chunks(0) {
+    ASSERT(reinterpret_cast<uintptr_t>(&m_link) == reinterpret_cast<uintptr_t>(this));
+}
+
+void EvtQueueReader::GiveBack(EvtQueueChunk* chunk) {
+    if (m_queue) {
+        m_queue->GiveBack(chunk);
+    } else {
+        ChunkFree(chunk);
+    }
+}
+
+const void* EvtQueueReader::Next(unsigned* id, uint32_t* ageMs, uint32_t* bytes, bool* isSource) {
+    while (EvtQueueChunk* chunk = m_chunks.Head()) {
+        ASSERT(chunk->curr != nullptr);
+        if (chunk->curr == chunk->term) {
+            GiveBack(chunk);
+            continue;
+        }
+        EvtQueueHdr hdr;
+        memcpy(&hdr, chunk->curr, sizeof hdr);
+        const uint8_t* data = chunk->curr + sizeof hdr;
+        chunk->curr = AlignUp4(chunk->curr + sizeof hdr + hdr.bytes);
+        if (id)
+            *id = hdr.id & ~EVT_QUEUE_SOURCE_FLAG;
+        if (isSource)
+            *isSource = hdr.id & EVT_QUEUE_SOURCE_FLAG;
+        if (bytes)
+            *bytes = hdr.bytes;
+        if (ageMs)
+            *ageMs = TimePerfCounterToMs(TimeGetPerfCounter() - hdr.postTime);
+        return data;
+    }
+    return nullptr;
+}
+
+void EvtQueueReader::End() {
+    if (!m_queue) {
+        FreeAll(m_chunks);
+        return;
+    }
+    EvtQueueChunk* first = m_chunks.Head();
+    if (first && first->curr == first->term)
+        GiveBack(first);
+    EvtQueue* queue = m_queue;
+    CCriticalSectionScope scope(queue->m_lock);
+    // What was not read goes ahead of anything posted meanwhile.
+    if (m_chunks.Head())
+        queue->m_chunks.LinkRange(&m_chunks, nullptr, nullptr, LIST_LINK_AFTER, nullptr);
+    queue->m_readers.Unlink(this);
+    m_queue = nullptr;
+}
+
+uint32_t EvtQueueReader::CurrentChunkDataSize() const {
+    const EvtQueueChunk* chunk = m_chunks.Head();
+    return chunk ? chunk->dataSize : 0;
+}
+
+uint32_t EvtQueueReader::CurrentChunkOffset() const {
+    EvtQueueChunk* chunk = m_chunks.Head();
+    return chunk ? static_cast<uint32_t>(chunk->curr - chunk->Data()) : 0;
+}
