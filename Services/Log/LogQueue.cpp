@@ -1,0 +1,233 @@
+#include <cstddef>
+#include <new>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
+#include "Core/Collections/List.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/Sync.h"
+#include "Services/Log/LogProduct.h"
+#include "Services/Log/LogProductInt.h"
+
+// One list holds the queued lines, oldest first, and a marker per reader in
+// front of the lines that reader has still to read. A line is freed as soon as
+// no reader's marker precedes it.
+namespace {
+
+enum LogQueueNodeKind : uint32_t {
+    LOG_QUEUE_MESSAGE = 0,
+    LOG_QUEUE_READER = 1,
+};
+
+struct LogQueueNode {
+    TLink<LogQueueNode> link;
+    uint32_t kind;
+};
+
+struct LogQueueMessage {
+    LogQueueNode node;
+    int severity;
+    char16_t text[1];  // allocated to the text's length
+};
+
+constexpr unsigned READER_TEXT_CHARS = LOG_MAX_CHARS + 64;
+
+}  // namespace
+
+struct LogQueueReader {
+    LogQueueNode node;
+    TLink<LogQueueReader> readerLink;
+    uint32_t pending;  // lines behind the marker
+    uint32_t dropped;  // lines dropped since the last read
+    // The last line returned, valid until the next read.
+    char16_t text[READER_TEXT_CHARS];
+};
+
+namespace {
+
+struct LogQueueModule {
+    TList<LogQueueNode> nodes{static_cast<int>(offsetof(LogQueueNode, link))};
+    TList<LogQueueReader> readers{static_cast<int>(offsetof(LogQueueReader, readerLink))};
+};
+
+constinit CCriticalSection s_queueLock;
+constinit LogQueueModule* s_module = nullptr;
+alignas(LogQueueModule) unsigned char s_moduleStorage[sizeof(LogQueueModule)];
+constinit int s_minSeverity = LOG_DEBUG;
+constinit LogQueueFilter s_filter = nullptr;
+constinit uint32_t s_readerLimit = LOG_QUEUE_READER_LINES;
+
+LogQueueMessage* AsMessage(LogQueueNode* node) { return reinterpret_cast<LogQueueMessage*>(node); }
+
+void FreeMessage(LogQueueMessage* message) {
+    message->node.~LogQueueNode();
+    MemFree(message, __FILE__, __LINE__);
+}
+
+// Under the lock: frees the lines in front of every marker.
+void FreeHead(LogQueueModule* module) {
+    while (LogQueueNode* head = module->nodes.Head()) {
+        if (head->kind != LOG_QUEUE_MESSAGE)
+            break;
+        FreeMessage(AsMessage(head));
+    }
+}
+
+// The first line behind a reader's marker, or null.
+LogQueueNode* NextMessage(LogQueueModule* module, LogQueueReader* reader) {
+    LogQueueNode* next = module->nodes.Next(&reader->node);
+    while (next && next->kind != LOG_QUEUE_MESSAGE)
+        next = module->nodes.Next(next);
+    return next;
+}
+
+// Under the lock: a reader over its limit loses its oldest lines.
+void TrimReader(LogQueueModule* module, LogQueueReader* reader) {
+    const uint32_t limit = __atomic_load_n(&s_readerLimit, __ATOMIC_ACQUIRE);
+    while (reader->pending > limit) {
+        LogQueueNode* oldest = NextMessage(module, reader);
+        if (!oldest)
+            break;
+        module->nodes.Link(&reader->node, LIST_LINK_AFTER, oldest);
+        --reader->pending;
+        ++reader->dropped;
+    }
+}
+
+void Enqueue(int severity, const char16_t* text) {
+    if (severity < __atomic_load_n(&s_minSeverity, __ATOMIC_ACQUIRE))
+        return;
+    const LogQueueFilter filter = __atomic_load_n(&s_filter, __ATOMIC_ACQUIRE);
+    if (filter && !filter(text))
+        return;
+    // Allocated before the lock is taken.
+    const unsigned chars = StrLen(text) + 1;
+    void* block = MemAlloc(1, offsetof(LogQueueMessage, text) + chars * sizeof(char16_t), 0, false, __FILE__,
+                           __LINE__, MemCategoryGetDebugging());
+    auto* message = static_cast<LogQueueMessage*>(block);
+    new (&message->node) LogQueueNode;
+    message->node.kind = LOG_QUEUE_MESSAGE;
+    message->severity = severity;
+    StrCopy(message->text, text, chars);
+
+    CCriticalSectionScope scope(s_queueLock);
+    LogQueueModule* module = s_module;
+    if (!module || module->readers.IsEmpty()) {
+        FreeMessage(message);
+        return;
+    }
+    module->nodes.InsertTail(&message->node);
+    for (LogQueueReader* reader = module->readers.Head(); reader; reader = module->readers.Next(reader)) {
+        ++reader->pending;
+        TrimReader(module, reader);
+    }
+    FreeHead(module);
+}
+
+}  // namespace
+
+void LogQueueModuleInit() {
+    CCriticalSectionScope scope(s_queueLock);
+    ASSERT(!s_module);
+    s_module = new (s_moduleStorage) LogQueueModule;
+}
+
+void LogQueueModuleShutdown() {
+    CCriticalSectionScope scope(s_queueLock);
+    LogQueueModule* module = s_module;
+    if (!module)
+        return;
+    if (!module->readers.IsEmpty())
+        LogUnregisterCallback(&Enqueue);
+    // Readers belong to their owners; the lines go.
+    for (LogQueueNode* node = module->nodes.Head(); node;) {
+        LogQueueNode* next = module->nodes.Next(node);
+        if (node->kind == LOG_QUEUE_MESSAGE)
+            FreeMessage(AsMessage(node));
+        node = next;
+    }
+}
+
+LogQueueReader* LogQueueCreate(bool fromStart) {
+    void* block = MemAlloc(1, sizeof(LogQueueReader), 0, false, __FILE__, __LINE__, MemCategoryGetDebugging());
+    auto* reader = new (block) LogQueueReader;
+    reader->node.kind = LOG_QUEUE_READER;
+    reader->pending = 0;
+    reader->dropped = 0;
+    reader->text[0] = 0;
+
+    CCriticalSectionScope scope(s_queueLock);
+    LogQueueModule* module = s_module;
+    ASSERT(module);
+    if (!module)
+        return reader;
+    if (fromStart) {
+        module->nodes.InsertHead(&reader->node);
+        for (LogQueueNode* node = module->nodes.Head(); node; node = module->nodes.Next(node))
+            reader->pending += node->kind == LOG_QUEUE_MESSAGE;
+        TrimReader(module, reader);
+    } else {
+        module->nodes.InsertTail(&reader->node);
+    }
+    // Registered under the queue lock, so that creations and destructions on
+    // different threads never register the listener twice.
+    if (module->readers.IsEmpty())
+        LogRegisterCallback(&Enqueue);
+    module->readers.InsertTail(reader);
+    return reader;
+}
+
+const char16_t* LogQueueRead(LogQueueReader* reader, int* severity) {
+    ASSERT(reader);
+    int found = LOG_QUEUE_NO_LINE;
+    const char16_t* text = nullptr;
+    {
+        CCriticalSectionScope scope(s_queueLock);
+        LogQueueModule* module = s_module;
+        if (reader && module) {
+            if (reader->dropped) {
+                StrPrintf(reader->text, READER_TEXT_CHARS, u"Log queue: %u lines dropped", reader->dropped);
+                reader->dropped = 0;
+                found = LOG_ERROR;
+                text = reader->text;
+            } else if (LogQueueNode* next = NextMessage(module, reader)) {
+                LogQueueMessage* message = AsMessage(next);
+                StrCopy(reader->text, message->text, READER_TEXT_CHARS);
+                found = message->severity;
+                text = reader->text;
+                module->nodes.Link(&reader->node, LIST_LINK_AFTER, next);
+                --reader->pending;
+                FreeHead(module);
+            }
+        }
+    }
+    if (severity)
+        *severity = found;
+    return text;
+}
+
+void LogQueueDestroy(LogQueueReader* reader) {
+    ASSERTMSG(reader, "logQ");
+    if (!reader)
+        return;
+    {
+        CCriticalSectionScope scope(s_queueLock);
+        reader->node.link.Unlink();
+        reader->readerLink.Unlink();
+        if (LogQueueModule* module = s_module) {
+            FreeHead(module);
+            if (module->readers.IsEmpty())
+                LogUnregisterCallback(&Enqueue);
+        }
+    }
+    reader->~LogQueueReader();
+    MemFree(reader, __FILE__, __LINE__);
+}
+
+void LogQueueSetMinSeverity(int severity) { __atomic_store_n(&s_minSeverity, severity, __ATOMIC_RELEASE); }
+
+void LogQueueSetFilter(LogQueueFilter filter) { __atomic_store_n(&s_filter, filter, __ATOMIC_RELEASE); }
+
+void LogQueueSetReaderLimit(uint32_t lines) { __atomic_store_n(&s_readerLimit, lines, __ATOMIC_RELEASE); }
