@@ -1,0 +1,86 @@
+#pragma once
+// The typed scratch containers. A TScratchArray<T> takes a TArray<T> from the
+// calling thread's pool when it is built and gives it back when it goes.
+
+#include <new>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Services/ScratchCollection/ScContext.h"
+
+namespace ScratchCollection {
+
+// For the leak report: the pool's name as the compiler spells it.
+void ReportPoolLeak(const char* poolName);
+void* AllocObject(size_t bytes);
+void FreeObject(void* object);
+
+template <class C>
+struct TPooledContainer : CPooledNode {
+    C container;
+};
+
+template <class T>
+class TScratchTypedCollectionPool final : public CCollectionPool {
+    using Node = TPooledContainer<TArray<T>>;
+
+public:
+    ~TScratchTypedCollectionPool() override {
+        while (CPooledNode* node = m_free.Head())
+            DestroyNode(node);
+        if (m_lent.Head())
+            ReportPoolLeak(__PRETTY_FUNCTION__);
+    }
+
+    CPooledNode* Create() override {
+        Node* node = new (AllocObject(sizeof(Node))) Node();
+        node->maxUsed = 0;
+        node->lent = false;
+        return node;
+    }
+    void DestroyNode(CPooledNode* node) override {
+        Node* typed = static_cast<Node*>(node);
+        typed->~Node();
+        FreeObject(typed);
+    }
+    unsigned ElementSize() const override { return sizeof(T); }
+    void Shrink(CPooledNode* node) override { Container(node).Free(); }
+    void Reset(CPooledNode* node) override { Container(node).Clear(); }
+    unsigned Capacity(const CPooledNode* node) const override { return Container(node).Alloc(); }
+    unsigned Count(const CPooledNode* node) const override { return Container(node).Count(); }
+
+    static TArray<T>& Container(CPooledNode* node) { return static_cast<Node*>(node)->container; }
+    static const TArray<T>& Container(const CPooledNode* node) { return static_cast<const Node*>(node)->container; }
+};
+
+template <class T>
+class TScratchArray {
+    using Pool = TScratchTypedCollectionPool<T>;
+
+public:
+    TScratchArray() {
+        m_node = ScContextAcquire(TypeId());
+        if (!m_node) {
+            Pool* pool = new (AllocObject(sizeof(Pool))) Pool();
+            m_node = pool->Create();
+            ScCollectionAddAndRegister(pool, TypeId(), m_node);
+        }
+    }
+    ~TScratchArray() { ScContextRelease(TypeId(), m_node); }
+    TScratchArray(const TScratchArray&) = delete;
+    TScratchArray& operator=(const TScratchArray&) = delete;
+
+    TArray<T>& operator*() { return Pool::Container(m_node); }
+    TArray<T>* operator->() { return &Pool::Container(m_node); }
+
+    static uint32_t TypeId() {
+        static const uint32_t s_typeId = ScCollectionNextTypeId();
+        return s_typeId;
+    }
+
+private:
+    CPooledNode* m_node;
+};
+
+}  // namespace ScratchCollection
