@@ -333,6 +333,12 @@ unsigned EnvGetVariable(const char16_t* name, unsigned chars, char16_t* buffer) 
     return StrLen(value) + 1;
 }
 
+void EnvClearVariable(const char16_t* name) {
+    char narrowName[1024];
+    StrConvertWideToUtf8(narrowName, name, sizeof narrowName);
+    unsetenv(narrowName);
+}
+
 unsigned EnvExpandStrings(unsigned chars, char16_t* dst, const char16_t* src) {
     unsigned length = 0;
     auto put = [&](char16_t ch) {
