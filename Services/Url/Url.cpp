@@ -83,6 +83,19 @@ unsigned EncodeByte(unsigned char byte, char* out) {
     return 3;
 }
 
+// The encoded form of one source character: of its byte, or for wide text of
+// each of its UTF-8 bytes, which go together or not at all.
+unsigned EncodeUnit(char ch, char* unit) { return EncodeByte(static_cast<unsigned char>(ch), unit); }
+
+unsigned EncodeUnit(char16_t ch, char* unit) {
+    char utf8[4];
+    const unsigned bytes = StrUtf8EncodeChar(ch, utf8, sizeof utf8);
+    unsigned unitChars = 0;
+    for (unsigned i = 0; i < bytes; ++i)
+        unitChars += EncodeByte(static_cast<unsigned char>(utf8[i]), unit + unitChars);
+    return unitChars;
+}
+
 // Appends the encoded unit when it fits whole; false when it does not.
 bool PutUnit(char* dst, unsigned dstChars, unsigned* length, const char* unit, unsigned unitChars) {
     if (*length + unitChars + 1 > dstChars)
@@ -91,6 +104,21 @@ bool PutUnit(char* dst, unsigned dstChars, unsigned* length, const char* unit, u
         dst[(*length)++] = unit[i];
     dst[*length] = 0;
     return true;
+}
+
+template <class T>
+void EncodeText(char* dst, const T* src, unsigned dstChars) {
+    ASSERT(dst || !dstChars);
+    ASSERT(src);
+    if (!dst || !dstChars)
+        return;
+    dst[0] = 0;
+    unsigned length = 0;
+    for (const T* p = src; p && *p; ++p) {
+        char unit[12];
+        if (!PutUnit(dst, dstChars, &length, unit, EncodeUnit(*p, unit)))
+            return;
+    }
 }
 
 // The host of an address: a name or IPv4 address, or a bracketed IPv6
@@ -223,40 +251,9 @@ void UrlBuildWikiSearch(const char16_t* searchText, unsigned chars, char* buffer
     UrlBuild(URL_ID_WIKI, pageName, chars, buffer);
 }
 
-void UrlEncode(char* dst, const char* src, unsigned dstChars) {
-    ASSERT(dst || !dstChars);
-    ASSERT(src);
-    if (!dst || !dstChars)
-        return;
-    dst[0] = 0;
-    unsigned length = 0;
-    for (const char* p = src; p && *p; ++p) {
-        char unit[3];
-        const unsigned unitChars = EncodeByte(static_cast<unsigned char>(*p), unit);
-        if (!PutUnit(dst, dstChars, &length, unit, unitChars))
-            return;
-    }
-}
+void UrlEncode(char* dst, const char* src, unsigned dstChars) { EncodeText(dst, src, dstChars); }
 
-void UrlEncode(char* dst, const char16_t* src, unsigned dstChars) {
-    ASSERT(dst || !dstChars);
-    ASSERT(src);
-    if (!dst || !dstChars)
-        return;
-    dst[0] = 0;
-    unsigned length = 0;
-    for (const char16_t* p = src; p && *p; ++p) {
-        char utf8[4];
-        const unsigned bytes = StrUtf8EncodeChar(*p, utf8, sizeof utf8);
-        // The character's bytes go together or not at all.
-        char unit[12];
-        unsigned unitChars = 0;
-        for (unsigned i = 0; i < bytes; ++i)
-            unitChars += EncodeByte(static_cast<unsigned char>(utf8[i]), unit + unitChars);
-        if (!PutUnit(dst, dstChars, &length, unit, unitChars))
-            return;
-    }
-}
+void UrlEncode(char* dst, const char16_t* src, unsigned dstChars) { EncodeText(dst, src, dstChars); }
 
 unsigned UrlEncodedChars(const char16_t* src) {
     ASSERT(src);

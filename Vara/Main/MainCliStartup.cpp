@@ -31,12 +31,16 @@
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
 #include "Core/Platform/Linux/Exe/ExeMemFlexible.h"
 #include "Services/Clipboard/Clipboard.h"
+#include "Engine/Event/Evt.h"
 #include "Services/Crc/Crc.h"
 #include "Services/JobManager/JobManager.h"
 #include "Services/Json/JsUtil.h"
+#include "Services/Log/LogProduct.h"
+#include "Services/ScratchCollection/ScContext.h"
 #include "Services/PerfProfile/PpProfile.h"
 #include "Services/Space/Space.h"
 #include "Services/StsInetError/StsInetError.h"
+#include "Services/TimeEvent/TimeEvent.h"
 #include "Services/Timer/Timer.h"
 #include "Vara/Main/MainCli.h"
 
@@ -65,6 +69,10 @@ constexpr StartupModule s_startupList[] = {
     {"Services/PerfProfile/PpProfile", PerfProfileStartup},
     {"Services/StsInetError/StsInetError", StsInetErrorStartup},
     {"Services/Timer/Timer", TimerStartup},
+    {"Services/Log/LogProduct", LogProductStartup},
+    {"Services/ScratchCollection/ScContext", ScContextStartup},
+    {"Services/TimeEvent/TimeEvent", TimeEventStartup},
+    {"Engine/Event/EvtApi", EvtStartup},
     {"Services/Json/JsUtil", JsonStartup},
     {"Services/Space/Space", SpaceStartup},
 };

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,6 +11,7 @@
 #include "Engine/Event/EvtQueue.h"
 #include "tests/Engine/Event/EvtTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestTempFolder.h"
 
 namespace {
 
@@ -67,14 +67,8 @@ protected:
     void SetUp() override {
         EvtTestStartup();
         EvtRecordSetBuildId(62094);
-        char pattern[] = "/tmp/vl-rec-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
     }
-    void TearDown() override {
-        PropContextSet(nullptr);
-        std::filesystem::remove_all(m_folder);
-    }
+    void TearDown() override { PropContextSet(nullptr); }
 
     // Three frames: the start, one with a key and a network event, and the
     // quit. Returns what the recording must hold after its header.
@@ -113,14 +107,13 @@ protected:
         return expected.Get();
     }
 
-    std::string m_folder;
+    CTestTempFolder m_temp;
     CEvtTestClock m_clock{5000};
 };
 
 TEST_F(EvtRecordTest, AFileRecordingHoldsTheHeaderAndEveryEvent) {
-    const std::string path = m_folder + "/events.rec";
-    const std::u16string widePath(path.begin(), path.end());
-    EvtContext* context = EvtContextCreate(0, 0, nullptr, 0, nullptr, nullptr, widePath.c_str());
+    const std::string path = m_temp.Path() + "/events.rec";
+    EvtContext* context = EvtContextCreate(0, 0, nullptr, 0, nullptr, nullptr, m_temp.Wide("events.rec").c_str());
     const Bytes events = RunScenario(context);
 
     std::ifstream in(path, std::ios::binary);

@@ -12,10 +12,10 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "tests/Support/FakeClock.h"
+#include "tests/Support/TestTempFolder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -49,9 +49,6 @@ protected:
         LogProductStartup();
     }
     void SetUp() override {
-        char pattern[] = "/tmp/vl-log-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
         LogQueueSetMinSeverity(LOG_DEBUG);
         LogQueueSetFilter(nullptr);
         LogQueueSetReaderLimit(LOG_QUEUE_READER_LINES);
@@ -59,14 +56,11 @@ protected:
     void TearDown() override {
         while (LogFileGetCount())
             LogFileClose(1);
-        fs::remove_all(m_folder);
     }
-    std::u16string WidePath(const std::string& name) const {
-        const std::string path = m_folder + "/" + name;
-        return std::u16string(path.begin(), path.end());
-    }
+    std::u16string WidePath(const std::string& name) const { return m_temp.Wide(name); }
 
-    std::string m_folder;
+    CTestTempFolder m_temp;
+    const std::string m_folder = m_temp.Path();
 };
 
 TEST_F(LogProductTest, AnOpenFileGetsEveryLineAsUtf8WithItsTimeAndSeverity) {

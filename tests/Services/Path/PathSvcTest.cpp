@@ -7,11 +7,11 @@
 #include <fstream>
 #include <string>
 
+#include "tests/Support/TestTempFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 std::string Narrow(const char16_t* text) {
     std::string out;
@@ -22,16 +22,10 @@ std::string Narrow(const char16_t* text) {
 
 class PathSvcTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vl-path-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_root); }
+    std::u16string At(const std::string& relative) const { return m_folder.Wide(relative); }
 
-    std::u16string At(const std::string& relative) const { return Wide(m_root + "/" + relative); }
-
-    std::string m_root;
+    CTestTempFolder m_folder;
+    const std::string m_root = m_folder.Path();
 };
 
 TEST_F(PathSvcTest, TheProgramsFileAndFolderAreThoseOfTheExecutable) {

@@ -11,6 +11,7 @@
 
 #include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestPlatform.h"
+#include "tests/Support/TestTempFolder.h"
 
 namespace {
 
@@ -126,9 +127,6 @@ TEST(Url, OnlyWellFormedWebAddressesGoToTheBrowser) {
 class UrlOpenTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vl-url-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
         const std::string opener = m_folder + "/xdg-open";
         std::ofstream(opener) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.tmp\"\n"
                                  "mv \"$0.args.tmp\" \"$0.args\"\n";
@@ -138,7 +136,6 @@ protected:
     }
     void TearDown() override {
         setenv("PATH", m_path.c_str(), 1);
-        fs::remove_all(m_folder);
     }
     // The arguments of the opener's run, once it has run.
     std::string OpenerArguments() {
@@ -151,9 +148,9 @@ protected:
         fs::remove(args);
         return text.str();
     }
-    bool OpenerRan() const { return fs::exists(m_folder + "/xdg-open.args"); }
 
-    std::string m_folder;
+    CTestTempFolder m_temp;
+    const std::string m_folder = m_temp.Path();
     std::string m_path;
 };
 

@@ -48,6 +48,10 @@ constexpr const char* MODULE_ORDER[] = {
     "Services/PerfProfile/PpProfile",
     "Services/StsInetError/StsInetError",
     "Services/Timer/Timer",
+    "Services/Log/LogProduct",
+    "Services/ScratchCollection/ScContext",
+    "Services/TimeEvent/TimeEvent",
+    "Engine/Event/EvtApi",
     "Services/Json/JsUtil",
     "Services/Space/Space",
 };
