@@ -353,7 +353,12 @@ TEST_F(PerfProfileTest, HitchesInsideTheWindowWriteAProfile) {
             if (name.rfind("hitch_", 0) == 0)
                 files.push_back(name);
         }
-        const std::vector<std::string> lines = CLogCapture::Take();
+        // The hitch lines only: a sample of this thread may time out and say so.
+        std::vector<std::string> lines;
+        for (const std::string& line : CLogCapture::Take()) {
+            if (line.rfind("Perf:", 0) == 0)
+                lines.push_back(line);
+        }
         if (!c.written) {
             EXPECT_TRUE(files.empty()) << c.length;
             EXPECT_TRUE(lines.empty()) << c.length;
