@@ -45,6 +45,12 @@ vl_library(client_runtime
         Services/Transgaming Services/TimeEvent
   DEPS svc_asset)
 
+# Game layer: start-up parameters, constants with the embedded texts, and the
+# language module.
+vl_library(vara_game
+  ROOTS Vara/Param Vara/Const Vara/Language
+  DEPS client_runtime)
+
 # Uncommitted stand-ins a developer keeps while a dependency is still being
 # written elsewhere: local/ is ignored by git and never exists in CI.
 file(GLOB VL_LOCAL_STUBS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/local/*.cpp)

@@ -43,6 +43,7 @@
 #include "Services/TimeEvent/TimeEvent.h"
 #include "Services/Timer/Timer.h"
 #include "Vara/Main/MainCli.h"
+#include "Vara/Main/MainProduct.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ constexpr StartupModule s_platformSegment[] = {
 };
 
 constexpr StartupModule s_startupList[] = {
+    {"Vara/Main/MainProduct", MainProductStartup},
     {"Core/Common/Prop", PropStartup},
     {"Core/Common/Random", RandomStartup},
     {"Core/Basics/Language", LanguageStartup},

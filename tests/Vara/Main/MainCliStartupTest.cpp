@@ -24,6 +24,7 @@ namespace {
 // The modules in link order, as far as the client has them.
 constexpr const char* MODULE_ORDER[] = {
     "Vara/Main/MainCli",
+    "Vara/Main/MainProduct",
     "Core/Common/Prop",
     "Core/Common/Random",
     "Core/Basics/Language",
