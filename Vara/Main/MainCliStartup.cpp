@@ -21,6 +21,7 @@
 #include "Core/Basics/Language.h"
 #include "Core/Common/Prop.h"
 #include "Core/Common/Random.h"
+#include "Core/Platform/Common/FileAsync.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -63,6 +64,7 @@ constexpr StartupModule s_startupList[] = {
     {"Core/Platform/Linux/Common/LnxTime", TimeStartup},
     {"Core/Platform/Linux/Exe/ExeMemFlexible", ExeMemFlexibleStartup},
     {"Core/Platform/Linux/Exe/ExeThread", ExeThreadStartup},
+    {"Core/Platform/Linux/Exe/ExeFile", ExeFileStartup},
     {"Core/Platform/Linux/Exe/ExePlatform", ExePlatformStartup},
     {"Core/Platform/Linux/Exe/ExeWorkerProc", ExeWorkerProcStartup},
     {"Services/Clipboard/Linux/Clipboard", ClipboardStartup},

@@ -9,11 +9,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
+#include "Core/Platform/Common/FileAsync.h"
 #include "Core/Platform/Common/Platform.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Common/WorkerProc.h"
+#include "tests/Support/TestDataHome.h"
 
 // Each start-up does nothing when its module is up, and builds it again after
 // a test has run the exit list.
@@ -21,7 +25,26 @@ inline void TestPlatformStartup() {
     ExeThreadStartup();
     ExeWorkerProcStartup();
     ExePlatformStartup();
+    ExeFileStartup();
 }
+
+// A test with a temporary data home and the platform started. Its death
+// tests run the binary again rather than fork it: the platform's threads do
+// not survive a fork. Such a child keeps the data home its parent made, so
+// the parent finds the child's report there.
+class TestPlatformFixture : public TestDataHome {
+protected:
+    void SetUp() override {
+        const char* inherited = std::getenv("XDG_DATA_HOME");
+        if (!GTEST_FLAG_GET(internal_run_death_test).empty() && inherited &&
+            std::string(inherited).rfind("/tmp/vl-data-", 0) == 0)
+            m_root = inherited;
+        else
+            TestDataHome::SetUp();
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        TestPlatformStartup();
+    }
+};
 
 // Polls until the condition holds; the limit is only a safety net against a
 // hang, never what a test measures.

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include "Core/Platform/Common/File.h"
+#include "Core/Platform/Common/FileAsync.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Platform.h"
 #include "Core/Platform/Common/Startup.h"
@@ -58,6 +60,10 @@ void PlatformShutdown() {
             return;
         }
     }
+    // The layers above the pools go first, each while the pools still run
+    // the completions it waits for.
+    PlatformRunExitCallbacks();
+    FileAsyncShutdown();
     ThreadPoolsShutdown();
     StoreState(PLATFORM_STATE_SHUT_DOWN);
 }

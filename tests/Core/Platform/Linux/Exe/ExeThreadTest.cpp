@@ -20,12 +20,8 @@
 
 namespace {
 
-class ThreadTest : public TestDataHome {
+class ThreadTest : public TestPlatformFixture {
 protected:
-    void SetUp() override {
-        TestDataHome::SetUp();
-        TestPlatformStartup();
-    }
 };
 
 using ThreadDeathTest = ThreadTest;
@@ -187,18 +183,25 @@ TEST_F(ThreadDeathTest, EachThreadCallbackRunsOnceOnEveryComputeThread) {
     });
 }
 
+namespace {
+
+void SetCountTwice() {
+    ThreadPoolSetThreadPoolCount(THREAD_POOL_SOCKET, 3);
+    ThreadPoolSetThreadPoolCount(THREAD_POOL_SOCKET, 3);
+}
+
+}  // namespace
+
 TEST_F(ThreadDeathTest, PoolCountsAreCheckedAndCapped) {
-    {
-        CLogCapture log;
-        ThreadPoolSetThreadPoolCount(THREAD_POOL_SOCKET, 100);
-        EXPECT_TRUE(Logged(log.Take(),
-                           "Error:ThreadPoolSetThreadPoolCount: count (100) is larger than "
-                           "THREAD_POOL_MAX_THREAD_COUNT (64)"));
-    }
-    EXPECT_ASSERTION(ThreadPoolSetThreadPoolCount(THREAD_POOL_SOCKET, 3), "!s_threadPoolCountSpecified[pool]");
+    EXPECT_ASSERTION(SetCountTwice(), "!s_threadPoolCountSpecified[pool]");
     EXPECT_ASSERTION(ThreadPoolSetThreadPoolCount(THREAD_POOL_FILE, 0), "count");
     EXPECT_ASSERTION(ThreadSetPriority(nullptr, 6), "No valid case for switch variable 'priority'");
     EXPECT_CHILD_SUCCEEDS({
+        CLogCapture log;
+        ThreadPoolSetThreadPoolCount(THREAD_POOL_SOCKET, 100);
+        CHILD_CHECK(Logged(log.Take(),
+                           "Error:ThreadPoolSetThreadPoolCount: count (100) is larger than "
+                           "THREAD_POOL_MAX_THREAD_COUNT (64)"));
         CHILD_CHECK(ThreadPoolGetThreadCount(THREAD_POOL_SOCKET) == 64);
         PlatformShutdown();
     });
