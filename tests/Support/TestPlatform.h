@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <random>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,6 +28,18 @@ inline void TestPlatformStartup() {
     ExeWorkerProcStartup();
     ExePlatformStartup();
     ExeFileStartup();
+}
+
+// The wide form of an ASCII text (paths of tests).
+inline std::u16string TestWide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// Bytes of a fixed pseudo-random sequence.
+inline std::vector<uint8_t> TestRandomBytes(size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& byte : bytes)
+        byte = static_cast<uint8_t>(random());
+    return bytes;
 }
 
 // A test with a temporary data home and the platform started. Its death

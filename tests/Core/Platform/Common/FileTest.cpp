@@ -14,8 +14,6 @@
 
 namespace {
 
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
 class PlatformFileTest : public TestPlatformFixture {
 protected:
     void TearDown() override {
@@ -42,10 +40,10 @@ TEST_F(PlatformFileTest, OneObjectPerPathWhateverTheLetterCase) {
     CPlatformFile* first = nullptr;
     CPlatformFile* second = nullptr;
     unsigned error = 99;
-    ASSERT_TRUE(FileOpen(Wide(PathOf("Config.txt")).c_str(), FILE_OPEN_READ, FILE_OPEN_MODE_OPEN_EXISTING, &first,
+    ASSERT_TRUE(FileOpen(TestWide(PathOf("Config.txt")).c_str(), FILE_OPEN_READ, FILE_OPEN_MODE_OPEN_EXISTING, &first,
                          &error));
     EXPECT_EQ(error, FILE_ERROR_NONE);
-    ASSERT_TRUE(FileOpen(Wide(PathOf("CONFIG.TXT")).c_str(), FILE_OPEN_READ, FILE_OPEN_MODE_OPEN_EXISTING, &second,
+    ASSERT_TRUE(FileOpen(TestWide(PathOf("CONFIG.TXT")).c_str(), FILE_OPEN_READ, FILE_OPEN_MODE_OPEN_EXISTING, &second,
                          nullptr));
     EXPECT_EQ(first, second);
     EXPECT_EQ(first->GetWriteOpenError(), 0u);
@@ -78,7 +76,7 @@ TEST_F(PlatformFileTest, LockWaitsForTheLoad) {
         return 0;
     });
     CPlatformFile* file = nullptr;
-    ASSERT_TRUE(FileOpen(Wide(PathOf("slow.txt")).c_str(), FILE_OPEN_READ, FILE_OPEN_MODE_OPEN_EXISTING, &file,
+    ASSERT_TRUE(FileOpen(TestWide(PathOf("slow.txt")).c_str(), FILE_OPEN_READ, FILE_OPEN_MODE_OPEN_EXISTING, &file,
                          nullptr));
     EXPECT_FALSE(file->IsLoaded());
     std::atomic<bool> locked{false};
@@ -100,7 +98,7 @@ TEST_F(PlatformFileTest, LockWaitsForTheLoad) {
 TEST_F(PlatformFileTest, WriteAllReplacesTheContentAndCutsTheFile) {
     WriteFile("data.bin", "a much longer old content");
     CPlatformFile* file = nullptr;
-    ASSERT_TRUE(FileOpen(Wide(PathOf("data.bin")).c_str(), FILE_OPEN_WRITE, FILE_OPEN_MODE_OPEN_ALWAYS, &file,
+    ASSERT_TRUE(FileOpen(TestWide(PathOf("data.bin")).c_str(), FILE_OPEN_WRITE, FILE_OPEN_MODE_OPEN_ALWAYS, &file,
                          nullptr));
     EXPECT_EQ(file->GetInitialSize(), 25u);
     file->WriteAll(3, "new");
@@ -118,7 +116,7 @@ TEST_F(PlatformFileTest, WriteAllReplacesTheContentAndCutsTheFile) {
     file->Release();
 
     // A path that did not exist is created for writing.
-    ASSERT_TRUE(FileOpen(Wide(PathOf("fresh.bin")).c_str(), FILE_OPEN_WRITE, FILE_OPEN_MODE_OPEN_ALWAYS, &file,
+    ASSERT_TRUE(FileOpen(TestWide(PathOf("fresh.bin")).c_str(), FILE_OPEN_WRITE, FILE_OPEN_MODE_OPEN_ALWAYS, &file,
                          nullptr));
     file->WriteAll(4, "four");
     file->Unlock(file->Lock(nullptr));
@@ -128,7 +126,7 @@ TEST_F(PlatformFileTest, WriteAllReplacesTheContentAndCutsTheFile) {
 
 TEST_F(PlatformFileTest, AFileHeldReadOnlyElsewhereOpensReadOnly) {
     WriteFile("shared.txt", "xyz");
-    const std::u16string path = Wide(PathOf("shared.txt"));
+    const std::u16string path = TestWide(PathOf("shared.txt"));
     // Another holder that lets others read but not write.
     IFileAsync* other = FileOpenAsync(path.c_str(), FILE_OPEN_READ, FILE_OPEN_MODE_OPEN_EXISTING, nullptr, nullptr);
     ASSERT_NE(other, nullptr);
@@ -148,7 +146,7 @@ TEST_F(PlatformFileTest, AFileHeldReadOnlyElsewhereOpensReadOnly) {
     // Without another holder a write open succeeds; a missing file does not.
     ASSERT_TRUE(FileOpen(path.c_str(), FILE_OPEN_WRITE, FILE_OPEN_MODE_OPEN_EXISTING, &writer, &error));
     writer->Release();
-    EXPECT_FALSE(FileOpen(Wide(PathOf("none.txt")).c_str(), FILE_OPEN_SHARED_READ, FILE_OPEN_MODE_OPEN_EXISTING,
+    EXPECT_FALSE(FileOpen(TestWide(PathOf("none.txt")).c_str(), FILE_OPEN_SHARED_READ, FILE_OPEN_MODE_OPEN_EXISTING,
                           &writer, &error));
     EXPECT_EQ(error, static_cast<unsigned>(FILE_ERROR_NOT_FOUND));
 }

@@ -18,16 +18,6 @@ namespace {
 
 constexpr uint32_t MIB = 1u << 20;
 
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
-std::vector<uint8_t> RandomBytes(size_t count, unsigned seed) {
-    std::mt19937 random(seed);
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t& byte : bytes)
-        byte = static_cast<uint8_t>(random());
-    return bytes;
-}
-
 class ChunkedStoreTest : public TestPlatformFixture {
 protected:
     void SetUp() override {
@@ -39,7 +29,7 @@ protected:
         TestPlatformFixture::TearDown();
     }
     IFileAsync* Open(uint64_t* size = nullptr, unsigned* error = nullptr) {
-        return FileOpenAsyncChunked(Wide(m_base).c_str(), MIB, 100, error, size);
+        return FileOpenAsyncChunked(TestWide(m_base).c_str(), MIB, 100, error, size);
     }
     std::string Chunk(unsigned index) const {
         return m_base + "/" + std::to_string(index / 100) + "-1-100/" + std::to_string(index) + ".dat";
@@ -59,7 +49,7 @@ TEST_F(ChunkedStoreTest, WritesSplitAcrossChunkFilesAndReadBack) {
     EXPECT_TRUE(std::filesystem::exists(m_base + "/Lock.dat"));
 
     // 3 MiB at 0.5 MiB: pieces of 0.5, 1, 1 and 0.5 MiB in chunks 0 to 3.
-    const std::vector<uint8_t> data = RandomBytes(3 * MIB, 3);
+    const std::vector<uint8_t> data = TestRandomBytes(3 * MIB, 3);
     CTestFileNotify notify;
     uint32_t writeId = 0;
     store->WriteAsync(MIB / 2, 3 * MIB, data.data(), &notify, &writeId);
@@ -99,7 +89,7 @@ TEST_F(ChunkedStoreTest, WritesSplitAcrossChunkFilesAndReadBack) {
 TEST_F(ChunkedStoreTest, AWriteThatEndsOnABoundaryCreatesTheNextChunkEmpty) {
     IFileAsync* store = Open();
     ASSERT_NE(store, nullptr);
-    const std::vector<uint8_t> data = RandomBytes(MIB, 4);
+    const std::vector<uint8_t> data = TestRandomBytes(MIB, 4);
     store->Write(0, MIB, data.data());
     EXPECT_EQ(std::filesystem::file_size(Chunk(1)), 0u);
     store->Close();

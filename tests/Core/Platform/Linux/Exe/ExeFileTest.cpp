@@ -25,16 +25,6 @@
 
 namespace {
 
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
-std::vector<uint8_t> RandomBytes(size_t count, unsigned seed) {
-    std::mt19937 random(seed);
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t& byte : bytes)
-        byte = static_cast<uint8_t>(random());
-    return bytes;
-}
-
 void WriteFile(const std::string& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary);
     out << content;
@@ -49,7 +39,7 @@ protected:
     std::string PathOf(const std::string& name) const { return m_root + "/" + name; }
     IFileAsync* Open(const std::string& name, unsigned flags, unsigned mode, unsigned* error = nullptr,
                      uint64_t* size = nullptr) {
-        return FileOpenAsync(Wide(PathOf(name)).c_str(), flags, mode, error, size);
+        return FileOpenAsync(TestWide(PathOf(name)).c_str(), flags, mode, error, size);
     }
 };
 
@@ -60,7 +50,7 @@ using FileAsyncDeathTest = FileAsyncTest;
 TEST_F(FileAsyncTest, LargeWritesThenASequencePointCompleteInOrderAndReadBackEqual) {
     constexpr uint32_t PIECE = 3u << 20;  // not a multiple of the 4 MiB split size
     constexpr unsigned PIECES = 6;
-    const std::vector<uint8_t> data = RandomBytes(size_t{PIECE} * PIECES, 7);
+    const std::vector<uint8_t> data = TestRandomBytes(size_t{PIECE} * PIECES, 7);
 
     unsigned error = 99;
     IFileAsync* file = Open("big.dat", FILE_OPEN_WRITE, FILE_OPEN_MODE_CREATE_ALWAYS, &error);
@@ -191,7 +181,7 @@ TEST_F(FileAsyncTest, OpenErrorsAndShareModes) {
     };
     for (const Case& c : cases) {
         unsigned error = 0;
-        IFileAsync* file = FileOpenAsync(Wide(c.path).c_str(), c.flags, c.mode, &error, nullptr);
+        IFileAsync* file = FileOpenAsync(TestWide(c.path).c_str(), c.flags, c.mode, &error, nullptr);
         EXPECT_EQ(file, nullptr) << c.path;
         EXPECT_EQ(error, c.error) << c.path;
     }
@@ -226,7 +216,7 @@ TEST_F(FileAsyncTest, OpenErrorsAndShareModes) {
 
 TEST_F(FileAsyncDeathTest, SynchronousTransfersOnTheOnlyFileThreadDoNotDeadlock) {
     WriteFile(PathOf("s.dat"), std::string(64, 'q'));
-    const std::u16string path = Wide(PathOf("s.dat"));
+    const std::u16string path = TestWide(PathOf("s.dat"));
     EXPECT_CHILD_SUCCEEDS({
         ThreadPoolSetThreadPoolCount(THREAD_POOL_FILE, 1);
         IFileAsync* file = FileOpenAsync(path.c_str(), FILE_OPEN_WRITE, FILE_OPEN_MODE_OPEN_EXISTING, nullptr, nullptr);
