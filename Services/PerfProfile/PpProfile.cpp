@@ -9,9 +9,12 @@
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Atomic.h"
+#include "Core/Platform/Common/File.h"
+#include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/Path.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Common/Thread.h"
@@ -277,6 +280,25 @@ private:
     uint32_t m_count = 0;
 };
 
+// Makes the file's folder, writes the bytes as the whole file and waits
+// until they are on disk.
+bool WriteWholeFile(const char16_t* path, const uint8_t* data, size_t bytes) {
+    if (bytes > 0xFFFFFFFF)
+        return false;
+    char16_t folder[PATH_CHARS];
+    PathGetDirectory(folder, path, PATH_CHARS);
+    if (folder[0])
+        FileCreateDirectoryTree(folder, false);
+    CPlatformFile* file = nullptr;
+    if (!FileOpen(path, FILE_OPEN_WRITE, FILE_OPEN_MODE_CREATE_ALWAYS, &file, nullptr))
+        return false;
+    file->WriteAll(static_cast<uint32_t>(bytes), data);
+    uint32_t written = 0;
+    file->Unlock(file->Lock(&written));
+    file->Release();
+    return written == bytes;
+}
+
 bool WriteProfile(Profiler& p, const char16_t* path, bool includeMemoryMap) {
     size_t capacity;
     {
@@ -339,7 +361,7 @@ bool WriteProfile(Profiler& p, const char16_t* path, bool includeMemoryMap) {
         out.Patch(countAt, heap.Count());
         out.EndChunk(chunk);
     }
-    return PpWriteFile(path, out.Data(), out.Size());
+    return WriteWholeFile(path, out.Data(), out.Size());
 }
 
 void CheckHitch(Profiler& p, uint32_t type, uint32_t sequence) {

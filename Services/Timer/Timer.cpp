@@ -7,6 +7,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Atomic.h"
+#include "Core/Platform/Common/File.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -178,6 +179,7 @@ void TimerCreate(ITimerCallback* callback, int32_t delayMs, CTimer** timer) {
             ThreadCreate(TimerThreadProc, nullptr, u"TimerThread", &thread);
             s_timerThread = thread;
             s_threadStarted = true;
+            PlatformAddExitCallback(TimerShutdown);
         }
         if (delayMs != TIMER_NEVER) {
             s_queue.Push(created, due);

@@ -74,6 +74,8 @@ void TimerCreate(ITimerCallback* callback, int32_t delayMs, CTimer** timer);
 void TimerWake();
 // Stops the timer thread; timers still scheduled are not called again, and
 // later deletions run on the deleting thread. No new thread starts after it.
+// The first timer registers it with the platform's exit callbacks.
 void TimerShutdown();
-// Registers the shutdown with the exit list.
+// Registers the shutdown with the exit list too, for a process that ends
+// without the platform shutdown; a second shutdown does nothing more.
 void TimerStartup();

@@ -22,10 +22,8 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Atomic.h"
-#include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
-#include "Core/Platform/Common/Path.h"
 #include "Core/Platform/Linux/Common/LnxFutex.h"
 
 namespace {
@@ -234,32 +232,4 @@ void PpGetProgram(char* path, unsigned pathChars, uint64_t* loadAddress) {
     if (length > 0)
         PpVisitMemoryMap(FindProgram, &search);
     *loadAddress = search.lowest == ~uint64_t{0} ? 0 : search.lowest;
-}
-
-bool PpWriteFile(const char16_t* path, const void* data, size_t bytes) {
-    char16_t folder[PATH_BYTES];
-    PathGetDirectory(folder, path, PATH_BYTES);
-    if (folder[0])
-        FileCreateDirectoryTree(folder, false);
-    char narrow[PATH_BYTES * 3];
-    StrConvertWideToUtf8(narrow, path, sizeof narrow);
-    for (char* p = narrow; *p; ++p) {
-        if (*p == '\\')
-            *p = '/';
-    }
-    const int fd = open(narrow, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const auto* bytesOut = static_cast<const unsigned char*>(data);
-    size_t written = 0;
-    while (written < bytes) {
-        const ssize_t put = write(fd, bytesOut + written, bytes - written);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            break;
-        written += static_cast<size_t>(put);
-    }
-    const bool closed = close(fd) == 0;
-    return written == bytes && closed;
 }

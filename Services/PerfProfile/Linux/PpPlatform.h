@@ -2,8 +2,8 @@
 // What the profiler needs of the system, which the platform layer does not
 // offer: interrupting another thread to walk its stack (a thread-directed
 // signal whose handler walks with libunwind), walking the caller's own
-// stack, the process's memory map (/proc/self/maps), the program's path and
-// load address, and writing a whole file.
+// stack, the process's memory map (/proc/self/maps), and the program's path
+// and load address.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +39,3 @@ bool PpVisitMemoryMap(PpRegionVisit visit, void* context);
 
 // The program's file and the address it is loaded at.
 void PpGetProgram(char* path, unsigned pathChars, uint64_t* loadAddress);
-
-// Writes the bytes as the whole file, making its folder first.
-bool PpWriteFile(const char16_t* path, const void* data, size_t bytes);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Core/Platform/Common/Platform.h"
 #include "Core/Platform/Common/Sync.h"
 #include "tests/Support/FakeClock.h"
 #include "tests/Support/LogCapture.h"
@@ -256,13 +257,14 @@ TEST_F(TimerTest, TheLastReleaseInsideItsOwnCallbackDeletesTheTimer) {
     EXPECT_EQ(callback.calls.load(), 1);
 }
 
-TEST(TimerShutdownTest, AfterShutdownDeletionRunsOnTheCaller) {
+TEST(TimerShutdownTest, ThePlatformShutdownStopsTheThreadAndDeletionRunsOnTheCaller) {
     EXPECT_CHILD_SUCCEEDS({
+        PlatformInit();
         CFakeClock clock(1000);
         CTestCallback early("early");
         CTimer* timer = nullptr;
         TimerCreate(&early, 50, &timer);
-        TimerShutdown();
+        PlatformShutdown();  // runs the timer service's exit callback
         CFakeClock::AdvanceMs(100);
         CTestCallback late("late");
         CTimer* lateTimer = nullptr;
