@@ -106,12 +106,25 @@ EvtQueueChunk* EvtQueue::ChunkForWrite(uint32_t totalBytes) {
 }
 
 bool EvtQueue::Post(unsigned id, uint32_t bytes, const void* data, uint32_t bytes2, const void* data2, bool source) {
+    return PostRecord(id, bytes, data, bytes2, data2, source ? SOURCE_ON : SOURCE_OFF);
+}
+
+bool EvtQueue::PostSimple(unsigned id, uint32_t bytes, const void* data) {
+    return PostRecord(id, bytes, data, 0, nullptr, SOURCE_FROM_QUEUE);
+}
+
+bool EvtQueue::PostPair(unsigned id, uint32_t bytes, const void* data, uint32_t bytes2, const void* data2) {
+    return PostRecord(id, bytes, data, bytes2, data2, SOURCE_FROM_QUEUE);
+}
+
+bool EvtQueue::PostRecord(unsigned id, uint32_t bytes, const void* data, uint32_t bytes2, const void* data2,
+                          SourceMode source) {
     ASSERT(!bytes || data);
     ASSERT(!bytes2 || data2);
     ASSERT(uint64_t{bytes} + bytes2 <= EVT_MAX_WORD);
     ASSERT(id < EVT_QUEUE_SOURCE_FLAG);
     EvtQueueHdr hdr = {};
-    hdr.id = static_cast<uint16_t>(id | (source ? EVT_QUEUE_SOURCE_FLAG : 0));
+    hdr.id = static_cast<uint16_t>(id | (source == SOURCE_ON ? EVT_QUEUE_SOURCE_FLAG : 0));
     hdr.bytes = bytes + bytes2;
     hdr.postTime = TimeGetPerfCounter();
     const uint32_t totalBytes = EVT_QUEUE_HEADER_BYTES + hdr.bytes;
@@ -119,6 +132,8 @@ bool EvtQueue::Post(unsigned id, uint32_t bytes, const void* data, uint32_t byte
     CCriticalSectionScope scope(m_lock);
     if (m_flags & EVT_QUEUE_CLOSED)
         return false;
+    if (source == SOURCE_FROM_QUEUE && (m_flags & EVT_QUEUE_SOURCE))
+        hdr.id |= EVT_QUEUE_SOURCE_FLAG;
     if (id == EVENT_QUIT)
         m_flags |= EVT_QUEUE_CLOSED;
     EvtQueueChunk* chunk = ChunkForWrite(totalBytes);
@@ -131,19 +146,6 @@ bool EvtQueue::Post(unsigned id, uint32_t bytes, const void* data, uint32_t byte
         memcpy(at + bytes, data2, bytes2);
     chunk->term = AlignUp4(chunk->term + totalBytes);
     return true;
-}
-
-bool EvtQueue::PostSimple(unsigned id, uint32_t bytes, const void* data) {
-    return PostPair(id, bytes, data, 0, nullptr);
-}
-
-bool EvtQueue::PostPair(unsigned id, uint32_t bytes, const void* data, uint32_t bytes2, const void* data2) {
-    bool source;
-    {
-        CCriticalSectionScope scope(m_lock);
-        source = m_flags & EVT_QUEUE_SOURCE;
-    }
-    return Post(id, bytes, data, bytes2, data2, source);
 }
 
 bool EvtQueue::PostNetEvent(uint32_t subType, uint32_t connection, unsigned count, const uint32_t* sizes,
@@ -198,6 +200,7 @@ void EvtQueue::Take(EvtQueueReader* reader) {
         m_freeCount = 1;
     }
     reader->m_queue = this;
+    reader->m_takeTime = TimeGetPerfCounter();
     m_readers.InsertTail(reader);
     if (m_chunks.Head())
         reader->m_chunks.LinkRange(&m_chunks, nullptr, nullptr, LIST_LINK_BEFORE, nullptr);
@@ -251,8 +254,9 @@ const void* EvtQueueReader::Next(unsigned* id, uint32_t* ageMs, uint32_t* bytes,
             *isSource = hdr.id & EVT_QUEUE_SOURCE_FLAG;
         if (bytes)
             *bytes = hdr.bytes;
+        // Ages count to the take: one clock read serves the whole take.
         if (ageMs)
-            *ageMs = TimePerfCounterToMs(TimeGetPerfCounter() - hdr.postTime);
+            *ageMs = TimePerfCounterToMs(m_takeTime > hdr.postTime ? m_takeTime - hdr.postTime : 0);
         return data;
     }
     return nullptr;

@@ -55,6 +55,9 @@ public:
 private:
     friend class EvtQueueReader;
 
+    enum SourceMode { SOURCE_OFF, SOURCE_ON, SOURCE_FROM_QUEUE };
+    bool PostRecord(unsigned id, uint32_t bytes, const void* data, uint32_t bytes2, const void* data2,
+                    SourceMode source);
     EvtQueueChunk* ChunkForWrite(uint32_t totalBytes);
     void GiveBack(EvtQueueChunk* chunk);
 
@@ -74,8 +77,8 @@ public:
     EvtQueueReader(const EvtQueueReader&) = delete;
     EvtQueueReader& operator=(const EvtQueueReader&) = delete;
 
-    // The next payload, or null when the take is used up. The pointer stays
-    // valid until the next call.
+    // The next payload, or null when the take is used up; its age is the time
+    // from its post to the take. The pointer stays valid until the next call.
     const void* Next(unsigned* id, uint32_t* ageMs, uint32_t* bytes, bool* isSource);
     // Gives what is left back to the front of the queue and detaches.
     void End();
@@ -92,5 +95,6 @@ private:
 
     TLink<EvtQueueReader> m_link;  // first: the queue's reader list finds it at offset 0
     EvtQueue* m_queue = nullptr;
+    int64_t m_takeTime = 0;  // performance-counter ticks
     TList<EvtQueueChunk> m_chunks;
 };
