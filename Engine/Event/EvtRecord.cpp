@@ -5,7 +5,6 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
-#include "Core/Platform/Common/FileStream.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -86,7 +85,7 @@ bool EvtRecorder::OpenFile(const char16_t* name) {
         StrCopy(m_path, name, PATH_MAX_CHARS);
     }
     unsigned error = 0;
-    m_file = FileStreamCreate(m_path, &error);
+    m_file = FileOpenAsync(m_path, FILE_OPEN_WRITE, FILE_OPEN_MODE_CREATE_ALWAYS, &error, nullptr);
     m_position = 0;
     if (!m_file)
         LogPrintf(LOG_ERROR, u"EvtRec: unable to open '%S' (%u)", m_path, error);
@@ -159,24 +158,35 @@ void EvtRecorder::Flush() {
     // over from just behind it.
     if (m_position + m_buffered >= EVT_RECORD_FILE_WRAP_BYTES)
         m_position = EVT_RECORD_HEADER_BYTES;
-    if (m_position == 0) {
-        uint8_t header[EVT_RECORD_HEADER_BYTES];
-        PutU32(header, EVT_RECORD_MAGIC);
-        PutU32(header + 4, __atomic_load_n(&s_buildId, __ATOMIC_ACQUIRE));
-        FileStreamWriteAt(m_file, 0, header, sizeof header);
-        m_position = EVT_RECORD_HEADER_BYTES;
+    const uint32_t headerBytes = m_position == 0 ? EVT_RECORD_HEADER_BYTES : 0;
+    const uint32_t bytes = headerBytes + m_buffered;
+    const uint32_t bufferBytes = RoundUp(bytes > EVT_RECORD_FLUSH_CHUNK_SIZE ? bytes : EVT_RECORD_FLUSH_CHUNK_SIZE,
+                                         BLOCK_ROUND);
+    auto* buffer = static_cast<uint8_t*>(
+        MemAlloc(1, bufferBytes, 0, false, __FILE__, __LINE__, MemCategoryGetEvent()));
+    if (headerBytes) {
+        PutU32(buffer, EVT_RECORD_MAGIC);
+        PutU32(buffer + 4, __atomic_load_n(&s_buildId, __ATOMIC_ACQUIRE));
     }
-    bool ok = true;
-    uint64_t at = m_position;
+    uint32_t at = headerBytes;
     for (EvtRecordBlock* block = m_blocks.Head(); block; block = m_blocks.Next(block)) {
-        if (block->used)
-            ok = FileStreamWriteAt(m_file, at, block->Data(), block->used) && ok;
+        memcpy(buffer + at, block->Data(), block->used);
         at += block->used;
     }
-    if (!ok)
-        LogPrintf(LOG_ERROR, u"EvtRec: unable to write '%S'", m_path);
-    m_position = at;
+    ++m_writesInFlight;
+    m_file->WriteAsync(m_position, bytes, buffer, &m_notify, nullptr);
+    m_position += bytes;
     ResetBlocks();
+}
+
+void EvtRecorder::CWriteNotify::OnWriteComplete(IFileAsync* file, uint32_t ioId, uint64_t offset, uint64_t length,
+                                                const void* buffer) {
+    (void)file;
+    (void)ioId;
+    (void)offset;
+    (void)length;
+    MemFree(const_cast<void*>(buffer), __FILE__, __LINE__);
+    --m_recorder->m_writesInFlight;
 }
 
 void EvtRecorder::FlushToStream(IEvtRecordStream* stream) {
@@ -194,6 +204,8 @@ void EvtRecorder::FinalFlush() {
     if (!m_file)
         return;
     Flush();
-    FileStreamClose(m_file);
+    m_file->WaitAll();
+    ASSERT(!m_writesInFlight);
+    m_file->Close();
     m_file = nullptr;
 }

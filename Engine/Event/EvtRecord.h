@@ -7,12 +7,13 @@
 // each event follows as {u8 id (| 0x80 when live), u32 payload size only for
 // ids of variable size, payload}, byte-aligned and little-endian.
 
+#include <atomic>
 #include <cstdint>
 
 #include "Core/Collections/List.h"
+#include "Core/Platform/Common/FileAsync.h"
 
 struct EvtContext;
-class CFileStream;
 
 constexpr uint32_t EVT_RECORD_MAGIC = 0x65767472;  // "rtve"
 constexpr uint8_t EVT_RECORD_ID_LIVE = 0x80;
@@ -57,24 +58,40 @@ public:
     void SetMaxBuffer(uint32_t bytes) { m_maxBuffer = bytes; }
 
     void Record(unsigned id, bool live, uint32_t bytes, const void* data);
-    // Writes what is buffered to the file.
+    // Queues what is buffered as one asynchronous write to the file.
     void Flush();
     // Hands what is buffered to the stream.
     void FlushToStream(IEvtRecordStream* stream);
-    // The last flush; closes the file.
+    // The last flush: waits until no write is in flight and closes the file.
     void FinalFlush();
 
     uint32_t GetBufferedBytes() const { return m_buffered; }
     uint64_t GetWritePosition() const { return m_position; }
 
 private:
+    // Frees each write's buffer when the File pool has written it.
+    class CWriteNotify final : public IFileAsyncNotify {
+    public:
+        explicit CWriteNotify(EvtRecorder* recorder) : m_recorder(recorder) {}
+        void OnReadComplete(IFileAsync*, uint32_t, uint64_t, uint64_t, void*) override {}
+        void OnWriteComplete(IFileAsync* file, uint32_t ioId, uint64_t offset, uint64_t length,
+                             const void* buffer) override;
+        void OnFlushComplete(IFileAsync*, uint32_t, uint64_t) override {}
+        void OnSequence(IFileAsync*, uint32_t) override {}
+
+    private:
+        EvtRecorder* m_recorder;
+    };
+
     void Append(const void* data, uint32_t bytes);
     void ResetBlocks();
 
     TList<EvtRecordBlock> m_blocks;
     uint32_t m_buffered = 0;
-    CFileStream* m_file = nullptr;
+    IFileAsync* m_file = nullptr;
     uint64_t m_position = 0;
+    std::atomic<uint32_t> m_writesInFlight{0};
+    CWriteNotify m_notify{this};
     uint32_t m_maxBuffer = EVT_RECORD_FILE_MAX_BUFFER;
     bool m_warned = false;
     char16_t m_path[260] = {};

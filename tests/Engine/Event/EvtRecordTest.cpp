@@ -11,6 +11,7 @@
 #include "Engine/Event/EvtQueue.h"
 #include "tests/Engine/Event/EvtTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestTempFolder.h"
 
 namespace {
@@ -65,6 +66,7 @@ struct KeyEvent {
 class EvtRecordTest : public testing::Test {
 protected:
     void SetUp() override {
+        TestPlatformStartup();
         EvtTestStartup();
         EvtRecordSetBuildId(62094);
     }
@@ -141,7 +143,7 @@ TEST_F(EvtRecordTest, AnUnopenableFileIsReportedAndNothingIsRecorded) {
     EXPECT_FALSE(recorder.OpenFile(u"/nonexistent-folder-of-the-test/x.rec"));
     const std::vector<std::string> lines = CLogCapture::Take();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "Error:EvtRec: unable to open '/nonexistent-folder-of-the-test/x.rec' (2)");
+    EXPECT_EQ(lines[0], "Error:EvtRec: unable to open '/nonexistent-folder-of-the-test/x.rec' (3)");
 }
 
 TEST_F(EvtRecordTest, EventsPastTheBufferLimitAreDroppedWithAnError) {
