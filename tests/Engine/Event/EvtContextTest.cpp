@@ -362,6 +362,28 @@ TEST_F(EvtContextTest, BreadcrumbsAreSeparatedByTildesOnly) {
     EXPECT_EQ(std::u16string(EvtGetEventsString()), u"Map(a>b)~plain~x~n=5>");
 }
 
+TEST_F(EvtContextTest, TheInputLayerPumpsInteractiveFramesAndSeesEveryEventFirst) {
+    static const EvtInputProcs procs = {
+        [](EvtContext*) { Trace("pump"); },
+        [](EvtContext*, unsigned id, uint32_t, const void*) { Trace("mirror" + std::to_string(id)); },
+    };
+    EvtSetInputProcs(&procs);
+    EvtRegisterHandler(EVENT_KEY_DOWN, &Named<'k'>, 0);
+    s_trace.clear();
+    Post(EVENT_KEY_DOWN);
+    Frame();
+    // Not interactive: no pump, but the mirror sees events 1, 25 and 2.
+    EXPECT_EQ(s_trace, std::vector<std::string>({"mirror1", "mirror25", "k25", "mirror2"}));
+
+    EvtContext* interactive = EvtContextCreate(EVT_CONTEXT_INTERACTIVE, 0, nullptr, 0, nullptr, nullptr, nullptr);
+    s_trace.clear();
+    EvtTestRunFrame(interactive);
+    EXPECT_EQ(s_trace, std::vector<std::string>({"pump", "mirror5"}));
+    EvtSetInputProcs(nullptr);
+    PropContextDestroy(EvtContextGetPropContext(interactive));
+    PropContextSet(EvtContextGetPropContext(m_context));
+}
+
 TEST_F(EvtContextTest, DispatchAllocatesNothing) {
     if (!TestMallocCountAvailable())
         GTEST_SKIP() << "the sanitizer owns the heap functions";

@@ -1,0 +1,59 @@
+#include "Services/TimeEvent/TimeEvent.h"
+
+#include <gtest/gtest.h>
+
+#include "Core/Common/Prop.h"
+#include "tests/Support/TestAssertion.h"
+
+namespace {
+
+class TimeEventTest : public TestDataHome {
+protected:
+    static void SetUpTestSuite() {
+        static bool started = false;
+        if (!started) {
+            TimeEventStartup();
+            started = true;
+        }
+    }
+    void SetUp() override {
+        TestDataHome::SetUp();
+        m_context = PropContextCreate(0);
+        PropContextSet(m_context);
+    }
+    void TearDown() override {
+        PropContextSet(nullptr);
+        PropContextDestroy(m_context);
+        TestDataHome::TearDown();
+    }
+    PropContext* m_context = nullptr;
+};
+
+using TimeEventDeathTest = TimeEventTest;
+
+TEST_F(TimeEventTest, UpdatesTakeEffectOnlyOnceTheRealTimeIsSet) {
+    EXPECT_EQ(TimeEventUpdate(TIME_FILETIME_2001, 500), 0u);
+    EXPECT_EQ(TimeEventGetRealTime(), 0u);
+    TimeEventSetRealTime(TIME_FILETIME_2001, 1000);
+    EXPECT_EQ(TimeEventUpdate(TIME_FILETIME_2001 + 10000, 1001), 1001u);
+    EXPECT_EQ(TimeEventGetRealTime(), TIME_FILETIME_2001 + 10000);
+    EXPECT_EQ(TimeEventGetTimeMs(), 1001u);
+    // Each thread's context is its own.
+    PropContext* other = PropContextCreate(0);
+    PropContextSet(other);
+    EXPECT_EQ(TimeEventGetTimeMs(), 0u);
+    PropContextSet(m_context);
+    PropContextDestroy(other);
+}
+
+TEST_F(TimeEventDeathTest, TheRealTimeIsSetOnceAndNeverToZero) {
+    EXPECT_ASSERTION(TimeEventSetRealTime(0, 5), "realTime");
+    EXPECT_ASSERTION(
+        {
+            TimeEventSetRealTime(TIME_FILETIME_2001, 5);
+            TimeEventSetRealTime(TIME_FILETIME_2001, 6);
+        },
+        "!context->realTime");
+}
+
+}  // namespace
