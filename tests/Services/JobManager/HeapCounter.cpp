@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstddef>
 
+#include "Core/Platform/Linux/Common/LnxFutex.h"
+
 extern "C" {
 void* __real_malloc(size_t bytes);
 void* __real_calloc(size_t count, size_t bytes);
@@ -14,10 +16,19 @@ namespace {
 
 std::atomic<bool> s_counting{false};
 std::atomic<uint64_t> s_count{0};
+uint64_t s_threads[HEAP_COUNTER_THREADS];
+unsigned s_threadCount = 0;
 
 void Count() {
-    if (s_counting.load(std::memory_order_relaxed))
-        s_count.fetch_add(1, std::memory_order_relaxed);
+    if (!s_counting.load(std::memory_order_acquire))
+        return;
+    const uint64_t self = LnxFutex::CurrentThreadId();
+    for (unsigned i = 0; i < s_threadCount; ++i) {
+        if (s_threads[i] == self) {
+            s_count.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -41,9 +52,12 @@ int __wrap_posix_memalign(void** out, size_t alignment, size_t bytes) {
 }
 }
 
-void HeapCounterStart() {
+void HeapCounterStart(const uint64_t* threadIds, unsigned count) {
+    s_threadCount = count < HEAP_COUNTER_THREADS ? count : HEAP_COUNTER_THREADS;
+    for (unsigned i = 0; i < s_threadCount; ++i)
+        s_threads[i] = threadIds[i];
     s_count.store(0);
-    s_counting.store(true);
+    s_counting.store(true, std::memory_order_release);
 }
 
 uint64_t HeapCounterStop() {

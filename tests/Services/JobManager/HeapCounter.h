@@ -1,9 +1,14 @@
 #pragma once
-// Counts the program's heap allocations while counting is switched on (the
-// test program is linked with the heap's entry points wrapped).
+// Counts the heap allocations that given threads make while counting is
+// switched on (the test program is linked with the heap's entry points
+// wrapped). Other threads of the process - the platform's pools, timers -
+// go uncounted.
 
 #include <cstdint>
 
-void HeapCounterStart();
+constexpr unsigned HEAP_COUNTER_THREADS = 64;
+
+// threadIds: kernel thread ids (ThreadGetCurrentId) of the threads to watch.
+void HeapCounterStart(const uint64_t* threadIds, unsigned count);
 // Stops counting; the allocations since HeapCounterStart.
 uint64_t HeapCounterStop();

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/PlatformInfo.h"
+#include "Core/Platform/Common/Thread.h"
 #include "tests/Services/JobManager/HeapCounter.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestPlatform.h"
@@ -200,12 +204,26 @@ TEST_P(JobManagerTest, SortMatchesTheStandardSortWithoutHeapTrafficOnceWarm) {
     ParallelSort(&values, &scratch, 64);  // warm-up
     EXPECT_EQ(values, expected);
 
+    // This thread and the workers: what the sort runs on.
+    std::vector<uint64_t> threads{ThreadGetCurrentId()};
+    {
+        CCriticalSectionScope scope(ThreadListGetLock());
+        for (CThread* thread = ThreadListGet().Head(); thread; thread = ThreadListGet().Next(thread)) {
+            if (StrCmp(thread->GetName(), u"JobWorker_", 10) == 0)
+                threads.push_back(thread->GetThreadId());
+        }
+    }
+    ASSERT_EQ(threads.size(), GetParam().threads + 1);
+
     values = input;
     const JmRecordCounts before = JmGetRecordCounts();
-    HeapCounterStart();
+    HeapCounterStart(threads.data(), static_cast<unsigned>(threads.size()));
     ParallelSort(&values, &scratch, 64);
     const uint64_t allocations = HeapCounterStop();
     EXPECT_EQ(allocations, 0u);
+    HeapCounterStart(threads.data(), 1);  // the counter itself sees this thread's blocks
+    MEM_FREE(MEM_ALLOC(64, MemCategoryGetJobs()));
+    EXPECT_EQ(HeapCounterStop(), 1u);
     const JmRecordCounts after = JmGetRecordCounts();
     EXPECT_EQ(after.jobs, before.jobs);
     EXPECT_EQ(after.groups, before.groups);
