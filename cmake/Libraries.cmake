@@ -28,6 +28,12 @@ target_link_libraries(svc_general PUBLIC PkgConfig::SDL2)
 pkg_check_modules(PP_UNWIND REQUIRED IMPORTED_TARGET libunwind)
 target_link_libraries(svc_general PUBLIC PkgConfig::PP_UNWIND)
 
+# pugixml and RapidJSON are only the XML and JSON benchmarks' baselines.
+if(TARGET svc_general_bench)
+  find_package(pugixml REQUIRED)
+  target_link_libraries(svc_general_bench PRIVATE pugixml::pugixml)
+endif()
+
 # Asset streaming and the data archive: archive container, file layer and file
 # ids, compression, checksums, asset loading, downloads, pack files.
 vl_library(svc_asset

@@ -13,8 +13,9 @@ PACKAGES=(
   libstb-dev libsdl2-dev libpng-dev libunwind-dev
   # test peers and oracles
   libssl-dev zlib1g-dev
-  # benchmark baselines (the job manager is measured against oneTBB)
-  libtbb-dev
+  # benchmark baselines: oneTBB for the job manager, pugixml and RapidJSON
+  # for the XML and JSON readers
+  libtbb-dev libpugixml-dev rapidjson-dev
 )
 
 missing=()

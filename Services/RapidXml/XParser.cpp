@@ -16,7 +16,7 @@ thread_local CXmlDocRecord* t_parsingDoc = nullptr;
 
 void* XParserRapidAlloc(std::size_t bytes) {
     ASSERT(t_parsingDoc);
-    return t_parsingDoc->Alloc(bytes, false, 16);
+    return t_parsingDoc->RawAlloc(bytes);
 }
 
 // The blocks belong to the document pool, which frees them all at once.
@@ -150,9 +150,7 @@ void CXmlDocRecord::ClearPool() {
     } else {
         m_end = nullptr;
     }
-    m_side = nullptr;
-    m_sideCapacity = 0;
-    m_sideCount = 0;
+    m_rawBlocks.Clear();
 }
 
 void* CXmlDocRecord::Alloc(size_t bytes, bool zeroFill, unsigned alignment) {
@@ -186,46 +184,41 @@ void* CXmlDocRecord::Alloc(size_t bytes, bool zeroFill, unsigned alignment) {
 
 // ---- Side table: item -> interface object ----
 
-namespace {
-unsigned SideHash(const void* item) {
-    const uint64_t v = reinterpret_cast<uintptr_t>(item) >> 3;
-    return static_cast<unsigned>((v * 0x9E3779B97F4A7C15ull) >> 32);
-}
-}  // namespace
+static_assert(sizeof(XRxNode) >= 32 && sizeof(XRxAttr) >= 32, "one shadow slot per item");
 
-void* CXmlDocRecord::FindIface(const void* item) const {
-    if (!m_sideCount)
-        return nullptr;
-    const unsigned mask = m_sideCapacity - 1;
-    for (unsigned i = SideHash(item) & mask; m_side[i].item; i = (i + 1) & mask) {
-        if (m_side[i].item == item)
-            return m_side[i].iface;
+void* CXmlDocRecord::RawAlloc(size_t bytes) {
+    void* block = Alloc(bytes, false, 16);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block);
+    unsigned at = m_rawBlocks.Count();
+    while (at && m_rawBlocks[at - 1].start > start)
+        --at;
+    m_rawBlocks.InsertAt(at) = {start, start + bytes, nullptr};
+    return block;
+}
+
+void** CXmlDocRecord::ShadowSlot(const void* item, bool create) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(item);
+    unsigned low = 0;
+    unsigned high = m_rawBlocks.Count();
+    while (low < high) {
+        const unsigned mid = (low + high) / 2;
+        if (m_rawBlocks[mid].end <= address)
+            low = mid + 1;
+        else
+            high = mid;
     }
-    return nullptr;
-}
-
-void CXmlDocRecord::AddIface(const void* item, void* iface) {
-    if ((m_sideCount + 1) * 2 > m_sideCapacity) {
-        // The old table stays in the pool until the document is cleared.
-        const unsigned capacity = m_sideCapacity ? m_sideCapacity * 2 : 64;
-        auto* table = static_cast<SideEntry*>(Alloc(sizeof(SideEntry) * capacity, true, alignof(SideEntry)));
-        for (unsigned i = 0; i < m_sideCapacity; ++i) {
-            if (!m_side[i].item)
-                continue;
-            unsigned j = SideHash(m_side[i].item) & (capacity - 1);
-            while (table[j].item)
-                j = (j + 1) & (capacity - 1);
-            table[j] = m_side[i];
+    // Items come from rapidxml's blocks only.
+    ASSERT(low < m_rawBlocks.Count() && m_rawBlocks[low].start <= address);
+    RawBlock& block = m_rawBlocks[low];
+    if (!block.shadow) {
+        if (!create) {
+            m_noSlot = nullptr;
+            return &m_noSlot;
         }
-        m_side = table;
-        m_sideCapacity = capacity;
+        const size_t slots = ((block.end - block.start) >> SHADOW_SHIFT) + 1;
+        block.shadow = static_cast<void**>(Alloc(slots * sizeof(void*), true, alignof(void*)));
     }
-    const unsigned mask = m_sideCapacity - 1;
-    unsigned i = SideHash(item) & mask;
-    while (m_side[i].item)
-        i = (i + 1) & mask;
-    m_side[i] = {item, iface};
-    ++m_sideCount;
+    return &block.shadow[(address - block.start) >> SHADOW_SHIFT];
 }
 
 CXmlNodeIface* CXmlDocRecord::NodeIface(XRxNode* node) {
@@ -257,7 +250,8 @@ CXmlAttrIface* CXmlDocRecord::AttrIface(XRxAttr* attr) {
 
 CXmlNodeIface* CXmlDocRecord::NewElement(const char* name, unsigned nameLength, const char* value,
                                          unsigned valueLength) {
-    auto* node = new (Alloc(sizeof(XRxNode), false, alignof(XRxNode))) XRxNode(vlrx::rapidxml::node_element);
+    CParseScope scope(this);
+    XRxNode* node = allocate_node(vlrx::rapidxml::node_element);
     node->name(name ? name : "", name ? (nameLength == STR_ALL ? StrLen(name) : nameLength) : 0);
     if (value)
         node->value(value, valueLength == STR_ALL ? StrLen(value) : valueLength);
@@ -269,7 +263,8 @@ CXmlNodeIface* CXmlDocRecord::NewElement(const char* name, unsigned nameLength, 
 
 CXmlAttrIface* CXmlDocRecord::NewAttribute(const char* name, unsigned nameLength, const char* value,
                                            unsigned valueLength) {
-    auto* attr = new (Alloc(sizeof(XRxAttr), false, alignof(XRxAttr))) XRxAttr();
+    CParseScope scope(this);
+    XRxAttr* attr = allocate_attribute();
     attr->name(name ? name : "", name ? (nameLength == STR_ALL ? StrLen(name) : nameLength) : 0);
     if (value)
         attr->value(value, valueLength == STR_ALL ? StrLen(value) : valueLength);

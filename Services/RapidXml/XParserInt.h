@@ -13,7 +13,7 @@
 #include <new>
 
 #define RAPIDXML_STATIC_POOL_SIZE 16
-#define RAPIDXML_DYNAMIC_POOL_SIZE 4096
+#define RAPIDXML_DYNAMIC_POOL_SIZE 65536
 namespace vlrx {
 #include <rapidxml/rapidxml.hpp>
 }  // namespace vlrx
@@ -39,6 +39,8 @@ public:
     // The interface of an item of this document, made on first request.
     CXmlNodeIface* NodeIface(XRxNode* node);
     CXmlAttrIface* AttrIface(XRxAttr* attr);
+    // rapidxml's blocks, carved from the pool; they hold every element and attribute.
+    void* RawAlloc(size_t bytes);
     // A new element or attribute of the program's own (no source position).
     CXmlNodeIface* NewElement(const char* name, unsigned nameLength, const char* value, unsigned valueLength);
     CXmlAttrIface* NewAttribute(const char* name, unsigned nameLength, const char* value, unsigned valueLength);
@@ -56,13 +58,19 @@ private:
         PoolBlock* previous;
         uint8_t* position;
     };
-    struct SideEntry {
-        const void* item;
-        void* iface;
+    // Each of rapidxml's blocks has a shadow of interface pointers, one slot
+    // per 32 bytes of the block: every item is larger than that, so no two
+    // items share a slot. The shadow is made on first use.
+    struct RawBlock {
+        uintptr_t start;
+        uintptr_t end;
+        void** shadow;
     };
+    static constexpr unsigned SHADOW_SHIFT = 5;
 
-    void* FindIface(const void* item) const;
-    void AddIface(const void* item, void* iface);
+    void** ShadowSlot(const void* item, bool create);
+    void* FindIface(const void* item) { return *ShadowSlot(item, false); }
+    void AddIface(const void* item, void* iface) { *ShadowSlot(item, true) = iface; }
 
     PoolBlock* m_static;   // null when the caller's block cannot hold a header
     size_t m_staticBytes;
@@ -70,9 +78,8 @@ private:
     PoolBlock* m_current;  // the block allocations are carved from
     uint8_t* m_end;        // of the current block
 
-    SideEntry* m_side = nullptr;
-    unsigned m_sideCapacity = 0;
-    unsigned m_sideCount = 0;
+    TArray<RawBlock> m_rawBlocks;  // in address order
+    void* m_noSlot = nullptr;
 };
 
 // Interface objects: the item, the document and where the item started in the text.
