@@ -189,6 +189,9 @@ bool JsParser::ReadNumber(double* outValue, JsError* error) {
 bool JsParser::ParseString(const char** cursor, TString<char>* out, JsError* error) const {
     const char* p = *cursor + 1;  // after the opening quote
     out->Clear();
+    // Room for the text up to the closing quote (escapes only shorten it).
+    const char* quote = static_cast<const char*>(std::memchr(p, '"', Left(p)));
+    out->GrowFor(static_cast<unsigned>((quote ? quote : m_end) - p) + 1);
     out->Append("");
     for (;;) {
         // Runs of ordinary bytes are appended in one piece.
