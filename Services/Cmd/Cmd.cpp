@@ -4,6 +4,7 @@
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/Mem.h"
 
+#include <bit>
 #include <new>
 
 namespace {
@@ -405,51 +406,31 @@ const CmdEntry* CCmdParser::EntryById(uint32_t id) const {
     return nullptr;
 }
 
-uint32_t CCmdParser::GetFlag(const char16_t* name) const {
-    const CmdEntry* e = EntryByName(name);
-    return e ? e->value.flag : 0;
+namespace {
+
+// A getter does not convert: it reads the value word as the asked type.
+uint32_t Word(const CmdEntry* entry) { return entry ? entry->value.unsignedValue : 0; }
+const char16_t* Text(const CmdEntry* entry) {
+    return entry && TypeOf(*entry) == CMD_TYPE_STRING ? entry->value.string : EMPTY_STRING;
 }
-uint32_t CCmdParser::GetFlag(uint32_t id) const {
-    const CmdEntry* e = EntryById(id);
-    return e ? e->value.flag : 0;
-}
-float CCmdParser::GetFloat(const char16_t* name) const {
-    const CmdEntry* e = EntryByName(name);
-    return e ? e->value.number : 0.0f;
-}
-float CCmdParser::GetFloat(uint32_t id) const {
-    const CmdEntry* e = EntryById(id);
-    return e ? e->value.number : 0.0f;
-}
-int32_t CCmdParser::GetInt(const char16_t* name) const {
-    const CmdEntry* e = EntryByName(name);
-    return e ? e->value.integer : 0;
-}
-int32_t CCmdParser::GetInt(uint32_t id) const {
-    const CmdEntry* e = EntryById(id);
-    return e ? e->value.integer : 0;
-}
-const char16_t* CCmdParser::GetString(const char16_t* name) const {
-    const CmdEntry* e = EntryByName(name);
-    return e && TypeOf(*e) == CMD_TYPE_STRING ? e->value.string : EMPTY_STRING;
-}
-const char16_t* CCmdParser::GetString(uint32_t id) const {
-    const CmdEntry* e = EntryById(id);
-    return e && TypeOf(*e) == CMD_TYPE_STRING ? e->value.string : EMPTY_STRING;
-}
-uint32_t CCmdParser::GetUnsigned(const char16_t* name) const {
-    const CmdEntry* e = EntryByName(name);
-    return e ? e->value.unsignedValue : 0;
-}
-uint32_t CCmdParser::GetUnsigned(uint32_t id) const {
-    const CmdEntry* e = EntryById(id);
-    return e ? e->value.unsignedValue : 0;
-}
+
+}  // namespace
+
+uint32_t CCmdParser::GetFlag(const char16_t* name) const { return Word(EntryByName(name)); }
+uint32_t CCmdParser::GetFlag(uint32_t id) const { return Word(EntryById(id)); }
+float CCmdParser::GetFloat(const char16_t* name) const { return std::bit_cast<float>(Word(EntryByName(name))); }
+float CCmdParser::GetFloat(uint32_t id) const { return std::bit_cast<float>(Word(EntryById(id))); }
+int32_t CCmdParser::GetInt(const char16_t* name) const { return static_cast<int32_t>(Word(EntryByName(name))); }
+int32_t CCmdParser::GetInt(uint32_t id) const { return static_cast<int32_t>(Word(EntryById(id))); }
+const char16_t* CCmdParser::GetString(const char16_t* name) const { return Text(EntryByName(name)); }
+const char16_t* CCmdParser::GetString(uint32_t id) const { return Text(EntryById(id)); }
+uint32_t CCmdParser::GetUnsigned(const char16_t* name) const { return Word(EntryByName(name)); }
+uint32_t CCmdParser::GetUnsigned(uint32_t id) const { return Word(EntryById(id)); }
 uint32_t CCmdParser::WasGiven(const char16_t* name) const {
-    const CmdEntry* e = EntryByName(name);
-    return e ? e->given : 0;
+    const CmdEntry* entry = EntryByName(name);
+    return entry ? entry->given : 0;
 }
 uint32_t CCmdParser::WasGiven(uint32_t id) const {
-    const CmdEntry* e = EntryById(id);
-    return e ? e->given : 0;
+    const CmdEntry* entry = EntryById(id);
+    return entry ? entry->given : 0;
 }

@@ -119,3 +119,31 @@ bool JsDecodeValue(JsReader* reader, JsValue* outValue, JsError* error) {
     }
     return false;
 }
+
+bool JsEncodeValue(JsWriter* writer, const JsValue& value, JsError* error) {
+    switch (value.Type()) {
+        case JS_TYPE_NULL: return writer->WriteNull(error);
+        case JS_TYPE_BOOLEAN: return writer->WriteBool(value.GetBoolean(), error);
+        case JS_TYPE_NUMBER: return writer->WriteNumber(value.GetNumber(), error);
+        case JS_TYPE_STRING: return writer->WriteString(value.GetString().Str(), value.GetString().Length(), error);
+        case JS_TYPE_ARRAY:
+            if (!writer->BeginArray(error))
+                return false;
+            for (const JsValue& element : value.GetArray()) {
+                if (!JsEncodeValue(writer, element, error))
+                    return false;
+            }
+            return writer->End(error);
+        case JS_TYPE_OBJECT:
+            if (!writer->BeginObject(error))
+                return false;
+            // The dictionary's iteration is not const; it changes nothing.
+            for (const auto& member : const_cast<JsObject&>(value.GetObject())) {
+                if (!writer->WriteString(member.key.Str(), member.key.Length(), error) ||
+                    !JsEncodeValue(writer, member.value, error))
+                    return false;
+            }
+            return writer->End(error);
+    }
+    return false;
+}

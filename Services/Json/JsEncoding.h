@@ -6,6 +6,8 @@
 
 // Reads one complete value; on failure the value stays null.
 bool JsDecodeValue(JsReader* reader, JsValue* outValue, JsError* error);
+// Writes one complete value; object members in the dictionary's order.
+bool JsEncodeValue(JsWriter* writer, const JsValue& value, JsError* error);
 // Reads an object into the dictionary, which is emptied first; a repeated
 // key replaces the earlier value.
 bool JsReadObject(JsReader* reader, JsObject* outObject, JsError* error);

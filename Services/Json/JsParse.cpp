@@ -128,14 +128,18 @@ bool JsParser::BeginValue(JsType type, JsError* error) {
     return true;
 }
 
+void JsStateAfterValue(TArray<uint8_t>* state) {
+    uint8_t& top = state->Top();
+    if (top == JS_STATE_DOCUMENT)
+        state->Pop();
+    else if (top == JS_STATE_OBJECT_KEY)
+        top = JS_STATE_OBJECT_VALUE;
+    else if (top == JS_STATE_OBJECT_VALUE)
+        top = JS_STATE_OBJECT_KEY;
+}
+
 void JsParser::AfterValue() {
-    uint8_t& state = m_state.Top();
-    if (state == JS_STATE_DOCUMENT)
-        m_state.Pop();
-    else if (state == JS_STATE_OBJECT_KEY)
-        state = JS_STATE_OBJECT_VALUE;
-    else if (state == JS_STATE_OBJECT_VALUE)
-        state = JS_STATE_OBJECT_KEY;
+    JsStateAfterValue(&m_state);
     m_flags = 0;
 }
 

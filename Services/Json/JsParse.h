@@ -37,6 +37,10 @@ enum JsState : uint8_t {
     JS_STATE_ARRAY = 4,
 };
 
+// The state change after a complete value: the document is done, a key
+// is followed by its value and a value by the next key; arrays stay.
+void JsStateAfterValue(TArray<uint8_t>* state);
+
 class JsParser final : public JsReader {
 public:
     JsParser(const char* text, unsigned length);

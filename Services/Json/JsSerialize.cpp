@@ -22,13 +22,7 @@ bool JsSerializer::BeginValue(bool isString, JsError* error) {
 }
 
 void JsSerializer::AfterValue() {
-    uint8_t& state = m_state.Top();
-    if (state == JS_STATE_DOCUMENT)
-        m_state.Pop();
-    else if (state == JS_STATE_OBJECT_KEY)
-        state = JS_STATE_OBJECT_VALUE;
-    else if (state == JS_STATE_OBJECT_VALUE)
-        state = JS_STATE_OBJECT_KEY;
+    JsStateAfterValue(&m_state);
     m_flags = 0;
 }
 

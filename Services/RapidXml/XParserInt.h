@@ -82,58 +82,65 @@ private:
     void* m_noSlot = nullptr;
 };
 
-// Interface objects: the item, the document and where the item started in the text.
-class CXmlAttrIface final : public IXmlAttribute {
+// Interface objects: the item, the document and where the item started in
+// the text. What elements and attributes share is written once.
+template <class Iface, class Item>
+class TXmlItemIface : public Iface {
 public:
-    CXmlAttrIface(XRxAttr* item, CXmlDocRecord* doc, const char* position)
+    TXmlItemIface(Item* item, CXmlDocRecord* doc, const char* position)
         : m_item(item), m_doc(doc), m_position(position) {}
 
-    const char* Name() const override;
-    unsigned NameLength() const override;
-    const char* Value() const override;
-    int32_t ValueAsInt() const override;
-    uint32_t ValueAsUnsigned() const override;
-    int64_t ValueAsInt64() const override;
-    unsigned ValueLength() const override;
+    const char* Name() const override { return m_item->name(); }
+    unsigned NameLength() const override { return static_cast<unsigned>(m_item->name_size()); }
+    const char* Value() const override { return m_item->value(); }
+    int32_t ValueAsInt() const override { return StrToLong(m_item->value(), nullptr, 10); }
+    uint32_t ValueAsUnsigned() const override { return StrToUnsigned(m_item->value(), nullptr, 10); }
+    int64_t ValueAsInt64() const override { return StrToInt64(m_item->value(), nullptr, 10); }
+    unsigned ValueLength() const override { return static_cast<unsigned>(m_item->value_size()); }
+    int SourceOffset() const override {
+        if (!m_position || !m_item->document())
+            return -1;
+        return static_cast<int>(m_position - m_doc->m_textStart);
+    }
+    void SetName(const char* text, unsigned length) override { m_item->name(text, Measure(text, length)); }
+    void SetValue(int value) override {
+        unsigned length = 0;
+        const char* text = m_doc->IntText(value, &length);
+        m_item->value(text, length);
+    }
+    void SetValue(const char* text, unsigned length) override { m_item->value(text, Measure(text, length)); }
+    IXmlAllocator* Document() override { return m_item->document() ? m_doc : nullptr; }
+
+    Item* m_item;
+    CXmlDocRecord* m_doc;
+    const char* m_position;
+
+private:
+    static unsigned Measure(const char* text, unsigned length) {
+        return text ? (length == STR_ALL ? StrLen(text) : length) : 0;
+    }
+};
+
+class CXmlAttrIface final : public TXmlItemIface<IXmlAttribute, XRxAttr> {
+public:
+    using TXmlItemIface::TXmlItemIface;
+
     IXmlNode* Parent() override;
     const IXmlNode* Parent() const override;
-    int SourceOffset() const override;
-    void SetName(const char* text, unsigned length) override;
-    void SetValue(int value) override;
-    void SetValue(const char* text, unsigned length) override;
     void Remove() override;
-    IXmlAllocator* Document() override;
-
     IXmlAttribute* PreviousAttribute() override;
     const IXmlAttribute* PreviousAttribute() const override;
     IXmlAttribute* NextAttribute() override;
     const IXmlAttribute* NextAttribute() const override;
-
-    XRxAttr* m_item;
-    CXmlDocRecord* m_doc;
-    const char* m_position;
 };
 
-class CXmlNodeIface final : public IXmlNode {
+class CXmlNodeIface final : public TXmlItemIface<IXmlNode, XRxNode> {
 public:
-    CXmlNodeIface(XRxNode* item, CXmlDocRecord* doc, const char* position)
-        : m_item(item), m_doc(doc), m_position(position) {}
+    using TXmlItemIface::TXmlItemIface;
 
-    const char* Name() const override;
-    unsigned NameLength() const override;
-    const char* Value() const override;
-    int32_t ValueAsInt() const override;
-    uint32_t ValueAsUnsigned() const override;
-    int64_t ValueAsInt64() const override;
-    unsigned ValueLength() const override;
     IXmlNode* Parent() override;
     const IXmlNode* Parent() const override;
-    int SourceOffset() const override;
-    void SetName(const char* text, unsigned length) override;
-    void SetValue(int value) override;
-    void SetValue(const char* text, unsigned length) override;
     void Remove() override;
-    IXmlAllocator* Document() override;
 
     const char* AttributeValue(const char* name, unsigned nameLength, unsigned* outLength) const override;
     int32_t AttributeInt(const char* name, unsigned nameLength, int32_t defaultValue) const override;
@@ -166,8 +173,4 @@ public:
     // Joins the element's text and CDATA children into its value and takes
     // them out of its children.
     void GatherText();
-
-    XRxNode* m_item;
-    CXmlDocRecord* m_doc;
-    const char* m_position;
 };

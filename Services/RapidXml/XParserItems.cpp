@@ -49,8 +49,6 @@ XRxNode* FindLast(const XRxNode* node, const char* name, unsigned nameLength) {
     return nullptr;
 }
 
-unsigned Measure(const char* text, unsigned length) { return text ? (length == STR_ALL ? StrLen(text) : length) : 0; }
-
 template <class T>
 T* Mutable(const T* p) {
     return const_cast<T*>(p);
@@ -60,39 +58,14 @@ T* Mutable(const T* p) {
 
 // ---- Attributes ----
 
-const char* CXmlAttrIface::Name() const { return m_item->name(); }
-unsigned CXmlAttrIface::NameLength() const { return static_cast<unsigned>(m_item->name_size()); }
-const char* CXmlAttrIface::Value() const { return m_item->value(); }
-int32_t CXmlAttrIface::ValueAsInt() const { return StrToLong(m_item->value(), nullptr, 10); }
-uint32_t CXmlAttrIface::ValueAsUnsigned() const { return StrToUnsigned(m_item->value(), nullptr, 10); }
-int64_t CXmlAttrIface::ValueAsInt64() const { return StrToInt64(m_item->value(), nullptr, 10); }
-unsigned CXmlAttrIface::ValueLength() const { return static_cast<unsigned>(m_item->value_size()); }
 
 IXmlNode* CXmlAttrIface::Parent() { return m_doc->NodeIface(m_item->parent()); }
 const IXmlNode* CXmlAttrIface::Parent() const { return m_doc->NodeIface(m_item->parent()); }
-
-int CXmlAttrIface::SourceOffset() const {
-    if (!m_position || !m_item->document())
-        return -1;
-    return static_cast<int>(m_position - m_doc->m_textStart);
-}
-
-void CXmlAttrIface::SetName(const char* text, unsigned length) { m_item->name(text, Measure(text, length)); }
-
-void CXmlAttrIface::SetValue(int value) {
-    unsigned length = 0;
-    const char* text = m_doc->IntText(value, &length);
-    m_item->value(text, length);
-}
-
-void CXmlAttrIface::SetValue(const char* text, unsigned length) { m_item->value(text, Measure(text, length)); }
 
 void CXmlAttrIface::Remove() {
     if (XRxNode* element = m_item->parent())
         element->remove_attribute(m_item);
 }
-
-IXmlAllocator* CXmlAttrIface::Document() { return m_item->document() ? m_doc : nullptr; }
 
 IXmlAttribute* CXmlAttrIface::PreviousAttribute() { return m_doc->AttrIface(m_item->previous_attribute()); }
 const IXmlAttribute* CXmlAttrIface::PreviousAttribute() const { return m_doc->AttrIface(m_item->previous_attribute()); }
@@ -137,13 +110,6 @@ void CXmlNodeIface::GatherText() {
     }
 }
 
-const char* CXmlNodeIface::Name() const { return m_item->name(); }
-unsigned CXmlNodeIface::NameLength() const { return static_cast<unsigned>(m_item->name_size()); }
-const char* CXmlNodeIface::Value() const { return m_item->value(); }
-int32_t CXmlNodeIface::ValueAsInt() const { return StrToLong(m_item->value(), nullptr, 10); }
-uint32_t CXmlNodeIface::ValueAsUnsigned() const { return StrToUnsigned(m_item->value(), nullptr, 10); }
-int64_t CXmlNodeIface::ValueAsInt64() const { return StrToInt64(m_item->value(), nullptr, 10); }
-unsigned CXmlNodeIface::ValueLength() const { return static_cast<unsigned>(m_item->value_size()); }
 
 IXmlNode* CXmlNodeIface::Parent() {
     XRxNode* parent = m_item->parent();
@@ -152,28 +118,10 @@ IXmlNode* CXmlNodeIface::Parent() {
 
 const IXmlNode* CXmlNodeIface::Parent() const { return Mutable(this)->Parent(); }
 
-int CXmlNodeIface::SourceOffset() const {
-    if (!m_position || !m_item->document())
-        return -1;
-    return static_cast<int>(m_position - m_doc->m_textStart);
-}
-
-void CXmlNodeIface::SetName(const char* text, unsigned length) { m_item->name(text, Measure(text, length)); }
-
-void CXmlNodeIface::SetValue(int value) {
-    unsigned length = 0;
-    const char* text = m_doc->IntText(value, &length);
-    m_item->value(text, length);
-}
-
-void CXmlNodeIface::SetValue(const char* text, unsigned length) { m_item->value(text, Measure(text, length)); }
-
 void CXmlNodeIface::Remove() {
     if (XRxNode* parent = m_item->parent())
         parent->remove_node(m_item);
 }
-
-IXmlAllocator* CXmlNodeIface::Document() { return m_item->document() ? m_doc : nullptr; }
 
 const char* CXmlNodeIface::AttributeValue(const char* name, unsigned nameLength, unsigned* outLength) const {
     const XRxAttr* attr = FindAttr(m_item, name, nameLength);

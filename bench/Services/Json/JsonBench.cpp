@@ -30,27 +30,6 @@ const std::string& Document() {
     return text;
 }
 
-bool Encode(JsWriter* writer, const JsValue& value) {
-    switch (value.Type()) {
-        case JS_TYPE_NULL: return writer->WriteNull(nullptr);
-        case JS_TYPE_BOOLEAN: return writer->WriteBool(value.GetBoolean(), nullptr);
-        case JS_TYPE_NUMBER: return writer->WriteNumber(value.GetNumber(), nullptr);
-        case JS_TYPE_STRING: return writer->WriteString(value.GetString().Str(), value.GetString().Length(), nullptr);
-        case JS_TYPE_ARRAY:
-            writer->BeginArray(nullptr);
-            for (const JsValue& element : value.GetArray())
-                Encode(writer, element);
-            return writer->End(nullptr);
-        case JS_TYPE_OBJECT:
-            writer->BeginObject(nullptr);
-            for (auto& member : const_cast<JsObject&>(value.GetObject())) {
-                writer->WriteString(member.key.Str(), member.key.Length(), nullptr);
-                Encode(writer, member.value);
-            }
-            return writer->End(nullptr);
-    }
-    return false;
-}
 
 void ReadOwn(benchmark::State& state) {
     JsonStartup();
@@ -84,7 +63,7 @@ void WriteOwn(benchmark::State& state) {
     TString<char> out;
     for (auto _ : state) {
         JsSerializer* serializer = JsUtilCreateSerializer(&out);
-        benchmark::DoNotOptimize(Encode(serializer, value));
+        benchmark::DoNotOptimize(JsEncodeValue(serializer, value, nullptr));
         JsUtilFreeSerializer(serializer);
     }
     state.SetBytesProcessed(static_cast<int64_t>(out.Length()) * state.iterations());

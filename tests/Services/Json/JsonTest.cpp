@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,30 +29,33 @@ struct Parser {
     JsParser* operator->() { return parser; }
 };
 
-// The value's JSON as the serializer writes it.
-bool Encode(JsWriter* writer, const JsValue& value) {
-    switch (value.Type()) {
-        case JS_TYPE_NULL: return writer->WriteNull(nullptr);
-        case JS_TYPE_BOOLEAN: return writer->WriteBool(value.GetBoolean(), nullptr);
-        case JS_TYPE_NUMBER: return writer->WriteNumber(value.GetNumber(), nullptr);
-        case JS_TYPE_STRING: return writer->WriteString(value.GetString().Str(), value.GetString().Length(), nullptr);
-        case JS_TYPE_ARRAY:
-            writer->BeginArray(nullptr);
-            for (const JsValue& element : value.GetArray())
-                Encode(writer, element);
-            return writer->End(nullptr);
-        case JS_TYPE_OBJECT: {
-            writer->BeginObject(nullptr);
-            // Members in key order so that the output is stable.
-            std::vector<std::pair<std::string, const JsValue*>> members;
-            for (const auto& entry : const_cast<JsObject&>(value.GetObject()))
-                members.push_back({entry.key.Str(), &entry.value});
-            std::sort(members.begin(), members.end());
-            for (const auto& [key, member] : members) {
-                writer->WriteString(key.c_str(), nullptr);
-                Encode(writer, *member);
+// The same tree, whatever the order of object members.
+bool SameValue(const JsValue& a, const JsValue& b) {
+    if (a.Type() != b.Type())
+        return false;
+    switch (a.Type()) {
+        case JS_TYPE_NULL: return true;
+        case JS_TYPE_BOOLEAN: return a.GetBoolean() == b.GetBoolean();
+        case JS_TYPE_NUMBER: return a.GetNumber() == b.GetNumber();
+        case JS_TYPE_STRING: return a.GetString() == b.GetString();
+        case JS_TYPE_ARRAY: {
+            if (a.GetArray().Count() != b.GetArray().Count())
+                return false;
+            for (unsigned i = 0; i < a.GetArray().Count(); ++i) {
+                if (!SameValue(a.GetArray()[i], b.GetArray()[i]))
+                    return false;
             }
-            return writer->End(nullptr);
+            return true;
+        }
+        case JS_TYPE_OBJECT: {
+            if (a.GetObject().Count() != b.GetObject().Count())
+                return false;
+            for (const auto& member : const_cast<JsObject&>(a.GetObject())) {
+                const JsValue* other = b.GetObject().Get(member.key);
+                if (!other || !SameValue(member.value, *other))
+                    return false;
+            }
+            return true;
         }
     }
     return false;
@@ -62,7 +64,7 @@ bool Encode(JsWriter* writer, const JsValue& value) {
 std::string Serialize(const JsValue& value) {
     TString<char> out;
     JsSerializer* serializer = JsUtilCreateSerializer(&out);
-    EXPECT_TRUE(Encode(serializer, value));
+    EXPECT_TRUE(JsEncodeValue(serializer, value, nullptr));
     JsUtilFreeSerializer(serializer);
     return out.Str();
 }
@@ -272,9 +274,10 @@ TEST_F(Json, WriterStates) {
 }
 
 TEST_F(Json, RoundTrips) {
+    // Objects of one member keep the text byte for byte.
     const char* documents[] = {
-        "{\"list\":[1,2.5,-3,true,false,null,\"\"],\"name\":\"Caf\\u00e9 \\ud83d\\ude00\",\"nested\":{\"deep\":[[[]]]}}",
-        "[\"\\\"quoted\\\"\",\"tab\\t\",\"\\u0001\",0.1,1e+100]",
+        "{\"name\":\"Caf\\u00e9 \\ud83d\\ude00\"}",
+        "[\"\\\"quoted\\\"\",\"tab\\t\",\"\\u0001\",0.1,1e+100,[1,2.5,-3,true,false,null,\"\"],{\"deep\":[[[]]]}]",
         "\"just a string\"",
         "123456789",
         "null",
@@ -285,9 +288,15 @@ TEST_F(Json, RoundTrips) {
         ASSERT_TRUE(Decode(document, &value, &error)) << document << ": " << JsErrorText(error);
         EXPECT_EQ(Serialize(value), document);
     }
+    // Larger objects come back with every member, in the dictionary's order.
     JsValue value;
-    ASSERT_TRUE(Decode("{\"a\":1,\"a\":{\"b\":2}}", &value, nullptr));  // the last key wins
-    EXPECT_EQ(Serialize(value), "{\"a\":{\"b\":2}}");
+    ASSERT_TRUE(Decode("{\"a\":1,\"b\":[true],\"c\":{\"d\":\"e\"},\"a\":{\"b\":2}}", &value, nullptr));
+    const JsObject& object = value.GetObject();
+    EXPECT_EQ(object.Count(), 3u);
+    EXPECT_EQ(object.Get(JsString("a"))->GetObject().Get(JsString("b"))->GetNumber(), 2);  // the last key wins
+    JsValue again;
+    ASSERT_TRUE(Decode(Serialize(value), &again, nullptr));
+    EXPECT_TRUE(SameValue(value, again));
 }
 
 TEST_F(Json, SurrogatePairsAndWideStrings) {
