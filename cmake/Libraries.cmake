@@ -3,9 +3,16 @@
 # Core platform layer: memory, strings, containers, threads, files, sockets,
 # errors and crash reports, the support library. The listener list, Base64 and
 # the hashes and ciphers sit here too: core code itself needs them.
+# The support library starts libsodium and hands libuv the program's
+# allocator; crash reports walk stacks with libunwind.
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+pkg_check_modules(UV REQUIRED IMPORTED_TARGET libuv)
+pkg_check_modules(UNWIND REQUIRED IMPORTED_TARGET libunwind)
+# The crash dialog, shown by the reporter process, is an SDL window.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 vl_library(core
   ROOTS Core Engine/Error Services/TagList Services/Base64 Services/Crypt
-  DEPS Threads::Threads ${CMAKE_DL_LIBS})
+  DEPS Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::SODIUM PkgConfig::UV PkgConfig::UNWIND PkgConfig::SDL2)
 
 # General services: job manager, temporary heaps, timers, event dispatcher,
 # profiler, XML, JSON, tokens, command line, script machine and the small

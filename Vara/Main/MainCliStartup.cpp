@@ -30,7 +30,10 @@
 #include "Core/Platform/Common/Time.h"
 #include "Core/Platform/Common/WorkerProc.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
+#include "Core/Platform/Linux/Exe/ExeDebugHelp.h"
 #include "Core/Platform/Linux/Exe/ExeMemFlexible.h"
+#include "Core/include/CoreInit.h"
+#include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Event/Evt.h"
 #include "Services/Clipboard/Clipboard.h"
 #include "Services/Crc/Crc.h"
@@ -52,6 +55,7 @@ constexpr StartupModule s_platformSegment[] = {
     {"Core/Platform/Linux/Exe/Error/ExeError", ErrorInstallExceptionFilter},
     {"Core/Platform/Linux/Common/LnxErrorHandler", ErrorInstallRuntimeHandlers},
     {"Core/Platform/Linux/Exe/ExeMemFlexible", MemSelectHeapScheme},
+    {"Core/src", PlatformCoreStart},
 };
 
 constexpr StartupModule s_startupList[] = {
@@ -67,6 +71,7 @@ constexpr StartupModule s_startupList[] = {
     {"Core/Platform/Linux/Exe/ExeFile", ExeFileStartup},
     {"Core/Platform/Linux/Exe/ExePlatform", ExePlatformStartup},
     {"Core/Platform/Linux/Exe/ExeWorkerProc", ExeWorkerProcStartup},
+    {"Engine/Error", ErrLinuxStartup},
     {"Services/Clipboard/Linux/Clipboard", ClipboardStartup},
     {"Services/Crc/Crc", CrcStartup},
     {"Services/JobManager/JobManager", JobManagerStartup},
@@ -79,6 +84,7 @@ constexpr StartupModule s_startupList[] = {
     {"Engine/Event/EvtApi", EvtStartup},
     {"Services/Json/JsUtil", JsonStartup},
     {"Services/Space/Space", SpaceStartup},
+    {"Core/Platform/Linux/Exe/ExeDebugHelp", ExeDebugHelpStartup},
 };
 
 }  // namespace

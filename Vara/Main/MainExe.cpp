@@ -1,7 +1,12 @@
+#include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Startup.h"
+#include "Engine/Error/Linux/ErrLinux.h"
 #include "Vara/Main/MainCli.h"
 
-int main() {
+int main(int argc, char** argv) {
+    // A crashed copy of the program starts it again to show its crash dialog.
+    if (argc > 1 && StrCmp(argv[1], CRASH_REPORTER_ARGUMENT) == 0)
+        return CrashReporterMain(argc, argv);
     MainCliStartup();
     StartupRunExitList();
     return 0;

@@ -15,6 +15,7 @@
 #include "Core/Common/Prop.h"
 #include "Core/Common/Random.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Engine/Error/Linux/ErrLinux.h"
 #include "tests/Support/TestDataHome.h"
 
 extern char** environ;
@@ -55,6 +56,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Engine/Event/EvtApi",
     "Services/Json/JsUtil",
     "Services/Space/Space",
+    "Core/Platform/Linux/Exe/ExeDebugHelp",
 };
 
 int OrderOf(const std::string& name) {
@@ -90,15 +92,19 @@ TEST(MainCliStartup, ListsFollowTheModuleOrder) {
 
     // The error handlers come before the heap scheme, before anything allocates.
     const StartupModule* platform = MainCliGetPlatformSegment(&count);
-    ASSERT_EQ(count, 3u);
+    ASSERT_EQ(count, 4u);
     EXPECT_STREQ(platform[0].name, "Core/Platform/Linux/Exe/Error/ExeError");
     EXPECT_STREQ(platform[1].name, "Core/Platform/Linux/Common/LnxErrorHandler");
     EXPECT_STREQ(platform[2].name, "Core/Platform/Linux/Exe/ExeMemFlexible");
+    EXPECT_STREQ(platform[3].name, "Core/src");
 }
 
 TEST_F(MainCliStartupDeathTest, StartupBuildsTheCoreAndSealsItsRegistries) {
     EXPECT_EXIT(
         {
+            // The crash handler that the start-up installs writes its report
+            // and nothing more.
+            CrashSetFlags(CRASH_FLAG_SILENT);
             MainCliStartup();
             const bool built = MemCategoryGetStatic(MEM_CATEGORY_STATIC_PropPackfile)->IsConstructed() &&
                                MemCategoryGetStatic(MEM_CATEGORY_STATIC_AllocOverhead)->IsConstructed() &&
@@ -110,7 +116,7 @@ TEST_F(MainCliStartupDeathTest, StartupBuildsTheCoreAndSealsItsRegistries) {
             _exit(0);
         },
         testing::ExitedWithCode(1), "");
-    EXPECT_NE(ReadLog().find("Fatal error (0): Must register property slots at static initialization time\r\n"),
+    EXPECT_NE(ReadLog().find("Assertion: Must register property slots at static initialization time \r\n"),
               std::string::npos)
         << ReadLog();
 }

@@ -15,12 +15,13 @@ namespace {
 std::atomic<bool> s_runtimeHandlersInstalled;
 
 // After an abort the report is made as an exception of the abort signal, then
-// the process ends with exit code 3.
+// the process ends with exit code 3 whatever the handler answered.
 void OnAbortSignal(int signal, siginfo_t* info, void* context) {
     const ErrorExceptionInfo exception = {static_cast<unsigned long>(signal),
                                           {static_cast<unsigned long>(info ? info->si_code : 0), 0}};
     const ErrorExceptionPointers pointers = {&exception, static_cast<const ucontext_t*>(context)};
-    ErrorUnhandledExceptionFilter(&pointers);
+    ErrorCountFailure();
+    ErrorExceptionFilter(&pointers, nullptr);
     ErrorTerminateProcess(3);
 }
 

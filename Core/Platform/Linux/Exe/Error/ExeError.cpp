@@ -13,6 +13,7 @@
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Linux/Exe/Error/ExeErrorInt.h"
+#include "Core/Platform/Linux/Exe/ExeDebugHelp.h"
 
 namespace {
 
@@ -49,6 +50,10 @@ HandleLeak s_handleLeak;
 std::atomic<bool> s_handleLeakRecorded;
 
 thread_local ErrorReportCallback* t_guardCallback;
+constinit thread_local const char16_t* t_threadName = nullptr;
+
+// One report at a time (see CErrorReportLock).
+std::atomic<uint64_t> s_reportOwner;
 
 // Captured in the assertion entry points from their own frame: the frame's
 // second word is the return address into the caller.
@@ -69,12 +74,18 @@ void PassOn(bool debugger) {
     ErrorTerminateProcess(1);
 }
 
-// A record of the calling thread alone, built in place on the stack.
+// A record of the calling thread alone, built in place on the stack, with the
+// thread's stack walked while its frames are live.
 class COneThreadRecord {
 public:
     COneThreadRecord(int type, const char* text, const char* path, unsigned line, const char* detail,
-                     const ErrorExceptionPointers* pointers, const ErrorCallSite* site, ErrorReportCallback* callback)
-        : m_threadId(ErrorCurrentThreadId()), m_contexts{pointers->context}, m_names{u""} {
+                     const ErrorExceptionPointers* pointers, const ErrorCallSite* site, ErrorReportCallback* callback,
+                     bool signalFrame)
+        : m_threadId(ErrorCurrentThreadId()),
+          m_contexts{pointers->context},
+          m_names{t_threadName ? t_threadName : u""},
+          m_traces{&m_trace} {
+        DebugHelpStackWalk(pointers->context, signalFrame, &m_trace);
         m_record.m_type = type;
         m_record.m_text = text;
         m_record.m_file = path;
@@ -84,6 +95,7 @@ public:
         m_record.m_threadIds = &m_threadId;
         m_record.m_threadContexts = m_contexts;
         m_record.m_threadNames = m_names;
+        m_record.m_threadTraces = m_traces;
         m_record.m_exception = pointers;
         m_record.m_callSite = site;
         m_record.m_callback = callback;
@@ -94,6 +106,7 @@ public:
 
     // Hands the record to the handler; the process is about to end either way.
     bool CallHandler() {
+        const CErrorReportLock lock;
         // The watchdog takes no thread for stalled while a report is written.
         ThreadNoteErrorReport();
         const bool answer = s_errorHandler.load()(&m_record);
@@ -105,6 +118,8 @@ private:
     uint64_t m_threadId;
     const ucontext_t* m_contexts[1];
     const char16_t* m_names[1];
+    const ErrorThreadTrace* m_traces[1];
+    ErrorThreadTrace m_trace;
     ErrorRecord m_record;
 };
 
@@ -115,7 +130,7 @@ bool CallHandler(int type, const char* text, const char* path, unsigned line, co
     getcontext(&context);
     const ErrorExceptionInfo exception = {SIGTRAP, {0, 0}};
     const ErrorExceptionPointers pointers = {&exception, &context};
-    COneThreadRecord record(type, text, path, line, detail, &pointers, site, callback);
+    COneThreadRecord record(type, text, path, line, detail, &pointers, site, callback, false);
     return record.CallHandler();
 }
 
@@ -242,6 +257,7 @@ void ErrorInstallExceptionFilter() {
     // The report path formats local time; reading the time zone once here
     // keeps that path free of allocations.
     tzset();
+    ErrorInstallSignalFilters();
 }
 
 void ErrorShutdown() {
@@ -256,7 +272,7 @@ int ErrorExceptionFilter(const ErrorExceptionPointers* pointers, ErrorReportCall
     if (pointers->exception->code == SIGTRAP)
         return -1;  // a breakpoint that carries no report: step over it
     COneThreadRecord record(ERROR_TYPE_EXCEPTION, "Exception", __FILE__, __LINE__, nullptr, pointers, nullptr,
-                            callback);
+                            callback, true);
     bool answer = record.CallHandler();
     if (s_exceptBehavior.load() == 1)
         answer = true;
@@ -265,11 +281,32 @@ int ErrorExceptionFilter(const ErrorExceptionPointers* pointers, ErrorReportCall
 
 int ErrorUnhandledExceptionFilter(const ErrorExceptionPointers* pointers) {
     s_failures.fetch_add(1);
-    const int answer = ErrorExceptionFilter(pointers, nullptr);
+    // A signal raised inside a guarded block carries the block's callback.
+    const int answer = ErrorExceptionFilter(pointers, t_guardCallback);
     if (answer == 1)
         ErrorTerminateProcess(1);
     return answer;
 }
+
+void ErrorCountFailure() { s_failures.fetch_add(1); }
+
+void ErrorSetThreadName(const char16_t* name) { t_threadName = name; }
+
+const char16_t* ErrorGetThreadName() { return t_threadName ? t_threadName : u""; }
+
+void ErrorReportLockEnter() {
+    const uint64_t self = ErrorCurrentThreadId();
+    if (s_reportOwner.load() == self)
+        ErrorTerminateProcess(1);
+    uint64_t expected = 0;
+    while (!s_reportOwner.compare_exchange_weak(expected, self)) {
+        expected = 0;
+        const timespec pause = {0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+void ErrorReportLockLeave() { s_reportOwner.store(0); }
 
 CErrorGuard::CErrorGuard(ErrorReportCallback* callback) : m_previous(t_guardCallback) { t_guardCallback = callback; }
 CErrorGuard::~CErrorGuard() { t_guardCallback = m_previous; }

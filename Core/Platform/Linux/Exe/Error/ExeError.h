@@ -5,12 +5,41 @@
 // exit code 1, or pass on to an attached debugger). Nothing on the report path
 // allocates: records live on the reporting thread's stack.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Core/Basics/Assert.h"
 
+#include "Core/Basics/StrFormat.h"
+
 struct ucontext_t;
-class ErrorReportCallback;  // a module's section of a crash report
+
+// The crash report as a module's section sees it.
+class IErrorReportWriter {
+public:
+    // Starts a section: "*--> title <--*" on a line of its own.
+    virtual void BeginSection(const char* title) = 0;
+    virtual void PrintfV(const char* format, FmtArgs args) = 0;
+
+    template <class... A>
+    void Printf(const char* format, const A&... args) {
+        PrintfV(format, TFmtPack<A...>(args...));
+    }
+
+protected:
+    ~IErrorReportWriter() = default;
+};
+
+// A module's section of a crash report: a guarded block (CErrorGuard) lends it
+// to the reports raised inside it, and the report calls it when the failing
+// thread is the reporting one.
+class ErrorReportCallback {
+public:
+    virtual void OnReport(IErrorReportWriter* writer) = 0;
+
+protected:
+    ~ErrorReportCallback() = default;
+};
 
 enum ErrorType : int {
     ERROR_TYPE_ASSERTION,
@@ -39,10 +68,33 @@ struct ErrorCallSite {
 };
 
 // A signal that ended up in a report. The code is the signal number; the two
-// parameters are the signal's sub-code and the faulting address.
+// parameters are the signal's sub-code and the faulting address, except for an
+// invalid memory access (SIGSEGV, SIGBUS), whose first parameter is 1 for a
+// write and 0 for a read. Two codes are the error module's own: a stack
+// overflow (a SIGSEGV next to the stack pointer) and the all-threads report.
 struct ErrorExceptionInfo {
     unsigned long code;
     unsigned long params[2];
+};
+
+constexpr unsigned long ERROR_CODE_STACK_OVERFLOW = 0xC00000FD;
+constexpr unsigned long ERROR_CODE_POSSIBLE_DEADLOCK = 0xC0000194;
+
+// One frame of a stack walk: the program counter, the frame's stack address,
+// the address it returns to and the first four words of its frame.
+struct ErrorStackFrame {
+    uintptr_t pc;
+    uintptr_t frame;
+    uintptr_t returnAddress;
+    uintptr_t args[4];
+};
+
+constexpr unsigned ERROR_STACK_FRAMES = 128;
+
+// A thread's stack, walked on that thread while its frames were live.
+struct ErrorThreadTrace {
+    unsigned frameCount;
+    ErrorStackFrame frames[ERROR_STACK_FRAMES];
 };
 
 struct ErrorExceptionPointers {
@@ -61,10 +113,16 @@ public:
     const ErrorExceptionPointers* GetExceptionPointers() const { return m_exception; }
     const ErrorCallSite* GetCallSite() const { return m_callSite; }
     unsigned GetThreadCount() const { return m_threadCount; }
-    const char16_t* GetThreadName(unsigned i) const { return i < m_threadCount && m_threadNames ? m_threadNames[i] : u""; }
+    const char16_t* GetThreadName(unsigned i) const {
+        return i < m_threadCount && m_threadNames && m_threadNames[i] ? m_threadNames[i] : u"";
+    }
     bool IsCurrentThread(unsigned i) const { return static_cast<int>(i) == m_currentThread; }
     uint64_t GetThreadId(unsigned i) const { return i < m_threadCount ? m_threadIds[i] : 0; }
     const ucontext_t* GetThreadContext(unsigned i) const { return i < m_threadCount ? m_threadContexts[i] : nullptr; }
+    // The thread's walked stack, or null when it could not be walked.
+    const ErrorThreadTrace* GetThreadTrace(unsigned i) const {
+        return i < m_threadCount && m_threadTraces ? m_threadTraces[i] : nullptr;
+    }
     ErrorReportCallback* GetReportCallback() const { return m_callback; }
 
     int m_type = ERROR_TYPE_ASSERTION;
@@ -76,6 +134,7 @@ public:
     const uint64_t* m_threadIds = nullptr;
     const ucontext_t* const* m_threadContexts = nullptr;
     const char16_t* const* m_threadNames = nullptr;
+    const ErrorThreadTrace* const* m_threadTraces = nullptr;
     const ErrorExceptionPointers* m_exception = nullptr;
     const ErrorCallSite* m_callSite = nullptr;
     ErrorReportCallback* m_callback = nullptr;
@@ -113,17 +172,40 @@ void ErrorShutdown();
 void ErrorSetStackGuarantee(bool guaranteed);
 bool ErrorHasStackGuarantee();
 
+// Alternate signal stacks. Every thread the program starts installs one, so
+// that the report of a stack overflow runs on it. The stack is mapped with a
+// guard page below it, not taken from the heap. Null when none could be
+// installed (the thread then has no stack guarantee).
+constexpr size_t ERROR_SIGNAL_STACK_BYTES = 128 * 1024;
+void* ErrorSignalStackInstall();
+void ErrorSignalStackRemove(void* stack);
+
+// The calling thread's name in the reports it makes; the thread module sets it
+// when a thread starts. The text must outlive the thread.
+void ErrorSetThreadName(const char16_t* name);
+const char16_t* ErrorGetThreadName();
+
 // The all-threads report: the watchdog's report of a stalled (blocked)
 // thread, its dump of every thread on request, and the threads still listed
-// at shutdown. With a blocked thread the report is type 1 "Deadlock" and the
-// process ends; without, it is type 6 "Logging threads" and the process goes
-// on. blockedIndex is the blocked thread's place in the arrays, or -1.
+// at shutdown. Each listed thread is stopped in turn (a signal makes it
+// record its registers and walk its own stack), then all run on and the
+// handler receives the record. With a blocked thread (its place in the arrays
+// is blockedIndex) the report is type 1 "Deadlock" and the process then ends
+// with exit code 1; without, it is type 6 "Logging threads" and the process
+// goes on. A listed thread that does not answer within two seconds is
+// reported without registers and trace; the reporting thread may be listed.
 void ErrorReportThreads(unsigned count, const uint64_t* ids, const char16_t* const* names, int blockedIndex,
                         bool blocked);
 
 // The default handler: appends a short record to "Tolmerin.log" in the
 // user-data folder. False when the file cannot be opened.
 bool PlatformDefaultErrorReportHandler(ErrorRecord* record);
+
+// "<user-data folder>/<file name>": the product's folder under the user's XDG
+// data home, created private (0700) when missing. False when no folder is
+// known or the path does not fit. Allocates nothing.
+constexpr unsigned ERROR_PATH_BYTES = 4096;
+bool ErrorBuildUserDataPath(const char* fileName, char* path, unsigned bytes);
 
 // The system's text for an errno value, trailing white space dropped.
 void ErrorFormatSystemMessage(int code, char* out, unsigned outChars);

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr unsigned ERROR_PATH_BYTES = 4096;
 constexpr unsigned ERROR_RECORD_BYTES = 1024;
 constexpr char ERROR_LOG_NAME[] = "Tolmerin.log";
 constexpr char ERROR_PRODUCT_FOLDER[] = "Vorlane 2";
@@ -32,23 +31,6 @@ void CreateFolders(char* path) {
         *p = '/';
     }
     mkdir(path, 0700);
-}
-
-// The user-data folder: the product's folder under the user's XDG data home.
-bool BuildLogPath(char* path, unsigned bytes) {
-    const char* dataHome = getenv("XDG_DATA_HOME");
-    int length;
-    if (dataHome && dataHome[0] == '/') {
-        length = StrPrintf(path, bytes, "%s/%s", dataHome, ERROR_PRODUCT_FOLDER);
-    } else {
-        const char* home = getenv("HOME");
-        if (!home || home[0] != '/')
-            return false;
-        length = StrPrintf(path, bytes, "%s/.local/share/%s", home, ERROR_PRODUCT_FOLDER);
-    }
-    CreateFolders(path);
-    const int total = StrPrintf(path + length, bytes - static_cast<unsigned>(length), "/%s", ERROR_LOG_NAME);
-    return length + total + 1 < static_cast<int>(bytes);
 }
 
 // The executable's file name, the part after the last separator.
@@ -79,9 +61,25 @@ bool WriteAll(int fd, const char* text, size_t bytes) {
 
 }  // namespace
 
+bool ErrorBuildUserDataPath(const char* fileName, char* path, unsigned bytes) {
+    const char* dataHome = getenv("XDG_DATA_HOME");
+    int length;
+    if (dataHome && dataHome[0] == '/') {
+        length = StrPrintf(path, bytes, "%s/%s", dataHome, ERROR_PRODUCT_FOLDER);
+    } else {
+        const char* home = getenv("HOME");
+        if (!home || home[0] != '/')
+            return false;
+        length = StrPrintf(path, bytes, "%s/.local/share/%s", home, ERROR_PRODUCT_FOLDER);
+    }
+    CreateFolders(path);
+    const int total = StrPrintf(path + length, bytes - static_cast<unsigned>(length), "/%s", fileName);
+    return length + total + 1 < static_cast<int>(bytes);
+}
+
 bool PlatformDefaultErrorReportHandler(ErrorRecord* record) {
     char path[ERROR_PATH_BYTES];
-    if (!BuildLogPath(path, sizeof(path)))
+    if (!ErrorBuildUserDataPath(ERROR_LOG_NAME, path, sizeof(path)))
         return false;
     const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0)

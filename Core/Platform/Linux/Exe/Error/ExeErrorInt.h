@@ -13,3 +13,29 @@ bool ErrorIsDebuggerAttached();
 int ErrorExceptionFilter(const ErrorExceptionPointers* pointers, ErrorReportCallback* callback);
 // The last filter: counts the failure, ends the process when the filter says so.
 int ErrorUnhandledExceptionFilter(const ErrorExceptionPointers* pointers);
+
+// Counts a failure (the unhandled-exception road).
+void ErrorCountFailure();
+
+// One report at a time: a second reporting thread waits for the first, whose
+// report normally ends the process. A report raised while the same thread is
+// already reporting (a fault or an assertion inside the handler) ends the
+// process at once with exit code 1.
+void ErrorReportLockEnter();
+void ErrorReportLockLeave();
+
+class CErrorReportLock {
+public:
+    CErrorReportLock() { ErrorReportLockEnter(); }
+    ~CErrorReportLock() { ErrorReportLockLeave(); }
+    CErrorReportLock(const CErrorReportLock&) = delete;
+    CErrorReportLock& operator=(const CErrorReportLock&) = delete;
+};
+
+// Installs the fault-signal filters, the alternate stack of the calling
+// (main) thread and the handler of the all-threads capture signal.
+void ErrorInstallSignalFilters();
+// The signal that makes a thread record itself for an all-threads report.
+int ErrorCaptureSignal();
+// Runs on a thread that received the capture signal.
+void ErrorOnCaptureSignal(void* context);

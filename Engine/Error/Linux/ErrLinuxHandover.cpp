@@ -1,0 +1,94 @@
+// The hand-over from the crashed process to its reporter.
+
+#include <sys/socket.h>
+
+#include <cerrno>
+
+#include "Core/Basics/Str.h"
+#include "Engine/Error/Linux/ErrLinuxReporter.h"
+
+namespace {
+
+constexpr uint8_t CRASH_HANDOVER_MAGIC[4] = {'V', 'L', 'C', 'R'};
+
+void PutWord(uint8_t* out, uint32_t value) {
+    for (unsigned i = 0; i < 4; ++i)
+        out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t GetWord(const uint8_t* in) {
+    return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 | static_cast<uint32_t>(in[2]) << 16 |
+           static_cast<uint32_t>(in[3]) << 24;
+}
+
+}  // namespace
+
+CCrashHandoverWriter::CCrashHandoverWriter(int socket) : m_socket(socket) {
+    uint8_t header[8];
+    for (unsigned i = 0; i < 4; ++i)
+        header[i] = CRASH_HANDOVER_MAGIC[i];
+    PutWord(header + 4, CRASH_HANDOVER_VERSION);
+    Send(header, sizeof(header));
+}
+
+void CCrashHandoverWriter::Field(uint32_t key, const char* text) { Field(key, text, text ? StrLen(text) : 0); }
+
+void CCrashHandoverWriter::Field(uint32_t key, const char* text, size_t bytes) {
+    if (bytes > CRASH_HANDOVER_MAX_FIELD)
+        bytes = CRASH_HANDOVER_MAX_FIELD;
+    uint8_t header[8];
+    PutWord(header, key);
+    PutWord(header + 4, static_cast<uint32_t>(bytes));
+    Send(header, sizeof(header));
+    Send(text, bytes);
+}
+
+void CCrashHandoverWriter::Send(const void* data, size_t bytes) {
+    const char* at = static_cast<const char*>(data);
+    while (m_ok && bytes) {
+        const ssize_t sent = send(m_socket, at, bytes, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0) {
+            m_ok = false;
+            return;
+        }
+        at += sent;
+        bytes -= static_cast<size_t>(sent);
+    }
+}
+
+bool CrashHandoverParse(const uint8_t* data, size_t bytes, CrashHandover* out) {
+    if (bytes < 8 || data[0] != 'V' || data[1] != 'L' || data[2] != 'C' || data[3] != 'R' ||
+        GetWord(data + 4) != CRASH_HANDOVER_VERSION)
+        return false;
+    size_t at = 8;
+    while (bytes - at >= 8) {
+        const uint32_t key = GetWord(data + at);
+        const uint32_t length = GetWord(data + at + 4);
+        at += 8;
+        if (length > CRASH_HANDOVER_MAX_FIELD || length > bytes - at || key >= CRASH_FIELDS)
+            return false;
+        if (key == CRASH_FIELD_END)
+            return true;
+        const char* text = reinterpret_cast<const char*>(data + at);
+        TString<char>* target = nullptr;
+        if (key == CRASH_FIELD_DIALOG_TEXT) {
+            if (out->dialogTextCount < sizeof(out->dialogTexts) / sizeof(out->dialogTexts[0]))
+                target = &out->dialogTexts[out->dialogTextCount++];
+        } else {
+            target = &out->fields[key];
+            out->present[key] = true;
+        }
+        if (target) {
+            target->Clear();
+            // Bytes up to a zero, if one is inside the field.
+            unsigned kept = 0;
+            while (kept < length && text[kept])
+                ++kept;
+            target->Append(text, 0, kept);
+        }
+        at += length;
+    }
+    return false;
+}
