@@ -17,3 +17,9 @@ endif()
 # The client program.
 add_executable(Vl2 ${CMAKE_SOURCE_DIR}/Vara/Main/MainExe.cpp)
 target_link_libraries(Vl2 PRIVATE vara_main)
+
+# The crash tests start the client as the reporter of a crashed test child.
+if(TARGET core_tests)
+  target_compile_definitions(core_tests PRIVATE VL2_PROGRAM="$<TARGET_FILE:Vl2>")
+  add_dependencies(core_tests Vl2)
+endif()

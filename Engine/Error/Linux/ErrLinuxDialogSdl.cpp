@@ -130,6 +130,97 @@ void Wrap(const char* text, unsigned columns, TArray<WrappedLine>* lines) {
     }
 }
 
+void PaintText(CPainter& painter, const SDL_Rect& area, const char* text, Color color, bool tail, int* scroll) {
+    TString<char> shown;
+    Displayed(text, &shown);
+    TArray<WrappedLine> lines;
+    Wrap(shown.Str(), static_cast<unsigned>(area.w / CELL_WIDTH), &lines);
+    const int fit = area.h / CELL_HEIGHT;
+    int first = 0;
+    if (tail && static_cast<int>(lines.Count()) > fit)
+        first = static_cast<int>(lines.Count()) - fit;
+    if (scroll) {
+        const int most = static_cast<int>(lines.Count()) > fit ? static_cast<int>(lines.Count()) - fit : 0;
+        if (*scroll > most)
+            *scroll = most;
+        first = *scroll;
+    }
+    for (int i = 0; i < fit && first + i < static_cast<int>(lines.Count()); ++i) {
+        const WrappedLine& line = lines[static_cast<unsigned>(first + i)];
+        painter.Line(area.x, area.y + i * CELL_HEIGHT + 1, shown.Str() + line.start, line.length, color);
+    }
+}
+
+void PaintCentred(CPainter& painter, const SDL_Rect& rect, const char* text, Color color) {
+    TString<char> shown;
+    Displayed(text, &shown);
+    const int width = static_cast<int>(StrUtf8CharCount(shown.Str(), shown.Length())) * CELL_WIDTH;
+    painter.Line(rect.x + (rect.w - width) / 2, rect.y + (rect.h - static_cast<int>(CRASH_FONT_HEIGHT)) / 2,
+                 shown.Str(), shown.Length(), color);
+}
+
+
+// A message box of the program's own, with its text and an OK button; it
+// needs no fonts of the system. Ends on OK, Enter, Escape or the close box.
+bool RunMessageBox(const char* caption, const char* text) {
+    constexpr int WIDTH = 360 * UNIT_X;
+    constexpr int BUTTON_WIDTH = 50 * UNIT_X;
+    constexpr int BUTTON_HEIGHT = 14 * UNIT_Y;
+    const SDL_Rect textArea = {4 * PADDING, 4 * PADDING, WIDTH - 8 * PADDING, 0};
+    TArray<WrappedLine> lines;
+    TString<char> shown;
+    Displayed(text, &shown);
+    Wrap(shown.Str(), static_cast<unsigned>(textArea.w / CELL_WIDTH), &lines);
+    const int textHeight = static_cast<int>(lines.Count()) * CELL_HEIGHT;
+    const int height = textArea.y + textHeight + 4 * PADDING + BUTTON_HEIGHT + 4 * PADDING;
+    const SDL_Rect button = {(WIDTH - BUTTON_WIDTH) / 2, height - 4 * PADDING - BUTTON_HEIGHT, BUTTON_WIDTH,
+                             BUTTON_HEIGHT};
+
+    SDL_Window* window = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WIDTH, height,
+                                          SDL_WINDOW_ALWAYS_ON_TOP);
+    if (!window)
+        return false;
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        SDL_DestroyWindow(window);
+        return false;
+    }
+    SDL_RaiseWindow(window);
+    const uint32_t id = SDL_GetWindowID(window);
+    bool done = false;
+    while (!done) {
+        SDL_Event event;
+        while (!done && SDL_WaitEventTimeout(&event, static_cast<int>(CRASH_DIALOG_TIMER_MS))) {
+            if (event.type == SDL_QUIT ||
+                (event.type == SDL_WINDOWEVENT && event.window.windowID == id &&
+                 event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+                done = true;
+            } else if (event.type == SDL_KEYDOWN &&
+                       (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER ||
+                        event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_SPACE)) {
+                done = true;
+            } else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.windowID == id) {
+                const SDL_Point point = {event.button.x, event.button.y};
+                done = SDL_PointInRect(&point, &button);
+            }
+            if (!SDL_PollEvent(nullptr))
+                break;
+        }
+        CPainter painter(renderer);
+        painter.Fill(SDL_Rect{0, 0, WIDTH, height}, FACE);
+        for (unsigned i = 0; i < lines.Count(); ++i)
+            painter.Line(textArea.x, textArea.y + static_cast<int>(i) * CELL_HEIGHT, shown.Str() + lines[i].start,
+                         lines[i].length, TEXT);
+        painter.Fill(button, BUTTON);
+        painter.Frame(button, ACCENT);
+        PaintCentred(painter, button, "OK", TEXT);
+        SDL_RenderPresent(renderer);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    return true;
+}
+
 class CDialogWindow {
 public:
     CDialogWindow(CCrashDialog* dialog, SDL_Window* window, SDL_Renderer* renderer)
@@ -233,35 +324,6 @@ private:
             m_scroll = 0;
     }
 
-    void PaintText(CPainter& painter, const SDL_Rect& area, const char* text, Color color, bool tail, int* scroll) {
-        TString<char> shown;
-        Displayed(text, &shown);
-        TArray<WrappedLine> lines;
-        Wrap(shown.Str(), static_cast<unsigned>(area.w / CELL_WIDTH), &lines);
-        const int fit = area.h / CELL_HEIGHT;
-        int first = 0;
-        if (tail && static_cast<int>(lines.Count()) > fit)
-            first = static_cast<int>(lines.Count()) - fit;
-        if (scroll) {
-            const int most = static_cast<int>(lines.Count()) > fit ? static_cast<int>(lines.Count()) - fit : 0;
-            if (*scroll > most)
-                *scroll = most;
-            first = *scroll;
-        }
-        for (int i = 0; i < fit && first + i < static_cast<int>(lines.Count()); ++i) {
-            const WrappedLine& line = lines[static_cast<unsigned>(first + i)];
-            painter.Line(area.x, area.y + i * CELL_HEIGHT + 1, shown.Str() + line.start, line.length, color);
-        }
-    }
-
-    void PaintCentred(CPainter& painter, const SDL_Rect& rect, const char* text, Color color) {
-        TString<char> shown;
-        Displayed(text, &shown);
-        const int width = static_cast<int>(StrUtf8CharCount(shown.Str(), shown.Length())) * CELL_WIDTH;
-        painter.Line(rect.x + (rect.w - width) / 2, rect.y + (rect.h - static_cast<int>(CRASH_FONT_HEIGHT)) / 2,
-                     shown.Str(), shown.Length(), color);
-    }
-
     void PaintItem(CPainter& painter, const CrashDialogItem& item) {
         const SDL_Rect rect = Pixels(item);
         const Color ink = item.enabled ? TEXT : GREYED;
@@ -343,7 +405,7 @@ bool CrashDialogRunSdl(CCrashDialog* dialog) {
         view.FollowSize();
         view.Paint();
         while (dialog->TakeMessage(&message))
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, dialog->GetTitle(), message.Str(), window);
+            RunMessageBox(dialog->GetTitle(), message.Str());
     }
     SDL_StopTextInput();
     SDL_DestroyRenderer(renderer);
@@ -353,5 +415,9 @@ bool CrashDialogRunSdl(CCrashDialog* dialog) {
 }
 
 bool CrashMessageBoxSdl(const char* caption, const char* text) {
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr) == 0;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return false;
+    const bool shown = RunMessageBox(caption, text);
+    SDL_Quit();
+    return shown;
 }

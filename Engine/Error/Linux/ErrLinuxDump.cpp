@@ -95,11 +95,24 @@ private:
 
 uint32_t StringBytes(const char* text) { return 4 + (text ? StrLen(text) : 0); }
 
-// How much of the stack from the pointer up can be read, in whole probes.
-uint32_t ReadableStack(uintptr_t sp) {
+// Where the readable stack starts: at the pointer, or, when the pointer lies
+// in a guard page (a stack overflow), at the first readable page above it.
+uintptr_t ReadableStackStart(uintptr_t sp) {
+    uint8_t probe[1];
+    uintptr_t at = sp;
+    for (unsigned page = 0; page < CRASH_DUMP_STACK_BYTES / DUMP_PROBE_BYTES; ++page) {
+        if (DebugHelpReadMemory(at, probe, sizeof(probe)))
+            return at;
+        at = (at & ~uintptr_t{DUMP_PROBE_BYTES - 1}) + DUMP_PROBE_BYTES;
+    }
+    return sp;
+}
+
+// How much of the stack from its start up can be read, in whole probes.
+uint32_t ReadableStack(uintptr_t start) {
     uint8_t probe[DUMP_PROBE_BYTES];
     uint32_t bytes = 0;
-    while (bytes < CRASH_DUMP_STACK_BYTES && DebugHelpReadMemory(sp + bytes, probe, sizeof(probe)))
+    while (bytes < CRASH_DUMP_STACK_BYTES && DebugHelpReadMemory(start + bytes, probe, sizeof(probe)))
         bytes += DUMP_PROBE_BYTES;
     return bytes;
 }
@@ -145,7 +158,8 @@ void WriteThread(CDumpWriter& out, const ErrorRecord* record, unsigned index) {
     const uint32_t nameUnits = StrLen(name);
     const uint32_t registers = context ? DUMP_REGISTERS : 0;
     const uint32_t frames = trace ? trace->frameCount : 0;
-    const uintptr_t sp = context ? static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_RSP]) : 0;
+    const uintptr_t sp =
+        context ? ReadableStackStart(static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_RSP])) : 0;
     const uint32_t stackBytes = context ? ReadableStack(sp) : 0;
     const bool current = record->IsCurrentThread(index) || (record->m_currentThread < 0 && index == 0);
 

@@ -325,10 +325,20 @@ void WriteThread(CrashReport* report, const ErrorRecord* record, unsigned index,
         report->BeginSection("THIS ONE IS DEADLOCKED");
     report->Printf("*--> %S Thread %#lx <--*\r\n\r\n", record->GetThreadName(index),
                    static_cast<unsigned long>(record->GetThreadId(index)));
-    WriteTrace(report, record->GetThreadTrace(index), index == 0 ? record->GetCallSite() : nullptr);
+    const ErrorCallSite* site = index == 0 ? record->GetCallSite() : nullptr;
+    WriteTrace(report, record->GetThreadTrace(index), site);
     const ucontext_t* context = record->GetThreadContext(index);
     if (!context)
         return;
+    // An assertion's registers are those of its call, not of the error module.
+    ucontext_t atCall;
+    if (site) {
+        MemCopy(&atCall, context, sizeof(atCall));
+        atCall.uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(site->callAddress);
+        atCall.uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(site->returnSlot);
+        atCall.uc_mcontext.gregs[REG_RBP] = static_cast<greg_t>(site->framePointer);
+        context = &atCall;
+    }
     if (registers)
         WriteRegisters(report, context);
     WriteCode(report, InstructionPointer(context));

@@ -211,6 +211,11 @@ void* ExeMemSchemeMoveBlock(const ExeMemScheme* scheme, void* block, size_t byte
 
 void MemSelectHeapScheme() { SelectOnce(); }
 
+const ExeMemScheme* ExeMemSchemeSwap(const ExeMemScheme* scheme) {
+    SelectOnce();
+    return s_scheme.exchange(scheme, std::memory_order_acq_rel);
+}
+
 const char* MemGetHeapSchemeName() { return Scheme()->name; }
 
 void* MemAlloc(uint8_t tag, size_t bytes, unsigned, bool zero, const char* file, unsigned line, int category,

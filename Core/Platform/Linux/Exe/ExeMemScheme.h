@@ -42,6 +42,12 @@ constexpr unsigned EXE_MEM_HEADER_BYTES = 3;
 const ExeMemScheme* ExeMemSchemeGetHeap();
 const ExeMemScheme* ExeMemSchemeGetTcMalloc();
 
+// Makes another scheme the active one and answers the one it replaces; for
+// tests that need a heap that fails. Blocks must stay with the scheme that
+// made them, so the replacement has to keep the same blocks (wrap the scheme
+// it replaces).
+const ExeMemScheme* ExeMemSchemeSwap(const ExeMemScheme* scheme);
+
 // The moving half of a scheme's Realloc: a new block of the same scheme with
 // the header and min(old size, bytes) bytes copied, the old block freed.
 void* ExeMemSchemeMoveBlock(const ExeMemScheme* scheme, void* block, size_t bytes);
