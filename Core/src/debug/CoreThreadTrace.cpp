@@ -31,13 +31,14 @@ struct Trace {
     uint8_t* buffers[CORE_TRACE_BUFFERS] = {};
 
     CCriticalSection ringLock;
+    // Each ring can hold every buffer at once, so a count tells full from empty.
     FilledEntry filled[CORE_TRACE_BUFFERS] = {};
     unsigned filledRead = 0;
-    unsigned filledWrite = 0;
+    unsigned filledCount = 0;
     CEvent writerEvent{false, true};
     uint8_t* freeRing[CORE_TRACE_BUFFERS] = {};
     unsigned freeRead = 0;
-    unsigned freeWrite = 0;
+    unsigned freeCount = 0;
     CEvent freeEvent{false, true};
 
     CCriticalSection countLock;
@@ -73,8 +74,7 @@ Trace& GetTrace() {
 void HandOver(Trace& trace, uint8_t* buffer, uint32_t used) {
     {
         CCriticalSectionScope scope(trace.ringLock);
-        trace.filled[trace.filledWrite] = FilledEntry{buffer, used, nullptr};
-        trace.filledWrite = (trace.filledWrite + 1) % CORE_TRACE_BUFFERS;
+        trace.filled[(trace.filledRead + trace.filledCount++) % CORE_TRACE_BUFFERS] = FilledEntry{buffer, used, nullptr};
     }
     trace.writerEvent.Set();
 }
@@ -83,9 +83,10 @@ uint8_t* TakeFreeBuffer(Trace& trace) {
     for (;;) {
         {
             CCriticalSectionScope scope(trace.ringLock);
-            if (trace.freeRead != trace.freeWrite) {
+            if (trace.freeCount) {
                 uint8_t* buffer = trace.freeRing[trace.freeRead];
                 trace.freeRead = (trace.freeRead + 1) % CORE_TRACE_BUFFERS;
+                --trace.freeCount;
                 return buffer;
             }
         }
@@ -96,8 +97,7 @@ uint8_t* TakeFreeBuffer(Trace& trace) {
 void GiveBackBuffer(Trace& trace, uint8_t* buffer) {
     {
         CCriticalSectionScope scope(trace.ringLock);
-        trace.freeRing[trace.freeWrite] = buffer;
-        trace.freeWrite = (trace.freeWrite + 1) % CORE_TRACE_BUFFERS;
+        trace.freeRing[(trace.freeRead + trace.freeCount++) % CORE_TRACE_BUFFERS] = buffer;
     }
     trace.freeEvent.Set();
 }
@@ -121,10 +121,11 @@ void WriteRecord(Trace& trace, TraceContext* context, uint8_t kind) {
 
 bool TakeFilled(Trace& trace, FilledEntry* entry) {
     CCriticalSectionScope scope(trace.ringLock);
-    if (trace.filledRead == trace.filledWrite)
+    if (!trace.filledCount)
         return false;
     *entry = trace.filled[trace.filledRead];
     trace.filledRead = (trace.filledRead + 1) % CORE_TRACE_BUFFERS;
+    --trace.filledCount;
     return true;
 }
 
@@ -264,6 +265,6 @@ void CoreThreadTraceStop() {
         allocator->Free(buffer, __FILE__, __LINE__);
         buffer = nullptr;
     }
-    trace.freeRead = trace.freeWrite = 0;
-    trace.filledRead = trace.filledWrite = 0;
+    trace.freeRead = trace.freeCount = 0;
+    trace.filledRead = trace.filledCount = 0;
 }
