@@ -21,6 +21,7 @@
 #include "Core/Platform/Common/Time.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
 #include "Core/Platform/Linux/Exe/ExeThreadInt.h"
+#include "Core/include/CoreThread.h"
 
 // What the thread module keeps for the thread objects it owns.
 struct CThreadAccess {
@@ -43,10 +44,6 @@ struct CThreadAccess {
 
 namespace {
 
-// Every signal-stack owner gets this much: a crash report of a stack
-// overflow runs on it.
-constexpr size_t THREAD_SIGNAL_STACK_BYTES = 64 * 1024;
-
 struct ThreadModule {
     TList<CThread> list;
     explicit ThreadModule(int offset) : list(offset) {}
@@ -67,31 +64,15 @@ void ThreadModuleTeardown() {
     s_module = nullptr;
 }
 
-// The signal stack that lets a report of a stack overflow run on this thread.
+// The signal stack that lets a report of a stack overflow run on this thread:
+// mapped by the error module, with a guard page, off the heap.
 void* InstallSignalStack() {
     if (!__atomic_load_n(&s_signalStacks, __ATOMIC_RELAXED))
         return nullptr;
-    void* memory = MEM_ALLOC(THREAD_SIGNAL_STACK_BYTES, MemCategoryGetThreading());
-    stack_t stack = {};
-    stack.ss_sp = memory;
-    stack.ss_size = THREAD_SIGNAL_STACK_BYTES;
-    if (sigaltstack(&stack, nullptr) != 0) {
-        MEM_FREE(memory);
+    void* stack = ErrorSignalStackInstall();
+    if (!stack)
         __atomic_store_n(&s_signalStacks, false, __ATOMIC_RELAXED);
-        ErrorSetStackGuarantee(false);
-        return nullptr;
-    }
-    ErrorSetStackGuarantee(true);
-    return memory;
-}
-
-void RemoveSignalStack(void* memory) {
-    if (!memory)
-        return;
-    stack_t stack = {};
-    stack.ss_flags = SS_DISABLE;
-    sigaltstack(&stack, nullptr);
-    MEM_FREE(memory);
+    return stack;
 }
 
 void SetKernelName(const char16_t* name) {
@@ -167,10 +148,16 @@ void* CThreadAccess::Start(void* context) {
     thread->m_started.Set();
 
     void* signalStack = InstallSignalStack();
+    // Reports made on this thread carry its name; the object outlives the procedure.
+    ErrorSetThreadName(thread->m_name);
+    CoreThreadTraceBegin();
     PerfIncrement(PERF_THREADS_STARTED);
     PerfIncrement(PERF_THREADS_LIVE);
 
     const unsigned result = thread->m_proc(thread, thread->m_argument);
+
+    CoreThreadTraceEnd();
+    ErrorSetThreadName(nullptr);
 
     {
         CCriticalSectionScope scope(s_threadListLock);
@@ -178,7 +165,7 @@ void* CThreadAccess::Start(void* context) {
     }
     thread->Release();  // the list's reference
     PerfDecrement(PERF_THREADS_LIVE);
-    RemoveSignalStack(signalStack);
+    ErrorSignalStackRemove(signalStack);
     thread->Release();  // the running thread's own
     return reinterpret_cast<void*>(static_cast<uintptr_t>(result));
 }

@@ -211,7 +211,6 @@ void ReportThreeWorkers() {
     InstallCrashHandler();
     std::atomic<bool> stop{false};
     std::vector<std::thread> workers;
-    ErrorThreadRef refs[3];
     static const char16_t* const NAMES[3] = {u"Worker A", u"Worker B", u"Worker C"};
     std::atomic<unsigned> started{0};
     std::atomic<uint64_t> ids[3];
@@ -225,9 +224,10 @@ void ReportThreeWorkers() {
     }
     while (started.load() < 3)
         sched_yield();
+    uint64_t listed[3];
     for (unsigned i = 0; i < 3; ++i)
-        refs[i] = ErrorThreadRef{ids[i].load(), NAMES[i]};
-    ErrorReportThreads(refs, 3, -1);
+        listed[i] = ids[i].load();
+    ErrorReportThreads(3, listed, NAMES, -1, false);
     stop.store(true);
     for (std::thread& worker : workers)
         worker.join();

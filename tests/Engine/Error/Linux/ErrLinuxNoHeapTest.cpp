@@ -1,6 +1,6 @@
 // The crash handler works without the heap: while it reports, every heap
-// scheme allocation and every C library allocation fails, and the report, the
-// dump and the mail still come out whole.
+// scheme allocation fails and the C library's allocator is not called, and
+// the report, the dump and the mail still come out whole.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +19,7 @@
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Error/Linux/ErrLinuxDump.h"
 #include "tests/Peers/SmtpPeer.h"
+#include "tests/Support/TestMallocCount.h"
 #include "tests/Support/TestDataHome.h"
 
 namespace {
@@ -35,20 +36,6 @@ bool Refuse() {
 
 }  // namespace
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// The C library's allocator, refused while the switch is on. The program's
-// own entry points take precedence over the library's for every caller.
-extern "C" {
-void* __libc_malloc(size_t bytes);
-void* __libc_calloc(size_t count, size_t bytes);
-void* __libc_realloc(void* block, size_t bytes);
-
-void* malloc(size_t bytes) { return Refuse() ? nullptr : __libc_malloc(bytes); }
-void* calloc(size_t count, size_t bytes) { return Refuse() ? nullptr : __libc_calloc(count, bytes); }
-void* realloc(void* block, size_t bytes) { return Refuse() ? nullptr : __libc_realloc(block, bytes); }
-}
-#define VL_CHECKS_C_HEAP 1
-#endif
 
 namespace {
 
@@ -73,13 +60,15 @@ void InstallFailingScheme() {
 
 std::string s_notePath;
 
-// Runs the crash handler with the heap refused, then notes how many
-// allocations it tried.
+// Runs the crash handler with the heap scheme refusing, then notes how many
+// allocations it tried of the scheme and of the C library.
 bool HandlerWithoutHeap(ErrorRecord* record) {
+    const uint64_t before = TestMallocCount();
     s_failHeap.store(true);
     const bool answer = CrashHandler(record);
     s_failHeap.store(false);
-    const std::string note = "attempts=" + std::to_string(s_heapAttempts.load()) + ";";
+    const std::string note = "attempts=" + std::to_string(s_heapAttempts.load()) +
+                             " malloc=" + std::to_string(TestMallocCount() - before) + ";";
     const int fd = open(s_notePath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     [[maybe_unused]] ssize_t wrote = write(fd, note.data(), note.size());
     close(fd);
@@ -112,15 +101,6 @@ void FailWithoutHeap(uint32_t flags, const std::string& server) {
 
 TEST_F(ErrLinuxNoHeapDeathTest, ReportDumpAndMailNeedNoHeap) {
     s_notePath = m_root + "/note";
-#if VL_CHECKS_C_HEAP
-    // The switch reaches the C library's allocator.
-    void* (*volatile allocate)(size_t) = malloc;
-    s_failHeap.store(true);
-    void* refused = allocate(16);
-    s_failHeap.store(false);
-    EXPECT_EQ(refused, nullptr);
-    EXPECT_EQ(s_heapAttempts.exchange(0), 1u);
-#endif
     CSmtpPeer peer;
     const std::string server = peer.Server();
     for (const uint32_t flags : {CRASH_FLAG_SILENT, CRASH_FLAG_SEND_AT_ONCE}) {
@@ -128,7 +108,7 @@ TEST_F(ErrLinuxNoHeapDeathTest, ReportDumpAndMailNeedNoHeap) {
         std::filesystem::remove(ReportLogPath());
         std::filesystem::remove(s_notePath);
         EXPECT_EXIT(FailWithoutHeap(flags, server), testing::ExitedWithCode(1), "");
-        EXPECT_EQ(Note(), "attempts=0;");
+        EXPECT_EQ(Note(), "attempts=0 malloc=0;");
         const std::string log = ReadReportLog();
         EXPECT_NE(log.find("Memory at address 00000018 could not be written"), std::string::npos);
         EXPECT_NE(log.find("*--> Memory Category Usage (Exclusive) <--*"), std::string::npos);
@@ -141,7 +121,6 @@ TEST_F(ErrLinuxNoHeapDeathTest, ReportDumpAndMailNeedNoHeap) {
             EXPECT_TRUE(session.quit);
         }
     }
-#if !VL_CHECKS_C_HEAP
-    GTEST_SKIP() << "the C library heap is the sanitizer's here; only the heap scheme was refused";
-#endif
+    if (!TestMallocCountAvailable())
+        GTEST_SKIP() << "the C library heap is the sanitizer's here; only the heap scheme was checked";
 }

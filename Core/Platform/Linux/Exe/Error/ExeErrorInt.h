@@ -35,7 +35,9 @@ public:
 // Installs the fault-signal filters, the alternate stack of the calling
 // (main) thread and the handler of the all-threads capture signal.
 void ErrorInstallSignalFilters();
-// The signal that makes a thread record itself for an all-threads report.
+// The signal that makes a thread record itself for an all-threads report,
+// and its handler (installed once, also by the first such report).
 int ErrorCaptureSignal();
+void ErrorInstallCaptureHandler();
 // Runs on a thread that received the capture signal.
 void ErrorOnCaptureSignal(void* context);

@@ -29,6 +29,7 @@ constexpr uintptr_t STACK_OVERFLOW_REACH = 64 * 1024;
 
 struct sigaction s_previous[FAULT_SIGNALS];
 std::atomic<bool> s_filtersInstalled;
+std::atomic<bool> s_captureInstalled;
 
 uintptr_t StackPointer(const ucontext_t* context) {
 #if defined(__x86_64__)
@@ -162,6 +163,13 @@ void ErrorInstallSignalFilters() {
         sigaction(s_faultSignals[i], &action, &s_previous[i]);
     }
 
+    ErrorInstallCaptureHandler();
+}
+
+void ErrorInstallCaptureHandler() {
+    bool expected = false;
+    if (!s_captureInstalled.compare_exchange_strong(expected, true))
+        return;
     struct sigaction capture = {};
     capture.sa_sigaction = OnCaptureSignal;
     capture.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;

@@ -128,6 +128,7 @@ void ErrorReportThreads(unsigned count, const uint64_t* ids, const char16_t* con
     const CErrorReportLock lock;
     // The watchdog takes no thread for stalled while a report is written.
     ThreadNoteErrorReport();
+    ErrorInstallCaptureHandler();
     // Page memory, not the heap: the report may be about a thread stuck in it.
     const size_t bytes = AreaBytes(count);
     void* mapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

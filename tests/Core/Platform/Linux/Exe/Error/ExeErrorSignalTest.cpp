@@ -104,8 +104,9 @@ void ReportWithABlockedThread() {
     });
     while (!id.load())
         sched_yield();
-    const ErrorThreadRef threads[2] = {{static_cast<uint64_t>(gettid()), u"Reporter"}, {id.load(), u"Stuck"}};
-    ErrorReportThreads(threads, 2, 1);
+    const uint64_t ids[2] = {static_cast<uint64_t>(gettid()), id.load()};
+    const char16_t* const names[2] = {u"Reporter", u"Stuck"};
+    ErrorReportThreads(2, ids, names, 1, true);
     stop.store(true);
     blocked.join();
 }
