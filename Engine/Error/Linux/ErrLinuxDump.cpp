@@ -7,7 +7,6 @@
 #include <ucontext.h>
 #include <unistd.h>
 
-#include <cerrno>
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
@@ -72,18 +71,8 @@ public:
 
 private:
     void Flush() {
-        const uint8_t* at = m_buffer;
-        while (m_ok && m_used) {
-            const ssize_t wrote = write(m_fd, at, m_used);
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            if (wrote <= 0) {
-                m_ok = false;
-                break;
-            }
-            at += wrote;
-            m_used -= static_cast<size_t>(wrote);
-        }
+        if (m_ok && m_used)
+            m_ok = ErrorWriteAll(m_fd, m_buffer, m_used);
         m_used = 0;
     }
 

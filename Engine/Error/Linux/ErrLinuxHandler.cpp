@@ -29,15 +29,6 @@ constexpr unsigned CRASH_NOTICE_BYTES = 512;
 
 std::atomic<unsigned> s_noticeCount;
 
-const char* FileNamePart(const char* path) {
-    const char* last = path;
-    for (const char* p = path; *p; ++p) {
-        if (*p == '/' || *p == '\\')
-            last = p + 1;
-    }
-    return last;
-}
-
 uint64_t NowMs() {
     timespec now = {};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -65,7 +56,7 @@ void HandOver(int socket, const char* mode, const ReporterInput& input) {
     writer.Field(CRASH_FIELD_MODULE, CrashReportGetModuleName(input.report));
     StrPrintf(number, sizeof(number), "%u", CrashReportGetBuildId(input.report));
     writer.Field(CRASH_FIELD_BUILD, number);
-    writer.Field(CRASH_FIELD_SOURCE_FILE, FileNamePart(input.record->GetFile()));
+    writer.Field(CRASH_FIELD_SOURCE_FILE, ErrorFileNamePart(input.record->GetFile()));
     StrPrintf(number, sizeof(number), "%u", input.record->GetLine());
     writer.Field(CRASH_FIELD_LINE, number);
     writer.Field(CRASH_FIELD_TITLE, input.title);
@@ -199,7 +190,7 @@ bool CrashHandler(ErrorRecord* record) {
     if (const CrashHideWindowProc hide = CrashGetHideWindowProc())
         hide();
     char title[CRASH_SETTING_BYTES];
-    StrCopy(title, FileNamePart(DebugHelpGetProgramPath()), sizeof(title));
+    StrCopy(title, ErrorFileNamePart(DebugHelpGetProgramPath()), sizeof(title));
     const bool answer = CrashRunDialog(title, record, report, identity.flags);
     CrashWriteMiniDump(record, CRASH_DUMP_FILE_NAME);
     CrashReportFree(report);

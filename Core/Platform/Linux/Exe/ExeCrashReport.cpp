@@ -12,7 +12,6 @@
 #include <ucontext.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <new>
 
 #include "Core/Basics/Str.h"
@@ -73,15 +72,6 @@ constexpr size_t CRASH_REPORT_FIRST_BYTES = 512 * 1024;
 constexpr size_t CRASH_REPORT_LAST_BYTES = 4 * 1024;
 constexpr unsigned CRASH_ARGS = 128;
 constexpr unsigned CRASH_CMDLINE_BYTES = 4096;
-
-const char* FileNamePart(const char* path) {
-    const char* last = path;
-    for (const char* p = path; *p; ++p) {
-        if (*p == '/' || *p == '\\')
-            last = p + 1;
-    }
-    return last;
-}
 
 uintptr_t InstructionPointer(const ucontext_t* context) {
     return context ? static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_RIP]) : 0;
@@ -203,8 +193,8 @@ void WriteApplication(CrashReport* report, const ErrorRecord* record, const Cras
         char path[ERROR_PATH_BYTES];
         bool isExecutable = false;
         if (DebugHelpFindModule(fault, path, sizeof(path), nullptr, &isExecutable) && !isExecutable &&
-            StrCmp(FileNamePart(path), report->m_moduleName) != 0)
-            report->Printf("Module: %s\r\n", FileNamePart(path));
+            StrCmp(ErrorFileNamePart(path), report->m_moduleName) != 0)
+            report->Printf("Module: %s\r\n", ErrorFileNamePart(path));
     }
     WriteWhen(report);
     WriteUptime(report);
@@ -423,7 +413,7 @@ CrashReport* CrashReportCreate(const ErrorRecord* record, const char* errorLogTe
     report->m_flags = identity.flags;
     if (dumpFileName)
         StrCopy(report->m_dumpFileName, dumpFileName, CRASH_REPORT_NAME_CHARS);
-    StrCopy(report->m_moduleName, FileNamePart(DebugHelpGetProgramPath()), CRASH_REPORT_NAME_CHARS);
+    StrCopy(report->m_moduleName, ErrorFileNamePart(DebugHelpGetProgramPath()), CRASH_REPORT_NAME_CHARS);
 
     report->BeginSection("Crash");
     WriteHeadline(report, record);
@@ -482,20 +472,7 @@ bool CrashReportAppendToFile(const CrashReport* report, const char* fileName) {
         return false;
     // A file left by an earlier run may be readable by others.
     fchmod(fd, 0600);
-    const char* text = report->Text();
-    size_t left = report->m_used;
-    bool ok = true;
-    while (left) {
-        const ssize_t wrote = write(fd, text, left);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0) {
-            ok = false;
-            break;
-        }
-        text += wrote;
-        left -= static_cast<size_t>(wrote);
-    }
+    const bool ok = ErrorWriteAll(fd, report->Text(), report->m_used);
     close(fd);
     return ok;
 }

@@ -38,28 +38,33 @@ void GetExeName(char* name, unsigned bytes) {
     char path[ERROR_PATH_BYTES];
     const ssize_t got = readlink("/proc/self/exe", path, sizeof(path) - 1);
     path[got > 0 ? got : 0] = 0;
-    const char* last = path;
-    for (const char* p = path; *p; ++p) {
-        if (*p == '/')
-            last = p + 1;
-    }
-    StrPrintf(name, bytes, "%s", last);
+    StrPrintf(name, bytes, "%s", ErrorFileNamePart(path));
 }
 
-bool WriteAll(int fd, const char* text, size_t bytes) {
+}  // namespace
+
+const char* ErrorFileNamePart(const char* path) {
+    const char* last = path;
+    for (const char* p = path; *p; ++p) {
+        if (*p == '/' || *p == '\\')
+            last = p + 1;
+    }
+    return last;
+}
+
+bool ErrorWriteAll(int fd, const void* data, size_t bytes) {
+    const char* at = static_cast<const char*>(data);
     while (bytes) {
-        const ssize_t wrote = write(fd, text, bytes);
+        const ssize_t wrote = write(fd, at, bytes);
         if (wrote < 0 && errno == EINTR)
             continue;
         if (wrote <= 0)
             return false;
-        text += wrote;
+        at += wrote;
         bytes -= static_cast<size_t>(wrote);
     }
     return true;
 }
-
-}  // namespace
 
 bool ErrorBuildUserDataPath(const char* fileName, char* path, unsigned bytes) {
     const char* dataHome = getenv("XDG_DATA_HOME");
@@ -108,7 +113,7 @@ bool PlatformDefaultErrorReportHandler(ErrorRecord* record) {
               exeName, static_cast<unsigned>(record->GetType()), record->GetText(), code, params[0], params[1],
               local.tm_mon + 1, local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
               record->GetFile(), record->GetLine(), record->GetDetail() ? record->GetDetail() : "");
-    WriteAll(fd, text, static_cast<size_t>(length));
+    ErrorWriteAll(fd, text, static_cast<size_t>(length));
     close(fd);
     return true;
 }
