@@ -7,6 +7,7 @@
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
+#include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Event/EvtRecord.h"
 
 namespace {
@@ -212,9 +213,11 @@ void MainProductReadSettings() {
     const unsigned length = EnvGetVariable(CONTENT_ACCESS_TOKEN_SETTING, sizeof token / sizeof token[0], token);
     s_contentAccessToken[0] = 0;
     if (length && length < sizeof token / sizeof token[0]) {
-        if (IsHexToken(token, length))
+        if (IsHexToken(token, length)) {
             StrConvertWideToAscii(s_contentAccessToken, token, sizeof s_contentAccessToken);
-        else
+            // Crash reports show asterisks where the token would stand.
+            CrashAddSecret(s_contentAccessToken);
+        } else
             LogPrintf(LOG_ERROR, u"%s is not 32 lower-case hexadecimal digits; the content servers get no token",
                       CONTENT_ACCESS_TOKEN_SETTING);
     }
@@ -224,6 +227,7 @@ void MainProductReadSettings() {
 }
 
 void MainProductStartup() {
+    CrashSetIdentity(BuildId(), ProgramId(), 0);
     MainProductReadSettings();
     EvtRecordSetBuildId(BuildId());
 }

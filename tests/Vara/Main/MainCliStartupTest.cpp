@@ -102,10 +102,10 @@ TEST(MainCliStartup, ListsFollowTheModuleOrder) {
 TEST_F(MainCliStartupDeathTest, StartupBuildsTheCoreAndSealsItsRegistries) {
     EXPECT_EXIT(
         {
-            // The crash handler that the start-up installs writes its report
+            MainCliStartup();
+            // The crash handler that the start-up installed writes its report
             // and nothing more.
             CrashSetFlags(CRASH_FLAG_SILENT);
-            MainCliStartup();
             const bool built = MemCategoryGetStatic(MEM_CATEGORY_STATIC_PropPackfile)->IsConstructed() &&
                                MemCategoryGetStatic(MEM_CATEGORY_STATIC_AllocOverhead)->IsConstructed() &&
                                MemCategoryGetStatic(MEM_CATEGORY_STATIC_VRAM)->IsConstructed() &&
