@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Linux/Exe/Error/ExeError.h"
 
 extern char** environ;
 
@@ -15,10 +16,13 @@ namespace {
 
 // Collects the child's exit status, so that it leaves no zombie behind.
 void* Reap(void* argument) {
+    // Like every thread of the program, a stack for the report of a fault.
+    void* signalStack = ErrorSignalStackInstall();
     const pid_t pid = static_cast<pid_t>(reinterpret_cast<intptr_t>(argument));
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    ErrorSignalStackRemove(signalStack);
     return nullptr;
 }
 

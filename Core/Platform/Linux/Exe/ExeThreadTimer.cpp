@@ -67,6 +67,9 @@ bool KeyChordHeld() {
 
 void* WatchdogThreadProc(void*) {
     pthread_setname_np(pthread_self(), "Watchdog");
+    // Like every thread of the program, a stack for the report of its own overflow.
+    void* signalStack = ErrorSignalStackInstall();
+    ErrorSetThreadName(u"Watchdog");
     // The highest priority the process may take; a refusal is not an error.
     setpriority(PRIO_PROCESS, static_cast<id_t>(ThreadGetCurrentId()), -20);
     for (;;) {
@@ -82,6 +85,8 @@ void* WatchdogThreadProc(void*) {
         if ((flags & WATCHDOG_KEY_CHORD) && KeyChordHeld())
             ThreadReportThreads(nullptr);
     }
+    ErrorSetThreadName(nullptr);
+    ErrorSignalStackRemove(signalStack);
     return nullptr;
 }
 
