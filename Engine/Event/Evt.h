@@ -18,6 +18,8 @@
 struct EvtContext;
 struct PropContext;
 class IEvtRecordStream;
+class IErrorReportWriter;
+class ErrorReportCallback;
 
 constexpr unsigned PROP_SLOT_EVENT = 6;
 
@@ -231,6 +233,13 @@ inline void EvtAppendEventsStringF(const char16_t* format, const A&... args) {
     EvtAppendEventsStringV(format, TFmtPack<A...>(args...));
 }
 const char16_t* EvtGetEventsString();
+
+// The calling thread's "Vara Context" section (map id, flags, the time since
+// the map was set, the breadcrumbs) and the "World State" section of a crash
+// report; nothing when the thread has no event context.
+void EvtCrashReportSection(IErrorReportWriter* writer);
+// The same as the section a report raised inside a client frame carries.
+ErrorReportCallback* EvtGetCrashReportSection();
 
 // ---- Timers ----
 

@@ -1,6 +1,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Common/Prop.h"
 #include "Core/Platform/Common/Thread.h"
+#include "Core/Platform/Linux/Exe/Error/ExeError.h"
 #include "Engine/Event/EvtInt.h"
 
 namespace {
@@ -55,7 +56,12 @@ int EvtRunClientFrame() {
         return 0;
     const uint32_t nowMs = EvtClockGetMs();
     const FileTime realTime = EvtClockGetRealTime();
-    const bool more = EvtRunFrame(context, nowMs, realTime);
+    bool more;
+    {
+        // A report raised inside the frame carries the context's section.
+        CErrorGuard guard(EvtGetCrashReportSection());
+        more = EvtRunFrame(context, nowMs, realTime);
+    }
     if (!more)
         __atomic_store_n(&s_interactiveContext, nullptr, __ATOMIC_RELEASE);
     return more ? 1 : 0;
