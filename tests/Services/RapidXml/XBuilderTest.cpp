@@ -7,8 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "tests/Support/TestLogCapture.h"
+#include "tests/Support/LogCapture.h"
 
 namespace {
 
@@ -143,15 +144,13 @@ TEST(XBuilder, MisuseIsLoggedOnceAndStopsTheWriter) {
          std::string("<a>\n<b>y</b>\n") + '\0', "RapidXml: Document missing end tag"},
     };
     for (const Case& c : cases) {
-        TestLogCapture log;
+        CLogCapture log;
         TArray<uint8_t> bytes;
         CXBuilderArray writer(&bytes);
         c.steps(&writer);
         writer.Element("later", "ignored");
         EXPECT_EQ(writer.GetMode(), CXBuilderBase::MODE_ERROR) << c.message;
-        ASSERT_EQ(log.Texts().size(), 1u) << c.message;
-        EXPECT_EQ(log.Texts()[0], c.message);
-        EXPECT_EQ(log.Get()[0].severity, LOG_ERROR);
+        EXPECT_EQ(CLogCapture::Take(), std::vector<std::string>{std::string("Error:") + c.message});
         EXPECT_EQ(Output(bytes), c.output) << c.message;
         writer.Finish();
         ASSERT_GT(bytes.Count(), 0u);
@@ -172,7 +171,7 @@ TEST(XBuilder, ControlBytesStopTheWriterWithAnExcerpt) {
         {true, "\x02", "RapidXml: Invalid attribute text, {&#2;}"},
     };
     for (const Case& c : cases) {
-        TestLogCapture log;
+        CLogCapture log;
         TArray<uint8_t> bytes;
         CXBuilderArray writer(&bytes);
         writer.BeginElement("e");
@@ -180,8 +179,7 @@ TEST(XBuilder, ControlBytesStopTheWriterWithAnExcerpt) {
             writer.BeginAttribute("v");
         writer.Text(c.text.c_str());
         EXPECT_EQ(writer.GetMode(), CXBuilderBase::MODE_ERROR);
-        ASSERT_EQ(log.Texts().size(), 1u);
-        EXPECT_EQ(log.Texts()[0], c.message);
+        EXPECT_EQ(CLogCapture::Take(), std::vector<std::string>{"Error:" + c.message});
     }
 }
 

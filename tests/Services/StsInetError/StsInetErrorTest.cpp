@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/Support/TestLogCapture.h"
+#include "tests/Support/LogCapture.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ TEST_F(StsInetErrorTest, LastErrorIsPerThreadAndReplaced) {
 }
 
 TEST_F(StsInetErrorTest, RepeatsAreHeldBackForAMinute) {
-    TestLogCapture log;
+    CLogCapture log;
     const StsError error(12, 1, 40, nullptr);
     StsErrorLog(LOG_ERROR, error, "Login failed {user %s}", "ann");
     StsErrorLog(LOG_ERROR, error, "Login failed {user %s}", "bob");  // same message
@@ -114,13 +114,12 @@ TEST_F(StsInetErrorTest, RepeatsAreHeldBackForAMinute) {
     StsErrorLog(LOG_ERROR, error, "Login failed {again}");
     StsErrorLog(LOG_REPORT, StsError(3, 0, 0, "own text"), nullptr);
     const std::vector<std::string> expected = {
-        "12 (0:1:40): Login failed {user ann}",
-        "13 (0:1:40): Login failed {x}",
-        "12 (0:1:40): Login failed {again}",
-        "3 (0:0:0): own text",
+        "Error:12 (0:1:40): Login failed {user ann}",
+        "Error:13 (0:1:40): Login failed {x}",
+        "Error:12 (0:1:40): Login failed {again}",
+        "Report:3 (0:0:0): own text",
     };
-    EXPECT_EQ(log.Texts(), expected);
-    EXPECT_EQ(log.Get()[3].severity, LOG_REPORT);
+    EXPECT_EQ(CLogCapture::Take(), expected);
 }
 
 namespace {
@@ -128,9 +127,9 @@ void LogAgain(int, const char16_t*) { StsErrorLog(LOG_ERROR, StsError(99), "from
 }  // namespace
 
 TEST_F(StsInetErrorTest, ALogListenerCannotLogIntoItself) {
-    TestLogCapture log;
+    CLogCapture log;
     LogRegisterCallback(LogAgain);
     StsErrorLog(LOG_ERROR, StsError(1), "outer");
     LogUnregisterCallback(LogAgain);
-    EXPECT_EQ(log.Texts(), std::vector<std::string>{"1 (0:0:0): outer"});
+    EXPECT_EQ(CLogCapture::Take(), std::vector<std::string>{"Error:1 (0:0:0): outer"});
 }

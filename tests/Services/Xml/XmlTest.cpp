@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/Support/TestLogCapture.h"
+#include "tests/Support/LogCapture.h"
 
 namespace {
 
@@ -142,13 +142,12 @@ TEST(Xml, ParseErrorsAreLoggedWithTheirLine) {
         {"<a>\r\r\r<b></a>", 4},
     };
     for (const Case& c : cases) {
-        TestLogCapture log;
+        CLogCapture log;
         CXmlNode* loaded = Load(c.text);
         EXPECT_EQ(loaded, nullptr) << c.text;
         XmlDocFree(loaded);
-        ASSERT_EQ(log.Texts().size(), 1u) << c.text;
-        EXPECT_EQ(log.Texts()[0], "Xml: parse error line " + std::to_string(c.line)) << c.text;
-        EXPECT_EQ(log.Get()[0].severity, LOG_ERROR);
+        EXPECT_EQ(CLogCapture::Take(), std::vector<std::string>{"Error:Xml: parse error line " + std::to_string(c.line)})
+            << c.text;
     }
 }
 
@@ -159,7 +158,7 @@ TEST(Xml, DeepNestingIsAParseError) {
             text += "<a>";
         for (unsigned i = 0; i < depth; ++i)
             text += "</a>";
-        TestLogCapture log;
+        CLogCapture log;
         Doc doc(Load(text));
         EXPECT_EQ(doc.root != nullptr, depth <= XML_MAX_DEPTH) << depth;
     }
@@ -375,12 +374,12 @@ TEST(Xml, MalformedBinaryDoesNotLoad) {
         {"big-endian header of a little-endian file", with(0, {'2', 'm', 'x', 'b'}), false},
     };
     for (const Case& c : cases) {
-        TestLogCapture log;
+        CLogCapture log;
         EXPECT_EQ(Load(c.bytes), nullptr) << c.what;
-        EXPECT_EQ(log.Texts().size(), c.logged ? 1u : 0u) << c.what;
-        if (c.logged && !log.Texts().empty()) {
-            EXPECT_EQ(log.Texts()[0], "Xml: binary parse error") << c.what;
-        }
+        const std::vector<std::string> logged = CLogCapture::Take();
+        EXPECT_EQ(logged, c.logged ? std::vector<std::string>{"Error:Xml: binary parse error"}
+                                   : std::vector<std::string>{})
+            << c.what;
     }
 
     // A chain deeper than the limit.
@@ -392,6 +391,6 @@ TEST(Xml, MalformedBinaryDoesNotLoad) {
     deep[6] = static_cast<uint8_t>(offset);
     deep[7] = static_cast<uint8_t>(offset >> 8);
     deep.insert(deep.end(), {'a', 0});
-    TestLogCapture log;
+    CLogCapture log;
     EXPECT_EQ(Load(deep), nullptr);
 }
