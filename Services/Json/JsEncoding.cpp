@@ -46,13 +46,13 @@ bool JsReadObject(JsReader* reader, JsObject* outObject, JsError* error) {
     JsError end;
     if (reader->End(&end))
         return true;
+    TString<char> key;  // one buffer for every key: the dictionary keeps copies
     for (;;) {
         if (end.code != JS_ERROR_NOT_AT_END) {
             if (error)
                 *error = end;
             return false;
         }
-        TString<char> key;
         JsValue value;
         if (!JsReadStringOrNull(reader, &key, error) || !JsDecodeValue(reader, &value, error))
             return false;

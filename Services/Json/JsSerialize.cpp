@@ -2,6 +2,8 @@
 
 #include "Services/Json/JsUnicode.h"
 
+#include <cmath>
+
 JsSerializer::JsSerializer(TString<char>* out) : m_out(out) {
     m_out->Clear();
     m_out->Append("");
@@ -45,7 +47,14 @@ bool JsSerializer::WriteBool(bool value, JsError* error) {
 bool JsSerializer::WriteNumber(double value, JsError* error) {
     if (!BeginValue(false, error))
         return false;
-    m_out->AppendPrintf("%.16g", value);
+    // Whole numbers below 10^15 come out of "%.16g" as their plain digits.
+    if (value > -1e15 && value < 1e15 && value == std::trunc(value) && !(value == 0.0 && std::signbit(value))) {
+        char digits[24];
+        const unsigned length = StrFromInt(static_cast<long long>(value), digits, sizeof(digits));
+        Append(digits, length);
+    } else {
+        m_out->AppendPrintf("%.16g", value);
+    }
     AfterValue();
     return true;
 }

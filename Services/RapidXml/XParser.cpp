@@ -187,16 +187,21 @@ void* CXmlDocRecord::Alloc(size_t bytes, bool zeroFill, unsigned alignment) {
 static_assert(sizeof(XRxNode) >= 32 && sizeof(XRxAttr) >= 32, "one shadow slot per item");
 
 void* CXmlDocRecord::RawAlloc(size_t bytes) {
-    void* block = Alloc(bytes, false, 16);
+    // The block and its shadow in one piece of the pool.
+    const size_t slots = (bytes >> SHADOW_SHIFT) + 1;
+    const size_t rawBytes = (bytes + alignof(void*) - 1) & ~(alignof(void*) - 1);
+    uint8_t* block = static_cast<uint8_t*>(Alloc(rawBytes + slots * sizeof(void*), false, 16));
+    void** shadow = reinterpret_cast<void**>(block + rawBytes);
+    std::memset(static_cast<void*>(shadow), 0, slots * sizeof(void*));
     const uintptr_t start = reinterpret_cast<uintptr_t>(block);
     unsigned at = m_rawBlocks.Count();
     while (at && m_rawBlocks[at - 1].start > start)
         --at;
-    m_rawBlocks.InsertAt(at) = {start, start + bytes, nullptr};
+    m_rawBlocks.InsertAt(at) = {start, start + bytes, shadow};
     return block;
 }
 
-void** CXmlDocRecord::ShadowSlot(const void* item, bool create) {
+void** CXmlDocRecord::ShadowSlot(const void* item) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(item);
     unsigned low = 0;
     unsigned high = m_rawBlocks.Count();
@@ -209,15 +214,7 @@ void** CXmlDocRecord::ShadowSlot(const void* item, bool create) {
     }
     // Items come from rapidxml's blocks only.
     ASSERT(low < m_rawBlocks.Count() && m_rawBlocks[low].start <= address);
-    RawBlock& block = m_rawBlocks[low];
-    if (!block.shadow) {
-        if (!create) {
-            m_noSlot = nullptr;
-            return &m_noSlot;
-        }
-        const size_t slots = ((block.end - block.start) >> SHADOW_SHIFT) + 1;
-        block.shadow = static_cast<void**>(Alloc(slots * sizeof(void*), true, alignof(void*)));
-    }
+    const RawBlock& block = m_rawBlocks[low];
     return &block.shadow[(address - block.start) >> SHADOW_SHIFT];
 }
 

@@ -60,7 +60,7 @@ private:
     };
     // Each of rapidxml's blocks has a shadow of interface pointers, one slot
     // per 32 bytes of the block: every item is larger than that, so no two
-    // items share a slot. The shadow is made on first use.
+    // items share a slot.
     struct RawBlock {
         uintptr_t start;
         uintptr_t end;
@@ -68,9 +68,9 @@ private:
     };
     static constexpr unsigned SHADOW_SHIFT = 5;
 
-    void** ShadowSlot(const void* item, bool create);
-    void* FindIface(const void* item) { return *ShadowSlot(item, false); }
-    void AddIface(const void* item, void* iface) { *ShadowSlot(item, true) = iface; }
+    void** ShadowSlot(const void* item);
+    void* FindIface(const void* item) { return *ShadowSlot(item); }
+    void AddIface(const void* item, void* iface) { *ShadowSlot(item) = iface; }
 
     PoolBlock* m_static;   // null when the caller's block cannot hold a header
     size_t m_staticBytes;
@@ -79,7 +79,6 @@ private:
     uint8_t* m_end;        // of the current block
 
     TArray<RawBlock> m_rawBlocks;  // in address order
-    void* m_noSlot = nullptr;
 };
 
 // Interface objects: the item, the document and where the item started in
