@@ -47,7 +47,7 @@ struct ClientState {
     uint32_t received = 0;
     bool ordered = true;
     bool stepsMatchPeriod = true;
-    unsigned ticks = 0;
+    std::atomic<unsigned> ticks{0};
     unsigned quits = 0;
 };
 ClientState* s_state = nullptr;
@@ -115,6 +115,9 @@ TEST(EvtClientThread, RunsFramesWhileOtherThreadsPostUntilAQueuedQuit) {
     EXPECT_CHILD_SUCCEEDS({
         ClientState state;
         EvtContext* context = StartClient(state);
+        // Frames are already running when the producers start, so the posts
+        // and the quit cannot all land in the first frame's take.
+        CHILD_CHECK(TestWaitUntil([&] { return state.ticks.load() > 1; }));
         std::vector<std::thread> producers;
         for (uint32_t p = 0; p < PRODUCERS; ++p) {
             producers.emplace_back([context, p] {
