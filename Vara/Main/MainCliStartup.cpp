@@ -21,11 +21,14 @@
 #include "Core/Basics/Language.h"
 #include "Core/Common/Prop.h"
 #include "Core/Common/Random.h"
+#include "Core/Platform/Common/Address.h"
+#include "Core/Platform/Common/ChangeMonitor.h"
 #include "Core/Platform/Common/FileAsync.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/Platform.h"
+#include "Core/Platform/Common/Socket.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Common/Time.h"
 #include "Core/Platform/Common/WorkerProc.h"
@@ -69,8 +72,11 @@ constexpr StartupModule s_startupList[] = {
     {"Core/Platform/Linux/Exe/ExeMemFlexible", ExeMemFlexibleStartup},
     {"Core/Platform/Linux/Exe/ExeThread", ExeThreadStartup},
     {"Core/Platform/Linux/Exe/ExeFile", ExeFileStartup},
+    {"Core/Platform/Linux/Exe/ExeAddress", ExeAddressStartup},
     {"Core/Platform/Linux/Exe/ExePlatform", ExePlatformStartup},
     {"Core/Platform/Linux/Exe/ExeWorkerProc", ExeWorkerProcStartup},
+    {"Core/Platform/Linux/Exe/ExeChange", ExeChangeStartup},
+    {"Core/Platform/Linux/Exe/ExeSocket", ExeSocketStartup},
     {"Engine/Error", ErrLinuxStartup},
     {"Services/Clipboard/Linux/Clipboard", ClipboardStartup},
     {"Services/Crc/Crc", CrcStartup},

@@ -15,8 +15,11 @@
 #include <string>
 #include <thread>
 
+#include "Core/Platform/Common/Address.h"
+#include "Core/Platform/Common/ChangeMonitor.h"
 #include "Core/Platform/Common/FileAsync.h"
 #include "Core/Platform/Common/Platform.h"
+#include "Core/Platform/Common/Socket.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Common/WorkerProc.h"
 #include "tests/Support/TestDataHome.h"
@@ -28,6 +31,9 @@ inline void TestPlatformStartup() {
     ExeWorkerProcStartup();
     ExePlatformStartup();
     ExeFileStartup();
+    ExeAddressStartup();
+    ExeSocketStartup();
+    ExeChangeStartup();
 }
 
 // The wide form of an ASCII text (paths of tests).

@@ -2,9 +2,12 @@
 
 #include <signal.h>
 
+#include "Core/Platform/Common/Address.h"
+#include "Core/Platform/Common/ChangeMonitor.h"
 #include "Core/Platform/Common/File.h"
 #include "Core/Platform/Common/FileAsync.h"
 #include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Socket.h"
 #include "Core/Platform/Common/Platform.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Sync.h"
@@ -64,6 +67,9 @@ void PlatformShutdown() {
     // the completions it waits for.
     PlatformRunExitCallbacks();
     FileAsyncShutdown();
+    SocketShutdown();
+    AddressLookupShutdown();
+    ExeChangeShutdown();
     ThreadPoolsShutdown();
     StoreState(PLATFORM_STATE_SHUT_DOWN);
 }
