@@ -135,8 +135,8 @@ TEST(FileStored, EncodeStoredFramesGivenData) {
     CmpCompress(buffer.data(), &compressed, content.data(), 70000, nullptr, 0, 0);
     ASSERT_LT(compressed, 70000u);
     uint32_t stored = 0, header = 0;
-    EXPECT_EQ(FileEncodeStored(70000, compressed, static_cast<uint32_t>(buffer.size()), buffer.data(), &stored, &header),
-              8u);
+    EXPECT_EQ(
+        FileEncodeStored(70000, compressed, static_cast<uint32_t>(buffer.size()), buffer.data(), &stored, &header), 8u);
     EXPECT_EQ(stored, FileExpandedSize(compressed + 8));
     buffer.resize(stored);
     const std::vector<uint8_t> data = Unframe(buffer);

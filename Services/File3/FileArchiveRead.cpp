@@ -1,0 +1,558 @@
+// Streamed reads of archive files: the read scheduler serves one stream at a
+// time in 64 KiB stored blocks, double-buffered; each block's checksum word
+// is verified, the header records are parsed on the first block, and the
+// content is decoded or copied as blocks arrive.
+
+#include <cstring>
+#include <new>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Services/Archive3/ArchiveFormat.h"
+#include "Services/Crc/Crc.h"
+#include "Services/File3/FileArchiveInt.h"
+
+using File::CStreamedFile;
+
+namespace {
+
+constexpr uint32_t WAIT_STEP_MS = 1000;
+
+void* FsAlloc(size_t bytes) {
+    return MemAlloc(1, bytes, 0, false, __FILE__, __LINE__, MemCategoryGetFileService());
+}
+
+// The consumer of plain reads: copies into the whole-file buffer.
+unsigned CopyToBuffer(const void* data, uint32_t size, uint32_t offset, uint32_t, unsigned, void* user) {
+    auto* file = static_cast<CStreamedFile*>(user);
+    if (offset > file->m_bufferSize || size > file->m_bufferSize - offset)
+        return FILE_DATA_REJECT;  // more content than the stream's sizes allow
+    if (size)
+        memcpy(file->m_entireFileBuffer + offset, data, size);
+    return 0;
+}
+
+}  // namespace
+
+CReadScheduler::CReadScheduler() {
+    m_decoder = static_cast<CmpDict2State*>(FsAlloc(sizeof(CmpDict2State)));
+    m_window = static_cast<uint8_t*>(FsAlloc(FILE_STORED_BLOCK));
+    m_buffers = static_cast<uint8_t*>(FsAlloc(2 * size_t{FILE_STORED_BLOCK}));
+}
+
+CReadScheduler::~CReadScheduler() {
+    MemFree(m_decoder, __FILE__, __LINE__);
+    MemFree(m_window, __FILE__, __LINE__);
+    MemFree(m_buffers, __FILE__, __LINE__);
+}
+
+void CReadScheduler::Queue(CStreamedFile* file) {
+    CCriticalSectionScope lock(m_lock);
+    File::ReadRequest* request = m_requests.New();
+    request->file = file;
+    m_queue.InsertTail(request);
+    file->m_schedulerEntry = request;
+}
+
+void CReadScheduler::MoveToHead(File::ReadRequest* request) {
+    CCriticalSectionScope lock(m_lock);
+    m_queue.Unlink(request);
+    m_queue.InsertHead(request);
+}
+
+void CReadScheduler::Remove(File::ReadRequest* request) {
+    CCriticalSectionScope lock(m_lock);
+    m_queue.Unlink(request);
+    m_requests.Delete(request);
+}
+
+void CReadScheduler::StartNext() {
+    uint32_t idle = 0;
+    if (!m_busy.compare_exchange_strong(idle, 1))
+        return;
+    File::ReadRequest* request;
+    {
+        CCriticalSectionScope lock(m_lock);
+        request = m_queue.Head();
+        if (request)
+            m_queue.Unlink(request);
+    }
+    if (!request) {
+        m_busy.store(0);
+        return;
+    }
+    CStreamedFile* file = request->file;
+    {
+        CCriticalSectionScope lock(m_lock);
+        m_requests.Delete(request);
+    }
+    file->m_schedulerEntry = nullptr;
+    m_activeRequest = file;
+    file->Start(this);
+}
+
+void CReadScheduler::Finished(CStreamedFile* file) {
+    ASSERT(m_activeRequest == file);
+    m_activeRequest = nullptr;
+    const uint32_t oldValue = m_busy.exchange(0);
+    ASSERT(oldValue == 1);
+    StartNext();
+}
+
+CStreamedFile::CStreamedFile(CArchiveFileSystem* fs, uint32_t fileId, unsigned stream)
+    : m_fs(fs), m_fileId(fileId), m_stream(static_cast<uint8_t>(stream)) {}
+
+CStreamedFile::~CStreamedFile() {
+    ASSERT(m_openCount == 0);
+    ASSERT(m_schedulerEntry == nullptr);
+    ASSERT(!m_lockCount);
+    FreeRetired();
+    if (m_entireFileBuffer)
+        MemFree(m_entireFileBuffer, __FILE__, __LINE__);
+    if (m_writeBuffer)
+        MemFree(m_writeBuffer, __FILE__, __LINE__);
+}
+
+void CStreamedFile::Release() {
+    if (m_refCount.fetch_sub(1) != 1)
+        return;
+    this->~CStreamedFile();
+    MemFree(this, __FILE__, __LINE__);
+}
+
+void CStreamedFile::SetEntireBuffer(uint8_t* data, uint32_t size) {
+    // A reader may still hold the old content locked.
+    if (m_entireFileBuffer && m_lockCount) {
+        auto* retired = static_cast<File::RetiredBuffer*>(FsAlloc(sizeof(File::RetiredBuffer)));
+        new (retired) File::RetiredBuffer{};
+        retired->data = m_entireFileBuffer;
+        m_retired.InsertTail(retired);
+    } else if (m_entireFileBuffer) {
+        MemFree(m_entireFileBuffer, __FILE__, __LINE__);
+    }
+    m_entireFileBuffer = data;
+    m_bufferSize = size;
+}
+
+void CStreamedFile::FreeRetired() {
+    while (File::RetiredBuffer* retired = m_retired.Head()) {
+        m_retired.Unlink(retired);
+        MemFree(retired->data, __FILE__, __LINE__);
+        MemFree(retired, __FILE__, __LINE__);
+    }
+}
+
+bool CStreamedFile::PrepareRead(uint32_t rangeOffset, uint32_t rangeLength, unsigned* error) {
+    uint64_t offset;
+    if (!ArchiveGetFileInfo(m_fs->m_store, m_fileId, m_stream, &m_mftIndex, &m_extraBytes, &m_totalBytes, &offset)) {
+        *error = FILE_OPEN_ERROR_NOT_FOUND;
+        return false;
+    }
+    m_readOffset = 0;
+    m_readLength = m_totalBytes;
+    m_payloadTotal = m_extraBytes <= FileStoredContentSize(m_totalBytes)
+                         ? FileStoredContentSize(m_totalBytes) - m_extraBytes
+                         : 0;
+    if (!m_extraBytes && rangeLength) {
+        // A range of content [m, m + h) of a stream without header records:
+        // from the checksum word before m to the word after the last byte.
+        const uint64_t m = rangeOffset;
+        const uint64_t h = rangeLength;
+        if (m + h > FileStoredContentSize(m_totalBytes)) {
+            m_readOffset = m_totalBytes;  // outside the stream: done at once
+            m_readLength = 1;
+        } else {
+            m_readLength = FileExpandedSize(rangeLength);
+            m_readOffset = m ? static_cast<uint32_t>(m + 4 * ((m + FILE_STORED_PIECE - 1) / FILE_STORED_PIECE) - 4) : 0;
+            if (uint64_t{m_readOffset} + m_readLength != FileExpandedSize(static_cast<uint32_t>(m + h)))
+                m_readLength += 4;
+            m_payloadTotal = rangeLength;
+        }
+    }
+    m_flags.store(File::STREAM_NOTIFY | (m_readLength != m_totalBytes ? File::STREAM_PARTIAL : 0));
+    m_result = FILE_READ_OK;
+    m_op = File::OP_PENDING;
+    m_doneEvent.Reset();
+    m_bytesRead = 0;
+    m_blocksProcessed = 0;
+    m_decodedBytes = 0;
+    m_uncompressedSize = 0;
+    if (!m_consumer)
+        SetEntireBuffer(nullptr, 0);
+    *error = FILE_OPEN_ERROR_NONE;
+    return true;
+}
+
+void CStreamedFile::Start(CReadScheduler* scheduler) {
+    ASSERT(m_op == File::OP_PENDING);
+    m_op = File::OP_READY;
+    m_scheduler = scheduler;
+    m_readHalf = 0;
+    AddRef();  // the read's own
+    if (uint64_t{m_readOffset} + m_readLength > m_totalBytes || !m_readLength) {
+        Fail(File::STREAM_FAILED, FILE_READ_FAILED);
+        Finish();
+        return;
+    }
+    ReadBlock();
+}
+
+void CStreamedFile::ReadBlock() {
+    ++m_activeReadCount;
+    const uint32_t at = m_readOffset + m_bytesRead;
+    const uint32_t toBoundary = FILE_STORED_BLOCK - at % FILE_STORED_BLOCK;
+    const uint32_t length = m_readLength - m_bytesRead < toBoundary ? m_readLength - m_bytesRead : toBoundary;
+    m_fs->m_activeFile = this;
+    uint32_t got;
+    ArchiveReadFile(m_fs->m_store, m_mftIndex, at, length, m_scheduler->Half(m_readHalf), &got);
+    m_fs->m_activeFile = nullptr;
+    ASSERT(got == length);
+}
+
+void CStreamedFile::OnReadComplete(IFileAsync*, uint32_t ioId, uint64_t, uint64_t length, void* buffer) {
+    ProcessBlock(static_cast<uint8_t*>(buffer), static_cast<uint32_t>(length), ioId);
+}
+
+void CStreamedFile::Fail(uint32_t flags, uint32_t result) {
+    if (!(m_flags.fetch_or(flags | File::STREAM_FAILED) & File::STREAM_FAILED))
+        m_result = result;
+}
+
+void CStreamedFile::ProcessBlock(uint8_t* block, uint32_t size, uint32_t ioId) {
+    CCriticalSection& lock = FileArchiveLock();
+    lock.Enter();
+    const bool failedBefore = m_flags.load() & File::STREAM_FAILED;
+    bool first = false;
+    bool last = false;
+    uint32_t readSoFar = 0;
+    if (!failedBefore) {
+        ++m_blocksProcessed;
+        ASSERT(m_ioId == ioId);
+        ASSERT(m_op == File::OP_READING);
+        m_op = File::OP_READY;
+        m_readHalf ^= 1;
+        first = m_bytesRead == 0;
+        m_bytesRead += size;
+        readSoFar = m_bytesRead;
+        last = m_bytesRead == m_readLength;
+        // The next read goes into the half that the previous block used.
+        lock.Leave();
+        m_bufferFree.Wait(false);
+        lock.Enter();
+        if (!last && !(m_flags.load() & File::STREAM_FAILED))
+            ReadBlock();
+    }
+    // A close while waiting stops the delivery too.
+    const bool deliver = !(m_flags.load() & File::STREAM_FAILED);
+    lock.Leave();
+
+    if (deliver)
+        DeliverBlock(block, size, first, last, readSoFar);
+
+    lock.Enter();
+    m_bufferFree.Set();
+    ASSERT(m_activeReadCount);
+    --m_activeReadCount;
+    if (m_flags.load() & File::STREAM_FAILED) {
+        if (!m_activeReadCount) {
+            if ((m_flags.fetch_and(~File::STREAM_NOTIFY) & File::STREAM_NOTIFY) && m_consumer)
+                m_consumer(nullptr, 0, 0, 0, FILE_DATA_ABORTED, m_user);
+            Finish();
+        }
+    } else if (last) {
+        if (!m_raw)
+            m_totalBytes = m_decodedBytes;
+        Finish();
+    }
+    lock.Leave();
+}
+
+// Checks and delivers one block outside the archive lock; false when the
+// stream failed.
+bool CStreamedFile::DeliverBlock(uint8_t* block, uint32_t size, bool first, bool last, uint32_t readSoFar) {
+    const bool partial = m_flags.load() & File::STREAM_PARTIAL;
+    if (size < 4 || (!partial && CrcComputeC(0, block, size - 4) != ArchiveGetU32(block + size - 4))) {
+        Fail(File::STREAM_CORRUPT, FILE_READ_CORRUPT);
+        Report(File::CORRUPT_CHECKSUM, block, size, readSoFar, 0, 0);
+        return false;
+    }
+    const uint32_t dataSize = m_raw ? size : size - 4;
+    uint32_t skip = 0;
+    if (first && !m_raw && m_extraBytes) {
+        // The header records lie in the first block.
+        uint32_t uncompressed = 0;
+        if (m_extraBytes > dataSize || !FileParseHeaderRecords(block, m_extraBytes, &uncompressed)) {
+            Fail(0, FILE_READ_CORRUPT);
+            Report(File::CORRUPT_HEADER, block, size, readSoFar, 0, 0);
+            return false;
+        }
+        skip = m_extraBytes;
+        m_uncompressedSize = uncompressed;
+        if (uncompressed) {
+            CmpDict2State* decoder = m_scheduler->Decoder();
+            decoder->totalUncompressedSize = uncompressed;
+            CmpDict2Reset(decoder);
+            m_payloadTotal = uncompressed;
+        }
+    }
+    FileDataCallback consumer = m_consumer;
+    void* user = m_user;
+    if (!consumer) {
+        consumer = CopyToBuffer;
+        user = this;
+        if (first) {
+            const uint32_t bytes = m_raw ? m_readLength : m_payloadTotal;
+            CCriticalSectionScope lock(FileArchiveLock());
+            SetEntireBuffer(static_cast<uint8_t*>(FsAlloc(bytes ? bytes : 1)), bytes);
+        }
+    }
+    const uint32_t total = m_raw ? m_totalBytes : m_payloadTotal;
+
+    unsigned result = 0;
+    int reason = 0;
+    uint32_t decodeBytes = 0;
+    if (!m_raw && m_uncompressedSize) {
+        CmpDict2State* decoder = m_scheduler->Decoder();
+        decoder->input = block + skip;
+        decoder->inputBytes = dataSize - skip;
+        decodeBytes = dataSize - skip;
+        for (bool firstWindow = first;;) {
+            decoder->output = m_scheduler->Window();
+            decoder->outputAvail = FILE_STORED_BLOCK;
+            if (!CmpDict2Decode(decoder, last)) {
+                reason = File::CORRUPT_DECODE;
+                break;
+            }
+            const uint32_t produced = FILE_STORED_BLOCK - decoder->outputAvail;
+            const unsigned mode = (firstWindow ? FILE_DATA_FIRST : 0) |
+                                  (last && produced < FILE_STORED_BLOCK ? FILE_DATA_LAST : 0);
+            result = consumer(m_scheduler->Window(), produced, m_decodedBytes, total, mode, user);
+            m_decodedBytes += produced;
+            firstWindow = false;
+            if (result) {
+                reason = result == FILE_DATA_REJECT ? File::CORRUPT_REJECTED_DECODED : 0;
+                break;
+            }
+            if (produced < FILE_STORED_BLOCK)
+                break;
+        }
+        if (!reason && !result && last && !CmpDict2IsDone(decoder))
+            reason = File::CORRUPT_TRUNCATED;
+    } else {
+        const unsigned mode = (first ? FILE_DATA_FIRST : 0) | (last ? FILE_DATA_LAST : 0);
+        result = consumer(block + skip, dataSize - skip, m_decodedBytes, total, mode, user);
+        m_decodedBytes += dataSize - skip;
+        if (result == FILE_DATA_REJECT)
+            reason = File::CORRUPT_REJECTED_STORED;
+    }
+
+    if (reason) {
+        const bool decoded = reason == File::CORRUPT_DECODE || reason == File::CORRUPT_REJECTED_DECODED;
+        Fail(0, FILE_READ_CORRUPT);
+        Report(reason, block, size, readSoFar, decoded ? skip : 0, decoded ? decodeBytes : 0);
+        return false;
+    }
+    if (result == FILE_DATA_STOP_CANCELLED) {
+        Fail(0, FILE_READ_CANCELLED);
+        return false;
+    }
+    if (result == FILE_DATA_STOP_FAILED) {
+        Fail(0, FILE_READ_FAILED);
+        return false;
+    }
+    return true;
+}
+
+void CStreamedFile::Finish() {
+    m_op = File::OP_DONE;
+    m_doneEvent.Set();
+    CReadScheduler* scheduler = m_scheduler;
+    m_scheduler = nullptr;
+    scheduler->Finished(this);
+    if (m_completion)
+        m_completion(m_user);
+    Release();  // the read's own
+}
+
+void CStreamedFile::WaitDone(bool logTimeouts) {
+    CCriticalSection& lock = FileArchiveLock();
+    unsigned timeouts = 0;
+    while (m_op != File::OP_DONE) {
+        lock.Leave();
+        if (!m_doneEvent.WaitTimeout(WAIT_STEP_MS, false))
+            ++timeouts;
+        lock.Enter();
+    }
+    if (timeouts && logTimeouts)
+        LogPrintfA(LOG_DEBUG, "%s timeout count %u @ %ums fileId %u", "File::CStreamedFile::Wait_CS", timeouts,
+                   WAIT_STEP_MS, m_fileId);
+}
+
+bool CArchiveFileSystem::OpenForRead(uint32_t fileId, unsigned stream, uint32_t rangeOffset, uint32_t rangeLength,
+                                     FileDataCallback consumer, FileCompletionProc completion, void* user, bool raw,
+                                     unsigned* error) {
+    unsigned ignored;
+    error = error ? error : &ignored;
+    CCriticalSectionScope lock(FileArchiveLock());
+    uint32_t index;
+    if (!ArchiveFindFile(m_store, fileId, stream, &index)) {
+        *error = FILE_OPEN_ERROR_NOT_FOUND;
+        return false;
+    }
+    // A stream being written, through this id or a linked one, is read once
+    // its bytes are on their way no more.
+    CStreamedFile* file;
+    for (;;) {
+        file = Find(fileId, stream);
+        if (file && file->IsWriting()) {
+            file->AddRef();
+            file->WaitDone(true);
+            file->Release();
+            continue;
+        }
+        if (!ArchiveFindFile(m_store, fileId, stream, &index)) {
+            *error = FILE_OPEN_ERROR_NOT_FOUND;
+            return false;
+        }
+        if (WaitForStream(index, 0, false, true))
+            continue;
+        break;
+    }
+    if (file) {
+        if (consumer || completion || file->m_consumer) {
+            LogPrintfA(LOG_PERF,
+                       "Failed to open file [%d,%d] because it's already open and cannot be shared. Try again.", fileId,
+                       stream);
+            *error = FILE_OPEN_ERROR_NOT_SHAREABLE;
+            return false;
+        }
+        ++file->m_openCount;
+    } else {
+        file = new (FsAlloc(sizeof(CStreamedFile))) CStreamedFile(this, fileId, stream);
+        file->m_consumer = consumer;
+        file->m_completion = completion;
+        file->m_user = user;
+        file->m_raw = raw;
+        if (!file->PrepareRead(rangeOffset, rangeLength, error)) {
+            file->Release();
+            return false;
+        }
+        file->m_openCount = 1;
+        m_streams.Add(Key(fileId, stream), file);
+        m_scheduler->Queue(file);
+    }
+    ++m_openReadHandles;
+    AddRef();
+    *error = FILE_OPEN_ERROR_NONE;
+    m_scheduler->StartNext();
+    return true;
+}
+
+void CArchiveFileSystem::Close(uint32_t fileId, unsigned stream) {
+    {
+        CCriticalSectionScope lock(FileArchiveLock());
+        CStreamedFile* file = Find(fileId, stream);
+        ASSERTMSG(file, "streamedFile");
+        ASSERT(file->m_openCount);
+        file->AddRef();
+        if (--file->m_openCount == 0) {
+            if (file->m_schedulerEntry) {
+                m_scheduler->Remove(file->m_schedulerEntry);
+                file->m_schedulerEntry = nullptr;
+                file->m_op = File::OP_DONE;
+                file->m_doneEvent.Set();
+            }
+            if (!file->IsWriting())
+                Forget(file);
+            // A read in progress stops delivering and ends with its notice.
+            file->Fail(0, FILE_READ_CANCELLED);
+            if (file->m_op == File::OP_READY || file->m_op == File::OP_READING)
+                file->WaitDone(false);
+            if ((file->m_flags.fetch_and(~File::STREAM_NOTIFY) & File::STREAM_NOTIFY) && file->m_consumer)
+                file->m_consumer(nullptr, 0, 0, 0, file->m_op == File::OP_DONE ? FILE_DATA_CLOSED : FILE_DATA_ABORTED,
+                                 file->m_user);
+        }
+        file->Release();
+        --m_openReadHandles;
+    }
+    Release();
+}
+
+bool CArchiveFileSystem::IsReadDone(uint32_t fileId, unsigned stream, bool noWait, unsigned* result) {
+    CCriticalSection& lock = FileArchiveLock();
+    if (noWait) {
+        if (!lock.TryEnter())
+            return false;
+    } else {
+        lock.Enter();
+    }
+    CStreamedFile* file = Find(fileId, stream);
+    if (!file)
+        LogPrintfA(LOG_ERROR, "File 0x%x stream 0x%x deleted while open for reading", fileId, stream);
+    ASSERTMSG(file, "streamedFile");
+    const bool done = file->m_op == File::OP_DONE;
+    if (result)
+        *result = file->m_result;
+    lock.Leave();
+    return done;
+}
+
+const void* CArchiveFileSystem::WaitAndGet(uint32_t fileId, unsigned stream, uint32_t* total, uint32_t* extra) {
+    CCriticalSectionScope lock(FileArchiveLock());
+    CStreamedFile* file = Find(fileId, stream);
+    ASSERTMSG(file, "file");
+    file->AddRef();
+    if (file->m_schedulerEntry)
+        m_scheduler->MoveToHead(file->m_schedulerEntry);
+    file->WaitDone(true);
+    const bool ok = !(file->m_flags.load() & File::STREAM_FAILED) && file->m_entireFileBuffer;
+    *total = ok ? file->m_totalBytes : 0;
+    *extra = ok && file->m_raw ? file->m_extraBytes : 0;
+    const void* data = ok ? file->m_entireFileBuffer : nullptr;
+    file->Release();
+    return data;
+}
+
+const void* CArchiveFileSystem::Lock(uint32_t fileId, unsigned stream, uint32_t* size) {
+    CCriticalSection& lock = FileArchiveLock();
+    lock.Enter();
+    CStreamedFile* file = Find(fileId, stream);
+    ASSERTMSG(file, "file");
+    file->AddRef();
+    if (file->m_schedulerEntry)
+        m_scheduler->MoveToHead(file->m_schedulerEntry);
+    file->WaitDone(true);
+    const uint32_t flags = file->m_flags.load();
+    const void* data = nullptr;
+    *size = 0;
+    bool report = false;
+    if (flags & File::STREAM_CORRUPT) {
+        LogPrintfA(LOG_ERROR, "File 0x%x stream 0x%x is corrupt", fileId, stream);
+        report = m_flags & FILE_OPEN_FLAG_WRITE;
+    } else if ((flags & File::STREAM_FAILED) || !file->m_entireFileBuffer) {
+        LogPrintfA(LOG_ERROR, "File 0x%x stream 0x%x cancelled/failed", fileId, stream);
+    } else {
+        const uint32_t header = file->m_raw ? file->m_extraBytes : 0;
+        data = file->m_entireFileBuffer + header;
+        *size = file->m_totalBytes - header;
+        ++file->m_lockCount;
+    }
+    file->Release();
+    lock.Leave();
+    // The owner of the file layer hears of the damage; the read fails without
+    // ending the process.
+    if (report)
+        FileCallCorruptionCallback(fileId, 0);
+    return data;
+}
+
+void CArchiveFileSystem::Unlock(uint32_t fileId, unsigned stream, const void*) {
+    CCriticalSectionScope lock(FileArchiveLock());
+    CStreamedFile* file = Find(fileId, stream);
+    ASSERTMSG(file, "file");
+    ASSERT(file->m_lockCount);
+    if (--file->m_lockCount == 0)
+        file->FreeRetired();
+}

@@ -1,0 +1,51 @@
+// Corrupt-file reports: one per failed block, appended to "CorruptArchive.log"
+// in the user-data folder, with the block's bytes as read saved beside it in
+// "Corrupt-%08x.dat" under the report's id.
+
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/FileAsync.h"
+#include "Core/Platform/Common/Path.h"
+#include "Core/Platform/Common/Time.h"
+#include "Services/File3/FileArchiveInt.h"
+
+namespace {
+
+constexpr unsigned REPORT_PATH_CHARS = 260;
+constexpr char16_t REPORT_LOG_NAME[] = u"CorruptArchive.log";
+
+// Writes bytes at the end of the file (or at 0 when truncating), creating it
+// when missing. Failures lose the report, never the read's result.
+void ReportWrite(const char16_t* name, const void* data, uint32_t size, bool append) {
+    char16_t folder[REPORT_PATH_CHARS];
+    char16_t path[REPORT_PATH_CHARS];
+    EnvGetUserDataFolder(REPORT_PATH_CHARS, folder);
+    PathJoin(path, folder, name, REPORT_PATH_CHARS);
+    unsigned error = 0;
+    uint64_t end = 0;
+    IFileAsync* file = FileOpenAsync(path, FILE_OPEN_READ | FILE_OPEN_WRITE | FILE_OPEN_SHARED_READ,
+                                     append ? FILE_OPEN_MODE_OPEN_ALWAYS : FILE_OPEN_MODE_CREATE_ALWAYS, &error, &end);
+    if (!file)
+        return;
+    if (size)
+        file->Write(append ? end : 0, size, data);
+    file->Close();
+}
+
+}  // namespace
+
+void File::CStreamedFile::Report(int reason, const uint8_t* block, uint32_t blockSize, uint32_t readSoFar,
+                                 uint32_t decodeOffset, uint32_t decodeBytes) {
+    const uint32_t id = (TimeGetMs() << 16) ^ TimeGetMs();
+    char text[512];
+    const int length = StrPrintf(text, sizeof(text),
+                                 "Reason: %d\r\nFileId: 0x%08x (%u)\r\nTotalBytes: %u\r\nBlockOffset: %u\r\n"
+                                 "BlockBytes: %u\r\nDecodeOffset: %u\r\nDecodeBytes: %u\r\nReadOffset: %u\r\n"
+                                 "ReadLength: %u\r\nXid: 2-0x%08x\r\n\r\n",
+                                 reason, m_fileId, static_cast<unsigned>(m_stream), m_totalBytes, readSoFar,
+                                 blockSize, decodeOffset, decodeBytes, m_readOffset, m_readLength, id);
+    ReportWrite(REPORT_LOG_NAME, text, length > 0 ? static_cast<uint32_t>(length) : 0, true);
+    char16_t name[32];
+    StrPrintf(name, 32, u"Corrupt-%08x.dat", id);
+    ReportWrite(name, block, blockSize, false);
+}

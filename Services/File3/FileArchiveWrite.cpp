@@ -1,0 +1,150 @@
+// Writes into an archive file system: the content is framed in checksummed
+// blocks (compressed when that pays) into a buffer of its own, outside the
+// archive lock, and handed to the store, which writes it from that buffer.
+// Writes to one stream are serialised; a write waits until no read of the
+// entry it replaces is in flight, so that no read meets space given up.
+
+#include <cstring>
+#include <new>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Services/File3/FileArchiveInt.h"
+
+using File::CStreamedFile;
+
+namespace {
+
+uint8_t* WriteBufferAlloc(uint32_t bytes) {
+    return static_cast<uint8_t*>(MemAlloc(1, bytes, 0, false, __FILE__, __LINE__, MemCategoryGetFileService()));
+}
+
+}  // namespace
+
+CStreamedFile* CArchiveFileSystem::PrepareWrite(uint32_t fileId, unsigned stream, uint32_t* handleWriteState,
+                                                FileWriteCompletion* completion) {
+    ASSERT(m_flags & FILE_OPEN_FLAG_WRITE);
+    CStreamedFile* file;
+    for (;;) {
+        file = Find(fileId, stream);
+        if (file && (file->IsWriting() || file->IsReading())) {
+            file->AddRef();
+            file->WaitDone(true);
+            file->Release();
+            continue;
+        }
+        // Linked ids read the same entry.
+        uint32_t index;
+        if (ArchiveFindFile(m_store, fileId, stream, &index) && WaitForStream(index, 0, true, true))
+            continue;
+        break;
+    }
+    if (!file) {
+        file = new (MemAlloc(1, sizeof(CStreamedFile), 0, false, __FILE__, __LINE__, MemCategoryGetFileService()))
+            CStreamedFile(this, fileId, stream);
+        m_streams.Add(Key(fileId, stream), file);
+    }
+    if (handleWriteState && !*handleWriteState) {
+        // The handle keeps the stream open until it is released.
+        *handleWriteState = 1;
+        ++file->m_openCount;
+        ++m_openReadHandles;
+        AddRef();
+    }
+    if (completion)
+        file->m_writeCompletions.InsertTail(completion);
+    ++file->m_activeWriteCount;
+    file->AddRef();  // the write's own
+    AddIoRef();
+    return file;
+}
+
+void CArchiveFileSystem::StoreWrite(CStreamedFile* file, uint32_t storedSize, uint32_t extraBytes) {
+    m_activeFile = file;
+    uint32_t index = 0;
+    ArchiveWriteFile(m_store, file->m_fileId, file->m_stream, &index, file->m_writeBuffer, storedSize, extraBytes);
+    m_activeFile = nullptr;
+    file->m_mftIndex = index;
+}
+
+void CArchiveFileSystem::Write(uint32_t fileId, unsigned stream, uint32_t size, const void* data, uint32_t flags,
+                               uint32_t* handleWriteState, FileWriteCompletion* completion) {
+    uint32_t stored = FileGetStoredCapacity(size);
+    uint8_t* buffer = WriteBufferAlloc(stored);
+    uint32_t header;
+    FileCompressAndEncode(size, data, &stored, buffer, &header, flags);
+    CCriticalSectionScope lock(FileArchiveLock());
+    CStreamedFile* file = PrepareWrite(fileId, stream, handleWriteState, completion);
+    ASSERT(!file->m_writeBuffer);
+    file->m_writeBuffer = buffer;
+    StoreWrite(file, stored, header);
+}
+
+void CArchiveFileSystem::WriteCompressed(uint32_t fileId, unsigned stream, uint32_t storedSize, const void* data,
+                                         uint32_t uncompressedSize, uint32_t flags, uint32_t* handleWriteState,
+                                         FileWriteCompletion* completion) {
+    const uint32_t capacity = FileGetStoredCapacity(storedSize);
+    uint8_t* buffer = WriteBufferAlloc(capacity);
+    if (storedSize)
+        memcpy(buffer, data, storedSize);
+    uint32_t stored, header;
+    FileEncodeStored(uncompressedSize, storedSize, capacity, buffer, &stored, &header, flags);
+    CCriticalSectionScope lock(FileArchiveLock());
+    CStreamedFile* file = PrepareWrite(fileId, stream, handleWriteState, completion);
+    ASSERTMSG(!file->m_raw, "!m_raw");
+    ASSERT(!file->m_writeBuffer);
+    file->m_writeBuffer = buffer;
+    StoreWrite(file, stored, header);
+}
+
+void CArchiveFileSystem::WriteStored(uint32_t fileId, unsigned stream, const void* data, uint32_t size,
+                                     uint32_t extraBytes, FileWriteCompletion* completion) {
+    uint8_t* buffer = WriteBufferAlloc(size ? size : 1);
+    if (size)
+        memcpy(buffer, data, size);
+    CCriticalSectionScope lock(FileArchiveLock());
+    ASSERTMSG(!Find(fileId, stream), "!file");
+    CStreamedFile* file = PrepareWrite(fileId, stream, nullptr, completion);
+    file->m_writeBuffer = buffer;
+    StoreWrite(file, size, extraBytes);
+}
+
+void CStreamedFile::OnWriteComplete(IFileAsync*, uint32_t ioId, uint64_t, uint64_t, const void*) {
+    CArchiveFileSystem* fs = m_fs;
+    TListDeclare<FileWriteCompletion, offsetof(FileWriteCompletion, link)> done;
+    {
+        CCriticalSectionScope lock(FileArchiveLock());
+        ASSERT(m_ioId == ioId);
+        ASSERT(m_op == File::OP_WRITING);
+        m_op = File::OP_DONE;
+        ASSERT(m_activeWriteCount > 0);
+        MemFree(m_writeBuffer, __FILE__, __LINE__);
+        m_writeBuffer = nullptr;
+        if (--m_activeWriteCount == 0) {
+            while (FileWriteCompletion* record = m_writeCompletions.Head()) {
+                m_writeCompletions.Unlink(record);
+                done.InsertTail(record);
+            }
+            if (!m_openCount) {
+                fs->Forget(this);
+            } else if (!m_consumer) {
+                // Whoever holds the stream open sees the new content: read it
+                // again (readers keep the old content while they hold it locked).
+                unsigned error;
+                if (PrepareRead(0, 0, &error)) {
+                    fs->m_scheduler->Queue(this);
+                    fs->m_scheduler->StartNext();
+                }
+            }
+        }
+        if (m_op == File::OP_DONE)
+            m_doneEvent.Set();
+    }
+    while (FileWriteCompletion* record = done.Head()) {
+        done.Unlink(record);
+        record->callback(record->user, m_fileId, m_stream);
+    }
+    Release();  // the write's own
+    fs->ReleaseIoRef();
+}
