@@ -79,6 +79,7 @@ public:
     bool IsWriting() const { return m_activeWriteCount != 0; }
     void SetEntireBuffer(uint8_t* data, uint32_t size);
     void FreeRetired();
+    void CompleteWrite(bool hadIo, uint32_t ioId);
     void Report(int reason, const uint8_t* block, uint32_t blockSize, uint32_t readSoFar, uint32_t decodeOffset,
                 uint32_t decodeBytes);
 
@@ -236,7 +237,7 @@ public:
     bool WaitForStream(uint32_t mftIndex, uint32_t fileId, bool readers, bool writers);
     File::CStreamedFile* PrepareWrite(uint32_t fileId, unsigned stream, uint32_t* handleWriteState,
                                       FileWriteCompletion* completion);
-    void StoreWrite(File::CStreamedFile* file, uint32_t storedSize, uint32_t extraBytes);
+    bool StoreWrite(File::CStreamedFile* file, uint32_t storedSize, uint32_t extraBytes);
 
     std::atomic<int> m_refCount{1};
     CArchive* m_store = nullptr;

@@ -60,12 +60,19 @@ CStreamedFile* CArchiveFileSystem::PrepareWrite(uint32_t fileId, unsigned stream
     return file;
 }
 
-void CArchiveFileSystem::StoreWrite(CStreamedFile* file, uint32_t storedSize, uint32_t extraBytes) {
+bool CArchiveFileSystem::StoreWrite(CStreamedFile* file, uint32_t storedSize, uint32_t extraBytes) {
     m_activeFile = file;
     uint32_t index = 0;
     ArchiveWriteFile(m_store, file->m_fileId, file->m_stream, &index, file->m_writeBuffer, storedSize, extraBytes);
     m_activeFile = nullptr;
     file->m_mftIndex = index;
+    if (storedSize)
+        return true;
+    // Nothing to write, so no completion will come: the caller completes the
+    // write once it has left the lock; until then it counts as in flight.
+    file->m_op = File::OP_WRITING;
+    file->m_doneEvent.Reset();
+    return false;
 }
 
 void CArchiveFileSystem::Write(uint32_t fileId, unsigned stream, uint32_t size, const void* data, uint32_t flags,
@@ -74,11 +81,14 @@ void CArchiveFileSystem::Write(uint32_t fileId, unsigned stream, uint32_t size, 
     uint8_t* buffer = WriteBufferAlloc(stored);
     uint32_t header;
     FileCompressAndEncode(size, data, &stored, buffer, &header, flags);
-    CCriticalSectionScope lock(FileArchiveLock());
+    FileArchiveLock().Enter();
     CStreamedFile* file = PrepareWrite(fileId, stream, handleWriteState, completion);
     ASSERT(!file->m_writeBuffer);
     file->m_writeBuffer = buffer;
-    StoreWrite(file, stored, header);
+    const bool issued = StoreWrite(file, stored, header);
+    FileArchiveLock().Leave();
+    if (!issued)
+        file->CompleteWrite(false, 0);
 }
 
 void CArchiveFileSystem::WriteCompressed(uint32_t fileId, unsigned stream, uint32_t storedSize, const void* data,
@@ -90,12 +100,15 @@ void CArchiveFileSystem::WriteCompressed(uint32_t fileId, unsigned stream, uint3
         memcpy(buffer, data, storedSize);
     uint32_t stored, header;
     FileEncodeStored(uncompressedSize, storedSize, capacity, buffer, &stored, &header, flags);
-    CCriticalSectionScope lock(FileArchiveLock());
+    FileArchiveLock().Enter();
     CStreamedFile* file = PrepareWrite(fileId, stream, handleWriteState, completion);
     ASSERTMSG(!file->m_raw, "!m_raw");
     ASSERT(!file->m_writeBuffer);
     file->m_writeBuffer = buffer;
-    StoreWrite(file, stored, header);
+    const bool issued = StoreWrite(file, stored, header);
+    FileArchiveLock().Leave();
+    if (!issued)
+        file->CompleteWrite(false, 0);
 }
 
 void CArchiveFileSystem::WriteStored(uint32_t fileId, unsigned stream, const void* data, uint32_t size,
@@ -103,19 +116,27 @@ void CArchiveFileSystem::WriteStored(uint32_t fileId, unsigned stream, const voi
     uint8_t* buffer = WriteBufferAlloc(size ? size : 1);
     if (size)
         memcpy(buffer, data, size);
-    CCriticalSectionScope lock(FileArchiveLock());
+    FileArchiveLock().Enter();
     ASSERTMSG(!Find(fileId, stream), "!file");
     CStreamedFile* file = PrepareWrite(fileId, stream, nullptr, completion);
     file->m_writeBuffer = buffer;
-    StoreWrite(file, size, extraBytes);
+    const bool issued = StoreWrite(file, size, extraBytes);
+    FileArchiveLock().Leave();
+    if (!issued)
+        file->CompleteWrite(false, 0);
 }
 
 void CStreamedFile::OnWriteComplete(IFileAsync*, uint32_t ioId, uint64_t, uint64_t, const void*) {
+    CompleteWrite(true, ioId);
+}
+
+// The end of a write: its I/O completed, or there was none (empty stored data).
+void CStreamedFile::CompleteWrite(bool hadIo, uint32_t ioId) {
     CArchiveFileSystem* fs = m_fs;
     TListDeclare<FileWriteCompletion, offsetof(FileWriteCompletion, link)> done;
     {
         CCriticalSectionScope lock(FileArchiveLock());
-        ASSERT(m_ioId == ioId);
+        ASSERT(!hadIo || m_ioId == ioId);
         ASSERT(m_op == File::OP_WRITING);
         m_op = File::OP_DONE;
         ASSERT(m_activeWriteCount > 0);

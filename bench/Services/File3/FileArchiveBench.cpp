@@ -1,0 +1,153 @@
+// Reading files through an archive file system (asynchronous block reads,
+// checksum checks, decoding, the whole-file buffer) against a plain pread of
+// the same stored bytes from the same file, the floor a user could reach;
+// for compressed files also against a pread followed by a one-shot decode.
+// Both sides measure the CPU time of the whole process, so the archive's I/O
+// threads count too. The Vl/Peer ratio is printed after the run.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Core/Basics/Str.h"
+#include "Services/File3/FileArchive.h"
+#include "Services/Compress/CmpApi.h"
+#include "Services/Crc/Crc.h"
+#include "Services/File3/FileStored.h"
+
+namespace {
+
+constexpr uint32_t BENCH_FILES = 64;
+
+struct BenchArchive {
+    std::string folder;
+    std::string path;
+    IFileSystem* fs = nullptr;
+    int fd = -1;
+    std::vector<ArchiveFileRecord> records[2];  // by content kind
+    ~BenchArchive() {
+        if (fs)
+            fs->Release();
+        if (fd >= 0)
+            close(fd);
+        std::filesystem::remove_all(folder);
+    }
+};
+
+std::vector<uint8_t> BenchContent(bool compressible, size_t size, uint32_t seed) {
+    std::vector<uint8_t> out(size);
+    std::mt19937 random(seed);
+    static const char words[] = "archive block checksum decoder stream header record ";
+    for (size_t i = 0; i < size; ++i)
+        out[i] = compressible ? static_cast<uint8_t>(words[(i * 3 + i / 41 + seed) % (sizeof(words) - 1)])
+                              : static_cast<uint8_t>(random());
+    return out;
+}
+
+// Ids 1.. hold 64 KiB of random bytes (stored as they are), ids 1001.. hold
+// 1 MiB of text (stored compressed).
+BenchArchive& Archive() {
+    static BenchArchive archive;
+    if (archive.fs)
+        return archive;
+    CrcStartup();  // as the program's start-up does: CRC-32C by processor instruction
+    char pattern[] = "/tmp/vl-bench-XXXXXX";
+    archive.folder = mkdtemp(pattern);
+    archive.path = archive.folder + "/Bench.dat";
+    char16_t path[512];
+    StrConvertUtf8ToWide(path, archive.path.c_str(), 512);
+    unsigned error;
+    archive.fs = FileArchiveOpen(path, 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error, nullptr,
+                                 nullptr, 1);
+    for (uint32_t i = 0; i < BENCH_FILES; ++i) {
+        const std::vector<uint8_t> plain = BenchContent(false, 65536, i);
+        archive.fs->Write(1 + i, 0, static_cast<uint32_t>(plain.size()), plain.data(), 0, nullptr, nullptr);
+        const std::vector<uint8_t> text = BenchContent(true, 1 << 20, i);
+        archive.fs->Write(1001 + i, 0, static_cast<uint32_t>(text.size()), text.data(), 0, nullptr, nullptr);
+    }
+    archive.fs->Flush();
+    TArray<ArchiveFileRecord> records;
+    archive.fs->EnumerateFiles(&records);
+    for (const ArchiveFileRecord& record : records)
+        archive.records[record.lowestId > 1000].push_back(record);
+    archive.fd = open(archive.path.c_str(), O_RDONLY);
+    return archive;
+}
+
+void ReadArchive(benchmark::State& state) {
+    BenchArchive& archive = Archive();
+    const uint32_t base = state.range(0) ? 1001 : 1;
+    uint32_t i = 0;
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        const uint32_t id = base + i++ % BENCH_FILES;
+        archive.fs->OpenForRead(id, 0, 0, 0, nullptr, nullptr, nullptr, false, nullptr);
+        uint32_t size = 0;
+        const void* data = archive.fs->Lock(id, 0, &size);
+        benchmark::DoNotOptimize(data);
+        archive.fs->Unlock(id, 0, data);
+        archive.fs->Close(id, 0);
+        bytes += size;
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+void ReadPread(benchmark::State& state) {
+    BenchArchive& archive = Archive();
+    const std::vector<ArchiveFileRecord>& records = archive.records[state.range(0) ? 1 : 0];
+    std::vector<uint8_t> buffer(4 << 20);
+    uint32_t i = 0;
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        const ArchiveFileRecord& record = records[i++ % records.size()];
+        const ssize_t got = pread(archive.fd, buffer.data(), record.size, static_cast<off_t>(record.offset));
+        benchmark::DoNotOptimize(got);
+        bytes += got;
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+// The least a reader of a compressed file must do: read the stored bytes and
+// decode them in one go.
+void ReadPreadDecode(benchmark::State& state) {
+    BenchArchive& archive = Archive();
+    const std::vector<ArchiveFileRecord>& records = archive.records[1];
+    std::vector<uint8_t> stored(4 << 20);
+    std::vector<uint8_t> content(1 << 20);
+    std::vector<uint8_t> joined(4 << 20);
+    uint32_t i = 0;
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        const ArchiveFileRecord& record = records[i++ % records.size()];
+        const uint32_t size = record.size - FILE_STORED_HEADER_SIZE;
+        pread(archive.fd, stored.data(), size, static_cast<off_t>(record.offset));
+        // The pieces between the checksum words, after the 8-byte header.
+        uint32_t length = 0;
+        for (uint32_t at = 0; at < size; at += FILE_STORED_BLOCK) {
+            const uint32_t block = size - at < FILE_STORED_BLOCK ? size - at : FILE_STORED_BLOCK;
+            memcpy(joined.data() + length, stored.data() + at, block - 4);
+            length += block - 4;
+        }
+        CmpDecompress(content.data(), 1 << 20, joined.data() + FILE_STORED_HEADER_SIZE,
+                      length - FILE_STORED_HEADER_SIZE, nullptr, 0);
+        benchmark::DoNotOptimize(content.data());
+        bytes += 1 << 20;
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+}  // namespace
+
+BENCHMARK(ReadArchive)->Name("FileArchive/Decoded1MiB/Vl")->Arg(1)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(ReadPreadDecode)->Name("FileArchive/Decoded1MiB/Peer")->Arg(1)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(ReadArchive)->Name("FileArchive/Stored64KiB/Vl")->Arg(0)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(ReadPread)->Name("FileArchive/Stored64KiB/Peer")->Arg(0)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(ReadArchive)->Name("FileArchive/Compressed1MiB/Vl")->Arg(1)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(ReadPread)->Name("FileArchive/Compressed1MiB/Peer")->Arg(1)->MeasureProcessCPUTime()->UseRealTime();
