@@ -96,6 +96,7 @@ CArchiveFileSystem::CArchiveFileSystem(IFileAsync* file, uint64_t fileSize, unsi
 }
 
 CArchiveFileSystem::~CArchiveFileSystem() {
+    ReclaimDecodeJobs(true);
     if (m_ownsScheduler) {
         ASSERTMSG(m_scheduler->m_queue.Head() == nullptr, "m_queue.Head() == NULL");
         ASSERTMSG(m_scheduler->m_activeRequest == nullptr, "m_activeRequest == NULL");

@@ -11,6 +11,7 @@
 #include "Core/Platform/Common/FileAsync.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Services/Compress/CmpDict2.h"
+#include "Services/JobManager/JobManager.h"
 #include "Services/File3/FileArchive.h"
 #include "Services/File3/FileStored.h"
 
@@ -170,6 +171,12 @@ private:
     uint8_t* m_buffers;  // two halves of one stored block each
 };
 
+// One block's decoding on the job manager: its job and the group it ran in.
+struct FileDecodeJob {
+    JmGroup* group;
+    JmJob* job;
+};
+
 class CArchiveFileSystem final : public IFileSystem, public IFileAsyncNotify {
 public:
     CArchiveFileSystem(IFileAsync* file, uint64_t fileSize, unsigned flags, FileArchiveProgressProc progress);
@@ -253,6 +260,10 @@ public:
     FileArchiveProgressProc m_progress;
     CEvent m_ioIdle{false, false};  // set whenever a store flush or barrier completes
     std::atomic<int> m_ioRefs{0};
+    // Decode jobs not yet given back (archive lock): given back once done,
+    // the rest when the file system goes.
+    TArray<FileDecodeJob> m_decodeJobs;
+    void ReclaimDecodeJobs(bool all);
     CEvent m_ioDrained{false, false};  // set when the last I/O reference goes
 };
 

@@ -211,8 +211,58 @@ void CStreamedFile::ReadBlock() {
     ASSERT(got == length);
 }
 
+namespace {
+
+struct DecodeData {
+    CStreamedFile* file;
+    uint8_t* block;
+    uint32_t size;
+    uint32_t ioId;
+};
+
+void DecodeProc(JmJob* job) {
+    const DecodeData data = *job->Data<DecodeData>();
+    data.file->ProcessBlock(data.block, data.size, data.ioId);
+    data.file->Release();  // the job's own
+}
+
+}  // namespace
+
+// A block has arrived: it is checked and decoded on a job of the job manager,
+// so that the I/O threads go on with other files; on this thread when the
+// manager is not running.
 void CStreamedFile::OnReadComplete(IFileAsync*, uint32_t ioId, uint64_t, uint64_t length, void* buffer) {
-    ProcessBlock(static_cast<uint8_t*>(buffer), static_cast<uint32_t>(length), ioId);
+    if (!JmGetThreadCount()) {
+        ProcessBlock(static_cast<uint8_t*>(buffer), static_cast<uint32_t>(length), ioId);
+        return;
+    }
+    AddRef();  // the job's own
+    JmJob* job = JmJobAlloc();
+    JmJobReset(job, DecodeProc, 0);
+    *job->Data<DecodeData>() = DecodeData{this, static_cast<uint8_t*>(buffer), static_cast<uint32_t>(length), ioId};
+    JmGroup* group = JmGroupCreate();
+    {
+        CCriticalSectionScope lock(FileArchiveLock());
+        m_fs->ReclaimDecodeJobs(false);
+        m_fs->m_decodeJobs.Add(FileDecodeJob{group, job});
+    }
+    JmGroupAddJob(group, job);
+}
+
+void CArchiveFileSystem::ReclaimDecodeJobs(bool all) {
+    for (unsigned i = 0; i < m_decodeJobs.Count();) {
+        const FileDecodeJob pair = m_decodeJobs[i];
+        // A job whose procedure has returned no longer needs the archive
+        // lock: waiting for its group to finish under the lock is safe.
+        if (!all && !(__atomic_load_n(&pair.job->header.state, __ATOMIC_ACQUIRE) & JOB_STATE_DONE)) {
+            ++i;
+            continue;
+        }
+        JmGroupWaitAndFree(pair.group);
+        JmJobFree(pair.job);
+        m_decodeJobs[i] = m_decodeJobs.Top();
+        m_decodeJobs.Pop();
+    }
 }
 
 void CStreamedFile::Fail(uint32_t flags, uint32_t result) {

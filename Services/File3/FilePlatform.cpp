@@ -18,7 +18,7 @@ public:
         MemFree(this, __FILE__, __LINE__);
     }
     const void* Lock(uint32_t* size) override { return m_file->Lock(size); }
-    void Unlock(const void* data) override { m_file->Unlock(data); }
+    void Unlock(const void* data) override { m_file->Unlock(static_cast<const uint8_t*>(data)); }
     void Write(uint32_t size, const void* data) override { m_file->WriteAll(size, data); }
     bool IsLoaded() override { return m_file->IsLoaded(); }
 

@@ -40,6 +40,7 @@
 #include "Engine/Event/Evt.h"
 #include "Services/Clipboard/Clipboard.h"
 #include "Services/Crc/Crc.h"
+#include "Services/File3/File.h"
 #include "Services/JobManager/JobManager.h"
 #include "Services/Json/JsUtil.h"
 #include "Services/Log/LogProduct.h"
@@ -80,6 +81,7 @@ constexpr StartupModule s_startupList[] = {
     {"Engine/Error", ErrLinuxStartup},
     {"Services/Clipboard/Linux/Clipboard", ClipboardStartup},
     {"Services/Crc/Crc", CrcStartup},
+    {"Services/File3/File", FileStartup},
     {"Services/JobManager/JobManager", JobManagerStartup},
     {"Services/PerfProfile/PpProfile", PerfProfileStartup},
     {"Services/StsInetError/StsInetError", StsInetErrorStartup},

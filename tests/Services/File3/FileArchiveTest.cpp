@@ -79,7 +79,10 @@ TEST_F(FileArchive, WritesReadBackAcrossReopen) {
     };
     for (const Case& c : cases)
         Write(c.id, c.stream, c.content);
-    for (int pass = 0; pass < 2; ++pass) {
+    // Decoded on jobs, then (the manager stopped) on the I/O threads.
+    for (int pass = 0; pass < 3; ++pass) {
+        if (pass == 2)
+            JmShutdown();
         for (const Case& c : cases) {
             SCOPED_TRACE(c.id * 1000 + c.stream);
             std::vector<uint8_t> back;

@@ -200,17 +200,12 @@ std::string LockText(CFileHandle* handle) {
 }  // namespace
 
 // The opener is installed once per process: the checks run in a child,
-// which runs the test afresh (with its own I/O threads).
+// which runs the test afresh (with its own I/O threads) in this data home.
 TEST_F(FileHandle, CustomOpener) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The child's assertion report goes to the parent's folder.
-    const char* parentHome = getenv("VL_FILE_TEST_HOME");
-    const std::string home = parentHome ? parentHome : m_root;
-    setenv("VL_FILE_TEST_HOME", home.c_str(), 1);
-    Open();
-    FileSetDefaultArchive(m_fs);
-    Write(5, 0, FileTestText(10, 0));
-    const auto run = [this, &home] {
+    const auto run = [this] {
+        Open();
+        FileSetDefaultArchive(m_fs);
+        Write(5, 0, FileTestText(10, 0));
         static CTestOpener opener;
         FileSetCustomOpener(&opener);
         const uint32_t excluded[] = {5};
@@ -226,12 +221,9 @@ TEST_F(FileHandle, CustomOpener) {
         ok &= FileOpenArchiveFile(m_fs, 77, 0, FILE_OPEN_FLAG_READ, &error) == nullptr;
         if (!ok)
             _exit(2);
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
-        std::filesystem::remove_all(m_root);  // the child's own folder: its tear-down never runs
-        FileSetCustomOpener(&opener);         // a second installation
+        FileSetCustomOpener(&opener);  // a second installation
         _exit(0);
     };
     EXPECT_EXIT(run(), testing::ExitedWithCode(1), "");
-    unsetenv("VL_FILE_TEST_HOME");
-    EXPECT_NE(ReadText("Vorlane 2/Tolmerin.log").find("!s_customOpener"), std::string::npos);
+    EXPECT_NE(ReadReportLog().find("!s_customOpener"), std::string::npos);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// A temporary folder holding one archive file, which is also the user-data
-// folder (where corrupt-file reports go), and helpers that read streams back.
+// A test with the platform and the job manager started and a temporary data
+// home that holds one archive file and is also the user-data folder (where
+// corrupt-file reports go), with helpers that read streams back.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Env.h"
 #include "Services/File3/File.h"
+#include "Services/JobManager/JobManager.h"
+#include "tests/Support/TestPlatform.h"
 
 constexpr uint32_t FILE_TEST_PROGRAM = 111;
 
@@ -35,26 +38,30 @@ inline std::vector<uint8_t> FileTestText(size_t size, uint32_t seed) {
     return out;
 }
 
-class FileTestArchive : public testing::Test {
+class FileTestArchive : public TestPlatformFixture {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vl-file-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
+        TestPlatformFixture::SetUp();
         char16_t folder[512];
         StrConvertUtf8ToWide(folder, m_root.c_str(), 512);
         EnvGetUserDataFolder(512, m_savedUserData);
         ASSERT_EQ(EnvSetUserDataFolder(folder), 0);
         m_path = Wide(m_root + "/Test.dat");
         FileStartup();
+        JmSetupData setup;
+        JmGetDefaultSetup(&setup);
+        setup.jobThreads = 3;
+        JmStartup(&setup);
     }
     void TearDown() override {
         if (m_fs)
             m_fs->Release();
         m_fs = nullptr;
         FileSetDefaultArchive(nullptr);
+        if (JmGetThreadCount())
+            JmShutdown();
         EnvSetUserDataFolder(m_savedUserData);
-        std::filesystem::remove_all(m_root);
+        TestPlatformFixture::TearDown();
     }
 
     static std::u16string Wide(const std::string& text) {
@@ -101,7 +108,6 @@ protected:
         return text.str();
     }
 
-    std::string m_root;
     std::u16string m_path;
     IFileSystem* m_fs = nullptr;
     char16_t m_savedUserData[512];

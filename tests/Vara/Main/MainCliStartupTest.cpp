@@ -46,6 +46,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Engine/Error",
     "Services/Clipboard/Linux/Clipboard",
     "Services/Crc/Crc",
+    "Services/File3/File",
     "Services/JobManager/JobManager",
     "Services/PerfProfile/PpProfile",
     "Services/StsInetError/StsInetError",
