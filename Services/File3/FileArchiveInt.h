@@ -235,6 +235,8 @@ public:
 
     static uint64_t Key(uint32_t fileId, unsigned stream) { return uint64_t{fileId} << 8 | stream; }
     File::CStreamedFile* Find(uint32_t fileId, unsigned stream);
+    // The open stream, referenced, once its read is done (archive lock held).
+    File::CStreamedFile* WaitForRead(uint32_t fileId, unsigned stream);
     void Forget(File::CStreamedFile* file);
     // Waits until no streamed file of the given entry, or (with fileId) of
     // the given file, is reading (readers) or writing (writers); archive
@@ -245,6 +247,9 @@ public:
     File::CStreamedFile* PrepareWrite(uint32_t fileId, unsigned stream, uint32_t* handleWriteState,
                                       FileWriteCompletion* completion);
     bool StoreWrite(File::CStreamedFile* file, uint32_t storedSize, uint32_t extraBytes);
+    // Hands a framed buffer to the store as the stream's new content.
+    void SubmitWrite(uint32_t fileId, unsigned stream, uint8_t* buffer, uint32_t storedSize, uint32_t extraBytes,
+                     uint32_t* handleWriteState, FileWriteCompletion* completion, bool mustBeNew);
 
     std::atomic<int> m_refCount{1};
     CArchive* m_store = nullptr;

@@ -549,14 +549,20 @@ bool CArchiveFileSystem::IsReadDone(uint32_t fileId, unsigned stream, bool noWai
     return done;
 }
 
-const void* CArchiveFileSystem::WaitAndGet(uint32_t fileId, unsigned stream, uint32_t* total, uint32_t* extra) {
-    CCriticalSectionScope lock(FileArchiveLock());
+CStreamedFile* CArchiveFileSystem::WaitForRead(uint32_t fileId, unsigned stream) {
     CStreamedFile* file = Find(fileId, stream);
     ASSERTMSG(file, "file");
     file->AddRef();
+    // Whoever waits for a queued read moves it to the front.
     if (file->m_schedulerEntry)
         m_scheduler->MoveToHead(file->m_schedulerEntry);
     file->WaitDone(true);
+    return file;
+}
+
+const void* CArchiveFileSystem::WaitAndGet(uint32_t fileId, unsigned stream, uint32_t* total, uint32_t* extra) {
+    CCriticalSectionScope lock(FileArchiveLock());
+    CStreamedFile* file = WaitForRead(fileId, stream);
     const bool ok = !(file->m_flags.load() & File::STREAM_FAILED) && file->m_entireFileBuffer;
     *total = ok ? file->m_totalBytes : 0;
     *extra = ok && file->m_raw ? file->m_extraBytes : 0;
@@ -568,12 +574,7 @@ const void* CArchiveFileSystem::WaitAndGet(uint32_t fileId, unsigned stream, uin
 const void* CArchiveFileSystem::Lock(uint32_t fileId, unsigned stream, uint32_t* size) {
     CCriticalSection& lock = FileArchiveLock();
     lock.Enter();
-    CStreamedFile* file = Find(fileId, stream);
-    ASSERTMSG(file, "file");
-    file->AddRef();
-    if (file->m_schedulerEntry)
-        m_scheduler->MoveToHead(file->m_schedulerEntry);
-    file->WaitDone(true);
+    CStreamedFile* file = WaitForRead(fileId, stream);
     const uint32_t flags = file->m_flags.load();
     const void* data = nullptr;
     *size = 0;

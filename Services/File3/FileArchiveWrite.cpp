@@ -75,20 +75,29 @@ bool CArchiveFileSystem::StoreWrite(CStreamedFile* file, uint32_t storedSize, ui
     return false;
 }
 
+void CArchiveFileSystem::SubmitWrite(uint32_t fileId, unsigned stream, uint8_t* buffer, uint32_t storedSize,
+                                     uint32_t extraBytes, uint32_t* handleWriteState, FileWriteCompletion* completion,
+                                     bool mustBeNew) {
+    FileArchiveLock().Enter();
+    if (mustBeNew)
+        ASSERTMSG(!Find(fileId, stream), "!file");
+    CStreamedFile* file = PrepareWrite(fileId, stream, handleWriteState, completion);
+    ASSERTMSG(!file->m_raw, "!m_raw");
+    ASSERT(!file->m_writeBuffer);
+    file->m_writeBuffer = buffer;
+    const bool issued = StoreWrite(file, storedSize, extraBytes);
+    FileArchiveLock().Leave();
+    if (!issued)
+        file->CompleteWrite(false, 0);
+}
+
 void CArchiveFileSystem::Write(uint32_t fileId, unsigned stream, uint32_t size, const void* data, uint32_t flags,
                                uint32_t* handleWriteState, FileWriteCompletion* completion) {
     uint32_t stored = FileGetStoredCapacity(size);
     uint8_t* buffer = WriteBufferAlloc(stored);
     uint32_t header;
     FileCompressAndEncode(size, data, &stored, buffer, &header, flags);
-    FileArchiveLock().Enter();
-    CStreamedFile* file = PrepareWrite(fileId, stream, handleWriteState, completion);
-    ASSERT(!file->m_writeBuffer);
-    file->m_writeBuffer = buffer;
-    const bool issued = StoreWrite(file, stored, header);
-    FileArchiveLock().Leave();
-    if (!issued)
-        file->CompleteWrite(false, 0);
+    SubmitWrite(fileId, stream, buffer, stored, header, handleWriteState, completion, false);
 }
 
 void CArchiveFileSystem::WriteCompressed(uint32_t fileId, unsigned stream, uint32_t storedSize, const void* data,
@@ -100,15 +109,7 @@ void CArchiveFileSystem::WriteCompressed(uint32_t fileId, unsigned stream, uint3
         memcpy(buffer, data, storedSize);
     uint32_t stored, header;
     FileEncodeStored(uncompressedSize, storedSize, capacity, buffer, &stored, &header, flags);
-    FileArchiveLock().Enter();
-    CStreamedFile* file = PrepareWrite(fileId, stream, handleWriteState, completion);
-    ASSERTMSG(!file->m_raw, "!m_raw");
-    ASSERT(!file->m_writeBuffer);
-    file->m_writeBuffer = buffer;
-    const bool issued = StoreWrite(file, stored, header);
-    FileArchiveLock().Leave();
-    if (!issued)
-        file->CompleteWrite(false, 0);
+    SubmitWrite(fileId, stream, buffer, stored, header, handleWriteState, completion, false);
 }
 
 void CArchiveFileSystem::WriteStored(uint32_t fileId, unsigned stream, const void* data, uint32_t size,
@@ -116,14 +117,7 @@ void CArchiveFileSystem::WriteStored(uint32_t fileId, unsigned stream, const voi
     uint8_t* buffer = WriteBufferAlloc(size ? size : 1);
     if (size)
         memcpy(buffer, data, size);
-    FileArchiveLock().Enter();
-    ASSERTMSG(!Find(fileId, stream), "!file");
-    CStreamedFile* file = PrepareWrite(fileId, stream, nullptr, completion);
-    file->m_writeBuffer = buffer;
-    const bool issued = StoreWrite(file, size, extraBytes);
-    FileArchiveLock().Leave();
-    if (!issued)
-        file->CompleteWrite(false, 0);
+    SubmitWrite(fileId, stream, buffer, size, extraBytes, nullptr, completion, true);
 }
 
 void CStreamedFile::OnWriteComplete(IFileAsync*, uint32_t ioId, uint64_t, uint64_t, const void*) {
