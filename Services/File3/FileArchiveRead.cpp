@@ -220,10 +220,17 @@ struct DecodeData {
     uint32_t ioId;
 };
 
+// The decode job this thread runs, if any: a file system that goes away
+// from inside it (its last reference dropped by a completion callback) must
+// not wait for it.
+thread_local JmJob* t_decodeJob = nullptr;
+
 void DecodeProc(JmJob* job) {
     const DecodeData data = *job->Data<DecodeData>();
+    t_decodeJob = job;
     data.file->ProcessBlock(data.block, data.size, data.ioId);
     data.file->Release();  // the job's own
+    t_decodeJob = nullptr;
 }
 
 }  // namespace
@@ -252,6 +259,12 @@ void CStreamedFile::OnReadComplete(IFileAsync*, uint32_t ioId, uint64_t, uint64_
 void CArchiveFileSystem::ReclaimDecodeJobs(bool all) {
     for (unsigned i = 0; i < m_decodeJobs.Count();) {
         const FileDecodeJob pair = m_decodeJobs[i];
+        if (pair.job == t_decodeJob) {
+            // Still running on this thread: its records go to the manager's
+            // free lists no more (a few hundred bytes, once).
+            ++i;
+            continue;
+        }
         // A job whose procedure has returned no longer needs the archive
         // lock: waiting for its group to finish under the lock is safe.
         if (!all && !(__atomic_load_n(&pair.job->header.state, __ATOMIC_ACQUIRE) & JOB_STATE_DONE)) {

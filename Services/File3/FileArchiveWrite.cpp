@@ -156,10 +156,12 @@ void CStreamedFile::CompleteWrite(bool hadIo, uint32_t ioId) {
         if (m_op == File::OP_DONE)
             m_doneEvent.Set();
     }
+    // The file system's part is over before the callers hear of it: one may
+    // drop the last reference to it from its callback.
+    fs->ReleaseIoRef();
     while (FileWriteCompletion* record = done.Head()) {
         done.Unlink(record);
         record->callback(record->user, m_fileId, m_stream);
     }
     Release();  // the write's own
-    fs->ReleaseIoRef();
 }

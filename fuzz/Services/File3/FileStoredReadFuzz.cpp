@@ -20,6 +20,10 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/FileAsync.h"
+#include "Core/Platform/Common/Platform.h"
+#include "Core/Platform/Common/Thread.h"
+#include "Core/Platform/Common/WorkerProc.h"
 #include "Core/Platform/Common/Time.h"
 #include "Services/Archive3/ArchiveFormat.h"
 #include "Services/Crc/Crc.h"
@@ -34,6 +38,10 @@ uint32_t FixedMs() { return 0x4242; }  // one report file, overwritten
 
 IFileSystem* Archive() {
     static IFileSystem* fs = [] {
+        ExeThreadStartup();
+        ExeWorkerProcStartup();
+        ExePlatformStartup();
+        ExeFileStartup();
         CrcStartup();
         TimeSetOverride(FixedMs, nullptr);
         char pattern[] = "/dev/shm/vl-fuzz-XXXXXX";  // memory: flushes cost nothing
