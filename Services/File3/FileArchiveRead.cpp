@@ -236,10 +236,12 @@ void DecodeProc(JmJob* job) {
 }  // namespace
 
 // A block has arrived: it is checked and decoded on a job of the job manager,
-// so that the I/O threads go on with other files; on this thread when the
-// manager is not running.
+// so that the I/O threads go on with other files and the next block is read
+// meanwhile. A stream of one block has nothing to overlap and is handled
+// here, as is everything when the manager is not running.
 void CStreamedFile::OnReadComplete(IFileAsync*, uint32_t ioId, uint64_t, uint64_t length, void* buffer) {
-    if (!JmGetThreadCount()) {
+    const bool onlyBlock = !m_bytesRead && length == m_readLength;
+    if (onlyBlock || !JmGetThreadCount()) {
         ProcessBlock(static_cast<uint8_t*>(buffer), static_cast<uint32_t>(length), ioId);
         return;
     }

@@ -17,10 +17,15 @@
 #include <vector>
 
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/FileAsync.h"
+#include "Core/Platform/Common/Platform.h"
+#include "Core/Platform/Common/Thread.h"
+#include "Core/Platform/Common/WorkerProc.h"
 #include "Services/File3/FileArchive.h"
 #include "Services/Compress/CmpApi.h"
 #include "Services/Crc/Crc.h"
 #include "Services/File3/FileStored.h"
+#include "Services/JobManager/JobManager.h"
 
 namespace {
 
@@ -57,7 +62,15 @@ BenchArchive& Archive() {
     static BenchArchive archive;
     if (archive.fs)
         return archive;
-    CrcStartup();  // as the program's start-up does: CRC-32C by processor instruction
+    // As the program's start-up does: the platform's threads and files, the
+    // job manager that decodes, CRC-32C by processor instruction.
+    ExeThreadStartup();
+    ExeWorkerProcStartup();
+    ExePlatformStartup();
+    ExeFileStartup();
+    if (!getenv("VL_BENCH_NO_JOBS"))
+        JmStartup(nullptr);
+    CrcStartup();
     char pattern[] = "/tmp/vl-bench-XXXXXX";
     archive.folder = mkdtemp(pattern);
     archive.path = archive.folder + "/Bench.dat";

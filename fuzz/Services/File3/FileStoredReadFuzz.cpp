@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (fs->OpenForRead(FUZZ_ID, 0, 0, 0, nullptr, nullptr, nullptr, false, nullptr)) {
         uint32_t got = 0;
         const void* back = fs->Lock(FUZZ_ID, 0, &got);
-        if ((mode & 7) == 1 && (!back || got != content.size() || memcmp(back, content.data(), got)))
+        if ((mode & 7) == 1 && (!back || got != content.size() || (got && memcmp(back, content.data(), got))))
             abort();
         if (back)
             fs->Unlock(FUZZ_ID, 0, back);
