@@ -6,10 +6,16 @@
 
 #include <cstdint>
 
+struct NetAddress;
+
+// An IPv4 address's four bytes in reversed order (its host-order value);
+// for an address of another family, its 32-bit hash.
+uint32_t UniqueIdHostValue(const NetAddress& address);
+
 class CUniqueIdGenerator {
 public:
-    // hostValue: the host's IPv4 address in host byte order, or a hash of
-    // its address of another family.
+    // The host value of the machine's first (most public) local address.
+    CUniqueIdGenerator();
     explicit CUniqueIdGenerator(uint32_t hostValue);
 
     uint64_t Next();

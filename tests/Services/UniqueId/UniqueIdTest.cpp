@@ -6,7 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "Core/Platform/Common/Address.h"
 #include "tests/Support/FakeClock.h"
+#include "tests/Support/TestPlatform.h"
 
 namespace {
 
@@ -28,6 +30,20 @@ TEST(UniqueId, TheTimeAboveACounterMixedWithTheHost) {
     // The low words repeat only after the counter wraps: the time tells those apart.
     CFakeClock::SetFileTime(SecondsAfter2001(1001) + TIME_TICKS_PER_SECOND / 2);
     EXPECT_EQ(generator.Next() >> 32, 1001u);
+}
+
+TEST(UniqueId, TheHostValueComesFromTheMachinesFirstAddress) {
+    NetAddress v4;
+    ASSERT_TRUE(AddressParseA(&v4, "192.168.1.7", 0));
+    EXPECT_EQ(UniqueIdHostValue(v4), 0xC0A80107u);  // the bytes C0 A8 01 07, reversed in memory
+    NetAddress v6;
+    ASSERT_TRUE(AddressParseA(&v6, "[2001:db8::5]", 0));
+    EXPECT_EQ(UniqueIdHostValue(v6), AddressHash(v6));
+
+    TestPlatformStartup();
+    NetAddress first;
+    ASSERT_EQ(AddressGetLocalAddressList(1, &first), 1u);
+    EXPECT_EQ(CUniqueIdGenerator().GetHostValue(), UniqueIdHostValue(first));
 }
 
 TEST(UniqueId, IdsFromManyThreadsDiffer) {
