@@ -16,15 +16,17 @@ namespace {
 
 std::atomic<bool> s_counting{false};
 std::atomic<uint64_t> s_count{0};
-uint64_t s_threads[HEAP_COUNTER_THREADS];
-unsigned s_threadCount = 0;
+// Read by every allocating thread, possibly while a new count starts.
+std::atomic<uint64_t> s_threads[HEAP_COUNTER_THREADS];
+std::atomic<unsigned> s_threadCount{0};
 
 void Count() {
     if (!s_counting.load(std::memory_order_acquire))
         return;
     const uint64_t self = LnxFutex::CurrentThreadId();
-    for (unsigned i = 0; i < s_threadCount; ++i) {
-        if (s_threads[i] == self) {
+    const unsigned count = s_threadCount.load(std::memory_order_relaxed);
+    for (unsigned i = 0; i < count; ++i) {
+        if (s_threads[i].load(std::memory_order_relaxed) == self) {
             s_count.fetch_add(1, std::memory_order_relaxed);
             return;
         }
@@ -53,9 +55,10 @@ int __wrap_posix_memalign(void** out, size_t alignment, size_t bytes) {
 }
 
 void HeapCounterStart(const uint64_t* threadIds, unsigned count) {
-    s_threadCount = count < HEAP_COUNTER_THREADS ? count : HEAP_COUNTER_THREADS;
-    for (unsigned i = 0; i < s_threadCount; ++i)
-        s_threads[i] = threadIds[i];
+    const unsigned watched = count < HEAP_COUNTER_THREADS ? count : HEAP_COUNTER_THREADS;
+    for (unsigned i = 0; i < watched; ++i)
+        s_threads[i].store(threadIds[i], std::memory_order_relaxed);
+    s_threadCount.store(watched, std::memory_order_relaxed);
     s_count.store(0);
     s_counting.store(true, std::memory_order_release);
 }
