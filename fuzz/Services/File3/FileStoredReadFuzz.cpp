@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,13 @@ IFileSystem* Archive() {
         ExeFileStartup();
         CrcStartup();
         TimeSetOverride(FixedMs, nullptr);
-        char pattern[] = "/dev/shm/vl-fuzz-XXXXXX";  // memory: flushes cost nothing
-        const std::string folder = mkdtemp(pattern);
+        static char folder[] = "/dev/shm/vl-fuzz-XXXXXX";  // memory: flushes cost nothing
+        mkdtemp(folder);
+        atexit([] { std::filesystem::remove_all(folder); });
         char16_t wide[512];
-        StrConvertUtf8ToWide(wide, folder.c_str(), 512);
+        StrConvertUtf8ToWide(wide, folder, 512);
         EnvSetUserDataFolder(wide);
-        StrConvertUtf8ToWide(wide, (folder + "/Fuzz.dat").c_str(), 512);
+        StrConvertUtf8ToWide(wide, (std::string(folder) + "/Fuzz.dat").c_str(), 512);
         unsigned error;
         IFileSystem* archive = FileArchiveOpen(wide, 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error,
                                                nullptr, nullptr, 1);
