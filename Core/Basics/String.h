@@ -197,22 +197,7 @@ public:
     // characters in use.
     void SetAlloc(unsigned newAlloc) {
         ASSERT(newAlloc >= m_count);
-        if (newAlloc == m_alloc)
-            return;
-        T* block = nullptr;
-        if (newAlloc) {
-            if (m_data && Allocator::ResizeInPlace(m_data, newAlloc))
-                block = m_data;
-            else
-                block = Allocator::AllocBlock(static_cast<uint8_t>(m_tag), newAlloc);
-        }
-        if (block != m_data) {
-            Allocator::Relocate(block, m_data, m_count);
-            if (m_data)
-                Allocator::FreeBlock(m_data);
-        }
-        m_data = block;
-        m_alloc = newAlloc;
+        AllocatorSetBlock<Allocator>(m_data, m_alloc, m_count, static_cast<uint8_t>(m_tag), newAlloc);
     }
     void GrowFor(unsigned needed) {
         if (m_alloc < needed)

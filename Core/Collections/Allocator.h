@@ -97,3 +97,26 @@ public:
 template <class T>
 using TAllocatorArrayDefault =
     std::conditional_t<std::is_trivially_copyable_v<T>, TAllocatorArrayBasic<T>, TAllocatorArrayObject<T>>;
+
+// Gives a container's block room for newAlloc elements (no block for 0),
+// resizing in place when the memory API allows, and keeps the count elements
+// in use. Shared by TArray and TString.
+template <class Allocator, class T>
+void AllocatorSetBlock(T*& data, unsigned& alloc, unsigned count, uint8_t tag, unsigned newAlloc) {
+    if (newAlloc == alloc)
+        return;
+    T* block = nullptr;
+    if (newAlloc) {
+        if (data && Allocator::ResizeInPlace(data, newAlloc))
+            block = data;
+        else
+            block = Allocator::AllocBlock(tag, newAlloc);
+    }
+    if (block != data) {
+        Allocator::Relocate(block, data, count);
+        if (data)
+            Allocator::FreeBlock(data);
+    }
+    data = block;
+    alloc = newAlloc;
+}

@@ -31,7 +31,7 @@ constexpr unsigned WORKER_SPIN = 2048;  // about 40 us of pause instructions
 // count is far beyond any number of job records.
 constexpr uint32_t SEMAPHORE_MAXIMUM = 0x7FFFFFFF;
 
-void InitGroup(void* record) { new (record) JmGroup{}; }
+void InitGroup(void* record) { new (record) JmGroup(); }
 
 constinit CJmFreeList s_jobs(sizeof(JmJob), nullptr);
 constinit CJmFreeList s_groups(sizeof(JmGroup), InitGroup);

@@ -6,30 +6,11 @@
 #include <thread>
 
 #include "Core/Common/Prop.h"
+#include "tests/Support/TestPropContext.h"
 
 namespace {
 
-class RandomTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        static bool started = false;
-        if (!started) {
-            PropStartup();
-            RandomStartup();
-            started = true;
-        }
-    }
-    void SetUp() override {
-        m_context = PropContextCreate(0);
-        PropContextSet(m_context);
-    }
-    void TearDown() override {
-        PropContextSet(nullptr);
-        PropContextDestroy(m_context);
-    }
-
-    PropContext* m_context = nullptr;
-};
+using RandomTest = TTestPropContext<PropStartup, RandomStartup>;
 
 using RandomDeathTest = RandomTest;
 

@@ -6,33 +6,13 @@
 
 #include "Core/Common/Prop.h"
 #include "tests/Support/TestAssertion.h"
+#include "tests/Support/TestPropContext.h"
 
 using namespace ScratchCollection;
 
 namespace {
 
-class ScCollectionTest : public TestDataHome {
-protected:
-    static void SetUpTestSuite() {
-        static bool started = false;
-        if (!started) {
-            ScContextStartup();
-            started = true;
-        }
-    }
-    void SetUp() override {
-        TestDataHome::SetUp();
-        m_context = PropContextCreate(0);
-        PropContextSet(m_context);
-    }
-    void TearDown() override {
-        PropContextSet(nullptr);
-        PropContextDestroy(m_context);
-        TestDataHome::TearDown();
-    }
-
-    PropContext* m_context = nullptr;
-};
+using ScCollectionTest = TTestPropContext<ScContextStartup>;
 
 using ScCollectionDeathTest = ScCollectionTest;
 

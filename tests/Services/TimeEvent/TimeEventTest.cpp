@@ -4,30 +4,11 @@
 
 #include "Core/Common/Prop.h"
 #include "tests/Support/TestAssertion.h"
+#include "tests/Support/TestPropContext.h"
 
 namespace {
 
-class TimeEventTest : public TestDataHome {
-protected:
-    static void SetUpTestSuite() {
-        static bool started = false;
-        if (!started) {
-            TimeEventStartup();
-            started = true;
-        }
-    }
-    void SetUp() override {
-        TestDataHome::SetUp();
-        m_context = PropContextCreate(0);
-        PropContextSet(m_context);
-    }
-    void TearDown() override {
-        PropContextSet(nullptr);
-        PropContextDestroy(m_context);
-        TestDataHome::TearDown();
-    }
-    PropContext* m_context = nullptr;
-};
+using TimeEventTest = TTestPropContext<TimeEventStartup>;
 
 using TimeEventDeathTest = TimeEventTest;
 
