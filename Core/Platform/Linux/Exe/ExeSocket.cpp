@@ -493,7 +493,11 @@ bool CSocketConn::DispatchRead(uint32_t bytes) {
 bool CSocketConn::DispatchWrite(SocketWriteOp* op, uint32_t bytes) {
     PerfSubtract(PERF_SOCKET_WRITE_BYTES_IN_FLIGHT, op->used);
     PerfAdd(PERF_SOCKET_BYTES_SENT, bytes);
-    UpdateWriteState(true);
+    {
+        CIoConnLockScope scope(this);
+        --m_writesOutstanding;
+    }
+    UpdateWriteState();
     if (op->notify && !op->notify->OnSendComplete(this, !op->failed, op->used, op->data))
         Close();
     if (op->failed)
@@ -577,6 +581,7 @@ bool CSocketConn::QueueCopyLocked(const uint8_t* data, uint32_t length) {
     op->ioId = NextIoId();
     PrepareOp(op);
     AddOp(op);
+    ++m_writesOutstanding;
     if (FirstOp() == op)
         IssueWriteLocked(op);
     return true;
@@ -611,7 +616,7 @@ bool CSocketConn::Write(unsigned bufferCount, const SocketBuffer* buffers) {
             }
         }
     }
-    UpdateWriteState(false);
+    UpdateWriteState();
     return written;
 }
 
@@ -636,22 +641,25 @@ bool CSocketConn::WriteAsync(ISocketWriteNotify* notify, uint32_t length, const 
         op->ioId = NextIoId();
         PrepareOp(op);
         AddOp(op);
+        ++m_writesOutstanding;
         PerfAdd(PERF_SOCKET_WRITE_BYTES_QUEUED, length);
         if (FirstOp() == op)
             IssueWriteLocked(op);
     }
-    UpdateWriteState(false);
+    UpdateWriteState();
     return true;
 }
 
-void CSocketConn::UpdateWriteState(bool fromCompletion) {
+// Writes are pending while any queued write has not completed. A write that
+// has completed but waits behind others to be freed no longer counts, so a
+// state worked out by another thread meanwhile is never left stale.
+void CSocketConn::UpdateWriteState() {
     for (;;) {
         ISocketNotify* notify;
         uint32_t state;
         {
             CIoConnLockScope scope(this);
-            IoOp* head = FirstOp();
-            const bool pending = head && IsWriteOp(head) && (!fromCompletion || head != LastOp());
+            const bool pending = m_writesOutstanding != 0;
             if (static_cast<uint32_t>(pending) == m_writePending || m_writeStateNotifying)
                 return;
             m_writePending = pending;

@@ -108,7 +108,7 @@ private:
     bool DispatchWrite(SocketWriteOp* op, uint32_t bytes);
     void IssueWriteLocked(SocketWriteOp* op);
     bool QueueCopyLocked(const uint8_t* data, uint32_t length);
-    void UpdateWriteState(bool fromCompletion);
+    void UpdateWriteState();
     void ArmLocked();
     void CloseLocked();
     void ReleaseDescriptorLocked(bool linger);
@@ -127,6 +127,7 @@ private:
     uint8_t* m_heapBuffer = nullptr;  // initial data of a taken-over connection
     uint32_t m_heapBytes = 0;
     uint32_t m_writePending = 0;  // as OnWriteState reports it
+    unsigned m_writesOutstanding = 0;  // queued writes not yet completed
     bool m_writeStateNotifying = false;
     bool m_closed = false;
 

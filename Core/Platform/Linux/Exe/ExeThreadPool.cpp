@@ -48,15 +48,18 @@ struct ThreadPoolOp : IoOp {
     void* parameter;
 };
 
-// Each thread's counters sit in their own cache line.
-struct alignas(64) ThreadSlot {
+// Each thread's counters take 64 bytes of their own, so that threads
+// updating them rarely share a cache line (the heap gives 16-byte alignment).
+struct ThreadSlot {
     CThreadPool* pool;
     CThread* thread;
     unsigned index;  // from 1
     std::atomic<uint32_t> handled;
     std::atomic<uint32_t> longestRun;
     std::atomic<bool> busy;
+    uint8_t padding[64 - 2 * sizeof(void*) - 3 * sizeof(uint32_t) - sizeof(std::atomic<bool>)];
 };
+static_assert(sizeof(ThreadSlot) == 64);
 
 struct EachThreadEntry {
     ThreadPoolCallback callback;

@@ -26,6 +26,9 @@ constexpr uintptr_t PROC_TAIL = UINTPTR_MAX;
 constexpr unsigned REFILL_BATCH = 64;
 
 struct WorkerNode {
+    // Every node ever made, chained for the teardown: the free stacks keep
+    // their heads tagged, which leak checkers do not read as pointers.
+    WorkerNode* allNext = nullptr;
     std::atomic<WorkerNode*> freeNext{nullptr};
     std::atomic<uintptr_t> next{0};
     std::atomic<uintptr_t> proc{0};
@@ -81,6 +84,7 @@ private:
 
 struct WorkerProcList {
     WorkerNode* head = nullptr;
+    std::atomic<WorkerNode*> all{nullptr};
     CFreeStack free;
     CFreeStack retired;
     std::atomic<unsigned> walkers{0};
@@ -118,18 +122,23 @@ void Recycle(WorkerProcList* list) {
 
 constinit WorkerProcList* s_list = nullptr;
 
-WorkerNode* AllocNode() {
+WorkerNode* AllocNode(WorkerProcList* list) {
     void* memory = MEM_ALLOC(sizeof(WorkerNode), MemCategoryGetUncategorized());
     ASSERT((reinterpret_cast<uintptr_t>(memory) & 15) == 0);
-    return new (memory) WorkerNode;
+    WorkerNode* node = new (memory) WorkerNode;
+    WorkerNode* first = list->all.load();
+    do {
+        node->allNext = first;
+    } while (!list->all.compare_exchange_weak(first, node));
+    return node;
 }
 
 WorkerNode* TakeNode(WorkerProcList* list) {
     if (WorkerNode* node = list->free.Pop())
         return node;
     for (unsigned i = 0; i < REFILL_BATCH; ++i)
-        list->free.Push(AllocNode());
-    return AllocNode();
+        list->free.Push(AllocNode(list));
+    return AllocNode(list);
 }
 
 // The first node whose procedure is not below `key`, and the link that leads
@@ -166,14 +175,15 @@ void WorkerProcTeardown() {
     if (!list)
         return;
     s_list = nullptr;
-    for (WorkerNode* node = list->head; node;) {
-        WorkerNode* next = NodeOf(node->next.load());
-        list->free.Push(node);
+    // Every node is in the list, on a free stack or retired; the chain of all
+    // nodes frees each once.
+    list->free.TakeAll();
+    list->retired.TakeAll();
+    for (WorkerNode* node = list->all.load(); node;) {
+        WorkerNode* next = node->allNext;
+        MEM_FREE(node);
         node = next;
     }
-    PushChain(&list->free, list->retired.TakeAll());
-    while (WorkerNode* node = list->free.Pop())
-        MEM_FREE(node);
     ASSERTMSG(!list->free.Pop(), "InterlockedPopEntrySList(&m_head) == NULL");
     list->~WorkerProcList();
     MEM_FREE(list);
@@ -212,6 +222,7 @@ bool WorkerProcRemove(WorkerProcFn workerProc) {
         return false;
     const uintptr_t key = reinterpret_cast<uintptr_t>(workerProc);
     const CWalkScope walk(list);
+    Recycle(list);
     for (;;) {
         std::atomic<uintptr_t>* prev = nullptr;
         WorkerNode* found = Find(list, key, &prev);
@@ -264,8 +275,8 @@ void ExeWorkerProcStartup() {
     if (s_list)
         return;
     WorkerProcList* list = new (MEM_ALLOC(sizeof(WorkerProcList), MemCategoryGetUncategorized())) WorkerProcList;
-    WorkerNode* head = AllocNode();
-    WorkerNode* tail = AllocNode();
+    WorkerNode* head = AllocNode(list);
+    WorkerNode* tail = AllocNode(list);
     head->proc.store(PROC_HEAD);
     tail->proc.store(PROC_TAIL);
     tail->next.store(0);

@@ -305,10 +305,12 @@ TEST_F(SocketTest, QueuedWritesGoOutInOrderAndReportTheirState) {
     CEvent startReading{false, false};
     std::string peerGot;
     std::atomic<size_t> expected{0};
+    CEvent finish{false, false};
     std::thread accept([&] {
         CTcpPeerConn peer = peerListener.Accept();
         startReading.Wait(false);
         peerGot = peer.Receive(expected);
+        finish.Wait(false);
     });
     ASSERT_TRUE(ConnectTo(peerListener.Port(), &recorder, 0, 16384));
     ISocket* socket = recorder.Socket();
@@ -331,16 +333,24 @@ TEST_F(SocketTest, QueuedWritesGoOutInOrderAndReportTheirState) {
     static const char tail[] = "THE END";
     ASSERT_TRUE(socket->WriteAsync(&sendNotify, 7, tail));
     sent += "THE END";
-    EXPECT_EQ(recorder.EventCount("pending"), 1u);
+    EXPECT_GE(recorder.EventCount("pending"), 1u);
 
     expected = sent.size();
     startReading.Set();
     ASSERT_TRUE(TestWaitUntil([&] { return sendNotify.done.load(); }));
     EXPECT_TRUE(sendNotify.ok);
-    ASSERT_TRUE(recorder.WaitFor("clear"));
-    EXPECT_EQ(recorder.Events(), (std::vector<std::string>{"connect", "pending", "clear"}));
+    // The queue may drain for a moment while the peer's buffers still take
+    // bytes: the state then goes back and forth, each change reported once.
+    ASSERT_TRUE(TestWaitUntil([&] { return recorder.Events().back() == "clear"; }))
+        << ::testing::PrintToString(recorder.Events());
+    const auto events = recorder.Events();
+    EXPECT_EQ(events[0], "connect");
+    for (size_t i = 1; i < events.size(); ++i)
+        EXPECT_EQ(events[i], i % 2 ? "pending" : "clear") << i;
+    finish.Set();
     accept.join();
     socket->Close();
+    ASSERT_TRUE(recorder.WaitFor("close"));
     EXPECT_TRUE(peerGot == sent) << peerGot.size() << " of " << sent.size();
     recorder.ReleaseSocket();
 }

@@ -259,8 +259,11 @@ TEST_F(ThreadDeathTest, StatisticsSampleBusyThreadsPerMinute) {
         CHILD_CHECK(WorkerProcAdd(proc));
         CHILD_CHECK(TestWaitUntil([] { return inside.load(); }));
 
-        PerfSet(PERF_COMPUTE_LONGEST_RUN_MS, 77);
+        // The first sample takes the runs before the block; in the second
+        // nothing has finished since.
         const uint32_t start = TimeGetMs();
+        ThreadPoolSampleStats(start + 500);
+        PerfSet(PERF_COMPUTE_LONGEST_RUN_MS, 77);
         ThreadPoolSampleStats(start + 1000);
         CHILD_CHECK(PerfGet(PERF_COMPUTE_THREADS_BUSY) == 1);
         CHILD_CHECK(PerfGet(PERF_COMPUTE_THREADS_BUSY_MAX) == 1);
