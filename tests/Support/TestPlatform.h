@@ -1,6 +1,6 @@
 #pragma once
-// The platform layer in tests: the start-ups it needs (once per process),
-// bounded waits, and a way to run a scenario that shuts the platform down in
+// The platform layer in tests: a fixture that starts it, bounded waits,
+// small helpers, and a way to run a scenario that shuts the platform down in
 // a child process, since a process starts its platform only once.
 
 #include <gtest/gtest.h>
@@ -8,33 +8,19 @@
 
 #include <atomic>
 #include <chrono>
-#include <random>
-#include <vector>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "Core/Platform/Common/Address.h"
-#include "Core/Platform/Common/ChangeMonitor.h"
 #include "Core/Platform/Common/FileAsync.h"
 #include "Core/Platform/Common/Platform.h"
-#include "Core/Platform/Common/Socket.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Common/WorkerProc.h"
 #include "tests/Support/TestDataHome.h"
-
-// Each start-up does nothing when its module is up, and builds it again after
-// a test has run the exit list.
-inline void TestPlatformStartup() {
-    ExeThreadStartup();
-    ExeWorkerProcStartup();
-    ExePlatformStartup();
-    ExeFileStartup();
-    ExeAddressStartup();
-    ExeSocketStartup();
-    ExeChangeStartup();
-}
+#include "tests/Support/TestPlatformStartup.h"
 
 // The wide form of an ASCII text (paths of tests).
 inline std::u16string TestWide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
