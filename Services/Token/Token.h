@@ -10,15 +10,51 @@
 
 #include <cstdint>
 
+namespace Token64Detail {
+
+constexpr unsigned TOKEN64_LETTER_SLOTS = 12;
+
+template <class T>
+constexpr bool IsDigit(T ch) {
+    return ch >= '0' && ch <= '9';
+}
+template <class T>
+constexpr unsigned LetterCode(T ch) {
+    if (ch >= 'a' && ch <= 'z')
+        return static_cast<unsigned>(ch - 'a' + 1);
+    if (ch >= 'A' && ch <= 'Z')
+        return static_cast<unsigned>(ch - 'A' + 1);
+    return 0;
+}
+template <class T>
+constexpr uint64_t FromName(const T* name) {
+    if (!name)
+        return 0;
+    unsigned length = 0;
+    while (name[length])
+        ++length;
+    uint64_t number = 0;
+    if (length >= 2 && IsDigit(name[length - 1]) && IsDigit(name[length - 2])) {
+        number = (10 * static_cast<uint64_t>(name[length - 2] - '0') + static_cast<uint64_t>(name[length - 1] - '0')) & 15;
+        length -= 2;
+    }
+    uint64_t bits = number << 60;
+    for (unsigned k = 0; k < length && k < TOKEN64_LETTER_SLOTS; ++k)
+        bits |= uint64_t{LetterCode(name[k])} << (5 * k);
+    return bits;
+}
+
+}  // namespace Token64Detail
+
 class Token64 {
 public:
-    static constexpr unsigned LETTER_SLOTS = 12;
+    static constexpr unsigned LETTER_SLOTS = Token64Detail::TOKEN64_LETTER_SLOTS;
     static constexpr uint64_t LETTER_MASK = (uint64_t{1} << 60) - 1;
 
     constexpr Token64() = default;
     constexpr explicit Token64(uint64_t bits) : m_bits(bits) {}
-    constexpr Token64(const char* name) : m_bits(FromName(name)) {}
-    constexpr Token64(const char16_t* name) : m_bits(FromName(name)) {}
+    constexpr Token64(const char* name) : m_bits(Token64Detail::FromName(name)) {}
+    constexpr Token64(const char16_t* name) : m_bits(Token64Detail::FromName(name)) {}
 
     constexpr uint64_t Bits() const { return m_bits; }
     constexpr uint32_t Low() const { return static_cast<uint32_t>(m_bits); }
@@ -46,36 +82,6 @@ public:
     static bool IsValidName(const char16_t* name);
 
 private:
-    template <class T>
-    static constexpr uint64_t FromName(const T* name) {
-        if (!name)
-            return 0;
-        unsigned length = 0;
-        while (name[length])
-            ++length;
-        uint64_t number = 0;
-        if (length >= 2 && IsDigit(name[length - 1]) && IsDigit(name[length - 2])) {
-            number = (10 * static_cast<uint64_t>(name[length - 2] - '0') + static_cast<uint64_t>(name[length - 1] - '0')) & 15;
-            length -= 2;
-        }
-        uint64_t bits = number << 60;
-        for (unsigned k = 0; k < length && k < LETTER_SLOTS; ++k)
-            bits |= uint64_t{LetterCode(name[k])} << (5 * k);
-        return bits;
-    }
-    template <class T>
-    static constexpr bool IsDigit(T ch) {
-        return ch >= '0' && ch <= '9';
-    }
-    template <class T>
-    static constexpr unsigned LetterCode(T ch) {
-        if (ch >= 'a' && ch <= 'z')
-            return static_cast<unsigned>(ch - 'a' + 1);
-        if (ch >= 'A' && ch <= 'Z')
-            return static_cast<unsigned>(ch - 'A' + 1);
-        return 0;
-    }
-
     uint64_t m_bits = 0;
 };
 static_assert(sizeof(Token64) == 8);

@@ -42,7 +42,7 @@ TEST(CmpHuff, ZeroBitAndSingleSymbolTables) {
     {
         // One used literal: n = literal + 1, every length 0, decodes without bits.
         uint32_t freq[256] = {};
-        freq['q'] = 40;
+        freq[uint8_t{'q'}] = 40;
         std::vector<uint8_t> buf(64);
         CCmpBitWriter writer(buf.data(), buf.data() + buf.size());
         CHuffEncodeTable enc;

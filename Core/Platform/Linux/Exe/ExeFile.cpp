@@ -145,8 +145,8 @@ void ReportFatalDiskError(const char16_t* path, int error, bool write, unsigned 
 
 class CFileAsync final : public CIoConn, public IFileAsync {
 public:
-    CFileAsync(int fd, unsigned flags, const char16_t* path, FileTime lastWrite)
-        : CIoConn(fd, 0), m_openFlags(flags), m_path(StrDup(path)), m_lastWriteTime(lastWrite) {
+    CFileAsync(int fd, const char16_t* path, FileTime lastWrite)
+        : CIoConn(fd, 0), m_path(StrDup(path)), m_lastWriteTime(lastWrite) {
         m_entry.file = this;
     }
 
@@ -208,7 +208,6 @@ private:
     void CloseHandle();
 
     OpenFileEntry m_entry;
-    unsigned m_openFlags;
     char16_t* m_path;
     bool m_open = true;
     FileTime m_lastWriteTime;
@@ -605,7 +604,7 @@ IFileAsync* FileOpenAsyncSystem(const char16_t* path, unsigned flags, unsigned m
     }
 
     void* memory = MEM_ALLOC(sizeof(CFileAsync), MemCategoryGetFileCore());
-    CFileAsync* file = new (memory) CFileAsync(fd, flags, full, FileTimeOf(info.st_mtim));
+    CFileAsync* file = new (memory) CFileAsync(fd, full, FileTimeOf(info.st_mtim));
     file->Register();
     if (outSize)
         *outSize = static_cast<uint64_t>(info.st_size);

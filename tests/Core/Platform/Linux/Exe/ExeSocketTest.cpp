@@ -20,6 +20,7 @@ namespace {
 // Records what a connection reports; reads consume what `consume` says.
 class CSocketRecorder : public ISocketNotify {
 public:
+    virtual ~CSocketRecorder() = default;
     bool OnConnect(ISocket* socket, const SocketConnectInfo& info) override {
         socket->AddRef();
         std::lock_guard<std::mutex> lock(m_lock);
