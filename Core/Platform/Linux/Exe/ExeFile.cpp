@@ -202,8 +202,8 @@ private:
     void Queue(uint32_t type, uint64_t offset, uint32_t length, void* buffer, IFileAsyncNotify* notify,
                uint32_t* outIoId);
     void Transfer(uint32_t type, uint64_t offset, uint32_t length, void* buffer);
-    void TransferOp(IoFileOp* op);
-    bool CompleteTransfer(IoFileOp* op);
+    void TransferOp(IoFileOp* op, bool write);
+    bool CompleteTransfer(IoFileOp* op, bool write);
     bool DispatchFlush(IoFileOp* op);
     void CloseHandle();
 
@@ -346,14 +346,13 @@ void CFileAsync::Transfer(uint32_t type, uint64_t offset, uint32_t length, void*
         AddOp(op);
         CountQueued(op, true);
     }
-    TransferOp(op);
+    TransferOp(op, type == TYPE_WRITE);
     // The caller has its answer: only the retirement is left.
     op->flags.fetch_or(IO_OP_NOTIFIED);
     PostCompletion(op, op->length);
 }
 
-void CFileAsync::TransferOp(IoFileOp* op) {
-    const bool write = op->type == TYPE_WRITE;
+void CFileAsync::TransferOp(IoFileOp* op, bool write) {
     uint8_t* buffer = static_cast<uint8_t*>(op->buffer);
     bool split = false;
     uint32_t done = 0;
@@ -372,10 +371,10 @@ void CFileAsync::TransferOp(IoFileOp* op) {
     }
 }
 
-bool CFileAsync::CompleteTransfer(IoFileOp* op) {
+bool CFileAsync::CompleteTransfer(IoFileOp* op, bool write) {
     op->flags.fetch_or(IO_OP_NOTIFIED);
     if (op->notify) {
-        if (op->type == TYPE_READ)
+        if (!write)
             op->notify->OnReadComplete(this, op->ioId, op->offset, op->length, op->buffer);
         else
             op->notify->OnWriteComplete(this, op->ioId, op->offset, op->length, op->buffer);
@@ -417,18 +416,19 @@ bool CFileAsync::DispatchFlush(IoFileOp* op) {
 }
 
 bool CFileAsync::Dispatch(IoOp* record, uint32_t bytes) {
+    // An operation's type is fixed once queued: a flush on another File
+    // thread reads the types of the operations behind it under the lock.
     IoFileOp* op = static_cast<IoFileOp*>(record);
     switch (op->type) {
     case TYPE_READ_QUEUED:
     case TYPE_WRITE_QUEUED:
-        op->type = op->type == TYPE_READ_QUEUED ? TYPE_READ : TYPE_WRITE;
-        TransferOp(op);
-        return CompleteTransfer(op);
+        TransferOp(op, op->type == TYPE_WRITE_QUEUED);
+        return CompleteTransfer(op, op->type == TYPE_WRITE_QUEUED);
     case TYPE_READ:
     case TYPE_WRITE:
         // The completion of a synchronous transfer, already done in full.
         ASSERT(bytes == op->length);
-        return CompleteTransfer(op);
+        return CompleteTransfer(op, op->type == TYPE_WRITE);
     case TYPE_SEQUENCE:
         op->flags.fetch_or(IO_OP_NOTIFIED);
         if (op->notify)

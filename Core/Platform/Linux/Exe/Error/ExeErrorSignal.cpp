@@ -8,6 +8,7 @@
 // the fault on, the handler in place before ours gets it, or the system's
 // default action ends the process.
 
+#include <errno.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <ucontext.h>
@@ -106,7 +107,12 @@ void OnFaultSignal(int signal, siginfo_t* info, void* context) {
     }
 }
 
-void OnCaptureSignal(int, siginfo_t*, void* context) { ErrorOnCaptureSignal(context); }
+// The interrupted thread carries on afterwards: its errno is left as it was.
+void OnCaptureSignal(int, siginfo_t*, void* context) {
+    const int savedErrno = errno;
+    ErrorOnCaptureSignal(context);
+    errno = savedErrno;
+}
 
 }  // namespace
 
