@@ -111,13 +111,13 @@ bool PathRemoveDirectoryTree(const char16_t* path) {
     return path && FileRemoveDirectoryTree(path);
 }
 
-void PathFindFiles(TArray<PathFoundFile>* array, const char16_t* spec, unsigned flags) {
+void PathFindFiles(TArray<PathFoundFile>* array, const char16_t* pattern, unsigned flags) {
     ASSERT(array);
-    ASSERT(spec);
-    if (!array || !spec)
+    ASSERT(pattern);
+    if (!array || !pattern)
         return;
     if (array->Chunk() == ARRAY_CHUNK_DOUBLE || array->Chunk() < FIND_GROW_CHUNK)
         array->SetChunk(FIND_GROW_CHUNK);
     CFoundFiles found(array);
-    FileFindFiles(spec, flags, &found);
+    FileFindFiles(pattern, flags, &found);
 }

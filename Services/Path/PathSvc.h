@@ -46,5 +46,5 @@ unsigned PathCreateDirectory(const char16_t* path, unsigned flags);
 bool PathRemoveDirectory(const char16_t* path, unsigned flags);
 // Removes a folder with everything in it.
 bool PathRemoveDirectoryTree(const char16_t* path);
-// Appends one record per match of spec (FileFindFiles flags).
-void PathFindFiles(TArray<PathFoundFile>* array, const char16_t* spec, unsigned flags);
+// Appends one record per match of pattern (FileFindFiles flags).
+void PathFindFiles(TArray<PathFoundFile>* array, const char16_t* pattern, unsigned flags);
