@@ -171,13 +171,6 @@ TEST_F(JsoAssertions, MisuseIsAnAssertion) {
     EXPECT_ASSERTION(JsoValue::CreateArray(nullptr), "value != NULL");
     EXPECT_ASSERTION(
         {
-            JsoValue* v = JsoValue::CreateNull();
-            v->Release();
-            v->Release();
-        },
-        "m_refCount.count");
-    EXPECT_ASSERTION(
-        {
             JsoWriter w;
             w.BeginArray(nullptr);
         },

@@ -154,7 +154,7 @@ TEST(ExeCrashReport, SectionsInOrderWithIdentityAndModuleOfTheFault) {
     EXPECT_EQ(text.find("\r\nModule: "), std::string::npos);
 
     // A fault inside the C library names the library.
-    builder.m_context.uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(reinterpret_cast<uintptr_t>(&write));
+    builder.m_context.uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(reinterpret_cast<uintptr_t>(&getpid));
     EXPECT_NE(builder.Report().find("\r\nModule: libc.so"), std::string::npos);
 }
 

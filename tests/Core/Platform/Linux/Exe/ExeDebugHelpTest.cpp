@@ -72,7 +72,7 @@ TEST(ExeDebugHelp, FindsTheModuleOfAnAddress) {
     EXPECT_EQ(base, DebugHelpGetProgramBase());
     EXPECT_STREQ(path, DebugHelpGetProgramPath());
 
-    ASSERT_TRUE(DebugHelpFindModule(reinterpret_cast<uintptr_t>(&write), path, sizeof(path), &base, &isExecutable));
+    ASSERT_TRUE(DebugHelpFindModule(reinterpret_cast<uintptr_t>(&getpid), path, sizeof(path), &base, &isExecutable));
     EXPECT_FALSE(isExecutable);
     EXPECT_NE(std::string(path).find("libc.so"), std::string::npos);
     EXPECT_FALSE(DebugHelpFindModule(16, path, sizeof(path), &base, &isExecutable));
