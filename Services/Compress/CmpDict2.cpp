@@ -32,7 +32,7 @@ constexpr unsigned CMP_DICT2_MAX_LONG_SYMBOLS = 512;
 
 // Makes at least bitCount (at most 32) bits available. False when the call must
 // stop for more input; after the final piece missing bits read as zero.
-bool CmpDict2NeedBits(CmpDict2State* s, unsigned bitCount, bool final) {
+[[gnu::always_inline]] inline bool CmpDict2NeedBits(CmpDict2State* s, unsigned bitCount, bool final) {
     ASSERT(bitCount <= 8 * sizeof(uint32_t));
     while (s->bitCount < bitCount) {
         if (s->inputBytes >= 4) {
@@ -49,7 +49,7 @@ bool CmpDict2NeedBits(CmpDict2State* s, unsigned bitCount, bool final) {
     return true;
 }
 
-uint32_t CmpDict2Take(CmpDict2State* s, unsigned bitCount) {
+[[gnu::always_inline]] inline uint32_t CmpDict2Take(CmpDict2State* s, unsigned bitCount) {
     if (!bitCount)
         return 0;
     const uint32_t v = static_cast<uint32_t>(s->bits >> (64 - bitCount));
@@ -58,7 +58,9 @@ uint32_t CmpDict2Take(CmpDict2State* s, unsigned bitCount) {
     return v;
 }
 
-uint32_t CmpDict2Peek32(const CmpDict2State* s) { return static_cast<uint32_t>(s->bits >> 32); }
+[[gnu::always_inline]] inline uint32_t CmpDict2Peek32(const CmpDict2State* s) {
+    return static_cast<uint32_t>(s->bits >> 32);
+}
 
 // Keeps the latest CMP_DICT2_HISTORY content bytes, in order from historyPos.
 void CmpDict2SaveHistory(CmpDict2State* s, uint32_t written) {
@@ -73,6 +75,148 @@ void CmpDict2SaveHistory(CmpDict2State* s, uint32_t written) {
     memcpy(s->history + s->historyPos, src, first);
     memcpy(s->history, src + first, written - first);
     s->historyPos = (s->historyPos + written) % CMP_DICT2_HISTORY;
+}
+
+// The longest match: length code 28 (255, no extra bits) plus the largest
+// minimum length a header can give (16).
+constexpr uint32_t CMP_DICT2_LONGEST_MATCH = 255 + 16;
+// Input the fast loop needs for one whole symbol: a literal/length code, its
+// extra bits, a distance code and its extra bits, each refill one word.
+constexpr uint32_t CMP_DICT2_FAST_INPUT = 4 * sizeof(uint32_t);
+
+// The fast loop's bit buffer: refills take one word without a bounds check,
+// the loop having made sure that enough are left.
+struct CmpDict2FastBits {
+    uint64_t bits;  // left-aligned
+    unsigned count;
+    const uint8_t* in;
+
+    [[gnu::always_inline]] void Refill() {
+        if (count < 32) {
+            bits |= static_cast<uint64_t>(CmpLoadWord(in)) << (32 - count);
+            in += 4;
+            count += 32;
+        }
+    }
+    [[gnu::always_inline]] uint32_t Peek32() const { return static_cast<uint32_t>(bits >> 32); }
+    [[gnu::always_inline]] uint32_t Take(unsigned n) {
+        const uint32_t v = n ? static_cast<uint32_t>(bits >> (64 - n)) : 0;
+        bits <<= n;
+        count -= n;
+        return v;
+    }
+};
+
+// Copies n bytes from `distance` bytes back within one buffer, forward, so
+// that a source overlapping the destination repeats its pattern.
+[[gnu::always_inline]] inline void CmpDict2CopyBack(uint8_t* dst, uint32_t distance, uint32_t n) {
+    const uint8_t* src = dst - distance;
+    if (distance >= n) {
+        memcpy(dst, src, n);
+    } else if (distance == 1) {
+        memset(dst, *src, n);
+    } else if (distance >= 8) {
+        // Each 8-byte step reads only bytes already final.
+        uint32_t i = 0;
+        for (; i + 8 <= n; i += 8)
+            memcpy(dst + i, src + i, 8);
+        for (; i < n; ++i)
+            dst[i] = src[i];
+    } else {
+        for (uint32_t i = 0; i < n; ++i)
+            dst[i] = src[i];
+    }
+}
+
+// Copies n bytes (n at most `back`) that start `back` bytes before the
+// current window, from the history ring; they may wrap past its end.
+[[gnu::always_inline]] inline void CmpDict2CopyHistory(const CmpDict2State* s, uint8_t* dst, uint32_t back,
+                                                       uint32_t n) {
+    const uint32_t at = back <= s->historyPos ? s->historyPos - back : s->historyPos + CMP_DICT2_HISTORY - back;
+    const uint32_t first = std::min(n, CMP_DICT2_HISTORY - at);
+    memcpy(dst, s->history + at, first);
+    memcpy(dst + first, s->history, n - first);
+}
+
+// Decodes whole symbols of the current block while the input holds enough
+// words for any symbol and the window room for any match, so that nothing in
+// the loop has to stop half-way; the working values live in locals, not in the
+// state that every output byte could alias. Leaves the state at a symbol
+// boundary, or failed, with the same checks and results as the step-by-step
+// path.
+void CmpDict2DecodeFast(CmpDict2State* s, const uint8_t* windowStart) {
+    CmpDict2FastBits b{s->bits, s->bitCount, s->input};
+    const uint8_t* const inFastEnd = s->input + s->inputBytes - CMP_DICT2_FAST_INPUT;
+    uint8_t* out = s->output;
+    uint8_t* const outFastEnd = out + s->outputAvail - CMP_DICT2_LONGEST_MATCH;
+    uint32_t symbolsLeft = s->symbolsLeft;
+    // Content bytes this loop may still produce.
+    uint32_t contentLeft = s->totalUncompressedSize - s->produced;
+    const uint32_t producedBefore = s->produced - static_cast<uint32_t>(s->output - windowStart);
+    const unsigned minLength = s->minLength;
+    const CHuffDecodeTable& litLen = s->litLen;
+    const CHuffDecodeTable& distTable = s->dist;
+    bool failed = false;
+
+    while (symbolsLeft && contentLeft && b.in <= inFastEnd && out <= outFastEnd) {
+        b.Refill();
+        unsigned used;
+        const uint32_t sym = litLen.Decode(b.Peek32(), &used);
+        b.Take(used);
+        --symbolsLeft;
+        if (sym < CMP_LITERALS) {
+            *out++ = static_cast<uint8_t>(sym);
+            --contentLeft;
+            continue;
+        }
+        if (sym >= CMP_LITLEN_PLAIN) {
+            failed = true;
+            break;
+        }
+        const unsigned lengthCode = sym - CMP_LITERALS;
+        b.Refill();
+        const uint32_t length = (s_baseLength[lengthCode] | b.Take(s_extraBitsLength[lengthCode])) + minLength;
+        b.Refill();
+        const uint32_t code = distTable.Decode(b.Peek32(), &used);
+        b.Take(used);
+        if (code >= CMP_DISTANCE_CODES) {
+            failed = true;
+            break;
+        }
+        b.Refill();
+        const uint32_t distance = (CmpDistanceBase(code) | b.Take(CmpDistanceExtraBits(code))) + 1;
+        // The source must lie in the content and within the history kept;
+        // the match must end inside the content.
+        const uint32_t written = static_cast<uint32_t>(out - windowStart);
+        if (distance > producedBefore + written || distance > CMP_DICT2_HISTORY || length > contentLeft) {
+            failed = true;
+            break;
+        }
+        uint32_t n = length;
+        if (distance > written) {
+            const uint32_t back = distance - written;
+            const uint32_t fromRing = std::min(n, back);
+            CmpDict2CopyHistory(s, out, back, fromRing);
+            out += fromRing;
+            n -= fromRing;
+        }
+        CmpDict2CopyBack(out, distance, n);
+        out += n;
+        contentLeft -= length;
+    }
+
+    const uint32_t consumed = static_cast<uint32_t>(b.in - s->input);
+    const uint32_t wrote = static_cast<uint32_t>(out - s->output);
+    s->bits = b.bits;
+    s->bitCount = b.count;
+    s->input = b.in;
+    s->inputBytes -= consumed;
+    s->output = out;
+    s->outputAvail -= wrote;
+    s->produced += wrote;
+    s->symbolsLeft = symbolsLeft;
+    if (failed)
+        s->state = STATE_ERROR;
 }
 
 // Reads run items until the table is complete, then builds it.
@@ -165,6 +309,11 @@ bool CmpDict2Decode(CmpDict2State* s, bool final) {
                 break;
 
             case STATE_SYMBOL: {
+                if (s->inputBytes >= CMP_DICT2_FAST_INPUT && s->outputAvail >= CMP_DICT2_LONGEST_MATCH) {
+                    CmpDict2DecodeFast(s, s->output - (availAtEntry - s->outputAvail));
+                    if (s->state != STATE_SYMBOL)
+                        break;
+                }
                 if (!s->symbolsLeft) {
                     s->state = STATE_LITLEN_COUNT;
                     break;
@@ -252,9 +401,10 @@ bool CmpDict2Decode(CmpDict2State* s, bool final) {
                         }
                     }
                     n = std::min(n, s->outputAvail);
-                    // Forward byte copy: an overlapping source repeats data.
-                    for (uint32_t i = 0; i < n; ++i)
-                        s->output[i] = src[i];
+                    if (s->distance <= written)
+                        CmpDict2CopyBack(s->output, s->distance, n);
+                    else
+                        memcpy(s->output, src, n);  // the ring is apart from the window
                     s->current -= n;
                     s->produced += n;
                     s->outputAvail -= n;

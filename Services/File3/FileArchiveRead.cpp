@@ -3,6 +3,7 @@
 // is verified, the header records are parsed on the first block, and the
 // content is decoded or copied as blocks arrive.
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -383,24 +384,35 @@ bool CStreamedFile::DeliverBlock(uint8_t* block, uint32_t size, bool first, bool
         decoder->input = block + skip;
         decoder->inputBytes = dataSize - skip;
         decodeBytes = dataSize - skip;
+        // The default consumer would only copy each window into the whole-file
+        // buffer, which holds exactly the content the decoder may produce: the
+        // windows are taken from that buffer instead.
+        const bool direct = !m_consumer;
         for (bool firstWindow = first;;) {
-            decoder->output = m_scheduler->Window();
-            decoder->outputAvail = FILE_STORED_BLOCK;
+            uint8_t* window = m_scheduler->Window();
+            uint32_t windowSize = FILE_STORED_BLOCK;
+            if (direct) {
+                window = m_entireFileBuffer + m_decodedBytes;
+                windowSize = std::min(FILE_STORED_BLOCK, m_bufferSize - m_decodedBytes);
+            }
+            decoder->output = window;
+            decoder->outputAvail = windowSize;
             if (!CmpDict2Decode(decoder, last)) {
                 reason = File::CORRUPT_DECODE;
                 break;
             }
-            const uint32_t produced = FILE_STORED_BLOCK - decoder->outputAvail;
+            const uint32_t produced = windowSize - decoder->outputAvail;
             const unsigned mode = (firstWindow ? FILE_DATA_FIRST : 0) |
                                   (last && produced < FILE_STORED_BLOCK ? FILE_DATA_LAST : 0);
-            result = consumer(m_scheduler->Window(), produced, m_decodedBytes, total, mode, user);
+            if (!direct)
+                result = consumer(window, produced, m_decodedBytes, total, mode, user);
             m_decodedBytes += produced;
             firstWindow = false;
             if (result) {
                 reason = result == FILE_DATA_REJECT ? File::CORRUPT_REJECTED_DECODED : 0;
                 break;
             }
-            if (produced < FILE_STORED_BLOCK)
+            if (produced < windowSize || !windowSize)
                 break;
         }
         if (!reason && !result && last && !CmpDict2IsDone(decoder))

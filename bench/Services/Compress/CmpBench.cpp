@@ -1,20 +1,26 @@
 // The compressed-data codec against the coders a user would otherwise pick, on
 // one generated corpus: decoding against zlib's inflate (level 6 data) and
-// LZ4, encoding against zlib levels 6 and 9. Each Vl/Peer pair gets its ratio
+// LZ4, encoding against zlib levels 6 and 9, and the resumable decoder that
+// archive reads use against the one-shot decoder on the same stream. Each
+// Vl/Peer pair gets its ratio
 // of CPU time printed after the run (below 1: ours is faster); every run also
 // reports its compression ratio `cratio` (uncompressed / compressed) and its
 // speed over uncompressed bytes. The argument picks the corpus: 0 text-like,
 // 1 repetitive, 2 mixed (text, repetitive runs and incompressible bytes).
 
 #include "Services/Compress/CmpApi.h"
+#include "Services/Compress/CmpDict2.h"
 #include "tests/Support/CmpCorpus.h"
 
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -104,6 +110,42 @@ void DecodeLz4(benchmark::State& state) {
     CmpBenchFinish(state, src.size(), packed.size());
 }
 
+// The resumable decoder as an archive read drives it: 64 KiB pieces of input,
+// 64 KiB output windows, each window copied out to the whole content.
+void DecodeStreamed(benchmark::State& state) {
+    const Bytes& src = CmpBenchCorpus(static_cast<int>(state.range(0)));
+    const Bytes packed = CmpTestCompress(src);
+    constexpr uint32_t PIECE = 65536;
+    Bytes out(src.size());
+    Bytes window(PIECE);
+    auto decoder = std::make_unique<CmpDict2State>();
+    for (auto _ : state) {
+        decoder->totalUncompressedSize = static_cast<uint32_t>(src.size());
+        CmpDict2Reset(decoder.get());
+        size_t in = 0;
+        size_t produced = 0;
+        while (!CmpDict2IsDone(decoder.get())) {
+            const size_t n = std::min<size_t>(PIECE, packed.size() - in);
+            const bool final = in + n == packed.size();
+            decoder->input = packed.data() + in;
+            decoder->inputBytes = static_cast<uint32_t>(n);
+            in += n;
+            do {
+                decoder->output = window.data();
+                decoder->outputAvail = PIECE;
+                if (!CmpDict2Decode(decoder.get(), final))
+                    abort();
+                const size_t got = PIECE - decoder->outputAvail;
+                memcpy(out.data() + produced, window.data(), got);
+                produced += got;
+            } while (!decoder->outputAvail);
+            if (final && !CmpDict2IsDone(decoder.get()))
+                abort();
+        }
+    }
+    CmpBenchFinish(state, src.size(), packed.size());
+}
+
 void EncodeOwn(benchmark::State& state) {
     const Bytes& src = CmpBenchCorpus(static_cast<int>(state.range(0)));
     size_t packed = 0;
@@ -127,6 +169,8 @@ BENCHMARK(DecodeOwn)->Name("Cmp/DecodeVsInflate6/Vl")->DenseRange(0, 2)->Unit(be
 BENCHMARK(DecodeInflate)->Name("Cmp/DecodeVsInflate6/Peer")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeOwn)->Name("Cmp/DecodeVsLz4/Vl")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeLz4)->Name("Cmp/DecodeVsLz4/Peer")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeStreamed)->Name("Cmp/StreamedVsOneShot/Vl")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeOwn)->Name("Cmp/StreamedVsOneShot/Peer")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeOwn)->Name("Cmp/EncodeVsZlib6/Vl")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeZlib<6>)->Name("Cmp/EncodeVsZlib6/Peer")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeOwn)->Name("Cmp/EncodeVsZlib9/Vl")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

@@ -91,16 +91,21 @@ TEST(CmpDict2, TinyPiecesAndWindowsEqualOneShotDecoding) {
 }
 
 // `count` literals of 16 values, then one match of 258 bytes at a chosen
-// distance value (its code and extra bits given), and the content it decodes to.
+// distance value (its code and extra bits given), then `after` more literals,
+// and the content it decodes to.
 struct MatchCase {
     Bytes stream;
     Bytes expected;
 };
 
-MatchCase MatchAfterLiterals(size_t count, uint32_t distanceValue, unsigned code, unsigned extraBits) {
+MatchCase MatchAfterLiterals(size_t count, uint32_t distanceValue, unsigned code, unsigned extraBits,
+                             size_t after = 0) {
     MatchCase m;
     m.expected = CmpTestRandom(count, static_cast<uint32_t>(count));
     for (auto& b : m.expected)
+        b &= 15;
+    Bytes tail = CmpTestRandom(after, static_cast<uint32_t>(after + 1));
+    for (auto& b : tail)
         b &= 15;
     CmpTestStream s;
     s.Bits(0, 4).Bits(2, 4);
@@ -117,9 +122,12 @@ MatchCase MatchAfterLiterals(size_t count, uint32_t distanceValue, unsigned code
     for (const uint8_t b : m.expected)
         s.Sym(lit, b);
     s.Sym(lit, CMP_LITERALS + 28).Sym(dist, code).Bits(distanceValue - CmpDistanceBase(code), extraBits);
+    for (const uint8_t b : tail)
+        s.Sym(lit, b);
     m.stream = s.Finish();
     for (size_t i = 0; i < 258; ++i)
         m.expected.push_back(m.expected[m.expected.size() - distanceValue - 1]);
+    m.expected.insert(m.expected.end(), tail.begin(), tail.end());
     return m;
 }
 
@@ -132,6 +140,43 @@ TEST(CmpDict2, MatchFromTheFullHistoryAfterASuspension) {
     ASSERT_TRUE(r.ok);
     EXPECT_TRUE(r.done);
     EXPECT_TRUE(r.out == m.expected);
+}
+
+TEST(CmpDict2, MatchesFromEarlierWindowsWithRoomToSpare) {
+    // Windows of 1000 bytes keep the history ring filling from its start, so
+    // content byte k sits at ring index k mod 32768. Each match lies inside a
+    // window with room for all of it and input after it (600 more literals),
+    // where the decoder takes whole symbols at once.
+    struct Case {
+        const char* name;
+        size_t before;
+        uint32_t distanceValue;
+        unsigned code;
+        unsigned extraBits;
+    };
+    const Case cases[] = {
+        // 500 bytes into the window after content byte 40000; source 32668 to
+        // 32925, across the ring's end back to its start.
+        {"across the ring's wrap point", 40500, 7831, 25, 11},
+        // Source 50 bytes before the window, then on into the window itself,
+        // overlapping the match.
+        {"from the ring into the window, overlapping", 40100, 149, 14, 6},
+        // Source 100 bytes before the window, the rest well inside it.
+        {"from the ring into the window", 40500, 599, 18, 8},
+        // Source 6 bytes back inside the window: a repeating pattern.
+        {"short repeat inside the window", 40500, 5, 4, 1},
+        // Source the byte just before: a run.
+        {"run of the previous byte", 40500, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(CmpDistanceCode(c.distanceValue), c.code);
+        const MatchCase m = MatchAfterLiterals(c.before, c.distanceValue, c.code, c.extraBits, 600);
+        const Dict2Result r = Dict2Decode(m.stream, static_cast<uint32_t>(m.expected.size()), 1u << 30, 1000);
+        ASSERT_TRUE(r.ok);
+        EXPECT_TRUE(r.done);
+        EXPECT_TRUE(r.out == m.expected);
+    }
 }
 
 TEST(CmpDict2, MatchBeyondTheHistoryFails) {
