@@ -130,6 +130,9 @@ public:
     // The scheduler's decoder and double buffer while this is its active request.
     CReadScheduler* m_scheduler = nullptr;
     unsigned m_readHalf = 0;
+    // Bytes of the stream's last block that came with the read in flight,
+    // right behind the block it was issued for (see ReadBlock).
+    uint32_t m_pairedBytes = 0;
 
     ReadRequest* m_schedulerEntry = nullptr;
     uint8_t* m_entireFileBuffer = nullptr;

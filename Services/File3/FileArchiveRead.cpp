@@ -3,7 +3,6 @@
 // is verified, the header records are parsed on the first block, and the
 // content is decoded or copied as blocks arrive.
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -205,11 +204,20 @@ void CStreamedFile::ReadBlock() {
     const uint32_t at = m_readOffset + m_bytesRead;
     const uint32_t toBoundary = FILE_STORED_BLOCK - at % FILE_STORED_BLOCK;
     const uint32_t length = m_readLength - m_bytesRead < toBoundary ? m_readLength - m_bytesRead : toBoundary;
+    // A stream of two blocks is read in one go into both halves, which are
+    // free before its first block: one read and one completion instead of
+    // two, the second block then processed as if read the moment the first
+    // was done.
+    m_pairedBytes = 0;
+    if (!m_bytesRead && m_readLength - length <= FILE_STORED_BLOCK) {
+        ASSERT(m_readHalf == 0);
+        m_pairedBytes = m_readLength - length;
+    }
     m_fs->m_activeFile = this;
     uint32_t got;
-    ArchiveReadFile(m_fs->m_store, m_mftIndex, at, length, m_scheduler->Half(m_readHalf), &got);
+    ArchiveReadFile(m_fs->m_store, m_mftIndex, at, length + m_pairedBytes, m_scheduler->Half(m_readHalf), &got);
     m_fs->m_activeFile = nullptr;
-    ASSERT(got == length);
+    ASSERT(got == length + m_pairedBytes);
 }
 
 namespace {
@@ -238,11 +246,16 @@ void DecodeProc(JmJob* job) {
 
 // A block has arrived: it is checked and decoded on a job of the job manager,
 // so that the I/O threads go on with other files and the next block is read
-// meanwhile. A stream of one block has nothing to overlap and is handled
-// here, as is everything when the manager is not running.
+// meanwhile. A stream read in one go has nothing to overlap and is handled
+// here, as is everything when the manager is not running. So are blocks
+// that are only checked and copied into the whole-file buffer (no header
+// records, so nothing to decode, and no consumer of the caller's): that
+// costs less than handing them to another thread, and the next block is
+// still read meanwhile by another I/O thread.
 void CStreamedFile::OnReadComplete(IFileAsync*, uint32_t ioId, uint64_t, uint64_t length, void* buffer) {
     const bool onlyBlock = !m_bytesRead && length == m_readLength;
-    if (onlyBlock || !JmGetThreadCount()) {
+    const bool copyOnly = !m_consumer && (m_raw || !m_extraBytes);
+    if (onlyBlock || copyOnly || !JmGetThreadCount()) {
         ProcessBlock(static_cast<uint8_t*>(buffer), static_cast<uint32_t>(length), ioId);
         return;
     }
@@ -289,9 +302,14 @@ void CStreamedFile::Fail(uint32_t flags, uint32_t result) {
 void CStreamedFile::ProcessBlock(uint8_t* block, uint32_t size, uint32_t ioId) {
     CCriticalSection& lock = FileArchiveLock();
     lock.Enter();
+    // A read that brought the last block too: this block ends before it.
+    const uint32_t paired = m_pairedBytes;
+    m_pairedBytes = 0;
+    size -= paired;
     const bool failedBefore = m_flags.load() & File::STREAM_FAILED;
     bool first = false;
     bool last = false;
+    bool pairedPending = false;
     uint32_t readSoFar = 0;
     if (!failedBefore) {
         ++m_blocksProcessed;
@@ -307,8 +325,16 @@ void CStreamedFile::ProcessBlock(uint8_t* block, uint32_t size, uint32_t ioId) {
         lock.Leave();
         m_bufferFree.Wait(false);
         lock.Enter();
-        if (!last && !(m_flags.load() & File::STREAM_FAILED))
-            ReadBlock();
+        if (!last && !(m_flags.load() & File::STREAM_FAILED)) {
+            if (paired) {
+                // The last block is here already: it stands for the read.
+                ++m_activeReadCount;
+                m_op = File::OP_READING;
+                pairedPending = true;
+            } else {
+                ReadBlock();
+            }
+        }
     }
     // A close while waiting stops the delivery too.
     const bool deliver = !(m_flags.load() & File::STREAM_FAILED);
@@ -333,6 +359,10 @@ void CStreamedFile::ProcessBlock(uint8_t* block, uint32_t size, uint32_t ioId) {
         Finish();
     }
     lock.Leave();
+    // The read stands in flight until its last block is processed, so the
+    // stream lives on till then.
+    if (pairedPending)
+        ProcessBlock(block + size, paired, ioId);
 }
 
 // Checks and delivers one block outside the archive lock; false when the
@@ -386,14 +416,14 @@ bool CStreamedFile::DeliverBlock(uint8_t* block, uint32_t size, bool first, bool
         decodeBytes = dataSize - skip;
         // The default consumer would only copy each window into the whole-file
         // buffer, which holds exactly the content the decoder may produce: the
-        // windows are taken from that buffer instead.
+        // rest of that buffer is the window instead.
         const bool direct = !m_consumer;
         for (bool firstWindow = first;;) {
             uint8_t* window = m_scheduler->Window();
             uint32_t windowSize = FILE_STORED_BLOCK;
             if (direct) {
                 window = m_entireFileBuffer + m_decodedBytes;
-                windowSize = std::min(FILE_STORED_BLOCK, m_bufferSize - m_decodedBytes);
+                windowSize = m_bufferSize - m_decodedBytes;
             }
             decoder->output = window;
             decoder->outputAvail = windowSize;

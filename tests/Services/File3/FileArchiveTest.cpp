@@ -111,63 +111,93 @@ TEST_F(FileArchive, WritesReadBackAcrossReopen) {
 }
 
 TEST_F(FileArchive, CorruptBlockIsReportedAndTheReadFails) {
-    Open();
-    const std::vector<uint8_t> content = FileTestRandom(200000, 11);
-    Write(42, 1, content);
-    TArray<ArchiveFileRecord> records;
-    m_fs->EnumerateFiles(&records);
-    ASSERT_EQ(records.Count(), 1u);
-    const uint64_t offset = records[0].offset;
-    Open(FILE_OPEN_FLAG_READ);
-    m_fs->Release();
-    m_fs = nullptr;
+    // One flipped byte in a stored block. Streams of two blocks are read in
+    // one go: either of their blocks is reported on its own.
+    struct Case {
+        const char* what;
+        uint32_t contentSize;
+        uint32_t flipAt;  // in the stored stream
+        uint32_t blockOffset;
+        uint32_t blockBytes;
+    };
+    const Case cases[] = {
+        {"second of four blocks", 200000, 65536 + 1000, 131072, 65536},
+        {"first of two blocks", 70000, 1000, 65536, 65536},
+        {"second of two blocks", 70000, 65536 + 100, 70008, 70008 - 65536},
+    };
+    uint32_t clockValue = 0x1234;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        const std::vector<uint8_t> content = FileTestRandom(c.contentSize, 11);
+        Write(42, 1, content);
+        TArray<ArchiveFileRecord> records;
+        m_fs->EnumerateFiles(&records);
+        ASSERT_EQ(records.Count(), 1u);
+        const uint64_t offset = records[0].offset;
+        Open(FILE_OPEN_FLAG_READ);
+        m_fs->Release();
+        m_fs = nullptr;
 
-    // One flipped byte in the second stored block.
-    {
-        std::fstream file(m_root + "/Test.dat", std::ios::binary | std::ios::in | std::ios::out);
-        file.seekp(static_cast<std::streamoff>(offset + 65536 + 1000));
-        char byte = 0;
-        file.seekg(static_cast<std::streamoff>(offset + 65536 + 1000));
-        file.read(&byte, 1);
-        byte ^= 0x10;
-        file.seekp(static_cast<std::streamoff>(offset + 65536 + 1000));
-        file.write(&byte, 1);
+        {
+            std::fstream file(m_root + "/Test.dat", std::ios::binary | std::ios::in | std::ios::out);
+            char byte = 0;
+            file.seekg(static_cast<std::streamoff>(offset + c.flipAt));
+            file.read(&byte, 1);
+            byte ^= 0x10;
+            file.seekp(static_cast<std::streamoff>(offset + c.flipAt));
+            file.write(&byte, 1);
+        }
+
+        CFakeClock clock(++clockValue);
+        CLogCapture log;
+        Open(FILE_OPEN_FLAG_READ);
+        std::vector<uint8_t> back;
+        EXPECT_FALSE(Read(42, 1, &back));
+        EXPECT_TRUE(HasLine(CLogCapture::Take(), "Error:File 0x2a stream 0x1 is corrupt"));
+        unsigned result = 99;
+        ASSERT_TRUE(m_fs->OpenForRead(42, 1, 0, 0, nullptr, nullptr, nullptr, false, nullptr));
+        uint32_t size = 7;
+        EXPECT_EQ(m_fs->Lock(42, 1, &size), nullptr);
+        EXPECT_EQ(size, 0u);
+        EXPECT_TRUE(m_fs->IsReadDone(42, 1, false, &result));
+        EXPECT_EQ(result, FILE_READ_CORRUPT);
+        m_fs->Close(42, 1);
+        // A consumer hears of the failure once, after no data of the bad block.
+        Consumed got;
+        ASSERT_TRUE(m_fs->OpenForRead(42, 1, 0, 0, Consumed::Take, Consumed::Done, &got, false, nullptr));
+        WaitRead(m_fs, 42, 1);
+        m_fs->Close(42, 1);
+        EXPECT_EQ(got.completions, 1u);
+        EXPECT_EQ(got.data.size(), c.blockOffset - c.blockBytes - 4 * ((c.blockOffset - c.blockBytes) / 65536));
+        EXPECT_EQ(got.modes.back(), FILE_DATA_ABORTED);
+
+        const uint32_t id = (clockValue << 16) ^ clockValue;
+        char name[32];
+        snprintf(name, sizeof(name), "Corrupt-%08x.dat", id);
+        const std::string expected = "Reason: 1\r\nFileId: 0x0000002a (1)\r\nTotalBytes: " +
+                                     std::to_string(FileExpandedSize(c.contentSize)) +
+                                     "\r\nBlockOffset: " + std::to_string(c.blockOffset) +
+                                     "\r\nBlockBytes: " + std::to_string(c.blockBytes) +
+                                     "\r\nDecodeOffset: 0\r\nDecodeBytes: 0\r\nReadOffset: 0\r\nReadLength: " +
+                                     std::to_string(FileExpandedSize(c.contentSize)) + "\r\nXid: 2-0x" +
+                                     std::string(name + 8, 8) + "\r\n\r\n";
+        // One report per failed read.
+        EXPECT_EQ(ReadText("CorruptArchive.log"), expected + expected + expected);
+        const std::string block = ReadText(name);
+        // The block as read: the stored bytes with the flipped one.
+        std::vector<uint8_t> framed(FileGetStoredCapacity(c.contentSize));
+        uint32_t stored = static_cast<uint32_t>(framed.size()), header;
+        FileCompressAndEncode(c.contentSize, content.data(), &stored, framed.data(), &header);
+        framed[c.flipAt] ^= 0x10;
+        EXPECT_TRUE(std::vector<uint8_t>(block.begin(), block.end()) ==
+                    std::vector<uint8_t>(framed.begin() + c.blockOffset - c.blockBytes,
+                                         framed.begin() + c.blockOffset));
+        m_fs->Release();
+        m_fs = nullptr;
+        std::filesystem::remove(m_root + "/Test.dat");
+        std::filesystem::remove(m_root + "/CorruptArchive.log");
     }
-
-    CFakeClock clock(0x1234);
-    CLogCapture log;
-    Open(FILE_OPEN_FLAG_READ);
-    std::vector<uint8_t> back;
-    EXPECT_FALSE(Read(42, 1, &back));
-    EXPECT_TRUE(HasLine(CLogCapture::Take(), "Error:File 0x2a stream 0x1 is corrupt"));
-    unsigned result = 99;
-    ASSERT_TRUE(m_fs->OpenForRead(42, 1, 0, 0, nullptr, nullptr, nullptr, false, nullptr));
-    uint32_t size = 7;
-    EXPECT_EQ(m_fs->Lock(42, 1, &size), nullptr);
-    EXPECT_EQ(size, 0u);
-    EXPECT_TRUE(m_fs->IsReadDone(42, 1, false, &result));
-    EXPECT_EQ(result, FILE_READ_CORRUPT);
-    m_fs->Close(42, 1);
-
-    const uint32_t id = (0x1234u << 16) ^ 0x1234u;
-    char name[32];
-    snprintf(name, sizeof(name), "Corrupt-%08x.dat", id);
-    const std::string expected = "Reason: 1\r\nFileId: 0x0000002a (1)\r\nTotalBytes: " +
-                                 std::to_string(FileExpandedSize(200000)) +
-                                 "\r\nBlockOffset: 131072\r\nBlockBytes: 65536\r\nDecodeOffset: 0\r\nDecodeBytes: 0\r\n"
-                                 "ReadOffset: 0\r\nReadLength: " +
-                                 std::to_string(FileExpandedSize(200000)) + "\r\nXid: 2-0x" + std::string(name + 8, 8) +
-                                 "\r\n\r\n";
-    EXPECT_EQ(ReadText("CorruptArchive.log"), expected + expected);  // one report per failed read
-    const std::string block = ReadText(name);
-    ASSERT_EQ(block.size(), 65536u);
-    // The block as read: the stored bytes with the flipped one.
-    std::vector<uint8_t> framed(FileGetStoredCapacity(200000));
-    uint32_t stored = static_cast<uint32_t>(framed.size()), header;
-    FileCompressAndEncode(200000, content.data(), &stored, framed.data(), &header);
-    framed[65536 + 1000] ^= 0x10;
-    EXPECT_TRUE(std::vector<uint8_t>(block.begin(), block.end()) ==
-                std::vector<uint8_t>(framed.begin() + 65536, framed.begin() + 131072));
 }
 
 TEST_F(FileArchive, DamagedHeaderRecordsFailWithReasonTwo) {
