@@ -31,6 +31,8 @@ public:
     void Write(uint32_t value, unsigned bitCount) {
         ASSERT(bitCount < 8 * sizeof(value));
         ASSERT(!(value & ~((1u << bitCount) - 1)));
+        if (!bitCount)
+            return;
         m_rack |= static_cast<uint64_t>(value) << (64 - m_used - bitCount);
         m_used += bitCount;
         if (m_used >= 32) {

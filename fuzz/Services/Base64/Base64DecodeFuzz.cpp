@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
 
     std::vector<char16_t> wide(size / 2);
-    std::memcpy(wide.data(), data, wide.size() * 2);
+    if (!wide.empty())
+        std::memcpy(wide.data(), data, wide.size() * 2);
     const unsigned wideChars = static_cast<unsigned>(wide.size());
     std::vector<uint8_t> wideOut(Base64DecodeSize(wideChars) + 1);
     Base64Decode(wideChars, wide.data(), Base64DecodeSize(wideChars), wideOut.data());
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> again(Base64DecodeSize(static_cast<unsigned>(text.size() - 1)));
     if (Base64Decode(static_cast<unsigned>(text.size() - 1), text.data(), static_cast<unsigned>(again.size()),
                      again.data()) != written ||
-        std::memcmp(again.data(), out.data(), written) != 0)
+        (written && std::memcmp(again.data(), out.data(), written) != 0))
         __builtin_trap();
     return 0;
 }

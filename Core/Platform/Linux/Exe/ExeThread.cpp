@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <new>
 
 #include "Core/Basics/Assert.h"
@@ -30,13 +31,12 @@ struct CThreadAccess {
         thread->~CThread();
         MEM_FREE(thread);
     }
-    static int LinkOffset() {
-        // The link's place in the object; CThread has a virtual table, so the
-        // address is taken from a real pointer rather than offsetof.
-        alignas(CThread) static unsigned char probe[sizeof(CThread)];
-        const CThread* node = reinterpret_cast<const CThread*>(probe);
-        return static_cast<int>(reinterpret_cast<uintptr_t>(&node->m_link) - reinterpret_cast<uintptr_t>(node));
-    }
+    // The link sits at a fixed place of the object, its virtual table pointer
+    // first: offsetof works for it, which the compiler only warns about.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static constexpr int LINK_OFFSET = offsetof(CThread, m_link);
+#pragma GCC diagnostic pop
     static void* Start(void* context);
     static bool Launch(CThread* thread);
     static void Join(CThread* thread);
@@ -339,6 +339,6 @@ void ExeThreadStartup() {
     if (s_module)
         return;
     void* memory = MEM_ALLOC(sizeof(ThreadModule), MemCategoryGetThreading());
-    s_module = new (memory) ThreadModule(CThreadAccess::LinkOffset());
+    s_module = new (memory) ThreadModule(CThreadAccess::LINK_OFFSET);
     StartupRegisterExit(ThreadModuleTeardown);
 }
