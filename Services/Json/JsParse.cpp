@@ -9,33 +9,6 @@ namespace {
 bool IsSpace(char ch) { return ch == '\t' || ch == '\n' || ch == '\r' || ch == ' '; }
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
-bool HexValue(char ch, unsigned* value) {
-    if (ch >= '0' && ch <= '9')
-        *value = static_cast<unsigned>(ch - '0');
-    else if (ch >= 'a' && ch <= 'f')
-        *value = static_cast<unsigned>(ch - 'a' + 10);
-    else if (ch >= 'A' && ch <= 'F')
-        *value = static_cast<unsigned>(ch - 'A' + 10);
-    else
-        return false;
-    return true;
-}
-
-// The four hexadecimal digits after "\u" at p (left characters there):
-// 1 when cut by the end, 3 when a character is not a digit, 0 on success.
-uint32_t ReadHex4(const char* p, unsigned left, uint32_t* unit) {
-    *unit = 0;
-    for (unsigned i = 0; i < 4; ++i) {
-        if (i >= left || !p[i])
-            return JS_ERROR_END_OF_STREAM;
-        unsigned digit;
-        if (!HexValue(p[i], &digit))
-            return JS_ERROR_TOKEN;
-        *unit = *unit << 4 | digit;
-    }
-    return JS_ERROR_NONE;
-}
-
 }  // namespace
 
 JsParser::JsParser(const char* text, unsigned length) : m_cursor(text), m_end(text + length) {
@@ -224,19 +197,10 @@ bool JsParser::ParseString(const char** cursor, TString<char>* out, JsError* err
             case 'r': out->AppendChar('\r'); break;
             case 't': out->AppendChar('\t'); break;
             case 'u': {
-                uint32_t unit;
-                const uint32_t code = ReadHex4(p, Left(p), &unit);
-                if (code)
+                uint32_t ch;
+                if (const uint32_t code = JsReadUnicodeEscape(&p, Left(p), &ch))
                     return JsFail(error, code);
-                p += 4;
-                // A high surrogate followed by an escaped low one is one character.
-                uint32_t low;
-                if (unit >= 0xD800 && unit <= 0xDBFF && Left(p) >= 6 && p[0] == '\\' && p[1] == 'u' &&
-                    !ReadHex4(p + 2, Left(p + 2), &low) && low >= 0xDC00 && low <= 0xDFFF) {
-                    unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                    p += 6;
-                }
-                JsUtf8Append(out, unit);
+                JsUtf8Append(out, ch);
                 break;
             }
             default: return JsFail(error, JS_ERROR_TOKEN);

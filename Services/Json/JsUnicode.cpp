@@ -1,5 +1,52 @@
 #include "Services/Json/JsUnicode.h"
 
+namespace {
+
+bool HexValue(char ch, unsigned* value) {
+    if (ch >= '0' && ch <= '9')
+        *value = static_cast<unsigned>(ch - '0');
+    else if (ch >= 'a' && ch <= 'f')
+        *value = static_cast<unsigned>(ch - 'a' + 10);
+    else if (ch >= 'A' && ch <= 'F')
+        *value = static_cast<unsigned>(ch - 'A' + 10);
+    else
+        return false;
+    return true;
+}
+
+uint32_t ReadHex4(const char* p, unsigned left, uint32_t* unit) {
+    *unit = 0;
+    for (unsigned i = 0; i < 4; ++i) {
+        if (i >= left || !p[i])
+            return JS_ERROR_END_OF_STREAM;
+        unsigned digit;
+        if (!HexValue(p[i], &digit))
+            return JS_ERROR_TOKEN;
+        *unit = *unit << 4 | digit;
+    }
+    return JS_ERROR_NONE;
+}
+
+}  // namespace
+
+uint32_t JsReadUnicodeEscape(const char** cursor, unsigned left, uint32_t* outChar) {
+    const char* p = *cursor;
+    uint32_t unit;
+    if (const uint32_t code = ReadHex4(p, left, &unit))
+        return code;
+    p += 4;
+    left -= 4;
+    uint32_t low;
+    if (unit >= 0xD800 && unit <= 0xDBFF && left >= 6 && p[0] == '\\' && p[1] == 'u' &&
+        !ReadHex4(p + 2, left - 2, &low) && low >= 0xDC00 && low <= 0xDFFF) {
+        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        p += 6;
+    }
+    *cursor = p;
+    *outChar = unit;
+    return JS_ERROR_NONE;
+}
+
 uint32_t JsUtf8Decode(const char** cursor, const char* end) {
     const auto* p = reinterpret_cast<const unsigned char*>(*cursor);
     const auto* stop = reinterpret_cast<const unsigned char*>(end);

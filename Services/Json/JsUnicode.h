@@ -3,6 +3,7 @@
 // in UTF-8 and surrogate pairs in UTF-16 and in \u escapes.
 
 #include "Core/Basics/String.h"
+#include "Services/Json/JsUtil.h"
 
 #include <cstdint>
 
@@ -17,3 +18,9 @@ void JsUtf8Append(TString<char>* out, uint32_t ch);
 // surrogate becomes U+FFFD.
 void JsWideToUtf8(TString<char>* out, const char16_t* text, unsigned length = STR_ALL);
 void JsUtf8ToWide(TString<char16_t>* out, const char* text, unsigned length = STR_ALL);
+// The character of a "\u" escape whose four hexadecimal digits start at
+// *cursor, with at most `left` characters there (a zero byte ends them too).
+// A high surrogate followed by an escaped low one gives the pair's character.
+// On success *cursor moves past what was read; a cut escape gives
+// JS_ERROR_END_OF_STREAM and a character that is not a digit JS_ERROR_TOKEN.
+uint32_t JsReadUnicodeEscape(const char** cursor, unsigned left, uint32_t* outChar);

@@ -97,33 +97,10 @@ bool CJsoReader::StringText(TString<char>* utf8) {
             case 'r': utf8->AppendChar('\r'); break;
             case 't': utf8->AppendChar('\t'); break;
             case 'u': {
-                uint32_t unit = 0;
-                for (unsigned i = 0; i < 4; ++i) {
-                    const char16_t digit = Char(m_cursor[i]);
-                    const bool hex = (digit >= '0' && digit <= '9') || (digit >= 'a' && digit <= 'f') ||
-                                     (digit >= 'A' && digit <= 'F');
-                    if (!hex)
-                        return Fail("Unicode escape must be followed by 4 hex characters");
-                    unit = unit << 4 | StrHexValue(digit);
-                }
-                m_cursor += 4;
-                // An escaped low surrogate after a high one completes its character.
-                if (unit >= 0xD800 && unit <= 0xDBFF && m_cursor[0] == '\\' && m_cursor[1] == 'u') {
-                    uint32_t low = 0;
-                    unsigned i = 0;
-                    for (; i < 4; ++i) {
-                        const char16_t digit = Char(m_cursor[2 + i]);
-                        if (!((digit >= '0' && digit <= '9') || (digit >= 'a' && digit <= 'f') ||
-                              (digit >= 'A' && digit <= 'F')))
-                            break;
-                        low = low << 4 | StrHexValue(digit);
-                    }
-                    if (i == 4 && low >= 0xDC00 && low <= 0xDFFF) {
-                        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                        m_cursor += 6;
-                    }
-                }
-                JsUtf8Append(utf8, unit);
+                uint32_t ch;
+                if (JsReadUnicodeEscape(&m_cursor, STR_ALL, &ch))
+                    return Fail("Unicode escape must be followed by 4 hex characters");
+                JsUtf8Append(utf8, ch);
                 break;
             }
             default:
