@@ -221,27 +221,20 @@ bool JsParser::ReadString(TString<char>* outValue, JsError* error) {
     return true;
 }
 
-bool JsParser::BeginObject(JsError* error) {
-    if (!BeginValue(JS_TYPE_OBJECT, error))
+bool JsParser::BeginContainer(JsType type, uint8_t state, JsError* error) {
+    if (!BeginValue(type, error))
         return false;
     if (m_state.Count() > JSON_MAX_DEPTH)
         return JsFail(error, JS_ERROR_TOKEN, "Containers are nested too deeply.");
     ++m_cursor;
-    m_state.Add(JS_STATE_OBJECT_KEY);
+    m_state.Add(state);
     m_flags = FLAG_OPENED;
     return true;
 }
 
-bool JsParser::BeginArray(JsError* error) {
-    if (!BeginValue(JS_TYPE_ARRAY, error))
-        return false;
-    if (m_state.Count() > JSON_MAX_DEPTH)
-        return JsFail(error, JS_ERROR_TOKEN, "Containers are nested too deeply.");
-    ++m_cursor;
-    m_state.Add(JS_STATE_ARRAY);
-    m_flags = FLAG_OPENED;
-    return true;
-}
+bool JsParser::BeginObject(JsError* error) { return BeginContainer(JS_TYPE_OBJECT, JS_STATE_OBJECT_KEY, error); }
+
+bool JsParser::BeginArray(JsError* error) { return BeginContainer(JS_TYPE_ARRAY, JS_STATE_ARRAY, error); }
 
 bool JsParser::End(JsError* error) {
     if (!m_state.Count() || !m_state.Top())

@@ -65,6 +65,8 @@ private:
     // Checks the state, takes the separator and checks the next value's type.
     bool BeginValue(JsType type, JsError* error);
     void AfterValue();
+    // Takes the container's opening character and enters its state.
+    bool BeginContainer(JsType type, uint8_t state, JsError* error);
     unsigned Left(const char* cursor) const { return static_cast<unsigned>(m_end - cursor); }
     bool ParseString(const char** cursor, TString<char>* out, JsError* error) const;
 

@@ -108,35 +108,26 @@ bool JsSerializer::WriteString(const char* text, unsigned length, JsError* error
     return true;
 }
 
-bool JsSerializer::BeginObject(JsError* error) {
+bool JsSerializer::BeginContainer(const char* open, uint8_t state, JsError* error) {
     if (!BeginValue(false, error))
         return false;
-    Append("{", 1);
-    m_state.Add(JS_STATE_OBJECT_KEY);
+    Append(open, 1);
+    m_state.Add(state);
     m_flags = FLAG_OPENED;
     return true;
 }
 
-bool JsSerializer::BeginArray(JsError* error) {
-    if (!BeginValue(false, error))
-        return false;
-    Append("[", 1);
-    m_state.Add(JS_STATE_ARRAY);
-    m_flags = FLAG_OPENED;
-    return true;
-}
+bool JsSerializer::BeginObject(JsError* error) { return BeginContainer("{", JS_STATE_OBJECT_KEY, error); }
+
+bool JsSerializer::BeginArray(JsError* error) { return BeginContainer("[", JS_STATE_ARRAY, error); }
 
 bool JsSerializer::End(JsError* error) {
     if (!m_state.Count())
         return JsFail(error, JS_ERROR_PAST_END);
     switch (m_state.Top()) {
         case JS_STATE_OBJECT_KEY:
-            Append("}", 1);
-            m_state.Pop();
-            AfterValue();
-            return true;
         case JS_STATE_ARRAY:
-            Append("]", 1);
+            Append(m_state.Top() == JS_STATE_ARRAY ? "]" : "}", 1);
             m_state.Pop();
             AfterValue();
             return true;

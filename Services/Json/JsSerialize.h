@@ -37,6 +37,8 @@ private:
     // Checks the state for a value of the type and writes its separator.
     bool BeginValue(bool isString, JsError* error);
     void AfterValue();
+    // Writes the container's opening character and enters its state.
+    bool BeginContainer(const char* open, uint8_t state, JsError* error);
     void Append(const char* text, unsigned length = STR_ALL) { m_out->Append(text, 0, length); }
 
     TString<char>* m_out;
