@@ -40,18 +40,15 @@ const char* XmlChildText(const IXmlNode* node, const char* name, unsigned nameLe
 }
 
 int32_t XmlChildLong(const IXmlNode* node, const char* name, unsigned nameLength, int32_t defaultValue) {
-    const IXmlNode* child = node ? node->FindChild(name, nameLength) : nullptr;
-    return child ? StrToLong(child->Value(), nullptr, 10) : defaultValue;
+    return node ? node->ChildInt(name, nameLength, defaultValue) : defaultValue;
 }
 
 uint32_t XmlChildUnsigned(const IXmlNode* node, const char* name, uint32_t defaultValue) {
-    const IXmlNode* child = node ? node->FindChild(name, STR_ALL) : nullptr;
-    return child ? StrToUnsigned(child->Value(), nullptr, 10) : defaultValue;
+    return node ? node->ChildUnsigned(name, STR_ALL, defaultValue) : defaultValue;
 }
 
 int64_t XmlChildInt64(const IXmlNode* node, const char* name, unsigned nameLength, int64_t defaultValue) {
-    const IXmlNode* child = node ? node->FindChild(name, nameLength) : nullptr;
-    return child ? StrToInt64(child->Value(), nullptr, 10) : defaultValue;
+    return node ? node->ChildInt64(name, nameLength, defaultValue) : defaultValue;
 }
 
 const IXmlNode* XmlChild(const IXmlNode* node, const char* name, unsigned nameLength) {
