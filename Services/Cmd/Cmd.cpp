@@ -74,14 +74,13 @@ void CmdAssign(CmdParseState* state, CmdEntry& entry, const char16_t* value) {
 
 // A token that begins with '-' or '/'.
 bool CmdParseFlagToken(CmdParseState* state, const char16_t* token) {
-    bool result = true;
     const char16_t* p = token;
     TString<char16_t> piece;
     for (;;) {
         while (*p && StrChr(PIECE_SEPARATORS, *p))
             ++p;
         if (!*p)
-            return result;
+            return true;
         const char16_t* start = p;
         while (*p && !StrChr(PIECE_SEPARATORS, *p))
             ++p;
@@ -121,7 +120,6 @@ bool CmdParseFlagToken(CmdParseState* state, const char16_t* token) {
         } else {
             CmdAssign(state, matched, EMPTY_STRING);
         }
-        result = true;
     }
 }
 
