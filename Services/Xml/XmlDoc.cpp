@@ -6,6 +6,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Services/CharClass/CharClass.h"
 
 #include <new>
 
@@ -270,34 +271,14 @@ void DeleteDoc(CXmlDoc* doc) {
     MemFree(doc, __FILE__, __LINE__);
 }
 
-// The text as one block of wide characters: UTF-16 after its mark (a
-// byte-swapped mark swaps every character), UTF-8 after its mark, else ASCII
-// (bytes of 0x80 and above dropped). Returns the characters before the terminator.
+// The text as one block of wide characters (see TextDecodeToWide, which
+// starts it with U+FEFF; the reader passes over it as over anything before
+// the first '<'). Returns the position of the terminator.
 unsigned DecodeText(CXmlDoc* doc, const uint8_t* bytes, unsigned length, XmlStringBlock** outBlock) {
-    if (length >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
-        const bool swapped = bytes[0] == 0xFE;
-        const unsigned chars = length / 2 - 1;
-        XmlStringBlock* block = doc->NewBlock(chars + 1);
-        block->chars.SetCount(chars + 1);
-        char16_t* out = block->chars.Data();
-        for (unsigned i = 0; i < chars; ++i) {
-            const uint8_t* unit = bytes + 2 + 2 * i;
-            out[i] = swapped ? static_cast<char16_t>(unit[0] << 8 | unit[1])
-                             : static_cast<char16_t>(unit[1] << 8 | unit[0]);
-        }
-        out[chars] = 0;
-        *outBlock = block;
-        return chars;
-    }
-    const char* text = reinterpret_cast<const char*>(bytes);
-    const bool utf8 = length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
-    XmlStringBlock* block = doc->NewBlock(length + 1);
-    block->chars.SetCount(length + 1);
-    const unsigned chars = utf8 ? StrConvertUtf8ToWide(block->chars.Data(), text + 3, length + 1, length - 3)
-                                : StrConvertAsciiToWide(block->chars.Data(), text, length + 1, length);
-    block->chars.SetCount(chars + 1);
+    XmlStringBlock* block = doc->NewBlock(0);
+    TextDecodeToWide(length, bytes, &block->chars, false);
     *outBlock = block;
-    return chars;
+    return block->chars.Count() - 1;
 }
 
 }  // namespace
