@@ -102,6 +102,24 @@ const CChunkedBuffer::Block* CChunkedBuffer::Locate(uint32_t off, uint32_t* star
     return nullptr;
 }
 
+template <class F>
+void CChunkedBuffer::VisitRange(uint32_t off, uint32_t count, F&& visit) const {
+    if (off >= m_count || !count)
+        return;
+    count = std::min(count, m_count - off);
+    uint32_t start;
+    const Block* b = Locate(off, &start);
+    uint32_t local = off - start;
+    while (count) {
+        const uint32_t n = std::min(count, b->used - local);
+        if (n && !visit(b->Data() + local, n))
+            return;
+        count -= n;
+        local = 0;
+        b = Next(b);
+    }
+}
+
 void CChunkedBuffer::Append(const void* data, uint32_t count) {
     ASSERT(data || !count);
     ASSERT(count <= UINT32_MAX - m_count);
@@ -270,21 +288,12 @@ void CChunkedBuffer::Truncate(uint32_t count) {
 }
 
 void CChunkedBuffer::Overwrite(uint32_t off, uint32_t count, const void* data) {
-    if (off >= m_count || !count)
-        return;
-    count = std::min(count, m_count - off);
-    uint32_t start;
-    Block* b = const_cast<Block*>(Locate(off, &start));
     const uint8_t* src = static_cast<const uint8_t*>(data);
-    uint32_t local = off - start;
-    while (count) {
-        const uint32_t n = std::min(count, b->used - local);
-        memcpy(b->Data() + local, src, n);
+    VisitRange(off, count, [&](const uint8_t* bytes, uint32_t n) {
+        memcpy(const_cast<uint8_t*>(bytes), src, n);
         src += n;
-        count -= n;
-        local = 0;
-        b = Next(b);
-    }
+        return true;
+    });
 }
 
 void CChunkedBuffer::Replace(uint32_t off, uint32_t oldCount, const void* data, uint32_t newCount) {
@@ -304,59 +313,30 @@ void CChunkedBuffer::Clear() {
 }
 
 void CChunkedBuffer::CopyOut(void* dst, uint32_t off, uint32_t count) const {
-    if (off >= m_count || !count)
-        return;
-    count = std::min(count, m_count - off);
-    uint32_t start;
-    const Block* b = Locate(off, &start);
     uint8_t* out = static_cast<uint8_t*>(dst);
-    uint32_t local = off - start;
-    while (count) {
-        const uint32_t n = std::min(count, b->used - local);
-        memcpy(out, b->Data() + local, n);
+    VisitRange(off, count, [&](const uint8_t* bytes, uint32_t n) {
+        memcpy(out, bytes, n);
         out += n;
-        count -= n;
-        local = 0;
-        b = Next(b);
-    }
+        return true;
+    });
 }
 
 void CChunkedBuffer::CopyTo(CChunkedBuffer* other, uint32_t off, uint32_t count) const {
     ASSERT(other != this);
-    if (off >= m_count || !count)
-        return;
-    count = std::min(count, m_count - off);
-    uint32_t start;
-    const Block* b = Locate(off, &start);
-    uint32_t local = off - start;
-    while (count) {
-        const uint32_t n = std::min(count, b->used - local);
-        other->Append(b->Data() + local, n);
-        count -= n;
-        local = 0;
-        b = Next(b);
-    }
+    VisitRange(off, count, [other](const uint8_t* bytes, uint32_t n) {
+        other->Append(bytes, n);
+        return true;
+    });
 }
 
 void CChunkedBuffer::AppendPieces(CChunkedBuffer* other, uint32_t off, uint32_t count) const {
-    if (off >= m_count || !count)
-        return;
-    count = std::min(count, m_count - off);
-    uint32_t start;
-    const Block* b = Locate(off, &start);
-    uint32_t local = off - start;
     // `other` may be this buffer: the range lies before anything appended here,
-    // and `count` bounds the walk however the last block grows.
-    while (count) {
-        const uint32_t n = std::min(count, b->used - local);
-        if (n) {
-            const ChunkedBufferPiece piece{const_cast<uint8_t*>(b->Data() + local), n};
-            other->Append(&piece, sizeof(piece));
-        }
-        count -= n;
-        local = 0;
-        b = Next(b);
-    }
+    // and the range's count bounds the walk however the last block grows.
+    VisitRange(off, count, [other](const uint8_t* bytes, uint32_t n) {
+        const ChunkedBufferPiece piece{const_cast<uint8_t*>(bytes), n};
+        other->Append(&piece, sizeof(piece));
+        return true;
+    });
 }
 
 const void* CChunkedBuffer::GetContiguous(uint32_t off, uint32_t count, uint32_t limit) {
@@ -419,22 +399,15 @@ void* CChunkedBuffer::Coalesce() {
 int CChunkedBuffer::Compare(uint32_t off, const void* data, uint32_t count) const {
     const uint32_t avail = off < m_count ? std::min(count, m_count - off) : 0;
     const uint8_t* p = static_cast<const uint8_t*>(data);
-    if (avail) {
-        uint32_t start;
-        const Block* b = Locate(off, &start);
-        uint32_t local = off - start;
-        uint32_t left = avail;
-        while (left) {
-            const uint32_t n = std::min(left, b->used - local);
-            const int c = memcmp(b->Data() + local, p, n);
-            if (c)
-                return c < 0 ? -1 : 1;
-            p += n;
-            left -= n;
-            local = 0;
-            b = Next(b);
-        }
-    }
+    int result = 0;
+    VisitRange(off, avail, [&](const uint8_t* bytes, uint32_t n) {
+        const int c = memcmp(bytes, p, n);
+        p += n;
+        result = c < 0 ? -1 : c > 0 ? 1 : 0;
+        return !result;
+    });
+    if (result)
+        return result;
     return avail < count ? -1 : 0;
 }
 

@@ -79,6 +79,10 @@ private:
     Block* Prev(const Block* b) const { return m_blocks.Prev(b); }
     // The block holding byte `off` (off < m_count), searched from the nearer end.
     const Block* Locate(uint32_t off, uint32_t* start) const;
+    // Calls visit(bytes, n) for each block piece of [off, off + count), clipped
+    // to the content, in order, until it returns false.
+    template <class F>
+    void VisitRange(uint32_t off, uint32_t count, F&& visit) const;
 
     void* m_initialMemory = nullptr;
     uint32_t m_chunkSize = 0;
