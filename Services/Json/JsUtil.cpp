@@ -23,6 +23,15 @@ constexpr TokenTableEntry ERROR_TEXTS[JSON_ERRORS] = {
     {"Unknown error.", JS_ERROR_UNKNOWN},
 };
 
+constexpr bool TextsInCodeOrder() {
+    for (unsigned i = 0; i < JSON_ERRORS; ++i) {
+        if (ERROR_TEXTS[i].id != static_cast<int32_t>(i))
+            return false;
+    }
+    return true;
+}
+static_assert(TextsInCodeOrder());
+
 // Parsers and serializers are made in records of one spare list, so that
 // making one per page call costs no heap allocation. Each record says what it holds.
 enum JsRecordKind : uint32_t {
@@ -40,8 +49,6 @@ struct JsRecord {
 // Built by the start-up and torn down by its exit step, not by the runtime.
 alignas(TSpareList<JsRecord>) constinit unsigned char s_recordsStorage[sizeof(TSpareList<JsRecord>)] = {};
 constinit TSpareList<JsRecord>* s_records = nullptr;
-alignas(CTokenTable) constinit unsigned char s_errorTableStorage[sizeof(CTokenTable)] = {};
-constinit CTokenTable* s_errorTable = nullptr;
 
 TSpareList<JsRecord>* Records() {
     ASSERTMSG(s_records, "JsonStartup was not called.");
@@ -53,10 +60,6 @@ JsRecord* RecordOf(void* object) {
 }
 
 void JsonShutdown() {
-    if (s_errorTable) {
-        s_errorTable->~CTokenTable();
-        s_errorTable = nullptr;
-    }
     if (s_records) {
         s_records->~TSpareList<JsRecord>();
         s_records = nullptr;
@@ -77,10 +80,7 @@ const char* JsErrorText(const JsError& error) {
     if (error.message[0])
         return error.message;
     ASSERT(error.code < JSON_ERRORS);
-    const char* text = ERROR_TEXTS[error.code].name;
-    if (s_errorTable)
-        s_errorTable->FindName(static_cast<int32_t>(error.code), &text);
-    return text;
+    return ERROR_TEXTS[error.code].name;
 }
 
 JsParser* JsUtilCreateParser(const char* text, unsigned length) {
@@ -119,8 +119,6 @@ void JsUtilFreeSerializer(JsSerializer* serializer) {
 }
 
 void JsonStartup() {
-    if (!s_errorTable)
-        s_errorTable = new (s_errorTableStorage) CTokenTable(JSON_ERRORS, ERROR_TEXTS);
     if (!s_records)
         s_records = new (s_recordsStorage) TSpareList<JsRecord>("JsUtil records", 8, 1, MemCategoryGetUncategorized());
     StartupRegisterExit(JsonShutdown);

@@ -46,6 +46,5 @@ void JsUtilFreeParser(JsParser* parser);
 JsSerializer* JsUtilCreateSerializer(TString<char>* outString);
 void JsUtilFreeSerializer(JsSerializer* serializer);
 
-// Builds the error-text table and the record store; their teardown reports
-// records still in use.
+// Builds the record store; its teardown reports records still in use.
 void JsonStartup();
