@@ -107,27 +107,6 @@ struct CmpDict2FastBits {
     }
 };
 
-// Copies n bytes from `distance` bytes back within one buffer, forward, so
-// that a source overlapping the destination repeats its pattern.
-[[gnu::always_inline]] inline void CmpDict2CopyBack(uint8_t* dst, uint32_t distance, uint32_t n) {
-    const uint8_t* src = dst - distance;
-    if (distance >= n) {
-        memcpy(dst, src, n);
-    } else if (distance == 1) {
-        memset(dst, *src, n);
-    } else if (distance >= 8) {
-        // Each 8-byte step reads only bytes already final.
-        uint32_t i = 0;
-        for (; i + 8 <= n; i += 8)
-            memcpy(dst + i, src + i, 8);
-        for (; i < n; ++i)
-            dst[i] = src[i];
-    } else {
-        for (uint32_t i = 0; i < n; ++i)
-            dst[i] = src[i];
-    }
-}
-
 // Copies n bytes (n at most `back`) that start `back` bytes before the
 // current window, from the history ring; they may wrap past its end.
 [[gnu::always_inline]] inline void CmpDict2CopyHistory(const CmpDict2State* s, uint8_t* dst, uint32_t back,
@@ -200,7 +179,7 @@ void CmpDict2DecodeFast(CmpDict2State* s, const uint8_t* windowStart) {
             out += fromRing;
             n -= fromRing;
         }
-        CmpDict2CopyBack(out, distance, n);
+        CmpCopyBack(out, distance, n);
         out += n;
         contentLeft -= length;
     }
@@ -385,26 +364,14 @@ bool CmpDict2Decode(CmpDict2State* s, bool final) {
                     if (!s->outputAvail)
                         return suspend();
                     const uint32_t written = availAtEntry - s->outputAvail;
-                    const uint8_t* src;
-                    uint32_t n;
+                    uint32_t n = std::min(s->current, s->outputAvail);
                     if (s->distance <= written) {
-                        src = s->output - s->distance;
-                        n = s->current;
+                        CmpCopyBack(s->output, s->distance, n);
                     } else {
                         const uint32_t back = s->distance - written;
-                        if (back <= s->historyPos) {
-                            src = s->history + s->historyPos - back;
-                            n = std::min(s->current, back);
-                        } else {
-                            src = s->history + CMP_DICT2_HISTORY - (back - s->historyPos);
-                            n = std::min(s->current, back - s->historyPos);
-                        }
+                        n = std::min(n, back);
+                        CmpDict2CopyHistory(s, s->output, back, n);
                     }
-                    n = std::min(n, s->outputAvail);
-                    if (s->distance <= written)
-                        CmpDict2CopyBack(s->output, s->distance, n);
-                    else
-                        memcpy(s->output, src, n);  // the ring is apart from the window
                     s->current -= n;
                     s->produced += n;
                     s->outputAvail -= n;

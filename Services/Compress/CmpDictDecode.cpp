@@ -21,17 +21,6 @@ inline int64_t CmpReadDelta(CCmpBitReader& reader, unsigned symbol) {
     return (symbol & 1) ? -magnitude : magnitude;
 }
 
-// Copies forward one byte at a time where source and destination overlap, so
-// that a short distance repeats a pattern.
-inline void CmpCopyMatch(uint8_t* dst, const uint8_t* src, size_t length) {
-    if (static_cast<size_t>(dst - src) >= length) {
-        memcpy(dst, src, length);
-        return;
-    }
-    for (size_t i = 0; i < length; ++i)
-        dst[i] = src[i];
-}
-
 // Decodes blocks of either method until the output is full. Every size taken
 // from the stream is checked against what exists before a byte is copied.
 bool CmpDictDecode(CCmpBitReader& reader, uint8_t* output, size_t outputBytes, bool delta,
@@ -70,7 +59,7 @@ bool CmpDictDecode(CCmpBitReader& reader, uint8_t* output, size_t outputBytes, b
                 const uint32_t dist = CmpReadDistance(reader, code);
                 if (length > outputBytes - pos || dist >= pos)
                     return false;
-                CmpCopyMatch(output + pos, output + pos - dist - 1, length);
+                CmpCopyBack(output + pos, size_t{dist} + 1, length);
                 pos += length;
                 predicted += static_cast<int64_t>(length);
                 continue;

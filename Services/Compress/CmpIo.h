@@ -1,8 +1,8 @@
 #pragma once
-// Bit I/O of the compressed-data format. The stream is a sequence of 32-bit
-// words stored little-endian; bits are taken from each word starting at its
-// most significant bit, and a value of n bits is stored most significant bit
-// first.
+// Bit I/O of the compressed-data format, and the match copy that both its
+// decoders use. The stream is a sequence of 32-bit words stored little-endian;
+// bits are taken from each word starting at its most significant bit, and a
+// value of n bits is stored most significant bit first.
 
 #include "Core/Basics/Assert.h"
 
@@ -118,3 +118,24 @@ private:
     uint64_t m_rack = 0;  // next stream bits, left-aligned
     unsigned m_count = 0;
 };
+
+// Copies n bytes from `distance` bytes back within one buffer, forward, so
+// that a source overlapping the destination repeats its pattern.
+[[gnu::always_inline]] inline void CmpCopyBack(uint8_t* dst, size_t distance, size_t n) {
+    const uint8_t* src = dst - distance;
+    if (distance >= n) {
+        memcpy(dst, src, n);
+    } else if (distance == 1) {
+        memset(dst, *src, n);
+    } else if (distance >= 8) {
+        // Each 8-byte step reads only bytes already final.
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+            memcpy(dst + i, src + i, 8);
+        for (; i < n; ++i)
+            dst[i] = src[i];
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            dst[i] = src[i];
+    }
+}
