@@ -72,21 +72,18 @@ void CReadScheduler::StartNext() {
     uint32_t idle = 0;
     if (!m_busy.compare_exchange_strong(idle, 1))
         return;
-    File::ReadRequest* request;
+    CStreamedFile* file = nullptr;
     {
         CCriticalSectionScope lock(m_lock);
-        request = m_queue.Head();
-        if (request)
+        if (File::ReadRequest* request = m_queue.Head()) {
             m_queue.Unlink(request);
+            file = request->file;
+            m_requests.Delete(request);
+        }
     }
-    if (!request) {
+    if (!file) {
         m_busy.store(0);
         return;
-    }
-    CStreamedFile* file = request->file;
-    {
-        CCriticalSectionScope lock(m_lock);
-        m_requests.Delete(request);
     }
     file->m_schedulerEntry = nullptr;
     m_activeRequest = file;
@@ -165,7 +162,7 @@ bool CStreamedFile::PrepareRead(uint32_t rangeOffset, uint32_t rangeLength, unsi
             m_readLength = 1;
         } else {
             m_readLength = FileExpandedSize(rangeLength);
-            m_readOffset = m ? static_cast<uint32_t>(m + 4 * ((m + FILE_STORED_PIECE - 1) / FILE_STORED_PIECE) - 4) : 0;
+            m_readOffset = m ? FileExpandedSize(static_cast<uint32_t>(m)) - 4 : 0;
             if (uint64_t{m_readOffset} + m_readLength != FileExpandedSize(static_cast<uint32_t>(m + h)))
                 m_readLength += 4;
             m_payloadTotal = rangeLength;
