@@ -23,7 +23,6 @@ public:
     unsigned m_flags = 0;
     uint32_t m_writeState = 0;  // 1 after the first archive write: the stream stays open for the handle
     bool m_readOpened = false;  // holds an opening of the archive stream for reading
-    bool m_hasCallback = false;
     FileDataCallback m_callback = nullptr;
     void* m_user = nullptr;
     uint32_t m_lockCount = 0;
@@ -57,7 +56,6 @@ CFileHandle* WrapPlatform(IFilePlatform* file, unsigned flags, FileDataCallback 
     CFileHandle* handle = NewHandle();
     handle->m_platform = file;
     handle->m_flags = flags;
-    handle->m_hasCallback = callback != nullptr;
     handle->m_callback = callback;
     handle->m_user = user;
     return handle;
@@ -227,7 +225,7 @@ void FileHandleRelease(CFileHandle* handle) {
     if (handle->m_refCount.fetch_sub(1) != 1)
         return;
     ASSERTMSG(!handle->m_lockCount, "!m_lockCount");
-    if (handle->m_hasCallback)
+    if (handle->m_callback)
         handle->m_callback(nullptr, 0, 0, 0, FILE_DATA_ABORTED, handle->m_user);
     if (IFileSystem* fs = handle->m_archive) {
         if (handle->m_readOpened)
@@ -252,7 +250,7 @@ const void* FileLock(CFileHandle* handle, uint32_t* size) {
         data = handle->m_archive->Lock(handle->m_fileId, handle->m_stream, size);
     } else {
         data = handle->m_platform->Lock(size);
-        if (data && handle->m_hasCallback &&
+        if (data && handle->m_callback &&
             handle->m_callback(data, *size, 0, *size, FILE_DATA_FIRST | FILE_DATA_LAST, handle->m_user)) {
             handle->m_platform->Unlock(data);
             data = nullptr;
