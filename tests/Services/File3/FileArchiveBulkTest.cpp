@@ -27,7 +27,7 @@ std::vector<uint8_t> BulkContent(uint32_t id, unsigned stream) {
     const unsigned kind = random() % 100;
     const size_t size = kind < 5 ? 0 : kind < 40 ? random() % 512 : kind < 80 ? random() % 16384
                                                   : kind < 95 ? random() % 65536 : 65536 + random() % 250000;
-    return random() % 2 ? FileTestText(size, id) : FileTestRandom(size, id ^ (stream << 24));
+    return random() % 2 ? FileTestText(size, id) : TestRandomBytes(size, id ^ (stream << 24));
 }
 
 }  // namespace

@@ -68,14 +68,14 @@ TEST_F(FileArchive, WritesReadBackAcrossReopen) {
     };
     const std::vector<Case> cases = {
         {1, 0, {}},
-        {2, 0, FileTestRandom(1, 1)},
-        {3, 0, FileTestRandom(65531, 2)},
-        {4, 0, FileTestRandom(65532, 3)},
-        {5, 0, FileTestRandom(65533, 4)},
-        {6, 0, FileTestRandom(200000, 5)},
+        {2, 0, TestRandomBytes(1, 1)},
+        {3, 0, TestRandomBytes(65531, 2)},
+        {4, 0, TestRandomBytes(65532, 3)},
+        {5, 0, TestRandomBytes(65533, 4)},
+        {6, 0, TestRandomBytes(200000, 5)},
         {7, 0, FileTestText(100000, 6)},
         {7, 3, FileTestText(300000, 7)},
-        {7, 255, FileTestRandom(70000, 8)},
+        {7, 255, TestRandomBytes(70000, 8)},
     };
     for (const Case& c : cases)
         Write(c.id, c.stream, c.content);
@@ -129,7 +129,7 @@ TEST_F(FileArchive, CorruptBlockIsReportedAndTheReadFails) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Open();
-        const std::vector<uint8_t> content = FileTestRandom(c.contentSize, 11);
+        const std::vector<uint8_t> content = TestRandomBytes(c.contentSize, 11);
         Write(42, 1, content);
         TArray<ArchiveFileRecord> records;
         m_fs->EnumerateFiles(&records);
@@ -239,7 +239,7 @@ TEST_F(FileArchive, DamagedHeaderRecordsFailWithReasonTwo) {
 
 TEST_F(FileArchive, PartialReads) {
     Open();
-    const std::vector<uint8_t> content = FileTestRandom(200000, 21);
+    const std::vector<uint8_t> content = TestRandomBytes(200000, 21);
     Write(9, 0, content, FILE_WRITE_NO_COMPRESS);
     struct Case {
         uint32_t offset, length;
@@ -323,7 +323,7 @@ TEST_F(FileArchive, ConsumersAndSharing) {
 TEST_F(FileArchive, WritesWhileOpen) {
     Open();
     const std::vector<uint8_t> before = FileTestText(80000, 1);
-    const std::vector<uint8_t> after = FileTestRandom(90000, 2);
+    const std::vector<uint8_t> after = TestRandomBytes(90000, 2);
     Write(3, 0, before);
     ASSERT_TRUE(m_fs->OpenForRead(3, 0, 0, 0, nullptr, nullptr, nullptr, false, nullptr));
     uint32_t size = 0;

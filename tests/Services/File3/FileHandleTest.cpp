@@ -40,7 +40,7 @@ TEST_F(FileHandle, EncodedPathsUseTheDefaultArchive) {
     Open();
     FileSetDefaultArchive(m_fs);
     const std::vector<uint8_t> zero = FileTestText(5000, 1);
-    const std::vector<uint8_t> five = FileTestRandom(700, 2);
+    const std::vector<uint8_t> five = TestRandomBytes(700, 2);
     Write(7, 0, zero);
     Write(7, 5, five);
 
@@ -77,7 +77,7 @@ TEST_F(FileHandle, WritesThroughHandles) {
     Open();
     FileSetDefaultArchive(m_fs);
     const std::vector<uint8_t> first = FileTestText(20000, 3);
-    const std::vector<uint8_t> second = FileTestRandom(30000, 4);
+    const std::vector<uint8_t> second = TestRandomBytes(30000, 4);
 
     // Read and write on a stream that does not exist yet: no read, a write.
     unsigned error = 99;

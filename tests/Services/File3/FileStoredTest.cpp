@@ -2,22 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <vector>
 
 #include "Services/Archive3/ArchiveFormat.h"
 #include "Services/Compress/CmpApi.h"
 #include "Services/Crc/Crc.h"
+#include "tests/Support/TestPlatform.h"
 
 namespace {
-
-std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed) {
-    std::mt19937 random(seed);
-    std::vector<uint8_t> out(size);
-    for (uint8_t& b : out)
-        b = static_cast<uint8_t>(random());
-    return out;
-}
 
 std::vector<uint8_t> TextBytes(size_t size) {
     static const char words[] = "archive stream block checksum header record content ";
@@ -81,7 +73,7 @@ TEST(FileStored, Sizes) {
 TEST(FileStored, IncompressibleContentIsFramedAsItIs) {
     for (uint32_t size : {1u, 65532u, 65533u, 200000u}) {
         SCOPED_TRACE(size);
-        const std::vector<uint8_t> content = RandomBytes(size, size);
+        const std::vector<uint8_t> content = TestRandomBytes(size, size);
         const Stored stored = Encode(content);
         EXPECT_EQ(stored.header, 0u);
         EXPECT_EQ(stored.bytes.size(), FileExpandedSize(size));

@@ -21,14 +21,6 @@
 
 constexpr uint32_t FILE_TEST_PROGRAM = 111;
 
-inline std::vector<uint8_t> FileTestRandom(size_t size, uint32_t seed) {
-    std::mt19937 random(seed);
-    std::vector<uint8_t> out(size);
-    for (uint8_t& b : out)
-        b = static_cast<uint8_t>(random());
-    return out;
-}
-
 // Text-like bytes that compress well.
 inline std::vector<uint8_t> FileTestText(size_t size, uint32_t seed) {
     static const char words[] = "the archive keeps every data file of the client under a file id ";
