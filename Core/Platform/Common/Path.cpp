@@ -25,7 +25,6 @@ struct PathParts {
     const char16_t* drive = nullptr;
     unsigned flags = 0;
     TArray<PathPart> parts{PATH_PARTS_CHUNK};
-    const char16_t* source = nullptr;
 };
 
 const char16_t* End(const char16_t* s) {
@@ -111,12 +110,8 @@ struct Writer {
     }
 };
 
+// Fills a fresh PathParts.
 void PathParse(PathParts* parts, const char16_t* path) {
-    parts->parts.SetAlloc(parts->parts.Count() + 8 > parts->parts.Alloc() ? parts->parts.Count() + 8
-                                                                           : parts->parts.Alloc());
-    parts->source = path;
-    parts->driveLength = 0;
-    parts->drive = nullptr;
     const char16_t* p = path;
     if (PathIsSlash(p[0]) && PathIsSlash(p[1])) {
         parts->flags |= PATH_UNC;
@@ -146,29 +141,26 @@ void PathParse(PathParts* parts, const char16_t* path) {
         if (*p)
             ++p;
     }
-    if (parts->flags & PATH_INVALID)
-        parts->parts.Free();
 }
 
-void PathPartsRender(const PathParts& parts, bool withRoot, unsigned firstPart, unsigned dstChars, char16_t* dst) {
+// Writes a valid parsed path: its root when it is rooted, then its parts.
+void PathPartsRender(const PathParts& parts, unsigned dstChars, char16_t* dst) {
     Writer out{dst, dstChars};
-    if (!(parts.flags & PATH_INVALID)) {
-        if (withRoot && (parts.flags & PATH_ROOTED)) {
-            if (parts.flags & PATH_UNC) {
-                out.Put(u'\\');
-                out.Put(u'\\');
-                out.Put(parts.drive, parts.driveLength);
-            } else if (parts.driveLength) {
-                out.Put(parts.drive[0]);
-                out.Put(u':');
-            }
+    if (parts.flags & PATH_ROOTED) {
+        if (parts.flags & PATH_UNC) {
             out.Put(u'\\');
+            out.Put(u'\\');
+            out.Put(parts.drive, parts.driveLength);
+        } else if (parts.driveLength) {
+            out.Put(parts.drive[0]);
+            out.Put(u':');
         }
-        for (unsigned i = firstPart; i < parts.parts.Count(); ++i) {
-            if (i != firstPart)
-                out.Put(u'\\');
-            out.Put(parts.parts[i].text, parts.parts[i].length);
-        }
+        out.Put(u'\\');
+    }
+    for (unsigned i = 0; i < parts.parts.Count(); ++i) {
+        if (i)
+            out.Put(u'\\');
+        out.Put(parts.parts[i].text, parts.parts[i].length);
     }
     out.Finish();
 }
@@ -351,6 +343,6 @@ bool PathCombineNormalized(char16_t* dst, const char16_t* base, const char16_t* 
         AddPart(&baseParts.parts, part);
     if (baseParts.parts.Count() && IsDotDot(baseParts.parts[0]))
         return false;
-    PathPartsRender(baseParts, true, 0, dstChars, dst);
+    PathPartsRender(baseParts, dstChars, dst);
     return true;
 }
