@@ -68,7 +68,6 @@ int MemCategory::Access() {
     // thread; a category first used later may be raced for, so the build is
     // claimed with a compare-exchange and losers wait for the winner.
     if (guard == 0 && m_guard.compare_exchange_strong(guard, GUARD_BUILDING, std::memory_order_acq_rel)) {
-        m_id.store(MEM_CATEGORY_INVALID, std::memory_order_relaxed);
         m_id.store(s_registry.Register(this), std::memory_order_release);
         m_guard.store(GUARD_CONSTRUCTED, std::memory_order_release);
     } else {
@@ -107,8 +106,7 @@ MemCategory* CMemCategoryRegistry::Get(int guid) const {
 MemStats* CMemCategoryRegistry::GetStats(int guid) const {
     if (static_cast<unsigned>(guid) < static_cast<unsigned>(m_headGUID.load(std::memory_order_acquire)))
         return m_stats[guid].load(std::memory_order_relaxed);
-    const int m_headGUID = Count();
-    ASSERT(guid != MEM_CATEGORY_INVALID && guid < m_headGUID);
+    Get(guid);  // reports the unregistered id
     return nullptr;
 }
 
@@ -133,25 +131,14 @@ void MemCategoryCountFree(uint32_t bytes, int category) {
 }
 
 void MemCategoryVisit(int id, IMemCategoryVisitor* visitor, unsigned depth) {
-    const char16_t* name = u"INVALID";
-    int parentId = MEM_CATEGORY_INVALID;
-    MemCategory* descriptor = nullptr;
-    if (id == MEM_CATEGORY_INVALID) {
-        const int guid = id;
-        const int m_headGUID = s_registry.Count();
-        ASSERT(guid != MEM_CATEGORY_INVALID && guid < m_headGUID);
-    } else {
-        descriptor = s_registry.Get(id);
-        if (!descriptor)
-            return;
-        name = descriptor->Name();
-        if (const MemCategory* parent = descriptor->Parent())
-            parentId = parent->Id();
-    }
-    const MemStats* stats = descriptor ? descriptor->Stats() : nullptr;
+    MemCategory* descriptor = s_registry.Get(id);
+    if (!descriptor)
+        return;
+    const MemStats* stats = descriptor->Stats();
     if (!stats)
         return;
-    visitor->Visit(name, id, parentId, stats, depth);
+    const MemCategory* parent = descriptor->Parent();
+    visitor->Visit(descriptor->Name(), id, parent ? parent->Id() : MEM_CATEGORY_INVALID, stats, depth);
     for (int child = 0; child < s_registry.Count(); ++child) {
         MemCategory* candidate = s_registry.At(child);
         if (!candidate)
