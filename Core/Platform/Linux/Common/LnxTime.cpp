@@ -11,7 +11,6 @@ namespace {
 // The counter is CLOCK_MONOTONIC in nanoseconds.
 constexpr int64_t PERF_FREQUENCY = 1000000000;
 
-constinit int64_t s_perfFrequency = PERF_FREQUENCY;
 constinit TimeMsProc s_msOverride = nullptr;
 constinit TimeFileTimeProc s_fileTimeOverride = nullptr;
 
@@ -44,7 +43,6 @@ void TimeStartup() {
     timespec resolution{};
     const bool result = clock_getres(CLOCK_MONOTONIC, &resolution) == 0;
     ASSERT(result);
-    s_perfFrequency = PERF_FREQUENCY;
 }
 
 void TimeSetOverride(TimeMsProc msProc, TimeFileTimeProc fileTimeProc) {
@@ -62,7 +60,7 @@ uint32_t TimeGetMs() {
 
 int64_t TimeGetPerfCounter() { return ReadClockNs(CLOCK_MONOTONIC); }
 
-int64_t TimeGetPerfFrequency() { return s_perfFrequency; }
+int64_t TimeGetPerfFrequency() { return PERF_FREQUENCY; }
 
 FileTime TimeGetFileTimeUtc() {
     if (const TimeFileTimeProc proc = __atomic_load_n(&s_fileTimeOverride, __ATOMIC_ACQUIRE))
