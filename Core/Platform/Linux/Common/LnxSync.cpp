@@ -214,10 +214,13 @@ bool CFutexSemaphore::TryWait() {
 
 bool CFutexSemaphore::Release(uint32_t count) {
     uint32_t value = Load(&m_value);
-    do {
+    for (;;) {
         if (count > m_maximum || value > m_maximum - count)
             return false;
-    } while (!AtomicCompareExchangeSwapped(&m_value, value + count, value) && ((value = Load(&m_value)), true));
+        if (AtomicCompareExchangeSwapped(&m_value, value + count, value))
+            break;
+        value = Load(&m_value);
+    }
     if (Load(&m_waiters))
         Wake(&m_value, count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(count));
     return true;

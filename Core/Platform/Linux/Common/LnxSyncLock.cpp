@@ -102,9 +102,7 @@ void CLock::UnlockWrite() {
         // Every waiting reader becomes a holder at once.
         if (!AtomicCompareExchangeSwapped(&m_status, waitingReaders, status))
             continue;
-        const uint32_t count = waitingReaders;
-        ASSERT(count);
-        const bool rc = m_readers.Release(count);
+        const bool rc = m_readers.Release(waitingReaders);
         ASSERT(rc);
         return;
     }
