@@ -168,12 +168,11 @@ unsigned Megabytes(uint64_t bytes) { return static_cast<unsigned>(bytes / MEGABY
 
 unsigned Percent(uint64_t part, uint64_t whole) { return whole ? static_cast<unsigned>(part * 100 / whole) : 0; }
 
-void WriteSystemMemory(IErrorReportWriter* report) {
+// status: the text of /proc/self/status, empty when it could not be read.
+void WriteSystemMemory(IErrorReportWriter* report, const char* status) {
     struct sysinfo info = {};
     if (sysinfo(&info) != 0)
         return;
-    char status[PROC_FILE_BYTES];
-    ReadProcFile("/proc/self/status", status, sizeof(status));
     uint64_t vmSizeKb = 0;
     FindField(status, "VmSize:", &vmSizeKb);
 
@@ -214,9 +213,8 @@ void WriteSystemMemory(IErrorReportWriter* report) {
     report->Printf("\r\n");
 }
 
-void WriteProcessMemory(IErrorReportWriter* report) {
-    char status[PROC_FILE_BYTES];
-    if (!ReadProcFile("/proc/self/status", status, sizeof(status)))
+void WriteProcessMemory(IErrorReportWriter* report, const char* status) {
+    if (!status[0])
         return;
     uint64_t privateKb = 0, rssKb = 0, peakKb = 0;
     if (!FindField(status, "VmRSS:", &rssKb))
@@ -301,8 +299,10 @@ void CrashReportWriteSystem(IErrorReportWriter* report, MemCategoryUsageTable* u
     WriteAddresses(report);
     WriteProcessors(report);
     WriteSystemVersion(report, identity);
-    WriteSystemMemory(report);
-    WriteProcessMemory(report);
+    char status[PROC_FILE_BYTES];
+    ReadProcFile("/proc/self/status", status, sizeof(status));
+    WriteSystemMemory(report, status);
+    WriteProcessMemory(report, status);
     MemCategoryCollectUsage(usage, true);
     CrashReportWriteMemoryTable(report, usage, true);
     CrashReportWriteMemoryTable(report, usage, false);
