@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Linux/Common/LnxFutex.h"
@@ -56,7 +57,7 @@ std::atomic<CaptureArea*> s_capture;
 uint32_t LoadState(CaptureSlot& slot) { return LnxFutex::Load(&slot.state); }
 
 bool SwapState(CaptureSlot& slot, uint32_t from, uint32_t to) {
-    return __atomic_compare_exchange_n(&slot.state, &from, to, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    return AtomicCompareExchangeSwapped(&slot.state, to, from);
 }
 
 void SetState(CaptureSlot& slot, uint32_t state) {
