@@ -3,11 +3,10 @@
 
 #include <SDL2/SDL.h>
 
-#include <time.h>
-
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Error/Linux/ErrLinuxDialog.h"
+#include "Engine/Error/Linux/ErrLinuxInt.h"
 
 namespace {
 
@@ -29,12 +28,6 @@ constexpr Color FRAME = {173, 173, 173};
 constexpr Color ACCENT = {0, 120, 215};
 constexpr Color FIELD = {255, 255, 255};
 constexpr Color FIELD_OFF = {244, 244, 244};
-
-uint64_t NowMs() {
-    timespec now = {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
-}
 
 SDL_Rect Pixels(const CrashDialogItem& item) {
     return SDL_Rect{item.x * UNIT_X, item.y * UNIT_Y, item.width * UNIT_X, item.height * UNIT_Y};
@@ -290,7 +283,7 @@ private:
                 continue;
             if (item.kind == CrashItemKind::Button || item.kind == CrashItemKind::DefaultButton ||
                 item.kind == CrashItemKind::CheckBox)
-                m_dialog->Click(item.id, NowMs());
+                m_dialog->Click(item.id, CrashNowMs());
             return;
         }
     }
@@ -401,7 +394,7 @@ bool CrashDialogRunSdl(CCrashDialog* dialog) {
             while (SDL_PollEvent(&event))
                 view.Handle(event);
         }
-        dialog->Tick(NowMs());
+        dialog->Tick(CrashNowMs());
         view.FollowSize();
         view.Paint();
         while (dialog->TakeMessage(&message))

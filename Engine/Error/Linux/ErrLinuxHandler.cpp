@@ -29,12 +29,6 @@ constexpr unsigned CRASH_NOTICE_BYTES = 512;
 
 std::atomic<unsigned> s_noticeCount;
 
-uint64_t NowMs() {
-    timespec now = {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
-}
-
 // What the reporter needs besides its mode.
 struct ReporterInput {
     const ErrorRecord* record;
@@ -116,7 +110,7 @@ pid_t StartReporter(const char* mode, const ReporterInput& input) {
 // The reporter's exit code; -1 when it did not end normally or was stopped
 // at the time limit (0 waits without limit).
 int WaitForReporter(pid_t child, uint32_t limitMs) {
-    const uint64_t deadline = NowMs() + limitMs;
+    const uint64_t deadline = CrashNowMs() + limitMs;
     for (;;) {
         int status = 0;
         const pid_t done = waitpid(child, &status, limitMs ? WNOHANG : 0);
@@ -124,7 +118,7 @@ int WaitForReporter(pid_t child, uint32_t limitMs) {
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         if (done < 0 && errno != EINTR)
             return -1;
-        if (limitMs && NowMs() > deadline) {
+        if (limitMs && CrashNowMs() > deadline) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
             return -1;
