@@ -6,22 +6,16 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "Core/Basics/Str.h"
+#include "Engine/Error/Linux/ErrLinuxInt.h"
 
 namespace {
 
 constexpr int CRASH_MAIL_POLL_MS = 100;
-
-uint64_t NowMs() {
-    timespec now = {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
-}
 
 // A value that goes into a command or a header line: no line breaks and no
 // angle brackets, so it cannot start a command or a header of its own.
@@ -38,7 +32,7 @@ public:
     CMailConnection(int fd, uint64_t deadline, const std::atomic<bool>* cancel)
         : m_fd(fd), m_deadline(deadline), m_cancel(cancel) {}
 
-    bool Stopped() const { return (m_cancel && m_cancel->load()) || NowMs() > m_deadline; }
+    bool Stopped() const { return (m_cancel && m_cancel->load()) || CrashNowMs() > m_deadline; }
 
     bool Send(const char* data, size_t bytes) {
         while (bytes) {
@@ -135,21 +129,18 @@ private:
     unsigned m_used = 0;
 };
 
-bool Dialogue(CMailConnection& connection, const CrashMail& mail) {
-    if (!connection.WaitReply("2??"))
-        return false;
+// Sends one command line, its value cleaned, and waits for a 2xx reply.
+bool Command(CMailConnection& connection, const char* verb, const char* value, unsigned count, const char* close) {
     TString<char> command;
-    command.Append("helo ");
-    AppendClean(&command, mail.mailDomain);
-    command.Append("\r\n");
-    if (!connection.Send(command) || !connection.WaitReply("2??"))
-        return false;
+    command.Append(verb);
+    AppendClean(&command, value, count);
+    command.Append(close);
+    return connection.Send(command) && connection.WaitReply("2??");
+}
 
-    command.Clear();
-    command.Append("mail from:<");
-    AppendClean(&command, mail.sender);
-    command.Append(">\r\n");
-    if (!connection.Send(command) || !connection.WaitReply("2??"))
+bool Dialogue(CMailConnection& connection, const CrashMail& mail) {
+    if (!connection.WaitReply("2??") || !Command(connection, "helo ", mail.mailDomain, STR_ALL, "\r\n") ||
+        !Command(connection, "mail from:<", mail.sender, STR_ALL, ">\r\n"))
         return false;
 
     // One recipient per address of the list; blanks before each are skipped.
@@ -158,14 +149,8 @@ bool Dialogue(CMailConnection& connection, const CrashMail& mail) {
             ++at;
         const char* end = StrChr(at, ';');
         const unsigned length = end ? static_cast<unsigned>(end - at) : StrLen(at);
-        if (length) {
-            command.Clear();
-            command.Append("rcpt to:<");
-            AppendClean(&command, at, length);
-            command.Append(">\r\n");
-            if (!connection.Send(command) || !connection.WaitReply("2??"))
-                return false;
-        }
+        if (length && !Command(connection, "rcpt to:<", at, length, ">\r\n"))
+            return false;
         at = end ? end + 1 : at + length;
     }
 
@@ -189,7 +174,7 @@ int ConnectWithin(const addrinfo* address, uint64_t deadline, const std::atomic<
     if (connect(fd, address->ai_addr, address->ai_addrlen) == 0)
         return fd;
     if (errno == EINPROGRESS) {
-        while (!(cancel && cancel->load()) && NowMs() <= deadline) {
+        while (!(cancel && cancel->load()) && CrashNowMs() <= deadline) {
             pollfd entry = {fd, POLLOUT, 0};
             const int ready = poll(&entry, 1, CRASH_MAIL_POLL_MS);
             if (ready < 0 && errno != EINTR)
@@ -284,7 +269,7 @@ bool CrashMailSend(const CrashMail& mail, uint32_t timeoutMs, const std::atomic<
     unsigned port = 0;
     if (!CrashMailParseServer(mail.server, host, sizeof(host), &port))
         return false;
-    const uint64_t deadline = NowMs() + timeoutMs;
+    const uint64_t deadline = CrashNowMs() + timeoutMs;
     addrinfo hints = {};
     hints.ai_family = AF_INET;  // the service is reached over IPv4
     hints.ai_socktype = SOCK_STREAM;
