@@ -29,6 +29,14 @@ struct TPriQLessKey {
     bool operator()(uint64_t a, uint64_t b) const { return a < b; }
 };
 
+// Keys holding a 32-bit millisecond clock compare by signed difference, so
+// due times stay in order across the clock's wrap.
+struct TPriQLessWrapMs {
+    bool operator()(uint64_t a, uint64_t b) const {
+        return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)) < 0;
+    }
+};
+
 template <class T, class Less = TPriQLessKey>
 class TPriQ {
 public:

@@ -40,15 +40,8 @@ struct TimerAccess {
 
 namespace {
 
-// Due times compare by signed 32-bit difference.
-struct DueOrder {
-    bool operator()(uint64_t a, uint64_t b) const {
-        return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)) < 0;
-    }
-};
-
 constinit CCriticalSection s_lock;
-constinit TPriQ<CTimer, DueOrder> s_queue(TimerAccess::QUEUE_LINK);
+constinit TPriQ<CTimer, TPriQLessWrapMs> s_queue(TimerAccess::QUEUE_LINK);
 constinit TList<CTimer> s_deleteList(TimerAccess::DELETE_LINK);
 constinit CThread* s_timerThread = nullptr;
 constinit bool s_threadStarted = false;
@@ -122,7 +115,7 @@ void Reschedule(CTimer* timer, uint32_t due, bool onlyEarlier) {
         s_queue.Push(timer, due);
         return;
     }
-    if (onlyEarlier && DueOrder()(DueOf(timer), due))
+    if (onlyEarlier && TPriQLessWrapMs()(DueOf(timer), due))
         return;
     if (DueOf(timer) != due)
         s_queue.SetKey(timer, due);
