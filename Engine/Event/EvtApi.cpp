@@ -40,6 +40,13 @@ void DestroyContext(void* object) {
         PlatformSignalExit();
 }
 
+EvtRecorder* NewRecorder(uint32_t maxBuffer) {
+    void* block = MemAlloc(1, sizeof(EvtRecorder), 0, false, __FILE__, __LINE__, MemCategoryGetEvent());
+    auto* recorder = new (block) EvtRecorder;
+    recorder->SetMaxBuffer(maxBuffer);
+    return recorder;
+}
+
 EvtContext* SlotContext(PropContext* property) {
     return property ? static_cast<EvtContext*>(property->slots[PROP_SLOT_EVENT]) : nullptr;
 }
@@ -66,15 +73,17 @@ void AppendBreadcrumb(EvtContext* context, const char16_t* prefix, const char16_
 
 }  // namespace
 
+EvtContext* EvtContextFind() { return SlotContext(PropContextGet()); }
+
 EvtContext* EvtContextGetChecked() {
-    EvtContext* context = SlotContext(PropContextGet());
+    EvtContext* context = EvtContextFind();
     ASSERT(context);
     return context;
 }
 
 EvtContext* EvtContextGet() {
     ASSERT(PropContextGet());
-    return SlotContext(PropContextGet());
+    return EvtContextFind();
 }
 
 EvtContext* EvtContextCreate(uint32_t flags, uint32_t mapId, EvtHandler createHandler, uint32_t extraBytes,
@@ -96,19 +105,14 @@ EvtContext* EvtContextCreate(uint32_t flags, uint32_t mapId, EvtHandler createHa
 
     if (filePath && filePath[0]) {
         StrCopy(context->m_filePath, filePath, EVT_FILE_PATH_CHARS);
-        void* block = MemAlloc(1, sizeof(EvtRecorder), 0, false, __FILE__, __LINE__, MemCategoryGetEvent());
-        context->m_recorder = new (block) EvtRecorder;
+        context->m_recorder = NewRecorder(EVT_RECORD_FILE_MAX_BUFFER);
         context->m_recorder->OpenFile(context->m_filePath);
-        context->m_recorder->SetMaxBuffer(EVT_RECORD_FILE_MAX_BUFFER);
     }
     if (sendStream) {
         context->m_sendStream = sendStream;
-        if (!context->m_recorder) {
-            void* block = MemAlloc(1, sizeof(EvtRecorder), 0, false, __FILE__, __LINE__, MemCategoryGetEvent());
-            context->m_recorder = new (block) EvtRecorder;
-            // Handed to the stream every frame, the buffer never builds up.
-            context->m_recorder->SetMaxBuffer(0xFFFFFFFF);
-        }
+        // Handed to the stream every frame, the buffer never builds up.
+        if (!context->m_recorder)
+            context->m_recorder = NewRecorder(0xFFFFFFFF);
         sendStream->Bind(context);
     }
     if (createHandler)

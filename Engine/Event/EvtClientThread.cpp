@@ -21,13 +21,7 @@ unsigned EvtContextThreadProc(IThread* thread, void* argument) {
     __atomic_store_n(&s_interactiveContext, static_cast<EvtContext*>(argument), __ATOMIC_RELEASE);
     if (s_startCallback)
         s_startCallback();
-    for (;;) {
-        const uint32_t startMs = EvtClockGetMs();
-        const int more = EvtRunClientFrame();
-        if (const uint32_t periodMs = EvtGetFramePeriodMs())
-            EvtWaitFramePeriod(startMs, periodMs);
-        if (!more)
-            break;
+    while (EvtRunClientFrameAndWait()) {
     }
     ASSERT(!s_interactiveContext);
     if (s_exitCallback)

@@ -1,4 +1,3 @@
-#include "Core/Common/Prop.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
 #include "Engine/Event/EvtInt.h"
 #include "Services/WorldState/WorldState.h"
@@ -19,8 +18,7 @@ ErrorReportCallback* EvtGetCrashReportSection() { return &s_section; }
 // Runs on the failing thread while it reports: reads the context, allocates
 // nothing.
 void EvtCrashReportSection(IErrorReportWriter* writer) {
-    PropContext* property = PropContextGet();
-    EvtContext* context = property ? static_cast<EvtContext*>(property->slots[PROP_SLOT_EVENT]) : nullptr;
+    EvtContext* context = EvtContextFind();
     if (!writer || !context)
         return;
     const uint32_t seconds = (context->m_lastFrameMs - context->m_mapSetMs) / 1000;

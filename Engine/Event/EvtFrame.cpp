@@ -26,12 +26,6 @@ constinit unsigned s_frameRate = 0;
 constinit uint32_t s_framePeriodMs = 0;
 constinit bool s_quit = false;
 
-// Hands one frame payload to the handlers of id 1 or 2.
-void RaiseFrameEvent(EvtContext* context, unsigned id, const EventFrame& frame) {
-    context->m_flags |= EVT_CONTEXT_LIVE;
-    context->m_handler.Call(id, EVT_ARGS_LIVE, sizeof frame, &frame);
-}
-
 void DrainQueue(EvtContext* context) {
     EvtQueueReader reader;
     context->m_queue.Take(&reader);
@@ -96,21 +90,14 @@ unsigned EvtGetFrameRate() { return __atomic_load_n(&s_frameRate, __ATOMIC_ACQUI
 uint32_t EvtGetFramePeriodMs() { return __atomic_load_n(&s_framePeriodMs, __ATOMIC_ACQUIRE); }
 
 void EvtQuit() {
-    if (PropContextGet()) {
-        EvtContext* context = static_cast<EvtContext*>(PropContextGet()->slots[PROP_SLOT_EVENT]);
-        if (context && (context->m_flags & EVT_CONTEXT_CAPTURE))
-            return;
-    }
+    EvtContext* context = EvtContextFind();
+    if (context && (context->m_flags & EVT_CONTEXT_CAPTURE))
+        return;
     __atomic_store_n(&s_quit, true, __ATOMIC_RELEASE);
     PlatformSignalExit();
 }
 
 bool EvtIsQuitRequested() { return __atomic_load_n(&s_quit, __ATOMIC_ACQUIRE); }
-
-void EvtContextRecord(EvtContext* context, unsigned id, bool live, uint32_t bytes, const void* data) {
-    if (context->m_recorder)
-        context->m_recorder->Record(id, live, bytes, data);
-}
 
 void EvtDispatchEvent(EvtContext* context, unsigned id, uint32_t bytes, const void* data, uint32_t ageMs,
                       bool live) {
@@ -125,8 +112,7 @@ void EvtDispatchEvent(EvtContext* context, unsigned id, uint32_t bytes, const vo
         break;
     }
     case EVENT_TICK:
-        // Only a tick that arrives through the queue runs timers here; the
-        // frame loop runs them before raising its own.
+        // Due timers run ahead of the tick's handlers.
         context->m_timers.Run(context->m_nowMs);
         break;
     case EVENT_CREATE: {
@@ -145,7 +131,8 @@ void EvtDispatchEvent(EvtContext* context, unsigned id, uint32_t bytes, const vo
         break;
     }
 
-    EvtContextRecord(context, id, live, bytes, data);
+    if (context->m_recorder)
+        context->m_recorder->Record(id, live, bytes, data);
 
     if (id < EVENTS) {
         context->m_flags &= ~EVT_CONTEXT_LIVE;
@@ -178,11 +165,7 @@ bool EvtRunFrame(EvtContext* context, uint32_t nowMs, FileTime realTime) {
         EvtInputPump(context);
 
     if (EvtIsQuitRequested()) {
-        EvtInputMirror(context, EVENT_QUIT, 0, nullptr);
-        context->m_flags |= EVT_CONTEXT_QUITTING;
-        EvtContextRecord(context, EVENT_QUIT, true, 0, nullptr);
-        context->m_flags |= EVT_CONTEXT_LIVE;
-        context->m_handler.Call(EVENT_QUIT, EVT_ARGS_LIVE, 0, nullptr);
+        EvtDispatchEvent(context, EVENT_QUIT, 0, nullptr, 0, true);
     } else if (!(context->m_flags & EVT_CONTEXT_STARTED)) {
         DrainQueue(context);
     } else {
@@ -191,10 +174,7 @@ bool EvtRunFrame(EvtContext* context, uint32_t nowMs, FileTime realTime) {
         DrainQueue(context);
         if (!(context->m_flags & EVT_CONTEXT_QUITTING)) {
             PerfRecordEvent(PERF_EVENT_FRAME_END, 0);
-            EvtInputMirror(context, EVENT_TICK, sizeof frame, &frame);
-            context->m_timers.Run(context->m_nowMs);
-            EvtContextRecord(context, EVENT_TICK, true, sizeof frame, &frame);
-            RaiseFrameEvent(context, EVENT_TICK, frame);
+            EvtDispatchEvent(context, EVENT_TICK, sizeof frame, &frame, 0, true);
         }
     }
 

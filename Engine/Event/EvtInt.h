@@ -48,15 +48,7 @@ struct EvtTimerNode {
     EvtHandler handler;
     uint32_t param;
     uint32_t startMs;
-    CPriority heap;
-    uint32_t dueMs;
-};
-
-// Due times compare by signed difference, so the 32-bit clock may wrap.
-struct EvtTimerDueBefore {
-    bool operator()(uint64_t a, uint64_t b) const {
-        return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)) < 0;
-    }
+    CPriority heap;  // keyed by the due time
 };
 
 class EvtTimerQueue {
@@ -73,7 +65,7 @@ public:
     unsigned Count() const { return m_heap.Count(); }
 
 private:
-    TPriQ<EvtTimerNode, EvtTimerDueBefore> m_heap;
+    TPriQ<EvtTimerNode, TPriQLessWrapMs> m_heap;
     TSpareList<EvtTimerNode> m_pool;
 };
 
@@ -96,6 +88,9 @@ struct EvtContext {
     TString<char16_t> m_eventsString;
 };
 
+// The calling thread's context, or null; asserts nothing, so that crash
+// reports and other threads may ask.
+EvtContext* EvtContextFind();
 // The calling thread's context; asserts "context".
 EvtContext* EvtContextGetChecked();
 // The frame loop's clock.
@@ -105,8 +100,6 @@ FileTime EvtClockGetRealTime();
 // and the handlers.
 void EvtDispatchEvent(EvtContext* context, unsigned id, uint32_t bytes, const void* data, uint32_t ageMs,
                       bool live);
-// Records an event when the context records.
-void EvtContextRecord(EvtContext* context, unsigned id, bool live, uint32_t bytes, const void* data);
 // The input layer's procedures (either may be null).
 void EvtInputPump(EvtContext* context);
 void EvtInputMirror(EvtContext* context, unsigned id, uint32_t bytes, const void* data);

@@ -17,8 +17,7 @@ void EvtTimerQueue::Add(EvtHandler handler, uint32_t param, uint32_t nowMs, uint
     node->handler = handler;
     node->param = param;
     node->startMs = nowMs;
-    node->dueMs = nowMs + delayMs;
-    m_heap.Push(node, node->dueMs);
+    m_heap.Push(node, nowMs + delayMs);
 }
 
 void EvtTimerQueue::Remove(EvtHandler handler, uint32_t param) {
@@ -34,7 +33,7 @@ void EvtTimerQueue::Remove(EvtHandler handler, uint32_t param) {
 
 void EvtTimerQueue::Run(uint32_t nowMs) {
     while (EvtTimerNode* head = m_heap.Top()) {
-        if (static_cast<int32_t>(head->dueMs - nowMs) > 0)
+        if (static_cast<int32_t>(static_cast<uint32_t>(head->heap.Key()) - nowMs) > 0)
             break;
         const EvtHandler handler = head->handler;
         const EventTimer payload = {head->param, static_cast<float>((nowMs - head->startMs) / 1000.0)};
