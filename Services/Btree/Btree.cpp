@@ -356,7 +356,6 @@ void* CBtreeIterator::Begin(CBtree* tree) {
         return nullptr;
     m_tree = tree;
     ++tree->m_iterators;
-    m_forward = false;
     m_depth = 0;
     return DescendLast(tree->m_root);
 }
@@ -377,7 +376,6 @@ void* CBtreeIterator::DescendLast(CBtree::Node* node) {
 // The stack holds the current record's (node, index) on top and, below it,
 // each ancestor with the child index that was descended into.
 void* CBtreeIterator::Next() {
-    ASSERT(!m_forward);
     if (!m_tree)
         return nullptr;
     Step& top = m_stack[m_depth - 1];

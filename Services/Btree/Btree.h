@@ -90,7 +90,6 @@ private:
     };
     void* DescendLast(CBtree::Node* node);
 
-    bool m_forward = false;
     CBtree* m_tree = nullptr;
     void* m_current = nullptr;
     Step m_stack[MAX_DEPTH];
