@@ -23,9 +23,7 @@ uint32_t UniqueIdHostValue(const NetAddress& address) {
 
 CUniqueIdGenerator::CUniqueIdGenerator() : CUniqueIdGenerator(LocalHostValue()) {}
 
-CUniqueIdGenerator::CUniqueIdGenerator(uint32_t hostValue) : m_counter(0), m_host(hostValue) {
-    AtomicExchange(&m_counter, 0u);
-}
+CUniqueIdGenerator::CUniqueIdGenerator(uint32_t hostValue) : m_counter(0), m_host(hostValue) {}
 
 uint64_t CUniqueIdGenerator::Next() {
     const uint32_t low = AtomicIncrement(&m_counter) ^ m_host;
