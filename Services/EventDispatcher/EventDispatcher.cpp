@@ -11,6 +11,7 @@
 
 #include "Services/EventDispatcher/EventDispatcher.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 
@@ -305,7 +306,13 @@ void CEventDispatcher::FreeCallbackSlot(uint32_t eventId, uint32_t poolIndex) {
 // ---------------------------------------------------------------------------
 // Registration
 
-CEventDispatcher::EventRecord* CEventDispatcher::NewEventRecord() { return MakeObject<EventRecord>(); }
+CEventDispatcher::EventRecord* CEventDispatcher::RecordOf(TDictionary<uint32_t, EventRecord*>& records,
+                                                          uint32_t eventId) {
+    EventRecord*& record = records[eventId];
+    if (!record)
+        record = MakeObject<EventRecord>();
+    return record;
+}
 
 void CEventDispatcher::DeleteEventRecord(EventRecord* record) {
     for (auto& entry : record->phaseEntries) {
@@ -322,15 +329,8 @@ void CEventDispatcher::AddToRecord(EventRecord* record, IEventCallback* callback
     PhaseEntry** slot = record->phaseEntries.Get(phase);
     PhaseEntry* entry = slot ? *slot : nullptr;
     if (!entry) {
-        unsigned at = 0;
-        unsigned high = record->phases.Count();
-        while (at < high) {
-            const unsigned mid = (at + high) / 2;
-            if (record->phases[mid] < phase)
-                at = mid + 1;
-            else
-                high = mid;
-        }
+        const TArray<uint32_t>& phases = record->phases;
+        const auto at = static_cast<unsigned>(std::lower_bound(phases.begin(), phases.end(), phase) - phases.begin());
         ASSERTMSG(at == record->phases.Count() || record->phases[at] != phase, "record->phases.Find(phase) == nullptr");
         record->phases.InsertAt(at) = phase;
         entry = MakeObject<PhaseEntry>();
@@ -363,10 +363,7 @@ void CEventDispatcher::AddCallback(uint32_t eventId, IEventCallback* callback, u
     if (page->usedMask & (uint64_t{1} << recordIndex)) {
         if (m_invokeLock.TryEnter()) {
             if (!m_destroying) {
-                EventRecord*& record = m_events[eventId];
-                if (!record)
-                    record = NewEventRecord();
-                AddToRecord(record, callback, listenerTarget, phase);
+                AddToRecord(RecordOf(m_events, eventId), callback, listenerTarget, phase);
                 stored = true;
             }
             m_invokeLock.Leave();
@@ -374,10 +371,7 @@ void CEventDispatcher::AddCallback(uint32_t eventId, IEventCallback* callback, u
             // Another thread is delivering: parked until the next delivery.
             CCriticalSectionScope pending(m_pendingLock);
             if (!m_destroying) {
-                EventRecord*& record = m_pendingAdditions[eventId];
-                if (!record)
-                    record = NewEventRecord();
-                AddToRecord(record, callback, listenerTarget, phase);
+                AddToRecord(RecordOf(m_pendingAdditions, eventId), callback, listenerTarget, phase);
                 stored = true;
             }
         }
@@ -533,18 +527,12 @@ void CEventDispatcher::Invoke(const IDispatchedEvent& event, uint32_t listenerTa
         if (parked) {
             EventRecord* pendingRecord = *parked;
             m_pendingAdditions.Remove(eventId);
-            EventRecord*& record = m_events[eventId];
-            if (!record)
-                record = NewEventRecord();
-            MergePending(record, pendingRecord);
+            MergePending(RecordOf(m_events, eventId), pendingRecord);
             DeleteEventRecord(pendingRecord);
         }
     }
 
-    EventRecord*& slot = m_events[eventId];
-    if (!slot)
-        slot = NewEventRecord();
-    EventRecord* eventRecord = slot;
+    EventRecord* eventRecord = RecordOf(m_events, eventId);
     ++eventRecord->invokeDepth;
     ASSERTMSG(eventRecord->invokeDepth < EVENT_MAX_INVOKE_DEPTH, "eventRecord.invokeDepth < 500");
     const uint64_t serial = eventRecord->serial;
@@ -554,20 +542,11 @@ void CEventDispatcher::Invoke(const IDispatchedEvent& event, uint32_t listenerTa
     bool started = false;
     uint32_t last = 0;
     for (;;) {
-        unsigned at = 0;
-        if (started) {
-            unsigned high = eventRecord->phases.Count();
-            while (at < high) {
-                const unsigned mid = (at + high) / 2;
-                if (eventRecord->phases[mid] <= last)
-                    at = mid + 1;
-                else
-                    high = mid;
-            }
-        }
-        if (at == eventRecord->phases.Count())
+        const TArray<uint32_t>& phases = eventRecord->phases;
+        const uint32_t* next = started ? std::upper_bound(phases.begin(), phases.end(), last) : phases.begin();
+        if (next == phases.end())
             break;
-        const uint32_t phase = eventRecord->phases[at];
+        const uint32_t phase = *next;
         started = true;
         last = phase;
         PhaseEntry* entry = *eventRecord->phaseEntries.Get(phase);

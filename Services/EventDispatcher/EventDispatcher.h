@@ -138,7 +138,8 @@ private:
     void Untrack(const CListenerHandle* handle);
     void RemoveRegistrations(TArray<Registration>* registrations);
 
-    EventRecord* NewEventRecord();
+    // The event's record in the dictionary, made when it has none.
+    EventRecord* RecordOf(TDictionary<uint32_t, EventRecord*>& records, uint32_t eventId);
     void DeleteEventRecord(EventRecord* record);
     void AddToRecord(EventRecord* record, IEventCallback* callback, uint32_t listenerTarget, uint32_t phase);
     void MergePending(EventRecord* record, EventRecord* pending);
