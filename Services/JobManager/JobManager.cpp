@@ -420,15 +420,11 @@ void JmGroupWait(JmGroup* group) {
         for (unsigned i = 0; i < WORKER_SPIN && Load(&group->pendingCount); ++i)
             __builtin_ia32_pause();
         group->event.Wait();
-        group->event.Reset();
     }
     AtomicDecrement(&LastGroup(group)->jobCount);
 
     JmGroup* sub = Load(&group->subGroup);
-    Store(&group->jobs, static_cast<JmJob*>(nullptr));
-    Store(&group->jobCount, 1u);
-    Store(&group->pendingCount, 1u);
-    Store(&group->subGroup, static_cast<JmGroup*>(nullptr));
+    ResetGroupRecord(group);
     while (sub) {
         JmGroup* next = Load(&sub->subGroup);
         ASSERTMSG(Load(&sub->jobCount) == 0, "group->jobCount == 0");
