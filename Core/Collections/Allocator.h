@@ -17,11 +17,10 @@
 
 int MemCategoryGetUncategorized();
 
-template <class T, unsigned ALIGNMENT = 0, int (*CATEGORY)() = MemCategoryGetUncategorized>
-class TAllocatorArrayBasic {
+// The block and construction steps both policies share.
+template <class T, unsigned ALIGNMENT, int (*CATEGORY)()>
+class TAllocatorArrayBlock {
 public:
-    static_assert(std::is_trivially_copyable_v<T>, "plain-data storage needs trivially copyable elements");
-
     static T* AllocBlock(uint8_t tag, unsigned count) {
         constexpr unsigned ALIGN = alignof(T) > 16 ? alignof(T) : ALIGNMENT;
         return static_cast<T*>(MemAlloc(tag, size_t{count} * sizeof(T), ALIGN, false, __FILE__, __LINE__,
@@ -35,6 +34,13 @@ public:
         for (unsigned i = 0; i < count; ++i)
             new (at + i) T();
     }
+};
+
+template <class T, unsigned ALIGNMENT = 0, int (*CATEGORY)() = MemCategoryGetUncategorized>
+class TAllocatorArrayBasic : public TAllocatorArrayBlock<T, ALIGNMENT, CATEGORY> {
+public:
+    static_assert(std::is_trivially_copyable_v<T>, "plain-data storage needs trivially copyable elements");
+
     static void Destroy(T*, unsigned) {}
     // Moves elements into uninitialised storage that does not overlap.
     static void Relocate(T* dst, T* src, unsigned count) {
@@ -53,20 +59,8 @@ public:
 };
 
 template <class T, int (*CATEGORY)() = MemCategoryGetUncategorized>
-class TAllocatorArrayObject {
+class TAllocatorArrayObject : public TAllocatorArrayBlock<T, 0, CATEGORY> {
 public:
-    static T* AllocBlock(uint8_t tag, unsigned count) {
-        constexpr unsigned ALIGN = alignof(T) > 16 ? alignof(T) : 0;
-        return static_cast<T*>(MemAlloc(tag, size_t{count} * sizeof(T), ALIGN, false, __FILE__, __LINE__,
-                                        CATEGORY()));
-    }
-    static void FreeBlock(T* block) { MemFree(block, __FILE__, __LINE__); }
-    static bool ResizeInPlace(T* block, unsigned count) { return MemReallocInPlace(block, size_t{count} * sizeof(T)); }
-
-    static void Construct(T* at, unsigned count) {
-        for (unsigned i = 0; i < count; ++i)
-            new (at + i) T();
-    }
     // Last to first, the reverse of construction.
     static void Destroy(T* at, unsigned count) {
         while (count)

@@ -125,8 +125,7 @@ public:
 
     void SetCount(unsigned newCount) {
         if (newCount > m_count) {
-            if (m_alloc < newCount)
-                SetAlloc(ArrayCalcGrowAlloc(newCount > m_alloc ? newCount : m_alloc, m_alloc, &m_chunk));
+            GrowFor(newCount);
             ASSERT(newCount >= m_count && newCount <= m_alloc);
             Allocator::Construct(m_data + m_count, newCount - m_count);
         } else {
