@@ -154,16 +154,10 @@ public:
         }
         if (m_count && !m_data[m_count - 1])
             --m_count;
-        size_t room = PRINTF_ROOM;
-        GrowFor(m_count + static_cast<unsigned>(room));
-        size_t length = StrFormatV(m_data + m_count, room, format, args);
-        if (length >= room) {
-            while (length >= room) {
-                room *= 2;
-                GrowFor(m_count + static_cast<unsigned>(room));
-            }
-            length = StrFormatV(m_data + m_count, room, format, args);
-        }
+        const size_t length = StrFormatGrowingV(PRINTF_ROOM, format, args, [this](size_t room) {
+            GrowFor(m_count + static_cast<unsigned>(room));
+            return m_data + m_count;
+        });
         m_count += static_cast<unsigned>(length) + 1;
     }
 
