@@ -21,9 +21,7 @@
 #include "Core/Platform/Common/WorkerProc.h"
 #include "tests/Support/TestDataHome.h"
 #include "tests/Support/TestPlatformStartup.h"
-
-// The wide form of an ASCII text (paths of tests).
-inline std::u16string TestWide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+#include "tests/Support/TestText.h"
 
 // Bytes of a fixed pseudo-random sequence.
 inline std::vector<uint8_t> TestRandomBytes(size_t count, unsigned seed) {

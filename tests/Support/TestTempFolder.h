@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/Support/TestText.h"
+
 class CTestTempFolder {
 public:
     CTestTempFolder() {
@@ -25,10 +27,7 @@ public:
 
     const std::string& Path() const { return m_path; }
     // A path inside the folder, as the program's wide text.
-    std::u16string Wide(const std::string& relative) const {
-        const std::string path = m_path + "/" + relative;
-        return std::u16string(path.begin(), path.end());
-    }
+    std::u16string Wide(const std::string& relative) const { return TestWide(m_path + "/" + relative); }
 
 private:
     std::string m_path;
