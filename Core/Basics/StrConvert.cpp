@@ -3,15 +3,18 @@
 #include "Core/Basics/Str.h"
 #include "Core/Basics/StrUtf8.h"
 
+#include <cstdint>
+
 namespace {
 
 // Bytes of a valid sequence starting at s (1 to 3), or 0 when the lead byte is
-// the terminator, a 4-byte lead, a stray continuation or is missing one. Reads
-// no further than the first byte that is not a continuation.
-unsigned ValidSequence(const unsigned char* s) {
+// the terminator, a 4-byte lead, a stray continuation, is missing one or needs
+// more than `limit` bytes. Reads no further than the first byte that is not a
+// continuation, and never past the limit.
+unsigned ValidSequence(const unsigned char* s, size_t limit) {
     const unsigned lead = s[0];
     unsigned more;
-    if (!lead)
+    if (!lead || !limit)
         return 0;
     if (lead < 0x80)
         return 1;
@@ -20,6 +23,8 @@ unsigned ValidSequence(const unsigned char* s) {
     else if ((lead & 0xf0) == 0xe0)
         more = 2;
     else
+        return 0;
+    if (more >= limit)
         return 0;
     for (unsigned i = 1; i <= more; ++i) {
         if ((s[i] & 0xc0) != 0x80)
@@ -98,8 +103,8 @@ unsigned StrCopyUtf8(char* dst, const char* src, unsigned maxChars, unsigned max
     const unsigned char* s = reinterpret_cast<const unsigned char*>(src);
     unsigned bytes = 0;
     for (unsigned chars = 0; chars + 1 < maxChars; ++chars) {
-        const unsigned length = ValidSequence(s + bytes);
-        if (!length || length > maxBytes - 1 - bytes)
+        const unsigned length = ValidSequence(s + bytes, maxBytes - 1 - bytes);
+        if (!length)
             break;
         for (unsigned k = 0; k < length; ++k)
             dst[bytes + k] = static_cast<char>(s[bytes + k]);
@@ -114,12 +119,7 @@ unsigned StrUtf8CharCount(const char* s, unsigned bytes) {
     unsigned used = 0;
     unsigned chars = 0;
     while (used < bytes) {
-        // A sequence cut by the byte limit is not looked at past the limit.
-        const unsigned lead = p[used];
-        const unsigned need = lead < 0x80 ? 1 : ((lead & 0xe0) == 0xc0 ? 2 : ((lead & 0xf0) == 0xe0 ? 3 : 0));
-        if (!need || need > bytes - used)
-            break;
-        const unsigned length = ValidSequence(p + used);
+        const unsigned length = ValidSequence(p + used, bytes - used);
         if (!length)
             break;
         used += length;
@@ -142,7 +142,7 @@ char16_t StrUtf8DecodeChar(const char** cursor) {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(*cursor);
     if (!*s)
         return 0;
-    const unsigned length = ValidSequence(s);
+    const unsigned length = ValidSequence(s, SIZE_MAX);
     if (!length) {
         ++*cursor;
         return 0xFFFD;
