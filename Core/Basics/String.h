@@ -16,6 +16,8 @@
 // The capacity for `needed` units of a string holding `alloc`; threshold is
 // 256 for the narrow string (capacity in bytes) and 128 for the wide one.
 unsigned StringCalcGrowAlloc(unsigned needed, unsigned alloc, unsigned threshold);
+// The same rule without the 32-bit bound, for the support library's strings.
+uint64_t StringCalcGrowAlloc64(uint64_t needed, uint64_t alloc, uint64_t threshold);
 
 // A text and its length counting the terminator.
 template <class T>

@@ -1,34 +1,9 @@
-// Growth of the library's strings.
+// Growth of the library's strings: the program's string rule at the narrow
+// string's threshold.
 
+#include "Core/Basics/String.h"
 #include "Core/include/CoreFile.h"
-#include "Core/include/CoreMem.h"
-
-namespace {
-
-size_t HighestPowerOfTwo(size_t value) {
-    size_t power = 1;
-    while (power <= value / 2)
-        power *= 2;
-    return power;
-}
-
-size_t RoundUpToPowerOfTwo(size_t value) {
-    size_t power = 1;
-    while (power < value)
-        power *= 2;
-    return power;
-}
-
-}  // namespace
 
 size_t CoreStringGrowCapacity(size_t request, size_t capacity) {
-    const size_t doubled = capacity * 2 > 256 ? capacity * 2 : 256;
-    if (capacity == 0 || request >= doubled)
-        return request;
-    if (request >= 256) {
-        // The next multiple, above the request, of half its highest power of two.
-        const size_t step = HighestPowerOfTwo(request) / 2;
-        return (request / step + 1) * step;
-    }
-    return RoundUpToPowerOfTwo(capacity * 2 > request ? capacity * 2 : request);
+    return static_cast<size_t>(StringCalcGrowAlloc64(request, capacity, TString<char>::GROW_THRESHOLD));
 }
