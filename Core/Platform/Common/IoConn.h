@@ -75,8 +75,6 @@ public:
     void Unlock();
     bool IsLocked() const { return m_lockCount != 0; }
 
-    // The next io id (never 0); the lock must be held.
-    uint32_t NextIoId();
     // Whether every operation up to this id has retired.
     bool IsIoIdDone(uint32_t id) const;
     uint32_t GetLastDoneIoId() const { return m_lastDoneIoId.load(std::memory_order_acquire); }
@@ -84,13 +82,10 @@ public:
     IoOp* FirstOp() const { return m_ops.Head(); }
     IoOp* LastOp() const { return m_ops.Tail(); }
     IoOp* NextOp(const IoOp* op) const { return m_ops.Next(op); }
-    // Take an IO reference and link the record at the tail or after another;
-    // the lock must be held.
+    // Gives the record the next io id (never 0) and this connection as its
+    // owner, takes an IO reference and links it at the tail; the lock must
+    // be held. Ids follow the list order, which retirement relies on.
     void AddOp(IoOp* op);
-    void InsertOpAfter(IoOp* existing, IoOp* op);
-    // Gives the record its owner (this connection).
-    bool PrepareOp(IoOp* op);
-    void ReleaseOpWait(IoOp* op);
 
     void AddRefIo();
     void ReleaseIo();

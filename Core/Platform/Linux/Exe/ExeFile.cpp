@@ -303,8 +303,6 @@ void CFileAsync::Queue(uint32_t type, uint64_t offset, uint32_t length, void* bu
     {
         CIoConnLockScope scope(this);
         ASSERT(m_open);
-        op->ioId = NextIoId();
-        PrepareOp(op);
         AddOp(op);
         switch (type) {
         case TYPE_READ_QUEUED:
@@ -341,8 +339,6 @@ void CFileAsync::Transfer(uint32_t type, uint64_t offset, uint32_t length, void*
     {
         CIoConnLockScope scope(this);
         ASSERT(m_open);
-        op->ioId = NextIoId();
-        PrepareOp(op);
         AddOp(op);
         CountQueued(op, true);
     }

@@ -35,39 +35,21 @@ void CIoConn::Unlock() {
     m_lock.Leave();
 }
 
-uint32_t CIoConn::NextIoId() {
-    ASSERT(m_lockCount);
-    if (++m_lastIoId == 0)
-        ++m_lastIoId;
-    return m_lastIoId;
-}
-
 bool CIoConn::IsIoIdDone(uint32_t id) const {
     return static_cast<int32_t>(m_lastDoneIoId.load(std::memory_order_acquire) - id) >= 0;
 }
 
 void CIoConn::AddOp(IoOp* op) {
     ASSERT(m_lockCount);
-    AddRefIo();
-    m_ops.InsertTail(op);
-}
-
-void CIoConn::InsertOpAfter(IoOp* existing, IoOp* op) {
-    ASSERT(m_lockCount);
-    AddRefIo();
-    m_ops.Link(op, LIST_LINK_AFTER, existing);
-}
-
-bool CIoConn::PrepareOp(IoOp* op) {
-    // Every descriptor can wait on the pool's queue here, so an operation
-    // needs no event of its own in either mode.
+    if (++m_lastIoId == 0)
+        ++m_lastIoId;
+    op->ioId = m_lastIoId;
     if (!op->ioConn)
         op->ioConn = this;
     ASSERTMSG(op->ioConn == this, "op->ioConn == this");
-    return true;
+    AddRefIo();
+    m_ops.InsertTail(op);
 }
-
-void CIoConn::ReleaseOpWait(IoOp* op) { (void)op; }
 
 void CIoConn::AddRefIo() { m_ioCount.fetch_add(1); }
 

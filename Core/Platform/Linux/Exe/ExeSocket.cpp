@@ -135,7 +135,6 @@ void CSocketConn::Release() {
 
 bool CSocketConn::RegisterWithPool() {
     SetPool(THREAD_POOL_SOCKET);
-    PrepareOp(&m_readOp);
     SocketToken* token;
     {
         CCriticalSectionScope scope(s_tokenLock);
@@ -355,8 +354,6 @@ void CSocketConn::BeginConnect(SocketConnectOp* op) {
     RegisterWithPool();
     {
         CIoConnLockScope scope(this);
-        op->ioId = NextIoId();
-        PrepareOp(op);
         AddOp(op);
     }
 
@@ -578,8 +575,6 @@ bool CSocketConn::QueueCopyLocked(const uint8_t* data, uint32_t length) {
     op->used = length;
     op->capacity = capacity;
     op->created = now;
-    op->ioId = NextIoId();
-    PrepareOp(op);
     AddOp(op);
     ++m_writesOutstanding;
     if (FirstOp() == op)
@@ -638,8 +633,6 @@ bool CSocketConn::WriteAsync(ISocketWriteNotify* notify, uint32_t length, const 
         op->used = length;
         op->capacity = length;
         op->created = TimeGetMs();
-        op->ioId = NextIoId();
-        PrepareOp(op);
         AddOp(op);
         ++m_writesOutstanding;
         PerfAdd(PERF_SOCKET_WRITE_BYTES_QUEUED, length);

@@ -27,8 +27,6 @@ public:
     IoOp* Issue(bool inOrder) {
         IoOp* op = new (MEM_ALLOC(sizeof(IoOp), MemCategoryGetUncategorized())) IoOp(0, !inOrder);
         CIoConnLockScope scope(this);
-        op->ioId = NextIoId();
-        PrepareOp(op);
         AddOp(op);
         return op;
     }
