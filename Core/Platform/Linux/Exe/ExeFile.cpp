@@ -383,26 +383,18 @@ bool CFileAsync::DispatchFlush(IoFileOp* op) {
     fdatasync(m_handle);
     if (op->offset != FILE_NO_TRUNCATE)
         (void)!ftruncate(m_handle, static_cast<off_t>(op->offset));
-    IoFileOp* held[64];
-    unsigned heldCount = 0;
     {
+        // The writes held back behind this flush go out now; under the lock
+        // no record can retire while the list is walked.
         CIoConnLockScope scope(this);
         --m_pendingFlushes;
         for (IoOp* next = NextOp(op); next; next = NextOp(next)) {
-            IoFileOp* fileOp = static_cast<IoFileOp*>(next);
+            const IoFileOp* fileOp = static_cast<IoFileOp*>(next);
             if (fileOp->type == TYPE_FLUSH)
                 break;
-            if (fileOp->type != TYPE_WRITE_QUEUED)
-                continue;
-            if (heldCount == 64) {
-                for (unsigned i = 0; i < heldCount; ++i)
-                    PostCompletion(held[i], 0);
-                heldCount = 0;
-            }
-            held[heldCount++] = fileOp;
+            if (fileOp->type == TYPE_WRITE_QUEUED)
+                PostCompletion(next, 0);
         }
-        for (unsigned i = 0; i < heldCount; ++i)
-            PostCompletion(held[i], 0);
     }
     op->flags.fetch_or(IO_OP_NOTIFIED);
     if (op->notify)
