@@ -34,11 +34,6 @@ struct SystemPath {
     explicit SystemPath(const char16_t* path) : ok(path && LnxPathToSystem(path, text, sizeof text)) {}
 };
 
-FileTime FileTimeOf(const timespec& time) {
-    return static_cast<FileTime>(time.tv_sec) * TIME_TICKS_PER_SECOND + static_cast<FileTime>(time.tv_nsec) / 100 +
-           TIME_FILETIME_UNIX;
-}
-
 bool StatPath(const char16_t* path, struct stat* st) {
     const SystemPath system(path);
     return system.ok && stat(system.text, st) == 0;
@@ -200,7 +195,7 @@ bool DescribeEntry(int folder, const char* name, FoundEntry* found) {
     if (name[0] == '.')
         found->kind |= FILE_KIND_HIDDEN;
     found->size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
-    found->lastWrite = FileTimeOf(st.st_mtim);
+    found->lastWrite = LnxFileTimeOf(st.st_mtim);
     return true;
 }
 
@@ -211,6 +206,11 @@ bool KindAllowed(unsigned kind, unsigned flags) {
 }
 
 }  // namespace
+
+FileTime LnxFileTimeOf(const timespec& time) {
+    return static_cast<FileTime>(time.tv_sec) * TIME_TICKS_PER_SECOND + static_cast<FileTime>(time.tv_nsec) / 100 +
+           TIME_FILETIME_UNIX;
+}
 
 bool LnxPathToSystem(const char16_t* path, char* out, unsigned outBytes) {
     char16_t full[ENV_MAX_PATH];
@@ -269,7 +269,7 @@ uint64_t FileGetSize(const char16_t* path) {
 
 FileTime FileGetLastWriteTime(const char16_t* path) {
     struct stat st;
-    return StatPath(path, &st) ? FileTimeOf(st.st_mtim) : 0;
+    return StatPath(path, &st) ? LnxFileTimeOf(st.st_mtim) : 0;
 }
 
 bool FileDelete(const char16_t* path) {

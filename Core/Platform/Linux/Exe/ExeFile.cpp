@@ -78,11 +78,6 @@ constinit std::atomic<uint32_t> s_retryWindowEnd{0};
 constinit std::atomic<unsigned> s_retryCount{0};
 constinit std::atomic<bool> s_retryLogged{false};
 
-FileTime FileTimeOf(const timespec& time) {
-    return static_cast<FileTime>(time.tv_sec) * TIME_TICKS_PER_SECOND + static_cast<FileTime>(time.tv_nsec) / 100 +
-           TIME_FILETIME_UNIX;
-}
-
 timespec TimespecOf(FileTime time) {
     const FileTime since = time > TIME_FILETIME_UNIX ? time - TIME_FILETIME_UNIX : 0;
     timespec out;
@@ -592,7 +587,7 @@ IFileAsync* FileOpenAsyncSystem(const char16_t* path, unsigned flags, unsigned m
     }
 
     void* memory = MEM_ALLOC(sizeof(CFileAsync), MemCategoryGetFileCore());
-    CFileAsync* file = new (memory) CFileAsync(fd, full, FileTimeOf(info.st_mtim));
+    CFileAsync* file = new (memory) CFileAsync(fd, full, LnxFileTimeOf(info.st_mtim));
     file->Register();
     if (outSize)
         *outSize = static_cast<uint64_t>(info.st_size);
