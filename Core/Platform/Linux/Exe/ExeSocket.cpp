@@ -59,11 +59,6 @@ struct ProtocolInfo {
     uint32_t targetProcessId;
 };
 
-void SetLingerZero(int fd) {
-    linger value = {1, 0};
-    setsockopt(fd, SOL_SOCKET, SO_LINGER, &value, sizeof value);
-}
-
 bool IsWriteOp(const IoOp* op) {
     const uint32_t type = static_cast<const IoSocketOp*>(op)->type;
     return type == SOCKET_OP_WRITE || type == SOCKET_OP_WRITE_QUEUED;
@@ -106,7 +101,7 @@ CSocketConn::CSocketConn(int fd, unsigned flags, ISocketNotify* notify)
 
 CSocketConn::~CSocketConn() {
     if (m_handle >= 0) {
-        SetLingerZero(m_handle);
+        SocketSetLingerZero(m_handle);
         close(m_handle);
     }
     if (m_heapBuffer)
@@ -191,7 +186,7 @@ void CSocketConn::ReleaseDescriptorLocked(bool linger) {
                 queue->RemoveSource(m_handle);
         }
         if (linger)
-            SetLingerZero(m_handle);
+            SocketSetLingerZero(m_handle);
         close(m_handle);
         m_handle = -1;
     }

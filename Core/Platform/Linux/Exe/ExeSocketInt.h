@@ -152,6 +152,8 @@ CCriticalSection& SocketGetLock();
 void SocketConnectListInsert(SocketConnectOp* op);
 void SocketConnectListRemove(SocketConnectOp* op);
 void SocketSetBufferSizes(int fd, uint32_t sendBytes, uint32_t receiveBytes);
+// Closing the descriptor then resets the connection instead of a graceful end.
+void SocketSetLingerZero(int fd);
 
 // Tests: run one pass of the listener thread now (after moving the clock).
 void SocketWakeListener();

@@ -68,8 +68,7 @@ void Wake(SocketModule* module) {
 }
 
 void CloseAbortive(int fd) {
-    linger value = {1, 0};
-    setsockopt(fd, SOL_SOCKET, SO_LINGER, &value, sizeof value);
+    SocketSetLingerZero(fd);
     close(fd);
 }
 
@@ -366,6 +365,11 @@ void SocketConnectListInsert(SocketConnectOp* op) {
 }
 
 void SocketConnectListRemove(SocketConnectOp* op) { op->entry.link.Unlink(); }
+
+void SocketSetLingerZero(int fd) {
+    linger value = {1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &value, sizeof value);
+}
 
 void SocketSetBufferSizes(int fd, uint32_t sendBytes, uint32_t receiveBytes) {
     if (sendBytes) {
