@@ -457,10 +457,8 @@ bool CSocketConn::DispatchRead(uint32_t bytes) {
             m_bytesLeft = remainder;
             bool readOn = true;
             if (remainder && (remainder > SOCKET_READ_BUFFER_BYTES || total > SOCKET_READ_BUFFER_BYTES)) {
-                char16_t text[256];
-                StrPrintf(text, 256, u"SocketDispatchRead error for %p: %d %d %d\r\n", static_cast<void*>(notify),
+                LogPrintf(LOG_ERROR, u"SocketDispatchRead error for %p: %d %d %d\r\n", static_cast<void*>(notify),
                           static_cast<int>(remainder), static_cast<int>(bytes), static_cast<int>(processed));
-                LogPrintf(LOG_ERROR, u"%s", text);
                 readOn = false;
             }
             // A full buffer that the owner does not consume cannot take more.
@@ -528,6 +526,15 @@ void CSocketConn::IssueWriteLocked(SocketWriteOp* op) {
         ArmLocked();
 }
 
+// Behind every queued write; it goes to the system at once when nothing is
+// ahead of it.
+void CSocketConn::QueueWriteLocked(SocketWriteOp* op) {
+    AddOp(op);
+    ++m_writesOutstanding;
+    if (FirstOp() == op)
+        IssueWriteLocked(op);
+}
+
 // Copies bytes behind what is queued: into the spare room of the last copy
 // that has not gone to the system yet, the rest into a new record of at
 // least 4096 bytes. False when the backlog rule closes the connection.
@@ -570,10 +577,7 @@ bool CSocketConn::QueueCopyLocked(const uint8_t* data, uint32_t length) {
     op->used = length;
     op->capacity = capacity;
     op->created = now;
-    AddOp(op);
-    ++m_writesOutstanding;
-    if (FirstOp() == op)
-        IssueWriteLocked(op);
+    QueueWriteLocked(op);
     return true;
 }
 
@@ -628,11 +632,8 @@ bool CSocketConn::WriteAsync(ISocketWriteNotify* notify, uint32_t length, const 
         op->used = length;
         op->capacity = length;
         op->created = TimeGetMs();
-        AddOp(op);
-        ++m_writesOutstanding;
         PerfAdd(PERF_SOCKET_WRITE_BYTES_QUEUED, length);
-        if (FirstOp() == op)
-            IssueWriteLocked(op);
+        QueueWriteLocked(op);
     }
     UpdateWriteState();
     return true;

@@ -107,6 +107,7 @@ private:
     bool DispatchRead(uint32_t bytes);
     bool DispatchWrite(SocketWriteOp* op, uint32_t bytes);
     void IssueWriteLocked(SocketWriteOp* op);
+    void QueueWriteLocked(SocketWriteOp* op);
     bool QueueCopyLocked(const uint8_t* data, uint32_t length);
     void UpdateWriteState();
     void ArmLocked();
