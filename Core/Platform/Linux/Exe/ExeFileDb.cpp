@@ -58,6 +58,12 @@ struct Segment {
     uint32_t length;
 };
 
+// The bytes of a segment its chunk file holds; a read takes the rest as zeros.
+uint32_t PresentBytes(const Segment& segment) {
+    const uint64_t present = segment.chunkSize > segment.offset ? segment.chunkSize - segment.offset : 0;
+    return present < segment.length ? static_cast<uint32_t>(present) : segment.length;
+}
+
 enum ChunkOpKind : uint32_t {
     CHUNK_OP_READ,
     CHUNK_OP_WRITE,
@@ -154,7 +160,7 @@ private:
     void Transfer(ChunkOpKind kind, uint64_t offset, uint32_t length, void* buffer, IFileAsyncNotify* notify,
                   uint32_t* outIoId);
     void Ordered(ChunkOpKind kind, IFileAsyncNotify* notify, uint32_t* outIoId);
-    void Retire(ChunkOp* op);
+    void Retire();
     static void FreeOp(ChunkOp* op);
     uint64_t ComputeSize(uint64_t* outCount) const;
 
@@ -344,8 +350,7 @@ void CFileAsyncChunked::Transfer(ChunkOpKind kind, uint64_t offset, uint32_t len
         if (!write) {
             // Bytes past the end of a chunk, or in one that does not exist,
             // read as zeros.
-            const uint64_t present = segment.chunkSize > segment.offset ? segment.chunkSize - segment.offset : 0;
-            bytes = present < segment.length ? static_cast<uint32_t>(present) : segment.length;
+            bytes = PresentBytes(segment);
             if (bytes < segment.length)
                 MemClear(cursor + bytes, segment.length - bytes);
         }
@@ -364,7 +369,7 @@ void CFileAsyncChunked::Transfer(ChunkOpKind kind, uint64_t offset, uint32_t len
 void CFileAsyncChunked::Ordered(ChunkOpKind kind, IFileAsyncNotify* notify, uint32_t* outIoId) {
     ChunkOp* op = NewOp(kind, 0, 0, nullptr, notify);
     Register(op, outIoId);
-    Retire(op);
+    Retire();
 }
 
 // A transfer's every piece is done.
@@ -381,14 +386,13 @@ void CFileAsyncChunked::OnOperationDone(ChunkOp* op) {
         CCriticalSectionScope scope(m_opLock);
         op->done = true;
     }
-    Retire(op);
+    Retire();
 }
 
 // Takes finished operations off the front of the list. A sequence point or a
 // flush is finished once it reaches the front: everything issued before it
 // has then finished.
-void CFileAsyncChunked::Retire(ChunkOp* op) {
-    (void)op;
+void CFileAsyncChunked::Retire() {
     for (;;) {
         ChunkOp* ready = nullptr;
         ChunkOp* finished = nullptr;
@@ -430,8 +434,7 @@ void CFileAsyncChunked::Read(uint64_t offset, uint32_t length, void* buffer) {
     MapSegments(offset, length, false, &segments);
     uint8_t* cursor = static_cast<uint8_t*>(buffer);
     for (const Segment& segment : segments) {
-        const uint64_t present = segment.chunkSize > segment.offset ? segment.chunkSize - segment.offset : 0;
-        const uint32_t bytes = present < segment.length ? static_cast<uint32_t>(present) : segment.length;
+        const uint32_t bytes = PresentBytes(segment);
         if (bytes && segment.file)
             segment.file->Read(segment.offset, bytes, cursor);
         if (bytes < segment.length)
