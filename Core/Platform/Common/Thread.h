@@ -77,6 +77,7 @@ private:
     ~CThread();
     CThread(const CThread&) = delete;
     CThread& operator=(const CThread&) = delete;
+    unsigned WaitPause(uint32_t milliseconds, bool alertable);
 
     std::atomic<unsigned> m_refCount{0};
     std::atomic<bool> m_stopRequested{false};

@@ -121,18 +121,13 @@ void CThread::SetAwake(bool awake) {
     m_awake.store(awake, std::memory_order_relaxed);
 }
 
-unsigned CThread::Sleep(uint32_t milliseconds) {
-    SetAwake(false);
-    const bool signaled = m_pause.WaitTimeout(milliseconds, false);
-    SetAwake(true);
-    if (!signaled)
-        return THREAD_SLEEP_TIMEOUT;
-    return IsStopRequested() ? THREAD_SLEEP_STOP : THREAD_SLEEP_WOKEN;
-}
+unsigned CThread::Sleep(uint32_t milliseconds) { return WaitPause(milliseconds, false); }
 
-unsigned CThread::SleepAlertable(uint32_t milliseconds) {
+unsigned CThread::SleepAlertable(uint32_t milliseconds) { return WaitPause(milliseconds, true); }
+
+unsigned CThread::WaitPause(uint32_t milliseconds, bool alertable) {
     SetAwake(false);
-    const bool signaled = m_pause.WaitTimeout(milliseconds, true);
+    const bool signaled = m_pause.WaitTimeout(milliseconds, alertable);
     SetAwake(true);
     if (!signaled)
         return THREAD_SLEEP_TIMEOUT;
