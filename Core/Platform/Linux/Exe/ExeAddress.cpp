@@ -255,7 +255,7 @@ void AddressGetLocalAddresses(TArray<NetAddress>* addresses) {
     }
     if (!addresses->Count()) {
         NetAddress loopback;
-        AddressParseA(&loopback, "127.0.0.1", 0);
+        AddressMakeIPv4(&loopback, INADDR_LOOPBACK, 0);
         addresses->Add(loopback);
     }
     // Few entries: an insertion sort.
