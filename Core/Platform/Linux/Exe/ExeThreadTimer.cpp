@@ -165,15 +165,11 @@ void WatchdogEnable(unsigned flags) {
     if (!flags || s_watchdogStarted.exchange(true))
         return;
     s_watchdogExit.store(false);
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    const int error = pthread_create(&s_watchdogThread, &attributes, WatchdogThreadProc, nullptr);
-    pthread_attr_destroy(&attributes);
+    const int error = pthread_create(&s_watchdogThread, nullptr, WatchdogThreadProc, nullptr);
     if (error) {
         char text[64];
         StrPrintf(text, sizeof text, "_beginthreadex %#x", error);
         ErrorFatal(ERROR_TYPE_FATAL, text, __FILE__, __LINE__, nullptr);
-        return;
     }
 }
 
