@@ -2,6 +2,8 @@
 
 #include "Core/Basics/Str.h"
 
+#include "Core/Basics/Bytes.h"
+
 #include <cstring>
 
 namespace {
@@ -21,10 +23,9 @@ bool FromText(const C* text, Guid* guid, const C* dash) {
         return false;
     }
     // The text is big-endian; the numeric fields are kept in host order.
-    guid->data1 = static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
-                  static_cast<uint32_t>(b[2]) << 8 | b[3];
-    guid->data2 = static_cast<uint16_t>(b[4] << 8 | b[5]);
-    guid->data3 = static_cast<uint16_t>(b[6] << 8 | b[7]);
+    guid->data1 = BytesLoadBe32(b);
+    guid->data2 = BytesLoadBe16(b + 4);
+    guid->data3 = BytesLoadBe16(b + 6);
     std::memcpy(guid->data4, b + 8, 8);
     return true;
 }

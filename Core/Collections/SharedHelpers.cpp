@@ -1,6 +1,7 @@
 #include "Core/Collections/SharedHelpers.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
 #include "Core/Basics/Str.h"
 #include "Services/Base64/Base64.h"
 #include "Services/Crypt/CptSha256.h"
@@ -58,8 +59,7 @@ void StrHashToKey(const char16_t* text, char16_t* dst, unsigned dstChars) {
     const uint8_t* digest = hash.Final();
     uint64_t state = FNV_OFFSET_BASIS;
     for (unsigned i = 0; i < 8; ++i) {
-        uint32_t word = static_cast<uint32_t>(digest[4 * i]) | static_cast<uint32_t>(digest[4 * i + 1]) << 8 |
-                        static_cast<uint32_t>(digest[4 * i + 2]) << 16 | static_cast<uint32_t>(digest[4 * i + 3]) << 24;
+        uint32_t word = BytesLoadLe32(digest + 4 * i);
         for (int k = 0; k < 4; ++k) {
             state = (state ^ word) * FNV_PRIME;
             word >>= 8;

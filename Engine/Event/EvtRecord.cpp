@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
@@ -51,12 +52,6 @@ void BlockFree(EvtRecordBlock* block) {
     MemFree(block, __FILE__, __LINE__);
 }
 
-void PutU32(uint8_t* at, uint32_t value) {
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-    at[2] = static_cast<uint8_t>(value >> 16);
-    at[3] = static_cast<uint8_t>(value >> 24);
-}
 
 }  // namespace
 
@@ -128,7 +123,7 @@ void EvtRecorder::Record(unsigned id, bool live, uint32_t bytes, const void* dat
     head[0] = static_cast<uint8_t>(id | (live ? EVT_RECORD_ID_LIVE : 0));
     uint32_t headBytes = 1;
     if (variable) {
-        PutU32(head + 1, bytes);
+        BytesStoreLe32(head + 1, bytes);
         headBytes = 5;
     }
     // An event is kept whole inside one block.
@@ -165,8 +160,8 @@ void EvtRecorder::Flush() {
     auto* buffer = static_cast<uint8_t*>(
         MemAlloc(1, bufferBytes, 0, false, __FILE__, __LINE__, MemCategoryGetEvent()));
     if (headerBytes) {
-        PutU32(buffer, EVT_RECORD_MAGIC);
-        PutU32(buffer + 4, __atomic_load_n(&s_buildId, __ATOMIC_ACQUIRE));
+        BytesStoreLe32(buffer, EVT_RECORD_MAGIC);
+        BytesStoreLe32(buffer + 4, __atomic_load_n(&s_buildId, __ATOMIC_ACQUIRE));
     }
     uint32_t at = headerBytes;
     for (EvtRecordBlock* block = m_blocks.Head(); block; block = m_blocks.Next(block)) {

@@ -1,31 +1,19 @@
 #include "Services/Archive3/ArchiveFormat.h"
 
+#include "Core/Basics/Bytes.h"
+
 #include "Services/Crc/Crc.h"
 
 void ArchivePutU16(uint8_t* p, uint16_t value, bool bigEndian) {
-    for (unsigned i = 0; i < 2; ++i)
-        p[bigEndian ? 1 - i : i] = static_cast<uint8_t>(value >> (8 * i));
+    bigEndian ? BytesStoreBe16(p, value) : BytesStoreLe16(p, value);
 }
 
 void ArchivePutU32(uint8_t* p, uint32_t value, bool bigEndian) {
-    for (unsigned i = 0; i < 4; ++i)
-        p[bigEndian ? 3 - i : i] = static_cast<uint8_t>(value >> (8 * i));
+    bigEndian ? BytesStoreBe32(p, value) : BytesStoreLe32(p, value);
 }
 
 void ArchivePutU64(uint8_t* p, uint64_t value, bool bigEndian) {
-    for (unsigned i = 0; i < 8; ++i)
-        p[bigEndian ? 7 - i : i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint16_t ArchiveGetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-uint32_t ArchiveGetU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint64_t ArchiveGetU64(const uint8_t* p) {
-    return static_cast<uint64_t>(ArchiveGetU32(p)) | static_cast<uint64_t>(ArchiveGetU32(p + 4)) << 32;
+    bigEndian ? BytesStoreBe64(p, value) : BytesStoreLe64(p, value);
 }
 
 void ArchiveHeaderEncode(const ArchiveHeader& header, uint8_t* out, bool bigEndian) {
@@ -39,26 +27,26 @@ void ArchiveHeaderEncode(const ArchiveHeader& header, uint8_t* out, bool bigEndi
 }
 
 void ArchiveHeaderDecode(const uint8_t* in, ArchiveHeader* header) {
-    header->magic = ArchiveGetU32(in + 0);
-    header->headerSize = ArchiveGetU32(in + 4);
-    header->version = ArchiveGetU32(in + 8);
-    header->blockSize = ArchiveGetU32(in + 12);
-    header->crc = ArchiveGetU32(in + 16);
-    header->reserved = ArchiveGetU32(in + 20);
-    header->mftOffset = ArchiveGetU64(in + 24);
-    header->mftSize = ArchiveGetU32(in + 32);
-    header->flags = ArchiveGetU32(in + 36);
+    header->magic = BytesLoadLe32(in + 0);
+    header->headerSize = BytesLoadLe32(in + 4);
+    header->version = BytesLoadLe32(in + 8);
+    header->blockSize = BytesLoadLe32(in + 12);
+    header->crc = BytesLoadLe32(in + 16);
+    header->reserved = BytesLoadLe32(in + 20);
+    header->mftOffset = BytesLoadLe64(in + 24);
+    header->mftSize = BytesLoadLe32(in + 32);
+    header->flags = BytesLoadLe32(in + 36);
 }
 
 void ArchiveHeaderDecodeV0(const uint8_t* in, ArchiveHeader* header) {
-    header->magic = ArchiveGetU32(in + 0);
+    header->magic = BytesLoadLe32(in + 0);
     header->headerSize = ARCHIVE_HEADER_SIZE;
     header->version = ARCHIVE_VERSION_0_WORD;
     header->blockSize = ARCHIVE_BLOCK_SIZE_DEFAULT;
     header->reserved = 0;
-    header->mftOffset = ArchiveGetU64(in + 16);
-    header->mftSize = ArchiveGetU32(in + 24);
-    header->flags = ArchiveGetU32(in + 28);
+    header->mftOffset = BytesLoadLe64(in + 16);
+    header->mftSize = BytesLoadLe32(in + 24);
+    header->flags = BytesLoadLe32(in + 28);
     header->crc = ArchiveHeaderComputeCrc(*header, false);
 }
 
@@ -89,13 +77,13 @@ void MftEntryEncode(const MftEntry& entry, uint8_t* out, bool bigEndian) {
 }
 
 void MftEntryDecode(const uint8_t* in, MftEntry* entry) {
-    entry->offset = ArchiveGetU64(in + 0);
-    entry->size = ArchiveGetU32(in + 8);
-    entry->extraBytes = ArchiveGetU16(in + 12);
+    entry->offset = BytesLoadLe64(in + 0);
+    entry->size = BytesLoadLe32(in + 8);
+    entry->extraBytes = BytesLoadLe16(in + 12);
     entry->flags = in[14];
     entry->stream = in[15];
-    entry->nextStream = ArchiveGetU32(in + 16);
-    entry->crc = ArchiveGetU32(in + 20);
+    entry->nextStream = BytesLoadLe32(in + 16);
+    entry->crc = BytesLoadLe32(in + 20);
 }
 
 void MftDescriptorEncode(const MftDescriptor& descriptor, uint8_t* out, bool bigEndian) {
@@ -107,10 +95,10 @@ void MftDescriptorEncode(const MftDescriptor& descriptor, uint8_t* out, bool big
 }
 
 void MftDescriptorDecode(const uint8_t* in, MftDescriptor* descriptor) {
-    descriptor->signature = ArchiveGetU32(in + 0);
-    descriptor->generation = ArchiveGetU32(in + 4);
-    descriptor->zero = ArchiveGetU32(in + 8);
-    descriptor->entryCount = ArchiveGetU32(in + 12);
+    descriptor->signature = BytesLoadLe32(in + 0);
+    descriptor->generation = BytesLoadLe32(in + 4);
+    descriptor->zero = BytesLoadLe32(in + 8);
+    descriptor->entryCount = BytesLoadLe32(in + 12);
 }
 
 void ArchiveDirPairEncode(const ArchiveDirPair& pair, uint8_t* out, bool bigEndian) {
@@ -119,6 +107,6 @@ void ArchiveDirPairEncode(const ArchiveDirPair& pair, uint8_t* out, bool bigEndi
 }
 
 void ArchiveDirPairDecode(const uint8_t* in, ArchiveDirPair* pair) {
-    pair->fileId = ArchiveGetU32(in + 0);
-    pair->mftIndex = ArchiveGetU32(in + 4);
+    pair->fileId = BytesLoadLe32(in + 0);
+    pair->mftIndex = BytesLoadLe32(in + 4);
 }

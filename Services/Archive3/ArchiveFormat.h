@@ -79,13 +79,11 @@ struct ArchiveDirPair {
     uint32_t mftIndex;
 };
 
-// Field writers and readers over raw bytes.
+// Field writers in either byte order (the store writes big-endian archives
+// too); fields are read with the little-endian loads of Core/Basics/Bytes.h.
 void ArchivePutU16(uint8_t* p, uint16_t value, bool bigEndian);
 void ArchivePutU32(uint8_t* p, uint32_t value, bool bigEndian);
 void ArchivePutU64(uint8_t* p, uint64_t value, bool bigEndian);
-uint16_t ArchiveGetU16(const uint8_t* p);
-uint32_t ArchiveGetU32(const uint8_t* p);
-uint64_t ArchiveGetU64(const uint8_t* p);
 
 // The 40 bytes of a version-1 header. The checksum field is written as given.
 void ArchiveHeaderEncode(const ArchiveHeader& header, uint8_t* out, bool bigEndian);

@@ -4,6 +4,7 @@
 // (which leads to repair), never an assertion.
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Services/Archive3/ArchiveInt.h"
@@ -47,9 +48,9 @@ bool CArchive::CheckHeader(bool* corrupt) {
     uint32_t crc32 = 0;
     bool crcMatched;
     m_hooks.directRead(m_user, bytes, 0, ARCHIVE_HEADER_V0_SIZE);
-    if (ArchiveGetU32(bytes + 8) == ARCHIVE_VERSION_0_WORD) {
+    if (BytesLoadLe32(bytes + 8) == ARCHIVE_VERSION_0_WORD) {
         ArchiveHeaderDecodeV0(bytes, &header);
-        storedCrc = ArchiveGetU32(bytes + 12);
+        storedCrc = BytesLoadLe32(bytes + 12);
         crc32 = CrcCompute(0, bytes, 12);
         crcMatched = crc32 == storedCrc;
         if (crcMatched)

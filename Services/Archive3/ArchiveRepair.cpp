@@ -2,6 +2,7 @@
 // in the file (unless the header's table loaded), then check every stored
 // stream against its checksum and delete the files that fail.
 
+#include "Core/Basics/Bytes.h"
 #include "Core/Platform/Common/Log.h"
 #include "Services/Archive3/ArchiveInt.h"
 #include "Services/Crc/Crc.h"
@@ -39,9 +40,9 @@ bool CArchive::RepairScanTables(uint32_t* numerator, uint32_t denominator) {
         m_hooks.directRead(m_user, piece.Data(), position, length);
         for (uint32_t at = 0; at < length && length - at >= MFT_ENTRY_SIZE; at += m_blockSize) {
             const uint8_t* p = piece.Data() + at;
-            if (ArchiveGetU32(p) != MFT_SIGNATURE || ArchiveGetU32(p + 8) != 0)
+            if (BytesLoadLe32(p) != MFT_SIGNATURE || BytesLoadLe32(p + 8) != 0)
                 continue;
-            const uint32_t count = ArchiveGetU32(p + 12);
+            const uint32_t count = BytesLoadLe32(p + 12);
             const uint64_t size = uint64_t{count} * MFT_ENTRY_SIZE;
             if (count < MFT_FIXED_ENTRIES || size > m_fileSize)
                 continue;

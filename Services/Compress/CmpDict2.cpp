@@ -1,6 +1,7 @@
 #include "Services/Compress/CmpDict2.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
 #include "Services/Compress/CmpCodes.h"
 #include "Services/Compress/CmpIo.h"
 
@@ -36,7 +37,7 @@ constexpr unsigned CMP_DICT2_MAX_LONG_SYMBOLS = 512;
     ASSERT(bitCount <= 8 * sizeof(uint32_t));
     while (s->bitCount < bitCount) {
         if (s->inputBytes >= 4) {
-            s->bits |= static_cast<uint64_t>(CmpLoadWord(s->input)) << (32 - s->bitCount);
+            s->bits |= static_cast<uint64_t>(BytesLoadLe32(s->input)) << (32 - s->bitCount);
             s->input += 4;
             s->inputBytes -= 4;
             s->bitCount += 32;
@@ -93,7 +94,7 @@ struct CmpDict2FastBits {
 
     [[gnu::always_inline]] void Refill() {
         if (count < 32) {
-            bits |= static_cast<uint64_t>(CmpLoadWord(in)) << (32 - count);
+            bits |= static_cast<uint64_t>(BytesLoadLe32(in)) << (32 - count);
             in += 4;
             count += 32;
         }

@@ -5,21 +5,10 @@
 // value of n bits is stored most significant bit first.
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
 
 #include <cstdint>
 #include <cstring>
-
-inline uint32_t CmpLoadWord(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-inline void CmpStoreWord(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 // Writes whole words up to an end; words that would pass the end are dropped
 // (the caller sees the output fill up and stores its data unchanged instead).
@@ -57,7 +46,7 @@ public:
 private:
     void PutWord(uint32_t w) {
         if (m_end - m_word >= 4) {
-            CmpStoreWord(m_word, w);
+            BytesStoreLe32(m_word, w);
             m_word += 4;
         } else {
             m_overflow = true;
@@ -89,7 +78,7 @@ public:
                 m_count = 64;  // the rack already holds zeros below the real bits
                 return;
             }
-            m_rack |= static_cast<uint64_t>(CmpLoadWord(m_word)) << (32 - m_count);
+            m_rack |= static_cast<uint64_t>(BytesLoadLe32(m_word)) << (32 - m_count);
             m_word += 4;
             m_count += 32;
         }

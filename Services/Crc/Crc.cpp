@@ -1,6 +1,7 @@
 #include "Services/Crc/Crc.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
 #include "Core/Platform/Common/Startup.h"
 
 #include <cstring>
@@ -77,15 +78,10 @@ inline uint32_t CrcShiftLane(uint32_t r) {
 // Set by CrcStartup from the processor's features; the table path is always correct.
 bool s_cpuHasCrc32;
 
-inline uint64_t CrcLoad64(const uint8_t* p) {
-    uint64_t v;
-    memcpy(&v, p, sizeof(v));
-    return v;  // the tables assume little-endian words, as on every target of the client
-}
 
 uint32_t CrcTableUpdate(const CrcTables& tab, uint32_t crc, const uint8_t* p, size_t bytes) {
     while (bytes >= 8) {
-        const uint64_t v = CrcLoad64(p) ^ crc;
+        const uint64_t v = BytesLoadLe64(p) ^ crc;
         crc = tab.t[7][v & 0xff] ^ tab.t[6][(v >> 8) & 0xff] ^ tab.t[5][(v >> 16) & 0xff] ^
               tab.t[4][(v >> 24) & 0xff] ^ tab.t[3][(v >> 32) & 0xff] ^ tab.t[2][(v >> 40) & 0xff] ^
               tab.t[1][(v >> 48) & 0xff] ^ tab.t[0][v >> 56];
@@ -127,9 +123,9 @@ __attribute__((target("sse4.2"))) uint32_t CrcComputeCHardware(uint32_t previous
         uint64_t c1 = 0;
         uint64_t c2 = 0;
         for (size_t i = 0; i < CRC_LANE; i += 8) {
-            crc = _mm_crc32_u64(crc, CrcLoad64(p + i));
-            c1 = _mm_crc32_u64(c1, CrcLoad64(p + CRC_LANE + i));
-            c2 = _mm_crc32_u64(c2, CrcLoad64(p + 2 * CRC_LANE + i));
+            crc = _mm_crc32_u64(crc, BytesLoadLe64(p + i));
+            c1 = _mm_crc32_u64(c1, BytesLoadLe64(p + CRC_LANE + i));
+            c2 = _mm_crc32_u64(c2, BytesLoadLe64(p + 2 * CRC_LANE + i));
         }
         crc = CrcShiftLane(CrcShiftLane(static_cast<uint32_t>(crc)) ^ static_cast<uint32_t>(c1)) ^
               static_cast<uint32_t>(c2);
@@ -137,7 +133,7 @@ __attribute__((target("sse4.2"))) uint32_t CrcComputeCHardware(uint32_t previous
         bytes -= 3 * CRC_LANE;
     }
     while (bytes >= 8) {
-        crc = _mm_crc32_u64(crc, CrcLoad64(p));
+        crc = _mm_crc32_u64(crc, BytesLoadLe64(p));
         p += 8;
         bytes -= 8;
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ constexpr uint32_t INITIAL[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
 
 inline uint32_t Rotr(uint32_t x, unsigned n) { return (x >> n) | (x << (32 - n)); }
 
-inline uint32_t LoadBigEndian(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-           p[3];
-}
-
-inline void StoreBigEndian(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
 
 }  // namespace
 
@@ -46,7 +36,7 @@ void CCryptSha256::Reset() {
 void CCryptSha256::Compress(const uint8_t* block) {
     uint32_t w[64];
     for (int i = 0; i < 16; ++i)
-        w[i] = LoadBigEndian(block + 4 * i);
+        w[i] = BytesLoadBe32(block + 4 * i);
     for (int i = 16; i < 64; ++i) {
         const uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
         const uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
@@ -116,7 +106,7 @@ const uint8_t* CCryptSha256::Final() {
         m_block[CRYPT_SHA256_BLOCK_BYTES - 1 - i] = static_cast<uint8_t>(bits >> (8 * i));
     Compress(m_block);
     for (int i = 0; i < 8; ++i)
-        StoreBigEndian(m_digest + 4 * i, m_state[i]);
+        BytesStoreBe32(m_digest + 4 * i, m_state[i]);
     m_complete = true;
     return m_digest;
 }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -366,7 +367,7 @@ void CStreamedFile::ProcessBlock(uint8_t* block, uint32_t size, uint32_t ioId) {
 // stream failed.
 bool CStreamedFile::DeliverBlock(uint8_t* block, uint32_t size, bool first, bool last, uint32_t readSoFar) {
     const bool partial = m_flags.load() & File::STREAM_PARTIAL;
-    if (size < 4 || (!partial && CrcComputeC(0, block, size - 4) != ArchiveGetU32(block + size - 4))) {
+    if (size < 4 || (!partial && CrcComputeC(0, block, size - 4) != BytesLoadLe32(block + size - 4))) {
         Fail(File::STREAM_CORRUPT, FILE_READ_CORRUPT);
         Report(File::CORRUPT_CHECKSUM, block, size, readSoFar, 0, 0);
         return false;

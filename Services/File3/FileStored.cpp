@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
 #include "Services/Archive3/ArchiveFormat.h"
 #include "Services/Compress/CmpApi.h"
 #include "Services/Crc/Crc.h"
@@ -82,8 +83,8 @@ bool FileParseHeaderRecords(const uint8_t* data, uint32_t length, uint32_t* unco
     for (uint32_t at = 0; at < length;) {
         if (length - at < FILE_RECORD_HEAD)
             return false;
-        const uint16_t size = ArchiveGetU16(data + at);
-        const uint16_t type = ArchiveGetU16(data + at + 2);
+        const uint16_t size = BytesLoadLe16(data + at);
+        const uint16_t type = BytesLoadLe16(data + at + 2);
         // A record smaller than its own head would not advance the parse.
         if (size < FILE_RECORD_HEAD || size > length - at)
             return false;
@@ -93,7 +94,7 @@ bool FileParseHeaderRecords(const uint8_t* data, uint32_t length, uint32_t* unco
             if (size < FILE_RECORD_HEAD + 4)
                 return false;
             if (type == FILE_RECORD_UNCOMPRESSED_SIZE)
-                *uncompressedSize = ArchiveGetU32(data + at + FILE_RECORD_HEAD);
+                *uncompressedSize = BytesLoadLe32(data + at + FILE_RECORD_HEAD);
         }
         at += size;
     }

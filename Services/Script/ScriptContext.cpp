@@ -1,6 +1,7 @@
 #include "Services/Script/ScriptContext.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
 #include "Core/Platform/Common/Mem.h"
 
 #include <cmath>
@@ -9,7 +10,6 @@
 
 namespace {
 
-uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 float ClampNumber(float value) { return value < 0.0f ? 0.0f : value > 15.0f ? 15.0f : value; }
 
@@ -229,15 +229,15 @@ void CScriptContext::Step(const uint8_t* at, unsigned* next, void* userArgument)
         case SOP_OR: Compare(op); break;
         case SOP_JUMP_IF_FALSE:
             if (IsZero(Pop()))
-                *next = Read16(at + 1);
+                *next = BytesLoadLe16(at + 1);
             break;
         case SOP_JUMP_IF_TRUE:
             if (!IsZero(Pop()))
-                *next = Read16(at + 1);
+                *next = BytesLoadLe16(at + 1);
             break;
-        case SOP_JUMP: *next = Read16(at + 1); break;
+        case SOP_JUMP: *next = BytesLoadLe16(at + 1); break;
         case SOP_CALL: {
-            const unsigned index = Read16(at + 1);
+            const unsigned index = BytesLoadLe16(at + 1);
             if (index >= m_functions.Count()) {
                 Fail(SCRIPT_ERROR_FUNCTION);
                 break;

@@ -1,6 +1,7 @@
 #include "Services/Script/ScriptUtil.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
 
 #include <cstring>
 
@@ -21,7 +22,7 @@ constexpr const char16_t* ERROR_TEXTS[SCRIPT_ERRORS] = {
 }  // namespace
 
 uint32_t ScriptValue::Word() const {
-    return uint32_t{payload[0]} | uint32_t{payload[1]} << 8 | uint32_t{payload[2]} << 16 | uint32_t{payload[3]} << 24;
+    return BytesLoadLe32(payload);
 }
 
 float ScriptValue::AsFloat() const {
@@ -41,10 +42,6 @@ Token64 ScriptValue::AsToken() const {
 }
 
 namespace {
-void PutWord(uint8_t* out, uint32_t word) {
-    for (unsigned i = 0; i < 4; ++i)
-        out[i] = static_cast<uint8_t>(word >> (8 * i));
-}
 }  // namespace
 
 ScriptValue ScriptValue::Float(float value) {
@@ -52,22 +49,22 @@ ScriptValue ScriptValue::Float(float value) {
     result.m_type = SCRIPT_TYPE_FLOAT;
     uint32_t word;
     std::memcpy(&word, &value, 4);
-    PutWord(result.payload, word);
+    BytesStoreLe32(result.payload, word);
     return result;
 }
 
 ScriptValue ScriptValue::Int(int32_t value) {
     ScriptValue result;
     result.m_type = SCRIPT_TYPE_INT;
-    PutWord(result.payload, static_cast<uint32_t>(value));
+    BytesStoreLe32(result.payload, static_cast<uint32_t>(value));
     return result;
 }
 
 ScriptValue ScriptValue::Token(Token64 value) {
     ScriptValue result;
     result.m_type = SCRIPT_TYPE_TOKEN;
-    PutWord(result.payload, value.Low());
-    PutWord(result.payload + 4, value.High());
+    BytesStoreLe32(result.payload, value.Low());
+    BytesStoreLe32(result.payload + 4, value.High());
     return result;
 }
 

@@ -11,6 +11,7 @@
 
 #include "Services/Xml/XmlInt.h"
 
+#include "Core/Basics/Bytes.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Dictionary.h"
 #include "Core/Platform/Common/Log.h"
@@ -29,16 +30,6 @@ constexpr unsigned SHORT_MAX_CHILDREN = 255;
 // The smallest record: two header bytes and the name.
 constexpr unsigned MIN_RECORD_BYTES = 6;
 
-uint32_t Read32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-void Put32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 void Swap32(uint8_t* p) {
     std::swap(p[0], p[3]);
@@ -54,7 +45,7 @@ bool SwapToLittleEndian(uint8_t* bytes, unsigned length) {
     std::swap(bytes[1], bytes[2]);
     std::swap(bytes[4], bytes[5]);
     Swap32(bytes + 6);
-    const uint64_t end = Read32(bytes + 6);
+    const uint64_t end = BytesLoadLe32(bytes + 6);
     if (end > length)
         return false;
     uint64_t pos = HEADER_BYTES;
@@ -66,7 +57,7 @@ bool SwapToLittleEndian(uint8_t* bytes, unsigned length) {
                 return false;
             Swap32(bytes + pos + 1);
             Swap32(bytes + pos + 5);
-            refs = RecordRefs(flags, Read32(bytes + pos + 1));
+            refs = RecordRefs(flags, BytesLoadLe32(bytes + pos + 1));
             pos += 9;
         } else {
             if (pos + 2 > end)
@@ -117,7 +108,7 @@ private:
 bool CXmlBinaryReader::ReadRef(XmlStrRef* out) {
     if (m_pos + 4 > m_end)
         return false;
-    const uint32_t offset = Read32(m_bytes + m_pos) >> 1;
+    const uint32_t offset = BytesLoadLe32(m_bytes + m_pos) >> 1;
     m_pos += 4;
     if (offset >= m_stringChars)
         return false;
@@ -142,8 +133,8 @@ bool CXmlBinaryReader::Read(CXmlNode* root, XmlStringBlock* strings, unsigned st
         if (flags & RECORD_LONG) {
             if (m_pos + 9 > m_end)
                 return false;
-            attributes = Read32(m_bytes + m_pos + 1);
-            children = Read32(m_bytes + m_pos + 5);
+            attributes = BytesLoadLe32(m_bytes + m_pos + 1);
+            children = BytesLoadLe32(m_bytes + m_pos + 5);
             m_pos += 9;
         } else {
             if (m_pos + 2 > m_end)
@@ -195,7 +186,7 @@ bool CXmlBinaryReader::Read(CXmlNode* root, XmlStringBlock* strings, unsigned st
 CXmlNode* XmlReadBinary(CXmlDoc* doc, uint8_t* bytes, unsigned length) {
     if (std::memcmp(bytes, "2mxb", 4) == 0 && !SwapToLittleEndian(bytes, length))
         return nullptr;
-    const uint32_t end = Read32(bytes + 6);
+    const uint32_t end = BytesLoadLe32(bytes + 6);
     const unsigned reserved = bytes[4] | bytes[5] << 8;
     if (end > length || reserved != 0 || bytes[length - 1] != 0)
         return nullptr;
@@ -234,7 +225,7 @@ private:
     void Word(uint32_t value) {
         const unsigned at = m_out->Count();
         m_out->SetCount(at + 4);
-        Put32(m_out->Data() + at, value);
+        BytesStoreLe32(m_out->Data() + at, value);
     }
     void Ref(const XmlStrRef& ref);
 
@@ -299,7 +290,7 @@ void CXmlBinaryWriter::Write(const CXmlNode* root) {
     std::memcpy(header, "bxm2", 4);
     header[4] = 0;
     header[5] = 0;
-    Put32(header + 6, m_out->Count() - start);
+    BytesStoreLe32(header + 6, m_out->Count() - start);
     const unsigned at = m_out->Count();
     m_out->SetCount(at + m_table.Count());
     std::memcpy(m_out->Data() + at, m_table.Data(), m_table.Count());

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Hash.h"
 #include "Core/Platform/Common/Log.h"
@@ -16,10 +17,6 @@ namespace {
 
 constexpr unsigned IPV6_TEXT_MAX = 54;  // what may stand between the brackets
 constexpr uint8_t V4_MAPPED_PREFIX[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
-
-uint32_t Load32(const uint8_t* bytes) {
-    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
-}
 
 // Unmaps an IPv4-mapped address, keeping its port; anything else as it is.
 NetAddress Unmapped(const NetAddress& address) {
@@ -177,7 +174,7 @@ uint32_t AddressGetIPv4(const NetAddress& address) {
     if (AddressIsIPv4(address))
         return ntohl(address.ipv4);
     if (AddressIsV4Mapped(address))
-        return Load32(address.ipv6 + 12);
+        return BytesLoadBe32(address.ipv6 + 12);
     if (AddressIsIPv6(address))
         LogPrintf(LOG_ERROR, u"Cannot convert IPv6 address to IPv4!");
     return 0;
@@ -202,7 +199,7 @@ void AddressUnmapV4(NetAddress* out, const NetAddress& address) {
         return;
     }
     const uint16_t port = ntohs(address.port);
-    AddressMakeIPv4(out, Load32(address.ipv6 + 12), port);
+    AddressMakeIPv4(out, BytesLoadBe32(address.ipv6 + 12), port);
 }
 
 void AddressGetNetwork(NetAddress* out, const NetAddress& address) {

@@ -9,6 +9,7 @@
 
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/Bytes.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
 #include "Core/Platform/Linux/Exe/ExeDebugHelp.h"
 #include "Engine/Error/Linux/ErrLinux.h"
@@ -40,19 +41,18 @@ public:
         }
     }
     void U16(uint16_t value) {
-        const uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+        uint8_t bytes[2];
+        BytesStoreLe16(bytes, value);
         Bytes(bytes, sizeof(bytes));
     }
     void U32(uint32_t value) {
         uint8_t bytes[4];
-        for (unsigned i = 0; i < 4; ++i)
-            bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+        BytesStoreLe32(bytes, value);
         Bytes(bytes, sizeof(bytes));
     }
     void U64(uint64_t value) {
         uint8_t bytes[8];
-        for (unsigned i = 0; i < 8; ++i)
-            bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+        BytesStoreLe64(bytes, value);
         Bytes(bytes, sizeof(bytes));
     }
     void String(const char* text) {

@@ -3,6 +3,8 @@
 
 #include "Engine/Error/Linux/ErrLinuxDump.h"
 
+#include "Core/Basics/Bytes.h"
+
 namespace {
 
 class CDumpCursor {
@@ -20,25 +22,21 @@ public:
         const uint8_t* p;
         if (!Take(2, &p))
             return false;
-        *value = static_cast<uint16_t>(p[0] | p[1] << 8);
+        *value = BytesLoadLe16(p);
         return true;
     }
     bool U32(uint32_t* value) {
         const uint8_t* p;
         if (!Take(4, &p))
             return false;
-        *value = 0;
-        for (unsigned i = 0; i < 4; ++i)
-            *value |= static_cast<uint32_t>(p[i]) << (8 * i);
+        *value = BytesLoadLe32(p);
         return true;
     }
     bool U64(uint64_t* value) {
         const uint8_t* p;
         if (!Take(8, &p))
             return false;
-        *value = 0;
-        for (unsigned i = 0; i < 8; ++i)
-            *value |= static_cast<uint64_t>(p[i]) << (8 * i);
+        *value = BytesLoadLe64(p);
         return true;
     }
     bool Text(TString<char>* out) {

@@ -5,21 +5,13 @@
 #include <cerrno>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/Bytes.h"
 #include "Engine/Error/Linux/ErrLinuxReporter.h"
 
 namespace {
 
 constexpr uint8_t CRASH_HANDOVER_MAGIC[4] = {'V', 'L', 'C', 'R'};
 
-void PutWord(uint8_t* out, uint32_t value) {
-    for (unsigned i = 0; i < 4; ++i)
-        out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t GetWord(const uint8_t* in) {
-    return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 | static_cast<uint32_t>(in[2]) << 16 |
-           static_cast<uint32_t>(in[3]) << 24;
-}
 
 }  // namespace
 
@@ -27,7 +19,7 @@ CCrashHandoverWriter::CCrashHandoverWriter(int socket) : m_socket(socket) {
     uint8_t header[8];
     for (unsigned i = 0; i < 4; ++i)
         header[i] = CRASH_HANDOVER_MAGIC[i];
-    PutWord(header + 4, CRASH_HANDOVER_VERSION);
+    BytesStoreLe32(header + 4, CRASH_HANDOVER_VERSION);
     Send(header, sizeof(header));
 }
 
@@ -37,8 +29,8 @@ void CCrashHandoverWriter::Field(uint32_t key, const char* text, size_t bytes) {
     if (bytes > CRASH_HANDOVER_MAX_FIELD)
         bytes = CRASH_HANDOVER_MAX_FIELD;
     uint8_t header[8];
-    PutWord(header, key);
-    PutWord(header + 4, static_cast<uint32_t>(bytes));
+    BytesStoreLe32(header, key);
+    BytesStoreLe32(header + 4, static_cast<uint32_t>(bytes));
     Send(header, sizeof(header));
     Send(text, bytes);
 }
@@ -60,12 +52,12 @@ void CCrashHandoverWriter::Send(const void* data, size_t bytes) {
 
 bool CrashHandoverParse(const uint8_t* data, size_t bytes, CrashHandover* out) {
     if (bytes < 8 || data[0] != 'V' || data[1] != 'L' || data[2] != 'C' || data[3] != 'R' ||
-        GetWord(data + 4) != CRASH_HANDOVER_VERSION)
+        BytesLoadLe32(data + 4) != CRASH_HANDOVER_VERSION)
         return false;
     size_t at = 8;
     while (bytes - at >= 8) {
-        const uint32_t key = GetWord(data + at);
-        const uint32_t length = GetWord(data + at + 4);
+        const uint32_t key = BytesLoadLe32(data + at);
+        const uint32_t length = BytesLoadLe32(data + at + 4);
         at += 8;
         if (length > CRASH_HANDOVER_MAX_FIELD || length > bytes - at || key >= CRASH_FIELDS)
             return false;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Core/Basics/Bytes.h"
 #include "Services/Archive3/Archive.h"
 #include "Services/Archive3/ArchiveFormat.h"
 #include "Services/Crc/Crc.h"
@@ -108,7 +109,7 @@ void Reseal(std::vector<uint8_t>& image, bool tables, bool header) {
         return;
     if (header) {
         ArchivePutU32(image.data(), ARCHIVE_MAGIC_BASE + PROGRAM, false);
-        if (ArchiveGetU32(image.data() + 8) == ARCHIVE_VERSION_0_WORD)
+        if (BytesLoadLe32(image.data() + 8) == ARCHIVE_VERSION_0_WORD)
             ArchivePutU32(image.data() + 12, CrcCompute(0, image.data(), 12), false);
         else
             ArchivePutU32(image.data() + 16, CrcComputeC(0, image.data(), 16), false);

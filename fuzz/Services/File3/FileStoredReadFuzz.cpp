@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Basics/Bytes.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/FileAsync.h"
@@ -86,9 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     IFileSystem* fs = Archive();
     const uint8_t mode = data[0];
-    const uint32_t claimed = 1 + (ArchiveGetU32(data + 3) & 0x3FFFF);
-    const uint32_t rangeOffset = ArchiveGetU16(data + 7);
-    const uint32_t rangeLength = ArchiveGetU16(data + 9);
+    const uint32_t claimed = 1 + (BytesLoadLe32(data + 3) & 0x3FFFF);
+    const uint32_t rangeOffset = BytesLoadLe16(data + 7);
+    const uint32_t rangeLength = BytesLoadLe16(data + 9);
     std::vector<uint8_t> content(data + HEAD, data + size);
 
     std::vector<uint8_t> stored;
@@ -116,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         stored.resize(storedSize);
     } else {
         stored = content;
-        extraBytes = ArchiveGetU16(data + 1) % (stored.size() + 1);
+        extraBytes = BytesLoadLe16(data + 1) % (stored.size() + 1);
     }
     fs->WriteStored(FUZZ_ID, 0, stored.data(), static_cast<uint32_t>(stored.size()), extraBytes, nullptr);
 

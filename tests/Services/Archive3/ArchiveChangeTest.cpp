@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Basics/Bytes.h"
 #include "Services/Archive3/ArchiveInt.h"
 #include "tests/Services/Archive3/ArchiveTestFile.h"
 #include "tests/Services/Archive3/ArchiveTestModel.h"
@@ -15,8 +16,8 @@
 
 namespace {
 
-uint32_t HeaderFlags(const CArchiveTestFile& file) { return ArchiveGetU32(file.bytes.data() + 36); }
-uint64_t HeaderTable(const CArchiveTestFile& file) { return ArchiveGetU64(file.bytes.data() + 24); }
+uint32_t HeaderFlags(const CArchiveTestFile& file) { return BytesLoadLe32(file.bytes.data() + 36); }
+uint64_t HeaderTable(const CArchiveTestFile& file) { return BytesLoadLe64(file.bytes.data() + 24); }
 
 std::vector<uint8_t> Pattern(uint32_t size, uint32_t seed) {
     std::vector<uint8_t> out(size);

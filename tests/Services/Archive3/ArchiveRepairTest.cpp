@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Basics/Bytes.h"
 #include "tests/Services/Archive3/ArchiveTestFile.h"
 #include "tests/Support/LogCapture.h"
 
@@ -54,7 +55,7 @@ TEST(ArchiveRepair, NewestGenerationWins) {
         // Only the two copies look like tables.
         std::vector<uint8_t> image = base;
         for (size_t block = 0; block < image.size(); block += 512)
-            if (ArchiveGetU32(image.data() + block) == MFT_SIGNATURE)
+            if (BytesLoadLe32(image.data() + block) == MFT_SIGNATURE)
                 image[block] = 0;
         const uint64_t at = Aligned(image.size());
         for (int copy = 0; copy < 2; ++copy) {

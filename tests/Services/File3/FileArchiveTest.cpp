@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Basics/Bytes.h"
 #include "Services/Archive3/ArchiveFormat.h"
 #include "Services/Crc/Crc.h"
 #include "tests/Services/File3/FileTestArchive.h"
@@ -106,8 +107,8 @@ TEST_F(FileArchive, WritesReadBackAcrossReopen) {
     EXPECT_EQ(stored.Count(), 4u);
     ASSERT_TRUE(m_fs->ReadStoredBytes(7, 0, &stored));
     EXPECT_LT(stored.Count(), 100000u);
-    EXPECT_EQ(ArchiveGetU32(stored.Data()), 0x80010008u);
-    EXPECT_EQ(ArchiveGetU32(stored.Data() + 4), 100000u);
+    EXPECT_EQ(BytesLoadLe32(stored.Data()), 0x80010008u);
+    EXPECT_EQ(BytesLoadLe32(stored.Data() + 4), 100000u);
 }
 
 TEST_F(FileArchive, CorruptBlockIsReportedAndTheReadFails) {

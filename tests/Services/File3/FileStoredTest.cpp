@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Core/Basics/Bytes.h"
 #include "Services/Archive3/ArchiveFormat.h"
 #include "Services/Compress/CmpApi.h"
 #include "Services/Crc/Crc.h"
@@ -41,7 +42,7 @@ std::vector<uint8_t> Unframe(const std::vector<uint8_t>& stored, bool bigEndian 
         const size_t block = std::min<size_t>(FILE_STORED_BLOCK, stored.size() - at);
         EXPECT_GE(block, 4u);
         const uint8_t* word = stored.data() + at + block - 4;
-        const uint32_t crc = bigEndian ? (word[0] << 24 | word[1] << 16 | word[2] << 8 | word[3]) : ArchiveGetU32(word);
+        const uint32_t crc = bigEndian ? (word[0] << 24 | word[1] << 16 | word[2] << 8 | word[3]) : BytesLoadLe32(word);
         EXPECT_EQ(crc, CrcComputeC(0, stored.data() + at, block - 4)) << "block at " << at;
         out.insert(out.end(), stored.begin() + static_cast<long>(at),
                    stored.begin() + static_cast<long>(at + block - 4));

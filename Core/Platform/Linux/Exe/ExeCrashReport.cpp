@@ -14,6 +14,7 @@
 
 #include <new>
 
+#include "Core/Basics/Bytes.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Time.h"
 #include "Core/Platform/Linux/Exe/ExeCrashReportInt.h"
@@ -216,10 +217,6 @@ void WriteCharacters(CrashReport* report, const uint8_t* bytes, unsigned count) 
     report->WriteRaw(line, count);
 }
 
-uint32_t Word(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
 
 void WriteRegisters(CrashReport* report, const ucontext_t* context) {
     const greg_t* r = context->uc_mcontext.gregs;
@@ -248,7 +245,7 @@ void WriteRegisters(CrashReport* report, const ucontext_t* context) {
             if (!DebugHelpReadMemory(at, bytes, sizeof(bytes)))
                 continue;
             report->Printf("%s%+ 3d %p  %08x %08x %08x %08x ", reg.name, offset, reinterpret_cast<const void*>(at),
-                           Word(bytes), Word(bytes + 4), Word(bytes + 8), Word(bytes + 12));
+                           BytesLoadLe32(bytes), BytesLoadLe32(bytes + 4), BytesLoadLe32(bytes + 8), BytesLoadLe32(bytes + 12));
             report->Printf("\r\n");
         }
     }
@@ -276,8 +273,8 @@ void WriteStack(CrashReport* report, uintptr_t sp) {
         uint8_t bytes[16];
         if (!DebugHelpReadMemory(at, bytes, sizeof(bytes)))
             break;
-        report->Printf("%p  %08x %08x %08x %08x ", reinterpret_cast<const void*>(at), Word(bytes), Word(bytes + 4),
-                       Word(bytes + 8), Word(bytes + 12));
+        report->Printf("%p  %08x %08x %08x %08x ", reinterpret_cast<const void*>(at), BytesLoadLe32(bytes), BytesLoadLe32(bytes + 4),
+                       BytesLoadLe32(bytes + 8), BytesLoadLe32(bytes + 12));
         WriteCharacters(report, bytes, sizeof(bytes));
         report->Printf("\r\n");
     }
