@@ -9,31 +9,29 @@
 
 namespace BytesDetail {
 
+// The value in the asked byte order, from or to the host's.
+template <class T>
+inline T Order(T v, bool bigEndian) {
+    if ((std::endian::native == std::endian::big) == bigEndian)
+        return v;
+    if constexpr (sizeof(T) == 2)
+        return __builtin_bswap16(v);
+    else if constexpr (sizeof(T) == 4)
+        return __builtin_bswap32(v);
+    else
+        return __builtin_bswap64(v);
+}
+
 template <class T>
 inline T Load(const uint8_t* p, bool bigEndian) {
     T v;
     std::memcpy(&v, p, sizeof v);
-    if ((std::endian::native == std::endian::big) != bigEndian) {
-        if constexpr (sizeof(T) == 2)
-            v = __builtin_bswap16(v);
-        else if constexpr (sizeof(T) == 4)
-            v = __builtin_bswap32(v);
-        else
-            v = __builtin_bswap64(v);
-    }
-    return v;
+    return Order(v, bigEndian);
 }
 
 template <class T>
 inline void Store(uint8_t* p, T v, bool bigEndian) {
-    if ((std::endian::native == std::endian::big) != bigEndian) {
-        if constexpr (sizeof(T) == 2)
-            v = __builtin_bswap16(v);
-        else if constexpr (sizeof(T) == 4)
-            v = __builtin_bswap32(v);
-        else
-            v = __builtin_bswap64(v);
-    }
+    v = Order(v, bigEndian);
     std::memcpy(p, &v, sizeof v);
 }
 
