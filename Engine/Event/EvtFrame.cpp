@@ -2,6 +2,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Common/Prop.h"
+#include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/Platform.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Engine/Event/EvtInt.h"
@@ -14,12 +15,6 @@ namespace {
 // The wait sleeps until this close to the deadline and spins the rest, so the
 // period holds to the millisecond without a core spinning for whole frames.
 constexpr uint32_t FRAME_SPIN_MS = 1;
-
-void SystemPause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 constinit EvtFrameClock s_clock = {};
 constinit unsigned s_frameRate = 0;
@@ -75,7 +70,7 @@ void EvtWaitFramePeriod(uint32_t startMs, uint32_t periodMs) {
         } else if (pause) {
             pause();
         } else {
-            SystemPause();
+            AtomicPause();
         }
     }
 }

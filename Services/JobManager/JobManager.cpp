@@ -180,7 +180,7 @@ bool SpinForWakeUp() {
             return true;
         if (s_quit.load(std::memory_order_relaxed))
             return false;
-        __builtin_ia32_pause();
+        AtomicPause();
     }
     return false;
 }
@@ -418,7 +418,7 @@ void JmGroupWait(JmGroup* group) {
         // The last jobs are usually moments from done: watch the count for a
         // while before sleeping on the event.
         for (unsigned i = 0; i < WORKER_SPIN && Load(&group->pendingCount); ++i)
-            __builtin_ia32_pause();
+            AtomicPause();
         group->event.Wait();
     }
     AtomicDecrement(&LastGroup(group)->jobCount);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/Support/TestText.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,11 +33,3 @@ protected:
 
     std::string m_root;
 };
-
-// ASCII view of a wide text, for comparing names in tests.
-inline std::string TestNarrow(const char16_t* text) {
-    std::string out;
-    for (; *text; ++text)
-        out += static_cast<char>(*text);
-    return out;
-}

@@ -77,3 +77,11 @@ inline bool AtomicCompareExchange64(uint64_t* target, uint64_t exchange, uint64_
 inline bool AtomicCompareExchange64(int64_t* target, int64_t exchange, int64_t comparand) {
     return __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
 }
+
+// One step of a spin-wait: tells the processor the thread is waiting on
+// another, which saves power and frees the core's other hyperthread.
+inline void AtomicPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}

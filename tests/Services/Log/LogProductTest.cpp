@@ -13,6 +13,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "tests/Support/FakeClock.h"
 #include "tests/Support/TestTempFolder.h"
+#include "tests/Support/TestText.h"
 
 namespace {
 
@@ -22,19 +23,12 @@ std::string ReadFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string Narrow(const char16_t* text) {
-    std::string out;
-    for (; text && *text; ++text)
-        out += static_cast<char>(*text);
-    return out;
-}
-
 // Every line the reader has now, as "severity:text".
 std::vector<std::string> ReadAll(LogQueueReader* reader) {
     std::vector<std::string> lines;
     int severity = 0;
     while (const char16_t* text = LogQueueRead(reader, &severity))
-        lines.push_back(std::to_string(severity) + ":" + Narrow(text));
+        lines.push_back(std::to_string(severity) + ":" + TestNarrow(text));
     EXPECT_EQ(severity, LOG_QUEUE_NO_LINE);
     return lines;
 }
@@ -144,10 +138,10 @@ TEST_F(LogProductTest, ALineStaysUntilEveryReaderIsPastIt) {
     EXPECT_EQ(ReadAll(late), std::vector<std::string>({"2:later"}));
     EXPECT_EQ(LiveQueueBlocks(), before + 5);
     int severity = 0;
-    EXPECT_EQ(Narrow(LogQueueRead(early, &severity)), "early");
+    EXPECT_EQ(TestNarrow(LogQueueRead(early, &severity)), "early");
     EXPECT_EQ(LiveQueueBlocks(), before + 4);
     // Twice in a row without new lines: the last line once, then nothing.
-    EXPECT_EQ(Narrow(LogQueueRead(early, &severity)), "later");
+    EXPECT_EQ(TestNarrow(LogQueueRead(early, &severity)), "later");
     EXPECT_EQ(LogQueueRead(early, &severity), nullptr);
     EXPECT_EQ(severity, LOG_QUEUE_NO_LINE);
     EXPECT_EQ(LiveQueueBlocks(), before + 3);
@@ -197,7 +191,7 @@ TEST_F(LogProductTest, LinesFromManyThreadsKeepEachThreadsOrder) {
         int severity;
         while (const char16_t* text = LogQueueRead(reader, &severity)) {
             int t = 0, n = 0;
-            ASSERT_EQ(sscanf(Narrow(text).c_str(), "%d %d", &t, &n), 2);
+            ASSERT_EQ(sscanf(TestNarrow(text).c_str(), "%d %d", &t, &n), 2);
             ordered = ordered && n == next[t];
             next[t] = n + 1;
             ++received;

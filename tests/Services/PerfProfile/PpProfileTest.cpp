@@ -19,6 +19,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestPlatform.h"
+#include "tests/Support/TestText.h"
 
 // The busy worker's loop sits in a section of its own, so that a sample's
 // instruction pointer can be matched against it exactly.
@@ -193,7 +194,6 @@ std::string ProgramPath() {
     return std::string(path, length > 0 ? static_cast<size_t>(length) : 0);
 }
 
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 class PerfProfileTest : public TestDataHome {
 protected:
@@ -203,7 +203,7 @@ protected:
     }
     std::string File(const char* name) const { return m_root + "/" + name; }
     Profile Write(const char* name, bool map) {
-        EXPECT_TRUE(PerfWriteProfile(Wide(File(name)).c_str(), map));
+        EXPECT_TRUE(PerfWriteProfile(TestWide(File(name)).c_str(), map));
         Profile profile;
         const std::string error = ReadProfile(File(name), &profile);
         EXPECT_EQ(error, "");
@@ -332,7 +332,7 @@ TEST_F(PerfProfileTest, RingsHoldTheirCapacityWhileRunningAndWhatWasTakenAfterwa
 TEST_F(PerfProfileTest, HitchesInsideTheWindowWriteAProfile) {
     CLogCapture log;
     CFakeClock clock(0xFFFFFFFFu - 50);  // frames across the clock's wrap
-    const std::u16string prefix = Wide(File("hitch_"));
+    const std::u16string prefix = TestWide(File("hitch_"));
     const struct {
         uint32_t minMs, maxMs, length;
         bool written;
