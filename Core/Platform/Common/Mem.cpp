@@ -10,7 +10,11 @@ int MemCmp(const void* a, const void* b, size_t bytes) {
     return result < 0 ? -1 : result > 0 ? 1 : 0;
 }
 
-void MemCopy(void* dst, const void* src, size_t bytes) { memmove(dst, src, bytes); }
+// An empty copy may name no buffer at all, which memmove does not allow.
+void MemCopy(void* dst, const void* src, size_t bytes) {
+    if (bytes)
+        memmove(dst, src, bytes);
+}
 
 void* MemDup(uint8_t tag, const void* src, size_t bytes, const char* file, unsigned line, int category,
              unsigned reserved) {

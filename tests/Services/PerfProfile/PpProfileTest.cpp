@@ -99,7 +99,8 @@ public:
         if (!Need(size_t{count} * sizeof(T)))
             return;
         out->resize(count);
-        std::memcpy(out->data(), &m_bytes[m_at], size_t{count} * sizeof(T));
+        if (count)
+            std::memcpy(out->data(), &m_bytes[m_at], size_t{count} * sizeof(T));
         m_at += size_t{count} * sizeof(T);
     }
     void Expect(bool ok, const std::string& what) {
@@ -307,8 +308,11 @@ TEST_F(PerfProfileTest, RingsHoldTheirCapacityWhileRunningAndWhatWasTakenAfterwa
     for (unsigned i = 0; i < 3; ++i) {
         EXPECT_EQ(stopped.events[i].type, types[i]);
         EXPECT_EQ(stopped.events[i].value, 10u * (i + 1));
-        EXPECT_NE(stopped.events[i].stack[0], 0u);
-        EXPECT_NE(stopped.events[i].stack[1], 0u);
+        // Copied out: the records are packed as in the file.
+        const uint64_t top = stopped.events[i].stack[0];
+        const uint64_t caller = stopped.events[i].stack[1];
+        EXPECT_NE(top, 0u);
+        EXPECT_NE(caller, 0u);
     }
     PerfRecordEvent(PERF_EVENT_FRAME_BEGIN, 0);  // not running: ignored
     EXPECT_EQ(Write("ignored.dat", false).events.size(), 3u);
