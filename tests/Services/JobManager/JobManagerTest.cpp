@@ -385,12 +385,23 @@ TEST_P(JobManagerOneWorkerTest, AJobRunByItsWaiterIsNotRunAgainAndFreesOnce) {
     ASSERT_TRUE(TestWaitUntil([&] { return (__atomic_load_n(&job->header.state, __ATOMIC_SEQ_CST) & JOB_STATE_UNQUEUED) != 0; }));
     EXPECT_EQ(runs.load(), 1);
     // Given back exactly once: the record comes out of the free list once.
-    JmJob* a = JmJobAlloc();
+    // The worker gives it back just after it marks the entry popped, so the
+    // first records taken meanwhile may be others; they go back at the end.
+    std::vector<JmJob*> others;
+    JmJob* a = nullptr;
+    EXPECT_TRUE(TestWaitUntil([&] {
+        if (a)
+            others.push_back(a);
+        a = JmJobAlloc();
+        return a == job;
+    }));
     JmJob* b = JmJobAlloc();
     EXPECT_EQ(a, job);
     EXPECT_NE(b, job);
     JmJobFree(a);
     JmJobFree(b);
+    for (JmJob* other : others)
+        JmJobFree(other);
     JmGroupWaitAndFree(group);
 }
 
