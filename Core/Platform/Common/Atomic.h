@@ -1,8 +1,17 @@
 #pragma once
-// Interlocked helpers on plain integers and pointers. Every one is a full
-// barrier (sequentially consistent), a single interlocked instruction or a
-// compare-exchange loop. Compare-exchange takes (target, exchange, comparand)
-// in this order.
+// The program's one atomic vocabulary. No other file spells __atomic_*.
+//
+// The rule on memory orders:
+// - A variable that only threads of this program share is a std::atomic<T>
+//   (or a member of one); every access names its order explicitly.
+// - A plain integer or pointer that a layout fixes (a field of a record,
+//   a constinit global that must stay trivially constructible, a word that a
+//   futex waits on) is reached through the helpers below.
+// - The Interlocked helpers are full barriers (sequentially consistent), as
+//   the interfaces that name them expect. Publishing data uses a release
+//   store paired with an acquire load (AtomicStoreRelease/AtomicLoadAcquire);
+//   a relaxed access is for counters and statistics that order nothing.
+// Compare-exchange takes (target, exchange, comparand) in this order.
 
 #include <cstdint>
 
@@ -76,6 +85,33 @@ inline bool AtomicCompareExchange64(uint64_t* target, uint64_t exchange, uint64_
 }
 inline bool AtomicCompareExchange64(int64_t* target, int64_t exchange, int64_t comparand) {
     return __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+}
+
+// Loads and stores of plain words. T is an integer, an enumeration, a bool
+// or a pointer (a function pointer too).
+template <class T>
+inline T AtomicLoadRelaxed(const T* source) {
+    return __atomic_load_n(source, __ATOMIC_RELAXED);
+}
+template <class T>
+inline T AtomicLoadAcquire(const T* source) {
+    return __atomic_load_n(source, __ATOMIC_ACQUIRE);
+}
+template <class T>
+inline T AtomicLoad(const T* source) {
+    return __atomic_load_n(source, __ATOMIC_SEQ_CST);
+}
+template <class T, class V>
+inline void AtomicStoreRelaxed(T* target, V value) {
+    __atomic_store_n(target, static_cast<T>(value), __ATOMIC_RELAXED);
+}
+template <class T, class V>
+inline void AtomicStoreRelease(T* target, V value) {
+    __atomic_store_n(target, static_cast<T>(value), __ATOMIC_RELEASE);
+}
+template <class T, class V>
+inline void AtomicStore(T* target, V value) {
+    __atomic_store_n(target, static_cast<T>(value), __ATOMIC_SEQ_CST);
 }
 
 // One step of a spin-wait: tells the processor the thread is waiting on

@@ -46,6 +46,20 @@ private:
     CCriticalSection& m_section;
 };
 
+// Leaves a held critical section for one scope and enters it again at the end
+// (a call out of the lock in the middle of a locked function). The holder
+// must have entered it exactly once.
+class CCriticalSectionUnscope {
+public:
+    explicit CCriticalSectionUnscope(CCriticalSection& section) : m_section(section) { m_section.Leave(); }
+    ~CCriticalSectionUnscope() { m_section.Enter(); }
+    CCriticalSectionUnscope(const CCriticalSectionUnscope&) = delete;
+    CCriticalSectionUnscope& operator=(const CCriticalSectionUnscope&) = delete;
+
+private:
+    CCriticalSection& m_section;
+};
+
 class CEvent {
 public:
     // Manual-reset unless autoReset is set. Names are accepted for the

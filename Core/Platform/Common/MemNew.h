@@ -1,0 +1,82 @@
+#pragma once
+// One verb to allocate and construct an object, one to destroy and free it,
+// both charged to a memory category; and an owner that frees on scope exit.
+//
+//   CTimer* timer = MemNew<CTimer>(MemCategoryGetTimer(), args...);
+//   MemDelete(timer);
+//
+// MemNewExtra gives the object extra bytes after it (records that end in a
+// variable-length tail). Placement new written by hand belongs to containers.
+
+#include <cstddef>
+#include <new>
+#include <source_location>
+#include <type_traits>
+#include <utility>
+
+#include "Core/Platform/Common/Mem.h"
+
+// The category and the caller's place; converts from a category id, so the
+// place of the MemNew call is recorded without a macro.
+struct MemPlace {
+    int category;
+    const char* file;
+    unsigned line;
+    MemPlace(int categoryId, std::source_location where = std::source_location::current())
+        : category(categoryId), file(where.file_name()), line(where.line()) {}
+};
+
+template <class T, class... A>
+T* MemNewExtra(MemPlace place, size_t extraBytes, A&&... args) {
+    static_assert(alignof(T) <= 16, "the memory API aligns blocks to 16 bytes");
+    void* block = MemAlloc(1, sizeof(T) + extraBytes, 0, false, place.file, place.line, place.category);
+    return new (block) T(std::forward<A>(args)...);
+}
+
+template <class T, class... A>
+T* MemNew(MemPlace place, A&&... args) {
+    return MemNewExtra<T>(place, 0, std::forward<A>(args)...);
+}
+
+// Destroys and frees an object from MemNew; null does nothing. A polymorphic
+// object may be deleted through a base with a virtual destructor.
+template <class T>
+void MemDelete(T* object, std::source_location where = std::source_location::current()) {
+    if (!object)
+        return;
+    void* block;
+    if constexpr (std::is_polymorphic_v<T>)
+        block = dynamic_cast<void*>(object);
+    else
+        block = object;
+    object->~T();
+    MemFree(block, where.file_name(), where.line());
+}
+
+// Owns one object from MemNew and deletes it when it goes out of scope.
+template <class T>
+class TMemOwner {
+public:
+    TMemOwner() = default;
+    explicit TMemOwner(T* object) : m_object(object) {}
+    ~TMemOwner() { MemDelete(m_object); }
+    TMemOwner(TMemOwner&& other) noexcept : m_object(other.Release()) {}
+    TMemOwner& operator=(TMemOwner&& other) noexcept {
+        Reset(other.Release());
+        return *this;
+    }
+    TMemOwner(const TMemOwner&) = delete;
+    TMemOwner& operator=(const TMemOwner&) = delete;
+
+    T* Get() const { return m_object; }
+    T* operator->() const { return m_object; }
+    T& operator*() const { return *m_object; }
+    explicit operator bool() const { return m_object != nullptr; }
+
+    // Gives up ownership without deleting.
+    T* Release() { return std::exchange(m_object, nullptr); }
+    void Reset(T* object = nullptr) { MemDelete(std::exchange(m_object, object)); }
+
+private:
+    T* m_object = nullptr;
+};
