@@ -46,6 +46,25 @@ private:
     CCriticalSection& m_section;
 };
 
+// Holds a critical section for one scope when one is given: for a lock that
+// a mode turns on (null: nothing is held).
+class CCriticalSectionScopeIf {
+public:
+    explicit CCriticalSectionScopeIf(CCriticalSection* section) : m_section(section) {
+        if (m_section)
+            m_section->Enter();
+    }
+    ~CCriticalSectionScopeIf() {
+        if (m_section)
+            m_section->Leave();
+    }
+    CCriticalSectionScopeIf(const CCriticalSectionScopeIf&) = delete;
+    CCriticalSectionScopeIf& operator=(const CCriticalSectionScopeIf&) = delete;
+
+private:
+    CCriticalSection* m_section;
+};
+
 // Leaves a held critical section for one scope and enters it again at the end
 // (a call out of the lock in the middle of a locked function). The holder
 // must have entered it exactly once.
@@ -97,11 +116,16 @@ private:
 
 namespace SyncDetail {
 
-// A counting semaphore on a futex word; the reader queue of CLock and the
-// kernel half of CSemaphore.
+// A counting semaphore on futex words; the reader queue of CLock and the
+// kernel half of CSemaphore. Above zero, m_value counts releases not yet
+// taken; below zero, its negation counts waiters that found nothing and sleep
+// (or are about to). A release that meets such waiters hands each of them
+// exactly one wake through m_wakes, so the kernel is called only when a
+// thread sleeps, and never for more threads than were released.
 class CFutexSemaphore {
 public:
-    constexpr CFutexSemaphore(uint32_t initial, uint32_t maximum) : m_value(initial), m_maximum(maximum) {}
+    constexpr CFutexSemaphore(uint32_t initial, uint32_t maximum)
+        : m_value(static_cast<int32_t>(initial)), m_maximum(maximum) {}
     CFutexSemaphore(const CFutexSemaphore&) = delete;
     CFutexSemaphore& operator=(const CFutexSemaphore&) = delete;
 
@@ -110,11 +134,13 @@ public:
     bool TryWait();
     // False, changing nothing, when the count would pass the maximum.
     bool Release(uint32_t count);
+    // Releases not yet taken by a wait that has returned.
+    uint32_t Count() const;
 
 private:
-    uint32_t m_value;
-    uint32_t m_maximum;
-    uint32_t m_waiters = 0;
+    int32_t m_value;
+    uint32_t m_wakes = 0;  // wakes handed to sleepers and not yet taken
+    uint32_t m_maximum;    // at most 0x7FFFFFFF
 };
 
 }  // namespace SyncDetail
@@ -136,7 +162,6 @@ public:
 
 private:
     SyncDetail::CFutexSemaphore m_semaphore;
-    uint32_t m_count;
 };
 
 // State word bits of CLock.

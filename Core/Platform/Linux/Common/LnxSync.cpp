@@ -189,41 +189,56 @@ bool CEvent::WaitTimeout(uint32_t milliseconds, bool alertable) {
 namespace SyncDetail {
 
 void CFutexSemaphore::Wait() {
+    if (AtomicAdd(&m_value, -1) > 0)
+        return;
+    // Counted as a waiter: exactly one release hands this thread a wake.
+    uint32_t wakes = Load(&m_wakes);
     for (;;) {
-        const uint32_t value = Load(&m_value);
-        if (value) {
-            if (AtomicCompareExchangeSwapped(&m_value, value - 1, value))
+        while (wakes) {
+            const uint32_t found = AtomicCompareExchange(&m_wakes, wakes - 1, wakes);
+            if (found == wakes)
                 return;
-            continue;
+            wakes = found;
         }
-        AtomicIncrement(&m_waiters);
-        LnxFutex::Wait(&m_value, 0, 0xFFFFFFFF);
-        AtomicDecrement(&m_waiters);
+        LnxFutex::Wait(&m_wakes, 0, 0xFFFFFFFF);
+        wakes = Load(&m_wakes);
     }
 }
 
 bool CFutexSemaphore::TryWait() {
-    uint32_t value = Load(&m_value);
-    while (value) {
-        if (AtomicCompareExchangeSwapped(&m_value, value - 1, value))
+    int32_t value = AtomicLoad(&m_value);
+    while (value > 0) {
+        const int32_t found = AtomicCompareExchange(&m_value, value - 1, value);
+        if (found == value)
             return true;
-        value = Load(&m_value);
+        value = found;
     }
     return false;
 }
 
 bool CFutexSemaphore::Release(uint32_t count) {
-    uint32_t value = Load(&m_value);
+    int32_t value = AtomicLoad(&m_value);
     for (;;) {
-        if (count > m_maximum || value > m_maximum - count)
+        const uint32_t available = value > 0 ? static_cast<uint32_t>(value) : 0;
+        if (count > m_maximum || available > m_maximum - count)
             return false;
-        if (AtomicCompareExchangeSwapped(&m_value, value + count, value))
+        const int32_t found = AtomicCompareExchange(&m_value, value + static_cast<int32_t>(count), value);
+        if (found == value)
             break;
-        value = Load(&m_value);
+        value = found;
     }
-    if (Load(&m_waiters))
-        Wake(&m_value, count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(count));
+    if (value >= 0)
+        return true;
+    const uint32_t sleepers = static_cast<uint32_t>(-static_cast<int64_t>(value));
+    const uint32_t woken = count < sleepers ? count : sleepers;
+    AtomicAdd(&m_wakes, woken);
+    Wake(&m_wakes, static_cast<int>(woken));
     return true;
+}
+
+uint32_t CFutexSemaphore::Count() const {
+    const int32_t value = AtomicLoad(&m_value);
+    return (value > 0 ? static_cast<uint32_t>(value) : 0) + Load(&m_wakes);
 }
 
 }  // namespace SyncDetail
@@ -236,30 +251,20 @@ bool SemaphoreArgsValid(uint32_t initialCount, uint32_t maximumCount) {
 
 }  // namespace
 
-CSemaphore::CSemaphore(uint32_t initialCount, uint32_t maximumCount)
-    : m_semaphore(initialCount, maximumCount), m_count(initialCount) {
+CSemaphore::CSemaphore(uint32_t initialCount, uint32_t maximumCount) : m_semaphore(initialCount, maximumCount) {
     ASSERTMSG(SemaphoreArgsValid(initialCount, maximumCount), "m_semaphore");
 }
 
-void CSemaphore::Wait() {
-    m_semaphore.Wait();
-    AtomicDecrement(&m_count);
-}
+void CSemaphore::Wait() { m_semaphore.Wait(); }
 
-bool CSemaphore::TryWait() {
-    if (!m_semaphore.TryWait())
-        return false;
-    AtomicDecrement(&m_count);
-    return true;
-}
+bool CSemaphore::TryWait() { return m_semaphore.TryWait(); }
 
 void CSemaphore::Release() {
-    AtomicIncrement(&m_count);
     const bool released = m_semaphore.Release(1);
     ASSERTMSG(released, "CSemaphore::Release() failed.");
 }
 
-uint32_t CSemaphore::Count() const { return Load(&m_count); }
+uint32_t CSemaphore::Count() const { return m_semaphore.Count(); }
 
 // --- Alerts -----------------------------------------------------------------
 
