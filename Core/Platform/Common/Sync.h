@@ -16,6 +16,11 @@
 
 constexpr uint32_t SYNC_WAIT_INFINITE = 0xFFFFFFFF;
 
+// Whether a thread about to sleep may first spin for about the time a
+// wake-up takes: only when the process may run on enough processors that a
+// spinner does not take the processor from the thread it waits for.
+bool SyncSpinBeforeSleep();
+
 class CCriticalSection {
 public:
     constexpr CCriticalSection() = default;
@@ -104,6 +109,7 @@ public:
 private:
     enum class WaitResult { Signaled, TimedOut, Alerted };
     WaitResult WaitOnce(uint32_t milliseconds, bool alertable);
+    bool SpinForSignal(uint32_t setsAtStart);
     bool TryConsume();
 
     // Bit 0: signalled. The upper bits count wake-ups of alertable waiters,

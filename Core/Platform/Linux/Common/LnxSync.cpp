@@ -1,6 +1,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/Sync.h"
+#include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Common/Time.h"
 #include "Core/Platform/Linux/Common/LnxFutex.h"
 
@@ -91,8 +92,13 @@ namespace {
 
 constexpr uint32_t EVENT_SIGNALED = 1;
 constexpr uint32_t EVENT_SEQUENCE_STEP = 2;
+// About the time a wake-up through the kernel takes, in pause steps.
+constexpr unsigned EVENT_SPIN = 512;
+constexpr unsigned SPIN_MIN_PROCESSORS = 4;
 
 }  // namespace
+
+bool SyncSpinBeforeSleep() { return ThreadGetProcessorCount() >= SPIN_MIN_PROCESSORS; }
 
 bool CEvent::Set() {
     AtomicIncrement(&m_sets);
@@ -127,11 +133,27 @@ bool CEvent::TryConsume() {
     return false;
 }
 
+// Watches the event before the wait counts itself as a waiter: a signal that
+// comes meanwhile costs neither side a system call.
+bool CEvent::SpinForSignal(uint32_t setsAtStart) {
+    if (!SyncSpinBeforeSleep())
+        return false;
+    for (unsigned i = 0; i < EVENT_SPIN; ++i) {
+        if (TryConsume() || (!m_autoReset && Load(&m_sets) != setsAtStart))
+            return true;
+        AtomicPause();
+    }
+    return false;
+}
+
 CEvent::WaitResult CEvent::WaitOnce(uint32_t milliseconds, bool alertable) {
     const bool infinite = milliseconds == SYNC_WAIT_INFINITE;
     const uint32_t deadline = TimeGetMsRaw() + milliseconds;
-    AtomicIncrement(&m_waiters);
+    // A set after this point releases the wait, even when a reset follows.
     const uint32_t setsAtStart = Load(&m_sets);
+    if (milliseconds && SpinForSignal(setsAtStart))
+        return WaitResult::Signaled;
+    AtomicIncrement(&m_waiters);
     WaitResult result;
     for (;;) {
         const uint32_t word = Load(&m_word);
