@@ -16,6 +16,8 @@ PACKAGES=(
   # benchmark baselines: oneTBB for the job manager, pugixml and RapidJSON
   # for the XML and JSON readers
   libtbb-dev libpugixml-dev rapidjson-dev
+  # mimalloc: a peer of the memory API (loaded by the benchmark at run time)
+  libmimalloc-dev
 )
 
 missing=()
