@@ -4,12 +4,19 @@
 
 #include <cstdint>
 
+#include <source_location>
+
 #include "Core/Collections/List.h"
 #include "Core/Platform/Common/IoConn.h"
 #include "Core/Platform/Common/Socket.h"
 #include "Core/Platform/Linux/Exe/ExeThreadQueue.h"
 
 class CSocketConn;
+
+// What one receive asks of the system. The owner still sees reads of at most
+// SOCKET_READ_BUFFER_BYTES: what comes in one receive is handed to OnRead in
+// slices that fill the read buffer behind the bytes it still holds.
+constexpr uint32_t SOCKET_RECEIVE_BULK_BYTES = 64u << 10;
 
 enum SocketOpType : uint32_t {
     SOCKET_OP_CONNECT = 0,
@@ -102,6 +109,8 @@ public:
 
 private:
     ~CSocketConn();
+    template <class T>
+    friend void MemDelete(T* object, std::source_location where);
 
     bool DispatchConnect(SocketConnectOp* op);
     bool DispatchRead(uint32_t bytes);
@@ -114,6 +123,7 @@ private:
     void CloseLocked();
     void ReleaseDescriptorLocked(bool linger);
     void Pump();
+    void PumpRead(int fd);
     bool RegisterWithPool();
 
     std::atomic<unsigned> m_refCount{1};
