@@ -189,6 +189,9 @@ CEvent::WaitResult CEvent::WaitOnce(uint32_t milliseconds, bool alertable) {
 }
 
 bool CEvent::WaitTimeout(uint32_t milliseconds, bool alertable) {
+    // A signalled event answers at once, without reading the clock.
+    if (TryConsume())
+        return true;
     const bool infinite = milliseconds == SYNC_WAIT_INFINITE;
     const uint32_t deadline = TimeGetMs() + milliseconds;
     uint32_t remaining = milliseconds;
