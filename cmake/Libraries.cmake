@@ -100,8 +100,10 @@ if(TARGET svc_general_tests)
                       -Wl,--wrap=malloc -Wl,--wrap=calloc -Wl,--wrap=realloc -Wl,--wrap=posix_memalign)
 endif()
 
-# oneTBB is only the job manager benchmark's baseline.
+# oneTBB is only the job manager benchmark's baseline; Bullet's sweep and
+# prune only the broadphase benchmark's.
 if(TARGET svc_general_bench)
   find_package(TBB REQUIRED)
-  target_link_libraries(svc_general_bench PRIVATE TBB::tbb)
+  pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+  target_link_libraries(svc_general_bench PRIVATE TBB::tbb PkgConfig::BULLET)
 endif()

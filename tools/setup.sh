@@ -14,8 +14,8 @@ PACKAGES=(
   # test peers and oracles
   libssl-dev zlib1g-dev
   # benchmark baselines: oneTBB for the job manager, pugixml and RapidJSON
-  # for the XML and JSON readers
-  libtbb-dev libpugixml-dev rapidjson-dev
+  # for the XML and JSON readers, Bullet's sweep and prune for the broadphase
+  libtbb-dev libpugixml-dev rapidjson-dev libbullet-dev
 )
 
 missing=()
