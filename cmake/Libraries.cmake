@@ -26,6 +26,7 @@ vl_library(svc_general
         Services/Script Services/Space Services/SpareList Services/StringTable
         Services/StsInetError Services/TempHeap Services/Timer Services/Token
         Services/TimeParse Services/TokenTable Services/UniqueId Services/WorldState Services/Xml
+        Services/ArtRoot Services/Color Services/Curve Services/Mesh Services/OwnerRing
   DEPS core)
 
 # The clipboard speaks to the desktop through SDL2.
