@@ -50,6 +50,9 @@ endif()
 # The clipboard speaks to the desktop through SDL2.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 target_link_libraries(svc_general PUBLIC PkgConfig::SDL2)
+# MIDI input reads the ALSA sequencer.
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+target_link_libraries(svc_general PUBLIC PkgConfig::ALSA)
 # The sampling profiler walks stacks with libunwind.
 pkg_check_modules(PP_UNWIND REQUIRED IMPORTED_TARGET libunwind)
 target_link_libraries(svc_general PUBLIC PkgConfig::PP_UNWIND)

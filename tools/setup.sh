@@ -11,6 +11,8 @@ PACKAGES=(
   # libraries the program links
   libgoogle-perftools-dev librapidxml-dev libsodium-dev libuv1-dev liblz4-dev
   libstb-dev libsdl2-dev libpng-dev libunwind-dev
+  # MIDI input over the ALSA sequencer
+  libasound2-dev
   # test peers and oracles
   libssl-dev zlib1g-dev
   # benchmark baselines: oneTBB for the job manager, pugixml and RapidJSON
