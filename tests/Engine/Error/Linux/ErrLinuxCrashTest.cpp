@@ -281,13 +281,15 @@ uintptr_t StackTop() {
     *target = 1;
 }
 
-constexpr char TEST_PASSWORD[] = "hunter22-pass";
+// Given as "-password <value>", "--password=<value>" and "/TOKEN:<value>",
+// and in the environment, as the client gets them.
+constexpr const char* TEST_ARGUMENT_SECRETS[] = {"hunter22-pass", "after-an-equals", "token-after-a-colon"};
 constexpr char TEST_TOKEN[] = "0123456789abcdef0123456789abcdef";
 
-// Started with "-password TEST_PASSWORD" and TEST_TOKEN in the environment, as
-// the client is: it reads the token as the client main does, checks what the
-// system still shows of both, and crashes with a registered secret live in
-// its frame.
+// Started with the secrets on its command line and TEST_TOKEN in the
+// environment: it reads the token as the client main does, checks what the
+// system still shows of them all, and crashes with a registered secret live
+// in its frame.
 TEST_CHILD(CrashesHoldingSecrets) {
     InstallCrashHandler();
     char16_t wide[64];
@@ -303,7 +305,9 @@ TEST_CHILD(CrashesHoldingSecrets) {
     for (const char* file : {"/proc/self/cmdline", "/proc/self/environ"}) {
         std::ifstream in(file, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const bool clean = text.find(TEST_PASSWORD) == std::string::npos && text.find(TEST_TOKEN) == std::string::npos;
+        bool clean = text.find(TEST_TOKEN) == std::string::npos;
+        for (const char* secret : TEST_ARGUMENT_SECRETS)
+            clean = clean && text.find(secret) == std::string::npos;
         note += std::string(file) + (clean ? " clean;" : " shows a secret;");
     }
     std::ofstream(std::string(getenv("XDG_DATA_HOME")) + "/note") << note;
@@ -316,9 +320,11 @@ TEST_CHILD(CrashesHoldingSecrets) {
 }
 
 TEST_F(ErrLinuxCrashTest, TheDumpHoldsNoSecretOfTheCommandLineTheEnvironmentOrTheStack) {
-    const std::string password = TEST_PASSWORD;
     const std::string token = TEST_TOKEN;
-    const std::vector<std::string> args = TestChildArguments("CrashesHoldingSecrets", {"-password", password});
+    const std::vector<std::string> args = TestChildArguments(
+        "CrashesHoldingSecrets", {"-password", TEST_ARGUMENT_SECRETS[0], "-email", "a@b.invalid",
+                                  std::string("--password=") + TEST_ARGUMENT_SECRETS[1],
+                                  std::string("/TOKEN:") + TEST_ARGUMENT_SECRETS[2]});
     std::vector<const char*> argv;
     for (const std::string& arg : args)
         argv.push_back(arg.c_str());
@@ -340,8 +346,12 @@ TEST_F(ErrLinuxCrashTest, TheDumpHoldsNoSecretOfTheCommandLineTheEnvironmentOrTh
     ASSERT_FALSE(dump.empty());
     // The copy of the main thread's stack reaches the arguments at its top.
     EXPECT_NE(dump.find("CrashesHoldingSecrets"), std::string::npos);
-    EXPECT_EQ(dump.find(password), std::string::npos);
+    for (const char* secret : TEST_ARGUMENT_SECRETS)
+        EXPECT_EQ(dump.find(secret), std::string::npos) << secret;
     EXPECT_EQ(dump.find(token), std::string::npos);
+    // What is no secret stays as it was.
+    EXPECT_NE(dump.find(std::string("-email") + '\0' + "a@b.invalid"), std::string::npos);
+    EXPECT_NE(dump.find(std::string("--password=") + std::string(15, '*') + '\0'), std::string::npos);
     EXPECT_EQ(dump.find("typed-into-a-field-1234"), std::string::npos);
     EXPECT_NE(dump.find("<" + std::string(23, '*') + ">"), std::string::npos);
     EXPECT_NE(ReadReportLog().find("-password *"), std::string::npos);
