@@ -52,8 +52,8 @@ private:
 // descriptors and the keepCount descriptors of keepFds (at most
 // PROCESS_KEEP_MAX) under the same numbers; every other descriptor of this
 // program is close-on-exec. It starts with no signal blocked and every signal
-// at its default action, whatever the calling thread had. False when it could
-// not be started.
+// at its default action, whatever the calling thread had. A child the holder
+// already had is killed first. False when it could not be started.
 bool ProcessSpawn(const char* program, const char* const* argv, const int* keepFds, unsigned keepCount,
                   CProcess* process);
 

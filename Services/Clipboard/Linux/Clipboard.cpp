@@ -57,7 +57,8 @@ const ClipboardSdl* Sdl() {
         !Resolve(library, "SDL_GetCurrentVideoDriver", &s_sdl.GetCurrentVideoDriver) ||
         !Resolve(library, "SDL_HasClipboardText", &s_sdl.HasClipboardText) ||
         !Resolve(library, "SDL_GetClipboardText", &s_sdl.GetClipboardText) ||
-        !Resolve(library, "SDL_SetClipboardText", &s_sdl.SetClipboardText) || !Resolve(library, "SDL_free", &s_sdl.Free))
+        !Resolve(library, "SDL_SetClipboardText", &s_sdl.SetClipboardText) ||
+        !Resolve(library, "SDL_free", &s_sdl.Free))
         return nullptr;
     s_sdlFound.store(true, std::memory_order_release);
     return &s_sdl;

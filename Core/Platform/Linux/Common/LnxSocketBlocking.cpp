@@ -43,13 +43,16 @@ bool CSocketBlocking::Stopped() const {
 
 bool CSocketBlocking::WaitFor(short events) {
     for (;;) {
-        if (Stopped())
+        if (m_cancel && m_cancel->load(std::memory_order_relaxed))
+            return false;
+        const uint64_t now = NowMs();
+        if (now >= m_deadline)
             return false;
         int slice = -1;
         if (m_cancel)
             slice = SOCKET_BLOCKING_POLL_MS;
         if (m_deadline != UINT64_MAX) {
-            const uint64_t left = m_deadline - NowMs();
+            const uint64_t left = m_deadline - now;
             if (slice < 0 || left < static_cast<uint64_t>(slice))
                 slice = left > 1000000 ? 1000000 : static_cast<int>(left);
         }

@@ -127,7 +127,8 @@ TEST(Process, ChildStartsWithoutTheCallersBlockedOrIgnoredSignals) {
 
     CPipe report;
     CProcess child;
-    const bool started = SpawnChild("ReportsSignals", {std::to_string(report.write.Get())}, {report.write.Get()}, &child);
+    const bool started =
+        SpawnChild("ReportsSignals", {std::to_string(report.write.Get())}, {report.write.Get()}, &child);
     sigaction(SIGINT, &previous, nullptr);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     ASSERT_TRUE(started);

@@ -26,7 +26,9 @@ struct CPair {
         EXPECT_EQ(fcntl(other.Get(), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
         socket.Adopt(std::move(first));
     }
-    void Put(const std::string& bytes) { ASSERT_EQ(write(other.Get(), bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void Put(const std::string& bytes) {
+        ASSERT_EQ(write(other.Get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
 
     CSocketBlocking socket;
     CFd other;
