@@ -8,11 +8,12 @@
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(UV REQUIRED IMPORTED_TARGET libuv)
 pkg_check_modules(UNWIND REQUIRED IMPORTED_TARGET libunwind)
-# The crash dialog, shown by the reporter process, is an SDL window.
+# The crash dialog, shown by the reporter process, is an SDL window; the
+# reporter loads SDL at run time, so nothing links it (only its headers are used).
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 vl_library(core
   ROOTS Core Engine/Error Services/TagList Services/Base64 Services/Crypt
-  DEPS Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::SODIUM PkgConfig::UV PkgConfig::UNWIND PkgConfig::SDL2)
+  DEPS Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::SODIUM PkgConfig::UV PkgConfig::UNWIND)
 
 # General services: job manager, temporary heaps, timers, event dispatcher,
 # profiler, XML, JSON, tokens, command line, script machine and the small
@@ -47,9 +48,11 @@ if(TARGET svc_general_tests)
   target_compile_definitions(svc_general_tests PRIVATE VL_TEST_MODULE="$<TARGET_FILE:vl_test_module>")
 endif()
 
-# The clipboard speaks to the desktop through SDL2.
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-target_link_libraries(svc_general PUBLIC PkgConfig::SDL2)
+# The clipboard speaks to the desktop through the SDL2 the windows layer has
+# loaded; only its test links SDL2, to open a display of its own.
+if(TARGET svc_general_tests)
+  target_link_libraries(svc_general_tests PRIVATE PkgConfig::SDL2)
+endif()
 # MIDI input reads the ALSA sequencer.
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 target_link_libraries(svc_general PUBLIC PkgConfig::ALSA)
