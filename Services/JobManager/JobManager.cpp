@@ -28,6 +28,7 @@ constexpr unsigned MIN_REFILL = 8;
 constexpr unsigned QUEUE_NODE_REFILL = 256;
 constexpr unsigned THREAD_NAME_MAX = 256;
 constexpr unsigned WORKER_SPIN = 2048;  // about 40 us of pause instructions
+constexpr unsigned WORKER_SPIN_STEP_MAX = 16;
 // The semaphore counts one release per queued job; the platform's limit on a
 // count is far beyond any number of job records.
 constexpr uint32_t SEMAPHORE_MAXIMUM = 0x7FFFFFFF;
@@ -163,12 +164,18 @@ JmJob* TakeQueuedJob() {
 bool SpinForWakeUp() {
     if (!s_spin)
         return false;
-    for (unsigned i = 0; i < WORKER_SPIN; ++i) {
+    // The pauses between looks grow, so that idle workers read the
+    // semaphore's line less often while the thread that queues writes it.
+    unsigned pauses = 1;
+    for (unsigned spent = 0; spent < WORKER_SPIN; spent += pauses) {
         if (s_jobSemaphore->TryWait())
             return true;
         if (s_quit.load(std::memory_order_relaxed))
             return false;
-        AtomicPause();
+        for (unsigned i = 0; i < pauses; ++i)
+            AtomicPause();
+        if (pauses < WORKER_SPIN_STEP_MAX)
+            pauses *= 2;
     }
     return false;
 }

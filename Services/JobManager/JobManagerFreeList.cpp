@@ -194,20 +194,28 @@ void CJmQueue::Enqueue(void* item) {
 void* CJmQueue::Dequeue() {
     for (;;) {
         uint64_t head = m_head.load(std::memory_order_acquire);
-        const uint64_t tail = m_tail.load(std::memory_order_acquire);
         Node* first = NodeAt(JmIndex(head));
         const uint64_t next = first->next.load(std::memory_order_acquire);
         if (head != m_head.load(std::memory_order_acquire))
             continue;
-        if (JmIndex(head) == JmIndex(tail)) {
-            if (JmIndex(next) == JM_NIL)
-                return nullptr;
-            uint64_t expected = tail;
-            m_tail.compare_exchange_weak(expected, JmWord(JmIndex(next), JmTag(tail) + 1), std::memory_order_acq_rel);
-            continue;
+        if (JmIndex(next) == JM_NIL)
+            return nullptr;
+        Node* second = NodeAt(JmIndex(next));
+        // The head must not pass the tail, which lags at most one node behind
+        // the last: when the node after `second` is linked, the tail has
+        // reached `second` already, and the producers' tail line need not be
+        // read at all.
+        if (JmIndex(second->next.load(std::memory_order_acquire)) == JM_NIL) {
+            const uint64_t tail = m_tail.load(std::memory_order_acquire);
+            if (JmIndex(tail) == JmIndex(head)) {
+                uint64_t expected = tail;
+                m_tail.compare_exchange_weak(expected, JmWord(JmIndex(next), JmTag(tail) + 1),
+                                             std::memory_order_acq_rel);
+                continue;
+            }
         }
         // Read before the swap: once the head moves on, the node may be reused.
-        void* item = NodeAt(JmIndex(next))->item.load(std::memory_order_relaxed);
+        void* item = second->item.load(std::memory_order_relaxed);
         if (m_head.compare_exchange_weak(head, JmWord(JmIndex(next), JmTag(head) + 1), std::memory_order_acq_rel)) {
             m_nodes.Give(first);
             return item;
