@@ -176,6 +176,8 @@ bool SpinForWakeUp() {
             AtomicPause();
         if (pauses < WORKER_SPIN_STEP_MAX)
             pauses *= 2;
+        else
+            ThreadSleep(0);  // a thread that waits for a processor gets it first
     }
     return false;
 }

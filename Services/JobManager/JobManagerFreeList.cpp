@@ -12,14 +12,16 @@ namespace {
 
 constexpr uintptr_t MEMORY_ALLOCATION_ALIGNMENT = 16;
 
-// A thread's private run of one stashed list: its first index and the list's
-// generation it was taken in (0: none yet).
+// A thread's private run of one stashed list: the list, its first index and
+// the list's generation it was taken in. A run of another list or of an
+// earlier generation is dropped.
 struct JmStash {
+    const CJmFreeList* list;
     uint32_t head;
     uint32_t generation;
 };
 
-constinit thread_local JmStash t_stashes[JM_STASH_SLOTS] = {{JM_NIL, 0}, {JM_NIL, 0}, {JM_NIL, 0}};
+constinit thread_local JmStash t_stashes[JM_STASH_SLOTS] = {};
 
 }  // namespace
 
@@ -78,12 +80,12 @@ void CJmFreeList::Reserve(unsigned count) {
 void* CJmFreeList::TakeStashed() {
     JmStash& stash = t_stashes[m_stashSlot];
     const uint32_t generation = m_generation.load(std::memory_order_acquire);
-    if (stash.generation == generation && stash.head != JM_NIL) {
+    if (stash.list == this && stash.generation == generation && stash.head != JM_NIL) {
         const uint32_t index = stash.head;
         stash.head = LinkAt(index)->next.load(std::memory_order_relaxed);
         return At(index);
     }
-    stash = {JM_NIL, generation};
+    stash = {this, JM_NIL, generation};
     uint64_t head = m_head.load(std::memory_order_acquire);
     for (;;) {
         const uint32_t first = JmIndex(head);
@@ -196,26 +198,26 @@ void* CJmQueue::Dequeue() {
         uint64_t head = m_head.load(std::memory_order_acquire);
         Node* first = NodeAt(JmIndex(head));
         const uint64_t next = first->next.load(std::memory_order_acquire);
+        // The head must not pass the tail, which lags at most one node behind
+        // the last: once a node follows `next`, the tail has reached `next`,
+        // and the producers' tail line need not be read at all.
+        const bool empty = JmIndex(next) == JM_NIL;
+        const bool nextIsLast =
+            !empty && JmIndex(NodeAt(JmIndex(next))->next.load(std::memory_order_acquire)) == JM_NIL;
+        const uint64_t tail = nextIsLast ? m_tail.load(std::memory_order_acquire) : JmWord(JM_NIL, 0);
+        // Every read above saw the head's node in this one turn in the queue:
+        // not yet taken out and used again.
         if (head != m_head.load(std::memory_order_acquire))
             continue;
-        if (JmIndex(next) == JM_NIL)
+        if (empty)
             return nullptr;
-        Node* second = NodeAt(JmIndex(next));
-        // The head must not pass the tail, which lags at most one node behind
-        // the last: when the node after `second` is linked, the tail has
-        // reached `second` already, and the producers' tail line need not be
-        // read at all.
-        if (JmIndex(second->next.load(std::memory_order_acquire)) == JM_NIL) {
-            const uint64_t tail = m_tail.load(std::memory_order_acquire);
-            if (JmIndex(tail) == JmIndex(head)) {
-                uint64_t expected = tail;
-                m_tail.compare_exchange_weak(expected, JmWord(JmIndex(next), JmTag(tail) + 1),
-                                             std::memory_order_acq_rel);
-                continue;
-            }
+        if (JmIndex(tail) == JmIndex(head)) {
+            uint64_t expected = tail;
+            m_tail.compare_exchange_weak(expected, JmWord(JmIndex(next), JmTag(tail) + 1), std::memory_order_acq_rel);
+            continue;
         }
         // Read before the swap: once the head moves on, the node may be reused.
-        void* item = second->item.load(std::memory_order_relaxed);
+        void* item = NodeAt(JmIndex(next))->item.load(std::memory_order_relaxed);
         if (m_head.compare_exchange_weak(head, JmWord(JmIndex(next), JmTag(head) + 1), std::memory_order_acq_rel)) {
             m_nodes.Give(first);
             return item;
