@@ -63,6 +63,10 @@ uint32_t TimeGetMs() {
 
 int64_t TimeGetPerfCounter() { return ReadClockNs(CLOCK_MONOTONIC); }
 
+// The monotonic clock as of the last tick: the same count without reading
+// the time-stamp counter.
+int64_t TimeGetPerfCounterCoarse() { return ReadClockNs(CLOCK_MONOTONIC_COARSE); }
+
 int64_t TimeGetPerfFrequency() { return PERF_FREQUENCY; }
 
 FileTime TimeGetFileTimeUtc() {
