@@ -3,9 +3,10 @@
 #include "Core/Basics/StrArray.h"
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 
 #include <bit>
-#include <new>
 
 namespace {
 
@@ -298,8 +299,7 @@ bool CmdParseText(CmdParseState* state, const char16_t* text) {
 // ---- The parser ----
 
 bool CmdCreate(unsigned count, const CmdDef* defs, CCmdParser** outParser) {
-    void* block = MemAlloc(1, sizeof(CCmdParser), 0, false, __FILE__, __LINE__, MemCategoryGetUncategorized());
-    CCmdParser* parser = new (block) CCmdParser();
+    CCmdParser* parser = MemNew<CCmdParser>(MemCategoryGetUncategorized());
     CmdSetDefinitions(parser, defs, count);
     *outParser = parser;
     return true;
@@ -364,8 +364,7 @@ void CCmdParser::Release() {
     ASSERTMSG(m_refCount, "m_refCount.count");
     if (--m_refCount)
         return;
-    this->~CCmdParser();
-    MemFree(this, __FILE__, __LINE__);
+    MemDelete(this);
 }
 
 bool CCmdParser::Parse(CmdRestProc restProc, CmdExtraArgProc extraArgProc, CmdErrorProc errorProc,

@@ -3,17 +3,19 @@
 
 #include "Services/PerfProfile/PpProfile.h"
 
-#include <new>
+#include <atomic>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
-#include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/File.h"
 #include "Core/Platform/Common/FileSystem.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Path.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Sync.h"
@@ -79,7 +81,8 @@ struct Target {
 };
 
 struct Profiler {
-    uint32_t active = 0;
+    // Read without a lock by the sampler and by recording threads.
+    std::atomic<uint32_t> active{0};
     CCriticalSection sampleLock;
     CCriticalSection eventLock;
     Ring<PerfEventRecord> events;
@@ -89,28 +92,31 @@ struct Profiler {
     uint32_t hitchMaxMs = 0;
     uint32_t intervalMs = 0;
     Ring<PerfSampleRecord> samples;
-    uint32_t sequence = 0;
+    std::atomic<uint32_t> sequence{0};
     TArray<Target> targets{TARGET_GROW};
     CThread* sampler = nullptr;
 };
 
-constinit Profiler* s_profiler = nullptr;
-alignas(Profiler) constinit unsigned char s_profilerStorage[sizeof(Profiler)] = {};
+// Made on first use by whichever thread comes first, published with a
+// release store.
+constinit std::atomic<Profiler*> s_profiler{nullptr};
 constinit CCriticalSection s_createLock;
 
 Profiler& Get() {
-    Profiler* profiler = __atomic_load_n(&s_profiler, __ATOMIC_ACQUIRE);
-    if (profiler)
+    if (Profiler* profiler = s_profiler.load(std::memory_order_acquire))
         return *profiler;
     CCriticalSectionScope scope(s_createLock);
-    if (!s_profiler)
-        __atomic_store_n(&s_profiler, new (s_profilerStorage) Profiler(), __ATOMIC_RELEASE);
-    return *s_profiler;
+    Profiler* profiler = s_profiler.load(std::memory_order_relaxed);
+    if (!profiler) {
+        profiler = MemNew<Profiler>(MemCategoryGetDebugging());
+        s_profiler.store(profiler, std::memory_order_release);
+    }
+    return *profiler;
 }
 
-bool IsActive(Profiler& p) { return __atomic_load_n(&p.active, __ATOMIC_ACQUIRE) != 0; }
+bool IsActive(Profiler& p) { return p.active.load(std::memory_order_acquire) != 0; }
 
-uint32_t NextSequence(Profiler& p) { return AtomicIncrement(&p.sequence) - 1; }
+uint32_t NextSequence(Profiler& p) { return p.sequence.fetch_add(1, std::memory_order_relaxed); }
 
 unsigned SamplerProc(IThread* thread, void*) {
     Profiler& p = Get();
@@ -388,22 +394,19 @@ void CheckHitch(Profiler& p, uint32_t type, uint32_t sequence) {
 }
 
 void StopSampler(Profiler& p) {
-    __atomic_store_n(&p.active, 0u, __ATOMIC_RELEASE);
-    if (p.sampler) {
-        p.sampler->StopAndWait();
-        p.sampler->Release();
-        p.sampler = nullptr;
-    }
+    p.active.store(0, std::memory_order_release);
+    // The start's reference moves here.
+    if (const TRef<CThread> sampler = TRef<CThread>::Adopt(std::exchange(p.sampler, nullptr)))
+        sampler->StopAndWait();
 }
 
 void PerfProfileExit() {
-    Profiler* p = __atomic_load_n(&s_profiler, __ATOMIC_ACQUIRE);
+    Profiler* p = s_profiler.load(std::memory_order_acquire);
     if (!p)
         return;
     if (IsActive(*p) || p->sampler)
         PerfStop();
-    p->~Profiler();
-    __atomic_store_n(&s_profiler, static_cast<Profiler*>(nullptr), __ATOMIC_RELEASE);
+    MemDelete(s_profiler.exchange(nullptr, std::memory_order_acq_rel));
 }
 
 }  // namespace
@@ -417,7 +420,7 @@ void PerfStart(uint32_t intervalMs, uint32_t budgetBytes) {
     ASSERTMSG(!IsActive(p), "!m_active");
     PpSamplerInit();
     p.intervalMs = intervalMs;
-    __atomic_store_n(&p.sequence, 0u, __ATOMIC_RELEASE);
+    p.sequence.store(0, std::memory_order_relaxed);
     {
         CCriticalSectionScope events(p.eventLock);
         p.events.Size(budgetBytes / (2 * sizeof(PerfEventRecord)));
@@ -427,7 +430,7 @@ void PerfStart(uint32_t intervalMs, uint32_t budgetBytes) {
         p.samples.Size(budgetBytes / (2 * sizeof(PerfSampleRecord)));
         ASSERTMSG(p.targets.Count() > 0, "m_targetArray.Count() > 0");
     }
-    __atomic_store_n(&p.active, 1u, __ATOMIC_RELEASE);
+    p.active.store(1, std::memory_order_release);
     ThreadCreate(SamplerProc, nullptr, u"Profiler", &p.sampler);
 }
 

@@ -4,30 +4,28 @@
 #include "Services/Clipboard/Clipboard.h"
 
 #include "Core/Basics/String.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Sync.h"
 
 #include <SDL.h>
 
-#include <new>
+#include <utility>
 
 namespace {
 
 constinit CCriticalSection s_lock;
-alignas(TString<char16_t>) constinit unsigned char s_textStorage[sizeof(TString<char16_t>)] = {};
 constinit TString<char16_t>* s_text = nullptr;
 
 void ClipboardShutdown() {
     CCriticalSectionScope scope(s_lock);
-    if (s_text) {
-        s_text->~TString<char16_t>();
-        s_text = nullptr;
-    }
+    MemDelete(std::exchange(s_text, nullptr));
 }
 
 TString<char16_t>* InProcessText() {
     if (!s_text)
-        s_text = new (s_textStorage) TString<char16_t>();
+        s_text = MemNew<TString<char16_t>>(MemCategoryGetString());
     return s_text;
 }
 
