@@ -367,6 +367,14 @@ void CCmdParser::Release() {
     MemDelete(this);
 }
 
+bool CmdCheckRequired(CmdParseState* state, unsigned requiredCount) {
+    if (state->positionalCount < requiredCount) {
+        CmdReportError(state, CMD_ERROR_TOO_FEW, nullptr, nullptr);
+        return false;
+    }
+    return true;
+}
+
 bool CCmdParser::Parse(CmdRestProc restProc, CmdExtraArgProc extraArgProc, CmdErrorProc errorProc,
                        const char16_t* commandLine, void* userData) {
     CmdParseState state;
@@ -376,13 +384,7 @@ bool CCmdParser::Parse(CmdRestProc restProc, CmdExtraArgProc extraArgProc, CmdEr
     state.errorProc = errorProc;
     state.userData = userData;
     const bool result = commandLine ? CmdParseText(&state, commandLine) : CmdParseProcessArgs(&state);
-    if (!result)
-        return false;
-    if (state.positionalCount < m_requiredCount) {
-        CmdReportError(&state, CMD_ERROR_TOO_FEW, nullptr, nullptr);
-        return false;
-    }
-    return true;
+    return result && CmdCheckRequired(&state, m_requiredCount);
 }
 
 // ---- Getters ----

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
@@ -289,14 +290,12 @@ bool CPlatformFile::ReadAll(TArray<uint8_t>* bytes) {
 
 void CPlatformFile::WriteAll(uint32_t size, const void* data) {
     CPlatformFileBuffer* buffer = CPlatformFileBuffer::Create(this, m_file, size);
-    CPlatformFileBuffer* old;
+    TRef<CPlatformFileBuffer> old;
     {
         CCriticalSectionScope scope(s_openFileLock);
-        old = m_buffer;
-        m_buffer = buffer;
+        old = TRef<CPlatformFileBuffer>::Adopt(std::exchange(m_buffer, buffer));
     }
-    if (old)
-        old->Release();
+    old.Reset();
     buffer->StartWrite(data);
 }
 
