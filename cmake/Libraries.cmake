@@ -95,16 +95,17 @@ vl_library(vara_game
 # Codecs: libvorbisfile (Ogg Vorbis) and libmpg123 (MP3). The tests and
 # benchmarks also use LAME (MP3 encoding and hip decoding), libvorbisenc,
 # stb_vorbis, libsamplerate and OpenAL Soft as oracles and baselines.
-pkg_check_modules(AU_CODECS REQUIRED IMPORTED_TARGET vorbisfile libmpg123)
+pkg_check_modules(AU_CODECS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg libmpg123)
 vl_library(eng_audio
   ROOTS Engine/Audio
   DEPS client_runtime PkgConfig::AU_CODECS PkgConfig::SDL2)
 if(TARGET eng_audio_tests OR TARGET eng_audio_bench)
-  pkg_check_modules(AU_ORACLES REQUIRED IMPORTED_TARGET vorbisenc samplerate openal)
+  pkg_check_modules(AU_ORACLES REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg samplerate openal)
   find_library(AU_LAME mp3lame REQUIRED)
+  find_library(AU_STB stb REQUIRED)
 endif()
 if(TARGET eng_audio_tests)
-  target_link_libraries(eng_audio_tests PRIVATE PkgConfig::AU_ORACLES ${AU_LAME})
+  target_link_libraries(eng_audio_tests PRIVATE PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB})
 endif()
 if(TARGET eng_audio_bench)
   target_link_libraries(eng_audio_bench PRIVATE PkgConfig::AU_ORACLES ${AU_LAME})

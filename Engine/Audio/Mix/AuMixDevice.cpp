@@ -30,7 +30,11 @@ void NarrowName(char* out, unsigned outChars, const char16_t* name) {
     out[i] = 0;
 }
 
+CAuNullOutput* s_manualOutput = nullptr;
+
 }  // namespace
+
+CAuNullOutput* AuOutputGetManual() { return s_manualOutput; }
 
 CAuMixDevice::~CAuMixDevice() {
     if (m_initialized)
@@ -137,6 +141,7 @@ void CAuMixDevice::Teardown() {
         m_output->Stop();
         MemDelete(m_output);
         m_output = nullptr;
+        s_manualOutput = nullptr;
     }
     m_streamer.Stop();
     for (unsigned i = 0; i < AU_MIX_VOICES; ++i) {
@@ -290,10 +295,14 @@ bool CAuMixDevice::Initialize(const Guid& driverGuid, int quality, bool enablePr
     if (!m_output) {
         // No device, "nosound", or a device that would not open: the engine
         // runs on, silent, on the null sink.
-        m_output = MemNew<CAuNullOutput>(MemCategoryGetAudioFMOD(), choice == AU_OUTPUT_NULL_MANUAL);
+        CAuNullOutput* null = MemNew<CAuNullOutput>(MemCategoryGetAudioFMOD(), choice == AU_OUTPUT_NULL_MANUAL);
+        m_output = null;
+        if (null->IsManual())
+            s_manualOutput = null;
         if (!m_output->Start(this)) {
             MemDelete(m_output);
             m_output = nullptr;
+            s_manualOutput = nullptr;
             Teardown();
             return false;
         }
@@ -303,8 +312,6 @@ bool CAuMixDevice::Initialize(const Guid& driverGuid, int quality, bool enablePr
 }
 
 bool CAuMixDevice::IsOutputTypeNoSound() { return !m_initialized || !m_output || m_output->IsNoSound(); }
-
-CAuNullOutput* CAuMixDeviceManualOutput(CAuMixDevice* device);
 
 void CAuMixDevice::ShutDown() {
     if (!m_initialized)

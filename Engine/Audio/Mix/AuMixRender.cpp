@@ -273,7 +273,7 @@ unsigned CAuMixRenderer::Fetch(AuVoice& v, float* window, int64_t* sources, unsi
             // The manual sink waits for the stream thread; nothing real-time does.
             while (v.stream->seekDone.load(std::memory_order_acquire) !=
                        v.stream->seekRequested.load(std::memory_order_acquire) ||
-                   (ring.ReadableFrames() < count && !ring.AtEnd()))
+                   (ring.ReadableFrames() < count && !ring.ProducerDone()))
                 ThreadSleep(0);
         }
         done = v.endVirtual >= 0 ? 0 : ring.Read(window, count);

@@ -98,6 +98,11 @@ public:
         return m_end.load(std::memory_order_acquire) &&
                m_read.load(std::memory_order_relaxed) == m_write.load(std::memory_order_acquire);
     }
+    // True once the producer has written its last frame, read or not.
+    bool ProducerDone() {
+        ApplyFlush();
+        return m_end.load(std::memory_order_acquire);
+    }
     uint32_t SeenGeneration() const { return m_seenGeneration.load(std::memory_order_acquire); }
 
 private:
