@@ -241,7 +241,7 @@ void CContextAudioThread::RunCommand(uint32_t type, AuMessageData* data, uint64_
             script->AddRef();
             m_scriptsByHandle.Add(handle.Bits(), script);
         }
-        LinkLive(script);
+        // A started script adopts itself into the live list (command 28).
         script->Start();
         script->Release();
         break;

@@ -55,6 +55,13 @@ bool NextPiece(const char16_t** cursor, char16_t* piece) {
     return StrTokenize(cursor, piece, PIECE_CHARS, u".");
 }
 
+// A name piece starts with a letter; a piece that starts with a digit is an
+// index.
+bool IsNamePiece(const char16_t* piece) {
+    const char16_t c = piece[0];
+    return ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) && Token64::IsValidName(piece);
+}
+
 void AnswerFloat(float value) {
     char16_t text[64];
     StrPrintf(text, 64, u"%.4f", value);
@@ -122,7 +129,7 @@ void PrintTable(const char16_t* rest, const IAuScriptContainer* table) {
         AuSendTextLines(text.Str());
         return;
     }
-    if (!Token64::IsValidName(piece)) {
+    if (!IsNamePiece(piece)) {
         char16_t text[LINE_CHARS];
         StrPrintf(text, LINE_CHARS, u"Error: Index Specified But Property %s is table", piece);
         AuSendTextLines(text);
@@ -167,7 +174,7 @@ void AuQueryProperty(const char16_t* text, uint32_t scriptId) {
         AuSendTextLines(u"Error: Property Not Specified");
         return;
     }
-    if (!Token64::IsValidName(piece)) {
+    if (!IsNamePiece(piece)) {
         AuSendTextLines(u"Error: Not Valid Token");
         return;
     }

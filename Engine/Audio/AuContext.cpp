@@ -137,6 +137,7 @@ Audio::CContextAudioThread& AudioContextAudioThread() { return ContextGet().Audi
 uint32_t AudioInitialize(const char16_t* options, const char16_t* settingsFile, const Audio::DeviceConfig* config,
                          Audio::IAuRequestHandler* handler) {
     AU_ASSERT_VARA_THREAD();
+    ContextGet().AudioHalf().ResetSwitches();
     return ContextGet().Initialize(options, settingsFile, config, handler);
 }
 

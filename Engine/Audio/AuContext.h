@@ -190,6 +190,8 @@ class CContextAudioThread {
 public:
     // Getters for the rest of the engine (audio thread).
     PropertySet* GetPropertyManager();
+    // The same without the thread guard, for tests that look between frames.
+    PropertySet* GetPropertyManagerForTest() const { return m_propertyManager; }
     bool GetOcclusion() const { return m_occlusion; }
     bool GetReverb() const { return m_reverb; }
     bool GetBussDsp() const { return m_bussDsp; }
@@ -209,6 +211,8 @@ public:
     unsigned GetMusicRequestCount() const { return m_musicRequests.Count(); }
     const TArray<MixerSnapshotTracker*>& GetSnapshotTrackers() const { return m_trackers; }
     CScriptContext* GetScriptMachine() { return m_machine; }
+    // The four switches back on (a fresh start-up, before its options).
+    void ResetSwitches() { m_occlusion = m_reverb = m_bussDsp = m_focusBonus = true; }
     // Adds a script instance the settings start under its handle.
     void AddSettingsScript(Token64 handle, IAuScript* script);
 

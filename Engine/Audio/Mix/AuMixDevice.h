@@ -7,7 +7,7 @@
 #include "Engine/Audio/Mix/AuMixStream.h"
 #include "Engine/Audio/Mix/AuOutput.h"
 
-class CAuMixDevice final : public IAudioDevice, public IAuRenderSource {
+class CAuMixDevice : public IAudioDevice, public IAuRenderSource {
 public:
     CAuMixDevice() = default;
     ~CAuMixDevice() override;
