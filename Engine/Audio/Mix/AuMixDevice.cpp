@@ -964,7 +964,9 @@ void CAuMixDevice::Release(AuDspUnit* unit) {
             Push(c);
         }
     }
-    for (AuChannelGroup* group : m_groups) {
+    TArray<AuChannelGroup*> groups = m_groups;
+    groups.Add(m_master);
+    for (AuChannelGroup* group : groups) {
         if (group->head == unit) {
             AuDspUnit* below = unit->inputs.Count() ? unit->inputs[0] : group->fader;
             TArray<AuDspUnit*> consumers = unit->outputs;
