@@ -26,7 +26,7 @@ uint8_t FormatOfBytes(const uint8_t* data, uint32_t length) {
 bool ReadDiskFile(AuSource* source) {
     CPlatformFile* file = nullptr;
     unsigned error = 0;
-    if (!FileOpen(source->path.Str(), FILE_OPEN_READ, 0, &file, &error) || !file)
+    if (!FileOpen(source->path.Str(), FILE_OPEN_READ, FILE_OPEN_MODE_OPEN_EXISTING, &file, &error) || !file)
         return false;
     TArray<uint8_t> bytes;
     const bool read = file->ReadAll(&bytes);

@@ -189,7 +189,7 @@ bool AuPlaylistLoad(const char16_t* path, TArray<TString<char16_t>>* files) {
         return false;
     CPlatformFile* file = nullptr;
     unsigned error = 0;
-    if (!FileOpen(path, FILE_OPEN_READ, 0, &file, &error) || !file)
+    if (!FileOpen(path, FILE_OPEN_READ, FILE_OPEN_MODE_OPEN_EXISTING, &file, &error) || !file)
         return false;
     uint32_t size = 0;
     const uint8_t* data = file->Lock(&size);

@@ -5,9 +5,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
 
 #include "tests/Engine/Audio/AuTestSupport.h"
+#include "Engine/Audio/Platform/AuPlatform.h"
+#include "tests/Support/TestTempFolder.h"
 
 namespace {
 
@@ -344,6 +347,43 @@ TEST_F(AuMixTest, DamagedBytesFailTheSourceNotTheProgram) {
         EXPECT_FALSE(m_device->CreateChannel(u"junk", source, nullptr, &channel, &error));
         Release(source);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AuMixTest, DiskSourcesAndPlaylists) {
+    MakeSource(4800);
+    CTestTempFolder folder;
+    {
+        std::ofstream out(folder.Path() + "/tone.ogg", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(m_encoded.data()), static_cast<std::streamsize>(m_encoded.size()));
+    }
+    AuSource* source = nullptr;
+    ASSERT_TRUE(m_device->CreateSource(folder.Wide("tone.ogg").c_str(), 0, &source));
+    ASSERT_EQ(m_device->WaitForSource(source), SOURCE_STATUS_READY);
+    AuChannel* channel = PlayPaused(source);
+    m_device->Play(channel);
+    const std::vector<float> out = Render(4800);
+    ExpectFrames(out, 0, 4800, [](unsigned n) { return static_cast<int64_t>(n); });
+    Render(480);
+    Release(source);
+    ASSERT_TRUE(m_device->CreateSource(folder.Wide("absent.ogg").c_str(), 0, &source));
+    EXPECT_EQ(m_device->WaitForSource(source), SOURCE_STATUS_ERROR);
+    Release(source);
+
+    std::ofstream(folder.Path() + "/list.pls") << "[playlist]\nFile1=tone.ogg\nFile2=tone.ogg\nFile3=tone.ogg\n";
+    AuPlaylist* playlist = nullptr;
+    ASSERT_TRUE(m_device->CreatePlaylist(folder.Wide("list.pls").c_str(), &playlist));
+    EXPECT_EQ(m_device->GetFileCount(playlist), 3);
+    char16_t file[260];
+    m_device->GetFile(playlist, 2, file, 260);
+    EXPECT_TRUE(AuPlatformIsRegularFile(file));  // the folder's own path syntax, '\\' separated
+    EXPECT_EQ(std::u16string(file).substr(StrLen(file) - 8), u"tone.ogg");
+    m_device->GetFile(playlist, 3, file, 260);
+    EXPECT_EQ(file[0], 0);
+    m_device->Release(playlist);
 }
 
 }  // namespace
