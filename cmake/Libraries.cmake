@@ -99,6 +99,10 @@ pkg_check_modules(AU_CODECS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg libmp
 vl_library(eng_audio
   ROOTS Engine/Audio
   DEPS client_runtime PkgConfig::AU_CODECS PkgConfig::SDL2)
+# The render path runs for every voice every 10 ms: it is built optimised even
+# where the rest of the tree is not.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Engine/Audio/Mix/AuMixRender.cpp
+                            ${CMAKE_SOURCE_DIR}/Engine/Audio/Mix/AuMixDsp.cpp PROPERTIES COMPILE_OPTIONS -O2)
 if(TARGET eng_audio_tests OR TARGET eng_audio_bench)
   pkg_check_modules(AU_ORACLES REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg samplerate openal)
   find_library(AU_LAME mp3lame REQUIRED)
@@ -108,7 +112,9 @@ if(TARGET eng_audio_tests)
   target_link_libraries(eng_audio_tests PRIVATE PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB})
 endif()
 if(TARGET eng_audio_bench)
-  target_link_libraries(eng_audio_bench PRIVATE PkgConfig::AU_ORACLES ${AU_LAME})
+  # The benchmarks encode their inputs with the tests' helpers.
+  target_sources(eng_audio_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp)
+  target_link_libraries(eng_audio_bench PRIVATE PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} GTest::gtest)
 endif()
 # The audio demo: generated tones to a device or to a WAV file.
 add_executable(AuDemo tools/AuDemo/AuDemo.cpp)

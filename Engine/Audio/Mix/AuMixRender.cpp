@@ -292,16 +292,11 @@ unsigned CAuMixRenderer::Fetch(AuVoice& v, float* window, int64_t* sources, unsi
                 v.endVirtual = v.fetched + done;
                 break;
             }
-            std::memcpy(window + done * channels, src->pcm + at * channels, sizeof(float) * channels);
-            sources[done] = at;
-            ++done;
             const bool looping = p.loopMode != 0 && loopEnd >= loopStart &&
                                  (p.loopCount < 0 || v.loopsDone < p.loopCount);
-            if (!looping) {
-                v.sourceNext = at + 1;
-                continue;
-            }
-            if (p.loopMode == 2) {
+            if (looping && p.loopMode == 2) {
+                std::memcpy(window + done * channels, src->pcm + at * channels, sizeof(float) * channels);
+                sources[done++] = at;
                 if (v.direction > 0 && at >= loopEnd) {
                     v.direction = -1;
                 } else if (v.direction < 0 && at <= loopStart) {
@@ -309,11 +304,24 @@ unsigned CAuMixRenderer::Fetch(AuVoice& v, float* window, int64_t* sources, unsi
                     ++v.loopsDone;
                 }
                 v.sourceNext = at + v.direction;
-            } else if (at >= loopEnd) {
+                continue;
+            }
+            // A forward run up to the loop's end (or the data's end).
+            const int64_t runEnd = looping && at <= loopEnd ? loopEnd : (looping ? at : frames - 1);
+            int64_t run = runEnd - at + 1;
+            if (run > static_cast<int64_t>(count - done))
+                run = count - done;
+            std::memcpy(window + done * channels, src->pcm + at * channels,
+                        sizeof(float) * channels * static_cast<size_t>(run));
+            // Only the window's last frames are ever asked for their source
+            // frame (the history and the published position).
+            for (int64_t k = run > 16 ? run - 16 : 0; k < run; ++k)
+                sources[done + k] = at + k;
+            done += static_cast<unsigned>(run);
+            v.sourceNext = at + run;
+            if (looping && at + run - 1 >= loopEnd) {
                 v.sourceNext = loopStart;
                 ++v.loopsDone;
-            } else {
-                v.sourceNext = at + 1;
             }
         }
     }
@@ -373,14 +381,118 @@ void CAuMixRenderer::VoiceGains(const AuVoice& v, float* left, float* right, flo
     }
 }
 
-void CAuMixRenderer::RenderVoice(AuVoice& v, unsigned slot, bool waitStreams) {
-    std::memset(m_voiceOut, 0, sizeof m_voiceOut);
-    AuDspUnit* fader = v.fader;
-    if (v.paused || !v.source) {
-        if (fader)
-            std::memcpy(fader->out, m_voiceOut, sizeof m_voiceOut);
-        return;
+namespace {
+
+// One source frame folded to stereo: mono to both sides, the rest by the
+// channel layout (front, centre, back, side).
+template <unsigned C>
+inline void Fold(const float* s, float* l, float* r) {
+    if constexpr (C == 1) {
+        *l = *r = s[0];
+    } else if constexpr (C == 2) {
+        *l = s[0];
+        *r = s[1];
+    } else {
+        float left = s[0];
+        float right = C > 1 ? s[1] : 0.0f;
+        if (C > 2) {
+            left += 0.70710678f * s[2];
+            right += 0.70710678f * s[2];
+        }
+        if (C > 4)
+            left += 0.70710678f * s[4];
+        if (C > 5)
+            right += 0.70710678f * s[5];
+        if (C > 6)
+            left += 0.70710678f * s[6];
+        if (C > 7)
+            right += 0.70710678f * s[7];
+        *l = left;
+        *r = right;
     }
+}
+
+template <unsigned C, int INTERP>
+inline void Sample(const float* w, float t, float* l, float* r) {
+    float frame[C];
+    for (unsigned c = 0; c < C; ++c) {
+        if constexpr (INTERP == AU_INTERP_LINEAR)
+            frame[c] = Linear(w + c, C, t);
+        else if constexpr (INTERP == AU_INTERP_CUBIC)
+            frame[c] = Cubic(w + c, C, t);
+        else
+            frame[c] = Spline(w + c, C, t);
+    }
+    Fold<C>(frame, l, r);
+}
+
+// Adds count frames of the window, read from position on by step, to dst
+// with gains ramping from (gl, gr) by (dl, dr) per frame. Returns the position
+// after the last frame. base is the window's first virtual frame.
+template <unsigned C, int INTERP>
+double Resample(const float* window, int64_t base, double position, double step, float* dst, unsigned count,
+                float gl, float gr, float dl, float dr) {
+    const double start = std::floor(position);
+    if (step == 1.0 && position == start) {
+        // The source at the mixing rate: no interpolation.
+        const float* w = window + (static_cast<int64_t>(start) - base) * C;
+        for (unsigned n = 0; n < count; ++n, w += C, gl += dl, gr += dr) {
+            float l, r;
+            Fold<C>(w, &l, &r);
+            dst[2 * n] += l * gl;
+            dst[2 * n + 1] += r * gr;
+        }
+        return position + count;
+    }
+    for (unsigned n = 0; n < count; ++n, gl += dl, gr += dr) {
+        const double p = position + step * n;
+        const int64_t i = static_cast<int64_t>(p);
+        const float t = static_cast<float>(p - static_cast<double>(i));
+        float l, r;
+        Sample<C, INTERP>(window + (i - base) * C, t, &l, &r);
+        dst[2 * n] += l * gl;
+        dst[2 * n + 1] += r * gr;
+    }
+    return position + step * count;
+}
+
+using ResampleProc = double (*)(const float*, int64_t, double, double, float*, unsigned, float, float, float, float);
+
+template <int INTERP>
+constexpr ResampleProc ResampleFor(unsigned channels) {
+    switch (channels) {
+    case 1:
+        return Resample<1, INTERP>;
+    case 2:
+        return Resample<2, INTERP>;
+    case 3:
+        return Resample<3, INTERP>;
+    case 4:
+        return Resample<4, INTERP>;
+    case 5:
+        return Resample<5, INTERP>;
+    case 6:
+        return Resample<6, INTERP>;
+    case 7:
+        return Resample<7, INTERP>;
+    default:
+        return Resample<8, INTERP>;
+    }
+}
+
+ResampleProc ResampleSelect(uint8_t interpolation, unsigned channels) {
+    if (interpolation == AU_INTERP_LINEAR)
+        return ResampleFor<AU_INTERP_LINEAR>(channels);
+    if (interpolation == AU_INTERP_CUBIC)
+        return ResampleFor<AU_INTERP_CUBIC>(channels);
+    return ResampleFor<AU_INTERP_SPLINE>(channels);
+}
+
+}  // namespace
+
+void CAuMixRenderer::RenderVoice(AuVoice& v, float* dst, bool waitStreams) {
+    if (v.paused || !v.source)
+        return;
     const uint64_t clock = m_clock.load(std::memory_order_relaxed);
     unsigned first = 0;
     if (v.params.startClock > clock)
@@ -395,7 +507,7 @@ void CAuMixRenderer::RenderVoice(AuVoice& v, unsigned slot, bool waitStreams) {
     }
     const unsigned channels = v.source->channels;
     double step = static_cast<double>(v.params.frequency) * doppler / AU_MIX_RATE;
-    if (step < 0.0)
+    if (!(step >= 0.0))
         step = 0.0;
     if (step > AU_MIX_MAX_STEP)
         step = AU_MIX_MAX_STEP;
@@ -411,50 +523,21 @@ void CAuMixRenderer::RenderVoice(AuVoice& v, unsigned slot, bool waitStreams) {
         const unsigned fetch = need > 0 ? static_cast<unsigned>(need) : 0;
         Fetch(v, m_window + AU_MIX_HISTORY * channels, m_windowSource + AU_MIX_HISTORY, fetch, waitStreams);
         const unsigned windowFrames = AU_MIX_HISTORY + fetch;
-        const float stepL = (gainL - v.gainL) / frames;
-        const float stepR = (gainR - v.gainR) / frames;
-        float gl = v.gainL;
-        float gr = v.gainR;
-        for (unsigned n = 0; n < frames; ++n, gl += stepL, gr += stepR) {
-            const double p = v.position;
-            if (v.endVirtual >= 0 && p >= static_cast<double>(v.endVirtual)) {
+        // Frames before the data's end; the rest of the block is silent.
+        rendered = frames;
+        if (v.endVirtual >= 0) {
+            const double left = static_cast<double>(v.endVirtual) - v.position;
+            const double until = left <= 0.0 ? 0.0 : (step > 0.0 ? std::ceil(left / step) : frames);
+            if (until < frames) {
+                rendered = static_cast<unsigned>(until);
                 v.finishing = true;
                 v.endDelayLeft = v.params.endDelayFrames;
-                break;
             }
-            const int64_t i = static_cast<int64_t>(std::floor(p));
-            const float t = static_cast<float>(p - static_cast<double>(i));
-            const float* w = m_window + (i - base) * channels;
-            float l = 0, r = 0;
-            for (unsigned c = 0; c < channels; ++c) {
-                float s;
-                if (t == 0.0f)
-                    s = w[c];
-                else if (m_interpolation == AU_INTERP_LINEAR)
-                    s = Linear(w + c, channels, t);
-                else if (m_interpolation == AU_INTERP_CUBIC)
-                    s = Cubic(w + c, channels, t);
-                else
-                    s = Spline(w + c, channels, t);
-                if (channels == 1) {
-                    l = r = s;
-                } else if (c == 0) {
-                    l += s;
-                } else if (c == 1) {
-                    r += s;
-                } else if (c == 2 || c == 4 || c == 6) {
-                    l += 0.70710678f * s;
-                    if (c == 2)
-                        r += 0.70710678f * s;
-                } else if (c == 5 || c == 7) {
-                    r += 0.70710678f * s;
-                }
-            }
-            m_voiceOut[2 * (first + n)] = l * gl;
-            m_voiceOut[2 * (first + n) + 1] = r * gr;
-            v.position = p + step;
-            ++rendered;
         }
+        const float dl = (gainL - v.gainL) / frames;
+        const float dr = (gainR - v.gainR) / frames;
+        v.position = ResampleSelect(m_interpolation, channels)(m_window, base, v.position, step, dst + 2 * first,
+                                                              rendered, v.gainL, v.gainR, dl, dr);
         v.gainL = gainL;
         v.gainR = gainR;
         // Keep the last frames of the window as the next block's history.
@@ -475,9 +558,6 @@ void CAuMixRenderer::RenderVoice(AuVoice& v, unsigned slot, bool waitStreams) {
             v.endedGeneration.store(v.generation, std::memory_order_release);
         }
     }
-    if (fader)
-        std::memcpy(fader->out, m_voiceOut, sizeof m_voiceOut);
-    (void)slot;
 }
 
 float* CAuMixRenderer::Process(AuDspUnit* unit) {
@@ -519,6 +599,10 @@ float* CAuMixRenderer::Process(AuDspUnit* unit) {
                 unit->object->Process(sum, unit->out, AU_MIX_BLOCK, AU_MIX_CHANNELS, AU_MIX_CHANNELS);
             else
                 std::memcpy(unit->out, sum, sizeof sum);
+        } else if (unit == m_reverb && unit->renderParams[AU_REVERB_ROOM] <= -10000.0f &&
+                   unit->renderParams[AU_REVERB_DRY_LEVEL] <= -10000.0f) {
+            // The system reverb while it is off: silent, and nothing to run.
+            std::memset(unit->out, 0, sizeof unit->out);
         } else {
             AuDspProcess(unit->type, unit->state, unit->renderParams, sum, unit->out, AU_MIX_BLOCK);
         }
@@ -540,15 +624,26 @@ void CAuMixRenderer::RenderBlock(float* out, bool waitStreams) {
     for (unsigned i = 0; i < m_activeCount;) {
         const unsigned slot = m_activeSlots[i];
         AuVoice& v = m_voices[slot];
-        RenderVoice(v, slot, waitStreams);
-        const float* signal = v.head && v.head != v.fader ? Process(v.head) : m_voiceOut;
         float* mix = (v.group ? v.group : m_master)->mix;
         const float send = v.params.reverbRoom;
-        for (unsigned k = 0; k < AU_MIX_BLOCK_FLOATS; ++k)
-            mix[k] += signal[k];
-        if (send > 0.0f)
+        const bool chain = v.head && v.head != v.fader;
+        if (!chain && send <= 0.0f) {
+            // The common case: straight into the group's mix.
+            RenderVoice(v, mix, waitStreams);
+        } else {
+            std::memset(m_voiceOut, 0, sizeof m_voiceOut);
+            RenderVoice(v, m_voiceOut, waitStreams);
+            const float* signal = m_voiceOut;
+            if (chain) {
+                std::memcpy(v.fader->out, m_voiceOut, sizeof m_voiceOut);
+                signal = Process(v.head);
+            }
             for (unsigned k = 0; k < AU_MIX_BLOCK_FLOATS; ++k)
-                m_reverbSend[k] += signal[k] * send;
+                mix[k] += signal[k];
+            if (send > 0.0f)
+                for (unsigned k = 0; k < AU_MIX_BLOCK_FLOATS; ++k)
+                    m_reverbSend[k] += signal[k] * send;
+        }
         if (!v.active)
             m_activeSlots[i] = m_activeSlots[--m_activeCount];
         else

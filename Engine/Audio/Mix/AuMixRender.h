@@ -33,7 +33,8 @@ private:
     void RenderBlock(float* out, bool waitStreams);
     void Apply(const AuMixCommand& command);
     void ApplyVoiceField(AuVoice& voice, const AuMixCommand& command);
-    void RenderVoice(AuVoice& voice, unsigned slot, bool waitStreams);
+    // Adds the voice's block to dst (interleaved stereo).
+    void RenderVoice(AuVoice& voice, float* dst, bool waitStreams);
     unsigned Fetch(AuVoice& voice, float* window, int64_t* sources, unsigned count, bool waitStreams);
     void VoiceGains(const AuVoice& voice, float* left, float* right, float* dopplerFactor) const;
     float* Process(AuDspUnit* unit);
