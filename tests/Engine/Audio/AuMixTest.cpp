@@ -387,3 +387,49 @@ TEST_F(AuMixTest, DiskSourcesAndPlaylists) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AuMixTest, PositionalVoicesPanSpreadAndShiftPitch) {
+    const std::vector<uint8_t> mono = AuTest::EncodeVorbis(AuTest::Sine(RATE * 2, 1, 300.0, RATE), 1, RATE);
+    AuSource* source = VorbisSource(mono, SOURCE_FLAG_UNCOMPRESSED | SOURCE_FLAG_POSITIONAL);
+    m_device->SetListenerData({0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 1, 0});
+    struct Case {
+        AuVector position;
+        float spread;
+        float left;  // gain of each side relative to the signal
+        float right;
+    };
+    const Case cases[] = {{{10, 0, 0}, 0.0f, 0.0f, 1.0f},
+                          {{-10, 0, 0}, 0.0f, 1.0f, 0.0f},
+                          {{0, 0, 10}, 0.0f, 0.70710678f, 0.70710678f},
+                          {{10, 0, 0}, 1.0f, 0.70710678f, 0.70710678f}};
+    for (const Case& c : cases) {
+        AuChannel* channel = PlayPaused(source);
+        m_device->SetChannelPosition(channel, c.position);
+        m_device->SetSpread3D(channel, c.spread);
+        m_device->Play(channel);
+        const std::vector<float> out = Render(4800);
+        double l = 0, r = 0;
+        for (unsigned n = 0; n < 4800; ++n) {
+            l += out[2 * n] * out[2 * n];
+            r += out[2 * n + 1] * out[2 * n + 1];
+        }
+        const double total = l + r;
+        EXPECT_NEAR(std::sqrt(l / total), c.left, 1e-3) << c.position.x << " spread " << c.spread;
+        EXPECT_NEAR(std::sqrt(r / total), c.right, 1e-3) << c.position.x << " spread " << c.spread;
+        m_device->Stop(channel);
+    }
+    // Approaching at a tenth of the speed of sound raises the pitch by 340/306.
+    AuChannel* channel = PlayPaused(source);
+    m_device->SetChannelPosition(channel, {1000, 0, 0});
+    m_device->SetVelocity(channel, {-34, 0, 0});
+    m_device->Play(channel);
+    Render(9600);
+    EXPECT_NEAR(m_device->GetPosition(channel, true), 9600.0 * 340.0 / 306.0, 8.0);
+    m_device->Stop(channel);
+    Render(480);
+    Release(source);
+}
+
+}  // namespace
