@@ -295,6 +295,14 @@ public:
     void SendScriptEvent3(Token64 handle, uint32_t a, uint32_t b, uint32_t c);
     void SendScriptEvent4(Token64 handle, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
     void ReloadScripts();
+    // A script instance loaded from a file, with the caller's reference; null
+    // when flags is 0 and the live scripts are at their limit.
+    IAuScript* CreateScriptFromFile(const char16_t* path, uint32_t flags);
+    void PlaySoundFile(const char16_t* path, uint32_t a, uint32_t b, float volumeDb, float pitchSemitones,
+                       uint32_t value);
+    void PlayVoice(uint32_t voiceId);
+    // Slots with no operation.
+    void NoOperation() {}
     void WriteSoundReport();
     void WriteCacheReport();
     void QueryScriptProperty(const char16_t* text, uint32_t scriptId);

@@ -61,6 +61,8 @@ public:
     virtual void PostEvent(int kind, const uint32_t* values, unsigned count, float number) = 0;
     virtual void DropDeviceObjects() = 0;
     virtual void RecreateDeviceObjects() = 0;
+    // Plays the loaded sound: two values, pitch and volume ratios, a value.
+    virtual void PlaySound(uint32_t a, uint32_t b, float pitch, float volume, uint32_t value) = 0;
     virtual PropertySet* GetProperties() = 0;
     virtual IAuScriptContainer* GetVariables() = 0;
 
@@ -202,6 +204,8 @@ public:
         (void)position; (void)forward; (void)up;
     }
     virtual IAuScript* CreateScript() { return nullptr; }
+    // A script started from metasound records (a voice line: only the id).
+    virtual IAuScript* CreateScriptFromMetaSound(uint32_t voiceId) { (void)voiceId; return nullptr; }
     virtual IAuMusicPlaylist* CreatePlaylist(const char16_t* path, Token64 name) { (void)path; (void)name; return nullptr; }
     virtual void ResetGlobalScriptState() {}
     virtual IAuScriptContainer* GetGlobalArray(Token64 name) { (void)name; return nullptr; }

@@ -158,6 +158,36 @@ void CContextVaraThread::SendScriptEvent4(Token64 handle, uint32_t a, uint32_t b
     PostPayload(*this, AUDIO_CMD_SCRIPT_EVENT_4, EventPayload(handle, a, b, c, d));
 }
 
+IAuScript* CContextVaraThread::CreateScriptFromFile(const char16_t* path, uint32_t flags) {
+    constexpr uint32_t MAX_LIVE_SCRIPTS = 5999;
+    if (flags == 0 && ContextGet().m_liveScriptCount.load(std::memory_order_relaxed) > MAX_LIVE_SCRIPTS)
+        return nullptr;
+    IAuScript* script = AuHooks().CreateScript();
+    if (script)
+        script->LoadFromFile(path, flags ? 1 : 0);
+    return script;
+}
+
+void CContextVaraThread::PlaySoundFile(const char16_t* path, uint32_t a, uint32_t b, float volumeDb,
+                                       float pitchSemitones, uint32_t value) {
+    AU_ASSERT_VARA_THREAD();
+    IAuScript* script = AuHooks().CreateScript();
+    if (!script)
+        return;
+    script->LoadFromFile(path, 2);
+    script->PlaySound(a, b, AuSemitonesToRatio(pitchSemitones), AuDbToLinear(volumeDb), value);
+    script->Release();
+}
+
+void CContextVaraThread::PlayVoice(uint32_t voiceId) {
+    IAuScript* script = AuHooks().CreateScriptFromMetaSound(voiceId);
+    if (!script)
+        return;
+    script->Start();
+    script->Release();
+    AuConsolePrintf(u"Playing voice id: %i", voiceId);
+}
+
 void CContextVaraThread::WriteSoundReport() { PostAudioCommand(AUDIO_CMD_SOUND_REPORT, nullptr, 0); }
 void CContextVaraThread::WriteCacheReport() { PostAudioCommand(AUDIO_CMD_CACHE_REPORT, nullptr, 0); }
 

@@ -75,6 +75,20 @@ TEST_F(AuContextTest, StartUpRunsInOrderAndOptionsFlipSwitchesAfterLog) {
     EXPECT_EQ(calls[1], "DuckerInitialize");
 }
 
+TEST_F(AuContextTest, SoftwareChannelCountsAreClamped) {
+    m_device.fail = false;
+    AuOutputSetChoice(AU_OUTPUT_NULL_MANUAL);
+    for (const auto& c : {std::pair<int, int>{0, 10}, {1000, 500}, {64, 64}}) {
+        AudioDeviceSetUpdateActive(true);
+        IAudioDevice* device = AudioDeviceGet();
+        ASSERT_TRUE(device->Initialize(Guid{}, AUDIO_QUALITY_NORMAL, false, c.first));
+        EXPECT_EQ(device->GetSoftwareChannels(), c.second);
+        device->ShutDown();
+        AudioDeviceSetUpdateActive(false);
+        AudioDeviceUnbindThread();
+    }
+}
+
 TEST_F(AuContextTest, ReverbWithoutLogStaysOn) {
     Start(u"reverb");
     EXPECT_TRUE(AudioContextAudioThread().GetReverb());
@@ -214,6 +228,18 @@ TEST_F(AuContextTest, ScriptsPlayStopAndFinishedOnesAreReaped) {
     RunFrame();
     EXPECT_EQ(AudioContextAudioThread().GetLiveScriptCount(), 0u);
     EXPECT_EQ(adopted.GetRefCount(), 0u);
+}
+
+TEST_F(AuContextTest, SoundFilesPlayWithConvertedLevels) {
+    Start();
+    FakeScript script(9);
+    m_hooks.nextScript = &script;
+    script.AddRef();  // the call drops the creation reference
+    AudioContext().PlaySoundFile(u"ui.ogg", 1, 2, -6.0206f, 12.0f, 0);
+    EXPECT_NEAR(script.playedPitch, 2.0f, 1e-5f);
+    EXPECT_NEAR(script.playedVolume, 0.5f, 1e-4f);
+    EXPECT_EQ(script.GetRefCount(), 1u);
+    EXPECT_EQ(AudioContext().CreateScriptFromFile(u"x.txt", 0), &script);
 }
 
 TEST_F(AuContextTest, ChangeSettingsFileRestartsARunningEngine) {

@@ -32,6 +32,10 @@ public:
     bool GetReloadMark() const override { return false; }
     void Reload(const char16_t*, bool) override {}
     void PostEvent(int kind, const uint32_t*, unsigned, float) override { lastEvent = kind; }
+    void PlaySound(uint32_t, uint32_t, float pitch, float volume, uint32_t) override {
+        playedPitch = pitch;
+        playedVolume = volume;
+    }
     void DropDeviceObjects() override {}
     void RecreateDeviceObjects() override {}
     PropertySet* GetProperties() override { return nullptr; }
@@ -47,6 +51,8 @@ public:
     std::atomic<bool> started{false};
     std::atomic<bool> stopped{false};
     std::atomic<int> lastEvent{0};
+    float playedPitch = 0.0f;
+    float playedVolume = 0.0f;
 
 private:
     uint32_t m_id;
