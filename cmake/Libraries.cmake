@@ -87,19 +87,20 @@ vl_library(client_runtime
 vl_library(eng_img
   ROOTS Engine/Gr/Img
   DEPS svc_general)
-pkg_check_modules(SQUISH REQUIRED IMPORTED_TARGET libsquish)
+# Debian's libsquish.pc has an empty prefix: find the library directly.
+find_library(VL_SQUISH_LIBRARY squish REQUIRED)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 if(TARGET eng_img_tests)
-  target_link_libraries(eng_img_tests PRIVATE PkgConfig::SQUISH)
+  target_link_libraries(eng_img_tests PRIVATE ${VL_SQUISH_LIBRARY})
   target_compile_definitions(eng_img_tests PRIVATE VL_IMG_SAMPLES="${CMAKE_SOURCE_DIR}/tests/Engine/Gr/Img/Samples")
 endif()
 if(TARGET eng_img_bench)
-  target_link_libraries(eng_img_bench PRIVATE PkgConfig::SQUISH)
+  target_link_libraries(eng_img_bench PRIVATE ${VL_SQUISH_LIBRARY})
 endif()
 file(GLOB VL_IMG_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ImgTool/*.cpp)
 if(VL_IMG_TOOL_SOURCES)
   add_executable(vl-img ${VL_IMG_TOOL_SOURCES})
-  target_link_libraries(vl-img PRIVATE eng_img PkgConfig::SQUISH PkgConfig::PNG)
+  target_link_libraries(vl-img PRIVATE eng_img ${VL_SQUISH_LIBRARY} PkgConfig::PNG)
 endif()
 
 # Game layer: start-up parameters, constants with the embedded texts, and the
