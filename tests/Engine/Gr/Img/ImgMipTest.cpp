@@ -75,14 +75,15 @@ TEST_F(ImgMipTest, ChainsWalkOneAxisWhenTheOtherIsDone) {
 TEST_F(ImgMipTest, BlockLevelsAreFilteredThroughTexels) {
     // A 4 x 4 DXT5 level of one block: the 2 x 2 level is one block whose
     // texels past the level's edge repeat its edge.
-    ImgTestImage image(GR_FORMAT_DXT5, {4, 4}, 0);
+    uint8_t blocks[2][16] = {};
+    uint8_t* levels[2] = {blocks[0], blocks[1]};
     uint32_t texels[16];
     for (unsigned i = 0; i < 16; ++i)
         texels[i] = i % 4 < 2 ? 0xffff0000u : 0xff0000ffu;
-    ImgDxtEncodeBlock(image.bits[0], texels, IMG_DXT_ALPHA_INTERP, IMG_DXT_COLOR_PLAIN);
-    ImgMipGenerate(image.bits, GR_FORMAT_DXT5, {4, 4}, nullptr, 1, 3, false);
+    ImgDxtEncodeBlock(blocks[0], texels, IMG_DXT_ALPHA_INTERP, IMG_DXT_COLOR_PLAIN);
+    ImgMipGenerate(levels, GR_FORMAT_DXT5, {4, 4}, nullptr, 1, 2, false);
     uint32_t out[16];
-    ImgDxtDecodeBlock(out, image.bits[1], IMG_DXT_ALPHA_INTERP, IMG_DXT_COLOR_PLAIN);
+    ImgDxtDecodeBlock(out, blocks[1], IMG_DXT_ALPHA_INTERP, IMG_DXT_COLOR_PLAIN);
     EXPECT_EQ(out[0], 0xffff0000u);
     EXPECT_EQ(out[1], 0xff0000ffu);
     EXPECT_EQ(out[2], out[1]);
