@@ -173,7 +173,9 @@ uint32_t ReadHeader(ImgDecoder* d) {
     const unsigned full = ImgCalcFormatLevelCount(format, {d->width, d->height});
     uint64_t total = 0;
     unsigned count = 0;
-    while (count < full && ((d->width >> count) >= block.x || (d->height >> count) >= block.y)) {
+    // Level 0 counts whatever its size (an image smaller than one block is
+    // one block); smaller levels while they are a block wide or high.
+    while (count < full && (!count || (d->width >> count) >= block.x || (d->height >> count) >= block.y)) {
         const uint64_t bytes = ImgCalcFormatLevelSize(format, {d->width, d->height}, count) * t->slices;
         if (total + bytes > available)
             break;
