@@ -81,12 +81,16 @@ Px Mean(const Px* s, unsigned n) {
     return out;
 }
 
-uint32_t Load(const uint8_t* p, unsigned bytes) {
+template <unsigned Bytes>
+uint32_t Load(const uint8_t* p) {
     uint32_t v = 0;
-    std::memcpy(&v, p, bytes);
+    std::memcpy(&v, p, Bytes);
     return v;
 }
-void Store(uint8_t* p, uint32_t v, unsigned bytes) { std::memcpy(p, &v, bytes); }
+template <unsigned Bytes>
+void Store(uint8_t* p, uint32_t v) {
+    std::memcpy(p, &v, Bytes);
+}
 
 // Packed formats: channel fields (shift, width) for v[0..2] and the weight.
 template <unsigned Bytes, unsigned S0, unsigned W0, unsigned S1, unsigned W1, unsigned S2, unsigned W2,
@@ -95,7 +99,7 @@ struct Packed {
     static constexpr unsigned BYTES = Bytes;
     static uint32_t Field(uint32_t v, unsigned s, unsigned w) { return w ? (v >> s) & ((1u << w) - 1) : 0; }
     static Px Read(const uint8_t* p) {
-        const uint32_t v = Load(p, Bytes);
+        const uint32_t v = Load<Bytes>(p);
         return {{Field(v, S0, W0), Field(v, S1, W1), Field(v, S2, W2), Field(v, SA, WA)}};
     }
     static void Write(uint8_t* p, const Px& px) {
@@ -108,7 +112,7 @@ struct Packed {
             v |= px.v[2] << S2;
         if (WA)
             v |= px.v[3] << SA;
-        Store(p, v, Bytes);
+        Store<Bytes>(p, v);
     }
 };
 
@@ -164,14 +168,14 @@ void Shrink8888XY(const ImgShrinkArgs& a) {
         const uint8_t* s = a.source + size_t{2 * y} * a.sourcePitch;
         uint8_t* d = a.dest + size_t{y} * a.destPitch;
         for (uint32_t x = 0; x < a.destDims.x; ++x, s += 8, d += 4) {
-            const uint32_t p0 = Load(s, 4), p1 = Load(s + 4, 4);
-            const uint32_t p2 = Load(s + a.sourcePitch, 4), p3 = Load(s + a.sourcePitch + 4, 4);
+            const uint32_t p0 = Load<4>(s), p1 = Load<4>(s + 4);
+            const uint32_t p2 = Load<4>(s + a.sourcePitch), p3 = Load<4>(s + a.sourcePitch + 4);
             const uint32_t alpha = p0 >> 24;
             if ((p1 >> 24) == alpha && (p2 >> 24) == alpha && (p3 >> 24) == alpha) {
                 // Two channels per 32-bit lane pair: 0x00ff00ff holds B and R, then G.
                 const uint32_t br = (p0 & 0xff00ff) + (p1 & 0xff00ff) + (p2 & 0xff00ff) + (p3 & 0xff00ff) + 0x20002;
                 const uint32_t g = ((p0 >> 8) & 0xff) + ((p1 >> 8) & 0xff) + ((p2 >> 8) & 0xff) + ((p3 >> 8) & 0xff) + 2;
-                Store(d, ((br >> 2) & 0xff00ff) | ((g >> 2) << 8) | alpha << 24, 4);
+                Store<4>(d, ((br >> 2) & 0xff00ff) | ((g >> 2) << 8) | alpha << 24);
                 continue;
             }
             const Px samples[4] = {P8888::Read(s), P8888::Read(s + 4), P8888::Read(s + a.sourcePitch),

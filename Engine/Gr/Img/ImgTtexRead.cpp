@@ -93,13 +93,13 @@ struct TtexDetail {
     TtexBlockLayout layout;
 };
 
-TtexDetail* Detail(ImgDecoder* d) { return static_cast<TtexDetail*>(d->detail); }
+[[gnu::always_inline]] inline TtexDetail* Detail(ImgDecoder* d) { return static_cast<TtexDetail*>(d->detail); }
 
-bool Marked(const uint32_t* mask, uint32_t index) { return (mask[index >> 5] >> (index & 31)) & 1; }
-void Mark(uint32_t* mask, uint32_t index) { mask[index >> 5] |= 1u << (index & 31); }
+[[gnu::always_inline]] inline bool Marked(const uint32_t* mask, uint32_t index) { return (mask[index >> 5] >> (index & 31)) & 1; }
+[[gnu::always_inline]] inline void Mark(uint32_t* mask, uint32_t index) { mask[index >> 5] |= 1u << (index & 31); }
 
-uint8_t* LevelBits(ImgDecoder* d) { return static_cast<uint8_t**>(d->bits)[d->level]; }
-uint8_t* Block(ImgDecoder* d, uint32_t index) { return LevelBits(d) + size_t{index} * d->blockBytes; }
+[[gnu::always_inline]] inline uint8_t* LevelBits(ImgDecoder* d) { return static_cast<uint8_t**>(d->bits)[d->level]; }
+[[gnu::always_inline]] inline uint8_t* Block(ImgDecoder* d, uint32_t index) { return LevelBits(d) + size_t{index} * d->blockBytes; }
 
 uint32_t Corrupt(ImgDecoder* d, const char* message) {
     Detail(d)->state = TTEX_FAILED;
@@ -153,9 +153,14 @@ const uint32_t* PassMask(const TtexDetail* t) { return t->pass == 1 || t->pass =
 
 uint32_t SkipDone(const TtexDetail* t, uint32_t index) {
     const uint32_t* mask = PassMask(t);
-    while (index < t->blockCount && Marked(mask, index))
-        ++index;
-    return index;
+    while (index < t->blockCount) {
+        // Whole words of marked blocks at once.
+        const uint32_t word = mask[index >> 5] >> (index & 31);
+        if (!(word & 1))
+            break;
+        index += word == ~0u ? 32 : static_cast<uint32_t>(__builtin_ctz(~word));
+    }
+    return index < t->blockCount ? index : t->blockCount;
 }
 
 // Next qualifying pass at or after t->pass; 4 when none.
@@ -238,6 +243,28 @@ uint32_t RunPasses(ImgDecoder* d) {
 // One raw piece (8 or 4 bytes) per block not yet marked, in block order.
 uint32_t RawPieces(ImgDecoder* d, const uint32_t* mask, unsigned offset, unsigned bytes) {
     TtexDetail* t = Detail(d);
+    // The common case: whole pieces straight from the input.
+    if (!t->rawFill && !d->reader.pushbackCount) {
+        const uint8_t* in = d->in;
+        uint32_t avail = d->inAvail;
+        uint8_t* level = LevelBits(d) + offset;
+        uint32_t i = t->blockIndex;
+        for (; i < t->blockCount && avail >= bytes; ++i) {
+            if (Marked(mask, i))
+                continue;
+            // Constant sizes: a move, not a call.
+            if (bytes == 8)
+                std::memcpy(level + size_t{i} * d->blockBytes, in, 8);
+            else
+                std::memcpy(level + size_t{i} * d->blockBytes, in, 4);
+            in += bytes;
+            avail -= bytes;
+        }
+        d->consumed += d->inAvail - avail;
+        d->in = in;
+        d->inAvail = avail;
+        t->blockIndex = i;
+    }
     for (; t->blockIndex < t->blockCount; ++t->blockIndex) {
         if (Marked(mask, t->blockIndex))
             continue;

@@ -3,13 +3,13 @@
 
 namespace {
 
-// Per 8-bit channel, (a * wa + b * wb + round) / div over the three colour bytes.
+// Per 8-bit channel, (a * wa + b * wb + round) / div over the three colour
+// bytes; the divisions by 3 and 2 are multiplies, exact over the range.
 uint32_t MixColor(uint32_t a, uint32_t b, unsigned wa, unsigned wb, unsigned round, unsigned div) {
     uint32_t out = 0;
     for (unsigned shift = 0; shift < 24; shift += 8) {
-        const uint32_t ca = (a >> shift) & 0xff;
-        const uint32_t cb = (b >> shift) & 0xff;
-        out |= ((ca * wa + cb * wb + round) / div) << shift;
+        const uint32_t v = ((a >> shift) & 0xff) * wa + ((b >> shift) & 0xff) * wb + round;
+        out |= (div == 3 ? (v * 21846) >> 16 : v >> 1) << shift;
     }
     return out;
 }
@@ -44,10 +44,10 @@ void ImgDxtDecodeAlphaPalette(uint8_t* palette, uint8_t a0, uint8_t a1) {
     palette[1] = a1;
     if (a0 > a1) {
         for (unsigned i = 2; i < 8; ++i)
-            palette[i] = static_cast<uint8_t>(((8 - i) * a0 + (i - 1) * a1 + 3) / 7);
+            palette[i] = static_cast<uint8_t>((((8 - i) * a0 + (i - 1) * a1 + 3) * 9363) >> 16);  // / 7
     } else {
         for (unsigned i = 2; i < 6; ++i)
-            palette[i] = static_cast<uint8_t>(((6 - i) * a0 + (i - 1) * a1 + 2) / 5);
+            palette[i] = static_cast<uint8_t>((((6 - i) * a0 + (i - 1) * a1 + 2) * 13108) >> 16);  // / 5
         palette[6] = 0;
         palette[7] = 255;
     }
