@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "Core/Basics/Assert.h"
 #include "Engine/Gr/Img/Dxt/ImgDxt.h"
@@ -67,7 +66,7 @@ struct TtexLevel {
     uint32_t format;
     uint32_t blockCount;
     TtexBlockLayout layout;
-    std::vector<bool> alphaDone, done;
+    TArray<uint8_t> alphaDone, done;
 
     const uint8_t* Block(uint32_t i) const { return bits + size_t{i} * layout.bytes; }
     const uint8_t* Color(uint32_t i) const { return Block(i) + layout.colorOffset; }
@@ -77,8 +76,8 @@ struct TtexLevel {
 // parameter; the blocks it steps over are those already marked.
 struct PassPlan {
     uint32_t parameter = 0;
-    std::vector<uint8_t> classes;  // per block not stepped over, in order
-    std::vector<uint32_t> blocks;
+    TArray<uint8_t> classes;  // per block not stepped over, in order
+    TArray<uint32_t> blocks;
     unsigned covered = 0;
 };
 
@@ -86,9 +85,9 @@ unsigned RunCodeBits(unsigned length) { return length == 1 ? 1 : length == MAX_R
 
 uint64_t PlanCost(const PassPlan& plan, unsigned parameterBits, bool twoBitClasses) {
     uint64_t cost = parameterBits;
-    for (size_t i = 0; i < plan.classes.size();) {
-        size_t j = i + 1;
-        while (j < plan.classes.size() && plan.classes[j] == plan.classes[i] && j - i < MAX_RUN)
+    for (unsigned i = 0; i < plan.classes.Count();) {
+        unsigned j = i + 1;
+        while (j < plan.classes.Count() && plan.classes[j] == plan.classes[i] && j - i < MAX_RUN)
             ++j;
         cost += RunCodeBits(static_cast<unsigned>(j - i)) + 1 + (twoBitClasses && plan.classes[i] ? 1 : 0);
         i = j;
@@ -97,9 +96,9 @@ uint64_t PlanCost(const PassPlan& plan, unsigned parameterBits, bool twoBitClass
 }
 
 void WriteRuns(CTtexOut* out, const PassPlan& plan, bool twoBitClasses) {
-    for (size_t i = 0; i < plan.classes.size();) {
-        size_t j = i + 1;
-        while (j < plan.classes.size() && plan.classes[j] == plan.classes[i] && j - i < MAX_RUN)
+    for (unsigned i = 0; i < plan.classes.Count();) {
+        unsigned j = i + 1;
+        while (j < plan.classes.Count() && plan.classes[j] == plan.classes[i] && j - i < MAX_RUN)
             ++j;
         const unsigned length = static_cast<unsigned>(j - i);
         if (length == 1)
@@ -119,19 +118,21 @@ void WriteRuns(CTtexOut* out, const PassPlan& plan, bool twoBitClasses) {
     }
 }
 
-void Collect(const TtexLevel& level, const std::vector<bool>& skip, PassPlan* plan) {
+void Collect(const TtexLevel& level, const TArray<uint8_t>& skip, PassPlan* plan) {
     for (uint32_t i = 0; i < level.blockCount; ++i) {
         if (!skip[i])
-            plan->blocks.push_back(i);
+            plan->blocks.Add(i);
     }
-    plan->classes.assign(plan->blocks.size(), 0);
+    plan->classes.SetCount(plan->blocks.Count());
+    for (uint8_t& c : plan->classes)
+        c = 0;
 }
 
 // The most frequent non-zero value; a value wins only with a strictly
 // greater count.
-uint32_t MostFrequent(const std::vector<uint32_t>& counts) {
+uint32_t MostFrequent(const uint32_t* counts, uint32_t values) {
     uint32_t best = 0, bestCount = 0;
-    for (uint32_t v = 1; v < counts.size(); ++v) {
+    for (uint32_t v = 1; v < values; ++v) {
         if (counts[v] > bestCount) {
             best = v;
             bestCount = counts[v];
@@ -143,7 +144,7 @@ uint32_t MostFrequent(const std::vector<uint32_t>& counts) {
 PassPlan PlanTransparent(const TtexLevel& level) {
     PassPlan plan;
     Collect(level, level.done, &plan);
-    for (size_t k = 0; k < plan.blocks.size(); ++k) {
+    for (unsigned k = 0; k < plan.blocks.Count(); ++k) {
         const uint8_t* c = level.Color(plan.blocks[k]);
         if (ImgDxtLoad32(c + 4) == 0xffffffffu && ImgDxtLoad16(c) <= ImgDxtLoad16(c + 2)) {
             plan.classes[k] = 1;
@@ -157,9 +158,12 @@ PassPlan PlanTransparent(const TtexLevel& level) {
 PassPlan PlanAlpha(const TtexLevel& level, bool explicitAlpha) {
     PassPlan plan;
     Collect(level, level.alphaDone, &plan);
-    std::vector<int> values(plan.blocks.size(), -1);
-    std::vector<uint32_t> counts(explicitAlpha ? 16 : 256, 0);
-    for (size_t k = 0; k < plan.blocks.size(); ++k) {
+    TArray<int> values;
+    values.SetCount(plan.blocks.Count());
+    for (int& v : values)
+        v = -1;
+    uint32_t counts[256] = {};
+    for (unsigned k = 0; k < plan.blocks.Count(); ++k) {
         const uint8_t* half = level.Block(plan.blocks[k]);
         if (explicitAlpha) {
             const unsigned first = half[0] & 0xf;
@@ -183,8 +187,8 @@ PassPlan PlanAlpha(const TtexLevel& level, bool explicitAlpha) {
         if (values[k] >= 0)
             ++counts[values[k]];
     }
-    plan.parameter = MostFrequent(counts);
-    for (size_t k = 0; k < plan.blocks.size(); ++k) {
+    plan.parameter = MostFrequent(counts, explicitAlpha ? 16 : 256);
+    for (unsigned k = 0; k < plan.blocks.Count(); ++k) {
         if (values[k] == 0)
             plan.classes[k] = 1;
         else if (values[k] > 0 && static_cast<uint32_t>(values[k]) == plan.parameter)
@@ -221,23 +225,26 @@ PassPlan PlanColor(const TtexLevel& level) {
     PassPlan plan;
     Collect(level, level.done, &plan);
     const bool dxt1 = level.format == GR_FORMAT_DXT1;
-    std::vector<uint32_t> colors;
-    std::vector<int64_t> blockColor(plan.blocks.size(), -1);
-    for (size_t k = 0; k < plan.blocks.size(); ++k) {
+    TArray<uint32_t> colors;
+    TArray<int64_t> blockColor;
+    blockColor.SetCount(plan.blocks.Count());
+    for (int64_t& c : blockColor)
+        c = -1;
+    for (unsigned k = 0; k < plan.blocks.Count(); ++k) {
         uint32_t rgb;
         if (UniformColor(level.Color(plan.blocks[k]), dxt1, &rgb)) {
             blockColor[k] = rgb;
-            colors.push_back(rgb);
+            colors.Add(rgb);
         }
     }
-    if (colors.empty())
+    if (!colors.Count())
         return plan;
-    std::sort(colors.begin(), colors.end());
+    colors.Sort();
     uint32_t best = colors[0];
-    size_t bestCount = 0;
-    for (size_t i = 0; i < colors.size();) {
-        size_t j = i;
-        while (j < colors.size() && colors[j] == colors[i])
+    unsigned bestCount = 0;
+    for (unsigned i = 0; i < colors.Count();) {
+        unsigned j = i;
+        while (j < colors.Count() && colors[j] == colors[i])
             ++j;
         if (j - i > bestCount) {
             best = colors[i];
@@ -257,7 +264,7 @@ PassPlan PlanColor(const TtexLevel& level) {
     if (SolidDecoded(parameter, dxt1) != parameter)
         return plan;
     plan.parameter = parameter;
-    for (size_t k = 0; k < plan.blocks.size(); ++k) {
+    for (unsigned k = 0; k < plan.blocks.Count(); ++k) {
         if (blockColor[k] == static_cast<int64_t>(parameter)) {
             plan.classes[k] = 1;
             ++plan.covered;
@@ -266,12 +273,12 @@ PassPlan PlanColor(const TtexLevel& level) {
     return plan;
 }
 
-void MarkPlan(const PassPlan& plan, std::vector<bool>* a, std::vector<bool>* b) {
-    for (size_t k = 0; k < plan.blocks.size(); ++k) {
+void MarkPlan(const PassPlan& plan, TArray<uint8_t>* a, TArray<uint8_t>* b) {
+    for (unsigned k = 0; k < plan.blocks.Count(); ++k) {
         if (plan.classes[k]) {
-            (*a)[plan.blocks[k]] = true;
+            (*a)[plan.blocks[k]] = 1;
             if (b)
-                (*b)[plan.blocks[k]] = true;
+                (*b)[plan.blocks[k]] = 1;
         }
     }
 }
@@ -388,8 +395,10 @@ bool ImgTtexWrite(const uint8_t* const* levels, uint32_t format, uint32_t width,
             level.format = format;
             level.layout = TtexGetBlockLayout(format);
             level.blockCount = static_cast<uint32_t>(levelSize / level.layout.bytes);
-            level.alphaDone.assign(level.blockCount, false);
-            level.done.assign(level.blockCount, false);
+            level.alphaDone.SetCount(level.blockCount);
+            level.done.SetCount(level.blockCount);
+            for (unsigned b = 0; b < level.blockCount; ++b)
+                level.alphaDone[b] = level.done[b] = 0;
             levelFlags = WriteBlockLevel(&file, level);
         } else {
             WritePixels(&file, levels[i], levelSize, TtexSwapUnit(format), bigEndian);
