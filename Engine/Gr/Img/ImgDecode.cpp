@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/Startup.h"
@@ -152,6 +153,8 @@ void ImgDecodeRelease(void* block) {
 }
 
 uint32_t ImgDecodeFail(ImgDecoder* decoder, const char* message) {
+    // Every refusal of a file's bytes is logged as a failed data check.
+    (void)DataCheckFailed(__FILE__, __LINE__, "image file is corrupt: %s", message);
     decoder->message = message;
     return IMG_DECODE_ERROR;
 }

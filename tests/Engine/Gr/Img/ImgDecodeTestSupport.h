@@ -45,13 +45,14 @@ struct ImgDecoded {
 };
 
 // piece 0: the whole file in one call. wantLevels is the decoder's levels.
-inline ImgDecoded ImgDecodeBytes(const std::vector<uint8_t>& file, size_t piece = 0, uint32_t wantLevels = 0) {
+inline ImgDecoded ImgDecodeBytes(const std::vector<uint8_t>& file, size_t piece = 0, uint32_t wantLevels = 0,
+                                 uint32_t platform = TARGET_PLATFORM_WIN32) {
     ImgDecoded out;
     ImgDecoder d;
     d.in = nullptr;
     d.inAvail = 0;
     d.fileSize = static_cast<uint32_t>(file.size());
-    d.platform = TARGET_PLATFORM_WIN32;
+    d.platform = platform;
     ImgDecodeInit(&d);
     d.levels = wantLevels;
     size_t given = 0;

@@ -114,6 +114,34 @@ TEST_F(ImgTtexTest, WriterFilesReadBackEqualForEveryFormat) {
     }
 }
 
+// Big-endian targets swap every header word and each pixel unit; what one
+// writes the other reads back, and the bytes differ from the little-endian file.
+TEST_F(ImgTtexTest, BigEndianTargetsRoundTrip) {
+    const uint32_t bigEndian = 5;
+    for (const uint32_t format : {GR_FORMAT_ARGB_8888, GR_FORMAT_RGB_565, GR_FORMAT_ARGB_16161616F, GR_FORMAT_DXT5}) {
+        ImgTestImage image(format, {8, 8}, 1);
+        uint32_t state = 11;
+        for (size_t i = 0; i < ImgCalcFormatLevelSize(format, {8, 8}, 0); ++i)
+            image.bits[0][i] = static_cast<uint8_t>(ImgTestRandom(&state));
+        for (const bool dds : {false, true}) {
+            TArray<uint8_t> big, little;
+            auto write = dds ? ImgDdsWrite : ImgTtexWrite;
+            ASSERT_TRUE(write(image.bits, format, 8, 8, 1, &big, bigEndian, 0));
+            ASSERT_TRUE(write(image.bits, format, 8, 8, 1, &little, TARGET_PLATFORM_WIN32, 0));
+            EXPECT_NE(Bytes(big), Bytes(little));
+            const ImgDecoded d = ImgDecodeBytes(Bytes(big), 3, 0, bigEndian);
+            if (dds && format == GR_FORMAT_ARGB_16161616F) {
+                // DDS swaps 16- and 32-bit pixels only.
+                EXPECT_EQ(d.message, "Invalid bit count");
+                continue;
+            }
+            ASSERT_EQ(d.result, IMG_DECODE_DONE) << format << " " << d.message;
+            EXPECT_EQ(std::memcmp(d.Bits()[0], image.bits[0], ImgCalcFormatLevelSize(format, {8, 8}, 0)), 0)
+                << format << (dds ? " dds" : " ttex");
+        }
+    }
+}
+
 TEST_F(ImgTtexTest, SignatureFlagsAndKinds) {
     ImgTestImage image(GR_FORMAT_ARGB_8888, {4, 4}, 1);
     struct Case {
