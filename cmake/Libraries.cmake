@@ -14,6 +14,22 @@ vl_library(core
   ROOTS Core Engine/Error Services/TagList Services/Base64 Services/Crypt
   DEPS Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::SODIUM PkgConfig::UV PkgConfig::UNWIND PkgConfig::SDL2)
 
+# The graphics stand-in for Direct3D 9: the program's own interface with its
+# factory and null device, the shader-token library, and the binding and
+# adapter enumeration of the back end, which need nothing above the core.
+vl_library(eng_d3d9
+  ROOTS Engine/Gr/D3d9 Engine/Gr/Dx9
+  DEPS core)
+# MojoShader, when installed, is only a second parser of the shader tokens
+# for the tests and the decoder benchmark.
+pkg_check_modules(MOJOSHADER IMPORTED_TARGET mojoshader)
+foreach(target eng_d3d9_tests eng_d3d9_bench)
+  if(MOJOSHADER_FOUND AND TARGET ${target})
+    target_link_libraries(${target} PRIVATE PkgConfig::MOJOSHADER)
+    target_compile_definitions(${target} PRIVATE VL_HAVE_MOJOSHADER=1)
+  endif()
+endforeach()
+
 # General services: job manager, temporary heaps, timers, event dispatcher,
 # profiler, XML, JSON, tokens, command line, script machine and the small
 # services used across the engine.
