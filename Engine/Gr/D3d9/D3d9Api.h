@@ -418,15 +418,18 @@ public:
                                               uint32_t primitiveCount, const void* indexData, D3DFORMAT indexFormat,
                                               const void* vertexData, uint32_t vertexStride) = 0;
 
-    // Shaders and their constants.
-    virtual D3d9Result CreateVertexShader(const uint32_t* function, IDirect3DVertexShader9** shader) = 0;
+    // Shaders and their constants. Unlike the platform's creators these take
+    // the stream's word count: a stream from a file is read no further than
+    // the words present, and one that breaks its profile is refused with
+    // D3DERR_INVALIDCALL.
+    virtual D3d9Result CreateVertexShader(const uint32_t* function, uint32_t wordCount, IDirect3DVertexShader9** shader) = 0;
     virtual D3d9Result SetVertexShader(IDirect3DVertexShader9* shader) = 0;
     virtual D3d9Result GetVertexShader(IDirect3DVertexShader9** shader) = 0;
     virtual D3d9Result SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t vector4fCount) = 0;
     virtual D3d9Result GetVertexShaderConstantF(uint32_t start, float* data, uint32_t vector4fCount) = 0;
     virtual D3d9Result SetVertexShaderConstantI(uint32_t start, const int32_t* data, uint32_t vector4iCount) = 0;
     virtual D3d9Result SetVertexShaderConstantB(uint32_t start, const int32_t* data, uint32_t boolCount) = 0;
-    virtual D3d9Result CreatePixelShader(const uint32_t* function, IDirect3DPixelShader9** shader) = 0;
+    virtual D3d9Result CreatePixelShader(const uint32_t* function, uint32_t wordCount, IDirect3DPixelShader9** shader) = 0;
     virtual D3d9Result SetPixelShader(IDirect3DPixelShader9* shader) = 0;
     virtual D3d9Result GetPixelShader(IDirect3DPixelShader9** shader) = 0;
     virtual D3d9Result SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t vector4fCount) = 0;

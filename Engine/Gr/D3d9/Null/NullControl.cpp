@@ -1,0 +1,258 @@
+#include <cstring>
+
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Gr/D3d9/Null/NullDevice.h"
+
+namespace {
+
+constexpr const char* METHOD_NAMES[D3D9_NULL_METHOD_COUNT] = {
+#define D3D9_NULL_METHOD_NAME(name) #name,
+    D3D9_NULL_METHODS(D3D9_NULL_METHOD_NAME)
+#undef D3D9_NULL_METHOD_NAME
+};
+
+struct ResultName {
+    D3d9Result result;
+    const char* name;
+};
+constexpr ResultName RESULT_NAMES[] = {
+    {D3D_OK, "OK"},
+    {D3D_FALSE, "FALSE"},
+    {D3DERR_WRONGTEXTUREFORMAT, "WRONGTEXTUREFORMAT"},
+    {D3DERR_DRIVERINTERNALERROR, "DRIVERINTERNALERROR"},
+    {D3DERR_NOTFOUND, "NOTFOUND"},
+    {D3DERR_MOREDATA, "MOREDATA"},
+    {D3DERR_DEVICELOST, "DEVICELOST"},
+    {D3DERR_DEVICENOTRESET, "DEVICENOTRESET"},
+    {D3DERR_NOTAVAILABLE, "NOTAVAILABLE"},
+    {D3DERR_INVALIDDEVICE, "INVALIDDEVICE"},
+    {D3DERR_INVALIDCALL, "INVALIDCALL"},
+    {D3DERR_OUTOFVIDEOMEMORY, "OUTOFVIDEOMEMORY"},
+    {D3DERR_WASSTILLDRAWING, "WASSTILLDRAWING"},
+    {D3D9_E_OUTOFMEMORY, "E_OUTOFMEMORY"},
+    {D3D9_E_FAIL, "E_FAIL"},
+};
+
+CCriticalSection s_settingsLock;
+bool s_settingsSet = false;
+D3d9NullSettings s_settings;
+
+}  // namespace
+
+const char* D3d9NullMethodName(D3d9NullMethod method) {
+    return method < D3D9_NULL_METHOD_COUNT ? METHOD_NAMES[method] : "?";
+}
+
+const char* D3d9ResultName(D3d9Result result) {
+    for (const ResultName& entry : RESULT_NAMES) {
+        if (entry.result == result)
+            return entry.name;
+    }
+    return nullptr;
+}
+
+void D3d9NullGetDefaultSettings(D3d9NullSettings* settings) {
+    *settings = D3d9NullSettings{};
+    settings->adapterCount = 1;
+    StrCopy(settings->description, "Null Direct3D 9 device", sizeof(settings->description));
+    settings->videoMemory = 512ull << 20;
+    D3DCAPS9& caps = settings->caps;
+    caps.deviceType = D3DDEVTYPE_HAL;
+    caps.caps2 = D3DCAPS2_CANAUTOGENMIPMAP | D3DCAPS2_DYNAMICTEXTURES;  // no gamma: no FULLSCREENGAMMA
+    caps.devCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_PUREDEVICE;
+    caps.textureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_PROJECTED |
+                       D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_VOLUMEMAP | D3DPTEXTURECAPS_MIPMAP |
+                       D3DPTEXTURECAPS_MIPVOLUMEMAP | D3DPTEXTURECAPS_MIPCUBEMAP;
+    const uint32_t filters = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MINFANISOTROPIC |
+                             D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT |
+                             D3DPTFILTERCAPS_MAGFLINEAR | D3DPTFILTERCAPS_MAGFANISOTROPIC;
+    caps.textureFilterCaps = filters;
+    caps.cubeTextureFilterCaps = filters;
+    caps.volumeTextureFilterCaps = filters;
+    caps.vertexTextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MIPFPOINT;
+    caps.stretchRectFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR |
+                                 D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
+    caps.maxTextureWidth = 8192;
+    caps.maxTextureHeight = 8192;
+    caps.maxVolumeExtent = 2048;
+    caps.maxAnisotropy = 16;
+    caps.maxTextureBlendStages = D3D9_MAX_STAGES;
+    caps.maxSimultaneousTextures = D3D9_MAX_STAGES;
+    caps.maxUserClipPlanes = D3D9_MAX_CLIP_PLANES;
+    caps.maxStreams = D3D9_MAX_STREAMS;
+    caps.maxStreamStride = 255;
+    caps.maxPrimitiveCount = 0xFFFFFF;
+    caps.maxVertexIndex = 0xFFFFFF;
+    caps.numSimultaneousRTs = D3D9_MAX_RENDER_TARGETS;
+    caps.vertexShaderVersion = D3d9VsVersion(3, 0);
+    caps.maxVertexShaderConst = D3D9_VS_CONST_F;
+    caps.pixelShaderVersion = D3d9PsVersion(3, 0);
+    caps.maxVShaderInstructionsExecuted = 65535;
+    caps.maxPShaderInstructionsExecuted = 65535;
+    caps.maxVertexShader30InstructionSlots = 512;
+    caps.maxPixelShader30InstructionSlots = 512;
+    caps.maxPointSize = 64.0f;
+    settings->displayMode = {1920, 1080, 60, D3DFMT_X8R8G8B8};
+    settings->maxMultiSample = 4;
+    settings->occlusionCount = 1;
+}
+
+void D3d9NullSetSettings(const D3d9NullSettings& settings) {
+    CCriticalSectionScope scope(s_settingsLock);
+    s_settings = settings;
+    s_settingsSet = true;
+}
+
+void D3d9NullGetSettings(D3d9NullSettings* settings) {
+    CCriticalSectionScope scope(s_settingsLock);
+    if (!s_settingsSet) {
+        D3d9NullGetDefaultSettings(&s_settings);
+        s_settingsSet = true;
+    }
+    *settings = s_settings;
+}
+
+IDirect3D9* D3d9NullCreate(uint32_t sdkVersion) {
+    if (sdkVersion != D3D_SDK_VERSION)
+        return nullptr;
+    D3d9NullSettings settings;
+    D3d9NullGetSettings(&settings);
+    return MemNew<CNullD3d9>(MemCategoryGetDDI(), settings);
+}
+
+CD3d9NullControl* D3d9NullGetControl(IDirect3D9* d3d) {
+    CNullD3d9* null = dynamic_cast<CNullD3d9*>(d3d);
+    return null ? &null->m_control : nullptr;
+}
+
+CD3d9NullControl* D3d9NullGetDeviceControl(IDirect3DDevice9* device) {
+    CNullDevice* null = dynamic_cast<CNullDevice*>(device);
+    return null ? null->Control() : nullptr;
+}
+
+// --- the call log and the fault plan ----------------------------------------------
+
+void CNullControl::LogMark(const char* text) {
+    CCriticalSectionScope scope(m_lock);
+    TString<char>& line = m_lines.New();
+    line.Printf("-- %s", text);
+    m_markLine = m_lines.Count();
+}
+
+unsigned CNullControl::LogCount(D3d9NullMethod method) const {
+    const char* name = D3d9NullMethodName(method);
+    const unsigned length = StrLen(name);
+    CCriticalSectionScope scope(m_lock);
+    unsigned count = 0;
+    for (unsigned i = m_markLine; i < m_lines.Count(); ++i) {
+        // "Name(" or "object.Name(".
+        const char* text = m_lines[i].Str();
+        const char* dot = std::strchr(text, '.');
+        const char* paren = std::strchr(text, '(');
+        const char* start = dot && paren && dot < paren ? dot + 1 : text;
+        if (std::strncmp(start, name, length) == 0 && start[length] == '(')
+            ++count;
+    }
+    return count;
+}
+
+unsigned CNullControl::LogCountText(const char* text) const {
+    CCriticalSectionScope scope(m_lock);
+    unsigned count = 0;
+    for (unsigned i = m_markLine; i < m_lines.Count(); ++i)
+        count += std::strstr(m_lines[i].Str(), text) != nullptr;
+    return count;
+}
+
+void CNullControl::LogDump(TString<char>* out) const {
+    CCriticalSectionScope scope(m_lock);
+    for (const TString<char>& line : m_lines) {
+        out->Append(line.Str());
+        out->AppendChar('\n');
+    }
+}
+
+void CNullControl::LogClear() {
+    CCriticalSectionScope scope(m_lock);
+    m_lines.Clear();
+    m_markLine = 0;
+}
+
+void CNullControl::FaultAdd(const D3d9NullFault& fault) {
+    CCriticalSectionScope scope(m_lock);
+    m_rules.Add(Rule{fault, 0});
+    m_faultCount.store(m_rules.Count(), std::memory_order_release);
+}
+
+void CNullControl::FaultClear() {
+    CCriticalSectionScope scope(m_lock);
+    m_rules.Clear();
+    m_faultCount.store(0, std::memory_order_release);
+}
+
+D3d9Result CNullControl::Fault(D3d9NullMethod method) {
+    if (!m_faultCount.load(std::memory_order_acquire))
+        return D3D_OK;
+    CCriticalSectionScope scope(m_lock);
+    D3d9Result result = D3D_OK;
+    for (Rule& rule : m_rules) {
+        if (rule.fault.method != method)
+            continue;
+        const uint32_t call = ++rule.seen;
+        if (result == D3D_OK && call > rule.fault.after && call - rule.fault.after <= rule.fault.count)
+            result = rule.fault.result;
+    }
+    return result;
+}
+
+void CNullControl::LogLine(D3d9NullMethod method, const char* object, D3d9Result result, const char* args) {
+    CCriticalSectionScope scope(m_lock);
+    TString<char>& line = m_lines.New();
+    if (object)
+        line.Printf("%s.%s(%s)", object, D3d9NullMethodName(method), args);
+    else
+        line.Printf("%s(%s)", D3d9NullMethodName(method), args);
+    if (result != D3D_OK) {
+        const char* name = D3d9ResultName(result);
+        if (name)
+            line.AppendPrintf(" -> %s", name);
+        else
+            line.AppendPrintf(" -> 0x%08x", static_cast<uint32_t>(result));
+    }
+}
+
+void CNullControl::LogNote(const char* text) {
+    if (!m_logOn.load(std::memory_order_relaxed))
+        return;
+    CCriticalSectionScope scope(m_lock);
+    m_lines.New().Printf("   %s", text);
+}
+
+CNullCall::CNullCall(CNullControl* control, CCriticalSection* lock, D3d9NullMethod method, const char* object)
+    : m_control(control), m_lock(lock), m_method(method), m_object(object) {
+    if (m_lock)
+        m_lock->Enter();
+    m_fault = control->Fault(method);
+}
+
+CNullCall::~CNullCall() {
+    if (m_lock)
+        m_lock->Leave();
+}
+
+void CNullCall::DoneV(D3d9Result result, const char* format, FmtArgs args) {
+    char text[256];
+    StrPrintfV(text, sizeof(text), format, args);
+    m_control->LogLine(m_method, m_object, result, text);
+}
+
+const char* NullName(IDirect3DUnknown9* object) {
+    if (!object)
+        return "null";
+    // Every object of the null device derives from CNullObject as well.
+    if (CNullObject* null = dynamic_cast<CNullObject*>(object))
+        return null->Name();
+    return "foreign";
+}
