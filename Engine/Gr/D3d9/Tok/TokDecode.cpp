@@ -89,14 +89,25 @@ int ReadOperands(const uint32_t* words, uint32_t pos, uint32_t end, const D3d9To
     default:
         if (info.hasDst && ReadDst(words, &pos, end, instr, error) < 0)
             return -1;
-        if (instr->predicated && ReadSrc(words, &pos, end, &instr->predicate, &instr->reservedBits, error) < 0)
-            return -1;
+        // A predicated instruction ends with its predicate register token.
+        if (instr->predicated) {
+            TOK_CHECK(pos < end, -1, error, pos, "shader tokens: predicated %s without its predicate at word %u",
+                      info.name, pos);
+            --end;
+        }
         while (pos < end) {
             TOK_CHECK(instr->srcCount < D3D9_TOK_MAX_SOURCES, -1, error, pos,
                       "shader tokens: %s has more than %u sources at word %u", info.name, D3D9_TOK_MAX_SOURCES, pos);
             if (ReadSrc(words, &pos, end, &instr->src[instr->srcCount], &instr->reservedBits, error) < 0)
                 return -1;
             ++instr->srcCount;
+        }
+        if (instr->predicated) {
+            const uint32_t token = words[pos];
+            TOK_CHECK((token & 0x80000000u) && !(token & 0x2000u), -1, error, pos,
+                      "shader tokens: bad predicate token 0x%08x at word %u", token, pos);
+            ReadSrc(words, &pos, pos + 1, &instr->predicate, &instr->reservedBits, error);
+            ++end;
         }
         break;
     }

@@ -44,10 +44,11 @@ void D3d9TokEncode(const D3d9TokInstr& instr, TArray<uint32_t>* out) {
     default:
         if (instr.hasDst)
             AddDst(instr.dst, out);
-        if (instr.predicated)
-            AddSrc(instr.predicate, out);
         for (unsigned i = 0; i < instr.srcCount && i < D3D9_TOK_MAX_SOURCES; ++i)
             AddSrc(instr.src[i], out);
+        // The predicate register token closes a predicated instruction.
+        if (instr.predicated)
+            AddSrc(instr.predicate, out);
         break;
     }
     (*out)[head] = D3d9TokInstrToken(instr.opcode, out->Count() - head - 1, instr.controls, instr.predicated);

@@ -5,7 +5,8 @@
 // A stream is a version token, then instructions, then the end token
 // 0x0000FFFF. An instruction token holds the opcode (bits 0-15), controls
 // (bits 16-23: texld variants and comparisons), the count of the tokens that
-// follow it (bits 24-27) and the predicated flag (bit 28). Comment blocks
+// follow it (bits 24-27) and the predicated flag (bit 28; the predicate
+// register token then closes the instruction). Comment blocks
 // (opcode 0xFFFE, length in bits 16-30) carry the compiler's constant table
 // and are skipped. Each operand token has bit 31 set, the register number in
 // bits 0-10 and the register type in bits 28-30 (low three bits) and 11-12
