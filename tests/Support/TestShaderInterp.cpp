@@ -70,6 +70,8 @@ struct Machine {
                          : src.reg.type == D3D9_REG_LOOP      ? static_cast<float>(aL)
                                                               : (p[k] ? 1.0f : 0.0f);
             }
+        } else if (src.reg.type == D3D9_REG_SAMPLER || src.reg.type == D3D9_REG_LABEL) {
+            raw[0] = raw[1] = raw[2] = raw[3] = 0.0f;  // named by number, never read
         } else if (src.reg.type == D3D9_REG_ADDR && vertex) {
             for (unsigned k = 0; k < 4; ++k)
                 raw[k] = static_cast<float>(a0[k]);
