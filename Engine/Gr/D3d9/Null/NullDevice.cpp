@@ -322,8 +322,13 @@ D3d9Result CNullDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     if (result == D3D_OK) {
         CCriticalSectionScope scope(m_lock);
         for (CNullObject* object : m_objects) {
+            // The device holds its own surfaces once, and once more per binding.
+            uint32_t internal = 1;
+            for (IDirect3DSurface9* target : m_renderTargets)
+                internal += target && dynamic_cast<CNullObject*>(target) == object;
+            internal += m_depthStencil && dynamic_cast<CNullObject*>(m_depthStencil) == object;
             const bool implicitHeld =
-                object->m_implicit && object->m_refs.load(std::memory_order_relaxed) > 1;
+                object->m_implicit && object->m_refs.load(std::memory_order_relaxed) > internal;
             const bool defaultPool = !object->m_implicit && object->m_pool == D3DPOOL_DEFAULT &&
                                      (dynamic_cast<CNullTextureBase*>(object) ||
                                       dynamic_cast<CNullBufferBase*>(object) ||
