@@ -1,8 +1,6 @@
 #include <cstring>
 
 #include "Core/Basics/Str.h"
-#include "Core/Platform/Common/MemCategory.h"
-#include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/D3d9/Null/NullDevice.h"
 
 namespace {
@@ -112,14 +110,6 @@ void D3d9NullGetSettings(D3d9NullSettings* settings) {
         s_settingsSet = true;
     }
     *settings = s_settings;
-}
-
-IDirect3D9* D3d9NullCreate(uint32_t sdkVersion) {
-    if (sdkVersion != D3D_SDK_VERSION)
-        return nullptr;
-    D3d9NullSettings settings;
-    D3d9NullGetSettings(&settings);
-    return MemNew<CNullD3d9>(MemCategoryGetDDI(), settings);
 }
 
 CD3d9NullControl* D3d9NullGetControl(IDirect3D9* d3d) {

@@ -16,6 +16,14 @@ constexpr uint32_t MODE_COUNT = sizeof(MODES) / sizeof(MODES[0]) + 1;
 
 }  // namespace
 
+IDirect3D9* D3d9NullCreate(uint32_t sdkVersion) {
+    if (sdkVersion != D3D_SDK_VERSION)
+        return nullptr;
+    D3d9NullSettings settings;
+    D3d9NullGetSettings(&settings);
+    return MemNew<CNullD3d9>(MemCategoryGetDDI(), settings);
+}
+
 CNullD3d9::CNullD3d9(const D3d9NullSettings& settings) : m_settings(settings) {
     m_control.m_occlusion.store(settings.occlusionCount, std::memory_order_relaxed);
 }

@@ -139,7 +139,7 @@ private:
     D3d9Result CheckPresentParameters(D3DPRESENT_PARAMETERS* params);
     void SetDefaultState();
     void ReleaseState();
-    D3d9Result CheckDraw(const char* what, uint32_t vertexStart, uint32_t vertexCount, bool userPointer);
+    D3d9Result CheckDraw(uint32_t vertexStart, uint32_t vertexCount, bool userPointer);
     void NoteDraw(uint32_t vertexStart, uint32_t vertexCount, uint32_t indexStart, uint32_t indexCount);
     void UploadBoundTextures();
     D3d9Result CreateShader(const uint32_t* function, uint32_t wordCount, bool vertex, CNullShaderBase* shader);

@@ -170,9 +170,9 @@ uint32_t FvfStride(uint32_t fvf) {
     return size;
 }
 
-bool Refuse(const char* why) {
+D3d9Result Refuse(const char* why) {
     LogPrintfA(LOG_ERROR, "null device: draw refused: %s", why);
-    return false;
+    return D3DERR_INVALIDCALL;
 }
 
 }  // namespace
@@ -372,25 +372,24 @@ D3d9Result CNullDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDi
 
 // --- draws ------------------------------------------------------------------------------------
 
-D3d9Result CNullDevice::CheckDraw(const char* what, uint32_t vertexStart, uint32_t vertexCount, bool userPointer) {
-    (void)what;
+D3d9Result CNullDevice::CheckDraw(uint32_t vertexStart, uint32_t vertexCount, bool userPointer) {
     if (!m_inScene)
-        return Refuse("outside BeginScene and EndScene") ? D3D_OK : D3DERR_INVALIDCALL;
+        return Refuse("outside BeginScene and EndScene");
     if (!m_renderTargets[0])
-        return Refuse("no render target 0") ? D3D_OK : D3DERR_INVALIDCALL;
+        return Refuse("no render target 0");
     CNullVertexDecl* decl = dynamic_cast<CNullVertexDecl*>(m_state.declaration);
     if (!decl && !m_state.fvf)
-        return Refuse("neither a vertex declaration nor an FVF") ? D3D_OK : D3DERR_INVALIDCALL;
+        return Refuse("neither a vertex declaration nor an FVF");
     CNullShaderBase* vs = dynamic_cast<CNullShaderBase*>(static_cast<IDirect3DUnknown9*>(m_state.vertexShader));
     CNullShaderBase* ps = dynamic_cast<CNullShaderBase*>(static_cast<IDirect3DUnknown9*>(m_state.pixelShader));
     const bool vs3 = vs && vs->m_info.profile == D3D9_PROFILE_VS_3_0;
     const bool ps3 = ps && ps->m_info.profile == D3D9_PROFILE_PS_3_0;
     if (vs3 != ps3 && (vs3 || ps3))
-        return Refuse("shader model 3 vertex and pixel shaders go together") ? D3D_OK : D3DERR_INVALIDCALL;
+        return Refuse("shader model 3 vertex and pixel shaders go together");
     for (IDirect3DBaseTexture9* texture : m_state.textures) {
         CNullTextureBase* null = dynamic_cast<CNullTextureBase*>(static_cast<IDirect3DUnknown9*>(texture));
         if (null && null->m_lockedLevels)
-            return Refuse("a bound texture is locked") ? D3D_OK : D3DERR_INVALIDCALL;
+            return Refuse("a bound texture is locked");
     }
     if (userPointer)
         return D3D_OK;
@@ -403,18 +402,18 @@ D3d9Result CNullDevice::CheckDraw(const char* what, uint32_t vertexStart, uint32
         const NullStream& stream = m_state.streams[s];
         CNullBufferBase* buffer = dynamic_cast<CNullBufferBase*>(static_cast<IDirect3DUnknown9*>(stream.buffer));
         if (!buffer)
-            return Refuse("a stream the declaration reads has no buffer") ? D3D_OK : D3DERR_INVALIDCALL;
+            return Refuse("a stream the declaration reads has no buffer");
         if (buffer->m_locked)
-            return Refuse("a vertex buffer is locked") ? D3D_OK : D3DERR_INVALIDCALL;
+            return Refuse("a vertex buffer is locked");
         const uint32_t need = decl ? decl->m_streamStride[s] : FvfStride(m_state.fvf);
         if (stream.stride < need)
-            return Refuse("a stream's stride is smaller than its elements") ? D3D_OK : D3DERR_INVALIDCALL;
+            return Refuse("a stream's stride is smaller than its elements");
         const bool perInstance = (stream.frequency & D3DSTREAMSOURCE_INSTANCEDATA) != 0;
         const uint64_t first = perInstance ? 0 : vertexStart;
         const uint64_t count = perInstance ? instances : vertexCount;
         const uint64_t end = stream.offset + (first + count) * stream.stride;
         if (count && (end > buffer->m_length || first * stream.stride + stream.offset + need > buffer->m_length))
-            return Refuse("vertices past the end of a stream's buffer") ? D3D_OK : D3DERR_INVALIDCALL;
+            return Refuse("vertices past the end of a stream's buffer");
     }
     return D3D_OK;
 }
@@ -454,7 +453,7 @@ D3d9Result CNullDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVerte
     if (result == D3D_OK && (!vertices || primitiveCount > Settings().caps.maxPrimitiveCount))
         result = D3DERR_INVALIDCALL;
     if (result == D3D_OK && !m_lost)
-        result = CheckDraw("DrawPrimitive", startVertex, vertices, false);
+        result = CheckDraw(startVertex, vertices, false);
     if (result == D3D_OK && !m_lost) {
         UploadBoundTextures();
         NoteDraw(startVertex, vertices, 0, 0);
@@ -474,12 +473,11 @@ D3d9Result CNullDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t base
     if (result == D3D_OK && !m_lost) {
         const uint32_t size = indexBuffer && indexBuffer->m_format == D3DFMT_INDEX32 ? 4 : 2;
         if (!indexBuffer || indexBuffer->m_locked || (uint64_t{startIndex} + indices) * size > indexBuffer->m_length) {
-            Refuse("no index buffer, a locked one, or indices past its end");
-            result = D3DERR_INVALIDCALL;
+            result = Refuse("no index buffer, a locked one, or indices past its end");
         }
     }
     if (result == D3D_OK && !m_lost)
-        result = CheckDraw("DrawIndexedPrimitive", static_cast<uint32_t>(firstVertex), numVertices, false);
+        result = CheckDraw(static_cast<uint32_t>(firstVertex), numVertices, false);
     if (result == D3D_OK && !m_lost) {
         UploadBoundTextures();
         NoteDraw(static_cast<uint32_t>(firstVertex), numVertices, startIndex, indices);
@@ -495,7 +493,7 @@ D3d9Result CNullDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiv
     if (result == D3D_OK && (!VerticesOf(type, primitiveCount) || !vertexData || !vertexStride))
         result = D3DERR_INVALIDCALL;
     if (result == D3D_OK && !m_lost)
-        result = CheckDraw("DrawPrimitiveUP", 0, 0, true);
+        result = CheckDraw(0, 0, true);
     if (result == D3D_OK) {
         UploadBoundTextures();
         // As on Direct3D 9, a draw from user memory leaves stream 0 unset.
@@ -528,13 +526,12 @@ D3d9Result CNullDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t m
                 std::memcpy(&index, static_cast<const uint8_t*>(indexData) + 4 * i, 4);
             }
             if (index < minVertexIndex || index - minVertexIndex >= numVertices) {
-                Refuse("an index outside the vertices handed over");
-                result = D3DERR_INVALIDCALL;
+                result = Refuse("an index outside the vertices handed over");
             }
         }
     }
     if (result == D3D_OK && !m_lost)
-        result = CheckDraw("DrawIndexedPrimitiveUP", 0, 0, true);
+        result = CheckDraw(0, 0, true);
     if (result == D3D_OK) {
         UploadBoundTextures();
         NullStream& stream = m_state.streams[0];

@@ -111,9 +111,9 @@ public:
     void MarkAllDirty();
     // Copies the dirty region of every level to what draws sample.
     void Upload();
-    D3d9Result LockLevel(uint32_t method, uint32_t face, uint32_t level, const D3DBOX* box, uint32_t flags,
+    D3d9Result LockLevel(uint32_t face, uint32_t level, const D3DBOX* box, uint32_t flags,
                          void** bits, uint32_t* pitch, uint32_t* slicePitch);
-    D3d9Result UnlockLevel(uint32_t method, uint32_t face, uint32_t level);
+    D3d9Result UnlockLevel(uint32_t face, uint32_t level);
 
     D3DRESOURCETYPE m_type;
     D3DFORMAT m_format = D3DFMT_UNKNOWN;

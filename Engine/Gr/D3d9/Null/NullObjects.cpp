@@ -101,7 +101,7 @@ D3d9Result CNullSurface::LockRect(D3DLOCKED_RECT* locked, const D3d9Rect* rect, 
         if (result == D3D_OK && (!locked || !ValidRect(rect)))
             result = D3DERR_INVALIDCALL;
         if (result == D3D_OK)
-            result = m_container->LockLevel(D3D9_NULL_LockRect, m_face, m_level, rect ? &box : nullptr, flags, &bits,
+            result = m_container->LockLevel(m_face, m_level, rect ? &box : nullptr, flags, &bits,
                                             &pitch, &slice);
         if (locked)
             *locked = D3DLOCKED_RECT{static_cast<int32_t>(pitch), bits};
@@ -131,7 +131,7 @@ D3d9Result CNullSurface::LockRect(D3DLOCKED_RECT* locked, const D3d9Rect* rect, 
 D3d9Result CNullSurface::UnlockRect() {
     if (m_container) {
         CNullCall call(m_device->Control(), m_device->Lock(), D3D9_NULL_UnlockRect, Name());
-        return call.Done(m_container->UnlockLevel(D3D9_NULL_UnlockRect, m_face, m_level));
+        return call.Done(m_container->UnlockLevel(m_face, m_level));
     }
     CNullCall call(m_device->Control(), m_device->Lock(), D3D9_NULL_UnlockRect, Name());
     const D3d9Result result = m_image->locked ? D3D_OK : D3DERR_INVALIDCALL;
@@ -232,9 +232,8 @@ void CNullTextureBase::Upload() {
     }
 }
 
-D3d9Result CNullTextureBase::LockLevel(uint32_t method, uint32_t face, uint32_t level, const D3DBOX* box,
+D3d9Result CNullTextureBase::LockLevel(uint32_t face, uint32_t level, const D3DBOX* box,
                                        uint32_t flags, void** bits, uint32_t* pitch, uint32_t* slicePitch) {
-    (void)method;
     *bits = nullptr;
     *pitch = 0;
     *slicePitch = 0;
@@ -261,8 +260,7 @@ D3d9Result CNullTextureBase::LockLevel(uint32_t method, uint32_t face, uint32_t 
     return D3D_OK;
 }
 
-D3d9Result CNullTextureBase::UnlockLevel(uint32_t method, uint32_t face, uint32_t level) {
-    (void)method;
+D3d9Result CNullTextureBase::UnlockLevel(uint32_t face, uint32_t level) {
     NullImage* image = Level(face, level);
     if (!image || !image->locked)
         return D3DERR_INVALIDCALL;
@@ -305,7 +303,7 @@ D3d9Result CNullTexture::LockRect(uint32_t level, D3DLOCKED_RECT* locked, const 
         result = D3DERR_INVALIDCALL;
     if (result == D3D_OK) {
         const D3DBOX box = BoxOf(rect, m_images[0]);
-        result = LockLevel(D3D9_NULL_LockRect, 0, level, rect ? &box : nullptr, flags, &bits, &pitch, &slice);
+        result = LockLevel(0, level, rect ? &box : nullptr, flags, &bits, &pitch, &slice);
     }
     if (locked)
         *locked = D3DLOCKED_RECT{static_cast<int32_t>(pitch), bits};
@@ -317,7 +315,7 @@ D3d9Result CNullTexture::LockRect(uint32_t level, D3DLOCKED_RECT* locked, const 
 
 D3d9Result CNullTexture::UnlockRect(uint32_t level) {
     CNullCall call(m_device->Control(), m_device->Lock(), D3D9_NULL_UnlockRect, Name());
-    return call.Done(UnlockLevel(D3D9_NULL_UnlockRect, 0, level), "%u", level);
+    return call.Done(UnlockLevel(0, level), "%u", level);
 }
 
 D3d9Result CNullTexture::AddDirtyRect(const D3d9Rect* rect) {
@@ -370,7 +368,7 @@ D3d9Result CNullCubeTexture::LockRect(D3DCUBEMAP_FACES face, uint32_t level, D3D
         result = D3DERR_INVALIDCALL;
     if (result == D3D_OK) {
         const D3DBOX box = BoxOf(rect, m_images[0]);
-        result = LockLevel(D3D9_NULL_LockRect, face, level, rect ? &box : nullptr, flags, &bits, &pitch, &slice);
+        result = LockLevel(face, level, rect ? &box : nullptr, flags, &bits, &pitch, &slice);
     }
     if (locked)
         *locked = D3DLOCKED_RECT{static_cast<int32_t>(pitch), bits};
@@ -379,7 +377,7 @@ D3d9Result CNullCubeTexture::LockRect(D3DCUBEMAP_FACES face, uint32_t level, D3D
 
 D3d9Result CNullCubeTexture::UnlockRect(D3DCUBEMAP_FACES face, uint32_t level) {
     CNullCall call(m_device->Control(), m_device->Lock(), D3D9_NULL_UnlockRect, Name());
-    return call.Done(UnlockLevel(D3D9_NULL_UnlockRect, face, level), "%u, %u", face, level);
+    return call.Done(UnlockLevel(face, level), "%u, %u", face, level);
 }
 
 D3d9Result CNullCubeTexture::AddDirtyRect(D3DCUBEMAP_FACES face, const D3d9Rect* rect) {
@@ -411,7 +409,7 @@ D3d9Result CNullVolumeTexture::LockBox(uint32_t level, D3DLOCKED_BOX* locked, co
     if (result == D3D_OK && !locked)
         result = D3DERR_INVALIDCALL;
     if (result == D3D_OK)
-        result = LockLevel(D3D9_NULL_LockBox, 0, level, box, flags, &bits, &pitch, &slice);
+        result = LockLevel(0, level, box, flags, &bits, &pitch, &slice);
     if (locked)
         *locked = D3DLOCKED_BOX{static_cast<int32_t>(pitch), static_cast<int32_t>(slice), bits};
     return call.Done(result, "%u, %s, 0x%x", level, box ? "box" : "null", flags);
@@ -419,7 +417,7 @@ D3d9Result CNullVolumeTexture::LockBox(uint32_t level, D3DLOCKED_BOX* locked, co
 
 D3d9Result CNullVolumeTexture::UnlockBox(uint32_t level) {
     CNullCall call(m_device->Control(), m_device->Lock(), D3D9_NULL_UnlockBox, Name());
-    return call.Done(UnlockLevel(D3D9_NULL_UnlockBox, 0, level), "%u", level);
+    return call.Done(UnlockLevel(0, level), "%u", level);
 }
 
 D3d9Result CNullVolumeTexture::AddDirtyBox(const D3DBOX* box) {
