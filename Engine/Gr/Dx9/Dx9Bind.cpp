@@ -4,6 +4,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Gr/D3d9/D3d9Api.h"
 #include "Engine/Gr/D3d9/D3d9Factory.h"
@@ -107,16 +108,18 @@ int DxBindAcquire(uint32_t flags) {
 
 void DxBindRelease() {
     CCriticalSectionScope scope(s_lock);
-    ASSERT(s_bind.m_refCount);
+    ASSERTMSG(s_bind.m_refCount, "m_refCount");
     if (--s_bind.m_refCount == 0)
         Unload();
 }
 
 void DxBindShutdown() {
     CCriticalSectionScope scope(s_lock);
-    ASSERT(!s_bind.m_refCount);
+    ASSERTMSG(!s_bind.m_refCount, "!m_refCount");
     Unload();
 }
+
+void DxBindStartup() { StartupRegisterExit(&DxBindShutdown); }
 
 IDirect3D9* IDxBindPeek() {
     CCriticalSectionScope scope(s_lock);

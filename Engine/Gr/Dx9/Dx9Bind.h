@@ -25,8 +25,10 @@ IDirect3D9* DxBindGet();
 int DxBindAcquire(uint32_t flags);
 // Device close: asserts "m_refCount", uncounts, and unloads at 0.
 void DxBindRelease();
-// Process exit: asserts "!m_refCount", then unloads.
+// Process exit: asserts "!m_refCount", then unloads (the adapter list with it).
 void DxBindShutdown();
+// Registers DxBindShutdown on the exit list.
+void DxBindStartup();
 // The loaded object without loading (the enumeration's query commands).
 IDirect3D9* IDxBindPeek();
 

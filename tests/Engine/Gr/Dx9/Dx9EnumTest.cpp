@@ -11,9 +11,11 @@
 #include "Engine/Gr/D3d9/D3d9Factory.h"
 #include "Engine/Gr/D3d9/Null/NullControl.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"
+#include "Engine/Gr/Dx9/Dx9Check.h"
 #include "Engine/Gr/Dx9/Dx9Compat.h"
 #include "Engine/Gr/Dx9/Dx9Enum.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestAssertion.h"
 
 namespace {
 
@@ -285,4 +287,14 @@ TEST_F(Dx9Enum, VendorLibrariesTakeTheirFailurePaths) {
         Unload();
     }
     AmdSetDllPath(u"Bin/amd_ags_x86.dll");
+}
+
+class Dx9BindAssertions : public TestDataHome {};
+
+// Releasing a device that never acquired the binding is the program's own
+// fault, and a Direct3D call that must not fail reports its result.
+TEST_F(Dx9BindAssertions, MisuseIsAnAssertion) {
+    EXPECT_ASSERTION(DxBindRelease(), "m_refCount");
+    EXPECT_ASSERTION(Dx9CheckResult(D3DERR_INVALIDCALL, "Engine/Gr/Dx9/Dx9Enum.cpp", 12),
+                     "!FAILED(result), result = 0x8876086c");
 }
