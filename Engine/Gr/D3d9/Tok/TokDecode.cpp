@@ -174,7 +174,10 @@ int D3d9TokNext(D3d9TokReader* reader, D3d9TokInstr* instr, D3d9TokError* error)
             instr->length = length;
             return 1;
         }
-        *instr = D3d9TokInstr{};
+        // Only the fields every instruction sets are reset; operands,
+        // declarations and literals are written by the reader of their kind.
+        instr->hasDst = false;
+        instr->srcCount = 0;
         instr->opcode = static_cast<uint16_t>(opcode);
         instr->offset = pos;
         instr->controls = static_cast<uint8_t>(token >> 16);

@@ -25,7 +25,9 @@ bool D3d9TokBegin(D3d9TokReader* reader, const uint32_t* words, uint32_t count, 
 // The next instruction: 1 when one was read (with comments not skipped, a
 // comment block comes back as opcode D3D9_TOK_COMMENT with its offset and
 // length), 0 once the end token is read (reader->pos is then the stream's
-// word count), -1 on a malformed stream (error says why and where).
+// word count), -1 on a malformed stream (error says why and where). Fields
+// that the instruction does not have (a destination without hasDst, sources
+// past srcCount, the predicate of an instruction without one) are stale.
 int D3d9TokNext(D3d9TokReader* reader, D3d9TokInstr* instr, D3d9TokError* error);
 
 // True for a vertex shader version token; the major and minor version.

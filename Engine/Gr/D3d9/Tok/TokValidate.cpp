@@ -45,29 +45,31 @@ struct State {
     unsigned depth = 0;
 };
 
+// The register's file prefix, spelled only when a check fails.
+const char* RegName(const State& state, const D3d9TokReg& reg) { return D3d9TokRegName(state.profile, reg.type); }
+
 bool CheckReg(State& state, const D3d9TokReg& reg, uint8_t need, uint32_t offset, D3d9TokError* error) {
     const D3d9TokRegFile& file = state.limits->files[reg.type < D3D9_REG_TYPES ? reg.type : 0];
-    const char* name = D3d9TokRegName(state.profile, reg.type);
     TOK_CHECK(reg.type < D3D9_REG_TYPES && file.count, false, error, offset,
               "shader tokens: %s has no register type %u (word %u)", state.limits->name, reg.type, offset);
     TOK_CHECK(reg.number < file.count, false, error, offset, "shader tokens: %s%u is past the %u of %s (word %u)",
-              name, reg.number, file.count, state.limits->name, offset);
+              RegName(state, reg), reg.number, file.count, state.limits->name, offset);
     TOK_CHECK((file.access & need) == need, false, error, offset, "shader tokens: %s%u cannot be %s in %s (word %u)",
-              name, reg.number, need & D3D9_REG_WRITE ? "written" : "read", state.limits->name, offset);
+              RegName(state, reg), reg.number, need & D3D9_REG_WRITE ? "written" : "read", state.limits->name, offset);
     if (reg.relative) {
         TOK_CHECK(file.access & D3D9_REG_RELATIVE, false, error, offset,
-                  "shader tokens: %s%u cannot be indexed in %s (word %u)", name, reg.number, state.limits->name,
+                  "shader tokens: %s%u cannot be indexed in %s (word %u)", RegName(state, reg), reg.number, state.limits->name,
                   offset);
         const bool viaLoop = reg.relType == D3D9_REG_LOOP;
         const bool viaAddr = reg.relType == D3D9_REG_ADDR &&
                              (state.profile == D3D9_PROFILE_VS_2_0 || state.profile == D3D9_PROFILE_VS_3_0);
         TOK_CHECK(reg.relNumber == 0 && (viaLoop || (viaAddr && reg.type == D3D9_REG_CONST)), false, error, offset,
-                  "shader tokens: %s%u indexed through register type %u in %s (word %u)", name, reg.number,
+                  "shader tokens: %s%u indexed through register type %u in %s (word %u)", RegName(state, reg), reg.number,
                   reg.relType, state.limits->name, offset);
     }
     if ((file.access & D3D9_REG_DECLARED) && reg.number < 32 && !(need & D3D9_REG_DECLARED)) {
         TOK_CHECK(state.declared[reg.type] >> reg.number & 1, false, error, offset,
-                  "shader tokens: %s%u is used before it is declared (word %u)", name, reg.number, offset);
+                  "shader tokens: %s%u is used before it is declared (word %u)", RegName(state, reg), reg.number, offset);
     }
     return true;
 }
