@@ -38,7 +38,11 @@
     X(SetVertexShaderConstantI) X(SetVertexShaderConstantB) X(CreatePixelShader) X(SetPixelShader)                   \
     X(SetPixelShaderConstantF) X(SetPixelShaderConstantI) X(SetPixelShaderConstantB) X(CreateQuery) X(GetSurfaceLevel) \
     X(GetCubeMapSurface) X(LockRect) X(UnlockRect) X(AddDirtyRect) X(LockBox) X(UnlockBox) X(AddDirtyBox) X(Lock)    \
-    X(Unlock) X(Issue) X(GetData) X(Capture) X(Apply) X(GenerateMipSubLevels)
+    X(Unlock) X(Issue) X(GetData) X(Capture) X(Apply) X(GenerateMipSubLevels) X(GetTransform) X(GetViewport)     \
+    X(GetMaterial) X(GetClipPlane) X(GetScissorRect) X(GetRenderState) X(GetSamplerState) X(GetTextureStageState)    \
+    X(GetTexture) X(GetVertexDeclaration) X(GetFVF) X(GetStreamSource) X(GetStreamSourceFreq) X(GetIndices)        \
+    X(GetVertexShader) X(GetPixelShader) X(GetVertexShaderConstantF) X(GetPixelShaderConstantF) X(GetGammaRamp)     \
+    X(GetAvailableTextureMem) X(GetDirect3D)
 
 enum D3d9NullMethod : uint32_t {
 #define D3D9_NULL_METHOD_ENUM(name) D3D9_NULL_##name,

@@ -255,6 +255,8 @@ D3d9Result CNullDevice::TestCooperativeLevel() {
 }
 
 uint32_t CNullDevice::GetAvailableTextureMem() {
+    CNullCall call(Control(), Lock(), D3D9_NULL_GetAvailableTextureMem);
+    call.Done(D3D_OK);
     const uint64_t bytes = Settings().videoMemory;
     return bytes > 0xFFF00000u ? 0xFFF00000u : static_cast<uint32_t>(bytes);
 }
@@ -265,19 +267,21 @@ D3d9Result CNullDevice::EvictManagedResources() {
 }
 
 D3d9Result CNullDevice::GetDirect3D(IDirect3D9** d3d) {
+    CNullCall call(Control(), Lock(), D3D9_NULL_GetDirect3D);
     if (!d3d)
-        return D3DERR_INVALIDCALL;
+        return call.Done(D3DERR_INVALIDCALL, "%s", d3d ? "out" : "null");
     m_d3d->AddRef();
     *d3d = m_d3d;
-    return D3D_OK;
+    return call.Done(D3D_OK, "%s", d3d ? "out" : "null");
 }
 
 D3d9Result CNullDevice::GetDeviceCaps(D3DCAPS9* caps) {
+    CNullCall call(Control(), Lock(), D3D9_NULL_GetDeviceCaps);
     if (!caps)
-        return D3DERR_INVALIDCALL;
+        return call.Done(D3DERR_INVALIDCALL, "%s", caps ? "out" : "null");
     *caps = Settings().caps;
     caps->adapterOrdinal = m_adapter;
-    return D3D_OK;
+    return call.Done(D3D_OK, "%s", caps ? "out" : "null");
 }
 
 D3d9Result CNullDevice::GetDisplayMode(uint32_t swapChain, D3DDISPLAYMODE* mode) {
@@ -398,8 +402,10 @@ void CNullDevice::SetGammaRamp(uint32_t swapChain, uint32_t flags, const D3DGAMM
 }
 
 void CNullDevice::GetGammaRamp(uint32_t swapChain, D3DGAMMARAMP* ramp) {
+    CNullCall call(Control(), Lock(), D3D9_NULL_GetGammaRamp);
     if (ramp && !swapChain)
         *ramp = m_gamma;
+    call.Done(D3D_OK, "%u", swapChain);
 }
 
 // --- resources -----------------------------------------------------------------------
@@ -709,10 +715,11 @@ D3d9Result CNullDevice::SetTransform(uint32_t state, const D3DMATRIX* matrix) {
 }
 
 D3d9Result CNullDevice::GetTransform(uint32_t state, D3DMATRIX* matrix) {
+    CNullCall call(Control(), Lock(), D3D9_NULL_GetTransform);
     if (state >= NULL_TRANSFORMS || !matrix)
-        return D3DERR_INVALIDCALL;
+        return call.Done(D3DERR_INVALIDCALL, "%u", state);
     *matrix = m_state.transforms[state];
-    return D3D_OK;
+    return call.Done(D3D_OK, "%u", state);
 }
 
 D3d9Result CNullDevice::SetViewport(const D3DVIEWPORT9* viewport) {
@@ -735,10 +742,11 @@ D3d9Result CNullDevice::SetViewport(const D3DVIEWPORT9* viewport) {
 }
 
 D3d9Result CNullDevice::GetViewport(D3DVIEWPORT9* viewport) {
+    CNullCall call(Control(), Lock(), D3D9_NULL_GetViewport);
     if (!viewport)
-        return D3DERR_INVALIDCALL;
+        return call.Done(D3DERR_INVALIDCALL, "%s", viewport ? "out" : "null");
     *viewport = m_state.viewport;
-    return D3D_OK;
+    return call.Done(D3D_OK, "%s", viewport ? "out" : "null");
 }
 
 D3d9Result CNullDevice::SetMaterial(const D3DMATERIAL9* material) {
@@ -755,10 +763,11 @@ D3d9Result CNullDevice::SetMaterial(const D3DMATERIAL9* material) {
 }
 
 D3d9Result CNullDevice::GetMaterial(D3DMATERIAL9* material) {
+    CNullCall call(Control(), Lock(), D3D9_NULL_GetMaterial);
     if (!material)
-        return D3DERR_INVALIDCALL;
+        return call.Done(D3DERR_INVALIDCALL, "%s", material ? "out" : "null");
     *material = m_state.material;
-    return D3D_OK;
+    return call.Done(D3D_OK, "%s", material ? "out" : "null");
 }
 
 D3d9Result CNullDevice::SetClipPlane(uint32_t index, const float* plane) {
@@ -778,10 +787,11 @@ D3d9Result CNullDevice::SetClipPlane(uint32_t index, const float* plane) {
 }
 
 D3d9Result CNullDevice::GetClipPlane(uint32_t index, float* plane) {
+    CNullCall call(Control(), Lock(), D3D9_NULL_GetClipPlane);
     if (index >= D3D9_MAX_CLIP_PLANES || !plane)
-        return D3DERR_INVALIDCALL;
+        return call.Done(D3DERR_INVALIDCALL, "%u", index);
     std::memcpy(plane, m_state.clipPlanes[index], 16);
-    return D3D_OK;
+    return call.Done(D3D_OK, "%u", index);
 }
 
 D3d9Result CNullDevice::SetScissorRect(const D3d9Rect* rect) {
@@ -800,10 +810,11 @@ D3d9Result CNullDevice::SetScissorRect(const D3d9Rect* rect) {
 }
 
 D3d9Result CNullDevice::GetScissorRect(D3d9Rect* rect) {
+    CNullCall call(Control(), Lock(), D3D9_NULL_GetScissorRect);
     if (!rect)
-        return D3DERR_INVALIDCALL;
+        return call.Done(D3DERR_INVALIDCALL, "%s", rect ? "out" : "null");
     *rect = m_state.scissor;
-    return D3D_OK;
+    return call.Done(D3D_OK, "%s", rect ? "out" : "null");
 }
 
 D3d9Result CNullDevice::SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) {
@@ -820,10 +831,11 @@ D3d9Result CNullDevice::SetRenderState(D3DRENDERSTATETYPE state, uint32_t value)
 }
 
 D3d9Result CNullDevice::GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value) {
+    CNullCall call(Control(), Lock(), D3D9_NULL_GetRenderState);
     if (state >= D3D9_RENDER_STATES || !value)
-        return D3DERR_INVALIDCALL;
+        return call.Done(D3DERR_INVALIDCALL, "%u", state);
     *value = m_state.renderStates[state];
-    return D3D_OK;
+    return call.Done(D3D_OK, "%u", state);
 }
 
 D3d9Result CNullDevice::SetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t value) {
@@ -841,11 +853,12 @@ D3d9Result CNullDevice::SetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE ty
 }
 
 D3d9Result CNullDevice::GetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t* value) {
+    CNullCall call(Control(), Lock(), D3D9_NULL_GetSamplerState);
     const unsigned slot = NullSamplerSlot(sampler);
     if (slot >= NULL_SAMPLER_SLOTS || type >= D3D9_SAMPLER_STATES || !value)
-        return D3DERR_INVALIDCALL;
+        return call.Done(D3DERR_INVALIDCALL, "%u, %u", sampler, type);
     *value = m_state.samplerStates[slot][type];
-    return D3D_OK;
+    return call.Done(D3D_OK, "%u, %u", sampler, type);
 }
 
 D3d9Result CNullDevice::SetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE type, uint32_t value) {
@@ -862,10 +875,11 @@ D3d9Result CNullDevice::SetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTAT
 }
 
 D3d9Result CNullDevice::GetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE type, uint32_t* value) {
+    CNullCall call(Control(), Lock(), D3D9_NULL_GetTextureStageState);
     if (stage >= D3D9_MAX_STAGES || type >= D3D9_STAGE_STATES || !value)
-        return D3DERR_INVALIDCALL;
+        return call.Done(D3DERR_INVALIDCALL, "%u, %u", stage, type);
     *value = m_state.stageStates[stage][type];
-    return D3D_OK;
+    return call.Done(D3D_OK, "%u, %u", stage, type);
 }
 
 D3d9Result CNullDevice::SetTexture(uint32_t sampler, IDirect3DBaseTexture9* texture) {
@@ -886,11 +900,12 @@ D3d9Result CNullDevice::SetTexture(uint32_t sampler, IDirect3DBaseTexture9* text
 }
 
 D3d9Result CNullDevice::GetTexture(uint32_t sampler, IDirect3DBaseTexture9** texture) {
+    CNullCall call(Control(), Lock(), D3D9_NULL_GetTexture);
     const unsigned slot = NullSamplerSlot(sampler);
     if (slot >= NULL_SAMPLER_SLOTS || !texture)
-        return D3DERR_INVALIDCALL;
+        return call.Done(D3DERR_INVALIDCALL, "%u", sampler);
     Hand(m_state.textures[slot], texture);
-    return D3D_OK;
+    return call.Done(D3D_OK, "%u", sampler);
 }
 
 D3d9Result CNullDevice::CreateStateBlock(D3DSTATEBLOCKTYPE type, IDirect3DStateBlock9** block) {
@@ -982,10 +997,11 @@ D3d9Result CNullDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declar
 }
 
 D3d9Result CNullDevice::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration) {
+    CNullCall call(Control(), Lock(), D3D9_NULL_GetVertexDeclaration);
     if (!declaration)
-        return D3DERR_INVALIDCALL;
+        return call.Done(D3DERR_INVALIDCALL, "%s", declaration ? "out" : "null");
     Hand(m_state.declaration, declaration);
-    return D3D_OK;
+    return call.Done(D3D_OK, "%s", declaration ? "out" : "null");
 }
 
 D3d9Result CNullDevice::SetFVF(uint32_t fvf) {
@@ -1001,10 +1017,11 @@ D3d9Result CNullDevice::SetFVF(uint32_t fvf) {
 }
 
 D3d9Result CNullDevice::GetFVF(uint32_t* fvf) {
+    CNullCall call(Control(), Lock(), D3D9_NULL_GetFVF);
     if (!fvf)
-        return D3DERR_INVALIDCALL;
+        return call.Done(D3DERR_INVALIDCALL, "%s", fvf ? "out" : "null");
     *fvf = m_state.fvf;
-    return D3D_OK;
+    return call.Done(D3D_OK, "%s", fvf ? "out" : "null");
 }
 
 D3d9Result CNullDevice::SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset,
@@ -1027,12 +1044,13 @@ D3d9Result CNullDevice::SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9*
 
 D3d9Result CNullDevice::GetStreamSource(uint32_t stream, IDirect3DVertexBuffer9** buffer, uint32_t* offset,
                                         uint32_t* stride) {
+    CNullCall call(Control(), Lock(), D3D9_NULL_GetStreamSource);
     if (stream >= D3D9_MAX_STREAMS || !buffer || !offset || !stride)
-        return D3DERR_INVALIDCALL;
+        return call.Done(D3DERR_INVALIDCALL, "%u", stream);
     Hand(m_state.streams[stream].buffer, buffer);
     *offset = m_state.streams[stream].offset;
     *stride = m_state.streams[stream].stride;
-    return D3D_OK;
+    return call.Done(D3D_OK, "%u", stream);
 }
 
 D3d9Result CNullDevice::SetStreamSourceFreq(uint32_t stream, uint32_t setting) {
@@ -1053,10 +1071,11 @@ D3d9Result CNullDevice::SetStreamSourceFreq(uint32_t stream, uint32_t setting) {
 }
 
 D3d9Result CNullDevice::GetStreamSourceFreq(uint32_t stream, uint32_t* setting) {
+    CNullCall call(Control(), Lock(), D3D9_NULL_GetStreamSourceFreq);
     if (stream >= D3D9_MAX_STREAMS || !setting)
-        return D3DERR_INVALIDCALL;
+        return call.Done(D3DERR_INVALIDCALL, "%u", stream);
     *setting = m_state.streams[stream].frequency;
-    return D3D_OK;
+    return call.Done(D3D_OK, "%u", stream);
 }
 
 D3d9Result CNullDevice::SetIndices(IDirect3DIndexBuffer9* buffer) {
@@ -1071,10 +1090,11 @@ D3d9Result CNullDevice::SetIndices(IDirect3DIndexBuffer9* buffer) {
 }
 
 D3d9Result CNullDevice::GetIndices(IDirect3DIndexBuffer9** buffer) {
+    CNullCall call(Control(), Lock(), D3D9_NULL_GetIndices);
     if (!buffer)
-        return D3DERR_INVALIDCALL;
+        return call.Done(D3DERR_INVALIDCALL, "%s", buffer ? "out" : "null");
     Hand(m_state.indices, buffer);
-    return D3D_OK;
+    return call.Done(D3D_OK, "%s", buffer ? "out" : "null");
 }
 
 // --- shaders and constants -------------------------------------------------------------------
@@ -1152,10 +1172,11 @@ D3d9Result CNullDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
 }
 
 D3d9Result CNullDevice::GetVertexShader(IDirect3DVertexShader9** shader) {
+    CNullCall call(Control(), Lock(), D3D9_NULL_GetVertexShader);
     if (!shader)
-        return D3DERR_INVALIDCALL;
+        return call.Done(D3DERR_INVALIDCALL, "%s", shader ? "out" : "null");
     Hand(m_state.vertexShader, shader);
-    return D3D_OK;
+    return call.Done(D3D_OK, "%s", shader ? "out" : "null");
 }
 
 D3d9Result CNullDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
@@ -1170,10 +1191,11 @@ D3d9Result CNullDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
 }
 
 D3d9Result CNullDevice::GetPixelShader(IDirect3DPixelShader9** shader) {
+    CNullCall call(Control(), Lock(), D3D9_NULL_GetPixelShader);
     if (!shader)
-        return D3DERR_INVALIDCALL;
+        return call.Done(D3DERR_INVALIDCALL, "%s", shader ? "out" : "null");
     Hand(m_state.pixelShader, shader);
-    return D3D_OK;
+    return call.Done(D3D_OK, "%s", shader ? "out" : "null");
 }
 
 namespace {
@@ -1225,10 +1247,11 @@ D3d9Result CNullDevice::SetVertexShaderConstantF(uint32_t start, const float* da
 }
 
 D3d9Result CNullDevice::GetVertexShaderConstantF(uint32_t start, float* data, uint32_t count) {
+    CNullCall call(Control(), Lock(), D3D9_NULL_GetVertexShaderConstantF);
     if (!data || start > D3D9_VS_CONST_F || count > D3D9_VS_CONST_F - start)
-        return D3DERR_INVALIDCALL;
+        return call.Done(D3DERR_INVALIDCALL, "%u, %u", start, count);
     std::memcpy(data, m_state.vsConstF[start], count * 16);
-    return D3D_OK;
+    return call.Done(D3D_OK, "%u, %u", start, count);
 }
 
 D3d9Result CNullDevice::SetVertexShaderConstantI(uint32_t start, const int32_t* data, uint32_t count) {
@@ -1259,10 +1282,11 @@ D3d9Result CNullDevice::SetPixelShaderConstantF(uint32_t start, const float* dat
 }
 
 D3d9Result CNullDevice::GetPixelShaderConstantF(uint32_t start, float* data, uint32_t count) {
+    CNullCall call(Control(), Lock(), D3D9_NULL_GetPixelShaderConstantF);
     if (!data || start > D3D9_PS_CONST_F || count > D3D9_PS_CONST_F - start)
-        return D3DERR_INVALIDCALL;
+        return call.Done(D3DERR_INVALIDCALL, "%u, %u", start, count);
     std::memcpy(data, m_state.psConstF[start], count * 16);
-    return D3D_OK;
+    return call.Done(D3D_OK, "%u, %u", start, count);
 }
 
 D3d9Result CNullDevice::SetPixelShaderConstantI(uint32_t start, const int32_t* data, uint32_t count) {
