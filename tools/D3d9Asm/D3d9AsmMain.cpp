@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
         table.AppendPrintf("    {\"%s\", D3D9_BUILTIN_WORDS_%s, %u},\n", name.Str(), name.Str(), words.Count());
     }
     out.AppendPrintf("\nenum D3d9BuiltinShader : unsigned {\n%s    D3D9_BUILTINS\n};\n\n", names.Str());
-    out.Append("struct D3d9BuiltinEntry {\n    const char* name;\n    const uint32_t* words;\n    uint32_t count;\n};\n\n");
+    out.Append("struct D3d9BuiltinEntry {\n    const char* name;\n    const uint32_t* words;\n");
+    out.Append("    uint32_t count;\n};\n\n");
     out.AppendPrintf("inline constexpr D3d9BuiltinEntry D3D9_BUILTIN_TABLE[D3D9_BUILTINS] = {\n%s};\n", table.Str());
     std::FILE* file = std::fopen(argv[1], "wb");
     if (!file || std::fwrite(out.Str(), 1, out.Length(), file) != out.Length()) {

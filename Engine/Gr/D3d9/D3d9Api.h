@@ -326,7 +326,8 @@ public:
     virtual D3d9Result GetDisplayMode(uint32_t swapChain, D3DDISPLAYMODE* mode) = 0;
     virtual D3d9Result SetDialogBoxMode(int32_t enable) = 0;
     virtual D3d9Result Reset(D3DPRESENT_PARAMETERS* params) = 0;
-    virtual D3d9Result Present(const D3d9Rect* source, const D3d9Rect* dest, void* destWindow, const void* dirtyRegion) = 0;
+    virtual D3d9Result Present(const D3d9Rect* source, const D3d9Rect* dest, void* destWindow,
+                               const void* dirtyRegion) = 0;
     virtual D3d9Result GetBackBuffer(uint32_t swapChain, uint32_t index, D3DBACKBUFFER_TYPE type,
                                      IDirect3DSurface9** surface) = 0;
     virtual void SetGammaRamp(uint32_t swapChain, uint32_t flags, const D3DGAMMARAMP* ramp) = 0;
@@ -422,14 +423,16 @@ public:
     // the stream's word count: a stream from a file is read no further than
     // the words present, and one that breaks its profile is refused with
     // D3DERR_INVALIDCALL.
-    virtual D3d9Result CreateVertexShader(const uint32_t* function, uint32_t wordCount, IDirect3DVertexShader9** shader) = 0;
+    virtual D3d9Result CreateVertexShader(const uint32_t* function, uint32_t wordCount,
+                                          IDirect3DVertexShader9** shader) = 0;
     virtual D3d9Result SetVertexShader(IDirect3DVertexShader9* shader) = 0;
     virtual D3d9Result GetVertexShader(IDirect3DVertexShader9** shader) = 0;
     virtual D3d9Result SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t vector4fCount) = 0;
     virtual D3d9Result GetVertexShaderConstantF(uint32_t start, float* data, uint32_t vector4fCount) = 0;
     virtual D3d9Result SetVertexShaderConstantI(uint32_t start, const int32_t* data, uint32_t vector4iCount) = 0;
     virtual D3d9Result SetVertexShaderConstantB(uint32_t start, const int32_t* data, uint32_t boolCount) = 0;
-    virtual D3d9Result CreatePixelShader(const uint32_t* function, uint32_t wordCount, IDirect3DPixelShader9** shader) = 0;
+    virtual D3d9Result CreatePixelShader(const uint32_t* function, uint32_t wordCount,
+                                         IDirect3DPixelShader9** shader) = 0;
     virtual D3d9Result SetPixelShader(IDirect3DPixelShader9* shader) = 0;
     virtual D3d9Result GetPixelShader(IDirect3DPixelShader9** shader) = 0;
     virtual D3d9Result SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t vector4fCount) = 0;

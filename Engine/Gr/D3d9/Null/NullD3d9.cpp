@@ -158,8 +158,9 @@ D3d9Result CNullD3d9::CreateDevice(uint32_t adapter, D3DDEVTYPE deviceType, void
     CNullCall call(&m_control, nullptr, D3D9_NULL_CreateDevice);
     (void)focusWindow;
     D3d9Result result = call.Fault();
-    const uint32_t processing = behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING |
-                                                 D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING);
+    const uint32_t processing =
+        behaviorFlags &
+        (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING);
     if (result == D3D_OK && (adapter >= m_settings.adapterCount || !params || !device ||
                              (processing & (processing - 1)) != 0 || !processing))
         result = D3DERR_INVALIDCALL;

@@ -21,7 +21,8 @@ public:
     D3d9Result GetDisplayMode(uint32_t swapChain, D3DDISPLAYMODE* mode) override;
     D3d9Result SetDialogBoxMode(int32_t enable) override;
     D3d9Result Reset(D3DPRESENT_PARAMETERS* params) override;
-    D3d9Result Present(const D3d9Rect* source, const D3d9Rect* dest, void* destWindow, const void* dirtyRegion) override;
+    D3d9Result Present(const D3d9Rect* source, const D3d9Rect* dest, void* destWindow,
+                       const void* dirtyRegion) override;
     D3d9Result GetBackBuffer(uint32_t swapChain, uint32_t index, D3DBACKBUFFER_TYPE type,
                              IDirect3DSurface9** surface) override;
     void SetGammaRamp(uint32_t swapChain, uint32_t flags, const D3DGAMMARAMP* ramp) override;
@@ -104,7 +105,8 @@ public:
                                       uint32_t primitiveCount, const void* indexData, D3DFORMAT indexFormat,
                                       const void* vertexData, uint32_t vertexStride) override;
 
-    D3d9Result CreateVertexShader(const uint32_t* function, uint32_t wordCount, IDirect3DVertexShader9** shader) override;
+    D3d9Result CreateVertexShader(const uint32_t* function, uint32_t wordCount,
+                                  IDirect3DVertexShader9** shader) override;
     D3d9Result SetVertexShader(IDirect3DVertexShader9* shader) override;
     D3d9Result GetVertexShader(IDirect3DVertexShader9** shader) override;
     D3d9Result SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count) override;

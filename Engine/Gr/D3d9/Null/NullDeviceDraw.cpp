@@ -344,9 +344,10 @@ D3d9Result CNullDevice::UpdateSurface(IDirect3DSurface9* source, const D3d9Rect*
         const uint32_t dim = info.blockDim;
         const uint32_t rowBytes = ((static_cast<uint32_t>(a.right - a.left) + dim - 1) / dim) * info.blockBytes;
         for (int32_t y = 0; y < a.bottom - a.top; y += static_cast<int32_t>(dim)) {
-            std::memcpy(dst.bytes.Data() + dst.Offset(static_cast<uint32_t>(px), static_cast<uint32_t>(py + y), 0),
-                        src.bytes.Data() + src.Offset(static_cast<uint32_t>(a.left), static_cast<uint32_t>(a.top + y), 0),
-                        rowBytes);
+            std::memcpy(
+                dst.bytes.Data() + dst.Offset(static_cast<uint32_t>(px), static_cast<uint32_t>(py + y), 0),
+                src.bytes.Data() + src.Offset(static_cast<uint32_t>(a.left), static_cast<uint32_t>(a.top + y), 0),
+                rowBytes);
         }
     }
     return call.Done(result, "%s, %s, %s, %s", NullName(source), sourceRect ? "rect" : "null", NullName(dest),

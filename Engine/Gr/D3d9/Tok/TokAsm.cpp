@@ -208,10 +208,11 @@ bool ReadSrc(Cursor& c, D3d9TokSrc* src) {
     if (suffix != D3D9_SRC_NONE) {
         if (src->modifier != D3D9_SRC_NONE)
             return false;
-        // The negated forms follow their plain form, except ABS/ABSNEG which do too.
-        src->modifier = static_cast<uint8_t>(neg && suffix != D3D9_SRC_DZ && suffix != D3D9_SRC_DW ? suffix + 1 : suffix);
+        // The negated form of a suffix is the next value (BIASNEG after BIAS,
+        // ABSNEG after ABS); _dz and _dw have none.
         if (neg && (suffix == D3D9_SRC_DZ || suffix == D3D9_SRC_DW))
             return false;
+        src->modifier = static_cast<uint8_t>(neg ? suffix + 1 : suffix);
     } else if (neg) {
         if (src->modifier != D3D9_SRC_NONE)
             return false;

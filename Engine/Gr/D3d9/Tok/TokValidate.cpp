@@ -58,18 +58,19 @@ bool CheckReg(State& state, const D3d9TokReg& reg, uint8_t need, uint32_t offset
               RegName(state, reg), reg.number, need & D3D9_REG_WRITE ? "written" : "read", state.limits->name, offset);
     if (reg.relative) {
         TOK_CHECK(file.access & D3D9_REG_RELATIVE, false, error, offset,
-                  "shader tokens: %s%u cannot be indexed in %s (word %u)", RegName(state, reg), reg.number, state.limits->name,
-                  offset);
+                  "shader tokens: %s%u cannot be indexed in %s (word %u)", RegName(state, reg), reg.number,
+                  state.limits->name, offset);
         const bool viaLoop = reg.relType == D3D9_REG_LOOP;
         const bool viaAddr = reg.relType == D3D9_REG_ADDR &&
                              (state.profile == D3D9_PROFILE_VS_2_0 || state.profile == D3D9_PROFILE_VS_3_0);
         TOK_CHECK(reg.relNumber == 0 && (viaLoop || (viaAddr && reg.type == D3D9_REG_CONST)), false, error, offset,
-                  "shader tokens: %s%u indexed through register type %u in %s (word %u)", RegName(state, reg), reg.number,
-                  reg.relType, state.limits->name, offset);
+                  "shader tokens: %s%u indexed through register type %u in %s (word %u)", RegName(state, reg),
+                  reg.number, reg.relType, state.limits->name, offset);
     }
     if ((file.access & D3D9_REG_DECLARED) && reg.number < 32 && !(need & D3D9_REG_DECLARED)) {
         TOK_CHECK(state.declared[reg.type] >> reg.number & 1, false, error, offset,
-                  "shader tokens: %s%u is used before it is declared (word %u)", RegName(state, reg), reg.number, offset);
+                  "shader tokens: %s%u is used before it is declared (word %u)", RegName(state, reg), reg.number,
+                  offset);
     }
     return true;
 }
@@ -325,7 +326,8 @@ bool D3d9TokValidate(const uint32_t* words, uint32_t count, uint32_t slotLimit, 
                   state.limits->name, instr.offset);
         if (state.limits->aluSlots) {
             TOK_CHECK(out.aluSlots <= state.limits->aluSlots && out.texSlots <= state.limits->texSlots, false, error,
-                      instr.offset, "shader tokens: %u arithmetic and %u texture slots pass the %u and %u of %s (word %u)",
+                      instr.offset,
+                      "shader tokens: %u arithmetic and %u texture slots pass the %u and %u of %s (word %u)",
                       out.aluSlots, out.texSlots, state.limits->aluSlots, state.limits->texSlots, state.limits->name,
                       instr.offset);
         }

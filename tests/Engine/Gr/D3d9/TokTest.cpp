@@ -103,7 +103,7 @@ const std::vector<Golden>& Goldens() {
         {"ps_3_0",
          {0xFFFF0300, 0x0002FFFE, 0x12345678, 0x9ABCDEF0,                                   // comment
           0x05000051, 0xA00F0002, 0x3F800000, 0x00000000, 0x00000000, 0x00000000,           // def c2
-          0x0200001F, 0x80000005, 0x90430000,                                               // dcl_texcoord_centroid v0.xy
+          0x0200001F, 0x80000005, 0x90430000,  // dcl_texcoord_centroid v0.xy
           0x0200001F, 0x80000000, 0x900F1001,                                               // dcl vFace
           0x0200001F, 0x90000000, 0xA00F0800,                                               // dcl_2d s0
           0x02040029, 0x90001001, 0xA0550002,                                               // ifc_lt vFace.x, c2.y
