@@ -1119,6 +1119,15 @@ D3d9Result CNullDevice::CreateShader(const uint32_t* function, uint32_t wordCoun
         return D3DERR_INVALIDCALL;
     shader->m_words.Assign(function, info.words);
     shader->m_info = info;
+    if (vertex) {
+        D3d9TokReader reader;
+        D3d9TokInstr instr;
+        D3d9TokBegin(&reader, function, info.words, true, nullptr);
+        while (D3d9TokNext(&reader, &instr, nullptr) > 0) {
+            if (instr.opcode == D3D9_OP_DCL && instr.dst.reg.type == D3D9_REG_INPUT)
+                shader->m_inputs.Add(static_cast<uint8_t>(instr.dclUsage << 4 | instr.dclUsageIndex));
+        }
+    }
     return D3D_OK;
 }
 

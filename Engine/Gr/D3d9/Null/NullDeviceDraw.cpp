@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Gr/D3d9/Null/NullDevice.h"
 
@@ -387,6 +388,20 @@ D3d9Result CNullDevice::CheckDraw(uint32_t vertexStart, uint32_t vertexCount, bo
     const bool ps3 = ps && ps->m_info.profile == D3D9_PROFILE_PS_3_0;
     if (vs3 != ps3 && (vs3 || ps3))
         return Refuse("shader model 3 vertex and pixel shaders go together");
+    // Shader inputs link to declaration elements by usage and usage index.
+    if (vs && decl) {
+        for (uint8_t input : vs->m_inputs) {
+            bool fed = false;
+            for (const D3DVERTEXELEMENT9& element : decl->m_elements)
+                fed = fed || (element.stream != 0xFF && (element.usage << 4 | element.usageIndex) == input);
+            if (!fed) {
+                char why[96];
+                StrPrintf(why, sizeof(why), "vertex shader input (usage %u, index %u) is in no declaration element",
+                          input >> 4, input & 15u);
+                return Refuse(why);
+            }
+        }
+    }
     for (IDirect3DBaseTexture9* texture : m_state.textures) {
         CNullTextureBase* null = dynamic_cast<CNullTextureBase*>(static_cast<IDirect3DUnknown9*>(texture));
         if (null && null->m_lockedLevels)

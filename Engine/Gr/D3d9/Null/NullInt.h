@@ -209,7 +209,9 @@ public:
     D3d9Result Function(void* data, uint32_t* size) const;
     TArray<uint32_t> m_words;
     D3d9TokInfo m_info;
-    uint32_t m_declaredInputs = 0;  // vertex shaders: usage bits declared (usage * 16 + index, first 32)
+    // Vertex shaders: the (usage, usage index) of each declared input, as
+    // usage << 4 | index; the vertex declaration must feed every one.
+    TArray<uint8_t> m_inputs;
 };
 
 class CNullVertexShader final : public IDirect3DVertexShader9, public CNullShaderBase {

@@ -417,6 +417,35 @@ TEST_F(NullDevice, DrawsCheckTheirBindings) {
     ASSERT_EQ(m_device->EndScene(), D3D_OK);
 }
 
+// Shader inputs link to the declaration by usage and index; an input that
+// no element feeds is refused, as the generator and the declarations must agree.
+TEST_F(NullDevice, VertexShaderInputsNeedDeclarationElements) {
+    PreparePositionDraw();
+    float vertices[12] = {};  // three vertices of up to 16 bytes
+    const D3d9BuiltinEntry& transform = D3D9_BUILTIN_TABLE[D3D9_BUILTIN_TRANSFORM_VS];
+    const D3d9BuiltinEntry& line = D3D9_BUILTIN_TABLE[D3D9_BUILTIN_LINE_VS];
+    IDirect3DVertexShader9* positionOnly = nullptr;
+    IDirect3DVertexShader9* withColour = nullptr;
+    ASSERT_EQ(m_device->CreateVertexShader(transform.words, transform.count, &positionOnly), D3D_OK);
+    ASSERT_EQ(m_device->CreateVertexShader(line.words, line.count, &withColour), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    ASSERT_EQ(m_device->SetVertexShader(positionOnly), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices, 12), D3D_OK);
+    ASSERT_EQ(m_device->SetVertexShader(withColour), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices, 12), D3DERR_INVALIDCALL);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                          {0, 12, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                          D3DDECL_END};
+    IDirect3DVertexDeclaration9* decl = nullptr;
+    ASSERT_EQ(m_device->CreateVertexDeclaration(elements, &decl), D3D_OK);
+    ASSERT_EQ(m_device->SetVertexDeclaration(decl), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices, 16), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    decl->Release();
+    positionOnly->Release();
+    withColour->Release();
+}
+
 TEST_F(NullDevice, QueriesAnswerAtOnce) {
     IDirect3DQuery9* occlusion = nullptr;
     IDirect3DQuery9* event = nullptr;
