@@ -2,7 +2,6 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
-#include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Gr/D3d9/D3d9Api.h"
@@ -12,8 +11,11 @@
 
 namespace {
 
+// A fixed list: no heap, no initialiser to run before main. Adapters past
+// the last slot are left out, with a line in the log.
 CCriticalSection s_lock;
-TArray<DxAdapterDesc> s_adapters;
+DxAdapterDesc s_adapters[DX_MAX_ADAPTERS];
+uint32_t s_adapterCount = 0;
 
 // Compatibility flags that change what this module sets.
 constexpr uint32_t COMPAT_NO_CLIP_PLANES = 0x1;
@@ -109,7 +111,11 @@ void DescribeAdapter(IDirect3D9* d3d, uint32_t ordinal, D3DDEVTYPE type) {
         desc.vs30InstructionSlots =
             caps.maxVertexShader30InstructionSlots > 512 ? caps.maxVertexShader30InstructionSlots : 512;
     }
-    s_adapters.Add(desc);
+    if (s_adapterCount >= DX_MAX_ADAPTERS) {
+        LogPrintfA(LOG_ERROR, "Direct3D 9: adapter %u left out, only %u are listed", ordinal, DX_MAX_ADAPTERS);
+        return;
+    }
+    s_adapters[s_adapterCount++] = desc;
 }
 
 }  // namespace
@@ -132,7 +138,7 @@ uint32_t DxEnumQueryVideoMemory(IDirect3D9* d3d) {
 void DxEnumAdapters(IDirect3D9* d3d) {
     ASSERT(d3d);
     CCriticalSectionScope scope(s_lock);
-    s_adapters.Clear();
+    s_adapterCount = 0;
     const uint32_t count = d3d->GetAdapterCount();
     for (uint32_t ordinal = 0; ordinal < count; ++ordinal)
         DescribeAdapter(d3d, ordinal, D3DDEVTYPE_HAL);
@@ -140,7 +146,7 @@ void DxEnumAdapters(IDirect3D9* d3d) {
 
 bool DxEnumGetAdapter(uint32_t index, DxAdapterDesc* out) {
     CCriticalSectionScope scope(s_lock);
-    if (index >= s_adapters.Count())
+    if (index >= s_adapterCount)
         return false;
     *out = s_adapters[index];
     return true;
@@ -148,12 +154,12 @@ bool DxEnumGetAdapter(uint32_t index, DxAdapterDesc* out) {
 
 uint32_t DxEnumGetAdapterCount() {
     CCriticalSectionScope scope(s_lock);
-    return s_adapters.Count();
+    return s_adapterCount;
 }
 
 void DxEnumShutdown() {
     CCriticalSectionScope scope(s_lock);
-    s_adapters.Free();
+    s_adapterCount = 0;
 }
 
 void DxEnumGetAdapterInfo(uint32_t index, char16_t* text, uint32_t textChars, uint32_t* outCaps,

@@ -25,6 +25,9 @@ constexpr uint32_t GR_DEVCAP_STEREO = 0x400000;
 constexpr uint32_t GR_DEVCAP_VS30 = 0x1000000;
 constexpr uint32_t GR_DEVCAP_DX9 = 0x10000000;
 
+// The most adapters the list holds.
+constexpr uint32_t DX_MAX_ADAPTERS = 16;
+
 // Video memory bounds: what the adapter reports is clamped into [256 MiB, 0xFFFFFFFF].
 constexpr uint32_t DX_VIDEO_MEMORY_MIN = 0x10000000;
 constexpr uint32_t DX_VIDEO_MEMORY_MAX = 0xFFFFFFFF;
