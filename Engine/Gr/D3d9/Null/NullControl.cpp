@@ -124,50 +124,73 @@ CD3d9NullControl* D3d9NullGetDeviceControl(IDirect3DDevice9* device) {
 
 // --- the call log and the fault plan ----------------------------------------------
 
+namespace {
+
+// Calls fn(line, length) for each line of text from offset on.
+template <class F>
+void ForEachLine(const TString<char>& text, unsigned offset, F&& fn) {
+    const char* p = text.Str() + offset;
+    const char* end = text.Str() + text.Length();
+    while (p < end) {
+        const char* stop = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (!stop)
+            stop = end;
+        fn(p, static_cast<size_t>(stop - p));
+        p = stop + 1;
+    }
+}
+
+bool LineHas(const char* line, size_t length, const char* text, size_t textLength) {
+    for (size_t i = 0; i + textLength <= length; ++i) {
+        if (std::memcmp(line + i, text, textLength) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void CNullControl::LogMark(const char* text) {
     CCriticalSectionScope scope(m_lock);
-    TString<char>& line = m_lines.New();
-    line.Printf("-- %s", text);
-    m_markLine = m_lines.Count();
+    m_text.AppendPrintf("-- %s\n", text);
+    m_markOffset = m_text.Length();
 }
 
 unsigned CNullControl::LogCount(D3d9NullMethod method) const {
     const char* name = D3d9NullMethodName(method);
-    const unsigned length = StrLen(name);
+    const size_t length = StrLen(name);
     CCriticalSectionScope scope(m_lock);
     unsigned count = 0;
-    for (unsigned i = m_markLine; i < m_lines.Count(); ++i) {
+    ForEachLine(m_text, m_markOffset, [&](const char* line, size_t size) {
         // "Name(" or "object.Name(".
-        const char* text = m_lines[i].Str();
-        const char* dot = std::strchr(text, '.');
-        const char* paren = std::strchr(text, '(');
-        const char* start = dot && paren && dot < paren ? dot + 1 : text;
-        if (std::strncmp(start, name, length) == 0 && start[length] == '(')
-            ++count;
-    }
+        const char* paren = static_cast<const char*>(std::memchr(line, '(', size));
+        if (!paren)
+            return;
+        const char* dot = static_cast<const char*>(std::memchr(line, '.', static_cast<size_t>(paren - line)));
+        const char* start = dot ? dot + 1 : line;
+        count += static_cast<size_t>(paren - start) == length && std::memcmp(start, name, length) == 0;
+    });
     return count;
 }
 
 unsigned CNullControl::LogCountText(const char* text) const {
+    const size_t length = StrLen(text);
     CCriticalSectionScope scope(m_lock);
     unsigned count = 0;
-    for (unsigned i = m_markLine; i < m_lines.Count(); ++i)
-        count += std::strstr(m_lines[i].Str(), text) != nullptr;
+    ForEachLine(m_text, m_markOffset,
+                [&](const char* line, size_t size) { count += LineHas(line, size, text, length); });
     return count;
 }
 
 void CNullControl::LogDump(TString<char>* out) const {
     CCriticalSectionScope scope(m_lock);
-    for (const TString<char>& line : m_lines) {
-        out->Append(line.Str());
-        out->AppendChar('\n');
-    }
+    out->Append(m_text.Str());
 }
 
 void CNullControl::LogClear() {
     CCriticalSectionScope scope(m_lock);
-    m_lines.Clear();
-    m_markLine = 0;
+    m_text.Clear();
+    m_markOffset = 0;
 }
 
 void CNullControl::FaultAdd(const D3d9NullFault& fault) {
@@ -197,27 +220,32 @@ D3d9Result CNullControl::Fault(D3d9NullMethod method) {
     return result;
 }
 
-void CNullControl::LogLine(D3d9NullMethod method, const char* object, D3d9Result result, const char* args) {
+void CNullControl::LogLineV(D3d9NullMethod method, const char* object, D3d9Result result, const char* format,
+                            FmtArgs args) {
     CCriticalSectionScope scope(m_lock);
-    TString<char>& line = m_lines.New();
-    if (object)
-        line.Printf("%s.%s(%s)", object, D3d9NullMethodName(method), args);
-    else
-        line.Printf("%s(%s)", D3d9NullMethodName(method), args);
+    if (object) {
+        m_text.Append(object);
+        m_text.AppendChar('.');
+    }
+    m_text.Append(D3d9NullMethodName(method));
+    m_text.AppendChar('(');
+    m_text.AppendPrintfV(format, args);
+    m_text.AppendChar(')');
     if (result != D3D_OK) {
         const char* name = D3d9ResultName(result);
         if (name)
-            line.AppendPrintf(" -> %s", name);
+            m_text.AppendPrintf(" -> %s", name);
         else
-            line.AppendPrintf(" -> 0x%08x", static_cast<uint32_t>(result));
+            m_text.AppendPrintf(" -> 0x%08x", static_cast<uint32_t>(result));
     }
+    m_text.AppendChar('\n');
 }
 
 void CNullControl::LogNote(const char* text) {
     if (!m_logOn.load(std::memory_order_relaxed))
         return;
     CCriticalSectionScope scope(m_lock);
-    m_lines.New().Printf("   %s", text);
+    m_text.AppendPrintf("   %s\n", text);
 }
 
 CNullCall::CNullCall(CNullControl* control, CCriticalSection* lock, D3d9NullMethod method, const char* object)
@@ -233,9 +261,7 @@ CNullCall::~CNullCall() {
 }
 
 void CNullCall::DoneV(D3d9Result result, const char* format, FmtArgs args) {
-    char text[256];
-    StrPrintfV(text, sizeof(text), format, args);
-    m_control->LogLine(m_method, m_object, result, text);
+    m_control->LogLineV(m_method, m_object, result, format, args);
 }
 
 const char* NullName(IDirect3DUnknown9* object) {

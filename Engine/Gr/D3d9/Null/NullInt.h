@@ -341,7 +341,7 @@ public:
 
     // The result a fault rule gives this call, or D3D_OK.
     D3d9Result Fault(D3d9NullMethod method);
-    void LogLine(D3d9NullMethod method, const char* object, D3d9Result result, const char* args);
+    void LogLineV(D3d9NullMethod method, const char* object, D3d9Result result, const char* format, FmtArgs args);
     void LogNote(const char* text);
     void NoteViolation() { m_violations.fetch_add(1, std::memory_order_relaxed); }
 
@@ -357,8 +357,10 @@ private:
         uint32_t seen;
     };
     mutable CCriticalSection m_lock;
-    TArray<TString<char>> m_lines;
-    unsigned m_markLine = 0;
+    // Every line followed by '\n', in one text; the lines after the last
+    // mark start at m_markOffset.
+    TString<char> m_text;
+    unsigned m_markOffset = 0;
     TArray<Rule> m_rules;
 };
 
