@@ -8,11 +8,53 @@
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(UV REQUIRED IMPORTED_TARGET libuv)
 pkg_check_modules(UNWIND REQUIRED IMPORTED_TARGET libunwind)
-# The crash dialog, shown by the reporter process, is an SDL window.
+# The crash dialog, shown by the reporter process, is an SDL window; the
+# reporter loads SDL at run time, so nothing links it (only its headers are used).
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 vl_library(core
   ROOTS Core Engine/Error Services/TagList Services/Base64 Services/Crypt
-  DEPS Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::SODIUM PkgConfig::UV PkgConfig::UNWIND PkgConfig::SDL2)
+  DEPS Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::SODIUM PkgConfig::UV PkgConfig::UNWIND)
+
+# The graphics stand-in for Direct3D 9: the program's own interface with its
+# factory and null device, the shader-token library, and the binding and
+# adapter enumeration of the back end, which need nothing above the core.
+vl_library(eng_d3d9
+  ROOTS Engine/Gr/D3d9 Engine/Gr/Dx9
+  DEPS core)
+# The built-in shaders are assembly text; a small host tool made of the token
+# library assembles and validates them into constexpr arrays at build time.
+file(GLOB D3D9_TOK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Engine/Gr/D3d9/Tok/*.cpp)
+add_executable(d3d9asm tools/D3d9Asm/D3d9AsmMain.cpp ${D3D9_TOK_SOURCES})
+target_link_libraries(d3d9asm PRIVATE core)
+set(D3D9_BUILTIN_DIR ${CMAKE_SOURCE_DIR}/Engine/Gr/D3d9/Tok/Builtin)
+set(D3D9_BUILTIN_SHADERS
+    DEPTH_ONLY_PS=${D3D9_BUILTIN_DIR}/DepthOnlyPs.psh
+    TRANSFORM_VS=${D3D9_BUILTIN_DIR}/TransformVs.vsh
+    LINE_PS=${D3D9_BUILTIN_DIR}/LinePs.psh
+    LINE_VS=${D3D9_BUILTIN_DIR}/LineVs.vsh
+    DEPTH_COPY_PS=${D3D9_BUILTIN_DIR}/DepthCopyPs.psh
+    LINEAR_DEPTH_PS=${D3D9_BUILTIN_DIR}/LinearDepthPs.psh
+    LINEAR_DEPTH_RAWZ_PS=${D3D9_BUILTIN_DIR}/LinearDepthRawzPs.psh
+    FULL_SCREEN_VS=${D3D9_BUILTIN_DIR}/FullScreenVs.vsh)
+set(D3D9_BUILTIN_FILES ${D3D9_BUILTIN_SHADERS})
+list(TRANSFORM D3D9_BUILTIN_FILES REPLACE "^[A-Z_]+=" "")
+set(D3D9_BUILTIN_HEADER ${CMAKE_BINARY_DIR}/gen/Engine/Gr/D3d9/Tok/TokBuiltinData.h)
+add_custom_command(OUTPUT ${D3D9_BUILTIN_HEADER}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gen/Engine/Gr/D3d9/Tok
+  COMMAND d3d9asm ${D3D9_BUILTIN_HEADER} ${D3D9_BUILTIN_SHADERS}
+  DEPENDS d3d9asm ${D3D9_BUILTIN_FILES}
+  COMMENT "Assembling the built-in shaders")
+target_sources(eng_d3d9 PRIVATE ${D3D9_BUILTIN_HEADER})
+target_include_directories(eng_d3d9 PUBLIC ${CMAKE_BINARY_DIR}/gen)
+# MojoShader, when installed, is only a second parser of the shader tokens
+# for the tests and the decoder benchmark.
+pkg_check_modules(MOJOSHADER IMPORTED_TARGET mojoshader)
+foreach(target eng_d3d9_tests eng_d3d9_bench)
+  if(MOJOSHADER_FOUND AND TARGET ${target})
+    target_link_libraries(${target} PRIVATE PkgConfig::MOJOSHADER)
+    target_compile_definitions(${target} PRIVATE VL_HAVE_MOJOSHADER=1)
+  endif()
+endforeach()
 
 # General services: job manager, temporary heaps, timers, event dispatcher,
 # profiler, XML, JSON, tokens, command line, script machine and the small
@@ -47,9 +89,11 @@ if(TARGET svc_general_tests)
   target_compile_definitions(svc_general_tests PRIVATE VL_TEST_MODULE="$<TARGET_FILE:vl_test_module>")
 endif()
 
-# The clipboard speaks to the desktop through SDL2.
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-target_link_libraries(svc_general PUBLIC PkgConfig::SDL2)
+# The clipboard speaks to the desktop through the SDL2 the windows layer has
+# loaded; only its test links SDL2, to open a display of its own.
+if(TARGET svc_general_tests)
+  target_link_libraries(svc_general_tests PRIVATE PkgConfig::SDL2)
+endif()
 # MIDI input reads the ALSA sequencer.
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 target_link_libraries(svc_general PUBLIC PkgConfig::ALSA)

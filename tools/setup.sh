@@ -20,6 +20,9 @@ PACKAGES=(
   libtbb-dev libpugixml-dev rapidjson-dev libbullet-dev
   # the DXT codec's oracle and baseline (stb_dxt, from libstb-dev, is the other)
   libsquish-dev
+  # a second parser of Direct3D 9 shader tokens, only for the graphics tests
+  # and the token benchmark (both build without it)
+  libmojoshader-dev
 )
 
 missing=()
