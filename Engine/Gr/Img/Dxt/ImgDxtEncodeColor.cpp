@@ -48,12 +48,12 @@ struct Ycc {
 };
 constexpr int64_t YCC_CHROMA_OFFSET = 0x7fff80;
 
-Ycc ToYcc(int64_t r, int64_t g, int64_t b) {
+[[gnu::always_inline]] inline Ycc ToYcc(int64_t r, int64_t g, int64_t b) {
     return {13992 * r + 47053 * g + 4748 * b, 32897 * b - 25356 * g - 7540 * r + YCC_CHROMA_OFFSET,
             32897 * r - 29881 * g - 3015 * b + YCC_CHROMA_OFFSET};
 }
 
-Ycc ToYcc(uint32_t argb) { return ToYcc((argb >> 16) & 0xff, (argb >> 8) & 0xff, argb & 0xff); }
+[[gnu::always_inline]] inline Ycc ToYcc(uint32_t argb) { return ToYcc((argb >> 16) & 0xff, (argb >> 8) & 0xff, argb & 0xff); }
 
 int64_t Clamp(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -81,25 +81,33 @@ struct ColorInput {
     bool transparent;
 };
 
+[[gnu::always_inline]] inline int32_t Abs32(int32_t v) { return v < 0 ? -v : v; }
+
+// Distances fit 32 bits: each term is below 2^25 and a block sums 16 texels.
 PairScore Evaluate(const ColorInput& in, uint16_t c0, uint16_t c1) {
     ASSERT(c0 == c1 || (c0 > c1) == !in.transparent);
     uint32_t palette[4];
     ImgDxtDecodeColorPalette(palette, c0, c1);
     const unsigned entries = c0 > c1 ? 4 : 3;
-    Ycc pycc[4];
-    for (unsigned e = 0; e < entries; ++e)
-        pycc[e] = ToYcc(palette[e]);
+    int32_t py[4], pcb[4], pcr[4];
+    for (unsigned e = 0; e < entries; ++e) {
+        const Ycc c = ToYcc(palette[e]);
+        py[e] = static_cast<int32_t>(c.y);
+        pcb[e] = static_cast<int32_t>(c.cb);
+        pcr[e] = static_cast<int32_t>(c.cr);
+    }
     PairScore score{0, {0, 0, 0}, 0};
     for (unsigned i = 0; i < DXT_TEXELS; ++i) {
         if (!in.selected[i]) {
             score.indices |= 3u << (2 * i);
             continue;
         }
+        const int32_t ty = static_cast<int32_t>(in.ycc[i].y), tcb = static_cast<int32_t>(in.ycc[i].cb),
+                      tcr = static_cast<int32_t>(in.ycc[i].cr);
         unsigned best = 0;
-        int64_t bestDistance = INT64_MAX;
+        int32_t bestDistance = INT32_MAX;
         for (unsigned e = 0; e < entries; ++e) {
-            const int64_t d = std::llabs(in.ycc[i].cr - pycc[e].cr) + 2 * std::llabs(in.ycc[i].y - pycc[e].y) +
-                              std::llabs(in.ycc[i].cb - pycc[e].cb);
+            const int32_t d = Abs32(tcr - pcr[e]) + 2 * Abs32(ty - py[e]) + Abs32(tcb - pcb[e]);
             if (d < bestDistance) {
                 bestDistance = d;
                 best = e;
@@ -107,9 +115,10 @@ PairScore Evaluate(const ColorInput& in, uint16_t c0, uint16_t c1) {
         }
         score.error += bestDistance;
         score.indices |= best << (2 * i);
-        for (unsigned c = 0; c < 3; ++c)
-            score.channelError[c] += static_cast<int64_t>((in.texels[i] >> (8 * c)) & 0xff) -
-                                     static_cast<int64_t>((palette[best] >> (8 * c)) & 0xff);
+        const uint32_t t = in.texels[i], p = palette[best];
+        score.channelError[0] += static_cast<int32_t>(t & 0xff) - static_cast<int32_t>(p & 0xff);
+        score.channelError[1] += static_cast<int32_t>((t >> 8) & 0xff) - static_cast<int32_t>((p >> 8) & 0xff);
+        score.channelError[2] += static_cast<int32_t>((t >> 16) & 0xff) - static_cast<int32_t>((p >> 16) & 0xff);
     }
     return score;
 }
