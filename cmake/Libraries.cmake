@@ -124,6 +124,29 @@ vl_library(client_runtime
         Services/Transgaming Services/TimeEvent
   DEPS svc_asset)
 
+# Image library: pixel formats, image memory, the DXT block codec, the
+# decoding front with the TTEX and DDS readers and writers, the blits and
+# mipmaps. libsquish and stb_dxt are only oracles and baselines of the tests,
+# the benchmarks and the image tool; the tool writes its PNG with libpng.
+vl_library(eng_img
+  ROOTS Engine/Gr/Img
+  DEPS svc_general)
+# Debian's libsquish.pc has an empty prefix: find the library directly.
+find_library(VL_SQUISH_LIBRARY squish REQUIRED)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+if(TARGET eng_img_tests)
+  target_link_libraries(eng_img_tests PRIVATE ${VL_SQUISH_LIBRARY})
+  target_compile_definitions(eng_img_tests PRIVATE VL_IMG_SAMPLES="${CMAKE_SOURCE_DIR}/tests/Engine/Gr/Img/Samples")
+endif()
+if(TARGET eng_img_bench)
+  target_link_libraries(eng_img_bench PRIVATE ${VL_SQUISH_LIBRARY})
+endif()
+file(GLOB VL_IMG_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ImgTool/*.cpp)
+if(VL_IMG_TOOL_SOURCES)
+  add_executable(vl-img ${VL_IMG_TOOL_SOURCES})
+  target_link_libraries(vl-img PRIVATE eng_img ${VL_SQUISH_LIBRARY} PkgConfig::PNG)
+endif()
+
 # Game layer: start-up parameters, constants with the embedded texts, and the
 # language module.
 vl_library(vara_game

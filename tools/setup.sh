@@ -18,6 +18,8 @@ PACKAGES=(
   # benchmark baselines: oneTBB for the job manager, pugixml and RapidJSON
   # for the XML and JSON readers, Bullet's sweep and prune for the broadphase
   libtbb-dev libpugixml-dev rapidjson-dev libbullet-dev
+  # the DXT codec's oracle and baseline (stb_dxt, from libstb-dev, is the other)
+  libsquish-dev
   # a second parser of Direct3D 9 shader tokens, only for the graphics tests
   # and the token benchmark (both build without it)
   libmojoshader-dev
