@@ -13,9 +13,9 @@ PACKAGES=(
   libstb-dev libsdl2-dev libpng-dev libunwind-dev
   # test peers and oracles
   libssl-dev zlib1g-dev
-  # benchmark baselines: oneTBB for the job manager, pugixml and RapidJSON
-  # for the XML and JSON readers
-  libtbb-dev libpugixml-dev rapidjson-dev
+  # benchmark baselines: oneTBB for the job manager, pugixml, RapidJSON and
+  # simdjson for the XML and JSON readers, ISA-L for CRC-32C
+  libtbb-dev libpugixml-dev rapidjson-dev libsimdjson-dev libisal-dev
 )
 
 missing=()
