@@ -143,22 +143,32 @@ bool JsParser::ReadBool(bool* outValue, JsError* error) {
     return true;
 }
 
-bool JsParser::ReadNumber(double* outValue, JsError* error) {
-    if (!BeginValue(JS_TYPE_NUMBER, error))
-        return false;
+bool JsParser::ParseNumber(const char** cursor, double* out) const {
+    const char* p = *cursor;
     char run[32];
     unsigned length = 0;
-    while (length < sizeof(run) - 1 && m_cursor + length < m_end &&
-           (IsDigit(m_cursor[length]) || std::strchr("-+e.", m_cursor[length]) != nullptr) && m_cursor[length])
+    while (length < sizeof(run) - 1 && p + length < m_end) {
+        const char ch = p[length];
+        if (!IsDigit(ch) && ch != '-' && ch != '+' && ch != 'e' && ch != '.')
+            break;
         ++length;
-    std::memcpy(run, m_cursor, length);
+    }
+    std::memcpy(run, p, length);
     run[length] = 0;
     const char* used = run;
     const double value = StrToDouble(run, &used);
     if (used == run)
+        return false;
+    *cursor = p + (used - run);
+    *out = value;
+    return true;
+}
+
+bool JsParser::ReadNumber(double* outValue, JsError* error) {
+    if (!BeginValue(JS_TYPE_NUMBER, error))
+        return false;
+    if (!ParseNumber(&m_cursor, outValue))
         return JsFail(error, JS_ERROR_TOKEN);
-    m_cursor += used - run;
-    *outValue = value;
     AfterValue();
     return true;
 }

@@ -74,6 +74,44 @@ bool Decode(const std::string& text, JsValue* value, JsError* error) {
     return JsDecodeValue(parser.parser, value, error);
 }
 
+// A reader of another kind over the program's parser: whole values are then
+// read through the Read operations, one step at a time.
+class CForwardingReader final : public JsReader {
+public:
+    explicit CForwardingReader(JsReader* inner) : m_inner(inner) {}
+    bool PeekType(JsType* outType, JsError* error) override { return m_inner->PeekType(outType, error); }
+    bool ReadNull(JsError* error) override { return m_inner->ReadNull(error); }
+    bool ReadBool(bool* outValue, JsError* error) override { return m_inner->ReadBool(outValue, error); }
+    bool ReadNumber(double* outValue, JsError* error) override { return m_inner->ReadNumber(outValue, error); }
+    bool ReadString(TString<char>* outValue, JsError* error) override { return m_inner->ReadString(outValue, error); }
+    bool BeginObject(JsError* error) override { return m_inner->BeginObject(error); }
+    bool BeginArray(JsError* error) override { return m_inner->BeginArray(error); }
+    bool End(JsError* error) override { return m_inner->End(error); }
+
+private:
+    JsReader* m_inner;
+};
+
+// What a read leaves behind: its result, its error and the tree, then what the
+// reader says next, for a read from the document start and one inside an array.
+std::string ReadTrace(const std::string& text, bool stepwise, bool insideArray) {
+    Parser parser(insideArray ? "[" + text + ", 7]" : text);
+    CForwardingReader forwarding(parser.parser);
+    JsReader* reader = stepwise ? static_cast<JsReader*>(&forwarding) : parser.parser;
+    std::string trace;
+    if (insideArray)
+        reader->BeginArray(nullptr);
+    JsValue value;
+    JsError error;
+    const bool read = JsDecodeValue(reader, &value, &error);
+    trace += read ? "ok " + Serialize(value) : "failed " + std::to_string(error.code) + " " + JsErrorText(error);
+    trace += value.IsNull() ? " null" : "";
+    JsType next;
+    error = JsError();
+    trace += reader->PeekType(&next, &error) ? " next " + std::to_string(next) : " then " + std::to_string(error.code);
+    return trace;
+}
+
 }  // namespace
 
 TEST_F(Json, ReadsValuesOfEveryKind) {
@@ -344,6 +382,24 @@ TEST_F(Json, DeepNestingIsRefused) {
         objects += "{\"a\":";
     JsValue value;
     EXPECT_FALSE(Decode(objects, &value, nullptr));
+}
+
+TEST_F(Json, WholeValuesReadInOnePassAsStepByStep) {
+    const std::string texts[] = {
+        "5", " // note\n /* a */ -1.5e3 ", "\"a\\u00e9\\n\"", "true", "false", "null", "[]", "{}",
+        "[1, [2, [3]], {\"k\": [true, null]}]", "{\"a\": 1, \"a\": 2, \"b\" /*c*/ : \"x\"}",
+        "{\"a\":{\"b\":{\"c\":[]}}}", std::string(JSON_MAX_DEPTH, '[') + std::string(JSON_MAX_DEPTH, ']'),
+        // Failures, each at a different step.
+        "", "   ", "[1,]", "[1 2]", "{\"a\" 1}", "{\"a\":}", "{1:2}", "{null:1}", "{\"a\":1,}", "[tru]",
+        "[nul", "1E3", "[\"\\u12\"]", "[\"a", "[1,\n", std::string("[1,\0 2]", 7), "-", "[-x]", "{\"a\":[1}",
+        std::string(JSON_MAX_DEPTH + 1, '[') + std::string(JSON_MAX_DEPTH + 1, ']'), "@", "[\"\x01\"]",
+    };
+    for (const std::string& text : texts) {
+        for (const bool insideArray : {false, true}) {
+            EXPECT_EQ(ReadTrace(text, false, insideArray), ReadTrace(text, true, insideArray))
+                << text << (insideArray ? " (in an array)" : "");
+        }
+    }
 }
 
 TEST_F(Json, ReadObjectReplacesTheDictionary) {
