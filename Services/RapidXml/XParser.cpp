@@ -134,18 +134,31 @@ CXmlDocRecord::CXmlDocRecord(XParser* owner, bool owned, void* staticBlock, size
 CXmlDocRecord::~CXmlDocRecord() {
     clear();
     ClearPool();
+    while (PoolBlock* block = m_kept) {
+        m_kept = block->previous;
+        MemFree(block, __FILE__, __LINE__);
+    }
+    m_keptBytes = 0;
 }
 
 void CXmlDocRecord::ClearPool() {
     while (m_current && m_current != m_static) {
         PoolBlock* previous = m_current->previous;
-        MemFree(m_current, __FILE__, __LINE__);
+        if (m_keptBytes + m_current->size <= KEPT_BYTES_MAX) {
+            m_current->previous = m_kept;
+            m_kept = m_current;
+            m_keptBytes += m_current->size;
+        } else {
+            MemFree(m_current, __FILE__, __LINE__);
+        }
         m_current = previous;
     }
+    m_lastRaw = 0;
     m_current = m_static;
     if (m_static) {
         m_static->previous = nullptr;
         m_static->position = reinterpret_cast<uint8_t*>(m_static + 1);
+        m_static->size = m_staticBytes - sizeof(PoolBlock);
         m_end = reinterpret_cast<uint8_t*>(m_static) + m_staticBytes;
     } else {
         m_end = nullptr;
@@ -168,18 +181,32 @@ void* CXmlDocRecord::Alloc(size_t bytes, bool zeroFill, unsigned alignment) {
         size_t size = bytes + alignment;
         if (size < m_minDynamic)
             size = m_minDynamic;
-        auto* block = static_cast<PoolBlock*>(MemAlloc(1, sizeof(PoolBlock) + size, 0, false, __FILE__, __LINE__,
-                                                       MemCategoryGetUncategorized()));
+        PoolBlock* block = TakeBlock(size);
         block->previous = m_current;
         block->position = reinterpret_cast<uint8_t*>(block + 1);
         m_current = block;
-        m_end = block->position + size;
+        m_end = block->position + block->size;
         result = reinterpret_cast<uint8_t*>(AlignUp(reinterpret_cast<uintptr_t>(block->position), alignment));
     }
     m_current->position = result + bytes;
     if (zeroFill)
         std::memset(result, 0, bytes);
     return result;
+}
+
+CXmlDocRecord::PoolBlock* CXmlDocRecord::TakeBlock(size_t size) {
+    for (PoolBlock** link = &m_kept; *link; link = &(*link)->previous) {
+        PoolBlock* block = *link;
+        if (block->size >= size) {
+            *link = block->previous;
+            m_keptBytes -= block->size;
+            return block;
+        }
+    }
+    auto* block = static_cast<PoolBlock*>(MemAlloc(1, sizeof(PoolBlock) + size, 0, false, __FILE__, __LINE__,
+                                                   MemCategoryGetUncategorized()));
+    block->size = size;
+    return block;
 }
 
 // ---- Side table: item -> interface object ----
@@ -203,6 +230,11 @@ void* CXmlDocRecord::RawAlloc(size_t bytes) {
 
 void** CXmlDocRecord::ShadowSlot(const void* item) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(item);
+    if (m_lastRaw < m_rawBlocks.Count()) {
+        const RawBlock& last = m_rawBlocks[m_lastRaw];
+        if (last.start <= address && address < last.end)
+            return &last.shadow[(address - last.start) >> SHADOW_SHIFT];
+    }
     unsigned low = 0;
     unsigned high = m_rawBlocks.Count();
     while (low < high) {
@@ -214,6 +246,7 @@ void** CXmlDocRecord::ShadowSlot(const void* item) {
     }
     // Items come from rapidxml's blocks only.
     ASSERT(low < m_rawBlocks.Count() && m_rawBlocks[low].start <= address);
+    m_lastRaw = low;
     const RawBlock& block = m_rawBlocks[low];
     return &block.shadow[(address - block.start) >> SHADOW_SHIFT];
 }
