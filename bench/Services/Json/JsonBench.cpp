@@ -1,5 +1,6 @@
 // JSON as the HTML bridge exchanges it: reading a document into a tree and
-// writing a tree out, the program's reader and serializer against RapidJSON.
+// writing a tree out, the program's reader and serializer against RapidJSON,
+// and the reader against simdjson's document parser too.
 // Each Vl/Peer pair gets its ratio printed after the run (below 1: ours is faster).
 
 #include "Services/Json/JsEncoding.h"
@@ -8,6 +9,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <simdjson.h>
 
 #include <string>
 
@@ -53,6 +55,20 @@ void ReadRapidjson(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
 }
 
+// The parser is kept from one document to the next, as simdjson's users do;
+// the text is copied into its padded buffer on every parse.
+void ReadSimdjson(benchmark::State& state) {
+    const std::string& text = Document();
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        const auto error = parser.parse(text.data(), text.size(), true).get(root);
+        benchmark::DoNotOptimize(error);
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+}
+
 void WriteOwn(benchmark::State& state) {
     JsonStartup();
     const std::string& text = Document();
@@ -88,5 +104,7 @@ void WriteRapidjson(benchmark::State& state) {
 
 BENCHMARK(ReadOwn)->Name("Json/Read/Vl");
 BENCHMARK(ReadRapidjson)->Name("Json/Read/Peer");
+BENCHMARK(ReadOwn)->Name("Json/ReadVsSimdjson/Vl");
+BENCHMARK(ReadSimdjson)->Name("Json/ReadVsSimdjson/Peer");
 BENCHMARK(WriteOwn)->Name("Json/Write/Vl");
 BENCHMARK(WriteRapidjson)->Name("Json/Write/Peer");
