@@ -65,6 +65,12 @@ private:
     static constexpr uint8_t FLAG_SEPARATED = 2;  // the separator before the next value is taken
 
     void SkipSpace(const char** cursor) const;
+    // SkipSpace, with the common case of nothing to skip decided inline.
+    void SkipSpaceQuick(const char** cursor) const {
+        if (*cursor < m_end && static_cast<unsigned char>(**cursor) > ' ' && **cursor != '/')
+            return;
+        SkipSpace(cursor);
+    }
     // Takes the separator before a value or key from *cursor.
     bool Separator(const char** cursor, JsError* error) const;
     bool PeekAt(const char* cursor, JsType* outType, JsError* error) const;

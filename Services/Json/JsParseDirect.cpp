@@ -71,7 +71,7 @@ bool JsParser::DirectValue(const char** cursor, JsValue* out, unsigned depth) co
 
 bool JsParser::DirectNext(const char** cursor, char close, bool* closed) const {
     const char* p = *cursor;
-    SkipSpace(&p);
+    SkipSpaceQuick(&p);
     if (p >= m_end)
         return false;
     *closed = *p == close;
@@ -79,7 +79,7 @@ bool JsParser::DirectNext(const char** cursor, char close, bool* closed) const {
         return false;
     ++p;
     if (!*closed)
-        SkipSpace(&p);
+        SkipSpaceQuick(&p);
     *cursor = p;
     return true;
 }
@@ -88,16 +88,15 @@ bool JsParser::DirectArray(const char** cursor, JsValue* out, unsigned depth) co
     if (depth > JSON_MAX_DEPTH)
         return false;
     const char* p = *cursor + 1;
-    SkipSpace(&p);
+    SkipSpaceQuick(&p);
     JsArray elements(JS_ARRAY_GROW);
     bool closed = p < m_end && *p == ']';
     if (closed)
         ++p;
     while (!closed) {
-        JsValue element;
-        if (!DirectValue(&p, &element, depth + 1))
+        // Read in place: the element is not moved again.
+        if (!DirectValue(&p, &elements.New(), depth + 1))
             return false;
-        elements.Add(static_cast<JsValue&&>(element));
         if (!DirectNext(&p, ']', &closed))
             return false;
     }
@@ -110,7 +109,7 @@ bool JsParser::DirectObject(const char** cursor, JsValue* out, unsigned depth) c
     if (depth > JSON_MAX_DEPTH)
         return false;
     const char* p = *cursor + 1;
-    SkipSpace(&p);
+    SkipSpaceQuick(&p);
     JsObject members(JS_OBJECT_SLOTS);
     bool closed = p < m_end && *p == '}';
     if (closed)
@@ -119,15 +118,14 @@ bool JsParser::DirectObject(const char** cursor, JsValue* out, unsigned depth) c
     while (!closed) {
         if (p >= m_end || *p != '"' || !ParseString(&p, &key, nullptr))
             return false;
-        SkipSpace(&p);
+        SkipSpaceQuick(&p);
         if (p >= m_end || *p != ':')
             return false;
         ++p;
-        SkipSpace(&p);
-        JsValue value;
-        if (!DirectValue(&p, &value, depth + 1))
+        SkipSpaceQuick(&p);
+        // Read in place: a repeated key's value is replaced, as Add does.
+        if (!DirectValue(&p, &members[key], depth + 1))
             return false;
-        members.Add(key, static_cast<JsValue&&>(value));
         if (!DirectNext(&p, '}', &closed))
             return false;
     }

@@ -5,13 +5,18 @@
 
 #include "Services/Json/JsEncoding.h"
 
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,6 +74,69 @@ void ReadSimdjson(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
 }
 
+// The heap blocks the tree is made of, in the order a read makes them: one per
+// string and key, the dictionary and its slot tables (8 slots, doubled as the
+// members come), one per array's elements.
+void ModelBlocks(const JsValue& value, std::vector<size_t>* sizes) {
+    constexpr size_t SLOT_BYTES = sizeof(TDictionaryEntry<JsString, JsValue>) + sizeof(uint32_t);
+    switch (value.Type()) {
+        case JS_TYPE_STRING: sizes->push_back(value.GetString().Length() + 1); break;
+        case JS_TYPE_ARRAY: {
+            const JsArray& elements = value.GetArray();
+            if (elements.Count())
+                sizes->push_back(std::max<size_t>(elements.Count(), JS_ARRAY_GROW) * sizeof(JsValue));
+            for (const JsValue& element : elements)
+                ModelBlocks(element, sizes);
+            break;
+        }
+        case JS_TYPE_OBJECT: {
+            sizes->push_back(sizeof(JsObject));
+            unsigned capacity = JS_OBJECT_SLOTS;
+            unsigned count = 0;
+            sizes->push_back(capacity * SLOT_BYTES);
+            for (const auto& member : const_cast<JsObject&>(value.GetObject())) {
+                if (count * 3 + 3 >= capacity * 2) {
+                    capacity *= 2;
+                    sizes->push_back(capacity * SLOT_BYTES);
+                }
+                ++count;
+                sizes->push_back(member.key.Length() + 1);
+                ModelBlocks(member.value, sizes);
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+// The floor the data model sets: RapidJSON's parse plus the model's heap
+// blocks, taken from and given back to the memory API.
+void ReadFloor(benchmark::State& state) {
+    JsonStartup();
+    const std::string& text = Document();
+    std::vector<size_t> sizes;
+    {
+        JsParser* parser = JsUtilCreateParser(text.c_str(), static_cast<unsigned>(text.size()));
+        JsValue value;
+        JsDecodeValue(parser, &value, nullptr);
+        JsUtilFreeParser(parser);
+        ModelBlocks(value, &sizes);
+    }
+    std::vector<void*> blocks(sizes.size());
+    const int category = MemCategoryGetUncategorized();
+    for (auto _ : state) {
+        rapidjson::Document doc;
+        doc.Parse(text.c_str(), text.size());
+        benchmark::DoNotOptimize(doc.HasParseError());
+        for (size_t i = 0; i < sizes.size(); ++i)
+            blocks[i] = MemAlloc(1, sizes[i], 0, false, __FILE__, __LINE__, category);
+        for (size_t i = sizes.size(); i-- > 0;)
+            MemFree(blocks[i], __FILE__, __LINE__);
+    }
+    state.counters["blocks"] = static_cast<double>(sizes.size());
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+}
+
 void WriteOwn(benchmark::State& state) {
     JsonStartup();
     const std::string& text = Document();
@@ -106,5 +174,7 @@ BENCHMARK(ReadOwn)->Name("Json/Read/Vl");
 BENCHMARK(ReadRapidjson)->Name("Json/Read/Peer");
 BENCHMARK(ReadOwn)->Name("Json/ReadVsSimdjson/Vl");
 BENCHMARK(ReadSimdjson)->Name("Json/ReadVsSimdjson/Peer");
+BENCHMARK(ReadOwn)->Name("Json/ReadVsModelFloor/Vl");
+BENCHMARK(ReadFloor)->Name("Json/ReadVsModelFloor/Peer");
 BENCHMARK(WriteOwn)->Name("Json/Write/Vl");
 BENCHMARK(WriteRapidjson)->Name("Json/Write/Peer");
