@@ -77,7 +77,7 @@ TEST(Crc, Crc32EqualsZlibOnAllLengthsAndAlignments) {
                 ASSERT_EQ(crc(0x1234, data.data() + off, len), crc32(0x1234, data.data() + off, len));
             }
         }
-        for (size_t len : {767u, 768u, 769u, 2303u, 2304u, 4096u, 65536u, 69999u})
+        for (size_t len : {767u, 768u, 769u, 2303u, 2304u, 4096u, 12287u, 12288u, 13057u, 65536u, 69999u})
             EXPECT_EQ(crc(0xFFFFFFFF, data.data() + 1, len), crc32(0xFFFFFFFF, data.data() + 1, len)) << len;
     }
 }
@@ -91,7 +91,7 @@ TEST(Crc, Crc32cHardwareEqualsTableOnAllLengthsAndAlignments) {
             ASSERT_EQ(CrcComputeCHardware(7, data.data() + off, len), CrcComputeCTable(7, data.data() + off, len))
                 << off << " " << len;
     }
-    // The table's three-lane steps against the instruction's.
-    for (size_t len : {767u, 768u, 769u, 2304u, 4095u, 4096u, 65536u, 69999u})
+    // The table's three-lane steps, short and long, against the instruction's.
+    for (size_t len : {767u, 768u, 769u, 2304u, 4095u, 4096u, 12287u, 12288u, 13057u, 65536u, 69999u})
         EXPECT_EQ(CrcComputeCHardware(0, data.data() + 1, len), CrcComputeCTable(0, data.data() + 1, len)) << len;
 }
