@@ -4,6 +4,7 @@
 #include <cstring>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -129,7 +130,14 @@ __attribute__((target("sha,sse4.1"))) void CryptSha256BlocksHardware(uint32_t st
     _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
 }
 
-bool CryptSha256HasHardware() { return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1"); }
+// Leaf 7 says SHA (EBX bit 29), leaf 1 SSE4.1 (ECX bit 19); asked of cpuid
+// directly, since not every compiler's feature query knows SHA.
+bool CryptSha256HasHardware() {
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 19)))
+        return false;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 29));
+}
 #else
 void CryptSha256BlocksHardware(uint32_t state[8], const uint8_t* data, size_t blocks) {
     CryptSha256BlocksPortable(state, data, blocks);
