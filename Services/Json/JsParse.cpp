@@ -175,6 +175,19 @@ bool JsParser::ReadNumber(double* outValue, JsError* error) {
 
 bool JsParser::ParseString(const char** cursor, TString<char>* out, JsError* error) const {
     const char* p = *cursor + 1;  // after the opening quote
+    // Most strings hold no escape: one run up to the closing quote, copied once.
+    const char* first = p;
+    while (p < m_end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 32)
+        ++p;
+    if (p < m_end && *p == '"') {
+        const unsigned length = static_cast<unsigned>(p - first);
+        out->Clear();
+        out->GrowFor(length + 1);
+        out->Append(first, 0, length);
+        *cursor = p + 1;
+        return true;
+    }
+    p = first;
     out->Clear();
     // Room for the text up to the closing quote (escapes only shorten it).
     const char* quote = static_cast<const char*>(std::memchr(p, '"', Left(p)));
