@@ -39,10 +39,8 @@ constexpr int PARSE_FLAGS =
 uintptr_t AlignUp(uintptr_t value, unsigned alignment) { return (value + alignment - 1) & ~uintptr_t{alignment - 1}; }
 
 const char* SkipQuoted(const char* p) {
-    const char quote = *p++;
-    while (*p && *p != quote)
-        ++p;
-    return *p ? p + 1 : p;
+    const char* close = std::strchr(p + 1, *p);
+    return close ? close + 1 : p + 1 + std::strlen(p + 1);
 }
 
 const char* SkipPast(const char* p, const char* end) {
@@ -50,15 +48,21 @@ const char* SkipPast(const char* p, const char* end) {
     return found ? found + std::strlen(end) : p + std::strlen(p);
 }
 
+const char* SkipPastChar(const char* p, char end) {
+    const char* found = std::strchr(p, end);
+    return found ? found + 1 : p + std::strlen(p);
+}
+
 // rapidxml parses nested elements by recursion. Elements nested deeper than
 // the limit are refused before it runs: returns where the first element too
 // deep starts, or null. Follows the element structure as rapidxml reads it
 // (comments, CDATA, processing instructions, declarations and quoted
 // attribute values skipped); text that is malformed otherwise is left to
-// rapidxml's own errors.
+// rapidxml's own errors. Every step is a search of the C library's.
 const char* XParserFindTooDeep(const char* text) {
+    // A text with no more tags than the limit cannot nest deeper.
     unsigned opens = 0;
-    for (const char* p = text; (p = std::strchr(p, '<')) != nullptr; ++p)
+    for (const char* p = text; opens <= XML_PARSER_MAX_DEPTH && (p = std::strchr(p, '<')) != nullptr; ++p)
         ++opens;
     if (opens <= XML_PARSER_MAX_DEPTH)
         return nullptr;
@@ -66,17 +70,18 @@ const char* XParserFindTooDeep(const char* text) {
     unsigned depth = 0;
     const char* p = text;
     while ((p = std::strchr(p, '<')) != nullptr) {
-        if (p[1] == '/') {
+        const char next = p[1];
+        if (next == '/') {
             if (depth)
                 --depth;
-            p = SkipPast(p, ">");
-        } else if (p[1] == '?') {
-            p = SkipPast(p, "?>");
-        } else if (std::strncmp(p, "<!--", 4) == 0) {
+            p = SkipPastChar(p + 2, '>');
+        } else if (next == '?') {
+            p = SkipPast(p + 2, "?>");
+        } else if (next == '!' && p[2] == '-' && p[3] == '-') {
             p = SkipPast(p + 4, "-->");
-        } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
+        } else if (next == '!' && std::strncmp(p, "<![CDATA[", 9) == 0) {
             p = SkipPast(p + 9, "]]>");
-        } else if (p[1] == '!') {
+        } else if (next == '!') {
             // A declaration; its internal subset may hold bracketed parts.
             unsigned brackets = 0;
             ++p;
@@ -98,11 +103,11 @@ const char* XParserFindTooDeep(const char* text) {
                 return p;
             const char* start = p;
             ++p;
-            while (*p && *p != '>') {
-                if (*p == '"' || *p == '\'')
-                    p = SkipQuoted(p);
-                else
-                    ++p;
+            for (;;) {
+                p += std::strcspn(p, "\"'>");
+                if (*p != '"' && *p != '\'')
+                    break;
+                p = SkipQuoted(p);
             }
             if (!*p)
                 return nullptr;
