@@ -92,15 +92,25 @@ private:
     JsReader* m_inner;
 };
 
+enum class ReadPlace { DOCUMENT, ARRAY, MEMBER };
+
 // What a read leaves behind: its result, its error and the tree, then what the
-// reader says next, for a read from the document start and one inside an array.
-std::string ReadTrace(const std::string& text, bool stepwise, bool insideArray) {
-    Parser parser(insideArray ? "[" + text + ", 7]" : text);
+// reader says next, for a read from the document start, one inside an array
+// and one of a member's value.
+std::string ReadTrace(const std::string& text, bool stepwise, ReadPlace place) {
+    Parser parser(place == ReadPlace::ARRAY    ? "[" + text + ", 7]"
+                  : place == ReadPlace::MEMBER ? "{\"k\" : " + text + ", \"z\": 7}"
+                                               : text);
     CForwardingReader forwarding(parser.parser);
     JsReader* reader = stepwise ? static_cast<JsReader*>(&forwarding) : parser.parser;
     std::string trace;
-    if (insideArray)
+    if (place == ReadPlace::ARRAY) {
         reader->BeginArray(nullptr);
+    } else if (place == ReadPlace::MEMBER) {
+        TString<char> key;
+        reader->BeginObject(nullptr);
+        reader->ReadString(&key, nullptr);
+    }
     JsValue value;
     JsError error;
     const bool read = JsDecodeValue(reader, &value, &error);
@@ -395,9 +405,9 @@ TEST_F(Json, WholeValuesReadInOnePassAsStepByStep) {
         std::string(JSON_MAX_DEPTH + 1, '[') + std::string(JSON_MAX_DEPTH + 1, ']'), "@", "[\"\x01\"]",
     };
     for (const std::string& text : texts) {
-        for (const bool insideArray : {false, true}) {
-            EXPECT_EQ(ReadTrace(text, false, insideArray), ReadTrace(text, true, insideArray))
-                << text << (insideArray ? " (in an array)" : "");
+        for (const ReadPlace place : {ReadPlace::DOCUMENT, ReadPlace::ARRAY, ReadPlace::MEMBER}) {
+            EXPECT_EQ(ReadTrace(text, false, place), ReadTrace(text, true, place))
+                << text << " (place " << static_cast<int>(place) << ")";
         }
     }
 }
