@@ -1,8 +1,8 @@
 // CRC-32C (the archive's block checksum) against ISA-L's CRC-32C, and CRC-32
-// against zlib's crc32: the checksums a user would otherwise pick. Each path
-// meets its like: the instruction paths ISA-L's and zlib's best, the table
-// paths ISA-L's table form and zlib's (which has no other). Each Vl/Peer pair
-// gets its ratio printed after the run (below 1: ours is faster).
+// against zlib's crc32: the checksums a user would otherwise pick. CRC-32C's
+// instruction path meets ISA-L's own choice of path and its table path ISA-L's
+// table form; both CRC-32 paths meet zlib's, which has only a table. Each
+// Vl/Peer pair gets its ratio printed after the run (below 1: ours is faster).
 
 #include "Services/Crc/Crc.h"
 
