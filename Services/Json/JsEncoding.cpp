@@ -53,6 +53,7 @@ bool JsReadObjectWith(JsReader* reader, JsObject* outObject, JsError* error, JsD
     if (reader->End(&end))
         return true;
     TString<char> key;  // one buffer for every key: the dictionary keeps copies
+    JsString jsKey;
     for (;;) {
         if (end.code != JS_ERROR_NOT_AT_END) {
             if (error)
@@ -62,7 +63,8 @@ bool JsReadObjectWith(JsReader* reader, JsObject* outObject, JsError* error, JsD
         JsValue value;
         if (!JsReadStringOrNull(reader, &key, error) || !decode(reader, &value, error))
             return false;
-        outObject->Add(key, static_cast<JsValue&&>(value));
+        jsKey.Assign(key.Str(), 0, key.Length());
+        outObject->Add(jsKey, static_cast<JsValue&&>(value));
         if (reader->End(&end))
             return true;
     }
@@ -112,9 +114,11 @@ bool JsDecodeValueStepwise(JsReader* reader, JsValue* outValue, JsError* error) 
             return true;
         }
         case JS_TYPE_STRING: {
-            JsString value;
-            if (!reader->ReadString(&value, error))
+            TString<char> read;
+            if (!reader->ReadString(&read, error))
                 return false;
+            JsString value;
+            value.Assign(read.Str(), 0, read.Length());
             *outValue = JsValue(static_cast<JsString&&>(value));
             return true;
         }

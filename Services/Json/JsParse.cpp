@@ -173,7 +173,8 @@ bool JsParser::ReadNumber(double* outValue, JsError* error) {
     return true;
 }
 
-bool JsParser::ParseString(const char** cursor, TString<char>* out, JsError* error) const {
+template <class S>
+bool JsParser::ParseString(const char** cursor, S* out, JsError* error) const {
     const char* p = *cursor + 1;  // after the opening quote
     // Most strings hold no escape: one run up to the closing quote, copied once.
     const char* first = p;
@@ -232,6 +233,9 @@ bool JsParser::ParseString(const char** cursor, TString<char>* out, JsError* err
     *cursor = p + 1;
     return true;
 }
+
+template bool JsParser::ParseString(const char**, TString<char>*, JsError*) const;
+template bool JsParser::ParseString(const char**, JsString*, JsError*) const;
 
 bool JsParser::ReadString(TString<char>* outValue, JsError* error) {
     if (!BeginValue(JS_TYPE_STRING, error))

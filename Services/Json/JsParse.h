@@ -80,7 +80,9 @@ private:
     // Takes the container's opening character and enters its state.
     bool BeginContainer(JsType type, uint8_t state, JsError* error);
     unsigned Left(const char* cursor) const { return static_cast<unsigned>(m_end - cursor); }
-    bool ParseString(const char** cursor, TString<char>* out, JsError* error) const;
+    // The string at *cursor (its opening quote) into a string of any storage.
+    template <class S>
+    bool ParseString(const char** cursor, S* out, JsError* error) const;
     // The number at *cursor: the run of digits and "-+e." (31 at most) as
     // StrToDouble reads it; the cursor moves past what it used.
     bool ParseNumber(const char** cursor, double* out) const;

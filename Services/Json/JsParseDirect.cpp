@@ -114,7 +114,7 @@ bool JsParser::DirectObject(const char** cursor, JsValue* out, unsigned depth) c
     bool closed = p < m_end && *p == '}';
     if (closed)
         ++p;
-    TString<char> key;  // one buffer for every key: the dictionary keeps copies
+    JsString key;  // one buffer for every key: the dictionary keeps copies
     while (!closed) {
         if (p >= m_end || *p != '"' || !ParseString(&p, &key, nullptr))
             return false;

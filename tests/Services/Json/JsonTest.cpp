@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/Support/TestAssertion.h"
@@ -459,4 +460,57 @@ TEST_F(JsonAssertions, MisuseIsAnAssertion) {
     JsError error;
     error.code = 9;
     EXPECT_ASSERTION(JsErrorText(error), "code < JSON_ERRORS");
+}
+
+// Strings and element arrays of every length around the block sizes, some
+// grown while read (escaped quotes make the first guess of a string's room
+// short), come back as they went in.
+TEST_F(Json, BlocksOfEverySizeHoldTheirContent) {
+    std::string text = "[";
+    for (unsigned length = 0; length < 700; length += length < 300 ? 1 : 37) {
+        std::string value;
+        for (unsigned i = 0; i < length; ++i)
+            value += i % 50 == 7 ? "\\\"" : std::string(1, static_cast<char>('a' + i % 26));
+        text += (length ? "," : "") + std::string("\"") + value + "\"";
+        text += ",[";
+        for (unsigned i = 0; i < length % 80; ++i)
+            text += (i ? "," : "") + std::to_string(i);
+        text += "]";
+    }
+    text += "]";
+    JsValue value;
+    ASSERT_TRUE(Decode(text, &value, nullptr));
+    EXPECT_EQ(Serialize(value), text);
+}
+
+// A tree may be made on one thread and destroyed on another, and each thread
+// goes on reading with the blocks it got back.
+TEST_F(Json, TreesCrossThreads) {
+    const std::string text = "{\"name\":\"a string long enough for the larger blocks of text here\","
+                             "\"list\":[1,2,3,\"x\",{\"k\":[true,null]}],\"n\":5}";
+    JsValue reference;
+    ASSERT_TRUE(Decode(text, &reference, nullptr));
+    const std::string want = Serialize(reference);  // members in the dictionary's order
+    for (int round = 0; round < 20; ++round) {
+        std::vector<JsValue> made(50);
+        std::thread maker([&] {
+            for (JsValue& value : made)
+                ASSERT_TRUE(Decode(text, &value, nullptr));
+        });
+        maker.join();
+        std::thread reader([&] {
+            std::vector<JsValue> own(50);
+            for (JsValue& value : own)
+                ASSERT_TRUE(Decode(text, &value, nullptr));
+            made.clear();  // blocks of the maker's lists come back to this thread's
+            for (int i = 0; i < 50; ++i) {
+                JsValue again;
+                ASSERT_TRUE(Decode(text, &again, nullptr));
+                EXPECT_EQ(Serialize(again), want);
+            }
+            for (const JsValue& value : own)
+                EXPECT_EQ(Serialize(value), want);
+        });
+        reader.join();
+    }
 }
