@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Core/Collections/SpareList.h"
+#include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/Sync.h"
 
@@ -56,16 +57,19 @@ void Bump_PeerPmr(benchmark::State& state) {
 }
 
 // The block traffic the temporary heap must make: its 4096-byte blocks, each
-// a heap block of its own, all freed at the end (the heap's floor).
+// a block of the memory API (which charges every block to its category), all
+// freed at the end (the heap's floor).
 void Bump_PeerBlocks(benchmark::State& state) {
     const std::vector<unsigned> sizes = Sizes();
     std::vector<void*> blocks;
+    const int category = MemCategoryGetArray();
     for (auto _ : state) {
         unsigned char* current = nullptr;
         size_t left = 0;
         for (unsigned size : sizes) {
             if (size > left) {
-                current = static_cast<unsigned char*>(std::malloc(CTempHeap::DEFAULT_BLOCK_SIZE + 16));
+                current = static_cast<unsigned char*>(
+                    MemAlloc(1, CTempHeap::DEFAULT_BLOCK_SIZE + 16, 0, false, __FILE__, __LINE__, category));
                 blocks.push_back(current);
                 left = CTempHeap::DEFAULT_BLOCK_SIZE;
             }
@@ -73,7 +77,7 @@ void Bump_PeerBlocks(benchmark::State& state) {
             left -= size;
         }
         for (void* block : blocks)
-            std::free(block);
+            MemFree(block, __FILE__, __LINE__);
         blocks.clear();
     }
     state.SetItemsProcessed(state.iterations() * BLOCKS);
