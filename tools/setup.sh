@@ -19,6 +19,9 @@ PACKAGES=(
   # simdjson for the XML and JSON readers, Bullet's sweep and prune for the
   # broadphase, ISA-L for CRC-32C
   libtbb-dev libpugixml-dev rapidjson-dev libsimdjson-dev libbullet-dev libisal-dev
+  # a second parser of Direct3D 9 shader tokens, only for the graphics tests
+  # and the token benchmark (both build without it)
+  libmojoshader-dev
 )
 
 missing=()
