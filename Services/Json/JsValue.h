@@ -3,9 +3,9 @@
 // moved, never copied: moving leaves the source null.
 
 #include "Core/Basics/String.h"
-#include "Services/Json/JsBlocks.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
+#include "Services/Json/JsBlocks.h"
 
 #include <cstdint>
 
