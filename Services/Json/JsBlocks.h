@@ -1,12 +1,11 @@
 #pragma once
 // The heap blocks of JSON trees: the text of strings and keys, element arrays
 // and the dictionaries themselves (their slot tables come from the memory API).
-// A tree is made of many small blocks, one per string and key; blocks of up
-// to 248 bytes come from per-thread free lists carved from
-// 64 KiB chunks of the memory API, larger ones are memory API blocks of their
-// own. Any thread may free a block: each carries its size class. Chunks are
-// kept for the process's life, so the lists only ever hold the most blocks a
-// thread had at once.
+// A tree is made of many small blocks, one per string and key; blocks of up to
+// 248 bytes come from per-thread free lists carved from 64 KiB chunks of the
+// memory API, larger ones are memory API blocks of their own. Any thread may
+// free a block: each carries its size class. Chunks are kept for the process's
+// life, so the lists only ever hold the most blocks a thread had at once.
 
 #include "Core/Collections/Allocator.h"
 
