@@ -72,10 +72,13 @@ constexpr CrcShiftTable s_crc32LaneShift = CrcMakeShift(s_crc32, CRC_LANE);
 constexpr CrcShiftTable s_crc32cLaneShift = CrcMakeShift(s_crc32c, CRC_LANE);
 
 // Long inputs run longer lanes first, so that joining them costs little
-// beside the bytes each lane takes.
+// beside the bytes each lane takes; the middle length takes a 4 KiB block
+// (the archive's common read) in one step of three lanes.
 constexpr size_t CRC_LONG_LANE = 4096;
+constexpr size_t CRC_MIDDLE_LANE = 1360;
 constexpr CrcShiftTable s_crc32LongShift = CrcMakeShift(s_crc32, CRC_LONG_LANE);
 constexpr CrcShiftTable s_crc32cLongShift = CrcMakeShift(s_crc32c, CRC_LONG_LANE);
+constexpr CrcShiftTable s_crc32cMiddleShift = CrcMakeShift(s_crc32c, CRC_MIDDLE_LANE);
 
 inline uint32_t CrcShiftLane(const CrcShiftTable& shift, uint32_t r) {
     return shift.t[0][r & 0xff] ^ shift.t[1][(r >> 8) & 0xff] ^ shift.t[2][(r >> 16) & 0xff] ^ shift.t[3][r >> 24];
@@ -183,6 +186,7 @@ __attribute__((target("sse4.2"))) uint32_t CrcComputeCHardware(uint32_t previous
     const uint8_t* p = static_cast<const uint8_t*>(data);
     uint64_t crc = ~previous;
     crc = CrcHardwareLanes(s_crc32cLongShift, CRC_LONG_LANE, crc, p, bytes);
+    crc = CrcHardwareLanes(s_crc32cMiddleShift, CRC_MIDDLE_LANE, crc, p, bytes);
     crc = CrcHardwareLanes(s_crc32cLaneShift, CRC_LANE, crc, p, bytes);
     while (bytes >= 8) {
         crc = _mm_crc32_u64(crc, BytesLoadLe64(p));

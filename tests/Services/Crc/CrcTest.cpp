@@ -92,6 +92,6 @@ TEST(Crc, Crc32cHardwareEqualsTableOnAllLengthsAndAlignments) {
                 << off << " " << len;
     }
     // The table's three-lane steps, short and long, against the instruction's.
-    for (size_t len : {767u, 768u, 769u, 2304u, 4095u, 4096u, 12287u, 12288u, 13057u, 65536u, 69999u})
+    for (size_t len : {767u, 768u, 769u, 2304u, 4079u, 4080u, 4095u, 4096u, 12287u, 12288u, 13057u, 65536u, 69999u})
         EXPECT_EQ(CrcComputeCHardware(0, data.data() + 1, len), CrcComputeCTable(0, data.data() + 1, len)) << len;
 }
