@@ -101,10 +101,11 @@ target_link_libraries(svc_general PUBLIC PkgConfig::ALSA)
 pkg_check_modules(PP_UNWIND REQUIRED IMPORTED_TARGET libunwind)
 target_link_libraries(svc_general PUBLIC PkgConfig::PP_UNWIND)
 
-# pugixml and RapidJSON are only the XML and JSON benchmarks' baselines.
+# pugixml, RapidJSON and simdjson are only the XML and JSON benchmarks' baselines.
 if(TARGET svc_general_bench)
   find_package(pugixml REQUIRED)
-  target_link_libraries(svc_general_bench PRIVATE pugixml::pugixml)
+  pkg_check_modules(SIMDJSON REQUIRED IMPORTED_TARGET simdjson)
+  target_link_libraries(svc_general_bench PRIVATE pugixml::pugixml PkgConfig::SIMDJSON)
 endif()
 
 # Asset streaming and the data archive: archive container, file layer and file
@@ -170,6 +171,9 @@ if(TARGET svc_asset_tests)
 endif()
 if(TARGET svc_asset_bench)
   target_link_libraries(svc_asset_bench PRIVATE ZLIB::ZLIB PkgConfig::LZ4)
+  # ISA-L is only the CRC-32C benchmark's baseline.
+  pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
+  target_link_libraries(svc_asset_bench PRIVATE PkgConfig::ISAL)
 endif()
 
 # OpenSSL's libcrypto is only an oracle and a baseline: the hash tests compare
