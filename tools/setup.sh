@@ -20,9 +20,15 @@ PACKAGES=(
   libmp3lame-dev libsamplerate0-dev libopenal-dev
   # test peers and oracles
   libssl-dev zlib1g-dev
-  # benchmark baselines: oneTBB for the job manager, pugixml and RapidJSON
-  # for the XML and JSON readers, Bullet's sweep and prune for the broadphase
-  libtbb-dev libpugixml-dev rapidjson-dev libbullet-dev
+  # benchmark baselines: oneTBB for the job manager, pugixml, RapidJSON and
+  # simdjson for the XML and JSON readers, Bullet's sweep and prune for the
+  # broadphase, ISA-L for CRC-32C
+  libtbb-dev libpugixml-dev rapidjson-dev libsimdjson-dev libbullet-dev libisal-dev
+  # the DXT codec's oracle and baseline (stb_dxt, from libstb-dev, is the other)
+  libsquish-dev
+  # a second parser of Direct3D 9 shader tokens, only for the graphics tests
+  # and the token benchmark (both build without it)
+  libmojoshader-dev
 )
 
 missing=()
