@@ -23,9 +23,11 @@ struct AuMessagePool {
     unsigned limit = AU_MESSAGE_POOL_LIMIT;
 };
 
+// The pool lives to the end of the process, past every static that may still
+// return nodes to it while it is destroyed.
 AuMessagePool& Pool() {
-    static AuMessagePool s_pool;
-    return s_pool;
+    static AuMessagePool* const s_pool = MemNew<AuMessagePool>(MemCategoryGetAudio());
+    return *s_pool;
 }
 
 AuMessage* PoolTake() {

@@ -73,7 +73,8 @@ bool DecodeWhole(AuSource* source) {
         return false;
     source->frameCount = pcm.Count() / channels;
     source->pcm = static_cast<float*>(MEM_ALLOC(sizeof(float) * (pcm.Count() ? pcm.Count() : 1), MemCategoryGetAudioFMOD()));
-    std::memcpy(source->pcm, pcm.Data(), sizeof(float) * pcm.Count());
+    if (pcm.Count())
+        std::memcpy(source->pcm, pcm.Data(), sizeof(float) * pcm.Count());
     source->memoryBytes += sizeof(float) * pcm.Count();
     return true;
 }

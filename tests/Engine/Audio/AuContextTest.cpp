@@ -191,6 +191,7 @@ TEST_F(AuContextTest, CategoryDistancesArriveAsNotifications) {
     Start();
     Audio::CContextVaraThread& game = AudioContext();
     EXPECT_EQ(game.GetCategoryDistance(Token64("ambient")), 0.0f);
+    RunFrame();  // the start-up sends them after it has set the running flag
     game.Update();
     EXPECT_EQ(game.GetCategoryDistance(Token64("ambient")), 750.0f);
     TArray<AudioDriverInfo> drivers;
