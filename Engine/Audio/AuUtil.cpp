@@ -90,7 +90,8 @@ float AuLerpClamped(float t, float from, float to) {
 void AuRandomSeed(uint32_t seed) { AuRandom().Seed(seed); }
 float AuRandomNextFloat() { return AuRandom().NextFloat(); }
 uint32_t AuRandomNext() { return AuRandom().Next(); }
-uint32_t AuRandomRange(uint32_t min, uint32_t max) { return AuRandom().Range(min, max); }
+// Ranges come from settings data: an inverted one answers its minimum.
+uint32_t AuRandomRange(uint32_t min, uint32_t max) { return max < min ? min : AuRandom().Range(min, max); }
 
 float AuRandomInRange(unsigned distribution, float from, float to) {
     const float r = AuRandomNextFloat();
@@ -147,6 +148,10 @@ void AuFade::SetValue(float value) {
 }
 
 void AuFade::Start(float targetValue, float seconds) {
+    // Durations come from settings data: a negative one (other than the
+    // open-ended -1) counts as 0 instead of failing the ramp's check.
+    if (seconds < 0.0f && seconds != -1.0f)
+        seconds = 0.0f;
     start = current;
     target = targetValue;
     elapsed = 0.0f;
@@ -168,13 +173,18 @@ void AuFade::Advance(float dt) {
             if (duration != -1.0f && elapsed > duration)
                 elapsed = duration;
         }
-        t = duration == 0.0f ? 1.0f : (duration == -1.0f ? 0.0f : elapsed / duration);
+        t = duration == -1.0f ? 0.0f : (duration <= 0.0f ? 1.0f : elapsed / duration);
         ASSERT(t >= 0.0f);
     }
     current = start + (target - start) * t;
     const bool rising = target >= start;
     if ((rising && current >= target) || (!rising && current <= target))
         current = target;
+}
+
+void AuTimer::Start(float seconds) {
+    elapsed = 0.0f;
+    duration = seconds < 0.0f && seconds != -1.0f ? 0.0f : seconds;
 }
 
 void AuTimer::Advance(float dt) {

@@ -56,6 +56,7 @@ enum AuDistribution : uint8_t {
 void AuRandomSeed(uint32_t seed);
 float AuRandomNextFloat();
 uint32_t AuRandomNext();
+// min when max < min.
 uint32_t AuRandomRange(uint32_t min, uint32_t max);
 // A value of [from, to] drawn with the distribution; 0 for an unknown one.
 float AuRandomInRange(unsigned distribution, float from, float to);
@@ -95,10 +96,8 @@ struct AuTimer {
     float elapsed = -1.0f;
     float duration = -1.0f;
 
-    void Start(float seconds) {
-        elapsed = 0.0f;
-        duration = seconds;
-    }
+    // A negative duration other than -1 counts as 0.
+    void Start(float seconds);
     void StartOpen() {
         elapsed = 0.0f;
         duration = -1.0f;

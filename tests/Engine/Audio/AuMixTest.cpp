@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -429,6 +430,25 @@ TEST_F(AuMixTest, PositionalVoicesPanSpreadAndShiftPitch) {
     EXPECT_NEAR(m_device->GetPosition(channel, true), 9600.0 * 340.0 / 306.0, 8.0);
     m_device->Stop(channel);
     Render(480);
+    Release(source);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AuMixTest, AZeroLengthLoopStartsAtItsBeginningInsteadOfSpinning) {
+    const std::vector<uint8_t> empty = AuTest::EncodeVorbis({}, 2, RATE);
+    AuSource* source = VorbisSource(empty, SOURCE_FLAG_UNCOMPRESSED);
+    AuChannel* channel = PlayPaused(source);
+    m_device->SetLoopMode(channel, 1);
+    m_device->SetLoopPoints(channel, 0, 0);
+    EXPECT_TRUE(m_device->SetCurrentTime(channel, 5.0f));
+    EXPECT_EQ(m_device->GetPosition(channel, true), 0u);
+    m_device->Play(channel);
+    const std::vector<float> out = Render(960);
+    EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0.0f);
+    EXPECT_EQ(m_device->GetStatus(channel), CHANNEL_STATUS_GONE);
     Release(source);
 }
 

@@ -184,4 +184,25 @@ TEST_F(AuPeerTest, SdlDiskDriverWritesWhatTheNullSinkRenders) {
     EXPECT_EQ(AuTest::MaxAbsDiff(written.data() + start, expected.data(), expected.size()), 0.0f);
 }
 
+TEST_F(AuPeerTest, ADeviceThatWillNotOpenFallsBackToTheNullSink) {
+    m_device->ShutDown();
+    // The disk driver lists its device but cannot open a file in a missing folder.
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/nonexistent-folder/sub/disk.raw", 1);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    AuOutputSetChoice(AU_OUTPUT_AUTO);
+    const bool started = m_device->Initialize(Guid{}, AUDIO_QUALITY_NORMAL, false, 64);
+    const int drivers = m_device->GetDriverCount();
+    const bool silent = m_device->IsOutputTypeNoSound();
+    m_device->ShutDown();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    AuOutputSetChoice(AU_OUTPUT_NULL_MANUAL);
+    ASSERT_TRUE(m_device->Initialize(Guid{}, AUDIO_QUALITY_NORMAL, false, 64));
+    EXPECT_TRUE(started);
+    EXPECT_GE(drivers, 1);
+    EXPECT_TRUE(silent);
+}
+
 }  // namespace

@@ -65,6 +65,12 @@ TEST(AuRandomTest, DistributionsStayInRangeAndUnknownGivesZero) {
             EXPECT_LE(v, 5.0f);
         }
     EXPECT_EQ(AuRandomInRange(9, 2.0f, 5.0f), 0.0f);
+    EXPECT_EQ(AuRandomRange(9, 3), 9u);  // an inverted range answers its minimum
+    for (int i = 0; i < 50; ++i) {
+        const uint32_t v = AuRandomRange(3, 9);
+        EXPECT_GE(v, 3u);
+        EXPECT_LE(v, 9u);
+    }
     const RangeData empty{0, 0, 0};
     const RangeData angle{90, 90, 0};
     const AuVec3 none = AuRandomOffset2D(angle, empty);
@@ -89,7 +95,14 @@ TEST(AuFadeTest, StartAdvanceAndSnap) {
     EXPECT_FLOAT_EQ(fade.current, 1.25f);
     fade.Advance(1.0f);
     EXPECT_FALSE(fade.HasChanged());
+    // Durations from settings data: a negative one counts as 0.
+    fade.Start(0.5f, -3.0f);
+    EXPECT_EQ(fade.current, 0.5f);
+    fade.Advance(0.1f);
+    EXPECT_EQ(fade.current, 0.5f);
     AuTimer timer;
+    timer.Start(-2.0f);
+    EXPECT_TRUE(timer.IsDone());
     timer.Start(1.0f);
     timer.Advance(3.0f);
     EXPECT_TRUE(timer.IsDone());
