@@ -24,7 +24,9 @@ bool s_baseFolderSet = false;
 
 }  // namespace
 
-void AuConsoleSetSink(Audio::IAuConsoleSink* sink) { ContextGet().m_consoleSink.store(sink, std::memory_order_release); }
+void AuConsoleSetSink(Audio::IAuConsoleSink* sink) {
+    ContextGet().m_consoleSink.store(sink, std::memory_order_release);
+}
 void AuConsoleSetEnabled(bool enabled) { ContextGet().m_consoleEnabled.store(enabled, std::memory_order_release); }
 bool AuConsoleIsEnabled() { return ContextGet().m_consoleEnabled.load(std::memory_order_acquire); }
 
@@ -51,9 +53,7 @@ void AuSendTextLines(const char16_t* text) {
 namespace {
 
 // Takes the next piece of a dotted path (at most 15 characters).
-bool NextPiece(const char16_t** cursor, char16_t* piece) {
-    return StrTokenize(cursor, piece, PIECE_CHARS, u".");
-}
+bool NextPiece(const char16_t** cursor, char16_t* piece) { return StrTokenize(cursor, piece, PIECE_CHARS, u"."); }
 
 // A name piece starts with a letter; a piece that starts with a digit is an
 // index.

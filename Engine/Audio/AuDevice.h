@@ -164,8 +164,7 @@ public:
     virtual bool CreateCategory(const char16_t* name, AuSoundGroup** out) = 0;
     virtual bool CreateChannel(const char16_t* name, AuSource* source, AuChannelGroup* group, AuChannel** outChannel,
                                int* outError) = 0;
-    virtual bool CreateDSP(AuDspUnit** out, int type, IAuDspObject* object, const char16_t* name,
-                           int numParams) = 0;
+    virtual bool CreateDSP(AuDspUnit** out, int type, IAuDspObject* object, const char16_t* name, int numParams) = 0;
     virtual bool CreatePlaylist(const char16_t* path, AuPlaylist** out) = 0;
     virtual bool CreateSubMix(const char16_t* name, AuChannelGroup** out) = 0;
     virtual bool CreateSource(const char16_t* path, uint32_t flags, AuSource** out) = 0;

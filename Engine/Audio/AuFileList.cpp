@@ -20,7 +20,7 @@ void AuFileList::Free(AuFileList* list) { MemDelete(list); }
 // not know iterates like the weighted mode instead of ending the program.
 uint8_t AuFileList::Mode() const {
     return m_data.fileIterateMode <= AU_ITERATE_SHUFFLE_ONCE ? m_data.fileIterateMode
-                                                          : static_cast<uint8_t>(AU_ITERATE_WEIGHTED);
+                                                             : static_cast<uint8_t>(AU_ITERATE_WEIGHTED);
 }
 
 void AuFileList::Init(const AuFileListData& data) {

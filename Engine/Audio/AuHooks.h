@@ -133,13 +133,23 @@ public:
     virtual void DuckerInitialize() {}
     virtual void CacheResetStatistics() {}
     virtual void RegisterScriptFunctions(CScriptContext* machine) { (void)machine; }
-    virtual bool SettingsLoad(const char16_t* path) { (void)path; return false; }
-    virtual bool SettingsLoadFromMemory(const uint8_t* bytes, unsigned count) { (void)bytes; (void)count; return false; }
+    virtual bool SettingsLoad(const char16_t* path) {
+        (void)path;
+        return false;
+    }
+    virtual bool SettingsLoadFromMemory(const uint8_t* bytes, unsigned count) {
+        (void)bytes;
+        (void)count;
+        return false;
+    }
     // The global property defaults and the scripts the settings start (each
     // comes back through AuContextAddSettingsScript).
     virtual void SettingsApplyProperties() {}
     virtual unsigned SettingsGetCategoryCount() { return 0; }
-    virtual AuCategoryInfo SettingsGetCategory(unsigned index) { (void)index; return {}; }
+    virtual AuCategoryInfo SettingsGetCategory(unsigned index) {
+        (void)index;
+        return {};
+    }
     virtual void SettingsIndexScriptRefs(TArray<uint64_t>* handles) { handles->Clear(); }
     virtual void SettingsUnload() {}
     // The settings' external music entries: a file name and a playlist name.
@@ -149,7 +159,10 @@ public:
         fileName->Clear();
         *name = TOKEN64_INVALID;
     }
-    virtual IAuVolumeControl* VolumeControlCreate(Token64 group) { (void)group; return nullptr; }
+    virtual IAuVolumeControl* VolumeControlCreate(Token64 group) {
+        (void)group;
+        return nullptr;
+    }
     virtual uint32_t BankGetLanguages() { return 0; }
     virtual void VolumeGroupsShutdown() {}
     virtual void DuckerStop() {}
@@ -168,7 +181,10 @@ public:
         *playing = false;
         *current = TOKEN64_INVALID;
     }
-    virtual void CacheSetReserved(float deviceMemory, float soundMemory) { (void)deviceMemory; (void)soundMemory; }
+    virtual void CacheSetReserved(float deviceMemory, float soundMemory) {
+        (void)deviceMemory;
+        (void)soundMemory;
+    }
     virtual void CacheUpdate() {}
     virtual void ListenerAndEmittersUpdate() {}
     virtual void MidiUpdate() {}
@@ -188,7 +204,10 @@ public:
 
     // Commands.
     virtual void BonePosition(uint32_t a, uint32_t b, uint32_t owner, const float* position) {
-        (void)a; (void)b; (void)owner; (void)position;
+        (void)a;
+        (void)b;
+        (void)owner;
+        (void)position;
     }
     virtual void CacheCsvReport() {}
     virtual void CacheMemoryReport(TString<char16_t>* text) { text->Clear(); }
@@ -201,19 +220,38 @@ public:
     virtual void MixerRemoveTracker(MixerSnapshotTracker* tracker) { tracker->active = false; }
     virtual float GetDistanceScale() { return 1.0f; }
     virtual void SetListenerFrame(const float* position, const float* forward, const float* up) {
-        (void)position; (void)forward; (void)up;
+        (void)position;
+        (void)forward;
+        (void)up;
     }
     virtual IAuScript* CreateScript() { return nullptr; }
     // A script started from metasound records (a voice line: only the id).
-    virtual IAuScript* CreateScriptFromMetaSound(uint32_t voiceId) { (void)voiceId; return nullptr; }
-    virtual IAuMusicPlaylist* CreatePlaylist(const char16_t* path, Token64 name) { (void)path; (void)name; return nullptr; }
+    virtual IAuScript* CreateScriptFromMetaSound(uint32_t voiceId) {
+        (void)voiceId;
+        return nullptr;
+    }
+    virtual IAuMusicPlaylist* CreatePlaylist(const char16_t* path, Token64 name) {
+        (void)path;
+        (void)name;
+        return nullptr;
+    }
     virtual void ResetGlobalScriptState() {}
-    virtual IAuScriptContainer* GetGlobalArray(Token64 name) { (void)name; return nullptr; }
-    virtual IAuScriptContainer* GetGlobalTable(Token64 name) { (void)name; return nullptr; }
+    virtual IAuScriptContainer* GetGlobalArray(Token64 name) {
+        (void)name;
+        return nullptr;
+    }
+    virtual IAuScriptContainer* GetGlobalTable(Token64 name) {
+        (void)name;
+        return nullptr;
+    }
     virtual void ReverbPutScanResult(const AuScanResult& result) { (void)result; }
     virtual void EmittersPutScanResult(const AuScanResult& result) { (void)result; }
     // A sound's answer: it leaves its waiting state (the sound's reference is the hook's to drop).
-    virtual void SoundAnswer(void* sound, const uint32_t* values, uint32_t result) { (void)sound; (void)values; (void)result; }
+    virtual void SoundAnswer(void* sound, const uint32_t* values, uint32_t result) {
+        (void)sound;
+        (void)values;
+        (void)result;
+    }
 
     // Game-side services of the emitter, category and music modules.
     virtual void EmittersGameUpdate() {}
@@ -221,7 +259,11 @@ public:
     virtual void BonePositionsGameUpdate() {}
     virtual void ScanRequestsGameUpdate() {}
     virtual void SetMusicInterval(float seconds) { (void)seconds; }
-    virtual void SetCategoryState(uint64_t a, uint32_t b, float c) { (void)a; (void)b; (void)c; }
+    virtual void SetCategoryState(uint64_t a, uint32_t b, float c) {
+        (void)a;
+        (void)b;
+        (void)c;
+    }
 };
 
 void AuSetEngineHooks(IAuEngineHooks* hooks);

@@ -77,8 +77,7 @@ AuMessageQueue::~AuMessageQueue() { Clear(); }
 
 void AuMessageQueue::SetLock(CCriticalSection* lock) { m_lock = lock; }
 
-bool AuMessageQueue::Push(uint32_t id, AuMessageData* data, const void* value8, const void* bytes,
-                          unsigned byteCount) {
+bool AuMessageQueue::Push(uint32_t id, AuMessageData* data, const void* value8, const void* bytes, unsigned byteCount) {
     CCriticalSectionScope scope(*m_lock);
     AuMessage* node = PoolTake();
     if (!node)

@@ -64,8 +64,8 @@ bool PropertySetSetFloat(PropertySet* set, Token64 name, float value) {
         entry->floatValue = value;
         return true;
     }
-    const bool changed = entry->tokenValue != TOKEN64_INVALID ||
-                         std::fabs(entry->floatValue - value) >= CHANGE_TOLERANCE;
+    const bool changed =
+        entry->tokenValue != TOKEN64_INVALID || std::fabs(entry->floatValue - value) >= CHANGE_TOLERANCE;
     entry->floatValue = value;
     entry->tokenValue = TOKEN64_INVALID;
     return changed;

@@ -241,7 +241,7 @@ Token64 AuEnvelopeOffsetParameter(const DynamicParamData* data) {
         return TOKEN64_INVALID;
     const uint8_t type = data->envelopeData->offsetType;
     return (type == AU_OFFSET_VARIABLE || type == AU_OFFSET_GLOBAL) ? data->envelopeData->offsetParameter
-                                                                   : TOKEN64_INVALID;
+                                                                    : TOKEN64_INVALID;
 }
 
 float AuDynamicParam::Clamp(float value) const { return value < m_min ? m_min : (value > m_max ? m_max : value); }

@@ -45,10 +45,10 @@ float AuLerpClamped(float t, float from, float to);
 // Distributions of AuRandomInRange.
 enum AuDistribution : uint8_t {
     AU_DIST_UNIFORM = 0,
-    AU_DIST_LOW = 1,      // clustered at from
-    AU_DIST_MIDDLE = 2,   // clustered at the middle
-    AU_DIST_HIGH = 3,     // clustered at to
-    AU_DIST_EDGES = 4,    // clustered at both ends
+    AU_DIST_LOW = 1,     // clustered at from
+    AU_DIST_MIDDLE = 2,  // clustered at the middle
+    AU_DIST_HIGH = 3,    // clustered at to
+    AU_DIST_EDGES = 4,   // clustered at both ends
     AU_DISTRIBUTIONS = 5,
 };
 
@@ -136,11 +136,11 @@ struct AuVelocityTracker {
 // What a parameter's owner offers (sounds and music players).
 class IAuParamOwner {
 public:
-    virtual float GetDistanceInput() = 0;                    // offset type 1
-    virtual float GetInput5() = 0;                           // offset type 5
-    virtual const float* FindVariable(Token64 name) = 0;     // offset type 3
-    virtual float GetInput2() = 0;                           // offset type 2
-    virtual float GetInput0() = 0;                           // offset type 0
+    virtual float GetDistanceInput() = 0;                 // offset type 1
+    virtual float GetInput5() = 0;                        // offset type 5
+    virtual const float* FindVariable(Token64 name) = 0;  // offset type 3
+    virtual float GetInput2() = 0;                        // offset type 2
+    virtual float GetInput0() = 0;                        // offset type 0
 
 protected:
     ~IAuParamOwner() = default;
@@ -182,5 +182,4 @@ constexpr float AU_MAX_AUDIBLE_DISTANCE = 100000.0f;
 // 0 for no category; otherwise 100000 lowered by the last point of each
 // distance volume envelope that fades to 0.05 or less.
 float AuCategoryMaxDistance(const CategoryAttenuation* category);
-float AuAttenuationMaxDistance(const MetaSoundAttenuation* metaSound, const CategoryAttenuation* category,
-                               float scale);
+float AuAttenuationMaxDistance(const MetaSoundAttenuation* metaSound, const CategoryAttenuation* category, float scale);

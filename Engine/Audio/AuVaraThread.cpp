@@ -524,8 +524,8 @@ IAuRequestHandler* CContextVaraThread::GetRequestHandler() {
     return ContextGet().m_requestHandler.load(std::memory_order_acquire);
 }
 
-void CContextVaraThread::AnswerRequest(uint32_t reserved, uint32_t first, uint32_t second, uint32_t third,
-                                       void* sound, uint32_t result) {
+void CContextVaraThread::AnswerRequest(uint32_t reserved, uint32_t first, uint32_t second, uint32_t third, void* sound,
+                                       uint32_t result) {
     AU_ASSERT_VARA_THREAD();
     (void)reserved;
     AuAnswerPayload p;

@@ -39,8 +39,8 @@ public:
             const double t = static_cast<double>(m_frame % noteFrames) / RATE;
             const double f = NOTES[(m_frame / noteFrames) % 6];
             const double envelope = std::fmin(1.0, t * 200.0) * std::exp(-t * 6.0);
-            const double v = 0.4 * envelope * (std::sin(2 * 3.14159265358979 * f * t) +
-                                                0.3 * std::sin(4 * 3.14159265358979 * f * t));
+            const double v = 0.4 * envelope *
+                             (std::sin(2 * 3.14159265358979 * f * t) + 0.3 * std::sin(4 * 3.14159265358979 * f * t));
             for (int c = 0; c < channels; ++c)
                 out[i * channels + c] = static_cast<int16_t>(std::lround(v * 32767.0));
         }
@@ -69,7 +69,8 @@ bool WriteWav(const char* utf8Path, const std::vector<float>& stereo) {
     BytesStoreLe32(header + 40, dataBytes);
     for (size_t i = 0; i < stereo.size(); ++i) {
         const float clamped = std::fmax(-1.0f, std::fmin(1.0f, stereo[i]));
-        BytesStoreLe16(header + 44 + 2 * i, static_cast<uint16_t>(static_cast<int16_t>(std::lround(clamped * 32767.0f))));
+        BytesStoreLe16(header + 44 + 2 * i,
+                       static_cast<uint16_t>(static_cast<int16_t>(std::lround(clamped * 32767.0f))));
     }
     char16_t path[PATH_MAX_CHARS];
     StrConvertUtf8ToWide(path, utf8Path, PATH_MAX_CHARS);

@@ -168,8 +168,8 @@ int CAuMixDevice::GetNumPlayingChannels() {
     return count;
 }
 
-bool CAuMixDevice::CreateChannel(const char16_t* name, AuSource* source, AuChannelGroup* group,
-                                 AuChannel** outChannel, int* outError) {
+bool CAuMixDevice::CreateChannel(const char16_t* name, AuSource* source, AuChannelGroup* group, AuChannel** outChannel,
+                                 int* outError) {
     ASSERT(outChannel && outError);
     *outChannel = nullptr;
     if (!source || !m_initialized)

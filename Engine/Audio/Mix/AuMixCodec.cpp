@@ -157,8 +157,7 @@ public:
         for (long rate : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
             mpg123_format(m_handle, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
         if (mpg123_replace_reader_handle(m_handle, Mp3Read, Mp3Seek, nullptr) != MPG123_OK ||
-            !DATA_CHECK_OK(mpg123_open_handle(m_handle, &m_cursor) == MPG123_OK, "mp3: cannot open (%u bytes)",
-                           length))
+            !DATA_CHECK_OK(mpg123_open_handle(m_handle, &m_cursor) == MPG123_OK, "mp3: cannot open (%u bytes)", length))
             return false;
         long rate = 0;
         int channels = 0;

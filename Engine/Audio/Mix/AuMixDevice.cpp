@@ -273,9 +273,9 @@ bool CAuMixDevice::Initialize(const Guid& driverGuid, int quality, bool enablePr
         m_interpolation = AU_INTERP_LINEAR;
     } else {
         static constexpr uint8_t BY_QUALITY[AUDIO_QUALITIES] = {AU_INTERP_LINEAR, AU_INTERP_CUBIC, AU_INTERP_CUBIC,
-                                                                 AU_INTERP_SPLINE, AU_INTERP_CUBIC};
-        m_interpolation = quality >= 0 && quality < AUDIO_QUALITIES ? BY_QUALITY[quality]
-                                                                    : static_cast<uint8_t>(AU_INTERP_CUBIC);
+                                                                AU_INTERP_SPLINE, AU_INTERP_CUBIC};
+        m_interpolation =
+            quality >= 0 && quality < AUDIO_QUALITIES ? BY_QUALITY[quality] : static_cast<uint8_t>(AU_INTERP_CUBIC);
     }
     SetupGraph();
     if (!m_streamer.Start()) {
@@ -285,7 +285,8 @@ bool CAuMixDevice::Initialize(const Guid& driverGuid, int quality, bool enablePr
     const int choice = AuOutputGetChoice();
     if (choice == AU_OUTPUT_AUTO && m_driver >= 0) {
         const bool useDefault = IsZero(driverGuid) || SameGuid(driverGuid, AUDIO_GUID_KEEP_DRIVER);
-        m_output = MemNew<CAuSdlOutput>(MemCategoryGetAudioFMOD(), useDefault ? nullptr : m_drivers[m_driver].name.Str());
+        m_output =
+            MemNew<CAuSdlOutput>(MemCategoryGetAudioFMOD(), useDefault ? nullptr : m_drivers[m_driver].name.Str());
         if (!m_output->Start(this)) {
             AuTraceDevice("CAuMixDevice::Initialize", "SDL_OpenAudioDevice", "failed");
             MemDelete(m_output);
@@ -509,8 +510,8 @@ bool CAuMixDevice::CreateSource(const char16_t* path, uint32_t flags, AuSource**
     return true;
 }
 
-bool CAuMixDevice::CreateSource(const char16_t* name, const void* data, uint32_t length, uint32_t flags,
-                                uint8_t format, AuSource** out) {
+bool CAuMixDevice::CreateSource(const char16_t* name, const void* data, uint32_t length, uint32_t flags, uint8_t format,
+                                AuSource** out) {
     ASSERT(m_initialized && out);
     *out = nullptr;
     if (!data)
@@ -862,8 +863,7 @@ void CAuMixDevice::Release(AuChannelGroup* group) {
 
 // ---- Effect units ----
 
-bool CAuMixDevice::CreateDSP(AuDspUnit** out, int type, IAuDspObject* object, const char16_t* name,
-                             int numParams) {
+bool CAuMixDevice::CreateDSP(AuDspUnit** out, int type, IAuDspObject* object, const char16_t* name, int numParams) {
     ASSERT(m_initialized);
     ASSERT(out);
     char narrow[32] = "";
@@ -879,9 +879,10 @@ bool CAuMixDevice::CreateDSP(AuDspUnit** out, int type, IAuDspObject* object, co
         NarrowName(narrow, sizeof narrow, name);
         unit = NewUnit(AU_UNIT_EFFECT, type, narrow);
         unit->object = object;
-        unit->numParams = numParams < 0 ? 0 : (numParams > static_cast<int>(AU_MIX_UNIT_PARAMS)
-                                                   ? static_cast<int>(AU_MIX_UNIT_PARAMS)
-                                                   : numParams);
+        unit->numParams =
+            numParams < 0
+                ? 0
+                : (numParams > static_cast<int>(AU_MIX_UNIT_PARAMS) ? static_cast<int>(AU_MIX_UNIT_PARAMS) : numParams);
         if (object)
             object->OnCreate(unit);
     }

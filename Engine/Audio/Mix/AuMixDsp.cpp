@@ -560,9 +560,9 @@ void AuDspProcess(int type, AuDspState* s, const float* p, const float* in, floa
 
 const char* AuDspTypeName(int type) {
     static constexpr const char* NAMES[AU_DSP_TYPES + 1] = {
-        "Chorus",     "Compressor", "Delay",           "Distortion", "Echo",        "Flange",
-        "Highpass",   "Highpass Simple", "SFX Reverb", "Lowpass",    "Lowpass Simple", "Normalize",
-        "Oscillator", "ParamEQ",    "Pitch Shifter",   "Tremolo",    "Unknown"};
+        "Chorus",     "Compressor",      "Delay",         "Distortion", "Echo",           "Flange",
+        "Highpass",   "Highpass Simple", "SFX Reverb",    "Lowpass",    "Lowpass Simple", "Normalize",
+        "Oscillator", "ParamEQ",         "Pitch Shifter", "Tremolo",    "Unknown"};
     switch (type) {
     case AU_DSP_VOICE:
         return "DSP_VOICE";

@@ -10,20 +10,20 @@ struct AuDspState;
 
 // Parameters of the system reverb and of SFX_REVERB units.
 enum AuReverbParam : unsigned {
-    AU_REVERB_DRY_LEVEL,     // mB
-    AU_REVERB_ROOM,          // mB
-    AU_REVERB_ROOM_HF,       // mB
-    AU_REVERB_DECAY_TIME,    // s
+    AU_REVERB_DRY_LEVEL,   // mB
+    AU_REVERB_ROOM,        // mB
+    AU_REVERB_ROOM_HF,     // mB
+    AU_REVERB_DECAY_TIME,  // s
     AU_REVERB_DECAY_HF_RATIO,
-    AU_REVERB_REFLECTIONS,   // mB
-    AU_REVERB_REFLECT_DELAY, // s
-    AU_REVERB_LEVEL,         // mB
-    AU_REVERB_DELAY,         // s
-    AU_REVERB_DIFFUSION,     // %
-    AU_REVERB_DENSITY,       // %
-    AU_REVERB_HF_REFERENCE,  // Hz
-    AU_REVERB_ROOM_LF,       // mB
-    AU_REVERB_LF_REFERENCE,  // Hz
+    AU_REVERB_REFLECTIONS,    // mB
+    AU_REVERB_REFLECT_DELAY,  // s
+    AU_REVERB_LEVEL,          // mB
+    AU_REVERB_DELAY,          // s
+    AU_REVERB_DIFFUSION,      // %
+    AU_REVERB_DENSITY,        // %
+    AU_REVERB_HF_REFERENCE,   // Hz
+    AU_REVERB_ROOM_LF,        // mB
+    AU_REVERB_LF_REFERENCE,   // Hz
     AU_REVERB_PARAMS,
 };
 

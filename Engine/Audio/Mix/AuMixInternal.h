@@ -79,10 +79,10 @@ struct AuDspState;
 
 enum AuUnitKind : uint8_t {
     AU_UNIT_EFFECT = 0,
-    AU_UNIT_HEAD = 1,          // feeds the output
-    AU_UNIT_TARGET = 2,        // the sum of the channel groups and the system reverb
-    AU_UNIT_GROUP_FADER = 3,   // a channel group's own mix
-    AU_UNIT_CHANNEL_FADER = 4, // a channel's own signal
+    AU_UNIT_HEAD = 1,           // feeds the output
+    AU_UNIT_TARGET = 2,         // the sum of the channel groups and the system reverb
+    AU_UNIT_GROUP_FADER = 3,    // a channel group's own mix
+    AU_UNIT_CHANNEL_FADER = 4,  // a channel's own signal
 };
 
 struct AuDspUnit {
@@ -182,12 +182,12 @@ struct AuVoice {
     bool paused = true;
     // Render state.
     bool active = false;
-    double position = 0.0;     // virtual frames since the start, next output frame
-    int64_t fetched = 0;       // virtual frames fetched so far
-    int64_t sourceNext = 0;    // next source frame to fetch (decoded sources)
+    double position = 0.0;   // virtual frames since the start, next output frame
+    int64_t fetched = 0;     // virtual frames fetched so far
+    int64_t sourceNext = 0;  // next source frame to fetch (decoded sources)
     int direction = 1;
     int loopsDone = 0;
-    int64_t endVirtual = -1;   // the first virtual frame past the data
+    int64_t endVirtual = -1;  // the first virtual frame past the data
     uint32_t endDelayLeft = 0;
     bool finishing = false;
     float history[AU_MIX_HISTORY * AU_MAX_SOURCE_CHANNELS] = {};
@@ -227,24 +227,24 @@ struct AuStream {
 };
 
 enum AuMixCommandType : uint16_t {
-    AU_CMD_VOICE_START,         // p = voice
-    AU_CMD_VOICE_STOP,          // p = voice
-    AU_CMD_VOICE_PAUSE,         // p = voice, a = paused
-    AU_CMD_VOICE_SET,           // p = voice, a = AuVoiceField, b and f = values
-    AU_CMD_VOICE_SEEK,          // p = voice, a/b = the frame's low and high words
-    AU_CMD_VOICE_HEAD,          // p = voice, q = head unit
-    AU_CMD_GROUP_ADD,           // p = group
-    AU_CMD_GROUP_REMOVE,        // p = group
-    AU_CMD_GROUP_VOLUME,        // p = group, f0
-    AU_CMD_GROUP_POSITION,      // p = group, a = has one, f0..f2
-    AU_CMD_GROUP_HEAD,          // p = group, q = head
-    AU_CMD_UNIT_ADD,            // p = unit
-    AU_CMD_UNIT_REMOVE,         // p = unit
-    AU_CMD_UNIT_PARAM,          // p = unit, a = index, f0
-    AU_CMD_UNIT_INPUT_ADD,      // p = unit, q = input
-    AU_CMD_UNIT_INPUT_REMOVE,   // p = unit, q = input
-    AU_CMD_LISTENER,            // f0..f11: position, velocity, forward, up
-    AU_CMD_DOPPLER_SCALE,       // f0
+    AU_CMD_VOICE_START,        // p = voice
+    AU_CMD_VOICE_STOP,         // p = voice
+    AU_CMD_VOICE_PAUSE,        // p = voice, a = paused
+    AU_CMD_VOICE_SET,          // p = voice, a = AuVoiceField, b and f = values
+    AU_CMD_VOICE_SEEK,         // p = voice, a/b = the frame's low and high words
+    AU_CMD_VOICE_HEAD,         // p = voice, q = head unit
+    AU_CMD_GROUP_ADD,          // p = group
+    AU_CMD_GROUP_REMOVE,       // p = group
+    AU_CMD_GROUP_VOLUME,       // p = group, f0
+    AU_CMD_GROUP_POSITION,     // p = group, a = has one, f0..f2
+    AU_CMD_GROUP_HEAD,         // p = group, q = head
+    AU_CMD_UNIT_ADD,           // p = unit
+    AU_CMD_UNIT_REMOVE,        // p = unit
+    AU_CMD_UNIT_PARAM,         // p = unit, a = index, f0
+    AU_CMD_UNIT_INPUT_ADD,     // p = unit, q = input
+    AU_CMD_UNIT_INPUT_REMOVE,  // p = unit, q = input
+    AU_CMD_LISTENER,           // f0..f11: position, velocity, forward, up
+    AU_CMD_DOPPLER_SCALE,      // f0
 };
 
 enum AuVoiceField : uint32_t {

@@ -292,8 +292,8 @@ unsigned CAuMixRenderer::Fetch(AuVoice& v, float* window, int64_t* sources, unsi
                 v.endVirtual = v.fetched + done;
                 break;
             }
-            const bool looping = p.loopMode != 0 && loopEnd >= loopStart &&
-                                 (p.loopCount < 0 || v.loopsDone < p.loopCount);
+            const bool looping =
+                p.loopMode != 0 && loopEnd >= loopStart && (p.loopCount < 0 || v.loopsDone < p.loopCount);
             if (looping && p.loopMode == 2) {
                 std::memcpy(window + done * channels, src->pcm + at * channels, sizeof(float) * channels);
                 sources[done++] = at;
@@ -430,8 +430,8 @@ inline void Sample(const float* w, float t, float* l, float* r) {
 // with gains ramping from (gl, gr) by (dl, dr) per frame. Returns the position
 // after the last frame. base is the window's first virtual frame.
 template <unsigned C, int INTERP>
-double Resample(const float* window, int64_t base, double position, double step, float* dst, unsigned count,
-                float gl, float gr, float dl, float dr) {
+double Resample(const float* window, int64_t base, double position, double step, float* dst, unsigned count, float gl,
+                float gr, float dl, float dr) {
     const double start = std::floor(position);
     if (step == 1.0 && position == start) {
         // The source at the mixing rate: no interpolation.
@@ -497,7 +497,7 @@ void CAuMixRenderer::RenderVoice(AuVoice& v, float* dst, bool waitStreams) {
     unsigned first = 0;
     if (v.params.startClock > clock)
         first = v.params.startClock - clock >= AU_MIX_BLOCK ? AU_MIX_BLOCK
-                                                             : static_cast<unsigned>(v.params.startClock - clock);
+                                                            : static_cast<unsigned>(v.params.startClock - clock);
     float gainL, gainR, doppler;
     VoiceGains(v, &gainL, &gainR, &doppler);
     if (!v.gainsSet) {
@@ -537,7 +537,7 @@ void CAuMixRenderer::RenderVoice(AuVoice& v, float* dst, bool waitStreams) {
         const float dl = (gainL - v.gainL) / frames;
         const float dr = (gainR - v.gainR) / frames;
         v.position = ResampleSelect(m_interpolation, channels)(m_window, base, v.position, step, dst + 2 * first,
-                                                              rendered, v.gainL, v.gainR, dl, dr);
+                                                               rendered, v.gainL, v.gainR, dl, dr);
         v.gainL = gainL;
         v.gainR = gainR;
         // Keep the last frames of the window as the next block's history.
@@ -683,7 +683,7 @@ void CAuMixRenderer::ReadHistory(float* out, unsigned count, unsigned channel) c
     const uint32_t end = m_historyWrite.load(std::memory_order_acquire);
     for (unsigned i = 0; i < count; ++i) {
         const uint32_t frame = end - count + i;
-        out[i] = m_history[(frame % AU_MIX_SPECTRUM_FRAMES) * AU_MIX_CHANNELS + channel].load(
-            std::memory_order_relaxed);
+        out[i] =
+            m_history[(frame % AU_MIX_SPECTRUM_FRAMES) * AU_MIX_CHANNELS + channel].load(std::memory_order_relaxed);
     }
 }

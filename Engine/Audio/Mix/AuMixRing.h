@@ -60,8 +60,8 @@ public:
 
     // Producer side.
     unsigned FreeFrames() const {
-        return m_frames - static_cast<unsigned>(m_write.load(std::memory_order_relaxed) -
-                                                m_read.load(std::memory_order_acquire));
+        return m_frames -
+               static_cast<unsigned>(m_write.load(std::memory_order_relaxed) - m_read.load(std::memory_order_acquire));
     }
     void Write(const float* frames, unsigned count) {
         uint64_t write = m_write.load(std::memory_order_relaxed);

@@ -72,7 +72,8 @@ bool DecodeWhole(AuSource* source) {
     if (!ok)
         return false;
     source->frameCount = pcm.Count() / channels;
-    source->pcm = static_cast<float*>(MEM_ALLOC(sizeof(float) * (pcm.Count() ? pcm.Count() : 1), MemCategoryGetAudioFMOD()));
+    source->pcm =
+        static_cast<float*>(MEM_ALLOC(sizeof(float) * (pcm.Count() ? pcm.Count() : 1), MemCategoryGetAudioFMOD()));
     if (pcm.Count())
         std::memcpy(source->pcm, pcm.Data(), sizeof(float) * pcm.Count());
     source->memoryBytes += sizeof(float) * pcm.Count();
@@ -81,8 +82,8 @@ bool DecodeWhole(AuSource* source) {
 
 // A streamed source learns its layout and length from a first decoder.
 bool ProbeStream(AuSource* source) {
-    IAuDecoder* decoder = AuDecoderOpen(source->data, source->length, source->format,
-                                        (source->flags & SOURCE_FLAG_ACCURATE_TIME) != 0);
+    IAuDecoder* decoder =
+        AuDecoderOpen(source->data, source->length, source->format, (source->flags & SOURCE_FLAG_ACCURATE_TIME) != 0);
     if (!decoder)
         return false;
     source->channels = decoder->Channels();
@@ -226,9 +227,7 @@ void CAuMixStreamer::Run(IThread* thread) {
     }
 }
 
-bool CAuMixStreamer::Start() {
-    return ThreadCreate(ThreadProc, this, u"Audio Stream", &m_thread);
-}
+bool CAuMixStreamer::Start() { return ThreadCreate(ThreadProc, this, u"Audio Stream", &m_thread); }
 
 void CAuMixStreamer::Stop() {
     if (!m_thread)

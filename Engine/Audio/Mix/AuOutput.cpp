@@ -66,8 +66,8 @@ CAuSdlOutput::~CAuSdlOutput() { Stop(); }
 
 void CAuSdlOutput::Callback(void* user, uint8_t* stream, int bytes) {
     CAuSdlOutput* self = static_cast<CAuSdlOutput*>(user);
-    self->m_source->RenderOutput(reinterpret_cast<float*>(stream),
-                                 static_cast<unsigned>(bytes) / (2 * sizeof(float)), false);
+    self->m_source->RenderOutput(reinterpret_cast<float*>(stream), static_cast<unsigned>(bytes) / (2 * sizeof(float)),
+                                 false);
 }
 
 bool CAuSdlOutput::Start(IAuRenderSource* source) {

@@ -134,8 +134,15 @@ void MixPlainLoop(benchmark::State& state) {
 void MixOpenAl(benchmark::State& state) {
     const unsigned voices = static_cast<unsigned>(state.range(0));
     ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, 48000, ALC_MONO_SOURCES, 512, 0};
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 48000,
+                                 ALC_MONO_SOURCES,
+                                 512,
+                                 0};
     ALCcontext* context = device ? alcCreateContext(device, attributes) : nullptr;
     if (!context) {
         state.SkipWithError("no OpenAL loopback device");
@@ -174,7 +181,8 @@ void DecodeVorbisOwn(benchmark::State& state) {
     const std::vector<uint8_t>& bytes = VorbisBytes();
     std::vector<float> chunk(1024 * 2);
     for (auto _ : state) {
-        IAuDecoder* decoder = AuDecoderOpen(bytes.data(), static_cast<uint32_t>(bytes.size()), SOURCE_FORMAT_VORBIS, false);
+        IAuDecoder* decoder =
+            AuDecoderOpen(bytes.data(), static_cast<uint32_t>(bytes.size()), SOURCE_FORMAT_VORBIS, false);
         while (decoder->Read(chunk.data(), 1024)) {
         }
         AuDecoderClose(decoder);
@@ -199,7 +207,8 @@ void DecodeMp3Own(benchmark::State& state) {
     const std::vector<uint8_t>& bytes = Mp3Bytes();
     std::vector<float> chunk(1152 * 2);
     for (auto _ : state) {
-        IAuDecoder* decoder = AuDecoderOpen(bytes.data(), static_cast<uint32_t>(bytes.size()), SOURCE_FORMAT_MP3, false);
+        IAuDecoder* decoder =
+            AuDecoderOpen(bytes.data(), static_cast<uint32_t>(bytes.size()), SOURCE_FORMAT_MP3, false);
         while (decoder->Read(chunk.data(), 1152)) {
         }
         AuDecoderClose(decoder);

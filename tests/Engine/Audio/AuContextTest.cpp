@@ -100,7 +100,8 @@ TEST_F(AuContextTest, AFailedDeviceStartLeavesTheEngineSilentAndDestroysCommands
     Audio::CContextVaraThread& game = AudioContext();
     EXPECT_FALSE(game.IsRunning());
     std::atomic<int> destroyed{0};
-    EXPECT_FALSE(game.PostAudioCommand(Audio::AUDIO_CMD_SOUND_REPORT, MemNew<Counted>(MemCategoryGetAudio(), &destroyed), 0));
+    EXPECT_FALSE(
+        game.PostAudioCommand(Audio::AUDIO_CMD_SOUND_REPORT, MemNew<Counted>(MemCategoryGetAudio(), &destroyed), 0));
     EXPECT_EQ(destroyed.load(), 1);
     EXPECT_EQ(Queued(), 0u);
     game.Update();  // does nothing

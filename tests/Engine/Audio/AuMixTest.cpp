@@ -168,9 +168,9 @@ TEST_F(AuMixTest, SetCurrentTimeWrapsLoopsAndRefusesPastAOneShot) {
         uint32_t ms;
     };
     const uint32_t lengthMs = static_cast<uint32_t>(uint64_t{m_frames} * 1000 / RATE);
-    const Case cases[] = {{1, 2.5f, true, 500},     {1, 2.0f, true, lengthMs == 1000 ? 1000u : 2000u % lengthMs},
-                          {0, 1.5f, false, 0},      {0, 0.25f, true, 250},
-                          {0, NAN, false, 0},       {1, INFINITY, false, 0}};
+    const Case cases[] = {{1, 2.5f, true, 500}, {1, 2.0f, true, lengthMs == 1000 ? 1000u : 2000u % lengthMs},
+                          {0, 1.5f, false, 0},  {0, 0.25f, true, 250},
+                          {0, NAN, false, 0},   {1, INFINITY, false, 0}};
     for (const Case& c : cases) {
         AuChannel* channel = PlayPaused(source);
         m_device->SetLoopMode(channel, c.loop);
@@ -193,10 +193,10 @@ TEST_F(AuMixTest, StartAndEndDelays) {
     MakeSource(4800);
     AuSource* source = VorbisSource(m_encoded, SOURCE_FLAG_UNCOMPRESSED);
     AuChannel* channel = PlayPaused(source);
-    m_device->SetStartOffset(channel, NAN);       // ignored
-    m_device->SetStartOffset(channel, -1.0f);     // ignored
-    m_device->SetStartOffset(channel, 0.0125f);   // 600 frames from now
-    m_device->SetDelayEnd(channel, 0.05f);        // 2400 silent frames after the data
+    m_device->SetStartOffset(channel, NAN);      // ignored
+    m_device->SetStartOffset(channel, -1.0f);    // ignored
+    m_device->SetStartOffset(channel, 0.0125f);  // 600 frames from now
+    m_device->SetDelayEnd(channel, 0.05f);       // 2400 silent frames after the data
     m_device->Play(channel);
     const std::vector<float> out = Render(600 + m_frames + 1200);
     ExpectFrames(out, 0, 600 + m_frames + 1200, [](unsigned n) { return static_cast<int64_t>(n) - 600; });
@@ -264,7 +264,8 @@ TEST_F(AuMixTest, GroupTreesMultiplyTheirVolumes) {
     EXPECT_EQ(m_device->GetNumChannels(child), 1);
     m_device->Play(channel);
     const std::vector<float> out = Render(4800);
-    ExpectFrames(out, 0, 4800, [](unsigned n) { return static_cast<int64_t>(n); }, 0.125f);
+    ExpectFrames(
+        out, 0, 4800, [](unsigned n) { return static_cast<int64_t>(n); }, 0.125f);
     m_device->Stop(channel);
     m_device->Release(child);
     m_device->Release(parent);
@@ -340,8 +341,8 @@ TEST_F(AuMixTest, DamagedBytesFailTheSourceNotTheProgram) {
     AuSource* source = nullptr;
     m_bytes.push_back(junk);
     for (uint8_t format : {SOURCE_FORMAT_VORBIS, SOURCE_FORMAT_MP3}) {
-        ASSERT_TRUE(m_device->CreateSource(u"junk", m_bytes.back().data(), 5000, SOURCE_FLAG_UNCOMPRESSED, format,
-                                           &source));
+        ASSERT_TRUE(
+            m_device->CreateSource(u"junk", m_bytes.back().data(), 5000, SOURCE_FLAG_UNCOMPRESSED, format, &source));
         EXPECT_EQ(m_device->WaitForSource(source), SOURCE_STATUS_ERROR);
         AuChannel* channel = nullptr;
         int error = 0;

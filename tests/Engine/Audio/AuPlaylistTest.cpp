@@ -15,8 +15,8 @@ namespace {
 
 std::vector<std::u16string> Parse(const std::string& text, int kind) {
     TArray<TString<char16_t>> entries;
-    EXPECT_TRUE(AuPlaylistParse(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()),
-                                kind, &entries));
+    EXPECT_TRUE(AuPlaylistParse(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), kind,
+                                &entries));
     std::vector<std::u16string> out;
     for (const TString<char16_t>& e : entries)
         out.emplace_back(e.Str());
@@ -24,12 +24,12 @@ std::vector<std::u16string> Parse(const std::string& text, int kind) {
 }
 
 TEST(AuPlaylistTest, EachFormReadsItsEntries) {
-    EXPECT_EQ(Parse("\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:1,x\r\n a.ogg \r\n\r\nsub/b.mp3\nhttp://host/c.mp3\n",
-                    AU_PLAYLIST_M3U),
-              (std::vector<std::u16string>{u"a.ogg", u"sub/b.mp3"}));
-    EXPECT_EQ(Parse("[playlist]\nFile1=a.ogg\nTitle1=A\nfile2 =b.ogg\nFile3=c.ogg\nNumberOfEntries=2\n",
-                    AU_PLAYLIST_PLS),
-              (std::vector<std::u16string>{u"a.ogg", u"c.ogg"}));
+    EXPECT_EQ(
+        Parse("\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:1,x\r\n a.ogg \r\n\r\nsub/b.mp3\nhttp://host/c.mp3\n", AU_PLAYLIST_M3U),
+        (std::vector<std::u16string>{u"a.ogg", u"sub/b.mp3"}));
+    EXPECT_EQ(
+        Parse("[playlist]\nFile1=a.ogg\nTitle1=A\nfile2 =b.ogg\nFile3=c.ogg\nNumberOfEntries=2\n", AU_PLAYLIST_PLS),
+        (std::vector<std::u16string>{u"a.ogg", u"c.ogg"}));
     EXPECT_EQ(Parse("<smil><body><seq><media src=\"a&amp;b.ogg\"/><media  src='c.ogg'/>"
                     "<media nosrc=\"x\"/></seq></body></smil>",
                     AU_PLAYLIST_XML),
@@ -64,7 +64,7 @@ TEST(AuPlaylistTest, LoadKeepsOnlyRegularFilesFromThePlaylistsFolder) {
     mkdir((folder.Path() + "/dir.ogg").c_str(), 0700);
     mkfifo((folder.Path() + "/pipe.ogg").c_str(), 0600);
     std::ofstream(folder.Path() + "/list.m3u") << "song.ogg\ndir.ogg\npipe.ogg\nmissing.ogg\n/dev/zero\n"
-                                                << folder.Path() << "/song.ogg\n";
+                                               << folder.Path() << "/song.ogg\n";
     TArray<TString<char16_t>> files;
     ASSERT_TRUE(AuPlaylistLoad(folder.Wide("list.m3u").c_str(), &files));
     ASSERT_EQ(files.Count(), 2u);
@@ -84,7 +84,7 @@ TEST(AuPlatformTest, CountChangesAreSeenAtThePollAndTakenOnce) {
     s_devices = 1;
     ASSERT_TRUE(AuPlatformInitialize());
     EXPECT_EQ(AuPlatformGetMumbleLink(), nullptr);  // no positional-voice block here
-    s_devices = 0;  // the only device is unplugged
+    s_devices = 0;                                  // the only device is unplugged
     s_now += AU_PLATFORM_POLL_MS - 1;
     AuPlatformPoll();
     bool devices = true, defaults = true;

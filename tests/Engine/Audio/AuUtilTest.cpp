@@ -26,8 +26,8 @@ TEST_F(AuClockTest, DeltaIsClampedAndSurvivesTheCounterWrap) {
         float delta;
     };
     const Case cases[] = {
-        {1000, 6000, 0.2f},              // a 5 s frame counts as 0.2 s
-        {1000, 1000, 0.0001f},           // two calls in one millisecond
+        {1000, 6000, 0.2f},     // a 5 s frame counts as 0.2 s
+        {1000, 1000, 0.0001f},  // two calls in one millisecond
         {1000, 1030, 0.03f},
         {0xFFFFFFF0u, 0x0000000Au, 0.025f},  // 26 ms across the wrap, one less
     };
@@ -216,7 +216,9 @@ TEST(AuFileListTest, ModesFollowTheirRules) {
         EXPECT_NE(picks[i], 0);
     for (size_t start = 5; start + 4 < picks.size(); start += 4) {
         EXPECT_NE(picks[start], picks[start - 1]) << start;
-        EXPECT_EQ(std::set<int>(picks.begin() + static_cast<long>(start), picks.begin() + static_cast<long>(start) + 4).size(), 4u);
+        EXPECT_EQ(std::set<int>(picks.begin() + static_cast<long>(start), picks.begin() + static_cast<long>(start) + 4)
+                      .size(),
+                  4u);
     }
     AuFileList shuffle;
     shuffle.Init({Token64("shuf"), five.data(), 5, AU_ITERATE_SHUFFLE, nullptr});
