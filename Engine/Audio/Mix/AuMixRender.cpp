@@ -436,6 +436,16 @@ double Resample(const float* window, int64_t base, double position, double step,
     if (step == 1.0 && position == start) {
         // The source at the mixing rate: no interpolation.
         const float* w = window + (static_cast<int64_t>(start) - base) * C;
+        if (dl == 0.0f && dr == 0.0f) {
+            // Steady gains: the loop the compiler vectorises.
+            for (unsigned n = 0; n < count; ++n) {
+                float l, r;
+                Fold<C>(w + n * C, &l, &r);
+                dst[2 * n] += l * gl;
+                dst[2 * n + 1] += r * gr;
+            }
+            return position + count;
+        }
         for (unsigned n = 0; n < count; ++n, w += C, gl += dl, gr += dr) {
             float l, r;
             Fold<C>(w, &l, &r);
