@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "Engine/Audio/AuPropertySet.h"
 #include "Engine/Audio/AuThreads.h"
 #include "tests/Engine/Audio/AuFakes.h"
+#include "Engine/Audio/Platform/AuPlatform.h"
 #include "tests/Support/TestAssertion.h"
+#include "tests/Support/TestTempFolder.h"
 
 namespace {
 
@@ -242,6 +246,41 @@ TEST_F(AuContextTest, SoundFilesPlayWithConvertedLevels) {
     EXPECT_NEAR(script.playedVolume, 0.5f, 1e-4f);
     EXPECT_EQ(script.GetRefCount(), 1u);
     EXPECT_EQ(AudioContext().CreateScriptFromFile(u"x.txt", 0), &script);
+}
+
+TEST_F(AuContextTest, MusicPlaylistsOfTheDocumentsFolderKeepTheFirstOfAName) {
+    CTestTempFolder folder;
+    std::filesystem::create_directories(folder.Path() + "/Music");
+    std::ofstream(folder.Path() + "/Music/mine.m3u") << "a.ogg\n";
+    std::ofstream(folder.Path() + "/Music/mine.pls") << "[playlist]\n";
+    Start();
+    EXPECT_EQ(AudioContext().AddMusicPlaylists(TestWide(folder.Path()).c_str()), 2u);
+    RunFrame();
+    const std::vector<std::u16string> paths = m_hooks.PlaylistPaths();
+    ASSERT_EQ(paths.size(), 1u);  // the second command of the name finds it present
+    EXPECT_EQ(paths[0].substr(paths[0].size() - 8), u"mine.m3u");
+    EXPECT_EQ(AudioContextAudioThread().GetPlaylist(Token64("mine")), &m_hooks.playlist);
+    EXPECT_EQ(m_hooks.playlist.refs.load(), 1u);
+}
+
+// Counts the game's device-list calls.
+class DeviceListener final : public Audio::IAuDeviceListListener {
+public:
+    void OnDeviceListChanged(uint32_t) override { ++calls; }
+    int calls = 0;
+};
+
+TEST_F(AuContextTest, ADefaultDeviceChangeResetsTheDeviceAndTellsTheGame) {
+    Start();
+    DeviceListener listener;
+    AudioContext().SetDeviceListListener(&listener);
+    AuPlatformNotifyDeviceChange(true);
+    RunFrame();
+    AudioContext().Update();
+    EXPECT_EQ(listener.calls, 1);
+    AudioContext().Update();
+    EXPECT_EQ(listener.calls, 1);  // once per change
+    AudioContext().ClearDeviceListListener();
 }
 
 TEST_F(AuContextTest, ChangeSettingsFileRestartsARunningEngine) {

@@ -97,6 +97,10 @@ public:
                 return true;
         return false;
     }
+    std::vector<std::u16string> PlaylistPaths() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return playlistPaths;
+    }
     std::vector<std::string> Calls() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return calls;
@@ -121,6 +125,25 @@ public:
     IAuScriptContainer* GetGlobalArray(Token64 name) override { return name == Token64("arr") ? globalArray : nullptr; }
     IAuScriptContainer* GetGlobalTable(Token64 name) override { return name == Token64("tab") ? globalTable : nullptr; }
     void VolumeGroupsShutdown() override { Record("VolumeGroupsShutdown"); }
+    unsigned SettingsGetMusicExternalCount() override { return 2; }
+    void SettingsGetMusicExternal(unsigned index, TString<char16_t>* fileName, Token64* name) override {
+        *fileName = index ? u"unnamed" : u"mine";
+        *name = index ? TOKEN64_INVALID : Token64("mine");
+    }
+    IAuMusicPlaylist* CreatePlaylist(const char16_t* path, Token64) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        playlistPaths.emplace_back(path, path + StrLen(path));
+        return &playlist;
+    }
+    // A playlist that counts its references.
+    class Playlist final : public IAuMusicPlaylist {
+    public:
+        void AddRef() override { ++refs; }
+        unsigned Release() override { return --refs; }
+        std::atomic<unsigned> refs{0};
+    };
+    Playlist playlist;
+    std::vector<std::u16string> playlistPaths;
 
     std::atomic<unsigned> frames{0};
     std::atomic<unsigned> resets{0};
