@@ -301,6 +301,19 @@ public:
     void PlaySoundFile(const char16_t* path, uint32_t a, uint32_t b, float volumeDb, float pitchSemitones,
                        uint32_t value);
     void PlayVoice(uint32_t voiceId);
+    // Forwarded to the emitter, volume-group and instrument modules.
+    IAuEmitter* CreateEmitter(uint64_t owner, uint32_t value);
+    IAuScript* CreateScriptFromMetaSound(const void* metaSound, const void* second, IAuEmitter* emitter,
+                                         const void* object, uint32_t value);
+    // Loads script text; a loaded instance is adopted into the live list.
+    IAuScript* CreateScriptFromMemory(const void* data, uint32_t length, IAuEmitter* emitter);
+    IAuVolumeControl* GetVolume(const void* groupTable, Token64 name);
+    bool PlayMultiPointSource(const char16_t* scriptPath, uint32_t sourceId, uint32_t value, const float* position,
+                              uint32_t a, uint32_t b);
+    void RemoveSourcePoint(uint32_t sourceId, uint32_t key);
+    void SendSourceEvent(uint32_t sourceId, uint32_t a, uint32_t b, uint32_t c);
+    void SetSourcePoint(uint32_t sourceId, uint32_t value, const float* position);
+    unsigned GetMidiInputDevices(TArray<TString<char16_t>>* out);
     // Slots with no operation.
     void NoOperation() {}
     void WriteSoundReport();

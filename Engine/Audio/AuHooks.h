@@ -47,6 +47,8 @@ public:
     virtual unsigned GetRefCount() const = 0;
     virtual uint32_t GetId() const = 0;
     virtual bool LoadFromFile(const char16_t* path, uint32_t flags) = 0;
+    // Script text held in memory.
+    virtual bool LoadFromMemory(const void* data, uint32_t length) = 0;
     virtual void Start() = 0;
     virtual void Stop() = 0;
     // One audio frame; IsFinished then tells whether it is done.
@@ -163,6 +165,12 @@ public:
         (void)group;
         return nullptr;
     }
+    // A control in a group table of the game's own (the game side's GetVolume).
+    virtual IAuVolumeControl* VolumeControlCreateIn(const void* groupTable, Token64 name) {
+        (void)groupTable;
+        (void)name;
+        return nullptr;
+    }
     virtual uint32_t BankGetLanguages() { return 0; }
     virtual void VolumeGroupsShutdown() {}
     virtual void DuckerStop() {}
@@ -251,6 +259,51 @@ public:
         (void)sound;
         (void)values;
         (void)result;
+    }
+
+    // Game-side services of the emitter module: pooled emitters and the
+    // multi-point sources keyed by id.
+    virtual IAuEmitter* EmitterCreate(uint64_t owner, uint32_t value) {
+        (void)owner;
+        (void)value;
+        return nullptr;
+    }
+    virtual IAuScript* CreateScriptFromMetaSoundRecords(const void* metaSound, const void* second, IAuEmitter* emitter,
+                                                        const void* object, uint32_t value) {
+        (void)metaSound;
+        (void)second;
+        (void)emitter;
+        (void)object;
+        (void)value;
+        return nullptr;
+    }
+    virtual bool MultiPointPlay(const char16_t* scriptPath, uint32_t sourceId, uint32_t value, const float* position,
+                                uint32_t a, uint32_t b) {
+        (void)scriptPath;
+        (void)sourceId;
+        (void)value;
+        (void)position;
+        (void)a;
+        (void)b;
+        return false;
+    }
+    virtual void MultiPointRemove(uint32_t sourceId, uint32_t key) {
+        (void)sourceId;
+        (void)key;
+    }
+    virtual void MultiPointEvent(uint32_t sourceId, const uint32_t values[3]) {
+        (void)sourceId;
+        (void)values;
+    }
+    virtual void MultiPointSet(uint32_t sourceId, uint32_t value, const float* position) {
+        (void)sourceId;
+        (void)value;
+        (void)position;
+    }
+    // The MIDI input devices' names (the instruments' device list).
+    virtual unsigned MidiInputDevices(TArray<TString<char16_t>>* out) {
+        out->Clear();
+        return 0;
     }
 
     // Game-side services of the emitter, category and music modules.

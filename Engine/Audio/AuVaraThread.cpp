@@ -168,6 +168,65 @@ IAuScript* CContextVaraThread::CreateScriptFromFile(const char16_t* path, uint32
     return script;
 }
 
+IAuEmitter* CContextVaraThread::CreateEmitter(uint64_t owner, uint32_t value) {
+    IAuEmitter* emitter = AuHooks().EmitterCreate(owner, value);
+    if (emitter)
+        emitter->AddRef();
+    return emitter;
+}
+
+IAuScript* CContextVaraThread::CreateScriptFromMetaSound(const void* metaSound, const void* second, IAuEmitter* emitter,
+                                                         const void* object, uint32_t value) {
+    IAuScript* script = AuHooks().CreateScriptFromMetaSoundRecords(metaSound, second, emitter, object, value);
+    if (script)
+        script->AddRef();
+    return script;
+}
+
+IAuScript* CContextVaraThread::CreateScriptFromMemory(const void* data, uint32_t length, IAuEmitter* emitter) {
+    (void)emitter;
+    IAuScript* script = AuHooks().CreateScript();
+    if (!script)
+        return nullptr;
+    if (script->LoadFromMemory(data, length)) {
+        // The audio thread takes the live list's reference from the message's.
+        script->AddRef();
+        IAuScript* carried = script;
+        PostAudioCommand(AUDIO_CMD_ADOPT_SCRIPT, AuMessageDataCreate(carried), 0);
+    }
+    return script;
+}
+
+IAuVolumeControl* CContextVaraThread::GetVolume(const void* groupTable, Token64 name) {
+    return AuHooks().VolumeControlCreateIn(groupTable, name);
+}
+
+bool CContextVaraThread::PlayMultiPointSource(const char16_t* scriptPath, uint32_t sourceId, uint32_t value,
+                                              const float* position, uint32_t a, uint32_t b) {
+    AU_ASSERT_VARA_THREAD();
+    return AuHooks().MultiPointPlay(scriptPath, sourceId, value, position, a, b);
+}
+
+void CContextVaraThread::RemoveSourcePoint(uint32_t sourceId, uint32_t key) {
+    AU_ASSERT_VARA_THREAD();
+    AuHooks().MultiPointRemove(sourceId, key);
+}
+
+void CContextVaraThread::SendSourceEvent(uint32_t sourceId, uint32_t a, uint32_t b, uint32_t c) {
+    AU_ASSERT_VARA_THREAD();
+    const uint32_t values[3] = {a, b, c};
+    AuHooks().MultiPointEvent(sourceId, values);
+}
+
+void CContextVaraThread::SetSourcePoint(uint32_t sourceId, uint32_t value, const float* position) {
+    AU_ASSERT_VARA_THREAD();
+    AuHooks().MultiPointSet(sourceId, value, position);
+}
+
+unsigned CContextVaraThread::GetMidiInputDevices(TArray<TString<char16_t>>* out) {
+    return AuHooks().MidiInputDevices(out);
+}
+
 void CContextVaraThread::PlaySoundFile(const char16_t* path, uint32_t a, uint32_t b, float volumeDb,
                                        float pitchSemitones, uint32_t value) {
     AU_ASSERT_VARA_THREAD();

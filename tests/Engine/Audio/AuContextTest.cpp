@@ -246,6 +246,17 @@ TEST_F(AuContextTest, SoundFilesPlayWithConvertedLevels) {
     EXPECT_NEAR(script.playedVolume, 0.5f, 1e-4f);
     EXPECT_EQ(script.GetRefCount(), 1u);
     EXPECT_EQ(AudioContext().CreateScriptFromFile(u"x.txt", 0), &script);
+
+    // Script text that loads is adopted by the audio thread and reaped when done.
+    FakeScript text(10);
+    m_hooks.nextScript = &text;
+    EXPECT_EQ(AudioContext().CreateScriptFromMemory("play", 4, nullptr), &text);
+    text.Release();  // the caller's
+    RunFrame();
+    EXPECT_EQ(AudioContextAudioThread().GetLiveScriptCount(), 1u);
+    text.finished = true;
+    RunFrame();
+    EXPECT_EQ(text.GetRefCount(), 0u);
 }
 
 TEST_F(AuContextTest, MusicPlaylistsOfTheDocumentsFolderKeepTheFirstOfAName) {
