@@ -82,6 +82,11 @@ vl_library(client_runtime
         Services/DnsName Services/ScratchCollection Services/TlsResource
         Services/Transgaming Services/TimeEvent
   DEPS svc_asset)
+# The program's windows, input and owner-drawn dialogs stand on SDL2; their
+# text is drawn with SDL2_ttf in a font that fontconfig finds.
+pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+target_link_libraries(client_runtime PUBLIC PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::FONTCONFIG)
 
 # Game layer: start-up parameters, constants with the embedded texts, and the
 # language module.
