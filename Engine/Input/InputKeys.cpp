@@ -26,7 +26,7 @@ consteval KeyTable BuildPairs() {
         MakePair(0x20, 21),         MakePair(0x09, 22),         MakePair(0x23 | EXT, 23),   MakePair(0x24 | EXT, 24),
         MakePair(0x2D | EXT, 25),   MakePair(0x22 | EXT, 26),   MakePair(0x21 | EXT, 27),   MakePair(0x28 | EXT, 28),
         MakePair(0x25 | EXT, 29),   MakePair(0x27 | EXT, 30),   MakePair(0x26 | EXT, 31),   MakePair(0x6B, 91),
-        MakePair(0x6E, 92),         MakePair(0x2E, 92),         MakePair(0x6F, 93),         MakePair(0xBF | EXT, 93),
+        MakePair(0x6E, 92),         MakePair(0x2E, 92),         MakePair(0xBF | EXT, 93),   MakePair(0x6F, 93),
         MakePair(0x6A, 94),         MakePair(0x0D | EXT, 105),  MakePair(0x6D, 106),        MakePair(0x15, 107),
         MakePair(0x19, 108),        MakePair(0x12 | EXT, 109),  MakePair(0x11 | EXT, 110),  MakePair(0xE2, 111),
         // The keypad digits without Num Lock: the navigation keys' virtual
