@@ -42,6 +42,14 @@ public:
 
     // Called by the pump when no message is waiting.
     virtual void OnIdle() {}
+    // A message of this window before its translation; true handles it
+    // (no record, no default processing such as the close of WM_CLOSE).
+    virtual bool OnMessage(uint32_t message, uint32_t wParam, uint32_t lParam) {
+        (void)message;
+        (void)wParam;
+        (void)lParam;
+        return false;
+    }
     // A translated message of this window.
     virtual void OnEvent(const OsMsg* msg) { (void)msg; }
     // Paints the canvas of a plain window: 3 bytes per pixel, width pixels a row.

@@ -141,6 +141,11 @@ bool WindowProc(uint32_t window, uint32_t message, uint32_t wParam, uint32_t lPa
     WinWindowSlot* slot = SlotOfWindow(window);
     if (!slot)
         return false;
+    if (slot->owner->OnMessage(message, wParam, lParam))
+        return true;
+    slot = SlotOfWindow(window);
+    if (!slot)
+        return true;
     bool handled = false;
     switch (message) {
         case WM_PAINT:
