@@ -230,6 +230,13 @@ private:
     bool m_messageBoxStyle;
 };
 
+// The crash reporter's dialog and message boxes drawn by this framework
+// (registered with CrashSetDialogFrontEnd by the program), and the window id
+// of the one shown now, 0 when none (tests drive it).
+struct CrashDialogFrontEnd;
+const CrashDialogFrontEnd* DialogGetCrashFrontEnd();
+uint32_t DialogGetCrashWindow();
+
 // Builds the dialog's picture of the archive error: 512 × 360 pixels.
 const DialogImageDesc* DialogGetBuiltInPicture();
 // The archive error dialog: shows the message until its button is used or

@@ -70,6 +70,10 @@ public:
     int32_t GetWidth() const;
     int32_t GetHeight() const;
     void SetTitle(const char* title);
+    // A new client size (rounded up to multiples of 4) and a move of the
+    // window by (dx, dy) pixels, kept on the screen's positive side.
+    void Resize(int32_t width, int32_t height);
+    void MoveBy(int32_t dx, int32_t dy);
 
     // A font of the given height (negative: character height) in pixels;
     // its index.
@@ -82,6 +86,9 @@ public:
                   const char** next);
     // Only while painting: the width of the text in pixels (0 otherwise).
     int32_t TextWidth(unsigned font, const char* text);
+    // Where the next line of wrapped text starts: behind the part of the text
+    // that fits the width (cut as DrawText cuts it), its spaces and one line end.
+    const char* TextNextLine(unsigned font, int32_t width, const char* text);
     int32_t FontHeight(unsigned font) const;
     // 0 unless both text classes are set; else 1 up to 11 pixels, 2 to 17, 3 above.
     unsigned FontSizeClass(unsigned font) const;

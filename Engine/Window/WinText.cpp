@@ -168,6 +168,22 @@ unsigned WinWindow::FontSizeClass(unsigned font) const {
     return height <= 11 ? 1 : height <= 17 ? 2 : 3;
 }
 
+const char* WinWindow::TextNextLine(unsigned font, int32_t width, const char* text) {
+    const WinFont* entry = FontOf(Slot(), font);
+    if (!entry || !text || !*text)
+        return text;
+    unsigned bytes = 0;
+    while (text[bytes] && text[bytes] != '\n')
+        ++bytes;
+    bytes = FitLine(entry->font, text, bytes, width);
+    const char* after = text + bytes;
+    while (*after == ' ')
+        ++after;
+    if (*after == '\n')
+        ++after;
+    return after;
+}
+
 int32_t WinWindow::TextWidth(unsigned font, const char* text) {
     WinWindowSlot* slot = Slot();
     const WinFont* entry = FontOf(slot, font);

@@ -286,6 +286,34 @@ void WinWindow::SetTitle(const char* title) {
         SDL_SetWindowTitle(slot->window, title);
 }
 
+void WinWindow::Resize(int32_t width, int32_t height) {
+    WinWindowSlot* slot = Slot();
+    if (!slot || slot->painting)
+        return;
+    slot->width = RoundUp4(width);
+    slot->height = RoundUp4(height);
+    if (!slot->window)
+        return;
+    SDL_SetWindowSize(slot->window, slot->width, slot->height);
+    if (slot->texture) {
+        SDL_DestroyTexture(slot->texture);
+        slot->texture = SDL_CreateTexture(slot->renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING,
+                                          slot->width, slot->height);
+    }
+}
+
+void WinWindow::MoveBy(int32_t dx, int32_t dy) {
+    WinWindowSlot* slot = Slot();
+    if (!slot || !slot->window)
+        return;
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(slot->window, &x, &y);
+    x += dx;
+    y += dy;
+    SDL_SetWindowPosition(slot->window, x > 0 ? x : 0, y > 0 ? y : 0);
+}
+
 void WinWindow::Repaint() {
     WinWindowSlot* slot = Slot();
     ASSERTMSG(slot, "data");
