@@ -106,6 +106,8 @@ const char* DiagGetRowLabel(unsigned row);
 // opens the log with the desktop's opener.
 int DiagRun(const DiagConfig& config, const char16_t* logPath);
 const char16_t* DiagGetLogFileName();
+// The utility's window while it is shown, else 0 (tests drive it).
+uint32_t DiagGetShownWindow();
 
 // Data execution prevention: always on for this program's data; it can be
 // asked for, not turned off.

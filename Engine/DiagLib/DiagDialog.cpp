@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <atomic>
+
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -20,12 +22,14 @@ constexpr uint32_t ID_STATUS = 3000;
 constexpr uint32_t MSG_END = WM_APP;
 constexpr uint32_t MSG_ROW = WM_APP + 1;
 constexpr uint32_t MSG_STATE = WM_APP + 2;
-// The window in pixels: the dialog's 190 × 100 units at 2 pixels a unit.
-constexpr int32_t UNIT = 2;
+// The window in pixels: the dialog's 190 × 100 units at 5 pixels for every
+// 2 units, so that the longest label fits beside its status in the dialog font.
+constexpr int32_t U(int32_t units) { return units * 5 / 2; }
 constexpr uint32_t FACE = 0xFFF0F0F0;
 constexpr uint32_t INK = 0xFF000000;
 
 const char16_t s_logFileName[] = u"NetworkDiag.log";
+std::atomic<uint32_t> s_shownWindow{0};
 
 struct DiagRunArgs {
     const DiagConfig* config;
@@ -70,22 +74,22 @@ public:
 class CDiagDialog : public DialogDialog {
 public:
     CDiagDialog(const DiagConfig& config, DiagCancel* cancel)
-        : DialogDialog(config.title.Str(), 190 * UNIT, 100 * UNIT, true, false, 0), m_cancel(cancel) {
-        AddControls({MemNew<DialogFill>(MemCategoryGetUIAssets(), WinRect{0, 0, 190 * UNIT, 100 * UNIT}, FACE)});
+        : DialogDialog(config.title.Str(), U(190), U(100), true, false, 0), m_cancel(cancel) {
+        AddControls({MemNew<DialogFill>(MemCategoryGetUIAssets(), WinRect{0, 0, U(190), U(100)}, FACE)});
         for (unsigned row = 0; row < DIAG_TESTS; ++row) {
-            const int32_t y = (10 + 10 * static_cast<int32_t>(row)) * UNIT;
+            const int32_t y = U(10 + 10 * static_cast<int32_t>(row));
             AddControls({
-                MemNew<DialogText>(MemCategoryGetUIAssets(), WinRect{10 * UNIT, y, 140 * UNIT, y + 8 * UNIT}, INK,
-                                   0u, DiagGetRowLabel(row)),
-                MemNew<DialogText>(MemCategoryGetUIAssets(), WinRect{140 * UNIT, y, 310 * UNIT, y + 8 * UNIT}, INK,
-                                   0u, ""),
+                MemNew<DialogText>(MemCategoryGetUIAssets(), WinRect{U(10), y, U(140), y + U(8)}, INK, 0u,
+                                   DiagGetRowLabel(row)),
+                MemNew<DialogText>(MemCategoryGetUIAssets(), WinRect{U(140), y, U(310), y + U(8)}, INK, 0u, ""),
             });
             m_statusIndex[row] = CountControls() - 1;
         }
         AddControls({MemNew<DialogButton>(MemCategoryGetUIAssets(), ID_BUTTON,
-                                          WinRect{70 * UNIT, 80 * UNIT, 120 * UNIT, 92 * UNIT}, DIALOG_FLAG_DEFAULT,
-                                          0xFFE1E1E1u, INK, "&Cancel")});
+                                          WinRect{U(70), U(80), U(120), U(92)}, DIALOG_FLAG_DEFAULT, 0xFFE1E1E1u,
+                                          INK, "")});
         m_button = GetControl(CountControls() - 1);
+        SetButton("&Cancel", true);
     }
 
     int Result() const { return m_result; }
@@ -148,8 +152,14 @@ private:
         m_state = state;
     }
 
+    // The '&' of a text marks its access key and is not drawn.
     void SetButton(const char* text, bool enabled) {
-        m_button->SetData(text, StrLen(text) + 1);
+        TString<char> shown;
+        for (const char* p = text; *p; ++p) {
+            if (*p != '&')
+                shown.AppendChar(*p);
+        }
+        m_button->SetData(shown.Str(), shown.Length() + 1);
         m_button->SetFlags(enabled ? DIALOG_FLAG_BUTTON | DIALOG_FLAG_TAB_STOP : 0,
                            DIALOG_FLAG_BUTTON | DIALOG_FLAG_TAB_STOP);
         SetRepaint();
@@ -187,6 +197,8 @@ void OpenLog(const char16_t* logPath) {
 
 const char16_t* DiagGetLogFileName() { return s_logFileName; }
 
+uint32_t DiagGetShownWindow() { return s_shownWindow.load(std::memory_order_acquire); }
+
 int DiagRun(const DiagConfig& config, const char16_t* logPath) {
     DiagCancel cancel;
     DiagRunArgs args = {&config, {}, &cancel, nullptr};
@@ -211,8 +223,10 @@ int DiagRun(const DiagConfig& config, const char16_t* logPath) {
         CThread* thread = nullptr;
         if (!ThreadCreate(&DiagThreadProc, &args, u"Diag", &thread))
             DiagThreadProc(nullptr, &args);
+        s_shownWindow.store(dialog.GetWindowId(), std::memory_order_release);
         while (!dialog.IsDone() && WinPumpMessage(true)) {
         }
+        s_shownWindow.store(0, std::memory_order_release);
         // The window is going: the run stops and its thread ends first.
         cancel.Set();
         if (thread) {

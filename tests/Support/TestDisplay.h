@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +79,8 @@ public:
             return;
         const pid_t pid = fork();
         if (pid == 0) {
+            // The server goes with the test, even one that crashed.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(ends[0]);
             const int null = open("/dev/null", O_RDWR);
             dup2(null, STDIN_FILENO);

@@ -10,6 +10,10 @@
 #include <thread>
 
 #include "Engine/DiagLib/Diag.h"
+#include <SDL2/SDL.h>
+
+#include "tests/Peers/TcpPeer.h"
+#include "tests/Support/TestDisplay.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tests/Support/TestTempFolder.h"
 
@@ -127,6 +131,49 @@ TEST_F(Diag, ACancelledRunStillWritesItsLogEndingInCanceled) {
     EXPECT_EQ(written.rfind("Tolmerin diagnostic utility [7]\r\n", 0), 0u) << written;
     const std::string end = "Test canceled\r\n<EOF>\r\n";
     ASSERT_GE(written.size(), end.size());
+    EXPECT_EQ(written.substr(written.size() - end.size()), end);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Diag, TheWindowsButtonCancelsTheRunAndTheLogSaysSo) {
+    CTestXvfb xvfb;
+    ASSERT_TRUE(xvfb.Ok());
+    DiagConfig config;
+    config.buildId = 7;
+    config.programId = 111;
+    config.title = "Vorlane 2";
+    // A peer that takes connections and never closes them keeps the connect
+    // test waiting, so the cancel finds the run busy.
+    CTcpPeerListener holder;
+    config.diagHost = config.traceHost = config.echoHost = config.serviceHost = "127.0.0.1";
+    config.httpPort = holder.Port();
+    config.gamePort = holder.Port();
+    std::thread driver([] {
+        uint32_t window = 0;
+        for (int i = 0; i < 2000 && !(window = DiagGetShownWindow()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (const bool down : {true, false}) {
+            SDL_Event event = {};
+            event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            event.key.windowID = window;
+            event.key.keysym.scancode = SDL_SCANCODE_RETURN;
+            SDL_PushEvent(&event);
+        }
+    });
+    const std::u16string log = m_folder.Wide("NetworkDiag.log");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(DiagRun(config, log.c_str()), 0);
+    driver.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8)) << "the cancel cut the waits short";
+    std::ifstream in(m_folder.Path() + "/NetworkDiag.log", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string written = text.str();
+    const std::string end = "Test canceled\r\n<EOF>\r\n";
+    ASSERT_GE(written.size(), end.size()) << written;
     EXPECT_EQ(written.substr(written.size() - end.size()), end);
 }
 

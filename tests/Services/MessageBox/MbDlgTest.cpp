@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "Core/Platform/Common/Process.h"
 #include "Engine/Window/Win.h"
 #include "Services/MessageBox/MbDlg.h"
 #include "tests/Support/TestDisplay.h"
@@ -114,8 +115,27 @@ protected:
     CTestXvfb m_xvfb;
 };
 
+// With VL_TEST_SCREENSHOT_DIR set, the box is captured from the X server
+// before it is answered, for a person to look at.
+void Capture(const std::string& display, const char* name) {
+    const char* folder = getenv("VL_TEST_SCREENSHOT_DIR");
+    if (!folder)
+        return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string out = std::string(folder) + "/" + name;
+    const char* const argv[] = {"xwd", "-root", "-display", display.c_str(), "-out", out.c_str(), nullptr};
+    CProcess xwd;
+    int code = 0;
+    if (ProcessSpawn("xwd", argv, nullptr, 0, &xwd))
+        xwd.Wait(10000, &code);
+}
+
 TEST_F(MbDlg, EnterInAFreshQuestionChoosesTheFirstButton) {
-    CDriver driver([](uint32_t window) { Tap(window, SDL_SCANCODE_RETURN); });
+    const std::string display = m_xvfb.Display();
+    CDriver driver([display](uint32_t window) {
+        Capture(display, "messagebox.xwd");
+        Tap(window, SDL_SCANCODE_RETURN);
+    });
     EXPECT_TRUE(MbAsk(u"Vorlane 2", u"Repair the archive?", u"This takes a while.", u"Repair", u"Quit", URL_ID, 0));
 }
 
