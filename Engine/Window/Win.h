@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "Core/Collections/Array.h"
+
 struct OsMsg;
 struct WinWindowSlot;
 
@@ -130,6 +132,11 @@ WinWindow* WinFindOwner(uint32_t window);
 // The text classes that decide line breaking and the size class: the
 // system's code-page kind and the user's interface language class (0: none).
 void WinSetTextClasses(int codePageKind, int uiLanguageClass);
+
+// The coverage (0 to 255 a pixel, rows top-down) of a text drawn white on
+// black in the sans-serif face of the height; false for a text without extent.
+bool WinTextCoverage(const char* text, int32_t height, bool bold, int32_t* width, int32_t* rows,
+                     TArray<uint8_t>* coverage);
 
 // The default client size of the program's small windows: {512, 360}.
 const WinSize* WindowGetDefaultSize();

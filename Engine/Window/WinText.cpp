@@ -255,3 +255,39 @@ void WinTextShutdown() {
     TTF_Quit();
     s_text.ttfOpen = false;
 }
+
+bool WinTextCoverage(const char* text, int32_t height, bool bold, int32_t* width, int32_t* rows,
+                     TArray<uint8_t>* coverage) {
+    *width = *rows = 0;
+    coverage->Clear();
+    if (!text || !text[0])
+        return false;
+    const bool wasOpen = s_text.ttfOpen;
+    if (!OpenTtf())
+        return false;
+    bool made = false;
+    const char* path = bold ? s_text.bold : s_text.regular;
+    if (TTF_Font* font = path[0] ? TTF_OpenFont(path, height < 0 ? -height : height) : nullptr) {
+        const SDL_Color white = {255, 255, 255, 255};
+        if (SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text, white)) {
+            if (surface->w > 0 && surface->h > 0) {
+                *width = surface->w;
+                *rows = surface->h;
+                coverage->SetCount(static_cast<unsigned>(surface->w * surface->h));
+                for (int32_t y = 0; y < surface->h; ++y) {
+                    const auto* line = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                                         y * surface->pitch);
+                    for (int32_t x = 0; x < surface->w; ++x)
+                        (*coverage)[static_cast<unsigned>(y * surface->w + x)] = static_cast<uint8_t>(line[x] >> 24);
+                }
+                made = true;
+            }
+            SDL_FreeSurface(surface);
+        }
+        TTF_CloseFont(font);
+    }
+    // A bitmap made without windows leaves the text library as it found it.
+    if (!wasOpen)
+        WinTextShutdown();
+    return made;
+}
