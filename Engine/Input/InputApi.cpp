@@ -276,6 +276,20 @@ bool TranslateWindow(const InputMsg* msg, OsMsg* out) {
     }
 }
 
+uint32_t KeyOfVirtualKey(uint32_t virtualKey) {
+    const InputKeyPair* pairs = InputKeysByVirtualKey();
+    unsigned low = 0;
+    unsigned high = INPUT_KEY_PAIRS;
+    while (low < high) {
+        const unsigned mid = (low + high) / 2;
+        if (pairs[mid].virtualKey < virtualKey)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low < INPUT_KEY_PAIRS && pairs[low].virtualKey == virtualKey ? pairs[low].key : INPUT_KEY_NONE;
+}
+
 }  // namespace
 
 bool InputTranslateMessage(const InputMsg* msg, OsMsg* osMsg) {
@@ -338,7 +352,7 @@ bool InputGetOsMsg(OsMsg* osMsg) {
     if (!osMsg)
         return false;
     InputMsg msg;
-    while (Queue().Pop(&msg, sizeof(msg))) {
+    while (Queue().Pop(&msg)) {
         if (InputTranslateMessage(&msg, osMsg))
             return true;
         // A record that yields nothing drops its block too.
@@ -365,23 +379,11 @@ void InputQueueRemoveMessages(uint32_t message) {
 uint32_t InputKeyFromMessage(uint32_t wParam, uint32_t lParam) {
     if (wParam == VK_SNAPSHOT)
         return INPUT_KEY_PRINT_SCREEN;
-    uint32_t virtualKey = InputUsScanToVirtualKey((lParam >> 16) & 0xFF);
+    const bool extended = (lParam & INPUT_KEY_EXTENDED) != 0;
+    // Under the wrapper the 102nd key reads as the back quote.
     if (s_state.hook && wParam == VK_OEM_102)
-        virtualKey = VK_OEM_3;
-    ASSERT(!(virtualKey & VK_EXTENDED));
-    if (lParam & INPUT_KEY_EXTENDED)
-        virtualKey |= VK_EXTENDED;
-    const InputKeyPair* pairs = InputKeysByVirtualKey();
-    unsigned low = 0;
-    unsigned high = INPUT_KEY_PAIRS;
-    while (low < high) {
-        const unsigned mid = (low + high) / 2;
-        if (pairs[mid].virtualKey < virtualKey)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return low < INPUT_KEY_PAIRS && pairs[low].virtualKey == virtualKey ? pairs[low].key : INPUT_KEY_NONE;
+        return KeyOfVirtualKey(VK_OEM_3 | (extended ? VK_EXTENDED : 0));
+    return InputKeyOfScan((lParam >> 16) & 0xFF, extended);
 }
 
 uint32_t InputKeyToVirtualKey(uint32_t key) {

@@ -170,7 +170,35 @@ consteval SdlTable BuildSdlTable() {
 
 constexpr SdlTable s_sdl = BuildSdlTable();
 
+// The engine key of every scan code, without and with the extended prefix:
+// the US layout's virtual key looked up in the pairs, ahead of time.
+struct ScanKeyTable {
+    uint8_t key[2][256];
+};
+
+consteval ScanKeyTable BuildScanKeys() {
+    ScanKeyTable t = {};
+    for (unsigned extended = 0; extended < 2; ++extended) {
+        for (unsigned scan = 0; scan < 256; ++scan) {
+            const uint32_t virtualKey = s_usScan.vk[scan] | (extended ? EXT : 0);
+            uint8_t key = static_cast<uint8_t>(INPUT_KEY_NONE);
+            for (const InputKeyPair& pair : s_byVirtualKey.pairs) {
+                if (pair.virtualKey == virtualKey) {
+                    key = static_cast<uint8_t>(pair.key);
+                    break;
+                }
+            }
+            t.key[extended][scan] = key;
+        }
+    }
+    return t;
+}
+
+constexpr ScanKeyTable s_scanKeys = BuildScanKeys();
+
 }  // namespace
+
+uint32_t InputKeyOfScan(uint32_t scan, bool extended) { return s_scanKeys.key[extended ? 1 : 0][scan & 0xFF]; }
 
 const InputKeyPair* InputKeysByKey() { return s_byKey.pairs; }
 const InputKeyPair* InputKeysByVirtualKey() { return s_byVirtualKey.pairs; }

@@ -15,6 +15,9 @@ constexpr unsigned INPUT_KEY_PAIRS = 112;
 const InputKeyPair* InputKeysByKey();
 const InputKeyPair* InputKeysByVirtualKey();
 
+// The engine key of a scan code on a US keyboard (INPUT_KEY_NONE for none).
+uint32_t InputKeyOfScan(uint32_t scan, bool extended);
+
 // The US layout: scan code (set 1, without the extended prefix) to virtual
 // key, 0 for none; and back (the first scan code of the key, 0 for none).
 uint32_t InputUsScanToVirtualKey(uint32_t scan);
