@@ -2,6 +2,7 @@
 // version or none, and never reads outside what the file holds.
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
