@@ -15,6 +15,47 @@ vl_library(core
   ROOTS Core Engine/Error Services/TagList Services/Base64 Services/Crypt
   DEPS Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::SODIUM PkgConfig::UV PkgConfig::UNWIND)
 
+# The graphics stand-in for Direct3D 9: the program's own interface with its
+# factory and null device, the shader-token library, and the binding and
+# adapter enumeration of the back end, which need nothing above the core.
+vl_library(eng_d3d9
+  ROOTS Engine/Gr/D3d9 Engine/Gr/Dx9
+  DEPS core)
+# The built-in shaders are assembly text; a small host tool made of the token
+# library assembles and validates them into constexpr arrays at build time.
+file(GLOB D3D9_TOK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Engine/Gr/D3d9/Tok/*.cpp)
+add_executable(d3d9asm tools/D3d9Asm/D3d9AsmMain.cpp ${D3D9_TOK_SOURCES})
+target_link_libraries(d3d9asm PRIVATE core)
+set(D3D9_BUILTIN_DIR ${CMAKE_SOURCE_DIR}/Engine/Gr/D3d9/Tok/Builtin)
+set(D3D9_BUILTIN_SHADERS
+    DEPTH_ONLY_PS=${D3D9_BUILTIN_DIR}/DepthOnlyPs.psh
+    TRANSFORM_VS=${D3D9_BUILTIN_DIR}/TransformVs.vsh
+    LINE_PS=${D3D9_BUILTIN_DIR}/LinePs.psh
+    LINE_VS=${D3D9_BUILTIN_DIR}/LineVs.vsh
+    DEPTH_COPY_PS=${D3D9_BUILTIN_DIR}/DepthCopyPs.psh
+    LINEAR_DEPTH_PS=${D3D9_BUILTIN_DIR}/LinearDepthPs.psh
+    LINEAR_DEPTH_RAWZ_PS=${D3D9_BUILTIN_DIR}/LinearDepthRawzPs.psh
+    FULL_SCREEN_VS=${D3D9_BUILTIN_DIR}/FullScreenVs.vsh)
+set(D3D9_BUILTIN_FILES ${D3D9_BUILTIN_SHADERS})
+list(TRANSFORM D3D9_BUILTIN_FILES REPLACE "^[A-Z_]+=" "")
+set(D3D9_BUILTIN_HEADER ${CMAKE_BINARY_DIR}/gen/Engine/Gr/D3d9/Tok/TokBuiltinData.h)
+add_custom_command(OUTPUT ${D3D9_BUILTIN_HEADER}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gen/Engine/Gr/D3d9/Tok
+  COMMAND d3d9asm ${D3D9_BUILTIN_HEADER} ${D3D9_BUILTIN_SHADERS}
+  DEPENDS d3d9asm ${D3D9_BUILTIN_FILES}
+  COMMENT "Assembling the built-in shaders")
+target_sources(eng_d3d9 PRIVATE ${D3D9_BUILTIN_HEADER})
+target_include_directories(eng_d3d9 PUBLIC ${CMAKE_BINARY_DIR}/gen)
+# MojoShader, when installed, is only a second parser of the shader tokens
+# for the tests and the decoder benchmark.
+pkg_check_modules(MOJOSHADER IMPORTED_TARGET mojoshader)
+foreach(target eng_d3d9_tests eng_d3d9_bench)
+  if(MOJOSHADER_FOUND AND TARGET ${target})
+    target_link_libraries(${target} PRIVATE PkgConfig::MOJOSHADER)
+    target_compile_definitions(${target} PRIVATE VL_HAVE_MOJOSHADER=1)
+  endif()
+endforeach()
+
 # General services: job manager, temporary heaps, timers, event dispatcher,
 # profiler, XML, JSON, tokens, command line, script machine and the small
 # services used across the engine.

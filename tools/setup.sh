@@ -21,6 +21,9 @@ PACKAGES=(
   # benchmark baselines: oneTBB for the job manager, pugixml and RapidJSON
   # for the XML and JSON readers, Bullet's sweep and prune for the broadphase
   libtbb-dev libpugixml-dev rapidjson-dev libbullet-dev
+  # a second parser of Direct3D 9 shader tokens, only for the graphics tests
+  # and the token benchmark (both build without it)
+  libmojoshader-dev
 )
 
 missing=()
