@@ -1,12 +1,13 @@
 // The test sections of the diagnostic utility and the run that writes the log.
 
 #include <stdlib.h>
-#include <stdio.h>
 #include <sys/utsname.h>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/File.h"
+#include "Core/Platform/Common/FileAsync.h"
 #include "Core/Platform/Common/FileStream.h"
 #include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/PlatformInfo.h"
@@ -158,18 +159,16 @@ bool SectionGraphics(RunContext& run) {
     StrPrintf(file, DIAG_PATH_CHARS, u"%s/VLT%u.tmp", folder, static_cast<unsigned>(TimeGetMs()));
     Header(run, 5);
     DiagExecToFile(GRAPHICS_COMMAND, file, run.output, run.cancel);
-    TString<char> path;
-    path.AssignToUtf8(file);
     // The whole file goes into the output.
-    if (FILE* in = fopen(path.Str(), "rb")) {
-        char piece[4096];
-        size_t got;
-        while ((got = fread(piece, 1, sizeof(piece), in)) > 0)
-            run.output->Append(piece, static_cast<unsigned>(got));
-        fclose(in);
-    } else {
-        run.output->Printf("Error %u: unable to read file %s\n", 2u, path.Str());
-    }
+    CPlatformFile* report = nullptr;
+    unsigned error = 0;
+    TArray<uint8_t> bytes;
+    if (FileOpen(file, FILE_OPEN_READ, FILE_OPEN_MODE_OPEN_EXISTING, &report, &error) && report->ReadAll(&bytes))
+        run.output->Append(reinterpret_cast<const char*>(bytes.Data()), bytes.Count());
+    else
+        run.output->Printf("Error %u: unable to read file %S\n", error, file);
+    if (report)
+        report->Release();
     FileDelete(file);
     Done(run, 5);
     return true;

@@ -1,7 +1,6 @@
 #include "Engine/Dialog/DialogLaunch.h"
 
 #include <iconv.h>
-#include <stdio.h>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
@@ -103,15 +102,7 @@ bool DatCopyFromMedia(const char16_t* archivePath, const char16_t* sourceFolder,
     PathJoin(source, sourceFolder, name, PATH_CHARS);
     if (!FileExists(source) || SamePath(source, archivePath))
         return true;
-    uint64_t total = 0;
-    TString<char> path;
-    path.AssignToUtf8(source);
-    if (FILE* in = fopen(path.Str(), "rb")) {
-        fseek(in, 0, SEEK_END);
-        const long size = ftell(in);
-        total = size > 0 ? static_cast<uint64_t>(size) : 0;
-        fclose(in);
-    }
+    const uint64_t total = FileGetSize(source);
     CLaunchDialog dialog(COPY_TEXT_COLOUR, "");
     s_singleton = CopyState{&dialog, total, 0};
     const bool copied = FileCopyWithProgress(source, archivePath, &CopyCallback, nullptr);

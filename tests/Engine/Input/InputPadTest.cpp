@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Input/Input.h"
+#include "Engine/Input/Ime.h"
 #include "Engine/Input/InputPad.h"
 #include "tests/Support/TestPlatformStartup.h"
 
@@ -92,6 +93,31 @@ TEST_F(InputPad, TabletPacketsMakeNoRecordWithoutATabletInterface) {
     OsMsg os;
     EXPECT_FALSE(InputTranslateMessage(&packet, &os));
     EXPECT_FALSE(TabletIsOpen());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Ime, HotKeysMatchTheirCtrlAndShiftStates) {
+    const struct {
+        uint32_t virtualKey;
+        bool ctrl;
+        bool shift;
+        bool swallowed;
+    } cases[] = {
+        {0x76, true, false, true},   // Ctrl+F7
+        {0x76, false, true, true},   // Shift+F7
+        {0x76, false, false, false}, // F7
+        {0x79, true, true, true},    // Ctrl+Shift+F10
+        {0x08, true, false, true},   // Ctrl+Backspace
+        {0x08, false, false, false},
+        {0x41, true, false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ImeIsHotKey(c.virtualKey, c.ctrl, c.shift), c.swallowed) << c.virtualKey;
+    EXPECT_FALSE(CtfInit()) << "no Text Services Framework here";
+    EXPECT_EQ(ImeGetLanguageClass(), IME_LANG_NONE);
 }
 
 }  // namespace
