@@ -81,6 +81,18 @@ struct DiagCancel {
 // and then everything it prints on its standard output and error. A cancel
 // ends it at once.
 void DiagExec(const char* commandLine, CDiagOutput* output, DiagCancel* cancel);
+// The same on a new thread "Exec"; the job must live until the thread is
+// waited for (DiagExecWait). False, with the failure written into the job's
+// output, when no thread could start.
+struct DiagExecJob {
+    TString<char> commandLine;
+    CDiagOutput output;
+    DiagCancel* cancel = nullptr;
+    class CThread* thread = nullptr;
+};
+bool DiagExecAsync(DiagExecJob* job);
+// Waits for the job's thread and releases it.
+void DiagExecWait(DiagExecJob* job);
 // The same with the standard output going to the file (the DirectX step).
 void DiagExecToFile(const char* commandLine, const char16_t* file, CDiagOutput* output, DiagCancel* cancel);
 // The output of a finished run as the log file holds it: NUL and CR dropped,

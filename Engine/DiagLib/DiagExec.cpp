@@ -1,6 +1,7 @@
 // Commands of the diagnostic utility with their output captured.
 
 #include <fcntl.h>
+#include <cerrno>
 #include <string.h>
 #include <unistd.h>
 
@@ -158,6 +159,32 @@ void CDiagOutput::Reserve(unsigned bytes) {
 
 void DiagExec(const char* commandLine, CDiagOutput* output, DiagCancel* cancel) {
     Run(commandLine, -1, output, cancel);
+}
+
+namespace {
+
+unsigned ExecProc(IThread*, void* argument) {
+    DiagExecJob* job = static_cast<DiagExecJob*>(argument);
+    Run(job->commandLine.Str(), -1, &job->output, job->cancel);
+    return 0;
+}
+
+}  // namespace
+
+bool DiagExecAsync(DiagExecJob* job) {
+    if (ThreadCreate(&ExecProc, job, u"Exec", &job->thread))
+        return true;
+    job->thread = nullptr;
+    job->output.Printf("%s() failed %u\n%s", "ThreadCreate", static_cast<unsigned>(errno), strerror(errno));
+    return false;
+}
+
+void DiagExecWait(DiagExecJob* job) {
+    if (!job->thread)
+        return;
+    job->thread->StopAndWait();
+    job->thread->Release();
+    job->thread = nullptr;
 }
 
 void DiagExecToFile(const char* commandLine, const char16_t* file, CDiagOutput* output, DiagCancel* cancel) {

@@ -6,6 +6,8 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/File.h"
 #include "Core/Platform/Common/FileAsync.h"
 #include "Core/Platform/Common/FileStream.h"
@@ -131,12 +133,24 @@ void TraceHost(RunContext& run, const char* host, unsigned limit) {
         run.output->Printf("%s - address lookup failed\n", host);
         return;
     }
-    for (unsigned i = 0; i < addresses.Count() && i < limit && !run.cancel->IsSet(); ++i) {
+    // Every address is traced at once; the outputs follow in address order.
+    const unsigned count = addresses.Count() < limit ? addresses.Count() : limit;
+    TArray<DiagExecJob*> jobs;
+    for (unsigned i = 0; i < count && !run.cancel->IsSet(); ++i) {
         char address[ADDRESS_TEXT_CHARS];
         AddressToStringA(addresses[i], ADDRESS_TEXT_CHARS, address, ADDRESS_FORMAT_ADDRESS);
-        TString<char> command;
-        command.Printf("%s %s", TRACE_COMMAND, address);
-        DiagExec(command.Str(), run.output, run.cancel);
+        DiagExecJob* job = MemNew<DiagExecJob>(MemCategoryGetProgrammerData());
+        job->commandLine.Printf("%s %s", TRACE_COMMAND, address);
+        job->cancel = run.cancel;
+        DiagExecAsync(job);
+        jobs.Add(job);
+    }
+    for (DiagExecJob* job : jobs) {
+        DiagExecWait(job);
+        TString<char> text;
+        job->output.TakeInto(&text);
+        run.output->Append(text.Str(), text.Length());
+        MemDelete(job);
     }
 }
 
