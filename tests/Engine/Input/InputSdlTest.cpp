@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Engine/Event/Evt.h"
 #include "Engine/Event/EvtQueue.h"
+#include "Core/Platform/Common/Process.h"
 #include "Engine/Input/Ime.h"
+#include "Engine/Input/InputKeys.h"
 #include "Engine/Input/Input.h"
 #include "Engine/Input/InputEvtOs.h"
 #include "Engine/Window/Win.h"
@@ -143,6 +146,38 @@ TEST_F(InputSdl, TheSystemsCompositionBecomesCompositionRecords) {
     EXPECT_EQ(events[1].second[3], 0u) << "an empty composition ends it";
     EXPECT_EQ(events[1].second[1], 2u);
     ImeDestroy(0);
+}
+
+}  // namespace
+
+namespace {
+
+// The layout of the X server for the test's display.
+bool SetLayout(const std::string& display, const char* layout) {
+    const char* const argv[] = {"setxkbmap", "-display", display.c_str(), layout, nullptr};
+    CProcess child;
+    int code = -1;
+    return ProcessSpawn("setxkbmap", argv, nullptr, 0, &child) && child.Wait(20000, &code) && code == 0;
+}
+
+TEST(InputLayout, KeysKeepTheirPositionAndPrintTheLayoutsCharacters) {
+    TestPlatformStartup();
+    CTestXvfb xvfb;
+    ASSERT_TRUE(xvfb.Ok());
+    struct CPlain : WinWindow {
+    };
+    for (const char* layout : {"us", "de"}) {
+        ASSERT_TRUE(SetLayout(xvfb.Display(), layout)) << layout;
+        CPlain window;
+        ASSERT_TRUE(window.Create(layout, 40, 40, false, false, 0));
+        const bool german = layout[0] == 'd';
+        // The key right of T: engine key 89 (Y) on every layout.
+        const InputScanKey y = InputScanKeyFromSdl(SDL_SCANCODE_Y);
+        EXPECT_EQ(InputKeyFromMessage(y.virtualKey, 1 | (uint32_t{y.scan} << 16)), 89u);
+        EXPECT_EQ(InputKeyToChar(89), german ? u'z' : u'y') << layout;
+        EXPECT_EQ(InputKeyToChar(90), german ? u'y' : u'z') << layout;
+        EXPECT_EQ(InputKeyToChar(INPUT_KEY_F1), 0) << "no character";
+    }
 }
 
 }  // namespace
