@@ -120,6 +120,30 @@ TEST_F(InputSdl, KeysAndTheMouseBecomeGameEvents) {
     EXPECT_FLOAT_EQ(x, 0.25f);
 }
 
+TEST_F(InputSdl, MouseLookTakesRawMotionOrMotionFromTheCentre) {
+    const InputMsg move = {m_id, WM_MOUSEMOVE, 0, (70u << 16) | 130, nullptr};
+    const InputMsg raw = {m_id, INPUT_MSG_RAW_MOUSE, 0, (0xFFFEu << 16) | 5, nullptr};
+    OsMsg os;
+    ASSERT_TRUE(InputBeginMouseLook());
+    EXPECT_FALSE(InputTranslateMessage(&move, &os)) << "raw mode: pointer moves are dropped";
+    ASSERT_TRUE(InputTranslateMessage(&raw, &os));
+    EXPECT_EQ(os.kind, OS_MSG_MOUSE_DELTA);
+    EXPECT_EQ(os.x, 5);
+    EXPECT_EQ(os.y, -2);
+    InputEndMouseLook();
+    EXPECT_FALSE(InputTranslateMessage(&raw, &os)) << "raw motion outside mouse look";
+
+    InputSetMouseLookRawMode(true);
+    ASSERT_TRUE(InputBeginMouseLook());
+    EXPECT_FALSE(InputTranslateMessage(&raw, &os));
+    ASSERT_TRUE(InputTranslateMessage(&move, &os));
+    EXPECT_EQ(os.kind, OS_MSG_MOUSE_DELTA);
+    EXPECT_EQ(os.x, 130 - 100) << "relative to the centre of the 200 x 100 window";
+    EXPECT_EQ(os.y, 70 - 50);
+    InputEndMouseLook();
+    InputSetMouseLookRawMode(false);
+}
+
 TEST_F(InputSdl, TheSystemsCompositionBecomesCompositionRecords) {
     const char16_t field[] = u"ab";
     ImeSetText(field, 2);
