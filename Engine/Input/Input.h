@@ -9,7 +9,8 @@
 // 0 to 111, INPUT_KEYS = 113, 112 = no key.
 //
 // Everything here runs on the thread that owns the windows and pumps their
-// messages, except InputPostMessage, which any thread may call.
+// messages, except InputPostWindowMessage and InputPostQuit, which any thread
+// may call.
 
 #include <cstdint>
 
