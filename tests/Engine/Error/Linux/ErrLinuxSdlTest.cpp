@@ -1,5 +1,5 @@
-// SDL belongs to the reporter process: the client program does not map it,
-// and the reporter finds every entry its dialog calls.
+// The reporter process finds every SDL entry its dialog calls. The client
+// program maps SDL itself: its windows, input and dialogs stand on it.
 
 #include "Engine/Error/Linux/ErrLinuxSdl.h"
 
@@ -44,9 +44,9 @@ std::string LoadedLibraries(const char* program) {
 
 }  // namespace
 
-TEST(ErrLinuxSdl, TheClientDoesNotLoadSdlAndTheReporterFindsItsEntries) {
+TEST(ErrLinuxSdl, TheClientMapsSdlForItsWindowsAndTheReporterFindsItsEntries) {
     const std::string listed = LoadedLibraries(VL2_PROGRAM);
     EXPECT_NE(listed.find("libc.so"), std::string::npos) << listed;
-    EXPECT_EQ(listed.find("libSDL2"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("libSDL2"), std::string::npos) << listed;
     EXPECT_NE(CrashSdlLoad(), nullptr);
 }
