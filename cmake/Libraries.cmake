@@ -8,8 +8,8 @@
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(UV REQUIRED IMPORTED_TARGET libuv)
 pkg_check_modules(UNWIND REQUIRED IMPORTED_TARGET libunwind)
-# The crash dialog, shown by the reporter process, is an SDL window; the
-# reporter loads SDL at run time, so nothing links it (only its headers are used).
+# SDL2 is found once here; the windows layer (client_runtime) links it, and the
+# crash reporter draws its dialog through that layer's owner-drawn dialogs.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 vl_library(core
   ROOTS Core Engine/Error Services/TagList Services/Base64 Services/Crypt

@@ -9,11 +9,6 @@
 
 #include "Core/Basics/String.h"
 
-constexpr unsigned CRASH_FONT_WIDTH = 5;
-constexpr unsigned CRASH_FONT_HEIGHT = 7;
-// The glyph rows of a character; '?' for anything outside printable ASCII.
-const uint8_t* CrashFontGlyph(char ch);
-
 enum CrashDialogId : int {
     CRASH_ID_SEND = 1,
     CRASH_ID_DONT_SEND = 2,
