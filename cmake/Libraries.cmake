@@ -8,8 +8,8 @@
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(UV REQUIRED IMPORTED_TARGET libuv)
 pkg_check_modules(UNWIND REQUIRED IMPORTED_TARGET libunwind)
-# The crash dialog, shown by the reporter process, is an SDL window; the
-# reporter loads SDL at run time, so nothing links it (only its headers are used).
+# SDL2 is found once here; the windows layer (client_runtime) links it, and the
+# crash reporter draws its dialog through that layer's owner-drawn dialogs.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 vl_library(core
   ROOTS Core Engine/Error Services/TagList Services/Base64 Services/Crypt
@@ -124,6 +124,11 @@ vl_library(client_runtime
         Services/DnsName Services/ScratchCollection Services/TlsResource
         Services/Transgaming Services/TimeEvent
   DEPS svc_asset)
+# The program's windows, input and owner-drawn dialogs stand on SDL2; their
+# text is drawn with SDL2_ttf in a font that fontconfig finds.
+pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+target_link_libraries(client_runtime PUBLIC PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::FONTCONFIG)
 
 # Image library: pixel formats, image memory, the DXT block codec, the
 # decoding front with the TTEX and DDS readers and writers, the blits and

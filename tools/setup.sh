@@ -18,6 +18,10 @@ PACKAGES=(
   # audio test oracles and benchmark baselines: LAME for MP3 encoding and
   # decoding, libsamplerate for resampling, OpenAL Soft for mixing
   libmp3lame-dev libsamplerate0-dev libopenal-dev
+  # the program's own windows and dialogs: text through SDL2_ttf in a font
+  # found by fontconfig; the window tests run under a virtual X server,
+  # whose keyboard layout a test switches
+  libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core xvfb xauth x11-xkb-utils
   # test peers and oracles
   libssl-dev zlib1g-dev
   # benchmark baselines: oneTBB for the job manager, pugixml, RapidJSON and
