@@ -159,6 +159,37 @@ vl_library(vara_game
   ROOTS Vara/Param Vara/Const Vara/Language
   DEPS client_runtime)
 
+# Audio engine: the audio context and its "Audio Update" thread, the message
+# queues, property sets, the platform layer and the sound-output device, which
+# is the engine's own mixer (Engine/Audio/Mix) over SDL2 audio with a null sink.
+# Codecs: libvorbisfile (Ogg Vorbis) and libmpg123 (MP3). The tests and
+# benchmarks also use LAME (MP3 encoding and hip decoding), libvorbisenc,
+# stb_vorbis, libsamplerate and OpenAL Soft as oracles and baselines.
+pkg_check_modules(AU_CODECS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg libmpg123)
+vl_library(eng_audio
+  ROOTS Engine/Audio
+  DEPS client_runtime PkgConfig::AU_CODECS PkgConfig::SDL2)
+# The render path runs for every voice every 10 ms: it is built optimised even
+# where the rest of the tree is not.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Engine/Audio/Mix/AuMixRender.cpp
+                            ${CMAKE_SOURCE_DIR}/Engine/Audio/Mix/AuMixDsp.cpp PROPERTIES COMPILE_OPTIONS -O2)
+if(TARGET eng_audio_tests OR TARGET eng_audio_bench)
+  pkg_check_modules(AU_ORACLES REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg samplerate openal)
+  find_library(AU_LAME mp3lame REQUIRED)
+  find_library(AU_STB stb REQUIRED)
+endif()
+if(TARGET eng_audio_tests)
+  target_link_libraries(eng_audio_tests PRIVATE PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB})
+endif()
+if(TARGET eng_audio_bench)
+  # The benchmarks encode their inputs with the tests' helpers.
+  target_sources(eng_audio_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp)
+  target_link_libraries(eng_audio_bench PRIVATE PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} GTest::gtest)
+endif()
+# The audio demo: generated tones to a device or to a WAV file.
+add_executable(AuDemo tools/AuDemo/AuDemo.cpp)
+target_link_libraries(AuDemo PRIVATE eng_audio)
+
 # Uncommitted stand-ins a developer keeps while a dependency is still being
 # written elsewhere: local/ is ignored by git and never exists in CI.
 file(GLOB VL_LOCAL_STUBS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/local/*.cpp)

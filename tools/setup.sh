@@ -13,6 +13,11 @@ PACKAGES=(
   libstb-dev libsdl2-dev libpng-dev libunwind-dev
   # MIDI input over the ALSA sequencer
   libasound2-dev
+  # audio codecs: Ogg Vorbis and MP3
+  libvorbis-dev libmpg123-dev
+  # audio test oracles and benchmark baselines: LAME for MP3 encoding and
+  # decoding, libsamplerate for resampling, OpenAL Soft for mixing
+  libmp3lame-dev libsamplerate0-dev libopenal-dev
   # the program's own windows and dialogs: text through SDL2_ttf in a font
   # found by fontconfig; the window tests run under a virtual X server,
   # whose keyboard layout a test switches
