@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <new>
-#include <source_location>
 #include <type_traits>
 #include <utility>
 
@@ -22,15 +21,31 @@ struct MemPlace {
     int category;
     const char* file;
     unsigned line;
-    MemPlace(int categoryId, std::source_location where = std::source_location::current())
-        : category(categoryId), file(where.file_name()), line(where.line()) {}
+    // The builtins rather than std::source_location: clang before 15 cannot
+    // build that one with this standard library, and the fuzz builds use clang.
+    MemPlace(int categoryId, const char* callerFile = __builtin_FILE(), unsigned callerLine = __builtin_LINE())
+        : category(categoryId), file(callerFile), line(callerLine) {}
+};
+
+// A class whose constructor or destructor is private names MemAccess a friend,
+// so that MemNew and MemDelete (and nothing else outside it) may build and
+// destroy it.
+struct MemAccess {
+    template <class T, class... A>
+    static T* Construct(void* block, A&&... args) {
+        return new (block) T(std::forward<A>(args)...);
+    }
+    template <class T>
+    static void Destroy(T* object) {
+        object->~T();
+    }
 };
 
 template <class T, class... A>
 T* MemNewExtra(MemPlace place, size_t extraBytes, A&&... args) {
     static_assert(alignof(T) <= 16, "the memory API aligns blocks to 16 bytes");
     void* block = MemAlloc(1, sizeof(T) + extraBytes, 0, false, place.file, place.line, place.category);
-    return new (block) T(std::forward<A>(args)...);
+    return MemAccess::Construct<T>(block, std::forward<A>(args)...);
 }
 
 template <class T, class... A>
@@ -41,7 +56,7 @@ T* MemNew(MemPlace place, A&&... args) {
 // Destroys and frees an object from MemNew; null does nothing. A polymorphic
 // object may be deleted through a base with a virtual destructor.
 template <class T>
-void MemDelete(T* object, std::source_location where = std::source_location::current()) {
+void MemDelete(T* object, const char* callerFile = __builtin_FILE(), unsigned callerLine = __builtin_LINE()) {
     if (!object)
         return;
     void* block;
@@ -49,8 +64,8 @@ void MemDelete(T* object, std::source_location where = std::source_location::cur
         block = dynamic_cast<void*>(object);
     else
         block = object;
-    object->~T();
-    MemFree(block, where.file_name(), where.line());
+    MemAccess::Destroy(object);
+    MemFree(block, callerFile, callerLine);
 }
 
 // Owns one object from MemNew and deletes it when it goes out of scope.

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include <source_location>
-
 #include "Core/Collections/List.h"
 #include "Core/Platform/Common/IoConn.h"
 #include "Core/Platform/Common/Socket.h"
@@ -109,8 +107,7 @@ public:
 
 private:
     ~CSocketConn();
-    template <class T>
-    friend void MemDelete(T* object, std::source_location where);
+    friend struct MemAccess;
 
     bool DispatchConnect(SocketConnectOp* op);
     bool DispatchRead(uint32_t bytes);

@@ -114,8 +114,7 @@ public:
 
 private:
     ~CSocketListener() = default;
-    template <class T>
-    friend void ::MemDelete(T* object, std::source_location where);
+    friend struct ::MemAccess;
 
     NetAddress m_address;
     uint16_t m_port;
