@@ -137,7 +137,8 @@ bool CPackFile::CheckFilterTable(unsigned filterCount, const PackFilter* filters
         }
     }
     for (unsigned f = 0; f < filterCount; ++f) {
-        if (!Find(filters[f].code)) {
+        // A retired type is expected to be gone (Filter deletes it).
+        if (filters[f].versionCount && !Find(filters[f].code)) {
             LogPrintfA(LOG_ERROR,
                        "Chunk '%.4s' present in filter table but not in packfile. Did you forget to write the chunk "
                        "to the packfile?",
