@@ -1,0 +1,139 @@
+#include "Engine/Gr/GrRingBuffer.h"
+
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Thread.h"
+
+namespace {
+
+constexpr uint32_t EMPTY_WAIT_MS = 100;
+
+uint32_t LoadWord(const uint8_t* at) {
+    uint32_t value;
+    std::memcpy(&value, at, sizeof(value));
+    return value;
+}
+
+void StoreWord(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof(value)); }
+
+}  // namespace
+
+GrRingBuffer* GrRingBuffer::Create(uint32_t capacity) {
+    GrRingBuffer* ring = MemNew<GrRingBuffer>(MemCategoryGetGr());
+    ring->Resize(capacity);
+    return ring;
+}
+
+GrRingBuffer::~GrRingBuffer() {
+    if (uint8_t* data = m_data.load(std::memory_order_relaxed))
+        MEM_FREE(data);
+}
+
+void GrRingBuffer::Release() {
+    ASSERTMSG(m_refCount, "m_refCount.count");
+    if (--m_refCount == 0)
+        MemDelete(this);
+}
+
+void GrRingBuffer::Resize(uint32_t capacity) {
+    ASSERT(capacity >= GR_RING_HEADER_BYTES);
+    uint8_t* old = m_data.load(std::memory_order_relaxed);
+    uint8_t* data = static_cast<uint8_t*>(MEM_ALLOC(size_t{capacity} + GR_RING_HEADER_BYTES, MemCategoryGetGr()));
+    m_capacity.store(capacity, std::memory_order_relaxed);
+    // The next commit publishes the storage with its release store.
+    m_data.store(data, std::memory_order_seq_cst);
+    if (old) {
+        // The consumer touches the storage only when the positions differ,
+        // which they have not since the ring was found empty.
+        MEM_FREE(old);
+    }
+}
+
+void* GrRingBuffer::Reserve(uint32_t bytes) {
+    ASSERT(bytes <= 0x7FFFFFFF - GR_RING_HEADER_BYTES);
+    const uint32_t need = bytes + GR_RING_HEADER_BYTES;
+    for (;;) {
+        const uint32_t write = m_write.load(std::memory_order_relaxed);
+        const uint32_t read = m_read.load(std::memory_order_acquire);
+        const uint32_t capacity = m_capacity.load(std::memory_order_relaxed);
+        uint8_t* data = m_data.load(std::memory_order_relaxed);
+        if (need < capacity) {
+            uint32_t at = 0xFFFFFFFF;
+            if (read > write) {
+                if (uint64_t{write} + need < read)
+                    at = write;
+            } else if (uint64_t{write} + need < capacity) {
+                at = write;
+            } else if (need < read) {
+                StoreWord(data + write, GR_RING_WRAP_MARKER);
+                m_write.store(0, std::memory_order_release);
+                at = 0;
+            }
+            if (at != 0xFFFFFFFF) {
+                StoreWord(data + at, need);
+                return data + at + GR_RING_HEADER_BYTES;
+            }
+        }
+        if (write == read) {
+            // Empty, and still no room: the entry never fits as the ring is.
+            LogPrintfA(LOG_ERROR, "GrRingBuffer grew from %d bytes to %d bytes", capacity, capacity * 2);
+            ASSERT(capacity <= 0x7FFFFFFF);
+            Resize(capacity * 2);
+            continue;
+        }
+        m_emptyEvent.Reset();
+        ThreadSleep(0);
+    }
+}
+
+void GrRingBuffer::Commit(void* payload) {
+    uint8_t* entry = static_cast<uint8_t*>(payload) - GR_RING_HEADER_BYTES;
+    const uint8_t* data = m_data.load(std::memory_order_relaxed);
+    const uint32_t at = static_cast<uint32_t>(entry - data);
+    ASSERT(at == m_write.load(std::memory_order_relaxed));
+    m_write.store(at + LoadWord(entry), std::memory_order_release);
+    m_emptyEvent.Reset();
+}
+
+bool GrRingBuffer::HasData() {
+    const uint32_t write = m_write.load(std::memory_order_acquire);
+    uint32_t read = m_read.load(std::memory_order_relaxed);
+    if (read != write) {
+        uint8_t* data = m_data.load(std::memory_order_acquire);
+        if (LoadWord(data + read) == GR_RING_WRAP_MARKER) {
+            StoreWord(data + read, 0);
+            read = 0;
+            m_read.store(0, std::memory_order_release);
+        }
+    }
+    if (read == write) {
+        m_emptyEvent.Set();
+        return false;
+    }
+    return true;
+}
+
+const void* GrRingBuffer::Read(uint32_t* outBytes) {
+    const uint8_t* entry = m_data.load(std::memory_order_acquire) + m_read.load(std::memory_order_relaxed);
+    *outBytes = LoadWord(entry) - GR_RING_HEADER_BYTES;
+    return entry + GR_RING_HEADER_BYTES;
+}
+
+void GrRingBuffer::ReleaseRead() {
+    const uint32_t read = m_read.load(std::memory_order_relaxed);
+    const uint32_t length = LoadWord(m_data.load(std::memory_order_acquire) + read);
+    m_read.store(read + length, std::memory_order_release);
+}
+
+void GrRingBuffer::WaitEmpty() {
+    while (m_write.load(std::memory_order_relaxed) != m_read.load(std::memory_order_acquire)) {
+        // The positions are compared again after every step: a wake-up that
+        // raced with a reset costs at most one step.
+        m_emptyEvent.WaitTimeout(EMPTY_WAIT_MS, false);
+    }
+}
