@@ -31,6 +31,7 @@ DxContext* s_dxContext = nullptr;
 IDx9* s_ddi = nullptr;
 
 DdiCommandHandler s_handlers[DDI_CMDS] = {};
+std::atomic<DdiTraceProc> s_trace{nullptr};
 DdiReleaseHandler s_releaseHandlers[DDI_IDS] = {};
 DdiModuleHooks s_moduleHooks = {};
 
@@ -374,6 +375,8 @@ uint32_t DdiDispatch(const void* bytes, uint32_t available, uint32_t* consumed) 
     const DdiCmd& header = As<DdiCmd>(bytes);
     ASSERT(available >= sizeof(DdiCmd) && header.size >= sizeof(DdiCmd) && !(header.size & 3));
     *consumed = header.size;
+    if (const DdiTraceProc trace = s_trace.load(std::memory_order_acquire))
+        trace(&header);
     if (header.type == DDI_CMD_BATCH) {
         const DdiCmdBatch& batch = As<DdiCmdBatch>(bytes);
         *consumed = batch.total;
@@ -431,6 +434,8 @@ void DdiSetReleaseHandler(uint32_t kind, DdiReleaseHandler handler) {
     ASSERT(kind < DDI_IDS);
     s_releaseHandlers[kind] = handler;
 }
+
+void DdiSetTraceHook(DdiTraceProc proc) { s_trace.store(proc, std::memory_order_release); }
 
 void DdiSetModuleHooks(const DdiModuleHooks& hooks) { s_moduleHooks = hooks; }
 const DdiModuleHooks& DdiGetModuleHooks() { return s_moduleHooks; }

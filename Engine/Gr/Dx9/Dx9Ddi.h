@@ -47,6 +47,11 @@ uint32_t DdiExecute(uint32_t size, const void* bytes);
 // consumed (its size, or a batch's total) and its own result.
 uint32_t DdiDispatch(const void* bytes, uint32_t available, uint32_t* consumed);
 
+// Sees every record the dispatcher runs, before it runs, on the thread that
+// runs it (diagnostics and tests); null removes it.
+using DdiTraceProc = void (*)(const DdiCmd* record);
+void DdiSetTraceHook(DdiTraceProc proc);
+
 class IDx9;
 IDx9* DdiGetInterface();
 DxContext* DdiGetContext();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "Engine/Gr/Img/Img.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Services/Timer/Timer.h"
+#include "tests/Support/TestDataHome.h"
 #include "tests/Support/TestDisplay.h"
 #include "tests/Support/TestPlatformStartup.h"
 
@@ -76,9 +78,60 @@ private:
     uint32_t m_flags = 0;
 };
 
-class GrDeviceTest : public testing::Test {
+// Every record the driver interface runs while it lives (a copy of each).
+class CGrTrace {
+public:
+    CGrTrace() {
+        Clear();
+        DdiSetTraceHook(&Hook);
+    }
+    ~CGrTrace() { DdiSetTraceHook(nullptr); }
+    CGrTrace(const CGrTrace&) = delete;
+    CGrTrace& operator=(const CGrTrace&) = delete;
+
+    static void Clear() {
+        std::lock_guard<std::mutex> scope(s_lock);
+        s_records.clear();
+    }
+    static std::vector<uint32_t> Types() {
+        std::lock_guard<std::mutex> scope(s_lock);
+        std::vector<uint32_t> types;
+        for (const std::vector<uint8_t>& record : s_records)
+            types.push_back(reinterpret_cast<const DdiCmd*>(record.data())->type);
+        return types;
+    }
+    static unsigned Count(uint32_t type) {
+        unsigned count = 0;
+        for (uint32_t found : Types())
+            count += found == type;
+        return count;
+    }
+    // The last record of a type.
+    template <class T>
+    static T Last(uint32_t type) {
+        std::lock_guard<std::mutex> scope(s_lock);
+        T record{};
+        for (const std::vector<uint8_t>& bytes : s_records) {
+            if (reinterpret_cast<const DdiCmd*>(bytes.data())->type == type)
+                std::memcpy(&record, bytes.data(), sizeof(T) < bytes.size() ? sizeof(T) : bytes.size());
+        }
+        return record;
+    }
+
+private:
+    static void Hook(const DdiCmd* record) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(record);
+        std::lock_guard<std::mutex> scope(s_lock);
+        s_records.emplace_back(bytes, bytes + record->size);
+    }
+    static inline std::mutex s_lock;
+    static inline std::vector<std::vector<uint8_t>> s_records;
+};
+
+class GrDeviceTest : public TestDataHome {
 protected:
     void SetUp() override {
+        TestDataHome::SetUp();
         TestPlatformStartup();
         TimerStartup();
         ImgStartup();
@@ -98,6 +151,7 @@ protected:
         D3d9NullSetSettings(m_settings);
         D3d9SelectBackEnd("gl");
         DdiSetRenderThreadEnabled(true);
+        TestDataHome::TearDown();
     }
 
     // Opens the device (hidden unless told, no render thread unless told),
@@ -105,8 +159,11 @@ protected:
     CGrDevice* Create(uint32_t flags = DDI_OPEN_NO_RENDER_THREAD, uint32_t mode = GR_MODE_HIDDEN,
                       uint32_t width = 320, uint32_t height = 240) {
         D3d9NullSetSettings(m_settings);
-        if (DxBindGet())
+        if (DxBindGet()) {
             Control()->LogEnable(true);
+            for (const D3d9NullFault& fault : m_faults)
+                Control()->FaultAdd(fault);
+        }
         const uint32_t size[2] = {width, height};
         m_error = 0xFFFFFFFF;
         m_device = GrDeviceCreate(0, 0, mode, &m_error, flags, size);
@@ -143,8 +200,11 @@ protected:
     static unsigned Calls(D3d9NullMethod method) { return Control()->LogCount(method); }
     static void Mark(const char* text) { Control()->LogMark(text); }
 
+public:
     CTestOffscreen m_display;
     D3d9NullSettings m_settings;
+    // Faults planned for the next Create.
+    std::vector<D3d9NullFault> m_faults;
     CGrDevice* m_device = nullptr;
     uint32_t m_error = 0;
     std::vector<GrTexture*> m_textures;
