@@ -99,7 +99,7 @@ TEST_F(Dx9DdiTest, OneScriptMakesTheSameCallsWithAndWithoutTheRenderThread) {
     EXPECT_NE(immediate.find("StretchRect("), std::string::npos);
     EXPECT_NE(immediate.find("GetRenderTargetData("), std::string::npos);
     EXPECT_NE(immediate.find("DrawPrimitiveUP(4, 2, 12)"), std::string::npos);
-    EXPECT_EQ(immediate.find(" -> "), std::string::npos) << "a call failed";
+    EXPECT_EQ(immediate.find(") -> "), std::string::npos) << "a call failed";
     EXPECT_EQ(immediate, threaded);
 }
 
