@@ -170,7 +170,8 @@ bool Dx9TexUploadBits(CDxTexture* texture, const DdiUploadDesc& desc) {
                        desc.sourceFormat, ImgRect{left, top, right < srcW ? right : srcW, bottom < srcH ? bottom : srcH},
                        Coord2u{srcW, srcH}, sourcePitch ? sourcePitches : nullptr, 1, 0, nullptr);
         }
-        Dx9TexUnlockLevel(texture, level, level == 0 ? 1 : 0, level == 0 ? dirty : nullptr);
+        const bool marked = level == 0 && dirty[0][2] > dirty[0][0] && dirty[0][3] > dirty[0][1];
+        Dx9TexUnlockLevel(texture, level, marked ? 1 : 0, marked ? dirty : nullptr);
         levelWidth >>= 1, levelHeight >>= 1, sourceWidth >>= 1, sourceHeight >>= 1;
         left >>= 1, top >>= 1, right >>= 1, bottom >>= 1, x >>= 1, y >>= 1;
     }
