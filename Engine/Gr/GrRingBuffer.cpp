@@ -57,9 +57,14 @@ void GrRingBuffer::Resize(uint32_t capacity) {
 void* GrRingBuffer::Reserve(uint32_t bytes) {
     ASSERT(bytes <= 0x7FFFFFFF - GR_RING_HEADER_BYTES);
     const uint32_t need = bytes + GR_RING_HEADER_BYTES;
+    // The reader's position as last seen first: it only ever moves on, so
+    // room found with it is room; only when there is none is it read again.
+    bool fresh = false;
     for (;;) {
         const uint32_t write = m_write.load(std::memory_order_relaxed);
-        const uint32_t read = m_read.load(std::memory_order_acquire);
+        if (fresh)
+            m_seenRead = m_read.load(std::memory_order_acquire);
+        const uint32_t read = m_seenRead;
         const uint32_t capacity = m_capacity.load(std::memory_order_relaxed);
         uint8_t* data = m_data.load(std::memory_order_relaxed);
         if (need < capacity) {
@@ -79,6 +84,10 @@ void* GrRingBuffer::Reserve(uint32_t bytes) {
                 return data + at + GR_RING_HEADER_BYTES;
             }
         }
+        if (!fresh) {
+            fresh = true;
+            continue;
+        }
         if (write == read) {
             // Empty, and still no room: the entry never fits as the ring is.
             LogPrintfA(LOG_ERROR, "GrRingBuffer grew from %d bytes to %d bytes", capacity, capacity * 2);
@@ -86,7 +95,6 @@ void* GrRingBuffer::Reserve(uint32_t bytes) {
             Resize(capacity * 2);
             continue;
         }
-        m_emptyEvent.Reset();
         ThreadSleep(0);
     }
 }
@@ -97,7 +105,6 @@ void GrRingBuffer::Commit(void* payload) {
     const uint32_t at = static_cast<uint32_t>(entry - data);
     ASSERT(at == m_write.load(std::memory_order_relaxed));
     m_write.store(at + LoadWord(entry), std::memory_order_release);
-    m_emptyEvent.Reset();
 }
 
 bool GrRingBuffer::HasData() {
@@ -112,10 +119,18 @@ bool GrRingBuffer::HasData() {
         }
     }
     if (read == write) {
-        m_emptyEvent.Set();
+        SignalEmpty();
         return false;
     }
     return true;
+}
+
+void GrRingBuffer::SignalEmpty() {
+    // Paired with the fence in WaitEmpty: either the waiter sees the
+    // positions equal, or this sees the waiter and signals it.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (m_waiting.load(std::memory_order_relaxed))
+        m_emptyEvent.Set();
 }
 
 const void* GrRingBuffer::Read(uint32_t* outBytes) {
@@ -132,8 +147,13 @@ void GrRingBuffer::ReleaseRead() {
 
 void GrRingBuffer::WaitEmpty() {
     while (m_write.load(std::memory_order_relaxed) != m_read.load(std::memory_order_acquire)) {
-        // The positions are compared again after every step: a wake-up that
-        // raced with a reset costs at most one step.
+        m_emptyEvent.Reset();
+        m_waiting.store(true, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (m_write.load(std::memory_order_relaxed) == m_read.load(std::memory_order_acquire))
+            break;
+        // The positions are compared again after every step.
         m_emptyEvent.WaitTimeout(EMPTY_WAIT_MS, false);
     }
+    m_waiting.store(false, std::memory_order_relaxed);
 }

@@ -63,13 +63,23 @@ private:
     // ring whichever storage it reads), which keeps them inside the larger
     // storage.
     void Resize(uint32_t capacity);
+    void SignalEmpty();
 
+    // Each side's position on a cache line of its own, apart from the
+    // storage words both read: a consumer that polls the write position
+    // does not slow the producer's stores of it, nor the reverse.
     uint32_t m_refCount = 1;
     std::atomic<uint8_t*> m_data{nullptr};
     std::atomic<uint32_t> m_capacity{0};
+    char m_padShared[64];
     std::atomic<uint32_t> m_write{0};  // the producer's
-    std::atomic<uint32_t> m_read{0};   // the consumer's
-    // Signalled by the consumer whenever it finds the ring empty; reset by
-    // the producer on every commit and before it yields for room.
+    uint32_t m_seenRead = 0;           // the producer's last look at m_read
+    char m_padWrite[64];
+    std::atomic<uint32_t> m_read{0};  // the consumer's
+    char m_padRead[64];
+    // Signalled by the consumer when it finds the ring empty while the
+    // producer waits for that (m_waiting); reset by the producer before it
+    // waits. A producer that lacks room yields and retries instead.
     CEvent m_emptyEvent{true, false};
+    std::atomic<bool> m_waiting{false};
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -27,6 +28,8 @@ namespace {
 std::atomic<uint64_t> s_mainThreadId{0};
 std::atomic<uint64_t> s_renderThreadId{0};
 std::atomic<bool> s_renderThreadEnabled{true};
+// The render thread is about to sleep or sleeps: a submission must wake it.
+std::atomic<bool> s_renderSleeping{false};
 DxContext* s_dxContext = nullptr;
 IDx9* s_ddi = nullptr;
 
@@ -49,19 +52,46 @@ void Drain(GrRingBuffer* ring) {
     }
 }
 
+// Records come in bursts, one submission each: after a drain the thread
+// watches the ring a moment longer before it sleeps, so that the rest of a
+// burst costs the main thread no wake-up of a sleeping thread.
+constexpr unsigned RENDER_THREAD_SPINS = 4096;
+
 unsigned RenderThreadProc(IThread* thread, void* argument) {
     (void)argument;
     ASSERTMSG(!s_renderThreadId.load(std::memory_order_acquire), "!IDx9::s_renderThreadId");
     s_renderThreadId.store(ThreadGetCurrentId(), std::memory_order_release);
     GrRingBuffer* ring = s_ddi->GetRing();
     for (;;) {
-        const unsigned report = thread->Sleep(SYNC_WAIT_INFINITE);
+        // Paired with the fence of a submission: either it sees this flag
+        // and wakes the thread, or the thread sees its record and stays up.
+        s_renderSleeping.store(true, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        unsigned report = THREAD_SLEEP_WOKEN;
+        if (ring->GetWriteOffset() == ring->GetReadOffset())
+            report = thread->Sleep(SYNC_WAIT_INFINITE);
+        s_renderSleeping.store(false, std::memory_order_relaxed);
         // Whatever woke it, the thread drains before it looks at the report:
         // a stop drains the ring once more.
         Drain(ring);
         if (report == THREAD_SLEEP_STOP)
             return 0;
+        for (unsigned spin = 0; spin < RENDER_THREAD_SPINS; ++spin) {
+            // The positions alone, until they differ: the empty signal is
+            // for the producer and needs no setting on every look.
+            if (ring->GetWriteOffset() != ring->GetReadOffset() && ring->HasData()) {
+                Drain(ring);
+                spin = 0;
+            }
+            AtomicPause();
+        }
     }
+}
+
+void WakeRenderThread(CThread* thread) {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (s_renderSleeping.load(std::memory_order_relaxed))
+        thread->Wake();
 }
 
 uint32_t Handled(uint32_t type, const void* record, uint32_t size) {
@@ -341,7 +371,7 @@ void DdiSubmit(const void* bytes, uint32_t size) {
     void* room = ring->Reserve(size);
     std::memcpy(room, bytes, size);
     ring->Commit(room);
-    thread->Wake();
+    WakeRenderThread(thread);
 }
 
 void* DdiReserve(uint32_t size) {
@@ -357,7 +387,7 @@ void DdiCommit(void* records) {
     GrRingBuffer* ring = ddi->GetRing();
     ring->Commit(records);
     if (CThread* thread = ddi->GetRenderThread()) {
-        thread->Wake();
+        WakeRenderThread(thread);
         return;
     }
     const bool found = ring->HasData();
