@@ -104,7 +104,9 @@ void GrRingBuffer::Commit(void* payload) {
     const uint8_t* data = m_data.load(std::memory_order_relaxed);
     const uint32_t at = static_cast<uint32_t>(entry - data);
     ASSERT(at == m_write.load(std::memory_order_relaxed));
-    m_write.store(at + LoadWord(entry), std::memory_order_release);
+    // Sequentially consistent: a consumer about to sleep checks the write
+    // position after it says so (Dx9Ddi.cpp), as WaitEmpty does with the read.
+    m_write.store(at + LoadWord(entry), std::memory_order_seq_cst);
 }
 
 bool GrRingBuffer::HasData() {
@@ -115,7 +117,7 @@ bool GrRingBuffer::HasData() {
         if (LoadWord(data + read) == GR_RING_WRAP_MARKER) {
             StoreWord(data + read, 0);
             read = 0;
-            m_read.store(0, std::memory_order_release);
+            m_read.store(0, std::memory_order_seq_cst);
         }
     }
     if (read == write) {
@@ -126,10 +128,10 @@ bool GrRingBuffer::HasData() {
 }
 
 void GrRingBuffer::SignalEmpty() {
-    // Paired with the fence in WaitEmpty: either the waiter sees the
-    // positions equal, or this sees the waiter and signals it.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (m_waiting.load(std::memory_order_relaxed))
+    // The read position and the waiter flag are sequentially consistent:
+    // either the waiter sees the positions equal, or this sees the waiter
+    // and signals it.
+    if (m_waiting.load(std::memory_order_seq_cst))
         m_emptyEvent.Set();
 }
 
@@ -142,15 +144,14 @@ const void* GrRingBuffer::Read(uint32_t* outBytes) {
 void GrRingBuffer::ReleaseRead() {
     const uint32_t read = m_read.load(std::memory_order_relaxed);
     const uint32_t length = LoadWord(m_data.load(std::memory_order_acquire) + read);
-    m_read.store(read + length, std::memory_order_release);
+    m_read.store(read + length, std::memory_order_seq_cst);
 }
 
 void GrRingBuffer::WaitEmpty() {
     while (m_write.load(std::memory_order_relaxed) != m_read.load(std::memory_order_acquire)) {
         m_emptyEvent.Reset();
-        m_waiting.store(true, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (m_write.load(std::memory_order_relaxed) == m_read.load(std::memory_order_acquire))
+        m_waiting.store(true, std::memory_order_seq_cst);
+        if (m_write.load(std::memory_order_relaxed) == m_read.load(std::memory_order_seq_cst))
             break;
         // The positions are compared again after every step.
         m_emptyEvent.WaitTimeout(EMPTY_WAIT_MS, false);

@@ -49,9 +49,10 @@ public:
     void ReleaseRead();
 
     uint32_t GetCapacity() const { return m_capacity.load(std::memory_order_acquire); }
-    // Positions as byte offsets into the storage (tests).
-    uint32_t GetWriteOffset() const { return m_write.load(std::memory_order_acquire); }
-    uint32_t GetReadOffset() const { return m_read.load(std::memory_order_acquire); }
+    // Positions as byte offsets into the storage; sequentially consistent
+    // with the stores of Commit and ReleaseRead.
+    uint32_t GetWriteOffset() const { return m_write.load(std::memory_order_seq_cst); }
+    uint32_t GetReadOffset() const { return m_read.load(std::memory_order_seq_cst); }
     const uint8_t* GetStorage() const { return m_data.load(std::memory_order_acquire); }
 
 private:

@@ -63,10 +63,10 @@ unsigned RenderThreadProc(IThread* thread, void* argument) {
     s_renderThreadId.store(ThreadGetCurrentId(), std::memory_order_release);
     GrRingBuffer* ring = s_ddi->GetRing();
     for (;;) {
-        // Paired with the fence of a submission: either it sees this flag
-        // and wakes the thread, or the thread sees its record and stays up.
-        s_renderSleeping.store(true, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        // Sequentially consistent with the submission's commit: either it
+        // sees this flag and wakes the thread, or the thread sees its record
+        // and stays up.
+        s_renderSleeping.store(true, std::memory_order_seq_cst);
         unsigned report = THREAD_SLEEP_WOKEN;
         if (ring->GetWriteOffset() == ring->GetReadOffset())
             report = thread->Sleep(SYNC_WAIT_INFINITE);
@@ -89,8 +89,7 @@ unsigned RenderThreadProc(IThread* thread, void* argument) {
 }
 
 void WakeRenderThread(CThread* thread) {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (s_renderSleeping.load(std::memory_order_relaxed))
+    if (s_renderSleeping.load(std::memory_order_seq_cst))
         thread->Wake();
 }
 
