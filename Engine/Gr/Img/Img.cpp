@@ -1,9 +1,11 @@
 #include "Engine/Gr/Img/Img.h"
 
 #include "Engine/Gr/Img/ImgBltInt.h"
+#include "Engine/Gr/Img/ImgFlip.h"
 #include "Engine/Gr/Img/ImgMipInt.h"
 
 void ImgStartup() {
     ImgBltStartup();
     ImgMipStartup();
+    ImgFlipStartup();
 }
