@@ -1,5 +1,6 @@
 #include "Engine/Gr/Img/Img.h"
 
+#include "Engine/Gr/Img/ImgAdj.h"
 #include "Engine/Gr/Img/ImgBltInt.h"
 #include "Engine/Gr/Img/ImgFlip.h"
 #include "Engine/Gr/Img/ImgMipInt.h"
@@ -8,4 +9,5 @@ void ImgStartup() {
     ImgBltStartup();
     ImgMipStartup();
     ImgFlipStartup();
+    ImgAdjStartup();
 }
