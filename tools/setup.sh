@@ -23,6 +23,9 @@ PACKAGES=(
   # a second parser of Direct3D 9 shader tokens, only for the graphics tests
   # and the token benchmark (both build without it)
   libmojoshader-dev
+  # peers of the image file tests and baselines of their benchmarks: JPEG
+  # (libjpeg-turbo), float TIFF and GIF readers and writers
+  libjpeg62-turbo-dev libtiff-dev libgif-dev
 )
 
 missing=()

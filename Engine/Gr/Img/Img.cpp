@@ -2,6 +2,7 @@
 
 #include "Engine/Gr/Img/ImgAdj.h"
 #include "Engine/Gr/Img/ImgBltInt.h"
+#include "Engine/Gr/Img/ImgFile.h"
 #include "Engine/Gr/Img/ImgFlip.h"
 #include "Engine/Gr/Img/ImgMipInt.h"
 
@@ -10,4 +11,5 @@ void ImgStartup() {
     ImgMipStartup();
     ImgFlipStartup();
     ImgAdjStartup();
+    ImgFileStartup();
 }
