@@ -304,7 +304,9 @@ bool Write(const uint8_t* const* levels, uint32_t format, uint32_t width, uint32
         coded.Add(1);
         useRle = coded.Count() < rowBytes * height;
     }
-    const uint32_t pixelOffset = useRle ? headerEnd : (headerEnd + 3) & ~3u;
+    // Pixels follow the headers directly: readers that find a gap after a
+    // header without a palette (stb_image) refuse the file.
+    const uint32_t pixelOffset = headerEnd;
     const uint64_t fileSize = pixelOffset + (useRle ? uint64_t{coded.Count()} : rowBytes * height);
     uint8_t* file = ImgFileGrow(out, fileSize);
     if (!file)
