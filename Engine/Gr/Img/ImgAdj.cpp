@@ -249,6 +249,8 @@ void ImgAdjStartup() {
     StartupRegisterExit(ImgAdjExit);
 }
 
+bool ImgAdjHasAdjuster(uint32_t format) { return s_adjusters.Find(format) != nullptr; }
+
 void ImgAdjust(uint8_t* const* levels, uint32_t format, Coord2u dims, unsigned levelCount,
                const CImgAdjMatrix* matrix) {
     ASSERT(ImgFmtClassify(format) & (IMG_FMT_COLOR | IMG_FMT_LUMINANCE));

@@ -49,5 +49,8 @@ void ImgAdjApplyFixed(const ImgAdjFixed& fixed, const uint32_t in[3], uint32_t o
 void ImgAdjust(uint8_t* const* levels, uint32_t format, Coord2u dims, unsigned levelCount,
                const CImgAdjMatrix* matrix);
 
+// Whether ImgAdjust takes the format.
+bool ImgAdjHasAdjuster(uint32_t format);
+
 // Registers the adjusters; called by ImgStartup.
 void ImgAdjStartup();

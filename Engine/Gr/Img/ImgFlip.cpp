@@ -228,6 +228,12 @@ void ImgFlipStartup() {
     StartupRegisterExit(ImgFlipExit);
 }
 
+bool ImgFlipHasFlipper(uint32_t format) {
+    if (ImgFmtClassify(format) & IMG_FMT_COMPRESSED)
+        return format != GR_FORMAT_DXTN && format != GR_FORMAT_3DC;
+    return s_flippers.Find(FlipKey(ImgFmtGetBitCount(format), true, false)) != nullptr;
+}
+
 void ImgFlipLevels(uint8_t* const* levels, uint32_t format, const ImgFlipRequest& request) {
     const bool flipX = request.flipX, flipY = request.flipY;
     if (!flipX && !flipY)

@@ -24,5 +24,9 @@ struct ImgFlipRequest {
 // a flag.
 void ImgFlipLevels(uint8_t* const* levels, uint32_t format, const ImgFlipRequest& request);
 
+// Whether the format has flippers (8, 16, 24 and 32 bits; DXT1 to DXT5,
+// DXTA and DXTL).
+bool ImgFlipHasFlipper(uint32_t format);
+
 // Registers the flippers; called by ImgStartup.
 void ImgFlipStartup();
