@@ -257,34 +257,37 @@ private:
 };
 
 // The code table as a hash of (prefix << 8 | byte): 5003 slots probed from
-// (prefix + byte * 16) mod 5003 in steps of 1, 3, 5, ...
+// (prefix + byte * 16) mod 5003 in steps of 1, 3, 5, ... Each slot holds
+// the 20-bit key and its 12-bit code in one word.
 class CLzwTable {
 public:
-    void Reset() { std::memset(m_keys, 0xff, sizeof m_keys); }
+    void Reset() { std::memset(m_slots, 0xff, sizeof m_slots); }
 
     // The slot of the key: its code, or an empty slot; -1 when the probes
     // found neither.
     int Probe(uint32_t key, unsigned prefix, unsigned byte) const {
-        unsigned slot = (prefix + byte * 16) % HASH_SIZE, step = 1;
+        // prefix + byte * 16 is below 2 * 5003, and so is every step: the
+        // modulo is one or two subtractions.
+        unsigned slot = prefix + byte * 16, step = 1;
+        slot = slot >= HASH_SIZE ? slot - HASH_SIZE : slot;
         for (unsigned tries = 0; tries < HASH_SIZE; ++tries) {
-            if (m_keys[slot] == key || m_keys[slot] == EMPTY)
+            const uint32_t entry = m_slots[slot];
+            if (entry == EMPTY || entry >> 12 == key)
                 return static_cast<int>(slot);
-            slot = (slot + step) % HASH_SIZE;
-            step += 2;
+            slot += step;
+            while (slot >= HASH_SIZE)
+                slot -= HASH_SIZE;
+            step = step + 2 < HASH_SIZE ? step + 2 : step + 2 - HASH_SIZE;
         }
         return -1;
     }
-    bool Has(int slot) const { return m_keys[slot] != EMPTY; }
-    unsigned CodeAt(int slot) const { return m_codes[slot]; }
-    void Set(int slot, uint32_t key, unsigned code) {
-        m_keys[slot] = key;
-        m_codes[slot] = static_cast<uint16_t>(code);
-    }
+    bool Has(int slot) const { return m_slots[slot] != EMPTY; }
+    unsigned CodeAt(int slot) const { return m_slots[slot] & 0xfff; }
+    void Set(int slot, uint32_t key, unsigned code) { m_slots[slot] = key << 12 | code; }
 
 private:
-    static constexpr uint32_t EMPTY = 0xffffffffu;
-    uint32_t m_keys[HASH_SIZE];
-    uint16_t m_codes[HASH_SIZE];
+    static constexpr uint32_t EMPTY = 0xffffffffu;  // no key reaches 2^20 - 1 with code 4095
+    uint32_t m_slots[HASH_SIZE];
 };
 
 // The width that a decoder, one table entry behind the coder, reads a code
@@ -329,10 +332,24 @@ bool CodeIndices(const uint8_t* indices, uint64_t count, TArray<uint8_t>* out) {
     return ok;
 }
 
-// 3 bits of red, 3 of green, 2 of blue, each rounded to the nearest level.
+// 3 bits of red, 3 of green, 2 of blue, each rounded to the nearest level:
+// per byte value its part of the index.
+struct Index332Tables {
+    uint8_t r[256], g[256], b[256];
+};
+constexpr Index332Tables BuildIndex332() {
+    Index332Tables t{};
+    for (unsigned v = 0; v < 256; ++v) {
+        t.r[v] = static_cast<uint8_t>((v * 7 + 127) / 255 << 5);
+        t.g[v] = static_cast<uint8_t>((v * 7 + 127) / 255 << 2);
+        t.b[v] = static_cast<uint8_t>((v * 3 + 127) / 255);
+    }
+    return t;
+}
+constexpr Index332Tables s_index332 = BuildIndex332();
+
 uint8_t Index332(const uint8_t* bgr) {
-    const unsigned r = (bgr[2] * 7u + 127) / 255, g = (bgr[1] * 7u + 127) / 255, b = (bgr[0] * 3u + 127) / 255;
-    return static_cast<uint8_t>(r << 5 | g << 2 | b);
+    return static_cast<uint8_t>(s_index332.r[bgr[2]] | s_index332.g[bgr[1]] | s_index332.b[bgr[0]]);
 }
 
 }  // namespace
