@@ -455,6 +455,10 @@ int ConvertFile(int argc, char** argv) {
         }
     }
     if (format != GR_FORMATS) {
+        if (format != image.format && !ImgBltFind(format, GR_FORMAT_ARGB_8888, 0)) {
+            std::fprintf(stderr, "vl-img: cannot convert to %s\n", FormatName(format).c_str());
+            return 2;
+        }
         if (!writer->accepts(format)) {
             std::fprintf(stderr, "vl-img: .%s files do not take %s\n", writer->extension, FormatName(format).c_str());
             return 2;

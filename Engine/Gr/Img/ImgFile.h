@@ -48,8 +48,8 @@ IMG_FILE_READER(Gif);
 // RGB 888 as one 8-bit LZW image over a fixed 3-3-2 colour table.
 IMG_FILE_WRITER(GifWrite);
 
-// JPEG: baseline and progressive frames of 1 (L 8) or 3 (XRGB 8888, alpha
-// 255) components.
+// JPEG: 8-bit baseline, extended and progressive frames (Huffman or
+// arithmetic) of 1 (L 8) or 3 (XRGB 8888, alpha 255) components.
 IMG_FILE_READER(Jpeg);
 // XRGB 8888 and RGB 888 at quality 95.
 IMG_FILE_WRITER(JpegWrite);

@@ -1,10 +1,11 @@
-// JPEG files against libjpeg-turbo: files it writes decode near its own
-// decoding, files we write it reads, and our quantisation equals its own at
-// quality 95.
+// JPEG files against libjpeg-turbo: files it writes decode as its own
+// decoding does, files we write it reads, and our quantisation equals its
+// own at quality 95.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -106,7 +107,7 @@ std::vector<uint8_t> QuantTables(const std::vector<uint8_t>& file) {
     return tables;
 }
 
-TEST_F(ImgJpegTest, PeerFilesDecodeNearThePeersPixels) {
+TEST_F(ImgJpegTest, PeerFilesDecodeAsThePeerDecodesThem) {
     const Coord2u dims = {61, 37};  // not whole blocks
     const std::vector<uint32_t> image = ImgSmoothImage(dims);
     struct Case {
@@ -126,8 +127,8 @@ TEST_F(ImgJpegTest, PeerFilesDecodeNearThePeersPixels) {
         int components;
         const std::vector<uint32_t> peer = PeerDecompress(file, &peerDims, &components);
         const std::vector<uint32_t> ours = ImgToArgb(decoded);
-        // The inverse transforms and chroma upsampling differ: close, not equal.
-        EXPECT_GT(ImgPsnr(ours, peer), 38.0) << c.components << " progressive " << c.progressive;
+        // Decoded by the same library: the same samples.
+        EXPECT_EQ(ours, peer) << c.components << " progressive " << c.progressive;
         if (c.format == GR_FORMAT_XRGB_8888) {
             for (size_t i = 0; i < size_t{dims.x} * dims.y; ++i)
                 ASSERT_EQ(decoded.Bits()[0][4 * i + 3], 255);
