@@ -3,6 +3,7 @@
 
 #include "Engine/Gr/Img/ImgComposite.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 

@@ -21,7 +21,6 @@
 // The destination rectangle is cut to both images; dims and rectangle
 // corners are multiples of 4 (assertions).
 
-#include <atomic>
 #include <cstdint>
 
 #include "Core/Basics/MathTypes.h"
