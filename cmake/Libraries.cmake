@@ -132,20 +132,32 @@ target_link_libraries(client_runtime PUBLIC PkgConfig::SDL2 PkgConfig::SDL2_TTF 
 
 # Image library: pixel formats, image memory, the DXT block codec, the
 # decoding front with the TTEX and DDS readers and writers, the blits and
-# mipmaps. libsquish and stb_dxt are only oracles and baselines of the tests,
-# the benchmarks and the image tool; the tool writes its PNG with libpng.
+# mipmaps, flips, colour adjustment, scaling, normal maps, compositing and
+# the common image files. PNG goes through libpng, JPEG reading through
+# libjpeg-turbo and JPEG writing through stb_image_write (compiled into the
+# library). libsquish, stb_dxt, stb_image, stb_image_resize, libtiff and
+# giflib are only oracles, peers and baselines of the tests, the benchmarks
+# and the image tool.
 vl_library(eng_img
   ROOTS Engine/Gr/Img
   DEPS svc_general)
 # Debian's libsquish.pc has an empty prefix: find the library directly.
 find_library(VL_SQUISH_LIBRARY squish REQUIRED)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+target_link_libraries(eng_img PRIVATE PkgConfig::PNG PkgConfig::JPEG)
+if(TARGET eng_img_tests OR TARGET eng_img_bench)
+  pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
+  # giflib ships no pkg-config file.
+  find_library(VL_GIF_LIBRARY gif REQUIRED)
+endif()
 if(TARGET eng_img_tests)
-  target_link_libraries(eng_img_tests PRIVATE ${VL_SQUISH_LIBRARY})
+  target_link_libraries(eng_img_tests PRIVATE ${VL_SQUISH_LIBRARY} PkgConfig::PNG PkgConfig::TIFF PkgConfig::JPEG
+                        ${VL_GIF_LIBRARY})
   target_compile_definitions(eng_img_tests PRIVATE VL_IMG_SAMPLES="${CMAKE_SOURCE_DIR}/tests/Engine/Gr/Img/Samples")
 endif()
 if(TARGET eng_img_bench)
-  target_link_libraries(eng_img_bench PRIVATE ${VL_SQUISH_LIBRARY})
+  target_link_libraries(eng_img_bench PRIVATE ${VL_SQUISH_LIBRARY} PkgConfig::PNG PkgConfig::JPEG ${VL_GIF_LIBRARY})
 endif()
 file(GLOB VL_IMG_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ImgTool/*.cpp)
 if(VL_IMG_TOOL_SOURCES)
