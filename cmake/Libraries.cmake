@@ -132,20 +132,32 @@ target_link_libraries(client_runtime PUBLIC PkgConfig::SDL2 PkgConfig::SDL2_TTF 
 
 # Image library: pixel formats, image memory, the DXT block codec, the
 # decoding front with the TTEX and DDS readers and writers, the blits and
-# mipmaps. libsquish and stb_dxt are only oracles and baselines of the tests,
-# the benchmarks and the image tool; the tool writes its PNG with libpng.
+# mipmaps, flips, colour adjustment, scaling, normal maps, compositing and
+# the common image files. PNG goes through libpng, JPEG reading through
+# libjpeg-turbo and JPEG writing through stb_image_write (compiled into the
+# library). libsquish, stb_dxt, stb_image, stb_image_resize, libtiff and
+# giflib are only oracles, peers and baselines of the tests, the benchmarks
+# and the image tool.
 vl_library(eng_img
   ROOTS Engine/Gr/Img
   DEPS svc_general)
 # Debian's libsquish.pc has an empty prefix: find the library directly.
 find_library(VL_SQUISH_LIBRARY squish REQUIRED)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+target_link_libraries(eng_img PRIVATE PkgConfig::PNG PkgConfig::JPEG)
+if(TARGET eng_img_tests OR TARGET eng_img_bench)
+  pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
+  # giflib ships no pkg-config file.
+  find_library(VL_GIF_LIBRARY gif REQUIRED)
+endif()
 if(TARGET eng_img_tests)
-  target_link_libraries(eng_img_tests PRIVATE ${VL_SQUISH_LIBRARY})
+  target_link_libraries(eng_img_tests PRIVATE ${VL_SQUISH_LIBRARY} PkgConfig::PNG PkgConfig::TIFF PkgConfig::JPEG
+                        ${VL_GIF_LIBRARY})
   target_compile_definitions(eng_img_tests PRIVATE VL_IMG_SAMPLES="${CMAKE_SOURCE_DIR}/tests/Engine/Gr/Img/Samples")
 endif()
 if(TARGET eng_img_bench)
-  target_link_libraries(eng_img_bench PRIVATE ${VL_SQUISH_LIBRARY})
+  target_link_libraries(eng_img_bench PRIVATE ${VL_SQUISH_LIBRARY} PkgConfig::PNG PkgConfig::JPEG ${VL_GIF_LIBRARY})
 endif()
 file(GLOB VL_IMG_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ImgTool/*.cpp)
 if(VL_IMG_TOOL_SOURCES)
@@ -173,6 +185,37 @@ endif()
 vl_library(vara_game
   ROOTS Vara/Param Vara/Const Vara/Language
   DEPS client_runtime)
+
+# Audio engine: the audio context and its "Audio Update" thread, the message
+# queues, property sets, the platform layer and the sound-output device, which
+# is the engine's own mixer (Engine/Audio/Mix) over SDL2 audio with a null sink.
+# Codecs: libvorbisfile (Ogg Vorbis) and libmpg123 (MP3). The tests and
+# benchmarks also use LAME (MP3 encoding and hip decoding), libvorbisenc,
+# stb_vorbis, libsamplerate and OpenAL Soft as oracles and baselines.
+pkg_check_modules(AU_CODECS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg libmpg123)
+vl_library(eng_audio
+  ROOTS Engine/Audio
+  DEPS client_runtime PkgConfig::AU_CODECS PkgConfig::SDL2)
+# The render path runs for every voice every 10 ms: it is built optimised even
+# where the rest of the tree is not.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Engine/Audio/Mix/AuMixRender.cpp
+                            ${CMAKE_SOURCE_DIR}/Engine/Audio/Mix/AuMixDsp.cpp PROPERTIES COMPILE_OPTIONS -O2)
+if(TARGET eng_audio_tests OR TARGET eng_audio_bench)
+  pkg_check_modules(AU_ORACLES REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg samplerate openal)
+  find_library(AU_LAME mp3lame REQUIRED)
+  find_library(AU_STB stb REQUIRED)
+endif()
+if(TARGET eng_audio_tests)
+  target_link_libraries(eng_audio_tests PRIVATE PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB})
+endif()
+if(TARGET eng_audio_bench)
+  # The benchmarks encode their inputs with the tests' helpers.
+  target_sources(eng_audio_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp)
+  target_link_libraries(eng_audio_bench PRIVATE PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} GTest::gtest)
+endif()
+# The audio demo: generated tones to a device or to a WAV file.
+add_executable(AuDemo tools/AuDemo/AuDemo.cpp)
+target_link_libraries(AuDemo PRIVATE eng_audio)
 
 # Uncommitted stand-ins a developer keeps while a dependency is still being
 # written elsewhere: local/ is ignored by git and never exists in CI.
