@@ -181,3 +181,13 @@ TEST_F(GrDeviceTest, TheGammaRampIsNeverTheOneTheDeviceHas) {
     Context()->device->GetGammaRamp(0, &ramp);
     EXPECT_EQ(ramp.red[64], static_cast<uint16_t>(std::floor(std::pow(64 / 255.0, 0.5) * 65535.0)));
 }
+
+TEST_F(GrDeviceTest, YieldingToTheDesktopLeavesFullScreenOnly) {
+    ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_WINDOWED));
+    GrDeviceYieldToDesktop();
+    EXPECT_FALSE(Context()->windowMinimized);
+    GrDeviceSetMode(GR_MODE_FULLSCREEN);
+    ASSERT_TRUE(GrDeviceApplySettings());
+    GrDeviceYieldToDesktop();
+    EXPECT_TRUE(Context()->windowMinimized);
+}

@@ -372,3 +372,31 @@ TEST_F(Dx9TexTest, AResetRestoresDepthTexturesFirstThenLargerTargets) {
     EXPECT_EQ(managedObject->m_buffer, managedBuffer);
     EXPECT_EQ(Count("Reset(") , 1u);
 }
+
+TEST_F(Dx9TexTest, VolumeAndCubeWritesConvertEachSliceAndFace) {
+    ASSERT_TRUE(Create());
+    // A volume of two slices; the second has no source and gets one texel.
+    CDxTexture* volume = DdiTextureCreate(4, 4, 2, 1, GR_FORMAT_ARGB_8888, DDI_TEXTURE_3D, 0,
+                                          MemCategoryGetGrTexture(), 1);
+    m_made.push_back(volume);
+    std::vector<uint32_t> slice(16, 0xFF112233);
+    const void* sliceLevels[1] = {slice.data()};
+    const void* slices[2] = {sliceLevels, nullptr};
+    Mark("volume");
+    DdiTextureWrite3d(volume, 1, GR_FORMAT_ARGB_8888, slices);
+    EXPECT_EQ(Count("LockBox(0"), 1u);
+    EXPECT_EQ(Count("UnlockBox(0)"), 1u);
+
+    CDxTexture* cube = Make(4, 4, 1, GR_FORMAT_ARGB_8888, 0, DDI_TEXTURE_CUBE);
+    std::vector<uint16_t> face(16, 0xF800);
+    const void* faceLevels[1] = {face.data()};
+    const void* faces[6] = {faceLevels, faceLevels, faceLevels, faceLevels, faceLevels, faceLevels};
+    Mark("cube");
+    EXPECT_TRUE(DdiTextureWriteCube(cube, 1, GR_FORMAT_RGB_565, faces));
+    EXPECT_EQ(Calls(D3D9_NULL_LockRect), 6u);
+    // A placeholder's cube write answers at once.
+    CDxTexture* substitute = DdiTextureCreate(4, 4, 1, 1, GR_FORMATS, DDI_TEXTURE_CUBE, 0, MemCategoryGetGrTexture(), 1);
+    Mark("placeholder");
+    EXPECT_TRUE(DdiTextureWriteCube(substitute, 1, GR_FORMAT_RGB_565, faces));
+    EXPECT_EQ(Calls(D3D9_NULL_LockRect), 0u);
+}
