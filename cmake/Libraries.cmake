@@ -16,10 +16,10 @@ vl_library(core
   DEPS Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::SODIUM PkgConfig::UV PkgConfig::UNWIND)
 
 # The graphics stand-in for Direct3D 9: the program's own interface with its
-# factory and null device, the shader-token library, and the binding and
-# adapter enumeration of the back end, which need nothing above the core.
+# factory and null device, and the shader-token library, which need nothing
+# above the core.
 vl_library(eng_d3d9
-  ROOTS Engine/Gr/D3d9 Engine/Gr/Dx9
+  ROOTS Engine/Gr/D3d9
   DEPS core)
 # The built-in shaders are assembly text; a small host tool made of the token
 # library assembles and validates them into constexpr arrays at build time.
@@ -163,6 +163,21 @@ file(GLOB VL_IMG_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ImgToo
 if(VL_IMG_TOOL_SOURCES)
   add_executable(vl-img ${VL_IMG_TOOL_SOURCES})
   target_link_libraries(vl-img PRIVATE eng_img ${VL_SQUISH_LIBRARY} PkgConfig::PNG)
+endif()
+
+# The graphics device and resources (they call each other): the front end
+# with its modes and metrics, the driver interface with its render thread and
+# command ring, the Direct3D 9 back end (binding, adapters, device, frame
+# commands, textures), id objects, texture handles and performance counters.
+# The files directly in Engine/Gr are its own; Img and D3d9 below it are not.
+vl_library(eng_gr
+  ROOTS Engine/Gr/Dev Engine/Gr/Dx9
+  FLAT Engine/Gr
+  DEPS eng_d3d9 eng_img client_runtime)
+# oneTBB's bounded queue is only the command ring benchmark's baseline.
+if(TARGET eng_gr_bench)
+  find_package(TBB REQUIRED)
+  target_link_libraries(eng_gr_bench PRIVATE TBB::tbb)
 endif()
 
 # Game layer: start-up parameters, constants with the embedded texts, and the
