@@ -100,8 +100,16 @@ bool DecodeRecords(MsgConn* conn) {
 }
 
 // The flood guard; false when the connection passed the channel's limit.
+// A message counts in the window it arrives in: a window that ended is
+// closed before the message is counted, so that a connection which kept to
+// the limit in one window starts the next one with a clean count.
 bool CheckFlood(MsgConn* conn, uint32_t msgId, MsgDispatchValue* value) {
     const MsgFloodHooks& hooks = MsgChannelGetFloodHooks(conn->channel);
+    const uint32_t now = TimeGetMs();
+    if (now - conn->floodWindowStart > FLOOD_WINDOW_MS) {
+        conn->floodWindowStart = now;
+        conn->floodCount = 0;
+    }
     if (!hooks.counts || hooks.counts(msgId))
         ++conn->floodCount;
     const uint32_t limit = hooks.limit ? hooks.limit() : 0xFFFFFFFFu;
@@ -110,11 +118,6 @@ bool CheckFlood(MsgConn* conn, uint32_t msgId, MsgDispatchValue* value) {
             hooks.report(*value, msgId);
         LogPrintfA(LOG_DEBUG, "Flooding detected. Protocol: %u Last message id: %u", conn->protocol, msgId);
         return false;
-    }
-    const uint32_t now = TimeGetMs();
-    if (now - conn->floodWindowStart > FLOOD_WINDOW_MS) {
-        conn->floodWindowStart = now;
-        conn->floodCount = 0;
     }
     return true;
 }
