@@ -103,7 +103,11 @@ public:
         m_remote = info.remote;
         m_local = info.local;
         ASSERTMSG(m_notify, "m_notify");
-        return m_notify->OnConnect(this, ConnectInfo(info));
+        // The user does not keep the link: it ends (reading never starts).
+        if (m_notify->OnConnect(this, ConnectInfo(info)))
+            return true;
+        socket->Close();
+        return false;
     }
     void OnConnectFailed(const SocketConnectInfo& info) override {
         ASSERTMSG(m_notify, "m_notify");
@@ -120,10 +124,13 @@ public:
         }
         Release();
     }
-    bool OnRead(ISocket*, uint32_t bytes, const uint8_t* data, uint32_t* used) override {
-        if (m_notify)
-            return Deliver(bytes, data, used);
-        return RouteAccepted(bytes, data, used);
+    bool OnRead(ISocket* socket, uint32_t bytes, const uint8_t* data, uint32_t* used) override {
+        if (m_notify ? Deliver(bytes, data, used) : RouteAccepted(bytes, data, used))
+            return true;
+        // Refused bytes end the link; an accepted link that named no owner
+        // would otherwise stay open unread.
+        socket->Close();
+        return false;
     }
     void OnWriteState(ISocket*, const uint32_t* pendingFlag) override {
         if (m_notify)
@@ -345,5 +352,14 @@ void TolmSocketSetNoDataTimeout(bool enabled) {
 }
 
 uint32_t TolmSocketGetNoDataCloses() { return NoData().closes.load(std::memory_order_relaxed); }
+
+uint32_t TolmSocketGetNoDataWaiting() {
+    NoDataState& state = NoData();
+    CCriticalSectionScope scope(state.lock);
+    uint32_t count = 0;
+    for (CTolmSocket* socket = state.list.Head(); socket; socket = state.list.Next(socket))
+        ++count;
+    return count;
+}
 
 void TolmSocketStartup() { StartupRegisterExit(NoDataShutdown); }

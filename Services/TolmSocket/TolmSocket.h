@@ -132,6 +132,8 @@ ISocketNotifyFactory* TolmSocketCreateAcceptFactory();
 void TolmSocketSetNoDataTimeout(bool enabled);
 // Links closed by the no-data time-out since start-up.
 uint32_t TolmSocketGetNoDataCloses();
+// Accepted links waiting for their first bytes now.
+uint32_t TolmSocketGetNoDataWaiting();
 // The time-out of accepted links and the shortest wait of its timer.
 constexpr uint32_t TOLM_NO_DATA_TIMEOUT_MS = 10000;
 constexpr uint32_t TOLM_NO_DATA_MIN_WAIT_MS = 2000;
