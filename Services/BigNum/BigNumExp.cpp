@@ -1,5 +1,10 @@
 // Modular exponentiation: Montgomery multiplication on 64-bit limbs with
 // fixed 4-bit windows for odd moduli, square-and-multiply otherwise.
+//
+// The key exchange runs this once per connection and the TLS and SRP steps
+// of the platform service lean on it: the file is built with the full
+// optimiser, whatever the build's level.
+#pragma GCC optimize("O3")
 
 #include <sodium.h>
 
@@ -40,10 +45,16 @@ CBigNum FromLimbs(unsigned n, const u64* limbs) {
 }
 
 // r = a * b / 2^(64n) mod m, for a, b < m; r may be a or b. The final
-// subtraction is made or not by a mask, never by a branch.
-void MontMul(const Mont& mont, u64* r, const u64* a, const u64* b) {
-    const unsigned n = mont.n;
-    u64 t[MONT_MAX_LIMBS + 2] = {};
+// subtraction is made or not by a mask, never by a branch. N is the limb
+// count when it is known at compile time (the inner loops then unroll),
+// else 0.
+template <unsigned N>
+void MontMulN(const Mont& mont, u64* r, const u64* a, const u64* b) {
+    const unsigned n = N ? N : mont.n;
+    u64 t[(N ? N : MONT_MAX_LIMBS) + 2];
+    for (unsigned j = 0; j < n + 2; ++j)
+        t[j] = 0;
+#pragma GCC unroll 1
     for (unsigned i = 0; i < n; ++i) {
         u64 carry = 0;
         const u64 bi = b[i];
@@ -69,7 +80,7 @@ void MontMul(const Mont& mont, u64* r, const u64* a, const u64* b) {
         t[n] = t[n + 1] + static_cast<u64>(sum >> 64);
     }
     // t < 2m: subtract m when t >= m.
-    u64 diff[MONT_MAX_LIMBS];
+    u64 diff[N ? N : MONT_MAX_LIMBS];
     u64 borrow = 0;
     for (unsigned j = 0; j < n; ++j) {
         const u128 d = static_cast<u128>(t[j]) - mont.m[j] - borrow;
@@ -81,6 +92,22 @@ void MontMul(const Mont& mont, u64* r, const u64* a, const u64* b) {
     for (unsigned j = 0; j < n; ++j)
         r[j] = (t[j] & keep) | (diff[j] & ~keep);
     sodium_memzero(t, sizeof t);
+}
+
+using MontMulProc = void (*)(const Mont& mont, u64* r, const u64* a, const u64* b);
+
+// The key exchanges' sizes get loops of their own length.
+MontMulProc MontMulFor(unsigned limbs) {
+    switch (limbs) {
+        case 8:
+            return &MontMulN<8>;
+        case 16:
+            return &MontMulN<16>;
+        case 32:
+            return &MontMulN<32>;
+        default:
+            return &MontMulN<0>;
+    }
 }
 
 // out = table[index], reading every entry.
@@ -117,6 +144,7 @@ void ModExpMontgomery(CBigNum* r, const CBigNum& base, const CBigNum& exponent, 
     CBigNum::Mul(&shifted, base, rModM);
     CBigNum::Mod(&shifted, shifted, m);
 
+    const MontMulProc MontMul = MontMulFor(n);
     u64 table[TABLE_SIZE][MONT_MAX_LIMBS];
     ToLimbs(rModM, n, table[0]);
     ToLimbs(shifted, n, table[1]);

@@ -19,20 +19,28 @@ constexpr uint32_t MSGCONN_FLAG_PRIVATE_HEAP = 0x8;
 constexpr uint32_t MSG_SEND_WINDOW_MAX = 64;
 
 // Bytes with a read position: appended at the end, consumed from the front.
+// Room at the end is handed out uninitialised, for decoders to fill.
 struct MsgByteQueue {
-    TArray<uint8_t> bytes{256};
-    uint32_t read = 0;
+    MsgByteQueue() = default;
+    MsgByteQueue(const MsgByteQueue&) = delete;
+    MsgByteQueue& operator=(const MsgByteQueue&) = delete;
+    ~MsgByteQueue();
 
-    uint32_t Unread() const { return bytes.Count() - read; }
-    const uint8_t* Front() const { return bytes.Data() + read; }
-    void Append(const void* data, uint32_t count);
-    void Consume(uint32_t count) { read += count; }
+    uint32_t Unread() const { return count - read; }
+    const uint8_t* Front() const { return data + read; }
+    // count more bytes of room at the end; filled with Commit.
+    uint8_t* Reserve(uint32_t more);
+    void Commit(uint32_t more) { count += more; }
+    void Append(const void* bytes, uint32_t more);
+    void Consume(uint32_t used) { read += used; }
     // Moves the unread bytes to the front.
     void Compact();
-    void Clear() {
-        bytes.Clear();
-        read = 0;
-    }
+    void Clear() { count = read = 0; }
+
+    uint8_t* data = nullptr;
+    uint32_t count = 0;
+    uint32_t capacity = 0;
+    uint32_t read = 0;
 };
 
 struct MsgSendWindow {
@@ -71,13 +79,14 @@ struct MsgConn {
     uint8_t seed[MSG_SEED_BYTES] = {};
     CKeyRc4 recvRc4;
     CKeyRc4 sendRc4;
-    // One decompressed record.
-    TArray<uint8_t> rawData;
 };
 
 // Appends packed bytes to the send buffer, flushing each time it fills.
 void MsgConnWriteBytes(MsgConn* conn, const void* data, size_t bytes);
 void MsgConnReset(MsgConn* conn);
+// Cuts the complete records of the raw queue into the stream queue; false
+// for a compressed body that does not decode to its stated size.
+bool MsgConnDecodeRecords(MsgConn* conn);
 // The key exchange: replaces the seed with the shared secret's first bytes
 // and sends the public value. False when the parameters are malformed or
 // unsafe.

@@ -24,7 +24,6 @@ const char ERR_DISPATCH_FAILED[] = "ERR_DISPATCH_FAILED";
 namespace {
 
 constexpr const char STREAM_FUNCTION[] = "Msg::DispatchStream";
-constexpr uint32_t RAW_DATA_INITIAL_BYTES = 2920;
 constexpr uint32_t RECORD_HEADER_BYTES = 4;
 constexpr uint32_t FLOOD_WINDOW_MS = 1000;
 
@@ -65,9 +64,12 @@ MsgResult DispatchSetup(MsgConn* conn, const uint8_t* bytes, uint32_t count, Msg
     return MsgResult::Ok();
 }
 
+}  // namespace
+
 // Cuts complete records off the raw queue into the stream queue; false for
-// a compressed body that does not decode to its stated size.
-bool DecodeRecords(MsgConn* conn) {
+// a compressed body that does not decode to its stated size. Compressed
+// bodies decode straight into the stream queue.
+bool MsgConnDecodeRecords(MsgConn* conn) {
     MsgByteQueue& raw = conn->rawQueue;
     while (raw.Unread() >= RECORD_HEADER_BYTES) {
         const uint8_t* header = raw.Front();
@@ -78,20 +80,19 @@ bool DecodeRecords(MsgConn* conn) {
             break;
         const uint8_t* body = header + RECORD_HEADER_BYTES;
         if (packedBytes) {
-            if (conn->rawData.Count() < rawBytes)
-                conn->rawData.SetCount(rawBytes);
-            const int decoded =
-                LZ4_decompress_safe(reinterpret_cast<const char*>(body), reinterpret_cast<char*>(conn->rawData.Data()),
-                                    static_cast<int>(packedBytes), static_cast<int>(rawBytes));
+            uint8_t* out = conn->streamQueue.Reserve(rawBytes);
+            const int decoded = LZ4_decompress_safe(reinterpret_cast<const char*>(body), reinterpret_cast<char*>(out),
+                                                    static_cast<int>(packedBytes), static_cast<int>(rawBytes));
             if (!DATA_CHECK_OK(decoded == static_cast<int>(rawBytes),
                                "stream record: %u compressed bytes decode to %d, not %u", packedBytes, decoded,
                                rawBytes))
                 return false;
-            body = conn->rawData.Data();
+            conn->streamQueue.Commit(rawBytes);
+        } else {
+            conn->streamQueue.Append(body, rawBytes);
         }
         if (MsgPerfEnabled())
             MsgPerfAdd(1, rawBytes);
-        conn->streamQueue.Append(body, rawBytes);
         raw.Consume(RECORD_HEADER_BYTES + bodyBytes);
     }
     if (!raw.Unread())
@@ -99,7 +100,8 @@ bool DecodeRecords(MsgConn* conn) {
     return true;
 }
 
-// The flood guard; false when the connection passed the channel's limit.
+namespace {
+
 // A message counts in the window it arrives in: a window that ended is
 // closed before the message is counted, so that a connection which kept to
 // the limit in one window starts the next one with a clean count.
@@ -186,12 +188,10 @@ MsgResult DispatchStream(MsgConn* conn, MsgDispatchValue* value) {
 
 MsgResult DispatchEncrypted(MsgConn* conn, const uint8_t* bytes, uint32_t count, MsgDispatchValue* value) {
     // Deciphered straight into the raw queue.
-    TArray<uint8_t>& raw = conn->rawQueue.bytes;
-    const unsigned at = raw.Count();
-    raw.SetCount(at + count);
-    conn->recvRc4.Process(raw.Data() + at, bytes, count);
+    conn->recvRc4.Process(conn->rawQueue.Reserve(count), bytes, count);
+    conn->rawQueue.Commit(count);
     MsgResult result = MsgResult::Ok();
-    if (!DecodeRecords(conn)) {
+    if (!MsgConnDecodeRecords(conn)) {
         conn->reason = DISCONNECT_DISPATCH_FAILED;
         result = ConnFail(conn, ERR_DISPATCH_FAILED, STREAM_FUNCTION, __LINE__);
     } else {
@@ -207,20 +207,41 @@ MsgResult DispatchEncrypted(MsgConn* conn, const uint8_t* bytes, uint32_t count,
 
 }  // namespace
 
-void MsgByteQueue::Append(const void* data, uint32_t count) {
-    if (!count)
+MsgByteQueue::~MsgByteQueue() {
+    if (data)
+        MEM_FREE(data);
+}
+
+uint8_t* MsgByteQueue::Reserve(uint32_t more) {
+    if (capacity - count < more) {
+        // Unread bytes move to the front first; the block grows only when
+        // that is not enough.
+        Compact();
+        if (capacity - count < more) {
+            uint32_t grown = capacity ? capacity : 256;
+            while (grown - count < more)
+                grown *= 2;
+            data = static_cast<uint8_t*>(MEM_REALLOC(data, grown, MemCategoryGetMsg()));
+            capacity = grown;
+        }
+    }
+    return data + count;
+}
+
+void MsgByteQueue::Append(const void* bytes, uint32_t more) {
+    if (!more)
         return;
-    const unsigned at = bytes.Count();
-    bytes.SetCount(at + count);
-    std::memcpy(bytes.Data() + at, data, count);
+    std::memcpy(Reserve(more), bytes, more);
+    count += more;
 }
 
 void MsgByteQueue::Compact() {
     if (!read)
         return;
     const uint32_t left = Unread();
-    std::memmove(bytes.Data(), bytes.Data() + read, left);
-    bytes.SetCount(left);
+    if (left)
+        std::memmove(data, data + read, left);
+    count = left;
     read = 0;
 }
 
@@ -255,7 +276,6 @@ MsgConn* MsgConnCreate(IoSocket* socket, uint32_t protocol, MsgEncryptCallback e
     }
     conn->mode = MSGCONN_MODE_CLIENT_START;
     MsgConnReset(conn);
-    conn->rawData.SetCount(RAW_DATA_INITIAL_BYTES);
     conn->encrypt = encrypt;
     if (!MsgConnSetSeed(conn, seedBytes, seed) || !MsgConnKeyExchange(conn, keyParamBytes, keyParams)) {
         MsgConnDestroy(conn, false, 0);
