@@ -8,8 +8,8 @@
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(UV REQUIRED IMPORTED_TARGET libuv)
 pkg_check_modules(UNWIND REQUIRED IMPORTED_TARGET libunwind)
-# The crash dialog, shown by the reporter process, is an SDL window; the
-# reporter loads SDL at run time, so nothing links it (only its headers are used).
+# SDL2 is found once here; the windows layer (client_runtime) links it, and the
+# crash reporter draws its dialog through that layer's owner-drawn dialogs.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 vl_library(core
   ROOTS Core Engine/Error Services/TagList Services/Base64 Services/Crypt
@@ -101,10 +101,11 @@ target_link_libraries(svc_general PUBLIC PkgConfig::ALSA)
 pkg_check_modules(PP_UNWIND REQUIRED IMPORTED_TARGET libunwind)
 target_link_libraries(svc_general PUBLIC PkgConfig::PP_UNWIND)
 
-# pugixml and RapidJSON are only the XML and JSON benchmarks' baselines.
+# pugixml, RapidJSON and simdjson are only the XML and JSON benchmarks' baselines.
 if(TARGET svc_general_bench)
   find_package(pugixml REQUIRED)
-  target_link_libraries(svc_general_bench PRIVATE pugixml::pugixml)
+  pkg_check_modules(SIMDJSON REQUIRED IMPORTED_TARGET simdjson)
+  target_link_libraries(svc_general_bench PRIVATE pugixml::pugixml PkgConfig::SIMDJSON)
 endif()
 
 # Network transport: the binary message framework of the login and game
@@ -134,6 +135,34 @@ vl_library(client_runtime
         Services/DnsName Services/ScratchCollection Services/TlsResource
         Services/Transgaming Services/TimeEvent
   DEPS svc_asset)
+# The program's windows, input and owner-drawn dialogs stand on SDL2; their
+# text is drawn with SDL2_ttf in a font that fontconfig finds.
+pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+target_link_libraries(client_runtime PUBLIC PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::FONTCONFIG)
+
+# Image library: pixel formats, image memory, the DXT block codec, the
+# decoding front with the TTEX and DDS readers and writers, the blits and
+# mipmaps. libsquish and stb_dxt are only oracles and baselines of the tests,
+# the benchmarks and the image tool; the tool writes its PNG with libpng.
+vl_library(eng_img
+  ROOTS Engine/Gr/Img
+  DEPS svc_general)
+# Debian's libsquish.pc has an empty prefix: find the library directly.
+find_library(VL_SQUISH_LIBRARY squish REQUIRED)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+if(TARGET eng_img_tests)
+  target_link_libraries(eng_img_tests PRIVATE ${VL_SQUISH_LIBRARY})
+  target_compile_definitions(eng_img_tests PRIVATE VL_IMG_SAMPLES="${CMAKE_SOURCE_DIR}/tests/Engine/Gr/Img/Samples")
+endif()
+if(TARGET eng_img_bench)
+  target_link_libraries(eng_img_bench PRIVATE ${VL_SQUISH_LIBRARY})
+endif()
+file(GLOB VL_IMG_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ImgTool/*.cpp)
+if(VL_IMG_TOOL_SOURCES)
+  add_executable(vl-img ${VL_IMG_TOOL_SOURCES})
+  target_link_libraries(vl-img PRIVATE eng_img ${VL_SQUISH_LIBRARY} PkgConfig::PNG)
+endif()
 
 # The game client's network client: the login and game server connections,
 # their transactions and network events, posted to the client context.
@@ -146,6 +175,37 @@ vl_library(vara_net
 vl_library(vara_game
   ROOTS Vara/Param Vara/Const Vara/Language
   DEPS client_runtime)
+
+# Audio engine: the audio context and its "Audio Update" thread, the message
+# queues, property sets, the platform layer and the sound-output device, which
+# is the engine's own mixer (Engine/Audio/Mix) over SDL2 audio with a null sink.
+# Codecs: libvorbisfile (Ogg Vorbis) and libmpg123 (MP3). The tests and
+# benchmarks also use LAME (MP3 encoding and hip decoding), libvorbisenc,
+# stb_vorbis, libsamplerate and OpenAL Soft as oracles and baselines.
+pkg_check_modules(AU_CODECS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg libmpg123)
+vl_library(eng_audio
+  ROOTS Engine/Audio
+  DEPS client_runtime PkgConfig::AU_CODECS PkgConfig::SDL2)
+# The render path runs for every voice every 10 ms: it is built optimised even
+# where the rest of the tree is not.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Engine/Audio/Mix/AuMixRender.cpp
+                            ${CMAKE_SOURCE_DIR}/Engine/Audio/Mix/AuMixDsp.cpp PROPERTIES COMPILE_OPTIONS -O2)
+if(TARGET eng_audio_tests OR TARGET eng_audio_bench)
+  pkg_check_modules(AU_ORACLES REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg samplerate openal)
+  find_library(AU_LAME mp3lame REQUIRED)
+  find_library(AU_STB stb REQUIRED)
+endif()
+if(TARGET eng_audio_tests)
+  target_link_libraries(eng_audio_tests PRIVATE PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB})
+endif()
+if(TARGET eng_audio_bench)
+  # The benchmarks encode their inputs with the tests' helpers.
+  target_sources(eng_audio_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp)
+  target_link_libraries(eng_audio_bench PRIVATE PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} GTest::gtest)
+endif()
+# The audio demo: generated tones to a device or to a WAV file.
+add_executable(AuDemo tools/AuDemo/AuDemo.cpp)
+target_link_libraries(AuDemo PRIVATE eng_audio)
 
 # Uncommitted stand-ins a developer keeps while a dependency is still being
 # written elsewhere: local/ is ignored by git and never exists in CI.
@@ -164,6 +224,9 @@ if(TARGET svc_asset_tests)
 endif()
 if(TARGET svc_asset_bench)
   target_link_libraries(svc_asset_bench PRIVATE ZLIB::ZLIB PkgConfig::LZ4)
+  # ISA-L is only the CRC-32C benchmark's baseline.
+  pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
+  target_link_libraries(svc_asset_bench PRIVATE PkgConfig::ISAL)
 endif()
 
 # OpenSSL's libcrypto is only an oracle and a baseline: the hash tests compare
