@@ -16,10 +16,10 @@ vl_library(core
   DEPS Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::SODIUM PkgConfig::UV PkgConfig::UNWIND)
 
 # The graphics stand-in for Direct3D 9: the program's own interface with its
-# factory and null device, the shader-token library, and the binding and
-# adapter enumeration of the back end, which need nothing above the core.
+# factory and null device, and the shader-token library, which need nothing
+# above the core.
 vl_library(eng_d3d9
-  ROOTS Engine/Gr/D3d9 Engine/Gr/Dx9
+  ROOTS Engine/Gr/D3d9
   DEPS core)
 # The built-in shaders are assembly text; a small host tool made of the token
 # library assembles and validates them into constexpr arrays at build time.
@@ -145,25 +145,52 @@ target_link_libraries(client_runtime PUBLIC PkgConfig::SDL2 PkgConfig::SDL2_TTF 
 
 # Image library: pixel formats, image memory, the DXT block codec, the
 # decoding front with the TTEX and DDS readers and writers, the blits and
-# mipmaps. libsquish and stb_dxt are only oracles and baselines of the tests,
-# the benchmarks and the image tool; the tool writes its PNG with libpng.
+# mipmaps, flips, colour adjustment, scaling, normal maps, compositing and
+# the common image files. PNG goes through libpng, JPEG reading through
+# libjpeg-turbo and JPEG writing through stb_image_write (compiled into the
+# library). libsquish, stb_dxt, stb_image, stb_image_resize, libtiff and
+# giflib are only oracles, peers and baselines of the tests, the benchmarks
+# and the image tool.
 vl_library(eng_img
   ROOTS Engine/Gr/Img
   DEPS svc_general)
 # Debian's libsquish.pc has an empty prefix: find the library directly.
 find_library(VL_SQUISH_LIBRARY squish REQUIRED)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+target_link_libraries(eng_img PRIVATE PkgConfig::PNG PkgConfig::JPEG)
+if(TARGET eng_img_tests OR TARGET eng_img_bench)
+  pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
+  # giflib ships no pkg-config file.
+  find_library(VL_GIF_LIBRARY gif REQUIRED)
+endif()
 if(TARGET eng_img_tests)
-  target_link_libraries(eng_img_tests PRIVATE ${VL_SQUISH_LIBRARY})
+  target_link_libraries(eng_img_tests PRIVATE ${VL_SQUISH_LIBRARY} PkgConfig::PNG PkgConfig::TIFF PkgConfig::JPEG
+                        ${VL_GIF_LIBRARY})
   target_compile_definitions(eng_img_tests PRIVATE VL_IMG_SAMPLES="${CMAKE_SOURCE_DIR}/tests/Engine/Gr/Img/Samples")
 endif()
 if(TARGET eng_img_bench)
-  target_link_libraries(eng_img_bench PRIVATE ${VL_SQUISH_LIBRARY})
+  target_link_libraries(eng_img_bench PRIVATE ${VL_SQUISH_LIBRARY} PkgConfig::PNG PkgConfig::JPEG ${VL_GIF_LIBRARY})
 endif()
 file(GLOB VL_IMG_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ImgTool/*.cpp)
 if(VL_IMG_TOOL_SOURCES)
   add_executable(vl-img ${VL_IMG_TOOL_SOURCES})
   target_link_libraries(vl-img PRIVATE eng_img ${VL_SQUISH_LIBRARY} PkgConfig::PNG)
+endif()
+
+# The graphics device and resources (they call each other): the front end
+# with its modes and metrics, the driver interface with its render thread and
+# command ring, the Direct3D 9 back end (binding, adapters, device, frame
+# commands, textures), id objects, texture handles and performance counters.
+# The files directly in Engine/Gr are its own; Img and D3d9 below it are not.
+vl_library(eng_gr
+  ROOTS Engine/Gr/Dev Engine/Gr/Dx9
+  FLAT Engine/Gr
+  DEPS eng_d3d9 eng_img client_runtime)
+# oneTBB's bounded queue is only the command ring benchmark's baseline.
+if(TARGET eng_gr_bench)
+  find_package(TBB REQUIRED)
+  target_link_libraries(eng_gr_bench PRIVATE TBB::tbb)
 endif()
 
 # The game client's network client: the login and game server connections,
