@@ -108,6 +108,19 @@ if(TARGET svc_general_bench)
   target_link_libraries(svc_general_bench PRIVATE pugixml::pugixml PkgConfig::SIMDJSON)
 endif()
 
+# Network transport: the binary message framework of the login and game
+# servers (definitions, packing, channels, connections with the key exchange
+# and RC4, the send queue), its IO layer (addresses, socket records, timers),
+# the notifying socket, big numbers, client error reports and the agent
+# message behaviours. The servers' compressed records are LZ4 blocks.
+pkg_check_modules(NET_LZ4 REQUIRED IMPORTED_TARGET liblz4)
+vl_library(svc_net
+  ROOTS Services/Msg Services/IoAddress Services/IoSocket Services/IoTimer Services/TolmSocket
+        Services/BigNum Services/ClientErrorCli Protocols/Cli2Vara
+  DEPS svc_general PkgConfig::NET_LZ4)
+# Modular exponentiation is the key exchanges' hot loop: full optimiser.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumExp.cpp PROPERTIES COMPILE_OPTIONS -O3)
+
 # Asset streaming and the data archive: archive container, file layer and file
 # ids, compression, checksums, asset loading, downloads, pack files.
 vl_library(svc_asset
@@ -179,6 +192,12 @@ if(TARGET eng_gr_bench)
   find_package(TBB REQUIRED)
   target_link_libraries(eng_gr_bench PRIVATE TBB::tbb)
 endif()
+
+# The game client's network client: the login and game server connections,
+# their transactions and network events, posted to the client context.
+vl_library(vara_net
+  ROOTS Vara/Net
+  DEPS svc_net client_runtime)
 
 # Game layer: start-up parameters, constants with the embedded texts, and the
 # language module.
@@ -263,3 +282,12 @@ if(TARGET svc_general_bench)
   pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
   target_link_libraries(svc_general_bench PRIVATE TBB::tbb PkgConfig::BULLET)
 endif()
+
+# The loopback login and game server peers of the network tests speak the
+# key exchange with OpenSSL's big numbers; OpenSSL is also the SHA-1 and
+# modular exponentiation baseline of the network benchmarks.
+foreach(target svc_net_tests vara_net_tests svc_net_bench)
+  if(TARGET ${target})
+    target_link_libraries(${target} PRIVATE OpenSSL::Crypto)
+  endif()
+endforeach()
