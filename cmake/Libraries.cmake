@@ -127,6 +127,7 @@ vl_library(svc_asset
   ROOTS Services/Archive3 Services/ArchiveAsync Services/ArtCatalog Services/Asset
         Services/AssetBootstrap Services/Compress Services/Crc Services/File3
         Services/FileNameTable Services/LoadHandle Services/Packfile Services/SerialLoader
+        Services/CurlNoise Services/FadingKeySet Services/BoxTree
   DEPS svc_general)
 
 # Client runtime: the client context thread, events, timers, input, windows,
