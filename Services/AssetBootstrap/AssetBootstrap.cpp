@@ -44,7 +44,8 @@ public:
     }
 
     const void* Lock(uint32_t* size) override {
-        AssetLoadFinish(m_path, nullptr, &m_handle);
+        // A load finished now still ends in OnLoaded, which drops the load's reference.
+        AssetLoadFinish(m_path, this, &m_handle);
         *size = m_size;
         return m_buffer;
     }
