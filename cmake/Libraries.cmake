@@ -129,6 +129,10 @@ vl_library(svc_asset
         Services/FileNameTable Services/LoadHandle Services/Packfile Services/SerialLoader
         Services/CurlNoise Services/FadingKeySet Services/BoxTree
   DEPS svc_general)
+# Widening every chunk of a 32-bit pack file as it loads walks each pointer
+# field: built optimised where the rest of the tree is not.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/Packfile/PfConvert.cpp
+                            ${CMAKE_SOURCE_DIR}/Services/Packfile/PfCheck.cpp PROPERTIES COMPILE_OPTIONS -O2)
 
 # Client runtime: the client context thread, events, timers, input, windows,
 # dialogs, the product log and small runtime services.

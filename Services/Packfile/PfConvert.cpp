@@ -14,12 +14,13 @@
 
 namespace {
 
-// Pieces of at least this many pointers, and chunks of at least this many
-// bytes, go to the job manager.
+// Chunks of at least three pieces go to the job manager. A piece is 64 KiB
+// of data and at least 16 pointers: smaller pieces cost more in job
+// hand-offs than they save (measured in bench/Services/Packfile).
 constexpr uint32_t CONVERT_POINTERS_PER_PIECE = 16;
+constexpr uint32_t CONVERT_BYTES_PER_PIECE = 64 << 10;
 constexpr uint32_t CONVERT_MAX_PIECES = 30;
 constexpr uint32_t CONVERT_MIN_PIECES = 3;
-constexpr uint32_t CONVERT_MIN_BYTES = 8192;
 constexpr uint32_t CONVERT_JOB_PRIORITY = 2;
 
 struct ConvertWork {
@@ -74,26 +75,66 @@ uint32_t CountBelow(const uint32_t* list, uint32_t count, int64_t position, uint
     return static_cast<uint32_t>(std::lower_bound(list + lo, list + hi, pos) - list);
 }
 
+// The same, looking a few fields to either side of the field first: most
+// targets lie close to their pointer.
+inline uint32_t CountBelowNear(const uint32_t* list, uint32_t count, int64_t position, uint32_t k) {
+    constexpr uint32_t NEAR = 8;
+    if (position > int64_t{list[k]}) {
+        uint32_t i = k + 1;
+        const uint32_t stop = std::min(count, k + 1 + NEAR);
+        while (i < stop && int64_t{list[i]} < position)
+            ++i;
+        return i < stop || i == count ? i : CountBelow(list, count, position, i - 1);
+    }
+    uint32_t i = k;
+    const uint32_t stop = k > NEAR ? k - NEAR : 0;
+    while (i > stop && int64_t{list[i - 1]} >= position)
+        --i;
+    return i > stop || i == 0 ? i : CountBelow(list, count, position, i);
+}
+
+// Copies the bytes between two pointer fields; most runs are short.
+inline void CopyRun(uint8_t* dst, const uint8_t* src, uint32_t n) {
+    if (n >= 8 && n <= 16) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n > 16 && n <= 32) {
+        std::memcpy(dst, src, 16);
+        std::memcpy(dst + n - 16, src + n - 16, 16);
+    } else if (n) {
+        std::memcpy(dst, src, n);
+    }
+}
+
 // Converts pointers [first, last) and the runs after them; the first piece
 // also copies the bytes before the first pointer.
-void ConvertRange(const ConvertWork& work, uint32_t first, uint32_t last) {
-    const int32_t delta = static_cast<int32_t>(work.sizeTo) - static_cast<int32_t>(work.sizeFrom);
+template <unsigned SIZE_FROM, unsigned SIZE_TO, bool SWAPPED>
+void ConvertRangeOf(const ConvertWork& work, uint32_t first, uint32_t last) {
+    constexpr int32_t DELTA = static_cast<int32_t>(SIZE_TO) - static_cast<int32_t>(SIZE_FROM);
+    const uint32_t* pointers = work.pointers;
     if (first == 0)
-        std::memcpy(work.dst, work.src, work.pointers[0]);
+        std::memcpy(work.dst, work.src, pointers[0]);
     for (uint32_t k = first; k < last; ++k) {
-        const uint32_t p = work.pointers[k];
-        const int32_t v = static_cast<int32_t>(PfLoad32(work.src + p, work.bigEndian));
+        const uint32_t p = pointers[k];
+        const int32_t v = static_cast<int32_t>(PfLoad32(work.src + p, SWAPPED));
         int64_t corrected = 0;
         if (v > 0)
-            corrected = int64_t{v} + int64_t{delta} * (CountBelow(work.pointers, work.count, int64_t{p} + v, k) - k);
+            corrected = int64_t{v} + int64_t{DELTA} * (CountBelowNear(pointers, work.count, int64_t{p} + v, k) - k);
         else if (v < 0)
-            corrected = int64_t{v} - int64_t{delta} * (k - CountBelow(work.pointers, work.count, int64_t{p} + v, k));
-        uint8_t* field = work.dst + p + int64_t{delta} * k;
-        PfStoreOffset(field, static_cast<int32_t>(corrected), work.sizeTo, work.bigEndian);
-        const uint32_t runStart = p + work.sizeFrom;
-        const uint32_t runEnd = k + 1 < work.count ? work.pointers[k + 1] : work.bytes;
-        std::memcpy(field + work.sizeTo, work.src + runStart, runEnd - runStart);
+            corrected = int64_t{v} - int64_t{DELTA} * (k - CountBelowNear(pointers, work.count, int64_t{p} + v, k));
+        uint8_t* field = work.dst + p + int64_t{DELTA} * k;
+        PfStoreOffset(field, static_cast<int32_t>(corrected), SIZE_TO, SWAPPED);
+        const uint32_t runStart = p + SIZE_FROM;
+        const uint32_t runEnd = k + 1 < work.count ? pointers[k + 1] : work.bytes;
+        CopyRun(field + SIZE_TO, work.src + runStart, runEnd - runStart);
     }
+}
+
+void ConvertRange(const ConvertWork& work, uint32_t first, uint32_t last) {
+    if (work.sizeFrom == 4)
+        (work.bigEndian ? ConvertRangeOf<4, 8, true> : ConvertRangeOf<4, 8, false>)(work, first, last);
+    else
+        (work.bigEndian ? ConvertRangeOf<8, 4, true> : ConvertRangeOf<8, 4, false>)(work, first, last);
 }
 
 struct ConvertPiece {
@@ -108,9 +149,9 @@ void ConvertJob(JmJob* job) {
 }
 
 void ConvertPieces(const ConvertWork& work) {
-    const uint32_t pieces = std::min((work.count + CONVERT_POINTERS_PER_PIECE - 1) / CONVERT_POINTERS_PER_PIECE,
-                                     CONVERT_MAX_PIECES);
-    if (pieces < CONVERT_MIN_PIECES || work.bytes < CONVERT_MIN_BYTES) {
+    const uint32_t pieces = std::min({work.count / CONVERT_POINTERS_PER_PIECE, work.bytes / CONVERT_BYTES_PER_PIECE,
+                                      CONVERT_MAX_PIECES});
+    if (pieces < CONVERT_MIN_PIECES) {
         ConvertRange(work, 0, work.count);
         return;
     }
@@ -211,8 +252,12 @@ bool CollectPointers(const uint8_t* data, uint32_t bytes, uint32_t descriptorOff
     if (!PfReadDescriptor(data, bytes, descriptorOffset, sizeFrom, bigEndian, descriptorCount, &positions))
         return false;
     list->SetCount(*descriptorCount);
-    for (uint32_t i = 0; i < *descriptorCount; ++i)
-        (*list)[i] = PfLoad32(positions + 4 * i, bigEndian);
+    if (bigEndian) {
+        for (uint32_t i = 0; i < *descriptorCount; ++i)
+            (*list)[i] = PfLoad32(positions + 4 * i, true);
+    } else if (*descriptorCount) {
+        std::memcpy(list->Data(), positions, 4 * size_t{*descriptorCount});
+    }
     if (!PfHasFooter(data, bytes, bigEndian))
         return true;
     const unsigned dataPointers = list->Count();
@@ -227,6 +272,12 @@ bool CollectPointers(const uint8_t* data, uint32_t bytes, uint32_t descriptorOff
         DATA_CHECK((*list)[i] - (*list)[i - 1] >= sizeFrom, false, "pack chunk: pointer fields at %u and %u overlap",
                    (*list)[i - 1], (*list)[i]);
     return true;
+}
+
+// The descriptor is the whole list: entry j is the j-th field, moved.
+[[gnu::noinline]] void WriteMovedEntries(uint8_t* entries, const uint32_t* list, uint32_t count, int32_t delta) {
+    for (uint32_t j = 0; j < count; ++j)
+        BytesStoreLe32(entries + 4 * j, list[j] + static_cast<uint32_t>(delta) * j);
 }
 
 uint32_t MapPosition(const TArray<uint32_t>& list, uint32_t position, int32_t delta) {
@@ -263,8 +314,19 @@ bool PackConvertPointerSize(const uint8_t* data, uint32_t bytes, uint32_t descri
         const uint32_t moved = MapPosition(list, descriptorOffset, delta);
         uint8_t* entries = out->Data() + moved + 4;
         const uint8_t* oldEntries = data + descriptorOffset + 4;
-        for (uint32_t j = 0; j < descriptorCount; ++j)
-            PfStore32(entries + 4 * j, MapPosition(list, PfLoad32(oldEntries + 4 * j, bigEndian), delta), bigEndian);
+        if (list.Count() == descriptorCount && !bigEndian) {
+            WriteMovedEntries(entries, list.Data(), descriptorCount, delta);
+        } else {
+            // Both lists ascend: the rank of each entry in the pointer list by one merge.
+            uint32_t rank = 0;
+            for (uint32_t j = 0; j < descriptorCount; ++j) {
+                const uint32_t position = PfLoad32(oldEntries + 4 * j, bigEndian);
+                while (list[rank] < position)
+                    ++rank;
+                PfStore32(entries + 4 * j, static_cast<uint32_t>(int64_t{position} + int64_t{delta} * rank),
+                          bigEndian);
+            }
+        }
         *outDescriptorOffset = moved;
     }
     const uint32_t outBytes = out->Count();
