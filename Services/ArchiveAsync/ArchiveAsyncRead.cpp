@@ -115,6 +115,8 @@ bool ArchiveAsyncStreamedRead(IFileSystem* fs, ArchiveReadState* state) {
         return false;
     state->complete.Wait(false);
     state->done.store(true, std::memory_order_release);
+    // The completion sets the event under the archive lock, which IsReadDone
+    // takes: once it returns nobody touches the event any more.
     unsigned readResult = FILE_READ_OK;
     fs->IsReadDone(state->fileId, state->stream, false, &readResult);
     fs->Close(state->fileId, state->stream);

@@ -5,6 +5,7 @@
 #include "Services/ArchiveAsync/ArchiveAsyncInt.h"
 #include "Services/File3/File.h"
 #include "Services/JobManager/JobManager.h"
+#include "Services/LoadHandle/LoadSignal.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ public:
           m_data(data), m_extraBytes(extraBytes) {}
 
 private:
-    static void Written(void* user, uint32_t, unsigned) { static_cast<CEvent*>(user)->Set(); }
+    static void Written(void* user, uint32_t, unsigned) { static_cast<CLoadSignal*>(user)->Set(); }
 
     uint32_t Run() override {
         if (FileWritesDisallowed()) {
@@ -26,10 +27,10 @@ private:
             return ARCHIVE_OP_FAILED;
         }
         IFileSystem* fs = Fs();
-        CEvent written;
+        CLoadSignal* written = CLoadSignal::Create();
         FileWriteCompletion completion;
         completion.callback = Written;
-        completion.user = &written;
+        completion.user = written;
         fs->WriteStored(m_fileId, m_stream, m_data, m_size, m_extraBytes, &completion);
         // The base id names the new version alone: the ids of the older one go.
         uint32_t lowest, highest;
@@ -43,7 +44,7 @@ private:
             const bool created = fs->LinkFileId(m_baseId, m_fileId);
             ASSERTMSG(created, "created");
         }
-        written.Wait(false);
+        written->Wait();
         return ARCHIVE_OP_SUCCEEDED;
     }
 

@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Services/Asset/AssetWork.h"
+#include "Services/LoadHandle/LoadSignal.h"
 #include "Services/Packfile/Packfile.h"
 #include "Services/SerialLoader/SerialWorker.h"
 
@@ -37,15 +38,15 @@ class CFinishNotify final : public ILoadNotify {
 public:
     void OnLoaded(void*, uint32_t size) override {
         m_size = size;
-        m_event.Set();
+        m_signal->Set();
     }
     uint32_t Wait() {
-        m_event.Wait(false);
+        m_signal->Wait();
         return m_size;
     }
 
 private:
-    CEvent m_event;
+    CLoadSignal* m_signal = CLoadSignal::Create();
     uint32_t m_size = 0;
 };
 

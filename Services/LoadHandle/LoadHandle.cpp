@@ -6,6 +6,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Sync.h"
+#include "Services/LoadHandle/LoadSignal.h"
 #include "Services/File3/FileId.h"
 
 namespace {
@@ -13,11 +14,16 @@ namespace {
 // Stands in for the caller's notify while CancelOrWait waits.
 class CWaitNotify final : public ILoadNotify {
 public:
-    void OnLoaded(void*, uint32_t) override { m_event.Set(); }
-    void Wait() { m_event.Wait(false); }
+    void OnLoaded(void*, uint32_t) override { m_signal->Set(); }
+    void Wait() { m_signal->Wait(); }
+    // Nobody will call it: the waiter goes on at once.
+    void Skip() {
+        m_signal->Release();
+        m_signal->Release();
+    }
 
 private:
-    CEvent m_event;
+    CLoadSignal* m_signal = CLoadSignal::Create();
 };
 
 }  // namespace
@@ -79,7 +85,9 @@ bool CLoadHandle::CancelOrWait(bool notifyOnCancel) {
     ILoadNotify* previous = m_notify.exchange(&local, std::memory_order_acq_rel);
     // Ready already: when the stand-in is still installed nobody will call
     // it; otherwise the completing thread has it and is calling it.
-    if (!IsReady() || m_notify.exchange(nullptr, std::memory_order_acq_rel) != &local)
+    if (IsReady() && m_notify.exchange(nullptr, std::memory_order_acq_rel) == &local)
+        local.Skip();
+    else
         local.Wait();
     if (previous)
         previous->OnLoaded(m_destination, m_length);

@@ -261,6 +261,8 @@ bool CollectPointers(const uint8_t* data, uint32_t bytes, uint32_t descriptorOff
     if (!PfHasFooter(data, bytes, bigEndian))
         return true;
     const unsigned dataPointers = list->Count();
+    DATA_CHECK(!dataPointers || (*list)[dataPointers - 1] + sizeFrom <= bytes - PACK_FOOTER_BYTES, false,
+               "pack chunk: pointer field at %u inside the footer", (*list)[dataPointers - 1]);
     if (!CollectSchemaPointers(data, bytes, sizeFrom, bigEndian, list))
         return false;
     if (list->Count() == dataPointers)
@@ -286,6 +288,12 @@ uint32_t MapPosition(const TArray<uint32_t>& list, uint32_t position, int32_t de
 }
 
 }  // namespace
+
+bool PfCheckPointerList(const uint8_t* data, uint32_t bytes, uint32_t descriptorOffset, unsigned pointerSize) {
+    TArray<uint32_t> list;
+    uint32_t descriptorCount;
+    return CollectPointers(data, bytes, descriptorOffset, pointerSize, false, &list, &descriptorCount);
+}
 
 bool PackConvertPointerSize(const uint8_t* data, uint32_t bytes, uint32_t descriptorOffset, unsigned sizeFrom,
                             unsigned sizeTo, bool bigEndian, TArray<uint8_t>* out, uint32_t* outDescriptorOffset) {

@@ -24,19 +24,18 @@ const char* CodeText(const PackChunk* chunk) { return reinterpret_cast<const cha
 }  // namespace
 
 bool CPackFile::CheckChunkData(const PackChunk* chunk, const PackFieldDef* schema) const {
-    const bool raw = chunk->flags & CHUNK_FLAG_RAW_POINTERS;
-    TArray<uint32_t> positions;
-    if (!PfValidateGraph(chunk->ptr, chunk->bytes, schema, PACK_NATIVE_POINTER, raw, raw ? nullptr : &positions))
-        return false;
-    if (raw)
-        return true;  // fixed up already: its descriptor has served
-    std::sort(positions.begin(), positions.end());
-    positions.SetCount(static_cast<unsigned>(std::unique(positions.begin(), positions.end()) - positions.begin()));
+    if (chunk->flags & CHUNK_FLAG_RAW_POINTERS)  // fixed up already: its descriptor has served
+        return PfValidateGraph(chunk->ptr, chunk->bytes, schema, PACK_NATIVE_POINTER, true, nullptr, nullptr, 0);
     uint32_t count;
     const uint8_t* listed;
     if (!PfReadDescriptor(chunk->ptr, chunk->bytes, chunk->descriptorOffset, PACK_NATIVE_POINTER, false, &count,
                           &listed))
         return false;
+    TArray<uint32_t> positions;
+    if (!PfValidateGraph(chunk->ptr, chunk->bytes, schema, PACK_NATIVE_POINTER, false, &positions, listed, count))
+        return false;
+    std::sort(positions.begin(), positions.end());
+    positions.SetCount(static_cast<unsigned>(std::unique(positions.begin(), positions.end()) - positions.begin()));
     if (count != positions.Count())
         return false;
     for (uint32_t i = 0; i < count; ++i)
@@ -81,6 +80,7 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
         PfWriteOptions options;
         options.stripped = IsStripped();
         options.platform = m_platform;
+        bool sound = true;
         for (uint32_t v = chunk->version; v < target; ++v) {
             const PackVersion& next = filter.versions[v + 1];
             if (next.skip && v + 1 != target) {
@@ -93,6 +93,13 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
             TArray<uint8_t> previous;
             PfConvertChunk(this, chunk, source, next.rootType, options, &previous);
             chunk->version = v + 1;
+            // Damaged data may alias objects of different kinds; what the
+            // writer made of it must fit the new schema before anyone reads it.
+            sound = DATA_CHECK_OK(CheckChunkData(chunk, next.rootType),
+                                  "pack file: chunk '%.4s' does not fit version %u after conversion",
+                                  CodeText(chunk), v + 1);
+            if (!sound)
+                break;
             if (next.filterFunc) {
                 ToRawPointers(chunk);
                 CTempHeap heap(m_memTag, m_memCategory);
@@ -101,6 +108,11 @@ bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* co
                 TArray<uint8_t> upgraded;
                 PfConvertChunk(this, chunk, next.rootType, next.rootType, options, &upgraded);
             }
+        }
+        if (!sound) {
+            chunk->bytes = 0;  // its bytes left m_bytes above
+            DeleteChunk(filter.code);
+            continue;
         }
         ASSERTMSG(chunk->ptr == chunk->buffer.Data(), "chunk->ptr == chunk->buffer.Ptr()");
         ASSERTMSG(chunk->bytes == chunk->buffer.Count(), "chunk->bytes == chunk->buffer.Bytes()");

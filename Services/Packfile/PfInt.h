@@ -82,6 +82,9 @@ bool PfCheckTargets(const uint8_t* data, uint32_t bytes, uint32_t count, const u
                     unsigned pointerSize, bool bigEndian);
 // The checks above in the 64-bit layout: what a chunk needs before LockChunk.
 bool PfCheckChunk(const uint8_t* data, uint32_t bytes, uint32_t descriptorOffset);
+// Whether every pointer field can be listed (descriptor and embedded
+// schema): what a chunk needs before it can be written in another layout.
+bool PfCheckPointerList(const uint8_t* data, uint32_t bytes, uint32_t descriptorOffset, unsigned pointerSize);
 
 // Options of one serialization.
 struct PfWriteOptions {

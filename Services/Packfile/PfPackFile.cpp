@@ -111,8 +111,11 @@ bool CPackFile::LoadImage(uint32_t bytes, const uint8_t* data) {
                                            &chunkData, &chunkDescriptor)) {
             return false;
         }
-        DATA_CHECK(PfCheckChunk(chunkData.Data(), chunkData.Count(), chunkDescriptor), false,
-                   "pack file: chunk '%.4s' is damaged", reinterpret_cast<const char*>(header));
+        // In the layout the program runs in, every pointer field can be listed
+        // (so that the chunk can be written in either layout) and points inside.
+        DATA_CHECK(PfCheckPointerList(chunkData.Data(), chunkData.Count(), chunkDescriptor, PACK_NATIVE_POINTER) &&
+                       PfCheckChunk(chunkData.Data(), chunkData.Count(), chunkDescriptor),
+                   false, "pack file: chunk '%.4s' is damaged", reinterpret_cast<const char*>(header));
         PackChunk* chunk = Find(code);
         if (chunk)
             AddBytes(chunk, false);  // a later chunk of the same code replaces it

@@ -69,6 +69,8 @@ private:
 
 // Validates one struct graph of a chunk against its schema. pointerSize is
 // the layout's; raw: pointer fields hold addresses. positions (optional)
-// receives every pointer field's position, null ones too.
+// receives every pointer field's position, null ones too. fields lists the
+// descriptor's positions (ascending), which no count, index or string may
+// overlap; none for a chunk whose pointers are fixed up already.
 bool PfValidateGraph(const uint8_t* data, uint32_t bytes, const PackFieldDef* schema, unsigned pointerSize, bool raw,
-                     TArray<uint32_t>* positions);
+                     TArray<uint32_t>* positions, const uint8_t* fields, uint32_t fieldCount);

@@ -15,9 +15,10 @@ constexpr int64_t NO_TARGET = -1;
 
 class CValidator {
 public:
-    CValidator(const uint8_t* data, uint32_t bytes, unsigned pointerSize, bool raw, TArray<uint32_t>* positions)
+    CValidator(const uint8_t* data, uint32_t bytes, unsigned pointerSize, bool raw, TArray<uint32_t>* positions,
+               const uint8_t* fields, uint32_t fieldCount)
         : m_data(data), m_bytes(bytes), m_pointer(pointerSize), m_raw(raw), m_positions(positions),
-          m_budget(uint64_t{bytes} * 8 + 65536) {}
+          m_budget(uint64_t{bytes} * 8 + 65536), m_fields(fields), m_fieldCount(fieldCount) {}
 
     bool Run(const PackFieldDef* schema) {
         Enqueue(0, schema, 1);
@@ -108,16 +109,33 @@ private:
         return true;
     }
 
+    // Whether no listed pointer field overlaps the bytes: counts, indices
+    // and strings must keep their values when the pointers are fixed up.
+    bool Clear(uint64_t start, uint64_t length) const {
+        if (!m_fieldCount)
+            return true;
+        // The first field that ends after start.
+        uint32_t lo = 0, hi = m_fieldCount;
+        while (lo < hi) {
+            const uint32_t mid = (lo + hi) / 2;
+            if (uint64_t{BytesLoadLe32(m_fields + 4 * mid)} + m_pointer <= start)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo == m_fieldCount || BytesLoadLe32(m_fields + 4 * lo) >= start + length;
+    }
+
     bool NarrowString(int64_t at) {
         for (uint64_t i = static_cast<uint64_t>(at); i < m_bytes; ++i)
             if (!m_data[i])
-                return true;
+                return Clear(static_cast<uint64_t>(at), i + 1 - static_cast<uint64_t>(at));
         return false;
     }
     bool WideString(int64_t at) {
         for (uint64_t i = static_cast<uint64_t>(at); i + 1 < m_bytes; i += 2)
             if (!m_data[i] && !m_data[i + 1])
-                return true;
+                return Clear(static_cast<uint64_t>(at), i + 2 - static_cast<uint64_t>(at));
         return false;
     }
 
@@ -164,7 +182,7 @@ private:
             return Target(at, &target) && (target == NO_TARGET || NarrowString(target));
         case PACK_FIELD_REFERENCE: {
             const uint32_t index = BytesLoadLe32(m_data + at);
-            if (!Target(at + 4, &target))
+            if (!Clear(at, 4) || !Target(at + 4, &target))
                 return false;
             if (target == NO_TARGET)
                 return true;
@@ -179,7 +197,9 @@ private:
             return false;
         const uint32_t count = width == 4 ? BytesLoadLe32(m_data + at) : width == 2 ? BytesLoadLe16(m_data + at)
                                                                                     : m_data[at];
-        if (width == 4 && count > PACK_MAX_COUNT_DWORD)
+        // The writer's limits: a count reaches none of them.
+        if (count >= (width == 4 ? PACK_MAX_COUNT_DWORD : width == 2 ? PACK_MAX_COUNT_WORD : PACK_MAX_COUNT_BYTE) ||
+            !Clear(at, width))
             return false;
         if (PackIsVariantArray(code))
             return VariantArray(at + width, count);
@@ -227,6 +247,8 @@ private:
             if (!m_budget-- || entry + 4 + m_pointer > m_bytes)
                 return false;
             const uint32_t type = PACK_DEF_TYPE(BytesLoadLe32(m_data + entry));
+            if (!Clear(entry, 4))
+                return false;
             int64_t name;
             if (!Target(static_cast<uint32_t>(entry + 4), &name) || (name != NO_TARGET && !NarrowString(name)))
                 return false;
@@ -249,6 +271,8 @@ private:
     TDictionary<uint64_t, uint32_t> m_seen;
     TDictionary<const PackFieldDef*, uint32_t> m_schemaIds;
     TDictionary<const PackFieldDef*, uint8_t> m_plain;
+    const uint8_t* m_fields;  // the listed pointer fields, ascending
+    uint32_t m_fieldCount;
 };
 
 const PackFilter* FindFilter(uint32_t code, const PackFilter* filters, unsigned filterCount) {
@@ -279,8 +303,8 @@ bool DescriptorMatches(const uint8_t* data, uint32_t bytes, uint32_t descriptorO
 }  // namespace
 
 bool PfValidateGraph(const uint8_t* data, uint32_t bytes, const PackFieldDef* schema, unsigned pointerSize, bool raw,
-                     TArray<uint32_t>* positions) {
-    CValidator validator(data, bytes, pointerSize, raw, positions);
+                     TArray<uint32_t>* positions, const uint8_t* fields, uint32_t fieldCount) {
+    CValidator validator(data, bytes, pointerSize, raw, positions, fields, fieldCount);
     return validator.Run(schema);
 }
 
@@ -320,12 +344,25 @@ PackValidateStatus PackFileValidateImage(uint32_t bytes, const void* image, cons
         TArray<uint32_t> positions;
         if (!dataBytes)
             continue;
-        if (!schema || !PfValidateGraph(header + chunkHeader, dataBytes, schema, pointerSize, false, &positions)) {
+        uint32_t fieldCount;
+        const uint8_t* fields;
+        if (!PfReadDescriptor(header + chunkHeader, dataBytes, descriptor, pointerSize, false, &fieldCount, &fields)) {
+            raise(PACK_VALIDATE_BAD_DESCRIPTOR);
+            continue;
+        }
+        // The graph alone first: a descriptor that lists the wrong fields is
+        // that, before it is a count overlapped by a listed field.
+        if (!schema ||
+            !PfValidateGraph(header + chunkHeader, dataBytes, schema, pointerSize, false, &positions, nullptr, 0)) {
             raise(PACK_VALIDATE_BAD_DATA);
             continue;
         }
-        if (!DescriptorMatches(header + chunkHeader, dataBytes, descriptor, pointerSize, &positions))
+        if (!DescriptorMatches(header + chunkHeader, dataBytes, descriptor, pointerSize, &positions)) {
             raise(PACK_VALIDATE_BAD_DESCRIPTOR);
+            continue;
+        }
+        if (!PfValidateGraph(header + chunkHeader, dataBytes, schema, pointerSize, false, nullptr, fields, fieldCount))
+            raise(PACK_VALIDATE_BAD_DATA);
     }
     if (at != bytes)
         raise(PACK_VALIDATE_BAD_DATA);

@@ -149,6 +149,9 @@ private:
     void WriteStruct(const PackFieldDef* dst, const PackFieldDef* src, const uint8_t* data);
     void WriteStructs(const PackFieldDef* dst, const PackFieldDef* src, const uint8_t* data, uint32_t count);
     void WriteField(const PackFieldDef& dst, const PackFieldDef& src, const uint8_t* data);
+    // A field without a source: zeros, its pointer fields written (and listed) as null.
+    void WriteEmpty(const PackFieldDef& dst);
+    void WriteEmptyStruct(const PackFieldDef* dst);
     void WriteFileName(const PackFieldDef& dst, const uint8_t* data);
     void RunWork(const WorkItem& item);
     void WriteStringArea();
@@ -273,7 +276,7 @@ void CPfWriter::WriteStructs(const PackFieldDef* dst, const PackFieldDef* src, c
         for (const PackFieldDef* d = dst; PACK_DEF_TYPE(d->type) != PACK_FIELD_END; ++d, ++i) {
             const FieldMatch& match = map.fields[i];
             if (match.srcIndex < 0)
-                Zeros(match.dstSize);
+                WriteEmpty(*d);
             else
                 WriteField(*d, src[match.srcIndex], data + match.srcOffset);
         }
@@ -292,7 +295,8 @@ void CPfWriter::WriteField(const PackFieldDef& dst, const PackFieldDef& src, con
         ASSERTMSG(src.referenceType, "sourceType.referenceType");
         const uint32_t common = std::min(dst.arrayCount, src.arrayCount);
         WriteStructs(dst.referenceType, src.referenceType, data, common);
-        Zeros(PackStructSize(dst.referenceType, P) * (dst.arrayCount - common));
+        for (uint32_t i = common; i < dst.arrayCount; ++i)
+            WriteEmptyStruct(dst.referenceType);
         return;
     }
     case PACK_FIELD_INLINE:
@@ -362,6 +366,44 @@ void CPfWriter::WriteField(const PackFieldDef& dst, const PackFieldDef& src, con
     ASSERTMSG(block, "data");
     WritePointer(block);
     m_work.Add(WorkItem{count, block, &src, &dst});
+}
+
+void CPfWriter::WriteEmptyStruct(const PackFieldDef* dst) {
+    if (IsPlain(dst)) {
+        Zeros(PackStructSize(dst, P));
+        return;
+    }
+    for (; PACK_DEF_TYPE(dst->type) != PACK_FIELD_END; ++dst)
+        WriteEmpty(*dst);
+}
+
+void CPfWriter::WriteEmpty(const PackFieldDef& dst) {
+    const uint32_t code = PACK_DEF_TYPE(dst.type);
+    if (code < PACK_FIELD_TYPES && PACK_TYPE_SIZE[code]) {
+        Zeros(PACK_TYPE_SIZE[code]);
+        return;
+    }
+    switch (code) {
+    case PACK_FIELD_FIXED_ARRAY:
+        for (uint32_t i = 0; i < dst.arrayCount; ++i)
+            WriteEmptyStruct(dst.referenceType);
+        return;
+    case PACK_FIELD_INLINE:
+    case PACK_FIELD_CUSTOM:
+        WriteEmptyStruct(dst.referenceType);
+        return;
+    case PACK_FIELD_REFERENCE:
+        Put32(0);
+        WritePointer(nullptr);
+        return;
+    default:
+        break;
+    }
+    if (const uint32_t width = PackCountBytes(code))
+        PutCount(0, width);
+    const unsigned pointers = PackIsVariantArray(code) ? 2 : 1;
+    for (unsigned i = 0; i < pointers; ++i)
+        WritePointer(nullptr);
 }
 
 void CPfWriter::WriteFileName(const PackFieldDef& dst, const uint8_t* data) {

@@ -13,6 +13,7 @@
 #include "Services/Asset/MultiArchive/MultiArchiveInt.h"
 #include "Services/File3/File.h"
 #include "Services/LoadHandle/LoadHandle.h"
+#include "Services/LoadHandle/LoadSignal.h"
 
 namespace {
 
@@ -36,18 +37,18 @@ public:
     }
 };
 
-// Sets an event when a barrier has passed.
+// Signals when a barrier has passed.
 class CBarrierNotify final : public IArchiveNotify {
 public:
-    void OnSuccess() override { m_event.Set(); }
+    void OnSuccess() override { m_signal->Set(); }
     void OnFailure() override {
         ASSERTMSG(false, "Archive operation failed.");
-        m_event.Set();
+        m_signal->Set();
     }
-    void Wait() { m_event.Wait(false); }
+    void Wait() { m_signal->Wait(); }
 
 private:
-    CEvent m_event;
+    CLoadSignal* m_signal = CLoadSignal::Create();
 };
 
 }  // namespace

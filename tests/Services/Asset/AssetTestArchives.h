@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -134,12 +135,12 @@ protected:
         if (!SerialLoaderGet()->IsInitialized())
             return;
         for (int round = 0; round < 4; ++round) {
-            CEvent ran;
+            std::promise<void> ran;
             SerialWorkItem item;
-            item.func = [](void* event) { static_cast<CEvent*>(event)->Set(); };
+            item.func = [](void* promise) { static_cast<std::promise<void>*>(promise)->set_value(); };
             item.param = &ran;
             SerialLoaderGet()->Add(&item, SERIAL_WORK_LISTS - 1);
-            ran.Wait(false);
+            ran.get_future().wait();
         }
     }
 

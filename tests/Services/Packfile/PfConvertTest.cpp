@@ -134,14 +134,14 @@ TEST_F(PackConvert, RandomLayoutsKeepBytesAndTargetsBothWays) {
 }
 
 TEST_F(PackConvert, JobsGiveTheSameBytesAsOneThread) {
-    const RandomChunk chunk = MakeChunk(77, 30000, 2000);
+    const RandomChunk chunk = MakeChunk(77, 400000, 20000);  // several pieces of 64 KiB
     uint32_t alone, split;
     const std::vector<uint8_t> expected = Convert(chunk.data, chunk.descriptor, 4, 8, &alone);
     JmSetupData setup;
     JmGetDefaultSetup(&setup);
     setup.jobThreads = 2;
     JmStartup(&setup);
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(Convert(chunk.data, chunk.descriptor, 4, 8, &split), expected);
         EXPECT_EQ(split, alone);
     }

@@ -111,14 +111,19 @@ using PackFilterTest = PackTest;
 TEST_F(PackFilterTest, AChunkThreeVersionsOldReadsAtTheNewest) {
     const ShipV0 ship{7, 2.5f, {1, 2, 3}, 9, 77};
     IPackFile* pack = PtCreate(ShipImage(ship));
+
     ASSERT_TRUE(pack->CanFilter(1, &SHIP_FILTER));
     s_upgrades = 0;
     EXPECT_TRUE(pack->Filter(1, &SHIP_FILTER, &s_upgrades));
     EXPECT_EQ(s_upgrades, 1);
     EXPECT_EQ(pack->GetChunkVersion(SHIP), 3);
     EXPECT_EQ(pack->GetChunkFileVersion(SHIP), 0);
-    // Written and read back, the chunk is at the newest version.
-    IPackFile* again = PtCreate(PtWrite(pack));
+    // Written and read back, the chunk is at the newest version, and the
+    // image is sound (every pointer field listed, the new null ones too).
+    const std::vector<uint8_t> upgraded = PtWrite(pack);
+    EXPECT_EQ(PackFileValidateImage(static_cast<uint32_t>(upgraded.size()), upgraded.data(), &SHIP_FILTER, 1),
+              PACK_VALIDATE_OK);
+    IPackFile* again = PtCreate(upgraded);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->GetChunkVersion(SHIP), 3);
     again->Release();
@@ -209,6 +214,18 @@ TEST_F(PackFilterTest, ChunksThatDoNotFitTheirSchemaAreDropped) {
     std::vector<uint8_t> shortDescriptor = good;
     const uint32_t descriptor = 28 + BytesLoadLe32(good.data() + 24);
     BytesStoreLe32(shortDescriptor.data() + descriptor, BytesLoadLe32(good.data() + descriptor) - 1);
+    // A node whose label is the node itself: the string runs across its own
+    // pointer fields, which the fix-up is about to overwrite.
+    constexpr PackVersion nodeVersions[] = {{PT_NODE, nullptr, 0}};
+    const PackFilter nodeFilter{PT_CHUNK, 1, nodeVersions};
+    PtData node;
+    node.U32(0x00410041).U32(0).U32(0xFFFFFFF8).Pad(16).U32(2).U32(4).U32(8);
+    const std::vector<uint8_t> selfLabel = PtImage().Chunk(PT_CHUNK, 0, node.bytes, 16).bytes;
+    pack = PtCreate(selfLabel);
+    ASSERT_NE(pack, nullptr);
+    EXPECT_FALSE(pack->Filter(1, &nodeFilter, nullptr));
+    EXPECT_EQ(pack->GetChunkVersion(PT_CHUNK), -1);
+    pack->Release();
     for (const std::vector<uint8_t>* image : {&bigCount, &shortDescriptor}) {
         pack = PtCreate(*image);
         ASSERT_NE(pack, nullptr);  // the pointers themselves are sound
