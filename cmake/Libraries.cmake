@@ -199,10 +199,10 @@ vl_library(vara_net
   ROOTS Vara/Net
   DEPS svc_net client_runtime)
 
-# Game layer: start-up parameters, constants with the embedded texts, and the
-# language module.
+# Game layer: start-up parameters, preferences, constants with the embedded
+# texts, and the language module.
 vl_library(vara_game
-  ROOTS Vara/Param Vara/Const Vara/Language
+  ROOTS Vara/Param Vara/Pref Vara/Const Vara/Language
   DEPS client_runtime)
 
 # Audio engine: the audio context and its "Audio Update" thread, the message
