@@ -30,7 +30,8 @@ constinit bool s_manifestSetWarned = false;
 // The archive layer of this build reads a shared archive through a
 // writable open of its own; both modes open read-write.
 unsigned ArchiveOpenFlags(uint32_t flags) {
-    return FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE | ((flags & CLIENT_ARCHIVE_SHARED) ? FILE_OPEN_FLAG_SHARED_WRITE : 0);
+    return FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE |
+           ((flags & CLIENT_ARCHIVE_SHARED) ? FILE_OPEN_FLAG_SHARED_WRITE : 0);
 }
 
 }  // namespace

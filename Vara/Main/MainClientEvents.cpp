@@ -26,7 +26,6 @@
 namespace {
 
 constexpr uint32_t CLIENT_DEFAULT_PORT = 6112;
-constexpr uint32_t CLIENT_NET_VALUE = 163;
 constexpr uint32_t CLIENT_TERRITORY_LAST = 8;
 constexpr unsigned CLIENT_DISK_FULL_TEXT = 13;
 constexpr unsigned CLIENT_DISK_ERROR_TEXT = 14;

@@ -233,6 +233,8 @@ void CPrefContext::ApplyLocation(EPrefLocation location, bool release) {
         loc.pack = nullptr;
     }
     const CPrefPack* pack = loc.pack;
+    if (pack)
+        LogPrintfA(LOG_DEBUG, "Preferences: the %s pack of build %u is applied", PrefLocationName(location), build);
     m_notify.Notify(&IPrefNotify::OnPrefImport, location, pack);
     if (release && loc.pack) {
         loc.pack->Release();

@@ -128,8 +128,8 @@ TEST_F(MainClientTest, WithoutADisplayTheLaunchReachesReadyAndTheNextStartReadsT
     EXPECT_EQ(StoredPreferencesBuild(), 62094u);
 
     // The password of the second start reaches no output and no log.
-    const RunResult second =
-        Run({"-nopatchui", "-nopatch", "-log", "-dat", GamePath(), "-email", "me@example.com", "-password", "s3cret-pw"});
+    const RunResult second = Run(
+        {"-nopatchui", "-nopatch", "-log", "-dat", GamePath(), "-email", "me@example.com", "-password", "s3cret-pw"});
     EXPECT_EQ(second.code, 0) << second.err;
     EXPECT_NE(ProductLog().find("Debug: Preferences: the local pack of build 62094 is applied"), std::string::npos)
         << ProductLog();

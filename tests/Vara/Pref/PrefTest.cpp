@@ -142,7 +142,8 @@ protected:
     static Bytes Pack(uint32_t type, const std::vector<CTestOwner::Chunk>& chunks) {
         CPrefPackWriter writer(type);
         for (const CTestOwner::Chunk& chunk : chunks)
-            writer.WriteChunk(chunk.code, chunk.version, chunk.record.data(), static_cast<uint32_t>(chunk.record.size()));
+            writer.WriteChunk(chunk.code, chunk.version, chunk.record.data(),
+                              static_cast<uint32_t>(chunk.record.size()));
         TArray<uint8_t> bytes;
         writer.WriteToBuffer(&bytes);
         return Bytes(bytes.begin(), bytes.end());
@@ -293,7 +294,8 @@ TEST_F(PrefTest, OnlyAValidLocalPackOfARecentBuildReachesTheOwners) {
         {"no core chunk", Pack(locl, {{PREF_LOCATION_LOCAL, audo, 3, Pattern(30, 1)}}), false, 0},
         {"account pack", Pack(PrefFourCC("acct"), {{PREF_LOCATION_LOCAL, core, 0, Core(20000)}}), false, 0},
         {"unregistered chunk",
-         Pack(locl, {{PREF_LOCATION_LOCAL, core, 0, Core(20000)}, {PREF_LOCATION_LOCAL, PrefFourCC("chat"), 5, Pattern(21, 1)}}),
+         Pack(locl, {{PREF_LOCATION_LOCAL, core, 0, Core(20000)},
+                     {PREF_LOCATION_LOCAL, PrefFourCC("chat"), 5, Pattern(21, 1)}}),
          false, 0},
         {"newer version",
          Pack(locl, {{PREF_LOCATION_LOCAL, core, 0, Core(20000)}, {PREF_LOCATION_LOCAL, audo, 4, Pattern(30, 1)}}),

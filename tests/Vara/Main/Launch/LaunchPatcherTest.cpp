@@ -146,8 +146,10 @@ TEST_F(LaunchPatcherTest, TheStagesRunTheirTasksInOrderAndEndWhereTheFlagsSay) {
         bool entersGame;
     } cases[] = {
         {"plain", {}, "", false, false, {exe, manifest, "trim", "archive", "archive"}, true},
-        {"verify", {PARAM_FLAG_VERIFY}, "", false, false, {exe, manifest, "trim", "verifier:0", "archive", "archive"}, true},
-        {"repair", {PARAM_FLAG_REPAIR}, "", false, false, {exe, manifest, "trim", "verifier:1", "archive", "archive"}, true},
+        {"verify", {PARAM_FLAG_VERIFY}, "", false, false,
+         {exe, manifest, "trim", "verifier:0", "archive", "archive"}, true},
+        {"repair", {PARAM_FLAG_REPAIR}, "", false, false,
+         {exe, manifest, "trim", "verifier:1", "archive", "archive"}, true},
         {"nopatch", {PARAM_FLAG_NOPATCH}, "", false, false, {exe, manifest, "trim"}, true},
         {"shared archive", {PARAM_FLAG_SHARE_ARCHIVE}, "", false, false, {"exe:00", manifest, "trim"}, true},
         {"analyze", {PARAM_FLAG_ANALYZE_FULL}, "", false, false,
