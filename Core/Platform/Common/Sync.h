@@ -60,6 +60,26 @@ private:
     CCriticalSection& m_section;
 };
 
+// Enters a critical section for one scope if that needs no wait (Held()
+// tells); with a recursive section, a CCriticalSectionScope taken after a
+// held attempt does not wait either.
+class CCriticalSectionTryScope {
+public:
+    explicit CCriticalSectionTryScope(CCriticalSection& section) : m_section(section), m_held(section.TryEnter()) {}
+    ~CCriticalSectionTryScope() {
+        if (m_held)
+            m_section.Leave();
+    }
+    CCriticalSectionTryScope(const CCriticalSectionTryScope&) = delete;
+    CCriticalSectionTryScope& operator=(const CCriticalSectionTryScope&) = delete;
+
+    bool Held() const { return m_held; }
+
+private:
+    CCriticalSection& m_section;
+    const bool m_held;
+};
+
 class CEvent {
 public:
     // Manual-reset unless autoReset is set. Names are accepted for the
