@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TArray<uint8_t> text;
     root->WriteText(&text, 2, 3, false);
     TArray<uint8_t> binary;
-    root->WriteBinary(&binary);
+    if (!root->WriteBinary(&binary))
+        __builtin_trap();  // whatever loads is shallow enough to be written
     if (root->ChildCount())
         root->GetChild(0)->SetAttribute(u"changed", u"%d", 1);
     XmlDocFree(root);
