@@ -1,4 +1,4 @@
-// MemNew/MemDelete, TMemOwner, CFd, TRef and the scoped unlock.
+// MemNew/MemDelete, TMemOwner, CFd, TRef, the scoped unlock and the try-scope.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -138,4 +138,35 @@ TEST(Ownership, UnscopeLeavesTheSectionForItsScope) {
     });
     other.join();
     EXPECT_FALSE(takenAfter);
+}
+
+TEST(Ownership, TryScopeHoldsOnlyWhatItGotWithoutWaiting) {
+    CCriticalSection section;
+    const auto heldElsewhere = [&] {
+        bool held = false;
+        std::thread other([&] { held = CCriticalSectionTryScope(section).Held(); });
+        other.join();
+        return held;
+    };
+    {
+        const CCriticalSectionTryScope attempt(section);
+        EXPECT_TRUE(attempt.Held());
+        EXPECT_FALSE(heldElsewhere());
+    }
+    EXPECT_TRUE(heldElsewhere());  // left at the end of the scope
+
+    CCriticalSectionScope owner(section);
+    bool held = true;
+    bool stillHeld = false;
+    std::thread other([&] {
+        {
+            const CCriticalSectionTryScope attempt(section);
+            held = attempt.Held();
+        }
+        // An attempt that failed leaves nothing to release: the owner still holds it.
+        stillHeld = !CCriticalSectionTryScope(section).Held();
+    });
+    other.join();
+    EXPECT_FALSE(held);
+    EXPECT_TRUE(stillHeld);
 }
