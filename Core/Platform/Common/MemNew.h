@@ -10,20 +10,21 @@
 
 #include <cstddef>
 #include <new>
-#include <source_location>
 #include <type_traits>
 #include <utility>
 
 #include "Core/Platform/Common/Mem.h"
 
 // The category and the caller's place; converts from a category id, so the
-// place of the MemNew call is recorded without a macro.
+// place of the MemNew call is recorded without a macro. (The builtins, not
+// std::source_location: clang before 15 cannot build that one with this
+// standard library, and the fuzz builds use clang.)
 struct MemPlace {
     int category;
     const char* file;
     unsigned line;
-    MemPlace(int categoryId, std::source_location where = std::source_location::current())
-        : category(categoryId), file(where.file_name()), line(where.line()) {}
+    MemPlace(int categoryId, const char* callerFile = __builtin_FILE(), unsigned callerLine = __builtin_LINE())
+        : category(categoryId), file(callerFile), line(callerLine) {}
 };
 
 template <class T, class... A>
@@ -41,7 +42,7 @@ T* MemNew(MemPlace place, A&&... args) {
 // Destroys and frees an object from MemNew; null does nothing. A polymorphic
 // object may be deleted through a base with a virtual destructor.
 template <class T>
-void MemDelete(T* object, std::source_location where = std::source_location::current()) {
+void MemDelete(T* object, const char* callerFile = __builtin_FILE(), unsigned callerLine = __builtin_LINE()) {
     if (!object)
         return;
     void* block;
@@ -50,7 +51,7 @@ void MemDelete(T* object, std::source_location where = std::source_location::cur
     else
         block = object;
     object->~T();
-    MemFree(block, where.file_name(), where.line());
+    MemFree(block, callerFile, callerLine);
 }
 
 // Owns one object from MemNew and deletes it when it goes out of scope.
