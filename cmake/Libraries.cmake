@@ -8,11 +8,12 @@
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(UV REQUIRED IMPORTED_TARGET libuv)
 pkg_check_modules(UNWIND REQUIRED IMPORTED_TARGET libunwind)
-# The crash dialog, shown by the reporter process, is an SDL window.
+# The crash dialog, shown by the reporter process, is an SDL window; the
+# reporter loads SDL at run time, so nothing links it (only its headers are used).
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 vl_library(core
   ROOTS Core Engine/Error Services/TagList Services/Base64 Services/Crypt
-  DEPS Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::SODIUM PkgConfig::UV PkgConfig::UNWIND PkgConfig::SDL2)
+  DEPS Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::SODIUM PkgConfig::UV PkgConfig::UNWIND)
 
 # General services: job manager, temporary heaps, timers, event dispatcher,
 # profiler, XML, JSON, tokens, command line, script machine and the small
@@ -26,11 +27,35 @@ vl_library(svc_general
         Services/Script Services/Space Services/SpareList Services/StringTable
         Services/StsInetError Services/TempHeap Services/Timer Services/Token
         Services/TimeParse Services/TokenTable Services/UniqueId Services/WorldState Services/Xml
+        Services/ArtRoot Services/Color Services/Curve Services/Mesh Services/OwnerRing
   DEPS core)
 
-# The clipboard speaks to the desktop through SDL2.
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-target_link_libraries(svc_general PUBLIC PkgConfig::SDL2)
+# Signatures of deployed libraries and launched programs are checked against
+# this Ed25519 public key (hex). The default is the tests' key, whose secret
+# half is public: a release build must set its own.
+set(VL_SIGNING_PUBLIC_KEY "d572f09cc77b57281481242c6a892e609e55a5da360af086a2320f28a6e8e416"
+    CACHE STRING "Ed25519 public key that signed libraries and programs must match")
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND
+   VL_SIGNING_PUBLIC_KEY STREQUAL "d572f09cc77b57281481242c6a892e609e55a5da360af086a2320f28a6e8e416")
+  message(WARNING "VL_SIGNING_PUBLIC_KEY is the tests' key: set the release signing key")
+endif()
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/LaunchExe/LaunchSignature.cpp PROPERTIES
+                            COMPILE_DEFINITIONS "VL_SIGNING_PUBLIC_KEY=\"${VL_SIGNING_PUBLIC_KEY}\"")
+# The library the deploy tests sign, deploy, load and call.
+if(TARGET svc_general_tests)
+  add_library(vl_test_module MODULE tests/Services/Dll/TestModule.c)
+  add_dependencies(svc_general_tests vl_test_module)
+  target_compile_definitions(svc_general_tests PRIVATE VL_TEST_MODULE="$<TARGET_FILE:vl_test_module>")
+endif()
+
+# The clipboard speaks to the desktop through the SDL2 the windows layer has
+# loaded; only its test links SDL2, to open a display of its own.
+if(TARGET svc_general_tests)
+  target_link_libraries(svc_general_tests PRIVATE PkgConfig::SDL2)
+endif()
+# MIDI input reads the ALSA sequencer.
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+target_link_libraries(svc_general PUBLIC PkgConfig::ALSA)
 # The sampling profiler walks stacks with libunwind.
 pkg_check_modules(PP_UNWIND REQUIRED IMPORTED_TARGET libunwind)
 target_link_libraries(svc_general PUBLIC PkgConfig::PP_UNWIND)
@@ -100,8 +125,10 @@ if(TARGET svc_general_tests)
                       -Wl,--wrap=malloc -Wl,--wrap=calloc -Wl,--wrap=realloc -Wl,--wrap=posix_memalign)
 endif()
 
-# oneTBB is only the job manager benchmark's baseline.
+# oneTBB is only the job manager benchmark's baseline; Bullet's sweep and
+# prune only the broadphase benchmark's.
 if(TARGET svc_general_bench)
   find_package(TBB REQUIRED)
-  target_link_libraries(svc_general_bench PRIVATE TBB::tbb)
+  pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+  target_link_libraries(svc_general_bench PRIVATE TBB::tbb PkgConfig::BULLET)
 endif()

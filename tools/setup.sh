@@ -11,11 +11,13 @@ PACKAGES=(
   # libraries the program links
   libgoogle-perftools-dev librapidxml-dev libsodium-dev libuv1-dev liblz4-dev
   libstb-dev libsdl2-dev libpng-dev libunwind-dev
+  # MIDI input over the ALSA sequencer
+  libasound2-dev
   # test peers and oracles
   libssl-dev zlib1g-dev
   # benchmark baselines: oneTBB for the job manager, pugixml and RapidJSON
-  # for the XML and JSON readers
-  libtbb-dev libpugixml-dev rapidjson-dev
+  # for the XML and JSON readers, Bullet's sweep and prune for the broadphase
+  libtbb-dev libpugixml-dev rapidjson-dev libbullet-dev
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/Path.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Linux/Common/LnxFileSystem.h"
@@ -336,6 +337,11 @@ unsigned EnvGetVariable(const char16_t* name, unsigned chars, char16_t* buffer) 
 void EnvClearVariable(const char16_t* name) {
     char narrowName[1024];
     StrConvertWideToUtf8(narrowName, name, sizeof narrowName);
+    // Removing the variable leaves its bytes where they were (an inherited
+    // one at the top of the main thread's stack, which a crash dump copies):
+    // they are wiped first, since the variables cleared hold secrets.
+    if (char* value = getenv(narrowName))
+        MemClear(value, StrLen(value));
     unsetenv(narrowName);
 }
 
