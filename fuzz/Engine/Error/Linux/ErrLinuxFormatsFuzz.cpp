@@ -6,12 +6,15 @@
 
 #include "Engine/Error/Linux/ErrLinuxDump.h"
 #include "Engine/Error/Linux/ErrLinuxReporter.h"
+#include "Core/Platform/Common/SocketBlocking.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
+#include "Core/Platform/Linux/Exe/ExeCrashReport.h"
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "fuzz/FuzzSeeds.h"
 
-#include <sys/socket.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace {
 
@@ -30,11 +33,14 @@ FuzzBytes Drain(int fd) {
 // its process and exception records, and a module record per mapping).
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
-        int ends[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
+        CFd ours;
+        CFd theirs;
+        if (!SocketBlockingCreatePair(&ours, &theirs))
             return;
         {
-            CCrashHandoverWriter writer(ends[0]);
+            CSocketBlocking socket(std::move(ours));
+            socket.SetTimeLimit(60000);
+            CCrashHandoverWriter writer(&socket);
             writer.Field(CRASH_FIELD_MODE, "dialog");
             writer.Field(CRASH_FIELD_SERVER, "127.0.0.1:25");
             writer.Field(CRASH_FIELD_TITLE, "Vl2");
@@ -43,9 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             writer.Field(CRASH_FIELD_REPORT, "report text");
             writer.End();
         }
-        close(ends[0]);
-        seeds.Add(Drain(ends[1]));
-        close(ends[1]);
+        seeds.Add(Drain(theirs.Get()));
 
         FILE* file = tmpfile();
         if (!file)
@@ -58,7 +62,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         record.m_file = "x.cpp";
         record.m_line = 9;
         record.m_exception = &pointers;
-        CrashDumpWrite(fileno(file), &record, 4711, 111, 0);
+        CrashReportIdentity identity;
+        identity.buildId = 4711;
+        identity.programId = 111;
+        CrashDumpWrite(fileno(file), &record, identity);
         lseek(fileno(file), 0, SEEK_SET);
         seeds.Add(Drain(fileno(file)));
         fclose(file);
