@@ -8,12 +8,53 @@
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(UV REQUIRED IMPORTED_TARGET libuv)
 pkg_check_modules(UNWIND REQUIRED IMPORTED_TARGET libunwind)
-# The crash dialog, shown by the reporter process, is an SDL window; the
-# reporter loads SDL at run time, so nothing links it (only its headers are used).
+# SDL2 is found once here; the windows layer (client_runtime) links it, and the
+# crash reporter draws its dialog through that layer's owner-drawn dialogs.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 vl_library(core
   ROOTS Core Engine/Error Services/TagList Services/Base64 Services/Crypt
   DEPS Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::SODIUM PkgConfig::UV PkgConfig::UNWIND)
+
+# The graphics stand-in for Direct3D 9: the program's own interface with its
+# factory and null device, the shader-token library, and the binding and
+# adapter enumeration of the back end, which need nothing above the core.
+vl_library(eng_d3d9
+  ROOTS Engine/Gr/D3d9 Engine/Gr/Dx9
+  DEPS core)
+# The built-in shaders are assembly text; a small host tool made of the token
+# library assembles and validates them into constexpr arrays at build time.
+file(GLOB D3D9_TOK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Engine/Gr/D3d9/Tok/*.cpp)
+add_executable(d3d9asm tools/D3d9Asm/D3d9AsmMain.cpp ${D3D9_TOK_SOURCES})
+target_link_libraries(d3d9asm PRIVATE core)
+set(D3D9_BUILTIN_DIR ${CMAKE_SOURCE_DIR}/Engine/Gr/D3d9/Tok/Builtin)
+set(D3D9_BUILTIN_SHADERS
+    DEPTH_ONLY_PS=${D3D9_BUILTIN_DIR}/DepthOnlyPs.psh
+    TRANSFORM_VS=${D3D9_BUILTIN_DIR}/TransformVs.vsh
+    LINE_PS=${D3D9_BUILTIN_DIR}/LinePs.psh
+    LINE_VS=${D3D9_BUILTIN_DIR}/LineVs.vsh
+    DEPTH_COPY_PS=${D3D9_BUILTIN_DIR}/DepthCopyPs.psh
+    LINEAR_DEPTH_PS=${D3D9_BUILTIN_DIR}/LinearDepthPs.psh
+    LINEAR_DEPTH_RAWZ_PS=${D3D9_BUILTIN_DIR}/LinearDepthRawzPs.psh
+    FULL_SCREEN_VS=${D3D9_BUILTIN_DIR}/FullScreenVs.vsh)
+set(D3D9_BUILTIN_FILES ${D3D9_BUILTIN_SHADERS})
+list(TRANSFORM D3D9_BUILTIN_FILES REPLACE "^[A-Z_]+=" "")
+set(D3D9_BUILTIN_HEADER ${CMAKE_BINARY_DIR}/gen/Engine/Gr/D3d9/Tok/TokBuiltinData.h)
+add_custom_command(OUTPUT ${D3D9_BUILTIN_HEADER}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gen/Engine/Gr/D3d9/Tok
+  COMMAND d3d9asm ${D3D9_BUILTIN_HEADER} ${D3D9_BUILTIN_SHADERS}
+  DEPENDS d3d9asm ${D3D9_BUILTIN_FILES}
+  COMMENT "Assembling the built-in shaders")
+target_sources(eng_d3d9 PRIVATE ${D3D9_BUILTIN_HEADER})
+target_include_directories(eng_d3d9 PUBLIC ${CMAKE_BINARY_DIR}/gen)
+# MojoShader, when installed, is only a second parser of the shader tokens
+# for the tests and the decoder benchmark.
+pkg_check_modules(MOJOSHADER IMPORTED_TARGET mojoshader)
+foreach(target eng_d3d9_tests eng_d3d9_bench)
+  if(MOJOSHADER_FOUND AND TARGET ${target})
+    target_link_libraries(${target} PRIVATE PkgConfig::MOJOSHADER)
+    target_compile_definitions(${target} PRIVATE VL_HAVE_MOJOSHADER=1)
+  endif()
+endforeach()
 
 # General services: job manager, temporary heaps, timers, event dispatcher,
 # profiler, XML, JSON, tokens, command line, script machine and the small
@@ -60,10 +101,11 @@ target_link_libraries(svc_general PUBLIC PkgConfig::ALSA)
 pkg_check_modules(PP_UNWIND REQUIRED IMPORTED_TARGET libunwind)
 target_link_libraries(svc_general PUBLIC PkgConfig::PP_UNWIND)
 
-# pugixml and RapidJSON are only the XML and JSON benchmarks' baselines.
+# pugixml, RapidJSON and simdjson are only the XML and JSON benchmarks' baselines.
 if(TARGET svc_general_bench)
   find_package(pugixml REQUIRED)
-  target_link_libraries(svc_general_bench PRIVATE pugixml::pugixml)
+  pkg_check_modules(SIMDJSON REQUIRED IMPORTED_TARGET simdjson)
+  target_link_libraries(svc_general_bench PRIVATE pugixml::pugixml PkgConfig::SIMDJSON)
 endif()
 
 # Asset streaming and the data archive: archive container, file layer and file
@@ -82,12 +124,71 @@ vl_library(client_runtime
         Services/DnsName Services/ScratchCollection Services/TlsResource
         Services/Transgaming Services/TimeEvent
   DEPS svc_asset)
+# The program's windows, input and owner-drawn dialogs stand on SDL2; their
+# text is drawn with SDL2_ttf in a font that fontconfig finds.
+pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+target_link_libraries(client_runtime PUBLIC PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::FONTCONFIG)
+
+# Image library: pixel formats, image memory, the DXT block codec, the
+# decoding front with the TTEX and DDS readers and writers, the blits and
+# mipmaps. libsquish and stb_dxt are only oracles and baselines of the tests,
+# the benchmarks and the image tool; the tool writes its PNG with libpng.
+vl_library(eng_img
+  ROOTS Engine/Gr/Img
+  DEPS svc_general)
+# Debian's libsquish.pc has an empty prefix: find the library directly.
+find_library(VL_SQUISH_LIBRARY squish REQUIRED)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+if(TARGET eng_img_tests)
+  target_link_libraries(eng_img_tests PRIVATE ${VL_SQUISH_LIBRARY})
+  target_compile_definitions(eng_img_tests PRIVATE VL_IMG_SAMPLES="${CMAKE_SOURCE_DIR}/tests/Engine/Gr/Img/Samples")
+endif()
+if(TARGET eng_img_bench)
+  target_link_libraries(eng_img_bench PRIVATE ${VL_SQUISH_LIBRARY})
+endif()
+file(GLOB VL_IMG_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ImgTool/*.cpp)
+if(VL_IMG_TOOL_SOURCES)
+  add_executable(vl-img ${VL_IMG_TOOL_SOURCES})
+  target_link_libraries(vl-img PRIVATE eng_img ${VL_SQUISH_LIBRARY} PkgConfig::PNG)
+endif()
 
 # Game layer: start-up parameters, constants with the embedded texts, and the
 # language module.
 vl_library(vara_game
   ROOTS Vara/Param Vara/Const Vara/Language
   DEPS client_runtime)
+
+# Audio engine: the audio context and its "Audio Update" thread, the message
+# queues, property sets, the platform layer and the sound-output device, which
+# is the engine's own mixer (Engine/Audio/Mix) over SDL2 audio with a null sink.
+# Codecs: libvorbisfile (Ogg Vorbis) and libmpg123 (MP3). The tests and
+# benchmarks also use LAME (MP3 encoding and hip decoding), libvorbisenc,
+# stb_vorbis, libsamplerate and OpenAL Soft as oracles and baselines.
+pkg_check_modules(AU_CODECS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg libmpg123)
+vl_library(eng_audio
+  ROOTS Engine/Audio
+  DEPS client_runtime PkgConfig::AU_CODECS PkgConfig::SDL2)
+# The render path runs for every voice every 10 ms: it is built optimised even
+# where the rest of the tree is not.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Engine/Audio/Mix/AuMixRender.cpp
+                            ${CMAKE_SOURCE_DIR}/Engine/Audio/Mix/AuMixDsp.cpp PROPERTIES COMPILE_OPTIONS -O2)
+if(TARGET eng_audio_tests OR TARGET eng_audio_bench)
+  pkg_check_modules(AU_ORACLES REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg samplerate openal)
+  find_library(AU_LAME mp3lame REQUIRED)
+  find_library(AU_STB stb REQUIRED)
+endif()
+if(TARGET eng_audio_tests)
+  target_link_libraries(eng_audio_tests PRIVATE PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB})
+endif()
+if(TARGET eng_audio_bench)
+  # The benchmarks encode their inputs with the tests' helpers.
+  target_sources(eng_audio_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp)
+  target_link_libraries(eng_audio_bench PRIVATE PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} GTest::gtest)
+endif()
+# The audio demo: generated tones to a device or to a WAV file.
+add_executable(AuDemo tools/AuDemo/AuDemo.cpp)
+target_link_libraries(AuDemo PRIVATE eng_audio)
 
 # Uncommitted stand-ins a developer keeps while a dependency is still being
 # written elsewhere: local/ is ignored by git and never exists in CI.
@@ -106,6 +207,9 @@ if(TARGET svc_asset_tests)
 endif()
 if(TARGET svc_asset_bench)
   target_link_libraries(svc_asset_bench PRIVATE ZLIB::ZLIB PkgConfig::LZ4)
+  # ISA-L is only the CRC-32C benchmark's baseline.
+  pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
+  target_link_libraries(svc_asset_bench PRIVATE PkgConfig::ISAL)
 endif()
 
 # OpenSSL's libcrypto is only an oracle and a baseline: the hash tests compare

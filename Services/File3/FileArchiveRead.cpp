@@ -643,7 +643,7 @@ void CArchiveFileSystem::CloseStream(CStreamedFile* file) {
 bool CArchiveFileSystem::IsReadDone(uint32_t fileId, unsigned stream, bool noWait, unsigned* result) {
     CCriticalSection& archiveLock = FileArchiveLock();
     const CCriticalSectionTryScope attempt(archiveLock);
-    if (noWait && !attempt.Held())
+    if (noWait && !attempt.Entered())
         return false;
     // Recursive: no wait when the attempt holds it already.
     CCriticalSectionScope lock(archiveLock);

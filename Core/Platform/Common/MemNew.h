@@ -16,22 +16,36 @@
 #include "Core/Platform/Common/Mem.h"
 
 // The category and the caller's place; converts from a category id, so the
-// place of the MemNew call is recorded without a macro. (The builtins, not
-// std::source_location: clang before 15 cannot build that one with this
-// standard library, and the fuzz builds use clang.)
+// place of the MemNew call is recorded without a macro.
 struct MemPlace {
     int category;
     const char* file;
     unsigned line;
+    // The builtins rather than std::source_location: clang before 15 cannot
+    // build that one with this standard library, and the fuzz builds use clang.
     MemPlace(int categoryId, const char* callerFile = __builtin_FILE(), unsigned callerLine = __builtin_LINE())
         : category(categoryId), file(callerFile), line(callerLine) {}
+};
+
+// A class whose constructor or destructor is private names MemAccess a friend,
+// so that MemNew and MemDelete (and nothing else outside it) may build and
+// destroy it.
+struct MemAccess {
+    template <class T, class... A>
+    static T* Construct(void* block, A&&... args) {
+        return new (block) T(std::forward<A>(args)...);
+    }
+    template <class T>
+    static void Destroy(T* object) {
+        object->~T();
+    }
 };
 
 template <class T, class... A>
 T* MemNewExtra(MemPlace place, size_t extraBytes, A&&... args) {
     static_assert(alignof(T) <= 16, "the memory API aligns blocks to 16 bytes");
     void* block = MemAlloc(1, sizeof(T) + extraBytes, 0, false, place.file, place.line, place.category);
-    return new (block) T(std::forward<A>(args)...);
+    return MemAccess::Construct<T>(block, std::forward<A>(args)...);
 }
 
 template <class T, class... A>
@@ -50,7 +64,7 @@ void MemDelete(T* object, const char* callerFile = __builtin_FILE(), unsigned ca
         block = dynamic_cast<void*>(object);
     else
         block = object;
-    object->~T();
+    MemAccess::Destroy(object);
     MemFree(block, callerFile, callerLine);
 }
 

@@ -10,9 +10,11 @@
 #include <dlfcn.h>
 
 #include <atomic>
-#include <new>
+#include <utility>
 
 #include "Core/Basics/String.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Sync.h"
 
@@ -30,7 +32,6 @@ struct ClipboardSdl {
 };
 
 constinit CCriticalSection s_lock;
-alignas(TString<char16_t>) constinit unsigned char s_textStorage[sizeof(TString<char16_t>)] = {};
 constinit TString<char16_t>* s_text = nullptr;
 constinit ClipboardSdl s_sdl = {};
 std::atomic<bool> s_sdlFound{false};
@@ -66,15 +67,12 @@ const ClipboardSdl* Sdl() {
 
 void ClipboardShutdown() {
     CCriticalSectionScope scope(s_lock);
-    if (s_text) {
-        s_text->~TString<char16_t>();
-        s_text = nullptr;
-    }
+    MemDelete(std::exchange(s_text, nullptr));
 }
 
 TString<char16_t>* InProcessText() {
     if (!s_text)
-        s_text = new (s_textStorage) TString<char16_t>();
+        s_text = MemNew<TString<char16_t>>(MemCategoryGetString());
     return s_text;
 }
 

@@ -10,6 +10,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/FileSystem.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/Path.h"
@@ -83,10 +84,9 @@ void ReadCommandLine() {
     static char raw[ENV_COMMAND_LINE_CHARS];
     const char* argv[256];
     int argc = 0;
-    const int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
-    ssize_t got = fd >= 0 ? read(fd, raw, sizeof(raw) - 1) : -1;
-    if (fd >= 0)
-        close(fd);
+    ssize_t got = -1;
+    if (const CFd fd{open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC)})
+        got = read(fd.Get(), raw, sizeof(raw) - 1);
     if (got < 0)
         got = 0;
     raw[got] = 0;

@@ -1,4 +1,4 @@
-// MemNew/MemDelete, TMemOwner, CFd, TRef, the scoped unlock and the try-scope.
+// MemNew/MemDelete, TMemOwner, CFd, TRef and the scoped unlock.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -140,33 +140,37 @@ TEST(Ownership, UnscopeLeavesTheSectionForItsScope) {
     EXPECT_FALSE(takenAfter);
 }
 
-TEST(Ownership, TryScopeHoldsOnlyWhatItGotWithoutWaiting) {
+TEST(Ownership, TryScopeEntersOnlyWithoutWaitingAndLeavesOnlyWhatItEntered) {
     CCriticalSection section;
-    const auto heldElsewhere = [&] {
-        bool held = false;
-        std::thread other([&] { held = CCriticalSectionTryScope(section).Held(); });
-        other.join();
-        return held;
-    };
+    bool enteredElsewhere = true;
     {
-        const CCriticalSectionTryScope attempt(section);
-        EXPECT_TRUE(attempt.Held());
-        EXPECT_FALSE(heldElsewhere());
+        CCriticalSectionScope scope(section);
+        std::thread other([&] {
+            CCriticalSectionTryScope attempt(section);
+            enteredElsewhere = attempt.Entered();
+        });
+        other.join();
+        // The holder may enter again: the section is recursive.
+        CCriticalSectionTryScope again(section);
+        EXPECT_TRUE(again.Entered());
     }
-    EXPECT_TRUE(heldElsewhere());  // left at the end of the scope
-
-    CCriticalSectionScope owner(section);
-    bool held = true;
-    bool stillHeld = false;
+    EXPECT_FALSE(enteredElsewhere);
+    // Every entry was left: another thread takes the section now.
+    bool takenAfter = false;
     std::thread other([&] {
-        {
-            const CCriticalSectionTryScope attempt(section);
-            held = attempt.Held();
-        }
-        // An attempt that failed leaves nothing to release: the owner still holds it.
-        stillHeld = !CCriticalSectionTryScope(section).Held();
+        takenAfter = section.TryEnter();
+        if (takenAfter)
+            section.Leave();
     });
     other.join();
-    EXPECT_FALSE(held);
-    EXPECT_TRUE(stillHeld);
+    EXPECT_TRUE(takenAfter);
+}
+
+TEST(Ownership, FdCloseClosesAtOnceAndEmptiesTheHolder) {
+    CFd fd(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const int number = fd.Get();
+    EXPECT_TRUE(fd.Close());
+    EXPECT_FALSE(fd);
+    EXPECT_FALSE(IsOpen(number));
+    EXPECT_TRUE(fd.Close());  // nothing held: nothing to fail
 }
