@@ -4,7 +4,8 @@
 # Usage: fuzz/corpus/regenerate.sh [fuzz build folder, default build-fuzz]
 # The folder is a build configured with
 #   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVL_FUZZ=ON
-# whose fuzz_* targets are built.
+# whose fuzz_* targets are built. A target that makes no seeds of its own
+# keeps no corpus (its runs start from nothing).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$root/build-fuzz}" && pwd)"
@@ -16,10 +17,17 @@ for program in "$build"/fuzz_*; do
   corpus="$root/fuzz/corpus/$target"
   rm -rf "$corpus"
   mkdir -p "$corpus"
-  VL_FUZZ_SEED_DIR="$corpus" "$program" > /dev/null 2>&1 || {
-    echo "regenerate: $target made no seeds" >&2
+  # A target with seeds writes them and ends before it reads any flag; one
+  # without runs nothing (-runs=0) over the empty folder.
+  VL_FUZZ_SEED_DIR="$corpus" "$program" -runs=0 "$corpus" > /dev/null 2>&1 || {
+    echo "regenerate: $target failed" >&2
     exit 1
   }
+  if [ -z "$(ls -A "$corpus")" ]; then
+    rmdir "$corpus"
+    echo "$target: no seeds of its own"
+    continue
+  fi
   echo "$target: $(ls "$corpus" | wc -l) seeds, $(du -sk "$corpus" | cut -f1) KiB"
   count=$((count + 1))
 done

@@ -33,7 +33,11 @@ struct MemPlace {
 struct MemAccess {
     template <class T, class... A>
     static T* Construct(void* block, A&&... args) {
-        return new (block) T(std::forward<A>(args)...);
+        // Clang before 16 cannot initialise an aggregate from parentheses.
+        if constexpr (std::is_aggregate_v<T> && !std::is_constructible_v<T, A&&...>)
+            return new (block) T{std::forward<A>(args)...};
+        else
+            return new (block) T(std::forward<A>(args)...);
     }
     template <class T>
     static void Destroy(T* object) {

@@ -8,6 +8,18 @@
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMip.h"
 #include "fuzz/Engine/Gr/Img/ImgFuzzDecode.h"
+#include "fuzz/Engine/Gr/Img/ImgFuzzSeeds.h"
+
+// Seeds: the blocks of a DXT1 sample, as 8 by 8 and as 13 by 5 images.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        ImgFuzzStart();
+        const FuzzBytes blocks = ImgFuzzLevels(IMG_FUZZ_SAMPLES[0])[0];
+        seeds.Add(FuzzJoin({0, 5 | 5 << 3}, blocks));
+        seeds.Add(FuzzJoin({4, 6 | 4 << 3}, blocks));
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ImgFuzzStart();
