@@ -33,6 +33,11 @@ PACKAGES=(
   # a second parser of Direct3D 9 shader tokens, only for the graphics tests
   # and the token benchmark (both build without it)
   libmojoshader-dev
+  # mimalloc: a peer of the memory API (loaded by the benchmark at run time)
+  libmimalloc-dev
+  # JPEG reading in the image library (libjpeg-turbo); float TIFF and GIF
+  # readers and writers as peers of its tests and baselines of its benchmarks
+  libjpeg62-turbo-dev libtiff-dev libgif-dev
 )
 
 missing=()

@@ -33,8 +33,9 @@ struct MemPlace {
 struct MemAccess {
     template <class T, class... A>
     static T* Construct(void* block, A&&... args) {
-        // Clang before 16 cannot initialise an aggregate from parentheses.
-        if constexpr (std::is_aggregate_v<T> && !std::is_constructible_v<T, A&&...>)
+        // Aggregates take braces: clang before 16 has no parenthesised
+        // aggregate initialisation.
+        if constexpr (std::is_aggregate_v<T> && sizeof...(A) > 0)
             return new (block) T{std::forward<A>(args)...};
         else
             return new (block) T(std::forward<A>(args)...);
