@@ -43,6 +43,5 @@ bool CXmlNode::SaveText(const char16_t* path, unsigned indentStep, unsigned attr
 
 bool CXmlNode::SaveBinary(const char16_t* path) const {
     TArray<uint8_t> bytes;
-    WriteBinary(&bytes);
-    return XmlWriteFile(path, bytes.Data(), bytes.Count());
+    return WriteBinary(&bytes) && XmlWriteFile(path, bytes.Data(), bytes.Count());
 }
