@@ -2,7 +2,7 @@
 
 #include "Services/Xml/XmlInt.h"
 
-#include "Core/Platform/Common/File.h"
+#include "Core/Platform/Common/PlatformFile.h"
 
 namespace {
 
