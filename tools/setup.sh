@@ -13,9 +13,10 @@ PACKAGES=(
   libstb-dev libsdl2-dev libpng-dev libunwind-dev
   # test peers and oracles
   libssl-dev zlib1g-dev
-  # benchmark baselines: oneTBB for the job manager, pugixml and RapidJSON
-  # for the XML and JSON readers
-  libtbb-dev libpugixml-dev rapidjson-dev
+  # benchmark baselines: oneTBB for the job manager, pugixml for the XML
+  # reader, RapidJSON and simdjson for the JSON reader, ISA-L for CRC-32C,
+  # mimalloc (and tcmalloc, above) for the memory API
+  libtbb-dev libpugixml-dev rapidjson-dev libsimdjson-dev libisal-dev libmimalloc-dev
 )
 
 missing=()
