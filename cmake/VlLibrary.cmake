@@ -63,8 +63,7 @@ function(vl_library name)
   if(tests)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} test_support ${ARG_TEST_DEPS})
-    vl_unity(${name}_tests)
-    vl_test_pch(${name}_tests)
+    vl_test_program(${name}_tests)
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
                          PROPERTIES TIMEOUT 300)
   endif()
@@ -104,17 +103,27 @@ function(vl_unity target)
   endif()
 endfunction()
 
-# GoogleTest's and GoogleMock's headers are most of what a test file costs to
-# parse: every test program uses one header precompiled once (test_pch, see
-# vl_test_pch_target).
-function(vl_test_pch target)
+# What every test program shares: unity batches, the test code's optimisation
+# level and the precompiled header.
+function(vl_test_program target)
+  vl_unity(${target})
+  vl_test_options(${target})
   if(VL_PCH)
     target_precompile_headers(${target} REUSE_FROM test_pch)
   endif()
 endfunction()
 
-# The shared precompiled header of the test programs, compiled with their
-# flags: it sees the core library's include folders and definitions, as they do.
+# In the tests' configuration the test programs' own code is compiled at -Og:
+# it costs half what -O1 does to compile, and what the tests exercise is the
+# libraries, which keep -O1.
+function(vl_test_options target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Check>:-Og>)
+endfunction()
+
+# GoogleTest's and GoogleMock's headers are most of what a test file costs to
+# parse: every test program uses one header precompiled once, compiled with
+# the test programs' flags (it sees the core library's include folders and
+# definitions, as they do).
 function(vl_test_pch_target)
   if(VL_PCH)
     set(source ${CMAKE_BINARY_DIR}/test_pch.cpp)
@@ -122,6 +131,7 @@ function(vl_test_pch_target)
     add_library(test_pch OBJECT ${source})
     target_link_libraries(test_pch PRIVATE core test_support)
     vl_unity(test_pch)
+    vl_test_options(test_pch)
     target_precompile_headers(test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   endif()
 endfunction()
