@@ -8,15 +8,20 @@
 # the hashes and ciphers sit here too: core code itself needs them.
 # The support library starts libsodium and hands libuv the program's
 # allocator; crash reports and the sampling profiler walk stacks with
-# libunwind; the crash dialog, shown by the reporter process, and the clipboard
-# speak to the desktop through SDL2.
+# libunwind. The crash dialog, shown by the reporter process, is an SDL window;
+# the reporter loads SDL at run time, so nothing links it (only its headers are
+# used; the clipboard's test opens a display of its own).
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(UV REQUIRED IMPORTED_TARGET libuv)
 pkg_check_modules(UNWIND REQUIRED IMPORTED_TARGET libunwind)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# SDL's flags add -D_REENTRANT, which glibc no longer reads (g++ defines
+# _GNU_SOURCE): dropped, so that a test program linking SDL compiles with the
+# same macros as the test programs' shared precompiled header.
+set_property(TARGET PkgConfig::SDL2 PROPERTY INTERFACE_COMPILE_OPTIONS "")
 vl_library(core
   ROOTS Core Engine/Error Services/TagList Services/Base64 Services/Crypt
-  DEPS Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::SODIUM PkgConfig::UV PkgConfig::UNWIND PkgConfig::SDL2
+  DEPS Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::SODIUM PkgConfig::UV PkgConfig::UNWIND
   TEST_DEPS OpenSSL::Crypto
   BENCH_DEPS OpenSSL::Crypto
   SEPARATE Core/Platform/Linux/Common/LnxEnv.cpp Core/Platform/Linux/Common/LnxFileSystem.cpp
@@ -26,33 +31,99 @@ vl_library(core
            Core/Platform/Linux/Exe/ExeMemSchemeTcMalloc.cpp Core/Platform/Linux/Exe/ExePlatform.cpp
            Core/Platform/Linux/Exe/ExePlatformPerf.cpp Core/Platform/Linux/Exe/ExeSocketListen.cpp
            Core/Platform/Linux/Exe/ExeThread.cpp Core/src/mem/CoreBlockAlloc.cpp
-           Engine/Error/Linux/ErrLinuxSettings.cpp Services/TagList/TagList.cpp
+           Engine/Error/Linux/ErrLinuxSettings.cpp Engine/Error/Linux/ErrLinuxSdl.cpp
+           Core/Platform/Linux/Common/LnxSocketBlocking.cpp Services/Crypt/CptAesSoft.cpp
+           Services/TagList/TagList.cpp tests/Engine/Error/Linux/ErrLinuxFormatsTest.cpp
            tests/Core/Platform/Common/LogTest.cpp tests/Core/Platform/Common/StartupTest.cpp
            tests/Core/Platform/Linux/Exe/Error/ExeErrorTest.cpp tests/Core/src/types/CoreFormatTest.cpp
            tests/Engine/Error/Linux/ErrLinuxCrashTest.cpp tests/Engine/Error/Linux/ErrLinuxNoHeapTest.cpp
            tests/Services/TagList/TagListTest.cpp)
 
+# The graphics stand-in for Direct3D 9: the program's own interface with its
+# factory and null device, the shader-token library, and the binding and
+# adapter enumeration of the back end, which need nothing above the core.
+vl_library(eng_d3d9
+  ROOTS Engine/Gr/D3d9 Engine/Gr/Dx9
+  DEPS core
+  SEPARATE Engine/Gr/D3d9/Null/NullState.cpp Engine/Gr/D3d9/Tok/TokDisasm.cpp Engine/Gr/Dx9/Dx9Enum.cpp
+           tests/Engine/Gr/Dx9/Dx9EnumTest.cpp)
+# The built-in shaders are assembly text; a small host tool made of the token
+# library assembles and validates them into constexpr arrays at build time.
+file(GLOB D3D9_TOK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Engine/Gr/D3d9/Tok/*.cpp)
+add_executable(d3d9asm tools/D3d9Asm/D3d9AsmMain.cpp ${D3D9_TOK_SOURCES})
+target_link_libraries(d3d9asm PRIVATE core)
+set(D3D9_BUILTIN_DIR ${CMAKE_SOURCE_DIR}/Engine/Gr/D3d9/Tok/Builtin)
+set(D3D9_BUILTIN_SHADERS
+    DEPTH_ONLY_PS=${D3D9_BUILTIN_DIR}/DepthOnlyPs.psh
+    TRANSFORM_VS=${D3D9_BUILTIN_DIR}/TransformVs.vsh
+    LINE_PS=${D3D9_BUILTIN_DIR}/LinePs.psh
+    LINE_VS=${D3D9_BUILTIN_DIR}/LineVs.vsh
+    DEPTH_COPY_PS=${D3D9_BUILTIN_DIR}/DepthCopyPs.psh
+    LINEAR_DEPTH_PS=${D3D9_BUILTIN_DIR}/LinearDepthPs.psh
+    LINEAR_DEPTH_RAWZ_PS=${D3D9_BUILTIN_DIR}/LinearDepthRawzPs.psh
+    FULL_SCREEN_VS=${D3D9_BUILTIN_DIR}/FullScreenVs.vsh)
+set(D3D9_BUILTIN_FILES ${D3D9_BUILTIN_SHADERS})
+list(TRANSFORM D3D9_BUILTIN_FILES REPLACE "^[A-Z_]+=" "")
+set(D3D9_BUILTIN_HEADER ${CMAKE_BINARY_DIR}/gen/Engine/Gr/D3d9/Tok/TokBuiltinData.h)
+add_custom_command(OUTPUT ${D3D9_BUILTIN_HEADER}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gen/Engine/Gr/D3d9/Tok
+  COMMAND d3d9asm ${D3D9_BUILTIN_HEADER} ${D3D9_BUILTIN_SHADERS}
+  DEPENDS d3d9asm ${D3D9_BUILTIN_FILES}
+  COMMENT "Assembling the built-in shaders")
+target_sources(eng_d3d9 PRIVATE ${D3D9_BUILTIN_HEADER})
+target_include_directories(eng_d3d9 PUBLIC ${CMAKE_BINARY_DIR}/gen)
+# MojoShader, when installed, is only a second parser of the shader tokens
+# for the tests and the decoder benchmark.
+pkg_check_modules(MOJOSHADER IMPORTED_TARGET mojoshader)
+foreach(target eng_d3d9_tests eng_d3d9_bench)
+  if(MOJOSHADER_FOUND AND TARGET ${target})
+    target_link_libraries(${target} PRIVATE PkgConfig::MOJOSHADER)
+    target_compile_definitions(${target} PRIVATE VL_HAVE_MOJOSHADER=1)
+  endif()
+endforeach()
+
 # General services: job manager, temporary heaps, timers, event dispatcher,
 # profiler, XML, JSON, tokens, command line, script machine and the small
-# services used across the engine.
+# services used across the engine. MIDI input reads the ALSA sequencer.
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 vl_library(svc_general
-  ROOTS Services/Btree Services/CharClass Services/ChunkedBuffer Services/Clipboard
-        Services/Cmd Services/EventDispatcher Services/FloodTimer Services/IdCache
-        Services/JobManager Services/Json Services/PerfProfile Services/Random
-        Services/RapidXml Services/Script Services/Space Services/SpareList
-        Services/StringTable Services/StsInetError Services/TempHeap Services/Timer
-        Services/Token Services/TimeParse Services/TokenTable Services/UniqueId
-        Services/WorldState Services/Xml
-  PLANNED Services/Broadphase Services/Dll Services/HwLighting Services/LaunchExe
-          Services/Midi Services/MoppCode Services/Partition Services/RectSheet
-  DEPS core
-  BENCH_DEPS VlPeer::RapidJSON simdjson::simdjson pugixml::pugixml TBB::tbb
-  SEPARATE Services/JobManager/JobManager.cpp Services/Script/ScriptUtil.cpp Services/Space/Space.cpp
+  ROOTS Services/ArtRoot Services/Broadphase Services/Btree Services/CharClass
+        Services/ChunkedBuffer Services/Clipboard Services/Cmd Services/Color Services/Curve
+        Services/Dll Services/EventDispatcher Services/FloodTimer Services/HwLighting
+        Services/IdCache Services/JobManager Services/Json Services/LaunchExe Services/Mesh
+        Services/Midi Services/MoppCode Services/OwnerRing Services/Partition
+        Services/PerfProfile Services/Random Services/RapidXml Services/RectSheet
+        Services/Script Services/Space Services/SpareList Services/StringTable
+        Services/StsInetError Services/TempHeap Services/Timer Services/Token
+        Services/TimeParse Services/TokenTable Services/UniqueId Services/WorldState Services/Xml
+  DEPS core PkgConfig::ALSA
+  TEST_DEPS PkgConfig::SDL2
+  BENCH_DEPS VlPeer::RapidJSON simdjson::simdjson pugixml::pugixml TBB::tbb PkgConfig::BULLET
+  SEPARATE Services/Dll/Linux/DllDeploy.cpp Services/Midi/Midi.cpp
+           Services/JobManager/JobManager.cpp Services/Script/ScriptUtil.cpp Services/Space/Space.cpp
            Services/StsInetError/StsInetError.cpp Services/TempHeap/RollingTempHeap.cpp
            Services/Timer/Timer.cpp Services/WorldState/WorldState.cpp
            tests/Services/Cmd/CmdTest.cpp tests/Services/Json/JsonTest.cpp
            tests/Services/TempHeap/TempHeapTest.cpp tests/Services/WorldState/WorldStateTest.cpp
            tests/Services/Xml/XmlTest.cpp tests/Services/Xml/XmlFileTest.cpp tests/Services/Token/TokenTest.cpp)
+
+# Signatures of deployed libraries and launched programs are checked against
+# this Ed25519 public key (hex). The default is the tests' key, whose secret
+# half is public: a release build must set its own.
+set(VL_SIGNING_PUBLIC_KEY "d572f09cc77b57281481242c6a892e609e55a5da360af086a2320f28a6e8e416"
+    CACHE STRING "Ed25519 public key that signed libraries and programs must match")
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND
+   VL_SIGNING_PUBLIC_KEY STREQUAL "d572f09cc77b57281481242c6a892e609e55a5da360af086a2320f28a6e8e416")
+  message(WARNING "VL_SIGNING_PUBLIC_KEY is the tests' key: set the release signing key")
+endif()
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/LaunchExe/LaunchSignature.cpp PROPERTIES
+                            COMPILE_DEFINITIONS "VL_SIGNING_PUBLIC_KEY=\"${VL_SIGNING_PUBLIC_KEY}\"")
+# The library the deploy tests sign, deploy, load and call.
+if(TARGET svc_general_tests)
+  add_library(vl_test_module MODULE tests/Services/Dll/TestModule.c)
+  add_dependencies(svc_general_tests vl_test_module)
+  target_compile_definitions(svc_general_tests PRIVATE VL_TEST_MODULE="$<TARGET_FILE:vl_test_module>")
+endif()
 
 # The job manager's tests count every heap allocation of the program while a
 # steady-state run goes on: the heap's entry points are wrapped there.

@@ -9,10 +9,12 @@ find_package(ZLIB REQUIRED)
 pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 
 # Benchmark baselines: pugixml and rapidxml for XML, RapidJSON and simdjson for
-# JSON, oneTBB for the job manager, ISA-L for CRC-32C.
+# JSON, oneTBB for the job manager, Bullet's sweep and prune for the
+# broadphase, ISA-L for CRC-32C.
 find_package(pugixml REQUIRED)
 find_package(TBB REQUIRED)
 find_package(simdjson REQUIRED)
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
 # RapidJSON and rapidxml are header-only, under /usr/include; RapidJSON's own
 # package file sets variables only, so it gets a target here.

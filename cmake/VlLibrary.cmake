@@ -123,7 +123,9 @@ endfunction()
 # GoogleTest's and GoogleMock's headers are most of what a test file costs to
 # parse: every test program uses one header precompiled once, compiled with
 # the test programs' flags (it sees the core library's include folders and
-# definitions, as they do).
+# definitions, as they do). g++ refuses the header (-Winvalid-pch) in a
+# program that defines a macro the header's own compilation did not, such as
+# a test dependency's -D flag: drop such a flag or give it to test_pch too.
 function(vl_test_pch_target)
   if(VL_PCH)
     set(source ${CMAKE_BINARY_DIR}/test_pch.cpp)

@@ -11,12 +11,18 @@ PACKAGES=(
   # libraries the program links
   libgoogle-perftools-dev librapidxml-dev libsodium-dev libuv1-dev liblz4-dev
   libstb-dev libsdl2-dev libpng-dev libunwind-dev
+  # MIDI input over the ALSA sequencer
+  libasound2-dev
   # test peers and oracles
   libssl-dev zlib1g-dev
   # benchmark baselines: oneTBB for the job manager, pugixml for the XML
-  # reader, RapidJSON and simdjson for the JSON reader, ISA-L for CRC-32C,
-  # mimalloc (and tcmalloc, above) for the memory API
-  libtbb-dev libpugixml-dev rapidjson-dev libsimdjson-dev libisal-dev libmimalloc-dev
+  # reader, RapidJSON and simdjson for the JSON reader, Bullet's sweep and
+  # prune for the broadphase, ISA-L for CRC-32C, mimalloc (and tcmalloc,
+  # above) for the memory API
+  libtbb-dev libpugixml-dev rapidjson-dev libsimdjson-dev libbullet-dev libisal-dev libmimalloc-dev
+  # a second parser of Direct3D 9 shader tokens, only for the graphics tests
+  # and the token benchmark (both build without it)
+  libmojoshader-dev
 )
 
 missing=()

@@ -11,6 +11,9 @@ build="${VL_UNITY_CHECK_DIR:-$root/build-unitycheck}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Check -DVL_UNITY=ON \
       -DVL_UNITY_BATCH=1000000 -DVL_PCH=OFF > /dev/null
 cd "$build"
+# Generated sources first (they may need their generator built).
+mapfile -t generated < <(ninja -t targets all | sed -n 's/^\([^:]*\.\(h\|cpp\)\): CUSTOM_COMMAND$/\1/p')
+[ ${#generated[@]} -eq 0 ] || ninja -j "${VL_JOBS:-$(nproc)}" "${generated[@]}" > /dev/null
 mapfile -t units < <(ninja -t targets all | sed -n 's/^\(.*\/Unity\/unity_[0-9]*_cxx\.cxx\.o\): .*/\1/p')
 for unit in "${units[@]}"; do
   ninja -t commands -s "$unit" | sed 's/ -c / -fsyntax-only -c /'

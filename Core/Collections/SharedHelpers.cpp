@@ -1,5 +1,7 @@
 #include "Core/Collections/SharedHelpers.h"
 
+#include <atomic>
+
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/Str.h"
@@ -21,7 +23,7 @@ constexpr uint8_t HALF_WIDTH_KATAKANA[58] = {
     0x41, 0x43, 0x45, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x4C, 0x4E, 0x52, 0x5A, 0x5B,
 };
 
-constinit void* s_collideGlobal = nullptr;
+constinit std::atomic<void*> s_collideGlobal{nullptr};
 
 bool InRange(char16_t ch, char16_t first, char16_t last) { return ch >= first && ch <= last; }
 
@@ -104,6 +106,6 @@ void StrFoldForFilter(char16_t* dst, const char16_t* src) {
     *dst = 0;
 }
 
-void CollideSetGlobal(void* object) { __atomic_store_n(&s_collideGlobal, object, __ATOMIC_RELEASE); }
+void CollideSetGlobal(void* object) { s_collideGlobal.store(object, std::memory_order_release); }
 
-void* CollideGetGlobal() { return __atomic_load_n(&s_collideGlobal, __ATOMIC_ACQUIRE); }
+void* CollideGetGlobal() { return s_collideGlobal.load(std::memory_order_acquire); }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Core/Platform/Common/Handle.h"
 #include "Core/include/CoreError.h"
 
 enum CoreFileMode : int {
@@ -23,7 +24,6 @@ enum CoreSeekOrigin : int { CORE_SEEK_START, CORE_SEEK_CURRENT, CORE_SEEK_END };
 class CoreFileStream {
 public:
     CoreFileStream() = default;
-    ~CoreFileStream() { Close(); }
     CoreFileStream(const CoreFileStream&) = delete;
     CoreFileStream& operator=(const CoreFileStream&) = delete;
 
@@ -38,10 +38,10 @@ public:
     int64_t Tell(CoreError* error);
     // Idempotent.
     void Close();
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_fd.IsValid(); }
 
 private:
-    int m_fd = -1;
+    CFd m_fd;
 };
 
 // Writes into a fixed buffer; what does not fit is dropped with "io buffer: full".

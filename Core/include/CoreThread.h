@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/Sync.h"
 
 constexpr char CORE_TRACE_FILE_NAME[] = "memory.trace";
@@ -73,9 +74,9 @@ public:
     // Waits for the thread to end; nothing when it never started.
     void Join();
     // The kernel's id of the thread, -1 until it runs.
-    int64_t GetId() const { return __atomic_load_n(&m_id, __ATOMIC_ACQUIRE); }
+    int64_t GetId() const { return AtomicLoadAcquire(&m_id); }
     // The thread's index in the trace.
-    uint32_t GetIndex() const { return __atomic_load_n(&m_index, __ATOMIC_ACQUIRE); }
+    uint32_t GetIndex() const { return AtomicLoadAcquire(&m_index); }
 
 private:
     static void* Run(void* self);

@@ -128,7 +128,6 @@ static_assert(sizeof(EventNet) == 16);
 
 // Network sub-types below this can be declined by a handler.
 constexpr uint32_t EVT_NET_DECLINE_SUBTYPES = 512;
-constexpr uint32_t EVT_MAX_WORD = 65535;  // the largest payload of a plain post
 constexpr unsigned EVT_FILE_PATH_CHARS = 260;
 constexpr unsigned EVT_STRING_FORMAT_CHARS = 512;
 

@@ -1,10 +1,11 @@
-#include <new>
+#include <atomic>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Common/Prop.h"
-#include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Platform.h"
 #include "Engine/Event/EvtInt.h"
 #include "Engine/Event/EvtRecord.h"
@@ -13,36 +14,28 @@ namespace {
 
 // Process-wide settings of the client loop: written by any thread, read by
 // the client thread once per frame.
-constinit EvtDestroyHook s_destroyHook = nullptr;
-constinit const EvtInputProcs* s_inputProcs = nullptr;
+constinit std::atomic<EvtDestroyHook> s_destroyHook{nullptr};
+constinit std::atomic<const EvtInputProcs*> s_inputProcs{nullptr};
 
-void* CreateContext() {
-    void* block = MemAlloc(1, sizeof(EvtContext), 0, false, __FILE__, __LINE__, MemCategoryGetEvent());
-    return new (block) EvtContext;
-}
+void* CreateContext() { return MemNew<EvtContext>(MemCategoryGetEvent()); }
 
 void DestroyContext(void* object) {
     auto* context = static_cast<EvtContext*>(object);
     const bool interactive = context->m_flags & EVT_CONTEXT_INTERACTIVE;
     if (interactive) {
-        if (const EvtDestroyHook hook = __atomic_exchange_n(&s_destroyHook, nullptr, __ATOMIC_ACQ_REL))
+        if (const EvtDestroyHook hook = s_destroyHook.exchange(nullptr, std::memory_order_acq_rel))
             hook(context);
     }
-    if (context->m_recorder) {
-        context->m_recorder->~EvtRecorder();
-        MemFree(context->m_recorder, __FILE__, __LINE__);
-        context->m_recorder = nullptr;
-    }
-    context->~EvtContext();
-    MemFree(context, __FILE__, __LINE__);
+    // The recorder goes first: its last flush may still read the context.
+    MemDelete(std::exchange(context->m_recorder, nullptr));
+    MemDelete(context);
     // The main thread waits on the exit event while the client runs.
     if (interactive)
         PlatformSignalExit();
 }
 
 EvtRecorder* NewRecorder(uint32_t maxBuffer) {
-    void* block = MemAlloc(1, sizeof(EvtRecorder), 0, false, __FILE__, __LINE__, MemCategoryGetEvent());
-    auto* recorder = new (block) EvtRecorder;
+    auto* recorder = MemNew<EvtRecorder>(MemCategoryGetEvent());
     recorder->SetMaxBuffer(maxBuffer);
     return recorder;
 }
@@ -101,7 +94,7 @@ EvtContext* EvtContextCreate(uint32_t flags, uint32_t mapId, EvtHandler createHa
     context->m_realTime = EvtClockGetRealTime();
     context->m_lastFrameMs = context->m_mapSetMs = EvtClockGetMs();
     context->m_catchUpMs = 0;
-    context->m_queue.SetSource(true);
+    EvtQueueSetSource(&context->m_queue, true);
 
     if (filePath && filePath[0]) {
         StrCopy(context->m_filePath, filePath, EVT_FILE_PATH_CHARS);
@@ -123,7 +116,7 @@ EvtContext* EvtContextCreate(uint32_t flags, uint32_t mapId, EvtHandler createHa
     create.realTimeOverride = 0;
     create.timeMs = context->m_lastFrameMs;
     create.extraBytes = extraBytes;
-    context->m_queue.PostPair(EVENT_CREATE, sizeof create, &create, extraBytes, extraData);
+    EvtQueuePostPair(&context->m_queue, EVENT_CREATE, sizeof create, &create, extraBytes, extraData);
 
     PropContextSet(remembered);
     return context;
@@ -179,21 +172,21 @@ void EvtUnregisterHandler(unsigned id, EvtHandler handler) {
 
 void EvtPostQuitEvent() {
     if (EvtContext* context = EvtContextGetChecked())
-        context->m_queue.PostSimple(EVENT_QUIT, 0, nullptr);
+        EvtQueuePostSimple(&context->m_queue, EVENT_QUIT, 0, nullptr);
 }
 
-void EvtSetDestroyHook(EvtDestroyHook hook) { __atomic_store_n(&s_destroyHook, hook, __ATOMIC_RELEASE); }
+void EvtSetDestroyHook(EvtDestroyHook hook) { s_destroyHook.store(hook, std::memory_order_release); }
 
-void EvtSetInputProcs(const EvtInputProcs* procs) { __atomic_store_n(&s_inputProcs, procs, __ATOMIC_RELEASE); }
+void EvtSetInputProcs(const EvtInputProcs* procs) { s_inputProcs.store(procs, std::memory_order_release); }
 
 void EvtInputPump(EvtContext* context) {
-    const EvtInputProcs* procs = __atomic_load_n(&s_inputProcs, __ATOMIC_ACQUIRE);
+    const EvtInputProcs* procs = s_inputProcs.load(std::memory_order_acquire);
     if (procs && procs->pump)
         procs->pump(context);
 }
 
 void EvtInputMirror(EvtContext* context, unsigned id, uint32_t bytes, const void* data) {
-    const EvtInputProcs* procs = __atomic_load_n(&s_inputProcs, __ATOMIC_ACQUIRE);
+    const EvtInputProcs* procs = s_inputProcs.load(std::memory_order_acquire);
     if (procs && procs->mirror)
         procs->mirror(context, id, bytes, data);
 }
@@ -223,7 +216,7 @@ bool EvtPostNetEventV(EvtContext* context, uint32_t connection, uint32_t subType
                       const uint32_t* sizes, const void* const* pointers) {
     if (!context)
         return false;
-    return context->m_queue.PostNetEvent(subType, connection, count, sizes, pointers);
+    return EvtQueuePostNetEvent(&context->m_queue, subType, connection, count, sizes, pointers);
 }
 
 void EvtStartup() {

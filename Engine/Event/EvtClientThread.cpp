@@ -1,5 +1,8 @@
+#include <atomic>
+
 #include "Core/Basics/Assert.h"
 #include "Core/Common/Prop.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
 #include "Engine/Event/EvtInt.h"
@@ -9,21 +12,22 @@ namespace {
 constexpr unsigned CLIENT_THREAD_STACK_BYTES = 0x40000;
 constexpr int CLIENT_THREAD_PRIORITY = 4;  // above normal
 
-// The client loop's globals, one set per process.
-constinit CThread* s_clientThread = nullptr;
-constinit EvtContext* s_interactiveContext = nullptr;
+// The client loop's globals, one set per process. The thread and the context
+// are published with release stores for other threads' acquire loads.
+constinit std::atomic<CThread*> s_clientThread{nullptr};
+constinit std::atomic<EvtContext*> s_interactiveContext{nullptr};
 constinit EvtThreadCallback s_startCallback = nullptr;
 constinit EvtThreadCallback s_exitCallback = nullptr;
 
 unsigned EvtContextThreadProc(IThread* thread, void* argument) {
     (void)thread;
     ThreadSetPriority(nullptr, CLIENT_THREAD_PRIORITY);
-    __atomic_store_n(&s_interactiveContext, static_cast<EvtContext*>(argument), __ATOMIC_RELEASE);
+    s_interactiveContext.store(static_cast<EvtContext*>(argument), std::memory_order_release);
     if (s_startCallback)
         s_startCallback();
     while (EvtRunClientFrameAndWait()) {
     }
-    ASSERT(!s_interactiveContext);
+    ASSERT(!s_interactiveContext.load(std::memory_order_relaxed));
     if (s_exitCallback)
         s_exitCallback();
     return 0;
@@ -41,11 +45,11 @@ void EvtCreateClientContext(EvtHandler createHandler, uint32_t extraBytes, const
     s_exitCallback = exitCallback;
     CThread* thread = nullptr;
     ThreadCreateEx(EvtContextThreadProc, context, u"ClientContextThreadProc", CLIENT_THREAD_STACK_BYTES, &thread);
-    __atomic_store_n(&s_clientThread, thread, __ATOMIC_RELEASE);
+    s_clientThread.store(thread, std::memory_order_release);
 }
 
 int EvtRunClientFrame() {
-    EvtContext* context = __atomic_load_n(&s_interactiveContext, __ATOMIC_ACQUIRE);
+    EvtContext* context = s_interactiveContext.load(std::memory_order_acquire);
     if (!context)
         return 0;
     const uint32_t nowMs = EvtClockGetMs();
@@ -57,7 +61,7 @@ int EvtRunClientFrame() {
         more = EvtRunFrame(context, nowMs, realTime);
     }
     if (!more)
-        __atomic_store_n(&s_interactiveContext, nullptr, __ATOMIC_RELEASE);
+        s_interactiveContext.store(nullptr, std::memory_order_release);
     return more ? 1 : 0;
 }
 
@@ -70,11 +74,9 @@ int EvtRunClientFrameAndWait() {
 }
 
 void EvtWaitClientThread() {
-    CThread* thread = __atomic_exchange_n(&s_clientThread, nullptr, __ATOMIC_ACQ_REL);
-    if (!thread)
-        return;
-    thread->StopAndWait();
-    thread->Release();
+    const TRef<CThread> thread = TRef<CThread>::Adopt(s_clientThread.exchange(nullptr, std::memory_order_acq_rel));
+    if (thread)
+        thread->StopAndWait();
 }
 
-bool EvtClientThreadExists() { return __atomic_load_n(&s_clientThread, __ATOMIC_ACQUIRE) != nullptr; }
+bool EvtClientThreadExists() { return s_clientThread.load(std::memory_order_acquire) != nullptr; }

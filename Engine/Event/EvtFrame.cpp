@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
@@ -16,46 +17,57 @@ namespace {
 // period holds to the millisecond without a core spinning for whole frames.
 constexpr uint32_t FRAME_SPIN_MS = 1;
 
-constinit EvtFrameClock s_clock = {};
-constinit unsigned s_frameRate = 0;
-constinit uint32_t s_framePeriodMs = 0;
-constinit bool s_quit = false;
+// Settings of the loop that any thread may change: a release store
+// publishes each, the loop's acquire load finds it.
+struct FrameClockSlots {
+    std::atomic<uint32_t (*)()> getMs{nullptr};
+    std::atomic<FileTime (*)()> getRealTime{nullptr};
+    std::atomic<void (*)(uint32_t)> sleep{nullptr};
+    std::atomic<void (*)()> pause{nullptr};
+};
 
-void DrainQueue(EvtContext* context) {
+constinit FrameClockSlots s_clock;
+constinit std::atomic<unsigned> s_frameRate{0};
+constinit std::atomic<uint32_t> s_framePeriodMs{0};
+constinit std::atomic<bool> s_quit{false};
+
+// Dispatches every event queued at the take, in posting order; events that
+// handlers post meanwhile wait for the next frame.
+void EvtDrainQueue(EvtContext* context) {
     EvtQueueReader reader;
-    context->m_queue.Take(&reader);
+    EvtQueueTake(&context->m_queue, &reader);
     unsigned id;
     uint32_t ageMs;
     uint32_t bytes;
     bool isSource;
-    while (const void* data = reader.Next(&id, &ageMs, &bytes, &isSource))
+    while (const void* data = EvtQueueReaderNext(&reader, &id, &ageMs, &bytes, &isSource))
         EvtDispatchEvent(context, id, bytes, data, ageMs, isSource);
-    reader.End();
+    EvtQueueReaderEnd(&reader);
 }
 
 }  // namespace
 
 uint32_t EvtClockGetMs() {
-    const auto getMs = __atomic_load_n(&s_clock.getMs, __ATOMIC_ACQUIRE);
+    const auto getMs = s_clock.getMs.load(std::memory_order_acquire);
     return getMs ? getMs() : TimeGetMs();
 }
 
 FileTime EvtClockGetRealTime() {
-    const auto getRealTime = __atomic_load_n(&s_clock.getRealTime, __ATOMIC_ACQUIRE);
+    const auto getRealTime = s_clock.getRealTime.load(std::memory_order_acquire);
     return getRealTime ? getRealTime() : TimeGetRealFileTimeUtc();
 }
 
 void EvtSetFrameClock(const EvtFrameClock* clock) {
     const EvtFrameClock next = clock ? *clock : EvtFrameClock{};
-    __atomic_store_n(&s_clock.getMs, next.getMs, __ATOMIC_RELEASE);
-    __atomic_store_n(&s_clock.getRealTime, next.getRealTime, __ATOMIC_RELEASE);
-    __atomic_store_n(&s_clock.sleep, next.sleep, __ATOMIC_RELEASE);
-    __atomic_store_n(&s_clock.pause, next.pause, __ATOMIC_RELEASE);
+    s_clock.getMs.store(next.getMs, std::memory_order_release);
+    s_clock.getRealTime.store(next.getRealTime, std::memory_order_release);
+    s_clock.sleep.store(next.sleep, std::memory_order_release);
+    s_clock.pause.store(next.pause, std::memory_order_release);
 }
 
 void EvtWaitFramePeriod(uint32_t startMs, uint32_t periodMs) {
-    const auto sleep = __atomic_load_n(&s_clock.sleep, __ATOMIC_ACQUIRE);
-    const auto pause = __atomic_load_n(&s_clock.pause, __ATOMIC_ACQUIRE);
+    const auto sleep = s_clock.sleep.load(std::memory_order_acquire);
+    const auto pause = s_clock.pause.load(std::memory_order_acquire);
     for (;;) {
         const uint32_t passed = EvtClockGetMs() - startMs;
         if (passed >= periodMs)
@@ -76,23 +88,23 @@ void EvtWaitFramePeriod(uint32_t startMs, uint32_t periodMs) {
 }
 
 void EvtSetFrameRate(unsigned fps) {
-    __atomic_store_n(&s_frameRate, fps, __ATOMIC_RELEASE);
-    __atomic_store_n(&s_framePeriodMs, fps ? 1000u / fps : 0u, __ATOMIC_RELEASE);
+    s_frameRate.store(fps, std::memory_order_release);
+    s_framePeriodMs.store(fps ? 1000u / fps : 0u, std::memory_order_release);
 }
 
-unsigned EvtGetFrameRate() { return __atomic_load_n(&s_frameRate, __ATOMIC_ACQUIRE); }
+unsigned EvtGetFrameRate() { return s_frameRate.load(std::memory_order_acquire); }
 
-uint32_t EvtGetFramePeriodMs() { return __atomic_load_n(&s_framePeriodMs, __ATOMIC_ACQUIRE); }
+uint32_t EvtGetFramePeriodMs() { return s_framePeriodMs.load(std::memory_order_acquire); }
 
 void EvtQuit() {
     EvtContext* context = EvtContextFind();
     if (context && (context->m_flags & EVT_CONTEXT_CAPTURE))
         return;
-    __atomic_store_n(&s_quit, true, __ATOMIC_RELEASE);
+    s_quit.store(true, std::memory_order_release);
     PlatformSignalExit();
 }
 
-bool EvtIsQuitRequested() { return __atomic_load_n(&s_quit, __ATOMIC_ACQUIRE); }
+bool EvtIsQuitRequested() { return s_quit.load(std::memory_order_acquire); }
 
 void EvtDispatchEvent(EvtContext* context, unsigned id, uint32_t bytes, const void* data, uint32_t ageMs,
                       bool live) {
@@ -108,7 +120,7 @@ void EvtDispatchEvent(EvtContext* context, unsigned id, uint32_t bytes, const vo
     }
     case EVENT_TICK:
         // Due timers run ahead of the tick's handlers.
-        context->m_timers.Run(context->m_nowMs);
+        EvtTimersRun(context, context->m_nowMs);
         break;
     case EVENT_CREATE: {
         EventCreate create;
@@ -162,11 +174,11 @@ bool EvtRunFrame(EvtContext* context, uint32_t nowMs, FileTime realTime) {
     if (EvtIsQuitRequested()) {
         EvtDispatchEvent(context, EVENT_QUIT, 0, nullptr, 0, true);
     } else if (!(context->m_flags & EVT_CONTEXT_STARTED)) {
-        DrainQueue(context);
+        EvtDrainQueue(context);
     } else {
         PerfRecordEvent(PERF_EVENT_FRAME_BEGIN, 0);
         EvtDispatchEvent(context, EVENT_FRAME_BEGIN, sizeof frame, &frame, 0, true);
-        DrainQueue(context);
+        EvtDrainQueue(context);
         if (!(context->m_flags & EVT_CONTEXT_QUITTING)) {
             PerfRecordEvent(PERF_EVENT_FRAME_END, 0);
             EvtDispatchEvent(context, EVENT_TICK, sizeof frame, &frame, 0, true);

@@ -88,6 +88,9 @@ struct EvtContext {
     TString<char16_t> m_eventsString;
 };
 
+// Calls the context's timers that are due at nowMs, in due order.
+void EvtTimersRun(EvtContext* context, uint32_t nowMs);
+
 // The calling thread's context, or null; asserts nothing, so that crash
 // reports and other threads may ask.
 EvtContext* EvtContextFind();

@@ -2,11 +2,10 @@
 
 #include <cstddef>
 #include <cstring>
-#include <new>
 
 #include "Core/Basics/Assert.h"
-#include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Event/Evt.h"
 
@@ -16,6 +15,7 @@ struct EvtQueueChunk {
     uint8_t* term;  // write end
     uint32_t dataSize;
 
+    explicit EvtQueueChunk(uint32_t size) : curr(Data()), term(Data()), dataSize(size) {}
     uint8_t* Data() { return reinterpret_cast<uint8_t*>(this) + HEADER_BYTES; }
     uint8_t* End() { return Data() + dataSize; }
 
@@ -24,15 +24,19 @@ struct EvtQueueChunk {
 };
 static_assert(sizeof(EvtQueueChunk) <= EvtQueueChunk::HEADER_BYTES);
 
-namespace {
-
-struct EvtQueueHdr {
-    uint16_t id;
+struct EvtQueue::Hdr {
+    uint16_t id;  // with SOURCE_FLAG
     uint16_t unused;
     uint32_t bytes;
-    int64_t postTime;
+    int64_t postTime;  // performance-counter ticks
 };
-static_assert(sizeof(EvtQueueHdr) == EVT_QUEUE_HEADER_BYTES);
+static_assert(sizeof(EvtQueue::Hdr) == EVT_QUEUE_HEADER_BYTES);
+
+namespace {
+
+// Post and take times are read at the resolution of the system tick: the age
+// they give is whole milliseconds that no handler reads, and the precise
+// counter would cost a post as much again as everything else it does.
 
 uint8_t* AlignUp4(uint8_t* p) {
     return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + 3) & ~uintptr_t{3});
@@ -41,22 +45,13 @@ uint8_t* AlignUp4(uint8_t* p) {
 EvtQueueChunk* ChunkAlloc(uint32_t totalBytes) {
     uint32_t dataSize = totalBytes > EVT_QUEUE_CHUNK_MIN_BYTES ? totalBytes : EVT_QUEUE_CHUNK_MIN_BYTES;
     dataSize = (dataSize + EVT_QUEUE_CHUNK_ROUND - 1) & ~(EVT_QUEUE_CHUNK_ROUND - 1);
-    void* block = MemAlloc(1, EvtQueueChunk::HEADER_BYTES + dataSize, 16, false, __FILE__, __LINE__,
-                           MemCategoryGetEvent());
-    auto* chunk = new (block) EvtQueueChunk;
-    chunk->dataSize = dataSize;
-    chunk->curr = chunk->term = chunk->Data();
-    return chunk;
-}
-
-void ChunkFree(EvtQueueChunk* chunk) {
-    chunk->~EvtQueueChunk();
-    MemFree(chunk, __FILE__, __LINE__);
+    const size_t extraBytes = EvtQueueChunk::HEADER_BYTES - sizeof(EvtQueueChunk) + dataSize;
+    return MemNewExtra<EvtQueueChunk>(MemCategoryGetEvent(), extraBytes, dataSize);
 }
 
 void FreeAll(TList<EvtQueueChunk>& list) {
     while (EvtQueueChunk* chunk = list.Head())
-        ChunkFree(chunk);
+        MemDelete(chunk);
 }
 
 }  // namespace
@@ -77,12 +72,12 @@ EvtQueue::~EvtQueue() {
 
 void EvtQueue::SetSource(bool on) {
     CCriticalSectionScope scope(m_lock);
-    m_flags = on ? (m_flags | EVT_QUEUE_SOURCE) : (m_flags & ~EVT_QUEUE_SOURCE);
+    m_flags = on ? (m_flags | SOURCE) : (m_flags & ~SOURCE);
 }
 
 bool EvtQueue::IsClosed() {
     CCriticalSectionScope scope(m_lock);
-    return m_flags & EVT_QUEUE_CLOSED;
+    return m_flags & CLOSED;
 }
 
 // Under the lock: the tail chunk when the record fits behind its last one,
@@ -121,21 +116,21 @@ bool EvtQueue::PostRecord(unsigned id, uint32_t bytes, const void* data, uint32_
                           SourceMode source) {
     ASSERT(!bytes || data);
     ASSERT(!bytes2 || data2);
-    ASSERT(uint64_t{bytes} + bytes2 <= EVT_MAX_WORD);
-    ASSERT(id < EVT_QUEUE_SOURCE_FLAG);
-    EvtQueueHdr hdr = {};
-    hdr.id = static_cast<uint16_t>(id | (source == SOURCE_ON ? EVT_QUEUE_SOURCE_FLAG : 0));
+    ASSERTMSG(uint64_t{bytes} + bytes2 <= MAX_WORD, "bytes + bytes2 <= MAX_WORD");
+    ASSERTMSG(id < SOURCE_FLAG, "hdr.id < SOURCE_FLAG");
+    Hdr hdr = {};
+    hdr.id = static_cast<uint16_t>(id | (source == SOURCE_ON ? SOURCE_FLAG : 0));
     hdr.bytes = bytes + bytes2;
-    hdr.postTime = TimeGetPerfCounter();
+    hdr.postTime = TimeGetPerfCounterCoarse();
     const uint32_t totalBytes = EVT_QUEUE_HEADER_BYTES + hdr.bytes;
 
     CCriticalSectionScope scope(m_lock);
-    if (m_flags & EVT_QUEUE_CLOSED)
+    if (m_flags & CLOSED)
         return false;
-    if (source == SOURCE_FROM_QUEUE && (m_flags & EVT_QUEUE_SOURCE))
-        hdr.id |= EVT_QUEUE_SOURCE_FLAG;
+    if (source == SOURCE_FROM_QUEUE && (m_flags & SOURCE))
+        hdr.id |= SOURCE_FLAG;
     if (id == EVENT_QUIT)
-        m_flags |= EVT_QUEUE_CLOSED;
+        m_flags |= CLOSED;
     EvtQueueChunk* chunk = ChunkForWrite(totalBytes);
     uint8_t* at = chunk->term;
     memcpy(at, &hdr, sizeof hdr);
@@ -162,17 +157,17 @@ bool EvtQueue::PostNetEvent(uint32_t subType, uint32_t connection, unsigned coun
     if (totalBytes > 0xFFFFFC00u)
         return false;
 
-    EvtQueueHdr hdr = {};
+    Hdr hdr = {};
     hdr.id = EVENT_NET;
     hdr.bytes = static_cast<uint32_t>(EVT_QUEUE_HEADER_BYTES + dataBytes);
-    hdr.postTime = TimeGetPerfCounter();
+    hdr.postTime = TimeGetPerfCounterCoarse();
     EventNet net = {subType, connection, static_cast<uint32_t>(dataBytes), 0};
 
     CCriticalSectionScope scope(m_lock);
-    if (m_flags & EVT_QUEUE_CLOSED)
+    if (m_flags & CLOSED)
         return false;
-    if (m_flags & EVT_QUEUE_SOURCE)
-        hdr.id |= EVT_QUEUE_SOURCE_FLAG;
+    if (m_flags & SOURCE)
+        hdr.id |= SOURCE_FLAG;
     // The whole record goes into one chunk, so it is never split.
     EvtQueueChunk* chunk = ChunkForWrite(static_cast<uint32_t>(totalBytes));
     uint8_t* at = chunk->term;
@@ -196,11 +191,11 @@ void EvtQueue::Take(EvtQueueReader* reader) {
     if (m_chunks.Head() && m_freeCount > 1) {
         EvtQueueChunk* keep = m_freeChunks.Head();
         while (EvtQueueChunk* spare = m_freeChunks.Next(keep))
-            ChunkFree(spare);
+            MemDelete(spare);
         m_freeCount = 1;
     }
     reader->m_queue = this;
-    reader->m_takeTime = TimeGetPerfCounter();
+    reader->m_takeTime = TimeGetPerfCounterCoarse();
     m_readers.InsertTail(reader);
     if (m_chunks.Head())
         reader->m_chunks.LinkRange(&m_chunks, nullptr, nullptr, LIST_LINK_BEFORE, nullptr);
@@ -233,7 +228,7 @@ void EvtQueueReader::GiveBack(EvtQueueChunk* chunk) {
     if (m_queue) {
         m_queue->GiveBack(chunk);
     } else {
-        ChunkFree(chunk);
+        MemDelete(chunk);
     }
 }
 
@@ -244,14 +239,14 @@ const void* EvtQueueReader::Next(unsigned* id, uint32_t* ageMs, uint32_t* bytes,
             GiveBack(chunk);
             continue;
         }
-        EvtQueueHdr hdr;
+        EvtQueue::Hdr hdr;
         memcpy(&hdr, chunk->curr, sizeof hdr);
         const uint8_t* data = chunk->curr + sizeof hdr;
         chunk->curr = AlignUp4(chunk->curr + sizeof hdr + hdr.bytes);
         if (id)
-            *id = hdr.id & ~EVT_QUEUE_SOURCE_FLAG;
+            *id = hdr.id & ~EvtQueue::SOURCE_FLAG;
         if (isSource)
-            *isSource = hdr.id & EVT_QUEUE_SOURCE_FLAG;
+            *isSource = hdr.id & EvtQueue::SOURCE_FLAG;
         if (bytes)
             *bytes = hdr.bytes;
         // Ages count to the take: one clock read serves the whole take.

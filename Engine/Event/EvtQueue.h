@@ -4,8 +4,8 @@
 // back record by record. Chunks are reused through a free list, trimmed to one
 // spare whenever events are taken.
 //
-// A record is a 16-byte header {u16 id (with EVT_QUEUE_SOURCE_FLAG), u16
-// unused, u32 payload bytes, u64 post time in performance-counter ticks}
+// A record is a 16-byte header (EvtQueue::Hdr: u16 id with SOURCE_FLAG, u16
+// unused, u32 payload bytes, u64 post time in performance-counter ticks)
 // followed by the payload, and the next record starts at the next multiple of
 // 4 bytes. Payloads are therefore 4-byte aligned: copy out fields that are
 // wider than 32 bits.
@@ -15,9 +15,6 @@
 #include "Core/Collections/List.h"
 #include "Core/Platform/Common/Sync.h"
 
-constexpr uint32_t EVT_QUEUE_CLOSED = 0x1;
-constexpr uint32_t EVT_QUEUE_SOURCE = 0x2;
-constexpr uint32_t EVT_QUEUE_SOURCE_FLAG = 0x8000;
 constexpr uint32_t EVT_QUEUE_HEADER_BYTES = 16;
 constexpr uint32_t EVT_QUEUE_CHUNK_MIN_BYTES = 65536;
 constexpr uint32_t EVT_QUEUE_CHUNK_ROUND = 1024;
@@ -27,6 +24,15 @@ class EvtQueueReader;
 
 class EvtQueue {
 public:
+    // Queue flags.
+    static constexpr uint32_t CLOSED = 0x1;  // event 7 was posted: every later post is refused
+    static constexpr uint32_t SOURCE = 0x2;  // plain posts get SOURCE_FLAG
+    // Or-ed into a record's id when it was posted from a source queue.
+    static constexpr uint32_t SOURCE_FLAG = 0x8000;
+    // The largest payload of a plain post.
+    static constexpr uint32_t MAX_WORD = 65535;
+    struct Hdr;
+
     EvtQueue();
     ~EvtQueue();
     EvtQueue(const EvtQueue&) = delete;
@@ -98,3 +104,27 @@ private:
     int64_t m_takeTime = 0;  // performance-counter ticks
     TList<EvtQueueChunk> m_chunks;
 };
+
+// The queue's operations under their own names.
+inline bool EvtQueuePost(EvtQueue* queue, unsigned id, uint32_t bytes, const void* data, uint32_t bytes2,
+                         const void* data2, bool source) {
+    return queue->Post(id, bytes, data, bytes2, data2, source);
+}
+inline bool EvtQueuePostSimple(EvtQueue* queue, unsigned id, uint32_t bytes, const void* data) {
+    return queue->PostSimple(id, bytes, data);
+}
+inline bool EvtQueuePostPair(EvtQueue* queue, unsigned id, uint32_t bytes, const void* data, uint32_t bytes2,
+                             const void* data2) {
+    return queue->PostPair(id, bytes, data, bytes2, data2);
+}
+inline bool EvtQueuePostNetEvent(EvtQueue* queue, uint32_t subType, uint32_t connection, unsigned count,
+                                 const uint32_t* sizes, const void* const* pointers) {
+    return queue->PostNetEvent(subType, connection, count, sizes, pointers);
+}
+inline void EvtQueueSetSource(EvtQueue* queue, bool on) { queue->SetSource(on); }
+inline void EvtQueueTake(EvtQueue* queue, EvtQueueReader* reader) { queue->Take(reader); }
+inline const void* EvtQueueReaderNext(EvtQueueReader* reader, unsigned* id, uint32_t* ageMs, uint32_t* bytes,
+                                      bool* isSource) {
+    return reader->Next(id, ageMs, bytes, isSource);
+}
+inline void EvtQueueReaderEnd(EvtQueueReader* reader) { reader->End(); }

@@ -1,7 +1,7 @@
 #include "Engine/Event/EvtRecord.h"
 
+#include <atomic>
 #include <cstring>
-#include <new>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Bytes.h"
@@ -9,15 +9,17 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Path.h"
 #include "Engine/Event/Evt.h"
 #include "Services/Path/PathSvc.h"
 
 struct EvtRecordBlock {
     TLink<EvtRecordBlock> link;  // first: the recorder's list finds it at offset 0
-    uint32_t used;
+    uint32_t used = 0;
     uint32_t size;
 
+    explicit EvtRecordBlock(uint32_t dataSize) : size(dataSize) {}
     uint8_t* Data() { return reinterpret_cast<uint8_t*>(this) + HEADER_BYTES; }
     static constexpr size_t HEADER_BYTES = 32;
 };
@@ -33,23 +35,15 @@ constexpr uint32_t s_sizeof[EVENT_IDS] = {
 
 constexpr uint32_t BLOCK_ROUND = 1024;
 
-constinit uint32_t s_buildId = 0;
+// Set once by the client main; read when a recording file starts.
+constinit std::atomic<uint32_t> s_buildId{0};
 
 uint32_t RoundUp(uint32_t bytes, uint32_t round) { return (bytes + round - 1) & ~(round - 1); }
 
 EvtRecordBlock* BlockAlloc(uint32_t bytes) {
     const uint32_t size = RoundUp(bytes > EVT_RECORD_BLOCK_MIN_BYTES ? bytes : EVT_RECORD_BLOCK_MIN_BYTES, BLOCK_ROUND);
-    void* memory = MemAlloc(1, EvtRecordBlock::HEADER_BYTES + size, 0, false, __FILE__, __LINE__,
-                            MemCategoryGetEvent());
-    auto* block = new (memory) EvtRecordBlock;
-    block->used = 0;
-    block->size = size;
-    return block;
-}
-
-void BlockFree(EvtRecordBlock* block) {
-    block->~EvtRecordBlock();
-    MemFree(block, __FILE__, __LINE__);
+    const size_t extraBytes = EvtRecordBlock::HEADER_BYTES - sizeof(EvtRecordBlock) + size;
+    return MemNewExtra<EvtRecordBlock>(MemCategoryGetEvent(), extraBytes, size);
 }
 
 
@@ -60,14 +54,14 @@ uint32_t EvtRecordGetEventSize(unsigned id) {
     return id < EVENT_IDS ? s_sizeof[id] : 0;
 }
 
-void EvtRecordSetBuildId(uint32_t buildId) { __atomic_store_n(&s_buildId, buildId, __ATOMIC_RELEASE); }
+void EvtRecordSetBuildId(uint32_t buildId) { s_buildId.store(buildId, std::memory_order_relaxed); }
 
 EvtRecorder::EvtRecorder() : m_blocks(0) {}
 
 EvtRecorder::~EvtRecorder() {
     FinalFlush();
     while (EvtRecordBlock* block = m_blocks.Head())
-        BlockFree(block);
+        MemDelete(block);
 }
 
 bool EvtRecorder::OpenFile(const char16_t* name) {
@@ -99,14 +93,14 @@ void EvtRecorder::Append(const void* data, uint32_t bytes) {
 }
 
 void EvtRecorder::Record(unsigned id, bool live, uint32_t bytes, const void* data) {
-    ASSERT(id < EVENT_IDS);
+    ASSERTMSG(id < EVENT_IDS, "id < arrsize(s_sizeof)");
     if (id >= EVENT_IDS)
         return;
     const bool variable = s_sizeof[id] == EVT_RECORD_SIZE_VAR;
-    ASSERT(variable || s_sizeof[id] == bytes);
+    ASSERTMSG(variable || s_sizeof[id] == bytes, "s_sizeof[id] == (unsigned)-1 || s_sizeof[id] == bytes");
     const uint64_t size = 1 + uint64_t{bytes} + (variable ? 4 : 0);
 
-    if (m_file && m_buffered + size > EVT_RECORD_FLUSH_CHUNK_SIZE)
+    if (m_file && m_buffered + size > FILE_FLUSH_CHUNK_SIZE)
         Flush();
     if (m_buffered + size > EVT_RECORD_WARN_BYTES && !m_warned) {
         m_warned = true;
@@ -120,7 +114,7 @@ void EvtRecorder::Record(unsigned id, bool live, uint32_t bytes, const void* dat
     }
 
     uint8_t head[5];
-    head[0] = static_cast<uint8_t>(id | (live ? EVT_RECORD_ID_LIVE : 0));
+    head[0] = static_cast<uint8_t>(id | (live ? HDR_ID_FLAG_SOURCE : 0));
     uint32_t headBytes = 1;
     if (variable) {
         BytesStoreLe32(head + 1, bytes);
@@ -140,7 +134,7 @@ void EvtRecorder::ResetBlocks() {
     EvtRecordBlock* keep = m_blocks.Head();
     if (keep) {
         while (EvtRecordBlock* block = m_blocks.Next(keep))
-            BlockFree(block);
+            MemDelete(block);
         keep->used = 0;
     }
     m_buffered = 0;
@@ -155,13 +149,12 @@ void EvtRecorder::Flush() {
         m_position = EVT_RECORD_HEADER_BYTES;
     const uint32_t headerBytes = m_position == 0 ? EVT_RECORD_HEADER_BYTES : 0;
     const uint32_t bytes = headerBytes + m_buffered;
-    const uint32_t bufferBytes = RoundUp(bytes > EVT_RECORD_FLUSH_CHUNK_SIZE ? bytes : EVT_RECORD_FLUSH_CHUNK_SIZE,
-                                         BLOCK_ROUND);
+    const uint32_t bufferBytes = RoundUp(bytes > FILE_FLUSH_CHUNK_SIZE ? bytes : FILE_FLUSH_CHUNK_SIZE, BLOCK_ROUND);
     auto* buffer = static_cast<uint8_t*>(
         MemAlloc(1, bufferBytes, 0, false, __FILE__, __LINE__, MemCategoryGetEvent()));
     if (headerBytes) {
         BytesStoreLe32(buffer, EVT_RECORD_MAGIC);
-        BytesStoreLe32(buffer + 4, __atomic_load_n(&s_buildId, __ATOMIC_ACQUIRE));
+        BytesStoreLe32(buffer + 4, s_buildId.load(std::memory_order_relaxed));
     }
     uint32_t at = headerBytes;
     for (EvtRecordBlock* block = m_blocks.Head(); block; block = m_blocks.Next(block)) {

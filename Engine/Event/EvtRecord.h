@@ -16,11 +16,9 @@
 struct EvtContext;
 
 constexpr uint32_t EVT_RECORD_MAGIC = 0x65767472;  // "rtve"
-constexpr uint8_t EVT_RECORD_ID_LIVE = 0x80;
 constexpr uint32_t EVT_RECORD_SIZE_VAR = 0xFFFFFFFF;
 constexpr uint32_t EVT_RECORD_HEADER_BYTES = 8;
 constexpr uint32_t EVT_RECORD_FILE_MAX_BUFFER = 0x500000;
-constexpr uint32_t EVT_RECORD_FLUSH_CHUNK_SIZE = 0x80000;
 constexpr uint32_t EVT_RECORD_WARN_BYTES = 60000000;
 constexpr uint32_t EVT_RECORD_FILE_WRAP_BYTES = 0x3200000;  // the file restarts behind its header here
 constexpr uint32_t EVT_RECORD_BLOCK_MIN_BYTES = 65536;
@@ -45,6 +43,11 @@ struct EvtRecordBlock;
 
 class EvtRecorder {
 public:
+    // Or-ed into a recorded id when the event was live; ids are below it.
+    static constexpr uint8_t HDR_ID_FLAG_SOURCE = 0x80;
+    // With a file, the buffer is written out before it would pass this.
+    static constexpr uint32_t FILE_FLUSH_CHUNK_SIZE = 0x80000;
+
     EvtRecorder();
     // Flushes what is buffered and closes the file.
     ~EvtRecorder();
@@ -96,3 +99,7 @@ private:
     bool m_warned = false;
     char16_t m_path[260] = {};
 };
+
+namespace Event {
+using CIRecord = EvtRecorder;
+}  // namespace Event

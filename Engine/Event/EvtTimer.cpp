@@ -48,6 +48,8 @@ void EvtTimerQueue::Run(uint32_t nowMs) {
     }
 }
 
+void EvtTimersRun(EvtContext* context, uint32_t nowMs) { context->m_timers.Run(nowMs); }
+
 void EvtAddTimer(EvtHandler handler, uint32_t param, float seconds) {
     EvtContext* context = EvtContextGetChecked();
     ASSERT(handler);

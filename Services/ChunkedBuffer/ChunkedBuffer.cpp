@@ -3,6 +3,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,8 +12,8 @@
 // A block: the links, its capacity and used bytes, then its data.
 struct CChunkedBuffer::Block {
     TLink<Block> link;
-    uint32_t capacity;
-    uint32_t used;
+    uint32_t capacity = 0;
+    uint32_t used = 0;
 
     uint8_t* Data() { return reinterpret_cast<uint8_t*>(this + 1); }
     const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(this + 1); }
@@ -61,9 +62,8 @@ CChunkedBuffer::~CChunkedBuffer() {
 }
 
 CChunkedBuffer::Block* CChunkedBuffer::AddBlock(uint32_t size, Block* after) {
-    Block* b = new (MEM_ALLOC(size, ChunkedCategory())) Block;
+    Block* b = MemNewExtra<Block>(ChunkedCategory(), Block::ReservedSize(size));
     b->capacity = Block::ReservedSize(size);
-    b->used = 0;
     if (after)
         m_blocks.Link(b, LIST_LINK_AFTER, after);
     else
@@ -73,8 +73,9 @@ CChunkedBuffer::Block* CChunkedBuffer::AddBlock(uint32_t size, Block* after) {
 
 void CChunkedBuffer::FreeBlock(Block* b) {
     m_blocks.Unlink(b);
+    // The first block may live in the caller's memory.
     if (b != m_initialMemory)
-        MEM_FREE(b);
+        MemDelete(b);
 }
 
 const CChunkedBuffer::Block* CChunkedBuffer::Locate(uint32_t off, uint32_t* start) const {
@@ -384,7 +385,7 @@ void* CChunkedBuffer::Coalesce() {
         return First()->Data();
     const uint32_t count = m_count;
     ASSERT(count <= UINT32_MAX - sizeof(Block));
-    Block* merged = new (MEM_ALLOC(count + sizeof(Block), ChunkedCategory())) Block;
+    Block* merged = MemNewExtra<Block>(ChunkedCategory(), count);
     merged->capacity = count;
     CopyOut(merged->Data(), 0, count);
     merged->used = count;

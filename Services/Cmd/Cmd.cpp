@@ -3,9 +3,10 @@
 #include "Core/Basics/StrArray.h"
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 
 #include <bit>
-#include <new>
 
 namespace {
 
@@ -298,8 +299,7 @@ bool CmdParseText(CmdParseState* state, const char16_t* text) {
 // ---- The parser ----
 
 bool CmdCreate(unsigned count, const CmdDef* defs, CCmdParser** outParser) {
-    void* block = MemAlloc(1, sizeof(CCmdParser), 0, false, __FILE__, __LINE__, MemCategoryGetUncategorized());
-    CCmdParser* parser = new (block) CCmdParser();
+    CCmdParser* parser = MemNew<CCmdParser>(MemCategoryGetUncategorized());
     CmdSetDefinitions(parser, defs, count);
     *outParser = parser;
     return true;
@@ -364,8 +364,15 @@ void CCmdParser::Release() {
     ASSERTMSG(m_refCount, "m_refCount.count");
     if (--m_refCount)
         return;
-    this->~CCmdParser();
-    MemFree(this, __FILE__, __LINE__);
+    MemDelete(this);
+}
+
+bool CmdCheckRequired(CmdParseState* state, unsigned requiredCount) {
+    if (state->positionalCount < requiredCount) {
+        CmdReportError(state, CMD_ERROR_TOO_FEW, nullptr, nullptr);
+        return false;
+    }
+    return true;
 }
 
 bool CCmdParser::Parse(CmdRestProc restProc, CmdExtraArgProc extraArgProc, CmdErrorProc errorProc,
@@ -377,13 +384,7 @@ bool CCmdParser::Parse(CmdRestProc restProc, CmdExtraArgProc extraArgProc, CmdEr
     state.errorProc = errorProc;
     state.userData = userData;
     const bool result = commandLine ? CmdParseText(&state, commandLine) : CmdParseProcessArgs(&state);
-    if (!result)
-        return false;
-    if (state.positionalCount < m_requiredCount) {
-        CmdReportError(&state, CMD_ERROR_TOO_FEW, nullptr, nullptr);
-        return false;
-    }
-    return true;
+    return result && CmdCheckRequired(&state, m_requiredCount);
 }
 
 // ---- Getters ----

@@ -101,6 +101,7 @@ private:
     friend void CmdSetDefinitions(CCmdParser* parser, const CmdDef* defs, unsigned count);
     friend struct CmdParseState;
     friend bool CmdMatchName(const CCmdParser* parser, const char16_t** cursor, int* inOutEntry);
+    friend struct MemAccess;
     CCmdParser() = default;
     ~CCmdParser();
     CCmdParser(const CCmdParser&) = delete;

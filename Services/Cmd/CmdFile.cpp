@@ -4,6 +4,7 @@
 
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/File.h"
+#include "Core/Platform/Common/Handle.h"
 
 bool CmdParseFile(CmdParseState* state, const char16_t* path) {
     // A file may name others, but not itself or one that is already being
@@ -26,8 +27,11 @@ bool CmdParseFile(CmdParseState* state, const char16_t* path) {
         return false;
     }
     TArray<uint8_t> bytes;
-    const bool read = file->ReadAll(&bytes);
-    file->Release();
+    bool read;
+    {
+        const TRef<CPlatformFile> held = TRef<CPlatformFile>::Adopt(file);
+        read = held->ReadAll(&bytes);
+    }
     if (!read) {
         CmdReportError(state, CMD_ERROR_INVALID_FILE, path, nullptr);
         return false;

@@ -24,6 +24,9 @@ struct CmdParseState {
 
 void CmdReportError(CmdParseState* state, uint32_t errorCode, const char16_t* argument, const char16_t* value);
 bool CmdParseText(CmdParseState* state, const char16_t* text);
+// False, with CMD_ERROR_TOO_FEW reported, when fewer positional arguments
+// came than the definitions require.
+bool CmdCheckRequired(CmdParseState* state, unsigned requiredCount);
 bool CmdParseFile(CmdParseState* state, const char16_t* path);
 // Finds the longest definition name at *cursor, continuing the name of the
 // entry *inOutEntry when it is not -1.

@@ -12,13 +12,13 @@
 #include "Services/EventDispatcher/EventDispatcher.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 
 #include "Core/Basics/Assert.h"
-#include "Core/Platform/Common/Atomic.h"
-#include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 
 namespace {
 
@@ -26,28 +26,13 @@ constexpr unsigned PAGE_SIZE = 64;  // listener records and callback slots per p
 constexpr uint64_t ALL_USED = ~uint64_t{0};
 constexpr unsigned REGISTRATION_GROW = 16;
 
-constinit uint32_t s_nextEventId = 0;
-
-template <class T, class... A>
-T* MakeObject(A&&... args) {
-    void* memory = MemAlloc(1, sizeof(T), alignof(T) > 16 ? alignof(T) : 0, false, __FILE__, __LINE__,
-                            MemCategoryGetEvent());
-    return new (memory) T(std::forward<A>(args)...);
-}
-
-template <class T>
-void FreeObject(T* object) {
-    if (!object)
-        return;
-    object->~T();
-    MemFree(object, __FILE__, __LINE__);
-}
+constinit std::atomic<uint32_t> s_nextEventId{0};
 
 unsigned LowestClearBit(uint64_t mask) { return static_cast<unsigned>(std::countr_one(mask)); }
 
 }  // namespace
 
-uint32_t EventDispatcherNextEventId() { return AtomicIncrement(&s_nextEventId); }
+uint32_t EventDispatcherNextEventId() { return s_nextEventId.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 void EventDispatcherRegisterType(uint32_t* eventIdentifier, const char* className) {
     ASSERTFMT(*eventIdentifier == 0, "%s::EventIdentifier == 0", className);
@@ -206,7 +191,7 @@ CListenerHandle CEventDispatcher::CreateListenerHandle() {
             break;
         }
         if (pageIndex == m_listenerRecordPool.Count()) {
-            ListenerRecordPage* page = MakeObject<ListenerRecordPage>();
+            ListenerRecordPage* page = MemNew<ListenerRecordPage>(MemCategoryGetEvent());
             m_listenerRecordPool.Add(page);
             page->usedMask = 1;
             page->records[0].count = 1;
@@ -283,7 +268,7 @@ void* CEventDispatcher::AllocCallbackSlot(uint32_t eventId, uint32_t* poolIndex)
     while (pageIndex < pages.Count() && pages[pageIndex]->usedMask == ALL_USED)
         ++pageIndex;
     if (pageIndex == pages.Count())
-        pages.Add(MakeObject<CallbackPage>());
+        pages.Add(MemNew<CallbackPage>(MemCategoryGetEvent()));
     CallbackPage* page = pages[pageIndex];
     const unsigned index = LowestClearBit(page->usedMask);
     page->usedMask |= uint64_t{1} << index;
@@ -310,17 +295,17 @@ CEventDispatcher::EventRecord* CEventDispatcher::RecordOf(TDictionary<uint32_t, 
                                                           uint32_t eventId) {
     EventRecord*& record = records[eventId];
     if (!record)
-        record = MakeObject<EventRecord>();
+        record = MemNew<EventRecord>(MemCategoryGetEvent());
     return record;
 }
 
 void CEventDispatcher::DeleteEventRecord(EventRecord* record) {
     for (auto& entry : record->phaseEntries) {
         for (auto& target : entry.value->targeted)
-            FreeObject(target.value);
-        FreeObject(entry.value);
+            MemDelete(target.value);
+        MemDelete(entry.value);
     }
-    FreeObject(record);
+    MemDelete(record);
 }
 
 void CEventDispatcher::AddToRecord(EventRecord* record, IEventCallback* callback, uint32_t listenerTarget,
@@ -333,7 +318,7 @@ void CEventDispatcher::AddToRecord(EventRecord* record, IEventCallback* callback
         const auto at = static_cast<unsigned>(std::lower_bound(phases.begin(), phases.end(), phase) - phases.begin());
         ASSERTMSG(at == record->phases.Count() || record->phases[at] != phase, "record->phases.Find(phase) == nullptr");
         record->phases.InsertAt(at) = phase;
-        entry = MakeObject<PhaseEntry>();
+        entry = MemNew<PhaseEntry>(MemCategoryGetEvent());
         entry->serial = serial;
         record->phaseEntries.Add(phase, entry);
     }
@@ -343,7 +328,7 @@ void CEventDispatcher::AddToRecord(EventRecord* record, IEventCallback* callback
     }
     TArray<CallbackEntry>*& targeted = entry->targeted[listenerTarget];
     if (!targeted)
-        targeted = MakeObject<TArray<CallbackEntry>>();
+        targeted = MemNew<TArray<CallbackEntry>>(MemCategoryGetEvent());
     targeted->Add({callback, serial});
 }
 
@@ -361,12 +346,12 @@ void CEventDispatcher::AddCallback(uint32_t eventId, IEventCallback* callback, u
 
     bool stored = false;
     if (page->usedMask & (uint64_t{1} << recordIndex)) {
-        if (m_invokeLock.TryEnter()) {
+        CCriticalSectionTryScope invoke(m_invokeLock);
+        if (invoke.Entered()) {
             if (!m_destroying) {
                 AddToRecord(RecordOf(m_events, eventId), callback, listenerTarget, phase);
                 stored = true;
             }
-            m_invokeLock.Leave();
         } else {
             // Another thread is delivering: parked until the next delivery.
             CCriticalSectionScope pending(m_pendingLock);
@@ -416,7 +401,7 @@ bool CEventDispatcher::RemoveCallback(EventRecord* record, uint32_t eventId, uin
         // Being delivered: skipped from now on, taken out when the delivery ends.
         PendingByHandle*& byHandle = m_pendingRemovals[eventId];
         if (!byHandle)
-            byHandle = MakeObject<PendingByHandle>();
+            byHandle = MemNew<PendingByHandle>(MemCategoryGetEvent());
         (*byHandle)[callback->GetHandleId()].Add({phase, listenerTarget, callback});
         return true;
     }
@@ -426,11 +411,11 @@ bool CEventDispatcher::RemoveCallback(EventRecord* record, uint32_t eventId, uin
     FreeCallbackSlot(eventId, poolIndex);
     callbacks->RemoveAt(at);
     if (listenerTarget && !callbacks->Count()) {
-        FreeObject(callbacks);
+        MemDelete(callbacks);
         entry->targeted.Remove(listenerTarget);
     }
     if (entry->IsEmpty()) {
-        FreeObject(entry);
+        MemDelete(entry);
         record->phaseEntries.Remove(phase);
         for (unsigned i = 0; i < record->phases.Count(); ++i) {
             if (record->phases[i] == phase) {
@@ -481,7 +466,7 @@ void CEventDispatcher::RunPendingRemovals(uint32_t eventId) {
         for (const RemoveEntry& entry : handle.value)
             RemoveFromEventOrPending(eventId, entry.phase, entry.listenerTarget, entry.callback);
     }
-    FreeObject(byHandle);
+    MemDelete(byHandle);
 }
 
 // ---------------------------------------------------------------------------
@@ -611,12 +596,12 @@ CEventDispatcher::~CEventDispatcher() {
     ASSERT(m_handleTracker.Count() == 0);
     for (ListenerRecordPage* page : m_listenerRecordPool) {
         ASSERTMSG(page->usedMask == 0, "m_listenerRecordPool[i]->usedMask == 0");
-        FreeObject(page);
+        MemDelete(page);
     }
     for (auto& pages : m_callbackPool) {
         for (CallbackPage* page : pages.value) {
             ASSERTMSG(page->usedMask == 0, "eventCallbackPool.value[i]->usedMask == 0");
-            FreeObject(page);
+            MemDelete(page);
         }
     }
     for (auto& record : m_events)
@@ -624,5 +609,5 @@ CEventDispatcher::~CEventDispatcher() {
     for (auto& record : m_pendingAdditions)
         DeleteEventRecord(record.value);
     for (auto& removals : m_pendingRemovals)
-        FreeObject(removals.value);
+        MemDelete(removals.value);
 }

@@ -1,10 +1,12 @@
-#include <new>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/FileStream.h"
 #include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Common/Time.h"
@@ -27,7 +29,6 @@ constexpr unsigned LINE_CHARS = LOG_MAX_CHARS + 64;
 
 constinit CCriticalSection s_fileLock;
 constinit LogFileModule* s_module = nullptr;
-alignas(LogFileModule) unsigned char s_moduleStorage[sizeof(LogFileModule)];
 constinit uint32_t s_startMs = 0;
 
 // "%08u: <severity>: <text>" with every line break written as CR LF.
@@ -67,16 +68,14 @@ void LogFileModuleInit() {
     CCriticalSectionScope scope(s_fileLock);
     ASSERT(!s_module);
     s_startMs = TimeGetMs();
-    s_module = new (s_moduleStorage) LogFileModule;
+    s_module = MemNew<LogFileModule>(MemCategoryGetDebugging());
 }
 
 void LogFileModuleShutdown() {
     while (LogFileGetCount())
         LogFileClose(LogFileGetCount());
     CCriticalSectionScope scope(s_fileLock);
-    if (s_module)
-        s_module->~LogFileModule();
-    s_module = nullptr;
+    MemDelete(std::exchange(s_module, nullptr));
 }
 
 uint32_t LogFileOpen(const char16_t* path, bool flush) {

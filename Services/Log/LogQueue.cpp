@@ -1,12 +1,13 @@
+#include <atomic>
 #include <cstddef>
-#include <new>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/List.h"
 #include "Core/Platform/Common/Log.h"
-#include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Services/Log/LogProduct.h"
 #include "Services/Log/LogProductInt.h"
@@ -23,7 +24,7 @@ enum LogQueueNodeKind : uint32_t {
 
 struct LogQueueNode {
     TLink<LogQueueNode> link;
-    uint32_t kind;
+    uint32_t kind = LOG_QUEUE_MESSAGE;
 };
 
 struct LogQueueMessage {
@@ -39,10 +40,10 @@ constexpr unsigned READER_TEXT_CHARS = LOG_MAX_CHARS + 64;
 struct LogQueueReader {
     LogQueueNode node;
     TLink<LogQueueReader> readerLink;
-    uint32_t pending;  // lines behind the marker
-    uint32_t dropped;  // lines dropped since the last read
+    uint32_t pending = 0;  // lines behind the marker
+    uint32_t dropped = 0;  // lines dropped since the last read
     // The last line returned, valid until the next read.
-    char16_t text[READER_TEXT_CHARS];
+    char16_t text[READER_TEXT_CHARS] = {};
 };
 
 namespace {
@@ -54,24 +55,19 @@ struct LogQueueModule {
 
 constinit CCriticalSection s_queueLock;
 constinit LogQueueModule* s_module = nullptr;
-alignas(LogQueueModule) unsigned char s_moduleStorage[sizeof(LogQueueModule)];
-constinit int s_minSeverity = LOG_DEBUG;
-constinit LogQueueFilter s_filter = nullptr;
-constinit uint32_t s_readerLimit = LOG_QUEUE_READER_LINES;
+// Settings any thread may change; each stands alone, so relaxed.
+constinit std::atomic<int> s_minSeverity{LOG_DEBUG};
+constinit std::atomic<LogQueueFilter> s_filter{nullptr};
+constinit std::atomic<uint32_t> s_readerLimit{LOG_QUEUE_READER_LINES};
 
 LogQueueMessage* AsMessage(LogQueueNode* node) { return reinterpret_cast<LogQueueMessage*>(node); }
-
-void FreeMessage(LogQueueMessage* message) {
-    message->node.~LogQueueNode();
-    MemFree(message, __FILE__, __LINE__);
-}
 
 // Under the lock: frees the lines in front of every marker.
 void FreeHead(LogQueueModule* module) {
     while (LogQueueNode* head = module->nodes.Head()) {
         if (head->kind != LOG_QUEUE_MESSAGE)
             break;
-        FreeMessage(AsMessage(head));
+        MemDelete(AsMessage(head));
     }
 }
 
@@ -85,7 +81,7 @@ LogQueueNode* NextMessage(LogQueueModule* module, LogQueueReader* reader) {
 
 // Under the lock: a reader over its limit loses its oldest lines.
 void TrimReader(LogQueueModule* module, LogQueueReader* reader) {
-    const uint32_t limit = __atomic_load_n(&s_readerLimit, __ATOMIC_ACQUIRE);
+    const uint32_t limit = s_readerLimit.load(std::memory_order_relaxed);
     while (reader->pending > limit) {
         LogQueueNode* oldest = NextMessage(module, reader);
         if (!oldest)
@@ -97,25 +93,21 @@ void TrimReader(LogQueueModule* module, LogQueueReader* reader) {
 }
 
 void Enqueue(int severity, const char16_t* text) {
-    if (severity < __atomic_load_n(&s_minSeverity, __ATOMIC_ACQUIRE))
+    if (severity < s_minSeverity.load(std::memory_order_relaxed))
         return;
-    const LogQueueFilter filter = __atomic_load_n(&s_filter, __ATOMIC_ACQUIRE);
+    const LogQueueFilter filter = s_filter.load(std::memory_order_acquire);
     if (filter && !filter(text))
         return;
     // Allocated before the lock is taken.
     const unsigned chars = StrLen(text) + 1;
-    void* block = MemAlloc(1, offsetof(LogQueueMessage, text) + chars * sizeof(char16_t), 0, false, __FILE__,
-                           __LINE__, MemCategoryGetDebugging());
-    auto* message = static_cast<LogQueueMessage*>(block);
-    new (&message->node) LogQueueNode;
-    message->node.kind = LOG_QUEUE_MESSAGE;
+    auto* message = MemNewExtra<LogQueueMessage>(MemCategoryGetDebugging(), (chars - 1) * sizeof(char16_t));
     message->severity = severity;
     StrCopy(message->text, text, chars);
 
     CCriticalSectionScope scope(s_queueLock);
     LogQueueModule* module = s_module;
     if (!module || module->readers.IsEmpty()) {
-        FreeMessage(message);
+        MemDelete(message);
         return;
     }
     module->nodes.InsertTail(&message->node);
@@ -131,7 +123,7 @@ void Enqueue(int severity, const char16_t* text) {
 void LogQueueModuleInit() {
     CCriticalSectionScope scope(s_queueLock);
     ASSERT(!s_module);
-    s_module = new (s_moduleStorage) LogQueueModule;
+    s_module = MemNew<LogQueueModule>(MemCategoryGetDebugging());
 }
 
 void LogQueueModuleShutdown() {
@@ -141,22 +133,20 @@ void LogQueueModuleShutdown() {
         return;
     if (!module->readers.IsEmpty())
         LogUnregisterCallback(&Enqueue);
-    // Readers belong to their owners; the lines go.
+    // Readers belong to their owners: the module's lists let go of them and
+    // they read nothing more. The lines go.
     for (LogQueueNode* node = module->nodes.Head(); node;) {
         LogQueueNode* next = module->nodes.Next(node);
         if (node->kind == LOG_QUEUE_MESSAGE)
-            FreeMessage(AsMessage(node));
+            MemDelete(AsMessage(node));
         node = next;
     }
+    MemDelete(std::exchange(s_module, nullptr));
 }
 
 LogQueueReader* LogQueueCreate(bool fromStart) {
-    void* block = MemAlloc(1, sizeof(LogQueueReader), 0, false, __FILE__, __LINE__, MemCategoryGetDebugging());
-    auto* reader = new (block) LogQueueReader;
+    auto* reader = MemNew<LogQueueReader>(MemCategoryGetDebugging());
     reader->node.kind = LOG_QUEUE_READER;
-    reader->pending = 0;
-    reader->dropped = 0;
-    reader->text[0] = 0;
 
     CCriticalSectionScope scope(s_queueLock);
     LogQueueModule* module = s_module;
@@ -222,12 +212,11 @@ void LogQueueDestroy(LogQueueReader* reader) {
                 LogUnregisterCallback(&Enqueue);
         }
     }
-    reader->~LogQueueReader();
-    MemFree(reader, __FILE__, __LINE__);
+    MemDelete(reader);
 }
 
-void LogQueueSetMinSeverity(int severity) { __atomic_store_n(&s_minSeverity, severity, __ATOMIC_RELEASE); }
+void LogQueueSetMinSeverity(int severity) { s_minSeverity.store(severity, std::memory_order_relaxed); }
 
-void LogQueueSetFilter(LogQueueFilter filter) { __atomic_store_n(&s_filter, filter, __ATOMIC_RELEASE); }
+void LogQueueSetFilter(LogQueueFilter filter) { s_filter.store(filter, std::memory_order_release); }
 
-void LogQueueSetReaderLimit(uint32_t lines) { __atomic_store_n(&s_readerLimit, lines, __ATOMIC_RELEASE); }
+void LogQueueSetReaderLimit(uint32_t lines) { s_readerLimit.store(lines, std::memory_order_relaxed); }

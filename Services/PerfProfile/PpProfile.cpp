@@ -3,17 +3,19 @@
 
 #include "Services/PerfProfile/PpProfile.h"
 
-#include <new>
+#include <atomic>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
-#include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/File.h"
 #include "Core/Platform/Common/FileSystem.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Path.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Sync.h"
@@ -78,8 +80,9 @@ struct Target {
     bool valid;  // false once it could not be interrupted
 };
 
-struct Profiler {
-    uint32_t active = 0;
+struct CPerfProfiler {
+    // Read without a lock by the sampler and by recording threads.
+    std::atomic<uint32_t> m_active{0};
     CCriticalSection sampleLock;
     CCriticalSection eventLock;
     Ring<PerfEventRecord> events;
@@ -89,31 +92,34 @@ struct Profiler {
     uint32_t hitchMaxMs = 0;
     uint32_t intervalMs = 0;
     Ring<PerfSampleRecord> samples;
-    uint32_t sequence = 0;
-    TArray<Target> targets{TARGET_GROW};
+    std::atomic<uint32_t> sequence{0};
+    TArray<Target> m_targetArray{TARGET_GROW};
     CThread* sampler = nullptr;
 };
 
-constinit Profiler* s_profiler = nullptr;
-alignas(Profiler) constinit unsigned char s_profilerStorage[sizeof(Profiler)] = {};
+// Made on first use by whichever thread comes first, published with a
+// release store.
+constinit std::atomic<CPerfProfiler*> s_profiler{nullptr};
 constinit CCriticalSection s_createLock;
 
-Profiler& Get() {
-    Profiler* profiler = __atomic_load_n(&s_profiler, __ATOMIC_ACQUIRE);
-    if (profiler)
+CPerfProfiler& Get() {
+    if (CPerfProfiler* profiler = s_profiler.load(std::memory_order_acquire))
         return *profiler;
     CCriticalSectionScope scope(s_createLock);
-    if (!s_profiler)
-        __atomic_store_n(&s_profiler, new (s_profilerStorage) Profiler(), __ATOMIC_RELEASE);
-    return *s_profiler;
+    CPerfProfiler* profiler = s_profiler.load(std::memory_order_relaxed);
+    if (!profiler) {
+        profiler = MemNew<CPerfProfiler>(MemCategoryGetDebugging());
+        s_profiler.store(profiler, std::memory_order_release);
+    }
+    return *profiler;
 }
 
-bool IsActive(Profiler& p) { return __atomic_load_n(&p.active, __ATOMIC_ACQUIRE) != 0; }
+bool IsActive(CPerfProfiler& p) { return p.m_active.load(std::memory_order_acquire) != 0; }
 
-uint32_t NextSequence(Profiler& p) { return AtomicIncrement(&p.sequence) - 1; }
+uint32_t NextSequence(CPerfProfiler& p) { return p.sequence.fetch_add(1, std::memory_order_relaxed); }
 
 unsigned SamplerProc(IThread* thread, void*) {
-    Profiler& p = Get();
+    CPerfProfiler& p = Get();
     ThreadSetPriority(static_cast<CThread*>(thread), PRIORITY_HIGHEST);
     unsigned next = 0;
     for (;;) {
@@ -123,13 +129,13 @@ unsigned SamplerProc(IThread* thread, void*) {
         Target target{0, false};
         {
             CCriticalSectionScope scope(p.sampleLock);
-            for (const Target& t : p.targets)
+            for (const Target& t : p.m_targetArray)
                 live += t.valid;
             if (!live)
                 return 0;
-            for (unsigned tries = 0; tries < p.targets.Count(); ++tries, ++next) {
-                if (p.targets[next % p.targets.Count()].valid) {
-                    target = p.targets[next % p.targets.Count()];
+            for (unsigned tries = 0; tries < p.m_targetArray.Count(); ++tries, ++next) {
+                if (p.m_targetArray[next % p.m_targetArray.Count()].valid) {
+                    target = p.m_targetArray[next % p.m_targetArray.Count()];
                     break;
                 }
             }
@@ -137,7 +143,7 @@ unsigned SamplerProc(IThread* thread, void*) {
             const PpSampleResult result = PpSampleThread(target.threadId, stack);
             if (result == PP_SAMPLE_GONE) {
                 LogPrintf(LOG_ERROR, u"Profiler failed to suspend target thread.");
-                p.targets[next % p.targets.Count()].valid = false;
+                p.m_targetArray[next % p.m_targetArray.Count()].valid = false;
             } else {
                 if (result == PP_SAMPLE_NO_CONTEXT)
                     LogPrintf(LOG_ERROR, u"Profiler failed to get thread context.");
@@ -289,17 +295,17 @@ bool WriteWholeFile(const char16_t* path, const uint8_t* data, size_t bytes) {
     PathGetDirectory(folder, path, PATH_CHARS);
     if (folder[0])
         FileCreateDirectoryTree(folder, false);
-    CPlatformFile* file = nullptr;
-    if (!FileOpen(path, FILE_OPEN_WRITE, FILE_OPEN_MODE_CREATE_ALWAYS, &file, nullptr))
+    CPlatformFile* opened = nullptr;
+    if (!FileOpen(path, FILE_OPEN_WRITE, FILE_OPEN_MODE_CREATE_ALWAYS, &opened, nullptr))
         return false;
+    const TRef<CPlatformFile> file = TRef<CPlatformFile>::Adopt(opened);
     file->WriteAll(static_cast<uint32_t>(bytes), data);
     uint32_t written = 0;
     file->Unlock(file->Lock(&written));
-    file->Release();
     return written == bytes;
 }
 
-bool WriteProfile(Profiler& p, const char16_t* path, bool includeMemoryMap) {
+bool WriteProfile(CPerfProfiler& p, const char16_t* path, bool includeMemoryMap) {
     size_t capacity;
     {
         CCriticalSectionScope events(p.eventLock);
@@ -364,7 +370,7 @@ bool WriteProfile(Profiler& p, const char16_t* path, bool includeMemoryMap) {
     return WriteWholeFile(path, out.Data(), out.Size());
 }
 
-void CheckHitch(Profiler& p, uint32_t type, uint32_t sequence) {
+void CheckHitch(CPerfProfiler& p, uint32_t type, uint32_t sequence) {
     if (type == PERF_EVENT_FRAME_BEGIN) {
         p.frameBeginMs = TimeGetMs();
         return;
@@ -387,37 +393,34 @@ void CheckHitch(Profiler& p, uint32_t type, uint32_t sequence) {
     LogPrintf(LOG_PERF, u"Hitch detected: %d ms", static_cast<int>(length));
 }
 
-void StopSampler(Profiler& p) {
-    __atomic_store_n(&p.active, 0u, __ATOMIC_RELEASE);
-    if (p.sampler) {
-        p.sampler->StopAndWait();
-        p.sampler->Release();
-        p.sampler = nullptr;
-    }
+void StopSampler(CPerfProfiler& p) {
+    p.m_active.store(0, std::memory_order_release);
+    // The start's reference moves here.
+    if (const TRef<CThread> sampler = TRef<CThread>::Adopt(std::exchange(p.sampler, nullptr)))
+        sampler->StopAndWait();
 }
 
 void PerfProfileExit() {
-    Profiler* p = __atomic_load_n(&s_profiler, __ATOMIC_ACQUIRE);
+    CPerfProfiler* p = s_profiler.load(std::memory_order_acquire);
     if (!p)
         return;
     if (IsActive(*p) || p->sampler)
         PerfStop();
-    p->~Profiler();
-    __atomic_store_n(&s_profiler, static_cast<Profiler*>(nullptr), __ATOMIC_RELEASE);
+    MemDelete(s_profiler.exchange(nullptr, std::memory_order_acq_rel));
 }
 
 }  // namespace
 
 void PerfStart(uint32_t intervalMs, uint32_t budgetBytes) {
-    Profiler& p = Get();
+    CPerfProfiler& p = Get();
     {
         CCriticalSectionScope scope(p.sampleLock);
-        p.targets.Add({static_cast<uint32_t>(ThreadGetCurrentId()), true});
+        p.m_targetArray.Add({static_cast<uint32_t>(ThreadGetCurrentId()), true});
     }
     ASSERTMSG(!IsActive(p), "!m_active");
     PpSamplerInit();
     p.intervalMs = intervalMs;
-    __atomic_store_n(&p.sequence, 0u, __ATOMIC_RELEASE);
+    p.sequence.store(0, std::memory_order_relaxed);
     {
         CCriticalSectionScope events(p.eventLock);
         p.events.Size(budgetBytes / (2 * sizeof(PerfEventRecord)));
@@ -425,18 +428,18 @@ void PerfStart(uint32_t intervalMs, uint32_t budgetBytes) {
     {
         CCriticalSectionScope samples(p.sampleLock);
         p.samples.Size(budgetBytes / (2 * sizeof(PerfSampleRecord)));
-        ASSERTMSG(p.targets.Count() > 0, "m_targetArray.Count() > 0");
+        ASSERTMSG(p.m_targetArray.Count() > 0, "m_targetArray.Count() > 0");
     }
-    __atomic_store_n(&p.active, 1u, __ATOMIC_RELEASE);
+    p.m_active.store(1, std::memory_order_release);
     ThreadCreate(SamplerProc, nullptr, u"Profiler", &p.sampler);
 }
 
 void PerfStop() {
-    Profiler& p = Get();
+    CPerfProfiler& p = Get();
     StopSampler(p);
     {
         CCriticalSectionScope scope(p.sampleLock);
-        p.targets.Clear();
+        p.m_targetArray.Clear();
         p.samples.Cut();
     }
     CCriticalSectionScope scope(p.eventLock);
@@ -444,7 +447,7 @@ void PerfStop() {
 }
 
 void PerfRecordEvent(uint32_t type, uint32_t value) {
-    Profiler& p = Get();
+    CPerfProfiler& p = Get();
     if (!IsActive(p))
         return;
     const uint32_t sequence = NextSequence(p);
@@ -469,7 +472,7 @@ void PerfRecordEvent(uint32_t type, uint32_t value) {
 bool PerfWriteProfile(const char16_t* path, bool includeMemoryMap) { return WriteProfile(Get(), path, includeMemoryMap); }
 
 void PerfSetHitchCapture(const char16_t* prefix, uint32_t minMs, uint32_t maxMs) {
-    Profiler& p = Get();
+    CPerfProfiler& p = Get();
     CCriticalSectionScope scope(p.sampleLock);
     StrCopy(p.hitchPrefix, prefix ? prefix : u"", HITCH_PREFIX_CHARS);
     p.hitchMinMs = minMs;
@@ -477,7 +480,7 @@ void PerfSetHitchCapture(const char16_t* prefix, uint32_t minMs, uint32_t maxMs)
 }
 
 PerfCounts PerfGetCounts() {
-    Profiler& p = Get();
+    CPerfProfiler& p = Get();
     PerfCounts counts;
     {
         CCriticalSectionScope scope(p.sampleLock);

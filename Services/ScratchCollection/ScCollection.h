@@ -2,19 +2,16 @@
 // The typed scratch containers. A TScratchArray<T> takes a TArray<T> from the
 // calling thread's pool when it is built and gives it back when it goes.
 
-#include <new>
-
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/Array.h"
-#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Services/ScratchCollection/ScContext.h"
 
 namespace ScratchCollection {
 
 // For the leak report: the pool's name as the compiler spells it.
 void ReportPoolLeak(const char* poolName);
-void* AllocObject(size_t bytes);
-void FreeObject(void* object);
 
 template <class C>
 struct TPooledContainer : CPooledNode {
@@ -34,16 +31,12 @@ public:
     }
 
     CPooledNode* Create() override {
-        Node* node = new (AllocObject(sizeof(Node))) Node();
+        Node* node = MemNew<Node>(MemCategoryGetServices());
         node->maxUsed = 0;
         node->lent = false;
         return node;
     }
-    void DestroyNode(CPooledNode* node) override {
-        Node* typed = static_cast<Node*>(node);
-        typed->~Node();
-        FreeObject(typed);
-    }
+    void DestroyNode(CPooledNode* node) override { MemDelete(static_cast<Node*>(node)); }
     unsigned ElementSize() const override { return sizeof(T); }
     void Shrink(CPooledNode* node) override { Container(node).Free(); }
     void Reset(CPooledNode* node) override { Container(node).Clear(); }
@@ -62,7 +55,7 @@ public:
     TScratchArray() {
         m_node = ScContextAcquire(TypeId());
         if (!m_node) {
-            Pool* pool = new (AllocObject(sizeof(Pool))) Pool();
+            Pool* pool = MemNew<Pool>(MemCategoryGetServices());
             m_node = pool->Create();
             ScCollectionAddAndRegister(pool, TypeId(), m_node);
         }

@@ -1,13 +1,13 @@
 #include "Services/ScratchCollection/ScContext.h"
 
 #include <atomic>
-#include <new>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Common/Prop.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Services/ScratchCollection/ScCollection.h"
 
 using namespace ScratchCollection;
@@ -23,18 +23,13 @@ struct ScContext {
 
 constinit std::atomic<uint32_t> s_nextTypeId{0};
 
-void* CreateContext() { return new (AllocObject(sizeof(ScContext))) ScContext; }
+void* CreateContext() { return MemNew<ScContext>(MemCategoryGetServices()); }
 
 void DestroyContext(void* object) {
     auto* context = static_cast<ScContext*>(object);
-    for (CCollectionPool* pool : context->pools) {
-        if (pool) {
-            pool->~CCollectionPool();
-            FreeObject(pool);
-        }
-    }
-    context->~ScContext();
-    FreeObject(context);
+    for (CCollectionPool* pool : context->pools)
+        MemDelete(pool);
+    MemDelete(context);
 }
 
 // A thread without a property context (or with one made without the
@@ -61,12 +56,6 @@ ScContext* GetContext() {
 }  // namespace
 
 namespace ScratchCollection {
-
-void* AllocObject(size_t bytes) {
-    return MemAlloc(1, bytes, 0, false, __FILE__, __LINE__, MemCategoryGetServices());
-}
-
-void FreeObject(void* object) { MemFree(object, __FILE__, __LINE__); }
 
 void ReportPoolLeak(const char* poolName) {
     // "... [with T = X]" names the element type.

@@ -4,13 +4,13 @@
 #include "Services/Space/Space.h"
 
 #include <cstddef>
-#include <new>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/Hash.h"
 #include "Core/Collections/PriQ.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Sync.h"
 
@@ -38,8 +38,7 @@ constinit TPriQ<Space, LargestFirst> s_free(static_cast<int>(offsetof(Space, pri
 constinit THash<Space, void*> s_index;
 
 Space* NewSpace(size_t bytes, bool zero, int category, uint8_t tag) {
-    void* memory = MemAlloc(1, sizeof(Space), 0, false, __FILE__, __LINE__, MemCategoryGetServices());
-    Space* space = new (memory) Space();
+    Space* space = MemNew<Space>(MemCategoryGetServices());
     space->buffer = MemAlloc(tag, bytes, 0, zero, __FILE__, __LINE__, category);
     space->size = bytes;
     space->category = category;
@@ -53,8 +52,7 @@ void DeleteSpace(Space* space) {
         s_free.Remove(space);
     s_index.Remove(space);
     MemFree(space->buffer, __FILE__, __LINE__);
-    space->~Space();
-    MemFree(space, __FILE__, __LINE__);
+    MemDelete(space);
 }
 
 void SpaceExit() {

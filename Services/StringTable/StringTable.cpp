@@ -11,6 +11,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 
 namespace {
 
@@ -33,10 +34,7 @@ struct CStringTable::Entry {
 
 CStringTable::CStringTable() { m_entries.Setup(TABLE_SLOTS, static_cast<int>(offsetof(Entry, link))); }
 
-CStringTable* StringTableCreate() {
-    void* memory = MemAlloc(1, sizeof(CStringTable), 0, false, __FILE__, __LINE__, MemCategoryGetString());
-    return new (memory) CStringTable();
-}
+CStringTable* StringTableCreate() { return MemNew<CStringTable>(MemCategoryGetString()); }
 
 CStringTable::~CStringTable() {
     while (Entry* entry = m_entries.Head()) {
@@ -49,17 +47,16 @@ CStringTable::~CStringTable() {
     }
 }
 
-unsigned CStringTable::AddRef() { return AtomicIncrement(&m_refCount.count); }
+unsigned CStringTable::AddRef() { return m_refCount.count.fetch_add(1, std::memory_order_relaxed) + 1; }
 
-unsigned CStringTable::GetRefCount() const { return __atomic_load_n(&m_refCount.count, __ATOMIC_ACQUIRE); }
+unsigned CStringTable::GetRefCount() const { return m_refCount.count.load(std::memory_order_acquire); }
 
 unsigned CStringTable::Release() {
-    ASSERTMSG(__atomic_load_n(&m_refCount.count, __ATOMIC_ACQUIRE), "m_refCount.count");
-    const unsigned count = AtomicDecrement(&m_refCount.count);
-    if (!count) {
-        this->~CStringTable();
-        MemFree(this, __FILE__, __LINE__);
-    }
+    ASSERTMSG(m_refCount.count.load(std::memory_order_acquire), "m_refCount.count");
+    // The last release sees every write the other holders made.
+    const unsigned count = m_refCount.count.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (!count)
+        MemDelete(this);
     return count;
 }
 
@@ -70,8 +67,7 @@ const char16_t* CStringTable::Add(const char16_t* text, const char* sourcePath, 
     Entry* entry = m_entries.Find(hash, text);
     if (!entry) {
         const size_t bytes = (size_t{StrLen(text)} + 1) * sizeof(char16_t);
-        void* memory = MemAlloc(1, sizeof(Entry) + bytes, 0, false, __FILE__, __LINE__, MemCategoryGetString());
-        entry = new (memory) Entry();
+        entry = MemNewExtra<Entry>(MemCategoryGetString(), bytes);
         auto* copy = reinterpret_cast<char16_t*>(entry + 1);
         MemCopy(copy, text, bytes);
         entry->text = copy;
@@ -94,14 +90,13 @@ const char16_t* CStringTable::Find(const char16_t* text) const {
 void CStringTable::FreeEntry(Entry* entry) {
     MemFree(entry->sourcePath, __FILE__, __LINE__);
     m_entries.Remove(entry);
-    entry->~Entry();
-    MemFree(entry, __FILE__, __LINE__);
+    MemDelete(entry);
 }
 
 void CStringTable::ReleaseString(const char16_t* text) {
     Entry* obj = text ? m_entries.Find(text) : nullptr;
     ASSERT(obj);
-    ASSERTMSG(__atomic_load_n(&obj->refCount, __ATOMIC_ACQUIRE), "m_refCount");
+    ASSERTMSG(AtomicLoadAcquire(&obj->refCount), "m_refCount");
     if (!AtomicDecrement(&obj->refCount))
         FreeEntry(obj);
 }
@@ -122,17 +117,9 @@ CStringPool::CStringPool() : m_heap(POOL_BLOCK_SIZE, 1, MemCategoryGetString()) 
     m_nodes.Setup(POOL_SLOTS, static_cast<int>(offsetof(Node, link)));
 }
 
-CStringPool* StringPoolCreate() {
-    void* memory = MemAlloc(1, sizeof(CStringPool), 0, false, __FILE__, __LINE__, MemCategoryGetString());
-    return new (memory) CStringPool();
-}
+CStringPool* StringPoolCreate() { return MemNew<CStringPool>(MemCategoryGetString()); }
 
-void StringPoolDestroy(CStringPool* pool) {
-    if (!pool)
-        return;
-    pool->~CStringPool();
-    MemFree(pool, __FILE__, __LINE__);
-}
+void StringPoolDestroy(CStringPool* pool) { MemDelete(pool); }
 
 CStringPool::~CStringPool() { Clear(); }
 

@@ -17,6 +17,8 @@
 #include <cstdint>
 
 #include "Core/Collections/Hash.h"
+#include <atomic>
+
 #include "Services/TempHeap/TempHeap.h"
 
 class CStringTable {
@@ -39,14 +41,15 @@ public:
 
 private:
     friend CStringTable* StringTableCreate();
+    friend struct MemAccess;
     struct Entry;
 
     CStringTable();
     void FreeEntry(Entry* entry);
 
     struct {
-        uint32_t count;
-    } m_refCount{1};
+        std::atomic<uint32_t> count{1};
+    } m_refCount;
     THash<Entry, const char16_t*> m_entries;
 };
 
@@ -65,6 +68,7 @@ public:
 
 private:
     friend CStringPool* StringPoolCreate();
+    friend struct MemAccess;
     struct Node;
 
     CStringPool();

@@ -4,6 +4,7 @@
 #include "Core/Collections/Hash.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Common/Time.h"
@@ -11,7 +12,6 @@
 #include "Services/RapidXml/XParser.h"
 
 #include <atomic>
-#include <new>
 
 namespace {
 
@@ -36,8 +36,7 @@ ThreadError* ThreadEntry(bool create) {
         return t_error;
     if (!create)
         return nullptr;
-    void* memory = MemAlloc(1, sizeof(ThreadError), 0, false, __FILE__, __LINE__, MemCategoryGetNetworking());
-    t_error = new (memory) ThreadError{StsError(), TString<char>(), s_threadErrors};
+    t_error = MemNew<ThreadError>(MemCategoryGetNetworking(), StsError(), TString<char>(), s_threadErrors);
     t_generation = s_generation;
     s_threadErrors = t_error;
     return t_error;
@@ -47,8 +46,7 @@ void StsInetErrorShutdown() {
     CCriticalSectionScope scope(s_lock);
     while (s_threadErrors) {
         ThreadError* next = s_threadErrors->next;
-        s_threadErrors->~ThreadError();
-        MemFree(s_threadErrors, __FILE__, __LINE__);
+        MemDelete(s_threadErrors);
         s_threadErrors = next;
     }
     ++s_generation;

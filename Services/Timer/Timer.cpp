@@ -2,29 +2,22 @@
 
 #include "Services/Timer/Timer.h"
 
+#include <atomic>
 #include <cstddef>
-#include <new>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
-#include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/File.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
-#include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Common/Time.h"
 
 struct TimerAccess {
-    static CTimer* New() {
-        void* memory = MemAlloc(1, sizeof(CTimer), 0, false, __FILE__, __LINE__, MemCategoryGetServices());
-        return new (memory) CTimer();
-    }
-    static void Destroy(CTimer* timer) {
-        timer->~CTimer();
-        MemFree(timer, __FILE__, __LINE__);
-    }
     // The links sit at fixed places of the object, its virtual table pointer
     // first: offsetof works for it, which the compiler only warns about.
 #pragma GCC diagnostic push
@@ -46,24 +39,21 @@ constinit TList<CTimer> s_deleteList(TimerAccess::DELETE_LINK);
 constinit CThread* s_timerThread = nullptr;
 constinit bool s_threadStarted = false;
 constinit uint32_t s_lastIssuedDeleteId = 0;
-constinit uint32_t s_lastProcessedDeleteId = 0;
+// Written under s_lock; Delete waits for it without the lock.
+constinit std::atomic<uint32_t> s_lastProcessedDeleteId{0};
 
 uint32_t DueOf(CTimer* timer) { return static_cast<uint32_t>(TimerAccess::Link(timer).Key()); }
 bool IsScheduled(CTimer* timer) { return TimerAccess::Link(timer).IsLinked(); }
 bool IsFirst(CTimer* timer) { return s_queue.Top() == timer; }
 
 void Wake() {
-    CThread* thread;
+    TRef<CThread> thread;
     {
         CCriticalSectionScope scope(s_lock);
         thread = s_timerThread;
-        if (thread)
-            thread->AddRef();
     }
-    if (thread) {
+    if (thread)
         thread->Wake();
-        thread->Release();
-    }
 }
 
 // A negative delay other than TIMER_NEVER: reported once per timer.
@@ -77,15 +67,11 @@ int32_t CheckDelay(CTimer* timer, int32_t delayMs) {
     return TIMER_NEGATIVE_DELAY_MS;
 }
 
+// The callback is let go outside the lock.
 void ReleaseCallback(CTimer* timer) {
-    ITimerCallback* callback;
-    {
-        CCriticalSectionScope scope(s_lock);
-        callback = TimerAccess::Callback(timer);
-        TimerAccess::Callback(timer) = nullptr;
-    }
-    if (callback)
-        callback->Release();
+    TRef<ITimerCallback> callback;
+    CCriticalSectionScope scope(s_lock);
+    callback = TRef<ITimerCallback>::Adopt(std::exchange(TimerAccess::Callback(timer), nullptr));
 }
 
 uint32_t NextDeleteId() {
@@ -94,19 +80,19 @@ uint32_t NextDeleteId() {
     return s_lastIssuedDeleteId;
 }
 
-// Under s_lock; leaves it while releasing callbacks.
+// Under s_lock (entered once); leaves it while releasing callbacks.
 void HandleDeleteList() {
     while (CTimer* timer = s_deleteList.Head()) {
         s_deleteList.Unlink(timer);
         ASSERT(!s_timerThread || TimerAccess::DeleteId(timer));
-        timer->AddRef();
+        const TRef<CTimer> held(timer);
         if (IsScheduled(timer))
             s_queue.Remove(timer);
-        s_lock.Leave();
-        ReleaseCallback(timer);
-        s_lock.Enter();
-        __atomic_store_n(&s_lastProcessedDeleteId, TimerAccess::DeleteId(timer), __ATOMIC_RELEASE);
-        timer->Release();
+        {
+            CCriticalSectionUnscope unscope(s_lock);
+            ReleaseCallback(timer);
+        }
+        s_lastProcessedDeleteId.store(TimerAccess::DeleteId(timer), std::memory_order_release);
     }
 }
 
@@ -139,9 +125,11 @@ unsigned TimerThreadProc(IThread* thread, void*) {
                 }
                 s_queue.Pop();
                 ITimerCallback* callback = TimerAccess::Callback(first);
-                s_lock.Leave();
-                int32_t result = callback ? callback->OnTimer() : TIMER_NEVER;
-                s_lock.Enter();
+                int32_t result;
+                {
+                    CCriticalSectionUnscope unscope(s_lock);
+                    result = callback ? callback->OnTimer() : TIMER_NEVER;
+                }
                 now = TimeGetMs();
                 if (result == TIMER_NEVER)
                     continue;
@@ -159,7 +147,7 @@ unsigned TimerThreadProc(IThread* thread, void*) {
 
 void TimerCreate(ITimerCallback* callback, int32_t delayMs, CTimer** timer) {
     ASSERT(timer);
-    CTimer* created = TimerAccess::New();
+    CTimer* created = MemNew<CTimer>(MemCategoryGetServices());
     TimerAccess::Callback(created) = callback;
     const uint32_t due = TimeGetMs() + static_cast<uint32_t>(delayMs);
     created->AddRef();
@@ -183,9 +171,9 @@ void TimerCreate(ITimerCallback* callback, int32_t delayMs, CTimer** timer) {
         Wake();
 }
 
-unsigned CTimer::AddRef() { return AtomicIncrement(&m_refCount.count); }
+unsigned CTimer::AddRef() { return m_refCount.count.fetch_add(1, std::memory_order_relaxed) + 1; }
 
-unsigned CTimer::GetRefCount() const { return __atomic_load_n(&m_refCount.count, __ATOMIC_ACQUIRE); }
+unsigned CTimer::GetRefCount() const { return m_refCount.count.load(std::memory_order_acquire); }
 
 uint32_t CTimer::GetDeleteId() const {
     CCriticalSectionScope scope(s_lock);
@@ -193,8 +181,9 @@ uint32_t CTimer::GetDeleteId() const {
 }
 
 unsigned CTimer::Release() {
-    ASSERTMSG(__atomic_load_n(&m_refCount.count, __ATOMIC_ACQUIRE), "m_refCount.count");
-    const unsigned count = AtomicDecrement(&m_refCount.count);
+    ASSERTMSG(m_refCount.count.load(std::memory_order_acquire), "m_refCount.count");
+    // The last release sees every write the other holders made.
+    const unsigned count = m_refCount.count.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (count)
         return count;
     bool handedOver = false;
@@ -212,7 +201,7 @@ unsigned CTimer::Release() {
         return 0;
     }
     ReleaseCallback(this);
-    TimerAccess::Destroy(this);
+    MemDelete(this);
     return 0;
 }
 
@@ -257,7 +246,7 @@ void CTimer::Delete() {
     if (!id)
         return;
     Wake();
-    while (static_cast<int32_t>(__atomic_load_n(&s_lastProcessedDeleteId, __ATOMIC_ACQUIRE) - id) < 0)
+    while (static_cast<int32_t>(s_lastProcessedDeleteId.load(std::memory_order_acquire) - id) < 0)
         ThreadSleep(1);
 }
 
@@ -271,11 +260,11 @@ void TimerShutdown() {
     }
     if (thread) {
         thread->StopAndWait();
+        TRef<CThread> owned;
         CCriticalSectionScope scope(s_lock);
-        s_timerThread = nullptr;
+        // The start's reference, let go after the lock.
+        owned = TRef<CThread>::Adopt(std::exchange(s_timerThread, nullptr));
     }
-    if (thread)
-        thread->Release();
     CCriticalSectionScope scope(s_lock);
     HandleDeleteList();
 }

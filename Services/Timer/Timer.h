@@ -9,6 +9,7 @@
 // signed difference, so the clock's wrap is harmless. Callbacks run without
 // the service's lock and may create, set, release or delete other timers.
 
+#include <atomic>
 #include <cstdint>
 
 #include "Core/Collections/List.h"
@@ -53,11 +54,12 @@ public:
 
 private:
     friend struct TimerAccess;
+    friend struct MemAccess;
     CTimer() = default;
 
     struct {
-        uint32_t count;
-    } m_refCount{0};
+        std::atomic<uint32_t> count{0};
+    } m_refCount;
     CPriority m_queueLink;  // keyed by the due time
     TLink<CTimer> m_deleteLink;
     ITimerCallback* m_callback = nullptr;  // null once released

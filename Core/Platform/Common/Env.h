@@ -31,7 +31,8 @@ bool EnvGetUserName(unsigned chars, char16_t* buffer);
 // buffer is too small; 0 when the variable is not set.
 unsigned EnvGetVariable(const char16_t* name, unsigned chars, char16_t* buffer);
 // Removes the variable from the process's environment, so that programs it
-// starts do not inherit it. Only while no other thread reads the environment.
+// starts do not inherit it, and wipes the bytes of its value where they were.
+// Only while no other thread reads the environment.
 void EnvClearVariable(const char16_t* name);
 // Replaces every %NAME% of a set variable by its value (others stay as
 // written); the characters the result needs, terminator included. The

@@ -4,13 +4,15 @@
 
 #include <atomic>
 #include <cstddef>
-#include <new>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Sync.h"
 
 namespace {
@@ -47,10 +49,8 @@ public:
     void Release() {
         const unsigned before = m_refCount.load();
         ASSERTMSG(before, "m_refCount.count");
-        if (before && m_refCount.fetch_sub(1) == 1) {
-            this->~CPlatformFileBuffer();
-            MEM_FREE(this);
-        }
+        if (before && m_refCount.fetch_sub(1) == 1)
+            MemDelete(this);
     }
 
     void StartRead();
@@ -67,6 +67,7 @@ public:
     void OnSequence(IFileAsync*, uint32_t) override {}
 
 private:
+    friend struct MemAccess;
     CPlatformFileBuffer(CPlatformFile* owner, IFileAsync* file, uint32_t size)
         : m_owner(owner), m_file(file), m_size(size) {}
     ~CPlatformFileBuffer() = default;
@@ -99,8 +100,9 @@ constexpr size_t BUFFER_HEADER_BYTES = (sizeof(CPlatformFileBuffer) + 15) & ~siz
 }  // namespace
 
 CPlatformFileBuffer* CPlatformFileBuffer::Create(CPlatformFile* owner, IFileAsync* file, uint32_t size) {
-    void* memory = MEM_ALLOC(BUFFER_HEADER_BYTES + size + 2, MemCategoryGetFileCore());
-    CPlatformFileBuffer* buffer = new (memory) CPlatformFileBuffer(owner, file, size);
+    // The content and its 16-bit zero end follow the rounded-up object.
+    const size_t extraBytes = BUFFER_HEADER_BYTES - sizeof(CPlatformFileBuffer) + size + 2;
+    CPlatformFileBuffer* buffer = MemNewExtra<CPlatformFileBuffer>(MemCategoryGetFileCore(), extraBytes, owner, file, size);
     buffer->Data()[size] = 0;
     buffer->Data()[size + 1] = 0;
     return buffer;
@@ -152,7 +154,7 @@ struct CPlatformFileAccess {
     static int HashOffset() { return static_cast<int>(offsetof(CPlatformFile, m_hashLink)); }
 
     static CPlatformFile* Create(const char16_t* path, IFileAsync* file, unsigned writeOpenError, uint64_t size) {
-        CPlatformFile* object = new (MEM_ALLOC(sizeof(CPlatformFile), MemCategoryGetFileCore())) CPlatformFile;
+        CPlatformFile* object = MemNew<CPlatformFile>(MemCategoryGetFileCore());
         object->m_path = StrDup(path);
         object->m_file = file;
         object->m_writeOpenError = writeOpenError;
@@ -160,16 +162,11 @@ struct CPlatformFileAccess {
         return object;
     }
 
-    static void Destroy(CPlatformFile* object) {
-        object->~CPlatformFile();
-        MEM_FREE(object);
-    }
-
     // Under the open-file lock.
     static CPlatformFile* FindOrOpen(const char16_t* path, unsigned flags, unsigned mode, unsigned* outError) {
         ASSERTMSG((flags & WRITE_SHARED_FLAGS) != WRITE_SHARED_FLAGS, "(flags & WRITE_SHARED_FLAGS) != WRITE_SHARED_FLAGS");
         if (!s_openFiles) {
-            s_openFiles = new (MEM_ALLOC(sizeof(OpenFileTable), MemCategoryGetFileCore())) OpenFileTable;
+            s_openFiles = MemNew<OpenFileTable>(MemCategoryGetFileCore());
             s_openFiles->Setup(OPEN_FILE_SLOTS, HashOffset());
         }
         if (CPlatformFile* found = s_openFiles->Find(path)) {
@@ -238,7 +235,7 @@ void CPlatformFile::Release() {
     // The last reference: no IO of this file's buffers is still running,
     // since every running IO holds one.
     closing->Close();
-    CPlatformFileAccess::Destroy(this);
+    MemDelete(this);
 }
 
 void CPlatformFile::AddRef() {
@@ -259,22 +256,19 @@ bool CPlatformFile::IsLoaded() const {
 }
 
 const uint8_t* CPlatformFile::Lock(uint32_t* outSize) {
-    CPlatformFileBuffer* buffer;
+    TRef<CPlatformFileBuffer> buffer;
     {
         CCriticalSectionScope scope(s_openFileLock);
-        buffer = m_buffer;
-        ASSERTMSG(buffer, "m_buffer");
-        if (!buffer) {
+        ASSERTMSG(m_buffer, "m_buffer");
+        if (!m_buffer) {
             if (outSize)
                 *outSize = 0;
             return nullptr;
         }
         // Kept alive by this lock even if a write replaces it meanwhile.
-        buffer->AddRef();
+        buffer = m_buffer;
     }
-    const uint8_t* data = buffer->Lock(outSize);
-    buffer->Release();
-    return data;
+    return buffer->Lock(outSize);
 }
 
 void CPlatformFile::Unlock(const uint8_t* data) {
@@ -296,14 +290,12 @@ bool CPlatformFile::ReadAll(TArray<uint8_t>* bytes) {
 
 void CPlatformFile::WriteAll(uint32_t size, const void* data) {
     CPlatformFileBuffer* buffer = CPlatformFileBuffer::Create(this, m_file, size);
-    CPlatformFileBuffer* old;
+    TRef<CPlatformFileBuffer> old;
     {
         CCriticalSectionScope scope(s_openFileLock);
-        old = m_buffer;
-        m_buffer = buffer;
+        old = TRef<CPlatformFileBuffer>::Adopt(std::exchange(m_buffer, buffer));
     }
-    if (old)
-        old->Release();
+    old.Reset();
     buffer->StartWrite(data);
 }
 
@@ -332,24 +324,20 @@ bool FileOpen(const char16_t* path, unsigned flags, unsigned openMode, CPlatform
 
 void PlatformAddExitCallback(PlatformExitCallback callback) {
     CCriticalSectionScope scope(s_exitLock);
-    if (!s_exitCallbacks) {
-        void* memory = MEM_ALLOC(sizeof(TArray<PlatformExitCallback>), MemCategoryGetPlatform());
-        s_exitCallbacks = new (memory) TArray<PlatformExitCallback>(EXIT_CALLBACKS_CHUNK);
-    }
+    if (!s_exitCallbacks)
+        s_exitCallbacks = MemNew<TArray<PlatformExitCallback>>(MemCategoryGetPlatform(), EXIT_CALLBACKS_CHUNK);
     s_exitCallbacks->Add(callback);
 }
 
 void PlatformRunExitCallbacks() {
-    TArray<PlatformExitCallback>* callbacks;
+    TMemOwner<TArray<PlatformExitCallback>> callbacks;
     {
         CCriticalSectionScope scope(s_exitLock);
-        callbacks = s_exitCallbacks;
+        callbacks.Reset(s_exitCallbacks);
         s_exitCallbacks = nullptr;
     }
     if (!callbacks)
         return;
     for (PlatformExitCallback callback : *callbacks)
         callback();
-    callbacks->~TArray<PlatformExitCallback>();
-    MEM_FREE(callbacks);
 }

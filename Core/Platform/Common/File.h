@@ -43,6 +43,7 @@ public:
 
 private:
     friend struct CPlatformFileAccess;
+    friend struct MemAccess;
     CPlatformFile() = default;
     ~CPlatformFile();
     CPlatformFile(const CPlatformFile&) = delete;

@@ -29,6 +29,10 @@ public:
 
     // Gives the descriptor up without closing it.
     int Release() { return std::exchange(m_fd, -1); }
+    // Closes the held descriptor now; false when the system reported an
+    // error (a write that failed late, on some file systems, shows only
+    // here). Empty afterwards either way.
+    bool Close();
     // Closes the held descriptor and holds fd instead.
     void Reset(int fd = -1) { FdClose(std::exchange(m_fd, fd)); }
 

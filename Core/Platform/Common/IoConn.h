@@ -6,8 +6,9 @@
 // id: an id is done once every operation issued before it has been retired.
 //
 // IoOp is the head of every operation record; a layer puts its own fields
-// after it. Records are plain data allocated with MemAlloc; the connection
-// unlinks and frees them with MemFree when they retire.
+// after it. Records are allocated with MemNew and their own fields need no
+// destruction: the connection unlinks them and deletes them as IoOp when
+// they retire.
 
 #include <atomic>
 #include <cstdint>
@@ -28,6 +29,7 @@ public:
     bool Wait(uint32_t milliseconds) { return m_event.WaitTimeout(milliseconds, false); }
 
 private:
+    friend struct MemAccess;
     CIoWaitEvent() = default;
     CEvent m_event{false, false};
     std::atomic<int> m_refs{1};
@@ -105,6 +107,10 @@ protected:
     // Retires a record: advances the done id, signals its wait event, unlinks
     // and frees it. The lock must be held.
     void FreeOp(IoOp* op);
+    // Under the lock: retires op, when it is the first, and the finished
+    // records behind it; how many it retired (each held an IO reference).
+    // *next becomes the in-order record now at the front, if any.
+    unsigned Retire(IoOp* op, IoOp** next);
 
     int m_handle;
     unsigned m_flags;

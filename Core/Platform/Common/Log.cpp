@@ -1,7 +1,7 @@
 #include "Core/Platform/Common/Log.h"
 
+#include <atomic>
 #include <cstddef>
-#include <new>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
@@ -9,6 +9,7 @@
 #include "Core/Collections/List.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Common/Time.h"
@@ -49,19 +50,21 @@ struct LogModule {
 void RecordReport(int severity, const char16_t* text);
 
 // The log lock guards the listener table, the report callback and the
-// repeat filter. Dispatch reads the table without it.
+// repeat filter. Dispatch reads the table and the callback without it: a
+// release store publishes a callback, an acquire load finds it.
 constinit CCriticalSection s_logLock;
-constinit LogCallback s_listeners[LOG_MAX_LISTENERS] = {};
-constinit LogCallback s_reportCallback = RecordReport;
-constinit LogModule* s_module = nullptr;
-alignas(LogModule) unsigned char s_moduleStorage[sizeof(LogModule)];
+constinit std::atomic<LogCallback> s_listeners[LOG_MAX_LISTENERS] = {};
+constinit std::atomic<LogCallback> s_reportCallback{RecordReport};
+constinit std::atomic<LogModule*> s_module{nullptr};
 
-LogCallback LoadCallback(LogCallback* slot) { return __atomic_load_n(slot, __ATOMIC_ACQUIRE); }
-void StoreCallback(LogCallback* slot, LogCallback callback) { __atomic_store_n(slot, callback, __ATOMIC_RELEASE); }
+LogCallback LoadCallback(const std::atomic<LogCallback>& slot) { return slot.load(std::memory_order_acquire); }
+void StoreCallback(std::atomic<LogCallback>& slot, LogCallback callback) {
+    slot.store(callback, std::memory_order_release);
+}
 
 void RecordReport(int severity, const char16_t* text) {
     (void)severity;
-    LogModule* module = __atomic_load_n(&s_module, __ATOMIC_ACQUIRE);
+    LogModule* module = s_module.load(std::memory_order_acquire);
     if (!module)
         return;
     LogReportRecorder& recorder = module->recorder;
@@ -82,19 +85,15 @@ void Dispatch(int severity, const char16_t* text) {
         StrConvertWideToUtf8(utf8, text, sizeof(utf8));
         ErrorCallLogHook(utf8);
     } else if (severity == LOG_REPORT) {
-        if (const LogCallback report = LoadCallback(&s_reportCallback))
+        if (const LogCallback report = LoadCallback(s_reportCallback))
             report(severity, text);
     }
-    for (LogCallback& slot : s_listeners) {
-        if (const LogCallback listener = LoadCallback(&slot))
+    for (const std::atomic<LogCallback>& slot : s_listeners) {
+        if (const LogCallback listener = LoadCallback(slot))
             listener(severity, text);
     }
 }
 
-void FreeRecord(LogRepeatRecord* record) {
-    record->~LogRepeatRecord();
-    MemFree(record, __FILE__, __LINE__);
-}
 
 // True when the place and text repeat a message of the last 10 seconds;
 // otherwise the message is remembered. Runs under the log lock.
@@ -104,16 +103,14 @@ bool IsRepeat(LogModule* module, const char* sourcePath, unsigned line, const ch
     while (LogRepeatRecord* head = repeats.Head()) {
         if (now - head->timeMs < LOG_REPEAT_WINDOW_MS)
             break;
-        FreeRecord(head);
+        MemDelete(head);
     }
     for (LogRepeatRecord* record = repeats.Head(); record; record = repeats.Next(record)) {
         if (record->sourcePath == sourcePath && record->line == line && !StrCmp(record->text, text))
             return true;
     }
     const unsigned chars = StrLen(text) + 1;
-    void* block = MemAlloc(1, offsetof(LogRepeatRecord, text) + chars * sizeof(char16_t), 0, false, __FILE__,
-                           __LINE__, MemCategoryGetString());
-    auto* record = new (block) LogRepeatRecord;
+    auto* record = MemNewExtra<LogRepeatRecord>(MemCategoryGetString(), (chars - 1) * sizeof(char16_t));
     record->sourcePath = sourcePath;
     record->line = line;
     record->timeMs = now;
@@ -126,8 +123,8 @@ void DispatchAt(int severity, const char* sourcePath, unsigned line, const char1
     bool repeat = false;
     {
         CCriticalSectionScope scope(s_logLock);
-        if (s_module)
-            repeat = IsRepeat(s_module, sourcePath, line, text);
+        if (LogModule* module = s_module.load(std::memory_order_relaxed))
+            repeat = IsRepeat(module, sourcePath, line, text);
     }
     if (!repeat)
         Dispatch(severity, text);
@@ -135,16 +132,17 @@ void DispatchAt(int severity, const char* sourcePath, unsigned line, const char1
 
 void FreeRepeatFilter() {
     CCriticalSectionScope scope(s_logLock);
-    if (!s_module)
+    LogModule* module = s_module.load(std::memory_order_relaxed);
+    if (!module)
         return;
-    while (LogRepeatRecord* head = s_module->repeats.Head())
-        FreeRecord(head);
+    while (LogRepeatRecord* head = module->repeats.Head())
+        MemDelete(head);
 }
 
 // Logs what the recorder holds, oldest first, and fails "Reporting Errors"
 // when there was anything; then the module is gone.
 void FlushReportRecorder() {
-    LogModule* module = s_module;
+    LogModule* module = s_module.load(std::memory_order_acquire);
     if (!module)
         return;
     LogReportRecorder& recorder = module->recorder;
@@ -161,16 +159,16 @@ void FlushReportRecorder() {
         ErrorAssertFailedFormat(__FILE__, __LINE__, "Reporting Errors");
     {
         CCriticalSectionScope scope(s_logLock);
-        __atomic_store_n(&s_module, nullptr, __ATOMIC_RELEASE);
+        s_module.store(nullptr, std::memory_order_release);
     }
-    module->~LogModule();
+    MemDelete(module);
 }
 
 }  // namespace
 
 void LogStartup() {
-    ASSERT(!s_module);
-    s_module = new (s_moduleStorage) LogModule;
+    ASSERT(!s_module.load(std::memory_order_relaxed));
+    s_module.store(MemNew<LogModule>(MemCategoryGetPlatform()), std::memory_order_release);
     // The exit list runs in reverse: the filter empties first, then the
     // recorder flushes.
     StartupRegisterExit(FlushReportRecorder);
@@ -226,9 +224,9 @@ void LogRegisterCallback(LogCallback callback) {
     if (!callback)
         return;
     CCriticalSectionScope scope(s_logLock);
-    for (LogCallback& slot : s_listeners) {
-        if (!slot) {
-            StoreCallback(&slot, callback);
+    for (std::atomic<LogCallback>& slot : s_listeners) {
+        if (!slot.load(std::memory_order_relaxed)) {
+            StoreCallback(slot, callback);
             return;
         }
     }
@@ -236,9 +234,9 @@ void LogRegisterCallback(LogCallback callback) {
 
 void LogUnregisterCallback(LogCallback callback) {
     CCriticalSectionScope scope(s_logLock);
-    for (LogCallback& slot : s_listeners) {
-        if (slot == callback) {
-            StoreCallback(&slot, nullptr);
+    for (std::atomic<LogCallback>& slot : s_listeners) {
+        if (slot.load(std::memory_order_relaxed) == callback) {
+            StoreCallback(slot, nullptr);
             return;
         }
     }
@@ -246,11 +244,11 @@ void LogUnregisterCallback(LogCallback callback) {
 
 void LogSetReportCallback(LogCallback callback) {
     CCriticalSectionScope scope(s_logLock);
-    StoreCallback(&s_reportCallback, callback);
+    StoreCallback(s_reportCallback, callback);
 }
 
 void LogResetReportCallback(LogCallback callback) {
     CCriticalSectionScope scope(s_logLock);
-    if (s_reportCallback == callback)
-        StoreCallback(&s_reportCallback, RecordReport);
+    if (s_reportCallback.load(std::memory_order_relaxed) == callback)
+        StoreCallback(s_reportCallback, RecordReport);
 }

@@ -26,11 +26,25 @@ struct MemPlace {
         : category(categoryId), file(where.file_name()), line(where.line()) {}
 };
 
+// A class whose constructor or destructor is private names MemAccess a friend,
+// so that MemNew and MemDelete (and nothing else outside it) may build and
+// destroy it.
+struct MemAccess {
+    template <class T, class... A>
+    static T* Construct(void* block, A&&... args) {
+        return new (block) T(std::forward<A>(args)...);
+    }
+    template <class T>
+    static void Destroy(T* object) {
+        object->~T();
+    }
+};
+
 template <class T, class... A>
 T* MemNewExtra(MemPlace place, size_t extraBytes, A&&... args) {
     static_assert(alignof(T) <= 16, "the memory API aligns blocks to 16 bytes");
     void* block = MemAlloc(1, sizeof(T) + extraBytes, 0, false, place.file, place.line, place.category);
-    return new (block) T(std::forward<A>(args)...);
+    return MemAccess::Construct<T>(block, std::forward<A>(args)...);
 }
 
 template <class T, class... A>
@@ -49,7 +63,7 @@ void MemDelete(T* object, std::source_location where = std::source_location::cur
         block = dynamic_cast<void*>(object);
     else
         block = object;
-    object->~T();
+    MemAccess::Destroy(object);
     MemFree(block, where.file_name(), where.line());
 }
 

@@ -46,6 +46,26 @@ private:
     CCriticalSection& m_section;
 };
 
+// Enters a critical section for one scope when that needs no wait (it is
+// free, or the caller holds it already); Entered tells whether it did.
+class CCriticalSectionTryScope {
+public:
+    explicit CCriticalSectionTryScope(CCriticalSection& section)
+        : m_section(section), m_entered(section.TryEnter()) {}
+    ~CCriticalSectionTryScope() {
+        if (m_entered)
+            m_section.Leave();
+    }
+    CCriticalSectionTryScope(const CCriticalSectionTryScope&) = delete;
+    CCriticalSectionTryScope& operator=(const CCriticalSectionTryScope&) = delete;
+
+    bool Entered() const { return m_entered; }
+
+private:
+    CCriticalSection& m_section;
+    const bool m_entered;
+};
+
 // Leaves a held critical section for one scope and enters it again at the end
 // (a call out of the lock in the middle of a locked function). The holder
 // must have entered it exactly once.

@@ -71,6 +71,7 @@ public:
 
 private:
     friend struct CThreadAccess;
+    friend struct MemAccess;
     friend bool ThreadCreateWithStack(ThreadProc proc, void* argument, const char16_t* name, unsigned stackBytes,
                                       CThread** outThread);
     CThread() = default;

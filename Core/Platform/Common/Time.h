@@ -37,6 +37,10 @@ void TimeStartup();
 uint32_t TimeGetMs();
 uint32_t TimeGetMsRaw();
 int64_t TimeGetPerfCounter();
+// The performance counter at the resolution of the system's tick (1 to 10
+// ms), never ahead of TimeGetPerfCounter and a fraction of its cost: for
+// stamps that are only ever compared in milliseconds.
+int64_t TimeGetPerfCounterCoarse();
 int64_t TimeGetPerfFrequency();
 FileTime TimeGetFileTimeUtc();
 FileTime TimeGetRealFileTimeUtc();

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
 #include "Core/include/CoreThread.h"
 
@@ -27,8 +28,8 @@ void* CoreThread::Run(void* self) {
     CoreThread* thread = static_cast<CoreThread*>(self);
     void* signalStack = ErrorSignalStackInstall();
     CoreThreadTraceBegin();
-    __atomic_store_n(&thread->m_index, CoreThreadGetIndex(), __ATOMIC_RELEASE);
-    __atomic_store_n(&thread->m_id, static_cast<int64_t>(syscall(SYS_gettid)), __ATOMIC_RELEASE);
+    AtomicStoreRelease(&thread->m_index, CoreThreadGetIndex());
+    AtomicStoreRelease(&thread->m_id, static_cast<int64_t>(syscall(SYS_gettid)));
     // Debuggers read the kernel's name of the thread.
     if (thread->m_name[0])
         pthread_setname_np(pthread_self(), thread->m_name);

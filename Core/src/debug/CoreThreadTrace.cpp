@@ -3,6 +3,7 @@
 #include <atomic>
 #include <new>
 
+#include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Linux/Exe/ExeDebugHelp.h"
 #include "Core/include/CoreFile.h"
@@ -54,7 +55,8 @@ constinit thread_local uint32_t t_index = 0;
 constinit thread_local TraceContext* t_context = nullptr;
 
 alignas(Trace) unsigned char s_traceStorage[sizeof(Trace)];
-Trace* s_trace;
+// Published once with a release store; readers pair it with an acquire load.
+std::atomic<Trace*> s_trace{nullptr};
 std::atomic_flag s_traceBuilt = ATOMIC_FLAG_INIT;
 
 ICoreAllocator* Allocator() {
@@ -65,10 +67,10 @@ ICoreAllocator* Allocator() {
 Trace& GetTrace() {
     // Built once, on the first use by a thread that begins tracing.
     if (!s_traceBuilt.test_and_set())
-        __atomic_store_n(&s_trace, new (s_traceStorage) Trace(), __ATOMIC_RELEASE);
-    while (!__atomic_load_n(&s_trace, __ATOMIC_ACQUIRE)) {
-    }
-    return *s_trace;
+        s_trace.store(new (s_traceStorage) Trace(), std::memory_order_release);
+    while (!s_trace.load(std::memory_order_acquire))
+        AtomicPause();
+    return *s_trace.load(std::memory_order_acquire);
 }
 
 void HandOver(Trace& trace, uint8_t* buffer, uint32_t used) {
@@ -143,7 +145,7 @@ void WriteEntry(Trace& trace, CoreFileStream& file, const FilledEntry& entry) {
 }
 
 void WriterMain(void*) {
-    Trace& trace = *s_trace;
+    Trace& trace = *s_trace.load(std::memory_order_acquire);
     // The writer's own begin record goes out first, and the writer does not
     // count as a traced thread.
     if (TraceContext* own = t_context) {
@@ -198,17 +200,20 @@ uint32_t CoreThreadGetIndex() { return t_index; }
 void CoreThreadTraceSetEnabled(bool enabled) {
     if (enabled)
         GetTrace().enabled.store(true);
-    else if (s_trace)
-        s_trace->enabled.store(false);
+    else if (Trace* trace = s_trace.load(std::memory_order_acquire))
+        trace->enabled.store(false);
 }
 
-bool CoreThreadTraceIsEnabled() { return s_trace && s_trace->enabled.load(); }
+bool CoreThreadTraceIsEnabled() {
+    const Trace* trace = s_trace.load(std::memory_order_acquire);
+    return trace && trace->enabled.load();
+}
 
 void CoreThreadTraceBegin() {
     t_index = s_nextIndex.fetch_add(1);
     if (!CoreThreadTraceIsEnabled() || t_context)
         return;
-    Trace& trace = *s_trace;
+    Trace& trace = *s_trace.load(std::memory_order_acquire);
     bool first = false;
     {
         CCriticalSectionScope scope(trace.countLock);
@@ -233,7 +238,7 @@ void CoreThreadTraceEnd() {
     TraceContext* context = t_context;
     if (!context || !CoreThreadTraceIsEnabled())
         return;
-    Trace& trace = *s_trace;
+    Trace& trace = *s_trace.load(std::memory_order_acquire);
     WriteRecord(trace, context, CORE_TRACE_THREAD_END);
     HandOver(trace, context->buffer, context->used);
     LeaveThreadCount(trace);
@@ -242,14 +247,16 @@ void CoreThreadTraceEnd() {
 }
 
 void CoreThreadTraceWriteRecord(uint8_t kind) {
-    if (t_context && s_trace)
-        WriteRecord(*s_trace, t_context, kind);
+    Trace* trace = s_trace.load(std::memory_order_acquire);
+    if (t_context && trace)
+        WriteRecord(*trace, t_context, kind);
 }
 
 void CoreThreadTraceStop() {
-    if (!s_trace)
+    Trace* traced = s_trace.load(std::memory_order_acquire);
+    if (!traced)
         return;
-    Trace& trace = *s_trace;
+    Trace& trace = *traced;
     {
         CCriticalSectionScope scope(trace.countLock);
         if (!trace.writerStarted)

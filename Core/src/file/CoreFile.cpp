@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Linux/Exe/ExeSysError.h"
 #include "Core/include/CoreFile.h"
 
 namespace {
@@ -31,23 +32,6 @@ int OpenFlags(int mode) {
     }
 }
 
-int32_t OpenErrorCode(int error) {
-    switch (error) {
-        case ENOENT:
-            return CORE_FILE_NOT_FOUND;
-        case EACCES:
-        case EPERM:
-            return CORE_FILE_ACCESS_DENIED;
-        case EEXIST:
-            return CORE_FILE_ALREADY_EXISTS;
-        case EMFILE:
-        case ENFILE:
-            return CORE_FILE_TOO_MANY_OPEN;
-        default:
-            return CORE_FILE_OPEN_FAILED;
-    }
-}
-
 }  // namespace
 
 bool CoreFileStream::Open(CoreError* error, const char* path, int mode, bool privateFile) {
@@ -63,10 +47,10 @@ bool CoreFileStream::Open(CoreError* error, const char* path, int mode, bool pri
         fd = open(path, OpenFlags(mode) | O_CLOEXEC, permission);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        SetFile(error, OpenErrorCode(errno));
+        SetFile(error, ExeSysErrorToCoreOpen(errno));
         return false;
     }
-    m_fd = fd;
+    m_fd.Reset(fd);
     return true;
 }
 
@@ -79,7 +63,7 @@ size_t CoreFileStream::Read(CoreError* error, void* data, size_t bytes) {
     }
     size_t done = 0;
     while (done < bytes) {
-        const ssize_t got = read(m_fd, static_cast<char*>(data) + done, bytes - done);
+        const ssize_t got = read(m_fd.Get(), static_cast<char*>(data) + done, bytes - done);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -104,14 +88,14 @@ size_t CoreFileStream::Write(CoreError* error, const void* data, size_t bytes) {
     }
     size_t done = 0;
     while (done < bytes) {
-        const ssize_t wrote = write(m_fd, static_cast<const char*>(data) + done, bytes - done);
+        const ssize_t wrote = write(m_fd.Get(), static_cast<const char*>(data) + done, bytes - done);
         if (wrote < 0 && errno == EINTR)
             continue;
         if (wrote <= 0) {
             const int code = wrote < 0 ? errno : ENOSPC;
-            SetFile(error, code == EBADF    ? CORE_FILE_LOCKED
-                           : code == ENOSPC ? CORE_FILE_OUT_OF_SPACE
-                                            : CORE_FILE_WRITE_FAILED);
+            SetFile(error, code == EBADF                                               ? CORE_FILE_LOCKED
+                           : ExeSysErrorClassify(code) == EXE_SYS_ERROR_DISK_FULL ? CORE_FILE_OUT_OF_SPACE
+                                                                                   : CORE_FILE_WRITE_FAILED);
             return done;
         }
         done += static_cast<size_t>(wrote);
@@ -127,7 +111,7 @@ int64_t CoreFileStream::Seek(CoreError* error, int64_t offset, int origin) {
         return 0;
     }
     const int whence = origin == CORE_SEEK_CURRENT ? SEEK_CUR : origin == CORE_SEEK_END ? SEEK_END : SEEK_SET;
-    const off_t at = lseek(m_fd, offset, whence);
+    const off_t at = lseek(m_fd.Get(), offset, whence);
     if (at < 0) {
         SetFile(error, CORE_FILE_SEEK_FAILED);
         return 0;
@@ -142,7 +126,7 @@ int64_t CoreFileStream::Tell(CoreError* error) {
         SetFile(error, CORE_FILE_CLOSED);
         return 0;
     }
-    const off_t at = lseek(m_fd, 0, SEEK_CUR);
+    const off_t at = lseek(m_fd.Get(), 0, SEEK_CUR);
     if (at < 0) {
         SetFile(error, CORE_FILE_TELL_FAILED);
         return 0;
@@ -151,10 +135,7 @@ int64_t CoreFileStream::Tell(CoreError* error) {
 }
 
 void CoreFileStream::Close() {
-    if (m_fd < 0)
-        return;
-    close(m_fd);
-    m_fd = -1;
+    m_fd.Reset();
 }
 
 size_t CoreBufferWriter::Write(CoreError* error, const void* data, size_t bytes) {

@@ -23,6 +23,9 @@ constexpr unsigned CRASH_DIALOG_TEXTS = 12;
 constexpr unsigned CRASH_ERROR_LOG_BYTES = 2048;
 constexpr unsigned CRASH_SECRETS = 16;
 constexpr uint32_t CRASH_SEND_TIMEOUT_MS = 60000;
+// The crashed process waits no longer for a dialog or message box; then it
+// stops the reporter and ends.
+constexpr uint32_t CRASH_DIALOG_LIMIT_MS = 15 * 60 * 1000;
 
 // The first argument that makes this program the reporter.
 constexpr char CRASH_REPORTER_ARGUMENT[] = "-crashreport";
@@ -81,17 +84,26 @@ const char* CrashGetDialogText(unsigned index);
 void CrashSetDialogTexts(unsigned count, const char* const* texts);
 
 // A secret the program knows (a password, a token, a cookie): the written and
-// the mailed report show asterisks in its place. Texts shorter than 4
-// characters are not kept; a null or empty text removes nothing.
+// the mailed report, and every memory range the dump copies, show asterisks
+// in its place. Texts shorter than 4 characters are not kept; a null or empty
+// text removes nothing.
 void CrashAddSecret(const char* text);
 void CrashRemoveSecret(const char* text);
+
+// Keeps the values of "-password" and "-token" on the command line out of
+// every report and dump: each becomes a secret, and its bytes in the system's
+// copy of the arguments (at the top of the main thread's stack, which a dump
+// copies, and in /proc/<pid>/cmdline) become asterisks. The command line that
+// EnvGetCommandLine gives keeps them, since it is read first.
+void CrashProtectCommandLine();
 
 // Hides the full-screen game window before the dialog; set by the window module.
 using CrashHideWindowProc = void (*)();
 void CrashSetHideWindowProc(CrashHideWindowProc proc);
 
-// Writes the dump; a relative name goes to the user's data folder. False when
-// nothing was written (no exception pointers, no threads, no file).
+// Writes the dump; a relative name goes to the user's data folder. A link in
+// the file's place is not followed. False when nothing was written (no
+// exception pointers, no threads, no file).
 bool CrashWriteMiniDump(const ErrorRecord* record, const char* fileName);
 
 // The reporter process: reads what the crashed process hands it on the given
@@ -99,5 +111,6 @@ bool CrashWriteMiniDump(const ErrorRecord* record, const char* fileName);
 // dialog ended or the mail was sent.
 int CrashReporterMain(int argc, char** argv);
 
-// Installs the crash handler (assert behaviour 2, exception behaviour 0).
+// Protects the command line's secrets and installs the crash handler (assert
+// behaviour 2, exception behaviour 0).
 void ErrLinuxStartup();

@@ -1,14 +1,17 @@
 // The crash dialog on the screen: an SDL window drawn by the program itself
 // (its own font, plain rectangles), fed with clicks, keys and a 50 ms timer.
-
-#include <SDL2/SDL.h>
+// SDL is reached through the entries loaded at run time (ErrLinuxSdl.h).
 
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Error/Linux/ErrLinuxDialog.h"
 #include "Engine/Error/Linux/ErrLinuxInt.h"
+#include "Engine/Error/Linux/ErrLinuxSdl.h"
 
 namespace {
+
+// Set once SDL's video is open.
+const CrashSdl* s_sdl;
 
 // Pixels per dialog unit, and the font's cell.
 constexpr int UNIT_X = 2;
@@ -50,12 +53,12 @@ public:
     explicit CPainter(SDL_Renderer* renderer) : m_renderer(renderer) {}
 
     void Fill(const SDL_Rect& rect, Color color) {
-        SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, 255);
-        SDL_RenderFillRect(m_renderer, &rect);
+        s_sdl->SetRenderDrawColor(m_renderer, color.r, color.g, color.b, 255);
+        s_sdl->RenderFillRect(m_renderer, &rect);
     }
     void Frame(const SDL_Rect& rect, Color color) {
-        SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, 255);
-        SDL_RenderDrawRect(m_renderer, &rect);
+        s_sdl->SetRenderDrawColor(m_renderer, color.r, color.g, color.b, 255);
+        s_sdl->RenderDrawRect(m_renderer, &rect);
     }
     void Glyph(int x, int y, char ch, Color color) {
         const uint8_t* rows = CrashFontGlyph(ch);
@@ -67,8 +70,8 @@ public:
                     points[count++] = SDL_Point{x + column, y + row};
             }
         }
-        SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, 255);
-        SDL_RenderDrawPoints(m_renderer, points, count);
+        s_sdl->SetRenderDrawColor(m_renderer, color.r, color.g, color.b, 255);
+        s_sdl->RenderDrawPoints(m_renderer, points, count);
     }
     void Line(int x, int y, const char* text, unsigned count, Color color) {
         for (unsigned i = 0; i < count && text[i]; ++i) {
@@ -153,6 +156,20 @@ void PaintCentred(CPainter& painter, const SDL_Rect& rect, const char* text, Col
 }
 
 
+// Opens SDL's video. False, with SDL closed again, when there is no display:
+// no SDL, no video driver, or one of the drivers that draw where nobody sees
+// (offscreen, dummy), which SDL falls back to without a display.
+bool OpenVideo() {
+    s_sdl = CrashSdlLoad();
+    if (!s_sdl || s_sdl->Init(SDL_INIT_VIDEO) != 0)
+        return false;
+    const char* driver = s_sdl->GetCurrentVideoDriver();
+    if (driver && StrCmp(driver, "offscreen") != 0 && StrCmp(driver, "dummy") != 0)
+        return true;
+    s_sdl->Quit();
+    return false;
+}
+
 // A message box of the program's own, with its text and an OK button; it
 // needs no fonts of the system. Ends on OK, Enter, Escape or the close box.
 bool RunMessageBox(const char* caption, const char* text) {
@@ -169,21 +186,21 @@ bool RunMessageBox(const char* caption, const char* text) {
     const SDL_Rect button = {(WIDTH - BUTTON_WIDTH) / 2, height - 4 * PADDING - BUTTON_HEIGHT, BUTTON_WIDTH,
                              BUTTON_HEIGHT};
 
-    SDL_Window* window = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WIDTH, height,
+    SDL_Window* window = s_sdl->CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WIDTH, height,
                                           SDL_WINDOW_ALWAYS_ON_TOP);
     if (!window)
         return false;
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* renderer = s_sdl->CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
-        SDL_DestroyWindow(window);
+        s_sdl->DestroyWindow(window);
         return false;
     }
-    SDL_RaiseWindow(window);
-    const uint32_t id = SDL_GetWindowID(window);
+    s_sdl->RaiseWindow(window);
+    const uint32_t id = s_sdl->GetWindowID(window);
     bool done = false;
     while (!done) {
         SDL_Event event;
-        while (!done && SDL_WaitEventTimeout(&event, static_cast<int>(CRASH_DIALOG_TIMER_MS))) {
+        while (!done && s_sdl->WaitEventTimeout(&event, static_cast<int>(CRASH_DIALOG_TIMER_MS))) {
             if (event.type == SDL_QUIT ||
                 (event.type == SDL_WINDOWEVENT && event.window.windowID == id &&
                  event.window.event == SDL_WINDOWEVENT_CLOSE)) {
@@ -196,7 +213,7 @@ bool RunMessageBox(const char* caption, const char* text) {
                 const SDL_Point point = {event.button.x, event.button.y};
                 done = SDL_PointInRect(&point, &button);
             }
-            if (!SDL_PollEvent(nullptr))
+            if (!s_sdl->PollEvent(nullptr))
                 break;
         }
         CPainter painter(renderer);
@@ -207,10 +224,10 @@ bool RunMessageBox(const char* caption, const char* text) {
         painter.Fill(button, BUTTON);
         painter.Frame(button, ACCENT);
         PaintCentred(painter, button, "OK", TEXT);
-        SDL_RenderPresent(renderer);
+        s_sdl->RenderPresent(renderer);
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
+    s_sdl->DestroyRenderer(renderer);
+    s_sdl->DestroyWindow(window);
     return true;
 }
 
@@ -250,14 +267,14 @@ public:
         CPainter painter(m_renderer);
         int width = 0;
         int height = 0;
-        SDL_GetWindowSize(m_window, &width, &height);
+        s_sdl->GetWindowSize(m_window, &width, &height);
         painter.Fill(SDL_Rect{0, 0, width, height}, FACE);
         for (unsigned i = 0; i < CRASH_DIALOG_ITEMS; ++i) {
             const CrashDialogItem& item = m_dialog->Item(i);
             if (item.visible)
                 PaintItem(painter, item);
         }
-        SDL_RenderPresent(m_renderer);
+        s_sdl->RenderPresent(m_renderer);
     }
 
     void FollowSize() {
@@ -265,10 +282,10 @@ public:
             return;
         int x = 0;
         int y = 0;
-        SDL_GetWindowPosition(m_window, &x, &y);
+        s_sdl->GetWindowPosition(m_window, &x, &y);
         const int rise = (m_dialog->GetRise() - m_shownRise) * UNIT_Y;
-        SDL_SetWindowSize(m_window, CRASH_DIALOG_WIDTH * UNIT_X, m_dialog->GetHeight() * UNIT_Y);
-        SDL_SetWindowPosition(m_window, x, y - rise > 0 ? y - rise : 0);
+        s_sdl->SetWindowSize(m_window, CRASH_DIALOG_WIDTH * UNIT_X, m_dialog->GetHeight() * UNIT_Y);
+        s_sdl->SetWindowPosition(m_window, x, y - rise > 0 ? y - rise : 0);
         m_shownHeight = m_dialog->GetHeight();
         m_shownRise = m_dialog->GetRise();
     }
@@ -366,32 +383,32 @@ private:
 }  // namespace
 
 bool CrashDialogRunSdl(CCrashDialog* dialog) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    if (!OpenVideo())
         return false;
     SDL_Window* window =
-        SDL_CreateWindow(dialog->GetTitle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         CRASH_DIALOG_WIDTH * UNIT_X, CRASH_DIALOG_HEIGHT * UNIT_Y, SDL_WINDOW_ALWAYS_ON_TOP);
+        s_sdl->CreateWindow(dialog->GetTitle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            CRASH_DIALOG_WIDTH * UNIT_X, CRASH_DIALOG_HEIGHT * UNIT_Y, SDL_WINDOW_ALWAYS_ON_TOP);
     if (!window) {
-        SDL_Quit();
+        s_sdl->Quit();
         return false;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* renderer = s_sdl->CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
-        SDL_DestroyWindow(window);
-        SDL_Quit();
+        s_sdl->DestroyWindow(window);
+        s_sdl->Quit();
         return false;
     }
-    SDL_ShowCursor(SDL_ENABLE);
-    SDL_RaiseWindow(window);
-    SDL_StartTextInput();
+    s_sdl->ShowCursor(SDL_ENABLE);
+    s_sdl->RaiseWindow(window);
+    s_sdl->StartTextInput();
 
     CDialogWindow view(dialog, window, renderer);
     TString<char> message;
     while (!dialog->HasEnded()) {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(CRASH_DIALOG_TIMER_MS))) {
+        if (s_sdl->WaitEventTimeout(&event, static_cast<int>(CRASH_DIALOG_TIMER_MS))) {
             view.Handle(event);
-            while (SDL_PollEvent(&event))
+            while (s_sdl->PollEvent(&event))
                 view.Handle(event);
         }
         dialog->Tick(CrashNowMs());
@@ -400,17 +417,17 @@ bool CrashDialogRunSdl(CCrashDialog* dialog) {
         while (dialog->TakeMessage(&message))
             RunMessageBox(dialog->GetTitle(), message.Str());
     }
-    SDL_StopTextInput();
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    s_sdl->StopTextInput();
+    s_sdl->DestroyRenderer(renderer);
+    s_sdl->DestroyWindow(window);
+    s_sdl->Quit();
     return true;
 }
 
 bool CrashMessageBoxSdl(const char* caption, const char* text) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    if (!OpenVideo())
         return false;
     const bool shown = RunMessageBox(caption, text);
-    SDL_Quit();
+    s_sdl->Quit();
     return shown;
 }

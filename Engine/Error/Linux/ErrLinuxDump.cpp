@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 
-#include "Core/Basics/Str.h"
 #include "Core/Basics/Bytes.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
+#include "Core/Platform/Linux/Exe/ExeCrashReport.h"
 #include "Core/Platform/Linux/Exe/ExeDebugHelp.h"
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Error/Linux/ErrLinuxDump.h"
+#include "Engine/Error/Linux/ErrLinuxInt.h"
 
 namespace {
 
@@ -82,6 +85,47 @@ private:
     uint8_t m_buffer[4096];
 };
 
+// Memory copied into the dump with the registered secrets masked. The last
+// bytes of each piece wait for the next one (as many as the longest secret
+// has, less one), so that a secret across two pieces is masked too.
+class CMaskedCopy {
+public:
+    CMaskedCopy(CDumpWriter& out, const CrashReportIdentity& identity)
+        : m_out(out), m_secrets(identity.secrets), m_secretCount(identity.secretCount) {
+        for (unsigned i = 0; i < m_secretCount; ++i) {
+            const unsigned length = m_secrets[i] ? StrLen(m_secrets[i]) : 0;
+            if (length > m_keep + 1)
+                m_keep = length - 1;
+        }
+        if (m_keep > sizeof(m_window) - DUMP_PROBE_BYTES)
+            m_keep = sizeof(m_window) - DUMP_PROBE_BYTES;
+    }
+    ~CMaskedCopy() { m_out.Bytes(m_window, m_held); }
+    CMaskedCopy(const CMaskedCopy&) = delete;
+    CMaskedCopy& operator=(const CMaskedCopy&) = delete;
+
+    // At most DUMP_PROBE_BYTES at a time.
+    void Add(const uint8_t* bytes, size_t count) {
+        MemCopy(m_window + m_held, bytes, count);
+        m_held += count;
+        CrashReportMaskSecrets(reinterpret_cast<char*>(m_window), m_held, m_secrets, m_secretCount);
+        if (m_held <= m_keep)
+            return;
+        const size_t ready = m_held - m_keep;
+        m_out.Bytes(m_window, ready);
+        MemCopy(m_window, m_window + ready, m_keep);
+        m_held = m_keep;
+    }
+
+private:
+    CDumpWriter& m_out;
+    const char* const* m_secrets;
+    unsigned m_secretCount;
+    size_t m_keep = 0;
+    size_t m_held = 0;
+    uint8_t m_window[DUMP_PROBE_BYTES + CRASH_SETTING_BYTES];
+};
+
 uint32_t StringBytes(const char* text) { return 4 + (text ? StrLen(text) : 0); }
 
 // Where the readable stack starts: at the pointer, or, when the pointer lies
@@ -140,7 +184,7 @@ void WriteException(CDumpWriter& out, const ErrorRecord* record) {
     out.U64(ExceptionAddress(record));
 }
 
-void WriteThread(CDumpWriter& out, const ErrorRecord* record, unsigned index) {
+void WriteThread(CDumpWriter& out, const ErrorRecord* record, unsigned index, const CrashReportIdentity& identity) {
     const ucontext_t* context = record->GetThreadContext(index);
     const ErrorThreadTrace* trace = record->GetThreadTrace(index);
     const char16_t* name = record->GetThreadName(index);
@@ -167,12 +211,15 @@ void WriteThread(CDumpWriter& out, const ErrorRecord* record, unsigned index) {
         out.U64(trace->frames[i].pc);
     out.U64(sp);
     out.U32(stackBytes);
+    // The stack holds whatever the program had there: at its top the
+    // arguments and the environment, in its frames passwords being typed.
+    CMaskedCopy copy(out, identity);
     uint8_t piece[DUMP_PROBE_BYTES];
     for (uint32_t at = 0; at < stackBytes; at += DUMP_PROBE_BYTES) {
         // The stack may have changed since the probe; unreadable now is zeros.
         if (!DebugHelpReadMemory(sp + at, piece, sizeof(piece)))
             MemClear(piece, sizeof(piece));
-        out.Bytes(piece, sizeof(piece));
+        copy.Add(piece, sizeof(piece));
     }
 }
 
@@ -189,15 +236,15 @@ bool WriteModule(const DebugHelpModule& module, void* context) {
 
 }  // namespace
 
-bool CrashDumpWrite(int fd, const ErrorRecord* record, uint32_t buildId, uint32_t programId, uint32_t flags) {
+bool CrashDumpWrite(int fd, const ErrorRecord* record, const CrashReportIdentity& identity) {
     CDumpWriter out(fd);
     static constexpr uint8_t MAGIC[8] = {'V', 'L', 'D', 'U', 'M', 'P', 0, 0};
     out.Bytes(MAGIC, sizeof(MAGIC));
     out.U32(CRASH_DUMP_VERSION);
-    WriteProcess(out, record, buildId, programId, flags);
+    WriteProcess(out, record, identity.buildId, identity.programId, identity.flags);
     WriteException(out, record);
     for (unsigned i = 0; i < record->GetThreadCount(); ++i)
-        WriteThread(out, record, i);
+        WriteThread(out, record, i, identity);
     DebugHelpForEachModule(WriteModule, &out);
     out.Record(CRASH_DUMP_END, 0);
     return out.Ok();
@@ -211,12 +258,14 @@ bool CrashWriteMiniDump(const ErrorRecord* record, const char* fileName) {
         StrCopy(path, fileName, sizeof(path));
     else if (!ErrorBuildUserDataPath(fileName, path, sizeof(path)))
         return false;
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    // Never through a link someone put in the file's place: its target would
+    // be overwritten and made private.
+    const CFd fd(open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd)
         return false;
     // A file left by an earlier run may be readable by others.
-    fchmod(fd, 0600);
-    const bool ok = CrashDumpWrite(fd, record, CrashGetBuildId(), CrashGetProgramId(), CrashGetFlags());
-    close(fd);
-    return ok;
+    fchmod(fd.Get(), 0600);
+    CrashReportIdentity identity;
+    CrashGetIdentity(&identity);
+    return CrashDumpWrite(fd.Get(), record, identity);
 }

@@ -20,6 +20,7 @@
 #include "Core/Collections/Array.h"
 
 class ErrorRecord;
+struct CrashReportIdentity;
 
 constexpr uint32_t CRASH_DUMP_VERSION = 1;
 constexpr uint32_t CRASH_DUMP_STACK_BYTES = 64 * 1024;
@@ -35,8 +36,10 @@ enum CrashDumpKind : uint32_t {
 constexpr uint32_t CRASH_DUMP_THREAD_CURRENT = 1;
 constexpr uint32_t CRASH_DUMP_THREAD_REGISTERS = 2;
 
-// Writes the dump of the record to an open descriptor; nothing allocated.
-bool CrashDumpWrite(int fd, const ErrorRecord* record, uint32_t buildId, uint32_t programId, uint32_t flags);
+// Writes the dump of the record to an open descriptor, with the identity's
+// ids and flags, and its secrets masked in every memory range copied;
+// nothing allocated.
+bool CrashDumpWrite(int fd, const ErrorRecord* record, const CrashReportIdentity& identity);
 
 struct CrashDumpThread {
     uint64_t id = 0;

@@ -1,18 +1,11 @@
 // The crash handler and the start of its reporter process.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
+#include <utility>
 
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Process.h"
+#include "Core/Platform/Common/SocketBlocking.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
 #include "Core/Platform/Linux/Exe/ExeCrashReport.h"
 #include "Core/Platform/Linux/Exe/ExeDebugHelp.h"
@@ -20,11 +13,8 @@
 #include "Engine/Error/Linux/ErrLinuxInt.h"
 #include "Engine/Error/Linux/ErrLinuxReporter.h"
 
-extern char** environ;
-
 namespace {
 
-constexpr uint32_t CRASH_POLL_MS = 100;
 constexpr unsigned CRASH_NOTICE_BYTES = 512;
 
 std::atomic<unsigned> s_noticeCount;
@@ -38,7 +28,7 @@ struct ReporterInput {
     bool noticeSendFailed;
 };
 
-void HandOver(int socket, const char* mode, const ReporterInput& input) {
+void HandOver(CSocketBlocking* socket, const char* mode, const ReporterInput& input) {
     CCrashHandoverWriter writer(socket);
     char number[24];
     writer.Field(CRASH_FIELD_MODE, mode);
@@ -64,70 +54,39 @@ void HandOver(int socket, const char* mode, const ReporterInput& input) {
     writer.End();
 }
 
-// Starts the reporter with the other end of a socket pair as its only
-// argument, and hands it everything on that socket. The child's pid, or -1.
-pid_t StartReporter(const char* mode, const ReporterInput& input) {
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-        return -1;
-    // The reporter's end stays open across its start.
-    fcntl(ends[1], F_SETFD, 0);
+// Starts the reporter with one end of a socket pair as its only argument, and
+// hands it everything on the other end.
+bool StartReporter(const char* mode, const ReporterInput& input, CProcess* child) {
+    CFd ours;
+    CFd theirs;
+    if (!SocketBlockingCreatePair(&ours, &theirs))
+        return false;
     const char* program = CrashGetReporterProgram();
     if (!program[0])
         program = DebugHelpGetProgramPath();
     char descriptor[16];
-    StrPrintf(descriptor, sizeof(descriptor), "%d", ends[1]);
-    char* const argv[] = {const_cast<char*>(program), const_cast<char*>(CRASH_REPORTER_ARGUMENT), descriptor,
-                          nullptr};
-
-    // The crashing thread may hold signals blocked and others ignored; the
-    // reporter starts clean.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t child = -1;
-    const int error = posix_spawn(&child, program, nullptr, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    close(ends[1]);
-    if (error != 0) {
-        close(ends[0]);
-        return -1;
-    }
-    // A reporter that stops reading must not hold the crashed process.
-    const timeval patience = {10, 0};
-    setsockopt(ends[0], SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof(patience));
-    HandOver(ends[0], mode, input);
-    close(ends[0]);
-    return child;
+    StrPrintf(descriptor, sizeof(descriptor), "%d", theirs.Get());
+    const char* const argv[] = {program, CRASH_REPORTER_ARGUMENT, descriptor, nullptr};
+    const int keep = theirs.Get();
+    if (!ProcessSpawn(program, argv, &keep, 1, child))
+        return false;
+    theirs.Reset();
+    CSocketBlocking socket(std::move(ours));
+    socket.SetTimeLimit(CRASH_HANDOVER_LIMIT_MS);
+    HandOver(&socket, mode, input);
+    return true;
 }
 
-// The reporter's exit code; -1 when it did not end normally or was stopped
-// at the time limit (0 waits without limit).
-int WaitForReporter(pid_t child, uint32_t limitMs) {
-    const uint64_t deadline = CrashNowMs() + limitMs;
-    for (;;) {
-        int status = 0;
-        const pid_t done = waitpid(child, &status, limitMs ? WNOHANG : 0);
-        if (done == child)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (done < 0 && errno != EINTR)
-            return -1;
-        if (limitMs && CrashNowMs() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return -1;
-        }
-        if (limitMs) {
-            const timespec pause = {0, static_cast<long>(CRASH_POLL_MS) * 1000000};
-            nanosleep(&pause, nullptr);
-        }
-    }
+// Runs the reporter and waits for it at most limitMs: its exit code, or -1
+// when it did not end normally or was stopped at the limit.
+int RunReporter(const char* mode, const ReporterInput& input, uint32_t limitMs) {
+    CProcess child;
+    if (!StartReporter(mode, input, &child))
+        return -1;
+    int code = -1;
+    if (!child.Wait(limitMs, &code))
+        child.Kill();
+    return code;
 }
 
 // The message box text under the Mac wrapper: the record's text, the code of
@@ -149,22 +108,16 @@ bool CrashRunDialog(const char* title, const ErrorRecord* record, const CrashRep
         flags |= CRASH_FLAG_SEND_AT_ONCE;
     ReporterInput input = {record, report, title, nullptr, false};
     bool sent = true;
-    if (flags & CRASH_FLAG_SEND_AT_ONCE) {
-        const pid_t child = StartReporter("send", input);
-        sent = child > 0 && WaitForReporter(child, CRASH_SEND_TIMEOUT_MS) == 0;
-    } else if (!(flags & CRASH_FLAG_NO_DIALOG)) {
-        const pid_t child = StartReporter("dialog", input);
-        if (child > 0)
-            WaitForReporter(child, 0);
-    }
+    if (flags & CRASH_FLAG_SEND_AT_ONCE)
+        sent = RunReporter("send", input, CRASH_SEND_TIMEOUT_MS) == 0;
+    else if (!(flags & CRASH_FLAG_NO_DIALOG))
+        RunReporter("dialog", input, CRASH_DIALOG_LIMIT_MS);
     if ((flags & CRASH_FLAG_TRANSGAMING) && s_noticeCount.fetch_add(1) == 0) {
         char notice[CRASH_NOTICE_BYTES];
         FormatNotice(record, notice, sizeof(notice));
         input.notice = notice;
         input.noticeSendFailed = !sent;
-        const pid_t child = StartReporter("notice", input);
-        if (child > 0)
-            WaitForReporter(child, 0);
+        RunReporter("notice", input, CRASH_DIALOG_LIMIT_MS);
     }
     // A dialog that ended, however it ended, ends the process.
     return false;
@@ -181,14 +134,19 @@ bool CrashHandler(ErrorRecord* record) {
     if (!report)
         return false;
     CrashReportAppendToFile(report, CRASH_LOG_FILE_NAME);
+    // The dump comes before the dialog: whatever becomes of the dialog, the
+    // dump is on the disk.
+    CrashWriteMiniDump(record, CRASH_DUMP_FILE_NAME);
     if (const CrashHideWindowProc hide = CrashGetHideWindowProc())
         hide();
     char title[CRASH_SETTING_BYTES];
     StrCopy(title, ErrorFileNamePart(DebugHelpGetProgramPath()), sizeof(title));
     const bool answer = CrashRunDialog(title, record, report, identity.flags);
-    CrashWriteMiniDump(record, CRASH_DUMP_FILE_NAME);
     CrashReportFree(report);
     return answer;
 }
 
-void ErrLinuxStartup() { ErrorSetHandler(CrashHandler, CrashLogErrorLine, 2, 0); }
+void ErrLinuxStartup() {
+    CrashProtectCommandLine();
+    ErrorSetHandler(CrashHandler, CrashLogErrorLine, 2, 0);
+}

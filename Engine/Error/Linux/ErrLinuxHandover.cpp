@@ -1,22 +1,26 @@
 // The hand-over from the crashed process to its reporter.
 
-#include <sys/socket.h>
-
-#include <cerrno>
-
-#include "Core/Basics/Str.h"
 #include "Core/Basics/Bytes.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/SocketBlocking.h"
 #include "Engine/Error/Linux/ErrLinuxReporter.h"
 
 namespace {
 
 constexpr uint8_t CRASH_HANDOVER_MAGIC[4] = {'V', 'L', 'C', 'R'};
+constexpr size_t CRASH_HANDOVER_HEADER_BYTES = 8;
+constexpr size_t CRASH_FIELD_HEADER_BYTES = 8;
 
+bool IsHeader(const uint8_t* data) {
+    return data[0] == CRASH_HANDOVER_MAGIC[0] && data[1] == CRASH_HANDOVER_MAGIC[1] &&
+           data[2] == CRASH_HANDOVER_MAGIC[2] && data[3] == CRASH_HANDOVER_MAGIC[3] &&
+           BytesLoadLe32(data + 4) == CRASH_HANDOVER_VERSION;
+}
 
 }  // namespace
 
-CCrashHandoverWriter::CCrashHandoverWriter(int socket) : m_socket(socket) {
-    uint8_t header[8];
+CCrashHandoverWriter::CCrashHandoverWriter(CSocketBlocking* socket) : m_socket(socket) {
+    uint8_t header[CRASH_HANDOVER_HEADER_BYTES];
     for (unsigned i = 0; i < 4; ++i)
         header[i] = CRASH_HANDOVER_MAGIC[i];
     BytesStoreLe32(header + 4, CRASH_HANDOVER_VERSION);
@@ -28,7 +32,7 @@ void CCrashHandoverWriter::Field(uint32_t key, const char* text) { Field(key, te
 void CCrashHandoverWriter::Field(uint32_t key, const char* text, size_t bytes) {
     if (bytes > CRASH_HANDOVER_MAX_FIELD)
         bytes = CRASH_HANDOVER_MAX_FIELD;
-    uint8_t header[8];
+    uint8_t header[CRASH_FIELD_HEADER_BYTES];
     BytesStoreLe32(header, key);
     BytesStoreLe32(header + 4, static_cast<uint32_t>(bytes));
     Send(header, sizeof(header));
@@ -36,29 +40,38 @@ void CCrashHandoverWriter::Field(uint32_t key, const char* text, size_t bytes) {
 }
 
 void CCrashHandoverWriter::Send(const void* data, size_t bytes) {
-    const char* at = static_cast<const char*>(data);
-    while (m_ok && bytes) {
-        const ssize_t sent = send(m_socket, at, bytes, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0) {
-            m_ok = false;
-            return;
-        }
-        at += sent;
-        bytes -= static_cast<size_t>(sent);
+    if (m_ok && bytes)
+        m_ok = m_socket->SendAll(data, bytes);
+}
+
+bool CrashHandoverIsComplete(const uint8_t* data, size_t bytes, size_t* scanned) {
+    if (*scanned == 0) {
+        if (bytes < CRASH_HANDOVER_HEADER_BYTES)
+            return false;
+        if (!IsHeader(data))
+            return true;
+        *scanned = CRASH_HANDOVER_HEADER_BYTES;
     }
+    while (bytes - *scanned >= CRASH_FIELD_HEADER_BYTES) {
+        const uint32_t key = BytesLoadLe32(data + *scanned);
+        const uint32_t length = BytesLoadLe32(data + *scanned + 4);
+        if (key == CRASH_FIELD_END || key >= CRASH_FIELDS || length > CRASH_HANDOVER_MAX_FIELD)
+            return true;
+        if (length > bytes - *scanned - CRASH_FIELD_HEADER_BYTES)
+            return false;
+        *scanned += CRASH_FIELD_HEADER_BYTES + length;
+    }
+    return false;
 }
 
 bool CrashHandoverParse(const uint8_t* data, size_t bytes, CrashHandover* out) {
-    if (bytes < 8 || data[0] != 'V' || data[1] != 'L' || data[2] != 'C' || data[3] != 'R' ||
-        BytesLoadLe32(data + 4) != CRASH_HANDOVER_VERSION)
+    if (bytes < CRASH_HANDOVER_HEADER_BYTES || !IsHeader(data))
         return false;
-    size_t at = 8;
-    while (bytes - at >= 8) {
+    size_t at = CRASH_HANDOVER_HEADER_BYTES;
+    while (bytes - at >= CRASH_FIELD_HEADER_BYTES) {
         const uint32_t key = BytesLoadLe32(data + at);
         const uint32_t length = BytesLoadLe32(data + at + 4);
-        at += 8;
+        at += CRASH_FIELD_HEADER_BYTES;
         if (length > CRASH_HANDOVER_MAX_FIELD || length > bytes - at || key >= CRASH_FIELDS)
             return false;
         if (key == CRASH_FIELD_END)

@@ -2,20 +2,10 @@
 
 #include "Engine/Error/Linux/ErrLinuxMail.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "Core/Basics/Str.h"
-#include "Engine/Error/Linux/ErrLinuxInt.h"
+#include "Core/Platform/Common/SocketBlocking.h"
 
 namespace {
-
-constexpr int CRASH_MAIL_POLL_MS = 100;
 
 // A value that goes into a command or a header line: no line breaks and no
 // angle brackets, so it cannot start a command or a header of its own.
@@ -27,106 +17,43 @@ void AppendClean(TString<char>* out, const char* text, unsigned count = STR_ALL)
     }
 }
 
+// 1: the wanted reply; -1: a final reply with another code; 0: not a final
+// reply (a continuation line "ddd-" or other text).
+int Judge(const char* line, const char* pattern) {
+    if (!(line[0] >= '0' && line[0] <= '9') || !(line[1] >= '0' && line[1] <= '9') ||
+        !(line[2] >= '0' && line[2] <= '9'))
+        return 0;
+    if (line[3] != ' ' && line[3] != 0)
+        return 0;
+    for (unsigned i = 0; i < 3; ++i) {
+        if (pattern[i] != '?' && pattern[i] != line[i])
+            return -1;
+    }
+    return 1;
+}
+
 class CMailConnection {
 public:
-    CMailConnection(int fd, uint64_t deadline, const std::atomic<bool>* cancel)
-        : m_fd(fd), m_deadline(deadline), m_cancel(cancel) {}
+    explicit CMailConnection(CSocketBlocking* socket) : m_socket(socket) {}
 
-    bool Stopped() const { return (m_cancel && m_cancel->load()) || CrashNowMs() > m_deadline; }
-
-    bool Send(const char* data, size_t bytes) {
-        while (bytes) {
-            if (Stopped() || !WaitFor(POLLOUT))
-                return false;
-            const ssize_t sent = send(m_fd, data, bytes, MSG_NOSIGNAL);
-            if (sent < 0 && (errno == EINTR || errno == EAGAIN))
-                continue;
-            if (sent <= 0)
-                return false;
-            data += sent;
-            bytes -= static_cast<size_t>(sent);
-        }
-        return true;
-    }
+    bool Send(const char* data, size_t bytes) { return m_socket->SendAll(data, bytes); }
     bool Send(const TString<char>& text) { return Send(text.Str(), text.Length()); }
 
     // Waits for the final reply line of the step ("ddd " with the code's
-    // digits matching the pattern, '?' for any). Continuation lines ("ddd-")
-    // and other text are passed over; a final reply with another code, a closed
+    // digits matching the pattern, '?' for any). Continuation lines and other
+    // text are passed over; a final reply with another code, a closed
     // connection, an error or the time limit fail.
     bool WaitReply(const char* pattern) {
-        for (;;) {
-            while (const char* end = FindLineEnd()) {
-                const unsigned length = static_cast<unsigned>(end - m_buffer);
-                const int verdict = Judge(m_buffer, length, pattern);
-                Consume(length + 1);
-                if (verdict != 0)
-                    return verdict > 0;
-            }
-            if (m_used == sizeof(m_buffer) - 1) {
-                // A line longer than the buffer: its start is dropped.
-                m_used = 0;
-            }
-            if (Stopped() || !WaitFor(POLLIN))
-                return false;
-            const ssize_t got = recv(m_fd, m_buffer + m_used, sizeof(m_buffer) - 1 - m_used, 0);
-            if (got < 0 && (errno == EINTR || errno == EAGAIN))
-                continue;
-            if (got <= 0)
-                return false;
-            m_used += static_cast<unsigned>(got);
+        char line[CRASH_MAIL_RECEIVE_BYTES];
+        while (m_socket->ReceiveLine(line, sizeof(line))) {
+            if (const int verdict = Judge(line, pattern))
+                return verdict > 0;
         }
+        return false;
     }
 
 private:
-    bool WaitFor(short events) {
-        for (;;) {
-            if (Stopped())
-                return false;
-            pollfd entry = {m_fd, events, 0};
-            const int ready = poll(&entry, 1, CRASH_MAIL_POLL_MS);
-            if (ready > 0)
-                return true;
-            if (ready < 0 && errno != EINTR)
-                return false;
-        }
-    }
-
-    const char* FindLineEnd() const {
-        for (unsigned i = 0; i < m_used; ++i) {
-            if (m_buffer[i] == '\n')
-                return m_buffer + i;
-        }
-        return nullptr;
-    }
-
-    void Consume(unsigned bytes) {
-        MemCopy(m_buffer, m_buffer + bytes, m_used - bytes);
-        m_used -= bytes;
-    }
-
-    // 1: the wanted reply; -1: a final reply with another code; 0: not a final reply.
-    static int Judge(const char* line, unsigned length, const char* pattern) {
-        if (length < 3 || !(line[0] >= '0' && line[0] <= '9') || !(line[1] >= '0' && line[1] <= '9') ||
-            !(line[2] >= '0' && line[2] <= '9'))
-            return 0;
-        const char after = length > 3 ? line[3] : '\n';
-        if (after == '-')
-            return 0;
-        if (after != ' ' && after != '\r' && after != '\n')
-            return 0;
-        for (unsigned i = 0; i < 3; ++i) {
-            if (pattern[i] != '?' && pattern[i] != line[i])
-                return -1;
-        }
-        return 1;
-    }
-
-    int m_fd;
-    uint64_t m_deadline;
-    const std::atomic<bool>* m_cancel;
-    char m_buffer[CRASH_MAIL_RECEIVE_BYTES];
-    unsigned m_used = 0;
+    CSocketBlocking* m_socket;
 };
 
 // Sends one command line, its value cleaned, and waits for a 2xx reply.
@@ -162,35 +89,6 @@ bool Dialogue(CMailConnection& connection, const CrashMail& mail) {
         return false;
     connection.Send("quit\r\n", 6);
     return true;
-}
-
-int ConnectWithin(const addrinfo* address, uint64_t deadline, const std::atomic<bool>* cancel, bool* socketFailed) {
-    const int fd = socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                          address->ai_protocol);
-    if (fd < 0) {
-        *socketFailed = true;
-        return -1;
-    }
-    if (connect(fd, address->ai_addr, address->ai_addrlen) == 0)
-        return fd;
-    if (errno == EINPROGRESS) {
-        while (!(cancel && cancel->load()) && CrashNowMs() <= deadline) {
-            pollfd entry = {fd, POLLOUT, 0};
-            const int ready = poll(&entry, 1, CRASH_MAIL_POLL_MS);
-            if (ready < 0 && errno != EINTR)
-                break;
-            if (ready <= 0)
-                continue;
-            int error = 0;
-            socklen_t length = sizeof(error);
-            getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
-            if (error == 0)
-                return fd;
-            break;
-        }
-    }
-    close(fd);
-    return -1;
 }
 
 void AppendNormalised(TString<char>* out, const char* text, bool* lineStart) {
@@ -269,29 +167,12 @@ bool CrashMailSend(const CrashMail& mail, uint32_t timeoutMs, const std::atomic<
     unsigned port = 0;
     if (!CrashMailParseServer(mail.server, host, sizeof(host), &port))
         return false;
-    const uint64_t deadline = CrashNowMs() + timeoutMs;
-    addrinfo hints = {};
-    hints.ai_family = AF_INET;  // the service is reached over IPv4
-    hints.ai_socktype = SOCK_STREAM;
-    char service[8];
-    StrPrintf(service, sizeof(service), "%u", port);
-    addrinfo* addresses = nullptr;
-    if (getaddrinfo(host, service, &hints, &addresses) != 0)
+    CSocketBlocking socket;
+    socket.SetTimeLimit(timeoutMs);
+    socket.SetCancel(cancel);
+    if (!socket.Connect(host, port))
         return false;
-    bool sent = false;
-    for (const addrinfo* address = addresses; address; address = address->ai_next) {
-        bool socketFailed = false;
-        const int fd = ConnectWithin(address, deadline, cancel, &socketFailed);
-        if (socketFailed)
-            break;
-        if (fd < 0)
-            continue;
-        CMailConnection connection(fd, deadline, cancel);
-        const char serviceByte = static_cast<char>(CRASH_MAIL_SERVICE_BYTE);
-        sent = (port == CRASH_MAIL_DEFAULT_PORT || connection.Send(&serviceByte, 1)) && Dialogue(connection, mail);
-        close(fd);
-        break;
-    }
-    freeaddrinfo(addresses);
-    return sent;
+    CMailConnection connection(&socket);
+    const char serviceByte = static_cast<char>(CRASH_MAIL_SERVICE_BYTE);
+    return (port == CRASH_MAIL_DEFAULT_PORT || connection.Send(&serviceByte, 1)) && Dialogue(connection, mail);
 }

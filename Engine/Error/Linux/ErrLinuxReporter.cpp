@@ -2,13 +2,12 @@
 // itself. It reads what the crashed process hands it, then shows the crash
 // dialog, sends the mail at once, or shows the closing message box.
 
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
+#include <utility>
 
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/SocketBlocking.h"
 #include "Core/include/CoreThread.h"
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Error/Linux/ErrLinuxDialog.h"
@@ -21,12 +20,15 @@ constexpr size_t CRASH_HANDOVER_MAX_BYTES = 8 * 1024 * 1024;
 
 enum : int { REPORTER_DONE = 0, REPORTER_NOT_SENT = 1, REPORTER_BAD_INPUT = 2 };
 
-bool ReadAll(int fd, TArray<uint8_t>* data) {
+// Reads until the end field has come, or the writer closed its end; bounded
+// by the hand-over's time limit, so that a writer that neither finishes nor
+// closes cannot hold the reporter.
+bool ReadHandover(CSocketBlocking* socket, TArray<uint8_t>* data) {
+    socket->SetTimeLimit(CRASH_HANDOVER_LIMIT_MS);
+    size_t scanned = 0;
     uint8_t piece[16384];
     for (;;) {
-        const ssize_t got = read(fd, piece, sizeof(piece));
-        if (got < 0 && errno == EINTR)
-            continue;
+        const long got = socket->Receive(piece, sizeof(piece));
         if (got < 0)
             return false;
         if (got == 0)
@@ -36,6 +38,8 @@ bool ReadAll(int fd, TArray<uint8_t>* data) {
         const unsigned at = data->Count();
         data->SetCount(at + static_cast<unsigned>(got));
         MemCopy(&(*data)[at], piece, static_cast<size_t>(got));
+        if (CrashHandoverIsComplete(&(*data)[0], data->Count(), &scanned))
+            return true;
     }
 }
 
@@ -135,8 +139,9 @@ int CrashReporterMain(int argc, char** argv) {
     if (!end || *end || fd < 0)
         return REPORTER_BAD_INPUT;
     TArray<uint8_t> data;
-    const bool read = ReadAll(fd, &data);
-    close(fd);
+    CSocketBlocking socket{CFd(fd)};
+    const bool read = ReadHandover(&socket, &data);
+    socket.Close();
     CrashHandover handover;
     if (!read || !data.Count() || !CrashHandoverParse(&data[0], data.Count(), &handover))
         return REPORTER_BAD_INPUT;

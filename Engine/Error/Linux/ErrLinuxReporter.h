@@ -9,12 +9,18 @@
 
 #include "Core/Basics/String.h"
 
+class CSocketBlocking;
+
 constexpr uint32_t CRASH_HANDOVER_VERSION = 1;
 constexpr uint32_t CRASH_HANDOVER_MAX_FIELD = 1024 * 1024;
+// Either side gives the hand-over up after this long: a reporter that stops
+// reading must not hold the crashed process, nor a writer that never ends
+// the reporter.
+constexpr uint32_t CRASH_HANDOVER_LIMIT_MS = 10000;
 
 enum CrashField : uint32_t {
     CRASH_FIELD_END = 0,
-    CRASH_FIELD_MODE,          // "dialog" or "send"
+    CRASH_FIELD_MODE,          // "dialog", "send" or "notice"
     CRASH_FIELD_SERVER,        // "host:port"
     CRASH_FIELD_RECIPIENTS,    // the report address list
     CRASH_FIELD_SENDER,        // the placeholder sender and reply address
@@ -45,10 +51,16 @@ struct CrashHandover {
 // no end field).
 bool CrashHandoverParse(const uint8_t* data, size_t bytes, CrashHandover* out);
 
-// The crashed side's writer: whole fields onto a socket, nothing allocated.
+// Whether the bytes received so far need no more: true once the end field has
+// arrived, or as soon as they are malformed (the parse then refuses them).
+// *scanned carries the whole fields already passed between calls; start at 0.
+bool CrashHandoverIsComplete(const uint8_t* data, size_t bytes, size_t* scanned);
+
+// The crashed side's writer: whole fields onto the socket, within its time
+// limit; nothing allocated.
 class CCrashHandoverWriter {
 public:
-    explicit CCrashHandoverWriter(int socket);
+    explicit CCrashHandoverWriter(CSocketBlocking* socket);
     void Field(uint32_t key, const char* text);
     void Field(uint32_t key, const char* text, size_t bytes);
     void End() { Field(CRASH_FIELD_END, "", 0); }
@@ -57,6 +69,6 @@ public:
 private:
     void Send(const void* data, size_t bytes);
 
-    int m_socket;
+    CSocketBlocking* m_socket;
     bool m_ok = true;
 };

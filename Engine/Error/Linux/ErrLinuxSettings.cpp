@@ -70,6 +70,27 @@ constinit CCriticalSection s_logLock;
 char s_errorLog[CRASH_ERROR_LOG_BYTES];
 unsigned s_errorLogLength;  // terminator included, 0 when empty
 
+// The log lock for a crash report: a crash may have stopped the lock's holder,
+// so it waits briefly, then reads anyway.
+class CLogLockAttempt {
+public:
+    CLogLockAttempt() {
+        for (unsigned attempt = 0; attempt < 100 && !(m_locked = s_logLock.TryEnter()); ++attempt) {
+            const timespec pause = {0, 1000000};
+            nanosleep(&pause, nullptr);
+        }
+    }
+    ~CLogLockAttempt() {
+        if (m_locked)
+            s_logLock.Leave();
+    }
+    CLogLockAttempt(const CLogLockAttempt&) = delete;
+    CLogLockAttempt& operator=(const CLogLockAttempt&) = delete;
+
+private:
+    bool m_locked = false;
+};
+
 void CopyNarrow(char* dst, const char16_t* src) { StrConvertWideToAscii(dst, src ? src : u"", CRASH_SETTING_BYTES); }
 
 const char* Or(const char* value, const char* fallback) { return value[0] ? value : fallback; }
@@ -218,12 +239,7 @@ void CrashLogErrorLine(const char* text) {
 unsigned CrashGetErrorLog(char* out, unsigned bytes) {
     if (!bytes)
         return 0;
-    // A crash may have stopped the lock's holder: wait briefly, then read anyway.
-    bool locked = false;
-    for (unsigned attempt = 0; attempt < 100 && !(locked = s_logLock.TryEnter()); ++attempt) {
-        const timespec pause = {0, 1000000};
-        nanosleep(&pause, nullptr);
-    }
+    const CLogLockAttempt lock;
     unsigned length = s_errorLogLength ? s_errorLogLength - 1 : 0;
     if (length > CRASH_ERROR_LOG_BYTES - 1)
         length = CRASH_ERROR_LOG_BYTES - 1;
@@ -231,8 +247,6 @@ unsigned CrashGetErrorLog(char* out, unsigned bytes) {
         length = bytes - 1;
     MemCopy(out, s_errorLog, length);
     out[length] = 0;
-    if (locked)
-        s_logLock.Leave();
     return length;
 }
 

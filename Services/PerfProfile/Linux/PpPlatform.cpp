@@ -22,6 +22,7 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Atomic.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Linux/Common/LnxFutex.h"
@@ -65,7 +66,7 @@ void WalkCursor(unw_cursor_t* cursor, uint64_t stack[PERF_STACK_FRAMES]) {
 void OnSampleSignal(int, siginfo_t*, void* context) {
     const int savedErrno = errno;
     if (LnxFutex::Load(&s_request.state) == REQUEST_PENDING &&
-        __atomic_load_n(&s_request.threadId, __ATOMIC_ACQUIRE) == CurrentKernelThreadId() &&
+        AtomicLoadAcquire(&s_request.threadId) == CurrentKernelThreadId() &&
         AtomicCompareExchangeSwapped(&s_request.state, REQUEST_WRITING, REQUEST_PENDING)) {
         uint64_t* stack = s_request.stack;
         unw_cursor_t cursor;
@@ -96,7 +97,7 @@ PpSampleResult PpSampleThread(uint32_t threadId, uint64_t stack[PERF_STACK_FRAME
     for (unsigned i = 0; i < PERF_STACK_FRAMES; ++i)
         stack[i] = 0;
     s_request.stack = stack;
-    __atomic_store_n(&s_request.threadId, threadId, __ATOMIC_RELEASE);
+    AtomicStoreRelease(&s_request.threadId, threadId);
     LnxFutex::Store(&s_request.state, REQUEST_PENDING);
     if (syscall(SYS_tgkill, getpid(), static_cast<pid_t>(threadId), SampleSignal()) != 0) {
         LnxFutex::Store(&s_request.state, REQUEST_IDLE);
@@ -135,8 +136,8 @@ namespace {
 
 // Reads a whole /proc file into a growing buffer; the caller frees it.
 char* ReadProcFile(const char* path, size_t* bytes) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const CFd fd(open(path, O_RDONLY | O_CLOEXEC));
+    if (!fd)
         return nullptr;
     size_t capacity = 64 * 1024;
     size_t used = 0;
@@ -146,14 +147,13 @@ char* ReadProcFile(const char* path, size_t* bytes) {
             capacity *= 2;
             buffer = static_cast<char*>(MemRealloc(1, buffer, capacity + 1, __FILE__, __LINE__, MemCategoryGetDebugging()));
         }
-        const ssize_t got = read(fd, buffer + used, capacity - used);
+        const ssize_t got = read(fd.Get(), buffer + used, capacity - used);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             break;
         used += static_cast<size_t>(got);
     }
-    close(fd);
     buffer[used] = 0;
     *bytes = used;
     return buffer;

@@ -124,6 +124,32 @@ void PostPeer(benchmark::State& state) {
     RunProducers(state, queue);
 }
 
+// One thread posts a burst and then drains it: the cost of a post itself,
+// without the frame wait that the producer pairs above round their time to.
+constexpr uint32_t BURST_POSTS = 1000;
+
+template <class Queue>
+void RunBurst(benchmark::State& state, Queue& queue) {
+    uint64_t checksum = 0;
+    for (auto _ : state) {
+        for (uint32_t n = 0; n < BURST_POSTS; ++n)
+            queue.Post(Payload{0, n, {0, 0}});
+        queue.Drain(&checksum);
+    }
+    benchmark::DoNotOptimize(checksum);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * BURST_POSTS);
+}
+
+void BurstVl(benchmark::State& state) {
+    VlQueue queue;
+    RunBurst(state, queue);
+}
+
+void BurstPeer(benchmark::State& state) {
+    PeerQueue queue;
+    RunBurst(state, queue);
+}
+
 // ---- A frame's dispatch: 64 queued events, three handlers each ----
 
 constexpr unsigned FRAME_EVENTS = 64;
@@ -202,5 +228,7 @@ void DispatchPeer(benchmark::State& state) {
 
 BENCHMARK(PostVl)->Name("Evt/Post/Vl")->Arg(PRODUCERS)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PostPeer)->Name("Evt/Post/Peer")->Arg(PRODUCERS)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BurstVl)->Name("Evt/PostBurst/Vl");
+BENCHMARK(BurstPeer)->Name("Evt/PostBurst/Peer");
 BENCHMARK(DispatchVl)->Name("Evt/DispatchFrame/Vl");
 BENCHMARK(DispatchPeer)->Name("Evt/DispatchFrame/Peer");

@@ -78,14 +78,14 @@ TEST(EvtQueue, RecordsArePaddedToFourBytes) {
 
 TEST(EvtQueue, TheLargestPayloadGetsAChunkOfItsOwnRoundedUp) {
     EvtQueue queue;
-    std::vector<uint8_t> big(EVT_MAX_WORD, 0x5A);
-    EXPECT_TRUE(queue.Post(35, 10, big.data(), EVT_MAX_WORD - 10, big.data() + 10, false));
+    std::vector<uint8_t> big(EvtQueue::MAX_WORD, 0x5A);
+    EXPECT_TRUE(queue.Post(35, 10, big.data(), EvtQueue::MAX_WORD - 10, big.data() + 10, false));
     EvtQueueReader reader;
     queue.Take(&reader);
     uint32_t bytes = 0;
     const void* data = reader.Next(nullptr, nullptr, &bytes, nullptr);
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(bytes, EVT_MAX_WORD);
+    EXPECT_EQ(bytes, EvtQueue::MAX_WORD);
     EXPECT_EQ(memcmp(data, big.data(), big.size()), 0);
     // 16 + 65535 = 65551 bytes, rounded up to 1 KiB.
     EXPECT_EQ(reader.CurrentChunkDataSize(), 66560u);
@@ -96,10 +96,10 @@ TEST_F(EvtQueueDeathTest, APayloadAboveTheLimitIsRefused) {
     EXPECT_ASSERTION(
         {
             EvtQueue queue;
-            std::vector<uint8_t> big(EVT_MAX_WORD + 1);
-            queue.Post(35, EVT_MAX_WORD, big.data(), 1, big.data(), false);
+            std::vector<uint8_t> big(EvtQueue::MAX_WORD + 1);
+            queue.Post(35, EvtQueue::MAX_WORD, big.data(), 1, big.data(), false);
         },
-        "bytes2 <= EVT_MAX_WORD");
+        "bytes + bytes2 <= MAX_WORD");
 }
 
 TEST(EvtQueue, QuitIsTheLastRecordTheQueueAccepts) {
@@ -172,10 +172,10 @@ TEST(EvtQueue, ANetworkEventThatDoesNotFitLandsWholeInANewChunk) {
 
 TEST(EvtQueue, SpareChunksAreTrimmedToOneWhenEventsAreTaken) {
     EvtQueue queue;
-    std::vector<uint8_t> big(EVT_MAX_WORD, 0);
+    std::vector<uint8_t> big(EvtQueue::MAX_WORD, 0);
     // A burst of three chunks, read back: all three become spare.
     for (int i = 0; i < 3; ++i)
-        queue.PostSimple(3, EVT_MAX_WORD, big.data());
+        queue.PostSimple(3, EvtQueue::MAX_WORD, big.data());
     TakeAll(queue);
     EXPECT_EQ(queue.CountFreeChunks(), 3u);
     // Reused, and trimmed to one spare at the next take.

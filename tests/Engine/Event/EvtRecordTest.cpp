@@ -35,7 +35,7 @@ public:
         m_bytes.insert(m_bytes.end(), p, p + bytes);
     }
     void Frame(unsigned id, uint32_t ms, uint32_t elapsed) {
-        U8(static_cast<uint8_t>(id | EVT_RECORD_ID_LIVE));
+        U8(static_cast<uint8_t>(id | EvtRecorder::HDR_ID_FLAG_SOURCE));
         U64(CEvtTestClock::RealTime() - uint64_t{CEvtTestClock::Ms() - ms} * 10000);
         U32(ms);
         U32(elapsed);
@@ -79,7 +79,7 @@ protected:
         const uint32_t createMs = CEvtTestClock::Ms();
         const FileTime createTime = CEvtTestClock::RealTime();
         EvtTestRunFrame(context, 10);
-        expected.U8(EVENT_CREATE | EVT_RECORD_ID_LIVE);
+        expected.U8(EVENT_CREATE | EvtRecorder::HDR_ID_FLAG_SOURCE);
         expected.U32(sizeof(EventCreate));
         expected.U64(createTime);
         expected.U32(0);
@@ -93,9 +93,9 @@ protected:
         EvtPostNetEvent(context, 9, 4, text, 3);
         EvtTestRunFrame(context, 20);
         expected.Frame(EVENT_FRAME_BEGIN, CEvtTestClock::Ms(), 20);
-        expected.U8(EVENT_KEY_DOWN | EVT_RECORD_ID_LIVE);
+        expected.U8(EVENT_KEY_DOWN | EvtRecorder::HDR_ID_FLAG_SOURCE);
         expected.Raw(&key, sizeof key);
-        expected.U8(EVENT_NET | EVT_RECORD_ID_LIVE);
+        expected.U8(EVENT_NET | EvtRecorder::HDR_ID_FLAG_SOURCE);
         expected.U32(16 + 3);
         const EventNet net = {4, 9, 3, 0};
         expected.Raw(&net, sizeof net);
@@ -105,7 +105,7 @@ protected:
         EvtContextGetQueue(context)->PostSimple(EVENT_QUIT, 0, nullptr);
         EXPECT_FALSE(EvtTestRunFrame(context, 30));
         expected.Frame(EVENT_FRAME_BEGIN, CEvtTestClock::Ms(), 30);
-        expected.U8(EVENT_QUIT | EVT_RECORD_ID_LIVE);
+        expected.U8(EVENT_QUIT | EvtRecorder::HDR_ID_FLAG_SOURCE);
         return expected.Get();
     }
 
@@ -158,7 +158,7 @@ TEST_F(EvtRecordTest, EventsPastTheBufferLimitAreDroppedWithAnError) {
     recorder.Record(EVENT_QUIT, false, 0, nullptr);           // 35
     recorder.FlushToStream(&stream);
     ASSERT_EQ(stream.m_bytes.size(), 35u);
-    EXPECT_EQ(stream.m_bytes[17], EVENT_KEY_UP | EVT_RECORD_ID_LIVE);
+    EXPECT_EQ(stream.m_bytes[17], EVENT_KEY_UP | EvtRecorder::HDR_ID_FLAG_SOURCE);
     EXPECT_EQ(stream.m_bytes[34], EVENT_QUIT);
     EXPECT_EQ(CLogCapture::Take(), std::vector<std::string>({
                                        "Error:Event::CIRecord::Record: EventQueue recording size of 51 bytes "

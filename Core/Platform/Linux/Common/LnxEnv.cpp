@@ -10,7 +10,9 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/FileSystem.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/Path.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Linux/Common/LnxFileSystem.h"
@@ -82,10 +84,9 @@ void ReadCommandLine() {
     static char raw[ENV_COMMAND_LINE_CHARS];
     const char* argv[256];
     int argc = 0;
-    const int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
-    ssize_t got = fd >= 0 ? read(fd, raw, sizeof(raw) - 1) : -1;
-    if (fd >= 0)
-        close(fd);
+    ssize_t got = -1;
+    if (const CFd fd{open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC)})
+        got = read(fd.Get(), raw, sizeof(raw) - 1);
     if (got < 0)
         got = 0;
     raw[got] = 0;
@@ -336,6 +337,11 @@ unsigned EnvGetVariable(const char16_t* name, unsigned chars, char16_t* buffer) 
 void EnvClearVariable(const char16_t* name) {
     char narrowName[1024];
     StrConvertWideToUtf8(narrowName, name, sizeof narrowName);
+    // Removing the variable leaves its bytes where they were (an inherited
+    // one at the top of the main thread's stack, which a crash dump copies):
+    // they are wiped first, since the variables cleared hold secrets.
+    if (char* value = getenv(narrowName))
+        MemClear(value, StrLen(value));
     unsetenv(narrowName);
 }
 

@@ -7,6 +7,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Linux/Common/LnxFileSystem.h"
 
 namespace {
@@ -22,12 +23,13 @@ CFileStream* FileStreamCreate(const char16_t* path) {
     char system[SYSTEM_PATH_BYTES];
     if (!path || !LnxPathToSystem(path, system, sizeof system))
         return nullptr;
-    const int fd = open(system, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    CFd fd(open(system, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!fd)
         return nullptr;
-    FILE* file = fdopen(fd, "w");
-    if (!file)
-        close(fd);
+    FILE* file = fdopen(fd.Get(), "w");
+    // The stream owns the descriptor from here on.
+    if (file)
+        fd.Release();
     return reinterpret_cast<CFileStream*>(file);
 }
 

@@ -14,10 +14,12 @@
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/FileSystem.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/Path.h"
+#include "Core/Platform/Linux/Exe/ExeSysError.h"
 
 namespace {
 
@@ -40,37 +42,31 @@ bool StatPath(const char16_t* path, struct stat* st) {
 }
 
 int CreateResult(int error, const char* path, bool reportExisting) {
-    if (error == EEXIST) {
+    const int result = ExeSysErrorToCreateDirectory(error);
+    if (result == FILE_CREATE_DIR_FILE_EXISTS) {
         struct stat st;
         if (stat(path, &st) == 0 && S_ISDIR(st.st_mode))
             return reportExisting ? FILE_CREATE_DIR_ALREADY_EXISTS : FILE_CREATE_DIR_OK;
-        return FILE_CREATE_DIR_FILE_EXISTS;
     }
-    if (error == EACCES || error == EPERM || error == EROFS)
-        return FILE_CREATE_DIR_ACCESS_DENIED;
-    return FILE_CREATE_DIR_FAILED;
+    return result;
 }
 
 // Copies src to dst, reporting progress; a cancel removes the destination.
 // exclusive: fail when dst exists instead of overwriting it.
 bool CopyFile(const char* src, const char* dst, bool exclusive, FileCopyProgress callback, void* param) {
-    const int in = open(src, O_RDONLY | O_CLOEXEC);
-    if (in < 0)
+    const CFd in(open(src, O_RDONLY | O_CLOEXEC));
+    if (!in)
         return false;
     struct stat st;
-    if (fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-        close(in);
+    if (fstat(in.Get(), &st) != 0 || S_ISDIR(st.st_mode))
         return false;
-    }
-    const int out = open(dst, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (exclusive ? O_EXCL : 0), 0600);
-    if (out < 0) {
-        close(in);
+    CFd out(open(dst, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (exclusive ? O_EXCL : 0), 0600));
+    if (!out)
         return false;
-    }
     char* chunk = static_cast<char*>(MEM_ALLOC(COPY_CHUNK, MemCategoryGetPlatform()));
     bool ok = true;
     for (;;) {
-        const ssize_t got = read(in, chunk, COPY_CHUNK);
+        const ssize_t got = read(in.Get(), chunk, COPY_CHUNK);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
@@ -78,7 +74,7 @@ bool CopyFile(const char* src, const char* dst, bool exclusive, FileCopyProgress
             break;
         }
         for (ssize_t done = 0; ok && done < got;) {
-            const ssize_t wrote = write(out, chunk + done, static_cast<size_t>(got - done));
+            const ssize_t wrote = write(out.Get(), chunk + done, static_cast<size_t>(got - done));
             if (wrote < 0 && errno == EINTR)
                 continue;
             ok = wrote > 0;
@@ -91,13 +87,13 @@ bool CopyFile(const char* src, const char* dst, bool exclusive, FileCopyProgress
     }
     if (ok) {
         // The copy keeps the source's permissions and last-write time.
-        fchmod(out, st.st_mode & 07777);
+        fchmod(out.Get(), st.st_mode & 07777);
         const timespec times[2] = {st.st_atim, st.st_mtim};
-        futimens(out, times);
+        futimens(out.Get(), times);
     }
     MEM_FREE(chunk);
-    ok = close(out) == 0 && ok;
-    close(in);
+    // A failed close of the copy can be the write that did not make it.
+    ok = out.Close() && ok;
     if (!ok)
         unlink(dst);
     return ok;
@@ -107,13 +103,12 @@ bool CopyFile(const char* src, const char* dst, bool exclusive, FileCopyProgress
 bool RemoveContents(int folder, unsigned depth) {
     if (depth > REMOVE_DEPTH_MAX)
         return false;
-    const int listing = dup(folder);
-    DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
-    if (!dir) {
-        if (listing >= 0)
-            close(listing);
+    CFd listing(dup(folder));
+    DIR* dir = listing ? fdopendir(listing.Get()) : nullptr;
+    if (!dir)
         return false;
-    }
+    // The listing owns the duplicate from here on.
+    listing.Release();
     bool ok = true;
     while (const dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
@@ -125,10 +120,8 @@ bool RemoveContents(int folder, unsigned depth) {
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            const int child = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            const bool emptied = child >= 0 && RemoveContents(child, depth + 1);
-            if (child >= 0)
-                close(child);
+            const CFd child(openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            const bool emptied = child && RemoveContents(child.Get(), depth + 1);
             ok = emptied && unlinkat(folder, name, AT_REMOVEDIR) == 0 && ok;
         } else {
             ok = unlinkat(folder, name, 0) == 0 && ok;
@@ -340,11 +333,13 @@ bool FileRemoveDirectoryTree(const char16_t* path) {
     // A link to a folder is removed as a link: its target stays untouched.
     if (!S_ISDIR(st.st_mode))
         return S_ISLNK(st.st_mode) && unlink(system.text) == 0;
-    const int folder = open(system.text, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0)
-        return false;
-    const bool emptied = RemoveContents(folder, 0);
-    close(folder);
+    bool emptied;
+    {
+        const CFd folder(open(system.text, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder)
+            return false;
+        emptied = RemoveContents(folder.Get(), 0);
+    }
     return emptied && rmdir(system.text) == 0;
 }
 
@@ -373,16 +368,16 @@ void FileFindFiles(const char16_t* fileSpec, unsigned flags, IFileFindNotify* no
                                   ? static_cast<unsigned>(pattern - fileSpec) + 1
                                   : ENV_MAX_PATH);
     const SystemPath system(folder[0] ? folder : u".");
-    const int dirFd = system.ok ? open(system.text, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-    DIR* dir = dirFd >= 0 ? fdopendir(dirFd) : nullptr;
+    CFd dirFd(system.ok ? open(system.text, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
+    DIR* dir = dirFd ? fdopendir(dirFd.Get()) : nullptr;
     if (!dir) {
         const int error = system.ok ? errno : ENAMETOOLONG;
-        if (dirFd >= 0)
-            close(dirFd);
         if (error != ENOENT && error != ENOTDIR)
             LogPrintf(LOG_ERROR, u"FileFindFiles(%s) failed %#x", fileSpec, static_cast<unsigned>(error));
         return;
     }
+    // The listing owns the descriptor from here on; closedir closes it.
+    const int listingFd = dirFd.Release();
     const bool recurse = (flags & FILE_FIND_RECURSE) || StrStr(fileSpec, u"**");
     char16_t name[ENV_MAX_PATH];
     char16_t fullPath[ENV_MAX_PATH];
@@ -393,7 +388,7 @@ void FileFindFiles(const char16_t* fileSpec, unsigned flags, IFileFindNotify* no
         if (systemName[0] == '.' && (!systemName[1] || (systemName[1] == '.' && !systemName[2])))
             continue;
         FoundEntry found;
-        if (!DescribeEntry(dirFd, systemName, &found) || !LnxTextFromSystem(systemName, ENV_MAX_PATH, name))
+        if (!DescribeEntry(listingFd, systemName, &found) || !LnxTextFromSystem(systemName, ENV_MAX_PATH, name))
             continue;
         if (!KindAllowed(found.kind, flags))
             continue;

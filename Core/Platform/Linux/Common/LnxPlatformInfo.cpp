@@ -5,19 +5,21 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 
 namespace {
 
 constexpr unsigned TOPOLOGY_CPUS_MAX = 1024;
 
-constinit uint32_t s_instrsetBits = 0;
-constinit bool s_instrsetReady = false;
+constinit std::atomic<uint32_t> s_instrsetBits{0};
+constinit std::atomic<bool> s_instrsetReady{false};
 
 struct FlagRule {
     uint32_t flag;
@@ -73,12 +75,11 @@ PlatformCpuid ReadCpuid() {
 
 // A sysfs number, or -1.
 int ReadNumber(const char* path) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const CFd fd(open(path, O_RDONLY | O_CLOEXEC));
+    if (!fd)
         return -1;
     char text[32];
-    const ssize_t got = read(fd, text, sizeof(text) - 1);
-    close(fd);
+    const ssize_t got = read(fd.Get(), text, sizeof(text) - 1);
     if (got <= 0)
         return -1;
     text[got] = 0;
@@ -152,13 +153,15 @@ uint32_t PlatformComputeInstructionSets(const PlatformCpuid& cpu) {
 }
 
 uint32_t PlatformGetInstructionSets() {
-    if (!__atomic_load_n(&s_instrsetReady, __ATOMIC_ACQUIRE)) {
+    if (!s_instrsetReady.load(std::memory_order_acquire)) {
         // Racing first calls compute the same answer.
-        __atomic_store_n(&s_instrsetBits, PlatformComputeInstructionSets(ReadCpuid()), __ATOMIC_RELAXED);
-        __atomic_store_n(&s_instrsetReady, true, __ATOMIC_RELEASE);
-        ASSERT((s_instrsetBits & PLATFORM_MIN_INSTRSETS) == PLATFORM_MIN_INSTRSETS);
+        const uint32_t bits = PlatformComputeInstructionSets(ReadCpuid());
+        s_instrsetBits.store(bits, std::memory_order_relaxed);
+        s_instrsetReady.store(true, std::memory_order_release);
+        ASSERT((bits & PLATFORM_MIN_INSTRSETS) == PLATFORM_MIN_INSTRSETS);
+        return bits;
     }
-    return s_instrsetBits;
+    return s_instrsetBits.load(std::memory_order_relaxed);
 }
 
 bool PlatformHasSse2() { return PlatformGetInstructionSets() & PLATFORM_INSTRSET_SSE2; }

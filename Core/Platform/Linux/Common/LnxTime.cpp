@@ -1,6 +1,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Time.h"
 
+#include <atomic>
 #include <clocale>
 #include <ctime>
 #include <langinfo.h>
@@ -11,8 +12,10 @@ namespace {
 // The counter is CLOCK_MONOTONIC in nanoseconds.
 constexpr int64_t PERF_FREQUENCY = 1000000000;
 
-constinit TimeMsProc s_msOverride = nullptr;
-constinit TimeFileTimeProc s_fileTimeOverride = nullptr;
+// Set by tests from any thread; a release store publishes a clock, an
+// acquire load finds it.
+constinit std::atomic<TimeMsProc> s_msOverride{nullptr};
+constinit std::atomic<TimeFileTimeProc> s_fileTimeOverride{nullptr};
 
 int64_t ReadClockNs(clockid_t clock) {
     timespec now{};
@@ -46,24 +49,28 @@ void TimeStartup() {
 }
 
 void TimeSetOverride(TimeMsProc msProc, TimeFileTimeProc fileTimeProc) {
-    __atomic_store_n(&s_msOverride, msProc, __ATOMIC_RELEASE);
-    __atomic_store_n(&s_fileTimeOverride, fileTimeProc, __ATOMIC_RELEASE);
+    s_msOverride.store(msProc, std::memory_order_release);
+    s_fileTimeOverride.store(fileTimeProc, std::memory_order_release);
 }
 
 uint32_t TimeGetMsRaw() { return static_cast<uint32_t>(ReadClockNs(CLOCK_MONOTONIC) / 1000000); }
 
 uint32_t TimeGetMs() {
-    if (const TimeMsProc proc = __atomic_load_n(&s_msOverride, __ATOMIC_ACQUIRE))
+    if (const TimeMsProc proc = s_msOverride.load(std::memory_order_acquire))
         return proc();
     return TimeGetMsRaw();
 }
 
 int64_t TimeGetPerfCounter() { return ReadClockNs(CLOCK_MONOTONIC); }
 
+// The monotonic clock as of the last tick: the same count without reading
+// the time-stamp counter.
+int64_t TimeGetPerfCounterCoarse() { return ReadClockNs(CLOCK_MONOTONIC_COARSE); }
+
 int64_t TimeGetPerfFrequency() { return PERF_FREQUENCY; }
 
 FileTime TimeGetFileTimeUtc() {
-    if (const TimeFileTimeProc proc = __atomic_load_n(&s_fileTimeOverride, __ATOMIC_ACQUIRE))
+    if (const TimeFileTimeProc proc = s_fileTimeOverride.load(std::memory_order_acquire))
         return proc();
     return ReadRealTime(CLOCK_REALTIME);
 }

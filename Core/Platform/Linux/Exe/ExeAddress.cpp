@@ -8,14 +8,15 @@
 
 #include <atomic>
 #include <cstring>
-#include <new>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/List.h"
 #include "Core/Platform/Common/Address.h"
-#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Platform.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Thread.h"
@@ -44,6 +45,14 @@ struct LookupRecord {
     addrinfo* result = nullptr;
     char16_t host[LOOKUP_HOST_CHARS] = {};
     char name[LOOKUP_HOST_CHARS * 3] = {};
+
+    LookupRecord() = default;
+    ~LookupRecord() {
+        if (result)
+            freeaddrinfo(result);
+    }
+    LookupRecord(const LookupRecord&) = delete;
+    LookupRecord& operator=(const LookupRecord&) = delete;
 };
 
 struct LookupModule {
@@ -56,16 +65,7 @@ struct LookupModule {
 constinit LookupModule* s_module = nullptr;
 constinit std::atomic<AddressResolveHook> s_resolveHook{nullptr};
 
-LookupRecord* NewRecord() {
-    return new (MEM_ALLOC(sizeof(LookupRecord), MemCategoryGetNetworking())) LookupRecord;
-}
-
-void FreeRecord(LookupRecord* record) {
-    if (record->result)
-        freeaddrinfo(record->result);
-    record->~LookupRecord();
-    MEM_FREE(record);
-}
+LookupRecord* NewRecord() { return MemNew<LookupRecord>(MemCategoryGetNetworking()); }
 
 // On a Compute thread: the answer as addresses, then the caller's notify.
 void CompleteOnPool(void* parameter) {
@@ -83,7 +83,7 @@ void CompleteOnPool(void* parameter) {
     record->notify->OnLookup(record->host, addresses.Count(), addresses.Data());
     ASSERTMSG(!record->link.IsLinked(), "!m_link.IsLinked()");
     PerfDecrement(PERF_LOOKUPS_PENDING);
-    FreeRecord(record);
+    MemDelete(record);
 }
 
 void Complete(LookupRecord* record) { ThreadPoolQueueCompute(CompleteOnPool, record); }
@@ -152,7 +152,7 @@ unsigned LookupThreadProc(IThread* thread, void*) {
         }
         record->result = result;
         if (abandoned) {
-            FreeRecord(record);
+            MemDelete(record);
             continue;
         }
         record->error = error ? static_cast<unsigned>(error < 0 ? -error : error) : 0;
@@ -310,7 +310,7 @@ void AddressLookup(uint32_t* outId, const char16_t* host, uint16_t defaultPort, 
     if (!PlatformIsRunning()) {
         // No look-up thread and no pool to answer on after a shutdown.
         notify->OnLookup(record->host, 0, nullptr);
-        FreeRecord(record);
+        MemDelete(record);
         return;
     }
     PerfIncrement(PERF_LOOKUPS_PENDING);
@@ -318,7 +318,7 @@ void AddressLookup(uint32_t* outId, const char16_t* host, uint16_t defaultPort, 
 
     LookupModule* module = s_module;
     ASSERTMSG(module, "ExeAddressStartup");
-    CThread* wake = nullptr;
+    TRef<CThread> wake;
     {
         CCriticalSectionScope scope(module->lock);
         if (!module->thread)
@@ -330,10 +330,8 @@ void AddressLookup(uint32_t* outId, const char16_t* host, uint16_t defaultPort, 
             *outId = record->id;
         module->pending.InsertTail(record);
         wake = module->thread;
-        wake->AddRef();
     }
     wake->Wake();
-    wake->Release();
 }
 
 void AddressLookupCancel(uint32_t id) {
@@ -357,30 +355,23 @@ void AddressLookupShutdown() {
     LookupModule* module = s_module;
     if (!module)
         return;
-    CThread* thread;
+    TRef<CThread> thread;
     TList<LookupRecord> completions(static_cast<int>(offsetof(LookupRecord, link)));
     {
         CCriticalSectionScope scope(module->lock);
-        thread = module->thread;
-        module->thread = nullptr;
+        // The module's reference moves to this function.
+        thread = TRef<CThread>::Adopt(std::exchange(module->thread, nullptr));
         while (LookupRecord* record = module->pending.Head())
             Withdraw(record, LOOKUP_ERROR_SHUTDOWN, &completions);
     }
     CompleteAll(&completions);
-    if (thread) {
+    if (thread)
         thread->StopAndWait();
-        thread->Release();
-    }
 }
 
 void ExeAddressStartup() {
     if (s_module)
         return;
-    s_module = new (MEM_ALLOC(sizeof(LookupModule), MemCategoryGetNetworking())) LookupModule;
-    StartupRegisterExit([] {
-        LookupModule* module = s_module;
-        s_module = nullptr;
-        module->~LookupModule();
-        MEM_FREE(module);
-    });
+    s_module = MemNew<LookupModule>(MemCategoryGetNetworking());
+    StartupRegisterExit([] { MemDelete(std::exchange(s_module, nullptr)); });
 }

@@ -4,15 +4,17 @@
 // never waits for a thread to finish it: it completes on the caller's
 // thread, and a signal returns at once.
 
-#include <new>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/List.h"
 #include "Core/Platform/Common/ChangeMonitor.h"
 #include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Sync.h"
 
@@ -25,6 +27,12 @@ public:
     char16_t* path = nullptr;
     uint32_t deleteId = 0;
     bool changed = false;
+
+    CChangeMonitor() = default;
+    // The links unlink themselves.
+    ~CChangeMonitor() { MemFree(path, __FILE__, __LINE__); }
+    CChangeMonitor(const CChangeMonitor&) = delete;
+    CChangeMonitor& operator=(const CChangeMonitor&) = delete;
 };
 
 namespace {
@@ -38,14 +46,6 @@ struct ChangeModule {
 };
 
 constinit ChangeModule* s_module = nullptr;
-
-void Destroy(CChangeMonitor* monitor) {
-    monitor->liveLink.Unlink();
-    monitor->deleteLink.Unlink();
-    MemFree(monitor->path, __FILE__, __LINE__);
-    monitor->~CChangeMonitor();
-    MEM_FREE(monitor);
-}
 
 // Under the lock: from the live list to the deletion list, with an id.
 void QueueDeletion(ChangeModule* module, CChangeMonitor* monitor) {
@@ -61,7 +61,7 @@ void QueueDeletion(ChangeModule* module, CChangeMonitor* monitor) {
 void ProcessDeletions(ChangeModule* module) {
     for (;;) {
         CChangeMonitor* monitor;
-        IChangeNotify* notify;
+        TRef<IChangeNotify> notify;
         {
             CCriticalSectionScope scope(module->lock);
             monitor = module->deletions.Head();
@@ -69,12 +69,10 @@ void ProcessDeletions(ChangeModule* module) {
                 return;
             ASSERTMSG(monitor->deleteId, "m_deleteId");
             monitor->deleteLink.Unlink();
-            notify = monitor->notify;
-            monitor->notify = nullptr;
+            notify = TRef<IChangeNotify>::Adopt(std::exchange(monitor->notify, nullptr));
             ++monitor->refCount;
         }
-        if (notify)
-            notify->Release();
+        notify.Reset();
         bool destroy;
         {
             CCriticalSectionScope scope(module->lock);
@@ -82,7 +80,7 @@ void ProcessDeletions(ChangeModule* module) {
             destroy = --monitor->refCount == 0;
         }
         if (destroy)
-            Destroy(monitor);
+            MemDelete(monitor);
     }
 }
 
@@ -95,7 +93,7 @@ void ChangeMonitorCreate(const char16_t* path, IChangeNotify* notify, CChangeMon
     ASSERTMSG(module, "ExeChangeStartup");
     if (!path || !outMonitor || !module)
         return;
-    CChangeMonitor* monitor = new (MEM_ALLOC(sizeof(CChangeMonitor), MemCategoryGetFileService())) CChangeMonitor;
+    CChangeMonitor* monitor = MemNew<CChangeMonitor>(MemCategoryGetFileService());
     monitor->notify = notify;
     monitor->path = StrDup(path);
     {
@@ -131,7 +129,7 @@ void ChangeMonitorRelease(CChangeMonitor* monitor) {
         }
     }
     if (destroy)
-        Destroy(monitor);
+        MemDelete(monitor);
     else
         ProcessDeletions(module);
 }
@@ -182,11 +180,6 @@ void ExeChangeShutdown() {
 void ExeChangeStartup() {
     if (s_module)
         return;
-    s_module = new (MEM_ALLOC(sizeof(ChangeModule), MemCategoryGetFileService())) ChangeModule;
-    StartupRegisterExit([] {
-        ChangeModule* module = s_module;
-        s_module = nullptr;
-        module->~ChangeModule();
-        MEM_FREE(module);
-    });
+    s_module = MemNew<ChangeModule>(MemCategoryGetFileService());
+    StartupRegisterExit([] { MemDelete(std::exchange(s_module, nullptr)); });
 }

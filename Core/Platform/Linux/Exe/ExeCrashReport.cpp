@@ -16,6 +16,7 @@
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Time.h"
 #include "Core/Platform/Linux/Exe/ExeCrashReportInt.h"
 #include "Core/Platform/Linux/Exe/ExeDebugHelp.h"
@@ -52,6 +53,11 @@ public:
     }
 
     size_t Room() const { return m_capacity - m_used; }
+
+    // Memory copied into the report shows the registered secrets as asterisks.
+    void MaskMemory(uint8_t* bytes, size_t count) const {
+        CrashReportMaskSecrets(reinterpret_cast<char*>(bytes), count, m_secrets, m_secretCount);
+    }
     char* Text() { return reinterpret_cast<char*>(this + 1); }
     const char* Text() const { return reinterpret_cast<const char*>(this + 1); }
 
@@ -63,6 +69,8 @@ public:
     uint32_t m_flags = 0;
     char16_t m_dumpFileName[CRASH_REPORT_NAME_CHARS] = {};
     char m_moduleName[CRASH_REPORT_NAME_CHARS] = {};
+    const char* const* m_secrets = nullptr;
+    unsigned m_secretCount = 0;
     // Scratch room for the memory tables, off the signal stack.
     MemCategoryUsageTable m_usage;
 };
@@ -73,6 +81,7 @@ constexpr size_t CRASH_REPORT_FIRST_BYTES = 512 * 1024;
 constexpr size_t CRASH_REPORT_LAST_BYTES = 4 * 1024;
 constexpr unsigned CRASH_ARGS = 128;
 constexpr unsigned CRASH_CMDLINE_BYTES = 4096;
+constexpr unsigned CRASH_REPORT_STACK_BYTES = 1024;
 
 uintptr_t InstructionPointer(const ucontext_t* context) {
     return context ? static_cast<uintptr_t>(context->uc_mcontext.gregs[REG_RIP]) : 0;
@@ -125,11 +134,9 @@ void WriteHeadline(CrashReport* report, const ErrorRecord* record) {
 void WriteCommandLine(CrashReport* report) {
     char raw[CRASH_CMDLINE_BYTES];
     ssize_t got = 0;
-    const int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        got = read(fd, raw, sizeof(raw) - 1);
-        close(fd);
-    }
+    const CFd fd(open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC));
+    if (fd)
+        got = read(fd.Get(), raw, sizeof(raw) - 1);
     if (got < 0)
         got = 0;
     raw[got] = 0;
@@ -237,15 +244,24 @@ void WriteRegisters(CrashReport* report, const ucontext_t* context) {
         int index;
     } s_around[] = {{"rax", REG_RAX}, {"rbx", REG_RBX}, {"rcx", REG_RCX},
                     {"rdx", REG_RDX}, {"rsi", REG_RSI}, {"rdi", REG_RDI}};
+    constexpr int BELOW = 32;
+    constexpr unsigned LINES = 6;
     for (const auto& reg : s_around) {
-        const uintptr_t value = static_cast<uintptr_t>(r[reg.index]) & ~uintptr_t{3};
-        for (int offset = -32; offset < 64; offset += 16) {
-            uint8_t bytes[16];
-            const uintptr_t at = value + static_cast<uintptr_t>(static_cast<intptr_t>(offset));
-            if (!DebugHelpReadMemory(at, bytes, sizeof(bytes)))
+        const uintptr_t start = (static_cast<uintptr_t>(r[reg.index]) & ~uintptr_t{3}) - BELOW;
+        // The whole range is read first, so that a secret across two lines is
+        // masked too; unreadable lines stay zero and are left out.
+        uint8_t bytes[LINES * 16] = {};
+        bool readable[LINES];
+        for (unsigned line = 0; line < LINES; ++line)
+            readable[line] = DebugHelpReadMemory(start + line * 16, bytes + line * 16, 16);
+        report->MaskMemory(bytes, sizeof(bytes));
+        for (unsigned line = 0; line < LINES; ++line) {
+            if (!readable[line])
                 continue;
-            report->Printf("%s%+ 3d %p  %08x %08x %08x %08x ", reg.name, offset, reinterpret_cast<const void*>(at),
-                           BytesLoadLe32(bytes), BytesLoadLe32(bytes + 4), BytesLoadLe32(bytes + 8), BytesLoadLe32(bytes + 12));
+            const uint8_t* b = bytes + line * 16;
+            report->Printf("%s%+ 3d %p  %08x %08x %08x %08x ", reg.name, static_cast<int>(line * 16) - BELOW,
+                           reinterpret_cast<const void*>(start + line * 16), BytesLoadLe32(b), BytesLoadLe32(b + 4),
+                           BytesLoadLe32(b + 8), BytesLoadLe32(b + 12));
             report->Printf("\r\n");
         }
     }
@@ -269,13 +285,17 @@ void WriteCode(CrashReport* report, uintptr_t pc) {
 
 void WriteStack(CrashReport* report, uintptr_t sp) {
     report->BeginSection("Stack");
-    for (uintptr_t at = sp; at < sp + 1024; at += 16) {
-        uint8_t bytes[16];
-        if (!DebugHelpReadMemory(at, bytes, sizeof(bytes)))
-            break;
-        report->Printf("%p  %08x %08x %08x %08x ", reinterpret_cast<const void*>(at), BytesLoadLe32(bytes), BytesLoadLe32(bytes + 4),
-                       BytesLoadLe32(bytes + 8), BytesLoadLe32(bytes + 12));
-        WriteCharacters(report, bytes, sizeof(bytes));
+    // Read up to the first unreadable line, masked as one range.
+    uint8_t bytes[CRASH_REPORT_STACK_BYTES];
+    unsigned readable = 0;
+    while (readable < sizeof(bytes) && DebugHelpReadMemory(sp + readable, bytes + readable, 16))
+        readable += 16;
+    report->MaskMemory(bytes, readable);
+    for (unsigned at = 0; at < readable; at += 16) {
+        const uint8_t* b = bytes + at;
+        report->Printf("%p  %08x %08x %08x %08x ", reinterpret_cast<const void*>(sp + at), BytesLoadLe32(b),
+                       BytesLoadLe32(b + 4), BytesLoadLe32(b + 8), BytesLoadLe32(b + 12));
+        WriteCharacters(report, b, 16);
         report->Printf("\r\n");
     }
     report->Printf("\r\n");
@@ -408,6 +428,8 @@ CrashReport* CrashReportCreate(const ErrorRecord* record, const char* errorLogTe
     report->m_buildId = identity.buildId;
     report->m_programId = identity.programId;
     report->m_flags = identity.flags;
+    report->m_secrets = identity.secrets;
+    report->m_secretCount = identity.secretCount;
     if (dumpFileName)
         StrCopy(report->m_dumpFileName, dumpFileName, CRASH_REPORT_NAME_CHARS);
     StrCopy(report->m_moduleName, ErrorFileNamePart(DebugHelpGetProgramPath()), CRASH_REPORT_NAME_CHARS);
@@ -464,14 +486,14 @@ bool CrashReportAppendToFile(const CrashReport* report, const char* fileName) {
         StrCopy(path, fileName, sizeof(path));
     else if (!ErrorBuildUserDataPath(fileName, path, sizeof(path)))
         return false;
-    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0)
+    // Never through a link someone put in the file's place: its target would
+    // be written and made private.
+    const CFd fd(open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd)
         return false;
     // A file left by an earlier run may be readable by others.
-    fchmod(fd, 0600);
-    const bool ok = ErrorWriteAll(fd, report->Text(), report->m_used);
-    close(fd);
-    return ok;
+    fchmod(fd.Get(), 0600);
+    return ErrorWriteAll(fd.Get(), report->Text(), report->m_used);
 }
 
 void CrashReportFree(CrashReport* report) {

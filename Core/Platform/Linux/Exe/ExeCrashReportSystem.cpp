@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Linux/Exe/ExeCrashReportInt.h"
 
 namespace {
@@ -27,19 +28,14 @@ constexpr uint64_t ADDRESS_SPACE_BYTES = uint64_t{1} << 47;
 
 // Reads a small /proc file into the buffer, terminated; its length.
 unsigned ReadProcFile(const char* path, char* buffer, unsigned bytes) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        buffer[0] = 0;
-        return 0;
-    }
+    const CFd fd(open(path, O_RDONLY | O_CLOEXEC));
     unsigned used = 0;
-    while (used + 1 < bytes) {
-        const ssize_t got = read(fd, buffer + used, bytes - 1 - used);
+    while (fd && used + 1 < bytes) {
+        const ssize_t got = read(fd.Get(), buffer + used, bytes - 1 - used);
         if (got <= 0)
             break;
         used += static_cast<unsigned>(got);
     }
-    close(fd);
     buffer[used] = 0;
     return used;
 }
@@ -75,13 +71,13 @@ void WriteHostName(IErrorReportWriter* report) {
 // The host's IPv4 interface addresses, loopback left out.
 void WriteAddresses(IErrorReportWriter* report) {
     char list[128] = {};
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd >= 0) {
+    const CFd fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (fd) {
         ifreq requests[32];
         ifconf config = {};
         config.ifc_len = sizeof(requests);
         config.ifc_req = requests;
-        if (ioctl(fd, SIOCGIFCONF, &config) == 0) {
+        if (ioctl(fd.Get(), SIOCGIFCONF, &config) == 0) {
             unsigned used = 0;
             const unsigned count = static_cast<unsigned>(config.ifc_len) / sizeof(ifreq);
             for (unsigned i = 0; i < count; ++i) {
@@ -97,7 +93,6 @@ void WriteAddresses(IErrorReportWriter* report) {
                     StrPrintf(list + used, static_cast<unsigned>(sizeof(list)) - used, used ? " %s" : "%s", text));
             }
         }
-        close(fd);
     }
     report->Printf("IpAddr: %s\r\n", list);
 }
@@ -141,13 +136,13 @@ void WriteSystemVersion(IErrorReportWriter* report, const CrashReportIdentity& i
 
 // Processes: the numeric names under /proc, read without a directory stream.
 unsigned CountProcesses() {
-    const int fd = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    const CFd fd(open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd)
         return 0;
     unsigned count = 0;
     alignas(8) char buffer[4096];
     for (;;) {
-        const long got = syscall(SYS_getdents64, fd, buffer, sizeof(buffer));
+        const long got = syscall(SYS_getdents64, fd.Get(), buffer, sizeof(buffer));
         if (got <= 0)
             break;
         for (long at = 0; at < got;) {
@@ -160,7 +155,6 @@ unsigned CountProcesses() {
             at += length;
         }
     }
-    close(fd);
     return count;
 }
 

@@ -8,18 +8,20 @@
 
 #include <atomic>
 #include <cerrno>
-#include <new>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/List.h"
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/FileAsync.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/IoConn.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/Path.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Platform.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Thread.h"
@@ -140,8 +142,9 @@ void ReportFatalDiskError(const char16_t* path, int error, bool write, unsigned 
 
 class CFileAsync final : public CIoConn, public IFileAsync {
 public:
-    CFileAsync(int fd, const char16_t* path, FileTime lastWrite)
-        : CIoConn(fd, 0), m_path(StrDup(path)), m_lastWriteTime(lastWrite) {
+    // The base keeps the number for the transfers; m_fd owns it.
+    CFileAsync(CFd fd, const char16_t* path, FileTime lastWrite)
+        : CIoConn(fd.Get(), 0), m_fd(std::move(fd)), m_path(StrDup(path)), m_lastWriteTime(lastWrite) {
         m_entry.file = this;
     }
 
@@ -190,6 +193,7 @@ public:
     const char16_t* Path() const { return m_path; }
 
 private:
+    friend struct ::MemAccess;
     ~CFileAsync();
 
     IoFileOp* NewOp(uint32_t type, uint64_t offset, uint32_t length, void* buffer, IFileAsyncNotify* notify);
@@ -202,6 +206,7 @@ private:
     bool DispatchFlush(IoFileOp* op);
     void CloseHandle();
 
+    CFd m_fd;
     OpenFileEntry m_entry;
     char16_t* m_path;
     bool m_open = true;
@@ -215,9 +220,9 @@ CFileAsync::~CFileAsync() {
 }
 
 void CFileAsync::CloseHandle() {
-    if (m_handle < 0)
+    if (!m_fd)
         return;
-    close(m_handle);
+    m_fd.Reset();
     m_handle = -1;
     PerfDecrement(PERF_FILE_OPEN);
     if (FileModule* module = s_module) {
@@ -240,10 +245,7 @@ void CFileAsync::Register() {
     }
 }
 
-void CFileAsync::Destroy() {
-    this->~CFileAsync();
-    MemFree(this, __FILE__, __LINE__);
-}
+void CFileAsync::Destroy() { MemDelete(this); }
 
 void CFileAsync::SetLastWriteTime(FileTime time) {
     ASSERTMSG(m_handle >= 0, "GetHandle() != INVALID_HANDLE_VALUE");
@@ -274,8 +276,7 @@ void CFileAsync::Close(uint64_t truncateSize) {
 }
 
 IoFileOp* CFileAsync::NewOp(uint32_t type, uint64_t offset, uint32_t length, void* buffer, IFileAsyncNotify* notify) {
-    void* memory = MEM_ALLOC(sizeof(IoFileOp), MemCategoryGetFileCore());
-    return new (memory) IoFileOp(type, offset, length, buffer, notify);
+    return MemNew<IoFileOp>(MemCategoryGetFileCore(), type, offset, length, buffer, notify);
 }
 
 void CFileAsync::CountQueued(const IoFileOp* op, bool add) {
@@ -430,7 +431,7 @@ bool CFileAsync::Dispatch(IoOp* record, uint32_t bytes) {
 bool CFileAsync::Wait(uint32_t ioId, uint32_t timeoutMs) {
     ASSERT(ioId);
     ThreadAssertCanWait();
-    CIoWaitEvent* event = nullptr;
+    TRef<CIoWaitEvent> event;
     {
         CIoConnLockScope scope(this);
         if (IsIoIdDone(ioId))
@@ -445,11 +446,8 @@ bool CFileAsync::Wait(uint32_t ioId, uint32_t timeoutMs) {
         if (!op->waitEvent)
             op->waitEvent = CIoWaitEvent::Create();
         event = op->waitEvent;
-        event->AddRef();
     }
-    const bool signaled = event->Wait(timeoutMs);
-    event->Release();
-    return signaled;
+    return event->Wait(timeoutMs);
 }
 
 }  // namespace
@@ -543,8 +541,8 @@ IFileAsync* FileOpenAsyncSystem(const char16_t* path, unsigned flags, unsigned m
         return nullptr;
     }
 
-    const int fd = open(system, openFlags, 0644);
-    if (fd < 0) {
+    CFd fd(open(system, openFlags, 0644));
+    if (!fd) {
         const int openError = errno;
         systemError = openError;
         // A missing folder on the way is a bad path, a missing last name a
@@ -564,30 +562,27 @@ IFileAsync* FileOpenAsyncSystem(const char16_t* path, unsigned flags, unsigned m
     }
 
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
+    if (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         error = FILE_ERROR_NOT_FOUND;
         systemError = ENODEV;
         return nullptr;
     }
-    if (flock(fd, LockOperation(flags) | LOCK_NB) != 0) {
+    if (flock(fd.Get(), LockOperation(flags) | LOCK_NB) != 0) {
         systemError = errno;
-        error = ExeSysErrorToFileError(errno);
-        close(fd);
+        // The lock is held elsewhere in a way this open may not share.
+        error = systemError == EWOULDBLOCK ? FILE_ERROR_SHARING : ExeSysErrorToFileError(systemError);
         return nullptr;
     }
     if (mode == FILE_OPEN_MODE_CREATE_ALWAYS && info.st_size != 0) {
-        if (ftruncate(fd, 0) != 0) {
+        if (ftruncate(fd.Get(), 0) != 0) {
             systemError = errno;
-            error = ExeSysErrorToFileError(errno);
-            close(fd);
+            error = ExeSysErrorToFileError(systemError);
             return nullptr;
         }
-        fstat(fd, &info);
+        fstat(fd.Get(), &info);
     }
 
-    void* memory = MEM_ALLOC(sizeof(CFileAsync), MemCategoryGetFileCore());
-    CFileAsync* file = new (memory) CFileAsync(fd, full, LnxFileTimeOf(info.st_mtim));
+    CFileAsync* file = MemNew<CFileAsync>(MemCategoryGetFileCore(), std::move(fd), full, LnxFileTimeOf(info.st_mtim));
     file->Register();
     if (outSize)
         *outSize = static_cast<uint64_t>(info.st_size);
@@ -620,11 +615,6 @@ void FileAsyncShutdown() {
 void ExeFileStartup() {
     if (s_module)
         return;
-    s_module = new (MEM_ALLOC(sizeof(FileModule), MemCategoryGetFileCore())) FileModule;
-    StartupRegisterExit([] {
-        FileModule* module = s_module;
-        s_module = nullptr;
-        module->~FileModule();
-        MEM_FREE(module);
-    });
+    s_module = MemNew<FileModule>(MemCategoryGetFileCore());
+    StartupRegisterExit([] { MemDelete(std::exchange(s_module, nullptr)); });
 }

@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <new>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
@@ -20,9 +19,11 @@
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/FileAsync.h"
 #include "Core/Platform/Common/FileSystem.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/IoConn.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Platform.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Common/Thread.h"
@@ -144,6 +145,7 @@ public:
     void Destroy();
 
 private:
+    friend struct ::MemAccess;
     ~CFileAsyncChunked();
 
     static void CheckNoTruncation(uint64_t truncateSize) {
@@ -202,10 +204,7 @@ CFileAsyncChunked::~CFileAsyncChunked() {
     MemFree(m_base, __FILE__, __LINE__);
 }
 
-void CFileAsyncChunked::Destroy() {
-    this->~CFileAsyncChunked();
-    MemFree(this, __FILE__, __LINE__);
-}
+void CFileAsyncChunked::Destroy() { MemDelete(this); }
 
 void CFileAsyncChunked::FormatDirectory(char16_t* out, uint64_t directory) const {
     StrPrintf(out, ENV_MAX_PATH, u"%s\\%llu-%u-%u", m_base, static_cast<unsigned long long>(directory),
@@ -305,7 +304,7 @@ void CFileAsyncChunked::ReleaseSegments(const TArray<Segment>& segments, bool wr
 
 ChunkOp* CFileAsyncChunked::NewOp(ChunkOpKind kind, uint64_t offset, uint32_t length, void* buffer,
                                   IFileAsyncNotify* notify) {
-    ChunkOp* op = new (MEM_ALLOC(sizeof(ChunkOp), MemCategoryGetFileService())) ChunkOp;
+    ChunkOp* op = MemNew<ChunkOp>(MemCategoryGetFileService());
     op->entry.op = op;
     op->kind = kind;
     op->store = this;
@@ -321,8 +320,7 @@ void CFileAsyncChunked::FreeOp(ChunkOp* op) {
         event->Set();
         event->Release();
     }
-    op->~ChunkOp();
-    MEM_FREE(op);
+    MemDelete(op);
 }
 
 // Ids are taken and the operation appended under one lock, so the list is in
@@ -459,7 +457,7 @@ void CFileAsyncChunked::Write(uint64_t offset, uint32_t length, const void* buff
 bool CFileAsyncChunked::Wait(uint32_t ioId, uint32_t timeoutMs) {
     ASSERT(ioId);
     ThreadAssertCanWait();
-    CIoWaitEvent* event = nullptr;
+    TRef<CIoWaitEvent> event;
     {
         CCriticalSectionScope scope(m_opLock);
         ChunkOpEntry* entry = m_inFlight.Head();
@@ -472,11 +470,8 @@ bool CFileAsyncChunked::Wait(uint32_t ioId, uint32_t timeoutMs) {
         if (!entry->op->waitEvent)
             entry->op->waitEvent = CIoWaitEvent::Create();
         event = entry->op->waitEvent;
-        event->AddRef();
     }
-    const bool signaled = event->Wait(timeoutMs);
-    event->Release();
-    return signaled;
+    return event->Wait(timeoutMs);
 }
 
 void CFileAsyncChunked::WaitAll() {
@@ -553,8 +548,7 @@ IFileAsync* FileOpenAsyncChunked(const char16_t* basePath, uint32_t chunkSize, u
         error = FILE_ERROR_PATH;
         return nullptr;
     }
-    void* memory = MEM_ALLOC(sizeof(CFileAsyncChunked), MemCategoryGetFileService());
-    CFileAsyncChunked* store = new (memory) CFileAsyncChunked(full, chunkSize, chunksPerDirectory);
+    CFileAsyncChunked* store = MemNew<CFileAsyncChunked>(MemCategoryGetFileService(), full, chunkSize, chunksPerDirectory);
     if (!store->OpenLock(&error)) {
         store->Destroy();
         return nullptr;

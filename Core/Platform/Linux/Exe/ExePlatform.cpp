@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <atomic>
+
 #include "Core/Platform/Common/Address.h"
 #include "Core/Platform/Common/ChangeMonitor.h"
 #include "Core/Platform/Common/File.h"
@@ -19,11 +21,13 @@ namespace {
 constexpr uint32_t SHUTDOWN_POLL_MS = 10;
 
 constinit CCriticalSection s_platformLock;
-constinit unsigned s_state = PLATFORM_STATE_NONE;
+// Written under the platform lock, read without it: a state is published
+// with a release store once the work it names is done.
+constinit std::atomic<unsigned> s_state{PLATFORM_STATE_NONE};
 constinit CEvent s_exitEvent{false, false};
 
-unsigned LoadState() { return __atomic_load_n(&s_state, __ATOMIC_ACQUIRE); }
-void StoreState(unsigned state) { __atomic_store_n(&s_state, state, __ATOMIC_RELEASE); }
+unsigned LoadState() { return s_state.load(std::memory_order_acquire); }
+void StoreState(unsigned state) { s_state.store(state, std::memory_order_release); }
 
 void PlatformExitHook() { PlatformShutdown(); }
 
@@ -56,9 +60,8 @@ void PlatformShutdown() {
         } else {
             // Another thread is shutting down: wait until it is done.
             while (LoadState() != PLATFORM_STATE_SHUT_DOWN) {
-                s_platformLock.Leave();
+                CCriticalSectionUnscope unscope(s_platformLock);
                 ThreadSleep(SHUTDOWN_POLL_MS);
-                s_platformLock.Enter();
             }
             return;
         }

@@ -1,24 +1,20 @@
 // CIoConn: in-order retirement of a connection's operations.
 
 #include <cstddef>
-#include <new>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/IoConn.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Linux/Exe/ExeThreadInt.h"
 
-CIoWaitEvent* CIoWaitEvent::Create() {
-    return new (MEM_ALLOC(sizeof(CIoWaitEvent), MemCategoryGetThreading())) CIoWaitEvent;
-}
+CIoWaitEvent* CIoWaitEvent::Create() { return MemNew<CIoWaitEvent>(MemCategoryGetThreading()); }
 
 void CIoWaitEvent::Release() {
-    if (m_refs.fetch_sub(1) == 1) {
-        this->~CIoWaitEvent();
-        MEM_FREE(this);
-    }
+    if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        MemDelete(this);
 }
 
 CIoConn::CIoConn(int handle, unsigned flags)
@@ -86,34 +82,36 @@ void CIoConn::FreeOp(IoOp* op) {
         event->Release();
     }
     op->link.Unlink();
-    MEM_FREE(op);
+    MemDelete(op);
+}
+
+unsigned CIoConn::Retire(IoOp* op, IoOp** next) {
+    CIoConnLockScope scope(this);
+    if (m_ops.Head() != op) {
+        // An earlier operation is still out: this one is freed in turn.
+        op->flags.fetch_and(~IO_OP_PENDING);
+        return 0;
+    }
+    FreeOp(op);
+    unsigned released = 1;
+    while (IoOp* first = m_ops.Head()) {
+        if (first->flags.load() & IO_OP_PENDING) {
+            if (first->flags.load() & IO_OP_IN_ORDER)
+                *next = first;
+            break;
+        }
+        FreeOp(first);
+        ++released;
+    }
+    return released;
 }
 
 void CIoConn::OnCompletion(IoOp* op, uint32_t bytes) {
     while (op) {
         if (!Dispatch(op, bytes))
             return;
-
-        unsigned released = 1;
         IoOp* next = nullptr;
-        Lock();
-        if (m_ops.Head() != op) {
-            // An earlier operation is still out: this one is freed in turn.
-            op->flags.fetch_and(~IO_OP_PENDING);
-            Unlock();
-            return;
-        }
-        FreeOp(op);
-        while (IoOp* first = m_ops.Head()) {
-            if (first->flags.load() & IO_OP_PENDING) {
-                if (first->flags.load() & IO_OP_IN_ORDER)
-                    next = first;
-                break;
-            }
-            FreeOp(first);
-            ++released;
-        }
-        Unlock();
+        unsigned released = Retire(op, &next);
         // The operation in hand still holds a reference, so the connection
         // outlives these releases when there is one.
         while (released--)

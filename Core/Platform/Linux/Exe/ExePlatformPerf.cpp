@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Platform.h"
 
 namespace {
@@ -30,12 +31,11 @@ void VirtualMemory(uint64_t* total, uint64_t* used) {
     *total = (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) ? limit.rlim_cur
                                                                                    : (uint64_t{1} << 47);
     *used = 0;
-    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const CFd fd(open("/proc/self/statm", O_RDONLY | O_CLOEXEC));
+    if (!fd)
         return;
     char text[64] = {};
-    const ssize_t got = read(fd, text, sizeof text - 1);
-    close(fd);
+    const ssize_t got = read(fd.Get(), text, sizeof text - 1);
     if (got <= 0)
         return;
     uint64_t pages = 0;

@@ -7,15 +7,17 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
-#include <new>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
-#include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Platform.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Thread.h"
@@ -26,11 +28,6 @@
 
 // What the thread module keeps for the thread objects it owns.
 struct CThreadAccess {
-    static CThread* Create() { return new (MEM_ALLOC_ZERO(sizeof(CThread), MemCategoryGetThreading())) CThread(); }
-    static void Destroy(CThread* thread) {
-        thread->~CThread();
-        MEM_FREE(thread);
-    }
     // The link sits at a fixed place of the object, its virtual table pointer
     // first: offsetof works for it, which the compiler only warns about.
 #pragma GCC diagnostic push
@@ -51,27 +48,26 @@ struct ThreadModule {
 
 constinit CCriticalSection s_threadListLock;
 constinit ThreadModule* s_module = nullptr;
-constinit unsigned s_processorCount = 0;
-constinit bool s_signalStacks = true;
+// Caches that racing first calls fill with the same value: relaxed.
+constinit std::atomic<unsigned> s_processorCount{0};
+constinit std::atomic<bool> s_signalStacks{true};
 constinit thread_local bool t_failWaitCall = false;
 
 void ThreadModuleTeardown() {
     if (!s_module)
         return;
     CCriticalSectionScope scope(s_threadListLock);
-    s_module->~ThreadModule();
-    MEM_FREE(s_module);
-    s_module = nullptr;
+    MemDelete(std::exchange(s_module, nullptr));
 }
 
 // The signal stack that lets a report of a stack overflow run on this thread:
 // mapped by the error module, with a guard page, off the heap.
 void* InstallSignalStack() {
-    if (!__atomic_load_n(&s_signalStacks, __ATOMIC_RELAXED))
+    if (!s_signalStacks.load(std::memory_order_relaxed))
         return nullptr;
     void* stack = ErrorSignalStackInstall();
     if (!stack)
-        __atomic_store_n(&s_signalStacks, false, __ATOMIC_RELAXED);
+        s_signalStacks.store(false, std::memory_order_relaxed);
     return stack;
 }
 
@@ -98,7 +94,7 @@ void CThread::Release() {
     if (!before)
         return;
     if (m_refCount.fetch_sub(1) == 1)
-        CThreadAccess::Destroy(this);
+        MemDelete(this);
 }
 
 void CThread::AddRef() { m_refCount.fetch_add(1); }
@@ -199,7 +195,7 @@ bool ThreadCreateWithStack(ThreadProc proc, void* argument, const char16_t* name
     if (!proc || !s_module)
         return false;
 
-    CThread* thread = CThreadAccess::Create();
+    CThread* thread = MemNew<CThread>(MemCategoryGetThreading());
     StrCopy(thread->m_name, name ? name : u"", THREAD_NAME_CHARS);
     thread->m_proc = proc;
     thread->m_argument = argument;
@@ -218,7 +214,7 @@ bool ThreadCreateWithStack(ThreadProc proc, void* argument, const char16_t* name
     thread->SetAwake(true);
     // Held while this function still reads the object: a short procedure may
     // end and drop every other reference before the start is confirmed.
-    thread->AddRef();
+    const TRef<CThread> held(thread);
 
     const bool launched = CThreadAccess::Launch(thread);
     if (launched) {
@@ -236,7 +232,6 @@ bool ThreadCreateWithStack(ThreadProc proc, void* argument, const char16_t* name
             thread->Release();
         }
     }
-    thread->Release();
     return launched;
 }
 
@@ -300,7 +295,7 @@ void ThreadSetPriority(CThread* thread, int level) {
 }
 
 unsigned ThreadGetProcessorCount() {
-    unsigned cached = __atomic_load_n(&s_processorCount, __ATOMIC_RELAXED);
+    const unsigned cached = s_processorCount.load(std::memory_order_relaxed);
     if (cached)
         return cached;
     cpu_set_t set;
@@ -313,7 +308,7 @@ unsigned ThreadGetProcessorCount() {
         count = online > 0 ? static_cast<unsigned>(online) : 0;
     }
     if (count)
-        __atomic_store_n(&s_processorCount, count, __ATOMIC_RELAXED);
+        s_processorCount.store(count, std::memory_order_relaxed);
     return count ? count : 1;
 }
 
@@ -333,7 +328,6 @@ TList<CThread>& ThreadListGet() {
 void ExeThreadStartup() {
     if (s_module)
         return;
-    void* memory = MEM_ALLOC(sizeof(ThreadModule), MemCategoryGetThreading());
-    s_module = new (memory) ThreadModule(CThreadAccess::LINK_OFFSET);
+    s_module = MemNew<ThreadModule>(MemCategoryGetThreading(), CThreadAccess::LINK_OFFSET);
     StartupRegisterExit(ThreadModuleTeardown);
 }

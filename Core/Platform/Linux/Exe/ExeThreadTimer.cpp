@@ -8,6 +8,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Platform.h"
 #include "Core/Platform/Common/Sync.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr unsigned REPORT_THREADS_MAX = 256;
 
 constinit CThread* s_timerThread = nullptr;
-constinit SyncAlertTarget* s_timerTarget = nullptr;
+constinit std::atomic<SyncAlertTarget*> s_timerTarget{nullptr};
 constinit std::atomic<bool> s_timerSampling{true};
 constinit CEvent s_timerReady{false, false};
 
@@ -39,7 +40,7 @@ constinit std::atomic<WatchdogKeyChordProc> s_keyChordProc{nullptr};
 
 unsigned TimerThreadProc(IThread* thread, void*) {
     CThread* self = static_cast<CThread*>(thread);
-    __atomic_store_n(&s_timerTarget, SyncGetAlertTarget(), __ATOMIC_RELEASE);
+    s_timerTarget.store(SyncGetAlertTarget(), std::memory_order_release);
     s_timerReady.Set();
     unsigned passes = 0;
     for (;;) {
@@ -98,14 +99,14 @@ void ThreadTimerStart() {
 }
 
 void ThreadTimerStop() {
-    CThread* thread = s_timerThread;
-    if (!thread)
+    if (!s_timerThread)
         return;
+    // The start's reference moves to this function.
+    const TRef<CThread> thread = TRef<CThread>::Adopt(s_timerThread);
     thread->StopAndWait();
-    __atomic_store_n(&s_timerTarget, nullptr, __ATOMIC_RELEASE);
+    s_timerTarget.store(nullptr, std::memory_order_release);
     s_timerReady.Reset();
     s_timerThread = nullptr;
-    thread->Release();
 }
 
 void ThreadTimerSetSampling(bool enabled) { s_timerSampling.store(enabled); }
@@ -115,7 +116,7 @@ void ThreadQueueApc(ThreadPoolCallback callback, void* parameter) {
     if (!callback)
         return;
     PlatformInit();
-    SyncAlertTarget* target = __atomic_load_n(&s_timerTarget, __ATOMIC_ACQUIRE);
+    SyncAlertTarget* target = s_timerTarget.load(std::memory_order_acquire);
     ASSERTMSG(target, "ThreadQueueApc without the timer thread");
     if (!target)
         return;

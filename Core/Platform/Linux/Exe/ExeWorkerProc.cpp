@@ -9,11 +9,11 @@
 
 #include <atomic>
 #include <cstdint>
-#include <new>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/WorkerProc.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
@@ -123,9 +123,8 @@ void Recycle(WorkerProcList* list) {
 constinit WorkerProcList* s_list = nullptr;
 
 WorkerNode* AllocNode(WorkerProcList* list) {
-    void* memory = MEM_ALLOC(sizeof(WorkerNode), MemCategoryGetUncategorized());
-    ASSERT((reinterpret_cast<uintptr_t>(memory) & 15) == 0);
-    WorkerNode* node = new (memory) WorkerNode;
+    WorkerNode* node = MemNew<WorkerNode>(MemCategoryGetUncategorized());
+    ASSERT((reinterpret_cast<uintptr_t>(node) & 15) == 0);
     WorkerNode* first = list->all.load();
     do {
         node->allNext = first;
@@ -181,12 +180,11 @@ void WorkerProcTeardown() {
     list->retired.TakeAll();
     for (WorkerNode* node = list->all.load(); node;) {
         WorkerNode* next = node->allNext;
-        MEM_FREE(node);
+        MemDelete(node);
         node = next;
     }
     ASSERTMSG(!list->free.Pop(), "InterlockedPopEntrySList(&m_head) == NULL");
-    list->~WorkerProcList();
-    MEM_FREE(list);
+    MemDelete(list);
 }
 
 }  // namespace
@@ -274,7 +272,7 @@ uint32_t WorkerProcRun(unsigned threadIndex) {
 void ExeWorkerProcStartup() {
     if (s_list)
         return;
-    WorkerProcList* list = new (MEM_ALLOC(sizeof(WorkerProcList), MemCategoryGetUncategorized())) WorkerProcList;
+    WorkerProcList* list = MemNew<WorkerProcList>(MemCategoryGetUncategorized());
     WorkerNode* head = AllocNode(list);
     WorkerNode* tail = AllocNode(list);
     head->proc.store(PROC_HEAD);

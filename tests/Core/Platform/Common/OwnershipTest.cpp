@@ -139,3 +139,38 @@ TEST(Ownership, UnscopeLeavesTheSectionForItsScope) {
     other.join();
     EXPECT_FALSE(takenAfter);
 }
+
+TEST(Ownership, TryScopeEntersOnlyWithoutWaitingAndLeavesOnlyWhatItEntered) {
+    CCriticalSection section;
+    bool enteredElsewhere = true;
+    {
+        CCriticalSectionScope scope(section);
+        std::thread other([&] {
+            CCriticalSectionTryScope attempt(section);
+            enteredElsewhere = attempt.Entered();
+        });
+        other.join();
+        // The holder may enter again: the section is recursive.
+        CCriticalSectionTryScope again(section);
+        EXPECT_TRUE(again.Entered());
+    }
+    EXPECT_FALSE(enteredElsewhere);
+    // Every entry was left: another thread takes the section now.
+    bool takenAfter = false;
+    std::thread other([&] {
+        takenAfter = section.TryEnter();
+        if (takenAfter)
+            section.Leave();
+    });
+    other.join();
+    EXPECT_TRUE(takenAfter);
+}
+
+TEST(Ownership, FdCloseClosesAtOnceAndEmptiesTheHolder) {
+    CFd fd(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const int number = fd.Get();
+    EXPECT_TRUE(fd.Close());
+    EXPECT_FALSE(fd);
+    EXPECT_FALSE(IsOpen(number));
+    EXPECT_TRUE(fd.Close());  // nothing held: nothing to fail
+}

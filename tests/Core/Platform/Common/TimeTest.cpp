@@ -129,6 +129,11 @@ TEST(Time, PerformanceCounterConversionsHoldForLongUptimes) {
 
     const int64_t before = TimeGetPerfCounter();
     EXPECT_GE(TimeGetPerfCounter(), before);
+    // The coarse counter counts the same clock a tick behind at most.
+    const int64_t coarse = TimeGetPerfCounterCoarse();
+    const int64_t precise = TimeGetPerfCounter();
+    EXPECT_LE(coarse, precise);
+    EXPECT_LT(precise - coarse, frequency);
 }
 
 TEST(Time, OverrideReplacesTheMillisecondClockAndFileTimeButNotTheRealOnes) {

@@ -17,19 +17,29 @@
 #include <thread>
 #include <vector>
 
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/Process.h"
+#include "Core/Platform/Common/SocketBlocking.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Error/Linux/ErrLinuxDump.h"
+#include "Engine/Error/Linux/ErrLinuxReporter.h"
 #include "tests/Peers/SmtpPeer.h"
+#include "tests/Support/TestChild.h"
 #include "tests/Support/TestDataHome.h"
+#include "tests/Support/TestSanitizer.h"
 
 namespace {
 
 class ErrLinuxCrashTest : public TestDataHome {
 protected:
-    std::string DumpPath() const { return m_root + "/Vorlane 2/Crash.dmp"; }
+    std::string ReadDumpBytes() const {
+        std::ifstream in(DumpPath(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
 
     CrashDump ReadDump() const {
         std::ifstream in(DumpPath(), std::ios::binary);
@@ -100,6 +110,9 @@ struct FailureCase {
 }  // namespace
 
 TEST_F(ErrLinuxCrashDeathTest, EachFailureEndsWithItsCodeAndLeavesReportAndDump) {
+    // Under a sanitizer the address-space limit is the sanitizer's failure,
+    // not the heap's: that case is left out there.
+    const bool sanitizer = TestUnderSanitizer();
     const FailureCase cases[] = {
         {"assertion", [] { ASSERT(sizeof(int) == 3); }, 1,
          {"*--> Crash <--*\r\nAssertion: sizeof(int) == 3 \r\nFile: tests/Engine/Error/Linux/ErrLinuxCrashTest.cpp("},
@@ -114,6 +127,8 @@ TEST_F(ErrLinuxCrashDeathTest, EachFailureEndsWithItsCodeAndLeavesReportAndDump)
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if (sanitizer && c.errorType == ERROR_TYPE_OUT_OF_MEMORY)
+            continue;
         std::filesystem::remove(ReportLogPath());
         std::filesystem::remove(DumpPath());
         EXPECT_EXIT(
@@ -187,7 +202,9 @@ TEST_F(ErrLinuxCrashDeathTest, ReporterMailsTheMaskedReportToEveryRecipient) {
     EXPECT_EQ(log.find("hunter22"), std::string::npos);
 }
 
-TEST_F(ErrLinuxCrashDeathTest, WithoutADisplayTheDialogIsSkipped) {
+TEST_F(ErrLinuxCrashDeathTest, WithoutADisplayTheDialogIsSkippedAndTheDumpWritten) {
+    // A machine without a display: no X or Wayland server to reach, and SDL
+    // left to its own choice, which then falls back to drawing offscreen.
     CSmtpPeer peer;
     const std::string server = peer.Server();
     EXPECT_EXIT(
@@ -196,14 +213,181 @@ TEST_F(ErrLinuxCrashDeathTest, WithoutADisplayTheDialogIsSkipped) {
             CrashSetFlags(0);
             CrashSetReporterProgram(VL2_PROGRAM);
             CrashSetReportServer(server.c_str());
-            // No video system the reporter can open.
-            setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("SDL_VIDEODRIVER");
             ASSERT(!"shown to nobody");
         },
         testing::ExitedWithCode(1), "");
     EXPECT_NE(ReadReportLog().find("Assertion: !\"shown to nobody\" \r\n"), std::string::npos);
+    EXPECT_EQ(ReadDump().errorType, static_cast<uint32_t>(ERROR_TYPE_ASSERTION));
     CSmtpPeer::Session session;
     EXPECT_FALSE(peer.WaitSession(&session, 200));
+}
+
+TEST_F(ErrLinuxCrashDeathTest, ReportAndDumpAreNotWrittenThroughALinkInTheirPlace) {
+    // Links someone put where the report and the dump go: their targets are
+    // neither written nor made private.
+    const std::string elsewhere = m_root + "/elsewhere";
+    std::filesystem::create_directories(m_root + "/Vorlane 2");
+    std::filesystem::create_directories(elsewhere);
+    for (const std::string& target : {elsewhere + "/log", elsewhere + "/dump"}) {
+        std::ofstream(target) << "untouched";
+        chmod(target.c_str(), 0644);
+    }
+    std::filesystem::create_symlink(elsewhere + "/log", ReportLogPath());
+    std::filesystem::create_symlink(elsewhere + "/dump", DumpPath());
+    EXPECT_EXIT(
+        {
+            InstallCrashHandler();
+            WriteToBadAddress();
+        },
+        testing::ExitedWithCode(1), "");
+    for (const std::string& target : {elsewhere + "/log", elsewhere + "/dump"}) {
+        std::ifstream in(target);
+        std::string text;
+        std::getline(in, text);
+        EXPECT_EQ(text, "untouched") << target;
+        struct stat info = {};
+        stat(target.c_str(), &info);
+        EXPECT_EQ(info.st_mode & 0777, 0644u) << target;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(ReportLogPath()));
+    EXPECT_TRUE(std::filesystem::is_symlink(DumpPath()));
+}
+
+// The end of the main thread's stack mapping, where the arguments and the
+// environment lie.
+uintptr_t StackTop() {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find("[stack]") != std::string::npos)
+            return std::stoull(line.substr(line.find('-') + 1), nullptr, 16);
+    }
+    return 0;
+}
+
+// Faults with the stack pointer a whole number of pages (and 16 bytes) below
+// the top of the stack: the dump copies the stack from there in whole pages,
+// so its copy then reaches the arguments and the environment, as it does in
+// many an early crash.
+[[gnu::noinline]] void CrashWithTheStackTopInReach() {
+    const uintptr_t top = StackTop();
+    uintptr_t sp;
+    asm volatile("mov %%rsp, %0" : "=r"(sp));
+    volatile char* room = static_cast<volatile char*>(alloca(4096 - (top - sp) % 4096 + 16));
+    room[0] = 0;
+    volatile int* volatile target = reinterpret_cast<int*>(16);
+    *target = 1;
+}
+
+// Given as "-password <value>", "--password=<value>" and "/TOKEN:<value>",
+// and in the environment, as the client gets them.
+constexpr const char* TEST_ARGUMENT_SECRETS[] = {"hunter22-pass", "after-an-equals", "token-after-a-colon"};
+constexpr char TEST_TOKEN[] = "0123456789abcdef0123456789abcdef";
+
+// Started with the secrets on its command line and TEST_TOKEN in the
+// environment: it reads the token as the client main does, checks what the
+// system still shows of them all, and crashes with a registered secret live
+// in its frame.
+TEST_CHILD(CrashesHoldingSecrets) {
+    InstallCrashHandler();
+    char16_t wide[64];
+    char token[64];
+    EnvGetVariable(u"VL_TEST_ACCESS_TOKEN", 64, wide);
+    StrConvertWideToAscii(token, wide, sizeof(token));
+    CrashAddSecret(token);
+    EnvClearVariable(u"VL_TEST_ACCESS_TOKEN");
+    MemClear(wide, sizeof(wide));
+    MemClear(token, sizeof(token));
+
+    std::string note;
+    for (const char* file : {"/proc/self/cmdline", "/proc/self/environ"}) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bool clean = text.find(TEST_TOKEN) == std::string::npos;
+        for (const char* secret : TEST_ARGUMENT_SECRETS)
+            clean = clean && text.find(secret) == std::string::npos;
+        note += std::string(file) + (clean ? " clean;" : " shows a secret;");
+    }
+    std::ofstream(std::string(getenv("XDG_DATA_HOME")) + "/note") << note;
+
+    char typed[] = "<typed-into-a-field-1234>";
+    CrashAddSecret("typed-into-a-field-1234");
+    asm volatile("" : : "r"(typed) : "memory");
+    CrashWithTheStackTopInReach();
+    return typed[0];
+}
+
+TEST_F(ErrLinuxCrashTest, TheDumpHoldsNoSecretOfTheCommandLineTheEnvironmentOrTheStack) {
+    const std::string token = TEST_TOKEN;
+    const std::vector<std::string> args = TestChildArguments(
+        "CrashesHoldingSecrets", {"-password", TEST_ARGUMENT_SECRETS[0], "-email", "a@b.invalid",
+                                  std::string("--password=") + TEST_ARGUMENT_SECRETS[1],
+                                  std::string("/TOKEN:") + TEST_ARGUMENT_SECRETS[2]});
+    std::vector<const char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    setenv("VL_TEST_ACCESS_TOKEN", token.c_str(), 1);
+    CProcess child;
+    const bool started = ProcessSpawn(argv[0], argv.data(), nullptr, 0, &child);
+    unsetenv("VL_TEST_ACCESS_TOKEN");
+    ASSERT_TRUE(started);
+    int code = 0;
+    ASSERT_TRUE(child.Wait(60000, &code));
+    EXPECT_EQ(code, 1);
+
+    std::ifstream in(m_root + "/note");
+    std::string note;
+    std::getline(in, note);
+    EXPECT_EQ(note, "/proc/self/cmdline clean;/proc/self/environ clean;");
+    const std::string dump = ReadDumpBytes();
+    ASSERT_FALSE(dump.empty());
+    // The copy of the main thread's stack reaches the arguments at its top.
+    EXPECT_NE(dump.find("CrashesHoldingSecrets"), std::string::npos);
+    for (const char* secret : TEST_ARGUMENT_SECRETS)
+        EXPECT_EQ(dump.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(dump.find(token), std::string::npos);
+    // What is no secret stays as it was.
+    EXPECT_NE(dump.find(std::string("-email") + '\0' + "a@b.invalid"), std::string::npos);
+    EXPECT_NE(dump.find(std::string("--password=") + std::string(15, '*') + '\0'), std::string::npos);
+    EXPECT_EQ(dump.find("typed-into-a-field-1234"), std::string::npos);
+    EXPECT_NE(dump.find("<" + std::string(23, '*') + ">"), std::string::npos);
+    EXPECT_NE(ReadReportLog().find("-password *"), std::string::npos);
+}
+
+TEST_F(ErrLinuxCrashTest, ReporterActsOnAWholeHandOverWithoutWaitingForTheWriterToClose) {
+    CSmtpPeer peer;
+    CFd ours;
+    CFd theirs;
+    ASSERT_TRUE(SocketBlockingCreatePair(&ours, &theirs));
+    const std::string descriptor = std::to_string(theirs.Get());
+    const char* const argv[] = {VL2_PROGRAM, CRASH_REPORTER_ARGUMENT, descriptor.c_str(), nullptr};
+    const int keep = theirs.Get();
+    CProcess reporter;
+    ASSERT_TRUE(ProcessSpawn(argv[0], argv, &keep, 1, &reporter));
+    theirs.Reset();
+    CSocketBlocking socket(std::move(ours));
+    socket.SetTimeLimit(60000);
+    CCrashHandoverWriter writer(&socket);
+    const std::string server = peer.Server();
+    writer.Field(CRASH_FIELD_MODE, "send");
+    writer.Field(CRASH_FIELD_SERVER, server.c_str());
+    writer.Field(CRASH_FIELD_RECIPIENTS, "crash@a.invalid");
+    writer.Field(CRASH_FIELD_SENDER, "noreply@a.invalid");
+    writer.Field(CRASH_FIELD_MAIL_DOMAIN, "a.invalid");
+    writer.Field(CRASH_FIELD_REPORT, "the report");
+    writer.End();
+    ASSERT_TRUE(writer.Ok());
+    // The writer's end stays open, as a descriptor another process inherited
+    // would keep it.
+    int code = -5;
+    ASSERT_TRUE(reporter.Wait(60000, &code));
+    EXPECT_EQ(code, 0);
+    CSmtpPeer::Session session;
+    ASSERT_TRUE(peer.WaitSession(&session, 10000));
+    EXPECT_NE(session.data.find("\r\n\r\nthe report\r\n"), std::string::npos) << session.data;
 }
 
 // Three named threads that spin until the report of all threads is over.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Error/Linux/ErrLinuxDump.h"
 #include "Engine/Error/Linux/ErrLinuxReporter.h"
+#include "Core/Platform/Common/SocketBlocking.h"
+#include "Core/Platform/Linux/Exe/ExeCrashReport.h"
 
 namespace {
 
@@ -29,10 +32,13 @@ std::vector<uint8_t> Drain(int fd) {
 }
 
 std::vector<uint8_t> WrittenHandover() {
-    int ends[2];
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    CFd ours;
+    CFd theirs;
+    EXPECT_TRUE(SocketBlockingCreatePair(&ours, &theirs));
     {
-        CCrashHandoverWriter writer(ends[0]);
+        CSocketBlocking socket(std::move(ours));
+        socket.SetTimeLimit(60000);
+        CCrashHandoverWriter writer(&socket);
         writer.Field(CRASH_FIELD_MODE, "send");
         writer.Field(CRASH_FIELD_SERVER, "127.0.0.1:25");
         for (unsigned i = 0; i < CRASH_DIALOG_TEXTS; ++i)
@@ -41,15 +47,46 @@ std::vector<uint8_t> WrittenHandover() {
         writer.End();
         EXPECT_TRUE(writer.Ok());
     }
-    close(ends[0]);
-    std::vector<uint8_t> bytes = Drain(ends[1]);
-    close(ends[1]);
-    return bytes;
+    return Drain(theirs.Get());
 }
 
-std::vector<uint8_t> WrittenDump(const char* path) {
+// Secrets planted in the stack the dump copies: "<secret>", one across a
+// boundary of the 4 KiB pieces the writer reads (from the stack pointer up),
+// one inside a piece.
+struct PlantedSecrets {
+    const char* acrossPieces;
+    const char* insidePiece;
+};
+
+void Plant(char* area, size_t areaBytes, uintptr_t at, const char* secret) {
+    const std::string text = std::string("<") + secret + ">";
+    const uintptr_t base = reinterpret_cast<uintptr_t>(area);
+    ASSERT_TRUE(at >= base && at + text.size() <= base + areaBytes);
+    MemCopy(area + (at - base), text.data(), text.size());
+}
+
+std::vector<uint8_t> WrittenDump(const char* path, const PlantedSecrets& planted = {}) {
+    char area[12 * 1024];
+    MemClear(area, sizeof(area));
     ucontext_t context;
     getcontext(&context);
+    const uintptr_t sp = static_cast<uintptr_t>(context.uc_mcontext.gregs[REG_RSP]);
+    CrashReportIdentity identity;
+    identity.buildId = 4711;
+    identity.programId = 111;
+    identity.flags = 0x20;
+    const char* secrets[2] = {planted.acrossPieces, planted.insidePiece};
+    if (planted.acrossPieces) {
+        uintptr_t boundary = sp + 4096;
+        while (boundary < reinterpret_cast<uintptr_t>(area) + 64)
+            boundary += 4096;
+        Plant(area, sizeof(area), boundary - 7, planted.acrossPieces);
+        Plant(area, sizeof(area), boundary + 1000, planted.insidePiece);
+        identity.secrets = secrets;
+        identity.secretCount = 2;
+    }
+    // The stores above stay: the writer reads the stack behind the compiler's back.
+    asm volatile("" : : "r"(area) : "memory");
     ErrorThreadTrace trace;
     DebugHelpStackWalk(&context, false, &trace);
     const ErrorExceptionInfo exception = {11, {1, 16}};
@@ -70,7 +107,7 @@ std::vector<uint8_t> WrittenDump(const char* path) {
     record.m_threadTraces = traces;
     record.m_exception = &pointers;
     const int fd = open(path, O_RDWR | O_CREAT | O_TRUNC, 0600);
-    EXPECT_TRUE(CrashDumpWrite(fd, &record, 4711, 111, 0x20));
+    EXPECT_TRUE(CrashDumpWrite(fd, &record, identity));
     lseek(fd, 0, SEEK_SET);
     std::vector<uint8_t> bytes = Drain(fd);
     close(fd);
@@ -90,6 +127,23 @@ TEST(ErrLinuxHandover, ReadsWhatTheCrashedSideWrote) {
     EXPECT_EQ(handover.dialogTextCount, CRASH_DIALOG_TEXTS);
     EXPECT_STREQ(handover.dialogTexts[10].Str(), "Cancel send:%u");
     EXPECT_FALSE(handover.present[CRASH_FIELD_NOTICE]);
+}
+
+TEST(ErrLinuxHandover, TheReaderKnowsWhenTheEndFieldHasCome) {
+    // Fed as the bytes arrive, one at a time: complete exactly with the end
+    // field, so the reporter never waits for the writer to close.
+    const std::vector<uint8_t> good = WrittenHandover();
+    size_t scanned = 0;
+    for (size_t length = 0; length < good.size(); ++length)
+        ASSERT_FALSE(CrashHandoverIsComplete(good.data(), length, &scanned)) << length;
+    EXPECT_TRUE(CrashHandoverIsComplete(good.data(), good.size(), &scanned));
+    // Bytes that are already wrong need no more: the parse refuses them.
+    for (const size_t damaged : {size_t{0}, size_t{8}, size_t{15}}) {
+        std::vector<uint8_t> bad = good;
+        bad[damaged] = 0xFF;
+        size_t from = 0;
+        EXPECT_TRUE(CrashHandoverIsComplete(bad.data(), 64, &from)) << damaged;
+    }
 }
 
 TEST(ErrLinuxHandover, DamagedBytesAreRefused) {
@@ -141,6 +195,24 @@ TEST(ErrLinuxDump, ReadsBackWhatTheWriterWrote) {
     ASSERT_GT(dump.modules.Count(), 1u);
     EXPECT_STREQ(dump.modules[0].path.Str(), DebugHelpGetProgramPath());
     EXPECT_EQ(dump.modules[0].base, DebugHelpGetProgramBase());
+}
+
+TEST(ErrLinuxDump, SecretsInTheCopiedStackAreMasked) {
+    const std::string across = "across-two-pieces-secret";
+    const std::string inside = "inside-one-piece";
+    const std::vector<uint8_t> bytes =
+        WrittenDump("/tmp/vl-dump-secrets.dmp", PlantedSecrets{across.c_str(), inside.c_str()});
+    const auto contains = [&bytes](const std::string& text) {
+        return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+    };
+    EXPECT_FALSE(contains(across));
+    EXPECT_FALSE(contains(inside));
+    EXPECT_TRUE(contains("<" + std::string(across.size(), '*') + ">"));
+    EXPECT_TRUE(contains("<" + std::string(inside.size(), '*') + ">"));
+    CrashDump dump;
+    const char* error = nullptr;
+    ASSERT_TRUE(CrashDumpRead(bytes.data(), bytes.size(), &dump, &error)) << error;
+    EXPECT_EQ(dump.threads[0].stack.Count() % 4096, 0u);
 }
 
 TEST(ErrLinuxDump, DamagedFilesAreRefusedWithAReason) {

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Linux/Exe/Error/ExeErrorInt.h"
@@ -104,9 +105,8 @@ public:
     COneThreadRecord(const COneThreadRecord&) = delete;
     COneThreadRecord& operator=(const COneThreadRecord&) = delete;
 
-    // Hands the record to the handler; the process is about to end either way.
+    // Hands the record to the handler; the caller holds the report lock.
     bool CallHandler() {
-        const CErrorReportLock lock;
         // The watchdog takes no thread for stalled while a report is written.
         ThreadNoteErrorReport();
         const bool answer = s_errorHandler.load()(&m_record);
@@ -149,6 +149,9 @@ void Report(int type, const char* text, const char* path, unsigned line, const E
         callback = t_guardCallback;
     }
 
+    // The lock is held until the process ends, so that no other thread's
+    // report starts in between; only a report that returns lets it go.
+    const CErrorReportLock lock;
     if (CallHandler(type, text, path, line, site, detail, callback) || behavior == 1) {
         PassOn(debugger);
         return;
@@ -166,12 +169,11 @@ uint64_t ErrorCurrentThreadId() { return static_cast<uint64_t>(syscall(SYS_getti
 
 bool ErrorIsDebuggerAttached() {
     // The kernel names the tracer in /proc/self/status; read on the stack.
-    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const CFd fd(open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+    if (!fd)
         return false;
     char buffer[4096];
-    ssize_t got = read(fd, buffer, sizeof(buffer) - 1);
-    close(fd);
+    const ssize_t got = read(fd.Get(), buffer, sizeof(buffer) - 1);
     if (got <= 0)
         return false;
     buffer[got] = 0;
@@ -271,11 +273,15 @@ void ErrorShutdown() {
 int ErrorExceptionFilter(const ErrorExceptionPointers* pointers, ErrorReportCallback* callback) {
     if (pointers->exception->code == SIGTRAP)
         return -1;  // a breakpoint that carries no report: step over it
+    CErrorReportLock lock;
     COneThreadRecord record(ERROR_TYPE_EXCEPTION, "Exception", __FILE__, __LINE__, nullptr, pointers, nullptr,
                             callback, true);
     bool answer = record.CallHandler();
     if (s_exceptBehavior.load() == 1)
         answer = true;
+    // Answer 1 ends the process: no other report may start before it is gone.
+    if (!answer)
+        lock.KeepUntilExit();
     return answer ? 0 : 1;
 }
 

@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
 
 namespace {
@@ -86,8 +87,9 @@ bool PlatformDefaultErrorReportHandler(ErrorRecord* record) {
     char path[ERROR_PATH_BYTES];
     if (!ErrorBuildUserDataPath(ERROR_LOG_NAME, path, sizeof(path)))
         return false;
-    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0)
+    // Never through a link someone put in the file's place.
+    const CFd fd(open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd)
         return false;
 
     char exeName[256];
@@ -113,8 +115,7 @@ bool PlatformDefaultErrorReportHandler(ErrorRecord* record) {
               exeName, static_cast<unsigned>(record->GetType()), record->GetText(), code, params[0], params[1],
               local.tm_mon + 1, local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
               record->GetFile(), record->GetLine(), record->GetDetail() ? record->GetDetail() : "");
-    ErrorWriteAll(fd, text, static_cast<size_t>(length));
-    close(fd);
+    ErrorWriteAll(fd.Get(), text, static_cast<size_t>(length));
     return true;
 }
 

@@ -24,12 +24,23 @@ void ErrorCountFailure();
 void ErrorReportLockEnter();
 void ErrorReportLockLeave();
 
+// Holds the report lock for a scope; a report that ends the process keeps it
+// until the process is gone.
 class CErrorReportLock {
 public:
     CErrorReportLock() { ErrorReportLockEnter(); }
-    ~CErrorReportLock() { ErrorReportLockLeave(); }
+    ~CErrorReportLock() {
+        if (m_release)
+            ErrorReportLockLeave();
+    }
     CErrorReportLock(const CErrorReportLock&) = delete;
     CErrorReportLock& operator=(const CErrorReportLock&) = delete;
+
+    // The process ends after this report: the lock is never released.
+    void KeepUntilExit() { m_release = false; }
+
+private:
+    bool m_release = true;
 };
 
 // Installs the fault-signal filters, the alternate stack of the calling

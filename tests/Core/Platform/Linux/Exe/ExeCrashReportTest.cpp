@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Linux/Exe/ExeDebugHelp.h"
 #include "tests/Support/TestDataHome.h"
 
@@ -252,6 +253,31 @@ TEST(ExeCrashReport, CommandLineAndSecretsAreMasked) {
     const char* secrets[] = {"s3cr3t-cookie", "123", nullptr};
     CrashReportMaskSecrets(text, sizeof(text) - 1, secrets, 3);
     EXPECT_STREQ(text, "cookie=*************; token *************; pin 123");
+}
+
+TEST(ExeCrashReport, SecretsInTheMemoryItCopiesShowAsAsterisks) {
+    // A secret across two of the 16-byte lines, in the stack dump (which
+    // shows characters) and in the memory around a register (words only).
+    const std::string secret = "memory-secret-9876";
+    alignas(16) char stack[2048] = {};
+    alignas(16) char around[256] = {};
+    MemCopy(stack + 10, secret.data(), secret.size());
+    MemCopy(around + 128 + 8, secret.data(), secret.size());
+    CRecordBuilder builder(ERROR_TYPE_EXCEPTION, "Exception");
+    builder.m_context.uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(reinterpret_cast<uintptr_t>(stack));
+    builder.m_context.uc_mcontext.gregs[REG_RAX] = static_cast<greg_t>(reinterpret_cast<uintptr_t>(around + 128));
+    const char* secrets[] = {secret.c_str()};
+    CrashReportIdentity identity;
+    identity.secrets = secrets;
+    identity.secretCount = 1;
+    const std::string text = builder.Report(&identity);
+    ASSERT_NE(text.find("*--> Stack <--*"), std::string::npos);
+    EXPECT_EQ(text.find("memory-s"), std::string::npos);
+    EXPECT_EQ(text.find("ecret-98"), std::string::npos);
+    EXPECT_NE(text.find("******"), std::string::npos);
+    // "memo" as a little-endian word.
+    EXPECT_EQ(text.find("6f6d656d"), std::string::npos);
+    EXPECT_NE(text.find("rax +0 "), std::string::npos) << text;
 }
 
 class ExeCrashReportFileTest : public TestDataHome {};

@@ -15,8 +15,10 @@
 #include <thread>
 
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
+#include "Core/Platform/Linux/Exe/Error/ExeErrorInt.h"
 #include "Core/include/CoreThread.h"
 #include "tests/Support/TestDataHome.h"
+#include "tests/Support/TestSanitizer.h"
 
 namespace {
 
@@ -111,9 +113,22 @@ void ReportWithABlockedThread() {
     blocked.join();
 }
 
+void FilterThenReportAgain() {
+    ErrorInstallExceptionFilter();
+    ErrorSetHandler(SlowHandler, nullptr, 0, 0);
+    const ErrorExceptionInfo fault = {SIGSEGV, {0, 16}};
+    const ErrorExceptionPointers pointers = {&fault, nullptr};
+    Note(ErrorExceptionFilter(&pointers, nullptr) == 1 ? "terminate;" : "go on;");
+    ErrorFatal(ERROR_TYPE_FATAL, "late", __FILE__, __LINE__, nullptr);
+    Note("returned;");
+    _exit(0);
+}
+
 }  // namespace
 
 TEST_F(ExeErrorSignalDeathTest, FaultsReachTheHandlerWithTheirCodes) {
+    if (TestUnderSanitizer())
+        GTEST_SKIP() << "the sanitizer's own handlers take the fault signals";
     // The default handler answers "go on", so after its record the fault
     // passes on to the system, which ends the process by the signal.
     struct Case {
@@ -164,6 +179,14 @@ TEST_F(ExeErrorSignalDeathTest, OneReportAtATime) {
     // Whichever came first, its report ran whole and ended the process.
     const std::string seen = Seen();
     EXPECT_TRUE(seen == "begin first;end;" || seen == "begin second;end;") << seen;
+}
+
+TEST_F(ExeErrorSignalDeathTest, AReportThatEndsTheProcessKeepsTheReportLockToTheEnd) {
+    // A filter that answers "terminate" leaves the end to its caller; until
+    // then no other report may run, so a report made meanwhile (here on the
+    // same thread) ends the process at once instead of reporting again.
+    EXPECT_EXIT(FilterThenReportAgain(), testing::ExitedWithCode(1), "");
+    EXPECT_EQ(Seen(), "begin Exception;end;terminate;");
 }
 
 TEST_F(ExeErrorSignalDeathTest, AReportInsideTheHandlerEndsTheProcessAtOnce) {

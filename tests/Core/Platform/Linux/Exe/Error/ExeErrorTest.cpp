@@ -206,6 +206,17 @@ TEST_F(ExeErrorTest, DefaultHandlerWritesExceptionCodeOnlyForExceptions) {
     EXPECT_NE(log.find("Fatal error (2): Exception\r\nException Code: 11 (2 4096)\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Fatal error (3): Fatal one\r\nException Code: 0 (0 0)\r\n"), std::string::npos) << log;
 
+    // A link in the log's place is not followed: its target stays as it was.
+    const std::string target = m_root + "/target";
+    std::ofstream(target) << "untouched";
+    std::filesystem::remove(LogPath());
+    std::filesystem::create_symlink(target, LogPath());
+    EXPECT_FALSE(PlatformDefaultErrorReportHandler(&record));
+    std::ifstream in(target);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "untouched");
+
     // A folder that cannot be made leaves the handler without its file.
     setenv("XDG_DATA_HOME", (LogPath() + "/below-a-file").c_str(), 1);
     EXPECT_FALSE(PlatformDefaultErrorReportHandler(&record));

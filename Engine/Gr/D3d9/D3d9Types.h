@@ -1,0 +1,493 @@
+#pragma once
+// The Direct3D 9 numbers the graphics code speaks: results, formats, pools,
+// usages, lock and clear flags, state numbers, primitive, declaration, query
+// and state-block kinds, and the capability bits the adapter enumeration
+// reads. The values are Direct3D 9's published ones, because they are data:
+// state numbers travel in material files, formats in texture files, and the
+// capability bits decide what the renderer switches on.
+
+#include <cstdint>
+
+// A method's result: 0 or positive succeeds, negative fails.
+using D3d9Result = int32_t;
+
+constexpr bool D3d9Failed(D3d9Result result) { return result < 0; }
+constexpr bool D3d9Succeeded(D3d9Result result) { return result >= 0; }
+
+// Results as the Direct3D 9 runtime reports them (facility 0x876).
+constexpr D3d9Result D3d9MakeError(uint32_t code) { return static_cast<D3d9Result>(0x88760000u | code); }
+constexpr D3d9Result D3D_OK = 0;
+constexpr D3d9Result D3D_FALSE = 1;  // a query whose data is not ready yet
+constexpr D3d9Result D3DERR_WRONGTEXTUREFORMAT = D3d9MakeError(2072);
+constexpr D3d9Result D3DERR_DRIVERINTERNALERROR = D3d9MakeError(2087);
+constexpr D3d9Result D3DERR_NOTFOUND = D3d9MakeError(2150);
+constexpr D3d9Result D3DERR_MOREDATA = D3d9MakeError(2151);
+constexpr D3d9Result D3DERR_DEVICELOST = D3d9MakeError(2152);
+constexpr D3d9Result D3DERR_DEVICENOTRESET = D3d9MakeError(2153);
+constexpr D3d9Result D3DERR_NOTAVAILABLE = D3d9MakeError(2154);
+constexpr D3d9Result D3DERR_INVALIDDEVICE = D3d9MakeError(2155);
+constexpr D3d9Result D3DERR_INVALIDCALL = D3d9MakeError(2156);
+constexpr D3d9Result D3DERR_OUTOFVIDEOMEMORY = D3d9MakeError(380);
+constexpr D3d9Result D3DERR_WASSTILLDRAWING = D3d9MakeError(540);
+constexpr D3d9Result D3D9_E_OUTOFMEMORY = static_cast<D3d9Result>(0x8007000Eu);
+constexpr D3d9Result D3D9_E_FAIL = static_cast<D3d9Result>(0x80004005u);
+
+// The SDK version the program asks for.
+constexpr uint32_t D3D_SDK_VERSION = 32;
+
+constexpr uint32_t D3d9FourCc(char a, char b, char c, char d) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(a)) | static_cast<uint32_t>(static_cast<uint8_t>(b)) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(c)) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(d)) << 24;
+}
+
+enum D3DFORMAT : uint32_t {
+    D3DFMT_UNKNOWN = 0,
+    D3DFMT_R8G8B8 = 20,
+    D3DFMT_A8R8G8B8 = 21,
+    D3DFMT_X8R8G8B8 = 22,
+    D3DFMT_R5G6B5 = 23,
+    D3DFMT_X1R5G5B5 = 24,
+    D3DFMT_A1R5G5B5 = 25,
+    D3DFMT_A4R4G4B4 = 26,
+    D3DFMT_R3G3B2 = 27,
+    D3DFMT_A8 = 28,
+    D3DFMT_A8R3G3B2 = 29,
+    D3DFMT_X4R4G4B4 = 30,
+    D3DFMT_A2B10G10R10 = 31,
+    D3DFMT_A8B8G8R8 = 32,
+    D3DFMT_X8B8G8R8 = 33,
+    D3DFMT_G16R16 = 34,
+    D3DFMT_A2R10G10B10 = 35,
+    D3DFMT_A16B16G16R16 = 36,
+    D3DFMT_A8P8 = 40,
+    D3DFMT_P8 = 41,
+    D3DFMT_L8 = 50,
+    D3DFMT_A8L8 = 51,
+    D3DFMT_A4L4 = 52,
+    D3DFMT_V8U8 = 60,
+    D3DFMT_L6V5U5 = 61,
+    D3DFMT_X8L8V8U8 = 62,
+    D3DFMT_Q8W8V8U8 = 63,
+    D3DFMT_V16U16 = 64,
+    D3DFMT_A2W10V10U10 = 67,
+    D3DFMT_D16_LOCKABLE = 70,
+    D3DFMT_D32 = 71,
+    D3DFMT_D15S1 = 73,
+    D3DFMT_D24S8 = 75,
+    D3DFMT_D24X8 = 77,
+    D3DFMT_D24X4S4 = 79,
+    D3DFMT_D16 = 80,
+    D3DFMT_L16 = 81,
+    D3DFMT_D32F_LOCKABLE = 82,
+    D3DFMT_D24FS8 = 83,
+    D3DFMT_VERTEXDATA = 100,
+    D3DFMT_INDEX16 = 101,
+    D3DFMT_INDEX32 = 102,
+    D3DFMT_Q16W16V16U16 = 110,
+    D3DFMT_R16F = 111,
+    D3DFMT_G16R16F = 112,
+    D3DFMT_A16B16G16R16F = 113,
+    D3DFMT_R32F = 114,
+    D3DFMT_G32R32F = 115,
+    D3DFMT_A32B32G32R32F = 116,
+    D3DFMT_CxV8U8 = 117,
+    D3DFMT_DXT1 = D3d9FourCc('D', 'X', 'T', '1'),
+    D3DFMT_DXT2 = D3d9FourCc('D', 'X', 'T', '2'),
+    D3DFMT_DXT3 = D3d9FourCc('D', 'X', 'T', '3'),
+    D3DFMT_DXT4 = D3d9FourCc('D', 'X', 'T', '4'),
+    D3DFMT_DXT5 = D3d9FourCc('D', 'X', 'T', '5'),
+    // Vendor formats that the engine probes for by their four characters.
+    D3DFMT_ATI2 = D3d9FourCc('A', 'T', 'I', '2'),
+    D3DFMT_INTZ = D3d9FourCc('I', 'N', 'T', 'Z'),
+    D3DFMT_RAWZ = D3d9FourCc('R', 'A', 'W', 'Z'),
+    D3DFMT_DF24 = D3d9FourCc('D', 'F', '2', '4'),
+    D3DFMT_DF16 = D3d9FourCc('D', 'F', '1', '6'),
+    D3DFMT_NULL = D3d9FourCc('N', 'U', 'L', 'L'),
+    D3DFMT_ATOC = D3d9FourCc('A', 'T', 'O', 'C'),
+    D3DFMT_INST = D3d9FourCc('I', 'N', 'S', 'T'),
+};
+
+enum D3DPOOL : uint32_t {
+    D3DPOOL_DEFAULT = 0,
+    D3DPOOL_MANAGED = 1,
+    D3DPOOL_SYSTEMMEM = 2,
+    D3DPOOL_SCRATCH = 3,
+};
+
+// Usage bits.
+constexpr uint32_t D3DUSAGE_RENDERTARGET = 0x1;
+constexpr uint32_t D3DUSAGE_DEPTHSTENCIL = 0x2;
+constexpr uint32_t D3DUSAGE_WRITEONLY = 0x8;
+constexpr uint32_t D3DUSAGE_SOFTWAREPROCESSING = 0x10;
+constexpr uint32_t D3DUSAGE_DONOTCLIP = 0x20;
+constexpr uint32_t D3DUSAGE_POINTS = 0x40;
+constexpr uint32_t D3DUSAGE_DYNAMIC = 0x200;
+constexpr uint32_t D3DUSAGE_AUTOGENMIPMAP = 0x400;
+constexpr uint32_t D3DUSAGE_QUERY_SRGBREAD = 0x10000;
+constexpr uint32_t D3DUSAGE_QUERY_FILTER = 0x20000;
+constexpr uint32_t D3DUSAGE_QUERY_SRGBWRITE = 0x40000;
+constexpr uint32_t D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING = 0x80000;
+constexpr uint32_t D3DUSAGE_QUERY_VERTEXTEXTURE = 0x100000;
+constexpr uint32_t D3DUSAGE_QUERY_WRAPANDMIP = 0x200000;
+
+// Lock flags.
+constexpr uint32_t D3DLOCK_READONLY = 0x10;
+constexpr uint32_t D3DLOCK_NOSYSLOCK = 0x800;
+constexpr uint32_t D3DLOCK_NOOVERWRITE = 0x1000;
+constexpr uint32_t D3DLOCK_DISCARD = 0x2000;
+constexpr uint32_t D3DLOCK_DONOTWAIT = 0x4000;
+constexpr uint32_t D3DLOCK_NO_DIRTY_UPDATE = 0x8000;
+
+// Clear flags.
+constexpr uint32_t D3DCLEAR_TARGET = 0x1;
+constexpr uint32_t D3DCLEAR_ZBUFFER = 0x2;
+constexpr uint32_t D3DCLEAR_STENCIL = 0x4;
+
+enum D3DRESOURCETYPE : uint32_t {
+    D3DRTYPE_SURFACE = 1,
+    D3DRTYPE_VOLUME = 2,
+    D3DRTYPE_TEXTURE = 3,
+    D3DRTYPE_VOLUMETEXTURE = 4,
+    D3DRTYPE_CUBETEXTURE = 5,
+    D3DRTYPE_VERTEXBUFFER = 6,
+    D3DRTYPE_INDEXBUFFER = 7,
+};
+
+enum D3DDEVTYPE : uint32_t {
+    D3DDEVTYPE_HAL = 1,
+    D3DDEVTYPE_REF = 2,
+    D3DDEVTYPE_SW = 3,
+    D3DDEVTYPE_NULLREF = 4,
+};
+
+// Device creation behaviour bits.
+constexpr uint32_t D3DCREATE_FPU_PRESERVE = 0x2;
+constexpr uint32_t D3DCREATE_MULTITHREADED = 0x4;
+constexpr uint32_t D3DCREATE_PUREDEVICE = 0x10;
+constexpr uint32_t D3DCREATE_SOFTWARE_VERTEXPROCESSING = 0x20;
+constexpr uint32_t D3DCREATE_HARDWARE_VERTEXPROCESSING = 0x40;
+constexpr uint32_t D3DCREATE_MIXED_VERTEXPROCESSING = 0x80;
+
+enum D3DMULTISAMPLE_TYPE : uint32_t {
+    D3DMULTISAMPLE_NONE = 0,
+    D3DMULTISAMPLE_NONMASKABLE = 1,
+    D3DMULTISAMPLE_2_SAMPLES = 2,
+    D3DMULTISAMPLE_3_SAMPLES = 3,
+    D3DMULTISAMPLE_4_SAMPLES = 4,
+    D3DMULTISAMPLE_8_SAMPLES = 8,
+    D3DMULTISAMPLE_16_SAMPLES = 16,
+};
+
+enum D3DSWAPEFFECT : uint32_t {
+    D3DSWAPEFFECT_DISCARD = 1,
+    D3DSWAPEFFECT_FLIP = 2,
+    D3DSWAPEFFECT_COPY = 3,
+};
+
+constexpr uint32_t D3DPRESENT_INTERVAL_DEFAULT = 0;
+constexpr uint32_t D3DPRESENT_INTERVAL_ONE = 1;
+constexpr uint32_t D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000;
+constexpr uint32_t D3DPRESENTFLAG_LOCKABLE_BACKBUFFER = 0x1;
+constexpr uint32_t D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL = 0x2;
+
+constexpr uint32_t D3DSGR_NO_CALIBRATION = 0;
+constexpr uint32_t D3DSGR_CALIBRATE = 1;
+
+enum D3DBACKBUFFER_TYPE : uint32_t {
+    D3DBACKBUFFER_TYPE_MONO = 0,
+};
+
+enum D3DPRIMITIVETYPE : uint32_t {
+    D3DPT_POINTLIST = 1,
+    D3DPT_LINELIST = 2,
+    D3DPT_LINESTRIP = 3,
+    D3DPT_TRIANGLELIST = 4,
+    D3DPT_TRIANGLESTRIP = 5,
+    D3DPT_TRIANGLEFAN = 6,
+};
+
+enum D3DCUBEMAP_FACES : uint32_t {
+    D3DCUBEMAP_FACE_POSITIVE_X = 0,
+    D3DCUBEMAP_FACE_NEGATIVE_X = 1,
+    D3DCUBEMAP_FACE_POSITIVE_Y = 2,
+    D3DCUBEMAP_FACE_NEGATIVE_Y = 3,
+    D3DCUBEMAP_FACE_POSITIVE_Z = 4,
+    D3DCUBEMAP_FACE_NEGATIVE_Z = 5,
+};
+
+enum D3DTEXTUREFILTERTYPE : uint32_t {
+    D3DTEXF_NONE = 0,
+    D3DTEXF_POINT = 1,
+    D3DTEXF_LINEAR = 2,
+    D3DTEXF_ANISOTROPIC = 3,
+};
+
+enum D3DQUERYTYPE : uint32_t {
+    D3DQUERYTYPE_EVENT = 8,
+    D3DQUERYTYPE_OCCLUSION = 9,
+    D3DQUERYTYPE_TIMESTAMP = 10,
+    D3DQUERYTYPE_TIMESTAMPDISJOINT = 11,
+    D3DQUERYTYPE_TIMESTAMPFREQ = 12,
+};
+constexpr uint32_t D3DISSUE_END = 0x1;
+constexpr uint32_t D3DISSUE_BEGIN = 0x2;
+constexpr uint32_t D3DGETDATA_FLUSH = 0x1;
+
+enum D3DSTATEBLOCKTYPE : uint32_t {
+    D3DSBT_ALL = 1,
+    D3DSBT_PIXELSTATE = 2,
+    D3DSBT_VERTEXSTATE = 3,
+};
+
+// Vertex declarations.
+enum D3DDECLTYPE : uint8_t {
+    D3DDECLTYPE_FLOAT1 = 0,
+    D3DDECLTYPE_FLOAT2 = 1,
+    D3DDECLTYPE_FLOAT3 = 2,
+    D3DDECLTYPE_FLOAT4 = 3,
+    D3DDECLTYPE_D3DCOLOR = 4,
+    D3DDECLTYPE_UBYTE4 = 5,
+    D3DDECLTYPE_SHORT2 = 6,
+    D3DDECLTYPE_SHORT4 = 7,
+    D3DDECLTYPE_UBYTE4N = 8,
+    D3DDECLTYPE_SHORT2N = 9,
+    D3DDECLTYPE_SHORT4N = 10,
+    D3DDECLTYPE_USHORT2N = 11,
+    D3DDECLTYPE_USHORT4N = 12,
+    D3DDECLTYPE_UDEC3 = 13,
+    D3DDECLTYPE_DEC3N = 14,
+    D3DDECLTYPE_FLOAT16_2 = 15,
+    D3DDECLTYPE_FLOAT16_4 = 16,
+    D3DDECLTYPE_UNUSED = 17,
+};
+constexpr uint8_t D3DDECLMETHOD_DEFAULT = 0;
+enum D3DDECLUSAGE : uint8_t {
+    D3DDECLUSAGE_POSITION = 0,
+    D3DDECLUSAGE_BLENDWEIGHT = 1,
+    D3DDECLUSAGE_BLENDINDICES = 2,
+    D3DDECLUSAGE_NORMAL = 3,
+    D3DDECLUSAGE_PSIZE = 4,
+    D3DDECLUSAGE_TEXCOORD = 5,
+    D3DDECLUSAGE_TANGENT = 6,
+    D3DDECLUSAGE_BINORMAL = 7,
+    D3DDECLUSAGE_TESSFACTOR = 8,
+    D3DDECLUSAGE_POSITIONT = 9,
+    D3DDECLUSAGE_COLOR = 10,
+    D3DDECLUSAGE_FOG = 11,
+    D3DDECLUSAGE_DEPTH = 12,
+    D3DDECLUSAGE_SAMPLE = 13,
+};
+constexpr unsigned D3DDECLUSAGES = 14;
+constexpr unsigned MAXD3DDECLLENGTH = 64;
+// Byte size of each declaration type (D3DDECLTYPE_UNUSED has none).
+constexpr uint8_t D3D9_DECLTYPE_SIZE[D3DDECLTYPE_UNUSED + 1] = {4, 8, 12, 16, 4, 4, 4, 8, 4, 4, 8, 4, 8, 4, 4, 4, 8, 0};
+
+// Flexible vertex format bits (the fixed-function vertex description).
+constexpr uint32_t D3DFVF_XYZ = 0x2;
+constexpr uint32_t D3DFVF_XYZRHW = 0x4;
+constexpr uint32_t D3DFVF_XYZB1 = 0x6;
+constexpr uint32_t D3DFVF_XYZB5 = 0xE;
+constexpr uint32_t D3DFVF_XYZW = 0x4002;
+constexpr uint32_t D3DFVF_POSITION_MASK = 0x400E;
+constexpr uint32_t D3DFVF_NORMAL = 0x10;
+constexpr uint32_t D3DFVF_PSIZE = 0x20;
+constexpr uint32_t D3DFVF_DIFFUSE = 0x40;
+constexpr uint32_t D3DFVF_SPECULAR = 0x80;
+constexpr uint32_t D3DFVF_TEXCOUNT_MASK = 0xF00;
+constexpr uint32_t D3DFVF_TEXCOUNT_SHIFT = 8;
+constexpr uint32_t D3DFVF_LASTBETA_UBYTE4 = 0x1000;
+constexpr uint32_t D3DFVF_LASTBETA_D3DCOLOR = 0x8000;
+
+// Stream frequency words of instanced drawing.
+constexpr uint32_t D3DSTREAMSOURCE_INDEXEDDATA = 1u << 30;
+constexpr uint32_t D3DSTREAMSOURCE_INSTANCEDATA = 2u << 30;
+
+// Sampler numbers beyond the 16 pixel samplers.
+constexpr uint32_t D3DDMAPSAMPLER = 256;
+constexpr uint32_t D3DVERTEXTEXTURESAMPLER0 = 257;
+constexpr uint32_t D3DVERTEXTEXTURESAMPLER1 = 258;
+constexpr uint32_t D3DVERTEXTEXTURESAMPLER2 = 259;
+constexpr uint32_t D3DVERTEXTEXTURESAMPLER3 = 260;
+
+// Render states (D3DRENDERSTATETYPE). The device keeps every number below
+// D3D9_RENDER_STATES; the ones the graphics code names are listed.
+enum D3DRENDERSTATETYPE : uint32_t {
+    D3DRS_ZENABLE = 7,
+    D3DRS_FILLMODE = 8,
+    D3DRS_SHADEMODE = 9,
+    D3DRS_ZWRITEENABLE = 14,
+    D3DRS_ALPHATESTENABLE = 15,
+    D3DRS_LASTPIXEL = 16,
+    D3DRS_SRCBLEND = 19,
+    D3DRS_DESTBLEND = 20,
+    D3DRS_CULLMODE = 22,
+    D3DRS_ZFUNC = 23,
+    D3DRS_ALPHAREF = 24,
+    D3DRS_ALPHAFUNC = 25,
+    D3DRS_DITHERENABLE = 26,
+    D3DRS_ALPHABLENDENABLE = 27,
+    D3DRS_FOGENABLE = 28,
+    D3DRS_SPECULARENABLE = 29,
+    D3DRS_FOGCOLOR = 34,
+    D3DRS_FOGTABLEMODE = 35,
+    D3DRS_FOGSTART = 36,
+    D3DRS_FOGEND = 37,
+    D3DRS_FOGDENSITY = 38,
+    D3DRS_RANGEFOGENABLE = 48,
+    D3DRS_STENCILENABLE = 52,
+    D3DRS_STENCILFAIL = 53,
+    D3DRS_STENCILZFAIL = 54,
+    D3DRS_STENCILPASS = 55,
+    D3DRS_STENCILFUNC = 56,
+    D3DRS_STENCILREF = 57,
+    D3DRS_STENCILMASK = 58,
+    D3DRS_STENCILWRITEMASK = 59,
+    D3DRS_TEXTUREFACTOR = 60,
+    D3DRS_WRAP0 = 128,
+    D3DRS_CLIPPING = 136,
+    D3DRS_LIGHTING = 137,
+    D3DRS_AMBIENT = 139,
+    D3DRS_FOGVERTEXMODE = 140,
+    D3DRS_COLORVERTEX = 141,
+    D3DRS_LOCALVIEWER = 142,
+    D3DRS_NORMALIZENORMALS = 143,
+    D3DRS_DIFFUSEMATERIALSOURCE = 145,
+    D3DRS_SPECULARMATERIALSOURCE = 146,
+    D3DRS_AMBIENTMATERIALSOURCE = 147,
+    D3DRS_EMISSIVEMATERIALSOURCE = 148,
+    D3DRS_VERTEXBLEND = 151,
+    D3DRS_CLIPPLANEENABLE = 152,
+    D3DRS_POINTSIZE = 154,
+    D3DRS_POINTSIZE_MIN = 155,
+    D3DRS_POINTSPRITEENABLE = 156,
+    D3DRS_POINTSCALEENABLE = 157,
+    D3DRS_POINTSCALE_A = 158,
+    D3DRS_POINTSCALE_B = 159,
+    D3DRS_POINTSCALE_C = 160,
+    D3DRS_MULTISAMPLEANTIALIAS = 161,
+    D3DRS_MULTISAMPLEMASK = 162,
+    D3DRS_PATCHEDGESTYLE = 163,
+    D3DRS_DEBUGMONITORTOKEN = 165,
+    D3DRS_POINTSIZE_MAX = 166,
+    D3DRS_INDEXEDVERTEXBLENDENABLE = 167,
+    D3DRS_COLORWRITEENABLE = 168,
+    D3DRS_TWEENFACTOR = 170,
+    D3DRS_BLENDOP = 171,
+    D3DRS_POSITIONDEGREE = 172,
+    D3DRS_NORMALDEGREE = 173,
+    D3DRS_SCISSORTESTENABLE = 174,
+    D3DRS_SLOPESCALEDEPTHBIAS = 175,
+    D3DRS_ANTIALIASEDLINEENABLE = 176,
+    D3DRS_MINTESSELLATIONLEVEL = 178,
+    D3DRS_MAXTESSELLATIONLEVEL = 179,
+    D3DRS_ADAPTIVETESS_X = 180,
+    D3DRS_ADAPTIVETESS_Y = 181,
+    D3DRS_ADAPTIVETESS_Z = 182,
+    D3DRS_ADAPTIVETESS_W = 183,
+    D3DRS_ENABLEADAPTIVETESSELLATION = 184,
+    D3DRS_TWOSIDEDSTENCILMODE = 185,
+    D3DRS_CCW_STENCILFAIL = 186,
+    D3DRS_CCW_STENCILZFAIL = 187,
+    D3DRS_CCW_STENCILPASS = 188,
+    D3DRS_CCW_STENCILFUNC = 189,
+    D3DRS_COLORWRITEENABLE1 = 190,
+    D3DRS_COLORWRITEENABLE2 = 191,
+    D3DRS_COLORWRITEENABLE3 = 192,
+    D3DRS_BLENDFACTOR = 193,
+    D3DRS_SRGBWRITEENABLE = 194,
+    D3DRS_DEPTHBIAS = 195,
+    D3DRS_WRAP8 = 198,
+    D3DRS_SEPARATEALPHABLENDENABLE = 206,
+    D3DRS_SRCBLENDALPHA = 207,
+    D3DRS_DESTBLENDALPHA = 208,
+    D3DRS_BLENDOPALPHA = 209,
+};
+constexpr uint32_t D3D9_RENDER_STATES = 210;
+
+enum D3DSAMPLERSTATETYPE : uint32_t {
+    D3DSAMP_ADDRESSU = 1,
+    D3DSAMP_ADDRESSV = 2,
+    D3DSAMP_ADDRESSW = 3,
+    D3DSAMP_BORDERCOLOR = 4,
+    D3DSAMP_MAGFILTER = 5,
+    D3DSAMP_MINFILTER = 6,
+    D3DSAMP_MIPFILTER = 7,
+    D3DSAMP_MIPMAPLODBIAS = 8,
+    D3DSAMP_MAXMIPLEVEL = 9,
+    D3DSAMP_MAXANISOTROPY = 10,
+    D3DSAMP_SRGBTEXTURE = 11,
+    D3DSAMP_ELEMENTINDEX = 12,
+    D3DSAMP_DMAPOFFSET = 13,
+};
+constexpr uint32_t D3D9_SAMPLER_STATES = 14;
+
+enum D3DTEXTURESTAGESTATETYPE : uint32_t {
+    D3DTSS_COLOROP = 1,
+    D3DTSS_COLORARG1 = 2,
+    D3DTSS_COLORARG2 = 3,
+    D3DTSS_ALPHAOP = 4,
+    D3DTSS_ALPHAARG1 = 5,
+    D3DTSS_ALPHAARG2 = 6,
+    D3DTSS_BUMPENVMAT00 = 7,
+    D3DTSS_BUMPENVMAT01 = 8,
+    D3DTSS_BUMPENVMAT10 = 9,
+    D3DTSS_BUMPENVMAT11 = 10,
+    D3DTSS_TEXCOORDINDEX = 11,
+    D3DTSS_BUMPENVLSCALE = 22,
+    D3DTSS_BUMPENVLOFFSET = 23,
+    D3DTSS_TEXTURETRANSFORMFLAGS = 24,
+    D3DTSS_COLORARG0 = 26,
+    D3DTSS_ALPHAARG0 = 27,
+    D3DTSS_RESULTARG = 28,
+    D3DTSS_CONSTANT = 32,
+};
+constexpr uint32_t D3D9_STAGE_STATES = 33;
+
+// Transform state numbers that the fixed-function overlay uses.
+constexpr uint32_t D3DTS_VIEW = 2;
+constexpr uint32_t D3DTS_PROJECTION = 3;
+constexpr uint32_t D3DTS_WORLD = 256;
+
+// Device limits of the stand-in (every back end reports the same).
+constexpr unsigned D3D9_MAX_SAMPLERS = 16;        // pixel samplers
+constexpr unsigned D3D9_MAX_VERTEX_SAMPLERS = 4;  // D3DVERTEXTEXTURESAMPLER0..3
+constexpr unsigned D3D9_MAX_STAGES = 8;
+constexpr unsigned D3D9_MAX_STREAMS = 16;
+constexpr unsigned D3D9_MAX_RENDER_TARGETS = 4;
+constexpr unsigned D3D9_MAX_CLIP_PLANES = 6;
+constexpr unsigned D3D9_VS_CONST_F = 256;
+constexpr unsigned D3D9_PS_CONST_F = 224;
+constexpr unsigned D3D9_CONST_I = 16;
+constexpr unsigned D3D9_CONST_B = 16;
+
+// Capability bits of D3DCAPS9 that the adapter enumeration reads or the
+// stand-in reports.
+constexpr uint32_t D3DCAPS2_FULLSCREENGAMMA = 0x20000;
+constexpr uint32_t D3DCAPS2_CANAUTOGENMIPMAP = 0x40000000;
+constexpr uint32_t D3DCAPS2_DYNAMICTEXTURES = 0x20000000;
+constexpr uint32_t D3DDEVCAPS_HWTRANSFORMANDLIGHT = 0x10000;
+constexpr uint32_t D3DDEVCAPS_HWRASTERIZATION = 0x80000;
+constexpr uint32_t D3DDEVCAPS_PUREDEVICE = 0x100000;
+constexpr uint32_t D3DPTEXTURECAPS_PERSPECTIVE = 0x1;
+constexpr uint32_t D3DPTEXTURECAPS_POW2 = 0x2;
+constexpr uint32_t D3DPTEXTURECAPS_ALPHA = 0x4;
+constexpr uint32_t D3DPTEXTURECAPS_NONPOW2CONDITIONAL = 0x100;
+constexpr uint32_t D3DPTEXTURECAPS_PROJECTED = 0x400;
+constexpr uint32_t D3DPTEXTURECAPS_CUBEMAP = 0x800;
+constexpr uint32_t D3DPTEXTURECAPS_VOLUMEMAP = 0x2000;
+constexpr uint32_t D3DPTEXTURECAPS_MIPMAP = 0x4000;
+constexpr uint32_t D3DPTEXTURECAPS_MIPVOLUMEMAP = 0x8000;
+constexpr uint32_t D3DPTEXTURECAPS_MIPCUBEMAP = 0x10000;
+constexpr uint32_t D3DPTFILTERCAPS_MINFPOINT = 0x100;
+constexpr uint32_t D3DPTFILTERCAPS_MINFLINEAR = 0x200;
+constexpr uint32_t D3DPTFILTERCAPS_MINFANISOTROPIC = 0x400;
+constexpr uint32_t D3DPTFILTERCAPS_MIPFPOINT = 0x10000;
+constexpr uint32_t D3DPTFILTERCAPS_MIPFLINEAR = 0x20000;
+constexpr uint32_t D3DPTFILTERCAPS_MAGFPOINT = 0x1000000;
+constexpr uint32_t D3DPTFILTERCAPS_MAGFLINEAR = 0x2000000;
+constexpr uint32_t D3DPTFILTERCAPS_MAGFANISOTROPIC = 0x4000000;
+
+// Shader version tokens: vertex shaders 0xFFFE0000, pixel shaders 0xFFFF0000,
+// major version in bits 8-15, minor in bits 0-7.
+constexpr uint32_t D3d9VsVersion(uint32_t major, uint32_t minor) { return 0xFFFE0000u | major << 8 | minor; }
+constexpr uint32_t D3d9PsVersion(uint32_t major, uint32_t minor) { return 0xFFFF0000u | major << 8 | minor; }

@@ -1,0 +1,7 @@
+// Position times WorldViewProjection in c0-c3 (its columns, one per dot product).
+vs_2_0
+dcl_position v0
+dp4 oPos.x, v0, c0
+dp4 oPos.y, v0, c1
+dp4 oPos.z, v0, c2
+dp4 oPos.w, v0, c3

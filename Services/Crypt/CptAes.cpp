@@ -1,0 +1,95 @@
+#include "Services/Crypt/CptAes.h"
+
+#include <sodium.h>
+
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Services/Crypt/CptAesInt.h"
+
+namespace {
+
+using BlockProc = void (*)(const uint32_t*, unsigned, uint8_t*, const uint8_t*, size_t);
+
+struct Implementation {
+    BlockProc encrypt;
+    BlockProc decrypt;
+};
+
+// Chosen once; both answers are correct, so a race only repeats the choice.
+const Implementation& Choose() {
+    static const Implementation chosen = CryptAes::HasHardware()
+                                             ? Implementation{CryptAes::EncryptHw, CryptAes::DecryptHw}
+                                             : Implementation{CryptAes::EncryptSoft, CryptAes::DecryptSoft};
+    return chosen;
+}
+
+void Wipe(TArray<uint32_t>* words) {
+    if (words->Count())
+        sodium_memzero(words->Data(), words->Count() * sizeof(uint32_t));
+}
+
+}  // namespace
+
+CKeyAes::~CKeyAes() {
+    Wipe(&m_decrypt);
+    Wipe(&m_encrypt);
+}
+
+void CKeyAes::SetKey(unsigned keyBytes, const void* key) {
+    ASSERTFMT(keyBytes == 16 || keyBytes == 24 || keyBytes == 32, "AES key must be 128, 192, or 256 bits");
+    ASSERT(key);
+    Wipe(&m_decrypt);
+    Wipe(&m_encrypt);
+    m_encrypt.SetCount(keyBytes + 28);
+    m_decrypt.SetCount(keyBytes + 28);
+    const unsigned rounds =
+        CryptAes::ExpandKey(keyBytes, static_cast<const uint8_t*>(key), m_encrypt.Data(), m_decrypt.Data());
+    m_encryptRounds = rounds;
+    m_decryptRounds = rounds;
+}
+
+void CKeyAes::EncryptBlocks(void* dst, const void* src, size_t blocks) const {
+    ASSERT(m_encryptRounds);
+    Choose().encrypt(m_encrypt.Data(), m_encryptRounds, static_cast<uint8_t*>(dst), static_cast<const uint8_t*>(src),
+                     blocks);
+}
+
+void CKeyAes::DecryptBlocks(void* dst, const void* src, size_t blocks) const {
+    ASSERT(m_decryptRounds);
+    Choose().decrypt(m_decrypt.Data(), m_decryptRounds, static_cast<uint8_t*>(dst), static_cast<const uint8_t*>(src),
+                     blocks);
+}
+
+void CKeyAes::Encrypt(TArray<uint8_t>* output, unsigned sourceBytes, const void* source) {
+    ASSERT(!(sourceBytes % BLOCK_SIZE));
+    TArray<uint8_t> aside;
+    const uint8_t* src = CryptDetail::PrepareOutput(output, sourceBytes, source, &aside);
+    EncryptBlocks(output->Data(), src, sourceBytes / BLOCK_SIZE);
+    if (aside.Count())
+        sodium_memzero(aside.Data(), aside.Count());
+}
+
+void CKeyAes::Decrypt(TArray<uint8_t>* output, unsigned sourceBytes, const void* source) {
+    ASSERT(!(sourceBytes % BLOCK_SIZE));
+    TArray<uint8_t> aside;
+    const uint8_t* src = CryptDetail::PrepareOutput(output, sourceBytes, source, &aside);
+    DecryptBlocks(output->Data(), src, sourceBytes / BLOCK_SIZE);
+    if (aside.Count())
+        sodium_memzero(aside.Data(), aside.Count());
+}
+
+void CKeyAes::SetIv(unsigned, const void*) {
+    ASSERTMSG(false, "CKeyAes does not have an initialization vector");
+}
+
+void CKeyAes::GetIv(unsigned, void*) {
+    ASSERTMSG(false, "CKeyAes does not have an initialization vector");
+}
+
+CKeyAes* CryptCreateKeyAes(unsigned keyBytes, const void* key) {
+    CKeyAes* aes = MemNew<CKeyAes>(MemCategoryGetServices());
+    aes->SetKey(keyBytes, key);
+    return aes;
+}
+
+bool CryptAesHasHardware() { return Choose().encrypt == CryptAes::EncryptHw; }

@@ -1,0 +1,148 @@
+#include "Services/Partition/Partition.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Core/Platform/Common/MemCategory.h"
+
+struct PartitionNode {
+    CPartitionObject* object;
+    uint8_t column, row;
+    PartitionNode* objectPrev;
+    PartitionNode* objectNext;
+    PartitionNode* cellPrev;
+    PartitionNode* cellNext;
+};
+
+namespace {
+
+bool IsPow2(unsigned v) { return v && !(v & (v - 1)); }
+
+// The rect clamped to the bounds; false when nothing is left.
+bool Clamp(const PartitionRect& bounds, PartitionRect* rect) {
+    rect->x0 = std::max(rect->x0, bounds.x0);
+    rect->y0 = std::max(rect->y0, bounds.y0);
+    rect->x1 = std::min(rect->x1, bounds.x1);
+    rect->y1 = std::min(rect->y1, bounds.y1);
+    return rect->x0 < rect->x1 && rect->y0 < rect->y1;
+}
+
+uint8_t ToCell(float value, unsigned count) {
+    return static_cast<uint8_t>(std::clamp(value, 0.0f, static_cast<float>(count)));
+}
+
+}  // namespace
+
+CPartition::CPartition(unsigned spareBlockCount)
+    : m_nodes("Partition", spareBlockCount, 1, MemCategoryGetServices()) {}
+
+CPartition::~CPartition() { Clear(); }
+
+void CPartition::Clear() {
+    for (PartitionCell& cell : m_cells) {
+        while (cell.first) {
+            CPartitionObject* object = cell.first->object;
+            Remove(object);
+        }
+    }
+}
+
+void CPartition::Create(const PartitionRect& bounds, unsigned chunkSize, float unit) {
+    ASSERTMSG(IsPow2(chunkSize), "MathIsPow2(chunkSize)");
+    Clear();
+    m_bounds = bounds;
+    m_cellSize = static_cast<float>(chunkSize) * unit;
+    m_columns = static_cast<unsigned>(std::lround((bounds.x1 - bounds.x0) / m_cellSize));
+    m_rows = static_cast<unsigned>(std::lround((bounds.y1 - bounds.y0) / m_cellSize));
+    ASSERTMSG(m_columns < 256, "m_dims.x < 256");
+    ASSERTMSG(m_rows < 256, "m_dims.y < 256");
+    m_cells.SetCount(0);
+    m_cells.SetCount(m_columns * m_rows);
+    for (unsigned row = 0; row < m_rows; ++row) {
+        for (unsigned column = 0; column < m_columns; ++column) {
+            const float x = bounds.x0 + static_cast<float>(column) * m_cellSize;
+            const float y = bounds.y1 - static_cast<float>(row) * m_cellSize;
+            Cell(column, row).rect = {x, y - m_cellSize, x + m_cellSize, y};
+        }
+    }
+    m_created = true;
+}
+
+PartitionCellRange CPartition::CellRangeOf(const PartitionRect& rect) const {
+    PartitionRect r = rect;
+    if (!Clamp(m_bounds, &r))
+        return {};
+    return {ToCell(std::floor((r.x0 - m_bounds.x0) / m_cellSize), m_columns),
+            ToCell(std::floor((m_bounds.y1 - r.y1) / m_cellSize), m_rows),
+            ToCell(std::ceil((r.x1 - m_bounds.x0) / m_cellSize), m_columns),
+            ToCell(std::ceil((m_bounds.y1 - r.y0) / m_cellSize), m_rows)};
+}
+
+void CPartition::Link(CPartitionObject* object, unsigned column, unsigned row) {
+    PartitionCell& cell = Cell(column, row);
+    PartitionNode* node = m_nodes.New(PartitionNode{object, static_cast<uint8_t>(column), static_cast<uint8_t>(row),
+                                                    object->last, nullptr, cell.last, nullptr});
+    (object->last ? object->last->objectNext : object->first) = node;
+    object->last = node;
+    (cell.last ? cell.last->cellNext : cell.first) = node;
+    cell.last = node;
+}
+
+void CPartition::Unlink(PartitionNode* node) {
+    CPartitionObject* object = node->object;
+    PartitionCell& cell = Cell(node->column, node->row);
+    (node->objectPrev ? node->objectPrev->objectNext : object->first) = node->objectNext;
+    (node->objectNext ? node->objectNext->objectPrev : object->last) = node->objectPrev;
+    (node->cellPrev ? node->cellPrev->cellNext : cell.first) = node->cellNext;
+    (node->cellNext ? node->cellNext->cellPrev : cell.last) = node->cellPrev;
+    m_nodes.Delete(node);
+}
+
+void CPartition::Enter(CPartitionObject* object, const PartitionRect& rect) {
+    ASSERT(m_created);
+    PartitionRect clamped = rect;
+    if (!Clamp(m_bounds, &clamped)) {
+        Remove(object);
+        return;
+    }
+    const PartitionCellRange next = CellRangeOf(clamped);
+    const PartitionCellRange old = object->range;
+    if (next == old)
+        return;
+    // Memberships outside the new range go; only the object's own nodes are walked.
+    for (PartitionNode* node = object->first; node;) {
+        PartitionNode* following = node->objectNext;
+        if (!next.Contains(node->column, node->row))
+            Unlink(node);
+        node = following;
+    }
+    for (unsigned row = next.y0; row < next.y1; ++row) {
+        for (unsigned column = next.x0; column < next.x1; ++column) {
+            if (!old.Contains(column, row))
+                Link(object, column, row);
+        }
+    }
+    object->range = next;
+}
+
+void CPartition::Remove(CPartitionObject* object) {
+    ASSERT(m_created);
+    while (object->first)
+        Unlink(object->first);
+    object->range = {};
+}
+
+void CPartition::CellsIn(PartitionCellRange range, TArray<PartitionCell*>* cells) {
+    const unsigned x1 = std::min<unsigned>(range.x1, m_columns), y1 = std::min<unsigned>(range.y1, m_rows);
+    for (unsigned row = range.y0; row < y1; ++row) {
+        for (unsigned column = range.x0; column < x1; ++column) {
+            if (!Cell(column, row).IsEmpty())
+                cells->Add(&Cell(column, row));
+        }
+    }
+}
+
+void CPartition::ObjectsIn(const PartitionCell& cell, TArray<CPartitionObject*>* objects) const {
+    for (const PartitionNode* node = cell.first; node; node = node->cellNext)
+        objects->Add(node->object);
+}

@@ -1,0 +1,63 @@
+// The errno classifier and the maps that the file layer, the asynchronous
+// files' disk-error rule, folder creation and the support library read it
+// through.
+#include <gtest/gtest.h>
+
+#include "Core/Platform/Common/FileAsync.h"
+#include "Core/Platform/Common/FileSystem.h"
+#include "Core/Platform/Linux/Exe/ExeSysError.h"
+#include "Core/include/CoreError.h"
+
+TEST(ExeSysError, EachErrnoGivesOneAnswerInEveryMap) {
+    const struct {
+        int error;
+        ExeSysErrorClass kind;
+        unsigned file;
+        unsigned disk;
+        int folder;
+        int core;
+    } cases[] = {
+        {0, EXE_SYS_ERROR_NONE, FILE_ERROR_NONE, EXE_DISK_ERROR_OTHER, FILE_CREATE_DIR_OK, CORE_FILE_OPEN_FAILED},
+        {ENOENT, EXE_SYS_ERROR_NOT_FOUND, FILE_ERROR_NOT_FOUND, EXE_DISK_ERROR_OTHER, FILE_CREATE_DIR_FAILED,
+         CORE_FILE_NOT_FOUND},
+        {EISDIR, EXE_SYS_ERROR_IS_FOLDER, FILE_ERROR_NOT_FOUND, EXE_DISK_ERROR_OTHER, FILE_CREATE_DIR_FAILED,
+         CORE_FILE_OPEN_FAILED},
+        {ENOTDIR, EXE_SYS_ERROR_BAD_PATH, FILE_ERROR_PATH, EXE_DISK_ERROR_OTHER, FILE_CREATE_DIR_FAILED,
+         CORE_FILE_OPEN_FAILED},
+        {ENAMETOOLONG, EXE_SYS_ERROR_BAD_PATH, FILE_ERROR_PATH, EXE_DISK_ERROR_OTHER, FILE_CREATE_DIR_FAILED,
+         CORE_FILE_OPEN_FAILED},
+        {EACCES, EXE_SYS_ERROR_ACCESS, FILE_ERROR_ACCESS, EXE_DISK_ERROR_OTHER, FILE_CREATE_DIR_ACCESS_DENIED,
+         CORE_FILE_ACCESS_DENIED},
+        {EPERM, EXE_SYS_ERROR_ACCESS, FILE_ERROR_ACCESS, EXE_DISK_ERROR_OTHER, FILE_CREATE_DIR_ACCESS_DENIED,
+         CORE_FILE_ACCESS_DENIED},
+        {EEXIST, EXE_SYS_ERROR_EXISTS, FILE_ERROR_ACCESS, EXE_DISK_ERROR_OTHER, FILE_CREATE_DIR_FILE_EXISTS,
+         CORE_FILE_ALREADY_EXISTS},
+        // Refused for an open, a failure of the medium for a write under an open file.
+        {EROFS, EXE_SYS_ERROR_READ_ONLY, FILE_ERROR_ACCESS, EXE_DISK_ERROR_HARDWARE, FILE_CREATE_DIR_ACCESS_DENIED,
+         CORE_FILE_ACCESS_DENIED},
+        {ETXTBSY, EXE_SYS_ERROR_SHARING, FILE_ERROR_SHARING, EXE_DISK_ERROR_OTHER, FILE_CREATE_DIR_FAILED,
+         CORE_FILE_OPEN_FAILED},
+        {ENOSPC, EXE_SYS_ERROR_DISK_FULL, FILE_ERROR_PATH, EXE_DISK_ERROR_FULL, FILE_CREATE_DIR_FAILED,
+         CORE_FILE_OPEN_FAILED},
+        {EDQUOT, EXE_SYS_ERROR_DISK_FULL, FILE_ERROR_PATH, EXE_DISK_ERROR_FULL, FILE_CREATE_DIR_FAILED,
+         CORE_FILE_OPEN_FAILED},
+        {ENOMEM, EXE_SYS_ERROR_SHORTAGE, FILE_ERROR_PATH, EXE_DISK_ERROR_RETRY, FILE_CREATE_DIR_FAILED,
+         CORE_FILE_OPEN_FAILED},
+        {EAGAIN, EXE_SYS_ERROR_SHORTAGE, FILE_ERROR_PATH, EXE_DISK_ERROR_RETRY, FILE_CREATE_DIR_FAILED,
+         CORE_FILE_OPEN_FAILED},
+        {EMFILE, EXE_SYS_ERROR_NO_DESCRIPTORS, FILE_ERROR_PATH, EXE_DISK_ERROR_RETRY, FILE_CREATE_DIR_FAILED,
+         CORE_FILE_TOO_MANY_OPEN},
+        {EIO, EXE_SYS_ERROR_HARDWARE, FILE_ERROR_PATH, EXE_DISK_ERROR_HARDWARE, FILE_CREATE_DIR_FAILED,
+         CORE_FILE_OPEN_FAILED},
+        {EPROTO, EXE_SYS_ERROR_OTHER, FILE_ERROR_PATH, EXE_DISK_ERROR_OTHER, FILE_CREATE_DIR_FAILED,
+         CORE_FILE_OPEN_FAILED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(ExeSysErrorClassify(c.error), c.kind);
+        EXPECT_EQ(ExeSysErrorToFileError(c.error), c.file);
+        EXPECT_EQ(ExeSysErrorClassifyDisk(c.error), c.disk);
+        EXPECT_EQ(ExeSysErrorToCreateDirectory(c.error), c.folder);
+        EXPECT_EQ(ExeSysErrorToCoreOpen(c.error), c.core);
+    }
+}

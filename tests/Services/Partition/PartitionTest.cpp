@@ -1,0 +1,128 @@
+#include "Services/Partition/Partition.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <utility>
+
+#include "tests/Support/TestAssertion.h"
+
+namespace {
+
+using PartitionDeathTest = TestDataHome;
+
+// The cells that hold the object, by walking every cell.
+std::set<std::pair<unsigned, unsigned>> CellsOf(CPartition& grid, CPartitionObject* object) {
+    std::set<std::pair<unsigned, unsigned>> out;
+    for (unsigned row = 0; row < grid.Rows(); ++row) {
+        for (unsigned column = 0; column < grid.Columns(); ++column) {
+            TArray<CPartitionObject*> objects;
+            grid.ObjectsIn(grid.Cell(column, row), &objects);
+            for (CPartitionObject* o : objects) {
+                if (o == object)
+                    out.insert({column, row});
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Partition, EnterMoveAndLeave) {
+    CPartition grid;
+    grid.Create({0, 0, 1024, 1024}, 64, 1);
+    EXPECT_EQ(grid.Columns(), 16u);
+    EXPECT_EQ(grid.Rows(), 16u);
+    CPartitionObject object;
+    // Columns 2 to 4, rows 1 to 2 (row 0 at the top).
+    grid.Enter(&object, {130, 1024 - 190, 310, 1024 - 70});
+    EXPECT_EQ(CellsOf(grid, &object).size(), 6u);
+    EXPECT_EQ(object.range, (PartitionCellRange{2, 1, 5, 3}));
+    grid.Enter(&object, {130, 1024 - 190, 310, 1024 - 70});
+    EXPECT_EQ(grid.MembershipCount(), 6u);
+    grid.Enter(&object, {194, 1024 - 190, 374, 1024 - 70});
+    EXPECT_EQ(object.range, (PartitionCellRange{3, 1, 6, 3}));
+    const std::set<std::pair<unsigned, unsigned>> expected{{3, 1}, {4, 1}, {5, 1}, {3, 2}, {4, 2}, {5, 2}};
+    EXPECT_EQ(CellsOf(grid, &object), expected);
+
+    TArray<PartitionCell*> cells;
+    grid.CellsIn({0, 0, 2, 16}, &cells);
+    EXPECT_EQ(cells.Count(), 0u);
+    grid.CellsIn({0, 0, 255, 255}, &cells);
+    EXPECT_EQ(cells.Count(), 6u);
+    EXPECT_EQ(cells[0]->rect.x0, 192.0f);
+    EXPECT_EQ(cells[0]->rect.y1, 1024.0f - 64.0f);
+
+    grid.Enter(&object, {2000, 2000, 2100, 2100});
+    EXPECT_TRUE(CellsOf(grid, &object).empty());
+    EXPECT_EQ(grid.MembershipCount(), 0u);
+}
+
+TEST(Partition, RandomMovesKeepExactMemberships) {
+    std::mt19937 rng(8);
+    CPartition grid;
+    grid.Create({-100, -100, 412, 412}, 32, 1);
+    CPartitionObject objects[20];
+    for (int step = 0; step < 2000; ++step) {
+        CPartitionObject& object = objects[rng() % 20];
+        const float x = static_cast<float>(static_cast<int>(rng() % 700) - 200);
+        const float y = static_cast<float>(static_cast<int>(rng() % 700) - 200);
+        const PartitionRect rect{x, y, x + static_cast<float>(1 + rng() % 120), y + static_cast<float>(1 + rng() % 120)};
+        grid.Enter(&object, rect);
+        const PartitionCellRange range = grid.CellRangeOf(rect);
+        std::set<std::pair<unsigned, unsigned>> expected;
+        for (unsigned row = range.y0; row < range.y1; ++row) {
+            for (unsigned column = range.x0; column < range.x1; ++column)
+                expected.insert({column, row});
+        }
+        ASSERT_EQ(CellsOf(grid, &object), expected) << step;
+    }
+    grid.Create({0, 0, 64, 64}, 32, 1);  // again: every object leaves
+    EXPECT_EQ(grid.MembershipCount(), 0u);
+}
+
+TEST(Partition, WalkerSteps) {
+    CGridWalker walker;
+    walker.Init({0, 0, 300, 300}, 3, 3);
+    // A horizontal segment across three cells.
+    ASSERT_TRUE(walker.Start(50, 150, 250, 150));
+    EXPECT_EQ(walker.Column(), 0u);
+    EXPECT_EQ(walker.Row(), 1u);
+    ASSERT_TRUE(walker.Step());
+    EXPECT_EQ(walker.Column(), 1u);
+    ASSERT_TRUE(walker.Step());
+    EXPECT_EQ(walker.Column(), 2u);
+    EXPECT_FALSE(walker.Step());
+    // Upwards is towards row 0.
+    ASSERT_TRUE(walker.Start(150, 50, 150, 250));
+    EXPECT_EQ(walker.Row(), 2u);
+    ASSERT_TRUE(walker.Step());
+    EXPECT_EQ(walker.Row(), 1u);
+    // From outside: pointing away fails, pointing in starts at the entry cell.
+    EXPECT_FALSE(walker.Start(-50, 150, -200, 150));
+    EXPECT_FALSE(walker.Start(-50, 150, -50, 150));
+    ASSERT_TRUE(walker.Start(-50, 250, 400, 250));
+    EXPECT_EQ(walker.Column(), 0u);
+    EXPECT_EQ(walker.Row(), 0u);
+    const PartitionRect cell = walker.CurrentCell();
+    EXPECT_EQ(cell.y1, 300.0f);
+    // A sub-range ends the walk at its edge.
+    walker.SetSubRange({0, 0, 2, 3});
+    ASSERT_TRUE(walker.Start(50, 150, 250, 150));
+    ASSERT_TRUE(walker.Step());
+    EXPECT_FALSE(walker.Step());
+}
+
+TEST_F(PartitionDeathTest, Misuse) {
+    EXPECT_ASSERTION(CPartition().Create({0, 0, 1024, 1024}, 48, 1), "MathIsPow2(chunkSize)");
+    EXPECT_ASSERTION(CPartition().Create({0, 0, 4096, 64}, 8, 1), "m_dims.x < 256");
+    EXPECT_ASSERTION(
+        {
+            CPartition grid;
+            CPartitionObject object;
+            grid.Enter(&object, {0, 0, 1, 1});
+        },
+        "m_created");
+}
