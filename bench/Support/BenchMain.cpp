@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -23,6 +24,9 @@ namespace {
 
 class CRatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal: tools/bench.sh keeps the output in files.
+    CRatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
