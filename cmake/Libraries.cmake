@@ -8,17 +8,13 @@
 # the hashes and ciphers sit here too: core code itself needs them.
 # The support library starts libsodium and hands libuv the program's
 # allocator; crash reports and the sampling profiler walk stacks with
-# libunwind. The crash dialog, shown by the reporter process, is an SDL window;
-# the reporter loads SDL at run time, so nothing links it (only its headers are
-# used; the clipboard's test opens a display of its own).
+# libunwind. SDL2 is found once here; the windows layer (client_runtime) links
+# it, and the crash reporter draws its dialog through that layer's owner-drawn
+# dialogs; the clipboard's test opens a display of its own.
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(UV REQUIRED IMPORTED_TARGET libuv)
 pkg_check_modules(UNWIND REQUIRED IMPORTED_TARGET libunwind)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-# SDL's flags add -D_REENTRANT, which glibc no longer reads (g++ defines
-# _GNU_SOURCE): dropped, so that a test program linking SDL compiles with the
-# same macros as the test programs' shared precompiled header.
-set_property(TARGET PkgConfig::SDL2 PROPERTY INTERFACE_COMPILE_OPTIONS "")
 vl_library(core
   ROOTS Core Engine/Error Services/TagList Services/Base64 Services/Crypt
   DEPS Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::SODIUM PkgConfig::UV PkgConfig::UNWIND
@@ -144,21 +140,79 @@ vl_library(svc_asset
   SEPARATE tests/Services/File3/FileArchiveTest.cpp)
 
 # Client runtime: the client context thread, events, timers, input, windows,
-# dialogs, the product log and small runtime services.
+# dialogs, the product log and small runtime services. The program's windows,
+# input and owner-drawn dialogs stand on SDL2; their text is drawn with
+# SDL2_ttf in a font that fontconfig finds.
+pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 vl_library(client_runtime
-  ROOTS Engine/Event Services/Log Services/Path Services/Url Services/DnsName
-        Services/ScratchCollection Services/TlsResource Services/TimeEvent
-  PLANNED Engine/Window Engine/Dialog Engine/Input Engine/DiagLib Engine/SystemInfo
-          Services/MessageBox Services/Transgaming
-  DEPS svc_asset
-  SEPARATE Services/Log/LogQueue.cpp Services/ScratchCollection/ScContext.cpp
-           Services/TimeEvent/TimeEvent.cpp)
+  ROOTS Engine/Event Engine/Window Engine/Dialog Engine/Input Engine/DiagLib
+        Engine/SystemInfo Services/Log Services/Path Services/Url Services/MessageBox
+        Services/DnsName Services/ScratchCollection Services/TlsResource
+        Services/Transgaming Services/TimeEvent
+  DEPS svc_asset PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::FONTCONFIG
+  SEPARATE Engine/DiagLib/DiagDialog.cpp Engine/Input/InputSdl.cpp
+           Services/Log/LogQueue.cpp Services/ScratchCollection/ScContext.cpp
+           Services/TimeEvent/TimeEvent.cpp Services/TlsResource/TlsResource.cpp
+           tests/Engine/Dialog/DialogTest.cpp tests/Services/MessageBox/MbDlgTest.cpp)
+
+# Image library: pixel formats, image memory, the DXT block codec, the
+# decoding front with the TTEX and DDS readers and writers, the blits and
+# mipmaps. libsquish and stb_dxt are only oracles and baselines of the tests,
+# the benchmarks and the image tool; the tool writes its PNG with libpng.
+# Debian's libsquish.pc has an empty prefix: the library is found directly.
+find_library(VL_SQUISH_LIBRARY squish REQUIRED)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+vl_library(eng_img
+  ROOTS Engine/Gr/Img
+  DEPS svc_general
+  TEST_DEPS ${VL_SQUISH_LIBRARY}
+  BENCH_DEPS ${VL_SQUISH_LIBRARY}
+  SEPARATE Engine/Gr/Img/ImgBltEncode.cpp Engine/Gr/Img/ImgMem.cpp Engine/Gr/Img/ImgMip.cpp
+           Engine/Gr/Img/ImgTestCard.cpp Engine/Gr/Img/ImgTtexRead.cpp)
+if(TARGET eng_img_tests)
+  target_compile_definitions(eng_img_tests PRIVATE VL_IMG_SAMPLES="${CMAKE_SOURCE_DIR}/tests/Engine/Gr/Img/Samples")
+endif()
+file(GLOB VL_IMG_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ImgTool/*.cpp)
+if(VL_IMG_TOOL_SOURCES)
+  add_executable(vl-img ${VL_IMG_TOOL_SOURCES})
+  target_link_libraries(vl-img PRIVATE eng_img ${VL_SQUISH_LIBRARY} PkgConfig::PNG)
+endif()
 
 # Game layer: start-up parameters, constants with the embedded texts, and the
 # language module.
 vl_library(vara_game
   ROOTS Vara/Param Vara/Const Vara/Language
   DEPS client_runtime)
+
+# Audio engine: the audio context and its "Audio Update" thread, the message
+# queues, property sets, the platform layer and the sound-output device, which
+# is the engine's own mixer (Engine/Audio/Mix) over SDL2 audio with a null sink.
+# Codecs: libvorbisfile (Ogg Vorbis) and libmpg123 (MP3). The tests and
+# benchmarks also use LAME (MP3 encoding and hip decoding), libvorbisenc,
+# stb_vorbis, libsamplerate and OpenAL Soft as oracles and baselines.
+pkg_check_modules(AU_CODECS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg libmpg123)
+pkg_check_modules(AU_ORACLES REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg samplerate openal)
+find_library(AU_LAME mp3lame REQUIRED)
+find_library(AU_STB stb REQUIRED)
+vl_library(eng_audio
+  ROOTS Engine/Audio
+  DEPS client_runtime PkgConfig::AU_CODECS PkgConfig::SDL2
+  TEST_DEPS PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB}
+  BENCH_DEPS PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} GTest::gtest
+  SEPARATE tests/Engine/Audio/AuMessageTest.cpp tests/Engine/Audio/AuPeerTest.cpp
+           tests/Engine/Audio/AuUtilTest.cpp)
+# The render path runs for every voice every 10 ms: it is built optimised even
+# where the rest of the tree is not.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Engine/Audio/Mix/AuMixRender.cpp
+                            ${CMAKE_SOURCE_DIR}/Engine/Audio/Mix/AuMixDsp.cpp PROPERTIES COMPILE_OPTIONS -O2)
+if(TARGET eng_audio_bench)
+  # The benchmarks encode their inputs with the tests' helpers.
+  target_sources(eng_audio_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp)
+endif()
+# The audio demo: generated tones to a device or to a WAV file.
+add_executable(AuDemo tools/AuDemo/AuDemo.cpp)
+target_link_libraries(AuDemo PRIVATE eng_audio)
 
 # Uncommitted stand-ins a developer keeps while a dependency is still being
 # written elsewhere: local/ is ignored by git and never exists in CI.

@@ -110,6 +110,7 @@ function(vl_test_program target)
   vl_test_options(${target})
   if(VL_PCH)
     target_precompile_headers(${target} REUSE_FROM test_pch)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-error=invalid-pch>)
   endif()
 endfunction()
 
@@ -123,9 +124,10 @@ endfunction()
 # GoogleTest's and GoogleMock's headers are most of what a test file costs to
 # parse: every test program uses one header precompiled once, compiled with
 # the test programs' flags (it sees the core library's include folders and
-# definitions, as they do). g++ refuses the header (-Winvalid-pch) in a
-# program that defines a macro the header's own compilation did not, such as
-# a test dependency's -D flag: drop such a flag or give it to test_pch too.
+# definitions, as they do). g++ passes the header over in a program that
+# defines a macro the header's own compilation did not, such as a test
+# dependency's -D flag; it then says so and compiles without it
+# (vl_drop_reentrant removes the common case).
 function(vl_test_pch_target)
   if(VL_PCH)
     set(source ${CMAKE_BINARY_DIR}/test_pch.cpp)
@@ -187,4 +189,19 @@ function(vl_bench_manifest)
     string(APPEND paths "$<TARGET_FILE:${program}>\n")
   endforeach()
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/bench_programs.txt CONTENT "${paths}")
+endfunction()
+
+# pkg-config flags of threaded libraries (SDL2, SDL2_ttf, GLib) add
+# -D_REENTRANT, which glibc no longer reads (g++ defines _GNU_SOURCE). Dropped
+# from every imported target, so that the programs linking them compile with
+# the same macros as the test programs' shared precompiled header.
+function(vl_drop_reentrant)
+  get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY IMPORTED_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(options ${target} INTERFACE_COMPILE_OPTIONS)
+    if(options)
+      list(REMOVE_ITEM options -D_REENTRANT)
+      set_target_properties(${target} PROPERTIES INTERFACE_COMPILE_OPTIONS "${options}")
+    endif()
+  endforeach()
 endfunction()

@@ -154,6 +154,12 @@ Quaternion MathQuaternionNlerp(const Quaternion& a, const Quaternion& b, float t
 // Spherical blend on the shorter arc; nearly equal rotations blend linearly.
 Quaternion MathQuaternionSlerp(const Quaternion& a, const Quaternion& b, float t);
 
+// --- Half floats -------------------------------------------------------------
+
+// An IEEE 754 binary16 value whose exponent 31 is read as an ordinary
+// exponent (no infinities or NaNs; the largest value is 131008).
+float MathHalfToFloat(uint16_t half);
+
 // --- Packed normals ---------------------------------------------------------
 
 // Components in [−1, 1] to 8 bits each: x in bits 16–23, y 8–15, z 0–7.

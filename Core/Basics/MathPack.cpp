@@ -1,5 +1,6 @@
 #include "Core/Basics/MathCommon.h"
 
+#include <cmath>
 #include <cstring>
 
 uint32_t MathPackNormal888(const Coord3f& v) {
@@ -28,4 +29,14 @@ uint32_t MathPackNormal11_11_10(const Coord3f& v) {
 Coord3f MathUnpackNormal11_11_10(uint32_t packed) {
     return {static_cast<float>(packed & 0x7FF) / 1023.0f, static_cast<float>((packed >> 11) & 0x7FF) / 1023.0f,
             static_cast<float>(packed >> 22) / 511.0f};
+}
+
+float MathHalfToFloat(uint16_t half) {
+    const unsigned exponent = (half >> 10) & 0x1f;
+    const unsigned mantissa = half & 0x3ff;
+    // Exponent 0 holds the subnormals m * 2^-24; every other exponent, 31
+    // included, is (1024 + m) * 2^(e - 25).
+    const float magnitude = exponent ? std::ldexp(static_cast<float>(1024 + mantissa), static_cast<int>(exponent) - 25)
+                                     : std::ldexp(static_cast<float>(mantissa), -24);
+    return (half & 0x8000) ? -magnitude : magnitude;
 }

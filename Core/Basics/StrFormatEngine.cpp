@@ -486,8 +486,15 @@ FMT_INLINE void StandardString(CFmtOut<C>& out, const FmtSpec& fs, char conv, co
 
 template <class C>
 void EmitFloat(CFmtOut<C>& out, const FmtSpec& fs, const FmtFloatText& text, char sign, bool zeroPad) {
-    const char prefix[1] = {sign};
-    EmitField(out, fs, zeroPad && !text.special, prefix, sign ? 1 : 0, [&](auto& s) {
+    char prefix[3];
+    size_t prefixLen = 0;
+    if (sign)
+        prefix[prefixLen++] = sign;
+    if (text.radix) {
+        prefix[prefixLen++] = text.radix[0];
+        prefix[prefixLen++] = text.radix[1];
+    }
+    EmitField(out, fs, zeroPad && !text.special, prefix, prefixLen, [&](auto& s) {
         for (unsigned i = 0; i < text.pieceCount; ++i) {
             if (text.pieces[i].text)
                 s.Ascii(text.pieces[i].text, text.pieces[i].count);

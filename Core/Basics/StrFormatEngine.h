@@ -37,6 +37,8 @@ struct FmtFloatText {
     };
     bool negative = false;
     bool special = false;  // infinity or NaN: never zero-padded
+    // "0x" or "0X" of hexadecimal text: it goes with the sign, before any zero padding.
+    const char* radix = nullptr;
     unsigned pieceCount = 0;
     Piece pieces[6];
 
@@ -56,6 +58,10 @@ struct FmtFloatText {
 
 // Scratch room the float conversions need; the pieces point into it.
 constexpr size_t FMT_FLOAT_SCRATCH = 1600;
+
+// Float precisions saturate here: far past every digit a double holds, and far
+// enough below INT_MAX that the steps adding to a precision cannot wrap.
+constexpr int FMT_FLOAT_PRECISION_MAX = 1 << 30;
 
 // conv is one of e E f F g G a A; precision < 0 means none; alt is the '#' flag.
 void FmtFloatStandard(double value, char conv, int precision, bool alt, char* scratch, FmtFloatText* out);

@@ -56,6 +56,8 @@ size_t TrimFraction(const char* text, size_t length) {
 
 void FmtFloatStandard(double value, char conv, int precision, bool alt, char* scratch, FmtFloatText* out) {
     *out = FmtFloatText{};
+    if (precision > FMT_FLOAT_PRECISION_MAX)
+        precision = FMT_FLOAT_PRECISION_MAX;
     out->negative = std::signbit(value);
     const bool upper = conv >= 'A' && conv <= 'Z';
     if (std::isnan(value) || std::isinf(value)) {
@@ -129,9 +131,9 @@ void FmtFloatStandard(double value, char conv, int precision, bool alt, char* sc
         out->Text(e, static_cast<size_t>(stop - e));
         return;
     }
-    default: {  // 'a': hexadecimal, "0x1.8p+3"
+    default: {  // 'a': hexadecimal, "0x1.8p+3"; the "0x" is the radix, not text
         constexpr int HEX_EXACT_PLACES = 13;
-        char* const text = scratch + 2;
+        char* const text = scratch;
         char* stop;
         int missing = 0;
         if (precision < 0) {
@@ -141,12 +143,11 @@ void FmtFloatStandard(double value, char conv, int precision, bool alt, char* sc
             stop = std::to_chars(text, end, magnitude, std::chars_format::hex, exact).ptr;
             missing = precision - exact;
         }
-        scratch[0] = '0';
-        scratch[1] = 'x';
+        out->radix = upper ? "0X" : "0x";
         if (upper)
-            Upper(scratch, stop);
+            Upper(text, stop);
         const char* p = FindChar(text, stop, upper ? 'P' : 'p');
-        out->Text(scratch, static_cast<size_t>(p - scratch));
+        out->Text(text, static_cast<size_t>(p - text));
         if (alt && !std::memchr(text, '.', static_cast<size_t>(p - text)))
             out->Text(".", 1);
         out->Zeros(static_cast<size_t>(missing));
@@ -209,10 +210,13 @@ void ShortestDigits(double magnitude, char* scratch, FmtDecimal* d) {
 
 // Keeps `keep` significant digits (none or fewer when keep <= 0): up when the
 // next digit is above '4', except that a final exact '5' rounds half to even
-// unless the sticky flag says the value lies above it.
-void RoundDigits(FmtDecimal* d, int keep) {
-    if (keep >= d->count)
+// unless the sticky flag says the value lies above it. The count is taken in
+// 64 bits so that a precision plus the digits before the point cannot wrap.
+void RoundDigits(FmtDecimal* d, long long keepDigits) {
+    if (keepDigits >= d->count)
         return;
+    // Below -1 every count rounds alike: to nothing.
+    const int keep = keepDigits < -1 ? -1 : static_cast<int>(keepDigits);
     bool up = false;
     if (keep >= 0) {
         const char next = d->digits[keep];
@@ -247,6 +251,44 @@ void RoundDigits(FmtDecimal* d, int keep) {
         ++d->digits[i];
     }
     TrimZeros(d);
+}
+
+// The value rounded to `keep` significant digits, 1 to SUPPORT_DIGITS - 1. Below
+// the held count this is what RoundDigits makes of the exact expansion: every
+// digit past the rounding one only breaks the tie, and the C++ library rounds
+// the exact value with ties to even too, without writing all 770 places.
+void RoundedDigits(double magnitude, int keep, char* scratch, FmtDecimal* d) {
+    const char* stop = std::to_chars(scratch, scratch + FMT_FLOAT_SCRATCH, magnitude,
+                                     std::chars_format::scientific, keep - 1)
+                           .ptr;
+    const char* e = FindChar(scratch, stop, 'e');
+    d->exponent = ParseExponent(e + 1, stop);
+    for (const char* p = scratch; p < e; ++p) {
+        if (*p != '.')
+            d->digits[d->count++] = *p;
+    }
+    TrimZeros(d);
+}
+
+// The digits of a non-zero value for `keep` significant digits.
+void SignificantDigits(double magnitude, long long keep, char* scratch, FmtDecimal* d) {
+    if (keep >= 1 && keep < SUPPORT_DIGITS) {
+        RoundedDigits(magnitude, static_cast<int>(keep), scratch, d);
+        return;
+    }
+    ExactDigits(magnitude, scratch, d);
+    RoundDigits(d, keep);
+}
+
+// Whether %f of the value with `places` decimals keeps fewer significant digits
+// than are held, so that the C++ library's correctly rounded text is the
+// dialect's text. The decimal exponent is bounded from the binary one.
+bool FixedFitsHeldDigits(double magnitude, int places) {
+    int binaryExponent;
+    std::frexp(magnitude, &binaryExponent);
+    // floor(e * log10(2)) for the exponents of doubles, plus one for safety.
+    const long long upper = ((binaryExponent * 78913LL) >> 18) + 1;
+    return upper + 1 + places < SUPPORT_DIGITS;
 }
 
 // Fixed notation of already rounded digits with `places` decimals. The digits
@@ -307,6 +349,8 @@ void PutExponent(const FmtDecimal& d, int places, bool upper, char* scratch, Fmt
 
 void FmtFloatSupport(double value, char conv, int precision, char* scratch, FmtFloatText* out) {
     *out = FmtFloatText{};
+    if (precision > FMT_FLOAT_PRECISION_MAX)
+        precision = FMT_FLOAT_PRECISION_MAX;
     if (std::isnan(value)) {
         out->special = true;
         out->Text("NaN", 3);
@@ -326,20 +370,22 @@ void FmtFloatSupport(double value, char conv, int precision, char* scratch, FmtF
     case 'e':
     case 'E': {
         const int places = precision < 0 ? 6 : precision;
-        if (magnitude != 0) {
-            ExactDigits(magnitude, scratch, &d);
-            RoundDigits(&d, places + 1);
-        }
+        if (magnitude != 0)
+            SignificantDigits(magnitude, places + 1LL, scratch, &d);
         PutExponent(d, places, upper, scratch, out);
         return;
     }
     case 'f': {
         const int places = precision < 0 ? 6 : precision;
+        if (magnitude != 0 && FixedFitsHeldDigits(magnitude, places)) {
+            const char* stop =
+                std::to_chars(scratch, scratch + FMT_FLOAT_SCRATCH, magnitude, std::chars_format::fixed, places).ptr;
+            out->Text(scratch, static_cast<size_t>(stop - scratch));
+            return;
+        }
         if (magnitude != 0) {
             ExactDigits(magnitude, scratch, &d);
-            // Compared in 64 bits: a huge precision must not wrap.
-            const long long keep = static_cast<long long>(d.exponent) + 1 + places;
-            RoundDigits(&d, keep > SUPPORT_DIGITS ? SUPPORT_DIGITS : static_cast<int>(keep));
+            RoundDigits(&d, static_cast<long long>(d.exponent) + 1 + places);
         }
         PutFixed(d, places, scratch, out);
         return;
@@ -349,8 +395,7 @@ void FmtFloatSupport(double value, char conv, int precision, char* scratch, FmtF
         if (magnitude != 0) {
             if (precision >= 0) {
                 significant = precision ? precision : 1;
-                ExactDigits(magnitude, scratch, &d);
-                RoundDigits(&d, significant);
+                SignificantDigits(magnitude, significant, scratch, &d);
             } else {
                 ShortestDigits(magnitude, scratch, &d);
                 RoundDigits(&d, significant);

@@ -1,6 +1,7 @@
 #include "Services/Compress/CmpDict.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
 #include "Core/Collections/Hash.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -49,8 +50,30 @@ private:
     uint32_t m_ring[8];
 };
 
+// The number of leading bytes, up to `limit`, in which a and b agree; compared
+// eight bytes at a time. Reads only bytes below a + limit and b + limit.
+[[gnu::always_inline]] inline size_t CmpCommonLength(const uint8_t* a, const uint8_t* b, size_t limit) {
+    size_t l = 0;
+    for (; l + 8 <= limit; l += 8) {
+        const uint64_t diff = BytesLoadLe64(a + l) ^ BytesLoadLe64(b + l);
+        if (diff)
+            return l + (static_cast<unsigned>(__builtin_ctzll(diff)) >> 3);
+    }
+    while (l < limit && a[l] == b[l])
+        ++l;
+    return l;
+}
+
+// Whether the four bytes ending at `best` agree: a candidate that does not
+// cannot be longer than the best so far. best >= 3.
+[[gnu::always_inline]] inline bool CmpTailAgrees(const uint8_t* a, const uint8_t* b, unsigned best) {
+    return BytesLoadLe32(a + best - 3) == BytesLoadLe32(b + best - 3);
+}
+
 // Hash chains over positions. Entries hold position + 1, so 0 (the fill) ends
-// every walk.
+// every walk. A candidate is measured only after a quick test that a longer
+// match needs; the walk's rules on how many candidates to try decide which
+// match is found, so a measure that is only faster finds the same ones.
 class CCmpMatchFinder {
 public:
     // A finder of `size` heads and `size` chain links indexed modulo size; for
@@ -90,12 +113,16 @@ public:
         }
     }
 
+    // Fetches the chain head of a hash ahead of its walk.
+    void Prefetch(uint32_t hash) const { __builtin_prefetch(&m_heads[hash & m_headMask]); }
+
     // The longest match of at least 3 bytes at `pos` whose source lies within the window.
     void FindWindow(const uint8_t* data, size_t size, size_t pos, uint32_t hash3, unsigned* length,
                     uint32_t* distance) const {
         unsigned best = MIN_LENGTH - 1;
         *length = 0;
         const size_t maxLength = std::min<size_t>(size - pos, MAX_LENGTH);
+        const uint8_t* b = data + pos;
         uint32_t entry = m_heads[hash3 & m_headMask];
         for (unsigned n = 0; entry; ++n) {
             const size_t c = entry - 1;
@@ -103,21 +130,19 @@ public:
                 break;
             if ((n == 63 || n == 127 || n == 191) && best > 9)
                 break;
-            const uint8_t* a = data + c;
-            const uint8_t* b = data + pos;
-            if (a[best] == b[best] && a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) {
-                size_t l = 3;
-                while (l < maxLength && a[l] == b[l])
-                    ++l;
-                if (l > best) {
-                    best = static_cast<unsigned>(l);
-                    *length = best;
-                    *distance = static_cast<uint32_t>(pos - c - 1);
-                    if (l == MAX_LENGTH)
-                        break;
-                }
-            }
             entry = m_chain[c & m_chainMask];
+            const uint8_t* a = data + c;
+            // Before the first match the tail test would reach before the start.
+            if (best >= MIN_LENGTH ? !CmpTailAgrees(a, b, best) : a[best] != b[best])
+                continue;
+            const size_t l = CmpCommonLength(a, b, maxLength);
+            if (l > best) {
+                best = static_cast<unsigned>(l);
+                *length = best;
+                *distance = static_cast<uint32_t>(pos - c - 1);
+                if (l == MAX_LENGTH)
+                    break;
+            }
         }
     }
 
@@ -139,12 +164,9 @@ public:
                 continue;
             const uint8_t* a = old + c;
             const uint8_t* b = data + pos;
-            if (a[best] != b[best] || memcmp(a, b, 4) != 0 || a[4] != b[4] || a[5] != b[5])
+            if (!CmpTailAgrees(a, b, best))
                 continue;
-            const size_t maxLength = std::min(maxNew, oldSize - c);
-            size_t l = MIN_LENGTH_OLD;
-            while (l < maxLength && a[l] == b[l])
-                ++l;
+            const size_t l = CmpCommonLength(a, b, std::min(maxNew, oldSize - c));
             if (l > best) {
                 best = static_cast<unsigned>(l);
                 *length = best;
@@ -334,6 +356,7 @@ void CmpDictCompress(CCmpBitWriter& writer, const uint8_t* source, size_t source
     while (i < sourceBytes) {
         unsigned length;
         uint32_t distance = 0;
+        window.Prefetch(hash.Hash3(i + 1));
         window.FindWindow(source, sourceBytes, i, hash.Hash3(i), &length, &distance);
         ASSERT(!length || length >= MIN_LENGTH);
         if (pendingLength && pendingLength >= length) {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #if defined(__x86_64__)
-#include <nmmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -68,23 +68,59 @@ constexpr CrcShiftTable CrcMakeShift(const CrcTables& tab, size_t zeros) {
     return shift;
 }
 
+constexpr CrcShiftTable s_crc32LaneShift = CrcMakeShift(s_crc32, CRC_LANE);
 constexpr CrcShiftTable s_crc32cLaneShift = CrcMakeShift(s_crc32c, CRC_LANE);
 
-inline uint32_t CrcShiftLane(uint32_t r) {
-    return s_crc32cLaneShift.t[0][r & 0xff] ^ s_crc32cLaneShift.t[1][(r >> 8) & 0xff] ^
-           s_crc32cLaneShift.t[2][(r >> 16) & 0xff] ^ s_crc32cLaneShift.t[3][r >> 24];
+// Long inputs run longer lanes first, so that joining them costs little
+// beside the bytes each lane takes; the middle length takes a 4 KiB block
+// (the archive's common read) in one step of three lanes.
+constexpr size_t CRC_LONG_LANE = 4096;
+constexpr size_t CRC_MIDDLE_LANE = 1360;
+constexpr CrcShiftTable s_crc32LongShift = CrcMakeShift(s_crc32, CRC_LONG_LANE);
+constexpr CrcShiftTable s_crc32cLongShift = CrcMakeShift(s_crc32c, CRC_LONG_LANE);
+constexpr CrcShiftTable s_crc32cMiddleShift = CrcMakeShift(s_crc32c, CRC_MIDDLE_LANE);
+
+inline uint32_t CrcShiftLane(const CrcShiftTable& shift, uint32_t r) {
+    return shift.t[0][r & 0xff] ^ shift.t[1][(r >> 8) & 0xff] ^ shift.t[2][(r >> 16) & 0xff] ^ shift.t[3][r >> 24];
 }
 
-// Set by CrcStartup from the processor's features; the table path is always correct.
+// Set by CrcStartup from the processor's features; the table paths are always correct.
 bool s_cpuHasCrc32;
+bool s_cpuHasClmul;
 
+[[gnu::always_inline]] inline uint32_t CrcTableStep(const CrcTables& tab, uint32_t crc, const uint8_t* p) {
+    const uint64_t v = BytesLoadLe64(p) ^ crc;
+    return tab.t[7][v & 0xff] ^ tab.t[6][(v >> 8) & 0xff] ^ tab.t[5][(v >> 16) & 0xff] ^
+           tab.t[4][(v >> 24) & 0xff] ^ tab.t[3][(v >> 32) & 0xff] ^ tab.t[2][(v >> 40) & 0xff] ^
+           tab.t[1][(v >> 48) & 0xff] ^ tab.t[0][v >> 56];
+}
 
-uint32_t CrcTableUpdate(const CrcTables& tab, uint32_t crc, const uint8_t* p, size_t bytes) {
+// Three lanes of `lane` bytes side by side while the input lasts.
+[[gnu::always_inline]] inline uint32_t CrcTableLanes(const CrcTables& tab, const CrcShiftTable& shift, size_t lane,
+                                                     uint32_t crc, const uint8_t*& p, size_t& bytes) {
+    while (bytes >= 3 * lane) {
+        uint32_t c1 = 0;
+        uint32_t c2 = 0;
+        for (size_t i = 0; i < lane; i += 8) {
+            crc = CrcTableStep(tab, crc, p + i);
+            c1 = CrcTableStep(tab, c1, p + lane + i);
+            c2 = CrcTableStep(tab, c2, p + 2 * lane + i);
+        }
+        crc = CrcShiftLane(shift, CrcShiftLane(shift, crc) ^ c1) ^ c2;
+        p += 3 * lane;
+        bytes -= 3 * lane;
+    }
+    return crc;
+}
+
+// Eight bytes per step; long inputs run three lanes side by side, as the
+// hardware path does, since one lane waits on its own table loads.
+uint32_t CrcTableUpdate(const CrcTables& tab, const CrcShiftTable& longShift, const CrcShiftTable& shift,
+                        uint32_t crc, const uint8_t* p, size_t bytes) {
+    crc = CrcTableLanes(tab, longShift, CRC_LONG_LANE, crc, p, bytes);
+    crc = CrcTableLanes(tab, shift, CRC_LANE, crc, p, bytes);
     while (bytes >= 8) {
-        const uint64_t v = BytesLoadLe64(p) ^ crc;
-        crc = tab.t[7][v & 0xff] ^ tab.t[6][(v >> 8) & 0xff] ^ tab.t[5][(v >> 16) & 0xff] ^
-              tab.t[4][(v >> 24) & 0xff] ^ tab.t[3][(v >> 32) & 0xff] ^ tab.t[2][(v >> 40) & 0xff] ^
-              tab.t[1][(v >> 48) & 0xff] ^ tab.t[0][v >> 56];
+        crc = CrcTableStep(tab, crc, p);
         p += 8;
         bytes -= 8;
     }
@@ -93,24 +129,55 @@ uint32_t CrcTableUpdate(const CrcTables& tab, uint32_t crc, const uint8_t* p, si
     return crc;
 }
 
-uint32_t CrcTableCompute(const CrcTables& tab, uint32_t previous, const void* data, size_t bytes) {
+uint32_t CrcTableCompute(const CrcTables& tab, const CrcShiftTable& longShift, const CrcShiftTable& shift,
+                         uint32_t previous, const void* data, size_t bytes) {
     ASSERT(data || !bytes);
     if (!bytes)
         return previous;
-    return ~CrcTableUpdate(tab, ~previous, static_cast<const uint8_t*>(data), bytes);
+    return ~CrcTableUpdate(tab, longShift, shift, ~previous, static_cast<const uint8_t*>(data), bytes);
 }
 
 }  // namespace
 
-uint32_t CrcCompute(uint32_t previous, const void* data, size_t bytes) {
-    return CrcTableCompute(s_crc32, previous, data, bytes);
+uint32_t CrcComputeTable(uint32_t previous, const void* data, size_t bytes) {
+    return CrcTableCompute(s_crc32, s_crc32LongShift, s_crc32LaneShift, previous, data, bytes);
 }
 
 uint32_t CrcComputeCTable(uint32_t previous, const void* data, size_t bytes) {
-    return CrcTableCompute(s_crc32c, previous, data, bytes);
+    return CrcTableCompute(s_crc32c, s_crc32cLongShift, s_crc32cLaneShift, previous, data, bytes);
+}
+
+uint32_t CrcCompute(uint32_t previous, const void* data, size_t bytes) {
+    if (s_cpuHasClmul)
+        return CrcComputeClmul(previous, data, bytes);
+    return CrcComputeTable(previous, data, bytes);
 }
 
 #if defined(__x86_64__)
+namespace {
+
+// Three lanes of `lane` bytes side by side while the input lasts: the
+// instruction's latency is three times its issue rate.
+[[gnu::always_inline]] inline __attribute__((target("sse4.2"))) uint64_t
+CrcHardwareLanes(const CrcShiftTable& shift, size_t lane, uint64_t crc, const uint8_t*& p, size_t& bytes) {
+    while (bytes >= 3 * lane) {
+        uint64_t c1 = 0;
+        uint64_t c2 = 0;
+        for (size_t i = 0; i < lane; i += 8) {
+            crc = _mm_crc32_u64(crc, BytesLoadLe64(p + i));
+            c1 = _mm_crc32_u64(c1, BytesLoadLe64(p + lane + i));
+            c2 = _mm_crc32_u64(c2, BytesLoadLe64(p + 2 * lane + i));
+        }
+        crc = CrcShiftLane(shift, CrcShiftLane(shift, static_cast<uint32_t>(crc)) ^ static_cast<uint32_t>(c1)) ^
+              static_cast<uint32_t>(c2);
+        p += 3 * lane;
+        bytes -= 3 * lane;
+    }
+    return crc;
+}
+
+}  // namespace
+
 __attribute__((target("sse4.2"))) uint32_t CrcComputeCHardware(uint32_t previous, const void* data,
                                                                 size_t bytes) {
     ASSERT(data || !bytes);
@@ -118,20 +185,9 @@ __attribute__((target("sse4.2"))) uint32_t CrcComputeCHardware(uint32_t previous
         return previous;
     const uint8_t* p = static_cast<const uint8_t*>(data);
     uint64_t crc = ~previous;
-    // The instruction's latency is three times its issue rate: three lanes keep it busy.
-    while (bytes >= 3 * CRC_LANE) {
-        uint64_t c1 = 0;
-        uint64_t c2 = 0;
-        for (size_t i = 0; i < CRC_LANE; i += 8) {
-            crc = _mm_crc32_u64(crc, BytesLoadLe64(p + i));
-            c1 = _mm_crc32_u64(c1, BytesLoadLe64(p + CRC_LANE + i));
-            c2 = _mm_crc32_u64(c2, BytesLoadLe64(p + 2 * CRC_LANE + i));
-        }
-        crc = CrcShiftLane(CrcShiftLane(static_cast<uint32_t>(crc)) ^ static_cast<uint32_t>(c1)) ^
-              static_cast<uint32_t>(c2);
-        p += 3 * CRC_LANE;
-        bytes -= 3 * CRC_LANE;
-    }
+    crc = CrcHardwareLanes(s_crc32cLongShift, CRC_LONG_LANE, crc, p, bytes);
+    crc = CrcHardwareLanes(s_crc32cMiddleShift, CRC_MIDDLE_LANE, crc, p, bytes);
+    crc = CrcHardwareLanes(s_crc32cLaneShift, CRC_LANE, crc, p, bytes);
     while (bytes >= 8) {
         crc = _mm_crc32_u64(crc, BytesLoadLe64(p));
         p += 8;
@@ -159,5 +215,9 @@ uint32_t CrcComputeC(uint32_t previous, const void* data, size_t bytes) {
 
 void CrcStartup() {
     s_cpuHasCrc32 = CrcHasHardware();
-    StartupRegisterExit([] { s_cpuHasCrc32 = false; });
+    s_cpuHasClmul = CrcHasClmul();
+    StartupRegisterExit([] {
+        s_cpuHasCrc32 = false;
+        s_cpuHasClmul = false;
+    });
 }

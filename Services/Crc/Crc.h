@@ -18,6 +18,14 @@ uint32_t CrcComputeCTable(uint32_t previous, const void* data, size_t bytes);
 uint32_t CrcComputeCHardware(uint32_t previous, const void* data, size_t bytes);
 bool CrcHasHardware();
 
-// Reads the processor's features: CRC-32C uses the CRC32 instructions from then on
-// when the processor has them. Until it runs, the table form is used.
+// The two ways of computing CRC-32, picked the same way: the table, and folding
+// with the carry-less multiply instruction, which may only be called when
+// CrcHasClmul() is true.
+uint32_t CrcComputeTable(uint32_t previous, const void* data, size_t bytes);
+uint32_t CrcComputeClmul(uint32_t previous, const void* data, size_t bytes);
+bool CrcHasClmul();
+
+// Reads the processor's features: CRC-32C uses the CRC32 instructions and CRC-32
+// the carry-less multiply from then on when the processor has them. Until it
+// runs, the table forms are used.
 void CrcStartup();

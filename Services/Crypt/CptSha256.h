@@ -31,7 +31,6 @@ public:
     unsigned BlockSize() const override { return CRYPT_SHA256_BLOCK_BYTES; }
 
 private:
-    void Compress(const uint8_t* block);
 
     uint64_t m_bits;       // message length so far
     unsigned m_buffered;   // bytes waiting in m_block
@@ -45,3 +44,11 @@ private:
 void CryptSha256(uint8_t digest[CRYPT_SHA256_DIGEST_BYTES], unsigned count, const void* const* data,
                  const size_t* bytes);
 void CryptSha256One(uint8_t digest[CRYPT_SHA256_DIGEST_BYTES], const void* data, size_t bytes);
+
+// The compression function over whole 64-byte blocks, two ways: the hash uses
+// the processor's SHA instructions when it has them (checked once, on first
+// use), else the portable form. Both give the same chaining words; the
+// hardware form may only be called when CryptSha256HasHardware() is true.
+void CryptSha256BlocksPortable(uint32_t state[8], const uint8_t* data, size_t blocks);
+void CryptSha256BlocksHardware(uint32_t state[8], const uint8_t* data, size_t blocks);
+bool CryptSha256HasHardware();

@@ -38,7 +38,13 @@ bool JsWriteWideString(JsWriter* writer, const TString<char16_t>& text, JsError*
     return JsWriteWideString(writer, text.Str(), error);
 }
 
-bool JsReadObject(JsReader* reader, JsObject* outObject, JsError* error) {
+namespace {
+
+using JsDecodeFn = bool (*)(JsReader*, JsValue*, JsError*);
+
+// Member values are read with `decode`: the step-by-step read of a value that
+// failed reads its members step by step too, so no part is tried twice more.
+bool JsReadObjectWith(JsReader* reader, JsObject* outObject, JsError* error, JsDecodeFn decode) {
     outObject->~JsObject();
     new (outObject) JsObject(JS_OBJECT_SLOTS);
     if (!reader->BeginObject(error))
@@ -47,6 +53,7 @@ bool JsReadObject(JsReader* reader, JsObject* outObject, JsError* error) {
     if (reader->End(&end))
         return true;
     TString<char> key;  // one buffer for every key: the dictionary keeps copies
+    JsString jsKey;
     for (;;) {
         if (end.code != JS_ERROR_NOT_AT_END) {
             if (error)
@@ -54,15 +61,38 @@ bool JsReadObject(JsReader* reader, JsObject* outObject, JsError* error) {
             return false;
         }
         JsValue value;
-        if (!JsReadStringOrNull(reader, &key, error) || !JsDecodeValue(reader, &value, error))
+        if (!JsReadStringOrNull(reader, &key, error) || !decode(reader, &value, error))
             return false;
-        outObject->Add(key, static_cast<JsValue&&>(value));
+        jsKey.Assign(key.Str(), 0, key.Length());
+        outObject->Add(jsKey, static_cast<JsValue&&>(value));
         if (reader->End(&end))
             return true;
     }
 }
 
+}  // namespace
+
+bool JsReadObject(JsReader* reader, JsObject* outObject, JsError* error) {
+    return JsReadObjectWith(reader, outObject, error, JsDecodeValue);
+}
+
+namespace {
+
+bool JsDecodeValueStepwise(JsReader* reader, JsValue* outValue, JsError* error);
+
+}  // namespace
+
 bool JsDecodeValue(JsReader* reader, JsValue* outValue, JsError* error) {
+    // The program's own parser reads whole values in one pass; it gives up on
+    // anything it would not accept, and the steps below then tell why.
+    if (auto* parser = dynamic_cast<JsParser*>(reader); parser && parser->DecodeValueDirect(outValue))
+        return true;
+    return JsDecodeValueStepwise(reader, outValue, error);
+}
+
+namespace {
+
+bool JsDecodeValueStepwise(JsReader* reader, JsValue* outValue, JsError* error) {
     *outValue = JsValue();
     JsType type;
     if (!reader->PeekType(&type, error))
@@ -84,9 +114,11 @@ bool JsDecodeValue(JsReader* reader, JsValue* outValue, JsError* error) {
             return true;
         }
         case JS_TYPE_STRING: {
-            JsString value;
-            if (!reader->ReadString(&value, error))
+            TString<char> read;
+            if (!reader->ReadString(&read, error))
                 return false;
+            JsString value;
+            value.Assign(read.Str(), 0, read.Length());
             *outValue = JsValue(static_cast<JsString&&>(value));
             return true;
         }
@@ -102,7 +134,7 @@ bool JsDecodeValue(JsReader* reader, JsValue* outValue, JsError* error) {
                     return false;
                 }
                 JsValue element;
-                if (!JsDecodeValue(reader, &element, error))
+                if (!JsDecodeValueStepwise(reader, &element, error))
                     return false;
                 elements.Add(static_cast<JsValue&&>(element));
             }
@@ -111,7 +143,7 @@ bool JsDecodeValue(JsReader* reader, JsValue* outValue, JsError* error) {
         }
         case JS_TYPE_OBJECT: {
             JsObject members(JS_OBJECT_SLOTS);
-            if (!JsReadObject(reader, &members, error))
+            if (!JsReadObjectWith(reader, &members, error, JsDecodeValueStepwise))
                 return false;
             *outValue = JsValue(static_cast<JsObject&&>(members));
             return true;
@@ -119,6 +151,8 @@ bool JsDecodeValue(JsReader* reader, JsValue* outValue, JsError* error) {
     }
     return false;
 }
+
+}  // namespace
 
 bool JsEncodeValue(JsWriter* writer, const JsValue& value, JsError* error) {
     switch (value.Type()) {

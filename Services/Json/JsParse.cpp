@@ -143,28 +143,52 @@ bool JsParser::ReadBool(bool* outValue, JsError* error) {
     return true;
 }
 
-bool JsParser::ReadNumber(double* outValue, JsError* error) {
-    if (!BeginValue(JS_TYPE_NUMBER, error))
-        return false;
+bool JsParser::ParseNumber(const char** cursor, double* out) const {
+    const char* p = *cursor;
     char run[32];
     unsigned length = 0;
-    while (length < sizeof(run) - 1 && m_cursor + length < m_end &&
-           (IsDigit(m_cursor[length]) || std::strchr("-+e.", m_cursor[length]) != nullptr) && m_cursor[length])
+    while (length < sizeof(run) - 1 && p + length < m_end) {
+        const char ch = p[length];
+        if (!IsDigit(ch) && ch != '-' && ch != '+' && ch != 'e' && ch != '.')
+            break;
         ++length;
-    std::memcpy(run, m_cursor, length);
+    }
+    std::memcpy(run, p, length);
     run[length] = 0;
     const char* used = run;
     const double value = StrToDouble(run, &used);
     if (used == run)
+        return false;
+    *cursor = p + (used - run);
+    *out = value;
+    return true;
+}
+
+bool JsParser::ReadNumber(double* outValue, JsError* error) {
+    if (!BeginValue(JS_TYPE_NUMBER, error))
+        return false;
+    if (!ParseNumber(&m_cursor, outValue))
         return JsFail(error, JS_ERROR_TOKEN);
-    m_cursor += used - run;
-    *outValue = value;
     AfterValue();
     return true;
 }
 
-bool JsParser::ParseString(const char** cursor, TString<char>* out, JsError* error) const {
+template <class S>
+bool JsParser::ParseString(const char** cursor, S* out, JsError* error) const {
     const char* p = *cursor + 1;  // after the opening quote
+    // Most strings hold no escape: one run up to the closing quote, copied once.
+    const char* first = p;
+    while (p < m_end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 32)
+        ++p;
+    if (p < m_end && *p == '"') {
+        const unsigned length = static_cast<unsigned>(p - first);
+        out->Clear();
+        out->GrowFor(length + 1);
+        out->Append(first, 0, length);
+        *cursor = p + 1;
+        return true;
+    }
+    p = first;
     out->Clear();
     // Room for the text up to the closing quote (escapes only shorten it).
     const char* quote = static_cast<const char*>(std::memchr(p, '"', Left(p)));
@@ -209,6 +233,9 @@ bool JsParser::ParseString(const char** cursor, TString<char>* out, JsError* err
     *cursor = p + 1;
     return true;
 }
+
+template bool JsParser::ParseString(const char**, TString<char>*, JsError*) const;
+template bool JsParser::ParseString(const char**, JsString*, JsError*) const;
 
 bool JsParser::ReadString(TString<char>* outValue, JsError* error) {
     if (!BeginValue(JS_TYPE_STRING, error))

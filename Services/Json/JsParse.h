@@ -54,11 +54,23 @@ public:
     bool BeginArray(JsError* error) override;
     bool End(JsError* error) override;
 
+    // Reads one whole value in one pass over the text, with the result and the
+    // state afterwards that the Read operations give. False, with the parser
+    // and the value unchanged, on anything but success: the caller then reads
+    // the value step by step, which reports the failure as those operations do.
+    bool DecodeValueDirect(JsValue* outValue);
+
 private:
     static constexpr uint8_t FLAG_OPENED = 1;     // the container has just been opened
     static constexpr uint8_t FLAG_SEPARATED = 2;  // the separator before the next value is taken
 
     void SkipSpace(const char** cursor) const;
+    // SkipSpace, with the common case of nothing to skip decided inline.
+    void SkipSpaceQuick(const char** cursor) const {
+        if (*cursor < m_end && static_cast<unsigned char>(**cursor) > ' ' && **cursor != '/')
+            return;
+        SkipSpace(cursor);
+    }
     // Takes the separator before a value or key from *cursor.
     bool Separator(const char** cursor, JsError* error) const;
     bool PeekAt(const char* cursor, JsType* outType, JsError* error) const;
@@ -68,7 +80,19 @@ private:
     // Takes the container's opening character and enters its state.
     bool BeginContainer(JsType type, uint8_t state, JsError* error);
     unsigned Left(const char* cursor) const { return static_cast<unsigned>(m_end - cursor); }
-    bool ParseString(const char** cursor, TString<char>* out, JsError* error) const;
+    // The string at *cursor (its opening quote) into a string of any storage.
+    template <class S>
+    bool ParseString(const char** cursor, S* out, JsError* error) const;
+    // The number at *cursor: the run of digits and "-+e." (31 at most) as
+    // StrToDouble reads it; the cursor moves past what it used.
+    bool ParseNumber(const char** cursor, double* out) const;
+    // The direct reader's steps: a value at *cursor (its separator and the
+    // space before it taken), at the given nesting depth.
+    bool DirectValue(const char** cursor, JsValue* out, unsigned depth) const;
+    bool DirectArray(const char** cursor, JsValue* out, unsigned depth) const;
+    bool DirectObject(const char** cursor, JsValue* out, unsigned depth) const;
+    // Takes the space after a member and its ',' (true) or the closing character (false, *closed set).
+    bool DirectNext(const char** cursor, char close, bool* closed) const;
 
     const char* m_cursor;
     const char* m_end;

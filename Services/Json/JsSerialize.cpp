@@ -2,7 +2,48 @@
 
 #include "Services/Json/JsUnicode.h"
 
+#include <charconv>
 #include <cmath>
+
+namespace {
+
+// How each byte of a string goes out: 0 as it is (printable ASCII but the
+// quote and the backslash), 1 as a \u escape (other control characters, 127,
+// and UTF-8 sequences, decoded first), 2 as a short escape, 3 ends the text.
+struct JsEscapeTable {
+    uint8_t kind[256];
+    char shortForm[256];  // the letter after the backslash, for kind 2
+};
+
+constexpr JsEscapeTable JsMakeEscapeTable() {
+    JsEscapeTable t{};
+    for (unsigned c = 0; c < 256; ++c)
+        t.kind[c] = c >= 32 && c <= 126 ? 0 : 1;
+    const char shortForms[][2] = {{'\b', 'b'}, {'\t', 't'}, {'\n', 'n'}, {'\f', 'f'},
+                                  {'\r', 'r'}, {'"', '"'},   {'\\', '\\'}};
+    for (const auto& form : shortForms) {
+        t.kind[static_cast<unsigned char>(form[0])] = 2;
+        t.shortForm[static_cast<unsigned char>(form[0])] = form[1];
+    }
+    t.kind[0] = 3;
+    return t;
+}
+
+constexpr JsEscapeTable s_escape = JsMakeEscapeTable();
+
+// Writes "\u" and the unit's four lower-case hexadecimal digits; returns 6.
+unsigned JsPutUnitEscape(char* out, uint32_t unit) {
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    out[0] = '\\';
+    out[1] = 'u';
+    out[2] = DIGITS[(unit >> 12) & 15];
+    out[3] = DIGITS[(unit >> 8) & 15];
+    out[4] = DIGITS[(unit >> 4) & 15];
+    out[5] = DIGITS[unit & 15];
+    return 6;
+}
+
+}  // namespace
 
 JsSerializer::JsSerializer(TString<char>* out) : m_out(out) {
     m_out->Clear();
@@ -52,6 +93,11 @@ bool JsSerializer::WriteNumber(double value, JsError* error) {
         char digits[24];
         const unsigned length = StrFromInt(static_cast<long long>(value), digits, sizeof(digits));
         Append(digits, length);
+    } else if (std::isfinite(value)) {
+        // The C++ library's general form with a precision is printf's "%.16g".
+        char digits[32];
+        const char* stop = std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::general, 16).ptr;
+        Append(digits, static_cast<unsigned>(stop - digits));
     } else {
         m_out->AppendPrintf("%.16g", value);
     }
@@ -69,39 +115,36 @@ bool JsSerializer::WriteString(const char* text, unsigned length, JsError* error
     Append("\"", 1);
     const char* end = text + length;
     const char* p = text;
-    while (p < end && *p) {
-        // Printable ASCII other than the quote and the backslash goes out as it is.
+    for (;;) {
+        // Runs that go out as they are are appended in one piece.
         const char* run = p;
-        while (p < end && *p >= 32 && *p <= 126 && *p != '"' && *p != '\\')
+        while (p < end && !s_escape.kind[static_cast<unsigned char>(*p)])
             ++p;
         if (p > run)
             Append(run, static_cast<unsigned>(p - run));
-        if (p >= end || !*p)
+        if (p >= end)
             break;
-        const char ch = *p;
-        const char* escape = nullptr;
-        switch (ch) {
-            case '\b': escape = "\\b"; break;
-            case '\t': escape = "\\t"; break;
-            case '\n': escape = "\\n"; break;
-            case '\f': escape = "\\f"; break;
-            case '\r': escape = "\\r"; break;
-            case '"': escape = "\\\""; break;
-            case '\\': escape = "\\\\"; break;
-            default: break;
-        }
-        if (escape) {
-            Append(escape, 2);
+        const unsigned char ch = static_cast<unsigned char>(*p);
+        const uint8_t kind = s_escape.kind[ch];
+        if (kind == 3)
+            break;
+        char escape[12];
+        unsigned n;
+        if (kind == 2) {
+            escape[0] = '\\';
+            escape[1] = s_escape.shortForm[ch];
+            n = 2;
             ++p;
-            continue;
-        }
-        const uint32_t code = JsUtf8Decode(&p, end);
-        if (code >= 0x10000) {
-            m_out->AppendPrintf("\\u%0.4hx\\u%0.4hx", static_cast<unsigned short>(0xD800 + ((code - 0x10000) >> 10)),
-                                static_cast<unsigned short>(0xDC00 + ((code - 0x10000) & 0x3FF)));
         } else {
-            m_out->AppendPrintf("\\u%0.4hx", static_cast<unsigned short>(code));
+            const uint32_t code = JsUtf8Decode(&p, end);
+            if (code >= 0x10000) {
+                n = JsPutUnitEscape(escape, 0xD800 + ((code - 0x10000) >> 10));
+                n += JsPutUnitEscape(escape + n, 0xDC00 + ((code - 0x10000) & 0x3FF));
+            } else {
+                n = JsPutUnitEscape(escape, code);
+            }
         }
+        Append(escape, n);
     }
     Append("\"", 1);
     AfterValue();

@@ -93,10 +93,9 @@ uint32_t JsUtf8Decode(const char** cursor, const char* end) {
     return ch;
 }
 
-void JsUtf8Append(TString<char>* out, uint32_t ch) {
+unsigned JsUtf8Encode(uint32_t ch, char bytes[4]) {
     if ((ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF)
         ch = JS_REPLACEMENT_CHAR;
-    char bytes[4];
     unsigned count;
     if (ch < 0x80) {
         bytes[0] = static_cast<char>(ch);
@@ -117,7 +116,7 @@ void JsUtf8Append(TString<char>* out, uint32_t ch) {
         bytes[3] = static_cast<char>(0x80 | (ch & 0x3F));
         count = 4;
     }
-    out->Append(bytes, 0, count);
+    return count;
 }
 
 void JsWideToUtf8(TString<char>* out, const char16_t* text, unsigned length) {

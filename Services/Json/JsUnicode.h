@@ -12,8 +12,14 @@ constexpr uint32_t JS_REPLACEMENT_CHAR = 0xFFFD;
 // One character at *cursor, which moves past it; an invalid or cut sequence
 // gives U+FFFD and moves one byte. The caller makes sure a byte is left.
 uint32_t JsUtf8Decode(const char** cursor, const char* end);
-// Appends the character as 1 to 4 bytes; surrogates become U+FFFD.
-void JsUtf8Append(TString<char>* out, uint32_t ch);
+// The character as 1 to 4 bytes of UTF-8; surrogates become U+FFFD.
+unsigned JsUtf8Encode(uint32_t ch, char bytes[4]);
+// Appends the character to a string of any storage.
+template <class S>
+void JsUtf8Append(S* out, uint32_t ch) {
+    char bytes[4];
+    out->Append(bytes, 0, JsUtf8Encode(ch, bytes));
+}
 // Wide text to UTF-8 and back, joining and splitting surrogate pairs; a lone
 // surrogate becomes U+FFFD.
 void JsWideToUtf8(TString<char>* out, const char16_t* text, unsigned length = STR_ALL);

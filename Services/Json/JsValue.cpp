@@ -1,10 +1,8 @@
 #include "Services/Json/JsValue.h"
 
-#include "Core/Platform/Common/Mem.h"
 
 JsValue::JsValue(JsObject&& value) : m_type(JS_TYPE_OBJECT) {
-    void* block = MemAlloc(1, sizeof(JsObject), 0, false, __FILE__, __LINE__, MemCategoryGetUncategorized());
-    m_object = new (block) JsObject(static_cast<JsObject&&>(value));
+    m_object = new (JsBlockAlloc(sizeof(JsObject))) JsObject(static_cast<JsObject&&>(value));
 }
 
 void JsValue::TakeFrom(JsValue& other) {
@@ -29,7 +27,7 @@ void JsValue::Destroy() {
         case JS_TYPE_ARRAY: m_array.~JsArray(); break;  // elements last to first
         case JS_TYPE_OBJECT:
             m_object->~JsObject();
-            MemFree(m_object, __FILE__, __LINE__);
+            JsBlockFree(m_object);
             break;
         default: break;
     }

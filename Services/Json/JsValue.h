@@ -5,6 +5,7 @@
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
+#include "Services/Json/JsBlocks.h"
 
 #include <cstdint>
 
@@ -17,7 +18,8 @@ enum JsType : int32_t {
     JS_TYPE_OBJECT = 5,
 };
 
-using JsString = TString<char>;
+// Strings and element arrays live in the JSON blocks (JsBlocks.h).
+using JsString = TString<char, TJsAllocatorBasic<char>>;
 
 struct JsStringKey {
     static uint32_t Hash(const JsString& key) { return StrHash(key.Str()); }
@@ -25,7 +27,7 @@ struct JsStringKey {
 };
 
 class JsValue;
-using JsArray = TArray<JsValue, TAllocatorArrayObject<JsValue>>;
+using JsArray = TArray<JsValue, TJsAllocatorObject<JsValue>>;
 using JsObject = TDictionary<JsString, JsValue, JsStringKey>;
 
 constexpr unsigned JS_ARRAY_GROW = 7;
@@ -38,7 +40,7 @@ public:
     explicit JsValue(double value) : m_type(JS_TYPE_NUMBER), m_number(value) {}
     explicit JsValue(JsString&& value) : m_type(JS_TYPE_STRING) { new (&m_string) JsString(static_cast<JsString&&>(value)); }
     explicit JsValue(JsArray&& value) : m_type(JS_TYPE_ARRAY) { new (&m_array) JsArray(static_cast<JsArray&&>(value)); }
-    // The dictionary lives in a block of its own: its entries hold values.
+    // The dictionary lives in a block of its own (a JSON block): its entries hold values.
     explicit JsValue(JsObject&& value);
     JsValue(JsValue&& other) noexcept { TakeFrom(other); }
     JsValue& operator=(JsValue&& other) noexcept {

@@ -39,10 +39,8 @@ constexpr int PARSE_FLAGS =
 uintptr_t AlignUp(uintptr_t value, unsigned alignment) { return (value + alignment - 1) & ~uintptr_t{alignment - 1}; }
 
 const char* SkipQuoted(const char* p) {
-    const char quote = *p++;
-    while (*p && *p != quote)
-        ++p;
-    return *p ? p + 1 : p;
+    const char* close = std::strchr(p + 1, *p);
+    return close ? close + 1 : p + 1 + std::strlen(p + 1);
 }
 
 const char* SkipPast(const char* p, const char* end) {
@@ -50,15 +48,21 @@ const char* SkipPast(const char* p, const char* end) {
     return found ? found + std::strlen(end) : p + std::strlen(p);
 }
 
+const char* SkipPastChar(const char* p, char end) {
+    const char* found = std::strchr(p, end);
+    return found ? found + 1 : p + std::strlen(p);
+}
+
 // rapidxml parses nested elements by recursion. Elements nested deeper than
 // the limit are refused before it runs: returns where the first element too
 // deep starts, or null. Follows the element structure as rapidxml reads it
 // (comments, CDATA, processing instructions, declarations and quoted
 // attribute values skipped); text that is malformed otherwise is left to
-// rapidxml's own errors.
+// rapidxml's own errors. Every step is a search of the C library's.
 const char* XParserFindTooDeep(const char* text) {
+    // A text with no more tags than the limit cannot nest deeper.
     unsigned opens = 0;
-    for (const char* p = text; (p = std::strchr(p, '<')) != nullptr; ++p)
+    for (const char* p = text; opens <= XML_PARSER_MAX_DEPTH && (p = std::strchr(p, '<')) != nullptr; ++p)
         ++opens;
     if (opens <= XML_PARSER_MAX_DEPTH)
         return nullptr;
@@ -66,17 +70,18 @@ const char* XParserFindTooDeep(const char* text) {
     unsigned depth = 0;
     const char* p = text;
     while ((p = std::strchr(p, '<')) != nullptr) {
-        if (p[1] == '/') {
+        const char next = p[1];
+        if (next == '/') {
             if (depth)
                 --depth;
-            p = SkipPast(p, ">");
-        } else if (p[1] == '?') {
-            p = SkipPast(p, "?>");
-        } else if (std::strncmp(p, "<!--", 4) == 0) {
+            p = SkipPastChar(p + 2, '>');
+        } else if (next == '?') {
+            p = SkipPast(p + 2, "?>");
+        } else if (next == '!' && p[2] == '-' && p[3] == '-') {
             p = SkipPast(p + 4, "-->");
-        } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
+        } else if (next == '!' && std::strncmp(p, "<![CDATA[", 9) == 0) {
             p = SkipPast(p + 9, "]]>");
-        } else if (p[1] == '!') {
+        } else if (next == '!') {
             // A declaration; its internal subset may hold bracketed parts.
             unsigned brackets = 0;
             ++p;
@@ -98,11 +103,11 @@ const char* XParserFindTooDeep(const char* text) {
                 return p;
             const char* start = p;
             ++p;
-            while (*p && *p != '>') {
-                if (*p == '"' || *p == '\'')
-                    p = SkipQuoted(p);
-                else
-                    ++p;
+            for (;;) {
+                p += std::strcspn(p, "\"'>");
+                if (*p != '"' && *p != '\'')
+                    break;
+                p = SkipQuoted(p);
             }
             if (!*p)
                 return nullptr;
@@ -134,18 +139,31 @@ CXmlDocRecord::CXmlDocRecord(XParser* owner, bool owned, void* staticBlock, size
 CXmlDocRecord::~CXmlDocRecord() {
     clear();
     ClearPool();
+    while (PoolBlock* block = m_kept) {
+        m_kept = block->previous;
+        MemFree(block, __FILE__, __LINE__);
+    }
+    m_keptBytes = 0;
 }
 
 void CXmlDocRecord::ClearPool() {
     while (m_current && m_current != m_static) {
         PoolBlock* previous = m_current->previous;
-        MemFree(m_current, __FILE__, __LINE__);
+        if (m_keptBytes + m_current->size <= KEPT_BYTES_MAX) {
+            m_current->previous = m_kept;
+            m_kept = m_current;
+            m_keptBytes += m_current->size;
+        } else {
+            MemFree(m_current, __FILE__, __LINE__);
+        }
         m_current = previous;
     }
+    m_lastRaw = 0;
     m_current = m_static;
     if (m_static) {
         m_static->previous = nullptr;
         m_static->position = reinterpret_cast<uint8_t*>(m_static + 1);
+        m_static->size = m_staticBytes - sizeof(PoolBlock);
         m_end = reinterpret_cast<uint8_t*>(m_static) + m_staticBytes;
     } else {
         m_end = nullptr;
@@ -168,18 +186,32 @@ void* CXmlDocRecord::Alloc(size_t bytes, bool zeroFill, unsigned alignment) {
         size_t size = bytes + alignment;
         if (size < m_minDynamic)
             size = m_minDynamic;
-        auto* block = static_cast<PoolBlock*>(MemAlloc(1, sizeof(PoolBlock) + size, 0, false, __FILE__, __LINE__,
-                                                       MemCategoryGetUncategorized()));
+        PoolBlock* block = TakeBlock(size);
         block->previous = m_current;
         block->position = reinterpret_cast<uint8_t*>(block + 1);
         m_current = block;
-        m_end = block->position + size;
+        m_end = block->position + block->size;
         result = reinterpret_cast<uint8_t*>(AlignUp(reinterpret_cast<uintptr_t>(block->position), alignment));
     }
     m_current->position = result + bytes;
     if (zeroFill)
         std::memset(result, 0, bytes);
     return result;
+}
+
+CXmlDocRecord::PoolBlock* CXmlDocRecord::TakeBlock(size_t size) {
+    for (PoolBlock** link = &m_kept; *link; link = &(*link)->previous) {
+        PoolBlock* block = *link;
+        if (block->size >= size) {
+            *link = block->previous;
+            m_keptBytes -= block->size;
+            return block;
+        }
+    }
+    auto* block = static_cast<PoolBlock*>(MemAlloc(1, sizeof(PoolBlock) + size, 0, false, __FILE__, __LINE__,
+                                                   MemCategoryGetUncategorized()));
+    block->size = size;
+    return block;
 }
 
 // ---- Side table: item -> interface object ----
@@ -203,6 +235,11 @@ void* CXmlDocRecord::RawAlloc(size_t bytes) {
 
 void** CXmlDocRecord::ShadowSlot(const void* item) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(item);
+    if (m_lastRaw < m_rawBlocks.Count()) {
+        const RawBlock& last = m_rawBlocks[m_lastRaw];
+        if (last.start <= address && address < last.end)
+            return &last.shadow[(address - last.start) >> SHADOW_SHIFT];
+    }
     unsigned low = 0;
     unsigned high = m_rawBlocks.Count();
     while (low < high) {
@@ -214,6 +251,7 @@ void** CXmlDocRecord::ShadowSlot(const void* item) {
     }
     // Items come from rapidxml's blocks only.
     ASSERT(low < m_rawBlocks.Count() && m_rawBlocks[low].start <= address);
+    m_lastRaw = low;
     const RawBlock& block = m_rawBlocks[low];
     return &block.shadow[(address - block.start) >> SHADOW_SHIFT];
 }

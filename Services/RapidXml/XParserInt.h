@@ -57,6 +57,7 @@ private:
     struct PoolBlock {
         PoolBlock* previous;
         uint8_t* position;
+        size_t size;  // data bytes after the header
     };
     // Each of rapidxml's blocks has a shadow of interface pointers, one slot
     // per 32 bytes of the block: every item is larger than that, so no two
@@ -69,6 +70,8 @@ private:
     static constexpr unsigned SHADOW_SHIFT = 5;
 
     void** ShadowSlot(const void* item);
+    // A dynamic block of at least `size` data bytes: a kept one when one fits.
+    PoolBlock* TakeBlock(size_t size);
     void* FindIface(const void* item) { return *ShadowSlot(item); }
     void AddIface(const void* item, void* iface) { *ShadowSlot(item) = iface; }
 
@@ -79,6 +82,13 @@ private:
     uint8_t* m_end;        // of the current block
 
     TArray<RawBlock> m_rawBlocks;  // in address order
+    unsigned m_lastRaw = 0;        // the block of the latest look-up: items are mostly visited in order
+
+    // Dynamic blocks kept from earlier parses for the next ones, up to a bound,
+    // so that parsing document after document takes no fresh memory.
+    static constexpr size_t KEPT_BYTES_MAX = 4u << 20;
+    PoolBlock* m_kept = nullptr;
+    size_t m_keptBytes = 0;
 };
 
 // Interface objects: the item, the document and where the item started in

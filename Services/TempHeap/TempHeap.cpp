@@ -26,7 +26,7 @@ CTempHeap::Block* CTempHeap::NewBlock(size_t dataBytes) {
     return block;
 }
 
-void* CTempHeap::Alloc(size_t bytes) {
+void* CTempHeap::AllocSlow(size_t bytes) {
     if (!bytes)
         return nullptr;
     if (bytes < m_blockSize) {

@@ -21,7 +21,15 @@ public:
     ~CTempHeap() { FreeAll(); }
 
     // Null for 0 bytes. No alignment is added to small requests.
-    void* Alloc(size_t bytes);
+    void* Alloc(size_t bytes) {
+        // The common case, inline: the request fits the current block.
+        if (bytes && bytes <= m_left && bytes < m_blockSize) {
+            void* result = Data(m_current) + (m_blockSize - m_left);
+            m_left -= bytes;
+            return result;
+        }
+        return AllocSlow(bytes);
+    }
     // align: a power of two up to MAX_ALIGN.
     void* AllocAligned(size_t bytes, unsigned align);
     void* AllocZero(size_t bytes);
@@ -37,6 +45,8 @@ private:
     };
     static unsigned char* Data(Block* block) { return reinterpret_cast<unsigned char*>(block + 1); }
     Block* NewBlock(size_t dataBytes);
+    // Alloc past the current block: a new block, or one of the request's own.
+    void* AllocSlow(size_t bytes);
 
     unsigned m_blockSize;
     uint8_t m_tag;

@@ -38,6 +38,7 @@
 #include "Core/include/CoreInit.h"
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Event/Evt.h"
+#include "Engine/Gr/Img/Img.h"
 #include "Services/Clipboard/Clipboard.h"
 #include "Services/Crc/Crc.h"
 #include "Services/File3/File.h"
@@ -79,6 +80,7 @@ constexpr StartupModule s_startupList[] = {
     {"Core/Platform/Linux/Exe/ExeChange", ExeChangeStartup},
     {"Core/Platform/Linux/Exe/ExeSocket", ExeSocketStartup},
     {"Engine/Error", ErrLinuxStartup},
+    {"Engine/Gr/Img/Img", ImgStartup},
     {"Services/Clipboard/Linux/Clipboard", ClipboardStartup},
     {"Services/Crc/Crc", CrcStartup},
     {"Services/File3/File", FileStartup},

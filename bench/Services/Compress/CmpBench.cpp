@@ -1,6 +1,8 @@
 // The compressed-data codec against the coders a user would otherwise pick, on
-// one generated corpus: decoding against zlib's inflate (level 6 data) and
-// LZ4, encoding against zlib levels 6 and 9, and the resumable decoder that
+// one generated corpus: decoding against zlib's inflate (level 6 data), and
+// against LZ4 as a format of another kind, encoding against zlib levels 6 and
+// 9 and against zlib tuned to the search this format's encoder must make, and
+// the resumable decoder that
 // archive reads use against the one-shot decoder on the same stream. Each
 // Vl/Peer pair gets its ratio
 // of CPU time printed after the run (below 1: ours is faster); every run also
@@ -154,6 +156,33 @@ void EncodeOwn(benchmark::State& state) {
     CmpBenchFinish(state, src.size(), packed);
 }
 
+// zlib made to search as hard as this format's encoder must: every chain up
+// to 255 candidates, lazy matching at every position whatever the match, no
+// stop short of the longest match. The floor that the encoder's rules set.
+Bytes ZlibCompressSameEffort(const Bytes& src) {
+    z_stream z{};
+    if (deflateInit(&z, 9) != Z_OK || deflateTune(&z, 258, 258, 258, 255) != Z_OK)
+        abort();
+    Bytes out(deflateBound(&z, src.size()));
+    z.next_in = const_cast<Bytef*>(src.data());
+    z.avail_in = static_cast<uInt>(src.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END)
+        abort();
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+void EncodeZlibSameEffort(benchmark::State& state) {
+    const Bytes& src = CmpBenchCorpus(static_cast<int>(state.range(0)));
+    size_t packed = 0;
+    for (auto _ : state)
+        packed = ZlibCompressSameEffort(src).size();
+    CmpBenchFinish(state, src.size(), packed);
+}
+
 template <int LEVEL>
 void EncodeZlib(benchmark::State& state) {
     const Bytes& src = CmpBenchCorpus(static_cast<int>(state.range(0)));
@@ -167,11 +196,15 @@ void EncodeZlib(benchmark::State& state) {
 
 BENCHMARK(DecodeOwn)->Name("Cmp/DecodeVsInflate6/Vl")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeInflate)->Name("Cmp/DecodeVsInflate6/Peer")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeOwn)->Name("Cmp/DecodeVsLz4/Vl")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeLz4)->Name("Cmp/DecodeVsLz4/Peer")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+// LZ4 is another format (no entropy coding, larger output): a reference point,
+// not a like-for-like peer; inflate is that.
+BENCHMARK(DecodeOwn)->Name("Cmp/DecodeOtherFormatLz4/Vl")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeLz4)->Name("Cmp/DecodeOtherFormatLz4/Peer")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeStreamed)->Name("Cmp/StreamedVsOneShot/Vl")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeOwn)->Name("Cmp/StreamedVsOneShot/Peer")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeOwn)->Name("Cmp/EncodeVsZlib6/Vl")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeZlib<6>)->Name("Cmp/EncodeVsZlib6/Peer")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeOwn)->Name("Cmp/EncodeVsZlib9/Vl")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeZlib<9>)->Name("Cmp/EncodeVsZlib9/Peer")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(EncodeOwn)->Name("Cmp/EncodeVsZlibSameSearch/Vl")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(EncodeZlibSameEffort)->Name("Cmp/EncodeVsZlibSameSearch/Peer")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

@@ -1,15 +1,22 @@
 // JSON as the HTML bridge exchanges it: reading a document into a tree and
-// writing a tree out, the program's reader and serializer against RapidJSON.
+// writing a tree out, the program's reader and serializer against RapidJSON,
+// and the reader against simdjson's document parser too.
 // Each Vl/Peer pair gets its ratio printed after the run (below 1: ours is faster).
 
 #include "Services/Json/JsEncoding.h"
+
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <simdjson.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,6 +60,90 @@ void ReadRapidjson(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
 }
 
+// The parser is kept from one document to the next, as simdjson's users do;
+// the text is copied into its padded buffer on every parse.
+void ReadSimdjson(benchmark::State& state) {
+    const std::string& text = Document();
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        const auto error = parser.parse(text.data(), text.size(), true).get(root);
+        benchmark::DoNotOptimize(error);
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+}
+
+// The blocks the tree is made of, in the order a read makes them: a JSON
+// block per string, key, dictionary and element array (JsBlocks.h), and the
+// dictionaries' slot tables (8 slots, doubled as the members come) from the
+// memory API. Negative sizes stand for slot tables.
+void ModelBlocks(const JsValue& value, std::vector<long>* sizes) {
+    constexpr long SLOT_BYTES = sizeof(TDictionaryEntry<JsString, JsValue>) + sizeof(uint32_t);
+    switch (value.Type()) {
+        case JS_TYPE_STRING: sizes->push_back(value.GetString().Length() + 1); break;
+        case JS_TYPE_ARRAY: {
+            const JsArray& elements = value.GetArray();
+            if (elements.Count())
+                sizes->push_back(static_cast<long>(std::max<size_t>(elements.Count(), JS_ARRAY_GROW) * sizeof(JsValue)));
+            for (const JsValue& element : elements)
+                ModelBlocks(element, sizes);
+            break;
+        }
+        case JS_TYPE_OBJECT: {
+            sizes->push_back(sizeof(JsObject));
+            unsigned capacity = JS_OBJECT_SLOTS;
+            unsigned count = 0;
+            sizes->push_back(-static_cast<long>(capacity * SLOT_BYTES));
+            for (const auto& member : const_cast<JsObject&>(value.GetObject())) {
+                if (count * 3 + 3 >= capacity * 2) {
+                    capacity *= 2;
+                    sizes->push_back(-static_cast<long>(capacity * SLOT_BYTES));
+                }
+                ++count;
+                sizes->push_back(member.key.Length() + 1);
+                ModelBlocks(member.value, sizes);
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+// The floor the data model sets: RapidJSON's parse plus the model's blocks,
+// taken and given back where the model takes them.
+void ReadFloor(benchmark::State& state) {
+    JsonStartup();
+    const std::string& text = Document();
+    std::vector<long> sizes;
+    {
+        JsParser* parser = JsUtilCreateParser(text.c_str(), static_cast<unsigned>(text.size()));
+        JsValue value;
+        JsDecodeValue(parser, &value, nullptr);
+        JsUtilFreeParser(parser);
+        ModelBlocks(value, &sizes);
+    }
+    std::vector<void*> blocks(sizes.size());
+    const int category = MemCategoryGetDictionary();
+    for (auto _ : state) {
+        rapidjson::Document doc;
+        doc.Parse(text.c_str(), text.size());
+        benchmark::DoNotOptimize(doc.HasParseError());
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            blocks[i] = sizes[i] < 0 ? MemAlloc(1, static_cast<size_t>(-sizes[i]), 0, true, __FILE__, __LINE__, category)
+                                     : JsBlockAlloc(static_cast<size_t>(sizes[i]));
+        }
+        for (size_t i = sizes.size(); i-- > 0;) {
+            if (sizes[i] < 0)
+                MemFree(blocks[i], __FILE__, __LINE__);
+            else
+                JsBlockFree(blocks[i]);
+        }
+    }
+    state.counters["blocks"] = static_cast<double>(sizes.size());
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+}
+
 void WriteOwn(benchmark::State& state) {
     JsonStartup();
     const std::string& text = Document();
@@ -88,5 +179,9 @@ void WriteRapidjson(benchmark::State& state) {
 
 BENCHMARK(ReadOwn)->Name("Json/Read/Vl");
 BENCHMARK(ReadRapidjson)->Name("Json/Read/Peer");
+BENCHMARK(ReadOwn)->Name("Json/ReadVsSimdjson/Vl");
+BENCHMARK(ReadSimdjson)->Name("Json/ReadVsSimdjson/Peer");
+BENCHMARK(ReadOwn)->Name("Json/ReadVsModelFloor/Vl");
+BENCHMARK(ReadFloor)->Name("Json/ReadVsModelFloor/Peer");
 BENCHMARK(WriteOwn)->Name("Json/Write/Vl");
 BENCHMARK(WriteRapidjson)->Name("Json/Write/Peer");

@@ -3,7 +3,8 @@
 //  - bump allocation of many small blocks released all at once (CTempHeap
 //    against a monotonic buffer resource, and against malloc and free);
 //  - small blocks freed one by one in mixed order (CRollingTempHeap against a
-//    synchronized pool resource, and against malloc and free);
+//    synchronized pool resource, against malloc and free, and against malloc
+//    and free under the critical section the heap must take per call);
 //  - equal-sized objects taken and given back (the spare list against an
 //    unsynchronized pool resource, and against malloc and free).
 
@@ -18,7 +19,9 @@
 #include <vector>
 
 #include "Core/Collections/SpareList.h"
+#include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/Sync.h"
 
 namespace {
 
@@ -49,6 +52,33 @@ void Bump_PeerPmr(benchmark::State& state) {
         std::pmr::monotonic_buffer_resource resource(4096);
         for (unsigned size : sizes)
             benchmark::DoNotOptimize(resource.allocate(size, 1));
+    }
+    state.SetItemsProcessed(state.iterations() * BLOCKS);
+}
+
+// The block traffic the temporary heap must make: its 4096-byte blocks, each
+// a block of the memory API (which charges every block to its category), all
+// freed at the end (the heap's floor).
+void Bump_PeerBlocks(benchmark::State& state) {
+    const std::vector<unsigned> sizes = Sizes();
+    std::vector<void*> blocks;
+    const int category = MemCategoryGetArray();
+    for (auto _ : state) {
+        unsigned char* current = nullptr;
+        size_t left = 0;
+        for (unsigned size : sizes) {
+            if (size > left) {
+                current = static_cast<unsigned char*>(
+                    MemAlloc(1, CTempHeap::DEFAULT_BLOCK_SIZE + 16, 0, false, __FILE__, __LINE__, category));
+                blocks.push_back(current);
+                left = CTempHeap::DEFAULT_BLOCK_SIZE;
+            }
+            benchmark::DoNotOptimize(current + (CTempHeap::DEFAULT_BLOCK_SIZE - left));
+            left -= size;
+        }
+        for (void* block : blocks)
+            MemFree(block, __FILE__, __LINE__);
+        blocks.clear();
     }
     state.SetItemsProcessed(state.iterations() * BLOCKS);
 }
@@ -116,6 +146,22 @@ void Rolling_PeerMalloc(benchmark::State& state) {
     Rolling(state, [](unsigned size) { return std::malloc(size); }, [](void* p, unsigned) { std::free(p); });
 }
 
+// malloc and free, each under the critical section that the rolling heap must
+// take for every call (the heap's floor).
+void Rolling_PeerMallocLocked(benchmark::State& state) {
+    CCriticalSection lock;
+    Rolling(
+        state,
+        [&](unsigned size) {
+            CCriticalSectionScope scope(lock);
+            return std::malloc(size);
+        },
+        [&](void* p, unsigned) {
+            CCriticalSectionScope scope(lock);
+            std::free(p);
+        });
+}
+
 template <class Take, class Give>
 void Objects(benchmark::State& state, Take take, Give give) {
     std::vector<void*> held(BLOCKS);
@@ -153,10 +199,14 @@ BENCHMARK(Bump_Vl)->Name("TempHeap/Pmr/Vl");
 BENCHMARK(Bump_PeerPmr)->Name("TempHeap/Pmr/Peer");
 BENCHMARK(Bump_Vl)->Name("TempHeap/Malloc/Vl");
 BENCHMARK(Bump_PeerMalloc)->Name("TempHeap/Malloc/Peer");
+BENCHMARK(Bump_Vl)->Name("TempHeap/Blocks/Vl");
+BENCHMARK(Bump_PeerBlocks)->Name("TempHeap/Blocks/Peer");
 BENCHMARK(Rolling_Vl)->Name("RollingTempHeap/Pmr/Vl");
 BENCHMARK(Rolling_PeerPmr)->Name("RollingTempHeap/Pmr/Peer");
 BENCHMARK(Rolling_Vl)->Name("RollingTempHeap/Malloc/Vl");
 BENCHMARK(Rolling_PeerMalloc)->Name("RollingTempHeap/Malloc/Peer");
+BENCHMARK(Rolling_Vl)->Name("RollingTempHeap/MallocLocked/Vl");
+BENCHMARK(Rolling_PeerMallocLocked)->Name("RollingTempHeap/MallocLocked/Peer");
 BENCHMARK(Spare_Vl)->Name("SpareList/Pmr/Vl");
 BENCHMARK(Spare_PeerPmr)->Name("SpareList/Pmr/Peer");
 BENCHMARK(Spare_Vl)->Name("SpareList/Malloc/Vl");

@@ -5,6 +5,35 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+namespace {
+
+// A reader of another kind over the parser: whole values are then read
+// through the Read operations, one step at a time.
+class CForwardingReader final : public JsReader {
+public:
+    explicit CForwardingReader(JsReader* inner) : m_inner(inner) {}
+    bool PeekType(JsType* outType, JsError* error) override { return m_inner->PeekType(outType, error); }
+    bool ReadNull(JsError* error) override { return m_inner->ReadNull(error); }
+    bool ReadBool(bool* outValue, JsError* error) override { return m_inner->ReadBool(outValue, error); }
+    bool ReadNumber(double* outValue, JsError* error) override { return m_inner->ReadNumber(outValue, error); }
+    bool ReadString(TString<char>* outValue, JsError* error) override { return m_inner->ReadString(outValue, error); }
+    bool BeginObject(JsError* error) override { return m_inner->BeginObject(error); }
+    bool BeginArray(JsError* error) override { return m_inner->BeginArray(error); }
+    bool End(JsError* error) override { return m_inner->End(error); }
+
+private:
+    JsReader* m_inner;
+};
+
+void Write(const JsValue& value, TString<char>* out) {
+    JsSerializer* serializer = JsUtilCreateSerializer(out);
+    JsEncodeValue(serializer, value, nullptr);
+    JsUtilFreeSerializer(serializer);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = false;
@@ -12,18 +41,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         JsonStartup();
         started = true;
     }
-    JsParser* parser = JsUtilCreateParser(reinterpret_cast<const char*>(data), static_cast<unsigned>(size));
+    const char* text = reinterpret_cast<const char*>(data);
+    JsParser* parser = JsUtilCreateParser(text, static_cast<unsigned>(size));
     JsValue value;
     JsError error;
     const bool read = JsDecodeValue(parser, &value, &error);
     JsErrorText(error);
+    JsType nextType;
+    JsError next;
+    const bool nextRead = parser->PeekType(&nextType, &next);
     JsUtilFreeParser(parser);
+
+    // The one-pass read and the step-by-step read agree on everything.
+    JsParser* inner = JsUtilCreateParser(text, static_cast<unsigned>(size));
+    CForwardingReader stepwise(inner);
+    JsValue stepValue;
+    JsError stepError;
+    const bool stepRead = JsDecodeValue(&stepwise, &stepValue, &stepError);
+    JsType stepNextType;
+    JsError stepNext;
+    const bool stepNextRead = inner->PeekType(&stepNextType, &stepNext);
+    JsUtilFreeParser(inner);
+    if (read != stepRead || (!read && error.code != stepError.code) || nextRead != stepNextRead ||
+        (nextRead ? nextType != stepNextType : next.code != stepNext.code))
+        __builtin_trap();
+
     if (!read)
         return 0;
     TString<char> out;
-    JsSerializer* serializer = JsUtilCreateSerializer(&out);
-    JsEncodeValue(serializer, value, nullptr);
-    JsUtilFreeSerializer(serializer);
+    Write(value, &out);
+    TString<char> stepOut;
+    Write(stepValue, &stepOut);
+    if (out.Length() != stepOut.Length() || std::memcmp(out.Str(), stepOut.Str(), out.Length()) != 0)
+        __builtin_trap();
     // What the serializer writes is pure ASCII.
     for (const char* p = out.Str(); *p; ++p) {
         if (static_cast<unsigned char>(*p) > 127)

@@ -466,3 +466,18 @@ TEST(Math, PackedNormals) {
     EXPECT_EQ(MathPackNormal11_11_10({1, 0.5f, 1}), 1023u | 511u << 11 | 511u << 22);
     ExpectNear(MathUnpackNormal11_11_10(MathPackNormal11_11_10({0.25f, 0.75f, 0.5f})), {0.25f, 0.75f, 0.5f}, 0.003f);
 }
+
+TEST(Math, HalfFloatsReadExponent31AsOrdinary) {
+    struct Case {
+        uint16_t half;
+        float value;
+    };
+    const Case cases[] = {
+        {0x0000, 0.0f},      {0x3c00, 1.0f},           {0x4000, 2.0f},     {0xc000, -2.0f},
+        {0x3555, 0.33325195f}, {0x0001, 5.9604645e-8f}, {0x03ff, 6.0975552e-5f}, {0x7bff, 65504.0f},
+        {0x7c00, 65536.0f},  {0x7fff, 131008.0f},      {0xfc00, -65536.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MathHalfToFloat(c.half), c.value) << std::hex << c.half;
+    EXPECT_TRUE(std::signbit(MathHalfToFloat(0x8000)));
+}

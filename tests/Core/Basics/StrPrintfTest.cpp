@@ -1,4 +1,5 @@
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrFormatEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,29 @@ TEST(StrPrintf, FloatsMatchTheCLibrary) {
     EXPECT_EQ(Fmt("%.1100f", 0.5).size(), 1102u);
     EXPECT_EQ(Fmt("%.1100f", 0.5), Oracle("%.1100f", 0.5));
     EXPECT_EQ(Fmt("%.800e", 1.0), Oracle("%.800e", 1.0));
+}
+
+TEST(StrPrintf, ZeroPaddedHexFloatsPadAfterTheRadix) {
+    const char* formats[] = {"%010a", "%010A", "%+012.2a", "% 011a", "%-10a|", "%#010.0a", "%10a"};
+    const double values[] = {1.0, -1.0, 0.0, -0.0, 255.5, 1e-300, std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::quiet_NaN()};
+    for (const char* format : formats) {
+        for (double value : values)
+            EXPECT_EQ(Fmt(format, value), Oracle(format, value)) << format << " " << value;
+    }
+    EXPECT_EQ(Fmt("%010a", 1.0), "0x00001p+0");
+}
+
+TEST(StrPrintf, HugeFloatPrecisionsSaturateWithoutWrapping) {
+    const size_t precision = FMT_FLOAT_PRECISION_MAX;
+    // 2.5 with a billion places: the digit, the point, the places and "e+00".
+    EXPECT_EQ(StrCalcPrintfChars("%.999999999917e", 2.5), 2 + precision + 4);
+    EXPECT_EQ(Fmt("%.999999999917e", 2.5), Oracle("%.3000e", 2.5));  // both cut at the buffer
+    // The fixed form of %g counts the places after the point from the exponent;
+    // trailing zeros go, leaving the exact expansion.
+    EXPECT_EQ(Fmt("%.999999999917g", 1e-4), Oracle("%.1000g", 1e-4));
+    EXPECT_EQ(Fmt("%.*g", 2147483647, 1e-4), Oracle("%.1000g", 1e-4));
+    EXPECT_EQ(StrCalcPrintfChars("%.999999999917f", 0.5), 2 + precision);
 }
 
 TEST(StrPrintf, TextOfEitherWidth) {

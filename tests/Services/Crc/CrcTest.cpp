@@ -62,15 +62,24 @@ TEST(Crc, ContinuesOverSplitInput) {
     }
 }
 
+// Both CRC-32 paths against zlib: every short length at every alignment, and
+// lengths around the table's three-lane steps and the folding's 64-byte steps.
 TEST(Crc, Crc32EqualsZlibOnAllLengthsAndAlignments) {
-    const auto data = CrcTestBytes(4096 + 16);
-    for (size_t off = 0; off < 16; ++off) {
-        for (size_t len = 0; len <= 300; ++len) {
-            ASSERT_EQ(CrcCompute(0, data.data() + off, len), crc32(0, data.data() + off, len)) << off << " " << len;
-            ASSERT_EQ(CrcCompute(0x1234, data.data() + off, len), crc32(0x1234, data.data() + off, len));
+    using Crc = uint32_t (*)(uint32_t, const void*, size_t);
+    std::vector<Crc> paths = {CrcCompute, CrcComputeTable};
+    if (CrcHasClmul())
+        paths.push_back(CrcComputeClmul);
+    const auto data = CrcTestBytes(70000);
+    for (const Crc crc : paths) {
+        for (size_t off = 0; off < 16; ++off) {
+            for (size_t len = 0; len <= 300; ++len) {
+                ASSERT_EQ(crc(0, data.data() + off, len), crc32(0, data.data() + off, len)) << off << " " << len;
+                ASSERT_EQ(crc(0x1234, data.data() + off, len), crc32(0x1234, data.data() + off, len));
+            }
         }
+        for (size_t len : {767u, 768u, 769u, 2303u, 2304u, 4096u, 12287u, 12288u, 13057u, 65536u, 69999u})
+            EXPECT_EQ(crc(0xFFFFFFFF, data.data() + 1, len), crc32(0xFFFFFFFF, data.data() + 1, len)) << len;
     }
-    EXPECT_EQ(CrcCompute(0, data.data(), 4096), crc32(0, data.data(), 4096));
 }
 
 TEST(Crc, Crc32cHardwareEqualsTableOnAllLengthsAndAlignments) {
@@ -82,6 +91,7 @@ TEST(Crc, Crc32cHardwareEqualsTableOnAllLengthsAndAlignments) {
             ASSERT_EQ(CrcComputeCHardware(7, data.data() + off, len), CrcComputeCTable(7, data.data() + off, len))
                 << off << " " << len;
     }
-    for (size_t len : {4095u, 4096u, 65536u, 69999u})
-        EXPECT_EQ(CrcComputeCHardware(0, data.data() + 1, len), CrcComputeCTable(0, data.data() + 1, len));
+    // The table's three-lane steps, short and long, against the instruction's.
+    for (size_t len : {767u, 768u, 769u, 2304u, 4079u, 4080u, 4095u, 4096u, 12287u, 12288u, 13057u, 65536u, 69999u})
+        EXPECT_EQ(CrcComputeCHardware(0, data.data() + 1, len), CrcComputeCTable(0, data.data() + 1, len)) << len;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,50 @@ TEST(CptSha256, PiecesAndLengthsAgreeWithOpenSsl) {
         for (size_t i = 0; i < length; i += 7)
             hash.Update(data.data() + i, length - i < 7 ? length - i : 7);
         ASSERT_EQ(Hex(hash.Final()), Hex(expected)) << "length " << length;
+    }
+}
+
+// The one-block padded message "abc" and its digest as chaining words, for
+// each compression path on its own.
+TEST(CptSha256, EachCompressionPathGivesThePublishedDigest) {
+    uint8_t block[CRYPT_SHA256_BLOCK_BYTES] = {'a', 'b', 'c', 0x80};
+    block[63] = 24;  // the message length in bits
+    const uint32_t want[8] = {0xba7816bf, 0x8f01cfea, 0x414140de, 0x5dae2223,
+                              0xb00361a3, 0x96177a9c, 0xb410ff61, 0xf20015ad};
+    using Blocks = void (*)(uint32_t*, const uint8_t*, size_t);
+    std::vector<Blocks> paths = {CryptSha256BlocksPortable};
+    if (CryptSha256HasHardware())
+        paths.push_back(CryptSha256BlocksHardware);
+    for (const Blocks blocks : paths) {
+        uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+        blocks(state, block, 1);
+        EXPECT_EQ(std::vector<uint32_t>(state, state + 8), std::vector<uint32_t>(want, want + 8));
+    }
+}
+
+TEST(CptSha256, HardwareAndPortablePathsAgreeOnAnyStateAndData) {
+    if (!CryptSha256HasHardware())
+        GTEST_SKIP() << "processor without the SHA instructions";
+    std::vector<uint8_t> data(8 * CRYPT_SHA256_BLOCK_BYTES + 1);
+    uint32_t x = 0x2545F491;
+    for (auto& b : data) {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(x >> 24);
+    }
+    for (size_t count = 1; count <= 8; ++count) {
+        uint32_t portable[8];
+        for (auto& w : portable) {
+            x = x * 1664525u + 1013904223u;
+            w = x;
+        }
+        uint32_t hardware[8];
+        std::copy(portable, portable + 8, hardware);
+        // Unaligned on purpose: blocks come from anywhere in a caller's buffer.
+        CryptSha256BlocksPortable(portable, data.data() + 1, count);
+        CryptSha256BlocksHardware(hardware, data.data() + 1, count);
+        ASSERT_EQ(std::vector<uint32_t>(portable, portable + 8), std::vector<uint32_t>(hardware, hardware + 8))
+            << count << " blocks";
     }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/Support/TestAssertion.h"
@@ -72,6 +73,54 @@ std::string Serialize(const JsValue& value) {
 bool Decode(const std::string& text, JsValue* value, JsError* error) {
     Parser parser(text);
     return JsDecodeValue(parser.parser, value, error);
+}
+
+// A reader of another kind over the program's parser: whole values are then
+// read through the Read operations, one step at a time.
+class CForwardingReader final : public JsReader {
+public:
+    explicit CForwardingReader(JsReader* inner) : m_inner(inner) {}
+    bool PeekType(JsType* outType, JsError* error) override { return m_inner->PeekType(outType, error); }
+    bool ReadNull(JsError* error) override { return m_inner->ReadNull(error); }
+    bool ReadBool(bool* outValue, JsError* error) override { return m_inner->ReadBool(outValue, error); }
+    bool ReadNumber(double* outValue, JsError* error) override { return m_inner->ReadNumber(outValue, error); }
+    bool ReadString(TString<char>* outValue, JsError* error) override { return m_inner->ReadString(outValue, error); }
+    bool BeginObject(JsError* error) override { return m_inner->BeginObject(error); }
+    bool BeginArray(JsError* error) override { return m_inner->BeginArray(error); }
+    bool End(JsError* error) override { return m_inner->End(error); }
+
+private:
+    JsReader* m_inner;
+};
+
+enum class ReadPlace { DOCUMENT, ARRAY, MEMBER };
+
+// What a read leaves behind: its result, its error and the tree, then what the
+// reader says next, for a read from the document start, one inside an array
+// and one of a member's value.
+std::string ReadTrace(const std::string& text, bool stepwise, ReadPlace place) {
+    Parser parser(place == ReadPlace::ARRAY    ? "[" + text + ", 7]"
+                  : place == ReadPlace::MEMBER ? "{\"k\" : " + text + ", \"z\": 7}"
+                                               : text);
+    CForwardingReader forwarding(parser.parser);
+    JsReader* reader = stepwise ? static_cast<JsReader*>(&forwarding) : parser.parser;
+    std::string trace;
+    if (place == ReadPlace::ARRAY) {
+        reader->BeginArray(nullptr);
+    } else if (place == ReadPlace::MEMBER) {
+        TString<char> key;
+        reader->BeginObject(nullptr);
+        reader->ReadString(&key, nullptr);
+    }
+    JsValue value;
+    JsError error;
+    const bool read = JsDecodeValue(reader, &value, &error);
+    trace += read ? "ok " + Serialize(value) : "failed " + std::to_string(error.code) + " " + JsErrorText(error);
+    trace += value.IsNull() ? " null" : "";
+    JsType next;
+    error = JsError();
+    trace += reader->PeekType(&next, &error) ? " next " + std::to_string(next) : " then " + std::to_string(error.code);
+    return trace;
 }
 
 }  // namespace
@@ -346,6 +395,24 @@ TEST_F(Json, DeepNestingIsRefused) {
     EXPECT_FALSE(Decode(objects, &value, nullptr));
 }
 
+TEST_F(Json, WholeValuesReadInOnePassAsStepByStep) {
+    const std::string texts[] = {
+        "5", " // note\n /* a */ -1.5e3 ", "\"a\\u00e9\\n\"", "true", "false", "null", "[]", "{}",
+        "[1, [2, [3]], {\"k\": [true, null]}]", "{\"a\": 1, \"a\": 2, \"b\" /*c*/ : \"x\"}",
+        "{\"a\":{\"b\":{\"c\":[]}}}", std::string(JSON_MAX_DEPTH, '[') + std::string(JSON_MAX_DEPTH, ']'),
+        // Failures, each at a different step.
+        "", "   ", "[1,]", "[1 2]", "{\"a\" 1}", "{\"a\":}", "{1:2}", "{null:1}", "{\"a\":1,}", "[tru]",
+        "[nul", "1E3", "[\"\\u12\"]", "[\"a", "[1,\n", std::string("[1,\0 2]", 7), "-", "[-x]", "{\"a\":[1}",
+        std::string(JSON_MAX_DEPTH + 1, '[') + std::string(JSON_MAX_DEPTH + 1, ']'), "@", "[\"\x01\"]",
+    };
+    for (const std::string& text : texts) {
+        for (const ReadPlace place : {ReadPlace::DOCUMENT, ReadPlace::ARRAY, ReadPlace::MEMBER}) {
+            EXPECT_EQ(ReadTrace(text, false, place), ReadTrace(text, true, place))
+                << text << " (place " << static_cast<int>(place) << ")";
+        }
+    }
+}
+
 TEST_F(Json, ReadObjectReplacesTheDictionary) {
     JsObject object(JS_OBJECT_SLOTS);
     object.Add(JsString("old"), JsValue(true));
@@ -393,4 +460,57 @@ TEST_F(JsonAssertions, MisuseIsAnAssertion) {
     JsError error;
     error.code = 9;
     EXPECT_ASSERTION(JsErrorText(error), "code < JSON_ERRORS");
+}
+
+// Strings and element arrays of every length around the block sizes, some
+// grown while read (escaped quotes make the first guess of a string's room
+// short), come back as they went in.
+TEST_F(Json, BlocksOfEverySizeHoldTheirContent) {
+    std::string text = "[";
+    for (unsigned length = 0; length < 700; length += length < 300 ? 1 : 37) {
+        std::string value;
+        for (unsigned i = 0; i < length; ++i)
+            value += i % 50 == 7 ? "\\\"" : std::string(1, static_cast<char>('a' + i % 26));
+        text += (length ? "," : "") + std::string("\"") + value + "\"";
+        text += ",[";
+        for (unsigned i = 0; i < length % 80; ++i)
+            text += (i ? "," : "") + std::to_string(i);
+        text += "]";
+    }
+    text += "]";
+    JsValue value;
+    ASSERT_TRUE(Decode(text, &value, nullptr));
+    EXPECT_EQ(Serialize(value), text);
+}
+
+// A tree may be made on one thread and destroyed on another, and each thread
+// goes on reading with the blocks it got back.
+TEST_F(Json, TreesCrossThreads) {
+    const std::string text = "{\"name\":\"a string long enough for the larger blocks of text here\","
+                             "\"list\":[1,2,3,\"x\",{\"k\":[true,null]}],\"n\":5}";
+    JsValue reference;
+    ASSERT_TRUE(Decode(text, &reference, nullptr));
+    const std::string want = Serialize(reference);  // members in the dictionary's order
+    for (int round = 0; round < 20; ++round) {
+        std::vector<JsValue> made(50);
+        std::thread maker([&] {
+            for (JsValue& value : made)
+                ASSERT_TRUE(Decode(text, &value, nullptr));
+        });
+        maker.join();
+        std::thread reader([&] {
+            std::vector<JsValue> own(50);
+            for (JsValue& value : own)
+                ASSERT_TRUE(Decode(text, &value, nullptr));
+            made.clear();  // blocks of the maker's lists come back to this thread's
+            for (int i = 0; i < 50; ++i) {
+                JsValue again;
+                ASSERT_TRUE(Decode(text, &again, nullptr));
+                EXPECT_EQ(Serialize(again), want);
+            }
+            for (const JsValue& value : own)
+                EXPECT_EQ(Serialize(value), want);
+        });
+        reader.join();
+    }
 }

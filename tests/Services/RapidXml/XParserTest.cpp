@@ -271,3 +271,29 @@ TEST(XParser, NullSafeReaders) {
     }
     EXPECT_EQ(visited, 0);
 }
+
+// A parser reused for document after document, large and small, reads each
+// as a fresh one: the memory it keeps from earlier ones carries nothing over.
+TEST(XParser, ReusedParserReadsEachDocumentAfresh) {
+    auto document = [](int records, int salt) {
+        std::string text = "<List>";
+        for (int i = 0; i < records; ++i)
+            text += "<Item id=\"" + std::to_string(i * salt) + "\">text " + std::to_string(i) + "<b/>tail</Item>";
+        return text + "</List>";
+    };
+    XParser parser;
+    for (const int records : {3000, 10, 5000, 0, 3000}) {
+        for (const int salt : {1, 7}) {
+            std::string text = document(records, salt);
+            const IXmlNode* root = parser.ClearAndParse(text.data());
+            ASSERT_NE(root, nullptr);
+            int count = 0;
+            for (const IXmlNode* item = root->FindChild("Item"); item; item = item->NextSibling("Item"), ++count) {
+                ASSERT_EQ(item->AttributeInt("id", STR_ALL, -1), count * salt);
+                ASSERT_EQ(std::string(item->Value(), item->ValueLength()), "text " + std::to_string(count) + "tail");
+                ASSERT_NE(item->FindChild("b"), nullptr);
+            }
+            EXPECT_EQ(count, records);
+        }
+    }
+}

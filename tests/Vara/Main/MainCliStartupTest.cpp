@@ -44,6 +44,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Core/Platform/Linux/Exe/ExeSocket",
     "Core/Platform/Linux/Exe/Error/ExeError",
     "Engine/Error",
+    "Engine/Gr/Img/Img",
     "Services/Clipboard/Linux/Clipboard",
     "Services/Crc/Crc",
     "Services/File3/File",

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -133,6 +136,57 @@ TEST(CoreFormat, Floats) {
         {Fmt("%f", -0.0), "-0.000000"},
     };
     ExpectAll(cases, std::size(cases));
+}
+
+TEST(CoreFormat, HugeFloatPrecisionsSaturateWithoutWrapping) {
+    char out[96];
+    EXPECT_EQ(CoreSnprintf(out, sizeof out, "%.999999999917e", 2.5), 95);
+    EXPECT_EQ(std::string(out), "2.5" + std::string(92, '0'));
+    EXPECT_EQ(CoreSnprintf(out, sizeof out, "%.*e", 2147483647, -2.5), 95);
+    EXPECT_EQ(std::string(out), "-2.5" + std::string(91, '0'));
+    // %g keeps the held digits only.
+    EXPECT_EQ(CoreSnprintf(out, sizeof out, "%.999999999917g", 1e-4), 29);
+    EXPECT_STREQ(out, "0.000100000000000000004792173");
+    EXPECT_EQ(CoreSnprintf(out, sizeof out, "%.999999999917f", 0.5), 95);
+    EXPECT_EQ(std::string(out), "0.5" + std::string(92, '0'));
+}
+
+// Below the 24 held digits the dialect rounds the exact value, ties to even,
+// as glibc does: its %e (with the exponent widened to three digits) and %f
+// are the oracle over values of every magnitude.
+TEST(CoreFormat, RoundedDigitsMatchTheExactValue) {
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    std::vector<double> values = {0.125, 0.375, 2.5, 0.5, 1.005, 9.5, 99.95, 0.0005, 1e-7, 123456.5, 1e22, 8.5e-5};
+    for (int i = 0; i < 3000; ++i) {
+        // Random mantissas at exponents from 1e-30 to 1e30, and short decimals.
+        const double mantissa = static_cast<double>(next() >> 11) / 9007199254740992.0;
+        values.push_back(std::ldexp(mantissa, static_cast<int>(next() % 200) - 100));
+        values.push_back(static_cast<double>(next() % 100000) / 1000.0);
+    }
+    char want[512];
+    for (const double value : values) {
+        for (int places = 0; places < 23; ++places) {
+            snprintf(want, sizeof want, "%.*e", places, value);
+            std::string oracle = want;
+            const size_t e = oracle.find('e');
+            const std::string digits = oracle.substr(e + 2);
+            oracle = oracle.substr(0, e + 2) + std::string(3 - digits.size(), '0') + digits;
+            ASSERT_EQ(Fmt("%.*e", places, value), oracle) << value << " " << places;
+        }
+        for (int places = 0; places < 40; ++places) {
+            // Only while the places stay within the held digits.
+            if (value != 0 && std::floor(std::log10(value)) + 1 + places >= 24)
+                break;
+            snprintf(want, sizeof want, "%.*f", places, value);
+            ASSERT_EQ(Fmt("%.*f", places, value), want) << value << " " << places;
+        }
+    }
 }
 
 TEST(CoreFormat, OtherCharactersAndCountStores) {

@@ -1,0 +1,455 @@
+// The colour half encoders: the quality encoder (least-squares endpoints in
+// luma and chroma, then a refinement search one 565 unit at a time), the
+// principal-axis encoder and the solid colour half.
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+#include "Core/Basics/Assert.h"
+#include "Engine/Gr/Img/Dxt/ImgDxt.h"
+
+namespace {
+
+// The lowest 8-bit value that quantises to each 5- and 6-bit value: the
+// midpoints between neighbouring expansions.
+constexpr uint8_t QUANT5_FROM[32] = {0,   4,   12,  20,  28,  37,  45,  53,  61,  70,  78,
+                                     86,  94,  103, 111, 119, 127, 136, 144, 152, 161, 169,
+                                     177, 185, 194, 202, 210, 218, 227, 235, 243, 251};
+constexpr uint8_t QUANT6_FROM[64] = {0,   2,   6,   10,  14,  18,  22,  26,  30,  34,  38,  42,  46,
+                                     50,  54,  58,  62,  67,  71,  75,  79,  83,  87,  91,  95,  99,
+                                     103, 107, 111, 115, 119, 123, 127, 132, 136, 140, 144, 148, 152,
+                                     156, 160, 164, 168, 172, 176, 180, 184, 188, 193, 197, 201, 205,
+                                     209, 213, 217, 221, 225, 229, 233, 237, 241, 245, 249, 253};
+
+template <size_t N>
+constexpr std::array<uint8_t, 256> BuildQuant(const uint8_t (&from)[N]) {
+    std::array<uint8_t, 256> table{};
+    unsigned q = 0;
+    for (unsigned v = 0; v < 256; ++v) {
+        while (q + 1 < N && v >= from[q + 1])
+            ++q;
+        table[v] = static_cast<uint8_t>(q);
+    }
+    return table;
+}
+constexpr std::array<uint8_t, 256> s_quant5 = BuildQuant(QUANT5_FROM);
+constexpr std::array<uint8_t, 256> s_quant6 = BuildQuant(QUANT6_FROM);
+static_assert(s_quant5[3] == 0 && s_quant5[4] == 1 && s_quant5[255] == 31 && s_quant6[253] == 63);
+
+uint16_t Quantise(uint32_t argb) {
+    return static_cast<uint16_t>(s_quant5[(argb >> 16) & 0xff] << 11 | s_quant6[(argb >> 8) & 0xff] << 5 |
+                                 s_quant5[argb & 0xff]);
+}
+
+// Luma and chroma in 16.16 fixed point (BT.709 weights).
+struct Ycc {
+    int64_t y, cb, cr;
+};
+constexpr int64_t YCC_CHROMA_OFFSET = 0x7fff80;
+
+[[gnu::always_inline]] inline Ycc ToYcc(int64_t r, int64_t g, int64_t b) {
+    return {13992 * r + 47053 * g + 4748 * b, 32897 * b - 25356 * g - 7540 * r + YCC_CHROMA_OFFSET,
+            32897 * r - 29881 * g - 3015 * b + YCC_CHROMA_OFFSET};
+}
+
+[[gnu::always_inline]] inline Ycc ToYcc(uint32_t argb) { return ToYcc((argb >> 16) & 0xff, (argb >> 8) & 0xff, argb & 0xff); }
+
+int64_t Clamp(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// Back to 8-bit RGB with the inverse BT.709 multipliers (units of 2^-16).
+void FromYcc(const Ycc& c, int64_t rgb[3]) {
+    const int64_t cb = c.cb - YCC_CHROMA_OFFSET;
+    const int64_t cr = c.cr - YCC_CHROMA_OFFSET;
+    const int64_t half = int64_t{1} << 31;
+    rgb[0] = Clamp((c.y * 65536 + 103197 * cr + half) >> 32, 0, 255);
+    rgb[1] = Clamp((c.y * 65536 - 12272 * cb - 30688 * cr + half) >> 32, 0, 255);
+    rgb[2] = Clamp((c.y * 65536 + 121613 * cb + half) >> 32, 0, 255);
+}
+
+struct PairScore {
+    int64_t error;
+    int64_t channelError[3];  // B, G, R: sum of texel - chosen entry
+    uint32_t indices;
+};
+
+struct ColorInput {
+    uint32_t texels[DXT_TEXELS];
+    Ycc ycc[DXT_TEXELS];
+    bool selected[DXT_TEXELS];
+    unsigned count;
+    bool transparent;
+};
+
+[[gnu::always_inline]] inline int32_t Abs32(int32_t v) { return v < 0 ? -v : v; }
+
+// Distances fit 32 bits: each term is below 2^25 and a block sums 16 texels.
+PairScore Evaluate(const ColorInput& in, uint16_t c0, uint16_t c1) {
+    ASSERT(c0 == c1 || (c0 > c1) == !in.transparent);
+    uint32_t palette[4];
+    ImgDxtDecodeColorPalette(palette, c0, c1);
+    const unsigned entries = c0 > c1 ? 4 : 3;
+    int32_t py[4], pcb[4], pcr[4];
+    for (unsigned e = 0; e < entries; ++e) {
+        const Ycc c = ToYcc(palette[e]);
+        py[e] = static_cast<int32_t>(c.y);
+        pcb[e] = static_cast<int32_t>(c.cb);
+        pcr[e] = static_cast<int32_t>(c.cr);
+    }
+    PairScore score{0, {0, 0, 0}, 0};
+    for (unsigned i = 0; i < DXT_TEXELS; ++i) {
+        if (!in.selected[i]) {
+            score.indices |= 3u << (2 * i);
+            continue;
+        }
+        const int32_t ty = static_cast<int32_t>(in.ycc[i].y), tcb = static_cast<int32_t>(in.ycc[i].cb),
+                      tcr = static_cast<int32_t>(in.ycc[i].cr);
+        unsigned best = 0;
+        int32_t bestDistance = INT32_MAX;
+        for (unsigned e = 0; e < entries; ++e) {
+            const int32_t d = Abs32(tcr - pcr[e]) + 2 * Abs32(ty - py[e]) + Abs32(tcb - pcb[e]);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = e;
+            }
+        }
+        score.error += bestDistance;
+        score.indices |= best << (2 * i);
+        const uint32_t t = in.texels[i], p = palette[best];
+        score.channelError[0] += static_cast<int32_t>(t & 0xff) - static_cast<int32_t>(p & 0xff);
+        score.channelError[1] += static_cast<int32_t>((t >> 8) & 0xff) - static_cast<int32_t>((p >> 8) & 0xff);
+        score.channelError[2] += static_cast<int32_t>((t >> 16) & 0xff) - static_cast<int32_t>((p >> 16) & 0xff);
+    }
+    return score;
+}
+
+// The other two channels fitted against the principal one by least squares;
+// the fitted values at the principal channel's minimum and maximum.
+void FitEndpoints(const ColorInput& in, int principal, const Ycc& lo, const Ycc& hi, Ycc* a, Ycc* b) {
+    auto get = [](const Ycc& c, int ch) { return ch == 0 ? c.y : ch == 1 ? c.cb : c.cr; };
+    auto set = [](Ycc* c, int ch, int64_t v) { (ch == 0 ? c->y : ch == 1 ? c->cb : c->cr) = v; };
+    double sumX = 0;
+    for (unsigned i = 0; i < DXT_TEXELS; ++i) {
+        if (in.selected[i])
+            sumX += static_cast<double>(get(in.ycc[i], principal));
+    }
+    const double n = in.count;
+    const double meanX = sumX / n;
+    const double xMin = static_cast<double>(get(lo, principal));
+    const double xMax = static_cast<double>(get(hi, principal));
+    set(a, principal, get(lo, principal));
+    set(b, principal, get(hi, principal));
+    for (int ch = 0; ch < 3; ++ch) {
+        if (ch == principal)
+            continue;
+        double sxx = 0, sxy = 0, sumY = 0;
+        for (unsigned i = 0; i < DXT_TEXELS; ++i) {
+            if (!in.selected[i])
+                continue;
+            const double dx = static_cast<double>(get(in.ycc[i], principal)) - meanX;
+            const double y = static_cast<double>(get(in.ycc[i], ch));
+            sxx += dx * dx;
+            sxy += y * dx;
+            sumY += y;
+        }
+        double slope = 0;
+        double intercept = sumY / n;
+        if (sxx >= 1) {
+            slope = sxy / sxx;
+            if (std::fabs(slope) > 100)
+                slope = 0;
+            else
+                intercept = (sumY - slope * sumX) / n;
+        }
+        const double maxValue = 4294967295.0;
+        const double va = std::fmin(std::fmax(slope * xMin + intercept, 0.0), maxValue);
+        const double vb = std::fmin(std::fmax(slope * xMax + intercept, 0.0), maxValue);
+        set(a, ch, static_cast<int64_t>(va));
+        set(b, ch, static_cast<int64_t>(vb));
+    }
+}
+
+uint16_t Pack565(const int64_t rgb[3], bool up) {
+    const auto q = [up](int64_t x, int64_t max) { return up ? (x * max + 254) / 255 : x * max / 255; };
+    return static_cast<uint16_t>(q(rgb[0], 31) << 11 | q(rgb[1], 63) << 5 | q(rgb[2], 31));
+}
+
+void InitialPair(const ColorInput& in, uint16_t* c0, uint16_t* c1) {
+    Ycc lo{INT64_MAX, INT64_MAX, INT64_MAX}, hi{INT64_MIN, INT64_MIN, INT64_MIN};
+    Ycc loTexel[3], hiTexel[3];
+    for (unsigned i = 0; i < DXT_TEXELS; ++i) {
+        if (!in.selected[i])
+            continue;
+        const Ycc& c = in.ycc[i];
+        const int64_t v[3] = {c.y, c.cb, c.cr};
+        int64_t* los[3] = {&lo.y, &lo.cb, &lo.cr};
+        int64_t* his[3] = {&hi.y, &hi.cb, &hi.cr};
+        for (int ch = 0; ch < 3; ++ch) {
+            if (v[ch] < *los[ch]) {
+                *los[ch] = v[ch];
+                loTexel[ch] = c;
+            }
+            if (v[ch] > *his[ch]) {
+                *his[ch] = v[ch];
+                hiTexel[ch] = c;
+            }
+        }
+    }
+    const int64_t rangeY = 2 * (hi.y - lo.y);
+    const int64_t rangeCb = hi.cb - lo.cb;
+    const int64_t rangeCr = hi.cr - lo.cr;
+    int principal = 0;
+    if (rangeCr > rangeY && rangeCr > rangeCb)
+        principal = 2;
+    else if (rangeCb > rangeY)
+        principal = 1;
+
+    Ycc a{}, b{};
+    FitEndpoints(in, principal, loTexel[principal], hiTexel[principal], &a, &b);
+    int64_t rgbA[3], rgbB[3];
+    FromYcc(a, rgbA);
+    FromYcc(b, rgbB);
+    uint16_t qa = Pack565(rgbA, false);
+    uint16_t qb = Pack565(rgbB, true);
+    if (qa == qb) {
+        if ((qb & 0x1f) == 31)
+            --qa;
+        else
+            ++qb;
+    }
+    if ((qa < qb) == in.transparent) {
+        *c0 = qa;
+        *c1 = qb;
+    } else {
+        *c0 = qb;
+        *c1 = qa;
+    }
+}
+
+constexpr uint16_t MOVE_STEP[3] = {0x1, 0x20, 0x800};
+constexpr uint16_t MOVE_MASK[3] = {0x1f, 0x7e0, 0xf800};
+
+uint16_t MoveChannel(uint16_t color, unsigned channel, bool up) {
+    const uint16_t mask = MOVE_MASK[channel];
+    const uint16_t field = static_cast<uint16_t>(up ? (color & mask) + MOVE_STEP[channel]
+                                                    : (color & mask) - MOVE_STEP[channel]);
+    return static_cast<uint16_t>((color & ~mask) | (field & mask));
+}
+
+void Refine(const ColorInput& in, uint16_t* c0, uint16_t* c1, PairScore* best) {
+    const int64_t goodEnough = static_cast<int64_t>(in.count) << 19;
+    for (unsigned move = 0; move < 6 && best->error >= goodEnough;) {
+        const unsigned channel = move / 2;
+        const bool first = !(move & 1);
+        const bool up = best->channelError[channel] > 0;
+        uint16_t n0 = *c0, n1 = *c1;
+        if (first)
+            n0 = MoveChannel(n0, channel, up);
+        else
+            n1 = MoveChannel(n1, channel, up);
+        if (n0 != n1 && (n0 > n1) != !in.transparent) {
+            const uint16_t t = n0;
+            n0 = n1;
+            n1 = t;
+        }
+        const PairScore candidate = Evaluate(in, n0, n1);
+        if (candidate.error < best->error) {
+            *best = candidate;
+            *c0 = n0;
+            *c1 = n1;
+        } else {
+            ++move;
+        }
+    }
+}
+
+void StoreHalf(uint8_t* half, uint16_t c0, uint16_t c1, uint32_t indices) {
+    ImgDxtStore16(half, c0);
+    ImgDxtStore16(half + 2, c1);
+    ImgDxtStore32(half + 4, indices);
+}
+
+}  // namespace
+
+void ImgDxtEncodeColorBlock(void* halfOut, const uint32_t* texels, unsigned threshold) {
+    auto* half = static_cast<uint8_t*>(halfOut);
+    ColorInput in;
+    in.count = 0;
+    for (unsigned i = 0; i < DXT_TEXELS; ++i) {
+        in.texels[i] = texels[i];
+        in.selected[i] = threshold == 0 || (texels[i] >> 24) >= threshold;
+        if (in.selected[i]) {
+            in.ycc[i] = ToYcc(texels[i]);
+            ++in.count;
+        }
+    }
+    in.transparent = in.count < DXT_TEXELS;
+    if (!in.count) {
+        const uint16_t c = Quantise(texels[0]);
+        if (!c)
+            StoreHalf(half, 0, 1, 0xffffffffu);
+        else
+            StoreHalf(half, static_cast<uint16_t>(c - 1), c, 0xffffffffu);
+        return;
+    }
+    uint16_t c0, c1;
+    InitialPair(in, &c0, &c1);
+    PairScore best = Evaluate(in, c0, c1);
+    Refine(in, &c0, &c1, &best);
+    StoreHalf(half, c0, c1, best.indices);
+}
+
+void ImgDxtEncodeColorBlockFast(void* halfOut, const uint32_t* texels) {
+    auto* half = static_cast<uint8_t*>(halfOut);
+    int mean[3] = {0, 0, 0}, mins[3] = {255, 255, 255}, maxs[3] = {0, 0, 0};
+    int ch[DXT_TEXELS][3];
+    for (unsigned i = 0; i < DXT_TEXELS; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            ch[i][c] = static_cast<int>((texels[i] >> (16 - 8 * c)) & 0xff);  // R, G, B
+            mean[c] += ch[i][c];
+            mins[c] = ch[i][c] < mins[c] ? ch[i][c] : mins[c];
+            maxs[c] = ch[i][c] > maxs[c] ? ch[i][c] : maxs[c];
+        }
+    }
+    for (int c = 0; c < 3; ++c)
+        mean[c] = (mean[c] + 8) >> 4;
+    float cov[6] = {0, 0, 0, 0, 0, 0};  // rr, rg, rb, gg, gb, bb
+    for (unsigned i = 0; i < DXT_TEXELS; ++i) {
+        const float r = static_cast<float>(ch[i][0] - mean[0]);
+        const float g = static_cast<float>(ch[i][1] - mean[1]);
+        const float b = static_cast<float>(ch[i][2] - mean[2]);
+        cov[0] += r * r;
+        cov[1] += r * g;
+        cov[2] += r * b;
+        cov[3] += g * g;
+        cov[4] += g * b;
+        cov[5] += b * b;
+    }
+    for (float& c : cov)
+        c /= 255.0f;
+    float v[3] = {static_cast<float>(maxs[0] - mins[0]), static_cast<float>(maxs[1] - mins[1]),
+                  static_cast<float>(maxs[2] - mins[2])};
+    for (int iter = 0; iter < 4; ++iter) {
+        const float r = v[0] * cov[0] + v[1] * cov[1] + v[2] * cov[2];
+        const float g = v[0] * cov[1] + v[1] * cov[3] + v[2] * cov[4];
+        const float b = v[0] * cov[2] + v[1] * cov[4] + v[2] * cov[5];
+        v[0] = r;
+        v[1] = g;
+        v[2] = b;
+    }
+    float magnitude = std::fmax(std::fabs(v[0]), std::fmax(std::fabs(v[1]), std::fabs(v[2])));
+    int axis[3];
+    if (magnitude <= 4.0f) {
+        axis[0] = 148;
+        axis[1] = 300;
+        axis[2] = 58;
+    } else {
+        const float scale = 512.0f / magnitude;
+        for (int c = 0; c < 3; ++c)
+            axis[c] = static_cast<int>(std::lround(v[c] * scale));
+    }
+    int minDot = INT32_MAX, maxDot = INT32_MIN;
+    unsigned minIndex = 0, maxIndex = 0;
+    for (unsigned i = 0; i < DXT_TEXELS; ++i) {
+        const int dot = ch[i][0] * axis[0] + ch[i][1] * axis[1] + ch[i][2] * axis[2];
+        if (dot < minDot) {
+            minDot = dot;
+            minIndex = i;
+        }
+        if (dot > maxDot) {
+            maxDot = dot;
+            maxIndex = i;
+        }
+    }
+    uint16_t c0 = Quantise(texels[maxIndex]);
+    uint16_t c1 = Quantise(texels[minIndex]);
+    if (c0 == c1) {
+        StoreHalf(half, c0, c1, 0);
+        return;
+    }
+    if (c0 < c1) {
+        const uint16_t t = c0;
+        c0 = c1;
+        c1 = t;
+    }
+    uint32_t palette[4];
+    ImgDxtDecodeColorPalette(palette, c0, c1);
+    int dir[3];
+    for (int c = 0; c < 3; ++c)
+        dir[c] = static_cast<int>((palette[0] >> (16 - 8 * c)) & 0xff) -
+                 static_cast<int>((palette[1] >> (16 - 8 * c)) & 0xff);
+    auto project = [&dir](uint32_t argb) {
+        return static_cast<int>((argb >> 16) & 0xff) * dir[0] + static_cast<int>((argb >> 8) & 0xff) * dir[1] +
+               static_cast<int>(argb & 0xff) * dir[2];
+    };
+    // Along the line the entries lie in the order c1, c3, c2, c0.
+    const int p1 = project(palette[1]), p3 = project(palette[3]), p2 = project(palette[2]), p0 = project(palette[0]);
+    const int cut13 = p1 + p3, cut32 = p3 + p2, cut20 = p2 + p0;  // twice the midpoints
+    uint32_t indices = 0;
+    for (unsigned i = 0; i < DXT_TEXELS; ++i) {
+        const int p = 2 * project(texels[i]);
+        const unsigned index = p < cut13 ? 1 : p < cut32 ? 3 : p < cut20 ? 2 : 0;
+        indices |= index << (2 * i);
+    }
+    StoreHalf(half, c0, c1, indices);
+}
+
+void ImgDxtEncodeSolidColorBlock(void* halfOut, uint32_t argb, bool dxt1) {
+    auto* half = static_cast<uint8_t*>(halfOut);
+    // Channels in the order R, G, B with their widths and field shifts.
+    constexpr unsigned SHIFT_8[3] = {16, 8, 0};
+    constexpr unsigned FIELD[3] = {11, 5, 0};
+    constexpr unsigned BITS[3] = {5, 6, 5};
+    unsigned v0[3], v1[3], pos[3];
+    unsigned sum = 0, differing = 0;
+    for (int c = 0; c < 3; ++c) {
+        const unsigned x = (argb >> SHIFT_8[c]) & 0xff;
+        const unsigned max = (1u << BITS[c]) - 1;
+        const unsigned lo = BITS[c] == 5 ? (x - (x >> 5)) >> 3 : (x - (x >> 6)) >> 2;
+        auto expand = [&](unsigned q) { return BITS[c] == 5 ? ImgExpand5(q) : ImgExpand6(q); };
+        pos[c] = lo >= max ? 0 : (x - expand(lo)) * 12 / (expand(lo + 1) - expand(lo));
+        if (pos[c] <= 1) {
+            v0[c] = v1[c] = lo;
+        } else if (pos[c] <= 5) {
+            v0[c] = lo;
+            v1[c] = lo + 1;
+            sum += pos[c];
+            ++differing;
+        } else if (pos[c] <= 9) {
+            v0[c] = lo + 1;
+            v1[c] = lo;
+            sum += 12 - pos[c];
+            ++differing;
+        } else {
+            v0[c] = v1[c] = lo + 1;
+        }
+    }
+    unsigned w = differing ? (sum + differing / 2) / differing : 0;
+    uint16_t c0 = 0, c1 = 0;
+    for (int c = 0; c < 3; ++c) {
+        c0 = static_cast<uint16_t>(c0 | v0[c] << FIELD[c]);
+        c1 = static_cast<uint16_t>(c1 | v1[c] << FIELD[c]);
+    }
+    const bool threeColor = dxt1 && (w == 5 || w == 6 || !differing);
+    if (!threeColor && !differing) {
+        if (c1 == 0xffff) {
+            --c0;
+            w = 12;
+        } else {
+            ++c1;
+        }
+    }
+    const bool swap = threeColor ? c0 > c1 : c0 < c1;
+    if (swap) {
+        const uint16_t t = c0;
+        c0 = c1;
+        c1 = t;
+        w = 12 - w;
+    }
+    unsigned index;
+    if (threeColor)
+        index = 2;
+    else
+        index = w <= 1 ? 0 : w <= 5 ? 2 : w <= 9 ? 3 : 1;
+    StoreHalf(half, c0, c1, index * 0x55555555u);
+}
