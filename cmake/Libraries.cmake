@@ -27,7 +27,7 @@ vl_library(core
            Core/Platform/Linux/Exe/ExeMemSchemeTcMalloc.cpp Core/Platform/Linux/Exe/ExePlatform.cpp
            Core/Platform/Linux/Exe/ExePlatformPerf.cpp Core/Platform/Linux/Exe/ExeSocketListen.cpp
            Core/Platform/Linux/Exe/ExeThread.cpp Core/src/mem/CoreBlockAlloc.cpp
-           Engine/Error/Linux/ErrLinuxSettings.cpp Engine/Error/Linux/ErrLinuxSdl.cpp
+           Engine/Error/Linux/ErrLinuxSettings.cpp
            Core/Platform/Linux/Common/LnxSocketBlocking.cpp Services/Crypt/CptAesSoft.cpp
            Services/TagList/TagList.cpp tests/Engine/Error/Linux/ErrLinuxFormatsTest.cpp
            tests/Core/Platform/Common/LogTest.cpp tests/Core/Platform/Common/StartupTest.cpp
