@@ -36,13 +36,12 @@ vl_library(core
            tests/Services/TagList/TagListTest.cpp)
 
 # The graphics stand-in for Direct3D 9: the program's own interface with its
-# factory and null device, the shader-token library, and the binding and
-# adapter enumeration of the back end, which need nothing above the core.
+# factory and null device, and the shader-token library, which need nothing
+# above the core.
 vl_library(eng_d3d9
-  ROOTS Engine/Gr/D3d9 Engine/Gr/Dx9
+  ROOTS Engine/Gr/D3d9
   DEPS core
-  SEPARATE Engine/Gr/D3d9/Null/NullState.cpp Engine/Gr/D3d9/Tok/TokDisasm.cpp Engine/Gr/Dx9/Dx9Enum.cpp
-           tests/Engine/Gr/Dx9/Dx9EnumTest.cpp)
+  SEPARATE Engine/Gr/D3d9/Null/NullState.cpp Engine/Gr/D3d9/Tok/TokDisasm.cpp)
 # The built-in shaders are assembly text; a small host tool made of the token
 # library assembles and validates them into constexpr arrays at build time.
 file(GLOB D3D9_TOK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Engine/Gr/D3d9/Tok/*.cpp)
@@ -158,18 +157,30 @@ vl_library(client_runtime
 
 # Image library: pixel formats, image memory, the DXT block codec, the
 # decoding front with the TTEX and DDS readers and writers, the blits and
-# mipmaps. libsquish and stb_dxt are only oracles and baselines of the tests,
-# the benchmarks and the image tool; the tool writes its PNG with libpng.
-# Debian's libsquish.pc has an empty prefix: the library is found directly.
+# mipmaps, flips, colour adjustment, scaling, normal maps, compositing and
+# the common image files. PNG goes through libpng, JPEG reading through
+# libjpeg-turbo and JPEG writing through stb_image_write (compiled into the
+# library). libsquish, stb_dxt, stb_image, stb_image_resize, libtiff and
+# giflib are only oracles, peers and baselines of the tests, the benchmarks
+# and the image tool. Debian's libsquish.pc has an empty prefix, and giflib
+# ships no pkg-config file: both are found directly.
 find_library(VL_SQUISH_LIBRARY squish REQUIRED)
+find_library(VL_GIF_LIBRARY gif REQUIRED)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
 vl_library(eng_img
   ROOTS Engine/Gr/Img
   DEPS svc_general
-  TEST_DEPS ${VL_SQUISH_LIBRARY}
-  BENCH_DEPS ${VL_SQUISH_LIBRARY}
+  TEST_DEPS ${VL_SQUISH_LIBRARY} PkgConfig::PNG PkgConfig::TIFF PkgConfig::JPEG ${VL_GIF_LIBRARY}
+  BENCH_DEPS ${VL_SQUISH_LIBRARY} PkgConfig::PNG PkgConfig::JPEG ${VL_GIF_LIBRARY}
   SEPARATE Engine/Gr/Img/ImgBltEncode.cpp Engine/Gr/Img/ImgMem.cpp Engine/Gr/Img/ImgMip.cpp
-           Engine/Gr/Img/ImgTestCard.cpp Engine/Gr/Img/ImgTtexRead.cpp)
+           Engine/Gr/Img/ImgTestCard.cpp Engine/Gr/Img/ImgTtexRead.cpp Engine/Gr/Img/ImgBltDecode.cpp
+           Engine/Gr/Img/ImgFile.cpp Engine/Gr/Img/ImgFlip.cpp Engine/Gr/Img/ImgNormalMap.cpp
+           Engine/Gr/Img/ImgScale.cpp tests/Engine/Gr/Img/ImgNormalMapTest.cpp
+           tests/Engine/Gr/Img/ImgPngTest.cpp tests/Engine/Gr/Img/ImgScaleTest.cpp
+           tests/Engine/Gr/Img/ImgTestPeers.cpp tests/Engine/Gr/Img/ImgTgaPcxTest.cpp)
+target_link_libraries(eng_img PRIVATE PkgConfig::PNG PkgConfig::JPEG)
 if(TARGET eng_img_tests)
   target_compile_definitions(eng_img_tests PRIVATE VL_IMG_SAMPLES="${CMAKE_SOURCE_DIR}/tests/Engine/Gr/Img/Samples")
 endif()
@@ -178,6 +189,19 @@ if(VL_IMG_TOOL_SOURCES)
   add_executable(vl-img ${VL_IMG_TOOL_SOURCES})
   target_link_libraries(vl-img PRIVATE eng_img ${VL_SQUISH_LIBRARY} PkgConfig::PNG)
 endif()
+
+# The graphics device and resources (they call each other): the front end
+# with its modes and metrics, the driver interface with its render thread and
+# command ring, the Direct3D 9 back end (binding, adapters, device, frame
+# commands, textures), id objects, texture handles and performance counters.
+# The files directly in Engine/Gr are its own; Img and D3d9 below it are not.
+# oneTBB's bounded queue is only the command ring benchmark's baseline.
+vl_library(eng_gr
+  ROOTS Engine/Gr/Dev Engine/Gr/Dx9
+  FLAT Engine/Gr
+  DEPS eng_d3d9 eng_img client_runtime
+  BENCH_DEPS TBB::tbb
+  SEPARATE Engine/Gr/Dx9/Dx9Enum.cpp Engine/Gr/GrPerfCounters.cpp tests/Engine/Gr/Dx9/Dx9EnumTest.cpp)
 
 # Game layer: start-up parameters, constants with the embedded texts, and the
 # language module.

@@ -23,7 +23,7 @@ add_library(VlPeer::RapidJSON INTERFACE IMPORTED)
 target_include_directories(VlPeer::RapidJSON INTERFACE ${RAPIDJSON_INCLUDE_DIRS})
 
 # Heap baselines: mimalloc and tcmalloc replace malloc for a whole program when
-# linked, so the memory benchmarks load them privately at run time
-# (bench/Support/BenchPeerHeap.h); here they are only required to be installed.
+# linked, so the memory benchmark loads them privately at run time; here they
+# are only required to be installed.
 find_package(mimalloc REQUIRED)
 find_library(VL_TCMALLOC_MINIMAL NAMES libtcmalloc_minimal.so.4 REQUIRED)

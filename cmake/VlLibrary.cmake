@@ -1,21 +1,23 @@
-# vl_library(<name> ROOTS <dir>... [PLANNED <dir>...] [DEPS <target>...]
+# vl_library(<name> ROOTS <dir>... [FLAT <dir>...] [PLANNED <dir>...] [DEPS <target>...]
 #            [TEST_DEPS <target>...] [BENCH_DEPS <target>...] [SEPARATE <file>...])
 #
 # One static library per layer group. Its sources are every .cpp/.c below the
 # given roots; its tests are every .cpp below tests/<root> (one GoogleTest
 # program, <name>_tests); its benchmarks every .cpp below bench/<root>
 # (one Google Benchmark program, <name>_bench); its fuzz targets every .cpp
-# below fuzz/<root> (one program per file, only with VL_FUZZ).
+# below fuzz/<root> (one program per file, only with VL_FUZZ). A FLAT root
+# gives only the files directly in it (and directly in its tests/, bench/
+# and fuzz/ folders): its subfolders may belong to other libraries.
 #
-# Every root in ROOTS must exist: a misspelt root would otherwise build nothing
+# Every root in ROOTS and FLAT must exist: a misspelt root would otherwise build nothing
 # and say nothing. A module whose folder is not written yet is listed under
 # PLANNED, and moves to ROOTS with its first file. TEST_DEPS and BENCH_DEPS are
 # what only the test or benchmark program links: oracles and baselines.
 # SEPARATE names files (from the top of the tree, sources or tests) that the
 # unity build compiles on their own, see vl_unity.
 function(vl_library name)
-  cmake_parse_arguments(ARG "" "" "ROOTS;PLANNED;DEPS;TEST_DEPS;BENCH_DEPS;SEPARATE" ${ARGN})
-  foreach(root IN LISTS ARG_ROOTS)
+  cmake_parse_arguments(ARG "" "" "ROOTS;FLAT;PLANNED;DEPS;TEST_DEPS;BENCH_DEPS;SEPARATE" ${ARGN})
+  foreach(root IN LISTS ARG_ROOTS ARG_FLAT)
     if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${root})
       message(FATAL_ERROR "Library ${name}: root ${root} does not exist "
                           "(list a module that is not written yet under PLANNED)")
@@ -27,6 +29,7 @@ function(vl_library name)
     endif()
   endforeach()
   set_property(GLOBAL APPEND PROPERTY VL_CLAIMED_ROOTS ${ARG_ROOTS})
+  set_property(GLOBAL APPEND PROPERTY VL_CLAIMED_FLAT ${ARG_FLAT})
   foreach(file IN LISTS ARG_SEPARATE)
     if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${file})
       message(WARNING "Library ${name}: SEPARATE names ${file}, which does not exist")
@@ -47,6 +50,16 @@ function(vl_library name)
     file(GLOB_RECURSE b CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/${root}/*.cpp)
     list(APPEND benches ${b})
     file(GLOB_RECURSE f CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/${root}/*.cpp)
+    list(APPEND fuzzers ${f})
+  endforeach()
+  foreach(root IN LISTS ARG_FLAT)
+    file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/*.cpp ${CMAKE_SOURCE_DIR}/${root}/*.c)
+    list(APPEND sources ${s})
+    file(GLOB t CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${root}/*.cpp)
+    list(APPEND tests ${t})
+    file(GLOB b CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/${root}/*.cpp)
+    list(APPEND benches ${b})
+    file(GLOB f CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/${root}/*.cpp)
     list(APPEND fuzzers ${f})
   endforeach()
 
@@ -166,6 +179,10 @@ function(vl_check_claimed)
   file(GLOB_RECURSE unclaimed CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${globs})
   foreach(root IN LISTS roots)
     list(FILTER unclaimed EXCLUDE REGEX "^((tests|bench|fuzz)/)?${root}/")
+  endforeach()
+  get_property(flat GLOBAL PROPERTY VL_CLAIMED_FLAT)
+  foreach(root IN LISTS flat)
+    list(FILTER unclaimed EXCLUDE REGEX "^((tests|bench|fuzz)/)?${root}/[^/]+$")
   endforeach()
   if(unclaimed)
     list(JOIN unclaimed "\n  " text)
