@@ -33,7 +33,8 @@ vl_library(core
            tests/Core/Platform/Common/LogTest.cpp tests/Core/Platform/Common/StartupTest.cpp
            tests/Core/Platform/Linux/Exe/Error/ExeErrorTest.cpp tests/Core/src/types/CoreFormatTest.cpp
            tests/Engine/Error/Linux/ErrLinuxCrashTest.cpp tests/Engine/Error/Linux/ErrLinuxNoHeapTest.cpp
-           tests/Services/TagList/TagListTest.cpp)
+           tests/Services/TagList/TagListTest.cpp
+           Services/Crypt/CptSha.cpp Services/Crypt/CptSha256.cpp)
 
 # The graphics stand-in for Direct3D 9: the program's own interface with its
 # factory and null device, and the shader-token library, which need nothing
@@ -127,6 +128,24 @@ if(TARGET svc_general_tests)
                       -Wl,--wrap=malloc -Wl,--wrap=calloc -Wl,--wrap=realloc -Wl,--wrap=posix_memalign)
 endif()
 
+# Network transport: the binary message framework of the login and game
+# servers (definitions, packing, channels, connections with the key exchange
+# and RC4, the send queue), its IO layer (addresses, socket records, timers),
+# the notifying socket, big numbers, client error reports and the agent
+# message behaviours. The servers' compressed records are LZ4 blocks.
+# OpenSSL is the key exchange's big numbers in the loopback server peers and
+# the SHA-1 and modular exponentiation baseline of the benchmarks.
+vl_library(svc_net
+  ROOTS Services/Msg Services/IoAddress Services/IoSocket Services/IoTimer Services/TolmSocket
+        Services/BigNum Services/ClientErrorCli Protocols/Cli2Vara
+  DEPS svc_general PkgConfig::LZ4
+  TEST_DEPS OpenSSL::Crypto
+  BENCH_DEPS OpenSSL::Crypto
+  SEPARATE Services/IoAddress/IoAddress.cpp Services/IoSocket/IoSocket.cpp Services/IoTimer/IoTimer.cpp
+           Services/Msg/MsgPack.cpp Services/Msg/MsgPerf.cpp tests/Services/TolmSocket/TolmSocketTest.cpp)
+# Modular exponentiation is the key exchanges' hot loop: full optimiser.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumExp.cpp PROPERTIES COMPILE_OPTIONS -O3)
+
 # Asset streaming and the data archive: archive container, file layer and file
 # ids, compression, checksums, asset loading, downloads, pack files.
 vl_library(svc_asset
@@ -202,6 +221,14 @@ vl_library(eng_gr
   DEPS eng_d3d9 eng_img client_runtime
   BENCH_DEPS TBB::tbb
   SEPARATE Engine/Gr/Dx9/Dx9Enum.cpp Engine/Gr/GrPerfCounters.cpp tests/Engine/Gr/Dx9/Dx9EnumTest.cpp)
+
+# The game client's network client: the login and game server connections,
+# their transactions and network events, posted to the client context.
+vl_library(vara_net
+  ROOTS Vara/Net
+  DEPS svc_net client_runtime
+  TEST_DEPS OpenSSL::Crypto
+  SEPARATE Vara/Net/NetConn.cpp Vara/Net/NetTrans.cpp Vara/Net/NetVara.cpp)
 
 # Game layer: start-up parameters, constants with the embedded texts, and the
 # language module.

@@ -1,9 +1,12 @@
-# Test oracles and benchmark baselines, found once. The program links none of
-# them: libraries list them as TEST_DEPS or BENCH_DEPS (cmake/Libraries.cmake).
+# Test oracles, test peers' libraries and benchmark baselines, found once.
+# Libraries list them as TEST_DEPS or BENCH_DEPS (cmake/Libraries.cmake);
 # tools/setup.sh installs every one.
 
-# Oracles and baselines: OpenSSL's libcrypto for the hashes, zlib for CRC-32 and
-# deflate; LZ4 is the codec benchmarks' baseline of another format.
+# OpenSSL's libcrypto for the hashes, the big numbers of the loopback server
+# peers and the network benchmarks; zlib for CRC-32 and deflate. LZ4 is the
+# codec benchmarks' baseline of another format, the loopback peers' record
+# codec, and the one of them the program links too (the network transport's
+# compressed records).
 find_package(OpenSSL REQUIRED)
 find_package(ZLIB REQUIRED)
 pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)

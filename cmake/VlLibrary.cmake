@@ -159,9 +159,10 @@ endfunction()
 # compile that peer: -O2 without the C library's assertions, whatever the
 # configuration. The program's own assertions do not depend on NDEBUG and stay
 # on; its libraries keep the configuration's level (-O2 at the benchmark
-# configuration, tools/bench.sh).
+# configuration, tools/bench.sh). As in every -O2 build, the optimiser's flow
+# diagnostics do not stop it.
 function(vl_bench_options target)
-  target_compile_options(${target} PRIVATE -O2)
+  target_compile_options(${target} PRIVATE -O2 $<$<CXX_COMPILER_ID:GNU>:${VL_FLOW_WARNINGS}>)
   target_compile_definitions(${target} PRIVATE NDEBUG)
 endfunction()
 

@@ -8,18 +8,20 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/tools/setup.sh"
 build="${VL_UNITY_CHECK_DIR:-$root/build-unitycheck}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Check -DVL_UNITY=ON \
-      -DVL_UNITY_BATCH=1000000 -DVL_PCH=OFF > /dev/null
+jobs="${VL_JOBS:-$(nproc)}"
+# Generated sources first, from a file-by-file build of their generators
+# (which a clash would stop).
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Check -DVL_UNITY=OFF -DVL_PCH=OFF > /dev/null
 cd "$build"
-# Generated sources first (they may need their generator built).
 mapfile -t generated < <(ninja -t targets all | sed -n 's/^\([^:]*\.\(h\|cpp\)\): CUSTOM_COMMAND$/\1/p')
-[ ${#generated[@]} -eq 0 ] || ninja -j "${VL_JOBS:-$(nproc)}" "${generated[@]}" > /dev/null
+[ ${#generated[@]} -eq 0 ] || ninja -j "$jobs" "${generated[@]}" | grep -v '^\[' || true
+cmake -S "$root" -B "$build" -DVL_UNITY=ON -DVL_UNITY_BATCH=1000000 > /dev/null
 mapfile -t units < <(ninja -t targets all | sed -n 's/^\(.*\/Unity\/unity_[0-9]*_cxx\.cxx\.o\): .*/\1/p')
 for unit in "${units[@]}"; do
   ninja -t commands -s "$unit" | sed 's/ -c / -fsyntax-only -c /'
 done > unity-check.commands
 export CCACHE_DISABLE=1
-if xargs -d '\n' -n 1 -P "${VL_JOBS:-$(nproc)}" sh -c < unity-check.commands; then
+if xargs -d '\n' -n 1 -P "$jobs" sh -c < unity-check.commands; then
   echo "unity-check: no clashes in ${#units[@]} units"
 else
   echo "unity-check: clashes found (above)"

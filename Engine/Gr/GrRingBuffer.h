@@ -72,12 +72,12 @@ private:
     uint32_t m_refCount = 1;
     std::atomic<uint8_t*> m_data{nullptr};
     std::atomic<uint32_t> m_capacity{0};
-    char m_padShared[64];
+    [[maybe_unused]] char m_padShared[64];
     std::atomic<uint32_t> m_write{0};  // the producer's
     uint32_t m_seenRead = 0;           // the producer's last look at m_read
-    char m_padWrite[64];
+    [[maybe_unused]] char m_padWrite[64];
     std::atomic<uint32_t> m_read{0};  // the consumer's
-    char m_padRead[64];
+    [[maybe_unused]] char m_padRead[64];
     // Signalled by the consumer when it finds the ring empty while the
     // producer waits for that (m_waiting); reset by the producer before it
     // waits. A producer that lacks room yields and retries instead.

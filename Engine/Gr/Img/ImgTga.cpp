@@ -110,7 +110,7 @@ bool DecodePixels(const uint8_t* b, const TgaInfo& info, uint8_t* level) {
         ++k;
     };
     if (!info.rle) {
-        for (; k < total;)
+        while (k < total)
             put(b + at + k * n);
         return true;
     }
