@@ -4,6 +4,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Startup.h"
+#include "Core/Platform/Common/Thread.h"
 #include "Engine/Event/Evt.h"
 #include "Services/File3/FileArchive.h"
 #include "Services/TempHeap/TempHeap.h"
@@ -186,7 +187,14 @@ void CPrefContext::LoadLocalFile() {
     unsigned error = 0;
     if (!s_localArchive->OpenForRead(PREF_LOCAL_FILE_ID, 0, 0, 0, nullptr, nullptr, nullptr, false, &error))
         return;
-    if (const void* data = s_localArchive->Lock(PREF_LOCAL_FILE_ID, 0, &size)) {
+    unsigned result = FILE_READ_OK;
+    while (!s_localArchive->IsReadDone(PREF_LOCAL_FILE_ID, 0, false, &result))
+        ThreadSleep(1);
+    // A damaged pack is not data: the owners keep their defaults and the next
+    // export writes a sound one. Taking it would report the archive corrupt.
+    if (result != FILE_READ_OK) {
+        LogPrintf(LOG_ERROR, u"Preferences: the local pack cannot be read (%u)", result);
+    } else if (const void* data = s_localArchive->Lock(PREF_LOCAL_FILE_ID, 0, &size)) {
         ImportLocation(PREF_LOCATION_LOCAL, data, size);
         s_localArchive->Unlock(PREF_LOCAL_FILE_ID, 0, data);
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "Vara/Pref/PrInt.h"
 #include "Vara/Pref/PrPack.h"
 #include "tests/Services/File3/FileTestArchive.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/TestAssertion.h"
 
 namespace {
@@ -318,6 +320,45 @@ TEST_F(PrefTest, OnlyAValidLocalPackOfARecentBuildReachesTheOwners) {
         EXPECT_EQ(owner.builds[0].second, c.build) << c.what;
         PrefContextGet()->RemoveNotify(&owner);
     }
+}
+
+TEST_F(PrefTest, ADamagedLocalPackLeavesTheDefaultsAndReportsNoCorruptArchive) {
+    WriteLocalFile(Pack(PrefFourCC("locl"), {{PREF_LOCATION_LOCAL, PrefFourCC("core"), 0, Core(20000)},
+                                             {PREF_LOCATION_LOCAL, PrefFourCC("audo"), 3, Pattern(30, 4)}}));
+    TArray<ArchiveFileRecord> records;
+    m_fs->EnumerateFiles(&records);
+    uint64_t offset = 0;
+    for (const ArchiveFileRecord& record : records)
+        offset = record.lowestId <= PREF_LOCAL_FILE_ID && PREF_LOCAL_FILE_ID <= record.highestId ? record.offset : offset;
+    ASSERT_NE(offset, 0u);
+    PrefSetLocalArchive(nullptr);
+    m_fs->Release();
+    m_fs = nullptr;
+    {
+        std::fstream file(m_root + "/Local.dat", std::ios::binary | std::ios::in | std::ios::out);
+        char byte = 0;
+        file.seekg(static_cast<std::streamoff>(offset + 20));
+        file.read(&byte, 1);
+        byte ^= 0x10;
+        file.seekp(static_cast<std::streamoff>(offset + 20));
+        file.write(&byte, 1);
+    }
+    Open();
+    PrefSetLocalArchive(m_fs);
+    static unsigned s_reports = 0;
+    s_reports = 0;
+    FileSetCorruptionCallback([](uint32_t, unsigned) -> unsigned { return ++s_reports, 0u; });
+    CLogCapture log;
+    PrefContextGet()->AddNotify(&m_owner);
+    PrefContextGet()->StartUp();
+    FileSetCorruptionCallback(nullptr);
+    ASSERT_EQ(m_owner.imports.size(), 1u);
+    EXPECT_FALSE(m_owner.imports[0].hasPack);
+    EXPECT_EQ(s_reports, 0u);
+    bool logged = false;
+    for (const std::string& line : CLogCapture::Take())
+        logged = logged || line.find("Preferences: the local pack cannot be read") != std::string::npos;
+    EXPECT_TRUE(logged);
 }
 
 TEST_F(PrefTest, StartUpRemovesTheObsoleteFile) {
