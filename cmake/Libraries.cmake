@@ -71,6 +71,14 @@ vl_library(svc_general
         Services/ArtRoot Services/Color Services/Curve Services/Mesh Services/OwnerRing
   DEPS core)
 
+# Network transport and the platform service's connection framework: the
+# configuration-file reader and the STS library (application stages, server
+# configuration, watches, address resolution, the task timer, socket
+# managers, port tuning and counters).
+vl_library(svc_net
+  ROOTS Services/Config Services/StsLib
+  DEPS svc_general)
+
 # Signatures of deployed libraries and launched programs are checked against
 # this Ed25519 public key (hex). The default is the tests' key, whose secret
 # half is public: a release build must set its own.

@@ -1,0 +1,220 @@
+// The STS counter registry, rates and the counter text.
+
+#include "Services/StsLib/StsPerf.h"
+
+#include <bit>
+#include <utility>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
+#include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Atomic.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Sync.h"
+
+namespace {
+
+constexpr unsigned PERF_TEXT_CHARS = 256;
+
+constinit CLock s_lock;
+constinit TArray<StsPerf*> s_counters;
+
+TArray<StsPerf*>& Counters() { return s_counters; }
+
+bool ValidCounter(const StsPerf& perf) {
+    const uint32_t format = perf.type & STS_PERF_MASK_FORMAT;
+    const uint32_t rate = perf.type & STS_PERF_MASK_AVERAGE;
+    const uint32_t scale = perf.type & STS_PERF_MASK_SCALE;
+    switch (format) {
+    case STS_PERF_FORMAT_UNSIGNED:
+    case STS_PERF_FORMAT_SIGNED:
+        return !rate;
+    case STS_PERF_FORMAT_FLOAT:
+        return !scale && rate <= STS_PERF_PER_HOUR;
+    case STS_PERF_FORMAT_TEXT:
+    case STS_PERF_FORMAT_WIDE_TEXT:
+        return !scale && !rate && !(perf.type & STS_PERF_CALLBACK);
+    default:
+        return false;
+    }
+}
+
+// Rate periods in FileTime ticks.
+FileTime RatePeriod(uint32_t type) {
+    switch (type & STS_PERF_MASK_AVERAGE) {
+    case STS_PERF_PER_SECOND:
+        return TIME_TICKS_PER_SECOND;
+    case STS_PERF_PER_MINUTE:
+        return TIME_TICKS_PER_MINUTE;
+    case STS_PERF_PER_HOUR:
+        return 60 * TIME_TICKS_PER_MINUTE;
+    case 0:
+        return 0;
+    default:
+        ASSERTMSG(false, "(perf.type & ASPERF_MASK_AVERAGE) == 0");
+        return 0;
+    }
+}
+
+float Decay(float value, FileTime lastUpdate, FileTime now, FileTime period) {
+    const FileTime elapsed = now - lastUpdate;
+    if (now < lastUpdate || elapsed >= period)
+        return 0.0f;
+    return static_cast<float>(static_cast<double>(value) * static_cast<double>(period - elapsed) /
+                              static_cast<double>(period));
+}
+
+uint32_t ReadValue(const StsPerf& perf) {
+    if (perf.type & STS_PERF_CALLBACK)
+        return perf.proc(perf.id);
+    return AtomicLoad(&perf.value);
+}
+
+uint32_t Scale(uint32_t value, uint32_t type) {
+    switch (type & STS_PERF_MASK_SCALE) {
+    case STS_PERF_SCALE_KB:
+        return value >> 10;
+    case STS_PERF_SCALE_MB:
+        return value >> 20;
+    case STS_PERF_SCALE_MINUTES:
+        return value / 60000;
+    case STS_PERF_SCALE_SECONDS:
+        return value / 1000;
+    default:
+        return value;
+    }
+}
+
+const char* UnitText(uint32_t type) {
+    static constexpr const char* UNITS[] = {"", "/sec", "%", "sec", "KB", "MB", "ms", "min", "/min"};
+    const uint32_t unit = (type & STS_PERF_MASK_UNIT) >> 8;
+    return unit < sizeof UNITS / sizeof UNITS[0] ? UNITS[unit] : "";
+}
+
+// Puts ',' between groups of three in the first run of digits.
+void InsertSeparators(char* buffer, unsigned size) {
+    char source[PERF_TEXT_CHARS];
+    StrCopy(source, buffer, sizeof source);
+    const char* in = source;
+    unsigned out = 0;
+    auto put = [&](char ch) {
+        if (out + 1 < size)
+            buffer[out++] = ch;
+    };
+    while (*in && (*in < '0' || *in > '9'))
+        put(*in++);
+    unsigned digits = 0;
+    while (in[digits] >= '0' && in[digits] <= '9')
+        ++digits;
+    for (unsigned i = 0; i < digits; ++i) {
+        if (i && (digits - i) % 3 == 0)
+            put(',');
+        put(in[i]);
+    }
+    in += digits;
+    while (*in)
+        put(*in++);
+    if (size)
+        buffer[out] = 0;
+}
+
+bool IsNonZero(const StsPerf& perf, FileTime now) {
+    switch (perf.type & STS_PERF_MASK_FORMAT) {
+    case STS_PERF_FORMAT_TEXT:
+        return perf.text && perf.text[0];
+    case STS_PERF_FORMAT_WIDE_TEXT:
+        return perf.wideText && perf.wideText[0];
+    case STS_PERF_FORMAT_FLOAT: {
+        float value = std::bit_cast<float>(ReadValue(perf));
+        if (const FileTime period = RatePeriod(perf.type))
+            value = Decay(value, perf.lastUpdate, now, period);
+        return value != 0.0f;
+    }
+    default:
+        return Scale(ReadValue(perf), perf.type) != 0;
+    }
+}
+
+}  // namespace
+
+void StsPerfRegister(unsigned count, StsPerf* counters) {
+    CLockWriteScope scope(s_lock);
+    for (unsigned i = 0; i < count; ++i) {
+        ASSERTMSG(ValidCounter(counters[i]), "ValidCounter(perfs[i])");
+        Counters().Add(&counters[i]);
+    }
+}
+
+void StsPerfIncrementMax(StsPerf* counters, unsigned index, unsigned maxIndex) {
+    const uint32_t value = AtomicIncrement(&counters[index].value);
+    uint32_t seen = AtomicLoad(&counters[maxIndex].value);
+    while (seen < value) {
+        const uint32_t found = AtomicCompareExchange(&counters[maxIndex].value, value, seen);
+        if (found == seen)
+            break;
+        seen = found;
+    }
+}
+
+void StsPerfAddRate(StsPerf* counters, unsigned index, float amount, FileTime now) {
+    CLockWriteScope scope(s_lock);
+    StsPerf& perf = counters[index];
+    const float decayed = Decay(std::bit_cast<float>(perf.value), perf.lastUpdate, now, RatePeriod(perf.type));
+    perf.value = std::bit_cast<uint32_t>(decayed + amount);
+    perf.lastUpdate = now;
+}
+
+unsigned StsPerfFormat(char* buffer, unsigned size, const StsPerf& counter, FileTime now, bool raw) {
+    if (!size)
+        return 0;
+    buffer[0] = 0;
+    const uint32_t format = counter.type & STS_PERF_MASK_FORMAT;
+    switch (format) {
+    case STS_PERF_FORMAT_TEXT:
+        StrPrintf(buffer, size, "\"%s\"", counter.text ? counter.text : "");
+        break;
+    case STS_PERF_FORMAT_WIDE_TEXT:
+        StrPrintf(buffer, size, "\"%S\"", counter.wideText ? counter.wideText : u"");
+        break;
+    case STS_PERF_FORMAT_FLOAT: {
+        float value = std::bit_cast<float>(ReadValue(counter));
+        if (const FileTime period = RatePeriod(counter.type))
+            value = Decay(value, counter.lastUpdate, now, period);
+        StrPrintf(buffer, size, "%.03f", static_cast<double>(value));
+        break;
+    }
+    case STS_PERF_FORMAT_SIGNED:
+        StrPrintf(buffer, size, "%d", static_cast<int32_t>(Scale(ReadValue(counter), counter.type)));
+        break;
+    default:
+        StrPrintf(buffer, size, "%u", Scale(ReadValue(counter), counter.type));
+        break;
+    }
+    if (raw)
+        return StrLen(buffer);
+    if (format == STS_PERF_FORMAT_UNSIGNED || format == STS_PERF_FORMAT_SIGNED)
+        InsertSeparators(buffer, size);
+    StrCat(buffer, UnitText(counter.type), size);
+    return StrLen(buffer);
+}
+
+void StsPerfLogAll() {
+    TArray<StsPerf*> counters;
+    {
+        CLockWriteScope scope(s_lock);
+        counters = std::move(Counters());
+    }
+    const FileTime now = TimeGetFileTimeUtc();
+    for (const StsPerf* perf : counters) {
+        if (!IsNonZero(*perf, now))
+            continue;
+        char text[PERF_TEXT_CHARS];
+        StsPerfFormat(text, sizeof text, *perf, now, false);
+        LogPrintf(LOG_PERF, u"Counter; %s; %S", perf->name, text);
+    }
+}
+
+unsigned StsPerfGetCount() {
+    CLockReadScope scope(s_lock);
+    return Counters().Count();
+}
