@@ -113,6 +113,8 @@ CStsXml* StsFileReadXml(const char16_t* path, const char16_t* name, bool createE
     return xml;
 }
 
+CStsXml* StsXmlCreateEmpty(const char16_t* name) { return NewXml(name, name); }
+
 const IXmlNode* StsXmlGetRoot(const CStsXml* xml) { return xml ? xml->root : nullptr; }
 
 void StsXmlFree(CStsXml* xml) { MemDelete(xml); }

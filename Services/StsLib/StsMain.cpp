@@ -207,8 +207,11 @@ void TakeConfiguredAddresses() {
     s_ownDatacenterId.store(StsServerGetDatacenterId(configured[0]), std::memory_order_relaxed);
 }
 
-// The executable's name without folder and extension.
+// The executable's name without folder and extension, unless the host
+// named the product.
 void ReadProductName() {
+    if (s_productName[0])
+        return;
     char16_t path[ENV_MAX_PATH];
     EnvGetModuleFileName(ENV_MAX_PATH, path);
     char16_t name[ENV_MAX_PATH];
@@ -387,6 +390,8 @@ void StsAppConfigure(uint32_t stackIndex, const char16_t* appName, uint32_t appI
     s_moduleDone.SetCount(moduleCount);
 }
 
+void StsAppSetProductName(const char16_t* name) { StrCopy(s_productName, name, STS_PRODUCT_NAME_CHARS); }
+
 void StsAppInitialize() {
     s_processId = StsPlatformGetProcessId();
     if (!s_processStartTime)
@@ -449,6 +454,7 @@ void StsAppReset() {
     StsServerReset();
     StsPortReset();
     StsProgramReset();
+    StsSocketReset();
 }
 
 void StsAppSetTransportShutdown(StsAppShutdownHook hook) { AtomicStoreRelease(&s_transportShutdown, hook); }

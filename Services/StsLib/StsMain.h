@@ -59,6 +59,10 @@ protected:
 // life (until StsAppReset).
 void StsAppConfigure(uint32_t stackIndex, const char16_t* appName, uint32_t appIndex, uint32_t appMode,
                      unsigned moduleCount, IStsModule* const* modules);
+// The product name is the executable's file name without its extension; a
+// host that runs the library under another program's name (a tool, a test
+// program) names the product first. Before StsAppInitialize.
+void StsAppSetProductName(const char16_t* name);
 // Starts the timers and runs the initial stage; returns once it has run.
 void StsAppInitialize();
 // StsAppConfigure(1, appName, 1, APPMODE_CONSOLE_APPLICATION) and StsAppInitialize.

@@ -232,7 +232,7 @@ private:
         const bool fromDisk = StsAppWithServerConfig() != 0;
         if (m_kind == STS_FILE_KIND_XML) {
             CStsXml* xml = fromDisk ? StsFileReadXml(m_path, m_name, createEmpty, STS_MONITOR_MAX_BYTES)
-                                    : StsFileReadXml(u"", m_name, true, 0);
+                                    : StsXmlCreateEmpty(m_name);
             if (xml) {
                 document = MemNew<CStsDocument>(MemCategoryGetNetworking());
                 document->xml = xml;

@@ -86,5 +86,7 @@ class CStsXml;
 // character position and leaves the root null; a failed read gives an empty
 // holder with createEmpty, else null.
 CStsXml* StsFileReadXml(const char16_t* path, const char16_t* name, bool createEmpty, uint32_t maxBytes);
+// A holder without a document.
+CStsXml* StsXmlCreateEmpty(const char16_t* name);
 const IXmlNode* StsXmlGetRoot(const CStsXml* xml);
 void StsXmlFree(CStsXml* xml);

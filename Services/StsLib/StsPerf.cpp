@@ -167,35 +167,35 @@ void StsPerfAddRate(StsPerf* counters, unsigned index, float amount, FileTime no
 unsigned StsPerfFormat(char* buffer, unsigned size, const StsPerf& counter, FileTime now, bool raw) {
     if (!size)
         return 0;
-    buffer[0] = 0;
+    char text[PERF_TEXT_CHARS];
     const uint32_t format = counter.type & STS_PERF_MASK_FORMAT;
     switch (format) {
     case STS_PERF_FORMAT_TEXT:
-        StrPrintf(buffer, size, "\"%s\"", counter.text ? counter.text : "");
+        StrPrintf(text, PERF_TEXT_CHARS, "\"%s\"", counter.text ? counter.text : "");
         break;
     case STS_PERF_FORMAT_WIDE_TEXT:
-        StrPrintf(buffer, size, "\"%S\"", counter.wideText ? counter.wideText : u"");
+        StrPrintf(text, PERF_TEXT_CHARS, "\"%S\"", counter.wideText ? counter.wideText : u"");
         break;
     case STS_PERF_FORMAT_FLOAT: {
         float value = std::bit_cast<float>(ReadValue(counter));
         if (const FileTime period = RatePeriod(counter.type))
             value = Decay(value, counter.lastUpdate, now, period);
-        StrPrintf(buffer, size, "%.03f", static_cast<double>(value));
+        StrPrintf(text, PERF_TEXT_CHARS, "%.03f", static_cast<double>(value));
         break;
     }
     case STS_PERF_FORMAT_SIGNED:
-        StrPrintf(buffer, size, "%d", static_cast<int32_t>(Scale(ReadValue(counter), counter.type)));
+        StrPrintf(text, PERF_TEXT_CHARS, "%d", static_cast<int32_t>(Scale(ReadValue(counter), counter.type)));
         break;
     default:
-        StrPrintf(buffer, size, "%u", Scale(ReadValue(counter), counter.type));
+        StrPrintf(text, PERF_TEXT_CHARS, "%u", Scale(ReadValue(counter), counter.type));
         break;
     }
-    if (raw)
-        return StrLen(buffer);
-    if (format == STS_PERF_FORMAT_UNSIGNED || format == STS_PERF_FORMAT_SIGNED)
-        InsertSeparators(buffer, size);
-    StrCat(buffer, UnitText(counter.type), size);
-    return StrLen(buffer);
+    if (!raw) {
+        if (format == STS_PERF_FORMAT_UNSIGNED || format == STS_PERF_FORMAT_SIGNED)
+            InsertSeparators(text, PERF_TEXT_CHARS);
+        StrCat(text, UnitText(counter.type), PERF_TEXT_CHARS);
+    }
+    return StrCopyCount(buffer, text, size);
 }
 
 void StsPerfLogAll() {

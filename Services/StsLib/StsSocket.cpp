@@ -284,10 +284,14 @@ void CStsSocket::ReconnectDecision() {
         StsTaskSchedule(this, 0, false);
         return;
     }
-    const uint32_t since = TimeGetMs() - m_connectStarted;
-    const int32_t delay = !m_connectStarted || since >= STS_SOCKET_RETRY_MS
+    // The start is stored OR 1: within its own millisecond it may lie one
+    // ahead, which counts as no time passed.
+    int32_t since = static_cast<int32_t>(TimeGetMs() - m_connectStarted);
+    if (since < 0)
+        since = 0;
+    const int32_t delay = !m_connectStarted || since >= static_cast<int32_t>(STS_SOCKET_RETRY_MS)
                               ? 0
-                              : static_cast<int32_t>(STS_SOCKET_RETRY_MS - since);
+                              : static_cast<int32_t>(STS_SOCKET_RETRY_MS) - since;
     StsTaskSchedule(this, delay, false);
 }
 

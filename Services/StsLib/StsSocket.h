@@ -484,6 +484,8 @@ void StsSocketInitialize();
 unsigned StsSocketEnumerateAll(IStsSocketEnumerate* callback, bool connectedOnly, unsigned max);
 // Every live socket takes its port's tuning again.
 void StsSocketRetuneAll();
+// Back to the default traffic window (tests; StsAppReset).
+void StsSocketReset();
 // The process-wide traffic window ("BandwidthIntervalSeconds").
 uint32_t StsSocketGetTrafficInterval();
 // The socket counters: idle disconnects, send queue full, send queue full now.

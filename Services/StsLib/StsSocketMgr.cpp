@@ -691,6 +691,8 @@ void StsSocketRetuneAll() {
     StsSocketEnumerateAll(&retune, false, 0);
 }
 
+void StsSocketReset() { s_trafficInterval.store(STS_TRAFFIC_INTERVAL_MS, std::memory_order_relaxed); }
+
 uint32_t StsSocketGetTrafficInterval() { return s_trafficInterval.load(std::memory_order_relaxed); }
 
 uint32_t StsSocketGetCounter(unsigned index) {
