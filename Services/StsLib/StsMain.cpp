@@ -4,6 +4,7 @@
 #include "Services/StsLib/StsMain.h"
 
 #include <atomic>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
@@ -101,6 +102,10 @@ public:
         const Stage stage = m_state;
         const int32_t result = stage ? (this->*stage)() : STS_TASK_NEVER;
         CheckTimeout(STS_APP_STAGE_SLACK_MS);
+        // The waiter goes on only once this run is over: it may start the
+        // next sequence at once.
+        if (std::exchange(m_sequenceDone, false))
+            m_done.Set();
         return result;
     }
 
@@ -159,6 +164,7 @@ private:
     bool QueryModules(QueryCall call);
 
     Stage m_state = nullptr;
+    bool m_sequenceDone = false;
     std::atomic<uint32_t> m_sequenceStart{0};
     std::atomic<uint32_t> m_checked{0};
     CEvent m_done{false, false};
@@ -278,7 +284,7 @@ int32_t CStsAppStageTask::MainInitializeApp() {
     if (StsAppWithPorts())
         StsPortOpenAll();
     s_running.store(1);
-    m_done.Set();
+    m_sequenceDone = true;
     return STS_TASK_NEVER;
 }
 
@@ -370,7 +376,7 @@ int32_t CStsAppStageTask::ServerQueryDestroy() {
 
 int32_t CStsAppStageTask::MainCompleteDestroy() {
     m_state = nullptr;
-    m_done.Set();
+    m_sequenceDone = true;
     return STS_TASK_NEVER;
 }
 

@@ -110,14 +110,15 @@ TEST(StsMainTest, StagesRunModulesInOrderAndAskAgainUntilTheyAreDone) {
 
 TEST(StsMainTest, ConsoleModeHasTheClientsIdentityAndDefaults) {
     TestPlatformStartup();
-    const uint32_t before = TimeGetSecondsSince2001Utc();
     StsAppStartConsole(u"Vl");
     EXPECT_EQ(TestNarrow(StsAppGetName()), "Vl");
     EXPECT_EQ(TestNarrow(StsAppGetProductName()), "svc_net_tests");
     EXPECT_EQ(StsAppGetIndex(), 1u);
     EXPECT_EQ(StsAppGetStackIndex(), 1u);
     EXPECT_EQ(StsAppGetProcessId(), static_cast<uint32_t>(getpid()));
-    EXPECT_GE(StsAppGetProcessStartTime(), before);
+    // The first start of the process set it; later lives keep it.
+    EXPECT_NE(StsAppGetProcessStartTime(), 0u);
+    EXPECT_LE(StsAppGetProcessStartTime(), TimeGetSecondsSince2001Utc());
     EXPECT_FALSE(StsAppWithServerConfig() | StsAppWithListeners() | StsAppWithPorts());
     EXPECT_EQ(StsAppGetShutdownTimeout(), STS_APP_SHUTDOWN_TIMEOUT_MS);
     EXPECT_EQ(TestNarrow(StsAppGetWebStyle()), "dev");

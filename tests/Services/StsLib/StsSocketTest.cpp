@@ -225,7 +225,7 @@ TEST_F(StsSocketTest, FailOverConnectsOneTargetAtATimeAndMovesOnWhenItDrops) {
     const Strings connects = owner.Connects();
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(connects[i], AddressText(order[i % 3].address)) << i;
-    EXPECT_LE(manager->GetSocketCount(), 2u);
+    EXPECT_LE(manager->GetConnectedCount(), 1u);
     Finish(manager);
 }
 
@@ -280,7 +280,7 @@ TEST_F(StsSocketClockTest, ALongLivedConnectionThatHadDataReconnectsAtOnceAndKee
     ASSERT_TRUE(owner.WaitFor("data news"));
     peer.DropAll();
     ASSERT_TRUE(owner.WaitFor("connected 127.0.0.2", 2));
-    EXPECT_EQ(peer.Accepted(), 2u);
+    EXPECT_TRUE(peer.WaitAccepted(2));
     Finish(manager);
 }
 
