@@ -194,11 +194,13 @@ void CStsAddress::Release() {
     ASSERTMSG(m_refCount.load(std::memory_order_acquire), "m_refCount.count");
     if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
+    // The owner hears first: a shutdown that waits for every resolver to be
+    // gone goes on only once no owner is being called any more.
+    m_owner->OnResolverDestroyed(this);
     {
         CCriticalSectionScope scope(s_lock);
         m_link.Unlink();
     }
-    m_owner->OnResolverDestroyed(this);
     MemDelete(this);
 }
 

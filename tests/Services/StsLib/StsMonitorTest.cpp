@@ -13,6 +13,7 @@
 #include "Services/Config/Config.h"
 #include "Services/RapidXml/XParser.h"
 #include "Services/StsLib/StsMain.h"
+#include "Services/StsLib/StsServer.h"
 #include "tests/Services/StsLib/StsTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestAssertion.h"
@@ -176,6 +177,45 @@ TEST_F(StsMonitorTest, FilesAreReadWholeUpToTheirLimit) {
         Config* config = StsFileReadConfig(TestWide(ConfigFile("Text.ini")).c_str(), u"Text.ini", false, 1000);
         EXPECT_EQ(TestNarrow(ConfigVarGetString(ConfigGetVar(config, u"S", u"k", nullptr), 0, u"")), "v");
         ConfigDestroy(config);
+    }
+}
+
+TEST_F(StsMonitorTest, TheProgramIdComesFromItsConfiguredSource) {
+    Write("Meta.xml", "<Program Id=\"31337\"/>");
+    Write("NoId.xml", "<Program/>");
+    const struct {
+        const char* source;
+        uint32_t id;
+        uint32_t kind;
+        const char* logged;  // the start of the Error line, or ""
+    } cases[] = {
+        {"Override, 4242", 4242, STS_PROGRAM_SOURCE_OVERRIDE, ""},
+        {"Override", STS_PROGRAM_ID_DEFAULT, STS_PROGRAM_SOURCE_NONE,
+         "Error:StsProgram: program source missing override value"},
+        {"Metadata, Meta.xml", 31337, STS_PROGRAM_SOURCE_METADATA, ""},
+        {"Metadata, NoId.xml", STS_PROGRAM_ID_DEFAULT, STS_PROGRAM_SOURCE_NONE,
+         "Error:StsProgram: metadata program source missing "},
+        {"Sideways", STS_PROGRAM_ID_DEFAULT, STS_PROGRAM_SOURCE_DIRECTORY,
+         "Error:StsProgram: invalid program source, Sideways"},
+        {"Hash", StsServerGetHash() % 9000000 + 1000000, STS_PROGRAM_SOURCE_HASH, ""},
+        {"Hash100", StsServerGetHash() % 90000 * 100 + 11 + 1000000, STS_PROGRAM_SOURCE_HASH100, ""},
+        {"Baked", STS_PROGRAM_ID_DEFAULT, STS_PROGRAM_SOURCE_BAKED, ""},
+    };
+    for (const auto& c : cases) {
+        CLogCapture log;
+        Config* config =
+            ConfigCreate(u"StServer.ini", TestWide(std::string("[Network.*]\nProgramSource = ") + c.source).c_str());
+        StsProgramInitialize(config);
+        ConfigDestroy(config);
+        EXPECT_EQ(StsProgramGetId(), c.id) << c.source;
+        EXPECT_EQ(StsProgramGetSource(), c.kind) << c.source;
+        const Strings lines = log.Take();
+        if (c.logged[0]) {
+            ASSERT_EQ(lines.size(), 1u) << c.source;
+            EXPECT_EQ(lines[0].rfind(c.logged, 0), 0u) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty()) << c.source;
+        }
     }
 }
 
