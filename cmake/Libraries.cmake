@@ -8,18 +8,18 @@
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(UV REQUIRED IMPORTED_TARGET libuv)
 pkg_check_modules(UNWIND REQUIRED IMPORTED_TARGET libunwind)
-# The crash dialog, shown by the reporter process, is an SDL window; the
-# reporter loads SDL at run time, so nothing links it (only its headers are used).
+# SDL2 is found once here; the windows layer (client_runtime) links it, and the
+# crash reporter draws its dialog through that layer's owner-drawn dialogs.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 vl_library(core
   ROOTS Core Engine/Error Services/TagList Services/Base64 Services/Crypt
   DEPS Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::SODIUM PkgConfig::UV PkgConfig::UNWIND)
 
 # The graphics stand-in for Direct3D 9: the program's own interface with its
-# factory and null device, the shader-token library, and the binding and
-# adapter enumeration of the back end, which need nothing above the core.
+# factory and null device, and the shader-token library, which need nothing
+# above the core.
 vl_library(eng_d3d9
-  ROOTS Engine/Gr/D3d9 Engine/Gr/Dx9
+  ROOTS Engine/Gr/D3d9
   DEPS core)
 # The built-in shaders are assembly text; a small host tool made of the token
 # library assembles and validates them into constexpr arrays at build time.
@@ -116,6 +116,19 @@ if(TARGET svc_general_bench)
   target_link_libraries(svc_general_bench PRIVATE pugixml::pugixml PkgConfig::SIMDJSON)
 endif()
 
+# Network transport: the binary message framework of the login and game
+# servers (definitions, packing, channels, connections with the key exchange
+# and RC4, the send queue), its IO layer (addresses, socket records, timers),
+# the notifying socket, big numbers, client error reports and the agent
+# message behaviours. The servers' compressed records are LZ4 blocks.
+pkg_check_modules(NET_LZ4 REQUIRED IMPORTED_TARGET liblz4)
+vl_library(svc_net
+  ROOTS Services/Msg Services/IoAddress Services/IoSocket Services/IoTimer Services/TolmSocket
+        Services/BigNum Services/ClientErrorCli Protocols/Cli2Vara
+  DEPS svc_general PkgConfig::NET_LZ4)
+# Modular exponentiation is the key exchanges' hot loop: full optimiser.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumExp.cpp PROPERTIES COMPILE_OPTIONS -O3)
+
 # Asset streaming and the data archive: archive container, file layer and file
 # ids, compression, checksums, asset loading, downloads, pack files.
 vl_library(svc_asset
@@ -132,23 +145,40 @@ vl_library(client_runtime
         Services/DnsName Services/ScratchCollection Services/TlsResource
         Services/Transgaming Services/TimeEvent
   DEPS svc_asset)
+# The program's windows, input and owner-drawn dialogs stand on SDL2; their
+# text is drawn with SDL2_ttf in a font that fontconfig finds.
+pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+target_link_libraries(client_runtime PUBLIC PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::FONTCONFIG)
 
 # Image library: pixel formats, image memory, the DXT block codec, the
 # decoding front with the TTEX and DDS readers and writers, the blits and
-# mipmaps. libsquish and stb_dxt are only oracles and baselines of the tests,
-# the benchmarks and the image tool; the tool writes its PNG with libpng.
+# mipmaps, flips, colour adjustment, scaling, normal maps, compositing and
+# the common image files. PNG goes through libpng, JPEG reading through
+# libjpeg-turbo and JPEG writing through stb_image_write (compiled into the
+# library). libsquish, stb_dxt, stb_image, stb_image_resize, libtiff and
+# giflib are only oracles, peers and baselines of the tests, the benchmarks
+# and the image tool.
 vl_library(eng_img
   ROOTS Engine/Gr/Img
   DEPS svc_general)
 # Debian's libsquish.pc has an empty prefix: find the library directly.
 find_library(VL_SQUISH_LIBRARY squish REQUIRED)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+target_link_libraries(eng_img PRIVATE PkgConfig::PNG PkgConfig::JPEG)
+if(TARGET eng_img_tests OR TARGET eng_img_bench)
+  pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
+  # giflib ships no pkg-config file.
+  find_library(VL_GIF_LIBRARY gif REQUIRED)
+endif()
 if(TARGET eng_img_tests)
-  target_link_libraries(eng_img_tests PRIVATE ${VL_SQUISH_LIBRARY})
+  target_link_libraries(eng_img_tests PRIVATE ${VL_SQUISH_LIBRARY} PkgConfig::PNG PkgConfig::TIFF PkgConfig::JPEG
+                        ${VL_GIF_LIBRARY})
   target_compile_definitions(eng_img_tests PRIVATE VL_IMG_SAMPLES="${CMAKE_SOURCE_DIR}/tests/Engine/Gr/Img/Samples")
 endif()
 if(TARGET eng_img_bench)
-  target_link_libraries(eng_img_bench PRIVATE ${VL_SQUISH_LIBRARY})
+  target_link_libraries(eng_img_bench PRIVATE ${VL_SQUISH_LIBRARY} PkgConfig::PNG PkgConfig::JPEG ${VL_GIF_LIBRARY})
 endif()
 file(GLOB VL_IMG_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ImgTool/*.cpp)
 if(VL_IMG_TOOL_SOURCES)
@@ -156,11 +186,63 @@ if(VL_IMG_TOOL_SOURCES)
   target_link_libraries(vl-img PRIVATE eng_img ${VL_SQUISH_LIBRARY} PkgConfig::PNG)
 endif()
 
+# The graphics device and resources (they call each other): the front end
+# with its modes and metrics, the driver interface with its render thread and
+# command ring, the Direct3D 9 back end (binding, adapters, device, frame
+# commands, textures), id objects, texture handles and performance counters.
+# The files directly in Engine/Gr are its own; Img and D3d9 below it are not.
+vl_library(eng_gr
+  ROOTS Engine/Gr/Dev Engine/Gr/Dx9
+  FLAT Engine/Gr
+  DEPS eng_d3d9 eng_img client_runtime)
+# oneTBB's bounded queue is only the command ring benchmark's baseline.
+if(TARGET eng_gr_bench)
+  find_package(TBB REQUIRED)
+  target_link_libraries(eng_gr_bench PRIVATE TBB::tbb)
+endif()
+
+# The game client's network client: the login and game server connections,
+# their transactions and network events, posted to the client context.
+vl_library(vara_net
+  ROOTS Vara/Net
+  DEPS svc_net client_runtime)
+
 # Game layer: start-up parameters, constants with the embedded texts, and the
 # language module.
 vl_library(vara_game
   ROOTS Vara/Param Vara/Const Vara/Language
   DEPS client_runtime)
+
+# Audio engine: the audio context and its "Audio Update" thread, the message
+# queues, property sets, the platform layer and the sound-output device, which
+# is the engine's own mixer (Engine/Audio/Mix) over SDL2 audio with a null sink.
+# Codecs: libvorbisfile (Ogg Vorbis) and libmpg123 (MP3). The tests and
+# benchmarks also use LAME (MP3 encoding and hip decoding), libvorbisenc,
+# stb_vorbis, libsamplerate and OpenAL Soft as oracles and baselines.
+pkg_check_modules(AU_CODECS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg libmpg123)
+vl_library(eng_audio
+  ROOTS Engine/Audio
+  DEPS client_runtime PkgConfig::AU_CODECS PkgConfig::SDL2)
+# The render path runs for every voice every 10 ms: it is built optimised even
+# where the rest of the tree is not.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Engine/Audio/Mix/AuMixRender.cpp
+                            ${CMAKE_SOURCE_DIR}/Engine/Audio/Mix/AuMixDsp.cpp PROPERTIES COMPILE_OPTIONS -O2)
+if(TARGET eng_audio_tests OR TARGET eng_audio_bench)
+  pkg_check_modules(AU_ORACLES REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg samplerate openal)
+  find_library(AU_LAME mp3lame REQUIRED)
+  find_library(AU_STB stb REQUIRED)
+endif()
+if(TARGET eng_audio_tests)
+  target_link_libraries(eng_audio_tests PRIVATE PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB})
+endif()
+if(TARGET eng_audio_bench)
+  # The benchmarks encode their inputs with the tests' helpers.
+  target_sources(eng_audio_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp)
+  target_link_libraries(eng_audio_bench PRIVATE PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} GTest::gtest)
+endif()
+# The audio demo: generated tones to a device or to a WAV file.
+add_executable(AuDemo tools/AuDemo/AuDemo.cpp)
+target_link_libraries(AuDemo PRIVATE eng_audio)
 
 # Uncommitted stand-ins a developer keeps while a dependency is still being
 # written elsewhere: local/ is ignored by git and never exists in CI.
@@ -208,3 +290,12 @@ if(TARGET svc_general_bench)
   pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
   target_link_libraries(svc_general_bench PRIVATE TBB::tbb PkgConfig::BULLET)
 endif()
+
+# The loopback login and game server peers of the network tests speak the
+# key exchange with OpenSSL's big numbers; OpenSSL is also the SHA-1 and
+# modular exponentiation baseline of the network benchmarks.
+foreach(target svc_net_tests vara_net_tests svc_net_bench)
+  if(TARGET ${target})
+    target_link_libraries(${target} PRIVATE OpenSSL::Crypto)
+  endif()
+endforeach()

@@ -3,7 +3,7 @@
 file(GLOB_RECURSE VARA_MAIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Vara/Main/*.cpp)
 list(REMOVE_ITEM VARA_MAIN_SOURCES ${CMAKE_SOURCE_DIR}/Vara/Main/MainExe.cpp)
 add_library(vara_main STATIC ${VARA_MAIN_SOURCES})
-target_link_libraries(vara_main PUBLIC vara_game eng_img)
+target_link_libraries(vara_main PUBLIC vara_game eng_gr)
 
 file(GLOB_RECURSE VARA_MAIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/Vara/Main/*.cpp)
 if(VARA_MAIN_TESTS)

@@ -1,12 +1,14 @@
-# vl_library(<name> ROOTS <dir>... [DEPS <target>...])
+# vl_library(<name> ROOTS <dir>... [FLAT <dir>...] [DEPS <target>...])
 #
 # One static library per layer group. Its sources are every .cpp/.c below the
 # given roots; its tests are every .cpp below tests/<root> (one GoogleTest
 # program, <name>_tests); its benchmarks every .cpp below bench/<root>
 # (one Google Benchmark program, <name>_bench); its fuzz targets every .cpp
-# below fuzz/<root> (one program per file, only with VL_FUZZ).
+# below fuzz/<root> (one program per file, only with VL_FUZZ). A FLAT root
+# gives only the files directly in it (and directly in its tests/, bench/
+# and fuzz/ folders): its subfolders may belong to other libraries.
 function(vl_library name)
-  cmake_parse_arguments(ARG "" "" "ROOTS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ROOTS;FLAT;DEPS" ${ARGN})
   set(sources "")
   set(tests "")
   set(benches "")
@@ -20,6 +22,16 @@ function(vl_library name)
     file(GLOB_RECURSE b CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/${root}/*.cpp)
     list(APPEND benches ${b})
     file(GLOB_RECURSE f CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/${root}/*.cpp)
+    list(APPEND fuzzers ${f})
+  endforeach()
+  foreach(root IN LISTS ARG_FLAT)
+    file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/*.cpp ${CMAKE_SOURCE_DIR}/${root}/*.c)
+    list(APPEND sources ${s})
+    file(GLOB t CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${root}/*.cpp)
+    list(APPEND tests ${t})
+    file(GLOB b CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/${root}/*.cpp)
+    list(APPEND benches ${b})
+    file(GLOB f CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/${root}/*.cpp)
     list(APPEND fuzzers ${f})
   endforeach()
 

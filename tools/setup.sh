@@ -13,6 +13,15 @@ PACKAGES=(
   libstb-dev libsdl2-dev libpng-dev libunwind-dev
   # MIDI input over the ALSA sequencer
   libasound2-dev
+  # audio codecs: Ogg Vorbis and MP3
+  libvorbis-dev libmpg123-dev
+  # audio test oracles and benchmark baselines: LAME for MP3 encoding and
+  # decoding, libsamplerate for resampling, OpenAL Soft for mixing
+  libmp3lame-dev libsamplerate0-dev libopenal-dev
+  # the program's own windows and dialogs: text through SDL2_ttf in a font
+  # found by fontconfig; the window tests run under a virtual X server,
+  # whose keyboard layout a test switches
+  libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core xvfb xauth x11-xkb-utils
   # test peers and oracles
   libssl-dev zlib1g-dev
   # benchmark baselines: oneTBB for the job manager, pugixml, RapidJSON and
@@ -24,6 +33,11 @@ PACKAGES=(
   # a second parser of Direct3D 9 shader tokens, only for the graphics tests
   # and the token benchmark (both build without it)
   libmojoshader-dev
+  # mimalloc: a peer of the memory API (loaded by the benchmark at run time)
+  libmimalloc-dev
+  # JPEG reading in the image library (libjpeg-turbo); float TIFF and GIF
+  # readers and writers as peers of its tests and baselines of its benchmarks
+  libjpeg62-turbo-dev libtiff-dev libgif-dev
 )
 
 missing=()

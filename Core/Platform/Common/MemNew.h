@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <new>
-#include <source_location>
 #include <type_traits>
 #include <utility>
 
@@ -22,8 +21,10 @@ struct MemPlace {
     int category;
     const char* file;
     unsigned line;
-    MemPlace(int categoryId, std::source_location where = std::source_location::current())
-        : category(categoryId), file(where.file_name()), line(where.line()) {}
+    // The builtins rather than std::source_location: clang before 15 cannot
+    // build that one with this standard library, and the fuzz builds use clang.
+    MemPlace(int categoryId, const char* callerFile = __builtin_FILE(), unsigned callerLine = __builtin_LINE())
+        : category(categoryId), file(callerFile), line(callerLine) {}
 };
 
 // A class whose constructor or destructor is private names MemAccess a friend,
@@ -32,7 +33,12 @@ struct MemPlace {
 struct MemAccess {
     template <class T, class... A>
     static T* Construct(void* block, A&&... args) {
-        return new (block) T(std::forward<A>(args)...);
+        // Aggregates take braces: clang before 16 has no parenthesised
+        // aggregate initialisation.
+        if constexpr (std::is_aggregate_v<T> && sizeof...(A) > 0)
+            return new (block) T{std::forward<A>(args)...};
+        else
+            return new (block) T(std::forward<A>(args)...);
     }
     template <class T>
     static void Destroy(T* object) {
@@ -55,7 +61,7 @@ T* MemNew(MemPlace place, A&&... args) {
 // Destroys and frees an object from MemNew; null does nothing. A polymorphic
 // object may be deleted through a base with a virtual destructor.
 template <class T>
-void MemDelete(T* object, std::source_location where = std::source_location::current()) {
+void MemDelete(T* object, const char* callerFile = __builtin_FILE(), unsigned callerLine = __builtin_LINE()) {
     if (!object)
         return;
     void* block;
@@ -64,7 +70,7 @@ void MemDelete(T* object, std::source_location where = std::source_location::cur
     else
         block = object;
     MemAccess::Destroy(object);
-    MemFree(block, where.file_name(), where.line());
+    MemFree(block, callerFile, callerLine);
 }
 
 // Owns one object from MemNew and deletes it when it goes out of scope.

@@ -41,6 +41,7 @@ public:
 
 private:
     friend bool ProcessSpawn(const char*, const char* const*, const int*, unsigned, CProcess*);
+    friend bool ProcessSpawnStdio(const char*, const char* const*, const int*, CProcess*);
     void Reset();
 
     int m_pid = 0;
@@ -56,6 +57,12 @@ private:
 // already had is killed first. False when it could not be started.
 bool ProcessSpawn(const char* program, const char* const* argv, const int* keepFds, unsigned keepCount,
                   CProcess* process);
+
+// Starts the program like ProcessSpawn with its standard input, output and
+// error taken from stdio[0..2] (a pipe's end or a file; -1 keeps this
+// program's own) and no other descriptor. Unlike ProcessSpawn it allocates,
+// so it is not for a crash handler.
+bool ProcessSpawnStdio(const char* program, const char* const* argv, const int* stdio, CProcess* process);
 
 // Starts the program like ProcessSpawn, keeping no descriptor, and does not
 // wait for it; the platform collects its exit status. False when it could not

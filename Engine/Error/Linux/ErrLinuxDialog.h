@@ -1,17 +1,13 @@
 #pragma once
 // The crash dialog, shown by the reporter process: its controls, laid out in
 // dialog units as the program has always laid them out, and the rules of its
-// buttons, its send countdown and its messages. The SDL front end
-// (ErrLinuxDialogSdl.cpp) draws it and feeds it clicks, keys and time.
+// buttons, its send countdown and its messages. A front end draws it and
+// feeds it clicks, keys and time: the program's owner-drawn dialogs, which
+// the program registers before it runs as the reporter.
 
 #include <cstdint>
 
 #include "Core/Basics/String.h"
-
-constexpr unsigned CRASH_FONT_WIDTH = 5;
-constexpr unsigned CRASH_FONT_HEIGHT = 7;
-// The glyph rows of a character; '?' for anything outside printable ASCII.
-const uint8_t* CrashFontGlyph(char ch);
 
 enum CrashDialogId : int {
     CRASH_ID_SEND = 1,
@@ -125,8 +121,18 @@ private:
     bool m_hasMessage = false;
 };
 
-// Shows the dialog in a window until it ends. False, showing nothing, when no
-// display can be opened.
+// What shows the dialog and the reporter's message boxes.
+struct CrashDialogFrontEnd {
+    // Shows the dialog until it ends; false, showing nothing, without a display.
+    bool (*runDialog)(CCrashDialog* dialog);
+    // A message box with an OK button; false when none can be shown.
+    bool (*messageBox)(const char* caption, const char* text);
+};
+// Set once, before the reporter runs; null takes it away.
+void CrashSetDialogFrontEnd(const CrashDialogFrontEnd* frontEnd);
+
+// Shows the dialog through the front end until it ends. False, showing
+// nothing, without a front end or a display.
 bool CrashDialogRunSdl(CCrashDialog* dialog);
-// A message box with an OK button; false when none can be shown.
+// A message box through the front end; false when none can be shown.
 bool CrashMessageBoxSdl(const char* caption, const char* text);

@@ -259,6 +259,45 @@ bool ProcessSpawn(const char* program, const char* const* argv, const int* keepF
     return true;
 }
 
+bool ProcessSpawnStdio(const char* program, const char* const* argv, const int* stdio, CProcess* process) {
+    ASSERT(program && argv && argv[0] && stdio && process);
+    if (!program || !argv || !argv[0] || !stdio || !process)
+        return false;
+    process->Kill();
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // dup2 in the child clears close-on-exec on the standard numbers only, so
+    // the caller's own ends of the pipes stay out of the child.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int i = 0; i < 3; ++i) {
+        if (stdio[i] >= 0)
+            posix_spawn_file_actions_adddup2(&actions, stdio[i], i);
+    }
+    pid_t pid = 0;
+    int error = 0;
+    {
+        const CSpawnLock lock;
+        char* const* args = const_cast<char* const*>(argv);
+        error = StrChr(program, '/') ? posix_spawn(&pid, program, &actions, &attributes, args, environ)
+                                     : posix_spawnp(&pid, program, &actions, &attributes, args, environ);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0)
+        return false;
+    process->m_pid = pid;
+    process->m_watch.Reset(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+    return true;
+}
+
 bool ProcessSpawnDetached(const char* program, const char* const* argv) {
     CProcess process;
     if (!ProcessSpawn(program, argv, nullptr, 0, &process))

@@ -1,0 +1,47 @@
+#pragma once
+// The "Audio Stream" thread: opens sources in the background (disk files,
+// whole decodes), decodes streamed voices ahead into their rings and calls
+// the PCM producers. The render path only ever reads what it prepared.
+
+#include <atomic>
+#include <cstdint>
+
+#include "Core/Collections/List.h"
+#include "Core/Platform/Common/Sync.h"
+#include "Engine/Audio/Mix/AuMixInternal.h"
+
+class CThread;
+
+class CAuMixStreamer {
+public:
+    bool Start();
+    void Stop();
+
+    // Sources to open or decode whole; the source's status says when done.
+    void QueueLoad(AuSource* source);
+    // Streams to keep filled; Remove waits until the thread lets go of it.
+    void Add(AuStream* stream);
+    void Remove(AuStream* stream);
+    void Wake() { m_wake.Set(); }
+    float CpuPercent() const { return m_cpuPercent.load(std::memory_order_relaxed); }
+
+    // Loads a source on the calling thread (used when no thread runs).
+    static void LoadSource(AuSource* source);
+    // Fills one stream as far as its ring allows.
+    static void FillStream(AuStream* stream);
+
+private:
+    static unsigned ThreadProc(class IThread* thread, void* argument);
+    void Run(class IThread* thread);
+
+    CThread* m_thread = nullptr;
+    CEvent m_wake{false, true};
+    CCriticalSection m_lock;
+    TList<AuStream> m_streams{static_cast<int>(offsetof(AuStream, link))};
+    TArray<AuSource*> m_loads;
+    std::atomic<float> m_cpuPercent{0.0f};
+};
+
+// A stream for one voice of a streamed source; null when it cannot open.
+AuStream* AuStreamCreate(AuSource* source);
+void AuStreamDestroy(AuStream* stream);

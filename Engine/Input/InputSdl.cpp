@@ -1,0 +1,467 @@
+// The system side of the input layer: SDL events become the window messages
+// the rest of the layer works on, and go to the procedure of their window.
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
+#include "Core/Collections/Array.h"
+#include "Engine/Input/Ime.h"
+#include "Engine/Input/Input.h"
+#include "Engine/Input/InputInt.h"
+#include "Engine/Input/InputKeys.h"
+
+namespace {
+
+struct WindowProcEntry {
+    uint32_t window;
+    InputWindowProc proc;
+};
+
+constinit TArray<WindowProcEntry>* s_procs = nullptr;
+alignas(TArray<WindowProcEntry>) constinit unsigned char s_procStorage[sizeof(TArray<WindowProcEntry>)] = {};
+constinit InputDestroyProc s_destroyProc = nullptr;
+std::atomic<uint32_t> s_userEvent{0};
+
+constexpr unsigned MESSAGES_PER_EVENT = 8;
+
+TArray<WindowProcEntry>& Procs() {
+    if (!s_procs)
+        s_procs = new (s_procStorage) TArray<WindowProcEntry>(8);
+    return *s_procs;
+}
+
+// The event type that carries posted messages.
+uint32_t UserEventType() {
+    uint32_t type = s_userEvent.load(std::memory_order_acquire);
+    if (type)
+        return type;
+    const uint32_t made = SDL_RegisterEvents(1);
+    uint32_t expected = 0;
+    if (made != static_cast<uint32_t>(-1) && s_userEvent.compare_exchange_strong(expected, made))
+        return made;
+    return s_userEvent.load(std::memory_order_acquire);
+}
+
+uint32_t Pack(int32_t low, int32_t high) {
+    return (static_cast<uint32_t>(low) & 0xFFFF) | (static_cast<uint32_t>(high) << 16);
+}
+
+struct MessageList {
+    InputMsg items[MESSAGES_PER_EVENT];
+    unsigned count = 0;
+    void Add(uint32_t window, uint32_t message, uint32_t wParam, uint32_t lParam) {
+        if (count < MESSAGES_PER_EVENT)
+            items[count++] = InputMsg{window, message, wParam, lParam, nullptr};
+    }
+};
+
+void FromKey(const SDL_KeyboardEvent& key, MessageList* out) {
+    const InputScanKey scan = InputScanKeyFromSdl(key.keysym.scancode);
+    const bool down = key.type == SDL_KEYDOWN;
+    uint32_t virtualKey = scan.virtualKey;
+    // With Num Lock on the keypad's digits are the keypad's own keys.
+    if ((key.keysym.mod & KMOD_NUM) && key.keysym.scancode >= SDL_SCANCODE_KP_1 &&
+        key.keysym.scancode <= SDL_SCANCODE_KP_0)
+        virtualKey = key.keysym.scancode == SDL_SCANCODE_KP_0 ? 0x60 : 0x61 + (key.keysym.scancode - SDL_SCANCODE_KP_1);
+    uint32_t lParam = 1 | (uint32_t{scan.scan} << 16);
+    if (scan.extended)
+        lParam |= INPUT_KEY_EXTENDED;
+    const bool alt = (key.keysym.mod & KMOD_ALT) || key.keysym.scancode == SDL_SCANCODE_LALT ||
+                     key.keysym.scancode == SDL_SCANCODE_RALT;
+    if (alt)
+        lParam |= 1u << 29;
+    if (!down)
+        lParam |= INPUT_KEY_PREVIOUS_DOWN | (1u << 31);
+    else if (key.repeat)
+        lParam |= INPUT_KEY_PREVIOUS_DOWN;
+    const uint32_t message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    out->Add(key.windowID, message, virtualKey, lParam);
+}
+
+void FromText(const SDL_TextInputEvent& text, MessageList* out) {
+    char16_t units[MESSAGES_PER_EVENT + 1];
+    const unsigned count = StrConvertUtf8ToWide(units, text.text, MESSAGES_PER_EVENT + 1);
+    for (unsigned i = 0; i < count; ++i)
+        out->Add(text.windowID, WM_CHAR, units[i], 1);
+}
+
+uint32_t ButtonMask(uint32_t state) {
+    uint32_t mask = 0;
+    if (state & SDL_BUTTON_LMASK)
+        mask |= 0x1;
+    if (state & SDL_BUTTON_RMASK)
+        mask |= 0x2;
+    if (state & SDL_BUTTON_MMASK)
+        mask |= 0x10;
+    if (state & SDL_BUTTON_X1MASK)
+        mask |= 0x20;
+    if (state & SDL_BUTTON_X2MASK)
+        mask |= 0x40;
+    return mask;
+}
+
+void FromButton(const SDL_MouseButtonEvent& button, MessageList* out) {
+    const bool down = button.type == SDL_MOUSEBUTTONDOWN;
+    const bool twice = down && button.clicks == 2;
+    uint32_t message = 0;
+    uint32_t wParam = 0;
+    switch (button.button) {
+        case SDL_BUTTON_LEFT:
+            message = down ? (twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            message = down ? (twice ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN) : WM_MBUTTONUP;
+            break;
+        case SDL_BUTTON_RIGHT:
+            message = down ? (twice ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : WM_RBUTTONUP;
+            break;
+        case SDL_BUTTON_X1:
+        case SDL_BUTTON_X2:
+            message = down ? (twice ? WM_XBUTTONDBLCLK : WM_XBUTTONDOWN) : WM_XBUTTONUP;
+            wParam = (button.button == SDL_BUTTON_X1 ? 1u : 2u) << 16;
+            break;
+        default:
+            return;
+    }
+    out->Add(button.windowID, message, wParam, Pack(button.x, button.y));
+}
+
+void FromWindow(const SDL_WindowEvent& window, MessageList* out) {
+    const uint32_t id = window.windowID;
+    switch (window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            out->Add(id, WM_CLOSE, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+            out->Add(id, WM_MOVE, 0, Pack(window.data1, window.data2));
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            out->Add(id, WM_SIZE, 0, Pack(window.data1, window.data2));
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            out->Add(id, WM_SIZE, 1, 0);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out->Add(id, WM_ACTIVATEAPP, 1, 0);
+            out->Add(id, WM_ACTIVATE, 1, 0);
+            out->Add(id, WM_SETFOCUS, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // The capture ends with the focus.
+            if (SDL_GetMouseState(nullptr, nullptr))
+                out->Add(id, WM_CAPTURECHANGED, 0, 0);
+            out->Add(id, WM_ACTIVATE, 0, 0);
+            out->Add(id, WM_ACTIVATEAPP, 0, 0);
+            out->Add(id, WM_KILLFOCUS, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            out->Add(id, WM_MOUSELEAVE, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_ENTER:
+            out->Add(id, WM_SETCURSOR, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            out->Add(id, WM_PAINT, 0, 0);
+            break;
+        default:
+            break;
+    }
+}
+
+// The messages one SDL event makes; *quit is set for the system's quit.
+void FromEvent(const SDL_Event& event, MessageList* out, bool* quit) {
+    switch (event.type) {
+        case SDL_QUIT:
+            *quit = true;
+            return;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            FromKey(event.key, out);
+            return;
+        case SDL_TEXTINPUT:
+            FromText(event.text, out);
+            return;
+        case SDL_TEXTEDITING:
+            ImeOnTextEditing(event.edit.windowID, event.edit.text, event.edit.start);
+            return;
+        case SDL_MOUSEMOTION:
+            if (SDL_GetRelativeMouseMode())
+                out->Add(event.motion.windowID, INPUT_MSG_RAW_MOUSE, 0, Pack(event.motion.xrel, event.motion.yrel));
+            else
+                out->Add(event.motion.windowID, WM_MOUSEMOVE, ButtonMask(event.motion.state),
+                         Pack(event.motion.x, event.motion.y));
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            FromButton(event.button, out);
+            return;
+        case SDL_MOUSEWHEEL: {
+            int x = 0;
+            int y = 0;
+            SDL_GetMouseState(&x, &y);
+            const int32_t delta = (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y) * 120;
+            out->Add(event.wheel.windowID, WM_MOUSEWHEEL, Pack(0, delta), Pack(x, y));
+            return;
+        }
+        case SDL_WINDOWEVENT:
+            FromWindow(event.window, out);
+            return;
+        case SDL_DISPLAYEVENT: {
+            int32_t width = 0;
+            int32_t height = 0;
+            InputSysGetScreenSize(&width, &height);
+            out->Add(0, WM_DISPLAYCHANGE, 32, Pack(width, height));
+            return;
+        }
+        default:
+            if (event.type == s_userEvent.load(std::memory_order_acquire) && event.type) {
+                out->Add(event.user.windowID, static_cast<uint32_t>(event.user.code),
+                         static_cast<uint32_t>(reinterpret_cast<uintptr_t>(event.user.data1)),
+                         static_cast<uint32_t>(reinterpret_cast<uintptr_t>(event.user.data2)));
+            }
+            return;
+    }
+}
+
+// The window that gets messages SDL sends without one (keys pushed by the
+// program, display changes): the most recently registered live window, as
+// the newest window is the active one.
+InputWindowProc FindProc(uint32_t* window) {
+    TArray<WindowProcEntry>& procs = Procs();
+    if (!*window) {
+        if (!procs.Count())
+            return nullptr;
+        *window = procs[procs.Count() - 1].window;
+        return procs[procs.Count() - 1].proc;
+    }
+    for (const WindowProcEntry& entry : procs) {
+        if (entry.window == *window)
+            return entry.proc;
+    }
+    return nullptr;
+}
+
+SDL_Window* FocusWindow() {
+    SDL_Window* window = SDL_GetKeyboardFocus();
+    if (!window)
+        window = SDL_GetMouseFocus();
+    if (!window && s_procs && s_procs->Count())
+        window = SDL_GetWindowFromID((*s_procs)[s_procs->Count() - 1].window);
+    return window;
+}
+
+bool VideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+}  // namespace
+
+void InputSetWindowProc(uint32_t window, InputWindowProc proc) {
+    TArray<WindowProcEntry>& procs = Procs();
+    for (unsigned i = 0; i < procs.Count(); ++i) {
+        if (procs[i].window == window) {
+            procs.RemoveAt(i);
+            break;
+        }
+    }
+    if (proc)
+        procs.Add(WindowProcEntry{window, proc});
+    if (!procs.Count()) {
+        procs.~TArray<WindowProcEntry>();
+        s_procs = nullptr;
+    }
+}
+
+bool InputPostWindowMessage(uint32_t window, uint32_t message, uint32_t wParam, uint32_t lParam) {
+    SDL_Event event = {};
+    event.type = UserEventType();
+    if (!event.type || event.type == static_cast<uint32_t>(-1))
+        return false;
+    event.user.windowID = window;
+    event.user.code = static_cast<int32_t>(message);
+    event.user.data1 = reinterpret_cast<void*>(static_cast<uintptr_t>(wParam));
+    event.user.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(lParam));
+    return SDL_PushEvent(&event) == 1;
+}
+
+void InputPostQuit() {
+    SDL_Event event = {};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
+void InputSetDestroyProc(InputDestroyProc proc) { s_destroyProc = proc; }
+
+void InputDestroyWindow(uint32_t window) {
+    if (s_destroyProc)
+        s_destroyProc(window);
+}
+
+bool InputWaitMessage(uint32_t timeoutMs) {
+    if (!VideoUp() && !SDL_WasInit(SDL_INIT_EVENTS))
+        return false;
+    return SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs)) == 1;
+}
+
+bool InputPumpMessage(bool* quitFlag) {
+    if (!VideoUp() && !SDL_WasInit(SDL_INIT_EVENTS))
+        return false;
+    SDL_Event event;
+    if (SDL_PollEvent(&event) != 1)
+        return false;
+    MessageList messages;
+    bool quit = false;
+    FromEvent(event, &messages, &quit);
+    if (quit && quitFlag)
+        *quitFlag = true;
+    for (unsigned i = 0; i < messages.count; ++i) {
+        InputMsg& msg = messages.items[i];
+        const InputWindowProc proc = FindProc(&msg.window);
+        if (proc)
+            proc(msg.window, msg.message, msg.wParam, msg.lParam);
+    }
+    return true;
+}
+
+// ---- Key state ----
+
+bool InputIsKeyDownAsync(uint32_t key) {
+    const SDL_Keymod mod = SDL_GetModState();
+    const uint8_t* keys = SDL_GetKeyboardState(nullptr);
+    switch (key) {
+        case INPUT_KEY_ALT:
+            return mod & KMOD_ALT;
+        case INPUT_KEY_CTRL:
+            return mod & KMOD_CTRL;
+        case INPUT_KEY_SHIFT:
+            return mod & KMOD_SHIFT;
+        case INPUT_KEY_SPACE:
+            return keys[SDL_SCANCODE_SPACE];
+        case INPUT_KEY_RIGHT:
+            return keys[SDL_SCANCODE_RIGHT];
+        default:
+            ASSERT_NO_VALID_CASE(key);
+            return false;
+    }
+}
+
+bool InputIsShiftDown(uint32_t key) {
+    if (key != INPUT_KEY_SHIFT) {
+        ASSERT_NO_VALID_CASE(key);
+        return false;
+    }
+    return (SDL_GetModState() & KMOD_SHIFT) != 0;
+}
+
+bool InputIsCapsLockOn(uint32_t key) {
+    if (key != INPUT_KEY_CAPS_LOCK) {
+        ASSERT_NO_VALID_CASE(key);
+        return false;
+    }
+    return (SDL_GetModState() & KMOD_CAPS) != 0;
+}
+
+namespace {
+
+int SdlScancodeOfKey(uint32_t key) {
+    const uint32_t pair = InputKeyToVirtualKey(key);
+    if (!pair)
+        return 0;
+    const uint32_t scan = InputUsVirtualKeyToScan(pair & ~VK_EXTENDED);
+    return InputSdlFromScanKey(scan, (pair & VK_EXTENDED) != 0);
+}
+
+}  // namespace
+
+bool InputIsKeyDownNow(uint32_t key) {
+    if (key == INPUT_KEY_PRINT_SCREEN)
+        return SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_PRINTSCREEN];
+    const int scancode = SdlScancodeOfKey(key);
+    return scancode && SDL_GetKeyboardState(nullptr)[scancode];
+}
+
+char16_t InputKeyToChar(uint32_t key) {
+    const int scancode = SdlScancodeOfKey(key);
+    if (!scancode)
+        return 0;
+    // The user's layout: what the key types there.
+    const SDL_Keycode code = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
+    if (code <= 0 || (code & SDLK_SCANCODE_MASK) || code > 0xFFFF)
+        return 0;
+    return static_cast<char16_t>(code);
+}
+
+void InputSendPageDown() {
+    SDL_Event event = {};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.scancode = SDL_SCANCODE_PAGEDOWN;
+    event.key.keysym.sym = SDLK_PAGEDOWN;
+    SDL_PushEvent(&event);
+}
+
+void InputSendPageUp() {
+    SDL_Event event = {};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.scancode = SDL_SCANCODE_PAGEUP;
+    event.key.keysym.sym = SDLK_PAGEUP;
+    SDL_PushEvent(&event);
+}
+
+// ---- System calls of the layer ----
+
+void InputSysCaptureMouse(bool on) {
+    if (VideoUp())
+        SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+}
+
+bool InputSysHasFocusWindow() { return VideoUp() && FocusWindow() != nullptr; }
+
+bool InputSysGetCursorPos(InputPoint* out) {
+    if (!VideoUp() || !FocusWindow())
+        return false;
+    int x = 0;
+    int y = 0;
+    SDL_GetMouseState(&x, &y);
+    *out = InputPoint{x, y};
+    return true;
+}
+
+bool InputSysGetFocusClientRect(InputRect* out) {
+    SDL_Window* window = VideoUp() ? FocusWindow() : nullptr;
+    if (!window)
+        return false;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    *out = InputRect{0, 0, width, height};
+    return true;
+}
+
+void InputSysWarpCursor(int32_t x, int32_t y) {
+    SDL_Window* window = VideoUp() ? FocusWindow() : nullptr;
+    if (window)
+        SDL_WarpMouseInWindow(window, x, y);
+}
+
+void InputSysShowCursor(bool show) {
+    if (VideoUp())
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void InputSysSetRelativeMode(bool on) {
+    if (VideoUp())
+        SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+}
+
+void InputSysGetScreenSize(int32_t* width, int32_t* height) {
+    *width = 0;
+    *height = 0;
+    SDL_DisplayMode mode;
+    if (VideoUp() && SDL_GetCurrentDisplayMode(0, &mode) == 0) {
+        *width = mode.w;
+        *height = mode.h;
+    }
+}

@@ -1,0 +1,4 @@
+#include "Engine/Input/Input.h"
+#include "Engine/Input/InputEvtOs.h"
+
+void InputStartup() { EvtOsInstall(); }

@@ -1,0 +1,395 @@
+#include <SDL2/SDL.h>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Input/Input.h"
+#include "Engine/Window/Win.h"
+#include "Engine/Window/WinInt.h"
+
+namespace {
+
+struct WinTable {
+    TArray<WinWindowSlot*> slots{8};
+    TArray<unsigned> freeList{8};
+};
+constinit WinTable* s_table = nullptr;
+constinit bool s_videoOpen = false;
+
+constexpr uint8_t FACE_BLUE = WIN_BUTTON_FACE & 0xFF;
+constexpr uint8_t FACE_GREEN = (WIN_BUTTON_FACE >> 8) & 0xFF;
+constexpr uint8_t FACE_RED = (WIN_BUTTON_FACE >> 16) & 0xFF;
+
+int32_t RoundUp4(int32_t value) { return value <= 0 ? 4 : (value + 3) & ~3; }
+
+bool IsHeadlessDriver(const char* driver) {
+    return !driver || StrCmp(driver, "offscreen") == 0 || StrCmp(driver, "dummy") == 0;
+}
+
+bool OpenVideo() {
+    if (s_videoOpen)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
+        return false;
+    s_videoOpen = true;
+    return true;
+}
+
+void CloseVideo() {
+    if (!s_videoOpen)
+        return;
+    WinTextShutdown();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+    s_videoOpen = false;
+}
+
+WinWindowSlot* SlotOfWindow(uint32_t window) {
+    if (!s_table || !window)
+        return nullptr;
+    for (WinWindowSlot* slot : s_table->slots) {
+        if (slot->inUse && slot->windowId == window)
+            return slot;
+    }
+    return nullptr;
+}
+
+void Present(WinWindowSlot* slot) {
+    if (!slot->renderer)
+        return;
+    if (slot->layered) {
+        if (!slot->layeredPixels)
+            return;
+        SDL_Texture* texture = SDL_CreateTexture(slot->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                                 slot->width, slot->height);
+        if (!texture)
+            return;
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_UpdateTexture(texture, nullptr, slot->layeredPixels, slot->width * 4);
+        SDL_SetRenderDrawColor(slot->renderer, 0, 0, 0, 255);
+        SDL_RenderClear(slot->renderer);
+        SDL_RenderCopy(slot->renderer, texture, nullptr, nullptr);
+        SDL_RenderPresent(slot->renderer);
+        SDL_DestroyTexture(texture);
+        return;
+    }
+    SDL_UpdateTexture(slot->texture, nullptr, slot->canvas.Data(), slot->width * 3);
+    SDL_RenderCopy(slot->renderer, slot->texture, nullptr, nullptr);
+    SDL_RenderPresent(slot->renderer);
+}
+
+void Paint(WinWindowSlot* slot) {
+    // Painting is not re-entered: an owner that repaints from its paint
+    // gets nothing.
+    if (!slot || slot->painting || !slot->window)
+        return;
+    if (!slot->layered) {
+        const unsigned bytes = static_cast<unsigned>(slot->width * slot->height * 3);
+        if (slot->canvas.Count() != bytes)
+            slot->canvas.SetCount(bytes);
+        uint8_t* bits = slot->canvas.Data();
+        for (unsigned i = 0; i < bytes; i += 3) {
+            bits[i] = FACE_BLUE;
+            bits[i + 1] = FACE_GREEN;
+            bits[i + 2] = FACE_RED;
+        }
+        slot->painting = true;
+        slot->owner->OnPaint(bits, static_cast<unsigned>(slot->width));
+        slot->painting = false;
+    }
+    Present(slot);
+}
+
+uint32_t TimerTick(uint32_t interval, void* param) {
+    InputPostWindowMessage(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(param)), WM_TIMER, 1, 0);
+    return interval;
+}
+
+void DestroyHandle(WinWindowSlot* slot) {
+    if (!slot->window)
+        return;
+    if (slot->timer) {
+        SDL_RemoveTimer(slot->timer);
+        slot->timer = 0;
+    }
+    InputSetWindowProc(slot->windowId, nullptr);
+    if (slot->texture)
+        SDL_DestroyTexture(slot->texture);
+    if (slot->renderer)
+        SDL_DestroyRenderer(slot->renderer);
+    SDL_DestroyWindow(slot->window);
+    slot->texture = nullptr;
+    slot->renderer = nullptr;
+    slot->window = nullptr;
+    slot->windowId = 0;
+}
+
+// The default processing of what the owner left: a close request destroys
+// the window, and Alt+F4 asks for a close.
+void DefaultProcessing(uint32_t window, uint32_t message, uint32_t wParam, uint32_t lParam) {
+    WinWindowSlot* slot = SlotOfWindow(window);
+    if (!slot)
+        return;
+    if (message == WM_CLOSE)
+        DestroyHandle(slot);
+    else if (message == WM_SYSKEYDOWN && InputKeyFromMessage(wParam, lParam) == INPUT_KEY_F4)
+        InputPostWindowMessage(window, WM_CLOSE, 0, 0);
+}
+
+bool WindowProc(uint32_t window, uint32_t message, uint32_t wParam, uint32_t lParam) {
+    WinWindowSlot* slot = SlotOfWindow(window);
+    if (!slot)
+        return false;
+    if (slot->owner->OnMessage(message, wParam, lParam))
+        return true;
+    slot = SlotOfWindow(window);
+    if (!slot)
+        return true;
+    bool handled = false;
+    switch (message) {
+        case WM_PAINT:
+            Paint(slot);
+            handled = true;
+            break;
+        case WM_SYSCOMMAND:
+            // Alt alone opens no menu of the window.
+            handled = (wParam & 0xFFF0) == SC_KEYMENU;
+            break;
+        case WM_LBUTTONDOWN:
+            SDL_CaptureMouse(SDL_TRUE);
+            break;
+        case WM_LBUTTONUP:
+            SDL_CaptureMouse(SDL_FALSE);
+            break;
+        default:
+            break;
+    }
+    const InputMsg msg = {window, message, wParam, lParam, nullptr};
+    OsMsg os;
+    if (InputTranslateMessage(&msg, &os))
+        slot->owner->OnEvent(&os);
+    if (!handled)
+        DefaultProcessing(window, message, wParam, lParam);
+    return handled;
+}
+
+void DestroyById(uint32_t window) {
+    if (WinWindowSlot* slot = SlotOfWindow(window))
+        DestroyHandle(slot);
+}
+
+unsigned TakeSlot(WinWindow* owner) {
+    if (!s_table)
+        s_table = MemNew<WinTable>(MemCategoryGetProgrammerData());
+    unsigned index;
+    if (s_table->freeList.Count()) {
+        index = s_table->freeList.Pop();
+    } else {
+        index = s_table->slots.Add(MemNew<WinWindowSlot>(MemCategoryGetProgrammerData()));
+    }
+    WinWindowSlot* slot = s_table->slots[index];
+    slot->inUse = true;
+    slot->owner = owner;
+    return index;
+}
+
+}  // namespace
+
+WinWindowSlot* WinGetSlot(unsigned index) {
+    if (!s_table || index >= s_table->slots.Count() || !s_table->slots[index]->inUse)
+        return nullptr;
+    return s_table->slots[index];
+}
+
+WinWindowSlot* WinWindow::Slot() const { return WinGetSlot(m_slot); }
+
+bool WinWindow::Create(const char* title, int32_t width, int32_t height, bool systemMenu, bool layered,
+                       uint32_t parent) {
+    (void)systemMenu;
+    (void)parent;
+    if (m_slot == ~0u)
+        m_slot = TakeSlot(this);
+    WinWindowSlot* slot = Slot();
+    slot->width = RoundUp4(width);
+    slot->height = RoundUp4(height);
+    slot->layered = layered;
+    if (!OpenVideo())
+        return false;
+    InputSetDestroyProc(&DestroyById);
+    const uint32_t flags = layered ? SDL_WINDOW_BORDERLESS : 0;
+    slot->window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, slot->width,
+                                    slot->height, flags);
+    ASSERTMSG(slot->window, "data->window");
+    if (!slot->window)
+        return false;
+    slot->windowId = SDL_GetWindowID(slot->window);
+    slot->renderer = SDL_CreateRenderer(slot->window, -1, SDL_RENDERER_SOFTWARE);
+    if (slot->renderer && !layered)
+        slot->texture = SDL_CreateTexture(slot->renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING,
+                                          slot->width, slot->height);
+    InputSetWindowProc(slot->windowId, &WindowProc);
+    SDL_RaiseWindow(slot->window);
+    return true;
+}
+
+void WinWindow::Destroy() {
+    if (WinWindowSlot* slot = Slot())
+        DestroyHandle(slot);
+}
+
+WinWindow::~WinWindow() {
+    WinWindowSlot* slot = Slot();
+    if (!slot)
+        return;
+    ASSERTMSG(!slot->painting, "!data->memDc");
+    WinFreeFonts(slot);
+    DestroyHandle(slot);
+    slot->canvas.Free();
+    slot->layeredPixels = nullptr;
+    slot->owner = nullptr;
+    slot->inUse = false;
+    s_table->freeList.Add(m_slot);
+    m_slot = ~0u;
+    if (s_table->freeList.Count() == s_table->slots.Count()) {
+        for (WinWindowSlot* each : s_table->slots)
+            MemDelete(each);
+        MemDelete(s_table);
+        s_table = nullptr;
+        CloseVideo();
+    }
+}
+
+bool WinWindow::HasWindow() const {
+    const WinWindowSlot* slot = Slot();
+    return slot && slot->window;
+}
+
+uint32_t WinWindow::GetWindowId() const {
+    const WinWindowSlot* slot = Slot();
+    return slot ? slot->windowId : 0;
+}
+
+int32_t WinWindow::GetWidth() const {
+    const WinWindowSlot* slot = Slot();
+    return slot ? slot->width : 0;
+}
+
+int32_t WinWindow::GetHeight() const {
+    const WinWindowSlot* slot = Slot();
+    return slot ? slot->height : 0;
+}
+
+void WinWindow::SetTitle(const char* title) {
+    WinWindowSlot* slot = Slot();
+    if (slot && slot->window)
+        SDL_SetWindowTitle(slot->window, title);
+}
+
+void WinWindow::Resize(int32_t width, int32_t height) {
+    WinWindowSlot* slot = Slot();
+    if (!slot || slot->painting)
+        return;
+    slot->width = RoundUp4(width);
+    slot->height = RoundUp4(height);
+    if (!slot->window)
+        return;
+    SDL_SetWindowSize(slot->window, slot->width, slot->height);
+    if (slot->texture) {
+        SDL_DestroyTexture(slot->texture);
+        slot->texture = SDL_CreateTexture(slot->renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING,
+                                          slot->width, slot->height);
+    }
+}
+
+void WinWindow::MoveBy(int32_t dx, int32_t dy) {
+    WinWindowSlot* slot = Slot();
+    if (!slot || !slot->window)
+        return;
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(slot->window, &x, &y);
+    x += dx;
+    y += dy;
+    SDL_SetWindowPosition(slot->window, x > 0 ? x : 0, y > 0 ? y : 0);
+}
+
+void WinWindow::Repaint() {
+    WinWindowSlot* slot = Slot();
+    ASSERTMSG(slot, "data");
+    Paint(slot);
+}
+
+void WinWindow::SetTimer(uint32_t milliseconds) {
+    WinWindowSlot* slot = Slot();
+    if (!slot || !slot->window)
+        return;
+    if (slot->timer)
+        SDL_RemoveTimer(slot->timer);
+    slot->timer = SDL_AddTimer(milliseconds, &TimerTick, reinterpret_cast<void*>(static_cast<uintptr_t>(slot->windowId)));
+}
+
+void WinWindow::KillTimer() {
+    WinWindowSlot* slot = Slot();
+    if (slot && slot->timer) {
+        SDL_RemoveTimer(slot->timer);
+        slot->timer = 0;
+    }
+}
+
+const uint8_t* WinWindow::GetCanvas() const {
+    const WinWindowSlot* slot = Slot();
+    return slot && slot->canvas.Count() ? slot->canvas.Data() : nullptr;
+}
+
+void WinWindow::SetLayeredPixels(const uint32_t* pixels) {
+    if (WinWindowSlot* slot = Slot())
+        slot->layeredPixels = pixels;
+}
+
+bool WinPumpMessage(bool wait) {
+    if (!WinCountWindows())
+        return false;
+    if (!InputWaitMessage(0)) {
+        for (unsigned i = 0; s_table && i < s_table->slots.Count(); ++i) {
+            WinWindowSlot* slot = s_table->slots[i];
+            if (slot->inUse && slot->window)
+                slot->owner->OnIdle();
+        }
+        if (!wait)
+            return true;
+        while (WinCountWindows() && !InputWaitMessage(100)) {
+        }
+    }
+    bool quit = false;
+    InputPumpMessage(&quit);
+    return true;
+}
+
+bool WinPostMessage(uint32_t window, uint32_t message, uint32_t wParam, uint32_t lParam) {
+    return InputPostWindowMessage(window, message, wParam, lParam);
+}
+
+unsigned WinCountWindows() {
+    unsigned count = 0;
+    for (unsigned i = 0; s_table && i < s_table->slots.Count(); ++i)
+        count += s_table->slots[i]->inUse && s_table->slots[i]->window ? 1 : 0;
+    return count;
+}
+
+unsigned WinCountSlots() { return s_table ? s_table->slots.Count() : 0; }
+
+WinWindow* WinFindOwner(uint32_t window) {
+    WinWindowSlot* slot = SlotOfWindow(window);
+    return slot ? slot->owner : nullptr;
+}
+
+bool WinHasDisplay() {
+    if (s_videoOpen)
+        return !IsHeadlessDriver(SDL_GetCurrentVideoDriver());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    const bool shown = !IsHeadlessDriver(SDL_GetCurrentVideoDriver());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return shown;
+}

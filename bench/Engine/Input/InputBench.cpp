@@ -1,0 +1,86 @@
+// The input layer's per-message work against what a user would otherwise
+// pick: the engine key of a key message against a std::unordered_map from
+// (scan code, extended) to key, and the captured-message queue (capture, then
+// translation of each record) against a std::deque of the same records.
+
+#include <benchmark/benchmark.h>
+
+#include <deque>
+#include <unordered_map>
+
+#include "Engine/Input/Input.h"
+#include "Engine/Input/InputKeys.h"
+
+namespace {
+
+constexpr unsigned KEYS_PER_ROUND = 64;
+constexpr unsigned MESSAGES_PER_FRAME = 256;
+
+uint32_t KeyData(unsigned i) {
+    static constexpr uint8_t scans[8] = {0x11, 0x1E, 0x1F, 0x20, 0x39, 0x2A, 0x1D, 0x48};
+    return 1 | (uint32_t{scans[i % 8]} << 16) | ((i % 8) == 7 ? INPUT_KEY_EXTENDED : 0);
+}
+
+void BM_KeyLookup_Vl(benchmark::State& state) {
+    uint32_t sum = 0;
+    for (auto _ : state) {
+        for (unsigned i = 0; i < KEYS_PER_ROUND; ++i)
+            sum += InputKeyFromMessage(0, KeyData(i));
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_KeyLookup_Vl)->Name("KeyLookup/Vl");
+
+void BM_KeyLookup_Peer(benchmark::State& state) {
+    std::unordered_map<uint32_t, uint32_t> keys;
+    for (uint32_t scan = 1; scan < 256; ++scan) {
+        for (uint32_t extended = 0; extended < 2; ++extended) {
+            const uint32_t data = 1 | (scan << 16) | (extended ? INPUT_KEY_EXTENDED : 0);
+            keys[(scan << 1) | extended] = InputKeyFromMessage(0, data);
+        }
+    }
+    uint32_t sum = 0;
+    for (auto _ : state) {
+        for (unsigned i = 0; i < KEYS_PER_ROUND; ++i) {
+            const uint32_t data = KeyData(i);
+            const auto found = keys.find((((data >> 16) & 0xFF) << 1) | ((data >> 24) & 1));
+            sum += found != keys.end() ? found->second : INPUT_KEY_NONE;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_KeyLookup_Peer)->Name("KeyLookup/Peer");
+
+// A frame's messages: captured, then drained as records.
+void BM_QueueFrame_Vl(benchmark::State& state) {
+    uint32_t sum = 0;
+    for (auto _ : state) {
+        for (unsigned i = 0; i < MESSAGES_PER_FRAME; ++i)
+            InputOnWindowMessage(1, WM_MOUSEMOVE, 0, i);
+        OsMsg msg;
+        while (InputGetOsMsg(&msg))
+            sum += static_cast<uint32_t>(msg.x);
+        InputEndFrame(1);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_QueueFrame_Vl)->Name("QueueFrame/Vl");
+
+void BM_QueueFrame_Peer(benchmark::State& state) {
+    std::deque<InputMsg> queue;
+    uint32_t sum = 0;
+    for (auto _ : state) {
+        for (unsigned i = 0; i < MESSAGES_PER_FRAME; ++i)
+            queue.push_back(InputMsg{1, WM_MOUSEMOVE, 0, i, nullptr});
+        while (!queue.empty()) {
+            OsMsg msg;
+            if (InputTranslateMessage(&queue.front(), &msg))
+                sum += static_cast<uint32_t>(msg.x);
+            queue.pop_front();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_QueueFrame_Peer)->Name("QueueFrame/Peer");
+
+}  // namespace

@@ -1,0 +1,66 @@
+// The recording fakes and the engine fixture.
+
+#include "tests/Engine/Audio/AuFakes.h"
+
+#include "Core/Platform/Common/Thread.h"
+#include "Engine/Audio/AuThreads.h"
+#include "Engine/Audio/AuUtil.h"
+#include "Engine/Audio/Mix/AuOutput.h"
+#include "tests/Support/TestPlatformStartup.h"
+
+namespace AuTest {
+
+namespace {
+
+std::atomic<uint32_t> s_clock{1000};
+
+}  // namespace
+
+void FakeClockAdvance(uint32_t ms) { s_clock.fetch_add(ms); }
+uint32_t FakeClockNow() { return s_clock.load(); }
+
+bool FakeScript::GetMember(Token64 name, Value* out) const {
+    if (name == Token64("num")) {
+        out->kind = VALUE_FLOAT;
+        out->number = 2.5f;
+        return true;
+    }
+    return false;
+}
+
+void EngineFixture::SetUp() {
+    TestPlatformStartup();
+    AuOutputSetChoice(AU_OUTPUT_NULL_MANUAL);
+    AuTimeSetSource(FakeClockNow);
+    AuSetEngineHooks(&m_hooks);
+    AuResetThreads();
+}
+
+void EngineFixture::Start(const char16_t* options, const char16_t* settings) {
+    AudioInitialize(options, settings, nullptr, nullptr);
+    m_started = true;
+}
+
+void EngineFixture::TearDown() {
+    if (m_started)
+        AudioContext().Shutdown();
+    AuSetEngineHooks(nullptr);
+    AuTimeSetSource(nullptr);
+    AuOutputSetChoice(AU_OUTPUT_AUTO);
+}
+
+void EngineFixture::RunFrame() {
+    // The second frame starts only once the first has ended.
+    for (int pass = 0; pass < 2; ++pass) {
+        const unsigned before = m_hooks.frames.load();
+        FakeClockAdvance(25);
+        for (int waited = 0; m_hooks.frames.load() == before; ++waited) {
+            if (waited % 50 == 0)
+                AudioContext().Wake();
+            ThreadSleep(1);
+            ASSERT_LT(waited, 20000) << "the audio frame never ran";
+        }
+    }
+}
+
+}  // namespace AuTest

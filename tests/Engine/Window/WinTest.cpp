@@ -1,0 +1,186 @@
+// Program windows on SDL's offscreen driver: sizes, slots, the default
+// processing of close requests, text and the centring helper.
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Engine/Input/Input.h"
+#include "Engine/Window/Win.h"
+#include "tests/Support/TestDisplay.h"
+
+namespace {
+
+class CRecordingWindow : public WinWindow {
+public:
+    void OnEvent(const OsMsg* msg) override { kinds.push_back(msg->kind); }
+    void OnPaint(uint8_t* bits, unsigned width) override {
+        ++paints;
+        firstPixel = bits[0] | (bits[1] << 8) | (bits[2] << 16);
+        rowWidth = width;
+        if (!wrapText)
+            return;
+        const char* next = nullptr;
+        DrawText(font, 0x000000, WinRect{0, 0, wrapWidth, 40}, WIN_TEXT_WRAP, wrapText, &next);
+        firstLine.assign(wrapText, static_cast<size_t>(next - wrapText));
+    }
+    std::vector<uint32_t> kinds;
+    unsigned paints = 0;
+    uint32_t firstPixel = 0;
+    unsigned rowWidth = 0;
+    const char* wrapText = nullptr;
+    int32_t wrapWidth = 0;
+    unsigned font = 0;
+    std::string firstLine;
+};
+
+// Everything queued, including what the handling queues: SDL ends a run of
+// polls at the mark it set when it last read the system's events.
+void Pump() {
+    for (int round = 0; round < 3; ++round) {
+        while (WinCountWindows() && InputWaitMessage(0))
+            WinPumpMessage(false);
+    }
+}
+
+void PushKey(uint32_t window, SDL_Scancode scancode, bool down, uint16_t mod) {
+    SDL_Event event = {};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = window;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.mod = mod;
+    SDL_PushEvent(&event);
+}
+
+class Win : public testing::Test {
+protected:
+    CTestOffscreen m_display;
+};
+
+TEST_F(Win, ClientSizesRoundUpToMultiplesOfFour) {
+    CRecordingWindow window;
+    ASSERT_TRUE(window.Create("size", 301, 99, false, false, 0));
+    EXPECT_EQ(window.GetWidth(), 304);
+    EXPECT_EQ(window.GetHeight(), 100);
+    window.Repaint();
+    EXPECT_EQ(window.paints, 1u);
+    EXPECT_EQ(window.rowWidth, 304u);
+    EXPECT_EQ(window.firstPixel, WIN_BUTTON_FACE);
+}
+
+TEST_F(Win, TheLastWindowFreesTheTableAndTheNextStartsAtSlotZero) {
+    {
+        CRecordingWindow first;
+        CRecordingWindow second;
+        ASSERT_TRUE(first.Create("a", 40, 40, false, false, 0));
+        ASSERT_TRUE(second.Create("b", 40, 40, false, false, 0));
+        EXPECT_EQ(WinCountSlots(), 2u);
+        first.Destroy();
+        EXPECT_EQ(WinCountWindows(), 1u);
+        EXPECT_EQ(WinCountSlots(), 2u) << "the slot stays with its owner";
+    }
+    EXPECT_EQ(WinCountSlots(), 0u);
+    EXPECT_FALSE(WinPumpMessage(false));
+    CRecordingWindow again;
+    ASSERT_TRUE(again.Create("c", 40, 40, false, false, 0));
+    EXPECT_EQ(WinCountSlots(), 1u);
+}
+
+TEST_F(Win, AltF4ClosesTheWindowThroughItsCloseRequest) {
+    CRecordingWindow window;
+    ASSERT_TRUE(window.Create("alt", 40, 40, true, false, 0));
+    PushKey(window.GetWindowId(), SDL_SCANCODE_LALT, true, KMOD_LALT);
+    PushKey(window.GetWindowId(), SDL_SCANCODE_F4, true, KMOD_LALT);
+    Pump();
+    EXPECT_FALSE(window.HasWindow());
+    // Alt alone produced its key record; the F4 press did not reach the owner.
+    ASSERT_FALSE(window.kinds.empty());
+    EXPECT_EQ(window.kinds.front(), OS_MSG_KEY_DOWN);
+    EXPECT_EQ(window.kinds.back(), OS_MSG_CLOSE);
+}
+
+TEST_F(Win, TimersArriveAsTimerRecords) {
+    CRecordingWindow window;
+    ASSERT_TRUE(window.Create("timer", 40, 40, false, false, 0));
+    window.SetTimer(5);
+    for (int i = 0; i < 500 && window.kinds.empty(); ++i) {
+        InputWaitMessage(10);
+        Pump();
+    }
+    window.KillTimer();
+    ASSERT_FALSE(window.kinds.empty());
+    EXPECT_EQ(window.kinds.front(), OS_MSG_TIMER);
+}
+
+TEST_F(Win, LongLinesWrapAtTheLastSpaceElsewhereAndAtACharacterUnderChinese) {
+    CRecordingWindow window;
+    ASSERT_TRUE(window.Create("text", 400, 60, false, false, 0));
+    window.font = window.AddFont(-15, false, false);
+    window.wrapWidth = 70;
+    // "ab " and twelve Chinese characters (three bytes each).
+    std::string text = "ab ";
+    for (int i = 0; i < 12; ++i)
+        text += "\xe4\xb8\xad";
+    window.wrapText = text.c_str();
+    window.Repaint();
+    EXPECT_EQ(window.firstLine, "ab ");
+    WinSetTextClasses(4, 5);
+    window.Repaint();
+    WinSetTextClasses(0, 0);
+    EXPECT_GT(window.firstLine.size(), 3u);
+    EXPECT_LT(window.firstLine.size(), text.size());
+    EXPECT_EQ((window.firstLine.size() - 3) % 3, 0u) << "cut between whole characters";
+}
+
+TEST_F(Win, TextCallsOutsidePaintingDoNothing) {
+    CRecordingWindow window;
+    ASSERT_TRUE(window.Create("outside", 40, 40, false, false, 0));
+    const unsigned font = window.AddFont(-15, false, false);
+    const char* text = "word";
+    const char* next = nullptr;
+    window.DrawText(font, 0, WinRect{0, 0, 40, 40}, 0, text, &next);
+    EXPECT_EQ(next, text);
+    EXPECT_EQ(window.TextWidth(font, text), 0);
+}
+
+TEST(WinCenter, CentresAndKeepsInsideTheBound) {
+    const struct {
+        WinRect around;
+        WinSize size;
+        WinSize bound;
+        WinRect expected;
+    } cases[] = {
+        {{0, 0, 1920, 1080}, {512, 360}, {1920, 1080}, {704, 360, 1216, 720}},
+        {{0, 0, 800, 600}, {1000, 360}, {800, 600}, {0, 120, 800, 480}},
+        {{1500, 0, 1900, 100}, {512, 60}, {1920, 1080}, {1408, 20, 1920, 80}},
+        {{0, 0, 100, 100}, {300, 50}, {1920, 1080}, {0, 25, 300, 75}},
+    };
+    for (const auto& c : cases) {
+        WinRect out;
+        WindowCenterRect(&out, c.around, c.size, c.bound);
+        EXPECT_EQ(out.left, c.expected.left);
+        EXPECT_EQ(out.top, c.expected.top);
+        EXPECT_EQ(out.right, c.expected.right);
+        EXPECT_EQ(out.bottom, c.expected.bottom);
+    }
+    EXPECT_EQ(WindowGetDefaultSize()->width, 512);
+    EXPECT_EQ(WindowGetDefaultSize()->height, 360);
+}
+
+TEST(WinDisplay, OffscreenAndNoDisplayAreNoDisplay) {
+    {
+        CTestOffscreen offscreen;
+        EXPECT_FALSE(WinHasDisplay());
+    }
+    {
+        CTestNoDisplay none;
+        EXPECT_FALSE(WinHasDisplay());
+    }
+    CTestXvfb xvfb;
+    ASSERT_TRUE(xvfb.Ok());
+    EXPECT_TRUE(WinHasDisplay());
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include "tests/Peers/VaraNetPeer.h"
+
+namespace {
+
+MsgPeerField P() { return {PEER_PACKED}; }
+MsgPeerField Id16() { return {PEER_BYTES, 16}; }
+MsgPeerField Text(uint32_t chars) { return {PEER_STRING, chars}; }
+
+}  // namespace
+
+const MsgPeerSchema& LoginPeerSchema() {
+    static const MsgPeerSchema schema = {
+        {1, {P()}},
+        {2, {Text(32), Text(32)}},
+        {3, {P(), {PEER_BYTES, 16}}},
+        {4, {{PEER_BUFFER8, 96}, Id16()}},
+        {5, {P()}},
+        {10, {P(), Id16(), Id16(), Text(64)}},
+        {11, {P()}},
+        {12, {P(), {PEER_BUFFER16, 4096}}},
+        {14, {P(), P(), {PEER_BYTE}}},
+        {15, {{PEER_BYTE}}},
+        {16, {P(), P(), P()}},
+        {20, {P(), Text(20)}},
+        {21, {P(), Id16(), Text(20)}},
+        {22, {P(), Text(20)}},
+        {23, {P(), Text(20), {PEER_BUFFER8, 512}}},
+        {24, {P(), Text(20), Text(20)}},
+        {25, {P()}},
+        {26, {P()}},
+        {29, {P(), P(), P(), P(), P(), P(), Id16()}},
+        {30, {}},
+        {34, {P()}},
+        {35, {}},
+        {36, {P(), P(), Text(32)}},
+    };
+    return schema;
+}
+
+const MsgPeerSchema& GamePeerSchema() {
+    static const MsgPeerSchema schema = {
+        {1, {}},
+        {2, {P()}},
+    };
+    return schema;
+}
+
+std::string LoginPeerErrorFields(uint32_t error, uint32_t module, uint32_t line) {
+    return MsgPeerWriter(0).Packed(error).Packed(error ? 11 : 0).Packed(module).Packed(line).Bytes().substr(2);
+}
+
+std::string LoginPeerReply(uint32_t transId, uint32_t error) {
+    return MsgPeerWriter(4).Packed(transId).Raw(LoginPeerErrorFields(error));
+}
+
+std::string LoginPeerAccountReply(uint32_t transId, const LoginPeerAccount& account, uint32_t error) {
+    std::string out;
+    if (!error) {
+        out += MsgPeerWriter(8)
+                   .Packed(transId)
+                   .Raw(account.accountId)
+                   .Raw(account.characterId)
+                   .Packed(account.userType)
+                   .Packed(account.optionByte)
+                   .Packed(account.serverBaseTime)
+                   .Packed(account.homeWorld)
+                   .Packed(account.currentWorld)
+                   .Packed(account.worldValue3)
+                   .Packed(77)
+                   .Raw(std::string(32, 'b'))
+                   .Byte(1)
+                   .Word(42)
+                   .Word(4242)
+                   .Packed(1)
+                   .Packed(2)
+                   .Packed(3)
+                   .Raw(std::string(32, 'c'))
+                   .Bytes();
+        out += MsgPeerWriter(10).Packed(transId).Buffer16(account.config).Bytes();
+        out += MsgPeerWriter(16).Packed(transId).Raw(account.accountId).Packed(111).Packed(222).Packed(0).Packed(0).Packed(
+            0);
+        out += MsgPeerWriter(17)
+                   .Packed(transId)
+                   .Raw(account.characterId)
+                   .Packed(5)
+                   .Qword(6)
+                   .Qword(7)
+                   .String(account.characterName)
+                   .Buffer16("summary")
+                   .Bytes();
+        out += MsgPeerWriter(23).Bytes();
+        out += MsgPeerWriter(25).Packed(2004).Packed(12).Packed(13).Packed(14).Bytes();
+        out += MsgPeerWriter(24).Bytes();
+    }
+    out += MsgPeerWriter(7).Packed(transId).Packed(31).Packed(32).Raw(LoginPeerErrorFields(error));
+    return out;
+}
+
+CLoginPeer::CLoginPeer() : m_peer(LoginPeerSchema(), LOGIN_PEER_HELLO_BYTES) {
+    m_handlers[1] = [](CMsgPeerSession& session, const MsgPeerMessage& m) {
+        session.Send(MsgPeerWriter(1).Packed(m.U(0)));
+    };
+    // The hello's second message makes the session ready.
+    m_handlers[3] = [](CMsgPeerSession& session, const MsgPeerMessage&) {
+        session.Send(MsgPeerWriter(2).Packed(0x5E55));
+    };
+    m_handlers[10] = [this](CMsgPeerSession& session, const MsgPeerMessage& m) {
+        uint32_t error = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (!m_errors.empty()) {
+                error = m_errors.front();
+                m_errors.erase(m_errors.begin());
+            }
+        }
+        ++m_accountLogins;
+        session.Send(LoginPeerAccountReply(m.U(0), m_account, error));
+    };
+    Refresh();
+}
+
+void CLoginPeer::SetAccountLoginErrors(std::vector<uint32_t> errors) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_errors = std::move(errors);
+}
+
+void CLoginPeer::SetHandler(uint16_t id, MsgPeerHandler handler) {
+    m_handlers[id] = std::move(handler);
+    Refresh();
+}
+
+void CLoginPeer::Note(CMsgPeerSession& session, const MsgPeerMessage& message) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_received.push_back(message);
+    if (message.id == 2)
+        m_connectData.push_back(session.ConnectData());
+}
+
+std::vector<std::string> CLoginPeer::ConnectData() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_connectData;
+}
+
+void CLoginPeer::Refresh() {
+    std::map<uint16_t, MsgPeerHandler> handlers;
+    for (const auto& entry : LoginPeerSchema()) {
+        const uint16_t id = entry.first;
+        const auto specific = m_handlers.find(id);
+        MsgPeerHandler handler = specific == m_handlers.end() ? MsgPeerHandler() : specific->second;
+        handlers[id] = [this, handler](CMsgPeerSession& session, const MsgPeerMessage& m) {
+            Note(session, m);
+            if (handler)
+                handler(session, m);
+        };
+    }
+    m_peer.SetDefaultHandlers(std::move(handlers));
+}
+
+std::vector<MsgPeerMessage> CLoginPeer::Received() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_received;
+}
+
+size_t CLoginPeer::CountReceived(uint16_t id) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    size_t count = 0;
+    for (const MsgPeerMessage& m : m_received)
+        count += m.id == id;
+    return count;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The login server and the game server as loopback peers: the field lists
+// of the client's messages to each, and writers of the servers' messages,
+// over the scriptable message peer (MsgPeer.h).
+//
+// A login peer serves each connection with handlers: it answers the hello
+// with the session message, keep-alives with keep-alives, and account
+// logins as its account-login behaviour says (the account data, then the
+// status with the error of that attempt). Tests add their own handlers and
+// scripts for the rest.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/Peers/MsgPeer.h"
+
+const MsgPeerSchema& LoginPeerSchema();
+const MsgPeerSchema& GamePeerSchema();
+
+constexpr uint32_t LOGIN_PEER_HELLO_BYTES = 16;
+constexpr uint32_t GAME_PEER_JOIN_BYTES = 84;
+
+// What the login peer's account data says.
+struct LoginPeerAccount {
+    std::string accountId = std::string(16, '\xA1');
+    std::string characterId = std::string(16, '\xC1');
+    uint32_t userType = 2;
+    uint32_t optionByte = 5;
+    uint32_t serverBaseTime = 700000000;
+    uint32_t homeWorld = 2003;
+    uint32_t currentWorld = 2004;
+    uint32_t worldValue3 = 9;
+    std::u16string characterName = u"Hero";
+    std::string config = "config bytes";
+};
+
+std::string LoginPeerErrorFields(uint32_t error, uint32_t module = 1, uint32_t line = 100);
+// The messages that answer an account login with transaction id transId.
+std::string LoginPeerAccountReply(uint32_t transId, const LoginPeerAccount& account, uint32_t error);
+// Message 4: a generic reply.
+std::string LoginPeerReply(uint32_t transId, uint32_t error);
+
+// A login server on loopback: every connection runs the queued script, or
+// the default: serve the handlers below until the link ends.
+class CLoginPeer {
+public:
+    CLoginPeer();
+    uint16_t Port() const { return m_peer.Port(); }
+    CMsgPeer& Peer() { return m_peer; }
+
+    // The errors of successive account logins (0 once they run out).
+    void SetAccountLoginErrors(std::vector<uint32_t> errors);
+    LoginPeerAccount& Account() { return m_account; }
+    // Handlers added to (or replacing) the defaults of later connections.
+    void SetHandler(uint16_t id, MsgPeerHandler handler);
+
+    // Every message the client sent, in order, over all connections.
+    std::vector<MsgPeerMessage> Received();
+    size_t CountReceived(uint16_t id);
+    uint32_t AccountLogins() const { return m_accountLogins.load(); }
+    // The connect data of each connection that said hello.
+    std::vector<std::string> ConnectData();
+
+private:
+    void Refresh();
+    void Note(CMsgPeerSession& session, const MsgPeerMessage& message);
+
+    CMsgPeer m_peer;
+    std::mutex m_lock;
+    std::vector<uint32_t> m_errors;
+    std::atomic<uint32_t> m_accountLogins{0};
+    LoginPeerAccount m_account;
+    std::map<uint16_t, MsgPeerHandler> m_handlers;
+    std::vector<MsgPeerMessage> m_received;
+    std::vector<std::string> m_connectData;
+};

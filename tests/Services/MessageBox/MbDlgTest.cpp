@@ -1,0 +1,196 @@
+// Message boxes on a virtual X server, driven by synthetic keys, mouse and
+// window events from another thread once the box is up; and without a
+// display, where the box reports on the standard error.
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "Core/Platform/Common/Process.h"
+#include "Engine/Window/Win.h"
+#include "Services/MessageBox/MbDlg.h"
+#include "tests/Support/TestDisplay.h"
+#include "tests/Support/TestTempFolder.h"
+
+namespace {
+
+constexpr unsigned URL_ID = 18;
+
+uint32_t WaitForBox() {
+    for (int i = 0; i < 2000; ++i) {
+        if (const uint32_t window = MbGetShownWindow())
+            return window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return 0;
+}
+
+void PushKey(uint32_t window, SDL_Scancode scancode, bool down) {
+    SDL_Event event = {};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = window;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    SDL_PushEvent(&event);
+}
+
+void Tap(uint32_t window, SDL_Scancode scancode) {
+    PushKey(window, scancode, true);
+    PushKey(window, scancode, false);
+}
+
+void Click(uint32_t window, int32_t x, int32_t y) {
+    for (const bool down : {true, false}) {
+        SDL_Event event = {};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = window;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+        SDL_PushEvent(&event);
+    }
+}
+
+void CloseBox(uint32_t window) {
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = window;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&event);
+}
+
+// Runs the driver on its own thread while the box runs on this one.
+class CDriver {
+public:
+    explicit CDriver(std::function<void(uint32_t)> drive)
+        : m_thread([drive] {
+              if (const uint32_t window = WaitForBox())
+                  drive(window);
+          }) {}
+    ~CDriver() { m_thread.join(); }
+
+private:
+    std::thread m_thread;
+};
+
+// xdg-open in front of the system's: records the address it was given.
+class CFakeOpener {
+public:
+    CFakeOpener() {
+        const std::string script = m_folder.Path() + "/xdg-open";
+        std::ofstream(script) << "#!/bin/sh\necho \"$1\" >> \"" << Log() << "\"\n";
+        chmod(script.c_str(), 0755);
+        const char* path = getenv("PATH");
+        m_env.Set("PATH", (m_folder.Path() + ":" + (path ? path : "")).c_str());
+    }
+    std::string Log() const { return m_folder.Path() + "/opened"; }
+    std::string Opened() const {
+        for (int i = 0; i < 500; ++i) {
+            std::ifstream in(Log());
+            std::stringstream text;
+            text << in.rdbuf();
+            if (!text.str().empty())
+                return text.str();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return "";
+    }
+
+private:
+    CTestTempFolder m_folder;
+    CTestEnvironment m_env;
+};
+
+class MbDlg : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_xvfb.Ok()); }
+    CTestXvfb m_xvfb;
+};
+
+// With VL_TEST_SCREENSHOT_DIR set, the box is captured from the X server
+// before it is answered, for a person to look at.
+void Capture(const std::string& display, const char* name) {
+    const char* folder = getenv("VL_TEST_SCREENSHOT_DIR");
+    if (!folder)
+        return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string out = std::string(folder) + "/" + name;
+    const char* const argv[] = {"xwd", "-root", "-display", display.c_str(), "-out", out.c_str(), nullptr};
+    CProcess xwd;
+    int code = 0;
+    if (ProcessSpawn("xwd", argv, nullptr, 0, &xwd))
+        xwd.Wait(10000, &code);
+}
+
+TEST_F(MbDlg, EnterInAFreshQuestionChoosesTheFirstButton) {
+    const std::string display = m_xvfb.Display();
+    CDriver driver([display](uint32_t window) {
+        Capture(display, "messagebox.xwd");
+        Tap(window, SDL_SCANCODE_RETURN);
+    });
+    EXPECT_TRUE(MbAsk(u"Vorlane 2", u"Repair the archive?", u"This takes a while.", u"Repair", u"Quit", URL_ID, 0));
+}
+
+TEST_F(MbDlg, TabThenEnterChoosesTheSecondButton) {
+    CDriver driver([](uint32_t window) {
+        Tap(window, SDL_SCANCODE_TAB);
+        Tap(window, SDL_SCANCODE_RETURN);
+    });
+    EXPECT_FALSE(MbAsk(u"Vorlane 2", u"Repair the archive?", u"", u"Repair", u"Quit", URL_ID, 0));
+}
+
+TEST_F(MbDlg, ClosingTheBoxAnswersFalse) {
+    CDriver driver([](uint32_t window) { CloseBox(window); });
+    EXPECT_FALSE(MbAsk(u"Vorlane 2", u"Question", u"", u"Yes", u"No", URL_ID, 0));
+}
+
+TEST_F(MbDlg, TheLinkOpensTheHelpPageAndTheBoxStaysOpen) {
+    CFakeOpener opener;
+    std::string opened;
+    CDriver driver([&opener, &opened](uint32_t window) {
+        Click(window, 20, 135);
+        opened = opener.Opened();
+        Tap(window, SDL_SCANCODE_RETURN);
+    });
+    MbShow(u"Vorlane 2", u"The archive could not be opened.", u"OK", URL_ID, 0);
+    EXPECT_EQ(opened.rfind("https://", 0), 0u) << opened;
+}
+
+TEST_F(MbDlg, HoveringOverTheLinkGivesItTheFocusAndEnterOpensItsPage) {
+    CFakeOpener opener;
+    std::string opened;
+    CDriver driver([&opener, &opened](uint32_t window) {
+        SDL_Event move = {};
+        move.type = SDL_MOUSEMOTION;
+        move.motion.windowID = window;
+        move.motion.x = 20;
+        move.motion.y = 100;
+        SDL_PushEvent(&move);
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        Tap(window, SDL_SCANCODE_RETURN);
+        opened = opener.Opened();
+        // The box is still there: its button ends it.
+        Click(window, 250, 175);
+    });
+    EXPECT_TRUE(MbAsk(u"Vorlane 2", u"Question", u"", u"Yes", u"No", URL_ID, 0));
+    EXPECT_FALSE(opened.empty());
+}
+
+TEST(MbDlgNoDisplay, TheBoxWritesToStandardErrorAndAnswersAsClosed) {
+    CTestNoDisplay none;
+    testing::internal::CaptureStderr();
+    const bool answer = MbAsk(u"Vorlane 2", u"No display here", u"second", u"Yes", u"No", URL_ID, 0);
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(answer);
+    EXPECT_NE(written.find("Vorlane 2: No display here second"), std::string::npos) << written;
+}
+
+}  // namespace
