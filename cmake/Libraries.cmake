@@ -71,14 +71,6 @@ vl_library(svc_general
         Services/ArtRoot Services/Color Services/Curve Services/Mesh Services/OwnerRing
   DEPS core)
 
-# Network transport and the platform service's connection framework: the
-# configuration-file reader and the STS library (application stages, server
-# configuration, watches, address resolution, the task timer, socket
-# managers, port tuning and counters).
-vl_library(svc_net
-  ROOTS Services/Config Services/StsLib
-  DEPS svc_general)
-
 # Signatures of deployed libraries and launched programs are checked against
 # this Ed25519 public key (hex). The default is the tests' key, whose secret
 # half is public: a release build must set its own.
@@ -120,11 +112,14 @@ endif()
 # servers (definitions, packing, channels, connections with the key exchange
 # and RC4, the send queue), its IO layer (addresses, socket records, timers),
 # the notifying socket, big numbers, client error reports and the agent
-# message behaviours. The servers' compressed records are LZ4 blocks.
+# message behaviours; the configuration-file reader and the STS library of
+# the platform service (application stages, server configuration, watches,
+# address resolution, the task timer, socket managers, port tuning and
+# counters). The servers' compressed records are LZ4 blocks.
 pkg_check_modules(NET_LZ4 REQUIRED IMPORTED_TARGET liblz4)
 vl_library(svc_net
   ROOTS Services/Msg Services/IoAddress Services/IoSocket Services/IoTimer Services/TolmSocket
-        Services/BigNum Services/ClientErrorCli Protocols/Cli2Vara
+        Services/BigNum Services/ClientErrorCli Protocols/Cli2Vara Services/Config Services/StsLib
   DEPS svc_general PkgConfig::NET_LZ4)
 # Modular exponentiation is the key exchanges' hot loop: full optimiser.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumExp.cpp PROPERTIES COMPILE_OPTIONS -O3)
