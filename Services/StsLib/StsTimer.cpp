@@ -224,7 +224,8 @@ void StsTaskSchedule(CStsTask* task, int32_t delayMs, bool keepEarlier) {
             return;
         }
         SetDue(entry, TimeGetMs(), delayMs, keepEarlier);
-        wake = s_queue.Top() == entry && !s_runningThread;
+        // An active runner looks at the queue again before it lets go.
+        wake = s_queue.Top() == entry && !s_runner.load(std::memory_order_relaxed);
     }
     if (wake)
         Wake();
