@@ -1,6 +1,8 @@
 // Whole-file readers of the STS library: bytes, text, configurations and
 // XML documents.
 
+#include <utility>
+
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -103,7 +105,7 @@ CStsXml* StsFileReadXml(const char16_t* path, const char16_t* name, bool createE
     if (!StsFileReadUtf8(path, &text, maxBytes))
         return createEmpty ? NewXml(path, name) : nullptr;
     CStsXml* xml = NewXml(path, name);
-    xml->text = static_cast<TArray<char>&&>(text);
+    xml->text = std::move(text);
     if (xml->text.Count() > 1) {
         xml->root = xml->parser.Parse(xml->text.Data());
         if (!xml->root)

@@ -85,7 +85,7 @@ private:
 // delivers the current document to the handles that wait for it.
 class CStsMonitor final : public CStsTask {
 public:
-    CStsMonitor(const char16_t* fileName) : m_poll(this) {
+    explicit CStsMonitor(const char16_t* fileName) : m_poll(this) {
         StrCopy(m_name, fileName, STS_MONITOR_NAME_CHARS);
         m_kind = StsFileGetKind(fileName);
         StsAppGetConfigPath(ENV_MAX_PATH, m_path, fileName);

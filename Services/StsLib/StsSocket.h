@@ -325,9 +325,9 @@ public:
     virtual void Stop();
     // True once stopped, holding no socket and without a stop notify.
     virtual bool QueryDestroy();
-    // The owner's reference; the manager must have been stopped.
+    // The owner's reference (the one construction gives); the manager must
+    // have been stopped. Sockets that still drain keep it until they go.
     void Release();
-    void AddRef();
 
     void SetOptionFlags(uint32_t flags);
     uint32_t GetOptionFlags();

@@ -137,8 +137,6 @@ CStsSocketMgr::~CStsSocketMgr() {
     s_liveManagers.fetch_sub(1, std::memory_order_relaxed);
 }
 
-void CStsSocketMgr::AddRef() { HoldRef(); }
-
 void CStsSocketMgr::Release() {
     {
         CCriticalSectionScope scope(m_lock);
