@@ -14,7 +14,7 @@
 
 namespace {
 
-using NameKey = THashKeyI<const char16_t*>;
+using ConfigNameKey = THashKeyI<const char16_t*>;
 
 // Variables and keys grow their arrays by this many entries.
 constexpr unsigned CONFIG_GROW = 64;
@@ -56,7 +56,7 @@ public:
     const char16_t* GetKey() const { return name; }
 
     const char16_t* name = nullptr;
-    THash<ConfigKey, const char16_t*, NameKey> keys;
+    THash<ConfigKey, const char16_t*, ConfigNameKey> keys;
     TList<ConfigKey> order{static_cast<int>(offsetof(ConfigKey, orderLink))};
     THashLink<ConfigSection> hashLink;
     TLink<ConfigSection> orderLink;
@@ -74,19 +74,19 @@ public:
 
     char16_t fileName[CONFIG_FILE_NAME_CHARS] = {};
     TArray<char16_t> text;
-    THash<ConfigSection, const char16_t*, NameKey> sections;
+    THash<ConfigSection, const char16_t*, ConfigNameKey> sections;
     TList<ConfigSection> order{static_cast<int>(offsetof(ConfigSection, orderLink))};
 };
 
 namespace {
 
-bool IsTrimmed(char16_t ch) { return ch == u' ' || (ch >= 9 && ch <= 13); }
+bool ConfigIsTrimmed(char16_t ch) { return ch == u' ' || (ch >= 9 && ch <= 13); }
 
-char16_t* Trim(char16_t* start) {
-    while (IsTrimmed(*start))
+char16_t* ConfigTrim(char16_t* start) {
+    while (ConfigIsTrimmed(*start))
         ++start;
     char16_t* end = start + StrLen(start);
-    while (end > start && IsTrimmed(end[-1]))
+    while (end > start && ConfigIsTrimmed(end[-1]))
         --end;
     *end = 0;
     return start;
@@ -95,7 +95,7 @@ char16_t* Trim(char16_t* start) {
 // A value that opens with a quote loses the quotes that open and close its
 // quoted runs, and "" inside a run stands for one quote. An opening quote
 // that is never closed leaves the value as written.
-void Unquote(char16_t* value) {
+void ConfigUnquote(char16_t* value) {
     if (value[0] != u'"')
         return;
     bool inQuote = false;
@@ -125,7 +125,7 @@ void Unquote(char16_t* value) {
     *out = 0;
 }
 
-ConfigSection* FindOrAddSection(Config* config, const char16_t* name) {
+ConfigSection* ConfigFindOrAddSection(Config* config, const char16_t* name) {
     if (ConfigSection* section = config->sections.Find(name))
         return section;
     ConfigSection* section = MemNew<ConfigSection>(MemCategoryGetServices());
@@ -135,7 +135,7 @@ ConfigSection* FindOrAddSection(Config* config, const char16_t* name) {
     return section;
 }
 
-ConfigKey* FindOrAddKey(ConfigSection* section, const char16_t* name) {
+ConfigKey* ConfigFindOrAddKey(ConfigSection* section, const char16_t* name) {
     if (ConfigKey* key = section->keys.Find(name))
         return key;
     ConfigKey* key = MemNew<ConfigKey>(MemCategoryGetServices());
@@ -146,7 +146,7 @@ ConfigKey* FindOrAddKey(ConfigSection* section, const char16_t* name) {
     return key;
 }
 
-ConfigVar* AddVar(ConfigKey* key, unsigned line) {
+ConfigVar* ConfigAddVar(ConfigKey* key, unsigned line) {
     ConfigVar* var = MemNew<ConfigVar>(MemCategoryGetServices());
     var->key = key;
     var->index = key->vars.Count();
@@ -196,7 +196,7 @@ private:
             return;
         }
         *m_p++ = 0;
-        m_section = FindOrAddSection(m_config, name);
+        m_section = ConfigFindOrAddSection(m_config, name);
         SkipLine();
     }
 
@@ -214,13 +214,13 @@ private:
             SkipLine();
             return;
         }
-        ParseValues(AddVar(FindOrAddKey(m_section, Trim(name)), m_line));
+        ParseValues(ConfigAddVar(ConfigFindOrAddKey(m_section, ConfigTrim(name)), m_line));
     }
 
     void EndValue(ConfigVar* var, char16_t* start) {
         *m_p = 0;
-        char16_t* value = Trim(start);
-        Unquote(value);
+        char16_t* value = ConfigTrim(start);
+        ConfigUnquote(value);
         var->values.Add(value);
     }
 
@@ -260,14 +260,14 @@ private:
     unsigned m_line = 1;
 };
 
-ConfigVar* FirstVar(const ConfigKey* key, unsigned* outLine) {
+ConfigVar* ConfigFirstVar(const ConfigKey* key, unsigned* outLine) {
     ConfigVar* var = key && key->vars.Count() ? key->vars[0] : nullptr;
     if (outLine)
         *outLine = var ? var->line : 0;
     return var;
 }
 
-ConfigKey* CopyName(ConfigKey* key, unsigned bufferChars, char16_t* buffer) {
+ConfigKey* ConfigCopyName(ConfigKey* key, unsigned bufferChars, char16_t* buffer) {
     if (bufferChars)
         StrCopy(buffer, key ? key->name : u"", bufferChars);
     return key;
@@ -302,11 +302,11 @@ ConfigSection* ConfigGetSection(const Config* config, const char16_t* section) {
 
 ConfigKey* ConfigGetFirstKey(const Config* config, const char16_t* section, unsigned bufferChars, char16_t* buffer) {
     const ConfigSection* found = ConfigGetSection(config, section);
-    return CopyName(found ? found->order.Head() : nullptr, bufferChars, buffer);
+    return ConfigCopyName(found ? found->order.Head() : nullptr, bufferChars, buffer);
 }
 
 ConfigKey* ConfigGetNextKey(const ConfigKey* key, unsigned bufferChars, char16_t* buffer) {
-    return CopyName(key ? key->section->order.Next(key) : nullptr, bufferChars, buffer);
+    return ConfigCopyName(key ? key->section->order.Next(key) : nullptr, bufferChars, buffer);
 }
 
 const char16_t* ConfigKeyGetName(const ConfigKey* key) { return key ? key->name : u""; }
@@ -316,10 +316,10 @@ ConfigVar* ConfigGetVar(const Config* config, const char16_t* section, const cha
 }
 
 ConfigVar* ConfigSectionGetVar(const ConfigSection* section, const char16_t* key, unsigned* outLine) {
-    return FirstVar(section && key ? section->keys.Find(key) : nullptr, outLine);
+    return ConfigFirstVar(section && key ? section->keys.Find(key) : nullptr, outLine);
 }
 
-ConfigVar* ConfigKeyGetFirstVar(const ConfigKey* key, unsigned* outLine) { return FirstVar(key, outLine); }
+ConfigVar* ConfigKeyGetFirstVar(const ConfigKey* key, unsigned* outLine) { return ConfigFirstVar(key, outLine); }
 
 ConfigVar* ConfigVarGetNext(const ConfigVar* var, unsigned* outLine) {
     ConfigVar* next = var && var->index + 1 < var->key->vars.Count() ? var->key->vars[var->index + 1] : nullptr;

@@ -31,14 +31,14 @@ enum ResolverKind : unsigned {
 constinit StsLookupStartProc s_lookupStart = nullptr;
 constinit StsLookupCancelProc s_lookupCancel = nullptr;
 
-void LookupStart(uint32_t* outId, const char16_t* host, uint16_t port, IAddressLookupNotify* notify) {
+void ResolverLookupStart(uint32_t* outId, const char16_t* host, uint16_t port, IAddressLookupNotify* notify) {
     if (StsLookupStartProc start = AtomicLoadAcquire(&s_lookupStart))
         start(outId, host, port, notify);
     else
         AddressLookup(outId, host, port, notify);
 }
 
-void LookupCancel(uint32_t id) {
+void ResolverLookupCancel(uint32_t id) {
     if (StsLookupCancelProc cancel = AtomicLoadAcquire(&s_lookupCancel))
         cancel(id);
     else
@@ -46,7 +46,7 @@ void LookupCancel(uint32_t id) {
 }
 
 // "ExPortal" gives "portal": a leading "Ex" before an upper-case letter goes.
-void ServicePart(char16_t* out, unsigned chars, const char16_t* service) {
+void ResolverServicePart(char16_t* out, unsigned chars, const char16_t* service) {
     if (service[0] == u'E' && service[1] == u'x' && service[2] >= u'A' && service[2] <= u'Z')
         service += 2;
     StrCopyLower(out, service, chars);
@@ -115,7 +115,7 @@ private:
 
 namespace {
 
-constinit CCriticalSection s_lock;
+constinit CCriticalSection s_resolverLock;
 // The link sits at a fixed place of an object with a virtual table: offsetof
 // works for it, which the compiler only warns about.
 #pragma GCC diagnostic push
@@ -126,9 +126,9 @@ constinit TList<CStsAddress> s_resolvers(RESOLVER_LINK);
 
 // One DNS look-up: holds its resolver until the answer has been handled on
 // the Compute pool.
-class CLookup final : public IAddressLookupNotify, public CStsTask {
+class CResolverLookup final : public IAddressLookupNotify, public CStsTask {
 public:
-    explicit CLookup(CStsAddress* resolver) : m_resolver(resolver) { m_resolver->AddRef(); }
+    explicit CResolverLookup(CStsAddress* resolver) : m_resolver(resolver) { m_resolver->AddRef(); }
 
     void OnLookup(const char16_t*, unsigned count, const NetAddress* addresses) override {
         m_nodes.SetCount(count);
@@ -146,7 +146,7 @@ public:
 
 private:
     friend struct ::MemAccess;
-    ~CLookup() = default;
+    ~CResolverLookup() = default;
 
     CStsAddress* m_resolver;
     TArray<StsNode> m_nodes;
@@ -175,7 +175,7 @@ CStsAddress::CStsAddress(IStsAddressOwner* owner, const char16_t* name, uint16_t
         m_kind = RESOLVER_DNS;
         if (serviceName && serviceName[0] && m_name[0] != u'_') {
             char16_t service[STS_ADDRESS_NAME_CHARS];
-            ServicePart(service, STS_ADDRESS_NAME_CHARS, serviceName);
+            ResolverServicePart(service, STS_ADDRESS_NAME_CHARS, serviceName);
             StrPrintf(m_lookupName, STS_ADDRESS_NAME_CHARS, u"_%s._tcp.%s", service, m_name);
         } else {
             StrCopy(m_lookupName, m_name, STS_ADDRESS_NAME_CHARS);
@@ -198,7 +198,7 @@ void CStsAddress::Release() {
     // gone goes on only once no owner is being called any more.
     m_owner->OnResolverDestroyed(this);
     {
-        CCriticalSectionScope scope(s_lock);
+        CCriticalSectionScope scope(s_resolverLock);
         m_link.Unlink();
     }
     MemDelete(this);
@@ -216,14 +216,14 @@ bool CStsAddress::ParseLiteral(StsNode* node) const {
 
 void CStsAddress::Start() {
     {
-        CCriticalSectionScope scope(s_lock);
+        CCriticalSectionScope scope(s_resolverLock);
         s_resolvers.InsertTail(this);
     }
     const bool watch = m_kind == RESOLVER_CONFIGURATION || m_visibility != STS_VISIBILITY_ALL;
     if (watch) {
         // The first delivery of a configuration resolver comes from here.
         CStsWatch* monitor = StsMonitorAdd(u"StServer.ini", this);
-        CCriticalSectionScope scope(s_lock);
+        CCriticalSectionScope scope(s_resolverLock);
         m_monitor = monitor;
     }
     if (m_kind == RESOLVER_LITERAL) {
@@ -239,7 +239,7 @@ void CStsAddress::Refresh(uint32_t delayMs) {
     CStsWatch* again = nullptr;
     bool literal = false;
     {
-        CCriticalSectionScope scope(s_lock);
+        CCriticalSectionScope scope(s_resolverLock);
         if (m_cancelled)
             return;
         if (delayMs) {
@@ -271,16 +271,16 @@ void CStsAddress::Refresh(uint32_t delayMs) {
 void CStsAddress::StartLookup() {
     if (m_cancelId)
         return;
-    CLookup* lookup = MemNew<CLookup>(MemCategoryGetNetworking(), this);
+    CResolverLookup* lookup = MemNew<CResolverLookup>(MemCategoryGetNetworking(), this);
     uint32_t id = 0;
-    LookupStart(&id, m_lookupName, m_defaultPort, lookup);
+    ResolverLookupStart(&id, m_lookupName, m_defaultPort, lookup);
     // An answer that came before the start returned has cleared nothing yet.
     m_cancelId = id;
 }
 
 void CStsAddress::OnLookupDone(const TArray<StsNode>& nodes) {
     {
-        CCriticalSectionScope scope(s_lock);
+        CCriticalSectionScope scope(s_resolverLock);
         m_cancelId = 0;
         if (m_cancelled)
             return;
@@ -304,7 +304,7 @@ void CStsAddress::Deliver(const StsNode* nodes, unsigned count) {
     }
     TArray<StsNode> filtered;
     {
-        CCriticalSectionScope scope(s_lock);
+        CCriticalSectionScope scope(s_resolverLock);
         m_nodes.Assign(nodes, count);
         m_hasNodes = true;
         filtered = m_nodes;
@@ -322,7 +322,7 @@ void CStsAddress::OnConfig(const Config*) {
     }
     TArray<StsNode> kept;
     {
-        CCriticalSectionScope scope(s_lock);
+        CCriticalSectionScope scope(s_resolverLock);
         if (m_cancelled || !m_hasNodes)
             return;
         kept = m_nodes;
@@ -376,7 +376,7 @@ void CStsAddress::UseHost(const char16_t* host, uint16_t port, uint32_t mask, co
     StrPrintf(name, STS_ADDRESS_NAME_CHARS, u"%s;%s", host, letters);
     CStsAddress* old;
     {
-        CCriticalSectionScope scope(s_lock);
+        CCriticalSectionScope scope(s_resolverLock);
         if (m_cancelled)
             return;
         if (m_hostMonitor && !StrCmpI(m_hostMonitor->m_name, host))
@@ -390,7 +390,7 @@ void CStsAddress::UseHost(const char16_t* host, uint16_t port, uint32_t mask, co
     CStsAddress* nested =
         MemNew<CStsAddress>(MemCategoryGetNetworking(), this, name, port, m_context, nullptr, system);
     {
-        CCriticalSectionScope scope(s_lock);
+        CCriticalSectionScope scope(s_resolverLock);
         m_hostMonitor = nested;
     }
     nested->Start();
@@ -400,7 +400,7 @@ void CStsAddress::OnResolveFailed(CStsAddress*) { m_owner->OnResolveFailed(this)
 
 void CStsAddress::OnAddresses(CStsAddress* resolver, const StsNode* nodes, unsigned count) {
     {
-        CCriticalSectionScope scope(s_lock);
+        CCriticalSectionScope scope(s_resolverLock);
         if (m_cancelled || resolver != m_hostMonitor)
             return;
     }
@@ -410,7 +410,7 @@ void CStsAddress::OnAddresses(CStsAddress* resolver, const StsNode* nodes, unsig
 void CStsAddress::OnResolverDestroyed(CStsAddress* resolver) {
     bool again;
     {
-        CCriticalSectionScope scope(s_lock);
+        CCriticalSectionScope scope(s_resolverLock);
         again = resolver == m_hostMonitor && !m_cancelled;
         if (resolver == m_hostMonitor)
             m_hostMonitor = nullptr;
@@ -424,7 +424,7 @@ void CStsAddress::Cancel() {
     CStsWatch* monitor;
     CStsAddress* nested;
     {
-        CCriticalSectionScope scope(s_lock);
+        CCriticalSectionScope scope(s_resolverLock);
         if (m_cancelled)
             return;
         m_cancelled = true;
@@ -442,7 +442,7 @@ void CStsAddress::Cancel() {
 
 void CStsAddress::OnWatchClosed() {
     {
-        CCriticalSectionScope scope(s_lock);
+        CCriticalSectionScope scope(s_resolverLock);
         m_monitor = nullptr;
         // Closed by the shutdown's closing of every watch: the resolver stops.
         m_cancelled = true;
@@ -453,12 +453,12 @@ void CStsAddress::OnWatchClosed() {
 void CStsAddress::EndWatch() {
     uint32_t lookup;
     {
-        CCriticalSectionScope scope(s_lock);
+        CCriticalSectionScope scope(s_resolverLock);
         lookup = m_cancelId;
     }
     // The look-up's answer still comes, empty, and its reference goes then.
     if (lookup)
-        LookupCancel(lookup);
+        ResolverLookupCancel(lookup);
     StsTaskDestroyTimer(this);
     Release();
 }
@@ -492,7 +492,7 @@ const char16_t* StsAddressGetLookupName(const CStsAddress* resolver) { return re
 void StsAddressCancelAll() {
     TArray<CStsAddress*> resolvers;
     {
-        CCriticalSectionScope scope(s_lock);
+        CCriticalSectionScope scope(s_resolverLock);
         for (CStsAddress* resolver = s_resolvers.Head(); resolver; resolver = s_resolvers.Next(resolver)) {
             resolver->AddRef();
             resolvers.Add(resolver);
@@ -506,7 +506,7 @@ void StsAddressCancelAll() {
 
 bool StsAddressQueryAllGone() {
     {
-        CCriticalSectionScope scope(s_lock);
+        CCriticalSectionScope scope(s_resolverLock);
         if (!s_resolvers.Head())
             return true;
     }
@@ -515,7 +515,7 @@ bool StsAddressQueryAllGone() {
 }
 
 unsigned StsAddressGetCount() {
-    CCriticalSectionScope scope(s_lock);
+    CCriticalSectionScope scope(s_resolverLock);
     unsigned count = 0;
     for (CStsAddress* resolver = s_resolvers.Head(); resolver; resolver = s_resolvers.Next(resolver))
         ++count;

@@ -25,7 +25,7 @@ public:
 namespace {
 
 // Characters from the start of UTF-8 text to a position in it, counted from 1.
-unsigned CharPosition(const char* text, const char* at) {
+unsigned FileCharPosition(const char* text, const char* at) {
     unsigned position = 1;
     // The parser has cut the text with zeros: only the position bounds the walk.
     for (const char* p = text; at && p < at; ++p) {
@@ -35,7 +35,7 @@ unsigned CharPosition(const char* text, const char* at) {
     return position;
 }
 
-CStsXml* NewXml(const char16_t* path, const char16_t* name) {
+CStsXml* FileNewXml(const char16_t* path, const char16_t* name) {
     CStsXml* xml = MemNew<CStsXml>(MemCategoryGetNetworking());
     StrCopy(xml->name, name ? name : path, STS_MONITOR_NAME_CHARS);
     return xml;
@@ -103,19 +103,19 @@ Config* StsFileReadConfig(const char16_t* path, const char16_t* name, bool creat
 CStsXml* StsFileReadXml(const char16_t* path, const char16_t* name, bool createEmpty, uint32_t maxBytes) {
     TArray<char> text;
     if (!StsFileReadUtf8(path, &text, maxBytes))
-        return createEmpty ? NewXml(path, name) : nullptr;
-    CStsXml* xml = NewXml(path, name);
+        return createEmpty ? FileNewXml(path, name) : nullptr;
+    CStsXml* xml = FileNewXml(path, name);
     xml->text = std::move(text);
     if (xml->text.Count() > 1) {
         xml->root = xml->parser.Parse(xml->text.Data());
         if (!xml->root)
             LogPrintfA(LOG_ERROR, "StsFileReadXml: %s at %S(char %u)", xml->parser.ErrorText(), xml->name,
-                       CharPosition(xml->text.Data(), xml->parser.ErrorPosition()));
+                       FileCharPosition(xml->text.Data(), xml->parser.ErrorPosition()));
     }
     return xml;
 }
 
-CStsXml* StsXmlCreateEmpty(const char16_t* name) { return NewXml(name, name); }
+CStsXml* StsXmlCreateEmpty(const char16_t* name) { return FileNewXml(name, name); }
 
 const IXmlNode* StsXmlGetRoot(const CStsXml* xml) { return xml ? xml->root : nullptr; }
 

@@ -28,9 +28,9 @@
 
 namespace {
 
-constexpr int32_t STAGE_WAIT_MS = 10;
-constexpr unsigned TIMEOUT_TEXT_CHARS = 100;
-constexpr unsigned FOLDER_CHARS = ENV_MAX_PATH;
+constexpr int32_t APP_STAGE_WAIT_MS = 10;
+constexpr unsigned APP_TIMEOUT_TEXT_CHARS = 100;
+constexpr unsigned APP_FOLDER_CHARS = ENV_MAX_PATH;
 
 // The identity, written before the timer thread starts.
 constinit uint32_t s_appMode = APPMODE_UNINITIALIZED;
@@ -65,7 +65,7 @@ constinit TArray<IStsModule*> s_modules;
 constinit TArray<uint32_t> s_moduleDone;
 
 // Which switches each mode turns on.
-constexpr unsigned MODE_SWITCHES[APPMODES] = {
+constexpr unsigned APP_MODE_SWITCHES[APPMODES] = {
     0,
     0,
     STS_APP_WITH_SERVER_CONFIG | STS_APP_WITH_LISTENERS | STS_APP_WITH_PORTS,
@@ -76,7 +76,7 @@ constexpr unsigned MODE_SWITCHES[APPMODES] = {
     STS_APP_WITH_LISTENERS | STS_APP_WITH_PORTS,
 };
 
-unsigned ModeSwitches() { return s_appMode < APPMODES ? MODE_SWITCHES[s_appMode] : 0; }
+unsigned AppModeSwitches() { return s_appMode < APPMODES ? APP_MODE_SWITCHES[s_appMode] : 0; }
 
 void StsAppOnConfig(const Config* config);
 
@@ -116,8 +116,8 @@ public:
         const uint32_t elapsed = TimeGetMs() - m_sequenceStart.load(std::memory_order_relaxed);
         if (!timeout || elapsed <= timeout + slackMs)
             return;
-        char text[TIMEOUT_TEXT_CHARS];
-        StrPrintf(text, TIMEOUT_TEXT_CHARS, "Shutdown timeout (%s), after %u.%03us", StageName(), elapsed / 1000,
+        char text[APP_TIMEOUT_TEXT_CHARS];
+        StrPrintf(text, APP_TIMEOUT_TEXT_CHARS, "Shutdown timeout (%s), after %u.%03us", StageName(), elapsed / 1000,
                   elapsed % 1000);
         LogPrintfA(LOG_ERROR, "%s", text);
         ErrorAssertFailed(text, __FILE__, __LINE__);
@@ -180,15 +180,15 @@ CStsAppStageTask& StageTask() {
 }
 
 // Hands "StServer.ini" to the program id.
-class CProgramWatch final : public IStsMonitorNotify {
+class CAppProgramWatch final : public IStsMonitorNotify {
 public:
     void OnXml(const IXmlNode*) override {}
     void OnConfig(const Config* config) override { StsProgramInitialize(config); }
     void OnWatchClosed() override {}
 };
-constinit CProgramWatch s_programWatch;
+constinit CAppProgramWatch s_programWatch;
 
-void ChooseAddress(const TArray<NetAddress>& addresses) {
+void AppChooseAddress(const TArray<NetAddress>& addresses) {
     s_addresses.SetCount(0);
     for (const NetAddress& address : addresses) {
         if (AddressIsIPv4(address)) {
@@ -201,7 +201,7 @@ void ChooseAddress(const TArray<NetAddress>& addresses) {
 }
 
 // The machine addresses the configuration lists replace the enumerated ones.
-void TakeConfiguredAddresses() {
+void AppTakeConfiguredAddresses() {
     TArray<NetAddress> configured;
     StsServerGetMachineAddresses(&configured);
     if (!configured.Count()) {
@@ -215,7 +215,7 @@ void TakeConfiguredAddresses() {
 
 // The executable's name without folder and extension, unless the host
 // named the product.
-void ReadProductName() {
+void AppReadProductName() {
     if (s_productName[0])
         return;
     char16_t path[ENV_MAX_PATH];
@@ -226,7 +226,7 @@ void ReadProductName() {
 }
 
 // Mode 3: the number the executable's folder spells.
-void ReadFolderIndex() {
+void AppReadFolderIndex() {
     char16_t path[ENV_MAX_PATH];
     EnvGetModuleFileName(ENV_MAX_PATH, path);
     char16_t folder[ENV_MAX_PATH];
@@ -268,7 +268,7 @@ int32_t CStsAppStageTask::MainInitializeApp() {
     if (StsAppWithServerConfig()) {
         StsMonitorAdd(u"StServer.ini", &s_programWatch);
         StsMonitorAdd(u"StServer.ini", this);
-        TakeConfiguredAddresses();
+        AppTakeConfiguredAddresses();
     }
     unsigned index = 0;
     for (;;) {
@@ -295,12 +295,12 @@ int32_t CStsAppStageTask::MainStartCleanup() {
     StsMonitorCloseAll();
     StsAddressCancelAll();
     m_state = &CStsAppStageTask::MainQueryDestroy;
-    return STAGE_WAIT_MS;
+    return APP_STAGE_WAIT_MS;
 }
 
 int32_t CStsAppStageTask::MainQueryDestroy() {
     if (!StsAddressQueryAllGone())
-        return STAGE_WAIT_MS;
+        return APP_STAGE_WAIT_MS;
     m_state = &CStsAppStageTask::ClientStartCleanup;
     return 0;
 }
@@ -356,7 +356,7 @@ int32_t CStsAppStageTask::ClientStartCleanup() {
 
 int32_t CStsAppStageTask::ClientQueryDestroy() {
     if (!QueryModules(&IStsModule::ClientQueryDestroy))
-        return STAGE_WAIT_MS;
+        return APP_STAGE_WAIT_MS;
     m_state = &CStsAppStageTask::ServerStartCleanup;
     return 0;
 }
@@ -369,7 +369,7 @@ int32_t CStsAppStageTask::ServerStartCleanup() {
 
 int32_t CStsAppStageTask::ServerQueryDestroy() {
     if (!QueryModules(&IStsModule::ServerQueryDestroy))
-        return STAGE_WAIT_MS;
+        return APP_STAGE_WAIT_MS;
     m_state = &CStsAppStageTask::MainCompleteDestroy;
     return 0;
 }
@@ -404,10 +404,10 @@ void StsAppInitialize() {
         s_processStartTime = TimeGetSecondsSince2001Utc();
     TArray<NetAddress> addresses;
     StsAppGetLocalAddresses(&addresses);
-    ChooseAddress(addresses);
-    ReadProductName();
+    AppChooseAddress(addresses);
+    AppReadProductName();
     if (StsAppIndexFromFolder())
-        ReadFolderIndex();
+        AppReadFolderIndex();
     StsTimerInitialize();
     StageTask().Begin(&CStsAppStageTask::MainInitializeApp);
 }
@@ -482,10 +482,10 @@ void StsAppGetLocalAddresses(TArray<NetAddress>* addresses) {
         AddressGetLocalAddresses(addresses);
 }
 
-unsigned StsAppWithServerConfig() { return ModeSwitches() & STS_APP_WITH_SERVER_CONFIG; }
-unsigned StsAppWithListeners() { return ModeSwitches() & STS_APP_WITH_LISTENERS; }
-unsigned StsAppWithPorts() { return ModeSwitches() & STS_APP_WITH_PORTS; }
-unsigned StsAppIndexFromFolder() { return ModeSwitches() & STS_APP_INDEX_FROM_FOLDER; }
+unsigned StsAppWithServerConfig() { return AppModeSwitches() & STS_APP_WITH_SERVER_CONFIG; }
+unsigned StsAppWithListeners() { return AppModeSwitches() & STS_APP_WITH_LISTENERS; }
+unsigned StsAppWithPorts() { return AppModeSwitches() & STS_APP_WITH_PORTS; }
+unsigned StsAppIndexFromFolder() { return AppModeSwitches() & STS_APP_INDEX_FROM_FOLDER; }
 uint32_t StsAppGetMode() { return s_appMode; }
 
 const char16_t* StsAppGetName() {
@@ -558,20 +558,20 @@ void StsAppCheckShutdownTimeout() {
 void StsAppBuildPath(unsigned dstChars, char16_t* dst, const char16_t* subfolder, const char16_t* file,
                      bool ignoreFolderMode) {
     // Either part may alias the destination.
-    char16_t sub[FOLDER_CHARS] = {};
-    char16_t name[FOLDER_CHARS] = {};
+    char16_t sub[APP_FOLDER_CHARS] = {};
+    char16_t name[APP_FOLDER_CHARS] = {};
     if (subfolder)
-        StrCopy(sub, subfolder, FOLDER_CHARS);
+        StrCopy(sub, subfolder, APP_FOLDER_CHARS);
     if (file)
-        StrCopy(name, file, FOLDER_CHARS);
-    char16_t path[FOLDER_CHARS];
-    EnvGetCurrentDirectory(FOLDER_CHARS, path);
+        StrCopy(name, file, APP_FOLDER_CHARS);
+    char16_t path[APP_FOLDER_CHARS];
+    EnvGetCurrentDirectory(APP_FOLDER_CHARS, path);
     if (StsAppIndexFromFolder() && !ignoreFolderMode)
-        EnvGetFullPath(u"../..", FOLDER_CHARS, path);
+        EnvGetFullPath(u"../..", APP_FOLDER_CHARS, path);
     if (sub[0])
-        PathJoin(path, path, sub, FOLDER_CHARS);
+        PathJoin(path, path, sub, APP_FOLDER_CHARS);
     if (name[0])
-        PathJoin(path, path, name, FOLDER_CHARS);
+        PathJoin(path, path, name, APP_FOLDER_CHARS);
     StrCopy(dst, path, dstChars);
 }
 

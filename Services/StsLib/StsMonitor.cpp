@@ -46,7 +46,7 @@ private:
     std::atomic<uint32_t> m_refCount{1};
 };
 
-void Deliver(CStsDocument* document, IStsMonitorNotify* notify) {
+void MonitorDeliver(CStsDocument* document, IStsMonitorNotify* notify) {
     if (document->xml)
         notify->OnXml(StsXmlGetRoot(document->xml));
     else
@@ -66,7 +66,7 @@ public:
 
 namespace {
 
-constexpr int WATCH_LINK = static_cast<int>(offsetof(CStsWatch, link));
+constexpr int MONITOR_WATCH_LINK = static_cast<int>(offsetof(CStsWatch, link));
 
 // Checks the file's last-write time every STS_MONITOR_POLL_MS.
 class CStsPollTask final : public CStsTask {
@@ -211,7 +211,7 @@ public:
             IStsMonitorNotify* notify = watch->notify;
             {
                 CCriticalSectionUnscope unscope(m_lock);
-                Deliver(document, notify);
+                MonitorDeliver(document, notify);
                 document->Release();
             }
             m_delivering = nullptr;
@@ -275,8 +275,8 @@ private:
     CStsDocument* m_pending = nullptr;
     FileTime m_lastSeen = 0;
     CStsPollTask m_poll;
-    TList<CStsWatch> m_have{WATCH_LINK};
-    TList<CStsWatch> m_waiting{WATCH_LINK};
+    TList<CStsWatch> m_have{MONITOR_WATCH_LINK};
+    TList<CStsWatch> m_waiting{MONITOR_WATCH_LINK};
     const CStsWatch* m_delivering = nullptr;
     uint64_t m_deliveringThread = 0;
 };
@@ -295,13 +295,13 @@ int32_t CStsPollTask::Run() {
 constexpr int MONITOR_HASH_LINK = static_cast<int>(offsetof(CStsMonitor, m_hashLink));
 #pragma GCC diagnostic pop
 
-using MonitorHash = THash<CStsMonitor, const char16_t*, THashKeyI<const char16_t*>>;
+using CStsMonitorHash = THash<CStsMonitor, const char16_t*, THashKeyI<const char16_t*>>;
 
-constinit CCriticalSection s_lock;
-constinit MonitorHash s_monitors;
+constinit CCriticalSection s_monitorLock;
+constinit CStsMonitorHash s_monitors;
 
-CStsMonitor* FindMonitor(const char16_t* fileName) {
-    CCriticalSectionScope scope(s_lock);
+CStsMonitor* MonitorFind(const char16_t* fileName) {
+    CCriticalSectionScope scope(s_monitorLock);
     return s_monitors.SlotCount() ? s_monitors.Find(fileName) : nullptr;
 }
 
@@ -312,7 +312,7 @@ CStsWatch* StsMonitorAdd(const char16_t* fileName, IStsMonitorNotify* notify) {
     ASSERT(notify);
     CStsMonitor* monitor;
     {
-        CCriticalSectionScope scope(s_lock);
+        CCriticalSectionScope scope(s_monitorLock);
         if (!s_monitors.SlotCount())
             s_monitors.Setup(16, MONITOR_HASH_LINK);
         monitor = s_monitors.Find(fileName);
@@ -324,7 +324,7 @@ CStsWatch* StsMonitorAdd(const char16_t* fileName, IStsMonitorNotify* notify) {
     }
     ASSERTMSG(!monitor->HasNotify(notify), "monitor->m_notify != notify");
     CStsDocument* document = monitor->GetCurrent();
-    Deliver(document, notify);
+    MonitorDeliver(document, notify);
     CStsWatch* watch = monitor->AddWatch(notify, document);
     document->Release();
     return watch;
@@ -336,7 +336,7 @@ void StsWatchClose(CStsWatch* watch) {
 }
 
 void StsMonitorNotifyAgain(const char16_t* fileName) {
-    if (CStsMonitor* monitor = FindMonitor(fileName))
+    if (CStsMonitor* monitor = MonitorFind(fileName))
         monitor->NotifyAgain();
 }
 
@@ -349,7 +349,7 @@ void StsMonitorCloseAll() {
     for (;;) {
         CStsMonitor* monitor;
         {
-            CCriticalSectionScope scope(s_lock);
+            CCriticalSectionScope scope(s_monitorLock);
             monitor = s_monitors.Head();
             if (!monitor)
                 return;
@@ -363,12 +363,12 @@ void StsMonitorCloseAll() {
 void StsMonitorPollAll() {
     if (!StsAppWithServerConfig())
         return;
-    CCriticalSectionScope scope(s_lock);
+    CCriticalSectionScope scope(s_monitorLock);
     for (CStsMonitor* monitor = s_monitors.Head(); monitor; monitor = s_monitors.Next(monitor))
         monitor->Poll();
 }
 
 unsigned StsMonitorGetCount() {
-    CCriticalSectionScope scope(s_lock);
+    CCriticalSectionScope scope(s_monitorLock);
     return s_monitors.Count();
 }

@@ -14,7 +14,7 @@ constexpr uint16_t NODE_NO_PORT = 9;
 
 // Decimal digits at *cursor as a 32-bit number; false without a digit or
 // past 2^32 - 1.
-bool ParseNumber(const char16_t** cursor, uint32_t* out) {
+bool NodeParseNumber(const char16_t** cursor, uint32_t* out) {
     const char16_t* p = *cursor;
     uint64_t value = 0;
     while (*p >= u'0' && *p <= u'9') {
@@ -30,7 +30,7 @@ bool ParseNumber(const char16_t** cursor, uint32_t* out) {
     return true;
 }
 
-bool IsEnd(char16_t ch) { return !ch || ch == u';'; }
+bool NodeIsEnd(char16_t ch) { return !ch || ch == u';'; }
 
 }  // namespace
 
@@ -85,15 +85,15 @@ bool StsNodeParse(StsNode* node, uint32_t* fifth, const char16_t* text) {
         if (*p != u' ')
             return false;
         ++p;
-        if (!ParseNumber(&p, &number))
+        if (!NodeParseNumber(&p, &number))
             return false;
     }
     if (*p == u' ') {
         ++p;
-        if (!ParseNumber(&p, &extra))
+        if (!NodeParseNumber(&p, &extra))
             return false;
     }
-    if (!IsEnd(*p))
+    if (!NodeIsEnd(*p))
         return false;
     *node = parsed;
     if (fifth)

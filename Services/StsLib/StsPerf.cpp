@@ -16,12 +16,12 @@ namespace {
 
 constexpr unsigned PERF_TEXT_CHARS = 256;
 
-constinit CLock s_lock;
-constinit TArray<StsPerf*> s_counters;
+constinit CLock s_perfLock;
+constinit TArray<StsPerf*> s_perfCounters;
 
-TArray<StsPerf*>& Counters() { return s_counters; }
+TArray<StsPerf*>& PerfCounters() { return s_perfCounters; }
 
-bool ValidCounter(const StsPerf& perf) {
+bool PerfValidCounter(const StsPerf& perf) {
     const uint32_t format = perf.type & STS_PERF_MASK_FORMAT;
     const uint32_t rate = perf.type & STS_PERF_MASK_AVERAGE;
     const uint32_t scale = perf.type & STS_PERF_MASK_SCALE;
@@ -40,7 +40,7 @@ bool ValidCounter(const StsPerf& perf) {
 }
 
 // Rate periods in FileTime ticks.
-FileTime RatePeriod(uint32_t type) {
+FileTime PerfRatePeriod(uint32_t type) {
     switch (type & STS_PERF_MASK_AVERAGE) {
     case STS_PERF_PER_SECOND:
         return TIME_TICKS_PER_SECOND;
@@ -56,7 +56,7 @@ FileTime RatePeriod(uint32_t type) {
     }
 }
 
-float Decay(float value, FileTime lastUpdate, FileTime now, FileTime period) {
+float PerfDecay(float value, FileTime lastUpdate, FileTime now, FileTime period) {
     const FileTime elapsed = now - lastUpdate;
     if (now < lastUpdate || elapsed >= period)
         return 0.0f;
@@ -64,13 +64,13 @@ float Decay(float value, FileTime lastUpdate, FileTime now, FileTime period) {
                               static_cast<double>(period));
 }
 
-uint32_t ReadValue(const StsPerf& perf) {
+uint32_t PerfReadValue(const StsPerf& perf) {
     if (perf.type & STS_PERF_CALLBACK)
         return perf.proc(perf.id);
     return AtomicLoad(&perf.value);
 }
 
-uint32_t Scale(uint32_t value, uint32_t type) {
+uint32_t PerfScale(uint32_t value, uint32_t type) {
     switch (type & STS_PERF_MASK_SCALE) {
     case STS_PERF_SCALE_KB:
         return value >> 10;
@@ -85,14 +85,14 @@ uint32_t Scale(uint32_t value, uint32_t type) {
     }
 }
 
-const char* UnitText(uint32_t type) {
+const char* PerfUnitText(uint32_t type) {
     static constexpr const char* UNITS[] = {"", "/sec", "%", "sec", "KB", "MB", "ms", "min", "/min"};
     const uint32_t unit = (type & STS_PERF_MASK_UNIT) >> 8;
     return unit < sizeof UNITS / sizeof UNITS[0] ? UNITS[unit] : "";
 }
 
 // Puts ',' between groups of three in the first run of digits.
-void InsertSeparators(char* buffer, unsigned size) {
+void PerfInsertSeparators(char* buffer, unsigned size) {
     char source[PERF_TEXT_CHARS];
     StrCopy(source, buffer, sizeof source);
     const char* in = source;
@@ -118,30 +118,30 @@ void InsertSeparators(char* buffer, unsigned size) {
         buffer[out] = 0;
 }
 
-bool IsNonZero(const StsPerf& perf, FileTime now) {
+bool PerfIsNonZero(const StsPerf& perf, FileTime now) {
     switch (perf.type & STS_PERF_MASK_FORMAT) {
     case STS_PERF_FORMAT_TEXT:
         return perf.text && perf.text[0];
     case STS_PERF_FORMAT_WIDE_TEXT:
         return perf.wideText && perf.wideText[0];
     case STS_PERF_FORMAT_FLOAT: {
-        float value = std::bit_cast<float>(ReadValue(perf));
-        if (const FileTime period = RatePeriod(perf.type))
-            value = Decay(value, perf.lastUpdate, now, period);
+        float value = std::bit_cast<float>(PerfReadValue(perf));
+        if (const FileTime period = PerfRatePeriod(perf.type))
+            value = PerfDecay(value, perf.lastUpdate, now, period);
         return value != 0.0f;
     }
     default:
-        return Scale(ReadValue(perf), perf.type) != 0;
+        return PerfScale(PerfReadValue(perf), perf.type) != 0;
     }
 }
 
 }  // namespace
 
 void StsPerfRegister(unsigned count, StsPerf* counters) {
-    CLockWriteScope scope(s_lock);
+    CLockWriteScope scope(s_perfLock);
     for (unsigned i = 0; i < count; ++i) {
-        ASSERTMSG(ValidCounter(counters[i]), "ValidCounter(perfs[i])");
-        Counters().Add(&counters[i]);
+        ASSERTMSG(PerfValidCounter(counters[i]), "PerfValidCounter(perfs[i])");
+        PerfCounters().Add(&counters[i]);
     }
 }
 
@@ -157,9 +157,9 @@ void StsPerfIncrementMax(StsPerf* counters, unsigned index, unsigned maxIndex) {
 }
 
 void StsPerfAddRate(StsPerf* counters, unsigned index, float amount, FileTime now) {
-    CLockWriteScope scope(s_lock);
+    CLockWriteScope scope(s_perfLock);
     StsPerf& perf = counters[index];
-    const float decayed = Decay(std::bit_cast<float>(perf.value), perf.lastUpdate, now, RatePeriod(perf.type));
+    const float decayed = PerfDecay(std::bit_cast<float>(perf.value), perf.lastUpdate, now, PerfRatePeriod(perf.type));
     perf.value = std::bit_cast<uint32_t>(decayed + amount);
     perf.lastUpdate = now;
 }
@@ -177,23 +177,23 @@ unsigned StsPerfFormat(char* buffer, unsigned size, const StsPerf& counter, File
         StrPrintf(text, PERF_TEXT_CHARS, "\"%S\"", counter.wideText ? counter.wideText : u"");
         break;
     case STS_PERF_FORMAT_FLOAT: {
-        float value = std::bit_cast<float>(ReadValue(counter));
-        if (const FileTime period = RatePeriod(counter.type))
-            value = Decay(value, counter.lastUpdate, now, period);
+        float value = std::bit_cast<float>(PerfReadValue(counter));
+        if (const FileTime period = PerfRatePeriod(counter.type))
+            value = PerfDecay(value, counter.lastUpdate, now, period);
         StrPrintf(text, PERF_TEXT_CHARS, "%.03f", static_cast<double>(value));
         break;
     }
     case STS_PERF_FORMAT_SIGNED:
-        StrPrintf(text, PERF_TEXT_CHARS, "%d", static_cast<int32_t>(Scale(ReadValue(counter), counter.type)));
+        StrPrintf(text, PERF_TEXT_CHARS, "%d", static_cast<int32_t>(PerfScale(PerfReadValue(counter), counter.type)));
         break;
     default:
-        StrPrintf(text, PERF_TEXT_CHARS, "%u", Scale(ReadValue(counter), counter.type));
+        StrPrintf(text, PERF_TEXT_CHARS, "%u", PerfScale(PerfReadValue(counter), counter.type));
         break;
     }
     if (!raw) {
         if (format == STS_PERF_FORMAT_UNSIGNED || format == STS_PERF_FORMAT_SIGNED)
-            InsertSeparators(text, PERF_TEXT_CHARS);
-        StrCat(text, UnitText(counter.type), PERF_TEXT_CHARS);
+            PerfInsertSeparators(text, PERF_TEXT_CHARS);
+        StrCat(text, PerfUnitText(counter.type), PERF_TEXT_CHARS);
     }
     return StrCopyCount(buffer, text, size);
 }
@@ -201,12 +201,12 @@ unsigned StsPerfFormat(char* buffer, unsigned size, const StsPerf& counter, File
 void StsPerfLogAll() {
     TArray<StsPerf*> counters;
     {
-        CLockWriteScope scope(s_lock);
-        counters = std::move(Counters());
+        CLockWriteScope scope(s_perfLock);
+        counters = std::move(PerfCounters());
     }
     const FileTime now = TimeGetFileTimeUtc();
     for (const StsPerf* perf : counters) {
-        if (!IsNonZero(*perf, now))
+        if (!PerfIsNonZero(*perf, now))
             continue;
         char text[PERF_TEXT_CHARS];
         StsPerfFormat(text, sizeof text, *perf, now, false);
@@ -215,6 +215,6 @@ void StsPerfLogAll() {
 }
 
 unsigned StsPerfGetCount() {
-    CLockReadScope scope(s_lock);
-    return Counters().Count();
+    CLockReadScope scope(s_perfLock);
+    return PerfCounters().Count();
 }

@@ -21,10 +21,10 @@
 
 namespace {
 
-constexpr uint32_t PORT_MAX = 65535;
-constexpr unsigned PORT_VALUES = 7;
+constexpr uint32_t PORT_NUMBER_MAX = 65535;
+constexpr unsigned PORT_LINE_VALUES = 7;
 
-constexpr StsPortSettings BUILT_IN_ROWS[] = {
+constexpr StsPortSettings PORT_BUILT_IN_ROWS[] = {
     {80, 65535, 0, 0, 65535, 0, 0},
     {6112, 65535, 0, 0, 65535, 0, 0},
     {6124, 262140, 262140, 1, 262140, 262140, 1},
@@ -58,17 +58,17 @@ struct StsListenPort {
 constinit CCriticalSection s_listenLock;
 constinit TList<StsListenPort> s_listenPorts(static_cast<int>(offsetof(StsListenPort, link)));
 
-class CPortWatch final : public IStsMonitorNotify {
+class CPortFileWatch final : public IStsMonitorNotify {
 public:
     void OnXml(const IXmlNode*) override {}
     void OnConfig(const Config* config) override { StsPortOnConfig(config); }
     void OnWatchClosed() override {}
 };
-constinit CPortWatch s_watch;
+constinit CPortFileWatch s_portWatch;
 
 // Value index of a Port line into its row; false (an Error line) when the
 // value is out of its range.
-bool ReadValue(const ConfigVar* var, unsigned index, unsigned line, uint32_t* out) {
+bool PortReadValue(const ConfigVar* var, unsigned index, unsigned line, uint32_t* out) {
     const char16_t* text = ConfigVarGetString(var, index, u"");
     if (!text[0])
         return true;
@@ -89,11 +89,11 @@ bool ReadValue(const ConfigVar* var, unsigned index, unsigned line, uint32_t* ou
     return true;
 }
 
-void ReadPortLine(CStsPortTable* table, const ConfigVar* var, unsigned line) {
+void PortReadLine(CStsPortTable* table, const ConfigVar* var, unsigned line) {
     const char16_t* text = ConfigVarGetString(var, 0, u"");
     const char16_t* end = nullptr;
     const uint32_t port = StrToUnsigned(text, &end, 0);
-    if (end == text || *end || !port || port > PORT_MAX) {
+    if (end == text || *end || !port || port > PORT_NUMBER_MAX) {
         LogPrintfA(LOG_ERROR, "StsPort: invalid port value in section '%S' line %d", u"Tcpip", line);
         return;
     }
@@ -102,27 +102,27 @@ void ReadPortLine(CStsPortTable* table, const ConfigVar* var, unsigned line) {
         row = &table->rows.New();
         row->port = port;
     }
-    uint32_t* fields[PORT_VALUES] = {nullptr,          &row->listenBuffer1, &row->listenBuffer2, &row->listenNagling,
+    uint32_t* fields[PORT_LINE_VALUES] = {nullptr,          &row->listenBuffer1, &row->listenBuffer2, &row->listenNagling,
                                      &row->outBuffer1, &row->outBuffer2,    &row->outNagling};
-    for (unsigned index = 1; index < PORT_VALUES; ++index)
-        ReadValue(var, index, line, fields[index]);
+    for (unsigned index = 1; index < PORT_LINE_VALUES; ++index)
+        PortReadValue(var, index, line, fields[index]);
 }
 
-CStsPortTable* BuildTable(const Config* config) {
+CStsPortTable* PortBuildTable(const Config* config) {
     CStsPortTable* table = MemNew<CStsPortTable>(MemCategoryGetNetworking());
-    for (const StsPortSettings& row : BUILT_IN_ROWS)
+    for (const StsPortSettings& row : PORT_BUILT_IN_ROWS)
         table->rows.Add(row);
     unsigned line;
     for (const ConfigVar* var = ConfigGetVar(config, u"Tcpip", u"Port", &line); var; var = ConfigVarGetNext(var, &line))
-        ReadPortLine(table, var, line);
+        PortReadLine(table, var, line);
     return table;
 }
 
-bool SameListenTuning(const StsPortSettings& a, const StsPortSettings& b) {
+bool PortSameListenTuning(const StsPortSettings& a, const StsPortSettings& b) {
     return a.listenBuffer1 == b.listenBuffer1 && a.listenBuffer2 == b.listenBuffer2;
 }
 
-void RetuneListeners() {
+void PortRetuneListeners() {
     CCriticalSectionScope scope(s_listenLock);
     for (StsListenPort* record = s_listenPorts.Head(); record; record = s_listenPorts.Next(record)) {
         if (!record->listener)
@@ -136,7 +136,7 @@ void RetuneListeners() {
 }  // namespace
 
 void StsPortOnConfig(const Config* config) {
-    CStsPortTable* table = BuildTable(config);
+    CStsPortTable* table = PortBuildTable(config);
     CStsPortTable* old;
     bool listenChanged = false;
     {
@@ -144,16 +144,16 @@ void StsPortOnConfig(const Config* config) {
         old = std::exchange(s_table, table);
         for (const StsPortSettings& row : table->rows) {
             StsPortSettings* before = old ? old->Find(row.port) : nullptr;
-            listenChanged = listenChanged || !before || !SameListenTuning(*before, row);
+            listenChanged = listenChanged || !before || !PortSameListenTuning(*before, row);
         }
     }
     MemDelete(old);
     if (listenChanged)
-        RetuneListeners();
+        PortRetuneListeners();
     StsSocketRetuneAll();
 }
 
-void StsPortWatchConfig() { StsMonitorAdd(u"StServer.ini", &s_watch); }
+void StsPortWatchConfig() { StsMonitorAdd(u"StServer.ini", &s_portWatch); }
 
 void StsPortGetSettings(StsPortSettings* settings, uint32_t port) {
     CLockReadScope scope(s_tableLock);

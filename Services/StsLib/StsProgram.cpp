@@ -15,28 +15,28 @@
 
 namespace {
 
-constexpr uint32_t HASH_ID_RANGE = 9000000;
-constexpr uint32_t HASH_ID_BASE = 1000000;
-constexpr uint32_t HASH100_RANGE = 90000;
+constexpr uint32_t PROGRAM_HASH_RANGE = 9000000;
+constexpr uint32_t PROGRAM_HASH_BASE = 1000000;
+constexpr uint32_t PROGRAM_HASH100_RANGE = 90000;
 
-struct SourceName {
+struct ProgramSourceName {
     const char16_t* name;
     uint32_t source;
 };
-constexpr SourceName SOURCE_NAMES[] = {
+constexpr ProgramSourceName PROGRAM_SOURCE_NAMES[] = {
     {u"Baked", STS_PROGRAM_SOURCE_BAKED},       {u"Directory", STS_PROGRAM_SOURCE_DIRECTORY},
     {u"Hash", STS_PROGRAM_SOURCE_HASH},         {u"Hash100", STS_PROGRAM_SOURCE_HASH100},
     {u"Metadata", STS_PROGRAM_SOURCE_METADATA}, {u"Override", STS_PROGRAM_SOURCE_OVERRIDE},
 };
 
-constinit CCriticalSection s_lock;
-constinit uint32_t s_source = STS_PROGRAM_SOURCE_NONE;
-constinit uint32_t s_id = 0;
-constinit char s_name[STS_PROGRAM_NAME_BYTES] = {};
+constinit CCriticalSection s_programLock;
+constinit uint32_t s_programSource = STS_PROGRAM_SOURCE_NONE;
+constinit uint32_t s_programId = 0;
+constinit char s_programName[STS_PROGRAM_NAME_BYTES] = {};
 
 // Decimal digits from text up to stop (or the end); false when there are
 // none, another character comes first, or the value passes 32 bits.
-bool ParseDecimal(const char* text, const char* stop, uint32_t* out) {
+bool ProgramParseDecimal(const char* text, const char* stop, uint32_t* out) {
     if (text == stop || !*text)
         return false;
     uint64_t value = 0;
@@ -54,27 +54,27 @@ bool ParseDecimal(const char* text, const char* stop, uint32_t* out) {
     return true;
 }
 
-uint32_t IdFromName(const char* name) {
+uint32_t ProgramIdFromName(const char* name) {
     const char* first = StrChr(name, '.');
     uint32_t x = 0;
     uint32_t y = 0;
     uint32_t z = 0;
     if (!first)
-        return ParseDecimal(name, nullptr, &x) ? x : 0;
+        return ProgramParseDecimal(name, nullptr, &x) ? x : 0;
     const char* second = StrChr(first + 1, '.');
     if (!second) {
-        if (ParseDecimal(name, first, &x) && x)
-            return ParseDecimal(first + 1, nullptr, &y) && y ? x : 0;
-        return ParseDecimal(first + 1, nullptr, &y) ? y : 0;
+        if (ProgramParseDecimal(name, first, &x) && x)
+            return ProgramParseDecimal(first + 1, nullptr, &y) && y ? x : 0;
+        return ProgramParseDecimal(first + 1, nullptr, &y) ? y : 0;
     }
     if (StrChr(second + 1, '.'))
         return 0;
-    if (ParseDecimal(first + 1, second, &y) && ParseDecimal(second + 1, nullptr, &z) && z)
+    if (ProgramParseDecimal(first + 1, second, &y) && ProgramParseDecimal(second + 1, nullptr, &z) && z)
         return y;
     return 0;
 }
 
-void ReadMetadataId(const ConfigVar* var, uint32_t* source, uint32_t* id) {
+void ProgramReadMetadataId(const ConfigVar* var, uint32_t* source, uint32_t* id) {
     const char16_t* file = ConfigVarGetString(var, 1, u"");
     char16_t expanded[ENV_MAX_PATH];
     if (!EnvExpandStrings(ENV_MAX_PATH, expanded, file) || StrLen(expanded) >= ENV_MAX_PATH)
@@ -86,7 +86,7 @@ void ReadMetadataId(const ConfigVar* var, uint32_t* source, uint32_t* id) {
     const IXmlNode* program = root && !StrCmp(root->Name(), "Program") ? root : XmlChild(root, "Program");
     const char* text = program ? program->AttributeValue("Id") : nullptr;
     uint32_t value = 0;
-    if (text && ParseDecimal(text, nullptr, &value)) {
+    if (text && ProgramParseDecimal(text, nullptr, &value)) {
         *id = value;
     } else {
         LogPrintfA(LOG_ERROR, "StsProgram: metadata program source missing %S/Program/@Id", path);
@@ -114,7 +114,7 @@ bool StsProgramFromDirectory(const char16_t* exePath, uint32_t* outId, char* out
     StrCopy(name, found + 10, sizeof name);
     if (char* slash = StrChr(name, '/'))
         *slash = 0;
-    const uint32_t id = IdFromName(name);
+    const uint32_t id = ProgramIdFromName(name);
     if (char* dot = StrChr(name, '.'))
         *dot = 0;
     if (!id || !name[0])
@@ -129,7 +129,7 @@ void StsProgramInitialize(const Config* config) {
     const char16_t* value = ConfigVarGetString(var, 0, u"Directory");
     uint32_t source = STS_PROGRAM_SOURCE_DIRECTORY;
     bool known = false;
-    for (const SourceName& entry : SOURCE_NAMES) {
+    for (const ProgramSourceName& entry : PROGRAM_SOURCE_NAMES) {
         if (!StrCmpI(entry.name, value)) {
             source = entry.source;
             known = true;
@@ -157,24 +157,24 @@ void StsProgramInitialize(const Config* config) {
         break;
     }
     case STS_PROGRAM_SOURCE_METADATA:
-        ReadMetadataId(var, &source, &id);
+        ProgramReadMetadataId(var, &source, &id);
         break;
     default:
         break;
     }
-    CCriticalSectionScope scope(s_lock);
-    s_source = source;
-    s_id = id;
-    StrCopy(s_name, name, sizeof s_name);
+    CCriticalSectionScope scope(s_programLock);
+    s_programSource = source;
+    s_programId = id;
+    StrCopy(s_programName, name, sizeof s_programName);
 }
 
 uint32_t StsProgramGetId() {
     uint32_t source;
     uint32_t id;
     {
-        CCriticalSectionScope scope(s_lock);
-        source = s_source;
-        id = s_id;
+        CCriticalSectionScope scope(s_programLock);
+        source = s_programSource;
+        id = s_programId;
     }
     switch (source) {
     case STS_PROGRAM_SOURCE_DIRECTORY:
@@ -184,27 +184,27 @@ uint32_t StsProgramGetId() {
     case STS_PROGRAM_SOURCE_HASH:
         return StsProgramHashId();
     case STS_PROGRAM_SOURCE_HASH100:
-        return (StsServerGetHash() % HASH100_RANGE) * 100 + STS_PROGRAM_ID_DEFAULT % 100 + HASH_ID_BASE;
+        return (StsServerGetHash() % PROGRAM_HASH100_RANGE) * 100 + STS_PROGRAM_ID_DEFAULT % 100 + PROGRAM_HASH_BASE;
     default:
         return STS_PROGRAM_ID_DEFAULT;
     }
 }
 
 uint32_t StsProgramGetSource() {
-    CCriticalSectionScope scope(s_lock);
-    return s_source;
+    CCriticalSectionScope scope(s_programLock);
+    return s_programSource;
 }
 
 const char* StsProgramGetName() {
-    CCriticalSectionScope scope(s_lock);
-    return s_name;
+    CCriticalSectionScope scope(s_programLock);
+    return s_programName;
 }
 
-uint32_t StsProgramHashId() { return StsServerGetHash() % HASH_ID_RANGE + HASH_ID_BASE; }
+uint32_t StsProgramHashId() { return StsServerGetHash() % PROGRAM_HASH_RANGE + PROGRAM_HASH_BASE; }
 
 void StsProgramReset() {
-    CCriticalSectionScope scope(s_lock);
-    s_source = STS_PROGRAM_SOURCE_NONE;
-    s_id = 0;
-    s_name[0] = 0;
+    CCriticalSectionScope scope(s_programLock);
+    s_programSource = STS_PROGRAM_SOURCE_NONE;
+    s_programId = 0;
+    s_programName[0] = 0;
 }

@@ -16,25 +16,25 @@
 
 namespace {
 
-constexpr char16_t NETWORK_FILE[] = u"Network.ini";
-constexpr char16_t SERVER_FILE[] = u"StServer.ini";
-constexpr unsigned MAX_CLASS_MASKS = 4;
+constexpr char16_t SERVER_NETWORK_FILE[] = u"Network.ini";
+constexpr char16_t SERVER_SERVERS_FILE[] = u"StServer.ini";
+constexpr unsigned SERVER_CLASS_MASKS = 4;
 
-constinit CLock s_lock;
+constinit CLock s_serverLock;
 constinit CStsNetworks* s_networks = nullptr;
 constinit CStsServers* s_servers = nullptr;
 
 // The watches of both files.
-class CServerWatch final : public IStsMonitorNotify {
+class CServerFileWatch final : public IStsMonitorNotify {
 public:
     void OnXml(const IXmlNode*) override {}
     void OnConfig(const Config* config) override { StsServerOnConfig(config); }
     void OnWatchClosed() override {}
 };
-constinit CServerWatch s_networkWatch;
-constinit CServerWatch s_serverWatch;
+constinit CServerFileWatch s_networkWatch;
+constinit CServerFileWatch s_serverWatch;
 
-void CopyInfo(StsServerInfo* info, const CStsServers& servers, const StsServerEntry& entry) {
+void ServerCopyInfo(StsServerInfo* info, const CStsServers& servers, const StsServerEntry& entry) {
     *info = StsServerInfo();
     StrConvertWideToUtf8(info->systemName, servers.systems[entry.system].name, sizeof info->systemName);
     StrConvertWideToUtf8(info->configName, entry.configName, sizeof info->configName);
@@ -49,14 +49,14 @@ void CopyInfo(StsServerInfo* info, const CStsServers& servers, const StsServerEn
     StrCopy(info->systemType, entry.systemType, sizeof info->systemType);
 }
 
-struct Query {
+struct ServerQuery {
     char16_t system[STS_SYSTEM_NAME_CHARS] = {};
     const char16_t* configName = nullptr;  // into system, after its '.'
     uint32_t appIndex = 0;
     uint32_t required = 0;
 };
 
-bool EntryMatches(const StsServerEntry& entry, const Query& query, uint32_t classMask, bool excludeSelf) {
+bool ServerEntryMatches(const StsServerEntry& entry, const ServerQuery& query, uint32_t classMask, bool excludeSelf) {
     if (!entry.hasDatacenter && !entry.host[0])
         return false;
     if (!(entry.locality & entry.visibility) || !(entry.locality & StsAppGetOwnVisibility()))
@@ -71,11 +71,11 @@ bool EntryMatches(const StsServerEntry& entry, const Query& query, uint32_t clas
 }
 
 // Under the read lock.
-unsigned FindServers(TArray<const StsServerEntry*>* found, const Query& query, uint32_t mask, bool* widened) {
+unsigned ServerFindServers(TArray<const StsServerEntry*>* found, const ServerQuery& query, uint32_t mask, bool* widened) {
     *widened = false;
     if (!s_servers)
         return 0;
-    uint32_t classMasks[MAX_CLASS_MASKS];
+    uint32_t classMasks[SERVER_CLASS_MASKS];
     const unsigned steps = StsVisibilityWiden(mask, classMasks);
     const bool excludeSelf = (mask & STS_VISIBILITY_EXCLUDE_SELF) != 0;
     for (unsigned step = 0; step < steps; ++step) {
@@ -83,7 +83,7 @@ unsigned FindServers(TArray<const StsServerEntry*>* found, const Query& query, u
             if (query.system[0] && StrCmpI(query.system, system.name))
                 continue;
             for (const StsServerEntry& entry : system.entries) {
-                if (EntryMatches(entry, query, classMasks[step], excludeSelf))
+                if (ServerEntryMatches(entry, query, classMasks[step], excludeSelf))
                     found->Add(&entry);
             }
         }
@@ -96,7 +96,7 @@ unsigned FindServers(TArray<const StsServerEntry*>* found, const Query& query, u
 }
 
 // The class of an address's range relative to this process, for filtering.
-uint32_t NodeClass(const NetAddress& address) {
+uint32_t ServerNodeClass(const NetAddress& address) {
     const StsRange* range = s_networks ? s_networks->FindRange(address) : nullptr;
     if (!range)
         return STS_CLASS_ELSEWHERE;
@@ -110,7 +110,7 @@ uint32_t NodeClass(const NetAddress& address) {
 }
 
 // The product's own entry of class 1: what an "x" filter leaves out.
-const StsServerEntry* OwnEntry() {
+const StsServerEntry* ServerOwnEntry() {
     if (!s_servers)
         return nullptr;
     const int system = s_servers->FindSystem(StsAppGetProductName());
@@ -123,11 +123,11 @@ const StsServerEntry* OwnEntry() {
     return nullptr;
 }
 
-bool IsSelfNode(const StsNode& node) {
-    return node.number[0] == StsAppGetSelfId() && node.number[1] == StsAppGetIndex() && OwnEntry();
+bool ServerIsSelfNode(const StsNode& node) {
+    return node.number[0] == StsAppGetSelfId() && node.number[1] == StsAppGetIndex() && ServerOwnEntry();
 }
 
-void FillAddressInfo(StsAddressInfo* info, const StsRange& range) {
+void ServerFillAddressInfo(StsAddressInfo* info, const StsRange& range) {
     const StsDatacenter& datacenter = s_networks->datacenters[range.datacenter];
     info->own = range.own;
     info->sameMachine = range.sameMachine;
@@ -138,7 +138,7 @@ void FillAddressInfo(StsAddressInfo* info, const StsRange& range) {
     StrCopy(info->networkName, range.network, sizeof info->networkName);
 }
 
-void AppendWide(TArray<uint8_t>* bytes, const char16_t* text) {
+void ServerAppendWide(TArray<uint8_t>* bytes, const char16_t* text) {
     const unsigned start = bytes->Count();
     const unsigned length = StrLen(text);
     bytes->SetCount(start + length * 2);
@@ -148,13 +148,13 @@ void AppendWide(TArray<uint8_t>* bytes, const char16_t* text) {
     }
 }
 
-void AppendUtf8AsWide(TArray<uint8_t>* bytes, const char* text) {
+void ServerAppendUtf8AsWide(TArray<uint8_t>* bytes, const char* text) {
     char16_t wide[STS_NETWORK_NAME_BYTES];
     StrConvertUtf8ToWide(wide, text, STS_NETWORK_NAME_BYTES);
-    AppendWide(bytes, wide);
+    ServerAppendWide(bytes, wide);
 }
 
-void AppendU32(TArray<uint8_t>* bytes, uint32_t value) {
+void ServerAppendU32(TArray<uint8_t>* bytes, uint32_t value) {
     for (unsigned i = 0; i < 4; ++i)
         bytes->Add(static_cast<uint8_t>(value >> (8 * i)));
 }
@@ -162,15 +162,15 @@ void AppendU32(TArray<uint8_t>* bytes, uint32_t value) {
 }  // namespace
 
 void StsServerInitialize() {
-    StsMonitorAdd(NETWORK_FILE, &s_networkWatch);
-    StsMonitorAdd(SERVER_FILE, &s_serverWatch);
+    StsMonitorAdd(SERVER_NETWORK_FILE, &s_networkWatch);
+    StsMonitorAdd(SERVER_SERVERS_FILE, &s_serverWatch);
 }
 
 void StsServerReset() {
     CStsNetworks* networks;
     CStsServers* servers;
     {
-        CLockWriteScope scope(s_lock);
+        CLockWriteScope scope(s_serverLock);
         networks = std::exchange(s_networks, nullptr);
         servers = std::exchange(s_servers, nullptr);
     }
@@ -180,8 +180,8 @@ void StsServerReset() {
 
 void StsServerOnConfig(const Config* config) {
     const char16_t* name = ConfigGetFileName(config);
-    const bool isNetwork = !StrCmpI(name, NETWORK_FILE);
-    if (!isNetwork && StrCmpI(name, SERVER_FILE))
+    const bool isNetwork = !StrCmpI(name, SERVER_NETWORK_FILE);
+    if (!isNetwork && StrCmpI(name, SERVER_SERVERS_FILE))
         return;
     TArray<NetAddress> machine;
     StsAppGetLocalAddresses(&machine);
@@ -191,7 +191,7 @@ void StsServerOnConfig(const Config* config) {
     {
         CStsNetworks* networks = isNetwork ? StsNetworksParse(config, machine) : nullptr;
         CStsServers* servers = isNetwork ? nullptr : StsServersParse(config, machine);
-        CLockWriteScope scope(s_lock);
+        CLockWriteScope scope(s_serverLock);
         if (isNetwork) {
             oldNetworks = std::exchange(s_networks, networks);
             replacedNetworks = oldNetworks != nullptr;
@@ -205,12 +205,12 @@ void StsServerOnConfig(const Config* config) {
     MemDelete(oldServers);
     // Queries that depend on the networks are made again by the watchers.
     if (replacedNetworks)
-        StsMonitorNotifyAgain(SERVER_FILE);
+        StsMonitorNotifyAgain(SERVER_SERVERS_FILE);
 }
 
 unsigned StsServerGetServerInfos(TArray<StsServerInfo>* infos, const char16_t* name, uint32_t mask,
                                  const char16_t* logContext, uint32_t appIndex, uint32_t requiredBits) {
-    Query query;
+    ServerQuery query;
     if (name) {
         StrCopy(query.system, name, STS_SYSTEM_NAME_CHARS);
         if (char16_t* dot = StrChr(query.system, u'.')) {
@@ -223,11 +223,11 @@ unsigned StsServerGetServerInfos(TArray<StsServerInfo>* infos, const char16_t* n
     bool widened = false;
     unsigned count;
     {
-        CLockReadScope scope(s_lock);
+        CLockReadScope scope(s_serverLock);
         TArray<const StsServerEntry*> found;
-        count = FindServers(&found, query, mask, &widened);
+        count = ServerFindServers(&found, query, mask, &widened);
         for (const StsServerEntry* entry : found)
-            CopyInfo(&infos->New(), *s_servers, *entry);
+            ServerCopyInfo(&infos->New(), *s_servers, *entry);
     }
     if (logContext && (!count || widened))
         LogPrintfA(LOG_ERROR, "{%S}: %s (%S)", logContext,
@@ -240,9 +240,9 @@ unsigned StsServerGetServerInfos(TArray<StsServerInfo>* infos, const char16_t* n
 bool StsServerGetAddressInfo(StsAddressInfo* info, const NetAddress& address) {
     *info = StsAddressInfo();
     {
-        CLockReadScope scope(s_lock);
+        CLockReadScope scope(s_serverLock);
         if (const StsRange* range = s_networks ? s_networks->FindRange(address) : nullptr) {
-            FillAddressInfo(info, *range);
+            ServerFillAddressInfo(info, *range);
             return true;
         }
     }
@@ -265,14 +265,14 @@ uint32_t StsServerGetDatacenterId(const NetAddress& address) {
 }
 
 void StsServerFilterNodes(TArray<StsNode>* nodes, uint32_t mask) {
-    uint32_t classMasks[MAX_CLASS_MASKS];
+    uint32_t classMasks[SERVER_CLASS_MASKS];
     const unsigned steps = StsVisibilityWiden(mask, classMasks);
     const bool excludeSelf = (mask & STS_VISIBILITY_EXCLUDE_SELF) != 0;
     TArray<StsNode> kept;
-    CLockReadScope scope(s_lock);
+    CLockReadScope scope(s_serverLock);
     for (unsigned step = 0; step < steps && !kept.Count(); ++step) {
         for (const StsNode& node : *nodes) {
-            if ((NodeClass(node.address) & classMasks[step]) && !(excludeSelf && IsSelfNode(node)))
+            if ((ServerNodeClass(node.address) & classMasks[step]) && !(excludeSelf && ServerIsSelfNode(node)))
                 kept.Add(node);
         }
     }
@@ -280,7 +280,7 @@ void StsServerFilterNodes(TArray<StsNode>* nodes, uint32_t mask) {
 }
 
 void StsServerGetMachineAddresses(TArray<NetAddress>* addresses) {
-    CLockReadScope scope(s_lock);
+    CLockReadScope scope(s_serverLock);
     if (s_servers)
         *addresses = s_servers->machineAddresses;
     else
@@ -291,7 +291,7 @@ void StsServerGetLocalNodes(TArray<StsNode>* nodes, const NetAddress& target) {
     nodes->SetCount(0);
     NetAddress remote = target;
     AddressSetPort(&remote, 0);
-    CLockReadScope scope(s_lock);
+    CLockReadScope scope(s_serverLock);
     if (!s_servers)
         return;
     for (const StsLocalNode& pair : s_servers->localNodes) {
@@ -329,7 +329,7 @@ bool StsServerChooseLocalAddress(NetAddress* local, const NetAddress& target) {
 
 uint32_t StsServerGetHash() {
     TArray<uint8_t> bytes;
-    CLockReadScope scope(s_lock);
+    CLockReadScope scope(s_serverLock);
     if (!s_servers)
         return HashBytes(nullptr, 0);
     // Systems in ascending order of name, case-sensitive.
@@ -341,7 +341,7 @@ uint32_t StsServerGetHash() {
         systems.InsertAt(at) = &system;
     }
     for (const StsSystem* system : systems) {
-        AppendWide(&bytes, system->name);
+        ServerAppendWide(&bytes, system->name);
         TArray<const StsServerEntry*> entries;
         for (const StsServerEntry& entry : system->entries) {
             unsigned at = 0;
@@ -355,14 +355,14 @@ uint32_t StsServerGetHash() {
                 for (unsigned i = 0; i < sizeof address; ++i)
                     bytes.Add(raw[i]);
             }
-            AppendU32(&bytes, entry->appIndex);
+            ServerAppendU32(&bytes, entry->appIndex);
             if (entry->hasDatacenter) {
-                AppendUtf8AsWide(&bytes, entry->datacenterName);
-                AppendU32(&bytes, entry->datacenterId);
-                AppendUtf8AsWide(&bytes, entry->network);
+                ServerAppendUtf8AsWide(&bytes, entry->datacenterName);
+                ServerAppendU32(&bytes, entry->datacenterId);
+                ServerAppendUtf8AsWide(&bytes, entry->network);
             }
-            AppendWide(&bytes, entry->configName);
-            AppendUtf8AsWide(&bytes, entry->systemType);
+            ServerAppendWide(&bytes, entry->configName);
+            ServerAppendUtf8AsWide(&bytes, entry->systemType);
         }
     }
     return HashBytes(bytes.Data(), bytes.Count());
@@ -375,8 +375,8 @@ const ConfigVar* StsSettingFind(const Config* config, const char16_t* name, cons
     char16_t datacenter[STS_DATACENTER_NAME_BYTES] = {};
     char16_t network[STS_NETWORK_NAME_BYTES] = {};
     {
-        CLockReadScope scope(s_lock);
-        if (const StsServerEntry* own = OwnEntry()) {
+        CLockReadScope scope(s_serverLock);
+        if (const StsServerEntry* own = ServerOwnEntry()) {
             StrConvertUtf8ToWide(datacenter, own->datacenterName, STS_DATACENTER_NAME_BYTES);
             StrConvertUtf8ToWide(network, own->network, STS_NETWORK_NAME_BYTES);
         }

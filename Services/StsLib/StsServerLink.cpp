@@ -13,7 +13,7 @@ namespace {
 // Cuts the range holding the address into the part below it, the address
 // alone and the part above it; an address in no range gets a one-address
 // range in "<Local>". The address's own range.
-StsRange* MakeOwnRange(CStsNetworks* networks, const NetAddress& machineAddress) {
+StsRange* LinkMakeOwnRange(CStsNetworks* networks, const NetAddress& machineAddress) {
     NetAddress address;
     AddressUnmapV4(&address, machineAddress);
     AddressSetPort(&address, 0);
@@ -44,7 +44,7 @@ StsRange* MakeOwnRange(CStsNetworks* networks, const NetAddress& machineAddress)
     return &networks->ranges[at];
 }
 
-void MarkOwnRanges(CStsNetworks* networks, const CStsServers* servers, const TArray<NetAddress>& machine) {
+void LinkMarkOwnRanges(CStsNetworks* networks, const CStsServers* servers, const TArray<NetAddress>& machine) {
     for (StsDatacenter& datacenter : networks->datacenters)
         datacenter.local = false;
     networks->datacenters[0].local = true;
@@ -62,7 +62,7 @@ void MarkOwnRanges(CStsNetworks* networks, const CStsServers* servers, const TAr
         own = servers->machineAddresses;
     }
     for (const NetAddress& address : own) {
-        StsRange* range = MakeOwnRange(networks, address);
+        StsRange* range = LinkMakeOwnRange(networks, address);
         range->own = true;
         range->sameMachine = true;
         range->rights = STS_RIGHTS_SERVER;
@@ -70,9 +70,9 @@ void MarkOwnRanges(CStsNetworks* networks, const CStsServers* servers, const TAr
     }
 }
 
-bool NameMatches(const char* wanted, const char* name) { return !wanted[0] || !StrCmpI(wanted, name); }
+bool LinkNameMatches(const char* wanted, const char* name) { return !wanted[0] || !StrCmpI(wanted, name); }
 
-void ComputeRights(CStsNetworks* networks, const CStsServers* servers) {
+void LinkComputeRights(CStsNetworks* networks, const CStsServers* servers) {
     for (StsRange& range : networks->ranges) {
         if (range.own) {
             range.rights = STS_RIGHTS_SERVER;
@@ -83,14 +83,14 @@ void ComputeRights(CStsNetworks* networks, const CStsServers* servers) {
         for (const StsRight& right : servers->rights) {
             if (range.rights == STS_RIGHTS_SERVER)
                 break;
-            if (right.level > range.rights && NameMatches(right.network, range.network) &&
-                NameMatches(right.datacenter, datacenter))
+            if (right.level > range.rights && LinkNameMatches(right.network, range.network) &&
+                LinkNameMatches(right.datacenter, datacenter))
                 range.rights = right.level;
         }
     }
 }
 
-void PlaceEntry(const CStsNetworks* networks, CStsServers* servers, StsServerEntry* entry) {
+void LinkPlaceEntry(const CStsNetworks* networks, CStsServers* servers, StsServerEntry* entry) {
     for (NetAddress& address : entry->addresses) {
         if (AddressGetType(address) >= ADDRESS_TYPE_LOOPBACK)
             address = networks->ownAddress;
@@ -135,12 +135,12 @@ void StsServerLink(CStsNetworks* networks, CStsServers* servers, const TArray<Ne
         if (AddressGetType(address) > ADDRESS_TYPE_LOOPBACK_OTHER)
             address = networks->ownAddress;
     }
-    MarkOwnRanges(networks, servers, machine);
-    ComputeRights(networks, servers);
+    LinkMarkOwnRanges(networks, servers, machine);
+    LinkComputeRights(networks, servers);
     for (StsSystem& system : servers->systems) {
         for (StsServerEntry& entry : system.entries) {
             if (entry.addresses.Count())
-                PlaceEntry(networks, servers, &entry);
+                LinkPlaceEntry(networks, servers, &entry);
         }
         std::stable_sort(system.entries.Data(), system.entries.Data() + system.entries.Count(),
                          [](const StsServerEntry& a, const StsServerEntry& b) {

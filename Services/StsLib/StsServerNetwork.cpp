@@ -9,29 +9,29 @@
 
 namespace {
 
-constexpr char LOCAL_DATACENTER[] = "<Local>";
-constexpr unsigned DATACENTER_NAME_CHARS = 16;  // 15 characters
-constexpr unsigned ADDRESS_VALUE_CHARS = 53;
-constexpr uint32_t OCTET_MAX = 255;
+constexpr char NETWORK_LOCAL_DATACENTER[] = "<Local>";
+constexpr unsigned NETWORK_DATACENTER_NAME_CHARS = 16;  // 15 characters
+constexpr unsigned NETWORK_ADDRESS_CHARS = 53;
+constexpr uint32_t NETWORK_OCTET_MAX = 255;
 
-bool SameFamily(const NetAddress& a, const NetAddress& b) { return AddressIsIPv4(a) == AddressIsIPv4(b); }
+bool NetworkSameFamily(const NetAddress& a, const NetAddress& b) { return AddressIsIPv4(a) == AddressIsIPv4(b); }
 
-bool RangeHolds(const StsRange& range, const NetAddress& address) {
-    return SameFamily(range.low, address) && AddressCompare(range.low, address) <= 0 &&
+bool NetworkRangeHolds(const StsRange& range, const NetAddress& address) {
+    return NetworkSameFamily(range.low, address) && AddressCompare(range.low, address) <= 0 &&
            AddressCompare(address, range.high) <= 0;
 }
 
-bool RangesOverlap(const StsRange& a, const StsRange& b) {
-    return SameFamily(a.low, b.low) && AddressCompare(a.low, b.high) <= 0 && AddressCompare(b.low, a.high) <= 0;
+bool NetworkRangesOverlap(const StsRange& a, const StsRange& b) {
+    return NetworkSameFamily(a.low, b.low) && AddressCompare(a.low, b.high) <= 0 && AddressCompare(b.low, a.high) <= 0;
 }
 
 // A decimal octet at *cursor; false without a digit or above 255.
-bool ParseOctet(const char16_t** cursor, uint32_t* out) {
+bool NetworkParseOctet(const char16_t** cursor, uint32_t* out) {
     const char16_t* p = *cursor;
     uint32_t value = 0;
     while (*p >= u'0' && *p <= u'9') {
         value = value * 10 + static_cast<uint32_t>(*p - u'0');
-        if (value > OCTET_MAX)
+        if (value > NETWORK_OCTET_MAX)
             return false;
         ++p;
     }
@@ -43,14 +43,14 @@ bool ParseOctet(const char16_t** cursor, uint32_t* out) {
 }
 
 // "*", "n" or "lo-hi" (blanks allowed around the '-').
-bool ParseOctetRange(const char16_t* text, uint32_t* low, uint32_t* high) {
+bool NetworkParseOctetRange(const char16_t* text, uint32_t* low, uint32_t* high) {
     if (!StrCmp(text, u"*")) {
         *low = 0;
-        *high = OCTET_MAX;
+        *high = NETWORK_OCTET_MAX;
         return true;
     }
     const char16_t* p = text;
-    if (!ParseOctet(&p, low))
+    if (!NetworkParseOctet(&p, low))
         return false;
     while (*p == u' ')
         ++p;
@@ -62,7 +62,7 @@ bool ParseOctetRange(const char16_t* text, uint32_t* low, uint32_t* high) {
         return false;
     while (*p == u' ')
         ++p;
-    return ParseOctet(&p, high) && !*p && *high >= *low;
+    return NetworkParseOctet(&p, high) && !*p && *high >= *low;
 }
 
 class CNetworkParser {
@@ -72,7 +72,7 @@ public:
 
     void Parse(const Config* config) {
         StsDatacenter& local = m_networks->datacenters.New();
-        StrCopy(local.name, LOCAL_DATACENTER, sizeof local.name);
+        StrCopy(local.name, NETWORK_LOCAL_DATACENTER, sizeof local.name);
         local.id = STS_DATACENTER_ID_MAX;
         local.local = true;
         unsigned line;
@@ -90,7 +90,7 @@ private:
         const char16_t* name = ConfigVarGetString(var, 0, u"");
         const uint32_t id = ConfigVarGetUnsigned(var, 1, 0);
         const unsigned nameChars = StrLen(name);
-        if (!nameChars || nameChars >= DATACENTER_NAME_CHARS) {
+        if (!nameChars || nameChars >= NETWORK_DATACENTER_NAME_CHARS) {
             LogPrintfA(LOG_ERROR, "StsServer: invalid datacenter name, line {%u}", line);
             return;
         }
@@ -129,7 +129,7 @@ private:
         StrConvertWideToUtf8(range.network, ConfigVarGetString(var, 1, u""), sizeof range.network);
         const char16_t* address = ConfigVarGetString(var, 2, u"");
         if (address[0] == u'[') {
-            if (StrLen(address) > ADDRESS_VALUE_CHARS || !AddressParse(&range.low, address, 0)) {
+            if (StrLen(address) > NETWORK_ADDRESS_CHARS || !AddressParse(&range.low, address, 0)) {
                 LogPrintfA(LOG_ERROR, "StsServer: invalid IPv6 address, line %d", line);
                 return;
             }
@@ -139,8 +139,8 @@ private:
             return;
         }
         const char16_t* dot = StrRChr(address, u'.');
-        char16_t network[ADDRESS_VALUE_CHARS + 3];
-        if (!dot || StrLen(address) > ADDRESS_VALUE_CHARS) {
+        char16_t network[NETWORK_ADDRESS_CHARS + 3];
+        if (!dot || StrLen(address) > NETWORK_ADDRESS_CHARS) {
             LogPrintfA(LOG_ERROR, "StsServer: invalid address, line %d", line);
             return;
         }
@@ -167,7 +167,7 @@ private:
     void AddOctetRange(StsRange range, const NetAddress& base, const char16_t* text, unsigned line) {
         uint32_t low = 0;
         uint32_t high = 0;
-        if (!ParseOctetRange(text, &low, &high)) {
+        if (!NetworkParseOctetRange(text, &low, &high)) {
             LogPrintfA(LOG_ERROR, "StsServer: invalid range '%S', line %d", text, line);
             return;
         }
@@ -182,7 +182,7 @@ private:
     void AddRange(StsRange& range) {
         StsAddressBlockKey(&range.block, range.low);
         for (const StsRange& other : m_networks->ranges) {
-            if (RangesOverlap(range, other)) {
+            if (NetworkRangesOverlap(range, other)) {
                 LogPrintfA(LOG_ERROR, "StsServer: address range on line {%d} overlaps range on line {%d}",
                            range.line, other.line);
                 return;
@@ -216,7 +216,7 @@ const StsRange* CStsNetworks::FindRange(const NetAddress& address) const {
     NetAddress plain;
     AddressUnmapV4(&plain, address);
     for (const StsRange& range : ranges) {
-        if (RangeHolds(range, plain))
+        if (NetworkRangeHolds(range, plain))
             return &range;
     }
     return nullptr;

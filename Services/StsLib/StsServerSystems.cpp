@@ -13,23 +13,23 @@
 
 namespace {
 
-constexpr unsigned TOKEN_CHARS = 128;
-constexpr unsigned SECTION_CHARS = STS_SYSTEM_NAME_BYTES + 16;
-constexpr uint32_t PORT_MAX = 65535;
+constexpr unsigned SYSTEMS_TOKEN_CHARS = 128;
+constexpr unsigned SYSTEMS_SECTION_CHARS = STS_SYSTEM_NAME_BYTES + 16;
+constexpr uint32_t SYSTEMS_PORT_MAX = 65535;
 
-struct RightsName {
+struct SystemsRightsName {
     const char16_t* name;
     uint32_t level;
 };
-constexpr RightsName RIGHTS_NAMES[] = {{u"None", STS_RIGHTS_NONE}, {u"Basic", STS_RIGHTS_BASIC}, {u"Server", STS_RIGHTS_SERVER}};
+constexpr SystemsRightsName SYSTEMS_RIGHTS_NAMES[] = {{u"None", STS_RIGHTS_NONE}, {u"Basic", STS_RIGHTS_BASIC}, {u"Server", STS_RIGHTS_SERVER}};
 
 // Blank- or tab-separated words of a value.
-bool NextToken(const char16_t** cursor, char16_t* token) {
-    return StrTokenize(cursor, token, TOKEN_CHARS, u" \t");
+bool SystemsNextToken(const char16_t** cursor, char16_t* token) {
+    return StrTokenize(cursor, token, SYSTEMS_TOKEN_CHARS, u" \t");
 }
 
 // What a "Systems" line gives the entries it reads.
-struct SystemLine {
+struct SystemsLine {
     TArray<NetAddress> addresses;
     const char16_t* host = nullptr;
     bool anyAddress = false;
@@ -64,8 +64,8 @@ public:
 private:
     void ParseRight(const ConfigVar* var, unsigned line) {
         const char16_t* name = ConfigVarGetString(var, 0, u"");
-        const RightsName* rights = nullptr;
-        for (const RightsName& entry : RIGHTS_NAMES) {
+        const SystemsRightsName* rights = nullptr;
+        for (const SystemsRightsName& entry : SYSTEMS_RIGHTS_NAMES) {
             if (!StrCmpI(entry.name, name))
                 rights = &entry;
         }
@@ -100,7 +100,7 @@ private:
         return false;
     }
 
-    bool IsMachineLine(const SystemLine& system) const {
+    bool IsMachineLine(const SystemsLine& system) const {
         if (system.stackIndex != StsAppGetStackIndex())
             return false;
         for (const NetAddress& address : system.addresses) {
@@ -111,11 +111,11 @@ private:
     }
 
     void ParseAddrLine(const ConfigVar* var, unsigned line) {
-        SystemLine system;
+        SystemsLine system;
         const char16_t* cursor = ConfigVarGetString(var, 0, u"");
-        char16_t token[TOKEN_CHARS];
+        char16_t token[SYSTEMS_TOKEN_CHARS];
         bool bad = false;
-        while (NextToken(&cursor, token)) {
+        while (SystemsNextToken(&cursor, token)) {
             NetAddress address;
             if (!StrCmp(token, u"*"))
                 system.anyAddress = true;
@@ -158,7 +158,7 @@ private:
     }
 
     void ParseHostLine(const ConfigVar* var, unsigned line) {
-        SystemLine system;
+        SystemsLine system;
         system.isHost = true;
         system.host = ConfigVarGetString(var, 0, u"");
         if (!system.host[0] || StrLen(system.host) >= STS_HOST_NAME_CHARS) {
@@ -175,9 +175,9 @@ private:
         ReadTypes(types, system);
     }
 
-    void ReadTypes(const char16_t* types, const SystemLine& system) {
-        char16_t type[TOKEN_CHARS];
-        while (NextToken(&types, type))
+    void ReadTypes(const char16_t* types, const SystemsLine& system) {
+        char16_t type[SYSTEMS_TOKEN_CHARS];
+        while (SystemsNextToken(&types, type))
             ReadServers(type, system);
     }
 
@@ -190,9 +190,9 @@ private:
         return system;
     }
 
-    void ReadServers(const char16_t* type, const SystemLine& system) {
-        char16_t section[SECTION_CHARS];
-        StrPrintf(section, SECTION_CHARS, u"Systems.%s", type);
+    void ReadServers(const char16_t* type, const SystemsLine& system) {
+        char16_t section[SYSTEMS_SECTION_CHARS];
+        StrPrintf(section, SYSTEMS_SECTION_CHARS, u"Systems.%s", type);
         char16_t name[STS_SYSTEM_NAME_CHARS];
         const ConfigKey* key = ConfigGetFirstKey(m_config, section, STS_SYSTEM_NAME_CHARS, name);
         if (!key) {
@@ -214,11 +214,11 @@ private:
 
     bool ReadPorts(const ConfigVar* var, unsigned line, StsServerEntry* entry) {
         const char16_t* cursor = ConfigVarGetString(var, 0, u"");
-        char16_t token[TOKEN_CHARS];
-        while (NextToken(&cursor, token)) {
+        char16_t token[SYSTEMS_TOKEN_CHARS];
+        while (SystemsNextToken(&cursor, token)) {
             const char16_t* end = nullptr;
             const uint32_t port = StrToUnsigned(token, &end, 10);
-            if (end == token || *end || port > PORT_MAX) {
+            if (end == token || *end || port > SYSTEMS_PORT_MAX) {
                 LogPrintfA(LOG_ERROR, "StsServer: invalid port number on line %d", line);
                 return false;
             }
@@ -233,7 +233,7 @@ private:
         return true;
     }
 
-    bool ReadEntry(const ConfigVar* var, unsigned line, const char16_t* type, const SystemLine& system,
+    bool ReadEntry(const ConfigVar* var, unsigned line, const char16_t* type, const SystemsLine& system,
                    StsServerEntry* entry) {
         if (!ReadPorts(var, line, entry))
             return false;
@@ -309,7 +309,7 @@ private:
     const TArray<NetAddress>& m_machine;
 };
 
-int CompareAddressLists(const TArray<NetAddress>& a, const TArray<NetAddress>& b) {
+int SystemsCompareAddressLists(const TArray<NetAddress>& a, const TArray<NetAddress>& b) {
     const unsigned count = a.Count() < b.Count() ? a.Count() : b.Count();
     for (unsigned i = 0; i < count; ++i) {
         if (const int order = AddressCompareWithPort(a[i], b[i]))
@@ -329,7 +329,7 @@ int CStsServers::FindSystem(const char16_t* name) const {
 }
 
 int StsServerEntryCompare(const StsServerEntry& a, const StsServerEntry& b) {
-    if (const int order = CompareAddressLists(a.addresses, b.addresses))
+    if (const int order = SystemsCompareAddressLists(a.addresses, b.addresses))
         return order;
     if (const int order = StrCmpI(a.host, b.host))
         return order;

@@ -17,9 +17,9 @@
 
 namespace {
 
-bool Later(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
+bool SocketLater(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
 
-void RollTraffic(StsTraffic* traffic) {
+void SocketRollTraffic(StsTraffic* traffic) {
     traffic->totalAtRoll = traffic->total;
     traffic->total += traffic->window;
     traffic->window = 0;
@@ -162,9 +162,9 @@ void CStsSocket::RollWindows() {
     const uint32_t interval = StsSocketGetTrafficInterval();
     if (m_lastReceive - m_windowStart <= interval && m_lastSend - m_windowStart <= interval)
         return;
-    m_windowStart = Later(m_lastReceive, m_lastSend) ? m_lastReceive : m_lastSend;
-    RollTraffic(&m_receive);
-    RollTraffic(&m_send);
+    m_windowStart = SocketLater(m_lastReceive, m_lastSend) ? m_lastReceive : m_lastSend;
+    SocketRollTraffic(&m_receive);
+    SocketRollTraffic(&m_send);
 }
 
 void CStsSocket::Continue(uint32_t bytes, const void* data) {

@@ -33,32 +33,32 @@ struct StsSocketMgrAccess {
 
 namespace {
 
-constexpr uint32_t COPY_NUMBER_MASK = 0xffffff;
-constexpr unsigned OPTION_KEY_CHARS = 160;
+constexpr uint32_t MGR_COPY_NUMBER_MASK = 0xffffff;
+constexpr unsigned MGR_OPTION_KEY_CHARS = 160;
 
-constinit CCriticalSection s_globalLock;
+constinit CCriticalSection s_managerLock;
 constinit TList<CStsSocketMgr> s_managers(StsSocketMgrAccess::GLOBAL_LINK);
 constinit std::atomic<unsigned> s_liveManagers{0};
 constinit std::atomic<uint32_t> s_trafficInterval{STS_TRAFFIC_INTERVAL_MS};
 
 // The socket counters, registered at each start-up.
-constinit StsPerf s_counters[STS_SOCKET_COUNTERS] = {
+constinit StsPerf s_socketCounters[STS_SOCKET_COUNTERS] = {
     {STS_SOCKET_COUNTER_IDLE_DISCONNECT, 0, u"30d.1m.socket disconnect idle (total)", {0}, 0},
     {STS_SOCKET_COUNTER_QUEUE_FULL, 0, u"30d.1m.socket send queue full", {0}, 0},
     {STS_SOCKET_COUNTER_QUEUE_FULL_NOW, 0, u"30d.1m.socket send queue full (current)", {0}, 0},
 };
 
 // Hands "DisableNoDataTimeout" to the transport.
-class CNoDataWatch final : public IStsMonitorNotify {
+class CSocketNoDataWatch final : public IStsMonitorNotify {
 public:
     void OnXml(const IXmlNode*) override {}
     void OnConfig(const Config* config) override;
     void OnWatchClosed() override {}
 };
-constinit CNoDataWatch s_noDataWatch;
+constinit CSocketNoDataWatch s_noDataWatch;
 
 // Fisher-Yates over the targets.
-void ShuffleTargets(TArray<StsNode>* targets, uint32_t seed) {
+void MgrShuffleTargets(TArray<StsNode>* targets, uint32_t seed) {
     RandomMwc generator;
     RandomMwcInit(&generator, seed, ~seed);
     for (unsigned i = targets->Count(); i > 1; --i) {
@@ -68,7 +68,7 @@ void ShuffleTargets(TArray<StsNode>* targets, uint32_t seed) {
 }
 
 // Inserts in order; false when the node is already there.
-bool InsertOrdered(TArray<StsNode>* targets, const StsNode& node) {
+bool MgrInsertOrdered(TArray<StsNode>* targets, const StsNode& node) {
     unsigned at = 0;
     while (at < targets->Count()) {
         const int order = StsNodeCompare((*targets)[at], node);
@@ -84,7 +84,7 @@ bool InsertOrdered(TArray<StsNode>* targets, const StsNode& node) {
 
 }  // namespace
 
-void CNoDataWatch::OnConfig(const Config* config) {
+void CSocketNoDataWatch::OnConfig(const Config* config) {
     const bool disabled = StsSettingGetNumber(config, StsAppGetName(), u"DisableNoDataTimeout", 0, 0) != 0;
     StsAppNotifyNoDataCheck(!disabled);
 }
@@ -110,7 +110,7 @@ CStsSocketMgr::CStsSocketMgr(const char16_t* name, IStsSocketOwner* owner, uint3
     m_connsByAddress.Setup(16, StsSocketMgrAccess::HASH_LINK);
     s_liveManagers.fetch_add(1, std::memory_order_relaxed);
     {
-        CCriticalSectionScope scope(s_globalLock);
+        CCriticalSectionScope scope(s_managerLock);
         s_managers.InsertTail(this);
     }
     if (StsAppWithServerConfig()) {
@@ -130,7 +130,7 @@ CStsSocketMgr::~CStsSocketMgr() {
     }
     StsWatchClose(watch);
     {
-        CCriticalSectionScope scope(s_globalLock);
+        CCriticalSectionScope scope(s_managerLock);
         m_globalLink.Unlink();
     }
     MemDelete(m_listenFactory);
@@ -276,8 +276,8 @@ unsigned CStsSocketMgr::GetConnectedCount() {
 }
 
 void CStsSocketMgr::ReadOption(const Config* config, const char16_t* option, uint32_t* value, bool* found) {
-    char16_t key[OPTION_KEY_CHARS];
-    StrPrintf(key, OPTION_KEY_CHARS, u"%s#%s", option, m_name);
+    char16_t key[MGR_OPTION_KEY_CHARS];
+    StrPrintf(key, MGR_OPTION_KEY_CHARS, u"%s#%s", option, m_name);
     const ConfigVar* var = StsSettingFind(config, StsAppGetProductName(), key, nullptr);
     if (!var)
         var = StsSettingFind(config, StsAppGetProductName(), option, nullptr);
@@ -383,17 +383,17 @@ void CStsSocketMgr::SetTargets(unsigned count, const StsNode* nodes, unsigned fl
     ASSERTMSG(!m_acceptMethod, "!QueryListening()");
     m_targets.SetCount(0);
     for (unsigned i = 0; i < count; ++i) {
-        if (!InsertOrdered(&m_targets, nodes[i]))
+        if (!MgrInsertOrdered(&m_targets, nodes[i]))
             continue;
-        if (m_multiplier <= 1 || nodes[i].number[2] > COPY_NUMBER_MASK)
+        if (m_multiplier <= 1 || nodes[i].number[2] > MGR_COPY_NUMBER_MASK)
             continue;
         for (uint32_t copy = 1; copy < m_multiplier; ++copy) {
             StsNode node = nodes[i];
-            node.number[2] = (copy << 24) | (node.number[2] & COPY_NUMBER_MASK);
-            InsertOrdered(&m_targets, node);
+            node.number[2] = (copy << 24) | (node.number[2] & MGR_COPY_NUMBER_MASK);
+            MgrInsertOrdered(&m_targets, node);
         }
     }
-    ShuffleTargets(&m_targets, static_cast<uint32_t>(TimeGetFileTimeUtc()) ^ TimeGetMs());
+    MgrShuffleTargets(&m_targets, static_cast<uint32_t>(TimeGetFileTimeUtc()) ^ TimeGetMs());
     if ((m_creationFlags & STS_MGR_FLAG_FAILOVER) && m_targets.Count() > 1) {
         const StsNode* pick = &m_targets[0];
         if (const CStsSocket* first = m_socketsConnected.Head()) {
@@ -668,13 +668,13 @@ void CStsSocketMgr::OnAccept(IStsConnection* connection, const SocketConnectInfo
 // ---- Module ----
 
 void StsSocketInitialize() {
-    StsPerfRegister(STS_SOCKET_COUNTERS, s_counters);
+    StsPerfRegister(STS_SOCKET_COUNTERS, s_socketCounters);
     if (StsAppWithServerConfig())
         StsMonitorAdd(u"StServer.ini", &s_noDataWatch);
 }
 
 unsigned StsSocketEnumerateAll(IStsSocketEnumerate* callback, bool connectedOnly, unsigned max) {
-    CCriticalSectionScope scope(s_globalLock);
+    CCriticalSectionScope scope(s_managerLock);
     unsigned visited = 0;
     for (CStsSocketMgr* manager = s_managers.Head(); manager && (!max || visited < max);
          manager = s_managers.Next(manager))
@@ -695,16 +695,16 @@ uint32_t StsSocketGetTrafficInterval() { return s_trafficInterval.load(std::memo
 
 uint32_t StsSocketGetCounter(unsigned index) {
     ASSERT(index < STS_SOCKET_COUNTERS);
-    return AtomicLoad(&s_counters[index].value);
+    return AtomicLoad(&s_socketCounters[index].value);
 }
 
 void StsSocketCountQueueFull(bool full) {
     if (full) {
-        AtomicIncrement(&s_counters[STS_SOCKET_COUNTER_QUEUE_FULL].value);
-        AtomicIncrement(&s_counters[STS_SOCKET_COUNTER_QUEUE_FULL_NOW].value);
+        AtomicIncrement(&s_socketCounters[STS_SOCKET_COUNTER_QUEUE_FULL].value);
+        AtomicIncrement(&s_socketCounters[STS_SOCKET_COUNTER_QUEUE_FULL_NOW].value);
     } else {
-        AtomicDecrement(&s_counters[STS_SOCKET_COUNTER_QUEUE_FULL_NOW].value);
+        AtomicDecrement(&s_socketCounters[STS_SOCKET_COUNTER_QUEUE_FULL_NOW].value);
     }
 }
 
-void StsSocketCountIdleDisconnect() { AtomicIncrement(&s_counters[STS_SOCKET_COUNTER_IDLE_DISCONNECT].value); }
+void StsSocketCountIdleDisconnect() { AtomicIncrement(&s_socketCounters[STS_SOCKET_COUNTER_IDLE_DISCONNECT].value); }

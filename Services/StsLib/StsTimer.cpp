@@ -36,32 +36,32 @@ struct StsTimerAccess {
 
 namespace {
 
-constinit CCriticalSection s_lock;
-constinit TPriQ<StsTimerEntry, TPriQLessWrapMs> s_queue(static_cast<int>(offsetof(StsTimerEntry, link)));
-constinit bool s_enabled = false;
-constinit CThread* s_thread = nullptr;
-// The thread inside a task's run, 0 when none (under s_lock).
+constinit CCriticalSection s_timerLock;
+constinit TPriQ<StsTimerEntry, TPriQLessWrapMs> s_timerQueue(static_cast<int>(offsetof(StsTimerEntry, link)));
+constinit bool s_timersEnabled = false;
+constinit CThread* s_timerThread = nullptr;
+// The thread inside a task's run, 0 when none (under s_timerLock).
 constinit uint64_t s_runningThread = 0;
-// Lets one RunDue drain the queue at a time.
+// Lets one TimerRunDue drain the queue at a time.
 constinit std::atomic<uint32_t> s_runner{0};
 // Set when a run that a deleter waits for has finished.
 constinit CEvent s_deleteEvent{false, false};
 
-uint32_t DueOf(const StsTimerEntry* entry) { return static_cast<uint32_t>(entry->link.Key()); }
-bool IsQueued(const StsTimerEntry* entry) { return entry->link.IsLinked(); }
+uint32_t TimerDueOf(const StsTimerEntry* entry) { return static_cast<uint32_t>(entry->link.Key()); }
+bool TimerIsQueued(const StsTimerEntry* entry) { return entry->link.IsLinked(); }
 
-void Wake() {
+void TimerWake() {
     TRef<CThread> thread;
     {
-        CCriticalSectionScope scope(s_lock);
-        thread = s_thread;
+        CCriticalSectionScope scope(s_timerLock);
+        thread = s_timerThread;
     }
     if (thread)
         thread->Wake();
 }
 
-// Under s_lock.
-void SetDue(StsTimerEntry* entry, uint32_t now, int32_t delayMs, bool keepEarlier) {
+// Under s_timerLock.
+void TimerSetDue(StsTimerEntry* entry, uint32_t now, int32_t delayMs, bool keepEarlier) {
     if (delayMs < 0) {
         if (!(entry->flags & STS_TIMER_FLAG_LOGGED)) {
             entry->flags |= STS_TIMER_FLAG_LOGGED;
@@ -70,45 +70,45 @@ void SetDue(StsTimerEntry* entry, uint32_t now, int32_t delayMs, bool keepEarlie
         delayMs = STS_TASK_NEGATIVE_DELAY_MS;
     }
     const uint32_t due = now + static_cast<uint32_t>(delayMs);
-    if (!IsQueued(entry)) {
-        s_queue.Push(entry, due);
+    if (!TimerIsQueued(entry)) {
+        s_timerQueue.Push(entry, due);
         return;
     }
-    if (keepEarlier && TPriQLessWrapMs()(DueOf(entry), due))
+    if (keepEarlier && TPriQLessWrapMs()(TimerDueOf(entry), due))
         return;
-    if (DueOf(entry) != due)
-        s_queue.SetKey(entry, due);
+    if (TimerDueOf(entry) != due)
+        s_timerQueue.SetKey(entry, due);
 }
 
-void FreeEntry(StsTimerEntry* entry) {
-    if (IsQueued(entry))
-        s_queue.Remove(entry);
+void TimerFreeEntry(StsTimerEntry* entry) {
+    if (TimerIsQueued(entry))
+        s_timerQueue.Remove(entry);
     MemDelete(entry);
 }
 
-void RunDue(void*) {
+void TimerRunDue(void*) {
     if (s_runner.exchange(1, std::memory_order_acquire))
         return;
     bool left = false;
     {
-        CCriticalSectionScope scope(s_lock);
+        CCriticalSectionScope scope(s_timerLock);
         uint32_t now = TimeGetMs();
-        while (StsTimerEntry* entry = s_queue.Top()) {
+        while (StsTimerEntry* entry = s_timerQueue.Top()) {
             if (entry->flags & STS_TIMER_FLAG_DELETED) {
-                FreeEntry(entry);
+                TimerFreeEntry(entry);
                 continue;
             }
-            if (static_cast<int32_t>(DueOf(entry) - now) > 0) {
+            if (static_cast<int32_t>(TimerDueOf(entry) - now) > 0) {
                 left = true;
                 break;
             }
-            s_queue.Pop();
+            s_timerQueue.Pop();
             entry->flags |= STS_TIMER_FLAG_RUNNING;
             s_runningThread = ThreadGetCurrentId();
             CStsTask* task = entry->task;
             int32_t result;
             {
-                CCriticalSectionUnscope unscope(s_lock);
+                CCriticalSectionUnscope unscope(s_timerLock);
                 result = task->Run();
             }
             entry->flags &= ~STS_TIMER_FLAG_RUNNING;
@@ -119,16 +119,16 @@ void RunDue(void*) {
             }
             now = TimeGetMs();
             if (entry->flags & STS_TIMER_FLAG_DELETED)
-                FreeEntry(entry);
+                TimerFreeEntry(entry);
             else if (result != STS_TASK_NEVER)
-                SetDue(entry, now, result, true);
+                TimerSetDue(entry, now, result, true);
         }
-        left = left && s_enabled;
-        // Released before the wake, so that the RunDue the wake posts can run.
+        left = left && s_timersEnabled;
+        // Released before the wake, so that the TimerRunDue the wake posts can run.
         s_runner.store(0, std::memory_order_release);
     }
     if (left)
-        Wake();
+        TimerWake();
 }
 
 unsigned TimerThreadProc(IThread* thread, void*) {
@@ -136,9 +136,9 @@ unsigned TimerThreadProc(IThread* thread, void*) {
         uint32_t wait = SYNC_WAIT_INFINITE;
         bool due = false;
         {
-            CCriticalSectionScope scope(s_lock);
-            if (const StsTimerEntry* head = s_queue.Top()) {
-                const int32_t remaining = static_cast<int32_t>(DueOf(head) - TimeGetMs());
+            CCriticalSectionScope scope(s_timerLock);
+            if (const StsTimerEntry* head = s_timerQueue.Top()) {
+                const int32_t remaining = static_cast<int32_t>(TimerDueOf(head) - TimeGetMs());
                 if (remaining < 1)
                     due = true;
                 else
@@ -147,13 +147,13 @@ unsigned TimerThreadProc(IThread* thread, void*) {
         }
         // The runner wakes this thread again when it leaves entries behind.
         if (due)
-            ThreadPoolQueueCompute(RunDue, nullptr);
+            ThreadPoolQueueCompute(TimerRunDue, nullptr);
         if (thread->Sleep(wait) == THREAD_SLEEP_STOP)
             return 0;
     }
 }
 
-StsTimerEntry* MakeEntry(CStsTask* task) {
+StsTimerEntry* TimerMakeEntry(CStsTask* task) {
     StsTimerEntry*& entry = StsTimerAccess::Entry(task);
     if (!entry) {
         entry = MemNew<StsTimerEntry>(MemCategoryGetNetworking());
@@ -169,21 +169,21 @@ CStsTask::~CStsTask() { StsTaskDestroyTimer(this); }
 void StsTimerInitialize() {
     CThread* thread = nullptr;
     {
-        CCriticalSectionScope scope(s_lock);
-        s_enabled = true;
-        if (s_thread)
+        CCriticalSectionScope scope(s_timerLock);
+        s_timersEnabled = true;
+        if (s_timerThread)
             return;
         ThreadCreate(TimerThreadProc, nullptr, u"StsTimer", &thread);
-        s_thread = thread;
+        s_timerThread = thread;
     }
 }
 
 void StsTimerShutdown() {
     CThread* thread;
     {
-        CCriticalSectionScope scope(s_lock);
-        s_enabled = false;
-        thread = std::exchange(s_thread, nullptr);
+        CCriticalSectionScope scope(s_timerLock);
+        s_timersEnabled = false;
+        thread = std::exchange(s_timerThread, nullptr);
     }
     if (thread) {
         thread->StopAndWait();
@@ -192,43 +192,43 @@ void StsTimerShutdown() {
     // A runner still draining finishes first, unless it is this very thread.
     for (;;) {
         {
-            CCriticalSectionScope scope(s_lock);
+            CCriticalSectionScope scope(s_timerLock);
             if (!s_runner.load(std::memory_order_acquire) || s_runningThread == ThreadGetCurrentId())
                 break;
         }
         ThreadSleep(1);
     }
-    CCriticalSectionScope scope(s_lock);
-    while (StsTimerEntry* entry = s_queue.Pop()) {
+    CCriticalSectionScope scope(s_timerLock);
+    while (StsTimerEntry* entry = s_timerQueue.Pop()) {
         if (entry->flags & STS_TIMER_FLAG_DELETED)
             MemDelete(entry);
     }
 }
 
 bool StsTimerIsEnabled() {
-    CCriticalSectionScope scope(s_lock);
-    return s_enabled;
+    CCriticalSectionScope scope(s_timerLock);
+    return s_timersEnabled;
 }
 
-void StsTimerWake() { Wake(); }
+void StsTimerWake() { TimerWake(); }
 
 void StsTaskSchedule(CStsTask* task, int32_t delayMs, bool keepEarlier) {
     ASSERT(task);
     bool wake;
     {
-        CCriticalSectionScope scope(s_lock);
-        StsTimerEntry* entry = MakeEntry(task);
+        CCriticalSectionScope scope(s_timerLock);
+        StsTimerEntry* entry = TimerMakeEntry(task);
         if (delayMs == STS_TASK_NEVER) {
-            if (!keepEarlier && IsQueued(entry))
-                s_queue.Remove(entry);
+            if (!keepEarlier && TimerIsQueued(entry))
+                s_timerQueue.Remove(entry);
             return;
         }
-        SetDue(entry, TimeGetMs(), delayMs, keepEarlier);
+        TimerSetDue(entry, TimeGetMs(), delayMs, keepEarlier);
         // An active runner looks at the queue again before it lets go.
-        wake = s_queue.Top() == entry && !s_runner.load(std::memory_order_relaxed);
+        wake = s_timerQueue.Top() == entry && !s_runner.load(std::memory_order_relaxed);
     }
     if (wake)
-        Wake();
+        TimerWake();
 }
 
 void StsTaskDestroyTimer(CStsTask* task) {
@@ -236,18 +236,18 @@ void StsTaskDestroyTimer(CStsTask* task) {
     bool wait = false;
     bool wake = false;
     {
-        CCriticalSectionScope scope(s_lock);
+        CCriticalSectionScope scope(s_timerLock);
         StsTimerEntry* entry = std::exchange(StsTimerAccess::Entry(task), nullptr);
         if (!entry)
             return;
         entry->task = nullptr;
-        if (!s_enabled && !(entry->flags & STS_TIMER_FLAG_RUNNING)) {
-            FreeEntry(entry);
+        if (!s_timersEnabled && !(entry->flags & STS_TIMER_FLAG_RUNNING)) {
+            TimerFreeEntry(entry);
             return;
         }
         entry->flags |= STS_TIMER_FLAG_DELETED;
         // Due now, so that the next runner frees it.
-        SetDue(entry, TimeGetMs(), 0, false);
+        TimerSetDue(entry, TimeGetMs(), 0, false);
         if (entry->flags & STS_TIMER_FLAG_RUNNING) {
             if (s_runningThread != ThreadGetCurrentId()) {
                 ASSERTMSG(!(entry->flags & STS_TIMER_FLAG_WAITING), "!(timer->m_flags & STS_TIMER_FLAG_WAITING)");
@@ -262,16 +262,16 @@ void StsTaskDestroyTimer(CStsTask* task) {
     if (wait)
         s_deleteEvent.Wait(false);
     else if (wake)
-        Wake();
+        TimerWake();
 }
 
 namespace {
 
-void RunTaskOnce(void* parameter) { static_cast<CStsTask*>(parameter)->Run(); }
+void TimerRunTaskOnce(void* parameter) { static_cast<CStsTask*>(parameter)->Run(); }
 
 }  // namespace
 
 void StsTaskRunNow(CStsTask* task) {
     ASSERTMSG(task, "task");
-    ThreadPoolQueueCompute(RunTaskOnce, task);
+    ThreadPoolQueueCompute(TimerRunTaskOnce, task);
 }

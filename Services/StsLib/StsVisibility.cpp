@@ -5,12 +5,12 @@
 
 namespace {
 
-struct Letter {
+struct VisibilityLetter {
     char16_t letter;
     uint32_t mask;
 };
 
-constexpr Letter LETTERS[] = {
+constexpr VisibilityLetter VISIBILITY_LETTERS[] = {
     {u'p', STS_VISIBILITY_PROCESS},         {u's', STS_VISIBILITY_STACK},
     {u'c', STS_VISIBILITY_STACK},           {u'm', STS_VISIBILITY_MACHINE},
     {u'd', STS_VISIBILITY_DATACENTER},      {u'a', STS_VISIBILITY_ALL},
@@ -19,12 +19,12 @@ constexpr Letter LETTERS[] = {
     {u'x', STS_VISIBILITY_EXCLUDE_SELF},
 };
 
-struct Name {
+struct VisibilityName {
     const char16_t* name;
     uint32_t mask;
 };
 
-constexpr Name NAMES[] = {
+constexpr VisibilityName VISIBILITY_NAMES[] = {
     {u"All", STS_VISIBILITY_ALL},
     {u"Datacenter", STS_VISIBILITY_DATACENTER},
     {u"Machine", STS_VISIBILITY_MACHINE},
@@ -33,13 +33,13 @@ constexpr Name NAMES[] = {
 
 // The widening levels in search order, each with the classes of its level
 // and of the level above it.
-struct Level {
+struct VisibilityLevel {
     uint32_t bit;
     uint32_t classes;
     uint32_t above;
 };
 
-constexpr Level LEVELS[] = {
+constexpr VisibilityLevel VISIBILITY_LEVELS[] = {
     {STS_VISIBILITY_WIDEN_STACK, STS_VISIBILITY_STACK, STS_VISIBILITY_MACHINE},
     {STS_VISIBILITY_WIDEN_MACHINE, STS_VISIBILITY_MACHINE, STS_VISIBILITY_DATACENTER},
     {STS_VISIBILITY_WIDEN_DATACENTER, STS_VISIBILITY_DATACENTER, STS_VISIBILITY_ALL},
@@ -53,8 +53,8 @@ bool StsVisibilityParse(uint32_t* mask, const char16_t* letters, uint32_t defaul
         return true;
     uint32_t parsed = 0;
     for (const char16_t* p = letters; *p; ++p) {
-        const Letter* found = nullptr;
-        for (const Letter& letter : LETTERS) {
+        const VisibilityLetter* found = nullptr;
+        for (const VisibilityLetter& letter : VISIBILITY_LETTERS) {
             if (letter.letter == *p)
                 found = &letter;
         }
@@ -69,22 +69,22 @@ bool StsVisibilityParse(uint32_t* mask, const char16_t* letters, uint32_t defaul
 void StsVisibilityFormat(char16_t* text, unsigned chars, uint32_t mask) {
     char16_t letters[STS_VISIBILITY_TEXT_CHARS];
     unsigned count = 0;
-    constexpr Letter CLASSES[] = {{u'a', STS_VISIBILITY_ALL},
+    constexpr VisibilityLetter CLASSES[] = {{u'a', STS_VISIBILITY_ALL},
                                   {u'd', STS_VISIBILITY_DATACENTER},
                                   {u'm', STS_VISIBILITY_MACHINE},
                                   {u's', STS_VISIBILITY_STACK},
                                   {u'p', STS_VISIBILITY_PROCESS}};
-    for (const Letter& letter : CLASSES) {
+    for (const VisibilityLetter& letter : CLASSES) {
         if ((mask & letter.mask) == letter.mask) {
             letters[count++] = letter.letter;
             break;
         }
     }
-    constexpr Letter OPTIONS[] = {{u'x', STS_VISIBILITY_EXCLUDE_SELF},
+    constexpr VisibilityLetter OPTIONS[] = {{u'x', STS_VISIBILITY_EXCLUDE_SELF},
                                   {u'S', STS_VISIBILITY_WIDEN_STACK},
                                   {u'M', STS_VISIBILITY_WIDEN_MACHINE},
                                   {u'D', STS_VISIBILITY_WIDEN_DATACENTER}};
-    for (const Letter& letter : OPTIONS) {
+    for (const VisibilityLetter& letter : OPTIONS) {
         if (mask & letter.mask)
             letters[count++] = letter.letter;
     }
@@ -95,8 +95,8 @@ void StsVisibilityFormat(char16_t* text, unsigned chars, uint32_t mask) {
 unsigned StsVisibilityWiden(uint32_t mask, uint32_t out[4]) {
     const uint32_t options = mask & ~STS_VISIBILITY_CLASSES;
     unsigned count = 0;
-    const Level* last = nullptr;
-    for (const Level& level : LEVELS) {
+    const VisibilityLevel* last = nullptr;
+    for (const VisibilityLevel& level : VISIBILITY_LEVELS) {
         if (mask & level.bit) {
             out[count++] = level.classes | options;
             last = &level;
@@ -111,7 +111,7 @@ unsigned StsVisibilityWiden(uint32_t mask, uint32_t out[4]) {
 }
 
 bool StsVisibilityFromName(const char16_t* name, uint32_t* mask) {
-    for (const Name& entry : NAMES) {
+    for (const VisibilityName& entry : VISIBILITY_NAMES) {
         if (!StrCmpI(entry.name, name)) {
             *mask = entry.mask;
             return true;

@@ -11,23 +11,23 @@
 
 namespace {
 
-struct Parsed {
+struct ConfigParsed {
     Config* config;
-    explicit Parsed(const char* text, const char16_t* name = u"Test.ini")
+    explicit ConfigParsed(const char* text, const char16_t* name = u"Test.ini")
         : config(ConfigCreate(name, TestWide(text).c_str())) {}
-    ~Parsed() { ConfigDestroy(config); }
+    ~ConfigParsed() { ConfigDestroy(config); }
 };
 
-std::vector<std::string> Values(const ConfigVar* var) {
+std::vector<std::string> ConfigValues(const ConfigVar* var) {
     std::vector<std::string> values;
     for (unsigned i = 0; i < ConfigVarGetCount(var); ++i)
         values.push_back(TestNarrow(ConfigVarGetString(var, i, u"")));
     return values;
 }
 
-std::vector<std::string> First(const char* text) {
-    Parsed parsed(text);
-    return Values(ConfigGetVar(parsed.config, u"S", u"k", nullptr));
+std::vector<std::string> ConfigFirst(const char* text) {
+    ConfigParsed parsed(text);
+    return ConfigValues(ConfigGetVar(parsed.config, u"S", u"k", nullptr));
 }
 
 using Strings = std::vector<std::string>;
@@ -49,17 +49,17 @@ TEST(ConfigTest, ValuesAreTrimmedUnquotedAndEndAtComments) {
         {"[S]\nk = 1\n[s]\nK = 2", {"1"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(First(c.text), c.values) << c.text;
+        EXPECT_EQ(ConfigFirst(c.text), c.values) << c.text;
 }
 
 TEST(ConfigTest, SectionsAndKeysFoldCaseAndKeepEveryLine) {
-    Parsed parsed("; head\n[Net]\nPort = 1\n\n[net]\nport = 2, 3\nOther = x\n");
+    ConfigParsed parsed("; head\n[Net]\nPort = 1\n\n[net]\nport = 2, 3\nOther = x\n");
     unsigned line = 0;
     const ConfigVar* var = ConfigGetVar(parsed.config, u"NET", u"PORT", &line);
-    EXPECT_EQ(Values(var), Strings{"1"});
+    EXPECT_EQ(ConfigValues(var), Strings{"1"});
     EXPECT_EQ(line, 3u);
     var = ConfigVarGetNext(var, &line);
-    EXPECT_EQ(Values(var), (Strings{"2", "3"}));
+    EXPECT_EQ(ConfigValues(var), (Strings{"2", "3"}));
     EXPECT_EQ(line, 6u);
     EXPECT_EQ(ConfigVarGetNext(var, &line), nullptr);
     EXPECT_EQ(line, 0u);
@@ -76,18 +76,18 @@ TEST(ConfigTest, SectionsAndKeysFoldCaseAndKeepEveryLine) {
 
 TEST(ConfigTest, BadLinesAreLoggedWithFileAndLineAndSkipped) {
     CLogCapture log;
-    Parsed parsed("k = before\n[S]\n[broken\nnoequals\nk = \"never closed\ngood = 1", u"Bad.ini");
+    ConfigParsed parsed("k = before\n[S]\n[broken\nnoequals\nk = \"never closed\ngood = 1", u"Bad.ini");
     EXPECT_EQ(log.Take(), (Strings{"Error:Config: no section for key at Bad.ini:1", "Error:Config: bad section at Bad.ini:3",
                                    "Error:Config: bad key at Bad.ini:4", "Error:Config: unterminated quote at Bad.ini:5"}));
     unsigned line = 0;
-    EXPECT_EQ(Values(ConfigGetVar(parsed.config, u"S", u"good", &line)), Strings{"1"});
+    EXPECT_EQ(ConfigValues(ConfigGetVar(parsed.config, u"S", u"good", &line)), Strings{"1"});
     EXPECT_EQ(line, 6u);
     // The quoted value is dropped; the line's variable stays, without values.
     EXPECT_EQ(ConfigVarGetCount(ConfigGetVar(parsed.config, u"S", u"k", nullptr)), 0u);
 }
 
 TEST(ConfigTest, NumbersTakeTheirBaseFromThePrefix) {
-    Parsed parsed("[S]\nk = 0x10, 010, 12, , x");
+    ConfigParsed parsed("[S]\nk = 0x10, 010, 12, , x");
     const ConfigVar* var = ConfigGetVar(parsed.config, u"S", u"k", nullptr);
     EXPECT_EQ(ConfigVarGetUnsigned(var, 0, 7), 16u);
     EXPECT_EQ(ConfigVarGetUnsigned(var, 1, 7), 8u);
@@ -102,11 +102,11 @@ TEST(ConfigTest, AMarkIsOptionalAndEmptyTextIsAnEmptyConfiguration) {
     const std::u16string marked = u"\xFEFF[S]\nk = v";
     Config* config = ConfigCreate(u"Marked.ini", marked.c_str());
     unsigned line = 0;
-    EXPECT_EQ(Values(ConfigGetVar(config, u"S", u"k", &line)), Strings{"v"});
+    EXPECT_EQ(ConfigValues(ConfigGetVar(config, u"S", u"k", &line)), Strings{"v"});
     EXPECT_EQ(line, 2u);
     EXPECT_EQ(TestNarrow(ConfigGetFileName(config)), "Marked.ini");
     ConfigDestroy(config);
-    Parsed empty("");
+    ConfigParsed empty("");
     EXPECT_EQ(ConfigGetSection(empty.config, u"S"), nullptr);
     EXPECT_EQ(TestNarrow(ConfigGetFileName(nullptr)), "");
 }
@@ -122,7 +122,7 @@ TEST(ConfigTest, ArbitraryTextNeverBreaksTheParser) {
         Config* config = ConfigCreate(u"Noise.ini", text.data(), static_cast<unsigned>(text.size()));
         for (const ConfigKey* key = ConfigGetFirstKey(config, u"a", 0, nullptr); key; key = ConfigGetNextKey(key, 0, nullptr)) {
             for (const ConfigVar* var = ConfigKeyGetFirstVar(key, nullptr); var; var = ConfigVarGetNext(var, nullptr))
-                Values(var);
+                ConfigValues(var);
         }
         ConfigDestroy(config);
     }

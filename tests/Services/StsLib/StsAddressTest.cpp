@@ -21,30 +21,30 @@ namespace {
 
 // The injected look-up: answers from a table, later, on its own thread;
 // a cancelled look-up is answered empty, as the platform's is.
-struct FakeLookup {
+struct AddressFakeLookup {
     std::mutex lock;
     std::map<std::string, std::vector<std::string>> answers;
     std::vector<std::string> asked;
     std::vector<std::pair<uint32_t, IAddressLookupNotify*>> pending;
     uint32_t nextId = 0;
 };
-FakeLookup* s_lookup = nullptr;
+AddressFakeLookup* s_addressLookup = nullptr;
 
-void LookupStart(uint32_t* outId, const char16_t* host, uint16_t, IAddressLookupNotify* notify) {
-    std::lock_guard<std::mutex> lock(s_lookup->lock);
-    s_lookup->asked.push_back(TestNarrow(host));
-    *outId = ++s_lookup->nextId;
-    s_lookup->pending.push_back({*outId, notify});
+void AddressTestLookupStart(uint32_t* outId, const char16_t* host, uint16_t, IAddressLookupNotify* notify) {
+    std::lock_guard<std::mutex> lock(s_addressLookup->lock);
+    s_addressLookup->asked.push_back(TestNarrow(host));
+    *outId = ++s_addressLookup->nextId;
+    s_addressLookup->pending.push_back({*outId, notify});
 }
 
-void LookupCancel(uint32_t id) {
+void AddressTestLookupCancel(uint32_t id) {
     IAddressLookupNotify* notify = nullptr;
     {
-        std::lock_guard<std::mutex> lock(s_lookup->lock);
-        for (auto at = s_lookup->pending.begin(); at != s_lookup->pending.end(); ++at) {
+        std::lock_guard<std::mutex> lock(s_addressLookup->lock);
+        for (auto at = s_addressLookup->pending.begin(); at != s_addressLookup->pending.end(); ++at) {
             if (at->first == id) {
                 notify = at->second;
-                s_lookup->pending.erase(at);
+                s_addressLookup->pending.erase(at);
                 break;
             }
         }
@@ -54,17 +54,17 @@ void LookupCancel(uint32_t id) {
 }
 
 // Answers every pending look-up from the table.
-void AnswerAll() {
+void AddressAnswerAll() {
     std::vector<std::pair<uint32_t, IAddressLookupNotify*>> pending;
     std::vector<std::string> hosts;
     {
-        std::lock_guard<std::mutex> lock(s_lookup->lock);
-        pending.swap(s_lookup->pending);
-        hosts = std::vector<std::string>(s_lookup->asked.end() - static_cast<long>(pending.size()), s_lookup->asked.end());
+        std::lock_guard<std::mutex> lock(s_addressLookup->lock);
+        pending.swap(s_addressLookup->pending);
+        hosts = std::vector<std::string>(s_addressLookup->asked.end() - static_cast<long>(pending.size()), s_addressLookup->asked.end());
     }
     for (size_t i = 0; i < pending.size(); ++i) {
         std::vector<NetAddress> addresses;
-        for (const std::string& text : s_lookup->answers[hosts[i]]) {
+        for (const std::string& text : s_addressLookup->answers[hosts[i]]) {
             addresses.emplace_back();
             EXPECT_TRUE(AddressParseA(&addresses.back(), text.c_str(), 0));
         }
@@ -73,7 +73,7 @@ void AnswerAll() {
 }
 
 // An owner that notes what its resolver tells it.
-class COwner final : public IStsAddressOwner {
+class CAddressOwner final : public IStsAddressOwner {
 public:
     void OnResolveFailed(CStsAddress*) override { Note("failed"); }
     void OnAddresses(CStsAddress*, const StsNode* nodes, unsigned count) override {
@@ -108,18 +108,18 @@ using Strings = std::vector<std::string>;
 class StsAddressTest : public StsConsoleFixture {
 protected:
     void SetUp() override {
-        s_lookup = &m_lookup;
-        StsAddressSetLookup(&LookupStart, &LookupCancel);
+        s_addressLookup = &m_lookup;
+        StsAddressSetLookup(&AddressTestLookupStart, &AddressTestLookupCancel);
         StsConsoleFixture::SetUp();
     }
     void TearDown() override {
         StsConsoleFixture::TearDown();
         StsAddressSetLookup(nullptr, nullptr);
-        s_lookup = nullptr;
+        s_addressLookup = nullptr;
     }
 
     CFakeClock m_clock{100000};
-    FakeLookup m_lookup;
+    AddressFakeLookup m_lookup;
 };
 
 }  // namespace
@@ -135,7 +135,7 @@ TEST_F(StsAddressTest, LiteralNamesDeliverTheirNodeAtOnce) {
         {u"10.0.0.1:9 1 2 3 4", "10.0.0.1 1 2 3 4"},
     };
     for (const auto& c : cases) {
-        COwner owner;
+        CAddressOwner owner;
         CStsAddress* resolver = StsAddressCreateHost(&owner, c.name, 7000, nullptr, nullptr);
         EXPECT_EQ(owner.Seen(), Strings{c.node}) << TestNarrow(c.name);
         StsAddressRefresh(resolver, 0);
@@ -148,14 +148,14 @@ TEST_F(StsAddressTest, LiteralNamesDeliverTheirNodeAtOnce) {
 
 TEST_F(StsAddressTest, DnsNamesAreLookedUpThroughTheirServiceAndAgainEveryHalfHour) {
     m_lookup.answers["_portal._tcp.gate.test"] = {"10.1.1.1:6112", "10.1.1.2:6112"};
-    COwner owner, plain, underscore;
+    CAddressOwner owner, plain, underscore;
     CStsAddress* resolver = StsAddressCreate(&owner, u"gate.test", 6112, nullptr, nullptr, u"ExPortal");
     CStsAddress* other = StsAddressCreate(&plain, u"gate.test", 6112, nullptr, nullptr, nullptr);
     CStsAddress* given = StsAddressCreate(&underscore, u"_x._tcp.h", 6112, nullptr, nullptr, u"Portal");
     EXPECT_EQ(TestNarrow(StsAddressGetLookupName(resolver)), "_portal._tcp.gate.test");
     EXPECT_EQ(TestNarrow(StsAddressGetLookupName(other)), "gate.test");
     EXPECT_EQ(TestNarrow(StsAddressGetLookupName(given)), "_x._tcp.h");
-    AnswerAll();
+    AddressAnswerAll();
     ASSERT_TRUE(owner.WaitCount(1) && plain.WaitCount(1) && underscore.WaitCount(1));
     EXPECT_EQ(owner.Seen(), Strings{"10.1.1.1:6112 0 0 0 0|10.1.1.2:6112 0 0 0 0"});
     EXPECT_EQ(plain.Seen(), Strings{"failed"});
@@ -178,7 +178,7 @@ TEST_F(StsAddressTest, DnsNamesAreLookedUpThroughTheirServiceAndAgainEveryHalfHo
 }
 
 TEST_F(StsAddressTest, ShutdownCancelsTheResolversThatAreLeft) {
-    COwner owner;
+    CAddressOwner owner;
     StsAddressCreate(&owner, u"left.test", 1, nullptr, nullptr, nullptr);
     EXPECT_EQ(StsAddressGetCount(), 1u);
     // The fixture's shutdown cancels it and waits for it to go.
@@ -188,7 +188,7 @@ TEST_F(StsAddressTest, ShutdownCancelsTheResolversThatAreLeft) {
 }
 
 // This machine: 10.1.2.5.
-void MachineAddress(TArray<NetAddress>* addresses) {
+void AddressTestMachine(TArray<NetAddress>* addresses) {
     AddressParseA(&addresses->New(), "10.1.2.5", 0);
 }
 
@@ -198,8 +198,8 @@ class StsAddressConfigTest : public testing::Test {
 protected:
     void SetUp() override {
         TestPlatformStartup();
-        s_lookup = &m_lookup;
-        StsAddressSetLookup(&LookupStart, &LookupCancel);
+        s_addressLookup = &m_lookup;
+        StsAddressSetLookup(&AddressTestLookupStart, &AddressTestLookupCancel);
         std::filesystem::create_directories(m_folder.Path() + "/Config");
         char16_t previous[ENV_MAX_PATH];
         EnvGetCurrentDirectory(ENV_MAX_PATH, previous);
@@ -217,7 +217,7 @@ protected:
                "[Systems.Game]\nStsTest = 6112, 1, self\n"
                "[Systems.Auth]\nAuth = 7000, 3, main\n"
                "[Systems.Portal]\nPortal = 6112, 0, gate\n";
-        StsAppSetAddressSource(&MachineAddress);
+        StsAppSetAddressSource(&AddressTestMachine);
         StsAppConfigure(1, u"StsTest", 1, 6, 0, nullptr);
         StsAppSetProductName(u"StsTest");
         StsTimerInitialize();
@@ -232,16 +232,16 @@ protected:
         StsAppSetAddressSource(nullptr);
         EnvSetCurrentDirectory(m_previous.c_str());
         StsAddressSetLookup(nullptr, nullptr);
-        s_lookup = nullptr;
+        s_addressLookup = nullptr;
     }
 
-    FakeLookup m_lookup;
+    AddressFakeLookup m_lookup;
     CTestTempFolder m_folder;
     std::u16string m_previous;
 };
 
 TEST_F(StsAddressConfigTest, SystemNamesGiveTheirAddressesOrTheirHost) {
-    COwner auth;
+    CAddressOwner auth;
     CStsAddress* resolver = StsAddressCreateHost(&auth, u"@Auth", 1, u"Ctx", nullptr);
     EXPECT_EQ(auth.Seen(), Strings{"10.1.2.8:7000 0 3 0 0"});
     StsAddressCancel(resolver);
@@ -249,18 +249,18 @@ TEST_F(StsAddressConfigTest, SystemNamesGiveTheirAddressesOrTheirHost) {
     // A host entry comes first (it is nearer); the address after it is left out.
     CLogCapture log;
     m_lookup.answers["_portal._tcp.portal.test"] = {"10.1.2.9:6112", "10.9.9.1:6112"};
-    COwner portal;
+    CAddressOwner portal;
     CStsAddress* gate = StsAddressCreateHost(&portal, u"@Portal", 1, u"Gate", nullptr);
     EXPECT_EQ(log.Take(), Strings{"Error:Gate: host combined with other hosts or addresses (@Portal)"});
     ASSERT_TRUE(TestWaitUntil([&] { return !m_lookup.pending.empty(); }));
     EXPECT_EQ(m_lookup.asked.back(), "_portal._tcp.portal.test");
-    AnswerAll();
+    AddressAnswerAll();
     // The host's visibility "D" keeps the datacenter's address only.
     ASSERT_TRUE(portal.WaitCount(1));
     EXPECT_EQ(portal.Seen(), Strings{"10.1.2.9:6112 0 0 0 0"});
 
     // Nothing configured: the fallback host is looked up.
-    COwner fallback;
+    CAddressOwner fallback;
     CStsAddress* spare = StsAddressCreateHost(&fallback, u"@Nothing", 5, nullptr, u"spare.test");
     EXPECT_TRUE(TestWaitUntil([&] {
         std::lock_guard<std::mutex> lock(m_lookup.lock);

@@ -20,18 +20,18 @@
 
 namespace {
 
-std::mutex s_traceLock;
-std::vector<std::string> s_trace;
+std::mutex s_mainTraceLock;
+std::vector<std::string> s_mainTrace;
 
-void Trace(const std::string& entry) {
-    std::lock_guard<std::mutex> lock(s_traceLock);
-    s_trace.push_back(entry);
+void MainTrace(const std::string& entry) {
+    std::lock_guard<std::mutex> lock(s_mainTraceLock);
+    s_mainTrace.push_back(entry);
 }
 
-std::vector<std::string> TakeTrace() {
-    std::lock_guard<std::mutex> lock(s_traceLock);
+std::vector<std::string> MainTakeTrace() {
+    std::lock_guard<std::mutex> lock(s_mainTraceLock);
     std::vector<std::string> trace;
-    trace.swap(s_trace);
+    trace.swap(s_mainTrace);
     return trace;
 }
 
@@ -41,16 +41,16 @@ class CTraceModule final : public IStsModule {
 public:
     explicit CTraceModule(std::string name, int clientRefusals = 0)
         : m_name(std::move(name)), m_refusals(clientRefusals) {}
-    void Initialize() override { Trace(m_name + ".init"); }
-    void ClientStartCleanup() override { Trace(m_name + ".clientStart"); }
+    void Initialize() override { MainTrace(m_name + ".init"); }
+    void ClientStartCleanup() override { MainTrace(m_name + ".clientStart"); }
     bool ClientQueryDestroy() override {
         const bool done = m_refusals-- <= 0;
-        Trace(m_name + ".clientQuery" + (done ? "" : "-no"));
+        MainTrace(m_name + ".clientQuery" + (done ? "" : "-no"));
         return done;
     }
-    void ServerStartCleanup() override { Trace(m_name + ".serverStart"); }
+    void ServerStartCleanup() override { MainTrace(m_name + ".serverStart"); }
     bool ServerQueryDestroy() override {
-        Trace(m_name + ".serverQuery");
+        MainTrace(m_name + ".serverQuery");
         return true;
     }
 
@@ -59,21 +59,21 @@ private:
     int m_refusals;
 };
 
-NetAddress Address(const char* text) {
+NetAddress MainAddress(const char* text) {
     NetAddress address;
     EXPECT_TRUE(AddressParseA(&address, text, 0)) << text;
     return address;
 }
 
-std::string AddressText(const NetAddress& address) {
+std::string MainAddressText(const NetAddress& address) {
     char text[ADDRESS_TEXT_CHARS];
     AddressToStringA(address, sizeof text, text, ADDRESS_FORMAT_ADDRESS);
     return text;
 }
 
-std::vector<NetAddress> s_machine;
-void Machine(TArray<NetAddress>* addresses) {
-    for (const NetAddress& address : s_machine)
+std::vector<NetAddress> s_mainMachine;
+void MainMachine(TArray<NetAddress>* addresses) {
+    for (const NetAddress& address : s_mainMachine)
         addresses->Add(address);
 }
 
@@ -83,7 +83,7 @@ using Strings = std::vector<std::string>;
 
 TEST(StsMainTest, StagesRunModulesInOrderAndAskAgainUntilTheyAreDone) {
     TestPlatformStartup();
-    TakeTrace();
+    MainTakeTrace();
     CTraceModule a("a"), b("b", 2), late("late");
     IStsModule* const modules[] = {&a, &b};
     StsAppConfigure(1, u"Vl", 1, APPMODE_CONSOLE_APPLICATION, 2, modules);
@@ -93,7 +93,7 @@ TEST(StsMainTest, StagesRunModulesInOrderAndAskAgainUntilTheyAreDone) {
     StsAppShutdown();
     EXPECT_TRUE(StsAppStopping());
     EXPECT_FALSE(StsAppIsRunning());
-    EXPECT_EQ(TakeTrace(), (Strings{"a.init", "b.init",
+    EXPECT_EQ(MainTakeTrace(), (Strings{"a.init", "b.init",
                                     "late.clientStart", "b.clientStart", "a.clientStart",
                                     "late.clientQuery", "b.clientQuery-no",
                                     "b.clientQuery-no",
@@ -135,21 +135,21 @@ TEST(StsMainTest, ConsoleModeHasTheClientsIdentityAndDefaults) {
 
 TEST(StsMainTest, TheChosenAddressIsTheFirstIPv4OneAndLoopbackWithoutAny) {
     TestPlatformStartup();
-    StsAppSetAddressSource(&Machine);
+    StsAppSetAddressSource(&MainMachine);
     const struct {
         std::vector<NetAddress> machine;
         const char* chosen;
     } cases[] = {
-        {{Address("[fe80::1]"), Address("10.0.0.7"), Address("192.168.1.2")}, "10.0.0.7"},
-        {{Address("[2001:db8::5]")}, "[2001:db8::5]"},
+        {{MainAddress("[fe80::1]"), MainAddress("10.0.0.7"), MainAddress("192.168.1.2")}, "10.0.0.7"},
+        {{MainAddress("[2001:db8::5]")}, "[2001:db8::5]"},
         {{}, "127.0.0.1"},
     };
     for (const auto& c : cases) {
-        s_machine = c.machine;
+        s_mainMachine = c.machine;
         StsAppStartConsole(u"Vl");
         NetAddress chosen;
         StsAppGetAddress(&chosen);
-        EXPECT_EQ(AddressText(chosen), c.chosen);
+        EXPECT_EQ(MainAddressText(chosen), c.chosen);
         StsAppShutdown();
         StsAppReset();
     }
@@ -168,7 +168,7 @@ TEST_F(StsMainDeathTest, AStageThatNeverFinishesEndsTheProcessAfterItsTimeOut) {
             std::thread jump([] {
                 // The stages move on 10 ms at a time until the module holds
                 // them up; then the clock passes the limit at once.
-                while (TakeTrace().empty()) {
+                while (MainTakeTrace().empty()) {
                     CFakeClock::AdvanceMs(10);
                     StsTimerWake();
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -203,8 +203,8 @@ TEST_F(StsMainDeathTest, ServerConfigurationSetsTheTimeOutStyleOwnEntryAndProgra
                "[Network.*]\nDisableShutdownTimeout = 1\nProgramSource = Override, 4242\n"
                "WebStyle.StsTest = much-too-long\n";
         EnvSetCurrentDirectory(TestWide(folder.Path()).c_str());
-        s_machine = {Address("10.1.2.5")};
-        StsAppSetAddressSource(&Machine);
+        s_mainMachine = {MainAddress("10.1.2.5")};
+        StsAppSetAddressSource(&MainMachine);
         CLogCapture log;
         StsAppConfigure(1, u"StsTest", 1, 6, 0, nullptr);
         StsAppSetProductName(u"StsTest");
@@ -227,15 +227,15 @@ TEST_F(StsMainDeathTest, AMachineTheConfigurationDoesNotNameKeepsItsOwnAddress) 
         CTestTempFolder folder;
         std::filesystem::create_directories(folder.Path() + "/Config");
         EnvSetCurrentDirectory(TestWide(folder.Path()).c_str());
-        s_machine = {Address("192.168.7.7")};
-        StsAppSetAddressSource(&Machine);
+        s_mainMachine = {MainAddress("192.168.7.7")};
+        StsAppSetAddressSource(&MainMachine);
         CLogCapture log;
         StsAppConfigure(1, u"StsTest", 1, 6, 0, nullptr);
         StsAppSetProductName(u"StsTest");
         StsAppInitialize();
         NetAddress chosen;
         StsAppGetAddress(&chosen);
-        CHILD_CHECK(AddressText(chosen) == "192.168.7.7");
+        CHILD_CHECK(MainAddressText(chosen) == "192.168.7.7");
         CHILD_CHECK(StsProgramGetId() == STS_PROGRAM_ID_DEFAULT);
         bool logged = false;
         for (const std::string& line : log.Take())

@@ -24,11 +24,11 @@ using namespace std::string_literals;
 
 namespace {
 
-constexpr uint32_t SERVER_CONFIG_MODE = 6;
+constexpr uint32_t MONITOR_CONFIG_MODE = 6;
 
 // Records every delivery: the document's first "[S] k" value, or the XML
 // root's name, with the configuration object itself.
-class CRecorder final : public IStsMonitorNotify {
+class CMonitorRecorder final : public IStsMonitorNotify {
 public:
     void OnXml(const IXmlNode* root) override { Note(root ? std::string("xml:") + root->Name() : "xml:null", nullptr); }
     void OnConfig(const Config* config) override {
@@ -71,7 +71,7 @@ protected:
         EnvGetCurrentDirectory(ENV_MAX_PATH, previous);
         m_previous = previous;
         ASSERT_TRUE(EnvSetCurrentDirectory(TestWide(m_folder.Path()).c_str()));
-        StsAppConfigure(1, u"StsTest", 1, SERVER_CONFIG_MODE, 0, nullptr);
+        StsAppConfigure(1, u"StsTest", 1, MONITOR_CONFIG_MODE, 0, nullptr);
         StsAppSetProductName(u"StsTest");
         StsTimerInitialize();
     }
@@ -102,7 +102,7 @@ protected:
 
 TEST_F(StsMonitorTest, WatchersShareEachReadAndHearEveryChangeOnce) {
     Write("StServer.ini", "[S]\nk = one\n");
-    CRecorder first, second;
+    CMonitorRecorder first, second;
     CStsWatch* a = StsMonitorAdd(u"StServer.ini", &first);
     CStsWatch* b = StsMonitorAdd(u"stserver.INI", &second);
     EXPECT_EQ(StsMonitorGetCount(), 1u);
@@ -140,7 +140,7 @@ TEST_F(StsMonitorTest, XmlAndTriggerFilesHaveTheirOwnDocuments) {
     CLogCapture log;
     Write("Good.xml", "<Program Id=\"5\"/>");
     Write("Bad.xml", "<a>\n<b></a>");
-    CRecorder good, bad, trigger;
+    CMonitorRecorder good, bad, trigger;
     StsMonitorAdd(u"Good.xml", &good);
     StsMonitorAdd(u"Bad.xml", &bad);
     StsMonitorAdd(u"Restart.deploy", &trigger);
@@ -228,7 +228,7 @@ TEST(StsMonitorConsoleTest, WithoutServerConfigurationFilesAreNeverRead) {
     EnvGetCurrentDirectory(ENV_MAX_PATH, previous);
     EnvSetCurrentDirectory(TestWide(folder.Path()).c_str());
     StsAppConfigure(1, u"Vl", 1, APPMODE_CONSOLE_APPLICATION, 0, nullptr);
-    CRecorder recorder, xml;
+    CMonitorRecorder recorder, xml;
     StsMonitorAdd(u"StServer.ini", &recorder);
     StsMonitorAdd(u"Meta.xml", &xml);
     EXPECT_EQ(recorder.Seen(), Strings{"k="});
@@ -248,7 +248,7 @@ TEST_F(StsMonitorDeathTest, OneNotifyWatchesAFileOnce) {
         {
             TestPlatformStartup();
             StsAppConfigure(1, u"Vl", 1, APPMODE_CONSOLE_APPLICATION, 0, nullptr);
-            CRecorder recorder;
+            CMonitorRecorder recorder;
             StsMonitorAdd(u"StServer.ini", &recorder);
             StsMonitorAdd(u"StServer.ini", &recorder);
         },

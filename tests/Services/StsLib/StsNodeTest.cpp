@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string Format(const StsNode& node, uint32_t fifth = 0) {
+std::string NodeFormat(const StsNode& node, uint32_t fifth = 0) {
     char16_t text[STS_NODE_TEXT_CHARS];
     StsNodeFormat(text, STS_NODE_TEXT_CHARS, node, fifth);
     return TestNarrow(text);
@@ -50,12 +50,12 @@ TEST(StsNodeTest, NodeTextParsesAndFormatsBack) {
             EXPECT_TRUE(StsNodeEqual(node, StsNode())) << c.text;
             continue;
         }
-        EXPECT_EQ(Format(node), c.formatted) << c.text;
+        EXPECT_EQ(NodeFormat(node), c.formatted) << c.text;
         EXPECT_EQ(fifth, c.fifth) << c.text;
     }
     StsNode node;
     ASSERT_TRUE(StsNodeParse(&node, nullptr, u"10.0.0.1 1 2 3 4"));
-    EXPECT_EQ(Format(node, 9), "10.0.0.1 1 2 3 4 9");
+    EXPECT_EQ(NodeFormat(node, 9), "10.0.0.1 1 2 3 4 9");
 }
 
 TEST(StsNodeTest, NodesCompareByAddressThenNumbers) {

@@ -14,13 +14,13 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-std::vector<uint32_t> Row(uint32_t port) {
+std::vector<uint32_t> PortRow(uint32_t port) {
     StsPortSettings s;
     StsPortGetSettings(&s, port);
     return {s.port, s.listenBuffer1, s.listenBuffer2, s.listenNagling, s.outBuffer1, s.outBuffer2, s.outNagling};
 }
 
-void Load(const char* text) {
+void PortLoad(const char* text) {
     Config* config = ConfigCreate(u"StServer.ini", TestWide(text).c_str());
     StsPortOnConfig(config);
     ConfigDestroy(config);
@@ -35,9 +35,9 @@ protected:
 }  // namespace
 
 TEST_F(StsPortTest, PortLinesOverrideTheBuiltInRowsValueByValue) {
-    EXPECT_EQ(Row(6112), (std::vector<uint32_t>{6112, 0, 0, 0, 0, 0, 0}));  // no table yet
+    EXPECT_EQ(PortRow(6112), (std::vector<uint32_t>{6112, 0, 0, 0, 0, 0, 0}));  // no table yet
     CLogCapture log;
-    Load("[Tcpip]\n"
+    PortLoad("[Tcpip]\n"
          "Port = 6112, 8192\n"
          "Port = 7000\n"
          "Port = 7001, 0x4000, 040000, 1, 1048576, 0, 0\n"
@@ -64,5 +64,5 @@ TEST_F(StsPortTest, PortLinesOverrideTheBuiltInRowsValueByValue) {
         {9999, {9999, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Row(c.port), c.row) << c.port;
+        EXPECT_EQ(PortRow(c.port), c.row) << c.port;
 }

@@ -16,16 +16,16 @@ namespace {
 
 constexpr uint32_t SERVER_CONFIG_MODE = 6;
 
-NetAddress Address(const char* text) {
+NetAddress ServerAddress(const char* text) {
     NetAddress address;
     EXPECT_TRUE(AddressParseA(&address, text, 0)) << text;
     return address;
 }
 
 // This machine: 10.1.2.5 in datacenter East.
-void MachineAddresses(TArray<NetAddress>* addresses) { addresses->Add(Address("10.1.2.5")); }
+void ServerMachineAddresses(TArray<NetAddress>* addresses) { addresses->Add(ServerAddress("10.1.2.5")); }
 
-constexpr char NETWORK[] =
+constexpr char SERVER_TEST_NETWORK[] =
     "[Datacenters]\n"
     "center = East, 1\n"
     "center = West, 2\n"
@@ -33,7 +33,7 @@ constexpr char NETWORK[] =
     "Addr = East, lan, 10.1.2.*\n"
     "Addr = West, wan, 10.9.9.*\n";
 
-constexpr char SERVER[] =
+constexpr char SERVER_TEST_SERVERS[] =
     "[Systems]\n"
     "Addr = 10.1.2.5, Game Auth, 1\n"
     "Addr = 10.1.2.6, Auth, 2\n"
@@ -57,7 +57,7 @@ class StsServerTest : public testing::Test {
 protected:
     void SetUp() override {
         TestPlatformStartup();
-        StsAppSetAddressSource(&MachineAddresses);
+        StsAppSetAddressSource(&ServerMachineAddresses);
         StsAppConfigure(1, u"StsTest", 1, SERVER_CONFIG_MODE, 0, nullptr);
         StsAppSetProductName(u"StsTest");
     }
@@ -74,7 +74,7 @@ protected:
         StsServerOnConfig(config);
         return config;
     }
-    void LoadBoth(const char* network = NETWORK, const char* server = SERVER) {
+    void LoadBoth(const char* network = SERVER_TEST_NETWORK, const char* server = SERVER_TEST_SERVERS) {
         Load(u"Network.ini", network);
         m_server = Load(u"StServer.ini", server);
     }
@@ -99,7 +99,7 @@ protected:
 
 using Strings = std::vector<std::string>;
 
-std::string Describe(const NetAddress& address) {
+std::string ServerDescribe(const NetAddress& address) {
     StsAddressInfo info;
     const bool found = StsServerGetAddressInfo(&info, address);
     return std::string(found ? "" : "none ") + info.datacenterName + "/" + info.networkName + "#" +
@@ -148,12 +148,12 @@ TEST_F(StsServerTest, NetworkLinesMakeRangesAndRefuseWhatIsInvalid) {
         {"10.1.2.5", "East/a#1"},  // no "Systems" line names this machine: nothing is its own
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Describe(Address(c.address)), c.described) << c.address;
+        EXPECT_EQ(ServerDescribe(ServerAddress(c.address)), c.described) << c.address;
 }
 
 TEST_F(StsServerTest, ServerLinesGiveEntriesWithPortsOrAreLoggedAndDropped) {
     CLogCapture log;
-    LoadBoth(NETWORK,
+    LoadBoth(SERVER_TEST_NETWORK,
              "[Systems]\n"
              "Addr = 10.1.2.5, Auth, 1\n"
              "Addr = bogus, Auth, 1\n"
@@ -225,12 +225,12 @@ TEST_F(StsServerTest, NodesAreFilteredByTheirRangeAndTheHashFollowsTheServers) {
     LoadBoth();
     TArray<StsNode> nodes;
     for (const char* text : {"10.9.9.1", "10.1.2.6", "10.1.2.5", "8.8.8.8"})
-        StsNodeFromAddress(&nodes.New(), Address(text));
+        StsNodeFromAddress(&nodes.New(), ServerAddress(text));
     TArray<StsNode> near = nodes;
     StsServerFilterNodes(&near, STS_VISIBILITY_DATACENTER);
     ASSERT_EQ(near.Count(), 2u);
-    EXPECT_EQ(AddressCompare(near[0].address, Address("10.1.2.6")), 0);
-    EXPECT_EQ(AddressCompare(near[1].address, Address("10.1.2.5")), 0);
+    EXPECT_EQ(AddressCompare(near[0].address, ServerAddress("10.1.2.6")), 0);
+    EXPECT_EQ(AddressCompare(near[1].address, ServerAddress("10.1.2.5")), 0);
     TArray<StsNode> widened = nodes;
     StsServerFilterNodes(&widened, STS_VISIBILITY_STACK | STS_VISIBILITY_WIDEN_STACK);
     ASSERT_EQ(widened.Count(), 1u);
@@ -238,18 +238,18 @@ TEST_F(StsServerTest, NodesAreFilteredByTheirRangeAndTheHashFollowsTheServers) {
     const uint32_t hash = StsServerGetHash();
     LoadBoth();
     EXPECT_EQ(StsServerGetHash(), hash);
-    std::string changed = SERVER;
+    std::string changed = SERVER_TEST_SERVERS;
     changed.replace(changed.find("7000 7001, 0"), 12, "7000 7001, 3");
-    LoadBoth(NETWORK, changed.c_str());
+    LoadBoth(SERVER_TEST_NETWORK, changed.c_str());
     EXPECT_NE(StsServerGetHash(), hash);
 }
 
 TEST_F(StsServerTest, WithoutConfigurationEveryQueryFindsNothing) {
     LoadBoth("", "");
     EXPECT_EQ(Query(u"Auth", u"a"), Strings{});
-    EXPECT_EQ(Describe(Address("10.1.2.5")), "none Unknown/Unknown#0");
+    EXPECT_EQ(ServerDescribe(ServerAddress("10.1.2.5")), "none Unknown/Unknown#0");
     NetAddress local;
-    EXPECT_FALSE(StsServerChooseLocalAddress(&local, Address("8.8.8.8")));
+    EXPECT_FALSE(StsServerChooseLocalAddress(&local, ServerAddress("8.8.8.8")));
 }
 
 TEST(StsVisibilityTest, LettersParseAndFormatBack) {

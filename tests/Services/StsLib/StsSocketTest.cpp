@@ -25,25 +25,25 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-std::string AddressText(const NetAddress& address) {
+std::string SocketAddressText(const NetAddress& address) {
     char text[ADDRESS_TEXT_CHARS];
     AddressToStringA(address, sizeof text, text, ADDRESS_FORMAT_ADDRESS);
     return text;
 }
 
-NetAddress PeerAddress(const CStsLoopbackPeer& peer) {
+NetAddress SocketPeerAddress(const CStsLoopbackPeer& peer) {
     NetAddress address;
     EXPECT_TRUE(AddressParseA(&address, peer.Text().c_str(), 0));
     return address;
 }
 
-class COwner;
+class CSocketOwner;
 
 // The per-socket notify: greets the peer with its first bytes, keeps what
 // arrives and tells the owner everything else.
-class CNotify final : public IStsSocketNotify {
+class CSocketNotify final : public IStsSocketNotify {
 public:
-    explicit CNotify(COwner* owner) : m_owner(owner) {}
+    explicit CSocketNotify(CSocketOwner* owner) : m_owner(owner) {}
     bool OnData(CStsSocket*, uint32_t bytes, const uint8_t* data, uint32_t* consumed) override;
     void OnDisconnected(CStsSocket* socket) override;
     void OnSocketGone(CStsSocket* socket) override;
@@ -55,14 +55,14 @@ public:
     void OnConnectNeeded(CStsSocket* socket) override;
 
 private:
-    COwner* m_owner;
+    CSocketOwner* m_owner;
 };
 
-class COwner final : public IStsSocketOwner {
+class CSocketOwner final : public IStsSocketOwner {
 public:
     IStsSocketNotify* CreateSocketNotify(CStsSocket*) override {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_notifies.push_back(std::make_unique<CNotify>(this));
+        m_notifies.push_back(std::make_unique<CSocketNotify>(this));
         return m_notifies.back().get();
     }
 
@@ -105,43 +105,43 @@ public:
 
 private:
     std::mutex m_lock;
-    std::vector<std::unique_ptr<CNotify>> m_notifies;
+    std::vector<std::unique_ptr<CSocketNotify>> m_notifies;
     Strings m_events;
 };
 
-bool CNotify::OnData(CStsSocket*, uint32_t bytes, const uint8_t* data, uint32_t* consumed) {
+bool CSocketNotify::OnData(CStsSocket*, uint32_t bytes, const uint8_t* data, uint32_t* consumed) {
     m_owner->Note("data " + std::string(reinterpret_cast<const char*>(data), bytes));
     *consumed = bytes;
     return true;
 }
-void CNotify::OnDisconnected(CStsSocket*) {
+void CSocketNotify::OnDisconnected(CStsSocket*) {
     m_owner->Note("disconnected");
     while (m_owner->holdDisconnect.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
-void CNotify::OnSocketGone(CStsSocket*) { m_owner->Note("gone"); }
-bool CNotify::OnAccepted(CStsSocket*, const SocketConnectInfo& info) {
-    m_owner->Note("accepted " + AddressText(info.remote));
+void CSocketNotify::OnSocketGone(CStsSocket*) { m_owner->Note("gone"); }
+bool CSocketNotify::OnAccepted(CStsSocket*, const SocketConnectInfo& info) {
+    m_owner->Note("accepted " + SocketAddressText(info.remote));
     return m_owner->keepAccepted;
 }
-void CNotify::OnConnectedOutgoing(CStsSocket*, const SocketConnectInfo& info) {
-    m_owner->Note("connected " + AddressText(info.remote));
+void CSocketNotify::OnConnectedOutgoing(CStsSocket*, const SocketConnectInfo& info) {
+    m_owner->Note("connected " + SocketAddressText(info.remote));
 }
-void CNotify::OnConnectFailed(CStsSocket*) { m_owner->Note("failed"); }
-void CNotify::OnKeepAlive(CStsSocket*) { m_owner->Note("keepalive"); }
-void CNotify::OnConnectNeeded(CStsSocket* socket) {
+void CSocketNotify::OnConnectFailed(CStsSocket*) { m_owner->Note("failed"); }
+void CSocketNotify::OnKeepAlive(CStsSocket*) { m_owner->Note("keepalive"); }
+void CSocketNotify::OnConnectNeeded(CStsSocket* socket) {
     m_owner->Note("needed");
     socket->Continue(static_cast<uint32_t>(m_owner->hello.size()), m_owner->hello.data());
 }
 
 // Stops the manager, waits until it may go and releases it.
-void Finish(CStsSocketMgr* manager) {
+void SocketFinish(CStsSocketMgr* manager) {
     manager->Stop();
     EXPECT_TRUE(TestWaitUntil([&] { return manager->QueryDestroy(); }));
     manager->Release();
 }
 
-CStsSocketMgr* NewManager(COwner* owner, uint32_t flags = 0) {
+CStsSocketMgr* SocketNewManager(CSocketOwner* owner, uint32_t flags = 0) {
     return MemNew<CStsSocketMgr>(MemCategoryGetNetworking(), u"TestMgr", owner, flags);
 }
 
@@ -157,9 +157,9 @@ protected:
 
 TEST_F(StsSocketTest, ASocketConnectsGreetsSendsCountsAndGoesOnStop) {
     CStsLoopbackPeer peer("127.0.0.1");
-    COwner owner;
-    CStsSocketMgr* manager = NewManager(&owner);
-    const NetAddress target = PeerAddress(peer);
+    CSocketOwner owner;
+    CStsSocketMgr* manager = SocketNewManager(&owner);
+    const NetAddress target = SocketPeerAddress(peer);
     manager->SetTargetAddresses(1, &target, 0);
     ASSERT_TRUE(owner.WaitFor("connected 127.0.0.1"));
     ASSERT_TRUE(TestWaitUntil([&] { return peer.Received() == "HELLO"; }));
@@ -178,17 +178,17 @@ TEST_F(StsSocketTest, ASocketConnectsGreetsSendsCountsAndGoesOnStop) {
     EXPECT_EQ(info.info.lastReceive & 1, 1u);
     EXPECT_EQ(TestNarrow(info.info.managerName), "TestMgr");
 
-    Finish(manager);
+    SocketFinish(manager);
     EXPECT_EQ(owner.CountOf("gone"), 1u);
     EXPECT_TRUE(TestWaitUntil([] { return CStsSocketMgr::GetLiveCount() == 0; }));
 }
 
 TEST_F(StsSocketTest, SendsGoRoundTheSocketsOrToAllOfThem) {
     CStsLoopbackPeer first("127.0.0.1"), second("127.0.0.2");
-    COwner owner;
+    CSocketOwner owner;
     owner.hello.clear();
-    CStsSocketMgr* manager = NewManager(&owner, STS_MGR_FLAG_ROUND_ROBIN);
-    const NetAddress targets[] = {PeerAddress(first), PeerAddress(second)};
+    CStsSocketMgr* manager = SocketNewManager(&owner, STS_MGR_FLAG_ROUND_ROBIN);
+    const NetAddress targets[] = {SocketPeerAddress(first), SocketPeerAddress(second)};
     manager->SetTargetAddresses(2, targets, 0);
     ASSERT_TRUE(owner.WaitFor("connected 127.0.0.1") && owner.WaitFor("connected 127.0.0.2"));
     EXPECT_TRUE(manager->Send("a", 1));
@@ -205,16 +205,16 @@ TEST_F(StsSocketTest, SendsGoRoundTheSocketsOrToAllOfThem) {
     ASSERT_TRUE(owner.WaitFor("gone"));
     EXPECT_EQ(manager->GetSocketCount(), 1u);
     EXPECT_EQ(owner.Notifies(), 2u);
-    Finish(manager);
+    SocketFinish(manager);
 }
 
 TEST_F(StsSocketTest, FailOverConnectsOneTargetAtATimeAndMovesOnWhenItDrops) {
     CStsLoopbackPeer peers[] = {CStsLoopbackPeer("127.0.0.1", CStsLoopbackPeer::Mode::Close),
                                 CStsLoopbackPeer("127.0.0.2", CStsLoopbackPeer::Mode::Close),
                                 CStsLoopbackPeer("127.0.0.3", CStsLoopbackPeer::Mode::Close)};
-    COwner owner;
-    CStsSocketMgr* manager = NewManager(&owner, STS_MGR_FLAG_FAILOVER);
-    const NetAddress targets[] = {PeerAddress(peers[0]), PeerAddress(peers[1]), PeerAddress(peers[2])};
+    CSocketOwner owner;
+    CStsSocketMgr* manager = SocketNewManager(&owner, STS_MGR_FLAG_FAILOVER);
+    const NetAddress targets[] = {SocketPeerAddress(peers[0]), SocketPeerAddress(peers[1]), SocketPeerAddress(peers[2])};
     manager->SetTargetAddresses(3, targets, 0);
     TArray<StsNode> order;
     manager->GetTargets(&order);
@@ -224,17 +224,17 @@ TEST_F(StsSocketTest, FailOverConnectsOneTargetAtATimeAndMovesOnWhenItDrops) {
     ASSERT_TRUE(TestWaitUntil([&] { return owner.Connects().size() >= 4; }));
     const Strings connects = owner.Connects();
     for (size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(connects[i], AddressText(order[i % 3].address)) << i;
+        EXPECT_EQ(connects[i], SocketAddressText(order[i % 3].address)) << i;
     EXPECT_LE(manager->GetConnectedCount(), 1u);
-    Finish(manager);
+    SocketFinish(manager);
 }
 
 TEST_F(StsSocketTest, AReleasedManagerLivesUntilItsLastSocketHasFinished) {
     ASSERT_TRUE(TestWaitUntil([] { return CStsSocketMgr::GetLiveCount() == 0; }));
     CStsLoopbackPeer peer("127.0.0.1", CStsLoopbackPeer::Mode::Hold);
-    COwner owner;
-    CStsSocketMgr* manager = NewManager(&owner);
-    const NetAddress target = PeerAddress(peer);
+    CSocketOwner owner;
+    CStsSocketMgr* manager = SocketNewManager(&owner);
+    const NetAddress target = SocketPeerAddress(peer);
     manager->SetTargetAddresses(1, &target, 0);
     ASSERT_TRUE(owner.WaitFor("connected 127.0.0.1"));
     owner.holdDisconnect.store(true);
@@ -251,9 +251,9 @@ TEST_F(StsSocketTest, AReleasedManagerLivesUntilItsLastSocketHasFinished) {
 
 TEST_F(StsSocketClockTest, AFailingTargetIsTriedEveryFiveSecondsNotFaster) {
     CStsLoopbackPeer refusing("127.0.0.1", CStsLoopbackPeer::Mode::Refuse);
-    COwner owner;
-    CStsSocketMgr* manager = NewManager(&owner);
-    const NetAddress target = PeerAddress(refusing);
+    CSocketOwner owner;
+    CStsSocketMgr* manager = SocketNewManager(&owner);
+    const NetAddress target = SocketPeerAddress(refusing);
     manager->SetTargetAddresses(1, &target, 0);
     ASSERT_TRUE(owner.WaitFor("failed"));
     StsTestSettle();
@@ -263,14 +263,14 @@ TEST_F(StsSocketClockTest, AFailingTargetIsTriedEveryFiveSecondsNotFaster) {
     StsTestAdvance(2);
     ASSERT_TRUE(owner.WaitFor("failed", 2));
     EXPECT_EQ(owner.CountOf("needed"), 2u);
-    Finish(manager);
+    SocketFinish(manager);
 }
 
 TEST_F(StsSocketClockTest, ALongLivedConnectionThatHadDataReconnectsAtOnceAndKeepsAlive) {
     CStsLoopbackPeer peer("127.0.0.2", CStsLoopbackPeer::Mode::Hold);
-    COwner owner;
-    CStsSocketMgr* manager = NewManager(&owner, STS_MGR_FLAG_FAILOVER);
-    const NetAddress target = PeerAddress(peer);
+    CSocketOwner owner;
+    CStsSocketMgr* manager = SocketNewManager(&owner, STS_MGR_FLAG_FAILOVER);
+    const NetAddress target = SocketPeerAddress(peer);
     manager->SetTargetAddresses(1, &target, 0);
     ASSERT_TRUE(owner.WaitFor("connected 127.0.0.2"));
     StsTestAdvance(STS_MGR_CHECK_INTERVAL_MS + 1);
@@ -281,7 +281,7 @@ TEST_F(StsSocketClockTest, ALongLivedConnectionThatHadDataReconnectsAtOnceAndKee
     peer.DropAll();
     ASSERT_TRUE(owner.WaitFor("connected 127.0.0.2", 2));
     EXPECT_TRUE(peer.WaitAccepted(2));
-    Finish(manager);
+    SocketFinish(manager);
 }
 
 class StsListenTest : public testing::Test {
@@ -308,8 +308,8 @@ protected:
 };
 
 TEST_F(StsListenTest, AcceptedConnectionsAreServedAndDroppedWhenIdle) {
-    COwner owner;
-    CStsSocketMgr* manager = NewManager(&owner);
+    CSocketOwner owner;
+    CStsSocketMgr* manager = SocketNewManager(&owner);
     manager->SetIdleTimeout(20000, false);
     manager->StartListening(&m_method, 0, 0, 0, u"args");
     StsAcceptInfo info;
@@ -329,7 +329,7 @@ TEST_F(StsListenTest, AcceptedConnectionsAreServedAndDroppedWhenIdle) {
     EXPECT_EQ(StsSocketGetCounter(STS_SOCKET_COUNTER_IDLE_DISCONNECT), idleBefore + 1);
     int error = 0;
     client.ReceiveAll(&error);
-    Finish(manager);
+    SocketFinish(manager);
 }
 
 // Options come from "StServer.ini" in a mode that reads it.
@@ -363,13 +363,13 @@ protected:
 TEST_F(StsSocketOptionTest, TheMultiplierCopiesPlainTargetsAndIsClamped) {
     WriteOptions("ConnectionMultiplier#TestMgr = 3\nDisableIdleDisconnect = 1\nBandwidthIntervalSeconds = 5\n");
     CStsLoopbackPeer refusing("127.0.0.1", CStsLoopbackPeer::Mode::Refuse);
-    COwner owner;
-    CStsSocketMgr* manager = NewManager(&owner);
+    CSocketOwner owner;
+    CStsSocketMgr* manager = SocketNewManager(&owner);
     EXPECT_EQ(manager->GetMultiplier(), 3u);
     EXPECT_EQ(manager->GetOptionFlags(), STS_MGR_OPTION_DISABLE_IDLE_DISCONNECT);
     EXPECT_EQ(StsSocketGetTrafficInterval(), 5000u);
     StsNode nodes[3];
-    StsNodeFromAddress(&nodes[0], PeerAddress(refusing));
+    StsNodeFromAddress(&nodes[0], SocketPeerAddress(refusing));
     nodes[1] = nodes[0];
     AddressSetPort(&nodes[1].address, static_cast<uint16_t>(refusing.Port() + 1));
     nodes[2] = nodes[0];
@@ -388,15 +388,15 @@ TEST_F(StsSocketOptionTest, TheMultiplierCopiesPlainTargetsAndIsClamped) {
     EXPECT_EQ(copies[0], 2u);
     EXPECT_EQ(copies[1], 2u);
     EXPECT_EQ(copies[2], 2u);
-    Finish(manager);
+    SocketFinish(manager);
 
     CLogCapture log;
     for (const char* value : {"0", "300"}) {
         StsMonitorCloseAll();
         WriteOptions(std::string("ConnectionMultiplier = ") + value + "\n");
-        CStsSocketMgr* clamped = NewManager(&owner);
+        CStsSocketMgr* clamped = SocketNewManager(&owner);
         EXPECT_EQ(clamped->GetMultiplier(), std::string(value) == "0" ? 1u : 256u);
-        Finish(clamped);
+        SocketFinish(clamped);
     }
     EXPECT_EQ(log.Take(), (Strings{"Error:StsSocket: Connection multiplier {0} for {TestMgr} is clamped to {1}",
                                    "Error:StsSocket: Connection multiplier {300} for {TestMgr} is clamped to {256}"}));
