@@ -1,9 +1,9 @@
 // The STS task timer against libuv's timers at 100,000 tasks: scheduling
 // every task, rescheduling every one (a re-key in the heap), and firing
-// 10,000 tasks that are due at once. libuv's loop is single-threaded and
-// runs its callbacks inline; the STS timer takes its lock on every call and
-// hands due tasks from its thread to the Compute pool, which the firing
-// pair measures in wall-clock time.
+// 10,000 queued tasks that come due together. libuv's loop is
+// single-threaded and runs its callbacks inline; the STS timer takes its lock
+// on every call, wakes its thread and hands the due tasks to the Compute
+// pool, which the firing pair measures in wall-clock time.
 
 #include <benchmark/benchmark.h>
 #include <uv.h>
@@ -140,19 +140,30 @@ void Reschedule_Peer(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * TASKS);
 }
 
+// A clock the firing pair holds still while it schedules.
+std::atomic<uint32_t> s_benchMs{0};
+uint32_t BenchMs() { return s_benchMs.load(std::memory_order_relaxed); }
+
 void Fire_Vl(benchmark::State& state) {
     StartTimers();
     std::atomic<unsigned> fired{0};
     std::vector<CCountTask> tasks(FIRED);
     for (CCountTask& task : tasks)
         task.fired = &fired;
+    s_benchMs.store(TimeGetMs());
+    TimeSetOverride(&BenchMs, nullptr);
     for (auto _ : state) {
+        state.PauseTiming();
         fired.store(0);
         for (CCountTask& task : tasks)
-            StsTaskSchedule(&task, 0, false);
+            StsTaskSchedule(&task, 1, false);
+        state.ResumeTiming();
+        s_benchMs.fetch_add(1);
+        StsTimerWake();
         while (fired.load(std::memory_order_relaxed) < FIRED)
             std::this_thread::yield();
     }
+    TimeSetOverride(nullptr, nullptr);
     state.SetItemsProcessed(state.iterations() * FIRED);
 }
 
@@ -164,9 +175,11 @@ void Fire_Peer(benchmark::State& state) {
     for (uv_timer_t& timer : uv.timers)
         timer.data = &fired;
     for (auto _ : state) {
+        state.PauseTiming();
         fired = 0;
         for (uv_timer_t& timer : uv.timers)
             uv_timer_start(&timer, Count, 0, 0);
+        state.ResumeTiming();
         while (fired < FIRED)
             uv_run(&uv.loop, UV_RUN_ONCE);
     }
