@@ -132,12 +132,15 @@ endif()
 # servers (definitions, packing, channels, connections with the key exchange
 # and RC4, the send queue), its IO layer (addresses, socket records, timers),
 # the notifying socket, big numbers, client error reports and the agent
-# message behaviours. The servers' compressed records are LZ4 blocks.
+# message behaviours; the configuration-file reader and the STS library of
+# the platform service (application stages, server configuration, watches,
+# address resolution, the task timer, socket managers, port tuning and
+# counters). The servers' compressed records are LZ4 blocks.
 # OpenSSL is the key exchange's big numbers in the loopback server peers and
 # the SHA-1 and modular exponentiation baseline of the benchmarks.
 vl_library(svc_net
   ROOTS Services/Msg Services/IoAddress Services/IoSocket Services/IoTimer Services/TolmSocket
-        Services/BigNum Services/ClientErrorCli Protocols/Cli2Vara
+        Services/BigNum Services/ClientErrorCli Protocols/Cli2Vara Services/Config Services/StsLib
   DEPS svc_general PkgConfig::LZ4
   TEST_DEPS OpenSSL::Crypto
   BENCH_DEPS OpenSSL::Crypto
