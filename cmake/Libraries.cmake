@@ -152,8 +152,8 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumExp.cpp PR
 # Asset streaming and the data archive: archive container, file layer and file
 # ids, compression, checksums, asset loading, downloads, pack files.
 vl_library(svc_asset
-  ROOTS Services/Archive3 Services/Asset Services/Compress Services/Crc Services/File3
-  PLANNED Services/ArchiveAsync Services/ArtCatalog Services/AssetBootstrap
+  ROOTS Services/Archive3 Services/ArtCatalog Services/Asset Services/Compress Services/Crc Services/File3
+  PLANNED Services/ArchiveAsync Services/AssetBootstrap
           Services/FileNameTable Services/LoadHandle Services/Packfile Services/SerialLoader
   DEPS svc_general
   TEST_DEPS ZLIB::ZLIB
@@ -233,10 +233,10 @@ vl_library(vara_net
   TEST_DEPS OpenSSL::Crypto
   SEPARATE Vara/Net/NetConn.cpp Vara/Net/NetTrans.cpp Vara/Net/NetVara.cpp)
 
-# Game layer: start-up parameters, constants with the embedded texts, and the
-# language module.
+# Game layer: start-up parameters, preferences, constants with the embedded
+# texts, and the language module.
 vl_library(vara_game
-  ROOTS Vara/Param Vara/Const Vara/Language
+  ROOTS Vara/Param Vara/Pref Vara/Const Vara/Language
   DEPS client_runtime)
 
 # Audio engine: the audio context and its "Audio Update" thread, the message
