@@ -113,10 +113,13 @@ endif()
 # and RC4, the send queue), its IO layer (addresses, socket records, timers),
 # the notifying socket, big numbers, client error reports and the agent
 # message behaviours. The servers' compressed records are LZ4 blocks.
+# The platform service's security: the TLS client with its RSA key exchange
+# and certificate check, and the SRP credential computations.
 pkg_check_modules(NET_LZ4 REQUIRED IMPORTED_TARGET liblz4)
 vl_library(svc_net
   ROOTS Services/Msg Services/IoAddress Services/IoSocket Services/IoTimer Services/TolmSocket
         Services/BigNum Services/ClientErrorCli Protocols/Cli2Vara
+        Services/Tls Services/TlsRsa Services/Srp Services/Srp2 Services/TlsSrp
   DEPS svc_general PkgConfig::NET_LZ4)
 
 # Asset streaming and the data archive: archive container, file layer and file
