@@ -265,3 +265,11 @@ foreach(target svc_net_tests vara_net_tests svc_net_bench)
     target_link_libraries(${target} PRIVATE OpenSSL::Crypto)
   endif()
 endforeach()
+# OpenSSL's TLS server is the real peer of the TLS client tests, and its
+# client the baseline of the TLS benchmarks; libcrypto also makes the tests'
+# certificates and is the oracle of the RSA, SRP and record checks.
+foreach(target svc_net_tests svc_net_bench)
+  if(TARGET ${target})
+    target_link_libraries(${target} PRIVATE OpenSSL::SSL)
+  endif()
+endforeach()
