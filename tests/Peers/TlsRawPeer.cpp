@@ -220,13 +220,21 @@ std::string CTlsRawPeer::Protect(uint8_t type, const std::string& plain, int pad
         mac[0] = static_cast<char>(mac[0] ^ 1);
     std::string data = plain + mac;
     const size_t least = 15 - data.size() % 16;
-    const size_t pad = padLength < 0 ? least : static_cast<size_t>(padLength);
+    // A length asked for is taken down to one that fills whole blocks.
+    const size_t pad = padLength < static_cast<int>(least) ? least : least + (padLength - least) / 16 * 16;
     data += std::string(pad + 1, static_cast<char>(pad));
     if (badPadding)
         data[data.size() - 1 - (pad ? pad : 0)] = static_cast<char>(pad ? pad ^ 0x40 : 0x7F);
     std::string iv(16, '\0');
     RAND_bytes(reinterpret_cast<unsigned char*>(iv.data()), 16);
     return TlsRawRecordBytes(type, iv + Cbc(true, m_serverKey, iv, data));
+}
+
+std::string CTlsRawPeer::EncryptRaw(uint8_t type, const std::string& blocks) {
+    std::string iv(16, '\0');
+    RAND_bytes(reinterpret_cast<unsigned char*>(iv.data()), 16);
+    ++m_writeSequence;
+    return TlsRawRecordBytes(type, iv + Cbc(true, m_serverKey, iv, blocks));
 }
 
 std::string CTlsRawPeer::FinishedVerify(const char* label) const {

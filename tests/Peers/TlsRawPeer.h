@@ -58,10 +58,13 @@ public:
     void DeriveKeys(uint16_t suite, const std::string& masterSecret);
     void StartWriteProtection() { m_writeOn = true; }
     void StartReadProtection() { m_readOn = true; }
-    // A protected record with the given padding length (-1: the least),
+    // A protected record with about the given padding length (the least, or
+    // at most padLength where the blocks come out whole),
     // optionally with one padding byte or one MAC byte changed.
     std::string Protect(uint8_t type, const std::string& plain, int padLength = -1, bool badPadding = false,
                         bool badMac = false);
+    // Whole blocks encrypted as they stand (no MAC, no padding added).
+    std::string EncryptRaw(uint8_t type, const std::string& blocks);
     // 12 bytes of PRF (master, label, SHA-256 of the transcript so far).
     std::string FinishedVerify(const char* label) const;
     // The abbreviated handshake of a resumed session, to the client's

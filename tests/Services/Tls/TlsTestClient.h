@@ -102,7 +102,11 @@ public:
         error = static_cast<int>(alert.description);
         TlsNotifySendAlert(session, alert);
     }
-    void OnKeyExchangeDone(ITlsSession* session) override { TlsNotifyContinue(session); }
+    void OnKeyExchangeDone(ITlsSession* session) override {
+        keyExchangeDone = true;
+        if (!manualContinue)
+            TlsNotifyContinue(session);
+    }
     void OnHandshakeComplete(ITlsSession*, uint32_t cipherSuite) override {
         suite = cipherSuite;
         complete = true;
@@ -129,6 +133,8 @@ public:
     std::atomic<bool> connected{false};
     std::atomic<bool> connectFailed{false};
     std::atomic<bool> complete{false};
+    std::atomic<bool> keyExchangeDone{false};
+    bool manualContinue = false;  // the test calls Continue itself
     std::atomic<bool> closed{false};
     std::atomic<bool> disconnected{false};
     std::atomic<int> error{-1};
