@@ -273,3 +273,7 @@ foreach(target svc_net_tests svc_net_bench)
     target_link_libraries(${target} PRIVATE OpenSSL::SSL)
   endif()
 endforeach()
+# The TLS benchmarks make their certificates with the tests' helper.
+if(TARGET svc_net_bench)
+  target_sources(svc_net_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp)
+endif()

@@ -70,16 +70,7 @@ void CCryptCbc::GenerateInitVector(void* out, unsigned outBytes) {
 void CCryptCbc::EncryptBytes(uint8_t* dst, const uint8_t* src, unsigned bytes) {
     ASSERTMSG(m_initVector.Count(), "m_initVector.Count()");
     ASSERTMSG(!(bytes % BLOCK), "!(sourceBytes % m_crypt->GetBlockBytes())");
-    if (!bytes)
-        return;
-    uint8_t chain[BLOCK];
-    std::memcpy(chain, m_initVector.Data(), BLOCK);
-    for (unsigned at = 0; at < bytes; at += BLOCK) {
-        Xor16(chain, chain, src + at);
-        m_crypt->EncryptBlocks(chain, chain, 1);
-        std::memcpy(dst + at, chain, BLOCK);
-    }
-    std::memcpy(m_initVector.Data(), chain, BLOCK);
+    m_crypt->EncryptCbc(dst, src, bytes / BLOCK, m_initVector.Data());
 }
 
 void CCryptCbc::DecryptBytes(uint8_t* dst, const uint8_t* src, unsigned bytes) {
