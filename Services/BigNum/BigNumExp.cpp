@@ -5,7 +5,9 @@
 // The key exchange runs this once per connection and the TLS and SRP steps
 // of the platform service lean on it: the file is built with the full
 // optimiser, whatever the build's level.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("O3")
+#endif
 
 #include <sodium.h>
 
