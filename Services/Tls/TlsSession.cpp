@@ -202,12 +202,16 @@ void CTlsSession::SendAlert(const TlsAlert& alert) {
     const uint8_t bytes[2] = {static_cast<uint8_t>(alert.level), static_cast<uint8_t>(alert.description)};
     SendRecords(TLS_CONTENT_ALERT, bytes, 2);
     if (alert.level == TLS_ALERT_LEVEL_FATAL) {
+        // The owner may send an alert from its own thread: the parser
+        // belongs to the receiving side.
+        CCriticalSectionScope scope(m_receiveLock);
         m_failed.store(true, std::memory_order_release);
         m_recordParser.Stop();
     }
 }
 
 void CTlsSession::ReportError(const TlsAlert& alert) {
+    CCriticalSectionScope scope(m_receiveLock);
     if (alert.level == TLS_ALERT_LEVEL_FATAL) {
         // One fault is reported; what it caused downstream is not.
         if (m_failed.exchange(true, std::memory_order_acq_rel))

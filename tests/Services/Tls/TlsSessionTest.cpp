@@ -48,7 +48,8 @@ TEST_F(TlsSessionTest, EachSuiteHandshakesAndCarriesDataBothWays) {
         ASSERT_TRUE(client.Connect(server.Port())) << entry.openssl;
         ASSERT_TRUE(client.WaitComplete()) << entry.openssl << " error " << client.error;
         EXPECT_EQ(client.suite, entry.suite);
-        EXPECT_EQ(server.LastSuite(), entry.suite);
+        // The server notes its handshake after the client's completion.
+        EXPECT_TRUE(TestWaitUntil([&] { return server.LastSuite() == entry.suite; })) << entry.openssl;
         // Three records each way, the last one short.
         const std::string data = Pattern(40000);
         ASSERT_TRUE(client.Send(data));
