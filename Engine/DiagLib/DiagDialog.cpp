@@ -17,8 +17,6 @@
 namespace {
 
 constexpr uint32_t ID_BUTTON = 2;
-constexpr uint32_t ID_LABEL = 2000;
-constexpr uint32_t ID_STATUS = 3000;
 constexpr uint32_t MSG_END = WM_APP;
 constexpr uint32_t MSG_ROW = WM_APP + 1;
 constexpr uint32_t MSG_STATE = WM_APP + 2;

@@ -18,8 +18,6 @@ namespace {
 constexpr unsigned PATH_CHARS = 260;
 constexpr uint32_t COPY_TEXT_COLOUR = 0xFFC0C000;
 constexpr uint32_t VERIFY_COLOUR = 0xFF464646;
-constexpr uint32_t ID_BAR = 10;
-constexpr uint32_t ID_LINE = 11;
 
 // A launcher dialog: the artwork, a bar and a line of text.
 class CLaunchDialog : public DialogDialog {

@@ -3,11 +3,8 @@
 // odd moduli, square-and-multiply otherwise.
 //
 // The key exchange runs this once per connection and the TLS and SRP steps
-// of the platform service lean on it: the file is built with the full
-// optimiser, whatever the build's level.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("O3")
-#endif
+// of the platform service lean on it: the build gives this file the full
+// optimiser, whatever its level (cmake/Libraries.cmake).
 
 #include <sodium.h>
 

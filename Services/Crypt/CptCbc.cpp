@@ -13,25 +13,20 @@
 
 namespace {
 
-constexpr unsigned BLOCK = CRYPT_AES_BLOCK_BYTES;
+constexpr unsigned CBC_BLOCK = CRYPT_AES_BLOCK_BYTES;
 // Decryption runs this many blocks through the cipher at once (the
 // instruction path overlaps eight), with their cipher text kept aside for
 // the chaining.
-constexpr unsigned DECRYPT_BATCH_BLOCKS = 64;
+constexpr unsigned CBC_DECRYPT_BATCH_BLOCKS = 64;
 
-inline void Xor16(uint8_t* dst, const uint8_t* a, const uint8_t* b) {
+inline void CbcXor16(uint8_t* dst, const uint8_t* a, const uint8_t* b) {
     uint64_t x[2];
     uint64_t y[2];
-    std::memcpy(x, a, BLOCK);
-    std::memcpy(y, b, BLOCK);
+    std::memcpy(x, a, CBC_BLOCK);
+    std::memcpy(y, b, CBC_BLOCK);
     x[0] ^= y[0];
     x[1] ^= y[1];
-    std::memcpy(dst, x, BLOCK);
-}
-
-void Wipe(TArray<uint8_t>* bytes) {
-    if (bytes->Count())
-        sodium_memzero(bytes->Data(), bytes->Count());
+    std::memcpy(dst, x, CBC_BLOCK);
 }
 
 }  // namespace
@@ -40,15 +35,15 @@ CCryptCbc::CCryptCbc(CKeyAes* crypt) : m_crypt(crypt), m_initVector(256), m_coun
 
 CCryptCbc::~CCryptCbc() {
     MemDelete(m_crypt);
-    Wipe(&m_initVector);
-    Wipe(&m_counter);
+    CryptWipe(m_initVector.Data(), m_initVector.Count());
+    CryptWipe(m_counter.Data(), m_counter.Count());
 }
 
 unsigned CCryptCbc::GetBlockBytes() const { return m_crypt->BlockSize(); }
 
 void CCryptCbc::SetKey(const void* key, unsigned bytes) {
     m_crypt->SetKey(bytes, key);
-    Wipe(&m_counter);
+    CryptWipe(m_counter.Data(), m_counter.Count());
     m_counter.Clear();
 }
 
@@ -69,29 +64,29 @@ void CCryptCbc::GenerateInitVector(void* out, unsigned outBytes) {
 
 void CCryptCbc::EncryptBytes(uint8_t* dst, const uint8_t* src, unsigned bytes) {
     ASSERTMSG(m_initVector.Count(), "m_initVector.Count()");
-    ASSERTMSG(!(bytes % BLOCK), "!(sourceBytes % m_crypt->GetBlockBytes())");
-    m_crypt->EncryptCbc(dst, src, bytes / BLOCK, m_initVector.Data());
+    ASSERTMSG(!(bytes % CBC_BLOCK), "!(sourceBytes % m_crypt->GetBlockBytes())");
+    m_crypt->EncryptCbc(dst, src, bytes / CBC_BLOCK, m_initVector.Data());
 }
 
 void CCryptCbc::DecryptBytes(uint8_t* dst, const uint8_t* src, unsigned bytes) {
     ASSERTMSG(m_initVector.Count(), "m_initVector.Count()");
-    ASSERTMSG(!(bytes % BLOCK), "!(sourceBytes % m_crypt->GetBlockBytes())");
+    ASSERTMSG(!(bytes % CBC_BLOCK), "!(sourceBytes % m_crypt->GetBlockBytes())");
     if (!bytes)
         return;
-    uint8_t chain[BLOCK];
-    uint8_t aside[DECRYPT_BATCH_BLOCKS * BLOCK];
-    std::memcpy(chain, m_initVector.Data(), BLOCK);
+    uint8_t chain[CBC_BLOCK];
+    uint8_t aside[CBC_DECRYPT_BATCH_BLOCKS * CBC_BLOCK];
+    std::memcpy(chain, m_initVector.Data(), CBC_BLOCK);
     for (unsigned at = 0; at < bytes;) {
         const unsigned batch = bytes - at < sizeof aside ? bytes - at : static_cast<unsigned>(sizeof aside);
         std::memcpy(aside, src + at, batch);
-        m_crypt->DecryptBlocks(dst + at, aside, batch / BLOCK);
-        Xor16(dst + at, dst + at, chain);
-        for (unsigned b = BLOCK; b < batch; b += BLOCK)
-            Xor16(dst + at + b, dst + at + b, aside + b - BLOCK);
-        std::memcpy(chain, aside + batch - BLOCK, BLOCK);
+        m_crypt->DecryptBlocks(dst + at, aside, batch / CBC_BLOCK);
+        CbcXor16(dst + at, dst + at, chain);
+        for (unsigned b = CBC_BLOCK; b < batch; b += CBC_BLOCK)
+            CbcXor16(dst + at + b, dst + at + b, aside + b - CBC_BLOCK);
+        std::memcpy(chain, aside + batch - CBC_BLOCK, CBC_BLOCK);
         at += batch;
     }
-    std::memcpy(m_initVector.Data(), chain, BLOCK);
+    std::memcpy(m_initVector.Data(), chain, CBC_BLOCK);
     sodium_memzero(aside, sizeof aside);
 }
 
@@ -100,7 +95,7 @@ void CCryptCbc::Encrypt(TArray<uint8_t>* output, unsigned sourceBytes, const voi
     TArray<uint8_t> aside;
     const uint8_t* src = CryptDetail::PrepareOutput(output, sourceBytes, source, &aside);
     EncryptBytes(output->Data(), src, sourceBytes);
-    Wipe(&aside);
+    CryptWipe(aside.Data(), aside.Count());
 }
 
 void CCryptCbc::Decrypt(TArray<uint8_t>* output, unsigned sourceBytes, const void* source) {
@@ -108,7 +103,7 @@ void CCryptCbc::Decrypt(TArray<uint8_t>* output, unsigned sourceBytes, const voi
     TArray<uint8_t> aside;
     const uint8_t* src = CryptDetail::PrepareOutput(output, sourceBytes, source, &aside);
     DecryptBytes(output->Data(), src, sourceBytes);
-    Wipe(&aside);
+    CryptWipe(aside.Data(), aside.Count());
 }
 
 CCryptCbc* CryptAesCbcCreate(const void* key, unsigned bytes) {

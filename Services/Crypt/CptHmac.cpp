@@ -2,23 +2,13 @@
 
 #include "Services/Crypt/CptHmac.h"
 
-#include <sodium.h>
-
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Services/Crypt/CptCbc.h"
 #include "Services/Crypt/CptSha.h"
-
-namespace {
-
-void Wipe(TArray<uint8_t>* bytes) {
-    if (bytes->Count())
-        sodium_memzero(bytes->Data(), bytes->Count());
-}
-
-}  // namespace
 
 CCryptHmac::CCryptHmac(ICryptHash* hash) : m_hash(hash), m_outerPad(256), m_work(256) {
     ASSERT(hash);
@@ -27,8 +17,8 @@ CCryptHmac::CCryptHmac(ICryptHash* hash) : m_hash(hash), m_outerPad(256), m_work
 }
 
 CCryptHmac::~CCryptHmac() {
-    Wipe(&m_outerPad);
-    Wipe(&m_work);
+    CryptWipe(m_outerPad.Data(), m_outerPad.Count());
+    CryptWipe(m_work.Data(), m_work.Count());
     MemDelete(m_hash);
 }
 

@@ -1,6 +1,7 @@
 // The SHA-1 compression with the processor's SHA instructions: four rounds
 // per instruction, the message schedule computed alongside.
 
+#include <cpuid.h>
 #include <immintrin.h>
 
 #include <utility>
@@ -73,4 +74,10 @@ VL_SHA_TARGET void ShaCompressHw(uint32_t* state, const uint8_t* data, size_t bl
     state[4] = static_cast<uint32_t>(_mm_extract_epi32(e, 3));
 }
 
-bool ShaHwAvailable() { return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1"); }
+bool ShaHwAvailable() {
+    // Leaf 7 EBX bit 29: SHA; leaf 1 ECX bit 19: SSE4.1.
+    unsigned a, b, c, d;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d) || !(b & (1u << 29)))
+        return false;
+    return __get_cpuid(1, &a, &b, &c, &d) && (c & (1u << 19));
+}

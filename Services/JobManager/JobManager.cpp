@@ -13,6 +13,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/PlatformInfo.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Thread.h"
@@ -27,6 +28,7 @@ constexpr unsigned MIN_REFILL = 8;
 constexpr unsigned QUEUE_NODE_REFILL = 256;
 constexpr unsigned THREAD_NAME_MAX = 256;
 constexpr unsigned WORKER_SPIN = 2048;  // about 40 us of pause instructions
+constexpr unsigned WORKER_SPIN_STEP_MAX = 16;
 // The semaphore counts one release per queued job; the platform's limit on a
 // count is far beyond any number of job records.
 constexpr uint32_t SEMAPHORE_MAXIMUM = 0x7FFFFFFF;
@@ -35,42 +37,26 @@ void InitGroup(void* record) { new (record) JmGroup(); }
 
 constinit CJmFreeList s_jobs(sizeof(JmJob), nullptr);
 constinit CJmFreeList s_groups(sizeof(JmGroup), InitGroup);
-constinit CJmQueue s_queues[JOB_PRIORITY_COUNT];
+static_assert(JOB_PRIORITY_COUNT == JM_STASH_SLOTS);
+constinit CJmQueue s_queues[JOB_PRIORITY_COUNT] = {CJmQueue(0), CJmQueue(1), CJmQueue(2)};
 constinit CCriticalSection s_lock;
 constinit bool s_useLock = false;
 constinit std::atomic<bool> s_quit{false};
 constinit unsigned s_threadsCount = 0;
 constinit CThread** s_threads = nullptr;
-alignas(CSemaphore) constinit unsigned char s_semaphoreStorage[sizeof(CSemaphore)] = {};
 constinit CSemaphore* s_jobSemaphore = nullptr;
 constinit bool s_queuesReady = false;
+// Whether idle workers and waiting owners spin before they sleep: only when
+// every worker and one waiting owner have a processor of their own, else a
+// spinning thread takes the processor from the thread it waits for.
+constinit bool s_spin = false;
 
 // Serialises one operation in the locked mode; nothing in the lock-free one.
-class CJmScope {
+class CJmScope : CCriticalSectionScopeIf {
 public:
-    CJmScope() : m_locked(s_useLock) {
-        if (m_locked)
-            s_lock.Enter();
-    }
-    ~CJmScope() {
-        if (m_locked)
-            s_lock.Leave();
-    }
-    CJmScope(const CJmScope&) = delete;
-    CJmScope& operator=(const CJmScope&) = delete;
-
-private:
-    bool m_locked;
+    CJmScope() : CCriticalSectionScopeIf(s_useLock ? &s_lock : nullptr) {}
 };
 
-template <class T>
-T Load(const T* p) {
-    return __atomic_load_n(p, __ATOMIC_SEQ_CST);
-}
-template <class T>
-void Store(T* p, T value) {
-    __atomic_store_n(p, value, __ATOMIC_SEQ_CST);
-}
 
 JmJob* TakeJobRecord() {
     CJmScope scope;
@@ -102,7 +88,7 @@ void QueueJob(JmJob* job) {
 }
 
 JmGroup* LastGroup(JmGroup* group) {
-    while (JmGroup* next = Load(&group->subGroup))
+    while (JmGroup* next = AtomicLoad(&group->subGroup))
         group = next;
     return group;
 }
@@ -110,11 +96,11 @@ JmGroup* LastGroup(JmGroup* group) {
 // A group's jobs are done: the sub-groups that follow start, up to the first
 // that still has jobs to run.
 void ActivateFollowing(JmGroup* group) {
-    for (JmGroup* sub = Load(&group->subGroup); sub; sub = Load(&sub->subGroup)) {
+    for (JmGroup* sub = AtomicLoad(&group->subGroup); sub; sub = AtomicLoad(&sub->subGroup)) {
         if (AtomicExchange(&sub->active, 1u))
             return;
-        if (Load(&sub->jobCount)) {
-            for (JmJob* job = Load(&sub->jobs); job; job = job->header.next) {
+        if (AtomicLoad(&sub->jobCount)) {
+            for (JmJob* job = AtomicLoad(&sub->jobs); job; job = job->header.next) {
                 if (AtomicAnd(&job->header.state, ~uint32_t{JOB_STATE_UNQUEUED}) & JOB_STATE_UNQUEUED)
                     QueueJob(job);
             }
@@ -138,14 +124,15 @@ void RunJob(JmJob* job) {
 // was claimed by a waiting thread, or its record has since been reset for
 // another use (it then shows JOB_STATE_UNQUEUED before its entry is popped).
 JmJob* ClaimPopped(JmJob* job) {
-    uint32_t state = Load(&job->header.state);
+    uint32_t state = AtomicLoad(&job->header.state);
     for (;;) {
         if (state & JOB_STATE_UNQUEUED)
             return nullptr;
-        if (__atomic_compare_exchange_n(&job->header.state, &state,
-                                        state | JOB_STATE_UNQUEUED | JOB_STATE_CLAIMED, false, __ATOMIC_SEQ_CST,
-                                        __ATOMIC_SEQ_CST))
+        const uint32_t found =
+            AtomicCompareExchange(&job->header.state, state | JOB_STATE_UNQUEUED | JOB_STATE_CLAIMED, state);
+        if (found == state)
             break;
+        state = found;
     }
     if (!(state & JOB_STATE_CLAIMED))
         return job;
@@ -175,12 +162,22 @@ JmJob* TakeQueuedJob() {
 // it sleeps on it: work that arrives meanwhile costs no kernel call on
 // either side.
 bool SpinForWakeUp() {
-    for (unsigned i = 0; i < WORKER_SPIN; ++i) {
+    if (!s_spin)
+        return false;
+    // The pauses between looks grow, so that idle workers read the
+    // semaphore's line less often while the thread that queues writes it.
+    unsigned pauses = 1;
+    for (unsigned spent = 0; spent < WORKER_SPIN; spent += pauses) {
         if (s_jobSemaphore->TryWait())
             return true;
         if (s_quit.load(std::memory_order_relaxed))
             return false;
-        AtomicPause();
+        for (unsigned i = 0; i < pauses; ++i)
+            AtomicPause();
+        if (pauses < WORKER_SPIN_STEP_MAX)
+            pauses *= 2;
+        else
+            ThreadSleep(0);  // a thread that waits for a processor gets it first
     }
     return false;
 }
@@ -211,15 +208,15 @@ JmJob* ClaimJob(ClaimCursor* cursor) {
     CJmScope scope;
     for (;;) {
         for (JmJob* job = cursor->job; job; job = job->header.next) {
-            const uint32_t state = Load(&job->header.state);
+            const uint32_t state = AtomicLoad(&job->header.state);
             if ((state & (JOB_STATE_UNQUEUED | JOB_STATE_CLAIMED)) == 0 &&
                 !(AtomicOr(&job->header.state, JOB_STATE_CLAIMED) & JOB_STATE_CLAIMED)) {
                 cursor->job = job->header.next;
                 return job;
             }
         }
-        JmGroup* next = Load(&cursor->group->subGroup);
-        JmJob* jobs = next ? Load(&next->jobs) : nullptr;
+        JmGroup* next = AtomicLoad(&cursor->group->subGroup);
+        JmJob* jobs = next ? AtomicLoad(&next->jobs) : nullptr;
         if (!jobs) {
             cursor->job = nullptr;
             return nullptr;
@@ -231,10 +228,10 @@ JmJob* ClaimJob(ClaimCursor* cursor) {
 
 void ResetGroupRecord(JmGroup* group) {
     group->event.Reset();
-    Store(&group->jobCount, 1u);
-    Store(&group->jobs, static_cast<JmJob*>(nullptr));
-    Store(&group->subGroup, static_cast<JmGroup*>(nullptr));
-    Store(&group->pendingCount, 1u);
+    AtomicStore(&group->jobCount, 1u);
+    AtomicStore(&group->jobs, static_cast<JmJob*>(nullptr));
+    AtomicStore(&group->subGroup, static_cast<JmGroup*>(nullptr));
+    AtomicStore(&group->pendingCount, 1u);
 }
 
 int PlatformPriorityLevel(int32_t threadPriority) {
@@ -300,7 +297,8 @@ void JmStartup(const JmSetupData* setup) {
     s_jobs.SetRefill(setup->preallocJobs / 2 > MIN_REFILL ? setup->preallocJobs / 2 : MIN_REFILL);
     s_groups.Reserve(setup->preallocGroups);
     s_groups.SetRefill(setup->preallocGroups / 2 > MIN_REFILL ? setup->preallocGroups / 2 : MIN_REFILL);
-    s_jobSemaphore = new (s_semaphoreStorage) CSemaphore(0, SEMAPHORE_MAXIMUM);
+    s_jobSemaphore = MemNew<CSemaphore>(MemCategoryGetJobs(), 0, SEMAPHORE_MAXIMUM);
+    s_spin = setup->jobThreads < ThreadGetProcessorCount();
 
     s_threads = static_cast<CThread**>(MemAlloc(1, sizeof(CThread*) * setup->jobThreads, 0, true, __FILE__, __LINE__,
                                                 MemCategoryGetJobs()));
@@ -339,7 +337,7 @@ void JmShutdown() {
     for (CJmQueue& queue : s_queues)
         queue.Drain();
     ReleaseRecordsIfIdle();
-    s_jobSemaphore->~CSemaphore();
+    MemDelete(s_jobSemaphore);
     s_jobSemaphore = nullptr;
 }
 
@@ -347,7 +345,7 @@ unsigned JmGetThreadCount() { return s_threadsCount; }
 
 JmJob* JmJobAlloc() {
     JmJob* job = TakeJobRecord();
-    Store(&job->header.state, uint32_t{JOB_STATE_UNQUEUED});
+    AtomicStore(&job->header.state, uint32_t{JOB_STATE_UNQUEUED});
     return job;
 }
 
@@ -364,14 +362,15 @@ void JmJobReset(JmJob* job, JmJobProc proc, uint32_t priority) {
     job->header.group = nullptr;
     job->header.next = nullptr;
     job->header.priority = priority;
-    Store(&job->header.state, uint32_t{JOB_STATE_UNQUEUED});
+    // Published by the interlocked operations that add the job to a group.
+    AtomicStoreRelease(&job->header.state, uint32_t{JOB_STATE_UNQUEUED});
 }
 
 JmGroup* JmGroupCreate() {
     ASSERT(s_threadsCount != 0);
     JmGroup* group = TakeGroupRecord();
     ResetGroupRecord(group);
-    Store(&group->active, 1u);
+    AtomicStore(&group->active, 1u);
     group->root = group;
     return group;
 }
@@ -381,11 +380,12 @@ void JmGroupAddJob(JmGroup* group, JmJob* job) {
     JmGroup* last = LastGroup(group);
     AtomicIncrement(&group->root->pendingCount);
     job->header.group = last;
-    job->header.next = Load(&last->jobs);
-    // Linked before the count rises: an activation that sees the count sees the job.
-    Store(&last->jobs, job);
+    job->header.next = AtomicLoad(&last->jobs);
+    // Linked before the count rises (an interlocked add, a full barrier): an
+    // activation that sees the count sees the job.
+    AtomicStoreRelease(&last->jobs, job);
     AtomicIncrement(&last->jobCount);
-    if (Load(&last->active) &&
+    if (AtomicLoad(&last->active) &&
         (AtomicAnd(&job->header.state, ~uint32_t{JOB_STATE_UNQUEUED}) & JOB_STATE_UNQUEUED))
         QueueJob(job);
 }
@@ -393,41 +393,40 @@ void JmGroupAddJob(JmGroup* group, JmJob* job) {
 void JmGroupAddBarrier(JmGroup* group) {
     ASSERT(group);
     JmGroup* last = LastGroup(group);
-    if (!Load(&last->jobs))
+    if (!AtomicLoad(&last->jobs))
         return;
     JmGroup* sub = TakeGroupRecord();
     ResetGroupRecord(sub);
-    Store(&sub->active, 0u);
+    AtomicStore(&sub->active, 0u);
     sub->root = group;
-    Store(&last->subGroup, sub);
+    AtomicStore(&last->subGroup, sub);
     if (!AtomicDecrement(&last->jobCount)) {
         // Every earlier job has finished already.
-        uint32_t expected = 0;
-        __atomic_compare_exchange_n(&sub->active, &expected, 1u, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+        AtomicCompareExchange(&sub->active, 1u, 0u);
     }
 }
 
 void JmGroupWait(JmGroup* group) {
     ASSERT(group);
-    if (Load(&group->pendingCount) > 1) {
-        ClaimCursor cursor{group, Load(&group->jobs)};
+    if (AtomicLoad(&group->pendingCount) > 1) {
+        ClaimCursor cursor{group, AtomicLoad(&group->jobs)};
         while (JmJob* job = ClaimJob(&cursor))
             RunJob(job);
     }
     if (AtomicDecrement(&group->pendingCount)) {
         // The last jobs are usually moments from done: watch the count for a
         // while before sleeping on the event.
-        for (unsigned i = 0; i < WORKER_SPIN && Load(&group->pendingCount); ++i)
+        for (unsigned i = 0; s_spin && i < WORKER_SPIN && AtomicLoad(&group->pendingCount); ++i)
             AtomicPause();
         group->event.Wait();
     }
     AtomicDecrement(&LastGroup(group)->jobCount);
 
-    JmGroup* sub = Load(&group->subGroup);
+    JmGroup* sub = AtomicLoad(&group->subGroup);
     ResetGroupRecord(group);
     while (sub) {
-        JmGroup* next = Load(&sub->subGroup);
-        ASSERTMSG(Load(&sub->jobCount) == 0, "group->jobCount == 0");
+        JmGroup* next = AtomicLoad(&sub->subGroup);
+        ASSERTMSG(AtomicLoad(&sub->jobCount) == 0, "group->jobCount == 0");
         GiveGroupRecord(sub);
         sub = next;
     }

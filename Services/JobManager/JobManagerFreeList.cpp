@@ -12,6 +12,17 @@ namespace {
 
 constexpr uintptr_t MEMORY_ALLOCATION_ALIGNMENT = 16;
 
+// A thread's private run of one stashed list: the list, its first index and
+// the list's generation it was taken in. A run of another list or of an
+// earlier generation is dropped.
+struct JmStash {
+    const CJmFreeList* list;
+    uint32_t head;
+    uint32_t generation;
+};
+
+constinit thread_local JmStash t_stashes[JM_STASH_SLOTS] = {};
+
 }  // namespace
 
 CJmFreeList::Link* CJmFreeList::LinkAt(uint32_t index) const {
@@ -66,7 +77,42 @@ void CJmFreeList::Reserve(unsigned count) {
         Grow(count, false);
 }
 
+void* CJmFreeList::TakeStashed() {
+    JmStash& stash = t_stashes[m_stashSlot];
+    const uint32_t generation = m_generation.load(std::memory_order_acquire);
+    if (stash.list == this && stash.generation == generation && stash.head != JM_NIL) {
+        const uint32_t index = stash.head;
+        stash.head = LinkAt(index)->next.load(std::memory_order_relaxed);
+        return At(index);
+    }
+    stash = {this, JM_NIL, generation};
+    uint64_t head = m_head.load(std::memory_order_acquire);
+    for (;;) {
+        const uint32_t first = JmIndex(head);
+        if (first == JM_NIL)
+            return Grow(m_refill.load(std::memory_order_relaxed) + 1, true);
+        // Cut a run off the front. The links read may be stale when other
+        // threads change the list meanwhile; the tag then fails the swap.
+        uint32_t last = first;
+        for (unsigned i = 1; i < STASH_BATCH; ++i) {
+            const uint32_t next = LinkAt(last)->next.load(std::memory_order_relaxed);
+            if (next == JM_NIL)
+                break;
+            last = next;
+        }
+        const uint32_t rest = LinkAt(last)->next.load(std::memory_order_relaxed);
+        if (m_head.compare_exchange_weak(head, JmWord(rest, JmTag(head) + 1), std::memory_order_acq_rel,
+                                         std::memory_order_acquire)) {
+            LinkAt(last)->next.store(JM_NIL, std::memory_order_relaxed);
+            stash.head = LinkAt(first)->next.load(std::memory_order_relaxed);
+            return At(first);
+        }
+    }
+}
+
 void* CJmFreeList::Take() {
+    if (m_stashSlot != JM_NO_STASH)
+        return TakeStashed();
     uint64_t head = m_head.load(std::memory_order_acquire);
     for (;;) {
         const uint32_t index = JmIndex(head);
@@ -89,7 +135,8 @@ void CJmFreeList::Give(void* record) {
     Link* link = static_cast<Link*>(record) - 1;
     ASSERTMSG((reinterpret_cast<uintptr_t>(link) & (MEMORY_ALLOCATION_ALIGNMENT - 1)) == 0,
               "((unsigned_ptr)node & (MEMORY_ALLOCATION_ALIGNMENT - 1)) == 0");
-    m_live.fetch_sub(1, std::memory_order_relaxed);
+    if (m_stashSlot == JM_NO_STASH)
+        m_live.fetch_sub(1, std::memory_order_relaxed);
     PushChain(link->index, link->index);
 }
 
@@ -103,6 +150,7 @@ void CJmFreeList::Release() {
     m_head.store(JM_NIL, std::memory_order_release);
     m_next.store(0, std::memory_order_release);
     m_live.store(0, std::memory_order_release);
+    m_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 // ---------------------------------------------------------------------------
@@ -148,14 +196,22 @@ void CJmQueue::Enqueue(void* item) {
 void* CJmQueue::Dequeue() {
     for (;;) {
         uint64_t head = m_head.load(std::memory_order_acquire);
-        const uint64_t tail = m_tail.load(std::memory_order_acquire);
         Node* first = NodeAt(JmIndex(head));
         const uint64_t next = first->next.load(std::memory_order_acquire);
+        // The head must not pass the tail, which lags at most one node behind
+        // the last: once a node follows `next`, the tail has reached `next`,
+        // and the producers' tail line need not be read at all.
+        const bool empty = JmIndex(next) == JM_NIL;
+        const bool nextIsLast =
+            !empty && JmIndex(NodeAt(JmIndex(next))->next.load(std::memory_order_acquire)) == JM_NIL;
+        const uint64_t tail = nextIsLast ? m_tail.load(std::memory_order_acquire) : JmWord(JM_NIL, 0);
+        // Every read above saw the head's node in this one turn in the queue:
+        // not yet taken out and used again.
         if (head != m_head.load(std::memory_order_acquire))
             continue;
-        if (JmIndex(head) == JmIndex(tail)) {
-            if (JmIndex(next) == JM_NIL)
-                return nullptr;
+        if (empty)
+            return nullptr;
+        if (JmIndex(tail) == JmIndex(head)) {
             uint64_t expected = tail;
             m_tail.compare_exchange_weak(expected, JmWord(JmIndex(next), JmTag(tail) + 1), std::memory_order_acq_rel);
             continue;

@@ -10,14 +10,26 @@
 #include <cstdint>
 
 constexpr uint32_t JM_NIL = 0xFFFFFFFF;
+constexpr size_t JM_CACHE_LINE = 64;
+// Free lists whose records a thread takes from a private stash (the queue
+// node lists, one per priority); JM_NO_STASH for the others.
+constexpr unsigned JM_STASH_SLOTS = 3;
+constexpr unsigned JM_NO_STASH = JM_STASH_SLOTS;
 
 // Records of one size with a free list (a lock-free stack). Each record is
 // preceded by its 16-byte link: the next free index and its own index.
+//
+// A list with a stash slot serves takes from a private run of up to
+// JM_STASH_BATCH records per thread, refilled from the shared list with one
+// compare-exchange: the thread that queues jobs then takes its nodes without
+// meeting the workers that give them back. A thread that ends strands at most
+// one run until the list is released; such a list counts no live records.
 class CJmFreeList {
 public:
     using InitProc = void (*)(void* record);
 
-    constexpr CJmFreeList(unsigned recordBytes, InitProc init) : m_recordBytes(recordBytes), m_init(init) {}
+    constexpr CJmFreeList(unsigned recordBytes, InitProc init, unsigned stashSlot = JM_NO_STASH)
+        : m_recordBytes(recordBytes), m_init(init), m_stashSlot(stashSlot) {}
     CJmFreeList(const CJmFreeList&) = delete;
     CJmFreeList& operator=(const CJmFreeList&) = delete;
 
@@ -27,7 +39,8 @@ public:
     void Reserve(unsigned count);
     void* Take();
     void Give(void* record);
-    // Records made so far; records handed out and not given back.
+    // Records made so far; records handed out and not given back (lists
+    // without a stash).
     unsigned Made() const { return m_next.load(std::memory_order_acquire); }
     unsigned Live() const { return m_live.load(std::memory_order_acquire); }
     // Frees every segment; no record may be in use.
@@ -42,6 +55,7 @@ private:
         uint32_t index;
         uint64_t unused;
     };
+    static constexpr unsigned STASH_BATCH = 64;
     static constexpr unsigned SEGMENT_SHIFT = 8;
     static constexpr unsigned SEGMENT_RECORDS = 1u << SEGMENT_SHIFT;
     static constexpr unsigned MAX_SEGMENTS = 1u << 14;  // 4M records
@@ -51,12 +65,19 @@ private:
     // A run of new records: all but the last go onto the list.
     void* Grow(unsigned count, bool keepOne);
     void PushChain(uint32_t first, uint32_t last);
+    void* TakeStashed();
 
-    unsigned m_recordBytes;
+    // The head and the live count change with every take and give: each has
+    // a cache line of its own, away from the segment table that every
+    // index look-up reads.
+    alignas(JM_CACHE_LINE) std::atomic<uint64_t> m_head{JM_NIL};  // index, and the tag in the high word
+    alignas(JM_CACHE_LINE) std::atomic<uint32_t> m_live{0};
+    alignas(JM_CACHE_LINE) unsigned m_recordBytes;
     InitProc m_init;
-    std::atomic<uint64_t> m_head{JM_NIL};  // index, and the tag in the high word
-    std::atomic<uint32_t> m_next{0};       // the next index to make
-    std::atomic<uint32_t> m_live{0};
+    unsigned m_stashSlot;
+    // Changes with every release, so that a stash of released records is dropped.
+    std::atomic<uint32_t> m_generation{1};
+    std::atomic<uint32_t> m_next{0};  // the next index to make
     std::atomic<unsigned> m_refill{256};
     std::atomic<unsigned char*> m_segments[MAX_SEGMENTS] = {};
     std::atomic<bool> m_chunkStart[MAX_SEGMENTS] = {};  // a segment that begins a heap block
@@ -66,7 +87,7 @@ private:
 // node at the head. Each queue has its own node free list.
 class CJmQueue {
 public:
-    constexpr CJmQueue() = default;
+    constexpr explicit CJmQueue(unsigned stashSlot) : m_nodes(sizeof(Node), InitNode, stashSlot) {}
     CJmQueue(const CJmQueue&) = delete;
     CJmQueue& operator=(const CJmQueue&) = delete;
 
@@ -88,9 +109,10 @@ private:
     static void InitNode(void* record);
     Node* NodeAt(uint32_t index) const { return static_cast<Node*>(m_nodes.At(index)); }
 
-    CJmFreeList m_nodes{sizeof(Node), InitNode};
-    std::atomic<uint64_t> m_head{JM_NIL};
-    std::atomic<uint64_t> m_tail{JM_NIL};
+    CJmFreeList m_nodes;
+    // Producers swap the tail, consumers the head: apart, they do not share a line.
+    alignas(JM_CACHE_LINE) std::atomic<uint64_t> m_head{JM_NIL};
+    alignas(JM_CACHE_LINE) std::atomic<uint64_t> m_tail{JM_NIL};
 };
 
 inline uint32_t JmIndex(uint64_t word) { return static_cast<uint32_t>(word); }

@@ -14,13 +14,13 @@
 
 namespace {
 
-struct Group {
+struct SrpGroupValues {
     CBigNum n;
     CBigNum k;
     uint8_t hnXorHg[SRP_DIGEST_BYTES];
 };
 
-void DigestToNumber(CBigNum* out, const uint8_t digest[SRP_DIGEST_BYTES]) {
+void SrpDigestToNumber(CBigNum* out, const uint8_t digest[SRP_DIGEST_BYTES]) {
     uint8_t little[SRP_DIGEST_BYTES];
     for (unsigned word = 0; word < 8; ++word)
         std::memcpy(little + 4 * (7 - word), digest + 4 * word, 4);
@@ -46,15 +46,15 @@ private:
     CCryptSha256 m_hash;
 };
 
-const Group& GetGroup() {
-    static const Group* group = [] {
-        Group* made = MemNew<Group>(MemCategoryGetNetworking());
+const SrpGroupValues& SrpGetGroup() {
+    static const SrpGroupValues* group = [] {
+        SrpGroupValues* made = MemNew<SrpGroupValues>(MemCategoryGetNetworking());
         uint8_t little[SRP_GROUP_BYTES];
         for (unsigned i = 0; i < SRP_GROUP_BYTES; ++i)
             little[i] = SRP_GROUP_N[SRP_GROUP_BYTES - 1 - i];
         made->n.SetBytes(SRP_GROUP_BYTES, little);
         const CBigNum g(SRP_GROUP_GENERATOR);
-        DigestToNumber(&made->k, CSrpHash().Number(made->n).Number(g).Final());
+        SrpDigestToNumber(&made->k, CSrpHash().Number(made->n).Number(g).Final());
         uint8_t hg[SRP_DIGEST_BYTES];
         std::memcpy(hg, CSrpHash().Number(g).Final(), SRP_DIGEST_BYTES);
         std::memcpy(made->hnXorHg, CSrpHash().Number(made->n).Final(), SRP_DIGEST_BYTES);
@@ -67,7 +67,7 @@ const Group& GetGroup() {
 
 // A field of the server's message; one that runs past the end reads as 0
 // and consumes nothing, so the totals no longer match.
-void ReadField(const uint8_t* in, uint32_t inBytes, uint32_t* at, CBigNum* out) {
+void SrpReadField(const uint8_t* in, uint32_t inBytes, uint32_t* at, CBigNum* out) {
     out->SetWord(0);
     if (inBytes - *at < 4)
         return;
@@ -78,7 +78,7 @@ void ReadField(const uint8_t* in, uint32_t inBytes, uint32_t* at, CBigNum* out) 
     *at += 4 + length;
 }
 
-void AppendField(TArray<uint8_t>* out, const void* data, uint32_t bytes) {
+void SrpAppendField(TArray<uint8_t>* out, const void* data, uint32_t bytes) {
     const unsigned at = out->Count();
     out->SetCount(at + 4 + bytes);
     BytesStoreLe32(out->Data() + at, bytes);
@@ -86,10 +86,10 @@ void AppendField(TArray<uint8_t>* out, const void* data, uint32_t bytes) {
         std::memcpy(out->Data() + at + 4, data, bytes);
 }
 
-void AppendNumberField(TArray<uint8_t>* out, const CBigNum& number) {
+void SrpAppendNumberField(TArray<uint8_t>* out, const CBigNum& number) {
     uint32_t bytes = 0;
     const uint8_t* data = number.GetBytes(&bytes);
-    AppendField(out, data, bytes);
+    SrpAppendField(out, data, bytes);
 }
 
 }  // namespace
@@ -171,10 +171,10 @@ void CSrpClient::MakeSaltAndVerifier(TArray<uint8_t>* salt, TArray<uint8_t>* ver
 
 void CSrpClient::MakeVerifier(TArray<uint8_t>* verifier, const void* salt, uint32_t saltBytes) {
     ASSERTMSG(m_state == ST_SALT_B, "state == ST_SALT_B");
-    const Group& group = GetGroup();
+    const SrpGroupValues& group = SrpGetGroup();
     const CBigNum s(saltBytes, salt);
     CBigNum x;
-    DigestToNumber(&x, CSrpHash().Number(s).Bytes(m_password, SRP_DIGEST_BYTES).Final());
+    SrpDigestToNumber(&x, CSrpHash().Number(s).Bytes(m_password, SRP_DIGEST_BYTES).Final());
     CBigNum v;
     CBigNum::ModExpWord(&v, SRP_GROUP_GENERATOR, x, group.n);
     SrpNumberBytes(v, verifier);
@@ -185,10 +185,10 @@ void CSrpClient::MakeVerifier(TArray<uint8_t>* verifier, const void* salt, uint3
 // computes A and the premaster S. False on a malformed message or a B that
 // is 0 or not below N.
 bool CSrpClient::ComputeFirst(const uint8_t* data, uint32_t dataBytes, CBigNum* salt, CBigNum* b, CBigNum* s) {
-    const Group& group = GetGroup();
+    const SrpGroupValues& group = SrpGetGroup();
     uint32_t at = 0;
-    ReadField(data, dataBytes, &at, salt);
-    ReadField(data, dataBytes, &at, b);
+    SrpReadField(data, dataBytes, &at, salt);
+    SrpReadField(data, dataBytes, &at, b);
     if (at != dataBytes || b->IsZero() || CBigNum::Compare(*b, group.n) >= 0)
         return false;
     uint8_t random[32];
@@ -197,9 +197,9 @@ bool CSrpClient::ComputeFirst(const uint8_t* data, uint32_t dataBytes, CBigNum* 
     CryptWipe(random, sizeof random);
     CBigNum::ModExpWord(&m_a, SRP_GROUP_GENERATOR, a, group.n);
     CBigNum u;
-    DigestToNumber(&u, CSrpHash().Number(m_a).Number(*b).Final());
+    SrpDigestToNumber(&u, CSrpHash().Number(m_a).Number(*b).Final());
     CBigNum x;
-    DigestToNumber(&x, CSrpHash().Number(*salt).Bytes(m_password, SRP_DIGEST_BYTES).Final());
+    SrpDigestToNumber(&x, CSrpHash().Number(*salt).Bytes(m_password, SRP_DIGEST_BYTES).Final());
     // t = B - k·g^x mod N, kept non-negative by adding N.
     CBigNum m;
     CBigNum::ModExpWord(&m, SRP_GROUP_GENERATOR, x, group.n);
@@ -241,7 +241,7 @@ bool CSrpClient::Step(bool* done, TArray<uint8_t>* message, uint32_t inBytes, co
     s.Clear();
     std::memcpy(m_proof,
                 CSrpHash()
-                    .Bytes(GetGroup().hnXorHg, SRP_DIGEST_BYTES)
+                    .Bytes(SrpGetGroup().hnXorHg, SRP_DIGEST_BYTES)
                     .Bytes(m_nameHash, SRP_DIGEST_BYTES)
                     .Number(salt)
                     .Number(m_a)
@@ -250,8 +250,8 @@ bool CSrpClient::Step(bool* done, TArray<uint8_t>* message, uint32_t inBytes, co
                     .Final(),
                 SRP_DIGEST_BYTES);
     message->Clear();
-    AppendNumberField(message, m_a);
-    AppendField(message, m_proof, SRP_DIGEST_BYTES);
+    SrpAppendNumberField(message, m_a);
+    SrpAppendField(message, m_proof, SRP_DIGEST_BYTES);
     const unsigned at = message->Count();
     message->SetCount(at + 4);
     BytesStoreLe32(message->Data() + at, 1);
@@ -288,9 +288,9 @@ bool CSrpClient::ComputePremaster(TArray<uint8_t>* a, TArray<uint8_t>* premaster
     if (!ComputeFirst(static_cast<const uint8_t*>(data), dataBytes, &salt, &b, &s))
         return false;
     a->Clear();
-    AppendNumberField(a, m_a);
+    SrpAppendNumberField(a, m_a);
     premaster->Clear();
-    AppendNumberField(premaster, s);
+    SrpAppendNumberField(premaster, s);
     s.Clear();
     m_state = ST_DONE;
     return true;

@@ -15,14 +15,14 @@
 
 namespace {
 
-struct Group {
+struct Srp2GroupValues {
     CBigNum n;
     CBigNum k;
     CBigNum kn;  // k·N, which keeps B + kN - k·v from going below zero
 };
 
 // A number left-padded with zeros to the length of N.
-void Pad(const CBigNum& number, uint8_t out[SRP_GROUP_BYTES]) {
+void Srp2Pad(const CBigNum& number, uint8_t out[SRP_GROUP_BYTES]) {
     const bool fits = BigNumToBytesBE(out, SRP_GROUP_BYTES, number);
     ASSERTMSG(fits, "!pad || pad >= temp.Count()");
 }
@@ -43,7 +43,7 @@ public:
     }
     CSrp2Hash& Padded(const CBigNum& number) {
         uint8_t bytes[SRP_GROUP_BYTES];
-        Pad(number, bytes);
+        Srp2Pad(number, bytes);
         m_hash.Update(bytes, sizeof bytes);
         return *this;
     }
@@ -53,9 +53,9 @@ private:
     CCryptSha m_hash;
 };
 
-const Group& GetGroup() {
-    static const Group* group = [] {
-        Group* made = MemNew<Group>(MemCategoryGetNetworking());
+const Srp2GroupValues& Srp2GetGroup() {
+    static const Srp2GroupValues* group = [] {
+        Srp2GroupValues* made = MemNew<Srp2GroupValues>(MemCategoryGetNetworking());
         BigNumFromBytesBE(&made->n, SRP_GROUP_N, SRP_GROUP_BYTES);
         CSrp2Hash().Bytes(SRP_GROUP_N, SRP_GROUP_BYTES).Padded(CBigNum(SRP_GROUP_GENERATOR)).Number(&made->k);
         CBigNum::Mul(&made->kn, made->k, made->n);
@@ -64,7 +64,7 @@ const Group& GetGroup() {
     return *group;
 }
 
-void ComputeX(CBigNum* x, const CBigNum& salt, const TArray<uint8_t>& password) {
+void Srp2ComputeX(CBigNum* x, const CBigNum& salt, const TArray<uint8_t>& password) {
     CSrp2Hash().Minimal(salt).Bytes(password.Data(), password.Count()).Number(x);
 }
 
@@ -116,16 +116,16 @@ void CSrp2Client::MakeVerifier(TArray<uint8_t>* verifier, const void* salt, uint
     CBigNum s;
     BigNumFromBytesBE(&s, static_cast<const uint8_t*>(salt), saltBytes);
     CBigNum x;
-    ComputeX(&x, s, m_hash);
+    Srp2ComputeX(&x, s, m_hash);
     CBigNum v;
-    CBigNum::ModExpWord(&v, SRP_GROUP_GENERATOR, x, GetGroup().n);
+    CBigNum::ModExpWord(&v, SRP_GROUP_GENERATOR, x, Srp2GetGroup().n);
     Srp2NumberBytes(v, verifier);
     x.Clear();
 }
 
 bool CSrp2Client::ComputeClientKeyExchange(TArray<uint8_t>* keyExchange, TArray<uint8_t>* premaster,
                                            uint32_t inBytes, const void* in) {
-    const Group& group = GetGroup();
+    const Srp2GroupValues& group = Srp2GetGroup();
     TlsReader reader(in, inBytes);
     TlsReader vectorN = reader.ReadVector(0xFFFF);
     TlsReader vectorG = reader.ReadVector(0xFFFF);
@@ -155,7 +155,7 @@ bool CSrp2Client::ComputeClientKeyExchange(TArray<uint8_t>* keyExchange, TArray<
     CBigNum u;
     CSrp2Hash().Padded(bigA).Padded(b).Number(&u);
     CBigNum x;
-    ComputeX(&x, s, m_hash);
+    Srp2ComputeX(&x, s, m_hash);
     CBigNum t;
     CBigNum::ModExpWord(&t, SRP_GROUP_GENERATOR, x, group.n);
     CBigNum::Mul(&t, group.k, t);

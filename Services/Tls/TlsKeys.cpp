@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr unsigned MAX_KEY_BLOCK = 2 * 64 + 2 * 32;
+constexpr unsigned TLS_MAX_KEY_BLOCK = 2 * 64 + 2 * 32;
 
 }  // namespace
 
@@ -38,8 +38,8 @@ void CTlsSession::DeriveKeys() {
     MemDelete(probe);
     const unsigned keyBytes = m_cipher->GetKeyLength();
     const unsigned total = 2 * macBytes + 2 * keyBytes;
-    ASSERT(total <= MAX_KEY_BLOCK);
-    uint8_t block[MAX_KEY_BLOCK];
+    ASSERT(total <= TLS_MAX_KEY_BLOCK);
+    uint8_t block[TLS_MAX_KEY_BLOCK];
     TlsPrfCompute(block, total, m_masterSecret, TLS_MASTER_SECRET_LENGTH, "key expansion", m_serverRandom,
                   TLS_RANDOM_LENGTH, m_clientRandom, TLS_RANDOM_LENGTH);
     const uint8_t* clientMac = block;

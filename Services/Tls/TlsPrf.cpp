@@ -2,35 +2,25 @@
 
 #include "Services/Tls/TlsPrf.h"
 
-#include <sodium.h>
-
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Services/Crypt/CptCbc.h"
 #include "Services/Crypt/CptHmac.h"
-
-namespace {
-
-void Wipe(TArray<uint8_t>* bytes) {
-    if (bytes->Count())
-        sodium_memzero(bytes->Data(), bytes->Count());
-}
-
-}  // namespace
 
 CTlsPrf::CTlsPrf() : m_hmac(CryptHmacSha256Create()), m_secret(256), m_seed(256) {}
 
 CTlsPrf::~CTlsPrf() {
-    Wipe(&m_a);
-    Wipe(&m_block);
-    Wipe(&m_secret);
+    CryptWipe(m_a.Data(), m_a.Count());
+    CryptWipe(m_block.Data(), m_block.Count());
+    CryptWipe(m_secret.Data(), m_secret.Count());
     MemDelete(m_hmac);
 }
 
 void CTlsPrf::Init(const void* secret, unsigned bytes) {
-    Wipe(&m_secret);
-    Wipe(&m_block);
+    CryptWipe(m_secret.Data(), m_secret.Count());
+    CryptWipe(m_block.Data(), m_block.Count());
     m_secret.Assign(static_cast<const uint8_t*>(secret), bytes);
     m_seed.Clear();
     m_complete = 0;

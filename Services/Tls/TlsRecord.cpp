@@ -17,59 +17,59 @@
 
 namespace {
 
-constexpr unsigned RECORD_BUFFER_BYTES = TLS_RECORD_HEADER_BYTES + MAX_TLS_CIPHERTEXT_LENGTH;
+constexpr unsigned TLS_RECORD_BUFFER_BYTES = TLS_RECORD_HEADER_BYTES + MAX_TLS_CIPHERTEXT_LENGTH;
 // Room past the plain text for the dummy hashing that evens out the MAC's time.
-constexpr unsigned PLAIN_BUFFER_BYTES = MAX_TLS_CIPHERTEXT_LENGTH + 512;
-constexpr unsigned IV_ROOM = 16;
-constexpr unsigned WRITE_PAYLOAD_OFFSET = TLS_RECORD_HEADER_BYTES + IV_ROOM;
-constexpr unsigned WRITE_BUFFER_BYTES = WRITE_PAYLOAD_OFFSET + MAX_TLS_PLAINTEXT_LENGTH + 2048;
+constexpr unsigned TLS_PLAIN_BUFFER_BYTES = MAX_TLS_CIPHERTEXT_LENGTH + 512;
+constexpr unsigned TLS_IV_ROOM = 16;
+constexpr unsigned TLS_WRITE_PAYLOAD_OFFSET = TLS_RECORD_HEADER_BYTES + TLS_IV_ROOM;
+constexpr unsigned TLS_WRITE_BUFFER_BYTES = TLS_WRITE_PAYLOAD_OFFSET + MAX_TLS_PLAINTEXT_LENGTH + 2048;
 // Records kept while paused beyond this many bytes end the session: the
 // pause waits for the owner, and a peer must not fill memory meanwhile.
-constexpr unsigned KEPT_LIMIT_BYTES = 1u << 20;
-constexpr unsigned MAX_MAC_BYTES = 64;
+constexpr unsigned TLS_KEPT_LIMIT_BYTES = 1u << 20;
+constexpr unsigned TLS_MAX_MAC_BYTES = 64;
 // The padding a receiver may have to look at: its length byte says at most 255.
-constexpr unsigned MAX_PAD_SCAN = 256;
+constexpr unsigned TLS_MAX_PAD_SCAN = 256;
 
 // Masks of all ones or zero, computed without branches (operands below 2^32).
-inline uint32_t CtLtMask(uint32_t a, uint32_t b) {
+inline uint32_t TlsCtLtMask(uint32_t a, uint32_t b) {
     return static_cast<uint32_t>((static_cast<int64_t>(a) - static_cast<int64_t>(b)) >> 63);
 }
-inline uint32_t CtLeMask(uint32_t a, uint32_t b) { return ~CtLtMask(b, a); }
-inline uint32_t CtZeroMask(uint32_t x) { return static_cast<uint32_t>((static_cast<int64_t>(x) - 1) >> 63); }
-inline uint32_t CtEqMask(uint32_t a, uint32_t b) { return CtZeroMask(a ^ b); }
+inline uint32_t TlsCtLeMask(uint32_t a, uint32_t b) { return ~TlsCtLtMask(b, a); }
+inline uint32_t TlsCtZeroMask(uint32_t x) { return static_cast<uint32_t>((static_cast<int64_t>(x) - 1) >> 63); }
+inline uint32_t TlsCtEqMask(uint32_t a, uint32_t b) { return TlsCtZeroMask(a ^ b); }
 
 // Hash blocks that a record MAC of this content length runs: the key's block,
 // the 13 bytes of the record header, the content, and the hash's final
 // padding (one byte and an 8-byte length).
-inline uint32_t MacBlocks(uint32_t contentBytes, uint32_t blockBytes) {
+inline uint32_t TlsMacBlocks(uint32_t contentBytes, uint32_t blockBytes) {
     return (blockBytes + 13 + contentBytes + 9 + blockBytes - 1) / blockBytes;
 }
 
 // Copies the MAC that ends the plain text out of it; where it starts depends
 // on the secret padding length, so every candidate byte is read and the
 // copy is made through a rotation computed with masks.
-void CopyMac(uint8_t* out, const uint8_t* plain, uint32_t plainBytes, uint32_t macStart, uint32_t macBytes) {
-    uint8_t rotated[MAX_MAC_BYTES] = {};
+void TlsCopyMac(uint8_t* out, const uint8_t* plain, uint32_t plainBytes, uint32_t macStart, uint32_t macBytes) {
+    uint8_t rotated[TLS_MAX_MAC_BYTES] = {};
     const uint32_t macEnd = macStart + macBytes;
-    const uint32_t scanStart = plainBytes > macBytes + MAX_PAD_SCAN ? plainBytes - macBytes - MAX_PAD_SCAN : 0;
+    const uint32_t scanStart = plainBytes > macBytes + TLS_MAX_PAD_SCAN ? plainBytes - macBytes - TLS_MAX_PAD_SCAN : 0;
     uint32_t inMac = 0;
     uint32_t rotateOffset = 0;
     uint32_t j = 0;
     for (uint32_t i = scanStart; i < plainBytes; ++i) {
-        const uint32_t started = CtEqMask(i, macStart);
-        inMac = (inMac | started) & CtLtMask(i, macEnd);
+        const uint32_t started = TlsCtEqMask(i, macStart);
+        inMac = (inMac | started) & TlsCtLtMask(i, macEnd);
         rotateOffset |= j & started;
         rotated[j] |= static_cast<uint8_t>(plain[i] & inMac);
-        j = (j + 1) & ~CtEqMask(j + 1, macBytes);
+        j = (j + 1) & ~TlsCtEqMask(j + 1, macBytes);
     }
     for (uint32_t i = 0; i < macBytes; ++i) {
         uint8_t byte = 0;
         // rotateOffset and i are both below macBytes: one masked subtraction
         // wraps the sum.
         uint32_t wanted = rotateOffset + i;
-        wanted -= macBytes & CtLeMask(macBytes, wanted);
+        wanted -= macBytes & TlsCtLeMask(macBytes, wanted);
         for (uint32_t k = 0; k < macBytes; ++k)
-            byte |= static_cast<uint8_t>(rotated[k] & CtEqMask(k, wanted));
+            byte |= static_cast<uint8_t>(rotated[k] & TlsCtEqMask(k, wanted));
         out[i] = byte;
     }
 }
@@ -115,15 +115,15 @@ void TlsRecordMacHeader(CCryptHmac* mac, uint64_t sequence, uint8_t type, uint8_
 
 CTlsRecordParser::CTlsRecordParser(ITlsRecordNotify* notify)
     : m_notify(notify),
-      m_record(static_cast<uint8_t*>(MEM_ALLOC(RECORD_BUFFER_BYTES, MemCategoryGetNetworking()))),
-      m_plain(static_cast<uint8_t*>(MEM_ALLOC(PLAIN_BUFFER_BYTES, MemCategoryGetNetworking()))),
+      m_record(static_cast<uint8_t*>(MEM_ALLOC(TLS_RECORD_BUFFER_BYTES, MemCategoryGetNetworking()))),
+      m_plain(static_cast<uint8_t*>(MEM_ALLOC(TLS_PLAIN_BUFFER_BYTES, MemCategoryGetNetworking()))),
       m_handshake(256),
       m_alerts(256) {
     ASSERT(notify);
 }
 
 CTlsRecordParser::~CTlsRecordParser() {
-    sodium_memzero(m_plain, PLAIN_BUFFER_BYTES);
+    sodium_memzero(m_plain, TLS_PLAIN_BUFFER_BYTES);
     MEM_FREE(m_plain);
     MEM_FREE(m_record);
     MemDelete(m_readSecurity);
@@ -193,7 +193,7 @@ void CTlsRecordParser::Feed(const uint8_t* data, unsigned bytes) {
         m_gathered = 0;
         if (!m_paused) {
             Process(m_record, total - TLS_RECORD_HEADER_BYTES);
-        } else if (m_kept.Count() - m_keptRead + total > KEPT_LIMIT_BYTES) {
+        } else if (m_kept.Count() - m_keptRead + total > TLS_KEPT_LIMIT_BYTES) {
             Fail(TLS_ALERT_UNEXPECTED_MESSAGE);
         } else {
             const unsigned at = m_kept.Count();
@@ -266,24 +266,24 @@ bool CTlsRecordParser::Unprotect(const uint8_t* record, unsigned fragmentBytes, 
     // computed all the same, and dummy hashing evens out the hash blocks
     // that the padding's length would otherwise decide.
     const uint32_t pad = m_plain[n - 1];
-    uint32_t good = CtLeMask(pad + 1 + macBytes, n);
-    const unsigned scan = n < MAX_PAD_SCAN ? n : MAX_PAD_SCAN;
+    uint32_t good = TlsCtLeMask(pad + 1 + macBytes, n);
+    const unsigned scan = n < TLS_MAX_PAD_SCAN ? n : TLS_MAX_PAD_SCAN;
     for (unsigned i = 1; i < scan; ++i) {
-        const uint32_t inPad = CtLeMask(i, pad);
-        good &= ~(inPad & ~CtEqMask(m_plain[n - 1 - i], pad));
+        const uint32_t inPad = TlsCtLeMask(i, pad);
+        good &= ~(inPad & ~TlsCtEqMask(m_plain[n - 1 - i], pad));
     }
     const uint32_t contentBytes = n - 1 - macBytes - (pad & good);
-    uint8_t received[MAX_MAC_BYTES];
-    CopyMac(received, m_plain, n, contentBytes, macBytes);
+    uint8_t received[TLS_MAX_MAC_BYTES];
+    TlsCopyMac(received, m_plain, n, contentBytes, macBytes);
 
     const TArray<uint8_t>& key = m_readSecurity->macKey;
     mac->SetKey(key.Data(), key.Count());
     TlsRecordMacHeader(mac, m_readSequence++, record[0], record[1], record[2], contentBytes);
     mac->Update(m_plain, contentBytes);
-    uint8_t computed[MAX_MAC_BYTES];
+    uint8_t computed[TLS_MAX_MAC_BYTES];
     std::memcpy(computed, mac->Final(), macBytes);
     const uint32_t blockBytes = mac->BlockSize();
-    const uint32_t extra = MacBlocks(n - 1 - macBytes, blockBytes) - MacBlocks(contentBytes, blockBytes);
+    const uint32_t extra = TlsMacBlocks(n - 1 - macBytes, blockBytes) - TlsMacBlocks(contentBytes, blockBytes);
     mac->SetKey(key.Data(), key.Count());
     mac->Update(m_plain, extra * blockBytes);
 
@@ -370,10 +370,10 @@ void CTlsRecordParser::RunHandshakes() {
 // ---- Writer ----
 
 CTlsRecordWriter::CTlsRecordWriter()
-    : m_buffer(static_cast<uint8_t*>(MEM_ALLOC(WRITE_BUFFER_BYTES, MemCategoryGetNetworking()))) {}
+    : m_buffer(static_cast<uint8_t*>(MEM_ALLOC(TLS_WRITE_BUFFER_BYTES, MemCategoryGetNetworking()))) {}
 
 CTlsRecordWriter::~CTlsRecordWriter() {
-    sodium_memzero(m_buffer, WRITE_BUFFER_BYTES);
+    sodium_memzero(m_buffer, TLS_WRITE_BUFFER_BYTES);
     MEM_FREE(m_buffer);
     MemDelete(m_security);
 }
@@ -385,7 +385,7 @@ void CTlsRecordWriter::SetWriteSecurity(TlsSecurity* security) {
     m_sequence = 0;
 }
 
-uint8_t* CTlsRecordWriter::Payload() { return m_buffer + WRITE_PAYLOAD_OFFSET; }
+uint8_t* CTlsRecordWriter::Payload() { return m_buffer + TLS_WRITE_PAYLOAD_OFFSET; }
 
 void CTlsRecordWriter::Seal(uint8_t type, unsigned dataBytes, const uint8_t** outRecord, unsigned* outBytes) {
     ASSERTMSG(dataBytes <= MAX_TLS_COMPRESSED_LENGTH, "dataBytes <= MAX_TLS_COMPRESSED_LENGTH");
@@ -414,7 +414,7 @@ void CTlsRecordWriter::Seal(uint8_t type, unsigned dataBytes, const uint8_t** ou
     std::memset(data + dataBytes + macBytes, static_cast<int>(padLength), padLength + 1);
 
     const unsigned ivBytes = cipher->GetInitVectorBytes();
-    ASSERT(ivBytes <= IV_ROOM);
+    ASSERT(ivBytes <= TLS_IV_ROOM);
     uint8_t* iv = data - ivBytes;
     cipher->GenerateInitVector(iv, ivBytes);
     cipher->SetInitVector(ivBytes, iv);

@@ -10,14 +10,14 @@
 
 namespace {
 
-struct StepMove {
+struct TlsStepMove {
     uint8_t type;
     uint8_t from;
     uint8_t to;
 };
 
 // Every handshake message sent or received, with the steps it may follow.
-constexpr StepMove STEP_MOVES[] = {
+constexpr TlsStepMove TLS_STEP_MOVES[] = {
     {TLS_HANDSHAKE_CLIENT_HELLO, 0, 1},           {TLS_HANDSHAKE_CLIENT_HELLO, 17, 1},
     {TLS_HANDSHAKE_SERVER_HELLO, 1, 2},           {TLS_HANDSHAKE_CERTIFICATE, 2, 3},
     {TLS_HANDSHAKE_CERTIFICATE, 6, 7},            {TLS_HANDSHAKE_SERVER_KEY_EXCHANGE, 2, 4},
@@ -31,13 +31,13 @@ constexpr StepMove STEP_MOVES[] = {
     {TLS_HANDSHAKE_FINISHED, 16, 17},
 };
 
-constexpr StepMove CHANGE_CIPHER_SPEC_MOVES[] = {{0, 8, 10}, {0, 9, 10}, {0, 11, 12}, {0, 2, 14}, {0, 15, 16}};
+constexpr TlsStepMove TLS_CHANGE_CIPHER_SPEC_MOVES[] = {{0, 8, 10}, {0, 9, 10}, {0, 11, 12}, {0, 2, 14}, {0, 15, 16}};
 
 }  // namespace
 
 bool TlsStepForMessage(uint32_t* step, uint32_t type) {
     bool listed = false;
-    for (const StepMove& move : STEP_MOVES) {
+    for (const TlsStepMove& move : TLS_STEP_MOVES) {
         if (move.type != type)
             continue;
         listed = true;
@@ -50,7 +50,7 @@ bool TlsStepForMessage(uint32_t* step, uint32_t type) {
 }
 
 bool TlsStepForChangeCipherSpec(uint32_t* step) {
-    for (const StepMove& move : CHANGE_CIPHER_SPEC_MOVES) {
+    for (const TlsStepMove& move : TLS_CHANGE_CIPHER_SPEC_MOVES) {
         if (move.from == *step) {
             *step = move.to;
             return true;

@@ -5,7 +5,7 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Collections/Array.h"
-#include "Core/Platform/Common/File.h"
+#include "Core/Platform/Common/PlatformFile.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Startup.h"
@@ -18,32 +18,32 @@
 
 namespace {
 
-struct Anchor {
+struct TrAnchor {
     TArray<uint8_t> name;  // the subject Name's content
     CBigNum n;
     CBigNum e;
 };
 
-struct AnchorTable {
+struct TrAnchorTable {
     CLock lock;
-    TArray<Anchor*> anchors;
+    TArray<TrAnchor*> anchors;
 };
 
-AnchorTable& Anchors() {
-    static AnchorTable* table = MemNew<AnchorTable>(MemCategoryGetNetworking());
+TrAnchorTable& TrAnchors() {
+    static TrAnchorTable* table = MemNew<TrAnchorTable>(MemCategoryGetNetworking());
     return *table;
 }
 
-void FreeAll(TArray<Anchor*>* anchors) {
-    for (Anchor* anchor : *anchors)
+void TrAnchorsFree(TArray<TrAnchor*>* anchors) {
+    for (TrAnchor* anchor : *anchors)
         MemDelete(anchor);
     anchors->Free();
 }
 
-constexpr char PEM_BEGIN[] = "-----BEGIN CERTIFICATE-----";
-constexpr char PEM_END[] = "-----END CERTIFICATE-----";
+constexpr char TR_PEM_BEGIN[] = "-----BEGIN CERTIFICATE-----";
+constexpr char TR_PEM_END[] = "-----END CERTIFICATE-----";
 
-const char* Find(const char* from, const char* end, const char* what) {
+const char* TrPemFind(const char* from, const char* end, const char* what) {
     const size_t length = std::strlen(what);
     for (const char* p = from; p + length <= end; ++p) {
         if (!std::memcmp(p, what, length))
@@ -52,18 +52,18 @@ const char* Find(const char* from, const char* end, const char* what) {
     return nullptr;
 }
 
-bool IsBase64(char c) {
+bool TrPemIsBase64(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
            c == '=';
 }
 
 // One PEM block's certificate as an anchor.
-bool ReadBlock(const char* text, const char* end, TArray<Anchor*>* out) {
+bool TrPemReadBlock(const char* text, const char* end, TArray<TrAnchor*>* out) {
     TArray<char> base64;
     for (const char* p = text; p < end; ++p) {
         if (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
             continue;
-        DATA_CHECK(IsBase64(*p), false, "trust anchors: character %u in a certificate", static_cast<unsigned>(*p));
+        DATA_CHECK(TrPemIsBase64(*p), false, "trust anchors: character %u in a certificate", static_cast<unsigned>(*p));
         base64.Add(*p);
     }
     DATA_CHECK(base64.Count() && !(base64.Count() % 4), false, "trust anchors: %u Base64 characters",
@@ -80,7 +80,7 @@ bool ReadBlock(const char* text, const char* end, TArray<Anchor*>* out) {
                static_cast<unsigned>(parsed));
     DATA_CHECK(cert.keyAlgorithm == DER_OID_RSA_ENCRYPTION && !(cert.keyBits % 8), false,
                "trust anchors: a certificate without an RSA key");
-    Anchor* anchor = MemNew<Anchor>(MemCategoryGetNetworking());
+    TrAnchor* anchor = MemNew<TrAnchor>(MemCategoryGetNetworking());
     if (!DATA_CHECK_OK(RsaParsePublicKey(&anchor->n, &anchor->e, cert.key, cert.keyBits / 8),
                        "trust anchors: a damaged RSA key")) {
         MemDelete(anchor);
@@ -94,23 +94,23 @@ bool ReadBlock(const char* text, const char* end, TArray<Anchor*>* out) {
 }  // namespace
 
 bool TrTrustAnchorsLoadPem(const char* text, uint32_t bytes) {
-    TArray<Anchor*> loaded;
+    TArray<TrAnchor*> loaded;
     const char* end = text + bytes;
     const char* at = text;
-    while (const char* begin = Find(at, end, PEM_BEGIN)) {
-        const char* body = begin + sizeof PEM_BEGIN - 1;
-        const char* close = Find(body, end, PEM_END);
+    while (const char* begin = TrPemFind(at, end, TR_PEM_BEGIN)) {
+        const char* body = begin + sizeof TR_PEM_BEGIN - 1;
+        const char* close = TrPemFind(body, end, TR_PEM_END);
         if (!DATA_CHECK_OK(close, "trust anchors: a certificate without its end line") ||
-            !ReadBlock(body, close, &loaded)) {
-            FreeAll(&loaded);
+            !TrPemReadBlock(body, close, &loaded)) {
+            TrAnchorsFree(&loaded);
             return false;
         }
-        at = close + sizeof PEM_END - 1;
+        at = close + sizeof TR_PEM_END - 1;
     }
     DATA_CHECK(loaded.Count(), false, "trust anchors: no certificate in %u bytes", bytes);
-    AnchorTable& table = Anchors();
+    TrAnchorTable& table = TrAnchors();
     CLockWriteScope scope(table.lock);
-    FreeAll(&table.anchors);
+    TrAnchorsFree(&table.anchors);
     table.anchors = std::move(loaded);
     return true;
 }
@@ -127,23 +127,23 @@ bool TrTrustAnchorsLoadFile(const char16_t* path) {
 }
 
 void TrTrustAnchorsClear() {
-    AnchorTable& table = Anchors();
+    TrAnchorTable& table = TrAnchors();
     CLockWriteScope scope(table.lock);
-    FreeAll(&table.anchors);
+    TrAnchorsFree(&table.anchors);
 }
 
 uint32_t TrTrustAnchorsCount() {
-    AnchorTable& table = Anchors();
+    TrAnchorTable& table = TrAnchors();
     CLockReadScope scope(table.lock);
     return table.anchors.Count();
 }
 
 bool TrTrustAnchorsVerify(const uint8_t* name, uint32_t nameBytes, uint32_t signatureAlgorithm, const uint8_t* data,
                           uint32_t dataLength, const uint8_t* signature, uint32_t signatureLength, bool* found) {
-    AnchorTable& table = Anchors();
+    TrAnchorTable& table = TrAnchors();
     CLockReadScope scope(table.lock);
     *found = false;
-    for (const Anchor* anchor : table.anchors) {
+    for (const TrAnchor* anchor : table.anchors) {
         if (anchor->name.Count() != nameBytes || (nameBytes && std::memcmp(anchor->name.Data(), name, nameBytes)))
             continue;
         // The first anchor of that name decides.

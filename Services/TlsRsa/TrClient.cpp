@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr unsigned PREMASTER_BYTES = 48;
+constexpr unsigned TR_PREMASTER_BYTES = 48;
 
 class CTrClient final : public ITlsKeyExchange {
 public:
@@ -38,7 +38,7 @@ public:
         body.WriteBytes(m_encrypted.Data(), m_encrypted.Count());
         body.CloseVector();
         session->SendHandshake(TLS_HANDSHAKE_CLIENT_KEY_EXCHANGE, body.Data(), body.Count());
-        session->SetPremasterSecret(m_premaster, PREMASTER_BYTES);
+        session->SetPremasterSecret(m_premaster, TR_PREMASTER_BYTES);
         CryptWipe(m_premaster, sizeof m_premaster);
         session->KeyExchangeDone();
         return true;
@@ -55,10 +55,10 @@ public:
         if (TrCheckCertificateChain(body, m_host.Data(), hostBytes, TimeGetRealFileTimeUtc(), &n, &e) != TR_CHAIN_OK)
             return false;
         session->GetVersion(&m_premaster[0], &m_premaster[1]);
-        m_random(PREMASTER_BYTES - 2, m_premaster + 2);
+        m_random(TR_PREMASTER_BYTES - 2, m_premaster + 2);
         m_encrypted.SetCount(RsaModulusBytes(n));
         uint32_t length = m_encrypted.Count();
-        if (!RsaEncryptPkcs1(m_encrypted.Data(), &length, n, e, m_premaster, PREMASTER_BYTES)) {
+        if (!RsaEncryptPkcs1(m_encrypted.Data(), &length, n, e, m_premaster, TR_PREMASTER_BYTES)) {
             m_encrypted.Clear();
             return false;
         }
@@ -68,7 +68,7 @@ public:
 private:
     CryptRandomFunc m_random;
     TArray<char> m_host;
-    uint8_t m_premaster[PREMASTER_BYTES] = {};
+    uint8_t m_premaster[TR_PREMASTER_BYTES] = {};
     TArray<uint8_t> m_encrypted;
 };
 

@@ -9,13 +9,13 @@
 
 namespace {
 
-struct KnownOid {
+struct DerKnownOid {
     uint32_t id;
     uint8_t bytes;
     uint8_t encoding[9];
 };
 
-constexpr KnownOid KNOWN_OIDS[] = {
+constexpr DerKnownOid DER_KNOWN_OIDS[] = {
     {DER_OID_COMMON_NAME, 3, {0x55, 0x04, 0x03}},
     {DER_OID_SHA1, 5, {0x2B, 0x0E, 0x03, 0x02, 0x1A}},
     {DER_OID_RSA_ENCRYPTION, 9, {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x01}},
@@ -27,10 +27,10 @@ constexpr KnownOid KNOWN_OIDS[] = {
     {DER_OID_SHA256, 9, {0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x01}},
 };
 
-constexpr unsigned MAX_LENGTH_BYTES = 4;
+constexpr unsigned DER_MAX_LENGTH_BYTES = 4;
 
 // Reads an element of the given universal tag and form.
-bool ReadUniversal(DerCursor* cursor, uint32_t number, bool constructed, DerElement* out) {
+bool DerReadUniversal(DerCursor* cursor, uint32_t number, bool constructed, DerElement* out) {
     DerCursor at = *cursor;
     if (!DerReadTlv(&at, out) || out->tagClass != DER_CLASS_UNIVERSAL || out->number != number ||
         out->constructed != constructed)
@@ -39,7 +39,7 @@ bool ReadUniversal(DerCursor* cursor, uint32_t number, bool constructed, DerElem
     return true;
 }
 
-bool Digits(const uint8_t* text, unsigned count, int32_t* value) {
+bool DerDigits(const uint8_t* text, unsigned count, int32_t* value) {
     int32_t result = 0;
     for (unsigned i = 0; i < count; ++i) {
         if (text[i] < '0' || text[i] > '9')
@@ -65,7 +65,7 @@ bool DerReadTlv(DerCursor* cursor, DerElement* out) {
     if (length & 0x80) {
         const uint32_t lengthBytes = length & 0x7F;
         // 0x80 would be the indefinite form, which DER does not have.
-        if (!lengthBytes || lengthBytes > MAX_LENGTH_BYTES || lengthBytes > left - 2)
+        if (!lengthBytes || lengthBytes > DER_MAX_LENGTH_BYTES || lengthBytes > left - 2)
             return false;
         length = 0;
         for (uint32_t i = 0; i < lengthBytes; ++i)
@@ -99,7 +99,7 @@ bool DerPeekTag(const DerCursor& cursor, uint32_t* tagClass, bool* constructed, 
 
 bool DerReadSequence(DerCursor* cursor, DerCursor* content) {
     DerElement element;
-    if (!ReadUniversal(cursor, DER_TAG_SEQUENCE, true, &element))
+    if (!DerReadUniversal(cursor, DER_TAG_SEQUENCE, true, &element))
         return false;
     *content = {element.content, element.length};
     return true;
@@ -107,7 +107,7 @@ bool DerReadSequence(DerCursor* cursor, DerCursor* content) {
 
 bool DerReadSet(DerCursor* cursor, DerCursor* content) {
     DerElement element;
-    if (!ReadUniversal(cursor, DER_TAG_SET, true, &element))
+    if (!DerReadUniversal(cursor, DER_TAG_SET, true, &element))
         return false;
     *content = {element.content, element.length};
     return true;
@@ -116,10 +116,10 @@ bool DerReadSet(DerCursor* cursor, DerCursor* content) {
 bool DerReadOid(DerCursor* cursor, uint32_t* id) {
     DerCursor at = *cursor;
     DerElement element;
-    if (!ReadUniversal(&at, DER_TAG_OID, false, &element) || !element.length)
+    if (!DerReadUniversal(&at, DER_TAG_OID, false, &element) || !element.length)
         return false;
     *id = DER_OID_UNKNOWN;
-    for (const KnownOid& known : KNOWN_OIDS) {
+    for (const DerKnownOid& known : DER_KNOWN_OIDS) {
         if (known.bytes == element.length && !std::memcmp(known.encoding, element.content, known.bytes)) {
             *id = known.id;
             break;
@@ -132,7 +132,7 @@ bool DerReadOid(DerCursor* cursor, uint32_t* id) {
 bool DerReadBoolean(DerCursor* cursor, bool* value) {
     DerCursor at = *cursor;
     DerElement element;
-    if (!ReadUniversal(&at, DER_TAG_BOOLEAN, false, &element) || element.length != 1 ||
+    if (!DerReadUniversal(&at, DER_TAG_BOOLEAN, false, &element) || element.length != 1 ||
         (element.content[0] != 0x00 && element.content[0] != 0xFF))
         return false;
     *value = element.content[0] != 0;
@@ -143,7 +143,7 @@ bool DerReadBoolean(DerCursor* cursor, bool* value) {
 bool DerReadSmallInteger(DerCursor* cursor, int32_t* value) {
     DerCursor at = *cursor;
     DerElement element;
-    if (!ReadUniversal(&at, DER_TAG_INTEGER, false, &element) || !element.length)
+    if (!DerReadUniversal(&at, DER_TAG_INTEGER, false, &element) || !element.length)
         return false;
     const uint8_t* bytes = element.content;
     uint32_t length = element.length;
@@ -170,7 +170,7 @@ bool DerReadSmallInteger(DerCursor* cursor, int32_t* value) {
 bool DerReadBigInteger(DerCursor* cursor, CBigNum* value) {
     DerCursor at = *cursor;
     DerElement element;
-    if (!ReadUniversal(&at, DER_TAG_INTEGER, false, &element) || !element.length || (element.content[0] & 0x80))
+    if (!DerReadUniversal(&at, DER_TAG_INTEGER, false, &element) || !element.length || (element.content[0] & 0x80))
         return false;
     BigNumFromBytesBE(value, element.content, element.length);
     *cursor = at;
@@ -179,7 +179,7 @@ bool DerReadBigInteger(DerCursor* cursor, CBigNum* value) {
 
 bool DerReadOctetString(DerCursor* cursor, DerCursor* content) {
     DerElement element;
-    if (!ReadUniversal(cursor, DER_TAG_OCTET_STRING, false, &element))
+    if (!DerReadUniversal(cursor, DER_TAG_OCTET_STRING, false, &element))
         return false;
     *content = {element.content, element.length};
     return true;
@@ -188,7 +188,7 @@ bool DerReadOctetString(DerCursor* cursor, DerCursor* content) {
 bool DerReadBitString(DerCursor* cursor, const uint8_t** bits, uint32_t* bitCount) {
     DerCursor at = *cursor;
     DerElement element;
-    if (!ReadUniversal(&at, DER_TAG_BIT_STRING, false, &element) || !element.length)
+    if (!DerReadUniversal(&at, DER_TAG_BIT_STRING, false, &element) || !element.length)
         return false;
     const uint32_t unused = element.content[0];
     if (unused > 7 || (element.length == 1 && unused))
@@ -207,7 +207,7 @@ bool DerReadAlgorithm(DerCursor* cursor, uint32_t* id) {
     uint32_t oid;
     DerElement parameters;
     if (!DerReadSequence(&at, &content) || !DerReadOid(&content, &oid) ||
-        !ReadUniversal(&content, DER_TAG_NULL, false, &parameters) || parameters.length || content.left)
+        !DerReadUniversal(&content, DER_TAG_NULL, false, &parameters) || parameters.length || content.left)
         return false;
     if (oid != DER_OID_SHA1 && oid != DER_OID_RSA_ENCRYPTION && oid != DER_OID_SHA1_WITH_RSA &&
         oid != DER_OID_SHA256_WITH_RSA && oid != DER_OID_SHA256)
@@ -230,9 +230,9 @@ bool DerReadTime(DerCursor* cursor, FileTime* value) {
         return false;
     const uint8_t* text = element.content;
     TimeDesc desc = {};
-    if (!Digits(text, yearDigits, &desc.year) || !Digits(text + yearDigits, 2, &desc.month) ||
-        !Digits(text + yearDigits + 2, 2, &desc.day) || !Digits(text + yearDigits + 4, 2, &desc.hour) ||
-        !Digits(text + yearDigits + 6, 2, &desc.minute) || !Digits(text + yearDigits + 8, 2, &desc.second))
+    if (!DerDigits(text, yearDigits, &desc.year) || !DerDigits(text + yearDigits, 2, &desc.month) ||
+        !DerDigits(text + yearDigits + 2, 2, &desc.day) || !DerDigits(text + yearDigits + 4, 2, &desc.hour) ||
+        !DerDigits(text + yearDigits + 6, 2, &desc.minute) || !DerDigits(text + yearDigits + 8, 2, &desc.second))
         return false;
     if (!generalized)
         desc.year += desc.year < 50 ? 2000 : 1900;

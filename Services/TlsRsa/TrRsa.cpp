@@ -15,12 +15,12 @@ namespace {
 
 // The DigestInfo in front of each hash: SEQUENCE { AlgorithmIdentifier with
 // NULL parameters, OCTET STRING of the digest length }.
-constexpr uint8_t SHA1_DIGEST_INFO[] = {0x30, 0x21, 0x30, 0x09, 0x06, 0x05, 0x2B, 0x0E,
+constexpr uint8_t RSA_SHA1_DIGEST_INFO[] = {0x30, 0x21, 0x30, 0x09, 0x06, 0x05, 0x2B, 0x0E,
                                         0x03, 0x02, 0x1A, 0x05, 0x00, 0x04, 0x14};
-constexpr uint8_t SHA256_DIGEST_INFO[] = {0x30, 0x31, 0x30, 0x0D, 0x06, 0x09, 0x60, 0x86, 0x48, 0x01,
+constexpr uint8_t RSA_SHA256_DIGEST_INFO[] = {0x30, 0x31, 0x30, 0x0D, 0x06, 0x09, 0x60, 0x86, 0x48, 0x01,
                                           0x65, 0x03, 0x04, 0x02, 0x01, 0x05, 0x00, 0x04, 0x20};
 // At least 8 padding bytes in both block types.
-constexpr uint32_t MIN_PADDING = 8;
+constexpr uint32_t RSA_MIN_PADDING = 8;
 
 }  // namespace
 
@@ -82,7 +82,7 @@ bool RsaPublic(uint8_t* out, uint32_t outLength, const CBigNum& n, const CBigNum
 bool RsaEncryptPkcs1(uint8_t* out, uint32_t* inOutLength, const CBigNum& n, const CBigNum& e, const uint8_t* message,
                      uint32_t messageLength) {
     const uint32_t k = RsaModulusBytes(n);
-    if (k < messageLength + 3 + MIN_PADDING || *inOutLength < k)
+    if (k < messageLength + 3 + RSA_MIN_PADDING || *inOutLength < k)
         return false;
     TArray<uint8_t> block;
     block.SetCount(k);
@@ -112,20 +112,20 @@ bool RsaVerify(const CBigNum& n, const CBigNum& e, uint32_t hashId, const uint8_
     uint32_t digestBytes;
     if (hashId == DER_OID_SHA1) {
         CryptSha1(digest, data, dataLength);
-        prefix = SHA1_DIGEST_INFO;
-        prefixBytes = sizeof SHA1_DIGEST_INFO;
+        prefix = RSA_SHA1_DIGEST_INFO;
+        prefixBytes = sizeof RSA_SHA1_DIGEST_INFO;
         digestBytes = CRYPT_SHA1_DIGEST_BYTES;
     } else if (hashId == DER_OID_SHA256) {
         CryptSha256One(digest, data, dataLength);
-        prefix = SHA256_DIGEST_INFO;
-        prefixBytes = sizeof SHA256_DIGEST_INFO;
+        prefix = RSA_SHA256_DIGEST_INFO;
+        prefixBytes = sizeof RSA_SHA256_DIGEST_INFO;
         digestBytes = CRYPT_SHA256_DIGEST_BYTES;
     } else {
         return false;
     }
     const uint32_t k = RsaModulusBytes(n);
     const uint32_t infoBytes = prefixBytes + digestBytes;
-    if (signatureLength != k || k < infoBytes + 3 + MIN_PADDING)
+    if (signatureLength != k || k < infoBytes + 3 + RSA_MIN_PADDING)
         return false;
     TArray<uint8_t> decoded;
     TArray<uint8_t> expected;

@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr uint32_t MAX_KEY_USAGE_BITS = 32;
+constexpr uint32_t X509_MAX_KEY_USAGE_BITS = 32;
 
 // A SEQUENCE whose algorithm this reader does not take is a refusal for the
 // algorithm, anything else a malformed certificate.
-ETrChainResult ReadAlgorithm(DerCursor* cursor, uint32_t* id) {
+ETrChainResult X509ReadAlgorithm(DerCursor* cursor, uint32_t* id) {
     if (DerReadAlgorithm(cursor, id))
         return TR_CHAIN_OK;
     DerCursor copy = *cursor;
@@ -24,7 +24,7 @@ ETrChainResult ReadAlgorithm(DerCursor* cursor, uint32_t* id) {
     return DerReadSequence(&copy, &content) && DerReadOid(&content, &oid) ? TR_CHAIN_ALGORITHM : TR_CHAIN_MALFORMED;
 }
 
-bool ReadVersion(DerCursor* tbs) {
+bool X509ReadVersion(DerCursor* tbs) {
     uint32_t tagClass;
     bool constructed;
     uint32_t number;
@@ -38,7 +38,7 @@ bool ReadVersion(DerCursor* tbs) {
 }
 
 // Every RDN a SET of SEQUENCEs that begin with an OID.
-bool CheckName(DerCursor name) {
+bool X509CheckName(DerCursor name) {
     while (name.left) {
         DerCursor rdn;
         if (!DerReadSet(&name, &rdn))
@@ -53,10 +53,10 @@ bool CheckName(DerCursor name) {
     return true;
 }
 
-bool ReadKeyUsage(DerCursor value, X509Cert* cert) {
+bool X509ReadKeyUsage(DerCursor value, X509Cert* cert) {
     const uint8_t* bits;
     uint32_t bitCount;
-    if (!DerReadBitString(&value, &bits, &bitCount) || value.left || !bitCount || bitCount > MAX_KEY_USAGE_BITS)
+    if (!DerReadBitString(&value, &bits, &bitCount) || value.left || !bitCount || bitCount > X509_MAX_KEY_USAGE_BITS)
         return false;
     const uint32_t last = bitCount - 1;
     if (!(bits[last / 8] & (0x80 >> (last % 8))))
@@ -70,7 +70,7 @@ bool ReadKeyUsage(DerCursor value, X509Cert* cert) {
     return true;
 }
 
-bool ReadBasicConstraints(DerCursor value, X509Cert* cert) {
+bool X509ReadBasicConstraints(DerCursor value, X509Cert* cert) {
     DerCursor constraints;
     if (!DerReadSequence(&value, &constraints) || value.left)
         return false;
@@ -91,7 +91,7 @@ bool ReadBasicConstraints(DerCursor value, X509Cert* cert) {
     return !constraints.left;
 }
 
-ETrChainResult ReadExtensions(DerCursor* tbs, X509Cert* cert) {
+ETrChainResult X509ReadExtensions(DerCursor* tbs, X509Cert* cert) {
     DerElement wrapper;
     if (!DerReadTlv(tbs, &wrapper) || !wrapper.constructed)
         return TR_CHAIN_MALFORMED;
@@ -116,11 +116,11 @@ ETrChainResult ReadExtensions(DerCursor* tbs, X509Cert* cert) {
             return TR_CHAIN_MALFORMED;
         switch (oid) {
             case DER_OID_KEY_USAGE:
-                if (!ReadKeyUsage(value, cert))
+                if (!X509ReadKeyUsage(value, cert))
                     return TR_CHAIN_MALFORMED;
                 break;
             case DER_OID_BASIC_CONSTRAINTS:
-                if (!ReadBasicConstraints(value, cert))
+                if (!X509ReadBasicConstraints(value, cert))
                     return TR_CHAIN_MALFORMED;
                 break;
             case DER_OID_SUBJECT_ALT_NAME: {
@@ -140,21 +140,21 @@ ETrChainResult ReadExtensions(DerCursor* tbs, X509Cert* cert) {
     return TR_CHAIN_OK;
 }
 
-ETrChainResult ParseTbs(DerCursor tbs, X509Cert* cert) {
-    if (!ReadVersion(&tbs))
+ETrChainResult X509ParseTbs(DerCursor tbs, X509Cert* cert) {
+    if (!X509ReadVersion(&tbs))
         return TR_CHAIN_MALFORMED;
     DerElement serial;
     uint32_t innerAlgorithm;
     if (!DerReadTlv(&tbs, &serial))
         return TR_CHAIN_MALFORMED;
-    if (const ETrChainResult result = ReadAlgorithm(&tbs, &innerAlgorithm))
+    if (const ETrChainResult result = X509ReadAlgorithm(&tbs, &innerAlgorithm))
         return result;
     DerCursor issuer;
     DerCursor validity;
     DerCursor subject;
     if (!DerReadSequence(&tbs, &issuer) || !DerReadSequence(&tbs, &validity) ||
         !DerReadTime(&validity, &cert->validFrom) || !DerReadTime(&validity, &cert->validTo) || validity.left ||
-        !DerReadSequence(&tbs, &subject) || !CheckName(subject))
+        !DerReadSequence(&tbs, &subject) || !X509CheckName(subject))
         return TR_CHAIN_MALFORMED;
     cert->issuer = issuer.data;
     cert->issuerBytes = issuer.left;
@@ -163,7 +163,7 @@ ETrChainResult ParseTbs(DerCursor tbs, X509Cert* cert) {
     DerCursor keyInfo;
     if (!DerReadSequence(&tbs, &keyInfo))
         return TR_CHAIN_MALFORMED;
-    if (const ETrChainResult result = ReadAlgorithm(&keyInfo, &cert->keyAlgorithm))
+    if (const ETrChainResult result = X509ReadAlgorithm(&keyInfo, &cert->keyAlgorithm))
         return result;
     if (!DerReadBitString(&keyInfo, &cert->key, &cert->keyBits) || keyInfo.left)
         return TR_CHAIN_MALFORMED;
@@ -179,7 +179,7 @@ ETrChainResult ParseTbs(DerCursor tbs, X509Cert* cert) {
             return TR_CHAIN_MALFORMED;
         last = number;
         if (number == 3) {
-            if (const ETrChainResult result = ReadExtensions(&tbs, cert))
+            if (const ETrChainResult result = X509ReadExtensions(&tbs, cert))
                 return result;
         } else {
             DerElement uniqueId;
@@ -189,34 +189,34 @@ ETrChainResult ParseTbs(DerCursor tbs, X509Cert* cert) {
     return tbs.left ? TR_CHAIN_MALFORMED : TR_CHAIN_OK;
 }
 
-inline uint8_t Lower(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c; }
+inline uint8_t X509Lower(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c; }
 
-bool EqualNoCase(const uint8_t* a, uint32_t aBytes, const uint8_t* b, uint32_t bBytes) {
+bool X509EqualNoCase(const uint8_t* a, uint32_t aBytes, const uint8_t* b, uint32_t bBytes) {
     if (aBytes != bBytes)
         return false;
     for (uint32_t i = 0; i < aBytes; ++i) {
-        if (Lower(a[i]) != Lower(b[i]))
+        if (X509Lower(a[i]) != X509Lower(b[i]))
             return false;
     }
     return true;
 }
 
-bool MatchName(const uint8_t* name, uint32_t nameBytes, const uint8_t* host, uint32_t hostBytes) {
+bool X509MatchName(const uint8_t* name, uint32_t nameBytes, const uint8_t* host, uint32_t hostBytes) {
     if (nameBytes > 2 && name[0] == '*' && name[1] == '.') {
         const auto* dot = static_cast<const uint8_t*>(std::memchr(host, '.', hostBytes));
         if (!dot || dot == host)
             return false;
         const uint32_t rest = hostBytes - static_cast<uint32_t>(dot + 1 - host);
-        return EqualNoCase(name + 2, nameBytes - 2, dot + 1, rest);
+        return X509EqualNoCase(name + 2, nameBytes - 2, dot + 1, rest);
     }
-    return EqualNoCase(name, nameBytes, host, hostBytes);
+    return X509EqualNoCase(name, nameBytes, host, hostBytes);
 }
 
-bool SameName(const uint8_t* a, uint32_t aBytes, const uint8_t* b, uint32_t bBytes) {
+bool X509SameName(const uint8_t* a, uint32_t aBytes, const uint8_t* b, uint32_t bBytes) {
     return aBytes == bBytes && !std::memcmp(a, b, aBytes);
 }
 
-uint32_t HashOf(uint32_t signatureAlgorithm) {
+uint32_t X509HashOf(uint32_t signatureAlgorithm) {
     return signatureAlgorithm == DER_OID_SHA256_WITH_RSA ? DER_OID_SHA256 : DER_OID_SHA1;
 }
 
@@ -234,11 +234,11 @@ ETrChainResult X509ParseCertificate(const uint8_t* bytes, uint32_t length, X509C
         return TR_CHAIN_MALFORMED;
     cert->tbs = tbs.element;
     cert->tbsBytes = tbs.elementLength;
-    if (const ETrChainResult result = ReadAlgorithm(&certificate, &cert->signatureAlgorithm))
+    if (const ETrChainResult result = X509ReadAlgorithm(&certificate, &cert->signatureAlgorithm))
         return result;
     if (!DerReadBitString(&certificate, &cert->signature, &cert->signatureBits) || certificate.left)
         return TR_CHAIN_MALFORMED;
-    return ParseTbs({tbs.content, tbs.length}, cert);
+    return X509ParseTbs({tbs.content, tbs.length}, cert);
 }
 
 bool X509MatchHostName(const X509Cert& cert, const char* host, uint32_t hostBytes) {
@@ -251,7 +251,7 @@ bool X509MatchHostName(const X509Cert& cert, const char* host, uint32_t hostByte
             return false;
         // dNSName is [2], an IA5String.
         if (name.tagClass == DER_CLASS_CONTEXT && name.number == 2 && !name.constructed &&
-            MatchName(name.content, name.length, reinterpret_cast<const uint8_t*>(host), hostBytes))
+            X509MatchName(name.content, name.length, reinterpret_cast<const uint8_t*>(host), hostBytes))
             return true;
     }
     return false;
@@ -297,15 +297,15 @@ ETrChainResult TrCheckCertificateChain(TlsReader* body, const char* host, uint32
         } else {
             if (cert.hasPathLength && static_cast<uint32_t>(cert.pathLength) < depth)
                 return TR_CHAIN_CONSTRAINTS;
-            if (!SameName(cert.issuer, cert.issuerBytes, cert.subject, cert.subjectBytes))
+            if (!X509SameName(cert.issuer, cert.issuerBytes, cert.subject, cert.subjectBytes))
                 ++depth;
             if (!cert.hasBasicConstraints || !cert.isCa)
                 return TR_CHAIN_CONSTRAINTS;
             if (cert.hasKeyUsage && !(cert.keyUsage & X509_KEY_USAGE_KEY_CERT_SIGN))
                 return TR_CHAIN_KEY_USAGE;
-            if (!SameName(cert.subject, cert.subjectBytes, previous.issuer, previous.issuerBytes))
+            if (!X509SameName(cert.subject, cert.subjectBytes, previous.issuer, previous.issuerBytes))
                 return TR_CHAIN_BROKEN;
-            if (!RsaVerify(keyN, keyE, HashOf(previous.signatureAlgorithm), previous.tbs, previous.tbsBytes,
+            if (!RsaVerify(keyN, keyE, X509HashOf(previous.signatureAlgorithm), previous.tbs, previous.tbsBytes,
                            previous.signature, previous.signatureBits / 8))
                 return TR_CHAIN_SIGNATURE;
         }

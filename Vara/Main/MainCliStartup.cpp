@@ -38,6 +38,9 @@
 #include "Core/include/CoreInit.h"
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Event/Evt.h"
+#include "Engine/Gr/Dx9/Dx9Bind.h"
+#include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/Img/Img.h"
 #include "Services/Clipboard/Clipboard.h"
 #include "Services/Crc/Crc.h"
@@ -80,6 +83,9 @@ constexpr StartupModule s_startupList[] = {
     {"Core/Platform/Linux/Exe/ExeChange", ExeChangeStartup},
     {"Core/Platform/Linux/Exe/ExeSocket", ExeSocketStartup},
     {"Engine/Error", ErrLinuxStartup},
+    {"Engine/Gr/GrId", GrIdStartup},
+    {"Engine/Gr/GrPerf", GrPerfStartup},
+    {"Engine/Gr/Dx9/Dx9Bind", DxBindStartup},
     {"Engine/Gr/Img/Img", ImgStartup},
     {"Services/Clipboard/Linux/Clipboard", ClipboardStartup},
     {"Services/Crc/Crc", CrcStartup},

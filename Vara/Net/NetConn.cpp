@@ -10,6 +10,8 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Engine/Event/Evt.h"
+#include "Services/ClientErrorCli/ClientErrorCli.h"
+#include "Services/DnsName/DnsName.h"
 #include "Services/IoAddress/IoAddress.h"
 #include "Services/Msg/MsgChannel.h"
 #include "Vara/Net/NetInt.h"
@@ -323,6 +325,11 @@ void NetVaraClientConfigure(const NetVaraClientSettings& settings) {
     Net().settings = settings;
     if (settings.keyParams)
         MsgSetKeyParams(settings.keyParamBytes, settings.keyParams);
+    // Shown network errors are reported to the error-report service of the
+    // platform's domain.
+    char16_t host[CLIENT_ERROR_HOST_CHARS];
+    DnsNameBuild(1, u"clienterror", 0, settings.programId, CLIENT_ERROR_HOST_CHARS, host);
+    ClientErrorSetReportHost(host, CLIENT_ERROR_DEFAULT_PORT);
 }
 
 void NetVaraClientInit(uint32_t port, const char*) {

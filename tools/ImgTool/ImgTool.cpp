@@ -4,14 +4,26 @@
 //                          they have the format, RMSE printed, one PNG;
 //   vl-img ttex-demo       the card as TTEX DXT5 with mips and as DDS,
 //                          each decoded one byte per call and whole, PSNR
-//                          printed.
+//                          printed;
+//   vl-img convert IN OUT [--format F] [--mips] [--flip x|y|xy]
+//                          [--adjust b,c,h,s,l]
+//                          any image file the library reads to the file
+//                          type of OUT's extension, optionally with a full
+//                          mip chain, flipped, colour-adjusted (brightness,
+//                          contrast, hue in radians, saturation, lightness)
+//                          and converted to the pixel format F ("DXT5",
+//                          "ARGB_8888"); without F a format the writer takes
+//                          is chosen.
 
 #include <png.h>
 #include <squish.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,8 +31,11 @@
 #include <stb/stb_dxt.h>
 
 #include "Engine/Gr/Img/Img.h"
+#include "Engine/Gr/Img/ImgAdj.h"
 #include "Engine/Gr/Img/ImgBlt.h"
 #include "Engine/Gr/Img/ImgDecode.h"
+#include "Engine/Gr/Img/ImgFile.h"
+#include "Engine/Gr/Img/ImgFlip.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Gr/Img/ImgMip.h"
@@ -265,6 +280,210 @@ int TtexDemo() {
     return status;
 }
 
+// --- convert ---------------------------------------------------------------------
+
+std::string FormatName(uint32_t format) {
+    std::string name;
+    for (const char16_t* w = ImgFmtGetName(format); *w; ++w)
+        name += static_cast<char>(*w == u' ' ? u'_' : *w);
+    return name;
+}
+
+// "DXT5", "argb_8888", "ARGB 8888": GR_FORMATS when none matches.
+uint32_t ParseFormat(const char* text) {
+    for (uint32_t f = 0; f < GR_FORMATS; ++f) {
+        const std::string name = FormatName(f);
+        bool same = name.size() == std::strlen(text);
+        for (size_t i = 0; same && i < name.size(); ++i) {
+            const char c = text[i] == ' ' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+            same = c == name[i];
+        }
+        if (same)
+            return f;
+    }
+    return GR_FORMATS;
+}
+
+// An image of some levels, owned.
+struct ConvImage {
+    ImgBits bits = nullptr;
+    uint32_t format = GR_FORMATS;
+    Coord2u dims = {0, 0};
+    unsigned levels = 0;
+    ConvImage() = default;
+    ConvImage(const ConvImage&) = delete;
+    ConvImage& operator=(const ConvImage&) = delete;
+    ~ConvImage() { ImgMemFree(bits); }
+    void Take(ConvImage& other) {
+        ImgMemFree(bits);
+        bits = other.bits;
+        format = other.format;
+        dims = other.dims;
+        levels = other.levels;
+        other.bits = nullptr;
+    }
+};
+
+bool Load(const char* path, ConvImage* image) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (file.empty() || file.size() > UINT32_MAX) {
+        std::fprintf(stderr, "vl-img: cannot read %s\n", path);
+        return false;
+    }
+    ImgDecoder d;
+    d.in = file.data();
+    d.inAvail = static_cast<uint32_t>(file.size());
+    d.fileSize = static_cast<uint32_t>(file.size());
+    d.platform = TARGET_PLATFORM_WIN32;
+    ImgDecodeInit(&d);
+    uint32_t r;
+    while ((r = ImgDecode(&d)) != IMG_DECODE_DONE && r != IMG_DECODE_ERROR && r != IMG_DECODE_NEED_DATA) {
+        if (r == IMG_DECODE_HEADER) {
+            if (d.type != IMG_TYPE_2D) {
+                std::fprintf(stderr, "vl-img: %s is a cube or volume image; only 2D images convert\n", path);
+                break;
+            }
+            image->bits = ImgMemAlloc(d.format, {d.width, d.height}, d.levels, 0);
+            d.bits = image->bits;
+        }
+    }
+    const bool ok = r == IMG_DECODE_DONE;
+    if (!ok)
+        std::fprintf(stderr, "vl-img: %s: %s\n", path, d.message ? d.message : "the file ends early");
+    image->format = d.format;
+    image->dims = {d.width, d.height};
+    image->levels = ok ? ImgMemCountLevels(image->bits) : 0;
+    ImgDecodeFree(&d);
+    return ok;
+}
+
+// Every level into another format.
+void Convert(ConvImage* image, uint32_t format) {
+    if (image->format == format)
+        return;
+    ConvImage out;
+    out.bits = ImgMemAlloc(format, image->dims, image->levels, 0);
+    out.format = format;
+    out.dims = image->dims;
+    out.levels = ImgMemCountLevels(out.bits);
+    ImgBltImage(out.bits, format, nullptr, image->bits, image->format, nullptr, image->dims, out.levels, 0, nullptr);
+    image->Take(out);
+}
+
+// The full chain, filtered in the image's format (or in ARGB 8888 when it
+// has no filter).
+void MakeMips(ConvImage* image) {
+    if (!ImgMipHasShrinker(image->format))
+        Convert(image, GR_FORMAT_ARGB_8888);
+    ConvImage out;
+    out.bits = ImgMemAlloc(image->format, image->dims, 0, 0);
+    out.format = image->format;
+    out.dims = image->dims;
+    out.levels = ImgMemCountLevels(out.bits);
+    std::memcpy(out.bits[0], image->bits[0], ImgCalcFormatLevelSize(image->format, image->dims, 0));
+    ImgMipGenerate(out.bits, out.format, out.dims, nullptr, 1, out.levels, false);
+    image->Take(out);
+}
+
+int ConvertFile(int argc, char** argv) {
+    const char* inPath = argv[2];
+    const char* outPath = argv[3];
+    uint32_t format = GR_FORMATS;
+    bool mips = false, flipX = false, flipY = false, adjust = false;
+    float params[5] = {0, 1, 0, 1, 1};
+    for (int i = 4; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--format" && hasValue) {
+            format = ParseFormat(argv[++i]);
+            if (format == GR_FORMATS) {
+                std::fprintf(stderr, "vl-img: unknown format %s\n", argv[i]);
+                return 2;
+            }
+        } else if (arg == "--mips") {
+            mips = true;
+        } else if (arg == "--flip" && hasValue) {
+            const std::string axes = argv[++i];
+            flipX = axes.find('x') != std::string::npos;
+            flipY = axes.find('y') != std::string::npos;
+        } else if (arg == "--adjust" && hasValue) {
+            adjust = std::sscanf(argv[++i], "%f,%f,%f,%f,%f", &params[0], &params[1], &params[2], &params[3],
+                                 &params[4]) == 5;
+            if (!adjust) {
+                std::fprintf(stderr, "vl-img: --adjust takes b,c,h,s,l\n");
+                return 2;
+            }
+        } else {
+            std::fprintf(stderr, "vl-img: unknown option %s\n", arg.c_str());
+            return 2;
+        }
+    }
+    const char* dot = std::strrchr(outPath, '.');
+    const ImgFileWriter* writer = dot ? ImgFileFindWriter(dot + 1) : nullptr;
+    if (!writer) {
+        std::fprintf(stderr, "vl-img: no writer for %s\n", outPath);
+        return 2;
+    }
+
+    ConvImage image;
+    if (!Load(inPath, &image))
+        return 1;
+    std::printf("%s: %ux%u %s, %u level%s\n", inPath, image.dims.x, image.dims.y, FormatName(image.format).c_str(),
+                image.levels, image.levels == 1 ? "" : "s");
+    if (mips)
+        MakeMips(&image);
+    if (flipX || flipY) {
+        if (!ImgFlipHasFlipper(image.format))
+            Convert(&image, GR_FORMAT_ARGB_8888);
+        ImgFlipLevels(image.bits, image.format, {image.dims, image.levels, flipX, flipY});
+    }
+    if (adjust) {
+        if (!ImgAdjHasAdjuster(image.format))
+            Convert(&image, GR_FORMAT_ARGB_8888);
+        CImgAdjMatrix matrix;
+        matrix.Init(params[0], params[1], params[2], params[3], params[4]);
+        ImgAdjust(image.bits, image.format, image.dims, image.levels, &matrix);
+    }
+    if (format == GR_FORMATS && !writer->accepts(image.format)) {
+        for (const uint32_t f : {GR_FORMAT_ARGB_8888, GR_FORMAT_XRGB_8888, GR_FORMAT_RGB_888, GR_FORMAT_L_8,
+                                 GR_FORMAT_R_32F, GR_FORMAT_P_8}) {
+            if (writer->accepts(f)) {
+                format = f;
+                break;
+            }
+        }
+    }
+    if (format != GR_FORMATS) {
+        if (format != image.format && !ImgBltFind(format, GR_FORMAT_ARGB_8888, 0)) {
+            std::fprintf(stderr, "vl-img: cannot convert to %s\n", FormatName(format).c_str());
+            return 2;
+        }
+        if (!writer->accepts(format)) {
+            std::fprintf(stderr, "vl-img: .%s files do not take %s\n", writer->extension, FormatName(format).c_str());
+            return 2;
+        }
+        Convert(&image, format);
+    }
+    // Files of one level get level 0.
+    const bool chains = writer->write == ImgTtexWrite || writer->write == ImgDdsWrite || writer->write == ImgDcxWrite;
+    const unsigned levels = chains ? image.levels : 1;
+    TArray<uint8_t> out;
+    if (!writer->write(image.bits, image.format, image.dims.x, image.dims.y, levels, &out, TARGET_PLATFORM_WIN32, 0)) {
+        std::fprintf(stderr, "vl-img: the %s writer refused the image\n", writer->extension);
+        return 1;
+    }
+    std::ofstream file(outPath, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(out.Data()), out.Count());
+    if (!file) {
+        std::fprintf(stderr, "vl-img: cannot write %s\n", outPath);
+        return 1;
+    }
+    std::printf("%s: %ux%u %s, %u level%s, %u bytes\n", outPath, image.dims.x, image.dims.y,
+                FormatName(image.format).c_str(), levels, levels == 1 ? "" : "s", out.Count());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -273,6 +492,10 @@ int main(int argc, char** argv) {
         return Sheet(argv[2]);
     if (argc == 2 && std::strcmp(argv[1], "ttex-demo") == 0)
         return TtexDemo();
-    std::fprintf(stderr, "usage: vl-img sheet out.png | vl-img ttex-demo\n");
+    if (argc >= 4 && std::strcmp(argv[1], "convert") == 0)
+        return ConvertFile(argc, argv);
+    std::fprintf(stderr,
+                 "usage: vl-img sheet out.png | vl-img ttex-demo |\n"
+                 "       vl-img convert IN OUT [--format F] [--mips] [--flip x|y|xy] [--adjust b,c,h,s,l]\n");
     return 2;
 }

@@ -5,9 +5,15 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
 
-namespace {
+namespace MemCategoryDetail {
 
 constinit CMemCategoryRegistry s_registry;
+
+}  // namespace MemCategoryDetail
+
+using MemCategoryDetail::s_registry;
+
+namespace {
 
 // A category of the tree table: its name, parent and counters come from the
 // table entry at its index.
@@ -103,10 +109,8 @@ MemCategory* CMemCategoryRegistry::Get(int guid) const {
     return At(guid);
 }
 
-MemStats* CMemCategoryRegistry::GetStats(int guid) const {
-    if (static_cast<unsigned>(guid) < static_cast<unsigned>(m_headGUID.load(std::memory_order_acquire)))
-        return m_stats[guid].load(std::memory_order_relaxed);
-    Get(guid);  // reports the unregistered id
+MemStats* CMemCategoryRegistry::ReportUnregistered(int guid) const {
+    Get(guid);
     return nullptr;
 }
 
@@ -115,8 +119,6 @@ MemCategory* CMemCategoryRegistry::At(int index) const {
         return nullptr;
     return m_categories[index].load(std::memory_order_relaxed);
 }
-
-CMemCategoryRegistry* MemCategoryRegistryGet() { return &s_registry; }
 
 void MemCategoryCountAlloc(uint32_t bytes, int category) {
     if (MemStats* stats = s_registry.GetStats(category)) {

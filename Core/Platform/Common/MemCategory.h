@@ -14,7 +14,10 @@
 // one 64-bit word so that one interlocked add changes both at once and a read
 // sees a consistent pair. The byte count stays far below 2^32 per category in
 // the running program; a live total past it would carry into the block count.
-struct MemStats {
+//
+// Each pair has a cache line of its own: threads that allocate in different
+// categories do not share a line.
+struct alignas(64) MemStats {
     std::atomic<uint64_t> pair{0};
 
     uint32_t Bytes() const { return static_cast<uint32_t>(pair.load(std::memory_order_relaxed)); }
@@ -68,10 +71,17 @@ public:
     // The descriptor of a registered id; any other id is an assertion failure.
     MemCategory* Get(int guid) const;
     // The counter pair of a registered id (the allocation path).
-    MemStats* GetStats(int guid) const;
+    MemStats* GetStats(int guid) const {
+        if (static_cast<unsigned>(guid) < static_cast<unsigned>(m_headGUID.load(std::memory_order_acquire)))
+            return m_stats[guid].load(std::memory_order_relaxed);
+        return ReportUnregistered(guid);
+    }
     // The descriptor at an index, or null (no assertion): for walks.
     MemCategory* At(int index) const;
     int Count() const { return m_headGUID.load(std::memory_order_acquire); }
+
+    // Asserts on an id that is not registered; null.
+    MemStats* ReportUnregistered(int guid) const;
 
     std::atomic<MemCategory*> m_categories[MEM_CATEGORIES]{};
     std::atomic<MemStats*> m_stats[MEM_CATEGORIES]{};
@@ -79,7 +89,11 @@ public:
     std::atomic<bool> m_registering{false};
 };
 
-CMemCategoryRegistry* MemCategoryRegistryGet();
+namespace MemCategoryDetail {
+extern CMemCategoryRegistry s_registry;
+}  // namespace MemCategoryDetail
+
+inline CMemCategoryRegistry* MemCategoryRegistryGet() { return &MemCategoryDetail::s_registry; }
 
 // Counting on the category itself (its ancestors are not touched).
 void MemCategoryCountAlloc(uint32_t bytes, int category);

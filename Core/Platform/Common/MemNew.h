@@ -33,7 +33,12 @@ struct MemPlace {
 struct MemAccess {
     template <class T, class... A>
     static T* Construct(void* block, A&&... args) {
-        return new (block) T(std::forward<A>(args)...);
+        // Aggregates take braces: clang before 16 has no parenthesised
+        // aggregate initialisation.
+        if constexpr (std::is_aggregate_v<T> && sizeof...(A) > 0)
+            return new (block) T{std::forward<A>(args)...};
+        else
+            return new (block) T(std::forward<A>(args)...);
     }
     template <class T>
     static void Destroy(T* object) {

@@ -16,6 +16,11 @@
 
 constexpr uint32_t SYNC_WAIT_INFINITE = 0xFFFFFFFF;
 
+// Whether a thread about to sleep may first spin for about the time a
+// wake-up takes: only when the process may run on enough processors that a
+// spinner does not take the processor from the thread it waits for.
+bool SyncSpinBeforeSleep();
+
 class CCriticalSection {
 public:
     constexpr CCriticalSection() = default;
@@ -44,6 +49,25 @@ public:
 
 private:
     CCriticalSection& m_section;
+};
+
+// Holds a critical section for one scope when one is given: for a lock that
+// a mode turns on (null: nothing is held).
+class CCriticalSectionScopeIf {
+public:
+    explicit CCriticalSectionScopeIf(CCriticalSection* section) : m_section(section) {
+        if (m_section)
+            m_section->Enter();
+    }
+    ~CCriticalSectionScopeIf() {
+        if (m_section)
+            m_section->Leave();
+    }
+    CCriticalSectionScopeIf(const CCriticalSectionScopeIf&) = delete;
+    CCriticalSectionScopeIf& operator=(const CCriticalSectionScopeIf&) = delete;
+
+private:
+    CCriticalSection* m_section;
 };
 
 // Enters a critical section for one scope when that needs no wait (it is
@@ -105,6 +129,7 @@ public:
 private:
     enum class WaitResult { Signaled, TimedOut, Alerted };
     WaitResult WaitOnce(uint32_t milliseconds, bool alertable);
+    bool SpinForSignal(uint32_t setsAtStart);
     bool TryConsume();
 
     // Bit 0: signalled. The upper bits count wake-ups of alertable waiters,
@@ -117,11 +142,16 @@ private:
 
 namespace SyncDetail {
 
-// A counting semaphore on a futex word; the reader queue of CLock and the
-// kernel half of CSemaphore.
+// A counting semaphore on futex words; the reader queue of CLock and the
+// kernel half of CSemaphore. Above zero, m_value counts releases not yet
+// taken; below zero, its negation counts waiters that found nothing and sleep
+// (or are about to). A release that meets such waiters hands each of them
+// exactly one wake through m_wakes, so the kernel is called only when a
+// thread sleeps, and never for more threads than were released.
 class CFutexSemaphore {
 public:
-    constexpr CFutexSemaphore(uint32_t initial, uint32_t maximum) : m_value(initial), m_maximum(maximum) {}
+    constexpr CFutexSemaphore(uint32_t initial, uint32_t maximum)
+        : m_value(static_cast<int32_t>(initial)), m_maximum(maximum) {}
     CFutexSemaphore(const CFutexSemaphore&) = delete;
     CFutexSemaphore& operator=(const CFutexSemaphore&) = delete;
 
@@ -130,11 +160,13 @@ public:
     bool TryWait();
     // False, changing nothing, when the count would pass the maximum.
     bool Release(uint32_t count);
+    // Releases not yet taken by a wait that has returned.
+    uint32_t Count() const;
 
 private:
-    uint32_t m_value;
-    uint32_t m_maximum;
-    uint32_t m_waiters = 0;
+    int32_t m_value;
+    uint32_t m_wakes = 0;  // wakes handed to sleepers and not yet taken
+    uint32_t m_maximum;    // at most 0x7FFFFFFF
 };
 
 }  // namespace SyncDetail
@@ -156,7 +188,6 @@ public:
 
 private:
     SyncDetail::CFutexSemaphore m_semaphore;
-    uint32_t m_count;
 };
 
 // State word bits of CLock.

@@ -42,6 +42,9 @@ int64_t TimeGetPerfCounter();
 // stamps that are only ever compared in milliseconds.
 int64_t TimeGetPerfCounterCoarse();
 int64_t TimeGetPerfFrequency();
+// The processor time the calling thread has used, in nanoseconds; false (and
+// 0) when the system cannot tell. Only differences on one thread mean anything.
+bool TimeGetThreadCpuTime(uint64_t* nanoseconds);
 FileTime TimeGetFileTimeUtc();
 FileTime TimeGetRealFileTimeUtc();
 void TimeNowUtc(FileTime* out);

@@ -121,7 +121,7 @@ private:
     std::atomic<uint64_t> m_flushAt{0};
     std::atomic<uint32_t> m_flushGeneration{0};
     std::atomic<bool> m_end{false};
-    char m_pad[48];
+    [[maybe_unused]] char m_pad[48];
     std::atomic<uint64_t> m_read{0};
     std::atomic<uint32_t> m_seenGeneration{0};
 };

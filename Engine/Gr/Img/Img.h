@@ -1,6 +1,7 @@
 #pragma once
-// The image library's start-up: registers the blit routines and the mip
-// shrinkers (in their fixed order) and their exit steps. Idempotent until
+// The image library's start-up: registers the blit routines, the mip
+// shrinkers, the flippers, the colour adjusters and the common image file
+// readers (each in its fixed order) and their exit steps. Idempotent until
 // the exit list has run.
 
 void ImgStartup();

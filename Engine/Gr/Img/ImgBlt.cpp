@@ -9,6 +9,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/Hash.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/PlatformInfo.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/include/CoreMem.h"
 #include "Engine/Gr/Img/ImgBltInt.h"
@@ -215,9 +216,17 @@ void ImgBltStartup() {
     if (s_registry)
         return;
     const ImgBltTable tables[] = {ImgBltGetCopyRoutines(), ImgBltGetConvertRoutines(), ImgBltGetDecodeRoutines(),
-                                  ImgBltGetEncodeRoutines()};
+                                  ImgBltGetEncodeRoutines(), ImgBltGetBlendRoutines()};
     for (const ImgBltTable& table : tables)
         ImgBltRegister(table.routines, table.count);
+    // The first routine of a key wins: the SSE2 form of the DXT5 blend goes
+    // in before the plain one of the same key.
+    if (PlatformHasSse2()) {
+        const ImgBltTable sse2 = ImgBltGetSse2BlendRoutines();
+        ImgBltRegister(sse2.routines, sse2.count);
+    }
+    const ImgBltTable blocks = ImgBltGetBlockBlendRoutines();
+    ImgBltRegister(blocks.routines, blocks.count);
     StartupRegisterExit(ImgBltExit);
 }
 

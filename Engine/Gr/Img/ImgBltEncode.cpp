@@ -13,22 +13,6 @@ using namespace ImgPix;
 
 namespace {
 
-// The 16 texels of the block at (bx, by); a texel outside dims repeats the
-// last pixel gathered before it, and a block starts from 0.
-template <class Src>
-void Gather(uint32_t* texels, const uint8_t* source, uint32_t sourcePitch, Coord2u dims, uint32_t bx, uint32_t by) {
-    uint32_t last = 0;
-    for (uint32_t ty = 0; ty < DXT_BLOCK_CY; ++ty) {
-        const uint32_t y = by + ty;
-        for (uint32_t tx = 0; tx < DXT_BLOCK_CX; ++tx) {
-            const uint32_t x = bx + tx;
-            if (x < dims.x && y < dims.y)
-                last = Src::Read(source + size_t{y} * sourcePitch + size_t{x} * Src::BYTES);
-            texels[ty * DXT_BLOCK_CX + tx] = last;
-        }
-    }
-}
-
 // Prepares the texels and encodes one block of the destination format.
 struct EncodePlain {
     template <unsigned AlphaEnc, unsigned ColorMode, unsigned Words>
@@ -79,7 +63,7 @@ void BltEncode(uint8_t* dest, uint32_t destPitch, const uint8_t* source, uint32_
     for (uint32_t by = 0; by < dims.y; by += DXT_BLOCK_CY) {
         uint8_t* block = dest + size_t{by / DXT_BLOCK_CY} * destPitch;
         for (uint32_t bx = 0; bx < dims.x; bx += DXT_BLOCK_CX, block += Enc::BYTES) {
-            Gather<Src>(texels, source, sourcePitch, dims, bx, by);
+            GatherBlock<Src>(texels, source, sourcePitch, dims, bx, by);
             Enc::Encode(block, texels);
         }
     }
@@ -110,7 +94,7 @@ void BltDxtnFrom3dc(uint8_t* dest, uint32_t destPitch, const uint8_t* source, ui
                                   dims.y - by < DXT_BLOCK_CY ? dims.y - by : DXT_BLOCK_CY};
             decode(pixels, DXT_BLOCK_CX * 4, source + size_t{by / 4} * sourcePitch + size_t{bx / 4} * 16,
                    sourcePitch, part);
-            Gather<Argb8888>(texels, pixels, DXT_BLOCK_CX * 4, part, 0, 0);
+            GatherBlock<Argb8888>(texels, pixels, DXT_BLOCK_CX * 4, part, 0, 0);
             EncodeDxtn::Encode(dest + size_t{by / 4} * destPitch + size_t{bx / 4} * 16, texels);
         }
     }
@@ -177,36 +161,12 @@ void Dxt3FromDxt5(uint8_t* d, const uint8_t* s) {
     std::memcpy(d + DXT_HALF_BYTES, s + DXT_HALF_BYTES, DXT_HALF_BYTES);
 }
 
-// The brightness half's indices all equal to `index`.
-bool AllIndices(const uint8_t* half, unsigned index) {
-    const uint64_t bits = ImgDxtLoadAlphaBits(half);
-    for (unsigned i = 0; i < DXT_TEXELS; ++i) {
-        if (((bits >> (3 * i)) & 7) != index)
-            return false;
-    }
-    return true;
-}
-
-bool NoIndex(const uint8_t* half, unsigned index) {
-    const uint64_t bits = ImgDxtLoadAlphaBits(half);
-    for (unsigned i = 0; i < DXT_TEXELS; ++i) {
-        if (((bits >> (3 * i)) & 7) == index)
-            return false;
-    }
-    return true;
-}
-
 void Dxt1FromDxtl(uint8_t* d, const uint8_t* s) {
-    const unsigned a0 = s[0], a1 = s[1];
-    const bool full = (a0 == 255 && AllIndices(s, 0)) || (a0 <= a1 && AllIndices(s, 7)) ||
-                      (a0 == 255 && a1 == 255 && NoIndex(s, 6));
-    if (full) {
+    if (ImgDxtAlphaHalfIsFull(s)) {
         std::memcpy(d, s + DXT_HALF_BYTES, DXT_HALF_BYTES);
         return;
     }
-    const bool black = (a0 == 0 && AllIndices(s, 0)) || (a1 == 0 && AllIndices(s, 1)) ||
-                       (a0 <= a1 && AllIndices(s, 6)) || (a0 == 0 && a1 == 0 && NoIndex(s, 7));
-    if (black) {
+    if (ImgDxtAlphaHalfIsZero(s)) {
         ImgDxtStore16(d, 0x0001);
         ImgDxtStore16(d + 2, 0x0000);
         ImgDxtStore32(d + 4, 0x55555555u);

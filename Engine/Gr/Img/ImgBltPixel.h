@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Core/Basics/MathTypes.h"
 #include "Engine/Gr/Img/ImgFmtTables.h"
 
 namespace ImgPix {
@@ -146,5 +147,23 @@ struct R32f {
         std::memcpy(p, &f, 4);
     }
 };
+
+// The 16 texels of the 4 x 4 block at pixel (bx, by), as the block encoders
+// take them: a texel outside dims repeats the last pixel gathered before it,
+// and a block starts from 0.
+template <class Src>
+void GatherBlock(uint32_t* texels, const uint8_t* source, uint32_t sourcePitch, Coord2u dims, uint32_t bx,
+                 uint32_t by) {
+    uint32_t last = 0;
+    for (uint32_t ty = 0; ty < 4; ++ty) {
+        const uint32_t y = by + ty;
+        for (uint32_t tx = 0; tx < 4; ++tx) {
+            const uint32_t x = bx + tx;
+            if (x < dims.x && y < dims.y)
+                last = Src::Read(source + size_t{y} * sourcePitch + size_t{x} * Src::BYTES);
+            texels[ty * 4 + tx] = last;
+        }
+    }
+}
 
 }  // namespace ImgPix

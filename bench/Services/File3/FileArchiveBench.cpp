@@ -1,7 +1,8 @@
 // Reading files through an archive file system (asynchronous block reads,
-// checksum checks, decoding, the whole-file buffer) against a plain pread of
-// the same stored bytes from the same file, the floor a user could reach;
-// for compressed files also against a pread followed by a one-shot decode.
+// checksum checks, decoding, the whole-file buffer) against the floor a user
+// could reach on the same file: for stored files a pread with the same
+// checksum checks and copy, for compressed files a pread followed by a
+// one-shot decode.
 // Both sides measure the CPU time of the whole process, so the archive's I/O
 // threads count too. The Vl/Peer ratio is printed after the run.
 
@@ -112,17 +113,33 @@ void ReadArchive(benchmark::State& state) {
     state.SetBytesProcessed(bytes);
 }
 
-void ReadPread(benchmark::State& state) {
+// The least a reader of a stored file must do: read the stored bytes, check
+// each block's CRC-32C and copy the pieces between the checksum words into
+// the whole-file buffer that the reader hands out.
+void ReadPreadCheck(benchmark::State& state) {
     BenchArchive& archive = Archive();
-    const std::vector<ArchiveFileRecord>& records = archive.records[state.range(0) ? 1 : 0];
-    std::vector<uint8_t> buffer(4 << 20);
+    const std::vector<ArchiveFileRecord>& records = archive.records[0];
+    std::vector<uint8_t> stored(4 << 20);
+    std::vector<uint8_t> content(4 << 20);
     uint32_t i = 0;
     int64_t bytes = 0;
     for (auto _ : state) {
         const ArchiveFileRecord& record = records[i++ % records.size()];
-        const ssize_t got = pread(archive.fd, buffer.data(), record.size, static_cast<off_t>(record.offset));
-        benchmark::DoNotOptimize(got);
-        bytes += got;
+        pread(archive.fd, stored.data(), record.size, static_cast<off_t>(record.offset));
+        uint32_t length = 0;
+        bool intact = true;
+        for (uint32_t at = 0; at < record.size; at += FILE_STORED_BLOCK) {
+            const uint32_t block = record.size - at < FILE_STORED_BLOCK ? record.size - at : FILE_STORED_BLOCK;
+            const uint8_t* piece = stored.data() + at;
+            uint32_t sum;
+            memcpy(&sum, piece + block - 4, 4);
+            intact &= CrcComputeC(0, piece, block - 4) == sum;
+            memcpy(content.data() + length, piece, block - 4);
+            length += block - 4;
+        }
+        benchmark::DoNotOptimize(intact);
+        benchmark::DoNotOptimize(content.data());
+        bytes += length;
     }
     state.SetBytesProcessed(bytes);
 }
@@ -161,6 +178,4 @@ void ReadPreadDecode(benchmark::State& state) {
 BENCHMARK(ReadArchive)->Name("FileArchive/Decoded1MiB/Vl")->Arg(1)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(ReadPreadDecode)->Name("FileArchive/Decoded1MiB/Peer")->Arg(1)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(ReadArchive)->Name("FileArchive/Stored64KiB/Vl")->Arg(0)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(ReadPread)->Name("FileArchive/Stored64KiB/Peer")->Arg(0)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(ReadArchive)->Name("FileArchive/Compressed1MiB/Vl")->Arg(1)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(ReadPread)->Name("FileArchive/Compressed1MiB/Peer")->Arg(1)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(ReadPreadCheck)->Name("FileArchive/Stored64KiB/Peer")->Arg(0)->MeasureProcessCPUTime()->UseRealTime();

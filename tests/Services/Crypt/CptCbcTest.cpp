@@ -10,6 +10,9 @@
 #include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestPlatform.h"
 
+// Apart from the other test files built in the same unit.
+namespace CptCbcTestLocal {
+
 namespace {
 
 std::string Unhex(const char* hex) {
@@ -171,3 +174,5 @@ TEST_F(CptCbcDeathTest, MissingIvsPartialBlocksAndWrongIvLengthsAreAssertions) {
     EXPECT_ASSERTION(DecryptPartOfABlock(), "!(sourceBytes % m_crypt->GetBlockBytes())");
     EXPECT_ASSERTION(ShortIv(), "initVectorBytes == GetInitVectorBytes()");
 }
+
+}  // namespace CptCbcTestLocal

@@ -10,6 +10,9 @@
 #include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestPlatform.h"
 
+// Apart from the other test files built in the same unit.
+namespace CptHmacTestLocal {
+
 namespace {
 
 std::string Hex(const uint8_t* bytes, size_t count) {
@@ -103,3 +106,5 @@ TEST_F(CptHmacDeathTest, ResetAndUpdatesOutsideAMessageAreAssertions) {
     EXPECT_ASSERTION(UpdateWithoutAKey(), "m_initialized && !m_complete");
     EXPECT_ASSERTION(UpdateAfterFinal(), "m_initialized && !m_complete");
 }
+
+}  // namespace CptHmacTestLocal

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/PlatformInfo.h"
@@ -341,10 +342,10 @@ TEST_P(JobManagerTest, ABarrierAfterFinishedJobsActivatesAtOnce) {
     JmJob* first = NewJob(TraceProc, 0);
     *first->Data<TraceJob>() = {&lock, &trace, &done, '1'};
     JmGroupAddJob(group, first);
-    ASSERT_TRUE(TestWaitUntil([&] { return __atomic_load_n(&group->jobCount, __ATOMIC_SEQ_CST) == 1; }));  // the open count
+    ASSERT_TRUE(TestWaitUntil([&] { return AtomicLoad(&group->jobCount) == 1; }));  // the open count
     JmGroupAddBarrier(group);
     ASSERT_NE(group->subGroup, nullptr);
-    EXPECT_EQ(__atomic_load_n(&group->subGroup->active, __ATOMIC_SEQ_CST), 1u);
+    EXPECT_EQ(AtomicLoad(&group->subGroup->active), 1u);
     JmJob* second = NewJob(TraceProc, 0);
     *second->Data<TraceJob>() = {&lock, &trace, &done, '2'};
     JmGroupAddJob(group, second);
@@ -382,7 +383,7 @@ TEST_P(JobManagerOneWorkerTest, AJobRunByItsWaiterIsNotRunAgainAndFreesOnce) {
     JmJobFree(job);  // deferred to the worker that pops the entry
 
     OpenGate(&gate, gateGroup);
-    ASSERT_TRUE(TestWaitUntil([&] { return (__atomic_load_n(&job->header.state, __ATOMIC_SEQ_CST) & JOB_STATE_UNQUEUED) != 0; }));
+    ASSERT_TRUE(TestWaitUntil([&] { return (AtomicLoad(&job->header.state) & JOB_STATE_UNQUEUED) != 0; }));
     EXPECT_EQ(runs.load(), 1);
     // Given back exactly once: the record comes out of the free list once.
     // The worker gives it back just after it marks the entry popped, so the

@@ -384,6 +384,18 @@ TEST_F(MsgConnLocal, KeyExchangeIsDeterministicForASeedAndRefusesUnsafeParameter
         EXPECT_EQ(shared(c.params), "refused") << c.what;
 }
 
+TEST_F(MsgConnLocal, NoConnectionWithoutSecureRandomBytes) {
+    const std::string& params = MsgPeerKeyParams();
+    MsgRandomSetSourceForTests([](uint32_t, void*) { return false; });
+    MsgConn* conn = MsgConnCreate(nullptr, MSG_PROTOCOL_GAME, nullptr, static_cast<uint32_t>(params.size()),
+                                  params.data(), 0, nullptr);
+    MsgRandomSetSourceForTests(nullptr);
+    EXPECT_EQ(conn, nullptr);
+    uint8_t seed[MSG_SEED_BYTES] = {};
+    EXPECT_TRUE(RandomBytes(sizeof seed, seed));
+    EXPECT_NE(std::string(reinterpret_cast<char*>(seed), sizeof seed), std::string(sizeof seed, '\0'));
+}
+
 TEST_F(MsgConnLocal, SendsWaitForTheSwitchAndAFullBufferLeavesAtOnce) {
     const std::string& params = MsgPeerKeyParams();
     MsgConn* early = MsgConnCreate(nullptr, MSG_PROTOCOL_GAME, nullptr, static_cast<uint32_t>(params.size()),

@@ -15,6 +15,9 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Services/Srp/SrpGroup.h"
 
+// Apart from the other test files built in the same unit.
+namespace SrpTestLocal {
+
 namespace {
 
 struct BnFree {
@@ -275,3 +278,5 @@ TEST(Srp, TheLegacyHashTakesUtf16UnitsAndALowerCaseName) {
     LegacyPasswordHash(lower, "abc", "pass-and-more", 4);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(lower), 20), expected(u"pass", u"abc"));
 }
+
+}  // namespace SrpTestLocal

@@ -10,6 +10,9 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Services/Srp/SrpGroup.h"
 
+// Apart from the other test files built in the same unit.
+namespace Srp2TestLocal {
+
 namespace {
 
 std::string Unhex(const char* hex) {
@@ -121,3 +124,5 @@ TEST(Srp2, SaltsAreHashedWithoutLeadingZeroBytes) {
     client->MakeVerifier(&padded, zeros.data(), static_cast<uint32_t>(zeros.size()));
     EXPECT_EQ(Text(padded), Text(plain));
 }
+
+}  // namespace Srp2TestLocal

@@ -7,6 +7,9 @@
 
 #include "Services/Tls/TlsPrf.h"
 
+// Apart from the other test files built in the same unit.
+namespace TlsPrfTestLocal {
+
 namespace {
 
 std::string Hex(const std::string& bytes) {
@@ -51,3 +54,5 @@ TEST(TlsPrf, MatchesThePublishedSha256VectorReadWholeOrInPieces) {
     }
     EXPECT_EQ(Hex(pieces), expected);
 }
+
+}  // namespace TlsPrfTestLocal

@@ -14,6 +14,9 @@
 #include "tests/Services/Tls/TlsTestClient.h"
 #include "tests/Support/FakeClock.h"
 
+// Apart from the other test files built in the same unit.
+namespace TlsRawPeerTestLocal {
+
 namespace {
 
 class TlsRawPeerTest : public TestPlatformFixture {};
@@ -299,3 +302,5 @@ TEST_F(TlsRawPeerTest, AHandshakeThatDoesNotCompleteInSixtySecondsEndsTheLink) {
     ASSERT_TRUE(TestWaitUntil([&] { return client.disconnected.load(); }));
     EXPECT_FALSE(client.complete);
 }
+
+}  // namespace TlsRawPeerTestLocal

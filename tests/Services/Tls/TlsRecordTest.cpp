@@ -8,6 +8,9 @@
 
 #include "Services/Tls/TlsRecord.h"
 
+// Apart from the other test files built in the same unit.
+namespace TlsRecordTestLocal {
+
 namespace {
 
 // Notes every delivery as a line; a handshake message of the chosen type
@@ -128,3 +131,5 @@ TEST(TlsRecord, WriterFillsInNestedVectorLengths) {
     const std::string expected("\x00\x00\x0B\x00\x05\x07\x03\x01\x02\x03\xDE\xAD\xBE\xEF", 14);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(writer.Data()), writer.Count()), expected);
 }
+
+}  // namespace TlsRecordTestLocal

@@ -9,6 +9,9 @@
 #include "tests/Services/Tls/TlsTestChain.h"
 #include "tests/Services/Tls/TlsTestClient.h"
 
+// Apart from the other test files built in the same unit.
+namespace TlsSessionTestLocal {
+
 namespace {
 
 class TlsSessionTest : public TestPlatformFixture {
@@ -137,3 +140,5 @@ TEST_F(TlsSessionTest, ARefusedChainEndsTheHandshakeAndTheServerHearsWhy) {
     ASSERT_TRUE(TestWaitUntil([&] { return server.Failures() == 1; }));
     EXPECT_EQ(server.Handshakes(), 0);
 }
+
+}  // namespace TlsSessionTestLocal

@@ -9,6 +9,9 @@
 
 #include "Services/BigNum/BigNum.h"
 
+// Apart from the other test files built in the same unit.
+namespace TrDerTestLocal {
+
 namespace {
 
 DerCursor Cursor(const std::string& bytes) {
@@ -154,3 +157,5 @@ TEST(TrDer, AlgorithmsAreAnOidWithNullAndNothingElse) {
         EXPECT_FALSE(DerReadAlgorithm(&cursor, &id));
     }
 }
+
+}  // namespace TrDerTestLocal

@@ -14,6 +14,9 @@
 #include "Services/TlsRsa/TrDer.h"
 #include "tests/Peers/TlsTestPki.h"
 
+// Apart from the other test files built in the same unit.
+namespace TrRsaTestLocal {
+
 namespace {
 
 // The RSAPublicKey of an OpenSSL key, as a certificate carries it.
@@ -133,3 +136,5 @@ TEST(TrRsa, PublicKeysNeedAnOddExponentOfThreeOrMore) {
             << c.what;
     }
 }
+
+}  // namespace TrRsaTestLocal

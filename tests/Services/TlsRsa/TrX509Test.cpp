@@ -20,6 +20,9 @@
 #include "tests/Peers/TlsTestPki.h"
 #include "tests/Services/Tls/TlsTestChain.h"
 
+// Apart from the other test files built in the same unit.
+namespace TrX509TestLocal {
+
 namespace {
 
 FileTime ToFileTime(time_t seconds) {
@@ -336,3 +339,5 @@ TEST_F(TrX509Test, TrustAnchorsLoadFromPemAndADamagedFileChangesNothing) {
     // The intermediate as an anchor of its own: a chain may end there.
     EXPECT_EQ(Check({TlsTestDer(chain.leaf.get())}), TR_CHAIN_OK);
 }
+
+}  // namespace TrX509TestLocal

@@ -12,6 +12,9 @@
 #include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestPlatform.h"
 
+// Apart from the other test files built in the same unit.
+namespace TlsSrpClientTestLocal {
+
 namespace {
 
 std::string Text(const TArray<uint8_t>& bytes) { return std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Count()); }
@@ -77,3 +80,5 @@ static void UnknownVersion() {
 TEST_F(TlsSrpClientDeathTest, AnUnknownVersionIsAnAssertion) {
     EXPECT_ASSERTION(UnknownVersion(), "Invalid ETlsSrpVersion");
 }
+
+}  // namespace TlsSrpClientTestLocal

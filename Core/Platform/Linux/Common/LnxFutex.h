@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Core/Platform/Common/Atomic.h"
+
 namespace LnxFutex {
 
 enum class WaitStatus { Woken, ValueChanged, TimedOut, Interrupted };
@@ -15,8 +17,8 @@ WaitStatus Wait(uint32_t* word, uint32_t expected, uint32_t milliseconds);
 void Wake(uint32_t* word, int count);
 void WakeAll(uint32_t* word);
 
-inline uint32_t Load(const uint32_t* word) { return __atomic_load_n(word, __ATOMIC_SEQ_CST); }
-inline void Store(uint32_t* word, uint32_t value) { __atomic_store_n(word, value, __ATOMIC_SEQ_CST); }
+inline uint32_t Load(const uint32_t* word) { return AtomicLoad(word); }
+inline void Store(uint32_t* word, uint32_t value) { AtomicStore(word, value); }
 // The kernel id of the calling thread, read once per thread.
 uint32_t CurrentThreadId();
 

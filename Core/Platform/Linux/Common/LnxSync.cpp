@@ -1,6 +1,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/Sync.h"
+#include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Common/Time.h"
 #include "Core/Platform/Linux/Common/LnxFutex.h"
 
@@ -91,8 +92,13 @@ namespace {
 
 constexpr uint32_t EVENT_SIGNALED = 1;
 constexpr uint32_t EVENT_SEQUENCE_STEP = 2;
+// About the time a wake-up through the kernel takes, in pause steps.
+constexpr unsigned EVENT_SPIN = 512;
+constexpr unsigned SPIN_MIN_PROCESSORS = 4;
 
 }  // namespace
+
+bool SyncSpinBeforeSleep() { return ThreadGetProcessorCount() >= SPIN_MIN_PROCESSORS; }
 
 bool CEvent::Set() {
     AtomicIncrement(&m_sets);
@@ -127,11 +133,27 @@ bool CEvent::TryConsume() {
     return false;
 }
 
+// Watches the event before the wait counts itself as a waiter: a signal that
+// comes meanwhile costs neither side a system call.
+bool CEvent::SpinForSignal(uint32_t setsAtStart) {
+    if (!SyncSpinBeforeSleep())
+        return false;
+    for (unsigned i = 0; i < EVENT_SPIN; ++i) {
+        if (TryConsume() || (!m_autoReset && Load(&m_sets) != setsAtStart))
+            return true;
+        AtomicPause();
+    }
+    return false;
+}
+
 CEvent::WaitResult CEvent::WaitOnce(uint32_t milliseconds, bool alertable) {
     const bool infinite = milliseconds == SYNC_WAIT_INFINITE;
     const uint32_t deadline = TimeGetMsRaw() + milliseconds;
-    AtomicIncrement(&m_waiters);
+    // A set after this point releases the wait, even when a reset follows.
     const uint32_t setsAtStart = Load(&m_sets);
+    if (milliseconds && SpinForSignal(setsAtStart))
+        return WaitResult::Signaled;
+    AtomicIncrement(&m_waiters);
     WaitResult result;
     for (;;) {
         const uint32_t word = Load(&m_word);
@@ -167,6 +189,9 @@ CEvent::WaitResult CEvent::WaitOnce(uint32_t milliseconds, bool alertable) {
 }
 
 bool CEvent::WaitTimeout(uint32_t milliseconds, bool alertable) {
+    // A signalled event answers at once, without reading the clock.
+    if (TryConsume())
+        return true;
     const bool infinite = milliseconds == SYNC_WAIT_INFINITE;
     const uint32_t deadline = TimeGetMs() + milliseconds;
     uint32_t remaining = milliseconds;
@@ -189,41 +214,56 @@ bool CEvent::WaitTimeout(uint32_t milliseconds, bool alertable) {
 namespace SyncDetail {
 
 void CFutexSemaphore::Wait() {
+    if (AtomicAdd(&m_value, -1) > 0)
+        return;
+    // Counted as a waiter: exactly one release hands this thread a wake.
+    uint32_t wakes = Load(&m_wakes);
     for (;;) {
-        const uint32_t value = Load(&m_value);
-        if (value) {
-            if (AtomicCompareExchangeSwapped(&m_value, value - 1, value))
+        while (wakes) {
+            const uint32_t found = AtomicCompareExchange(&m_wakes, wakes - 1, wakes);
+            if (found == wakes)
                 return;
-            continue;
+            wakes = found;
         }
-        AtomicIncrement(&m_waiters);
-        LnxFutex::Wait(&m_value, 0, 0xFFFFFFFF);
-        AtomicDecrement(&m_waiters);
+        LnxFutex::Wait(&m_wakes, 0, 0xFFFFFFFF);
+        wakes = Load(&m_wakes);
     }
 }
 
 bool CFutexSemaphore::TryWait() {
-    uint32_t value = Load(&m_value);
-    while (value) {
-        if (AtomicCompareExchangeSwapped(&m_value, value - 1, value))
+    int32_t value = AtomicLoad(&m_value);
+    while (value > 0) {
+        const int32_t found = AtomicCompareExchange(&m_value, value - 1, value);
+        if (found == value)
             return true;
-        value = Load(&m_value);
+        value = found;
     }
     return false;
 }
 
 bool CFutexSemaphore::Release(uint32_t count) {
-    uint32_t value = Load(&m_value);
+    int32_t value = AtomicLoad(&m_value);
     for (;;) {
-        if (count > m_maximum || value > m_maximum - count)
+        const uint32_t available = value > 0 ? static_cast<uint32_t>(value) : 0;
+        if (count > m_maximum || available > m_maximum - count)
             return false;
-        if (AtomicCompareExchangeSwapped(&m_value, value + count, value))
+        const int32_t found = AtomicCompareExchange(&m_value, value + static_cast<int32_t>(count), value);
+        if (found == value)
             break;
-        value = Load(&m_value);
+        value = found;
     }
-    if (Load(&m_waiters))
-        Wake(&m_value, count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(count));
+    if (value >= 0)
+        return true;
+    const uint32_t sleepers = static_cast<uint32_t>(-static_cast<int64_t>(value));
+    const uint32_t woken = count < sleepers ? count : sleepers;
+    AtomicAdd(&m_wakes, woken);
+    Wake(&m_wakes, static_cast<int>(woken));
     return true;
+}
+
+uint32_t CFutexSemaphore::Count() const {
+    const int32_t value = AtomicLoad(&m_value);
+    return (value > 0 ? static_cast<uint32_t>(value) : 0) + Load(&m_wakes);
 }
 
 }  // namespace SyncDetail
@@ -236,30 +276,20 @@ bool SemaphoreArgsValid(uint32_t initialCount, uint32_t maximumCount) {
 
 }  // namespace
 
-CSemaphore::CSemaphore(uint32_t initialCount, uint32_t maximumCount)
-    : m_semaphore(initialCount, maximumCount), m_count(initialCount) {
+CSemaphore::CSemaphore(uint32_t initialCount, uint32_t maximumCount) : m_semaphore(initialCount, maximumCount) {
     ASSERTMSG(SemaphoreArgsValid(initialCount, maximumCount), "m_semaphore");
 }
 
-void CSemaphore::Wait() {
-    m_semaphore.Wait();
-    AtomicDecrement(&m_count);
-}
+void CSemaphore::Wait() { m_semaphore.Wait(); }
 
-bool CSemaphore::TryWait() {
-    if (!m_semaphore.TryWait())
-        return false;
-    AtomicDecrement(&m_count);
-    return true;
-}
+bool CSemaphore::TryWait() { return m_semaphore.TryWait(); }
 
 void CSemaphore::Release() {
-    AtomicIncrement(&m_count);
     const bool released = m_semaphore.Release(1);
     ASSERTMSG(released, "CSemaphore::Release() failed.");
 }
 
-uint32_t CSemaphore::Count() const { return Load(&m_count); }
+uint32_t CSemaphore::Count() const { return m_semaphore.Count(); }
 
 // --- Alerts -----------------------------------------------------------------
 

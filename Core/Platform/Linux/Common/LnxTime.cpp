@@ -69,6 +69,16 @@ int64_t TimeGetPerfCounterCoarse() { return ReadClockNs(CLOCK_MONOTONIC_COARSE);
 
 int64_t TimeGetPerfFrequency() { return PERF_FREQUENCY; }
 
+bool TimeGetThreadCpuTime(uint64_t* nanoseconds) {
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) {
+        *nanoseconds = 0;
+        return false;
+    }
+    *nanoseconds = static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+    return true;
+}
+
 FileTime TimeGetFileTimeUtc() {
     if (const TimeFileTimeProc proc = s_fileTimeOverride.load(std::memory_order_acquire))
         return proc();

@@ -14,6 +14,7 @@
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
 #include "Core/Platform/Linux/Exe/ExeMemFlexible.h"
 #include "Core/Platform/Linux/Exe/ExeMemScheme.h"
+#include "Core/Platform/Linux/Exe/ExeMemSchemeHeap.h"
 
 namespace {
 
@@ -102,6 +103,23 @@ void SelectOnce() {
         ErrorFatal(ERROR_TYPE_FATAL, "Failed to initialize heap", __FILE__, __LINE__, choice);
     s_scheme.store(scheme, std::memory_order_release);
     s_schemeState.store(SCHEME_CHOSEN, std::memory_order_release);
+}
+
+// The block operations of the active scheme; the standard heap scheme's are
+// called directly, without the table's indirect call.
+void* SchemeAlloc(const ExeMemScheme* scheme, size_t bytes) {
+    return scheme == &EXE_MEM_SCHEME_HEAP_OPS ? ExeMemHeap::Alloc(bytes) : scheme->Alloc(bytes);
+}
+
+void SchemeFree(const ExeMemScheme* scheme, void* block) {
+    if (scheme == &EXE_MEM_SCHEME_HEAP_OPS)
+        ExeMemHeap::Free(block);
+    else
+        scheme->Free(block);
+}
+
+size_t SchemeSize(const ExeMemScheme* scheme, const void* block) {
+    return scheme == &EXE_MEM_SCHEME_HEAP_OPS ? ExeMemHeap::Size(block) : scheme->Size(block);
 }
 
 std::atomic<bool> s_processExiting;
@@ -221,7 +239,7 @@ const char* MemGetHeapSchemeName() { return Scheme()->name; }
 void* MemAlloc(uint8_t tag, size_t bytes, unsigned, bool zero, const char* file, unsigned line, int category,
                unsigned) {
     ASSERT(bytes < MAX_ALLOC);
-    void* block = Scheme()->Alloc(bytes);
+    void* block = SchemeAlloc(Scheme(), bytes);
     if (!block) {
         OutOfMemory(bytes, file, line);
         return nullptr;
@@ -239,11 +257,11 @@ void MemFree(void* block, const char*, unsigned) {
     if (!block)
         return;
     const ExeMemScheme* scheme = Scheme();
-    const size_t size = scheme->Size(block);
+    const size_t size = SchemeSize(scheme, block);
     if (MemStats* stats = MemCategoryRegistryGet()->GetStats(MemGetCategory(block))) {
         stats->Add(-static_cast<int64_t>(size), -1);
     }
-    scheme->Free(block);
+    SchemeFree(scheme, block);
 }
 
 bool MemReallocInPlace(void* block, size_t bytes) {
@@ -272,7 +290,7 @@ void* MemRealloc(uint8_t tag, void* block, size_t bytes, const char* file, unsig
     return fresh;
 }
 
-size_t MemSize(const void* block) { return Scheme()->Size(block); }
+size_t MemSize(const void* block) { return SchemeSize(Scheme(), block); }
 
 uint8_t MemGetTag(const void* block) { return static_cast<const uint8_t*>(block)[-3]; }
 

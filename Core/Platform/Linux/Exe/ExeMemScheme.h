@@ -39,7 +39,10 @@ const ExeMemScheme* ExeMemSchemeGet(ExeMemSchemeKind kind);
 
 constexpr unsigned EXE_MEM_HEADER_BYTES = 3;
 
-const ExeMemScheme* ExeMemSchemeGetHeap();
+// The standard heap scheme's table: the memory API calls its block
+// operations directly while it is the active scheme.
+extern const ExeMemScheme EXE_MEM_SCHEME_HEAP_OPS;
+inline const ExeMemScheme* ExeMemSchemeGetHeap() { return &EXE_MEM_SCHEME_HEAP_OPS; }
 const ExeMemScheme* ExeMemSchemeGetTcMalloc();
 
 // Makes another scheme the active one and answers the one it replaces; for

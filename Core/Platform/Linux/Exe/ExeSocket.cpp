@@ -16,13 +16,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <new>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Platform.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Common/Time.h"
@@ -102,7 +104,7 @@ CSocketConn::CSocketConn(int fd, unsigned flags, ISocketNotify* notify)
 CSocketConn::~CSocketConn() {
     if (m_handle >= 0) {
         SocketSetLingerZero(m_handle);
-        close(m_handle);
+        FdClose(m_handle);
     }
     if (m_heapBuffer)
         MEM_FREE(m_heapBuffer);
@@ -124,8 +126,7 @@ void CSocketConn::Release() {
         token->nextFree = s_freeTokens;
         s_freeTokens = token;
     }
-    this->~CSocketConn();
-    MEM_FREE(this);
+    MemDelete(this);
 }
 
 bool CSocketConn::RegisterWithPool() {
@@ -138,7 +139,7 @@ bool CSocketConn::RegisterWithPool() {
             s_freeTokens = token->nextFree;
     }
     if (!token)
-        token = new (MEM_ALLOC(sizeof(SocketToken), MemCategoryGetNetworking())) SocketToken;
+        token = MemNew<SocketToken>(MemCategoryGetNetworking());
     {
         CCriticalSectionScope scope(token->lock);
         token->conn = this;
@@ -187,8 +188,7 @@ void CSocketConn::ReleaseDescriptorLocked(bool linger) {
         }
         if (linger)
             SocketSetLingerZero(m_handle);
-        close(m_handle);
-        m_handle = -1;
+        FdClose(std::exchange(m_handle, -1));
     }
     if (m_readPending || m_readSkipped) {
         m_readPending = false;
@@ -282,19 +282,8 @@ void CSocketConn::Pump() {
                 OnCompletion(write, sent < 0 ? 0 : write->used);
             }
         }
-        if (read) {
-            ssize_t received;
-            do {
-                received = recv(fd, m_buffer + m_bytesLeft, SOCKET_READ_BUFFER_BYTES - m_bytesLeft, MSG_DONTWAIT);
-            } while (received < 0 && errno == EINTR);
-            if (received >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-                Lock();
-                m_readPending = false;
-                Unlock();
-                // A reset or an error ends the stream like the peer's close.
-                OnCompletion(&m_readOp, received > 0 ? static_cast<uint32_t>(received) : 0);
-            }
-        }
+        if (read)
+            PumpRead(fd);
 
         CIoConnLockScope scope(this);
         if (m_pumpAgain || m_closed)
@@ -302,6 +291,45 @@ void CSocketConn::Pump() {
         m_pumping = false;
         ArmLocked();
         return;
+    }
+}
+
+// One receive of up to SOCKET_RECEIVE_BULK_BYTES (fewer system calls than a
+// receive per read buffer), handed to the read completion slice by slice:
+// each slice fills the read buffer behind the bytes the owner left in it, so
+// the owner sees what receives of at most SOCKET_READ_BUFFER_BYTES would give.
+// Only the pump's owner reads, so the buffer needs no lock.
+void CSocketConn::PumpRead(int fd) {
+    uint8_t bulk[SOCKET_RECEIVE_BULK_BYTES];
+    ssize_t received;
+    do {
+        received = recv(fd, bulk, sizeof bulk, MSG_DONTWAIT);
+    } while (received < 0 && errno == EINTR);
+    if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return;
+    const uint32_t total = received > 0 ? static_cast<uint32_t>(received) : 0;
+    {
+        CIoConnLockScope scope(this);
+        m_readPending = false;
+    }
+    uint32_t handed = 0;
+    for (;;) {
+        // A read is issued only while the buffer has room (see DispatchRead).
+        // A reset or an error ends the stream like the peer's close.
+        const uint32_t room = SOCKET_READ_BUFFER_BYTES - m_bytesLeft;
+        ASSERT(room);
+        const uint32_t slice = total - handed < room ? total - handed : room;
+        MemCopy(m_buffer + m_bytesLeft, bulk + handed, slice);
+        handed += slice;
+        OnCompletion(&m_readOp, slice);
+        if (handed == total)
+            return;
+        // The owner stopped reading or closed: what it has not been handed
+        // goes, as the unread bytes of a stopped read would.
+        CIoConnLockScope scope(this);
+        if (!m_readPending || m_closed)
+            return;
+        m_readPending = false;
     }
 }
 
@@ -569,11 +597,11 @@ bool CSocketConn::QueueCopyLocked(const uint8_t* data, uint32_t length) {
     if (!length)
         return true;
     const uint32_t capacity = length > WRITE_COPY_MIN ? length : WRITE_COPY_MIN;
-    void* memory = MEM_ALLOC(sizeof(SocketWriteOp) + capacity, MemCategoryGetNetworking());
-    SocketWriteOp* op = new (memory) SocketWriteOp;
-    uint8_t* inline_ = static_cast<uint8_t*>(memory) + sizeof(SocketWriteOp);
-    MemCopy(inline_, data, length);
-    op->data = inline_;
+    // The copy lives behind the record, which the connection frees as a whole.
+    SocketWriteOp* op = MemNewExtra<SocketWriteOp>(MemCategoryGetNetworking(), capacity);
+    uint8_t* copy = reinterpret_cast<uint8_t*>(op + 1);
+    MemCopy(copy, data, length);
+    op->data = copy;
     op->used = length;
     op->capacity = capacity;
     op->created = now;
@@ -626,7 +654,7 @@ bool CSocketConn::WriteAsync(ISocketWriteNotify* notify, uint32_t length, const 
         CIoConnLockScope scope(this);
         if (m_closed)
             return false;
-        SocketWriteOp* op = new (MEM_ALLOC(sizeof(SocketWriteOp), MemCategoryGetNetworking())) SocketWriteOp;
+        SocketWriteOp* op = MemNew<SocketWriteOp>(MemCategoryGetNetworking());
         op->notify = notify;
         op->data = static_cast<const uint8_t*>(buffer);
         op->used = length;
@@ -760,10 +788,8 @@ int SocketTakeDuplicated(uint32_t protocolInfoLength, const uint8_t* protocolInf
     MemCopy(&info, protocolInfo, sizeof info);
     if (info.magic != PROTOCOL_INFO_MAGIC)
         return -1;
-    const int process = static_cast<int>(syscall(SYS_pidfd_open, info.processId, 0));
-    if (process < 0)
+    const CFd process(static_cast<int>(syscall(SYS_pidfd_open, info.processId, 0)));
+    if (!process)
         return -1;
-    const int fd = static_cast<int>(syscall(SYS_pidfd_getfd, process, info.descriptor, 0));
-    close(process);
-    return fd;
+    return static_cast<int>(syscall(SYS_pidfd_getfd, process.Get(), info.descriptor, 0));
 }

@@ -11,6 +11,11 @@
 
 class CSocketConn;
 
+// What one receive asks of the system. The owner still sees reads of at most
+// SOCKET_READ_BUFFER_BYTES: what comes in one receive is handed to OnRead in
+// slices that fill the read buffer behind the bytes it still holds.
+constexpr uint32_t SOCKET_RECEIVE_BULK_BYTES = 64u << 10;
+
 enum SocketOpType : uint32_t {
     SOCKET_OP_CONNECT = 0,
     SOCKET_OP_READ = 1,
@@ -102,6 +107,7 @@ public:
 
 private:
     ~CSocketConn();
+    friend struct MemAccess;
 
     bool DispatchConnect(SocketConnectOp* op);
     bool DispatchRead(uint32_t bytes);
@@ -114,6 +120,7 @@ private:
     void CloseLocked();
     void ReleaseDescriptorLocked(bool linger);
     void Pump();
+    void PumpRead(int fd);
     bool RegisterWithPool();
 
     std::atomic<unsigned> m_refCount{1};

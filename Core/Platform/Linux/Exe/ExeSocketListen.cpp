@@ -10,13 +10,15 @@
 
 #include <atomic>
 #include <cerrno>
-#include <new>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Platform.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Thread.h"
@@ -46,7 +48,7 @@ struct SocketModule {
     uint32_t appliedVersion = 0;
     CThread* thread = nullptr;
     bool run = false;
-    int wakeFd = -1;
+    CFd wakeFd;
     std::atomic<uint32_t> passes{0};
 };
 
@@ -63,19 +65,20 @@ uint32_t NextConnectId() {
 
 void Wake(SocketModule* module) {
     const uint64_t one = 1;
-    while (write(module->wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+    while (write(module->wakeFd.Get(), &one, sizeof one) < 0 && errno == EINTR) {
     }
 }
 
-void CloseAbortive(int fd) {
-    SocketSetLingerZero(fd);
-    close(fd);
+// Closing then resets the connection instead of a graceful end.
+void CloseAbortive(CFd fd) {
+    if (fd)
+        SocketSetLingerZero(fd.Get());
 }
 
 class CSocketListener final : public ISocketListener {
 public:
-    CSocketListener(int fd, const NetAddress& address, uint16_t port, ISocketNotifyFactory* factory, unsigned flags)
-        : m_fd(fd), m_address(address), m_port(port), m_factory(factory), m_flags(flags) {
+    CSocketListener(CFd fd, const NetAddress& address, uint16_t port, ISocketNotifyFactory* factory, unsigned flags)
+        : m_fd(std::move(fd)), m_address(address), m_port(port), m_factory(factory), m_flags(flags) {
         m_entry.listener = this;
     }
 
@@ -85,7 +88,7 @@ public:
     void SetBufferSizes(uint32_t sendBytes, uint32_t receiveBytes) override {
         CCriticalSectionScope scope(s_module->lock);
         if (!m_closed)
-            SocketSetBufferSizes(m_fd, sendBytes, receiveBytes);
+            SocketSetBufferSizes(m_fd.Get(), sendBytes, receiveBytes);
     }
     void Close() override;
     bool AcceptDuplicated(uint32_t protocolInfoLength, const uint8_t* protocolInfo, uint32_t dataLength,
@@ -97,25 +100,21 @@ public:
     // Out of the listener set: the socket and the factory go.
     void Retire() {
         m_entry.link.Unlink();
-        if (m_fd >= 0)
-            CloseAbortive(m_fd);
-        m_fd = -1;
+        CloseAbortive(std::move(m_fd));
         if (m_factory)
             m_factory->Release();
         m_factory = nullptr;
     }
-    void Destroy() {
-        this->~CSocketListener();
-        MEM_FREE(this);
-    }
+    void Destroy() { MemDelete(this); }
 
     ListenerEntry m_entry;
     std::atomic<unsigned> m_refCount{1};
     bool m_closed = false;
-    int m_fd;
+    CFd m_fd;
 
 private:
     ~CSocketListener() = default;
+    friend struct ::MemAccess;
 
     NetAddress m_address;
     uint16_t m_port;
@@ -126,7 +125,7 @@ private:
 // Takes a new connection: it gets the factory's notify, or is refused.
 bool AttachAccepted(int fd, unsigned flags, ISocketNotifyFactory* factory, const NetAddress& local,
                     uint32_t dataLength, const uint8_t* data) {
-    CSocketConn* conn = new (MEM_ALLOC(sizeof(CSocketConn), MemCategoryGetNetworking())) CSocketConn(fd, flags, nullptr);
+    CSocketConn* conn = MemNew<CSocketConn>(MemCategoryGetNetworking(), fd, flags, nullptr);
     if (!conn->Attach(factory, local, dataLength, data)) {
         conn->Close();
         conn->Release();
@@ -142,7 +141,7 @@ void CSocketListener::AcceptAll() {
     for (;;) {
         sockaddr_storage peer;
         socklen_t length = sizeof peer;
-        const int fd = accept4(m_fd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int fd = accept4(m_fd.Get(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
@@ -214,8 +213,8 @@ bool CSocketListener::AcceptDuplicated(uint32_t protocolInfoLength, const uint8_
     return AttachAccepted(fd, m_flags, m_factory, local, dataLength, data);
 }
 
-// The listening socket, or -1; *inOutPort gets the port bound.
-int ListenSocket(const NetAddress* requested, uint16_t* inOutPort, uint32_t sendBytes, uint32_t receiveBytes) {
+// The listening socket, or none; *inOutPort gets the port bound.
+CFd ListenSocket(const NetAddress* requested, uint16_t* inOutPort, uint32_t sendBytes, uint32_t receiveBytes) {
     const NetAddress address = requested ? *requested : NetAddress();
     int family;
     if (AddressIsIPv4(address))
@@ -224,13 +223,14 @@ int ListenSocket(const NetAddress* requested, uint16_t* inOutPort, uint32_t send
         family = AF_INET6;  // the unspecified address listens on both
     else {
         *inOutPort = 0;
-        return -1;
+        return CFd();
     }
-    const int fd = socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
+    CFd socketFd(socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!socketFd) {
         *inOutPort = 0;
-        return -1;
+        return CFd();
     }
+    const int fd = socketFd.Get();
     SocketSetBufferSizes(fd, sendBytes, receiveBytes);
     // A port left in TIME_WAIT by an earlier run can be bound again.
     const int reuse = 1;
@@ -268,11 +268,11 @@ int ListenSocket(const NetAddress* requested, uint16_t* inOutPort, uint32_t send
     }
     ok = ok && listen(fd, LISTEN_BACKLOG) == 0;
     if (!ok) {
-        CloseAbortive(fd);
+        CloseAbortive(std::move(socketFd));
         *inOutPort = 0;
-        return -1;
+        return CFd();
     }
-    return fd;
+    return socketFd;
 }
 
 // Connects whose deadline has passed fail through their own completion.
@@ -311,7 +311,7 @@ unsigned ListenThreadProc(IThread*, void*) {
                             listener->Destroy();
                     } else if (count < LISTEN_SET_MAX) {
                         polled[count] = listener;
-                        polls[count + 1] = {listener->m_fd, POLLIN, 0};
+                        polls[count + 1] = {listener->m_fd.Get(), POLLIN, 0};
                         ++count;
                     }
                     entry = next;
@@ -323,11 +323,11 @@ unsigned ListenThreadProc(IThread*, void*) {
         module->passes.fetch_add(1);
         if (!run)
             break;
-        polls[0] = {module->wakeFd, POLLIN, 0};
+        polls[0] = {module->wakeFd.Get(), POLLIN, 0};
         poll(polls, count + 1, count ? WAIT_LISTENING_MS : WAIT_IDLE_MS);
         if (polls[0].revents & POLLIN) {
             uint64_t value;
-            while (read(module->wakeFd, &value, sizeof value) < 0 && errno == EINTR) {
+            while (read(module->wakeFd.Get(), &value, sizeof value) < 0 && errno == EINTR) {
             }
         }
     }
@@ -394,10 +394,10 @@ bool SocketConnect(uint32_t* outConnectId, const NetAddress& remoteAddress, ISoc
     const int fd = socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd >= 0)
         SocketSetBufferSizes(fd, sendBufferBytes, receiveBufferBytes);
-    CSocketConn* conn =
-        new (MEM_ALLOC(sizeof(CSocketConn), MemCategoryGetNetworking())) CSocketConn(fd, flags, notify);
+    CSocketConn* conn = MemNew<CSocketConn>(MemCategoryGetNetworking(), fd, flags, notify);
 
-    SocketConnectOp* op = new (MEM_ALLOC(sizeof(SocketConnectOp), MemCategoryGetNetworking())) SocketConnectOp;
+    // The connection frees the record when it retires.
+    SocketConnectOp* op = MemNew<SocketConnectOp>(MemCategoryGetNetworking());
     op->connectId = NextConnectId();
     if (outConnectId)
         *outConnectId = op->connectId;
@@ -443,12 +443,12 @@ bool SocketCreateListener(uint16_t port, ISocketNotifyFactory* factory, ISocketL
     if (!factory || !outListener)
         return false;
     PlatformInit();
-    const int fd = ListenSocket(address, &port, sendBufferBytes, receiveBufferBytes);
-    if (fd < 0)
+    CFd fd = ListenSocket(address, &port, sendBufferBytes, receiveBufferBytes);
+    if (!fd)
         return false;
     SocketModule* module = s_module;
-    CSocketListener* listener = new (MEM_ALLOC(sizeof(CSocketListener), MemCategoryGetNetworking()))
-        CSocketListener(fd, address ? *address : NetAddress(), port, factory, flags);
+    CSocketListener* listener = MemNew<CSocketListener>(MemCategoryGetNetworking(), std::move(fd),
+                                                        address ? *address : NetAddress(), port, factory, flags);
     {
         CCriticalSectionScope scope(module->lock);
         StartThread(module);
@@ -494,15 +494,8 @@ uint32_t SocketGetListenerPasses() { return s_module ? s_module->passes.load() :
 void ExeSocketStartup() {
     if (s_module)
         return;
-    SocketModule* module = new (MEM_ALLOC(sizeof(SocketModule), MemCategoryGetNetworking())) SocketModule;
-    module->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    SocketModule* module = MemNew<SocketModule>(MemCategoryGetNetworking());
+    module->wakeFd.Reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     s_module = module;
-    StartupRegisterExit([] {
-        SocketModule* old = s_module;
-        s_module = nullptr;
-        if (old->wakeFd >= 0)
-            close(old->wakeFd);
-        old->~SocketModule();
-        MEM_FREE(old);
-    });
+    StartupRegisterExit([] { MemDelete(std::exchange(s_module, nullptr)); });
 }

@@ -2,15 +2,15 @@
 
 #include <unistd.h>
 
-#include <new>
-
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/IoConn.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Platform.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Common/Time.h"
@@ -92,7 +92,7 @@ constinit CThreadPool* s_pools[THREAD_POOLS] = {};
 constinit unsigned s_requestedCounts[THREAD_POOLS] = {};
 constinit TArray<EachThreadEntry>* s_eachThread = nullptr;
 
-CThreadPool* Pool(unsigned type) { return __atomic_load_n(&s_pools[type], __ATOMIC_ACQUIRE); }
+CThreadPool* Pool(unsigned type) { return AtomicLoadAcquire(&s_pools[type]); }
 
 void ValidatePoolType(unsigned type) {
     if (type >= THREAD_POOLS)
@@ -100,8 +100,7 @@ void ValidatePoolType(unsigned type) {
 }
 
 void PostOp(CThreadPool* pool, ThreadPoolOpKind kind, ThreadPoolCallback callback, void* parameter) {
-    void* memory = MEM_ALLOC(sizeof(ThreadPoolOp), MemCategoryGetThreading());
-    ThreadPoolOp* op = new (memory) ThreadPoolOp;
+    ThreadPoolOp* op = MemNew<ThreadPoolOp>(MemCategoryGetThreading());
     op->kind = kind;
     op->callback = callback;
     op->parameter = parameter;
@@ -153,8 +152,7 @@ bool DispatchPoolOp(CThreadPool* pool, IoOp* record) {
                                 static_cast<int>(op->kind));
         break;
     }
-    op->link.Unlink();
-    MEM_FREE(op);
+    MemDelete(op);
     return quit;
 }
 
@@ -235,14 +233,13 @@ unsigned ComputeThreadCount() {
 CThreadPool* CreatePool(unsigned type) {
     ASSERTMSG(type < THREAD_POOLS, "poolType < THREAD_POOLS");
     const PoolSetting& setting = s_poolSettings[type];
-    void* memory = MEM_ALLOC(sizeof(CThreadPool), MemCategoryGetThreading());
-    CThreadPool* pool = new (memory) CThreadPool;
+    CThreadPool* pool = MemNew<CThreadPool>(MemCategoryGetThreading());
     pool->m_type = type;
     pool->m_perfLive = setting.perfLive;
     pool->m_perfStarted = setting.perfStarted;
     pool->m_perfOps = setting.perfOps;
     pool->m_minuteStart = TimeGetMs();
-    if (!pool->m_queue.Create()) {
+    if (!pool->m_queue.Create(type == THREAD_POOL_SOCKET)) {
         LogPrintf(LOG_ERROR, u"CreateIoCompletionPort (%d)", errno);
         ASSERTMSG(false, "CreateIoCompletionPort");
     }
@@ -280,8 +277,7 @@ void DestroyPool(CThreadPool* pool) {
             pool->m_slots[i].thread = nullptr;
         }
     }
-    pool->~CThreadPool();
-    MEM_FREE(pool);
+    MemDelete(pool);
 }
 
 }  // namespace
@@ -342,10 +338,8 @@ void ThreadPoolRunOnEachComputeThread(ThreadPoolCallback callback, void* paramet
     const uint64_t mask = count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
     {
         CCriticalSectionScope scope(ThreadListGetLock());
-        if (!s_eachThread) {
-            void* memory = MEM_ALLOC(sizeof(TArray<EachThreadEntry>), MemCategoryGetThreading());
-            s_eachThread = new (memory) TArray<EachThreadEntry>(16);
-        }
+        if (!s_eachThread)
+            s_eachThread = MemNew<TArray<EachThreadEntry>>(MemCategoryGetThreading(), 16);
         s_eachThread->Add({callback, parameter, mask});
         WorkerProcAdd(EachThreadRunner);
     }
@@ -410,7 +404,7 @@ bool ThreadPoolsAreRunning() { return Pool(THREAD_POOL_COMPUTE) != nullptr; }
 void ThreadPoolsInit() {
     ASSERTMSG(!Pool(THREAD_POOL_COMPUTE), "!s_threadPools[0]");
     for (unsigned type = 0; type < THREAD_POOLS; ++type)
-        __atomic_store_n(&s_pools[type], CreatePool(type), __ATOMIC_RELEASE);
+        AtomicStoreRelease(&s_pools[type], CreatePool(type));
     ThreadTimerStart();
 }
 
@@ -421,7 +415,7 @@ void ThreadPoolsShutdown() {
         if (!pool)
             continue;
         DestroyPool(pool);
-        __atomic_store_n(&s_pools[type], nullptr, __ATOMIC_RELEASE);
+        AtomicStoreRelease(&s_pools[type], nullptr);
     }
     WatchdogShutdown();
 
@@ -435,10 +429,7 @@ void ThreadPoolsShutdown() {
             LogPrintf(LOG_ERROR, u"Deadlock on shutdown");
             ThreadReportThreads(nullptr);
         }
-        if (s_eachThread) {
-            s_eachThread->~TArray<EachThreadEntry>();
-            MEM_FREE(s_eachThread);
-            s_eachThread = nullptr;
-        }
+        MemDelete(s_eachThread);
+        s_eachThread = nullptr;
     }
 }

@@ -66,6 +66,15 @@ void ImgDxtDecodeAlphaPalette(uint8_t* paletteOut, uint8_t alpha0, uint8_t alpha
 void ImgDxtDecodeAlphaValues(uint8_t* alphasOut, const void* half);
 void ImgDxtDecodeExplicitAlphaValues(uint8_t* alphasOut, const void* half);
 
+// Whether an interpolated half decodes to 255 (Full) or 0 (Zero) in every
+// texel, told from its encoding alone: full when alpha 0 is 255 with every
+// index 0, or alpha 0 <= alpha 1 with every index 7, or both are 255 and no
+// index is 6; zero when alpha 0 is 0 with every index 0, or alpha 1 is 0
+// with every index 1, or alpha 0 <= alpha 1 with every index 6, or both are 0
+// and no index is 7.
+bool ImgDxtAlphaHalfIsFull(const uint8_t* half);
+bool ImgDxtAlphaHalfIsZero(const uint8_t* half);
+
 // Colour helpers shared with the blits.
 inline uint32_t ImgDxtExpand565(uint16_t c);
 // The colour with R, G, B divided by its alpha, rounded, at most 255; alpha 0

@@ -22,7 +22,38 @@ void DecodeColorHalf(uint32_t* texels, const uint8_t* half) {
         texels[i] = palette[(indices >> (2 * i)) & 3];
 }
 
+// Whether every 3-bit index of the half equals (all) or differs from (none) the index.
+bool AllIndices(const uint8_t* half, unsigned index) {
+    const uint64_t bits = ImgDxtLoadAlphaBits(half);
+    for (unsigned i = 0; i < DXT_TEXELS; ++i) {
+        if (((bits >> (3 * i)) & 7) != index)
+            return false;
+    }
+    return true;
+}
+
+bool NoIndex(const uint8_t* half, unsigned index) {
+    const uint64_t bits = ImgDxtLoadAlphaBits(half);
+    for (unsigned i = 0; i < DXT_TEXELS; ++i) {
+        if (((bits >> (3 * i)) & 7) == index)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool ImgDxtAlphaHalfIsFull(const uint8_t* half) {
+    const unsigned a0 = half[0], a1 = half[1];
+    return (a0 == 255 && AllIndices(half, 0)) || (a0 <= a1 && AllIndices(half, 7)) ||
+           (a0 == 255 && a1 == 255 && NoIndex(half, 6));
+}
+
+bool ImgDxtAlphaHalfIsZero(const uint8_t* half) {
+    const unsigned a0 = half[0], a1 = half[1];
+    return (a0 == 0 && AllIndices(half, 0)) || (a1 == 0 && AllIndices(half, 1)) ||
+           (a0 <= a1 && AllIndices(half, 6)) || (a0 == 0 && a1 == 0 && NoIndex(half, 7));
+}
 
 void ImgDxtDecodeColorPalette(uint32_t* palette, uint16_t color0, uint16_t color1) {
     const uint32_t c0 = ImgDxtExpand565(color0);

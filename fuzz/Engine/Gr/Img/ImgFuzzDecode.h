@@ -5,9 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Engine/Gr/Img/Img.h"
 #include "Engine/Gr/Img/ImgDecode.h"
+#include "Engine/Gr/Img/ImgDecodeInt.h"
+#include "Engine/Gr/Img/ImgFile.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"
 
 inline void ImgFuzzDecode(const uint8_t* data, size_t size, size_t piece) {
@@ -44,6 +48,29 @@ inline void ImgFuzzDecode(const uint8_t* data, size_t size, size_t piece) {
     }
     ImgDecodeFree(&d);
     ImgMemFree(image);
+}
+
+// One common-format reader pair over the bytes, as the decoding front uses
+// it: recognise, check the size, allocate, decode. front (optional) is laid
+// over the input's first bytes, so that magic numbers and length fields the
+// fuzzer would rarely guess hold.
+inline void ImgFuzzReader(const ImgFileReader& reader, const uint8_t* data, size_t size, const uint8_t* front,
+                          size_t frontBytes) {
+    if (!size || size > (1u << 24))
+        return;
+    uint8_t* file = static_cast<uint8_t*>(ImgDecodeAlloc(size));
+    std::memcpy(file, data, size);
+    if (frontBytes)
+        std::memcpy(file, front, frontBytes < size ? frontBytes : size);
+    uint32_t format = GR_FORMATS, width = 0, height = 0, levels = 0;
+    const uint32_t bytes = static_cast<uint32_t>(size);
+    if (reader.recognise(file, bytes, &format, &width, &height, &levels) &&
+        !ImgDecodeCheckSize(format, width, height, 1, levels ? levels : 1)) {
+        ImgBits image = ImgMemAlloc(format, {width, height}, levels, 0);
+        reader.decode(file, bytes, format, width, height, levels, TARGET_PLATFORM_WIN32, image);
+        ImgMemFree(image);
+    }
+    ImgDecodeRelease(file);
 }
 
 inline void ImgFuzzStart() {

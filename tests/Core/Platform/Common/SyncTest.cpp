@@ -317,6 +317,40 @@ TEST(CSemaphore, CountRisesOnReleaseAndFallsOnlyWhenAWaitReturns) {
     EXPECT_EQ(semaphore.Count(), 0u);
 }
 
+// Waiters that sleep and releases that race them: every release is taken by
+// exactly one wait, none is lost (a lost wake leaves a waiter asleep for
+// good) and none is taken twice (the count would end below zero).
+TEST(CSemaphore, ReleasesFromManyThreadsWakeEveryWaiterOnce) {
+    constexpr int WAITERS = 6;
+    constexpr int RELEASERS = 3;
+    constexpr int ROUNDS = 2000;
+    CSemaphore semaphore(0, 0x7FFFFFFF);
+    std::atomic<int> taken{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < WAITERS; ++i) {
+        threads.emplace_back([&] {
+            for (int n = 0; n < ROUNDS * RELEASERS / WAITERS; ++n) {
+                semaphore.Wait();
+                taken.fetch_add(1);
+            }
+        });
+    }
+    for (int i = 0; i < RELEASERS; ++i) {
+        threads.emplace_back([&, i] {
+            for (int n = 0; n < ROUNDS; ++n) {
+                semaphore.Release();
+                if ((n + i) % 64 == 0)
+                    std::this_thread::yield();  // lets the waiters fall asleep now and then
+            }
+        });
+    }
+    ASSERT_TRUE(WaitUntil([&] { return taken.load() == ROUNDS * RELEASERS; }));
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(semaphore.Count(), 0u);
+    EXPECT_FALSE(semaphore.TryWait());
+}
+
 namespace {
 
 using SyncDeathTest = TestDataHome;

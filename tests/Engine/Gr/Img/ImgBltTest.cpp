@@ -8,6 +8,7 @@
 
 #include "Core/Basics/Bytes.h"
 #include "Engine/Gr/Img/Dxt/ImgDxt.h"
+#include "Engine/Gr/Img/ImgBltInt.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgTestCard.h"
 #include "tests/Engine/Gr/Img/ImgTestSupport.h"
@@ -36,8 +37,10 @@ std::vector<uint8_t> Words32(std::initializer_list<uint32_t> words) {
 
 uint32_t Word(const std::vector<uint8_t>& bytes, size_t index) { return BytesLoadLe32(bytes.data() + 4 * index); }
 
-TEST_F(ImgBltTest, RegistryHoldsTheFlagZeroRoutinesAndTheCopiesOfTheBlendFlag) {
-    EXPECT_EQ(ImgBltGetRoutineCount(), 104u);
+TEST_F(ImgBltTest, RegistryHoldsEveryRoutineWithTheSse2BlendFirst) {
+    EXPECT_EQ(ImgBltGetRoutineCount(), 164u);
+    EXPECT_EQ(ImgBltFind(GR_FORMAT_DXT5, GR_FORMAT_DXT5, GR_BLT_BLEND | GR_BLT_PRESERVE_DEST_ALPHA)->blt,
+              ImgBltGetDxt5KeepAlphaBlend(true));
     EXPECT_NE(ImgBltFind(GR_FORMAT_DXT5, GR_FORMAT_DXT5, 0), nullptr);
     EXPECT_NE(ImgBltFind(GR_FORMAT_L_8, GR_FORMAT_L_8, GR_BLT_BLEND), nullptr);
     EXPECT_EQ(ImgBltFind(GR_FORMAT_RGB_888, GR_FORMAT_DXT1, 0), nullptr);

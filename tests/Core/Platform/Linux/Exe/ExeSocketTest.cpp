@@ -249,6 +249,50 @@ TEST_F(SocketTest, UnconsumedBytesAreOfferedAgainBeforeNewOnes) {
     recorder.ReleaseSocket();
 }
 
+// Much more than one read buffer arrives at once: the owner is still offered
+// at most one buffer at a time, each offer led by what it left of the one
+// before, and every byte comes once, in order.
+TEST_F(SocketTest, ALargeBurstIsOfferedOneBufferAtATimeWithLeftoversFirst) {
+    constexpr size_t BYTES = 300000;
+    std::string data(BYTES, '\0');
+    for (size_t i = 0; i < BYTES; ++i)
+        data[i] = static_cast<char>(i * 7 + i / 251);
+    CTcpPeerListener peerListener;
+    CSocketRecorder recorder;
+    std::vector<uint32_t> kept;  // what each offer left over (under the recorder's lock)
+    recorder.consume = [&](uint32_t available) -> uint32_t {
+        const uint32_t leave = static_cast<uint32_t>(kept.size() % 5) * 37;
+        const uint32_t processed = available > leave ? available - leave : available;
+        kept.push_back(available - processed);
+        return processed;
+    };
+    std::thread accept([&] {
+        CTcpPeerConn peer = peerListener.Accept();
+        peer.Send(data);
+        peer.ShutdownWrite();
+        int error = 0;
+        peer.ReceiveAll(&error);
+    });
+    ASSERT_TRUE(ConnectTo(peerListener.Port(), &recorder));
+    ASSERT_TRUE(recorder.WaitFor("close"));
+    accept.join();
+    const auto offers = recorder.Offers();
+    ASSERT_EQ(offers.size(), kept.size());
+    for (size_t i = 0; i < offers.size(); ++i) {
+        ASSERT_LE(offers[i].size(), SOCKET_READ_BUFFER_BYTES) << i;
+        if (i > 0 && kept[i - 1]) {
+            ASSERT_EQ(offers[i].substr(0, kept[i - 1]), offers[i - 1].substr(offers[i - 1].size() - kept[i - 1]))
+                << i;
+        }
+    }
+    // What the last offer left is never offered again: the stream ended.
+    const std::string received = recorder.Received();
+    EXPECT_EQ(received.size() + kept.back(), BYTES);
+    EXPECT_TRUE(received == data.substr(0, received.size()));
+    EXPECT_EQ(recorder.Events(), (std::vector<std::string>{"connect", "close"}));
+    recorder.ReleaseSocket();
+}
+
 TEST_F(SocketTest, AnOwnerThatConsumesNothingOfAFullBufferStopsTheReading) {
     CTcpPeerListener peerListener;
     CSocketRecorder recorder;

@@ -1,0 +1,50 @@
+#pragma once
+// The block operations of the standard heap scheme (over the C library heap),
+// inline so that the memory API calls them directly while that scheme is the
+// active one. Below the common header a block keeps:
+//   -4      8-bit distance from the raw block to the block address (8 to 23)
+//   -8..-5  32-bit requested byte count (the usable size the API reports)
+// The raw request is bytes + 24; the block sits at (raw + 23) rounded down to 16.
+// Keeping the requested count makes the usable size equal to what was asked,
+// so a category's counters return to where they were after a free.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace ExeMemHeap {
+
+constexpr size_t OVERHEAD = 24;
+
+inline uint8_t* Bytes(const void* block) { return static_cast<uint8_t*>(const_cast<void*>(block)); }
+
+inline unsigned Distance(const void* block) { return Bytes(block)[-4]; }
+
+inline void StoreCount(void* block, size_t bytes) {
+    const uint32_t count = static_cast<uint32_t>(bytes);
+    memcpy(Bytes(block) - 8, &count, sizeof(count));
+}
+
+inline void* UserFromRaw(void* raw) {
+    return reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(raw) + OVERHEAD - 1) & ~uintptr_t{15});
+}
+
+inline void* Alloc(size_t bytes) {
+    void* raw = malloc(bytes + OVERHEAD);
+    if (!raw)
+        return nullptr;
+    void* block = UserFromRaw(raw);
+    Bytes(block)[-4] = static_cast<uint8_t>(Bytes(block) - static_cast<uint8_t*>(raw));
+    StoreCount(block, bytes);
+    return block;
+}
+
+inline void Free(void* block) { free(Bytes(block) - Distance(block)); }
+
+inline size_t Size(const void* block) {
+    uint32_t count;
+    memcpy(&count, Bytes(block) - 8, sizeof(count));
+    return count;
+}
+
+}  // namespace ExeMemHeap

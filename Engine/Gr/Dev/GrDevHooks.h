@@ -1,0 +1,90 @@
+#pragma once
+// What the front end calls in the modules that draw through it and that it
+// drives each frame: the render scene (transforms, render models, clouds,
+// the texture builder, the camera's frame counter, lights, wind) and the
+// render path, fonts, materials, texture loaders and occlusion. Each module
+// fills its slots at its start-up; an empty slot does nothing (a value
+// query answers 0 or null).
+
+#include <cstdint>
+
+class CGrDevice;
+class GrTexture;
+class IDx9;
+class IGrFrameGraph;
+struct GrCamera;
+struct GrModel;
+
+struct GrSceneHooks {
+    // Transform stacks: the first start-up pushes the base depth range.
+    void (*transStartup)();
+    void (*transShutdown)();
+    // Render models: the start-up switches to deferred mode.
+    void (*modelStartup)();
+    void (*modelShutdown)();
+    void (*modelEndFrame)();
+    void (*modelPreDraw)();
+    // Clouds: the start-up makes the cloud job group.
+    void (*cloudStartup)();
+    void (*cloudStop)();
+    void (*cloudPreDraw)();
+    void (*cloudFrameTiming)(uint32_t elapsedMs);
+    // The texture builder: a referenced texture of one colour (4 x 4), and
+    // one of a size and format.
+    GrTexture* (*buildColorTexture)(uint32_t color);
+    GrTexture* (*buildTexture)(uint32_t width, uint32_t height, uint32_t format);
+    void (*buildReleaseCache)();
+    void (*cameraFrameCounter)();
+    uint32_t (*lightSetup)(IDx9* ddi, GrCamera* camera, uint32_t flags);
+    uint32_t (*lightCount)(uint32_t kind);
+    void (*lightEnd)();
+    void (*windSetup)(GrCamera* camera, uint32_t flags);
+};
+
+struct GrRenderHooks {
+    // The occlusion kit's users, its resolve and its per-frame statistics.
+    void (*umbraAddRef)();
+    void (*umbraRelease)();
+    bool (*umbraIsResolving)();
+    void (*umbraFrameStats)();
+    // The render path: its device state, camera and model-list renders,
+    // the visibility contexts, its frame end and the compute pump.
+    void (*visDeviceStart)(CGrDevice* device);
+    uint32_t (*renderCamera)(GrCamera* camera, uint32_t count, GrModel* const* models, void* objectA,
+                             void* objectB, uint32_t flags);
+    void (*renderModelList)(uint32_t count, GrModel* const* models, GrCamera* camera, uint32_t flags);
+    void (*renderVisContexts)(uint32_t count, void* const* contexts);
+    void (*visFrameEnd)();
+    void (*clearPumpActive)();
+    void (*startComputePump)();
+    // Fonts, colour ramps, materials, texture loading and the occlusion
+    // object manager.
+    void (*fontFrame)();
+    void (*fontRampAge)();
+    void (*fontRampPurgeAll)();
+    void (*materialAdvanceLoads)();
+    void (*materialPurgeShaders)(bool all);
+    void (*texturePendingCounter)();
+    void (*textureModulesShutdown)();
+    void (*texCubeStartup)();
+    void (*occlusionUnloadTome)();
+    void (*tex2dSetLoadBufferLimit)(int32_t value);
+    void (*tex2dSetQuality)(int32_t value);
+    void (*tex2dSetStreamingEnabled)(bool enabled);
+    // The debug layer's say on a clear (flags and value may change).
+    void (*debugClear)(uint32_t* flags, uint32_t* value);
+    // The graph module's "Frame Time (ms)" graph.
+    IGrFrameGraph* (*createFrameTimeGraph)();
+};
+
+void GrDeviceSetSceneHooks(const GrSceneHooks& hooks);
+const GrSceneHooks& GrDeviceGetSceneHooks();
+void GrDeviceSetRenderHooks(const GrRenderHooks& hooks);
+const GrRenderHooks& GrDeviceGetRenderHooks();
+
+// Calls a hook when its slot is filled.
+#define GR_HOOK(table, slot, ...)                   \
+    do {                                            \
+        if ((table).slot)                           \
+            (table).slot(__VA_ARGS__);              \
+    } while (0)

@@ -1,0 +1,131 @@
+#pragma once
+// The Direct3D 9 device context that every module of the back end shares:
+// one per opened device, zero-filled at creation, destroyed at close. The
+// device and frame state is touched by the thread that executes commands;
+// the window, settings and cursor by the main thread after a flush.
+
+#include <cstdint>
+
+#include "Engine/Gr/D3d9/D3d9Api.h"
+#include "Engine/Gr/Dx9/Dx9Enum.h"
+
+class CDxTexture;
+struct SDL_Window;
+struct SDL_Cursor;
+
+// The user clip planes the context keeps.
+constexpr uint32_t DX_MAX_CLIP_PLANES = 6;
+// Pixel samplers the draw path may use, and vertex samplers.
+constexpr uint32_t SHADER_MAX_SAMPLERS = 16;
+constexpr uint32_t DX_MAX_VERTEX_SAMPLERS = 4;
+// One global texture per texture stage of the front end.
+constexpr uint32_t DX_GLOBAL_TEXTURES = 8;
+
+struct DxRect {
+    int32_t left, top, right, bottom;
+};
+
+struct DxContext {
+    // Clip planes and depth.
+    uint32_t clipPlaneCount;
+    float clipPlanes[DX_MAX_CLIP_PLANES][4];
+    int32_t frustumId;  // -1: planes in world space
+    bool noDepthBuffer;
+    float depthBias;
+
+    DxAdapterDesc desc;
+    IDirect3DDevice9* device;
+    bool devLost;
+    int32_t dialogBoxMode;
+    // A resource operation met a lost device or a driver internal error;
+    // the frame pump turns it into the message 0x8000.
+    bool resourcesLost;
+    // A surface request met a driver internal error.
+    bool lostDeviceMet;
+    uint32_t frame;  // 1 after the open, wraps from 0xFFFFFFFF to 1
+    uint32_t videoMemory;
+    bool inScene;
+    bool stateCaptured;
+    uint32_t maxInstances;
+    D3DMULTISAMPLE_TYPE multiSampleType;
+    uint32_t multiSampleQuality;
+    IDirect3DStateBlock9* stateBlock;
+    uint32_t shaderQuality;
+    bool softwareVertexProcessing;
+    bool depthHasStencil;
+    float shaderTime;  // seconds, the time of day modulo 8 hours
+    uint32_t metric23;  // a copy of metric 23 that nothing reads
+    bool emptyViewport;
+
+    // Held within a frame: fetched by the first render-target command,
+    // released by the present.
+    IDirect3DSurface9* defaultBackBuffer;
+    IDirect3DSurface9* defaultDepth;
+    D3DSURFACE_DESC backBufferDesc;
+
+    // Cursor.
+    SDL_Cursor* cursor;
+    int32_t hotspotX;
+    int32_t hotspotY;
+
+    uint32_t initialWidth;
+    uint32_t initialHeight;
+    D3DFORMAT depthFormat;
+    D3DDISPLAYMODE adapterMode;
+    DxRect workArea;
+    D3DDISPLAYMODE deviceMode;
+    uint32_t openFlags;
+    uint32_t devMode;
+    DxRect backBufferRect;
+    DxRect frameBorders;  // left, top, right, bottom border widths
+    float viewport[4];    // x0, y0, x1, y1
+    uint32_t devWindow;   // the window's id; 0 when none
+    SDL_Window* window;
+    bool windowMinimized;
+    D3DPRESENT_PARAMETERS presentParams;
+
+    // Frame commands.
+    CDxTexture* firstTarget;
+    IDirect3DSurface9* dummyTarget;
+    uint32_t dummyWidth;
+    uint32_t dummyHeight;
+    float vsConst[16];  // c0..c3 as last set
+    bool vsConstSet;
+    float psConst0[4];
+    bool psConstSet;
+    uint32_t fvf;  // the fixed vertex format as last set
+    float mapD[4];
+    float mapB[4];
+    float mapC[4];
+    float mapScale[4];
+    uint32_t mapSet;
+    float mapAxis[6];  // scale and offset for x, y, z
+    uint32_t mapZero[2];
+    float globalVector[3];
+    float globalLength;
+    float globalScaled[3];
+    float globalStrength;
+    uint32_t switchA;  // instancing
+    uint32_t switchB;  // vertex animation
+    uint32_t fade[3];
+    IDirect3DSurface9* readBack;
+    uint32_t readBackWidth;
+    uint32_t readBackHeight;
+    D3DFORMAT readBackFormat;
+
+    // Textures.
+    CDxTexture* textureHead;  // textures with an owner, oldest first
+    CDxTexture* textureTail;
+    uint32_t boundBytes;      // this frame's bytes of textures bound
+    uint64_t textureBytes;    // bytes of Direct3D textures
+    uint32_t texSupportedTextures;
+    uint32_t texSupportedRenderTargets;
+    uint32_t texSupportedVertexTextures;
+    uint32_t samplerCount;
+    CDxTexture* samplers[SHADER_MAX_SAMPLERS];
+    uint32_t vertexSamplerCount;
+    CDxTexture* vertexSamplers[DX_MAX_VERTEX_SAMPLERS];
+    CDxTexture* globalTextures[DX_GLOBAL_TEXTURES];
+    D3DFORMAT depthTextureFormat;  // GR format 31's; 0 until probed
+    bool drawInBatch;
+};

@@ -1,0 +1,160 @@
+#include "Engine/Gr/GrRingBuffer.h"
+
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Thread.h"
+
+namespace {
+
+constexpr uint32_t EMPTY_WAIT_MS = 100;
+
+uint32_t LoadWord(const uint8_t* at) {
+    uint32_t value;
+    std::memcpy(&value, at, sizeof(value));
+    return value;
+}
+
+void StoreWord(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof(value)); }
+
+}  // namespace
+
+GrRingBuffer* GrRingBuffer::Create(uint32_t capacity) {
+    GrRingBuffer* ring = MemNew<GrRingBuffer>(MemCategoryGetGr());
+    ring->Resize(capacity);
+    return ring;
+}
+
+GrRingBuffer::~GrRingBuffer() {
+    if (uint8_t* data = m_data.load(std::memory_order_relaxed))
+        MEM_FREE(data);
+}
+
+void GrRingBuffer::Release() {
+    ASSERTMSG(m_refCount, "m_refCount.count");
+    if (--m_refCount == 0)
+        MemDelete(this);
+}
+
+void GrRingBuffer::Resize(uint32_t capacity) {
+    ASSERT(capacity >= GR_RING_HEADER_BYTES);
+    uint8_t* old = m_data.load(std::memory_order_relaxed);
+    uint8_t* data = static_cast<uint8_t*>(MEM_ALLOC(size_t{capacity} + GR_RING_HEADER_BYTES, MemCategoryGetGr()));
+    m_capacity.store(capacity, std::memory_order_relaxed);
+    // The next commit publishes the storage with its release store.
+    m_data.store(data, std::memory_order_seq_cst);
+    if (old) {
+        // The consumer touches the storage only when the positions differ,
+        // which they have not since the ring was found empty.
+        MEM_FREE(old);
+    }
+}
+
+void* GrRingBuffer::Reserve(uint32_t bytes) {
+    ASSERT(bytes <= 0x7FFFFFFF - GR_RING_HEADER_BYTES);
+    const uint32_t need = bytes + GR_RING_HEADER_BYTES;
+    // The reader's position as last seen first: it only ever moves on, so
+    // room found with it is room; only when there is none is it read again.
+    bool fresh = false;
+    for (;;) {
+        const uint32_t write = m_write.load(std::memory_order_relaxed);
+        if (fresh)
+            m_seenRead = m_read.load(std::memory_order_acquire);
+        const uint32_t read = m_seenRead;
+        const uint32_t capacity = m_capacity.load(std::memory_order_relaxed);
+        uint8_t* data = m_data.load(std::memory_order_relaxed);
+        if (need < capacity) {
+            uint32_t at = 0xFFFFFFFF;
+            if (read > write) {
+                if (uint64_t{write} + need < read)
+                    at = write;
+            } else if (uint64_t{write} + need < capacity) {
+                at = write;
+            } else if (need < read) {
+                StoreWord(data + write, GR_RING_WRAP_MARKER);
+                m_write.store(0, std::memory_order_release);
+                at = 0;
+            }
+            if (at != 0xFFFFFFFF) {
+                StoreWord(data + at, need);
+                return data + at + GR_RING_HEADER_BYTES;
+            }
+        }
+        if (!fresh) {
+            fresh = true;
+            continue;
+        }
+        if (write == read) {
+            // Empty, and still no room: the entry never fits as the ring is.
+            LogPrintfA(LOG_ERROR, "GrRingBuffer grew from %d bytes to %d bytes", capacity, capacity * 2);
+            ASSERT(capacity <= 0x7FFFFFFF);
+            Resize(capacity * 2);
+            continue;
+        }
+        ThreadSleep(0);
+    }
+}
+
+void GrRingBuffer::Commit(void* payload) {
+    uint8_t* entry = static_cast<uint8_t*>(payload) - GR_RING_HEADER_BYTES;
+    const uint8_t* data = m_data.load(std::memory_order_relaxed);
+    const uint32_t at = static_cast<uint32_t>(entry - data);
+    ASSERT(at == m_write.load(std::memory_order_relaxed));
+    // Sequentially consistent: a consumer about to sleep checks the write
+    // position after it says so (Dx9Ddi.cpp), as WaitEmpty does with the read.
+    m_write.store(at + LoadWord(entry), std::memory_order_seq_cst);
+}
+
+bool GrRingBuffer::HasData() {
+    const uint32_t write = m_write.load(std::memory_order_acquire);
+    uint32_t read = m_read.load(std::memory_order_relaxed);
+    if (read != write) {
+        uint8_t* data = m_data.load(std::memory_order_acquire);
+        if (LoadWord(data + read) == GR_RING_WRAP_MARKER) {
+            StoreWord(data + read, 0);
+            read = 0;
+            m_read.store(0, std::memory_order_seq_cst);
+        }
+    }
+    if (read == write) {
+        SignalEmpty();
+        return false;
+    }
+    return true;
+}
+
+void GrRingBuffer::SignalEmpty() {
+    // The read position and the waiter flag are sequentially consistent:
+    // either the waiter sees the positions equal, or this sees the waiter
+    // and signals it.
+    if (m_waiting.load(std::memory_order_seq_cst))
+        m_emptyEvent.Set();
+}
+
+const void* GrRingBuffer::Read(uint32_t* outBytes) {
+    const uint8_t* entry = m_data.load(std::memory_order_acquire) + m_read.load(std::memory_order_relaxed);
+    *outBytes = LoadWord(entry) - GR_RING_HEADER_BYTES;
+    return entry + GR_RING_HEADER_BYTES;
+}
+
+void GrRingBuffer::ReleaseRead() {
+    const uint32_t read = m_read.load(std::memory_order_relaxed);
+    const uint32_t length = LoadWord(m_data.load(std::memory_order_acquire) + read);
+    m_read.store(read + length, std::memory_order_seq_cst);
+}
+
+void GrRingBuffer::WaitEmpty() {
+    while (m_write.load(std::memory_order_relaxed) != m_read.load(std::memory_order_acquire)) {
+        m_emptyEvent.Reset();
+        m_waiting.store(true, std::memory_order_seq_cst);
+        if (m_write.load(std::memory_order_relaxed) == m_read.load(std::memory_order_seq_cst))
+            break;
+        // The positions are compared again after every step.
+        m_emptyEvent.WaitTimeout(EMPTY_WAIT_MS, false);
+    }
+    m_waiting.store(false, std::memory_order_relaxed);
+}

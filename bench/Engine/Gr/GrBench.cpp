@@ -1,0 +1,279 @@
+// The device's hot paths against what a user would otherwise pick:
+// - the command ring, one producer and one consumer thread passing 32-byte
+//   records, against oneTBB's concurrent_bounded_queue of the same records;
+// - texture binds with the front end's filtering of redundant stages,
+//   against recording every bind for the driver;
+// - the main thread's cost of a frame's records handed to the render thread,
+//   against running them at once (immediate mode).
+
+#include <benchmark/benchmark.h>
+#include <tbb/concurrent_queue.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "Core/Platform/Common/Address.h"
+#include "Core/Platform/Common/ChangeMonitor.h"
+#include "Core/Platform/Common/FileAsync.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Platform.h"
+#include "Core/Platform/Common/Socket.h"
+#include "Core/Platform/Common/Thread.h"
+#include "Core/Platform/Common/WorkerProc.h"
+#include "Engine/Gr/D3d9/D3d9Factory.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/Dx9/Dx9Tex.h"
+#include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrRingBuffer.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/Img/Img.h"
+#include "Engine/Gr/Img/ImgFmt.h"
+#include "Services/Timer/Timer.h"
+
+namespace {
+
+constexpr unsigned RECORD_WORDS = 8;
+constexpr unsigned RECORDS_PER_ITERATION = 4096;
+
+struct Record {
+    uint32_t words[RECORD_WORDS];
+};
+
+void PlatformUp() {
+    static bool up = false;
+    if (up)
+        return;
+    up = true;
+    ExeThreadStartup();
+    ExeWorkerProcStartup();
+    ExePlatformStartup();
+    ExeFileStartup();
+    ExeAddressStartup();
+    ExeSocketStartup();
+    ExeChangeStartup();
+    TimerStartup();
+    ImgStartup();
+    GrIdStartup();
+    GrPerfStartup();
+}
+
+// ---- The command ring ----------------------------------------------------------------
+
+void BM_Ring_Vl(benchmark::State& state) {
+    PlatformUp();
+    GrRingBuffer* ring = GrRingBuffer::Create(DDI_RING_BYTES);
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> sum{0};
+    std::thread consumer([&] {
+        uint64_t local = 0;
+        for (;;) {
+            if (!ring->HasData()) {
+                if (stop.load(std::memory_order_acquire) && !ring->HasData())
+                    break;
+                continue;
+            }
+            uint32_t size = 0;
+            const Record* record = static_cast<const Record*>(ring->Read(&size));
+            local += record->words[0];
+            ring->ReleaseRead();
+        }
+        sum.store(local, std::memory_order_release);
+    });
+    uint32_t next = 0;
+    for (auto _ : state) {
+        for (unsigned i = 0; i < RECORDS_PER_ITERATION; ++i) {
+            Record* record = static_cast<Record*>(ring->Reserve(sizeof(Record)));
+            record->words[0] = ++next;
+            for (unsigned w = 1; w < RECORD_WORDS; ++w)
+                record->words[w] = w;
+            ring->Commit(record);
+        }
+    }
+    stop.store(true, std::memory_order_release);
+    consumer.join();
+    benchmark::DoNotOptimize(sum.load());
+    ring->Release();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * RECORDS_PER_ITERATION);
+}
+BENCHMARK(BM_Ring_Vl)->Name("BM_Ring/Vl")->UseRealTime();
+
+void BM_Ring_Peer(benchmark::State& state) {
+    tbb::concurrent_bounded_queue<Record> queue;
+    queue.set_capacity(DDI_RING_BYTES / (sizeof(Record) + 4));
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> sum{0};
+    std::thread consumer([&] {
+        uint64_t local = 0;
+        Record record;
+        for (;;) {
+            if (!queue.try_pop(record)) {
+                if (stop.load(std::memory_order_acquire) && queue.empty())
+                    break;
+                continue;
+            }
+            local += record.words[0];
+        }
+        sum.store(local, std::memory_order_release);
+    });
+    uint32_t next = 0;
+    for (auto _ : state) {
+        for (unsigned i = 0; i < RECORDS_PER_ITERATION; ++i) {
+            Record record;
+            record.words[0] = ++next;
+            for (unsigned w = 1; w < RECORD_WORDS; ++w)
+                record.words[w] = w;
+            queue.push(record);
+        }
+    }
+    stop.store(true, std::memory_order_release);
+    consumer.join();
+    benchmark::DoNotOptimize(sum.load());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * RECORDS_PER_ITERATION);
+}
+BENCHMARK(BM_Ring_Peer)->Name("BM_Ring/Peer")->UseRealTime();
+
+// ---- A device on the null back end ------------------------------------------------------
+
+// Texture data of one device texture, as the texture kinds make them.
+class CBenchTexture final : public IGrTextureData {
+public:
+    static GrTexture* Create() {
+        CBenchTexture* data = MemNew<CBenchTexture>(MemCategoryGetGrTexture());
+        data->m_device = DdiTextureCreate(8, 8, 1, 1, GR_FORMAT_ARGB_8888, DDI_TEXTURE_2D, 0,
+                                          MemCategoryGetGrTexture(), 1);
+        DdiTextureSetOwner(data->m_device, data->GetId());
+        GrTexture* handle = GrTextureCreateHandle(data, false);
+        handle->AddRef();
+        return handle;
+    }
+    void AddOwner(GrTexture*, bool) override { AddRef(); }
+    void RemoveOwner(GrTexture*) override { Release(); }
+    void GetDims(uint32_t dims[3]) override { dims[0] = dims[1] = 8, dims[2] = 0; }
+    bool GetFileName(char16_t*, uint32_t) override { return false; }
+    uint32_t GetFlags() override { return 0; }
+    uint32_t GetFormat() override { return GR_FORMAT_ARGB_8888; }
+    uint32_t GetKind() override { return DDI_TEXTURE_2D; }
+    bool IsReady() override { return true; }
+    bool IsLocked() override { return false; }
+    void* Lock(int32_t*, GrTextureUnlockRequest, void*) override { return nullptr; }
+    bool Save(const char16_t*) override { return false; }
+    void RequestUnlock() override {}
+    void Unlock(uint32_t, uint32_t) override {}
+    CDxTexture* GetDeviceTexture() override { return m_device; }
+
+private:
+    friend struct ::MemAccess;
+    CBenchTexture() = default;
+    ~CBenchTexture() override { DdiTextureRelease(m_device); }
+    CDxTexture* m_device = nullptr;
+};
+
+class CBenchDevice {
+public:
+    explicit CBenchDevice(bool renderThread) {
+        PlatformUp();
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        D3d9SelectBackEnd("null");
+        DdiSetRenderThreadEnabled(true);
+        uint32_t error = 0;
+        const uint32_t size[2] = {640, 480};
+        m_device = GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &error, renderThread ? 0 : DDI_OPEN_NO_RENDER_THREAD, size);
+        if (!m_device)
+            std::abort();
+        for (GrTexture*& texture : m_textures)
+            texture = CBenchTexture::Create();
+        GrDeviceFlush();
+    }
+    ~CBenchDevice() {
+        GrDeviceFlush();
+        for (GrTexture* texture : m_textures)
+            texture->Release();
+        GrDeviceRelease(m_device);
+        DdiSetRenderThreadEnabled(true);
+    }
+    GrTexture* Texture(unsigned i) const { return m_textures[i % 4]; }
+
+private:
+    CGrDevice* m_device = nullptr;
+    GrTexture* m_textures[4] = {};
+};
+
+// The binds of a draw loop: stages 0 to 3 each draw, most of them with the
+// texture the previous draw left there.
+constexpr unsigned BINDS_PER_DRAW = 4;
+constexpr unsigned DRAWS = 256;
+
+GrTexture* BindOf(const CBenchDevice& device, unsigned draw, unsigned stage) {
+    return device.Texture(stage + (draw / 8) * (stage == 0));
+}
+
+void BM_StageBinds_Vl(benchmark::State& state) {
+    CBenchDevice device(false);
+    for (auto _ : state) {
+        for (unsigned draw = 0; draw < DRAWS; ++draw) {
+            for (unsigned stage = 0; stage < BINDS_PER_DRAW; ++stage)
+                GrDeviceSetTexture(BindOf(device, draw, stage), stage);
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * DRAWS * BINDS_PER_DRAW);
+}
+BENCHMARK(BM_StageBinds_Vl)->Name("BM_StageBinds/Vl");
+
+void BM_StageBinds_Peer(benchmark::State& state) {
+    CBenchDevice device(false);
+    for (auto _ : state) {
+        for (unsigned draw = 0; draw < DRAWS; ++draw) {
+            for (unsigned stage = 0; stage < BINDS_PER_DRAW; ++stage) {
+                DdiCmdSetTexture cmd = {{sizeof(DdiCmdSetTexture), DDI_CMD_SET_TEXTURE},
+                                        GrTextureGetDeviceTexture(BindOf(device, draw, stage)),
+                                        stage};
+                DdiSubmit(&cmd, sizeof(cmd));
+            }
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * DRAWS * BINDS_PER_DRAW);
+}
+BENCHMARK(BM_StageBinds_Peer)->Name("BM_StageBinds/Peer");
+
+// A frame's settings: the main thread's time to hand them on. The render
+// thread's copy is drained every frame, outside the measured time.
+void SubmitFrame() {
+    const uint32_t color = 0xFF102030;
+    for (unsigned pass = 0; pass < 32; ++pass) {
+        GrDeviceSetScissorRect(0, 0, 16 + static_cast<int32_t>(pass), 16);
+        GrDeviceSetDepthBias(static_cast<float>(pass));
+        GrDeviceSetViewport(0.0f, 0.0f, 1.0f, 0.5f + static_cast<float>(pass) / 64.0f);
+        GrDeviceClear(GR_CLEAR_DEPTH, &color);
+    }
+}
+
+void BM_Submit_Vl(benchmark::State& state) {
+    CBenchDevice device(true);
+    for (auto _ : state) {
+        SubmitFrame();
+        state.PauseTiming();
+        DdiFlush();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 32 * 4);
+}
+BENCHMARK(BM_Submit_Vl)->Name("BM_Submit/Vl");
+
+void BM_Submit_Peer(benchmark::State& state) {
+    CBenchDevice device(false);
+    for (auto _ : state) {
+        SubmitFrame();
+        state.PauseTiming();
+        DdiFlush();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 32 * 4);
+}
+BENCHMARK(BM_Submit_Peer)->Name("BM_Submit/Peer");
+
+}  // namespace

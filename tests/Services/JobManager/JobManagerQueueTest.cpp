@@ -1,0 +1,64 @@
+// The job manager's lock-free queue under contention: producers that take
+// their nodes from per-thread runs, consumers that give them back, every item
+// dequeued exactly once.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "Services/JobManager/JobManagerInt.h"
+#include "tests/Support/TestPlatform.h"
+
+namespace {
+
+constexpr unsigned PRODUCERS = 3;
+constexpr unsigned CONSUMERS = 3;
+constexpr uintptr_t ITEMS_EACH = 100000;
+
+// A slot of its own among the job manager's (the test starts no manager).
+constinit CJmQueue s_queue(JM_STASH_SLOTS - 1);
+
+}  // namespace
+
+TEST(JmQueue, ItemsFromManyProducersAreTakenOnceEachInTheirOrder) {
+    s_queue.Nodes().SetRefill(16);  // small refills: records are reused soon
+    s_queue.Init();
+    std::vector<std::atomic<uint8_t>> seen(PRODUCERS * ITEMS_EACH);
+    std::atomic<uintptr_t> taken{0};
+    std::atomic<bool> outOfOrder{false};
+    std::vector<std::thread> threads;
+    for (uintptr_t p = 0; p < PRODUCERS; ++p) {
+        threads.emplace_back([p] {
+            for (uintptr_t i = 0; i < ITEMS_EACH; ++i)
+                s_queue.Enqueue(reinterpret_cast<void*>(p * ITEMS_EACH + i + 1));
+        });
+    }
+    for (unsigned c = 0; c < CONSUMERS; ++c) {
+        threads.emplace_back([&] {
+            uintptr_t last[PRODUCERS] = {};
+            while (taken.load() < PRODUCERS * ITEMS_EACH) {
+                void* item = s_queue.Dequeue();
+                if (!item)
+                    continue;
+                const uintptr_t value = reinterpret_cast<uintptr_t>(item) - 1;
+                seen[value].fetch_add(1);
+                // One producer's items leave in the order they came.
+                const uintptr_t producer = value / ITEMS_EACH;
+                if (value < last[producer])
+                    outOfOrder = true;
+                last[producer] = value;
+                taken.fetch_add(1);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_FALSE(outOfOrder.load());
+    EXPECT_EQ(s_queue.Dequeue(), nullptr);
+    for (size_t i = 0; i < seen.size(); ++i)
+        ASSERT_EQ(seen[i].load(), 1u) << "item " << i;
+    s_queue.Drain();
+    s_queue.Release();
+}
