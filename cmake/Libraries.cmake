@@ -148,7 +148,7 @@ vl_library(svc_net
         Services/BigNum Services/ClientErrorCli Protocols/Cli2Vara Services/Config Services/StsLib
         Services/Tls Services/TlsRsa Services/Srp Services/Srp2 Services/TlsSrp
   DEPS svc_general PkgConfig::LZ4
-  TEST_DEPS OpenSSL::SSL OpenSSL::Crypto
+  TEST_DEPS OpenSSL::Crypto
   BENCH_DEPS OpenSSL::SSL OpenSSL::Crypto
   SEPARATE Services/IoAddress/IoAddress.cpp Services/IoSocket/IoSocket.cpp Services/IoTimer/IoTimer.cpp
            Services/Msg/MsgPack.cpp Services/Msg/MsgPerf.cpp tests/Services/TolmSocket/TolmSocketTest.cpp)

@@ -201,6 +201,20 @@ TEST_F(TlsRawPeerTest, DamagedProtectedRecordsEndTheSessionWithTheirAlert) {
     }
 }
 
+TEST_F(TlsRawPeerTest, AResumedHandshakeTakesNoKeyExchangeMessages) {
+    for (const uint8_t type : {uint8_t{12}, uint8_t{14}, uint8_t{11}}) {
+        CTlsRawPeer peer;
+        CTlsTestClient client;
+        OfferSession(&client);
+        ASSERT_TRUE(client.Connect(peer.Port()));
+        ASSERT_TRUE(peer.Accept());
+        ASSERT_TRUE(peer.ReadHandshake(1, nullptr));
+        peer.SendRaw(Handshake(Hello(0x2F, peer.offeredSessionId) + TlsRawHandshake(type, std::string(3, '\0'))));
+        EXPECT_EQ(peer.ReadAlert(), static_cast<int>(TLS_ALERT_UNEXPECTED_MESSAGE)) << int{type};
+        EXPECT_EQ(client.error, static_cast<int>(TLS_ALERT_UNEXPECTED_MESSAGE)) << int{type};
+    }
+}
+
 TEST_F(TlsRawPeerTest, RecordsThatArriveWhileTheOwnerDecidesWaitAndFollowInOrder) {
     CTlsRawPeer peer;
     CTlsTestClient client;
