@@ -69,49 +69,49 @@ EVP_PKEY* TlsTestSharedKey(unsigned slot, int bits, unsigned long exponent) {
     return key.get();
 }
 
-TlsTestCert TlsTestMakeCert(const TlsTestCertSpec& spec, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey) {
+TlsTestCert TlsTestMakeCert(const TlsTestCertPlan& plan, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey) {
     TlsTestCert cert(X509_new());
     X509_set_version(cert.get(), 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), spec.serial);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), plan.serial);
     const time_t now = std::time(nullptr);
-    ASN1_TIME_set(X509_getm_notBefore(cert.get()), spec.notBefore ? spec.notBefore : now - 86400);
-    ASN1_TIME_set(X509_getm_notAfter(cert.get()), spec.notAfter ? spec.notAfter : now + 365 * 86400);
+    ASN1_TIME_set(X509_getm_notBefore(cert.get()), plan.notBefore ? plan.notBefore : now - 86400);
+    ASN1_TIME_set(X509_getm_notAfter(cert.get()), plan.notAfter ? plan.notAfter : now + 365 * 86400);
     X509_NAME* name = X509_get_subject_name(cert.get());
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Vorlane Tests"), -1,
                                -1, 0);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>(spec.commonName.c_str()), -1, -1, 0);
+                               reinterpret_cast<const unsigned char*>(plan.commonName.c_str()), -1, -1, 0);
     X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer) : name);
     X509_set_pubkey(cert.get(), key);
-    if (spec.ca) {
+    if (plan.ca) {
         std::string value = "critical,CA:TRUE";
-        if (spec.pathLength >= 0)
-            value += ",pathlen:" + std::to_string(spec.pathLength);
+        if (plan.pathLength >= 0)
+            value += ",pathlen:" + std::to_string(plan.pathLength);
         AddExtension(cert.get(), issuer, NID_basic_constraints, value);
     }
-    if (spec.keyUsage >= 0) {
+    if (plan.keyUsage >= 0) {
         std::string value = "critical";
         const std::pair<int, const char*> names[] = {{KU_DIGITAL_SIGNATURE, "digitalSignature"},
                                                      {KU_KEY_ENCIPHERMENT, "keyEncipherment"},
                                                      {KU_KEY_CERT_SIGN, "keyCertSign"},
                                                      {KU_CRL_SIGN, "cRLSign"}};
         for (const auto& [bit, text] : names) {
-            if (spec.keyUsage & bit)
+            if (plan.keyUsage & bit)
                 value += std::string(",") + text;
         }
         AddExtension(cert.get(), issuer, NID_key_usage, value);
     }
-    if (!spec.dnsNames.empty()) {
+    if (!plan.dnsNames.empty()) {
         std::string value;
-        for (const std::string& dns : spec.dnsNames)
+        for (const std::string& dns : plan.dnsNames)
             value += (value.empty() ? "DNS:" : ",DNS:") + dns;
         AddExtension(cert.get(), issuer, NID_subject_alt_name, value);
     }
-    if (spec.unknownCriticalExtension)
+    if (plan.unknownCriticalExtension)
         AddRawExtension(cert.get(), "1.3.6.1.4.1.55555.1", true);
-    if (spec.unknownExtension)
+    if (plan.unknownExtension)
         AddRawExtension(cert.get(), "1.3.6.1.4.1.55555.2", false);
-    Check(X509_sign(cert.get(), issuerKey, spec.digest ? spec.digest : EVP_sha256()) > 0, "sign");
+    Check(X509_sign(cert.get(), issuerKey, plan.digest ? plan.digest : EVP_sha256()) > 0, "sign");
     return cert;
 }
 

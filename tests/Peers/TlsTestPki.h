@@ -25,7 +25,7 @@ using TlsTestCert = std::unique_ptr<X509, TlsTestCertFree>;
 // another authority...), made on first use; exponent 65537 unless asked.
 EVP_PKEY* TlsTestSharedKey(unsigned slot, int bits = 2048, unsigned long exponent = 65537);
 
-struct TlsTestCertSpec {
+struct TlsTestCertPlan {
     std::string commonName = "Test";
     std::vector<std::string> dnsNames;  // the subjectAltName entries; none: no extension
     bool ca = false;
@@ -40,7 +40,7 @@ struct TlsTestCertSpec {
 };
 
 // Signed by issuerKey; issuer null makes it self-signed.
-TlsTestCert TlsTestMakeCert(const TlsTestCertSpec& spec, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey);
+TlsTestCert TlsTestMakeCert(const TlsTestCertPlan& plan, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey);
 
 std::string TlsTestDer(X509* cert);
 std::string TlsTestPem(X509* cert);

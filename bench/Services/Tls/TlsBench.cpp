@@ -38,16 +38,16 @@ struct Pki {
 const Pki& GetPki() {
     static const Pki* pki = [] {
         auto* made = new Pki;
-        TlsTestCertSpec authority;
+        TlsTestCertPlan authority;
         authority.commonName = "Bench Authority";
         authority.ca = true;
         made->authority = TlsTestMakeCert(authority, TlsTestSharedKey(0), nullptr, TlsTestSharedKey(0));
-        TlsTestCertSpec intermediate;
+        TlsTestCertPlan intermediate;
         intermediate.commonName = "Bench Intermediate";
         intermediate.ca = true;
         made->intermediate =
             TlsTestMakeCert(intermediate, TlsTestSharedKey(1), made->authority.get(), TlsTestSharedKey(0));
-        TlsTestCertSpec leaf;
+        TlsTestCertPlan leaf;
         leaf.commonName = "portal.test";
         leaf.dnsNames = {"portal.test"};
         made->leaf = TlsTestMakeCert(leaf, TlsTestSharedKey(2), made->intermediate.get(), TlsTestSharedKey(1));

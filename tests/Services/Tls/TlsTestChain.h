@@ -26,19 +26,19 @@ struct TlsTestChain {
 
 inline TlsTestChain TlsTestMakeChain(const EVP_MD* digest, const char* host = "portal.test") {
     TlsTestChain chain;
-    TlsTestCertSpec authority;
+    TlsTestCertPlan authority;
     authority.commonName = "Vorlane Test Authority";
     authority.ca = true;
     authority.digest = digest;
     chain.authority = TlsTestMakeCert(authority, TlsTestSharedKey(0), nullptr, TlsTestSharedKey(0));
-    TlsTestCertSpec intermediate;
+    TlsTestCertPlan intermediate;
     intermediate.commonName = "Vorlane Test Intermediate";
     intermediate.ca = true;
     intermediate.digest = digest;
     intermediate.keyUsage = KU_KEY_CERT_SIGN | KU_CRL_SIGN;
     chain.intermediate =
         TlsTestMakeCert(intermediate, TlsTestSharedKey(1), chain.authority.get(), TlsTestSharedKey(0));
-    TlsTestCertSpec leaf;
+    TlsTestCertPlan leaf;
     leaf.commonName = host;
     leaf.dnsNames = {host};
     leaf.digest = digest;

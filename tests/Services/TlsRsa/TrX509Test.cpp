@@ -38,16 +38,16 @@ ETrChainResult Check(const std::vector<std::string>& ders, const char* host = "p
     return TrCheckCertificateChain(&reader, host, static_cast<uint32_t>(std::strlen(host)), now, &n, &e);
 }
 
-TlsTestCert Leaf(const TlsTestChain& chain, TlsTestCertSpec spec, EVP_PKEY* signer = nullptr) {
-    return TlsTestMakeCert(spec, TlsTestSharedKey(2), chain.intermediate.get(),
+TlsTestCert Leaf(const TlsTestChain& chain, TlsTestCertPlan plan, EVP_PKEY* signer = nullptr) {
+    return TlsTestMakeCert(plan, TlsTestSharedKey(2), chain.intermediate.get(),
                            signer ? signer : TlsTestSharedKey(1));
 }
 
-TlsTestCertSpec LeafSpec() {
-    TlsTestCertSpec spec;
-    spec.commonName = "portal.test";
-    spec.dnsNames = {"portal.test"};
-    return spec;
+TlsTestCertPlan LeafPlan() {
+    TlsTestCertPlan plan;
+    plan.commonName = "portal.test";
+    plan.dnsNames = {"portal.test"};
+    return plan;
 }
 
 class TrX509Test : public testing::Test {
@@ -159,10 +159,10 @@ std::string ForgedLeaf(X509* authority, const EVP_MD* digest) {
         sha256 ? std::string("\x30\x31\x30\x0d\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x01\x05\x00\x04\x20", 19)
                : std::string("\x30\x21\x30\x09\x06\x05\x2b\x0e\x03\x02\x1a\x05\x00\x04\x14", 15);
     for (long serial = 1;; ++serial) {
-        TlsTestCertSpec spec = LeafSpec();
-        spec.serial = serial;
-        spec.digest = digest;
-        TlsTestCert leaf = TlsTestMakeCert(spec, TlsTestSharedKey(2), authority, TlsTestSharedKey(5));
+        TlsTestCertPlan plan = LeafPlan();
+        plan.serial = serial;
+        plan.digest = digest;
+        TlsTestCert leaf = TlsTestMakeCert(plan, TlsTestSharedKey(2), authority, TlsTestSharedKey(5));
         const std::string tbs = TbsOf(leaf.get());
         uint8_t hash[SHA256_DIGEST_LENGTH];
         unsigned hashBytes = 0;
@@ -183,43 +183,43 @@ TEST_F(TrX509Test, ChainsAreCheckedLeafFirstUpToAnAnchor) {
     const TlsTestChain& chain = TlsTestStandardChain();
     const std::string intermediate = TlsTestDer(chain.intermediate.get());
     const auto leafWith = [&](auto change) {
-        TlsTestCertSpec spec = LeafSpec();
-        change(&spec);
-        return TlsTestDer(Leaf(chain, spec).get());
+        TlsTestCertPlan plan = LeafPlan();
+        change(&plan);
+        return TlsTestDer(Leaf(chain, plan).get());
     };
-    TlsTestCertSpec subordinate;
+    TlsTestCertPlan subordinate;
     subordinate.commonName = "Second Intermediate";
     subordinate.ca = true;
-    TlsTestCertSpec limited;
+    TlsTestCertPlan limited;
     limited.commonName = "Vorlane Test Intermediate";
     limited.ca = true;
     limited.pathLength = 0;
     const TlsTestCert limitedCa =
         TlsTestMakeCert(limited, TlsTestSharedKey(1), chain.authority.get(), TlsTestSharedKey(0));
     const TlsTestCert second = TlsTestMakeCert(subordinate, TlsTestSharedKey(3), limitedCa.get(), TlsTestSharedKey(1));
-    const TlsTestCert belowSecond = TlsTestMakeCert(LeafSpec(), TlsTestSharedKey(2), second.get(), TlsTestSharedKey(3));
-    TlsTestCertSpec notCa;
+    const TlsTestCert belowSecond = TlsTestMakeCert(LeafPlan(), TlsTestSharedKey(2), second.get(), TlsTestSharedKey(3));
+    TlsTestCertPlan notCa;
     notCa.commonName = "Vorlane Test Intermediate";
     const TlsTestCert plainIntermediate =
         TlsTestMakeCert(notCa, TlsTestSharedKey(1), chain.authority.get(), TlsTestSharedKey(0));
 
     // An authority of another name, and one of the anchor's name with
     // another key, each over an intermediate of its own.
-    TlsTestCertSpec otherSpec;
-    otherSpec.commonName = "Other Authority";
-    otherSpec.ca = true;
-    const TlsTestCert other = TlsTestMakeCert(otherSpec, TlsTestSharedKey(4), nullptr, TlsTestSharedKey(4));
-    TlsTestCertSpec intermediateSpec;
-    intermediateSpec.commonName = "Vorlane Test Intermediate";
-    intermediateSpec.ca = true;
+    TlsTestCertPlan otherPlan;
+    otherPlan.commonName = "Other Authority";
+    otherPlan.ca = true;
+    const TlsTestCert other = TlsTestMakeCert(otherPlan, TlsTestSharedKey(4), nullptr, TlsTestSharedKey(4));
+    TlsTestCertPlan intermediatePlan;
+    intermediatePlan.commonName = "Vorlane Test Intermediate";
+    intermediatePlan.ca = true;
     const TlsTestCert underOther =
-        TlsTestMakeCert(intermediateSpec, TlsTestSharedKey(1), other.get(), TlsTestSharedKey(4));
-    TlsTestCertSpec impostorSpec;
-    impostorSpec.commonName = "Vorlane Test Authority";
-    impostorSpec.ca = true;
-    const TlsTestCert impostor = TlsTestMakeCert(impostorSpec, TlsTestSharedKey(4), nullptr, TlsTestSharedKey(4));
+        TlsTestMakeCert(intermediatePlan, TlsTestSharedKey(1), other.get(), TlsTestSharedKey(4));
+    TlsTestCertPlan impostorPlan;
+    impostorPlan.commonName = "Vorlane Test Authority";
+    impostorPlan.ca = true;
+    const TlsTestCert impostor = TlsTestMakeCert(impostorPlan, TlsTestSharedKey(4), nullptr, TlsTestSharedKey(4));
     const TlsTestCert underImpostor =
-        TlsTestMakeCert(intermediateSpec, TlsTestSharedKey(1), impostor.get(), TlsTestSharedKey(4));
+        TlsTestMakeCert(intermediatePlan, TlsTestSharedKey(1), impostor.get(), TlsTestSharedKey(4));
 
     const struct {
         const char* what;
@@ -231,34 +231,34 @@ TEST_F(TrX509Test, ChainsAreCheckedLeafFirstUpToAnAnchor) {
         {"host names in any case", {TlsTestDer(chain.leaf.get()), intermediate}, "Portal.TEST", TR_CHAIN_OK},
         {"with the anchor's own certificate", {TlsTestDer(chain.leaf.get()), intermediate,
                                                TlsTestDer(chain.authority.get())}, "portal.test", TR_CHAIN_OK},
-        {"SHA-1 signatures", {leafWith([](TlsTestCertSpec* s) { s->digest = EVP_sha1(); }), intermediate},
+        {"SHA-1 signatures", {leafWith([](TlsTestCertPlan* s) { s->digest = EVP_sha1(); }), intermediate},
          "portal.test", TR_CHAIN_OK},
         {"another host", {TlsTestDer(chain.leaf.get()), intermediate}, "other.test", TR_CHAIN_HOST_NAME},
-        {"no subject alternative name", {leafWith([](TlsTestCertSpec* s) { s->dnsNames.clear(); }), intermediate},
+        {"no subject alternative name", {leafWith([](TlsTestCertPlan* s) { s->dnsNames.clear(); }), intermediate},
          "portal.test", TR_CHAIN_HOST_NAME},
         {"an expired leaf",
-         {leafWith([](TlsTestCertSpec* s) { s->notAfter = std::time(nullptr) - 60; }), intermediate},
+         {leafWith([](TlsTestCertPlan* s) { s->notAfter = std::time(nullptr) - 60; }), intermediate},
          "portal.test", TR_CHAIN_EXPIRED},
         {"a leaf not yet valid",
-         {leafWith([](TlsTestCertSpec* s) { s->notBefore = std::time(nullptr) + 3600; }), intermediate},
+         {leafWith([](TlsTestCertPlan* s) { s->notBefore = std::time(nullptr) + 3600; }), intermediate},
          "portal.test", TR_CHAIN_EXPIRED},
         {"an unknown critical extension",
-         {leafWith([](TlsTestCertSpec* s) { s->unknownCriticalExtension = true; }), intermediate}, "portal.test",
+         {leafWith([](TlsTestCertPlan* s) { s->unknownCriticalExtension = true; }), intermediate}, "portal.test",
          TR_CHAIN_CRITICAL_EXTENSION},
-        {"an unknown extension", {leafWith([](TlsTestCertSpec* s) { s->unknownExtension = true; }), intermediate},
+        {"an unknown extension", {leafWith([](TlsTestCertPlan* s) { s->unknownExtension = true; }), intermediate},
          "portal.test", TR_CHAIN_OK},
         {"a key not for key transport",
-         {leafWith([](TlsTestCertSpec* s) { s->keyUsage = KU_DIGITAL_SIGNATURE; }), intermediate}, "portal.test",
+         {leafWith([](TlsTestCertPlan* s) { s->keyUsage = KU_DIGITAL_SIGNATURE; }), intermediate}, "portal.test",
          TR_CHAIN_KEY_USAGE},
-        {"SHA-384 signatures", {leafWith([](TlsTestCertSpec* s) { s->digest = EVP_sha384(); }), intermediate},
+        {"SHA-384 signatures", {leafWith([](TlsTestCertPlan* s) { s->digest = EVP_sha384(); }), intermediate},
          "portal.test", TR_CHAIN_ALGORITHM},
         {"an intermediate that is no authority",
-         {TlsTestDer(Leaf(chain, LeafSpec()).get()), TlsTestDer(plainIntermediate.get())}, "portal.test",
+         {TlsTestDer(Leaf(chain, LeafPlan()).get()), TlsTestDer(plainIntermediate.get())}, "portal.test",
          TR_CHAIN_CONSTRAINTS},
         {"past the path length",
          {TlsTestDer(belowSecond.get()), TlsTestDer(second.get()), TlsTestDer(limitedCa.get())}, "portal.test",
          TR_CHAIN_CONSTRAINTS},
-        {"a signature by another key", {TlsTestDer(Leaf(chain, LeafSpec(), TlsTestSharedKey(3)).get()), intermediate},
+        {"a signature by another key", {TlsTestDer(Leaf(chain, LeafPlan(), TlsTestSharedKey(3)).get()), intermediate},
          "portal.test", TR_CHAIN_SIGNATURE},
         {"the intermediate left out", {TlsTestDer(chain.leaf.get())}, "portal.test", TR_CHAIN_UNTRUSTED},
         {"the leaf's issuer out of order", {TlsTestDer(chain.leaf.get()), TlsTestDer(chain.authority.get())},
@@ -276,9 +276,9 @@ TEST_F(TrX509Test, ChainsAreCheckedLeafFirstUpToAnAnchor) {
 TEST_F(TrX509Test, ALeafValidUntilNowIsTakenAndASecondLaterIsNot) {
     const TlsTestChain& chain = TlsTestStandardChain();
     const time_t end = std::time(nullptr) + 86400;
-    TlsTestCertSpec spec = LeafSpec();
-    spec.notAfter = end;
-    const std::vector<std::string> ders = {TlsTestDer(Leaf(chain, spec).get()),
+    TlsTestCertPlan plan = LeafPlan();
+    plan.notAfter = end;
+    const std::vector<std::string> ders = {TlsTestDer(Leaf(chain, plan).get()),
                                            TlsTestDer(chain.intermediate.get())};
     EXPECT_EQ(Check(ders, "portal.test", ToFileTime(end)), TR_CHAIN_OK);
     EXPECT_EQ(Check(ders, "portal.test", ToFileTime(end + 1)), TR_CHAIN_EXPIRED);
@@ -286,9 +286,9 @@ TEST_F(TrX509Test, ALeafValidUntilNowIsTakenAndASecondLaterIsNot) {
 
 TEST_F(TrX509Test, WildcardsNameOneLabelInFrontOfTheirSuffix) {
     const TlsTestChain& chain = TlsTestStandardChain();
-    TlsTestCertSpec spec = LeafSpec();
-    spec.dnsNames = {"*.gate.test", "Exact.Example"};
-    const std::string der = TlsTestDer(Leaf(chain, spec).get());
+    TlsTestCertPlan plan = LeafPlan();
+    plan.dnsNames = {"*.gate.test", "Exact.Example"};
+    const std::string der = TlsTestDer(Leaf(chain, plan).get());
     X509Cert cert;
     ASSERT_EQ(X509ParseCertificate(reinterpret_cast<const uint8_t*>(der.data()), static_cast<uint32_t>(der.size()),
                                    &cert),
@@ -306,11 +306,11 @@ TEST_F(TrX509Test, WildcardsNameOneLabelInFrontOfTheirSuffix) {
 }
 
 TEST_F(TrX509Test, SignaturesForgedForAnExponentOfThreeAreRefused) {
-    TlsTestCertSpec spec;
-    spec.commonName = "Exponent Three Authority";
-    spec.ca = true;
+    TlsTestCertPlan plan;
+    plan.commonName = "Exponent Three Authority";
+    plan.ca = true;
     EVP_PKEY* key = TlsTestSharedKey(6, 2048, 3);
-    const TlsTestCert authority = TlsTestMakeCert(spec, key, nullptr, key);
+    const TlsTestCert authority = TlsTestMakeCert(plan, key, nullptr, key);
     const std::string pem = TlsTestPem(authority.get());
     ASSERT_TRUE(TrTrustAnchorsLoadPem(pem.data(), static_cast<uint32_t>(pem.size())));
     for (const EVP_MD* digest : {EVP_sha256(), EVP_sha1()}) {
@@ -319,7 +319,7 @@ TEST_F(TrX509Test, SignaturesForgedForAnExponentOfThreeAreRefused) {
         EXPECT_EQ(Check({forged}), TR_CHAIN_SIGNATURE);
     }
     // The authority's real signatures still pass.
-    const TlsTestCert genuine = TlsTestMakeCert(LeafSpec(), TlsTestSharedKey(2), authority.get(), key);
+    const TlsTestCert genuine = TlsTestMakeCert(LeafPlan(), TlsTestSharedKey(2), authority.get(), key);
     EXPECT_EQ(Check({TlsTestDer(genuine.get())}), TR_CHAIN_OK);
 }
 
