@@ -4,7 +4,7 @@
 #include "Services/Asset/Asset.h"
 
 #include "Core/Basics/Assert.h"
-#include "Core/Platform/Common/File.h"
+#include "Core/Platform/Common/PlatformFile.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"

@@ -10,7 +10,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Core/Collections/SpareList.h"
-#include "Services/Random/Random.h"
+#include "Services/Random/RandomGenerators.h"
 
 struct BoxTreeBox {
     float min[3];
