@@ -193,17 +193,25 @@ if(TARGET eng_gr_bench)
   target_link_libraries(eng_gr_bench PRIVATE TBB::tbb)
 endif()
 
+# The text engine: coded text with its scratch buffers, the parser, the
+# fix-ups, string records and string files, decoding, the string cache over
+# the file layer and the tables of the text pack files.
+vl_library(eng_text
+  ROOTS Engine/Text
+  DEPS svc_asset)
+
 # The game client's network client: the login and game server connections,
 # their transactions and network events, posted to the client context.
 vl_library(vara_net
   ROOTS Vara/Net
   DEPS svc_net client_runtime)
 
-# Game layer: start-up parameters, constants with the embedded texts, and the
-# language module.
+# Game layer: start-up parameters, constants with the embedded and time
+# texts, and the language module, which tells the text engine and the login
+# connection of a language change.
 vl_library(vara_game
   ROOTS Vara/Param Vara/Const Vara/Language
-  DEPS client_runtime)
+  DEPS client_runtime eng_text vara_net)
 
 # Audio engine: the audio context and its "Audio Update" thread, the message
 # queues, property sets, the platform layer and the sound-output device, which
