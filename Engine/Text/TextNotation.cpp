@@ -123,7 +123,10 @@ private:
     }
 
     bool Param() {
-        const char16_t letter = *m_at++;
+        const char16_t letter = *m_at;
+        if (letter != u'n' && letter != u's' && letter != u'c' && letter != u'k')
+            return Fail("a parameter n, s, c or k expected");
+        ++m_at;
         uint64_t index;
         if (!Number(&index))
             return false;
@@ -137,14 +140,11 @@ private:
             kind = static_cast<uint32_t>(index) +
                    (letter == u'n' ? 0 : letter == u's' ? TEXT_PARAM_LITERAL_FIRST - 1 : TEXT_PARAM_CODED_FIRST - 1);
             break;
-        case u'k':
+        default:
             if (index > 0xFFFFu - WORD_VALUE_BASE)
                 return Fail("a raw kind past 0xFEFF");
             kind = static_cast<uint32_t>(index);
             break;
-        default:
-            --m_at;
-            return Fail("a parameter n, s, c or k expected");
         }
         if (*m_at++ != u'=')
             return Fail("'=' expected");
