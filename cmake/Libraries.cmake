@@ -199,6 +199,16 @@ endif()
 vl_library(eng_text
   ROOTS Engine/Text
   DEPS svc_asset)
+# Every text the interface shows passes the parser, the decoder and the
+# fix-ups, many times a frame: they are built optimised.
+foreach(file TextDecode TextEncode TextFixup TextParser TextRecord)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/Engine/Text/${file}.cpp PROPERTIES COMPILE_OPTIONS -O2)
+endforeach()
+# ICU's MessageFormat is only the decoding benchmark's baseline.
+if(TARGET eng_text_bench)
+  pkg_check_modules(TEXT_ICU REQUIRED IMPORTED_TARGET icu-i18n icu-uc)
+  target_link_libraries(eng_text_bench PRIVATE PkgConfig::TEXT_ICU)
+endif()
 
 # The game client's network client: the login and game server connections,
 # their transactions and network events, posted to the client context.

@@ -33,6 +33,8 @@ PACKAGES=(
   # a second parser of Direct3D 9 shader tokens, only for the graphics tests
   # and the token benchmark (both build without it)
   libmojoshader-dev
+  # ICU's MessageFormat: the baseline of the text decoding benchmark
+  libicu-dev
   # mimalloc: a peer of the memory API (loaded by the benchmark at run time)
   libmimalloc-dev
   # JPEG reading in the image library (libjpeg-turbo); float TIFF and GIF

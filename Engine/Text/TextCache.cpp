@@ -44,6 +44,11 @@ struct TextCacheEntry {
 
 uint64_t EntryKey(unsigned language, uint32_t id) { return uint64_t{language} << 32 | id; }
 
+struct EntryKeyTraits {
+    static uint32_t Hash(uint64_t key) { return HashDword(static_cast<uint32_t>(key) ^ static_cast<uint32_t>(key >> 32) << 29); }
+    static bool Equal(uint64_t a, uint64_t b) { return a == b; }
+};
+
 using TextFileArray = TArray<TextFileLoad, TAllocatorArrayObject<TextFileLoad, MemCategoryGetText>>;
 
 }  // namespace
@@ -115,7 +120,7 @@ private:
     uint32_t m_stringsPerFile = 0;
     TextFileArray m_fileArray[TEXT_LANGUAGES];
     TListDeclare<TextFileLoad, offsetof(TextFileLoad, link)> m_loading;
-    THash<TextCacheEntry, uint64_t> m_entries;
+    THash<TextCacheEntry, uint64_t, EntryKeyTraits> m_entries;
     TListDeclare<TextCacheEntry, offsetof(TextCacheEntry, lruLink)> m_lru;
     TListDeclare<TextCacheEntry, offsetof(TextCacheEntry, readyLink)> m_ready;
     TArray<Missing, TAllocatorArrayBasic<Missing, 0, MemCategoryGetText>> m_missing;

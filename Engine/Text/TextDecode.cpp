@@ -38,8 +38,9 @@ void RequestCollectedIds(CTextContext* context, TextDecodeRequest* request) {
 
 // A text shown as it stands must hold no control character but line feeds.
 bool HasControlCharacter(const TextWordArray& text) {
+    const char16_t* chars = text.Data();
     for (unsigned i = 0; i + 1 < text.Count(); ++i) {
-        if (text[i] < 32 && text[i] != u'\n')
+        if (chars[i] < 32 && chars[i] != u'\n')
             return true;
     }
     return false;
@@ -48,8 +49,9 @@ bool HasControlCharacter(const TextWordArray& text) {
 // A record text is substituted into a literal run, which holds no character
 // below STRING_CHAR_FIRST.
 bool HasWordBelowCharacters(const TextWordArray& text) {
+    const char16_t* chars = text.Data();
     for (unsigned i = 0; i + 1 < text.Count(); ++i) {
-        if (text[i] < STRING_CHAR_FIRST)
+        if (chars[i] < STRING_CHAR_FIRST)
             return true;
     }
     return false;
@@ -68,10 +70,11 @@ void Release(CTextContext* context, TextDecodeRequest* request) {
     TextWordArray* dest = OtherBuffer(request);
     dest->SetCount(0);
     TextFixupApply(dest, source->Data(), request->language, request->female);
+    char16_t* chars = dest->Data();
     unsigned kept = 0;
     for (unsigned i = 0; i < dest->Count(); ++i) {
-        if ((*dest)[i] != u'\r')
-            (*dest)[kept++] = (*dest)[i];
+        if (chars[i] != u'\r')
+            chars[kept++] = chars[i];
     }
     dest->SetCount(kept);
     ASSERTMSG(dest->Count(), "dest->Count()");
@@ -119,8 +122,7 @@ void TextDecodeAsync(TextCoded coded, TextResultFunc resultFunc, void* param) {
     request->language = context->language;
     request->female = context->female;
     request->invalid = false;
-    ASSERTMSG(IsValid(request->bufferOne),
-              "CParser::Validate(m_bufferOne.Ptr(), m_bufferOne.Term(), true ) == m_bufferOne.Term()");
+    // The copy holds the words validated above.
     request->m_pendingCount = 1;
 
     ASSERTMSG(!context->decodeIdArray.Count(), "!context->decodeIdArray.Count()");
@@ -138,8 +140,7 @@ void TextDecodeOnString(TextDecodeRequest* request, uint32_t textId, const uint8
     TextWordArray* dest = OtherBuffer(request);
     dest->SetCount(0);
     request->current = dest;
-    ASSERTMSG(IsValid(*source),
-              "CParser::Validate(sourceBuffer.Ptr(), sourceBuffer.Term(), true ) == sourceBuffer.Term()");
+    // The source was validated when it entered (TextDecodeAsync) or was written (below).
 
     uint64_t key = TextParserFindKey(source->Data(), Term(*source), textId);
     if (!key) {

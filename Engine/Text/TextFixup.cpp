@@ -57,10 +57,7 @@ private:
     // Copies characters: control words skipped, a backslash dropped and the
     // character after it copied as it is.
     void Copy(unsigned start, unsigned end);
-    void Write(const char16_t* text) {
-        for (; *text; ++text)
-            m_dest->Add(*text);
-    }
+    void Write(const char16_t* text) { TextArrayAppend(m_dest, text, StrLen(text)); }
     void RemovePreviousWord() {
         while (m_dest->Count() > m_outputStart && !IsSeparator(m_dest->Top()))
             m_dest->Pop();
@@ -99,14 +96,17 @@ private:
     bool m_female;
     unsigned m_outputStart;
     bool m_dropSpace = false;
+    TextFixupSpan* m_nextSpan = nullptr;
 };
 
 void CFixupApply::AddSpan(unsigned start, unsigned end, uint8_t type) {
-    m_spans.Add(TextFixupSpan{start, end, type, nullptr});
+    *m_nextSpan++ = TextFixupSpan{start, end, type, nullptr};
 }
 
 void CFixupApply::Scan() {
     ASSERTMSG(!m_spans.Count(), "!m_spanArray.Count()");
+    // A span has one character at least.
+    m_nextSpan = TextArrayExtend(&m_spans, StrLen(m_text));
     unsigned escape = 0;
     bool inBracket = false;
     bool inTag = false;
@@ -149,6 +149,7 @@ void CFixupApply::Scan() {
     }
     if (i)
         AddSpan(spanStart, i - 1, spanType);
+    TextArrayTrim(&m_spans, m_nextSpan);
 
     bool afterWord = false;
     for (TextFixupSpan& span : m_spans) {
@@ -196,6 +197,7 @@ void CFixupApply::Resolve(TextFixupSpan* span, bool afterWord) {
 }
 
 void CFixupApply::Copy(unsigned start, unsigned end) {
+    char16_t* out = TextArrayExtend(m_dest, end - start + 1);
     bool escaped = false;
     for (unsigned i = start; i <= end; ++i) {
         const char16_t ch = m_text[i];
@@ -208,8 +210,9 @@ void CFixupApply::Copy(unsigned start, unsigned end) {
         escaped = false;
         // A character below STRING_CHAR_FIRST passes to the decoder's final
         // check, which makes the whole result empty and reports it.
-        m_dest->Add(ch);
+        *out++ = ch;
     }
+    TextArrayTrim(m_dest, out);
 }
 
 Gender GenderOf(uint8_t fixup) {

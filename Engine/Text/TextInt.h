@@ -30,7 +30,10 @@ struct TextDecodeKey {
     void* param;
 };
 struct TextDecodeKeyTraits {
-    static uint32_t Hash(const TextDecodeKey& key) { return HashBytes(&key, sizeof key); }
+    static uint32_t Hash(const TextDecodeKey& key) {
+        const uint64_t bits = reinterpret_cast<uintptr_t>(key.resultFunc) ^ reinterpret_cast<uintptr_t>(key.param) * 31;
+        return HashDword(static_cast<uint32_t>(bits ^ bits >> 32));
+    }
     static bool Equal(const TextDecodeKey& a, const TextDecodeKey& b) {
         return a.resultFunc == b.resultFunc && a.param == b.param;
     }
@@ -108,6 +111,26 @@ struct CTextContext {
     const struct TextPackVoices* voices = nullptr;
     const struct TextPackVariants* variants = nullptr;
 };
+
+// Appends count elements to an array at once and returns where they start,
+// for the caller to write (TArray's per-element Add is the decoder's
+// hottest call otherwise). TextArrayTrim gives back what was not written.
+template <class Array>
+auto* TextArrayExtend(Array* array, unsigned count) {
+    const unsigned at = array->Count();
+    array->SetCount(at + count);
+    return array->Data() + at;
+}
+template <class Array>
+void TextArrayTrim(Array* array, const void* end) {
+    array->SetCount(static_cast<unsigned>(static_cast<decltype(array->Data())>(const_cast<void*>(end)) - array->Data()));
+}
+template <class Array>
+void TextArrayAppend(Array* array, const char16_t* chars, unsigned count) {
+    char16_t* out = TextArrayExtend(array, count);
+    for (unsigned i = 0; i < count; ++i)
+        out[i] = chars[i];
+}
 
 // The calling thread's context (a thread without a property context, or
 // with one made without the text slot, gets one of its own).

@@ -397,8 +397,10 @@ private:
                 ++at;
             }
         } else if (kind >= TEXT_PARAM_LITERAL_FIRST) {
-            for (const char16_t* at = payload; *at != TERM_INTERMEDIATE; ++at)
-                m_dest->Add(*at);
+            const char16_t* end = payload;
+            while (*end != TERM_INTERMEDIATE)
+                ++end;
+            TextArrayAppend(m_dest, payload, static_cast<unsigned>(end - payload));
         } else {
             const char16_t* saved = data;
             data = payload;
@@ -412,7 +414,10 @@ private:
         const char16_t* text = m_text;
         while (*text) {
             if (*text != u'%') {
-                m_dest->Add(*text++);
+                const char16_t* run = text;
+                while (*text && *text != u'%')
+                    ++text;
+                TextArrayAppend(m_dest, run, static_cast<unsigned>(text - run));
                 continue;
             }
             if (text[1] == u'%') {
@@ -538,13 +543,17 @@ void TextParserFormatNumber(uint32_t value, TextWordArray* dest) {
         digits[count++] = static_cast<char16_t>(u'0' + rest % 10);
         rest /= 10;
     } while (rest);
+    // Ten digits, three separators and the number marker at most.
+    char16_t text[10 + 3 * 5 + 6];
+    unsigned length = 0;
     while (count) {
-        dest->Add(digits[--count]);
+        text[length++] = digits[--count];
         if (count == 3 || count == 6 || count == 9) {
             for (const char16_t* marker = u"[sep]"; *marker; ++marker)
-                dest->Add(*marker);
+                text[length++] = *marker;
         }
     }
     for (const char16_t* marker = value == 1 ? u"[sing]" : u"[plur]"; *marker; ++marker)
-        dest->Add(*marker);
+        text[length++] = *marker;
+    TextArrayAppend(dest, text, length);
 }

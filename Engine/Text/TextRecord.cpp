@@ -43,12 +43,13 @@ unsigned BitsFor(uint32_t largestIndex) {
 
 void Unpack(const uint8_t* data, unsigned bytes, unsigned base, unsigned bits, TextWordArray* text) {
     const unsigned chars = bytes * 8 / bits + 1;
-    text->SetCount(0);
-    text->GrowFor(chars);
+    text->SetCount(chars + 1);
+    char16_t* out = text->Data();
     const uint32_t mask = (1u << bits) - 1;
     uint32_t accumulator = 0;
     unsigned held = 0;
     unsigned next = 0;
+    unsigned written = 0;
     for (unsigned i = 0; i < chars; ++i) {
         // Missing bytes past the data count as zero.
         while (held <= 24) {
@@ -61,10 +62,11 @@ void Unpack(const uint8_t* data, unsigned bytes, unsigned base, unsigned bits, T
         held -= bits;
         if (!index)
             break;
-        text->Add(index < PACK_TABLE_INDICES ? TEXT_PACK_CHARS[index]
-                                             : static_cast<char16_t>(base + index - PACK_TABLE_INDICES));
+        out[written++] = index < PACK_TABLE_INDICES ? TEXT_PACK_CHARS[index]
+                                                    : static_cast<char16_t>(base + index - PACK_TABLE_INDICES);
     }
-    text->Add(0);
+    out[written] = 0;
+    text->SetCount(written + 1);
 }
 
 }  // namespace
@@ -82,19 +84,23 @@ void TextDecodeRecord(const uint8_t* record, uint64_t key, TArray<uint8_t>* byte
         return;
     }
     const unsigned count = header.size - TEXT_RECORD_HEADER_BYTES;
-    bytes->SetCount(count);
-    for (unsigned i = 0; i < count; ++i)
-        (*bytes)[i] = record[TEXT_RECORD_HEADER_BYTES + i];
-    if (key)
+    const uint8_t* data = record + TEXT_RECORD_HEADER_BYTES;
+    if (key) {
+        bytes->SetCount(count);
+        for (unsigned i = 0; i < count; ++i)
+            (*bytes)[i] = data[i];
         ApplyKey(key, bytes->Data(), count);
+        data = bytes->Data();
+    }
     if (!header.base && header.bits == 16 && !(count & 1)) {
         text->SetCount(count / 2 + 1);
+        char16_t* out = text->Data();
         for (unsigned i = 0; i < count / 2; ++i)
-            (*text)[i] = static_cast<char16_t>(BytesLoadLe16(bytes->Data() + 2 * i));
-        text->Top() = 0;
+            out[i] = static_cast<char16_t>(BytesLoadLe16(data + 2 * i));
+        out[count / 2] = 0;
         return;
     }
-    Unpack(bytes->Data(), count, header.base, header.bits, text);
+    Unpack(data, count, header.base, header.bits, text);
 }
 
 bool TextWriteRecord(const char16_t* text, unsigned length, uint64_t key, TArray<uint8_t>* out) {
