@@ -7,6 +7,10 @@
 # below fuzz/<root> (one program per file, only with VL_FUZZ). A FLAT root
 # gives only the files directly in it (and directly in its tests/, bench/
 # and fuzz/ folders): its subfolders may belong to other libraries.
+
+# Seconds of each fuzz target's labelled test run.
+set(VL_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under ctest -L fuzz")
+
 function(vl_library name)
   cmake_parse_arguments(ARG "" "" "ROOTS;FLAT;DEPS" ${ARGN})
   set(sources "")
@@ -63,6 +67,20 @@ function(vl_library name)
       target_compile_options(fuzz_${fname} PRIVATE -fsanitize=fuzzer,address,undefined)
       target_link_options(fuzz_${fname} PRIVATE -fsanitize=fuzzer,address,undefined)
       target_link_libraries(fuzz_${fname} PRIVATE ${name})
+      # A short run from the target's seeds, when it has any (ctest -L fuzz).
+      # New inputs and crash files go to the build's fuzz-runs/, never into
+      # the tree.
+      set(run ${CMAKE_BINARY_DIR}/fuzz-runs/${fname})
+      file(MAKE_DIRECTORY ${run})
+      set(seeds ${CMAKE_SOURCE_DIR}/fuzz/corpus/${fname})
+      if(NOT EXISTS ${seeds})
+        set(seeds "")
+      endif()
+      add_test(NAME fuzz_${fname}
+               COMMAND fuzz_${fname} -max_total_time=${VL_FUZZ_SECONDS} -timeout=30 -print_final_stats=1
+                       -artifact_prefix=${run}- ${run} ${seeds})
+      math(EXPR limit "${VL_FUZZ_SECONDS} * 3 + 120")
+      set_tests_properties(fuzz_${fname} PROPERTIES LABELS fuzz TIMEOUT ${limit})
     endforeach()
   endif()
 endfunction()
