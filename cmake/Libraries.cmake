@@ -222,6 +222,11 @@ vl_library(vara_net
 vl_library(vara_game
   ROOTS Vara/Param Vara/Const Vara/Language
   DEPS client_runtime eng_text vara_net)
+# The language tests read the system's language and code page through the
+# client's own locale rules, which the client main module holds.
+if(TARGET vara_game_tests)
+  target_link_libraries(vara_game_tests PRIVATE vara_main)
+endif()
 
 # Audio engine: the audio context and its "Audio Update" thread, the message
 # queues, property sets, the platform layer and the sound-output device, which
