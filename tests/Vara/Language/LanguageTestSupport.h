@@ -1,0 +1,88 @@
+#pragma once
+// The language module under test: recording stand-ins for the modules it
+// tells (interface context, client runtime, mission messages, frame system,
+// audio, cinematics), a text pack loader of the test's choosing, and a
+// system language of the test's choosing.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/Basics/Language.h"
+#include "Engine/Text/Text.h"
+#include "Vara/Language/LanguageApi.h"
+#include "Vara/Param/Param.h"
+#include "tests/Support/TestDataHome.h"
+
+struct LanguageRecord {
+    std::vector<std::string> calls;
+    int savedText = -1;
+    int savedVoice = -1;
+    bool voiceFollowsText = false;
+    bool frameUp = false;
+    bool packsLoad = true;
+    uint32_t textMask = 0x3F;
+    int systemLanguage = 0;
+
+    static LanguageRecord* s_current;
+    static void Note(const std::string& call) { s_current->calls.push_back(call); }
+    static std::string With(const char* name, unsigned value) { return std::string(name) + " " + std::to_string(value); }
+};
+inline LanguageRecord* LanguageRecord::s_current = nullptr;
+
+inline LanguageHooks LanguageRecordingHooks() {
+    LanguageHooks hooks = {};
+    hooks.uiSavedTextLanguage = [] { return LanguageRecord::s_current->savedText; };
+    hooks.uiSavedVoiceLanguage = [] { return LanguageRecord::s_current->savedVoice; };
+    hooks.uiVoiceFollowsText = [] { return LanguageRecord::s_current->voiceFollowsText; };
+    hooks.uiSetTextLanguage = [](unsigned l) { LanguageRecord::Note(LanguageRecord::With("ui text", l)); };
+    hooks.uiSetVoiceLanguage = [](unsigned l) { LanguageRecord::Note(LanguageRecord::With("ui voice", l)); };
+    hooks.clientSetLanguage = [](unsigned l) { LanguageRecord::Note(LanguageRecord::With("client", l)); };
+    hooks.missionSendTextLanguage = [](unsigned l) { LanguageRecord::Note(LanguageRecord::With("mission text", l)); };
+    hooks.missionSendVoiceLanguage = [](unsigned l) { LanguageRecord::Note(LanguageRecord::With("mission voice", l)); };
+    hooks.frameIsInitialized = [] { return LanguageRecord::s_current->frameUp; };
+    hooks.frameSetLanguage = [](unsigned l, unsigned mode) {
+        LanguageRecord::Note(LanguageRecord::With("frame", l) + " mode " + std::to_string(mode));
+    };
+    hooks.audioSetVoiceLanguage = [](unsigned l) { LanguageRecord::Note(LanguageRecord::With("audio", l)); };
+    hooks.cinemaSetLanguage = [](unsigned l) { LanguageRecord::Note(LanguageRecord::With("cinema", l)); };
+    hooks.loadTextPackFiles = [](uint32_t* mask, const char** badFile) {
+        *mask = LanguageRecord::s_current->textMask;
+        *badFile = "\xef\xbf\xbd manifest 144791";
+        return LanguageRecord::s_current->packsLoad;
+    };
+    return hooks;
+}
+
+class LanguageTest : public TestDataHome {
+protected:
+    static constexpr uint32_t PARAM_FLAG_YOTD = 6;
+
+    void SetUp() override {
+        TestDataHome::SetUp();
+        static const bool started = (TextStartup(), true);
+        (void)started;
+        LanguageRecord::s_current = &m_record;
+        LanguageReset();
+        LanguageSetHooks(LanguageRecordingHooks());
+        LanguageSetSystemSource([] { return LanguageRecord::s_current->systemLanguage; }, nullptr);
+        ParamSetFlag(PARAM_FLAG_YOTD, 0);
+    }
+    void TearDown() override {
+        LanguageSetHooks(LanguageHooks{});
+        LanguageSetSystemSource(nullptr, nullptr);
+        LanguageReset();
+        ParamSetFlag(PARAM_FLAG_YOTD, 0);
+        LanguageRecord::s_current = nullptr;
+        TestDataHome::TearDown();
+    }
+
+    std::vector<std::string> Calls() {
+        std::vector<std::string> calls;
+        calls.swap(m_record.calls);
+        return calls;
+    }
+
+    LanguageRecord m_record;
+};
