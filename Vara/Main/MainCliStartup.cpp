@@ -42,6 +42,7 @@
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/Img/Img.h"
+#include "Engine/Text/Text.h"
 #include "Services/Clipboard/Clipboard.h"
 #include "Services/Crc/Crc.h"
 #include "Services/File3/File.h"
@@ -54,10 +55,15 @@
 #include "Services/StsInetError/StsInetError.h"
 #include "Services/TimeEvent/TimeEvent.h"
 #include "Services/Timer/Timer.h"
+#include "Vara/Const/ConstTxt.h"
 #include "Vara/Main/MainCli.h"
 #include "Vara/Main/MainProduct.h"
 
 namespace {
+
+// The language module and the embedded texts take the system's interface
+// language and code page by the product's locale rules.
+void MainLanguageStartup() { LanguageSetSystemSource(UiLanguageFromSystem, SystemCodePageKind); }
 
 constexpr StartupModule s_platformSegment[] = {
     {"Core/Platform/Linux/Exe/Error/ExeError", ErrorInstallExceptionFilter},
@@ -68,6 +74,7 @@ constexpr StartupModule s_platformSegment[] = {
 
 constexpr StartupModule s_startupList[] = {
     {"Vara/Main/MainProduct", MainProductStartup},
+    {"Vara/Main/MainProduct", MainLanguageStartup},
     {"Core/Common/Prop", PropStartup},
     {"Core/Common/Random", RandomStartup},
     {"Core/Basics/Language", LanguageStartup},
@@ -100,6 +107,8 @@ constexpr StartupModule s_startupList[] = {
     {"Engine/Event/EvtApi", EvtStartup},
     {"Services/Json/JsUtil", JsonStartup},
     {"Services/Space/Space", SpaceStartup},
+    {"Engine/Text", TextStartup},
+    {"Vara/Const", ConstTxtStartup},
     {"Core/Platform/Linux/Exe/ExeDebugHelp", ExeDebugHelpStartup},
 };
 

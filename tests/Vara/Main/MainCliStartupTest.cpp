@@ -61,6 +61,8 @@ constexpr const char* MODULE_ORDER[] = {
     "Engine/Event/EvtApi",
     "Services/Json/JsUtil",
     "Services/Space/Space",
+    "Engine/Text",
+    "Vara/Const",
     "Core/Platform/Linux/Exe/ExeDebugHelp",
 };
 
