@@ -204,6 +204,11 @@ vl_library(eng_text
 foreach(file TextDecode TextEncode TextFixup TextParser TextRecord)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/Engine/Text/${file}.cpp PROPERTIES COMPILE_OPTIONS -O2)
 endforeach()
+# vl2-datagen writes data of the project's own kinds into an archive folder
+# (a command per kind: text, ...).
+file(GLOB VL_DATAGEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/DataGen/*.cpp)
+add_executable(vl2-datagen ${VL_DATAGEN_SOURCES})
+target_link_libraries(vl2-datagen PRIVATE eng_text)
 # ICU's MessageFormat is only the decoding benchmark's baseline.
 if(TARGET eng_text_bench)
   pkg_check_modules(TEXT_ICU REQUIRED IMPORTED_TARGET icu-i18n icu-uc)
