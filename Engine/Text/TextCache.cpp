@@ -34,6 +34,8 @@ struct TextCacheEntry {
     uint8_t* record = nullptr;
     uint32_t recordBytes = 0;
     uint32_t lastUse = 0;
+    // Its requests are being handed their record (eviction must wait).
+    unsigned dispatching = 0;
     THashLink<TextCacheEntry> hashLink;
     TLink<TextCacheEntry> lruLink;
     TLink<TextCacheEntry> readyLink;
@@ -203,7 +205,7 @@ void CTextCache::Evict() {
     for (unsigned evicted = 0; evicted < TEXT_CACHE_EVICT_PER_ADVANCE; ++evicted) {
         TextCacheEntry* entry = m_lru.Head();
         if (!entry || !entry->record || entry->waiting.Count() || entry->readyLink.IsLinked() ||
-            m_clock - entry->lastUse <= TEXT_CACHE_EVICT_AFTER_MS)
+            entry->dispatching || m_clock - entry->lastUse <= TEXT_CACHE_EVICT_AFTER_MS)
             return;
         FreeEntry(entry);
     }
@@ -271,7 +273,8 @@ void CTextCache::LoadFile(TextFileLoad* file) {
 
 // Waiting requests last to first. A result function may decode again and
 // so advance the cache from inside this loop: each step takes the head of
-// the ready list afresh, and requests added meanwhile are served too.
+// the ready list afresh, requests added meanwhile are served too, and the
+// entry being served is not evicted under it.
 void CTextCache::Dispatch() {
     ++m_dispatchDepth;
     while (m_missingNext < m_missing.Count()) {
@@ -279,11 +282,13 @@ void CTextCache::Dispatch() {
         TextDecodeOnString(missing.request, missing.id, nullptr);
     }
     while (TextCacheEntry* entry = m_ready.Head()) {
+        m_ready.Unlink(entry);
+        ++entry->dispatching;
         while (entry->waiting.Count()) {
             TextDecodeRequest* request = entry->waiting.Pop();
             TextDecodeOnString(request, entry->Id(), entry->record);
         }
-        m_ready.Unlink(entry);
+        --entry->dispatching;
     }
     if (--m_dispatchDepth == 0) {
         m_missing.SetCount(0);
