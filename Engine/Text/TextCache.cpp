@@ -232,10 +232,13 @@ void CTextCache::StoreRecord(unsigned language, uint32_t id, const uint8_t* reco
 
 void CTextCache::LoadFile(TextFileLoad* file) {
     if (!file->handle) {
+        // Not available yet: asked again on the next advance. A load that
+        // starts is polled from the next advance on, so the requests of a
+        // file that was not loaded complete at a later advance, never inside
+        // the decode that asked.
         unsigned error = 0;
         file->handle = FileOpenHandle(file->filename, FILE_OPEN_FLAG_READ, &error);
-        if (!file->handle)
-            return;  // not available yet: asked again on the next advance
+        return;
     }
     unsigned status = FILE_READ_OK;
     if (!FileIsReadDone(file->handle, true, &status))
