@@ -228,12 +228,10 @@ vl_library(eng_gr
 # The text engine: coded text with its scratch buffers, the parser, the
 # fix-ups, string records and string files, decoding, the string cache over
 # the file layer and the tables of the text pack files.
-# ICU's MessageFormat is only the decoding benchmark's baseline.
-pkg_check_modules(TEXT_ICU REQUIRED IMPORTED_TARGET icu-i18n icu-uc)
 vl_library(eng_text
   ROOTS Engine/Text
   DEPS svc_asset
-  BENCH_DEPS PkgConfig::TEXT_ICU)
+  BENCH_DEPS PkgConfig::ICU)
 # Every text the interface shows passes the parser, the decoder and the
 # fix-ups, many times a frame: they are built optimised.
 foreach(file TextDecode TextEncode TextFixup TextParser TextRecord)
