@@ -23,6 +23,7 @@ constinit LanguageRow s_languages[LANGUAGES] = {
 
 constinit LanguageSystemProc s_systemLanguage = nullptr;
 constinit LanguageSystemProc s_systemCodePageClass = nullptr;
+constinit int s_clientLanguage = LANGUAGE_ENGLISH;
 
 bool IsLanguage(int language) {
     ASSERT(LANGUAGE_FIRST <= language && language < LANGUAGES);
@@ -60,3 +61,9 @@ int LanguageSystemDefault() {
 }
 
 int CodePageClassSystem() { return s_systemCodePageClass ? s_systemCodePageClass() : 0; }
+
+void ClientSetLanguage(int language) {
+    s_clientLanguage = LANGUAGE_FIRST <= language && language < LANGUAGES ? language : LANGUAGE_ENGLISH;
+}
+
+int ClientGetLanguage() { return s_clientLanguage; }

@@ -29,5 +29,10 @@ void LanguageSetSystemSource(LanguageSystemProc uiLanguage, LanguageSystemProc c
 int LanguageSystemDefault();
 int CodePageClassSystem();
 
+// The client runtime's current language: the text language the player
+// chose; a negative value or one above 5 stores English. English until set.
+void ClientSetLanguage(int language);
+int ClientGetLanguage();
+
 // Fills the table's name hashes.
 void LanguageStartup();

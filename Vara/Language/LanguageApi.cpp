@@ -64,8 +64,7 @@ void NotifyText(int language) {
     if (s_hooks.uiSetTextLanguage)
         s_hooks.uiSetTextLanguage(id);
     NetVaraClientSetLanguage(id);
-    if (s_hooks.clientSetLanguage)
-        s_hooks.clientSetLanguage(id);
+    ClientSetLanguage(language);
     if (s_hooks.missionSendTextLanguage)
         s_hooks.missionSendTextLanguage(id);
     SetFrameLanguage(language, LANGUAGE_FRAME_MODE_SELECT);

@@ -42,8 +42,6 @@ struct LanguageHooks {
     bool (*uiVoiceFollowsText)();
     void (*uiSetTextLanguage)(unsigned language);
     void (*uiSetVoiceLanguage)(unsigned language);
-    // The client runtime's current language.
-    void (*clientSetLanguage)(unsigned language);
     // The mission messages: record the language and, when the mission
     // context is ready, tell the game server (messages 288 and 289).
     void (*missionSendTextLanguage)(unsigned language);

@@ -65,8 +65,9 @@ TEST_F(LanguageTest, AGermanSystemFallsBackToChineseWithYotdAndToEnglishWithout)
 TEST_F(LanguageTest, AChangeIsToldInOrderAndTheSameLanguageAgainTellsNothing) {
     m_record.frameUp = true;
     LanguageSet(LANGUAGE_FRENCH, LANGUAGE_USE_TEXT);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"ui text 2", "client 2", "mission text 2", "frame 2 mode 0"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"ui text 2", "mission text 2", "frame 2 mode 0"}));
     EXPECT_EQ(TextGetLanguage(), 2u);
+    EXPECT_EQ(ClientGetLanguage(), LANGUAGE_FRENCH);
     LanguageSet(LANGUAGE_FRENCH, LANGUAGE_USE_TEXT);
     EXPECT_TRUE(Calls().empty());
 
@@ -79,7 +80,8 @@ TEST_F(LanguageTest, AChangeIsToldInOrderAndTheSameLanguageAgainTellsNothing) {
     // Without the frame system nobody sets its language.
     m_record.frameUp = false;
     LanguageSet(LANGUAGE_GERMAN, LANGUAGE_USE_TEXT);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"ui text 3", "client 3", "mission text 3"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"ui text 3", "mission text 3"}));
+    EXPECT_EQ(ClientGetLanguage(), LANGUAGE_GERMAN);
 }
 
 TEST_F(LanguageTest, TheStartUpChoicePrefersTheSavedLanguages) {

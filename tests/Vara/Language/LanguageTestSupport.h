@@ -38,7 +38,6 @@ inline LanguageHooks LanguageRecordingHooks() {
     hooks.uiVoiceFollowsText = [] { return LanguageRecord::s_current->voiceFollowsText; };
     hooks.uiSetTextLanguage = [](unsigned l) { LanguageRecord::Note(LanguageRecord::With("ui text", l)); };
     hooks.uiSetVoiceLanguage = [](unsigned l) { LanguageRecord::Note(LanguageRecord::With("ui voice", l)); };
-    hooks.clientSetLanguage = [](unsigned l) { LanguageRecord::Note(LanguageRecord::With("client", l)); };
     hooks.missionSendTextLanguage = [](unsigned l) { LanguageRecord::Note(LanguageRecord::With("mission text", l)); };
     hooks.missionSendVoiceLanguage = [](unsigned l) { LanguageRecord::Note(LanguageRecord::With("mission voice", l)); };
     hooks.frameIsInitialized = [] { return LanguageRecord::s_current->frameUp; };
