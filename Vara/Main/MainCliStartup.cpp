@@ -56,6 +56,7 @@
 #include "Services/StsInetError/StsInetError.h"
 #include "Services/TimeEvent/TimeEvent.h"
 #include "Services/Timer/Timer.h"
+#include "Services/TlsRsa/TrX509.h"
 #include "Services/TolmSocket/TolmSocket.h"
 #include "Vara/Const/ConstTxt.h"
 #include "Vara/Main/MainCli.h"
@@ -128,6 +129,7 @@ constexpr StartupModule s_startupList[] = {
     {"Engine/Text", TextStartup},
     {"Vara/Const", ConstTxtStartup},
     {"Core/Platform/Linux/Exe/ExeDebugHelp", ExeDebugHelpStartup},
+    {"Services/TlsRsa/TrClient", TrClientStartup},
 };
 
 }  // namespace

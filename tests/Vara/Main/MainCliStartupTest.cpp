@@ -68,6 +68,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Engine/Text",
     "Vara/Const",
     "Core/Platform/Linux/Exe/ExeDebugHelp",
+    "Services/TlsRsa/TrClient",
 };
 
 int OrderOf(const std::string& name) {
