@@ -70,3 +70,17 @@ void TextGetVoiceOrVariant(uint32_t textId, uint32_t index, bool wantSecond, uin
 
 // The tables the lookups read (the text pack files install theirs; null: none).
 void TextSetPackTables(const TextPackVoices* voices, const TextPackVariants* variants);
+
+// Opens the three text pack files of the file layer by archive file id (a
+// file opened by an earlier call stays open), then installs the voice and
+// variant tables on the calling thread's text context, fills its string
+// cache from the manifest and makes the cache the active string source.
+// False, with the id of the first file that failed, when a file is missing,
+// is of another pack-file type, lacks its chunk or holds a damaged manifest;
+// languageMask then keeps its value. Else languageMask gets the languages
+// with string files.
+bool TextLoadPackFiles(uint32_t manifestFileId, uint32_t voicesFileId, uint32_t variantsFileId,
+                       uint32_t* languageMask, uint32_t* failedFileId = nullptr);
+// Releases the pack files and their chunks (shutdown; contexts whose tables
+// point into them must have dropped them or be gone).
+void TextReleasePackFiles();

@@ -1,7 +1,8 @@
 #pragma once
 // Writing text data: the string files of every language (TextStringFile.h)
-// and the manifest that names them, for tools and tests. Texts are set by
-// language and id; ids without a text get empty records.
+// and the text pack files (TextPack.h: the manifest that names the string
+// files, the voice table and the variant table), for tools and tests. Texts
+// are set by language and id; ids without a text get empty records.
 
 #include <cstdint>
 
@@ -28,9 +29,24 @@ public:
     // the language's largest id; a language without texts has none).
     bool WriteStringFiles(IFileSystem* archive) const;
 
+    // The voice of a text id, and the variant ids of one (read as pairs).
+    // Setting an id again replaces its entry.
+    void SetVoice(uint32_t textId, uint32_t voiceId);
+    void SetVariant(uint32_t textId, const uint32_t* variantTextIds, uint32_t count);
+
     // The manifest of the files WriteStringFiles writes; it points into
     // this writer and lives as long as it.
     const TextPackManifest* Manifest();
+
+    // The three text pack files as images (32-bit layout, with their chunk
+    // schemas), and all three written into the archive under the ids
+    // (TEXT_PACK_*_FILE_ID unless the caller picks others).
+    void WriteManifestPack(TArray<uint8_t>* out);
+    void WriteVoicesPack(TArray<uint8_t>* out) const;
+    void WriteVariantsPack(TArray<uint8_t>* out) const;
+    void WritePackFiles(IFileSystem* archive, uint32_t manifestFileId = TEXT_PACK_MANIFEST_FILE_ID,
+                        uint32_t voicesFileId = TEXT_PACK_VOICES_FILE_ID,
+                        uint32_t variantsFileId = TEXT_PACK_VARIANTS_FILE_ID);
 
 private:
     struct Text {
@@ -44,7 +60,14 @@ private:
     uint32_t m_stringsPerFile;
     uint32_t m_firstFileId;
     uint32_t m_filesPerLanguage;
+    struct Variant {
+        uint32_t textId;
+        TArray<TextPackVariantId> ids;
+    };
+
     TArray<Text> m_texts[TEXT_LANGUAGES];
+    TArray<TextPackVoice> m_voices;  // sorted by text id
+    TArray<Variant> m_variants;      // sorted by text id
     TArray<char16_t> m_names;
     TArray<TextPackFileRef> m_refs;
     TextPackLanguage m_languages[TEXT_LANGUAGES] = {};

@@ -5,6 +5,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
 #include "Engine/Text/TextDecode.h"
+#include "Engine/Text/TextPack.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
 
@@ -114,13 +115,15 @@ void LanguageReset() {
 
 void LanguageInit(uint32_t voiceMask) {
     uint32_t textMask = 0;
-    const char* badFile = "the text pack files";
-    if (!s_hooks.loadTextPackFiles || !s_hooks.loadTextPackFiles(&textMask, &badFile)) {
+    uint32_t badFile = 0;
+    if (!TextLoadPackFiles(TEXT_PACK_MANIFEST_FILE_ID, TEXT_PACK_VOICES_FILE_ID, TEXT_PACK_VARIANTS_FILE_ID, &textMask,
+                           &badFile)) {
         // Without its texts the client can show nothing: a repair of the
         // data brings the file back.
         char text[256];
         StrPrintf(text, sizeof text,
-                  "The game's text data \"%s\" is missing or damaged. Start the game with -repair to restore it.",
+                  "The game's text data (archive file %u) is missing or damaged. Start the game with -repair to "
+                  "restore it.",
                   badFile);
         ErrorFatal(ERROR_TYPE_FATAL, text, __FILE__, __LINE__, nullptr);
         return;

@@ -52,18 +52,15 @@ struct LanguageHooks {
     // The audio engine's and the cinematics' voice language.
     void (*audioSetVoiceLanguage)(unsigned language);
     void (*cinemaSetLanguage)(unsigned language);
-    // Loads the text pack files: true with the mask of the languages that
-    // have string files; false with the name of the file that is missing
-    // or damaged.
-    bool (*loadTextPackFiles)(uint32_t* languageMask, const char** badFile);
 };
 
 // Replaces the hooks (the client's start-up, and tests).
 void LanguageSetHooks(const LanguageHooks& hooks);
 
-// Loads the text pack files (missing ones are a fatal error that names the
-// file and asks for a repair), keeps the voice mask, moves every use whose
-// language is not available to its default, and sets the frame language.
+// Loads the text pack files of the file layer (TextLoadPackFiles; a missing
+// or damaged one is a fatal error that names the file and asks for a
+// repair), keeps the voice mask, moves every use whose language is not
+// available to its default, and sets the frame language.
 void LanguageInit(uint32_t voiceMask);
 // The start-up choice of both uses from the saved preferences, the system
 // language and the command line.

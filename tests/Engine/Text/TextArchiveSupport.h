@@ -32,7 +32,10 @@ protected:
         JmGetDefaultSetup(&setup);
         setup.jobThreads = 2;
         JmStartup(&setup);
-        const std::u16string path = TestWide(m_root + "/Text.dat");
+        // A death test's child runs in the parent's folder while the parent
+        // holds its archive open: the child writes one of its own.
+        const bool child = !GTEST_FLAG_GET(internal_run_death_test).empty();
+        const std::u16string path = TestWide(m_root + (child ? "/TextChild.dat" : "/Text.dat"));
         unsigned error = 0;
         m_archive = FileArchiveOpen(path.c_str(), 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error,
                                     nullptr, nullptr, 1);

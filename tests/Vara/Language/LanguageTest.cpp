@@ -112,7 +112,7 @@ TEST_F(LanguageTest, TheStartUpChoicePrefersTheSavedLanguages) {
 
 TEST_F(LanguageTest, DefaultsNeedTheSystemLanguageUsableForTheirUse) {
     m_record.systemLanguage = LANGUAGE_GERMAN;
-    m_record.textMask = 0x09;  // English and German
+    WriteTextData(0x09);  // English and German
     LanguageInit(0x01);        // English voices only
     EXPECT_EQ(LanguageDefault(LANGUAGE_USE_TEXT), LANGUAGE_GERMAN);
     EXPECT_EQ(LanguageDefault(LANGUAGE_USE_VOICE), LANGUAGE_ENGLISH);
@@ -155,7 +155,7 @@ TEST_F(LanguageTest, TheAlternateTogglesBackWithoutTouchingTheChoice) {
 }
 
 TEST_F(LanguageTest, ChecksGiveTheirReasons) {
-    m_record.textMask = 0x2F;  // no Spanish strings
+    WriteTextData(0x2F);  // no Spanish strings
     LanguageInit(ALL);
     int reason = -1;
     EXPECT_FALSE(LanguageCheck(6, LANGUAGE_USE_TEXT, &reason));
@@ -178,8 +178,14 @@ TEST_F(LanguageTest, ChecksGiveTheirReasons) {
 using LanguageDeathTest = LanguageTest;
 
 TEST_F(LanguageDeathTest, MissingTextDataIsAFatalErrorThatAsksForARepair) {
-    m_record.packsLoad = false;
-    EXPECT_ASSERTION(LanguageInit(ALL), "manifest 144791\" is missing or damaged. Start the game with -repair");
+    const uint8_t damaged[] = {'P', 'F', 1, 0, 't', 'x', 't', 'V', 12, 0, 0, 0, 'v', 'a'};
+    m_archive->Write(TEXT_PACK_VARIANTS_FILE_ID, 0, sizeof damaged, damaged, 0, nullptr, nullptr);
+    m_archive->Flush();
+    EXPECT_ASSERTION(LanguageInit(ALL),
+                     "text data (archive file 286847) is missing or damaged. Start the game with -repair");
+    m_archive->DeleteFile(TEXT_PACK_VOICES_FILE_ID);
+    m_archive->Flush();
+    EXPECT_ASSERTION(LanguageInit(ALL), "(archive file 286849) is missing or damaged");
     EXPECT_ASSERTION(LanguageSet(6, LANGUAGE_USE_TEXT), "ValidateLanguage(language)");
     EXPECT_ASSERTION(LanguageGet(2), "(unsigned)use < LANGUAGE_USES");
 }

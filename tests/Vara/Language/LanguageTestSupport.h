@@ -1,8 +1,8 @@
 #pragma once
 // The language module under test: recording stand-ins for the modules it
 // tells (interface context, client runtime, mission messages, frame system,
-// audio, cinematics), a text pack loader of the test's choosing, and a
-// system language of the test's choosing.
+// audio, cinematics), text data written by the project's writer into a
+// temporary archive, and a system language of the test's choosing.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "Core/Basics/Language.h"
-#include "Engine/Text/Text.h"
+#include "Engine/Text/TextPack.h"
+#include "Engine/Text/TextWrite.h"
 #include "Vara/Language/LanguageApi.h"
 #include "Vara/Param/Param.h"
-#include "tests/Support/TestDataHome.h"
+#include "tests/Engine/Text/TextArchiveSupport.h"
 
 struct LanguageRecord {
     std::vector<std::string> calls;
@@ -21,8 +22,6 @@ struct LanguageRecord {
     int savedVoice = -1;
     bool voiceFollowsText = false;
     bool frameUp = false;
-    bool packsLoad = true;
-    uint32_t textMask = 0x3F;
     int systemLanguage = 0;
 
     static LanguageRecord* s_current;
@@ -46,22 +45,16 @@ inline LanguageHooks LanguageRecordingHooks() {
     };
     hooks.audioSetVoiceLanguage = [](unsigned l) { LanguageRecord::Note(LanguageRecord::With("audio", l)); };
     hooks.cinemaSetLanguage = [](unsigned l) { LanguageRecord::Note(LanguageRecord::With("cinema", l)); };
-    hooks.loadTextPackFiles = [](uint32_t* mask, const char** badFile) {
-        *mask = LanguageRecord::s_current->textMask;
-        *badFile = "\xef\xbf\xbd manifest 144791";
-        return LanguageRecord::s_current->packsLoad;
-    };
     return hooks;
 }
 
-class LanguageTest : public TestDataHome {
+class LanguageTest : public TextArchiveTest {
 protected:
     static constexpr uint32_t PARAM_FLAG_YOTD = 6;
 
     void SetUp() override {
-        TestDataHome::SetUp();
-        static const bool started = (TextStartup(), true);
-        (void)started;
+        TextArchiveTest::SetUp();
+        WriteTextData(0x3F);
         LanguageRecord::s_current = &m_record;
         LanguageReset();
         LanguageSetHooks(LanguageRecordingHooks());
@@ -74,7 +67,25 @@ protected:
         LanguageReset();
         ParamSetFlag(PARAM_FLAG_YOTD, 0);
         LanguageRecord::s_current = nullptr;
-        TestDataHome::TearDown();
+        TextReleasePackFiles();
+        TextArchiveTest::TearDown();
+    }
+
+    // The text pack files and string files of a data set with one text in
+    // each language of the mask (the languages with string files).
+    void WriteTextData(uint32_t languageMask) {
+        ASSERT_NE(m_archive, nullptr);
+        CTextDataWriter writer(16, FIRST_FILE_ID, 8);
+        for (unsigned language = 0; language < TEXT_LANGUAGES; ++language) {
+            if (languageMask >> language & 1) {
+                ASSERT_TRUE(writer.SetText(language, 1, LanguageGetName(static_cast<int>(language))));
+            }
+        }
+        ASSERT_TRUE(writer.WriteStringFiles(m_archive));
+        writer.WritePackFiles(m_archive);
+        m_archive->Flush();
+        // Files opened before stay open until released.
+        TextReleasePackFiles();
     }
 
     std::vector<std::string> Calls() {
