@@ -257,6 +257,16 @@ endforeach()
 file(GLOB VL_DATAGEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/DataGen/*.cpp)
 add_executable(vl2-datagen ${VL_DATAGEN_SOURCES})
 target_link_libraries(vl2-datagen PRIVATE eng_text)
+# vl2-text decodes coded strings, written in the text notation, with the
+# text data of an archive folder.
+file(GLOB VL_TEXT_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/TextTool/*.cpp)
+add_executable(vl2-text ${VL_TEXT_TOOL_SOURCES})
+target_link_libraries(vl2-text PRIVATE eng_text)
+# The tools' test runs both programs as a user does.
+if(TARGET eng_text_tests)
+  add_dependencies(eng_text_tests vl2-text vl2-datagen)
+  target_compile_definitions(eng_text_tests PRIVATE VL_TEXT_TOOLS="$<TARGET_FILE_DIR:vl2-text>")
+endif()
 
 # The game client's network client: the login and game server connections,
 # their transactions and network events, posted to the client context.

@@ -106,6 +106,8 @@ void TextDecodeRecord(const uint8_t* record, uint64_t key, TArray<uint8_t>* byte
 bool TextWriteRecord(const char16_t* text, unsigned length, uint64_t key, TArray<uint8_t>* out) {
     // Characters outside the table become base + index - 32; without a key
     // the base must be 0 (a record with a base decodes only under its key).
+    // A keyed record always has a base and is always packed, so that without
+    // its key it decodes to the empty text rather than to deciphered noise.
     uint32_t base = 0xFFFF;
     for (unsigned i = 0; i < length; ++i) {
         if (!text[i])
@@ -113,7 +115,9 @@ bool TextWriteRecord(const char16_t* text, unsigned length, uint64_t key, TArray
         if (!TableIndex(text[i]) && text[i] < base)
             base = text[i];
     }
-    if (!key || base == 0xFFFF)
+    if (base == 0xFFFF)
+        base = key ? 1 : 0;
+    else if (!key)
         base = 0;
     uint32_t largest = 1;
     for (unsigned i = 0; i < length; ++i) {
@@ -127,7 +131,9 @@ bool TextWriteRecord(const char16_t* text, unsigned length, uint64_t key, TArray
     const uint64_t plainBytes = uint64_t{length} * 2;
     // Base 0 with 16 bits and an even count reads as plain text: such a
     // packing is never smaller than plain anyway.
-    const bool packed = bits < 16 && packedBytes < plainBytes;
+    const bool packed = key || (bits < 16 && packedBytes < plainBytes);
+    if (packed && bits > 16)
+        return false;
     const uint64_t dataBytes = packed ? packedBytes : plainBytes;
     if (dataBytes + TEXT_RECORD_HEADER_BYTES > TEXT_RECORD_MAX_BYTES)
         return false;

@@ -43,6 +43,8 @@ TextRecordHeader TextRecordReadHeader(const uint8_t* record);
 void TextDecodeRecord(const uint8_t* record, uint64_t key, TArray<uint8_t>* bytes, TextWordArray* text);
 
 // Appends the record of length characters of text: packed when that is
-// smaller, enciphered under key unless it is 0. False (nothing appended)
-// when the record would not fit 65535 bytes or a character is 0.
+// smaller, enciphered under key unless it is 0 (then always packed with a
+// base, so that it decodes only under its key). False (nothing appended)
+// when the record would not fit 65535 bytes, a character is 0, or a keyed
+// text spans more characters than 16-bit indices reach.
 bool TextWriteRecord(const char16_t* text, unsigned length, uint64_t key, TArray<uint8_t>* out);

@@ -8,6 +8,8 @@
 //   ids 10-13 nouns with their genders
 //   id 42  a greeting                        {42} (with --show-ids: [42: Hello])
 //   id 50  a text enciphered under 0x0123456789ABCDEF
+// and the text pack files: the manifest, a voice for the greeting and the
+// variants of the article text (the four nouns, as pairs).
 
 #include <cstdio>
 
@@ -51,6 +53,9 @@ constexpr TextRow TEXTS[] = {
 constexpr TextRow SECRET = {
     50, {u"The secret", u"\ube44\ubc00", u"Le secret", u"Das Geheimnis", u"El secreto", u"\u79d8\u5bc6"}};
 
+constexpr uint32_t GREETING_VOICE = 4200;
+constexpr uint32_t NOUN_VARIANTS[] = {10, 11, 12, 13};
+
 bool FillTexts(CTextDataWriter* writer) {
     for (const TextRow& row : TEXTS) {
         for (unsigned language = 0; language < TEXT_LANGUAGES; ++language) {
@@ -62,6 +67,8 @@ bool FillTexts(CTextDataWriter* writer) {
         if (!writer->SetText(language, SECRET.id, SECRET.texts[language], SECRET_KEY))
             return false;
     }
+    writer->SetVoice(42, GREETING_VOICE);
+    writer->SetVariant(2, NOUN_VARIANTS, sizeof NOUN_VARIANTS / sizeof NOUN_VARIANTS[0]);
     return true;
 }
 
@@ -77,6 +84,8 @@ int DataGenText(const char* folder) {
     if (!archive)
         return 1;
     const bool written = writer.WriteStringFiles(archive);
+    if (written)
+        writer.WritePackFiles(archive);
     DataGenCloseArchive(archive);
     if (!written) {
         std::fprintf(stderr, "vl2-datagen: the string files could not be written\n");

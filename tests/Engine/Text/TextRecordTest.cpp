@@ -43,7 +43,9 @@ TEST_F(TextRecord, TextsComeBackInTheSmallestFormTheirKeyAllows) {
         {u"\ucc45\uc774", 0, 16, false},
         {u"\ucc45\uc774\uac00\ub098", 0x1234567890ull, 14, true},
         {u"plain \u4e2d\u6587 with a key", 0x77ull, 13, true},
-        {u"A\uffee", 0x77ull, 16, false},
+        {u"A\uffee", 0x77ull, 16, true},
+        {u"\u79d8\u5bc6", 0x77ull, 13, true},
+        {u"eat", 0x77ull, 3, true},
         {u"1,234[sep]%num1%\n", 0, 7, false},
     };
     for (const auto& c : cases) {
@@ -54,6 +56,8 @@ TEST_F(TextRecord, TextsComeBackInTheSmallestFormTheirKeyAllows) {
         EXPECT_EQ(Read(written.bytes, c.key), c.text) << Narrow(c.text);
         if (c.key && !c.text.empty()) {
             EXPECT_NE(Read(written.bytes, c.key + 1), c.text) << Narrow(c.text);
+            // Without its key a keyed record is empty, never deciphered noise.
+            EXPECT_EQ(Read(written.bytes, 0), u"") << Narrow(c.text);
         }
     }
 }
@@ -64,6 +68,11 @@ TEST_F(TextRecord, RecordsThatCannotBeWrittenAreRefused) {
     EXPECT_FALSE(TextWriteRecord(zero.data(), 3, 0, &record));
     const std::u16string huge(40000, u'\u4e2d');
     EXPECT_FALSE(TextWriteRecord(huge.data(), static_cast<unsigned>(huge.size()), 0, &record));
+    // A keyed text whose characters span more than 16-bit indices reach.
+    const std::u16string wide(u"\x0001\uffff");
+    EXPECT_FALSE(TextWriteRecord(wide.data(), 2, 0x77, &record));
+    EXPECT_TRUE(TextWriteRecord(wide.data(), 2, 0, &record));
+    record.Clear();
     EXPECT_EQ(record.Count(), 0u);
 }
 
