@@ -10,32 +10,32 @@
 
 namespace {
 
-struct TextPackSlot {
+struct TextPackKindInfo {
     uint32_t type;
     uint32_t chunk;
     PackFilter filter;
+};
+
+constexpr TextPackKindInfo KINDS[TEXT_PACK_KINDS] = {
+    {TEXT_PACK_MANIFEST_TYPE, TEXT_PACK_MANIFEST_CHUNK, {TEXT_PACK_MANIFEST_CHUNK, 1, TEXT_PACK_MANIFEST_VERSIONS}},
+    {TEXT_PACK_VOICES_TYPE, TEXT_PACK_VOICES_CHUNK, {TEXT_PACK_VOICES_CHUNK, 1, TEXT_PACK_VOICES_VERSIONS}},
+    {TEXT_PACK_VARIANTS_TYPE, TEXT_PACK_VARIANTS_CHUNK, {TEXT_PACK_VARIANTS_CHUNK, 1, TEXT_PACK_VARIANTS_VERSIONS}},
+};
+
+struct TextPackSlot {
     uint32_t fileId;
     IPackFile* pack;
     const void* data;
 };
 
-enum : unsigned { SLOT_MANIFEST, SLOT_VOICES, SLOT_VARIANTS, SLOTS };
-
 constinit CCriticalSection s_lock;
-constinit TextPackSlot s_slots[SLOTS] = {
-    {TEXT_PACK_MANIFEST_TYPE, TEXT_PACK_MANIFEST_CHUNK,
-     {TEXT_PACK_MANIFEST_CHUNK, 1, TEXT_PACK_MANIFEST_VERSIONS}, 0, nullptr, nullptr},
-    {TEXT_PACK_VOICES_TYPE, TEXT_PACK_VOICES_CHUNK, {TEXT_PACK_VOICES_CHUNK, 1, TEXT_PACK_VOICES_VERSIONS}, 0,
-     nullptr, nullptr},
-    {TEXT_PACK_VARIANTS_TYPE, TEXT_PACK_VARIANTS_CHUNK,
-     {TEXT_PACK_VARIANTS_CHUNK, 1, TEXT_PACK_VARIANTS_VERSIONS}, 0, nullptr, nullptr},
-};
+constinit TextPackSlot s_slots[TEXT_PACK_KINDS] = {};
 
-void Release(TextPackSlot* slot) {
+void Release(TextPackSlot* slot, TextPackKind kind) {
     if (!slot->pack)
         return;
     if (slot->data)
-        slot->pack->UnlockChunk(slot->chunk);
+        slot->pack->UnlockChunk(KINDS[kind].chunk);
     slot->pack->Release();
     slot->pack = nullptr;
     slot->data = nullptr;
@@ -43,26 +43,18 @@ void Release(TextPackSlot* slot) {
 }
 
 // Opens the slot's file unless it is open already; true with its chunk.
-bool Open(TextPackSlot* slot, uint32_t fileId) {
+bool Open(TextPackSlot* slot, TextPackKind kind, uint32_t fileId) {
     if (slot->pack && slot->fileId == fileId)
         return true;
-    Release(slot);
+    Release(slot, kind);
     char16_t name[FILE_ID_PATH_CHARS];
     FileConvertIdToPath(fileId, 0, name);
     uint32_t type = 0;
     IPackFile* pack = PackFileLoad(name, PACKFILE_CREATE_READ_ONLY, &type);
     if (!pack)
         return false;
-    if (!DATA_CHECK_OK(type == slot->type, "text pack file %u: type %.4s", fileId, reinterpret_cast<char*>(&type)) ||
-        !DATA_CHECK_OK(pack->CanFilter(1, &slot->filter), "text pack file %u: chunk %.4s is newer than version 0",
-                       fileId, reinterpret_cast<const char*>(&slot->chunk))) {
-        pack->Release();
-        return false;
-    }
-    pack->Filter(1, &slot->filter, nullptr);
-    uint32_t bytes = 0;
-    const void* data = pack->GetChunkVersion(slot->chunk) == 0 ? pack->LockChunk(slot->chunk, 0, &bytes) : nullptr;
-    if (!DATA_CHECK_OK(data, "text pack file %u: no chunk %.4s", fileId, reinterpret_cast<const char*>(&slot->chunk))) {
+    const void* data = TextPackLockChunk(pack, type, kind, fileId);
+    if (!data) {
         pack->Release();
         return false;
     }
@@ -74,14 +66,31 @@ bool Open(TextPackSlot* slot, uint32_t fileId) {
 
 }  // namespace
 
+uint32_t TextPackChunkCode(TextPackKind kind) { return KINDS[kind].chunk; }
+
+const void* TextPackLockChunk(IPackFile* pack, uint32_t fileType, TextPackKind kind, uint32_t fileId) {
+    const TextPackKindInfo& info = KINDS[kind];
+    if (!DATA_CHECK_OK(fileType == info.type, "text pack file %u: type %.4s", fileId,
+                       reinterpret_cast<const char*>(&fileType)) ||
+        !DATA_CHECK_OK(pack->CanFilter(1, &info.filter), "text pack file %u: chunk %.4s is newer than version 0",
+                       fileId, reinterpret_cast<const char*>(&info.chunk)))
+        return nullptr;
+    // Filtering drops a chunk that does not fit its schema.
+    pack->Filter(1, &info.filter, nullptr);
+    uint32_t bytes = 0;
+    const void* data = pack->GetChunkVersion(info.chunk) == 0 ? pack->LockChunk(info.chunk, 0, &bytes) : nullptr;
+    DATA_CHECK(data, nullptr, "text pack file %u: no chunk %.4s", fileId, reinterpret_cast<const char*>(&info.chunk));
+    return data;
+}
+
 bool TextLoadPackFiles(uint32_t manifestFileId, uint32_t voicesFileId, uint32_t variantsFileId,
                        uint32_t* languageMask, uint32_t* failedFileId) {
-    const uint32_t fileIds[SLOTS] = {manifestFileId, voicesFileId, variantsFileId};
-    const void* data[SLOTS] = {};
+    const uint32_t fileIds[TEXT_PACK_KINDS] = {manifestFileId, voicesFileId, variantsFileId};
+    const void* data[TEXT_PACK_KINDS] = {};
     {
         CCriticalSectionScope scope(s_lock);
-        for (unsigned slot = 0; slot < SLOTS; ++slot) {
-            if (!Open(&s_slots[slot], fileIds[slot])) {
+        for (unsigned slot = 0; slot < TEXT_PACK_KINDS; ++slot) {
+            if (!Open(&s_slots[slot], static_cast<TextPackKind>(slot), fileIds[slot])) {
                 if (failedFileId)
                     *failedFileId = fileIds[slot];
                 return false;
@@ -90,25 +99,25 @@ bool TextLoadPackFiles(uint32_t manifestFileId, uint32_t voicesFileId, uint32_t 
         }
     }
     uint32_t mask = 0;
-    if (!TextCacheSetup(static_cast<const TextPackManifest*>(data[SLOT_MANIFEST]), &mask)) {
+    if (!TextCacheSetup(static_cast<const TextPackManifest*>(data[TEXT_PACK_KIND_MANIFEST]), &mask)) {
         // A damaged manifest is read again by the next load, after a repair.
         {
             CCriticalSectionScope scope(s_lock);
-            if (s_slots[SLOT_MANIFEST].data == data[SLOT_MANIFEST])
-                Release(&s_slots[SLOT_MANIFEST]);
+            if (s_slots[TEXT_PACK_KIND_MANIFEST].data == data[TEXT_PACK_KIND_MANIFEST])
+                Release(&s_slots[TEXT_PACK_KIND_MANIFEST], TEXT_PACK_KIND_MANIFEST);
         }
         if (failedFileId)
             *failedFileId = manifestFileId;
         return false;
     }
-    TextSetPackTables(static_cast<const TextPackVoices*>(data[SLOT_VOICES]),
-                      static_cast<const TextPackVariants*>(data[SLOT_VARIANTS]));
+    TextSetPackTables(static_cast<const TextPackVoices*>(data[TEXT_PACK_KIND_VOICES]),
+                      static_cast<const TextPackVariants*>(data[TEXT_PACK_KIND_VARIANTS]));
     *languageMask = mask;
     return true;
 }
 
 void TextReleasePackFiles() {
     CCriticalSectionScope scope(s_lock);
-    for (TextPackSlot& slot : s_slots)
-        Release(&slot);
+    for (unsigned slot = 0; slot < TEXT_PACK_KINDS; ++slot)
+        Release(&s_slots[slot], static_cast<TextPackKind>(slot));
 }

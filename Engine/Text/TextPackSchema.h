@@ -82,3 +82,18 @@ inline constexpr PackVersion TEXT_PACK_MANIFEST_VERSIONS[] = {{TEXT_PACK_MANIFES
 inline constexpr PackVersion TEXT_PACK_VOICES_VERSIONS[] = {{TEXT_PACK_VOICES_V0, nullptr, 0}};
 inline constexpr PackVersion TEXT_PACK_VARIANTS_VERSIONS[] = {{TEXT_PACK_VARIANTS_V0, nullptr, 0}};
 inline constexpr PackVersion TEXT_PACK_PASSWORDS_VERSIONS[] = {{TEXT_PACK_PASSWORDS_V0, nullptr, 0}};
+
+// The three files the loader opens, in its order.
+enum TextPackKind : unsigned {
+    TEXT_PACK_KIND_MANIFEST,
+    TEXT_PACK_KIND_VOICES,
+    TEXT_PACK_KIND_VARIANTS,
+    TEXT_PACK_KINDS,
+};
+
+// Checks a pack file of the given file type as a file of the kind (its type,
+// its chunk at version 0 and fitting the schema) and locks the chunk: its
+// root struct, or null with the reason logged under fileId. The caller
+// unlocks the kind's chunk (TextPackChunkCode) before releasing the pack.
+const void* TextPackLockChunk(IPackFile* pack, uint32_t fileType, TextPackKind kind, uint32_t fileId);
+uint32_t TextPackChunkCode(TextPackKind kind);
