@@ -104,6 +104,26 @@ TEST_F(TextPackFiles, WrittenFilesLoadAndServeTextsVoicesAndVariants) {
     EXPECT_EQ(first, 1000u);
     EXPECT_EQ(second, 0u);
 
+    // An enciphered record decodes once its key is filed for the id (as
+    // the game server's key message does), and not before.
+    const uint64_t key = 0x0123456789ABCDEFull;
+    CTextDataWriter secret(4, FIRST_FILE_ID, 8);
+    ASSERT_TRUE(secret.SetText(2, 1, u"un"));
+    ASSERT_TRUE(secret.SetText(2, 3, u"le secret \u00e9\u4e2d", key));
+    ASSERT_TRUE(secret.WriteStringFiles(m_archive));
+    m_archive->Flush();
+    TextReleasePackFiles();
+    ASSERT_TRUE(Load(&failed));
+    TextSetLanguage(2);
+    results.texts.clear();
+    TextDecodeAsync(TextCoded(Coded(u"{1}\"-\"{3}").c_str()), &TextResults::Store, &results);
+    ASSERT_TRUE(Pump([&] { return !results.texts.empty(); }));
+    TextSetStringKey(3, key);
+    TextDecodeAsync(TextCoded(Coded(u"{3}").c_str()), &TextResults::Store, &results);
+    ASSERT_TRUE(Pump([&] { return results.texts.size() == 2; }));
+    EXPECT_EQ(results.texts, (std::vector<std::u16string>{u"un-", u"le secret \u00e9\u4e2d"}));
+    TextSetLanguage(0);
+
     // Opened files stay open: a later load needs them no more.
     m_archive->DeleteFile(MANIFEST);
     m_archive->Flush();
