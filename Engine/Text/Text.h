@@ -6,5 +6,6 @@
 #include "Engine/Text/TextDecode.h"
 
 // Registers the per-thread text context (property slot 10), the parser's
-// placeholder names, the fix-up table and the text pack-file lock.
+// placeholder names and the fix-up table, and puts the release of the text
+// pack files on the exit list.
 void TextStartup();

@@ -3,9 +3,11 @@
 #include "Core/Common/Prop.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Startup.h"
 #include "Engine/Text/TextCache.h"
 #include "Engine/Text/TextFixupInt.h"
 #include "Engine/Text/TextInt.h"
+#include "Engine/Text/TextPack.h"
 #include "Engine/Text/TextParser.h"
 
 namespace {
@@ -67,4 +69,6 @@ void TextStartup() {
     TextParserStartup();
     TextFixupStartup();
     TextCacheStartup();
+    // The pack files stay open until the program ends.
+    StartupRegisterExit(TextReleasePackFiles);
 }
