@@ -44,6 +44,9 @@ protected:
         ASSERT_TRUE(writer.WriteStringFiles(m_archive));
         writer.WritePackFiles(m_archive);
         m_archive->Flush();
+        writer.WriteManifestPack(&m_images[0]);
+        writer.WriteVoicesPack(&m_images[1]);
+        writer.WriteVariantsPack(&m_images[2]);
     }
 
     void WriteBytes(uint32_t fileId, const TArray<uint8_t>& bytes) {
@@ -71,6 +74,7 @@ protected:
     }
 
     uint32_t m_mask = 0;
+    TArray<uint8_t> m_images[3];  // the manifest, voices and variants as written
 };
 
 TEST_F(TextPackFiles, WrittenFilesLoadAndServeTextsVoicesAndVariants) {
@@ -129,6 +133,50 @@ TEST_F(TextPackFiles, WrittenFilesLoadAndServeTextsVoicesAndVariants) {
     m_archive->Flush();
     EXPECT_TRUE(Load(&failed));
     EXPECT_EQ(m_mask, 0x14u);
+}
+
+TEST_F(TextPackFiles, StrippedAndSixtyFourBitFilesLoadAlike) {
+    WriteDataSet();
+    const struct {
+        uint32_t fileId;
+        PackFilter filter;
+    } files[] = {
+        {MANIFEST, {TEXT_PACK_MANIFEST_CHUNK, 1, TEXT_PACK_MANIFEST_VERSIONS}},
+        {VOICES, {TEXT_PACK_VOICES_CHUNK, 1, TEXT_PACK_VOICES_VERSIONS}},
+        {VARIANTS, {TEXT_PACK_VARIANTS_CHUNK, 1, TEXT_PACK_VARIANTS_VERSIONS}},
+    };
+    for (const bool stripped : {true, false}) {
+        for (unsigned i = 0; i < 3; ++i) {
+            const auto& file = files[i];
+            const TArray<uint8_t>& image = m_images[i];
+            TArray<uint8_t> rewritten;
+            if (stripped) {
+                ASSERT_TRUE(PackFileStripImage(u"", image.Count(), image.Data(), &rewritten, 0, nullptr, 1,
+                                               &file.filter, PACK_PLATFORM_DEFAULT));
+            } else {
+                IPackFile* pack = PackFileCreate(0, image.Count(), image.Data());
+                ASSERT_NE(pack, nullptr);
+                ASSERT_TRUE(pack->WriteToBuffer(&rewritten, PACK_BITNESS_64));
+                pack->Release();
+            }
+            WriteBytes(file.fileId, rewritten);
+        }
+        TextReleasePackFiles();
+        uint32_t failed = 0;
+        ASSERT_TRUE(Load(&failed)) << stripped << " " << failed;
+        EXPECT_EQ(m_mask, 0x14u);
+        EXPECT_EQ(TextGetVoiceId(20), 2001u);
+        uint32_t first = 0;
+        uint32_t second = 0;
+        TextGetVariant(7, 0, true, &first, &second);
+        EXPECT_EQ(first + second, 71u + 72u);
+        TextSetLanguage(4);
+        TextResults results;
+        TextDecodeAsync(TextCoded(Coded(u"{1}").c_str()), &TextResults::Store, &results);
+        ASSERT_TRUE(Pump([&] { return !results.texts.empty(); }));
+        EXPECT_EQ(results.texts[0], u"uno");
+        TextSetLanguage(0);
+    }
 }
 
 TEST_F(TextPackFiles, ABadFileFailsTheLoadAndIsNamed) {
