@@ -268,6 +268,13 @@ if(TARGET eng_text_tests)
   target_compile_definitions(eng_text_tests PRIVATE VL_TEXT_TOOLS="$<TARGET_FILE_DIR:vl2-text>")
 endif()
 
+# The content database: content packs loaded into one arena of 32-bit
+# offsets, with their indexes, the per-thread content context and the pack
+# writer that tools and tests use.
+vl_library(vara_content
+  ROOTS Vara/Content
+  DEPS eng_text svc_asset)
+
 # The game client's network client: the login and game server connections,
 # their transactions and network events, posted to the client context.
 vl_library(vara_net
