@@ -33,6 +33,12 @@ CnContentSet* CnDataLoadCommon(unsigned format, unsigned fileCount, const char16
     return set;
 }
 
+bool CnDataAddAllMapsLocked(CnContentSet* set, const volatile uint32_t* cancel) {
+    // Other threads' contexts may read the common set: it grows under its lock.
+    CCriticalSectionScope scope(s_commonData[0].lock);
+    return CnDataAddAllMaps(set, cancel);
+}
+
 CnContentSet* CnDataGetCommon(unsigned format) {
     ASSERTMSG(format < sizeof s_commonData / sizeof s_commonData[0], "format < arrsize(s_commonData)");
     return s_commonData[format].set.load(std::memory_order_acquire);

@@ -93,6 +93,8 @@ inline const void* CnDataResolve(const CnContentSet* set, ContentRef ref) {
 // Returns the set, or null when it cannot be loaded.
 CnContentSet* CnDataLoadCommon(unsigned format, unsigned fileCount, const char16_t* const* fileNames,
                                unsigned keyBytes, const void* key);
+// CnDataAddAllMaps on the common set, under its lock.
+bool CnDataAddAllMapsLocked(CnContentSet* set, const volatile uint32_t* cancel);
 // The common set as loaded, or null.
 CnContentSet* CnDataGetCommon(unsigned format);
 // Indexes every map's namespace into the loaded common set (LoadAll);

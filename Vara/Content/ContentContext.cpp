@@ -45,21 +45,33 @@ bool CContext::LoadCommonFrom(unsigned fileCount, const char16_t* const* fileNam
     return m_pools[POOL_TYPE_COMMON] != nullptr;
 }
 
-bool CContext::LoadCommon(unsigned keyBytes, const void* key) {
+namespace {
+
+// The built-in list of the common set's packs, by archive file id.
+struct CommonFileNames {
+    CommonFileNames() {
+        for (unsigned i = 0; i < CONTENT_COMMON_FILES; ++i) {
+            FileConvertIdToPath(ContentCommonFileId(i), 0, names[i]);
+            list[i] = names[i];
+        }
+    }
     char16_t names[CONTENT_COMMON_FILES][FILE_ID_PATH_CHARS];
     const char16_t* list[CONTENT_COMMON_FILES];
-    for (unsigned i = 0; i < CONTENT_COMMON_FILES; ++i) {
-        FileConvertIdToPath(ContentCommonFileId(i), 0, names[i]);
-        list[i] = names[i];
-    }
-    return LoadCommonFrom(CONTENT_COMMON_FILES, list, keyBytes, key);
+};
+
+}  // namespace
+
+bool CContext::LoadCommon(unsigned keyBytes, const void* key) {
+    const CommonFileNames files;
+    return LoadCommonFrom(CONTENT_COMMON_FILES, files.list, keyBytes, key);
 }
 
 bool CContext::LoadAll() {
     ASSERTMSG(!m_pools[POOL_TYPE_COMMON], "!m_pools[POOL_TYPE_COMMON]");
-    if (!LoadCommon(0, nullptr))
+    const CommonFileNames files;
+    if (!LoadCommonFrom(CONTENT_COMMON_FILES, files.list, 0, nullptr))
         return false;
-    return CnDataAddAllMaps(m_pools[POOL_TYPE_COMMON], &m_cancel);
+    return CnDataAddAllMapsLocked(m_pools[POOL_TYPE_COMMON], &m_cancel);
 }
 
 void CContext::CancelLoad() { m_cancel = 1; }

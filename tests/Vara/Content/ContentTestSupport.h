@@ -15,6 +15,7 @@
 #include "Services/File3/File.h"
 #include "Services/File3/FileId.h"
 #include "Services/JobManager/JobManager.h"
+#include "Vara/Content/CnInt.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentWrite.h"
@@ -66,14 +67,15 @@ protected:
     }
 
     // Writes the packs at FIRST_FILE_ID + index; enciphered ones under KEY.
-    void WritePacks(const std::vector<const CContentPackBuilder*>& packs, const std::vector<bool>& enciphered = {}) {
+    void WritePacks(const std::vector<const CContentPackBuilder*>& packs, const std::vector<bool>& enciphered = {},
+                    uint32_t (*fileId)(unsigned) = [](unsigned i) { return FIRST_FILE_ID + i; }) {
         m_names.clear();
         for (unsigned i = 0; i < packs.size(); ++i) {
             TArray<uint8_t> bytes;
             const bool key = i < enciphered.size() && enciphered[i];
             ASSERT_TRUE(packs[i]->Write(&bytes, key ? sizeof KEY : 0, key ? KEY : nullptr));
-            WriteBytes(FIRST_FILE_ID + i, bytes);
-            m_names.push_back(Name(FIRST_FILE_ID + i));
+            WriteBytes(fileId(i), bytes);
+            m_names.push_back(Name(fileId(i)));
         }
     }
 
