@@ -202,7 +202,7 @@ bool CContentPackBuilder::Write(TArray<uint8_t>* out, unsigned keyBytes, const v
         cipher->Run(content.Data(), content.Count());
 
     PackContent root = {
-        (m_image.flags & ~CONTENT_FLAG_ENCRYPTED) | (cipher ? CONTENT_FLAG_ENCRYPTED : 0),
+        m_image.flags | (cipher ? CONTENT_FLAG_ENCRYPTED : 0),
         CountOf(m_image.typeInfos), const_cast<PackContentTypeInfo*>(m_image.typeInfos.Data()),
         CountOf(namespaces), namespaces.Data(),
         CountOf(fileRefs), fileRefs.Data(),

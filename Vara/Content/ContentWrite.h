@@ -81,7 +81,8 @@ public:
     void AddTrackedReference(uint32_t sourceOffset, uint32_t targetFile, uint32_t targetOffset);
 
     // Appends the pack file (32-bit layout). With a key, texts and content
-    // are enciphered under it and the encryption flag is set.
+    // are enciphered under it and the encryption flag is set. (A test may
+    // set the flag in the image without a key: the texts stay as given.)
     bool Write(TArray<uint8_t>* out, unsigned keyBytes, const void* key) const;
 
 private:
