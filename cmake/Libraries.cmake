@@ -274,6 +274,20 @@ endif()
 vl_library(vara_content
   ROOTS Vara/Content
   DEPS eng_text svc_asset)
+# Loading walks every fix-up and indexes every record of 32 packs.
+foreach(file CnLoad CnIndex)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/Vara/Content/${file}.cpp PROPERTIES COMPILE_OPTIONS -O2)
+endforeach()
+target_link_libraries(vl2-datagen PRIVATE vara_content)
+# vl2-content finds and lists content records of an archive folder.
+file(GLOB VL_CONTENT_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ContentTool/*.cpp)
+add_executable(vl2-content ${VL_CONTENT_TOOL_SOURCES})
+target_link_libraries(vl2-content PRIVATE vara_content)
+# The tools' test runs both programs as a user does.
+if(TARGET vara_content_tests)
+  add_dependencies(vara_content_tests vl2-content vl2-datagen)
+  target_compile_definitions(vara_content_tests PRIVATE VL_CONTENT_TOOLS="$<TARGET_FILE_DIR:vl2-content>")
+endif()
 
 # The game client's network client: the login and game server connections,
 # their transactions and network events, posted to the client context.

@@ -4,6 +4,7 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Services/File3/FileId.h"
 #include "Vara/Content/Content.h"
