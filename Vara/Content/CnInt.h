@@ -70,6 +70,9 @@ void CnSetDestroy(CnContentSet* set);
 // the set, and the arena is back where the load started.
 bool CnSetLoad(CnContentSet* set, unsigned fileCount, const char16_t* const* fileNames, unsigned keyBytes,
                const void* key, bool sort);
+// The same over pack images in memory (tools, fuzzing, benchmarks).
+bool CnSetLoadImages(CnContentSet* set, unsigned fileCount, const uint8_t* const* images, const uint32_t* sizes,
+                     unsigned keyBytes, const void* key);
 // Indexes the records of the domain-7 namespace of that name, its
 // descendants, its parent and grandparent. True also when none has the name.
 bool CnDataAddNamespace(CnContentSet* set, const char16_t* name, bool sort);
@@ -88,6 +91,11 @@ inline const void* CnDataResolve(const CnContentSet* set, ContentRef ref) {
         return nullptr;
     return ContentArenaBase() + file.content + file.entries[i].offset;
 }
+
+// The map-type entries of a map-metadata pack; false when it has none or
+// they are not in ascending order.
+class IPackFile;
+bool CnMapTypesRead(IPackFile* pack, TArray<PackMapMetadataMap>* maps);
 
 // The common set of a load format: loaded once, shared by every thread.
 // Returns the set, or null when it cannot be loaded.

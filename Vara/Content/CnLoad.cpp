@@ -45,11 +45,11 @@ struct CnOpenFile {
     TArray<uint32_t> strings;  // arena offsets of the file's texts
 };
 
-void SetDisplay(CnFile* file, const char16_t* name) {
+void SetDisplay(char* display, const char16_t* name) {
     if (const uint32_t id = FileConvertPathToId(name, nullptr))
-        StrPrintf(file->display, sizeof file->display, "%u", id);
+        StrPrintf(display, sizeof CnFile::display, "%u", id);
     else
-        StrConvertWideToUtf8(file->display, name, sizeof file->display);
+        StrConvertWideToUtf8(display, name, sizeof CnFile::display);
 }
 
 void CloseFiles(TArray<CnOpenFile>* open) {
@@ -63,25 +63,11 @@ void CloseFiles(TArray<CnOpenFile>* open) {
     }
 }
 
-bool OpenPack(const char16_t* name, const char* display, CnOpenFile* out) {
-    unsigned error = 0;
-    CFileHandle* handle = FileOpenHandle(name, FILE_OPEN_FLAG_READ, &error);
-    if (!handle) {
-        LogPrintfA(LOG_ERROR, "Failed to open content pack file: '%s'", display);
-        return false;
-    }
-    uint32_t size = 0;
-    const void* data = FileLock(handle, &size);
-    if (!data) {
-        LogPrintfA(LOG_ERROR, "Failed to lock content pack file: '%s'", display);
-        FileHandleRelease(handle);
-        return false;
-    }
+// The pack file over an image whose header was checked, with its chunk locked.
+bool OpenImage(const void* data, uint32_t size, const char* display, CnOpenFile* out) {
     IPackFile* pack = PackFileGetType(size, data)
                           ? PackFileCreateEx(PACKFILE_CREATE_READ_ONLY, size, data, 1, MemCategoryGetContent())
                           : nullptr;
-    FileUnlock(handle, data);
-    FileHandleRelease(handle);
     if (!pack) {
         LogPrintfA(LOG_ERROR, "Failed to create IPackFile for content pack file: '%s'", display);
         return false;
@@ -101,6 +87,27 @@ bool OpenPack(const char16_t* name, const char* display, CnOpenFile* out) {
     out->pack = pack;
     out->chunk = static_cast<const PackContent*>(chunk);
     return true;
+}
+
+bool OpenPack(const char16_t* name, const char* display, CnOpenFile* out) {
+    unsigned error = 0;
+    CFileHandle* handle = FileOpenHandle(name, FILE_OPEN_FLAG_READ, &error);
+    if (!handle) {
+        LogPrintfA(LOG_ERROR, "Failed to open content pack file: '%s'", display);
+        return false;
+    }
+    uint32_t size = 0;
+    const void* data = FileLock(handle, &size);
+    if (!data) {
+        LogPrintfA(LOG_ERROR, "Failed to lock content pack file: '%s'", display);
+        FileHandleRelease(handle);
+        return false;
+    }
+    // The pack file keeps a copy: the file is unlocked at once.
+    const bool opened = OpenImage(data, size, display, out);
+    FileUnlock(handle, data);
+    FileHandleRelease(handle);
+    return opened;
 }
 
 // Copies a text into the arena block at *cursor (deciphering a stored
@@ -284,27 +291,55 @@ bool TrackReferences(CnContentSet* set, unsigned f, const CnOpenFile& open) {
     return true;
 }
 
-bool LoadFiles(CnContentSet* set, unsigned fileCount, const char16_t* const* fileNames, const CnDecrypter& decrypter,
-               TArray<CnOpenFile>* open) {
+// Opens file f: from its name, or from its image when images are given.
+using CnOpenProc = bool (*)(const void* source, unsigned f, char* display, CnOpenFile* out);
+
+bool LoadFiles(CnContentSet* set, unsigned fileCount, CnOpenProc open, const void* source,
+               const CnDecrypter& decrypter, TArray<CnOpenFile>* opened) {
     CnFiles* files = set->files;
     files->files.SetCount(fileCount);
-    open->SetCount(fileCount);
+    opened->SetCount(fileCount);
     for (unsigned f = 0; f < fileCount; ++f) {
-        SetDisplay(&files->files[f], fileNames[f]);
-        if (!OpenPack(fileNames[f], files->files[f].display, &(*open)[f]) ||
-            !CopyFile(files, f, &decrypter, &(*open)[f]))
+        if (!open(source, f, files->files[f].display, &(*opened)[f]) ||
+            !CopyFile(files, f, &decrypter, &(*opened)[f]))
             return false;
     }
     for (unsigned f = 0; f < fileCount; ++f) {
-        if (!FixUp(files, f, (*open)[f]))
+        if (!FixUp(files, f, (*opened)[f]))
             return false;
     }
     for (unsigned f = 0; f < fileCount; ++f) {
-        if (!IndexFile(set, f) || !TrackReferences(set, f, (*open)[f]))
+        if (!IndexFile(set, f) || !TrackReferences(set, f, (*opened)[f]))
             return false;
     }
     return true;
 }
+
+bool Load(CnContentSet* set, unsigned fileCount, CnOpenProc open, const void* source, unsigned keyBytes,
+          const void* key, bool sort) {
+    ASSERTMSG(fileCount && fileCount <= CONTENT_MAX_FILES, "fileCount");
+    ASSERT(set->ownsFiles);
+    if (set->files->files.Count())
+        return true;
+    const uint32_t mark = ContentArenaMark();
+    const CnDecrypter decrypter(keyBytes, key);
+    TArray<CnOpenFile> opened;
+    const bool loaded = LoadFiles(set, fileCount, open, source, decrypter, &opened);
+    CloseFiles(&opened);
+    if (!loaded) {
+        // The caller drops the set: a later load starts over from nothing.
+        ContentArenaRollback(mark);
+        return false;
+    }
+    if (sort)
+        CnSortLists(set);
+    return true;
+}
+
+struct CnImages {
+    const uint8_t* const* images;
+    const uint32_t* sizes;
+};
 
 }  // namespace
 
@@ -325,21 +360,21 @@ void CnSetDestroy(CnContentSet* set) {
 
 bool CnSetLoad(CnContentSet* set, unsigned fileCount, const char16_t* const* fileNames, unsigned keyBytes,
                const void* key, bool sort) {
-    ASSERTMSG(fileCount && fileCount <= CONTENT_MAX_FILES, "fileCount");
-    ASSERT(set->ownsFiles);
-    if (set->files->files.Count())
-        return true;
-    const uint32_t mark = ContentArenaMark();
-    const CnDecrypter decrypter(keyBytes, key);
-    TArray<CnOpenFile> open;
-    const bool loaded = LoadFiles(set, fileCount, fileNames, decrypter, &open);
-    CloseFiles(&open);
-    if (!loaded) {
-        // The caller drops the set: a later load starts over from nothing.
-        ContentArenaRollback(mark);
-        return false;
-    }
-    if (sort)
-        CnSortLists(set);
-    return true;
+    auto open = [](const void* source, unsigned f, char* display, CnOpenFile* out) {
+        const char16_t* name = static_cast<const char16_t* const*>(source)[f];
+        SetDisplay(display, name);
+        return OpenPack(name, display, out);
+    };
+    return Load(set, fileCount, open, fileNames, keyBytes, key, sort);
+}
+
+bool CnSetLoadImages(CnContentSet* set, unsigned fileCount, const uint8_t* const* images, const uint32_t* sizes,
+                     unsigned keyBytes, const void* key) {
+    auto open = [](const void* source, unsigned f, char* display, CnOpenFile* out) {
+        const CnImages* list = static_cast<const CnImages*>(source);
+        StrPrintf(display, sizeof CnFile::display, "image %u", f);
+        return OpenImage(list->images[f], list->sizes[f], display, out);
+    };
+    const CnImages list = {images, sizes};
+    return Load(set, fileCount, open, &list, keyBytes, key, false);
 }

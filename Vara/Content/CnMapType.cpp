@@ -7,6 +7,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Services/File3/FileId.h"
+#include "Vara/Content/CnInt.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
 
@@ -31,26 +32,31 @@ void LoadMapTypes() {
     char16_t name[FILE_ID_PATH_CHARS];
     FileConvertIdToPath(CONTENT_MAP_METADATA_FILE_ID, 0, name);
     uint32_t type = 0;
-    IPackFile* pack = PackFileLoad(name, PACKFILE_CREATE_READ_ONLY, &type, 1, MemCategoryGetContent());
-    if (!pack)
-        return;
-    if (pack->CanFilter(1, &MAP_METADATA_FILTER)) {
-        pack->Filter(1, &MAP_METADATA_FILTER, nullptr);
-        uint32_t bytes = 0;
-        const auto* data = pack->GetChunkVersion(CONTENT_PACK_CHUNK) == 0
-                               ? static_cast<const PackMapMetadata*>(pack->LockChunk(CONTENT_PACK_CHUNK, 0, &bytes))
-                               : nullptr;
-        if (data) {
-            // The lookup is a binary search: an unsorted table would answer wrongly.
-            if (DATA_CHECK_OK(MapIdsAscending(data), "map metadata: map ids not ascending"))
-                s_maps->Assign(data->maps, data->mapCount);
-            pack->UnlockChunk(CONTENT_PACK_CHUNK);
-        }
+    if (IPackFile* pack = PackFileLoad(name, PACKFILE_CREATE_READ_ONLY, &type, 1, MemCategoryGetContent())) {
+        CnMapTypesRead(pack, s_maps);
+        pack->Release();
     }
-    pack->Release();
 }
 
 }  // namespace
+
+bool CnMapTypesRead(IPackFile* pack, TArray<PackMapMetadataMap>* maps) {
+    if (!pack->CanFilter(1, &MAP_METADATA_FILTER))
+        return false;
+    pack->Filter(1, &MAP_METADATA_FILTER, nullptr);
+    uint32_t bytes = 0;
+    const auto* data = pack->GetChunkVersion(CONTENT_PACK_CHUNK) == 0
+                           ? static_cast<const PackMapMetadata*>(pack->LockChunk(CONTENT_PACK_CHUNK, 0, &bytes))
+                           : nullptr;
+    if (!data)
+        return false;
+    // The lookup is a binary search: an unsorted table would answer wrongly.
+    const bool sorted = DATA_CHECK_OK(MapIdsAscending(data), "map metadata: map ids not ascending");
+    if (sorted)
+        maps->Assign(data->maps, data->mapCount);
+    pack->UnlockChunk(CONTENT_PACK_CHUNK);
+    return sorted;
+}
 
 uint32_t ContentGetMapType(uint32_t mapId) {
     if (mapId == 0)
