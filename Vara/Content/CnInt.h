@@ -97,6 +97,9 @@ inline const void* CnDataResolve(const CnContentSet* set, ContentRef ref) {
 class IPackFile;
 bool CnMapTypesRead(IPackFile* pack, TArray<PackMapMetadataMap>* maps);
 
+struct CnFactorTable;
+void CnFactorTableDestroy(CnFactorTable* table);
+
 // The common set of a load format: loaded once, shared by every thread.
 // Returns the set, or null when it cannot be loaded.
 CnContentSet* CnDataLoadCommon(unsigned format, unsigned fileCount, const char16_t* const* fileNames,

@@ -22,6 +22,7 @@
 #include "Vara/Content/ContentTypes.h"
 
 struct CnContentSet;
+struct CnFactorTable;
 
 namespace Content {
 
@@ -74,6 +75,10 @@ public:
     void RegisterNotify(uint32_t contentType, IContextNotify* notify);
     void UnregisterNotify(IContextNotify* notify);
 
+    // The factor of (word 0, word 1, kind) from the factor configuration
+    // record (read on first use); 1.0 when none applies.
+    float GetFactor(uint32_t word0, uint32_t word1, uint32_t kind);
+
     // For tests and tools: the set of a pool, or null.
     const CnContentSet* GetPool(unsigned pool) const { return m_pools[pool]; }
 
@@ -83,6 +88,7 @@ private:
 
     CnContentSet* m_pools[POOL_TYPES] = {};
     volatile uint32_t m_cancel = 0;
+    CnFactorTable* m_factors = nullptr;
     TArray<IContextNotify*> m_notify[CONTENT_TYPES_BASIC];
 };
 

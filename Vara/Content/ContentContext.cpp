@@ -37,6 +37,7 @@ CContext::CContext() = default;
 CContext::~CContext() {
     // The common set belongs to the process.
     CnSetDestroy(m_pools[POOL_TYPE_MAP]);
+    CnFactorTableDestroy(m_factors);
 }
 
 bool CContext::LoadCommonFrom(unsigned fileCount, const char16_t* const* fileNames, unsigned keyBytes,

@@ -12,6 +12,7 @@
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Common/Prop.h"
+#include "Engine/Text/Text.h"
 #include "Services/File3/File.h"
 #include "Services/File3/FileId.h"
 #include "Services/JobManager/JobManager.h"
@@ -28,7 +29,7 @@ protected:
 
     void SetUp() override {
         TestPlatformFixture::SetUp();
-        static const bool started = (ContentStartup(), true);
+        static const bool started = (TextStartup(), ContentStartup(), true);
         (void)started;
         FileStartup();
         JmSetupData setup;
@@ -44,6 +45,7 @@ protected:
         FileSetDefaultArchive(m_archive);
         m_context = PropContextCreate(0);
         PropContextSet(m_context);
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
     }
     void TearDown() override {
         PropContextSet(nullptr);
