@@ -303,6 +303,12 @@ vl_library(vara_net
 vl_library(vara_game
   ROOTS Vara/Param Vara/Pref Vara/Const Vara/Language
   DEPS client_runtime eng_text vara_net)
+# The shared character rules: constants, VIP levels and tables, equipment,
+# profession and rotation helpers over the content database.
+vl_library(vara_char
+  ROOTS Vara/Char
+  DEPS vara_content vara_game)
+
 # The language tests read the system's language and code page through the
 # client's own locale rules, which the client main module holds.
 if(TARGET vara_game_tests)

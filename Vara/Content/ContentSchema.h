@@ -203,6 +203,10 @@ constexpr uint32_t RECORD_HEADER_BYTES = 36;
 constexpr uint32_t MAP_NAMESPACE_NAME = 112;  // slot: text
 constexpr uint32_t MAP_RECORD_BYTES = 116;
 
+// A list of a table record (VIP tables, rotation sets): slot, then count.
+constexpr uint32_t LIST_SLOT = RECORD_HEADER_BYTES;
+constexpr uint32_t LIST_COUNT = RECORD_HEADER_BYTES + 4;
+
 // A name record: four 32-bit words.
 constexpr uint32_t NAME_TEXT = 0;         // slot: text
 constexpr uint32_t NAME_HASH = 4;         // StrHashName of the text, '.' skipped
