@@ -37,7 +37,7 @@ uint8_t* NameRecord(uint32_t slot, const char16_t** text) {
     return *text ? record : nullptr;
 }
 
-bool IndexNames(CnContentSet* set, const CnFile& file, uint32_t i, const uint8_t* slots, ContentRef ref) {
+bool IndexNames(CnContentSet* set, const CnFile& file, uint32_t i, const uint8_t* slots, CnHit hit) {
     const char16_t* text = nullptr;
     uint8_t* name = NameRecord(BytesLoadLe32(slots), &text);
     // A record without a name, or whose name slot is damaged, is found by its other keys.
@@ -47,7 +47,9 @@ bool IndexNames(CnContentSet* set, const CnFile& file, uint32_t i, const uint8_t
         return true;
     FillShortName(name, text);
     const uint32_t hash = BytesLoadLe32(name + NAME_HASH);
-    set->names.At(set->names.FindOrAdd(CnNameKey{text, hash})).ref = ref;
+    CnNameEntry& entry = set->names.At(set->names.FindOrAdd(CnNameKey{text, hash}));
+    entry.ref = hit.ref;
+    entry.record = hit.record;
 
     const char16_t* fullText = nullptr;
     uint8_t* full = NameRecord(BytesLoadLe32(slots + 4), &fullText);
@@ -86,23 +88,24 @@ bool CnIndexRecord(CnContentSet* set, uint32_t f, uint32_t i) {
     }
 
     const ContentRef ref = ContentMakeRef(f, i);
+    const CnHit hit = {ref, file.content + entry.offset};
     set->refs.Add(ref);
     if (info.guidOffset != CONTENT_NO_OFFSET) {
         Guid guid;
         std::memcpy(&guid, record + info.guidOffset, sizeof guid);
-        set->guids.Add(guid, ref);
+        set->guids.Add(guid, hit);
     }
     if (info.uidOffset != CONTENT_NO_OFFSET) {
         if (const uint32_t uid = BytesLoadLe32(record + info.uidOffset)) {
-            set->uids.Add(ContentMakeKey(entry.type, uid), ref);
+            set->uids.Add(ContentMakeKey(entry.type, uid), hit);
             set->maxUid[entry.type] = std::max(set->maxUid[entry.type], uid);
         }
     }
     if (info.dataIdOffset != CONTENT_NO_OFFSET) {
         if (const uint32_t dataId = BytesLoadLe32(record + info.dataIdOffset))
-            set->dataIds.Add(ContentMakeKey(entry.type, dataId), ref);
+            set->dataIds.Add(ContentMakeKey(entry.type, dataId), hit);
     }
-    if (info.nameOffset != CONTENT_NO_OFFSET && !IndexNames(set, file, i, record + info.nameOffset, ref))
+    if (info.nameOffset != CONTENT_NO_OFFSET && !IndexNames(set, file, i, record + info.nameOffset, hit))
         return false;
     set->lists[entry.type].Add(record);
     return true;

@@ -47,6 +47,14 @@ struct CnNameTraits {
 struct CnNameEntry {
     CnNameKey key;
     ContentRef ref;
+    uint32_t record;  // arena offset of the record
+};
+
+// A dictionary hit: the reference and, so that a lookup touches one slot
+// only, the record's arena offset.
+struct CnHit {
+    ContentRef ref;
+    uint32_t record;
 };
 
 struct CnContentSet {
@@ -54,9 +62,9 @@ struct CnContentSet {
     bool ownsFiles = false;
     TDictionary<uint32_t, TArray<uint32_t>> reverseRefs;  // target arena offset -> source arena offsets
     TArray<ContentRef> refs;
-    TDictionary<Guid, ContentRef> guids{8};
-    TDictionary<ContentKey, ContentRef> uids{8};
-    TDictionary<ContentKey, ContentRef> dataIds{8};
+    TDictionary<Guid, CnHit> guids{8};
+    TDictionary<ContentKey, CnHit> uids{8};
+    TDictionary<ContentKey, CnHit> dataIds{8};
     THashTable<CnNameEntry, CnNameTraits> names{8};
     TArray<const void*> lists[Content::CONTENT_TYPES];
     uint32_t maxUid[Content::CONTENT_TYPES] = {};

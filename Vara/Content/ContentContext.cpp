@@ -19,9 +19,9 @@ void DestroyContext(void* context) { MemDelete(static_cast<Content::CContext*>(c
 
 // The record a dictionary hit names, or null.
 template <class Dictionary, class Key>
-const void* Lookup(const CnContentSet* set, const Dictionary& dictionary, const Key& key) {
-    const ContentRef* ref = dictionary.Get(key);
-    return ref ? CnDataResolve(set, *ref) : nullptr;
+const void* Lookup(const Dictionary& dictionary, const Key& key) {
+    const CnHit* hit = dictionary.Get(key);
+    return hit ? ContentArenaBase() + hit->record : nullptr;
 }
 
 uint32_t TypeOf(const void* record) {
@@ -113,7 +113,7 @@ const void* CContext::FindByKey(bool uid, uint32_t contentType, uint32_t id) con
     for (const CnContentSet* set : m_pools) {
         if (!set)
             continue;
-        if (const void* record = Lookup(set, uid ? set->uids : set->dataIds, key))
+        if (const void* record = Lookup(uid ? set->uids : set->dataIds, key))
             return record;
     }
     return nullptr;
@@ -129,7 +129,7 @@ const void* CContext::FindByGuid(const Guid& guid) const {
     for (const CnContentSet* set : m_pools) {
         if (!set)
             continue;
-        if (const void* record = Lookup(set, set->guids, guid))
+        if (const void* record = Lookup(set->guids, guid))
             return record;
     }
     return nullptr;
@@ -139,7 +139,8 @@ const void* CContext::FindRootByGuid(const Guid& guid) const {
     for (const CnContentSet* set : m_pools) {
         if (!set)
             continue;
-        const ContentRef* ref = set->guids.Get(guid);
+        const CnHit* hit = set->guids.Get(guid);
+        const ContentRef* ref = hit ? &hit->ref : nullptr;
         if (!ref || ContentRefFile(*ref) >= set->files->files.Count())
             continue;
         const CnFile& file = set->files->files[ContentRefFile(*ref)];
@@ -167,7 +168,7 @@ const void* CContext::FindName(const ContentName& name, bool typed, uint32_t con
         if (!set)
             continue;
         const CnNameEntry* entry = set->names.Lookup(key);
-        const void* record = entry ? CnDataResolve(set, entry->ref) : nullptr;
+        const void* record = entry ? ContentArenaBase() + entry->record : nullptr;
         if (record && (!typed || TypeOf(record) == contentType))
             return record;
     }

@@ -257,5 +257,6 @@ BENCHMARK(FindByGuidOwn)->Name("Content/FindByGuid/Vl");
 BENCHMARK(FindByGuidPeer)->Name("Content/FindByGuid/Peer");
 BENCHMARK(FindByNameOwn)->Name("Content/FindByName/Vl");
 BENCHMARK(FindByNamePeer)->Name("Content/FindByName/Peer");
-BENCHMARK(LoadOwn)->Name("Content/Load32Packs/Vl")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(LoadPeer)->Name("Content/Load32Packs/Peer")->Unit(benchmark::kMillisecond)->Iterations(3);
+// The file layer reads on its own threads: both sides are timed by the clock.
+BENCHMARK(LoadOwn)->Name("Content/Load32Packs/Vl")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(LoadPeer)->Name("Content/Load32Packs/Peer")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
