@@ -270,9 +270,9 @@ endif()
 
 # The content database: content packs loaded into one arena of 32-bit
 # offsets, with their indexes, the per-thread content context and the pack
-# writer that tools and tests use.
+# writer that tools and tests use; and the small game services over it.
 vl_library(vara_content
-  ROOTS Vara/Content
+  ROOTS Vara/Content Vara/Services
   DEPS eng_text svc_asset)
 # Loading walks every fix-up and indexes every record of 32 packs.
 foreach(file CnLoad CnIndex)
