@@ -92,14 +92,18 @@ private:
     TArray<IContextNotify*> m_notify[CONTENT_TYPES_BASIC];
 };
 
-// How many records of the type exist (single-record kinds check for at most one).
-template <uint32_t TYPE>
-unsigned CountContentDefs();
-
 }  // namespace Content
 
 // The calling thread's content context.
 Content::CContext* ContentContext();
+
+namespace Content {
+// How many records of the type exist (single-record kinds check for at most one).
+template <uint32_t TYPE>
+unsigned CountContentDefs() {
+    return ContentContext()->Count(TYPE);
+}
+}  // namespace Content
 
 // The map type of a map id (1 for map 0); Content::MAP_TYPES when unknown.
 // The map-metadata pack is read on first use.
