@@ -1,6 +1,7 @@
 // The shared character rules: VIP tables from content, equipment slots,
 // the commerce limit and the rotation index.
 
+#include "Vara/Char/CharAchievement.h"
 #include "Vara/Char/CharEquipment.h"
 #include "Vara/Char/CharVip.h"
 #include "Vara/Const/ConstTable.h"
@@ -122,6 +123,76 @@ TEST(CharRules, CommerceLimitAndRotation) {
     EXPECT_EQ(CharAchievementRotationIndex(0, 12, 31), 366u);
     EXPECT_EQ(CharAchievementRotationIndex(1, 3, 1), 3u);
     EXPECT_EQ(CharAchievementRotationIndex(2, 3, 1), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class CharRotation : public ContentArchiveTest {
+protected:
+    // A daily rotation of three standard sets (two entries each) and a
+    // special event of two sets (one entry each).
+    const void* Build() {
+        using namespace CharAchievementSchema;
+        CContentPackBuilder pack(0);
+        pack.SetStandardTypeInfo(Content::CONTENT_TYPE_ACHIEVEMENT);
+        pack.SetStandardTypeInfo(1);
+        pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        uint32_t achievements[8];
+        for (uint32_t i = 0; i < 8; ++i)
+            achievements[i] = pack.RecordOffset(
+                pack.AddStandardRecord(Content::CONTENT_TYPE_ACHIEVEMENT, 0, nullptr, 0, 100 + i, nullptr, nullptr));
+        auto set = [&](std::vector<uint32_t> entries, uint32_t index, uint32_t value) {
+            const uint32_t record = pack.RecordOffset(pack.AddRecord(1, SET_VALUE + 4, 0));
+            List(&pack, record, entries);
+            pack.SetU32(record + SET_INDEX, index);
+            pack.SetU32(record + SET_VALUE, value);
+            return record;
+        };
+        const uint32_t standard[] = {set({achievements[0], achievements[1]}, 1, 0),
+                                     set({achievements[2], achievements[3]}, 2, 0),
+                                     set({achievements[4], achievements[5]}, 3, 0)};
+        const uint32_t events[] = {set({achievements[6]}, 1, 70), set({achievements[7]}, 2, 71)};
+        const uint32_t special = pack.RecordOffset(pack.AddRecord(1, ROTATION_KIND + 4, 0));
+        List(&pack, special, {events[0], events[1]});
+        const uint32_t definition = pack.RecordOffset(pack.AddRecord(1, ROTATION_KIND + 4, 0));
+        List(&pack, definition, {standard[0], standard[1], standard[2]});
+        pack.SetLocalSlot(definition + ROTATION_SPECIAL_EVENT, special);
+        WritePacks({&pack});
+        EXPECT_TRUE(Load());
+        uint32_t cursor = 0;
+        const void* last = nullptr;
+        while (const void* record = ContentContext()->GetNext(1, &cursor))
+            last = record;
+        return last;
+    }
+    static void List(CContentPackBuilder* pack, uint32_t record, const std::vector<uint32_t>& targets) {
+        const uint32_t list = pack->AddBytes(static_cast<uint32_t>(targets.size() * 4));
+        for (unsigned i = 0; i < targets.size(); ++i)
+            pack->SetLocalSlot(list + i * 4, targets[i]);
+        pack->SetLocalSlot(record + ContentSchema::LIST_SLOT, list);
+        pack->SetU32(record + ContentSchema::LIST_COUNT, static_cast<uint32_t>(targets.size()));
+    }
+    static uint32_t IdOf(const void* record) {
+        return BytesLoadLe32(static_cast<const uint8_t*>(record) + ContentSchema::RECORD_DATA_ID);
+    }
+};
+
+TEST_F(CharRotation, MarchFirstSelectsTheSetsOfIndex61) {
+    const void* definition = Build();
+    ASSERT_NE(definition, nullptr);
+    CAchievementRotation rotation;
+    rotation.SelectSets(definition, CharAchievementRotationIndex(0, 3, 1));  // 61: standard 61 % 3, event 61 % 2
+    ASSERT_TRUE(rotation.HasStandardSet());
+    EXPECT_EQ(rotation.GetStandardIndex(), 2u);
+    ASSERT_EQ(rotation.GetEntryCount(), 3u);
+    EXPECT_EQ(IdOf(rotation.GetEntry(0)), 102u);
+    EXPECT_EQ(IdOf(rotation.GetEntry(1)), 103u);
+    EXPECT_EQ(IdOf(rotation.GetEntry(2)), 107u);
+    EXPECT_EQ(rotation.GetSpecialEventValue(), 71u);
+    rotation.SelectForToday(definition);
+    EXPECT_EQ(rotation.GetEntryCount(), 3u);
 }
 
 }  // namespace
