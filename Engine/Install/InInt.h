@@ -43,3 +43,17 @@ void InDesktopString(const char16_t* text, TString<char>* out);
 // Removal happens only while the line still names the entry.
 bool InMimeDefaultSet(const char16_t* file, const char* mime, const char* entry);
 bool InMimeDefaultRemove(const char16_t* file, const char* mime, const char* entry);
+
+// Reading and writing the disc copy's files: descriptors, -1 on failure.
+int InOpenRead(const char16_t* path);
+// Creates the file anew, private to the user until it is complete.
+int InOpenWriteNew(const char16_t* path);
+// Up to bytes; the count read, 0 at the end, -1 on failure.
+int64_t InReadSome(int fd, void* buffer, uint32_t bytes);
+bool InWriteAll(int fd, const void* bytes, uint32_t count);
+// The mounted file systems' folders (removable media among them).
+void InGetMountFolders(TArray<TString<char16_t>>* folders);
+// Puts the file in the place of another, which it replaces at once.
+bool InReplaceFile(const char16_t* from, const char16_t* to);
+// Forgets the install size the media named (InstallShutdown).
+void InCopyReset();

@@ -62,5 +62,6 @@ const char16_t* InstallGetRegistryFolder() { return s_settings.registryFolder; }
 
 void InstallShutdown() {
     InstallMutexRelease();
+    InCopyReset();
     s_settings = {};
 }

@@ -352,3 +352,59 @@ bool InstallIsProtectedFolder(const char16_t* folder) {
         return true;
     return false;
 }
+
+int InOpenRead(const char16_t* path) {
+    char system[IN_PATH_CHARS];
+    if (!ToSystem(path, system, sizeof system))
+        return -1;
+    return open(system, O_RDONLY | O_CLOEXEC);
+}
+
+int InOpenWriteNew(const char16_t* path) {
+    char system[IN_PATH_CHARS];
+    if (!ToSystem(path, system, sizeof system))
+        return -1;
+    return open(system, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+int64_t InReadSome(int fd, void* buffer, uint32_t bytes) {
+    for (;;) {
+        const ssize_t got = read(fd, buffer, bytes);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+bool InWriteAll(int fd, const void* bytes, uint32_t count) {
+    return WriteAll(fd, static_cast<const uint8_t*>(bytes), count);
+}
+
+void InGetMountFolders(TArray<TString<char16_t>>* folders) {
+    TArray<uint8_t> bytes;
+    if (!InReadFile(u"/proc/self/mounts", &bytes))
+        return;
+    TArray<TString<char>> lines;
+    SplitLines(bytes, &lines);
+    for (const TString<char>& line : lines) {
+        // "device folder type options 0 0"; blanks in the folder are "\040".
+        const char* p = StrChr(line.Str(), ' ');
+        if (!p)
+            continue;
+        TString<char> folder;
+        for (++p; *p && *p != ' '; ++p) {
+            if (p[0] == '\\' && p[1] >= '0' && p[1] <= '3' && p[2] >= '0' && p[2] <= '7' && p[3] >= '0' && p[3] <= '7') {
+                folder.AppendChar(static_cast<char>((p[1] - '0') * 64 + (p[2] - '0') * 8 + (p[3] - '0')));
+                p += 3;
+            } else {
+                folder.AppendChar(*p);
+            }
+        }
+        folders->New().AssignUtf8(TStrView<char>(folder.Str()));
+    }
+}
+
+bool InReplaceFile(const char16_t* from, const char16_t* to) {
+    char source[IN_PATH_CHARS], target[IN_PATH_CHARS];
+    return ToSystem(from, source, sizeof source) && ToSystem(to, target, sizeof target) &&
+           rename(source, target) == 0;
+}
