@@ -254,8 +254,7 @@ vl_library(vara_game
 # folder checks, the disc install copy, and the signed replacement of the
 # running executable.
 vl_library(eng_install
-  ROOTS Engine/Install
-  PLANNED Engine/Patch
+  ROOTS Engine/Install Engine/Patch
   DEPS client_runtime)
 
 # Audio engine: the audio context and its "Audio Update" thread, the message

@@ -10,6 +10,8 @@ constexpr MainLayerHooks MainLayersLinked() {
     hooks.installCheck = MainLayersInstallCheck;
     hooks.installParentalControlsAllow = MainLayersInstallParentalControlsAllow;
     hooks.installIsInstalled = MainLayersInstallIsInstalled;
+    hooks.patchStartup = MainLayersPatchStartup;
+    hooks.patchWriteNewExe = MainLayersPatchWriteNewExe;
     return hooks;
 }
 

@@ -3,7 +3,14 @@
 #include <unistd.h>
 
 #include "Core/Platform/Common/Log.h"
+#include "Core/Basics/Str.h"
+#include "Core/Basics/String.h"
 #include "Engine/Install/Install.h"
+#include "Engine/Patch/Patch.h"
+#include "Services/MessageBox/MbDlg.h"
+#include "Vara/Const/ConstTxtEmb.h"
+#include "Vara/Language/LanguageApi.h"
+#include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainInst.h"
 #include "Vara/Main/MainProduct.h"
 #include "Vara/Param/Param.h"
@@ -48,6 +55,38 @@ MainInstallAnswer Uninstall() {
     return MAIN_INSTALL_STOP;
 }
 
+// The embedded texts of the update's messages: title, button, and the text
+// of each result.
+constexpr unsigned PATCH_TEXT_TITLE = 70;
+constexpr unsigned PATCH_TEXT_BUTTON = 73;
+constexpr unsigned PATCH_TEXT_NO_RIGHTS = 87;
+constexpr unsigned PATCH_TEXT_UNEXPECTED = 86;
+constexpr unsigned s_patchResultTexts[] = {0, 0, 77, 79, 80, 81};
+
+void ShowPatchMessage(uint32_t result) {
+    unsigned textId = PATCH_TEXT_UNEXPECTED;
+    if (result == PATCH_RESULT_ACCESS_DENIED) {
+        // Without rights the installer says what to do; with them the
+        // folder is out of reach all the same.
+        if (!InstallElevate())
+            return;
+        textId = PATCH_TEXT_NO_RIGHTS;
+    } else if (result < sizeof s_patchResultTexts / sizeof s_patchResultTexts[0]) {
+        textId = s_patchResultTexts[result];
+    }
+    const int language = LanguageGetDefault(LANGUAGE_USE_TEXT);
+    TString<char16_t> title, button, text;
+    ConstTxtEmbGetWide(PATCH_TEXT_TITLE, language, &title);
+    ConstTxtEmbGetWide(PATCH_TEXT_BUTTON, language, &button);
+    ConstTxtEmbGetWide(textId, language, &text);
+    char16_t message[1024];
+    if (textId == PATCH_TEXT_UNEXPECTED)
+        StrPrintf(message, 1024, u"%s %u", text.Str(), result);
+    else
+        StrCopy(message, text.Str(), 1024);
+    MbShow(title.Str(), message, button.Str(), 0, 0);
+}
+
 }  // namespace
 
 MainInstallAnswer MainLayersInstallCheck(bool uninstall, bool discInstall) {
@@ -67,4 +106,20 @@ bool MainLayersInstallParentalControlsAllow() {
 bool MainLayersInstallIsInstalled(bool uninstallCheck) {
     MainLayersInstallInit();
     return InstallIsInstalled(uninstallCheck);
+}
+
+bool MainLayersPatchStartup(bool archiveIsFolder) {
+    MainLayersInstallInit();
+    char16_t archive[1024];
+    ClientGetArchivePath(ClientGetArchiveFlags(), 1024, archive);
+    PatchSetArchivePath(archive);
+    return PatchStartup(archiveIsFolder);
+}
+
+uint32_t MainLayersPatchWriteNewExe(const void* bytes, uint64_t count, uint32_t bitness) {
+    MainLayersInstallInit();
+    const uint32_t result = PatchWriteAndRelaunch(bytes, count, bitness, nullptr, false);
+    if (result != PATCH_RESULT_STARTED)
+        ShowPatchMessage(result);
+    return result;
 }

@@ -7,3 +7,5 @@
 MainInstallAnswer MainLayersInstallCheck(bool uninstall, bool discInstall);
 bool MainLayersInstallParentalControlsAllow();
 bool MainLayersInstallIsInstalled(bool uninstallCheck);
+bool MainLayersPatchStartup(bool archiveIsFolder);
+uint32_t MainLayersPatchWriteNewExe(const void* bytes, uint64_t count, uint32_t bitness);
