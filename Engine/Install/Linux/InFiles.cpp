@@ -97,6 +97,12 @@ void InGetSelfPath(unsigned chars, char16_t* path) { EnvGetModuleFileName(chars,
 
 void InGetFolder(const char16_t* path, unsigned chars, char16_t* folder) {
     PathGetDirectory(folder, path, chars);
+    // The path module's separators are the system's again here: these
+    // paths reach desktop entries and the player's eyes.
+    for (char16_t* p = folder; *p; ++p) {
+        if (*p == u'\\')
+            *p = u'/';
+    }
     unsigned length = StrLen(folder);
     while (length > 1 && PathIsSlash(folder[length - 1]))
         folder[--length] = 0;

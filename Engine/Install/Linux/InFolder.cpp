@@ -17,6 +17,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Install/InCopy.h"
 #include "Engine/Install/InFolder.h"
+#include "Engine/Install/InFolderPicker.h"
 #include "Engine/Install/InInt.h"
 #include "Engine/Install/Install.h"
 #include "Engine/Window/Win.h"
@@ -109,26 +110,34 @@ bool InFolderPick(uint32_t window, unsigned chars, char16_t* path) {
         InFolderGetDefault(IN_PATH_CHARS, initial);
     }
     if (WinHasDisplay()) {
-        if (!MbAsk(InstallGetString(INSTALL_STRING_PICKER_TITLE), initial, u"", InstallGetString(INSTALL_STRING_OK),
-                   InstallGetString(INSTALL_STRING_CANCEL), 0, window))
+        CInFolderPicker picker(initial, window);
+        while (picker.HasWindow() && !picker.IsDone())
+            WinPumpMessage(true);
+        if (!picker.IsAccepted())
             return false;
-        StrCopy(path, initial, chars);
+        StrCopy(path, picker.GetLocation(), chars);
         return true;
     }
-    // Without a display the terminal asks; an empty answer takes the
-    // folder shown, the end of the input cancels.
+    // Without a display the terminal asks, until a usable folder is given;
+    // an empty answer takes the folder shown, the end of the input cancels.
     char title[512], shown[IN_PATH_CHARS], line[IN_PATH_CHARS];
     StrConvertWideToUtf8(title, InstallGetString(INSTALL_STRING_PICKER_TITLE), sizeof title);
     StrConvertWideToUtf8(shown, initial, sizeof shown);
-    printf("%s [%s]: ", title, shown);
-    fflush(stdout);
-    if (!ReadLine(line, sizeof line))
-        return false;
-    if (line[0])
-        StrConvertUtf8ToWide(path, line, chars);
-    else
-        StrCopy(path, initial, chars);
-    return true;
+    for (;;) {
+        printf("%s [%s]: ", title, shown);
+        fflush(stdout);
+        if (!ReadLine(line, sizeof line))
+            return false;
+        char16_t chosen[IN_PATH_CHARS];
+        if (line[0])
+            StrConvertUtf8ToWide(chosen, line, IN_PATH_CHARS);
+        else
+            StrCopy(chosen, initial, IN_PATH_CHARS);
+        if (InFolderValidate(window, IN_PATH_CHARS, chosen)) {
+            StrCopy(path, chosen, chars);
+            return true;
+        }
+    }
 }
 
 void InFolderFormatError(unsigned code, unsigned chars, char16_t* text) {

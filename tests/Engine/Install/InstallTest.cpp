@@ -116,6 +116,7 @@ TEST_F(InstallTest, InstallWritesTheProgramSettingsAndEntriesAndUninstallRemoves
     const std::string exec = "Exec=\"" + m_user.Root() + "/games/Vorlane 2 \\\\$Test/Vl2China\"\n";
     EXPECT_NE(menu.find("Type=Application\n"), std::string::npos) << menu;
     EXPECT_NE(menu.find(exec), std::string::npos) << menu;
+    EXPECT_NE(menu.find("Path=" + m_folder + "\n"), std::string::npos) << menu;
     EXPECT_NE(InTestRead(m_user.Applications() + "/vl2china-website.desktop").find("URL=https://www.example.com/\n"),
               std::string::npos);
     EXPECT_NE(InTestRead(m_user.Applications() + "/vl2china-support.desktop")
