@@ -36,13 +36,16 @@ void ArchivePath(const char16_t* self, unsigned chars, char16_t* archive) {
     InJoin(folder, InstallGetIdentity().archiveName, chars, archive);
 }
 
-// A folder (one level) or an empty file.
+// A folder or an empty file, with the folders above it: an archive named
+// on the command line may lie in a folder that is not there yet.
 bool EnsurePath(const char16_t* path, bool asFolder) {
     if (asFolder ? FileIsDirectory(path) : FileExists(path))
         return true;
     if (asFolder)
-        return FileCreateDirectory(path, false) == FILE_CREATE_DIR_OK && PatchSetPermissions(path) == 0;
-    return InWriteFile(path, "", 0, 0644) == 0;
+        return FileCreateDirectoryTree(path, false) == FILE_CREATE_DIR_OK && PatchSetPermissions(path) == 0;
+    char16_t folder[IN_PATH_CHARS];
+    InGetFolder(path, IN_PATH_CHARS, folder);
+    return FileCreateDirectoryTree(folder, false) == FILE_CREATE_DIR_OK && InWriteFile(path, "", 0, 0644) == 0;
 }
 
 }  // namespace
