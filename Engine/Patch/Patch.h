@@ -5,8 +5,8 @@
 // the program and started with the program's arguments; this process then
 // ends. Every start runs PatchStartup, which waits until the predecessor has
 // ended (a named mutex that the predecessor holds until its end), checks
-// that the program folder is writable, makes sure the archive's paths exist
-// and removes what earlier updates left.
+// that the program folder and the archive's folder are writable (making
+// the latter when missing) and removes what earlier updates left.
 //
 // Files keep the rights the user's own files get; nothing is opened to
 // other users.
@@ -29,7 +29,7 @@ enum PatchResult : uint32_t {
 void PatchMutexAcquire();
 void PatchMutexRelease();
 
-// The data archive whose paths PatchStartup makes sure of; by default
+// The data archive whose folder PatchStartup makes sure of; by default
 // the program folder + the product's archive name.
 void PatchSetArchivePath(const char16_t* path);
 

@@ -36,18 +36,6 @@ void ArchivePath(const char16_t* self, unsigned chars, char16_t* archive) {
     InJoin(folder, InstallGetIdentity().archiveName, chars, archive);
 }
 
-// A folder or an empty file, with the folders above it: an archive named
-// on the command line may lie in a folder that is not there yet.
-bool EnsurePath(const char16_t* path, bool asFolder) {
-    if (asFolder ? FileIsDirectory(path) : FileExists(path))
-        return true;
-    if (asFolder)
-        return FileCreateDirectoryTree(path, false) == FILE_CREATE_DIR_OK && PatchSetPermissions(path) == 0;
-    char16_t folder[IN_PATH_CHARS];
-    InGetFolder(path, IN_PATH_CHARS, folder);
-    return FileCreateDirectoryTree(folder, false) == FILE_CREATE_DIR_OK && InWriteFile(path, "", 0, 0644) == 0;
-}
-
 }  // namespace
 
 uint32_t PatchSetPermissions(const char16_t*) { return 0; }
@@ -112,17 +100,21 @@ uint32_t PatchWriteAndRelaunch(const void* bytes, uint64_t count, uint32_t bitne
 }
 
 bool PatchStartup(bool archiveIsFolder) {
+    (void)archiveIsFolder;
     PatchMutexAcquire();
-    char16_t self[IN_PATH_CHARS], folder[IN_PATH_CHARS], archive[IN_PATH_CHARS], archiveTmp[IN_PATH_CHARS];
+    char16_t self[IN_PATH_CHARS], folder[IN_PATH_CHARS], archive[IN_PATH_CHARS], archiveFolder[IN_PATH_CHARS];
     InGetSelfPath(IN_PATH_CHARS, self);
     InGetFolder(self, IN_PATH_CHARS, folder);
     bool goOn = true;
     if (!PatchProbeFolder(folder) && !InstallElevate()) {
         goOn = false;
     } else {
+        // The archive's own open makes the archive (an empty folder in its
+        // place would be no archive): here its folder must take files.
         ArchivePath(self, IN_PATH_CHARS, archive);
-        StrPrintf(archiveTmp, IN_PATH_CHARS, u"%stmp", archive);
-        if ((!EnsurePath(archive, archiveIsFolder) || !EnsurePath(archiveTmp, archiveIsFolder)) && !InstallElevate())
+        InGetFolder(archive, IN_PATH_CHARS, archiveFolder);
+        if ((FileCreateDirectoryTree(archiveFolder, false) != FILE_CREATE_DIR_OK || !PatchProbeFolder(archiveFolder)) &&
+            !InstallElevate())
             goOn = false;
         else
             PatchRemoveLeftovers(self);

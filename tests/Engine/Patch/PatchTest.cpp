@@ -45,7 +45,7 @@ TEST_CHILD(UpdatesItself) {
     InTestInit();
     const std::string folder = argv[1];
     if (const char* role = getenv(ROLE_VARIABLE); role && std::string(role) == "successor") {
-        PatchSetArchivePath(TestWide(folder + "/Vl2.dat").c_str());
+        PatchSetArchivePath(TestWide(folder + "/data/Vl2.dat").c_str());
         const bool goOn = PatchStartup(true);
         InTestWrite(folder + "/report.tmp", goOn ? "continue" : "stop");
         fs::rename(folder + "/report.tmp", folder + "/report");
@@ -105,15 +105,16 @@ TEST(Patch, ASignedBuildReplacesTheProgramAndItsSuccessorRemovesTheLeftovers) {
     for (int i = 0; i < 6000 && !fs::exists(report); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(InTestRead(report), "continue");
+    // The archive's folder is made; the archive is the archive's own.
+    EXPECT_TRUE(fs::is_directory(folder.Path() + "/data"));
+    fs::remove(folder.Path() + "/data");
 
     const std::vector<uint8_t> expected = SignedTestProgram();
     EXPECT_EQ(InTestRead(program), std::string(expected.begin(), expected.end()));
     struct stat info = {};
     ASSERT_EQ(stat(program.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0755u);
-    EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"Vl2", "Vl2.003", "Vl2.dat", "Vl2.dattmp", "Vl2.tmp-notes.txt",
-                                                              "report"}));
-    EXPECT_TRUE(fs::is_directory(folder.Path() + "/Vl2.dat"));
+    EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"Vl2", "Vl2.003", "Vl2.tmp-notes.txt", "report"}));
 }
 
 TEST(Patch, ATamperedBuildIsRefusedAndNothingIsLeftOfIt) {
