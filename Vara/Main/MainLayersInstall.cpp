@@ -5,6 +5,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Basics/Str.h"
 #include "Core/Basics/String.h"
+#include "Engine/Install/InFolder.h"
 #include "Engine/Install/Install.h"
 #include "Engine/Patch/Patch.h"
 #include "Services/MessageBox/MbDlg.h"
@@ -87,14 +88,29 @@ void ShowPatchMessage(uint32_t result) {
     MbShow(title.Str(), message, button.Str(), 0, 0);
 }
 
+// Without the launcher page a start allowed to install, and not installed
+// yet, asks for the folder here and installs itself there.
+MainInstallAnswer Install() {
+    if (!InstallIsDiscInstallEnabled() || InstallIsInstalled(false))
+        return MAIN_INSTALL_CONTINUE;
+    char16_t folder[1024] = u"";
+    if (!InFolderPick(0, 1024, folder))
+        return MAIN_INSTALL_STOP;
+    if (!InstallFromSelf(folder)) {
+        const char line[] = "Vl2: the installation did not complete\n";
+        WriteLine(line, sizeof line - 1);
+    }
+    return MAIN_INSTALL_STOP;
+}
+
 }  // namespace
 
 MainInstallAnswer MainLayersInstallCheck(bool uninstall, bool discInstall) {
     MainLayersInstallInit();
     if (InstallCheck(uninstall, discInstall))
         return MAIN_INSTALL_STOP;
-    if (uninstall && (!MainGetLayerHooks().launcherCreate || ParamGetFlag(PARAM_FLAG_NOPATCHUI)))
-        return Uninstall();
+    if (!MainGetLayerHooks().launcherCreate || ParamGetFlag(PARAM_FLAG_NOPATCHUI))
+        return uninstall ? Uninstall() : Install();
     return MAIN_INSTALL_CONTINUE;
 }
 

@@ -4,6 +4,7 @@
 // data folders), and children that run installer calls in a process of
 // their own, as an ordinary user even when the tests run as root.
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,16 +99,21 @@ public:
     std::string Applications() const { return m_home + "/.local/share/applications"; }
     std::string Settings() const { return m_home + "/.config/Vorlane 2/settings.reg"; }
 
-    // Runs the child with the arguments as the test's user; its exit code.
-    int RunChild(const std::string& name, const std::vector<std::string>& extra = {}) {
+    // Runs the child with the arguments as the test's user, its standard
+    // input the text and its output kept in Root()/stdout; its exit code.
+    int RunChild(const std::string& name, const std::vector<std::string>& extra = {}, const std::string& input = "") {
+        InTestWrite(m_root.Path() + "/stdin", input);
         GiveToUser();
         const std::vector<std::string> args = TestChildArguments(name, extra);
         std::vector<const char*> argv;
         for (const std::string& arg : args)
             argv.push_back(arg.c_str());
         argv.push_back(nullptr);
+        CFd in(open((m_root.Path() + "/stdin").c_str(), O_RDONLY | O_CLOEXEC));
+        CFd out(open((m_root.Path() + "/stdout").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+        const int stdio[3] = {in.Get(), out.Get(), out.Get()};
         CProcess child;
-        if (!ProcessSpawn(argv[0], argv.data(), nullptr, 0, &child))
+        if (!ProcessSpawnStdio(argv[0], argv.data(), stdio, &child))
             return -1;
         int code = -1;
         return child.Wait(PROCESS_WAIT_INFINITE, &code) ? code : -1;
