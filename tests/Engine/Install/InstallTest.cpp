@@ -89,7 +89,8 @@ protected:
 };
 
 TEST_F(InstallTest, InstallWritesTheProgramSettingsAndEntriesAndUninstallRemovesExactlyThose) {
-    const auto before = Files(m_user.Root());
+    auto before = Files(m_user.Root());
+    before.erase("stdin");
     ASSERT_EQ(m_user.RunChild("InstallsProgram", {m_program}), 0);
 
     EXPECT_EQ(InTestRead(m_program), PROGRAM);
@@ -135,7 +136,8 @@ TEST_F(InstallTest, InstallWritesTheProgramSettingsAndEntriesAndUninstallRemoves
 
     ASSERT_EQ(m_user.RunChild("Uninstalls"), 0);
     auto after = Files(m_user.Root());
-    after.erase("home/started");
+    for (const char* run : {"home/started", "stdin", "stdout"})
+        after.erase(run);
     // The settings files stay, without anything of the install in them.
     for (const std::string& store : {std::string("home/.config/Vorlane 2/settings.reg"),
                                      std::string("home/.config/Vorlane 2/settings.reg.lock")}) {
