@@ -262,6 +262,20 @@ TEST_F(PreLauncherProgramTest, ASecondStartRaisesTheFirstAndStartStartsTheClient
     EXPECT_EQ(Read(marker), m_folder.Path() + "\n0\n");
 }
 
+TEST_F(PreLauncherProgramTest, ClosingTheWindowThroughTheSystemEndsIt) {
+    CProcess process;
+    ASSERT_TRUE(Start(&process));
+    const std::string window = FindWindow(true);
+    ASSERT_FALSE(window.empty());
+    int code = -2;
+    for (int attempt = 0; attempt < 60 && code == -2; ++attempt) {
+        Shell("xdotool key --window " + window + " alt+F4");
+        if (!process.Wait(1000, &code))
+            code = -2;
+    }
+    EXPECT_EQ(code, 0);
+}
+
 TEST_F(PreLauncherProgramTest, CloseEndsItAndAMissingClientEndsItQuietly) {
     // No client beside it: the start button starts nothing and ends it.
     for (int x : {130, 680}) {
