@@ -47,7 +47,13 @@ bool SocketAddress(sockaddr_un* address) {
 
 }  // namespace
 
-CPlInstance::~CPlInstance() { MemDelete(m_impl); }
+CPlInstance::~CPlInstance() {
+    // The holder's socket goes with it, while the lock still says it is ours.
+    sockaddr_un address;
+    if (m_impl && m_impl->listener && SocketAddress(&address))
+        unlink(address.sun_path);
+    MemDelete(m_impl);
+}
 
 bool CPlInstance::Create(bool* heldElsewhere) {
     *heldElsewhere = false;
