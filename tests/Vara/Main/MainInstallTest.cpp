@@ -13,7 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "Engine/Patch/Patch.h"
+#include "Vara/Main/MainLayers.h"
 #include "tests/Engine/Install/InTestSupport.h"
+#include "tests/Services/LaunchExe/TestSigning.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TestPlatformStartup.h"
 #include "tests/Support/TestDisplay.h"
 
 namespace fs = std::filesystem;
@@ -62,6 +67,31 @@ TEST(MainInstall, TheClientInstallsIntoTheFolderGivenAndUninstallsItself) {
     EXPECT_FALSE(fs::exists(user.Applications() + "/vl2china.desktop"));
     EXPECT_FALSE(fs::exists(user.Applications() + "/vl2china-url.desktop"));
     EXPECT_EQ(InTestRead(user.Settings()).find("Path"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A newer build whose signature does not verify is refused: nothing is
+// written in the program's folder, the player reads why.
+TEST(MainInstall, ATamperedNewBuildIsRefusedWithItsMessage) {
+    CTestNoDisplay display;
+    TestPlatformStartup();
+    const std::string folder = fs::path(TestProgramPath()).parent_path().string();
+    const auto before = std::distance(fs::directory_iterator(folder), fs::directory_iterator{});
+    std::vector<uint8_t> bytes = TestSign(std::vector<uint8_t>{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
+    bytes[0] ^= 1;
+    CLogCapture log;
+    ASSERT_NE(MainGetLayerHooks().patchWriteNewExe, nullptr);
+    EXPECT_EQ(MainGetLayerHooks().patchWriteNewExe(bytes.data(), bytes.size(), 64), 4u);
+    PatchMutexRelease();
+    std::string all;
+    for (const std::string& line : CLogCapture::Take())
+        all += line + "\n";
+    EXPECT_NE(all.find("Unable to verify the Vorlane 2 executable."), std::string::npos) << all;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), before);
+    InstallShutdown();
 }
 
 }  // namespace
