@@ -259,7 +259,7 @@ struct WaveformData {
     AuCountedArray<uint8_t> audioData;
     AuCountedArray<uint8_t> otherData;
 };
-static_assert(sizeof(WaveformData) == 68);
+static_assert(sizeof(WaveformData) == 76);
 #pragma pack(pop)
 
 // The first entry whose name is not below the key, compared as unsigned 64-bit
