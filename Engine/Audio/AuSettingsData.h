@@ -156,7 +156,24 @@ struct MusicExternalData {
 };
 static_assert(sizeof(MusicExternalData) == 16);
 
-struct MusicPlaylistData;
+// File 93 bytes. flags: bit 0 keeps playing, bit 1 interrupts, bit 2 ends on
+// its own, bit 3 keeps its iteration on an unforced reset.
+struct MusicPlaylistData {
+    Token64 category;
+    Token64 name;
+    Token64 primaryPlaylistId;
+    Token64 secondaryPlaylistId;
+    AuCountedArray<FileNameData> fileName;
+    float fadeInTime;
+    float fadeOutTime;
+    uint32_t flags;
+    RangeData initialSilence;
+    RangeData intervalSilence;
+    RangeData maxPlayLength;
+    DynamicParamData volume;
+    uint8_t fileIterateMode;
+};
+static_assert(sizeof(MusicPlaylistData) == 105);
 
 // The 'TMSP' chunk, version 29; file 140 bytes.
 struct AudioSettingsData {
