@@ -35,13 +35,13 @@ struct FileNameData {
     Token64 language;
     float volume;
     float weight;
-    uint32_t fileName;  // file reference
+    const char16_t* fileName;
     uint8_t audioType;
     uint8_t noteBase;
     uint8_t noteMin;
     uint8_t noteMax;
 };
-static_assert(sizeof(FileNameData) == 32);
+static_assert(sizeof(FileNameData) == 36);
 
 // Envelope offset types: what drives the envelope.
 enum AuOffsetType : uint8_t {
