@@ -267,7 +267,7 @@ find_library(AU_STB stb REQUIRED)
 vl_library(eng_audio
   ROOTS Engine/Audio
   DEPS client_runtime PkgConfig::AU_CODECS PkgConfig::SDL2
-  TEST_DEPS PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB}
+  TEST_DEPS PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} ZLIB::ZLIB
   BENCH_DEPS PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} GTest::gtest
   SEPARATE tests/Engine/Audio/AuMessageTest.cpp tests/Engine/Audio/AuPeerTest.cpp
            tests/Engine/Audio/AuUtilTest.cpp)
