@@ -12,7 +12,13 @@
 
 namespace {
 
-class AuModulesTest : public AuTest::EngineFixture {};
+class AuModulesTest : public AuTest::EngineFixture {
+protected:
+    void TearDown() override {
+        AudioContext().ClearSettingsBytes();  // the context is the process's: later tests read paths
+        EngineFixture::TearDown();
+    }
+};
 
 TEST_F(AuModulesTest, SettingsBytesReachTheModulesThroughTheAudioThread) {
     AuTest::MemoryAssets assets;
