@@ -46,7 +46,7 @@ const char16_t* BankKnownName(const char16_t* name, uint64_t* size) {
 bool BankReadWhole(const char16_t* name, TArray<uint8_t>* out) {
     uint64_t size = 0;
     const char16_t* known = BankKnownName(name, &size);
-    if (!known || size > 0x7FFFFFFF)
+    if (!known || size == 0 || size > 0x7FFFFFFF)
         return false;
     out->SetCount(static_cast<unsigned>(size));
     CLoadHandle* handle = nullptr;
@@ -136,6 +136,8 @@ CAudioBank* AuBankCreate(const char16_t* fileName, Token64 pool, unsigned row, u
         return nullptr;
     }
     bank->SetPool(chosen);
+    if (size == 0)
+        return bank;  // nothing to read: a ready bank without lines
     bank->m_bytes.SetCount(static_cast<unsigned>(size));
     AssetLoad(known, static_cast<uint32_t>(size), bank->m_bytes.Data(), nullptr, &bank->m_load,
               (flags & 1) ? LOAD_PRIORITY_HIGH : LOAD_PRIORITY_NORMAL, nullptr, nullptr);

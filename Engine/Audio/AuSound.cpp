@@ -448,9 +448,13 @@ void CSound::StartChannel() {
             AuTraceText("CSound: failed to set the time offset %f for file %s", offset, m_name);
     }
     if (m_params.voice) {
-        m_voiceDsp = AuDspCustomCreate(AU_DSP_VOICE);
-        if (device->CreateDSP(&m_voiceUnit, AU_DSP_VOICE, m_voiceDsp, u"VOICE", 1))
+        AuDsp* voice = AuDspCustomCreate(AU_DSP_VOICE);
+        if (device->CreateDSP(&m_voiceUnit, AU_DSP_VOICE, voice, u"VOICE", 1)) {
+            voice->SetDestroyOnRelease(true);
             device->AddDSP(m_channel, m_voiceUnit);
+        } else {
+            AuDspCustomDestroy(voice);
+        }
         device->SetDelayEnd(m_channel, VOICE_END_DELAY);
     }
     if (device->CreateDSP(&m_lowPassUnit, AU_DSP_LOWPASS_SIMPLE, nullptr, u"LOWPASS_SIMPLE", 1))
@@ -749,9 +753,6 @@ void CSound::ReleaseChannel() {
         device->Stop(m_channel);
         m_channel = nullptr;
     }
-    // The unit that ran it is gone: its object may go too.
-    AuDspCustomDestroy(m_voiceDsp);
-    m_voiceDsp = nullptr;
 }
 
 void CSound::ReleaseResources() {

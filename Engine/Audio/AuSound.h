@@ -21,7 +21,6 @@
 
 struct MemAccess;
 class AuCategory;
-class AuDsp;
 
 namespace Audio {
 
@@ -189,7 +188,6 @@ private:
     CSoundSource* m_source = nullptr;
     AuChannel* m_channel = nullptr;
     AuDspUnit* m_voiceUnit = nullptr;
-    ::AuDsp* m_voiceDsp = nullptr;
     AuDspUnit* m_lowPassUnit = nullptr;
     AuDspUnit* m_highPassUnit = nullptr;
     char16_t m_name[260] = {};

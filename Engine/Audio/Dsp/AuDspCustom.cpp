@@ -37,7 +37,10 @@ void AuDsp::OnCreate(AuDspUnit*) {
     SetFormat(static_cast<unsigned>(rate), static_cast<unsigned>(channels));
 }
 
-void AuDsp::OnRelease(AuDspUnit*) {}
+void AuDsp::OnRelease(AuDspUnit*) {
+    if (m_destroyOnRelease)
+        MemDelete(this);
+}
 
 // ---- VOICE ----
 

@@ -31,7 +31,10 @@ public:
     // The stream format, once known (before any Process).
     void SetFormat(unsigned sampleRate, unsigned channels);
     void OnCreate(AuDspUnit* unit) override;
+    // The device lets go of the unit some time after Release (audio thread):
+    // a unit's own object may go with it.
     void OnRelease(AuDspUnit* unit) override;
+    void SetDestroyOnRelease(bool destroy) { m_destroyOnRelease = destroy; }
 
 protected:
     virtual void OnFirstRead() {}
@@ -39,6 +42,7 @@ protected:
     unsigned m_rate = 48000;
     unsigned m_channels = 2;
     bool m_firstRead = false;
+    bool m_destroyOnRelease = false;
 };
 
 class AuDspVoice final : public AuDsp {

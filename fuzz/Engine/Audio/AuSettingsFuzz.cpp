@@ -70,5 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         MusicConditionIsTrue(Token64("night"));
     }
     AudioSettingsUnload();
+    // The groups the categories named live until the engine stops.
+    VolumeGroupsShutdown();
+    VolumeGroupsInitialize();
     return 0;
 }

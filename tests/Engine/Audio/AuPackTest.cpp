@@ -287,6 +287,20 @@ TEST_F(AuPackTest, VoiceLinesAreFoundThroughTheIndexAndCheckedByCrc) {
     damaged->Release();
 }
 
+TEST_F(AuPackTest, EmptyIndexAndBankFilesAreReadAsNothing) {
+    m_assets.Put(u"Audio\\Banks.idx", {});
+    AudioBankIndexLoad(u"Audio\\Banks.idx", nullptr);
+    EXPECT_EQ(AudioBankGetLanguages(), 0u);
+    m_assets.Put(u"Audio\\Banks.idx", AuTest::WriteBankIndex({{u"Audio\\empty.bnk"}}));
+    m_assets.Put(u"Audio\\empty.bnk", {});
+    AudioBankIndexLoad(u"Audio\\Banks.idx", nullptr);
+    EXPECT_EQ(AudioBankGetLanguages(), 1u);
+    CAudioBank* bank = AudioBankFind(3, false, TOKEN64_INVALID, 0);
+    ASSERT_NE(bank, nullptr);
+    EXPECT_FALSE(AudioBankFindVoice(bank, 3, nullptr, nullptr, nullptr));
+    bank->Release();
+}
+
 TEST_F(AuPackTest, SoundFilesLoadUpgradeAndFailWithTheirReasons) {
     m_assets.Put(u"Sound\\new.snd", AuTest::WriteSoundFile(m_vorbis, SOURCE_FORMAT_VORBIS, 0));
     m_assets.Put(u"Sound\\old.snd", AuTest::WriteSoundFileV0(m_vorbis, SOURCE_FORMAT_MP3));
