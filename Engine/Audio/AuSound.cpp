@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
@@ -52,6 +53,19 @@ float SoundClamp(float value, float low, float high) {
 }
 
 float Length3(const AuVec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+// Smallest changes worth a device call.
+constexpr float LEVEL_STEP = 0.001f;
+constexpr float MILLIBEL_STEP = 1.0f;
+constexpr float CUTOFF_STEP = 1.0f;
+constexpr float POSITION_STEP = 0.01f;
+
+bool Changed(float* sent, float value, float step) {
+    if (std::fabs(*sent - value) <= step)  // false for a NaN sent value
+        return false;
+    *sent = value;
+    return true;
+}
 
 }  // namespace
 
@@ -156,7 +170,18 @@ AuPoolSound CSound::PoolSound() const {
     return pool;
 }
 
-void CSound::Fill(int, void* buffer, unsigned bytes) { memset(buffer, 0, bytes); }
+namespace {
+
+// A DSP stream's own samples are silence (its sound comes from the units on
+// its channel). The device's stream thread reads it until the stream is
+// collected, after the sound may be gone: one stateless producer serves all.
+class CSilence final : public IAuPcmProducer {
+public:
+    void Fill(int, void* buffer, unsigned bytes) override { memset(buffer, 0, bytes); }
+};
+CSilence s_silence;
+
+}  // namespace
 
 void CSound::LoadData(uint32_t loaderFlags) {
     m_flags &= ~SOUND_FLAG_STOPPING;
@@ -170,7 +195,7 @@ void CSound::LoadData(uint32_t loaderFlags) {
             return;
         AuSource* source = nullptr;
         const bool stream = m_params.metaSound->playbackMode == AU_PLAYBACK_MODE_DSP_STREAM;
-        const bool made = stream ? device->CreateSource(m_name, static_cast<IAuPcmProducer*>(this), 0,
+        const bool made = stream ? device->CreateSource(m_name, static_cast<IAuPcmProducer*>(&s_silence), 0,
                                                         SOURCE_FLAG_DSP_STREAM, 0, &source)
                                  : device->CreateSource(m_name, SOURCE_FLAG_STREAMING, &source);
         if (!made) {
@@ -466,6 +491,8 @@ void CSound::StartChannel() {
     const float mix[8] = {1.0f, 1.0f, 1.0f, AuDbToLinear(-13.0f), 1.0f, 1.0f, 1.0f, 1.0f};
     device->SetSpeakerMix(m_channel, mix);
     m_flags &= ~SOUND_FLAG_STARTED;
+    const float unsent = std::nanf("");
+    m_sent = SentLevels{unsent, unsent, unsent, unsent, unsent, unsent, unsent, unsent, unsent, unsent, unsent, unsent};
     m_state = SOUND_STATE_PLAYING;
 }
 
@@ -518,38 +545,43 @@ void CSound::UpdateChannel() {
         const float g = category->GetNonFocusGain();
         m_focusGain = m_emitter->GetFocus() * (1.0f - g) + g;
         const AuVec3 at = m_emitter->GetPosition(meta->offsetBone);
-        device->SetChannelPosition(m_channel, AuVector{at.x - m_positionOffset.x, at.y - m_positionOffset.y,
-                                                       at.z - m_positionOffset.z});
+        SetPosition(device, at.x - m_positionOffset.x, at.y - m_positionOffset.y, at.z - m_positionOffset.z);
     } else if (meta->positionMode == 2) {
         float listener[9];
         AudioContextAudioThread().GetListenerFrame(listener, listener + 3, listener + 6);
-        device->SetChannelPosition(m_channel, AuVector{listener[0] - m_positionOffset.x,
-                                                       listener[1] - m_positionOffset.y,
-                                                       listener[2] - m_positionOffset.z});
+        SetPosition(device, listener[0] - m_positionOffset.x, listener[1] - m_positionOffset.y,
+                    listener[2] - m_positionOffset.z);
     }
     const float reduction = m_parent->GetAudibilityReduction();
-    if (m_lowPassUnit)
-        device->SetDspParameter(m_lowPassUnit, 0,
-                                AuUnitToCutoff((1.0f - category->GetLowPass()) * (1.0f - m_params.baseLowPass) *
-                                               (1.0f - m_lowPass.GetValue()) * (1.0f - m_parent->GetLowPass()) *
-                                               (1.0f - reduction)));
-    if (m_highPassUnit)
-        device->SetDspParameter(m_highPassUnit, 0,
-                                AuUnitToCutoff(1.0f - (1.0f - category->GetHighPass()) * (1.0f - m_highPass.GetValue())));
+    const float lowCut = AuUnitToCutoff((1.0f - category->GetLowPass()) * (1.0f - m_params.baseLowPass) *
+                                        (1.0f - m_lowPass.GetValue()) * (1.0f - m_parent->GetLowPass()) *
+                                        (1.0f - reduction));
+    if (m_lowPassUnit && Changed(&m_sent.lowCut, lowCut, CUTOFF_STEP))
+        device->SetDspParameter(m_lowPassUnit, 0, lowCut);
+    const float highCut = AuUnitToCutoff(1.0f - (1.0f - category->GetHighPass()) * (1.0f - m_highPass.GetValue()));
+    if (m_highPassUnit && Changed(&m_sent.highCut, highCut, CUTOFF_STEP))
+        device->SetDspParameter(m_highPassUnit, 0, highCut);
     const bool debugSilent = AudioContextAudioThread().GetFocusDebug() && (!m_emitter || !m_emitter->IsImportant());
-    device->SetVolume(m_channel, debugSilent ? 0.0f : m_channelVolume);
+    if (Changed(&m_sent.volume, debugSilent ? 0.0f : m_channelVolume, LEVEL_STEP))
+        device->SetVolume(m_channel, m_sent.volume);
     const float pitch = SoundClamp((m_params.basePitch - 1.0f) + (m_pitch.GetValue() - 1.0f) +
                                        (m_parent->GetPitch() - 1.0f) + 1.0f,
                                    0.25f, 4.0f);
-    device->SetPitch(m_channel, category->GetPitchScale() * pitch);
-    device->SetChannelReverb(m_channel, category->GetReverbDirect(),
-                             AuLinearToMillibel(m_reverb.GetValue() * m_channelVolume * (1.0f - reduction)) +
-                                 category->GetReverbRoom());
+    if (Changed(&m_sent.pitch, category->GetPitchScale() * pitch, LEVEL_STEP))
+        device->SetPitch(m_channel, m_sent.pitch);
+    const float room = AuLinearToMillibel(m_reverb.GetValue() * m_channelVolume * (1.0f - reduction)) +
+                       category->GetReverbRoom();
+    const bool direct = Changed(&m_sent.direct, category->GetReverbDirect(), MILLIBEL_STEP);
+    if (Changed(&m_sent.room, room, MILLIBEL_STEP) || direct)
+        device->SetChannelReverb(m_channel, m_sent.direct, m_sent.room);
     if (positioned) {
-        device->SetPan3D(m_channel, m_pan3D.GetValue());
-        device->SetSpread3D(m_channel, m_spread3D.GetValue());
+        if (Changed(&m_sent.pan3D, m_pan3D.GetValue(), LEVEL_STEP))
+            device->SetPan3D(m_channel, m_sent.pan3D);
+        if (Changed(&m_sent.spread, m_spread3D.GetValue(), LEVEL_STEP))
+            device->SetSpread3D(m_channel, m_sent.spread);
     }
-    device->SetPan(m_channel, m_pan.GetValue());
+    if (Changed(&m_sent.pan, m_pan.GetValue(), LEVEL_STEP))
+        device->SetPan(m_channel, m_sent.pan);
     if (!(m_flags & SOUND_FLAG_STARTED)) {
         m_flags |= SOUND_FLAG_STARTED;
         device->Play(m_channel);
@@ -569,6 +601,13 @@ void CSound::UpdateChannel() {
             m_parent->FireEndCue();
         }
     }
+}
+
+void CSound::SetPosition(IAudioDevice* device, float x, float y, float z) {
+    const bool moved = Changed(&m_sent.x, x, POSITION_STEP) | Changed(&m_sent.y, y, POSITION_STEP) |
+                       Changed(&m_sent.z, z, POSITION_STEP);
+    if (moved)
+        device->SetChannelPosition(m_channel, AuVector{m_sent.x, m_sent.y, m_sent.z});
 }
 
 void CSound::Play() {

@@ -103,7 +103,7 @@ struct AuSoundParams {
     uint8_t flags = 0;
 };
 
-class CSound final : public IAuCategorySound, public IAuParamOwner, public IAuPcmProducer {
+class CSound final : public IAuCategorySound, public IAuParamOwner {
 public:
     static CSound* Create();
     static unsigned GetLiveCount();
@@ -156,8 +156,6 @@ public:
     const float* FindVariable(Token64) override { return nullptr; }
     float GetInput2() override { return 0.0f; }
     float GetInput0() override { return m_parent ? m_parent->GetDistanceScale() : 1.0f; }
-    // IAuPcmProducer: a DSP stream's own samples are silence.
-    void Fill(int channels, void* buffer, unsigned bytes) override;
 
 private:
     friend struct ::MemAccess;
@@ -170,6 +168,7 @@ private:
     void UpdateChannel();
     void AdvanceFrame();
     void ReleaseChannel();
+    void SetPosition(IAudioDevice* device, float x, float y, float z);
     void ReleaseResources();
     void EndNow();
     bool MayResume() const;
@@ -204,6 +203,12 @@ private:
     int m_priority = 0;
     float m_plannedEnd = 0.0f;
     uint32_t m_requestSerial = 0;
+    // What the channel was last given: a setter runs only when its value
+    // moved past its threshold (NaN: never sent).
+    struct SentLevels {
+        float volume, pitch, direct, room, pan3D, spread, pan, lowCut, highCut, x, y, z;
+    };
+    SentLevels m_sent{};
 };
 
 // Answers to voice-line requests come back by the request's serial; the
