@@ -57,7 +57,7 @@ float Length3(const AuVec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * 
 // Smallest changes worth a device call.
 constexpr float LEVEL_STEP = 0.001f;
 constexpr float MILLIBEL_STEP = 1.0f;
-constexpr float CUTOFF_STEP = 1.0f;
+constexpr float CUTOFF_UNIT_STEP = 0.0001f;
 constexpr float POSITION_STEP = 0.01f;
 
 bool Changed(float* sent, float value, float step) {
@@ -553,14 +553,15 @@ void CSound::UpdateChannel() {
                     listener[2] - m_positionOffset.z);
     }
     const float reduction = m_parent->GetAudibilityReduction();
-    const float lowCut = AuUnitToCutoff((1.0f - category->GetLowPass()) * (1.0f - m_params.baseLowPass) *
-                                        (1.0f - m_lowPass.GetValue()) * (1.0f - m_parent->GetLowPass()) *
-                                        (1.0f - reduction));
-    if (m_lowPassUnit && Changed(&m_sent.lowCut, lowCut, CUTOFF_STEP))
-        device->SetDspParameter(m_lowPassUnit, 0, lowCut);
-    const float highCut = AuUnitToCutoff(1.0f - (1.0f - category->GetHighPass()) * (1.0f - m_highPass.GetValue()));
-    if (m_highPassUnit && Changed(&m_sent.highCut, highCut, CUTOFF_STEP))
-        device->SetDspParameter(m_highPassUnit, 0, highCut);
+    // The cutoffs are kept as their unit inputs: the conversion runs only
+    // when an input moved.
+    const float lowUnit = (1.0f - category->GetLowPass()) * (1.0f - m_params.baseLowPass) *
+                          (1.0f - m_lowPass.GetValue()) * (1.0f - m_parent->GetLowPass()) * (1.0f - reduction);
+    if (m_lowPassUnit && Changed(&m_sent.lowCut, lowUnit, CUTOFF_UNIT_STEP))
+        device->SetDspParameter(m_lowPassUnit, 0, AuUnitToCutoff(lowUnit));
+    const float highUnit = 1.0f - (1.0f - category->GetHighPass()) * (1.0f - m_highPass.GetValue());
+    if (m_highPassUnit && Changed(&m_sent.highCut, highUnit, CUTOFF_UNIT_STEP))
+        device->SetDspParameter(m_highPassUnit, 0, AuUnitToCutoff(highUnit));
     const bool debugSilent = AudioContextAudioThread().GetFocusDebug() && (!m_emitter || !m_emitter->IsImportant());
     if (Changed(&m_sent.volume, debugSilent ? 0.0f : m_channelVolume, LEVEL_STEP))
         device->SetVolume(m_channel, m_sent.volume);
@@ -582,12 +583,13 @@ void CSound::UpdateChannel() {
     }
     if (Changed(&m_sent.pan, m_pan.GetValue(), LEVEL_STEP))
         device->SetPan(m_channel, m_sent.pan);
-    if (!(m_flags & SOUND_FLAG_STARTED)) {
+    const bool wasStarted = (m_flags & SOUND_FLAG_STARTED) != 0;
+    if (!wasStarted) {
         m_flags |= SOUND_FLAG_STARTED;
         device->Play(m_channel);
         AuTraceText("CSound: Playing sound %s", m_name);
     }
-    if (GetPlayTime() > STATUS_GRACE && device->GetStatus(m_channel) != CHANNEL_STATUS_PLAYING) {
+    if (GetPlayTime() > STATUS_GRACE && wasStarted && status != CHANNEL_STATUS_PLAYING) {
         Suspend();
         return;
     }
