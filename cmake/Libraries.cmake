@@ -279,9 +279,10 @@ if(TARGET eng_audio_bench)
   # The benchmarks encode their inputs with the tests' helpers.
   target_sources(eng_audio_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp)
 endif()
-# The audio demo: generated tones to a device or to a WAV file.
-add_executable(AuDemo tools/AuDemo/AuDemo.cpp)
-target_link_libraries(AuDemo PRIVATE eng_audio)
+# The audio demo: generated tones to a device or to a WAV file; with --bank a
+# settings and bank set it encodes itself (libvorbisenc, a tool-only link).
+add_executable(AuDemo tools/AuDemo/AuDemo.cpp tools/AuDemo/AuDemoBank.cpp)
+target_link_libraries(AuDemo PRIVATE eng_audio PkgConfig::AU_ORACLES)
 
 # Uncommitted stand-ins a developer keeps while a dependency is still being
 # written elsewhere: local/ is ignored by git and never exists in CI.
