@@ -66,46 +66,6 @@ void MixerApply(Token64 wanted, Token64 previous) {
 
 }  // namespace
 
-CBuss::CBuss(const BussData* data) : m_data(data) { m_fader.SetValue(1.0f); }
-
-CBuss::~CBuss() { Release(); }
-
-void CBuss::Initialize() {
-    Release();
-    char16_t name[32];
-    Token64::ToString(name, 32, m_data->name);
-    AuChannelGroup* group = nullptr;
-    if (AudioDeviceGet()->CreateSubMix(name, &group))
-        m_group = group;
-    if (m_group)
-        AudioDeviceGet()->SetVolume(m_group, m_fader.current);
-}
-
-void CBuss::Connect(CBuss* output) {
-    if (!m_group)
-        return;
-    IAudioDevice* device = AudioDeviceGet();
-    AuChannelGroup* parent = output ? output->GetChannelGroup() : nullptr;
-    if (!parent)
-        device->GetMasterSubMix(&parent);
-    if (parent)
-        device->AddSubmix(parent, m_group);
-}
-
-void CBuss::SetVolumeTarget(float volume, float seconds) { m_fader.Start(volume, seconds); }
-
-void CBuss::Advance() {
-    m_fader.AdvanceFrame();
-    if (m_group && m_fader.HasChanged())
-        AudioDeviceGet()->SetVolume(m_group, m_fader.current);
-}
-
-void CBuss::Release() {
-    if (m_group)
-        AudioDeviceGet()->Release(m_group);
-    m_group = nullptr;
-}
-
 static void MixerConnectBusses() {
     MixerState& m = MixerStateGet();
     for (CBuss* buss : m.busses)
@@ -219,4 +179,19 @@ void MixerReleaseBusses() {
     AU_ASSERT_AUDIO_THREAD();
     for (CBuss* buss : MixerStateGet().busses)
         buss->Release();
+}
+
+int MixerBussEnableDsp(Token64 buss, const char16_t* dspName, float seconds, const float* values, unsigned count) {
+    CBuss* found = MixerFindBuss(buss);
+    return found && found->SetDsp(dspName, values, count, seconds) ? 1 : 0;
+}
+
+int MixerBussDisableDsp(Token64 buss, const char16_t* dspName) {
+    CBuss* found = MixerFindBuss(buss);
+    return found && found->RemoveDsp(dspName) ? 1 : 0;
+}
+
+int MixerBussSetDspParam(Token64 buss, const char16_t* dspName, const char16_t* paramName, float value, float seconds) {
+    CBuss* found = MixerFindBuss(buss);
+    return found && found->SetDspParam(dspName, paramName, value, seconds) ? 1 : 0;
 }

@@ -309,3 +309,55 @@ TEST_F(AuMixerTest, WithoutBussesOnlyCategoriesFollowTheDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AuMixerTest, BussEffectsFollowTheirCommandsAndDropBadOnes) {
+    AudioContextAudioThread().ResetSwitches();  // buss effects allowed
+    BussData& world = const_cast<BussData&>(m_settings.Build("normal")->buss[1]);
+    world.flags = 3;  // a normaliser, then a compressor
+    world.compressorThreshold = -12.0f;
+    Start();
+    CBuss* buss = MixerFindBuss(Token64("world"));
+    ASSERT_EQ(buss->GetEffectCount(), 2u);
+    EXPECT_EQ(buss->GetEffectType(0), AU_DSP_NORMALIZE);
+    EXPECT_EQ(buss->GetEffectType(1), AU_DSP_COMPRESSOR);
+    EXPECT_EQ(buss->GetEffectParam(1, 0), -12.0f);
+
+    // Unknown names queue nothing.
+    EXPECT_FALSE(buss->SetDspParam(u"ECHO", u"Feedback", 1.0f, 0.0f));
+    EXPECT_FALSE(buss->RemoveDsp(u"VOICE"));
+    EXPECT_EQ(MixerBussSetDspParam(Token64("nowhere"), u"ECHO", u"Delay", 1.0f, 0.0f), 0);
+
+    // A missing effect is added and takes its values at once.
+    const float echo[] = {250.0f, 0.5f, 0.0f, 1.0f, 0.5f};
+    ASSERT_EQ(MixerBussEnableDsp(Token64("world"), u"echo", 2.0f, echo, 5), 1);
+    Frame(20);
+    ASSERT_EQ(buss->GetEffectCount(), 3u);
+    EXPECT_EQ(buss->GetEffectType(2), AU_DSP_ECHO);
+    EXPECT_EQ(buss->GetEffectParam(2, 0), 250.0f);
+    // An existing one fades to new values over the given time.
+    const float later[] = {750.0f, 0.5f, 0.0f, 1.0f, 0.5f};
+    ASSERT_TRUE(buss->SetDsp(u"ECHO", later, 5, 1.0f));
+    Frame(100);
+    EXPECT_NEAR(buss->GetEffectParam(2, 0), 300.0f, 0.5f);
+    // One parameter beyond its range is clamped.
+    ASSERT_TRUE(buss->SetDspParam(u"Echo", u"decayratio", 3.0f, 0.0f));
+    Frame(20);
+    EXPECT_EQ(buss->GetEffectParam(2, 1), 1.0f);
+    // Too few values, or a value out of range: the command is dropped.
+    ASSERT_TRUE(buss->SetDsp(u"CHORUS", echo, 3, 0.0f));
+    const float wild[] = {0.5f, 0.5f, 0.5f, 0.5f, 40.0f, 0.8f, 7.0f};
+    ASSERT_TRUE(buss->SetDsp(u"CHORUS", wild, 7, 0.0f));
+    Frame(20);
+    EXPECT_EQ(buss->GetEffectCount(), 3u);
+    ASSERT_EQ(MixerBussDisableDsp(Token64("world"), u"COMPRESSOR"), 1);
+    Frame(20);
+    ASSERT_EQ(buss->GetEffectCount(), 2u);
+    EXPECT_EQ(buss->GetEffectType(1), AU_DSP_ECHO);
+    ASSERT_TRUE(buss->RemoveAllDsp());
+    Frame(20);
+    EXPECT_EQ(buss->GetEffectCount(), 0u);
+}
+
+}  // namespace
