@@ -9,6 +9,7 @@
 #include "Engine/Audio/AuDucker.h"
 #include "Engine/Audio/AuHooks.h"
 #include "Engine/Audio/AuMixer.h"
+#include "Engine/Audio/AuMusic.h"
 #include "Engine/Audio/AuMusicStack.h"
 #include "Engine/Audio/AuSettings.h"
 #include "Engine/Audio/AuVolume.h"
@@ -33,6 +34,7 @@ public:
     void SettingsUnload() override {
         ClearMusicTrackers();
         AudioSettingsUnload();
+        Audio::AuMusicClearExternals();
     }
     unsigned SettingsGetMusicExternalCount() override { return AudioSettingsGetMusicExternalCount(); }
     void SettingsGetMusicExternal(unsigned index, TString<char16_t>* fileName, Token64* name) override {
@@ -90,6 +92,9 @@ public:
     void MixerInsertTracker(MixerSnapshotTracker* tracker) override { ::MixerInsertTracker(tracker); }
     void MixerRemoveTracker(MixerSnapshotTracker* tracker) override { ::MixerRemoveTracker(tracker); }
     float GetDistanceScale() override { return AudioGetDistanceScale(); }
+    IAuMusicPlaylist* CreatePlaylist(const char16_t* path, Token64 name) override {
+        return Audio::AuMusicAddExternal(path, name);
+    }
     void SetMusicInterval(float seconds) override { MusicSetInitialSilenceScale(seconds); }
 
 private:
@@ -123,5 +128,6 @@ private:
 void AuModulesInstall() {
     static CAuModules s_modules;
     AudioCacheStartup();
+    MusicSetFactory(Audio::AuMusicFactoryGet());
     AuSetEngineHooks(&s_modules);
 }
