@@ -7,15 +7,12 @@
 //   1 s  voice line 37 from the bank;
 //   3 s  the "quiet" snapshot lowers the world buss over one second;
 //   5 s  the "night" music is requested over "day": they cross-fade.
-// The music instances here are the demo's own: each plays one looping sound
-// with fades, which is what the music stack needs to show a cross-fade.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +26,7 @@
 #include "Engine/Audio/AuCategories.h"
 #include "Engine/Audio/AuDucker.h"
 #include "Engine/Audio/AuMixer.h"
+#include "Engine/Audio/AuMusic.h"
 #include "Engine/Audio/AuMusicStack.h"
 #include "Engine/Audio/AuSchemas.h"
 #include "Engine/Audio/AuSettings.h"
@@ -186,8 +184,8 @@ std::vector<uint8_t> SoundFile(const std::vector<float>& pcm) {
 
 void MakeFiles() {
     s_files[u"Sound\\ambient.snd"] = SoundFile(Tone(4.0, {110.0, 164.8, 220.0}, false));
-    s_files[u"Sound\\day.snd"] = SoundFile(Tone(2.0, {523.3, 659.3, 784.0, 659.3}, true));
-    s_files[u"Sound\\night.snd"] = SoundFile(Tone(2.0, {440.0, 392.0, 349.2, 329.6}, true));
+    s_files[u"Sound\\day.snd"] = SoundFile(Tone(8.0, {523.3, 659.3, 784.0, 659.3}, true));
+    s_files[u"Sound\\night.snd"] = SoundFile(Tone(8.0, {440.0, 392.0, 349.2, 329.6}, true));
     const std::vector<uint8_t> line = SoundFile(Tone(1.0, {880.0, 987.8, 1046.5, 1174.7}, true));
     TsndFileData entry{};
     entry.voiceId = 37;
@@ -245,13 +243,21 @@ std::vector<uint8_t> SettingsFile() {
     snapshots[1].buss = {1, quietBusses.data()};
     snapshots[1].priority = 1;
     SortByName(&snapshots);
+    static FileNameData files[2] = {};
+    files[0].fileName = u"Sound\\day.snd";
+    files[1].fileName = u"Sound\\night.snd";
     std::vector<MusicPlaylistData> playlists(2);
     playlists[0].name = Token64("day");
     playlists[1].name = Token64("night");
-    for (MusicPlaylistData& p : playlists) {
+    for (unsigned i = 0; i < 2; ++i) {
+        MusicPlaylistData& p = playlists[i];
+        files[i].volume = files[i].weight = 1.0f;
+        p.fileName = {1, &files[i]};
+        p.fileIterateMode = AU_ITERATE_SEQUENTIAL;
         p.category = Token64("song");
         p.fadeInTime = p.fadeOutTime = 2.0f;
-        p.flags = 2;  // interrupts: the change need not wait for a silence
+        p.volume.value = 1.0f;
+        p.flags = 3;  // loops, and interrupts: the change need not wait for a silence
     }
     SortByName(&playlists);
     AudioSettingsData settings{};
@@ -333,61 +339,6 @@ private:
     Audio::CSound* m_sound = nullptr;
 };
 
-// A playlist instance that plays one looping piece with its record's fades.
-class DemoPlaylist final : public IAuMusicInstance {
-public:
-    DemoPlaylist(const MusicPlaylistData* data, const char16_t* file)
-        : m_data(data), m_sound("song", file, true, data->fadeInTime, data->fadeOutTime) {}
-    void Start() override {
-        m_state = 4;
-        m_sound.Start();
-    }
-    void Update() override {
-        m_sound.Update();
-        if (m_state == 1 && !m_sound.IsPlaying())
-            m_state = 0;
-    }
-    void FadeOut() override {
-        if (m_state > 1) {
-            m_sound.Stop();
-            m_state = 1;
-        }
-    }
-    void ReleasePlayers(bool) override {}
-    void RecreatePlayer() override {}
-    void Destroy() override {}
-    void Skip() override {}
-    void ResetIteration(bool) override {}
-    void SetHeld(bool) override {}
-    Token64 GetName() const override { return m_data->name; }
-    bool IsScriptMade() const override { return false; }
-    bool IsActive() const override { return m_state > 1; }
-    bool IsAudible() const override { return m_state == 4; }
-    bool IsWaiting() const override { return m_state == 3 || m_state == 5; }
-    bool HasIntervalSilence() const override { return false; }
-    bool KeepsPlaying() const override { return true; }
-    bool IsInterrupting() const override { return (m_data->flags & 2) != 0; }
-    bool EndsOnItsOwn() const override { return false; }
-    bool IsDone() const override { return m_state <= 1 && !m_sound.IsPlaying(); }
-    bool IsBusy() const override { return false; }
-
-private:
-    const MusicPlaylistData* m_data;
-    DemoSound m_sound;
-    int m_state = 1;
-};
-
-class DemoFactory final : public IAuMusicFactory {
-public:
-    IAuMusicInstance* CreateFromScript(IAuScript*, Token64) override { return nullptr; }
-    IAuMusicInstance* CreateFromData(const MusicPlaylistData* data) override {
-        const char16_t* file = data->name == Token64("day") ? u"Sound\\day.snd" : u"Sound\\night.snd";
-        made.push_back(std::make_unique<DemoPlaylist>(data, file));
-        return made.back().get();
-    }
-    std::vector<std::unique_ptr<DemoPlaylist>> made;
-};
-
 }  // namespace
 
 int AuDemoBankRun(bool play, const char* outPath, double seconds) {
@@ -398,8 +349,7 @@ int AuDemoBankRun(bool play, const char* outPath, double seconds) {
     AudioCacheStartup();
     VolumeGroupsInitialize();
     DuckerInitialize();
-    DemoFactory factory;
-    MusicSetFactory(&factory);
+    MusicSetFactory(Audio::AuMusicFactoryGet());
     const std::vector<uint8_t> settings = SettingsFile();
     if (!AudioSettingsLoadFromMemory(settings.data(), static_cast<uint32_t>(settings.size()))) {
         std::fprintf(stderr, "AuDemo: the settings did not load\n");
@@ -466,7 +416,6 @@ int AuDemoBankRun(bool play, const char* outPath, double seconds) {
         MusicStop(TOKEN64_INVALID);
     }
     AudioSettingsUnload();
-    factory.made.clear();  // their sounds let go of the device's sources
     AuTimeSetSource(nullptr);
     MusicSetFactory(nullptr);
     AudioCacheFlush();
