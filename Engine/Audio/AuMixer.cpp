@@ -7,6 +7,7 @@
 #include "Engine/Audio/AuDevice.h"
 #include "Engine/Audio/AuThreads.h"
 #include "Engine/Audio/AuTrace.h"
+#include "Engine/Audio/Dsp/AuDspPresetManager.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ void MixerShutdown() {
     m.requests.Clear();
     m.settings = nullptr;
     m.current = TOKEN64_INVALID;
+    AuDspPresetShutdown();
 }
 
 void MixerUpdate() {
@@ -115,6 +117,7 @@ void MixerUpdate() {
         MixerApply(wanted, m.current);
     for (CBuss* buss : m.busses)
         buss->Advance();
+    AuDspPresetUpdate();
 }
 
 void MixerInsertTracker(MixerSnapshotTracker* tracker) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -358,6 +359,68 @@ TEST_F(AuMixerTest, BussEffectsFollowTheirCommandsAndDropBadOnes) {
     ASSERT_TRUE(buss->RemoveAllDsp());
     Frame(20);
     EXPECT_EQ(buss->GetEffectCount(), 0u);
+}
+
+}  // namespace
+
+#include "Engine/Audio/Dsp/AuDspPresetManager.h"
+
+namespace {
+
+TEST_F(AuMixerTest, PresetsMadeOnTheGameSideBecomeEffectsOnTheirBuss) {
+    Start();
+    CBuss* world = MixerFindBuss(Token64("world"));
+    // The game side: its own copies, and messages for the audio side. Its
+    // thread stays until the end to remove them again.
+    std::promise<void> made, done;
+    std::thread game([&made, &done] {
+        AuDspPresetCreate(Token64("cave"), u"echo", Token64("world"));
+        AuDspPresetCreate(Token64("muffle"), u"LOWPASS", Token64("world"));
+        AuDspPresetCreate(Token64("bogus"), u"WOBBLE", Token64("world"));  // unknown type: nothing
+        EXPECT_EQ(AuDspPresetCount(), 2u);
+        EXPECT_TRUE(AuDspPresetSetParam(Token64("cave"), u"Delay", 99999.0f, 0.0f));  // clamped
+        EXPECT_FALSE(AuDspPresetSetParam(Token64("cave"), u"Nothing", 1.0f, 0.0f));
+        AuDspPresetInfo info;
+        ASSERT_TRUE(AuDspPresetGet(Token64("cave"), &info));
+        EXPECT_EQ((*info.params)[0].value, 5000.0f);
+        AuDspPresetEnable(Token64("cave"), 0.0f);
+        AuDspPresetEnable(Token64("cave"), 3.0f);  // already active: nothing changes
+        EXPECT_TRUE(AuDspPresetGet(Token64("cave"), &info) && info.active);
+        made.set_value();
+        done.get_future().wait();
+        AuDspPresetRemoveAll();
+    });
+    made.get_future().wait();
+    EXPECT_EQ(AuDspPresetCount(), 0u);  // the audio side has not run yet
+    Frame(20);  // the mixer drains the audio side's messages
+    EXPECT_EQ(AuDspPresetCount(), 2u);
+    Frame(20);  // the buss applies the queued effect
+    ASSERT_EQ(world->GetEffectCount(), 1u);
+    EXPECT_EQ(world->GetEffectType(0), AU_DSP_ECHO);
+    EXPECT_EQ(world->GetEffectParam(0, 0), 5000.0f);
+
+    // The audio side (a script) tunes it; the same value twice changes nothing.
+    EXPECT_TRUE(AuDspPresetSetParam(Token64("cave"), u"DecayRatio", 0.25f, 0.0f));
+    EXPECT_TRUE(AuDspPresetSetParam(Token64("cave"), u"DecayRatio", 0.25f, 0.0f));
+    Frame(20);
+    EXPECT_EQ(world->GetEffectParam(0, 1), 0.25f);
+
+    // Redefined with another type: the old effect leaves the buss.
+    AuDspPresetCreate(Token64("cave"), u"FLANGE", Token64("world"));
+    AuDspPresetEnable(Token64("cave"), 0.0f);
+    Frame(20);
+    ASSERT_EQ(world->GetEffectCount(), 1u);
+    EXPECT_EQ(world->GetEffectType(0), AU_DSP_FLANGE);
+    AuDspPresetDisable(Token64("muffle"));  // inactive: the buss is still asked
+    AuDspPresetDisableBuss(Token64("world"));
+    Frame(20);
+    EXPECT_EQ(world->GetEffectCount(), 0u);
+    AuDspPresetRemoveAll();
+    EXPECT_EQ(AuDspPresetCount(), 0u);
+    done.set_value();
+    game.join();
+    Frame(20);  // the game side's removal reaches the audio side: nothing left
+    EXPECT_EQ(AuDspPresetCount(), 0u);
 }
 
 }  // namespace
