@@ -150,6 +150,12 @@ void CSound::Initialize(const AuSoundParams& params, IAuSoundParent* parent, boo
     m_spread3D.Init(this, Attenuation(AU_METASOUND_OWN_SPREAD_3D, &AttenuationData::spread3D), 0.0f, 1.0f, 0.0f);
     m_volumeA.Init(this, Attenuation(AU_METASOUND_OWN_VOLUME_A, &AttenuationData::volumeA), 0.0f, 1.0f, 1.0f);
     m_volumeB.Init(this, Attenuation(AU_METASOUND_OWN_VOLUME_B, &AttenuationData::volumeB), 0.0f, 1.0f, 1.0f);
+    m_movingCount = 0;
+    for (AuDynamicParam* param : {&m_volume, &m_volumeA, &m_volumeB, &m_pitch, &m_pan, &m_lowPass, &m_highPass,
+                                  &m_pan3D, &m_reverb, &m_spread3D})
+        if (param->IsDynamic())
+            m_moving[m_movingCount++] = param;
+    m_pooled = parent->GetPoolSettings().poolOn;
     m_positionOffset = AuRandomOffset2D(meta->positionOffsetAngle, meta->positionRange);
     params.category->AddSound(this);
     if (held)
@@ -294,7 +300,8 @@ void CSound::Update() {
     AU_ASSERT_AUDIO_THREAD();
     AudioCacheTouch(m_source);
     AudioCacheTouch(m_data);
-    SoundPoolReport(PoolSound());
+    if (m_pooled)
+        SoundPoolReport(PoolSound());
     IAudioDevice* device = AudioDeviceGet();
     const bool held = (m_flags & SOUND_FLAG_HELD) != 0;
     const bool paused = (m_flags & SOUND_FLAG_PAUSED) != 0;
@@ -404,9 +411,8 @@ void CSound::AdvanceFrame() {
     m_playTimer.Advance(dt);
     m_replayTimer.Advance(dt);
     m_channelFade.Advance(dt);
-    m_volume.Update();
-    m_volumeA.Update();
-    m_volumeB.Update();
+    for (unsigned i = 0; i < m_movingCount; ++i)
+        m_moving[i]->Update();
 }
 
 void CSound::ComputeVolumes() {
@@ -519,7 +525,7 @@ void CSound::UpdateChannel() {
         EndNow();
         return;
     }
-    if (SoundPoolShouldStop(PoolSound())) {
+    if (m_pooled && SoundPoolShouldStop(PoolSound())) {
         AuTraceText("CSound: Stopping sound %s because of sound pool limiter", m_name);
         Stop();
     }
@@ -528,13 +534,6 @@ void CSound::UpdateChannel() {
         return;
     }
     AdvanceFrame();
-    m_pitch.Update();
-    m_pan.Update();
-    m_lowPass.Update();
-    m_highPass.Update();
-    m_pan3D.Update();
-    m_reverb.Update();
-    m_spread3D.Update();
     ComputeVolumes();
     if (ShouldSuspend()) {
         Suspend();

@@ -195,6 +195,10 @@ private:
     AuFade m_channelFade;
     AuDynamicParam m_volume, m_pitch, m_pan, m_lowPass, m_highPass, m_pan3D, m_reverb, m_spread3D, m_volumeA,
         m_volumeB;
+    // The parameters whose value moves (constants are left alone every frame).
+    AuDynamicParam* m_moving[10] = {};
+    unsigned m_movingCount = 0;
+    bool m_pooled = false;
     float m_maxDistance = 0.001f;
     AuVec3 m_positionOffset;
     float m_focusGain = 1.0f;
