@@ -6,6 +6,7 @@
 #include "Engine/Audio/AuBank.h"
 #include "Engine/Audio/AuCache.h"
 #include "Engine/Audio/AuCategories.h"
+#include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuDucker.h"
 #include "Engine/Audio/AuHooks.h"
 #include "Engine/Audio/AuMixer.h"
@@ -71,7 +72,16 @@ public:
     void CategoriesRebuildDevice() override { AuCategoriesResolveGroups(); }
     void MusicRebuildDevice() override { MusicRestartCurrent(); }
 
-    void CacheCsvReport() override {}
+    // The sound report: one line per cached object, to the game's console.
+    void CacheCsvReport() override {
+        TString<char16_t> text;
+        AudioCacheCsvReport(&text);
+        TString<char16_t> lines;
+        for (unsigned i = 0; i < text.Length(); ++i)
+            lines.AppendChar(text.Str()[i] == u'\n' ? u'\r' : text.Str()[i]);
+        AuSendTextLines(lines.Str());
+    }
+    void SettingsIndexScriptRefs(TArray<uint64_t>* handles) override { AudioSettingsIndexScriptRefs(handles); }
     void CacheMemoryReport(TString<char16_t>* text) override { AudioCacheMemoryReport(text); }
     void MusicPlay(AuMusicRequest* request) override {
         MusicTracker* tracker = TrackerOf(request, true);

@@ -137,6 +137,14 @@ void AudioSettingsApplyProperties() {
     }
 }
 
+void AudioSettingsIndexScriptRefs(TArray<uint64_t>* handles) {
+    handles->Clear();
+    if (const AudioSettingsData* data = AudioSettingsGet())
+        for (const ScriptRefData& ref : data->scriptRef)
+            if (ref.name != TOKEN64_INVALID)
+                handles->Add(ref.name.Bits());
+}
+
 unsigned AudioSettingsGetCategoryCount() {
     const AudioSettingsData* data = AudioSettingsGet();
     return data ? data->category.Count() : 0;

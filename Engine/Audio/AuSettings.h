@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Core/Basics/String.h"
+#include "Core/Collections/Array.h"
 #include "Engine/Audio/AuSettingsData.h"
 
 class IPackFile;
@@ -27,6 +28,8 @@ const AudioSettingsData* AudioSettingsGet();
 
 // Initial audio-thread properties of the settings.
 void AudioSettingsApplyProperties();
+// The names (script handles) of the scripts the settings start.
+void AudioSettingsIndexScriptRefs(TArray<uint64_t>* handles);
 unsigned AudioSettingsGetCategoryCount();
 const CategoryData* AudioSettingsGetCategory(unsigned index);
 unsigned AudioSettingsGetMusicExternalCount();

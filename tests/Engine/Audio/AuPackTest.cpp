@@ -88,6 +88,9 @@ protected:
         s.musicExternal = {3, m_external};
         s.bankIndexFileName = u"Audio\\Banks.idx";
         s.bankScriptFileName = u"Audio\\Bank.txt";
+        m_scripts[0] = ScriptRefData{Token64("weather"), u"Audio\\Weather.txt"};
+        m_scripts[1] = ScriptRefData{Token64("crowd"), u"Audio\\Crowd.txt"};
+        s.scriptRef = {2, m_scripts};
         return s;
     }
     // A six-language index whose rows 0 and 1 name banks.
@@ -132,6 +135,7 @@ protected:
     ReverbData m_reverbs[2];
     MusicPlaylistData m_playlist;
     MusicExternalData m_external[3];
+    ScriptRefData m_scripts[2];
     std::vector<uint8_t> m_vorbis;
 };
 
@@ -160,6 +164,11 @@ TEST_F(AuPackTest, AGeneratedSettingsFileConfiguresTheEngineAndRenders) {
     EXPECT_TRUE(MusicConditionIsTrue(TOKEN64_INVALID));
     EXPECT_EQ(MusicTrackerCount(), 0u);
     EXPECT_NE(std::u16string(AudioBankGetScriptFileName()).find(u"Bank.txt"), std::u16string::npos);
+    TArray<uint64_t> scripts;
+    AudioSettingsIndexScriptRefs(&scripts);
+    ASSERT_EQ(scripts.Count(), 2u);
+    EXPECT_EQ(scripts[0], Token64("weather").Bits());
+    EXPECT_EQ(std::u16string(AudioSettingsGet()->scriptRef[1].fileName), u"Audio\\Crowd.txt");
 
     // External playlists: plain names only.
     char16_t name[64];
