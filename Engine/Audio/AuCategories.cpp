@@ -379,3 +379,21 @@ int AuLoadModeForSize(uint32_t bytes, uint32_t flags, Token64* pool) {
         return AU_LOAD_REFUSED;
     return bytes <= SMALL_FILE && AudioCacheCanAllocate(bytes, mayUseFocus, pool) ? AU_LOAD_MEMORY : AU_LOAD_STREAM;
 }
+
+void AuCategoriesDumpCsv(TString<char16_t>* out) {
+    AU_ASSERT_AUDIO_THREAD();
+    out->Clear();
+    out->AppendPrintf(u"%s\n", u"MetaSound Name,Category Name,Master Volume,Non-Focus Gain,AttenuationA,AttenuationB,"
+                                u"Script Volume,Category Volume,Dynamic Volume,Ex Volume Override,Distance,Occlusion,"
+                                u"Sound File Path,Script File Path,");
+    CategoryTable& t = CategoryTableGet();
+    CCriticalSectionScope scope(t.lock);
+    for (AuCategory* category : t.inOrder)
+        category->AppendCsvLines(out);
+}
+
+void AuCategory::AppendCsvLines(TString<char16_t>* out) const {
+    for (IAuCategorySound* sound : m_sounds)
+        if (sound->GetState() != AU_SOUND_STATE_SUSPENDED && sound->IsPlayRequested())
+            sound->AppendCsvLine(out);
+}

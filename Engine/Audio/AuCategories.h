@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Audio/AuSettingsData.h"
 #include "Engine/Audio/AuUtil.h"
@@ -33,6 +34,9 @@ public:
     virtual bool ShouldUnsuspend() const = 0;
     virtual void Suspend() = 0;
     virtual void Unsuspend() = 0;
+    // For the sound table: whether it is asked to play, and its row.
+    virtual bool IsPlayRequested() const { return false; }
+    virtual void AppendCsvLine(TString<char16_t>* out) const { (void)out; }
 
 protected:
     ~IAuCategorySound() = default;
@@ -89,6 +93,7 @@ public:
     void SetMute(bool mute);
     void ApplySnapshot(const CategoryDynamicData& entry, float seconds);
     void Update(unsigned* streamingCount);
+    void AppendCsvLines(TString<char16_t>* out) const;
     void ResolveGroup();
     void ReleaseGroup();
 
@@ -133,6 +138,10 @@ void AuCategorySetPitchScaleByName(Token64 name, float value, float seconds);
 // the most the quality allows before more are started.
 unsigned AuCategoriesStreamCount();
 unsigned AuCategoriesStreamLimit();
+
+// The sound table of the diagnostic dump: a title line, then one line per
+// sound asked to play in every category.
+void AuCategoriesDumpCsv(TString<char16_t>* out);
 
 // How a file of this size loads: 0 stream, 1 whole into memory, 2 refused.
 // flags bit 0: must be held in memory; bit 1: may use the focus pool.

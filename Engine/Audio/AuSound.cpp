@@ -806,6 +806,35 @@ void CSound::ReleaseResources() {
     }
 }
 
+void CSound::AppendCsvLine(TString<char16_t>* out) const {
+    char16_t metaName[32];
+    char16_t categoryName[32];
+    Token64::ToString(metaName, 32, m_params.metaSound ? m_params.metaSound->name : TOKEN64_INVALID);
+    Token64::ToString(categoryName, 32, m_params.category ? m_params.category->GetName() : TOKEN64_INVALID);
+    out->AppendPrintf(u"%s,%s,", metaName, categoryName);
+    const bool categoryFlag = m_params.category && (m_params.category->GetData()->flags & 1);
+    const float levels[] = {m_channelVolume,
+                            m_focusGain,
+                            m_volumeA.GetValue(),
+                            m_volumeB.GetValue(),
+                            m_parent ? m_parent->GetVolume(categoryFlag) : 1.0f,
+                            m_params.category ? m_params.category->GetVolume(true) : 1.0f,
+                            m_volume.GetValue(),
+                            m_params.baseVolume};
+    for (float level : levels)
+        out->AppendPrintf(u"%.1f dB,", AuLinearToDb(level));
+    if (m_emitter) {
+        out->AppendPrintf(u"%.1f/%.1f m,", GetDistance(), m_maxDistance);
+        if (m_parent && m_parent->IsAudibilityDisabled())
+            out->AppendPrintf(u"Disabled,");
+        else
+            out->AppendPrintf(u"%.2f,", m_parent ? m_parent->GetAudibilityReduction() : 0.0f);
+    } else {
+        out->AppendPrintf(u"N/A,N/A,");
+    }
+    out->AppendPrintf(u"%s,\n", m_name);
+}
+
 void AuSoundAnswerRequest(uint32_t serial, bool accepted) {
     AU_ASSERT_AUDIO_THREAD();
     PendingRequest* pending = Requests().Get(serial);

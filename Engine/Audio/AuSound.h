@@ -135,6 +135,9 @@ public:
     void Suspend() override;
     void Unsuspend() override;
 
+    bool IsPlayRequested() const override { return (m_flags & SOUND_FLAG_PLAYING) != 0; }
+    void AppendCsvLine(TString<char16_t>* out) const override;
+
     bool ShouldSuspend() const;
     bool IsAudible() const;
     float GetDistance() const;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Core/Platform/Common/Thread.h"
@@ -143,6 +144,12 @@ TEST_F(AuSoundTest, LoadsPlaysAndStopsWithItsFade) {
         peak = std::max(peak, std::fabs(v));
     EXPECT_GT(peak, 0.3f);
     EXPECT_TRUE(AudioCacheContains(AU_CACHE_KIND_SOUND_DATA, u"Sound\\tone.snd", TOKEN64_INVALID, 0));
+    TString<char16_t> table;
+    AuCategoriesDumpCsv(&table);
+    const std::u16string text(table.Str());
+    EXPECT_EQ(text.find(u"MetaSound Name,Category Name,Master Volume,"), 0u);
+    EXPECT_NE(text.find(u",steps,0.0 dB,0.0 dB,"), std::u16string::npos);
+    EXPECT_NE(text.find(u"N/A,N/A,Sound\\tone.snd,\n"), std::u16string::npos);
 
     sound->Stop();
     EXPECT_TRUE(sound->GetFlags() & Audio::SOUND_FLAG_STOPPING);
