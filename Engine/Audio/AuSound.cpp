@@ -605,8 +605,10 @@ void CSound::UpdateChannel() {
 }
 
 void CSound::SetPosition(IAudioDevice* device, float x, float y, float z) {
-    const bool moved = Changed(&m_sent.x, x, POSITION_STEP) | Changed(&m_sent.y, y, POSITION_STEP) |
-                       Changed(&m_sent.z, z, POSITION_STEP);
+    // Every axis keeps its own last value, so each is compared.
+    bool moved = Changed(&m_sent.x, x, POSITION_STEP);
+    moved = Changed(&m_sent.y, y, POSITION_STEP) || moved;
+    moved = Changed(&m_sent.z, z, POSITION_STEP) || moved;
     if (moved)
         device->SetChannelPosition(m_channel, AuVector{m_sent.x, m_sent.y, m_sent.z});
 }
