@@ -26,6 +26,8 @@ enum PresetMessage : uint32_t {
     PRESET_DISABLE = 6,
     PRESET_REMOVE = 7,
     PRESET_REMOVE_ALL = 8,
+    PRESET_SELECT_MIDI = 9,
+    PRESET_RELEASE_MIDI = 10,
     PRESET_SET_PARAM_FADE = 11,
     PRESET_SET_PARAM = 12,
 };
@@ -45,6 +47,10 @@ struct PresetSide {
     AuMessagePort* port = nullptr;
     bool audio = false;
 };
+
+constexpr float MIDI_FADE_SECONDS = 0.1f;
+constexpr float MIDI_FULL_SCALE = 127.0f;
+Token64 s_midiSelection;  // audio side
 
 PresetSide& Side(bool audio) {
     static PresetSide s_game;
@@ -149,11 +155,22 @@ void RemoveOn(PresetSide& side, Token64 name) {
     if (!preset)
         return;
     Deactivate(side, preset);
+    if (side.audio && s_midiSelection == name)
+        s_midiSelection = TOKEN64_INVALID;
     side.presets.Remove(name.Bits());
     MemDelete(preset);
 }
 
+void SelectOn(PresetSide& side, Token64 name) {
+    if (!side.audio)
+        return;
+    AuDspPreset* preset = Find(side, name);
+    s_midiSelection = preset && preset->params.Count() ? name : TOKEN64_INVALID;
+}
+
 void RemoveAllOn(PresetSide& side) {
+    if (side.audio)
+        s_midiSelection = TOKEN64_INVALID;
     for (auto& entry : side.presets) {
         Deactivate(side, Check(entry.value));
         MemDelete(entry.value);
@@ -227,6 +244,14 @@ void Handle(PresetSide& side, uint32_t id, const PresetMessageData& m, unsigned 
         break;
     case PRESET_REMOVE_ALL:
         RemoveAllOn(side);
+        break;
+    case PRESET_SELECT_MIDI:
+        need(1);
+        SelectOn(side, Token64(m.pairs[0]));
+        break;
+    case PRESET_RELEASE_MIDI:
+        if (side.audio)
+            s_midiSelection = TOKEN64_INVALID;
         break;
     case PRESET_SET_PARAM_FADE:
     case PRESET_SET_PARAM: {
@@ -323,6 +348,33 @@ bool AuDspPresetSetParam(Token64 name, const char16_t* paramName, float value, f
     return false;
 }
 
+void AuDspPresetSelectMidi(Token64 name) {
+    PresetSide& side = Mine();
+    if (side.audio)
+        SelectOn(side, name);
+    else
+        Post(PRESET_SELECT_MIDI, {name.Bits()});
+}
+
+void AuDspPresetReleaseMidi() {
+    if (Mine().audio)
+        s_midiSelection = TOKEN64_INVALID;
+    else
+        Post(PRESET_RELEASE_MIDI, {});
+}
+
+Token64 AuDspPresetMidiSelection() { return s_midiSelection; }
+
+void AuDspPresetOnMidiControl(unsigned controller, unsigned value) {
+    AU_ASSERT_AUDIO_THREAD();
+    AuDspPreset* preset = Find(Side(true), s_midiSelection);
+    controller &= 0xFF;
+    if (!preset || controller >= preset->params.Count())
+        return;
+    AuDspPresetSetParam(preset->name, preset->params[controller].name,
+                        static_cast<float>(value & 0xFF) / MIDI_FULL_SCALE, MIDI_FADE_SECONDS);
+}
+
 bool AuDspPresetExists(Token64 name) { return Find(Mine(), name) != nullptr; }
 
 bool AuDspPresetGet(Token64 name, AuDspPresetInfo* out) {
@@ -357,4 +409,5 @@ void AuDspPresetShutdown() {
     for (auto& entry : side.presets)
         MemDelete(entry.value);
     side.presets.Clear();
+    s_midiSelection = TOKEN64_INVALID;
 }

@@ -45,6 +45,15 @@ bool AuDspPresetSetParam(Token64 name, const char16_t* paramName, float value, f
 bool AuDspPresetExists(Token64 name);
 bool AuDspPresetGet(Token64 name, AuDspPresetInfo* out);
 unsigned AuDspPresetCount();
+// MIDI editing of a preset: a controller change while one is selected sets
+// parameter number `controller` to value / 127 over 0.1 s (posted like any
+// change). Selecting on the game side posts the selection to the audio side,
+// which edits; a preset without parameters is not selected.
+void AuDspPresetSelectMidi(Token64 name);
+void AuDspPresetReleaseMidi();
+Token64 AuDspPresetMidiSelection();
+void AuDspPresetOnMidiControl(unsigned controller, unsigned value);
+
 // Applies the messages of the other side (each side once per its frame;
 // the mixer runs the audio side's).
 void AuDspPresetUpdate();

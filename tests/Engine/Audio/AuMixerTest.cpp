@@ -411,6 +411,19 @@ TEST_F(AuMixerTest, PresetsMadeOnTheGameSideBecomeEffectsOnTheirBuss) {
     Frame(20);
     ASSERT_EQ(world->GetEffectCount(), 1u);
     EXPECT_EQ(world->GetEffectType(0), AU_DSP_FLANGE);
+    // MIDI editing: controller 1 is the second parameter; 127 is its 1.0.
+    AuDspPresetSelectMidi(Token64("cave"));
+    EXPECT_EQ(AuDspPresetMidiSelection(), Token64("cave"));
+    AuDspPresetOnMidiControl(1, 127);
+    AuDspPresetOnMidiControl(9, 64);  // past the parameters: ignored
+    for (int i = 0; i < 3; ++i)
+        Frame(50);
+    EXPECT_EQ(world->GetEffectParam(0, 1), 1.0f);
+    AuDspPresetInfo flange;
+    ASSERT_TRUE(AuDspPresetGet(Token64("cave"), &flange));
+    EXPECT_EQ((*flange.params)[1].value, 1.0f);
+    AuDspPresetReleaseMidi();
+    EXPECT_EQ(AuDspPresetMidiSelection(), TOKEN64_INVALID);
     AuDspPresetDisable(Token64("muffle"));  // inactive: the buss is still asked
     AuDspPresetDisableBuss(Token64("world"));
     Frame(20);
