@@ -411,3 +411,101 @@ void AuDspPresetShutdown() {
     side.presets.Clear();
     s_midiSelection = TOKEN64_INVALID;
 }
+
+namespace {
+
+void TokenText(Token64 token, char16_t* out) { Token64::ToString(out, 32, token); }
+
+}  // namespace
+
+void AuDspPresetPrintPreset(Token64 name, TString<char16_t>* out) {
+    out->Clear();
+    char16_t text[32];
+    TokenText(name, text);
+    AuDspPreset* preset = Find(Mine(), name);
+    if (!preset) {
+        out->AppendPrintf(u"Preset '%s' doesn't exist.\r", text);
+        return;
+    }
+    char16_t buss[32];
+    TokenText(preset->buss, buss);
+    out->AppendPrintf(u"Preset: %s\rType:   %s\rBuss:   %s\rParams: \r", text, AuDspCatalogTypeName(preset->type), buss);
+    for (const AuDspPresetParam& param : preset->params)
+        out->AppendPrintf(u"    %s = %.2f\r", param.name, param.value);
+}
+
+void AuDspPresetPrintList(TString<char16_t>* out) {
+    out->Clear();
+    out->AppendPrintf(u"Preset List:\r");
+    char16_t text[32];
+    for (auto& entry : Mine().presets) {
+        TokenText(entry.value->name, text);
+        out->AppendPrintf(u"  %s\r", text);
+    }
+}
+
+void AuDspPresetPrintBuss(Token64 buss, TString<char16_t>* out) {
+    out->Clear();
+    char16_t text[32];
+    TokenText(buss, text);
+    TArray<Token64> names;
+    MixerGetBussNames(&names);
+    bool known = false;
+    for (Token64 name : names)
+        known = known || name == buss;
+    if (!known) {
+        out->AppendPrintf(u"'%s' is an invalid buss name.\r", text);
+        return;
+    }
+    out->AppendPrintf(u"Showing active dsp presets for buss '%s':\r", text);
+    PresetSide& side = Mine();
+    if (!side.presets.Count()) {
+        out->AppendPrintf(u"None\r");
+        return;
+    }
+    for (auto& entry : side.presets) {
+        const AuDspPreset* preset = Check(entry.value);
+        TokenText(preset->name, text);
+        out->AppendPrintf(u"------\rName: %s\rType: %s\r", text, AuDspCatalogTypeName(preset->type));
+        for (const AuDspPresetParam& param : preset->params)
+            out->AppendPrintf(u" %s: %.2f\r", param.name, param.value);
+    }
+}
+
+void AuDspPresetPrintTypes(TString<char16_t>* out) {
+    out->Clear();
+    out->AppendPrintf(u"Listing dsp types...\r");
+    for (int type = 0; type < 16; ++type) {
+        char16_t lower[32];
+        StrCopy(lower, AuDspCatalogTypeName(type), 32);
+        for (char16_t* c = lower; *c; ++c)
+            if (*c >= u'A' && *c <= u'Z')
+                *c = static_cast<char16_t>(*c - u'A' + u'a');
+        out->AppendPrintf(u"%s\r", lower);
+    }
+}
+
+void AuDspPresetPrintTypeParams(const char16_t* typeName, TString<char16_t>* out) {
+    out->Clear();
+    const int type = AuDspCatalogTypeFromName(typeName);
+    if (type == AU_DSP_CATALOG_UNKNOWN) {
+        out->AppendPrintf(u"Failed to find dsp param info for %s...\r", typeName ? typeName : u"");
+        return;
+    }
+    out->AppendPrintf(u"----------\rName: %s\r", AuDspCatalogTypeName(type));
+    AuDspParamInfo info;
+    for (int i = 0; AuDspCatalogParamInfo(type, i, &info); ++i)
+        out->AppendPrintf(u"%s : [%.2f, %.2f, %.2f, %s]\r", info.name, info.min, info.max, info.defaultValue, info.unit);
+}
+
+void AuDspPresetPrintBussNames(TString<char16_t>* out) {
+    out->Clear();
+    out->AppendPrintf(u"Listing active buss names...\r");
+    TArray<Token64> names;
+    MixerGetBussNames(&names);
+    char16_t text[32];
+    for (Token64 name : names) {
+        TokenText(name, text);
+        out->AppendPrintf(u"%s\r", text);
+    }
+}

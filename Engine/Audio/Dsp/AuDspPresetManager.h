@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Services/Token/Token.h"
 
@@ -53,6 +54,15 @@ void AuDspPresetSelectMidi(Token64 name);
 void AuDspPresetReleaseMidi();
 Token64 AuDspPresetMidiSelection();
 void AuDspPresetOnMidiControl(unsigned controller, unsigned value);
+
+// The texts of the debug commands, lines ending in "\r", for the calling
+// thread's side.
+void AuDspPresetPrintPreset(Token64 name, TString<char16_t>* out);
+void AuDspPresetPrintList(TString<char16_t>* out);
+void AuDspPresetPrintBuss(Token64 buss, TString<char16_t>* out);
+void AuDspPresetPrintTypes(TString<char16_t>* out);
+void AuDspPresetPrintTypeParams(const char16_t* typeName, TString<char16_t>* out);
+void AuDspPresetPrintBussNames(TString<char16_t>* out);
 
 // Applies the messages of the other side (each side once per its frame;
 // the mixer runs the audio side's).

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -434,6 +435,34 @@ TEST_F(AuMixerTest, PresetsMadeOnTheGameSideBecomeEffectsOnTheirBuss) {
     game.join();
     Frame(20);  // the game side's removal reaches the audio side: nothing left
     EXPECT_EQ(AuDspPresetCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AuMixerTest, PresetTextsForTheDebugCommands) {
+    Start();
+    AuDspPresetCreate(Token64("hall"), u"Echo", Token64("world"));
+    TString<char16_t> text;
+    AuDspPresetPrintPreset(Token64("hall"), &text);
+    EXPECT_EQ(std::u16string(text.Str()).find(u"Preset: hall\rType:   ECHO\rBuss:   world\rParams: \r    Delay = 50.00\r"),
+              0u);
+    AuDspPresetPrintPreset(Token64("nope"), &text);
+    EXPECT_EQ(std::u16string(text.Str()), u"Preset 'nope' doesn't exist.\r");
+    AuDspPresetPrintTypeParams(u"compressor", &text);
+    EXPECT_NE(std::u16string(text.Str()).find(u"GainMakup : [0.00, 30.00, 0.00, dB]\r"), std::u16string::npos);
+    AuDspPresetPrintTypeParams(u"wobble", &text);
+    EXPECT_EQ(std::u16string(text.Str()), u"Failed to find dsp param info for wobble...\r");
+    AuDspPresetPrintTypes(&text);
+    EXPECT_NE(std::u16string(text.Str()).find(u"\rsfx_reverb\r"), std::u16string::npos);
+    AuDspPresetPrintBuss(Token64("nowhere"), &text);
+    EXPECT_EQ(std::u16string(text.Str()), u"'nowhere' is an invalid buss name.\r");
+    AuDspPresetPrintBuss(Token64("world"), &text);
+    EXPECT_NE(std::u16string(text.Str()).find(u"------\rName: hall\rType: ECHO\r Delay: 50.00\r"), std::u16string::npos);
+    AuDspPresetPrintBussNames(&text);
+    EXPECT_EQ(std::u16string(text.Str()), u"Listing active buss names...\rmaster\rworld\rmusic\r");
+    AuDspPresetRemoveAll();
 }
 
 }  // namespace
