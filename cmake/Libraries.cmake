@@ -119,7 +119,10 @@ vl_library(svc_net
         Services/BigNum Services/ClientErrorCli Protocols/Cli2Vara
   DEPS svc_general PkgConfig::NET_LZ4)
 # Modular exponentiation is the key exchanges' hot loop: full optimiser.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumExp.cpp PROPERTIES COMPILE_OPTIONS -O3)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumExp.cpp
+                            ${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumMontAdx.cpp
+                            ${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumMontPortable.cpp
+                            PROPERTIES COMPILE_OPTIONS -O3)
 
 # Asset streaming and the data archive: archive container, file layer and file
 # ids, compression, checksums, asset loading, downloads, pack files.

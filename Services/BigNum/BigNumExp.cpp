@@ -1,9 +1,9 @@
-// Modular exponentiation: Montgomery multiplication on 64-bit limbs with
-// fixed 4-bit windows for odd moduli, square-and-multiply otherwise.
+// Modular exponentiation: Montgomery arithmetic on 64-bit limbs with fixed
+// windows for odd moduli (BigNumMont.h), square-and-multiply otherwise.
 //
 // The key exchange runs this once per connection and the TLS and SRP steps
-// of the platform service lean on it: the build gives this file the full
-// optimiser, whatever its level (cmake/Libraries.cmake).
+// of the platform service lean on it: the build gives the exponentiation
+// files the full optimiser, whatever its level (cmake/Libraries.cmake).
 
 #include <sodium.h>
 
@@ -11,21 +11,26 @@
 
 #include "Core/Basics/Assert.h"
 #include "Services/BigNum/BigNum.h"
+#include "Services/BigNum/BigNumMont.h"
 
 namespace {
 
 using u64 = uint64_t;
-using u128 = unsigned __int128;
 
-constexpr unsigned MONT_MAX_LIMBS = 64;  // moduli up to 4096 bits
-constexpr unsigned WINDOW_BITS = 4;
-constexpr unsigned TABLE_SIZE = 1u << WINDOW_BITS;
+constexpr unsigned MAX_WINDOW_BITS = 5;
+constexpr unsigned MAX_TABLE_SIZE = 1u << MAX_WINDOW_BITS;
 
-struct Mont {
-    unsigned n;  // limbs
-    u64 m[MONT_MAX_LIMBS];
-    u64 mInv;  // -m^-1 mod 2^64
-};
+// Fewer multiplications for the exponent's length: a table of 2^bits powers
+// costs 2^bits products, the scan one per window.
+unsigned WindowBits(unsigned exponentBits) {
+    if (exponentBits > 306)
+        return 5;
+    if (exponentBits > 89)
+        return 4;
+    if (exponentBits > 22)
+        return 3;
+    return 1;
+}
 
 void ToLimbs(const CBigNum& a, unsigned n, u64* out) {
     for (unsigned i = 0; i < n; ++i)
@@ -33,7 +38,7 @@ void ToLimbs(const CBigNum& a, unsigned n, u64* out) {
 }
 
 CBigNum FromLimbs(unsigned n, const u64* limbs) {
-    uint32_t words[2 * MONT_MAX_LIMBS];
+    uint32_t words[2 * BIGNUM_MONT_MAX_LIMBS];
     for (unsigned i = 0; i < n; ++i) {
         words[2 * i] = static_cast<uint32_t>(limbs[i]);
         words[2 * i + 1] = static_cast<uint32_t>(limbs[i] >> 32);
@@ -43,131 +48,52 @@ CBigNum FromLimbs(unsigned n, const u64* limbs) {
     return result;
 }
 
-// r = a * b / 2^(64n) mod m, for a, b < m; r may be a or b. The final
-// subtraction is made or not by a mask, never by a branch. N is the limb
-// count when it is known at compile time (the inner loops then unroll),
-// else 0.
-template <unsigned N>
-void MontMulN(const Mont& mont, u64* r, const u64* a, const u64* b) {
-    const unsigned n = N ? N : mont.n;
-    u64 t[(N ? N : MONT_MAX_LIMBS) + 2];
-    for (unsigned j = 0; j < n + 2; ++j)
-        t[j] = 0;
-#pragma GCC unroll 1
-    for (unsigned i = 0; i < n; ++i) {
-        u64 carry = 0;
-        const u64 bi = b[i];
-        for (unsigned j = 0; j < n; ++j) {
-            const u128 sum = static_cast<u128>(a[j]) * bi + t[j] + carry;
-            t[j] = static_cast<u64>(sum);
-            carry = static_cast<u64>(sum >> 64);
+// out = entry `index` of the table, reading every entry in full: which one
+// is kept is decided by a mask, never by a branch or an address. Four limbs
+// at a time across all entries, so the sums stay in (vector) registers.
+void SelectEntry(const u64* table, unsigned entries, unsigned n, unsigned index, u64* out) {
+    using V2 = u64 __attribute__((vector_size(16)));
+    V2 masks[MAX_TABLE_SIZE];
+    for (unsigned k = 0; k < entries; ++k) {
+        const u64 diff = k ^ index;
+        const u64 mask = ((diff | (0 - diff)) >> 63) - 1;  // all ones when k == index
+        masks[k] = V2{mask, mask};
+    }
+    unsigned j = 0;
+    for (; j + 4 <= n; j += 4) {
+        V2 low = {0, 0};
+        V2 high = {0, 0};
+        const u64* entry = table + j;
+        for (unsigned k = 0; k < entries; ++k, entry += n) {
+            V2 a;
+            V2 b;
+            std::memcpy(&a, entry, sizeof a);
+            std::memcpy(&b, entry + 2, sizeof b);
+            low |= a & masks[k];
+            high |= b & masks[k];
         }
-        u128 sum = static_cast<u128>(t[n]) + carry;
-        t[n] = static_cast<u64>(sum);
-        t[n + 1] = static_cast<u64>(sum >> 64);
-
-        const u64 q = t[0] * mont.mInv;
-        sum = static_cast<u128>(q) * mont.m[0] + t[0];
-        carry = static_cast<u64>(sum >> 64);
-        for (unsigned j = 1; j < n; ++j) {
-            sum = static_cast<u128>(q) * mont.m[j] + t[j] + carry;
-            t[j - 1] = static_cast<u64>(sum);
-            carry = static_cast<u64>(sum >> 64);
-        }
-        sum = static_cast<u128>(t[n]) + carry;
-        t[n - 1] = static_cast<u64>(sum);
-        t[n] = t[n + 1] + static_cast<u64>(sum >> 64);
+        std::memcpy(out + j, &low, sizeof low);
+        std::memcpy(out + j + 2, &high, sizeof high);
     }
-    // t < 2m: subtract m when t >= m.
-    u64 diff[N ? N : MONT_MAX_LIMBS];
-    u64 borrow = 0;
-    for (unsigned j = 0; j < n; ++j) {
-        const u128 d = static_cast<u128>(t[j]) - mont.m[j] - borrow;
-        diff[j] = static_cast<u64>(d);
-        borrow = static_cast<u64>(d >> 64) & 1;
-    }
-    // Keep t when it was below m (a borrow out of the top with no high limb).
-    const u64 keep = 0 - (borrow & static_cast<u64>(t[n] == 0));
-    for (unsigned j = 0; j < n; ++j)
-        r[j] = (t[j] & keep) | (diff[j] & ~keep);
-    sodium_memzero(t, sizeof t);
-}
-
-using MontMulProc = void (*)(const Mont& mont, u64* r, const u64* a, const u64* b);
-
-// The key exchanges' sizes get loops of their own length.
-MontMulProc MontMulFor(unsigned limbs) {
-    switch (limbs) {
-        case 8:
-            return &MontMulN<8>;
-        case 16:
-            return &MontMulN<16>;
-        case 32:
-            return &MontMulN<32>;
-        default:
-            return &MontMulN<0>;
+    for (; j < n; ++j) {
+        u64 sum = 0;
+        for (unsigned k = 0; k < entries; ++k)
+            sum |= table[k * n + j] & masks[k][0];
+        out[j] = sum;
     }
 }
 
-// out = table[index], reading every entry.
-void SelectEntry(const u64 (*table)[MONT_MAX_LIMBS], unsigned n, unsigned index, u64* out) {
-    for (unsigned j = 0; j < n; ++j)
-        out[j] = 0;
-    for (unsigned k = 0; k < TABLE_SIZE; ++k) {
-        const u64 mask = 0 - static_cast<u64>(k == index);
-        for (unsigned j = 0; j < n; ++j)
-            out[j] |= table[k][j] & mask;
-    }
+// Overwrites the stack below the caller's frame, where the kernels kept
+// their products of the secret powers (a few KiB at the largest size).
+[[gnu::noinline]] void BurnKernelStack() {
+    uint8_t area[8192];
+    sodium_memzero(area, sizeof area);
 }
 
-unsigned ExponentWindow(const CBigNum& exponent, unsigned window) {
-    const unsigned bit = window * WINDOW_BITS;
-    return (exponent.Word(bit / 32) >> (bit % 32)) & (TABLE_SIZE - 1);
-}
-
-void ModExpMontgomery(CBigNum* r, const CBigNum& base, const CBigNum& exponent, const CBigNum& m) {
-    Mont mont;
-    mont.n = (m.WordCount() + 1) / 2;
-    const unsigned n = mont.n;
-    ToLimbs(m, n, mont.m);
-    u64 inv = 1;
-    for (unsigned i = 0; i < 6; ++i)
-        inv *= 2 - mont.m[0] * inv;
-    mont.mInv = 0 - inv;
-
-    // R mod m and base * R mod m, through the plain division.
-    CBigNum rModM;
-    CBigNum shifted;
-    CBigNum::SetBitRange(&rModM, 64 * n, 1);
-    CBigNum::Mod(&rModM, rModM, m);
-    CBigNum::Mul(&shifted, base, rModM);
-    CBigNum::Mod(&shifted, shifted, m);
-
-    const MontMulProc MontMul = MontMulFor(n);
-    u64 table[TABLE_SIZE][MONT_MAX_LIMBS];
-    ToLimbs(rModM, n, table[0]);
-    ToLimbs(shifted, n, table[1]);
-    shifted.Clear();
-    for (unsigned k = 2; k < TABLE_SIZE; ++k)
-        MontMul(mont, table[k], table[k - 1], table[1]);
-
-    u64 acc[MONT_MAX_LIMBS];
-    u64 factor[MONT_MAX_LIMBS];
-    std::memcpy(acc, table[0], n * sizeof(u64));
-    const unsigned windows = (exponent.BitCount() + WINDOW_BITS - 1) / WINDOW_BITS;
-    for (unsigned w = windows; w-- > 0;) {
-        for (unsigned s = 0; s < WINDOW_BITS; ++s)
-            MontMul(mont, acc, acc, acc);
-        SelectEntry(table, n, ExponentWindow(exponent, w), factor);
-        MontMul(mont, acc, acc, factor);
-    }
-    // Out of Montgomery form: multiply by plain 1.
-    u64 one[MONT_MAX_LIMBS] = {1};
-    MontMul(mont, acc, acc, one);
-    *r = FromLimbs(n, acc);
-    sodium_memzero(table, sizeof table);
-    sodium_memzero(acc, sizeof acc);
-    sodium_memzero(factor, sizeof factor);
+// Exponent bits first .. first + count - 1 (count <= 5).
+unsigned ExponentBits(const CBigNum& exponent, unsigned first, unsigned count) {
+    const u64 pair = u64{exponent.Word(first / 32)} | (u64{exponent.Word(first / 32 + 1)} << 32);
+    return static_cast<unsigned>(pair >> (first % 32)) & ((1u << count) - 1);
 }
 
 void ModExpPlain(CBigNum* r, const CBigNum& base, const CBigNum& exponent, const CBigNum& m) {
@@ -197,13 +123,82 @@ void CBigNum::ModExp(CBigNum* r, const CBigNum& base, const CBigNum& exponent, c
     }
     CBigNum reduced;
     Mod(&reduced, base, m);
-    if ((m.Word(0) & 1) && (m.WordCount() + 1) / 2 <= MONT_MAX_LIMBS)
-        ModExpMontgomery(r, reduced, exponent, m);
-    else
+    const unsigned limbs = (m.WordCount() + 1) / 2;
+    if ((m.Word(0) & 1) && limbs <= BIGNUM_MONT_MAX_LIMBS) {
+        SBigNumMontKernels kernels;
+        if (!BigNumMontAdx(limbs, &kernels))
+            kernels = BigNumMontPortable(limbs);
+        BigNumModExpMont(kernels, r, reduced, exponent, m);
+    } else {
         ModExpPlain(r, reduced, exponent, m);
+    }
     reduced.Clear();
 }
 
 void CBigNum::ModExpWord(CBigNum* r, uint32_t base, const CBigNum& exponent, const CBigNum& m) {
     ModExp(r, CBigNum(base), exponent, m);
+}
+
+void BigNumModExpMont(const SBigNumMontKernels& kernels, CBigNum* r, const CBigNum& base, const CBigNum& exponent,
+                      const CBigNum& m) {
+    const unsigned n = kernels.limbs;
+    ASSERT(n && n <= BIGNUM_MONT_MAX_LIMBS && (m.Word(0) & 1) && (m.WordCount() + 1) / 2 <= n);
+    SBigNumMont mont;
+    mont.limbs = n;
+    ToLimbs(m, n, mont.m);
+    u64 inv = 1;
+    for (unsigned i = 0; i < 6; ++i)
+        inv *= 2 - mont.m[0] * inv;  // Newton's steps double the correct low bits
+    mont.mInv = 0 - inv;
+
+    // R^2 mod m (R = 2^(64n)) through the plain division turns numbers into
+    // Montgomery form with one product each.
+    u64 one[BIGNUM_MONT_MAX_LIMBS] = {1};
+    u64 rr[BIGNUM_MONT_MAX_LIMBS];
+    {
+        CBigNum rrMod;
+        CBigNum::SetBitRange(&rrMod, 128 * n, 1);
+        CBigNum::Mod(&rrMod, rrMod, m);
+        ToLimbs(rrMod, n, rr);
+    }
+
+    const unsigned bits = exponent.BitCount();
+    const unsigned window = WindowBits(bits);
+    const unsigned entries = 1u << window;
+    u64 table[MAX_TABLE_SIZE * BIGNUM_MONT_MAX_LIMBS];
+    u64* const t1 = table + n;
+    kernels.mul(mont, table, rr, one);  // 1 in Montgomery form
+    ToLimbs(base, n, t1);
+    kernels.mul(mont, t1, t1, rr);
+    for (unsigned k = 2; k < entries; ++k) {
+        if (k % 2 == 0)
+            kernels.sqr(mont, table + k * n, table + (k / 2) * n);
+        else
+            kernels.mul(mont, table + k * n, table + (k - 1) * n, t1);
+    }
+
+    // Windows from the top: the first is looked up, each further one
+    // squares `window` times and multiplies by its entry, zero or not.
+    u64 acc[BIGNUM_MONT_MAX_LIMBS];
+    u64 factor[BIGNUM_MONT_MAX_LIMBS];
+    unsigned w = (bits + window - 1) / window;
+    if (!w) {
+        std::memcpy(acc, table, n * sizeof(u64));
+    } else {
+        --w;
+        SelectEntry(table, entries, n, ExponentBits(exponent, w * window, window), acc);
+    }
+    while (w-- > 0) {
+        for (unsigned s = 0; s < window; ++s)
+            kernels.sqr(mont, acc, acc);
+        SelectEntry(table, entries, n, ExponentBits(exponent, w * window, window), factor);
+        kernels.mul(mont, acc, acc, factor);
+    }
+    // Out of Montgomery form: a product with plain 1.
+    kernels.mul(mont, acc, acc, one);
+    *r = FromLimbs(n, acc);
+    sodium_memzero(table, entries * n * sizeof(u64));
+    sodium_memzero(acc, sizeof acc);
+    sodium_memzero(factor, sizeof factor);
+    BurnKernelStack();
 }
