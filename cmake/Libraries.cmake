@@ -131,6 +131,12 @@ vl_library(svc_asset
         Services/AssetBootstrap Services/Compress Services/Crc Services/File3
         Services/FileNameTable Services/LoadHandle Services/Packfile Services/SerialLoader
   DEPS svc_general)
+# The decoders run for every archive read and download: full optimiser,
+# whatever the build's level.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/Compress/CmpDictDecode.cpp
+                            ${CMAKE_SOURCE_DIR}/Services/Compress/CmpDict2.cpp
+                            ${CMAKE_SOURCE_DIR}/Services/Compress/CmpHuff.cpp
+                            PROPERTIES COMPILE_OPTIONS -O2)
 
 # Client runtime: the client context thread, events, timers, input, windows,
 # dialogs, the product log and small runtime services.
