@@ -162,12 +162,6 @@ vl_library(svc_asset
   TEST_DEPS ZLIB::ZLIB
   BENCH_DEPS ZLIB::ZLIB PkgConfig::LZ4 PkgConfig::ISAL
   SEPARATE tests/Services/File3/FileArchiveTest.cpp)
-# The decoders run for every archive read and download: full optimiser,
-# whatever the build's level.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/Compress/CmpDictDecode.cpp
-                            ${CMAKE_SOURCE_DIR}/Services/Compress/CmpDict2.cpp
-                            ${CMAKE_SOURCE_DIR}/Services/Compress/CmpHuff.cpp
-                            PROPERTIES COMPILE_OPTIONS -O2)
 
 # Client runtime: the client context thread, events, timers, input, windows,
 # dialogs, the product log and small runtime services. The program's windows,

@@ -17,7 +17,7 @@ struct Pair {
     BIGNUM* oracle;
 };
 
-std::vector<uint8_t> RandomBytes(size_t count, std::mt19937* random) {
+std::vector<uint8_t> NumberBytes(size_t count, std::mt19937* random) {
     std::vector<uint8_t> bytes(count);
     for (uint8_t& byte : bytes)
         byte = static_cast<uint8_t>((*random)());
@@ -110,8 +110,8 @@ TEST_F(CBigNumOracle, ArithmeticMatchesOpenSsl) {
     for (int round = 0; round < 200; ++round) {
         const size_t aBytes = 1 + m_random() % 160;
         const size_t bBytes = 1 + m_random() % 96;
-        const std::vector<uint8_t> ab = RandomBytes(aBytes, &m_random);
-        const std::vector<uint8_t> bb = RandomBytes(bBytes, &m_random);
+        const std::vector<uint8_t> ab = NumberBytes(aBytes, &m_random);
+        const std::vector<uint8_t> bb = NumberBytes(bBytes, &m_random);
         const CBigNum a(static_cast<uint32_t>(ab.size()), ab.data());
         const CBigNum b(static_cast<uint32_t>(bb.size()), bb.data());
         BIGNUM* oa = Make(ab);
@@ -160,11 +160,11 @@ TEST_F(CBigNumOracle, ArithmeticMatchesOpenSsl) {
 TEST_F(CBigNumOracle, ModularExponentiationMatchesOpenSslForOddAndEvenModuli) {
     for (size_t bits : {64u, 160u, 512u, 1024u, 2048u}) {
         for (int round = 0; round < 6; ++round) {
-            std::vector<uint8_t> mb = RandomBytes(bits / 8, &m_random);
+            std::vector<uint8_t> mb = NumberBytes(bits / 8, &m_random);
             mb.back() |= 0x80;
             mb[0] = static_cast<uint8_t>(round % 2 ? mb[0] | 1 : mb[0] & ~1);  // odd and even moduli
-            const std::vector<uint8_t> base = RandomBytes(bits / 8 + 3, &m_random);  // larger than m
-            const std::vector<uint8_t> exponent = RandomBytes(1 + m_random() % 64, &m_random);
+            const std::vector<uint8_t> base = NumberBytes(bits / 8 + 3, &m_random);  // larger than m
+            const std::vector<uint8_t> exponent = NumberBytes(1 + m_random() % 64, &m_random);
             const CBigNum m(static_cast<uint32_t>(mb.size()), mb.data());
             CBigNum r;
             CBigNum::ModExp(&r, CBigNum(static_cast<uint32_t>(base.size()), base.data()),
@@ -201,7 +201,7 @@ TEST(CBigNum, RandomNumbersComeFromTheSeedStateAndChangeIt) {
 // the final subtraction decides: 0, 1 and m - 1.
 TEST_F(CBigNumOracle, MontgomeryKernelsMatchOpenSslAtEverySize) {
     for (unsigned limbs : {1u, 2u, 5u, 8u, 9u, 16u, 23u, 24u, 32u, 33u, 48u, 64u}) {
-        std::vector<uint8_t> mb = RandomBytes(8 * limbs, &m_random);
+        std::vector<uint8_t> mb = NumberBytes(8 * limbs, &m_random);
         mb[0] |= 1;
         mb.back() |= limbs % 2 ? 0x80 : 0x01;  // a full top limb, or a nearly empty one
         BIGNUM* m = Make(mb);
@@ -258,13 +258,13 @@ TEST_F(CBigNumOracle, ExponentiationOfEveryKernelSetMatchesOpenSsl) {
     const Case cases[] = {{64, 0}, {64, 1}, {160, 20}, {512, 512}, {520, 90}, {1024, 300}, {1536, 1536},
                           {2048, 2048}, {2048, 17}, {3072, 400}, {4096, 64}};
     for (const Case& c : cases) {
-        std::vector<uint8_t> mb = RandomBytes(c.modulusBits / 8, &m_random);
+        std::vector<uint8_t> mb = NumberBytes(c.modulusBits / 8, &m_random);
         mb[0] |= 1;
         mb.back() |= 0x80;
-        std::vector<uint8_t> eb = RandomBytes((c.exponentBits + 7) / 8, &m_random);
+        std::vector<uint8_t> eb = NumberBytes((c.exponentBits + 7) / 8, &m_random);
         if (!eb.empty() && c.exponentBits % 8)
             eb.back() &= static_cast<uint8_t>((1u << (c.exponentBits % 8)) - 1);
-        std::vector<uint8_t> bb = RandomBytes(c.modulusBits / 8, &m_random);
+        std::vector<uint8_t> bb = NumberBytes(c.modulusBits / 8, &m_random);
         bb.back() &= 0x7F;  // below m
         const CBigNum m(static_cast<uint32_t>(mb.size()), mb.data());
         const CBigNum base(static_cast<uint32_t>(bb.size()), bb.data());
