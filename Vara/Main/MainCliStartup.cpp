@@ -55,6 +55,7 @@
 #include "Services/StsInetError/StsInetError.h"
 #include "Services/TimeEvent/TimeEvent.h"
 #include "Services/Timer/Timer.h"
+#include "Services/TlsRsa/TrX509.h"
 #include "Services/TolmSocket/TolmSocket.h"
 #include "Vara/Main/MainCli.h"
 #include "Vara/Main/MainProduct.h"
@@ -119,6 +120,7 @@ constexpr StartupModule s_startupList[] = {
     {"Services/Json/JsUtil", JsonStartup},
     {"Services/Space/Space", SpaceStartup},
     {"Core/Platform/Linux/Exe/ExeDebugHelp", ExeDebugHelpStartup},
+    {"Services/TlsRsa/TrClient", TrClientStartup},
 };
 
 }  // namespace

@@ -66,6 +66,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Services/Json/JsUtil",
     "Services/Space/Space",
     "Core/Platform/Linux/Exe/ExeDebugHelp",
+    "Services/TlsRsa/TrClient",
 };
 
 int OrderOf(const std::string& name) {
