@@ -162,6 +162,95 @@ inline void ReduceWindow(u64* t, const u64* m, u64* q) {
         : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
 }
 
+// One row of the rest of m: A0 .. A7 += q[k] * m[0 .. 7]; A0 is then final
+// and goes to s[k], and takes the word carried into the position after A7.
+#define VL_MONT_RROW(k, A0, A1, A2, A3, A4, A5, A6, A7)                                               \
+    "movq " #k "*8(%[q]), %%rdx\n\t"                                                                  \
+    "xorl %%eax, %%eax\n\t"                                                                           \
+    "mulx 0(%[m]), %%rax, %%rcx\n\t"                                                                  \
+    "adcx %%rax, %%" #A0 "\n\t"                                                                       \
+    "adox %%rcx, %%" #A1 "\n\t"                                                                       \
+    "movq %%" #A0 ", " #k "*8(%[s])\n\t"                                                              \
+    "movl $0, %%" #A0 "d\n\t"                                                                         \
+    VL_MONT_WSTEP(1, A1, A2) VL_MONT_WSTEP(2, A2, A3) VL_MONT_WSTEP(3, A3, A4) VL_MONT_WSTEP(4, A4, A5) \
+    VL_MONT_WSTEP(5, A5, A6) VL_MONT_WSTEP(6, A6, A7) VL_MONT_WSTEP(7, A7, A0)                         \
+    "movl $0, %%eax\n\t"                                                                              \
+    "adcx %%rax, %%" #A0 "\n\t"                                                                       \
+    "adox %%rax, %%" #A0 "\n\t"
+
+// s[0 .. 8 chunks + 7] = s[0 .. 7] + q[0 .. 7] * m[0 .. 8 chunks - 1] (the
+// digits at 2^0 .. 2^448), 8 limbs of m at a time with the 8 running words
+// in registers: each row sends out one finished word, and nothing of t is
+// read or written per product.
+inline void ReduceRest(u64* s, const u64* m, const u64* q, unsigned chunks) {
+    asm volatile(
+        "movq 0(%[s]), %%r8\n\t"
+        "movq 8(%[s]), %%r9\n\t"
+        "movq 16(%[s]), %%r10\n\t"
+        "movq 24(%[s]), %%r11\n\t"
+        "movq 32(%[s]), %%r12\n\t"
+        "movq 40(%[s]), %%r13\n\t"
+        "movq 48(%[s]), %%r14\n\t"
+        "movq 56(%[s]), %%r15\n\t"
+        "1:\n\t"
+        VL_MONT_RROW(0, r8, r9, r10, r11, r12, r13, r14, r15)
+        VL_MONT_RROW(1, r9, r10, r11, r12, r13, r14, r15, r8)
+        VL_MONT_RROW(2, r10, r11, r12, r13, r14, r15, r8, r9)
+        VL_MONT_RROW(3, r11, r12, r13, r14, r15, r8, r9, r10)
+        VL_MONT_RROW(4, r12, r13, r14, r15, r8, r9, r10, r11)
+        VL_MONT_RROW(5, r13, r14, r15, r8, r9, r10, r11, r12)
+        VL_MONT_RROW(6, r14, r15, r8, r9, r10, r11, r12, r13)
+        VL_MONT_RROW(7, r15, r8, r9, r10, r11, r12, r13, r14)
+        "leaq 64(%[m]), %[m]\n\t"
+        "leaq 64(%[s]), %[s]\n\t"
+        "decl %[c]\n\t"
+        "jnz 1b\n\t"
+        "movq %%r8, 0(%[s])\n\t"
+        "movq %%r9, 8(%[s])\n\t"
+        "movq %%r10, 16(%[s])\n\t"
+        "movq %%r11, 24(%[s])\n\t"
+        "movq %%r12, 32(%[s])\n\t"
+        "movq %%r13, 40(%[s])\n\t"
+        "movq %%r14, 48(%[s])\n\t"
+        "movq %%r15, 56(%[s])\n\t"
+        : [s] "+r"(s), [m] "+r"(m), [c] "+m"(chunks)
+        : [q] "r"(q)
+        : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
+}
+
+// t[0 .. N-1] += s[0 .. N-1] + in * 2^(64 (N - 8)); returns the carry out
+// of t[N - 1] (at most 2). The sum runs on CF, `in` on OF.
+template <unsigned N>
+inline u64 AddWindow(u64* t, const u64* s, u64 in) {
+    u64 word;
+    u64 zero;
+    asm("xorl %k[z], %k[z]\n\t"
+        ".rept %c[low]\n\t"
+        "movq (%[t]), %[w]\n\t"
+        "adcx (%[s]), %[w]\n\t"
+        "movq %[w], (%[t])\n\t"
+        "leaq 8(%[t]), %[t]\n\t"
+        "leaq 8(%[s]), %[s]\n\t"
+        ".endr\n\t"
+        "movq (%[t]), %[w]\n\t"
+        "adcx (%[s]), %[w]\n\t"
+        "adox %[in], %[w]\n\t"
+        "movq %[w], (%[t])\n\t"
+        ".irp j, 1, 2, 3, 4, 5, 6, 7\n\t"
+        "movq 8*\\j(%[t]), %[w]\n\t"
+        "adcx 8*\\j(%[s]), %[w]\n\t"
+        "adox %[z], %[w]\n\t"
+        "movq %[w], 8*\\j(%[t])\n\t"
+        ".endr\n\t"
+        "movq %[z], %[in]\n\t"
+        "adcx %[z], %[in]\n\t"
+        "adox %[z], %[in]\n\t"
+        : [w] "=&r"(word), [z] "=&r"(zero), [t] "+r"(t), [s] "+r"(s), [in] "+r"(in)
+        : [low] "i"(N - 8)
+        : "cc", "memory");
+    return in;
+}
+
 // r = t / 2^512 mod m for an 8-limb m, all in registers: the window's
 // rows, the upper half of t added, and m subtracted or not (cmov on the
 // borrow). r serves first for the quotient digits, then as scratch.
@@ -264,21 +353,34 @@ void Reduce(const SBigNumMont& mont, u64* r, u64* t) {
     }
     const unsigned n = N ? N : mont.limbs;
     const u64* m = mont.m;
+    // The carry into t[k + n], left by the window before.
     u64 carry = 0;
     u64 q[8];
+    u64 s[N ? N : BIGNUM_MONT_MAX_LIMBS];
     for (unsigned k = 0; k < n; k += 8) {
-        ReduceWindow(t + k, m, q);
-        for (unsigned i = 0; i < 8; ++i) {
-            // The rest of m times the digit, with the window's word for this
-            // position as the carry in.
-            u64 c;
-            if constexpr (N != 0)
-                c = RowAdd<N - 8>(t + k + 8 + i, m + 8, q[i], t[k + i]);
-            else
-                c = RowAddBlocks(t + k + 8 + i, m + 8, q[i], t[k + i], n - 8);
-            const u128 sum = static_cast<u128>(t[k + i + n]) + c + carry;
-            t[k + i + n] = static_cast<u64>(sum);
-            carry = static_cast<u64>(sum >> 64);
+        // The window's digits zero t[k .. k + 7]; s gets what they add from
+        // position k + 8 on: the window's words, then the rest of m times
+        // the digits.
+        for (unsigned i = 0; i < 8; ++i)
+            s[i] = t[k + i];
+        ReduceWindow(s, m, q);
+        ReduceRest(s, m + 8, q, n / 8 - 1);
+        if constexpr (N != 0) {
+            carry = AddWindow<N>(t + k + 8, s, carry);
+        } else {
+            u64 c = 0;
+            for (unsigned j = 0; j < n - 8; ++j) {
+                const u128 sum = static_cast<u128>(t[k + 8 + j]) + s[j] + c;
+                t[k + 8 + j] = static_cast<u64>(sum);
+                c = static_cast<u64>(sum >> 64);
+            }
+            c += carry;
+            for (unsigned j = n - 8; j < n; ++j) {
+                const u128 sum = static_cast<u128>(t[k + 8 + j]) + s[j] + c;
+                t[k + 8 + j] = static_cast<u64>(sum);
+                c = static_cast<u64>(sum >> 64);
+            }
+            carry = c;
         }
     }
     SubtractIfAtLeast<N>(m, r, t + n, carry, n);
