@@ -21,9 +21,11 @@ constexpr unsigned MAX_WINDOW_BITS = 5;
 constexpr unsigned MAX_TABLE_SIZE = 1u << MAX_WINDOW_BITS;
 
 // Fewer multiplications for the exponent's length: a table of 2^bits powers
-// costs 2^bits products, the scan one per window.
+// costs 2^bits products, the scan one product per window and a read of the
+// whole table, which at 512 bits costs more than the products 5-bit windows
+// save.
 unsigned WindowBits(unsigned exponentBits) {
-    if (exponentBits > 306)
+    if (exponentBits > 768)
         return 5;
     if (exponentBits > 89)
         return 4;
