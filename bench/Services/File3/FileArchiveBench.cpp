@@ -32,6 +32,7 @@
 #include "Services/Crc/Crc.h"
 #include "Services/File3/FileStored.h"
 #include "Services/JobManager/JobManager.h"
+#include "bench/Support/BenchPlatform.h"
 
 namespace {
 
@@ -70,11 +71,9 @@ BenchArchive& Archive() {
         return archive;
     // As the program's start-up does: the platform's threads and files, the
     // job manager that decodes, CRC-32C by processor instruction.
-    ExeThreadStartup();
-    ExeWorkerProcStartup();
-    ExePlatformStartup();
-    ExeFileStartup();
-    if (!getenv("VL_BENCH_NO_JOBS"))
+    // Other benchmarks of the program may have started them already.
+    BenchPlatformStartup();
+    if (!getenv("VL_BENCH_NO_JOBS") && !JmGetThreadCount())
         JmStartup(nullptr);
     CrcStartup();
     char pattern[] = "/tmp/vl-bench-XXXXXX";
