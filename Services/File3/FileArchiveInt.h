@@ -101,8 +101,9 @@ public:
     // would only block on it again.
     void FinishLocked();
     void SignalDone();
-    // Resets the done event for a new operation, once the signal of the last
-    // one is out.
+    // Resets the done event for a new operation once the signal of the last
+    // one is out: given here when this thread owes it (a completion callback
+    // that starts the next operation), else waited for.
     void ResetDone();
 
     // Processing a completed read (on an I/O or job thread; each step takes
@@ -170,8 +171,9 @@ public:
     std::atomic<int> m_refCount{1};
 
     CEvent m_doneEvent{false, false};
-    // Between FinishLocked and its SignalDone.
-    std::atomic<bool> m_signalPending{false};
+    // The thread that owes the done signal, between FinishLocked and its
+    // SignalDone; 0 for none.
+    std::atomic<uint64_t> m_signalOwner{0};
     CEvent m_bufferFree{true, true};
 
     // The scheduler's decoder and double buffer while this is its active request.

@@ -538,7 +538,7 @@ void CStreamedFile::Finish() {
 
 void CStreamedFile::FinishLocked() {
     m_op = File::OP_DONE;
-    m_signalPending.store(true, std::memory_order_relaxed);
+    m_signalOwner.store(ThreadGetCurrentId(), std::memory_order_relaxed);
     CReadScheduler* scheduler = m_scheduler;
     m_scheduler = nullptr;
     scheduler->Finished(this);
@@ -547,15 +547,22 @@ void CStreamedFile::FinishLocked() {
 }
 
 void CStreamedFile::SignalDone() {
-    m_doneEvent.Set();
-    m_signalPending.store(false, std::memory_order_release);
+    // Unless a new operation of this thread's has given it already.
+    if (m_signalOwner.load(std::memory_order_acquire)) {
+        m_doneEvent.Set();
+        m_signalOwner.store(0, std::memory_order_release);
+    }
     Release();  // the read's own
 }
 
 void CStreamedFile::ResetDone() {
-    // The finishing thread holds nothing it could wait for here: the wait is
-    // as short as its Set.
-    while (m_signalPending.load(std::memory_order_acquire))
+    if (m_signalOwner.load(std::memory_order_acquire) == ThreadGetCurrentId()) {
+        m_doneEvent.Set();
+        m_signalOwner.store(0, std::memory_order_relaxed);
+    }
+    // Another finishing thread holds nothing it could wait for here: the wait
+    // is as short as its Set.
+    while (m_signalOwner.load(std::memory_order_acquire))
         ThreadSleep(0);
     m_doneEvent.Reset();
 }
