@@ -392,11 +392,17 @@ void MontMul(const SBigNumMont& mont, u64* r, const u64* a, const u64* b) {
     u64 t[2 * (N ? N : BIGNUM_MONT_MAX_LIMBS)];
     for (unsigned j = 0; j < n; ++j)
         t[j] = 0;
-    for (unsigned i = 0; i < n; ++i) {
-        if constexpr (N != 0)
-            t[i + n] = RowAdd<N>(t + i, a, b[i], 0);
-        else
-            t[i + n] = RowAddBlocks(t + i, a, b[i], 0, n);
+    if constexpr (N == 8) {
+        // The whole product in registers: the rest-of-m rows with b's limbs
+        // as the digits.
+        ReduceRest(t, a, b, 1);
+    } else {
+        for (unsigned i = 0; i < n; ++i) {
+            if constexpr (N != 0)
+                t[i + n] = RowAdd<N>(t + i, a, b[i], 0);
+            else
+                t[i + n] = RowAddBlocks(t + i, a, b[i], 0, n);
+        }
     }
     Reduce<N>(mont, r, t);
 }
@@ -411,13 +417,179 @@ inline __attribute__((always_inline)) void CrossRows(u64* t, const u64* a) {
     }
 }
 
+// t[1 .. 14] = the cross products a[i] a[j] (i < j) of 8 limbs at 2^(64 (i + j)),
+// in registers: position p lives in r8 + p mod 8. Row i adds a[i] a[i+1 ..]
+// at 2i + 1 .. i + 7 and its carry at i + 8, after which positions 2i + 1
+// and 2i + 2 are final and go out, and their registers take the later
+// positions. The rows' sums fit their words (the triangle up to row i is
+// below 2^(64 (i + 9))), so no carry leaves a row's top word.
+inline void CrossProducts8(u64* t, const u64* a) {
+    asm volatile(
+        "xorl %%r8d, %%r8d\n\t"
+        "xorl %%r9d, %%r9d\n\t"
+        "xorl %%r10d, %%r10d\n\t"
+        "xorl %%r11d, %%r11d\n\t"
+        "xorl %%r12d, %%r12d\n\t"
+        "xorl %%r13d, %%r13d\n\t"
+        "xorl %%r14d, %%r14d\n\t"
+        "xorl %%r15d, %%r15d\n\t"
+        "movq 0(%[a]), %%rdx\n\t"
+        "xorl %%eax, %%eax\n\t"
+        "mulx 8(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r9\n\t"
+        "adox %%rcx, %%r10\n\t"
+        "mulx 16(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r10\n\t"
+        "adox %%rcx, %%r11\n\t"
+        "mulx 24(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r11\n\t"
+        "adox %%rcx, %%r12\n\t"
+        "mulx 32(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r12\n\t"
+        "adox %%rcx, %%r13\n\t"
+        "mulx 40(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r13\n\t"
+        "adox %%rcx, %%r14\n\t"
+        "mulx 48(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r14\n\t"
+        "adox %%rcx, %%r15\n\t"
+        "mulx 56(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r15\n\t"
+        "adox %%rcx, %%r8\n\t"
+        "movl $0, %%eax\n\t"
+        "adcx %%rax, %%r8\n\t"
+        "adox %%rax, %%r8\n\t"
+        "movq %%r9, 8(%[t])\n\t"
+        "movq %%r10, 16(%[t])\n\t"
+        "movq 8(%[a]), %%rdx\n\t"
+        "movl $0, %%r9d\n\t"
+        "xorl %%eax, %%eax\n\t"
+        "mulx 16(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r11\n\t"
+        "adox %%rcx, %%r12\n\t"
+        "mulx 24(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r12\n\t"
+        "adox %%rcx, %%r13\n\t"
+        "mulx 32(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r13\n\t"
+        "adox %%rcx, %%r14\n\t"
+        "mulx 40(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r14\n\t"
+        "adox %%rcx, %%r15\n\t"
+        "mulx 48(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r15\n\t"
+        "adox %%rcx, %%r8\n\t"
+        "mulx 56(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r8\n\t"
+        "adox %%rcx, %%r9\n\t"
+        "movl $0, %%eax\n\t"
+        "adcx %%rax, %%r9\n\t"
+        "adox %%rax, %%r9\n\t"
+        "movq %%r11, 24(%[t])\n\t"
+        "movq %%r12, 32(%[t])\n\t"
+        "movq 16(%[a]), %%rdx\n\t"
+        "movl $0, %%r10d\n\t"
+        "xorl %%eax, %%eax\n\t"
+        "mulx 24(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r13\n\t"
+        "adox %%rcx, %%r14\n\t"
+        "mulx 32(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r14\n\t"
+        "adox %%rcx, %%r15\n\t"
+        "mulx 40(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r15\n\t"
+        "adox %%rcx, %%r8\n\t"
+        "mulx 48(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r8\n\t"
+        "adox %%rcx, %%r9\n\t"
+        "mulx 56(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r9\n\t"
+        "adox %%rcx, %%r10\n\t"
+        "movl $0, %%eax\n\t"
+        "adcx %%rax, %%r10\n\t"
+        "adox %%rax, %%r10\n\t"
+        "movq %%r13, 40(%[t])\n\t"
+        "movq %%r14, 48(%[t])\n\t"
+        "movq 24(%[a]), %%rdx\n\t"
+        "movl $0, %%r11d\n\t"
+        "xorl %%eax, %%eax\n\t"
+        "mulx 32(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r15\n\t"
+        "adox %%rcx, %%r8\n\t"
+        "mulx 40(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r8\n\t"
+        "adox %%rcx, %%r9\n\t"
+        "mulx 48(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r9\n\t"
+        "adox %%rcx, %%r10\n\t"
+        "mulx 56(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r10\n\t"
+        "adox %%rcx, %%r11\n\t"
+        "movl $0, %%eax\n\t"
+        "adcx %%rax, %%r11\n\t"
+        "adox %%rax, %%r11\n\t"
+        "movq %%r15, 56(%[t])\n\t"
+        "movq %%r8, 64(%[t])\n\t"
+        "movq 32(%[a]), %%rdx\n\t"
+        "movl $0, %%r12d\n\t"
+        "xorl %%eax, %%eax\n\t"
+        "mulx 40(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r9\n\t"
+        "adox %%rcx, %%r10\n\t"
+        "mulx 48(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r10\n\t"
+        "adox %%rcx, %%r11\n\t"
+        "mulx 56(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r11\n\t"
+        "adox %%rcx, %%r12\n\t"
+        "movl $0, %%eax\n\t"
+        "adcx %%rax, %%r12\n\t"
+        "adox %%rax, %%r12\n\t"
+        "movq %%r9, 72(%[t])\n\t"
+        "movq %%r10, 80(%[t])\n\t"
+        "movq 40(%[a]), %%rdx\n\t"
+        "movl $0, %%r13d\n\t"
+        "xorl %%eax, %%eax\n\t"
+        "mulx 48(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r11\n\t"
+        "adox %%rcx, %%r12\n\t"
+        "mulx 56(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r12\n\t"
+        "adox %%rcx, %%r13\n\t"
+        "movl $0, %%eax\n\t"
+        "adcx %%rax, %%r13\n\t"
+        "adox %%rax, %%r13\n\t"
+        "movq %%r11, 88(%[t])\n\t"
+        "movq %%r12, 96(%[t])\n\t"
+        "movq 48(%[a]), %%rdx\n\t"
+        "movl $0, %%r14d\n\t"
+        "xorl %%eax, %%eax\n\t"
+        "mulx 56(%[a]), %%rax, %%rcx\n\t"
+        "adcx %%rax, %%r13\n\t"
+        "adox %%rcx, %%r14\n\t"
+        "movl $0, %%eax\n\t"
+        "adcx %%rax, %%r14\n\t"
+        "adox %%rax, %%r14\n\t"
+        "movq %%r13, 104(%[t])\n\t"
+        "movq %%r14, 112(%[t])\n\t"
+        :
+        : [t] "r"(t), [a] "r"(a)
+        : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
+}
+
 template <unsigned N>
 void MontSqr(const SBigNumMont& mont, u64* r, const u64* a) {
     u64 t[2 * N];
-    for (unsigned j = 0; j <= N; ++j)
-        t[j] = 0;
-    t[2 * N - 1] = 0;
-    CrossRows<N, 0>(t, a);
+    if constexpr (N == 8) {
+        t[0] = 0;
+        t[15] = 0;
+        CrossProducts8(t, a);
+    } else {
+        for (unsigned j = 0; j <= N; ++j)
+            t[j] = 0;
+        t[2 * N - 1] = 0;
+        CrossRows<N, 0>(t, a);
+    }
     DoubleAddSquares<N>(t, a);
     Reduce<N>(mont, r, t);
 }
