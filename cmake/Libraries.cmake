@@ -153,7 +153,10 @@ vl_library(svc_net
   SEPARATE Services/IoAddress/IoAddress.cpp Services/IoSocket/IoSocket.cpp Services/IoTimer/IoTimer.cpp
            Services/Msg/MsgPack.cpp Services/Msg/MsgPerf.cpp tests/Services/TolmSocket/TolmSocketTest.cpp)
 # Modular exponentiation is the key exchanges' hot loop: full optimiser.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumExp.cpp PROPERTIES COMPILE_OPTIONS -O3)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumExp.cpp
+                            ${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumMontAdx.cpp
+                            ${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumMontPortable.cpp
+                            PROPERTIES COMPILE_OPTIONS -O3)
 # The TLS benchmarks make their certificates with the tests' helper.
 if(TARGET svc_net_bench)
   target_sources(svc_net_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp)
