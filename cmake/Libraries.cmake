@@ -112,11 +112,13 @@ endif()
 # servers (definitions, packing, channels, connections with the key exchange
 # and RC4, the send queue), its IO layer (addresses, socket records, timers),
 # the notifying socket, big numbers, client error reports and the agent
-# message behaviours. The servers' compressed records are LZ4 blocks.
+# message behaviours; the internet messages of HTTP and STS and the HTTP
+# client. The servers' compressed records are LZ4 blocks.
 pkg_check_modules(NET_LZ4 REQUIRED IMPORTED_TARGET liblz4)
 vl_library(svc_net
   ROOTS Services/Msg Services/IoAddress Services/IoSocket Services/IoTimer Services/TolmSocket
         Services/BigNum Services/ClientErrorCli Protocols/Cli2Vara
+        Services/InetMsg Services/HttpRequest
   DEPS svc_general PkgConfig::NET_LZ4)
 # Modular exponentiation is the key exchanges' hot loop: full optimiser.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumExp.cpp PROPERTIES COMPILE_OPTIONS -O3)

@@ -1,0 +1,310 @@
+// The header table, its lookup, the character classes and the URL escaping
+// helpers. The tables are built by the compiler.
+
+#include "Services/InetMsg/InetHeader.h"
+
+#include <array>
+
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Services/ChunkedBuffer/ChunkedBuffer.h"
+#include "Services/RapidXml/XParser.h"
+
+constinit const InetHeaderDef INET_EXTENSION = {nullptr, 0, 0, TYP_LINE};
+#define X(id, text, ch, kind) constinit const InetHeaderDef INET_##id = {text, sizeof(text) - 1, ch, kind};
+#include "Services/InetMsg/InetHeaderList.h"
+#undef X
+
+namespace {
+
+constexpr const InetHeaderDef* NAMED_DEFS[] = {
+#define X(id, text, ch, kind) &INET_##id,
+#include "Services/InetMsg/InetHeaderList.h"
+#undef X
+};
+static_assert(std::size(NAMED_DEFS) == INET_HEADER_NAMED_DEFS);
+
+// The same list as constant values, for building the tables below.
+struct NamedEntry {
+    const char* name;
+    unsigned length;
+    char letter;
+};
+constexpr NamedEntry NAMED_ENTRIES[] = {
+#define X(id, text, ch, kind) {text, sizeof(text) - 1, ch},
+#include "Services/InetMsg/InetHeaderList.h"
+#undef X
+};
+
+constexpr uint8_t FoldLower(uint8_t ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<uint8_t>(ch + 32) : ch; }
+
+// FNV-1a over the case-folded name: the table's own slot hash.
+constexpr uint32_t NameHash(const char* name, unsigned length) {
+    uint32_t hash = 2166136261u;
+    for (unsigned i = 0; i < length; ++i)
+        hash = (hash ^ FoldLower(static_cast<uint8_t>(name[i]))) * 16777619u;
+    return hash;
+}
+
+constexpr unsigned NAME_SLOTS = 256;
+constexpr uint8_t NO_SLOT = 0xFF;
+
+// Open addressing with linear probes: each slot holds an index into
+// NAMED_DEFS or NO_SLOT.
+constexpr std::array<uint8_t, NAME_SLOTS> BuildNameSlots() {
+    std::array<uint8_t, NAME_SLOTS> slots{};
+    for (uint8_t& slot : slots)
+        slot = NO_SLOT;
+    for (unsigned i = 0; i < std::size(NAMED_ENTRIES); ++i) {
+        unsigned at = NameHash(NAMED_ENTRIES[i].name, NAMED_ENTRIES[i].length) & (NAME_SLOTS - 1);
+        while (slots[at] != NO_SLOT)
+            at = (at + 1) & (NAME_SLOTS - 1);
+        slots[at] = static_cast<uint8_t>(i);
+    }
+    return slots;
+}
+constexpr std::array<uint8_t, NAME_SLOTS> s_nameSlots = BuildNameSlots();
+
+constexpr std::array<uint8_t, 26> BuildLetterSlots() {
+    std::array<uint8_t, 26> slots{};
+    for (uint8_t& slot : slots)
+        slot = NO_SLOT;
+    for (unsigned i = 0; i < std::size(NAMED_ENTRIES); ++i) {
+        if (NAMED_ENTRIES[i].letter)
+            slots[static_cast<unsigned>(NAMED_ENTRIES[i].letter - 'a')] = static_cast<uint8_t>(i);
+    }
+    return slots;
+}
+constexpr std::array<uint8_t, 26> s_letterSlots = BuildLetterSlots();
+
+bool NameEqualI(const char* a, const char* b, unsigned length) {
+    for (unsigned i = 0; i < length; ++i) {
+        if (FoldLower(static_cast<uint8_t>(a[i])) != FoldLower(static_cast<uint8_t>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+constexpr bool InSet(const char* set, uint8_t ch) {
+    for (; *set; ++set) {
+        if (static_cast<uint8_t>(*set) == ch)
+            return true;
+    }
+    return false;
+}
+
+constexpr bool IsAlnum(unsigned ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
+}
+
+constexpr std::array<uint8_t, 256> BuildUrlClasses() {
+    std::array<uint8_t, 256> classes{};
+    for (unsigned ch = 0; ch < 256; ++ch) {
+        uint8_t bits = 0;
+        const uint8_t byte = static_cast<uint8_t>(ch);
+        if (IsAlnum(ch) || InSet("-._~", byte))
+            bits |= URLCHR_UNRESERVED;
+        if (InSet(":/?#[]@", byte))
+            bits |= URLCHR_GEN_DELIM;
+        if (InSet("!$&'()*+,;=", byte))
+            bits |= URLCHR_SUB_DELIM;
+        if ((bits & (URLCHR_UNRESERVED | URLCHR_SUB_DELIM)) || byte == ':' || byte == '@')
+            bits |= URLCHR_PCHAR;
+        if (((bits & URLCHR_PCHAR) || byte == '/' || byte == '?') && byte != '+')
+            bits |= URLCHR_QUERY;
+        classes[ch] = bits;
+    }
+    return classes;
+}
+
+constexpr std::array<uint8_t, 256> BuildHeaderClasses() {
+    std::array<uint8_t, 256> classes{};
+    for (unsigned ch = 0; ch < 256; ++ch) {
+        const uint8_t byte = static_cast<uint8_t>(ch);
+        if (IsAlnum(ch) || InSet("!#$%&'*+-.^_`|~", byte))
+            classes[ch] = HDRCHR_TOKEN | HDRCHR_TEXT | HDRCHR_PARAM;
+        else if (InSet("()<>@,;:/[]?={}\\\" ", byte) || ch >= 128)
+            classes[ch] = HDRCHR_TEXT;
+    }
+    return classes;
+}
+
+constexpr std::array<uint8_t, 256> URL_CLASSES = BuildUrlClasses();
+constexpr std::array<uint8_t, 256> HEADER_CLASSES = BuildHeaderClasses();
+
+// Appends through a sink: a chunked buffer or a byte array.
+void SinkAppend(CChunkedBuffer* out, const char* bytes, unsigned count) { out->Append(bytes, count); }
+void SinkAppend(TArray<char>* out, const char* bytes, unsigned count) {
+    const unsigned at = out->Count();
+    out->SetCount(at + count);
+    for (unsigned i = 0; i < count; ++i)
+        (*out)[at + i] = bytes[i];
+}
+
+template <class Sink>
+void EscapeInto(Sink* out, uint8_t mask, const char* bytes, unsigned count) {
+    unsigned run = 0;  // bytes that pass unchanged, appended together
+    unsigned i = 0;
+    for (; i < count && bytes[i]; ++i) {
+        const uint8_t ch = static_cast<uint8_t>(bytes[i]);
+        if (URL_CLASSES[ch] & mask) {
+            ++run;
+            continue;
+        }
+        SinkAppend(out, bytes + i - run, run);
+        run = 0;
+        if (ch == ' ' && mask == URLCHR_QUERY) {
+            SinkAppend(out, "+", 1);
+            continue;
+        }
+        const char escape[3] = {'%', StrHexDigit(ch >> 4), StrHexDigit(ch & 15)};
+        SinkAppend(out, escape, 3);
+    }
+    SinkAppend(out, bytes + i - run, run);
+}
+
+int HexDigitValue(char ch) {
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    return -1;
+}
+
+template <class Sink>
+bool UnescapeInto(Sink* out, bool plusIsSpace, const char* text, unsigned count) {
+    unsigned run = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        const char ch = text[i];
+        if (ch != '%' && !(plusIsSpace && ch == '+')) {
+            ++run;
+            continue;
+        }
+        SinkAppend(out, text + i - run, run);
+        run = 0;
+        if (ch == '+') {
+            SinkAppend(out, " ", 1);
+            continue;
+        }
+        const int high = i + 1 < count ? HexDigitValue(text[i + 1]) : -1;
+        const int low = i + 2 < count ? HexDigitValue(text[i + 2]) : -1;
+        if (high < 0 || low < 0)
+            return false;
+        const char byte = static_cast<char>(high * 16 + low);
+        SinkAppend(out, &byte, 1);
+        i += 2;
+    }
+    SinkAppend(out, text + count - run, run);
+    return true;
+}
+
+unsigned Measure(const char* text, unsigned length) {
+    if (length != STR_ALL)
+        return length;
+    return text ? StrLen(text) : 0;
+}
+
+// Decodes one query part into the pool (or a heap block) and files it.
+void StoreQueryPart(InetQueryHash* hash, const char* part, unsigned length, IXmlAllocator* pool) {
+    unsigned nameLength = 0;
+    while (nameLength < length && part[nameLength] != '=')
+        ++nameLength;
+    TArray<char> decoded;
+    InetUrlUnescape(&decoded, true, part, nameLength);
+    decoded.Add(0);
+    const unsigned valueAt = decoded.Count();
+    if (nameLength < length)
+        InetUrlUnescape(&decoded, true, part + nameLength + 1, length - nameLength - 1);
+    decoded.Add(0);
+    char* block = pool ? static_cast<char*>(pool->Alloc(decoded.Count(), false, 1))
+                       : static_cast<char*>(MEM_ALLOC(decoded.Count(), MemCategoryGetNetworking()));
+    MemCopy(block, decoded.Data(), decoded.Count());
+    // A name given again replaces the entry, whose key is the old block.
+    if (const char* const* old = hash->Get(block)) {
+        char* oldBlock = const_cast<char*>(*old) - (StrLen(block) + 1);
+        hash->Remove(block);
+        if (!pool)
+            MEM_FREE(oldBlock);
+    }
+    hash->Add(block, block + valueAt);
+}
+
+}  // namespace
+
+constinit const std::array<uint8_t, 256> s_urlCharClass = URL_CLASSES;
+constinit const std::array<uint8_t, 256> s_headerCharClass = HEADER_CLASSES;
+
+const InetHeaderDef* InetHeaderDefFindLetter(char letter) {
+    const uint8_t folded = FoldLower(static_cast<uint8_t>(letter));
+    if (folded < 'a' || folded > 'z')
+        return &INET_EXTENSION;
+    const uint8_t slot = s_letterSlots[folded - 'a'];
+    return slot == NO_SLOT ? &INET_EXTENSION : NAMED_DEFS[slot];
+}
+
+const InetHeaderDef* InetHeaderDefFind(const char* name, unsigned length) {
+    if (!name)
+        return &INET_EXTENSION;
+    if (length == STR_ALL)
+        length = StrLen(name);
+    if (length == 1)
+        return InetHeaderDefFindLetter(name[0]);
+    unsigned at = NameHash(name, length) & (NAME_SLOTS - 1);
+    for (uint8_t slot; (slot = s_nameSlots[at]) != NO_SLOT; at = (at + 1) & (NAME_SLOTS - 1)) {
+        const InetHeaderDef* def = NAMED_DEFS[slot];
+        if (def->nameLength == length && NameEqualI(def->name, name, length))
+            return def;
+    }
+    return &INET_EXTENSION;
+}
+
+void InetUrlEscape(CChunkedBuffer* out, uint8_t mask, const char* bytes, unsigned count) {
+    EscapeInto(out, mask, bytes, count);
+}
+
+void InetUrlEscape(TArray<char>* out, uint8_t mask, const char* bytes, unsigned count) {
+    EscapeInto(out, mask, bytes, count);
+}
+
+bool InetUrlUnescape(CChunkedBuffer* out, bool plusIsSpace, const char* text, unsigned count) {
+    return UnescapeInto(out, plusIsSpace, text, count);
+}
+
+bool InetUrlUnescape(TArray<char>* out, bool plusIsSpace, const char* text, unsigned count) {
+    return UnescapeInto(out, plusIsSpace, text, count);
+}
+
+bool InetParseQuery(InetQueryHash* hash, const char* query, unsigned length, IXmlAllocator* pool) {
+    length = Measure(query, length);
+    unsigned at = 0;
+    if (at < length && query[at] == '?')
+        ++at;
+    if (at < length && query[at] == '&')
+        ++at;
+    while (at < length) {
+        unsigned end = at;
+        while (end < length && query[end] != '&' && query[end])
+            ++end;
+        if (end > at)
+            StoreQueryPart(hash, query + at, end - at, pool);
+        if (end < length && !query[end])
+            break;
+        at = end + 1;
+    }
+    return true;
+}
+
+bool InetIsXmlContentType(const char* text, unsigned length) {
+    if (!text)
+        return false;
+    length = Measure(text, length);
+    constexpr char APP_XML[] = "application/xml";
+    constexpr char TEXT_XML[] = "text/xml";
+    if (length == sizeof APP_XML - 1 && !StrCmp(text, APP_XML, length))
+        return true;
+    if (length == sizeof TEXT_XML - 1 && !StrCmp(text, TEXT_XML, length))
+        return true;
+    return length > 4 && !StrCmp(text + length - 4, "+xml", 4);
+}
