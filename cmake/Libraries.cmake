@@ -1,26 +1,48 @@
 # The layer groups, lowest first. A library may use only the ones above it here.
+# ROOTS are the module folders a library builds; PLANNED lists the ones whose
+# first file is not written yet (see cmake/VlLibrary.cmake). Test oracles and
+# benchmark baselines are found in cmake/Peers.cmake.
 
 # Core platform layer: memory, strings, containers, threads, files, sockets,
 # errors and crash reports, the support library. The listener list, Base64 and
 # the hashes and ciphers sit here too: core code itself needs them.
 # The support library starts libsodium and hands libuv the program's
-# allocator; crash reports walk stacks with libunwind.
+# allocator; crash reports and the sampling profiler walk stacks with
+# libunwind. SDL2 is found once here; the windows layer (client_runtime) links
+# it, and the crash reporter draws its dialog through that layer's owner-drawn
+# dialogs; the clipboard's test opens a display of its own.
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(UV REQUIRED IMPORTED_TARGET libuv)
 pkg_check_modules(UNWIND REQUIRED IMPORTED_TARGET libunwind)
-# SDL2 is found once here; the windows layer (client_runtime) links it, and the
-# crash reporter draws its dialog through that layer's owner-drawn dialogs.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 vl_library(core
   ROOTS Core Engine/Error Services/TagList Services/Base64 Services/Crypt
-  DEPS Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::SODIUM PkgConfig::UV PkgConfig::UNWIND)
+  DEPS Threads::Threads ${CMAKE_DL_LIBS} PkgConfig::SODIUM PkgConfig::UV PkgConfig::UNWIND
+  TEST_DEPS OpenSSL::Crypto
+  BENCH_DEPS OpenSSL::Crypto
+  SEPARATE Core/Platform/Linux/Common/LnxEnv.cpp Core/Platform/Linux/Common/LnxFileSystem.cpp
+           Core/Platform/Linux/Exe/Error/ExeError.cpp Core/Platform/Linux/Exe/ExeAddress.cpp
+           Core/Platform/Linux/Exe/ExeChange.cpp Core/Platform/Linux/Exe/ExeCrashReport.cpp
+           Core/Platform/Linux/Exe/ExeFile.cpp Core/Platform/Linux/Exe/ExeMemSchemeHeap.cpp
+           Core/Platform/Linux/Exe/ExeMemSchemeTcMalloc.cpp Core/Platform/Linux/Exe/ExePlatform.cpp
+           Core/Platform/Linux/Exe/ExePlatformPerf.cpp Core/Platform/Linux/Exe/ExeSocketListen.cpp
+           Core/Platform/Linux/Exe/ExeThread.cpp Core/src/mem/CoreBlockAlloc.cpp
+           Engine/Error/Linux/ErrLinuxSettings.cpp
+           Core/Platform/Linux/Common/LnxSocketBlocking.cpp Services/Crypt/CptAesSoft.cpp
+           Services/TagList/TagList.cpp tests/Engine/Error/Linux/ErrLinuxFormatsTest.cpp
+           tests/Core/Platform/Common/LogTest.cpp tests/Core/Platform/Common/StartupTest.cpp
+           tests/Core/Platform/Linux/Exe/Error/ExeErrorTest.cpp tests/Core/src/types/CoreFormatTest.cpp
+           tests/Engine/Error/Linux/ErrLinuxCrashTest.cpp tests/Engine/Error/Linux/ErrLinuxNoHeapTest.cpp
+           tests/Services/TagList/TagListTest.cpp
+           Services/Crypt/CptSha.cpp Services/Crypt/CptSha256.cpp)
 
 # The graphics stand-in for Direct3D 9: the program's own interface with its
 # factory and null device, and the shader-token library, which need nothing
 # above the core.
 vl_library(eng_d3d9
   ROOTS Engine/Gr/D3d9
-  DEPS core)
+  DEPS core
+  SEPARATE Engine/Gr/D3d9/Null/NullState.cpp Engine/Gr/D3d9/Tok/TokDisasm.cpp)
 # The built-in shaders are assembly text; a small host tool made of the token
 # library assembles and validates them into constexpr arrays at build time.
 file(GLOB D3D9_TOK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Engine/Gr/D3d9/Tok/*.cpp)
@@ -58,18 +80,28 @@ endforeach()
 
 # General services: job manager, temporary heaps, timers, event dispatcher,
 # profiler, XML, JSON, tokens, command line, script machine and the small
-# services used across the engine.
+# services used across the engine. MIDI input reads the ALSA sequencer.
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 vl_library(svc_general
-  ROOTS Services/Broadphase Services/Btree Services/CharClass Services/ChunkedBuffer Services/Clipboard
-        Services/Cmd Services/Dll Services/EventDispatcher Services/FloodTimer
-        Services/HwLighting Services/IdCache Services/JobManager Services/Json
-        Services/LaunchExe Services/Midi Services/MoppCode Services/Partition
+  ROOTS Services/ArtRoot Services/Broadphase Services/Btree Services/CharClass
+        Services/ChunkedBuffer Services/Clipboard Services/Cmd Services/Color Services/Curve
+        Services/Dll Services/EventDispatcher Services/FloodTimer Services/HwLighting
+        Services/IdCache Services/JobManager Services/Json Services/LaunchExe Services/Mesh
+        Services/Midi Services/MoppCode Services/OwnerRing Services/Partition
         Services/PerfProfile Services/Random Services/RapidXml Services/RectSheet
         Services/Script Services/Space Services/SpareList Services/StringTable
         Services/StsInetError Services/TempHeap Services/Timer Services/Token
         Services/TimeParse Services/TokenTable Services/UniqueId Services/WorldState Services/Xml
-        Services/ArtRoot Services/Color Services/Curve Services/Mesh Services/OwnerRing
-  DEPS core)
+  DEPS core PkgConfig::ALSA
+  TEST_DEPS PkgConfig::SDL2
+  BENCH_DEPS VlPeer::RapidJSON simdjson::simdjson pugixml::pugixml TBB::tbb PkgConfig::BULLET
+  SEPARATE Services/Dll/Linux/DllDeploy.cpp Services/Midi/Midi.cpp
+           Services/JobManager/JobManager.cpp Services/Script/ScriptUtil.cpp Services/Space/Space.cpp
+           Services/StsInetError/StsInetError.cpp Services/TempHeap/RollingTempHeap.cpp
+           Services/Timer/Timer.cpp Services/WorldState/WorldState.cpp
+           tests/Services/Cmd/CmdTest.cpp tests/Services/Json/JsonTest.cpp
+           tests/Services/TempHeap/TempHeapTest.cpp tests/Services/WorldState/WorldStateTest.cpp
+           tests/Services/Xml/XmlTest.cpp tests/Services/Xml/XmlFileTest.cpp tests/Services/Token/TokenTest.cpp)
 
 # Signatures of deployed libraries and launched programs are checked against
 # this Ed25519 public key (hex). The default is the tests' key, whose secret
@@ -89,23 +121,11 @@ if(TARGET svc_general_tests)
   target_compile_definitions(svc_general_tests PRIVATE VL_TEST_MODULE="$<TARGET_FILE:vl_test_module>")
 endif()
 
-# The clipboard speaks to the desktop through the SDL2 the windows layer has
-# loaded; only its test links SDL2, to open a display of its own.
+# The job manager's tests count every heap allocation of the program while a
+# steady-state run goes on: the heap's entry points are wrapped there.
 if(TARGET svc_general_tests)
-  target_link_libraries(svc_general_tests PRIVATE PkgConfig::SDL2)
-endif()
-# MIDI input reads the ALSA sequencer.
-pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
-target_link_libraries(svc_general PUBLIC PkgConfig::ALSA)
-# The sampling profiler walks stacks with libunwind.
-pkg_check_modules(PP_UNWIND REQUIRED IMPORTED_TARGET libunwind)
-target_link_libraries(svc_general PUBLIC PkgConfig::PP_UNWIND)
-
-# pugixml, RapidJSON and simdjson are only the XML and JSON benchmarks' baselines.
-if(TARGET svc_general_bench)
-  find_package(pugixml REQUIRED)
-  pkg_check_modules(SIMDJSON REQUIRED IMPORTED_TARGET simdjson)
-  target_link_libraries(svc_general_bench PRIVATE pugixml::pugixml PkgConfig::SIMDJSON)
+  target_link_options(svc_general_tests PRIVATE
+                      -Wl,--wrap=malloc -Wl,--wrap=calloc -Wl,--wrap=realloc -Wl,--wrap=posix_memalign)
 endif()
 
 # Network transport: the binary message framework of the login and game
@@ -114,36 +134,47 @@ endif()
 # the notifying socket, big numbers, client error reports and the agent
 # message behaviours; the internet messages of HTTP and STS and the HTTP
 # client. The servers' compressed records are LZ4 blocks.
-pkg_check_modules(NET_LZ4 REQUIRED IMPORTED_TARGET liblz4)
+# OpenSSL is the key exchange's big numbers in the loopback server peers and
+# the SHA-1 and modular exponentiation baseline of the benchmarks.
 vl_library(svc_net
   ROOTS Services/Msg Services/IoAddress Services/IoSocket Services/IoTimer Services/TolmSocket
         Services/BigNum Services/ClientErrorCli Protocols/Cli2Vara
         Services/InetMsg Services/HttpRequest
-  DEPS svc_general PkgConfig::NET_LZ4)
+  DEPS svc_general PkgConfig::LZ4
+  TEST_DEPS OpenSSL::Crypto
+  BENCH_DEPS OpenSSL::Crypto
+  SEPARATE Services/IoAddress/IoAddress.cpp Services/IoSocket/IoSocket.cpp Services/IoTimer/IoTimer.cpp
+           Services/Msg/MsgPack.cpp Services/Msg/MsgPerf.cpp tests/Services/TolmSocket/TolmSocketTest.cpp)
 # Modular exponentiation is the key exchanges' hot loop: full optimiser.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumExp.cpp PROPERTIES COMPILE_OPTIONS -O3)
 
 # Asset streaming and the data archive: archive container, file layer and file
 # ids, compression, checksums, asset loading, downloads, pack files.
 vl_library(svc_asset
-  ROOTS Services/Archive3 Services/ArchiveAsync Services/ArtCatalog Services/Asset
-        Services/AssetBootstrap Services/Compress Services/Crc Services/File3
-        Services/FileNameTable Services/LoadHandle Services/Packfile Services/SerialLoader
-  DEPS svc_general)
+  ROOTS Services/Archive3 Services/Asset Services/Compress Services/Crc Services/File3
+  PLANNED Services/ArchiveAsync Services/ArtCatalog Services/AssetBootstrap
+          Services/FileNameTable Services/LoadHandle Services/Packfile Services/SerialLoader
+  DEPS svc_general
+  TEST_DEPS ZLIB::ZLIB
+  BENCH_DEPS ZLIB::ZLIB PkgConfig::LZ4 PkgConfig::ISAL
+  SEPARATE tests/Services/File3/FileArchiveTest.cpp)
 
 # Client runtime: the client context thread, events, timers, input, windows,
-# dialogs, the product log and small runtime services.
+# dialogs, the product log and small runtime services. The program's windows,
+# input and owner-drawn dialogs stand on SDL2; their text is drawn with
+# SDL2_ttf in a font that fontconfig finds.
+pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 vl_library(client_runtime
   ROOTS Engine/Event Engine/Window Engine/Dialog Engine/Input Engine/DiagLib
         Engine/SystemInfo Services/Log Services/Path Services/Url Services/MessageBox
         Services/DnsName Services/ScratchCollection Services/TlsResource
         Services/Transgaming Services/TimeEvent
-  DEPS svc_asset)
-# The program's windows, input and owner-drawn dialogs stand on SDL2; their
-# text is drawn with SDL2_ttf in a font that fontconfig finds.
-pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
-pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-target_link_libraries(client_runtime PUBLIC PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::FONTCONFIG)
+  DEPS svc_asset PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::FONTCONFIG
+  SEPARATE Engine/DiagLib/DiagDialog.cpp Engine/Input/InputSdl.cpp
+           Services/Log/LogQueue.cpp Services/ScratchCollection/ScContext.cpp
+           Services/TimeEvent/TimeEvent.cpp Services/TlsResource/TlsResource.cpp
+           tests/Engine/Dialog/DialogTest.cpp tests/Services/MessageBox/MbDlgTest.cpp)
 
 # Image library: pixel formats, image memory, the DXT block codec, the
 # decoding front with the TTEX and DDS readers and writers, the blits and
@@ -152,27 +183,27 @@ target_link_libraries(client_runtime PUBLIC PkgConfig::SDL2 PkgConfig::SDL2_TTF 
 # libjpeg-turbo and JPEG writing through stb_image_write (compiled into the
 # library). libsquish, stb_dxt, stb_image, stb_image_resize, libtiff and
 # giflib are only oracles, peers and baselines of the tests, the benchmarks
-# and the image tool.
-vl_library(eng_img
-  ROOTS Engine/Gr/Img
-  DEPS svc_general)
-# Debian's libsquish.pc has an empty prefix: find the library directly.
+# and the image tool. Debian's libsquish.pc has an empty prefix, and giflib
+# ships no pkg-config file: both are found directly.
 find_library(VL_SQUISH_LIBRARY squish REQUIRED)
+find_library(VL_GIF_LIBRARY gif REQUIRED)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
+vl_library(eng_img
+  ROOTS Engine/Gr/Img
+  DEPS svc_general
+  TEST_DEPS ${VL_SQUISH_LIBRARY} PkgConfig::PNG PkgConfig::TIFF PkgConfig::JPEG ${VL_GIF_LIBRARY}
+  BENCH_DEPS ${VL_SQUISH_LIBRARY} PkgConfig::PNG PkgConfig::JPEG ${VL_GIF_LIBRARY}
+  SEPARATE Engine/Gr/Img/ImgBltEncode.cpp Engine/Gr/Img/ImgMem.cpp Engine/Gr/Img/ImgMip.cpp
+           Engine/Gr/Img/ImgTestCard.cpp Engine/Gr/Img/ImgTtexRead.cpp Engine/Gr/Img/ImgBltDecode.cpp
+           Engine/Gr/Img/ImgFile.cpp Engine/Gr/Img/ImgFlip.cpp Engine/Gr/Img/ImgNormalMap.cpp
+           Engine/Gr/Img/ImgScale.cpp tests/Engine/Gr/Img/ImgNormalMapTest.cpp
+           tests/Engine/Gr/Img/ImgPngTest.cpp tests/Engine/Gr/Img/ImgScaleTest.cpp
+           tests/Engine/Gr/Img/ImgTestPeers.cpp tests/Engine/Gr/Img/ImgTgaPcxTest.cpp)
 target_link_libraries(eng_img PRIVATE PkgConfig::PNG PkgConfig::JPEG)
-if(TARGET eng_img_tests OR TARGET eng_img_bench)
-  pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
-  # giflib ships no pkg-config file.
-  find_library(VL_GIF_LIBRARY gif REQUIRED)
-endif()
 if(TARGET eng_img_tests)
-  target_link_libraries(eng_img_tests PRIVATE ${VL_SQUISH_LIBRARY} PkgConfig::PNG PkgConfig::TIFF PkgConfig::JPEG
-                        ${VL_GIF_LIBRARY})
   target_compile_definitions(eng_img_tests PRIVATE VL_IMG_SAMPLES="${CMAKE_SOURCE_DIR}/tests/Engine/Gr/Img/Samples")
-endif()
-if(TARGET eng_img_bench)
-  target_link_libraries(eng_img_bench PRIVATE ${VL_SQUISH_LIBRARY} PkgConfig::PNG PkgConfig::JPEG ${VL_GIF_LIBRARY})
 endif()
 file(GLOB VL_IMG_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ImgTool/*.cpp)
 if(VL_IMG_TOOL_SOURCES)
@@ -185,21 +216,21 @@ endif()
 # command ring, the Direct3D 9 back end (binding, adapters, device, frame
 # commands, textures), id objects, texture handles and performance counters.
 # The files directly in Engine/Gr are its own; Img and D3d9 below it are not.
+# oneTBB's bounded queue is only the command ring benchmark's baseline.
 vl_library(eng_gr
   ROOTS Engine/Gr/Dev Engine/Gr/Dx9
   FLAT Engine/Gr
-  DEPS eng_d3d9 eng_img client_runtime)
-# oneTBB's bounded queue is only the command ring benchmark's baseline.
-if(TARGET eng_gr_bench)
-  find_package(TBB REQUIRED)
-  target_link_libraries(eng_gr_bench PRIVATE TBB::tbb)
-endif()
+  DEPS eng_d3d9 eng_img client_runtime
+  BENCH_DEPS TBB::tbb
+  SEPARATE Engine/Gr/Dx9/Dx9Enum.cpp Engine/Gr/GrPerfCounters.cpp tests/Engine/Gr/Dx9/Dx9EnumTest.cpp)
 
 # The game client's network client: the login and game server connections,
 # their transactions and network events, posted to the client context.
 vl_library(vara_net
   ROOTS Vara/Net
-  DEPS svc_net client_runtime)
+  DEPS svc_net client_runtime
+  TEST_DEPS OpenSSL::Crypto
+  SEPARATE Vara/Net/NetConn.cpp Vara/Net/NetTrans.cpp Vara/Net/NetVara.cpp)
 
 # Game layer: start-up parameters, constants with the embedded texts, and the
 # language module.
@@ -214,25 +245,23 @@ vl_library(vara_game
 # benchmarks also use LAME (MP3 encoding and hip decoding), libvorbisenc,
 # stb_vorbis, libsamplerate and OpenAL Soft as oracles and baselines.
 pkg_check_modules(AU_CODECS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg libmpg123)
+pkg_check_modules(AU_ORACLES REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg samplerate openal)
+find_library(AU_LAME mp3lame REQUIRED)
+find_library(AU_STB stb REQUIRED)
 vl_library(eng_audio
   ROOTS Engine/Audio
-  DEPS client_runtime PkgConfig::AU_CODECS PkgConfig::SDL2)
+  DEPS client_runtime PkgConfig::AU_CODECS PkgConfig::SDL2
+  TEST_DEPS PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB}
+  BENCH_DEPS PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} GTest::gtest
+  SEPARATE tests/Engine/Audio/AuMessageTest.cpp tests/Engine/Audio/AuPeerTest.cpp
+           tests/Engine/Audio/AuUtilTest.cpp)
 # The render path runs for every voice every 10 ms: it is built optimised even
 # where the rest of the tree is not.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Engine/Audio/Mix/AuMixRender.cpp
                             ${CMAKE_SOURCE_DIR}/Engine/Audio/Mix/AuMixDsp.cpp PROPERTIES COMPILE_OPTIONS -O2)
-if(TARGET eng_audio_tests OR TARGET eng_audio_bench)
-  pkg_check_modules(AU_ORACLES REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg samplerate openal)
-  find_library(AU_LAME mp3lame REQUIRED)
-  find_library(AU_STB stb REQUIRED)
-endif()
-if(TARGET eng_audio_tests)
-  target_link_libraries(eng_audio_tests PRIVATE PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB})
-endif()
 if(TARGET eng_audio_bench)
   # The benchmarks encode their inputs with the tests' helpers.
   target_sources(eng_audio_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp)
-  target_link_libraries(eng_audio_bench PRIVATE PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} GTest::gtest)
 endif()
 # The audio demo: generated tones to a device or to a WAV file.
 add_executable(AuDemo tools/AuDemo/AuDemo.cpp)
@@ -245,51 +274,3 @@ if(VL_LOCAL_STUBS)
   message(WARNING "Building with local stand-ins: ${VL_LOCAL_STUBS}")
   target_sources(core PRIVATE ${VL_LOCAL_STUBS})
 endif()
-
-# zlib and LZ4 are only oracles and baselines: the checksum and codec tests
-# compare against zlib, the codec benchmarks against zlib and LZ4.
-find_package(ZLIB REQUIRED)
-pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
-if(TARGET svc_asset_tests)
-  target_link_libraries(svc_asset_tests PRIVATE ZLIB::ZLIB)
-endif()
-if(TARGET svc_asset_bench)
-  target_link_libraries(svc_asset_bench PRIVATE ZLIB::ZLIB PkgConfig::LZ4)
-  # ISA-L is only the CRC-32C benchmark's baseline.
-  pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
-  target_link_libraries(svc_asset_bench PRIVATE PkgConfig::ISAL)
-endif()
-
-# OpenSSL's libcrypto is only an oracle and a baseline: the hash tests compare
-# against it, the hash benchmarks measure against it.
-find_package(OpenSSL REQUIRED)
-if(TARGET core_tests)
-  target_link_libraries(core_tests PRIVATE OpenSSL::Crypto)
-endif()
-if(TARGET core_bench)
-  target_link_libraries(core_bench PRIVATE OpenSSL::Crypto)
-endif()
-
-# The job manager's tests count every heap allocation of the program while a
-# steady-state run goes on: the heap's entry points are wrapped there.
-if(TARGET svc_general_tests)
-  target_link_options(svc_general_tests PRIVATE
-                      -Wl,--wrap=malloc -Wl,--wrap=calloc -Wl,--wrap=realloc -Wl,--wrap=posix_memalign)
-endif()
-
-# oneTBB is only the job manager benchmark's baseline; Bullet's sweep and
-# prune only the broadphase benchmark's.
-if(TARGET svc_general_bench)
-  find_package(TBB REQUIRED)
-  pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
-  target_link_libraries(svc_general_bench PRIVATE TBB::tbb PkgConfig::BULLET)
-endif()
-
-# The loopback login and game server peers of the network tests speak the
-# key exchange with OpenSSL's big numbers; OpenSSL is also the SHA-1 and
-# modular exponentiation baseline of the network benchmarks.
-foreach(target svc_net_tests vara_net_tests svc_net_bench)
-  if(TARGET ${target})
-    target_link_libraries(${target} PRIVATE OpenSSL::Crypto)
-  endif()
-endforeach()

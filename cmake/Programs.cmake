@@ -1,14 +1,17 @@
 # The client's main module. Everything but the file with main() is the library
 # vara_main, so that tests can inspect and run its start-up lists.
+vl_claim(Vara/Main)
 file(GLOB_RECURSE VARA_MAIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Vara/Main/*.cpp)
 list(REMOVE_ITEM VARA_MAIN_SOURCES ${CMAKE_SOURCE_DIR}/Vara/Main/MainExe.cpp)
 add_library(vara_main STATIC ${VARA_MAIN_SOURCES})
+vl_unity(vara_main)
 target_link_libraries(vara_main PUBLIC vara_game eng_gr)
 
 file(GLOB_RECURSE VARA_MAIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/Vara/Main/*.cpp)
 if(VARA_MAIN_TESTS)
   add_executable(vara_main_tests ${VARA_MAIN_TESTS})
   target_link_libraries(vara_main_tests PRIVATE vara_main test_support)
+  vl_test_program(vara_main_tests)
   target_compile_definitions(vara_main_tests PRIVATE VL2_PROGRAM="$<TARGET_FILE:Vl2>")
   add_dependencies(vara_main_tests Vl2)
   gtest_discover_tests(vara_main_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)

@@ -24,17 +24,16 @@ PACKAGES=(
   libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core xvfb xauth x11-xkb-utils
   # test peers and oracles
   libssl-dev zlib1g-dev
-  # benchmark baselines: oneTBB for the job manager, pugixml, RapidJSON and
-  # simdjson for the XML and JSON readers, Bullet's sweep and prune for the
-  # broadphase, ISA-L for CRC-32C
-  libtbb-dev libpugixml-dev rapidjson-dev libsimdjson-dev libbullet-dev libisal-dev
+  # benchmark baselines: oneTBB for the job manager, pugixml for the XML
+  # reader, RapidJSON and simdjson for the JSON reader, Bullet's sweep and
+  # prune for the broadphase, ISA-L for CRC-32C, mimalloc (and tcmalloc,
+  # above) for the memory API
+  libtbb-dev libpugixml-dev rapidjson-dev libsimdjson-dev libbullet-dev libisal-dev libmimalloc-dev
   # the DXT codec's oracle and baseline (stb_dxt, from libstb-dev, is the other)
   libsquish-dev
   # a second parser of Direct3D 9 shader tokens, only for the graphics tests
   # and the token benchmark (both build without it)
   libmojoshader-dev
-  # mimalloc: a peer of the memory API (loaded by the benchmark at run time)
-  libmimalloc-dev
   # JPEG reading in the image library (libjpeg-turbo); float TIFF and GIF
   # readers and writers as peers of its tests and baselines of its benchmarks
   libjpeg62-turbo-dev libtiff-dev libgif-dev

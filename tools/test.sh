@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything (programs, tests, benchmarks) and runs every test.
+# Builds everything (programs, tests, benchmarks) in ./build at the tests'
+# configuration and runs every test; prints how long each step took.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/tools/build.sh"
 build="${VL_BUILD_DIR:-$root/build}"
+start=$(date +%s)
+bash "$root/tools/build.sh"
+built=$(date +%s)
 ctest --test-dir "$build" -j "${VL_JOBS:-$(nproc)}" --output-on-failure --timeout 600
+echo "test.sh: build $((built - start)) s, tests $(($(date +%s) - built)) s"

@@ -107,7 +107,8 @@ void AllocatorSetBlock(T*& data, unsigned& alloc, unsigned count, uint8_t tag, u
             block = Allocator::AllocBlock(tag, newAlloc);
     }
     if (block != data) {
-        Allocator::Relocate(block, data, count);
+        if (block)  // no block is left only for no elements
+            Allocator::Relocate(block, data, count);
         if (data)
             Allocator::FreeBlock(data);
     }

@@ -6,7 +6,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Time.h"
-#include "Services/Random/Random.h"
+#include "Services/Random/RandomGenerators.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
-#include "Core/Platform/Common/File.h"
+#include "Core/Platform/Common/PlatformFile.h"
 #include "Core/Platform/Common/FileAsync.h"
 #include "Core/Platform/Common/FileStream.h"
 #include "Core/Platform/Common/FileSystem.h"

@@ -42,7 +42,7 @@ void CArchive::DeleteChain(uint32_t first) {
         ASSERT(index >= INDEX_FIRST_FILE && (entry.flags & FLAG_ENTRY_USED));
         const uint32_t next = entry.nextStream;
         if (entry.size)
-            FreeSpace(entry.offset, entry.size);
+            ArchiveFreeSpace(this, entry.offset, entry.size);
         entry = MftEntry{};
         if (index + 1 == m_entryArray.Count()) {
             m_entryArray.SetCount(index);
@@ -61,9 +61,9 @@ void CArchive::DeleteFileEntry(uint32_t first) {
 
 void CArchive::ChangeDone() {
     if (!m_dirty)
-        BeginModification();
+        ArchiveBeginModification(this);
     if (m_writeState == ARCHIVE_STATE_READY && m_autoCommit)
-        Commit();
+        ArchiveCommit(this);
 }
 
 bool CArchive::WriteFile(uint32_t fileId, unsigned stream, uint32_t* mftIndex, const void* data, uint32_t size,
@@ -73,7 +73,7 @@ bool CArchive::WriteFile(uint32_t fileId, unsigned stream, uint32_t* mftIndex, c
     ASSERT(data || !size);
     ASSERT(extraBytes <= size);
     if (!m_dirty)
-        BeginModification();
+        ArchiveBeginModification(this);
 
     uint32_t first = DirFindFirst(fileId);
     if (!first) {
@@ -129,13 +129,13 @@ void CArchive::WriteHeaderTail() {
     m_hooks.write(m_user, tail, ArchiveHeaderTailOffset(m_context), ARCHIVE_HEADER_TAIL_SIZE);
 }
 
-void CArchive::BeginModification() {
-    m_dirty = true;
-    if (m_writeState != ARCHIVE_STATE_READY)
+void ArchiveBeginModification(CArchive* archive) {
+    archive->m_dirty = true;
+    if (archive->m_writeState != ARCHIVE_STATE_READY)
         return;  // the commit in flight keeps the flag set on disk
-    ASSERT(!(m_context.flags & ARCHIVE_FLAG_MODIFYING));
-    m_context.flags |= ARCHIVE_FLAG_MODIFYING;
-    WriteHeaderTail();
+    ASSERT(!archive->m_context.IsModificationInProgress());
+    archive->m_context.flags |= ARCHIVE_FLAG_MODIFYING;
+    archive->WriteHeaderTail();
 }
 
 void CArchive::EncodeTable(TArchiveArray<uint8_t>* bytes) const {
@@ -146,37 +146,40 @@ void CArchive::EncodeTable(TArchiveArray<uint8_t>* bytes) const {
         MftEntryEncode(m_entryArray[i], bytes->Data() + size_t{i} * MFT_ENTRY_SIZE, m_bigEndian);
 }
 
-void CArchive::Commit() {
-    ASSERT(m_dirty);
-    ASSERT(m_writeState == ARCHIVE_STATE_READY);
-    ASSERT(m_context.flags & ARCHIVE_FLAG_MODIFYING);
-    ASSERT(!m_releaseFree.Count());
-    m_dirty = false;
-    std::swap(m_releaseFree, m_pendingFree);
+void ArchiveCommit(CArchive* archive) {
+    ASSERT(archive->m_dirty);
+    ASSERT(archive->m_writeState == ARCHIVE_STATE_READY);
+    ASSERT(archive->m_context.IsModificationInProgress());
+    ASSERT(!archive->m_releaseFree.Count());
+    archive->m_dirty = false;
+    std::swap(archive->m_releaseFree, archive->m_pendingFree);
+    const bool bigEndian = archive->m_bigEndian;
 
     TArchiveArray<uint8_t> bytes;
-    const uint32_t pairBytes = m_pairs.Count() * ARCHIVE_DIR_PAIR_SIZE;
+    const TArchiveArray<ArchiveDirPair>& pairs = archive->m_pairs;
+    const uint32_t pairBytes = pairs.Count() * ARCHIVE_DIR_PAIR_SIZE;
     bytes.SetCount(pairBytes);
-    for (uint32_t i = 0; i < m_pairs.Count(); ++i)
-        ArchiveDirPairEncode(m_pairs[i], bytes.Data() + size_t{i} * ARCHIVE_DIR_PAIR_SIZE, m_bigEndian);
-    SetEntrySpace(INDEX_DIRECTORY, pairBytes, 0, CrcComputeC(0, bytes.Data(), pairBytes));
+    for (uint32_t i = 0; i < pairs.Count(); ++i)
+        ArchiveDirPairEncode(pairs[i], bytes.Data() + size_t{i} * ARCHIVE_DIR_PAIR_SIZE, bigEndian);
+    archive->SetEntrySpace(INDEX_DIRECTORY, pairBytes, 0, CrcComputeC(0, bytes.Data(), pairBytes));
     if (pairBytes)
-        m_hooks.write(m_user, bytes.Data(), m_entryArray[INDEX_DIRECTORY].offset, pairBytes);
+        archive->m_hooks.write(archive->m_user, bytes.Data(), archive->m_entryArray[INDEX_DIRECTORY].offset,
+                               pairBytes);
 
-    m_generation = m_generation + 1 ? m_generation + 1 : 1;
-    ASSERT(m_entryArray.Count() <= MAX_ALLOC / MFT_ENTRY_SIZE);
-    const uint32_t tableBytes = m_entryArray.Count() * MFT_ENTRY_SIZE;
-    SetEntrySpace(INDEX_MFT, tableBytes, 0, 0);
-    EncodeTable(&bytes);
-    MftEntry& table = m_entryArray[INDEX_MFT];
-    table.crc = ComputeTableCrc(bytes.Data(), tableBytes, true);
-    MftEntryEncode(table, bytes.Data() + size_t{INDEX_MFT} * MFT_ENTRY_SIZE, m_bigEndian);
-    m_hooks.write(m_user, bytes.Data(), table.offset, tableBytes);
-    m_context.mftOffset = table.offset;
-    m_context.mftSize = tableBytes;
+    archive->m_generation = archive->m_generation + 1 ? archive->m_generation + 1 : 1;
+    ASSERT(archive->m_entryArray.Count() <= MAX_ALLOC / MFT_ENTRY_SIZE);
+    const uint32_t tableBytes = archive->m_entryArray.Count() * MFT_ENTRY_SIZE;
+    archive->SetEntrySpace(INDEX_MFT, tableBytes, 0, 0);
+    archive->EncodeTable(&bytes);
+    MftEntry& table = archive->m_entryArray[INDEX_MFT];
+    table.crc = archive->ComputeTableCrc(bytes.Data(), tableBytes, true);
+    MftEntryEncode(table, bytes.Data() + size_t{INDEX_MFT} * MFT_ENTRY_SIZE, bigEndian);
+    archive->m_hooks.write(archive->m_user, bytes.Data(), table.offset, tableBytes);
+    archive->m_context.mftOffset = table.offset;
+    archive->m_context.mftSize = tableBytes;
 
-    m_writeState = ARCHIVE_STATE_FLUSHING_TABLES;
-    m_hooks.flushRequest(m_user);
+    archive->m_writeState = ARCHIVE_STATE_FLUSHING_TABLES;
+    archive->m_hooks.flushRequest(archive->m_user);
 }
 
 void CArchive::IoComplete(unsigned kind) {
@@ -187,11 +190,11 @@ void CArchive::IoComplete(unsigned kind) {
         m_hooks.flushRequest(m_user);
         m_hooks.barrierRequest(m_user);
     } else if (m_writeState == ARCHIVE_STATE_FLUSHING_HEADER && kind == ARCHIVE_IO_BARRIER) {
-        ReleaseFreedSpace();
+        ArchiveReleaseFreedSpace(this);
         m_writeState = ARCHIVE_STATE_READY;
         if (m_dirty) {
             if (m_autoCommit)
-                Commit();
+                ArchiveCommit(this);
         } else {
             m_context.flags &= ~ARCHIVE_FLAG_MODIFYING;
             WriteHeaderTail();
@@ -202,7 +205,7 @@ void CArchive::IoComplete(unsigned kind) {
 void CArchive::SetAutoCommit(bool autoCommit) {
     m_autoCommit = autoCommit;
     if (m_dirty && m_writeState == ARCHIVE_STATE_READY)
-        Commit();
+        ArchiveCommit(this);
 }
 
 void CArchive::Create() {
@@ -228,7 +231,7 @@ void CArchive::Create() {
 
     m_dirty = true;
     m_writeState = ARCHIVE_STATE_READY;
-    Commit();
+    ArchiveCommit(this);
 }
 
 bool ArchiveWriteFile(CArchive* archive, uint32_t fileId, unsigned stream, uint32_t* mftIndex, const void* data,

@@ -35,6 +35,10 @@ constexpr uint32_t INDEX_DIRECTORY = 2;
 constexpr uint32_t INDEX_MFT = 3;
 constexpr uint32_t INDEX_FIRST_FILE = 16;
 
+// Whether an entry's space has a place fixed by the format (the header's, at
+// offset 0) instead of one the allocator chose.
+constexpr bool IsFixedLocation(uint32_t index) { return index == INDEX_HEADER; }
+
 constexpr uint8_t FLAG_ENTRY_USED = 1;
 constexpr uint8_t FLAG_FIRST_STREAM = 2;
 constexpr uint8_t FLAG_FIXED_ENTRY = FLAG_ENTRY_USED | FLAG_FIRST_STREAM;
@@ -53,6 +57,9 @@ struct ArchiveHeader {
     uint64_t mftOffset;
     uint32_t mftSize;
     uint32_t flags;
+
+    // A change began after the last commit that reached the disk.
+    bool IsModificationInProgress() const { return flags & ARCHIVE_FLAG_MODIFYING; }
 };
 
 // One file-table entry: the space and checksum of one stream.

@@ -12,9 +12,9 @@ using TArchiveArray = TArray<T, TAllocatorArrayBasic<T, 0, MemCategoryGetArchive
 
 constexpr uint32_t ARCHIVE_NONE = 0xFFFFFFFF;
 
-// A range of file space; sizes are whole blocks. Held 64-bit in memory, so
-// that a gap of more than 4 GiB in a large file is kept whole.
-struct ArchiveRange {
+// A range of file space; sizes are whole blocks. The size is held 64-bit in
+// memory, so that a gap of more than 4 GiB in a large file is kept whole.
+struct FreeRange {
     uint64_t offset;
     uint64_t size;
 };
@@ -67,14 +67,12 @@ public:
     void DirGetIdRange(uint32_t mftIndex, uint32_t* lowest, uint32_t* highest) const;
     void DirRemoveAllIds(uint32_t mftIndex);
 
-    // Space (ArchiveSpace.cpp).
+    // Space (ArchiveSpace.cpp; allocation and freeing are ArchiveAllocate,
+    // ArchiveFreeSpace and ArchiveReleaseFreedSpace below).
     void SpaceReset();
-    uint64_t Allocate(uint32_t size);
-    void FreeSpace(uint64_t offset, uint32_t size);
-    void ReleaseRange(const ArchiveRange& range);
-    void ReleaseFreedSpace();
-    void InsertFree(const ArchiveRange& range);
-    void RemoveFree(const ArchiveRange& range);
+    void ReleaseRange(const FreeRange& range);
+    void InsertFree(const FreeRange& range);
+    void RemoveFree(const FreeRange& range);
     void SetEntrySpace(uint32_t index, uint32_t size, uint32_t extraBytes, uint32_t crc);
     uint64_t RoundToBlocks(uint64_t size) const {
         return (size + m_blockSize - 1) & ~static_cast<uint64_t>(m_blockSize - 1);
@@ -89,8 +87,6 @@ public:
     bool DeleteFile(uint32_t fileId);
     bool LinkFileId(uint32_t newId, uint32_t existingId);
     void ChangeDone();
-    void BeginModification();
-    void Commit();
     void WriteHeaderTail();
     void IoComplete(unsigned kind);
     void SetAutoCommit(bool autoCommit);
@@ -111,8 +107,8 @@ public:
     // Free space: ranges given up since the last commit started, ranges the
     // commit in flight releases, the free ranges by (size, offset) and by
     // (offset, size), and the end of used space.
-    TArchiveArray<ArchiveRange> m_pendingFree;
-    TArchiveArray<ArchiveRange> m_releaseFree;
+    TArchiveArray<FreeRange> m_pendingFree;
+    TArchiveArray<FreeRange> m_releaseFree;
     CBtree m_freeBySize;
     CBtree m_freeByOffset;
     uint64_t m_highWater = 0;
@@ -141,4 +137,21 @@ public:
     bool m_autoCommit = true;
     bool m_dirty = false;
     uint32_t m_writeState = ARCHIVE_STATE_READY;
+    // The loaded table holds entries that must go before the archive is used
+    // (more header-record bytes than stored bytes): the repair deletes them.
+    bool m_damagedEntries = false;
 };
+
+// The store's internal steps.
+// Space of `size` bytes (more than 0), rounded up to whole blocks: the best
+// fitting free range, else the end of used space.
+uint64_t ArchiveAllocate(CArchive* archive, uint32_t size);
+// Gives space up; it becomes reusable once the next commit is on disk.
+void ArchiveFreeSpace(CArchive* archive, uint64_t offset, uint32_t size);
+// Merges the space the finished commit gave up into the free ranges.
+void ArchiveReleaseFreedSpace(CArchive* archive);
+// Marks the archive as changed, on disk too unless a commit is in flight.
+void ArchiveBeginModification(CArchive* archive);
+// Writes the directory and table to new space and starts the flush sequence
+// that switches the header to them.
+void ArchiveCommit(CArchive* archive);

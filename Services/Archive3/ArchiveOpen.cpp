@@ -1,17 +1,18 @@
 // Opening an archive: the header check, the file-table and directory loads
 // with their validity rules, and the store's lookups and reads. Everything
 // read from the file is checked before use: a damaged table fails its load
-// (which leads to repair), never an assertion.
+// (which leads to repair), never an assertion, and the log names the check
+// that refused it.
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Bytes.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Log.h"
-#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Services/Archive3/ArchiveInt.h"
 #include "Services/Crc/Crc.h"
 
 #include <algorithm>
-#include <new>
 
 namespace {
 
@@ -34,6 +35,7 @@ void CArchive::ResetTables() {
     DirReset();
     SpaceReset();
     m_generation = 0;
+    m_damagedEntries = false;
 }
 
 bool CArchive::CheckHeader(bool* corrupt) {
@@ -66,8 +68,14 @@ bool CArchive::CheckHeader(bool* corrupt) {
     }
 
     const uint32_t expectedMagic = ARCHIVE_MAGIC_BASE + m_programId;
-    if (header.magic != expectedMagic || header.headerSize < ARCHIVE_HEADER_SIZE ||
-        !ArchiveIsPowerOfTwo(header.blockSize) || header.blockSize > ARCHIVE_BLOCK_SIZE_MAX || !crcMatched) {
+    const bool valid =
+        DATA_CHECK_OK(header.magic == expectedMagic, "archive header: magic %08x, expected %08x", header.magic,
+                      expectedMagic) &&
+        DATA_CHECK_OK(header.headerSize >= ARCHIVE_HEADER_SIZE, "archive header: header size %u", header.headerSize) &&
+        DATA_CHECK_OK(ArchiveIsPowerOfTwo(header.blockSize) && header.blockSize <= ARCHIVE_BLOCK_SIZE_MAX,
+                      "archive header: block size %u", header.blockSize) &&
+        DATA_CHECK_OK(crcMatched, "archive header: checksum %08x, computed %08x", storedCrc, crcC | crc32);
+    if (!valid) {
         LogPrintfA(LOG_ERROR, "Corruption Detected: 0x%x, %u(%u), %u, %u, %u(%u,%u)", header.version, header.magic,
                    expectedMagic, header.headerSize, header.blockSize, storedCrc, crcC, crc32);
         m_blockSize = ARCHIVE_BLOCK_SIZE_DEFAULT;
@@ -88,9 +96,10 @@ bool CArchive::CheckHeader(bool* corrupt) {
 }
 
 bool CArchive::LoadMft(uint64_t offset, uint64_t size, uint32_t* generation) {
-    if (size % MFT_ENTRY_SIZE || size / MFT_ENTRY_SIZE < MFT_FIXED_ENTRIES || size > MAX_ALLOC ||
-        !ArchiveRangeWithin(offset, size, m_fileSize))
-        return false;
+    DATA_CHECK(size % MFT_ENTRY_SIZE == 0 && size / MFT_ENTRY_SIZE >= MFT_FIXED_ENTRIES && size <= MAX_ALLOC, false,
+               "archive table: size %I64u", size);
+    DATA_CHECK(ArchiveRangeWithin(offset, size, m_fileSize), false,
+               "archive table: %I64u bytes at %I64u past the file's %I64u", size, offset, m_fileSize);
     const uint32_t count = static_cast<uint32_t>(size / MFT_ENTRY_SIZE);
     const uint32_t bytesSize = static_cast<uint32_t>(size);
 
@@ -102,8 +111,10 @@ bool CArchive::LoadMft(uint64_t offset, uint64_t size, uint32_t* generation) {
 
     MftDescriptor descriptor;
     MftDescriptorDecode(bytes.Data(), &descriptor);
-    if (descriptor.signature != MFT_SIGNATURE || descriptor.zero || descriptor.entryCount != count)
-        return false;
+    DATA_CHECK(descriptor.signature == MFT_SIGNATURE && !descriptor.zero, false,
+               "archive table: descriptor %08x %08x at %I64u", descriptor.signature, descriptor.zero, offset);
+    DATA_CHECK(descriptor.entryCount == count, false, "archive table: %u entries counted in %u",
+               descriptor.entryCount, count);
     *generation = descriptor.generation;
 
     m_entryArray.SetCount(count);
@@ -111,28 +122,34 @@ bool CArchive::LoadMft(uint64_t offset, uint64_t size, uint32_t* generation) {
     for (uint32_t i = 1; i < count; ++i)
         MftEntryDecode(bytes.Data() + size_t{i} * MFT_ENTRY_SIZE, &m_entryArray[i]);
 
+    for (uint32_t i = INDEX_HEADER; i <= INDEX_MFT; ++i)
+        DATA_CHECK(IsFixedEntry(m_entryArray[i]), false, "archive table: fixed entry %u", i);
     const MftEntry& header = m_entryArray[INDEX_HEADER];
     const MftEntry& table = m_entryArray[INDEX_MFT];
-    if (!IsFixedEntry(header) || !IsFixedEntry(m_entryArray[INDEX_DIRECTORY]) || !IsFixedEntry(table))
-        return false;
-    if (header.offset || (header.size != ARCHIVE_HEADER_SIZE && header.size != ARCHIVE_HEADER_V0_SIZE))
-        return false;
-    if (table.offset != offset || table.size != size)
-        return false;
+    DATA_CHECK(!header.offset && (header.size == ARCHIVE_HEADER_SIZE || header.size == ARCHIVE_HEADER_V0_SIZE), false,
+               "archive table: header entry of %u bytes at %I64u", header.size, header.offset);
+    DATA_CHECK(table.offset == offset && table.size == size, false,
+               "archive table: own entry names %u bytes at %I64u", table.size, table.offset);
 
-    if (ComputeTableCrc(bytes.Data(), bytesSize, true) != table.crc &&
-        ComputeTableCrc(bytes.Data(), bytesSize, false) != table.crc)
-        return false;
+    DATA_CHECK(ComputeTableCrc(bytes.Data(), bytesSize, true) == table.crc ||
+                   ComputeTableCrc(bytes.Data(), bytesSize, false) == table.crc,
+               false, "archive table: checksum %08x", table.crc);
 
-    for (const MftEntry& entry : m_entryArray) {
-        if (entry.size && (entry.offset % m_blockSize || !ArchiveRangeWithin(entry.offset, entry.size, m_fileSize)))
-            return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const MftEntry& entry = m_entryArray[i];
+        DATA_CHECK(!entry.size || (entry.offset % m_blockSize == 0 &&
+                                   ArchiveRangeWithin(entry.offset, entry.size, m_fileSize)),
+                   false, "archive table: entry %u of %u bytes at %I64u", i, entry.size, entry.offset);
     }
     if (!CheckChains())
         return false;
     for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
-        if (!(m_entryArray[i].flags & FLAG_ENTRY_USED))
+        const MftEntry& entry = m_entryArray[i];
+        if (!(entry.flags & FLAG_ENTRY_USED))
             m_freeEntries.Push(i);
+        else if (!DATA_CHECK_OK(entry.extraBytes <= entry.size, "archive table: entry %u has %u header bytes in %u",
+                                i, entry.extraBytes, entry.size))
+            m_damagedEntries = true;
     }
     m_mftArray.SetCount(count);
     for (ArchiveMftRef& ref : m_mftArray)
@@ -154,11 +171,12 @@ bool CArchive::CheckChains() {
         if (!(entry.flags & FLAG_ENTRY_USED) || !entry.nextStream)
             continue;
         const uint32_t next = entry.nextStream;
-        if (next < INDEX_FIRST_FILE || next >= count || mark[next])
-            return false;
+        DATA_CHECK(next >= INDEX_FIRST_FILE && next < count, false, "archive table: entry %u links to %u of %u", i,
+                   next, count);
+        DATA_CHECK(!mark[next], false, "archive table: entry %u linked to twice", next);
         const MftEntry& target = m_entryArray[next];
-        if (!(target.flags & FLAG_ENTRY_USED) || (target.flags & FLAG_FIRST_STREAM))
-            return false;
+        DATA_CHECK((target.flags & FLAG_ENTRY_USED) && !(target.flags & FLAG_FIRST_STREAM), false,
+                   "archive table: entry %u links to entry %u of flags %u", i, next, target.flags);
         mark[next] = 1;
     }
     for (uint32_t i = INDEX_FIRST_FILE; i < count; ++i) {
@@ -169,8 +187,7 @@ bool CArchive::CheckChains() {
             mark[at] = 2;
             at = m_entryArray[at].nextStream;
         }
-        if (at && mark[at] == 2)
-            return false;
+        DATA_CHECK(!at || mark[at] != 2, false, "archive table: the chain of entry %u loops", i);
         for (at = i; at && mark[at] == 2; at = m_entryArray[at].nextStream)
             mark[at] = 3;
     }
@@ -180,24 +197,25 @@ bool CArchive::CheckChains() {
 // The space the entries occupy, in whole blocks; the gaps between them are
 // free and the end of the last one is the end of used space.
 bool CArchive::ComputeFreeSpace() {
-    TArchiveArray<ArchiveRange> used;
+    TArchiveArray<FreeRange> used;
     for (const MftEntry& entry : m_entryArray) {
         if (entry.size)
             used.Add({entry.offset, entry.size});
     }
     std::sort(used.begin(), used.end(),
-              [](const ArchiveRange& a, const ArchiveRange& b) { return a.offset < b.offset; });
-    TArchiveArray<ArchiveRange> gaps;
+              [](const FreeRange& a, const FreeRange& b) { return a.offset < b.offset; });
+    TArchiveArray<FreeRange> gaps;
     uint64_t end = 0;
-    for (const ArchiveRange& range : used) {
-        if (range.offset < end || !ArchiveRangeWithin(range.offset, range.size, m_fileSize))
-            return false;
+    for (const FreeRange& range : used) {
+        DATA_CHECK(range.offset >= end && ArchiveRangeWithin(range.offset, range.size, m_fileSize), false,
+                   "archive table: %I64u bytes at %I64u overlap the space before or pass the file", range.size,
+                   range.offset);
         if (range.offset > end)
             gaps.Add({end, range.offset - end});
         end = range.offset + RoundToBlocks(range.size);
     }
     m_highWater = end;
-    for (const ArchiveRange& gap : gaps)
+    for (const FreeRange& gap : gaps)
         ReleaseRange(gap);
     return true;
 }
@@ -213,13 +231,14 @@ bool CArchive::LoadDirectory() {
     }
 
     const MftEntry entry = m_entryArray[INDEX_DIRECTORY];
-    if (!entry.size || entry.extraBytes || entry.size % ARCHIVE_DIR_PAIR_SIZE)
-        return false;
+    DATA_CHECK(entry.size && !entry.extraBytes && entry.size % ARCHIVE_DIR_PAIR_SIZE == 0, false,
+               "archive directory: %u bytes, %u header bytes", entry.size, entry.extraBytes);
     TArchiveArray<uint8_t> bytes;
     bytes.SetCount(entry.size);
     m_hooks.directRead(m_user, bytes.Data(), entry.offset, entry.size);
-    if (CrcComputeC(0, bytes.Data(), entry.size) != entry.crc && CrcCompute(0, bytes.Data(), entry.size) != entry.crc)
-        return false;
+    DATA_CHECK(CrcComputeC(0, bytes.Data(), entry.size) == entry.crc ||
+                   CrcCompute(0, bytes.Data(), entry.size) == entry.crc,
+               false, "archive directory: checksum %08x", entry.crc);
 
     const uint32_t pairCount = entry.size / ARCHIVE_DIR_PAIR_SIZE;
     m_pairs.SetCount(pairCount);
@@ -228,10 +247,15 @@ bool CArchive::LoadDirectory() {
     DirSize(pairCount);
     for (uint32_t i = 0; i < pairCount; ++i) {
         const ArchiveDirPair pair = m_pairs[i];
-        if (!pair.fileId)
+        if (!pair.fileId) {
             m_freePairs.Push(i);
-        else if (pair.mftIndex && (pair.mftIndex >= count || !DirIndexPair(i)))
-            return false;  // an index outside the table, or an id named twice
+            continue;
+        }
+        if (!pair.mftIndex)
+            continue;  // kept as stored, unindexed
+        DATA_CHECK(pair.mftIndex < count, false, "archive directory: id %u names entry %u of %u", pair.fileId,
+                   pair.mftIndex, count);
+        DATA_CHECK(DirIndexPair(i), false, "archive directory: id %u named twice", pair.fileId);
     }
     return true;
 }
@@ -270,7 +294,7 @@ bool CArchive::Open(bool* corrupt) {
             uint32_t generation;
             loaded = LoadTables(m_context.mftOffset, m_context.mftSize, &generation);
         }
-        if (loaded && !*corrupt)
+        if (loaded && !*corrupt && !m_damagedEntries)
             return true;
         if (Repair(loaded))
             return true;
@@ -310,8 +334,8 @@ void CArchive::GetState(ArchiveState* state) const {
     state->freeRanges = 0;
     state->freeBytes = 0;
     CBtreeIterator it;
-    for (auto* range = static_cast<const ArchiveRange*>(it.Begin(const_cast<CBtree*>(&m_freeByOffset))); range;
-         range = static_cast<const ArchiveRange*>(it.Next())) {
+    for (auto* range = static_cast<const FreeRange*>(it.Begin(const_cast<CBtree*>(&m_freeByOffset))); range;
+         range = static_cast<const FreeRange*>(it.Next())) {
         ++state->freeRanges;
         state->freeBytes += range->size;
     }
@@ -323,8 +347,8 @@ bool ArchiveOpen(uint32_t programId, bool writable, uint64_t fileSize, const Arc
     ASSERT(out && corrupt);
     ASSERT(hooks.scheduledRead && hooks.directRead);
     ASSERT(!writable || (hooks.write && hooks.directWrite && hooks.flushRequest && hooks.barrierRequest));
-    void* block = MemAlloc(1, sizeof(CArchive), 0, false, __FILE__, __LINE__, MemCategoryGetArchive());
-    auto* archive = new (block) CArchive(hooks, progress, user, programId, writable, fileSize, byteOrderSelector);
+    auto* archive = MemNew<CArchive>(MemCategoryGetArchive(), hooks, progress, user, programId, writable, fileSize,
+                                     byteOrderSelector);
     if (!archive->Open(corrupt)) {
         ArchiveClose(archive, nullptr);
         *out = nullptr;
@@ -337,8 +361,7 @@ bool ArchiveOpen(uint32_t programId, bool writable, uint64_t fileSize, const Arc
 void ArchiveClose(CArchive* archive, uint64_t* usedSize) {
     if (usedSize)
         *usedSize = archive->m_highWater;
-    archive->~CArchive();
-    MemFree(archive, __FILE__, __LINE__);
+    MemDelete(archive);
 }
 
 bool ArchiveFindFile(const CArchive* archive, uint32_t fileId, unsigned stream, uint32_t* mftIndex) {

@@ -1,6 +1,7 @@
 // Repair of a damaged archive: find the newest complete file table anywhere
 // in the file (unless the header's table loaded), then check every stored
-// stream against its checksum and delete the files that fail.
+// stream against its checksum and delete the files that fail, and those
+// whose entries cannot be right.
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Platform/Common/Log.h"
@@ -96,7 +97,9 @@ void CArchive::RepairScanFiles(uint32_t* numerator, uint32_t tableScan, uint32_t
                 done += length;
             }
         }
-        if (entry.crc == crcC || entry.crc == crc32)
+        // A stream that claims more header-record bytes than it stores would
+        // be read past its end: it goes like one whose bytes are damaged.
+        if (entry.extraBytes <= entry.size && (entry.crc == crcC || entry.crc == crc32))
             continue;
         uint32_t first = i;
         while (!(m_entryArray[first].flags & FLAG_FIRST_STREAM) && previous[first])
@@ -118,8 +121,8 @@ bool CArchive::Repair(bool tableLoaded) {
     RepairScanFiles(&numerator, tableScan, fileScan, denominator);
     ReportProgress(denominator, denominator);
     if (m_writable) {
-        BeginModification();
-        Commit();
+        ArchiveBeginModification(this);
+        ArchiveCommit(this);
     }
     return true;
 }

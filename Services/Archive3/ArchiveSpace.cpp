@@ -17,14 +17,14 @@ int CompareRanges(uint64_t a1, uint64_t a2, uint64_t b1, uint64_t b2) {
 }
 
 int CompareBySize(const void* key, const void* record, void*) {
-    const auto* a = static_cast<const ArchiveRange*>(key);
-    const auto* b = static_cast<const ArchiveRange*>(record);
+    const auto* a = static_cast<const FreeRange*>(key);
+    const auto* b = static_cast<const FreeRange*>(record);
     return CompareRanges(a->size, a->offset, b->size, b->offset);
 }
 
 int CompareByOffset(const void* key, const void* record, void*) {
-    const auto* a = static_cast<const ArchiveRange*>(key);
-    const auto* b = static_cast<const ArchiveRange*>(record);
+    const auto* a = static_cast<const FreeRange*>(key);
+    const auto* b = static_cast<const FreeRange*>(record);
     return CompareRanges(a->offset, a->size, b->offset, b->size);
 }
 
@@ -32,11 +32,11 @@ int CompareByOffset(const void* key, const void* record, void*) {
 // passes every range that could be the smallest one at or above the key;
 // the least of those is kept.
 int CompareBestFit(const void* key, const void* record, void* userData) {
-    const auto* want = static_cast<const ArchiveRange*>(key);
-    const auto* range = static_cast<const ArchiveRange*>(record);
+    const auto* want = static_cast<const FreeRange*>(key);
+    const auto* range = static_cast<const FreeRange*>(record);
     if (range->size < want->size)
         return 1;
-    auto** best = static_cast<const ArchiveRange**>(userData);
+    auto** best = static_cast<const FreeRange**>(userData);
     if (!*best || CompareRanges(range->size, range->offset, (*best)->size, (*best)->offset) < 0)
         *best = range;
     return -1;
@@ -44,16 +44,16 @@ int CompareBestFit(const void* key, const void* record, void* userData) {
 
 // The free range that ends exactly at the key's offset.
 int CompareEndsAt(const void* key, const void* record, void*) {
-    const uint64_t at = static_cast<const ArchiveRange*>(key)->offset;
-    const auto* range = static_cast<const ArchiveRange*>(record);
+    const uint64_t at = static_cast<const FreeRange*>(key)->offset;
+    const auto* range = static_cast<const FreeRange*>(record);
     const uint64_t end = range->offset + range->size;
     return at < end ? -1 : at > end ? 1 : 0;
 }
 
 // The free range that starts exactly at the key's offset.
 int CompareStartsAt(const void* key, const void* record, void*) {
-    const uint64_t at = static_cast<const ArchiveRange*>(key)->offset;
-    const uint64_t start = static_cast<const ArchiveRange*>(record)->offset;
+    const uint64_t at = static_cast<const FreeRange*>(key)->offset;
+    const uint64_t start = static_cast<const FreeRange*>(record)->offset;
     return at < start ? -1 : at > start ? 1 : 0;
 }
 
@@ -61,17 +61,17 @@ int CompareStartsAt(const void* key, const void* record, void*) {
 
 CArchive::CArchive(const ArchiveIoHooks& hooks, ArchiveProgressProc progress, void* user, uint32_t programId,
                    bool writable, uint64_t fileSize, unsigned byteOrderSelector)
-    : m_freeBySize(CompareBySize, sizeof(ArchiveRange)), m_freeByOffset(CompareByOffset, sizeof(ArchiveRange)),
+    : m_freeBySize(CompareBySize, sizeof(FreeRange)), m_freeByOffset(CompareByOffset, sizeof(FreeRange)),
       m_hooks(hooks), m_progress(progress), m_user(user), m_programId(programId), m_fileSize(fileSize),
       m_writable(writable), m_bigEndian(ArchiveSelectorIsBigEndian(byteOrderSelector)) {}
 
 void CArchive::SpaceReset() {
     for (;;) {
         CBtreeIterator it;
-        const auto* range = static_cast<const ArchiveRange*>(it.Begin(&m_freeByOffset));
+        const auto* range = static_cast<const FreeRange*>(it.Begin(&m_freeByOffset));
         if (!range)
             break;
-        const ArchiveRange copy = *range;
+        const FreeRange copy = *range;
         it.End();
         RemoveFree(copy);
     }
@@ -80,53 +80,53 @@ void CArchive::SpaceReset() {
     m_highWater = 0;
 }
 
-void CArchive::InsertFree(const ArchiveRange& range) {
+void CArchive::InsertFree(const FreeRange& range) {
     m_freeBySize.Insert(&range);
     m_freeByOffset.Insert(&range);
 }
 
-void CArchive::RemoveFree(const ArchiveRange& range) {
+void CArchive::RemoveFree(const FreeRange& range) {
     const bool bySize = m_freeBySize.Remove(&range);
     const bool byOffset = m_freeByOffset.Remove(&range);
     ASSERT(bySize && byOffset);
 }
 
-uint64_t CArchive::Allocate(uint32_t size) {
+uint64_t ArchiveAllocate(CArchive* archive, uint32_t size) {
     ASSERT(size);
-    const ArchiveRange want{0, RoundToBlocks(size)};
-    const ArchiveRange* best = nullptr;
-    m_freeBySize.Find(&want, CompareBestFit, &best);
+    const FreeRange want{0, archive->RoundToBlocks(size)};
+    const FreeRange* best = nullptr;
+    archive->m_freeBySize.Find(&want, CompareBestFit, &best);
     if (!best) {
-        const uint64_t offset = m_highWater;
-        m_highWater += want.size;
+        const uint64_t offset = archive->m_highWater;
+        archive->m_highWater += want.size;
         return offset;
     }
-    const ArchiveRange found = *best;
-    RemoveFree(found);
+    const FreeRange found = *best;
+    archive->RemoveFree(found);
     if (found.size > want.size)
-        InsertFree({found.offset + want.size, found.size - want.size});
+        archive->InsertFree({found.offset + want.size, found.size - want.size});
     return found.offset;
 }
 
-void CArchive::FreeSpace(uint64_t offset, uint32_t size) {
+void ArchiveFreeSpace(CArchive* archive, uint64_t offset, uint32_t size) {
     ASSERT(size);
-    m_pendingFree.Add({offset, RoundToBlocks(size)});
+    archive->m_pendingFree.Add({offset, archive->RoundToBlocks(size)});
 }
 
-void CArchive::ReleaseRange(const ArchiveRange& range) {
+void CArchive::ReleaseRange(const FreeRange& range) {
     if (range.offset + range.size < m_highWater) {
-        ArchiveRange merged = range;
-        const ArchiveRange key{range.offset, 0};
-        if (const auto* left = static_cast<const ArchiveRange*>(m_freeByOffset.Find(&key, CompareEndsAt, nullptr))) {
-            const ArchiveRange copy = *left;
+        FreeRange merged = range;
+        const FreeRange key{range.offset, 0};
+        if (const auto* left = static_cast<const FreeRange*>(m_freeByOffset.Find(&key, CompareEndsAt, nullptr))) {
+            const FreeRange copy = *left;
             RemoveFree(copy);
             merged.offset = copy.offset;
             merged.size += copy.size;
         }
-        const ArchiveRange endKey{range.offset + range.size, 0};
+        const FreeRange endKey{range.offset + range.size, 0};
         if (const auto* right =
-                static_cast<const ArchiveRange*>(m_freeByOffset.Find(&endKey, CompareStartsAt, nullptr))) {
-            const ArchiveRange copy = *right;
+                static_cast<const FreeRange*>(m_freeByOffset.Find(&endKey, CompareStartsAt, nullptr))) {
+            const FreeRange copy = *right;
             RemoveFree(copy);
             merged.size += copy.size;
         }
@@ -138,30 +138,30 @@ void CArchive::ReleaseRange(const ArchiveRange& range) {
     ASSERT(range.offset + range.size == m_highWater);
     m_highWater = range.offset;
     CBtreeIterator it;
-    const auto* last = static_cast<const ArchiveRange*>(it.Begin(&m_freeByOffset));
+    const auto* last = static_cast<const FreeRange*>(it.Begin(&m_freeByOffset));
     if (last && last->offset + last->size == m_highWater) {
-        const ArchiveRange copy = *last;
+        const FreeRange copy = *last;
         it.End();
         m_highWater = copy.offset;
         RemoveFree(copy);
     }
 }
 
-void CArchive::ReleaseFreedSpace() {
-    for (const ArchiveRange& range : m_releaseFree)
-        ReleaseRange(range);
-    m_releaseFree.Clear();
+void ArchiveReleaseFreedSpace(CArchive* archive) {
+    for (const FreeRange& range : archive->m_releaseFree)
+        archive->ReleaseRange(range);
+    archive->m_releaseFree.Clear();
 }
 
 void CArchive::SetEntrySpace(uint32_t index, uint32_t size, uint32_t extraBytes, uint32_t crc) {
     ASSERT(extraBytes <= size && extraBytes <= 0xFFFF);
     MftEntry& entry = m_entryArray[index];
     if (entry.size)
-        FreeSpace(entry.offset, entry.size);
-    entry.offset = size ? Allocate(size) : 0;
+        ArchiveFreeSpace(this, entry.offset, entry.size);
+    entry.offset = size ? ArchiveAllocate(this, size) : 0;
     entry.size = size;
     entry.extraBytes = static_cast<uint16_t>(extraBytes);
     entry.crc = crc;
-    if (index == INDEX_HEADER)
+    if (IsFixedLocation(index))
         ASSERT(!entry.offset && !entry.crc);
 }

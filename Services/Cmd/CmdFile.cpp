@@ -3,7 +3,7 @@
 #include "Services/Cmd/CmdInt.h"
 
 #include "Core/Platform/Common/Env.h"
-#include "Core/Platform/Common/File.h"
+#include "Core/Platform/Common/PlatformFile.h"
 #include "Core/Platform/Common/Handle.h"
 
 bool CmdParseFile(CmdParseState* state, const char16_t* path) {

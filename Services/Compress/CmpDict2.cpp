@@ -2,6 +2,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Bytes.h"
+#include "Core/Basics/DataCheck.h"
 #include "Services/Compress/CmpCodes.h"
 #include "Services/Compress/CmpIo.h"
 
@@ -149,7 +150,7 @@ void CmpDict2DecodeFast(CmpDict2State* s, const uint8_t* windowStart) {
             --contentLeft;
             continue;
         }
-        if (sym >= CMP_LITLEN_PLAIN) {
+        if (!DATA_CHECK_OK(sym < CMP_LITLEN_PLAIN, "compressed data: symbol %u", sym)) {
             failed = true;
             break;
         }
@@ -159,7 +160,7 @@ void CmpDict2DecodeFast(CmpDict2State* s, const uint8_t* windowStart) {
         b.Refill();
         const uint32_t code = distTable.Decode(b.Peek32(), &used);
         b.Take(used);
-        if (code >= CMP_DISTANCE_CODES) {
+        if (!DATA_CHECK_OK(code < CMP_DISTANCE_CODES, "compressed data: distance code %u", code)) {
             failed = true;
             break;
         }
@@ -168,7 +169,10 @@ void CmpDict2DecodeFast(CmpDict2State* s, const uint8_t* windowStart) {
         // The source must lie in the content and within the history kept;
         // the match must end inside the content.
         const uint32_t written = static_cast<uint32_t>(out - windowStart);
-        if (distance > producedBefore + written || distance > CMP_DICT2_HISTORY || length > contentLeft) {
+        if (!DATA_CHECK_OK(distance <= producedBefore + written && distance <= CMP_DICT2_HISTORY &&
+                               length <= contentLeft,
+                           "compressed data: match of %u bytes %u back after %u of %u", length, distance,
+                           producedBefore + written, s->totalUncompressedSize)) {
             failed = true;
             break;
         }
@@ -212,7 +216,9 @@ bool CmpDict2ReadItems(CmpDict2State* s, CHuffDecodeTable& table, bool final, bo
             return true;
         }
     }
-    if (table.LongCodeSymbols() > CMP_DICT2_MAX_LONG_SYMBOLS || !table.Build())
+    if (!DATA_CHECK_OK(table.LongCodeSymbols() <= CMP_DICT2_MAX_LONG_SYMBOLS, "compressed data: %u long codes",
+                       table.LongCodeSymbols()) ||
+        !table.Build())
         *failed = true;
     return true;
 }
@@ -311,7 +317,7 @@ bool CmpDict2Decode(CmpDict2State* s, bool final) {
                 if (sym < CMP_LITERALS) {
                     s->current = sym;
                     s->state = STATE_LITERAL;
-                } else if (sym < CMP_LITLEN_PLAIN) {
+                } else if (DATA_CHECK_OK(sym < CMP_LITLEN_PLAIN, "compressed data: symbol %u", sym)) {
                     s->current = sym - CMP_LITERALS;
                     s->state = STATE_LENGTH_EXTRA;
                 } else {
@@ -335,7 +341,7 @@ bool CmpDict2Decode(CmpDict2State* s, bool final) {
                 unsigned bits;
                 const uint32_t code = s->dist.Decode(CmpDict2Peek32(s), &bits);
                 CmpDict2Take(s, bits);
-                if (code >= CMP_DISTANCE_CODES) {
+                if (!DATA_CHECK_OK(code < CMP_DISTANCE_CODES, "compressed data: distance code %u", code)) {
                     s->state = STATE_ERROR;
                     break;
                 }
@@ -351,8 +357,10 @@ bool CmpDict2Decode(CmpDict2State* s, bool final) {
                 s->distance = (CmpDistanceBase(s->distance) | CmpDict2Take(s, extra)) + 1;
                 // The source must lie in the content and within the history kept;
                 // the match must end inside the content.
-                if (s->distance > s->produced || s->distance > CMP_DICT2_HISTORY ||
-                    s->current > s->totalUncompressedSize - s->produced) {
+                if (!DATA_CHECK_OK(s->distance <= s->produced && s->distance <= CMP_DICT2_HISTORY &&
+                                       s->current <= s->totalUncompressedSize - s->produced,
+                                   "compressed data: match of %u bytes %u back after %u of %u", s->current,
+                                   s->distance, s->produced, s->totalUncompressedSize)) {
                     s->state = STATE_ERROR;
                     break;
                 }
@@ -391,7 +399,7 @@ bool CmpDict2Decode(CmpDict2State* s, bool final) {
                 break;
 
             case STATE_END:
-                if (s->inputBytes) {
+                if (!DATA_CHECK_OK(!s->inputBytes, "compressed data: %u bytes after the end", s->inputBytes)) {
                     s->state = STATE_ERROR;
                     break;
                 }

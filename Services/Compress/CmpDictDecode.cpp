@@ -1,3 +1,4 @@
+#include "Core/Basics/DataCheck.h"
 #include "Services/Compress/CmpCodes.h"
 #include "Services/Compress/CmpDict.h"
 #include "Services/Compress/CmpHuff.h"
@@ -54,29 +55,27 @@ bool CmpDictDecode(CCmpBitReader& reader, uint8_t* output, size_t outputBytes, b
             if (sym < CMP_LITLEN_PLAIN) {
                 const size_t length = CmpReadLength(reader, sym - CMP_LITERALS) + minLength;
                 const uint32_t code = distance.Decode(reader);
-                if (code >= CMP_DISTANCE_CODES)
-                    return false;
+                DATA_CHECK(code < CMP_DISTANCE_CODES, false, "compressed data: distance code %u at %zu", code, pos);
                 const uint32_t dist = CmpReadDistance(reader, code);
-                if (length > outputBytes - pos || dist >= pos)
-                    return false;
+                DATA_CHECK(length <= outputBytes - pos && dist < pos, false,
+                           "compressed data: match of %zu bytes %u back at %zu of %zu", length, dist + 1, pos,
+                           outputBytes);
                 CmpCopyBack(output + pos, size_t{dist} + 1, length);
                 pos += length;
                 predicted += static_cast<int64_t>(length);
                 continue;
             }
-            if (!delta || sym >= CMP_LITLEN_DELTA)
-                return false;
+            DATA_CHECK(delta && sym < CMP_LITLEN_DELTA, false, "compressed data: symbol %u at %zu", sym, pos);
             const size_t length = CmpReadLength(reader, sym - CMP_LITLEN_PLAIN) + minLengthOld;
             const uint32_t deltaSym = deltaTable.Decode(reader);
-            if (deltaSym >= CMP_DELTA_CODES)
-                return false;
+            DATA_CHECK(deltaSym < CMP_DELTA_CODES, false, "compressed data: delta code %u at %zu", deltaSym, pos);
             // 64-bit arithmetic: a position predicted past 4 GiB or a delta below
             // zero must fail the bound check, not wrap into the old source.
             const int64_t oldPos = predicted + CmpReadDelta(reader, deltaSym);
-            if (length > outputBytes - pos || oldPos < 0 ||
-                static_cast<uint64_t>(oldPos) > oldSourceBytes ||
-                length > oldSourceBytes - static_cast<uint64_t>(oldPos))
-                return false;
+            DATA_CHECK(length <= outputBytes - pos && oldPos >= 0 && static_cast<uint64_t>(oldPos) <= oldSourceBytes &&
+                           length <= oldSourceBytes - static_cast<uint64_t>(oldPos),
+                       false, "compressed data: old-source match of %zu bytes at %I64i of %zu", length, oldPos,
+                       oldSourceBytes);
             memcpy(output + pos, oldSource + oldPos, length);
             pos += length;
             const int64_t gap = oldPos - previous;

@@ -1,6 +1,7 @@
 #include "Services/Compress/CmpHuff.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Services/Compress/CmpIo.h"
 
 #include <algorithm>
@@ -118,8 +119,8 @@ void CHuffDecodeTable::Begin(unsigned symbolCount, unsigned alphabet) {
 bool CHuffDecodeTable::AddItem(unsigned item) {
     const int run = static_cast<int>(item >> 5);
     const unsigned bits = item & 0x1F;
-    if (run > m_next)
-        return false;
+    DATA_CHECK(run <= m_next, false, "compressed data: a run of %i code lengths past the %u symbols", run + 1,
+               m_symbolCount);
     const int low = m_next - run;
     m_next = low - 1;
     if (!bits && m_symbolCount >= 2)
@@ -165,8 +166,7 @@ bool CHuffDecodeTable::Build() {
 
     if (m_inCount[0] + m_outCount[0]) {
         // A zero-bit code is only valid as the table's one symbol.
-        if (counted != 1)
-            return false;
+        DATA_CHECK(counted == 1, false, "compressed data: a zero-bit code among %u", counted);
         uint32_t sym = CMP_SYMBOL_INVALID;
         for (unsigned s = 0; s < known; ++s) {
             if (m_length[s] == 0)
@@ -190,8 +190,7 @@ bool CHuffDecodeTable::Build() {
         if (!total)
             continue;
         const int64_t smallest = code - total + 1;
-        if (smallest < 0)
-            return false;
+        DATA_CHECK(smallest >= 0, false, "compressed data: %u codes of %u bits oversubscribe the code", total, len);
         code = smallest - 1;
         if (len > PRIMARY_BITS) {
             LongEntry& e = m_long[m_longCount++];

@@ -2,12 +2,12 @@
 // asynchronous file, and the operations that go straight to the store.
 
 #include <cstring>
-#include <new>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Services/File3/FileArchiveInt.h"
 #include "Services/File3/FileId.h"
 
@@ -91,8 +91,7 @@ CCriticalSection& FileArchiveLock() { return s_archiveLock; }
 CArchiveFileSystem::CArchiveFileSystem(IFileAsync* file, uint64_t fileSize, unsigned flags,
                                        FileArchiveProgressProc progress)
     : m_file(file), m_fileSize(fileSize), m_flags(flags), m_progress(progress) {
-    void* block = MemAlloc(1, sizeof(CReadScheduler), 0, false, __FILE__, __LINE__, MemCategoryGetFileService());
-    m_scheduler = new (block) CReadScheduler();
+    m_scheduler = MemNew<CReadScheduler>(MemCategoryGetFileService());
 }
 
 CArchiveFileSystem::~CArchiveFileSystem() {
@@ -100,8 +99,7 @@ CArchiveFileSystem::~CArchiveFileSystem() {
     if (m_ownsScheduler) {
         ASSERTMSG(m_scheduler->m_queue.Head() == nullptr, "m_queue.Head() == NULL");
         ASSERTMSG(m_scheduler->m_activeRequest == nullptr, "m_activeRequest == NULL");
-        m_scheduler->~CReadScheduler();
-        MemFree(m_scheduler, __FILE__, __LINE__);
+        MemDelete(m_scheduler);
     }
     if (m_store)
         ArchiveClose(m_store, nullptr);
@@ -110,25 +108,24 @@ CArchiveFileSystem::~CArchiveFileSystem() {
 }
 
 void CArchiveFileSystem::Release() {
-    if (m_refCount.fetch_sub(1) != 1)
+    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
-    s_archiveLock.Enter();
-    while (m_ioRefs.load()) {
-        m_ioDrained.Reset();
-        s_archiveLock.Leave();
-        m_ioDrained.WaitTimeout(1000, false);
-        s_archiveLock.Enter();
+    {
+        CArchiveLockScope lock(s_archiveLock);
+        while (m_ioRefs.load(std::memory_order_acquire)) {
+            m_ioDrained.Reset();
+            CCriticalSectionUnscope unlocked(s_archiveLock);
+            m_ioDrained.WaitTimeout(1000, false);
+        }
     }
-    s_archiveLock.Leave();
-    this->~CArchiveFileSystem();
-    MemFree(this, __FILE__, __LINE__);
+    MemDelete(this);
 }
 
 void CArchiveFileSystem::ReleaseIoRef() {
     // Under the lock, so that the destroying thread, which takes it after
     // seeing no reference left, finds this thread done with the object.
     CArchiveLockScope lock(s_archiveLock);
-    if (m_ioRefs.fetch_sub(1) == 1)
+    if (m_ioRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
         m_ioDrained.Set();
 }
 
@@ -184,9 +181,7 @@ bool CArchiveFileSystem::WaitForStream(uint32_t mftIndex, uint32_t fileId, bool 
         CStreamedFile* file = entry.value;
         const bool affected = (mftIndex && file->m_mftIndex == mftIndex) || (fileId && file->m_fileId == fileId);
         if (affected && ((readers && file->IsReading()) || (writers && file->IsWriting()))) {
-            file->AddRef();
-            file->WaitDone(true);
-            file->Release();
+            TRef<CStreamedFile>(file)->WaitDone(true);
             return true;
         }
     }
@@ -210,18 +205,18 @@ bool CArchiveFileSystem::GetAutoCommit() {
 }
 
 void CArchiveFileSystem::Flush() {
-    s_archiveLock.Enter();
-    if (m_flags & FILE_OPEN_FLAG_WRITE)
-        ArchiveSetAutoCommit(m_store, ArchiveGetAutoCommit(m_store));
-    // The commit goes on in completions: wait until no flush or barrier of
-    // the store is in flight.
-    while (m_ioCount) {
-        m_ioIdle.Reset();
-        s_archiveLock.Leave();
-        m_ioIdle.WaitTimeout(1000, false);
-        s_archiveLock.Enter();
+    {
+        CArchiveLockScope lock(s_archiveLock);
+        if (m_flags & FILE_OPEN_FLAG_WRITE)
+            ArchiveSetAutoCommit(m_store, ArchiveGetAutoCommit(m_store));
+        // The commit goes on in completions: wait until no flush or barrier
+        // of the store is in flight.
+        while (m_ioCount) {
+            m_ioIdle.Reset();
+            CCriticalSectionUnscope unlocked(s_archiveLock);
+            m_ioIdle.WaitTimeout(1000, false);
+        }
     }
-    s_archiveLock.Leave();
     m_file->WaitAll();
 }
 
@@ -306,7 +301,8 @@ bool CArchiveFileSystem::Open(uint32_t fileId, unsigned stream, unsigned flags, 
 
 bool CArchiveFileSystem::IsIdle() {
     CArchiveLockScope lock(s_archiveLock);
-    return !m_streams.Count() && !m_ioCount && ArchiveIsIdle(m_store) && !m_openReadHandles.load();
+    return !m_streams.Count() && !m_ioCount && ArchiveIsIdle(m_store) &&
+           !m_openReadHandles.load(std::memory_order_relaxed);
 }
 
 uint64_t CArchiveFileSystem::GetArchiveFileSize() {
@@ -340,9 +336,8 @@ IFileSystem* FileArchiveOpen(const char16_t* path, uint32_t programId, unsigned 
     if (!file)
         return nullptr;
 
-    void* block = MemAlloc(1, sizeof(CArchiveFileSystem), 0, false, __FILE__, __LINE__, MemCategoryGetFileService());
-    auto* fs = new (block) CArchiveFileSystem(file, size, flags & (FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE),
-                                              progress);
+    auto* fs = MemNew<CArchiveFileSystem>(MemCategoryGetFileService(), file, size,
+                                          flags & (FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE), progress);
     if (!fs->OpenStore(programId, byteOrderSelector, corrupt)) {
         *error = FILE_OPEN_ERROR_NOT_ARCHIVE;
         fs->Release();

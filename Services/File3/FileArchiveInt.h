@@ -9,6 +9,7 @@
 #include "Core/Collections/List.h"
 #include "Core/Collections/SpareList.h"
 #include "Core/Platform/Common/FileAsync.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Services/Compress/CmpDict2.h"
 #include "Services/JobManager/JobManager.h"
@@ -49,6 +50,24 @@ struct ReadRequest {
     CStreamedFile* file;
 };
 
+// What the bookkeeping of an arrived block tells its delivery.
+struct BlockStep {
+    uint32_t size;       // stored bytes of the block
+    uint32_t readSoFar;  // stored bytes read, this block included
+    bool first;
+    bool last;
+    bool deliver;     // the stream has not failed
+    bool pairedNext;  // the stream's last block came with the same read and is next
+};
+
+// How a block's delivery ended: the consumer's result, and the reason of a
+// corrupt-file report (0: none) with the decoder input it concerns.
+struct Delivery {
+    unsigned result;
+    int reason;
+    uint32_t decodeBytes;
+};
+
 // A buffer of decoded content that a reader may still hold locked after the
 // stream was read again.
 struct RetiredBuffer {
@@ -63,17 +82,33 @@ public:
     CStreamedFile(const CStreamedFile&) = delete;
     CStreamedFile& operator=(const CStreamedFile&) = delete;
 
-    void AddRef() { m_refCount.fetch_add(1); }
+    void AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
     void Release();
 
     // Reading (archive lock held).
     bool PrepareRead(uint32_t rangeOffset, uint32_t rangeLength, unsigned* error);
     void Start(CReadScheduler* scheduler);
     void ReadBlock();
-    void ProcessBlock(uint8_t* block, uint32_t size, uint32_t ioId);
-    bool DeliverBlock(uint8_t* block, uint32_t size, bool first, bool last, uint32_t readSoFar);
     void Fail(uint32_t flags, uint32_t result);
+    bool IsFailed() const;
+    // Whether the consumer still had its closing notice to come; clears it.
+    bool TakeNotify();
     void Finish();
+
+    // Processing a completed read (on an I/O or job thread; each step takes
+    // the archive lock itself where it needs it).
+    void ProcessBlock(uint8_t* block, uint32_t size, uint32_t ioId);
+    BlockStep BeginBlock(uint32_t size, uint32_t ioId, bool pairedBehind);
+    void DeliverBlock(uint8_t* block, const BlockStep& step);
+    bool CheckBlock(const uint8_t* block, const BlockStep& step);
+    bool ReadHeaderRecords(const uint8_t* block, uint32_t dataSize, const BlockStep& step);
+    void AllocateEntireBuffer();
+    Delivery DecodeBlock(const uint8_t* data, uint32_t bytes, const BlockStep& step, FileDataCallback consumer,
+                         void* user);
+    Delivery DeliverStored(const uint8_t* data, uint32_t bytes, const BlockStep& step, FileDataCallback consumer,
+                           void* user);
+    void EndDelivery(const Delivery& delivery, const uint8_t* block, const BlockStep& step, uint32_t skip);
+    void EndBlock(bool last);
     // Waits until m_op is OP_DONE, the archive lock released while waiting.
     void WaitDone(bool logTimeouts);
     bool IsReading() const { return m_op == OP_PENDING || m_op == OP_READY || m_op == OP_READING; }
@@ -186,8 +221,8 @@ public:
     ~CArchiveFileSystem() override;
 
     void Release() override;
-    void AddRef() override { m_refCount.fetch_add(1); }
-    unsigned GetRefCount() const override { return static_cast<unsigned>(m_refCount.load()); }
+    void AddRef() override { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+    unsigned GetRefCount() const override { return static_cast<unsigned>(m_refCount.load(std::memory_order_acquire)); }
     void SetAutoCommit(bool autoCommit) override;
     bool GetAutoCommit() override;
     void Flush() override;
@@ -229,7 +264,7 @@ public:
     // hold an I/O reference; the file system is destroyed by whoever drops
     // its last reference, once no operation is in flight, so never inside a
     // completion of its own file.
-    void AddIoRef() { m_ioRefs.fetch_add(1); }
+    void AddIoRef() { m_ioRefs.fetch_add(1, std::memory_order_relaxed); }
     void ReleaseIoRef();
 
     bool OpenStore(uint32_t programId, unsigned byteOrderSelector, bool* corrupt);
@@ -239,7 +274,8 @@ public:
     static uint64_t Key(uint32_t fileId, unsigned stream) { return uint64_t{fileId} << 8 | stream; }
     File::CStreamedFile* Find(uint32_t fileId, unsigned stream);
     // The open stream, referenced, once its read is done (archive lock held).
-    File::CStreamedFile* WaitForRead(uint32_t fileId, unsigned stream);
+    TRef<File::CStreamedFile> WaitForRead(uint32_t fileId, unsigned stream);
+    void CloseStream(File::CStreamedFile* file);
     void Forget(File::CStreamedFile* file);
     // Waits until no streamed file of the given entry, or (with fileId) of
     // the given file, is reading (readers) or writing (writers); archive

@@ -4,13 +4,16 @@
 // content is decoded or copied as blocks arrive.
 
 #include <cstring>
-#include <new>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Bytes.h"
+#include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Atomic.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
-#include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Services/Archive3/ArchiveFormat.h"
 #include "Services/Crc/Crc.h"
 #include "Services/File3/FileArchiveInt.h"
@@ -28,8 +31,8 @@ void* FsAlloc(size_t bytes) {
 // The consumer of plain reads: copies into the whole-file buffer.
 unsigned CopyToBuffer(const void* data, uint32_t size, uint32_t offset, uint32_t, unsigned, void* user) {
     auto* file = static_cast<CStreamedFile*>(user);
-    if (offset > file->m_bufferSize || size > file->m_bufferSize - offset)
-        return FILE_DATA_REJECT;  // more content than the stream's sizes allow
+    DATA_CHECK(offset <= file->m_bufferSize && size <= file->m_bufferSize - offset, FILE_DATA_REJECT,
+               "archive stream %08x: content past the %u bytes its sizes allow", file->m_fileId, file->m_bufferSize);
     if (size)
         memcpy(file->m_entireFileBuffer + offset, data, size);
     return 0;
@@ -71,7 +74,7 @@ void CReadScheduler::Remove(File::ReadRequest* request) {
 
 void CReadScheduler::StartNext() {
     uint32_t idle = 0;
-    if (!m_busy.compare_exchange_strong(idle, 1))
+    if (!m_busy.compare_exchange_strong(idle, 1, std::memory_order_acq_rel))
         return;
     CStreamedFile* file = nullptr;
     {
@@ -83,7 +86,7 @@ void CReadScheduler::StartNext() {
         }
     }
     if (!file) {
-        m_busy.store(0);
+        m_busy.store(0, std::memory_order_release);
         return;
     }
     file->m_schedulerEntry = nullptr;
@@ -94,7 +97,7 @@ void CReadScheduler::StartNext() {
 void CReadScheduler::Finished(CStreamedFile* file) {
     ASSERT(m_activeRequest == file);
     m_activeRequest = nullptr;
-    const uint32_t oldValue = m_busy.exchange(0);
+    const uint32_t oldValue = m_busy.exchange(0, std::memory_order_acq_rel);
     ASSERT(oldValue == 1);
     StartNext();
 }
@@ -114,17 +117,14 @@ CStreamedFile::~CStreamedFile() {
 }
 
 void CStreamedFile::Release() {
-    if (m_refCount.fetch_sub(1) != 1)
-        return;
-    this->~CStreamedFile();
-    MemFree(this, __FILE__, __LINE__);
+    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        MemDelete(this);
 }
 
 void CStreamedFile::SetEntireBuffer(uint8_t* data, uint32_t size) {
     // A reader may still hold the old content locked.
     if (m_entireFileBuffer && m_lockCount) {
-        auto* retired = static_cast<File::RetiredBuffer*>(FsAlloc(sizeof(File::RetiredBuffer)));
-        new (retired) File::RetiredBuffer{};
+        auto* retired = MemNew<File::RetiredBuffer>(MemCategoryGetFileService());
         retired->data = m_entireFileBuffer;
         m_retired.InsertTail(retired);
     } else if (m_entireFileBuffer) {
@@ -138,7 +138,7 @@ void CStreamedFile::FreeRetired() {
     while (File::RetiredBuffer* retired = m_retired.Head()) {
         m_retired.Unlink(retired);
         MemFree(retired->data, __FILE__, __LINE__);
-        MemFree(retired, __FILE__, __LINE__);
+        MemDelete(retired);
     }
 }
 
@@ -169,7 +169,8 @@ bool CStreamedFile::PrepareRead(uint32_t rangeOffset, uint32_t rangeLength, unsi
             m_payloadTotal = rangeLength;
         }
     }
-    m_flags.store(File::STREAM_NOTIFY | (m_readLength != m_totalBytes ? File::STREAM_PARTIAL : 0));
+    m_flags.store(File::STREAM_NOTIFY | (m_readLength != m_totalBytes ? File::STREAM_PARTIAL : 0),
+                  std::memory_order_release);
     m_result = FILE_READ_OK;
     m_op = File::OP_PENDING;
     m_doneEvent.Reset();
@@ -281,7 +282,7 @@ void CArchiveFileSystem::ReclaimDecodeJobs(bool all) {
         }
         // A job whose procedure has returned no longer needs the archive
         // lock: waiting for its group to finish under the lock is safe.
-        if (!all && !(__atomic_load_n(&pair.job->header.state, __ATOMIC_ACQUIRE) & JOB_STATE_DONE)) {
+        if (!all && !(AtomicLoadAcquire(&pair.job->header.state) & JOB_STATE_DONE)) {
             ++i;
             continue;
         }
@@ -293,181 +294,236 @@ void CArchiveFileSystem::ReclaimDecodeJobs(bool all) {
 }
 
 void CStreamedFile::Fail(uint32_t flags, uint32_t result) {
-    if (!(m_flags.fetch_or(flags | File::STREAM_FAILED) & File::STREAM_FAILED))
+    if (!(m_flags.fetch_or(flags | File::STREAM_FAILED, std::memory_order_acq_rel) & File::STREAM_FAILED))
         m_result = result;
 }
 
+bool CStreamedFile::IsFailed() const { return m_flags.load(std::memory_order_acquire) & File::STREAM_FAILED; }
+
+bool CStreamedFile::TakeNotify() {
+    return m_flags.fetch_and(~File::STREAM_NOTIFY, std::memory_order_acq_rel) & File::STREAM_NOTIFY;
+}
+
+// A completed read: its block, and for a stream read in one go the last
+// block behind it, which is processed next as if read the moment the first
+// was done. The read stands in flight until its last block is processed, so
+// the stream lives on till then.
 void CStreamedFile::ProcessBlock(uint8_t* block, uint32_t size, uint32_t ioId) {
-    CCriticalSection& lock = FileArchiveLock();
-    lock.Enter();
-    // A read that brought the last block too: this block ends before it.
-    const uint32_t paired = m_pairedBytes;
-    m_pairedBytes = 0;
-    size -= paired;
-    const bool failedBefore = m_flags.load() & File::STREAM_FAILED;
-    bool first = false;
-    bool last = false;
-    bool pairedPending = false;
-    uint32_t readSoFar = 0;
-    if (!failedBefore) {
-        ++m_blocksProcessed;
-        ASSERT(m_ioId == ioId);
-        ASSERT(m_op == File::OP_READING);
-        m_op = File::OP_READY;
-        m_readHalf ^= 1;
-        first = m_bytesRead == 0;
-        m_bytesRead += size;
-        readSoFar = m_bytesRead;
-        last = m_bytesRead == m_readLength;
+    uint32_t paired;
+    {
+        CCriticalSectionScope lock(FileArchiveLock());
+        paired = std::exchange(m_pairedBytes, 0);
+    }
+    uint32_t blockSize = size - paired;
+    for (;;) {
+        const File::BlockStep step = BeginBlock(blockSize, ioId, paired != 0);
+        if (step.deliver)
+            DeliverBlock(block, step);
+        EndBlock(step.last);
+        if (!step.pairedNext)
+            return;
+        block += blockSize;
+        blockSize = std::exchange(paired, 0);
+    }
+}
+
+// The bookkeeping of an arrived block under the archive lock; issues the
+// next read once the previous block's half of the buffer is free.
+File::BlockStep CStreamedFile::BeginBlock(uint32_t size, uint32_t ioId, bool pairedBehind) {
+    CCriticalSection& archiveLock = FileArchiveLock();
+    CCriticalSectionScope lock(archiveLock);
+    File::BlockStep step{};
+    step.size = size;
+    if (IsFailed())
+        return step;
+    ++m_blocksProcessed;
+    ASSERT(m_ioId == ioId);
+    ASSERT(m_op == File::OP_READING);
+    m_op = File::OP_READY;
+    m_readHalf ^= 1;
+    step.first = m_bytesRead == 0;
+    m_bytesRead += size;
+    step.readSoFar = m_bytesRead;
+    step.last = m_bytesRead == m_readLength;
+    {
         // The next read goes into the half that the previous block used.
-        lock.Leave();
+        CCriticalSectionUnscope unlocked(archiveLock);
         m_bufferFree.Wait(false);
-        lock.Enter();
-        if (!last && !(m_flags.load() & File::STREAM_FAILED)) {
-            if (paired) {
-                // The last block is here already: it stands for the read.
-                ++m_activeReadCount;
-                m_op = File::OP_READING;
-                pairedPending = true;
-            } else {
-                ReadBlock();
-            }
+    }
+    if (!step.last && !IsFailed()) {
+        if (pairedBehind) {
+            // The last block is here already: it stands for the read.
+            ++m_activeReadCount;
+            m_op = File::OP_READING;
+            step.pairedNext = true;
+        } else {
+            ReadBlock();
         }
     }
     // A close while waiting stops the delivery too.
-    const bool deliver = !(m_flags.load() & File::STREAM_FAILED);
-    lock.Leave();
+    step.deliver = !IsFailed();
+    return step;
+}
 
-    if (deliver)
-        DeliverBlock(block, size, first, last, readSoFar);
-
-    lock.Enter();
+// Frees the block's half of the buffer and ends the read when the stream
+// failed (once no read is in flight) or this was its last block.
+void CStreamedFile::EndBlock(bool last) {
+    CCriticalSectionScope lock(FileArchiveLock());
     m_bufferFree.Set();
     ASSERT(m_activeReadCount);
     --m_activeReadCount;
-    if (m_flags.load() & File::STREAM_FAILED) {
-        if (!m_activeReadCount) {
-            if ((m_flags.fetch_and(~File::STREAM_NOTIFY) & File::STREAM_NOTIFY) && m_consumer)
-                m_consumer(nullptr, 0, 0, 0, FILE_DATA_ABORTED, m_user);
-            Finish();
-        }
+    if (IsFailed()) {
+        if (m_activeReadCount)
+            return;
+        if (TakeNotify() && m_consumer)
+            m_consumer(nullptr, 0, 0, 0, FILE_DATA_ABORTED, m_user);
+        Finish();
     } else if (last) {
         if (!m_raw)
             m_totalBytes = m_decodedBytes;
         Finish();
     }
-    lock.Leave();
-    // The read stands in flight until its last block is processed, so the
-    // stream lives on till then.
-    if (pairedPending)
-        ProcessBlock(block + size, paired, ioId);
 }
 
-// Checks and delivers one block outside the archive lock; false when the
-// stream failed.
-bool CStreamedFile::DeliverBlock(uint8_t* block, uint32_t size, bool first, bool last, uint32_t readSoFar) {
-    const bool partial = m_flags.load() & File::STREAM_PARTIAL;
-    if (size < 4 || (!partial && CrcComputeC(0, block, size - 4) != BytesLoadLe32(block + size - 4))) {
-        Fail(File::STREAM_CORRUPT, FILE_READ_CORRUPT);
-        Report(File::CORRUPT_CHECKSUM, block, size, readSoFar, 0, 0);
-        return false;
-    }
-    const uint32_t dataSize = m_raw ? size : size - 4;
+// Checks and delivers one block outside the archive lock. A failure marks
+// the stream and, for damage, writes a corrupt-file report.
+void CStreamedFile::DeliverBlock(uint8_t* block, const File::BlockStep& step) {
+    if (!CheckBlock(block, step))
+        return;
+    const uint32_t dataSize = m_raw ? step.size : step.size - 4;
     uint32_t skip = 0;
-    if (first && !m_raw && m_extraBytes) {
-        // The header records lie in the first block.
-        uint32_t uncompressed = 0;
-        if (m_extraBytes > dataSize || !FileParseHeaderRecords(block, m_extraBytes, &uncompressed)) {
-            Fail(0, FILE_READ_CORRUPT);
-            Report(File::CORRUPT_HEADER, block, size, readSoFar, 0, 0);
-            return false;
-        }
+    if (step.first && !m_raw && m_extraBytes && !ReadHeaderRecords(block, dataSize, step))
+        return;
+    if (step.first && !m_raw)
         skip = m_extraBytes;
-        m_uncompressedSize = uncompressed;
-        if (uncompressed) {
-            CmpDict2State* decoder = m_scheduler->Decoder();
-            decoder->totalUncompressedSize = uncompressed;
-            CmpDict2Reset(decoder);
-            m_payloadTotal = uncompressed;
-        }
-    }
     FileDataCallback consumer = m_consumer;
     void* user = m_user;
     if (!consumer) {
         consumer = CopyToBuffer;
         user = this;
-        if (first) {
-            const uint32_t bytes = m_raw ? m_readLength : m_payloadTotal;
-            CCriticalSectionScope lock(FileArchiveLock());
-            SetEntireBuffer(static_cast<uint8_t*>(FsAlloc(bytes ? bytes : 1)), bytes);
-        }
+        if (step.first)
+            AllocateEntireBuffer();
     }
-    const uint32_t total = m_raw ? m_totalBytes : m_payloadTotal;
+    const File::Delivery delivery = !m_raw && m_uncompressedSize
+                                        ? DecodeBlock(block + skip, dataSize - skip, step, consumer, user)
+                                        : DeliverStored(block + skip, dataSize - skip, step, consumer, user);
+    EndDelivery(delivery, block, step, skip);
+}
 
-    unsigned result = 0;
-    int reason = 0;
-    uint32_t decodeBytes = 0;
-    if (!m_raw && m_uncompressedSize) {
-        CmpDict2State* decoder = m_scheduler->Decoder();
-        decoder->input = block + skip;
-        decoder->inputBytes = dataSize - skip;
-        decodeBytes = dataSize - skip;
-        // The default consumer would only copy each window into the whole-file
-        // buffer, which holds exactly the content the decoder may produce: the
-        // rest of that buffer is the window instead.
-        const bool direct = !m_consumer;
-        for (bool firstWindow = first;;) {
-            uint8_t* window = m_scheduler->Window();
-            uint32_t windowSize = FILE_STORED_BLOCK;
-            if (direct) {
-                window = m_entireFileBuffer + m_decodedBytes;
-                windowSize = m_bufferSize - m_decodedBytes;
-            }
-            decoder->output = window;
-            decoder->outputAvail = windowSize;
-            if (!CmpDict2Decode(decoder, last)) {
-                reason = File::CORRUPT_DECODE;
-                break;
-            }
-            const uint32_t produced = windowSize - decoder->outputAvail;
-            const unsigned mode = (firstWindow ? FILE_DATA_FIRST : 0) |
-                                  (last && produced < FILE_STORED_BLOCK ? FILE_DATA_LAST : 0);
-            if (!direct)
-                result = consumer(window, produced, m_decodedBytes, total, mode, user);
-            m_decodedBytes += produced;
-            firstWindow = false;
-            if (result) {
-                reason = result == FILE_DATA_REJECT ? File::CORRUPT_REJECTED_DECODED : 0;
-                break;
-            }
-            if (produced < windowSize || !windowSize)
-                break;
-        }
-        if (!reason && !result && last && !CmpDict2IsDone(decoder))
-            reason = File::CORRUPT_TRUNCATED;
-    } else {
-        const unsigned mode = (first ? FILE_DATA_FIRST : 0) | (last ? FILE_DATA_LAST : 0);
-        result = consumer(block + skip, dataSize - skip, m_decodedBytes, total, mode, user);
-        m_decodedBytes += dataSize - skip;
-        if (result == FILE_DATA_REJECT)
-            reason = File::CORRUPT_REJECTED_STORED;
-    }
+// The block's checksum word, unless only a range of the stream is read.
+bool CStreamedFile::CheckBlock(const uint8_t* block, const File::BlockStep& step) {
+    const bool partial = m_flags.load(std::memory_order_acquire) & File::STREAM_PARTIAL;
+    if (DATA_CHECK_OK(step.size >= 4, "archive stream %08x: block of %u bytes", m_fileId, step.size) &&
+        DATA_CHECK_OK(partial || CrcComputeC(0, block, step.size - 4) == BytesLoadLe32(block + step.size - 4),
+                      "archive stream %08x: checksum of the block ending at %u", m_fileId, step.readSoFar))
+        return true;
+    Fail(File::STREAM_CORRUPT, FILE_READ_CORRUPT);
+    Report(File::CORRUPT_CHECKSUM, block, step.size, step.readSoFar, 0, 0);
+    return false;
+}
 
-    if (reason) {
-        const bool decoded = reason == File::CORRUPT_DECODE || reason == File::CORRUPT_REJECTED_DECODED;
+// The header records, which lie in the first block; a nonzero uncompressed
+// size starts the decoder for that total.
+bool CStreamedFile::ReadHeaderRecords(const uint8_t* block, uint32_t dataSize, const File::BlockStep& step) {
+    uint32_t uncompressed = 0;
+    if (!DATA_CHECK_OK(m_extraBytes <= dataSize, "archive stream %08x: %u header bytes in a block of %u", m_fileId,
+                       m_extraBytes, dataSize) ||
+        !FileParseHeaderRecords(block, m_extraBytes, &uncompressed)) {
         Fail(0, FILE_READ_CORRUPT);
-        Report(reason, block, size, readSoFar, decoded ? skip : 0, decoded ? decodeBytes : 0);
+        Report(File::CORRUPT_HEADER, block, step.size, step.readSoFar, 0, 0);
         return false;
     }
-    if (result == FILE_DATA_STOP_CANCELLED) {
-        Fail(0, FILE_READ_CANCELLED);
-        return false;
-    }
-    if (result == FILE_DATA_STOP_FAILED) {
-        Fail(0, FILE_READ_FAILED);
-        return false;
+    m_uncompressedSize = uncompressed;
+    if (uncompressed) {
+        CmpDict2State* decoder = m_scheduler->Decoder();
+        decoder->totalUncompressedSize = uncompressed;
+        CmpDict2Reset(decoder);
+        m_payloadTotal = uncompressed;
     }
     return true;
+}
+
+// The whole-file buffer of the default consumer, made on the first block.
+void CStreamedFile::AllocateEntireBuffer() {
+    const uint32_t bytes = m_raw ? m_readLength : m_payloadTotal;
+    CCriticalSectionScope lock(FileArchiveLock());
+    SetEntireBuffer(static_cast<uint8_t*>(FsAlloc(bytes ? bytes : 1)), bytes);
+}
+
+// Compressed content: the decoder's output goes to the consumer one window
+// at a time, or straight into the whole-file buffer for the default one.
+File::Delivery CStreamedFile::DecodeBlock(const uint8_t* data, uint32_t bytes, const File::BlockStep& step,
+                                          FileDataCallback consumer, void* user) {
+    File::Delivery delivery{};
+    delivery.decodeBytes = bytes;
+    CmpDict2State* decoder = m_scheduler->Decoder();
+    decoder->input = data;
+    decoder->inputBytes = bytes;
+    // The default consumer would only copy each window into the whole-file
+    // buffer, which holds exactly the content the decoder may produce: the
+    // rest of that buffer is the window instead.
+    const bool direct = !m_consumer;
+    for (bool firstWindow = step.first;;) {
+        uint8_t* window = m_scheduler->Window();
+        uint32_t windowSize = FILE_STORED_BLOCK;
+        if (direct) {
+            window = m_entireFileBuffer + m_decodedBytes;
+            windowSize = m_bufferSize - m_decodedBytes;
+        }
+        decoder->output = window;
+        decoder->outputAvail = windowSize;
+        if (!CmpDict2Decode(decoder, step.last)) {
+            delivery.reason = File::CORRUPT_DECODE;
+            return delivery;
+        }
+        const uint32_t produced = windowSize - decoder->outputAvail;
+        const unsigned mode = (firstWindow ? FILE_DATA_FIRST : 0) |
+                              (step.last && produced < FILE_STORED_BLOCK ? FILE_DATA_LAST : 0);
+        if (!direct)
+            delivery.result = consumer(window, produced, m_decodedBytes, m_payloadTotal, mode, user);
+        m_decodedBytes += produced;
+        firstWindow = false;
+        if (delivery.result) {
+            if (delivery.result == FILE_DATA_REJECT)
+                delivery.reason = File::CORRUPT_REJECTED_DECODED;
+            return delivery;
+        }
+        if (produced < windowSize || !windowSize)
+            break;
+    }
+    if (step.last && !DATA_CHECK_OK(CmpDict2IsDone(decoder), "archive stream %08x: compressed data ends early",
+                                    m_fileId))
+        delivery.reason = File::CORRUPT_TRUNCATED;
+    return delivery;
+}
+
+// Stored content: the block goes to the consumer as it is.
+File::Delivery CStreamedFile::DeliverStored(const uint8_t* data, uint32_t bytes, const File::BlockStep& step,
+                                            FileDataCallback consumer, void* user) {
+    File::Delivery delivery{};
+    const unsigned mode = (step.first ? FILE_DATA_FIRST : 0) | (step.last ? FILE_DATA_LAST : 0);
+    const uint32_t total = m_raw ? m_totalBytes : m_payloadTotal;
+    delivery.result = consumer(data, bytes, m_decodedBytes, total, mode, user);
+    m_decodedBytes += bytes;
+    if (delivery.result == FILE_DATA_REJECT)
+        delivery.reason = File::CORRUPT_REJECTED_STORED;
+    return delivery;
+}
+
+// Damage fails the stream with a report; a consumer's stop fails it without.
+void CStreamedFile::EndDelivery(const File::Delivery& delivery, const uint8_t* block, const File::BlockStep& step,
+                                uint32_t skip) {
+    if (delivery.reason) {
+        const bool decoded =
+            delivery.reason == File::CORRUPT_DECODE || delivery.reason == File::CORRUPT_REJECTED_DECODED;
+        Fail(0, FILE_READ_CORRUPT);
+        Report(delivery.reason, block, step.size, step.readSoFar, decoded ? skip : 0,
+               decoded ? delivery.decodeBytes : 0);
+    } else if (delivery.result == FILE_DATA_STOP_CANCELLED) {
+        Fail(0, FILE_READ_CANCELLED);
+    } else if (delivery.result == FILE_DATA_STOP_FAILED) {
+        Fail(0, FILE_READ_FAILED);
+    }
 }
 
 void CStreamedFile::Finish() {
@@ -482,13 +538,11 @@ void CStreamedFile::Finish() {
 }
 
 void CStreamedFile::WaitDone(bool logTimeouts) {
-    CCriticalSection& lock = FileArchiveLock();
     unsigned timeouts = 0;
     while (m_op != File::OP_DONE) {
-        lock.Leave();
+        CCriticalSectionUnscope unlocked(FileArchiveLock());
         if (!m_doneEvent.WaitTimeout(WAIT_STEP_MS, false))
             ++timeouts;
-        lock.Enter();
     }
     if (timeouts && logTimeouts)
         LogPrintfA(LOG_DEBUG, "%s timeout count %u @ %ums fileId %u", "File::CStreamedFile::Wait_CS", timeouts,
@@ -512,9 +566,7 @@ bool CArchiveFileSystem::OpenForRead(uint32_t fileId, unsigned stream, uint32_t 
     for (;;) {
         file = Find(fileId, stream);
         if (file && file->IsWriting()) {
-            file->AddRef();
-            file->WaitDone(true);
-            file->Release();
+            TRef<CStreamedFile>(file)->WaitDone(true);
             continue;
         }
         if (!ArchiveFindFile(m_store, fileId, stream, &index)) {
@@ -535,7 +587,7 @@ bool CArchiveFileSystem::OpenForRead(uint32_t fileId, unsigned stream, uint32_t 
         }
         ++file->m_openCount;
     } else {
-        file = new (FsAlloc(sizeof(CStreamedFile))) CStreamedFile(this, fileId, stream);
+        file = MemNew<CStreamedFile>(MemCategoryGetFileService(), this, fileId, stream);
         file->m_consumer = consumer;
         file->m_completion = completion;
         file->m_user = user;
@@ -548,7 +600,7 @@ bool CArchiveFileSystem::OpenForRead(uint32_t fileId, unsigned stream, uint32_t 
         m_streams.Add(Key(fileId, stream), file);
         m_scheduler->Queue(file);
     }
-    ++m_openReadHandles;
+    m_openReadHandles.fetch_add(1, std::memory_order_relaxed);
     AddRef();
     *error = FILE_OPEN_ERROR_NONE;
     m_scheduler->StartNext();
@@ -558,56 +610,56 @@ bool CArchiveFileSystem::OpenForRead(uint32_t fileId, unsigned stream, uint32_t 
 void CArchiveFileSystem::Close(uint32_t fileId, unsigned stream) {
     {
         CCriticalSectionScope lock(FileArchiveLock());
-        CStreamedFile* file = Find(fileId, stream);
-        ASSERTMSG(file, "streamedFile");
-        ASSERT(file->m_openCount);
-        file->AddRef();
-        if (--file->m_openCount == 0) {
-            if (file->m_schedulerEntry) {
-                m_scheduler->Remove(file->m_schedulerEntry);
-                file->m_schedulerEntry = nullptr;
-                file->m_op = File::OP_DONE;
-                file->m_doneEvent.Set();
-            }
-            if (!file->IsWriting())
-                Forget(file);
-            // A read in progress stops delivering and ends with its notice.
-            file->Fail(0, FILE_READ_CANCELLED);
-            if (file->m_op == File::OP_READY || file->m_op == File::OP_READING)
-                file->WaitDone(false);
-            if ((file->m_flags.fetch_and(~File::STREAM_NOTIFY) & File::STREAM_NOTIFY) && file->m_consumer)
-                file->m_consumer(nullptr, 0, 0, 0, file->m_op == File::OP_DONE ? FILE_DATA_CLOSED : FILE_DATA_ABORTED,
-                                 file->m_user);
-        }
-        file->Release();
-        --m_openReadHandles;
+        CStreamedFile* found = Find(fileId, stream);
+        ASSERTMSG(found, "streamedFile");
+        ASSERT(found->m_openCount);
+        const TRef<CStreamedFile> file(found);
+        if (--file->m_openCount == 0)
+            CloseStream(file.Get());
+        m_openReadHandles.fetch_sub(1, std::memory_order_relaxed);
     }
     Release();
 }
 
-bool CArchiveFileSystem::IsReadDone(uint32_t fileId, unsigned stream, bool noWait, unsigned* result) {
-    CCriticalSection& lock = FileArchiveLock();
-    if (noWait) {
-        if (!lock.TryEnter())
-            return false;
-    } else {
-        lock.Enter();
+// The last opening of a stream is gone: a queued read is dropped, a read in
+// progress stops delivering and ends with its notice.
+void CArchiveFileSystem::CloseStream(CStreamedFile* file) {
+    if (file->m_schedulerEntry) {
+        m_scheduler->Remove(file->m_schedulerEntry);
+        file->m_schedulerEntry = nullptr;
+        file->m_op = File::OP_DONE;
+        file->m_doneEvent.Set();
     }
+    if (!file->IsWriting())
+        Forget(file);
+    file->Fail(0, FILE_READ_CANCELLED);
+    if (file->m_op == File::OP_READY || file->m_op == File::OP_READING)
+        file->WaitDone(false);
+    if (file->TakeNotify() && file->m_consumer)
+        file->m_consumer(nullptr, 0, 0, 0, file->m_op == File::OP_DONE ? FILE_DATA_CLOSED : FILE_DATA_ABORTED,
+                         file->m_user);
+}
+
+bool CArchiveFileSystem::IsReadDone(uint32_t fileId, unsigned stream, bool noWait, unsigned* result) {
+    CCriticalSection& archiveLock = FileArchiveLock();
+    const CCriticalSectionTryScope attempt(archiveLock);
+    if (noWait && !attempt.Entered())
+        return false;
+    // Recursive: no wait when the attempt holds it already.
+    CCriticalSectionScope lock(archiveLock);
     CStreamedFile* file = Find(fileId, stream);
     if (!file)
         LogPrintfA(LOG_ERROR, "File 0x%x stream 0x%x deleted while open for reading", fileId, stream);
     ASSERTMSG(file, "streamedFile");
-    const bool done = file->m_op == File::OP_DONE;
     if (result)
         *result = file->m_result;
-    lock.Leave();
-    return done;
+    return file->m_op == File::OP_DONE;
 }
 
-CStreamedFile* CArchiveFileSystem::WaitForRead(uint32_t fileId, unsigned stream) {
-    CStreamedFile* file = Find(fileId, stream);
-    ASSERTMSG(file, "file");
-    file->AddRef();
+TRef<CStreamedFile> CArchiveFileSystem::WaitForRead(uint32_t fileId, unsigned stream) {
+    CStreamedFile* found = Find(fileId, stream);
+    ASSERTMSG(found, "file");
+    TRef<CStreamedFile> file(found);
     // Whoever waits for a queued read moves it to the front.
     if (file->m_schedulerEntry)
         m_scheduler->MoveToHead(file->m_schedulerEntry);
@@ -617,36 +669,33 @@ CStreamedFile* CArchiveFileSystem::WaitForRead(uint32_t fileId, unsigned stream)
 
 const void* CArchiveFileSystem::WaitAndGet(uint32_t fileId, unsigned stream, uint32_t* total, uint32_t* extra) {
     CCriticalSectionScope lock(FileArchiveLock());
-    CStreamedFile* file = WaitForRead(fileId, stream);
-    const bool ok = !(file->m_flags.load() & File::STREAM_FAILED) && file->m_entireFileBuffer;
+    const TRef<CStreamedFile> file = WaitForRead(fileId, stream);
+    const bool ok = !file->IsFailed() && file->m_entireFileBuffer;
     *total = ok ? file->m_totalBytes : 0;
     *extra = ok && file->m_raw ? file->m_extraBytes : 0;
-    const void* data = ok ? file->m_entireFileBuffer : nullptr;
-    file->Release();
-    return data;
+    return ok ? file->m_entireFileBuffer : nullptr;
 }
 
 const void* CArchiveFileSystem::Lock(uint32_t fileId, unsigned stream, uint32_t* size) {
-    CCriticalSection& lock = FileArchiveLock();
-    lock.Enter();
-    CStreamedFile* file = WaitForRead(fileId, stream);
-    const uint32_t flags = file->m_flags.load();
     const void* data = nullptr;
     *size = 0;
     bool report = false;
-    if (flags & File::STREAM_CORRUPT) {
-        LogPrintfA(LOG_ERROR, "File 0x%x stream 0x%x is corrupt", fileId, stream);
-        report = m_flags & FILE_OPEN_FLAG_WRITE;
-    } else if ((flags & File::STREAM_FAILED) || !file->m_entireFileBuffer) {
-        LogPrintfA(LOG_ERROR, "File 0x%x stream 0x%x cancelled/failed", fileId, stream);
-    } else {
-        const uint32_t header = file->m_raw ? file->m_extraBytes : 0;
-        data = file->m_entireFileBuffer + header;
-        *size = file->m_totalBytes - header;
-        ++file->m_lockCount;
+    {
+        CCriticalSectionScope lock(FileArchiveLock());
+        const TRef<CStreamedFile> file = WaitForRead(fileId, stream);
+        const uint32_t flags = file->m_flags.load(std::memory_order_acquire);
+        if (flags & File::STREAM_CORRUPT) {
+            LogPrintfA(LOG_ERROR, "File 0x%x stream 0x%x is corrupt", fileId, stream);
+            report = m_flags & FILE_OPEN_FLAG_WRITE;
+        } else if ((flags & File::STREAM_FAILED) || !file->m_entireFileBuffer) {
+            LogPrintfA(LOG_ERROR, "File 0x%x stream 0x%x cancelled/failed", fileId, stream);
+        } else {
+            const uint32_t header = file->m_raw ? file->m_extraBytes : 0;
+            data = file->m_entireFileBuffer + header;
+            *size = file->m_totalBytes - header;
+            ++file->m_lockCount;
+        }
     }
-    file->Release();
-    lock.Leave();
     // The owner of the file layer hears of the damage; the read fails without
     // ending the process.
     if (report)

@@ -5,11 +5,11 @@
 // entry it replaces is in flight, so that no read meets space given up.
 
 #include <cstring>
-#include <new>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Services/File3/FileArchiveInt.h"
 
 using File::CStreamedFile;
@@ -29,9 +29,7 @@ CStreamedFile* CArchiveFileSystem::PrepareWrite(uint32_t fileId, unsigned stream
     for (;;) {
         file = Find(fileId, stream);
         if (file && (file->IsWriting() || file->IsReading())) {
-            file->AddRef();
-            file->WaitDone(true);
-            file->Release();
+            TRef<CStreamedFile>(file)->WaitDone(true);
             continue;
         }
         // Linked ids read the same entry.
@@ -41,15 +39,14 @@ CStreamedFile* CArchiveFileSystem::PrepareWrite(uint32_t fileId, unsigned stream
         break;
     }
     if (!file) {
-        file = new (MemAlloc(1, sizeof(CStreamedFile), 0, false, __FILE__, __LINE__, MemCategoryGetFileService()))
-            CStreamedFile(this, fileId, stream);
+        file = MemNew<CStreamedFile>(MemCategoryGetFileService(), this, fileId, stream);
         m_streams.Add(Key(fileId, stream), file);
     }
     if (handleWriteState && !*handleWriteState) {
         // The handle keeps the stream open until it is released.
         *handleWriteState = 1;
         ++file->m_openCount;
-        ++m_openReadHandles;
+        m_openReadHandles.fetch_add(1, std::memory_order_relaxed);
         AddRef();
     }
     if (completion)
@@ -78,15 +75,18 @@ bool CArchiveFileSystem::StoreWrite(CStreamedFile* file, uint32_t storedSize, ui
 void CArchiveFileSystem::SubmitWrite(uint32_t fileId, unsigned stream, uint8_t* buffer, uint32_t storedSize,
                                      uint32_t extraBytes, uint32_t* handleWriteState, FileWriteCompletion* completion,
                                      bool mustBeNew) {
-    FileArchiveLock().Enter();
-    if (mustBeNew)
-        ASSERTMSG(!Find(fileId, stream), "!file");
-    CStreamedFile* file = PrepareWrite(fileId, stream, handleWriteState, completion);
-    ASSERTMSG(!file->m_raw, "!m_raw");
-    ASSERT(!file->m_writeBuffer);
-    file->m_writeBuffer = buffer;
-    const bool issued = StoreWrite(file, storedSize, extraBytes);
-    FileArchiveLock().Leave();
+    CStreamedFile* file;
+    bool issued;
+    {
+        CCriticalSectionScope lock(FileArchiveLock());
+        if (mustBeNew)
+            ASSERTMSG(!Find(fileId, stream), "!file");
+        file = PrepareWrite(fileId, stream, handleWriteState, completion);
+        ASSERTMSG(!file->m_raw, "!m_raw");
+        ASSERT(!file->m_writeBuffer);
+        file->m_writeBuffer = buffer;
+        issued = StoreWrite(file, storedSize, extraBytes);
+    }
     if (!issued)
         file->CompleteWrite(false, 0);
 }

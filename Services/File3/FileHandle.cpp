@@ -7,7 +7,9 @@
 #include "Core/Collections/Set.h"
 #include "Core/Collections/SpareList.h"
 #include "Core/Platform/Common/FileSystem.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Services/File3/File.h"
@@ -69,21 +71,17 @@ bool UsesCustomOpener(uint32_t fileId) {
 }
 
 // A new reference to the named archive, or to the default one.
-IFileSystem* ArchiveOrDefault(IFileSystem* archive) {
+TRef<IFileSystem> ArchiveOrDefault(IFileSystem* archive) {
     if (!archive)
-        return FileGetDefaultArchive();
-    archive->AddRef();
-    return archive;
+        return TRef<IFileSystem>::Adopt(FileGetDefaultArchive());
+    return TRef<IFileSystem>(archive);
 }
 
 void FileTeardown() {
     FileSetDefaultArchive(nullptr);
     s_customOpener = nullptr;
-    if (s_excludedIds) {
-        s_excludedIds->~TSetBasic<uint32_t>();
-        MemFree(s_excludedIds, __FILE__, __LINE__);
-        s_excludedIds = nullptr;
-    }
+    MemDelete(s_excludedIds);
+    s_excludedIds = nullptr;
     s_handles.Destroy(true);
 }
 
@@ -135,10 +133,8 @@ void FileSetCustomOpener(ICustomOpener* opener) {
 }
 
 void FileExcludeCustomOpenerIds(unsigned count, const uint32_t* ids) {
-    if (!s_excludedIds) {
-        void* block = MemAlloc(1, sizeof(TSetBasic<uint32_t>), 0, false, __FILE__, __LINE__, MemCategoryGetSet());
-        s_excludedIds = new (block) TSetBasic<uint32_t>();
-    }
+    if (!s_excludedIds)
+        s_excludedIds = MemNew<TSetBasic<uint32_t>>(MemCategoryGetSet());
     for (unsigned i = 0; i < count; ++i)
         s_excludedIds->Add(ids[i]);
 }
@@ -170,12 +166,11 @@ CFileHandle* FileOpenArchiveFileEx(IFileSystem* archive, uint32_t fileId, unsign
     if (!archive && UsesCustomOpener(fileId))
         return WrapPlatform(s_customOpener->Open(fileId, stream, flags, callback, completion, user, error), flags,
                             nullptr, nullptr);
-    IFileSystem* fs = ArchiveOrDefault(archive);
+    TRef<IFileSystem> fs = ArchiveOrDefault(archive);
     ASSERT(fileId != FILE_ID_UNUSED);
     ASSERT(fs);
     if ((flags & FILE_OPEN_FLAG_WRITE) && FileWritesDisallowed()) {
         *error = FILE_OPEN_ERROR_WRITES_OFF;
-        fs->Release();
         return nullptr;
     }
     ASSERT(!(flags & (FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE) & ~fs->GetFlags()));
@@ -185,19 +180,16 @@ CFileHandle* FileOpenArchiveFileEx(IFileSystem* archive, uint32_t fileId, unsign
     if (flags & FILE_OPEN_FLAG_READ) {
         readOpened =
             fs->OpenForRead(fileId, stream, rangeOffset, rangeLength, callback, completion, user, false, error);
-        if (!readOpened && !(flags & FILE_OPEN_FLAG_WRITE)) {
-            fs->Release();
+        if (!readOpened && !(flags & FILE_OPEN_FLAG_WRITE))
             return nullptr;
-        }
         if (!readOpened)
             *error = FILE_OPEN_ERROR_NONE;
     } else if (!(flags & FILE_OPEN_FLAG_WRITE) && !fs->FindFile(fileId, stream)) {
         *error = FILE_OPEN_ERROR_NO_STREAM;
-        fs->Release();
         return nullptr;
     }
     CFileHandle* handle = NewHandle();
-    handle->m_archive = fs;
+    handle->m_archive = fs.Detach();
     handle->m_fileId = fileId;
     handle->m_stream = static_cast<uint8_t>(stream);
     handle->m_flags = flags;
@@ -301,12 +293,8 @@ bool FileIsReadDone(CFileHandle* handle, bool noWait, unsigned* status) {
 bool FileExistsArchiveId(IFileSystem* archive, uint32_t fileId, unsigned stream) {
     if (UsesCustomOpener(fileId))
         return s_customOpener->Exists(fileId, stream);
-    IFileSystem* fs = ArchiveOrDefault(archive);
-    if (!fs)
-        return false;
-    const bool found = fs->FindFile(fileId, stream);
-    fs->Release();
-    return found;
+    const TRef<IFileSystem> fs = ArchiveOrDefault(archive);
+    return fs && fs->FindFile(fileId, stream);
 }
 
 bool FileDeleteArchiveId(IFileSystem* archive, uint32_t fileId) {
@@ -314,20 +302,14 @@ bool FileDeleteArchiveId(IFileSystem* archive, uint32_t fileId) {
         return false;
     if (UsesCustomOpener(fileId))
         return s_customOpener->Delete(fileId);
-    IFileSystem* fs = ArchiveOrDefault(archive);
-    if (!fs)
-        return false;
-    const bool deleted = fs->DeleteFile(fileId);
-    fs->Release();
-    return deleted;
+    const TRef<IFileSystem> fs = ArchiveOrDefault(archive);
+    return fs && fs->DeleteFile(fileId);
 }
 
 bool FileGetArchiveIdRange(IFileSystem* archive, uint32_t fileId, uint32_t* lowest, uint32_t* highest) {
-    IFileSystem* fs = ArchiveOrDefault(archive);
+    const TRef<IFileSystem> fs = ArchiveOrDefault(archive);
     ASSERT(fs);
-    const bool found = fs->GetFileIdRange(fileId, lowest, highest);
-    fs->Release();
-    return found;
+    return fs->GetFileIdRange(fileId, lowest, highest);
 }
 
 bool FileExistsEx(const char16_t* path) {

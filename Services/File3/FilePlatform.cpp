@@ -1,10 +1,8 @@
 #include "Services/File3/FilePlatform.h"
 
-#include <new>
-
-#include "Core/Platform/Common/File.h"
-#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/PlatformFile.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 
 namespace {
 
@@ -14,8 +12,7 @@ public:
 
     void Release() override {
         m_file->Release();
-        this->~CFilePlatformFile();
-        MemFree(this, __FILE__, __LINE__);
+        MemDelete(this);
     }
     const void* Lock(uint32_t* size) override { return m_file->Lock(size); }
     void Unlock(const void* data) override { m_file->Unlock(static_cast<const uint8_t*>(data)); }
@@ -23,7 +20,6 @@ public:
     bool IsLoaded() override { return m_file->IsLoaded(); }
 
 private:
-    ~CFilePlatformFile() = default;
     CPlatformFile* m_file;
 };
 
@@ -34,6 +30,5 @@ IFilePlatform* FilePlatformOpen(const char16_t* path, unsigned flags, unsigned* 
     const unsigned mode = (flags & FILE_OPEN_FLAG_WRITE) ? FILE_OPEN_MODE_OPEN_ALWAYS : FILE_OPEN_MODE_OPEN_EXISTING;
     if (!FileOpen(path, flags, mode, &file, error))
         return nullptr;
-    void* block = MemAlloc(1, sizeof(CFilePlatformFile), 0, false, __FILE__, __LINE__, MemCategoryGetFileService());
-    return new (block) CFilePlatformFile(file);
+    return MemNew<CFilePlatformFile>(MemCategoryGetFileService(), file);
 }

@@ -4,6 +4,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Bytes.h"
+#include "Core/Basics/DataCheck.h"
 #include "Services/Archive3/ArchiveFormat.h"
 #include "Services/Compress/CmpApi.h"
 #include "Services/Crc/Crc.h"
@@ -81,18 +82,16 @@ void FileCompressAndEncode(uint32_t contentSize, const void* content, uint32_t* 
 bool FileParseHeaderRecords(const uint8_t* data, uint32_t length, uint32_t* uncompressedSize) {
     *uncompressedSize = 0;
     for (uint32_t at = 0; at < length;) {
-        if (length - at < FILE_RECORD_HEAD)
-            return false;
+        DATA_CHECK(length - at >= FILE_RECORD_HEAD, false, "stored header: %u bytes left at %u", length - at, at);
         const uint16_t size = BytesLoadLe16(data + at);
         const uint16_t type = BytesLoadLe16(data + at + 2);
         // A record smaller than its own head would not advance the parse.
-        if (size < FILE_RECORD_HEAD || size > length - at)
-            return false;
+        DATA_CHECK(size >= FILE_RECORD_HEAD && size <= length - at, false,
+                   "stored header: record of %u bytes at %u of %u", size, at, length);
         if (type & 0x8000) {
-            if (type != FILE_RECORD_UNCOMPRESSED_SIZE && type != FILE_RECORD_VALUE)
-                return false;
-            if (size < FILE_RECORD_HEAD + 4)
-                return false;
+            DATA_CHECK(type == FILE_RECORD_UNCOMPRESSED_SIZE || type == FILE_RECORD_VALUE, false,
+                       "stored header: record type %04x", type);
+            DATA_CHECK(size >= FILE_RECORD_HEAD + 4, false, "stored header: record %04x of %u bytes", type, size);
             if (type == FILE_RECORD_UNCOMPRESSED_SIZE)
                 *uncompressedSize = BytesLoadLe32(data + at + FILE_RECORD_HEAD);
         }

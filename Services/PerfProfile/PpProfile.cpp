@@ -9,7 +9,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
-#include "Core/Platform/Common/File.h"
+#include "Core/Platform/Common/PlatformFile.h"
 #include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"

@@ -33,7 +33,8 @@ struct XmlAttrEntry {
     XmlStrRef value;
 };
 
-// Elements nest at most this deep in loaded documents; deeper input is a parse error.
+// Elements nest at most this deep in loaded documents; deeper input is a parse
+// error, and the binary writer refuses deeper documents.
 constexpr unsigned XML_MAX_DEPTH = 256;
 
 class CXmlNode {
@@ -75,8 +76,11 @@ public:
     // The same text, after a UTF-8 byte-order mark, as a file; false when it cannot be opened.
     virtual bool SaveText(const char16_t* path, unsigned indentStep, unsigned attributesPerLine,
                           bool spaceBeforeSlash) const;
-    // The whole document as binary XML, appended to the array.
-    virtual void WriteBinary(TArray<uint8_t>* outBytes) const;
+    // The whole document as binary XML, appended to the array. False, with
+    // nothing appended, when elements nest deeper than XML_MAX_DEPTH: no
+    // reader would take the file.
+    virtual bool WriteBinary(TArray<uint8_t>* outBytes) const;
+    // False when the file cannot be opened, or the document not written.
     virtual bool SaveBinary(const char16_t* path) const;
     virtual const char16_t* Text() const;
     virtual void SetText(const char16_t* text);

@@ -12,6 +12,7 @@
 #include "Services/Xml/XmlInt.h"
 
 #include "Core/Basics/Bytes.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Dictionary.h"
 #include "Core/Platform/Common/Log.h"
@@ -106,12 +107,11 @@ private:
 };
 
 bool CXmlBinaryReader::ReadRef(XmlStrRef* out) {
-    if (m_pos + 4 > m_end)
-        return false;
+    DATA_CHECK(m_pos + 4 <= m_end, false, "binary xml: reference at %I64u past the records' end %u", m_pos, m_end);
     const uint32_t offset = BytesLoadLe32(m_bytes + m_pos) >> 1;
     m_pos += 4;
-    if (offset >= m_stringChars)
-        return false;
+    DATA_CHECK(offset < m_stringChars, false, "binary xml: string at %u past the table's %u bytes", offset,
+               m_stringChars);
     *out = {m_strings, offset};
     return true;
 }
@@ -125,20 +125,19 @@ bool CXmlBinaryReader::Read(CXmlNode* root, XmlStringBlock* strings, unsigned st
     while (head < queue.Count()) {
         const Pending pending = queue[head++];
         CXmlNode* node = pending.node;
-        if (m_pos + 1 > m_end)
-            return false;
+        DATA_CHECK(m_pos + 1 <= m_end, false, "binary xml: %u nodes announced, records end at %u", queue.Count(),
+                   m_end);
         const uint8_t flags = m_bytes[m_pos];
+        const unsigned recordBytes = (flags & RECORD_LONG) ? 9 : 2;
+        DATA_CHECK(m_pos + recordBytes <= m_end, false, "binary xml: record at %I64u cut by the records' end %u", m_pos,
+                   m_end);
         uint64_t attributes;
         uint64_t children;
         if (flags & RECORD_LONG) {
-            if (m_pos + 9 > m_end)
-                return false;
             attributes = BytesLoadLe32(m_bytes + m_pos + 1);
             children = BytesLoadLe32(m_bytes + m_pos + 5);
             m_pos += 9;
         } else {
-            if (m_pos + 2 > m_end)
-                return false;
             attributes = flags & RECORD_ATTRIBUTES;
             children = m_bytes[m_pos + 1];
             m_pos += 2;
@@ -146,13 +145,13 @@ bool CXmlBinaryReader::Read(CXmlNode* root, XmlStringBlock* strings, unsigned st
         // Counts are bounded by the bytes there before anything is allocated:
         // the references follow, and each child needs a record after them.
         const uint64_t refBytes = RecordRefs(flags, attributes) * 4;
-        if (refBytes > m_end - m_pos)
-            return false;
+        DATA_CHECK(refBytes <= m_end - m_pos, false, "binary xml: %I64u attributes in the %I64u bytes left",
+                   attributes, m_end - m_pos);
         const uint64_t queued = queue.Count() - head;
-        if ((queued + children) * MIN_RECORD_BYTES > m_end - m_pos - refBytes)
-            return false;
-        if (children && pending.depth + 1 > XML_MAX_DEPTH)
-            return false;
+        DATA_CHECK((queued + children) * MIN_RECORD_BYTES <= m_end - m_pos - refBytes, false,
+                   "binary xml: %I64u children in the %I64u bytes left", children, m_end - m_pos - refBytes);
+        DATA_CHECK(!children || pending.depth < XML_MAX_DEPTH, false, "binary xml: nodes nested deeper than %u",
+                   XML_MAX_DEPTH);
 
         if (!ReadRef(&node->m_name))
             return false;
@@ -218,7 +217,9 @@ public:
         m_table.SetAlloc(4096);
     }
 
-    void Write(const CXmlNode* root);
+    // False, with nothing written, for a document nested deeper than a
+    // reader takes.
+    bool Write(const CXmlNode* root);
 
 private:
     void Byte(uint8_t value) { m_out->Add(value); }
@@ -256,16 +257,26 @@ void CXmlBinaryWriter::Ref(const XmlStrRef& ref) {
     Word(offset * 2);
 }
 
-void CXmlBinaryWriter::Write(const CXmlNode* root) {
+bool CXmlBinaryWriter::Write(const CXmlNode* root) {
     const unsigned start = m_out->Count();
     m_out->SetCount(start + HEADER_BYTES);
 
-    TArray<const CXmlNode*> queue;
-    queue.Add(root);
+    struct Queued {
+        const CXmlNode* node;
+        unsigned depth;
+    };
+    TArray<Queued> queue;
+    queue.Add({root, 1});
     for (unsigned head = 0; head < queue.Count(); ++head) {
-        const CXmlNode* node = queue[head];
+        const CXmlNode* node = queue[head].node;
+        const unsigned depth = queue[head].depth;
         const unsigned attributes = node->AttributeCount();
         const unsigned children = node->ChildCount();
+        if (children && depth >= XML_MAX_DEPTH) {
+            LogPrintf(LOG_ERROR, u"Xml: binary write of elements nested deeper than %u", XML_MAX_DEPTH);
+            m_out->SetCount(start);
+            return false;
+        }
         const uint8_t text = node->m_text.IsSet() ? RECORD_TEXT : 0;
         if (attributes <= SHORT_MAX_ATTRIBUTES && children <= SHORT_MAX_CHILDREN) {
             Byte(static_cast<uint8_t>(text | attributes));
@@ -283,7 +294,7 @@ void CXmlBinaryWriter::Write(const CXmlNode* root) {
             Ref(node->AttrAt(i).value);
         }
         for (unsigned i = 0; i < children; ++i)
-            queue.Add(node->ChildAt(i));
+            queue.Add({node->ChildAt(i), depth + 1});
     }
 
     uint8_t* header = m_out->Data() + start;
@@ -294,9 +305,10 @@ void CXmlBinaryWriter::Write(const CXmlNode* root) {
     const unsigned at = m_out->Count();
     m_out->SetCount(at + m_table.Count());
     std::memcpy(m_out->Data() + at, m_table.Data(), m_table.Count());
+    return true;
 }
 
-void CXmlNode::WriteBinary(TArray<uint8_t>* outBytes) const {
+bool CXmlNode::WriteBinary(TArray<uint8_t>* outBytes) const {
     CXmlBinaryWriter writer(outBytes);
-    writer.Write(m_doc->m_root);
+    return writer.Write(m_doc->m_root);
 }

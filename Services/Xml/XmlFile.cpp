@@ -2,7 +2,7 @@
 
 #include "Services/Xml/XmlInt.h"
 
-#include "Core/Platform/Common/File.h"
+#include "Core/Platform/Common/PlatformFile.h"
 
 namespace {
 
@@ -43,6 +43,5 @@ bool CXmlNode::SaveText(const char16_t* path, unsigned indentStep, unsigned attr
 
 bool CXmlNode::SaveBinary(const char16_t* path) const {
     TArray<uint8_t> bytes;
-    WriteBinary(&bytes);
-    return XmlWriteFile(path, bytes.Data(), bytes.Count());
+    return WriteBinary(&bytes) && XmlWriteFile(path, bytes.Data(), bytes.Count());
 }

@@ -43,9 +43,12 @@ void MainInstInitStrings() {
 }
 
 void MainInstSetString(unsigned key, unsigned textId, int language) {
+    // An assertion returns under a debugger: the key is checked before it indexes.
     ASSERT(key < MAIN_INST_STRINGS);
+    if (key >= MAIN_INST_STRINGS)
+        return;
     ASSERT(!s_installStrings[key]);
-    if (key >= MAIN_INST_STRINGS || s_installStrings[key])
+    if (s_installStrings[key])
         return;
     TString<char16_t> text;
     ConstTxtEmbGetWide(textId, language, &text);

@@ -15,7 +15,7 @@
 #include "Services/IoTimer/IoTimer.h"
 #include "Services/Msg/MsgChannel.h"
 #include "Services/Msg/MsgConn.h"
-#include "Services/Random/Random.h"
+#include "Services/Random/RandomGenerators.h"
 #include "Vara/Net/NetCli.h"
 
 struct EvtContext;

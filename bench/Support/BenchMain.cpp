@@ -5,18 +5,28 @@
 // ratio below 1 means the program's own code is faster. Benchmarks that
 // measure wall-clock time (UseRealTime: work spread over other threads)
 // compare their real time instead.
+//
+// Ratios mean something only at the benchmark configuration (tools/bench.sh:
+// -O2 throughout, like the program players run and like a user's build of a
+// header-only peer); the run's context names the flags it was built with.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
 
 class CRatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal: tools/bench.sh keeps the output in files.
+    CRatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
@@ -49,10 +59,13 @@ private:
             size_t end = name->find('/', start);
             if (end == std::string::npos)
                 end = name->size();
-            const std::string part = name->substr(start, end - start);
+            const std::string_view part = std::string_view(*name).substr(start, end - start);
             if (part == "Vl" || part == "Peer") {
                 *own = part == "Vl";
-                name->replace(start, end - start, "*");
+                std::string pairName = name->substr(0, start);
+                pairName += '*';
+                pairName.append(*name, end, std::string::npos);
+                *name = std::move(pairName);
                 return true;
             }
             start = end + 1;
@@ -63,12 +76,27 @@ private:
     std::map<std::string, std::pair<double, double>> m_pairs;
 };
 
+// Freed memory stays in the C library's heap for the whole run, and blocks up
+// to the largest mapping threshold come from that heap rather than from fresh
+// mappings. Otherwise a benchmark whose working set crosses the trim or mapping
+// threshold pays page faults on every iteration, and whichever side of a pair
+// happens to cross them loses for a reason that is not its code.
+void KeepHeapResident() {
+    constexpr int MAX_MMAP_THRESHOLD = 32 << 20;  // glibc's upper limit on 64-bit
+    mallopt(M_MMAP_THRESHOLD, MAX_MMAP_THRESHOLD);
+    mallopt(M_TRIM_THRESHOLD, -1);  // never give freed memory back
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    KeepHeapResident();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+#ifdef VL_BENCH_BUILD
+    benchmark::AddCustomContext("build", VL_BENCH_BUILD);
+#endif
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -14,7 +14,7 @@
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/Str.h"
-#include "Core/Platform/Common/File.h"
+#include "Core/Platform/Common/PlatformFile.h"
 #include "Core/Platform/Common/FileAsync.h"
 #include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Path.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Core/Basics/DataCheck.h"
-#include "Core/Platform/Common/File.h"
+#include "Core/Platform/Common/PlatformFile.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Thread.h"

@@ -6,7 +6,7 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Str.h"
-#include "Core/Platform/Common/File.h"
+#include "Core/Platform/Common/PlatformFile.h"
 #include "Core/Platform/Common/Path.h"
 #include "Engine/Audio/Platform/AuPlatform.h"
 

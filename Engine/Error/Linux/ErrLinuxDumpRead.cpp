@@ -1,9 +1,11 @@
 // The dump reader, for tests and tools: every count and length is checked
-// against the bytes that are there before it is used.
+// against the bytes that are there before it is used, and a refused file
+// names the record that failed in the log.
 
 #include "Engine/Error/Linux/ErrLinuxDump.h"
 
 #include "Core/Basics/Bytes.h"
+#include "Core/Basics/DataCheck.h"
 
 namespace {
 
@@ -76,12 +78,6 @@ private:
     size_t m_at = 0;
 };
 
-bool Fail(const char** error, const char* why) {
-    if (error)
-        *error = why;
-    return false;
-}
-
 bool ReadThread(CDumpCursor& in, CrashDump* out) {
     CrashDumpThread& thread = out->threads.New();
     uint32_t nameUnits;
@@ -125,26 +121,35 @@ bool ReadRecord(uint32_t kind, CDumpCursor& in, CrashDump* out) {
     }
 }
 
+// The records up to the end record; null, or the reason the file is refused.
+const char* ReadDump(const uint8_t* data, size_t bytes, CrashDump* out) {
+    CDumpCursor in(data, bytes);
+    const uint8_t* magic;
+    DATA_CHECK(in.Take(8, &magic) && magic[0] == 'V' && magic[1] == 'L' && magic[2] == 'D' && magic[3] == 'U' &&
+                   magic[4] == 'M' && magic[5] == 'P' && !magic[6] && !magic[7],
+               "not a dump file", "crash dump: no signature in %zu bytes", bytes);
+    out->version = 0;
+    DATA_CHECK(in.U32(&out->version) && out->version == CRASH_DUMP_VERSION, "unknown dump version",
+               "crash dump: version %u", out->version);
+    for (unsigned index = 0;; ++index) {
+        uint32_t kind = 0;
+        uint32_t length = 0;
+        const uint8_t* payload;
+        DATA_CHECK(in.U32(&kind) && in.U32(&length) && in.Take(length, &payload), "record past the end of the file",
+                   "crash dump: record %u (kind %u, %u bytes) past the end of %zu bytes", index, kind, length, bytes);
+        if (kind == CRASH_DUMP_END)
+            return nullptr;
+        CDumpCursor record(payload, length);
+        DATA_CHECK(ReadRecord(kind, record, out) && (kind > CRASH_DUMP_MODULE || record.AtEnd()), "damaged record",
+                   "crash dump: record %u (kind %u, %u bytes) damaged", index, kind, length);
+    }
+}
+
 }  // namespace
 
 bool CrashDumpRead(const uint8_t* data, size_t bytes, CrashDump* out, const char** error) {
-    CDumpCursor in(data, bytes);
-    const uint8_t* magic;
-    if (!in.Take(8, &magic) || magic[0] != 'V' || magic[1] != 'L' || magic[2] != 'D' || magic[3] != 'U' ||
-        magic[4] != 'M' || magic[5] != 'P' || magic[6] || magic[7])
-        return Fail(error, "not a dump file");
-    if (!in.U32(&out->version) || out->version != CRASH_DUMP_VERSION)
-        return Fail(error, "unknown dump version");
-    for (;;) {
-        uint32_t kind;
-        uint32_t length;
-        const uint8_t* payload;
-        if (!in.U32(&kind) || !in.U32(&length) || !in.Take(length, &payload))
-            return Fail(error, "record past the end of the file");
-        if (kind == CRASH_DUMP_END)
-            return true;
-        CDumpCursor record(payload, length);
-        if (!ReadRecord(kind, record, out) || !(kind > CRASH_DUMP_MODULE || record.AtEnd()))
-            return Fail(error, "damaged record");
-    }
+    const char* refused = ReadDump(data, bytes, out);
+    if (error && refused)
+        *error = refused;
+    return !refused;
 }

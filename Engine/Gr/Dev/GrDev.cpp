@@ -15,7 +15,7 @@
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9DdiCmd.h"
 #include "Engine/Gr/GrTex.h"
-#include "Services/Random/Random.h"
+#include "Services/Random/RandomGenerators.h"
 
 CGrDevice* s_activeDevice = nullptr;
 

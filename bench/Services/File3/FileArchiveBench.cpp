@@ -2,7 +2,7 @@
 // checksum checks, decoding, the whole-file buffer) against the floor a user
 // could reach on the same file: for stored files a pread with the same
 // checksum checks and copy, for compressed files a pread followed by a
-// one-shot decode (and a plain pread of the stored bytes).
+// one-shot decode.
 // Both sides measure the CPU time of the whole process, so the archive's I/O
 // threads count too. The Vl/Peer ratio is printed after the run.
 
@@ -113,21 +113,6 @@ void ReadArchive(benchmark::State& state) {
     state.SetBytesProcessed(bytes);
 }
 
-void ReadPread(benchmark::State& state) {
-    BenchArchive& archive = Archive();
-    const std::vector<ArchiveFileRecord>& records = archive.records[state.range(0) ? 1 : 0];
-    std::vector<uint8_t> buffer(4 << 20);
-    uint32_t i = 0;
-    int64_t bytes = 0;
-    for (auto _ : state) {
-        const ArchiveFileRecord& record = records[i++ % records.size()];
-        const ssize_t got = pread(archive.fd, buffer.data(), record.size, static_cast<off_t>(record.offset));
-        benchmark::DoNotOptimize(got);
-        bytes += got;
-    }
-    state.SetBytesProcessed(bytes);
-}
-
 // The least a reader of a stored file must do: read the stored bytes, check
 // each block's CRC-32C and copy the pieces between the checksum words into
 // the whole-file buffer that the reader hands out.
@@ -194,5 +179,3 @@ BENCHMARK(ReadArchive)->Name("FileArchive/Decoded1MiB/Vl")->Arg(1)->MeasureProce
 BENCHMARK(ReadPreadDecode)->Name("FileArchive/Decoded1MiB/Peer")->Arg(1)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(ReadArchive)->Name("FileArchive/Stored64KiB/Vl")->Arg(0)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(ReadPreadCheck)->Name("FileArchive/Stored64KiB/Peer")->Arg(0)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(ReadArchive)->Name("FileArchive/Compressed1MiB/Vl")->Arg(1)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(ReadPread)->Name("FileArchive/Compressed1MiB/Peer")->Arg(1)->MeasureProcessCPUTime()->UseRealTime();

@@ -4,11 +4,22 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/include/CoreFormat.h"
+#include "fuzz/FuzzSeeds.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+// Seeds: directives of every kind, with flags, widths and precisions.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        seeds.Add(FuzzText("%d %I64d %.3f %s %S %n %c %lc %p %u%%"));
+        seeds.Add(FuzzText("%-8d|%+lld|%#10.4e|%*s|%.*S|%n|%hhc|%3d|%-20s|%G"));
+        seeds.Add(FuzzText("%010a %x %08X %o %.0e %i %ls %zu"));
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> format(data, data + size);

@@ -3,11 +3,26 @@
 // text, and the same bytes read as wide text.
 
 #include "Core/Basics/Str.h"
+#include "fuzz/FuzzSeeds.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+// Seeds: UTF-8 text with tokens, a GUID as the string module writes it,
+// numbers and hexadecimal bytes.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        const Guid guid = {0x01234567, 0x89AB, 0xCDEF, {1, 2, 3, 4, 5, 6, 7, 8}};
+        char text[64];
+        GuidToStr(guid, text, sizeof text);
+        seeds.Add(FuzzText(text));
+        seeds.Add(FuzzText("caf\xC3\xA9 \"a,b\";c 12.5e3 -0x7F 00-ff-10"));
+        seeds.Add(FuzzText("18446744073709551615 1e308 \xF0\x9F\x98\x80\xED\xA0\x80"));
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> narrow(data, data + size);

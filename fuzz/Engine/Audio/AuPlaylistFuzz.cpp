@@ -7,6 +7,21 @@
 
 #include "Core/Basics/Str.h"
 #include "Engine/Audio/Mix/AuPlaylistParse.h"
+#include "fuzz/FuzzSeeds.h"
+
+// Seeds: a playlist of each kind.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        seeds.Add(FuzzJoin({AU_PLAYLIST_M3U}, FuzzText("#EXTM3U\r\n#EXTINF:123,Title\r\nmusic/one.mp3\r\n"
+                                                       "http://radio.example/stream\r\n\r\nC:\\two.ogg\n")));
+        seeds.Add(FuzzJoin({AU_PLAYLIST_PLS}, FuzzText("[playlist]\nNumberOfEntries=2\nFile1=one.mp3\nTitle1=One\n"
+                                                       "File2=http://radio.example:8000/\nVersion=2\n")));
+        seeds.Add(FuzzJoin({AU_PLAYLIST_XML}, FuzzText("<?xml version=\"1.0\"?><playlist><trackList><track>"
+                                                       "<location>one.mp3</location></track><track><location>"
+                                                       "two.ogg</location></track></trackList></playlist>")));
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > AU_PLAYLIST_MAX_BYTES)

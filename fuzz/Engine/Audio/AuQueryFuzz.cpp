@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/Thread.h"
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuThreads.h"
+#include "fuzz/FuzzSeeds.h"
 
 namespace {
 
@@ -62,6 +63,15 @@ public:
 };
 
 }  // namespace
+
+// Seeds: paths into the target's table and array, found and not.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        for (const char* query : {"tab.list[2].leaf", "tab.inner.leaf", "arr[1]", "tab.name", "arr[7].x", "tab"})
+            seeds.Add(FuzzText(query));
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CHooks s_hooks;

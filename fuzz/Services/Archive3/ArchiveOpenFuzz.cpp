@@ -19,6 +19,7 @@
 #include "Services/Archive3/Archive.h"
 #include "Services/Archive3/ArchiveFormat.h"
 #include "Services/Crc/Crc.h"
+#include "fuzz/FuzzSeeds.h"
 
 namespace {
 
@@ -156,7 +157,46 @@ std::vector<uint8_t> Build(const uint8_t*& data, const uint8_t* end) {
     return file.bytes;
 }
 
+// A version-0 header in front of a built image: the same table, found
+// through the older header's fields.
+FuzzBytes WithVersion0Header(FuzzBytes image) {
+    ArchiveHeader header;
+    ArchiveHeaderDecode(image.data(), &header);
+    ArchivePutU32(image.data() + 4, 0, false);
+    ArchivePutU32(image.data() + 8, ARCHIVE_VERSION_0_WORD, false);
+    ArchivePutU32(image.data() + 12, CrcCompute(0, image.data(), 12), false);
+    ArchivePutU64(image.data() + 16, header.mftOffset, false);
+    ArchivePutU32(image.data() + 24, header.mftSize, false);
+    ArchivePutU32(image.data() + 28, header.flags, false);
+    return image;
+}
+
 }  // namespace
+
+// Seeds: workloads for the store to build (plain, and with damage under
+// resealed tables), and the images they build (also under a version-0 header).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        const FuzzBytes workloads[] = {
+            {3, 0, 0, 0, 20, 0, 1, 1, 3, 0, 2, 0, 90},
+            {9, 0, 0, 0, 40, 0, 1, 1, 10, 0, 2, 0, 200, 2, 3, 0, 0, 1, 1, 0, 0, 0, 4, 2, 99, 0, 0, 1, 7, 2, 5, 4, 0,
+             0, 6, 0, 255},
+            {6, 0, 7, 0, 0, 0, 7, 1, 1, 2, 0, 7, 0, 1, 7, 0, 0, 0, 3, 2, 30, 0, 3, 2, 31},
+        };
+        for (const FuzzBytes& workload : workloads) {
+            seeds.Add(FuzzJoin({0}, workload));
+            FuzzBytes damaged = FuzzJoin({2}, workload);
+            damaged.insert(damaged.end(), {0x80, 0x01, 0x11, 1, 0x30, 0x02, 0x00, 0});
+            seeds.Add(damaged);
+            const uint8_t* cursor = workload.data();
+            const FuzzBytes image = Build(cursor, workload.data() + workload.size());
+            seeds.Add(FuzzJoin({1}, image));
+        }
+        const uint8_t* cursor = workloads[1].data();
+        seeds.Add(FuzzJoin({1}, WithVersion0Header(Build(cursor, workloads[1].data() + workloads[1].size()))));
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!size || size > (1u << 20))

@@ -2,11 +2,27 @@
 // than Base64DecodeSize promises, and what decodes fully encodes back.
 
 #include "Services/Base64/Base64.h"
+#include "fuzz/FuzzSeeds.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+// Seeds: the encoder's text of byte runs of every length modulo 3.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        for (unsigned length : {1u, 2u, 3u, 47u, 300u}) {
+            std::vector<uint8_t> bytes(length);
+            for (unsigned i = 0; i < length; ++i)
+                bytes[i] = static_cast<uint8_t>(i * 97 + 13);
+            std::vector<char> text(Base64EncodeSize(length));
+            const unsigned chars = Base64Encode(length, bytes.data(), static_cast<unsigned>(text.size()), text.data());
+            seeds.Add(FuzzBytes(text.begin(), text.begin() + chars));
+        }
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const unsigned chars = static_cast<unsigned>(size);

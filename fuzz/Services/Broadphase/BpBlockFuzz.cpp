@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Services/Broadphase/Broadphase.h"
+#include "fuzz/FuzzSeeds.h"
 
 namespace {
 
@@ -17,6 +18,27 @@ public:
 };
 
 }  // namespace
+
+// Seeds: blocks that each broadphase serialized, with boxes inside, across
+// and outside the target's query rectangle.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        for (const bool dynamic : {false, true}) {
+            IBroadphase* bp = dynamic ? BpCreateDynamic() : BpCreateStatic();
+            CBpBatch* batch = bp->CreateBatch();
+            for (uint32_t id = 1; id <= 24; ++id) {
+                const float at = static_cast<float>(id * 3) - 36.0f;
+                batch->AddBox(id, BpRect{at, -at / 2, at + 4 + static_cast<float>(id % 5), at / 2 + 6});
+            }
+            batch->Commit();
+            TArray<uint8_t> block;
+            bp->Serialize(&block);
+            seeds.Add(FuzzBytes(block.Data(), block.Data() + block.Count()));
+            bp->Destroy();
+        }
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20))

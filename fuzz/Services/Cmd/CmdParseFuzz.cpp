@@ -2,6 +2,7 @@
 // kind of argument, including positional ones and callbacks.
 
 #include "Services/Cmd/Cmd.h"
+#include "fuzz/FuzzSeeds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,16 @@ void OnRest(const char16_t*, void*) {}
 uint32_t OnExtra(const char16_t* token, void*) { return token[0] & 1; }
 
 }  // namespace
+
+// Seeds: command lines that give every kind of argument of the table.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        seeds.Add(FuzzWide(u"first -log -fps:60 -scale=1.5 -dat \"C:\\Game Data\\Vl2.dat\" -Offset:-3 7 rest"));
+        seeds.Add(FuzzWide(u"-nomusic -nosound -fps 4294967295 -scale -1e9 -sca 2 \"quoted \\\" arg\" -unknown"));
+        seeds.Add(FuzzWide(u"/log /dat:x.dat positional"));
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char16_t> line(size / 2 + 1, 0);

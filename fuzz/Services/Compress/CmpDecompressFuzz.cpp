@@ -2,10 +2,53 @@
 // size, 1 byte choosing the old source, then the stream.
 
 #include "Services/Compress/CmpApi.h"
+#include "fuzz/FuzzSeeds.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
+
+namespace {
+
+// The old source the target makes for an odd choice byte.
+FuzzBytes OldSource(uint8_t choice) {
+    FuzzBytes old(choice * 37u);
+    for (size_t i = 0; i < old.size(); ++i)
+        old[i] = static_cast<uint8_t>(i * 131 + (i >> 7));
+    return old;
+}
+
+// The target's input for a stream that decodes to `size` bytes.
+FuzzBytes Input(uint32_t size, uint8_t choice, const FuzzBytes& content, const FuzzBytes* old) {
+    FuzzBytes packed(content.size());
+    uint32_t bytes = 0;
+    CmpCompress(packed.data(), &bytes, content.data(), static_cast<uint32_t>(content.size()),
+                old ? old->data() : nullptr, old ? static_cast<uint32_t>(old->size()) : 0, 0);
+    packed.resize(bytes);
+    return FuzzJoin({static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size >> 16),
+                     choice},
+                    packed);
+}
+
+}  // namespace
+
+// Seeds: plain streams of text and of runs, and delta streams against the
+// old source the target makes, all from the encoder.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        for (const FuzzBytes& content : {FuzzSampleText(4000), FuzzSampleRuns(30000), FuzzSampleText(40)})
+            seeds.Add(Input(static_cast<uint32_t>(content.size()), 0, content, nullptr));
+        for (uint8_t choice : {41, 255}) {
+            const FuzzBytes old = OldSource(choice);
+            FuzzBytes edited = old;
+            for (size_t i = 0; i < edited.size(); i += 97)
+                edited[i] ^= 0x5A;
+            edited.insert(edited.begin() + static_cast<std::ptrdiff_t>(edited.size() / 2), 50, 'x');
+            seeds.Add(Input(static_cast<uint32_t>(edited.size()), choice, edited, &old));
+        }
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4)

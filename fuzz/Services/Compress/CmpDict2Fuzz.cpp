@@ -5,12 +5,35 @@
 
 #include "Services/Compress/CmpApi.h"
 #include "Services/Compress/CmpDict2.h"
+#include "fuzz/FuzzSeeds.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+// Seeds: plain streams from the encoder, fed in small and large pieces and
+// windows.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        const FuzzBytes contents[] = {FuzzSampleText(5000), FuzzSampleRuns(60000), FuzzSampleText(300)};
+        uint8_t shape = 0;
+        for (const FuzzBytes& content : contents) {
+            FuzzBytes packed(content.size());
+            uint32_t bytes = 0;
+            CmpCompress(packed.data(), &bytes, content.data(), static_cast<uint32_t>(content.size()), nullptr, 0, 0);
+            packed.resize(bytes);
+            const uint32_t total = static_cast<uint32_t>(content.size()) - 1;
+            for (const uint8_t piece : {0, 15}) {
+                seeds.Add(FuzzJoin({static_cast<uint8_t>(total), static_cast<uint8_t>(total >> 8), piece,
+                                    static_cast<uint8_t>(shape++ * 37)},
+                                   packed));
+            }
+        }
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4)

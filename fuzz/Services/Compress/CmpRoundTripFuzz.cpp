@@ -3,6 +3,7 @@
 // data into old and new, then the data.
 
 #include "Services/Compress/CmpApi.h"
+#include "fuzz/FuzzSeeds.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,17 @@ void RoundTrip(const std::vector<uint8_t>& src, const std::vector<uint8_t>* old)
 }
 
 }  // namespace
+
+// Seeds: text and runs, split at several places into old and new.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        seeds.Add(FuzzJoin({0}, FuzzSampleText(3000)));
+        seeds.Add(FuzzJoin({128}, FuzzSampleText(6000)));
+        seeds.Add(FuzzJoin({200}, FuzzSampleRuns(8000)));
+        seeds.Add(FuzzJoin({60}, FuzzSampleRuns(300)));
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)

@@ -30,7 +30,9 @@
 #include "Services/Archive3/ArchiveFormat.h"
 #include "Services/Crc/Crc.h"
 #include "Services/File3/FileArchive.h"
+#include "Services/Compress/CmpApi.h"
 #include "Services/File3/FileStored.h"
+#include "fuzz/FuzzSeeds.h"
 
 namespace {
 
@@ -79,7 +81,59 @@ void ReadWith(IFileSystem* fs, uint32_t offset, uint32_t length, bool raw) {
     fs->Close(FUZZ_ID, 0);
 }
 
+// The target's head: mode, two bytes of extraBytes, the claimed size (as
+// stored: one less), range offset and length.
+FuzzBytes Head(uint8_t mode, uint16_t extra, uint32_t claimed, uint16_t rangeOffset, uint16_t rangeLength) {
+    FuzzBytes head(11);
+    head[0] = mode;
+    BytesStoreLe16(head.data() + 1, extra);
+    BytesStoreLe32(head.data() + 3, claimed - 1);
+    BytesStoreLe16(head.data() + 7, rangeOffset);
+    BytesStoreLe16(head.data() + 9, rangeLength);
+    return head;
+}
+
+FuzzBytes Cat(FuzzBytes head, const FuzzBytes& body) {
+    head.insert(head.end(), body.begin(), body.end());
+    return head;
+}
+
+FuzzBytes Compressed(const FuzzBytes& content) {
+    FuzzBytes packed(content.size());
+    uint32_t bytes = 0;
+    CmpCompress(packed.data(), &bytes, content.data(), static_cast<uint32_t>(content.size()), nullptr, 0, 0);
+    packed.resize(bytes);
+    return packed;
+}
+
 }  // namespace
+
+// Seeds: plain content framed by the target, compressed content behind the
+// header the writer emits (and a record to skip), stored forms the encoder
+// made, and the three further kinds of read; one plain stream crosses a
+// stored block.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        const FuzzBytes text = FuzzSampleText(3000);
+        const FuzzBytes runs = FuzzSampleRuns(20000);
+        seeds.Add(Cat(Head(1, 0, 1, 0, 0), text));
+        seeds.Add(Cat(Head(1 | 1 << 3, 0, 1, 0, 0), text));
+        seeds.Add(Cat(Head(1 | 2 << 3, 0, 1, 700, 900), text));
+        seeds.Add(Cat(Head(1 | 2, 0, static_cast<uint32_t>(runs.size()), 0, 0), Compressed(runs)));
+        seeds.Add(Cat(Head(1 | 2 | 4 | 1 << 3, 0, static_cast<uint32_t>(text.size()), 0, 0), Compressed(text)));
+        for (const FuzzBytes* content : {&text, &runs}) {
+            uint32_t stored = FileGetStoredCapacity(static_cast<uint32_t>(content->size()));
+            FuzzBytes buffer(stored);
+            uint32_t header;
+            FileCompressAndEncode(static_cast<uint32_t>(content->size()), content->data(), &stored, buffer.data(),
+                                  &header);
+            buffer.resize(stored);
+            seeds.Add(Cat(Head(0, static_cast<uint16_t>(header), 1, 0, 0), buffer));
+        }
+        seeds.Add(Cat(Head(1 | 2 << 3, 0, 1, 65000, 1000), FuzzSampleText(FILE_STORED_PIECE + 600)));
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr size_t HEAD = 11;

@@ -4,6 +4,7 @@
 
 #include "Services/RapidXml/XBuilder.h"
 #include "Services/RapidXml/XParser.h"
+#include "fuzz/FuzzSeeds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,36 @@ size_t Walk(const IXmlNode* node, unsigned depth) {
 }
 
 }  // namespace
+
+// Seeds: documents from the project's XML writer.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        TArray<uint8_t> out;
+        CXBuilderArray writer(&out);
+        writer.Declaration("1.0", "UTF-8");
+        writer.BeginElement("Manifest");
+        writer.AttributeInt("version", 3);
+        writer.Attribute("name", "a \"quoted\" <name> & more");
+        for (int i = 0; i < 6; ++i) {
+            writer.BeginElement("File");
+            writer.AttributeInt("id", 1000 + i);
+            writer.Element("Path", "Data/Art/x.dat");
+            writer.BeginElement("Blob");
+            const uint8_t bytes[] = {1, 2, 3, 250, 251, static_cast<uint8_t>(i)};
+            writer.TextBase64(bytes, sizeof bytes);
+            writer.EndElement();
+            writer.BeginElement("Size");
+            writer.TextInt64(-5000000000LL * i);
+            writer.EndElement();
+            writer.EndElement();
+        }
+        writer.EndElement();
+        writer.Finish();
+        seeds.Add(FuzzBytes(out.Data(), out.Data() + out.Count() - (out.Count() && !out[out.Count() - 1] ? 1 : 0)));
+        seeds.Add(FuzzText("<a><![CDATA[x<y]]><b c='&lt;&#65;'/><!-- n --><?pi x?></a>"));
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> text(data, data + size);

@@ -4,11 +4,25 @@
 // and complete escapes.
 
 #include "Services/Url/Url.h"
+#include "fuzz/FuzzSeeds.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+// Seeds: web addresses, one of them as the encoder writes it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        char encoded[200];
+        UrlEncode(encoded, "name=a b&c=\xC3\xA9/%", sizeof encoded);
+        for (const std::string& text : {std::string("https://example.com:8080/path/page.html?q=1&r=%20#top"),
+                                       std::string("HTTP://host/") + encoded, std::string("ftp://nope/"),
+                                       std::string("http://a\"b/")})
+            seeds.Add(FuzzText(text));
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

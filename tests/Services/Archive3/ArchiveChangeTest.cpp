@@ -225,14 +225,14 @@ TEST(ArchiveChange, AllocatorRules) {
     ArchiveIoHooks hooks{};
     CArchive store(hooks, nullptr, nullptr, ARCHIVE_TEST_PROGRAM, true, 0, 1);
     store.m_highWater = 100 * 512;
-    for (const ArchiveRange& range : {ArchiveRange{1024, 1536}, ArchiveRange{5120, 1024}, ArchiveRange{8192, 1024},
-                                      ArchiveRange{20480, 4096}})
+    for (const FreeRange& range : {FreeRange{1024, 1536}, FreeRange{5120, 1024}, FreeRange{8192, 1024},
+                                      FreeRange{20480, 4096}})
         store.InsertFree(range);
-    EXPECT_EQ(store.Allocate(1000), 5120u);  // the smallest that fits, the lowest of equals
-    EXPECT_EQ(store.Allocate(600), 8192u);   // rounded to two blocks
-    EXPECT_EQ(store.Allocate(1), 1024u);     // a remainder stays free
-    EXPECT_EQ(store.Allocate(3000), 20480u);
-    EXPECT_EQ(store.Allocate(4096), 100u * 512);  // nothing fits: the end grows
+    EXPECT_EQ(ArchiveAllocate(&store, 1000), 5120u);  // the smallest that fits, the lowest of equals
+    EXPECT_EQ(ArchiveAllocate(&store, 600), 8192u);   // rounded to two blocks
+    EXPECT_EQ(ArchiveAllocate(&store, 1), 1024u);     // a remainder stays free
+    EXPECT_EQ(ArchiveAllocate(&store, 3000), 20480u);
+    EXPECT_EQ(ArchiveAllocate(&store, 4096), 100u * 512);  // nothing fits: the end grows
     ArchiveState state;
     store.GetState(&state);
     EXPECT_EQ(state.highWater, 108u * 512);
@@ -243,7 +243,7 @@ TEST(ArchiveChange, AllocatorRules) {
     store.ReleaseRange({2560, 512});
     store.GetState(&state);
     EXPECT_EQ(state.freeRanges, 2u);  // [1024, 3072), [23552, 24576)
-    EXPECT_EQ(store.Allocate(2048), 1024u);
+    EXPECT_EQ(ArchiveAllocate(&store, 2048), 1024u);
 
     // The last range before the end moves it back, over the free range below it.
     store.InsertFree({104 * 512, 2 * 512});

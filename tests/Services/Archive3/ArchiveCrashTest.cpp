@@ -6,7 +6,10 @@
 // SIGKILL at a random write (sometimes after writing the first half of its
 // sectors); the parent then reopens the file and finds the state of the last
 // commit it was told about, or of the one that was in flight.
-// VL_ARCHIVE_CRASH_ROUNDS sets how many writer processes run (20 by default).
+// VL_ARCHIVE_CRASH_ROUNDS sets how many writer processes run (20 by default);
+// VL_ARCHIVE_CRASH_SEED, when set, seeds the random workloads of both forms,
+// so that longer runs explore new sequences (a fixed seed by default). A
+// failure names the seed it ran with.
 
 #include <gtest/gtest.h>
 
@@ -33,10 +36,17 @@ namespace {
 
 constexpr uint32_t CRASH_IDS = 40;
 
+uint32_t CrashSeed(uint32_t fixed) {
+    const char* env = getenv("VL_ARCHIVE_CRASH_SEED");
+    return env && *env ? static_cast<uint32_t>(strtoul(env, nullptr, 0)) : fixed;
+}
+
 }  // namespace
 
 TEST(ArchiveCrash, PowerCutKeepsACommittedState) {
-    std::mt19937 random(77);
+    const uint32_t seed = CrashSeed(77);
+    SCOPED_TRACE("VL_ARCHIVE_CRASH_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
     for (int round = 0; round < 150; ++round) {
         SCOPED_TRACE(round);
         CArchiveTestFile file;
@@ -64,7 +74,7 @@ TEST(ArchiveCrash, PowerCutKeepsACommittedState) {
                 track();
         }
         // Cut the power: reopen what a disk could hold now.
-        std::mt19937 cut(round);
+        std::mt19937 cut(seed + static_cast<uint32_t>(round));
         CArchiveTestFile after(file.CrashImage(cut));
         CLogCapture log;
         ASSERT_TRUE(after.Open(false));
@@ -164,7 +174,9 @@ TEST(ArchiveCrash, KilledWriterReopensToItsLastCommit) {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string dir = pattern;
     const std::string path = dir + "/Crash.dat";
-    std::mt19937 random(4242);
+    const uint32_t baseSeed = CrashSeed(4242);
+    SCOPED_TRACE("VL_ARCHIVE_CRASH_SEED=" + std::to_string(baseSeed));
+    std::mt19937 random(baseSeed);
     int killed = 0;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);

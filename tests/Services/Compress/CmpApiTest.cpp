@@ -1,12 +1,15 @@
 #include "Services/Compress/CmpApi.h"
 #include "Services/Compress/CmpCodes.h"
 #include "Services/Compress/CmpDict.h"
+#include "Services/Compress/CmpDict2.h"
 #include "Services/Compress/CmpIo.h"
 #include "tests/Services/Compress/CmpTestStream.h"
 #include "tests/Support/CmpCorpus.h"
+#include "tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -315,22 +318,81 @@ TEST(CmpApi, CraftedBadStreamsFailCleanly) {
     }
 }
 
+namespace {
+
+// The streaming decoder over the whole stream at once; its output when it
+// finished the content.
+bool Dict2DecodeAll(const Bytes& stream, size_t total, Bytes* out) {
+    auto state = std::make_unique<CmpDict2State>();
+    state->totalUncompressedSize = static_cast<uint32_t>(total);
+    CmpDict2Reset(state.get());
+    out->assign(total, 0);
+    state->input = stream.data();
+    state->inputBytes = static_cast<uint32_t>(stream.size());
+    state->output = out->data();
+    state->outputAvail = static_cast<uint32_t>(total);
+    return CmpDict2Decode(state.get(), true) && CmpDict2IsDone(state.get());
+}
+
+// What a damaged stream gives: a failure comes with its log line naming the
+// method, and nothing is logged on success; an unknown method always fails.
+// A plain stream is also given to the streaming decoder, which refuses more
+// (input left over after the content, matches beyond its history): what it
+// accepts the one-shot decoder accepts too, with the same content.
+void ExpectHandled(const Bytes& stream, size_t outputBytes, const Bytes* old, unsigned* failures) {
+    CLogCapture log;
+    Bytes out;
+    const bool ok = Decompress(stream, outputBytes, &out, old);
+    const std::vector<std::string> lines = CLogCapture::Take();
+    const unsigned method = stream.size() >= 4 ? stream[3] >> 4 : CMP_METHOD_PLAIN;
+    const std::string failure = "Error:CmpDecompress(): corrupt data, Method = " + std::to_string(method) + " ";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), failure), ok ? 0 : 1);
+    const auto isError = [](const std::string& line) { return line.rfind("Error:", 0) == 0; };
+    EXPECT_TRUE(!ok || std::none_of(lines.begin(), lines.end(), isError));
+    EXPECT_FALSE(ok && method > CMP_METHOD_DELTA);
+    *failures += ok ? 0 : 1;
+    Bytes streamed;
+    if (method == CMP_METHOD_PLAIN && Dict2DecodeAll(stream, outputBytes, &streamed)) {
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(streamed == out);
+    }
+}
+
+}  // namespace
+
 TEST(CmpApi, FlippedBitsTruncationAndGarbageAreHandled) {
     const Bytes data = CmpTestText(30000, 21);
     const Bytes packed = CmpTestCompress(data);
+    ASSERT_LT(packed.size(), data.size());
+    unsigned failures = 0;
     uint32_t s = 99;
-    Bytes out;
     for (int i = 0; i < 300; ++i) {
+        SCOPED_TRACE(i);
         Bytes bad = packed;
         const size_t bit = CmpTestRand(s) % (bad.size() * 8);
         bad[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
-        Decompress(bad, data.size(), &out);
+        ExpectHandled(bad, data.size(), nullptr, &failures);
         // Truncated streams read zeros past their end.
-        Bytes cut(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(CmpTestRand(s) % packed.size()));
-        Decompress(cut, data.size(), &out);
+        const Bytes cut(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(CmpTestRand(s) % packed.size()));
+        ExpectHandled(cut, data.size(), nullptr, &failures);
     }
+    // Most damage shows: text compressed this far leaves few bits that
+    // decode to the same content or to content of the same length.
+    EXPECT_GT(failures, 300u) << failures;
+
+    // Every method bit flipped: a delta stream without its old source, or
+    // no method at all.
+    for (unsigned bit = 4; bit < 8; ++bit) {
+        Bytes bad = packed;
+        bad[3] ^= static_cast<uint8_t>(1u << bit);
+        Bytes out;
+        CLogCapture log;
+        EXPECT_FALSE(Decompress(bad, data.size(), &out)) << bit;
+    }
+
     for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE(i);
         const Bytes garbage = CmpTestRandom(1 + CmpTestRand(s) % 200, s);
-        Decompress(garbage, garbage.size() + 1 + CmpTestRand(s) % 5000, &out, &data);
+        ExpectHandled(garbage, garbage.size() + 1 + CmpTestRand(s) % 5000, &data, &failures);
     }
 }

@@ -57,11 +57,11 @@ TEST_F(WorldStateTest, AFullRecordReadsBack) {
     WorldStateSetTriangles(13);
     WorldStateSetVerticesSoftwareTransformed(14);
     WorldStateSetVideoMemoryTotal(2147483647);
-    StrCopy(WorldStateGet()->map, u"maps/lions-arch.map", WORLDSTATE_MAP_CHARS);
+    StrCopy(WorldStateGet()->map, u"maps/harrows-reach.map", WORLDSTATE_MAP_CHARS);
     WorldStateGet()->setMask |= WORLDSTATE_MAP;
-    WorldStateSetMapName(u"Lion's Arch \"Harbor\" & <Docks>");
+    WorldStateSetMapName(u"Harrow's Reach \"Harbor\" & <Docks>");
     WorldStateSetMapNamespace(u"core");
-    WorldStateSetMapSector(u"Grand Piazza");
+    WorldStateSetMapSector(u"Lantern Square");
     WorldStateSetMapType(u"Public");
     WorldStateSetMapFloor(-2);
     WorldStateSetMapId(50);
@@ -72,7 +72,7 @@ TEST_F(WorldStateTest, AFullRecordReadsBack) {
     WorldStateSetPlayerVelocity({0, 0, -9.5f});
 
     const std::u16string text = WorldStateToXml(WORLDSTATE_ALL);
-    EXPECT_NE(text.find(u"MapName=\"Lion&apos;s Arch &quot;Harbor&quot; &amp; &lt;Docks&gt;\""), std::u16string::npos);
+    EXPECT_NE(text.find(u"MapName=\"Harrow&apos;s Reach &quot;Harbor&quot; &amp; &lt;Docks&gt;\""), std::u16string::npos);
     WorldState read;
     WorldStateFromText(&read, text.c_str());
     const WorldState& set = *WorldStateGet();
@@ -82,9 +82,9 @@ TEST_F(WorldStateTest, AFullRecordReadsBack) {
     EXPECT_EQ(read.occlusionDynamicObjects, 8);
     EXPECT_EQ(read.mapFloor, -2);
     EXPECT_EQ(read.mapId, 50);
-    EXPECT_EQ(Str(read.map), u"maps/lions-arch.map");
-    EXPECT_EQ(Str(read.mapName), u"Lion's Arch \"Harbor\" & <Docks>");
-    EXPECT_EQ(Str(read.mapSector), u"Grand Piazza");
+    EXPECT_EQ(Str(read.map), u"maps/harrows-reach.map");
+    EXPECT_EQ(Str(read.mapName), u"Harrow's Reach \"Harbor\" & <Docks>");
+    EXPECT_EQ(Str(read.mapSector), u"Lantern Square");
     EXPECT_EQ(Str(read.mapGuid), u"01234567-89AB-CDEF-0102-030405060708");
     EXPECT_FLOAT_EQ(read.mapTimeOfDay, 0.333333f);
     EXPECT_EQ(read.cameraPos.x, 100.25f);

@@ -68,4 +68,11 @@ TEST_F(XmlFiles, SaveAndLoadFiles) {
 
     EXPECT_EQ(XmlLoadFile(Path("missing.xml").c_str()), nullptr);
     EXPECT_FALSE(root->SaveText(Path("no/such/dir/x.xml").c_str(), 2, 2, false));
+
+    // A document no reader would take is not saved at all.
+    CXmlNode* node = child;
+    for (unsigned depth = 2; depth <= XML_MAX_DEPTH; ++depth)
+        node = node->InsertChild(u"a", 0);
+    EXPECT_FALSE(root->SaveBinary(Path("deep.bxml").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(m_dir + "/deep.bxml"));
 }

@@ -30,7 +30,7 @@ std::string WriteText(const CXmlNode* node, unsigned indent = 2, unsigned perLin
 
 Bytes WriteBinary(const CXmlNode* node) {
     TArray<uint8_t> out;
-    node->WriteBinary(&out);
+    EXPECT_TRUE(node->WriteBinary(&out));
     return Bytes(out.begin(), out.end());
 }
 
@@ -355,31 +355,37 @@ TEST(Xml, MalformedBinaryDoesNotLoad) {
     struct Case {
         const char* what;
         Bytes bytes;
-        bool logged;
+        const char* refusal;  // the check the log names; none for a bad header
     };
     Bytes noZero = good;
     noZero.back() = 'x';
     Bytes truncated(good.begin(), good.begin() + 16);
     truncated.back() = 0;
     const Case cases[] = {
-        {"reserved word 1", with(4, {1}), false},
-        {"last byte not 0", noZero, false},
-        {"table beyond the end", put32(6, static_cast<uint32_t>(good.size() + 1)), false},
-        {"record cut by the table", put32(6, 14), true},
-        {"reference outside the table", put32(12, 0x7FFFFFF0), true},
-        {"too many children for the bytes", with(11, {200}), true},
-        {"long record counting 2^32-1 attributes", with(10, {0x80, 0xFF, 0xFF, 0xFF, 0xFF}), true},
-        {"long record counting 2^32-1 children", with(10, {0x80, 0x01, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}), true},
-        {"truncated", truncated, false},
-        {"big-endian header of a little-endian file", with(0, {'2', 'm', 'x', 'b'}), false},
+        {"reserved word 1", with(4, {1}), nullptr},
+        {"last byte not 0", noZero, nullptr},
+        {"table beyond the end", put32(6, static_cast<uint32_t>(good.size() + 1)), nullptr},
+        {"record cut by the table", put32(6, 14), "binary xml: 1 attributes in the 2 bytes left"},
+        {"reference outside the table", put32(12, 0x7FFFFFF0), "binary xml: string at 1073741816 past the table"},
+        {"too many children for the bytes", with(11, {200}), "binary xml: 200 children in the"},
+        {"long record counting 2^32-1 attributes", with(10, {0x80, 0xFF, 0xFF, 0xFF, 0xFF}),
+         "binary xml: 4294967295 attributes"},
+        {"long record counting 2^32-1 children", with(10, {0x80, 0x01, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}),
+         "binary xml: 4294967295 children"},
+        {"truncated", truncated, nullptr},
+        {"big-endian header of a little-endian file", with(0, {'2', 'm', 'x', 'b'}), nullptr},
     };
     for (const Case& c : cases) {
         CLogCapture log;
         EXPECT_EQ(Load(c.bytes), nullptr) << c.what;
         const std::vector<std::string> logged = CLogCapture::Take();
-        EXPECT_EQ(logged, c.logged ? std::vector<std::string>{"Error:Xml: binary parse error"}
-                                   : std::vector<std::string>{})
-            << c.what;
+        if (!c.refusal) {
+            EXPECT_EQ(logged, std::vector<std::string>{}) << c.what;
+            continue;
+        }
+        ASSERT_EQ(logged.size(), 2u) << c.what;
+        EXPECT_EQ(logged[0].rfind(std::string("Error:Data check failed: ") + c.refusal, 0), 0u) << logged[0];
+        EXPECT_EQ(logged[1], "Error:Xml: binary parse error");
     }
 
     // A chain deeper than the limit.
@@ -393,4 +399,38 @@ TEST(Xml, MalformedBinaryDoesNotLoad) {
     deep.insert(deep.end(), {'a', 0});
     CLogCapture log;
     EXPECT_EQ(Load(deep), nullptr);
+    const std::vector<std::string> logged = CLogCapture::Take();
+    ASSERT_FALSE(logged.empty());
+    EXPECT_NE(logged[0].find("binary xml: nodes nested deeper than 256"), std::string::npos) << logged[0];
+}
+
+TEST(Xml, BinaryWriterRefusesWhatNoReaderTakes) {
+    // A chain of `depth` elements.
+    const auto chain = [](unsigned depth) {
+        CXmlNode* root = XmlDocCreate();
+        CXmlNode* node = root;
+        for (unsigned i = 1; i < depth; ++i)
+            node = node->InsertChild(u"a", 0);
+        return root;
+    };
+    {
+        Doc deepest(chain(XML_MAX_DEPTH));
+        const Bytes binary = WriteBinary(deepest.root);
+        Doc back(Load(binary));
+        ASSERT_NE(back.root, nullptr);
+        EXPECT_EQ(WriteText(back.root), WriteText(deepest.root));
+    }
+    Doc tooDeep(chain(XML_MAX_DEPTH + 1));
+    TArray<uint8_t> out;
+    out.Add(0x5A);
+    CLogCapture log;
+    EXPECT_FALSE(tooDeep.root->WriteBinary(&out));
+    EXPECT_EQ(CLogCapture::Take(),
+              std::vector<std::string>{"Error:Xml: binary write of elements nested deeper than 256"});
+    ASSERT_EQ(out.Count(), 1u);  // what was there stays, nothing is added
+    EXPECT_EQ(out[0], 0x5A);
+    // The text form of the same document does not load either.
+    std::string text = WriteText(tooDeep.root);
+    Doc fromText(Load(text));
+    EXPECT_EQ(fromText.root, nullptr);
 }

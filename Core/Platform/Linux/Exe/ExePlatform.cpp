@@ -6,7 +6,7 @@
 
 #include "Core/Platform/Common/Address.h"
 #include "Core/Platform/Common/ChangeMonitor.h"
-#include "Core/Platform/Common/File.h"
+#include "Core/Platform/Common/PlatformFile.h"
 #include "Core/Platform/Common/FileAsync.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Socket.h"

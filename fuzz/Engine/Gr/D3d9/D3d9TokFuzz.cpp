@@ -10,6 +10,26 @@
 #include "Engine/Gr/D3d9/Tok/TokDecode.h"
 #include "Engine/Gr/D3d9/Tok/TokText.h"
 #include "Engine/Gr/D3d9/Tok/TokValidate.h"
+#include "fuzz/FuzzSeeds.h"
+
+// Seeds: token streams from the project's own assembler.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        const char* const shaders[] = {
+            "vs_2_0\ndcl_position v0\ndp4 oPos.x, v0, c0\ndp4 oPos.y, v0, c1\ndp4 oPos.z, v0, c2\n"
+            "dp4 oPos.w, v0, c3\n",
+            "ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmul r0, r0, c0\nmov oC0, r0\n",
+        };
+        for (const char* shader : shaders) {
+            TArray<uint32_t> words;
+            if (!D3d9TokAssemble(shader, &words, nullptr))
+                continue;
+            const auto* bytes = reinterpret_cast<const uint8_t*>(words.Data());
+            seeds.Add(FuzzBytes(bytes, bytes + words.Count() * 4));
+        }
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t count = static_cast<uint32_t>(size / 4);

@@ -8,6 +8,18 @@
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMip.h"
 #include "fuzz/Engine/Gr/Img/ImgFuzzDecode.h"
+#include "fuzz/Engine/Gr/Img/ImgFuzzSeeds.h"
+
+// Seeds: the blocks of a DXT1 sample, as 8 by 8 and as 13 by 5 images.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        ImgFuzzStart();
+        const FuzzBytes blocks = ImgFuzzLevels(IMG_FUZZ_SAMPLES[0])[0];
+        seeds.Add(FuzzJoin({0, 5 | 5 << 3}, blocks));
+        seeds.Add(FuzzJoin({4, 6 | 4 << 3}, blocks));
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ImgFuzzStart();
@@ -16,9 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t source = GR_FORMAT_DXT1 + data[0] % 9;
     const uint32_t dims[] = {1, 2, 3, 4, 5, 8, 13, 16};
     const Coord2u d = {dims[data[1] % 8], dims[(data[1] >> 3) % 8]};
+    // The bytes after the two choices, repeated over the blocks (none: zeros).
+    const size_t given = size - 2;
     std::vector<uint8_t> blocks(ImgCalcFormatLevelSize(source, d, 0));
     for (size_t i = 0; i < blocks.size(); ++i)
-        blocks[i] = data[2 + i % (size - 2 ? size - 2 : 1)] ^ static_cast<uint8_t>(i * 31);
+        blocks[i] = (given ? data[2 + i % given] : 0) ^ static_cast<uint8_t>(i * 31);
     const uint8_t* s[1] = {blocks.data()};
     for (uint32_t dest = 0; dest < GR_FORMATS; ++dest) {
         if (!ImgBltFind(dest, source, 0))

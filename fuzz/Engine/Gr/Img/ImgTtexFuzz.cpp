@@ -5,6 +5,19 @@
 #include <vector>
 
 #include "fuzz/Engine/Gr/Img/ImgFuzzDecode.h"
+#include "fuzz/Engine/Gr/Img/ImgFuzzSeeds.h"
+
+// Seeds: the level records the TTEX writer puts behind the header of an
+// 8 by 8 DXT1 texture (format choice 0, both sides 4 << 1).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        ImgFuzzStart();
+        const FuzzBytes file = ImgFuzzFile(IMG_FUZZ_SAMPLES[0], true);
+        if (file.size() > 12)
+            seeds.Add(FuzzJoin({0, 1, 1, 0}, FuzzBytes(file.begin() + 12, file.end())));
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ImgFuzzStart();

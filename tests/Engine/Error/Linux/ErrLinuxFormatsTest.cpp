@@ -20,6 +20,7 @@
 #include "Engine/Error/Linux/ErrLinuxReporter.h"
 #include "Core/Platform/Common/SocketBlocking.h"
 #include "Core/Platform/Linux/Exe/ExeCrashReport.h"
+#include "tests/Support/LogCapture.h"
 
 namespace {
 
@@ -239,8 +240,14 @@ TEST(ErrLinuxDump, DamagedFilesAreRefusedWithAReason) {
     }
     CrashDump dump;
     const char* error = nullptr;
+    CLogCapture log;
     EXPECT_FALSE(CrashDumpRead(bad.data(), bad.size(), &dump, &error));
     EXPECT_STREQ(error, "damaged record");
+    // The log names the record.
+    const std::vector<std::string> lines = CLogCapture::Take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Data check failed: crash dump: record "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("(kind " + std::to_string(CRASH_DUMP_THREAD) + ", "), std::string::npos) << lines[0];
     std::vector<uint8_t> header = good;
     header[0] = 'X';
     EXPECT_FALSE(CrashDumpRead(header.data(), header.size(), &dump, &error));

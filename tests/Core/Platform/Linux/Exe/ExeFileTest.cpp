@@ -306,6 +306,45 @@ TEST_F(FileAsyncDeathTest, DiskErrorsPastTheBudgetEndTheProcess) {
     }
 }
 
+TEST_F(FileAsyncDeathTest, TheRetryBudgetIsThirtyShortagesPerWindowAndTheWindowResets) {
+    WriteFile(PathOf("b.dat"), std::string(100, 'b'));
+    // How many of the coming transfers fail with a shortage, and how many
+    // were tried in all.
+    static std::atomic<int> s_failNext;
+    static std::atomic<int> s_transfers;
+    EXPECT_EXIT(
+        {
+            // A window that a test before opened on the real clock has ended.
+            CFakeClock clock(TimeGetMs() + FILE_RETRY_WINDOW_MS + 1);
+            FileAsyncSetTransferHook([](bool, uint64_t, uint32_t) -> int {
+                s_transfers.fetch_add(1);
+                return s_failNext.fetch_sub(1) > 0 ? ENOBUFS : 0;
+            });
+            FileAsyncSetDiskErrorHandler([](const char16_t*, unsigned kind) {
+                std::fprintf(stderr, "kind %u after %d transfers\n", kind, s_transfers.load());
+            });
+            IFileAsync* file = Open("b.dat", FILE_OPEN_READ, FILE_OPEN_MODE_OPEN_EXISTING);
+            char buffer[10] = {};
+            const auto readFailingFirst = [&](int failures) {
+                s_failNext = failures;
+                s_transfers = 0;
+                file->Read(0, sizeof buffer, buffer);
+                std::fprintf(stderr, "read after %d transfers\n", s_transfers.load());
+            };
+            // Thirty shortages within a window are retried.
+            readFailingFirst(FILE_RETRIES_PER_WINDOW);
+            // A new window starts once the last one has ended: thirty more.
+            CFakeClock::AdvanceMs(FILE_RETRY_WINDOW_MS + 1);
+            readFailingFirst(FILE_RETRIES_PER_WINDOW);
+            // Within it, the thirty-first is the end.
+            CFakeClock::AdvanceMs(FILE_RETRY_WINDOW_MS - 1);
+            readFailingFirst(1);
+            _exit(0);
+        },
+        testing::ExitedWithCode(1), "read after 31 transfers.*read after 31 transfers.*kind 1 after 1 transfers");
+    EXPECT_NE(ReadReportLog().find("Fatal disk-error (105: No buffer space available) on read"), std::string::npos);
+}
+
 namespace {
 
 void CloseWhileReading(IFileAsync* file) {

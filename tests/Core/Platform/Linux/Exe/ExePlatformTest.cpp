@@ -5,7 +5,7 @@
 #include <atomic>
 #include <string>
 
-#include "Core/Platform/Common/File.h"
+#include "Core/Platform/Common/PlatformFile.h"
 #include "Core/Platform/Linux/Exe/ExeAddressInt.h"
 #include "tests/Peers/TcpPeer.h"
 #include "tests/Support/TestPlatform.h"

@@ -1,4 +1,4 @@
-#include "Services/Random/Random.h"
+#include "Services/Random/RandomGenerators.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The free list over one reserved region.
 
-#include "Services/SpareList/SpareList.h"
+#include "Services/SpareList/SpareListFixed.h"
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"

@@ -1,4 +1,4 @@
-#include "Core/Platform/Common/File.h"
+#include "Core/Platform/Common/PlatformFile.h"
 
 #include <gtest/gtest.h>
 

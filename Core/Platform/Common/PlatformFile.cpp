@@ -1,6 +1,6 @@
 // The platform file layer and the platform's exit callbacks.
 
-#include "Core/Platform/Common/File.h"
+#include "Core/Platform/Common/PlatformFile.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // The seedable generators, the per-thread generator and the flicker signal.
 
-#include "Services/Random/Random.h"
+#include "Services/Random/RandomGenerators.h"
 
 #include <bit>
 #include <cmath>

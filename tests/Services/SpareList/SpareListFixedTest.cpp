@@ -1,4 +1,4 @@
-#include "Services/SpareList/SpareList.h"
+#include "Services/SpareList/SpareListFixed.h"
 
 #include <gtest/gtest.h>
 

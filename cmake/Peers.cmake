@@ -1,0 +1,32 @@
+# Test oracles, test peers' libraries and benchmark baselines, found once.
+# Libraries list them as TEST_DEPS or BENCH_DEPS (cmake/Libraries.cmake);
+# tools/setup.sh installs every one.
+
+# OpenSSL's libcrypto for the hashes, the big numbers of the loopback server
+# peers and the network benchmarks; zlib for CRC-32 and deflate. LZ4 is the
+# codec benchmarks' baseline of another format, the loopback peers' record
+# codec, and the one of them the program links too (the network transport's
+# compressed records).
+find_package(OpenSSL REQUIRED)
+find_package(ZLIB REQUIRED)
+pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
+
+# Benchmark baselines: pugixml and rapidxml for XML, RapidJSON and simdjson for
+# JSON, oneTBB for the job manager, Bullet's sweep and prune for the
+# broadphase, ISA-L for CRC-32C.
+find_package(pugixml REQUIRED)
+find_package(TBB REQUIRED)
+find_package(simdjson REQUIRED)
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
+# RapidJSON and rapidxml are header-only, under /usr/include; RapidJSON's own
+# package file sets variables only, so it gets a target here.
+find_package(RapidJSON REQUIRED)
+add_library(VlPeer::RapidJSON INTERFACE IMPORTED)
+target_include_directories(VlPeer::RapidJSON INTERFACE ${RAPIDJSON_INCLUDE_DIRS})
+
+# Heap baselines: mimalloc and tcmalloc replace malloc for a whole program when
+# linked, so the memory benchmark loads them privately at run time; here they
+# are only required to be installed.
+find_package(mimalloc REQUIRED)
+find_library(VL_TCMALLOC_MINIMAL NAMES libtcmalloc_minimal.so.4 REQUIRED)
