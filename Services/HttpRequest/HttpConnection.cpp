@@ -10,16 +10,6 @@
 
 namespace {
 
-int HexValue(uint8_t ch) {
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
-}
-
 // Whether the last value of Transfer-Encoding, up to any ';', is "chunked".
 bool IsChunked(const CInetMsg* response) {
     const InetHeaderEntry* entry = response->FindHeader(INET_TRANSFER_ENCODING);
@@ -284,7 +274,7 @@ bool CHttpConnection::ReceiveHead(const uint8_t* bytes, uint32_t count, uint32_t
 bool CHttpConnection::ReceiveChunked(uint8_t byte) {
     switch (m_recvState) {
         case HTTP_RECV_CHUNK_SIZE: {
-            const int digit = HexValue(byte);
+            const int digit = InetHexDigitValue(byte);
             if (digit >= 0) {
                 m_remaining = m_remaining * 16 + static_cast<unsigned>(digit);
                 // A size beyond 32 bits is refused rather than wrapped.

@@ -8,6 +8,7 @@
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Services/ChunkedBuffer/ChunkedBuffer.h"
+#include "Services/InetMsg/InetMsgInt.h"
 #include "Services/RapidXml/XParser.h"
 
 constinit const InetHeaderDef INET_EXTENSION = {nullptr, 0, 0, TYP_LINE};
@@ -163,16 +164,6 @@ void EscapeInto(Sink* out, uint8_t mask, const char* bytes, unsigned count) {
     SinkAppend(out, bytes + i - run, run);
 }
 
-int HexDigitValue(char ch) {
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
-}
-
 template <class Sink>
 bool UnescapeInto(Sink* out, bool plusIsSpace, const char* text, unsigned count) {
     unsigned run = 0;
@@ -188,8 +179,8 @@ bool UnescapeInto(Sink* out, bool plusIsSpace, const char* text, unsigned count)
             SinkAppend(out, " ", 1);
             continue;
         }
-        const int high = i + 1 < count ? HexDigitValue(text[i + 1]) : -1;
-        const int low = i + 2 < count ? HexDigitValue(text[i + 2]) : -1;
+        const int high = i + 1 < count ? InetHexDigitValue(static_cast<uint8_t>(text[i + 1])) : -1;
+        const int low = i + 2 < count ? InetHexDigitValue(static_cast<uint8_t>(text[i + 2])) : -1;
         if (high < 0 || low < 0)
             return false;
         const char byte = static_cast<char>(high * 16 + low);
@@ -198,12 +189,6 @@ bool UnescapeInto(Sink* out, bool plusIsSpace, const char* text, unsigned count)
     }
     SinkAppend(out, text + count - run, run);
     return true;
-}
-
-unsigned Measure(const char* text, unsigned length) {
-    if (length != STR_ALL)
-        return length;
-    return text ? StrLen(text) : 0;
 }
 
 // Decodes one query part into the pool (or a heap block) and files it.
@@ -235,6 +220,24 @@ void StoreQueryPart(InetQueryHash* hash, const char* part, unsigned length, IXml
 
 constinit const std::array<uint8_t, 256> s_urlCharClass = URL_CLASSES;
 constinit const std::array<uint8_t, 256> s_headerCharClass = HEADER_CLASSES;
+
+int InetHexDigitValue(uint8_t ch) {
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    return -1;
+}
+
+const char* InetLetterName(char letter) {
+    static constexpr char LETTERS[] = "a\0b\0c\0d\0e\0f\0g\0h\0i\0j\0k\0l\0m\0n\0o\0p\0q\0r\0s\0t\0u\0v\0w\0x\0y\0z";
+    const uint8_t folded = FoldLower(static_cast<uint8_t>(letter));
+    if (folded < 'a' || folded > 'z')
+        return nullptr;
+    return LETTERS + 2 * (folded - 'a');
+}
 
 const InetHeaderDef* InetHeaderDefFindLetter(char letter) {
     const uint8_t folded = FoldLower(static_cast<uint8_t>(letter));
@@ -277,7 +280,7 @@ bool InetUrlUnescape(TArray<char>* out, bool plusIsSpace, const char* text, unsi
 }
 
 bool InetParseQuery(InetQueryHash* hash, const char* query, unsigned length, IXmlAllocator* pool) {
-    length = Measure(query, length);
+    length = InetMeasure(query, length);
     unsigned at = 0;
     if (at < length && query[at] == '?')
         ++at;
@@ -299,7 +302,7 @@ bool InetParseQuery(InetQueryHash* hash, const char* query, unsigned length, IXm
 bool InetIsXmlContentType(const char* text, unsigned length) {
     if (!text)
         return false;
-    length = Measure(text, length);
+    length = InetMeasure(text, length);
     constexpr char APP_XML[] = "application/xml";
     constexpr char TEXT_XML[] = "text/xml";
     if (length == sizeof APP_XML - 1 && !StrCmp(text, APP_XML, length))

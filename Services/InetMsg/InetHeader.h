@@ -70,6 +70,8 @@ extern const std::array<uint8_t, 256> s_headerCharClass;
 
 inline bool InetUrlCharIs(uint8_t ch, uint8_t mask) { return (s_urlCharClass[ch] & mask) != 0; }
 inline bool InetHeaderCharIs(uint8_t ch, uint8_t mask) { return (s_headerCharClass[ch] & mask) != 0; }
+// 0 to 15 for a hexadecimal digit of either case, else -1.
+int InetHexDigitValue(uint8_t ch);
 
 // ---- Escaping ----
 

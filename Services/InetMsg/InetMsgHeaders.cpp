@@ -5,20 +5,12 @@
 
 #include "Core/Basics/Assert.h"
 #include "Services/InetMsg/InetMsg.h"
+#include "Services/InetMsg/InetMsgInt.h"
 #include "Services/InetMsg/InetMsgOut.h"
 
 namespace {
 
-constexpr char LETTER_NAMES[] = "a\0b\0c\0d\0e\0f\0g\0h\0i\0j\0k\0l\0m\0n\0o\0p\0q\0r\0s\0t\0u\0v\0w\0x\0y\0z";
 constexpr unsigned NAME_CHARS = 200;
-
-const char* LetterName(char letter) {
-    if (letter >= 'A' && letter <= 'Z')
-        letter = static_cast<char>(letter + 32);
-    if (letter < 'a' || letter > 'z')
-        return nullptr;
-    return LETTER_NAMES + 2 * (letter - 'a');
-}
 
 // The name an entry is stored under: the compact letter of a known header
 // that has one, else the name itself.
@@ -30,16 +22,14 @@ void StoredName(const char* name, unsigned length, const char** outName, unsigne
     if (length > 1) {
         const InetHeaderDef* def = InetHeaderDefFind(name, length);
         if (def->letter) {
-            *outName = LetterName(def->letter);
+            *outName = InetLetterName(def->letter);
             *outLength = 1;
         }
     }
 }
 
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
-
 unsigned TrimEnd(const char* text, unsigned start, unsigned end) {
-    while (end > start && IsBlank(text[end - 1]))
+    while (end > start && InetIsBlank(text[end - 1]))
         --end;
     return end;
 }
@@ -114,7 +104,7 @@ const InetHeaderEntry* CInetMsg::FindHeader(const char* name, unsigned length) c
 }
 
 const InetHeaderEntry* CInetMsg::FindHeaderByLetter(char letter) const {
-    const char* name = LetterName(letter);
+    const char* name = InetLetterName(letter);
     return name ? FindEntry(name, 1) : nullptr;
 }
 
@@ -226,7 +216,7 @@ void CInetMsg::BuildParts(InetHeaderValue* value) {
     const char* text = value->text;
     const unsigned end = value->length;
     unsigned at = 0;
-    while (at < end && IsBlank(text[at]))
+    while (at < end && InetIsBlank(text[at]))
         ++at;
     InetHeaderPart** tail = &value->parts;
     auto addPart = [&](const char* name, const char* partValue) {
@@ -253,7 +243,7 @@ void CInetMsg::BuildParts(InetHeaderValue* value) {
     }
     while (at < end && text[at] == ';') {
         ++at;
-        while (at < end && IsBlank(text[at]))
+        while (at < end && InetIsBlank(text[at]))
             ++at;
         const unsigned nameStart = at;
         while (at < end && text[at] != '=' && text[at] != ';')
@@ -264,7 +254,7 @@ void CInetMsg::BuildParts(InetHeaderValue* value) {
             continue;
         }
         ++at;
-        while (at < end && IsBlank(text[at]))
+        while (at < end && InetIsBlank(text[at]))
             ++at;
         if (at < end && text[at] == '"') {
             scratch.Clear();

@@ -4,6 +4,8 @@
 
 #include "Services/InetMsg/InetMsgOut.h"
 
+#include "Services/InetMsg/InetMsgInt.h"
+
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
@@ -85,12 +87,6 @@ void LogBadText(const char* what, const char* text, unsigned count) {
     LogPrintfA(LOG_ERROR, "InetMsgOut: %s, {%.*s}", what, shown.Count(), shown.Data());
 }
 
-unsigned Measure(const char* text, unsigned count) {
-    if (count == STR_ALL)
-        return text ? StrLen(text) : 0;
-    return count;
-}
-
 // Whether the text must be quoted: 1 yes, 0 no, -1 it cannot be.
 int QuoteNeeded(const char* text, unsigned count, const char* triggers) {
     bool quoted = false;
@@ -168,7 +164,7 @@ void InetQuoteValue(TArray<char>* out, const char* text, unsigned length, const 
             for (unsigned i = 0; i < count; ++i)
                 out->Add(bytes[i]);
         },
-        text, Measure(text, length), triggers);
+        text, InetMeasure(text, length), triggers);
 }
 
 // ---- Construction ----
@@ -283,13 +279,13 @@ bool CInetMsgOut::UsesSourceBody() const { return m_source && (m_flags & INET_OU
 // ---- Head bytes ----
 
 void CInetMsgOut::WriteHead(const char* text, unsigned count) {
-    count = Measure(text, count);
+    count = InetMeasure(text, count);
     if (count)
         m_head.Append(text, count);
 }
 
 void CInetMsgOut::WriteChecked(const char* text, unsigned count, uint8_t mask) {
-    count = Measure(text, count);
+    count = InetMeasure(text, count);
     if (!AllOfClass(text, count, mask)) {
         LogBadText("invalid header text", text, count);
         return;
@@ -298,7 +294,7 @@ void CInetMsgOut::WriteChecked(const char* text, unsigned count, uint8_t mask) {
 }
 
 void CInetMsgOut::WriteQuoted(const char* text, unsigned count, const char* triggers) {
-    QuoteInto([this](const char* bytes, unsigned n) { WriteHead(bytes, n); }, text, Measure(text, count), triggers);
+    QuoteInto([this](const char* bytes, unsigned n) { WriteHead(bytes, n); }, text, InetMeasure(text, count), triggers);
 }
 
 // ---- Start line ----
@@ -363,7 +359,7 @@ void CInetMsgOut::StartHeader(const char* name, unsigned length) {
     ASSERTMSG(m_headState == HEAD_HEADER || (m_headState == HEAD_STARTLINE && IsChunk()),
               "m_headState == HEAD_HEADER || m_headState == HEAD_STARTLINE && IsChunk()");
     OpenHead();
-    length = Measure(name, length);
+    length = InetMeasure(name, length);
     const InetHeaderDef* def = InetHeaderDefFind(name, length);
     const char* written = IsHttp() && def->name ? def->name : name;
     const unsigned writtenLength = IsHttp() && def->name ? def->nameLength : length;

@@ -6,30 +6,18 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Services/InetMsg/InetMsg.h"
+#include "Services/InetMsg/InetMsgInt.h"
 
 namespace {
 
 constexpr char STS_PROTOCOL[] = "STS/1.0";
 constexpr unsigned STS_PROTOCOL_CHARS = sizeof STS_PROTOCOL - 1;
 constexpr unsigned ERROR_CONTEXT_BYTES = 50;
-// Single-letter texts: the stored names of compact headers.
-constexpr char LETTER_NAMES[] = "a\0b\0c\0d\0e\0f\0g\0h\0i\0j\0k\0l\0m\0n\0o\0p\0q\0r\0s\0t\0u\0v\0w\0x\0y\0z";
 
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
-int HexValue(char ch) {
-    if (IsDigit(ch))
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
-}
-
 unsigned SkipBlanks(const char* s, unsigned at, unsigned end) {
-    while (at < end && IsBlank(s[at]))
+    while (at < end && InetIsBlank(s[at]))
         ++at;
     return at;
 }
@@ -77,7 +65,7 @@ bool ReadProtocol(const char* s, unsigned at, unsigned end, unsigned* tokenEnd, 
     return true;
 }
 
-void AppendBytes(TArray<char>* array, const void* bytes, unsigned count) {
+void AppendParsed(TArray<char>* array, const void* bytes, unsigned count) {
     const unsigned at = array->Count();
     array->SetCount(at + count);
     MemCopy(array->Data() + at, bytes, count);
@@ -100,7 +88,7 @@ bool CInetMsg::Fail(uint32_t code, uint32_t offset, const uint8_t* current, uint
     text.AppendPrintf("InetMsg {char %u}: parsing error, line %u, last char of {", offset, code);
     text.Pop();
     InetUrlEscape(&text, URLCHR_QUERY, context.Data(), context.Count());
-    AppendBytes(&text, "}", 2);
+    AppendParsed(&text, "}", 2);
     m_error = PoolCopy(text.Data(), text.Count() - 1);
     return false;
 }
@@ -151,7 +139,7 @@ bool CInetMsg::ParseHead(bool* complete, uint32_t* used, const uint8_t* bytes, u
             if (saved && saved + headEnd >= INET_HEAD_LIMIT)
                 return Fail(1189, saved + i, bytes, count);
             if (saved) {
-                AppendBytes(&m_head, bytes, headEnd);
+                AppendParsed(&m_head, bytes, headEnd);
                 m_raw = nullptr;
             } else {
                 m_head.Assign(reinterpret_cast<const char*>(bytes), headEnd);
@@ -166,7 +154,7 @@ bool CInetMsg::ParseHead(bool* complete, uint32_t* used, const uint8_t* bytes, u
     }
     if (saved + count >= INET_HEAD_LIMIT)
         return Fail(1189, saved + count - 1, bytes, count);
-    AppendBytes(&m_head, bytes, count);
+    AppendParsed(&m_head, bytes, count);
     m_state = state;
     *used = count;
     return true;
@@ -178,7 +166,7 @@ bool CInetMsg::ParseHeadText(char* head, unsigned length) {
     // Folded lines: CR LF before a blank or tab become two blanks, so the
     // continuation joins the previous line. The head ends in CR LF CR LF.
     for (char* p = head; (p = static_cast<char*>(std::memchr(p, '\r', head + length - 2 - p)));) {
-        if (p[1] == '\n' && IsBlank(p[2]))
+        if (p[1] == '\n' && InetIsBlank(p[2]))
             p[0] = p[1] = ' ';
         ++p;
     }
@@ -301,8 +289,8 @@ bool CInetMsg::ParsePath(const char* head, unsigned* cursor, unsigned lineEnd) {
                 segment.Add(static_cast<char>(ch));
                 ++at;
             } else if (ch == '%') {
-                const int high = at + 1 < lineEnd ? HexValue(head[at + 1]) : -1;
-                const int low = at + 2 < lineEnd ? HexValue(head[at + 2]) : -1;
+                const int high = at + 1 < lineEnd ? InetHexDigitValue(static_cast<uint8_t>(head[at + 1])) : -1;
+                const int low = at + 2 < lineEnd ? InetHexDigitValue(static_cast<uint8_t>(head[at + 2])) : -1;
                 if (high < 0 || low < 0)
                     return FailHead(1623, head, high < 0 ? at + 1 : at + 2);
                 segment.Add(static_cast<char>(high * 16 + low));
@@ -335,7 +323,7 @@ bool CInetMsg::ParsePath(const char* head, unsigned* cursor, unsigned lineEnd) {
 
 bool CInetMsg::ParseHeaderLine(const char* head, unsigned at, unsigned lineEnd) {
     const unsigned nameStart = at;
-    while (at < lineEnd && !IsBlank(head[at]) && head[at] != ':')
+    while (at < lineEnd && !InetIsBlank(head[at]) && head[at] != ':')
         ++at;
     if (at >= lineEnd)
         return FailHead(1390, head, lineEnd);
@@ -353,7 +341,7 @@ bool CInetMsg::ParseHeaderLine(const char* head, unsigned at, unsigned lineEnd) 
     if (def->type == TYP_TXN)
         return ParseTxnValue(head, at, lineEnd);
 
-    const char* stored = def->letter ? LETTER_NAMES + 2 * (def->letter - 'a') : head + nameStart;
+    const char* stored = def->letter ? InetLetterName(def->letter) : head + nameStart;
     const unsigned storedLength = def->letter ? 1 : nameLength;
     InetHeaderEntry* entry = FindEntry(stored, storedLength);
     if (entry && def->type == TYP_SINGLE) {

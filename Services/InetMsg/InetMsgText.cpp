@@ -5,7 +5,7 @@
 
 namespace {
 
-void AppendText(TArray<char>* out, const void* bytes, unsigned count) {
+void AppendFormatted(TArray<char>* out, const void* bytes, unsigned count) {
     const unsigned at = out->Count();
     out->SetCount(at + count);
     MemCopy(out->Data() + at, bytes, count);
@@ -16,8 +16,8 @@ void AppendText(TArray<char>* out, const void* bytes, unsigned count) {
 void InetMsgFormatText(TArray<char>* out, CInetMsg* msg, const char* title) {
     out->Clear();
     if (title) {
-        AppendText(out, title, StrLen(title));
-        AppendText(out, "\r\n", 2);
+        AppendFormatted(out, title, StrLen(title));
+        AppendFormatted(out, "\r\n", 2);
     }
     // A reply whose status line did not parse is shown in the STS form,
     // which takes any code.
@@ -43,13 +43,13 @@ void InetMsgFormatText(TArray<char>* out, CInetMsg* msg, const char* title) {
         written = true;
     }
     if (!written && msg->GetError()) {
-        AppendText(out, msg->GetError(), StrLen(msg->GetError()));
-        AppendText(out, "\r\n", 2);
+        AppendFormatted(out, msg->GetError(), StrLen(msg->GetError()));
+        AppendFormatted(out, "\r\n", 2);
     }
     writer.CopyFromMessage(msg);
     writer.EndHead();
     TArray<uint8_t> bytes;
     writer.CopyBytes(&bytes);
-    AppendText(out, bytes.Data(), bytes.Count());
+    AppendFormatted(out, bytes.Data(), bytes.Count());
     out->Add(0);
 }
