@@ -142,9 +142,13 @@ vl_library(svc_net
         Services/InetMsg Services/HttpRequest
   DEPS svc_general PkgConfig::LZ4
   TEST_DEPS OpenSSL::Crypto
-  BENCH_DEPS OpenSSL::Crypto
+  BENCH_DEPS OpenSSL::Crypto PkgConfig::CURL ${VL_HTTP_PARSER_LIBRARY}
   SEPARATE Services/IoAddress/IoAddress.cpp Services/IoSocket/IoSocket.cpp Services/IoTimer/IoTimer.cpp
            Services/Msg/MsgPack.cpp Services/Msg/MsgPerf.cpp tests/Services/TolmSocket/TolmSocketTest.cpp)
+# The download benchmark serves its files with the tests' HTTP peer.
+if(TARGET svc_net_bench)
+  target_sources(svc_net_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/HttpPeer.cpp)
+endif()
 # Modular exponentiation is the key exchanges' hot loop: full optimiser.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumExp.cpp PROPERTIES COMPILE_OPTIONS -O3)
 

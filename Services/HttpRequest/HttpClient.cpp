@@ -309,6 +309,7 @@ void CHttpClientImpl::RemoveAddressLocked(const NetAddress& address) {
     for (unsigned i = 0; i < m_pool.Count(); ++i) {
         if (!AddressCompareWithPort(m_pool[i].address, address)) {
             m_pool.RemoveAt(i);
+            m_poolGeneration.fetch_add(1, std::memory_order_acq_rel);
             return;
         }
     }
@@ -346,8 +347,8 @@ void CHttpClientImpl::RemoveSlowLocked() {
     RemoveAddressLocked(slowest->address);
 }
 
-void CHttpClientImpl::OnConnectionData(CHttpConnection* connection, bool reusable, uint32_t bytes,
-                                       uint32_t elapsedMs) {
+void CHttpClientImpl::OnConnectionData(CHttpConnection* connection, bool reusable, uint64_t bytes,
+                                       uint32_t elapsedMs, uint32_t* generation) {
     TArray<CHttpConnection*> dropped;
     HttpQueuedRequest request = {};
     bool haveRequest = false;
@@ -373,6 +374,7 @@ void CHttpClientImpl::OnConnectionData(CHttpConnection* connection, bool reusabl
             else if (RemoveFrom(&m_active, connection))
                 m_ready.Add(connection);
         }
+        *generation = PoolGeneration();
     }
     if (haveRequest)
         connection->Send(request);

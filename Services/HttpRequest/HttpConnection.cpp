@@ -42,7 +42,7 @@ CHttpConnection::CHttpConnection(CHttpClientImpl* client, const NetAddress& addr
 }
 
 CHttpConnection::~CHttpConnection() {
-    ASSERTMSG(!m_notify, "!m_notify");
+    ASSERTMSG(!m_notify.load(std::memory_order_relaxed), "!m_notify");
     if (m_socket)
         m_socket->Release();
     m_client->Release();
@@ -68,8 +68,8 @@ void CHttpConnection::Send(HttpQueuedRequest& request) {
     ISocket* socket;
     {
         CCriticalSectionScope scope(m_lock);
-        ASSERTMSG(!m_notify, "!m_notify");
-        m_notify = request.notify;
+        ASSERTMSG(!m_notify.load(std::memory_order_relaxed), "!m_notify");
+        m_notify.store(request.notify, std::memory_order_release);
         socket = m_socket;
         if (socket)
             socket->AddRef();
@@ -98,8 +98,7 @@ IHttpNotify* CHttpConnection::TakeNotify() {
     IHttpNotify* notify;
     {
         CCriticalSectionScope scope(m_lock);
-        notify = m_notify;
-        m_notify = nullptr;
+        notify = m_notify.exchange(nullptr, std::memory_order_acq_rel);
     }
     if (notify) {
         HttpCountInFlight(-1);
@@ -152,7 +151,7 @@ bool CHttpConnection::OnConnect(ISocket* socket, const SocketConnectInfo&) {
     {
         CCriticalSectionScope scope(m_lock);
         ASSERTMSG(!m_socket, "!m_socket");
-        ASSERTMSG(!m_notify, "!m_notify");
+        ASSERTMSG(!m_notify.load(std::memory_order_relaxed), "!m_notify");
         socket->AddRef();
         m_socket = socket;
     }
@@ -191,7 +190,14 @@ bool CHttpConnection::OnRead(ISocket* socket, uint32_t bytesAvailable, const uin
     bool reusable = false;
     *outUsed = 0;
     const bool ok = Receive(buffer, bytesAvailable, outUsed, &reusable);
-    m_client->OnConnectionData(this, reusable && ok, *outUsed, elapsed);
+    m_pendingBytes += *outUsed;
+    m_pendingMs += elapsed;
+    if (reusable || !ok || m_pendingBytes >= HTTP_STATS_FLUSH_BYTES || m_pendingMs >= HTTP_STATS_FLUSH_MS ||
+        m_client->PoolGeneration() != m_poolGeneration) {
+        m_client->OnConnectionData(this, reusable && ok, m_pendingBytes, m_pendingMs, &m_poolGeneration);
+        m_pendingBytes = 0;
+        m_pendingMs = 0;
+    }
     if (ok)
         return true;
     socket->Close();
@@ -206,17 +212,11 @@ bool CHttpConnection::Fail(const char* text) {
 }
 
 bool CHttpConnection::Deliver(const uint8_t* bytes, uint32_t count, uint32_t flags) {
-    IHttpNotify* notify;
-    {
-        CCriticalSectionScope scope(m_lock);
-        notify = m_notify;
-        if (notify)
-            notify->AddRef();
-    }
+    // Only this reading thread takes the notify of a response away.
+    IHttpNotify* notify = m_notify.load(std::memory_order_acquire);
     if (!notify)
         return false;
     const bool kept = notify->OnData(&m_body, m_response.Get(), bytes, count, flags);
-    notify->Release();
     if (!kept)
         DropNotify();
     return kept;
@@ -329,13 +329,8 @@ bool CHttpConnection::Receive(const uint8_t* bytes, uint32_t count, uint32_t* us
     uint32_t at = 0;
     while (at < count) {
         if (m_recvState == HTTP_RECV_HEAD) {
-            bool inFlight;
-            {
-                CCriticalSectionScope scope(m_lock);
-                inFlight = m_notify != nullptr;
-            }
             // Bytes with no request in flight are not a response to anything.
-            if (!inFlight) {
+            if (!m_notify.load(std::memory_order_acquire)) {
                 *used = at;
                 return Fail("HTTP - unexpected data, no request in flight");
             }

@@ -60,6 +60,9 @@ enum HttpRecvState : uint32_t {
 };
 
 constexpr int32_t HTTP_NO_TIMEOUT = -1;
+// Reads whose statistics a connection may sum before the client takes them.
+constexpr uint64_t HTTP_STATS_FLUSH_BYTES = 256u << 10;
+constexpr uint32_t HTTP_STATS_FLUSH_MS = 100;
 
 class CHttpConnection final : public ISocketNotify {
 public:
@@ -115,9 +118,17 @@ private:
     uint64_t m_remaining = 0;
     bool m_closeAfter = false;
 
-    CCriticalSection m_lock;  // m_socket and m_notify
+    // Statistics not yet handed to the client: reads in a row are summed,
+    // and the client takes them when a response ends, every so many bytes or
+    // milliseconds, or when its pool has changed.
+    uint64_t m_pendingBytes = 0;
+    uint32_t m_pendingMs = 0;
+    uint32_t m_poolGeneration = 0;
+
+    CCriticalSection m_lock;  // m_socket, and changes of m_notify
     ISocket* m_socket = nullptr;
-    IHttpNotify* m_notify = nullptr;
+    // Set and taken under the lock; the reading thread also reads it without.
+    std::atomic<IHttpNotify*> m_notify{nullptr};
 
     uint8_t m_bodyMemory[HTTP_BODY_INLINE_BYTES + 64];
     CChunkedBuffer m_body;
@@ -141,8 +152,12 @@ public:
     void StartLookups(unsigned count, const char* const* names);
     // A connection came up.
     void OnConnectionReady(CHttpConnection* connection);
-    // After each read: statistics, slow addresses, the next request.
-    void OnConnectionData(CHttpConnection* connection, bool reusable, uint32_t bytes, uint32_t elapsedMs);
+    // After reads: statistics, slow addresses, the next request. *generation
+    // gets the pool's generation.
+    void OnConnectionData(CHttpConnection* connection, bool reusable, uint64_t bytes, uint32_t elapsedMs,
+                          uint32_t* generation);
+    // Changes whenever an address leaves the pool.
+    uint32_t PoolGeneration() const { return m_poolGeneration.load(std::memory_order_acquire); }
     // A connection ended (failed: its connect failed or a request was lost).
     void OnConnectionEnded(CHttpConnection* connection, bool failed);
     // Adds the active connections (referenced) to the array.
@@ -165,6 +180,7 @@ private:
 
     std::atomic<uint32_t> m_refCount{1};
     std::atomic<bool> m_closed{false};
+    std::atomic<uint32_t> m_poolGeneration{0};
     char* m_hostHeader;
     unsigned m_limit;
     bool m_removeSlow;

@@ -4,6 +4,7 @@
 #include "Services/InetMsg/InetHeader.h"
 
 #include <array>
+#include <cstring>
 
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -11,8 +12,8 @@
 #include "Services/InetMsg/InetMsgInt.h"
 #include "Services/RapidXml/XParser.h"
 
-constinit const InetHeaderDef INET_EXTENSION = {nullptr, 0, 0, TYP_LINE};
-#define X(id, text, ch, kind) constinit const InetHeaderDef INET_##id = {text, sizeof(text) - 1, ch, kind};
+constinit const InetHeaderDef INET_EXTENSION = {nullptr, 0, 0, TYP_LINE, INET_ID_EXTENSION};
+#define X(id, text, ch, kind) constinit const InetHeaderDef INET_##id = {text, sizeof(text) - 1, ch, kind, INET_ID_##id};
 #include "Services/InetMsg/InetHeaderList.h"
 #undef X
 
@@ -23,7 +24,7 @@ constexpr const InetHeaderDef* NAMED_DEFS[] = {
 #include "Services/InetMsg/InetHeaderList.h"
 #undef X
 };
-static_assert(std::size(NAMED_DEFS) == INET_HEADER_NAMED_DEFS);
+static_assert(std::size(NAMED_DEFS) == INET_HEADER_NAMED_DEFS && INET_ID_EXTENSION == INET_HEADER_NAMED_DEFS);
 
 // The same list as constant values, for building the tables below.
 struct NamedEntry {
@@ -39,12 +40,13 @@ constexpr NamedEntry NAMED_ENTRIES[] = {
 
 constexpr uint8_t FoldLower(uint8_t ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<uint8_t>(ch + 32) : ch; }
 
-// FNV-1a over the case-folded name: the table's own slot hash.
+// The table's own slot hash: the length and four case-folded characters,
+// which keep the 72 names in short probe runs.
 constexpr uint32_t NameHash(const char* name, unsigned length) {
-    uint32_t hash = 2166136261u;
-    for (unsigned i = 0; i < length; ++i)
-        hash = (hash ^ FoldLower(static_cast<uint8_t>(name[i]))) * 16777619u;
-    return hash;
+    return length * 157u + FoldLower(static_cast<uint8_t>(name[0])) * 7u +
+           FoldLower(static_cast<uint8_t>(name[length - 1])) * 31u +
+           FoldLower(static_cast<uint8_t>(name[length >> 1])) * 3u +
+           FoldLower(static_cast<uint8_t>(name[(length * 3) >> 2])) * 11u;
 }
 
 constexpr unsigned NAME_SLOTS = 256;
@@ -78,12 +80,54 @@ constexpr std::array<uint8_t, 26> BuildLetterSlots() {
 }
 constexpr std::array<uint8_t, 26> s_letterSlots = BuildLetterSlots();
 
-bool NameEqualI(const char* a, const char* b, unsigned length) {
-    for (unsigned i = 0; i < length; ++i) {
-        if (FoldLower(static_cast<uint8_t>(a[i])) != FoldLower(static_cast<uint8_t>(b[i])))
+// The names in lower case, padded with zeros to whole 8-byte words, for a
+// comparison a word at a time.
+constexpr unsigned NAME_WORDS = 5;
+struct LowerName {
+    uint64_t words[NAME_WORDS];
+};
+constexpr std::array<LowerName, std::size(NAMED_ENTRIES)> BuildLowerNames() {
+    std::array<LowerName, std::size(NAMED_ENTRIES)> names{};
+    for (unsigned i = 0; i < std::size(NAMED_ENTRIES); ++i) {
+        for (unsigned c = 0; c < NAMED_ENTRIES[i].length; ++c)
+            names[i].words[c / 8] |= uint64_t{FoldLower(static_cast<uint8_t>(NAMED_ENTRIES[i].name[c]))} << (8 * (c % 8));
+    }
+    return names;
+}
+constexpr std::array<LowerName, std::size(NAMED_ENTRIES)> LOWER_NAMES = BuildLowerNames();
+static_assert([] {
+    for (const NamedEntry& entry : NAMED_ENTRIES) {
+        if (entry.length > NAME_WORDS * 8)
             return false;
     }
     return true;
+}());
+
+// 'A' to 'Z' of eight bytes folded to lower case; other bytes unchanged.
+uint64_t FoldWord(uint64_t word) {
+    constexpr uint64_t ONES = 0x0101010101010101ull;
+    const uint64_t low = word & (ONES * 0x7F);
+    const uint64_t aboveZ = low + ONES * (0x7F - 'Z');
+    const uint64_t fromA = low + ONES * (0x80 - 'A');
+    const uint64_t upper = (fromA ^ aboveZ) & ~word & (ONES * 0x80);
+    return word | (upper >> 2);
+}
+
+bool NameEqualI(unsigned index, const char* name, unsigned length) {
+    const uint64_t* expected = LOWER_NAMES[index].words;
+    unsigned at = 0;
+    for (; length - at >= 8; at += 8, ++expected) {
+        uint64_t word;
+        std::memcpy(&word, name + at, 8);
+        if (FoldWord(word) != *expected)
+            return false;
+    }
+    if (at == length)
+        return true;
+    uint64_t word = 0;
+    for (unsigned i = at; i < length; ++i)
+        word |= uint64_t{static_cast<uint8_t>(name[i])} << (8 * (i - at));
+    return FoldWord(word) == *expected;
 }
 
 constexpr bool InSet(const char* set, uint8_t ch) {
@@ -254,10 +298,12 @@ const InetHeaderDef* InetHeaderDefFind(const char* name, unsigned length) {
         length = StrLen(name);
     if (length == 1)
         return InetHeaderDefFindLetter(name[0]);
+    if (!length)
+        return &INET_EXTENSION;
     unsigned at = NameHash(name, length) & (NAME_SLOTS - 1);
     for (uint8_t slot; (slot = s_nameSlots[at]) != NO_SLOT; at = (at + 1) & (NAME_SLOTS - 1)) {
         const InetHeaderDef* def = NAMED_DEFS[slot];
-        if (def->nameLength == length && NameEqualI(def->name, name, length))
+        if (def->nameLength == length && NameEqualI(slot, name, length))
             return def;
     }
     return &INET_EXTENSION;

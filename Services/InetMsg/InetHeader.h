@@ -26,11 +26,20 @@ enum InetHeaderType : uint8_t {
     TYP_LINE = 4,    // each line one value, kept whole
 };
 
+// The known headers' numbers, in table order.
+enum InetHeaderId : uint8_t {
+#define X(id, name, letter, type) INET_ID_##id,
+#include "Services/InetMsg/InetHeaderList.h"
+#undef X
+    INET_ID_EXTENSION,
+};
+
 struct InetHeaderDef {
     const char* name;  // null for INET_EXTENSION
     uint8_t nameLength;
     char letter;  // 'a' to 'z', or 0 when the header has no compact form
     InetHeaderType type;
+    InetHeaderId id;
 };
 
 // Stands for every header name the table does not know.

@@ -72,11 +72,25 @@ void CInetMsg::Reset() {
     m_error = nullptr;
     m_state = INET_STATE_LINE;
     m_head.Clear();
+    m_lineEnds.Clear();
+    m_folded = false;
     m_bodyBuffer.Clear();
     m_bodyFilled = 0;
     m_firstHeader = nullptr;
     m_lastHeader = nullptr;
+    m_mayHave[0] = m_mayHave[1] = 0;
+    m_bumpAt = m_bumpEnd = nullptr;
     m_pool.Clear();
+}
+
+void* CInetMsg::PoolAllocRun(size_t bytes, unsigned alignment) {
+    // Small requests share runs of the pool; a large one gets its own.
+    constexpr size_t RUN_BYTES = 2048;
+    if (bytes + alignment > RUN_BYTES / 2)
+        return m_pool.Alloc(bytes, false, alignment);
+    m_bumpAt = static_cast<char*>(m_pool.Alloc(RUN_BYTES, false, 16));
+    m_bumpEnd = m_bumpAt + RUN_BYTES;
+    return PoolAlloc(bytes, alignment);
 }
 
 const char* CInetMsg::PoolCopy(const char* text, unsigned count) {

@@ -255,7 +255,16 @@ private:
     void AppendValue(InetHeaderEntry* entry, const char* text, unsigned length);
     void UnlinkEntry(InetHeaderEntry* entry);
     void BuildParts(InetHeaderValue* value);
-    void* PoolAlloc(size_t bytes, unsigned alignment = 1) { return m_pool.Alloc(bytes, false, alignment); }
+    // Bytes from the message's pool: carved inline from a run taken from it.
+    void* PoolAlloc(size_t bytes, unsigned alignment = 1) {
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(m_bumpAt) + alignment - 1) & ~uintptr_t{alignment - 1};
+        if (at + bytes <= reinterpret_cast<uintptr_t>(m_bumpEnd)) {
+            m_bumpAt = reinterpret_cast<char*>(at + bytes);
+            return reinterpret_cast<void*>(at);
+        }
+        return PoolAllocRun(bytes, alignment);
+    }
+    void* PoolAllocRun(size_t bytes, unsigned alignment);
 
     TLink<CInetMsg> m_poolLink;
 
@@ -291,12 +300,19 @@ private:
     const char* m_error = nullptr;
     uint32_t m_state = INET_STATE_LINE;
     TArray<char> m_head;  // the head: saved across calls, then parsed in this copy
+    TArray<uint32_t> m_lineEnds;  // where the head's lines end (their CR), found by the scan
+    bool m_folded = false;        // a line of the head continues on the next
     TArray<uint8_t> m_bodyBuffer;
     uint32_t m_bodyFilled = 0;
 
     InetHeaderEntry* m_firstHeader = nullptr;
     InetHeaderEntry* m_lastHeader = nullptr;
+    // A bit per known header that may have an entry: a clear bit spares the
+    // search of the list.
+    uint64_t m_mayHave[2] = {};
 
+    char* m_bumpAt = nullptr;
+    char* m_bumpEnd = nullptr;
     XParser m_pool;
 };
 

@@ -60,8 +60,17 @@ InetHeaderEntry* CInetMsg::FindEntry(const char* storedName, unsigned length) co
 }
 
 InetHeaderEntry* CInetMsg::AddEntry(const char* storedName, unsigned length, bool copyName) {
-    auto* entry = static_cast<InetHeaderEntry*>(PoolAlloc(sizeof(InetHeaderEntry), alignof(InetHeaderEntry)));
-    *entry = {nullptr, copyName ? PoolCopy(storedName, length) : storedName, length, nullptr, nullptr, nullptr};
+    // The entry and its copied name in one piece of the pool.
+    const size_t extra = copyName ? length + 1 : 0;
+    auto* entry = static_cast<InetHeaderEntry*>(PoolAlloc(sizeof(InetHeaderEntry) + extra, alignof(InetHeaderEntry)));
+    const char* name = storedName;
+    if (copyName) {
+        char* copy = reinterpret_cast<char*>(entry + 1);
+        std::memcpy(copy, storedName, length);
+        copy[length] = 0;
+        name = copy;
+    }
+    *entry = {nullptr, name, length, nullptr, nullptr, nullptr};
     if (m_lastHeader)
         m_lastHeader->next = entry;
     else
@@ -71,8 +80,12 @@ InetHeaderEntry* CInetMsg::AddEntry(const char* storedName, unsigned length, boo
 }
 
 void CInetMsg::AppendValue(InetHeaderEntry* entry, const char* text, unsigned length) {
-    auto* value = static_cast<InetHeaderValue*>(PoolAlloc(sizeof(InetHeaderValue), alignof(InetHeaderValue)));
-    *value = {nullptr, PoolCopy(text, length), length, nullptr, false};
+    auto* value = static_cast<InetHeaderValue*>(PoolAlloc(sizeof(InetHeaderValue) + length + 1, alignof(InetHeaderValue)));
+    char* copy = reinterpret_cast<char*>(value + 1);
+    if (length)
+        std::memcpy(copy, text, length);
+    copy[length] = 0;
+    *value = {nullptr, copy, length, nullptr, false};
     if (entry->last)
         entry->last->next = value;
     else
@@ -151,9 +164,11 @@ void CInetMsg::AddHeader(const char* name, unsigned nameLength, const char* valu
     StoredName(name, nameLength, &stored, &storedLength);
     if (valueLength == STR_ALL)
         valueLength = value ? StrLen(value) : 0;
+    const InetHeaderDef* def = InetHeaderDefFind(stored, storedLength);
+    m_mayHave[def->id >> 6] |= uint64_t{1} << (def->id & 63);
     InetHeaderEntry* entry = FindEntry(stored, storedLength);
     if (entry) {
-        const InetHeaderType type = InetHeaderDefFind(stored, storedLength)->type;
+        const InetHeaderType type = def->type;
         ASSERTMSG(type == TYP_MULTI || type == TYP_LINE, "m_headDefType == TYP_MULTI || m_headDefType == TYP_LINE");
     } else {
         entry = AddEntry(stored, storedLength, true);

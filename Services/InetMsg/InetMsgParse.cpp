@@ -16,6 +16,13 @@ constexpr unsigned ERROR_CONTEXT_BYTES = 50;
 
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
+// Whether any of the eight bytes is below 32 (bytes of 128 and up are not).
+bool HasByteBelowBlank(const uint8_t* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return ((word - 0x2020202020202020ull) & ~word & 0x8080808080808080ull) != 0;
+}
+
 unsigned SkipBlanks(const char* s, unsigned at, unsigned end) {
     while (at < end && InetIsBlank(s[at]))
         ++at;
@@ -111,26 +118,42 @@ bool CInetMsg::ParseHead(bool* complete, uint32_t* used, const uint8_t* bytes, u
     uint32_t i = 0;
     while (i < count) {
         if (state == INET_STATE_LINE) {
-            // Tabs and every byte from 32 up (127 and above included) continue a line.
-            while (i < count && (bytes[i] >= 32 || bytes[i] == '\t'))
-                ++i;
+            // Tabs and every byte from 32 up (127 and above included)
+            // continue a line; eight bytes at a time while none is below 32.
+            for (;;) {
+                while (count - i >= 8 && !HasByteBelowBlank(bytes + i))
+                    i += 8;
+                while (i < count && bytes[i] >= 32)
+                    ++i;
+                if (i < count && bytes[i] == '\t') {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
             if (i == count)
                 break;
             if (bytes[i] != '\r')
                 return Fail(1119, saved + i, bytes, count);
+            m_lineEnds.Add(saved + i);
             state = INET_STATE_CR;
         } else if (state == INET_STATE_CR) {
             if (bytes[i] != '\n')
                 return Fail(1127, saved + i, bytes, count);
             state = INET_STATE_LINE_START;
         } else if (state == INET_STATE_LINE_START) {
-            // A blank or tab here folds the line into the previous one.
-            if (bytes[i] == '\r')
+            if (bytes[i] == '\r') {
                 state = INET_STATE_END_CR;
-            else if (bytes[i] >= 32 || bytes[i] == '\t')
+            } else if (bytes[i] == ' ' || bytes[i] == '\t') {
+                // A folded line: it continues the previous one.
+                m_lineEnds.Pop();
+                m_folded = true;
                 state = INET_STATE_LINE;
-            else
+            } else if (bytes[i] >= 32) {
+                state = INET_STATE_LINE;
+            } else {
                 return Fail(1150, saved + i, bytes, count);
+            }
         } else {
             if (bytes[i] != '\n')
                 return Fail(1161, saved + i, bytes, count);
@@ -165,20 +188,20 @@ bool CInetMsg::ParseHead(bool* complete, uint32_t* used, const uint8_t* bytes, u
 bool CInetMsg::ParseHeadText(char* head, unsigned length) {
     // Folded lines: CR LF before a blank or tab become two blanks, so the
     // continuation joins the previous line. The head ends in CR LF CR LF.
-    for (char* p = head; (p = static_cast<char*>(std::memchr(p, '\r', head + length - 2 - p)));) {
-        if (p[1] == '\n' && InetIsBlank(p[2]))
-            p[0] = p[1] = ' ';
-        ++p;
+    if (m_folded) {
+        for (char* p = head; (p = static_cast<char*>(std::memchr(p, '\r', head + length - 2 - p)));) {
+            if (p[1] == '\n' && InetIsBlank(p[2]))
+                p[0] = p[1] = ' ';
+            ++p;
+        }
     }
-    unsigned lineEnd = static_cast<unsigned>(static_cast<const char*>(std::memchr(head, '\r', length)) - head);
-    if (!ParseStartLine(head, lineEnd))
+    // The scan found every line's end.
+    const unsigned lines = m_lineEnds.Count();
+    if (!ParseStartLine(head, m_lineEnds[0]))
         return false;
-    unsigned at = lineEnd + 2;
-    while (head[at] != '\r') {
-        lineEnd = static_cast<unsigned>(static_cast<const char*>(std::memchr(head + at, '\r', length - at)) - head);
-        if (!ParseHeaderLine(head, at, lineEnd))
+    for (unsigned line = 1; line < lines; ++line) {
+        if (!ParseHeaderLine(head, m_lineEnds[line - 1] + 2, m_lineEnds[line]))
             return false;
-        at = lineEnd + 2;
     }
     if (!m_lengthSeen)
         m_contentLength = 0;
@@ -343,7 +366,10 @@ bool CInetMsg::ParseHeaderLine(const char* head, unsigned at, unsigned lineEnd) 
 
     const char* stored = def->letter ? InetLetterName(def->letter) : head + nameStart;
     const unsigned storedLength = def->letter ? 1 : nameLength;
-    InetHeaderEntry* entry = FindEntry(stored, storedLength);
+    const uint64_t bit = uint64_t{1} << (def->id & 63);
+    uint64_t& mayHave = m_mayHave[def->id >> 6];
+    InetHeaderEntry* entry = (mayHave & bit) ? FindEntry(stored, storedLength) : nullptr;
+    mayHave |= bit;
     if (entry && def->type == TYP_SINGLE) {
         LogPrintfA(LOG_DEBUG, "InetMsg: duplicate header {%.*s: %.*s}, {%s}", storedLength, stored, lineEnd - at,
                    head + at, IsRequest() ? GetUrl() : "");

@@ -114,8 +114,9 @@ CHttpPeer::~CHttpPeer() {
 std::string CHttpPeer::HostPort() const { return m_address + ":" + std::to_string(m_port); }
 
 void CHttpPeer::SetRoute(const std::string& path, const HttpPeerRoute& route) {
+    auto entry = std::make_shared<const Entry>(Entry{route, Encode(route)});
     std::lock_guard<std::mutex> lock(m_lock);
-    m_routes[path] = route;
+    m_routes[path] = std::move(entry);
 }
 
 void CHttpPeer::Release() {
@@ -178,18 +179,21 @@ void CHttpPeer::Serve(int fd) {
 }
 
 bool CHttpPeer::Answer(int fd, const std::string& head) {
-    HttpPeerRoute route;
+    std::shared_ptr<const Entry> entry;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         const auto found = m_routes.find(TargetOf(head));
-        if (found != m_routes.end()) {
-            route = found->second;
-        } else {
-            route.status = 404;
-            route.reason = "Not Found";
-            route.body = "no such file";
-        }
+        if (found != m_routes.end())
+            entry = found->second;
     }
+    if (!entry) {
+        HttpPeerRoute missing;
+        missing.status = 404;
+        missing.reason = "Not Found";
+        missing.body = "no such file";
+        entry = std::make_shared<const Entry>(Entry{missing, Encode(missing)});
+    }
+    const HttpPeerRoute& route = entry->route;
     if (route.before)
         route.before();
     if (route.silent) {
@@ -197,8 +201,7 @@ bool CHttpPeer::Answer(int fd, const std::string& head) {
         m_released.wait(lock, [this] { return m_isReleased || m_stopping.load(); });
         return false;
     }
-    const std::string bytes = Encode(route);
-    const bool sent = route.dripBytes ? SendSlowly(fd, bytes, route) : SendAll(fd, bytes);
+    const bool sent = route.dripBytes ? SendSlowly(fd, entry->bytes, route) : SendAll(fd, entry->bytes);
     return sent && !route.close && !route.noLength;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -67,6 +68,10 @@ public:
 private:
     void AcceptLoop();
     void Serve(int fd);
+    struct Entry {
+        HttpPeerRoute route;
+        std::string bytes;  // the whole answer, encoded once
+    };
     bool Answer(int fd, const std::string& head);
     bool SendSlowly(int fd, const std::string& bytes, const HttpPeerRoute& route);
 
@@ -80,7 +85,7 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_released;
     bool m_isReleased = false;
-    std::map<std::string, HttpPeerRoute> m_routes;
+    std::map<std::string, std::shared_ptr<const Entry>> m_routes;
     std::vector<std::string> m_heads;
     std::vector<std::thread> m_threads;
     std::vector<int> m_open;
