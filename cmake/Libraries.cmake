@@ -148,7 +148,7 @@ vl_library(svc_net
   ROOTS Services/Msg Services/IoAddress Services/IoSocket Services/IoTimer Services/TolmSocket
         Services/BigNum Services/ClientErrorCli Protocols/Cli2Vara Services/Config Services/StsLib
         Services/Tls Services/TlsRsa Services/Srp Services/Srp2 Services/TlsSrp
-        Services/InetMsg Services/HttpRequest
+        Services/InetMsg Services/HttpRequest Services/StsInetSocket
   DEPS svc_general PkgConfig::LZ4
   TEST_DEPS OpenSSL::Crypto
   BENCH_DEPS OpenSSL::SSL OpenSSL::Crypto PkgConfig::CURL ${VL_HTTP_PARSER_LIBRARY}

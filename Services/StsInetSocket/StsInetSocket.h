@@ -1,0 +1,279 @@
+#pragma once
+// The STS transport: requests, replies and one-way messages of the platform
+// service as STS/1.0 internet messages over the STS library's sockets.
+//
+// CStsInetManager derives from the library's socket manager and makes one
+// CStsInetSocket per target. A socket opens its link with the connect
+// message (an XML "Connect" element in a request "/Sts/Connect"), reads
+// messages with CInetMsg, sorts them into replies, requests and the
+// internal messages of the service "Sts" (Connect, Disconnect, Ping,
+// Shutdown, Stopping), and sends with CInetMsgOut. Bodies above 64 KiB
+// travel in fragments ("Content-Range") and are put together again on
+// receipt.
+//
+// A transaction pairs a request with its replies: the transaction id of the
+// "s" header (never 0), replies numbered by sequence delivered in order, a
+// final reply (upper-case mark) or an error record ending it, a time-out
+// ending it with error 42. Transactions that cannot be sent (no connection,
+// link lost) are cancelled and end as time-outs 3 s later.
+//
+// Locking: the manager's lock guards transactions, tables and queues; every
+// notify call is made with it released. Transaction notifies hear results
+// on the socket pool thread that received the reply, or on the STS timer's
+// runner for time-outs; a notify may cancel its own transaction from inside
+// a result call.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+#include "Core/Collections/Hash.h"
+#include "Core/Collections/PriQ.h"
+#include "Services/StsInetError/StsInetError.h"
+#include "Services/StsLib/StsSocket.h"
+
+class CInetMsg;
+class CInetMsgOut;
+class CStsInetManager;
+class CStsInetSocket;
+struct StsInetTrans;
+struct StsInetPartial;
+
+// Manager option flags (fixed at creation).
+constexpr uint32_t STS_MGR_FLAG_ENABLE_TRANS_ROUTING = 0x100;
+constexpr uint32_t STS_MGR_FLAG_ACCEPT_ADDRESSED_REPLIES = 0x200;
+constexpr uint32_t STS_MGR_FLAG_ACCEPT_UNMATCHED_REPLIES = 0x400;
+constexpr uint32_t STS_MGR_FLAG_CONNTYPE_PREFIX = 0x800;
+constexpr uint32_t STS_MGR_FLAG_QUEUE_TRANSACTIONS = 0x2000;
+constexpr uint32_t STS_MGR_FLAG_MANAGER_TRANS = 0x4000;
+constexpr uint32_t STS_MGR_FLAG_DISCONNECT_REQUESTS = 0x8000;
+
+// Error records of the transport carry this module.
+constexpr uint32_t STS_INET_MODULE = 9001;
+constexpr uint32_t STS_INET_RESULT_MORE = 0xFFFFFFFF;  // -1: more replies follow
+constexpr uint32_t STS_INET_ERROR_INVALID_REPLY = 4;
+constexpr uint32_t STS_INET_ERROR_PROTOCOL = 10;
+constexpr uint32_t STS_INET_ERROR_TIMEOUT = 42;
+constexpr uint32_t STS_INET_ERROR_TOO_LARGE = 48;
+
+// Connect record notify flags: the peer is a plain HTTP client.
+constexpr uint32_t STS_INET_NOTIFY_HTTP_CLIENT = 0x1;
+constexpr uint32_t STS_INET_PROGRAM_THIS = 111;
+
+// Times (ms).
+constexpr uint32_t STS_INET_CANCEL_MS = 3000;        // a cancelled transaction ends as a time-out after this
+constexpr uint32_t STS_INET_PARTIAL_MS = 30000;      // a partial message waits this long for its other pieces
+constexpr uint32_t STS_INET_STOPPING_TIMEOUT_MS = 30000;
+
+// Sizes (bytes).
+constexpr uint32_t STS_INET_FRAGMENT_BYTES = 65536;  // larger bodies go in fragments of at most this
+constexpr uint32_t STS_INET_HEAD_WARN = 29491;
+constexpr uint32_t STS_INET_HEAD_REFUSE = 32769;
+constexpr uint32_t STS_INET_BODY_WARN = 60397977;
+constexpr uint32_t STS_INET_BODY_REFUSE = 67108865;
+constexpr uint64_t STS_INET_FRAGMENT_TOTAL_MAX = 0x4000000;  // the largest whole message in fragments
+constexpr uint64_t STS_INET_DEFAULT_MAX_HELD = 0xC000000;    // per transaction
+constexpr uint64_t STS_INET_DEFAULT_MAX_PARTIAL = 0x4000000; // per manager, all partial requests together
+
+// The internal messages of the service "Sts".
+enum StsInetInternal : uint32_t {
+    STS_INET_MSG_INVALID = 0,
+    STS_INET_MSG_CONNECT = 1,
+    STS_INET_MSG_DISCONNECT = 2,
+    STS_INET_MSG_PING = 3,
+    STS_INET_MSG_SHUTDOWN = 4,
+    STS_INET_MSG_STOPPING = 5,
+};
+// "Invalid" for a number outside the table; 0 for an unknown name.
+const char* StsInetInternalName(uint32_t number);
+uint32_t StsInetInternalNumber(const char* command);
+
+struct StsInetManagerParams {
+    const char16_t* name = u"";
+    class IStsInetNotify* notify = nullptr;
+    // 0: links open without a connect message.
+    uint32_t connType = 0;
+    uint32_t notifyFlags = 0;
+    uint32_t versionFlags = 0;
+    uint32_t optionFlags = 0;    // STS_MGR_FLAG_ENABLE_TRANS_ROUTING ...
+    uint32_t creationFlags = 0;  // the socket manager's (STS_MGR_FLAG_FAILOVER ...)
+    uint32_t build = 0;          // 0: this build
+    int32_t program = 0;         // 0 or -2: this program (111)
+    uint32_t productType = 0;
+    uint32_t appIndex = 0;
+    uint32_t deployment = 0;
+    uint32_t epoch = 0;
+    const char* productName = "";
+};
+
+// What the application hears of a manager's links (without the lock).
+class IStsInetNotify {
+public:
+    // A request of the peer, or a reply the manager accepts unmatched or
+    // addressed to it.
+    virtual void OnMessage(CStsInetSocket* socket, CInetMsg* msg) = 0;
+    // Any internal message arrived, or a reply that matched nothing.
+    virtual void OnActivity() {}
+    // The peer announced that it stops; the request's transaction id.
+    virtual void OnPeerStopping(CStsInetSocket* socket, uint32_t txnId) {
+        (void)socket;
+        (void)txnId;
+    }
+    // The link is closing; its waiting transactions are cancelled.
+    virtual void OnLinkClosing(CStsInetSocket* socket) { (void)socket; }
+
+protected:
+    ~IStsInetNotify() = default;
+};
+
+// The owner of one transaction.
+class IStsInetTransNotify {
+public:
+    // The transaction this notify belongs to, while it has one.
+    StsInetTrans* txn = nullptr;
+
+    // A reply with code STS_INET_RESULT_MORE (more follow) or 0 (the final
+    // one), or an error record without a message (then the transaction
+    // ends). A status of 400 and above carries its error record.
+    virtual void OnResult(const StsError& error, CInetMsg* msg) = 0;
+    // The transaction is over; nothing follows.
+    virtual void OnRelease() {}
+    // A fragment or an early reply was held back.
+    virtual void OnProgress() {}
+
+protected:
+    ~IStsInetTransNotify() = default;
+};
+
+class CStsInetManager final : public IStsSocketOwner, public CStsSocketMgr {
+public:
+    static CStsInetManager* Create(const StsInetManagerParams& params);
+
+    // A transaction for the notify; it lives until the notify hears
+    // OnRelease.
+    StsInetTrans* CreateTrans(IStsInetTransNotify* notify);
+    // Sends a request in the transaction on the socket (null: the first
+    // connected one). The writer must have its start line and may have its
+    // body; the transaction header is written here. timeoutMs 0 waits for
+    // ever (unless the manager stops). Without a connection the
+    // transaction is cancelled.
+    void SendRequest(CStsInetSocket* socket, CInetMsgOut* msg, StsInetTrans* txn, uint32_t timeoutMs);
+    // A one-way message; false when no connection took it or it was refused
+    // for its size.
+    bool SendMessage(CStsInetSocket* socket, CInetMsgOut* msg);
+    // Ends the transaction now with the record; the notify must be its own
+    // and hears the result and OnRelease (also from inside a result call).
+    void Cancel(StsInetTrans* txn, const StsError& error, IStsInetTransNotify* notify);
+    // Tells every connected peer that this side stops (a request "Stopping"
+    // in a transaction of its own); the number of peers told.
+    unsigned SendStopping();
+
+    void SetMaxHeldBytes(uint64_t maxBytes);
+    void SetMaxPartialBytes(uint64_t maxBytes);
+    // "*" and the identity text of this side.
+    const char* GetRouteName() const { return m_routeName; }
+    const StsInetManagerParams& GetParams() const { return m_params; }
+    // Transactions ended by their time-out so far.
+    uint32_t GetTimeoutCount() const { return m_timeouts.load(std::memory_order_relaxed); }
+    // Transactions waiting for replies or for their cancel to run out.
+    unsigned GetActiveCount();
+
+    // Cancels every transaction and drops every partial message.
+    void Stop() override;
+    bool QueryDestroy() override;
+
+protected:
+    CStsSocket* CreateSocket(const StsNode& target, IStsConnection* connection) override;
+    uint32_t OnTimer() override;
+
+private:
+    friend class CStsInetSocket;
+    friend struct MemAccess;
+    explicit CStsInetManager(const StsInetManagerParams& params);
+    ~CStsInetManager() override;
+    IStsSocketNotify* CreateSocketNotify(CStsSocket* socket) override;
+
+    // All under the lock unless noted.
+    bool AssignId(CStsInetSocket* socket, StsInetTrans* txn, uint32_t timeoutMs);
+    void Schedule(StsInetTrans* txn, uint32_t ms);
+    void Unschedule(StsInetTrans* txn);
+    void CancelLocked(StsInetTrans* txn);
+    void Unlink(StsInetTrans* txn);
+    StsInetTrans* FindTrans(CStsInetSocket* socket, uint32_t id);
+    // Without the lock: the record and no message, then completion.
+    void Fail(StsInetTrans* txn, const StsError& error);
+    void Complete(StsInetTrans* txn);
+    // A reply for the transaction, which the caller took out of its queue.
+    // *msg becomes null when the transaction kept it.
+    void Receive(StsInetTrans* txn, CInetMsg** msg);
+    // Delivers one message (or a held one); false when the transaction went.
+    bool DeliverOne(StsInetTrans* txn, CInetMsg* msg);
+    bool DeliverHeld(StsInetTrans* txn);
+    void Requeue(StsInetTrans* txn);
+    void OnSocketClosing(CStsInetSocket* socket);
+    void DropPartials(CStsInetSocket* socket);
+
+    StsInetManagerParams m_params;
+    char m_productName[32] = {};
+    char16_t m_nameCopy[STS_MGR_NAME_CHARS] = {};
+    char m_routeName[100] = {};
+    uint64_t m_maxHeld = STS_INET_DEFAULT_MAX_HELD;
+    uint64_t m_maxPartial = STS_INET_DEFAULT_MAX_PARTIAL;
+    uint64_t m_partialBytes = 0;
+    uint32_t m_nextId = 0;  // manager transactions
+    THash<StsInetTrans, uint32_t> m_trans;  // manager transactions
+    TPriQ<StsInetTrans, TPriQLessWrapMs> m_transTimeout;
+    TPriQ<StsInetTrans, TPriQLessWrapMs> m_transCancel;
+    TArray<StsInetTrans*> m_waiting;  // every live transaction
+    TArray<StsInetPartial*> m_partials;  // partial requests of every socket
+    TArray<CStsInetSocket*> m_sockets;   // from CreateSocket until gone
+    std::atomic<uint32_t> m_timeouts{0};
+    bool m_stopped = false;
+};
+
+class CStsInetSocket final : public CStsSocket, public IStsSocketNotify {
+public:
+    CStsInetManager* GetInetManager() const { return static_cast<CStsInetManager*>(GetManager()); }
+    // Says goodbye ("Disconnect") and closes the link.
+    void DisconnectGracefully();
+    // Sends an internal message; false without a connection.
+    bool SendInternal(uint32_t number);
+    // The message's bytes on this link: size limits, then whole or in
+    // fragments. False when refused or not sent.
+    bool SendPrepared(CInetMsgOut* msg);
+    // Answers a request of the peer: with a message, a reply (status 200
+    // unless the writer has a start line) marked final unless the record's
+    // code is STS_INET_RESULT_MORE; without one, a final 400 reply whose
+    // body is the error record. sequence 0 for a single reply.
+    bool SendReply(uint32_t txnId, uint32_t sequence, const StsError& error, CInetMsgOut* msg);
+    bool HasActiveTransactions();
+
+    // IStsSocketNotify.
+    bool OnData(CStsSocket* socket, uint32_t bytes, const uint8_t* data, uint32_t* consumed) override;
+    void OnDisconnected(CStsSocket* socket) override;
+    void OnSocketGone(CStsSocket* socket) override;
+    void OnSendQueueFull(CStsSocket* socket, bool full) override;
+    bool OnAccepted(CStsSocket* socket, const SocketConnectInfo& info) override;
+    void OnConnectedOutgoing(CStsSocket* socket, const SocketConnectInfo& info) override;
+    void OnConnectFailed(CStsSocket* socket) override;
+    void OnKeepAlive(CStsSocket* socket) override;
+    void OnConnectNeeded(CStsSocket* socket) override;
+
+private:
+    friend class CStsInetManager;
+    friend struct MemAccess;
+    CStsInetSocket(CStsInetManager* manager, const StsNode& target);
+    ~CStsInetSocket() override;
+
+    void BuildConnect(TArray<uint8_t>* out);
+    void Dispatch(CInetMsg* msg);
+    void DispatchReply(CInetMsg* msg);
+    void DispatchRequest(CInetMsg* msg);
+    void DispatchInternal(CInetMsg* msg);
+    bool SendFragments(CInetMsgOut* msg);
+
+    CInetMsg* m_msg;
+    THash<StsInetTrans, uint32_t> m_trans;  // under the manager's lock
+    uint32_t m_nextId = 0;
+    bool m_ready = false;  // connected, not disconnecting
+    bool m_stopRead = false;
+};

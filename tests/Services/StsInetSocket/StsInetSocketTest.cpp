@@ -1,0 +1,416 @@
+#include "Services/StsInetSocket/StsInetSocket.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Core/Platform/Common/MemCategory.h"
+#include "Services/InetMsg/InetMsg.h"
+#include "Services/InetMsg/InetMsgOut.h"
+#include "Services/StsInetSocket/StsInetInt.h"
+#include "tests/Peers/StsPeer.h"
+#include "tests/Services/StsLib/StsTestSupport.h"
+#include "tests/Support/TestTempFolder.h"
+
+namespace {
+
+// What the application side of a manager hears.
+class CAppNotify final : public IStsInetNotify {
+public:
+    void OnMessage(CStsInetSocket* socket, CInetMsg* msg) override {
+        std::lock_guard<std::mutex> lock(m_lock);
+        messages.push_back(std::string(msg->GetService()) + "/" + msg->GetCommand() + " " +
+                           std::string(reinterpret_cast<const char*>(msg->GetBody()), msg->GetBodyLength()));
+        if (replyTo)
+            replyTo(socket, msg);
+    }
+    void OnActivity() override { activity.fetch_add(1); }
+    void OnPeerStopping(CStsInetSocket*, uint32_t txnId) override { stoppingId.store(txnId); }
+    void OnLinkClosing(CStsInetSocket*) override { closings.fetch_add(1); }
+
+    std::vector<std::string> Messages() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return messages;
+    }
+
+    std::function<void(CStsInetSocket*, CInetMsg*)> replyTo;
+    std::atomic<int> activity{0};
+    std::atomic<uint32_t> stoppingId{0};
+    std::atomic<int> closings{0};
+
+private:
+    std::mutex m_lock;
+    std::vector<std::string> messages;
+};
+
+// One transaction's owner: keeps every result as "code:body".
+class CTransNotify final : public IStsInetTransNotify {
+public:
+    void OnResult(const StsError& error, CInetMsg* msg) override {
+        std::lock_guard<std::mutex> lock(m_lock);
+        std::string text = std::to_string(static_cast<int32_t>(error.code)) + ":";
+        if (msg)
+            text += std::string(reinterpret_cast<const char*>(msg->GetBody()), msg->GetBodyLength());
+        else
+            text += error.text ? error.text : "";
+        results.push_back(text);
+        lastError = error;
+        lastText = error.text ? error.text : "";
+    }
+    void OnRelease() override { released.store(true); }
+    void OnProgress() override { progress.fetch_add(1); }
+
+    bool WaitReleased() {
+        return TestWaitUntil([this] { return released.load(); });
+    }
+    std::vector<std::string> Results() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return results;
+    }
+
+    std::atomic<bool> released{false};
+    std::atomic<int> progress{0};
+    StsError lastError;
+    std::string lastText;
+
+private:
+    std::mutex m_lock;
+    std::vector<std::string> results;
+};
+
+NetAddress PeerAddress(const CStsPeer& peer, const char* host = "127.0.0.1") {
+    NetAddress address;
+    EXPECT_TRUE(AddressParseA(&address, (std::string(host) + ":" + std::to_string(peer.Port())).c_str(), 0));
+    return address;
+}
+
+class StsInetSocketTest : public StsConsoleFixture {
+protected:
+    CStsInetManager* Start(CStsPeer& peer, uint32_t optionFlags = 0, uint32_t connType = 0x1234) {
+        StsInetManagerParams params;
+        params.name = u"TestInet";
+        params.notify = &m_app;
+        params.connType = connType;
+        params.optionFlags = optionFlags;
+        params.productType = 7;
+        params.productName = "tester";
+        m_manager = CStsInetManager::Create(params);
+        const NetAddress target = PeerAddress(peer);
+        m_manager->SetTargetAddresses(1, &target, 0);
+        EXPECT_TRUE(TestWaitUntil([&] { return m_manager->GetConnectedCount() == 1; }));
+        if (connType) {
+            EXPECT_TRUE(peer.WaitFor("Connect", nullptr));
+        }
+        return m_manager;
+    }
+    void TearDown() override {
+        if (m_manager) {
+            m_manager->Stop();
+            EXPECT_TRUE(TestWaitUntil([&] { return m_manager->QueryDestroy(); }));
+            m_manager->Release();
+        }
+        StsConsoleFixture::TearDown();
+    }
+    // Sends a request "Test/<command>" with the body and waits for the end.
+    void Request(CTransNotify* notify, const char* command, const std::string& body = "", uint32_t timeoutMs = 20000) {
+        StsInetTrans* txn = m_manager->CreateTrans(notify);
+        CInetMsgOut out;
+        out.SetRequest(command, "Test");
+        out.Write(body.data(), static_cast<unsigned>(body.size()));
+        m_manager->SendRequest(nullptr, &out, txn, timeoutMs);
+        EXPECT_TRUE(notify->WaitReleased()) << command;
+    }
+
+    CAppNotify m_app;
+    CStsInetManager* m_manager = nullptr;
+};
+
+TEST_F(StsInetSocketTest, TheConnectMessageCarriesTheRecordAfterTheTypeByte) {
+    CStsPeer peer;
+    Start(peer, STS_MGR_FLAG_CONNTYPE_PREFIX);
+    StsPeerMessage connect;
+    ASSERT_TRUE(peer.WaitFor("Connect", &connect));
+    EXPECT_EQ(connect.service, "Sts");
+    EXPECT_EQ(peer.Prefixes(), std::string(1, '\x34'));
+    for (const char* element : {"<ConnType>4660</ConnType>", "<ProductType>7</ProductType>",
+                                "<ProductName>tester</ProductName>", "<Program>111</Program>", "<Build>0</Build>"})
+        EXPECT_NE(connect.body.find(element), std::string::npos) << element << " in " << connect.body;
+    EXPECT_EQ(connect.body.find("NotifyFlags"), std::string::npos);
+}
+
+TEST_F(StsInetSocketTest, WithoutAConnectionTypeTheLinkOpensSilentlyAsAPlainClient) {
+    CStsPeer peer;
+    Start(peer, 0, 0);
+    EXPECT_EQ(m_manager->GetParams().notifyFlags & STS_INET_NOTIFY_HTTP_CLIENT, STS_INET_NOTIFY_HTTP_CLIENT);
+    CTransNotify notify;
+    Request(&notify, "Echo", "hi");
+    EXPECT_EQ(notify.Results(), std::vector<std::string>{"0:hi"});
+    EXPECT_FALSE(peer.WaitFor("Connect", nullptr, 0, 0));
+}
+
+TEST_F(StsInetSocketTest, RepliesOutOfOrderAreDeliveredInSequence) {
+    CStsPeer peer;
+    Start(peer);
+    CTransNotify notify;
+    Request(&notify, "Many");
+    EXPECT_EQ(notify.Results(), (std::vector<std::string>{"-1:one", "-1:two", "0:three"}));
+    EXPECT_EQ(notify.progress.load(), 2);
+    StsPeerMessage request;
+    ASSERT_TRUE(peer.WaitFor("Many", &request));
+    // The time-out travels 10 ms short.
+    EXPECT_EQ(request.headers["s"], "1;timeout=19990");
+    EXPECT_EQ(m_manager->GetActiveCount(), 0u);
+}
+
+TEST_F(StsInetSocketTest, FailingRepliesEndTheTransactionWithTheirRecord) {
+    CStsPeer peer;
+    Start(peer);
+    struct Case {
+        const char* command;
+        uint32_t code;
+        uint32_t server;
+        const char* text;
+    } const cases[] = {
+        {"Fail", 7, 3, "boom"},
+        {"NotFound", STS_INET_ERROR_INVALID_REPLY, 0xFFFF, "StsInetSocket: invalid transaction reply"},
+        {"Twice", STS_INET_ERROR_INVALID_REPLY, 0, "StsInetSocket: multiple transaction messages with same sequence"},
+    };
+    for (const Case& c : cases) {
+        CTransNotify notify;
+        Request(&notify, c.command);
+        ASSERT_EQ(notify.Results().size(), 1u) << c.command;
+        EXPECT_EQ(notify.lastError.code, c.code) << c.command;
+        EXPECT_EQ(notify.lastError.server, c.server) << c.command;
+        EXPECT_EQ(notify.lastText, c.text) << c.command;
+    }
+}
+
+TEST_F(StsInetSocketTest, ABodyOverSixtyFourKilobytesMakesAFragmentRoundTrip) {
+    CStsPeer peer;
+    Start(peer);
+    // Text with two-byte characters, so that cuts may fall inside one.
+    std::string body;
+    while (body.size() < 200000)
+        body += "abc\xC3\xA9" "defgh";
+    CTransNotify notify;
+    Request(&notify, "Echo", body);
+    ASSERT_EQ(notify.Results().size(), 1u);
+    EXPECT_EQ(notify.Results()[0], "0:" + body);
+    StsPeerMessage request;
+    ASSERT_TRUE(peer.WaitFor("Echo", &request));
+    EXPECT_EQ(request.body, body);
+    ASSERT_EQ(request.fragments, 4u);
+    // Pieces follow each other without gap or overlap, none cut inside a
+    // character.
+    size_t next = 0;
+    for (const std::string& range : request.ranges) {
+        const size_t first = std::stoul(range.substr(6));
+        const size_t last = std::stoul(range.substr(range.find('-') + 1));
+        EXPECT_EQ(first, next) << range;
+        EXPECT_LE(last - first + 1, STS_INET_FRAGMENT_BYTES);
+        EXPECT_NE(static_cast<uint8_t>(body[last]), 0xC3u) << range;
+        next = last + 1;
+    }
+    EXPECT_EQ(next, body.size());
+}
+
+TEST_F(StsInetSocketTest, SilenceEndsInATimeOutAndNoLinkInACancel) {
+    CStsPeer peer;
+    Start(peer);
+    CTransNotify silent;
+    Request(&silent, "Silent", "", 50);
+    EXPECT_EQ(silent.lastError.code, STS_INET_ERROR_TIMEOUT);
+    EXPECT_NE(silent.lastText.find("TestInet, transaction timeout {#1}, {P+/Test/Silent+STS/1.0}"), std::string::npos)
+        << silent.lastText;
+    EXPECT_EQ(m_manager->GetTimeoutCount(), 1u);
+    // A reply after the time-out matches nothing.
+    const int activity = m_app.activity.load();
+    peer.SendAll(CStsPeer::Reply(1, true, 0, "late"));
+    EXPECT_TRUE(TestWaitUntil([&] { return m_app.activity.load() > activity; }));
+
+    // Without a connection the transaction is cancelled: it ends after 3 s.
+    m_manager->SetTargetAddresses(0, nullptr, 0);
+    ASSERT_TRUE(TestWaitUntil([&] { return m_manager->GetConnectedCount() == 0; }));
+    CTransNotify unsent;
+    Request(&unsent, "Echo", "x");
+    EXPECT_EQ(unsent.lastError.code, STS_INET_ERROR_TIMEOUT);
+}
+
+TEST_F(StsInetSocketTest, ThePeersRequestsAndInternalMessagesReachTheApplication) {
+    CStsPeer peer;
+    Start(peer);
+    m_app.replyTo = [](CStsInetSocket* socket, CInetMsg* msg) {
+        CInetMsgOut reply;
+        reply.StartReply(200);
+        reply.Write("welcome", 7);
+        socket->SendReply(msg->GetTxnId(), 0, StsError(0), &reply);
+    };
+    peer.SendAll(CStsPeer::Request("Test", "Hello", 5, "hi"));
+    StsPeerMessage reply;
+    ASSERT_TRUE(peer.WaitFor("", &reply, 0));
+    EXPECT_EQ(reply.startLine, "STS/1.0 200 OK");
+    EXPECT_EQ(reply.headers["s"], "5R");
+    EXPECT_EQ(reply.body, "welcome");
+    EXPECT_EQ(m_app.Messages(), std::vector<std::string>{"Test/Hello hi"});
+    m_app.replyTo = nullptr;
+
+    // A request in two pieces, the second first, is handed over whole.
+    peer.SendAll(CStsPeer::Request("Test", "Put", 0, "world", "q:77\r\nn:bytes 5-9/10\r\n") +
+                 CStsPeer::Request("Test", "Put", 0, "hello", "q:77\r\nn:bytes 0-4/10\r\n"));
+    ASSERT_TRUE(TestWaitUntil([&] { return m_app.Messages().size() == 2; }));
+    EXPECT_EQ(m_app.Messages()[1], "Test/Put helloworld");
+
+    // Internal messages: a ping, an unknown one and a stop notice are
+    // activity; the notice names its transaction.
+    peer.SendAll(CStsPeer::Request("Sts", "Ping", 0, "") + CStsPeer::Request("Sts", "Shutdown", 0, "") +
+                 CStsPeer::Request("Sts", "Stopping", 9, ""));
+    EXPECT_TRUE(TestWaitUntil([&] { return m_app.stoppingId.load() == 9; }));
+    EXPECT_EQ(m_app.activity.load(), 3);
+    EXPECT_EQ(m_app.Messages().size(), 2u);
+
+    // Stopping this side tells the peer; a disconnect from it closes the link.
+    EXPECT_EQ(m_manager->SendStopping(), 1u);
+    EXPECT_TRUE(peer.WaitFor("Stopping", nullptr));
+    EXPECT_TRUE(TestWaitUntil([&] { return m_manager->GetActiveCount() == 0; }));
+    peer.SendAll(CStsPeer::Request("Sts", "Disconnect", 0, ""));
+    EXPECT_TRUE(peer.WaitClosed(1));
+    EXPECT_TRUE(TestWaitUntil([&] { return m_app.closings.load() == 1; }));
+}
+
+TEST_F(StsInetSocketTest, APingGoesOutAndAGracefulDisconnectSaysGoodbye) {
+    CStsPeer peer;
+    Start(peer);
+    struct Each final : IStsSocketEnumerate {
+        void OnSocket(CStsSocket* socket, const StsNode&) override {
+            auto* inet = static_cast<CStsInetSocket*>(socket);
+            inet->OnKeepAlive(socket);
+            inet->DisconnectGracefully();
+        }
+    } each;
+    EXPECT_EQ(m_manager->EnumerateSockets(&each, true, 0), 1u);
+    EXPECT_TRUE(peer.WaitFor("Ping", nullptr));
+    EXPECT_TRUE(peer.WaitFor("Disconnect", nullptr));
+    EXPECT_TRUE(peer.WaitClosed(1));
+}
+
+// ---- Fragments without a link ----
+
+CInetMsg* FragmentMessage(const std::string& range, const std::string& body, uint32_t id = 4) {
+    CInetMsg* msg = InetMsgPoolGet();
+    static thread_local std::string text;
+    text = "P /Store/Put STS/1.0\r\n" + (id ? "s:" + std::to_string(id) + "\r\n" : std::string()) + "n:" + range +
+           "\r\nl:" + std::to_string(body.size()) + "\r\n\r\n" + body;
+    EXPECT_TRUE(msg->ParseWhole(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())));
+    return msg;
+}
+
+TEST(StsInetFragmentTest, PiecesFitTogetherInAnyOrderAndBadOnesAreRefused) {
+    struct Step {
+        const char* range;
+        std::string body;
+        uint32_t id;
+        StsInetOffer expected;
+    };
+    const std::vector<Step> steps = {
+        {"bytes 10-19/30", "KLMNOPQRST", 4, STS_INET_OFFER_STORED},
+        {"bytes 10-19/30", "KLMNOPQRST", 4, STS_INET_OFFER_REFUSED},     // repeated
+        {"bytes 15-24/30", "PQRSTUVWXY", 4, STS_INET_OFFER_REFUSED},     // overlapping
+        {"bytes 0-9/31", "ABCDEFGHIJ", 4, STS_INET_OFFER_REFUSED},       // another total
+        {"bytes 0-9/20", "ABCDEFGH", 4, STS_INET_OFFER_REFUSED},         // length differs
+        {"bytes 0-3/67108865", "ABCD", 5, STS_INET_OFFER_REFUSED},       // too large a whole
+        {"bytes 0-3/8", "ABCD", 0, STS_INET_OFFER_REFUSED},              // no id
+        {"bytes 20-29/30", "UVWXYZ0123", 4, STS_INET_OFFER_STORED},
+        {"bytes 0-9/30", "ABCDEFGHIJ", 4, STS_INET_OFFER_COMPLETE},
+    };
+    TArray<StsInetPartial*> table;
+    StsInetLogSetInterval(0);
+    for (const Step& step : steps) {
+        CInetMsg* msg = FragmentMessage(step.range, step.body, step.id);
+        uint64_t grown = 0;
+        StsInetPartial* whole = nullptr;
+        EXPECT_EQ(StsInetFragmentOffer(msg, nullptr, &table, 1u << 20, &grown, &whole, u"T"), step.expected)
+            << step.range;
+        if (whole) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(whole->body.Data()), whole->body.Count()),
+                      "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");
+            StsInetPartialFree(whole);
+        }
+        InetMsgPoolPut(msg);
+    }
+    EXPECT_EQ(table.Count(), 0u);
+}
+
+TEST(StsInetFragmentTest, TheBufferGrowsWithThePiecesWithinTheLimit) {
+    // A first piece that claims a 60 MiB whole takes only what it carries.
+    TArray<StsInetPartial*> table;
+    CInetMsg* first = FragmentMessage("bytes 0-3/62914560", "ABCD");
+    uint64_t grown = 0;
+    StsInetPartial* whole = nullptr;
+    EXPECT_EQ(StsInetFragmentOffer(first, nullptr, &table, 100, &grown, &whole, u"T"), STS_INET_OFFER_STORED);
+    EXPECT_EQ(grown, 4u);
+    ASSERT_EQ(table.Count(), 1u);
+    EXPECT_EQ(StsInetPartialBytes(table[0]), 4u);
+    // A far piece beyond the caller's limit is refused.
+    CInetMsg* far = FragmentMessage("bytes 1000-1003/62914560", "WXYZ");
+    EXPECT_EQ(StsInetFragmentOffer(far, nullptr, &table, 100, &grown, &whole, u"T"), STS_INET_OFFER_REFUSED);
+    EXPECT_EQ(grown, 0u);
+    InetMsgPoolPut(first);
+    InetMsgPoolPut(far);
+    for (StsInetPartial* partial : table)
+        StsInetPartialFree(partial);
+}
+
+TEST(StsInetSizeTest, HeadsAndBodiesAreWarnedAboutAndRefusedAtTheirLimits) {
+    struct Case {
+        uint32_t head;
+        uint64_t body;
+        uint32_t expected;
+    } const cases[] = {
+        {29490, 0, 0}, {29491, 0, 1}, {32768, 0, 1}, {32769, 0, 3},
+        {100, 60397976, 0}, {100, 60397977, 1}, {100, 67108865, 3}, {29491, 67108865, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StsInetSizeClass(c.head, c.body), c.expected) << c.head << " " << c.body;
+}
+
+// ---- The message log ----
+
+TEST(StsInetLogTest, AReportWritesAPrivateFileWithoutValuesOrBodyOncePerError) {
+    CTestTempFolder folder;
+    StsInetLogSetFolder(TestWide(folder.Path() + "/").c_str());
+    StsInetLogSetInterval(0);
+    const std::string text =
+        "P /Auth/Login STS/1.0\r\ns:3\r\nAuthorization: Bearer secret-token\r\nCookie: session=abc\r\nl:17\r\n\r\n"
+        "password=hunter2\n";
+    CInetMsg* msg = InetMsgPoolGet();
+    ASSERT_TRUE(msg->ParseWhole(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())));
+    StsInetReportError(msg, STS_INET_ERROR_PROTOCOL, 77, "StsInetSocket: test report, {%s}", "Auth/Login");
+    StsInetReportError(msg, STS_INET_ERROR_PROTOCOL, 77, "StsInetSocket: test report, {%s}", "Auth/Login");
+    InetMsgPoolPut(msg);
+
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);  // the same error again writes nothing
+    EXPECT_EQ(files[0].filename().string().rfind("Msg_10-0-9001-77_{", 0), 0u) << files[0];
+    struct stat info = {};
+    ASSERT_EQ(stat(files[0].c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::ifstream in(files[0]);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content.rfind("10 (0:9001:77): StsInetSocket: test report, {Auth/Login}\r\nP /Auth/Login STS/1.0\r\n", 0),
+              0u)
+        << content;
+    EXPECT_NE(content.find("Authorization"), std::string::npos);
+    for (const char* secret : {"secret-token", "session=abc", "hunter2"})
+        EXPECT_EQ(content.find(secret), std::string::npos) << secret;
+    StsInetLogSetFolder(nullptr);
+    StsInetLogSetInterval(60000);
+}
+
+}  // namespace
