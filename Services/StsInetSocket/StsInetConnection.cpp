@@ -35,7 +35,7 @@ CStsInetSocket::~CStsInetSocket() {
     InetMsgPoolPut(m_msg);
 }
 
-bool CStsInetSocket::HasActiveTransactions() {
+bool CStsInetSocket::HasTransactions() {
     CCriticalSectionScope scope(GetInetManager()->m_lock);
     return m_trans.Head() != nullptr;
 }
@@ -92,7 +92,7 @@ void CStsInetSocket::BuildConnect(TArray<uint8_t>* out) {
     msg.CopyBytes(out->Data() + (prefix ? 1 : 0), msg.TotalBytes());
 }
 
-void CStsInetSocket::OnConnectNeeded(CStsSocket*) {
+void CStsInetSocket::ConnectNeeded() {
     if (!GetInetManager()->GetParams().connType) {
         Continue(0, nullptr);
         return;
@@ -102,24 +102,13 @@ void CStsInetSocket::OnConnectNeeded(CStsSocket*) {
     Continue(bytes.Count(), bytes.Data());
 }
 
-void CStsInetSocket::OnConnectedOutgoing(CStsSocket*, const SocketConnectInfo&) {
-    CCriticalSectionScope scope(GetInetManager()->m_lock);
-    m_ready = true;
-}
-
-bool CStsInetSocket::OnAccepted(CStsSocket*, const SocketConnectInfo&) {
+bool CStsInetSocket::LinkUp() {
     CCriticalSectionScope scope(GetInetManager()->m_lock);
     m_ready = true;
     return true;
 }
 
-void CStsInetSocket::OnConnectFailed(CStsSocket*) {}
-
-void CStsInetSocket::OnSendQueueFull(CStsSocket*, bool) {}
-
-void CStsInetSocket::OnKeepAlive(CStsSocket*) { SendInternal(STS_INET_MSG_PING); }
-
-void CStsInetSocket::OnDisconnected(CStsSocket*) {
+void CStsInetSocket::LinkClosed() {
     CStsInetManager* manager = GetInetManager();
     m_msg->Reset();
     {
@@ -131,7 +120,7 @@ void CStsInetSocket::OnDisconnected(CStsSocket*) {
     manager->GetParams().notify->OnLinkClosing(this);
 }
 
-void CStsInetSocket::OnSocketGone(CStsSocket*) {
+void CStsInetSocket::LinkGone() {
     CStsInetManager* manager = GetInetManager();
     manager->DropPartials(this);
     CCriticalSectionScope scope(manager->m_lock);
@@ -154,7 +143,7 @@ void CStsInetSocket::DisconnectGracefully() {
 
 // ---- Receiving ----
 
-bool CStsInetSocket::OnData(CStsSocket*, uint32_t bytes, const uint8_t* data, uint32_t* consumed) {
+bool CStsInetSocket::ReadData(uint32_t bytes, const uint8_t* data, uint32_t* consumed) {
     uint32_t at = 0;
     m_stopRead = false;
     while (at < bytes) {

@@ -119,7 +119,7 @@ CStsSocket* CStsInetManager::CreateSocket(const StsNode& target, IStsConnection*
 }
 
 IStsSocketNotify* CStsInetManager::CreateSocketNotify(CStsSocket* socket) {
-    return static_cast<CStsInetSocket*>(socket);
+    return &static_cast<CStsInetSocket*>(socket)->m_reader;
 }
 
 void CStsInetManager::SetMaxHeldBytes(uint64_t maxBytes) {

@@ -230,7 +230,7 @@ private:
     bool m_stopped = false;
 };
 
-class CStsInetSocket final : public CStsSocket, public IStsSocketNotify {
+class CStsInetSocket final : public CStsSocket {
 public:
     CStsInetManager* GetInetManager() const { return static_cast<CStsInetManager*>(GetManager()); }
     // Says goodbye ("Disconnect") and closes the link.
@@ -245,25 +245,42 @@ public:
     // code is STS_INET_RESULT_MORE; without one, a final 400 reply whose
     // body is the error record. sequence 0 for a single reply.
     bool SendReply(uint32_t txnId, uint32_t sequence, const StsError& error, CInetMsgOut* msg);
-    bool HasActiveTransactions();
-
-    // IStsSocketNotify.
-    bool OnData(CStsSocket* socket, uint32_t bytes, const uint8_t* data, uint32_t* consumed) override;
-    void OnDisconnected(CStsSocket* socket) override;
-    void OnSocketGone(CStsSocket* socket) override;
-    void OnSendQueueFull(CStsSocket* socket, bool full) override;
-    bool OnAccepted(CStsSocket* socket, const SocketConnectInfo& info) override;
-    void OnConnectedOutgoing(CStsSocket* socket, const SocketConnectInfo& info) override;
-    void OnConnectFailed(CStsSocket* socket) override;
-    void OnKeepAlive(CStsSocket* socket) override;
-    void OnConnectNeeded(CStsSocket* socket) override;
+    bool HasTransactions() override;
+    // The keep-alive: a "Ping".
+    void KeepAlive() { SendInternal(STS_INET_MSG_PING); }
 
 private:
     friend class CStsInetManager;
     friend struct MemAccess;
+
+    // The library's notify of this socket: hands every call on to it.
+    class CReader final : public IStsSocketNotify {
+    public:
+        explicit CReader(CStsInetSocket* socket) : m_socket(socket) {}
+        bool OnData(CStsSocket*, uint32_t bytes, const uint8_t* data, uint32_t* consumed) override {
+            return m_socket->ReadData(bytes, data, consumed);
+        }
+        void OnDisconnected(CStsSocket*) override { m_socket->LinkClosed(); }
+        void OnSocketGone(CStsSocket*) override { m_socket->LinkGone(); }
+        void OnSendQueueFull(CStsSocket*, bool) override {}
+        bool OnAccepted(CStsSocket*, const SocketConnectInfo&) override { return m_socket->LinkUp(); }
+        void OnConnectedOutgoing(CStsSocket*, const SocketConnectInfo&) override { m_socket->LinkUp(); }
+        void OnConnectFailed(CStsSocket*) override {}
+        void OnKeepAlive(CStsSocket*) override { m_socket->KeepAlive(); }
+        void OnConnectNeeded(CStsSocket*) override { m_socket->ConnectNeeded(); }
+
+    private:
+        CStsInetSocket* m_socket;
+    };
+
     CStsInetSocket(CStsInetManager* manager, const StsNode& target);
     ~CStsInetSocket() override;
 
+    bool ReadData(uint32_t bytes, const uint8_t* data, uint32_t* consumed);
+    bool LinkUp();
+    void LinkClosed();
+    void LinkGone();
+    void ConnectNeeded();
     void BuildConnect(TArray<uint8_t>* out);
     void Dispatch(CInetMsg* msg);
     void DispatchReply(CInetMsg* msg);
@@ -271,6 +288,7 @@ private:
     void DispatchInternal(CInetMsg* msg);
     bool SendFragments(CInetMsgOut* msg);
 
+    CReader m_reader{this};
     CInetMsg* m_msg;
     THash<StsInetTrans, uint32_t> m_trans;  // under the manager's lock
     uint32_t m_nextId = 0;

@@ -288,7 +288,7 @@ TEST_F(StsInetSocketTest, APingGoesOutAndAGracefulDisconnectSaysGoodbye) {
     struct Each final : IStsSocketEnumerate {
         void OnSocket(CStsSocket* socket, const StsNode&) override {
             auto* inet = static_cast<CStsInetSocket*>(socket);
-            inet->OnKeepAlive(socket);
+            inet->KeepAlive();
             inet->DisconnectGracefully();
         }
     } each;
