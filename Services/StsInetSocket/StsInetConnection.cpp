@@ -103,8 +103,11 @@ void CStsInetSocket::ConnectNeeded() {
 }
 
 bool CStsInetSocket::LinkUp() {
-    CCriticalSectionScope scope(GetInetManager()->m_lock);
-    m_ready = true;
+    {
+        CCriticalSectionScope scope(GetInetManager()->m_lock);
+        m_ready = true;
+    }
+    GetInetManager()->OnSocketReady(this);
     return true;
 }
 
@@ -116,6 +119,7 @@ void CStsInetSocket::LinkClosed() {
         m_ready = false;
     }
     manager->OnSocketClosing(this);
+    manager->OnSocketReady(this);
     manager->DropPartials(this);
     manager->GetParams().notify->OnLinkClosing(this);
 }
@@ -138,6 +142,7 @@ void CStsInetSocket::DisconnectGracefully() {
         CCriticalSectionScope scope(GetInetManager()->m_lock);
         m_ready = false;
     }
+    GetInetManager()->OnSocketReady(this);
     Disconnect();
 }
 

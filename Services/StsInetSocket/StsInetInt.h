@@ -31,6 +31,12 @@ struct StsInetPartial {
     TArray<uint64_t> missing;
 };
 
+// A message written while no link was up, as bytes.
+struct StsInetUnsent {
+    TArray<uint8_t> bytes;
+    StsInetTrans* txn;  // or null for a one-way message
+};
+
 struct StsInetTrans {
     uint32_t id = 0;
     THashLink<StsInetTrans> hashLink;
@@ -54,6 +60,7 @@ struct StsInetTrans {
     bool* notifyDelete = nullptr;
     uint64_t notifyThread = 0;
     bool stopping = false;  // the manager's own "Stopping" request
+    StsInetUnsent* queued = nullptr;  // waiting in the unsent queue
 
     uint32_t GetKey() const { return id; }
 };

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
@@ -97,6 +98,7 @@ CStsInetManager::CStsInetManager(const StsInetManagerParams& params)
     if (!m_params.connType)
         m_params.notifyFlags |= STS_INET_NOTIFY_HTTP_CLIENT;
     StsInetTransTableSetup(&m_trans);
+    m_queueing = (m_params.optionFlags & STS_MGR_FLAG_QUEUE_TRANSACTIONS) != 0;
     NetAddress local;
     StsAppGetAddress(&local);
     char address[ADDRESS_TEXT_CHARS];
@@ -112,6 +114,7 @@ CStsInetManager::~CStsInetManager() {
     ASSERTMSG(!m_transCancel.Count(), "!m_transCancel.Root()");
     ASSERTMSG(!m_partials.Count(), "!m_incompleteTimeout.Root()");
     ASSERTMSG(!m_waiting.Count(), "!m_waiting.Count()");
+    ASSERTMSG(!m_unsent.Count(), "!m_unsentMsgs.Head()");
 }
 
 CStsSocket* CStsInetManager::CreateSocket(const StsNode& target, IStsConnection* connection) {
@@ -134,6 +137,37 @@ void CStsInetManager::SetMaxPartialBytes(uint64_t maxBytes) {
     m_maxPartial = maxBytes;
 }
 
+void CStsInetManager::SetMaxUnsentBytes(uint64_t maxBytes) {
+    ASSERTMSG(maxBytes > 0, "maxBytes > 0");
+    CCriticalSectionScope scope(m_lock);
+    m_maxUnsent = maxBytes;
+}
+
+unsigned CStsInetManager::GetQueuedCount() {
+    CCriticalSectionScope scope(m_lock);
+    return m_unsent.Count();
+}
+
+void CStsInetManager::DropQueued() {
+    CCriticalSectionScope scope(m_lock);
+    DropQueueLocked(0);
+}
+
+// Under the lock: the queue goes; its transactions end after cancelMs.
+void CStsInetManager::DropQueueLocked(uint32_t cancelMs) {
+    for (StsInetUnsent* entry : m_unsent) {
+        if (StsInetTrans* txn = entry->txn) {
+            txn->queued = nullptr;
+            Unlink(txn);
+            txn->cancelled = true;
+            Schedule(txn, cancelMs);
+        }
+        MemDelete(entry);
+    }
+    m_unsent.Clear();
+    m_unsentBytes = 0;
+}
+
 unsigned CStsInetManager::GetActiveCount() {
     CCriticalSectionScope scope(m_lock);
     return m_waiting.Count();
@@ -143,6 +177,8 @@ void CStsInetManager::Stop() {
     CStsSocketMgr::Stop();
     CCriticalSectionScope scope(m_lock);
     m_stopped = true;
+    m_queueing = false;
+    DropQueueLocked(1);
     // Everything waiting ends at the timer's next run.
     for (StsInetTrans* txn : m_waiting) {
         if (!txn->busy)
@@ -156,7 +192,7 @@ void CStsInetManager::Stop() {
 bool CStsInetManager::QueryDestroy() {
     {
         CCriticalSectionScope scope(m_lock);
-        if (m_waiting.Count() || m_partials.Count())
+        if (m_waiting.Count() || m_partials.Count() || m_unsent.Count())
             return false;
     }
     return CStsSocketMgr::QueryDestroy();
@@ -260,34 +296,19 @@ void CStsInetManager::SendRequest(CStsInetSocket* socket, CInetMsgOut* msg, StsI
         Fail(txn, StsError(STS_INET_ERROR_TOO_LARGE, STS_INET_MODULE, __LINE__, "StsInetSocket: message too large"));
         return;
     }
-    CStsInetSocket* chosen = nullptr;
+    CStsInetSocket* chosen;
     {
         CCriticalSectionScope scope(m_lock);
-        chosen = socket;
-        if (!chosen || !chosen->m_ready) {
-            chosen = nullptr;
-            for (CStsInetSocket* candidate : m_sockets) {
-                if (candidate->m_ready) {
-                    chosen = candidate;
-                    break;
-                }
-            }
-        }
+        chosen = PickLocked(socket);
         if (!chosen) {
-            CancelLocked(txn);
+            if (m_queueing && !m_stopped)
+                QueueLocked(msg, txn, timeoutMs);
+            else
+                CancelLocked(txn);
             return;
         }
-        if (!AssignId(chosen, txn, timeoutMs))
+        if (!PrepareLocked(chosen, msg, txn, timeoutMs))
             return;
-        msg->SetTxn(txn->id, timeoutMs >= 11 ? timeoutMs - 10 : timeoutMs);
-        if ((m_params.optionFlags & STS_MGR_FLAG_ENABLE_TRANS_ROUTING) && !msg->HasHeader(INET_REPLY_TO))
-            msg->AddHeaderByLetter('p', m_routeName);
-        if (!(msg->GetFlags() & INET_OUT_FLAG_HEADER_END))
-            msg->EndHead();
-        const uint32_t copied = msg->CopyBytes(txn->request, sizeof txn->request - 1);
-        txn->request[copied] = 0;
-        if (char* cr = std::strchr(txn->request, '\r'))
-            *cr = 0;
         chosen->AddRef();
     }
     // A link lost meanwhile cancels the transaction with its other ones.
@@ -295,17 +316,119 @@ void CStsInetManager::SendRequest(CStsInetSocket* socket, CInetMsgOut* msg, StsI
     chosen->Release();
 }
 
+// Under the lock: the socket when it is ready, else the first ready one.
+CStsInetSocket* CStsInetManager::PickLocked(CStsInetSocket* socket) {
+    if (socket && socket->m_ready)
+        return socket;
+    for (CStsInetSocket* candidate : m_sockets) {
+        if (candidate->m_ready)
+            return candidate;
+    }
+    return nullptr;
+}
+
+// Under the lock: the id, the transaction header and the head's end.
+bool CStsInetManager::PrepareLocked(CStsInetSocket* socket, CInetMsgOut* msg, StsInetTrans* txn, uint32_t timeoutMs) {
+    if (!AssignId(socket, txn, timeoutMs))
+        return false;
+    msg->SetTxn(txn->id, timeoutMs >= 11 ? timeoutMs - 10 : timeoutMs);
+    if ((m_params.optionFlags & STS_MGR_FLAG_ENABLE_TRANS_ROUTING) && !msg->HasHeader(INET_REPLY_TO))
+        msg->AddHeaderByLetter('p', m_routeName);
+    if (!(msg->GetFlags() & INET_OUT_FLAG_HEADER_END))
+        msg->EndHead();
+    const uint32_t copied = msg->CopyBytes(txn->request, sizeof txn->request - 1);
+    txn->request[copied] = 0;
+    if (char* cr = std::strchr(txn->request, '\r'))
+        *cr = 0;
+    return true;
+}
+
+// Under the lock: the message waits as bytes; the oldest give way to keep
+// the queue within its limit.
+void CStsInetManager::QueueLocked(CInetMsgOut* msg, StsInetTrans* txn, uint32_t timeoutMs) {
+    if (!(msg->GetFlags() & INET_OUT_FLAG_HEADER_END))
+        msg->EndHead();
+    auto* entry = MemNew<StsInetUnsent>(MemCategoryGetNetworking());
+    msg->CopyBytes(&entry->bytes);
+    entry->txn = txn;
+    m_unsent.Add(entry);
+    m_unsentBytes += entry->bytes.Count();
+    if (txn) {
+        txn->queued = entry;
+        const uint32_t copied = msg->CopyBytes(txn->request, sizeof txn->request - 1);
+        txn->request[copied] = 0;
+        if (char* cr = std::strchr(txn->request, '\r'))
+            *cr = 0;
+        if (timeoutMs)
+            Schedule(txn, timeoutMs);
+    }
+    while (m_unsentBytes > m_maxUnsent && m_unsent.Count()) {
+        StsInetUnsent* oldest = m_unsent[0];
+        m_unsent.RemoveAt(0);
+        m_unsentBytes -= oldest->bytes.Count();
+        if (StsInetTrans* dropped = oldest->txn) {
+            dropped->queued = nullptr;
+            CancelLocked(dropped);
+        }
+        MemDelete(oldest);
+    }
+}
+
+void CStsInetManager::OnSocketReady(CStsInetSocket* socket) {
+    TArray<StsInetUnsent*> entries;
+    {
+        CCriticalSectionScope scope(m_lock);
+        if (!socket->m_ready) {
+            // The last link went: messages wait again.
+            if ((m_params.optionFlags & STS_MGR_FLAG_QUEUE_TRANSACTIONS) && !m_stopped && !PickLocked(nullptr))
+                m_queueing = true;
+            return;
+        }
+        if (!m_queueing)
+            return;
+        m_queueing = false;
+        entries = std::move(m_unsent);
+        m_unsent.Clear();
+        m_unsentBytes = 0;
+        // Out of reach of the timer until they are sent.
+        for (StsInetUnsent* entry : entries) {
+            if (StsInetTrans* txn = entry->txn) {
+                txn->queued = nullptr;
+                txn->busy = true;
+                Unschedule(txn);
+            }
+        }
+    }
+    for (StsInetUnsent* entry : entries) {
+        CInetMsgOut out(InetMsgBuffer{entry->bytes.Data(), entry->bytes.Count()}, INET_OUT_STS);
+        bool send = true;
+        if (StsInetTrans* txn = entry->txn) {
+            CCriticalSectionScope scope(m_lock);
+            txn->busy = false;
+            uint32_t left = 0;
+            if (txn->hasDeadline) {
+                const int32_t remaining = static_cast<int32_t>(txn->deadline - TimeGetMs());
+                left = remaining > 1 ? static_cast<uint32_t>(remaining) : 1;
+            }
+            send = PrepareLocked(socket, &out, txn, left);
+        }
+        if (send)
+            socket->SendPrepared(&out);
+        MemDelete(entry);
+    }
+}
+
 bool CStsInetManager::SendMessage(CStsInetSocket* socket, CInetMsgOut* msg) {
     CStsInetSocket* chosen = nullptr;
     {
         CCriticalSectionScope scope(m_lock);
-        chosen = socket && socket->m_ready ? socket : nullptr;
-        for (unsigned i = 0; !chosen && i < m_sockets.Count(); ++i) {
-            if (m_sockets[i]->m_ready)
-                chosen = m_sockets[i];
+        chosen = PickLocked(socket);
+        if (!chosen) {
+            if (!m_queueing || m_stopped)
+                return false;
+            QueueLocked(msg, nullptr, 0);
+            return true;
         }
-        if (!chosen)
-            return false;
         chosen->AddRef();
     }
     const bool sent = chosen->SendPrepared(msg);
@@ -357,6 +480,17 @@ void CStsInetManager::Complete(StsInetTrans* txn) {
         CCriticalSectionScope scope(m_lock);
         Unlink(txn);
         Unschedule(txn);
+        if (StsInetUnsent* entry = txn->queued) {
+            for (unsigned i = 0; i < m_unsent.Count(); ++i) {
+                if (m_unsent[i] == entry) {
+                    m_unsent.RemoveAt(i);
+                    break;
+                }
+            }
+            m_unsentBytes -= entry->bytes.Count();
+            MemDelete(entry);
+            txn->queued = nullptr;
+        }
         const unsigned index = txn->waitingIndex;
         ASSERTMSG(index < m_waiting.Count() && m_waiting[index] == txn, "waiting");
         StsInetTrans* last = m_waiting.Pop();

@@ -37,6 +37,7 @@ class CStsInetManager;
 class CStsInetSocket;
 struct StsInetTrans;
 struct StsInetPartial;
+struct StsInetUnsent;
 
 // Manager option flags (fixed at creation).
 constexpr uint32_t STS_MGR_FLAG_ENABLE_TRANS_ROUTING = 0x100;
@@ -73,6 +74,7 @@ constexpr uint32_t STS_INET_BODY_REFUSE = 67108865;
 constexpr uint64_t STS_INET_FRAGMENT_TOTAL_MAX = 0x4000000;  // the largest whole message in fragments
 constexpr uint64_t STS_INET_DEFAULT_MAX_HELD = 0xC000000;    // per transaction
 constexpr uint64_t STS_INET_DEFAULT_MAX_PARTIAL = 0x4000000; // per manager, all partial requests together
+constexpr uint64_t STS_INET_DEFAULT_MAX_UNSENT = 0xA00000;   // messages queued while no link is up
 
 // The internal messages of the service "Sts".
 enum StsInetInternal : uint32_t {
@@ -169,6 +171,13 @@ public:
 
     void SetMaxHeldBytes(uint64_t maxBytes);
     void SetMaxPartialBytes(uint64_t maxBytes);
+    // With STS_MGR_FLAG_QUEUE_TRANSACTIONS: messages sent while no link is
+    // up wait in a queue of at most this many bytes (the oldest go first,
+    // their transactions cancelled), and leave in order when one comes up.
+    void SetMaxUnsentBytes(uint64_t maxBytes);
+    // Drops the queue; its transactions end at once.
+    void DropQueued();
+    unsigned GetQueuedCount();
     // "*" and the identity text of this side.
     const char* GetRouteName() const { return m_routeName; }
     const StsInetManagerParams& GetParams() const { return m_params; }
@@ -193,6 +202,12 @@ private:
     IStsSocketNotify* CreateSocketNotify(CStsSocket* socket) override;
 
     // All under the lock unless noted.
+    CStsInetSocket* PickLocked(CStsInetSocket* socket);
+    bool PrepareLocked(CStsInetSocket* socket, CInetMsgOut* msg, StsInetTrans* txn, uint32_t timeoutMs);
+    void QueueLocked(CInetMsgOut* msg, StsInetTrans* txn, uint32_t timeoutMs);
+    void DropQueueLocked(uint32_t cancelMs);
+    // Without the lock: a link came up or went down.
+    void OnSocketReady(CStsInetSocket* socket);
     bool AssignId(CStsInetSocket* socket, StsInetTrans* txn, uint32_t timeoutMs);
     void Schedule(StsInetTrans* txn, uint32_t ms);
     void Unschedule(StsInetTrans* txn);
@@ -226,6 +241,10 @@ private:
     TArray<StsInetTrans*> m_waiting;  // every live transaction
     TArray<StsInetPartial*> m_partials;  // partial requests of every socket
     TArray<CStsInetSocket*> m_sockets;   // from CreateSocket until gone
+    TArray<StsInetUnsent*> m_unsent;     // oldest first
+    uint64_t m_unsentBytes = 0;
+    uint64_t m_maxUnsent = STS_INET_DEFAULT_MAX_UNSENT;
+    bool m_queueing = false;
     std::atomic<uint32_t> m_timeouts{0};
     bool m_stopped = false;
 };

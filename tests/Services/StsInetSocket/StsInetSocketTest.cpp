@@ -298,6 +298,46 @@ TEST_F(StsInetSocketTest, APingGoesOutAndAGracefulDisconnectSaysGoodbye) {
     EXPECT_TRUE(peer.WaitClosed(1));
 }
 
+TEST_F(StsInetSocketTest, MessagesWaitForALinkAndTheOldestGiveWayAtTheLimit) {
+    CStsPeer peer;
+    StsInetManagerParams params;
+    params.name = u"TestQueue";
+    params.notify = &m_app;
+    params.connType = 0x1234;
+    params.optionFlags = STS_MGR_FLAG_QUEUE_TRANSACTIONS;
+    m_manager = CStsInetManager::Create(params);
+    m_manager->SetMaxUnsentBytes(250);
+    const std::string body(80, 'b');
+    auto send = [&](CTransNotify* notify, const char* command) {
+        CInetMsgOut out;
+        out.SetRequest(command, "Test");
+        out.Write(body.data(), static_cast<unsigned>(body.size()));
+        if (notify)
+            m_manager->SendRequest(nullptr, &out, m_manager->CreateTrans(notify), 20000);
+        else
+            EXPECT_TRUE(m_manager->SendMessage(nullptr, &out));
+    };
+    CTransNotify dropped;
+    CTransNotify kept;
+    send(&dropped, "Echo");
+    send(&kept, "Echo");
+    send(nullptr, "Note");
+    EXPECT_EQ(m_manager->GetQueuedCount(), 2u);
+    // The oldest gave way: its transaction is cancelled and ends as a time-out.
+    ASSERT_TRUE(dropped.WaitReleased());
+    EXPECT_EQ(dropped.lastError.code, STS_INET_ERROR_TIMEOUT);
+
+    const NetAddress target = PeerAddress(peer);
+    m_manager->SetTargetAddresses(1, &target, 0);
+    ASSERT_TRUE(kept.WaitReleased());
+    EXPECT_EQ(kept.Results(), std::vector<std::string>{"0:" + body});
+    StsPeerMessage note;
+    ASSERT_TRUE(peer.WaitFor("Note", &note));
+    EXPECT_EQ(note.body, body);
+    EXPECT_FALSE(peer.WaitFor("Echo", nullptr, 1, 0));
+    EXPECT_EQ(m_manager->GetQueuedCount(), 0u);
+}
+
 // ---- Fragments without a link ----
 
 CInetMsg* FragmentMessage(const std::string& range, const std::string& body, uint32_t id = 4) {
