@@ -146,6 +146,28 @@ protected:
     ~IStsInetTransNotify() = default;
 };
 
+// What a reply adapter accepts.
+constexpr uint32_t STS_INET_ACCEPT_RESULT = 0x1;        // a final result without a message
+constexpr uint32_t STS_INET_ACCEPT_ONE_REPLY = 0x10;    // one final reply without sequence
+constexpr uint32_t STS_INET_ACCEPT_MANY_REPLIES = 0x100; // numbered replies
+
+// A transaction notify that sorts results into messages and errors by the
+// kind of answer its owner expects; any other answer becomes an error
+// {4, 0, 9001, line, text}.
+class CStsInetReplyAdapter : public IStsInetTransNotify {
+public:
+    explicit CStsInetReplyAdapter(uint32_t accepts) : m_accepts(accepts) {}
+    void OnResult(const StsError& error, CInetMsg* msg) final;
+    virtual void OnTransMessage(CInetMsg* msg);
+    virtual void OnTransError(const StsError& error);
+
+protected:
+    ~CStsInetReplyAdapter() = default;
+
+private:
+    uint32_t m_accepts;
+};
+
 class CStsInetManager final : public IStsSocketOwner, public CStsSocketMgr {
 public:
     static CStsInetManager* Create(const StsInetManagerParams& params);

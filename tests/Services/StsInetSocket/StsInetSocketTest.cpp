@@ -405,6 +405,53 @@ TEST(StsInetFragmentTest, TheBufferGrowsWithThePiecesWithinTheLimit) {
         StsInetPartialFree(partial);
 }
 
+TEST(StsInetReplyAdapterTest, AnswersAreSortedByWhatTheOwnerAccepts) {
+    class CAdapter final : public CStsInetReplyAdapter {
+    public:
+        using CStsInetReplyAdapter::CStsInetReplyAdapter;
+        void OnTransMessage(CInetMsg*) override { outcome = "message"; }
+        void OnTransError(const StsError& error) override {
+            outcome = error.text ? error.text : "error " + std::to_string(error.code);
+        }
+        std::string outcome;
+    };
+    struct Case {
+        const char* reply;  // null: no message
+        uint32_t code;
+        uint32_t server;
+        uint32_t accepts;
+        const char* outcome;
+    } const cases[] = {
+        {nullptr, 0, 0, 0, "error 0"},
+        {nullptr, 0, 5, STS_INET_ACCEPT_RESULT, "error 0"},
+        {nullptr, 0, 5, 0, "reply not message"},
+        {nullptr, STS_INET_RESULT_MORE, 0, 0xFFF, "invalid one/many reply"},
+        {nullptr, 7, 5, 0, "error 7"},
+        {"s:3r1", STS_INET_RESULT_MORE, 0, STS_INET_ACCEPT_MANY_REPLIES, "message"},
+        {"s:3r1", STS_INET_RESULT_MORE, 0, STS_INET_ACCEPT_ONE_REPLY, "has many replies"},
+        {"s:3r1", 0, 0, 0xFFF, "invalid one/many reply"},
+        {"s:3R", 0, 0, STS_INET_ACCEPT_ONE_REPLY, "message"},
+        {"s:3R", 0, 0, STS_INET_ACCEPT_MANY_REPLIES, "reply not pass/fail"},
+        {"s:3R2", 0, 0, STS_INET_ACCEPT_MANY_REPLIES, "message"},
+        {"s:3R2", 0, 0, STS_INET_ACCEPT_ONE_REPLY, "has many replies"},
+        {"s:3R", 9, 0, 0xFFF, "invalid set of replies"},
+    };
+    for (const Case& c : cases) {
+        CAdapter adapter(c.accepts);
+        StsError error(c.code);
+        error.server = c.server;
+        CInetMsg* msg = nullptr;
+        if (c.reply) {
+            const std::string text = std::string("STS/1.0 200 OK\r\n") + c.reply + "\r\nl:0\r\n\r\n";
+            msg = InetMsgPoolGet();
+            ASSERT_TRUE(msg->ParseWhole(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())));
+        }
+        adapter.OnResult(error, msg);
+        EXPECT_EQ(adapter.outcome, c.outcome) << (c.reply ? c.reply : "none") << " " << c.code << " " << c.accepts;
+        InetMsgPoolPut(msg);
+    }
+}
+
 TEST(StsInetSizeTest, HeadsAndBodiesAreWarnedAboutAndRefusedAtTheirLimits) {
     struct Case {
         uint32_t head;
