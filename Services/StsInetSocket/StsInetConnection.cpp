@@ -57,11 +57,8 @@ void CStsInetSocket::BuildConnect(TArray<uint8_t>* out) {
         ConnElement(&msg, "ConnDeployment", target.number[2] & 0xFFFFFF);
     if (target.number[3])
         ConnElement(&msg, "ConnEpoch", target.number[3]);
-    NetAddress local;
-    StsAppGetAddress(&local);
     char address[ADDRESS_TEXT_CHARS];
-    AddressToStringA(local, sizeof address, address,
-                     StsAppGetPortNumber() ? ADDRESS_FORMAT_ADDRESS_PORT : ADDRESS_FORMAT_ADDRESS);
+    StsInetLocalAddressText(address, sizeof address);
     msg.Element("Address", address);
     ConnElement(&msg, "ProductType", params.productType);
     if (params.productName[0])
@@ -164,12 +161,52 @@ bool CStsInetSocket::ReadData(uint32_t bytes, const uint8_t* data, uint32_t* con
         at += used;
         if (!complete)
             continue;
-        Dispatch(m_msg);
+        if (m_accepted && !m_haveRecord) {
+            if (!AcceptFirst(m_msg)) {
+                m_msg->Reset();
+                *consumed = at;
+                return false;
+            }
+        } else {
+            Dispatch(m_msg);
+        }
         m_msg->Reset();
         if (m_stopRead)
             break;
     }
     *consumed = at;
+    return true;
+}
+
+bool CStsInetSocket::AcceptFirst(CInetMsg* msg) {
+    CStsInetManager* manager = GetInetManager();
+    const StsInetManagerParams& params = manager->GetParams();
+    StsConnectRecord record;
+    if (!StsInetParseConnect(msg, &record)) {
+        LogPrintfA(LOG_ERROR, "StsInetSocket: %s, invalid connect message", manager->GetName());
+        return false;
+    }
+    if ((params.connType && record.connType != params.connType) ||
+        (params.peerBuild && record.build != params.peerBuild) ||
+        (params.peerProgram && record.program != params.peerProgram)) {
+        LogPrintfA(LOG_ERROR, "StsInetSocket: %s, connect refused {type %u, build %u, program %d}", manager->GetName(),
+                   record.connType, record.build, record.program);
+        return false;
+    }
+    const bool webPeer = record.connType == STS_INET_CONNTYPE_HTTP || record.connType == STS_INET_CONNTYPE_WEBSOCKET;
+    {
+        CCriticalSectionScope scope(manager->m_lock);
+        m_record = record;
+        m_haveRecord = true;
+        m_httpClient = webPeer || (record.notifyFlags & STS_INET_NOTIFY_HTTP_CLIENT);
+    }
+    if (!params.notify->OnAccept(this, record))
+        return false;
+    LinkUp();
+    // An HTTP peer's first request is its first message too; an STS peer's
+    // connect request has been answered by taking the link.
+    if (msg->IsHttp())
+        Dispatch(msg);
     return true;
 }
 
@@ -298,6 +335,11 @@ bool CStsInetSocket::SendReply(uint32_t txnId, uint32_t sequence, const StsError
 }
 
 bool CStsInetSocket::SendPrepared(CInetMsgOut* msg) {
+    if (m_httpClient && !msg->IsHttp()) {
+        LogPrintfA(LOG_ERROR, "%u (%u:%u:%u): StsInetSocket: non-http message to http client", STS_INET_ERROR_TOO_LARGE,
+                   0u, STS_INET_MODULE, static_cast<uint32_t>(__LINE__));
+        return false;
+    }
     if (!(msg->GetFlags() & INET_OUT_FLAG_HEADER_END))
         msg->EndHead();
     const uint32_t head = msg->HeaderBytes();

@@ -100,5 +100,8 @@ void StsInetLogSetInterval(uint32_t ms);
 // user's data folder unless set (tests).
 void StsInetLogSetFolder(const char16_t* folder);
 
+// This host's address as text, with its port when it has one.
+void StsInetLocalAddressText(char* out, unsigned chars);
+
 // The size class of a message to send: 0 fine, 1 near the limits, 3 refused.
 uint32_t StsInetSizeClass(uint32_t headBytes, uint64_t bodyBytes);

@@ -62,6 +62,12 @@ bool MgrCallResult(StsInetTrans* txn, IStsInetTransNotify* notify, const StsErro
 
 }  // namespace
 
+void StsInetLocalAddressText(char* out, unsigned chars) {
+    NetAddress local;
+    StsAppGetAddress(&local);
+    AddressToStringA(local, chars, out, AddressGetPort(local) ? ADDRESS_FORMAT_ADDRESS_PORT : ADDRESS_FORMAT_ADDRESS);
+}
+
 void StsInetTransTableSetup(THash<StsInetTrans, uint32_t>* table) { table->Setup(MGR_TRANS_SLOTS, MGR_TRANS_HASH_LINK); }
 
 const char* StsInetInternalName(uint32_t number) {
@@ -99,11 +105,8 @@ CStsInetManager::CStsInetManager(const StsInetManagerParams& params)
         m_params.notifyFlags |= STS_INET_NOTIFY_HTTP_CLIENT;
     StsInetTransTableSetup(&m_trans);
     m_queueing = (m_params.optionFlags & STS_MGR_FLAG_QUEUE_TRANSACTIONS) != 0;
-    NetAddress local;
-    StsAppGetAddress(&local);
     char address[ADDRESS_TEXT_CHARS];
-    AddressToStringA(local, sizeof address, address,
-                     StsAppGetPortNumber() ? ADDRESS_FORMAT_ADDRESS_PORT : ADDRESS_FORMAT_ADDRESS);
+    StsInetLocalAddressText(address, sizeof address);
     StrPrintf(m_routeName, sizeof m_routeName, "*%s %u %u %u %u", address, m_params.productType, m_params.appIndex,
               m_params.deployment, m_params.epoch);
 }
@@ -118,7 +121,10 @@ CStsInetManager::~CStsInetManager() {
 }
 
 CStsSocket* CStsInetManager::CreateSocket(const StsNode& target, IStsConnection* connection) {
-    return RegisterSocket(MemNew<CStsInetSocket>(MemCategoryGetNetworking(), this, target), connection);
+    auto* socket = MemNew<CStsInetSocket>(MemCategoryGetNetworking(), this, target);
+    // A listener's link names its peer in its first message.
+    socket->m_accepted = connection != nullptr;
+    return RegisterSocket(socket, connection);
 }
 
 IStsSocketNotify* CStsInetManager::CreateSocketNotify(CStsSocket* socket) {
@@ -331,6 +337,12 @@ CStsInetSocket* CStsInetManager::PickLocked(CStsInetSocket* socket) {
 bool CStsInetManager::PrepareLocked(CStsInetSocket* socket, CInetMsgOut* msg, StsInetTrans* txn, uint32_t timeoutMs) {
     if (!AssignId(socket, txn, timeoutMs))
         return false;
+    if (socket->m_httpClient && QueryListening()) {
+        LogPrintfA(LOG_ERROR, "%u (%u:%u:%u): StsInetSocket: request to http client", STS_INET_ERROR_TOO_LARGE, 0u,
+                   STS_INET_MODULE, static_cast<uint32_t>(__LINE__));
+        CancelLocked(txn);
+        return false;
+    }
     msg->SetTxn(txn->id, timeoutMs >= 11 ? timeoutMs - 10 : timeoutMs);
     if ((m_params.optionFlags & STS_MGR_FLAG_ENABLE_TRANS_ROUTING) && !msg->HasHeader(INET_REPLY_TO))
         msg->AddHeaderByLetter('p', m_routeName);
@@ -428,6 +440,11 @@ bool CStsInetManager::SendMessage(CStsInetSocket* socket, CInetMsgOut* msg) {
                 return false;
             QueueLocked(msg, nullptr, 0);
             return true;
+        }
+        if (chosen->m_httpClient && QueryListening()) {
+            LogPrintfA(LOG_ERROR, "%u (%u:%u:%u): StsInetSocket: unrequested message to http client",
+                       STS_INET_ERROR_TOO_LARGE, 0u, STS_INET_MODULE, static_cast<uint32_t>(__LINE__));
+            return false;
         }
         chosen->AddRef();
     }

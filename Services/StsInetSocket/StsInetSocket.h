@@ -76,6 +76,38 @@ constexpr uint64_t STS_INET_DEFAULT_MAX_HELD = 0xC000000;    // per transaction
 constexpr uint64_t STS_INET_DEFAULT_MAX_PARTIAL = 0x4000000; // per manager, all partial requests together
 constexpr uint64_t STS_INET_DEFAULT_MAX_UNSENT = 0xA00000;   // messages queued while no link is up
 
+// Connection types of accepted links that are no STS peers.
+constexpr uint32_t STS_INET_CONNTYPE_HTTP = 300;
+constexpr uint32_t STS_INET_CONNTYPE_WEBSOCKET = 301;
+
+// What the first message of an accepted link says about its other end.
+struct StsConnectRecord {
+    NetAddress remoteAddress = {};
+    uint32_t connType = 0;
+    uint32_t process = 0;
+    int32_t program = 0;
+    uint32_t build = 0;
+    uint32_t productType = 0;
+    uint32_t appIndex = 0;
+    uint32_t deployment = 0;
+    uint32_t epoch = 0;
+    char productName[32] = {};
+    // The server entry the peer meant to reach.
+    uint32_t targetProductType = 0;
+    uint32_t targetAppIndex = 0;
+    uint32_t targetDeployment = 0;
+    uint32_t targetEpoch = 0;
+    char targetProductName[32] = {};
+    uint32_t notifyFlags = 0;
+    uint32_t versionFlags = 0;
+};
+
+// Reads a link's first message as its connect record: an STS "Connect"
+// request with its XML record, an HTTP request with an "X-Sts-Connect"
+// header, or a plain HTTP request (300; a websocket upgrade 301). False
+// when a required value is missing or invalid: the link is refused.
+bool StsInetParseConnect(CInetMsg* msg, StsConnectRecord* record);
+
 // The internal messages of the service "Sts".
 enum StsInetInternal : uint32_t {
     STS_INET_MSG_INVALID = 0,
@@ -105,6 +137,9 @@ struct StsInetManagerParams {
     uint32_t deployment = 0;
     uint32_t epoch = 0;
     const char* productName = "";
+    // What accepted links must be (0: any); the connection type is connType.
+    uint32_t peerBuild = 0;
+    int32_t peerProgram = 0;
 };
 
 // What the application hears of a manager's links (without the lock).
@@ -122,6 +157,12 @@ public:
     }
     // The link is closing; its waiting transactions are cancelled.
     virtual void OnLinkClosing(CStsInetSocket* socket) { (void)socket; }
+    // An accepted link named its other end; false refuses it.
+    virtual bool OnAccept(CStsInetSocket* socket, const StsConnectRecord& record) {
+        (void)socket;
+        (void)record;
+        return true;
+    }
 
 protected:
     ~IStsInetNotify() = default;
@@ -289,6 +330,10 @@ public:
     bool HasTransactions() override;
     // The keep-alive: a "Ping".
     void KeepAlive() { SendInternal(STS_INET_MSG_PING); }
+    // An accepted link's record (valid once it was accepted).
+    const StsConnectRecord& GetConnectRecord() const { return m_record; }
+    // The peer is a plain HTTP (or websocket) client: it takes HTTP only.
+    bool IsHttpClient() const { return m_httpClient; }
 
 private:
     friend class CStsInetManager;
@@ -304,7 +349,7 @@ private:
         void OnDisconnected(CStsSocket*) override { m_socket->LinkClosed(); }
         void OnSocketGone(CStsSocket*) override { m_socket->LinkGone(); }
         void OnSendQueueFull(CStsSocket*, bool) override {}
-        bool OnAccepted(CStsSocket*, const SocketConnectInfo&) override { return m_socket->LinkUp(); }
+        bool OnAccepted(CStsSocket*, const SocketConnectInfo&) override { return true; }
         void OnConnectedOutgoing(CStsSocket*, const SocketConnectInfo&) override { m_socket->LinkUp(); }
         void OnConnectFailed(CStsSocket*) override {}
         void OnKeepAlive(CStsSocket*) override { m_socket->KeepAlive(); }
@@ -319,6 +364,7 @@ private:
 
     bool ReadData(uint32_t bytes, const uint8_t* data, uint32_t* consumed);
     bool LinkUp();
+    bool AcceptFirst(CInetMsg* msg);
     void LinkClosed();
     void LinkGone();
     void ConnectNeeded();
@@ -335,4 +381,8 @@ private:
     uint32_t m_nextId = 0;
     bool m_ready = false;  // connected, not disconnecting
     bool m_stopRead = false;
+    bool m_accepted = false;    // a listener's link: its first message names the peer
+    bool m_haveRecord = false;
+    bool m_httpClient = false;
+    StsConnectRecord m_record;
 };

@@ -13,7 +13,9 @@
 #include "Services/InetMsg/InetMsg.h"
 #include "Services/InetMsg/InetMsgOut.h"
 #include "Services/StsInetSocket/StsInetInt.h"
+#include "Services/StsLib/StsPort.h"
 #include "tests/Peers/StsPeer.h"
+#include "tests/Peers/TcpPeer.h"
 #include "tests/Services/StsLib/StsTestSupport.h"
 #include "tests/Support/TestTempFolder.h"
 
@@ -32,6 +34,12 @@ public:
     void OnActivity() override { activity.fetch_add(1); }
     void OnPeerStopping(CStsInetSocket*, uint32_t txnId) override { stoppingId.store(txnId); }
     void OnLinkClosing(CStsInetSocket*) override { closings.fetch_add(1); }
+    bool OnAccept(CStsInetSocket* socket, const StsConnectRecord& record) override {
+        std::lock_guard<std::mutex> lock(m_lock);
+        accepted.push_back(record);
+        httpClients.push_back(socket->IsHttpClient());
+        return true;
+    }
 
     std::vector<std::string> Messages() {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -42,6 +50,8 @@ public:
     std::atomic<int> activity{0};
     std::atomic<uint32_t> stoppingId{0};
     std::atomic<int> closings{0};
+    std::vector<StsConnectRecord> accepted;
+    std::vector<bool> httpClients;
 
 private:
     std::mutex m_lock;
@@ -336,6 +346,165 @@ TEST_F(StsInetSocketTest, MessagesWaitForALinkAndTheOldestGiveWayAtTheLimit) {
     EXPECT_EQ(note.body, body);
     EXPECT_FALSE(peer.WaitFor("Echo", nullptr, 1, 0));
     EXPECT_EQ(m_manager->GetQueuedCount(), 0u);
+}
+
+// A listening client accepts links of other managers and of HTTP clients.
+class StsInetListenTest : public testing::Test {
+protected:
+    class CFactory final : public ISocketNotifyFactory {
+    public:
+        ISocketNotify* CreateNotify(ISocket*, const SocketConnectInfo&) override { return nullptr; }
+        void Release() override {}
+    };
+    struct Method final : IStsAcceptMethod {};
+
+    void SetUp() override {
+        TestPlatformStartup();
+        StsPortAdd(0, &m_factory, STS_PORT_OPTION_OPTIONAL);
+        StsAppConfigure(1, u"Vl", 1, APPMODE_LISTENING_CLIENT, 0, nullptr);
+        StsAppInitialize();
+    }
+    void TearDown() override {
+        for (CStsInetManager* manager : m_managers) {
+            manager->Stop();
+            EXPECT_TRUE(TestWaitUntil([&] { return manager->QueryDestroy(); }));
+            manager->Release();
+        }
+        StsTestShutdown();
+    }
+    CStsInetManager* Make(CAppNotify* notify, uint32_t connType) {
+        StsInetManagerParams params;
+        params.name = u"TestListen";
+        params.notify = notify;
+        params.connType = connType;
+        params.productType = 7;
+        params.productName = "tester";
+        m_managers.push_back(CStsInetManager::Create(params));
+        return m_managers.back();
+    }
+
+    CFactory m_factory;
+    Method m_method;
+    std::vector<CStsInetManager*> m_managers;
+};
+
+TEST_F(StsInetListenTest, AnotherManagersLinkIsAcceptedByItsRecordAndServed) {
+    CAppNotify server;
+    server.replyTo = [](CStsInetSocket* socket, CInetMsg* msg) {
+        CInetMsgOut reply;
+        reply.Write("welcome", 7);
+        socket->SendReply(msg->GetTxnId(), 0, StsError(0), &reply);
+    };
+    CStsInetManager* listening = Make(&server, 0);
+    listening->StartListening(&m_method, 0, 0, 0, nullptr);
+    const uint16_t port = listening->GetListenPort();
+    ASSERT_NE(port, 0);
+
+    CAppNotify client;
+    CStsInetManager* connecting = Make(&client, 0x1234);
+    NetAddress target;
+    ASSERT_TRUE(AddressParseA(&target, ("127.0.0.1:" + std::to_string(port)).c_str(), 0));
+    connecting->SetTargetAddresses(1, &target, 0);
+    CTransNotify notify;
+    ASSERT_TRUE(TestWaitUntil([&] { return connecting->GetConnectedCount() == 1; }));
+    CInetMsgOut out;
+    out.SetRequest("Hi", "Test");
+    connecting->SendRequest(nullptr, &out, connecting->CreateTrans(&notify), 20000);
+    ASSERT_TRUE(notify.WaitReleased());
+    EXPECT_EQ(notify.Results(), std::vector<std::string>{"0:welcome"});
+    ASSERT_EQ(server.accepted.size(), 1u);
+    EXPECT_EQ(server.accepted[0].connType, 0x1234u);
+    EXPECT_EQ(server.accepted[0].productType, 7u);
+    EXPECT_EQ(std::string(server.accepted[0].productName), "tester");
+    EXPECT_EQ(server.accepted[0].program, 111);
+    EXPECT_FALSE(server.httpClients[0]);
+    EXPECT_EQ(server.Messages(), std::vector<std::string>{"Test/Hi "});
+}
+
+TEST_F(StsInetListenTest, AWebsocketClientIsAnHttpPeerAndABadConnectIsDropped) {
+    CAppNotify server;
+    std::atomic<bool> refused{false};
+    server.replyTo = [&](CStsInetSocket* socket, CInetMsg*) {
+        // An STS reply never goes to an HTTP client.
+        refused.store(!socket->SendReply(1, 0, StsError(0), nullptr));
+    };
+    CStsInetManager* listening = Make(&server, 0);
+    listening->StartListening(&m_method, 0, 0, 0, nullptr);
+    const uint16_t port = listening->GetListenPort();
+    CTcpPeerConn web = TcpPeerConnect(port);
+    ASSERT_TRUE(web.Send("GET /chat HTTP/1.1\r\nHost: x\r\nUpgrade: WebSocket\r\nConnection: Upgrade\r\n\r\n"));
+    ASSERT_TRUE(TestWaitUntil([&] { return server.Messages().size() == 1; }));
+    EXPECT_TRUE(refused.load());
+    ASSERT_EQ(server.accepted.size(), 1u);
+    EXPECT_EQ(server.accepted[0].connType, STS_INET_CONNTYPE_WEBSOCKET);
+    EXPECT_TRUE(server.httpClients[0]);
+
+    // A connect request without its record: the link goes.
+    CTcpPeerConn bad = TcpPeerConnect(port);
+    ASSERT_TRUE(bad.Send("P /Sts/Connect STS/1.0\r\nl:0\r\n\r\n"));
+    int error = 0;
+    EXPECT_EQ(bad.ReceiveAll(&error), "");
+    EXPECT_EQ(server.accepted.size(), 1u);
+}
+
+TEST(StsInetConnectTest, RecordsAreReadFromEachFormAndRequiredValuesChecked) {
+    const std::string connect =
+        "<Connect><ConnType>4660</ConnType><ConnProductType>3</ConnProductType><Address>10.0.0.5:6112</Address>"
+        "<ProductType>7</ProductType><ProductName>tester</ProductName><AppIndex>2</AppIndex><Epoch>9</Epoch>"
+        "<Program>-1</Program><Build>42</Build><Process>77</Process><NotifyFlags>1</NotifyFlags></Connect>\n";
+    auto sts = [](const std::string& body) {
+        return "P /Sts/Connect STS/1.0\r\nl:" + std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    auto without = [&](const std::string& element) {
+        std::string body = connect;
+        const size_t start = body.find("<" + element + ">");
+        const size_t end = body.find("</" + element + ">") + element.size() + 3;
+        return sts(body.erase(start, end - start));
+    };
+    struct Case {
+        std::string text;
+        bool accepted;
+        uint32_t connType;
+    } const cases[] = {
+        {sts(connect), true, 4660},
+        {without("Process"), false, 0},
+        {without("Build"), false, 0},
+        {without("Address"), false, 0},
+        {sts("<Other/>\n"), false, 0},
+        {"GET /x HTTP/1.1\r\nHost: h\r\n\r\n", true, STS_INET_CONNTYPE_HTTP},
+        {"GET /x HTTP/1.1\r\nUpgrade: h2c, WEBSOCKET\r\n\r\n", true, STS_INET_CONNTYPE_WEBSOCKET},
+        {"GET /x HTTP/1.1\r\nX-Sts-Connect: 4661;product=4;address=\"127.0.0.1:5\";process=9;program=3;build=8\r\n\r\n",
+         true, 4661},
+        {"GET /x HTTP/1.1\r\nX-Sts-Connect: 4661;product=4;process=9;program=3;build=8\r\n\r\n", false, 0},
+        {"GET /x HTTP/1.1\r\nX-Sts-Connect: 4661;address=\"127.0.0.1:5\";process=9;program=3\r\n\r\n", false, 0},
+    };
+    for (const Case& c : cases) {
+        CInetMsg* msg = InetMsgPoolGet();
+        ASSERT_TRUE(msg->ParseWhole(reinterpret_cast<const uint8_t*>(c.text.data()), static_cast<uint32_t>(c.text.size())))
+            << c.text;
+        StsConnectRecord record;
+        EXPECT_EQ(StsInetParseConnect(msg, &record), c.accepted) << c.text;
+        if (c.accepted) {
+            EXPECT_EQ(record.connType, c.connType) << c.text;
+        }
+        InetMsgPoolPut(msg);
+    }
+    CInetMsg* msg = InetMsgPoolGet();
+    const std::string text = sts(connect);
+    ASSERT_TRUE(msg->ParseWhole(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())));
+    StsConnectRecord record;
+    ASSERT_TRUE(StsInetParseConnect(msg, &record));
+    EXPECT_EQ(record.targetProductType, 3u);
+    EXPECT_EQ(record.appIndex, 2u);
+    EXPECT_EQ(record.epoch, 9u);
+    EXPECT_EQ(record.build, 42u);
+    EXPECT_EQ(record.process, 77u);
+    EXPECT_EQ(record.notifyFlags, 1u);
+    EXPECT_EQ(std::string(record.productName), "tester");
+    char address[ADDRESS_TEXT_CHARS];
+    AddressToStringA(record.remoteAddress, sizeof address, address, ADDRESS_FORMAT_ADDRESS_PORT);
+    EXPECT_EQ(std::string(address), "10.0.0.5:6112");
+    InetMsgPoolPut(msg);
 }
 
 // ---- Fragments without a link ----
