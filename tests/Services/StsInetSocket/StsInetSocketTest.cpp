@@ -385,11 +385,15 @@ protected:
 
     CFactory m_factory;
     Method m_method;
+    // The managers' notifies outlive them.
+    CAppNotify m_server;
+    CAppNotify m_client;
+    std::atomic<bool> m_refused{false};
     std::vector<CStsInetManager*> m_managers;
 };
 
 TEST_F(StsInetListenTest, AnotherManagersLinkIsAcceptedByItsRecordAndServed) {
-    CAppNotify server;
+    CAppNotify& server = m_server;
     server.replyTo = [](CStsInetSocket* socket, CInetMsg* msg) {
         CInetMsgOut reply;
         reply.Write("welcome", 7);
@@ -400,7 +404,7 @@ TEST_F(StsInetListenTest, AnotherManagersLinkIsAcceptedByItsRecordAndServed) {
     const uint16_t port = listening->GetListenPort();
     ASSERT_NE(port, 0);
 
-    CAppNotify client;
+    CAppNotify& client = m_client;
     CStsInetManager* connecting = Make(&client, 0x1234);
     NetAddress target;
     ASSERT_TRUE(AddressParseA(&target, ("127.0.0.1:" + std::to_string(port)).c_str(), 0));
@@ -422,11 +426,10 @@ TEST_F(StsInetListenTest, AnotherManagersLinkIsAcceptedByItsRecordAndServed) {
 }
 
 TEST_F(StsInetListenTest, AWebsocketClientIsAnHttpPeerAndABadConnectIsDropped) {
-    CAppNotify server;
-    std::atomic<bool> refused{false};
-    server.replyTo = [&](CStsInetSocket* socket, CInetMsg*) {
+    CAppNotify& server = m_server;
+    server.replyTo = [this](CStsInetSocket* socket, CInetMsg*) {
         // An STS reply never goes to an HTTP client.
-        refused.store(!socket->SendReply(1, 0, StsError(0), nullptr));
+        m_refused.store(!socket->SendReply(1, 0, StsError(0), nullptr));
     };
     CStsInetManager* listening = Make(&server, 0);
     listening->StartListening(&m_method, 0, 0, 0, nullptr);
@@ -434,7 +437,7 @@ TEST_F(StsInetListenTest, AWebsocketClientIsAnHttpPeerAndABadConnectIsDropped) {
     CTcpPeerConn web = TcpPeerConnect(port);
     ASSERT_TRUE(web.Send("GET /chat HTTP/1.1\r\nHost: x\r\nUpgrade: WebSocket\r\nConnection: Upgrade\r\n\r\n"));
     ASSERT_TRUE(TestWaitUntil([&] { return server.Messages().size() == 1; }));
-    EXPECT_TRUE(refused.load());
+    EXPECT_TRUE(m_refused.load());
     ASSERT_EQ(server.accepted.size(), 1u);
     EXPECT_EQ(server.accepted[0].connType, STS_INET_CONNTYPE_WEBSOCKET);
     EXPECT_TRUE(server.httpClients[0]);
