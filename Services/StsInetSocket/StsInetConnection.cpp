@@ -8,6 +8,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
 #include "Services/InetMsg/InetMsg.h"
 #include "Services/InetMsg/InetMsgOut.h"
@@ -278,6 +279,9 @@ void CStsInetSocket::DispatchRequest(CInetMsg* msg) {
     }
     if (offer == STS_INET_OFFER_REFUSED || offer == STS_INET_OFFER_STORED)
         return;
+    // Replies find their way back by the route; the request carries its id.
+    if (const uint32_t routeId = manager->MakeRoute(msg))
+        msg->SetTxnId(routeId);
     if (whole) {
         msg->RemoveHeaderByLetter('n');
         if (!msg->GetTxnId())
@@ -298,9 +302,17 @@ void CStsInetSocket::DispatchInternal(CInetMsg* msg) {
             m_stopRead = true;
             Disconnect();
             break;
-        case STS_INET_MSG_STOPPING:
-            notify->OnPeerStopping(this, msg->GetTxnId());
+        case STS_INET_MSG_STOPPING: {
+            CStsInetManager* manager = GetInetManager();
+            const uint32_t routeId = manager->MakeRoute(msg);
+            notify->OnPeerStopping(this, routeId ? routeId : msg->GetTxnId());
+            if (routeId) {
+                CCriticalSectionScope scope(manager->m_lock);
+                if (StsInetRoute* route = manager->TakeRouteLocked(routeId))
+                    MemDelete(route);
+            }
             break;
+        }
         default:
             StsInetReportError(msg, STS_INET_ERROR_PROTOCOL, __LINE__,
                                "StsInetSocket: unknown internal message, '%s/%s'", msg->GetService(),

@@ -65,6 +65,20 @@ struct StsInetTrans {
     uint32_t GetKey() const { return id; }
 };
 
+// The way back for the replies to a peer's request.
+struct StsInetRoute {
+    uint32_t id = 0;
+    THashLink<StsInetRoute> hashLink;
+    CPriority priority;
+    uint32_t expiry = 0;
+    uint32_t replies = 0;  // numbered replies sent
+    uint32_t txnId = 0;    // the request's own
+    TArray<char> replyTo;  // zero-terminated; empty when none
+    TArray<char> protocol;
+
+    uint32_t GetKey() const { return id; }
+};
+
 // Makes a table of transactions by id ready.
 void StsInetTransTableSetup(THash<StsInetTrans, uint32_t>* table);
 

@@ -26,8 +26,20 @@ namespace {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 constexpr int MGR_TRANS_HASH_LINK = static_cast<int>(offsetof(StsInetTrans, hashLink));
 constexpr int MGR_TRANS_PRIORITY = static_cast<int>(offsetof(StsInetTrans, priority));
+constexpr int MGR_ROUTE_HASH_LINK = static_cast<int>(offsetof(StsInetRoute, hashLink));
+constexpr int MGR_ROUTE_PRIORITY = static_cast<int>(offsetof(StsInetRoute, priority));
 #pragma GCC diagnostic pop
 constexpr unsigned MGR_TRANS_SLOTS = 32;
+constexpr unsigned MGR_ROUTE_SLOTS = 4;
+constexpr uint32_t MGR_ROUTE_DEFAULT_MS = 30000;
+
+void MgrCopyText(TArray<char>* out, const char* text) {
+    const unsigned length = text ? StrLen(text) : 0;
+    out->SetCount(length + 1);
+    if (length)
+        std::memcpy(out->Data(), text, length);
+    (*out)[length] = 0;
+}
 
 constexpr const char* MGR_INTERNAL_NAMES[] = {"Invalid", "Connect", "Disconnect", "Ping", "Shutdown", "Stopping"};
 
@@ -92,7 +104,8 @@ CStsInetManager::CStsInetManager(const StsInetManagerParams& params)
     : CStsSocketMgr(params.name, this, params.creationFlags),
       m_params(params),
       m_transTimeout(MGR_TRANS_PRIORITY),
-      m_transCancel(MGR_TRANS_PRIORITY) {
+      m_transCancel(MGR_TRANS_PRIORITY),
+      m_routeExpiry(MGR_ROUTE_PRIORITY) {
     ASSERTMSG(params.notify, "notify");
     ASSERTMSG(!(params.optionFlags & STS_MGR_FLAG_CONNTYPE_PREFIX) || params.connType > 0xFF,
               "accept.connType > MAX_BYTE");
@@ -104,6 +117,7 @@ CStsInetManager::CStsInetManager(const StsInetManagerParams& params)
     if (!m_params.connType)
         m_params.notifyFlags |= STS_INET_NOTIFY_HTTP_CLIENT;
     StsInetTransTableSetup(&m_trans);
+    m_routes.Setup(MGR_ROUTE_SLOTS, MGR_ROUTE_HASH_LINK);
     m_queueing = (m_params.optionFlags & STS_MGR_FLAG_QUEUE_TRANSACTIONS) != 0;
     char address[ADDRESS_TEXT_CHARS];
     StsInetLocalAddressText(address, sizeof address);
@@ -118,6 +132,7 @@ CStsInetManager::~CStsInetManager() {
     ASSERTMSG(!m_partials.Count(), "!m_incompleteTimeout.Root()");
     ASSERTMSG(!m_waiting.Count(), "!m_waiting.Count()");
     ASSERTMSG(!m_unsent.Count(), "!m_unsentMsgs.Head()");
+    ASSERTMSG(!m_routes.Head(), "!m_routes.Head()");
 }
 
 CStsSocket* CStsInetManager::CreateSocket(const StsNode& target, IStsConnection* connection) {
@@ -187,8 +202,13 @@ void CStsInetManager::Stop() {
     DropQueueLocked(1);
     // Everything waiting ends at the timer's next run.
     for (StsInetTrans* txn : m_waiting) {
-        if (!txn->busy)
+        if (!txn->busy) {
             Schedule(txn, 1);
+        } else {
+            // Queued again with this deadline once its reply is handed over.
+            txn->deadline = TimeGetMs() + 1;
+            txn->hasDeadline = true;
+        }
     }
     for (StsInetPartial* partial : m_partials)
         partial->expiry = TimeGetMs();
@@ -198,7 +218,7 @@ void CStsInetManager::Stop() {
 bool CStsInetManager::QueryDestroy() {
     {
         CCriticalSectionScope scope(m_lock);
-        if (m_waiting.Count() || m_partials.Count() || m_unsent.Count())
+        if (m_waiting.Count() || m_partials.Count() || m_unsent.Count() || m_routes.Head())
             return false;
     }
     return CStsSocketMgr::QueryDestroy();
@@ -540,6 +560,10 @@ void CStsInetManager::Complete(StsInetTrans* txn) {
 void CStsInetManager::Requeue(StsInetTrans* txn) {
     CCriticalSectionScope scope(m_lock);
     txn->busy = false;
+    if (!txn->hasDeadline && m_stopped) {
+        txn->deadline = TimeGetMs() + 1;
+        txn->hasDeadline = true;
+    }
     if (!txn->hasDeadline)
         return;
     txn->queue = txn->cancelled ? &m_transCancel : &m_transTimeout;
@@ -678,6 +702,163 @@ void CStsInetManager::Receive(StsInetTrans* txn, CInetMsg** msgInOut) {
     Requeue(txn);
 }
 
+// ---- Routes ----
+
+unsigned CStsInetManager::GetRouteCount() {
+    CCriticalSectionScope scope(m_lock);
+    unsigned count = 0;
+    for (StsInetRoute* route = m_routes.Head(); route; route = m_routes.Next(route))
+        ++count;
+    return count;
+}
+
+uint32_t CStsInetManager::MakeRoute(CInetMsg* msg) {
+    if (!(m_params.optionFlags & STS_MGR_FLAG_ENABLE_TRANS_ROUTING) || !msg->GetTxnId())
+        return 0;
+    auto* route = MemNew<StsInetRoute>(MemCategoryGetNetworking());
+    route->txnId = msg->GetTxnId();
+    const InetHeaderEntry* replyTo = msg->FindHeader(INET_REPLY_TO);
+    const InetHeaderValue* value = replyTo ? replyTo->first : nullptr;
+    MgrCopyText(&route->replyTo, value ? msg->GetParam(value, nullptr) : nullptr);
+    MgrCopyText(&route->protocol, value ? msg->GetParam(value, "protocol") : nullptr);
+    const uint32_t lifetime = msg->GetTxnTimeout() ? msg->GetTxnTimeout() : MGR_ROUTE_DEFAULT_MS;
+    CCriticalSectionScope scope(m_lock);
+    route->expiry = TimeGetMs() + (m_stopped ? 1 : lifetime);
+    do {
+        ++m_nextRouteId;
+    } while (!m_nextRouteId || m_routes.Find(m_nextRouteId));
+    route->id = m_nextRouteId;
+    PutRouteLocked(route);
+    return route->id;
+}
+
+// Under the lock: out of the table and its expiry queue, or null.
+StsInetRoute* CStsInetManager::TakeRouteLocked(uint32_t routeId) {
+    StsInetRoute* route = routeId ? m_routes.Find(routeId) : nullptr;
+    if (route) {
+        m_routes.Remove(route);
+        m_routeExpiry.Remove(route);
+    }
+    return route;
+}
+
+// Under the lock: into the table and its expiry queue.
+void CStsInetManager::PutRouteLocked(StsInetRoute* route) {
+    m_routes.Add(route);
+    m_routeExpiry.Push(route, route->expiry);
+    const int32_t left = static_cast<int32_t>(route->expiry - TimeGetMs());
+    RearmTimer(left > 0 ? static_cast<uint32_t>(left) : 0);
+}
+
+void CStsInetManager::RefreshRoute(uint32_t routeId, uint32_t ms) {
+    CCriticalSectionScope scope(m_lock);
+    if (StsInetRoute* route = TakeRouteLocked(routeId)) {
+        route->expiry = TimeGetMs() + ms;
+        PutRouteLocked(route);
+    }
+}
+
+bool CStsInetManager::SendErrorReply(uint32_t routeId, const StsError& error) {
+    StsInetReportError(nullptr, error.code, error.line, "%s", error.text ? error.text : "(null)");
+    return SendReply(routeId, error, nullptr);
+}
+
+bool CStsInetManager::SendReply(uint32_t routeId, const StsError& error, CInetMsgOut* msg) {
+    ASSERTMSG(m_params.optionFlags & STS_MGR_FLAG_ENABLE_TRANS_ROUTING,
+              "mgr->OptionFlags() & STS_MGR_FLAG_ENABLE_TRANS_ROUTING");
+    StsInetRoute* route;
+    {
+        CCriticalSectionScope scope(m_lock);
+        route = TakeRouteLocked(routeId);
+    }
+    if (!route)
+        return false;
+    const bool final = error.code != STS_INET_RESULT_MORE;
+    ASSERTMSG(final || (msg && msg->BodyBytes()), "msg->Bytes()");
+    const uint32_t sequence = !final || route->replies ? ++route->replies : 0;
+    CInetMsgOut failure;
+    CInetMsgOut* out = msg;
+    if (!msg || (final && error.code)) {
+        out = &failure;
+        failure.StartReply(400, error.code ? "Error" : "Success");
+    } else {
+        ASSERTMSG(!msg->IsRequest(), "!msg->IsRequest()");
+        if (!(msg->GetFlags() & INET_OUT_FLAG_STARTLINE))
+            msg->StartReply(200);
+    }
+    out->SetTxnReply(route->txnId, final, sequence, 0);
+    if (route->replyTo.Data()[0]) {
+        ASSERTMSG(!out->HasHeader(INET_TO), "!msg->HasHeader(INET_TO)");
+        out->StartHeaderByLetter('t');
+        out->AddValue(route->replyTo.Data());
+        if (route->protocol.Data()[0])
+            out->AddParam("protocol", route->protocol.Data());
+        out->EndHeader();
+    }
+    if (out == &failure) {
+        StsErrorWriteXml(&failure, error, true);
+        failure.PutChar('\n');
+    }
+    CStsInetSocket* chosen;
+    bool sent = true;
+    {
+        CCriticalSectionScope scope(m_lock);
+        chosen = PickLocked(nullptr);
+        ASSERTMSG(chosen || (m_params.optionFlags & STS_MGR_FLAG_QUEUE_TRANSACTIONS),
+                  "socket || (OptionFlags() & STS_MGR_FLAG_QUEUE_TRANSACTIONS)");
+        if (chosen)
+            chosen->AddRef();
+        else if (m_queueing && !m_stopped)
+            QueueLocked(out, nullptr, 0);
+        else
+            sent = false;
+    }
+    if (chosen) {
+        sent = chosen->SendPrepared(out);
+        chosen->Release();
+    }
+    // Until the final reply the route stays, its expiry unchanged.
+    if (final) {
+        MemDelete(route);
+    } else {
+        CCriticalSectionScope scope(m_lock);
+        PutRouteLocked(route);
+    }
+    return sent;
+}
+
+bool CStsInetManager::ForwardThroughRoute(CInetMsgOut* msg, uint32_t routeId) {
+    ASSERTMSG(m_params.optionFlags & STS_MGR_FLAG_ENABLE_TRANS_ROUTING,
+              "mgr->OptionFlags() & STS_MGR_FLAG_ENABLE_TRANS_ROUTING");
+    StsInetRoute* route;
+    uint32_t timeout = 0;
+    {
+        CCriticalSectionScope scope(m_lock);
+        route = TakeRouteLocked(routeId);
+        if (!route)
+            return false;
+        const int32_t left = static_cast<int32_t>(route->expiry - TimeGetMs());
+        if (left >= 1) {
+            timeout = static_cast<uint32_t>(left);
+        } else if (!(GetOptionFlags() & STS_MGR_OPTION_DISABLE_TRANS_TIMEOUT)) {
+            MemDelete(route);
+            return false;
+        }
+    }
+    msg->SetTxn(route->txnId, timeout);
+    if (route->replyTo.Data()[0] && !msg->HasHeader(INET_REPLY_TO)) {
+        msg->StartHeaderByLetter('p');
+        msg->AddValue(route->replyTo.Data());
+        if (route->protocol.Data()[0])
+            msg->AddParam("protocol", route->protocol.Data());
+        msg->EndHeader();
+    }
+    MemDelete(route);
+    if (!(msg->GetFlags() & INET_OUT_FLAG_HEADER_END))
+        msg->EndHead();
+    return true;
+}
+
 // ---- Links and the timer ----
 
 void CStsInetManager::OnSocketClosing(CStsInetSocket* socket) {
@@ -710,6 +891,7 @@ void CStsInetManager::DropPartials(CStsInetSocket* socket) {
 uint32_t CStsInetManager::OnTimer() {
     TArray<StsInetTrans*> due;
     TArray<StsInetPartial*> expired;
+    TArray<StsInetRoute*> routes;
     uint32_t wait = UINT32_MAX;
     bool logTimeouts;
     {
@@ -738,6 +920,17 @@ uint32_t CStsInetManager::OnTimer() {
         };
         drain(m_transCancel, true);
         drain(m_transTimeout, timeouts);
+        while (StsInetRoute* route = m_routeExpiry.Top()) {
+            const int32_t left = static_cast<int32_t>(route->expiry - now);
+            if (!all && (left > 0 || !timeouts)) {
+                if (timeouts && static_cast<uint32_t>(left) < wait)
+                    wait = static_cast<uint32_t>(left);
+                break;
+            }
+            m_routeExpiry.Pop();
+            m_routes.Remove(route);
+            routes.Add(route);
+        }
         for (unsigned i = m_partials.Count(); i--;) {
             StsInetPartial* partial = m_partials[i];
             const int32_t left = static_cast<int32_t>(partial->expiry - now);
@@ -752,6 +945,8 @@ uint32_t CStsInetManager::OnTimer() {
     }
     for (StsInetPartial* partial : expired)
         StsInetPartialFree(partial);
+    for (StsInetRoute* route : routes)
+        MemDelete(route);
     for (StsInetTrans* txn : due) {
         char peer[100] = "(null)";
         if (CStsInetSocket* socket = txn->socket) {

@@ -38,6 +38,7 @@ class CStsInetSocket;
 struct StsInetTrans;
 struct StsInetPartial;
 struct StsInetUnsent;
+struct StsInetRoute;
 
 // Manager option flags (fixed at creation).
 constexpr uint32_t STS_MGR_FLAG_ENABLE_TRANS_ROUTING = 0x100;
@@ -232,6 +233,29 @@ public:
     // in a transaction of its own); the number of peers told.
     unsigned SendStopping();
 
+    // ---- Routes (STS_MGR_FLAG_ENABLE_TRANS_ROUTING) ----
+    // A peer's request with a transaction id reaches the application with
+    // the id of its route in place of it (GetTxnId); the route lives until
+    // its final reply or the request's own time-out (30 s when it has none).
+    //
+    // Replies to the route's request: with a message, a reply (status 200
+    // unless the writer has a start line), final unless the record's code
+    // is STS_INET_RESULT_MORE; with an error code, or without a message, a
+    // final 400 reply that carries the record. Replies after the first, and
+    // replies that are not final, are numbered. False when the route is
+    // gone or no link took the reply.
+    bool SendReply(uint32_t routeId, const StsError& error, CInetMsgOut* msg);
+    // The same for an error, which also goes to the message log.
+    bool SendErrorReply(uint32_t routeId, const StsError& error);
+    // The route now expires ms from now.
+    void RefreshRoute(uint32_t routeId, uint32_t ms);
+    // Readies a request to go on to another server in the route's name: it
+    // takes the route's transaction id, the time the route has left and its
+    // reply address; the route goes. False (and the route gone) when no time
+    // is left.
+    bool ForwardThroughRoute(CInetMsgOut* msg, uint32_t routeId);
+    unsigned GetRouteCount();
+
     void SetMaxHeldBytes(uint64_t maxBytes);
     void SetMaxPartialBytes(uint64_t maxBytes);
     // With STS_MGR_FLAG_QUEUE_TRANSACTIONS: messages sent while no link is
@@ -269,6 +293,10 @@ private:
     bool PrepareLocked(CStsInetSocket* socket, CInetMsgOut* msg, StsInetTrans* txn, uint32_t timeoutMs);
     void QueueLocked(CInetMsgOut* msg, StsInetTrans* txn, uint32_t timeoutMs);
     void DropQueueLocked(uint32_t cancelMs);
+    // A route for a received request; its id, or 0 without routing or id.
+    uint32_t MakeRoute(CInetMsg* msg);
+    StsInetRoute* TakeRouteLocked(uint32_t routeId);
+    void PutRouteLocked(StsInetRoute* route);
     // Without the lock: a link came up or went down.
     void OnSocketReady(CStsInetSocket* socket);
     bool AssignId(CStsInetSocket* socket, StsInetTrans* txn, uint32_t timeoutMs);
@@ -308,6 +336,9 @@ private:
     uint64_t m_unsentBytes = 0;
     uint64_t m_maxUnsent = STS_INET_DEFAULT_MAX_UNSENT;
     bool m_queueing = false;
+    THash<StsInetRoute, uint32_t> m_routes;
+    TPriQ<StsInetRoute, TPriQLessWrapMs> m_routeExpiry;
+    uint32_t m_nextRouteId = 0;
     std::atomic<uint32_t> m_timeouts{0};
     bool m_stopped = false;
 };

@@ -308,6 +308,54 @@ TEST_F(StsInetSocketTest, APingGoesOutAndAGracefulDisconnectSaysGoodbye) {
     EXPECT_TRUE(peer.WaitClosed(1));
 }
 
+TEST_F(StsInetSocketTest, RepliesGoBackThroughTheRouteOfTheRequest) {
+    CStsPeer peer;
+    Start(peer, STS_MGR_FLAG_ENABLE_TRANS_ROUTING);
+    std::atomic<uint32_t> routeId{0};
+    m_app.replyTo = [&](CStsInetSocket*, CInetMsg* msg) { routeId.store(msg->GetTxnId()); };
+    peer.SendAll(CStsPeer::Request("Test", "Route", 5, "hi", "p:*peer 1;protocol=Chat\r\n"));
+    ASSERT_TRUE(TestWaitUntil([&] { return routeId.load() != 0; }));
+    EXPECT_EQ(m_manager->GetRouteCount(), 1u);
+    // Two replies, the first not final: both numbered, both addressed.
+    CInetMsgOut first;
+    first.Write("a", 1);
+    EXPECT_TRUE(m_manager->SendReply(routeId, StsError(STS_INET_RESULT_MORE), &first));
+    CInetMsgOut last;
+    last.Write("b", 1);
+    EXPECT_TRUE(m_manager->SendReply(routeId, StsError(0), &last));
+    EXPECT_FALSE(m_manager->SendReply(routeId, StsError(0), nullptr));
+    StsPeerMessage reply;
+    ASSERT_TRUE(peer.WaitFor("", &reply, 0));
+    EXPECT_EQ(reply.headers["s"], "5r1");
+    EXPECT_EQ(reply.headers["t"], "*peer 1;protocol=Chat");
+    EXPECT_EQ(reply.body, "a");
+    ASSERT_TRUE(peer.WaitFor("", &reply, 1));
+    EXPECT_EQ(reply.headers["s"], "5R2");
+    EXPECT_EQ(reply.body, "b");
+
+    // An error reply carries its record; a request's own time-out ends its
+    // route; the manager's requests name it as their reply address.
+    routeId.store(0);
+    peer.SendAll(CStsPeer::Request("Test", "Route", 6, ""));
+    ASSERT_TRUE(TestWaitUntil([&] { return routeId.load() != 0; }));
+    EXPECT_TRUE(m_manager->SendErrorReply(routeId, StsError(7, 3, 5, "no")));
+    ASSERT_TRUE(peer.WaitFor("", &reply, 2));
+    EXPECT_EQ(reply.startLine, "STS/1.0 400 Error");
+    EXPECT_EQ(reply.headers["s"], "6R");
+    EXPECT_NE(reply.body.find("code=\"7\""), std::string::npos) << reply.body;
+    routeId.store(0);
+    peer.SendAll(CStsPeer::Request("Test", "Route", 7, ""));
+    ASSERT_TRUE(TestWaitUntil([&] { return routeId.load() != 0; }));
+    m_manager->RefreshRoute(routeId, 1);
+    EXPECT_TRUE(TestWaitUntil([&] { return m_manager->GetRouteCount() == 0; }));
+    EXPECT_FALSE(m_manager->SendReply(routeId, StsError(0), nullptr));
+    CTransNotify notify;
+    Request(&notify, "Echo", "x");
+    StsPeerMessage echo;
+    ASSERT_TRUE(peer.WaitFor("Echo", &echo));
+    EXPECT_EQ(echo.headers["p"], m_manager->GetRouteName());
+}
+
 TEST_F(StsInetSocketTest, MessagesWaitForALinkAndTheOldestGiveWayAtTheLimit) {
     CStsPeer peer;
     StsInetManagerParams params;
