@@ -495,6 +495,35 @@ unsigned CStsInetManager::SendStopping() {
     return ready.Count();
 }
 
+void CStsInetManager::DeliverLocal(IStsInetTransNotify* notify, const StsError& error, CInetMsg* msg) {
+    ASSERTMSG(error.code != STS_INET_RESULT_MORE || msg, "msg");
+    StsInetTrans* txn = CreateTrans(notify);
+    if (msg && (error.code == STS_INET_RESULT_MORE || !error.code)) {
+        if (DeliverOne(txn, msg))
+            Requeue(txn);
+        return;
+    }
+    Fail(txn, error);
+}
+
+void CStsInetManager::Disconnect() {
+    DisconnectAll();
+    CCriticalSectionScope scope(m_lock);
+    for (StsInetTrans* txn : m_waiting) {
+        if (txn->table && !txn->busy)
+            CancelLocked(txn);
+    }
+    DropQueueLocked(STS_INET_CANCEL_MS);
+    const uint32_t now = TimeGetMs();
+    for (StsInetPartial* partial : m_partials)
+        partial->expiry = now;
+    for (StsInetRoute* route = m_routes.Head(); route; route = m_routes.Next(route)) {
+        route->expiry = now;
+        m_routeExpiry.SetKey(route, now);
+    }
+    RearmTimer(0);
+}
+
 void CStsInetManager::Cancel(StsInetTrans* txn, const StsError& error, IStsInetTransNotify* notify) {
     ASSERTMSG(!txn->notify || notify == txn->notify, "!m_notify || notify == m_notify");
     ASSERTMSG(notify->txn == txn, "notify->txn == this");

@@ -229,6 +229,14 @@ public:
     // Ends the transaction now with the record; the notify must be its own
     // and hears the result and OnRelease (also from inside a result call).
     void Cancel(StsInetTrans* txn, const StsError& error, IStsInetTransNotify* notify);
+    // Finishes a request locally: a transaction for the notify that gets the
+    // message as a reply (code STS_INET_RESULT_MORE or 0 with a message),
+    // or else the record as its result, without anything sent.
+    void DeliverLocal(IStsInetTransNotify* notify, const StsError& error, CInetMsg* msg);
+    // Closes every link: transactions waiting on them are cancelled, the
+    // unsent queue goes (its transactions are cancelled), and partial
+    // messages and routes expire.
+    void Disconnect();
     // Tells every connected peer that this side stops (a request "Stopping"
     // in a transaction of its own); the number of peers told.
     unsigned SendStopping();

@@ -356,6 +356,32 @@ TEST_F(StsInetSocketTest, RepliesGoBackThroughTheRouteOfTheRequest) {
     EXPECT_EQ(echo.headers["p"], m_manager->GetRouteName());
 }
 
+TEST_F(StsInetSocketTest, ADisconnectCancelsWhatWaitsAndLocalResultsNeedNoLink) {
+    CStsPeer peer;
+    Start(peer);
+    CTransNotify waiting;
+    CInetMsgOut out;
+    out.SetRequest("Silent", "Test");
+    m_manager->SendRequest(nullptr, &out, m_manager->CreateTrans(&waiting), 60000);
+    ASSERT_TRUE(peer.WaitFor("Silent", nullptr));
+    m_manager->Disconnect();
+    ASSERT_TRUE(waiting.WaitReleased());
+    EXPECT_EQ(waiting.lastError.code, STS_INET_ERROR_TIMEOUT);
+
+    const std::string text = "STS/1.0 200 OK\r\ns:1R\r\nl:5\r\n\r\nlocal";
+    CInetMsg* msg = InetMsgPoolGet();
+    ASSERT_TRUE(msg->ParseWhole(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())));
+    CTransNotify local;
+    m_manager->DeliverLocal(&local, StsError(0), msg);
+    EXPECT_TRUE(local.released.load());
+    EXPECT_EQ(local.Results(), std::vector<std::string>{"0:local"});
+    CTransNotify failed;
+    m_manager->DeliverLocal(&failed, StsError(7, 0, 1, "refused here"), nullptr);
+    EXPECT_TRUE(failed.released.load());
+    EXPECT_EQ(failed.Results(), std::vector<std::string>{"7:refused here"});
+    InetMsgPoolPut(msg);
+}
+
 TEST_F(StsInetSocketTest, MessagesWaitForALinkAndTheOldestGiveWayAtTheLimit) {
     CStsPeer peer;
     StsInetManagerParams params;
