@@ -250,10 +250,15 @@ void CStsInetSocket::DispatchReply(CInetMsg* msg) {
         }
     }
     if (txn) {
+        const char16_t* name = manager->GetName();
+        StsInetObserveBefore(msg, name, txn->routeInfo, txn->txnInfo);
         CInetMsg* handed = msg;
         manager->Receive(txn, &handed);
-        if (!handed)
+        if (!handed) {
             m_msg = InetMsgPoolGet();
+        } else {
+            StsInetObserveAfter(msg, name);
+        }
     } else if (params.optionFlags & STS_MGR_FLAG_ACCEPT_UNMATCHED_REPLIES) {
         params.notify->OnMessage(this, msg);
     } else {
@@ -289,7 +294,11 @@ void CStsInetSocket::DispatchRequest(CInetMsg* msg) {
         msg->SetBody(whole->body.Data(), whole->body.Count());
         StsInetPartialFree(whole);
     }
-    manager->GetParams().notify->OnMessage(this, msg);
+    const char16_t* name = manager->GetName();
+    StsInetObserveBefore(msg, name, nullptr, nullptr);
+    if (StsInetObserveCheck(msg, name))
+        manager->GetParams().notify->OnMessage(this, msg);
+    StsInetObserveAfter(msg, name);
 }
 
 void CStsInetSocket::DispatchInternal(CInetMsg* msg) {
@@ -371,6 +380,7 @@ bool CStsInetSocket::SendPrepared(CInetMsgOut* msg) {
     }
     if (body > STS_INET_FRAGMENT_BYTES && !msg->IsHttp())
         return SendFragments(msg);
+    StsInetObserveWritten(msg, GetInetManager()->GetParams().optionFlags);
     TArray<SocketBuffer> buffers;
     msg->GetBuffers(&buffers);
     return Send(buffers.Count(), buffers.Data());
@@ -413,6 +423,7 @@ bool CStsInetSocket::SendFragments(CInetMsgOut* msg) {
         fragment.SetContentRange(offset, offset + count - 1, total);
         fragment.Write(reinterpret_cast<const char*>(piece.Data()), count);
         fragment.EndHead();
+        StsInetObserveWritten(&fragment, params.optionFlags);
         buffers.Clear();
         fragment.GetBuffers(&buffers);
         if (!Send(buffers.Count(), buffers.Data()))

@@ -61,6 +61,8 @@ struct StsInetTrans {
     uint64_t notifyThread = 0;
     bool stopping = false;  // the manager's own "Stopping" request
     StsInetUnsent* queued = nullptr;  // waiting in the unsent queue
+    uint8_t routeInfo[STS_INET_INFO_BYTES] = {};
+    uint8_t txnInfo[STS_INET_INFO_BYTES] = {};
 
     uint32_t GetKey() const { return id; }
 };
@@ -75,6 +77,7 @@ struct StsInetRoute {
     uint32_t txnId = 0;    // the request's own
     TArray<char> replyTo;  // zero-terminated; empty when none
     TArray<char> protocol;
+    uint8_t info[STS_INET_INFO_BYTES] = {};
 
     uint32_t GetKey() const { return id; }
 };
@@ -113,6 +116,14 @@ void StsInetLogSetInterval(uint32_t ms);
 // The folder of the message log files (with a trailing separator): the
 // user's data folder unless set (tests).
 void StsInetLogSetFolder(const char16_t* folder);
+
+// The observers' passes; each does nothing (and takes no lock) while none
+// is registered.
+void StsInetObserveWritten(CInetMsgOut* msg, uint32_t optionFlags);
+void StsInetObserveOutgoing(CInetMsgOut* msg, uint8_t* routeInfo, uint8_t* txnInfo);
+void StsInetObserveBefore(CInetMsg* msg, const char16_t* managerName, uint8_t* routeInfo, uint8_t* txnInfo);
+void StsInetObserveAfter(CInetMsg* msg, const char16_t* managerName);
+bool StsInetObserveCheck(CInetMsg* msg, const char16_t* managerName);
 
 // This host's address as text, with its port when it has one.
 void StsInetLocalAddressText(char* out, unsigned chars);

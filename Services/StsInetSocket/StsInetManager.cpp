@@ -322,6 +322,7 @@ void CStsInetManager::SendRequest(CStsInetSocket* socket, CInetMsgOut* msg, StsI
         Fail(txn, StsError(STS_INET_ERROR_TOO_LARGE, STS_INET_MODULE, __LINE__, "StsInetSocket: message too large"));
         return;
     }
+    StsInetObserveOutgoing(msg, txn->routeInfo, txn->txnInfo);
     CStsInetSocket* chosen;
     {
         CCriticalSectionScope scope(m_lock);
@@ -451,6 +452,8 @@ void CStsInetManager::OnSocketReady(CStsInetSocket* socket) {
 }
 
 bool CStsInetManager::SendMessage(CStsInetSocket* socket, CInetMsgOut* msg) {
+    uint8_t routeInfo[STS_INET_INFO_BYTES] = {};
+    StsInetObserveOutgoing(msg, routeInfo, nullptr);
     CStsInetSocket* chosen = nullptr;
     {
         CCriticalSectionScope scope(m_lock);

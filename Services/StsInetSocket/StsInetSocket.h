@@ -188,6 +188,58 @@ protected:
     ~IStsInetTransNotify() = default;
 };
 
+// Bytes of route and transaction information that observers may keep.
+constexpr unsigned STS_INET_INFO_BYTES = 32;
+
+// Sees the messages every manager writes and dispatches (tracing, rewriting,
+// filtering). Observers are called in registration order under one global
+// lock, from the threads that send and receive.
+class IStsInetObserver {
+public:
+    // A message (or fragment) about to go out on a link.
+    virtual void OnWritten(CInetMsgOut* msg, uint32_t optionFlags) {
+        (void)msg;
+        (void)optionFlags;
+    }
+    // Whether RewriteOutgoing wants to change a message before it is sent;
+    // txnInfo is null for a message without transaction.
+    virtual bool TestOutgoing(CInetMsgOut* msg, uint8_t* routeInfo, uint8_t* txnInfo) {
+        (void)msg;
+        (void)routeInfo;
+        (void)txnInfo;
+        return false;
+    }
+    virtual void RewriteOutgoing(CInetMsgOut* msg, uint8_t* routeInfo, uint8_t* txnInfo) {
+        (void)msg;
+        (void)routeInfo;
+        (void)txnInfo;
+    }
+    // Around the dispatch of a received request or reply; infos may be null.
+    virtual void BeforeDispatch(CInetMsg* msg, const char16_t* managerName, uint8_t* routeInfo, uint8_t* txnInfo) {
+        (void)msg;
+        (void)managerName;
+        (void)routeInfo;
+        (void)txnInfo;
+    }
+    virtual void AfterDispatch(CInetMsg* msg, const char16_t* managerName) {
+        (void)msg;
+        (void)managerName;
+    }
+    // Every observer must agree for a received request to reach the
+    // application.
+    virtual bool CheckReceived(CInetMsg* msg, const char16_t* managerName) {
+        (void)msg;
+        (void)managerName;
+        return true;
+    }
+
+protected:
+    ~IStsInetObserver() = default;
+};
+
+void StsInetAddObserver(IStsInetObserver* observer);
+void StsInetRemoveObserver(IStsInetObserver* observer);
+
 // What a reply adapter accepts.
 constexpr uint32_t STS_INET_ACCEPT_RESULT = 0x1;        // a final result without a message
 constexpr uint32_t STS_INET_ACCEPT_ONE_REPLY = 0x10;    // one final reply without sequence

@@ -382,6 +382,41 @@ TEST_F(StsInetSocketTest, ADisconnectCancelsWhatWaitsAndLocalResultsNeedNoLink) 
     InetMsgPoolPut(msg);
 }
 
+TEST_F(StsInetSocketTest, ObserversSeeRewriteAndFilterMessages) {
+    class CObserver final : public IStsInetObserver {
+    public:
+        void OnWritten(CInetMsgOut*, uint32_t) override { written.fetch_add(1); }
+        bool TestOutgoing(CInetMsgOut* msg, uint8_t*, uint8_t* txnInfo) override {
+            return txnInfo && !msg->HasHeader('i');
+        }
+        void RewriteOutgoing(CInetMsgOut* msg, uint8_t*, uint8_t* txnInfo) override {
+            msg->AddHeaderByLetter('i', "trace-1");
+            txnInfo[0] = 0x5A;
+        }
+        void BeforeDispatch(CInetMsg*, const char16_t*, uint8_t*, uint8_t* txnInfo) override {
+            if (txnInfo && txnInfo[0] == 0x5A)
+                tracedReplies.fetch_add(1);
+        }
+        bool CheckReceived(CInetMsg* msg, const char16_t*) override { return StrCmp(msg->GetCommand(), "Blocked") != 0; }
+        std::atomic<int> written{0};
+        std::atomic<int> tracedReplies{0};
+    } observer;
+    CStsPeer peer;
+    Start(peer);
+    StsInetAddObserver(&observer);
+    CTransNotify notify;
+    Request(&notify, "Echo", "x");
+    StsPeerMessage echo;
+    ASSERT_TRUE(peer.WaitFor("Echo", &echo));
+    EXPECT_EQ(echo.headers["i"], "trace-1");
+    EXPECT_EQ(observer.tracedReplies.load(), 1);
+    EXPECT_GE(observer.written.load(), 1);
+    peer.SendAll(CStsPeer::Request("Test", "Blocked", 3, "") + CStsPeer::Request("Test", "Open", 4, ""));
+    ASSERT_TRUE(TestWaitUntil([&] { return m_app.Messages().size() == 1; }));
+    EXPECT_EQ(m_app.Messages()[0], "Test/Open ");
+    StsInetRemoveObserver(&observer);
+}
+
 TEST_F(StsInetSocketTest, MessagesWaitForALinkAndTheOldestGiveWayAtTheLimit) {
     CStsPeer peer;
     StsInetManagerParams params;
