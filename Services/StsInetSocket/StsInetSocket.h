@@ -109,6 +109,26 @@ struct StsConnectRecord {
 // when a required value is missing or invalid: the link is refused.
 bool StsInetParseConnect(CInetMsg* msg, StsConnectRecord* record);
 
+// ---- The shared STS listener ----
+// Links a TolmSocket listener accepts whose first byte is 'G', 'P' or 'D'
+// (an HTTP or STS request line), or the low byte of a connection type
+// registered with STS_MGR_FLAG_CONNTYPE_PREFIX, go to the shared STS
+// listener. It reads the link's first message, takes its connect record and
+// hands the link to the notify registered here for the record's connection
+// type (form TOLM_PREFIX_STS of the listener registry). That notify's
+// OnAccept gets the dispatch data through TolmAcceptInfo::user; it takes
+// the link by setting itself as the socket's notify, and may take the first
+// message (setting msg to null; InetMsgPoolPut frees it).
+class ITolmSocketNotify;
+struct StsInetDispatchData {
+    CInetMsg* msg;
+    StsConnectRecord record;
+};
+void StsInetListenRegister(ITolmSocketNotify* notify, uint32_t connType, uint32_t value1, uint32_t value2,
+                           const char16_t* name, uint32_t optionFlags);
+void StsInetListenUnregister(ITolmSocketNotify* notify, uint32_t connType, uint32_t value1, uint32_t value2,
+                             const char16_t* name, uint32_t optionFlags);
+
 // The internal messages of the service "Sts".
 enum StsInetInternal : uint32_t {
     STS_INET_MSG_INVALID = 0,

@@ -14,6 +14,7 @@
 #include "Services/InetMsg/InetMsgOut.h"
 #include "Services/StsInetSocket/StsInetInt.h"
 #include "Services/StsLib/StsPort.h"
+#include "Services/TolmSocket/TolmListener.h"
 #include "tests/Peers/StsPeer.h"
 #include "tests/Peers/TcpPeer.h"
 #include "tests/Services/StsLib/StsTestSupport.h"
@@ -557,6 +558,101 @@ TEST_F(StsInetListenTest, AWebsocketClientIsAnHttpPeerAndABadConnectIsDropped) {
     int error = 0;
     EXPECT_EQ(bad.ReceiveAll(&error), "");
     EXPECT_EQ(server.accepted.size(), 1u);
+}
+
+// Links of a TolmSocket listener reach the listener of their record's type.
+class StsInetSharedListenTest : public TestPlatformFixture {
+protected:
+    class CTaker final : public ITolmSocketNotify {
+    public:
+        bool OnConnect(ITolmSocket*, const TolmConnectInfo&) override { return false; }
+        void OnConnectFailed(const TolmConnectInfo&) override {}
+        bool OnAccept(ITolmSocket* socket, const TolmAcceptInfo& info) override {
+            auto* dispatch = static_cast<StsInetDispatchData*>(info.user);
+            std::lock_guard<std::mutex> lock(m_lock);
+            record = dispatch->record;
+            first = dispatch->msg->GetCommand();
+            InetMsgPoolPut(dispatch->msg);
+            dispatch->msg = nullptr;
+            rest.assign(reinterpret_cast<const char*>(info.data), info.bytesLeft);
+            *info.used += info.bytesLeft;
+            socket->SetNotify(this);
+            accepted.store(true);
+            return true;
+        }
+        void OnDisconnect(ITolmSocket*) override { disconnected.store(true); }
+        bool OnRead(ITolmSocket*, uint32_t bytes, const uint8_t* data, uint32_t* used) override {
+            std::lock_guard<std::mutex> lock(m_lock);
+            rest.append(reinterpret_cast<const char*>(data), bytes);
+            *used = bytes;
+            return true;
+        }
+        void OnSendQueue(ITolmSocket*, uint32_t) override {}
+        std::string Rest() {
+            std::lock_guard<std::mutex> lock(m_lock);
+            return rest;
+        }
+
+        std::atomic<bool> accepted{false};
+        std::atomic<bool> disconnected{false};
+        StsConnectRecord record;
+        std::string first;
+
+    private:
+        std::mutex m_lock;
+        std::string rest;
+    };
+
+    void SetUp() override {
+        TestPlatformFixture::SetUp();
+        TolmListenerStartup();
+    }
+};
+
+TEST_F(StsInetSharedListenTest, TheFirstMessageNamesTheListenerThatTakesTheLink) {
+    ISocketListener* listener = nullptr;
+    ASSERT_TRUE(SocketCreateListener(0, TolmSocketCreateAcceptFactory(), &listener, 0, 0, nullptr, 0));
+    CTaker sts;
+    CTaker web;
+    StsInetListenRegister(&sts, 0x1234, 0, 0, nullptr, STS_MGR_FLAG_CONNTYPE_PREFIX);
+    StsInetListenRegister(&web, STS_INET_CONNTYPE_WEBSOCKET, 0, 0, nullptr, 0);
+
+    // The connection type's low byte, the connect request, and more bytes.
+    const std::string record =
+        "<Connect><ConnType>4660</ConnType><Address>127.0.0.1</Address><Program>111</Program><Build>3</Build>"
+        "<Process>42</Process></Connect>\n";
+    CTcpPeerConn first = TcpPeerConnect(listener->GetPort());
+    ASSERT_TRUE(first.Send("\x34P /Sts/Connect STS/1.0\r\nl:" + std::to_string(record.size()) + "\r\n\r\n" + record +
+                           "tail"));
+    ASSERT_TRUE(TestWaitUntil([&] { return sts.accepted.load(); }));
+    EXPECT_EQ(sts.record.connType, 0x1234u);
+    EXPECT_EQ(sts.record.process, 42u);
+    EXPECT_EQ(sts.first, "Connect");
+    ASSERT_TRUE(first.Send("+more"));
+    EXPECT_TRUE(TestWaitUntil([&] { return sts.Rest() == "tail+more"; })) << sts.Rest();
+
+    CTcpPeerConn second = TcpPeerConnect(listener->GetPort());
+    ASSERT_TRUE(second.Send("GET /chat HTTP/1.1\r\nHost: h\r\nUpgrade: websocket\r\n\r\n"));
+    ASSERT_TRUE(TestWaitUntil([&] { return web.accepted.load(); }));
+    EXPECT_EQ(web.record.connType, STS_INET_CONNTYPE_WEBSOCKET);
+
+    // A connect request without its record, and one of a type nobody takes.
+    for (const std::string& refused : {std::string("P /Sts/Connect STS/1.0\r\nl:0\r\n\r\n"),
+                                       std::string("GET /x HTTP/1.1\r\nHost: h\r\n\r\n")}) {
+        CTcpPeerConn third = TcpPeerConnect(listener->GetPort());
+        ASSERT_TRUE(third.Send(refused));
+        int error = 0;
+        EXPECT_EQ(third.ReceiveAll(&error), "") << refused;
+    }
+
+    first.Close();
+    second.Close();
+    ASSERT_TRUE(TestWaitUntil([&] { return sts.disconnected && web.disconnected; }));
+    listener->Close();
+    listener->Release();
+    StsInetListenUnregister(&sts, 0x1234, 0, 0, nullptr, STS_MGR_FLAG_CONNTYPE_PREFIX);
+    StsInetListenUnregister(&web, STS_INET_CONNTYPE_WEBSOCKET, 0, 0, nullptr, 0);
+    EXPECT_TRUE(TestWaitUntil([] { return TolmListenerGetLiveCount() == 0; }));
 }
 
 TEST(StsInetConnectTest, RecordsAreReadFromEachFormAndRequiredValuesChecked) {
