@@ -285,8 +285,17 @@ void CStsInetSocket::DispatchRequest(CInetMsg* msg) {
     if (offer == STS_INET_OFFER_REFUSED || offer == STS_INET_OFFER_STORED)
         return;
     // Replies find their way back by the route; the request carries its id.
-    if (const uint32_t routeId = manager->MakeRoute(msg))
+    if (const uint32_t routeId = manager->MakeRoute(msg)) {
         msg->SetTxnId(routeId);
+    } else if (m_httpClient) {
+        // An HTTP client's requests carry no id: each gets one to be
+        // answered by.
+        CCriticalSectionScope scope(manager->m_lock);
+        do {
+            ++m_nextId;
+        } while (!m_nextId);
+        msg->SetTxnId(m_nextId);
+    }
     if (whole) {
         msg->RemoveHeaderByLetter('n');
         if (!msg->GetTxnId())

@@ -569,6 +569,8 @@ void CStsInetManager::Complete(StsInetTrans* txn) {
         }
         socket = txn->socket;
         txn->socket = nullptr;
+        for (StsInetPartial* partial : txn->fragments)
+            m_partialBytes -= StsInetPartialBytes(partial);
     }
     if (txn->notifyDelete) {
         ASSERTMSG(txn->notifyThread == ThreadGetCurrentId(), "m_notifyThreadId == ThreadGetCurrentId()");
@@ -658,14 +660,19 @@ void CStsInetManager::Receive(StsInetTrans* txn, CInetMsg** msgInOut) {
         return;
     }
     uint64_t maxHeld;
+    uint64_t partialRoom;
     {
         CCriticalSectionScope scope(m_lock);
         maxHeld = m_maxHeld;
+        partialRoom = m_partialBytes < m_maxPartial ? m_maxPartial - m_partialBytes : 0;
     }
-    // Pieces of a fragmented reply.
+    // Pieces of a fragmented reply, within the transaction's limit and the
+    // manager's for all partial messages.
     uint64_t grown = 0;
     StsInetPartial* whole = nullptr;
-    const uint64_t room = txn->heldBytes < maxHeld ? maxHeld - txn->heldBytes : 0;
+    uint64_t room = txn->heldBytes < maxHeld ? maxHeld - txn->heldBytes : 0;
+    if (partialRoom < room)
+        room = partialRoom;
     switch (StsInetFragmentOffer(msg, nullptr, &txn->fragments, room, &grown, &whole, m_nameCopy)) {
         case STS_INET_OFFER_NOT_FRAGMENT:
             break;
@@ -673,13 +680,19 @@ void CStsInetManager::Receive(StsInetTrans* txn, CInetMsg** msgInOut) {
             Fail(txn, StsError(STS_INET_ERROR_INVALID_REPLY, STS_INET_MODULE, __LINE__,
                                "StsInetSocket: invalid or overlapping message fragment"));
             return;
-        case STS_INET_OFFER_STORED:
+        case STS_INET_OFFER_STORED: {
+            CCriticalSectionScope scope(m_lock);
+            m_partialBytes += grown;
+        }
             txn->heldBytes += grown;
             if (txn->notify)
                 txn->notify->OnProgress();
             Requeue(txn);
             return;
-        case STS_INET_OFFER_COMPLETE:
+        case STS_INET_OFFER_COMPLETE: {
+            CCriticalSectionScope scope(m_lock);
+            m_partialBytes = m_partialBytes + grown - StsInetPartialBytes(whole);
+        }
             txn->heldBytes += grown;
             txn->heldBytes -= StsInetPartialBytes(whole);
             msg->RemoveHeaderByLetter('n');

@@ -230,6 +230,25 @@ TEST_F(StsInetSocketTest, ABodyOverSixtyFourKilobytesMakesAFragmentRoundTrip) {
     EXPECT_EQ(next, body.size());
 }
 
+TEST_F(StsInetSocketTest, PartialMessagesStayWithinTheManagersLimit) {
+    CStsPeer peer;
+    Start(peer);
+    m_manager->SetMaxPartialBytes(16);
+    // A piece that would take more than the limit is refused; pieces within
+    // it make their message.
+    peer.SendAll(CStsPeer::Request("Test", "Big", 0, std::string(20, 'x'), "q:5\r\nn:bytes 0-19/40\r\n") +
+                 CStsPeer::Request("Test", "Small", 0, "hello", "q:6\r\nn:bytes 0-4/10\r\n") +
+                 CStsPeer::Request("Test", "Small", 0, "world", "q:6\r\nn:bytes 5-9/10\r\n"));
+    ASSERT_TRUE(TestWaitUntil([&] { return m_app.Messages().size() == 1; }));
+    EXPECT_EQ(m_app.Messages()[0], "Test/Small helloworld");
+    // A reply in pieces counts against the same limit.
+    m_manager->SetMaxPartialBytes(100000);
+    CTransNotify notify;
+    Request(&notify, "Echo", std::string(200000, 'e'));
+    EXPECT_EQ(notify.lastError.code, STS_INET_ERROR_INVALID_REPLY);
+    EXPECT_EQ(notify.lastText, "StsInetSocket: invalid or overlapping message fragment");
+}
+
 TEST_F(StsInetSocketTest, SilenceEndsInATimeOutAndNoLinkInACancel) {
     CStsPeer peer;
     Start(peer);
