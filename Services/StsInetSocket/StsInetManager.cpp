@@ -279,8 +279,8 @@ void CStsInetManager::CancelLocked(StsInetTrans* txn) {
 StsInetTrans* CStsInetManager::FindTrans(CStsInetSocket* socket, uint32_t id) {
     if (!id)
         return nullptr;
-    StsInetTrans* txn = (m_params.optionFlags & STS_MGR_FLAG_MANAGER_TRANS) ? m_trans.Find(id) : socket->m_trans.Find(id);
-    return txn && txn->socket == socket ? txn : nullptr;
+    // Manager transactions take their replies from any of its links.
+    return (m_params.optionFlags & STS_MGR_FLAG_MANAGER_TRANS) ? m_trans.Find(id) : socket->m_trans.Find(id);
 }
 
 // Under the lock.

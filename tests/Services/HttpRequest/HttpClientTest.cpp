@@ -325,22 +325,26 @@ TEST_F(HttpClientTest, AnAddressThatFailsThreeTimesLeavesThePool) {
 }
 
 TEST_F(HttpClientTest, ABadResponseEndsTheLinkAndCountsAgainstTheAddress) {
-    CHttpPeer peer;
-    HttpPeerRoute bad;
-    bad.headers = {"Transfer-Encoding: chunked"};
-    bad.noLength = true;
-    bad.body = "zz\r\n";  // not a chunk size
-    peer.SetRoute("/bad", bad);
-    CHttpClient* client = Create({peer.HostPort()});
-    CTestNotify notify;
-    Get(client, "/bad", &notify);
-    ASSERT_TRUE(TestWaitUntil([&] { return notify.Idle(); }));
-    EXPECT_EQ(notify.Errors(), std::vector<uint32_t>{HTTP_ERROR_CONNECTION});
-    NetAddress address;
-    uint32_t failures = 0;
-    ASSERT_EQ(HttpClientGetAddresses(client, 1, &address, &failures), 1u);
-    EXPECT_EQ(failures, 1u);
-    client->Release();
+    // Not a chunk size, and a size beyond 32 bits.
+    const char* const bodies[] = {"zz\r\n", "100000000\r\n"};
+    for (const char* body : bodies) {
+        CHttpPeer peer;
+        HttpPeerRoute bad;
+        bad.headers = {"Transfer-Encoding: chunked"};
+        bad.noLength = true;
+        bad.body = body;
+        peer.SetRoute("/bad", bad);
+        CHttpClient* client = Create({peer.HostPort()});
+        CTestNotify notify;
+        Get(client, "/bad", &notify);
+        ASSERT_TRUE(TestWaitUntil([&] { return notify.Idle(); }));
+        EXPECT_EQ(notify.Errors(), std::vector<uint32_t>{HTTP_ERROR_CONNECTION}) << body;
+        NetAddress address;
+        uint32_t failures = 0;
+        ASSERT_EQ(HttpClientGetAddresses(client, 1, &address, &failures), 1u);
+        EXPECT_EQ(failures, 1u) << body;
+        client->Release();
+    }
 }
 
 TEST_F(HttpClientTest, TheConnectionLimitHoldsForManyRequests) {

@@ -199,6 +199,14 @@ TEST_F(StsInetSocketTest, FailingRepliesEndTheTransactionWithTheirRecord) {
         EXPECT_EQ(notify.lastError.server, c.server) << c.command;
         EXPECT_EQ(notify.lastText, c.text) << c.command;
     }
+    // A request the link would refuse for its size fails at once.
+    CTransNotify large;
+    CInetMsgOut out;
+    out.SetRequest("Echo", "Test");
+    out.AddHeader("X-Large", std::string(33000, 'x').c_str());
+    m_manager->SendRequest(nullptr, &out, m_manager->CreateTrans(&large), 20000);
+    EXPECT_TRUE(large.released.load());
+    EXPECT_EQ(large.lastError.code, STS_INET_ERROR_TOO_LARGE);
 }
 
 TEST_F(StsInetSocketTest, ABodyOverSixtyFourKilobytesMakesAFragmentRoundTrip) {
