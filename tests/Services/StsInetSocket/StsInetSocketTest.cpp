@@ -408,6 +408,17 @@ TEST_F(StsInetSocketTest, ADisconnectCancelsWhatWaitsAndLocalResultsNeedNoLink) 
     EXPECT_TRUE(failed.released.load());
     EXPECT_EQ(failed.Results(), std::vector<std::string>{"7:refused here"});
     InetMsgPoolPut(msg);
+
+    // Stopping ends what still waits, also without a time-out of its own.
+    ASSERT_TRUE(TestWaitUntil([&] { return m_manager->GetConnectedCount() == 1; }));
+    CTransNotify pending;
+    CInetMsgOut again;
+    again.SetRequest("Silent", "Test");
+    m_manager->SendRequest(nullptr, &again, m_manager->CreateTrans(&pending), 0);
+    ASSERT_TRUE(peer.WaitFor("Silent", nullptr, 1));
+    m_manager->Stop();
+    ASSERT_TRUE(pending.WaitReleased());
+    EXPECT_EQ(pending.lastError.code, STS_INET_ERROR_TIMEOUT);
 }
 
 TEST_F(StsInetSocketTest, ObserversSeeRewriteAndFilterMessages) {
