@@ -18,23 +18,23 @@
 
 namespace {
 
-constexpr unsigned LOG_TEXT_CHARS = 1024;
-constexpr uint32_t LOG_INTERVAL_MS = 60000;
-constexpr unsigned LOG_RECENT = 4;
-constexpr unsigned LOG_PATH_CHARS = 512;
+constexpr unsigned MSGLOG_TEXT_CHARS = 1024;
+constexpr uint32_t MSGLOG_INTERVAL_MS = 60000;
+constexpr unsigned MSGLOG_RECENT = 4;
+constexpr unsigned MSGLOG_PATH_CHARS = 512;
 
 std::atomic<bool> s_logBusy{false};
-std::atomic<uint32_t> s_logInterval{LOG_INTERVAL_MS};
+std::atomic<uint32_t> s_logInterval{MSGLOG_INTERVAL_MS};
 // Guarded by s_logBusy.
 bool s_logWritten = false;
 uint32_t s_logLast = 0;
-uint32_t s_logRecent[LOG_RECENT] = {};
+uint32_t s_logRecent[MSGLOG_RECENT] = {};
 unsigned s_logRecentNext = 0;
 bool s_logNumbered = false;
 uint32_t s_logNumber = 0;
-char16_t s_logFolder[LOG_PATH_CHARS] = {};
+char16_t s_logFolder[MSGLOG_PATH_CHARS] = {};
 
-void LogAppend(TArray<char>* out, const char* text, unsigned count = STR_ALL) {
+void MsgLogAppend(TArray<char>* out, const char* text, unsigned count = STR_ALL) {
     if (count == STR_ALL)
         count = StrLen(text);
     const unsigned at = out->Count();
@@ -44,7 +44,7 @@ void LogAppend(TArray<char>* out, const char* text, unsigned count = STR_ALL) {
 }
 
 // The start line and the header names, without values or body.
-void LogRenderRedacted(TArray<char>* out, CInetMsg* msg) {
+void MsgLogRenderRedacted(TArray<char>* out, CInetMsg* msg) {
     char line[INET_TARGET_LIMIT + 64];
     if (msg->IsRequest()) {
         TArray<char> path;
@@ -55,16 +55,16 @@ void LogRenderRedacted(TArray<char>* out, CInetMsg* msg) {
         StrPrintf(line, sizeof line, "%s %u %s\r\n", msg->GetProtocol() ? msg->GetProtocol() : "",
                   msg->GetStatusCode(), msg->GetReason() ? msg->GetReason() : "");
     }
-    LogAppend(out, line);
+    MsgLogAppend(out, line);
     for (const InetHeaderEntry* entry = msg->FirstHeader(); entry; entry = entry->next) {
-        LogAppend(out, entry->name, entry->nameLength);
-        LogAppend(out, ": (value withheld)\r\n");
+        MsgLogAppend(out, entry->name, entry->nameLength);
+        MsgLogAppend(out, ": (value withheld)\r\n");
     }
     StrPrintf(line, sizeof line, "\r\n(%u body bytes withheld)\r\n", msg->GetBodyLength());
-    LogAppend(out, line);
+    MsgLogAppend(out, line);
 }
 
-void LogWrite(const StsError& error, CInetMsg* msg) {
+void MsgLogWrite(const StsError& error, CInetMsg* msg) {
     if (s_logBusy.exchange(true, std::memory_order_acquire))
         return;
     const uint32_t now = TimeGetMs();
@@ -79,31 +79,31 @@ void LogWrite(const StsError& error, CInetMsg* msg) {
         s_logBusy.store(false, std::memory_order_release);
         return;
     }
-    s_logRecent[s_logRecentNext++ % LOG_RECENT] = hash;
+    s_logRecent[s_logRecentNext++ % MSGLOG_RECENT] = hash;
     if (!s_logNumbered) {
         s_logNumbered = true;
         s_logNumber = static_cast<uint32_t>(TimeGetFileTimeUtc() / 10000);
     }
-    char16_t folder[LOG_PATH_CHARS];
+    char16_t folder[MSGLOG_PATH_CHARS];
     if (s_logFolder[0])
-        StrCopy(folder, s_logFolder, LOG_PATH_CHARS);
+        StrCopy(folder, s_logFolder, MSGLOG_PATH_CHARS);
     else
-        EnvGetUserDataFolder(LOG_PATH_CHARS, folder);
+        EnvGetUserDataFolder(MSGLOG_PATH_CHARS, folder);
     const unsigned folderChars = StrLen(folder);
-    if (folderChars && folderChars + 1 < LOG_PATH_CHARS && folder[folderChars - 1] != u'/') {
+    if (folderChars && folderChars + 1 < MSGLOG_PATH_CHARS && folder[folderChars - 1] != u'/') {
         folder[folderChars] = u'/';
         folder[folderChars + 1] = 0;
     }
-    char16_t path[LOG_PATH_CHARS + 64];
-    StrPrintf(path, LOG_PATH_CHARS + 64, u"%sMsg_%s_{%u}.log", folder, name, s_logNumber++);
+    char16_t path[MSGLOG_PATH_CHARS + 64];
+    StrPrintf(path, MSGLOG_PATH_CHARS + 64, u"%sMsg_%s_{%u}.log", folder, name, s_logNumber++);
     if (CFileStream* stream = FileStreamCreate(path)) {
         TArray<char> text;
-        char line[LOG_TEXT_CHARS + 64];
+        char line[MSGLOG_TEXT_CHARS + 64];
         StrPrintf(line, sizeof line, "%u (%u:%u:%u): %s\r\n", error.code, error.server, error.module, error.line,
                   error.text ? error.text : "(null)");
-        LogAppend(&text, line);
+        MsgLogAppend(&text, line);
         if (msg)
-            LogRenderRedacted(&text, msg);
+            MsgLogRenderRedacted(&text, msg);
         FileStreamWrite(stream, text.Data(), text.Count());
         FileStreamClose(stream);
         s_logWritten = true;
@@ -115,11 +115,11 @@ void LogWrite(const StsError& error, CInetMsg* msg) {
 }  // namespace
 
 void StsInetReportErrorV(CInetMsg* msg, uint32_t code, uint32_t line, const char* format, FmtArgs args) {
-    char text[LOG_TEXT_CHARS];
-    StrPrintfV(text, LOG_TEXT_CHARS, format, args);
+    char text[MSGLOG_TEXT_CHARS];
+    StrPrintfV(text, MSGLOG_TEXT_CHARS, format, args);
     const StsError error(code, STS_INET_MODULE, line, text);
     LogPrintfA(LOG_ERROR, "%u (%u:%u:%u): %s", error.code, error.server, error.module, error.line, text);
-    LogWrite(error, msg);
+    MsgLogWrite(error, msg);
 }
 
 void StsInetLogSetInterval(uint32_t ms) { s_logInterval.store(ms, std::memory_order_relaxed); }
@@ -127,7 +127,7 @@ void StsInetLogSetInterval(uint32_t ms) { s_logInterval.store(ms, std::memory_or
 void StsInetLogSetFolder(const char16_t* folder) {
     while (s_logBusy.exchange(true, std::memory_order_acquire)) {
     }
-    StrCopy(s_logFolder, folder ? folder : u"", LOG_PATH_CHARS);
+    StrCopy(s_logFolder, folder ? folder : u"", MSGLOG_PATH_CHARS);
     s_logRecentNext = 0;
     for (uint32_t& seen : s_logRecent)
         seen = 0;
