@@ -124,6 +124,7 @@ void StsInetObserveOutgoing(CInetMsgOut* msg, uint8_t* routeInfo, uint8_t* txnIn
 void StsInetObserveBefore(CInetMsg* msg, const char16_t* managerName, uint8_t* routeInfo, uint8_t* txnInfo);
 void StsInetObserveAfter(CInetMsg* msg, const char16_t* managerName);
 bool StsInetObserveCheck(CInetMsg* msg, const char16_t* managerName);
+void StsInetObserveHeldRun(bool before, const char16_t* managerName, uint8_t* routeInfo, uint8_t* txnInfo);
 
 // This host's address as text, with its port when it has one.
 void StsInetLocalAddressText(char* out, unsigned chars);

@@ -638,6 +638,15 @@ bool CStsInetManager::DeliverOne(StsInetTrans* txn, CInetMsg* msg) {
 }
 
 bool CStsInetManager::DeliverHeld(StsInetTrans* txn) {
+    if (!txn->held.Count() || txn->held[0].sequence != txn->delivered + 1)
+        return true;
+    StsInetObserveHeldRun(true, m_nameCopy, txn->routeInfo, txn->txnInfo);
+    const bool alive = DeliverHeldRun(txn);
+    StsInetObserveHeldRun(false, m_nameCopy, nullptr, nullptr);
+    return alive;
+}
+
+bool CStsInetManager::DeliverHeldRun(StsInetTrans* txn) {
     while (txn->held.Count() && txn->held[0].sequence == txn->delivered + 1) {
         const StsInetHeld entry = txn->held[0];
         txn->held.RemoveAt(0);

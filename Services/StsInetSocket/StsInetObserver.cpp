@@ -83,3 +83,15 @@ bool StsInetObserveCheck(CInetMsg* msg, const char16_t* managerName) {
         agreed = observer->CheckReceived(msg, managerName) && agreed;
     return agreed;
 }
+
+void StsInetObserveHeldRun(bool before, const char16_t* managerName, uint8_t* routeInfo, uint8_t* txnInfo) {
+    if (ObserversNone())
+        return;
+    CCriticalSectionScope scope(s_observerLock);
+    for (IStsInetObserver* observer : *s_observers) {
+        if (before)
+            observer->BeforeHeldRun(managerName, routeInfo, txnInfo);
+        else
+            observer->AfterHeldRun(managerName);
+    }
+}

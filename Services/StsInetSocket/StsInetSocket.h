@@ -245,6 +245,13 @@ public:
         (void)msg;
         (void)managerName;
     }
+    // Around a run of replies that were held back for their turn.
+    virtual void BeforeHeldRun(const char16_t* managerName, uint8_t* routeInfo, uint8_t* txnInfo) {
+        (void)managerName;
+        (void)routeInfo;
+        (void)txnInfo;
+    }
+    virtual void AfterHeldRun(const char16_t* managerName) { (void)managerName; }
     // Every observer must agree for a received request to reach the
     // application.
     virtual bool CheckReceived(CInetMsg* msg, const char16_t* managerName) {
@@ -394,6 +401,7 @@ private:
     // Delivers one message (or a held one); false when the transaction went.
     bool DeliverOne(StsInetTrans* txn, CInetMsg* msg);
     bool DeliverHeld(StsInetTrans* txn);
+    bool DeliverHeldRun(StsInetTrans* txn);
     void Requeue(StsInetTrans* txn);
     void OnSocketClosing(CStsInetSocket* socket);
     void DropPartials(CStsInetSocket* socket);

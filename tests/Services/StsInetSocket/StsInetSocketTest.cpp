@@ -207,6 +207,16 @@ TEST_F(StsInetSocketTest, FailingRepliesEndTheTransactionWithTheirRecord) {
     m_manager->SendRequest(nullptr, &out, m_manager->CreateTrans(&large), 20000);
     EXPECT_TRUE(large.released.load());
     EXPECT_EQ(large.lastError.code, STS_INET_ERROR_TOO_LARGE);
+
+    // Stopping ends what still waits, also without a time-out of its own.
+    CTransNotify pending;
+    CInetMsgOut silent;
+    silent.SetRequest("Silent", "Test");
+    m_manager->SendRequest(nullptr, &silent, m_manager->CreateTrans(&pending), 0);
+    ASSERT_TRUE(peer.WaitFor("Silent", nullptr));
+    m_manager->Stop();
+    ASSERT_TRUE(pending.WaitReleased());
+    EXPECT_EQ(pending.lastError.code, STS_INET_ERROR_TIMEOUT);
 }
 
 TEST_F(StsInetSocketTest, ABodyOverSixtyFourKilobytesMakesAFragmentRoundTrip) {
@@ -409,16 +419,6 @@ TEST_F(StsInetSocketTest, ADisconnectCancelsWhatWaitsAndLocalResultsNeedNoLink) 
     EXPECT_EQ(failed.Results(), std::vector<std::string>{"7:refused here"});
     InetMsgPoolPut(msg);
 
-    // Stopping ends what still waits, also without a time-out of its own.
-    ASSERT_TRUE(TestWaitUntil([&] { return m_manager->GetConnectedCount() == 1; }));
-    CTransNotify pending;
-    CInetMsgOut again;
-    again.SetRequest("Silent", "Test");
-    m_manager->SendRequest(nullptr, &again, m_manager->CreateTrans(&pending), 0);
-    ASSERT_TRUE(peer.WaitFor("Silent", nullptr, 1));
-    m_manager->Stop();
-    ASSERT_TRUE(pending.WaitReleased());
-    EXPECT_EQ(pending.lastError.code, STS_INET_ERROR_TIMEOUT);
 }
 
 TEST_F(StsInetSocketTest, ObserversSeeRewriteAndFilterMessages) {
@@ -437,8 +437,10 @@ TEST_F(StsInetSocketTest, ObserversSeeRewriteAndFilterMessages) {
                 tracedReplies.fetch_add(1);
         }
         bool CheckReceived(CInetMsg* msg, const char16_t*) override { return StrCmp(msg->GetCommand(), "Blocked") != 0; }
+        void BeforeHeldRun(const char16_t*, uint8_t*, uint8_t*) override { heldRuns.fetch_add(1); }
         std::atomic<int> written{0};
         std::atomic<int> tracedReplies{0};
+        std::atomic<int> heldRuns{0};
     } observer;
     CStsPeer peer;
     Start(peer);
@@ -453,6 +455,10 @@ TEST_F(StsInetSocketTest, ObserversSeeRewriteAndFilterMessages) {
     peer.SendAll(CStsPeer::Request("Test", "Blocked", 3, "") + CStsPeer::Request("Test", "Open", 4, ""));
     ASSERT_TRUE(TestWaitUntil([&] { return m_app.Messages().size() == 1; }));
     EXPECT_EQ(m_app.Messages()[0], "Test/Open ");
+    // Replies 2 and 3 wait for 1 and then go in one run.
+    CTransNotify many;
+    Request(&many, "Many");
+    EXPECT_EQ(observer.heldRuns.load(), 1);
     StsInetRemoveObserver(&observer);
 }
 
