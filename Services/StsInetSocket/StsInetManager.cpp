@@ -189,6 +189,14 @@ void CStsInetManager::DropQueueLocked(uint32_t cancelMs) {
     m_unsentBytes = 0;
 }
 
+unsigned CStsInetManager::GetReadyCount() {
+    CCriticalSectionScope scope(m_lock);
+    unsigned ready = 0;
+    for (CStsInetSocket* socket : m_sockets)
+        ready += socket->m_ready ? 1 : 0;
+    return ready;
+}
+
 unsigned CStsInetManager::GetActiveCount() {
     CCriticalSectionScope scope(m_lock);
     return m_waiting.Count();

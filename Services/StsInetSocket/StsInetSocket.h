@@ -359,6 +359,8 @@ public:
     uint32_t GetTimeoutCount() const { return m_timeouts.load(std::memory_order_relaxed); }
     // Transactions waiting for replies or for their cancel to run out.
     unsigned GetActiveCount();
+    // Links that carry messages now (connected, and accepted ones named).
+    unsigned GetReadyCount();
 
     // Cancels every transaction and drops every partial message.
     void Stop() override;

@@ -113,7 +113,7 @@ protected:
         m_manager = CStsInetManager::Create(params);
         const NetAddress target = PeerAddress(peer);
         m_manager->SetTargetAddresses(1, &target, 0);
-        EXPECT_TRUE(TestWaitUntil([&] { return m_manager->GetConnectedCount() == 1; }));
+        EXPECT_TRUE(TestWaitUntil([&] { return m_manager->GetReadyCount() == 1; }));
         if (connType) {
             EXPECT_TRUE(peer.WaitFor("Connect", nullptr));
         }
@@ -283,7 +283,7 @@ TEST_F(StsInetSocketTest, SilenceEndsInATimeOutAndNoLinkInACancel) {
 
     // Without a connection the transaction is cancelled: it ends after 3 s.
     m_manager->SetTargetAddresses(0, nullptr, 0);
-    ASSERT_TRUE(TestWaitUntil([&] { return m_manager->GetConnectedCount() == 0; }));
+    ASSERT_TRUE(TestWaitUntil([&] { return m_manager->GetReadyCount() == 0; }));
     CTransNotify unsent;
     Request(&unsent, "Echo", "x");
     EXPECT_EQ(unsent.lastError.code, STS_INET_ERROR_TIMEOUT);
@@ -564,7 +564,7 @@ TEST_F(StsInetListenTest, AnotherManagersLinkIsAcceptedByItsRecordAndServed) {
     ASSERT_TRUE(AddressParseA(&target, ("127.0.0.1:" + std::to_string(port)).c_str(), 0));
     connecting->SetTargetAddresses(1, &target, 0);
     CTransNotify notify;
-    ASSERT_TRUE(TestWaitUntil([&] { return connecting->GetConnectedCount() == 1; }));
+    ASSERT_TRUE(TestWaitUntil([&] { return connecting->GetReadyCount() == 1; }));
     CInetMsgOut out;
     out.SetRequest("Hi", "Test");
     connecting->SendRequest(nullptr, &out, connecting->CreateTrans(&notify), 20000);
