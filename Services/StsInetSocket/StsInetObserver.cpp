@@ -2,9 +2,11 @@
 
 #include <atomic>
 
+#include "Core/Basics/Assert.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Services/StsInetSocket/StsInetInt.h"
 
@@ -17,7 +19,17 @@ std::atomic<unsigned> s_observerCount{0};
 
 bool ObserversNone() { return !s_observerCount.load(std::memory_order_acquire); }
 
+void ObserversShutdown() {
+    CCriticalSectionScope scope(s_observerLock);
+    ASSERTMSG(!s_observers || !s_observers->Count(), "!s_observers.Count()");
+    MemDelete(s_observers);
+    s_observers = nullptr;
+    s_observerCount.store(0, std::memory_order_release);
+}
+
 }  // namespace
+
+void StsInetStartup() { StartupRegisterExit(ObserversShutdown); }
 
 void StsInetAddObserver(IStsInetObserver* observer) {
     CCriticalSectionScope scope(s_observerLock);

@@ -264,6 +264,10 @@ protected:
     ~IStsInetObserver() = default;
 };
 
+// The module's start: registers the teardown of the observer list (every
+// observer must have been removed by then).
+void StsInetStartup();
+
 void StsInetAddObserver(IStsInetObserver* observer);
 void StsInetRemoveObserver(IStsInetObserver* observer);
 
