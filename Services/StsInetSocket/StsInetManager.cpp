@@ -146,6 +146,12 @@ IStsSocketNotify* CStsInetManager::CreateSocketNotify(CStsSocket* socket) {
     return &static_cast<CStsInetSocket*>(socket)->m_reader;
 }
 
+void CStsInetManager::SetFrameworkOptions(uint32_t options) {
+    SetOptionFlags(options);
+    if (!(options & STS_MGR_OPTION_DISABLE_TRANS_TIMEOUT))
+        RearmTimer(0);
+}
+
 void CStsInetManager::SetMaxHeldBytes(uint64_t maxBytes) {
     ASSERTMSG(maxBytes > 0, "maxBytes > 0");
     CCriticalSectionScope scope(m_lock);

@@ -347,6 +347,9 @@ public:
     bool ForwardThroughRoute(CInetMsgOut* msg, uint32_t routeId);
     unsigned GetRouteCount();
 
+    // The framework's options (STS_MGR_OPTION_...); turning transaction
+    // time-outs back on lets the timer look at the queues at once.
+    void SetFrameworkOptions(uint32_t options);
     void SetMaxHeldBytes(uint64_t maxBytes);
     void SetMaxPartialBytes(uint64_t maxBytes);
     // With STS_MGR_FLAG_QUEUE_TRANSACTIONS: messages sent while no link is

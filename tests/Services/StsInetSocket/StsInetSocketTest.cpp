@@ -392,6 +392,22 @@ TEST_F(StsInetSocketTest, RepliesGoBackThroughTheRouteOfTheRequest) {
     StsPeerMessage echo;
     ASSERT_TRUE(peer.WaitFor("Echo", &echo));
     EXPECT_EQ(echo.headers["p"], m_manager->GetRouteName());
+
+    // A request sent on in the route's name keeps its id, time and reply
+    // address; the route goes.
+    routeId.store(0);
+    peer.SendAll("P /Test/Fwd STS/1.0\r\ns:9;timeout=5000\r\np:*origin;protocol=P\r\nl:0\r\n\r\n");
+    ASSERT_TRUE(TestWaitUntil([&] { return routeId.load() != 0; }));
+    CInetMsgOut onward;
+    onward.SetRequest("Onward", "Test");
+    ASSERT_TRUE(m_manager->ForwardThroughRoute(&onward, routeId));
+    EXPECT_TRUE(m_manager->SendMessage(nullptr, &onward));
+    StsPeerMessage forwarded;
+    ASSERT_TRUE(peer.WaitFor("Onward", &forwarded));
+    EXPECT_EQ(forwarded.headers["s"].rfind("9;timeout=", 0), 0u) << forwarded.headers["s"];
+    EXPECT_EQ(forwarded.headers["p"], "*origin;protocol=P");
+    EXPECT_EQ(m_manager->GetRouteCount(), 0u);
+    EXPECT_FALSE(m_manager->ForwardThroughRoute(&onward, routeId));
 }
 
 TEST_F(StsInetSocketTest, ADisconnectCancelsWhatWaitsAndLocalResultsNeedNoLink) {
