@@ -31,10 +31,19 @@ CHttpPeer& Peer() {
     return *peer;
 }
 
+// The client holds a reference while a request is in flight and drops it
+// after the last data call: an iteration ends when both have happened.
 class CCountingNotify final : public IHttpNotify {
 public:
-    void AddRef() override {}
-    void Release() override {}
+    void AddRef() override {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_refs;
+    }
+    void Release() override {
+        std::lock_guard<std::mutex> lock(m_lock);
+        --m_refs;
+        m_done.notify_one();
+    }
     void OnResponse(CInetMsg*, CChunkedBuffer*) override {}
     void OnError(const StsError&) override { Finish(); }
     bool OnData(CChunkedBuffer*, CInetMsg*, const uint8_t*, uint32_t count, uint32_t flags) override {
@@ -46,7 +55,7 @@ public:
 
     size_t Wait() {
         std::unique_lock<std::mutex> lock(m_lock);
-        m_done.wait(lock, [this] { return m_finished; });
+        m_done.wait(lock, [this] { return m_finished && !m_refs; });
         m_finished = false;
         const size_t bytes = m_bytes;
         m_bytes = 0;
@@ -63,6 +72,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_done;
     bool m_finished = false;
+    int m_refs = 0;
     size_t m_bytes = 0;
 };
 
