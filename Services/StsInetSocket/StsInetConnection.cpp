@@ -187,9 +187,13 @@ bool CStsInetSocket::AcceptFirst(CInetMsg* msg) {
         LogPrintfA(LOG_ERROR, "StsInetSocket: %s, invalid connect message", manager->GetName());
         return false;
     }
+    int32_t peerProgram = params.peerProgram;
+    if (peerProgram == STS_PORT_PROGRAM_ID)
+        peerProgram = static_cast<int32_t>(STS_INET_PROGRAM_THIS);
+    else if (peerProgram == STS_PORT_PROGRAM_HASH)
+        peerProgram = static_cast<int32_t>(StsProgramHashId());
     if ((params.connType && record.connType != params.connType) ||
-        (params.peerBuild && record.build != params.peerBuild) ||
-        (params.peerProgram && record.program != params.peerProgram)) {
+        (params.peerBuild && record.build != params.peerBuild) || (peerProgram && record.program != peerProgram)) {
         LogPrintfA(LOG_ERROR, "StsInetSocket: %s, connect refused {type %u, build %u, program %d}", manager->GetName(),
                    record.connType, record.build, record.program);
         return false;
