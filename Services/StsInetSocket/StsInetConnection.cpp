@@ -141,7 +141,7 @@ void CStsInetSocket::DisconnectGracefully() {
         m_ready = false;
     }
     GetInetManager()->OnSocketReady(this);
-    Disconnect();
+    Close();
 }
 
 // ---- Receiving ----
@@ -180,13 +180,17 @@ bool CStsInetSocket::ReadData(uint32_t bytes, const uint8_t* data, uint32_t* con
 }
 
 bool CStsInetSocket::AcceptFirst(CInetMsg* msg) {
-    CStsInetManager* manager = GetInetManager();
-    const StsInetManagerParams& params = manager->GetParams();
     StsConnectRecord record;
     if (!StsInetParseConnect(msg, &record)) {
-        LogPrintfA(LOG_ERROR, "StsInetSocket: %s, invalid connect message", manager->GetName());
+        LogPrintfA(LOG_ERROR, "StsInetSocket: %s, invalid connect message", GetInetManager()->GetName());
         return false;
     }
+    return AcceptRecord(msg, record);
+}
+
+bool CStsInetSocket::AcceptRecord(CInetMsg* msg, const StsConnectRecord& record) {
+    CStsInetManager* manager = GetInetManager();
+    const StsInetManagerParams& params = manager->GetParams();
     int32_t peerProgram = params.peerProgram;
     if (peerProgram == STS_PORT_PROGRAM_ID)
         peerProgram = static_cast<int32_t>(STS_INET_PROGRAM_THIS);

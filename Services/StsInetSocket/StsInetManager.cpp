@@ -133,6 +133,7 @@ CStsInetManager::~CStsInetManager() {
     ASSERTMSG(!m_waiting.Count(), "!m_waiting.Count()");
     ASSERTMSG(!m_unsent.Count(), "!m_unsentMsgs.Head()");
     ASSERTMSG(!m_routes.Head(), "!m_routes.Head()");
+    FreeListenNotify();
 }
 
 CStsSocket* CStsInetManager::CreateSocket(const StsNode& target, IStsConnection* connection) {

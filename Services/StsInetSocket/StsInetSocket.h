@@ -119,6 +119,7 @@ bool StsInetParseConnect(CInetMsg* msg, StsConnectRecord* record);
 // OnAccept gets the dispatch data through TolmAcceptInfo::user; it takes
 // the link by setting itself as the socket's notify, and may take the first
 // message (setting msg to null; InetMsgPoolPut frees it).
+class ITolmSocket;
 class ITolmSocketNotify;
 struct StsInetDispatchData {
     CInetMsg* msg;
@@ -376,9 +377,18 @@ public:
 protected:
     CStsSocket* CreateSocket(const StsNode& target, IStsConnection* connection) override;
     uint32_t OnTimer() override;
+    // Listening goes through the shared STS listener: the program's
+    // TolmSocket ports hand over the links whose connect record names this
+    // manager's connection type (any type when it is 0).
+    bool Listen(uint32_t value1, uint32_t value2, uint32_t port, const char16_t* arguments) override;
+    void StopListening(uint32_t value1, uint32_t value2, uint32_t port, const char16_t* arguments) override;
 
 private:
     friend class CStsInetSocket;
+    class CListenNotify;
+    // A link the shared listener handed over: becomes one of the sockets.
+    bool AcceptHandedLink(ITolmSocket* socket, const struct TolmAcceptInfo& info);
+    void FreeListenNotify();
     friend struct MemAccess;
     explicit CStsInetManager(const StsInetManagerParams& params);
     ~CStsInetManager() override;
@@ -433,6 +443,7 @@ private:
     uint64_t m_unsentBytes = 0;
     uint64_t m_maxUnsent = STS_INET_DEFAULT_MAX_UNSENT;
     bool m_queueing = false;
+    CListenNotify* m_listenNotify = nullptr;
     THash<StsInetRoute, uint32_t> m_routes;
     TPriQ<StsInetRoute, TPriQLessWrapMs> m_routeExpiry;
     uint32_t m_nextRouteId = 0;
@@ -493,6 +504,8 @@ private:
     bool ReadData(uint32_t bytes, const uint8_t* data, uint32_t* consumed);
     bool LinkUp();
     bool AcceptFirst(CInetMsg* msg);
+    // The shared listener read the first message already.
+    bool AcceptRecord(CInetMsg* msg, const StsConnectRecord& record);
     void LinkClosed();
     void LinkGone();
     void ConnectNeeded();
