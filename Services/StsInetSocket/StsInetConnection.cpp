@@ -325,6 +325,9 @@ void CStsInetSocket::DispatchInternal(CInetMsg* msg) {
         case STS_INET_MSG_PING:
             break;
         case STS_INET_MSG_DISCONNECT:
+            // A disconnect asked in a transaction is answered first.
+            if (const uint32_t txnId = msg->GetTxnId())
+                SendReply(txnId, 0, StsError(0), nullptr);
             m_stopRead = true;
             Disconnect();
             break;

@@ -325,7 +325,7 @@ TEST_F(StsInetSocketTest, ThePeersRequestsAndInternalMessagesReachTheApplication
     EXPECT_EQ(m_manager->SendStopping(), 1u);
     EXPECT_TRUE(peer.WaitFor("Stopping", nullptr));
     EXPECT_TRUE(TestWaitUntil([&] { return m_manager->GetActiveCount() == 0; }));
-    peer.SendAll(CStsPeer::Request("Sts", "Disconnect", 0, ""));
+    peer.SendAll(CStsPeer::Request("Sts", "Disconnect", 8, ""));
     EXPECT_TRUE(peer.WaitClosed(1));
     EXPECT_TRUE(TestWaitUntil([&] { return m_app.closings.load() == 1; }));
 }
