@@ -23,7 +23,7 @@
 namespace {
 
 // What the application side of a manager hears.
-class CAppNotify final : public IStsInetNotify {
+class CInetAppNotify final : public IStsInetNotify {
 public:
     void OnMessage(CStsInetSocket* socket, CInetMsg* msg) override {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -60,7 +60,7 @@ private:
 };
 
 // One transaction's owner: keeps every result as "code:body".
-class CTransNotify final : public IStsInetTransNotify {
+class CInetTransNotify final : public IStsInetTransNotify {
 public:
     void OnResult(const StsError& error, CInetMsg* msg) override {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -94,7 +94,7 @@ private:
     std::vector<std::string> results;
 };
 
-NetAddress PeerAddress(const CStsPeer& peer, const char* host = "127.0.0.1") {
+NetAddress InetPeerAddress(const CStsPeer& peer, const char* host = "127.0.0.1") {
     NetAddress address;
     EXPECT_TRUE(AddressParseA(&address, (std::string(host) + ":" + std::to_string(peer.Port())).c_str(), 0));
     return address;
@@ -111,7 +111,7 @@ protected:
         params.productType = 7;
         params.productName = "tester";
         m_manager = CStsInetManager::Create(params);
-        const NetAddress target = PeerAddress(peer);
+        const NetAddress target = InetPeerAddress(peer);
         m_manager->SetTargetAddresses(1, &target, 0);
         EXPECT_TRUE(TestWaitUntil([&] { return m_manager->GetReadyCount() == 1; }));
         if (connType) {
@@ -128,7 +128,7 @@ protected:
         StsConsoleFixture::TearDown();
     }
     // Sends a request "Test/<command>" with the body and waits for the end.
-    void Request(CTransNotify* notify, const char* command, const std::string& body = "", uint32_t timeoutMs = 20000) {
+    void Request(CInetTransNotify* notify, const char* command, const std::string& body = "", uint32_t timeoutMs = 20000) {
         StsInetTrans* txn = m_manager->CreateTrans(notify);
         CInetMsgOut out;
         out.SetRequest(command, "Test");
@@ -137,7 +137,7 @@ protected:
         EXPECT_TRUE(notify->WaitReleased()) << command;
     }
 
-    CAppNotify m_app;
+    CInetAppNotify m_app;
     CStsInetManager* m_manager = nullptr;
 };
 
@@ -158,7 +158,7 @@ TEST_F(StsInetSocketTest, WithoutAConnectionTypeTheLinkOpensSilentlyAsAPlainClie
     CStsPeer peer;
     Start(peer, 0, 0);
     EXPECT_EQ(m_manager->GetParams().notifyFlags & STS_INET_NOTIFY_HTTP_CLIENT, STS_INET_NOTIFY_HTTP_CLIENT);
-    CTransNotify notify;
+    CInetTransNotify notify;
     Request(&notify, "Echo", "hi");
     EXPECT_EQ(notify.Results(), std::vector<std::string>{"0:hi"});
     EXPECT_FALSE(peer.WaitFor("Connect", nullptr, 0, 0));
@@ -167,7 +167,7 @@ TEST_F(StsInetSocketTest, WithoutAConnectionTypeTheLinkOpensSilentlyAsAPlainClie
 TEST_F(StsInetSocketTest, RepliesOutOfOrderAreDeliveredInSequence) {
     CStsPeer peer;
     Start(peer);
-    CTransNotify notify;
+    CInetTransNotify notify;
     Request(&notify, "Many");
     EXPECT_EQ(notify.Results(), (std::vector<std::string>{"-1:one", "-1:two", "0:three"}));
     EXPECT_EQ(notify.progress.load(), 2);
@@ -192,7 +192,7 @@ TEST_F(StsInetSocketTest, FailingRepliesEndTheTransactionWithTheirRecord) {
         {"Twice", STS_INET_ERROR_INVALID_REPLY, 0, "StsInetSocket: multiple transaction messages with same sequence"},
     };
     for (const Case& c : cases) {
-        CTransNotify notify;
+        CInetTransNotify notify;
         Request(&notify, c.command);
         ASSERT_EQ(notify.Results().size(), 1u) << c.command;
         EXPECT_EQ(notify.lastError.code, c.code) << c.command;
@@ -200,7 +200,7 @@ TEST_F(StsInetSocketTest, FailingRepliesEndTheTransactionWithTheirRecord) {
         EXPECT_EQ(notify.lastText, c.text) << c.command;
     }
     // A request the link would refuse for its size fails at once.
-    CTransNotify large;
+    CInetTransNotify large;
     CInetMsgOut out;
     out.SetRequest("Echo", "Test");
     out.AddHeader("X-Large", std::string(33000, 'x').c_str());
@@ -209,7 +209,7 @@ TEST_F(StsInetSocketTest, FailingRepliesEndTheTransactionWithTheirRecord) {
     EXPECT_EQ(large.lastError.code, STS_INET_ERROR_TOO_LARGE);
 
     // Stopping ends what still waits, also without a time-out of its own.
-    CTransNotify pending;
+    CInetTransNotify pending;
     CInetMsgOut silent;
     silent.SetRequest("Silent", "Test");
     m_manager->SendRequest(nullptr, &silent, m_manager->CreateTrans(&pending), 0);
@@ -226,7 +226,7 @@ TEST_F(StsInetSocketTest, ABodyOverSixtyFourKilobytesMakesAFragmentRoundTrip) {
     std::string body;
     while (body.size() < 200000)
         body += "abc\xC3\xA9" "defgh";
-    CTransNotify notify;
+    CInetTransNotify notify;
     Request(&notify, "Echo", body);
     ASSERT_EQ(notify.Results().size(), 1u);
     EXPECT_EQ(notify.Results()[0], "0:" + body);
@@ -261,7 +261,7 @@ TEST_F(StsInetSocketTest, PartialMessagesStayWithinTheManagersLimit) {
     EXPECT_EQ(m_app.Messages()[0], "Test/Small helloworld");
     // A reply in pieces counts against the same limit.
     m_manager->SetMaxPartialBytes(100000);
-    CTransNotify notify;
+    CInetTransNotify notify;
     Request(&notify, "Echo", std::string(200000, 'e'));
     EXPECT_EQ(notify.lastError.code, STS_INET_ERROR_INVALID_REPLY);
     EXPECT_EQ(notify.lastText, "StsInetSocket: invalid or overlapping message fragment");
@@ -270,7 +270,7 @@ TEST_F(StsInetSocketTest, PartialMessagesStayWithinTheManagersLimit) {
 TEST_F(StsInetSocketTest, SilenceEndsInATimeOutAndNoLinkInACancel) {
     CStsPeer peer;
     Start(peer);
-    CTransNotify silent;
+    CInetTransNotify silent;
     Request(&silent, "Silent", "", 50);
     EXPECT_EQ(silent.lastError.code, STS_INET_ERROR_TIMEOUT);
     EXPECT_NE(silent.lastText.find("TestInet, transaction timeout {#1}, {P+/Test/Silent+STS/1.0}"), std::string::npos)
@@ -284,7 +284,7 @@ TEST_F(StsInetSocketTest, SilenceEndsInATimeOutAndNoLinkInACancel) {
     // Without a connection the transaction is cancelled: it ends after 3 s.
     m_manager->SetTargetAddresses(0, nullptr, 0);
     ASSERT_TRUE(TestWaitUntil([&] { return m_manager->GetReadyCount() == 0; }));
-    CTransNotify unsent;
+    CInetTransNotify unsent;
     Request(&unsent, "Echo", "x");
     EXPECT_EQ(unsent.lastError.code, STS_INET_ERROR_TIMEOUT);
 }
@@ -393,7 +393,7 @@ TEST_F(StsInetSocketTest, RepliesGoBackThroughTheRouteOfTheRequest) {
     m_manager->RefreshRoute(routeId, 1);
     EXPECT_TRUE(TestWaitUntil([&] { return m_manager->GetRouteCount() == 0; }));
     EXPECT_FALSE(m_manager->SendReply(routeId, StsError(0), nullptr));
-    CTransNotify notify;
+    CInetTransNotify notify;
     Request(&notify, "Echo", "x");
     StsPeerMessage echo;
     ASSERT_TRUE(peer.WaitFor("Echo", &echo));
@@ -419,7 +419,7 @@ TEST_F(StsInetSocketTest, RepliesGoBackThroughTheRouteOfTheRequest) {
 TEST_F(StsInetSocketTest, ADisconnectCancelsWhatWaitsAndLocalResultsNeedNoLink) {
     CStsPeer peer;
     Start(peer);
-    CTransNotify waiting;
+    CInetTransNotify waiting;
     CInetMsgOut out;
     out.SetRequest("Silent", "Test");
     m_manager->SendRequest(nullptr, &out, m_manager->CreateTrans(&waiting), 60000);
@@ -431,11 +431,11 @@ TEST_F(StsInetSocketTest, ADisconnectCancelsWhatWaitsAndLocalResultsNeedNoLink) 
     const std::string text = "STS/1.0 200 OK\r\ns:1R\r\nl:5\r\n\r\nlocal";
     CInetMsg* msg = InetMsgPoolGet();
     ASSERT_TRUE(msg->ParseWhole(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())));
-    CTransNotify local;
+    CInetTransNotify local;
     m_manager->DeliverLocal(&local, StsError(0), msg);
     EXPECT_TRUE(local.released.load());
     EXPECT_EQ(local.Results(), std::vector<std::string>{"0:local"});
-    CTransNotify failed;
+    CInetTransNotify failed;
     m_manager->DeliverLocal(&failed, StsError(7, 0, 1, "refused here"), nullptr);
     EXPECT_TRUE(failed.released.load());
     EXPECT_EQ(failed.Results(), std::vector<std::string>{"7:refused here"});
@@ -444,7 +444,7 @@ TEST_F(StsInetSocketTest, ADisconnectCancelsWhatWaitsAndLocalResultsNeedNoLink) 
 }
 
 TEST_F(StsInetSocketTest, ObserversSeeRewriteAndFilterMessages) {
-    class CObserver final : public IStsInetObserver {
+    class CInetObserver final : public IStsInetObserver {
     public:
         void OnWritten(CInetMsgOut*, uint32_t) override { written.fetch_add(1); }
         bool TestOutgoing(CInetMsgOut* msg, uint8_t*, uint8_t* txnInfo) override {
@@ -467,7 +467,7 @@ TEST_F(StsInetSocketTest, ObserversSeeRewriteAndFilterMessages) {
     CStsPeer peer;
     Start(peer);
     StsInetAddObserver(&observer);
-    CTransNotify notify;
+    CInetTransNotify notify;
     Request(&notify, "Echo", "x");
     StsPeerMessage echo;
     ASSERT_TRUE(peer.WaitFor("Echo", &echo));
@@ -478,7 +478,7 @@ TEST_F(StsInetSocketTest, ObserversSeeRewriteAndFilterMessages) {
     ASSERT_TRUE(TestWaitUntil([&] { return m_app.Messages().size() == 1; }));
     EXPECT_EQ(m_app.Messages()[0], "Test/Open ");
     // Replies 2 and 3 wait for 1 and then go in one run.
-    CTransNotify many;
+    CInetTransNotify many;
     Request(&many, "Many");
     EXPECT_EQ(observer.heldRuns.load(), 1);
     StsInetRemoveObserver(&observer);
@@ -494,7 +494,7 @@ TEST_F(StsInetSocketTest, MessagesWaitForALinkAndTheOldestGiveWayAtTheLimit) {
     m_manager = CStsInetManager::Create(params);
     m_manager->SetMaxUnsentBytes(250);
     const std::string body(80, 'b');
-    auto send = [&](CTransNotify* notify, const char* command) {
+    auto send = [&](CInetTransNotify* notify, const char* command) {
         CInetMsgOut out;
         out.SetRequest(command, "Test");
         out.Write(body.data(), static_cast<unsigned>(body.size()));
@@ -503,8 +503,8 @@ TEST_F(StsInetSocketTest, MessagesWaitForALinkAndTheOldestGiveWayAtTheLimit) {
         else
             EXPECT_TRUE(m_manager->SendMessage(nullptr, &out));
     };
-    CTransNotify dropped;
-    CTransNotify kept;
+    CInetTransNotify dropped;
+    CInetTransNotify kept;
     send(&dropped, "Echo");
     send(&kept, "Echo");
     send(nullptr, "Note");
@@ -513,7 +513,7 @@ TEST_F(StsInetSocketTest, MessagesWaitForALinkAndTheOldestGiveWayAtTheLimit) {
     ASSERT_TRUE(dropped.WaitReleased());
     EXPECT_EQ(dropped.lastError.code, STS_INET_ERROR_TIMEOUT);
 
-    const NetAddress target = PeerAddress(peer);
+    const NetAddress target = InetPeerAddress(peer);
     m_manager->SetTargetAddresses(1, &target, 0);
     ASSERT_TRUE(kept.WaitReleased());
     EXPECT_EQ(kept.Results(), std::vector<std::string>{"0:" + body});
@@ -555,7 +555,7 @@ protected:
         }
         StsTestShutdown();
     }
-    CStsInetManager* Make(CAppNotify* notify, uint32_t connType) {
+    CStsInetManager* Make(CInetAppNotify* notify, uint32_t connType) {
         StsInetManagerParams params;
         params.name = u"TestListen";
         params.notify = notify;
@@ -570,14 +570,14 @@ protected:
     Method m_method;
     ISocketListener* m_port = nullptr;
     // The managers' notifies outlive them.
-    CAppNotify m_server;
-    CAppNotify m_client;
+    CInetAppNotify m_server;
+    CInetAppNotify m_client;
     std::atomic<bool> m_refused{false};
     std::vector<CStsInetManager*> m_managers;
 };
 
 TEST_F(StsInetListenTest, AnotherManagersLinkIsAcceptedByItsRecordAndServed) {
-    CAppNotify& server = m_server;
+    CInetAppNotify& server = m_server;
     server.replyTo = [](CStsInetSocket* socket, CInetMsg* msg) {
         CInetMsgOut reply;
         reply.Write("welcome", 7);
@@ -587,12 +587,12 @@ TEST_F(StsInetListenTest, AnotherManagersLinkIsAcceptedByItsRecordAndServed) {
     listening->StartListening(&m_method, 0, 0, 0, nullptr);
     const uint16_t port = m_port->GetPort();
 
-    CAppNotify& client = m_client;
+    CInetAppNotify& client = m_client;
     CStsInetManager* connecting = Make(&client, 0x1234);
     NetAddress target;
     ASSERT_TRUE(AddressParseA(&target, ("127.0.0.1:" + std::to_string(port)).c_str(), 0));
     connecting->SetTargetAddresses(1, &target, 0);
-    CTransNotify notify;
+    CInetTransNotify notify;
     ASSERT_TRUE(TestWaitUntil([&] { return connecting->GetReadyCount() == 1; }));
     CInetMsgOut out;
     out.SetRequest("Hi", "Test");
@@ -609,7 +609,7 @@ TEST_F(StsInetListenTest, AnotherManagersLinkIsAcceptedByItsRecordAndServed) {
 }
 
 TEST_F(StsInetListenTest, AWebsocketClientIsAnHttpPeerAndABadConnectIsDropped) {
-    CAppNotify& server = m_server;
+    CInetAppNotify& server = m_server;
     server.replyTo = [this](CStsInetSocket* socket, CInetMsg*) {
         // An STS reply never goes to an HTTP client.
         m_refused.store(!socket->SendReply(1, 0, StsError(0), nullptr));
@@ -636,7 +636,7 @@ TEST_F(StsInetListenTest, AWebsocketClientIsAnHttpPeerAndABadConnectIsDropped) {
 // Links of a TolmSocket listener reach the listener of their record's type.
 class StsInetSharedListenTest : public TestPlatformFixture {
 protected:
-    class CTaker final : public ITolmSocketNotify {
+    class CInetTaker final : public ITolmSocketNotify {
     public:
         bool OnConnect(ITolmSocket*, const TolmConnectInfo&) override { return false; }
         void OnConnectFailed(const TolmConnectInfo&) override {}
@@ -685,8 +685,8 @@ protected:
 TEST_F(StsInetSharedListenTest, TheFirstMessageNamesTheListenerThatTakesTheLink) {
     ISocketListener* listener = nullptr;
     ASSERT_TRUE(SocketCreateListener(0, TolmSocketCreateAcceptFactory(), &listener, 0, 0, nullptr, 0));
-    CTaker sts;
-    CTaker web;
+    CInetTaker sts;
+    CInetTaker web;
     StsInetListenRegister(&sts, 0x1234, 0, 0, nullptr, STS_MGR_FLAG_CONNTYPE_PREFIX);
     StsInetListenRegister(&web, STS_INET_CONNTYPE_WEBSOCKET, 0, 0, nullptr, 0);
 
@@ -790,7 +790,7 @@ TEST(StsInetConnectTest, RecordsAreReadFromEachFormAndRequiredValuesChecked) {
 
 // ---- Fragments without a link ----
 
-CInetMsg* FragmentMessage(const std::string& range, const std::string& body, uint32_t id = 4) {
+CInetMsg* InetFragmentMessage(const std::string& range, const std::string& body, uint32_t id = 4) {
     CInetMsg* msg = InetMsgPoolGet();
     static thread_local std::string text;
     text = "P /Store/Put STS/1.0\r\n" + (id ? "s:" + std::to_string(id) + "\r\n" : std::string()) + "n:" + range +
@@ -820,7 +820,7 @@ TEST(StsInetFragmentTest, PiecesFitTogetherInAnyOrderAndBadOnesAreRefused) {
     TArray<StsInetPartial*> table;
     StsInetLogSetInterval(0);
     for (const Step& step : steps) {
-        CInetMsg* msg = FragmentMessage(step.range, step.body, step.id);
+        CInetMsg* msg = InetFragmentMessage(step.range, step.body, step.id);
         uint64_t grown = 0;
         StsInetPartial* whole = nullptr;
         EXPECT_EQ(StsInetFragmentOffer(msg, nullptr, &table, 1u << 20, &grown, &whole, u"T"), step.expected)
@@ -838,7 +838,7 @@ TEST(StsInetFragmentTest, PiecesFitTogetherInAnyOrderAndBadOnesAreRefused) {
 TEST(StsInetFragmentTest, TheBufferGrowsWithThePiecesWithinTheLimit) {
     // A first piece that claims a 60 MiB whole takes only what it carries.
     TArray<StsInetPartial*> table;
-    CInetMsg* first = FragmentMessage("bytes 0-3/62914560", "ABCD");
+    CInetMsg* first = InetFragmentMessage("bytes 0-3/62914560", "ABCD");
     uint64_t grown = 0;
     StsInetPartial* whole = nullptr;
     EXPECT_EQ(StsInetFragmentOffer(first, nullptr, &table, 100, &grown, &whole, u"T"), STS_INET_OFFER_STORED);
@@ -846,7 +846,7 @@ TEST(StsInetFragmentTest, TheBufferGrowsWithThePiecesWithinTheLimit) {
     ASSERT_EQ(table.Count(), 1u);
     EXPECT_EQ(StsInetPartialBytes(table[0]), 4u);
     // A far piece beyond the caller's limit is refused.
-    CInetMsg* far = FragmentMessage("bytes 1000-1003/62914560", "WXYZ");
+    CInetMsg* far = InetFragmentMessage("bytes 1000-1003/62914560", "WXYZ");
     EXPECT_EQ(StsInetFragmentOffer(far, nullptr, &table, 100, &grown, &whole, u"T"), STS_INET_OFFER_REFUSED);
     EXPECT_EQ(grown, 0u);
     InetMsgPoolPut(first);
@@ -856,7 +856,7 @@ TEST(StsInetFragmentTest, TheBufferGrowsWithThePiecesWithinTheLimit) {
 }
 
 TEST(StsInetReplyAdapterTest, AnswersAreSortedByWhatTheOwnerAccepts) {
-    class CAdapter final : public CStsInetReplyAdapter {
+    class CInetAdapter final : public CStsInetReplyAdapter {
     public:
         using CStsInetReplyAdapter::CStsInetReplyAdapter;
         void OnTransMessage(CInetMsg*) override { outcome = "message"; }
@@ -887,7 +887,7 @@ TEST(StsInetReplyAdapterTest, AnswersAreSortedByWhatTheOwnerAccepts) {
         {"s:3R", 9, 0, 0xFFF, "invalid set of replies"},
     };
     for (const Case& c : cases) {
-        CAdapter adapter(c.accepts);
+        CInetAdapter adapter(c.accepts);
         StsError error(c.code);
         error.server = c.server;
         CInetMsg* msg = nullptr;
