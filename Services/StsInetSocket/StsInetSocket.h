@@ -17,6 +17,12 @@
 // ending it with error 42. Transactions that cannot be sent (no connection,
 // link lost) are cancelled and end as time-outs 3 s later.
 //
+// Options of a manager add: routes for answering peers' requests (and
+// forwarding them), a bounded queue for messages sent while no link is up,
+// manager-wide transaction ids, the replies it accepts unmatched or
+// addressed to it. Listening managers take links through the shared STS
+// listener; observers see every message written and dispatched.
+//
 // Locking: the manager's lock guards transactions, tables and queues; every
 // notify call is made with it released. Transaction notifies hear results
 // on the socket pool thread that received the reply, or on the STS timer's
