@@ -233,7 +233,8 @@ void CStsInetManager::Stop() {
 bool CStsInetManager::QueryDestroy() {
     {
         CCriticalSectionScope scope(m_lock);
-        if (m_waiting.Count() || m_partials.Count() || m_unsent.Count() || m_routes.Head())
+        const bool requests = m_disconnectRequests && m_disconnectRequests != UINT32_MAX && !m_stopped;
+        if (requests || m_waiting.Count() || m_partials.Count() || m_unsent.Count() || m_routes.Head())
             return false;
     }
     return CStsSocketMgr::QueryDestroy();
@@ -524,7 +525,43 @@ void CStsInetManager::DeliverLocal(IStsInetTransNotify* notify, const StsError& 
     Fail(txn, error);
 }
 
+void CStsInetManager::BeginDisconnectRequest() {
+    CCriticalSectionScope scope(m_lock);
+    ASSERTMSG(m_disconnectRequests != UINT32_MAX, "m_disconnectRequests != MAX_UNSIGNED");
+    ++m_disconnectRequests;
+}
+
+void CStsInetManager::EndDisconnectRequest() {
+    {
+        CCriticalSectionScope scope(m_lock);
+        ASSERTMSG(m_disconnectRequests && m_disconnectRequests != UINT32_MAX, "m_disconnectRequests");
+        if (--m_disconnectRequests)
+            return;
+    }
+    Disconnect();
+}
+
 void CStsInetManager::Disconnect() {
+    if (m_params.optionFlags & STS_MGR_FLAG_DISCONNECT_REQUESTS) {
+        bool ask;
+        {
+            CCriticalSectionScope scope(m_lock);
+            ASSERTMSG(!m_disconnectRequests || m_disconnectRequests == UINT32_MAX,
+                      "!m_disconnectRequests || m_disconnectRequests == MAX_UNSIGNED");
+            ask = m_disconnectRequests == UINT32_MAX;
+            if (ask)
+                m_disconnectRequests = 0;
+        }
+        if (ask) {
+            m_params.notify->OnDisconnectRequests(this);
+            CCriticalSectionScope scope(m_lock);
+            // Requests still out: the last one to end disconnects.
+            if (m_disconnectRequests)
+                return;
+        }
+        CCriticalSectionScope scope(m_lock);
+        m_disconnectRequests = UINT32_MAX;
+    }
     DisconnectAll();
     CCriticalSectionScope scope(m_lock);
     for (StsInetTrans* txn : m_waiting) {

@@ -185,6 +185,10 @@ public:
     }
     // The link is closing; its waiting transactions are cancelled.
     virtual void OnLinkClosing(CStsInetSocket* socket) { (void)socket; }
+    // With STS_MGR_FLAG_DISCONNECT_REQUESTS: the manager is asked to
+    // disconnect; requests sent now and counted with BeginDisconnectRequest
+    // hold the disconnect back until each has called EndDisconnectRequest.
+    virtual void OnDisconnectRequests(CStsInetManager* manager) { (void)manager; }
     // An accepted link named its other end; false refuses it.
     virtual bool OnAccept(CStsInetSocket* socket, const StsConnectRecord& record) {
         (void)socket;
@@ -325,8 +329,12 @@ public:
     void DeliverLocal(IStsInetTransNotify* notify, const StsError& error, CInetMsg* msg);
     // Closes every link: transactions waiting on them are cancelled, the
     // unsent queue goes (its transactions are cancelled), and partial
-    // messages and routes expire.
+    // messages and routes expire. With STS_MGR_FLAG_DISCONNECT_REQUESTS the
+    // application first sends its disconnect requests (OnDisconnectRequests)
+    // and the links close when the last of them has ended.
     void Disconnect();
+    void BeginDisconnectRequest();
+    void EndDisconnectRequest();
     // Tells every connected peer that this side stops (a request "Stopping"
     // in a transaction of its own); the number of peers told.
     unsigned SendStopping();
@@ -450,6 +458,8 @@ private:
     uint64_t m_maxUnsent = STS_INET_DEFAULT_MAX_UNSENT;
     bool m_queueing = false;
     CListenNotify* m_listenNotify = nullptr;
+    // Disconnect requests outstanding, or UINT32_MAX while none was asked.
+    uint32_t m_disconnectRequests = UINT32_MAX;
     THash<StsInetRoute, uint32_t> m_routes;
     TPriQ<StsInetRoute, TPriQLessWrapMs> m_routeExpiry;
     uint32_t m_nextRouteId = 0;
