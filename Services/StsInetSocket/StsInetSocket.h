@@ -487,6 +487,10 @@ public:
     void KeepAlive() { SendInternal(STS_INET_MSG_PING); }
     // An accepted link's record (valid once it was accepted).
     const StsConnectRecord& GetConnectRecord() const { return m_record; }
+    // What is known of the other end: an accepted link's record, or for a
+    // link this side opened the connection type and the target's address
+    // and numbers.
+    void GetConnectInfo(StsConnectRecord* out);
     // The peer is a plain HTTP (or websocket) client: it takes HTTP only.
     bool IsHttpClient() const { return m_httpClient; }
 

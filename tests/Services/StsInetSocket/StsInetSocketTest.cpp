@@ -638,6 +638,16 @@ TEST_F(StsInetListenTest, AnotherManagersLinkIsAcceptedByItsRecordAndServed) {
     EXPECT_EQ(std::string(server.accepted[0].productName), "tester");
     EXPECT_EQ(server.accepted[0].program, 111);
     EXPECT_FALSE(server.httpClients[0]);
+    // The opening end knows the other by its target.
+    struct Info final : IStsSocketEnumerate {
+        void OnSocket(CStsSocket* socket, const StsNode&) override {
+            static_cast<CStsInetSocket*>(socket)->GetConnectInfo(&record);
+        }
+        StsConnectRecord record;
+    } opened;
+    connecting->EnumerateSockets(&opened, false, 0);
+    EXPECT_EQ(opened.record.connType, 0x1234u);
+    EXPECT_EQ(AddressGetPort(opened.record.remoteAddress), port);
     EXPECT_EQ(server.Messages(), std::vector<std::string>{"Test/Hi "});
 }
 
