@@ -136,8 +136,9 @@ endif()
 # the platform service (application stages, server configuration, watches,
 # address resolution, the task timer, socket managers, port tuning and
 # counters); the platform service's security: the TLS client with its RSA
-# key exchange and certificate check, and the SRP credential computations.
-# The servers' compressed records are LZ4 blocks.
+# key exchange and certificate check, and the SRP credential computations;
+# the internet messages of HTTP and STS, the HTTP client and the STS
+# transport. The servers' compressed records are LZ4 blocks.
 # OpenSSL is the key exchange's big numbers in the loopback server peers and
 # the SHA-1 and modular exponentiation baseline of the benchmarks; its TLS
 # server is the real peer of the TLS client tests, and its client the
@@ -147,9 +148,10 @@ vl_library(svc_net
   ROOTS Services/Msg Services/IoAddress Services/IoSocket Services/IoTimer Services/TolmSocket
         Services/BigNum Services/ClientErrorCli Protocols/Cli2Vara Services/Config Services/StsLib
         Services/Tls Services/TlsRsa Services/Srp Services/Srp2 Services/TlsSrp
+        Services/InetMsg Services/HttpRequest Services/StsInetSocket
   DEPS svc_general PkgConfig::LZ4
   TEST_DEPS OpenSSL::Crypto
-  BENCH_DEPS OpenSSL::SSL OpenSSL::Crypto
+  BENCH_DEPS OpenSSL::SSL OpenSSL::Crypto PkgConfig::CURL ${VL_HTTP_PARSER_LIBRARY}
   SEPARATE Services/IoAddress/IoAddress.cpp Services/IoSocket/IoSocket.cpp Services/IoTimer/IoTimer.cpp
            Services/Msg/MsgPack.cpp Services/Msg/MsgPerf.cpp tests/Services/TolmSocket/TolmSocketTest.cpp)
 # Modular exponentiation is the key exchanges' hot loop: full optimiser.
@@ -157,9 +159,11 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumExp.cpp
                             ${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumMontAdx.cpp
                             ${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumMontPortable.cpp
                             PROPERTIES COMPILE_OPTIONS -O3)
-# The TLS benchmarks make their certificates with the tests' helper.
+# The TLS benchmarks make their certificates with the tests' helper; the
+# download benchmark serves its files with the tests' HTTP peer.
 if(TARGET svc_net_bench)
-  target_sources(svc_net_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp)
+  target_sources(svc_net_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp
+                                       ${CMAKE_SOURCE_DIR}/tests/Peers/HttpPeer.cpp)
 endif()
 
 # Asset streaming and the data archive: archive container, file layer and file
