@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "Engine/Event/Evt.h"
+#include "Services/TimeEvent/TimeEvent.h"
 #include "Vara/Pref/PrChunks.h"
 #include "Vara/Pref/PrInt.h"
 #include "Vara/Pref/Pref.h"
@@ -72,6 +74,11 @@ FuzzBytes SeedPack(EPrefLocation location, uint32_t code, unsigned version, cons
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     PackfileStartup();
+    // Leaving the account drops its timers: the client event context of the thread.
+    TimeEventStartup();
+    EvtStartup();
+    EvtContext* events = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
+    EvtRunFrame(events, 0, TIME_FILETIME_2001 + 1);
     PrefReset();
     PrefServices services = {};
     services.getAccountData = [](TArray<uint8_t>* data) { data->Assign(s_input, s_inputBytes); };
