@@ -129,8 +129,8 @@ bool CPrefContext::ExportLocation(EPrefLocation location) {
     const PackPrefCore core = {s_services.buildId};
     writer->WriteChunk(PREF_CHUNK_CORE, PREF_CORE_VERSION, PACK_PREF_CORE_V0, &core);
     m_notify.Notify(&IPrefNotify::OnPrefExport, location, writer, &heap);
-    // Every chunk an owner wrote is one of the location's, at its current
-    // version; written again under the registrations without embedded
+    // Every chunk an owner wrote is one of the location's, at a version its
+    // table knows; written again under the registrations without embedded
     // schemas, it must read back under them.
     unsigned count = 0;
     const PrefRegistration* registrations = PrefGetRegistrations(location, &count);
@@ -143,7 +143,7 @@ bool CPrefContext::ExportLocation(EPrefLocation location) {
             registration = registrations[i].code == id ? &registrations[i] : nullptr;
         if (!registration)
             error = PREF_PACK_ERROR_UNKNOWN_CHUNK;
-        else if (writer->GetChunkVersion(id) != static_cast<int>(registration->versionCount) - 1)
+        else if (writer->GetChunkVersion(id) >= static_cast<int>(registration->versionCount))
             error = PREF_PACK_ERROR_NEWER_VERSION;
     }
     TArray<uint8_t> bytes;
@@ -154,6 +154,10 @@ bool CPrefContext::ExportLocation(EPrefLocation location) {
     }
     writer->Release();
     ASSERTMSG(error == PREF_PACK_ERROR_NONE, "error == PACK_ERROR_NONE");
+    // What is stored or sent stays as it was rather than become a pack
+    // that no reader takes.
+    if (error != PREF_PACK_ERROR_NONE)
+        return false;
     Deliver(location, bytes);
     return true;
 }

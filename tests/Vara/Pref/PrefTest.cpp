@@ -619,4 +619,21 @@ TEST_F(PrefDeathTest, ChunksAreRegisteredOncePerLocationAndOnlyDuringStartUp) {
         "Must add chunks at static initialization time using AUTO_INIT_FUNC()");
 }
 
+TEST_F(PrefDeathTest, AnExportedChunkMustBeRegisteredForItsLocationAtAKnownVersion) {
+    const struct {
+        uint32_t code;
+        unsigned version;
+    } cases[] = {{PREF_CHUNK_CHAT, PREF_CHAT_VERSION}, {PREF_CHUNK_GRAPHICS, PREF_GRAPHICS_VERSION + 1}};
+    for (const auto& c : cases) {
+        EXPECT_ASSERTION(
+            {
+                m_owner.Own(PREF_LOCATION_LOCAL, c.code, c.version, RecordOf(PREF_PACK_GRAPHICS_V4, SampleGraphics()));
+                PrefContextGet()->AddNotify(&m_owner);
+                PrefContextGet()->StartUp();
+                PrefContextGet()->ShutDown();
+            },
+            "error == PACK_ERROR_NONE");
+    }
+}
+
 }  // namespace
