@@ -21,9 +21,11 @@ namespace {
 // The one field of an opaque record; recognised by its address.
 constexpr char PREF_OPAQUE_FIELD[] = "opaque";
 
-#define PREF_OPAQUE(id, text, size)                                                                  \
-    constexpr PackFieldDef id[] = {PackFieldRef(PACK_FIELD_FIXED_ARRAY, PREF_OPAQUE_FIELD, PACK_SCHEMA_BYTE, size), \
-                                   PackFieldEnd(text, size)};
+#define PREF_OPAQUE(id, text, size)                                                       \
+    constexpr PackFieldDef id[] = {                                                       \
+        PackFieldRef(PACK_FIELD_FIXED_ARRAY, PREF_OPAQUE_FIELD, PACK_SCHEMA_BYTE, size), \
+        PackFieldEnd(text, size),                                                         \
+    };
 
 // 'audo': the audio context.
 PREF_OPAQUE(s_audoV0, "PrefPackAudio", 25)

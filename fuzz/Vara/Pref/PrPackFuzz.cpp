@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     PrefContextGet()->AddNotify(&s_owner);
     FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
         const PrefPackUxChar uxch = {1, 2, {3, 4, 5}};
-        seeds.Add(SeedPack(PREF_LOCATION_CHARACTER, PREF_CHUNK_UX_CHAR, PREF_UX_CHAR_VERSION, PREF_PACK_UX_CHAR_V1, &uxch));
+        seeds.Add(
+            SeedPack(PREF_LOCATION_CHARACTER, PREF_CHUNK_UX_CHAR, PREF_UX_CHAR_VERSION, PREF_PACK_UX_CHAR_V1, &uxch));
         PrefPackChatTab tabs[] = {{1, 3, u"General", 0}, {2, 4, u"Guild", 1}};
         uint32_t mappings[][4] = {{1, 2, 3, 4}};
         const PrefPackChat chat = {1, 2, 3, 0, 2, tabs, 640, 480, 1, mappings};

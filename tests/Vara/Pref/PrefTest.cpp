@@ -572,7 +572,8 @@ TEST_F(PrefTest, TheAccountPackHoldsEveryAccountChunkAndIsSentOnlyAfterItsImport
 }
 
 TEST_F(PrefTest, LeavingTheAccountDropsThePendingCharacterExportUnlessSavedFirst) {
-    m_owner.Own(PREF_LOCATION_CHARACTER, PREF_CHUNK_UX_CHAR, PREF_UX_CHAR_VERSION, SampleRecord(PREF_PACK_UX_CHAR_V1, 3));
+    m_owner.Own(PREF_LOCATION_CHARACTER, PREF_CHUNK_UX_CHAR, PREF_UX_CHAR_VERSION,
+                SampleRecord(PREF_PACK_UX_CHAR_V1, 3));
     PrefContextGet()->AddNotify(&m_owner);
     PrefContextGet()->StartUp();
     for (const bool saveFirst : {false, true}) {
