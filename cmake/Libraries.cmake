@@ -161,6 +161,36 @@ if(TARGET svc_net_bench)
   target_sources(svc_net_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp)
 endif()
 
+# Platform service records and helpers above the transport: the app-data
+# store, name validation with its ideograph classes, guild team records, the
+# PvP records, enumerations, set codes and request writers, the PvP
+# statistics protocol, and tag matching. ICU's spoof checker and script data
+# are only the name validation benchmark's baseline.
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
+vl_library(svc_portal
+  ROOTS Services/VaraLib
+  PLANNED Services/RapidAppData Services/TagMatching Services/Guild Services/Pvp Protocols/Srv2PvpStat Protocols/Srv2Pvp Protocols/Srv2PvpQuery
+  DEPS svc_net
+  BENCH_DEPS PkgConfig::ICU
+  SEPARATE Services/VaraLib/IdeographTable.cpp)
+# The ideograph table is generated from glibc's iconv converters; its test
+# regenerates it and compares with the committed source.
+add_executable(VlIdeographGen ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographGenMain.cpp
+               ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographClassify.cpp
+               ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographSource.cpp)
+set_target_properties(VlIdeographGen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+if(TARGET svc_portal_tests)
+  target_sources(svc_portal_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographClassify.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographSource.cpp)
+  target_compile_definitions(svc_portal_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()
+file(GLOB VL_NAME_CHECK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/NameCheck/*.cpp)
+if(VL_NAME_CHECK_SOURCES)
+  add_executable(VlNameCheck ${VL_NAME_CHECK_SOURCES})
+  target_link_libraries(VlNameCheck PRIVATE svc_portal)
+  set_target_properties(VlNameCheck PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+endif()
+
 # Asset streaming and the data archive: archive container, file layer and file
 # ids, compression, checksums, asset loading, downloads, pack files.
 vl_library(svc_asset
