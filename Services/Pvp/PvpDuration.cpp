@@ -14,11 +14,11 @@ constexpr uint64_t MS_HOUR = 3600000;
 constexpr uint64_t MS_MINUTE = 60000;
 constexpr uint64_t MS_SECOND = 1000;
 
-bool IsSpace(char ch) { return ch == ' ' || (ch >= 0x09 && ch <= 0x0D); }
+bool PvpIsSpace(char ch) { return ch == ' ' || (ch >= 0x09 && ch <= 0x0D); }
 
 // Parses into T; a value that does not fit T fails like a malformed text.
 template <class T>
-bool DurationParse(T* result, const char* text, T defaultValue) {
+bool PvpDurationParseT(T* result, const char* text, T defaultValue) {
     *result = defaultValue;
     if (!text || !*text)
         return true;
@@ -26,7 +26,7 @@ bool DurationParse(T* result, const char* text, T defaultValue) {
     T total = 0;
     const char* p = text;
     for (;;) {
-        while (IsSpace(*p))
+        while (PvpIsSpace(*p))
             ++p;
         if (!*p)
             break;
@@ -81,7 +81,7 @@ bool DurationParse(T* result, const char* text, T defaultValue) {
 }
 
 template <class T>
-unsigned DurationFormat(char* buffer, unsigned chars, T ms) {
+unsigned PvpDurationFormatT(char* buffer, unsigned chars, T ms) {
     static constexpr struct {
         uint64_t ms;
         const char* letters;
@@ -112,16 +112,16 @@ unsigned DurationFormat(char* buffer, unsigned chars, T ms) {
 }  // namespace
 
 bool PvpDurationParse(uint32_t* result, const char* text, uint32_t defaultValue) {
-    return DurationParse<uint32_t>(result, text, defaultValue);
+    return PvpDurationParseT<uint32_t>(result, text, defaultValue);
 }
 
 bool PvpDurationParse64(uint64_t* result, const char* text, uint64_t defaultValue) {
-    return DurationParse<uint64_t>(result, text, defaultValue);
+    return PvpDurationParseT<uint64_t>(result, text, defaultValue);
 }
 
-unsigned PvpDurationFormat(char* buffer, unsigned chars, uint32_t ms) { return DurationFormat(buffer, chars, ms); }
+unsigned PvpDurationFormat(char* buffer, unsigned chars, uint32_t ms) { return PvpDurationFormatT(buffer, chars, ms); }
 
-unsigned PvpDurationFormat64(char* buffer, unsigned chars, uint64_t ms) { return DurationFormat(buffer, chars, ms); }
+unsigned PvpDurationFormat64(char* buffer, unsigned chars, uint64_t ms) { return PvpDurationFormatT(buffer, chars, ms); }
 
 uint64_t PvpTimeElapsedMs(uint64_t start, uint64_t end) {
     if (!end)

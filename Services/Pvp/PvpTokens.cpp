@@ -31,7 +31,7 @@ constexpr TokenTableEntry s_modes[] = {
     {"Lobby", 1}, {"Activity", 2}, {"Conquest", 3}, {"Stronghold", 4}, {"Other", 5}};
 constexpr TokenTableEntry s_results[] = {
     {"Victory", 1}, {"Defeat", 2}, {"Buy", 3}, {"Forfeit", 4}, {"Desertion", 5}};
-constexpr TokenTableEntry s_states[] = {{"Pending", 1}, {"Ready", 2},  {"Preparing", 3},
+constexpr TokenTableEntry s_varaStates[] = {{"Pending", 1}, {"Ready", 2},  {"Preparing", 3},
                                         {"Playing", 4}, {"Done", 5},   {"Canceled", 6}};
 constexpr TokenTableEntry s_matchStates[] = {{"Creating", 1}, {"Pending", 2}, {"Voting", 3}, {"Ready", 4},
                                              {"Playing", 5},  {"Done", 6},    {"Canceled", 7}};
@@ -51,19 +51,19 @@ constexpr TokenTableEntry s_dishonors[] = {{"Abandon", 1},           {"Banned", 
                                            {"VerbalAbuse", 4},       {"MatchManipulation", 5},
                                            {"AFK", 6},               {"BadBehavior", 7}};
 
-struct EnumList {
+struct PvpEnumList {
     const TokenTableEntry* entries;
     unsigned count;
 };
 
 template <unsigned N>
-constexpr EnumList List(const TokenTableEntry (&entries)[N]) {
+constexpr PvpEnumList PvpList(const TokenTableEntry (&entries)[N]) {
     return {entries, N};
 }
 
-constexpr EnumList s_lists[ENUMS] = {List(s_modes),     List(s_results),  List(s_states),   List(s_matchStates),
-                                     List(s_matchTypes), List(s_ratings), List(s_respawns), List(s_rotations),
-                                     List(s_colors),    List(s_ladders),  List(s_professions), List(s_dishonors)};
+constexpr PvpEnumList s_lists[ENUMS] = {PvpList(s_modes),     PvpList(s_results),  PvpList(s_varaStates),   PvpList(s_matchStates),
+                                     PvpList(s_matchTypes), PvpList(s_ratings), PvpList(s_respawns), PvpList(s_rotations),
+                                     PvpList(s_colors),    PvpList(s_ladders),  PvpList(s_professions), PvpList(s_dishonors)};
 
 CTokenTable* s_tables[ENUMS];
 
@@ -74,18 +74,18 @@ void PvpShutdown() {
     }
 }
 
-const CTokenTable& Table(PvpEnum which) {
+const CTokenTable& PvpTable(PvpEnum which) {
     ASSERT(s_tables[which]);
     return *s_tables[which];
 }
 
-uint32_t FromStr(PvpEnum which, const char* text, uint32_t defaultValue) {
-    return uint32_t(TokenFindIdOr(text, Table(which), int32_t(defaultValue)));
+uint32_t PvpFromStr(PvpEnum which, const char* text, uint32_t defaultValue) {
+    return uint32_t(TokenFindIdOr(text, PvpTable(which), int32_t(defaultValue)));
 }
 
-const char* ToStr(PvpEnum which, uint32_t value, const char* unknown) {
+const char* PvpToStr(PvpEnum which, uint32_t value, const char* unknown) {
     const char* name = nullptr;
-    return Table(which).FindName(int32_t(value), &name) ? name : unknown;
+    return PvpTable(which).FindName(int32_t(value), &name) ? name : unknown;
 }
 
 }  // namespace
@@ -99,28 +99,28 @@ void PvpStartup() {
     StartupRegisterExit(PvpShutdown);
 }
 
-const CTokenTable& PvpMatchStateTokens() { return Table(ENUM_MATCH_STATE); }
-const CTokenTable& PvpMatchTypeTokens() { return Table(ENUM_MATCH_TYPE); }
+const CTokenTable& PvpMatchStateTokens() { return PvpTable(ENUM_MATCH_STATE); }
+const CTokenTable& PvpMatchTypeTokens() { return PvpTable(ENUM_MATCH_TYPE); }
 
-uint32_t PvpVaraModeFromStr(const char* text, uint32_t d) { return FromStr(ENUM_MODE, text, d); }
-uint32_t PvpVaraResultFromStr(const char* text, uint32_t d) { return FromStr(ENUM_RESULT, text, d); }
-uint32_t PvpVaraStateFromStr(const char* text, uint32_t d) { return FromStr(ENUM_STATE, text, d); }
-uint32_t PvpMatchStateFromStr(const char* text, uint32_t d) { return FromStr(ENUM_MATCH_STATE, text, d); }
-uint32_t PvpMatchTypeFromStr(const char* text, uint32_t d) { return FromStr(ENUM_MATCH_TYPE, text, d); }
-uint32_t PvpRatingTypeFromStr(const char* text, uint32_t d) { return FromStr(ENUM_RATING, text, d); }
-uint32_t PvpRespawnTypeFromStr(const char* text, uint32_t d) { return FromStr(ENUM_RESPAWN, text, d); }
-uint32_t PvpRotationTypeFromStr(const char* text, uint32_t d) { return FromStr(ENUM_ROTATION, text, d); }
-uint32_t PvpTeamColorFromStr(const char* text, uint32_t d) { return FromStr(ENUM_COLOR, text, d); }
-uint32_t PvpLadderTypeFromStr(const char* text, uint32_t d) { return FromStr(ENUM_LADDER, text, d); }
-uint32_t PvpProfessionFromStr(const char* text, uint32_t d) { return FromStr(ENUM_PROFESSION, text, d); }
-uint32_t PvpDishonorReasonFromStr(const char* text, uint32_t d) { return FromStr(ENUM_DISHONOR, text, d); }
+uint32_t PvpVaraModeFromStr(const char* text, uint32_t d) { return PvpFromStr(ENUM_MODE, text, d); }
+uint32_t PvpVaraResultFromStr(const char* text, uint32_t d) { return PvpFromStr(ENUM_RESULT, text, d); }
+uint32_t PvpVaraStateFromStr(const char* text, uint32_t d) { return PvpFromStr(ENUM_STATE, text, d); }
+uint32_t PvpMatchStateFromStr(const char* text, uint32_t d) { return PvpFromStr(ENUM_MATCH_STATE, text, d); }
+uint32_t PvpMatchTypeFromStr(const char* text, uint32_t d) { return PvpFromStr(ENUM_MATCH_TYPE, text, d); }
+uint32_t PvpRatingTypeFromStr(const char* text, uint32_t d) { return PvpFromStr(ENUM_RATING, text, d); }
+uint32_t PvpRespawnTypeFromStr(const char* text, uint32_t d) { return PvpFromStr(ENUM_RESPAWN, text, d); }
+uint32_t PvpRotationTypeFromStr(const char* text, uint32_t d) { return PvpFromStr(ENUM_ROTATION, text, d); }
+uint32_t PvpTeamColorFromStr(const char* text, uint32_t d) { return PvpFromStr(ENUM_COLOR, text, d); }
+uint32_t PvpLadderTypeFromStr(const char* text, uint32_t d) { return PvpFromStr(ENUM_LADDER, text, d); }
+uint32_t PvpProfessionFromStr(const char* text, uint32_t d) { return PvpFromStr(ENUM_PROFESSION, text, d); }
+uint32_t PvpDishonorReasonFromStr(const char* text, uint32_t d) { return PvpFromStr(ENUM_DISHONOR, text, d); }
 
-const char* PvpRatingTypeToStr(uint32_t value) { return ToStr(ENUM_RATING, value, "None"); }
-const char* PvpLadderTypeToStr(uint32_t value) { return ToStr(ENUM_LADDER, value, "None"); }
-const char* PvpProfessionToStr(uint32_t value) { return ToStr(ENUM_PROFESSION, value, "Invalid"); }
-const char* PvpDishonorReasonToStr(uint32_t value) { return ToStr(ENUM_DISHONOR, value, "None"); }
-const char* PvpVaraModeToStr(uint32_t value) { return ToStr(ENUM_MODE, value, nullptr); }
-const char* PvpMatchTypeToStr(uint32_t value) { return ToStr(ENUM_MATCH_TYPE, value, nullptr); }
+const char* PvpRatingTypeToStr(uint32_t value) { return PvpToStr(ENUM_RATING, value, "None"); }
+const char* PvpLadderTypeToStr(uint32_t value) { return PvpToStr(ENUM_LADDER, value, "None"); }
+const char* PvpProfessionToStr(uint32_t value) { return PvpToStr(ENUM_PROFESSION, value, "Invalid"); }
+const char* PvpDishonorReasonToStr(uint32_t value) { return PvpToStr(ENUM_DISHONOR, value, "None"); }
+const char* PvpVaraModeToStr(uint32_t value) { return PvpToStr(ENUM_MODE, value, nullptr); }
+const char* PvpMatchTypeToStr(uint32_t value) { return PvpToStr(ENUM_MATCH_TYPE, value, nullptr); }
 
 uint32_t PvpVaraModeToMask(uint32_t mode) { return (mode >= 1 && mode <= PVP_VARA_MODES) ? 1u << (mode - 1) : 0; }
 

@@ -18,7 +18,7 @@ constexpr const char* s_flagNames[PVP_VARA_FLAGS] = {
     "LockTemplate", "Progression",  "ReadyButton",  "SeasonVara",   "Spectators",    "TournCommands"};
 
 // The child's text when present and not empty.
-const char* ChildText(const IXmlNode* node, const char* name, unsigned nameLength) {
+const char* PvpChildText(const IXmlNode* node, const char* name, unsigned nameLength) {
     if (!node)
         return nullptr;
     unsigned length = 0;
@@ -26,7 +26,7 @@ const char* ChildText(const IXmlNode* node, const char* name, unsigned nameLengt
     return (text && length) ? text : nullptr;
 }
 
-const char* AttrText(const IXmlNode* node, const char* name, unsigned nameLength) {
+const char* PvpAttrText(const IXmlNode* node, const char* name, unsigned nameLength) {
     if (!node)
         return nullptr;
     unsigned length = 0;
@@ -34,7 +34,7 @@ const char* AttrText(const IXmlNode* node, const char* name, unsigned nameLength
     return (text && length) ? text : nullptr;
 }
 
-bool GuidFromText(Guid* guid, const char* text) {
+bool PvpGuidFromText(Guid* guid, const char* text) {
     if (!text) {
         std::memset(guid, 0, sizeof *guid);
         return true;
@@ -63,27 +63,27 @@ uint32_t PvpVaraFlagsRead(const IXmlNode* node) {
 }
 
 bool XmlGetChildGuid(Guid* guid, const IXmlNode* node, const char* name, unsigned nameLength) {
-    return GuidFromText(guid, ChildText(node, name, nameLength));
+    return PvpGuidFromText(guid, PvpChildText(node, name, nameLength));
 }
 
 bool XmlGetAttrGuid(Guid* guid, const IXmlNode* node, const char* name, unsigned nameLength) {
-    return GuidFromText(guid, AttrText(node, name, nameLength));
+    return PvpGuidFromText(guid, PvpAttrText(node, name, nameLength));
 }
 
 uint32_t XmlGetChildDuration(const IXmlNode* node, const char* name, unsigned nameLength, uint32_t defaultValue) {
     uint32_t ms;
-    PvpDurationParse(&ms, ChildText(node, name, nameLength), defaultValue);
+    PvpDurationParse(&ms, PvpChildText(node, name, nameLength), defaultValue);
     return ms;
 }
 
 uint64_t XmlGetChildDuration64(const IXmlNode* node, const char* name, unsigned nameLength, uint64_t defaultValue) {
     uint64_t ms;
-    PvpDurationParse64(&ms, ChildText(node, name, nameLength), defaultValue);
+    PvpDurationParse64(&ms, PvpChildText(node, name, nameLength), defaultValue);
     return ms;
 }
 
 uint32_t XmlGetAttrDuration(const IXmlNode* node, const char* name, unsigned nameLength, uint32_t defaultValue) {
-    const char* text = AttrText(node, name, nameLength);
+    const char* text = PvpAttrText(node, name, nameLength);
     if (!text)
         return defaultValue;
     uint32_t ms;
@@ -91,7 +91,7 @@ uint32_t XmlGetAttrDuration(const IXmlNode* node, const char* name, unsigned nam
 }
 
 double XmlGetChildDouble(const IXmlNode* node, const char* name, unsigned nameLength, double defaultValue) {
-    const char* text = ChildText(node, name, nameLength);
+    const char* text = PvpChildText(node, name, nameLength);
     if (!text)
         return defaultValue;
     const char* end = text;
@@ -100,16 +100,16 @@ double XmlGetChildDouble(const IXmlNode* node, const char* name, unsigned nameLe
 }
 
 uint64_t XmlGetChildTime(const IXmlNode* node, const char* name, unsigned nameLength, uint64_t defaultValue) {
-    const char* text = ChildText(node, name, nameLength);
+    const char* text = PvpChildText(node, name, nameLength);
     return text ? TimeParseIso8601(text) : defaultValue;
 }
 
 int32_t XmlGetChildInt(const IXmlNode* node, const char* name, int32_t defaultValue) {
-    const char* text = ChildText(node, name, STR_ALL);
+    const char* text = PvpChildText(node, name, STR_ALL);
     return text ? StrToLong(text, nullptr, 10) : defaultValue;
 }
 
-const char* XmlGetChildText(const IXmlNode* node, const char* name) { return ChildText(node, name, STR_ALL); }
+const char* XmlGetChildText(const IXmlNode* node, const char* name) { return PvpChildText(node, name, STR_ALL); }
 
 const IXmlNode* XmlChildIterFirst(const IXmlNode* node, const char* name) {
     return node ? node->FindChild(name) : nullptr;
