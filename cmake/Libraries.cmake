@@ -168,8 +168,8 @@ endif()
 # are only the name validation benchmark's baseline.
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
 vl_library(svc_portal
-  ROOTS Services/VaraLib Services/RapidAppData Services/Guild Services/Pvp
-  PLANNED Services/TagMatching Protocols/Srv2PvpStat Protocols/Srv2Pvp Protocols/Srv2PvpQuery
+  ROOTS Services/VaraLib Services/RapidAppData Services/Guild Services/Pvp Services/TagMatching
+  PLANNED Protocols/Srv2PvpStat Protocols/Srv2Pvp Protocols/Srv2PvpQuery
   DEPS svc_net
   BENCH_DEPS PkgConfig::ICU
   SEPARATE Services/VaraLib/IdeographTable.cpp)
