@@ -165,13 +165,16 @@ endif()
 # store, name validation with its ideograph classes, guild team records, the
 # PvP records, enumerations, set codes and request writers, the PvP
 # statistics protocol, and tag matching. ICU's spoof checker and script data
-# are only the name validation benchmark's baseline.
+# are only the name validation benchmark's baseline; pugixml checks request
+# bodies in the tests and is the statistics reader's baseline.
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
 vl_library(svc_portal
   ROOTS Services/VaraLib Services/RapidAppData Services/Guild Services/Pvp Services/TagMatching
-  PLANNED Protocols/Srv2PvpStat Protocols/Srv2Pvp Protocols/Srv2PvpQuery
+        Protocols/Srv2PvpStat
+  PLANNED Protocols/Srv2Pvp Protocols/Srv2PvpQuery
   DEPS svc_net
-  BENCH_DEPS PkgConfig::ICU
+  TEST_DEPS pugixml::pugixml
+  BENCH_DEPS PkgConfig::ICU pugixml::pugixml
   SEPARATE Services/VaraLib/IdeographTable.cpp)
 # The ideograph table is generated from glibc's iconv converters; its test
 # regenerates it and compares with the committed source.
