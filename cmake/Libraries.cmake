@@ -204,6 +204,12 @@ vl_library(svc_asset
   BENCH_DEPS ZLIB::ZLIB PkgConfig::LZ4 PkgConfig::ISAL
   SEPARATE tests/Services/File3/FileArchiveTest.cpp)
 
+# The agent module's per-thread context and behaviour records (the agent
+# world joins them with the agent subsystem).
+vl_library(eng_agent
+  ROOTS Engine/Agent
+  DEPS core)
+
 # Client runtime: the client context thread, events, timers, input, windows,
 # dialogs, the product log and small runtime services. The program's windows,
 # input and owner-drawn dialogs stand on SDL2; their text is drawn with
