@@ -192,6 +192,12 @@ if(VL_NAME_CHECK_SOURCES)
   target_link_libraries(VlNameCheck PRIVATE svc_portal)
   set_target_properties(VlNameCheck PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 endif()
+file(GLOB VL_PVP_STAT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/PvpStat/*.cpp)
+if(VL_PVP_STAT_SOURCES)
+  add_executable(VlPvpStat ${VL_PVP_STAT_SOURCES})
+  target_link_libraries(VlPvpStat PRIVATE svc_portal)
+  set_target_properties(VlPvpStat PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+endif()
 
 # Asset streaming and the data archive: archive container, file layer and file
 # ids, compression, checksums, asset loading, downloads, pack files.
