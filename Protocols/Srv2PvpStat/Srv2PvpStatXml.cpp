@@ -21,16 +21,6 @@ bool StatGuidIsZero(const Guid& guid) {
     return std::memcmp(&guid, &zero, sizeof zero) == 0;
 }
 
-uint32_t StatU32(const IXmlNode* node, const char* name) {
-    const char* text = XmlGetChildText(node, name);
-    return text ? StrToUnsigned(text, nullptr, 10) : 0;
-}
-
-uint64_t StatU64(const IXmlNode* node, const char* name) {
-    const char* text = XmlGetChildText(node, name);
-    return text ? StrToUnsigned64(text, nullptr, 10) : 0;
-}
-
 void StatWriteU64(CXBuilderBase* out, const char* name, uint64_t value, bool onlyNonZero = true) {
     if (onlyNonZero && !value)
         return;
@@ -43,6 +33,90 @@ void StatWriteInt(CXBuilderBase* out, const char* name, int32_t value, bool only
     if (onlyNonZero && !value)
         return;
     out->ElementInt(name, value);
+}
+
+// Field lookups walk an element's children once: a reply's records are many
+// and small, and most of their fields are absent.
+struct StatName {
+    const char* text;
+    unsigned length;
+};
+template <unsigned N>
+constexpr StatName Name(const char (&text)[N]) {
+    return {text, N - 1};
+}
+
+// The first child of each name, or null.
+template <size_t N>
+void StatGather(const IXmlNode* element, const StatName (&names)[N], const IXmlNode* (&nodes)[N]) {
+    for (const IXmlNode*& node : nodes)
+        node = nullptr;
+    if (!element)
+        return;
+    for (const IXmlNode* child = element->FindChild(nullptr); child; child = child->NextSibling()) {
+        const unsigned length = child->NameLength();
+        const char* name = child->Name();
+        for (size_t i = 0; i < N; ++i) {
+            if (names[i].length == length && !nodes[i] && !std::memcmp(names[i].text, name, length)) {
+                nodes[i] = child;
+                break;
+            }
+        }
+    }
+}
+
+// The child's text, or null when absent or empty.
+const char* StatText(const IXmlNode* node) { return (node && node->ValueLength()) ? node->Value() : nullptr; }
+uint32_t StatU32(const IXmlNode* node) {
+    const char* text = StatText(node);
+    return text ? StrToUnsigned(text, nullptr, 10) : 0;
+}
+int32_t StatI32(const IXmlNode* node) {
+    const char* text = StatText(node);
+    return text ? StrToLong(text, nullptr, 10) : 0;
+}
+uint64_t StatU64(const IXmlNode* node) {
+    const char* text = StatText(node);
+    return text ? StrToUnsigned64(text, nullptr, 10) : 0;
+}
+uint32_t StatDuration(const IXmlNode* node) {
+    uint32_t ms;
+    PvpDurationParse(&ms, StatText(node), 0);
+    return ms;
+}
+uint64_t StatDuration64(const IXmlNode* node) {
+    uint64_t ms;
+    PvpDurationParse64(&ms, StatText(node), 0);
+    return ms;
+}
+double StatDouble(const IXmlNode* node) {
+    const char* text = StatText(node);
+    if (!text)
+        return 0;
+    const char* end = text;
+    const double value = StrToDouble(text, &end);
+    return end == text ? 0 : value;
+}
+bool StatGuid(Guid* guid, const IXmlNode* node) {
+    const char* text = StatText(node);
+    if (!text) {
+        std::memset(guid, 0, sizeof *guid);
+        return true;
+    }
+    return GuidFromStr(text, guid);
+}
+
+void StatAggregateRead(PvpStatAggregate* a, const IXmlNode* element) {
+    static constexpr StatName s_names[] = {Name("Buys"),   Name("Desertions"), Name("Forfeits"),
+                                           Name("Losses"), Name("Wins"),       Name("Timestamp")};
+    const IXmlNode* f[6];
+    StatGather(element, s_names, f);
+    a->Buys = StatU32(f[0]);
+    a->Desertions = StatU32(f[1]);
+    a->Forfeits = StatU32(f[2]);
+    a->Losses = StatU32(f[3]);
+    a->Wins = StatU32(f[4]);
+    a->Timestamp = StatU64(f[5]);
 }
 
 template <class T, class F>
@@ -60,13 +134,7 @@ bool StatReadList(TArray<T>* list, const IXmlNode* node, const char* name, F rea
 // ---- Aggregate ----
 
 bool PvpStatAggregate::Read(const IXmlNode* node) {
-    const IXmlNode* e = PvpRecordElement(node, "Aggregate");
-    Buys = StatU32(e, "Buys");
-    Desertions = StatU32(e, "Desertions");
-    Forfeits = StatU32(e, "Forfeits");
-    Losses = StatU32(e, "Losses");
-    Wins = StatU32(e, "Wins");
-    Timestamp = StatU64(e, "Timestamp");
+    StatAggregateRead(this, PvpRecordElement(node, "Aggregate"));
     return true;
 }
 
@@ -86,11 +154,14 @@ void PvpStatAggregate::Write(CXBuilderBase* out) const {
 // ---- Dishonor ----
 
 bool PvpStatDishonor::Read(const IXmlNode* node) {
-    const IXmlNode* e = PvpRecordElement(node, "Dishonor");
-    Stacks = StatU32(e, "Stacks");
-    DishonorDuration = XmlGetChildDuration64(e, "DishonorDuration", STR_ALL, 0);
-    TimeoutDuration = XmlGetChildDuration64(e, "TimeoutDuration", STR_ALL, 0);
-    Timestamp = StatU64(e, "Timestamp");
+    static constexpr StatName s_names[] = {Name("Stacks"), Name("DishonorDuration"), Name("TimeoutDuration"),
+                                           Name("Timestamp")};
+    const IXmlNode* f[4];
+    StatGather(PvpRecordElement(node, "Dishonor"), s_names, f);
+    Stacks = StatU32(f[0]);
+    DishonorDuration = StatDuration64(f[1]);
+    TimeoutDuration = StatDuration64(f[2]);
+    Timestamp = StatU64(f[3]);
     return true;
 }
 
@@ -110,19 +181,26 @@ void PvpStatDishonor::Write(CXBuilderBase* out) const {
 bool PvpStatDishonorConfig::Read(const IXmlNode* node) {
     const IXmlNode* e = PvpRecordElement(node, "DishonorConfig");
     const bool penaltiesRead = StatReadList(&Penalties, e, "Penalty", [](PvpStatDishonorPenalty& p, const IXmlNode* c) {
-        p.Reason = PvpDishonorReasonFromStr(XmlGetChildText(c, "Reason"), 0);
+        static constexpr StatName s_names[] = {Name("Reason"), Name("Stacks")};
+        const IXmlNode* f[2];
+        StatGather(c, s_names, f);
+        p.Reason = PvpDishonorReasonFromStr(StatText(f[0]), 0);
         if (!p.Reason)
             return StatFail(4, 1, "Srv2PvpStat: missing or invalid reason");
-        p.Stacks = StatU32(c, "Stacks");
+        p.Stacks = StatU32(f[1]);
         return true;
     });
     if (!penaltiesRead)
         return false;
-    Enabled = e && e->FindChild("Enabled");
-    StackDuration = XmlGetChildDuration(e, "StackDuration", STR_ALL, 0);
-    TimeoutDuration = XmlGetChildDuration(e, "TimeoutDuration", STR_ALL, 0);
-    TimeoutExponent = XmlGetChildDouble(e, "TimeoutExponent", STR_ALL, 0);
-    TimeoutRound = XmlGetChildDuration(e, "TimeoutRound", STR_ALL, 0);
+    static constexpr StatName s_names[] = {Name("Enabled"), Name("StackDuration"), Name("TimeoutDuration"),
+                                           Name("TimeoutExponent"), Name("TimeoutRound")};
+    const IXmlNode* f[5];
+    StatGather(e, s_names, f);
+    Enabled = f[0] != nullptr;
+    StackDuration = StatDuration(f[1]);
+    TimeoutDuration = StatDuration(f[2]);
+    TimeoutExponent = StatDouble(f[3]);
+    TimeoutRound = StatDuration(f[4]);
     return true;
 }
 
@@ -148,64 +226,82 @@ void PvpStatDishonorConfig::Write(CXBuilderBase* out) const {
 }
 
 bool PvpStatDishonorHistory::Read(const IXmlNode* node) {
-    const IXmlNode* e = PvpRecordElement(node, "DishonorHistory");
-    if (!XmlGetChildGuid(&MatchId, e, "MatchId"))
+    static constexpr StatName s_names[] = {Name("MatchId"),         Name("Reason"),          Name("Stacks"),
+                                           Name("DishonorDuration"), Name("TimeoutDuration"), Name("Timestamp")};
+    const IXmlNode* f[6];
+    StatGather(PvpRecordElement(node, "DishonorHistory"), s_names, f);
+    if (!StatGuid(&MatchId, f[0]))
         return StatFail(10, 2, "Srv2PvpStat: invalid match id");
-    Reason = PvpDishonorReasonFromStr(XmlGetChildText(e, "Reason"), 0);
+    Reason = PvpDishonorReasonFromStr(StatText(f[1]), 0);
     if (!Reason)
         return StatFail(10, 3, "Srv2PvpStat: missing or invalid reason");
-    Stacks = StatU32(e, "Stacks");
-    DishonorDuration = XmlGetChildDuration64(e, "DishonorDuration", STR_ALL, 0);
-    TimeoutDuration = XmlGetChildDuration64(e, "TimeoutDuration", STR_ALL, 0);
-    Timestamp = StatU64(e, "Timestamp");
+    Stacks = StatU32(f[2]);
+    DishonorDuration = StatDuration64(f[3]);
+    TimeoutDuration = StatDuration64(f[4]);
+    Timestamp = StatU64(f[5]);
     return true;
 }
 
 // ---- Games ----
 
 bool PvpStatVara::Read(const IXmlNode* node) {
+    static constexpr StatName s_names[] = {
+        Name("VaraId"),     Name("MapId"),     Name("SeasonId"), Name("PointBreakdown"), Name("Scores"),
+        Name("Date"),       Name("Duration"),  Name("Ladder"),   Name("LadderType"),     Name("Prediction"),
+        Name("Profession"), Name("Rating"),    Name("RatingType"), Name("Result"),       Name("TeamColor")};
+    const IXmlNode* f[15];
     const IXmlNode* e = PvpRecordElement(node, "Vara");
-    if (!XmlGetChildGuid(&VaraId, e, "VaraId") || StatGuidIsZero(VaraId))
+    StatGather(e, s_names, f);
+    if (!StatGuid(&VaraId, f[0]) || StatGuidIsZero(VaraId))
         return StatFail(4, 4, "Srv2PvpStat: missing or invalid game id");
-    if (!XmlGetChildGuid(&MapId, e, "MapId"))
+    if (!StatGuid(&MapId, f[1]))
         return StatFail(4, 5, "Srv2PvpStat: invalid map id");
-    if (!XmlGetChildGuid(&SeasonId, e, "SeasonId"))
+    if (!StatGuid(&SeasonId, f[2]))
         return StatFail(4, 6, "Srv2PvpStat: invalid season id");
-    const IXmlNode* points = PvpRecordElement(e, "PointBreakdown");
-    PointBreakdown.ComeBackBonus = StatU32(points, "ComeBackBonus");
-    PointBreakdown.Points = StatU32(points, "Points");
-    PointBreakdown.WinStreakBonus = StatU32(points, "WinStreakBonus");
-    const IXmlNode* scores = PvpRecordElement(e, "Scores");
-    Scores.Red = StatU32(scores, "Red");
-    Scores.Blue = StatU32(scores, "Blue");
-    Scores.MaxScore = StatU32(scores, "MaxScore");
-    Date = StatU64(e, "Date");
-    Duration = XmlGetChildDuration(e, "Duration", STR_ALL, 0);
-    Ladder = XmlGetChildInt(e, "Ladder");
-    LadderType = PvpLadderTypeFromStr(XmlGetChildText(e, "LadderType"), 0);
-    Prediction = XmlGetChildDouble(e, "Prediction", STR_ALL, 0);
-    Profession = PvpProfessionFromStr(XmlGetChildText(e, "Profession"), 0);
-    Rating = XmlGetChildInt(e, "Rating");
-    RatingType = PvpRatingTypeFromStr(XmlGetChildText(e, "RatingType"), 0);
-    Result = PvpVaraResultFromStr(XmlGetChildText(e, "Result"), 0);
-    TeamColor = PvpTeamColorFromStr(XmlGetChildText(e, "TeamColor"), 0);
+    static constexpr StatName s_points[] = {Name("ComeBackBonus"), Name("Points"), Name("WinStreakBonus")};
+    const IXmlNode* p[3];
+    StatGather(f[3] ? f[3] : e, s_points, p);
+    PointBreakdown.ComeBackBonus = StatU32(p[0]);
+    PointBreakdown.Points = StatU32(p[1]);
+    PointBreakdown.WinStreakBonus = StatU32(p[2]);
+    static constexpr StatName s_scores[] = {Name("Red"), Name("Blue"), Name("MaxScore")};
+    const IXmlNode* sc[3];
+    StatGather(f[4] ? f[4] : e, s_scores, sc);
+    Scores.Red = StatU32(sc[0]);
+    Scores.Blue = StatU32(sc[1]);
+    Scores.MaxScore = StatU32(sc[2]);
+    Date = StatU64(f[5]);
+    Duration = StatDuration(f[6]);
+    Ladder = StatI32(f[7]);
+    LadderType = PvpLadderTypeFromStr(StatText(f[8]), 0);
+    Prediction = StatDouble(f[9]);
+    Profession = PvpProfessionFromStr(StatText(f[10]), 0);
+    Rating = StatI32(f[11]);
+    RatingType = PvpRatingTypeFromStr(StatText(f[12]), 0);
+    Result = PvpVaraResultFromStr(StatText(f[13]), 0);
+    TeamColor = PvpTeamColorFromStr(StatText(f[14]), 0);
     return true;
 }
 
 // ---- Ladders and ratings ----
 
 bool PvpStatLadder::Read(const IXmlNode* node) {
+    static constexpr StatName s_names[] = {Name("Type"),           Name("Points"),          Name("Elo"),
+                                           Name("EloDecay"),       Name("EloDecayTime"),    Name("ConsecutiveWins"),
+                                           Name("ConsecutiveLosses"), Name("Aggregate")};
+    const IXmlNode* f[8];
     const IXmlNode* e = PvpRecordElement(node, "Ladder");
-    Type = PvpLadderTypeFromStr(XmlGetChildText(e, "Type"), 0);
-    Points = XmlGetChildInt(e, "Points");
-    const char* elo = XmlGetChildText(e, "Elo");
+    StatGather(e, s_names, f);
+    Type = PvpLadderTypeFromStr(StatText(f[0]), 0);
+    Points = StatI32(f[1]);
     // The service leaves the rating out until it moves from its start.
-    Elo = elo ? StrToUnsigned(elo, nullptr, 10) : 1337;
-    EloDecay = StatU32(e, "EloDecay");
-    EloDecayTime = StatU64(e, "EloDecayTime");
-    ConsecutiveWins = StatU32(e, "ConsecutiveWins");
-    ConsecutiveLosses = StatU32(e, "ConsecutiveLosses");
-    return Aggregate.Read(e);
+    Elo = StatText(f[2]) ? StatU32(f[2]) : 1337;
+    EloDecay = StatU32(f[3]);
+    EloDecayTime = StatU64(f[4]);
+    ConsecutiveWins = StatU32(f[5]);
+    ConsecutiveLosses = StatU32(f[6]);
+    StatAggregateRead(&Aggregate, f[7] ? f[7] : e);
+    return true;
 }
 
 void PvpStatLadder::Write(CXBuilderBase* out) const {
@@ -224,12 +320,17 @@ void PvpStatLadder::Write(CXBuilderBase* out) const {
 }
 
 bool PvpStatRating::Read(const IXmlNode* node) {
+    static constexpr StatName s_names[] = {Name("Type"), Name("Deviation"), Name("Value"), Name("Volatility"),
+                                           Name("Aggregate")};
+    const IXmlNode* f[5];
     const IXmlNode* e = PvpRecordElement(node, "Rating");
-    Type = PvpRatingTypeFromStr(XmlGetChildText(e, "Type"), 0);
-    Deviation = StatU32(e, "Deviation");
-    Value = StatU32(e, "Value");
-    Volatility = XmlGetChildDouble(e, "Volatility", STR_ALL, 0);
-    return Aggregate.Read(e);
+    StatGather(e, s_names, f);
+    Type = PvpRatingTypeFromStr(StatText(f[0]), 0);
+    Deviation = StatU32(f[1]);
+    Value = StatU32(f[2]);
+    Volatility = StatDouble(f[3]);
+    StatAggregateRead(&Aggregate, f[4] ? f[4] : e);
+    return true;
 }
 
 void PvpStatRating::Write(CXBuilderBase* out, bool withValues) const {
@@ -247,11 +348,15 @@ void PvpStatRating::Write(CXBuilderBase* out, bool withValues) const {
 // ---- Professions and seasons ----
 
 bool PvpStatProfession::Read(const IXmlNode* node) {
+    static constexpr StatName s_names[] = {Name("Type"), Name("Aggregate")};
+    const IXmlNode* f[2];
     const IXmlNode* e = PvpRecordElement(node, "Profession");
-    Type = PvpProfessionFromStr(XmlGetChildText(e, "Type"), 0);
+    StatGather(e, s_names, f);
+    Type = PvpProfessionFromStr(StatText(f[0]), 0);
     if (!Type)
         return StatFail(4, 7, "Srv2PvpStat: invalid profession");
-    return Aggregate.Read(e) && PvpStatRatingReadList(&Ratings, e) && PvpStatLadderReadList(&Ladders, e);
+    StatAggregateRead(&Aggregate, f[1] ? f[1] : e);
+    return PvpStatRatingReadList(&Ratings, e) && PvpStatLadderReadList(&Ladders, e);
 }
 
 void PvpStatProfession::Write(CXBuilderBase* out, bool withValues) const {
@@ -266,13 +371,19 @@ void PvpStatProfession::Write(CXBuilderBase* out, bool withValues) const {
 }
 
 bool PvpStatSeason::Read(const IXmlNode* node) {
+    static constexpr StatName s_names[] = {Name("Date"), Name("SeasonId"), Name("Aggregate")};
+    const IXmlNode* f[3];
     const IXmlNode* e = PvpRecordElement(node, "Season");
-    Date = StatU64(e, "Date");
+    StatGather(e, s_names, f);
+    Date = StatU64(f[0]);
     if (!PvpStatLadderReadList(&Ladders, e))
         return false;
-    if (!XmlGetChildGuid(&SeasonId, e, "SeasonId") || StatGuidIsZero(SeasonId))
+    if (!StatGuid(&SeasonId, f[1]) || StatGuidIsZero(SeasonId))
         return StatFail(4, 8, "Srv2PvpStat: missing or invalid season id");
-    return PvpStatProfessionReadList(&Professions, e) && Aggregate.Read(e);
+    if (!PvpStatProfessionReadList(&Professions, e))
+        return false;
+    StatAggregateRead(&Aggregate, f[2] ? f[2] : e);
+    return true;
 }
 
 void PvpStatSeason::Write(CXBuilderBase* out) const {

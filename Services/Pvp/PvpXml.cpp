@@ -17,12 +17,17 @@ constexpr const char* s_flagNames[PVP_VARA_FLAGS] = {
     "AutoBalance",  "AutoRemove",   "ConfirmReady", "ForceRespawn", "LockCharacter", "LockTeam",
     "LockTemplate", "Progression",  "ReadyButton",  "SeasonVara",   "Spectators",    "TournCommands"};
 
+// The name's length, measured once: the reader would measure it at every child.
+unsigned PvpNameLength(const char* name, unsigned nameLength) {
+    return (nameLength == STR_ALL && name) ? StrLen(name) : nameLength;
+}
+
 // The child's text when present and not empty.
 const char* PvpChildText(const IXmlNode* node, const char* name, unsigned nameLength) {
     if (!node)
         return nullptr;
     unsigned length = 0;
-    const char* text = node->ChildValue(name, nameLength, &length);
+    const char* text = node->ChildValue(name, PvpNameLength(name, nameLength), &length);
     return (text && length) ? text : nullptr;
 }
 
@@ -30,7 +35,7 @@ const char* PvpAttrText(const IXmlNode* node, const char* name, unsigned nameLen
     if (!node)
         return nullptr;
     unsigned length = 0;
-    const char* text = node->AttributeValue(name, nameLength, &length);
+    const char* text = node->AttributeValue(name, PvpNameLength(name, nameLength), &length);
     return (text && length) ? text : nullptr;
 }
 
@@ -56,7 +61,7 @@ bool PvpVaraFlagEnum(unsigned* index, uint32_t* flag, const char** name) {
 uint32_t PvpVaraFlagsRead(const IXmlNode* node) {
     uint32_t flags = 0;
     for (unsigned i = 0; node && i < PVP_VARA_FLAGS; ++i) {
-        if (node->FindChild(s_flagNames[i]))
+        if (node->FindChild(s_flagNames[i], PvpNameLength(s_flagNames[i], STR_ALL)))
             flags |= 1u << i;
     }
     return flags;
@@ -112,17 +117,17 @@ int32_t XmlGetChildInt(const IXmlNode* node, const char* name, int32_t defaultVa
 const char* XmlGetChildText(const IXmlNode* node, const char* name) { return PvpChildText(node, name, STR_ALL); }
 
 const IXmlNode* XmlChildIterFirst(const IXmlNode* node, const char* name) {
-    return node ? node->FindChild(name) : nullptr;
+    return node ? node->FindChild(name, PvpNameLength(name, STR_ALL)) : nullptr;
 }
 
 const IXmlNode* XmlChildIterNext(const IXmlNode* child, const char* name) {
-    return child ? child->NextSibling(name) : nullptr;
+    return child ? child->NextSibling(name, PvpNameLength(name, STR_ALL)) : nullptr;
 }
 
 const IXmlNode* PvpRecordElement(const IXmlNode* node, const char* name) {
     if (!node)
         return nullptr;
-    const IXmlNode* child = node->FindChild(name);
+    const IXmlNode* child = node->FindChild(name, PvpNameLength(name, STR_ALL));
     return child ? child : node;
 }
 
