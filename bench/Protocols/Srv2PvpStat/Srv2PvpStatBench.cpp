@@ -194,7 +194,34 @@ void ReadPugixml(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
 }
 
+// The records alone, from a document parsed once: the parsers' share apart.
+void RecordsOwn(benchmark::State& state) {
+    static Startup startup;
+    std::string text = Reply();
+    XParser parser;
+    const IXmlNode* root = parser.Parse(text.data());
+    for (auto _ : state) {
+        Records r;
+        const bool ok = r.aggregate.Read(root) && r.dishonor.Read(root) && r.seasons.Read(root) &&
+                        PvpStatVaraReadList(&r.games, root) && PvpStatDishonorHistoryReadList(&r.history, root);
+        benchmark::DoNotOptimize(ok);
+    }
+}
+
+void RecordsPugixml(benchmark::State& state) {
+    static Startup startup;
+    std::string text = Reply();
+    pugi::xml_document doc;
+    doc.load_buffer_inplace(text.data(), text.size());
+    for (auto _ : state) {
+        Records r;
+        benchmark::DoNotOptimize(PugiRead(&r, doc.document_element()));
+    }
+}
+
 }  // namespace
 
+BENCHMARK(RecordsOwn)->Name("PvpStat/RecordsOnly/Vl");
+BENCHMARK(RecordsPugixml)->Name("PvpStat/RecordsOnly/Peer");
 BENCHMARK(ReadOwn)->Name("PvpStat/ReadReply/Vl");
 BENCHMARK(ReadPugixml)->Name("PvpStat/ReadReply/Peer");
