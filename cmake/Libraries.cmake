@@ -202,13 +202,18 @@ endif()
 # Asset streaming and the data archive: archive container, file layer and file
 # ids, compression, checksums, asset loading, downloads, pack files.
 vl_library(svc_asset
-  ROOTS Services/Archive3 Services/ArtCatalog Services/Asset Services/Compress Services/Crc Services/File3
-  PLANNED Services/ArchiveAsync Services/AssetBootstrap
-          Services/FileNameTable Services/LoadHandle Services/Packfile Services/SerialLoader
+  ROOTS Services/Archive3 Services/ArchiveAsync Services/ArtCatalog Services/Asset
+        Services/AssetBootstrap Services/Compress Services/Crc Services/File3
+        Services/FileNameTable Services/LoadHandle Services/Packfile Services/SerialLoader
+        Services/CurlNoise Services/FadingKeySet Services/BoxTree
   DEPS svc_general
   TEST_DEPS ZLIB::ZLIB
   BENCH_DEPS ZLIB::ZLIB PkgConfig::LZ4 PkgConfig::ISAL
   SEPARATE tests/Services/File3/FileArchiveTest.cpp)
+# Widening every chunk of a 32-bit pack file as it loads walks each pointer
+# field: built optimised where the rest of the tree is not.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/Packfile/PfConvert.cpp
+                            ${CMAKE_SOURCE_DIR}/Services/Packfile/PfCheck.cpp PROPERTIES COMPILE_OPTIONS -O2)
 
 # The agent module's per-thread context and behaviour records (the agent
 # world joins them with the agent subsystem).
