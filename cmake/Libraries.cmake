@@ -164,9 +164,10 @@ endif()
 # Platform service records and helpers above the transport: the app-data
 # store, name validation with its ideograph classes, guild team records, the
 # PvP records, enumerations, set codes and request writers, the PvP
-# statistics protocol, and tag matching. ICU's spoof checker and script data
-# are only the name validation benchmark's baseline; pugixml checks request
-# bodies in the tests and is the statistics reader's baseline.
+# statistics protocol, and tag matching. ICU's character properties, scripts
+# and converter sets are only the name validation benchmark's baseline;
+# pugixml checks request bodies in the tests and is the statistics reader's
+# baseline.
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
 vl_library(svc_portal
   ROOTS Services/VaraLib Services/RapidAppData Services/Guild Services/Pvp Services/TagMatching

@@ -25,13 +25,13 @@ constexpr TokenTableEntry s_rosterStates[] = {{"Creating", PVP_ROSTER_STATE_CREA
                                         {"Submitted", PVP_ROSTER_STATE_SUBMITTED}};
 constexpr TokenTableEntry s_rosterTypes[] = {{"Party", PVP_ROSTER_TYPE_PARTY}, {"Solo", PVP_ROSTER_TYPE_SOLO}};
 
-CTokenTable* s_stateTable;
-CTokenTable* s_typeTable;
+CTokenTable* s_rosterStateTable;
+CTokenTable* s_rosterTypeTable;
 
 void PvpRosterShutdown() {
-    MemDelete(s_stateTable);
-    MemDelete(s_typeTable);
-    s_stateTable = s_typeTable = nullptr;
+    MemDelete(s_rosterStateTable);
+    MemDelete(s_rosterTypeTable);
+    s_rosterStateTable = s_rosterTypeTable = nullptr;
 }
 
 void RosterSetGuid(Guid* field, const CRadEntry& entry, uint32_t line, const char* message) {
@@ -43,10 +43,10 @@ void RosterSetGuid(Guid* field, const CRadEntry& entry, uint32_t line, const cha
 
 void PvpRosterStartup() {
     PvpStartup();
-    if (s_stateTable)
+    if (s_rosterStateTable)
         return;
-    s_stateTable = MemNew<CTokenTable>(MemCategoryGetServices(), 4u, s_rosterStates);
-    s_typeTable = MemNew<CTokenTable>(MemCategoryGetServices(), 2u, s_rosterTypes);
+    s_rosterStateTable = MemNew<CTokenTable>(MemCategoryGetServices(), 4u, s_rosterStates);
+    s_rosterTypeTable = MemNew<CTokenTable>(MemCategoryGetServices(), 2u, s_rosterTypes);
     StartupRegisterExit(PvpRosterShutdown);
 }
 
@@ -78,15 +78,15 @@ void PvpRosterChannelData::OnSet(const CRadEntry& entry) {
         text.Assign(value);
         break;
     case PVP_ROSTER_KEY_STATE:
-        ASSERT(s_stateTable);
-        state = uint32_t(TokenFindIdOr(value, *s_stateTable, 0));
+        ASSERT(s_rosterStateTable);
+        state = uint32_t(TokenFindIdOr(value, *s_rosterStateTable, 0));
         break;
     case PVP_ROSTER_KEY_TEAM:
         GuildTeamIdFromStr(&team, value);
         break;
     case PVP_ROSTER_KEY_TYPE:
-        ASSERT(s_typeTable);
-        type = uint32_t(TokenFindIdOr(value, *s_typeTable, 0));
+        ASSERT(s_rosterTypeTable);
+        type = uint32_t(TokenFindIdOr(value, *s_rosterTypeTable, 0));
         break;
     default:
         ASSERT_NO_VALID_CASE(entry.keyId);

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr char G1[] = "11111111-0000-0000-0000-000000000001";
-constexpr char G2[] = "22222222-0000-0000-0000-000000000002";
+constexpr char REC_G1[] = "11111111-0000-0000-0000-000000000001";
+constexpr char REC_G2[] = "22222222-0000-0000-0000-000000000002";
 
 class PvpRecords : public testing::Test {
 protected:
@@ -43,10 +43,10 @@ std::string Player(const char* portalId, const char* extra = "") {
 }
 
 TEST_F(PvpRecords, GameReads) {
-    const std::string xml = std::string("<Reply><Vara>") + Player(G1, "<RosterId>junk</RosterId><TeamColor>Blue</TeamColor>"
+    const std::string xml = std::string("<Reply><Vara>") + Player(REC_G1, "<RosterId>junk</RosterId><TeamColor>Blue</TeamColor>"
                                                                      "<GuildTeam>bad</GuildTeam><Rank>7</Rank>") +
-                            Player(G2) +
-                            "<Spectators/><AutoBalance/><MatchId>" + G2 +
+                            Player(REC_G2) +
+                            "<Spectators/><AutoBalance/><MatchId>" + REC_G2 +
                             "</MatchId><MinPlayers>4</MinPlayers><Prediction>0.75</Prediction>"
                             "<RatingType>ranked</RatingType><RespawnTime>10s</RespawnTime><RespawnType>Wave</RespawnType>"
                             "<TimeLimit>15m</TimeLimit><Type>Arena</Type></Vara></Reply>";
@@ -67,7 +67,7 @@ TEST_F(PvpRecords, GameReads) {
     EXPECT_EQ(game.TimeLimit, 900000u);
     EXPECT_EQ(game.Type, 1u);
     Guid g2;
-    GuidFromStr(G2, &g2);
+    GuidFromStr(REC_G2, &g2);
     EXPECT_EQ(game.FindPlayer(g2), &game.Players[1]);
     game.Clear();
     EXPECT_EQ(game.Players.Count(), 0u);
@@ -79,11 +79,11 @@ TEST_F(PvpRecords, GameFailures) {
         const char* error;
     };
     const Case cases[] = {
-        {std::string("<Vara><MapId>") + G1 + "</MapId></Vara>", "PvpVara: missing players"},
+        {std::string("<Vara><MapId>") + REC_G1 + "</MapId></Vara>", "PvpVara: missing players"},
         {"<Vara>" + Player("nope") + "</Vara>", "PvpVara: invalid portal id"},
         {"<Vara><Player><Rank>1</Rank></Player></Vara>", "PvpVara: missing portal id"},
-        {"<Vara>" + Player(G1) + "<MapId>x</MapId></Vara>", "PvpVara: invalid map id"},
-        {"<Vara>" + Player(G1) + "<SeasonId>x</SeasonId></Vara>", "PvpVara: invalid season id"},
+        {"<Vara>" + Player(REC_G1) + "<MapId>x</MapId></Vara>", "PvpVara: invalid map id"},
+        {"<Vara>" + Player(REC_G1) + "<SeasonId>x</SeasonId></Vara>", "PvpVara: invalid season id"},
     };
     for (const Case& c : cases) {
         PvpVara game;
@@ -102,8 +102,8 @@ TEST_F(PvpRecords, ModeAndArena) {
     EXPECT_EQ(LastError(), "PvpVara: invalid game mode");
 
     Arena arena;
-    ASSERT_TRUE(arena.Read(Parse(std::string("<Arena id='") + G1 + "'><MapId>" + G1 + "</MapId><MapId>" + G2 +
-                                 "</MapId><UniqueMapId>" + G2 + "</UniqueMapId><Flags><Spectators/></Flags>"
+    ASSERT_TRUE(arena.Read(Parse(std::string("<Arena id='") + REC_G1 + "'><MapId>" + REC_G1 + "</MapId><MapId>" + REC_G2 +
+                                 "</MapId><UniqueMapId>" + REC_G2 + "</UniqueMapId><Flags><Spectators/></Flags>"
                                  "<Progression/><Timeout ready='soon' voting='1m'/><TeamSize>5</TeamSize>"
                                  "<RotationType>VoteRandom</RotationType><LadderType>competitive</LadderType></Arena>")));
     EXPECT_EQ(arena.MapIds.Count(), 2u);
@@ -117,7 +117,7 @@ TEST_F(PvpRecords, ModeAndArena) {
     EXPECT_EQ(arena.LadderType, 1u);
 
     Arena plain;
-    ASSERT_TRUE(plain.Read(Parse(std::string("<Arena id='") + G1 + "'/>")));
+    ASSERT_TRUE(plain.Read(Parse(std::string("<Arena id='") + REC_G1 + "'/>")));
     EXPECT_EQ(plain.Timeouts.disconnected, 120000u);
     EXPECT_EQ(plain.Timeouts.unconfirmed, 20000u);
 
@@ -128,8 +128,8 @@ TEST_F(PvpRecords, ModeAndArena) {
     const Case cases[] = {
         {"<Arena/>", "Arena: missing or invalid id"},
         {"<Arena id='00000000-0000-0000-0000-000000000000'/>", "Arena: missing or invalid id"},
-        {std::string("<Arena id='") + G1 + "'><MapId/></Arena>", "Arena: missing map id"},
-        {std::string("<Arena id='") + G1 + "'><UniqueMapId>x</UniqueMapId></Arena>", "Arena: invalid map id"},
+        {std::string("<Arena id='") + REC_G1 + "'><MapId/></Arena>", "Arena: missing map id"},
+        {std::string("<Arena id='") + REC_G1 + "'><UniqueMapId>x</UniqueMapId></Arena>", "Arena: invalid map id"},
     };
     for (const Case& c : cases) {
         Arena bad;
@@ -140,8 +140,8 @@ TEST_F(PvpRecords, ModeAndArena) {
 
 TEST_F(PvpRecords, MatchReads) {
     PvpMatch match;
-    ASSERT_TRUE(match.Read(Parse(std::string("<R><Match><Id>") + G1 +
-                                 "</Id><Vara><MapId>" + G2 + "</MapId><ScoreRed>500</ScoreRed><State>Done</State>"
+    ASSERT_TRUE(match.Read(Parse(std::string("<R><Match><Id>") + REC_G1 +
+                                 "</Id><Vara><MapId>" + REC_G2 + "</MapId><ScoreRed>500</ScoreRed><State>Done</State>"
                                  "<Winner>red</Winner><Date>2015-03-12T10:22:33Z</Date></Vara>"
                                  "<Team><Player><Name>Ab Cd</Name><Profession>Memser</Profession></Player>"
                                  "<TeamColor>blue</TeamColor></Team><Team/>"
@@ -164,7 +164,7 @@ TEST_F(PvpRecords, MatchReads) {
 
     EXPECT_FALSE(PvpMatch().Read(Parse("<Match><Type>Arena</Type></Match>")));
     EXPECT_EQ(LastError(), "PvpMatch: missing or invalid id");
-    EXPECT_FALSE(PvpMatch().Read(Parse(std::string("<Match><Id>") + G1 + "</Id><OwnerId>z</OwnerId></Match>")));
+    EXPECT_FALSE(PvpMatch().Read(Parse(std::string("<Match><Id>") + REC_G1 + "</Id><OwnerId>z</OwnerId></Match>")));
     EXPECT_EQ(LastError(), "PvpMatch: invalid owner id");
     EXPECT_FALSE(PvpMatch().Read(Parse("<Match><Vara><MapId>q</MapId></Vara></Match>")));
     EXPECT_EQ(LastError(), "PvpMatch: invalid map id");
@@ -180,20 +180,20 @@ CRadEntry MatchEntry(uint32_t keyId, const char* value, const char* subKey = "")
 
 TEST_F(PvpRecords, MatchChannel) {
     PvpMatchChannelData channel;
-    channel.OnSet(MatchEntry(PVP_MATCH_KEY_VOTE, "3", G1));
-    channel.OnSet(MatchEntry(PVP_MATCH_KEY_VOTE, "0x5", G1));
-    channel.OnSet(MatchEntry(PVP_MATCH_KEY_VOTE, "1", G2));
+    channel.OnSet(MatchEntry(PVP_MATCH_KEY_VOTE, "3", REC_G1));
+    channel.OnSet(MatchEntry(PVP_MATCH_KEY_VOTE, "0x5", REC_G1));
+    channel.OnSet(MatchEntry(PVP_MATCH_KEY_VOTE, "1", REC_G2));
     ASSERT_EQ(channel.Votes.Count(), 2u);
     EXPECT_EQ(channel.Votes[0].value, 5u);
     channel.OnClear(MatchEntry(PVP_MATCH_KEY_VOTE, "", "33333333-0000-0000-0000-000000000003"));
     EXPECT_EQ(channel.Votes.Count(), 2u);
-    channel.OnClear(MatchEntry(PVP_MATCH_KEY_VOTE, "", G1));
+    channel.OnClear(MatchEntry(PVP_MATCH_KEY_VOTE, "", REC_G1));
     ASSERT_EQ(channel.Votes.Count(), 1u);
     EXPECT_EQ(channel.Votes[0].voter.data1, 0x22222222u);
 
     channel.OnSet(MatchEntry(PVP_MATCH_KEY_BUILD, "0x10"));
     EXPECT_EQ(channel.Build, 16u);
-    channel.OnSet(MatchEntry(PVP_MATCH_KEY_MAP, G2));
+    channel.OnSet(MatchEntry(PVP_MATCH_KEY_MAP, REC_G2));
     EXPECT_EQ(channel.Map.data1, 0x22222222u);
     channel.OnClear(MatchEntry(PVP_MATCH_KEY_MAP, ""));
     EXPECT_EQ(channel.Map.data1, 0u);
