@@ -121,6 +121,7 @@ void PugiLadder(PvpStatLadder* l, pugi::xml_node e) {
     l->Points = int32_t(std::strtol(e.child_value("Points"), nullptr, 10));
     l->Elo = e.child("Elo") ? U32(e, "Elo") : 1337;
     l->EloDecay = U32(e, "EloDecay");
+    l->EloDecayTime = std::strtoull(e.child_value("EloDecayTime"), nullptr, 10);
     l->ConsecutiveWins = U32(e, "ConsecutiveWins");
     l->ConsecutiveLosses = U32(e, "ConsecutiveLosses");
     PugiAggregate(&l->Aggregate, e);
@@ -131,6 +132,8 @@ bool PugiRead(Records* r, pugi::xml_node root) {
     pugi::xml_node d = root.child("Dishonor");
     r->dishonor.Stacks = U32(d, "Stacks");
     PvpDurationParse64(&r->dishonor.DishonorDuration, d.child_value("DishonorDuration"), 0);
+    PvpDurationParse64(&r->dishonor.TimeoutDuration, d.child_value("TimeoutDuration"), 0);
+    r->dishonor.Timestamp = std::strtoull(d.child_value("Timestamp"), nullptr, 10);
     for (pugi::xml_node s : root.children("Season")) {
         PvpStatSeason season;
         season.Date = std::strtoull(s.child_value("Date"), nullptr, 10);
@@ -163,19 +166,39 @@ bool PugiRead(Records* r, pugi::xml_node root) {
         PvpStatVara& game = r->games.New();
         if (!GuidFromStr(g.child_value("VaraId"), &game.VaraId))
             return false;
-        GuidFromStr(g.child_value("MapId"), &game.MapId);
+        const char* map = g.child_value("MapId");
+        if (*map && !GuidFromStr(map, &game.MapId))
+            return false;
+        const char* season = g.child_value("SeasonId");
+        if (*season && !GuidFromStr(season, &game.SeasonId))
+            return false;
         game.Result = Token(g.child_value("Result"), s_results, 5);
         game.Profession = Token(g.child_value("Profession"), s_professions, 9);
         PvpDurationParse(&game.Duration, g.child_value("Duration"), 0);
-        game.PointBreakdown.Points = U32(g.child("PointBreakdown"), "Points");
-        game.Scores.Red = U32(g.child("Scores"), "Red");
-        game.Scores.Blue = U32(g.child("Scores"), "Blue");
+        game.Date = std::strtoull(g.child_value("Date"), nullptr, 10);
+        game.Ladder = int32_t(std::strtol(g.child_value("Ladder"), nullptr, 10));
+        game.LadderType = strcasecmp(g.child_value("LadderType"), "Competitive") ? 0 : 1;
+        game.Prediction = std::strtod(g.child_value("Prediction"), nullptr);
+        game.Rating = int32_t(std::strtol(g.child_value("Rating"), nullptr, 10));
+        game.RatingType = strcasecmp(g.child_value("RatingType"), "Ranked") ? 0 : 2;
+        game.TeamColor = strcasecmp(g.child_value("TeamColor"), "red") ? 0 : 1;
+        pugi::xml_node points = g.child("PointBreakdown");
+        game.PointBreakdown.ComeBackBonus = U32(points, "ComeBackBonus");
+        game.PointBreakdown.Points = U32(points, "Points");
+        game.PointBreakdown.WinStreakBonus = U32(points, "WinStreakBonus");
+        pugi::xml_node scores = g.child("Scores");
+        game.Scores.Red = U32(scores, "Red");
+        game.Scores.Blue = U32(scores, "Blue");
+        game.Scores.MaxScore = U32(scores, "MaxScore");
     }
     for (pugi::xml_node h : root.children("DishonorHistory")) {
         PvpStatDishonorHistory& entry = r->history.New();
         GuidFromStr(h.child_value("MatchId"), &entry.MatchId);
         entry.Reason = strcasecmp(h.child_value("Reason"), "AFK") ? 0 : 6;
         entry.Stacks = U32(h, "Stacks");
+        PvpDurationParse64(&entry.DishonorDuration, h.child_value("DishonorDuration"), 0);
+        PvpDurationParse64(&entry.TimeoutDuration, h.child_value("TimeoutDuration"), 0);
+        entry.Timestamp = std::strtoull(h.child_value("Timestamp"), nullptr, 10);
     }
     return true;
 }
