@@ -287,6 +287,34 @@ vl_library(eng_gr
   BENCH_DEPS TBB::tbb
   SEPARATE Engine/Gr/Dx9/Dx9Enum.cpp Engine/Gr/GrPerfCounters.cpp tests/Engine/Gr/Dx9/Dx9EnumTest.cpp)
 
+# The text engine: coded text with its scratch buffers, the parser, the
+# fix-ups, string records and string files, decoding, the string cache over
+# the file layer and the tables of the text pack files.
+vl_library(eng_text
+  ROOTS Engine/Text
+  DEPS svc_asset
+  BENCH_DEPS PkgConfig::ICU)
+# Every text the interface shows passes the parser, the decoder and the
+# fix-ups, many times a frame: they are built optimised.
+foreach(file TextDecode TextEncode TextFixup TextParser TextRecord)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/Engine/Text/${file}.cpp PROPERTIES COMPILE_OPTIONS -O2)
+endforeach()
+# vl2-datagen writes data of the project's own kinds into an archive folder
+# (a command per kind: text, ...).
+file(GLOB VL_DATAGEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/DataGen/*.cpp)
+add_executable(vl2-datagen ${VL_DATAGEN_SOURCES})
+target_link_libraries(vl2-datagen PRIVATE eng_text)
+# vl2-text decodes coded strings, written in the text notation, with the
+# text data of an archive folder.
+file(GLOB VL_TEXT_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/TextTool/*.cpp)
+add_executable(vl2-text ${VL_TEXT_TOOL_SOURCES})
+target_link_libraries(vl2-text PRIVATE eng_text)
+# The tools' test runs both programs as a user does.
+if(TARGET eng_text_tests)
+  add_dependencies(eng_text_tests vl2-text vl2-datagen)
+  target_compile_definitions(eng_text_tests PRIVATE VL_TEXT_TOOLS="$<TARGET_FILE_DIR:vl2-text>")
+endif()
+
 # The game client's network client: the login and game server connections,
 # their transactions and network events, posted to the client context.
 vl_library(vara_net
@@ -296,10 +324,16 @@ vl_library(vara_net
   SEPARATE Vara/Net/NetConn.cpp Vara/Net/NetTrans.cpp Vara/Net/NetVara.cpp)
 
 # Game layer: start-up parameters, preferences, constants with the embedded
-# texts, and the language module.
+# and time texts, and the language module, which tells the text engine and
+# the login connection of a language change.
 vl_library(vara_game
   ROOTS Vara/Param Vara/Pref Vara/Const Vara/Language
-  DEPS client_runtime)
+  DEPS client_runtime eng_text vara_net)
+# The language tests read the system's language and code page through the
+# client's own locale rules, which the client main module holds.
+if(TARGET vara_game_tests)
+  target_link_libraries(vara_game_tests PRIVATE vara_main)
+endif()
 
 # Audio engine: the audio context and its "Audio Update" thread, the message
 # queues, property sets, the platform layer and the sound-output device, which

@@ -19,6 +19,8 @@ find_package(TBB REQUIRED)
 find_package(simdjson REQUIRED)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
+# ICU's MessageFormat: the baseline of the text decoding benchmark.
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-i18n icu-uc)
 # RapidJSON and rapidxml are header-only, under /usr/include; RapidJSON's own
 # package file sets variables only, so it gets a target here.
 find_package(RapidJSON REQUIRED)

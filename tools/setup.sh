@@ -34,6 +34,8 @@ PACKAGES=(
   # a second parser of Direct3D 9 shader tokens, only for the graphics tests
   # and the token benchmark (both build without it)
   libmojoshader-dev
+  # ICU's MessageFormat: the baseline of the text decoding benchmark
+  libicu-dev
   # JPEG reading in the image library (libjpeg-turbo); float TIFF and GIF
   # readers and writers as peers of its tests and baselines of its benchmarks
   libjpeg62-turbo-dev libtiff-dev libgif-dev
