@@ -42,6 +42,11 @@ PACKAGES=(
   # JPEG reading in the image library (libjpeg-turbo); float TIFF and GIF
   # readers and writers as peers of its tests and baselines of its benchmarks
   libjpeg62-turbo-dev libtiff-dev libgif-dev
+  # a real HTTP server for the HTTP client's tests (python3's http.server);
+  # libcurl and http-parser are only the HTTP benchmarks' baselines
+  python3 libcurl4-openssl-dev libhttp-parser-dev
+  # ICU: only the name validation benchmark's baseline
+  libicu-dev
 )
 
 missing=()
