@@ -1,9 +1,8 @@
-// Story-milestone packing and the guesting-summary upgrade.
+// Story-milestone packing.
 
 #include "Vara/Char/CharPref.h"
 
 #include "Core/Basics/Assert.h"
-#include "Services/TempHeap/TempHeap.h"
 
 namespace {
 
@@ -35,10 +34,3 @@ uint32_t UnpackStoryMilestoneFlags(uint32_t packed) {
     return flags;
 }
 
-void UpgradeGuestingSummaryV0(uint32_t oldCount, const uint32_t* oldShardIds, uint32_t* newCount,
-                              GuestingSummaryEntry** newEntries, CTempHeap* heap) {
-    *newCount = oldCount;
-    *newEntries = oldCount ? static_cast<GuestingSummaryEntry*>(heap->Alloc(size_t{oldCount} * 8)) : nullptr;
-    for (uint32_t i = 0; i < oldCount; ++i)
-        (*newEntries)[i] = GuestingSummaryEntry{0, oldShardIds[i]};
-}

@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "Vara/Pref/PrGraphics.h"
+#include "Vara/Pref/PrGuesting.h"
 #include "Vara/Pref/PrInt.h"
 
 namespace {
@@ -34,9 +35,9 @@ PREF_OPAQUE(s_audoV1, "PrefPackAudio", 30)
 PREF_OPAQUE(s_audoV2, "PrefPackAudio", 31)
 constexpr PrefVersion s_audoVersions[] = {
     {s_audoV0, nullptr, 0}, {s_audoV1, nullptr, 0}, {s_audoV2, nullptr, 0}, {PREF_PACK_AUDIO_V3, nullptr, 0}};
-// 'gusu': the character context.
-PREF_OPAQUE(s_gusuV0, "PrefPackGuestingSummary", 12)
-constexpr PrefVersion s_gusuVersions[] = {{s_gusuV0, nullptr, 0}, {PREF_PACK_GUESTING_SUMMARY_V1, nullptr, 0}};
+// 'gusu': the character context (version 0 and its upgrade in PrGuesting.h).
+constexpr PrefVersion s_gusuVersions[] = {{PREF_PACK_GUESTING_SUMMARY_V0, nullptr, 0},
+                                          {PREF_PACK_GUESTING_SUMMARY_V1, PrefGuestingSummaryUpgrade1, 0}};
 // 'plrs': the character context.
 PREF_OPAQUE(s_plrsV0, "PrefPackPlayerSummary", 27)
 PREF_OPAQUE(s_plrsV1, "PrefPackPlayerSummary", 52)

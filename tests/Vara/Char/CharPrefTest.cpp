@@ -1,9 +1,7 @@
-// Story-milestone packing and the guesting-summary upgrade.
+// Story-milestone packing.
 
 #include <gtest/gtest.h>
 
-#include "Core/Platform/Common/MemCategory.h"
-#include "Services/TempHeap/TempHeap.h"
 #include "Vara/Char/CharPref.h"
 
 TEST(CharPref, MilestoneFlagsPackIntoOneByte) {
@@ -14,17 +12,3 @@ TEST(CharPref, MilestoneFlagsPackIntoOneByte) {
         EXPECT_EQ(UnpackStoryMilestoneFlags(PackStoryMilestoneFlags(flags)), flags);
 }
 
-TEST(CharPref, GuestingSummaryUpgradeKeepsTheOrder) {
-    CTempHeap heap(1, MemCategoryGetCharClient());
-    const uint32_t worlds[] = {1001, 2002};
-    uint32_t count = 99;
-    GuestingSummaryEntry* entries = nullptr;
-    UpgradeGuestingSummaryV0(2, worlds, &count, &entries, &heap);
-    ASSERT_EQ(count, 2u);
-    EXPECT_EQ(entries[0].unlockTime, 0u);
-    EXPECT_EQ(entries[0].shardId, 1001u);
-    EXPECT_EQ(entries[1].shardId, 2002u);
-    UpgradeGuestingSummaryV0(0, nullptr, &count, &entries, &heap);
-    EXPECT_EQ(count, 0u);
-    EXPECT_EQ(entries, nullptr);
-}
