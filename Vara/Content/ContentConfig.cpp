@@ -14,3 +14,8 @@ int32_t ContentConfigGetInteger(uint32_t entry) {
     const ContentValueCell* cell = ContentConfigGetValue(entry);
     return cell ? ContentValueGetInteger(*cell) : 0;
 }
+
+float ContentConfigGetNumber(uint32_t entry) {
+    const ContentValueCell* cell = ContentConfigGetValue(entry);
+    return cell ? ContentValueGetNumber(*cell) : 0.0f;
+}

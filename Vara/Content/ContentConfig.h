@@ -21,3 +21,5 @@ void ContentConfigSetTable(IContentConfigTable* table);
 const ContentValueCell* ContentConfigGetValue(uint32_t entry);
 // The entry's integer, 0 when it is absent or not an integer.
 int32_t ContentConfigGetInteger(uint32_t entry);
+// The entry's number, 0 when it is absent or not a number.
+float ContentConfigGetNumber(uint32_t entry);

@@ -6,6 +6,7 @@
 
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Content/ContentArena.h"
 
 namespace {
 
@@ -54,6 +55,10 @@ ContentValueCell ContentValueInit64(uint32_t low, uint32_t high) {
     return Make(348, uint64_t{high} << 32 | low);
 }
 
+ContentValueCell ContentValueInitRecord(uint32_t recordType, const void* record) {
+    return Make(recordType, record ? ContentArenaOffsetOf(record) : 0u);
+}
+
 bool ContentValueEquals(const ContentValueCell& a, const ContentValueCell& b) {
     return a.type == b.type && std::memcmp(a.payload, b.payload, sizeof a.payload) == 0;
 }
@@ -74,7 +79,8 @@ uint64_t ContentValueGet64(const ContentValueCell& cell, uint32_t kind) {
 const void* ContentValueGetRecord(const ContentValueCell& cell, uint32_t recordType) {
     if (cell.type != recordType || !IsOneOf(recordType, RECORD_KINDS, sizeof RECORD_KINDS / sizeof RECORD_KINDS[0]))
         return nullptr;
-    return Payload<const void*>(cell);
+    // Cells keep the records' 32-bit slots: an arena offset.
+    return ContentArenaRange(Payload<uint32_t>(cell), 4);
 }
 
 ContentTimeOfDay ContentTimeOfDayInit(unsigned hour, unsigned minute, unsigned second) {

@@ -11,6 +11,7 @@
 
 // A typed value: a content type (a record type, or a value kind from 335)
 // and 32 payload bytes; the second word is neither written nor compared.
+// A record in a cell is its 32-bit slot (an arena offset), as in records.
 struct ContentValueCell {
     uint32_t type;
     uint32_t reserved;
@@ -22,6 +23,8 @@ ContentValueCell ContentValueInit(uint32_t type);
 ContentValueCell ContentValueInitInteger(int32_t value);
 ContentValueCell ContentValueInitNumber(float value);
 ContentValueCell ContentValueInit64(uint32_t low, uint32_t high);
+// A cell of a record type naming the record (an address in the arena).
+ContentValueCell ContentValueInitRecord(uint32_t recordType, const void* record);
 // Equal types and equal 32 payload bytes.
 bool ContentValueEquals(const ContentValueCell& a, const ContentValueCell& b);
 
