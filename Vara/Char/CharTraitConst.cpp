@@ -4,7 +4,11 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Bytes.h"
+#include <cstring>
+
+#include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
 
 namespace {
 
@@ -72,4 +76,44 @@ uint32_t ConstCharMapFourWayB(uint32_t value) {
     constexpr uint32_t MAP[4] = {3, 0, 2, 1};
     ASSERT(value < 4);
     return MAP[value];
+}
+
+namespace {
+
+constexpr uint32_t AWARD_GUID_WORDS[4] = {0x1D10F932, 0x4E7DB5E8, 0xF93D2882, 0x4269F3D8};
+constexpr uint32_t AWARD_ENTRY_BYTES = 12;
+
+// The award entries and their count; null when the record is missing or damaged.
+const uint8_t* AwardTiers(uint32_t* count) {
+    *count = 0;
+    const Content::CContext* content = ContentContext();
+    Guid guid;
+    std::memcpy(&guid, AWARD_GUID_WORDS, sizeof guid);
+    const void* record = content ? content->FindByGuid(guid) : nullptr;
+    const uint8_t* head =
+        record ? ContentArenaRange(ContentArenaOffsetOf(record) + ContentSchema::LIST_SLOT, 8) : nullptr;
+    const uint32_t entries = head ? BytesLoadLe32(head + 4) : 0;
+    const uint8_t* list =
+        entries && entries < 0x10000 ? ContentArenaRange(BytesLoadLe32(head), entries * AWARD_ENTRY_BYTES) : nullptr;
+    if (list)
+        *count = entries;
+    return list;
+}
+
+}  // namespace
+
+uint32_t ConstCharAwardTierValue(uint32_t tier) {
+    uint32_t count = 0;
+    const uint8_t* tiers = AwardTiers(&count);
+    return tier < count ? BytesLoadLe32(tiers + tier * AWARD_ENTRY_BYTES) : 0;
+}
+
+uint32_t ConstCharAwardTierOf(uint32_t value) {
+    uint32_t count = 0;
+    const uint8_t* tiers = AwardTiers(&count);
+    for (uint32_t tier = 0; tier < count; ++tier) {
+        if (BytesLoadLe32(tiers + tier * AWARD_ENTRY_BYTES) > value)
+            return tier;
+    }
+    return count ? count - 1 : 0;
 }

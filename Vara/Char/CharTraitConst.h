@@ -18,3 +18,8 @@ uint32_t ConstCharSkillSlotIndexEx(uint32_t slotType);
 uint32_t ConstCharSkillSlotText(uint32_t slotType);  // 0 for slots without a text
 uint32_t ConstCharMapFourWayA(uint32_t value);       // 0->2, 1->3, 2->0, 3->1
 uint32_t ConstCharMapFourWayB(uint32_t value);       // 0->3, 1->0, 2->2, 3->1
+
+// Award tiers from their content record: a list of 12-byte entries whose
+// first word is the tier's threshold.
+uint32_t ConstCharAwardTierValue(uint32_t tier);      // 0 without the tier
+uint32_t ConstCharAwardTierOf(uint32_t value);        // the first tier above the value, else the last

@@ -50,3 +50,35 @@ TEST(CharTraitConst, TiersTextsAndSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+using CharAwards = ContentArchiveTest;
+
+TEST_F(CharAwards, TiersByThreshold) {
+    EXPECT_EQ(ConstCharAwardTierOf(500), 0u);  // no record
+    CContentPackBuilder pack(0);
+    pack.SetStandardTypeInfo(1);
+    pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    const uint32_t words[4] = {0x1D10F932, 0x4E7DB5E8, 0xF93D2882, 0x4269F3D8};
+    Guid guid;
+    std::memcpy(&guid, words, sizeof guid);
+    const uint32_t record = pack.RecordOffset(
+        pack.AddStandardRecord(1, 0, &guid, 0, 0, nullptr, nullptr, ContentSchema::RECORD_HEADER_BYTES + 8));
+    const uint32_t thresholds[] = {100, 250, 1000};
+    const uint32_t list = pack.AddBytes(3 * 12);
+    for (uint32_t i = 0; i < 3; ++i)
+        pack.SetU32(list + i * 12, thresholds[i]);
+    pack.SetLocalSlot(record + ContentSchema::LIST_SLOT, list);
+    pack.SetU32(record + ContentSchema::LIST_COUNT, 3);
+    WritePacks({&pack});
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(ConstCharAwardTierValue(1), 250u);
+    EXPECT_EQ(ConstCharAwardTierValue(3), 0u);
+    EXPECT_EQ(ConstCharAwardTierOf(99), 0u);
+    EXPECT_EQ(ConstCharAwardTierOf(100), 1u);
+    EXPECT_EQ(ConstCharAwardTierOf(999), 2u);
+    EXPECT_EQ(ConstCharAwardTierOf(5000), 2u);  // beyond every threshold: the last
+}
+
+}  // namespace
