@@ -421,6 +421,96 @@ TEST_F(StsInetSocketTest, RepliesGoBackThroughTheRouteOfTheRequest) {
     EXPECT_FALSE(m_manager->ForwardThroughRoute(&onward, routeId));
 }
 
+TEST_F(StsInetSocketTest, ARequestSentOnForAnotherTakesOnlyRepliesAddressedToIt) {
+    CStsPeer peer;
+    Start(peer, STS_MGR_FLAG_ENABLE_TRANS_ROUTING | STS_MGR_FLAG_MANAGER_TRANS | STS_MGR_FLAG_ACCEPT_UNMATCHED_REPLIES);
+    const uint8_t info[STS_INET_INFO_BYTES] = {9};
+    // Sends "Test/<command>" on in the name of "*origin 1" under id 77.
+    auto sendOn = [&](CInetTransNotify* notify, const char* command, const char* protocol, const std::string& body) {
+        CInetMsgOut out;
+        out.SetRequest(command, "Test");
+        out.AddHeader("Reply-To", "*stale");
+        out.Write(body.data(), static_cast<unsigned>(body.size()));
+        StsInetTrans* txn = m_manager->CreateTransRouted(&out, notify, protocol, "*origin 1", info);
+        EXPECT_EQ(txn->routeInfo[0], 9);
+        m_manager->SendRequestRouted(nullptr, &out, txn, 20000, 77);
+        return txn;
+    };
+
+    // The request names the requester in place of any earlier address, and
+    // keeps the id it was given; the reply to that address is matched.
+    CInetTransNotify matched;
+    sendOn(&matched, "Addressed", "Chat", "hi");
+    ASSERT_TRUE(matched.WaitReleased());
+    EXPECT_EQ(matched.Results(), std::vector<std::string>{"0:hi"});
+    StsPeerMessage request;
+    ASSERT_TRUE(peer.WaitFor("Addressed", &request));
+    EXPECT_EQ(request.headers["p"], "*origin 1;protocol=Chat");
+    EXPECT_EQ(request.headers.count("Reply-To"), 0u);
+    EXPECT_EQ(request.headers["s"], "77;timeout=19990");
+
+    // Replies to another address or in another protocol belong to someone
+    // else: the application hears them, the transaction keeps waiting.
+    struct Case {
+        const char* protocol;
+        const char* to;
+    } const cases[] = {
+        {"Chat", "*other 1;protocol=Chat"},
+        {"Chat", "*origin 1;protocol=Mail"},
+        {"Chat", "*origin 1"},  // no protocol: "Sts"
+        {"", "*origin 2"},
+    };
+    for (const Case& c : cases) {
+        const size_t heard = m_app.Messages().size();
+        CInetTransNotify waiting;
+        StsInetTrans* txn = sendOn(&waiting, "Misaddressed", c.protocol, c.to);
+        ASSERT_TRUE(TestWaitUntil([&] { return m_app.Messages().size() > heard; })) << c.to;
+        EXPECT_EQ(m_app.Messages().back(), std::string("/ ") + c.to);
+        EXPECT_FALSE(waiting.released.load()) << c.to;
+        m_manager->Cancel(txn, StsError(5), &waiting);
+        EXPECT_EQ(waiting.Results(), std::vector<std::string>{"5:"}) << c.to;
+    }
+
+    // Without a protocol of its own the transaction takes any; the
+    // manager's own requests are answered to its route name.
+    CInetTransNotify anyProtocol;
+    sendOn(&anyProtocol, "Misaddressed", "", "*origin 1;protocol=Mail");
+    ASSERT_TRUE(anyProtocol.WaitReleased());
+    EXPECT_EQ(anyProtocol.Results(), std::vector<std::string>{"0:*origin 1;protocol=Mail"});
+    CInetTransNotify own;
+    Request(&own, "Addressed", "mine");
+    EXPECT_EQ(own.Results(), std::vector<std::string>{"0:mine"});
+    EXPECT_EQ(m_manager->GetActiveCount(), 0u);
+}
+
+TEST_F(StsInetSocketTest, OneKeyServesOneRequestSentOnAtATime) {
+    CStsPeer peer;
+    Start(peer, STS_MGR_FLAG_ENABLE_TRANS_ROUTING | STS_MGR_FLAG_MANAGER_TRANS);
+    auto sendOn = [&](CInetTransNotify* notify, const char* replyTo) {
+        CInetMsgOut out;
+        out.SetRequest("Silent", "Test");
+        StsInetTrans* txn = m_manager->CreateTransRouted(&out, notify, "Chat", replyTo, nullptr);
+        m_manager->SendRequestRouted(nullptr, &out, txn, 20000, 5);
+        return txn;
+    };
+    // The same id for another requester is a key of its own; for the same
+    // requester the second request never leaves and fails as unsent.
+    CInetTransNotify first;
+    CInetTransNotify other;
+    CInetTransNotify same;
+    StsInetTrans* firstTxn = sendOn(&first, "*origin 1");
+    StsInetTrans* otherTxn = sendOn(&other, "*origin 2");
+    sendOn(&same, "*origin 1");
+    ASSERT_TRUE(same.WaitReleased());
+    EXPECT_EQ(same.lastError.code, STS_INET_ERROR_TIMEOUT);
+    ASSERT_TRUE(peer.WaitFor("Silent", nullptr, 1));
+    EXPECT_FALSE(peer.WaitFor("Silent", nullptr, 2, 0));
+    EXPECT_FALSE(first.released.load());
+    EXPECT_FALSE(other.released.load());
+    m_manager->Cancel(firstTxn, StsError(5), &first);
+    m_manager->Cancel(otherTxn, StsError(5), &other);
+}
+
 TEST_F(StsInetSocketTest, ADisconnectCancelsWhatWaitsAndLocalResultsNeedNoLink) {
     CStsPeer peer;
     Start(peer);
