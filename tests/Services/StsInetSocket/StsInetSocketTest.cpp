@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Core/Platform/Common/MemCategory.h"
+#include "Services/Config/Config.h"
 #include "Services/InetMsg/InetMsg.h"
 #include "Services/InetMsg/InetMsgOut.h"
 #include "Services/StsInetSocket/StsInetInt.h"
@@ -1081,6 +1082,30 @@ TEST(StsInetLogTest, AReportWritesAPrivateFileWithoutValuesOrBodyOncePerError) {
         EXPECT_EQ(content.find(secret), std::string::npos) << secret;
     StsInetLogSetFolder(nullptr);
     StsInetLogSetInterval(60000);
+}
+
+// Programs whose id ends in 02 collect every log; others write one a minute.
+class StsInetLogProgramTest : public StsConsoleFixture {};
+
+TEST_F(StsInetLogProgramTest, ProgramsThatCollectLogsAreNotSpacedOut) {
+    CTestTempFolder folder;
+    StsInetLogSetFolder(TestWide(folder.Path() + "/").c_str());
+    auto files = [&] {
+        return std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator());
+    };
+    Config* config = ConfigCreate(u"StServer.ini", u"[Network.*]\nProgramSource = Override, 302\n");
+    ASSERT_TRUE(config);
+    StsProgramInitialize(config);
+    ConfigDestroy(config);
+    ASSERT_EQ(StsProgramGetId(), 302u);
+    for (uint32_t line : {1u, 2u, 3u})
+        StsInetReportError(nullptr, STS_INET_ERROR_PROTOCOL, line, "StsInetSocket: collected");
+    EXPECT_EQ(files(), 3);
+    StsProgramReset();
+    ASSERT_EQ(StsProgramGetId(), STS_PROGRAM_ID_DEFAULT);
+    StsInetReportError(nullptr, STS_INET_ERROR_PROTOCOL, 4, "StsInetSocket: spaced");
+    EXPECT_EQ(files(), 3);
+    StsInetLogSetFolder(nullptr);
 }
 
 }  // namespace
