@@ -26,7 +26,8 @@ struct StsInetPartial {
     CStsInetSocket* socket;  // requests: the link they came on (not referenced)
     uint32_t expiry;
     uint64_t total;
-    TArray<char> replyTo;
+    TArray<char> replyTo;   // zero-terminated, the leading value of "Reply-To"
+    TArray<char> protocol;  // zero-terminated, its "protocol" parameter
     TArray<uint8_t> body;
     TArray<uint64_t> missing;
 };

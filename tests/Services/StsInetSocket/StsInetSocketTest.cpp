@@ -924,11 +924,12 @@ TEST(StsInetConnectTest, RecordsAreReadFromEachFormAndRequiredValuesChecked) {
 
 // ---- Fragments without a link ----
 
-CInetMsg* InetFragmentMessage(const std::string& range, const std::string& body, uint32_t id = 4) {
+CInetMsg* InetFragmentMessage(const std::string& range, const std::string& body, uint32_t id = 4,
+                              const std::string& replyTo = "") {
     CInetMsg* msg = InetMsgPoolGet();
     static thread_local std::string text;
-    text = "P /Store/Put STS/1.0\r\n" + (id ? "s:" + std::to_string(id) + "\r\n" : std::string()) + "n:" + range +
-           "\r\nl:" + std::to_string(body.size()) + "\r\n\r\n" + body;
+    text = "P /Store/Put STS/1.0\r\n" + (id ? "s:" + std::to_string(id) + "\r\n" : std::string()) +
+           (replyTo.empty() ? std::string() : "p:" + replyTo + "\r\n") + "n:" + range + "\r\nl:" + std::to_string(body.size()) + "\r\n\r\n" + body;
     EXPECT_TRUE(msg->ParseWhole(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())));
     return msg;
 }
@@ -966,6 +967,43 @@ TEST(StsInetFragmentTest, PiecesFitTogetherInAnyOrderAndBadOnesAreRefused) {
         }
         InetMsgPoolPut(msg);
     }
+    EXPECT_EQ(table.Count(), 0u);
+}
+
+TEST(StsInetFragmentTest, PiecesOfOneIdFromSeveralRequestersStayApart) {
+    // One id, three requesters (another address, another protocol): each
+    // message is put together from its own pieces only.
+    struct Step {
+        const char* replyTo;
+        const char* range;
+        const char* body;
+        StsInetOffer expected;
+    };
+    const Step steps[] = {
+        {"*a;protocol=Chat", "bytes 0-2/6", "abc", STS_INET_OFFER_STORED},
+        {"*b", "bytes 3-5/6", "XYZ", STS_INET_OFFER_STORED},
+        {"*a;protocol=Mail", "bytes 0-2/6", "mno", STS_INET_OFFER_STORED},
+        {"*b", "bytes 0-2/6", "UVW", STS_INET_OFFER_COMPLETE},
+        {"*a;protocol=Chat", "bytes 3-5/6", "def", STS_INET_OFFER_COMPLETE},
+        {"*a;protocol=Mail", "bytes 3-5/6", "pqr", STS_INET_OFFER_COMPLETE},
+    };
+    const char* const wholes[] = {"UVWXYZ", "abcdef", "mnopqr"};
+    unsigned completed = 0;
+    TArray<StsInetPartial*> table;
+    for (const Step& step : steps) {
+        CInetMsg* msg = InetFragmentMessage(step.range, step.body, 4, step.replyTo);
+        uint64_t grown = 0;
+        StsInetPartial* whole = nullptr;
+        EXPECT_EQ(StsInetFragmentOffer(msg, nullptr, &table, 1u << 20, &grown, &whole, u"T"), step.expected)
+            << step.replyTo << " " << step.range;
+        if (whole) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(whole->body.Data()), whole->body.Count()),
+                      wholes[completed++]);
+            StsInetPartialFree(whole);
+        }
+        InetMsgPoolPut(msg);
+    }
+    EXPECT_EQ(completed, 3u);
     EXPECT_EQ(table.Count(), 0u);
 }
 
