@@ -74,28 +74,44 @@ void StsInetLocalAddressText(char* out, unsigned chars) {
 
 void StsInetTransTableSetup(StsInetTransTable* table) { table->Setup(MGR_TRANS_SLOTS, MGR_TRANS_HASH_LINK); }
 
+namespace {
+
+// A reply address longer than route names: its bytes in a buffer of their own.
+uint32_t MgrHashLongKey(const uint8_t numbers[8], const char* text, size_t textBytes) {
+    TArray<uint8_t> bytes;
+    bytes.SetCount(static_cast<unsigned>(8 + textBytes));
+    std::memcpy(bytes.Data(), numbers, 8);
+    std::memcpy(bytes.Data() + 8, text, textBytes);
+    return HashBytes(bytes.Data(), bytes.Count());
+}
+
+}  // namespace
+
 uint32_t StsInetTransKeyTraits::Hash(const StsInetTransKey& key) {
     // The id and the second number as their little-endian bytes, then the
     // reply-to text, in one run of the byte-table hash. Reply addresses are
     // route names (under 100 characters) unless a peer wrote a longer one.
-    const unsigned textBytes = StrLen(key.replyTo);
-    uint8_t local[128];
-    TArray<uint8_t> large;
-    uint8_t* bytes = local;
-    if (8 + textBytes > sizeof local) {
-        large.SetCount(8 + textBytes);
-        bytes = large.Data();
-    }
+    uint8_t bytes[128];
     BytesStoreLe32(bytes, key.id);
     BytesStoreLe32(bytes + 4, key.second);
+    const size_t textBytes = std::strlen(key.replyTo);
+    if (8 + textBytes > sizeof bytes)
+        return MgrHashLongKey(bytes, key.replyTo, textBytes);
     std::memcpy(bytes + 8, key.replyTo, textBytes);
-    return HashBytes(bytes, 8 + textBytes);
+    return HashBytes(bytes, static_cast<unsigned>(8 + textBytes));
 }
 
+namespace {
+
+// Most keys have no reply address: the first byte settles those.
+inline bool MgrTextEqual(const char* a, const char* b) { return a[0] == b[0] && (!a[0] || !std::strcmp(a + 1, b + 1)); }
+
+}  // namespace
+
 bool StsInetTransKeyTraits::Equal(const StsInetTransKey& stored, const StsInetTransKey& wanted) {
-    if (stored.id != wanted.id || stored.second != wanted.second || StrCmp(stored.replyTo, wanted.replyTo))
+    if (stored.id != wanted.id || stored.second != wanted.second || !MgrTextEqual(stored.replyTo, wanted.replyTo))
         return false;
-    return !stored.protocol[0] || !wanted.protocol[0] || !StrCmp(stored.protocol, wanted.protocol);
+    return !stored.protocol[0] || !wanted.protocol[0] || MgrTextEqual(stored.protocol, wanted.protocol);
 }
 
 const char* StsInetInternalName(uint32_t number) {
