@@ -481,6 +481,24 @@ TEST_F(StsInetSocketTest, ARequestSentOnForAnotherTakesOnlyRepliesAddressedToIt)
     CInetTransNotify own;
     Request(&own, "Addressed", "mine");
     EXPECT_EQ(own.Results(), std::vector<std::string>{"0:mine"});
+
+    // A request received from one side goes on as it came, with the reply
+    // address replaced.
+    CInetTransNotify relayed;
+    m_app.replyTo = [&](CStsInetSocket*, CInetMsg* msg) {
+        CInetMsgOut out(msg, INET_OUT_STS);
+        StsInetTrans* txn = m_manager->CreateTransRouted(&out, &relayed, "Chat", "*origin 3", nullptr);
+        m_manager->SendRequestRouted(nullptr, &out, txn, 20000, 41);
+    };
+    peer.SendAll(CStsPeer::Request("Test", "Addressed", 41, "relayed", "p:*gateway;protocol=Chat\r\n"));
+    ASSERT_TRUE(relayed.WaitReleased());
+    EXPECT_EQ(relayed.Results(), std::vector<std::string>{"0:relayed"});
+    StsPeerMessage forwarded;
+    ASSERT_TRUE(peer.WaitFor("Addressed", &forwarded, 2));
+    EXPECT_EQ(forwarded.headers["p"], "*origin 3;protocol=Chat");
+    EXPECT_EQ(forwarded.headers["s"], "41;timeout=19990");
+    EXPECT_EQ(forwarded.body, "relayed");
+    m_app.replyTo = nullptr;
     EXPECT_EQ(m_manager->GetActiveCount(), 0u);
 }
 
