@@ -164,13 +164,14 @@ if(TARGET svc_net_bench)
 endif()
 
 # Asset streaming and the data archive: archive container, file layer and file
-# ids, compression, checksums, asset loading, downloads, pack files.
+# ids, compression, checksums, asset loading, downloads, pack files. Downloads
+# from the content servers go through the network library's HTTP client.
 vl_library(svc_asset
   ROOTS Services/Archive3 Services/ArchiveAsync Services/ArtCatalog Services/Asset
         Services/AssetBootstrap Services/Compress Services/Crc Services/File3
         Services/FileNameTable Services/LoadHandle Services/Packfile Services/SerialLoader
         Services/CurlNoise Services/FadingKeySet Services/BoxTree
-  DEPS svc_general
+  DEPS svc_general svc_net
   TEST_DEPS ZLIB::ZLIB
   BENCH_DEPS ZLIB::ZLIB PkgConfig::LZ4 PkgConfig::ISAL
   SEPARATE tests/Services/File3/FileArchiveTest.cpp)
