@@ -42,8 +42,8 @@ struct DownloadQueues {
     DownloadQueue queue[DOWNLOAD_QUEUES];
 };
 
-CCriticalSection s_lock;
-CTimer* s_timer;
+CCriticalSection s_downloadLock;
+CTimer* s_downloadTimer;
 DownloadQueues* s_queueSet;  // from the first start to the shutdown
 DownloadQueue* s_queues;     // its queues
 bool s_chunked;
@@ -54,14 +54,14 @@ public:
     int32_t OnTimer() override;
     void Release() override {}
 };
-CDownloadPass s_pass;
+CDownloadPass s_downloadPass;
 
-void SetPeak(uint64_t* metrics, unsigned metric, unsigned peak) {
+void QueueSetPeak(uint64_t* metrics, unsigned metric, unsigned peak) {
     if (metrics[metric] > metrics[peak])
         metrics[peak] = metrics[metric];
 }
 
-void DropPending(DownloadQueue& queue, unsigned index) {
+void QueueDropPending(DownloadQueue& queue, unsigned index) {
     DownloadPending& entry = queue.pending[index];
     entry.archive->Release();
     entry.batch->Release();
@@ -69,7 +69,7 @@ void DropPending(DownloadQueue& queue, unsigned index) {
     --queue.metrics[METRIC_QUEUED];
 }
 
-void AddPending(DownloadQueue& queue, const DownloadInfo& info, CArchiveAsync* archive, IDownloadBatch* batch) {
+void QueueAddPending(DownloadQueue& queue, const DownloadInfo& info, CArchiveAsync* archive, IDownloadBatch* batch) {
     DownloadPending& entry = queue.pending.New();
     entry.info = info;
     entry.archive = archive;
@@ -77,7 +77,7 @@ void AddPending(DownloadQueue& queue, const DownloadInfo& info, CArchiveAsync* a
     ++queue.metrics[METRIC_QUEUED];
 }
 
-int FindBatch(DownloadQueue& queue, IDownloadBatch* batch) {
+int QueueFindBatch(DownloadQueue& queue, IDownloadBatch* batch) {
     for (unsigned i = 0; i < queue.batches.Count(); ++i) {
         if (queue.batches[i] == batch)
             return static_cast<int>(i);
@@ -85,7 +85,7 @@ int FindBatch(DownloadQueue& queue, IDownloadBatch* batch) {
     return -1;
 }
 
-bool IsInFlight(DownloadQueue& queue, uint32_t fileId) {
+bool QueueIsInFlight(DownloadQueue& queue, uint32_t fileId) {
     for (const uint32_t id : queue.inFlight) {
         if (id == fileId)
             return true;
@@ -94,7 +94,7 @@ bool IsInFlight(DownloadQueue& queue, uint32_t fileId) {
 }
 
 // Advances every work; destroys the finished ones, queueing their fallbacks.
-void AdvanceWorks(DownloadQueue& queue) {
+void QueueAdvanceWorks(DownloadQueue& queue) {
     for (unsigned i = 0; i < queue.works.Count();) {
         CDownloadWork* work = queue.works[i];
         if (!work->Update()) {
@@ -105,7 +105,7 @@ void AdvanceWorks(DownloadQueue& queue) {
         CArchiveAsync* archive;
         IDownloadBatch* batch;
         if (!work->IsCancelled() && work->State() == WORK_STATE_FAILED && work->Fallback(&info, &archive, &batch))
-            AddPending(queue, info, archive, batch);
+            QueueAddPending(queue, info, archive, batch);
         for (unsigned k = 0; k < queue.inFlight.Count(); ++k) {
             if (queue.inFlight[k] == work->Info().dstFileId) {
                 queue.inFlight.RemoveAt(k);
@@ -117,36 +117,36 @@ void AdvanceWorks(DownloadQueue& queue) {
     }
 }
 
-enum class EAdmit { Started, Refused, Dropped };
+enum class QueueEAdmit { Started, Refused, Dropped };
 
-EAdmit Admit(DownloadQueue& queue, DownloadPending& entry) {
+QueueEAdmit QueueAdmit(DownloadQueue& queue, DownloadPending& entry) {
     // In 64 bits: a size from the network must not wrap the estimate.
     const uint64_t estimate = static_cast<uint64_t>(entry.info.size) * (entry.info.srcFileId ? 4 : 3);
     uint64_t* metrics = queue.metrics;
     if (metrics[METRIC_IN_FLIGHT] >= metrics[METRIC_IN_FLIGHT_MAX])
-        return EAdmit::Refused;
+        return QueueEAdmit::Refused;
     if (estimate > metrics[METRIC_MEMORY_CAPACITY]) {
         // It could never be admitted: the file fails instead of blocking the queue.
         LogPrintfA(LOG_ERROR, "Download of 0x%08x:0x%08x needs %llu bytes, more than the queue's %llu",
                    entry.info.baseId, entry.info.dstFileId, static_cast<unsigned long long>(estimate),
                    static_cast<unsigned long long>(metrics[METRIC_MEMORY_CAPACITY]));
         entry.batch->OnFileFailed(entry.info, DOWNLOAD_ERROR_BAD_DATA);
-        return EAdmit::Dropped;
+        return QueueEAdmit::Dropped;
     }
     if (metrics[METRIC_MEMORY_USED] + estimate > metrics[METRIC_MEMORY_CAPACITY])
-        return EAdmit::Refused;
+        return QueueEAdmit::Refused;
     ++metrics[METRIC_IN_FLIGHT];
-    SetPeak(metrics, METRIC_IN_FLIGHT, METRIC_IN_FLIGHT_PEAK);
+    QueueSetPeak(metrics, METRIC_IN_FLIGHT, METRIC_IN_FLIGHT_PEAK);
     metrics[METRIC_MEMORY_USED] += estimate;
-    SetPeak(metrics, METRIC_MEMORY_USED, METRIC_MEMORY_PEAK);
+    QueueSetPeak(metrics, METRIC_MEMORY_USED, METRIC_MEMORY_PEAK);
     CDownloadWork* work = MemNew<CDownloadWork>(MemCategoryGetDownload(), entry.info, entry.archive, entry.batch,
                                                 metrics, queue.archivePriority, estimate);
     queue.works.Add(work);
     queue.inFlight.Add(entry.info.dstFileId);
-    return EAdmit::Started;
+    return QueueEAdmit::Started;
 }
 
-void StartEntries(DownloadQueue& queue) {
+void QueueStartEntries(DownloadQueue& queue) {
     if (!queue.pending.Count()) {
         for (unsigned i = 0; i < queue.batches.Count();) {
             IDownloadBatch* batch = queue.batches[i];
@@ -154,7 +154,7 @@ void StartEntries(DownloadQueue& queue) {
             CArchiveAsync* archive = nullptr;
             if (batch->GetNext(&info, &archive)) {
                 batch->AddRef();
-                AddPending(queue, info, archive, batch);
+                QueueAddPending(queue, info, archive, batch);
                 ++i;
                 continue;
             }
@@ -174,7 +174,7 @@ void StartEntries(DownloadQueue& queue) {
         if (deferred && entry.batch == firstDeferredBatch && entry.info.dstFileId == firstDeferred.dstFileId &&
             entry.info.baseId == firstDeferred.baseId)
             break;
-        if (IsInFlight(queue, entry.info.dstFileId)) {
+        if (QueueIsInFlight(queue, entry.info.dstFileId)) {
             if (!deferred) {
                 deferred = true;
                 firstDeferred = entry.info;
@@ -187,17 +187,17 @@ void StartEntries(DownloadQueue& queue) {
         }
         if (entry.archive->FindFile(entry.info.dstFileId, 0)) {
             entry.batch->OnFileDone(entry.info);
-            DropPending(queue, 0);
+            QueueDropPending(queue, 0);
             continue;
         }
-        const EAdmit admitted = Admit(queue, entry);
-        if (admitted == EAdmit::Refused)
+        const QueueEAdmit admitted = QueueAdmit(queue, entry);
+        if (admitted == QueueEAdmit::Refused)
             break;
-        DropPending(queue, 0);
+        QueueDropPending(queue, 0);
     }
 }
 
-void CheckRequester(DownloadQueue& queue) {
+void QueueCheckRequester(DownloadQueue& queue) {
     const uint32_t now = TimeGetMs();
     if (queue.resetDeadline && static_cast<int32_t>(now - queue.resetDeadline) >= 0) {
         AssetHttpReset();
@@ -211,12 +211,12 @@ void CheckRequester(DownloadQueue& queue) {
 
 // One pass over the queues, most urgent first; a busy queue holds back the
 // ones after it. True when a queue is busy.
-bool RunPass() {
+bool QueueRunPass() {
     for (unsigned q = 0; q < DOWNLOAD_QUEUES; ++q) {
         DownloadQueue& queue = s_queues[q];
-        AdvanceWorks(queue);
-        StartEntries(queue);
-        CheckRequester(queue);
+        QueueAdvanceWorks(queue);
+        QueueStartEntries(queue);
+        QueueCheckRequester(queue);
         // A batch with records left keeps the queue busy too: when every
         // record of a refill completes at once the lists are empty, and the
         // rest of the batch still waits for the next pass.
@@ -227,16 +227,16 @@ bool RunPass() {
 }
 
 int32_t CDownloadPass::OnTimer() {
-    CCriticalSectionScope scope(s_lock);
-    if (!s_timer || !s_queues)
+    CCriticalSectionScope scope(s_downloadLock);
+    if (!s_downloadTimer || !s_queues)
         return TIMER_NEVER;
-    return RunPass() ? DOWNLOAD_PASS_MS : TIMER_NEVER;
+    return QueueRunPass() ? DOWNLOAD_PASS_MS : TIMER_NEVER;
 }
 
-void DrainQueue(DownloadQueue& queue) {
+void QueueDrainQueue(DownloadQueue& queue) {
     while (queue.pending.Count()) {
         queue.pending[0].batch->Cancel();
-        DropPending(queue, 0);
+        QueueDropPending(queue, 0);
     }
     queue.metrics[METRIC_QUEUED] = 0;
     for (CDownloadWork* work : queue.works)
@@ -248,13 +248,13 @@ void DrainQueue(DownloadQueue& queue) {
     queue.batches.Free();
     queue.metrics[METRIC_BATCHES] = 0;
     for (;;) {
-        AdvanceWorks(queue);
-        StartEntries(queue);
-        CheckRequester(queue);
+        QueueAdvanceWorks(queue);
+        QueueStartEntries(queue);
+        QueueCheckRequester(queue);
         if (!queue.works.Count() && !queue.pending.Count())
             return;
         // Steps finish on other threads, and wake through this lock.
-        CCriticalSectionUnscope unscope(s_lock);
+        CCriticalSectionUnscope unscope(s_downloadLock);
         ThreadSleep(10);
     }
 }
@@ -264,14 +264,14 @@ void DrainQueue(DownloadQueue& queue) {
 bool AssetDownloaderIsChunked() { return s_chunked; }
 
 void AssetDownloaderWake() {
-    CCriticalSectionScope scope(s_lock);
-    if (s_timer)
-        s_timer->Set(0, true);
+    CCriticalSectionScope scope(s_downloadLock);
+    if (s_downloadTimer)
+        s_downloadTimer->Set(0, true);
 }
 
 void AssetDownloaderInit(bool chunked) {
-    CCriticalSectionScope scope(s_lock);
-    ASSERTMSG(!s_timer, "the downloader runs already");
+    CCriticalSectionScope scope(s_downloadLock);
+    ASSERTMSG(!s_downloadTimer, "the downloader runs already");
     s_chunked = chunked;
     if (!s_queueSet) {
         s_queueSet = MemNew<DownloadQueues>(MemCategoryGetDownload());
@@ -285,26 +285,26 @@ void AssetDownloaderInit(bool chunked) {
         queue.metrics[METRIC_START_TIME] = now;
         queue.archivePriority = q < 4 ? q : 4;
     }
-    TimerCreate(&s_pass, DOWNLOAD_PASS_MS, &s_timer);
+    TimerCreate(&s_downloadPass, DOWNLOAD_PASS_MS, &s_downloadTimer);
 }
 
 void AssetDownloaderShutdown() {
     CTimer* timer;
     {
-        CCriticalSectionScope scope(s_lock);
-        timer = s_timer;
-        s_timer = nullptr;
+        CCriticalSectionScope scope(s_downloadLock);
+        timer = s_downloadTimer;
+        s_downloadTimer = nullptr;
         if (s_queues) {
             for (unsigned q = 0; q < DOWNLOAD_QUEUES; ++q)
-                DrainQueue(s_queues[q]);
+                QueueDrainQueue(s_queues[q]);
         }
     }
     if (timer) {
         timer->Delete();
         timer->Release();
     }
-    CCriticalSectionScope scope(s_lock);
-    if (!s_timer && s_queueSet) {
+    CCriticalSectionScope scope(s_downloadLock);
+    if (!s_downloadTimer && s_queueSet) {
         MemDelete(s_queueSet);
         s_queueSet = nullptr;
         s_queues = nullptr;
@@ -313,21 +313,21 @@ void AssetDownloaderShutdown() {
 
 void AssetDownloaderAddBatch(IDownloadBatch* batch, unsigned target, bool raiseOnly) {
     ASSERT(target < DOWNLOAD_QUEUES);
-    CCriticalSectionScope scope(s_lock);
-    if (!s_timer) {
+    CCriticalSectionScope scope(s_downloadLock);
+    if (!s_downloadTimer) {
         batch->Cancel();
         return;
     }
     if (raiseOnly) {
         for (unsigned q = 0; q <= target; ++q) {
-            if (FindBatch(s_queues[q], batch) >= 0)
+            if (QueueFindBatch(s_queues[q], batch) >= 0)
                 return;
         }
     }
     TArray<DownloadPending> moved;
     for (unsigned q = raiseOnly ? target + 1 : 0; q < DOWNLOAD_QUEUES; ++q) {
         DownloadQueue& queue = s_queues[q];
-        const int at = FindBatch(queue, batch);
+        const int at = QueueFindBatch(queue, batch);
         if (at < 0)
             continue;
         queue.batches.RemoveAt(static_cast<unsigned>(at));
@@ -345,7 +345,7 @@ void AssetDownloaderAddBatch(IDownloadBatch* batch, unsigned target, bool raiseO
         break;
     }
     DownloadQueue& queue = s_queues[target];
-    ASSERTMSG(FindBatch(queue, batch) < 0, "m_batches.IndexOf(batch) == MAX_UNSIGNED");
+    ASSERTMSG(QueueFindBatch(queue, batch) < 0, "m_batches.IndexOf(batch) == MAX_UNSIGNED");
     batch->AddRef();
     queue.batches.Add(batch);
     ++queue.metrics[METRIC_BATCHES];
@@ -353,16 +353,16 @@ void AssetDownloaderAddBatch(IDownloadBatch* batch, unsigned target, bool raiseO
         queue.pending.Add(entry);
         ++queue.metrics[METRIC_QUEUED];
     }
-    s_timer->Set(0, true);
+    s_downloadTimer->Set(0, true);
 }
 
 void AssetDownloaderRemoveBatch(IDownloadBatch* batch) {
-    CCriticalSectionScope scope(s_lock);
+    CCriticalSectionScope scope(s_downloadLock);
     if (!s_queues)
         return;
     for (unsigned q = 0; q < DOWNLOAD_QUEUES; ++q) {
         DownloadQueue& queue = s_queues[q];
-        const int at = FindBatch(queue, batch);
+        const int at = QueueFindBatch(queue, batch);
         if (at < 0)
             continue;
         queue.batches.RemoveAt(static_cast<unsigned>(at));
@@ -373,7 +373,7 @@ void AssetDownloaderRemoveBatch(IDownloadBatch* batch) {
 }
 
 void AssetDownloaderSetBackgroundThrottle(bool throttled) {
-    CCriticalSectionScope scope(s_lock);
+    CCriticalSectionScope scope(s_downloadLock);
     if (!s_queues)
         return;
     s_queues[4].metrics[METRIC_MEMORY_CAPACITY] = DOWNLOAD_MEMORY_CAPACITY;
@@ -388,7 +388,7 @@ bool AssetDownloaderGetMetric(unsigned metric, uint64_t* value, unsigned queueIn
     *value = 0;
     if (metric >= METRIC_COUNT || queueIndex > DOWNLOAD_QUEUE_ALL)
         return false;
-    CCriticalSectionScope scope(s_lock);
+    CCriticalSectionScope scope(s_downloadLock);
     if (!s_queues)
         return true;
     auto queued = [](DownloadQueue& queue) {

@@ -43,18 +43,18 @@ public:
 };
 CDownloadWakeNotify s_wakeNotify;
 
-void FreeBuffer(DownloadBuffer* buffer) {
+void DownloadFreeBuffer(DownloadBuffer* buffer) {
     if (buffer->data)
         MEM_FREE(buffer->data);
     buffer->data = nullptr;
     buffer->size = 0;
 }
 
-uint8_t* NewBuffer(uint32_t bytes) {
+uint8_t* DownloadNewBuffer(uint32_t bytes) {
     return static_cast<uint8_t*>(MEM_ALLOC(bytes ? bytes : 1, MemCategoryGetDownload()));
 }
 
-bool IsRetryable(uint32_t code) {
+bool DownloadIsRetryable(uint32_t code) {
     return code == ASSET_HTTP_ERROR_STATUS || code == 3 || code == ASSET_HTTP_ERROR_CONNECTION ||
            code == ASSET_HTTP_ERROR_NO_REQUESTER;
 }
@@ -136,10 +136,10 @@ CDownloadWork::~CDownloadWork() {
     ASSERTMSG(m_metrics[METRIC_MEMORY_CAPACITY] >= m_memoryEstimate, "Get(METRIC_MEMORY_CAPACITY) >= size");
     m_metrics[METRIC_MEMORY_USED] -= m_memoryEstimate;
     --m_metrics[METRIC_IN_FLIGHT];
-    FreeBuffer(&m_src);
-    FreeBuffer(&m_dst);
-    FreeBuffer(&m_patch);
-    FreeBuffer(&m_final);
+    DownloadFreeBuffer(&m_src);
+    DownloadFreeBuffer(&m_dst);
+    DownloadFreeBuffer(&m_patch);
+    DownloadFreeBuffer(&m_final);
     m_batch->Release();
     m_archive->Release();
 }
@@ -235,7 +235,7 @@ void CDownloadWork::StartStep() {
         break;
     case EDownloadStep::SourceRead:
         ASSERTMSG(m_src.size, "srcLength");
-        m_src.data = NewBuffer(m_src.size);
+        m_src.data = DownloadNewBuffer(m_src.size);
         m_load = MemNew<CLoadHandleFailable>(MemCategoryGetDownload(), m_src.data, 0u, m_src.size, nullptr);
         m_load->AddRef();
         m_archive->Load(m_info.srcFileId, 0, m_load, ArchivePriority(), nullptr, nullptr);
@@ -257,7 +257,7 @@ void CDownloadWork::StartStep() {
             FinishStep(DOWNLOAD_ERROR_BAD_DATA);
             break;
         }
-        m_dst.data = NewBuffer(m_info.size);
+        m_dst.data = DownloadNewBuffer(m_info.size);
         m_dst.size = m_info.size;
         [[fallthrough]];
     case EDownloadStep::Verify:
@@ -273,7 +273,7 @@ void CDownloadWork::StartStep() {
                 FinishStep(DOWNLOAD_ERROR_BAD_DATA);
                 break;
             }
-            m_dst.data = NewBuffer(m_info.size);
+            m_dst.data = DownloadNewBuffer(m_info.size);
             m_dst.size = m_info.size;
         }
         if (m_steps[m_current] == EDownloadStep::Verify && !m_hasChecksums) {
@@ -301,14 +301,14 @@ void CDownloadWork::Compress() {
     ASSERTMSG(!m_final.data, "!context->final.data");
     if (m_info.flags & DOWNLOAD_FLAG_STORE_RAW) {
         const uint32_t bound = FileGetStoredCapacity(m_dst.size);
-        m_final.data = NewBuffer(bound);
+        m_final.data = DownloadNewBuffer(bound);
         MemCopy(m_final.data, m_dst.data, m_dst.size);
         FileEncodeStored(m_info.size, m_dst.size, bound, m_final.data, &m_final.size, &m_headerLength);
         FinishStep(0);
         return;
     }
     const uint32_t capacity = m_archive->GetStoredCapacity(m_dst.size);
-    m_final.data = NewBuffer(capacity);
+    m_final.data = DownloadNewBuffer(capacity);
     m_final.size = 0;
     m_archive->Compress(m_dst.size, m_dst.data, capacity, m_final.data, &m_op, nullptr);
 }
@@ -499,7 +499,7 @@ void CDownloadWork::UpdateDownload() {
                    "{retry count: %u; consecutive: %u}",
                    m_info.baseId, m_info.srcFileId, m_info.dstFileId, m_start, m_end, error.code, error.server,
                    error.module, error.line, m_retries, s_consecutiveFailures.load(std::memory_order_relaxed));
-        const bool retryable = IsRetryable(error.code);
+        const bool retryable = DownloadIsRetryable(error.code);
         const bool unlimited = s_fallbacks.load(std::memory_order_relaxed) >= DOWNLOAD_FALLBACK_LIMIT;
         const bool underLimit = error.code == ASSET_HTTP_ERROR_NO_REQUESTER
                                     ? m_retries42 < DOWNLOAD_TIMEOUT_RETRY_LIMIT
@@ -564,7 +564,7 @@ bool CDownloadWork::OnDownloadComplete() {
         return true;
     }
     if (!buffer->data) {
-        buffer->data = NewBuffer(total);
+        buffer->data = DownloadNewBuffer(total);
         buffer->size = total;
     }
     MemCopy(buffer->data + start, data, length);

@@ -41,40 +41,40 @@ struct AssetHttpRequester {
 };
 
 // Guards the requester pointer and its client pointer.
-CCriticalSection s_lock;
-AssetHttpRequester* s_requester;
-std::atomic<uint32_t> s_failureStreak{0};
-char s_hostPattern[ASSET_HTTP_HOST_CHARS] = "";
+CCriticalSection s_httpLock;
+AssetHttpRequester* s_httpRequester;
+std::atomic<uint32_t> s_httpFailureStreak{0};
+char s_httpHostPattern[ASSET_HTTP_HOST_CHARS] = "";
 
-const char* HostPattern() { return s_hostPattern[0] ? s_hostPattern : ASSET_HTTP_DEFAULT_HOST_PATTERN; }
+const char* HttpHostPattern() { return s_httpHostPattern[0] ? s_httpHostPattern : ASSET_HTTP_DEFAULT_HOST_PATTERN; }
 
 // A header's first value, or null when it is absent or empty.
-const char* HeaderValue(const CInetMsg* response, const char* name) {
+const char* HttpHeaderValue(const CInetMsg* response, const char* name) {
     const char* value = response->GetHeaderValue(name);
     return value && value[0] ? value : nullptr;
 }
 
 // A number header in automatic base (0x hexadecimal, leading 0 octal): its
 // low 32 bits, so that checksums above 0x7fffffff come through whole.
-uint32_t HeaderNumber(const char* text) { return static_cast<uint32_t>(StrToInt64(text, nullptr, 0)); }
+uint32_t HttpHeaderNumber(const char* text) { return static_cast<uint32_t>(StrToInt64(text, nullptr, 0)); }
 
 // The server's checksum headers read with the automatic base; the 32 bits
 // of the signed value are the checksum.
-bool ReadChecksums(const CInetMsg* response, uint32_t* crcRaw, uint32_t* crcExt) {
-    const char* raw = HeaderValue(response, "X-Tolm-Checksum-Raw");
-    const char* ext = HeaderValue(response, "X-Tolm-Checksum-Ext");
+bool HttpReadChecksums(const CInetMsg* response, uint32_t* crcRaw, uint32_t* crcExt) {
+    const char* raw = HttpHeaderValue(response, "X-Tolm-Checksum-Raw");
+    const char* ext = HttpHeaderValue(response, "X-Tolm-Checksum-Ext");
     if (!raw || !ext) {
         *crcRaw = *crcExt = 0;
         return false;
     }
-    *crcRaw = HeaderNumber(raw);
-    *crcExt = HeaderNumber(ext);
+    *crcRaw = HttpHeaderNumber(raw);
+    *crcExt = HttpHeaderNumber(ext);
     return true;
 }
 
 // "bytes <start>-<end>/<total>" in base 10. The range must describe the body
 // received: end - start + 1 bytes, all within the total.
-bool ParseContentRange(const char* value, uint32_t bodyLength, uint32_t* start, uint32_t* end, uint32_t* total) {
+bool HttpParseContentRange(const char* value, uint32_t bodyLength, uint32_t* start, uint32_t* end, uint32_t* total) {
     if (StrLen(value) < 8 || StrCmp(value, "bytes ", 6) != 0)
         return false;
     const char* at = value + 6;
@@ -99,7 +99,7 @@ bool ParseContentRange(const char* value, uint32_t bodyLength, uint32_t* start, 
 }
 
 // The error record without its text, whose storage belongs to the sender.
-StsError KeepError(const StsError& error) {
+StsError HttpKeepError(const StsError& error) {
     StsError kept = error;
     kept.text = nullptr;
     return kept;
@@ -149,22 +149,22 @@ public:
         uint32_t expected = REQUEST_STATE_IN_PROGRESS;
         if (!m_state.compare_exchange_strong(expected, REQUEST_STATE_RESPONDING, std::memory_order_acq_rel))
             return;
-        m_hasChecksums = ReadChecksums(response, &m_crcRaw, &m_crcExt);
+        m_hasChecksums = HttpReadChecksums(response, &m_crcRaw, &m_crcExt);
 
         const uint32_t length = body->Count();
         m_rangeStart = 0;
         m_rangeEnd = length - 1;
         m_rangeTotal = length;
-        const char* range = HeaderValue(response, "Content-Range");
-        const bool rangeValid = range ? ParseContentRange(range, length, &m_rangeStart, &m_rangeEnd, &m_rangeTotal)
+        const char* range = HttpHeaderValue(response, "Content-Range");
+        const bool rangeValid = range ? HttpParseContentRange(range, length, &m_rangeStart, &m_rangeEnd, &m_rangeTotal)
                                       : response->GetStatusCode() != 206;
         if (!rangeValid) {
             LogPrintfA(LOG_ERROR, "Unrecognized Content-Range HTTP response for %s", m_describe);
             Fail(StsError(ASSET_HTTP_ERROR_STATUS));
             return;
         }
-        if (const char* lengthText = HeaderValue(response, "X-Tolm-Checksum-Length")) {
-            const uint32_t expectedLength = HeaderNumber(lengthText);
+        if (const char* lengthText = HttpHeaderValue(response, "X-Tolm-Checksum-Length")) {
+            const uint32_t expectedLength = HttpHeaderNumber(lengthText);
             if (expectedLength != m_rangeTotal) {
                 LogPrintfA(LOG_ERROR, "Bad HTTP response for %s -- length: %u; expected: %u", m_describe, m_rangeTotal,
                            expectedLength);
@@ -176,7 +176,7 @@ public:
         m_data = MEM_ALLOC(length ? length : 1, MemCategoryGetDownload());
         body->CopyOut(m_data, 0, length);
         m_length = length;
-        s_failureStreak.store(0, std::memory_order_relaxed);
+        s_httpFailureStreak.store(0, std::memory_order_relaxed);
         expected = REQUEST_STATE_RESPONDING;
         const bool stored =
             m_state.compare_exchange_strong(expected, REQUEST_STATE_COMPLETE, std::memory_order_acq_rel);
@@ -244,9 +244,9 @@ private:
     }
 
     void Fail(const StsError& error) {
-        m_error = KeepError(error);
+        m_error = HttpKeepError(error);
         if (CountsTowardStreak(error))
-            s_failureStreak.fetch_add(1, std::memory_order_relaxed);
+            s_httpFailureStreak.fetch_add(1, std::memory_order_relaxed);
         uint32_t expected = REQUEST_STATE_IN_PROGRESS;
         bool failed = m_state.compare_exchange_strong(expected, REQUEST_STATE_FAILED, std::memory_order_acq_rel);
         if (!failed) {
@@ -330,7 +330,7 @@ public:
                                m_copied, m_expected);
                     failed = true;
                 } else {
-                    m_hasChecksums = ReadChecksums(response, &m_crcRaw, &m_crcExt);
+                    m_hasChecksums = HttpReadChecksums(response, &m_crcRaw, &m_crcExt);
                     m_state = REQUEST_STATE_COMPLETE;
                     succeeded = true;
                 }
@@ -352,7 +352,7 @@ public:
             CCriticalSectionScope scope(m_lock);
             if (m_state != REQUEST_STATE_IN_PROGRESS)
                 return;
-            m_error = KeepError(error);
+            m_error = HttpKeepError(error);
             m_state = REQUEST_STATE_FAILED;
         }
         if (m_notify)
@@ -426,8 +426,8 @@ private:
     uint32_t m_errorTextLength = 0;
 };
 
-// Under s_lock.
-CHttpClient* BuildClient(const AssetHttpRequester& requester) {
+// Under s_httpLock.
+CHttpClient* HttpBuildClient(const AssetHttpRequester& requester) {
     char hosts[ASSET_HTTP_MAX_HOSTS][ASSET_HTTP_HOST_CHARS];
     const unsigned count = AssetHttpBuildHostList(requester.host, requester.alternateHostCount, ASSET_HTTP_MAX_HOSTS,
                                                   ASSET_HTTP_HOST_CHARS, &hosts[0][0]);
@@ -437,7 +437,7 @@ CHttpClient* BuildClient(const AssetHttpRequester& requester) {
     char virtualHost[ASSET_HTTP_HOST_CHARS];
     NetAddress address;
     if (AddressParseA(&address, requester.host, HTTP_DEFAULT_PORT))
-        StrPrintf(virtualHost, ASSET_HTTP_HOST_CHARS, HostPattern(), requester.programId);
+        StrPrintf(virtualHost, ASSET_HTTP_HOST_CHARS, HttpHostPattern(), requester.programId);
     else
         StrCopy(virtualHost, requester.host, ASSET_HTTP_HOST_CHARS);
     return HttpClientCreate(count, names, virtualHost,
@@ -446,18 +446,18 @@ CHttpClient* BuildClient(const AssetHttpRequester& requester) {
 }
 
 // The requester's client with a reference for the caller, or null.
-CHttpClient* TakeClient(uint32_t* programId, uint32_t* pathNumber, const char** cookie) {
-    CCriticalSectionScope scope(s_lock);
-    if (!s_requester || !s_requester->client)
+CHttpClient* HttpTakeClient(uint32_t* programId, uint32_t* pathNumber, const char** cookie) {
+    CCriticalSectionScope scope(s_httpLock);
+    if (!s_httpRequester || !s_httpRequester->client)
         return nullptr;
-    s_requester->client->AddRef();
-    *programId = s_requester->programId;
-    *pathNumber = s_requester->pathNumber;
-    *cookie = s_requester->cookie;
-    return s_requester->client;
+    s_httpRequester->client->AddRef();
+    *programId = s_httpRequester->programId;
+    *pathNumber = s_httpRequester->pathNumber;
+    *cookie = s_httpRequester->cookie;
+    return s_httpRequester->client;
 }
 
-void DestroyRequester(AssetHttpRequester* requester) {
+void HttpDestroyRequester(AssetHttpRequester* requester) {
     if (!requester)
         return;
     if (requester->client) {
@@ -468,7 +468,7 @@ void DestroyRequester(AssetHttpRequester* requester) {
     MemDelete(requester);
 }
 
-void NoRequester(IAssetHttpNotify* notify, IAssetDownload** handle) {
+void HttpNoRequester(IAssetHttpNotify* notify, IAssetDownload** handle) {
     if (handle)
         *handle = nullptr;
     if (notify)
@@ -477,19 +477,19 @@ void NoRequester(IAssetHttpNotify* notify, IAssetDownload** handle) {
 
 // Formats the path with the requester's values and submits the request.
 template <class TRequest, class TFormat>
-void Submit(TRequest* request, IAssetHttpNotify* notify, IAssetDownload** handle, bool noCache, uint32_t rangeStart,
+void HttpSubmit(TRequest* request, IAssetHttpNotify* notify, IAssetDownload** handle, bool noCache, uint32_t rangeStart,
             uint32_t rangeEnd, const TFormat& format) {
     uint32_t programId;
     uint32_t pathNumber;
     const char* cookie;
     // The lock keeps the requester, and so the cookie text, alive until the
     // description holds its own copy.
-    CCriticalSectionScope scope(s_lock);
-    CHttpClient* client = TakeClient(&programId, &pathNumber, &cookie);
+    CCriticalSectionScope scope(s_httpLock);
+    CHttpClient* client = HttpTakeClient(&programId, &pathNumber, &cookie);
     if (!client) {
         request->Cancel();
         request->Release();
-        NoRequester(notify, handle);
+        HttpNoRequester(notify, handle);
         return;
     }
     char path[ASSET_HTTP_PATH_CHARS];
@@ -510,7 +510,7 @@ void Submit(TRequest* request, IAssetHttpNotify* notify, IAssetDownload** handle
     // The client takes a reference of its own; the one from creation is the
     // caller's.
     {
-        CCriticalSectionUnscope unscope(s_lock);
+        CCriticalSectionUnscope unscope(s_httpLock);
         client->SendRequest(desc, request);
         client->Release();
     }
@@ -545,8 +545,8 @@ unsigned AssetHttpBuildHostList(const char* host, uint32_t alternateHostCount, u
 }
 
 void AssetHttpSetHostPattern(const char* pattern) {
-    CCriticalSectionScope scope(s_lock);
-    StrCopy(s_hostPattern, pattern ? pattern : "", ASSET_HTTP_HOST_CHARS);
+    CCriticalSectionScope scope(s_httpLock);
+    StrCopy(s_httpHostPattern, pattern ? pattern : "", ASSET_HTTP_HOST_CHARS);
 }
 
 void AssetHttpCreate(const char16_t* host, uint32_t programId, const char* cookieText, uint32_t pathNumber,
@@ -563,33 +563,33 @@ void AssetHttpCreate(const char16_t* host, uint32_t programId, const char* cooki
     requester->connectionCount = connectionCount;
     AssetHttpRequester* previous;
     {
-        CCriticalSectionScope scope(s_lock);
-        requester->client = BuildClient(*requester);
-        previous = s_requester;
-        s_requester = requester;
+        CCriticalSectionScope scope(s_httpLock);
+        requester->client = HttpBuildClient(*requester);
+        previous = s_httpRequester;
+        s_httpRequester = requester;
     }
-    DestroyRequester(previous);
+    HttpDestroyRequester(previous);
 }
 
 void AssetHttpShutdown(uint32_t milliseconds) {
     AssetHttpRequester* requester;
     {
-        CCriticalSectionScope scope(s_lock);
-        requester = s_requester;
-        s_requester = nullptr;
+        CCriticalSectionScope scope(s_httpLock);
+        requester = s_httpRequester;
+        s_httpRequester = nullptr;
     }
-    DestroyRequester(requester);
+    HttpDestroyRequester(requester);
     HttpShutdown(milliseconds);
 }
 
 void AssetHttpReset() {
     CHttpClient* old = nullptr;
     {
-        CCriticalSectionScope scope(s_lock);
-        if (!s_requester)
+        CCriticalSectionScope scope(s_httpLock);
+        if (!s_httpRequester)
             return;
-        old = s_requester->client;
-        s_requester->client = BuildClient(*s_requester);
+        old = s_httpRequester->client;
+        s_httpRequester->client = HttpBuildClient(*s_httpRequester);
     }
     if (old) {
         old->Close();
@@ -598,16 +598,16 @@ void AssetHttpReset() {
 }
 
 bool AssetHttpIsFailed() {
-    CCriticalSectionScope scope(s_lock);
-    return s_requester && s_requester->client && s_requester->client->IsClosed();
+    CCriticalSectionScope scope(s_httpLock);
+    return s_httpRequester && s_httpRequester->client && s_httpRequester->client->IsClosed();
 }
 
-uint32_t AssetHttpGetFailureStreak() { return s_failureStreak.load(std::memory_order_relaxed); }
+uint32_t AssetHttpGetFailureStreak() { return s_httpFailureStreak.load(std::memory_order_relaxed); }
 
 void AssetHttpRequestLatest(IAssetHttpNotify* notify, IAssetDownload** handle, uint32_t bitness) {
     ASSERTMSG(bitness == 32 || bitness == 64, "bitness == 32 || bitness == 64");
     auto* request = MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::Latest, notify, 0u, 0u);
-    Submit(request, notify, handle, true, 0, ASSET_HTTP_RANGE_END_ALL,
+    HttpSubmit(request, notify, handle, true, 0, ASSET_HTTP_RANGE_END_ALL,
            [bitness](char* path, uint32_t programId, uint32_t) {
                StrPrintf(path, ASSET_HTTP_PATH_CHARS, "/%s/%u", bitness == 64 ? "latest64" : "latest", programId);
            });
@@ -615,7 +615,7 @@ void AssetHttpRequestLatest(IAssetHttpNotify* notify, IAssetDownload** handle, u
 
 void AssetHttpRequestManifest(uint32_t buildId, IAssetHttpNotify* notify, IAssetDownload** handle) {
     auto* request = MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::Manifest, notify, 0u, 0u);
-    Submit(request, notify, handle, false, 0, ASSET_HTTP_RANGE_END_ALL,
+    HttpSubmit(request, notify, handle, false, 0, ASSET_HTTP_RANGE_END_ALL,
            [buildId](char* path, uint32_t programId, uint32_t) {
                StrPrintf(path, ASSET_HTTP_PATH_CHARS, "/manifest/program/%u/%u", programId, buildId);
            });
@@ -624,7 +624,7 @@ void AssetHttpRequestManifest(uint32_t buildId, IAssetHttpNotify* notify, IAsset
 void AssetHttpRequestPlainFile(uint32_t fileId, uint32_t rangeStart, uint32_t rangeEnd, IAssetHttpNotify* notify,
                                IAssetDownload** handle) {
     auto* request = MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::PlainFile, notify, 0u, fileId);
-    Submit(request, notify, handle, false, rangeStart, rangeEnd,
+    HttpSubmit(request, notify, handle, false, rangeStart, rangeEnd,
            [fileId](char* path, uint32_t programId, uint32_t pathNumber) {
                StrPrintf(path, ASSET_HTTP_PATH_CHARS, "/program/%u/%u/%u/%u", programId, pathNumber, 0u, fileId);
            });
@@ -634,7 +634,7 @@ void AssetHttpRequestCompressedFile(uint32_t fileId, uint32_t rangeStart, uint32
                                     IAssetHttpNotify* notify, IAssetDownload** handle) {
     auto* request =
         MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::CompressedFile, notify, 0u, fileId);
-    Submit(request, notify, handle, false, rangeStart, rangeEnd,
+    HttpSubmit(request, notify, handle, false, rangeStart, rangeEnd,
            [fileId](char* path, uint32_t programId, uint32_t pathNumber) {
                StrPrintf(path, ASSET_HTTP_PATH_CHARS, "/program/%u/%u/%u/%u/compressed", programId, pathNumber, 0u,
                          fileId);
@@ -645,7 +645,7 @@ void AssetHttpRequestPatch(uint32_t srcFileId, uint32_t dstFileId, uint32_t rang
                            IAssetHttpNotify* notify, IAssetDownload** handle) {
     auto* request =
         MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::Patch, notify, srcFileId, dstFileId);
-    Submit(request, notify, handle, false, rangeStart, rangeEnd,
+    HttpSubmit(request, notify, handle, false, rangeStart, rangeEnd,
            [srcFileId, dstFileId](char* path, uint32_t programId, uint32_t pathNumber) {
                StrPrintf(path, ASSET_HTTP_PATH_CHARS, "/program/%u/%u/%u/%u", programId, pathNumber, srcFileId,
                          dstFileId);
@@ -655,7 +655,7 @@ void AssetHttpRequestPatch(uint32_t srcFileId, uint32_t dstFileId, uint32_t rang
 void AssetHttpRequestFileInto(uint32_t fileId, void* buffer, uint32_t expectedSize, IAssetHttpNotify* notify,
                               IAssetDownload** handle) {
     auto* request = MemNew<CFileRequest>(MemCategoryGetDownload(), notify, fileId, buffer, expectedSize);
-    Submit(request, notify, handle, false, 0, ASSET_HTTP_RANGE_END_ALL,
+    HttpSubmit(request, notify, handle, false, 0, ASSET_HTTP_RANGE_END_ALL,
            [fileId](char* path, uint32_t programId, uint32_t pathNumber) {
                StrPrintf(path, ASSET_HTTP_PATH_CHARS, "/program/%u/%u/%u/%u", programId, pathNumber, 0u, fileId);
            });

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Services/Asset/Downloader/AssetDownloadExe.h"
 #include "Services/Asset/Http/AssetHttpRequest.h"
 #include "Services/Compress/CmpApi.h"
 #include "Services/HttpRequest/HttpRequest.h"
@@ -228,4 +229,58 @@ TEST_F(AssetDownloaderTest, AnOutageMakesTheDownloaderFailingUntilTheServerIsBac
     EXPECT_TRUE(batch->IsComplete()) << batch->GetError();
     EXPECT_FALSE(AssetDownloaderIsFailing());
     batch->Release();
+}
+
+TEST_F(AssetDownloaderTest, TheLatestBuildNamesTheProgramFileThatLandsInTheLocalArchive) {
+    AssetDownloaderInit(false);
+    struct Case {
+        const char* body;
+        bool parsed;
+        AssetLatestBuild expected;
+    };
+    const Case cases[] = {
+        {"62094 123 456 789 10", true, {62094, 123, 456, 789, 10}},
+        {" 7\n0x10 010", true, {7, 16, 8, 0, 0}},
+        {"", false, {}},
+    };
+    CLogCapture log;
+    for (const Case& test : cases) {
+        m_peer.SetLatest(test.body);
+        IAssetDownload* request = nullptr;
+        AssetHttpRequestLatest(nullptr, &request, 64);
+        ASSERT_TRUE(TestWaitUntil([&] { return request->IsComplete() || request->IsFailed(); }));
+        AssetLatestBuild latest;
+        EXPECT_EQ(AssetHttpParseLatest(request, &latest), test.parsed) << test.body;
+        EXPECT_EQ(std::vector<uint32_t>({latest.buildId, latest.exeFileId, latest.exeSize, latest.rootManifestFileId,
+                                         latest.rootManifestSize}),
+                  std::vector<uint32_t>({test.expected.buildId, test.expected.exeFileId, test.expected.exeSize,
+                                         test.expected.rootManifestFileId, test.expected.rootManifestSize}))
+            << test.body;
+        request->Release();
+    }
+    bool logged = false;
+    for (const std::string& line : CLogCapture::Take())
+        logged |= line.find("Exe-request returned no data.") != std::string::npos;
+    EXPECT_TRUE(logged);
+
+    const std::string program = DownloadContent(0xa001, 300000);
+    m_peer.SetFile(0xa001, program, DownloadCompress(program));
+    IDownloadBatch* batch = nullptr;
+    ASSERT_TRUE(AssetDownloadExeQueue(ASSET_EXE_BASE_ID_64, 0xa001, static_cast<uint32_t>(program.size()), &batch));
+    ASSERT_NE(batch, nullptr);
+    ASSERT_TRUE(TestWaitUntil([&] { return batch->IsComplete() || batch->IsFailed(); }));
+    EXPECT_TRUE(batch->IsComplete()) << batch->GetError();
+    batch->Release();
+    std::string read(program.size(), 0);
+    ASSERT_TRUE(AssetDownloadExeRead(0xa001, static_cast<uint32_t>(read.size()), read.data()));
+    EXPECT_TRUE(read == program);
+    // Asked again, the file is not fetched again.
+    const unsigned requests = m_peer.Requests();
+    batch = nullptr;
+    if (AssetDownloadExeQueue(ASSET_EXE_BASE_ID_64, 0xa001, static_cast<uint32_t>(program.size()), &batch)) {
+        ASSERT_TRUE(TestWaitUntil([&] { return batch->IsComplete() || batch->IsFailed(); }));
+        EXPECT_TRUE(batch->IsComplete());
+        batch->Release();
+    }
+    EXPECT_EQ(m_peer.Requests(), requests);
 }
