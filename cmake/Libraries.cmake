@@ -155,12 +155,54 @@ vl_library(svc_net
   SEPARATE Services/IoAddress/IoAddress.cpp Services/IoSocket/IoSocket.cpp Services/IoTimer/IoTimer.cpp
            Services/Msg/MsgPack.cpp Services/Msg/MsgPerf.cpp tests/Services/TolmSocket/TolmSocketTest.cpp)
 # Modular exponentiation is the key exchanges' hot loop: full optimiser.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumExp.cpp PROPERTIES COMPILE_OPTIONS -O3)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumExp.cpp
+                            ${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumMontAdx.cpp
+                            ${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumMontPortable.cpp
+                            PROPERTIES COMPILE_OPTIONS -O3)
 # The TLS benchmarks make their certificates with the tests' helper; the
 # download benchmark serves its files with the tests' HTTP peer.
 if(TARGET svc_net_bench)
   target_sources(svc_net_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp
                                        ${CMAKE_SOURCE_DIR}/tests/Peers/HttpPeer.cpp)
+endif()
+
+# Platform service records and helpers above the transport: the app-data
+# store, name validation with its ideograph classes, guild team records, the
+# PvP records, enumerations, set codes and request writers, the PvP
+# statistics protocol, and tag matching. ICU's character properties, scripts
+# and converter sets are only the name validation benchmark's baseline;
+# pugixml checks request bodies in the tests and is the statistics reader's
+# baseline.
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
+vl_library(svc_portal
+  ROOTS Services/VaraLib Services/RapidAppData Services/Guild Services/Pvp Services/TagMatching
+        Protocols/Srv2PvpStat Protocols/Srv2Pvp Protocols/Srv2PvpQuery Protocols/TrnSrch
+  DEPS svc_net
+  TEST_DEPS pugixml::pugixml
+  BENCH_DEPS PkgConfig::ICU pugixml::pugixml
+  SEPARATE Services/VaraLib/IdeographTable.cpp)
+# The ideograph table is generated from glibc's iconv converters; its test
+# regenerates it and compares with the committed source.
+add_executable(VlIdeographGen ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographGenMain.cpp
+               ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographClassify.cpp
+               ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographSource.cpp)
+set_target_properties(VlIdeographGen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+if(TARGET svc_portal_tests)
+  target_sources(svc_portal_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographClassify.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographSource.cpp)
+  target_compile_definitions(svc_portal_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()
+file(GLOB VL_NAME_CHECK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/NameCheck/*.cpp)
+if(VL_NAME_CHECK_SOURCES)
+  add_executable(VlNameCheck ${VL_NAME_CHECK_SOURCES})
+  target_link_libraries(VlNameCheck PRIVATE svc_portal)
+  set_target_properties(VlNameCheck PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+endif()
+file(GLOB VL_PVP_STAT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/PvpStat/*.cpp)
+if(VL_PVP_STAT_SOURCES)
+  add_executable(VlPvpStat ${VL_PVP_STAT_SOURCES})
+  target_link_libraries(VlPvpStat PRIVATE svc_portal)
+  set_target_properties(VlPvpStat PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 endif()
 
 # Asset streaming and the data archive: archive container, file layer and file
@@ -183,6 +225,12 @@ endif()
 # field: built optimised where the rest of the tree is not.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/Packfile/PfConvert.cpp
                             ${CMAKE_SOURCE_DIR}/Services/Packfile/PfCheck.cpp PROPERTIES COMPILE_OPTIONS -O2)
+
+# The agent module's per-thread context and behaviour records (the agent
+# world joins them with the agent subsystem).
+vl_library(eng_agent
+  ROOTS Engine/Agent
+  DEPS core)
 
 # Client runtime: the client context thread, events, timers, input, windows,
 # dialogs, the product log and small runtime services. The program's windows,
@@ -297,6 +345,14 @@ if(TARGET vara_game_tests)
   target_link_libraries(vara_game_tests PRIVATE vara_main)
 endif()
 
+# The installer and the executable's self-update: the install actions with
+# their undo, the settings the install records, the desktop entries, the
+# folder checks, the disc install copy, and the signed replacement of the
+# running executable.
+vl_library(eng_install
+  ROOTS Engine/Install Engine/Patch
+  DEPS client_runtime)
+
 # Audio engine: the audio context and its "Audio Update" thread, the message
 # queues, property sets, the platform layer and the sound-output device, which
 # is the engine's own mixer (Engine/Audio/Mix) over SDL2 audio with a null sink.
@@ -310,7 +366,7 @@ find_library(AU_STB stb REQUIRED)
 vl_library(eng_audio
   ROOTS Engine/Audio
   DEPS client_runtime PkgConfig::AU_CODECS PkgConfig::SDL2
-  TEST_DEPS PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB}
+  TEST_DEPS PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} ZLIB::ZLIB
   BENCH_DEPS PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} GTest::gtest
   SEPARATE tests/Engine/Audio/AuMessageTest.cpp tests/Engine/Audio/AuPeerTest.cpp
            tests/Engine/Audio/AuUtilTest.cpp)
@@ -322,9 +378,10 @@ if(TARGET eng_audio_bench)
   # The benchmarks encode their inputs with the tests' helpers.
   target_sources(eng_audio_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp)
 endif()
-# The audio demo: generated tones to a device or to a WAV file.
-add_executable(AuDemo tools/AuDemo/AuDemo.cpp)
-target_link_libraries(AuDemo PRIVATE eng_audio)
+# The audio demo: generated tones to a device or to a WAV file; with --bank a
+# settings and bank set it encodes itself (libvorbisenc, a tool-only link).
+add_executable(AuDemo tools/AuDemo/AuDemo.cpp tools/AuDemo/AuDemoBank.cpp)
+target_link_libraries(AuDemo PRIVATE eng_audio PkgConfig::AU_ORACLES)
 
 # Uncommitted stand-ins a developer keeps while a dependency is still being
 # written elsewhere: local/ is ignored by git and never exists in CI.

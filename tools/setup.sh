@@ -22,6 +22,9 @@ PACKAGES=(
   # found by fontconfig; the window tests run under a virtual X server,
   # whose keyboard layout a test switches
   libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core xvfb xauth x11-xkb-utils
+  # the pre-launcher's tests find, hide and press its window as a user's
+  # desktop would (xdotool drives the virtual X server)
+  xdotool
   # test peers and oracles
   libssl-dev zlib1g-dev
   # benchmark baselines: oneTBB for the job manager, pugixml for the XML
@@ -42,6 +45,8 @@ PACKAGES=(
   # a real HTTP server for the HTTP client's tests (python3's http.server);
   # libcurl and http-parser are only the HTTP benchmarks' baselines
   python3 libcurl4-openssl-dev libhttp-parser-dev
+  # ICU: only the name validation benchmark's baseline
+  libicu-dev
 )
 
 missing=()

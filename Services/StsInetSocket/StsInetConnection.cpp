@@ -41,6 +41,22 @@ bool CStsInetSocket::HasTransactions() {
     return m_trans.Head() != nullptr;
 }
 
+void CStsInetSocket::GetConnectInfo(StsConnectRecord* out) {
+    CCriticalSectionScope scope(GetInetManager()->m_lock);
+    if (m_haveRecord) {
+        *out = m_record;
+        return;
+    }
+    const StsNode& target = GetTarget();
+    *out = StsConnectRecord();
+    out->connType = GetInetManager()->GetParams().connType;
+    out->remoteAddress = target.address;
+    out->productType = target.number[0];
+    out->appIndex = target.number[1];
+    out->deployment = target.number[2];
+    out->epoch = target.number[3];
+}
+
 // ---- Link events ----
 
 void CStsInetSocket::BuildConnect(TArray<uint8_t>* out) {
@@ -141,7 +157,7 @@ void CStsInetSocket::DisconnectGracefully() {
         m_ready = false;
     }
     GetInetManager()->OnSocketReady(this);
-    Disconnect();
+    Close();
 }
 
 // ---- Receiving ----
@@ -180,13 +196,17 @@ bool CStsInetSocket::ReadData(uint32_t bytes, const uint8_t* data, uint32_t* con
 }
 
 bool CStsInetSocket::AcceptFirst(CInetMsg* msg) {
-    CStsInetManager* manager = GetInetManager();
-    const StsInetManagerParams& params = manager->GetParams();
     StsConnectRecord record;
     if (!StsInetParseConnect(msg, &record)) {
-        LogPrintfA(LOG_ERROR, "StsInetSocket: %s, invalid connect message", manager->GetName());
+        LogPrintfA(LOG_ERROR, "StsInetSocket: %s, invalid connect message", GetInetManager()->GetName());
         return false;
     }
+    return AcceptRecord(msg, record);
+}
+
+bool CStsInetSocket::AcceptRecord(CInetMsg* msg, const StsConnectRecord& record) {
+    CStsInetManager* manager = GetInetManager();
+    const StsInetManagerParams& params = manager->GetParams();
     int32_t peerProgram = params.peerProgram;
     if (peerProgram == STS_PORT_PROGRAM_ID)
         peerProgram = static_cast<int32_t>(STS_INET_PROGRAM_THIS);
@@ -321,6 +341,9 @@ void CStsInetSocket::DispatchInternal(CInetMsg* msg) {
         case STS_INET_MSG_PING:
             break;
         case STS_INET_MSG_DISCONNECT:
+            // A disconnect asked in a transaction is answered first.
+            if (const uint32_t txnId = msg->GetTxnId())
+                SendReply(txnId, 0, StsError(0), nullptr);
             m_stopRead = true;
             Disconnect();
             break;
