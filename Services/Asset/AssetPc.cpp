@@ -16,6 +16,7 @@
 #include "Services/Asset/Downloader/AssetDownloader.h"
 #include "Services/Asset/MultiArchive/AssetData.h"
 #include "Services/Asset/MultiArchive/MultiArchive.h"
+#include "Services/Asset/MultiArchive/MultiManifest.h"
 #include "Services/LoadHandle/LoadHandle.h"
 
 namespace {
@@ -181,12 +182,15 @@ void CPcDownloadWaiter::Finish(uint32_t state) {
 }
 
 void CPcDownloadWaiter::OnFileDone(const DownloadInfo& info) {
-    // The base id's content is at hand now.
-    AssetDataSetCached(info.baseId, true);
+    // The manifests hear of it, and the base id is marked at hand.
+    ManifestNotifyFileResult(info, 0);
     Finish(PC_WAITER_STORED);
 }
 
-void CPcDownloadWaiter::OnFileFailed(const DownloadInfo&, uint32_t error) { Finish(error); }
+void CPcDownloadWaiter::OnFileFailed(const DownloadInfo& info, uint32_t error) {
+    ManifestNotifyFileResult(info, error);
+    Finish(error);
+}
 
 void CPcDownloadWaiter::Cancel() { Finish(DOWNLOAD_ERROR_CANCELLED); }
 

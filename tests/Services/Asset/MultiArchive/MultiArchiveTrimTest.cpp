@@ -31,7 +31,12 @@ protected:
         ASSERT_TRUE(pack->WriteToBuffer(&bytes, PACK_BITNESS_DEFAULT));
         pack->Release();
         ASSERT_TRUE(MultiArchiveLocalWrite(baseId, fileId, bytes.Count(), bytes.Data()));
-        Drain();
+        // The write is compressed on the job manager before it is stored.
+        ASSERT_TRUE(TestWaitUntil([&] {
+            uint32_t currentId = 0, size = 0;
+            bool present = false;
+            return MultiArchiveLocalFind(baseId, 0, &currentId, &size, &present) && present;
+        }));
     }
     static int64_t Finish(CArchiveTrimJob* job) {
         EXPECT_TRUE(TestWaitUntil([&] { return ArchiveTrimIsCompleted(job); }));
