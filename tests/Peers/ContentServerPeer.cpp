@@ -86,6 +86,36 @@ std::string Simple(unsigned status, const char* reason, const std::string& body)
 
 }  // namespace
 
+namespace {
+
+uint32_t PeerCrc(uint32_t polynomial, const std::vector<uint32_t>& table, uint32_t previous, const void* data,
+                 size_t bytes) {
+    (void)polynomial;
+    uint32_t crc = ~previous;
+    const auto* at = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < bytes; ++i)
+        crc = table[(crc ^ at[i]) & 0xff] ^ (crc >> 8);
+    return ~crc;
+}
+
+std::vector<uint32_t> PeerCrcTable(uint32_t polynomial) {
+    std::vector<uint32_t> entries(256);
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t value = i;
+        for (int bit = 0; bit < 8; ++bit)
+            value = value & 1 ? (value >> 1) ^ polynomial : value >> 1;
+        entries[i] = value;
+    }
+    return entries;
+}
+
+}  // namespace
+
+uint32_t CContentServerPeer::Crc32(uint32_t previous, const void* data, size_t bytes) {
+    static const std::vector<uint32_t> table = PeerCrcTable(0xedb88320u);
+    return PeerCrc(0xedb88320u, table, previous, data, bytes);
+}
+
 uint32_t CContentServerPeer::Crc32c(uint32_t previous, const void* data, size_t bytes) {
     static const auto table = [] {
         std::vector<uint32_t> entries(256);
@@ -343,10 +373,11 @@ bool CContentServerPeer::Answer(int fd, const std::string& head) {
                  std::to_string(total) + "\r\n";
     }
     if (isFile && !fault.noChecksums) {
-        uint32_t raw = Crc32c(0, plain.data(), plain.size());
+        const auto crc = fault.ieeeChecksums ? &CContentServerPeer::Crc32 : &CContentServerPeer::Crc32c;
+        uint32_t raw = crc(0, plain.data(), plain.size());
         uint8_t idBytes[4] = {static_cast<uint8_t>(checkedId), static_cast<uint8_t>(checkedId >> 8),
                               static_cast<uint8_t>(checkedId >> 16), static_cast<uint8_t>(checkedId >> 24)};
-        const uint32_t ext = checkedId ? Crc32c(raw, idBytes, 4) : 0;
+        const uint32_t ext = checkedId ? crc(raw, idBytes, 4) : 0;
         if (fault.badChecksum)
             ++raw;
         char text[96];

@@ -28,6 +28,7 @@ struct ContentPeerFault {
     bool rangeWithout206 = false; // 206 without a Content-Range
     bool noChecksums = false;     // no checksum headers
     bool wrongSize = false;       // the body is one byte short of the file (with a matching length)
+    bool ieeeChecksums = false;   // checksums computed with CRC-32 (IEEE) in place of CRC-32C
     unsigned remaining = ~0u;     // how many answers the fault applies to, then it goes
 };
 
@@ -61,6 +62,7 @@ public:
     // The checksums the peer sends for a plain file (also for tests that
     // build their own answers).
     static uint32_t Crc32c(uint32_t previous, const void* data, size_t bytes);
+    static uint32_t Crc32(uint32_t previous, const void* data, size_t bytes);
 
 private:
     void AcceptLoop();

@@ -187,6 +187,32 @@ TEST_F(AssetDownloaderTest, MissingFormsFallBackAndBadAnswersFailWithTheirCodes)
         batch->Release();
     }
 
+    // Checksums of CRC-32 (IEEE) are accepted too.
+    const std::string ieee = DownloadContent(0x7300, 9000);
+    m_peer.SetFile(0x7300, ieee);
+    ContentPeerFault ieeeFault;
+    ieeeFault.ieeeChecksums = true;
+    m_peer.SetFault("/program/111/0/0/29440", ieeeFault);
+    batch = Queue({{0x7300, 0, 0x7300, 9000, DOWNLOAD_FLAG_UNCOMPRESSED}});
+    ASSERT_TRUE(Settle(batch, 1));
+    EXPECT_TRUE(batch->IsComplete()) << batch->GetError();
+    batch->Release();
+
+    // A compressed form larger than the file fails as it arrives, before
+    // decompression, and falls back to the plain file.
+    const std::string small = DownloadContent(0x7400, 2000);
+    m_peer.SetFile(0x7400, small, small + "padding");
+    batch = Queue({{0x7400, 0, 0x7400, 2000, 0}});
+    ASSERT_TRUE(Settle(batch, 1));
+    EXPECT_TRUE(batch->IsComplete()) << batch->GetError();
+    EXPECT_TRUE(Stored(0x7400, 2000) == small);
+    EXPECT_EQ(m_peer.RequestsFor("/program/111/0/0/29696/compressed"), 1u);
+    EXPECT_EQ(m_peer.RequestsFor("/program/111/0/0/29696"), 1u);
+    bool loggedLarger = false;
+    for (const std::string& line : CLogCapture::Take())
+        loggedLarger |= line.find("answered bytes 0-2006/2007 (size 2000, asked from 0)") != std::string::npos;
+    EXPECT_TRUE(loggedLarger);
+
     // A size from the network whose estimate passes 32 bits fails at once.
     batch = Queue({{0x500, 0, 0x7200, 0xfffffff0u, 0}});
     ASSERT_TRUE(Settle(batch, 1));
@@ -283,4 +309,45 @@ TEST_F(AssetDownloaderTest, TheLatestBuildNamesTheProgramFileThatLandsInTheLocal
         batch->Release();
     }
     EXPECT_EQ(m_peer.Requests(), requests);
+}
+
+TEST_F(AssetDownloaderTest, RaiseOnlyKeepsABatchWhereItIsMoreUrgentAndMovesItOtherwise) {
+    AssetDownloaderInit(false);
+    // Files of 100 MB: one runs at a time within the memory budget, and
+    // during the outage it waits for its retries, so the batch stays queued.
+    m_peer.SetOutage(true);
+    std::vector<DownloadInfo> records;
+    for (uint32_t i = 0; i < 4; ++i)
+        records.push_back({0xb00 + i, 0, 0xb000 + i, 100000000, DOWNLOAD_FLAG_UNCOMPRESSED});
+    auto* batch = MemNew<CDownloadRecordBatch>(MemCategoryGetDownload(), DownloadRecords(records), 4u, m_main);
+    auto batchesIn = [](unsigned queue) {
+        uint64_t count = 0;
+        AssetDownloaderGetMetric(METRIC_BATCHES, &count, queue);
+        return count;
+    };
+    AssetDownloaderAddBatch(batch, 1, false);
+    EXPECT_EQ(batchesIn(1), 1u);
+    AssetDownloaderAddBatch(batch, 3, true);
+    EXPECT_EQ(batchesIn(1), 1u);
+    EXPECT_EQ(batchesIn(3), 0u);
+    AssetDownloaderAddBatch(batch, 4, false);
+    EXPECT_EQ(batchesIn(1), 0u);
+    EXPECT_EQ(batchesIn(4), 1u);
+    AssetDownloaderAddBatch(batch, 1, true);
+    EXPECT_EQ(batchesIn(4), 0u);
+    EXPECT_EQ(batchesIn(1), 1u);
+    uint64_t queued = 0;
+    AssetDownloaderGetMetric(METRIC_QUEUED, &queued, DOWNLOAD_QUEUE_ALL);
+    uint64_t running = 0;
+    AssetDownloaderGetMetric(METRIC_IN_FLIGHT, &running, DOWNLOAD_QUEUE_ALL);
+    EXPECT_EQ(queued + running, 4u);
+    EXPECT_LE(running, 1u);
+    uint64_t earliest = 0, first = 0;
+    AssetDownloaderGetMetric(METRIC_START_TIME, &earliest, DOWNLOAD_QUEUE_ALL);
+    AssetDownloaderGetMetric(METRIC_START_TIME, &first, 0);
+    EXPECT_LE(earliest, first);
+    AssetDownloaderShutdown();
+    EXPECT_TRUE(batch->IsFailed());
+    batch->Release();
+    m_peer.SetOutage(false);
 }
