@@ -517,8 +517,9 @@ void CDownloadWork::UpdateDownload() {
         }
         return;
     } else if (m_request->IsComplete()) {
+        // A response that started over (a new connection) counts from 0 again.
         const uint32_t received = m_request->GetBytesReceived();
-        if (received != m_reported) {
+        if (received > m_reported) {
             const uint32_t added = received - m_reported;
             m_metrics[METRIC_BYTES_RECEIVED] += added;
             m_reported = received;
