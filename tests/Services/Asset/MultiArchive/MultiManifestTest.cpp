@@ -66,11 +66,11 @@ protected:
         m_peer.SetFile(fileId, plain, plain);
         return {baseId, fileId, static_cast<uint32_t>(plain.size()), 0};
     }
-    IPackFile* Root() {
+    IPackFile* Root(uint32_t extraCount = 0, PackAssetExtraFile* extras = nullptr) {
         PackAssetManifestFile manifests[3] = {{kManifestA, kManifestA + 0x100, 0, MANIFEST_FLAG_LANGUAGE, u"English"},
                                               {kManifestB, kManifestB + 0x100, 0, MANIFEST_FLAG_GENERAL, u"Base"},
                                               {kManifestC, kManifestC + 0x100, 0, MANIFEST_FLAG_GENERAL | MANIFEST_FLAG_OPTIONAL, u"Extra"}};
-        PackAssetRootManifest root = {9, 3, manifests, 0, nullptr};
+        PackAssetRootManifest root = {9, 3, manifests, extraCount, extras};
         IPackFile* pack = PackFileCreateEmpty(PackFourCC("TRMF"));
         pack->WriteChunk(ASSET_ROOT_MANIFEST_CHUNK, ASSET_ROOT_MANIFEST_VERSION, ASSET_ROOT_MANIFEST_SCHEMA, &root);
         return pack;
@@ -159,4 +159,36 @@ TEST_F(MultiManifestTest, AMissingManifestFailsItsPreparerAndStoppingMovesOrRemo
     EXPECT_TRUE(preparers[0]->IsIdle());
     for (CManifestPreparer* preparer : preparers)
         preparer->Release();
+}
+
+TEST_F(MultiManifestTest, ExtraFilesAndDynamicPreparersFinishAsTheirFilesAreStored) {
+    const std::string extra(7777, 'x');
+    m_peer.SetFile(0x61000, extra, extra);
+    PackAssetExtraFile extras[1] = {{0x6100, 0x61000, 7777, 3}};
+    IPackFile* root = Root(1, extras);
+    ASSERT_TRUE(ManifestSetRoot(root));
+    root->Release();
+    uint32_t size = 0;
+    EXPECT_EQ(ManifestFindExtraFile(3, &size), 0x61000u);
+    EXPECT_EQ(size, 7777u);
+    EXPECT_EQ(ManifestFindExtraFile(4, &size), 0u);
+
+    // A dynamic preparer waits for base ids that another batch stores.
+    TArray<uint32_t> ids;
+    ids.Add(0x6100);
+    CManifestPreparer* dynamic = ManifestCreateDynamic(ids);
+    EXPECT_EQ(dynamic->GetState(), uint32_t{MOUNT_STATE_INITIALIZED_NEEDS_PATCHING});
+    IDownloadBatch* batch = nullptr;
+    ASSERT_TRUE(ManifestQueueExtraFiles(&batch));
+    ASSERT_TRUE(TestWaitUntil([&] { return batch->IsComplete() || batch->IsFailed(); }));
+    EXPECT_TRUE(batch->IsComplete()) << batch->GetError();
+    batch->Release();
+    // The record batch tells the local table; the manifests hear of files
+    // through ManifestNotifyFileResult, as the back end and preparers report them.
+    ManifestNotifyFileResult(DownloadInfo{0x6100, 0, 0x61000, 7777, 0}, 0);
+    EXPECT_EQ(dynamic->GetState(), uint32_t{MOUNT_STATE_PATCHED});
+    dynamic->Release();
+
+    // Stored and current now: nothing more to queue.
+    EXPECT_FALSE(ManifestQueueExtraFiles(&batch));
 }
