@@ -648,6 +648,26 @@ void ManifestWaitInitialized(const TArray<CManifestPreparer*>& preparers) {
     }
 }
 
+void ManifestCollectPendingBaseIds(const TArray<uint32_t>& manifestIds, TArray<uint32_t>* baseIds) {
+    for (const uint32_t id : manifestIds) {
+        CPreparer* preparer = nullptr;
+        {
+            CCriticalSectionScope scope(s_manifestLock);
+            for (ManifestEntry& entry : ManifestTable()) {
+                if (entry.id == id) {
+                    preparer = entry.preparer;
+                    preparer->AddRef();
+                    break;
+                }
+            }
+        }
+        ASSERTMSG(preparer, "prep");
+        ASSERTMSG(preparer->IsIdle(), "IsIdle()");
+        preparer->PendingBaseIds(baseIds);
+        preparer->Release();
+    }
+}
+
 CManifestPreparer* ManifestCreateDynamic(const TArray<uint32_t>& baseIds) {
     CCriticalSectionScope scope(s_manifestLock);
     auto* preparer = MemNew<CPreparer>(MemCategoryGetDownload(), s_dynamicManifestId, u"", uint32_t{MOUNT_STATE_UNINITIALIZED});

@@ -77,6 +77,9 @@ void ManifestSelectGeneral(unsigned language, TArray<uint32_t>* ids);
 CManifestPreparer* ManifestGetPreparer(uint32_t manifestId);
 void ManifestGetPreparers(const TArray<uint32_t>& ids, TArray<CManifestPreparer*>* preparers);
 void ManifestWaitInitialized(const TArray<CManifestPreparer*>& preparers);
+// Appends the base id of every record the idle preparers of the manifests
+// still have to fetch.
+void ManifestCollectPendingBaseIds(const TArray<uint32_t>& manifestIds, TArray<uint32_t>* baseIds);
 // A preparer over base ids that other batches store (referenced).
 CManifestPreparer* ManifestCreateDynamic(const TArray<uint32_t>& baseIds);
 // A file's outcome, for every preparer; error 0 also marks the base id cached.

@@ -148,6 +148,12 @@ TEST_F(MultiManifestTest, AMissingManifestFailsItsPreparerAndStoppingMovesOrRemo
     TArray<CManifestPreparer*> preparers = Prepare();
     EXPECT_EQ(preparers[2]->GetState(), uint32_t{MOUNT_STATE_FAILED});
     ASSERT_EQ(preparers[0]->GetState(), uint32_t{MOUNT_STATE_INITIALIZED_NEEDS_PATCHING});
+    TArray<uint32_t> manifests, pending;
+    manifests.Add(kManifestA);
+    manifests.Add(kManifestB);
+    ManifestCollectPendingBaseIds(manifests, &pending);
+    EXPECT_EQ(std::vector<uint32_t>(pending.begin(), pending.end()),
+              (std::vector<uint32_t>{kFirstNew + 10, kFirstNew + 11}));
     // With two priorities requested, stopping one keeps the other; stopping
     // the last takes the batch out of the downloader.
     AssetDownloaderSetBackgroundThrottle(false);
