@@ -67,5 +67,8 @@ ApPatcher* LaunchCreateArchiveTask(const uint32_t* required, unsigned requiredCo
                                    unsigned patchCount);
 // Tasks are freed through this.
 void LaunchDestroyTask(ApPatcher* task);
+// Makes the launch's tasks talk to the content servers (the content layer
+// runs).
+void LaunchUseContentTasks();
 // Whether any task comes from a content server (a factory was set).
 bool LaunchHasTaskFactory();

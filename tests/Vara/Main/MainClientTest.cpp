@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -13,9 +15,13 @@
 #include <vector>
 
 #include "Core/Platform/Common/Process.h"
+#include "Vara/Main/Launch/LaunchCookie.h"
+#include "Vara/Main/MainProduct.h"
 #include "Vara/Pref/PrChunks.h"
 #include "tests/Services/File3/FileTestArchive.h"
+#include "tests/Peers/ContentServerPeer.h"
 #include "tests/Support/TestDisplay.h"
+#include "tools/ContentServer/ContentSet.h"
 
 namespace {
 
@@ -176,6 +182,72 @@ TEST_F(MainClientTest, RoadsThatEndTheStartEarly) {
         EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
         EXPECT_EQ(fs::exists(ProductFolder() + "/Local.dat"), c.opensLocalArchive) << run.out;
     }
+}
+
+// A client that content servers feed: the project's content server on
+// loopback with a generated build.
+class MainClientContentTest : public MainClientTest {
+protected:
+    static constexpr char kToken[] = "0123456789abcdef0123456789abcdef";
+    void SetUp() override {
+        MainClientTest::SetUp();
+        // Reading the setting takes it out of the environment; the client
+        // started later inherits it again.
+        setenv("VL_CONTENT_ACCESS_TOKEN", kToken, 1);
+        MainProductReadSettings();
+        setenv("VL_CONTENT_ACCESS_TOKEN", kToken, 1);
+        char cookie[256];
+        AssetCookieBuild(ProgramId(), sizeof cookie, cookie);
+        m_peer = std::make_unique<CContentServerPeer>(ProgramId(), cookie);
+        ASSERT_TRUE(m_peer->Valid());
+        ASSERT_TRUE(ContentSetGenerate(BuildId(), 120, &m_set));
+        ContentSetPublish(m_set, m_peer.get());
+    }
+    void TearDown() override {
+        m_peer.reset();
+        unsetenv("VL_CONTENT_ACCESS_TOKEN");
+        MainClientTest::TearDown();
+    }
+    std::vector<std::string> Args(std::vector<std::string> extra) const {
+        std::vector<std::string> args = {"-nopatchui", "-assetsrv", m_peer->HostPort(), "-dat", GamePath()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+    unsigned FileRequests() const {
+        unsigned count = 0;
+        for (const std::string& head : m_peer->Heads())
+            count += head.find("GET /program/") != std::string::npos;
+        return count;
+    }
+
+    std::unique_ptr<CContentServerPeer> m_peer;
+    ContentSet m_set;
+};
+
+TEST_F(MainClientContentTest, AnImageRunFillsAnEmptyArchiveAndARestartFetchesNothing) {
+    const RunResult first = Run(Args({"-image"}));
+    EXPECT_EQ(first.code, 0) << first.err;
+    EXPECT_NE(first.out.find("Vl2: ready to play\nVl2: done\n"), std::string::npos) << first.out;
+    EXPECT_EQ(m_peer->Refused(), 0u);
+    // Every content file and list was fetched once, and only once.
+    EXPECT_EQ(FileRequests(), m_set.content.size() + m_set.lists.size());
+    const std::string archive = ReadFile(GamePath());
+    EXPECT_GT(archive.size(), m_set.content.size() * 200);
+    const std::string& sample = m_set.content[7].bytes;
+    EXPECT_NE(archive.find(sample.substr(0, 64)), std::string::npos);
+
+    const unsigned before = FileRequests();
+    const RunResult second = Run(Args({"-image"}));
+    EXPECT_EQ(second.code, 0) << second.err;
+    EXPECT_NE(second.out.find("Vl2: ready to play\n"), std::string::npos) << second.out;
+    EXPECT_EQ(FileRequests(), before);
+}
+
+TEST_F(MainClientContentTest, WithoutPatchingAClientThatLacksFilesEnds) {
+    const RunResult run = Run(Args({"-nopatch"}));
+    EXPECT_EQ(run.code, 1) << run.out;
+    EXPECT_NE(run.err.find("Client needs to be patched before using shareArchive or noPatch."), std::string::npos)
+        << run.err;
 }
 
 }  // namespace

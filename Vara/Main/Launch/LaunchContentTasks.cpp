@@ -1,0 +1,506 @@
+// The patcher tasks that talk to the content servers: each runs on a thread
+// of its own; the launch polls its state, result and progress from the
+// client thread. Progress is a 16-byte block copied under the task's lock;
+// state, result and the cancel flag are atomic words.
+
+#include <atomic>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Sync.h"
+#include "Core/Platform/Common/Thread.h"
+#include "Core/Platform/Common/Time.h"
+#include "Services/ArchiveAsync/ArchiveAsync.h"
+#include "Services/Asset/Downloader/AssetDownloadExe.h"
+#include "Services/Asset/Downloader/AssetDownloader.h"
+#include "Services/Asset/Http/AssetHttpRequest.h"
+#include "Services/Asset/Manifest/AssetManifest.h"
+#include "Services/Asset/MultiArchive/MultiArchive.h"
+#include "Services/Asset/MultiArchive/MultiManifest.h"
+#include "Services/Packfile/Packfile.h"
+#include "Vara/Main/Launch/LaunchPatcher.h"
+#include "Vara/Main/Launch/LaunchTask.h"
+#include "Vara/Main/MainLayers.h"
+#include "Vara/Main/MainProduct.h"
+
+namespace {
+
+constexpr uint32_t TASK_RESULT_NOT_STARTED = 1;
+constexpr uint32_t TASK_RESULT_BAD_DATA = 3;
+constexpr uint32_t TASK_RESULT_READ_FAILED = 8;
+constexpr uint32_t TASK_RETRY_MS = 1000;
+constexpr uint32_t TASK_POLL_MS = 10;
+constexpr uint32_t TASK_COMMIT_MS = 10000;
+constexpr uint32_t TASK_ROOT_MANIFEST_TYPE = PackFourCC("TRMF");
+// Download priorities of the archive task: files needed before play, then
+// the rest.
+constexpr unsigned TASK_PRIORITY_REQUIRED = 1;
+constexpr unsigned TASK_PRIORITY_OPTIONAL = 5;
+
+// The common part of every content task over the interface it answers to.
+template <class TInterface>
+class TContentTask : public TInterface {
+public:
+    ~TContentTask() override { StopThread(); }
+    void Cancel() override { m_cancel.store(true, std::memory_order_release); }
+    ApPatcherState GetState() override { return static_cast<ApPatcherState>(m_state.load(std::memory_order_acquire)); }
+    uint32_t GetResult() override { return m_result.load(std::memory_order_acquire); }
+    void GetProgress(ApProgress* progress) override {
+        CCriticalSectionScope scope(m_lock);
+        *progress = m_progress;
+    }
+
+protected:
+    // Starts the thread that runs Run once, then settles the final state.
+    void StartThread(const char16_t* name) {
+        if (!ThreadCreate(ThreadMain, this, name, &m_thread)) {
+            LogPrintf(LOG_ERROR, u"Could not start the thread %s.", name);
+            Fail(TASK_RESULT_NOT_STARTED);
+            m_state.store(AP_STATE_FAILED, std::memory_order_release);
+        }
+    }
+    virtual void Run() = 0;
+    // Every task's destructor stops the thread before its own fields go.
+    void StopThread() {
+        m_cancel.store(true, std::memory_order_release);
+        if (m_thread) {
+            m_thread->StopAndWait();
+            m_thread->Release();
+            m_thread = nullptr;
+        }
+    }
+
+    bool Cancelled() const { return m_cancel.load(std::memory_order_acquire); }
+    void SetState(ApPatcherState state) { m_state.store(state, std::memory_order_release); }
+    void Fail(uint32_t result) {
+        m_result.store(result, std::memory_order_release);
+        m_failed.store(true, std::memory_order_release);
+    }
+    bool Failed() const { return m_failed.load(std::memory_order_acquire); }
+    void SetProgress(const ApProgress& progress) {
+        CCriticalSectionScope scope(m_lock);
+        m_progress = progress;
+    }
+
+    // Waits for a download batch; false on cancel or failure (stored).
+    bool WaitBatch(IDownloadBatch* batch) {
+        for (;;) {
+            DownloadProgress p;
+            batch->GetProgress(&p);
+            SetProgress({p.bytesReceived, p.filesTotal - p.filesDone, 0});
+            if (batch->IsComplete())
+                return true;
+            if (batch->IsFailed() || Cancelled()) {
+                if (batch->IsFailed() && !Cancelled())
+                    Fail(batch->GetError());
+                AssetDownloaderRemoveBatch(batch);
+                return false;
+            }
+            ThreadSleep(TASK_POLL_MS);
+        }
+    }
+
+    // Waits for a content-server request, retrying a failed one every
+    // second for as long as the task runs. Null on cancel; else a finished
+    // request the caller releases.
+    template <class TStart>
+    IAssetDownload* WaitQuery(const char* what, TStart start) {
+        for (;;) {
+            IAssetDownload* request = nullptr;
+            start(&request);
+            while (request && !request->IsComplete() && !request->IsFailed() && !Cancelled()) {
+                SetProgress({request->GetBytesReceived(), 0, 0});
+                ThreadSleep(TASK_POLL_MS);
+            }
+            if (!request || Cancelled()) {
+                if (request) {
+                    request->Cancel();
+                    request->Release();
+                }
+                return nullptr;
+            }
+            if (request->IsComplete())
+                return request;
+            StsError error;
+            request->GetError(&error);
+            LogPrintfA(LOG_ERROR, "%s [error: %u:%u:%u:%u]", what, error.code, error.server, error.module, error.line);
+            request->Release();
+            ThreadSleep(TASK_RETRY_MS);
+            if (AssetHttpIsFailed())
+                AssetHttpReset();
+        }
+    }
+
+private:
+    static unsigned ThreadMain(IThread*, void* argument) {
+        auto* task = static_cast<TContentTask*>(argument);
+        task->SetState(AP_STATE_WORKING);
+        task->Run();
+        const ApPatcherState final =
+            task->Cancelled() ? AP_STATE_CANCELLED : task->Failed() ? AP_STATE_FAILED : AP_STATE_SUCCEEDED;
+        task->SetState(final);
+        return 0;
+    }
+
+    std::atomic<uint32_t> m_state{AP_STATE_NEW};
+    std::atomic<uint32_t> m_result{AP_RESULT_NO_ERROR};
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_failed{false};
+    CCriticalSection m_lock;
+    ApProgress m_progress = {};
+    CThread* m_thread = nullptr;
+};
+
+// ---- The executable task ----
+
+// The latest build of this program: when it is this build, the record names
+// the root manifest. A native build never fetches another platform's
+// program; with no native program published the running one is current and
+// the manifest of its own build names the root manifest.
+class CExeTask final : public TContentTask<ApExePatcher> {
+public:
+    CExeTask(bool allowExePatch, bool use64) : m_allowExePatch(allowExePatch), m_use64(use64) {
+        StartThread(u"PatchExeThread");
+    }
+    ~CExeTask() override { StopThread(); }
+    void GetManifestIds(uint32_t* contentId, uint32_t* size) override {
+        ASSERTMSG(GetState() >= AP_STATE_SUCCEEDED, "Done()");
+        *contentId = m_manifestId;
+        *size = m_manifestSize;
+    }
+    bool ShouldExit() override { return m_shouldExit.load(std::memory_order_acquire); }
+
+private:
+    void Run() override {
+        const uint32_t bitness = m_use64 ? 64 : 32;
+        AssetLatestBuild latest;
+        if (!GetLatest(bitness, &latest))
+            return;
+        if (latest.buildId == BuildId()) {
+            m_manifestId = latest.rootManifestFileId;
+            m_manifestSize = latest.rootManifestSize;
+            return;
+        }
+        if (latest.buildId > BuildId() && m_allowExePatch)
+            LogPrintfA(LOG_PERF, "Build %u is published; this platform's program is up to date.", latest.buildId);
+        GetOwnManifestIds();
+    }
+
+    bool GetLatest(uint32_t bitness, AssetLatestBuild* latest) {
+        IAssetDownload* request = WaitQuery("Failed to retrieve latest", [bitness](IAssetDownload** out) {
+            AssetHttpRequestLatest(nullptr, out, bitness);
+        });
+        if (!request)
+            return false;
+        const bool parsed = AssetHttpParseLatest(request, latest);
+        request->Release();
+        if (!parsed)
+            Fail(TASK_RESULT_BAD_DATA);
+        return parsed;
+    }
+
+    void GetOwnManifestIds() {
+        IAssetDownload* request = WaitQuery("Failed to download manifest", [](IAssetDownload** out) {
+            AssetHttpRequestManifest(BuildId(), nullptr, out);
+        });
+        if (!request)
+            return;
+        uint32_t length = 0;
+        void* raw = request->TakeData(&length);
+        request->Release();
+        IPackFile* manifest = raw ? AssetManifestFromRaw(raw, length, BuildId()) : nullptr;
+        if (raw)
+            MEM_FREE(raw);
+        if (!manifest) {
+            LogPrintfA(LOG_ERROR, "Received invalid manifest.");
+            return Fail(TASK_RESULT_BAD_DATA);
+        }
+        if (!AssetManifestFindRecord(manifest, LAUNCH_ROOT_MANIFEST_FILE_ID, &m_manifestId, &m_manifestSize))
+            Fail(TASK_RESULT_BAD_DATA);
+        manifest->Release();
+    }
+
+    const bool m_allowExePatch;
+    const bool m_use64;
+    std::atomic<bool> m_shouldExit{false};
+    uint32_t m_manifestId = 0;
+    uint32_t m_manifestSize = 0;
+};
+
+// ---- The manifest task ----
+
+// Brings the root manifest and every manifest it lists into the local
+// archive, then hands the root to the manifest set.
+class CManifestTask final : public TContentTask<ApPatcher> {
+public:
+    CManifestTask(uint32_t fileId, uint32_t contentId, uint32_t size)
+        : m_fileId(fileId), m_contentId(contentId), m_size(size) {
+        StartThread(u"PatchManifestThread");
+    }
+    ~CManifestTask() override { StopThread(); }
+
+private:
+    void Run() override {
+        if (!m_contentId)
+            return;  // no root manifest is published for this build
+        TArray<uint32_t> rootId;
+        rootId.Add(m_contentId);
+        if (!Fetch(m_fileId, m_contentId, m_size) || !WaitStored(rootId))
+            return;
+        SetState(AP_STATE_PREPARING);
+        IPackFile* root = ReadRoot();
+        if (!root)
+            return;
+        if (FetchListed(root) && !ManifestSetRoot(root))
+            Fail(TASK_RESULT_BAD_DATA);
+        root->Release();
+    }
+
+    // Queues the file unless the local archive holds it at that size. The
+    // local table learns of it first, so that the stored copy counts as
+    // current once the download ends.
+    static bool Queue(uint32_t baseId, uint32_t fileId, uint32_t size, IDownloadBatch** batch) {
+        uint32_t currentId = 0, storedSize = 0;
+        bool present = false;
+        MultiArchiveLocalFind(baseId, 0, &currentId, &storedSize, &present);
+        if (!present || currentId != fileId)
+            MultiArchiveLocalUpdate(baseId, fileId, size, false);
+        return ManifestQueueSingleFile(baseId, fileId, size, batch);
+    }
+
+    bool Fetch(uint32_t baseId, uint32_t fileId, uint32_t size) {
+        IDownloadBatch* batch = nullptr;
+        if (!Queue(baseId, fileId, size, &batch))
+            return true;  // stored at that size already
+        const bool fetched = WaitBatch(batch);
+        batch->Release();
+        return fetched;
+    }
+
+    IPackFile* ReadRoot() {
+        uint8_t* buffer = static_cast<uint8_t*>(MEM_ALLOC(m_size ? m_size : 1, MemCategoryGetDownload()));
+        IPackFile* root = nullptr;
+        if (!AssetDownloadExeRead(m_contentId, m_size, buffer)) {
+            LogPrintfA(LOG_ERROR, "Failed to load the root manifest 0x%08x.", m_contentId);
+            Fail(TASK_RESULT_READ_FAILED);
+        } else if (PackFileGetType(m_size, buffer) != TASK_ROOT_MANIFEST_TYPE ||
+                   !(root = PackFileCreate(0, m_size, buffer))) {
+            LogPrintfA(LOG_ERROR, "Manifest is invalid.");
+            MultiArchiveLocalDelete(m_fileId);
+            Fail(TASK_RESULT_BAD_DATA);
+        }
+        MEM_FREE(buffer);
+        return root;
+    }
+
+    // Fetches every manifest the root lists that the local archive lacks or
+    // holds at another size, all at once.
+    bool FetchListed(IPackFile* root) {
+        if (!AssetRootManifestRegisterChunk(root) ||
+            root->GetChunkVersion(ASSET_ROOT_MANIFEST_CHUNK) != static_cast<int>(ASSET_ROOT_MANIFEST_VERSION)) {
+            LogPrintfA(LOG_ERROR, "Manifest is invalid.");
+            MultiArchiveLocalDelete(m_fileId);
+            Fail(TASK_RESULT_BAD_DATA);
+            return false;
+        }
+        uint32_t bytes = 0;
+        const auto* list = static_cast<const PackAssetRootManifest*>(
+            root->LockChunk(ASSET_ROOT_MANIFEST_CHUNK, ASSET_ROOT_MANIFEST_VERSION, &bytes));
+        if (!list) {
+            Fail(TASK_RESULT_BAD_DATA);
+            return false;
+        }
+        TArray<IDownloadBatch*> batches;
+        TArray<uint32_t> ids;
+        for (uint32_t i = 0; i < list->manifestCount; ++i) {
+            const PackAssetManifestFile& file = list->manifests[i];
+            IDownloadBatch* batch = nullptr;
+            if (Queue(file.baseId, file.fileId, file.size, &batch))
+                batches.Add(batch);
+            ids.Add(file.fileId);
+        }
+        root->UnlockChunk(ASSET_ROOT_MANIFEST_CHUNK);
+        bool fetched = true;
+        for (IDownloadBatch* batch : batches) {
+            fetched = fetched && WaitBatch(batch);
+            if (!fetched)
+                AssetDownloaderRemoveBatch(batch);
+            batch->Release();
+        }
+        return fetched && WaitStored(ids);
+    }
+
+    // A fetched file is compressed on the job manager before the archive
+    // stores it: the preparers read the manifests only once they are there.
+    bool WaitStored(const TArray<uint32_t>& fileIds) {
+        CArchiveAsync* local = MultiArchiveLocalGetArchive();
+        for (uint32_t fileId : fileIds) {
+            while (local && !local->FindFile(fileId, 0)) {
+                if (Cancelled())
+                    return false;
+                ThreadSleep(1);
+            }
+        }
+        return true;
+    }
+
+    const uint32_t m_fileId;
+    const uint32_t m_contentId;
+    const uint32_t m_size;
+};
+
+// ---- The archive task ----
+
+// Brings the files of the patch manifests into the main archive, those of
+// the required manifests first. Once the required files are present the
+// launch may let it end early: the preparers then go on in the background.
+class CArchiveTask final : public TContentTask<ApPatcher> {
+public:
+    CArchiveTask(const uint32_t* required, unsigned requiredCount, const uint32_t* patch, unsigned patchCount) {
+        for (unsigned i = 0; i < requiredCount; ++i)
+            m_required.Add(required[i]);
+        for (unsigned i = 0; i < patchCount; ++i)
+            m_patch.Add(patch[i]);
+        StartThread(u"PatchArchiveThread");
+    }
+    ~CArchiveTask() override { StopThread(); }
+    void FinishWhenRequired() override {
+        if (m_requiredDone.load(std::memory_order_acquire))
+            m_completed.store(true, std::memory_order_release);
+    }
+
+private:
+    bool Stop() const { return Cancelled() || m_completed.load(std::memory_order_acquire); }
+
+    bool IsRequired(uint32_t id) const {
+        for (uint32_t required : m_required) {
+            if (required == id)
+                return true;
+        }
+        return false;
+    }
+
+    void Run() override {
+        TArray<CManifestPreparer*> preparers;
+        ManifestGetPreparers(m_patch, &preparers);
+        SetState(AP_STATE_PREPARING);
+        bool ran = WaitInitialized(preparers);
+        if (ran) {
+            SetState(AP_STATE_WORKING);
+            for (unsigned i = 0; i < preparers.Count(); ++i) {
+                ASSERTMSG(preparers[i]->IsInitialized(), "preparer->IsInitialized()");
+                if (preparers[i]->GetState() == MOUNT_STATE_INITIALIZED_NEEDS_PATCHING)
+                    preparers[i]->RequestPatching(IsRequired(m_patch[i]) ? TASK_PRIORITY_REQUIRED
+                                                                          : TASK_PRIORITY_OPTIONAL);
+            }
+            ran = Patch(preparers);
+        }
+        CArchiveAsync* main = MultiArchiveGetMainArchive();
+        if (main)
+            MultiArchiveFlush(main, true);
+        const bool background = m_completed.load(std::memory_order_acquire) && !Cancelled();
+        for (CManifestPreparer* preparer : preparers) {
+            if (!background && !ran) {
+                preparer->StopPatching(MANIFEST_ANY_PRIORITY);
+                while (!preparer->IsIdle())
+                    ThreadSleep(1);
+            }
+            preparer->Release();
+        }
+    }
+
+    bool WaitInitialized(const TArray<CManifestPreparer*>& preparers) {
+        for (;;) {
+            bool all = true;
+            for (CManifestPreparer* preparer : preparers) {
+                preparer->Update();
+                all = all && preparer->IsInitialized();
+            }
+            if (all)
+                return true;
+            if (Stop())
+                return false;
+            ThreadSleep(1);
+        }
+    }
+
+    // Polls the preparers until every one that did not fail is done; false
+    // when a preparer failed or the task was told to stop.
+    bool Patch(const TArray<CManifestPreparer*>& preparers) {
+        uint32_t nextCommit = TimeGetMs() + TASK_COMMIT_MS;
+        for (;;) {
+            bool running = false;
+            bool requiredDone = true;
+            uint32_t firstError = 0;
+            uint64_t bytes = 0;
+            uint32_t requiredLeft = 0, allLeft = 0;
+            for (unsigned i = 0; i < preparers.Count(); ++i) {
+                CManifestPreparer* preparer = preparers[i];
+                const uint32_t state = preparer->GetState();
+                DownloadProgress p;
+                preparer->GetProgress(&p);
+                bytes += p.bytesReceived;
+                const uint32_t left = state == MOUNT_STATE_PATCHED ? 0 : preparer->Remaining();
+                allLeft += left;
+                const bool required = IsRequired(m_patch[i]);
+                if (required)
+                    requiredLeft += left;
+                if (state == MOUNT_STATE_FAILED || state == MOUNT_STATE_CANCELLED) {
+                    if (!firstError)
+                        firstError = preparer->GetError() ? preparer->GetError() : AP_RESULT_NO_ERROR;
+                    requiredDone = requiredDone && !required;
+                } else if (state != MOUNT_STATE_PATCHED) {
+                    running = true;
+                    requiredDone = requiredDone && !required;
+                }
+            }
+            SetProgress({bytes, requiredLeft, allLeft});
+            m_requiredDone.store(requiredDone, std::memory_order_release);
+            if (!running) {
+                if (firstError)
+                    Fail(firstError);
+                return !firstError;
+            }
+            if (static_cast<int32_t>(TimeGetMs() - nextCommit) >= 0) {
+                nextCommit = TimeGetMs() + TASK_COMMIT_MS;
+                if (CArchiveAsync* main = MultiArchiveGetMainArchive())
+                    MultiArchiveFlush(main, false);
+            }
+            if (Stop())
+                return false;
+            ThreadSleep(1);
+        }
+    }
+
+    TArray<uint32_t> m_required;
+    TArray<uint32_t> m_patch;
+    std::atomic<bool> m_requiredDone{false};
+    std::atomic<bool> m_completed{false};
+};
+
+ApExePatcher* ContentCreateExe(bool allowExePatch, bool use64) {
+    return MemNew<CExeTask>(MemCategoryGetVara(), allowExePatch, use64);
+}
+
+ApPatcher* ContentCreateManifest(uint32_t fileId, uint32_t manifestId, uint32_t manifestSize) {
+    return MemNew<CManifestTask>(MemCategoryGetVara(), fileId, manifestId, manifestSize);
+}
+
+ApPatcher* ContentCreateArchive(const uint32_t* required, unsigned requiredCount, const uint32_t* patch,
+                                unsigned patchCount) {
+    return MemNew<CArchiveTask>(MemCategoryGetVara(), required, requiredCount, patch, patchCount);
+}
+
+}  // namespace
+
+void LaunchUseContentTasks() {
+    LaunchTaskFactory factory = {};
+    factory.createExe = ContentCreateExe;
+    factory.createManifest = ContentCreateManifest;
+    factory.createArchive = ContentCreateArchive;
+    LaunchSetTaskFactory(factory);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// A small build of content as the content servers publish it: the latest
+// build record, a root manifest that lists the build's manifests, the
+// manifests ("Base", "English", "Launcher" and the optional "Extra") and
+// their files, with random bytes that follow from each file id.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CContentServerPeer;
+
+struct ContentSetFile {
+    uint32_t baseId;
+    uint32_t fileId;
+    std::string bytes;
+};
+
+struct ContentSet {
+    std::string latest;                  // the latest-build text
+    std::vector<ContentSetFile> content; // the files the manifests list
+    std::vector<ContentSetFile> lists;   // the root manifest and the manifests
+};
+
+// The build's files: fileCount content files shared out over the manifests.
+// False when a pack file could not be written.
+bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set);
+// Serves every file of the set (plain and compressed) and its latest record.
+void ContentSetPublish(const ContentSet& set, CContentServerPeer* peer);
