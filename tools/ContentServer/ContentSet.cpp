@@ -1,6 +1,7 @@
 #include "tools/ContentServer/ContentSet.h"
 
 #include "Core/Basics/Str.h"
+#include "Services/Crc/Crc.h"
 #include "Services/Asset/Manifest/AssetManifest.h"
 #include "Services/Asset/MultiArchive/MultiManifest.h"
 #include "Services/Packfile/Packfile.h"
@@ -13,6 +14,7 @@ constexpr uint32_t SET_ROOT_FILE_ID = 0x51005;
 // Manifests are files of the local archive above the player's own ids.
 constexpr uint32_t SET_FIRST_MANIFEST = 0x4400;
 constexpr uint32_t SET_FIRST_BASE_ID = 300001;
+constexpr uint32_t SET_CRC_BASE_ID = 0x4480;
 constexpr uint32_t SET_FILE_ID_OFFSET = 0x100000;
 
 struct SetManifest {
@@ -72,7 +74,24 @@ bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set) {
                         SET_MANIFESTS[m].name};
         set->lists.push_back(std::move(file));
     }
-    PackAssetRootManifest root = {buildId, SET_MANIFEST_COUNT, manifests, 0, nullptr};
+    // The checksum list of every content file, beside the build.
+    std::vector<PackAssetManifestRecord> crcs;
+    for (const ContentSetFile& file : set->content)
+        crcs.push_back({file.baseId, file.fileId, static_cast<uint32_t>(file.bytes.size()),
+                        CrcComputeC(0, file.bytes.data(), file.bytes.size())});
+    PackAssetManifest crcList = {};
+    crcList.buildId = buildId;
+    crcList.recordCount = static_cast<uint32_t>(crcs.size());
+    crcList.records = crcs.data();
+    IPackFile* crcPack = PackFileCreateEmpty(PackFourCC("CRCM"));
+    crcPack->WriteChunk(ASSET_MANIFEST_CHUNK, ASSET_MANIFEST_VERSION, ASSET_MANIFEST_SCHEMA, &crcList);
+    ContentSetFile crcFile = {SET_CRC_BASE_ID, SET_CRC_BASE_ID + SET_FILE_ID_OFFSET, {}};
+    if (!SetWritePack(crcPack, &crcFile.bytes))
+        return false;
+    PackAssetExtraFile extras[1] = {
+        {crcFile.baseId, crcFile.fileId, static_cast<uint32_t>(crcFile.bytes.size()), PackFourCC("CRCM")}};
+    set->lists.push_back(std::move(crcFile));
+    PackAssetRootManifest root = {buildId, SET_MANIFEST_COUNT, manifests, 1, extras};
     IPackFile* pack = PackFileCreateEmpty(PackFourCC("TRMF"));
     pack->WriteChunk(ASSET_ROOT_MANIFEST_CHUNK, ASSET_ROOT_MANIFEST_VERSION, ASSET_ROOT_MANIFEST_SCHEMA, &root);
     ContentSetFile rootFile = {LAUNCH_ROOT_MANIFEST_FILE_ID, SET_ROOT_FILE_ID, {}};

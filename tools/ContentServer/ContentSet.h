@@ -19,7 +19,7 @@ struct ContentSetFile {
 struct ContentSet {
     std::string latest;                  // the latest-build text
     std::vector<ContentSetFile> content; // the files the manifests list
-    std::vector<ContentSetFile> lists;   // the root manifest and the manifests
+    std::vector<ContentSetFile> lists;   // the manifests, the checksum list, and last the root manifest
 };
 
 // The build's files: fileCount content files shared out over the manifests.

@@ -230,7 +230,7 @@ TEST_F(MainClientContentTest, AnImageRunFillsAnEmptyArchiveAndARestartFetchesNot
     EXPECT_NE(first.out.find("Vl2: ready to play\nVl2: done\n"), std::string::npos) << first.out;
     EXPECT_EQ(m_peer->Refused(), 0u);
     // Every content file and list was fetched once, and only once.
-    EXPECT_EQ(FileRequests(), m_set.content.size() + m_set.lists.size());
+    EXPECT_EQ(FileRequests(), m_set.content.size() + m_set.lists.size() - 1);  // all but the checksum list
     const std::string archive = ReadFile(GamePath());
     EXPECT_GT(archive.size(), m_set.content.size() * 200);
     const std::string& sample = m_set.content[7].bytes;
@@ -241,6 +241,55 @@ TEST_F(MainClientContentTest, AnImageRunFillsAnEmptyArchiveAndARestartFetchesNot
     EXPECT_EQ(second.code, 0) << second.err;
     EXPECT_NE(second.out.find("Vl2: ready to play\n"), std::string::npos) << second.out;
     EXPECT_EQ(FileRequests(), before);
+}
+
+// The log of a check, UTF-16LE, as text (its characters are ASCII).
+std::string VerifyLog(const std::string& path) {
+    const std::string raw = ReadFile(path);
+    std::string text;
+    for (size_t i = 0; i + 1 < raw.size(); i += 2)
+        text += raw[i];
+    return text;
+}
+
+TEST_F(MainClientContentTest, VerifyReportsADamagedFileRepairDeletesItAndTheNextRunFetchesItAgain) {
+    ASSERT_EQ(Run(Args({"-image"})).code, 0);
+    const ContentSetFile& victim = m_set.content[11];
+    std::string archive = ReadFile(GamePath());
+    const size_t at = archive.find(victim.bytes.substr(0, 64));
+    ASSERT_NE(at, std::string::npos);
+    archive[at + 10] = static_cast<char>(archive[at + 10] ^ 0x5a);
+    std::ofstream(GamePath(), std::ios::binary | std::ios::trunc) << archive;
+    char failed[64];
+    snprintf(failed, sizeof failed, "Verify failed: [0x%08x:0x%08x]", victim.baseId, victim.fileId);
+    const std::string logPath = ProductFolder() + "/VerifyResults.log";
+
+    const RunResult verify = Run(Args({"-image", "-verify"}));
+    EXPECT_EQ(verify.code, 0) << verify.err;
+    std::string log = VerifyLog(logPath);
+    EXPECT_NE(log.find(failed), std::string::npos) << log;
+    EXPECT_NE(log.find("Found 1 bad files.\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Examined " + std::to_string(m_set.content.size())), std::string::npos) << log;
+
+    const RunResult repair = Run(Args({"-image", "-repair"}));
+    EXPECT_EQ(repair.code, 0) << repair.err;
+    log = VerifyLog(logPath);
+    EXPECT_NE(log.find(failed), std::string::npos) << log;
+    EXPECT_NE(log.find("Deleted 1 bad files.\r\n"), std::string::npos) << log;
+
+    // The repair's own patch stage or the next run fetches the file again;
+    // a check then finds nothing.
+    ASSERT_EQ(Run(Args({"-image"})).code, 0);
+    const RunResult again = Run(Args({"-image", "-verify"}));
+    EXPECT_EQ(again.code, 0) << again.err;
+    log = VerifyLog(logPath);
+    EXPECT_EQ(log.find("Verify failed"), std::string::npos) << log;
+    EXPECT_NE(log.find("Found 0 bad files.\r\n"), std::string::npos) << log;
+    unsigned fetches = 0;
+    for (const std::string& head : m_peer->Heads())
+        fetches += head.find("/" + std::to_string(victim.fileId) + "/") != std::string::npos ||
+                   head.find("/" + std::to_string(victim.fileId) + " ") != std::string::npos;
+    EXPECT_EQ(fetches, 2u);
 }
 
 TEST_F(MainClientContentTest, WithoutPatchingAClientThatLacksFilesEnds) {
