@@ -292,6 +292,14 @@ if(TARGET vara_game_tests)
   target_link_libraries(vara_game_tests PRIVATE vara_main)
 endif()
 
+# The installer and the executable's self-update: the install actions with
+# their undo, the settings the install records, the desktop entries, the
+# folder checks, the disc install copy, and the signed replacement of the
+# running executable.
+vl_library(eng_install
+  ROOTS Engine/Install Engine/Patch
+  DEPS client_runtime)
+
 # Audio engine: the audio context and its "Audio Update" thread, the message
 # queues, property sets, the platform layer and the sound-output device, which
 # is the engine's own mixer (Engine/Audio/Mix) over SDL2 audio with a null sink.

@@ -22,6 +22,9 @@ PACKAGES=(
   # found by fontconfig; the window tests run under a virtual X server,
   # whose keyboard layout a test switches
   libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core xvfb xauth x11-xkb-utils
+  # the pre-launcher's tests find, hide and press its window as a user's
+  # desktop would (xdotool drives the virtual X server)
+  xdotool
   # test peers and oracles
   libssl-dev zlib1g-dev
   # benchmark baselines: oneTBB for the job manager, pugixml for the XML

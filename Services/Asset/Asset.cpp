@@ -4,12 +4,14 @@
 #include "Services/Asset/Asset.h"
 
 #include "Core/Basics/Assert.h"
-#include "Core/Platform/Common/PlatformFile.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/PlatformFile.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Services/Asset/AssetWork.h"
+#include "Services/File3/File.h"
+#include "Services/File3/FileId.h"
 #include "Services/LoadHandle/LoadSignal.h"
 #include "Services/Packfile/Packfile.h"
 #include "Services/SerialLoader/SerialWorker.h"
@@ -182,6 +184,7 @@ void CAssetPackLoad::Start(const char16_t* path) {
         m_done.store(1, std::memory_order_release);
         return;
     }
+    m_fileId = FileConvertPathToId(path, nullptr);
     m_buffer = MemAlloc(m_memTag, size, 0, false, __FILE__, __LINE__, m_memCategory);
     Load(path, 0, static_cast<uint32_t>(size), m_buffer, this, &m_handle, LOAD_PRIORITY_NORMAL, nullptr, nullptr);
 }
@@ -195,6 +198,9 @@ void CAssetPackLoad::OnLoaded(void* data, uint32_t size) {
         if (m_pack)
             m_pack->Release();
         m_pack = pack;
+        // Damaged chunks in an archive file: its owner may repair it.
+        if (!pack && m_fileId)
+            FileReportCorruption(m_fileId, 1);
     }
     m_done.store(1, std::memory_order_release);
 }

@@ -102,7 +102,9 @@ public:
     // As CLoadHandle::CancelOrWait; true when the load was cancelled.
     bool CancelOrWait(bool notify);
     // The pack file (no new reference), or null when the file was unknown,
-    // its load was cancelled or its bytes are not a sound pack file.
+    // its load was cancelled or its bytes are not a sound pack file. An
+    // archive file whose header is sound but whose chunks are damaged is
+    // reported to the file layer as corrupt (recoverable) as well.
     IPackFile* GetPackFile();
 
 private:
@@ -121,6 +123,7 @@ private:
     CLoadHandle* m_handle = nullptr;
     IPackFile* m_pack = nullptr;
     void* m_buffer = nullptr;
+    uint32_t m_fileId = 0;  // the archive id, 0 for a plain path
     std::atomic<uint32_t> m_done{0};
 };
 

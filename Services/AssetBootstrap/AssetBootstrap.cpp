@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr unsigned PATH_CHARS = 260;
+constexpr unsigned BOOTSTRAP_PATH_CHARS = 260;
 
 // A whole file loaded through the asset interface. The caller holds one
 // reference, the load another until it has ended.
@@ -21,7 +21,7 @@ public:
     CAssetBootstrapReadFile(const char16_t* path, FileDataCallback consumer, FileCompletionProc completion,
                             void* user)
         : m_consumer(consumer), m_completion(completion), m_user(user) {
-        StrCopy(m_path, path, PATH_CHARS);
+        StrCopy(m_path, path, BOOTSTRAP_PATH_CHARS);
     }
 
     void Start(uint64_t size) {
@@ -80,7 +80,7 @@ private:
 
     CCriticalSection m_lock;
     unsigned m_refCount = 1;  // the caller's
-    char16_t m_path[PATH_CHARS];
+    char16_t m_path[BOOTSTRAP_PATH_CHARS];
     FileDataCallback m_consumer;
     FileCompletionProc m_completion;
     void* m_user;
@@ -93,7 +93,7 @@ private:
 // Stores the whole file in one write.
 class CAssetBootstrapWriteFile final : public IFilePlatform {
 public:
-    explicit CAssetBootstrapWriteFile(const char16_t* path) { StrCopy(m_path, path, PATH_CHARS); }
+    explicit CAssetBootstrapWriteFile(const char16_t* path) { StrCopy(m_path, path, BOOTSTRAP_PATH_CHARS); }
     void Release() override { MemDelete(this); }
     const void* Lock(uint32_t*) override {
         ASSERTMSG(false, "Not implemented");
@@ -109,7 +109,7 @@ public:
 private:
     friend struct ::MemAccess;
     ~CAssetBootstrapWriteFile() = default;
-    char16_t m_path[PATH_CHARS];
+    char16_t m_path[BOOTSTRAP_PATH_CHARS];
 };
 
 class CAssetBootstrapOpener final : public ICustomOpener {

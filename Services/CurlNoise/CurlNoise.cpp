@@ -25,19 +25,19 @@ constexpr uint8_t PERMUTATION[256] = {
 };
 
 // The permutation repeated to 512 entries, so that sums of two entries index it directly.
-struct Table {
+struct NoiseTable {
     uint8_t perm[512];
     uint8_t permMod12[512];
 };
-constexpr Table MakeTable() {
-    Table table{};
+constexpr NoiseTable MakeTable() {
+    NoiseTable table{};
     for (unsigned i = 0; i < 512; ++i) {
         table.perm[i] = PERMUTATION[i & 255];
         table.permMod12[i] = static_cast<uint8_t>(PERMUTATION[i & 255] % 12);
     }
     return table;
 }
-constexpr Table TABLE = MakeTable();
+constexpr NoiseTable TABLE = MakeTable();
 
 constexpr int8_t GRADIENTS[12][3] = {{1, 1, 0},  {-1, 1, 0},  {1, -1, 0}, {-1, -1, 0}, {1, 0, 1},  {-1, 0, 1},
                                      {1, 0, -1}, {-1, 0, -1}, {0, 1, 1},  {0, -1, 1},  {0, 1, -1}, {0, -1, -1}};

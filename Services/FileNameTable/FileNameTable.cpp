@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr unsigned PATH_CHARS = 260;
+constexpr unsigned NAME_PATH_CHARS = 260;
 constexpr uint32_t TABLE_TYPE = PackFourCC("FNTB");
 constexpr uint32_t TABLE_CHUNK = PackFourCC("FNTC");
 
@@ -43,15 +43,15 @@ struct Name {
     uint32_t offset;  // into the text store
 };
 
-struct Table {
+struct NameTable {
     TArray<Name> names;       // ascending ids
     TArray<char16_t> text;    // the rewritten names, aligned, one after another
 };
 
-constinit Table* s_table = nullptr;
+constinit NameTable* s_nameTable = nullptr;
 constinit bool s_lookup = false;
 constinit bool s_redirect = false;
-constinit char16_t s_share[PATH_CHARS] = {};
+constinit char16_t s_share[NAME_PATH_CHARS] = {};
 
 // The part of a built name below its root field, when it is one: long
 // enough, relative, and without a ".." that would climb out of the art root.
@@ -74,9 +74,9 @@ bool BelowRoot(const char16_t* name, uint32_t units, const char16_t** rest) {
 }
 
 // Copies the chunk's names, rewritten onto this machine's art root.
-void Collect(Table* table, const FileIdTableData* data) {
+void Collect(NameTable* table, const FileIdTableData* data) {
     const char16_t* root = ArtRootGet();
-    char16_t name[PATH_CHARS + FILE_NAME_TABLE_ROOT_CHARS];
+    char16_t name[NAME_PATH_CHARS + FILE_NAME_TABLE_ROOT_CHARS];
     for (uint32_t i = 0; i < data->fileIdEntryCount; ++i) {
         const FileIdEntry& entry = data->fileIdEntry[i];
         if (!entry.fileName)
@@ -85,7 +85,7 @@ void Collect(Table* table, const FileIdTableData* data) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(entry.fileName);
         uint32_t units = 0;
         // Filter checked that every string ends inside the chunk.
-        while (units + 1 < PATH_CHARS + FILE_NAME_TABLE_ROOT_CHARS &&
+        while (units + 1 < NAME_PATH_CHARS + FILE_NAME_TABLE_ROOT_CHARS &&
                (bytes[2 * units] || bytes[2 * units + 1])) {
             name[units] = static_cast<char16_t>(bytes[2 * units] | bytes[2 * units + 1] << 8);
             ++units;
@@ -94,8 +94,8 @@ void Collect(Table* table, const FileIdTableData* data) {
         const char16_t* rest;
         if (!DATA_CHECK_OK(BelowRoot(name, units, &rest), "file-name table: name of id 0x%08x skipped", entry.id))
             continue;
-        char16_t joined[PATH_CHARS];
-        PathJoin(joined, root, rest, PATH_CHARS);
+        char16_t joined[NAME_PATH_CHARS];
+        PathJoin(joined, root, rest, NAME_PATH_CHARS);
         table->names.Add(Name{entry.id, table->text.Count()});
         const unsigned at = table->text.Count();
         const unsigned length = StrLen(joined) + 1;
@@ -115,16 +115,16 @@ void Load(uint32_t programId) {
                      static_cast<int>(rootLength), static_cast<int>(FILE_NAME_TABLE_ROOT_CHARS));
         return;
     }
-    char16_t fileName[PATH_CHARS], path[PATH_CHARS];
-    StrPrintf(fileName, PATH_CHARS, u"FileDb%u_data.dat", programId);
-    char16_t relative[PATH_CHARS];
-    StrPrintf(relative, PATH_CHARS, u"buildmanifest\\%s", fileName);
-    ToolsRootMakePath(relative, PATH_CHARS, path);
+    char16_t fileName[NAME_PATH_CHARS], path[NAME_PATH_CHARS];
+    StrPrintf(fileName, NAME_PATH_CHARS, u"FileDb%u_data.dat", programId);
+    char16_t relative[NAME_PATH_CHARS];
+    StrPrintf(relative, NAME_PATH_CHARS, u"buildmanifest\\%s", fileName);
+    ToolsRootMakePath(relative, NAME_PATH_CHARS, path);
     if (!FileExistsEx(path)) {
-        char16_t folder[PATH_CHARS];
-        if (!EnvGetVariable(u"FILE_NAME_TABLE_PATH", PATH_CHARS, folder))
-            StrCopy(folder, s_share, PATH_CHARS);
-        PathJoin(path, folder, fileName, PATH_CHARS);
+        char16_t folder[NAME_PATH_CHARS];
+        if (!EnvGetVariable(u"FILE_NAME_TABLE_PATH", NAME_PATH_CHARS, folder))
+            StrCopy(folder, s_share, NAME_PATH_CHARS);
+        PathJoin(path, folder, fileName, NAME_PATH_CHARS);
     }
     unsigned error = 0;
     CFileHandle* handle = FileOpenHandle(path, FILE_OPEN_FLAG_READ, &error);
@@ -152,36 +152,36 @@ void Load(uint32_t programId) {
             pack->Release();
         return;
     }
-    Table* table = MemNew<Table>(MemCategoryGetPackfile());
+    NameTable* table = MemNew<NameTable>(MemCategoryGetPackfile());
     Collect(table, data);
     pack->UnlockChunk(TABLE_CHUNK);
     pack->Release();
-    s_table = table;
+    s_nameTable = table;
 }
 
 const char16_t* Find(uint32_t fileId) {
-    const Name* begin = s_table->names.Data();
-    const Name* end = begin + s_table->names.Count();
+    const Name* begin = s_nameTable->names.Data();
+    const Name* end = begin + s_nameTable->names.Count();
     const Name* at = std::lower_bound(begin, end, fileId,
                                       [](const Name& name, uint32_t id) { return name.id < id; });
-    return at != end && at->id == fileId ? s_table->text.Data() + at->offset : nullptr;
+    return at != end && at->id == fileId ? s_nameTable->text.Data() + at->offset : nullptr;
 }
 
 }  // namespace
 
 void FileNameTableEnable(uint32_t programId) {
-    if (!s_table && !s_redirect)
+    if (!s_nameTable && !s_redirect)
         Load(programId);
     s_lookup = true;
 }
 
 void FileNameTableEnableRedirect(uint32_t programId) {
-    if (!s_table && !s_lookup)
+    if (!s_nameTable && !s_lookup)
         Load(programId);
     s_redirect = true;
 }
 
-bool FileNameTableIsActive() { return s_table && s_lookup; }
+bool FileNameTableIsActive() { return s_nameTable && s_lookup; }
 
 const char16_t* FileNameTableLookup(uint32_t fileId) { return FileNameTableIsActive() ? Find(fileId) : nullptr; }
 
@@ -193,10 +193,10 @@ const char16_t* FileNameTableRedirectPath(const char16_t* path) {
     return name && FileExistsEx(name) ? name : path;
 }
 
-void FileNameTableUnload() { MemDelete(AtomicExchange(&s_table, static_cast<Table*>(nullptr))); }
+void FileNameTableUnload() { MemDelete(AtomicExchange(&s_nameTable, static_cast<NameTable*>(nullptr))); }
 
 void FileNameTableSetShare(const char16_t* host, const char16_t* path) {
-    StrPrintf(s_share, PATH_CHARS, u"//%s%s", host, path);
+    StrPrintf(s_share, NAME_PATH_CHARS, u"//%s%s", host, path);
 }
 
 IPackFile* FileNameTableBuild(unsigned count, const FileNameTableSource* entries) {

@@ -188,7 +188,9 @@ IPackFile* PackFileCreateEmptyEx(uint32_t fileType, uint8_t memTag, int memCateg
 uint32_t PackFileGetType(uint32_t bytes, const void* data);
 // Opens the file through the file layer and creates the pack file from a
 // copy of its content. Null when it cannot be opened (logged), when the
-// header is not valid, or when the chunks are damaged.
+// header is not valid, or when the chunks are damaged; damaged chunks in an
+// archive file are also reported to the file layer as a recoverable
+// corruption (FileReportCorruption), so that its owner can repair the file.
 IPackFile* PackFileLoad(const char16_t* name, uint32_t flags, uint32_t* outType, uint8_t memTag = 1,
                         int memCategory = -1);
 

@@ -111,22 +111,27 @@ inline void CopyRun(uint8_t* dst, const uint8_t* src, uint32_t n) {
 template <unsigned SIZE_FROM, unsigned SIZE_TO, bool SWAPPED>
 void ConvertRangeOf(const ConvertWork& work, uint32_t first, uint32_t last) {
     constexpr int32_t DELTA = static_cast<int32_t>(SIZE_TO) - static_cast<int32_t>(SIZE_FROM);
-    const uint32_t* pointers = work.pointers;
+    // Held in locals: the output stores could otherwise alias the work record.
+    const uint32_t* const pointers = work.pointers;
+    const uint8_t* const src = work.src;
+    uint8_t* const dst = work.dst;
+    const uint32_t count = work.count;
+    const uint32_t bytes = work.bytes;
     if (first == 0)
-        std::memcpy(work.dst, work.src, pointers[0]);
+        std::memcpy(dst, src, pointers[0]);
     for (uint32_t k = first; k < last; ++k) {
         const uint32_t p = pointers[k];
-        const int32_t v = static_cast<int32_t>(PfLoad32(work.src + p, SWAPPED));
+        const int32_t v = static_cast<int32_t>(PfLoad32(src + p, SWAPPED));
         int64_t corrected = 0;
         if (v > 0)
-            corrected = int64_t{v} + int64_t{DELTA} * (CountBelowNear(pointers, work.count, int64_t{p} + v, k) - k);
+            corrected = int64_t{v} + int64_t{DELTA} * (CountBelowNear(pointers, count, int64_t{p} + v, k) - k);
         else if (v < 0)
-            corrected = int64_t{v} - int64_t{DELTA} * (k - CountBelowNear(pointers, work.count, int64_t{p} + v, k));
-        uint8_t* field = work.dst + p + int64_t{DELTA} * k;
+            corrected = int64_t{v} - int64_t{DELTA} * (k - CountBelowNear(pointers, count, int64_t{p} + v, k));
+        uint8_t* field = dst + p + int64_t{DELTA} * k;
         PfStoreOffset(field, static_cast<int32_t>(corrected), SIZE_TO, SWAPPED);
         const uint32_t runStart = p + SIZE_FROM;
-        const uint32_t runEnd = k + 1 < work.count ? pointers[k + 1] : work.bytes;
-        CopyRun(field + SIZE_TO, work.src + runStart, runEnd - runStart);
+        const uint32_t runEnd = k + 1 < count ? pointers[k + 1] : bytes;
+        CopyRun(field + SIZE_TO, src + runStart, runEnd - runStart);
     }
 }
 

@@ -397,6 +397,10 @@ IPackFile* PackFileLoad(const char16_t* name, uint32_t flags, uint32_t* outType,
             if (outType)
                 *outType = type;
             pack = PackFileCreateEx(flags, size, data, memTag, memCategory);
+            // Damaged chunks in an archive file: its owner may repair it.
+            if (!pack)
+                if (const uint32_t id = FileConvertPathToId(name, nullptr))
+                    FileReportCorruption(id, 1);
         }
         FileUnlock(handle, data);
     }

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr unsigned P = PACK_NATIVE_POINTER;
-constexpr unsigned PATH_CHARS = 260;
+constexpr unsigned WRITER_PATH_CHARS = 260;
 
 // The byte unit in which a big-endian writer swaps a primitive.
 constexpr uint8_t SWAP_UNIT[PACK_FIELD_TYPES] = {
@@ -413,22 +413,22 @@ void CPfWriter::WriteFileName(const PackFieldDef& dst, const uint8_t* data) {
         return;
     }
     // An aligned copy: names may lie unaligned inside a chunk.
-    char16_t name[PATH_CHARS];
-    const uint32_t units = std::min<uint32_t>(WideUnits(raw), PATH_CHARS);
+    char16_t name[WRITER_PATH_CHARS];
+    const uint32_t units = std::min<uint32_t>(WideUnits(raw), WRITER_PATH_CHARS);
     std::memcpy(name, raw, 2 * units);
-    name[PATH_CHARS - 1] = 0;
+    name[WRITER_PATH_CHARS - 1] = 0;
     const char16_t* s = name;
-    char16_t rewritten[PATH_CHARS];
+    char16_t rewritten[WRITER_PATH_CHARS];
     if (m_options.pathCallback)
-        s = m_options.pathCallback(s, PATH_CHARS, rewritten);
-    char16_t combined[PATH_CHARS];
+        s = m_options.pathCallback(s, WRITER_PATH_CHARS, rewritten);
+    char16_t combined[WRITER_PATH_CHARS];
     char16_t encoded[FILE_ID_PATH_CHARS];
     if (m_options.resolver && s && *s) {
         const bool relative = s[0] == u'.' && (s[1] == u'.' || s[1] == u'/' || s[1] == u'\\');
         if (relative && m_options.packName && !FileExistsEx(s)) {
-            char16_t folder[PATH_CHARS];
-            PathGetDirectory(folder, m_options.packName, PATH_CHARS);
-            if (PathCombineNormalized(combined, folder, s, PATH_CHARS))
+            char16_t folder[WRITER_PATH_CHARS];
+            PathGetDirectory(folder, m_options.packName, WRITER_PATH_CHARS);
+            if (PathCombineNormalized(combined, folder, s, WRITER_PATH_CHARS))
                 s = combined;
         }
         const uint32_t id = m_options.resolver(s);

@@ -12,6 +12,7 @@
 #include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Sync.h"
 
@@ -32,7 +33,7 @@ struct Record {
     int32_t next;  // the key's next record, -1 at the end
 };
 
-struct Table {
+struct AssetTable {
     CLock lock;
     TDictionary<uint32_t, FileEntry> files{8};
     TDictionary<uint64_t, int32_t> keys{8};  // (id, kind) -> first record
@@ -42,27 +43,26 @@ struct Table {
     uint32_t blockSize = 0;
 };
 
-constinit Table* s_table = nullptr;
+constinit AssetTable* s_assetTable = nullptr;
 constinit CCriticalSection s_create;
 
-Table& Get() {
-    Table* table = AtomicLoadAcquire(&s_table);
+AssetTable& Get() {
+    AssetTable* table = AtomicLoadAcquire(&s_assetTable);
     if (table)
         return *table;
     CCriticalSectionScope lock(s_create);
-    if (!s_table) {
-        table = static_cast<Table*>(MemAlloc(1, sizeof(Table), 0, false, __FILE__, __LINE__, MemCategoryGetAssetService()));
-        new (table) Table();
+    if (!s_assetTable) {
+        table = MemNew<AssetTable>(MemCategoryGetAssetService());
         table->records.SetAlloc(RECORD_RESERVE);
-        AtomicStoreRelease(&s_table, table);
+        AtomicStoreRelease(&s_assetTable, table);
     }
-    return *s_table;
+    return *s_assetTable;
 }
 
 uint64_t Key(uint32_t id, uint32_t kind) { return uint64_t{id} | uint64_t{kind} << 32; }
 
 // Bytes that stay where they are for the life of the table.
-const uint8_t* Store(Table& table, uint32_t length, const void* data) {
+const uint8_t* Store(AssetTable& table, uint32_t length, const void* data) {
     if (table.blockSize - table.blockUsed < length || !table.blocks.Count()) {
         const uint32_t size = length > BYTE_BLOCK ? length : BYTE_BLOCK;
         table.blocks.Add(static_cast<uint8_t*>(MemAlloc(1, size ? size : 1, 0, false, __FILE__, __LINE__,
@@ -81,7 +81,7 @@ const uint8_t* Store(Table& table, uint32_t length, const void* data) {
 
 void AssetDataAdd(uint32_t baseId, uint32_t fileId, uint32_t flags, uint32_t size) {
     ASSERTMSG((flags & CACHED_FLAG) == 0, "(flags & CACHED_FLAG) == 0");
-    Table& table = Get();
+    AssetTable& table = Get();
     CLockWriteScope lock(table.lock);
     bool existed = false;
     const unsigned slot = table.files.FindOrAdd(baseId, &existed);
@@ -90,7 +90,7 @@ void AssetDataAdd(uint32_t baseId, uint32_t fileId, uint32_t flags, uint32_t siz
 }
 
 bool AssetDataFind(uint32_t baseId, uint32_t* fileId, uint32_t* flags, uint32_t* size, bool* cached) {
-    Table& table = Get();
+    AssetTable& table = Get();
     CLockReadScope lock(table.lock);
     const FileEntry* entry = table.files.Get(baseId);
     const FileEntry none{0, 0, 0};
@@ -107,14 +107,14 @@ bool AssetDataFind(uint32_t baseId, uint32_t* fileId, uint32_t* flags, uint32_t*
 }
 
 void AssetDataSetCached(uint32_t baseId, bool cached) {
-    Table& table = Get();
+    AssetTable& table = Get();
     CLockWriteScope lock(table.lock);
     if (FileEntry* entry = table.files.Get(baseId))
         entry->flags = cached ? entry->flags | CACHED_FLAG : entry->flags & ~CACHED_FLAG;
 }
 
 void AssetDataAddRecord(uint32_t id, uint32_t kind, uint32_t length, const void* data) {
-    Table& table = Get();
+    AssetTable& table = Get();
     CLockWriteScope lock(table.lock);
     bool existed = false;
     const unsigned slot = table.keys.FindOrAdd(Key(id, kind), &existed);
@@ -135,7 +135,7 @@ void AssetDataAddRecord(uint32_t id, uint32_t kind, uint32_t length, const void*
 }
 
 bool AssetDataGetRecords(uint32_t id, uint32_t kind, TArray<AssetDataBytes>* records) {
-    Table& table = Get();
+    AssetTable& table = Get();
     CLockReadScope lock(table.lock);
     const int32_t* first = table.keys.Get(Key(id, kind));
     if (!first)
@@ -146,7 +146,7 @@ bool AssetDataGetRecords(uint32_t id, uint32_t kind, TArray<AssetDataBytes>* rec
 }
 
 bool AssetDataGetFirstRecord(uint32_t id, uint32_t kind, AssetDataBytes* record) {
-    Table& table = Get();
+    AssetTable& table = Get();
     CLockReadScope lock(table.lock);
     const int32_t* first = table.keys.Get(Key(id, kind));
     if (!first)
@@ -156,13 +156,12 @@ bool AssetDataGetFirstRecord(uint32_t id, uint32_t kind, AssetDataBytes* record)
 }
 
 void AssetDataClear() {
-    Table* table = AtomicExchange(&s_table, static_cast<Table*>(nullptr));
+    AssetTable* table = AtomicExchange(&s_assetTable, static_cast<AssetTable*>(nullptr));
     if (!table)
         return;
     for (uint8_t* block : table->blocks)
         MemFree(block, __FILE__, __LINE__);
-    table->~Table();
-    MemFree(table, __FILE__, __LINE__);
+    MemDelete(table);
 }
 
 void AssetDataStartup() { StartupRegisterExit(AssetDataClear); }

@@ -228,6 +228,12 @@ uint32_t MultiArchiveFindRemapped(uint32_t id, uint32_t a, uint32_t b) {
 void MultiArchiveShutdown() {
     MultiArchiveSetMainArchive(nullptr);
     MultiArchiveLocalClose();
+    // The list is the session's: a later start writes a new one.
+    CCriticalSectionScope lock(s_corruptLock);
+    if (s_corruptList) {
+        MemDelete(s_corruptList);
+        s_corruptList = nullptr;
+    }
 }
 
 bool MultiArchiveOpenLocal(const char16_t*, uint32_t, unsigned, unsigned, CArchiveAsync* localArchive,

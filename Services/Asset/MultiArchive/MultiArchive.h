@@ -52,7 +52,7 @@ uint32_t MultiArchiveRemapId(uint32_t fileId, unsigned kind);
 // The x of the first 12-byte record {x, a, b} of (id, 1).
 bool MultiArchiveFindRemappedId(uint32_t id, uint32_t a, uint32_t b, uint32_t* remappedId);
 uint32_t MultiArchiveFindRemapped(uint32_t id, uint32_t a, uint32_t b);
-// Releases both archives and empties the local table.
+// Releases both archives, empties the local table and forgets the corrupt-file list.
 void MultiArchiveShutdown();
 // The start-up's entry for Local.dat: MultiArchiveLocalOpen.
 bool MultiArchiveOpenLocal(const char16_t* path, uint32_t programId, unsigned openMode, unsigned flag,

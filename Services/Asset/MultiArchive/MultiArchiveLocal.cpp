@@ -26,14 +26,14 @@ struct LocalTable {
 
 constinit CArchiveAsync* s_localArchive = nullptr;
 constinit uint32_t s_maxLocalId = 0;
-constinit LocalTable* s_table = nullptr;
+constinit LocalTable* s_localTable = nullptr;
 
-LocalTable& Table() {
+LocalTable& LocalTableGet() {
     // Built before the first archive operation (the start-up opens the
     // local archive) and only emptied at shutdown.
-    if (!s_table)
-        s_table = MemNew<LocalTable>(MultiArchiveCategory());
-    return *s_table;
+    if (!s_localTable)
+        s_localTable = MemNew<LocalTable>(MultiArchiveCategory());
+    return *s_localTable;
 }
 
 LocalFileEntry* FindLocked(LocalTable& table, uint32_t baseId) {
@@ -108,7 +108,7 @@ bool MultiArchiveLocalOpen(CArchiveAsync* archive, uint32_t maxLocalId) {
     enumerate->TakeFileList(&records);
     enumerate->Release();
 
-    LocalTable& table = Table();
+    LocalTable& table = LocalTableGet();
     CLockWriteScope lock(table.lock);
     table.entries.GrowFor(table.entries.Count() + records.Count());
     TArray<SizeQuery> queries;
@@ -164,7 +164,7 @@ bool MultiArchiveLocalOpen(CArchiveAsync* archive, uint32_t maxLocalId) {
 void MultiArchiveLocalClose() {
     if (CArchiveAsync* archive = AtomicExchange(&s_localArchive, static_cast<CArchiveAsync*>(nullptr))) {
         archive->Release();
-        LocalTable& table = Table();
+        LocalTable& table = LocalTableGet();
         CLockWriteScope lock(table.lock);
         table.entries.Free();
         table.index.Clear();
@@ -178,7 +178,7 @@ bool MultiArchiveLocalIsLocalId(uint32_t id) { return id <= s_maxLocalId; }
 
 bool MultiArchiveLocalFind(uint32_t baseId, unsigned stream, uint32_t* currentId, uint32_t* size, bool* present) {
     ASSERTMSG(!stream, "!stream");
-    LocalTable& table = Table();
+    LocalTable& table = LocalTableGet();
     CLockReadScope lock(table.lock);
     const LocalFileEntry* entry = FindLocked(table, baseId);
     *currentId = entry ? entry->currentId : 0;
@@ -207,20 +207,20 @@ bool MultiArchiveLocalDelete(uint32_t baseId) {
 }
 
 void MultiArchiveLocalSetCurrent(uint32_t baseId, bool current) {
-    LocalTable& table = Table();
+    LocalTable& table = LocalTableGet();
     CLockWriteScope lock(table.lock);
     if (LocalFileEntry* entry = FindLocked(table, baseId))
         entry->currentId = current ? entry->fileId : 0;
 }
 
 bool MultiArchiveLocalRemove(uint32_t baseId) {
-    LocalTable& table = Table();
+    LocalTable& table = LocalTableGet();
     CLockWriteScope lock(table.lock);
     return RemoveLocked(table, baseId);
 }
 
 void MultiArchiveLocalUpdate(uint32_t baseId, uint32_t fileId, uint32_t size, bool current) {
-    LocalTable& table = Table();
+    LocalTable& table = LocalTableGet();
     CLockWriteScope lock(table.lock);
     LocalFileEntry* entry = FindLocked(table, baseId);
     if (!entry) {

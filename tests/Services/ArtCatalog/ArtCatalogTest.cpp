@@ -24,7 +24,7 @@ bool KnownFiles(const char16_t* path, uint64_t* size, bool* present) {
 void NoLoad(const char16_t*, uint32_t, uint32_t, void*, ILoadNotify*, CLoadHandle**, unsigned, FileDataCallback,
             void*) {}
 
-std::u16string IdPath(uint32_t id) {
+std::u16string CatalogIdPath(uint32_t id) {
     char16_t path[FILE_ID_PATH_CHARS];
     FileConvertIdToPath(id, 0, path);
     return path;
@@ -38,7 +38,7 @@ protected:
 
 TEST_F(ArtCatalog, TheDefaultCatalogKnowsOnlyEncodedIds) {
     IArtCatalog* catalog = ArtCatalogGet();
-    EXPECT_EQ(catalog->NameToFileId(IdPath(0x1234).c_str()), 0x1234u);
+    EXPECT_EQ(catalog->NameToFileId(CatalogIdPath(0x1234).c_str()), 0x1234u);
     EXPECT_EQ(catalog->NameToFileId(u"art/a.dds"), 0u);
     EXPECT_EQ(catalog->FileIdToFileId(77), 77u);
     uint32_t data = 5;
@@ -80,18 +80,18 @@ TEST_F(ArtCatalog, RecordsEncryptedMapsAndFileInformation) {
     AssetClearBackend();
     AssetSetBackend(KnownFiles, NoLoad, nullptr, nullptr, nullptr);
     ArtFileInfo info;
-    ASSERT_TRUE(catalog.GetFileInfo(IdPath(7).c_str(), &info));
+    ASSERT_TRUE(catalog.GetFileInfo(CatalogIdPath(7).c_str(), &info));
     EXPECT_EQ(info.fileId, 7u);
     EXPECT_EQ(info.size, 70u);
     EXPECT_TRUE(info.present);
     EXPECT_FALSE(catalog.GetFileInfo(u"plain.txt", &info));
     uint32_t data = 0;
-    EXPECT_TRUE(catalog.GetFileData(IdPath(8).c_str(), &data));
+    EXPECT_TRUE(catalog.GetFileData(CatalogIdPath(8).c_str(), &data));
     EXPECT_EQ(data, 80u);
     EXPECT_FALSE(catalog.GetFileDataById(500, &data));
     // Once loading has started, only the content loader answers (none here).
     EXPECT_FALSE(catalog.StartContentLoad(u"defs", u""));
-    EXPECT_FALSE(catalog.GetFileInfo(IdPath(7).c_str(), &info));
+    EXPECT_FALSE(catalog.GetFileInfo(CatalogIdPath(7).c_str(), &info));
     EXPECT_TRUE(catalog.IsLoadIdle());
     AssetClearBackend();
     catalog.Clear();

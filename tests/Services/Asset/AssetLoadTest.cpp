@@ -10,7 +10,9 @@
 #include <random>
 #include <thread>
 
+#include "Core/Basics/Bytes.h"
 #include "Services/Packfile/Packfile.h"
+#include "Services/Packfile/PfFormat.h"
 #include "Services/SerialLoader/SerialWorker.h"
 #include "tests/Services/Asset/AssetTestArchives.h"
 
@@ -219,6 +221,10 @@ TEST_F(AssetLoading, PackFilesFromTheArchive) {
     pack->Release();
     m_localFs->Write(200, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
     m_localFs->Write(201, 0, 5, "junk!", 0, nullptr, nullptr);
+    // A sound header over a chunk whose array pointer leaves the chunk.
+    std::vector<uint8_t> damaged(bytes.Data(), bytes.Data() + bytes.Count());
+    BytesStoreLe32(damaged.data() + PACKFILE_HEADER_BYTES + PACK_CHUNK_HEADER_BYTES + 4, 0x7FFFFFF0);
+    m_localFs->Write(203, 0, static_cast<uint32_t>(damaged.size()), damaged.data(), 0, nullptr, nullptr);
     m_local = ArchiveAsyncCreate(m_localFs);
     ASSERT_TRUE(MultiArchiveLocalOpen(m_local, ASSET_TEST_MAX_LOCAL));
     m_local->Release();
@@ -243,6 +249,29 @@ TEST_F(AssetLoading, PackFilesFromTheArchive) {
     EXPECT_TRUE(load->IsReady());
     EXPECT_EQ(load->GetPackFile(), nullptr);
     load->Release();
+
+    // Damaged chunks: no pack file, and the file is reported corrupt (and
+    // recoverable) to the file layer's owner, by either way of loading.
+    static std::vector<std::pair<uint32_t, unsigned>> s_reports;
+    s_reports.clear();
+    FileSetCorruptionCallback([](uint32_t id, unsigned recoverable) -> unsigned {
+        s_reports.emplace_back(id, recoverable);
+        return 0;
+    });
+    load = AssetLoadPackFile(AssetTestPath(203).c_str(), 0);
+    ASSERT_TRUE(TestWaitUntil([&] { return load->IsReady(); }));
+    EXPECT_EQ(load->GetPackFile(), nullptr);
+    load->Release();
+    FileSetDefaultArchive(m_localFs);
+    EXPECT_EQ(PackFileLoad(AssetTestPath(203).c_str(), 0, nullptr), nullptr);
+    IPackFile* sound = PackFileLoad(AssetTestPath(200).c_str(), 0, nullptr);
+    EXPECT_NE(sound, nullptr);
+    if (sound)
+        sound->Release();
+    FileSetDefaultArchive(nullptr);
+    FileSetCorruptionCallback(nullptr);
+    const std::vector<std::pair<uint32_t, unsigned>> expected{{203, 1}, {203, 1}};
+    EXPECT_EQ(s_reports, expected);
 
     // Cancelled while queued: no pack file, the buffer freed.
     SerialLoaderGet()->Pause();

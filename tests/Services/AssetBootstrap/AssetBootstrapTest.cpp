@@ -29,7 +29,7 @@ unsigned Consume(const void*, uint32_t size, uint32_t, uint32_t, unsigned mode, 
 
 void Completed(void* user) { static_cast<Seen*>(user)->completed.fetch_add(1); }
 
-std::string LockText(CFileHandle* handle) {
+std::string BootstrapLockText(CFileHandle* handle) {
     uint32_t size = 0;
     const void* data = FileLock(handle, &size);
     std::string text(static_cast<const char*>(data), data ? size : 0);
@@ -78,7 +78,7 @@ TEST_F(AssetBootstrap, PlainPathsStayWithThePlatform) {
         CHILD_CHECK(FileExistsEx(path.c_str()));
         unsigned error = 99;
         CFileHandle* handle = FileOpenHandle(path.c_str(), FILE_OPEN_FLAG_READ, &error);
-        CHILD_CHECK(handle && LockText(handle) == "loose");
+        CHILD_CHECK(handle && BootstrapLockText(handle) == "loose");
         FileHandleRelease(handle);
     });
 }
@@ -111,7 +111,7 @@ TEST_F(AssetBootstrap, WritesStoreTheWholeFile) {
         FileHandleRelease(handle);
         CHILD_CHECK(TestWaitUntil([&] { return FileExistsEx(AssetTestPath(7777).c_str()); }));
         handle = FileOpenHandle(AssetTestPath(7777).c_str(), FILE_OPEN_FLAG_READ, &error);
-        CHILD_CHECK(handle && LockText(handle) == "stored");
+        CHILD_CHECK(handle && BootstrapLockText(handle) == "stored");
         FileHandleRelease(handle);
     });
 }

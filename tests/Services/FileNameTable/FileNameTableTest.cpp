@@ -26,7 +26,7 @@ std::u16string Built(const std::u16string& rest, size_t rootChars = FILE_NAME_TA
     return root + rest;
 }
 
-std::u16string IdPath(uint32_t id) {
+std::u16string TableIdPath(uint32_t id) {
     char16_t path[FILE_ID_PATH_CHARS];
     FileConvertIdToPath(id, 0, path);
     return path;
@@ -48,7 +48,7 @@ TEST_F(FileNameTable, LoadsRewritesLooksUpAndRedirects) {
     // Without a table every call passes through.
     EXPECT_FALSE(FileNameTableIsActive());
     EXPECT_EQ(FileNameTableLookup(10), nullptr);
-    EXPECT_EQ(std::u16string(FileNameTableRedirectPath(IdPath(10).c_str())), IdPath(10));
+    EXPECT_EQ(std::u16string(FileNameTableRedirectPath(TableIdPath(10).c_str())), TableIdPath(10));
 
     const std::string art = m_root + "/art";
     std::filesystem::create_directories(art + "/maps");
@@ -95,8 +95,8 @@ TEST_F(FileNameTable, LoadsRewritesLooksUpAndRedirects) {
     // Names too short for their root field, or leaving the art root, are not used.
     for (uint32_t id : {30u, 40u, 50u, 60u})
         EXPECT_EQ(FileNameTableLookup(id), nullptr) << id;
-    EXPECT_EQ(std::u16string(FileNameTableRedirectPath(IdPath(10).c_str())), under(u"maps/present.dat"));
-    EXPECT_EQ(std::u16string(FileNameTableRedirectPath(IdPath(20).c_str())), IdPath(20));
+    EXPECT_EQ(std::u16string(FileNameTableRedirectPath(TableIdPath(10).c_str())), under(u"maps/present.dat"));
+    EXPECT_EQ(std::u16string(FileNameTableRedirectPath(TableIdPath(20).c_str())), TableIdPath(20));
     EXPECT_EQ(std::u16string(FileNameTableRedirectPath(u"maps/present.dat")), u"maps/present.dat");
     EXPECT_EQ(std::u16string(FileNameTableRedirectPath(u"")), u"");
 

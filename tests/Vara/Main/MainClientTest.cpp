@@ -154,7 +154,7 @@ TEST_F(MainClientTest, RoadsThatEndTheStartEarly) {
         bool opensLocalArchive;
     } cases[] = {
         {{}, "Vl2: no launcher page could be created; start with -nopatchui to launch without one\n", "", true},
-        {{"-uninstallSilent", "-nopatchui"}, "", "Vl2: uninstalling is not available in this build\n", false},
+        {{"-uninstallSilent", "-nopatchui"}, "", "Vl2: no installation was found to uninstall\n", false},
         {{"-nopatchui", "-image", "-dat", GamePath()},
          "Vl2: no content server is configured: every patch stage ends at once\n"
          "Vl2: checking the program\n"
