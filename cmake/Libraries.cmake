@@ -163,6 +163,45 @@ if(TARGET svc_net_bench)
                                        ${CMAKE_SOURCE_DIR}/tests/Peers/HttpPeer.cpp)
 endif()
 
+# Platform service records and helpers above the transport: the app-data
+# store, name validation with its ideograph classes, guild team records, the
+# PvP records, enumerations, set codes and request writers, the PvP
+# statistics protocol, and tag matching. ICU's character properties, scripts
+# and converter sets are only the name validation benchmark's baseline;
+# pugixml checks request bodies in the tests and is the statistics reader's
+# baseline.
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
+vl_library(svc_portal
+  ROOTS Services/VaraLib Services/RapidAppData Services/Guild Services/Pvp Services/TagMatching
+        Protocols/Srv2PvpStat Protocols/Srv2Pvp Protocols/Srv2PvpQuery Protocols/TrnSrch
+  DEPS svc_net
+  TEST_DEPS pugixml::pugixml
+  BENCH_DEPS PkgConfig::ICU pugixml::pugixml
+  SEPARATE Services/VaraLib/IdeographTable.cpp)
+# The ideograph table is generated from glibc's iconv converters; its test
+# regenerates it and compares with the committed source.
+add_executable(VlIdeographGen ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographGenMain.cpp
+               ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographClassify.cpp
+               ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographSource.cpp)
+set_target_properties(VlIdeographGen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+if(TARGET svc_portal_tests)
+  target_sources(svc_portal_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographClassify.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographSource.cpp)
+  target_compile_definitions(svc_portal_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()
+file(GLOB VL_NAME_CHECK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/NameCheck/*.cpp)
+if(VL_NAME_CHECK_SOURCES)
+  add_executable(VlNameCheck ${VL_NAME_CHECK_SOURCES})
+  target_link_libraries(VlNameCheck PRIVATE svc_portal)
+  set_target_properties(VlNameCheck PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+endif()
+file(GLOB VL_PVP_STAT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/PvpStat/*.cpp)
+if(VL_PVP_STAT_SOURCES)
+  add_executable(VlPvpStat ${VL_PVP_STAT_SOURCES})
+  target_link_libraries(VlPvpStat PRIVATE svc_portal)
+  set_target_properties(VlPvpStat PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+endif()
+
 # Asset streaming and the data archive: archive container, file layer and file
 # ids, compression, checksums, asset loading, downloads, pack files.
 vl_library(svc_asset
@@ -178,6 +217,12 @@ vl_library(svc_asset
 # field: built optimised where the rest of the tree is not.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/Packfile/PfConvert.cpp
                             ${CMAKE_SOURCE_DIR}/Services/Packfile/PfCheck.cpp PROPERTIES COMPILE_OPTIONS -O2)
+
+# The agent module's per-thread context and behaviour records (the agent
+# world joins them with the agent subsystem).
+vl_library(eng_agent
+  ROOTS Engine/Agent
+  DEPS core)
 
 # Client runtime: the client context thread, events, timers, input, windows,
 # dialogs, the product log and small runtime services. The program's windows,

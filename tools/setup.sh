@@ -45,6 +45,8 @@ PACKAGES=(
   # a real HTTP server for the HTTP client's tests (python3's http.server);
   # libcurl and http-parser are only the HTTP benchmarks' baselines
   python3 libcurl4-openssl-dev libhttp-parser-dev
+  # ICU: only the name validation benchmark's baseline
+  libicu-dev
 )
 
 missing=()
