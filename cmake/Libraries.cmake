@@ -163,8 +163,9 @@ if(TARGET svc_net_bench)
                                        ${CMAKE_SOURCE_DIR}/tests/Peers/HttpPeer.cpp)
 endif()
 
-# Platform service records and helpers above the transport: the app-data
-# store, name validation with its ideograph classes, guild team records, the
+# Platform service records and helpers above the transport: the portal
+# client with its request helpers (the gate's DNS names are the client
+# runtime's), the app-data store, name validation with its ideograph classes, guild team records, the
 # PvP records, enumerations, set codes and request writers, the PvP
 # statistics protocol, and tag matching. ICU's character properties, scripts
 # and converter sets are only the name validation benchmark's baseline;
@@ -173,9 +174,9 @@ endif()
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
 vl_library(svc_portal
   ROOTS Services/VaraLib Services/RapidAppData Services/Guild Services/Pvp Services/TagMatching
-        Services/PortalHelpers
+        Services/PortalHelpers Services/PortalCli
         Protocols/Srv2PvpStat Protocols/Srv2Pvp Protocols/Srv2PvpQuery Protocols/TrnSrch
-  DEPS svc_net
+  DEPS svc_net client_runtime
   TEST_DEPS pugixml::pugixml
   BENCH_DEPS PkgConfig::ICU pugixml::pugixml
   SEPARATE Services/VaraLib/IdeographTable.cpp)

@@ -177,6 +177,9 @@ public:
         (void)socket;
         (void)txnId;
     }
+    // An outgoing link is up; heard before the messages that waited for a
+    // link leave on it.
+    virtual void OnLinkUp(CStsInetSocket* socket) { (void)socket; }
     // The link is closing; its waiting transactions are cancelled.
     virtual void OnLinkClosing(CStsInetSocket* socket) { (void)socket; }
     // An accepted link named its other end; false refuses it.

@@ -196,8 +196,11 @@ void CStsPeer::Handle(int fd, StsPeerMessage& message) {
             StsPeerSendAll(fd, Reply(id, true, 0, ""));
         return;
     }
-    if (message.service != "Test")
+    if (message.service != "Test") {
+        if (m_handler)
+            m_handler(fd, message);
         return;
+    }
     const std::string& command = message.command;
     if (command == "Echo") {
         if (message.body.size() <= 65536) {
@@ -281,4 +284,12 @@ void CStsPeer::SendAll(const std::string& bytes) {
     std::lock_guard<std::mutex> lock(m_lock);
     for (int fd : m_open)
         StsPeerSendAll(fd, bytes);
+}
+
+bool CStsPeer::Send(int fd, const std::string& bytes) { return StsPeerSendAll(fd, bytes); }
+
+void CStsPeer::DropAll() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (int fd : m_open)
+        shutdown(fd, SHUT_RDWR);
 }

@@ -16,6 +16,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -51,6 +52,13 @@ public:
     bool WaitClosed(unsigned count, int limitMs = 20000);
     // Sends the bytes on every open connection.
     void SendAll(const std::string& bytes);
+    // Answers requests of services other than "Test" and "Sts" (set before
+    // the first connection); it may send on the connection with Send.
+    using Handler = std::function<void(int fd, const StsPeerMessage& message)>;
+    void SetHandler(Handler handler) { m_handler = std::move(handler); }
+    static bool Send(int fd, const std::string& bytes);
+    // Closes every open connection (a drop).
+    void DropAll();
 
     // "STS/1.0 <status> <reason>" with "s:<id>R|r<sequence>", the body's
     // length and the body.
@@ -75,6 +83,7 @@ private:
     unsigned m_connections = 0;
     unsigned m_closed = 0;
     bool m_stopping = false;
+    Handler m_handler;
     std::vector<std::thread> m_threads;
     std::thread m_acceptThread;
 };

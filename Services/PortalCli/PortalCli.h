@@ -1,0 +1,174 @@
+#pragma once
+// The client's link to the portal: one STS socket manager ("Cli2PortalAuth")
+// kept pointed at the portal gate host, every portal operation sent as a
+// transaction (30 s) whose reply reaches the caller's result object, and the
+// portal's own messages (events) handed to the registered listeners.
+//
+// Threads: operations are called from the game thread; results and events
+// arrive on the transport's threads. Listener calls are made with the
+// listener lock held (re-entrant for the calling thread), so a listener
+// must not block. Errors made here carry server 1000 and module 7005.
+
+#include <cstdint>
+
+#include "Services/StsInetError/StsInetError.h"
+#include "Core/Basics/Str.h"
+
+class CInetMsg;
+class CInetMsgOut;
+class CStsInetSocket;
+class IXmlNode;
+class CStsAddress;
+class IStsInetTransNotify;
+
+constexpr uint32_t PORTAL_CLI_SERVER = 1000;
+constexpr uint32_t PORTAL_CLI_MODULE = 7005;
+constexpr uint32_t PORTAL_CLI_TIMEOUT_MS = 30000;
+constexpr unsigned PORTAL_CLI_HOST_CHARS = 128;
+constexpr uint32_t PORTAL_CLI_DEFAULT_PORT = 6112;
+
+// Error codes the portal client gives itself.
+constexpr uint32_t PORTAL_CLI_ERROR_NO_LINK = 7;      // no socket (shut down) or the link went
+constexpr uint32_t PORTAL_CLI_ERROR_NO_BODY = 63;     // a reply without a body
+
+// Reply kinds a transaction accepts.
+constexpr uint32_t PORTAL_CLI_REPLY_PASS_FAIL = 0x1;
+constexpr uint32_t PORTAL_CLI_REPLY_ONE = 0x10;
+constexpr uint32_t PORTAL_CLI_REPLY_ANY = 0xFFFFFFFF;
+
+// Counters of PortalCliGetStat.
+enum PortalCliStat : unsigned {
+    PORTAL_CLI_STAT_CONNECTIONS = 0,
+    PORTAL_CLI_STAT_TRANSACTIONS = 1,
+    PORTAL_CLI_STAT_BYTES_SENT = 4,
+    PORTAL_CLI_STAT_BYTES_RECEIVED = 5,
+    PORTAL_CLI_STATS = 6,
+};
+
+// Account aliases of a reply: at most this many, each cut to 64 characters.
+constexpr unsigned PORTAL_CLI_MAX_ALIASES = 256;
+constexpr unsigned PORTAL_CLI_ALIAS_CHARS = 64;
+
+struct PortalCliShortError {
+    int16_t code;
+    uint16_t server;
+    uint16_t module;
+    int16_t line;
+};
+
+// The listeners of portal events; each event gets the message and the root
+// element of its body.
+class IPortalCliEventNotify {
+public:
+    virtual void OnLoggedIn(const Guid& userId) { (void)userId; }
+    virtual void OnLoggedOut() {}
+    virtual void OnLoginFailed(const PortalCliShortError& error) { (void)error; }
+    virtual void OnResumed() {}
+    virtual void OnPasswordToken(uint32_t version, const uint8_t* bytes, unsigned count) {
+        (void)version;
+        (void)bytes;
+        (void)count;
+    }
+    virtual void OnChannelInfo(CInetMsg* msg, const IXmlNode* body) { (void)msg, (void)body; }
+    virtual void OnChannelTalk(CInetMsg* msg, const IXmlNode* body) { (void)msg, (void)body; }
+    virtual void OnChannelMessage(CInetMsg* msg, const IXmlNode* body) { (void)msg, (void)body; }
+    virtual void OnGroupInfo(CInetMsg* msg, const IXmlNode* body) { (void)msg, (void)body; }
+    virtual void OnGroupMessage(CInetMsg* msg, const IXmlNode* body) { (void)msg, (void)body; }
+    virtual void OnIndexMessage(CInetMsg* msg, const IXmlNode* body) { (void)msg, (void)body; }
+    virtual void OnLeaderInfo(CInetMsg* msg, const IXmlNode* body) { (void)msg, (void)body; }
+    virtual void OnWalletInfo(CInetMsg* msg, const IXmlNode* body) { (void)msg, (void)body; }
+    virtual void OnPresenceBroadcast(CInetMsg* msg, const IXmlNode* body) { (void)msg, (void)body; }
+    virtual void OnPresenceUserInfo(CInetMsg* msg, const IXmlNode* body) { (void)msg, (void)body; }
+    virtual void OnPresenceWhisper(CInetMsg* msg, const IXmlNode* body) { (void)msg, (void)body; }
+    virtual void OnPresenceMessage(CInetMsg* msg, const IXmlNode* body) { (void)msg, (void)body; }
+
+protected:
+    ~IPortalCliEventNotify() = default;
+};
+
+// A caller's result object (reference-counted; a transaction holds one
+// reference until it ends). Every operation ends with exactly one call:
+// OnReply with the reply, or OnResult (success without a body, or any
+// failure).
+class IPortalCliResultNotify {
+public:
+    virtual void AddRef() = 0;
+    virtual void Release() = 0;
+    virtual void OnResult(const StsError& error) = 0;
+    // The reply message and its body's root element.
+    virtual void OnReply(CInetMsg* msg, const IXmlNode* body) {
+        (void)msg;
+        (void)body;
+    }
+    virtual void OnReplyGuid(const Guid& id) { (void)id; }
+    // Aliases: each with its terminating zero, one more zero at the end.
+    virtual void OnReplyAliases(const char16_t* aliases) { (void)aliases; }
+
+protected:
+    ~IPortalCliResultNotify() = default;
+};
+
+// The reply handler of PortalCliSendTransactionEx.
+using PortalCliReplyProc = void (*)(IPortalCliResultNotify* result, CInetMsg* msg, const IXmlNode* body);
+
+// ---- Set-up and state ----
+// Creates the socket and points it at the gate: an explicit address (node
+// text "host:port") wins; else the host, or the "cligate" DNS name of the
+// program.
+void PortalCliInitialize(uint32_t programId, const char* address, uint16_t defaultPort, bool fixedDnsBase,
+                         const char* host);
+// Starts resolving the host; the monitor falls back to the "cligate" name
+// when it fails, retrying a failing fallback after 5 s, doubling to 30 min.
+void PortalCliConnectGate(const char* host, uint16_t defaultPort, uint32_t programId);
+// 1 when a reconnect to the host was started; 0 when stopped, or local and
+// the host unchanged.
+uint32_t PortalCliSetGateHost(const char* host, bool local);
+void PortalCliSetStopped();
+bool PortalCliIsStopped();
+// The stored gate host (PORTAL_CLI_HOST_CHARS).
+void PortalCliGetGateHost(char* out, unsigned chars);
+uint32_t PortalCliGetStat(unsigned index);
+CStsInetSocket* PortalCliGetConnection();
+void PortalCliCloseSession();
+
+void PortalCliRegisterListener(IPortalCliEventNotify* listener);
+void PortalCliUnregisterListener(IPortalCliEventNotify* listener);
+void PortalCliSetLoggedIn(const Guid& userId);
+Guid PortalCliGetLoggedIn();
+void PortalCliNotifyLoggedOut();
+void PortalCliNotifyLoginFailed(const PortalCliShortError& error);
+void PortalCliNotifyResumed();
+void PortalCliNotifyPasswordToken(uint32_t version, const uint8_t* bytes, unsigned count);
+
+// ---- Sending ----
+// A message without transaction; false when nothing took it.
+bool PortalCliSendMessage(CInetMsgOut* msg);
+// A message the caller built: the reply goes to the handler, or a success
+// record to result->OnResult; errors go to OnResult. With no socket (not
+// initialised, or shut down) the result hears code 7 at once.
+void PortalCliSendTransaction(CInetMsgOut* msg, uint32_t replyKinds, IPortalCliResultNotify* result);
+void PortalCliSendTransactionEx(CInetMsgOut* msg, uint32_t replyKinds, IPortalCliResultNotify* result,
+                                PortalCliReplyProc handler);
+// Sends with a transaction notify of the caller's (used by the login).
+bool PortalCliSendRaw(CInetMsgOut* msg, IStsInetTransNotify* notify, uint32_t timeoutMs,
+                      CStsInetSocket* socket);
+
+// ---- Operations ----
+// Reply: OnReplyGuid (the session id).
+void PortalCliCreateLinkedSession(IPortalCliResultNotify* result);
+// Reply: the handler (null: OnReply).
+void PortalCliGetUserInfo(const Guid& userId, const char* userName, IPortalCliResultNotify* result,
+                          PortalCliReplyProc handler);
+// Reply: OnReplyAliases.
+void PortalCliListMyVaraAccounts(const char16_t* gameCode, IPortalCliResultNotify* result);
+// Reply: OnReplyGuid (the token).
+void PortalCliRequestVaraToken(const char16_t* gameCode, const char16_t* accountAlias,
+                               IPortalCliResultNotify* result);
+
+// "$<text>", "$<id>;<name>", "$<id>", "@<name>" or "@login:<login>", the
+// first that applies, as header "t".
+void PortalCliGateWriteUserTarget(CInetMsgOut* msg, const char* text, const Guid& id, const char* name,
+                                  const char* loginName);
+
+// The module's start (tables of the request helpers).
+void PortalCliStartup();
