@@ -1,4 +1,5 @@
 #include "Services/PortalHelpers/PhCommon.h"
+#include "Services/PortalHelpers/PhTables.h"
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/StrFormat.h"
@@ -101,7 +102,7 @@ void PhWideToUtf8(char* out, unsigned outBytes, const char16_t* wide, unsigned m
 }
 
 // The longest wide text a reader returns, terminator included.
-constexpr unsigned PH_WIDE_TEXT_MAX = 128;
+constexpr unsigned PH_WIDE_TEXT_MAX = 130;
 
 void PhAppendGuid(char* out, unsigned outBytes, const Guid& id) { GuidToStr(id, out, outBytes); }
 
@@ -130,6 +131,7 @@ void PhCommonStartup() {
     s_accountCommands = PhMakeTable(s_accountTokens);
     s_passwordTypes = PhMakeTable(s_passwordTokens);
     StartupRegisterExit(PhCommonShutdown);
+    PhTablesStartup();
 }
 
 const char* PhCommonGetProtocolName(uint32_t id) {
