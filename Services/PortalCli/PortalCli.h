@@ -56,6 +56,31 @@ struct PortalCliShortError {
     int16_t line;
 };
 
+// An account purchase limit of the store.
+struct PortalCliLimit {
+    Guid limitId;
+    uint32_t count;
+    uint32_t globalCount;
+};
+// A GetLimits reply gives at most this many limits.
+constexpr unsigned PORTAL_CLI_MAX_LIMITS = 256;
+
+// Wide references of the operations' arguments: a user (name of at most 72
+// characters, id), a channel (a user and a channel name), a group (name of
+// at most 120 characters, id). Null names are empty.
+struct PortalCliUserRefW {
+    const char16_t* name = nullptr;
+    Guid id = {};
+};
+struct PortalCliChannelRefW {
+    PortalCliUserRefW user;
+    const char16_t* channel = nullptr;
+};
+struct PortalCliGroupRefW {
+    const char16_t* name = nullptr;
+    Guid id = {};
+};
+
 // The listeners of portal events; each event gets the message and the root
 // element of its body.
 class IPortalCliEventNotify {
@@ -103,6 +128,16 @@ public:
     virtual void OnReplyGuid(const Guid& id) { (void)id; }
     // Aliases: each with its terminating zero, one more zero at the end.
     virtual void OnReplyAliases(const char16_t* aliases) { (void)aliases; }
+    // A store search (category -1 for an item search) with the account's
+    // purchase limits, or a purchase's reply (0 and no limits).
+    virtual void OnReplyStore(CInetMsg* msg, const IXmlNode* body, int32_t category, const PortalCliLimit* limits,
+                              unsigned limitCount) {
+        (void)msg;
+        (void)body;
+        (void)category;
+        (void)limits;
+        (void)limitCount;
+    }
 
 protected:
     ~IPortalCliResultNotify() = default;
@@ -164,6 +199,50 @@ void PortalCliListMyVaraAccounts(const char16_t* gameCode, IPortalCliResultNotif
 // Reply: OnReplyGuid (the token).
 void PortalCliRequestVaraToken(const char16_t* gameCode, const char16_t* accountAlias,
                                IPortalCliResultNotify* result);
+
+// Reply kinds and forms follow each protocol: "msg" operations hand the
+// reply to OnReply, pass/fail ones end in OnResult.
+void PortalCliAuth2fCheck(IPortalCliResultNotify* result);
+void PortalCliChannelInvite(const PortalCliChannelRefW& channel, uint32_t channelType, const PortalCliUserRefW& sender,
+                            const PortalCliUserRefW& invitee, IPortalCliResultNotify* result, bool force);
+void PortalCliChannelJoin(const PortalCliChannelRefW& channel, uint32_t channelType, const PortalCliUserRefW& user,
+                          uint32_t role, IPortalCliResultNotify* result);
+void PortalCliChannelJoinExisting(const PortalCliChannelRefW& channel, uint32_t channelType,
+                                  const PortalCliUserRefW& user, IPortalCliResultNotify* result);
+// The channel is named in the logged-in user's reference.
+void PortalCliChannelSetRole(const char16_t* channelName, const Guid& userId, uint32_t role,
+                             IPortalCliResultNotify* result);
+// Texts are cut to 499 characters.
+void PortalCliChannelTalk(const char16_t* channelName, const PortalCliUserRefW& sender, const char16_t* text,
+                          IPortalCliResultNotify* result, int32_t subgroup, bool important);
+void PortalCliGroupGetInfo(const PortalCliGroupRefW& group, uint32_t parts, IPortalCliResultNotify* result);
+void PortalCliGroupInvite(const Guid& groupId, const Guid& userId, const char16_t* userName, uint32_t groupType,
+                          const char16_t* password, const char16_t* text, IPortalCliResultNotify* result);
+// Role names of at most 16 characters; newRoleName null keeps the name.
+void PortalCliGroupSetRoleData(const Guid& groupId, const char16_t* roleName, const char16_t* newRoleName,
+                               uint32_t rank, uint32_t flags, IPortalCliResultNotify* result);
+void PortalCliGroupSetRole(const Guid& groupId, const Guid& userId, const char16_t* roleName,
+                           IPortalCliResultNotify* result);
+struct PhGroupWatch;
+void PortalCliGroupSetWatch(uint32_t groupType, const Guid& groupId, uint32_t parts, unsigned count,
+                            const PhGroupWatch* watches, IPortalCliResultNotify* result);
+void PortalCliPresenceGetUserInfo(const PortalCliUserRefW& user, uint32_t parts, IPortalCliResultNotify* result);
+void PortalCliPresenceSetContactData(const PortalCliUserRefW& user, const PortalCliUserRefW& contact,
+                                     uint32_t dataCenter, const char16_t* nickname, IPortalCliResultNotify* result);
+void PortalCliPresenceSetContactRelation(const PortalCliUserRefW& user, const PortalCliUserRefW& contact,
+                                         uint32_t dataCenter, uint32_t relation, const char16_t* text,
+                                         IPortalCliResultNotify* result);
+void PortalCliPresenceSetStatus(const PortalCliUserRefW& user, uint32_t status, IPortalCliResultNotify* result);
+// Success ends in OnResult(0); the portal's errors 3013 and 3053 (nothing
+// to withdraw, already published) end without a call.
+void PortalCliIndexSetWatch(const char* entry, uint32_t center, uint32_t worldId, bool worldInEntry, uint32_t parts,
+                            IPortalCliResultNotify* result);
+// GetLimits, then the search; OnReplyStore gets both.
+void PortalCliDodOreroSearchCategory(uint32_t category, IPortalCliResultNotify* result);
+void PortalCliDodOreroSearchItem(const Guid& item, IPortalCliResultNotify* result);
+void PortalCliDodOreroPurchase(const Guid& item, uint32_t quantity, uint32_t totalPrice, uint32_t asContent,
+                               IPortalCliResultNotify* result);
+void PortalCliMailSetOptIn(bool optIn, IPortalCliResultNotify* result);
 
 // "$<text>", "$<id>;<name>", "$<id>", "@<name>" or "@login:<login>", the
 // first that applies, as header "t".

@@ -20,3 +20,25 @@ void PortalCliSetAuthHooks(PortalCliConnectionHook connected, PortalCliConnectio
 
 // A success or failure record of this module.
 StsError PortalCliError(uint32_t code, uint32_t line);
+
+// What a transaction does with a reply body.
+enum PortalCliReplyForm : uint32_t {
+    PORTAL_REPLY_HANDLER,  // the handler, or a success record without one
+    PORTAL_REPLY_BODY,     // OnReply(msg, body)
+    PORTAL_REPLY_SESSION,  // OnReplyGuid("SessionId", else "Session")
+    PORTAL_REPLY_TOKEN,    // OnReplyGuid("Token")
+    PORTAL_REPLY_ALIASES,  // OnReplyAliases
+    PORTAL_REPLY_INDEX,    // success record; errors 3013 and 3053 dropped
+    PORTAL_REPLY_LIMITS,   // the store's limits, then the search it leads to
+    PORTAL_REPLY_SEARCH,   // OnReplyStore(category, limits)
+    PORTAL_REPLY_PURCHASE, // OnReplyStore(0, no limits)
+};
+
+// The store search that follows the limits.
+struct PortalCliStoreSearch {
+    uint32_t category = 0;
+    Guid item = {};  // not zero: a search for this item
+};
+
+void PortalCliSendForm(CInetMsgOut* msg, uint32_t replyKinds, IPortalCliResultNotify* result, PortalCliReplyForm form,
+                       PortalCliReplyProc handler, const PortalCliStoreSearch* search = nullptr);

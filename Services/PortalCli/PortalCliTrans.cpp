@@ -10,27 +10,23 @@
 #include "Services/InetMsg/InetMsgOut.h"
 #include "Services/PortalCli/PortalCliInt.h"
 #include "Services/PortalHelpers/PhCommon.h"
+#include "Services/PortalHelpers/PhStore.h"
 #include "Services/RapidXml/XParser.h"
 #include "Services/StsInetSocket/StsInetSocket.h"
 #include "Services/TokenTable/TokenTable.h"
 
 
-namespace {
+class CPortalCliTrans;
+void PortalCliSendTrans(CInetMsgOut* msg, CPortalCliTrans* trans);
 
-// What a transaction does with a reply body.
-enum PortalCliReplyForm : uint32_t {
-    REPLY_HANDLER,  // the handler, or a success record without one
-    REPLY_BODY,     // OnReply(msg, body)
-    REPLY_SESSION,  // OnReplyGuid("SessionId", else "Session")
-    REPLY_TOKEN,    // OnReplyGuid("Token")
-    REPLY_ALIASES,  // OnReplyAliases
-};
-
+// One request's transaction: lives until the transport lets it go.
 class CPortalCliTrans final : public CStsInetReplyAdapter {
 public:
     CPortalCliTrans(uint32_t replyKinds, IPortalCliResultNotify* result, PortalCliReplyForm form,
-                    PortalCliReplyProc handler)
+                    PortalCliReplyProc handler, const PortalCliStoreSearch* search)
         : CStsInetReplyAdapter(replyKinds), m_result(result), m_form(form), m_handler(handler) {
+        if (search)
+            m_search = *search;
         if (m_result)
             m_result->AddRef();
         g_portalCliStats[PORTAL_CLI_STAT_TRANSACTIONS].fetch_add(1, std::memory_order_relaxed);
@@ -54,6 +50,9 @@ public:
     }
 
     void OnTransError(const StsError& error) override {
+        // Withdrawing what is not there, or publishing what is: no news.
+        if (m_form == PORTAL_REPLY_INDEX && (error.code == 3013 || error.code == 3053))
+            return;
         if (m_result)
             m_result->OnResult(error);
     }
@@ -65,16 +64,16 @@ private:
         if (!m_result)
             return;
         switch (m_form) {
-        case REPLY_HANDLER:
+        case PORTAL_REPLY_HANDLER:
             if (m_handler)
                 m_handler(m_result, msg, body);
             else
                 m_result->OnResult(PortalCliError(0, 0));
             return;
-        case REPLY_BODY:
+        case PORTAL_REPLY_BODY:
             m_result->OnReply(msg, body);
             return;
-        case REPLY_SESSION: {
+        case PORTAL_REPLY_SESSION: {
             const char* text = XmlChildText(body, "SessionId", nullptr);
             if (!text)
                 text = XmlChildText(body, "Session", "");
@@ -83,11 +82,24 @@ private:
             m_result->OnReplyGuid(id);
             return;
         }
-        case REPLY_TOKEN:
+        case PORTAL_REPLY_TOKEN:
             m_result->OnReplyGuid(PhReadGuidChild(body, "Token"));
             return;
-        case REPLY_ALIASES:
+        case PORTAL_REPLY_ALIASES:
             DeliverAliases(body);
+            return;
+        case PORTAL_REPLY_INDEX:
+            m_result->OnResult(PortalCliError(0, 0));
+            return;
+        case PORTAL_REPLY_LIMITS:
+            SearchWithLimits(body);
+            return;
+        case PORTAL_REPLY_SEARCH:
+            m_result->OnReplyStore(msg, body, PhGuidIsZero(m_search.item) ? int32_t(m_search.category) : -1,
+                                   m_limits.Data(), m_limits.Count());
+            return;
+        case PORTAL_REPLY_PURCHASE:
+            m_result->OnReplyStore(msg, body, 0, nullptr, 0);
             return;
         }
     }
@@ -116,24 +128,63 @@ private:
         m_result->OnReplyAliases(list.Data());
     }
 
+    // The limits reply leads to the search, whose transaction answers the
+    // same result object.
+    void SearchWithLimits(const IXmlNode* body) {
+        CPortalCliTrans* next = MemNew<CPortalCliTrans>(MemCategoryGetServices(), uint32_t(PORTAL_CLI_REPLY_ONE),
+                                                        m_result, PORTAL_REPLY_SEARCH, nullptr, &m_search);
+        for (const IXmlNode* limit : XmlChildRange(XmlChild(body, "Limits"), "Limit")) {
+            if (next->m_limits.Count() == PORTAL_CLI_MAX_LIMITS) {
+                LogPrintfA(LOG_ERROR, "portal: more than %u purchase limits; the rest are dropped",
+                           PORTAL_CLI_MAX_LIMITS);
+                break;
+            }
+            PortalCliLimit entry;
+            entry.limitId = PhReadGuidChild(limit, "LimitId");
+            entry.count = uint32_t(XmlChildLong(limit, "Count", 0));
+            entry.globalCount = uint32_t(XmlChildLong(limit, "GlobalCount", 0));
+            next->m_limits.Add(entry);
+        }
+        CInetMsgOut msg;
+        if (PhGuidIsZero(m_search.item))
+            PhItemSearchBuildByCategory(&msg, m_search.category);
+        else
+            PhItemSearchBuildByItem(&msg, m_search.item);
+        PortalCliSendTrans(&msg, next);
+    }
+
+public:
     IPortalCliResultNotify* m_result;
     PortalCliReplyForm m_form;
     PortalCliReplyProc m_handler;
+    PortalCliStoreSearch m_search;
+    TArray<PortalCliLimit> m_limits{10};
 };
 
-void PortalCliSend(CInetMsgOut* msg, uint32_t replyKinds, IPortalCliResultNotify* result, PortalCliReplyForm form,
-                   PortalCliReplyProc handler) {
+void PortalCliSendTrans(CInetMsgOut* msg, CPortalCliTrans* trans) {
     ASSERTMSG(msg, "msg");
     CCriticalSectionScope scope(g_portalCliSocketLock);
     if (!g_portalCliSocket) {
         // Shut down (or never started): the caller still hears its end.
-        if (result)
-            result->OnResult(PortalCliError(PORTAL_CLI_ERROR_NO_LINK, __LINE__));
+        trans->OnTransError(PortalCliError(PORTAL_CLI_ERROR_NO_LINK, __LINE__));
+        MemDelete(trans);
         return;
     }
-    CPortalCliTrans* trans = MemNew<CPortalCliTrans>(MemCategoryGetServices(), replyKinds, result, form, handler);
     g_portalCliStats[PORTAL_CLI_STAT_BYTES_SENT].fetch_add(msg->TotalBytes(), std::memory_order_relaxed);
     g_portalCliSocket->SendRequest(nullptr, msg, g_portalCliSocket->CreateTrans(trans), PORTAL_CLI_TIMEOUT_MS);
+}
+
+void PortalCliSendForm(CInetMsgOut* msg, uint32_t replyKinds, IPortalCliResultNotify* result, PortalCliReplyForm form,
+                       PortalCliReplyProc handler, const PortalCliStoreSearch* search) {
+    PortalCliSendTrans(msg, MemNew<CPortalCliTrans>(MemCategoryGetServices(), replyKinds, result, form, handler,
+                                                    search));
+}
+
+namespace {
+
+void PortalCliSend(CInetMsgOut* msg, uint32_t replyKinds, IPortalCliResultNotify* result, PortalCliReplyForm form,
+                   PortalCliReplyProc handler) {
+    PortalCliSendForm(msg, replyKinds, result, form, handler);
 }
 
 }  // namespace
@@ -148,12 +199,12 @@ bool PortalCliSendMessage(CInetMsgOut* msg) {
 }
 
 void PortalCliSendTransaction(CInetMsgOut* msg, uint32_t replyKinds, IPortalCliResultNotify* result) {
-    PortalCliSend(msg, replyKinds, result, REPLY_HANDLER, nullptr);
+    PortalCliSend(msg, replyKinds, result, PORTAL_REPLY_HANDLER, nullptr);
 }
 
 void PortalCliSendTransactionEx(CInetMsgOut* msg, uint32_t replyKinds, IPortalCliResultNotify* result,
                                 PortalCliReplyProc handler) {
-    PortalCliSend(msg, replyKinds, result, REPLY_HANDLER, handler);
+    PortalCliSend(msg, replyKinds, result, PORTAL_REPLY_HANDLER, handler);
 }
 
 bool PortalCliSendRaw(CInetMsgOut* msg, IStsInetTransNotify* notify, uint32_t timeoutMs, CStsInetSocket* socket) {
@@ -191,7 +242,7 @@ void PortalCliCreateLinkedSession(IPortalCliResultNotify* result) {
     msg.SetRequest("CreateLinked", "Session");
     PhCommonBeginRequest(&msg);
     PhCommonEndRequest(&msg);
-    PortalCliSend(&msg, PORTAL_CLI_REPLY_ONE, result, REPLY_SESSION, nullptr);
+    PortalCliSend(&msg, PORTAL_CLI_REPLY_ONE, result, PORTAL_REPLY_SESSION, nullptr);
 }
 
 void PortalCliGetUserInfo(const Guid& userId, const char* userName, IPortalCliResultNotify* result,
@@ -202,7 +253,7 @@ void PortalCliGetUserInfo(const Guid& userId, const char* userName, IPortalCliRe
         PortalCliGateWriteUserTarget(&msg, nullptr, userId, userName, nullptr);
     PhCommonBeginRequest(&msg);
     PhCommonEndRequest(&msg);
-    PortalCliSend(&msg, PORTAL_CLI_REPLY_ANY, result, handler ? REPLY_HANDLER : REPLY_BODY, handler);
+    PortalCliSend(&msg, PORTAL_CLI_REPLY_ANY, result, handler ? PORTAL_REPLY_HANDLER : PORTAL_REPLY_BODY, handler);
 }
 
 void PortalCliListMyVaraAccounts(const char16_t* gameCode, IPortalCliResultNotify* result) {
@@ -211,7 +262,7 @@ void PortalCliListMyVaraAccounts(const char16_t* gameCode, IPortalCliResultNotif
     PhCommonBeginRequest(&msg);
     PhWriteWideTextOpt(&msg, "VaraCode", gameCode);
     PhCommonEndRequest(&msg);
-    PortalCliSend(&msg, PORTAL_CLI_REPLY_ONE, result, REPLY_ALIASES, nullptr);
+    PortalCliSend(&msg, PORTAL_CLI_REPLY_ONE, result, PORTAL_REPLY_ALIASES, nullptr);
 }
 
 void PortalCliRequestVaraToken(const char16_t* gameCode, const char16_t* accountAlias,
@@ -222,5 +273,5 @@ void PortalCliRequestVaraToken(const char16_t* gameCode, const char16_t* account
     PhWriteWideText(&msg, "VaraCode", gameCode ? gameCode : u"");
     PhWriteWideText(&msg, "AccountAlias", accountAlias ? accountAlias : u"");
     PhCommonEndRequest(&msg);
-    PortalCliSend(&msg, PORTAL_CLI_REPLY_ONE, result, REPLY_TOKEN, nullptr);
+    PortalCliSend(&msg, PORTAL_CLI_REPLY_ONE, result, PORTAL_REPLY_TOKEN, nullptr);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "Services/InetMsg/InetMsg.h"
 #include "Services/InetMsg/InetMsgOut.h"
 #include "Services/PortalHelpers/PhCommon.h"
+#include "Services/PortalHelpers/PhGroup.h"
+#include "Services/PortalHelpers/PhStore.h"
 #include "Services/RapidXml/XParser.h"
 #include "tests/Peers/PortalPeer.h"
 #include "tests/Services/StsLib/StsTestSupport.h"
@@ -32,6 +35,14 @@ public:
         char text[40];
         PhCommonGuidText(id, text, sizeof text);
         Record(std::string("guid ") + text);
+    }
+    void OnReplyStore(CInetMsg*, const IXmlNode* body, int32_t category, const PortalCliLimit* limits,
+                      unsigned limitCount) override {
+        std::string text = std::string("store ") + body->Name() + " " + std::to_string(category) + " " +
+                           std::to_string(limitCount);
+        for (unsigned i = 0; i < limitCount; ++i)
+            text += " " + std::to_string(limits[i].count);
+        Record(text);
     }
     void OnReplyAliases(const char16_t* aliases) override {
         std::string text = "aliases";
@@ -260,6 +271,71 @@ TEST_F(PortalCliTest, EventsReachTheListenerOperationOfTheirProtocolAndName) {
     EXPECT_EQ(memcmp(&stored, &user, sizeof user), 0);
     EXPECT_EQ(listener.WaitFor(expected.size() + 1).back(), "LoggedIn");
     PortalCliUnregisterListener(&listener);
+}
+
+TEST_F(PortalCliTest, GameOperationsOfEachProtocol) {
+    Guid user = {};
+    GuidFromStr(PORTAL_G1, &user);
+    PortalCliSetLoggedIn(user);
+    const std::string g1 = PORTAL_G1;
+    m_peer.Answer("Vara.vl2cn.DodOrero/GetLimits", PORTAL_PEER_BODY,
+                  "<Reply><Limits><Limit><Count>3</Count></Limit><Limit><Count>1</Count></Limit></Limits></Reply>");
+    m_peer.Answer("Vara.vl2cn.ItemSearch/DodOreroSearch", PORTAL_PEER_BODY, "<Items/>");
+    m_peer.Answer("Vara.vl2cn.DodOrero/Purchase", PORTAL_PEER_BODY, "<Receipt/>");
+    m_peer.Answer("Index/SetWatch", PORTAL_PEER_ERROR, "", 3013);
+    m_peer.Answer("Channel/Talk", PORTAL_PEER_PASS);
+    m_peer.Answer("Group/SetRole", PORTAL_PEER_PASS);
+    m_peer.Answer("Mail/SetOptIn", PORTAL_PEER_ERROR, "", 12);
+
+    PortalCliUserRefW me;
+    me.name = u"Me";
+    const struct {
+        const char* name;
+        std::function<void(IPortalCliResultNotify*)> send;
+        const char* command;  // the request the peer sees (n-th of its command)
+        unsigned nth;
+        std::string target, body, heard;
+    } cases[] = {
+        {"search by category", [](IPortalCliResultNotify* r) { PortalCliDodOreroSearchCategory(4, r); },
+         "DodOreroSearch", 0, "", "<Request><BuildId>0</BuildId><Category>4</Category></Request>",
+         "store Items 4 2 3 1"},
+        {"search by item", [&](IPortalCliResultNotify* r) { PortalCliDodOreroSearchItem(user, r); }, "DodOreroSearch",
+         1, "", "<Request><BuildId>0</BuildId><Items type=\"array\"><Item><ContentGuid>" + g1 +
+                    "</ContentGuid></Item></Items></Request>",
+         "store Items -1 2 3 1"},
+        {"purchase", [&](IPortalCliResultNotify* r) { PortalCliDodOreroPurchase(user, 1, 100, 0, r); }, "Purchase",
+         0, "", "<Request><Guid>" + g1 + "</Guid><Quantity>1</Quantity><BuildId>0</BuildId><TotalPrice>100</TotalPrice>"
+                "</Request>", "store Receipt 0 0"},
+        {"talk", [&](IPortalCliResultNotify* r) {
+             PortalCliChannelTalk(u"party", me, std::u16string(600, u'x').c_str(), r, -1, false);
+         }, "Talk", 0, "$party", "<Request><Text>" + std::string(499, 'x') + "</Text></Request>", "result 0 3 0"},
+        {"group role", [&](IPortalCliResultNotify* r) { PortalCliGroupSetRole(user, user, u"officer", r); },
+         "SetRole", 0, "$" + g1, "<Request><UserId>" + g1 + "</UserId><UserRole>officer</UserRole></Request>",
+         "result 0 3 0"},
+        {"mail refused", [](IPortalCliResultNotify* r) { PortalCliMailSetOptIn(false, r); }, "SetOptIn", 0, "",
+         "<Request><OptIn>0</OptIn></Request>", "result 12 3 12"},
+    };
+    for (const auto& c : cases) {
+        CPortalResult result;
+        c.send(&result);
+        EXPECT_EQ(result.Wait(), c.heard) << c.name;
+        StsPeerMessage message;
+        std::string body;
+        ASSERT_TRUE(m_peer.WaitFor(c.command, &message, &body, c.nth)) << c.name;
+        EXPECT_EQ(body, c.body) << c.name;
+        const auto target = message.headers.find("t");
+        EXPECT_EQ(target == message.headers.end() ? "" : target->second, c.target) << c.name;
+        EXPECT_TRUE(result.Released()) << c.name;
+    }
+
+    // An index entry the portal does not hold: the withdrawal ends silently.
+    CPortalResult index;
+    PortalCliIndexSetWatch("lfg", 0, 1001, true, 0, &index);
+    EXPECT_TRUE(index.Released());
+    EXPECT_TRUE(index.Heard().empty());
+    std::string body;
+    ASSERT_TRUE(m_peer.WaitFor("SetWatch", nullptr, &body));
+    EXPECT_EQ(body, "<Request><Parts/></Request>");
 }
 
 TEST_F(PortalCliTest, GateHostChangesAndTheStoppedFlag) {
