@@ -124,6 +124,8 @@ protected:
         const std::string address = "127.0.0.1:" + std::to_string(m_peer.Port());
         PortalCliInitialize(111, address.c_str(), 6112, false, "portal.test");
         ASSERT_TRUE(TestWaitUntil([] { return PortalCliGetStat(PORTAL_CLI_STAT_CONNECTIONS) == 1; }));
+        // Events go to the links the peer has taken in.
+        ASSERT_TRUE(TestWaitUntil([&] { return m_peer.Connections() == 1; }));
     }
     void TearDown() override {
         if (!m_shutDown)
