@@ -41,6 +41,22 @@ bool CStsInetSocket::HasTransactions() {
     return m_trans.Head() != nullptr;
 }
 
+void CStsInetSocket::GetConnectInfo(StsConnectRecord* out) {
+    CCriticalSectionScope scope(GetInetManager()->m_lock);
+    if (m_haveRecord) {
+        *out = m_record;
+        return;
+    }
+    const StsNode& target = GetTarget();
+    *out = StsConnectRecord();
+    out->connType = GetInetManager()->GetParams().connType;
+    out->remoteAddress = target.address;
+    out->productType = target.number[0];
+    out->appIndex = target.number[1];
+    out->deployment = target.number[2];
+    out->epoch = target.number[3];
+}
+
 // ---- Link events ----
 
 void CStsInetSocket::BuildConnect(TArray<uint8_t>* out) {

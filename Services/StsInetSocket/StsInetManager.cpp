@@ -31,15 +31,6 @@ constexpr int MGR_ROUTE_PRIORITY = static_cast<int>(offsetof(StsInetRoute, prior
 #pragma GCC diagnostic pop
 constexpr unsigned MGR_TRANS_SLOTS = 32;
 constexpr unsigned MGR_ROUTE_SLOTS = 4;
-constexpr uint32_t MGR_ROUTE_DEFAULT_MS = 30000;
-
-void MgrCopyText(TArray<char>* out, const char* text) {
-    const unsigned length = text ? StrLen(text) : 0;
-    out->SetCount(length + 1);
-    if (length)
-        std::memcpy(out->Data(), text, length);
-    (*out)[length] = 0;
-}
 
 constexpr const char* MGR_INTERNAL_NAMES[] = {"Invalid", "Connect", "Disconnect", "Ping", "Shutdown", "Stopping"};
 
@@ -165,37 +156,6 @@ void CStsInetManager::SetMaxPartialBytes(uint64_t maxBytes) {
     m_maxPartial = maxBytes;
 }
 
-void CStsInetManager::SetMaxUnsentBytes(uint64_t maxBytes) {
-    ASSERTMSG(maxBytes > 0, "maxBytes > 0");
-    CCriticalSectionScope scope(m_lock);
-    m_maxUnsent = maxBytes;
-}
-
-unsigned CStsInetManager::GetQueuedCount() {
-    CCriticalSectionScope scope(m_lock);
-    return m_unsent.Count();
-}
-
-void CStsInetManager::DropQueued() {
-    CCriticalSectionScope scope(m_lock);
-    DropQueueLocked(0);
-}
-
-// Under the lock: the queue goes; its transactions end after cancelMs.
-void CStsInetManager::DropQueueLocked(uint32_t cancelMs) {
-    for (StsInetUnsent* entry : m_unsent) {
-        if (StsInetTrans* txn = entry->txn) {
-            txn->queued = nullptr;
-            Unlink(txn);
-            txn->cancelled = true;
-            Schedule(txn, cancelMs);
-        }
-        MemDelete(entry);
-    }
-    m_unsent.Clear();
-    m_unsentBytes = 0;
-}
-
 unsigned CStsInetManager::GetReadyCount() {
     CCriticalSectionScope scope(m_lock);
     unsigned ready = 0;
@@ -233,7 +193,8 @@ void CStsInetManager::Stop() {
 bool CStsInetManager::QueryDestroy() {
     {
         CCriticalSectionScope scope(m_lock);
-        if (m_waiting.Count() || m_partials.Count() || m_unsent.Count() || m_routes.Head())
+        const bool requests = m_disconnectRequests && m_disconnectRequests != UINT32_MAX && !m_stopped;
+        if (requests || m_waiting.Count() || m_partials.Count() || m_unsent.Count() || m_routes.Head())
             return false;
     }
     return CStsSocketMgr::QueryDestroy();
@@ -391,81 +352,6 @@ bool CStsInetManager::PrepareLocked(CStsInetSocket* socket, CInetMsgOut* msg, St
     return true;
 }
 
-// Under the lock: the message waits as bytes; the oldest give way to keep
-// the queue within its limit.
-void CStsInetManager::QueueLocked(CInetMsgOut* msg, StsInetTrans* txn, uint32_t timeoutMs) {
-    if (!(msg->GetFlags() & INET_OUT_FLAG_HEADER_END))
-        msg->EndHead();
-    auto* entry = MemNew<StsInetUnsent>(MemCategoryGetNetworking());
-    msg->CopyBytes(&entry->bytes);
-    entry->txn = txn;
-    m_unsent.Add(entry);
-    m_unsentBytes += entry->bytes.Count();
-    if (txn) {
-        txn->queued = entry;
-        const uint32_t copied = msg->CopyBytes(txn->request, sizeof txn->request - 1);
-        txn->request[copied] = 0;
-        if (char* cr = std::strchr(txn->request, '\r'))
-            *cr = 0;
-        if (timeoutMs)
-            Schedule(txn, timeoutMs);
-    }
-    while (m_unsentBytes > m_maxUnsent && m_unsent.Count()) {
-        StsInetUnsent* oldest = m_unsent[0];
-        m_unsent.RemoveAt(0);
-        m_unsentBytes -= oldest->bytes.Count();
-        if (StsInetTrans* dropped = oldest->txn) {
-            dropped->queued = nullptr;
-            CancelLocked(dropped);
-        }
-        MemDelete(oldest);
-    }
-}
-
-void CStsInetManager::OnSocketReady(CStsInetSocket* socket) {
-    TArray<StsInetUnsent*> entries;
-    {
-        CCriticalSectionScope scope(m_lock);
-        if (!socket->m_ready) {
-            // The last link went: messages wait again.
-            if ((m_params.optionFlags & STS_MGR_FLAG_QUEUE_TRANSACTIONS) && !m_stopped && !PickLocked(nullptr))
-                m_queueing = true;
-            return;
-        }
-        if (!m_queueing)
-            return;
-        m_queueing = false;
-        entries = std::move(m_unsent);
-        m_unsent.Clear();
-        m_unsentBytes = 0;
-        // Out of reach of the timer until they are sent.
-        for (StsInetUnsent* entry : entries) {
-            if (StsInetTrans* txn = entry->txn) {
-                txn->queued = nullptr;
-                txn->busy = true;
-                Unschedule(txn);
-            }
-        }
-    }
-    for (StsInetUnsent* entry : entries) {
-        CInetMsgOut out(InetMsgBuffer{entry->bytes.Data(), entry->bytes.Count()}, INET_OUT_STS);
-        bool send = true;
-        if (StsInetTrans* txn = entry->txn) {
-            CCriticalSectionScope scope(m_lock);
-            txn->busy = false;
-            uint32_t left = 0;
-            if (txn->hasDeadline) {
-                const int32_t remaining = static_cast<int32_t>(txn->deadline - TimeGetMs());
-                left = remaining > 1 ? static_cast<uint32_t>(remaining) : 1;
-            }
-            send = PrepareLocked(socket, &out, txn, left);
-        }
-        if (send)
-            socket->SendPrepared(&out);
-        MemDelete(entry);
-    }
-}
-
 bool CStsInetManager::SendMessage(CStsInetSocket* socket, CInetMsgOut* msg) {
     uint8_t routeInfo[STS_INET_INFO_BYTES] = {};
     StsInetObserveOutgoing(msg, routeInfo, nullptr);
@@ -524,7 +410,43 @@ void CStsInetManager::DeliverLocal(IStsInetTransNotify* notify, const StsError& 
     Fail(txn, error);
 }
 
+void CStsInetManager::BeginDisconnectRequest() {
+    CCriticalSectionScope scope(m_lock);
+    ASSERTMSG(m_disconnectRequests != UINT32_MAX, "m_disconnectRequests != MAX_UNSIGNED");
+    ++m_disconnectRequests;
+}
+
+void CStsInetManager::EndDisconnectRequest() {
+    {
+        CCriticalSectionScope scope(m_lock);
+        ASSERTMSG(m_disconnectRequests && m_disconnectRequests != UINT32_MAX, "m_disconnectRequests");
+        if (--m_disconnectRequests)
+            return;
+    }
+    Disconnect();
+}
+
 void CStsInetManager::Disconnect() {
+    if (m_params.optionFlags & STS_MGR_FLAG_DISCONNECT_REQUESTS) {
+        bool ask;
+        {
+            CCriticalSectionScope scope(m_lock);
+            ASSERTMSG(!m_disconnectRequests || m_disconnectRequests == UINT32_MAX,
+                      "!m_disconnectRequests || m_disconnectRequests == MAX_UNSIGNED");
+            ask = m_disconnectRequests == UINT32_MAX;
+            if (ask)
+                m_disconnectRequests = 0;
+        }
+        if (ask) {
+            m_params.notify->OnDisconnectRequests(this);
+            CCriticalSectionScope scope(m_lock);
+            // Requests still out: the last one to end disconnects.
+            if (m_disconnectRequests)
+                return;
+        }
+        CCriticalSectionScope scope(m_lock);
+        m_disconnectRequests = UINT32_MAX;
+    }
     DisconnectAll();
     CCriticalSectionScope scope(m_lock);
     for (StsInetTrans* txn : m_waiting) {
@@ -769,163 +691,6 @@ void CStsInetManager::Receive(StsInetTrans* txn, CInetMsg** msgInOut) {
     if (txn->notify)
         txn->notify->OnProgress();
     Requeue(txn);
-}
-
-// ---- Routes ----
-
-unsigned CStsInetManager::GetRouteCount() {
-    CCriticalSectionScope scope(m_lock);
-    unsigned count = 0;
-    for (StsInetRoute* route = m_routes.Head(); route; route = m_routes.Next(route))
-        ++count;
-    return count;
-}
-
-uint32_t CStsInetManager::MakeRoute(CInetMsg* msg) {
-    if (!(m_params.optionFlags & STS_MGR_FLAG_ENABLE_TRANS_ROUTING) || !msg->GetTxnId())
-        return 0;
-    auto* route = MemNew<StsInetRoute>(MemCategoryGetNetworking());
-    route->txnId = msg->GetTxnId();
-    const InetHeaderEntry* replyTo = msg->FindHeader(INET_REPLY_TO);
-    const InetHeaderValue* value = replyTo ? replyTo->first : nullptr;
-    MgrCopyText(&route->replyTo, value ? msg->GetParam(value, nullptr) : nullptr);
-    MgrCopyText(&route->protocol, value ? msg->GetParam(value, "protocol") : nullptr);
-    const uint32_t lifetime = msg->GetTxnTimeout() ? msg->GetTxnTimeout() : MGR_ROUTE_DEFAULT_MS;
-    CCriticalSectionScope scope(m_lock);
-    route->expiry = TimeGetMs() + (m_stopped ? 1 : lifetime);
-    do {
-        ++m_nextRouteId;
-    } while (!m_nextRouteId || m_routes.Find(m_nextRouteId));
-    route->id = m_nextRouteId;
-    PutRouteLocked(route);
-    return route->id;
-}
-
-// Under the lock: out of the table and its expiry queue, or null.
-StsInetRoute* CStsInetManager::TakeRouteLocked(uint32_t routeId) {
-    StsInetRoute* route = routeId ? m_routes.Find(routeId) : nullptr;
-    if (route) {
-        m_routes.Remove(route);
-        m_routeExpiry.Remove(route);
-    }
-    return route;
-}
-
-// Under the lock: into the table and its expiry queue.
-void CStsInetManager::PutRouteLocked(StsInetRoute* route) {
-    m_routes.Add(route);
-    m_routeExpiry.Push(route, route->expiry);
-    const int32_t left = static_cast<int32_t>(route->expiry - TimeGetMs());
-    RearmTimer(left > 0 ? static_cast<uint32_t>(left) : 0);
-}
-
-void CStsInetManager::RefreshRoute(uint32_t routeId, uint32_t ms) {
-    CCriticalSectionScope scope(m_lock);
-    if (StsInetRoute* route = TakeRouteLocked(routeId)) {
-        route->expiry = TimeGetMs() + ms;
-        PutRouteLocked(route);
-    }
-}
-
-bool CStsInetManager::SendErrorReply(uint32_t routeId, const StsError& error) {
-    StsInetReportError(nullptr, error.code, error.line, "%s", error.text ? error.text : "(null)");
-    return SendReply(routeId, error, nullptr);
-}
-
-bool CStsInetManager::SendReply(uint32_t routeId, const StsError& error, CInetMsgOut* msg) {
-    ASSERTMSG(m_params.optionFlags & STS_MGR_FLAG_ENABLE_TRANS_ROUTING,
-              "mgr->OptionFlags() & STS_MGR_FLAG_ENABLE_TRANS_ROUTING");
-    StsInetRoute* route;
-    {
-        CCriticalSectionScope scope(m_lock);
-        route = TakeRouteLocked(routeId);
-    }
-    if (!route)
-        return false;
-    const bool final = error.code != STS_INET_RESULT_MORE;
-    ASSERTMSG(final || (msg && msg->BodyBytes()), "msg->Bytes()");
-    const uint32_t sequence = !final || route->replies ? ++route->replies : 0;
-    CInetMsgOut failure;
-    CInetMsgOut* out = msg;
-    if (!msg || (final && error.code)) {
-        out = &failure;
-        failure.StartReply(400, error.code ? "Error" : "Success");
-    } else {
-        ASSERTMSG(!msg->IsRequest(), "!msg->IsRequest()");
-        if (!(msg->GetFlags() & INET_OUT_FLAG_STARTLINE))
-            msg->StartReply(200);
-    }
-    out->SetTxnReply(route->txnId, final, sequence, 0);
-    if (route->replyTo.Data()[0]) {
-        ASSERTMSG(!out->HasHeader(INET_TO), "!msg->HasHeader(INET_TO)");
-        out->StartHeaderByLetter('t');
-        out->AddValue(route->replyTo.Data());
-        if (route->protocol.Data()[0])
-            out->AddParam("protocol", route->protocol.Data());
-        out->EndHeader();
-    }
-    if (out == &failure) {
-        StsErrorWriteXml(&failure, error, true);
-        failure.PutChar('\n');
-    }
-    CStsInetSocket* chosen;
-    bool sent = true;
-    {
-        CCriticalSectionScope scope(m_lock);
-        chosen = PickLocked(nullptr);
-        ASSERTMSG(chosen || (m_params.optionFlags & STS_MGR_FLAG_QUEUE_TRANSACTIONS),
-                  "socket || (OptionFlags() & STS_MGR_FLAG_QUEUE_TRANSACTIONS)");
-        if (chosen)
-            chosen->AddRef();
-        else if (m_queueing && !m_stopped)
-            QueueLocked(out, nullptr, 0);
-        else
-            sent = false;
-    }
-    if (chosen) {
-        sent = chosen->SendPrepared(out);
-        chosen->Release();
-    }
-    // Until the final reply the route stays, its expiry unchanged.
-    if (final) {
-        MemDelete(route);
-    } else {
-        CCriticalSectionScope scope(m_lock);
-        PutRouteLocked(route);
-    }
-    return sent;
-}
-
-bool CStsInetManager::ForwardThroughRoute(CInetMsgOut* msg, uint32_t routeId) {
-    ASSERTMSG(m_params.optionFlags & STS_MGR_FLAG_ENABLE_TRANS_ROUTING,
-              "mgr->OptionFlags() & STS_MGR_FLAG_ENABLE_TRANS_ROUTING");
-    StsInetRoute* route;
-    uint32_t timeout = 0;
-    {
-        CCriticalSectionScope scope(m_lock);
-        route = TakeRouteLocked(routeId);
-        if (!route)
-            return false;
-        const int32_t left = static_cast<int32_t>(route->expiry - TimeGetMs());
-        if (left >= 1) {
-            timeout = static_cast<uint32_t>(left);
-        } else if (!(GetOptionFlags() & STS_MGR_OPTION_DISABLE_TRANS_TIMEOUT)) {
-            MemDelete(route);
-            return false;
-        }
-    }
-    msg->SetTxn(route->txnId, timeout);
-    if (route->replyTo.Data()[0] && !msg->HasHeader(INET_REPLY_TO)) {
-        msg->StartHeaderByLetter('p');
-        msg->AddValue(route->replyTo.Data());
-        if (route->protocol.Data()[0])
-            msg->AddParam("protocol", route->protocol.Data());
-        msg->EndHeader();
-    }
-    MemDelete(route);
-    if (!(msg->GetFlags() & INET_OUT_FLAG_HEADER_END))
-        msg->EndHead();
-    return true;
 }
 
 // ---- Links and the timer ----

@@ -17,6 +17,12 @@
 // ending it with error 42. Transactions that cannot be sent (no connection,
 // link lost) are cancelled and end as time-outs 3 s later.
 //
+// Options of a manager add: routes for answering peers' requests (and
+// forwarding them), a bounded queue for messages sent while no link is up,
+// manager-wide transaction ids, the replies it accepts unmatched or
+// addressed to it. Listening managers take links through the shared STS
+// listener; observers see every message written and dispatched.
+//
 // Locking: the manager's lock guards transactions, tables and queues; every
 // notify call is made with it released. Transaction notifies hear results
 // on the socket pool thread that received the reply, or on the STS timer's
@@ -182,6 +188,10 @@ public:
     virtual void OnLinkUp(CStsInetSocket* socket) { (void)socket; }
     // The link is closing; its waiting transactions are cancelled.
     virtual void OnLinkClosing(CStsInetSocket* socket) { (void)socket; }
+    // With STS_MGR_FLAG_DISCONNECT_REQUESTS: the manager is asked to
+    // disconnect; requests sent now and counted with BeginDisconnectRequest
+    // hold the disconnect back until each has called EndDisconnectRequest.
+    virtual void OnDisconnectRequests(CStsInetManager* manager) { (void)manager; }
     // An accepted link named its other end; false refuses it.
     virtual bool OnAccept(CStsInetSocket* socket, const StsConnectRecord& record) {
         (void)socket;
@@ -322,8 +332,12 @@ public:
     void DeliverLocal(IStsInetTransNotify* notify, const StsError& error, CInetMsg* msg);
     // Closes every link: transactions waiting on them are cancelled, the
     // unsent queue goes (its transactions are cancelled), and partial
-    // messages and routes expire.
+    // messages and routes expire. With STS_MGR_FLAG_DISCONNECT_REQUESTS the
+    // application first sends its disconnect requests (OnDisconnectRequests)
+    // and the links close when the last of them has ended.
     void Disconnect();
+    void BeginDisconnectRequest();
+    void EndDisconnectRequest();
     // Tells every connected peer that this side stops (a request "Stopping"
     // in a transaction of its own); the number of peers told.
     unsigned SendStopping();
@@ -447,6 +461,8 @@ private:
     uint64_t m_maxUnsent = STS_INET_DEFAULT_MAX_UNSENT;
     bool m_queueing = false;
     CListenNotify* m_listenNotify = nullptr;
+    // Disconnect requests outstanding, or UINT32_MAX while none was asked.
+    uint32_t m_disconnectRequests = UINT32_MAX;
     THash<StsInetRoute, uint32_t> m_routes;
     TPriQ<StsInetRoute, TPriQLessWrapMs> m_routeExpiry;
     uint32_t m_nextRouteId = 0;
@@ -474,6 +490,10 @@ public:
     void KeepAlive() { SendInternal(STS_INET_MSG_PING); }
     // An accepted link's record (valid once it was accepted).
     const StsConnectRecord& GetConnectRecord() const { return m_record; }
+    // What is known of the other end: an accepted link's record, or for a
+    // link this side opened the connection type and the target's address
+    // and numbers.
+    void GetConnectInfo(StsConnectRecord* out);
     // The peer is a plain HTTP (or websocket) client: it takes HTTP only.
     bool IsHttpClient() const { return m_httpClient; }
 

@@ -184,6 +184,11 @@ void CStsPeer::Serve(int fd) {
     m_changed.notify_all();
 }
 
+bool CStsPeer::Send(int fd, const std::string& bytes) {
+    std::lock_guard<std::mutex> lock(m_sendLock);
+    return StsPeerSendAll(fd, bytes);
+}
+
 void CStsPeer::Handle(int fd, StsPeerMessage& message) {
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -193,7 +198,7 @@ void CStsPeer::Handle(int fd, StsPeerMessage& message) {
     const uint32_t id = StsPeerTxnId(message);
     if (message.service == "Sts") {
         if (message.command == "Stopping")
-            StsPeerSendAll(fd, Reply(id, true, 0, ""));
+            Send(fd, Reply(id, true, 0, ""));
         return;
     }
     if (message.service != "Test") {
@@ -204,7 +209,7 @@ void CStsPeer::Handle(int fd, StsPeerMessage& message) {
     const std::string& command = message.command;
     if (command == "Echo") {
         if (message.body.size() <= 65536) {
-            StsPeerSendAll(fd, Reply(id, true, 0, message.body));
+            Send(fd, Reply(id, true, 0, message.body));
             return;
         }
         // In pieces of 64 KiB, the last first.
@@ -218,17 +223,17 @@ void CStsPeer::Handle(int fd, StsPeerMessage& message) {
             pieces.push_back(Reply(id, true, 0, message.body.substr(start, count), 200, range));
         }
         for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece)
-            StsPeerSendAll(fd, *piece);
+            Send(fd, *piece);
     } else if (command == "Many") {
-        StsPeerSendAll(fd, Reply(id, false, 2, "two") + Reply(id, true, 3, "three"));
-        StsPeerSendAll(fd, Reply(id, false, 1, "one"));
+        Send(fd, Reply(id, false, 2, "two") + Reply(id, true, 3, "three"));
+        Send(fd, Reply(id, false, 1, "one"));
     } else if (command == "Twice") {
-        StsPeerSendAll(fd, Reply(id, false, 2, "a") + Reply(id, false, 2, "b"));
+        Send(fd, Reply(id, false, 2, "a") + Reply(id, false, 2, "b"));
     } else if (command == "Fail") {
-        StsPeerSendAll(fd, Reply(id, true, 0, "<Error code=\"7\" server=\"3\" module=\"12\" line=\"5\" text=\"boom\"/>\n",
+        Send(fd, Reply(id, true, 0, "<Error code=\"7\" server=\"3\" module=\"12\" line=\"5\" text=\"boom\"/>\n",
                                  400));
     } else if (command == "NotFound") {
-        StsPeerSendAll(fd, Reply(id, true, 0, "", 404));
+        Send(fd, Reply(id, true, 0, "", 404));
     }
 }
 
@@ -281,9 +286,10 @@ bool CStsPeer::WaitClosed(unsigned count, int limitMs) {
 }
 
 void CStsPeer::SendAll(const std::string& bytes) {
+    // Held so that no connection closes (and its number is reused) meanwhile.
     std::lock_guard<std::mutex> lock(m_lock);
     for (int fd : m_open)
-        StsPeerSendAll(fd, bytes);
+        Send(fd, bytes);
 }
 
 bool CStsPeer::Send(int fd, const std::string& bytes) { return StsPeerSendAll(fd, bytes); }

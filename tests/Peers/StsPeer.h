@@ -71,11 +71,15 @@ private:
     void AcceptLoop();
     void Serve(int fd);
     void Handle(int fd, StsPeerMessage& message);
+    bool Send(int fd, const std::string& bytes);
 
     std::string m_address;
     uint16_t m_port = 0;
     int m_listenFd = -1;
     std::mutex m_lock;
+    // Whole messages go out one at a time, from the serving threads and
+    // from SendAll alike.
+    std::mutex m_sendLock;
     std::condition_variable m_changed;
     std::vector<StsPeerMessage> m_messages;
     std::string m_prefixes;

@@ -41,8 +41,8 @@ public:
     }
     void Release() override {
         std::lock_guard<std::mutex> lock(m_lock);
-        --m_refs;
-        m_done.notify_one();
+        if (!--m_refs && m_finished)
+            m_done.notify_one();
     }
     void OnResponse(CInetMsg*, CChunkedBuffer*) override {}
     void OnError(const StsError&) override { Finish(); }
@@ -63,10 +63,13 @@ public:
     }
 
 private:
+    // The waiter is woken once, by whichever of the end and the release
+    // comes last.
     void Finish() {
         std::lock_guard<std::mutex> lock(m_lock);
         m_finished = true;
-        m_done.notify_one();
+        if (!m_refs)
+            m_done.notify_one();
     }
 
     std::mutex m_lock;

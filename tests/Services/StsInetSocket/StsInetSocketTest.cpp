@@ -35,6 +35,10 @@ public:
     void OnActivity() override { activity.fetch_add(1); }
     void OnPeerStopping(CStsInetSocket*, uint32_t txnId) override { stoppingId.store(txnId); }
     void OnLinkClosing(CStsInetSocket*) override { closings.fetch_add(1); }
+    void OnDisconnectRequests(CStsInetManager* manager) override {
+        if (disconnectRequests)
+            disconnectRequests(manager);
+    }
     bool OnAccept(CStsInetSocket* socket, const StsConnectRecord& record) override {
         std::lock_guard<std::mutex> lock(m_lock);
         accepted.push_back(record);
@@ -48,6 +52,7 @@ public:
     }
 
     std::function<void(CStsInetSocket*, CInetMsg*)> replyTo;
+    std::function<void(CStsInetManager*)> disconnectRequests;
     std::atomic<int> activity{0};
     std::atomic<uint32_t> stoppingId{0};
     std::atomic<int> closings{0};
@@ -484,6 +489,34 @@ TEST_F(StsInetSocketTest, ObserversSeeRewriteAndFilterMessages) {
     StsInetRemoveObserver(&observer);
 }
 
+TEST_F(StsInetSocketTest, ADisconnectWaitsForItsRequests) {
+    CStsPeer peer;
+    Start(peer, STS_MGR_FLAG_DISCONNECT_REQUESTS);
+    // The goodbye request ends the disconnect request it was counted as.
+    class CByeNotify final : public IStsInetTransNotify {
+    public:
+        void OnResult(const StsError& error, CInetMsg* msg) override {
+            result = std::to_string(error.code) + ":" +
+                     (msg ? std::string(reinterpret_cast<const char*>(msg->GetBody()), msg->GetBodyLength()) : "");
+        }
+        void OnRelease() override { manager->EndDisconnectRequest(); }
+        CStsInetManager* manager = nullptr;
+        std::string result;
+    } bye;
+    bye.manager = m_manager;
+    m_app.disconnectRequests = [&](CStsInetManager* manager) {
+        manager->BeginDisconnectRequest();
+        CInetMsgOut out;
+        out.SetRequest("Echo", "Test");
+        out.Write("bye", 3);
+        manager->SendRequest(nullptr, &out, manager->CreateTrans(&bye), 20000);
+    };
+    m_manager->Disconnect();
+    EXPECT_TRUE(peer.WaitClosed(1));
+    EXPECT_EQ(bye.result, "0:bye");
+    m_app.disconnectRequests = nullptr;
+}
+
 TEST_F(StsInetSocketTest, MessagesWaitForALinkAndTheOldestGiveWayAtTheLimit) {
     CStsPeer peer;
     StsInetManagerParams params;
@@ -605,6 +638,16 @@ TEST_F(StsInetListenTest, AnotherManagersLinkIsAcceptedByItsRecordAndServed) {
     EXPECT_EQ(std::string(server.accepted[0].productName), "tester");
     EXPECT_EQ(server.accepted[0].program, 111);
     EXPECT_FALSE(server.httpClients[0]);
+    // The opening end knows the other by its target.
+    struct Info final : IStsSocketEnumerate {
+        void OnSocket(CStsSocket* socket, const StsNode&) override {
+            static_cast<CStsInetSocket*>(socket)->GetConnectInfo(&record);
+        }
+        StsConnectRecord record;
+    } opened;
+    connecting->EnumerateSockets(&opened, false, 0);
+    EXPECT_EQ(opened.record.connType, 0x1234u);
+    EXPECT_EQ(AddressGetPort(opened.record.remoteAddress), port);
     EXPECT_EQ(server.Messages(), std::vector<std::string>{"Test/Hi "});
 }
 
