@@ -67,19 +67,19 @@ void CPortalPeer::Handle(int fd, const StsPeerMessage& message) {
         return;
     switch (answer.kind) {
     case PORTAL_PEER_BODY:
-        CStsPeer::Send(fd, CStsPeer::Reply(id, true, 0, PortalPeerBody(answer.body)));
+        m_sts.Send(fd, CStsPeer::Reply(id, true, 0, PortalPeerBody(answer.body)));
         break;
     case PORTAL_PEER_PASS:
-        CStsPeer::Send(fd, CStsPeer::Reply(id, true, 0, "<Error server=\"3\"/>\n", 400));
+        m_sts.Send(fd, CStsPeer::Reply(id, true, 0, "<Error server=\"3\"/>\n", 400));
         break;
     case PORTAL_PEER_ERROR:
-        CStsPeer::Send(fd, CStsPeer::Reply(id, true, 0,
+        m_sts.Send(fd, CStsPeer::Reply(id, true, 0,
                                            "<Error code=\"" + std::to_string(answer.code) +
                                                "\" server=\"3\" module=\"12\" line=\"5\" text=\"refused\"/>\n",
                                            400));
         break;
     case PORTAL_PEER_EMPTY:
-        CStsPeer::Send(fd, CStsPeer::Reply(id, true, 0, ""));
+        m_sts.Send(fd, CStsPeer::Reply(id, true, 0, ""));
         break;
     case PORTAL_PEER_SILENT:
         break;

@@ -292,8 +292,6 @@ void CStsPeer::SendAll(const std::string& bytes) {
         Send(fd, bytes);
 }
 
-bool CStsPeer::Send(int fd, const std::string& bytes) { return StsPeerSendAll(fd, bytes); }
-
 void CStsPeer::DropAll() {
     std::lock_guard<std::mutex> lock(m_lock);
     for (int fd : m_open)

@@ -56,7 +56,8 @@ public:
     // the first connection); it may send on the connection with Send.
     using Handler = std::function<void(int fd, const StsPeerMessage& message)>;
     void SetHandler(Handler handler) { m_handler = std::move(handler); }
-    static bool Send(int fd, const std::string& bytes);
+    // One whole message on the connection.
+    bool Send(int fd, const std::string& bytes);
     // Closes every open connection (a drop).
     void DropAll();
 
@@ -71,7 +72,6 @@ private:
     void AcceptLoop();
     void Serve(int fd);
     void Handle(int fd, StsPeerMessage& message);
-    bool Send(int fd, const std::string& bytes);
 
     std::string m_address;
     uint16_t m_port = 0;

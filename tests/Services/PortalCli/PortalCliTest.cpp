@@ -121,6 +121,7 @@ protected:
     void SetUp() override {
         TestPlatformStartup();
         StsAppStartConsole(u"Vl");
+        PhStoreSetBuildId(77);
         const std::string address = "127.0.0.1:" + std::to_string(m_peer.Port());
         PortalCliInitialize(111, address.c_str(), 6112, false, "portal.test");
         ASSERT_TRUE(TestWaitUntil([] { return PortalCliGetStat(PORTAL_CLI_STAT_CONNECTIONS) == 1; }));
@@ -299,14 +300,14 @@ TEST_F(PortalCliTest, GameOperationsOfEachProtocol) {
         std::string target, body, heard;
     } cases[] = {
         {"search by category", [](IPortalCliResultNotify* r) { PortalCliDodOreroSearchCategory(4, r); },
-         "DodOreroSearch", 0, "", "<Request><BuildId>0</BuildId><Category>4</Category></Request>",
+         "DodOreroSearch", 0, "", "<Request><BuildId>77</BuildId><Category>4</Category></Request>",
          "store Items 4 2 3 1"},
         {"search by item", [&](IPortalCliResultNotify* r) { PortalCliDodOreroSearchItem(user, r); }, "DodOreroSearch",
-         1, "", "<Request><BuildId>0</BuildId><Items type=\"array\"><Item><ContentGuid>" + g1 +
+         1, "", "<Request><BuildId>77</BuildId><Items type=\"array\"><Item><ContentGuid>" + g1 +
                     "</ContentGuid></Item></Items></Request>",
          "store Items -1 2 3 1"},
         {"purchase", [&](IPortalCliResultNotify* r) { PortalCliDodOreroPurchase(user, 1, 100, 0, r); }, "Purchase",
-         0, "", "<Request><Guid>" + g1 + "</Guid><Quantity>1</Quantity><BuildId>0</BuildId><TotalPrice>100</TotalPrice>"
+         0, "", "<Request><Guid>" + g1 + "</Guid><Quantity>1</Quantity><BuildId>77</BuildId><TotalPrice>100</TotalPrice>"
                 "</Request>", "store Receipt 0 0"},
         {"talk", [&](IPortalCliResultNotify* r) {
              PortalCliChannelTalk(u"party", me, std::u16string(600, u'x').c_str(), r, -1, false);
