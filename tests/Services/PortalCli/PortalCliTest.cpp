@@ -1,4 +1,5 @@
 #include "Services/PortalCli/PortalCli.h"
+#include "Services/PortalCli/PortalCliAuthRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -330,6 +331,17 @@ TEST_F(PortalCliTest, GameOperationsOfEachProtocol) {
         EXPECT_EQ(target == message.headers.end() ? "" : target->second, c.target) << c.name;
         EXPECT_TRUE(result.Released()) << c.name;
     }
+
+    // A login name change: sent when the names and password fit, refused at
+    // once when one is longer than allowed.
+    m_peer.Answer("Auth/ChangeMyLoginName", PORTAL_PEER_PASS);
+    CPortalResult renamed, tooLong;
+    PortalCliChangeMyLoginName(u"ann", u"pw", PH_PASSWORD_SRP2, u"bea", &renamed);
+    EXPECT_EQ(renamed.Wait(), "result 0 3 0");
+    PortalCliChangeMyLoginName(u"ann", std::u16string(101, u'p').c_str(), PH_PASSWORD_SRP2, u"bea", &tooLong);
+    EXPECT_EQ(tooLong.Wait(), "result 51 1000 7006");
+    EXPECT_TRUE(renamed.Released());
+    EXPECT_TRUE(tooLong.Released());
 
     // An index entry the portal does not hold: the withdrawal ends silently.
     CPortalResult index;
