@@ -155,7 +155,10 @@ vl_library(svc_net
   SEPARATE Services/IoAddress/IoAddress.cpp Services/IoSocket/IoSocket.cpp Services/IoTimer/IoTimer.cpp
            Services/Msg/MsgPack.cpp Services/Msg/MsgPerf.cpp tests/Services/TolmSocket/TolmSocketTest.cpp)
 # Modular exponentiation is the key exchanges' hot loop: full optimiser.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumExp.cpp PROPERTIES COMPILE_OPTIONS -O3)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumExp.cpp
+                            ${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumMontAdx.cpp
+                            ${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumMontPortable.cpp
+                            PROPERTIES COMPILE_OPTIONS -O3)
 # The TLS benchmarks make their certificates with the tests' helper; the
 # download benchmark serves its files with the tests' HTTP peer.
 if(TARGET svc_net_bench)
@@ -360,7 +363,7 @@ find_library(AU_STB stb REQUIRED)
 vl_library(eng_audio
   ROOTS Engine/Audio
   DEPS client_runtime PkgConfig::AU_CODECS PkgConfig::SDL2
-  TEST_DEPS PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB}
+  TEST_DEPS PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} ZLIB::ZLIB
   BENCH_DEPS PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} GTest::gtest
   SEPARATE tests/Engine/Audio/AuMessageTest.cpp tests/Engine/Audio/AuPeerTest.cpp
            tests/Engine/Audio/AuUtilTest.cpp)
@@ -372,9 +375,10 @@ if(TARGET eng_audio_bench)
   # The benchmarks encode their inputs with the tests' helpers.
   target_sources(eng_audio_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp)
 endif()
-# The audio demo: generated tones to a device or to a WAV file.
-add_executable(AuDemo tools/AuDemo/AuDemo.cpp)
-target_link_libraries(AuDemo PRIVATE eng_audio)
+# The audio demo: generated tones to a device or to a WAV file; with --bank a
+# settings and bank set it encodes itself (libvorbisenc, a tool-only link).
+add_executable(AuDemo tools/AuDemo/AuDemo.cpp tools/AuDemo/AuDemoBank.cpp)
+target_link_libraries(AuDemo PRIVATE eng_audio PkgConfig::AU_ORACLES)
 
 # Uncommitted stand-ins a developer keeps while a dependency is still being
 # written elsewhere: local/ is ignored by git and never exists in CI.
