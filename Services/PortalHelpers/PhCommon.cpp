@@ -104,7 +104,32 @@ void PhWideToUtf8(char* out, unsigned outBytes, const char16_t* wide, unsigned m
 // The longest wide text a reader returns, terminator included.
 constexpr unsigned PH_WIDE_TEXT_MAX = 130;
 
-void PhAppendGuid(char* out, unsigned outBytes, const Guid& id) { GuidToStr(id, out, outBytes); }
+// The uppercase GUID text, written digit by digit: requests carry many ids,
+// and the general formatter costs more than the rest of a request.
+void PhAppendGuid(char* out, unsigned outBytes, const Guid& id) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    if (outBytes < 37) {
+        GuidToStr(id, out, outBytes);
+        return;
+    }
+    char* at = out;
+    auto put = [&at](uint32_t value, unsigned digits) {
+        for (unsigned i = digits; i-- > 0;)
+            *at++ = HEX[(value >> (4 * i)) & 0xF];
+    };
+    put(id.data1, 8);
+    *at++ = '-';
+    put(id.data2, 4);
+    *at++ = '-';
+    put(id.data3, 4);
+    *at++ = '-';
+    put(id.data4[0], 2);
+    put(id.data4[1], 2);
+    *at++ = '-';
+    for (unsigned i = 2; i < 8; ++i)
+        put(id.data4[i], 2);
+    *at = 0;
+}
 
 }  // namespace
 
