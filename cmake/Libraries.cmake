@@ -189,6 +189,11 @@ add_executable(VlIdeographGen ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographGe
                ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographClassify.cpp
                ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographSource.cpp)
 set_target_properties(VlIdeographGen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+# The transaction benchmark runs against the loopback portal peer.
+if(TARGET svc_portal_bench)
+  target_sources(svc_portal_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/PortalPeer.cpp
+                                          ${CMAKE_SOURCE_DIR}/tests/Peers/StsPeer.cpp)
+endif()
 if(TARGET svc_portal_tests)
   target_sources(svc_portal_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographClassify.cpp
                  ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographSource.cpp)
