@@ -199,12 +199,7 @@ class CPortalCliSocketNotify final : public IStsInetNotify {
 public:
     void OnMessage(CStsInetSocket* socket, CInetMsg* msg) override {
         (void)socket;
-        g_portalCliStats[PORTAL_CLI_STAT_BYTES_RECEIVED].fetch_add(msg->GetBodyLength(), std::memory_order_relaxed);
-        if (!msg->GetBodyLength())
-            return;
-        const IXmlNode* body = msg->GetXml();
-        DATA_CHECK_VOID(body, "portal event %s/%s: body is no XML document", msg->GetService(), msg->GetCommand());
-        PortalCliDispatchEvent(msg, body);
+        PortalCliHandleEvent(msg);
     }
     void OnLinkUp(CStsInetSocket* socket) override {
         PortalCliSetCurrent(socket);
@@ -254,6 +249,15 @@ public:
 CPortalCliModule s_module;
 
 }  // namespace
+
+void PortalCliHandleEvent(CInetMsg* msg) {
+    g_portalCliStats[PORTAL_CLI_STAT_BYTES_RECEIVED].fetch_add(msg->GetBodyLength(), std::memory_order_relaxed);
+    if (!msg->GetBodyLength())
+        return;
+    const IXmlNode* body = msg->GetXml();
+    DATA_CHECK_VOID(body, "portal event %s/%s: body is no XML document", msg->GetService(), msg->GetCommand());
+    PortalCliDispatchEvent(msg, body);
+}
 
 StsError PortalCliError(uint32_t code, uint32_t line) {
     StsError error(code);

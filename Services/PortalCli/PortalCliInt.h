@@ -42,3 +42,8 @@ struct PortalCliStoreSearch {
 
 void PortalCliSendForm(CInetMsgOut* msg, uint32_t replyKinds, IPortalCliResultNotify* result, PortalCliReplyForm form,
                        PortalCliReplyProc handler, const PortalCliStoreSearch* search = nullptr);
+
+// What the socket does with a message the portal sent on its own (an
+// event), and with a transaction's reply in each form; for the fuzz targets.
+void PortalCliHandleEvent(CInetMsg* msg);
+void PortalCliHandleReply(CInetMsg* msg, PortalCliReplyForm form, IPortalCliResultNotify* result);

@@ -174,6 +174,14 @@ void PortalCliSendTrans(CInetMsgOut* msg, CPortalCliTrans* trans) {
     g_portalCliSocket->SendRequest(nullptr, msg, g_portalCliSocket->CreateTrans(trans), PORTAL_CLI_TIMEOUT_MS);
 }
 
+void PortalCliHandleReply(CInetMsg* msg, PortalCliReplyForm form, IPortalCliResultNotify* result) {
+    CPortalCliTrans* trans =
+        MemNew<CPortalCliTrans>(MemCategoryGetServices(), uint32_t(PORTAL_CLI_REPLY_ANY), result, form, nullptr, nullptr);
+    // A limits reply leads to a search request; without a socket it ends at once.
+    trans->OnTransMessage(msg);
+    MemDelete(trans);
+}
+
 void PortalCliSendForm(CInetMsgOut* msg, uint32_t replyKinds, IPortalCliResultNotify* result, PortalCliReplyForm form,
                        PortalCliReplyProc handler, const PortalCliStoreSearch* search) {
     PortalCliSendTrans(msg, MemNew<CPortalCliTrans>(MemCategoryGetServices(), replyKinds, result, form, handler,
