@@ -6,6 +6,8 @@
 #include "Services/RapidAppData/RapidAppData.h"
 #include "Services/RapidXml/XParser.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr char PH_LADDER_PROTOCOL[] = "Ladder";
@@ -58,17 +60,22 @@ void CLadderRequest::SetFocus(const Guid& leader, uint32_t subId, uint32_t kind,
 }
 
 void CLadderRequest::WriteTarget() {
-    char board[40], second[40];
-    PhCommonGuidText(m_boardId, board, sizeof board);
-    TString<char> target;
-    if (m_boardNumber)
-        target.Printf("%d", m_boardNumber);
-    target.AppendPrintf("$%s:%s", RAD_GAME_CODE, board);
+    // "<number>$<game code>:<board>[:<second>]", put together piece by piece.
+    char target[24 + sizeof RAD_GAME_CODE + 2 * 40];
+    unsigned at = m_boardNumber ? StrFromInt(static_cast<long long>(m_boardNumber), target, 24) : 0;
+    target[at++] = '$';
+    memcpy(target + at, RAD_GAME_CODE, sizeof RAD_GAME_CODE - 1);
+    at += sizeof RAD_GAME_CODE - 1;
+    target[at++] = ':';
+    PhCommonGuidText(m_boardId, target + at, 40);
+    at += 36;
     if (!PhGuidIsZero(m_secondId)) {
-        PhCommonGuidText(m_secondId, second, sizeof second);
-        target.AppendPrintf(":%s", second);
+        target[at++] = ':';
+        PhCommonGuidText(m_secondId, target + at, 40);
+        at += 36;
     }
-    PhCommonWriteTarget(m_msg, target.Str());
+    target[at] = 0;
+    PhCommonWriteTarget(m_msg, target);
 }
 
 void CLadderRequest::WriteFilters() {
@@ -90,8 +97,8 @@ void CLadderRequest::WriteFilters() {
         m_msg->EndElement();
     }
     if (m_rankFilter) {
-        char rank[16];
-        StrPrintf(rank, sizeof rank, "%u", m_rankFilter);
+        char rank[24];
+        StrFromInt(static_cast<long long>(m_rankFilter), rank, sizeof rank);
         m_msg->BeginElement("Filter");
         m_msg->Attribute("type", "Rank");
         // The attribute is spelled so by the ladder service.
