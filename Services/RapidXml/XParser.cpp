@@ -135,24 +135,16 @@ CXmlDocRecord::PoolBlock* CXmlDocRecord::TakeBlock(size_t size) {
 
 // ---- Interface objects ----
 
-CXmlNodeIface* CXmlDocRecord::NodeIface(XRxNode* node) {
-    if (!node)
-        return nullptr;
-    if (node->m_slot)
-        return static_cast<CXmlNodeIface*>(node->m_slot);
-    auto* iface = new (Alloc(sizeof(CXmlNodeIface), false, alignof(CXmlNodeIface))) CXmlNodeIface(node, this);
+CXmlNodeIface* CXmlDocRecord::MakeNodeIface(XRxNode* node) {
+    auto* iface = new (AllocSmall(sizeof(CXmlNodeIface), alignof(CXmlNodeIface))) CXmlNodeIface(node, this);
     node->m_slot = iface;
     if (node->m_join_text)
         iface->GatherText();
     return iface;
 }
 
-CXmlAttrIface* CXmlDocRecord::AttrIface(XRxAttr* attr) {
-    if (!attr)
-        return nullptr;
-    if (attr->m_slot)
-        return static_cast<CXmlAttrIface*>(attr->m_slot);
-    auto* iface = new (Alloc(sizeof(CXmlAttrIface), false, alignof(CXmlAttrIface))) CXmlAttrIface(attr, this);
+CXmlAttrIface* CXmlDocRecord::MakeAttrIface(XRxAttr* attr) {
+    auto* iface = new (AllocSmall(sizeof(CXmlAttrIface), alignof(CXmlAttrIface))) CXmlAttrIface(attr, this);
     attr->m_slot = iface;
     return iface;
 }

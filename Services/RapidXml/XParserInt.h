@@ -40,6 +40,21 @@ public:
     // The interface of an item of this document, made on first request.
     CXmlNodeIface* NodeIface(XRxNode* node);
     CXmlAttrIface* AttrIface(XRxAttr* attr);
+    CXmlNodeIface* MakeNodeIface(XRxNode* node);
+    CXmlAttrIface* MakeAttrIface(XRxAttr* attr);
+    // Alloc for the small objects made per item: carved in place while the
+    // current block has room.
+    void* AllocSmall(size_t bytes, unsigned alignment) {
+        if (m_current) {
+            const uintptr_t at =
+                (reinterpret_cast<uintptr_t>(m_current->position) + alignment - 1) & ~uintptr_t{alignment - 1};
+            if (at + bytes <= reinterpret_cast<uintptr_t>(m_end)) {
+                m_current->position = reinterpret_cast<uint8_t*>(at + bytes);
+                return reinterpret_cast<void*>(at);
+            }
+        }
+        return Alloc(bytes, false, alignment);
+    }
     // rapidxml's blocks, carved from the pool; they hold every element and attribute.
     void* RawAlloc(size_t bytes) { return Alloc(bytes, false, 16); }
     // A new element or attribute of the program's own (no source position).
@@ -166,3 +181,15 @@ public:
     // them out of its children.
     void GatherText();
 };
+
+inline CXmlNodeIface* CXmlDocRecord::NodeIface(XRxNode* node) {
+    if (!node)
+        return nullptr;
+    return node->m_slot ? static_cast<CXmlNodeIface*>(node->m_slot) : MakeNodeIface(node);
+}
+
+inline CXmlAttrIface* CXmlDocRecord::AttrIface(XRxAttr* attr) {
+    if (!attr)
+        return nullptr;
+    return attr->m_slot ? static_cast<CXmlAttrIface*>(attr->m_slot) : MakeAttrIface(attr);
+}
