@@ -131,13 +131,13 @@ void ReadFloor(benchmark::State& state) {
         benchmark::DoNotOptimize(doc.HasParseError());
         for (size_t i = 0; i < sizes.size(); ++i) {
             blocks[i] = sizes[i] < 0 ? MemAlloc(1, static_cast<size_t>(-sizes[i]), 0, true, __FILE__, __LINE__, category)
-                                     : JsBlockAlloc(static_cast<size_t>(sizes[i]));
+                                     : JsBlockTake(static_cast<size_t>(sizes[i]));
         }
         for (size_t i = sizes.size(); i-- > 0;) {
             if (sizes[i] < 0)
                 MemFree(blocks[i], __FILE__, __LINE__);
             else
-                JsBlockFree(blocks[i]);
+                JsBlockGive(blocks[i]);
         }
     }
     state.counters["blocks"] = static_cast<double>(sizes.size());
