@@ -16,7 +16,7 @@ namespace {
 // The value read takes the slot's place directly: the slot is usually null
 // (a new element or member), and a repeated key's old value goes first.
 template <class... A>
-void Replace(JsValue* slot, A&&... args) {
+void JsReplaceValue(JsValue* slot, A&&... args) {
     slot->~JsValue();
     new (slot) JsValue(static_cast<A&&>(args)...);
 }
@@ -47,7 +47,7 @@ bool JsParser::DirectValue(const char** cursor, JsValue* out, unsigned depth) co
             JsString text;
             if (!ParseString(&p, &text, nullptr))
                 return false;
-            Replace(out, static_cast<JsString&&>(text));
+            JsReplaceValue(out, static_cast<JsString&&>(text));
             break;
         }
         case '[': return DirectArray(cursor, out, depth);
@@ -59,14 +59,14 @@ bool JsParser::DirectValue(const char** cursor, JsValue* out, unsigned depth) co
             if (Left(p) < length || std::memcmp(p, value ? "true" : "false", length) != 0)
                 return false;
             p += length;
-            Replace(out, value);
+            JsReplaceValue(out, value);
             break;
         }
         case 'n':
             if (Left(p) < 4 || std::memcmp(p, "null", 4) != 0)
                 return false;
             p += 4;
-            Replace(out);
+            JsReplaceValue(out);
             break;
         default: {
             if (*p != '-' && (*p < '0' || *p > '9'))
@@ -74,7 +74,7 @@ bool JsParser::DirectValue(const char** cursor, JsValue* out, unsigned depth) co
             double value;
             if (!ParseNumber(&p, &value))
                 return false;
-            Replace(out, value);
+            JsReplaceValue(out, value);
             break;
         }
     }
@@ -113,7 +113,7 @@ bool JsParser::DirectArray(const char** cursor, JsValue* out, unsigned depth) co
         if (!DirectNext(&p, ']', &closed))
             return false;
     }
-    Replace(out, static_cast<JsArray&&>(elements));
+    JsReplaceValue(out, static_cast<JsArray&&>(elements));
     *cursor = p;
     return true;
 }
@@ -142,7 +142,7 @@ bool JsParser::DirectObject(const char** cursor, JsValue* out, unsigned depth) c
         if (!DirectNext(&p, '}', &closed))
             return false;
     }
-    Replace(out, static_cast<JsObject&&>(members));
+    JsReplaceValue(out, static_cast<JsObject&&>(members));
     *cursor = p;
     return true;
 }

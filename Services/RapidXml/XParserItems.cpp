@@ -14,23 +14,23 @@ using vlrx::rapidxml::node_data;
 using vlrx::rapidxml::node_element;
 
 // A searched name, measured once per search; a null name matches everything.
-struct SName {
-    SName(const char* text, unsigned length)
+struct XSearchName {
+    XSearchName(const char* text, unsigned length)
         : name(text), size(text && length == STR_ALL ? std::strlen(text) : length) {}
     const char* name;
     size_t size;
 };
 
-bool NameIs(const char* itemName, size_t itemLength, const SName& name) {
+bool NameIs(const char* itemName, size_t itemLength, const XSearchName& name) {
     return !name.name || (itemLength == name.size && std::memcmp(itemName, name.name, name.size) == 0);
 }
 
-bool IsElement(const XRxNode* node, const SName& name) {
+bool IsElement(const XRxNode* node, const XSearchName& name) {
     return node->type() == node_element && NameIs(node->name(), node->name_size(), name);
 }
 
 XRxAttr* FindAttr(const XRxNode* node, const char* name, unsigned nameLength) {
-    const SName wanted(name, nameLength);
+    const XSearchName wanted(name, nameLength);
     for (XRxAttr* attr = node->first_attribute(); attr; attr = attr->next_attribute()) {
         if (NameIs(attr->name(), attr->name_size(), wanted))
             return attr;
@@ -39,7 +39,7 @@ XRxAttr* FindAttr(const XRxNode* node, const char* name, unsigned nameLength) {
 }
 
 XRxNode* FindFirst(const XRxNode* node, const char* name, unsigned nameLength) {
-    const SName wanted(name, nameLength);
+    const XSearchName wanted(name, nameLength);
     for (XRxNode* child = node->first_node(); child; child = child->next_sibling()) {
         if (IsElement(child, wanted))
             return child;
@@ -48,7 +48,7 @@ XRxNode* FindFirst(const XRxNode* node, const char* name, unsigned nameLength) {
 }
 
 XRxNode* FindLast(const XRxNode* node, const char* name, unsigned nameLength) {
-    const SName wanted(name, nameLength);
+    const XSearchName wanted(name, nameLength);
     for (XRxNode* child = node->last_node(); child; child = child->previous_sibling()) {
         if (IsElement(child, wanted))
             return child;
@@ -186,7 +186,7 @@ void CXmlNodeIface::ChildBase64(TArray<uint8_t>* outBytes, const char* name, uns
 IXmlNode* CXmlNodeIface::PreviousSibling(const char* name, unsigned nameLength) {
     if (!m_item->parent())
         return nullptr;
-    const SName wanted(name, nameLength);
+    const XSearchName wanted(name, nameLength);
     for (XRxNode* node = m_item->previous_sibling(); node; node = node->previous_sibling()) {
         if (IsElement(node, wanted))
             return m_doc->NodeIface(node);
@@ -200,7 +200,7 @@ const IXmlNode* CXmlNodeIface::PreviousSibling(const char* name, unsigned nameLe
 IXmlNode* CXmlNodeIface::NextSibling(const char* name, unsigned nameLength) {
     if (!m_item->parent())
         return nullptr;
-    const SName wanted(name, nameLength);
+    const XSearchName wanted(name, nameLength);
     for (XRxNode* node = m_item->next_sibling(); node; node = node->next_sibling()) {
         if (IsElement(node, wanted))
             return m_doc->NodeIface(node);
