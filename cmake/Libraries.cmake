@@ -206,16 +206,21 @@ if(VL_PVP_STAT_SOURCES)
 endif()
 
 # Asset streaming and the data archive: archive container, file layer and file
-# ids, compression, checksums, asset loading, downloads, pack files.
+# ids, compression, checksums, asset loading, downloads, pack files. Downloads
+# from the content servers go through the network library's HTTP client.
 vl_library(svc_asset
   ROOTS Services/Archive3 Services/ArchiveAsync Services/ArtCatalog Services/Asset
         Services/AssetBootstrap Services/Compress Services/Crc Services/File3
         Services/FileNameTable Services/LoadHandle Services/Packfile Services/SerialLoader
         Services/CurlNoise Services/FadingKeySet Services/BoxTree
-  DEPS svc_general
+  DEPS svc_general svc_net
   TEST_DEPS ZLIB::ZLIB
-  BENCH_DEPS ZLIB::ZLIB PkgConfig::LZ4 PkgConfig::ISAL
+  BENCH_DEPS ZLIB::ZLIB PkgConfig::LZ4 PkgConfig::ISAL PkgConfig::CURL
   SEPARATE tests/Services/File3/FileArchiveTest.cpp)
+# The content-download benchmark fetches from the tests' content server.
+if(TARGET svc_asset_bench)
+  target_sources(svc_asset_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/ContentServerPeer.cpp)
+endif()
 # Widening every chunk of a 32-bit pack file as it loads walks each pointer
 # field: built optimised where the rest of the tree is not.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/Packfile/PfConvert.cpp
