@@ -34,7 +34,7 @@ vl_library(core
            tests/Core/Platform/Linux/Exe/Error/ExeErrorTest.cpp tests/Core/src/types/CoreFormatTest.cpp
            tests/Engine/Error/Linux/ErrLinuxCrashTest.cpp tests/Engine/Error/Linux/ErrLinuxNoHeapTest.cpp
            tests/Services/TagList/TagListTest.cpp
-           Services/Crypt/CptSha.cpp Services/Crypt/CptSha256.cpp)
+           Services/Crypt/CptSha.cpp Services/Crypt/CptSha256.cpp tests/Services/Crypt/CptCipherTest.cpp)
 
 # The graphics stand-in for Direct3D 9: the program's own interface with its
 # factory and null device, and the shader-token library, which need nothing
@@ -135,25 +135,35 @@ endif()
 # message behaviours; the configuration-file reader and the STS library of
 # the platform service (application stages, server configuration, watches,
 # address resolution, the task timer, socket managers, port tuning and
-# counters). The servers' compressed records are LZ4 blocks.
+# counters); the platform service's security: the TLS client with its RSA
+# key exchange and certificate check, and the SRP credential computations.
+# The servers' compressed records are LZ4 blocks.
 # OpenSSL is the key exchange's big numbers in the loopback server peers and
-# the SHA-1 and modular exponentiation baseline of the benchmarks.
+# the SHA-1 and modular exponentiation baseline of the benchmarks; its TLS
+# server is the real peer of the TLS client tests, and its client the
+# baseline of the TLS benchmarks; it also makes the tests' certificates and
+# is the oracle of the RSA, SRP and record checks.
 vl_library(svc_net
   ROOTS Services/Msg Services/IoAddress Services/IoSocket Services/IoTimer Services/TolmSocket
         Services/BigNum Services/ClientErrorCli Protocols/Cli2Vara Services/Config Services/StsLib
+        Services/Tls Services/TlsRsa Services/Srp Services/Srp2 Services/TlsSrp
   DEPS svc_general PkgConfig::LZ4
   TEST_DEPS OpenSSL::Crypto
-  BENCH_DEPS OpenSSL::Crypto
+  BENCH_DEPS OpenSSL::SSL OpenSSL::Crypto
   SEPARATE Services/IoAddress/IoAddress.cpp Services/IoSocket/IoSocket.cpp Services/IoTimer/IoTimer.cpp
            Services/Msg/MsgPack.cpp Services/Msg/MsgPerf.cpp tests/Services/TolmSocket/TolmSocketTest.cpp)
 # Modular exponentiation is the key exchanges' hot loop: full optimiser.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumExp.cpp PROPERTIES COMPILE_OPTIONS -O3)
+# The TLS benchmarks make their certificates with the tests' helper.
+if(TARGET svc_net_bench)
+  target_sources(svc_net_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp)
+endif()
 
 # Asset streaming and the data archive: archive container, file layer and file
 # ids, compression, checksums, asset loading, downloads, pack files.
 vl_library(svc_asset
-  ROOTS Services/Archive3 Services/Asset Services/Compress Services/Crc Services/File3
-  PLANNED Services/ArchiveAsync Services/ArtCatalog Services/AssetBootstrap
+  ROOTS Services/Archive3 Services/ArtCatalog Services/Asset Services/Compress Services/Crc Services/File3
+  PLANNED Services/ArchiveAsync Services/AssetBootstrap
           Services/FileNameTable Services/LoadHandle Services/Packfile Services/SerialLoader
   DEPS svc_general
   TEST_DEPS ZLIB::ZLIB
@@ -233,10 +243,10 @@ vl_library(vara_net
   TEST_DEPS OpenSSL::Crypto
   SEPARATE Vara/Net/NetConn.cpp Vara/Net/NetTrans.cpp Vara/Net/NetVara.cpp)
 
-# Game layer: start-up parameters, constants with the embedded texts, and the
-# language module.
+# Game layer: start-up parameters, preferences, constants with the embedded
+# texts, and the language module.
 vl_library(vara_game
-  ROOTS Vara/Param Vara/Const Vara/Language
+  ROOTS Vara/Param Vara/Pref Vara/Const Vara/Language
   DEPS client_runtime)
 
 # Audio engine: the audio context and its "Audio Update" thread, the message

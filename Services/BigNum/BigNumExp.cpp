@@ -1,5 +1,6 @@
-// Modular exponentiation: Montgomery multiplication on 64-bit limbs with
-// fixed 4-bit windows for odd moduli, square-and-multiply otherwise.
+// Modular exponentiation: Montgomery multiplication on 64-bit limbs
+// (product scanning, with squares of their own) over fixed 4-bit windows for
+// odd moduli, square-and-multiply otherwise.
 //
 // The key exchange runs this once per connection and the TLS and SRP steps
 // of the platform service lean on it: the build gives this file the full
@@ -43,69 +44,153 @@ CBigNum FromLimbs(unsigned n, const u64* limbs) {
     return result;
 }
 
-// r = a * b / 2^(64n) mod m, for a, b < m; r may be a or b. The final
-// subtraction is made or not by a mask, never by a branch. N is the limb
-// count when it is known at compile time (the inner loops then unroll),
-// else 0.
-template <unsigned N>
-void MontMulN(const Mont& mont, u64* r, const u64* a, const u64* b) {
-    const unsigned n = N ? N : mont.n;
-    u64 t[(N ? N : MONT_MAX_LIMBS) + 2];
-    for (unsigned j = 0; j < n + 2; ++j)
-        t[j] = 0;
-#pragma GCC unroll 1
-    for (unsigned i = 0; i < n; ++i) {
-        u64 carry = 0;
-        const u64 bi = b[i];
-        for (unsigned j = 0; j < n; ++j) {
-            const u128 sum = static_cast<u128>(a[j]) * bi + t[j] + carry;
-            t[j] = static_cast<u64>(sum);
-            carry = static_cast<u64>(sum >> 64);
-        }
-        u128 sum = static_cast<u128>(t[n]) + carry;
-        t[n] = static_cast<u64>(sum);
-        t[n + 1] = static_cast<u64>(sum >> 64);
+// A 192-bit column accumulator of the product-scanning Montgomery
+// multiplication: the sum of one column's 128-bit products.
+struct Column {
+    u128 low = 0;
+    u64 high = 0;
 
-        const u64 q = t[0] * mont.mInv;
-        sum = static_cast<u128>(q) * mont.m[0] + t[0];
-        carry = static_cast<u64>(sum >> 64);
-        for (unsigned j = 1; j < n; ++j) {
-            sum = static_cast<u128>(q) * mont.m[j] + t[j] + carry;
-            t[j - 1] = static_cast<u64>(sum);
-            carry = static_cast<u64>(sum >> 64);
-        }
-        sum = static_cast<u128>(t[n]) + carry;
-        t[n - 1] = static_cast<u64>(sum);
-        t[n] = t[n + 1] + static_cast<u64>(sum >> 64);
+    inline void Add(u64 x, u64 y) {
+        const u128 product = static_cast<u128>(x) * y;
+        low += product;
+        high += low < product;
     }
-    // t < 2m: subtract m when t >= m.
-    u64 diff[N ? N : MONT_MAX_LIMBS];
+    inline void Add(const Column& other) {
+        low += other.low;
+        high += other.high + (low < other.low);
+    }
+    // The column's low word, and the rest carried into the next column.
+    inline u64 Shift() {
+        const u64 word = static_cast<u64>(low);
+        low = (low >> 64) | (static_cast<u128>(high) << 64);
+        high = 0;
+        return word;
+    }
+};
+
+// r (n limbs) plus top * 2^(64n) is below 2m: subtract m when it is at least
+// m, by a mask rather than a branch.
+inline void FinalSubtract(const Mont& mont, unsigned n, u64* r, u64 top) {
+    u64 diff[MONT_MAX_LIMBS];
     u64 borrow = 0;
     for (unsigned j = 0; j < n; ++j) {
-        const u128 d = static_cast<u128>(t[j]) - mont.m[j] - borrow;
+        const u128 d = static_cast<u128>(r[j]) - mont.m[j] - borrow;
         diff[j] = static_cast<u64>(d);
         borrow = static_cast<u64>(d >> 64) & 1;
     }
-    // Keep t when it was below m (a borrow out of the top with no high limb).
-    const u64 keep = 0 - (borrow & static_cast<u64>(t[n] == 0));
+    // Keep r when it was below m (a borrow out of the top with no top word).
+    const u64 keep = 0 - (borrow & static_cast<u64>(top == 0));
     for (unsigned j = 0; j < n; ++j)
-        r[j] = (t[j] & keep) | (diff[j] & ~keep);
-    sodium_memzero(t, sizeof t);
+        r[j] = (r[j] & keep) | (diff[j] & ~keep);
+}
+
+// r = a * b / 2^(64n) mod m, for a, b < m; r may be a or b. Product
+// scanning with the reduction folded into each column (FIPS): every column
+// sums its products in one accumulator, so the multiplications do not wait
+// on a carry chain through memory. N is the limb count when it is known at
+// compile time, else 0.
+template <unsigned N>
+void MontMulN(const Mont& mont, u64* r, const u64* a, const u64* b) {
+    const unsigned n = N ? N : mont.n;
+    const u64* m = mont.m;
+    u64 q[N ? N : MONT_MAX_LIMBS];
+    u64 out[N ? N : MONT_MAX_LIMBS];
+    Column column;
+    for (unsigned i = 0; i < n; ++i) {
+        // Two accumulators, so that the two products of a step do not wait
+        // on each other's carries.
+        Column reduction;
+        for (unsigned j = 0; j < i; ++j) {
+            column.Add(a[j], b[i - j]);
+            reduction.Add(q[j], m[i - j]);
+        }
+        column.Add(reduction);
+        column.Add(a[i], b[0]);
+        q[i] = static_cast<u64>(column.low) * mont.mInv;
+        column.Add(q[i], m[0]);
+        column.Shift();  // zero by the choice of q[i]
+    }
+    for (unsigned i = n; i < 2 * n - 1; ++i) {
+        Column reduction;
+        for (unsigned j = i - n + 1; j < n; ++j) {
+            column.Add(a[j], b[i - j]);
+            reduction.Add(q[j], m[i - j]);
+        }
+        column.Add(reduction);
+        out[i - n] = column.Shift();
+    }
+    out[n - 1] = column.Shift();
+    FinalSubtract(mont, n, out, static_cast<u64>(column.low));
+    for (unsigned j = 0; j < n; ++j)
+        r[j] = out[j];
+    sodium_memzero(q, sizeof q);
+    sodium_memzero(out, sizeof out);
+}
+
+// r = a * a / 2^(64n) mod m: as MontMulN, with each cross product of the
+// square computed once and doubled.
+template <unsigned N>
+void MontSqrN(const Mont& mont, u64* r, const u64* a) {
+    const unsigned n = N ? N : mont.n;
+    const u64* m = mont.m;
+    u64 q[N ? N : MONT_MAX_LIMBS];
+    u64 out[N ? N : MONT_MAX_LIMBS];
+    Column column;
+    const auto square = [&](unsigned i, unsigned first) {
+        Column cross;
+        for (unsigned j = first; j < i - j; ++j)
+            cross.Add(a[j], a[i - j]);
+        cross.high = (cross.high << 1) | static_cast<u64>(cross.low >> 127);
+        cross.low <<= 1;
+        column.Add(cross);
+        if (!(i & 1))
+            column.Add(a[i / 2], a[i / 2]);
+    };
+    for (unsigned i = 0; i < n; ++i) {
+        Column reduction;
+        for (unsigned j = 0; j < i; ++j)
+            reduction.Add(q[j], m[i - j]);
+        square(i, 0);
+        column.Add(reduction);
+        q[i] = static_cast<u64>(column.low) * mont.mInv;
+        column.Add(q[i], m[0]);
+        column.Shift();
+    }
+    for (unsigned i = n; i < 2 * n - 1; ++i) {
+        Column reduction;
+        for (unsigned j = i - n + 1; j < n; ++j)
+            reduction.Add(q[j], m[i - j]);
+        square(i, i - n + 1);
+        column.Add(reduction);
+        out[i - n] = column.Shift();
+    }
+    out[n - 1] = column.Shift();
+    FinalSubtract(mont, n, out, static_cast<u64>(column.low));
+    for (unsigned j = 0; j < n; ++j)
+        r[j] = out[j];
+    sodium_memzero(q, sizeof q);
+    sodium_memzero(out, sizeof out);
 }
 
 using MontMulProc = void (*)(const Mont& mont, u64* r, const u64* a, const u64* b);
+using MontSqrProc = void (*)(const Mont& mont, u64* r, const u64* a);
+
+struct MontProcs {
+    MontMulProc mul;
+    MontSqrProc sqr;
+};
 
 // The key exchanges' sizes get loops of their own length.
-MontMulProc MontMulFor(unsigned limbs) {
+MontProcs MontProcsFor(unsigned limbs) {
     switch (limbs) {
         case 8:
-            return &MontMulN<8>;
+            return {&MontMulN<8>, &MontSqrN<8>};
         case 16:
-            return &MontMulN<16>;
+            return {&MontMulN<16>, &MontSqrN<16>};
         case 32:
-            return &MontMulN<32>;
+            return {&MontMulN<32>, &MontSqrN<32>};
         default:
-            return &MontMulN<0>;
+            return {&MontMulN<0>, &MontSqrN<0>};
     }
 }
 
@@ -143,7 +228,8 @@ void ModExpMontgomery(CBigNum* r, const CBigNum& base, const CBigNum& exponent, 
     CBigNum::Mul(&shifted, base, rModM);
     CBigNum::Mod(&shifted, shifted, m);
 
-    const MontMulProc MontMul = MontMulFor(n);
+    const MontProcs procs = MontProcsFor(n);
+    const MontMulProc MontMul = procs.mul;
     u64 table[TABLE_SIZE][MONT_MAX_LIMBS];
     ToLimbs(rModM, n, table[0]);
     ToLimbs(shifted, n, table[1]);
@@ -157,7 +243,7 @@ void ModExpMontgomery(CBigNum* r, const CBigNum& base, const CBigNum& exponent, 
     const unsigned windows = (exponent.BitCount() + WINDOW_BITS - 1) / WINDOW_BITS;
     for (unsigned w = windows; w-- > 0;) {
         for (unsigned s = 0; s < WINDOW_BITS; ++s)
-            MontMul(mont, acc, acc, acc);
+            procs.sqr(mont, acc, acc);
         SelectEntry(table, n, ExponentWindow(exponent, w), factor);
         MontMul(mont, acc, acc, factor);
     }

@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <cstring>
+
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Services/Crypt/CptAesInt.h"
@@ -9,17 +11,30 @@
 namespace {
 
 using BlockProc = void (*)(const uint32_t*, unsigned, uint8_t*, const uint8_t*, size_t);
+using CbcProc = void (*)(const uint32_t*, unsigned, uint8_t*, const uint8_t*, size_t, uint8_t*);
+
+void EncryptCbcSoft(const uint32_t* roundKeys, unsigned rounds, uint8_t* dst, const uint8_t* src, size_t blocks,
+                    uint8_t* chain) {
+    for (size_t b = 0; b < blocks; ++b) {
+        for (unsigned i = 0; i < CRYPT_AES_BLOCK_BYTES; ++i)
+            chain[i] = static_cast<uint8_t>(chain[i] ^ src[16 * b + i]);
+        CryptAes::EncryptSoft(roundKeys, rounds, chain, chain, 1);
+        std::memcpy(dst + 16 * b, chain, CRYPT_AES_BLOCK_BYTES);
+    }
+}
 
 struct Implementation {
     BlockProc encrypt;
     BlockProc decrypt;
+    CbcProc encryptCbc;
 };
 
 // Chosen once; both answers are correct, so a race only repeats the choice.
 const Implementation& Choose() {
-    static const Implementation chosen = CryptAes::HasHardware()
-                                             ? Implementation{CryptAes::EncryptHw, CryptAes::DecryptHw}
-                                             : Implementation{CryptAes::EncryptSoft, CryptAes::DecryptSoft};
+    static const Implementation chosen =
+        CryptAes::HasHardware()
+            ? Implementation{CryptAes::EncryptHw, CryptAes::DecryptHw, CryptAes::EncryptCbcHw}
+            : Implementation{CryptAes::EncryptSoft, CryptAes::DecryptSoft, EncryptCbcSoft};
     return chosen;
 }
 
@@ -58,6 +73,12 @@ void CKeyAes::DecryptBlocks(void* dst, const void* src, size_t blocks) const {
     ASSERT(m_decryptRounds);
     Choose().decrypt(m_decrypt.Data(), m_decryptRounds, static_cast<uint8_t*>(dst), static_cast<const uint8_t*>(src),
                      blocks);
+}
+
+void CKeyAes::EncryptCbc(void* dst, const void* src, size_t blocks, uint8_t* chain) const {
+    ASSERT(m_encryptRounds);
+    Choose().encryptCbc(m_encrypt.Data(), m_encryptRounds, static_cast<uint8_t*>(dst),
+                        static_cast<const uint8_t*>(src), blocks, chain);
 }
 
 void CKeyAes::Encrypt(TArray<uint8_t>* output, unsigned sourceBytes, const void* source) {

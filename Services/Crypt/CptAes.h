@@ -32,6 +32,9 @@ public:
     // Whole blocks without an array; dst may equal src.
     void EncryptBlocks(void* dst, const void* src, size_t blocks) const;
     void DecryptBlocks(void* dst, const void* src, size_t blocks) const;
+    // Cipher block chaining from the 16-byte chain value, which receives the
+    // last cipher block; dst may equal src.
+    void EncryptCbc(void* dst, const void* src, size_t blocks, uint8_t* chain) const;
 
 private:
     // Round keys as the bytes of each round in order, read four at a time:

@@ -66,7 +66,41 @@ VL_AES_TARGET void Run(const uint32_t* roundKeys, unsigned rounds, uint8_t* dst,
     }
 }
 
+// The chaining makes every block wait for the one before: the round keys stay
+// in registers so that each block costs only its rounds.
+template <unsigned Rounds>
+VL_AES_TARGET void RunCbc(const uint32_t* roundKeys, uint8_t* dst, const uint8_t* src, size_t blocks,
+                          uint8_t* chain) {
+    __m128i keys[Rounds + 1];
+    for (unsigned round = 0; round <= Rounds; ++round)
+        keys[round] = LoadKey(roundKeys, round);
+    __m128i state = Load(chain);
+    for (size_t b = 0; b < blocks; ++b) {
+        state = _mm_xor_si128(_mm_xor_si128(state, Load(src + 16 * b)), keys[0]);
+        for (unsigned round = 1; round < Rounds; ++round)
+            state = _mm_aesenc_si128(state, keys[round]);
+        state = _mm_aesenclast_si128(state, keys[Rounds]);
+        Store(dst + 16 * b, state);
+    }
+    Store(chain, state);
+}
+
 }  // namespace
+
+void CryptAes::EncryptCbcHw(const uint32_t* roundKeys, unsigned rounds, uint8_t* dst, const uint8_t* src,
+                            size_t blocks, uint8_t* chain) {
+    switch (rounds) {
+        case 10:
+            RunCbc<10>(roundKeys, dst, src, blocks, chain);
+            break;
+        case 12:
+            RunCbc<12>(roundKeys, dst, src, blocks, chain);
+            break;
+        default:
+            RunCbc<14>(roundKeys, dst, src, blocks, chain);
+            break;
+    }
+}
 
 void CryptAes::EncryptHw(const uint32_t* roundKeys, unsigned rounds, uint8_t* dst, const uint8_t* src,
                          size_t blocks) {

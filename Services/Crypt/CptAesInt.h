@@ -18,6 +18,10 @@ void DecryptSoft(const uint32_t* roundKeys, unsigned rounds, uint8_t* dst, const
 // With the AES instructions; only when HasHardware().
 void EncryptHw(const uint32_t* roundKeys, unsigned rounds, uint8_t* dst, const uint8_t* src, size_t blocks);
 void DecryptHw(const uint32_t* roundKeys, unsigned rounds, uint8_t* dst, const uint8_t* src, size_t blocks);
+// Cipher block chaining: each block is enciphered after the previous
+// cipher block (chain, which receives the last one) is XORed into it.
+void EncryptCbcHw(const uint32_t* roundKeys, unsigned rounds, uint8_t* dst, const uint8_t* src, size_t blocks,
+                  uint8_t* chain);
 bool HasHardware();
 
 }  // namespace CryptAes

@@ -6,7 +6,7 @@
 //      ExeFile, ExeAddress, ExePlatform, ExeWorkerProc, ExeChange, ExeSocket,
 //      Error/ExeError), Engine/Error
 //   3. Graphics engine: Engine/Gr, Engine/Gr/Img, Engine/Input, Engine/Services
-//   4. Services, first group (Amd ... Timer), the support library's output sinks
+//   4. Services, first group (Amd ... TolmSocket), the support library's output sinks
 //   5. Runtime group: Services/AssetPatcher, Services/Log, Services/MessageBox,
 //      Services/TlsResource, ...; Engine/DiagLib, Engine/Event, Engine/Install,
 //      Engine/Text, Engine/Window
@@ -48,16 +48,31 @@
 #include "Services/JobManager/JobManager.h"
 #include "Services/Json/JsUtil.h"
 #include "Services/Log/LogProduct.h"
+#include "Services/Msg/MsgConn.h"
 #include "Services/PerfProfile/PpProfile.h"
 #include "Services/ScratchCollection/ScContext.h"
 #include "Services/Space/Space.h"
 #include "Services/StsInetError/StsInetError.h"
 #include "Services/TimeEvent/TimeEvent.h"
 #include "Services/Timer/Timer.h"
+#include "Services/TlsRsa/TrX509.h"
+#include "Services/TolmSocket/TolmSocket.h"
 #include "Vara/Main/MainCli.h"
 #include "Vara/Main/MainProduct.h"
+#include "Vara/Net/NetCli.h"
+#include "Vara/Pref/Pref.h"
 
 namespace {
+
+// The network client's settings come from the deployment and the product.
+void MainNetStartup() {
+    NetVaraClientReadSettings();
+    NetVaraClientSettings settings = {};
+    settings.programId = ProgramId();
+    settings.buildId = BuildId();
+    NetVaraClientConfigure(settings);
+    NetVaraClientStartup();
+}
 
 constexpr StartupModule s_platformSegment[] = {
     {"Core/Platform/Linux/Exe/Error/ExeError", ErrorInstallExceptionFilter},
@@ -91,16 +106,21 @@ constexpr StartupModule s_startupList[] = {
     {"Services/Crc/Crc", CrcStartup},
     {"Services/File3/File", FileStartup},
     {"Services/JobManager/JobManager", JobManagerStartup},
+    {"Services/Msg/Msg", MsgStartup},
     {"Services/PerfProfile/PpProfile", PerfProfileStartup},
     {"Services/StsInetError/StsInetError", StsInetErrorStartup},
     {"Services/Timer/Timer", TimerStartup},
+    {"Services/TolmSocket/TolmSocket", TolmSocketStartup},
     {"Services/Log/LogProduct", LogProductStartup},
     {"Services/ScratchCollection/ScContext", ScContextStartup},
     {"Services/TimeEvent/TimeEvent", TimeEventStartup},
     {"Engine/Event/EvtApi", EvtStartup},
+    {"Vara/Net", MainNetStartup},
+    {"Vara/Pref", PrefStartup},
     {"Services/Json/JsUtil", JsonStartup},
     {"Services/Space/Space", SpaceStartup},
     {"Core/Platform/Linux/Exe/ExeDebugHelp", ExeDebugHelpStartup},
+    {"Services/TlsRsa/TrClient", TrClientStartup},
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Error/Linux/ErrLinuxDialog.h"
 #include "Vara/Main/MainCli.h"
-#include "Vara/Main/MainDiag.h"
+#include "Vara/Main/MainClient.h"
 
 int main(int argc, char** argv) {
     // A crashed copy of the program starts it again to show its crash dialog.
@@ -13,8 +13,7 @@ int main(int argc, char** argv) {
         return CrashReporterMain(argc, argv);
     }
     MainCliStartup();
-    if (MainIsDiagRoad(argc, argv))
-        MainDiagRoad();
+    const int result = MainStartup();
     StartupRunExitList();
-    return 0;
+    return result;
 }

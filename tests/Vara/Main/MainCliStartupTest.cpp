@@ -52,16 +52,21 @@ constexpr const char* MODULE_ORDER[] = {
     "Services/Crc/Crc",
     "Services/File3/File",
     "Services/JobManager/JobManager",
+    "Services/Msg/Msg",
     "Services/PerfProfile/PpProfile",
     "Services/StsInetError/StsInetError",
     "Services/Timer/Timer",
+    "Services/TolmSocket/TolmSocket",
     "Services/Log/LogProduct",
     "Services/ScratchCollection/ScContext",
     "Services/TimeEvent/TimeEvent",
     "Engine/Event/EvtApi",
+    "Vara/Net",
+    "Vara/Pref",
     "Services/Json/JsUtil",
     "Services/Space/Space",
     "Core/Platform/Linux/Exe/ExeDebugHelp",
+    "Services/TlsRsa/TrClient",
 };
 
 int OrderOf(const std::string& name) {

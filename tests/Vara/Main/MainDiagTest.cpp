@@ -16,7 +16,6 @@
 #include "tests/Peers/TcpPeer.h"
 #include "tests/Support/TestDisplay.h"
 #include "tests/Support/TestTempFolder.h"
-#include "Vara/Main/MainDiag.h"
 
 namespace {
 
@@ -51,15 +50,26 @@ private:
     std::thread m_thread;
 };
 
-TEST(MainDiag, TheFlagChoosesTheRoadUnlessExitIsGiven) {
-    const char* diag[] = {"Vl2", "-diag"};
-    const char* upper[] = {"Vl2", "/DIAG"};
-    const char* withExit[] = {"Vl2", "-diag", "-exit"};
-    const char* none[] = {"Vl2", "-diagnose"};
-    EXPECT_TRUE(MainIsDiagRoad(2, diag));
-    EXPECT_TRUE(MainIsDiagRoad(2, upper));
-    EXPECT_FALSE(MainIsDiagRoad(3, withExit));
-    EXPECT_FALSE(MainIsDiagRoad(2, none));
+bool HasDiagLog(const std::string& root) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.path().filename() == "NetworkDiag.log")
+            return true;
+    }
+    return false;
+}
+
+TEST(MainDiag, TheExitFlagEndsTheStartBeforeTheDiagnosticRoad) {
+    CTestTempFolder folder;
+    CTestNoDisplay noDisplay;
+    CTestEnvironment env;
+    env.Set("XDG_DATA_HOME", folder.Path().c_str());
+    const char* const argv[] = {VL2_PROGRAM, "/DIAG", "-exit", nullptr};
+    CProcess child;
+    ASSERT_TRUE(ProcessSpawn(VL2_PROGRAM, argv, nullptr, 0, &child));
+    int code = -1;
+    ASSERT_TRUE(child.Wait(60000, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(HasDiagLog(folder.Path()));
 }
 
 TEST(MainDiag, DiagWritesTheLogWithEverySectionAgainstLoopbackPeers) {

@@ -93,6 +93,8 @@ void ReadCommandLine() {
     for (ssize_t i = 0; i < got && argc < 256; i += static_cast<ssize_t>(StrLen(raw + i)) + 1)
         argv[argc++] = raw + i;
     SetCommandLineFromArgs(argc, argv);
+    // The arguments may hold a secret; only the wide copy keeps them.
+    MemClear(raw, sizeof(raw));
 }
 
 // Resolves "." and ".." and doubled separators of an absolute path; a

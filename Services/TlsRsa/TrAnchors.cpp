@@ -1,0 +1,157 @@
+// The trust anchors: the subjects and RSA keys of the authorities and
+// gateway certificates a deployment trusts, read from PEM certificates.
+
+#include <cstring>
+
+#include "Core/Basics/DataCheck.h"
+#include "Core/Collections/Array.h"
+#include "Core/Platform/Common/PlatformFile.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Startup.h"
+#include "Core/Platform/Common/Sync.h"
+#include "Services/Base64/Base64.h"
+#include "Services/BigNum/BigNum.h"
+#include "Services/TlsRsa/TrDer.h"
+#include "Services/TlsRsa/TrRsa.h"
+#include "Services/TlsRsa/TrX509.h"
+
+namespace {
+
+struct TrAnchor {
+    TArray<uint8_t> name;  // the subject Name's content
+    CBigNum n;
+    CBigNum e;
+};
+
+struct TrAnchorTable {
+    CLock lock;
+    TArray<TrAnchor*> anchors;
+};
+
+TrAnchorTable& TrAnchors() {
+    static TrAnchorTable* table = MemNew<TrAnchorTable>(MemCategoryGetNetworking());
+    return *table;
+}
+
+void TrAnchorsFree(TArray<TrAnchor*>* anchors) {
+    for (TrAnchor* anchor : *anchors)
+        MemDelete(anchor);
+    anchors->Free();
+}
+
+constexpr char TR_PEM_BEGIN[] = "-----BEGIN CERTIFICATE-----";
+constexpr char TR_PEM_END[] = "-----END CERTIFICATE-----";
+
+const char* TrPemFind(const char* from, const char* end, const char* what) {
+    const size_t length = std::strlen(what);
+    for (const char* p = from; p + length <= end; ++p) {
+        if (!std::memcmp(p, what, length))
+            return p;
+    }
+    return nullptr;
+}
+
+bool TrPemIsBase64(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+           c == '=';
+}
+
+// One PEM block's certificate as an anchor.
+bool TrPemReadBlock(const char* text, const char* end, TArray<TrAnchor*>* out) {
+    TArray<char> base64;
+    for (const char* p = text; p < end; ++p) {
+        if (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+            continue;
+        DATA_CHECK(TrPemIsBase64(*p), false, "trust anchors: character %u in a certificate", static_cast<unsigned>(*p));
+        base64.Add(*p);
+    }
+    DATA_CHECK(base64.Count() && !(base64.Count() % 4), false, "trust anchors: %u Base64 characters",
+               base64.Count());
+    unsigned padding = 0;
+    while (padding < 2 && base64[base64.Count() - 1 - padding] == '=')
+        ++padding;
+    TArray<uint8_t> der;
+    Base64DecodeToArray(&der, base64.Data(), base64.Count());
+    DATA_CHECK(der.Count() == base64.Count() / 4 * 3 - padding, false, "trust anchors: damaged Base64");
+    X509Cert cert;
+    const ETrChainResult parsed = X509ParseCertificate(der.Data(), der.Count(), &cert);
+    DATA_CHECK(parsed == TR_CHAIN_OK, false, "trust anchors: a certificate that does not parse (%u)",
+               static_cast<unsigned>(parsed));
+    DATA_CHECK(cert.keyAlgorithm == DER_OID_RSA_ENCRYPTION && !(cert.keyBits % 8), false,
+               "trust anchors: a certificate without an RSA key");
+    TrAnchor* anchor = MemNew<TrAnchor>(MemCategoryGetNetworking());
+    if (!DATA_CHECK_OK(RsaParsePublicKey(&anchor->n, &anchor->e, cert.key, cert.keyBits / 8),
+                       "trust anchors: a damaged RSA key")) {
+        MemDelete(anchor);
+        return false;
+    }
+    anchor->name.Assign(cert.subject, cert.subjectBytes);
+    out->Add(anchor);
+    return true;
+}
+
+}  // namespace
+
+bool TrTrustAnchorsLoadPem(const char* text, uint32_t bytes) {
+    TArray<TrAnchor*> loaded;
+    const char* end = text + bytes;
+    const char* at = text;
+    while (const char* begin = TrPemFind(at, end, TR_PEM_BEGIN)) {
+        const char* body = begin + sizeof TR_PEM_BEGIN - 1;
+        const char* close = TrPemFind(body, end, TR_PEM_END);
+        if (!DATA_CHECK_OK(close, "trust anchors: a certificate without its end line") ||
+            !TrPemReadBlock(body, close, &loaded)) {
+            TrAnchorsFree(&loaded);
+            return false;
+        }
+        at = close + sizeof TR_PEM_END - 1;
+    }
+    DATA_CHECK(loaded.Count(), false, "trust anchors: no certificate in %u bytes", bytes);
+    TrAnchorTable& table = TrAnchors();
+    CLockWriteScope scope(table.lock);
+    TrAnchorsFree(&table.anchors);
+    table.anchors = std::move(loaded);
+    return true;
+}
+
+bool TrTrustAnchorsLoadFile(const char16_t* path) {
+    CPlatformFile* file = nullptr;
+    if (!FileOpen(path, FILE_OPEN_READ, FILE_OPEN_MODE_OPEN_EXISTING, &file, nullptr))
+        return DataCheckFailed(__FILE__, __LINE__, "trust anchors: the file %S does not open", path);
+    TArray<uint8_t> bytes;
+    const bool read = file->ReadAll(&bytes);
+    file->Release();
+    DATA_CHECK(read, false, "trust anchors: the file %S does not read", path);
+    return TrTrustAnchorsLoadPem(reinterpret_cast<const char*>(bytes.Data()), bytes.Count());
+}
+
+void TrTrustAnchorsClear() {
+    TrAnchorTable& table = TrAnchors();
+    CLockWriteScope scope(table.lock);
+    TrAnchorsFree(&table.anchors);
+}
+
+uint32_t TrTrustAnchorsCount() {
+    TrAnchorTable& table = TrAnchors();
+    CLockReadScope scope(table.lock);
+    return table.anchors.Count();
+}
+
+bool TrTrustAnchorsVerify(const uint8_t* name, uint32_t nameBytes, uint32_t signatureAlgorithm, const uint8_t* data,
+                          uint32_t dataLength, const uint8_t* signature, uint32_t signatureLength, bool* found) {
+    TrAnchorTable& table = TrAnchors();
+    CLockReadScope scope(table.lock);
+    *found = false;
+    for (const TrAnchor* anchor : table.anchors) {
+        if (anchor->name.Count() != nameBytes || (nameBytes && std::memcmp(anchor->name.Data(), name, nameBytes)))
+            continue;
+        // The first anchor of that name decides.
+        *found = true;
+        const uint32_t hash = signatureAlgorithm == DER_OID_SHA256_WITH_RSA ? DER_OID_SHA256 : DER_OID_SHA1;
+        return RsaVerify(anchor->n, anchor->e, hash, data, dataLength, signature, signatureLength);
+    }
+    return false;
+}
+
+void TrClientStartup() { StartupRegisterExit(TrTrustAnchorsClear); }

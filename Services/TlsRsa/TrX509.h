@@ -1,0 +1,88 @@
+#pragma once
+// Server certificates (X.509 version 3, RFC 5280, reduced to what the
+// platform service's chains use): parsing, the host-name match, the chain
+// check against the trust anchors, and the anchors themselves, which a
+// deployment configures as a file of PEM certificates.
+
+#include <cstdint>
+
+#include "Core/Platform/Common/Time.h"
+
+class CBigNum;
+class TlsReader;
+
+// A parsed certificate; every pointer points into the certificate's bytes.
+struct X509Cert {
+    const uint8_t* issuer;  // Name content
+    uint32_t issuerBytes;
+    const uint8_t* subject;  // Name content
+    uint32_t subjectBytes;
+    FileTime validFrom;
+    FileTime validTo;
+    uint32_t keyAlgorithm;  // EDerOid
+    const uint8_t* key;     // the key BIT STRING's bytes
+    uint32_t keyBits;
+    bool hasKeyUsage;
+    uint32_t keyUsage;  // bit i of the BIT STRING (first bit 0) is 2^i
+    bool hasBasicConstraints;
+    bool isCa;
+    bool hasPathLength;
+    int32_t pathLength;
+    const uint8_t* subjectAltName;  // GeneralNames content, null without one
+    uint32_t subjectAltNameBytes;
+    const uint8_t* tbs;  // the whole TBSCertificate element
+    uint32_t tbsBytes;
+    uint32_t signatureAlgorithm;  // EDerOid
+    const uint8_t* signature;
+    uint32_t signatureBits;
+};
+
+constexpr uint32_t X509_KEY_USAGE_KEY_ENCIPHERMENT = 0x04;
+constexpr uint32_t X509_KEY_USAGE_KEY_CERT_SIGN = 0x20;
+
+// Why a chain was refused; the session only tells accepted from refused.
+enum ETrChainResult : uint32_t {
+    TR_CHAIN_OK = 0,
+    TR_CHAIN_MALFORMED,           // not the DER this check reads
+    TR_CHAIN_CRITICAL_EXTENSION,  // an unknown extension marked critical
+    TR_CHAIN_EMPTY,
+    TR_CHAIN_EXPIRED,             // now outside a certificate's validity
+    TR_CHAIN_ALGORITHM,           // a signature or key algorithm not supported
+    TR_CHAIN_KEY_USAGE,
+    TR_CHAIN_HOST_NAME,           // the leaf does not name the host
+    TR_CHAIN_CONSTRAINTS,         // a CA without basic constraints, or past its path length
+    TR_CHAIN_BROKEN,              // a subject that is not the previous issuer
+    TR_CHAIN_SIGNATURE,           // a signature that does not verify
+    TR_CHAIN_UNTRUSTED,           // no anchor names the last issuer
+};
+
+ETrChainResult X509ParseCertificate(const uint8_t* bytes, uint32_t length, X509Cert* cert);
+
+// The dNSName entries of the subject alternative names against the host,
+// ASCII letters in either case: "*.suffix" matches one label in front of
+// the suffix. A certificate without the extension names no host.
+bool X509MatchHostName(const X509Cert& cert, const char* host, uint32_t hostBytes);
+
+// The Certificate message's body (a 24-bit vector of 24-bit vectors, leaf
+// first) checked at the time now for the host. On success the leaf's key
+// is in n and e.
+ETrChainResult TrCheckCertificateChain(TlsReader* body, const char* host, uint32_t hostBytes, FileTime now,
+                                       CBigNum* n, CBigNum* e);
+
+// ---- Trust anchors ----
+
+// Replaces the anchors with the certificates of PEM text ("-----BEGIN
+// CERTIFICATE-----" blocks; anything between them is ignored): each gives
+// its subject and RSA key. False, with the anchors unchanged, when a block
+// is damaged or there is none.
+bool TrTrustAnchorsLoadPem(const char* text, uint32_t bytes);
+bool TrTrustAnchorsLoadFile(const char16_t* path);
+void TrTrustAnchorsClear();
+uint32_t TrTrustAnchorsCount();
+// Whether an anchor whose subject is the Name (content bytes) verifies the
+// signature over the data.
+bool TrTrustAnchorsVerify(const uint8_t* name, uint32_t nameBytes, uint32_t signatureAlgorithm, const uint8_t* data,
+                          uint32_t dataLength, const uint8_t* signature, uint32_t signatureLength, bool* found);
+
+// Registers the anchors' teardown with the exit list.
+void TrClientStartup();

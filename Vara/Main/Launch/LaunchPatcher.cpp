@@ -1,0 +1,376 @@
+#include "Vara/Main/Launch/LaunchPatcher.h"
+
+#include <unistd.h>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/FileSystem.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Path.h"
+#include "Engine/Event/Evt.h"
+#include "Services/File3/File.h"
+#include "Services/MessageBox/MbDlg.h"
+#include "Services/Url/Url.h"
+#include "Vara/Const/ConstTxtEmb.h"
+#include "Vara/Language/LanguageApi.h"
+#include "Vara/Main/Launch/LaunchSplash.h"
+#include "Vara/Main/Launch/LaunchTask.h"
+#include "Vara/Main/MainClient.h"
+#include "Vara/Main/MainLayers.h"
+#include "Vara/Param/Param.h"
+#include "Vara/Pref/Pref.h"
+
+namespace {
+
+constexpr unsigned LAUNCH_PATH_CHARS = 260;
+constexpr char16_t LAUNCH_VERIFY_LOG_NAME[] = u"VerifyResults.log";
+constexpr double LAUNCH_BYTES_PER_MIB = 1048576.0;
+
+constinit CVaraPatcher* s_varaPatcher = nullptr;
+constinit bool s_lowDiskWarned = false;
+
+// A line for the player in the terminal.
+void LaunchWriteLine(const char* text) {
+    char line[256];
+    const int length = StrPrintf(line, sizeof line, "Vl2: %s\n", text);
+    if (length > 0) {
+        const ssize_t written = write(STDOUT_FILENO, line, static_cast<size_t>(length));
+        (void)written;
+    }
+}
+
+bool LaunchWithoutPage() { return ParamGetFlag(PARAM_FLAG_NOPATCHUI); }
+
+bool LaunchSkipsPatching() { return ParamGetFlag(PARAM_FLAG_SHARE_ARCHIVE) || ParamGetFlag(PARAM_FLAG_NOPATCH); }
+
+// The manifests of a list must need no files when the client runs without
+// patching. This build holds no manifest set, so no list names a file yet.
+void LaunchCheckManifests(const uint32_t* list, unsigned count) {
+    (void)list;
+    (void)count;
+}
+
+// Asks the player (title 70, texts 84 and 85, buttons 71 and 72) whether to
+// verify and repair after corruption was found.
+bool LaunchAskRepair() {
+    const int language = LanguageGetDefault(LANGUAGE_USE_TEXT);
+    TString<char16_t> texts[5];
+    const unsigned ids[5] = {70, 84, 85, 71, 72};
+    for (unsigned i = 0; i < 5; ++i)
+        ConstTxtEmbGetWide(ids[i], language, &texts[i]);
+    return MbAsk(texts[0].Str(), texts[1].Str(), texts[2].Str(), texts[3].Str(), texts[4].Str(), 0, 0);
+}
+
+}  // namespace
+
+CVaraPatcher::~CVaraPatcher() {
+    if (m_activePatcher && m_activePatcher != m_exePatcher)
+        LaunchDestroyTask(m_activePatcher);
+    if (m_exePatcher)
+        LaunchDestroyTask(m_exePatcher);
+}
+
+void CVaraPatcher::Start() {
+    if (!LaunchWithoutPage()) {
+        const MainLayerHooks& layers = MainGetLayerHooks();
+        m_launcher = layers.launcherCreate ? layers.launcherCreate() : nullptr;
+        if (!m_launcher) {
+            LogPrintf(LOG_ERROR, u"No launcher page could be created.");
+            LaunchWriteLine("no launcher page could be created; start with -nopatchui to launch without one");
+            EvtPostQuitEvent();
+            return;
+        }
+    }
+    if (!LaunchHasTaskFactory())
+        LaunchWriteLine("no content server is configured: every patch stage ends at once");
+    m_savedFrameRate = EvtGetFrameRate();
+    EvtSetFrameRate(LAUNCH_FRAME_RATE);
+    m_quit = ParamGetFlag(PARAM_FLAG_IMAGE);
+    const bool uninstall = ParamGetFlag(PARAM_FLAG_UNINSTALL) || ParamGetFlag(PARAM_FLAG_UNINSTALL_SILENT);
+    m_state = uninstall ? LAUNCH_STATE_PREPARE : LAUNCH_STATE_EXECUTABLE;
+    EnterState(m_state);
+}
+
+void CVaraPatcher::Advance() {
+    const uint32_t next = m_state + 1;
+    ASSERTMSG(next < LAUNCH_STATES, "state < STATES");
+    m_state = next;
+    EnterState(next);
+}
+
+void CVaraPatcher::Fail(uint32_t code) {
+    m_state = LAUNCH_STATE_ERROR;
+    EnterState(LAUNCH_STATE_ERROR);
+    DaSplashSetError(code);
+}
+
+void CVaraPatcher::FinishQuitting() {
+    m_quit = true;
+    DaSplashSetStatus(DA_STATUS_DONE);
+    Finish();
+}
+
+void CVaraPatcher::EnterState(uint32_t state) {
+    switch (state) {
+    case LAUNCH_STATE_EXECUTABLE:
+        ASSERT(!m_exePatcher && !m_activePatcher);
+        // A native build replaces itself only through the signed self-update.
+        m_exePatcher = LaunchCreateExeTask(!ParamGetFlag(PARAM_FLAG_SHARE_ARCHIVE), false);
+        m_activePatcher = m_exePatcher;
+        DaSplashSetStatus(DA_STATUS_EXECUTABLE);
+        break;
+    case LAUNCH_STATE_PREPARE: EnterPrepare(); break;
+    case LAUNCH_STATE_MANIFESTS:
+        ASSERT(!m_activePatcher);
+        m_activePatcher = LaunchCreateManifestTask(LAUNCH_ROOT_MANIFEST_FILE_ID, m_manifestId, m_manifestSize);
+        DaSplashSetStatus(DA_STATUS_MANIFESTS);
+        break;
+    case LAUNCH_STATE_ARCHIVE_TRIM:
+        if (FileWritesDisallowed())
+            Advance();
+        else
+            m_activePatcher = LaunchCreateTrimTask();
+        break;
+    case LAUNCH_STATE_ANALYSIS:
+        if (!ParamGetFlag(PARAM_FLAG_ANALYZE) && !ParamGetFlag(PARAM_FLAG_ANALYZE_FULL)) {
+            Advance();
+        } else {
+            char16_t folder[LAUNCH_PATH_CHARS];
+            ClientGetUserFolder(CLIENT_FOLDER_DOCUMENTS, LAUNCH_PATH_CHARS, folder);
+            DaSplashSetStatus(DA_STATUS_VERIFY);
+            m_activePatcher = LaunchCreateAnalyzerTask(folder, ParamGetFlag(PARAM_FLAG_ANALYZE_FULL));
+        }
+        break;
+    case LAUNCH_STATE_VERIFY: EnterVerify(); break;
+    case LAUNCH_STATE_LAUNCHER_FILES: EnterLauncherFiles(); break;
+    case LAUNCH_STATE_CONTENT: EnterContent(); break;
+    case LAUNCH_STATE_READY:
+        LaunchCheckManifests(nullptr, 0);
+        DaSplashReady();
+        break;
+    case LAUNCH_STATE_ERROR: break;
+    default: ASSERT_NO_VALID_CASE(state);
+    }
+}
+
+void CVaraPatcher::EnterPrepare() {
+    if (m_exePatcher) {
+        if (m_exePatcher->ShouldExit()) {
+            LaunchDestroyTask(m_exePatcher);
+            m_exePatcher = nullptr;
+            return FinishQuitting();
+        }
+        m_exePatcher->GetManifestIds(&m_manifestId, &m_manifestSize);
+        LaunchDestroyTask(m_exePatcher);
+        m_exePatcher = nullptr;
+    }
+    ParamProtectPassword();
+    PrefContextGet()->StartUp();
+    // This edition's language parameter names no language (ParamGetLanguage),
+    // so the text and voice languages stay the language module's.
+    UrlSetLanguage(LanguageGetDefault(LANGUAGE_USE_TEXT));
+    if (ParamGetFlag(PARAM_FLAG_UNINSTALL) || ParamGetFlag(PARAM_FLAG_UNINSTALL_SILENT)) {
+        const MainLayerHooks& layers = MainGetLayerHooks();
+        if (layers.installIsInstalled && layers.installIsInstalled(true))
+            return FinishQuitting();
+    }
+    if (!ClientOpenArchive())
+        return Fail(DA_ERROR_ARCHIVE);
+    m_archiveOpen = true;
+    Advance();
+}
+
+void CVaraPatcher::EnterVerify() {
+    m_corruptionDetected = FileExistsArchiveId(nullptr, CLIENT_CORRUPTION_MARKER_FILE_ID, 0);
+    bool repair = ParamGetFlag(PARAM_FLAG_REPAIR);
+    if (!repair && m_corruptionDetected) {
+        if (!LaunchAskRepair()) {
+            LogPrintf(LOG_ERROR, u"Verify/repair was skipped by the user.");
+            return Advance();
+        }
+        repair = true;
+    } else if (!ParamGetFlag(PARAM_FLAG_VERIFY) && !repair) {
+        return Advance();
+    }
+    char16_t folder[LAUNCH_PATH_CHARS], logPath[LAUNCH_PATH_CHARS];
+    ClientGetUserFolder(CLIENT_FOLDER_DOCUMENTS, LAUNCH_PATH_CHARS, folder);
+    PathJoin(logPath, folder, LAUNCH_VERIFY_LOG_NAME, LAUNCH_PATH_CHARS);
+    DaSplashSetStatus(DA_STATUS_VERIFY);
+    ASSERT(!m_activePatcher);
+    m_activePatcher = LaunchCreateVerifierTask(logPath, repair);
+}
+
+void CVaraPatcher::EnterLauncherFiles() {
+    // The files of the manifest "Launcher"; this build names none.
+    if (LaunchSkipsPatching()) {
+        LaunchCheckManifests(nullptr, 0);
+        return Advance();
+    }
+    m_activePatcher = LaunchCreateArchiveTask(nullptr, 0, nullptr, 0);
+}
+
+void CVaraPatcher::EnterContent() {
+    const MainLayerHooks& layers = MainGetLayerHooks();
+    const uint32_t rate = ParamGetDownloadRate();
+    if (rate != PARAM_DOWNLOAD_RATE_NONE && layers.uiSetDownloadRate)
+        layers.uiSetDownloadRate(rate);
+    if (layers.installIsInstalled && !layers.installIsInstalled(false))
+        return FinishQuitting();
+    DaSplashSetStatus(DA_STATUS_CONTENT);
+    ClientGetProgramFolder(LAUNCH_PATH_CHARS, m_diskPath);
+    // The required and the patch lists of the language's manifests; this
+    // build holds no manifest set, so both are empty.
+    if (LaunchSkipsPatching()) {
+        LaunchCheckManifests(nullptr, 0);
+        return Advance();
+    }
+    m_activePatcher = LaunchCreateArchiveTask(nullptr, 0, nullptr, 0);
+}
+
+void CVaraPatcher::Tick() {
+    ASSERTMSG(LaunchWithoutPage() || m_launcher, "m_launcher");
+    switch (m_state) {
+    case LAUNCH_STATE_EXECUTABLE:
+    case LAUNCH_STATE_MANIFESTS:
+    case LAUNCH_STATE_ARCHIVE_TRIM:
+    case LAUNCH_STATE_ANALYSIS:
+    case LAUNCH_STATE_VERIFY:
+    case LAUNCH_STATE_LAUNCHER_FILES:
+    case LAUNCH_STATE_CONTENT: UpdatePatchers(); break;
+    case LAUNCH_STATE_READY: ReadyStep(); break;
+    case LAUNCH_STATE_ERROR: ErrorStep(); break;
+    default: ASSERTMSG(false, "Wrong Patching State");
+    }
+}
+
+void CVaraPatcher::WatchDisk() {
+    uint64_t freeBytes = 0;
+    if (!m_diskPath[0] || s_lowDiskWarned || !FileGetFreeSpace(m_diskPath, &freeBytes) ||
+        freeBytes > LAUNCH_LOW_DISK_BYTES)
+        return;
+    s_lowDiskWarned = true;
+    LogPrintf(LOG_PERF, u"Warning: low disk space! (less than %0.2f MB remaining)",
+              static_cast<double>(freeBytes) / LAUNCH_BYTES_PER_MIB);
+}
+
+void CVaraPatcher::WatchConnection() {
+    const MainLayerHooks& layers = MainGetLayerHooks();
+    const bool trouble = layers.downloaderHasConnectionTrouble && layers.downloaderHasConnectionTrouble();
+    if (trouble && !m_connectionIssues) {
+        LogPrintf(LOG_ERROR, u"Connection-issues detected! Retrying...");
+        m_connectionIssues = true;
+    } else if (!trouble && m_connectionIssues) {
+        m_connectionIssues = false;
+    }
+}
+
+void CVaraPatcher::UpdatePatchers() {
+    ApPatcher* active = m_activePatcher;
+    ASSERT(active);
+    if (!active)
+        return;
+    ApProgress progress;
+    active->GetProgress(&progress);
+    m_progressBytes = progress.bytes;
+    m_progressCount0 = progress.done;
+    m_progressCount1 = progress.total;
+    if (DaSplashProgress(m_progressCount0, m_progressCount1, m_progressBytes) == DA_PROGRESS_STOP) {
+        m_cancelled = true;
+        active->Cancel();
+        DaSplashSetStatus(DA_STATUS_DONE);
+    }
+    if (!m_cancelled && DaSplashPoll())
+        active->FinishWhenRequired();
+    WatchDisk();
+    WatchConnection();
+    const ApPatcherState state = active->GetState();
+    if (state < AP_STATE_SUCCEEDED)
+        return;
+    const bool failed = state == AP_STATE_FAILED;
+    const uint32_t result = active->GetResult();
+    // After a success the executable task still answers for the prepare state.
+    if (!(m_state == LAUNCH_STATE_EXECUTABLE && !failed)) {
+        LaunchDestroyTask(active);
+        if (m_exePatcher == active)
+            m_exePatcher = nullptr;
+    }
+    m_activePatcher = nullptr;
+    if (m_cancelled)
+        return FinishQuitting();
+    if (failed) {
+        LogPrintf(LOG_ERROR, u"Download failed with error %u!", result);
+        return Fail(result);
+    }
+    Advance();
+}
+
+void CVaraPatcher::ReadyStep() {
+    if (DaSplashProgress(0, 0, 0) == DA_PROGRESS_STOP || m_quit)
+        return FinishQuitting();
+    if (DaSplashPoll())
+        Finish();
+}
+
+void CVaraPatcher::ErrorStep() {
+    if (DaSplashProgress(m_progressCount0, m_progressCount1, m_progressBytes) == DA_PROGRESS_STOP)
+        FinishQuitting();
+}
+
+bool CVaraPatcher::EnterGame() {
+    if (!m_archiveOpen && !ClientOpenArchive())
+        return false;
+    const MainLayerHooks& layers = MainGetLayerHooks();
+    if (!layers.viewEnterGame) {
+        LogPrintf(LOG_PERF, u"The game view is not part of this build: the client ends after the launch.");
+        LaunchWriteLine("the game view is not part of this build: the client ends after the launch");
+        return false;
+    }
+    return layers.viewEnterGame() && layers.viewTakeLogQueue && layers.viewTakeLogQueue(ClientGetLogQueue());
+}
+
+void CVaraPatcher::Finish() {
+    EvtUnregisterHandler(EVENT_TICK, ClientOnTick);
+    EvtSetFrameRate(m_savedFrameRate);
+    if (m_launcher) {
+        if (const auto release = MainGetLayerHooks().launcherRelease)
+            release(m_launcher);
+        m_launcher = nullptr;
+    }
+    if (m_quit || !EnterGame())
+        EvtPostQuitEvent();
+    if (m_activePatcher && m_activePatcher != m_exePatcher)
+        LaunchDestroyTask(m_activePatcher);
+    if (m_exePatcher)
+        LaunchDestroyTask(m_exePatcher);
+    m_activePatcher = nullptr;
+    m_exePatcher = nullptr;
+    m_finished = true;
+}
+
+void LaunchCreate() {
+    ASSERTMSG(!s_varaPatcher, "!s_varaPatcher");
+    s_varaPatcher = MemNew<CVaraPatcher>(MemCategoryGetVara());
+    s_varaPatcher->Start();
+}
+
+void LaunchTick() {
+    ASSERTMSG(s_varaPatcher, "s_varaPatcher");
+    if (!s_varaPatcher)
+        return;
+    s_varaPatcher->Tick();
+    if (s_varaPatcher->IsFinished()) {
+        MemDelete(s_varaPatcher);
+        s_varaPatcher = nullptr;
+    }
+}
+
+bool LaunchIsRunning() { return s_varaPatcher != nullptr; }
+
+bool LaunchWasLowDiskWarned() { return s_lowDiskWarned; }
+
+void LaunchDestroy() {
+    MemDelete(s_varaPatcher);
+    s_varaPatcher = nullptr;
+}

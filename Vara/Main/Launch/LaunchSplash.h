@@ -1,0 +1,42 @@
+#pragma once
+// The patch dialog the launch reports to. Without a launcher page the
+// dialog shows nothing on screen: it writes its stage changes, progress,
+// errors and readiness to the terminal (and the log), keeps patching going,
+// and remembers that an error happened. Also the splash-style message box of
+// start-up problems.
+
+#include <cstdint>
+
+// Stage numbers of SetStatus.
+enum DaStatus : uint32_t {
+    DA_STATUS_EXECUTABLE = 2,
+    DA_STATUS_VERIFY = 3,
+    DA_STATUS_MANIFESTS = 5,
+    DA_STATUS_CONTENT = 6,
+    DA_STATUS_DONE = 7,
+};
+// Answers of DaSplashProgress.
+constexpr uint32_t DA_PROGRESS_STOP = 2;
+constexpr uint32_t DA_PROGRESS_CONTINUE = 3;
+// The error number of an archive that cannot be opened.
+constexpr uint32_t DA_ERROR_ARCHIVE = 4;
+
+// count0: files remaining, count1: extra, bytes: bytes so far.
+uint32_t DaSplashProgress(uint32_t count0, uint32_t count1, uint64_t bytes);
+void DaSplashSetStatus(uint32_t status);
+void DaSplashSetError(uint32_t code);
+void DaSplashReady();
+// Whether the player asked to play; without a page, always (after an error
+// it is an internal error to ask).
+bool DaSplashPoll();
+bool DaSplashHasFailed();
+// Forgets an error: the next launch in this process starts clean.
+void DaSplashReset();
+
+// The splash-style message box titled "Vorlane 2" with the text of embedded
+// entry 16 on its button; without a display the message goes to the
+// standard error and the log.
+void DaSplashShowBox(const char* message);
+// Embedded text textId formatted with one wide argument into 512
+// characters, shown with DaSplashShowBox.
+void DaSplashMessage(unsigned textId, const char16_t* argument);

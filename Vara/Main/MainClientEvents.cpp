@@ -1,0 +1,130 @@
+// The client context's handlers (create, tick, close, shutdown) and the
+// callbacks the client main gives the file layer. The callbacks run on the
+// threads whose file operations failed: they touch nothing of the launch.
+
+#include <cstring>
+
+#include "Core/Basics/Str.h"
+#include "Core/Common/Random.h"
+#include "Core/Platform/Common/FileAsync.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Time.h"
+#include "Core/Platform/Linux/Exe/Error/ExeError.h"
+#include "Engine/Error/Linux/ErrLinux.h"
+#include "Engine/Event/Evt.h"
+#include "Services/Crc/Crc.h"
+#include "Services/File3/File.h"
+#include "Services/Url/Url.h"
+#include "Vara/Const/ConstTxtEmb.h"
+#include "Vara/Main/Launch/LaunchPatcher.h"
+#include "Vara/Main/Launch/LaunchSplash.h"
+#include "Vara/Main/MainClient.h"
+#include "Vara/Main/MainLayers.h"
+#include "Vara/Net/NetCli.h"
+#include "Vara/Param/Param.h"
+
+namespace {
+
+constexpr uint32_t CLIENT_DEFAULT_PORT = 6112;
+constexpr uint32_t CLIENT_TERRITORY_LAST = 8;
+constexpr unsigned CLIENT_DISK_FULL_TEXT = 13;
+constexpr unsigned CLIENT_DISK_ERROR_TEXT = 14;
+constexpr unsigned CLIENT_CORRUPT_TEXT = 8;
+
+// The client's port: "clientPort" in any C base; empty or 0 is the default.
+uint32_t ClientGetPort() {
+    const uint32_t port = StrToUnsigned(ParamGetString(PARAM_STRING_CLIENT_PORT), nullptr, 0);
+    return port ? port : CLIENT_DEFAULT_PORT;
+}
+
+// The territory of the product: a territory of 1 to 8 that the interface
+// keeps stays; there is none before the interface exists.
+uint32_t ClientGetTerritory() {
+    const MainLayerHooks& layers = MainGetLayerHooks();
+    const uint32_t territory = layers.uiDefaultTerritory ? layers.uiDefaultTerritory() : 0;
+    return territory >= 1 && territory <= CLIENT_TERRITORY_LAST ? territory : 0;
+}
+
+void ClientLogCorruptFile(uint32_t fileId) {
+    IFileSystem* archive = FileGetDefaultArchive();
+    if (archive && archive->FindFile(fileId, 0)) {
+        TArray<uint8_t> raw;
+        raw.GrowFor(256);
+        uint32_t baseId = fileId, highest = fileId;
+        archive->GetFileIdRange(fileId, &baseId, &highest);
+        if (archive->ReadStoredBytes(fileId, 0, &raw))
+            LogPrintf(LOG_ERROR, u"Raw file 0x%08x:0x%08x has CRC 0x%08x.", fileId, baseId,
+                      CrcCompute(0, raw.Data(), raw.Count()));
+        else
+            LogPrintf(LOG_ERROR, u"Failed loading file 0x%08x for CRC-computation.", fileId);
+    } else if (fileId) {
+        LogPrintf(LOG_ERROR, u"File 0x%08x not found in main archive.", fileId);
+    }
+    if (archive)
+        archive->Release();
+}
+
+}  // namespace
+
+void ClientOnCreate(EvtArgs& args, const void* data) {
+    (void)args;
+    (void)data;
+    EvtRegisterHandler(EVENT_CLOSE, ClientOnQuit, -1);
+    EvtRegisterHandler(EVENT_QUIT, ClientOnShutdown, 0);
+    RandomSeed(TimeGetMs(), static_cast<uint32_t>(TimeGetRealFileTimeUtc()));
+    UrlSetTerritory(ClientGetTerritory());
+    const MainLayerHooks& layers = MainGetLayerHooks();
+    NetVaraClientInit(ClientGetPort(), layers.uiClientText ? layers.uiClientText() : "");
+    // The login server named on the command line; the game connection lives
+    // on this thread.
+    if (!ParamIsStringEmpty(PARAM_STRING_AUTHSRV))
+        NetVaraClientSetAuthServer(ParamGetString(PARAM_STRING_AUTHSRV));
+    LaunchCreate();
+    EvtRegisterHandler(EVENT_TICK, ClientOnTick, 0);
+}
+
+void ClientOnTick(EvtArgs& args, const void* data) {
+    (void)args;
+    (void)data;
+    LaunchTick();
+}
+
+void ClientOnQuit(EvtArgs& args, const void* data) {
+    uint32_t first = 0;
+    if (data && args.bytes >= sizeof first)
+        memcpy(&first, data, sizeof first);
+    if (first)
+        EvtQuit();
+}
+
+void ClientOnShutdown(EvtArgs& args, const void* data) {
+    (void)args;
+    (void)data;
+    const MainLayerHooks& layers = MainGetLayerHooks();
+    if (layers.downloaderStop)
+        layers.downloaderStop();
+    if (layers.pagedImageShutdown)
+        layers.pagedImageShutdown();
+    LaunchDestroy();
+    NetVaraClientShutdown();
+}
+
+void ClientOnDiskError(const char16_t* path, unsigned kind) {
+    if (kind == DISK_ERROR_FULL)
+        DaSplashMessage(CLIENT_DISK_FULL_TEXT, path);
+    else if (kind == DISK_ERROR_HARDWARE)
+        DaSplashMessage(CLIENT_DISK_ERROR_TEXT, path);
+    else
+        return;
+    CrashSetFlags(CRASH_FLAG_SILENT);
+}
+
+unsigned ClientOnArchiveCorruption(uint32_t fileId, unsigned recoverable) {
+    ClientLogCorruptFile(fileId);
+    if (!recoverable) {
+        DaSplashShowBox(ConstTxtEmbGet(CLIENT_CORRUPT_TEXT));
+        CrashSetFlags(CRASH_FLAG_SILENT);
+        ErrorFatal(ERROR_TYPE_FATAL, "A file was corrupted in the archive.", __FILE__, __LINE__, nullptr);
+    }
+    return 0;
+}

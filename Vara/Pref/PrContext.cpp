@@ -1,0 +1,351 @@
+#include "Core/Basics/Assert.h"
+#include "Core/Common/Prop.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Startup.h"
+#include "Core/Platform/Common/Thread.h"
+#include "Engine/Event/Evt.h"
+#include "Services/File3/FileArchive.h"
+#include "Services/TempHeap/TempHeap.h"
+#include "Vara/Param/Param.h"
+#include "Vara/Pref/Pref.h"
+#include "Vara/Pref/PrInt.h"
+#include "Vara/Pref/PrPack.h"
+
+namespace {
+
+constexpr uint32_t FLAG_CHAR_READY = 0x01;
+constexpr uint32_t FLAG_ACCOUNT_LOADED = 0x02;
+constexpr uint32_t FLAG_CHAR_NOTIFY = 0x04;
+constexpr uint32_t FLAG_IS_STARTED_UP = 0x08;
+constexpr uint32_t FLAG_SHUTTING_DOWN = 0x10;
+// Location flags.
+constexpr uint32_t LOCATION_PREFRESET_USED = 0x01;
+
+constexpr uint32_t PREF_CHUNK_CORE = PrefFourCC("core");
+
+// The record of the 'core' chunk that starts every pack.
+#pragma pack(push, 1)
+struct PackPrefCore {
+    uint32_t buildId;
+};
+#pragma pack(pop)
+static_assert(sizeof(PackPrefCore) == 4);
+
+constinit CPrefContext* s_context = nullptr;
+constinit PrefServices s_services = {};
+constinit IFileSystem* s_localArchive = nullptr;
+
+// The client context runs while its thread exists (also while the main
+// thread shuts down after it has ended), or when the calling thread has an
+// event context of its own.
+bool PrefClientContextRunning() {
+    const PropContext* prop = PropContextGet();
+    return EvtClientThreadExists() || (prop && prop->slots[PROP_SLOT_EVENT]);
+}
+
+const char* PrefLocationName(EPrefLocation location) {
+    switch (location) {
+    case PREF_LOCATION_ACCOUNT: return "account";
+    case PREF_LOCATION_CHARACTER: return "character";
+    case PREF_LOCATION_LOCAL: return "local";
+    default: return "?";
+    }
+}
+
+}  // namespace
+
+uint32_t PrefLocationFileType(EPrefLocation location) {
+    switch (location) {
+    case PREF_LOCATION_ACCOUNT: return PrefFourCC("acct");
+    case PREF_LOCATION_CHARACTER: return PrefFourCC("char");
+    case PREF_LOCATION_LOCAL: return PrefFourCC("locl");
+    default: ASSERT_NO_VALID_CASE(location); return 0;
+    }
+}
+
+void PrefSetServices(const PrefServices& services) { s_services = services; }
+
+void PrefSetLocalArchive(IFileSystem* archive) {
+    if (archive)
+        archive->AddRef();
+    if (s_localArchive)
+        s_localArchive->Release();
+    s_localArchive = archive;
+}
+
+CPrefContext* PrefContextGet() {
+    ASSERT(s_context);
+    return s_context;
+}
+
+CPrefContext::~CPrefContext() {
+    ASSERT(m_notify.IsEmpty());
+    for (Location& location : m_locations) {
+        if (location.pack)
+            location.pack->Release();
+        location.pack = nullptr;
+    }
+}
+
+bool CPrefContext::IsStartedUp() const { return m_flags & FLAG_IS_STARTED_UP; }
+
+bool CPrefContext::CanExport(EPrefLocation location) const {
+    switch (location) {
+    case PREF_LOCATION_ACCOUNT: return m_flags & FLAG_ACCOUNT_LOADED;
+    case PREF_LOCATION_CHARACTER: return m_flags & FLAG_CHAR_READY;
+    case PREF_LOCATION_LOCAL: return PrefClientContextRunning();
+    default: ASSERTMSG(false, "No valid case for switch variable 'EPrefLocation'"); return false;
+    }
+}
+
+void CPrefContext::RemoveTimer(EPrefLocation location) {
+    // At shutdown the client context, and its timers, are gone.
+    if (!(m_flags & FLAG_SHUTTING_DOWN))
+        EvtRemoveTimer(OnTimer, location);
+    m_dirtyMask &= ~(1u << location);
+}
+
+void CPrefContext::OnTimer(EvtArgs& args, const void* data) {
+    (void)args;
+    const auto* timer = static_cast<const EventTimer*>(data);
+    PrefContextGet()->ExportLocation(static_cast<EPrefLocation>(timer->param));
+}
+
+void CPrefContext::SetDirty(EPrefLocation location, unsigned delay) {
+    ASSERT(delay < PREF_DELAYS);
+    if (!CanExport(location) || delay >= PREF_DELAYS)
+        return;
+    Location& loc = m_locations[location];
+    const uint32_t now = EvtGetTimeMs();
+    const uint32_t delayMs = PREF_EXPORT_DELAY_MS[delay];
+    if ((m_dirtyMask & (1u << location)) && loc.deadline - now <= delayMs)
+        return;
+    RemoveTimer(location);
+    EvtAddTimer(OnTimer, location, static_cast<float>(delayMs) / 1000.0f);
+    loc.deadline = now + delayMs;
+    m_dirtyMask |= 1u << location;
+}
+
+bool CPrefContext::ExportLocation(EPrefLocation location) {
+    RemoveTimer(location);
+    ASSERTMSG(CanExport(location), "CanExport(location)");
+    m_locations[location].deadline = 0;
+    CTempHeap heap(CTempHeap::DEFAULT_BLOCK_SIZE, 1, MemCategoryGetVara());
+    CPrefPackWriter writer(PrefLocationFileType(location));
+    const PackPrefCore core = {s_services.buildId};
+    writer.WriteChunk(PREF_CHUNK_CORE, 0, &core, sizeof core);
+    m_notify.Notify(&IPrefNotify::OnPrefExport, location, &writer, &heap);
+    TArray<uint8_t> bytes;
+    writer.WriteToBuffer(&bytes);
+    // What an owner wrote must read back under the registrations.
+    CPrefPack* check = CPrefPack::Create(bytes.Count(), bytes.Data());
+    const PrefPackError error = check ? PrefValidatePack(location, check) : PREF_PACK_ERROR_BAD_HEADER;
+    if (check)
+        check->Release();
+    ASSERTMSG(error == PREF_PACK_ERROR_NONE, "error == PACK_ERROR_NONE");
+    Deliver(location, bytes);
+    return true;
+}
+
+void CPrefContext::Deliver(EPrefLocation location, const TArray<uint8_t>& bytes) {
+    switch (location) {
+    case PREF_LOCATION_ACCOUNT:
+        ASSERT(bytes.Count() <= PREF_ACCOUNT_MAX_BYTES);
+        if (s_services.setAccountData)
+            s_services.setAccountData(bytes.Count(), bytes.Data());
+        break;
+    case PREF_LOCATION_CHARACTER:
+        ASSERT(bytes.Count() <= PREF_DATA_MAX_BYTES);
+        m_notify.Notify(&IPrefNotify::OnPrefCharacterData, static_cast<const void*>(bytes.Data()), bytes.Count());
+        break;
+    case PREF_LOCATION_LOCAL: WriteLocalFile(bytes); break;
+    default: ASSERT_NO_VALID_CASE(location);
+    }
+}
+
+void CPrefContext::WriteLocalFile(const TArray<uint8_t>& bytes) {
+    if (!s_localArchive)
+        return;
+    s_localArchive->Write(PREF_LOCAL_FILE_ID, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
+    if (!(m_flags & FLAG_SHUTTING_DOWN))
+        return;
+    // The process is about to end: the write must be on the disk first.
+    s_localArchive->Flush();
+    uint32_t stored = 0;
+    if (!s_localArchive->GetFileSize(PREF_LOCAL_FILE_ID, 0, &stored) || stored != bytes.Count())
+        LogPrintf(LOG_ERROR, u"Failed to write user-preferences on shutdown.");
+}
+
+void CPrefContext::LoadLocalFile() {
+    if (!s_localArchive)
+        return;
+    uint32_t size = 0;
+    if (!s_localArchive->GetFileSize(PREF_LOCAL_FILE_ID, 0, &size))
+        return;
+    unsigned error = 0;
+    if (!s_localArchive->OpenForRead(PREF_LOCAL_FILE_ID, 0, 0, 0, nullptr, nullptr, nullptr, false, &error))
+        return;
+    unsigned result = FILE_READ_OK;
+    while (!s_localArchive->IsReadDone(PREF_LOCAL_FILE_ID, 0, false, &result))
+        ThreadSleep(1);
+    // A damaged pack is not data: the owners keep their defaults and the next
+    // export writes a sound one. Taking it would report the archive corrupt.
+    if (result != FILE_READ_OK) {
+        LogPrintf(LOG_ERROR, u"Preferences: the local pack cannot be read (%u)", result);
+    } else if (const void* data = s_localArchive->Lock(PREF_LOCAL_FILE_ID, 0, &size)) {
+        ImportLocation(PREF_LOCATION_LOCAL, data, size);
+        s_localArchive->Unlock(PREF_LOCAL_FILE_ID, 0, data);
+    }
+    s_localArchive->Close(PREF_LOCAL_FILE_ID, 0);
+}
+
+bool CPrefContext::ImportLocation(EPrefLocation location, const void* data, uint32_t size) {
+    if (PrefPackGetType(size, data) != PrefLocationFileType(location))
+        return false;
+    CPrefPack* pack = CPrefPack::Create(size, data);
+    if (!pack)
+        return false;
+    const PrefPackError error = PrefValidatePack(location, pack);
+    if (error != PREF_PACK_ERROR_NONE) {
+        LogPrintfA(LOG_DEBUG, "Preferences: the %s pack does not validate (%u)", PrefLocationName(location),
+                   static_cast<unsigned>(error));
+        pack->Release();
+        return false;
+    }
+    // With "prefreset" the first stored data of each location is ignored:
+    // owners keep their defaults, and the next export overwrites it.
+    Location& loc = m_locations[location];
+    if (!(loc.flags & LOCATION_PREFRESET_USED) && ParamGetFlag(PARAM_FLAG_PREFRESET)) {
+        loc.flags |= LOCATION_PREFRESET_USED;
+        pack->Release();
+        return false;
+    }
+    if (loc.pack)
+        loc.pack->Release();
+    loc.pack = pack;
+    return true;
+}
+
+void CPrefContext::ApplyLocation(EPrefLocation location, bool release) {
+    Location& loc = m_locations[location];
+    uint32_t build = 0;
+    uint32_t bytes = 0;
+    if (loc.pack) {
+        if (const void* core = loc.pack->GetChunk(PREF_CHUNK_CORE, 0, &bytes); core && bytes >= sizeof(PackPrefCore))
+            build = static_cast<const PackPrefCore*>(core)->buildId;
+    }
+    if (location == PREF_LOCATION_LOCAL && build < PREF_OLDEST_LOCAL_BUILD && loc.pack) {
+        loc.pack->Release();
+        loc.pack = nullptr;
+    }
+    const CPrefPack* pack = loc.pack;
+    if (pack)
+        LogPrintfA(LOG_DEBUG, "Preferences: the %s pack of build %u is applied", PrefLocationName(location), build);
+    m_notify.Notify(&IPrefNotify::OnPrefImport, location, pack);
+    if (release && loc.pack) {
+        loc.pack->Release();
+        loc.pack = nullptr;
+    }
+    ASSERTMSG(!release || !loc.pack, "loc.packfile == NULL");
+    m_notify.Notify(&IPrefNotify::OnPrefImportDone, location, build);
+}
+
+void CPrefContext::StartUp() {
+    ASSERTMSG(!(m_flags & FLAG_IS_STARTED_UP), "!m_flags.TestBits(FLAG_IS_STARTED_UP)");
+    PrefCloseRegistration();
+    if (s_localArchive && s_localArchive->FindFile(PREF_OBSOLETE_FILE_ID, 0))
+        s_localArchive->DeleteFile(PREF_OBSOLETE_FILE_ID);
+    LoadLocalFile();
+    ApplyLocation(PREF_LOCATION_LOCAL, true);
+    m_flags |= FLAG_IS_STARTED_UP;
+}
+
+void CPrefContext::ShutDown() {
+    if (!(m_flags & FLAG_IS_STARTED_UP))
+        return;
+    m_flags |= FLAG_SHUTTING_DOWN;
+    ExportLocation(PREF_LOCATION_LOCAL);
+    m_flags &= ~FLAG_IS_STARTED_UP;
+}
+
+void CPrefContext::Connect() { m_flags |= FLAG_CHAR_NOTIFY; }
+
+void CPrefContext::Disconnect() {
+    if (!(m_flags & FLAG_CHAR_NOTIFY))
+        return;
+    m_flags &= ~FLAG_CHAR_NOTIFY;
+    for (unsigned location = 0; location < PREF_LOCATIONS; ++location) {
+        ASSERTMSG(!m_locations[location].pack, "loc.packfile == NULL");
+        RemoveTimer(static_cast<EPrefLocation>(location));
+    }
+}
+
+void CPrefContext::CharacterReady() { m_flags |= FLAG_CHAR_READY; }
+
+void CPrefContext::CharacterLeave() {
+    if (!(m_flags & FLAG_CHAR_READY))
+        return;
+    m_flags &= ~FLAG_CHAR_READY;
+    RemoveTimer(PREF_LOCATION_CHARACTER);
+}
+
+void CPrefContext::ImportAccount() {
+    if (m_flags & FLAG_ACCOUNT_LOADED)
+        return;
+    m_flags |= FLAG_ACCOUNT_LOADED;
+    TArray<uint8_t> data;
+    if (s_services.getAccountData)
+        s_services.getAccountData(&data);
+    ImportLocation(PREF_LOCATION_ACCOUNT, data.Data(), data.Count());
+    ApplyLocation(PREF_LOCATION_ACCOUNT, true);
+}
+
+void CPrefContext::AccountLeave() {
+    if (!(m_flags & FLAG_ACCOUNT_LOADED))
+        return;
+    m_flags &= ~FLAG_ACCOUNT_LOADED;
+    RemoveTimer(PREF_LOCATION_ACCOUNT);
+    RemoveTimer(PREF_LOCATION_CHARACTER);
+}
+
+void CPrefContext::AddNotify(IPrefNotify* notify) {
+    if (!m_notify.IsRegistered(notify))
+        m_notify.Add(notify);
+}
+
+void CPrefContext::RemoveNotify(IPrefNotify* notify) { m_notify.Remove(notify); }
+
+void CPrefContext::ExportDirty() {
+    for (unsigned location = 0; location < PREF_LOCATIONS; ++location) {
+        if (m_dirtyMask & (1u << location))
+            ExportLocation(static_cast<EPrefLocation>(location));
+    }
+}
+
+void CPrefContext::OnCharacterData(const void* data, uint32_t size) {
+    ImportLocation(PREF_LOCATION_CHARACTER, data, size);
+    ApplyLocation(PREF_LOCATION_CHARACTER, true);
+}
+
+void PrefStartup() {
+    if (s_context)
+        return;
+    PrefRegisterClientChunks();
+    s_context = MemNew<CPrefContext>(MemCategoryGetVara());
+    StartupRegisterExit([] {
+        PrefSetLocalArchive(nullptr);
+        MemDelete(s_context);
+        s_context = nullptr;
+    });
+}
+
+void PrefReset() {
+    MemDelete(s_context);
+    PrefResetRegistry();
+    PrefRegisterClientChunks();
+    s_context = MemNew<CPrefContext>(MemCategoryGetVara());
+    s_services = {};
+    PrefSetLocalArchive(nullptr);
+}

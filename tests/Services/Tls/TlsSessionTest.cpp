@@ -1,0 +1,144 @@
+// The TLS client against OpenSSL's TLS 1.2 server on loopback.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Services/TlsRsa/TrClient.h"
+#include "tests/Peers/TlsServerPeer.h"
+#include "tests/Services/Tls/TlsTestChain.h"
+#include "tests/Services/Tls/TlsTestClient.h"
+
+// Apart from the other test files built in the same unit.
+namespace TlsSessionTestLocal {
+
+namespace {
+
+class TlsSessionTest : public TestPlatformFixture {
+protected:
+    void SetUp() override {
+        TestPlatformFixture::SetUp();
+        TlsTestStandardChain().Trust();
+    }
+    void TearDown() override { TrTrustAnchorsClear(); }
+};
+
+std::string Pattern(size_t bytes) {
+    std::string text(bytes, '\0');
+    for (size_t i = 0; i < bytes; ++i)
+        text[i] = static_cast<char>(i * 7 + i / 251);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(TlsSessionTest, EachSuiteHandshakesAndCarriesDataBothWays) {
+    const struct {
+        const char* openssl;
+        uint32_t suite;
+    } suites[] = {
+        {"AES128-SHA", TLS_RSA_WITH_AES_128_CBC_SHA},
+        {"AES256-SHA", TLS_RSA_WITH_AES_256_CBC_SHA},
+        {"AES128-SHA256", TLS_RSA_WITH_AES_128_CBC_SHA256},
+        {"AES256-SHA256", TLS_RSA_WITH_AES_256_CBC_SHA256},
+    };
+    const TlsTestChain& chain = TlsTestStandardChain();
+    for (const auto& entry : suites) {
+        TlsServerPeerOptions options;
+        options.cipherList = entry.openssl;
+        CTlsServerPeer server(chain.leafKey, chain.ServerChain(), options);
+        CTlsTestClient client;
+        ASSERT_TRUE(client.Connect(server.Port())) << entry.openssl;
+        ASSERT_TRUE(client.WaitComplete()) << entry.openssl << " error " << client.error;
+        EXPECT_EQ(client.suite, entry.suite);
+        // The server notes its handshake after the client's completion.
+        EXPECT_TRUE(TestWaitUntil([&] { return server.LastSuite() == entry.suite; })) << entry.openssl;
+        // Three records each way, the last one short.
+        const std::string data = Pattern(40000);
+        ASSERT_TRUE(client.Send(data));
+        const std::string echoed = client.Received(data.size());
+        EXPECT_EQ(echoed.size(), data.size()) << entry.openssl;
+        EXPECT_TRUE(echoed == data) << entry.openssl;
+    }
+}
+
+TEST_F(TlsSessionTest, AStoredSessionIsResumedWithoutAKeyExchange) {
+    const TlsTestChain& chain = TlsTestStandardChain();
+    CTlsServerPeer server(chain.leafKey, chain.ServerChain());
+    std::string sessionId;
+    std::string masterSecret;
+    {
+        CTlsTestClient first;
+        ASSERT_TRUE(first.Connect(server.Port()));
+        ASSERT_TRUE(first.WaitComplete());
+        sessionId = first.sessionId;
+        masterSecret = first.masterSecret;
+    }
+    ASSERT_FALSE(sessionId.empty());
+    ASSERT_EQ(masterSecret.size(), TLS_MASTER_SECRET_LENGTH);
+
+    // No trust anchor now: a full handshake would be refused.
+    TrTrustAnchorsClear();
+    CTlsTestClient second;
+    second.Session()->SetSession(sessionId.data(), static_cast<unsigned>(sessionId.size()), masterSecret.data(),
+                                 static_cast<unsigned>(masterSecret.size()));
+    ASSERT_TRUE(second.Connect(server.Port()));
+    ASSERT_TRUE(second.WaitComplete()) << "error " << second.error;
+    // The server counts once it has read the client's Finished, which
+    // follows the client's completion.
+    EXPECT_TRUE(TestWaitUntil([&] { return server.Resumed() == 1; }));
+    EXPECT_EQ(second.sessionId, sessionId);
+    ASSERT_TRUE(second.Send("after resumption"));
+    EXPECT_EQ(second.Received(16), "after resumption");
+}
+
+TEST_F(TlsSessionTest, DataSentDuringTheHandshakeFollowsItInOrder) {
+    const TlsTestChain& chain = TlsTestStandardChain();
+    CTlsServerPeer server(chain.leafKey, chain.ServerChain());
+    CTlsTestClient client;
+    client.beforeHandshake = "first, ";
+    ASSERT_TRUE(client.Connect(server.Port()));
+    ASSERT_TRUE(client.Send("second, "));
+    ASSERT_TRUE(client.WaitComplete());
+    ASSERT_TRUE(client.Send("third"));
+    EXPECT_EQ(client.Received(20), "first, second, third");
+}
+
+TEST_F(TlsSessionTest, PlainTextTheReaderLeavesComesAgainAheadOfNewBytes) {
+    const TlsTestChain& chain = TlsTestStandardChain();
+    CTlsServerPeer server(chain.leafKey, chain.ServerChain());
+    CTlsTestClient client;
+    client.wholeLines = true;
+    ASSERT_TRUE(client.Connect(server.Port()));
+    ASSERT_TRUE(client.WaitComplete());
+    ASSERT_TRUE(client.Send("alpha\nbe"));
+    EXPECT_EQ(client.Received(6), "alpha\n");
+    ASSERT_TRUE(client.Send("ta\ngamma\n"));
+    EXPECT_EQ(client.Received(17), "alpha\nbeta\ngamma\n");
+}
+
+TEST_F(TlsSessionTest, AServerThatAsksForAClientCertificateIsRefused) {
+    const TlsTestChain& chain = TlsTestStandardChain();
+    TlsServerPeerOptions options;
+    options.requestClientCertificate = true;
+    CTlsServerPeer server(chain.leafKey, chain.ServerChain(), options);
+    CTlsTestClient client;
+    ASSERT_TRUE(client.Connect(server.Port()));
+    ASSERT_TRUE(client.WaitError());
+    EXPECT_EQ(client.error, static_cast<int>(TLS_ALERT_UNEXPECTED_MESSAGE));
+    EXPECT_FALSE(client.complete);
+    EXPECT_FALSE(client.Send("refused"));
+}
+
+TEST_F(TlsSessionTest, ARefusedChainEndsTheHandshakeAndTheServerHearsWhy) {
+    const TlsTestChain& chain = TlsTestStandardChain();
+    CTlsServerPeer server(chain.leafKey, chain.ServerChain());
+    CTlsTestClient client("other.test");
+    ASSERT_TRUE(client.Connect(server.Port()));
+    ASSERT_TRUE(client.WaitError());
+    EXPECT_EQ(client.error, static_cast<int>(TLS_ALERT_UNEXPECTED_MESSAGE));
+    ASSERT_TRUE(TestWaitUntil([&] { return server.Failures() == 1; }));
+    EXPECT_EQ(server.Handshakes(), 0);
+}
+
+}  // namespace TlsSessionTestLocal
