@@ -75,7 +75,15 @@ bool CContext::StartAudioThread() {
     }
     while (!m_running.load(std::memory_order_acquire) && !m_startupFailed.load(std::memory_order_acquire))
         ThreadSleep(0);
-    return m_running.load(std::memory_order_acquire);
+    if (m_running.load(std::memory_order_acquire))
+        return true;
+    // After a failed start the thread shuts down what it had set up, calling
+    // the engine's hooks, and ends: joined here, none of it outlives the
+    // start, and a later start or Stop finds no thread left over.
+    m_audioThread->StopAndWait();
+    m_audioThread->Release();
+    m_audioThread = nullptr;
+    return false;
 }
 
 uint32_t CContext::Initialize(const char16_t* options, const char16_t* settingsFile, const DeviceConfig* config,
