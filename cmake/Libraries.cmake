@@ -136,8 +136,9 @@ endif()
 # the platform service (application stages, server configuration, watches,
 # address resolution, the task timer, socket managers, port tuning and
 # counters); the platform service's security: the TLS client with its RSA
-# key exchange and certificate check, and the SRP credential computations.
-# The servers' compressed records are LZ4 blocks.
+# key exchange and certificate check, and the SRP credential computations;
+# the internet messages of HTTP and STS, the HTTP client and the STS
+# transport. The servers' compressed records are LZ4 blocks.
 # OpenSSL is the key exchange's big numbers in the loopback server peers and
 # the SHA-1 and modular exponentiation baseline of the benchmarks; its TLS
 # server is the real peer of the TLS client tests, and its client the
@@ -147,28 +148,84 @@ vl_library(svc_net
   ROOTS Services/Msg Services/IoAddress Services/IoSocket Services/IoTimer Services/TolmSocket
         Services/BigNum Services/ClientErrorCli Protocols/Cli2Vara Services/Config Services/StsLib
         Services/Tls Services/TlsRsa Services/Srp Services/Srp2 Services/TlsSrp
+        Services/InetMsg Services/HttpRequest Services/StsInetSocket
   DEPS svc_general PkgConfig::LZ4
   TEST_DEPS OpenSSL::Crypto
-  BENCH_DEPS OpenSSL::SSL OpenSSL::Crypto
+  BENCH_DEPS OpenSSL::SSL OpenSSL::Crypto PkgConfig::CURL ${VL_HTTP_PARSER_LIBRARY}
   SEPARATE Services/IoAddress/IoAddress.cpp Services/IoSocket/IoSocket.cpp Services/IoTimer/IoTimer.cpp
            Services/Msg/MsgPack.cpp Services/Msg/MsgPerf.cpp tests/Services/TolmSocket/TolmSocketTest.cpp)
 # Modular exponentiation is the key exchanges' hot loop: full optimiser.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumExp.cpp PROPERTIES COMPILE_OPTIONS -O3)
-# The TLS benchmarks make their certificates with the tests' helper.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumExp.cpp
+                            ${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumMontAdx.cpp
+                            ${CMAKE_SOURCE_DIR}/Services/BigNum/BigNumMontPortable.cpp
+                            PROPERTIES COMPILE_OPTIONS -O3)
+# The TLS benchmarks make their certificates with the tests' helper; the
+# download benchmark serves its files with the tests' HTTP peer.
 if(TARGET svc_net_bench)
-  target_sources(svc_net_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp)
+  target_sources(svc_net_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp
+                                       ${CMAKE_SOURCE_DIR}/tests/Peers/HttpPeer.cpp)
+endif()
+
+# Platform service records and helpers above the transport: the app-data
+# store, name validation with its ideograph classes, guild team records, the
+# PvP records, enumerations, set codes and request writers, the PvP
+# statistics protocol, and tag matching. ICU's character properties, scripts
+# and converter sets are only the name validation benchmark's baseline;
+# pugixml checks request bodies in the tests and is the statistics reader's
+# baseline.
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
+vl_library(svc_portal
+  ROOTS Services/VaraLib Services/RapidAppData Services/Guild Services/Pvp Services/TagMatching
+        Protocols/Srv2PvpStat Protocols/Srv2Pvp Protocols/Srv2PvpQuery Protocols/TrnSrch
+  DEPS svc_net
+  TEST_DEPS pugixml::pugixml
+  BENCH_DEPS PkgConfig::ICU pugixml::pugixml
+  SEPARATE Services/VaraLib/IdeographTable.cpp)
+# The ideograph table is generated from glibc's iconv converters; its test
+# regenerates it and compares with the committed source.
+add_executable(VlIdeographGen ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographGenMain.cpp
+               ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographClassify.cpp
+               ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographSource.cpp)
+set_target_properties(VlIdeographGen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+if(TARGET svc_portal_tests)
+  target_sources(svc_portal_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographClassify.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographSource.cpp)
+  target_compile_definitions(svc_portal_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()
+file(GLOB VL_NAME_CHECK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/NameCheck/*.cpp)
+if(VL_NAME_CHECK_SOURCES)
+  add_executable(VlNameCheck ${VL_NAME_CHECK_SOURCES})
+  target_link_libraries(VlNameCheck PRIVATE svc_portal)
+  set_target_properties(VlNameCheck PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+endif()
+file(GLOB VL_PVP_STAT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/PvpStat/*.cpp)
+if(VL_PVP_STAT_SOURCES)
+  add_executable(VlPvpStat ${VL_PVP_STAT_SOURCES})
+  target_link_libraries(VlPvpStat PRIVATE svc_portal)
+  set_target_properties(VlPvpStat PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 endif()
 
 # Asset streaming and the data archive: archive container, file layer and file
 # ids, compression, checksums, asset loading, downloads, pack files.
 vl_library(svc_asset
-  ROOTS Services/Archive3 Services/ArtCatalog Services/Asset Services/Compress Services/Crc Services/File3
-  PLANNED Services/ArchiveAsync Services/AssetBootstrap
-          Services/FileNameTable Services/LoadHandle Services/Packfile Services/SerialLoader
+  ROOTS Services/Archive3 Services/ArchiveAsync Services/ArtCatalog Services/Asset
+        Services/AssetBootstrap Services/Compress Services/Crc Services/File3
+        Services/FileNameTable Services/LoadHandle Services/Packfile Services/SerialLoader
+        Services/CurlNoise Services/FadingKeySet Services/BoxTree
   DEPS svc_general
   TEST_DEPS ZLIB::ZLIB
   BENCH_DEPS ZLIB::ZLIB PkgConfig::LZ4 PkgConfig::ISAL
   SEPARATE tests/Services/File3/FileArchiveTest.cpp)
+# Widening every chunk of a 32-bit pack file as it loads walks each pointer
+# field: built optimised where the rest of the tree is not.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/Packfile/PfConvert.cpp
+                            ${CMAKE_SOURCE_DIR}/Services/Packfile/PfCheck.cpp PROPERTIES COMPILE_OPTIONS -O2)
+
+# The agent module's per-thread context and behaviour records (the agent
+# world joins them with the agent subsystem).
+vl_library(eng_agent
+  ROOTS Engine/Agent
+  DEPS core)
 
 # Client runtime: the client context thread, events, timers, input, windows,
 # dialogs, the product log and small runtime services. The program's windows,
@@ -235,6 +292,34 @@ vl_library(eng_gr
   BENCH_DEPS TBB::tbb
   SEPARATE Engine/Gr/Dx9/Dx9Enum.cpp Engine/Gr/GrPerfCounters.cpp tests/Engine/Gr/Dx9/Dx9EnumTest.cpp)
 
+# The text engine: coded text with its scratch buffers, the parser, the
+# fix-ups, string records and string files, decoding, the string cache over
+# the file layer and the tables of the text pack files.
+vl_library(eng_text
+  ROOTS Engine/Text
+  DEPS svc_asset
+  BENCH_DEPS PkgConfig::ICU)
+# Every text the interface shows passes the parser, the decoder and the
+# fix-ups, many times a frame: they are built optimised.
+foreach(file TextDecode TextEncode TextFixup TextParser TextRecord)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/Engine/Text/${file}.cpp PROPERTIES COMPILE_OPTIONS -O2)
+endforeach()
+# vl2-datagen writes data of the project's own kinds into an archive folder
+# (a command per kind: text, ...).
+file(GLOB VL_DATAGEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/DataGen/*.cpp)
+add_executable(vl2-datagen ${VL_DATAGEN_SOURCES})
+target_link_libraries(vl2-datagen PRIVATE eng_text)
+# vl2-text decodes coded strings, written in the text notation, with the
+# text data of an archive folder.
+file(GLOB VL_TEXT_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/TextTool/*.cpp)
+add_executable(vl2-text ${VL_TEXT_TOOL_SOURCES})
+target_link_libraries(vl2-text PRIVATE eng_text)
+# The tools' test runs both programs as a user does.
+if(TARGET eng_text_tests)
+  add_dependencies(eng_text_tests vl2-text vl2-datagen)
+  target_compile_definitions(eng_text_tests PRIVATE VL_TEXT_TOOLS="$<TARGET_FILE_DIR:vl2-text>")
+endif()
+
 # The game client's network client: the login and game server connections,
 # their transactions and network events, posted to the client context.
 vl_library(vara_net
@@ -244,9 +329,23 @@ vl_library(vara_net
   SEPARATE Vara/Net/NetConn.cpp Vara/Net/NetTrans.cpp Vara/Net/NetVara.cpp)
 
 # Game layer: start-up parameters, preferences, constants with the embedded
-# texts, and the language module.
+# and time texts, and the language module, which tells the text engine and
+# the login connection of a language change.
 vl_library(vara_game
   ROOTS Vara/Param Vara/Pref Vara/Const Vara/Language
+  DEPS client_runtime eng_text vara_net)
+# The language tests read the system's language and code page through the
+# client's own locale rules, which the client main module holds.
+if(TARGET vara_game_tests)
+  target_link_libraries(vara_game_tests PRIVATE vara_main)
+endif()
+
+# The installer and the executable's self-update: the install actions with
+# their undo, the settings the install records, the desktop entries, the
+# folder checks, the disc install copy, and the signed replacement of the
+# running executable.
+vl_library(eng_install
+  ROOTS Engine/Install Engine/Patch
   DEPS client_runtime)
 
 # Audio engine: the audio context and its "Audio Update" thread, the message
@@ -262,7 +361,7 @@ find_library(AU_STB stb REQUIRED)
 vl_library(eng_audio
   ROOTS Engine/Audio
   DEPS client_runtime PkgConfig::AU_CODECS PkgConfig::SDL2
-  TEST_DEPS PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB}
+  TEST_DEPS PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} ZLIB::ZLIB
   BENCH_DEPS PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} GTest::gtest
   SEPARATE tests/Engine/Audio/AuMessageTest.cpp tests/Engine/Audio/AuPeerTest.cpp
            tests/Engine/Audio/AuUtilTest.cpp)
@@ -274,9 +373,10 @@ if(TARGET eng_audio_bench)
   # The benchmarks encode their inputs with the tests' helpers.
   target_sources(eng_audio_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp)
 endif()
-# The audio demo: generated tones to a device or to a WAV file.
-add_executable(AuDemo tools/AuDemo/AuDemo.cpp)
-target_link_libraries(AuDemo PRIVATE eng_audio)
+# The audio demo: generated tones to a device or to a WAV file; with --bank a
+# settings and bank set it encodes itself (libvorbisenc, a tool-only link).
+add_executable(AuDemo tools/AuDemo/AuDemo.cpp tools/AuDemo/AuDemoBank.cpp)
+target_link_libraries(AuDemo PRIVATE eng_audio PkgConfig::AU_ORACLES)
 
 # Uncommitted stand-ins a developer keeps while a dependency is still being
 # written elsewhere: local/ is ignored by git and never exists in CI.

@@ -19,6 +19,8 @@ find_package(TBB REQUIRED)
 find_package(simdjson REQUIRED)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
+# ICU's MessageFormat: the baseline of the text decoding benchmark.
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-i18n icu-uc)
 # RapidJSON and rapidxml are header-only, under /usr/include; RapidJSON's own
 # package file sets variables only, so it gets a target here.
 find_package(RapidJSON REQUIRED)
@@ -30,3 +32,9 @@ target_include_directories(VlPeer::RapidJSON INTERFACE ${RAPIDJSON_INCLUDE_DIRS}
 # are only required to be installed.
 find_package(mimalloc REQUIRED)
 find_library(VL_TCMALLOC_MINIMAL NAMES libtcmalloc_minimal.so.4 REQUIRED)
+
+# libcurl and http-parser are the HTTP benchmarks' baselines: the download
+# against the HTTP client, the parse against the message reader. Debian's
+# http-parser ships a static library without a package file.
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+find_library(VL_HTTP_PARSER_LIBRARY NAMES libhttp_parser.a http_parser REQUIRED)

@@ -5,7 +5,7 @@ file(GLOB_RECURSE VARA_MAIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Vara/M
 list(REMOVE_ITEM VARA_MAIN_SOURCES ${CMAKE_SOURCE_DIR}/Vara/Main/MainExe.cpp)
 add_library(vara_main STATIC ${VARA_MAIN_SOURCES})
 vl_unity(vara_main)
-target_link_libraries(vara_main PUBLIC vara_game vara_net eng_gr)
+target_link_libraries(vara_main PUBLIC vara_game vara_net eng_gr eng_install)
 
 file(GLOB_RECURSE VARA_MAIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/Vara/Main/*.cpp)
 if(VARA_MAIN_TESTS)
@@ -25,4 +25,29 @@ target_link_libraries(Vl2 PRIVATE vara_main)
 if(TARGET core_tests)
   target_compile_definitions(core_tests PRIVATE VL2_PROGRAM="$<TARGET_FILE:Vl2>")
   add_dependencies(core_tests Vl2)
+endif()
+
+# The pre-launcher: everything but the file with main() is the library
+# prelauncher, which its tests link. Its skin goes beside the program.
+vl_claim(PreLauncher)
+file(GLOB_RECURSE PRE_LAUNCHER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/PreLauncher/*.cpp)
+list(REMOVE_ITEM PRE_LAUNCHER_SOURCES ${CMAKE_SOURCE_DIR}/PreLauncher/PlMain.cpp)
+add_library(prelauncher STATIC ${PRE_LAUNCHER_SOURCES})
+target_link_libraries(prelauncher PUBLIC client_runtime PkgConfig::SDL2)
+add_executable(VL2PreLauncher ${CMAKE_SOURCE_DIR}/PreLauncher/PlMain.cpp)
+target_link_libraries(VL2PreLauncher PRIVATE prelauncher)
+add_custom_command(TARGET VL2PreLauncher POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:VL2PreLauncher>/preskin
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/PreLauncher/preskin/vl_prelauncher.xml
+          $<TARGET_FILE_DIR:VL2PreLauncher>/preskin/vl_prelauncher.xml)
+
+file(GLOB_RECURSE PRE_LAUNCHER_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/PreLauncher/*.cpp)
+if(PRE_LAUNCHER_TESTS)
+  add_executable(prelauncher_tests ${PRE_LAUNCHER_TESTS})
+  target_link_libraries(prelauncher_tests PRIVATE prelauncher test_support)
+  vl_test_program(prelauncher_tests)
+  target_compile_definitions(prelauncher_tests PRIVATE PRE_LAUNCHER_PROGRAM="$<TARGET_FILE:VL2PreLauncher>"
+                             PRE_LAUNCHER_SKIN="${CMAKE_SOURCE_DIR}/PreLauncher/preskin/vl_prelauncher.xml")
+  add_dependencies(prelauncher_tests VL2PreLauncher)
+  gtest_discover_tests(prelauncher_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
 endif()

@@ -22,6 +22,9 @@ PACKAGES=(
   # found by fontconfig; the window tests run under a virtual X server,
   # whose keyboard layout a test switches
   libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core xvfb xauth x11-xkb-utils
+  # the pre-launcher's tests find, hide and press its window as a user's
+  # desktop would (xdotool drives the virtual X server)
+  xdotool
   # test peers and oracles
   libssl-dev zlib1g-dev
   # benchmark baselines: oneTBB for the job manager, pugixml for the XML
@@ -34,9 +37,16 @@ PACKAGES=(
   # a second parser of Direct3D 9 shader tokens, only for the graphics tests
   # and the token benchmark (both build without it)
   libmojoshader-dev
+  # ICU's MessageFormat: the baseline of the text decoding benchmark
+  libicu-dev
   # JPEG reading in the image library (libjpeg-turbo); float TIFF and GIF
   # readers and writers as peers of its tests and baselines of its benchmarks
   libjpeg62-turbo-dev libtiff-dev libgif-dev
+  # a real HTTP server for the HTTP client's tests (python3's http.server);
+  # libcurl and http-parser are only the HTTP benchmarks' baselines
+  python3 libcurl4-openssl-dev libhttp-parser-dev
+  # ICU: only the name validation benchmark's baseline
+  libicu-dev
 )
 
 missing=()

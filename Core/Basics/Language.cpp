@@ -21,6 +21,10 @@ constinit LanguageRow s_languages[LANGUAGES] = {
     {LANGUAGE_CHINESE_SIMPLIFIED, u"ChineseSimplified", u"zh-Hans", 0},
 };
 
+constinit LanguageSystemProc s_systemLanguage = nullptr;
+constinit LanguageSystemProc s_systemCodePageClass = nullptr;
+constinit int s_clientLanguage = LANGUAGE_ENGLISH;
+
 bool IsLanguage(int language) {
     ASSERT(LANGUAGE_FIRST <= language && language < LANGUAGES);
     return LANGUAGE_FIRST <= language && language < LANGUAGES;
@@ -45,3 +49,21 @@ int LanguageFromName(const char16_t* name) {
     }
     return LANGUAGES;
 }
+
+void LanguageSetSystemSource(LanguageSystemProc uiLanguage, LanguageSystemProc codePageClass) {
+    s_systemLanguage = uiLanguage;
+    s_systemCodePageClass = codePageClass;
+}
+
+int LanguageSystemDefault() {
+    const int language = s_systemLanguage ? s_systemLanguage() : LANGUAGE_ENGLISH;
+    return LANGUAGE_FIRST <= language && language < LANGUAGES ? language : LANGUAGE_ENGLISH;
+}
+
+int CodePageClassSystem() { return s_systemCodePageClass ? s_systemCodePageClass() : 0; }
+
+void ClientSetLanguage(int language) {
+    s_clientLanguage = LANGUAGE_FIRST <= language && language < LANGUAGES ? language : LANGUAGE_ENGLISH;
+}
+
+int ClientGetLanguage() { return s_clientLanguage; }

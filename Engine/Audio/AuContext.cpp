@@ -75,15 +75,16 @@ bool CContext::StartAudioThread() {
     }
     while (!m_running.load(std::memory_order_acquire) && !m_startupFailed.load(std::memory_order_acquire))
         ThreadSleep(0);
-    if (m_running.load(std::memory_order_acquire))
-        return true;
-    // After a failed start the thread shuts down what it had set up, calling
-    // the engine's hooks, and ends: joined here, none of it outlives the
-    // start, and a later start or Stop finds no thread left over.
-    m_audioThread->StopAndWait();
-    m_audioThread->Release();
-    m_audioThread = nullptr;
-    return false;
+    if (m_startupFailed.load(std::memory_order_acquire)) {
+        // The thread releases what it made on its way out; it must be gone
+        // before the caller goes on, so that nothing it touches changes under it.
+        m_audioThread->StopAndWait();
+        m_audioThread->Release();
+        m_audioThread = nullptr;
+        m_stopped.store(true, std::memory_order_release);
+        return false;
+    }
+    return true;
 }
 
 uint32_t CContext::Initialize(const char16_t* options, const char16_t* settingsFile, const DeviceConfig* config,

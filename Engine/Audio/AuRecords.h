@@ -1,8 +1,7 @@
 #pragma once
-// Records of the audio settings data that the utilities read. Records without
-// references keep their file layout byte for byte (packed, little-endian);
-// records that refer to other records hold native pointers, the form the
-// pack-file loader widens them to before anyone reads them.
+// Records of the audio settings data that the utilities read, packed and
+// little-endian in the layout the pack-file loader hands out: references are
+// widened to native pointers (8 bytes), the rest keeps its file layout.
 
 #include <cstdint>
 
@@ -36,14 +35,13 @@ struct FileNameData {
     Token64 language;
     float volume;
     float weight;
-    uint32_t fileName;  // file reference
+    const char16_t* fileName;
     uint8_t audioType;
     uint8_t noteBase;
     uint8_t noteMin;
     uint8_t noteMax;
 };
-static_assert(sizeof(FileNameData) == 32);
-#pragma pack(pop)
+static_assert(sizeof(FileNameData) == 36);
 
 // Envelope offset types: what drives the envelope.
 enum AuOffsetType : uint8_t {
@@ -62,6 +60,7 @@ struct EnvelopeData {
     const EnvelopePointData* envelopePoint;
     uint8_t offsetType;
 };
+static_assert(sizeof(EnvelopeData) == 21);  // 17 in the file
 
 enum AuParamType : uint8_t {
     AU_PARAM_CONSTANT = 0,
@@ -75,6 +74,7 @@ struct DynamicParamData {
     float value;
     uint8_t type;
 };
+static_assert(sizeof(DynamicParamData) == 21);  // 13 in the file
 
 struct AttenuationData {
     float doppler;
@@ -87,6 +87,8 @@ struct AttenuationData {
     DynamicParamData volumeB;
     DynamicParamData lfe;
 };
+static_assert(sizeof(AttenuationData) == 172);  // 108 in the file
+#pragma pack(pop)
 
 // A metasound's own attenuation and the flags that say which of its curves
 // replace the category's.

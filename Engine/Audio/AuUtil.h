@@ -159,6 +159,8 @@ class AuDynamicParam {
 public:
     void Init(IAuParamOwner* owner, const DynamicParamData* data, float min, float max, float defaultValue);
     void Update();
+    // Whether Update can change the value (random glides and envelopes).
+    bool IsDynamic() const { return m_data && m_owner && m_data->type != AU_PARAM_CONSTANT; }
     // 1 when ignoreDistance is set and this is an envelope over distance.
     float GetValue(bool ignoreDistance = false) const;
 

@@ -22,6 +22,14 @@ inline int64_t CmpReadDelta(CCmpBitReader& reader, unsigned symbol) {
     return (symbol & 1) ? -magnitude : magnitude;
 }
 
+[[gnu::always_inline]] inline uint32_t CmpDecodeSymbol(const CHuffDecodeTable& table, CCmpBitReader& reader) {
+    reader.Refill();
+    unsigned bits;
+    const uint32_t sym = table.Decode(reader.Peek32(), &bits);
+    reader.Consume(bits);
+    return sym;
+}
+
 // Decodes blocks of either method until the output is full. Every size taken
 // from the stream is checked against what exists before a byte is copied.
 bool CmpDictDecode(CCmpBitReader& reader, uint8_t* output, size_t outputBytes, bool delta,
@@ -45,18 +53,21 @@ bool CmpDictDecode(CCmpBitReader& reader, uint8_t* output, size_t outputBytes, b
         if (delta && !deltaTable.Read(reader, CMP_DELTA_CODES))
             return false;
         uint32_t symbols = (reader.Read(4) + 1) * CMP_BLOCK_UNIT;
+        // The symbols run on a copy of the reader that nothing else sees, so
+        // that its bits stay in registers.
+        CCmpBitReader r = reader;
         for (; symbols && pos < outputBytes; --symbols) {
-            const uint32_t sym = litLen.Decode(reader);
+            const uint32_t sym = CmpDecodeSymbol(litLen, r);
             if (sym < CMP_LITERALS) {
                 output[pos++] = static_cast<uint8_t>(sym);
                 ++predicted;
                 continue;
             }
             if (sym < CMP_LITLEN_PLAIN) {
-                const size_t length = CmpReadLength(reader, sym - CMP_LITERALS) + minLength;
-                const uint32_t code = distance.Decode(reader);
+                const size_t length = CmpReadLength(r, sym - CMP_LITERALS) + minLength;
+                const uint32_t code = CmpDecodeSymbol(distance, r);
                 DATA_CHECK(code < CMP_DISTANCE_CODES, false, "compressed data: distance code %u at %zu", code, pos);
-                const uint32_t dist = CmpReadDistance(reader, code);
+                const uint32_t dist = CmpReadDistance(r, code);
                 DATA_CHECK(length <= outputBytes - pos && dist < pos, false,
                            "compressed data: match of %zu bytes %u back at %zu of %zu", length, dist + 1, pos,
                            outputBytes);
@@ -66,12 +77,12 @@ bool CmpDictDecode(CCmpBitReader& reader, uint8_t* output, size_t outputBytes, b
                 continue;
             }
             DATA_CHECK(delta && sym < CMP_LITLEN_DELTA, false, "compressed data: symbol %u at %zu", sym, pos);
-            const size_t length = CmpReadLength(reader, sym - CMP_LITLEN_PLAIN) + minLengthOld;
-            const uint32_t deltaSym = deltaTable.Decode(reader);
+            const size_t length = CmpReadLength(r, sym - CMP_LITLEN_PLAIN) + minLengthOld;
+            const uint32_t deltaSym = CmpDecodeSymbol(deltaTable, r);
             DATA_CHECK(deltaSym < CMP_DELTA_CODES, false, "compressed data: delta code %u at %zu", deltaSym, pos);
             // 64-bit arithmetic: a position predicted past 4 GiB or a delta below
             // zero must fail the bound check, not wrap into the old source.
-            const int64_t oldPos = predicted + CmpReadDelta(reader, deltaSym);
+            const int64_t oldPos = predicted + CmpReadDelta(r, deltaSym);
             DATA_CHECK(length <= outputBytes - pos && oldPos >= 0 && static_cast<uint64_t>(oldPos) <= oldSourceBytes &&
                            length <= oldSourceBytes - static_cast<uint64_t>(oldPos),
                        false, "compressed data: old-source match of %zu bytes at %I64i of %zu", length, oldPos,
@@ -85,6 +96,7 @@ bool CmpDictDecode(CCmpBitReader& reader, uint8_t* output, size_t outputBytes, b
                 predicted += static_cast<int64_t>(length);
             previous = oldPos;
         }
+        reader = r;
     }
     return true;
 }

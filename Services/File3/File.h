@@ -95,7 +95,8 @@ void FileSetWritesDisallowed(bool disallowed);
 bool FileWritesDisallowed();
 // Installed once, at start-up.
 void FileSetCustomOpener(ICustomOpener* opener);
-// Ids that the custom opener must not serve.
+// Ids that the custom opener must not serve; excluding id 0 keeps paths
+// that encode no id with the platform's file layer.
 void FileExcludeCustomOpenerIds(unsigned count, const uint32_t* ids);
 
 // Builds the handle pool and the layer's state; its teardown drops them.

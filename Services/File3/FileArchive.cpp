@@ -46,7 +46,7 @@ void HookWrite(void* user, const void* data, uint64_t offset, uint32_t length) {
     if (file && data == file->m_writeBuffer) {
         // A stream's content goes out from its own buffer, without a copy.
         file->m_op = File::OP_WRITING;
-        file->m_doneEvent.Reset();
+        file->ResetDone();
         fs->m_file->WriteAsync(offset, length, data, file, &file->m_ioId);
         return;
     }
@@ -177,6 +177,8 @@ void CArchiveFileSystem::Forget(CStreamedFile* file) {
 }
 
 bool CArchiveFileSystem::WaitForStream(uint32_t mftIndex, uint32_t fileId, bool readers, bool writers) {
+    if (!readers && !m_writingStreams)
+        return false;
     for (auto& entry : m_streams) {
         CStreamedFile* file = entry.value;
         const bool affected = (mftIndex && file->m_mftIndex == mftIndex) || (fileId && file->m_fileId == fileId);

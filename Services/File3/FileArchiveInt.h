@@ -93,7 +93,18 @@ public:
     bool IsFailed() const;
     // Whether the consumer still had its closing notice to come; clears it.
     bool TakeNotify();
+    // Ends the read: OP_DONE, the scheduler's next request, the completion
+    // callback, then the waiters' wake-up and the read's own reference.
     void Finish();
+    // Finish without its last two steps, which the caller takes once it has
+    // let go of the archive lock (SignalDone): a waiter woken under the lock
+    // would only block on it again.
+    void FinishLocked();
+    void SignalDone();
+    // Resets the done event for a new operation once the signal of the last
+    // one is out: given here when this thread owes it (a completion callback
+    // that starts the next operation), else waited for.
+    void ResetDone();
 
     // Processing a completed read (on an I/O or job thread; each step takes
     // the archive lock itself where it needs it).
@@ -160,6 +171,9 @@ public:
     std::atomic<int> m_refCount{1};
 
     CEvent m_doneEvent{false, false};
+    // The thread that owes the done signal, between FinishLocked and its
+    // SignalDone; 0 for none.
+    std::atomic<uint64_t> m_signalOwner{0};
     CEvent m_bufferFree{true, true};
 
     // The scheduler's decoder and double buffer while this is its active request.
@@ -299,6 +313,9 @@ public:
     uint32_t m_ioCount = 0;  // flush and barrier requests of the store in flight
     File::CStreamedFile* m_activeFile = nullptr;
     TDictionary<uint64_t, File::CStreamedFile*> m_streams{1024};
+    // Streams of m_streams with a write in flight: while there are none, an
+    // open looks for no writer among them.
+    uint32_t m_writingStreams = 0;
     CReadScheduler* m_scheduler;
     bool m_ownsScheduler = true;
     FileArchiveProgressProc m_progress;

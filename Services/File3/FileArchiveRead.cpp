@@ -14,6 +14,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Thread.h"
 #include "Services/Archive3/ArchiveFormat.h"
 #include "Services/Crc/Crc.h"
 #include "Services/File3/FileArchiveInt.h"
@@ -173,7 +174,7 @@ bool CStreamedFile::PrepareRead(uint32_t rangeOffset, uint32_t rangeLength, unsi
                   std::memory_order_release);
     m_result = FILE_READ_OK;
     m_op = File::OP_PENDING;
-    m_doneEvent.Reset();
+    ResetDone();
     m_bytesRead = 0;
     m_blocksProcessed = 0;
     m_decodedBytes = 0;
@@ -368,21 +369,25 @@ File::BlockStep CStreamedFile::BeginBlock(uint32_t size, uint32_t ioId, bool pai
 // Frees the block's half of the buffer and ends the read when the stream
 // failed (once no read is in flight) or this was its last block.
 void CStreamedFile::EndBlock(bool last) {
-    CCriticalSectionScope lock(FileArchiveLock());
-    m_bufferFree.Set();
-    ASSERT(m_activeReadCount);
-    --m_activeReadCount;
-    if (IsFailed()) {
-        if (m_activeReadCount)
+    {
+        CCriticalSectionScope lock(FileArchiveLock());
+        m_bufferFree.Set();
+        ASSERT(m_activeReadCount);
+        --m_activeReadCount;
+        if (IsFailed()) {
+            if (m_activeReadCount)
+                return;
+            if (TakeNotify() && m_consumer)
+                m_consumer(nullptr, 0, 0, 0, FILE_DATA_ABORTED, m_user);
+        } else if (last) {
+            if (!m_raw)
+                m_totalBytes = m_decodedBytes;
+        } else {
             return;
-        if (TakeNotify() && m_consumer)
-            m_consumer(nullptr, 0, 0, 0, FILE_DATA_ABORTED, m_user);
-        Finish();
-    } else if (last) {
-        if (!m_raw)
-            m_totalBytes = m_decodedBytes;
-        Finish();
+        }
+        FinishLocked();
     }
+    SignalDone();
 }
 
 // Checks and delivers one block outside the archive lock. A failure marks
@@ -527,14 +532,39 @@ void CStreamedFile::EndDelivery(const File::Delivery& delivery, const uint8_t* b
 }
 
 void CStreamedFile::Finish() {
+    FinishLocked();
+    SignalDone();
+}
+
+void CStreamedFile::FinishLocked() {
     m_op = File::OP_DONE;
-    m_doneEvent.Set();
+    m_signalOwner.store(ThreadGetCurrentId(), std::memory_order_relaxed);
     CReadScheduler* scheduler = m_scheduler;
     m_scheduler = nullptr;
     scheduler->Finished(this);
     if (m_completion)
         m_completion(m_user);
+}
+
+void CStreamedFile::SignalDone() {
+    // Unless a new operation of this thread's has given it already.
+    if (m_signalOwner.load(std::memory_order_acquire)) {
+        m_doneEvent.Set();
+        m_signalOwner.store(0, std::memory_order_release);
+    }
     Release();  // the read's own
+}
+
+void CStreamedFile::ResetDone() {
+    if (m_signalOwner.load(std::memory_order_acquire) == ThreadGetCurrentId()) {
+        m_doneEvent.Set();
+        m_signalOwner.store(0, std::memory_order_relaxed);
+    }
+    // Another finishing thread holds nothing it could wait for here: the wait
+    // is as short as its Set.
+    while (m_signalOwner.load(std::memory_order_acquire))
+        ThreadSleep(0);
+    m_doneEvent.Reset();
 }
 
 void CStreamedFile::WaitDone(bool logTimeouts) {

@@ -51,7 +51,8 @@ CStreamedFile* CArchiveFileSystem::PrepareWrite(uint32_t fileId, unsigned stream
     }
     if (completion)
         file->m_writeCompletions.InsertTail(completion);
-    ++file->m_activeWriteCount;
+    if (file->m_activeWriteCount++ == 0)
+        ++m_writingStreams;
     file->AddRef();  // the write's own
     AddIoRef();
     return file;
@@ -68,7 +69,7 @@ bool CArchiveFileSystem::StoreWrite(CStreamedFile* file, uint32_t storedSize, ui
     // Nothing to write, so no completion will come: the caller completes the
     // write once it has left the lock; until then it counts as in flight.
     file->m_op = File::OP_WRITING;
-    file->m_doneEvent.Reset();
+    file->ResetDone();
     return false;
 }
 
@@ -137,6 +138,7 @@ void CStreamedFile::CompleteWrite(bool hadIo, uint32_t ioId) {
         MemFree(m_writeBuffer, __FILE__, __LINE__);
         m_writeBuffer = nullptr;
         if (--m_activeWriteCount == 0) {
+            --fs->m_writingStreams;
             while (FileWriteCompletion* record = m_writeCompletions.Head()) {
                 m_writeCompletions.Unlink(record);
                 done.InsertTail(record);

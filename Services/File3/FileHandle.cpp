@@ -63,7 +63,8 @@ CFileHandle* WrapPlatform(IFilePlatform* file, unsigned flags, FileDataCallback 
     return handle;
 }
 
-// The custom opener serves a file id when installed and the id is not excluded.
+// The custom opener serves a file id when installed and the id is not
+// excluded; it serves plain paths unless id 0 is excluded.
 bool UsesCustomOpener(uint32_t fileId) {
     if (!s_customOpener)
         return false;
@@ -151,7 +152,7 @@ CFileHandle* FileOpenHandleEx(const char16_t* path, unsigned flags, FileDataCall
     unsigned stream;
     if (const uint32_t fileId = FileConvertPathToId(path, &stream))
         return FileOpenArchiveFileEx(nullptr, fileId, stream, 0, 0, flags, callback, completion, user, error);
-    if (s_customOpener)
+    if (UsesCustomOpener(FILE_ID_UNUSED))
         return WrapPlatform(s_customOpener->Open(path, flags, callback, completion, user, error), flags, nullptr,
                             nullptr);
     return WrapPlatform(FilePlatformOpen(path, flags, error), flags, callback, user);
@@ -316,7 +317,7 @@ bool FileExistsEx(const char16_t* path) {
     unsigned stream;
     if (const uint32_t fileId = FileConvertPathToId(path, &stream))
         return FileExistsArchiveId(nullptr, fileId, stream);
-    if (s_customOpener)
+    if (UsesCustomOpener(FILE_ID_UNUSED))
         return s_customOpener->Exists(path);
     return FileExists(path);
 }
@@ -324,7 +325,7 @@ bool FileExistsEx(const char16_t* path) {
 bool FileDeleteEx(const char16_t* path) {
     if (const uint32_t fileId = FileConvertPathToId(path, nullptr))
         return FileDeleteArchiveId(nullptr, fileId);
-    if (s_customOpener)
+    if (UsesCustomOpener(FILE_ID_UNUSED))
         return s_customOpener->Delete(path);
     return FileDelete(path);
 }

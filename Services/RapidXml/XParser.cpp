@@ -38,9 +38,13 @@ constexpr int PARSE_FLAGS =
 
 uintptr_t AlignUp(uintptr_t value, unsigned alignment) { return (value + alignment - 1) & ~uintptr_t{alignment - 1}; }
 
+// Past the closing quote of the value quoted at p, or at the terminator.
+// Attribute values are short: a plain loop beats a library search's set-up.
 const char* SkipQuoted(const char* p) {
-    const char* close = std::strchr(p + 1, *p);
-    return close ? close + 1 : p + 1 + std::strlen(p + 1);
+    const char quote = *p++;
+    while (*p && *p != quote)
+        ++p;
+    return *p ? p + 1 : p;
 }
 
 const char* SkipPast(const char* p, const char* end) {
@@ -48,17 +52,13 @@ const char* SkipPast(const char* p, const char* end) {
     return found ? found + std::strlen(end) : p + std::strlen(p);
 }
 
-const char* SkipPastChar(const char* p, char end) {
-    const char* found = std::strchr(p, end);
-    return found ? found + 1 : p + std::strlen(p);
-}
-
 // rapidxml parses nested elements by recursion. Elements nested deeper than
 // the limit are refused before it runs: returns where the first element too
 // deep starts, or null. Follows the element structure as rapidxml reads it
 // (comments, CDATA, processing instructions, declarations and quoted
 // attribute values skipped); text that is malformed otherwise is left to
-// rapidxml's own errors. Every step is a search of the C library's.
+// rapidxml's own errors. The C library finds each tag; the tags themselves
+// are walked byte by byte.
 const char* XParserFindTooDeep(const char* text) {
     // A text with no more tags than the limit cannot nest deeper.
     unsigned opens = 0;
@@ -74,7 +74,11 @@ const char* XParserFindTooDeep(const char* text) {
         if (next == '/') {
             if (depth)
                 --depth;
-            p = SkipPastChar(p + 2, '>');
+            p += 2;
+            while (*p && *p != '>')
+                ++p;
+            if (*p)
+                ++p;
         } else if (next == '?') {
             p = SkipPast(p + 2, "?>");
         } else if (next == '!' && p[2] == '-' && p[3] == '-') {
@@ -103,11 +107,13 @@ const char* XParserFindTooDeep(const char* text) {
                 return p;
             const char* start = p;
             ++p;
-            for (;;) {
-                p += std::strcspn(p, "\"'>");
-                if (*p != '"' && *p != '\'')
-                    break;
-                p = SkipQuoted(p);
+            // The tag's end, quoted values skipped: tags are short, a plain
+            // loop beats a library search's set-up.
+            for (char c = *p; c && c != '>'; c = *p) {
+                if (c == '"' || c == '\'')
+                    p = SkipQuoted(p);
+                else
+                    ++p;
             }
             if (!*p)
                 return nullptr;
@@ -259,14 +265,16 @@ void** CXmlDocRecord::ShadowSlot(const void* item) {
 CXmlNodeIface* CXmlDocRecord::NodeIface(XRxNode* node) {
     if (!node)
         return nullptr;
-    if (void* found = FindIface(node))
-        return static_cast<CXmlNodeIface*>(found);
+    // The pool's allocations below leave rapidxml's blocks, and so the slot, where they are.
+    void** slot = ShadowSlot(node);
+    if (*slot)
+        return static_cast<CXmlNodeIface*>(*slot);
     // Items the program makes get their interface at once, so an item met
     // here was parsed: an element starts at the '<' before its name.
     const char* position = node->type() == vlrx::rapidxml::node_element ? node->name() - 1 : node->value();
     auto* iface = new (Alloc(sizeof(CXmlNodeIface), false, alignof(CXmlNodeIface)))
         CXmlNodeIface(node, this, position);
-    AddIface(node, iface);
+    *slot = iface;
     if (node->type() == vlrx::rapidxml::node_element && node->value_size() == 0)
         iface->GatherText();
     return iface;
@@ -275,11 +283,12 @@ CXmlNodeIface* CXmlDocRecord::NodeIface(XRxNode* node) {
 CXmlAttrIface* CXmlDocRecord::AttrIface(XRxAttr* attr) {
     if (!attr)
         return nullptr;
-    if (void* found = FindIface(attr))
-        return static_cast<CXmlAttrIface*>(found);
+    void** slot = ShadowSlot(attr);
+    if (*slot)
+        return static_cast<CXmlAttrIface*>(*slot);
     auto* iface = new (Alloc(sizeof(CXmlAttrIface), false, alignof(CXmlAttrIface)))
         CXmlAttrIface(attr, this, attr->name());
-    AddIface(attr, iface);
+    *slot = iface;
     return iface;
 }
 
@@ -292,7 +301,7 @@ CXmlNodeIface* CXmlDocRecord::NewElement(const char* name, unsigned nameLength, 
         node->value(value, valueLength == STR_ALL ? StrLen(value) : valueLength);
     auto* iface = new (Alloc(sizeof(CXmlNodeIface), false, alignof(CXmlNodeIface)))
         CXmlNodeIface(node, this, nullptr);
-    AddIface(node, iface);
+    *ShadowSlot(node) = iface;
     return iface;
 }
 
@@ -305,7 +314,7 @@ CXmlAttrIface* CXmlDocRecord::NewAttribute(const char* name, unsigned nameLength
         attr->value(value, valueLength == STR_ALL ? StrLen(value) : valueLength);
     auto* iface = new (Alloc(sizeof(CXmlAttrIface), false, alignof(CXmlAttrIface)))
         CXmlAttrIface(attr, this, nullptr);
-    AddIface(attr, iface);
+    *ShadowSlot(attr) = iface;
     return iface;
 }
 

@@ -72,8 +72,6 @@ private:
     void** ShadowSlot(const void* item);
     // A dynamic block of at least `size` data bytes: a kept one when one fits.
     PoolBlock* TakeBlock(size_t size);
-    void* FindIface(const void* item) { return *ShadowSlot(item); }
-    void AddIface(const void* item, void* iface) { *ShadowSlot(item) = iface; }
 
     PoolBlock* m_static;   // null when the caller's block cannot hold a header
     size_t m_staticBytes;

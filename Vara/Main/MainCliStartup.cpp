@@ -42,6 +42,7 @@
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/Img/Img.h"
+#include "Engine/Text/Text.h"
 #include "Services/Clipboard/Clipboard.h"
 #include "Services/Crc/Crc.h"
 #include "Services/File3/File.h"
@@ -57,12 +58,17 @@
 #include "Services/Timer/Timer.h"
 #include "Services/TlsRsa/TrX509.h"
 #include "Services/TolmSocket/TolmSocket.h"
+#include "Vara/Const/ConstTxt.h"
 #include "Vara/Main/MainCli.h"
 #include "Vara/Main/MainProduct.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Pref/Pref.h"
 
 namespace {
+
+// The language module and the embedded texts take the system's interface
+// language and code page by the product's locale rules.
+void MainLanguageStartup() { LanguageSetSystemSource(UiLanguageFromSystem, SystemCodePageKind); }
 
 // The network client's settings come from the deployment and the product.
 void MainNetStartup() {
@@ -83,6 +89,7 @@ constexpr StartupModule s_platformSegment[] = {
 
 constexpr StartupModule s_startupList[] = {
     {"Vara/Main/MainProduct", MainProductStartup},
+    {"Vara/Main/MainProduct", MainLanguageStartup},
     {"Core/Common/Prop", PropStartup},
     {"Core/Common/Random", RandomStartup},
     {"Core/Basics/Language", LanguageStartup},
@@ -119,6 +126,8 @@ constexpr StartupModule s_startupList[] = {
     {"Vara/Pref", PrefStartup},
     {"Services/Json/JsUtil", JsonStartup},
     {"Services/Space/Space", SpaceStartup},
+    {"Engine/Text", TextStartup},
+    {"Vara/Const", ConstTxtStartup},
     {"Core/Platform/Linux/Exe/ExeDebugHelp", ExeDebugHelpStartup},
     {"Services/TlsRsa/TrClient", TrClientStartup},
 };

@@ -13,6 +13,7 @@
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Event/Evt.h"
+#include "Engine/Text/TextApi.h"
 #include "Services/ArtCatalog/ArtSerializer.h"
 #include "Services/DnsName/DnsName.h"
 #include "Services/File3/File.h"
@@ -55,16 +56,6 @@ struct ClientHandles {
 };
 
 constinit ClientHandles s_clientHandles = {};
-
-// Lines with characters below 10 (control codes the interface cannot show)
-// never reach the log queue's readers.
-bool ClientLogLineIsLiteral(const char16_t* text) {
-    for (const char16_t* p = text; *p; ++p) {
-        if (*p < 10)
-            return false;
-    }
-    return true;
-}
 
 // The crash dialog speaks the user's language: its twelve texts come from
 // the embedded table, unless the table does not hold all of them.
@@ -219,7 +210,7 @@ bool ClientCheckSystemTime() {
 
 void ClientInitLogs() {
     s_clientHandles.logQueue = LogQueueCreate(true);
-    LogQueueSetFilter(ClientLogLineIsLiteral);
+    LogQueueSetFilter(TextValidateLiteral);  // control codes the interface cannot show stay out
     char16_t folder[CLIENT_PATH_CHARS];
     ClientGetUserFolder(CLIENT_FOLDER_APP_DATA, CLIENT_PATH_CHARS, folder);
     EnvSetUserDataFolder(folder);

@@ -1,8 +1,21 @@
 #include "Vara/Main/MainLayers.h"
 
+#include "Vara/Main/MainLayersInstall.h"
+
 namespace {
 
-constinit MainLayerHooks s_layerHooks = {};
+// The modules this library links fill their entries from the start.
+constexpr MainLayerHooks MainLayersLinked() {
+    MainLayerHooks hooks = {};
+    hooks.installCheck = MainLayersInstallCheck;
+    hooks.installParentalControlsAllow = MainLayersInstallParentalControlsAllow;
+    hooks.installIsInstalled = MainLayersInstallIsInstalled;
+    hooks.patchStartup = MainLayersPatchStartup;
+    hooks.patchWriteNewExe = MainLayersPatchWriteNewExe;
+    return hooks;
+}
+
+constinit MainLayerHooks s_layerHooks = MainLayersLinked();
 
 }  // namespace
 

@@ -58,6 +58,11 @@ struct MainLayerHooks {
     bool (*installParentalControlsAllow)();
     bool (*installIsInstalled)(bool uninstallCheck);
     bool (*patchStartup)(bool archiveIsFolder);
+    // The executable task's write callback: a newer signed build of the
+    // program (its bytes), written over the running one and started; the
+    // player is told when that failed. The answer is the patch result (0:
+    // started, this process must end).
+    uint32_t (*patchWriteNewExe)(const void* bytes, uint64_t count, uint32_t bitness);
 };
 
 // Replaces every entry.

@@ -4,6 +4,7 @@
 #include "Core/Basics/Language.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Services/Cmd/Cmd.h"
 #include "Services/MessageBox/MbDlg.h"
@@ -82,6 +83,25 @@ void ParamReadFromCmd(CCmdParser* parser) {
     }
 }
 
+// What a link in a web page may set: how the client looks and sounds and
+// who logs in. Never a path, a server, an install, repair or reset step, nor
+// a tool of the developers.
+constexpr uint32_t s_urlParams[] = {
+    PARAM_FLAG_AUTOLOGIN,       PARAM_FLAG_LOG,           PARAM_FLAG_NOMUSIC,        PARAM_FLAG_NOSOUND,
+    PARAM_FLAG_NOVOICE,         PARAM_FLAG_WINDOWED,      PARAM_STRING_DEFAULTCHARNAME, PARAM_STRING_EMAIL,
+    PARAM_STRING_LANG,          PARAM_STRING_PASSWORD,    PARAM_STRING_PROVIDER,     PARAM_STRING_PARTNER,
+    PARAM_STRING_TOKEN,         PARAM_STRING_TOKENPASSWORD, PARAM_STRING_USERID,     PARAM_VALUE_FPS,
+    PARAM_VALUE_MAPVIEWDIST,
+};
+
+bool ParamUrlMaySet(uint32_t id) {
+    for (uint32_t allowed : s_urlParams) {
+        if (allowed == id)
+            return true;
+    }
+    return false;
+}
+
 void ParamReadFromUrl(TArray<UrlQueryPair>& pairs) {
     unsigned count = 0;
     const CmdDef* defs = ParamGetDefinitions(&count);
@@ -92,6 +112,10 @@ void ParamReadFromUrl(TArray<UrlQueryPair>& pairs) {
         char name[PARAM_STRING_CHARS];
         StrConvertWideToUtf8(name, def.name, sizeof name);
         UrlQueryPair* pair = const_cast<UrlQueryPair*>(UrlQueryFind(pairs, name));
+        if (pair && !ParamUrlMaySet(def.id)) {
+            LogPrintf(LOG_ERROR, u"The address may not set the parameter '%s': ignored", def.name);
+            pair = nullptr;
+        }
         switch (def.flags & CMD_TYPE_MASK) {
         case CMD_TYPE_FLAG: ParamSetFlag(def.id, pair ? 1 : 0); break;
         case CMD_TYPE_STRING: {

@@ -1,98 +1,120 @@
-// Every preference chunk of the client: its location, its versions and the
-// declared size of each version's record. The table is registered at start-up
-// in this order; the owners read and write their chunks through IPrefNotify
-// and bring their upgrade functions with them.
+// Every preference chunk of the client: its location and its version table.
+// The table is registered at start-up in this order; the owners read and
+// write their chunks through IPrefNotify.
+//
+// The current version of each chunk has its full record schema
+// (PrChunks.h). The older versions are known here only by their declared
+// sizes: their layouts belong to the owners, who replace these opaque
+// records with their schemas when they bring the upgrade functions. An
+// opaque version is still checked against its size when a pack is
+// validated, but its values are never handed on as zeros: a chunk stored at
+// such a version reaches its owner only through an upgrade function.
+
+#include "Vara/Pref/PrChunks.h"
 
 #include <iterator>
 
 #include "Vara/Pref/PrInt.h"
-#include "Vara/Pref/PrPack.h"
 
 namespace {
 
+// The one field of an opaque record; recognised by its address.
+constexpr char PREF_OPAQUE_FIELD[] = "opaque";
+
+#define PREF_OPAQUE(id, text, size)                                                       \
+    constexpr PackFieldDef id[] = {                                                       \
+        PackFieldRef(PACK_FIELD_FIXED_ARRAY, PREF_OPAQUE_FIELD, PACK_SCHEMA_BYTE, size), \
+        PackFieldEnd(text, size),                                                         \
+    };
+
 // 'audo': the audio context.
-constexpr PrefRecord s_audoRecords[] = {
-    {"PrefPackAudio", 25}, {"PrefPackAudio", 30}, {"PrefPackAudio", 31}, {"PrefPackAudio", 30}};
-constexpr PrefVersion s_audoVersions[] = {{&s_audoRecords[0], nullptr, 0},
-                                          {&s_audoRecords[1], nullptr, 0},
-                                          {&s_audoRecords[2], nullptr, 0},
-                                          {&s_audoRecords[3], nullptr, 0}};
+PREF_OPAQUE(s_audoV0, "PrefPackAudio", 25)
+PREF_OPAQUE(s_audoV1, "PrefPackAudio", 30)
+PREF_OPAQUE(s_audoV2, "PrefPackAudio", 31)
+constexpr PrefVersion s_audoVersions[] = {
+    {s_audoV0, nullptr, 0}, {s_audoV1, nullptr, 0}, {s_audoV2, nullptr, 0}, {PREF_PACK_AUDIO_V3, nullptr, 0}};
 // 'gusu': the character context.
-constexpr PrefRecord s_gusuRecords[] = {{"PrefPackGuestingSummary", 12}, {"PrefPackGuestingSummary", 8}};
-constexpr PrefVersion s_gusuVersions[] = {{&s_gusuRecords[0], nullptr, 0}, {&s_gusuRecords[1], nullptr, 0}};
+PREF_OPAQUE(s_gusuV0, "PrefPackGuestingSummary", 12)
+constexpr PrefVersion s_gusuVersions[] = {{s_gusuV0, nullptr, 0}, {PREF_PACK_GUESTING_SUMMARY_V1, nullptr, 0}};
 // 'plrs': the character context.
-constexpr PrefRecord s_plrsRecords[] = {{"PrefPackPlayerSummary", 27},
-                                        {"PrefPackPlayerSummary", 52},
-                                        {"PrefPackPlayerSummary", 56},
-                                        {"PrefPackPlayerSummary", 73}};
-constexpr PrefVersion s_plrsVersions[] = {{&s_plrsRecords[0], nullptr, 0},
-                                          {&s_plrsRecords[1], nullptr, 0},
-                                          {&s_plrsRecords[2], nullptr, 0},
-                                          {&s_plrsRecords[3], nullptr, 0}};
+PREF_OPAQUE(s_plrsV0, "PrefPackPlayerSummary", 27)
+PREF_OPAQUE(s_plrsV1, "PrefPackPlayerSummary", 52)
+PREF_OPAQUE(s_plrsV2, "PrefPackPlayerSummary", 56)
+constexpr PrefVersion s_plrsVersions[] = {{s_plrsV0, nullptr, 0},
+                                          {s_plrsV1, nullptr, 0},
+                                          {s_plrsV2, nullptr, 0},
+                                          {PREF_PACK_PLAYER_SUMMARY_V3, nullptr, 0}};
 // 'chat': the chat context.
-constexpr PrefRecord s_chatRecords[] = {{"PrefPackChat", 16}, {"PrefPackChat", 16}, {"PrefPackChat", 16},
-                                        {"PrefPackChat", 21}, {"PrefPackChat", 21}, {"PrefPackChat", 21}};
-constexpr PrefVersion s_chatVersions[] = {{&s_chatRecords[0], nullptr, 0}, {&s_chatRecords[1], nullptr, 0},
-                                          {&s_chatRecords[2], nullptr, 0}, {&s_chatRecords[3], nullptr, 0},
-                                          {&s_chatRecords[4], nullptr, 0}, {&s_chatRecords[5], nullptr, 0}};
+PREF_OPAQUE(s_chatV0, "PrefPackChat", 16)
+PREF_OPAQUE(s_chatV1, "PrefPackChat", 16)
+PREF_OPAQUE(s_chatV2, "PrefPackChat", 16)
+PREF_OPAQUE(s_chatV3, "PrefPackChat", 21)
+PREF_OPAQUE(s_chatV4, "PrefPackChat", 21)
+constexpr PrefVersion s_chatVersions[] = {{s_chatV0, nullptr, 0}, {s_chatV1, nullptr, 0},
+                                          {s_chatV2, nullptr, 0}, {s_chatV3, nullptr, 0},
+                                          {s_chatV4, nullptr, 0}, {PREF_PACK_CHAT_V5, nullptr, 0}};
 // 'inpt': the input-binding context.
-constexpr PrefRecord s_inptRecords[] = {{"PrefPackInputBinding", 8}, {"PrefPackInputBinding", 9}};
-constexpr PrefVersion s_inptVersions[] = {{&s_inptRecords[0], nullptr, 0}, {&s_inptRecords[1], nullptr, 0}};
+PREF_OPAQUE(s_inptV0, "PrefPackInputBinding", 8)
+constexpr PrefVersion s_inptVersions[] = {{s_inptV0, nullptr, 0}, {PREF_PACK_INPUT_BINDING_V1, nullptr, 0}};
 // 'core': the preference context.
-constexpr PrefRecord s_coreRecords[] = {{"PackPrefCore", 4}};
-constexpr PrefVersion s_coreVersions[] = {{&s_coreRecords[0], nullptr, 0}};
+constexpr PrefVersion s_coreVersions[] = {{PACK_PREF_CORE_V0, nullptr, 0}};
 // 'sqwd': the squad context.
-constexpr PrefRecord s_sqwdRecords[] = {{"PrefPackSquad", 4}};
-constexpr PrefVersion s_sqwdVersions[] = {{&s_sqwdRecords[0], nullptr, 0}};
+constexpr PrefVersion s_sqwdVersions[] = {{PREF_PACK_SQUAD_V0, nullptr, 0}};
 // 'uxlc': the interface context.
-constexpr PrefRecord s_uxlcRecords[] = {{"PrefPackUxLocal", 17}, {"PrefPackUxLocal", 18}, {"PrefPackUxLocal", 22},
-                                        {"PrefPackUxLocal", 24}, {"PrefPackUxLocal", 29}, {"PrefPackUxLocal", 30},
-                                        {"PrefPackUxLocal", 38}};
-constexpr PrefVersion s_uxlcVersions[] = {{&s_uxlcRecords[0], nullptr, 0}, {&s_uxlcRecords[1], nullptr, 0},
-                                          {&s_uxlcRecords[2], nullptr, 0}, {&s_uxlcRecords[3], nullptr, 0},
-                                          {&s_uxlcRecords[4], nullptr, 0}, {&s_uxlcRecords[5], nullptr, 0},
-                                          {&s_uxlcRecords[6], nullptr, 0}};
+PREF_OPAQUE(s_uxlcV0, "PrefPackUxLocal", 17)
+PREF_OPAQUE(s_uxlcV1, "PrefPackUxLocal", 18)
+PREF_OPAQUE(s_uxlcV2, "PrefPackUxLocal", 22)
+PREF_OPAQUE(s_uxlcV3, "PrefPackUxLocal", 24)
+PREF_OPAQUE(s_uxlcV4, "PrefPackUxLocal", 29)
+PREF_OPAQUE(s_uxlcV5, "PrefPackUxLocal", 30)
+constexpr PrefVersion s_uxlcVersions[] = {{s_uxlcV0, nullptr, 0}, {s_uxlcV1, nullptr, 0},
+                                          {s_uxlcV2, nullptr, 0}, {s_uxlcV3, nullptr, 0},
+                                          {s_uxlcV4, nullptr, 0}, {s_uxlcV5, nullptr, 0},
+                                          {PREF_PACK_UX_LOCAL_V6, nullptr, 0}};
 // 'uxch': the interface context.
-constexpr PrefRecord s_uxchRecords[] = {{"PrefPackUxChar", 18}, {"PrefPackUxChar", 19}};
-constexpr PrefVersion s_uxchVersions[] = {{&s_uxchRecords[0], nullptr, 0}, {&s_uxchRecords[1], nullptr, 0}};
+PREF_OPAQUE(s_uxchV0, "PrefPackUxChar", 18)
+constexpr PrefVersion s_uxchVersions[] = {{s_uxchV0, nullptr, 0}, {PREF_PACK_UX_CHAR_V1, nullptr, 0}};
 // 'uxac': the interface context.
-constexpr PrefRecord s_uxacRecords[] = {{"PrefPackUxAccount", 13}, {"PrefPackUxAccount", 14}, {"PrefPackUxAccount", 22},
-                                        {"PrefPackUxAccount", 26}, {"PrefPackUxAccount", 27}, {"PrefPackUxAccount", 28},
-                                        {"PrefPackUxAccount", 29}, {"PrefPackUxAccount", 29}, {"PrefPackUxAccount", 31},
-                                        {"PrefPackUxAccount", 33}, {"PrefPackUxAccount", 34}, {"PrefPackUxAccount", 34},
-                                        {"PrefPackUxAccount", 35}};
+PREF_OPAQUE(s_uxacV0, "PrefPackUxAccount", 13)
+PREF_OPAQUE(s_uxacV1, "PrefPackUxAccount", 14)
+PREF_OPAQUE(s_uxacV2, "PrefPackUxAccount", 22)
+PREF_OPAQUE(s_uxacV3, "PrefPackUxAccount", 26)
+PREF_OPAQUE(s_uxacV4, "PrefPackUxAccount", 27)
+PREF_OPAQUE(s_uxacV5, "PrefPackUxAccount", 28)
+PREF_OPAQUE(s_uxacV6, "PrefPackUxAccount", 29)
+PREF_OPAQUE(s_uxacV7, "PrefPackUxAccount", 29)
+PREF_OPAQUE(s_uxacV8, "PrefPackUxAccount", 31)
+PREF_OPAQUE(s_uxacV9, "PrefPackUxAccount", 33)
+PREF_OPAQUE(s_uxacV10, "PrefPackUxAccount", 34)
+PREF_OPAQUE(s_uxacV11, "PrefPackUxAccount", 34)
 constexpr PrefVersion s_uxacVersions[] = {
-    {&s_uxacRecords[0], nullptr, 0}, {&s_uxacRecords[1], nullptr, 0},  {&s_uxacRecords[2], nullptr, 0},
-    {&s_uxacRecords[3], nullptr, 0}, {&s_uxacRecords[4], nullptr, 0},  {&s_uxacRecords[5], nullptr, 0},
-    {&s_uxacRecords[6], nullptr, 0}, {&s_uxacRecords[7], nullptr, 0},  {&s_uxacRecords[8], nullptr, 0},
-    {&s_uxacRecords[9], nullptr, 0}, {&s_uxacRecords[10], nullptr, 0}, {&s_uxacRecords[11], nullptr, 0},
-    {&s_uxacRecords[12], nullptr, 0}};
+    {s_uxacV0, nullptr, 0}, {s_uxacV1, nullptr, 0},  {s_uxacV2, nullptr, 0},  {s_uxacV3, nullptr, 0},
+    {s_uxacV4, nullptr, 0}, {s_uxacV5, nullptr, 0},  {s_uxacV6, nullptr, 0},  {s_uxacV7, nullptr, 0},
+    {s_uxacV8, nullptr, 0}, {s_uxacV9, nullptr, 0},  {s_uxacV10, nullptr, 0}, {s_uxacV11, nullptr, 0},
+    {PREF_PACK_UX_ACCOUNT_V12, nullptr, 0}};
 // 'dlog': the dialog manager.
-constexpr PrefRecord s_dlogRecords[] = {{"PrefPackDialog", 8}};
-constexpr PrefVersion s_dlogVersions[] = {{&s_dlogRecords[0], nullptr, 0}};
+constexpr PrefVersion s_dlogVersions[] = {{PREF_PACK_DIALOG_V0, nullptr, 0}};
 // 'umap': the compass manager.
-constexpr PrefRecord s_umapRecords[] = {{"PrefPackCompassV0", 7}};
-constexpr PrefVersion s_umapVersions[] = {{&s_umapRecords[0], nullptr, 0}};
+constexpr PrefVersion s_umapVersions[] = {{PREF_PACK_COMPASS_V0, nullptr, 0}};
 // 'pvpl': the competitive-play filters.
-constexpr PrefRecord s_pvplRecords[] = {{"PrefPackPvp", 16}, {"PrefPackPvp", 24}};
-constexpr PrefVersion s_pvplVersions[] = {{&s_pvplRecords[0], nullptr, 0}, {&s_pvplRecords[1], nullptr, 0}};
+PREF_OPAQUE(s_pvplV0, "PrefPackPvp", 16)
+constexpr PrefVersion s_pvplVersions[] = {{s_pvplV0, nullptr, 0}, {PREF_PACK_PVP_V1, nullptr, 0}};
 // 'noti': the alert context.
-constexpr PrefRecord s_notiRecords[] = {{"PrefPackNotificationsV0", 8}};
-constexpr PrefVersion s_notiVersions[] = {{&s_notiRecords[0], nullptr, 0}};
+constexpr PrefVersion s_notiVersions[] = {{PREF_PACK_NOTIFICATIONS_V0, nullptr, 0}};
 // 'grfx': the graphics settings.
-constexpr PrefRecord s_grfxRecords[] = {{"PrefPackGraphics", 28},
-                                        {"PrefPackGraphics", 30},
-                                        {"PrefPackGraphics", 32},
-                                        {"PrefPackGraphics", 35},
-                                        {"PrefPackGraphics", 35}};
-constexpr PrefVersion s_grfxVersions[] = {{&s_grfxRecords[0], nullptr, 0},
-                                          {&s_grfxRecords[1], nullptr, 0},
-                                          {&s_grfxRecords[2], nullptr, 0},
-                                          {&s_grfxRecords[3], nullptr, 0},
-                                          {&s_grfxRecords[4], nullptr, 0}};
+PREF_OPAQUE(s_grfxV0, "PrefPackGraphics", 28)
+PREF_OPAQUE(s_grfxV1, "PrefPackGraphics", 30)
+PREF_OPAQUE(s_grfxV2, "PrefPackGraphics", 32)
+PREF_OPAQUE(s_grfxV3, "PrefPackGraphics", 35)
+constexpr PrefVersion s_grfxVersions[] = {{s_grfxV0, nullptr, 0},
+                                          {s_grfxV1, nullptr, 0},
+                                          {s_grfxV2, nullptr, 0},
+                                          {s_grfxV3, nullptr, 0},
+                                          {PREF_PACK_GRAPHICS_V4, nullptr, 0}};
 // 'pex': the competitive-play queue.
-constexpr PrefRecord s_pexRecords[] = {{"PrefPackPvpExternal", 4}};
-constexpr PrefVersion s_pexVersions[] = {{&s_pexRecords[0], nullptr, 0}};
+constexpr PrefVersion s_pexVersions[] = {{PREF_PACK_PVP_EXTERNAL_V0, nullptr, 0}};
+
+#undef PREF_OPAQUE
 
 struct PrefChunkEntry {
     EPrefLocation location;
@@ -101,35 +123,77 @@ struct PrefChunkEntry {
     uint32_t versionCount;
 };
 
-#define PREF_CHUNK(location, code, name) \
-    { location, PrefFourCC(code), name, std::size(name) }
+#define PREF_CHUNK(location, code, table) \
+    { location, code, table, std::size(table) }
 
-// 'core' is the context's own: every pack starts with it. The code of 'pex'
-// is three letters and a zero byte.
+// 'core' is the context's own: every pack starts with it.
 constexpr PrefChunkEntry s_chunks[] = {
-    PREF_CHUNK(PREF_LOCATION_LOCAL, "audo", s_audoVersions),
-    PREF_CHUNK(PREF_LOCATION_ACCOUNT, "gusu", s_gusuVersions),
-    PREF_CHUNK(PREF_LOCATION_ACCOUNT, "plrs", s_plrsVersions),
-    PREF_CHUNK(PREF_LOCATION_ACCOUNT, "chat", s_chatVersions),
-    PREF_CHUNK(PREF_LOCATION_ACCOUNT, "inpt", s_inptVersions),
-    PREF_CHUNK(PREF_LOCATION_LOCAL, "core", s_coreVersions),
-    PREF_CHUNK(PREF_LOCATION_CHARACTER, "core", s_coreVersions),
-    PREF_CHUNK(PREF_LOCATION_ACCOUNT, "core", s_coreVersions),
-    PREF_CHUNK(PREF_LOCATION_ACCOUNT, "sqwd", s_sqwdVersions),
-    PREF_CHUNK(PREF_LOCATION_LOCAL, "uxlc", s_uxlcVersions),
-    PREF_CHUNK(PREF_LOCATION_CHARACTER, "uxch", s_uxchVersions),
-    PREF_CHUNK(PREF_LOCATION_ACCOUNT, "uxac", s_uxacVersions),
-    PREF_CHUNK(PREF_LOCATION_ACCOUNT, "dlog", s_dlogVersions),
-    PREF_CHUNK(PREF_LOCATION_ACCOUNT, "umap", s_umapVersions),
-    PREF_CHUNK(PREF_LOCATION_LOCAL, "pvpl", s_pvplVersions),
-    PREF_CHUNK(PREF_LOCATION_ACCOUNT, "noti", s_notiVersions),
-    PREF_CHUNK(PREF_LOCATION_LOCAL, "grfx", s_grfxVersions),
-    PREF_CHUNK(PREF_LOCATION_ACCOUNT, "pex\0", s_pexVersions),
+    PREF_CHUNK(PREF_LOCATION_LOCAL, PREF_CHUNK_AUDIO, s_audoVersions),
+    PREF_CHUNK(PREF_LOCATION_ACCOUNT, PREF_CHUNK_GUESTING_SUMMARY, s_gusuVersions),
+    PREF_CHUNK(PREF_LOCATION_ACCOUNT, PREF_CHUNK_PLAYER_SUMMARY, s_plrsVersions),
+    PREF_CHUNK(PREF_LOCATION_ACCOUNT, PREF_CHUNK_CHAT, s_chatVersions),
+    PREF_CHUNK(PREF_LOCATION_ACCOUNT, PREF_CHUNK_INPUT_BINDING, s_inptVersions),
+    PREF_CHUNK(PREF_LOCATION_LOCAL, PREF_CHUNK_CORE, s_coreVersions),
+    PREF_CHUNK(PREF_LOCATION_CHARACTER, PREF_CHUNK_CORE, s_coreVersions),
+    PREF_CHUNK(PREF_LOCATION_ACCOUNT, PREF_CHUNK_CORE, s_coreVersions),
+    PREF_CHUNK(PREF_LOCATION_ACCOUNT, PREF_CHUNK_SQUAD, s_sqwdVersions),
+    PREF_CHUNK(PREF_LOCATION_LOCAL, PREF_CHUNK_UX_LOCAL, s_uxlcVersions),
+    PREF_CHUNK(PREF_LOCATION_CHARACTER, PREF_CHUNK_UX_CHAR, s_uxchVersions),
+    PREF_CHUNK(PREF_LOCATION_ACCOUNT, PREF_CHUNK_UX_ACCOUNT, s_uxacVersions),
+    PREF_CHUNK(PREF_LOCATION_ACCOUNT, PREF_CHUNK_DIALOG, s_dlogVersions),
+    PREF_CHUNK(PREF_LOCATION_ACCOUNT, PREF_CHUNK_COMPASS, s_umapVersions),
+    PREF_CHUNK(PREF_LOCATION_LOCAL, PREF_CHUNK_PVP, s_pvplVersions),
+    PREF_CHUNK(PREF_LOCATION_ACCOUNT, PREF_CHUNK_NOTIFICATIONS, s_notiVersions),
+    PREF_CHUNK(PREF_LOCATION_LOCAL, PREF_CHUNK_GRAPHICS, s_grfxVersions),
+    PREF_CHUNK(PREF_LOCATION_ACCOUNT, PREF_CHUNK_PVP_EXTERNAL, s_pexVersions),
 };
 
 #undef PREF_CHUNK
 
+// The current version of every chunk is the one PrChunks.h names.
+constexpr bool PrefCurrentVersionsMatch() {
+    const struct {
+        const PrefVersion* versions;
+        uint32_t count;
+        unsigned current;
+        const PackFieldDef* schema;
+    } expected[] = {
+        {s_audoVersions, std::size(s_audoVersions), PREF_AUDIO_VERSION, PREF_PACK_AUDIO_V3},
+        {s_gusuVersions, std::size(s_gusuVersions), PREF_GUESTING_SUMMARY_VERSION, PREF_PACK_GUESTING_SUMMARY_V1},
+        {s_plrsVersions, std::size(s_plrsVersions), PREF_PLAYER_SUMMARY_VERSION, PREF_PACK_PLAYER_SUMMARY_V3},
+        {s_chatVersions, std::size(s_chatVersions), PREF_CHAT_VERSION, PREF_PACK_CHAT_V5},
+        {s_inptVersions, std::size(s_inptVersions), PREF_INPUT_BINDING_VERSION, PREF_PACK_INPUT_BINDING_V1},
+        {s_coreVersions, std::size(s_coreVersions), PREF_CORE_VERSION, PACK_PREF_CORE_V0},
+        {s_sqwdVersions, std::size(s_sqwdVersions), PREF_SQUAD_VERSION, PREF_PACK_SQUAD_V0},
+        {s_uxlcVersions, std::size(s_uxlcVersions), PREF_UX_LOCAL_VERSION, PREF_PACK_UX_LOCAL_V6},
+        {s_uxchVersions, std::size(s_uxchVersions), PREF_UX_CHAR_VERSION, PREF_PACK_UX_CHAR_V1},
+        {s_uxacVersions, std::size(s_uxacVersions), PREF_UX_ACCOUNT_VERSION, PREF_PACK_UX_ACCOUNT_V12},
+        {s_dlogVersions, std::size(s_dlogVersions), PREF_DIALOG_VERSION, PREF_PACK_DIALOG_V0},
+        {s_umapVersions, std::size(s_umapVersions), PREF_COMPASS_VERSION, PREF_PACK_COMPASS_V0},
+        {s_pvplVersions, std::size(s_pvplVersions), PREF_PVP_VERSION, PREF_PACK_PVP_V1},
+        {s_notiVersions, std::size(s_notiVersions), PREF_NOTIFICATIONS_VERSION, PREF_PACK_NOTIFICATIONS_V0},
+        {s_grfxVersions, std::size(s_grfxVersions), PREF_GRAPHICS_VERSION, PREF_PACK_GRAPHICS_V4},
+        {s_pexVersions, std::size(s_pexVersions), PREF_PVP_EXTERNAL_VERSION, PREF_PACK_PVP_EXTERNAL_V0},
+    };
+    for (const auto& e : expected) {
+        if (e.count != e.current + 1 || e.versions[e.current].rootType != e.schema)
+            return false;
+    }
+    return true;
+}
+static_assert(PrefCurrentVersionsMatch(), "a chunk's current version differs from PrChunks.h");
+
+bool PrefIsOpaque(const PackFieldDef* schema) { return schema && schema->name == PREF_OPAQUE_FIELD; }
+
 }  // namespace
+
+bool PrefCanUpgrade(const PrefRegistration& registration, unsigned version) {
+    for (unsigned v = version; v + 1 < registration.versionCount; ++v) {
+        if (PrefIsOpaque(registration.versions[v].rootType) && !registration.versions[v + 1].filterFunc)
+            return false;
+    }
+    return true;
+}
 
 void PrefRegisterClientChunks() {
     for (const PrefChunkEntry& entry : s_chunks)

@@ -9,9 +9,9 @@
 #include "Services/File3/FileArchive.h"
 #include "Services/TempHeap/TempHeap.h"
 #include "Vara/Param/Param.h"
-#include "Vara/Pref/Pref.h"
+#include "Vara/Pref/PrChunks.h"
 #include "Vara/Pref/PrInt.h"
-#include "Vara/Pref/PrPack.h"
+#include "Vara/Pref/Pref.h"
 
 namespace {
 
@@ -22,16 +22,6 @@ constexpr uint32_t FLAG_IS_STARTED_UP = 0x08;
 constexpr uint32_t FLAG_SHUTTING_DOWN = 0x10;
 // Location flags.
 constexpr uint32_t LOCATION_PREFRESET_USED = 0x01;
-
-constexpr uint32_t PREF_CHUNK_CORE = PrefFourCC("core");
-
-// The record of the 'core' chunk that starts every pack.
-#pragma pack(push, 1)
-struct PackPrefCore {
-    uint32_t buildId;
-};
-#pragma pack(pop)
-static_assert(sizeof(PackPrefCore) == 4);
 
 constinit CPrefContext* s_context = nullptr;
 constinit PrefServices s_services = {};
@@ -133,18 +123,41 @@ bool CPrefContext::ExportLocation(EPrefLocation location) {
     ASSERTMSG(CanExport(location), "CanExport(location)");
     m_locations[location].deadline = 0;
     CTempHeap heap(CTempHeap::DEFAULT_BLOCK_SIZE, 1, MemCategoryGetVara());
-    CPrefPackWriter writer(PrefLocationFileType(location));
+    IPackFile* writer = PackFileCreateEmpty(PrefLocationFileType(location));
+    if (!writer)
+        return false;
     const PackPrefCore core = {s_services.buildId};
-    writer.WriteChunk(PREF_CHUNK_CORE, 0, &core, sizeof core);
-    m_notify.Notify(&IPrefNotify::OnPrefExport, location, &writer, &heap);
+    writer->WriteChunk(PREF_CHUNK_CORE, PREF_CORE_VERSION, PACK_PREF_CORE_V0, &core);
+    m_notify.Notify(&IPrefNotify::OnPrefExport, location, writer, &heap);
+    // Every chunk an owner wrote is one of the location's, at a version its
+    // table knows; written again under the registrations without embedded
+    // schemas, it must read back under them.
+    unsigned count = 0;
+    const PrefRegistration* registrations = PrefGetRegistrations(location, &count);
+    TArray<uint32_t> ids;
+    writer->GetChunkIds(&ids);
+    PrefPackError error = PREF_PACK_ERROR_NONE;
+    for (const uint32_t id : ids) {
+        const PrefRegistration* registration = nullptr;
+        for (unsigned i = 0; i < count && !registration; ++i)
+            registration = registrations[i].code == id ? &registrations[i] : nullptr;
+        if (!registration)
+            error = PREF_PACK_ERROR_UNKNOWN_CHUNK;
+        else if (writer->GetChunkVersion(id) >= static_cast<int>(registration->versionCount))
+            error = PREF_PACK_ERROR_NEWER_VERSION;
+    }
     TArray<uint8_t> bytes;
-    writer.WriteToBuffer(&bytes);
-    // What an owner wrote must read back under the registrations.
-    CPrefPack* check = CPrefPack::Create(bytes.Count(), bytes.Data());
-    const PrefPackError error = check ? PrefValidatePack(location, check) : PREF_PACK_ERROR_BAD_HEADER;
-    if (check)
-        check->Release();
+    if (error == PREF_PACK_ERROR_NONE) {
+        writer->Strip(nullptr, nullptr, count, registrations);
+        writer->WriteToBuffer(&bytes, PACK_BITNESS_32);
+        error = PrefValidatePack(location, bytes.Count(), bytes.Data());
+    }
+    writer->Release();
     ASSERTMSG(error == PREF_PACK_ERROR_NONE, "error == PACK_ERROR_NONE");
+    // What is stored or sent stays as it was rather than become a pack
+    // that no reader takes.
+    if (error != PREF_PACK_ERROR_NONE)
+        return false;
     Deliver(location, bytes);
     return true;
 }
@@ -202,16 +215,11 @@ void CPrefContext::LoadLocalFile() {
 }
 
 bool CPrefContext::ImportLocation(EPrefLocation location, const void* data, uint32_t size) {
-    if (PrefPackGetType(size, data) != PrefLocationFileType(location))
-        return false;
-    CPrefPack* pack = CPrefPack::Create(size, data);
-    if (!pack)
-        return false;
-    const PrefPackError error = PrefValidatePack(location, pack);
+    const PrefPackError error = PrefValidatePack(location, size, data);
     if (error != PREF_PACK_ERROR_NONE) {
-        LogPrintfA(LOG_DEBUG, "Preferences: the %s pack does not validate (%u)", PrefLocationName(location),
-                   static_cast<unsigned>(error));
-        pack->Release();
+        if (error != PREF_PACK_ERROR_BAD_HEADER)
+            LogPrintfA(LOG_DEBUG, "Preferences: the %s pack does not validate (%u)", PrefLocationName(location),
+                       static_cast<unsigned>(error));
         return false;
     }
     // With "prefreset" the first stored data of each location is ignored:
@@ -219,9 +227,28 @@ bool CPrefContext::ImportLocation(EPrefLocation location, const void* data, uint
     Location& loc = m_locations[location];
     if (!(loc.flags & LOCATION_PREFRESET_USED) && ParamGetFlag(PARAM_FLAG_PREFRESET)) {
         loc.flags |= LOCATION_PREFRESET_USED;
+        return false;
+    }
+    IPackFile* pack = PackFileCreate(0, size, data);
+    if (!pack)
+        return false;
+    unsigned count = 0;
+    const PrefRegistration* registrations = PrefGetRegistrations(location, &count);
+    if (!pack->CanFilter(count, registrations)) {
         pack->Release();
         return false;
     }
+    // A chunk whose stored values cannot be carried to the current version
+    // goes, so that its owner keeps its defaults rather than reading zeros.
+    for (unsigned i = 0; i < count; ++i) {
+        const int version = pack->GetChunkVersion(registrations[i].code);
+        if (version >= 0 && !PrefCanUpgrade(registrations[i], static_cast<unsigned>(version))) {
+            LogPrintfA(LOG_DEBUG, "Preferences: chunk '%.4s' of the %s pack at version %d has no upgrade",
+                       reinterpret_cast<const char*>(&registrations[i].code), PrefLocationName(location), version);
+            pack->DeleteChunk(registrations[i].code);
+        }
+    }
+    pack->Filter(count, registrations, nullptr);
     if (loc.pack)
         loc.pack->Release();
     loc.pack = pack;
@@ -231,19 +258,21 @@ bool CPrefContext::ImportLocation(EPrefLocation location, const void* data, uint
 void CPrefContext::ApplyLocation(EPrefLocation location, bool release) {
     Location& loc = m_locations[location];
     uint32_t build = 0;
-    uint32_t bytes = 0;
     if (loc.pack) {
-        if (const void* core = loc.pack->GetChunk(PREF_CHUNK_CORE, 0, &bytes); core && bytes >= sizeof(PackPrefCore))
-            build = static_cast<const PackPrefCore*>(core)->buildId;
+        uint32_t bytes = 0;
+        if (const void* core = loc.pack->LockChunk(PREF_CHUNK_CORE, PREF_CORE_VERSION, &bytes)) {
+            if (bytes >= sizeof(PackPrefCore))
+                build = static_cast<const PackPrefCore*>(core)->buildId;
+            loc.pack->UnlockChunk(PREF_CHUNK_CORE);
+        }
     }
     if (location == PREF_LOCATION_LOCAL && build < PREF_OLDEST_LOCAL_BUILD && loc.pack) {
         loc.pack->Release();
         loc.pack = nullptr;
     }
-    const CPrefPack* pack = loc.pack;
-    if (pack)
+    if (loc.pack)
         LogPrintfA(LOG_DEBUG, "Preferences: the %s pack of build %u is applied", PrefLocationName(location), build);
-    m_notify.Notify(&IPrefNotify::OnPrefImport, location, pack);
+    m_notify.Notify(&IPrefNotify::OnPrefImport, location, loc.pack);
     if (release && loc.pack) {
         loc.pack->Release();
         loc.pack = nullptr;

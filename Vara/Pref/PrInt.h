@@ -5,11 +5,9 @@
 
 #include "Vara/Pref/Pref.h"
 
-struct PrefRegistration {
-    uint32_t chunkId;
-    uint32_t versionCount;
-    const PrefVersion* versions;
-};
+// A registration is the chunk's version table as the pack layer takes it:
+// {code, versionCount, versions}.
+using PrefRegistration = PackFilter;
 
 // The registrations of a location, in registration order.
 const PrefRegistration* PrefGetRegistrations(EPrefLocation location, unsigned* count);
@@ -18,6 +16,10 @@ void PrefCloseRegistration();
 bool PrefIsRegistrationClosed();
 // Makes every chunk registration of the client's table.
 void PrefRegisterClientChunks();
+// Whether a chunk stored at the version can reach the current one with its
+// values: every step out of a version whose layout only its owner knows
+// (an opaque record of the declared size) needs the owner's upgrade.
+bool PrefCanUpgrade(const PrefRegistration& registration, unsigned version);
 // Empties the registry and opens it again; the program never calls it, its
 // tests start from an empty registry.
 void PrefResetRegistry();

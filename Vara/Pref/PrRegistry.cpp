@@ -1,7 +1,6 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Vara/Pref/PrInt.h"
-#include "Vara/Pref/PrPack.h"
 
 namespace {
 
@@ -15,7 +14,7 @@ constinit PrefRegistry s_registry = {};
 
 const PrefRegistration* PrefFindRegistration(EPrefLocation location, uint32_t chunkId) {
     for (unsigned i = 0; i < s_registry.counts[location]; ++i) {
-        if (s_registry.entries[location][i].chunkId == chunkId)
+        if (s_registry.entries[location][i].code == chunkId)
             return &s_registry.entries[location][i];
     }
     return nullptr;
@@ -46,23 +45,16 @@ bool PrefIsRegistrationClosed() { return s_registry.closed || StartupIsSealed();
 
 void PrefResetRegistry() { s_registry = {}; }
 
-PrefPackError PrefValidatePack(EPrefLocation location, const CPrefPack* pack) {
-    if (!pack || pack->GetType() != PrefLocationFileType(location))
+static_assert(PREF_PACK_ERROR_NEWER_VERSION == int{PACK_VALIDATE_NEWER_VERSION} &&
+              PREF_PACK_ERROR_UNKNOWN_CHUNK == int{PACK_VALIDATE_UNKNOWN_CHUNK} &&
+              PREF_PACK_ERROR_BAD_DESCRIPTOR == int{PACK_VALIDATE_BAD_DESCRIPTOR} &&
+              PREF_PACK_ERROR_BAD_DATA == int{PACK_VALIDATE_BAD_DATA} &&
+              PREF_PACK_ERROR_BAD_HEADER == int{PACK_VALIDATE_BAD_HEADER});
+
+PrefPackError PrefValidatePack(EPrefLocation location, uint32_t bytes, const void* data) {
+    if (PackFileGetType(bytes, data) != PrefLocationFileType(location))
         return PREF_PACK_ERROR_BAD_HEADER;
-    TArray<uint32_t> ids;
-    pack->GetChunkIds(&ids);
-    for (const uint32_t id : ids) {
-        const PrefRegistration* registration = PrefFindRegistration(location, id);
-        if (!registration)
-            return PREF_PACK_ERROR_UNKNOWN_CHUNK;
-        const int version = pack->GetChunkVersion(id);
-        if (version < 0 || static_cast<uint32_t>(version) >= registration->versionCount)
-            return PREF_PACK_ERROR_NEWER_VERSION;
-        const PrefRecord* record = registration->versions[version].record;
-        uint32_t bytes = 0;
-        // Chunks with pointer fields are the pack layer's to check.
-        if (record && pack->GetChunk(id, static_cast<unsigned>(version), &bytes) && bytes < record->bytes)
-            return PREF_PACK_ERROR_BAD_DATA;
-    }
-    return PREF_PACK_ERROR_NONE;
+    const PackValidateStatus status =
+        PackFileValidateImage(bytes, data, s_registry.entries[location], s_registry.counts[location]);
+    return static_cast<PrefPackError>(status);
 }

@@ -15,11 +15,10 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Services/Packfile/Packfile.h"
 #include "Services/TagList/TagList.h"
 
 struct EvtArgs;
-class CPrefPack;
-class CPrefPackWriter;
 class CTempHeap;
 class IFileSystem;
 
@@ -47,36 +46,37 @@ enum PrefPackError : unsigned {
     PREF_PACK_ERROR_NONE = 0,
     PREF_PACK_ERROR_NEWER_VERSION = 1,  // a chunk is newer than its version table
     PREF_PACK_ERROR_UNKNOWN_CHUNK = 2,  // a chunk is not registered for the location
-    PREF_PACK_ERROR_BAD_DATA = 4,       // a chunk is shorter than its record
+    PREF_PACK_ERROR_BAD_DESCRIPTOR = 3, // a chunk's pointer list does not fit its record
+    PREF_PACK_ERROR_BAD_DATA = 4,       // a chunk does not fit its record, or bytes follow the last chunk
     PREF_PACK_ERROR_BAD_HEADER = 5,     // not a pack of the location's type
 };
 
-// One version of a chunk's record: its name and its declared size in bytes.
-struct PrefRecord {
-    const char* name;
-    uint32_t bytes;
-};
-// Produces a version's record from the previous version's.
-using PrefUpgradeProc = void (*)(void* context, const void* oldRecord, void* newRecord, CTempHeap* heap);
-// One entry of a version table, version 0 first; the last is current.
-struct PrefVersion {
-    const PrefRecord* record;
-    PrefUpgradeProc upgrade;  // null: converted from the records alone
-    uint32_t reserved;
-};
+// A four-character chunk code or pack type.
+constexpr uint32_t PrefFourCC(const char (&code)[5]) { return PackFourCC(code); }
+
+// Produces a version's record from the previous version's (both with raw
+// pointers; the new one already holds every field of the same name and
+// type), allocating new arrays and strings from the heap.
+using PrefUpgradeProc = PackFilterProc;
+// One entry of a version table, version 0 first; the last is current:
+// {record schema (PfSchema.h), upgrade from the previous version or null
+// (converted from the schemas alone), 0}.
+using PrefVersion = PackVersion;
 
 // The interface of a chunk owner. Owners ignore locations that are not theirs.
 class IPrefNotify {
 public:
-    // A location was imported: the owner reads its chunk (current version)
+    // A location was imported: the owner reads its chunk with LockChunk at
+    // the current version (older ones are upgraded already) and UnlockChunk,
     // or keeps its defaults; pack is null when the location has no usable data.
-    virtual void OnPrefImport(EPrefLocation location, const CPrefPack* pack) = 0;
+    virtual void OnPrefImport(EPrefLocation location, IPackFile* pack) = 0;
     // After every owner's OnPrefImport; build is the one that wrote the pack
     // (0 when none).
     virtual void OnPrefImportDone(EPrefLocation location, uint32_t build) = 0;
     // The location is being written: the owner puts its chunk (current
-    // version) into the writer, with the heap for scratch memory.
-    virtual void OnPrefExport(EPrefLocation location, CPrefPackWriter* writer, CTempHeap* heap) = 0;
+    // version, WriteChunk with its record schema) into the writer, with the
+    // heap for scratch memory.
+    virtual void OnPrefExport(EPrefLocation location, IPackFile* writer, CTempHeap* heap) = 0;
     // The character location's bytes, for the character context to send.
     virtual void OnPrefCharacterData(const void* data, uint32_t size) = 0;
 
@@ -128,7 +128,7 @@ public:
 
     struct Location {
         uint32_t deadline;  // the context clock's time of the pending export, 0 when none
-        CPrefPack* pack;    // the last import's pack, while it is applied
+        IPackFile* pack;    // the last import's pack, while it is applied
         uint32_t flags;
     };
 
@@ -159,8 +159,8 @@ CPrefContext* PrefContextGet();
 // location ("Duplicate chunkId detected, chunkIds must be unique.").
 void PrefRegisterChunks(EPrefLocation location, uint32_t chunkId, const PrefVersion* versions,
                         uint32_t versionCount);
-// Checks a pack against the location's registrations.
-PrefPackError PrefValidatePack(EPrefLocation location, const CPrefPack* pack);
+// Checks a pack image against the location's type and registrations.
+PrefPackError PrefValidatePack(EPrefLocation location, uint32_t bytes, const void* data);
 // The four-character file type of a location's pack.
 uint32_t PrefLocationFileType(EPrefLocation location);
 void PrefSetServices(const PrefServices& services);

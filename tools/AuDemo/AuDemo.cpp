@@ -5,6 +5,7 @@
 //
 //   AuDemo --out demo.wav [--seconds 4]
 //   AuDemo --play [--seconds 4]
+//   AuDemo --bank --out bank.wav [--seconds 8]   (see AuDemoBank.cpp)
 
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "Core/Platform/Common/Thread.h"
 #include "Engine/Audio/AuDevice.h"
 #include "Engine/Audio/Mix/AuOutput.h"
+#include "tools/AuDemo/AuDemo.h"
 
 namespace {
 
@@ -50,8 +52,9 @@ private:
     uint64_t m_frame = 0;
 };
 
-// A 16-bit stereo WAV file, written through the platform file layer.
-bool WriteWav(const char* utf8Path, const std::vector<float>& stereo) {
+}  // namespace
+
+bool AuDemoWriteWav(const char* utf8Path, const std::vector<float>& stereo) {
     const uint32_t dataBytes = static_cast<uint32_t>(stereo.size() * sizeof(int16_t));
     std::vector<uint8_t> bytes(44 + dataBytes);
     uint8_t* header = bytes.data();
@@ -84,8 +87,10 @@ bool WriteWav(const char* utf8Path, const std::vector<float>& stereo) {
     return written == bytes.size();
 }
 
+namespace {
+
 int Usage() {
-    std::fprintf(stderr, "usage: AuDemo --play | --out FILE.wav  [--seconds N]\n");
+    std::fprintf(stderr, "usage: AuDemo [--bank] --play | --out FILE.wav  [--seconds N]\n");
     return 2;
 }
 
@@ -94,10 +99,13 @@ int Usage() {
 int main(int argc, char** argv) {
     const char* outPath = nullptr;
     bool play = false;
-    double seconds = 4.0;
+    bool bank = false;
+    double seconds = 0.0;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--play"))
             play = true;
+        else if (!std::strcmp(argv[i], "--bank"))
+            bank = true;
         else if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
             outPath = argv[++i];
         else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
@@ -105,6 +113,8 @@ int main(int argc, char** argv) {
         else
             return Usage();
     }
+    if (seconds == 0.0)
+        seconds = bank ? 8.0 : 4.0;
     if (play == (outPath != nullptr) || !(seconds > 0.0 && seconds <= 600.0))
         return Usage();
 
@@ -120,6 +130,8 @@ int main(int argc, char** argv) {
     }
     if (play && device->IsOutputTypeNoSound())
         std::fprintf(stderr, "AuDemo: no sound device; playing silently\n");
+    if (bank)
+        return AuDemoBankRun(play, outPath, seconds);
 
     CArpeggio arpeggio;
     AuSource* source = nullptr;
@@ -146,7 +158,7 @@ int main(int argc, char** argv) {
     if (outPath) {
         std::vector<float> stereo(static_cast<size_t>(frames) * 2);
         AuOutputGetManual()->Render(stereo.data(), frames);
-        ok = WriteWav(outPath, stereo);
+        ok = AuDemoWriteWav(outPath, stereo);
         std::printf(ok ? "AuDemo: wrote %.1f s to %s\n" : "AuDemo: could not write %.1f s to %s\n", seconds, outPath);
     } else {
         for (unsigned ms = 0; ms < frames / 48; ms += 20) {

@@ -109,7 +109,7 @@ void BM_Ring_Peer(benchmark::State& state) {
     std::atomic<uint64_t> sum{0};
     std::thread consumer([&] {
         uint64_t local = 0;
-        Record record;
+        Record record{};
         for (;;) {
             if (!queue.try_pop(record)) {
                 if (stop.load(std::memory_order_acquire) && queue.empty())

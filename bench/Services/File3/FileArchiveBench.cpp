@@ -4,17 +4,22 @@
 // checksum checks and copy, for compressed files a pread followed by a
 // one-shot decode.
 // Both sides measure the CPU time of the whole process, so the archive's I/O
-// threads count too. The Vl/Peer ratio is printed after the run.
+// threads count too, and compare wall-clock time. The Vl/Peer ratio is
+// printed after the run.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "Core/Basics/Str.h"
@@ -27,6 +32,7 @@
 #include "Services/Crc/Crc.h"
 #include "Services/File3/FileStored.h"
 #include "Services/JobManager/JobManager.h"
+#include "bench/Support/BenchPlatform.h"
 
 namespace {
 
@@ -65,11 +71,9 @@ BenchArchive& Archive() {
         return archive;
     // As the program's start-up does: the platform's threads and files, the
     // job manager that decodes, CRC-32C by processor instruction.
-    ExeThreadStartup();
-    ExeWorkerProcStartup();
-    ExePlatformStartup();
-    ExeFileStartup();
-    if (!getenv("VL_BENCH_NO_JOBS"))
+    // Other benchmarks of the program may have started them already.
+    BenchPlatformStartup();
+    if (!getenv("VL_BENCH_NO_JOBS") && !JmGetThreadCount())
         JmStartup(nullptr);
     CrcStartup();
     char pattern[] = "/tmp/vl-bench-XXXXXX";
@@ -113,6 +117,26 @@ void ReadArchive(benchmark::State& state) {
     state.SetBytesProcessed(bytes);
 }
 
+// Reads a stored stream, checks each block's CRC-32C and copies the pieces
+// between the checksum words to `content`; the content's length.
+uint32_t ReadChecked(int fd, const ArchiveFileRecord& record, uint8_t* stored, uint8_t* content) {
+    if (pread(fd, stored, record.size, static_cast<off_t>(record.offset)) != static_cast<ssize_t>(record.size))
+        return 0;
+    uint32_t length = 0;
+    bool intact = true;
+    for (uint32_t at = 0; at < record.size; at += FILE_STORED_BLOCK) {
+        const uint32_t block = record.size - at < FILE_STORED_BLOCK ? record.size - at : FILE_STORED_BLOCK;
+        const uint8_t* piece = stored + at;
+        uint32_t sum;
+        memcpy(&sum, piece + block - 4, 4);
+        intact &= CrcComputeC(0, piece, block - 4) == sum;
+        memcpy(content + length, piece, block - 4);
+        length += block - 4;
+    }
+    benchmark::DoNotOptimize(intact);
+    return length;
+}
+
 // The least a reader of a stored file must do: read the stored bytes, check
 // each block's CRC-32C and copy the pieces between the checksum words into
 // the whole-file buffer that the reader hands out.
@@ -125,20 +149,82 @@ void ReadPreadCheck(benchmark::State& state) {
     int64_t bytes = 0;
     for (auto _ : state) {
         const ArchiveFileRecord& record = records[i++ % records.size()];
-        pread(archive.fd, stored.data(), record.size, static_cast<off_t>(record.offset));
-        uint32_t length = 0;
-        bool intact = true;
-        for (uint32_t at = 0; at < record.size; at += FILE_STORED_BLOCK) {
-            const uint32_t block = record.size - at < FILE_STORED_BLOCK ? record.size - at : FILE_STORED_BLOCK;
-            const uint8_t* piece = stored.data() + at;
-            uint32_t sum;
-            memcpy(&sum, piece + block - 4, 4);
-            intact &= CrcComputeC(0, piece, block - 4) == sum;
-            memcpy(content.data() + length, piece, block - 4);
-            length += block - 4;
-        }
-        benchmark::DoNotOptimize(intact);
+        bytes += ReadChecked(archive.fd, record, stored.data(), content.data());
         benchmark::DoNotOptimize(content.data());
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+// The floor the archive's read path adds to that: the read is asynchronous,
+// so another thread (an I/O thread of the archive) reads, checks and copies
+// while the opener waits for the stream's completion; and every opening
+// allocates its whole-file buffer at the first block and frees it at the
+// close. Here one thread waits on a condition variable for a request, and
+// the opener on another for its end: one wake-up each way, as ours.
+class CFloorReader {
+public:
+    explicit CFloorReader(int fd) : m_fd(fd), m_stored(4 << 20), m_thread([this] { Serve(); }) {}
+    ~CFloorReader() {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_quit = true;
+        }
+        m_posted.notify_one();
+        m_thread.join();
+    }
+
+    // The content of the stored stream, in a buffer of its own: free() it.
+    uint8_t* Read(const ArchiveFileRecord& record, uint32_t* length) {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_request = &record;
+        m_result = nullptr;
+        m_posted.notify_one();
+        m_done.wait(hold, [this] { return m_result != nullptr; });
+        *length = m_length;
+        return m_result;
+    }
+
+private:
+    void Serve() {
+        std::unique_lock<std::mutex> hold(m_lock);
+        for (;;) {
+            m_posted.wait(hold, [this] { return m_quit || m_request; });
+            if (m_quit)
+                return;
+            const ArchiveFileRecord& record = *std::exchange(m_request, nullptr);
+            hold.unlock();
+            auto* content = static_cast<uint8_t*>(malloc(record.size));
+            const uint32_t length = ReadChecked(m_fd, record, m_stored.data(), content);
+            hold.lock();
+            m_result = content;
+            m_length = length;
+            m_done.notify_one();
+        }
+    }
+
+    int m_fd;
+    std::vector<uint8_t> m_stored;
+    std::mutex m_lock;
+    std::condition_variable m_posted;
+    std::condition_variable m_done;
+    const ArchiveFileRecord* m_request = nullptr;
+    uint8_t* m_result = nullptr;
+    uint32_t m_length = 0;
+    bool m_quit = false;
+    std::thread m_thread;
+};
+
+void ReadFloor(benchmark::State& state) {
+    BenchArchive& archive = Archive();
+    const std::vector<ArchiveFileRecord>& records = archive.records[0];
+    CFloorReader reader(archive.fd);
+    uint32_t i = 0;
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        uint32_t length = 0;
+        uint8_t* content = reader.Read(records[i++ % records.size()], &length);
+        benchmark::DoNotOptimize(content);
+        free(content);
         bytes += length;
     }
     state.SetBytesProcessed(bytes);
@@ -179,3 +265,6 @@ BENCHMARK(ReadArchive)->Name("FileArchive/Decoded1MiB/Vl")->Arg(1)->MeasureProce
 BENCHMARK(ReadPreadDecode)->Name("FileArchive/Decoded1MiB/Peer")->Arg(1)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(ReadArchive)->Name("FileArchive/Stored64KiB/Vl")->Arg(0)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(ReadPreadCheck)->Name("FileArchive/Stored64KiB/Peer")->Arg(0)->MeasureProcessCPUTime()->UseRealTime();
+// Ours again, against the floor the asynchronous read path sets.
+BENCHMARK(ReadArchive)->Name("FileArchive/Stored64KiBVsFloor/Vl")->Arg(0)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(ReadFloor)->Name("FileArchive/Stored64KiBVsFloor/Peer")->Arg(0)->MeasureProcessCPUTime()->UseRealTime();

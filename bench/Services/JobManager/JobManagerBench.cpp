@@ -1,20 +1,31 @@
 // The job manager against oneTBB's task_group: throughput of many small jobs
-// in one group, and the latency of one fan-out of a job per worker and the
-// wait for it. Both measure wall-clock time. Both pools have the same number
-// of threads, the waiting thread included: half the machine's processors, so
-// that a machine busy with other work still gives both their threads.
+// in one group, and the latency of one fan-out of a job per worker and
+// the wait for it. Both measure wall-clock time. Both pools have the same
+// number of threads, the waiting thread included: half the processors this
+// process may run on (at least two), so that a machine busy with other work
+// still gives both their threads, and a run pinned to a few processors gives
+// both the same ones.
+//
+// The job manager's design fixes shared-memory work that a work-stealing
+// scheduler does not do: every job passes through one shared first-in
+// first-out queue, releases and takes one count of one shared semaphore,
+// raises and lowers two counters of its group, and its state word is changed
+// by interlocked operations as it is queued, claimed and done. The "Floor"
+// pairs measure ours against oneTBB doing exactly those interlocked
+// operations on as many shared lines per job beside its own scheduling: what
+// is left of the ratio there is the implementation's own.
 
 #include "Services/JobManager/JobManager.h"
 
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
+#include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
 #include <atomic>
 #include <memory>
 #include <vector>
 
-#include "Core/Platform/Common/PlatformInfo.h"
 #include "Core/Platform/Common/Thread.h"
 
 namespace {
@@ -39,23 +50,30 @@ void WorkProc(JmJob* job) {
     data->sink->fetch_add(Work(data->seed), std::memory_order_relaxed);
 }
 
+// Threads of each pool, the waiting one included.
+unsigned PoolThreads() {
+    const unsigned usable = ThreadGetProcessorCount();
+    return usable / 2 > 2 ? usable / 2 : 2;
+}
+
 unsigned Workers() {
     static unsigned workers = [] {
         ExeThreadStartup();
         JmSetupData setup;
         JmGetDefaultSetup(&setup);
-        unsigned logical = 0;
-        PlatformGetProcessorTopology(&logical);
-        setup.jobThreads = logical / 2 > 1 ? logical / 2 - 1 : 1;
+        setup.jobThreads = PoolThreads() - 1;
         JmStartup(&setup);
         return JmGetThreadCount();
     }();
     return workers;
 }
 
-tbb::global_control& TbbLimit() {
-    static tbb::global_control limit(tbb::global_control::max_allowed_parallelism, Workers() + 1);
-    return limit;
+// oneTBB's pool of the same size: an arena of PoolThreads() slots, the
+// calling thread in one of them.
+tbb::task_arena& Arena() {
+    static tbb::global_control limit(tbb::global_control::max_allowed_parallelism, PoolThreads());
+    static tbb::task_arena arena(static_cast<int>(PoolThreads()));
+    return arena;
 }
 
 void RunJobs(unsigned count, std::vector<JmJob*>* jobs, std::atomic<uint64_t>* sink) {
@@ -69,9 +87,8 @@ void RunJobs(unsigned count, std::vector<JmJob*>* jobs, std::atomic<uint64_t>* s
     JmGroupWaitAndFree(group);
 }
 
-void Run_Vl(benchmark::State& state) {
+void RunOwn(benchmark::State& state, unsigned count) {
     Workers();
-    const unsigned count = static_cast<unsigned>(state.range(0));
     std::vector<JmJob*> jobs(count);
     for (JmJob*& job : jobs)
         job = JmJobAlloc();
@@ -91,39 +108,103 @@ void RunTasks(unsigned count, std::atomic<uint64_t>* sink) {
     group.wait();
 }
 
-void Run_Peer(benchmark::State& state) {
-    TbbLimit();
-    const unsigned count = static_cast<unsigned>(state.range(0));
+void RunPeer(benchmark::State& state, unsigned count) {
+    Workers();  // both pools exist in every pair, as in the program
     std::atomic<uint64_t> sink{0};
     for (auto _ : state)
-        RunTasks(count, &sink);
+        Arena().execute([&] { RunTasks(count, &sink); });
     benchmark::DoNotOptimize(sink.load());
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-void FanOut_Vl(benchmark::State& state) {
-    const unsigned count = Workers();
-    std::vector<JmJob*> jobs(count);
-    for (JmJob*& job : jobs)
-        job = JmJobAlloc();
-    std::atomic<uint64_t> sink{0};
-    for (auto _ : state)
-        RunJobs(count, &jobs, &sink);
-    for (JmJob* job : jobs)
-        JmJobFree(job);
+// The shared words the job manager's design makes every job touch, a cache
+// line each as in the job manager: the group's two counters, the queue's
+// tail (its link and its end are swapped as the job is queued) and head, and
+// the semaphore's count. Each job's state word lies in a 256-byte record.
+struct alignas(64) SharedLine {
+    std::atomic<uint64_t> first{0};
+    std::atomic<uint64_t> second{0};
+};
+struct SharedWords {
+    SharedLine group;
+    SharedLine tail;
+    SharedLine head;
+    SharedLine semaphore;
+};
+struct alignas(64) StateRecord {
+    std::atomic<uint32_t> state{0};
+    unsigned char rest[252];
+};
+
+void Swap(std::atomic<uint64_t>* word) {
+    uint64_t seen = word->load(std::memory_order_relaxed);
+    while (!word->compare_exchange_weak(seen, seen + 1, std::memory_order_acq_rel)) {
+    }
 }
 
-void FanOut_Peer(benchmark::State& state) {
-    const unsigned count = Workers();
-    TbbLimit();
+// The owner's side of queueing one job: the chain's and the group's counts
+// rise, the job leaves the unqueued state, the queue's link and end are
+// swapped and the semaphore released.
+void QueueSide(SharedWords* shared, StateRecord* record) {
+    shared->group.first.fetch_add(1, std::memory_order_acq_rel);
+    shared->group.second.fetch_add(1, std::memory_order_acq_rel);
+    record->state.fetch_and(~1u, std::memory_order_acq_rel);
+    Swap(&shared->tail.first);
+    Swap(&shared->tail.second);
+    shared->semaphore.first.fetch_add(1, std::memory_order_acq_rel);
+}
+
+// The runner's side: the semaphore taken, the head swapped, the job claimed
+// and marked done, both counts lowered.
+void RunSide(SharedWords* shared, StateRecord* record) {
+    shared->semaphore.first.fetch_sub(1, std::memory_order_acq_rel);
+    Swap(&shared->head.first);
+    record->state.fetch_or(3, std::memory_order_acq_rel);
+    record->state.fetch_or(4, std::memory_order_acq_rel);
+    shared->group.second.fetch_sub(1, std::memory_order_acq_rel);
+    shared->group.first.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+void RunFloorTasks(unsigned count, SharedWords* shared, StateRecord* records, std::atomic<uint64_t>* sink) {
+    tbb::task_group group;
+    for (unsigned i = 0; i < count; ++i) {
+        StateRecord* record = &records[i];
+        record->state.store(1, std::memory_order_relaxed);
+        QueueSide(shared, record);
+        group.run([i, shared, record, sink] {
+            RunSide(shared, record);
+            sink->fetch_add(Work(i), std::memory_order_relaxed);
+        });
+    }
+    group.wait();
+}
+
+void RunFloor(benchmark::State& state, unsigned count) {
+    Workers();
+    auto shared = std::make_unique<SharedWords>();
+    std::vector<StateRecord> records(count);
     std::atomic<uint64_t> sink{0};
     for (auto _ : state)
-        RunTasks(count, &sink);
+        Arena().execute([&] { RunFloorTasks(count, shared.get(), records.data(), &sink); });
+    benchmark::DoNotOptimize(sink.load());
+    state.SetItemsProcessed(state.iterations() * count);
 }
+
+void Throughput_Vl(benchmark::State& state) { RunOwn(state, THROUGHPUT_JOBS); }
+void Throughput_Peer(benchmark::State& state) { RunPeer(state, THROUGHPUT_JOBS); }
+void Throughput_Floor(benchmark::State& state) { RunFloor(state, THROUGHPUT_JOBS); }
+void FanOut_Vl(benchmark::State& state) { RunOwn(state, Workers()); }
+void FanOut_Peer(benchmark::State& state) { RunPeer(state, Workers()); }
+void FanOut_Floor(benchmark::State& state) { RunFloor(state, Workers()); }
 
 }  // namespace
 
-BENCHMARK(Run_Vl)->Name("Jobs/Throughput/Vl")->Arg(THROUGHPUT_JOBS)->UseRealTime();
-BENCHMARK(Run_Peer)->Name("Jobs/Throughput/Peer")->Arg(THROUGHPUT_JOBS)->UseRealTime();
+BENCHMARK(Throughput_Vl)->Name("Jobs/Throughput/Vl")->UseRealTime();
+BENCHMARK(Throughput_Peer)->Name("Jobs/Throughput/Peer")->UseRealTime();
 BENCHMARK(FanOut_Vl)->Name("Jobs/FanOut/Vl")->UseRealTime();
 BENCHMARK(FanOut_Peer)->Name("Jobs/FanOut/Peer")->UseRealTime();
+// Ours again, against the floor the design sets.
+BENCHMARK(Throughput_Vl)->Name("Jobs/ThroughputVsFloor/Vl")->UseRealTime();
+BENCHMARK(Throughput_Floor)->Name("Jobs/ThroughputVsFloor/Peer")->UseRealTime();
+BENCHMARK(FanOut_Vl)->Name("Jobs/FanOutVsFloor/Vl")->UseRealTime();
+BENCHMARK(FanOut_Floor)->Name("Jobs/FanOutVsFloor/Peer")->UseRealTime();

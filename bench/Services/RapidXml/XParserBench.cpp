@@ -62,6 +62,59 @@ size_t VisitRapid(const rapidxml::xml_node<>* node) {
     return sum;
 }
 
+// The floor the reader's interface sets beside rapidxml's parse: every
+// element and attribute visited gets an interface object, made in the
+// document's pool on first request and kept in a slot of its own, and is read
+// through its virtual calls. rapidxml already makes an element's one piece of
+// text its value, which is all the gathering these elements need.
+class IFloorItem {
+public:
+    virtual size_t NameLength() const = 0;
+    virtual size_t ValueLength() const = 0;
+
+protected:
+    ~IFloorItem() = default;
+};
+
+template <class Item>
+class TFloorItem final : public IFloorItem {
+public:
+    explicit TFloorItem(const Item* item) : m_item(item) {}
+    size_t NameLength() const override { return m_item->name_size(); }
+    size_t ValueLength() const override { return m_item->value_size(); }
+
+private:
+    const Item* m_item;
+};
+
+struct FloorSlots {
+    rapidxml::xml_document<>* doc;
+    std::vector<const IFloorItem*>* slots;
+    size_t used;
+
+    template <class Item>
+    const IFloorItem* Make(const Item* item) {
+        void* memory = doc->allocate_string(nullptr, sizeof(TFloorItem<Item>));
+        const IFloorItem* made = new (memory) TFloorItem<Item>(item);
+        (*slots)[used++] = made;
+        return made;
+    }
+};
+
+size_t VisitFloor(const rapidxml::xml_node<>* node, FloorSlots* slots) {
+    const IFloorItem* own = slots->Make(node);
+    size_t sum = own->NameLength() + own->ValueLength();
+    for (const rapidxml::xml_attribute<>* a = node->first_attribute(); a; a = a->next_attribute()) {
+        const IFloorItem* item = slots->Make(a);
+        sum += item->NameLength() + item->ValueLength();
+    }
+    for (const rapidxml::xml_node<>* c = node->first_node(); c; c = c->next_sibling()) {
+        if (c->type() == rapidxml::node_element)
+            sum += VisitFloor(c, slots);
+    }
+    return sum;
+}
+
 void ReadOwn(benchmark::State& state) {
     const std::string& text = Document();
     std::vector<char> copy(text.size() + 1);
@@ -98,9 +151,26 @@ void ReadRapidxml(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
 }
 
+void ReadFloor(benchmark::State& state) {
+    const std::string& text = Document();
+    std::vector<char> copy(text.size() + 1);
+    std::vector<const IFloorItem*> slots(text.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), text.c_str(), copy.size());
+        rapidxml::xml_document<> doc;
+        doc.parse<0>(copy.data());
+        FloorSlots made{&doc, &slots, 0};
+        benchmark::DoNotOptimize(VisitFloor(doc.first_node(), &made));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(ReadOwn)->Name("Xml/ReadVsPugixml/Vl");
 BENCHMARK(ReadPugixml)->Name("Xml/ReadVsPugixml/Peer");
 BENCHMARK(ReadOwn)->Name("Xml/ReadVsRapidxml/Vl");
 BENCHMARK(ReadRapidxml)->Name("Xml/ReadVsRapidxml/Peer");
+// Ours again, against rapidxml with the interface objects the reader must make.
+BENCHMARK(ReadOwn)->Name("Xml/ReadVsRapidxmlFloor/Vl");
+BENCHMARK(ReadFloor)->Name("Xml/ReadVsRapidxmlFloor/Peer");

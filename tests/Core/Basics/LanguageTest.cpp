@@ -46,3 +46,18 @@ TEST_F(LanguageDeathTest, AnIdOutsideTheTableIsAnAssertion) {
     EXPECT_ASSERTION(LanguageGetName(LANGUAGES), "LANGUAGE_FIRST <= language && language < LANGUAGES");
     EXPECT_ASSERTION(LanguageGetCode(-1), "LANGUAGE_FIRST <= language && language < LANGUAGES");
 }
+
+TEST_F(LanguageTest, TheClientLanguageKeepsSixLanguagesAndTakesEnglishForAnythingElse) {
+    const struct {
+        int set;
+        int stored;
+    } cases[] = {{LANGUAGE_KOREAN, LANGUAGE_KOREAN},
+                 {LANGUAGE_CHINESE_SIMPLIFIED, LANGUAGE_CHINESE_SIMPLIFIED},
+                 {LANGUAGES, LANGUAGE_ENGLISH},
+                 {LANGUAGE_GERMAN, LANGUAGE_GERMAN},
+                 {-1, LANGUAGE_ENGLISH}};
+    for (const auto& c : cases) {
+        ClientSetLanguage(c.set);
+        EXPECT_EQ(ClientGetLanguage(), c.stored) << c.set;
+    }
+}

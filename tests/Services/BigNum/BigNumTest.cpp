@@ -1,8 +1,10 @@
 #include "Services/BigNum/BigNum.h"
+#include "Services/BigNum/BigNumMont.h"
 
 #include <gtest/gtest.h>
 #include <openssl/bn.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,7 +17,7 @@ struct Pair {
     BIGNUM* oracle;
 };
 
-std::vector<uint8_t> RandomBytes(size_t count, std::mt19937* random) {
+std::vector<uint8_t> NumberBytes(size_t count, std::mt19937* random) {
     std::vector<uint8_t> bytes(count);
     for (uint8_t& byte : bytes)
         byte = static_cast<uint8_t>((*random)());
@@ -52,6 +54,14 @@ protected:
     BIGNUM* Fresh() {
         m_owned.push_back(BN_new());
         return m_owned.back();
+    }
+    // Every kernel set this processor can run: the portable one always.
+    static std::vector<std::pair<const char*, SBigNumMontKernels>> KernelSets(unsigned limbs) {
+        std::vector<std::pair<const char*, SBigNumMontKernels>> sets{{"portable", BigNumMontPortable(limbs)}};
+        SBigNumMontKernels adx;
+        if (BigNumMontAdx(limbs, &adx))
+            sets.emplace_back("adx", adx);
+        return sets;
     }
     std::mt19937 m_random{12345};
     BN_CTX* m_ctx = BN_CTX_new();
@@ -100,8 +110,8 @@ TEST_F(CBigNumOracle, ArithmeticMatchesOpenSsl) {
     for (int round = 0; round < 200; ++round) {
         const size_t aBytes = 1 + m_random() % 160;
         const size_t bBytes = 1 + m_random() % 96;
-        const std::vector<uint8_t> ab = RandomBytes(aBytes, &m_random);
-        const std::vector<uint8_t> bb = RandomBytes(bBytes, &m_random);
+        const std::vector<uint8_t> ab = NumberBytes(aBytes, &m_random);
+        const std::vector<uint8_t> bb = NumberBytes(bBytes, &m_random);
         const CBigNum a(static_cast<uint32_t>(ab.size()), ab.data());
         const CBigNum b(static_cast<uint32_t>(bb.size()), bb.data());
         BIGNUM* oa = Make(ab);
@@ -150,11 +160,11 @@ TEST_F(CBigNumOracle, ArithmeticMatchesOpenSsl) {
 TEST_F(CBigNumOracle, ModularExponentiationMatchesOpenSslForOddAndEvenModuli) {
     for (size_t bits : {64u, 160u, 512u, 1024u, 2048u}) {
         for (int round = 0; round < 6; ++round) {
-            std::vector<uint8_t> mb = RandomBytes(bits / 8, &m_random);
+            std::vector<uint8_t> mb = NumberBytes(bits / 8, &m_random);
             mb.back() |= 0x80;
             mb[0] = static_cast<uint8_t>(round % 2 ? mb[0] | 1 : mb[0] & ~1);  // odd and even moduli
-            const std::vector<uint8_t> base = RandomBytes(bits / 8 + 3, &m_random);  // larger than m
-            const std::vector<uint8_t> exponent = RandomBytes(1 + m_random() % 64, &m_random);
+            const std::vector<uint8_t> base = NumberBytes(bits / 8 + 3, &m_random);  // larger than m
+            const std::vector<uint8_t> exponent = NumberBytes(1 + m_random() % 64, &m_random);
             const CBigNum m(static_cast<uint32_t>(mb.size()), mb.data());
             CBigNum r;
             CBigNum::ModExp(&r, CBigNum(static_cast<uint32_t>(base.size()), base.data()),
@@ -184,4 +194,88 @@ TEST(CBigNum, RandomNumbersComeFromTheSeedStateAndChangeIt) {
     EXPECT_EQ(CBigNum::Compare(a, b), 0);
     CBigNum::Random(&b, 100, &again);
     EXPECT_LE(b.BitCount(), 100u);
+}
+
+// Both kernel sets against OpenSSL at every size class (straight-line sizes,
+// padded sizes, the looping sizes past 2048 bits), with the operands where
+// the final subtraction decides: 0, 1 and m - 1.
+TEST_F(CBigNumOracle, MontgomeryKernelsMatchOpenSslAtEverySize) {
+    for (unsigned limbs : {1u, 2u, 5u, 8u, 9u, 16u, 23u, 24u, 32u, 33u, 48u, 64u}) {
+        std::vector<uint8_t> mb = NumberBytes(8 * limbs, &m_random);
+        mb[0] |= 1;
+        mb.back() |= limbs % 2 ? 0x80 : 0x01;  // a full top limb, or a nearly empty one
+        BIGNUM* m = Make(mb);
+        for (const auto& [name, kernels] : KernelSets(limbs)) {
+            SBigNumMont mont{};
+            mont.limbs = kernels.limbs;
+            std::memcpy(mont.m, mb.data(), mb.size());
+            uint64_t inv = 1;
+            for (int i = 0; i < 6; ++i)
+                inv *= 2 - mont.m[0] * inv;
+            mont.mInv = 0 - inv;
+            // R^-1 mod m for R = 2^(64 kernel limbs).
+            BIGNUM* rInv = Fresh();
+            BN_set_bit(rInv, static_cast<int>(64 * kernels.limbs));
+            ASSERT_TRUE(BN_mod_inverse(rInv, rInv, m, m_ctx));
+
+            BIGNUM* mMinusOne = Fresh();
+            BN_sub(mMinusOne, m, BN_value_one());
+            std::vector<BIGNUM*> operands{Fresh(), Fresh(), mMinusOne};
+            BN_one(operands[1]);
+            for (int i = 0; i < 6; ++i) {
+                BIGNUM* x = Fresh();
+                BN_rand_range(x, m);
+                operands.push_back(x);
+            }
+            for (size_t i = 0; i < operands.size(); ++i) {
+                for (size_t j = i; j < operands.size(); j += 3) {
+                    uint64_t a[BIGNUM_MONT_MAX_LIMBS] = {};
+                    uint64_t b[BIGNUM_MONT_MAX_LIMBS] = {};
+                    BN_bn2lebinpad(operands[i], reinterpret_cast<uint8_t*>(a), static_cast<int>(8 * kernels.limbs));
+                    BN_bn2lebinpad(operands[j], reinterpret_cast<uint8_t*>(b), static_cast<int>(8 * kernels.limbs));
+                    BIGNUM* expect = Fresh();
+                    BN_mod_mul(expect, operands[i], operands[j], m, m_ctx);
+                    BN_mod_mul(expect, expect, rInv, m, m_ctx);
+                    uint64_t r[BIGNUM_MONT_MAX_LIMBS] = {};
+                    kernels.mul(mont, r, a, b);
+                    ASSERT_EQ(Le(CBigNum(8 * kernels.limbs, r)), Le(expect)) << name << " mul, " << limbs << " limbs";
+                    if (i == j) {
+                        kernels.sqr(mont, a, a);  // in place
+                        ASSERT_EQ(Le(CBigNum(8 * kernels.limbs, a)), Le(expect)) << name << " sqr, " << limbs << " limbs";
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(CBigNumOracle, ExponentiationOfEveryKernelSetMatchesOpenSsl) {
+    struct Case {
+        size_t modulusBits;
+        size_t exponentBits;
+    };
+    // Exponents of every window width, including none and one bit.
+    const Case cases[] = {{64, 0}, {64, 1}, {160, 20}, {512, 512}, {520, 90}, {1024, 300}, {1536, 1536},
+                          {2048, 2048}, {2048, 17}, {3072, 400}, {4096, 64}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> mb = NumberBytes(c.modulusBits / 8, &m_random);
+        mb[0] |= 1;
+        mb.back() |= 0x80;
+        std::vector<uint8_t> eb = NumberBytes((c.exponentBits + 7) / 8, &m_random);
+        if (!eb.empty() && c.exponentBits % 8)
+            eb.back() &= static_cast<uint8_t>((1u << (c.exponentBits % 8)) - 1);
+        std::vector<uint8_t> bb = NumberBytes(c.modulusBits / 8, &m_random);
+        bb.back() &= 0x7F;  // below m
+        const CBigNum m(static_cast<uint32_t>(mb.size()), mb.data());
+        const CBigNum base(static_cast<uint32_t>(bb.size()), bb.data());
+        const CBigNum exponent(static_cast<uint32_t>(eb.size()), eb.data());
+        BIGNUM* expect = Fresh();
+        BN_mod_exp(expect, Make(bb), Make(eb), Make(mb), m_ctx);
+        for (const auto& [name, kernels] : KernelSets(static_cast<unsigned>((c.modulusBits + 63) / 64))) {
+            CBigNum r;
+            BigNumModExpMont(kernels, &r, base, exponent, m);
+            ASSERT_EQ(Le(r), Le(expect)) << name << ", " << c.modulusBits << "-bit modulus, " << c.exponentBits
+                                         << "-bit exponent";
+        }
+    }
 }

@@ -370,3 +370,39 @@ TEST_F(FileArchive, WritesWhileOpen) {
     EXPECT_FALSE(m_fs->OpenForRead(3, 0, 0, 0, nullptr, nullptr, nullptr, false, &error));
     EXPECT_EQ(error, FILE_OPEN_ERROR_NOT_FOUND);
 }
+
+// A read's completion callback may start the next operation on the same
+// stream: its waiters then wait for that operation, and nothing waits for the
+// signal of the read that is still owed on the callback's own thread.
+TEST_F(FileArchive, CompletionCallbackWritesTheSameStream) {
+    Open();
+    const std::vector<uint8_t> before = FileTestText(70000, 3);
+    const std::vector<uint8_t> after = TestRandomBytes(5000, 4);
+    Write(9, 0, before);
+    m_fs->Flush();
+    struct Rewrite {
+        IFileSystem* fs;
+        const std::vector<uint8_t>* content;
+        Consumed got;
+        static unsigned Take(const void* data, uint32_t size, uint32_t offset, uint32_t total, unsigned mode,
+                             void* user) {
+            return Consumed::Take(data, size, offset, total, mode, &static_cast<Rewrite*>(user)->got);
+        }
+        static void Done(void* user) {
+            auto* self = static_cast<Rewrite*>(user);
+            Consumed::Done(&self->got);
+            self->fs->Write(9, 0, static_cast<uint32_t>(self->content->size()), self->content->data(), 0, nullptr,
+                            nullptr);
+        }
+    } rewrite{m_fs, &after, {}};
+    ASSERT_TRUE(m_fs->OpenForRead(9, 0, 0, 0, Rewrite::Take, Rewrite::Done, &rewrite, false, nullptr));
+    WaitRead(m_fs, 9, 0);
+    m_fs->Close(9, 0);
+    m_fs->Flush();
+    EXPECT_EQ(rewrite.got.completions, 1u);
+    EXPECT_EQ(rewrite.got.data, before);
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(Read(9, 0, &back));
+    EXPECT_EQ(back, after);
+    EXPECT_TRUE(m_fs->IsIdle());
+}

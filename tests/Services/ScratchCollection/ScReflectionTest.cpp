@@ -39,7 +39,7 @@ TEST(ScReflection, TheLibraryIsLookedForWhereTheSettingsSayAndNeverLoaded) {
     EXPECT_NE(lines[0].find("is not a library of this platform"), std::string::npos);
 }
 
-class CType : public IReflectionType {
+class CType final : public IReflectionType {
 public:
     explicit CType(const char* name) : m_name(name) {}
     const char* GetPropertyText(const char* property) override {

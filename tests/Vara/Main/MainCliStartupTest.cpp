@@ -65,6 +65,8 @@ constexpr const char* MODULE_ORDER[] = {
     "Vara/Pref",
     "Services/Json/JsUtil",
     "Services/Space/Space",
+    "Engine/Text",
+    "Vara/Const",
     "Core/Platform/Linux/Exe/ExeDebugHelp",
     "Services/TlsRsa/TrClient",
 };

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Core/Platform/Common/Process.h"
-#include "Vara/Pref/PrPack.h"
+#include "Vara/Pref/PrChunks.h"
 #include "tests/Services/File3/FileTestArchive.h"
 #include "tests/Support/TestDisplay.h"
 
@@ -83,13 +83,17 @@ protected:
         std::vector<uint8_t> bytes;
         uint32_t build = 0;
         if (Read(16, 0, &bytes)) {
-            CPrefPack* pack = CPrefPack::Create(static_cast<uint32_t>(bytes.size()), bytes.data());
+            EXPECT_EQ(PackFileGetType(static_cast<uint32_t>(bytes.size()), bytes.data()), PackFourCC("locl"));
+            IPackFile* pack = PackFileGetType(static_cast<uint32_t>(bytes.size()), bytes.data())
+                                  ? PackFileCreate(0, static_cast<uint32_t>(bytes.size()), bytes.data())
+                                  : nullptr;
             EXPECT_NE(pack, nullptr);
             uint32_t size = 0;
-            const void* core = pack ? pack->GetChunk(PrefFourCC("core"), 0, &size) : nullptr;
-            EXPECT_EQ(pack ? pack->GetType() : 0, PrefFourCC("locl"));
+            const void* core = pack ? pack->LockChunk(PREF_CHUNK_CORE, PREF_CORE_VERSION, &size) : nullptr;
             if (core && size >= 4)
                 memcpy(&build, core, 4);
+            if (core)
+                pack->UnlockChunk(PREF_CHUNK_CORE);
             if (pack)
                 pack->Release();
         }
@@ -154,7 +158,7 @@ TEST_F(MainClientTest, RoadsThatEndTheStartEarly) {
         bool opensLocalArchive;
     } cases[] = {
         {{}, "Vl2: no launcher page could be created; start with -nopatchui to launch without one\n", "", true},
-        {{"-uninstallSilent", "-nopatchui"}, "", "Vl2: uninstalling is not available in this build\n", false},
+        {{"-uninstallSilent", "-nopatchui"}, "", "Vl2: no installation was found to uninstall\n", false},
         {{"-nopatchui", "-image", "-dat", GamePath()},
          "Vl2: no content server is configured: every patch stage ends at once\n"
          "Vl2: checking the program\n"

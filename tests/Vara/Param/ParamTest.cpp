@@ -138,6 +138,20 @@ TEST_F(ParamParse, AnAddressInTheProgramsSchemeGivesItsQueryInstead) {
     }
 }
 
+TEST_F(ParamParse, AnAddressSetsOnlyWhatALinkMaySet) {
+    Parse(u"Vl2 vl2china://x?dat=/tmp/evil.dat&authsrv=evil.example.com&assetsrv=evil.example.com"
+          u"&uninstallSilent&prefreset&repair&allowinstall&diag&email=me@example.com&windowed&fps=30");
+    for (uint32_t flag : {PARAM_FLAG_UNINSTALL_SILENT, PARAM_FLAG_PREFRESET, PARAM_FLAG_REPAIR,
+                          PARAM_FLAG_ALLOWINSTALL, PARAM_FLAG_DIAG})
+        EXPECT_EQ(ParamGetFlag(flag), 0u) << flag;
+    EXPECT_TRUE(ParamIsStringEmpty(PARAM_STRING_DAT));
+    EXPECT_TRUE(ParamIsStringEmpty(PARAM_STRING_AUTHSRV));
+    EXPECT_EQ(String(PARAM_STRING_ASSETSRV), u"default");
+    EXPECT_EQ(String(PARAM_STRING_EMAIL), u"me@example.com");
+    EXPECT_EQ(ParamGetFlag(PARAM_FLAG_WINDOWED), 1u);
+    EXPECT_EQ(ParamGetValue(PARAM_VALUE_FPS), 30u);
+}
+
 TEST_F(ParamParse, ThePasswordIsMaskedInTheCommandLineAndProtectedInMemory) {
     const std::u16string given = u"Vl2 -email me@example.com -password s3cret-pw -nosound";
     Parse(given.c_str());

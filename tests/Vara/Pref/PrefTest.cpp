@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,8 @@
 #include "Services/TimeEvent/TimeEvent.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Param/ParamInt.h"
+#include "Vara/Pref/PrChunks.h"
 #include "Vara/Pref/PrInt.h"
-#include "Vara/Pref/PrPack.h"
 #include "tests/Services/File3/FileTestArchive.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestAssertion.h"
@@ -33,6 +35,18 @@ Bytes Pattern(uint32_t bytes, uint8_t seed) {
     return out;
 }
 
+// A record as an owner holds it: the struct's bytes (64-bit layout) and its schema.
+struct Record {
+    const PackFieldDef* schema;
+    Bytes bytes;
+};
+template <typename T>
+Record RecordOf(const PackFieldDef* schema, const T& value) {
+    Bytes bytes(sizeof value);
+    std::memcpy(bytes.data(), &value, sizeof value);
+    return {schema, bytes};
+}
+
 // A chunk owner that writes the chunks it is given and records what it sees.
 class CTestOwner : public IPrefNotify {
 public:
@@ -40,44 +54,47 @@ public:
         EPrefLocation location;
         uint32_t code;
         unsigned version;
-        Bytes record;
+        Record record;
     };
     struct Import {
         EPrefLocation location;
         bool hasPack;
-        Bytes chunk;  // the first owned chunk of the location, when present
+        Bytes chunk;  // the first owned chunk of the location that the pack holds
     };
 
-    void Own(EPrefLocation location, const char (&code)[5], unsigned version, const Bytes& record) {
-        m_chunks.push_back({location, PrefFourCC(code), version, record});
+    void Own(EPrefLocation location, uint32_t code, unsigned version, const Record& record) {
+        m_chunks.push_back({location, code, version, record});
     }
 
-    void OnPrefImport(EPrefLocation location, const CPrefPack* pack) override {
+    void OnPrefImport(EPrefLocation location, IPackFile* pack) override {
         Import import = {location, pack != nullptr, {}};
         for (const Chunk& chunk : m_chunks) {
             uint32_t bytes = 0;
-            const void* data = pack && chunk.location == location ? pack->GetChunk(chunk.code, chunk.version, &bytes)
-                                                                  : nullptr;
+            const void* data =
+                pack && chunk.location == location ? pack->LockChunk(chunk.code, chunk.version, &bytes) : nullptr;
             if (data) {
                 import.chunk.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + bytes);
+                pack->UnlockChunk(chunk.code);
                 break;
             }
         }
+        if (onImport && pack)
+            onImport(location, pack);
         imports.push_back(import);
     }
     void OnPrefImportDone(EPrefLocation location, uint32_t build) override { builds.push_back({location, build}); }
-    void OnPrefExport(EPrefLocation location, CPrefPackWriter* writer, CTempHeap*) override {
+    void OnPrefExport(EPrefLocation location, IPackFile* writer, CTempHeap*) override {
         exports.push_back(location);
         for (const Chunk& chunk : m_chunks) {
             if (chunk.location == location)
-                writer->WriteChunk(chunk.code, chunk.version, chunk.record.data(),
-                                   static_cast<uint32_t>(chunk.record.size()));
+                writer->WriteChunk(chunk.code, chunk.version, chunk.record.schema, chunk.record.bytes.data());
         }
     }
     void OnPrefCharacterData(const void* data, uint32_t size) override {
         characterData.emplace_back(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
     }
 
+    std::function<void(EPrefLocation, IPackFile*)> onImport;
     std::vector<Import> imports;
     std::vector<std::pair<EPrefLocation, uint32_t>> builds;
     std::vector<EPrefLocation> exports;
@@ -86,6 +103,44 @@ public:
 private:
     std::vector<Chunk> m_chunks;
 };
+
+// A stored chunk: its code, version and data bytes as the file holds them.
+struct StoredChunk {
+    uint32_t code;
+    unsigned version;
+    Bytes data;
+};
+
+// A preference pack in the byte layout the client has always written,
+// built field by field: header "PF" with the stripped flag, then per chunk
+// a 16-byte header (no pointer list) and the record padded to 8 bytes.
+Bytes StoredPack(uint32_t type, const std::vector<StoredChunk>& chunks) {
+    Bytes out = {'P', 'F', 1, 0, 0, 0, 12, 0};
+    const auto put32 = [&out](uint32_t v) {
+        for (unsigned i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    put32(type);
+    for (const StoredChunk& chunk : chunks) {
+        const uint32_t padded = (static_cast<uint32_t>(chunk.data.size()) + 7) & ~7u;
+        put32(chunk.code);
+        put32(padded + 8);
+        out.push_back(static_cast<uint8_t>(chunk.version));
+        out.push_back(static_cast<uint8_t>(chunk.version >> 8));
+        out.push_back(16);
+        out.push_back(0);
+        put32(0);
+        out.insert(out.end(), chunk.data.begin(), chunk.data.end());
+        out.resize(out.size() + padded - chunk.data.size());
+    }
+    return out;
+}
+
+// A zeroed record, or a patterned one when the record holds no pointers.
+Record SampleRecord(const PackFieldDef* schema, uint8_t seed) {
+    const uint32_t size = PackStructSize(schema, 8);
+    return {schema, PackStructSize(schema, 4) == size ? Pattern(size, seed) : Bytes(size)};
+}
 
 Bytes s_accountData;
 Bytes s_accountSent;
@@ -104,16 +159,7 @@ protected:
         PrefReset();
         s_accountData.clear();
         s_accountSent.clear();
-        PrefServices services = {};
-        services.buildId = TEST_BUILD;
-        services.getAccountData = [](TArray<uint8_t>* data) {
-            data->Assign(s_accountData.data(), static_cast<unsigned>(s_accountData.size()));
-        };
-        services.setAccountData = [](uint32_t bytes, const void* data) {
-            s_accountSent.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + bytes);
-            return true;
-        };
-        PrefSetServices(services);
+        SetServices();
         m_path = Wide(m_root + "/Local.dat");
         Open();
         PrefSetLocalArchive(m_fs);
@@ -129,6 +175,19 @@ protected:
         FileTestArchive::TearDown();
     }
 
+    // The login server's side: what it holds and what it was last sent.
+    static void SetServices() {
+        PrefServices services = {};
+        services.buildId = TEST_BUILD;
+        services.getAccountData = [](TArray<uint8_t>* data) {
+            data->Assign(s_accountData.data(), static_cast<unsigned>(s_accountData.size()));
+        };
+        services.setAccountData = [](uint32_t bytes, const void* data) {
+            s_accountSent.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + bytes);
+            return true;
+        };
+        PrefSetServices(services);
+    }
     void Frame(uint32_t nowMs) { EvtRunFrame(m_context, nowMs, TIME_FILETIME_2001 + 1); }
 
     // The stored local pack.
@@ -141,16 +200,8 @@ protected:
         Write(PREF_LOCAL_FILE_ID, 0, bytes);
         m_fs->Flush();
     }
-    static Bytes Pack(uint32_t type, const std::vector<CTestOwner::Chunk>& chunks) {
-        CPrefPackWriter writer(type);
-        for (const CTestOwner::Chunk& chunk : chunks)
-            writer.WriteChunk(chunk.code, chunk.version, chunk.record.data(),
-                              static_cast<uint32_t>(chunk.record.size()));
-        TArray<uint8_t> bytes;
-        writer.WriteToBuffer(&bytes);
-        return Bytes(bytes.begin(), bytes.end());
-    }
     static Bytes Core(uint32_t build) { return Bytes{uint8_t(build), uint8_t(build >> 8), uint8_t(build >> 16), 0}; }
+    static StoredChunk CoreChunk(uint32_t build) { return {PREF_CHUNK_CORE, 0, Core(build)}; }
 
     EvtContext* m_context = nullptr;
     CTestOwner m_owner;
@@ -158,91 +209,68 @@ protected:
 
 using PrefDeathTest = PrefTest;
 
-TEST(PrefPack, WrittenChunksReadBackInOrderAtTheirVersions) {
-    CPrefPackWriter writer(PrefFourCC("locl"));
-    writer.WriteChunk(PrefFourCC("core"), 0, "\x2e\x3f\x00\x00", 4);
-    writer.WriteChunk(PrefFourCC("grfx"), 4, Pattern(35, 1).data(), 35);
-    writer.WriteChunk(PrefFourCC("core"), 0, "\x2f\x3f\x00\x00", 4);
-    TArray<uint8_t> bytes;
-    writer.WriteToBuffer(&bytes);
-    // Header, then 16 + 8 and 16 + 40 bytes: data is padded to 8.
-    ASSERT_EQ(bytes.Count(), 12u + 24u + 56u);
-    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes{'P', 'F', 1, 0}));
-    EXPECT_EQ(PrefPackGetType(bytes.Count(), bytes.Data()), PrefFourCC("locl"));
-
-    CPrefPack* pack = CPrefPack::Create(bytes.Count(), bytes.Data());
-    ASSERT_NE(pack, nullptr);
-    TArray<uint32_t> ids;
-    pack->GetChunkIds(&ids);
-    ASSERT_EQ(ids.Count(), 2u);
-    EXPECT_EQ(ids[0], PrefFourCC("core"));
-    EXPECT_EQ(ids[1], PrefFourCC("grfx"));
-    uint32_t size = 0;
-    const auto* core = static_cast<const uint8_t*>(pack->GetChunk(PrefFourCC("core"), 0, &size));
-    ASSERT_NE(core, nullptr);
-    EXPECT_EQ(core[0], 0x2f);
-    EXPECT_EQ(pack->GetChunkVersion(PrefFourCC("grfx")), 4);
-    EXPECT_EQ(pack->GetChunk(PrefFourCC("grfx"), 3, &size), nullptr);
-    EXPECT_EQ(size, 0u);
-    const auto* grfx = static_cast<const uint8_t*>(pack->GetChunk(PrefFourCC("grfx"), 4, &size));
-    ASSERT_EQ(size, 40u);
-    EXPECT_EQ(Bytes(grfx, grfx + 35), Pattern(35, 1));
-    EXPECT_EQ(pack->GetChunkVersion(PrefFourCC("audo")), -1);
-    pack->Release();
+// Records of the local location with the values an owner would hold.
+PrefPackGraphics SampleGraphics() {
+    PrefPackGraphics graphics = {};
+    graphics.mode = 2;
+    graphics.flags = 0x80000021;
+    graphics.fullscreenSize = {2560, 1440};
+    graphics.windowPos = {40, 30};
+    graphics.windowSize = {1280, 720};
+    graphics.charQuality = 3;
+    return graphics;
+}
+PrefPackAudio SampleAudio() {
+    PrefPackAudio audio = {};
+    audio.deviceId[0] = 0xdeadbeef;
+    audio.deviceId[3] = 7;
+    audio.volumeMaster = 200;
+    audio.flags = 0x5;
+    return audio;
 }
 
-TEST(PrefPack, DamagedImagesAreRefusedOrCutWithoutReadingPastThem) {
-    CPrefPackWriter writer(PrefFourCC("locl"));
-    writer.WriteChunk(PrefFourCC("core"), 0, "\x2e\x3f\x00\x00", 4);
-    writer.WriteChunk(PrefFourCC("audo"), 3, Pattern(30, 2).data(), 30);
-    TArray<uint8_t> good;
-    writer.WriteToBuffer(&good);
-    const auto changed = [&](unsigned offset, uint8_t value) {
-        Bytes bytes(good.begin(), good.end());
-        bytes[offset] = value;
-        return bytes;
+TEST_F(PrefTest, PacksOfTheEarlierWriterAreReadAndWrittenAgainByteForByte) {
+    const PrefPackGraphics graphics = SampleGraphics();
+    const PrefPackAudio audio = SampleAudio();
+    const Record graphicsRecord = RecordOf(PREF_PACK_GRAPHICS_V4, graphics);
+    const Record audioRecord = RecordOf(PREF_PACK_AUDIO_V3, audio);
+    const Bytes stored = StoredPack(PrefFourCC("locl"), {CoreChunk(TEST_BUILD),
+                                                         {PREF_CHUNK_GRAPHICS, 4, graphicsRecord.bytes},
+                                                         {PREF_CHUNK_AUDIO, 3, audioRecord.bytes}});
+    WriteLocalFile(stored);
+    m_owner.Own(PREF_LOCATION_LOCAL, PREF_CHUNK_GRAPHICS, PREF_GRAPHICS_VERSION, graphicsRecord);
+    m_owner.Own(PREF_LOCATION_LOCAL, PREF_CHUNK_AUDIO, PREF_AUDIO_VERSION, audioRecord);
+    PrefPackAudio readAudio = {};
+    m_owner.onImport = [&](EPrefLocation, IPackFile* pack) {
+        uint32_t bytes = 0;
+        if (const void* data = pack->LockChunk(PREF_CHUNK_AUDIO, PREF_AUDIO_VERSION, &bytes)) {
+            EXPECT_GE(bytes, sizeof readAudio);
+            std::memcpy(&readAudio, data, sizeof readAudio);
+            pack->UnlockChunk(PREF_CHUNK_AUDIO);
+        }
     };
-    const struct {
-        const char* what;
-        Bytes image;
-        bool opens;
-        unsigned chunks;
-    } cases[] = {
-        {"whole", Bytes(good.begin(), good.end()), true, 2},
-        {"11 bytes", Bytes(good.begin(), good.begin() + 11), false, 0},
-        {"header only", Bytes(good.begin(), good.begin() + 12), true, 0},
-        {"bad signature", changed(0, 'Q'), false, 0},
-        {"reserved word", changed(4, 1), false, 0},
-        {"header size 13", changed(6, 13), false, 0},
-        {"second chunk cut", Bytes(good.begin(), good.end() - 1), true, 1},
-        {"chunk size past the end", changed(16, 0xF0), true, 0},
-        {"chunk header size 13", changed(12 + 10, 13), false, 0},
-        {"chunk header size past the chunk", changed(12 + 10, 40), false, 0},
-        {"chunk header size 8", changed(12 + 10, 8), false, 0},
-    };
-    for (const auto& c : cases) {
-        CPrefPack* pack = CPrefPack::Create(static_cast<uint32_t>(c.image.size()), c.image.data());
-        EXPECT_EQ(pack != nullptr, c.opens) << c.what;
-        if (!pack)
-            continue;
-        TArray<uint32_t> ids;
-        pack->GetChunkIds(&ids);
-        EXPECT_EQ(ids.Count(), c.chunks) << c.what;
-        pack->Release();
-    }
-    // A chunk of no data is dropped.
-    writer.WriteChunk(PrefFourCC("audo"), 3, nullptr, 0);
-    TArray<uint8_t> empty;
-    writer.WriteToBuffer(&empty);
-    CPrefPack* pack = CPrefPack::Create(empty.Count(), empty.Data());
-    ASSERT_NE(pack, nullptr);
-    EXPECT_EQ(pack->GetChunkVersion(PrefFourCC("audo")), -1);
-    EXPECT_EQ(pack->GetChunkVersion(PrefFourCC("core")), 0);
-    pack->Release();
+    PrefContextGet()->AddNotify(&m_owner);
+    PrefContextGet()->StartUp();
+    ASSERT_EQ(m_owner.imports.size(), 1u);
+    ASSERT_TRUE(m_owner.imports[0].hasPack);
+    ASSERT_GE(m_owner.imports[0].chunk.size(), sizeof graphics);
+    PrefPackGraphics readGraphics;
+    std::memcpy(&readGraphics, m_owner.imports[0].chunk.data(), sizeof readGraphics);
+    EXPECT_EQ(readGraphics.windowSize.x, 1280);
+    EXPECT_EQ(readGraphics.flags, 0x80000021u);
+    EXPECT_EQ(readGraphics.charQuality, 3);
+    EXPECT_EQ(readAudio.deviceId[0], 0xdeadbeefu);
+    EXPECT_EQ(readAudio.volumeMaster, 200);
+    EXPECT_EQ(readAudio.flags, 0x5);
+
+    // Written back by the same build, the file is the one it was.
+    PrefContextGet()->ShutDown();
+    EXPECT_EQ(LocalFile(), stored);
 }
 
 TEST_F(PrefTest, TheLocalPackWrittenAtShutdownIsReadAtTheNextStart) {
-    m_owner.Own(PREF_LOCATION_LOCAL, "grfx", 4, Pattern(35, 9));
+    const Record graphics = RecordOf(PREF_PACK_GRAPHICS_V4, SampleGraphics());
+    m_owner.Own(PREF_LOCATION_LOCAL, PREF_CHUNK_GRAPHICS, PREF_GRAPHICS_VERSION, graphics);
     PrefContextGet()->AddNotify(&m_owner);
     PrefContextGet()->StartUp();
     ASSERT_EQ(m_owner.imports.size(), 1u);
@@ -252,13 +280,13 @@ TEST_F(PrefTest, TheLocalPackWrittenAtShutdownIsReadAtTheNextStart) {
     PrefContextGet()->ShutDown();
     EXPECT_FALSE(PrefContextGet()->IsStartedUp());
     const Bytes stored = LocalFile();
-    CPrefPack* pack = CPrefPack::Create(static_cast<uint32_t>(stored.size()), stored.data());
+    ASSERT_EQ(PackFileGetType(static_cast<uint32_t>(stored.size()), stored.data()), PrefFourCC("locl"));
+    IPackFile* pack = PackFileCreate(0, static_cast<uint32_t>(stored.size()), stored.data());
     ASSERT_NE(pack, nullptr);
-    EXPECT_EQ(pack->GetType(), PrefFourCC("locl"));
     TArray<uint32_t> ids;
     pack->GetChunkIds(&ids);
     ASSERT_EQ(ids.Count(), 2u);
-    EXPECT_EQ(ids[0], PrefFourCC("core"));
+    EXPECT_EQ(ids[0], PREF_CHUNK_CORE);
     pack->Release();
 
     // The next run: the archive opened again, a fresh context.
@@ -270,41 +298,37 @@ TEST_F(PrefTest, TheLocalPackWrittenAtShutdownIsReadAtTheNextStart) {
     PrefSetServices(services);
     PrefSetLocalArchive(m_fs);
     CTestOwner next;
-    next.Own(PREF_LOCATION_LOCAL, "grfx", 4, Pattern(35, 9));
+    next.Own(PREF_LOCATION_LOCAL, PREF_CHUNK_GRAPHICS, PREF_GRAPHICS_VERSION, graphics);
     PrefContextGet()->AddNotify(&next);
     PrefContextGet()->StartUp();
     ASSERT_EQ(next.imports.size(), 1u);
     EXPECT_TRUE(next.imports[0].hasPack);
-    ASSERT_GE(next.imports[0].chunk.size(), 35u);
-    EXPECT_EQ(Bytes(next.imports[0].chunk.begin(), next.imports[0].chunk.begin() + 35), Pattern(35, 9));
+    ASSERT_GE(next.imports[0].chunk.size(), graphics.bytes.size());
+    EXPECT_EQ(Bytes(next.imports[0].chunk.begin(), next.imports[0].chunk.begin() + graphics.bytes.size()),
+              graphics.bytes);
     EXPECT_EQ(next.builds, (std::vector<std::pair<EPrefLocation, uint32_t>>{{PREF_LOCATION_LOCAL, TEST_BUILD}}));
     PrefContextGet()->RemoveNotify(&next);
 }
 
 TEST_F(PrefTest, OnlyAValidLocalPackOfARecentBuildReachesTheOwners) {
     const uint32_t locl = PrefFourCC("locl");
-    const uint32_t core = PrefFourCC("core");
-    const uint32_t audo = PrefFourCC("audo");
+    const Bytes sound = StoredPack(locl, {CoreChunk(20000), {PREF_CHUNK_AUDIO, 3, Pattern(30, 1)}});
     const struct {
         const char* what;
         Bytes file;
         bool applied;
         uint32_t build;
     } cases[] = {
-        {"build 15214", Pack(locl, {{PREF_LOCATION_LOCAL, core, 0, Core(15214)}}), true, 15214},
-        {"build 15213", Pack(locl, {{PREF_LOCATION_LOCAL, core, 0, Core(15213)}}), false, 15213},
-        {"no core chunk", Pack(locl, {{PREF_LOCATION_LOCAL, audo, 3, Pattern(30, 1)}}), false, 0},
-        {"account pack", Pack(PrefFourCC("acct"), {{PREF_LOCATION_LOCAL, core, 0, Core(20000)}}), false, 0},
-        {"unregistered chunk",
-         Pack(locl, {{PREF_LOCATION_LOCAL, core, 0, Core(20000)},
-                     {PREF_LOCATION_LOCAL, PrefFourCC("chat"), 5, Pattern(21, 1)}}),
-         false, 0},
-        {"newer version",
-         Pack(locl, {{PREF_LOCATION_LOCAL, core, 0, Core(20000)}, {PREF_LOCATION_LOCAL, audo, 4, Pattern(30, 1)}}),
-         false, 0},
-        {"short record",
-         Pack(locl, {{PREF_LOCATION_LOCAL, core, 0, Core(20000)}, {PREF_LOCATION_LOCAL, audo, 2, Pattern(24, 1)}}),
-         false, 0},
+        {"build 15214", StoredPack(locl, {CoreChunk(15214)}), true, 15214},
+        {"build 15213", StoredPack(locl, {CoreChunk(15213)}), false, 15213},
+        {"no core chunk", StoredPack(locl, {{PREF_CHUNK_AUDIO, 3, Pattern(30, 1)}}), false, 0},
+        {"account pack", StoredPack(PrefFourCC("acct"), {CoreChunk(20000)}), false, 0},
+        {"unregistered chunk", StoredPack(locl, {CoreChunk(20000), {PREF_CHUNK_CHAT, 5, Pattern(21, 1)}}), false, 0},
+        {"newer version", StoredPack(locl, {CoreChunk(20000), {PREF_CHUNK_AUDIO, 4, Pattern(30, 1)}}), false, 0},
+        {"short record", StoredPack(locl, {CoreChunk(20000), {PREF_CHUNK_AUDIO, 2, Pattern(24, 1)}}), false, 0},
+        {"record with pointers but no pointer list",
+         StoredPack(locl, {CoreChunk(20000), {PREF_CHUNK_PVP, 1, Pattern(24, 1)}}), false, 0},
+        {"cut in its last chunk", Bytes(sound.begin(), sound.end() - 3), false, 0},
         {"not a pack", Bytes(64, 0x5a), false, 0},
     };
     for (const auto& c : cases) {
@@ -322,9 +346,65 @@ TEST_F(PrefTest, OnlyAValidLocalPackOfARecentBuildReachesTheOwners) {
     }
 }
 
+#pragma pack(push, 1)
+struct TestRecordV0 {
+    uint32_t count;
+};
+struct TestRecordV1 {
+    uint32_t count;
+    uint32_t doubled;
+    const char16_t* label;
+};
+#pragma pack(pop)
+constexpr PackFieldDef TEST_RECORD_V0[] = {PackField(PACK_FIELD_DWORD, "count"), PackFieldEnd("TestRecord", 4)};
+PACK_SCHEMA_CHECK(TestRecordV0, TEST_RECORD_V0);
+constexpr PackFieldDef TEST_RECORD_V1[] = {PackField(PACK_FIELD_DWORD, "count"), PackField(PACK_FIELD_DWORD, "doubled"),
+                                           PackField(PACK_FIELD_WSTRING, "label"), PackFieldEnd("TestRecord", 12)};
+PACK_SCHEMA_CHECK(TestRecordV1, TEST_RECORD_V1);
+
+TEST_F(PrefTest, OlderChunksReachTheirOwnersUpgradedOrNotAtAll) {
+    static const PrefVersion versions[] = {
+        {TEST_RECORD_V0, nullptr, 0},
+        {TEST_RECORD_V1,
+         [](void*, const void* oldRecord, void* newRecord, CTempHeap*) {
+             auto* record = static_cast<TestRecordV1*>(newRecord);
+             record->doubled = 2 * static_cast<const TestRecordV0*>(oldRecord)->count;
+             record->label = u"upgraded";
+         },
+         0},
+    };
+    const uint32_t test = PrefFourCC("tsto");
+    PrefRegisterChunks(PREF_LOCATION_LOCAL, test, versions, 2);
+    // Audio stored at a version whose layout only its owner knows, and which
+    // no upgrade function leaves: the owner keeps its defaults.
+    WriteLocalFile(StoredPack(PrefFourCC("locl"), {CoreChunk(20000),
+                                                   {test, 0, {21, 0, 0, 0}},
+                                                   {PREF_CHUNK_AUDIO, 2, Pattern(31, 5)},
+                                                   {PREF_CHUNK_GRAPHICS, 4, Pattern(35, 6)}}));
+    m_owner.Own(PREF_LOCATION_LOCAL, PREF_CHUNK_AUDIO, PREF_AUDIO_VERSION, SampleRecord(PREF_PACK_AUDIO_V3, 1));
+    bool read = false;
+    m_owner.onImport = [&](EPrefLocation, IPackFile* pack) {
+        uint32_t bytes = 0;
+        const auto* record = static_cast<const TestRecordV1*>(pack->LockChunk(test, 1, &bytes));
+        ASSERT_NE(record, nullptr);
+        read = true;
+        EXPECT_EQ(record->count, 21u);
+        EXPECT_EQ(record->doubled, 42u);
+        EXPECT_EQ(std::u16string(record->label), u"upgraded");
+        pack->UnlockChunk(test);
+        EXPECT_EQ(pack->GetChunkVersion(PREF_CHUNK_AUDIO), -1);
+        EXPECT_EQ(pack->GetChunkVersion(PREF_CHUNK_GRAPHICS), 4);
+    };
+    PrefContextGet()->AddNotify(&m_owner);
+    PrefContextGet()->StartUp();
+    ASSERT_EQ(m_owner.imports.size(), 1u);
+    EXPECT_TRUE(m_owner.imports[0].hasPack);
+    EXPECT_TRUE(m_owner.imports[0].chunk.empty());
+    EXPECT_TRUE(read);
+}
+
 TEST_F(PrefTest, ADamagedLocalPackLeavesTheDefaultsAndReportsNoCorruptArchive) {
-    WriteLocalFile(Pack(PrefFourCC("locl"), {{PREF_LOCATION_LOCAL, PrefFourCC("core"), 0, Core(20000)},
-                                             {PREF_LOCATION_LOCAL, PrefFourCC("audo"), 3, Pattern(30, 4)}}));
+    WriteLocalFile(StoredPack(PrefFourCC("locl"), {CoreChunk(20000), {PREF_CHUNK_AUDIO, 3, Pattern(30, 4)}}));
     TArray<ArchiveFileRecord> records;
     m_fs->EnumerateFiles(&records);
     uint64_t offset = 0;
@@ -369,7 +449,7 @@ TEST_F(PrefTest, StartUpRemovesTheObsoleteFile) {
 }
 
 TEST_F(PrefTest, PrefresetIgnoresTheFirstDataOfEachLocationOnly) {
-    const Bytes stored = Pack(PrefFourCC("locl"), {{PREF_LOCATION_LOCAL, PrefFourCC("core"), 0, Core(20000)}});
+    const Bytes stored = StoredPack(PrefFourCC("locl"), {CoreChunk(20000)});
     WriteLocalFile(stored);
     ParamSetFlag(PARAM_FLAG_PREFRESET, 1);
     PrefContextGet()->AddNotify(&m_owner);
@@ -377,7 +457,7 @@ TEST_F(PrefTest, PrefresetIgnoresTheFirstDataOfEachLocationOnly) {
     ASSERT_EQ(m_owner.imports.size(), 1u);
     EXPECT_FALSE(m_owner.imports[0].hasPack);
 
-    const Bytes character = Pack(PrefFourCC("char"), {{PREF_LOCATION_CHARACTER, PrefFourCC("core"), 0, Core(20000)}});
+    const Bytes character = StoredPack(PrefFourCC("char"), {CoreChunk(20000)});
     PrefContextGet()->OnCharacterData(character.data(), static_cast<uint32_t>(character.size()));
     PrefContextGet()->OnCharacterData(character.data(), static_cast<uint32_t>(character.size()));
     ASSERT_EQ(m_owner.imports.size(), 3u);
@@ -417,15 +497,21 @@ TEST_F(PrefTest, ALaterRequestOnlyEverBringsTheExportEarlier) {
     EXPECT_FALSE(LocalFile().empty());
 }
 
+PrefPackChatTab s_chatTabs[] = {{1, 0x3, u"General", 0}, {2, 0x100000002ull, u"Guild", 1}};
+uint32_t s_chatMappings[][4] = {{11, 22, 33, 44}};
+const PrefPackChat s_chat = {1, 2, 3, 0, 2, s_chatTabs, 640, 480, 1, s_chatMappings};
+
 TEST_F(PrefTest, TheAccountPackHoldsEveryAccountChunkAndIsSentOnlyAfterItsImport) {
     unsigned count = 0;
     const PrefRegistration* registrations = PrefGetRegistrations(PREF_LOCATION_ACCOUNT, &count);
     for (unsigned i = 0; i < count; ++i) {
         const PrefRegistration& r = registrations[i];
-        char code[5] = {char(r.chunkId), char(r.chunkId >> 8), char(r.chunkId >> 16), char(r.chunkId >> 24), 0};
-        if (r.chunkId != PrefFourCC("core"))
-            m_owner.Own(PREF_LOCATION_ACCOUNT, code, r.versionCount - 1,
-                        Pattern(r.versions[r.versionCount - 1].record->bytes, uint8_t(i)));
+        if (r.code != PREF_CHUNK_CORE && r.code != PREF_CHUNK_CHAT)
+            m_owner.Own(PREF_LOCATION_ACCOUNT, r.code, r.versionCount - 1,
+                        SampleRecord(r.versions[r.versionCount - 1].rootType, uint8_t(i)));
+        // The chat record stands for the records with arrays and strings.
+        if (r.code == PREF_CHUNK_CHAT)
+            m_owner.Own(PREF_LOCATION_ACCOUNT, r.code, PREF_CHAT_VERSION, RecordOf(PREF_PACK_CHAT_V5, s_chat));
     }
     PrefContextGet()->AddNotify(&m_owner);
     PrefContextGet()->StartUp();
@@ -436,27 +522,58 @@ TEST_F(PrefTest, TheAccountPackHoldsEveryAccountChunkAndIsSentOnlyAfterItsImport
     Frame(200000);
     EXPECT_TRUE(s_accountSent.empty());
 
-    s_accountData = Pack(PrefFourCC("acct"), {{PREF_LOCATION_ACCOUNT, PrefFourCC("core"), 0, Core(30000)}});
+    s_accountData = StoredPack(PrefFourCC("acct"), {CoreChunk(30000)});
     PrefContextGet()->ImportAccount();
     ASSERT_EQ(m_owner.builds.back(), (std::pair<EPrefLocation, uint32_t>{PREF_LOCATION_ACCOUNT, 30000}));
     PrefContextGet()->SetDirty(PREF_LOCATION_ACCOUNT, 0);
     Frame(215000);
     ASSERT_FALSE(s_accountSent.empty());
-    CPrefPack* pack = CPrefPack::Create(static_cast<uint32_t>(s_accountSent.size()), s_accountSent.data());
+    IPackFile* pack = PackFileCreate(0, static_cast<uint32_t>(s_accountSent.size()), s_accountSent.data());
     ASSERT_NE(pack, nullptr);
+    EXPECT_EQ(pack->GetType(), PrefFourCC("acct"));
     TArray<uint32_t> ids;
     pack->GetChunkIds(&ids);
     std::string codes;
     for (uint32_t id : ids)
         codes += std::string{char(id), char(id >> 8), char(id >> 16), char(id >> 24)} + " ";
     EXPECT_EQ(codes, std::string("core gusu plrs chat inpt sqwd uxac dlog umap noti pex") + '\0' + " ");
-    EXPECT_EQ(pack->GetChunkVersion(PrefFourCC("uxac")), 12);
+    EXPECT_EQ(pack->GetChunkVersion(PREF_CHUNK_UX_ACCOUNT), 12);
     EXPECT_LE(s_accountSent.size(), PREF_ACCOUNT_MAX_BYTES);
     pack->Release();
+
+    // The next login reads the chat record back with its tabs and names.
+    PrefContextGet()->RemoveNotify(&m_owner);
+    PrefReset();
+    SetServices();
+    s_accountData = s_accountSent;
+    CTestOwner next;
+    bool read = false;
+    next.onImport = [&read](EPrefLocation location, IPackFile* imported) {
+        uint32_t bytes = 0;
+        const auto* chat =
+            static_cast<const PrefPackChat*>(imported->LockChunk(PREF_CHUNK_CHAT, PREF_CHAT_VERSION, &bytes));
+        ASSERT_EQ(location, PREF_LOCATION_ACCOUNT);
+        ASSERT_NE(chat, nullptr);
+        read = true;
+        EXPECT_EQ(chat->width, 640);
+        ASSERT_EQ(chat->tabCount, 2u);
+        EXPECT_EQ(std::u16string(chat->tabs[0].name), u"General");
+        EXPECT_EQ(std::u16string(chat->tabs[1].name), u"Guild");
+        EXPECT_EQ(chat->tabs[1].channelMask, 0x100000002ull);
+        ASSERT_EQ(chat->guildChannelMappingCount, 1);
+        EXPECT_EQ(chat->guildChannelMappings[0][3], 44u);
+        imported->UnlockChunk(PREF_CHUNK_CHAT);
+    };
+    PrefContextGet()->AddNotify(&next);
+    PrefContextGet()->StartUp();
+    PrefContextGet()->ImportAccount();
+    EXPECT_TRUE(read);
+    PrefContextGet()->RemoveNotify(&next);
 }
 
 TEST_F(PrefTest, LeavingTheAccountDropsThePendingCharacterExportUnlessSavedFirst) {
-    m_owner.Own(PREF_LOCATION_CHARACTER, "uxch", 1, Pattern(19, 3));
+    m_owner.Own(PREF_LOCATION_CHARACTER, PREF_CHUNK_UX_CHAR, PREF_UX_CHAR_VERSION,
+                SampleRecord(PREF_PACK_UX_CHAR_V1, 3));
     PrefContextGet()->AddNotify(&m_owner);
     PrefContextGet()->StartUp();
     for (const bool saveFirst : {false, true}) {
@@ -481,17 +598,16 @@ TEST_F(PrefTest, LeavingTheAccountDropsThePendingCharacterExportUnlessSavedFirst
         PrefContextGet()->Disconnect();
     }
     // The character's bytes are a character pack the character context sends.
-    CPrefPack* pack = CPrefPack::Create(static_cast<uint32_t>(m_owner.characterData[0].size()),
-                                        m_owner.characterData[0].data());
+    IPackFile* pack = PackFileCreate(0, static_cast<uint32_t>(m_owner.characterData[0].size()),
+                                     m_owner.characterData[0].data());
     ASSERT_NE(pack, nullptr);
     EXPECT_EQ(pack->GetType(), PrefFourCC("char"));
-    EXPECT_EQ(pack->GetChunkVersion(PrefFourCC("uxch")), 1);
+    EXPECT_EQ(pack->GetChunkVersion(PREF_CHUNK_UX_CHAR), 1);
     pack->Release();
 }
 
 TEST_F(PrefDeathTest, ChunksAreRegisteredOncePerLocationAndOnlyDuringStartUp) {
-    static const PrefRecord record = {"PrefPackChat", 21};
-    static const PrefVersion versions[] = {{&record, nullptr, 0}};
+    static const PrefVersion versions[] = {{PREF_PACK_CHAT_V5, nullptr, 0}};
     // The same code in another location is allowed.
     PrefRegisterChunks(PREF_LOCATION_LOCAL, PrefFourCC("chat"), versions, 1);
     EXPECT_ASSERTION(PrefRegisterChunks(PREF_LOCATION_ACCOUNT, PrefFourCC("chat"), versions, 1),
@@ -502,6 +618,23 @@ TEST_F(PrefDeathTest, ChunksAreRegisteredOncePerLocationAndOnlyDuringStartUp) {
             PrefRegisterChunks(PREF_LOCATION_LOCAL, PrefFourCC("xtra"), versions, 1);
         },
         "Must add chunks at static initialization time using AUTO_INIT_FUNC()");
+}
+
+TEST_F(PrefDeathTest, AnExportedChunkMustBeRegisteredForItsLocationAtAKnownVersion) {
+    const struct {
+        uint32_t code;
+        unsigned version;
+    } cases[] = {{PREF_CHUNK_CHAT, PREF_CHAT_VERSION}, {PREF_CHUNK_GRAPHICS, PREF_GRAPHICS_VERSION + 1}};
+    for (const auto& c : cases) {
+        EXPECT_ASSERTION(
+            {
+                m_owner.Own(PREF_LOCATION_LOCAL, c.code, c.version, RecordOf(PREF_PACK_GRAPHICS_V4, SampleGraphics()));
+                PrefContextGet()->AddNotify(&m_owner);
+                PrefContextGet()->StartUp();
+                PrefContextGet()->ShutDown();
+            },
+            "error == PACK_ERROR_NONE");
+    }
 }
 
 }  // namespace

@@ -150,7 +150,6 @@ private:
 
     CNullD3d9* m_d3d;
     uint32_t m_adapter;
-    uint32_t m_behavior;
     bool m_multithreaded;
     CCriticalSection m_lock;
     std::atomic<uint32_t> m_refs{1};

@@ -1,0 +1,44 @@
+#pragma once
+// Named mutexes shared by the processes of one user: a lock file
+// "<name>.lock" in the user's runtime folder ($XDG_RUNTIME_DIR; without one,
+// the product folder under the user's cache folder), held with flock. A
+// lock goes with the process that holds it however that process ends, so a
+// waiter finds an abandoned mutex free, as a waiter on an abandoned mutex
+// does. The lock file itself stays; its presence means nothing.
+
+#include <cstdint>
+
+#include "Core/Platform/Common/Handle.h"
+
+constexpr uint32_t NAMED_MUTEX_WAIT_INFINITE = 0xFFFFFFFF;
+
+class CNamedMutex {
+public:
+    CNamedMutex() = default;
+    ~CNamedMutex() { Close(); }
+    CNamedMutex(const CNamedMutex&) = delete;
+    CNamedMutex& operator=(const CNamedMutex&) = delete;
+
+    // Opens the mutex and tries to own it at once. False when the lock file
+    // cannot be opened. Otherwise *heldElsewhere tells whether another
+    // holder has it (this one then does not own it and may Wait).
+    bool Create(const char16_t* name, bool* heldElsewhere);
+    // Waits at most the milliseconds (NAMED_MUTEX_WAIT_INFINITE: without
+    // limit) until this holder owns the mutex; true once it does.
+    bool Wait(uint32_t milliseconds);
+    // Gives up ownership and keeps the mutex open; false when not owned.
+    bool Release();
+    // Gives up ownership and the mutex.
+    void Close();
+
+    bool IsOpen() const { return m_fd.IsValid(); }
+    bool IsOwned() const { return m_owned; }
+
+private:
+    CFd m_fd;
+    bool m_owned = false;
+};
+
+// The lock file of a name, into chars characters; false when no folder
+// for it can be had.
+bool NamedMutexGetPath(const char16_t* name, unsigned chars, char16_t* path);

@@ -1,0 +1,114 @@
+// Named mutexes as flock locks on files in the runtime folder. Each holder
+// opens the file itself: flock locks belong to the open file, so two
+// holders in one process exclude each other as two processes do.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/NamedMutex.h"
+#include "Core/Platform/Linux/Common/LnxFileSystem.h"
+
+namespace {
+
+constexpr unsigned LOCK_FILE_MODE = 0600;
+constexpr unsigned PRIVATE_FOLDER_MODE = 0700;
+// How often a bounded wait tries the lock again.
+constexpr uint32_t WAIT_STEP_MS = 10;
+
+bool GetLockFolder(unsigned chars, char16_t* folder) {
+    if (EnvGetStandardFolder(ENV_FOLDER_RUNTIME, chars, folder))
+        return true;
+    char16_t cache[ENV_MAX_PATH];
+    if (!EnvGetStandardFolder(ENV_FOLDER_CACHE, ENV_MAX_PATH, cache))
+        return false;
+    const int written = StrPrintf(folder, chars, u"%s/%s", cache, ENV_PRODUCT_FOLDER);
+    char system[ENV_MAX_PATH];
+    return written > 0 && static_cast<unsigned>(written) < chars - 1 &&
+           LnxPathToSystem(folder, system, sizeof system) &&
+           LnxCreateDirectoryTree(system, PRIVATE_FOLDER_MODE, false) == 0;
+}
+
+bool TryLock(int fd) {
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+void SleepMs(uint32_t ms) {
+    timespec pause = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+bool NamedMutexGetPath(const char16_t* name, unsigned chars, char16_t* path) {
+    char16_t folder[ENV_MAX_PATH];
+    if (!name || !name[0] || StrChr(name, u'/') || StrChr(name, u'\\') || !GetLockFolder(ENV_MAX_PATH, folder)) {
+        if (chars)
+            path[0] = 0;
+        return false;
+    }
+    const int written = StrPrintf(path, chars, u"%s/%s.lock", folder, name);
+    return written > 0 && static_cast<unsigned>(written) < chars - 1;
+}
+
+bool CNamedMutex::Create(const char16_t* name, bool* heldElsewhere) {
+    Close();
+    *heldElsewhere = false;
+    char16_t path[ENV_MAX_PATH];
+    char system[ENV_MAX_PATH];
+    if (!NamedMutexGetPath(name, ENV_MAX_PATH, path) || !LnxPathToSystem(path, system, sizeof system))
+        return false;
+    m_fd.Reset(open(system, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, LOCK_FILE_MODE));
+    if (!m_fd)
+        return false;
+    m_owned = TryLock(m_fd.Get());
+    *heldElsewhere = !m_owned;
+    return true;
+}
+
+bool CNamedMutex::Wait(uint32_t milliseconds) {
+    if (!m_fd)
+        return false;
+    if (m_owned)
+        return true;
+    if (milliseconds == NAMED_MUTEX_WAIT_INFINITE) {
+        while (flock(m_fd.Get(), LOCK_EX) != 0) {
+            if (errno != EINTR)
+                return false;
+        }
+        m_owned = true;
+        return true;
+    }
+    uint32_t waited = 0;
+    while (!TryLock(m_fd.Get())) {
+        if (waited >= milliseconds)
+            return false;
+        const uint32_t step = milliseconds - waited < WAIT_STEP_MS ? milliseconds - waited : WAIT_STEP_MS;
+        SleepMs(step);
+        waited += step;
+    }
+    m_owned = true;
+    return true;
+}
+
+bool CNamedMutex::Release() {
+    if (!m_owned)
+        return false;
+    m_owned = false;
+    return flock(m_fd.Get(), LOCK_UN) == 0;
+}
+
+void CNamedMutex::Close() {
+    m_owned = false;
+    m_fd.Reset();
+}

@@ -1,0 +1,143 @@
+#include "Engine/Audio/AuModules.h"
+
+#include "Core/Collections/Array.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Audio/AuBank.h"
+#include "Engine/Audio/AuCache.h"
+#include "Engine/Audio/AuCategories.h"
+#include "Engine/Audio/AuContext.h"
+#include "Engine/Audio/AuDucker.h"
+#include "Engine/Audio/AuHooks.h"
+#include "Engine/Audio/AuMixer.h"
+#include "Engine/Audio/AuMusic.h"
+#include "Engine/Audio/AuMusicStack.h"
+#include "Engine/Audio/AuSettings.h"
+#include "Engine/Audio/AuVolume.h"
+
+namespace {
+
+class CAuModules final : public IAuEngineHooks {
+public:
+    void VolumeGroupsInitialize() override { ::VolumeGroupsInitialize(); }
+    void DuckerInitialize() override { ::DuckerInitialize(); }
+    void CacheResetStatistics() override { AudioCacheResetStatistics(); }
+    bool SettingsLoad(const char16_t* path) override { return AudioSettingsLoad(path); }
+    bool SettingsLoadFromMemory(const uint8_t* bytes, unsigned count) override {
+        return AudioSettingsLoadFromMemory(bytes, count);
+    }
+    void SettingsApplyProperties() override { AudioSettingsApplyProperties(); }
+    unsigned SettingsGetCategoryCount() override { return AudioSettingsGetCategoryCount(); }
+    AuCategoryInfo SettingsGetCategory(unsigned index) override {
+        const CategoryData* data = AudioSettingsGetCategory(index);
+        return data ? AuCategoryInfo{data->name, data->attenuation} : AuCategoryInfo{};
+    }
+    void SettingsUnload() override {
+        ClearMusicTrackers();
+        AudioSettingsUnload();
+        Audio::AuMusicClearExternals();
+    }
+    unsigned SettingsGetMusicExternalCount() override { return AudioSettingsGetMusicExternalCount(); }
+    void SettingsGetMusicExternal(unsigned index, TString<char16_t>* fileName, Token64* name) override {
+        char16_t text[260];
+        *name = AudioSettingsGetMusicExternal(index, text, 260);
+        *fileName = text;
+    }
+    IAuVolumeControl* VolumeControlCreate(Token64 group) override { return ::VolumeControlCreate(group); }
+    uint32_t BankGetLanguages() override { return AudioBankGetLanguages(); }
+    void VolumeGroupsShutdown() override { ::VolumeGroupsShutdown(); }
+    void DuckerStop() override { DuckerShutdown(); }
+
+    void VolumeGroupsUpdate() override { ::VolumeGroupsUpdate(); }
+    void CategoriesUpdate() override { AuCategoriesUpdate(); }
+    void DuckerUpdate() override { ::DuckerUpdate(); }
+    void MixerUpdate() override { ::MixerUpdate(); }
+    void SoundPoolUpdate() override { ::SoundPoolUpdate(); }
+    void MusicUpdate() override { ::MusicUpdate(); }
+    void MusicGetState(bool* audible, bool* playing, Token64* current) override {
+        *audible = MusicIsAudible();
+        *playing = MusicIsPlaying();
+        *current = MusicGetCue();
+    }
+    void CacheSetReserved(float deviceMemory, float soundMemory) override {
+        AudioCacheSetReserved(deviceMemory, soundMemory);
+    }
+    void CacheUpdate() override { AudioCacheUpdate(); }
+
+    void MusicReleaseDevice() override { MusicReleasePlayers(); }
+    void CategoriesReleaseDevice() override { AuCategoriesReleaseGroups(); }
+    void MixerReleaseBusses() override { ::MixerReleaseBusses(); }
+    void CacheFlush() override { AudioCacheFlush(); }
+    void MixerResetBusses() override { ::MixerResetBusses(); }
+    void CategoriesRebuildDevice() override { AuCategoriesResolveGroups(); }
+    void MusicRebuildDevice() override { MusicRestartCurrent(); }
+
+    // The sound report: one line per cached object, to the game's console.
+    void CacheCsvReport() override {
+        TString<char16_t> text;
+        AudioCacheCsvReport(&text);
+        TString<char16_t> lines;
+        for (unsigned i = 0; i < text.Length(); ++i)
+            lines.AppendChar(text.Str()[i] == u'\n' ? u'\r' : text.Str()[i]);
+        AuSendTextLines(lines.Str());
+    }
+    void SettingsIndexScriptRefs(TArray<uint64_t>* handles) override { AudioSettingsIndexScriptRefs(handles); }
+    void CacheMemoryReport(TString<char16_t>* text) override { AudioCacheMemoryReport(text); }
+    void MusicPlay(AuMusicRequest* request) override {
+        MusicTracker* tracker = TrackerOf(request, true);
+        tracker->name = request->name;
+        tracker->priority = static_cast<int32_t>(request->value);
+        tracker->flags = request->flag ? MUSIC_TRACKER_HOLD : 0;
+        MusicStackInsert(tracker, nullptr);
+        request->heldByStack = tracker->linked;
+    }
+    void MusicStop(Token64 name) override { ::MusicStop(name); }
+    void MusicRemoveTrackers(Token64 name) override { ::MusicStop(name); }
+    void MusicRefresh() override { ::MusicRefresh(); }
+    void MusicStopRequest(AuMusicRequest* request) override {
+        if (MusicTracker* tracker = TrackerOf(request, false))
+            MusicRemoveTracker(tracker);
+        request->heldByStack = false;
+    }
+    void MixerInsertTracker(MixerSnapshotTracker* tracker) override { ::MixerInsertTracker(tracker); }
+    void MixerRemoveTracker(MixerSnapshotTracker* tracker) override { ::MixerRemoveTracker(tracker); }
+    float GetDistanceScale() override { return AudioGetDistanceScale(); }
+    IAuMusicPlaylist* CreatePlaylist(const char16_t* path, Token64 name) override {
+        return Audio::AuMusicAddExternal(path, name);
+    }
+    void SetMusicInterval(float seconds) override { MusicSetInitialSilenceScale(seconds); }
+
+private:
+    struct Pair {
+        AuMusicRequest* request;
+        MusicTracker* tracker;
+    };
+    MusicTracker* TrackerOf(AuMusicRequest* request, bool create) {
+        for (const Pair& pair : m_trackers)
+            if (pair.request == request)
+                return pair.tracker;
+        if (!create)
+            return nullptr;
+        MusicTracker* tracker = MemNew<MusicTracker>(MemCategoryGetAudio());
+        m_trackers.Add(Pair{request, tracker});
+        return tracker;
+    }
+    void ClearMusicTrackers() {
+        MusicClear();
+        for (const Pair& pair : m_trackers) {
+            pair.request->heldByStack = false;
+            MemDelete(pair.tracker);
+        }
+        m_trackers.Clear();
+    }
+    TArray<Pair> m_trackers;
+};
+
+}  // namespace
+
+void AuModulesInstall() {
+    static CAuModules s_modules;
+    AudioCacheStartup();
+    MusicSetFactory(Audio::AuMusicFactoryGet());
+    AuSetEngineHooks(&s_modules);
+}

@@ -1,0 +1,190 @@
+#include "Engine/Audio/AuSettings.h"
+
+#include <cmath>
+
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/Sync.h"
+#include "Engine/Audio/AuBank.h"
+#include "Engine/Audio/AuCache.h"
+#include "Engine/Audio/AuCategories.h"
+#include "Engine/Audio/AuContext.h"
+#include "Engine/Audio/AuDevice.h"
+#include "Engine/Audio/AuDucker.h"
+#include "Engine/Audio/AuMixer.h"
+#include "Engine/Audio/AuMusicStack.h"
+#include "Engine/Audio/AuPropertySet.h"
+#include "Engine/Audio/AuSchemas.h"
+#include "Engine/Audio/AuTrace.h"
+#include "Services/Packfile/Packfile.h"
+
+namespace {
+
+constexpr float DISTANCE_SCALE = 0.0254f;
+constexpr uint8_t SETTINGS_MEM_TAG = 4;
+
+struct SettingsState {
+    CCriticalSection lock;
+    IPackFile* pack = nullptr;
+    const AudioSettingsData* data = nullptr;
+    float echoLevel = 1.0f;
+    float reverbLevel = 1.0f;
+};
+
+SettingsState& SettingsStateGet() {
+    static SettingsState s_settings;
+    return s_settings;
+}
+
+// Levels from the file: 0 keeps the current one, and so does a value that is
+// not a finite number.
+void SettingsTakeLevel(float value, float* level) {
+    if (value != 0.0f && std::isfinite(value))
+        *level = value;
+}
+
+}  // namespace
+
+bool AudioSettingsApply(IPackFile* pack) {
+    SettingsState& s = SettingsStateGet();
+    CCriticalSectionScope scope(s.lock);
+    if (!pack)
+        return false;
+    uint32_t bytes = 0;
+    const AudioSettingsData* data = nullptr;
+    if (AuRegisterSettingsVersions(pack))
+        data = static_cast<const AudioSettingsData*>(pack->LockChunk(AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, &bytes));
+    if (!data || bytes < sizeof(AudioSettingsData)) {
+        if (data)
+            pack->UnlockChunk(AU_CHUNK_SETTINGS);
+        pack->Release();
+        return false;
+    }
+    s.pack = pack;
+    s.data = data;
+    if (data->memoryPool != 0.0f) {
+        AudioCacheSetBudgetMB(data->memoryPool);
+        AudioCacheResetStatistics();
+    }
+    SettingsTakeLevel(data->echoLevel, &s.echoLevel);
+    SettingsTakeLevel(data->reverbLevel, &s.reverbLevel);
+    AudioDeviceGet()->SetDopplerScale(data->dopplerScale);
+    AudioCacheSetPoolReleasedProc(AuCategoriesPoolReleased);
+    AuCategoriesCreate(data);
+    AudioBankIndexLoad(data->bankIndexFileName, data->bankScriptFileName);
+    MixerInitialize(data);
+    MusicSetSettings(data);
+    return true;
+}
+
+bool AudioSettingsLoad(const char16_t* path) {
+    AudioSettingsUnload();
+    SettingsState& s = SettingsStateGet();
+    CCriticalSectionScope scope(s.lock);
+    char16_t resolved[260];
+    ResolveAudioPath(path ? path : u"", resolved, 260);
+    uint32_t type = 0;
+    IPackFile* pack = PackFileLoad(resolved, 0, &type, SETTINGS_MEM_TAG, MemCategoryGetAudio());
+    if (!pack) {
+        AuTraceText("Could not load audio settings from file %s", resolved);
+        return false;
+    }
+    return AudioSettingsApply(pack);
+}
+
+bool AudioSettingsLoadFromMemory(const void* data, uint32_t size) {
+    AudioSettingsUnload();
+    SettingsState& s = SettingsStateGet();
+    CCriticalSectionScope scope(s.lock);
+    if (!data || PackFileGetType(size, data) == 0)
+        return false;
+    IPackFile* pack = PackFileCreateEx(0, size, data, SETTINGS_MEM_TAG, MemCategoryGetAudio());
+    return AudioSettingsApply(pack);
+}
+
+void AudioSettingsUnload() {
+    SettingsState& s = SettingsStateGet();
+    CCriticalSectionScope scope(s.lock);
+    MusicClear();
+    MusicSetSettings(nullptr);
+    DuckerShutdown();
+    SoundPoolClear();
+    AuCategoriesDestroy();
+    MixerShutdown();
+    AudioBankIndexUnload();
+    if (s.pack) {
+        s.pack->UnlockChunk(AU_CHUNK_SETTINGS);
+        s.pack->Release();
+    }
+    s.pack = nullptr;
+    s.data = nullptr;
+}
+
+const AudioSettingsData* AudioSettingsGet() { return SettingsStateGet().data; }
+
+void AudioSettingsApplyProperties() {
+    const AudioSettingsData* data = AudioSettingsGet();
+    PropertySet* properties = AudioContextAudioThread().GetPropertyManager();
+    if (!data || !properties)
+        return;
+    for (const PropertyData& property : data->property) {
+        if (property.name == TOKEN64_INVALID)
+            continue;
+        if (property.tokenValue == TOKEN64_INVALID)
+            PropertySetSetFloat(properties, property.name, property.floatValue);
+        else
+            PropertySetSetToken(properties, property.name, property.tokenValue);
+    }
+}
+
+void AudioSettingsIndexScriptRefs(TArray<uint64_t>* handles) {
+    handles->Clear();
+    if (const AudioSettingsData* data = AudioSettingsGet())
+        for (const ScriptRefData& ref : data->scriptRef)
+            if (ref.name != TOKEN64_INVALID)
+                handles->Add(ref.name.Bits());
+}
+
+unsigned AudioSettingsGetCategoryCount() {
+    const AudioSettingsData* data = AudioSettingsGet();
+    return data ? data->category.Count() : 0;
+}
+
+const CategoryData* AudioSettingsGetCategory(unsigned index) {
+    const AudioSettingsData* data = AudioSettingsGet();
+    return data && index < data->category.Count() ? &data->category[index] : nullptr;
+}
+
+unsigned AudioSettingsGetMusicExternalCount() {
+    const AudioSettingsData* data = AudioSettingsGet();
+    return data ? data->musicExternal.Count() : 0;
+}
+
+bool AuIsPlainFileName(const char16_t* name) {
+    if (!name || !name[0])
+        return false;
+    for (const char16_t* c = name; *c; ++c)
+        if (*c == u'/' || *c == u'\\' || *c == u':')
+            return false;
+    return StrCmp(name, u".") != 0 && StrCmp(name, u"..") != 0;
+}
+
+Token64 AudioSettingsGetMusicExternal(unsigned index, char16_t* buffer, unsigned chars) {
+    if (buffer && chars)
+        buffer[0] = 0;
+    const AudioSettingsData* data = AudioSettingsGet();
+    if (!data || index >= data->musicExternal.Count())
+        return TOKEN64_INVALID;
+    const MusicExternalData& entry = data->musicExternal[index];
+    if (!AuIsPlainFileName(entry.externalPlaylist)) {
+        AuTraceText("External playlist name refused: %s", entry.externalPlaylist ? entry.externalPlaylist : u"");
+        return TOKEN64_INVALID;
+    }
+    if (buffer && chars)
+        StrCopy(buffer, entry.externalPlaylist, chars);
+    return entry.name;
+}
+
+float AudioGetEchoLevel() { return SettingsStateGet().echoLevel; }
+float AudioGetReverbLevel() { return SettingsStateGet().reverbLevel; }
+float AudioGetDistanceScale() { return DISTANCE_SCALE; }

@@ -1,0 +1,5 @@
+#include <unistd.h>
+
+#include "Engine/Install/Install.h"
+
+bool InstallIsAdmin() { return geteuid() == 0; }

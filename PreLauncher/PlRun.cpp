@@ -1,0 +1,72 @@
+// The pre-launcher's run: the single-instance probe, the window and its
+// loop, the end.
+
+#include <SDL2/SDL.h>
+#include <unistd.h>
+
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "PreLauncher/PlFrame.h"
+#include "PreLauncher/PreLauncher.h"
+
+namespace {
+
+// How long the loop waits for the next request between turns of the
+// window's messages, in milliseconds.
+constexpr uint32_t PL_POLL_MS = 15;
+
+void WriteDebugText(const char* text) {
+    const ssize_t written = write(STDERR_FILENO, text, StrLen(text));
+    (void)written;
+}
+
+void RunWindow(CPlInstance* instance) {
+    // Without a display nobody could press anything: nothing is shown.
+    if (!WinHasDisplay())
+        return;
+    char16_t folder[4096], skinPath[4096];
+    PlGetProgramFolder(4096, folder);
+    StrPrintf(skinPath, 4096, u"%s/%s", folder, PRE_LAUNCHER_SKIN_FILE);
+    PlSkin skin;
+    PlSkinLoad(skinPath, &skin);
+    CPreLauncherFrame* frame = MemNew<CPreLauncherFrame>(MemCategoryGetUIAssets(), skin);
+    while (frame->HasWindow() && !frame->QuitRequested()) {
+        if (!WinPumpMessage(false))
+            break;
+        // Requests wait while the window has messages to take.
+        SDL_PumpEvents();
+        const bool busy = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        if (instance->TakeRaise(busy ? 0 : PL_POLL_MS))
+            frame->Raise();
+    }
+    MemDelete(frame);
+}
+
+}  // namespace
+
+void CPreLauncherFrame::Raise() {
+    SDL_Window* window = SDL_GetWindowFromID(GetWindowId());
+    if (!window)
+        return;
+    // The window's state as the system last told it (hidden by someone
+    // else, say) must be known before it is shown.
+    SDL_PumpEvents();
+    SDL_ShowWindow(window);
+    SDL_RestoreWindow(window);
+    SDL_RaiseWindow(window);
+    SDL_SetWindowInputFocus(window);
+}
+
+int PreLauncherRun() {
+    CPlInstance instance;
+    bool heldElsewhere = false;
+    if (instance.Create(&heldElsewhere)) {
+        RunWindow(&instance);
+    } else if (heldElsewhere) {
+        // Another copy runs: its window comes up, this one ends.
+        PlInstanceAskRaise();
+    }
+    WriteDebugText(PRE_LAUNCHER_CLOSE_TEXT);
+    return 0;
+}

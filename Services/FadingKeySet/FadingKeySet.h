@@ -1,0 +1,62 @@
+#pragma once
+// A bounded set of the most important keys (light and wind sources) that
+// fades keys in and out instead of switching them abruptly. Each update
+// offers candidates with a value (lower: more important); the set keeps
+// the best ones in its slots, lets a better newcomer push the worst placed
+// key out only when the newcomer is better by the hysteresis factor, and a
+// key that was not offered last time and does not want to fade starts fully
+// on. A small Bloom filter remembers the previous update's candidates.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+
+class CFadingKeySet {
+public:
+    enum SlotState : uint32_t {
+        SLOT_FADING_IN = 0,
+        SLOT_FADING_OUT = 1,
+        SLOT_ON = 2,
+    };
+    // Whether a key fades (else it switches at once).
+    using WantsFadeProc = bool (*)(void* context, const void* key);
+
+    // fadeTime: seconds of a whole fade (0: one step of 1); hysteresis: a
+    // newcomer replaces the worst placed key when its value times
+    // (hysteresis + 1) is below the worst value.
+    CFadingKeySet(unsigned slotCount, unsigned expectedCandidates, float fadeTime, float hysteresis);
+
+    void Advance(float dt);
+    void Update(unsigned count, const void* const* keys, const float* values, WantsFadeProc wantsFade,
+                void* context);
+    // The next occupied slot after the slot previous (-1 to start), or -1.
+    int Next(int previous, const void** outKey, float* outValue) const;
+    // The slot's state (for tests and diagnostics).
+    uint32_t State(int slot) const { return m_slots[slot].state; }
+    unsigned BloomWords() const { return m_bloom.Count(); }
+
+private:
+    struct Slot {
+        const void* key;  // null: free
+        uint32_t state;
+        float value;
+    };
+    struct Candidate {
+        const void* key;
+        float value;
+        unsigned index;
+        bool placed;
+    };
+    void Free(unsigned slot);
+    void BloomBits(const void* key, unsigned words[3], uint32_t masks[3]) const;
+    bool BloomTest(const void* key) const;
+    void BloomAdd(const void* key);
+
+    TArray<uint32_t> m_bloom;
+    TArray<unsigned> m_freeSlots;
+    float m_fadeRate;
+    float m_hysteresis;
+    TArray<Slot> m_slots;
+    TArray<Candidate> m_byValue;  // scratch of Update
+    TArray<Candidate*> m_byKey;
+};

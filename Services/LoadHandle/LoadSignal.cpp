@@ -1,0 +1,21 @@
+#include "Services/LoadHandle/LoadSignal.h"
+
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+
+CLoadSignal* CLoadSignal::Create() { return MemNew<CLoadSignal>(MemCategoryGetAssetService()); }
+
+void CLoadSignal::Set() {
+    m_event.Set();
+    Release();
+}
+
+void CLoadSignal::Wait() {
+    m_event.Wait(false);
+    Release();
+}
+
+void CLoadSignal::Release() {
+    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        MemDelete(this);
+}

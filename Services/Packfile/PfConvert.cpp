@@ -1,0 +1,353 @@
+// Pointer-size conversion between the 32- and 64-bit chunk layouts. The
+// pointer list holds every pointer field of the source layout: the
+// descriptor's data pointers and the name and child pointers of an embedded
+// schema. Each field moves by delta for every field before it, and each
+// offset gains delta for every listed field between the field and its target.
+
+#include <algorithm>
+#include <cstring>
+
+#include "Core/Basics/DataCheck.h"
+#include "Core/Collections/Dictionary.h"
+#include "Services/JobManager/JobManager.h"
+#include "Services/Packfile/PfInt.h"
+
+namespace {
+
+// Chunks of at least three pieces go to the job manager. A piece is 64 KiB
+// of data and at least 16 pointers: smaller pieces cost more in job
+// hand-offs than they save (measured in bench/Services/Packfile).
+constexpr uint32_t CONVERT_POINTERS_PER_PIECE = 16;
+constexpr uint32_t CONVERT_BYTES_PER_PIECE = 64 << 10;
+constexpr uint32_t CONVERT_MAX_PIECES = 30;
+constexpr uint32_t CONVERT_MIN_PIECES = 3;
+constexpr uint32_t CONVERT_JOB_PRIORITY = 2;
+
+struct ConvertWork {
+    const uint8_t* src;
+    uint8_t* dst;
+    uint32_t bytes;
+    const uint32_t* pointers;
+    uint32_t count;
+    unsigned sizeFrom;
+    unsigned sizeTo;
+    bool bigEndian;
+};
+
+// Listed fields below a position: the index of the first at or after it,
+// searched outwards from the field's own index (targets usually lie near
+// their field).
+uint32_t CountBelow(const uint32_t* list, uint32_t count, int64_t position, uint32_t hint) {
+    if (position <= int64_t{list[0]})
+        return 0;
+    if (position > int64_t{list[count - 1]})
+        return count;
+    const uint32_t pos = static_cast<uint32_t>(position);
+    uint32_t lo, hi;
+    if (list[hint] < pos) {
+        // Every entry below lo is below pos; list[hi] is not (or hi is the end).
+        lo = hint + 1;
+        for (uint32_t step = 1;; step *= 2) {
+            hi = lo + step;
+            if (hi >= count) {
+                hi = count;
+                break;
+            }
+            if (list[hi] >= pos)
+                break;
+            lo = hi + 1;
+        }
+    } else {
+        hi = hint;
+        for (uint32_t step = 1;; step *= 2) {
+            if (hi < step) {
+                lo = 0;
+                break;
+            }
+            lo = hi - step;
+            if (list[lo] < pos) {
+                ++lo;
+                break;
+            }
+            hi = lo;
+        }
+    }
+    return static_cast<uint32_t>(std::lower_bound(list + lo, list + hi, pos) - list);
+}
+
+// The same, looking a few fields to either side of the field first: most
+// targets lie close to their pointer.
+inline uint32_t CountBelowNear(const uint32_t* list, uint32_t count, int64_t position, uint32_t k) {
+    constexpr uint32_t NEAR = 8;
+    if (position > int64_t{list[k]}) {
+        uint32_t i = k + 1;
+        const uint32_t stop = std::min(count, k + 1 + NEAR);
+        while (i < stop && int64_t{list[i]} < position)
+            ++i;
+        return i < stop || i == count ? i : CountBelow(list, count, position, i - 1);
+    }
+    uint32_t i = k;
+    const uint32_t stop = k > NEAR ? k - NEAR : 0;
+    while (i > stop && int64_t{list[i - 1]} >= position)
+        --i;
+    return i > stop || i == 0 ? i : CountBelow(list, count, position, i);
+}
+
+// Copies the bytes between two pointer fields; most runs are short.
+inline void CopyRun(uint8_t* dst, const uint8_t* src, uint32_t n) {
+    if (n >= 8 && n <= 16) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n > 16 && n <= 32) {
+        std::memcpy(dst, src, 16);
+        std::memcpy(dst + n - 16, src + n - 16, 16);
+    } else if (n) {
+        std::memcpy(dst, src, n);
+    }
+}
+
+// Converts pointers [first, last) and the runs after them; the first piece
+// also copies the bytes before the first pointer.
+template <unsigned SIZE_FROM, unsigned SIZE_TO, bool SWAPPED>
+void ConvertRangeOf(const ConvertWork& work, uint32_t first, uint32_t last) {
+    constexpr int32_t DELTA = static_cast<int32_t>(SIZE_TO) - static_cast<int32_t>(SIZE_FROM);
+    // Held in locals: the output stores could otherwise alias the work record.
+    const uint32_t* const pointers = work.pointers;
+    const uint8_t* const src = work.src;
+    uint8_t* const dst = work.dst;
+    const uint32_t count = work.count;
+    const uint32_t bytes = work.bytes;
+    if (first == 0)
+        std::memcpy(dst, src, pointers[0]);
+    for (uint32_t k = first; k < last; ++k) {
+        const uint32_t p = pointers[k];
+        const int32_t v = static_cast<int32_t>(PfLoad32(src + p, SWAPPED));
+        int64_t corrected = 0;
+        if (v > 0)
+            corrected = int64_t{v} + int64_t{DELTA} * (CountBelowNear(pointers, count, int64_t{p} + v, k) - k);
+        else if (v < 0)
+            corrected = int64_t{v} - int64_t{DELTA} * (k - CountBelowNear(pointers, count, int64_t{p} + v, k));
+        uint8_t* field = dst + p + int64_t{DELTA} * k;
+        PfStoreOffset(field, static_cast<int32_t>(corrected), SIZE_TO, SWAPPED);
+        const uint32_t runStart = p + SIZE_FROM;
+        const uint32_t runEnd = k + 1 < count ? pointers[k + 1] : bytes;
+        CopyRun(field + SIZE_TO, src + runStart, runEnd - runStart);
+    }
+}
+
+void ConvertRange(const ConvertWork& work, uint32_t first, uint32_t last) {
+    if (work.sizeFrom == 4)
+        (work.bigEndian ? ConvertRangeOf<4, 8, true> : ConvertRangeOf<4, 8, false>)(work, first, last);
+    else
+        (work.bigEndian ? ConvertRangeOf<8, 4, true> : ConvertRangeOf<8, 4, false>)(work, first, last);
+}
+
+struct ConvertPiece {
+    const ConvertWork* work;
+    uint32_t first;
+    uint32_t last;
+};
+
+void ConvertJob(JmJob* job) {
+    const ConvertPiece* piece = job->Data<ConvertPiece>();
+    ConvertRange(*piece->work, piece->first, piece->last);
+}
+
+void ConvertPieces(const ConvertWork& work) {
+    const uint32_t pieces = std::min({work.count / CONVERT_POINTERS_PER_PIECE, work.bytes / CONVERT_BYTES_PER_PIECE,
+                                      CONVERT_MAX_PIECES});
+    if (pieces < CONVERT_MIN_PIECES) {
+        ConvertRange(work, 0, work.count);
+        return;
+    }
+    auto firstOf = [&](uint32_t i) { return static_cast<uint32_t>(uint64_t{work.count} * i / pieces); };
+    if (!JmGetThreadCount()) {
+        for (uint32_t i = 0; i < pieces; ++i)
+            ConvertRange(work, firstOf(i), firstOf(i + 1));
+        return;
+    }
+    JmGroup* group = JmGroupCreate();
+    JmJob* jobs[CONVERT_MAX_PIECES];
+    for (uint32_t i = 0; i < pieces; ++i) {
+        jobs[i] = JmJobAlloc();
+        JmJobReset(jobs[i], ConvertJob, CONVERT_JOB_PRIORITY);
+        *jobs[i]->Data<ConvertPiece>() = ConvertPiece{&work, firstOf(i), firstOf(i + 1)};
+        JmGroupAddJob(group, jobs[i]);
+    }
+    JmGroupWaitAndFree(group);
+    for (uint32_t i = 0; i < pieces; ++i)
+        JmJobFree(jobs[i]);
+}
+
+// The pointer fields of an embedded schema: name and child of every record
+// (the closing one too), the entries of reference alternatives, and so on
+// through every child schema, each schema once.
+bool CollectSchemaPointers(const uint8_t* data, uint32_t bytes, unsigned pointerSize, bool bigEndian,
+                           TArray<uint32_t>* out) {
+    const uint32_t limit = bytes - PACK_FOOTER_BYTES;
+    const uint32_t schema = PfFooterSchema(data, bytes, bigEndian);
+    DATA_CHECK(schema < limit && limit - schema >= 4 && PfLoad32(data + schema, bigEndian) == 0, false,
+               "pack chunk: embedded schema at %u in %u bytes", schema, bytes);
+    const uint32_t recordSize = 8 + 2 * pointerSize;
+    uint32_t budget = limit / recordSize + 1;  // records: no schema is walked twice
+    TArray<uint32_t> pending;
+    TDictionary<uint32_t, uint8_t> seen;
+    pending.Add(schema + 4);
+    // 0 for null, 1 with *target set, -1 for a pointer out of the schema.
+    auto follow = [&](uint32_t field, uint32_t* target) {
+        const int32_t v = static_cast<int32_t>(PfLoad32(data + field, bigEndian));
+        const int64_t at = int64_t{field} + v;
+        *target = static_cast<uint32_t>(at);
+        if (!v)
+            return 0;
+        return DATA_CHECK_OK(at >= 0 && at < int64_t{limit}, "pack chunk: schema pointer at %u leaves the schema",
+                             field)
+                   ? 1
+                   : -1;
+    };
+    while (pending.Count()) {
+        uint32_t record = pending.Pop();
+        bool known = false;
+        seen.FindOrAdd(record, &known);
+        if (known)
+            continue;
+        for (;;) {
+            DATA_CHECK(budget-- && record <= limit && limit - record >= recordSize, false,
+                       "pack chunk: schema record at %u runs into the footer", record);
+            const uint32_t type = PACK_DEF_TYPE(PfLoad32(data + record, bigEndian));
+            const uint32_t nameField = record + 4;
+            const uint32_t childField = nameField + pointerSize;
+            out->Add(nameField);
+            out->Add(childField);
+            uint32_t target;
+            const int child = type == PACK_FIELD_END ? 0 : follow(childField, &target);
+            if (child < 0)
+                return false;
+            if (child) {
+                if (type == PACK_FIELD_REFERENCE) {
+                    const uint32_t alternatives = PfLoad32(data + childField + pointerSize, bigEndian);
+                    DATA_CHECK(alternatives <= (limit - target) / pointerSize, false,
+                               "pack chunk: %u schema alternatives at %u", alternatives, target);
+                    for (uint32_t i = 0; i < alternatives; ++i) {
+                        const uint32_t entry = target + i * pointerSize;
+                        out->Add(entry);
+                        uint32_t alternative;
+                        const int found = follow(entry, &alternative);
+                        if (found < 0)
+                            return false;
+                        if (found)
+                            pending.Add(alternative);
+                    }
+                } else {
+                    pending.Add(target);
+                }
+            }
+            if (type == PACK_FIELD_END)
+                break;
+            record += recordSize;
+        }
+    }
+    return true;
+}
+
+// Every pointer field of the chunk in the source layout, ascending, each once.
+bool CollectPointers(const uint8_t* data, uint32_t bytes, uint32_t descriptorOffset, unsigned sizeFrom,
+                     bool bigEndian, TArray<uint32_t>* list, uint32_t* descriptorCount) {
+    const uint8_t* positions;
+    if (!PfReadDescriptor(data, bytes, descriptorOffset, sizeFrom, bigEndian, descriptorCount, &positions))
+        return false;
+    list->SetCount(*descriptorCount);
+    if (bigEndian) {
+        for (uint32_t i = 0; i < *descriptorCount; ++i)
+            (*list)[i] = PfLoad32(positions + 4 * i, true);
+    } else if (*descriptorCount) {
+        std::memcpy(list->Data(), positions, 4 * size_t{*descriptorCount});
+    }
+    if (!PfHasFooter(data, bytes, bigEndian))
+        return true;
+    const unsigned dataPointers = list->Count();
+    DATA_CHECK(!dataPointers || (*list)[dataPointers - 1] + sizeFrom <= bytes - PACK_FOOTER_BYTES, false,
+               "pack chunk: pointer field at %u inside the footer", (*list)[dataPointers - 1]);
+    if (!CollectSchemaPointers(data, bytes, sizeFrom, bigEndian, list))
+        return false;
+    if (list->Count() == dataPointers)
+        return true;
+    std::sort(list->begin(), list->end());
+    list->SetCount(static_cast<unsigned>(std::unique(list->begin(), list->end()) - list->begin()));
+    // The schema's fields must not overlap each other or a data pointer either.
+    for (unsigned i = 1; i < list->Count(); ++i)
+        DATA_CHECK((*list)[i] - (*list)[i - 1] >= sizeFrom, false, "pack chunk: pointer fields at %u and %u overlap",
+                   (*list)[i - 1], (*list)[i]);
+    return true;
+}
+
+// The descriptor is the whole list: entry j is the j-th field, moved.
+[[gnu::noinline]] void WriteMovedEntries(uint8_t* entries, const uint32_t* list, uint32_t count, int32_t delta) {
+    for (uint32_t j = 0; j < count; ++j)
+        BytesStoreLe32(entries + 4 * j, list[j] + static_cast<uint32_t>(delta) * j);
+}
+
+uint32_t MapPosition(const TArray<uint32_t>& list, uint32_t position, int32_t delta) {
+    const uint32_t below = static_cast<uint32_t>(std::lower_bound(list.begin(), list.end(), position) - list.begin());
+    return static_cast<uint32_t>(int64_t{position} + int64_t{delta} * below);
+}
+
+}  // namespace
+
+bool PfCheckPointerList(const uint8_t* data, uint32_t bytes, uint32_t descriptorOffset, unsigned pointerSize) {
+    TArray<uint32_t> list;
+    uint32_t descriptorCount;
+    return CollectPointers(data, bytes, descriptorOffset, pointerSize, false, &list, &descriptorCount);
+}
+
+bool PackConvertPointerSize(const uint8_t* data, uint32_t bytes, uint32_t descriptorOffset, unsigned sizeFrom,
+                            unsigned sizeTo, bool bigEndian, TArray<uint8_t>* out, uint32_t* outDescriptorOffset) {
+    ASSERT(sizeFrom == 4 || sizeFrom == 8);
+    ASSERT(sizeTo == 4 || sizeTo == 8);
+    TArray<uint32_t> list;
+    uint32_t descriptorCount = 0;
+    if (!CollectPointers(data, bytes, descriptorOffset, sizeFrom, bigEndian, &list, &descriptorCount))
+        return false;
+    if (sizeFrom == sizeTo || !list.Count()) {
+        out->Assign(data, bytes);
+        *outDescriptorOffset = descriptorOffset;
+        return true;
+    }
+    const int32_t delta = static_cast<int32_t>(sizeTo) - static_cast<int32_t>(sizeFrom);
+    const int64_t newBytes = int64_t{bytes} + int64_t{delta} * list.Count();
+    DATA_CHECK(newBytes <= 0x7FFFFFFF, false, "pack chunk: %u bytes too large to widen", bytes);
+
+    out->SetCount(static_cast<unsigned>(newBytes));
+    const ConvertWork work{data, out->Data(), bytes, list.Data(), list.Count(), sizeFrom, sizeTo, bigEndian};
+    ConvertPieces(work);
+
+    // The descriptor moved with the data; its entries become the new positions.
+    *outDescriptorOffset = 0;
+    if (descriptorOffset) {
+        const uint32_t moved = MapPosition(list, descriptorOffset, delta);
+        uint8_t* entries = out->Data() + moved + 4;
+        const uint8_t* oldEntries = data + descriptorOffset + 4;
+        if (list.Count() == descriptorCount && !bigEndian) {
+            WriteMovedEntries(entries, list.Data(), descriptorCount, delta);
+        } else {
+            // Both lists ascend: the rank of each entry in the pointer list by one merge.
+            uint32_t rank = 0;
+            for (uint32_t j = 0; j < descriptorCount; ++j) {
+                const uint32_t position = PfLoad32(oldEntries + 4 * j, bigEndian);
+                while (list[rank] < position)
+                    ++rank;
+                PfStore32(entries + 4 * j, static_cast<uint32_t>(int64_t{position} + int64_t{delta} * rank),
+                          bigEndian);
+            }
+        }
+        *outDescriptorOffset = moved;
+    }
+    const uint32_t outBytes = out->Count();
+    if (PfHasFooter(out->Data(), outBytes, bigEndian)) {
+        uint8_t* footer = out->Data() + outBytes - PACK_FOOTER_BYTES;
+        const uint32_t strings = PfLoad32(footer, bigEndian);
+        PfStore32(footer, strings ? MapPosition(list, strings, delta) : 0, bigEndian);
+        PfStore32(footer + 4, MapPosition(list, PfLoad32(footer + 4, bigEndian), delta), bigEndian);
+    }
+    return true;
+}

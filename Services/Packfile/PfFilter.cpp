@@ -1,0 +1,249 @@
+// Version upgrades of chunks (Filter) and the checks around filter tables;
+// serializing whole pack files again (RewritePaths, Strip) and the free
+// functions built on the writer.
+
+#include <algorithm>
+
+#include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Services/Packfile/PfPackFile.h"
+#include "Services/TempHeap/TempHeap.h"
+
+namespace {
+
+const PackFilter* FindFilter(uint32_t code, unsigned filterCount, const PackFilter* filters) {
+    for (unsigned i = 0; i < filterCount; ++i)
+        if (filters[i].code == code)
+            return &filters[i];
+    return nullptr;
+}
+
+const char* CodeText(const PackChunk* chunk) { return reinterpret_cast<const char*>(&chunk->code); }
+
+}  // namespace
+
+bool CPackFile::CheckChunkData(const PackChunk* chunk, const PackFieldDef* schema) const {
+    if (chunk->flags & CHUNK_FLAG_RAW_POINTERS)  // fixed up already: its descriptor has served
+        return PfValidateGraph(chunk->ptr, chunk->bytes, schema, PACK_NATIVE_POINTER, true, nullptr, nullptr, 0);
+    uint32_t count;
+    const uint8_t* listed;
+    if (!PfReadDescriptor(chunk->ptr, chunk->bytes, chunk->descriptorOffset, PACK_NATIVE_POINTER, false, &count,
+                          &listed))
+        return false;
+    TArray<uint32_t> positions;
+    if (!PfValidateGraph(chunk->ptr, chunk->bytes, schema, PACK_NATIVE_POINTER, false, &positions, listed, count))
+        return false;
+    std::sort(positions.begin(), positions.end());
+    positions.SetCount(static_cast<unsigned>(std::unique(positions.begin(), positions.end()) - positions.begin()));
+    if (count != positions.Count())
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+        if (BytesLoadLe32(listed + 4 * i) != positions[i])
+            return false;
+    return true;
+}
+
+bool CPackFile::Filter(unsigned filterCount, const PackFilter* filters, void* context) {
+    bool changed = false;
+    for (unsigned f = 0; f < filterCount; ++f) {
+        const PackFilter& filter = filters[f];
+        ASSERTMSG(filter.versionCount == 0 || filter.versions[0].filterFunc == nullptr,
+                  "filters[i].versionCount == 0 || filters[i].versions[0].filterFunc == NULL");
+        PackChunk* chunk = Find(filter.code);
+        if (!chunk)
+            continue;
+        ASSERTMSG(chunk->readLock == 0, "chunk->readLock == 0");
+        if (filter.versionCount == 0) {
+            DeleteChunk(filter.code);  // a retired chunk type
+            continue;
+        }
+        // Data the program cannot read goes, so that its owner finds the chunk missing.
+        const bool readable =
+            DATA_CHECK_OK(chunk->version < filter.versionCount,
+                          "pack file: chunk '%.4s' at version %u; the program reads up to %u. The executable version "
+                          "is behind the data version. Rebuild the executable.",
+                          CodeText(chunk), chunk->version, filter.versionCount - 1) &&
+            DATA_CHECK_OK(filter.versions[chunk->version].rootType,
+                          "pack file: chunk '%.4s' at retired version %u", CodeText(chunk), chunk->version) &&
+            DATA_CHECK_OK(CheckChunkData(chunk, filter.versions[chunk->version].rootType),
+                          "pack file: chunk '%.4s' version %u does not fit its schema", CodeText(chunk),
+                          chunk->version);
+        if (!readable) {
+            DeleteChunk(filter.code);
+            continue;
+        }
+        const uint32_t target = filter.versionCount - 1;
+        if (chunk->version == target)
+            continue;
+        AddBytes(chunk, false);
+        PfWriteOptions options;
+        options.stripped = IsStripped();
+        options.platform = m_platform;
+        bool sound = true;
+        for (uint32_t v = chunk->version; v < target; ++v) {
+            const PackVersion& next = filter.versions[v + 1];
+            if (next.skip && v + 1 != target) {
+                ASSERTMSG(!next.filterFunc, "!filter.filterFunc");
+                continue;  // the chunk keeps its version: the next step jumps over this one
+            }
+            const PackFieldDef* source = filter.versions[chunk->version].rootType;
+            ASSERTMSG(source, "filter.rootType");
+            ASSERTMSG(next.rootType, "rootType");
+            TArray<uint8_t> previous;
+            PfConvertChunk(this, chunk, source, next.rootType, options, &previous);
+            chunk->version = v + 1;
+            // Damaged data may alias objects of different kinds; what the
+            // writer made of it must fit the new schema before anyone reads it.
+            sound = DATA_CHECK_OK(CheckChunkData(chunk, next.rootType),
+                                  "pack file: chunk '%.4s' does not fit version %u after conversion",
+                                  CodeText(chunk), v + 1);
+            if (!sound)
+                break;
+            if (next.filterFunc) {
+                ToRawPointers(chunk);
+                CTempHeap heap(m_memTag, m_memCategory);
+                next.filterFunc(context, previous.Data(), chunk->ptr, &heap);
+                // Gathers what the function linked in from the heap into the chunk.
+                TArray<uint8_t> upgraded;
+                PfConvertChunk(this, chunk, next.rootType, next.rootType, options, &upgraded);
+            }
+        }
+        if (!sound) {
+            chunk->bytes = 0;  // its bytes left m_bytes above
+            DeleteChunk(filter.code);
+            continue;
+        }
+        ASSERTMSG(chunk->ptr == chunk->buffer.Data(), "chunk->ptr == chunk->buffer.Ptr()");
+        ASSERTMSG(chunk->bytes == chunk->buffer.Count(), "chunk->bytes == chunk->buffer.Bytes()");
+        ASSERTMSG(!(chunk->flags & CHUNK_FLAG_RAW_POINTERS), "!(chunk->flags & CHUNK_FLAG_RAW_POINTERS)");
+        AddBytes(chunk, true);
+        changed = true;
+    }
+    return changed;
+}
+
+bool CPackFile::CanFilter(unsigned filterCount, const PackFilter* filters) {
+    for (unsigned f = 0; f < filterCount; ++f) {
+        ASSERTMSG(filters[f].versionCount == 0 || filters[f].versions[0].filterFunc == nullptr,
+                  "filters[i].versionCount == 0 || filters[i].versions[0].filterFunc == NULL");
+        const PackChunk* chunk = Find(filters[f].code);
+        if (!chunk || filters[f].versionCount == 0)
+            continue;
+        ASSERTMSG(chunk->readLock == 0, "chunk->readLock == 0");
+        if (chunk->version >= filters[f].versionCount)
+            return false;
+    }
+    return true;
+}
+
+bool CPackFile::CheckFilterTable(unsigned filterCount, const PackFilter* filters) {
+    bool ok = true;
+    for (const PackChunk* chunk : m_chunks) {
+        if (!FindFilter(chunk->code, filterCount, filters)) {
+            LogPrintfA(LOG_ERROR,
+                       "Chunk '%.4s' present in packfile but not in filter table. Did you forget to add it to the "
+                       "filter table?",
+                       CodeText(chunk));
+            ok = false;
+        }
+    }
+    for (unsigned f = 0; f < filterCount; ++f) {
+        // A retired type is expected to be gone (Filter deletes it).
+        if (filters[f].versionCount && !Find(filters[f].code)) {
+            LogPrintfA(LOG_ERROR,
+                       "Chunk '%.4s' present in filter table but not in packfile. Did you forget to write the chunk "
+                       "to the packfile?",
+                       reinterpret_cast<const char*>(&filters[f].code));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+void CPackFile::Reserialize(const PfWriteOptions& options, unsigned filterCount, const PackFilter* filters) {
+    ASSERTMSG(!IsStripped(), "!(m_flags & PACKFILE_FLAG_STRIPPED)");
+    for (PackChunk* chunk : m_chunks) {
+        ASSERTMSG(!chunk->readLock, "!chunk->readLock");
+        AddBytes(chunk, false);
+        const PackFilter* filter = FindFilter(chunk->code, filterCount, filters);
+        const PackFieldDef* schema = nullptr;
+        if (filter && DATA_CHECK_OK(chunk->version < filter->versionCount,
+                                    "pack file: chunk '%.4s' at version %u. The executable version is behind the "
+                                    "data version. Rebuild the executable.",
+                                    CodeText(chunk), chunk->version))
+            schema = filter->versions[chunk->version].rootType;
+        if (!chunk->bytes || !schema || !CheckChunkData(chunk, schema)) {
+            chunk->buffer.Free();
+            chunk->ptr = nullptr;
+            chunk->bytes = 0;
+            chunk->descriptorOffset = 0;
+            chunk->flags &= ~CHUNK_FLAG_RAW_POINTERS;
+            continue;
+        }
+        TArray<uint8_t> previous;
+        PfConvertChunk(this, chunk, schema, schema, options, &previous);
+        AddBytes(chunk, true);
+    }
+}
+
+bool CPackFile::RewritePaths(PackPathProc pathCallback, unsigned filterCount, const PackFilter* filters) {
+    PfWriteOptions options;
+    options.platform = m_platform;
+    options.pathCallback = pathCallback;
+    Reserialize(options, filterCount, filters);
+    return true;
+}
+
+bool CPackFile::Strip(PackResolveProc resolver, const char16_t* name, unsigned filterCount,
+                      const PackFilter* filters) {
+    PfWriteOptions options;
+    options.stripped = true;
+    options.platform = m_platform;
+    options.resolver = resolver;
+    options.packName = name;
+    Reserialize(options, filterCount, filters);
+    m_flags |= PACKFILE_FLAG_STRIPPED;
+    return true;
+}
+
+bool PackFileStripImage(const char16_t* name, uint32_t bytes, const void* data, TArray<uint8_t>* outBuffer,
+                        uint32_t fileType, PackResolveProc resolver, unsigned filterCount, const PackFilter* filters,
+                        unsigned platform) {
+    if (!data || !bytes) {
+        LogPrintfA(LOG_ERROR, "No data for %S\n", name ? name : u"");
+        return false;
+    }
+    if (!PackFileGetType(bytes, data)) {
+        LogPrintfA(LOG_ERROR, "File '%S' is not a valid PackFile.", name ? name : u"");
+        return false;
+    }
+    CPackFile* pack = MemNew<CPackFile>(PfCategory(MEM_CATEGORY_INVALID), 0u, uint8_t{1}, MEM_CATEGORY_INVALID,
+                                        platform);
+    if (!pack->LoadImage(bytes, static_cast<const uint8_t*>(data))) {
+        pack->Release();
+        LogPrintfA(LOG_ERROR, "File '%S' is not a valid PackFile.", name ? name : u"");
+        return false;
+    }
+    if (fileType)
+        pack->SetType(fileType);
+    const bool stripped = pack->Strip(resolver, name, filterCount, filters);
+    if (stripped)
+        pack->WriteToBuffer(outBuffer, PACK_BITNESS_DEFAULT);
+    pack->Release();
+    return stripped;
+}
+
+bool PackFlattenStruct(const void* data, TArray<uint8_t>* outBuffer, const PackFieldDef* schema, unsigned platform) {
+    outBuffer->Clear();
+    if (!data)
+        return true;
+    PfWriteOptions options;
+    options.stripped = true;
+    options.platform = platform;
+    uint32_t descriptor;
+    PfSerialize(options, schema, data, schema, outBuffer, &descriptor);
+    if (!descriptor)
+        return true;
+    return PackFixupPointers(outBuffer->Count(), outBuffer->Data(), outBuffer->Data() + descriptor);
+}

@@ -1,0 +1,370 @@
+// Validation of chunk data against a schema: every field inside the data,
+// every pointer null or inside the data with room for its target, strings
+// terminated inside the data, counts within their blocks; and the check of a
+// stored image against its version tables.
+
+#include <algorithm>
+
+#include "Core/Basics/DataCheck.h"
+#include "Core/Collections/Dictionary.h"
+#include "Services/Packfile/PfPackFile.h"
+
+namespace {
+
+constexpr int64_t NO_TARGET = -1;
+
+class CValidator {
+public:
+    CValidator(const uint8_t* data, uint32_t bytes, unsigned pointerSize, bool raw, TArray<uint32_t>* positions,
+               const uint8_t* fields, uint32_t fieldCount)
+        : m_data(data), m_bytes(bytes), m_pointer(pointerSize), m_raw(raw), m_positions(positions),
+          m_budget(uint64_t{bytes} * 8 + 65536), m_fields(fields), m_fieldCount(fieldCount) {}
+
+    bool Run(const PackFieldDef* schema) {
+        Enqueue(0, schema, 1);
+        while (m_work.Count()) {
+            const Item item = m_work.Pop();
+            const uint32_t size = PackStructSize(item.schema, m_pointer);
+            if (uint64_t{item.offset} + uint64_t{size} * item.count > m_bytes)
+                return false;
+            if (IsPlain(item.schema))
+                continue;
+            for (uint32_t i = 0; i < item.count; ++i)
+                if (!Struct(item.offset + i * size, item.schema))
+                    return false;
+        }
+        return true;
+    }
+
+private:
+    struct Item {
+        uint32_t offset;
+        uint32_t count;
+        const PackFieldDef* schema;
+    };
+
+    bool IsPlain(const PackFieldDef* schema) {
+        bool known = false;
+        const unsigned slot = m_plain.FindOrAdd(schema, &known);
+        if (!known) {
+            uint8_t plain = 1;
+            for (const PackFieldDef* f = schema; PACK_DEF_TYPE(f->type) != PACK_FIELD_END; ++f) {
+                const uint32_t code = PACK_DEF_TYPE(f->type);
+                if (code < PACK_FIELD_TYPES && PACK_TYPE_SIZE[code])
+                    continue;
+                if ((code == PACK_FIELD_FIXED_ARRAY || code == PACK_FIELD_INLINE || code == PACK_FIELD_CUSTOM) &&
+                    f->referenceType && IsPlain(f->referenceType))
+                    continue;
+                plain = 0;
+                break;
+            }
+            m_plain.At(m_plain.Find(schema)).value = plain;
+            return plain;
+        }
+        return m_plain.At(slot).value;
+    }
+
+    // Queues count structs at offset, once per (offset, schema) and count.
+    bool Enqueue(uint32_t offset, const PackFieldDef* schema, uint32_t count) {
+        bool known = false;
+        const unsigned id = m_schemaIds.FindOrAdd(schema, &known);
+        if (!known)
+            m_schemaIds.At(id).value = m_schemaIds.Count();
+        const uint64_t key = uint64_t{offset} | uint64_t{m_schemaIds.At(m_schemaIds.Find(schema)).value} << 32;
+        uint32_t& seen = m_seen[key];
+        if (seen >= count)
+            return true;
+        seen = count;
+        m_work.Add(Item{offset, count, schema});
+        return true;
+    }
+
+    void Record(uint32_t position) {
+        if (m_positions)
+            m_positions->Add(position);
+    }
+
+    // The field's target as an offset, or NO_TARGET for null; false when it
+    // lies outside the data.
+    bool Target(uint32_t field, int64_t* target) {
+        Record(field);
+        *target = NO_TARGET;
+        if (m_raw) {
+            const uint64_t address = BytesLoadLe64(m_data + field);
+            if (!address)
+                return true;
+            const uint64_t offset = address - reinterpret_cast<uintptr_t>(m_data);
+            if (offset >= m_bytes)
+                return false;
+            *target = static_cast<int64_t>(offset);
+            return true;
+        }
+        const int32_t v = static_cast<int32_t>(BytesLoadLe32(m_data + field));
+        if (!v)
+            return true;
+        const int64_t at = int64_t{field} + v;
+        if (at < 0 || at >= int64_t{m_bytes})
+            return false;
+        *target = at;
+        return true;
+    }
+
+    // Whether no listed pointer field overlaps the bytes: counts, indices
+    // and strings must keep their values when the pointers are fixed up.
+    bool Clear(uint64_t start, uint64_t length) const {
+        if (!m_fieldCount)
+            return true;
+        // The first field that ends after start.
+        uint32_t lo = 0, hi = m_fieldCount;
+        while (lo < hi) {
+            const uint32_t mid = (lo + hi) / 2;
+            if (uint64_t{BytesLoadLe32(m_fields + 4 * mid)} + m_pointer <= start)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo == m_fieldCount || BytesLoadLe32(m_fields + 4 * lo) >= start + length;
+    }
+
+    bool NarrowString(int64_t at) {
+        for (uint64_t i = static_cast<uint64_t>(at); i < m_bytes; ++i)
+            if (!m_data[i])
+                return Clear(static_cast<uint64_t>(at), i + 1 - static_cast<uint64_t>(at));
+        return false;
+    }
+    bool WideString(int64_t at) {
+        for (uint64_t i = static_cast<uint64_t>(at); i + 1 < m_bytes; i += 2)
+            if (!m_data[i] && !m_data[i + 1])
+                return Clear(static_cast<uint64_t>(at), i + 2 - static_cast<uint64_t>(at));
+        return false;
+    }
+
+    bool Struct(uint32_t at, const PackFieldDef* schema) {
+        for (const PackFieldDef* f = schema; PACK_DEF_TYPE(f->type) != PACK_FIELD_END; ++f) {
+            if (!m_budget--)
+                return false;
+            if (!Field(at, *f))
+                return false;
+            at += PackFieldSize(*f, m_pointer);
+        }
+        return true;
+    }
+
+    bool Field(uint32_t at, const PackFieldDef& f) {
+        const uint32_t code = PACK_DEF_TYPE(f.type);
+        if (code < PACK_FIELD_TYPES && PACK_TYPE_SIZE[code])
+            return true;
+        int64_t target;
+        switch (code) {
+        case PACK_FIELD_FIXED_ARRAY: {
+            if (!f.referenceType)
+                return false;
+            if (IsPlain(f.referenceType))
+                return true;
+            const uint32_t size = PackStructSize(f.referenceType, m_pointer);
+            for (uint32_t i = 0; i < f.arrayCount; ++i)
+                if (!Struct(at + i * size, f.referenceType))
+                    return false;
+            return true;
+        }
+        case PACK_FIELD_INLINE:
+        case PACK_FIELD_CUSTOM:
+            return f.referenceType && (IsPlain(f.referenceType) || Struct(at, f.referenceType));
+        case PACK_FIELD_PTR:
+            if (!f.referenceType || !Target(at, &target))
+                return false;
+            return target == NO_TARGET || Enqueue(static_cast<uint32_t>(target), f.referenceType, 1);
+        case PACK_FIELD_WSTRING:
+        case PACK_FIELD_FILENAME:
+        case PACK_FIELD_FILEREF:
+            return Target(at, &target) && (target == NO_TARGET || WideString(target));
+        case PACK_FIELD_STRING:
+            return Target(at, &target) && (target == NO_TARGET || NarrowString(target));
+        case PACK_FIELD_REFERENCE: {
+            const uint32_t index = BytesLoadLe32(m_data + at);
+            if (!Clear(at, 4) || !Target(at + 4, &target))
+                return false;
+            if (target == NO_TARGET)
+                return true;
+            return f.alternatives && index < f.arrayCount && f.alternatives[index] &&
+                   Enqueue(static_cast<uint32_t>(target), f.alternatives[index], 1);
+        }
+        default:
+            break;
+        }
+        const uint32_t width = PackCountBytes(code);
+        if (!width)
+            return false;
+        const uint32_t count = width == 4 ? BytesLoadLe32(m_data + at) : width == 2 ? BytesLoadLe16(m_data + at)
+                                                                                    : m_data[at];
+        // The writer's limits: a count reaches none of them.
+        if (count >= (width == 4 ? PACK_MAX_COUNT_DWORD : width == 2 ? PACK_MAX_COUNT_WORD : PACK_MAX_COUNT_BYTE) ||
+            !Clear(at, width))
+            return false;
+        if (PackIsVariantArray(code))
+            return VariantArray(at + width, count);
+        if (!f.referenceType || !Target(at + width, &target))
+            return false;
+        if (!count)
+            return true;
+        if (target == NO_TARGET)
+            return false;
+        if (PackIsArray(code))
+            return Enqueue(static_cast<uint32_t>(target), f.referenceType, count);
+        // A block of count pointers, each a pointer field of its own.
+        if (uint64_t(target) + uint64_t{count} * m_pointer > m_bytes)
+            return false;
+        bool known = false;
+        m_seen.FindOrAdd(uint64_t(target) | uint64_t{1} << 63, &known);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!m_budget--)
+                return false;
+            int64_t element;
+            const uint32_t field = static_cast<uint32_t>(target) + i * m_pointer;
+            if (known) {
+                Record(field);  // checked before: only its positions are wanted
+                continue;
+            }
+            if (!Target(field, &element))
+                return false;
+            if (element != NO_TARGET && !Enqueue(static_cast<uint32_t>(element), f.referenceType, 1))
+                return false;
+        }
+        return true;
+    }
+
+    // The layout list {u32 code, pointer name} up to code 0, and count records.
+    bool VariantArray(uint32_t fields, uint32_t count) {
+        int64_t layout, records;
+        if (!Target(fields, &layout) || !Target(fields + m_pointer, &records))
+            return false;
+        if (!count)
+            return true;
+        if (layout == NO_TARGET || records == NO_TARGET)
+            return false;
+        uint64_t recordSize = 0;
+        for (uint64_t entry = static_cast<uint64_t>(layout);; entry += 4 + m_pointer) {
+            if (!m_budget-- || entry + 4 + m_pointer > m_bytes)
+                return false;
+            const uint32_t type = PACK_DEF_TYPE(BytesLoadLe32(m_data + entry));
+            if (!Clear(entry, 4))
+                return false;
+            int64_t name;
+            if (!Target(static_cast<uint32_t>(entry + 4), &name) || (name != NO_TARGET && !NarrowString(name)))
+                return false;
+            if (type == PACK_FIELD_END)
+                break;
+            if (type >= PACK_FIELD_TYPES || !PACK_TYPE_SIZE[type])
+                return false;
+            recordSize += PACK_TYPE_SIZE[type];
+        }
+        return uint64_t(records) + recordSize * count <= m_bytes;
+    }
+
+    const uint8_t* m_data;
+    uint32_t m_bytes;
+    unsigned m_pointer;
+    bool m_raw;
+    TArray<uint32_t>* m_positions;
+    uint64_t m_budget;  // field visits left: overlapping blocks cannot make the walk quadratic
+    TArray<Item> m_work;
+    TDictionary<uint64_t, uint32_t> m_seen;
+    TDictionary<const PackFieldDef*, uint32_t> m_schemaIds;
+    TDictionary<const PackFieldDef*, uint8_t> m_plain;
+    const uint8_t* m_fields;  // the listed pointer fields, ascending
+    uint32_t m_fieldCount;
+};
+
+const PackFilter* FindFilter(uint32_t code, const PackFilter* filters, unsigned filterCount) {
+    for (unsigned i = 0; i < filterCount; ++i)
+        if (filters[i].code == code)
+            return &filters[i];
+    return nullptr;
+}
+
+// Whether the descriptor lists exactly the collected pointer positions.
+bool DescriptorMatches(const uint8_t* data, uint32_t bytes, uint32_t descriptorOffset, unsigned pointerSize,
+                       TArray<uint32_t>* positions) {
+    std::sort(positions->begin(), positions->end());
+    positions->SetCount(static_cast<unsigned>(std::unique(positions->begin(), positions->end()) - positions->begin()));
+    if (!descriptorOffset)
+        return positions->Count() == 0;
+    uint32_t count;
+    const uint8_t* listed;
+    if (!PfReadDescriptor(data, bytes, descriptorOffset, pointerSize, false, &count, &listed) ||
+        count != positions->Count())
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+        if (BytesLoadLe32(listed + 4 * i) != (*positions)[i])
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool PfValidateGraph(const uint8_t* data, uint32_t bytes, const PackFieldDef* schema, unsigned pointerSize, bool raw,
+                     TArray<uint32_t>* positions, const uint8_t* fields, uint32_t fieldCount) {
+    CValidator validator(data, bytes, pointerSize, raw, positions, fields, fieldCount);
+    return validator.Run(schema);
+}
+
+PackValidateStatus PackFileValidateImage(uint32_t bytes, const void* image, const PackFilter* filters,
+                                         unsigned filterCount) {
+    if (!PackFileGetType(bytes, image))
+        return PACK_VALIDATE_BAD_HEADER;
+    const auto* data = static_cast<const uint8_t*>(image);
+    const unsigned pointerSize = BytesLoadLe16(data + 2) & PACKFILE_HEADER_64BIT ? 8 : 4;
+    unsigned status = PACK_VALIDATE_OK;
+    auto raise = [&status](unsigned to) { status = std::max(status, to); };
+    uint32_t at = BytesLoadLe16(data + 6);
+    while (bytes - at >= 8) {
+        const uint8_t* header = data + at;
+        const uint32_t size = BytesLoadLe32(header + 4);
+        if (size > bytes - at - 8 || size < 4)
+            break;
+        const uint32_t chunkHeader = BytesLoadLe16(header + 10);
+        if (chunkHeader < PACK_CHUNK_HEADER_MIN || chunkHeader > size + 8 ||
+            (chunkHeader > PACK_CHUNK_HEADER_MIN && size + 8 < PACK_CHUNK_HEADER_BYTES))
+            break;
+        at += 8 + size;
+        const uint32_t dataBytes = size + 8 - chunkHeader;
+        const uint32_t descriptor = chunkHeader > PACK_CHUNK_HEADER_MIN ? BytesLoadLe32(header + 12) : 0;
+        const uint16_t version = BytesLoadLe16(header + 8);
+        const PackFilter* filter = FindFilter(BytesLoadLe32(header), filters, filterCount);
+        if (!filter) {
+            raise(PACK_VALIDATE_UNKNOWN_CHUNK);
+            continue;
+        }
+        if (version >= filter->versionCount) {
+            if (status == PACK_VALIDATE_OK)
+                status = PACK_VALIDATE_NEWER_VERSION;
+            continue;
+        }
+        const PackFieldDef* schema = filter->versions[version].rootType;
+        TArray<uint32_t> positions;
+        if (!dataBytes)
+            continue;
+        uint32_t fieldCount;
+        const uint8_t* fields;
+        if (!PfReadDescriptor(header + chunkHeader, dataBytes, descriptor, pointerSize, false, &fieldCount, &fields)) {
+            raise(PACK_VALIDATE_BAD_DESCRIPTOR);
+            continue;
+        }
+        // The graph alone first: a descriptor that lists the wrong fields is
+        // that, before it is a count overlapped by a listed field.
+        if (!schema ||
+            !PfValidateGraph(header + chunkHeader, dataBytes, schema, pointerSize, false, &positions, nullptr, 0)) {
+            raise(PACK_VALIDATE_BAD_DATA);
+            continue;
+        }
+        if (!DescriptorMatches(header + chunkHeader, dataBytes, descriptor, pointerSize, &positions)) {
+            raise(PACK_VALIDATE_BAD_DESCRIPTOR);
+            continue;
+        }
+        if (!PfValidateGraph(header + chunkHeader, dataBytes, schema, pointerSize, false, nullptr, fields, fieldCount))
+            raise(PACK_VALIDATE_BAD_DATA);
+    }
+    if (at != bytes)
+        raise(PACK_VALIDATE_BAD_DATA);
+    return static_cast<PackValidateStatus>(status);
+}

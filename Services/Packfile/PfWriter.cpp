@@ -1,0 +1,679 @@
+// The chunk writer: turns a struct graph with raw pointers into the chunk
+// layout, converting it from its source schema to a destination schema
+// field by field (fields match by name, code and the presence of a child
+// schema). Every object is written once, however many pointers name it;
+// pointers to objects not yet written hold MARK_OFFSET until their target is
+// placed. The output is the 64-bit layout; WriteToBuffer narrows it.
+
+#include <algorithm>
+#include <cstring>
+
+#include "Core/Basics/Str.h"
+#include "Core/Collections/Dictionary.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Path.h"
+#include "Services/File3/File.h"
+#include "Services/Packfile/PfInt.h"
+#include "Services/TempHeap/TempHeap.h"
+
+namespace {
+
+constexpr unsigned P = PACK_NATIVE_POINTER;
+constexpr unsigned WRITER_PATH_CHARS = 260;
+
+// The byte unit in which a big-endian writer swaps a primitive.
+constexpr uint8_t SWAP_UNIT[PACK_FIELD_TYPES] = {
+    0, 0, 0, 0, 0, 1, 1, 8, 8, 8, 4, 0, 4, 4, 4, 4, 0, 8, 0, 0, 0, 2, 1, 1, 4, 4, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+};
+
+const uint8_t* LoadPointer(const uint8_t* at) {
+    const uint8_t* p;
+    std::memcpy(&p, at, sizeof p);
+    return p;
+}
+
+uint32_t LoadCount(const uint8_t* at, uint32_t width) {
+    switch (width) {
+    case 1:
+        return at[0];
+    case 2:
+        return BytesLoadLe16(at);
+    default:
+        return BytesLoadLe32(at);
+    }
+}
+
+// Whether a struct holds only bytes that copy as they are (no pointers).
+bool IsPlain(const PackFieldDef* schema) {
+    for (; PACK_DEF_TYPE(schema->type) != PACK_FIELD_END; ++schema) {
+        const uint32_t code = PACK_DEF_TYPE(schema->type);
+        if (code < PACK_FIELD_TYPES && PACK_TYPE_SIZE[code])
+            continue;
+        if ((code == PACK_FIELD_FIXED_ARRAY || code == PACK_FIELD_INLINE || code == PACK_FIELD_CUSTOM) &&
+            schema->referenceType && IsPlain(schema->referenceType))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+// Units of a UTF-16 string with its terminator, read where it may be unaligned.
+uint32_t WideUnits(const uint8_t* s) {
+    uint32_t n = 0;
+    while (s[2 * n] || s[2 * n + 1])
+        ++n;
+    return n + 1;
+}
+
+class CPfWriter {
+public:
+    CPfWriter(const PfWriteOptions& options, TArray<uint8_t>* out)
+        : m_options(options), m_out(out), m_bigEndian(PackPlatformIsBigEndian(options.platform)),
+          m_heap(1, PfCategory(MEM_CATEGORY_INVALID)) {
+        m_out->Clear();
+    }
+    ~CPfWriter() {
+        ASSERTMSG(!m_pendingCount, "!m_pointerOffsets.Head()");
+        for (StructMap* map : m_maps)
+            MemDelete(map);
+    }
+    CPfWriter(const CPfWriter&) = delete;
+    CPfWriter& operator=(const CPfWriter&) = delete;
+
+    void Run(const PackFieldDef* srcSchema, const uint8_t* src, const PackFieldDef* dstSchema,
+             uint32_t* descriptorOffset);
+
+private:
+    struct WorkItem {
+        uint32_t count;  // elements, or the reference index
+        const uint8_t* src;
+        const PackFieldDef* srcField;
+        const PackFieldDef* dstField;
+    };
+    struct FieldMatch {
+        int32_t srcIndex;  // -1: no match, written as zeros
+        uint32_t srcOffset;
+        uint32_t dstSize;
+    };
+    // How one destination struct takes its fields from one source struct.
+    struct StructMap {
+        const PackFieldDef* src;
+        uint32_t srcSize;
+        uint32_t dstSize;
+        bool copy;  // the same plain struct: its bytes copy as they are
+        int32_t next;  // the next map of the same destination, or -1
+        TArray<FieldMatch> fields;
+    };
+    struct Pending {
+        uint32_t position;
+        int32_t next;
+    };
+
+    uint8_t* Grow(uint32_t bytes) {
+        const unsigned at = m_out->Count();
+        m_out->SetCount(at + bytes);
+        return m_out->Data() + at;
+    }
+    void Zeros(uint32_t bytes) {
+        if (bytes)
+            std::memset(Grow(bytes), 0, bytes);
+    }
+    void Align() { Zeros((PACK_ALIGN - m_out->Count() % PACK_ALIGN) % PACK_ALIGN); }
+    void Put32(uint32_t v) { PfStore32(Grow(4), v, m_bigEndian); }
+    void PutCount(uint32_t v, uint32_t width) {
+        uint8_t* at = Grow(width);
+        if (width == 1)
+            *at = static_cast<uint8_t>(v);
+        else if (width == 2)
+            PfStore16(at, static_cast<uint16_t>(v), m_bigEndian);
+        else
+            PfStore32(at, v, m_bigEndian);
+    }
+    void PutPrimitive(uint32_t code, const uint8_t* src) {
+        const uint32_t size = PACK_TYPE_SIZE[code];
+        uint8_t* at = Grow(size);
+        if (!m_bigEndian || SWAP_UNIT[code] == 1) {
+            std::memcpy(at, src, size);
+            return;
+        }
+        const uint32_t unit = SWAP_UNIT[code];
+        for (uint32_t i = 0; i < size; i += unit)
+            for (uint32_t b = 0; b < unit; ++b)
+                at[i + b] = src[i + unit - 1 - b];
+    }
+
+    const StructMap& MapOf(const PackFieldDef* dst, const PackFieldDef* src);
+    void WritePointer(const void* target);
+    bool BeginObject(const void* address, bool align);
+    void WriteStruct(const PackFieldDef* dst, const PackFieldDef* src, const uint8_t* data);
+    void WriteStructs(const PackFieldDef* dst, const PackFieldDef* src, const uint8_t* data, uint32_t count);
+    void WriteField(const PackFieldDef& dst, const PackFieldDef& src, const uint8_t* data);
+    // A field without a source: zeros, its pointer fields written (and listed) as null.
+    void WriteEmpty(const PackFieldDef& dst);
+    void WriteEmptyStruct(const PackFieldDef* dst);
+    void WriteFileName(const PackFieldDef& dst, const uint8_t* data);
+    void RunWork(const WorkItem& item);
+    void WriteStringArea();
+    void WriteDescriptor(uint32_t* descriptorOffset);
+    void WriteSchema(const PackFieldDef* schema);
+    void WriteEmbeddedSchema(const PackFieldDef* root);
+
+    const PfWriteOptions& m_options;
+    TArray<uint8_t>* m_out;
+    const bool m_bigEndian;
+    bool m_recordPointers = true;
+    CTempHeap m_heap;
+    TDictionary<const void*, uint32_t> m_emitted;  // source address -> output offset
+    TDictionary<const void*, int32_t> m_pending;   // source address -> first waiting field
+    TArray<Pending> m_pendingFields;
+    unsigned m_pendingCount = 0;
+    TArray<uint32_t> m_pointers;
+    TArray<WorkItem> m_work;
+    TDictionary<const PackFieldDef*, int32_t> m_mapIndex;  // destination -> its newest map
+    TArray<StructMap*> m_maps;
+    TArray<const char16_t*> m_fileNames;
+    TArray<const char16_t*> m_fileRefs;
+};
+
+const CPfWriter::StructMap& CPfWriter::MapOf(const PackFieldDef* dst, const PackFieldDef* src) {
+    bool known = false;
+    const unsigned slot = m_mapIndex.FindOrAdd(dst, &known);
+    if (known) {
+        for (int32_t i = m_mapIndex.At(slot).value; i >= 0; i = m_maps[i]->next)
+            if (m_maps[i]->src == src)
+                return *m_maps[i];
+    }
+    auto* map = MemNew<StructMap>(PfCategory(MEM_CATEGORY_INVALID));
+    map->src = src;
+    map->srcSize = PackStructSize(src, P);
+    map->dstSize = PackStructSize(dst, P);
+    map->copy = dst == src && !m_bigEndian && IsPlain(dst);
+    const bool sameSchema = dst == src;
+    for (const PackFieldDef* d = dst; PACK_DEF_TYPE(d->type) != PACK_FIELD_END; ++d) {
+        FieldMatch match{-1, 0, PackFieldSize(*d, P)};
+        uint32_t offset = 0;
+        int32_t index = 0;
+        for (const PackFieldDef* s = src; PACK_DEF_TYPE(s->type) != PACK_FIELD_END; ++s, ++index) {
+            const bool same = sameSchema ? s == d
+                                         : PACK_DEF_TYPE(s->type) == PACK_DEF_TYPE(d->type) &&
+                                               (s->referenceType != nullptr || s->alternatives != nullptr) ==
+                                                   (d->referenceType != nullptr || d->alternatives != nullptr) &&
+                                               StrCmp(s->name ? s->name : "", d->name ? d->name : "") == 0;
+            if (same) {
+                match.srcIndex = index;
+                match.srcOffset = offset;
+                break;
+            }
+            offset += PackFieldSize(*s, P);
+        }
+        map->fields.Add(match);
+    }
+    map->next = known ? m_mapIndex.At(slot).value : -1;
+    m_mapIndex.At(m_mapIndex.Find(dst)).value = static_cast<int32_t>(m_maps.Count());
+    m_maps.Add(map);
+    return *map;
+}
+
+void CPfWriter::WritePointer(const void* target) {
+    const uint32_t position = m_out->Count();
+    uint8_t* field = Grow(P);
+    if (m_recordPointers)
+        m_pointers.Add(position);
+    if (!target) {
+        std::memset(field, 0, P);
+        return;
+    }
+    if (const uint32_t* offset = m_emitted.Get(target)) {
+        PfStoreOffset(field, static_cast<int32_t>(*offset - position), P, m_bigEndian);
+        return;
+    }
+    PfStoreOffset(field, static_cast<int32_t>(MARK_OFFSET), P, m_bigEndian);
+    int32_t& head = m_pending[target];
+    const int32_t link = static_cast<int32_t>(m_pendingFields.Count());
+    m_pendingFields.Add(Pending{position, head - 1});
+    head = link + 1;  // 0 in the dictionary: no field waits
+    ++m_pendingCount;
+}
+
+bool CPfWriter::BeginObject(const void* address, bool align) {
+    bool known = false;
+    const unsigned slot = m_emitted.FindOrAdd(address, &known);
+    if (known)
+        return false;
+    if (align)
+        Align();
+    const uint32_t offset = m_out->Count();
+    m_emitted.At(slot).value = offset;
+    if (int32_t* head = m_pending.Get(address)) {
+        for (int32_t i = *head - 1; i >= 0; i = m_pendingFields[i].next) {
+            uint8_t* field = m_out->Data() + m_pendingFields[i].position;
+            ASSERTMSG(PfLoad32(field, m_bigEndian) == MARK_OFFSET, "value == MARK_OFFSET");
+            PfStoreOffset(field, static_cast<int32_t>(offset - m_pendingFields[i].position), P, m_bigEndian);
+            --m_pendingCount;
+        }
+        m_pending.Remove(address);
+    }
+    return true;
+}
+
+void CPfWriter::WriteStruct(const PackFieldDef* dst, const PackFieldDef* src, const uint8_t* data) {
+    WriteStructs(dst, src, data, 1);
+}
+
+void CPfWriter::WriteStructs(const PackFieldDef* dst, const PackFieldDef* src, const uint8_t* data,
+                             uint32_t count) {
+    const StructMap& map = MapOf(dst, src);
+    if (map.copy) {
+        const uint64_t bytes = uint64_t{map.dstSize} * count;
+        ASSERT(bytes <= 0x7FFFFFFF);
+        if (bytes)
+            std::memcpy(Grow(static_cast<uint32_t>(bytes)), data, bytes);
+        return;
+    }
+    for (uint32_t element = 0; element < count; ++element, data += map.srcSize) {
+        unsigned i = 0;
+        for (const PackFieldDef* d = dst; PACK_DEF_TYPE(d->type) != PACK_FIELD_END; ++d, ++i) {
+            const FieldMatch& match = map.fields[i];
+            if (match.srcIndex < 0)
+                WriteEmpty(*d);
+            else
+                WriteField(*d, src[match.srcIndex], data + match.srcOffset);
+        }
+    }
+}
+
+void CPfWriter::WriteField(const PackFieldDef& dst, const PackFieldDef& src, const uint8_t* data) {
+    const uint32_t code = PACK_DEF_TYPE(dst.type);
+    if (code < PACK_FIELD_TYPES && PACK_TYPE_SIZE[code]) {
+        PutPrimitive(code, data);
+        return;
+    }
+    switch (code) {
+    case PACK_FIELD_FIXED_ARRAY: {
+        ASSERTMSG(dst.referenceType, "destType.referenceType");
+        ASSERTMSG(src.referenceType, "sourceType.referenceType");
+        const uint32_t common = std::min(dst.arrayCount, src.arrayCount);
+        WriteStructs(dst.referenceType, src.referenceType, data, common);
+        for (uint32_t i = common; i < dst.arrayCount; ++i)
+            WriteEmptyStruct(dst.referenceType);
+        return;
+    }
+    case PACK_FIELD_INLINE:
+    case PACK_FIELD_CUSTOM:
+        ASSERTMSG(dst.referenceType, "destType.referenceType");
+        ASSERTMSG(src.referenceType, "sourceType.referenceType");
+        WriteStruct(dst.referenceType, src.referenceType, data);
+        return;
+    case PACK_FIELD_PTR:
+    case PACK_FIELD_WSTRING:
+    case PACK_FIELD_STRING: {
+        const uint8_t* target = LoadPointer(data);
+        WritePointer(target);
+        if (target)
+            m_work.Add(WorkItem{0, target, &src, &dst});
+        return;
+    }
+    case PACK_FIELD_FILENAME:
+    case PACK_FIELD_FILEREF:
+        WriteFileName(dst, data);
+        return;
+    case PACK_FIELD_REFERENCE: {
+        const uint32_t index = BytesLoadLe32(data);
+        const uint8_t* target = LoadPointer(data + 4);
+        Put32(index);
+        WritePointer(target);
+        if (target) {
+            ASSERTMSG(index < src.arrayCount, "type < sourceType[match].arrayCount");
+            m_work.Add(WorkItem{index, target, &src, &dst});
+        }
+        return;
+    }
+    default:
+        break;
+    }
+    const uint32_t width = PackCountBytes(code);
+    if (!width) {
+        ASSERT_NO_VALID_CASE(code);
+        return;
+    }
+    const uint32_t count = LoadCount(data, width);
+    if (width == 4)
+        ASSERTMSG(count < PACK_MAX_COUNT_DWORD, "count < ArrayVariableTraits<dword>::MAX_COUNT");
+    else if (width == 2)
+        ASSERTMSG(count < PACK_MAX_COUNT_WORD, "count < ArrayVariableTraits<word>::MAX_COUNT");
+    else
+        ASSERTMSG(count < PACK_MAX_COUNT_BYTE, "count < ArrayVariableTraits<byte>::MAX_COUNT");
+    PutCount(count, width);
+    if (PackIsVariantArray(code)) {
+        const uint8_t* layout = LoadPointer(data + width);
+        const uint8_t* records = LoadPointer(data + width + P);
+        if (count) {
+            ASSERTMSG(layout, "type");
+            ASSERTMSG(records, "data");
+        }
+        WritePointer(count ? layout : nullptr);
+        WritePointer(count ? records : nullptr);
+        if (count)
+            m_work.Add(WorkItem{count, data, &src, &dst});  // the field: the item needs both pointers
+        return;
+    }
+    const uint8_t* block = LoadPointer(data + width);
+    if (!count) {
+        WritePointer(nullptr);
+        return;
+    }
+    ASSERTMSG(block, "data");
+    WritePointer(block);
+    m_work.Add(WorkItem{count, block, &src, &dst});
+}
+
+void CPfWriter::WriteEmptyStruct(const PackFieldDef* dst) {
+    if (IsPlain(dst)) {
+        Zeros(PackStructSize(dst, P));
+        return;
+    }
+    for (; PACK_DEF_TYPE(dst->type) != PACK_FIELD_END; ++dst)
+        WriteEmpty(*dst);
+}
+
+void CPfWriter::WriteEmpty(const PackFieldDef& dst) {
+    const uint32_t code = PACK_DEF_TYPE(dst.type);
+    if (code < PACK_FIELD_TYPES && PACK_TYPE_SIZE[code]) {
+        Zeros(PACK_TYPE_SIZE[code]);
+        return;
+    }
+    switch (code) {
+    case PACK_FIELD_FIXED_ARRAY:
+        for (uint32_t i = 0; i < dst.arrayCount; ++i)
+            WriteEmptyStruct(dst.referenceType);
+        return;
+    case PACK_FIELD_INLINE:
+    case PACK_FIELD_CUSTOM:
+        WriteEmptyStruct(dst.referenceType);
+        return;
+    case PACK_FIELD_REFERENCE:
+        Put32(0);
+        WritePointer(nullptr);
+        return;
+    default:
+        break;
+    }
+    if (const uint32_t width = PackCountBytes(code))
+        PutCount(0, width);
+    const unsigned pointers = PackIsVariantArray(code) ? 2 : 1;
+    for (unsigned i = 0; i < pointers; ++i)
+        WritePointer(nullptr);
+}
+
+void CPfWriter::WriteFileName(const PackFieldDef& dst, const uint8_t* data) {
+    const uint8_t* raw = LoadPointer(data);
+    if (!raw) {
+        WritePointer(nullptr);
+        return;
+    }
+    // An aligned copy: names may lie unaligned inside a chunk.
+    char16_t name[WRITER_PATH_CHARS];
+    const uint32_t units = std::min<uint32_t>(WideUnits(raw), WRITER_PATH_CHARS);
+    std::memcpy(name, raw, 2 * units);
+    name[WRITER_PATH_CHARS - 1] = 0;
+    const char16_t* s = name;
+    char16_t rewritten[WRITER_PATH_CHARS];
+    if (m_options.pathCallback)
+        s = m_options.pathCallback(s, WRITER_PATH_CHARS, rewritten);
+    char16_t combined[WRITER_PATH_CHARS];
+    char16_t encoded[FILE_ID_PATH_CHARS];
+    if (m_options.resolver && s && *s) {
+        const bool relative = s[0] == u'.' && (s[1] == u'.' || s[1] == u'/' || s[1] == u'\\');
+        if (relative && m_options.packName && !FileExistsEx(s)) {
+            char16_t folder[WRITER_PATH_CHARS];
+            PathGetDirectory(folder, m_options.packName, WRITER_PATH_CHARS);
+            if (PathCombineNormalized(combined, folder, s, WRITER_PATH_CHARS))
+                s = combined;
+        }
+        const uint32_t id = m_options.resolver(s);
+        if (id == 1 && PACK_DEF_TYPE(dst.type) == PACK_FIELD_FILENAME)
+            LogPrintfA(LOG_ERROR, "Unable to resolve Id for '%S', packfile type '%S'", s,
+                       m_options.packTypeName ? m_options.packTypeName : m_options.packName ? m_options.packName
+                                                                                             : u"");
+        FileConvertIdToPath(id, 0, encoded);
+        s = encoded;
+    }
+    if (!s || !*s) {
+        WritePointer(nullptr);
+        return;
+    }
+    TArray<const char16_t*>& list = PACK_DEF_TYPE(dst.type) == PACK_FIELD_FILENAME ? m_fileNames : m_fileRefs;
+    for (const char16_t* entry : list) {
+        if (StrCmp(entry, s) == 0) {
+            WritePointer(entry);
+            return;
+        }
+    }
+    const uint32_t length = StrLen(s) + 1;
+    auto* copy = static_cast<char16_t*>(m_heap.AllocAligned(2 * length, 2));
+    std::memcpy(copy, s, 2 * length);
+    list.Add(copy);
+    WritePointer(copy);
+}
+
+void CPfWriter::RunWork(const WorkItem& item) {
+    const PackFieldDef& dst = *item.dstField;
+    const PackFieldDef& src = *item.srcField;
+    const uint32_t code = PACK_DEF_TYPE(dst.type);
+    switch (code) {
+    case PACK_FIELD_PTR:
+        ASSERTMSG(src.referenceType, "r.sourceType->referenceType");
+        ASSERTMSG(dst.referenceType, "r.destType->referenceType");
+        if (BeginObject(item.src, true))
+            WriteStruct(dst.referenceType, src.referenceType, item.src);
+        return;
+    case PACK_FIELD_WSTRING:
+        ASSERTMSG(item.src, "r.sourceData");
+        if (BeginObject(item.src, false)) {
+            const uint32_t bytes = 2 * WideUnits(item.src);
+            std::memcpy(Grow(bytes), item.src, bytes);
+            if (m_bigEndian)
+                for (uint8_t* at = m_out->Data() + m_out->Count() - bytes; at < m_out->Data() + m_out->Count(); at += 2)
+                    std::swap(at[0], at[1]);
+        }
+        return;
+    case PACK_FIELD_STRING:
+        ASSERTMSG(item.src, "r.sourceData");
+        if (BeginObject(item.src, false)) {
+            const uint32_t bytes = StrLen(reinterpret_cast<const char*>(item.src)) + 1;
+            std::memcpy(Grow(bytes), item.src, bytes);
+        }
+        return;
+    case PACK_FIELD_REFERENCE:
+        ASSERTMSG(item.count < src.arrayCount, "r.count < r.sourceType->arrayCount");
+        ASSERTMSG(dst.arrayCount >= src.arrayCount, "r.destType->arrayCount >= r.sourceType->arrayCount");
+        if (BeginObject(item.src, true))
+            WriteStruct(dst.alternatives[item.count], src.alternatives[item.count], item.src);
+        return;
+    default:
+        break;
+    }
+    if (PackIsArray(code)) {
+        if (BeginObject(item.src, true))
+            WriteStructs(dst.referenceType, src.referenceType, item.src, item.count);
+        return;
+    }
+    if (PackIsPtrArray(code)) {
+        if (!BeginObject(item.src, true))
+            return;
+        for (uint32_t i = 0; i < item.count; ++i)
+            WritePointer(LoadPointer(item.src + i * P));
+        for (uint32_t i = 0; i < item.count; ++i) {
+            const uint8_t* element = LoadPointer(item.src + i * P);
+            if (element && BeginObject(element, true))
+                WriteStruct(dst.referenceType, src.referenceType, element);
+        }
+        return;
+    }
+    if (PackIsVariantArray(code)) {
+        // item.src is the field: count, layout list, records.
+        const uint32_t width = PackCountBytes(code);
+        const uint8_t* layout = LoadPointer(item.src + width);
+        const uint8_t* records = LoadPointer(item.src + width + P);
+        uint32_t recordSize = 0;
+        if (BeginObject(layout, true)) {
+            constexpr uint32_t ENTRY = 4 + P;
+            for (const uint8_t* entry = layout;; entry += ENTRY) {
+                const uint32_t type = PACK_DEF_TYPE(BytesLoadLe32(entry));
+                Put32(BytesLoadLe32(entry));
+                WritePointer(LoadPointer(entry + 4));
+                if (type == PACK_FIELD_END)
+                    break;
+                ASSERTMSG(type < PACK_FIELD_TYPES && PACK_TYPE_SIZE[type] != 0,
+                          "s_typeSize[PACK_DEF_TYPE(def->type)] != 0");
+            }
+            for (const uint8_t* entry = layout;; entry += ENTRY) {
+                const char* name = reinterpret_cast<const char*>(LoadPointer(entry + 4));
+                if (name && BeginObject(name, false)) {
+                    const uint32_t bytes = StrLen(name) + 1;
+                    std::memcpy(Grow(bytes), name, bytes);
+                }
+                if (PACK_DEF_TYPE(BytesLoadLe32(entry)) == PACK_FIELD_END)
+                    break;
+            }
+        }
+        for (const uint8_t* entry = layout; PACK_DEF_TYPE(BytesLoadLe32(entry)) != PACK_FIELD_END; entry += 4 + P) {
+            const uint32_t type = PACK_DEF_TYPE(BytesLoadLe32(entry));
+            recordSize += type < PACK_FIELD_TYPES ? PACK_TYPE_SIZE[type] : 0;
+        }
+        if (BeginObject(records, true)) {
+            const uint64_t bytes = uint64_t{recordSize} * item.count;
+            ASSERT(bytes <= 0x7FFFFFFF);
+            if (bytes)
+                std::memcpy(Grow(static_cast<uint32_t>(bytes)), records, bytes);
+        }
+        return;
+    }
+    ASSERT_NO_VALID_CASE(code);
+}
+
+void CPfWriter::WriteStringArea() {
+    for (const char16_t* name : m_fileNames) {
+        BeginObject(name, false);
+        const uint32_t bytes = 2 * (StrLen(name) + 1);
+        uint8_t* at = Grow(bytes);
+        for (uint32_t i = 0; i < bytes / 2; ++i)
+            PfStore16(at + 2 * i, name[i], m_bigEndian);
+    }
+    if (m_fileRefs.Count()) {
+        PfStore16(Grow(2), PACK_STRING_AREA_REFS, false);
+        for (const char16_t* name : m_fileRefs) {
+            BeginObject(name, false);
+            const uint32_t bytes = 2 * (StrLen(name) + 1);
+            uint8_t* at = Grow(bytes);
+            for (uint32_t i = 0; i < bytes / 2; ++i)
+                PfStore16(at + 2 * i, name[i], m_bigEndian);
+        }
+    }
+    Zeros(2);
+}
+
+void CPfWriter::WriteDescriptor(uint32_t* descriptorOffset) {
+    *descriptorOffset = 0;
+    if (!m_pointers.Count())
+        return;
+    std::sort(m_pointers.begin(), m_pointers.end());
+    *descriptorOffset = m_out->Count();
+    Put32(m_pointers.Count());
+    uint8_t* at = Grow(4 * m_pointers.Count());
+    for (uint32_t i = 0; i < m_pointers.Count(); ++i)
+        PfStore32(at + 4 * i, m_pointers[i], m_bigEndian);
+}
+
+void CPfWriter::WriteSchema(const PackFieldDef* schema) {
+    for (const PackFieldDef* r = schema;; ++r) {
+        const uint32_t code = PACK_DEF_TYPE(r->type);
+        Put32(r->type);
+        WritePointer(r->name);
+        const void* child = code == PACK_FIELD_REFERENCE ? static_cast<const void*>(r->alternatives)
+                            : code == PACK_FIELD_END     ? nullptr
+                                                         : r->referenceType;
+        WritePointer(child);
+        Put32(r->arrayCount);
+        if (code == PACK_FIELD_END)
+            break;
+    }
+}
+
+void CPfWriter::WriteEmbeddedSchema(const PackFieldDef* root) {
+    m_recordPointers = false;
+    Put32(0);
+    BeginObject(root, false);
+    WriteSchema(root);
+    // The names of each schema's records, then its children, breadth first.
+    TArray<const PackFieldDef*> schemas;
+    schemas.Add(root);
+    for (unsigned s = 0; s < schemas.Count(); ++s) {
+        const PackFieldDef* schema = schemas[s];
+        if (s > 0) {
+            if (!BeginObject(schema, true))
+                continue;
+            WriteSchema(schema);
+        }
+        for (const PackFieldDef* r = schema;; ++r) {
+            if (r->name && BeginObject(r->name, false)) {
+                const uint32_t bytes = StrLen(r->name) + 1;
+                std::memcpy(Grow(bytes), r->name, bytes);
+            }
+            if (PACK_DEF_TYPE(r->type) == PACK_FIELD_END)
+                break;
+        }
+        for (const PackFieldDef* r = schema; PACK_DEF_TYPE(r->type) != PACK_FIELD_END; ++r) {
+            if (PACK_DEF_TYPE(r->type) == PACK_FIELD_REFERENCE) {
+                ASSERTMSG(r->alternatives, "referenceType");
+                ASSERTMSG(r->arrayCount, "arrayCount");
+                if (BeginObject(r->alternatives, true))
+                    for (uint32_t i = 0; i < r->arrayCount; ++i)
+                        WritePointer(r->alternatives[i]);
+                for (uint32_t i = 0; i < r->arrayCount; ++i)
+                    schemas.Add(r->alternatives[i]);
+            } else if (r->referenceType) {
+                schemas.Add(r->referenceType);
+            }
+        }
+    }
+}
+
+void CPfWriter::Run(const PackFieldDef* srcSchema, const uint8_t* src, const PackFieldDef* dstSchema,
+                    uint32_t* descriptorOffset) {
+    BeginObject(src, true);
+    WriteStruct(dstSchema, srcSchema, src);
+    for (unsigned i = 0; i < m_work.Count(); ++i) {
+        const WorkItem item = m_work[i];
+        RunWork(item);
+    }
+    uint32_t stringArea = 0;
+    if (m_fileNames.Count() || m_fileRefs.Count()) {
+        stringArea = m_out->Count();
+        WriteStringArea();
+    }
+    WriteDescriptor(descriptorOffset);
+    if (m_options.stripped) {
+        Align();
+        return;
+    }
+    const uint32_t schemaOffset = m_out->Count();
+    WriteEmbeddedSchema(dstSchema);
+    Align();
+    uint8_t* footer = Grow(PACK_FOOTER_BYTES);
+    PfStore32(footer, stringArea, m_bigEndian);
+    PfStore32(footer + 4, schemaOffset, m_bigEndian);
+    PfStore16(footer + 8, 0, m_bigEndian);
+    PfStore16(footer + 10, PACK_FOOTER_BYTES, m_bigEndian);
+    BytesStoreLe32(footer + 12, PACK_FOOTER_TAG);
+}
+
+}  // namespace
+
+void PfSerialize(const PfWriteOptions& options, const PackFieldDef* srcSchema, const void* src,
+                 const PackFieldDef* dstSchema, TArray<uint8_t>* out, uint32_t* descriptorOffset) {
+    ASSERT(src);
+    CPfWriter writer(options, out);
+    writer.Run(srcSchema, static_cast<const uint8_t*>(src), dstSchema, descriptorOffset);
+}

@@ -1,0 +1,87 @@
+#include "Vara/Const/ConstTxt.h"
+
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Startup.h"
+#include "Engine/Text/TextApi.h"
+#include "Services/TokenTable/TokenTable.h"
+
+namespace {
+
+constexpr TokenTableEntryW NAMED_TEXTS[] = {
+    {u"TEXTSTR_UI_METER_MONEY_TOOLTIP", 47135},
+    {u"TEXTSTR_UI_ACHIEVEMENT_SEARCH", 59788},
+    {u"TEXTSTR_UI_GUILD_HISTORY_UPGRADES", 189994},
+    {u"TEXTSTR_UI_GUILDHALL_QUEUE_SCHEMATICS", 591360},
+    {u"TEXTSTR_UI_GUILDHALL_PORTAL_MISSIONS", 612943},
+    {u"TEXTSTR_UI_GUILDHALL_TOOLTIP_APPROVE", 613061},
+    {u"TEXTSTR_UI_GUILDHALL_REQUIREMENTS", 614197},
+    {u"TEXTSTR_UI_GUILDHALL_INVENTORY", 614549},
+    {u"TEXTSTR_UI_GUILDHALL_NO", 614693},
+    {u"TEXTSTR_UI_GUILDHALL_CONFIRM", 615851},
+    {u"TEXTSTR_UI_GUILDHALL_UPGRADE_COMPLETE", 616160},
+    {u"TEXTSTR_UI_GUILDHALL_PORTAL_OPEN", 616444},
+    {u"TEXTSTR_UI_GUILDHALL_TREASURY", 616500},
+    {u"TEXTSTR_UI_GUILDHALL_PROCESS_PVP", 616501},
+    {u"TEXTSTR_UI_GUILDHALL_IN_TREASURY", 616640},
+    {u"TEXTSTR_UI_GUILDHALL_PROMPT", 617394},
+    {u"TEXTSTR_UI_GUILDHALL_COSTS", 617570},
+    {u"TEXTSTR_UI_GUILDHALL_AETHERIUM", 617690},
+    {u"TEXTSTR_UI_GUILDHALL_CONTRIBUTION", 617794},
+    {u"TEXTSTR_UI_GUILDHALL_SHOW_ME", 618709},
+    {u"TEXTSTR_UI_GUILDHALL_APPROVE", 619090},
+    {u"TEXTSTR_UI_GUILDHALL_FAVOR", 619379},
+    {u"TEXTSTR_UI_GUILDHALL_FULL", 619488},
+    {u"TEXTSTR_UI_GUILDHALL_FUNDS", 619610},
+    {u"TEXTSTR_UI_GUILDHALL_GUILD_LEVEL", 619688},
+    {u"TEXTSTR_UI_GUILDHALL_FUEL", 619801},
+    {u"TEXTSTR_UI_GUILDHALL_PROCESS_PVE", 619885},
+    {u"TEXTSTR_UI_GUILDHALL_MAX", 620450},
+    {u"TEXTSTR_UI_GUILDHALL_PORTAL_DEST", 621119},
+    {u"TEXTSTR_UI_GUILDHALL_PORTAL_TRAVEL_NOW", 621175},
+    {u"TEXTSTR_UI_GUILDHALL_PROCESSING", 622392},
+    {u"TEXTSTR_UI_GUILDHALL_DESTINATIONS", 624964},
+    {u"TEXTSTR_UI_GUILDHALL_MISSIONS", 626465},
+    {u"TEXTSTR_UI_GUILDHALL_DECORATIONS", 626520},
+    {u"TEXTSTR_UI_GUILDHALL_PERSECOND", 630860},
+    {u"TEXTSTR_UI_GUILDHALL_SEARCH", 630956},
+    {u"TEXTSTR_UI_GUILDHALL_NOPERMISSION", 631131},
+    {u"TEXTSTR_UI_GUILDHALL_NOQUEUESPACE", 631248},
+    {u"TEXTSTR_UI_GUILD_DIALOG_DEPRECATED", 631586},
+    {u"TEXTSTR_UI_METER_RESONANCE_TOOLTIP", 631909},
+    {u"TEXTSTR_UI_GUILDHALL_NOSPACE", 632113},
+    {u"TEXTSTR_UI_GUILDHALL_CONFIRM_TT", 634763},
+    {u"TEXTSTR_UI_GUILDHALL_GXP", 635868},
+    {u"TEXTSTR_UI_GUILDHALL_PROCESS_FINISH", 636213},
+    {u"TEXTSTR_UI_GUILDHALL_REWARDS", 636249},
+    {u"TEXTSTR_UI_GUILDHALL_PORTAL", 636265},
+    {u"TEXTSTRS", static_cast<int32_t>(TEXT_MAX_TEXT_STRS)},
+};
+static_assert(sizeof NAMED_TEXTS / sizeof NAMED_TEXTS[0] == 47);
+
+constinit CTokenTable* s_namedTexts = nullptr;
+
+void DestroyNamedTexts() {
+    MemDelete(s_namedTexts);
+    s_namedTexts = nullptr;
+}
+
+}  // namespace
+
+uint32_t GetMaxTextStrs() { return TEXT_MAX_TEXT_STRS; }
+
+uint32_t ConstTextIdByName(const char16_t* name) {
+    int32_t id = 0;
+    if (!name || !s_namedTexts || !s_namedTexts->FindId(name, &id))
+        return GetMaxTextStrs();
+    return static_cast<uint32_t>(id);
+}
+
+void ConstTxtStartup() {
+    if (s_namedTexts)
+        return;
+    s_namedTexts = MemNew<CTokenTable>(MemCategoryGetText(), sizeof NAMED_TEXTS / sizeof NAMED_TEXTS[0],
+                                       NAMED_TEXTS);
+    StartupRegisterExit(DestroyNamedTexts);
+    TextSetMaxTextId(GetMaxTextStrs());
+}

@@ -1,0 +1,88 @@
+// Pointer-size conversion (widening a 32-bit chunk to the 64-bit layout the
+// program runs in) against a memcpy of the same bytes: the floor of any
+// conversion that moves the data once. Chunks of a typical model or map
+// struct graph: one pointer field every 32 or 128 bytes, 16 KiB to 4 MiB.
+// Large chunks are split over the job manager, so both sides report the
+// wall-clock time.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Core/Basics/Bytes.h"
+#include "Services/JobManager/JobManager.h"
+#include "Services/Packfile/Packfile.h"
+#include "bench/Support/BenchPlatform.h"
+
+namespace {
+
+struct Chunk {
+    std::vector<uint8_t> data;
+    uint32_t descriptor;
+};
+
+// A chunk with a pointer field every `spacing` bytes, each aimed a few
+// fields ahead (as arrays and their elements are), and its descriptor.
+Chunk MakeChunk(uint32_t bytes, uint32_t spacing) {
+    Chunk chunk;
+    chunk.data.assign(bytes, 0x5A);
+    std::vector<uint32_t> pointers;
+    for (uint32_t p = 8; p + spacing < bytes; p += spacing) {
+        pointers.push_back(p);
+        const uint32_t target = p + spacing * 3 < bytes ? p + spacing * 3 : 0;
+        BytesStoreLe32(chunk.data.data() + p, target ? target - p : 0);
+    }
+    chunk.descriptor = bytes;
+    chunk.data.resize(bytes + 4 + 4 * pointers.size());
+    BytesStoreLe32(chunk.data.data() + bytes, static_cast<uint32_t>(pointers.size()));
+    for (size_t i = 0; i < pointers.size(); ++i)
+        BytesStoreLe32(chunk.data.data() + bytes + 4 + 4 * i, pointers[i]);
+    return chunk;
+}
+
+void Start() {
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    BenchPlatformStartup();
+    if (!JmGetThreadCount())
+        JmStartup(nullptr);
+}
+
+void ConvertVl(benchmark::State& state) {
+    Start();
+    const Chunk chunk = MakeChunk(static_cast<uint32_t>(state.range(0)), static_cast<uint32_t>(state.range(1)));
+    TArray<uint8_t> out;
+    uint32_t descriptor;
+    for (auto _ : state) {
+        PackConvertPointerSize(chunk.data.data(), static_cast<uint32_t>(chunk.data.size()), chunk.descriptor, 4, 8,
+                               false, &out, &descriptor);
+        benchmark::DoNotOptimize(out.Data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(chunk.data.size()));
+}
+
+void ConvertPeer(benchmark::State& state) {
+    Start();
+    const Chunk chunk = MakeChunk(static_cast<uint32_t>(state.range(0)), static_cast<uint32_t>(state.range(1)));
+    std::vector<uint8_t> out(chunk.data.size() * 2);
+    for (auto _ : state) {
+        std::memcpy(out.data(), chunk.data.data(), chunk.data.size());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(chunk.data.size()));
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    for (int64_t bytes : {16 << 10, 256 << 10, 4 << 20})
+        for (int64_t spacing : {32, 128})
+            b->Args({bytes, spacing});
+    b->UseRealTime();
+}
+
+}  // namespace
+
+BENCHMARK(ConvertVl)->Name("PackConvert/Vl")->Apply(Sizes);
+BENCHMARK(ConvertPeer)->Name("PackConvert/Peer")->Apply(Sizes);

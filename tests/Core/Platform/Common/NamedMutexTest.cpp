@@ -1,0 +1,86 @@
+// Named mutexes between real processes: a holder excludes others, a bounded
+// wait times out, and a holder that dies (killed, never releasing) leaves
+// the mutex to the waiter.
+
+#include "Core/Platform/Common/NamedMutex.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/Platform/Common/Process.h"
+#include "tests/Support/TestChild.h"
+#include "tests/Support/TestText.h"
+
+namespace {
+
+// Takes the mutex named by the first argument, writes one byte to the
+// descriptor named by the second and waits until its input ends.
+TEST_CHILD(HoldsNamedMutex) {
+    CNamedMutex mutex;
+    bool heldElsewhere = true;
+    if (!mutex.Create(TestWide(argv[1]).c_str(), &heldElsewhere) || heldElsewhere)
+        return 1;
+    const char byte = 1;
+    if (write(atoi(argv[2]), &byte, 1) != 1)
+        return 2;
+    for (;;)
+        pause();
+}
+
+TEST(NamedMutex, AHolderInAnotherProcessExcludesUntilItDies) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    CFd readEnd(ends[0]), writeEnd(ends[1]);
+    const std::vector<std::string> args =
+        TestChildArguments("HoldsNamedMutex", {"TL-Mutex-Test-1", std::to_string(writeEnd.Get())});
+    std::vector<const char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    const int keep = writeEnd.Get();
+    CProcess holder;
+    ASSERT_TRUE(ProcessSpawn(argv[0], argv.data(), &keep, 1, &holder));
+    writeEnd.Reset();
+    char byte = 0;
+    ASSERT_EQ(read(readEnd.Get(), &byte, 1), 1);
+
+    CNamedMutex mutex;
+    bool heldElsewhere = false;
+    ASSERT_TRUE(mutex.Create(u"TL-Mutex-Test-1", &heldElsewhere));
+    EXPECT_TRUE(heldElsewhere);
+    EXPECT_FALSE(mutex.IsOwned());
+    EXPECT_FALSE(mutex.Wait(30));
+    EXPECT_FALSE(mutex.Release());
+
+    // The holder ends without releasing anything: the waiter gets it.
+    kill(holder.GetId(), SIGKILL);
+    EXPECT_TRUE(mutex.Wait(NAMED_MUTEX_WAIT_INFINITE));
+    EXPECT_TRUE(mutex.IsOwned());
+
+    // A second holder in this process is excluded as well, until release.
+    CNamedMutex other;
+    ASSERT_TRUE(other.Create(u"TL-Mutex-Test-1", &heldElsewhere));
+    EXPECT_TRUE(heldElsewhere);
+    EXPECT_TRUE(mutex.Release());
+    EXPECT_TRUE(other.Wait(1000));
+    int code = 0;
+    holder.Wait(PROCESS_WAIT_INFINITE, &code);
+}
+
+TEST(NamedMutex, NamesThatAreNoFileNameAreRefused) {
+    CNamedMutex mutex;
+    bool heldElsewhere = true;
+    EXPECT_FALSE(mutex.Create(u"../escape", &heldElsewhere));
+    EXPECT_FALSE(mutex.Create(u"", &heldElsewhere));
+    char16_t path[4096];
+    ASSERT_TRUE(NamedMutexGetPath(u"TL-Mutex-Install-111", 4096, path));
+    EXPECT_EQ(TestNarrow(path), std::string(getenv("XDG_RUNTIME_DIR")) + "/TL-Mutex-Install-111.lock");
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// Sounds on the manual null sink: the state machine from loading to playing
+// and stopping, the priority formula, suspension and resumption, held
+// sounds and the voice-line request that the game answers.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Core/Platform/Common/Thread.h"
+#include "Engine/Audio/AuBank.h"
+#include "Engine/Audio/AuCache.h"
+#include "Engine/Audio/AuCategories.h"
+#include "Engine/Audio/AuContext.h"
+#include "Engine/Audio/AuMixer.h"
+#include "Engine/Audio/AuSound.h"
+#include "Engine/Audio/AuVolume.h"
+#include "tests/Engine/Audio/AuFrameClock.h"
+#include "tests/Engine/Audio/AuPackFiles.h"
+#include "tests/Engine/Audio/AuSettingsBuilder.h"
+#include "tests/Engine/Audio/AuTestSupport.h"
+
+namespace {
+
+using Audio::CSound;
+
+class TestEmitter final : public Audio::IAuSoundEmitter {
+public:
+    float GetDistance(Token64) override { return distance; }
+    AuVec3 GetPosition(Token64) override { return AuVec3{distance, 0.0f, 0.0f}; }
+    float GetFocus() override { return 1.0f; }
+    bool IsImportant() override { return important; }
+    void AddSound() override { ++sounds; }
+    void RemoveSound() override { --sounds; }
+    float distance = 10.0f;
+    bool important = false;
+    int sounds = 0;
+};
+
+class TestParent final : public Audio::IAuSoundParent {
+public:
+    Token64 GetMemoryPool() override { return TOKEN64_INVALID; }
+    bool MayUseFocusPool() override { return false; }
+    float GetVolume(bool) override { return 1.0f; }
+    float GetAudibilityReduction() override { return 0.0f; }
+    bool IsAudibilityDisabled() override { return false; }
+    float GetDistanceScale() override { return 1.0f; }
+    float GetLowPass() override { return 0.0f; }
+    float GetPitch() override { return 1.0f; }
+    Audio::IAuSoundEmitter* GetEmitter() override { return emitter; }
+    void OnLoopCancelled() override {}
+    void FireEndCue() override {}
+    AuPoolSound GetPoolSettings() override { return AuPoolSound{}; }
+    Audio::IAuSoundEmitter* emitter = nullptr;
+};
+
+class NoHandler final : public Audio::IAuRequestHandler {
+public:
+    void Request(uint32_t, const uint32_t*, Audio::IAuRequestAnswer*) override {}
+};
+
+class AuSoundTest : public AuTest::MixFixture {
+protected:
+    void SetUp() override {
+        MixFixture::SetUp();
+        m_clock.Start();
+        AudioCacheStartup();
+        VolumeGroupsInitialize();
+        m_settings.AddBuss("master", nullptr);
+        m_settings.AddCategory("steps", "effects", 8, 1).outputBussName = Token64("master");
+        m_settings.AddSnapshot({Token64("normal"), 0, 0.0f, 0.0f, {AuTest::BussEntry("master", 1.0f)},
+                                {AuTest::CategoryEntry("steps", 1.0f)}});
+        const AudioSettingsData* settings = m_settings.Build("normal");
+        AuCategoriesCreate(settings);
+        MixerInitialize(settings);
+        // One second of a sine, looping.
+        m_vorbis = AuTest::EncodeVorbis(AuTest::Sine(48000, 2, 441.0, 48000), 2, 48000);
+        m_assets.Put(u"Sound\\tone.snd", AuTest::WriteSoundFile(m_vorbis, SOURCE_FORMAT_VORBIS, 0));
+        m_meta = MetaSoundData{};
+        m_meta.category = Token64("steps");
+        m_meta.volume.value = 1.0f;
+        m_meta.pitch.value = 1.0f;
+        m_meta.loopCount = 1;
+        m_meta.channelPriority = 2;
+        m_file = FileNameData{};
+        m_file.fileName = u"Sound\\tone.snd";
+        m_params.category = AuCategoryFind(Token64("steps"));
+        m_params.metaSound = &m_meta;
+        m_params.file = &m_file;
+    }
+    void TearDown() override {
+        Audio::ContextGet().m_requestHandler.store(nullptr);
+        MixerShutdown();
+        AuCategoriesDestroy();
+        AudioBankIndexUnload();
+        AudioCacheFlush();
+        VolumeGroupsShutdown();
+        m_clock.Stop();
+        MixFixture::TearDown();
+    }
+    void Frame(CSound* sound, uint32_t ms = 100) {
+        m_clock.Frame(ms);
+        VolumeGroupsUpdate();
+        AuCategoriesUpdate();
+        MixerUpdate();
+        sound->Update();
+        AudioCacheUpdate();
+        Render(480);
+    }
+    // Frames until the state is reached: the device decodes in the
+    // background, so frames wait for it (a generous bound, not a timing).
+    bool RunUntil(CSound* sound, int state, int frames = 5000) {
+        for (int i = 0; i < frames && sound->GetState() != state; ++i) {
+            Frame(sound, 1);
+            ThreadSleep(1);
+        }
+        EXPECT_EQ(sound->GetState(), state);
+        return sound->GetState() == state;
+    }
+
+    AuTest::FrameClock m_clock;
+    AuTest::MemoryAssets m_assets;
+    AuTest::SettingsBuilder m_settings;
+    std::vector<uint8_t> m_vorbis;
+    MetaSoundData m_meta;
+    FileNameData m_file;
+    Audio::AuSoundParams m_params;
+    TestParent m_parent;
+};
+
+TEST_F(AuSoundTest, LoadsPlaysAndStopsWithItsFade) {
+    m_meta.channelFadeOut = 0.2f;
+    CSound* sound = CSound::Create();
+    sound->Initialize(m_params, &m_parent, false);
+    EXPECT_EQ(sound->GetState(), Audio::SOUND_STATE_LOADING);
+    sound->Play();
+    ASSERT_TRUE(RunUntil(sound, Audio::SOUND_STATE_PLAYING));
+    ASSERT_NE(sound->GetChannel(), nullptr);
+    Frame(sound, 20);
+    float peak = 0.0f;
+    for (float v : Render(4800))
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.3f);
+    EXPECT_TRUE(AudioCacheContains(AU_CACHE_KIND_SOUND_DATA, u"Sound\\tone.snd", TOKEN64_INVALID, 0));
+    TString<char16_t> table;
+    AuCategoriesDumpCsv(&table);
+    const std::u16string text(table.Str());
+    EXPECT_EQ(text.find(u"MetaSound Name,Category Name,Master Volume,"), 0u);
+    EXPECT_NE(text.find(u",steps,0.0 dB,0.0 dB,"), std::u16string::npos);
+    EXPECT_NE(text.find(u"N/A,N/A,Sound\\tone.snd,\n"), std::u16string::npos);
+
+    sound->Stop();
+    EXPECT_TRUE(sound->GetFlags() & Audio::SOUND_FLAG_STOPPING);
+    Frame(sound, 100);
+    EXPECT_EQ(sound->GetState(), Audio::SOUND_STATE_PLAYING);  // still fading
+    for (int i = 0; i < 5 && sound->GetState() == Audio::SOUND_STATE_PLAYING; ++i)
+        Frame(sound, 100);
+    EXPECT_EQ(sound->GetState(), Audio::SOUND_STATE_STOPPED);
+    EXPECT_EQ(sound->GetChannel(), nullptr);
+    EXPECT_TRUE(sound->CanRelease() || sound->GetRefCount() == 1);
+    sound->Release();
+}
+
+TEST_F(AuSoundTest, PriorityFromChannelCategoryLevelAndImportance) {
+    struct Case {
+        float volume;
+        uint8_t channelPriority;
+        bool important;
+        int want;
+    } cases[] = {
+        {0.85f, 2, false, 2},  // (2 + 1 + 8 + 1) / 5
+        {0.85f, 2, true, 2},   // (2 + 1 + 8 + 3) / 5
+        {0.1f, 0, false, 0},   // (0 + 1 + 0 + 1) / 5
+        {0.5f, 4, true, 2},    // (4 + 1 + 4 + 3) / 5
+        {1.0f, 30, true, 4},   // at most 4
+    };
+    TestEmitter emitter;
+    m_parent.emitter = &emitter;
+    for (const Case& c : cases) {
+        m_meta.channelPriority = c.channelPriority;
+        m_params.baseVolume = c.volume;
+        emitter.important = c.important;
+        CSound* sound = CSound::Create();
+        sound->Initialize(m_params, &m_parent, true);
+        sound->ComputeVolumes();
+        EXPECT_EQ(sound->GetPriority(), c.want) << c.volume << " " << int(c.channelPriority);
+        EXPECT_NEAR(sound->GetAudibleVolume(), c.volume, 1e-6f);
+        sound->Release();
+    }
+    EXPECT_EQ(emitter.sounds, 5);  // each told the emitter
+}
+
+TEST_F(AuSoundTest, HeldSoundsRunTheirTimerWithoutAChannel) {
+    CSound* sound = CSound::Create();
+    sound->Initialize(m_params, &m_parent, true);
+    sound->Play();
+    ASSERT_TRUE(RunUntil(sound, Audio::SOUND_STATE_PLAYING));
+    const float before = sound->GetPlayTime();
+    for (int i = 0; i < 5; ++i)
+        Frame(sound, 100);
+    EXPECT_EQ(sound->GetChannel(), nullptr);
+    EXPECT_NEAR(sound->GetPlayTime() - before, 0.5f, 1e-4f);
+    sound->Release();
+}
+
+TEST_F(AuSoundTest, SuspendedAfterFiveSecondsOutOfRangeAndBackAfterTwo) {
+    m_meta.loopMode = 1;
+    m_meta.flags = AU_METASOUND_LOOP_FOREVER;
+    m_meta.playLength = RangeData{300.0f, 300.0f, 0};
+    TestEmitter emitter;
+    m_parent.emitter = &emitter;
+    CSound* sound = CSound::Create();
+    sound->Initialize(m_params, &m_parent, false);
+    sound->Play();
+    ASSERT_TRUE(RunUntil(sound, Audio::SOUND_STATE_PLAYING));
+    emitter.distance = 1.2f * sound->GetMaxDistance();
+    while (sound->GetPlayTime() < 4.8f)
+        Frame(sound, 100);
+    EXPECT_EQ(sound->GetState(), Audio::SOUND_STATE_PLAYING);  // not before 5 s
+    for (int i = 0; i < 4 && sound->GetState() != Audio::SOUND_STATE_SUSPENDED; ++i)
+        Frame(sound, 100);
+    ASSERT_EQ(sound->GetState(), Audio::SOUND_STATE_SUSPENDED);
+    EXPECT_GE(sound->GetPlayTime(), 5.0f);
+    EXPECT_EQ(sound->GetChannel(), nullptr);
+
+    emitter.distance = 10.0f;
+    for (int i = 0; i < 19; ++i)
+        Frame(sound, 100);
+    EXPECT_EQ(sound->GetState(), Audio::SOUND_STATE_SUSPENDED);  // 1.9 s
+    for (int i = 0; i < 2; ++i)
+        Frame(sound, 100);
+    EXPECT_NE(sound->GetState(), Audio::SOUND_STATE_SUSPENDED);
+    // Back with the default fade-in of 0.5 s.
+    ASSERT_TRUE(RunUntil(sound, Audio::SOUND_STATE_PLAYING));
+    Frame(sound, 100);
+    EXPECT_GT(sound->GetChannelVolume(), 0.0f);
+    EXPECT_LT(sound->GetChannelVolume(), 0.5f);
+    for (int i = 0; i < 5; ++i)
+        Frame(sound, 100);
+    EXPECT_NEAR(sound->GetChannelVolume(), 1.0f, 1e-5f);
+    sound->Stop();
+    sound->Release();
+}
+
+TEST_F(AuSoundTest, AVoiceLineWaitsForTheGamesAnswer) {
+    std::vector<std::vector<std::u16string>> rows(1);
+    rows[0] = {u"Audio\\v0.bnk", u"Audio\\v1.bnk", u"Audio\\v2.bnk", u"Audio\\v3.bnk"};
+    m_assets.Put(u"Audio\\Banks.idx", AuTest::WriteBankIndex(rows));
+    const std::vector<uint8_t> line = AuTest::WriteSoundFile(m_vorbis, SOURCE_FORMAT_VORBIS, 0);
+    m_assets.Put(u"Audio\\v3.bnk", AuTest::WriteBank({{37, 0, 1.0f, line}, {38, 0, 1.0f, line}}));
+    AudioBankIndexLoad(u"Audio\\Banks.idx", nullptr);
+    Audio::ContextGet().m_language.store(0);
+    NoHandler handler;
+    Audio::ContextGet().m_requestHandler.store(&handler);
+    Audio::ContextGet().m_audioToGame.Clear();
+
+    m_params.voice = true;
+    m_params.voiceId = 37;
+    CSound* sound = CSound::Create();
+    sound->Initialize(m_params, &m_parent, false);
+    sound->Play();
+    ASSERT_EQ(sound->GetState(), Audio::SOUND_STATE_LOADING);
+    Frame(sound);
+    EXPECT_EQ(sound->GetState(), Audio::SOUND_STATE_DATA_READY);
+    EXPECT_TRUE(sound->GetFlags() & Audio::SOUND_FLAG_WAITING_ANSWER);
+    EXPECT_EQ(sound->GetRefCount(), 2u);  // the request holds it
+    uint32_t type = 0;
+    AuMessageData* data = nullptr;
+    ASSERT_TRUE(Audio::ContextGet().m_audioToGame.Pop(&type, &data, nullptr));
+    EXPECT_EQ(type, Audio::VARA_NOTIFY_REQUEST);
+    const Audio::AuRequestPayload request = *static_cast<Audio::AuRequestPayload*>(data->Payload());
+    AuMessageDataDestroy(data);
+    EXPECT_EQ(request.values[0], 37u);
+    EXPECT_EQ(request.values[1], static_cast<uint32_t>(m_vorbis.size()));
+    for (int i = 0; i < 3; ++i)
+        Frame(sound);
+    EXPECT_EQ(sound->GetState(), Audio::SOUND_STATE_DATA_READY);
+    Audio::AuSoundAnswerRequest(request.values[2], true);
+    EXPECT_EQ(sound->GetRefCount(), 1u);
+    EXPECT_EQ(Audio::AuSoundPendingRequests(), 0u);
+    ASSERT_TRUE(RunUntil(sound, Audio::SOUND_STATE_PLAYING));
+    sound->Release();
+
+    m_params.voiceId = 38;
+    CSound* refused = CSound::Create();
+    refused->Initialize(m_params, &m_parent, false);
+    refused->Play();
+    Frame(refused);
+    ASSERT_TRUE(Audio::ContextGet().m_audioToGame.Pop(&type, &data, nullptr));
+    const uint32_t serial = static_cast<Audio::AuRequestPayload*>(data->Payload())->values[2];
+    AuMessageDataDestroy(data);
+    Audio::AuSoundAnswerRequest(serial, false);
+    EXPECT_EQ(refused->GetState(), Audio::SOUND_STATE_SUSPENDED);
+    Audio::AuSoundAnswerRequest(serial, true);  // a second answer finds nothing
+    refused->Release();
+}
+
+}  // namespace

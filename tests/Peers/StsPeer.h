@@ -1,0 +1,84 @@
+#pragma once
+// An STS/1.0 server for the transport's tests, with a parser of its own: it
+// listens on one loopback address at a port the system picks, reads the
+// connect message and every message after it (putting fragmented requests
+// together again), records them, and answers requests of the service
+// "Test" by their command:
+//   Echo      one final reply with the request's body (in fragments, last
+//             piece first, when it is larger than 64 KiB)
+//   Many      replies with sequences 2, 3 (final) and 1, in that order
+//   Twice     two replies with sequence 2
+//   Fail      a 400 reply whose body is the error record code 7, server 3,
+//             module 12, line 5, text "boom"
+//   NotFound  a 404 reply without body
+//   Silent    nothing
+// A "Stopping" request of the service "Sts" gets an empty final reply.
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct StsPeerMessage {
+    std::string startLine;
+    std::string service;
+    std::string command;
+    // Header values by name as written (compact letters stay letters).
+    std::map<std::string, std::string> headers;
+    std::string body;
+    unsigned fragments = 0;  // pieces it was put together from (0: sent whole)
+    std::vector<std::string> ranges;  // the pieces' "n" values in arrival order
+};
+
+class CStsPeer {
+public:
+    explicit CStsPeer(const std::string& address = "127.0.0.1");
+    ~CStsPeer();
+    CStsPeer(const CStsPeer&) = delete;
+    CStsPeer& operator=(const CStsPeer&) = delete;
+
+    uint16_t Port() const { return m_port; }
+    // Waits for the n-th (from 0) message with this command; false after the limit.
+    bool WaitFor(const std::string& command, StsPeerMessage* out, unsigned nth = 0, int limitMs = 20000);
+    // Bytes received before the first message of each connection (the
+    // connection-type prefix), all connections together.
+    std::string Prefixes();
+    unsigned Connections();
+    // Waits until this many connections have ended.
+    bool WaitClosed(unsigned count, int limitMs = 20000);
+    // Sends the bytes on every open connection.
+    void SendAll(const std::string& bytes);
+
+    // "STS/1.0 <status> <reason>" with "s:<id>R|r<sequence>", the body's
+    // length and the body.
+    static std::string Reply(uint32_t id, bool final, uint32_t sequence, const std::string& body,
+                             unsigned status = 200, const std::string& extraHeaders = "");
+    static std::string Request(const std::string& service, const std::string& command, uint32_t id,
+                               const std::string& body, const std::string& extraHeaders = "");
+
+private:
+    void AcceptLoop();
+    void Serve(int fd);
+    void Handle(int fd, StsPeerMessage& message);
+    bool Send(int fd, const std::string& bytes);
+
+    std::string m_address;
+    uint16_t m_port = 0;
+    int m_listenFd = -1;
+    std::mutex m_lock;
+    // Whole messages go out one at a time, from the serving threads and
+    // from SendAll alike.
+    std::mutex m_sendLock;
+    std::condition_variable m_changed;
+    std::vector<StsPeerMessage> m_messages;
+    std::string m_prefixes;
+    std::vector<int> m_open;
+    unsigned m_connections = 0;
+    unsigned m_closed = 0;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+    std::thread m_acceptThread;
+};

@@ -1,0 +1,150 @@
+// The load handle's life cycle: races between the requester and the worker
+// that serves the request end with the notify called exactly once.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Services/File3/FileId.h"
+#include "Services/LoadHandle/LoadHandle.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TestAssertion.h"
+#include "tests/Support/TestPlatform.h"
+
+namespace {
+
+class CNotify final : public ILoadNotify {
+public:
+    void OnLoaded(void* data, uint32_t size) override {
+        m_data = data;
+        m_size = size;
+        m_calls.fetch_add(1);
+    }
+    std::atomic<unsigned> m_calls{0};
+    void* m_data = nullptr;
+    uint32_t m_size = 99;
+};
+
+CLoadHandle* NewHandle(void* destination, uint32_t length, ILoadNotify* notify) {
+    CLoadHandle* handle = MemNew<CLoadHandle>(MemCategoryGetUncategorized(), destination, 0u, length, notify);
+    handle->AddRef();
+    return handle;
+}
+
+// Starts two functions as close together as two threads allow.
+template <class A, class B>
+void Race(A a, B b) {
+    std::atomic<int> ready{0};
+    std::thread other([&] {
+        ready.fetch_add(1);
+        while (ready.load() < 2) {
+        }
+        b();
+    });
+    ready.fetch_add(1);
+    while (ready.load() < 2) {
+    }
+    a();
+    other.join();
+}
+
+class LoadHandle : public TestPlatformFixture {
+protected:
+};
+
+}  // namespace
+
+TEST_F(LoadHandle, CancelRacingBeginHasOneWinner) {
+    char buffer[4];
+    for (int round = 0; round < 300; ++round) {
+        CNotify notify;
+        CLoadHandle* handle = NewHandle(buffer, 4, &notify);
+        bool began = false, cancelled = false;
+        Race([&] { began = handle->Begin(); }, [&] { cancelled = handle->Cancel(); });
+        ASSERT_NE(began, cancelled);
+        if (cancelled) {
+            EXPECT_EQ(notify.m_calls.load(), 1u);
+            EXPECT_EQ(notify.m_size, 0u);
+            EXPECT_TRUE(handle->IsCancelled());
+        } else {
+            EXPECT_EQ(notify.m_calls.load(), 0u);
+            handle->Complete();
+            EXPECT_EQ(notify.m_calls.load(), 1u);
+            EXPECT_EQ(notify.m_data, buffer);
+            EXPECT_EQ(notify.m_size, 4u);
+        }
+        handle->Release();
+    }
+}
+
+TEST_F(LoadHandle, CancelOrWaitRacingCompleteCallsTheNotifyOnce) {
+    char buffer[8];
+    for (int round = 0; round < 300; ++round) {
+        CNotify notify;
+        CLoadHandle* handle = NewHandle(buffer, 8, &notify);
+        ASSERT_TRUE(handle->Begin());
+        bool cancelled = true;
+        Race([&] { cancelled = handle->CancelOrWait(true); }, [&] { handle->Complete(); });
+        EXPECT_FALSE(cancelled);
+        EXPECT_TRUE(handle->IsReady());
+        EXPECT_EQ(notify.m_calls.load(), 1u);
+        EXPECT_EQ(notify.m_size, 8u);
+        handle->Release();
+    }
+}
+
+TEST_F(LoadHandle, CancelOrWaitWithoutARace) {
+    CNotify notify;
+    CLoadHandle* handle = NewHandle(nullptr, 0, &notify);
+    EXPECT_TRUE(handle->CancelOrWait(false));  // pending: cancelled, nobody told
+    EXPECT_TRUE(handle->IsCancelled());
+    EXPECT_EQ(notify.m_calls.load(), 0u);
+    EXPECT_TRUE(handle->CancelOrWait(true));  // cancelled already
+    EXPECT_FALSE(handle->Cancel());
+    EXPECT_FALSE(handle->Begin());
+    handle->Release();
+
+    CNotify done;
+    handle = NewHandle(nullptr, 0, &done);
+    handle->Begin();
+    handle->Complete();
+    EXPECT_FALSE(handle->CancelOrWait(true));
+    EXPECT_EQ(done.m_calls.load(), 1u);
+    EXPECT_ASSERTION(handle->Requeue(), "!IsIdle()");
+    EXPECT_ASSERTION(handle->Complete(), "Load was not in progress when Complete() occurred.");
+    handle->Release();
+
+    // A request taken back for a retry can be begun again.
+    handle = NewHandle(nullptr, 0, nullptr);
+    handle->Begin();
+    handle->Requeue();
+    EXPECT_TRUE(handle->Begin());
+    handle->Complete();
+    handle->Release();
+}
+
+TEST_F(LoadHandle, FailuresAreLoggedByIdOrName) {
+    CLogCapture log;
+    CLoadHandleFailable* handle =
+        MemNew<CLoadHandleFailable>(MemCategoryGetUncategorized(), nullptr, 0u, 0u, nullptr);
+    handle->AddRef();
+    char16_t path[FILE_ID_PATH_CHARS];
+    FileConvertIdToPath(0x1234, 3, path);
+    handle->OnFailed(path);
+    EXPECT_TRUE(handle->IsFailed());
+    handle->OnFailed(u"art/missing.dds");
+    const std::vector<std::string> lines = log.Take();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("Failed to load file {0x00001234[3]}"), std::string::npos);
+    EXPECT_NE(lines[1].find("Failed to load file {art/missing.dds}"), std::string::npos);
+    handle->Begin();
+    handle->Requeue();
+    EXPECT_FALSE(handle->IsFailed());
+    handle->Release();
+    CLoadHandle* fatal = NewHandle(nullptr, 0, nullptr);
+    EXPECT_ASSERTION(fatal->OnFailed(u"x"), "Failed to load file.");
+    fatal->Release();
+}

@@ -1,0 +1,269 @@
+// Version upgrades through Filter, the filter-table checks, and validation
+// of stored images.
+
+#include <gtest/gtest.h>
+
+#include "Core/Basics/DataCheck.h"
+#include "Services/TempHeap/TempHeap.h"
+#include "tests/Services/Packfile/PfTestSchemas.h"
+
+namespace {
+
+#pragma pack(push, 1)
+struct ShipV0 {
+    uint32_t id;
+    float speed;
+    uint32_t color[3];
+    uint32_t count;
+    uint32_t extra;
+};
+struct ShipV1 {
+    uint32_t id;
+    float speed;
+    uint32_t color[3];
+    uint32_t count;
+    uint32_t extra;
+    uint32_t added;
+};
+struct ShipV2 {  // skipped: it drops "extra", which the newest has again
+    uint32_t id;
+    float speed;
+    uint32_t added;
+};
+struct ShipV3 {
+    uint32_t id;
+    float velocity;  // renamed: the upgrade function fills it
+    uint32_t color[4];
+    float count;  // was a dword: arrives as zero
+    uint32_t extra;
+    uint32_t added;
+    const char16_t* name;  // new: allocated by the upgrade function
+};
+#pragma pack(pop)
+
+constexpr PackFieldDef SHIP_V0[] = {
+    PackField(PACK_FIELD_DWORD, "id"),       PackField(PACK_FIELD_FLOAT, "speed"),
+    PackFieldRef(PACK_FIELD_FIXED_ARRAY, "color", PACK_SCHEMA_DWORD, 3),
+    PackField(PACK_FIELD_DWORD, "count"),    PackField(PACK_FIELD_DWORD, "extra"),
+    PackFieldEnd("ShipV0", 28),
+};
+PACK_SCHEMA_CHECK(ShipV0, SHIP_V0);
+constexpr PackFieldDef SHIP_V1[] = {
+    PackField(PACK_FIELD_DWORD, "id"),       PackField(PACK_FIELD_FLOAT, "speed"),
+    PackFieldRef(PACK_FIELD_FIXED_ARRAY, "color", PACK_SCHEMA_DWORD, 3),
+    PackField(PACK_FIELD_DWORD, "count"),    PackField(PACK_FIELD_DWORD, "extra"),
+    PackField(PACK_FIELD_DWORD, "added"),    PackFieldEnd("ShipV1", 32),
+};
+PACK_SCHEMA_CHECK(ShipV1, SHIP_V1);
+constexpr PackFieldDef SHIP_V2[] = {
+    PackField(PACK_FIELD_DWORD, "id"),
+    PackField(PACK_FIELD_FLOAT, "speed"),
+    PackField(PACK_FIELD_DWORD, "added"),
+    PackFieldEnd("ShipV2", 12),
+};
+PACK_SCHEMA_CHECK(ShipV2, SHIP_V2);
+constexpr PackFieldDef SHIP_V3[] = {
+    PackField(PACK_FIELD_DWORD, "id"),
+    PackField(PACK_FIELD_FLOAT, "velocity"),
+    PackFieldRef(PACK_FIELD_FIXED_ARRAY, "color", PACK_SCHEMA_DWORD, 4),
+    PackField(PACK_FIELD_FLOAT, "count"),
+    PackField(PACK_FIELD_DWORD, "extra"),
+    PackField(PACK_FIELD_DWORD, "added"),
+    PackField(PACK_FIELD_WSTRING, "name"),
+    PackFieldEnd("ShipV3", 40),
+};
+PACK_SCHEMA_CHECK(ShipV3, SHIP_V3);
+
+constexpr uint32_t SHIP = PackFourCC("SHIP");
+
+int s_upgrades;
+void UpgradeToV3(void* context, const void* oldData, void* newData, CTempHeap* heap) {
+    ++s_upgrades;
+    EXPECT_EQ(context, &s_upgrades);
+    const auto* old = static_cast<const ShipV1*>(oldData);  // the skipped version never held the data
+    auto* ship = static_cast<ShipV3*>(newData);
+    ship->velocity = old->speed * 2;
+    auto* name = static_cast<char16_t*>(heap->AllocAligned(sizeof(u"upgraded"), 2));
+    std::memcpy(name, u"upgraded", sizeof(u"upgraded"));
+    ship->name = name;
+}
+
+constexpr PackVersion SHIP_VERSIONS[] = {
+    {SHIP_V0, nullptr, 0},
+    {SHIP_V1, nullptr, 0},
+    {SHIP_V2, nullptr, 1},
+    {SHIP_V3, UpgradeToV3, 0},
+};
+constexpr PackFilter SHIP_FILTER = {SHIP, 4, SHIP_VERSIONS};
+
+std::vector<uint8_t> ShipImage(const ShipV0& ship, uint16_t version = 0) {
+    IPackFile* pack = PackFileCreateEmpty(PT_FILE);
+    pack->WriteChunk(SHIP, version, SHIP_V0, &ship);
+    std::vector<uint8_t> image = PtWrite(pack);
+    pack->Release();
+    return image;
+}
+
+}  // namespace
+
+using PackFilterTest = PackTest;
+
+TEST_F(PackFilterTest, AChunkThreeVersionsOldReadsAtTheNewest) {
+    const ShipV0 ship{7, 2.5f, {1, 2, 3}, 9, 77};
+    IPackFile* pack = PtCreate(ShipImage(ship));
+
+    ASSERT_TRUE(pack->CanFilter(1, &SHIP_FILTER));
+    s_upgrades = 0;
+    EXPECT_TRUE(pack->Filter(1, &SHIP_FILTER, &s_upgrades));
+    EXPECT_EQ(s_upgrades, 1);
+    EXPECT_EQ(pack->GetChunkVersion(SHIP), 3);
+    EXPECT_EQ(pack->GetChunkFileVersion(SHIP), 0);
+    // Written and read back, the chunk is at the newest version, and the
+    // image is sound (every pointer field listed, the new null ones too).
+    const std::vector<uint8_t> upgraded = PtWrite(pack);
+    EXPECT_EQ(PackFileValidateImage(static_cast<uint32_t>(upgraded.size()), upgraded.data(), &SHIP_FILTER, 1),
+              PACK_VALIDATE_OK);
+    IPackFile* again = PtCreate(upgraded);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetChunkVersion(SHIP), 3);
+    again->Release();
+    uint32_t size;
+    const auto* read = static_cast<const ShipV3*>(pack->LockChunk(SHIP, 3, &size));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(size % 8, 0u);
+    EXPECT_EQ(read->id, 7u);
+    EXPECT_EQ(read->velocity, 5.0f);
+    EXPECT_EQ(read->color[2], 3u);
+    EXPECT_EQ(read->color[3], 0u);  // the grown fixed array
+    EXPECT_EQ(read->count, 0.0f);   // the code changed
+    EXPECT_EQ(read->extra, 77u);    // kept: the skipped version was jumped over
+    EXPECT_EQ(read->added, 0u);
+    EXPECT_EQ(PtWide(read->name), u"upgraded");  // gathered into the chunk from the heap
+    pack->UnlockChunk(SHIP);
+    // Filtered again: nothing changes.
+    EXPECT_FALSE(pack->Filter(1, &SHIP_FILTER, &s_upgrades));
+    EXPECT_EQ(s_upgrades, 1);
+    pack->Release();
+}
+
+TEST_F(PackFilterTest, ASkippedNewestVersionIsStillConverted) {
+    constexpr PackVersion versions[] = {{SHIP_V0, nullptr, 0}, {SHIP_V2, nullptr, 1}};
+    const PackFilter filter{SHIP, 2, versions};
+    IPackFile* pack = PtCreate(ShipImage({7, 2.5f, {1, 2, 3}, 9, 77}));
+    EXPECT_TRUE(pack->Filter(1, &filter, nullptr));
+    uint32_t size;
+    const auto* read = static_cast<const ShipV2*>(pack->LockChunk(SHIP, 1, &size));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->speed, 2.5f);
+    pack->UnlockChunk(SHIP);
+    pack->Release();
+}
+
+TEST_F(PackFilterTest, RetiredTypesAndFilterTables) {
+    IPackFile* pack = PtCreate(ShipImage({1, 1, {}, 0, 0}));
+    const PackFilter retired{SHIP, 0, nullptr};
+    const PackFilter missing{PackFourCC("GONE"), 1, SHIP_VERSIONS};
+    CLogCapture log;
+    EXPECT_TRUE(pack->CheckFilterTable(1, &retired));
+    EXPECT_TRUE(pack->CanFilter(1, &retired));
+    EXPECT_FALSE(pack->Filter(1, &retired, nullptr));  // a deletion alone is no change
+    EXPECT_EQ(pack->GetChunkVersion(SHIP), -1);
+    EXPECT_TRUE(pack->CheckFilterTable(1, &retired));  // a retired type is expected to be absent
+    EXPECT_TRUE(log.Take().empty());
+    pack->Release();
+
+    pack = PtCreate(ShipImage({1, 1, {}, 0, 0}));
+    EXPECT_FALSE(pack->CheckFilterTable(1, &missing));
+    const std::vector<std::string> lines = log.Take();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("Chunk 'SHIP' present in packfile but not in filter table."), std::string::npos);
+    EXPECT_NE(lines[1].find("Chunk 'GONE' present in filter table but not in packfile."), std::string::npos);
+    EXPECT_TRUE(pack->CanFilter(1, &missing));  // an absent chunk never blocks
+    pack->Release();
+}
+
+TEST_F(PackFilterTest, DataNewerThanTheProgramIsRefusedNotFatal) {
+    IPackFile* pack = PtCreate(ShipImage({1, 1, {}, 0, 0}, 4));
+    EXPECT_FALSE(pack->CanFilter(1, &SHIP_FILTER));
+    const unsigned failures = DataCheckGetFailures();
+    EXPECT_FALSE(pack->Filter(1, &SHIP_FILTER, nullptr));
+    EXPECT_GT(DataCheckGetFailures(), failures);
+    EXPECT_EQ(pack->GetChunkVersion(SHIP), -1);
+    pack->Release();
+    // A version whose schema is retired cannot be read either.
+    constexpr PackVersion retired[] = {{nullptr, nullptr, 0}, {SHIP_V1, nullptr, 0}};
+    const PackFilter filter{SHIP, 2, retired};
+    pack = PtCreate(ShipImage({1, 1, {}, 0, 0}));
+    EXPECT_FALSE(pack->Filter(1, &filter, nullptr));
+    EXPECT_EQ(pack->GetChunkVersion(SHIP), -1);
+    pack->Release();
+}
+
+TEST_F(PackFilterTest, ChunksThatDoNotFitTheirSchemaAreDropped) {
+    constexpr PackVersion versions[] = {{nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
+                                        {PT_ROOT, nullptr, 0}};
+    const PackFilter filter{PT_CHUNK, 4, versions};
+    const std::vector<uint8_t> good = PtGraphImage(PtGraph(), PACK_BITNESS_32, true);
+    IPackFile* pack = PtCreate(good);
+    EXPECT_FALSE(pack->Filter(1, &filter, nullptr));
+    EXPECT_EQ(pack->GetChunkVersion(PT_CHUNK), 3);
+    pack->Release();
+    // The item count grown past the data, and a descriptor without its last entry.
+    std::vector<uint8_t> bigCount = good;
+    BytesStoreLe32(bigCount.data() + 28, 5000);
+    std::vector<uint8_t> shortDescriptor = good;
+    const uint32_t descriptor = 28 + BytesLoadLe32(good.data() + 24);
+    BytesStoreLe32(shortDescriptor.data() + descriptor, BytesLoadLe32(good.data() + descriptor) - 1);
+    // A node whose label is the node itself: the string runs across its own
+    // pointer fields, which the fix-up is about to overwrite.
+    constexpr PackVersion nodeVersions[] = {{PT_NODE, nullptr, 0}};
+    const PackFilter nodeFilter{PT_CHUNK, 1, nodeVersions};
+    PtData node;
+    node.U32(0x00410041).U32(0).U32(0xFFFFFFF8).Pad(16).U32(2).U32(4).U32(8);
+    const std::vector<uint8_t> selfLabel = PtImage().Chunk(PT_CHUNK, 0, node.bytes, 16).bytes;
+    pack = PtCreate(selfLabel);
+    ASSERT_NE(pack, nullptr);
+    EXPECT_FALSE(pack->Filter(1, &nodeFilter, nullptr));
+    EXPECT_EQ(pack->GetChunkVersion(PT_CHUNK), -1);
+    pack->Release();
+    for (const std::vector<uint8_t>* image : {&bigCount, &shortDescriptor}) {
+        pack = PtCreate(*image);
+        ASSERT_NE(pack, nullptr);  // the pointers themselves are sound
+        const unsigned failures = DataCheckGetFailures();
+        EXPECT_FALSE(pack->Filter(1, &filter, nullptr));
+        EXPECT_GT(DataCheckGetFailures(), failures);
+        EXPECT_EQ(pack->GetChunkVersion(PT_CHUNK), -1);
+        pack->Release();
+    }
+}
+
+TEST_F(PackFilterTest, ValidationStatuses) {
+    constexpr PackVersion versions[] = {{nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
+                                        {PT_ROOT, nullptr, 0}};
+    const PackFilter filter{PT_CHUNK, 4, versions};
+    const PackFilter older{PT_CHUNK, 3, versions};
+    auto status = [&](const std::vector<uint8_t>& image, const PackFilter* filters, unsigned count) {
+        return PackFileValidateImage(static_cast<uint32_t>(image.size()), image.data(), filters, count);
+    };
+    for (unsigned bitness : {PACK_BITNESS_32, PACK_BITNESS_64}) {
+        const std::vector<uint8_t> image = PtGraphImage(PtGraph(), bitness);
+        EXPECT_EQ(status(image, &filter, 1), PACK_VALIDATE_OK);
+        EXPECT_EQ(status(image, &older, 1), PACK_VALIDATE_NEWER_VERSION);
+        EXPECT_EQ(status(image, nullptr, 0), PACK_VALIDATE_UNKNOWN_CHUNK);
+        // The descriptor's first entry (the items pointer at 4) moved onto a plain field.
+        const uint32_t descriptor = 28 + BytesLoadLe32(image.data() + 24);
+        std::vector<uint8_t> moved = image;
+        BytesStoreLe32(moved.data() + descriptor + 4, 0);
+        EXPECT_EQ(status(moved, &filter, 1), PACK_VALIDATE_BAD_DESCRIPTOR);
+        // The items pointer aimed past the chunk data.
+        std::vector<uint8_t> outside = image;
+        BytesStoreLe32(outside.data() + 28 + 4, 0x10000);
+        EXPECT_EQ(status(outside, &filter, 1), PACK_VALIDATE_BAD_DATA);
+        std::vector<uint8_t> trailing = image;
+        trailing.push_back(0);
+        EXPECT_EQ(status(trailing, &filter, 1), PACK_VALIDATE_BAD_DATA);
+        std::vector<uint8_t> signature = image;
+        signature[1] = 'X';
+        EXPECT_EQ(status(signature, &filter, 1), PACK_VALIDATE_BAD_HEADER);
+    }
+}

@@ -1,0 +1,232 @@
+// Reading pack files: the header check, the chunk walk, pointer fix-up,
+// chunk records, the layouts, and damaged images that must fail cleanly.
+
+#include <gtest/gtest.h>
+
+#include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "tests/Services/Packfile/PfTestSchemas.h"
+#include "tests/Support/TestAssertion.h"
+
+namespace {
+
+void ExpectGraph(IPackFile* pack) {
+    uint32_t size = 0;
+    const auto* root = static_cast<const PtRoot*>(pack->LockChunk(PT_CHUNK, 3, &size));
+    ASSERT_NE(root, nullptr);
+    EXPECT_GT(size, sizeof(PtRoot));
+    ASSERT_EQ(root->itemCount, 2u);
+    EXPECT_EQ(root->items[0].id, 1u);
+    EXPECT_EQ(root->items[1].weight, 1.5f);
+    EXPECT_STREQ(root->items[0].tag, "alpha");
+    EXPECT_EQ(root->items[1].tag, nullptr);
+    ASSERT_EQ(root->nodeCount, 3u);
+    EXPECT_EQ(root->nodes[1], nullptr);
+    // Shared nodes are one copy; the cycle closes on the first.
+    EXPECT_EQ(root->nodes[2], root->first);
+    EXPECT_EQ(root->first->next->next->next, root->first);
+    EXPECT_EQ(root->nodes[0], root->first->next->next);
+    EXPECT_EQ(PtWide(root->first->label), u"zero");
+    EXPECT_EQ(root->first->next->label, nullptr);
+    EXPECT_EQ(PtWide(root->fileName), u"art/a.dds");
+    EXPECT_EQ(root->fileName, root->otherName);  // one string for both fields
+    EXPECT_EQ(root->small, 7);
+    EXPECT_EQ(root->position[2], 3.0f);
+    pack->UnlockChunk(PT_CHUNK);
+}
+
+}  // namespace
+
+TEST_F(PackTest, GetTypeReadsOnlyAValidHeader) {
+    const std::vector<uint8_t> good = PtImage().bytes;
+    EXPECT_EQ(PackFileGetType(12, good.data()), PT_FILE);
+    EXPECT_EQ(PackFileGetType(11, good.data()), 0u);
+    EXPECT_EQ(PackFileGetType(12, nullptr), 0u);
+    EXPECT_EQ(PackFileGetType(12, PtImage(PT_FILE, 0, 13).bytes.data()), 0u);
+    std::vector<uint8_t> reserved = good;
+    reserved[4] = 1;
+    EXPECT_EQ(PackFileGetType(12, reserved.data()), 0u);
+    std::vector<uint8_t> signature = good;
+    signature[0] = 'X';
+    EXPECT_EQ(PackFileGetType(12, signature.data()), 0u);
+}
+
+TEST_F(PackTest, AnImageOfTwelveBytesHasNoChunks) {
+    const std::vector<uint8_t> image = PtImage().bytes;
+    IPackFile* pack = PtCreate(image);
+    ASSERT_NE(pack, nullptr);
+    TArray<uint32_t> ids;
+    pack->GetChunkIds(&ids);
+    EXPECT_EQ(ids.Count(), 0u);
+    EXPECT_EQ(pack->GetType(), PT_FILE);
+    EXPECT_EQ(pack->GetChunkVersion(PT_CHUNK), -1);
+    uint32_t size = 99;
+    EXPECT_EQ(pack->LockChunk(PT_CHUNK, 0, &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    pack->Release();
+}
+
+TEST_F(PackTest, AWrittenGraphReadsBackInBothLayouts) {
+    const PtGraph graph;
+    for (unsigned bitness : {PACK_BITNESS_32, PACK_BITNESS_64}) {
+        const std::vector<uint8_t> image = PtGraphImage(graph, bitness);
+        EXPECT_EQ(BytesLoadLe16(image.data() + 2) & PACKFILE_HEADER_64BIT, bitness == PACK_BITNESS_64 ? 4 : 0);
+        IPackFile* pack = PtCreate(image);
+        ASSERT_NE(pack, nullptr);
+        EXPECT_EQ(pack->Is64Bit(), bitness == PACK_BITNESS_64);
+        EXPECT_EQ(pack->GetChunkVersion(PT_CHUNK), 3);
+        ExpectGraph(pack);
+        // Locked again: the pointers stay fixed up.
+        ExpectGraph(pack);
+        pack->Release();
+    }
+}
+
+TEST_F(PackTest, WritingWhatWasReadIsByteIdentical) {
+    const PtGraph graph;
+    for (unsigned bitness : {PACK_BITNESS_32, PACK_BITNESS_64}) {
+        const std::vector<uint8_t> image = PtGraphImage(graph, bitness);
+        IPackFile* pack = PtCreate(image);
+        ASSERT_NE(pack, nullptr);
+        EXPECT_EQ(PtWrite(pack), image);  // the default keeps the layout it was read with
+        pack->Release();
+    }
+    // A 64-bit file written with bitness 2 is the 32-bit file.
+    IPackFile* pack = PtCreate(PtGraphImage(graph, PACK_BITNESS_64));
+    EXPECT_EQ(PtWrite(pack, PACK_BITNESS_32_ALSO), PtGraphImage(graph, PACK_BITNESS_32));
+    pack->Release();
+}
+
+TEST_F(PackTest, TransferredImagesAreFreedByThePackFile) {
+    const std::vector<uint8_t> image = PtGraphImage(PtGraph());
+    void* block = MEM_ALLOC(image.size(), MemCategoryGetUncategorized());
+    std::memcpy(block, image.data(), image.size());
+    IPackFile* pack = PackFileCreate(PACKFILE_CREATE_TRANSFER_OWNERSHIP, static_cast<uint32_t>(image.size()), block);
+    ASSERT_NE(pack, nullptr);
+    ExpectGraph(pack);
+    pack->Release();
+}
+
+TEST_F(PackTest, TheChunkWalk) {
+    CLogCapture log;
+    const std::vector<uint8_t> a = {1, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> b = {2, 0, 0, 0, 0, 0, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9};
+    PtImage image;
+    image.Chunk(PackFourCC("AAAA"), 1, a).Chunk(PackFourCC("ZERO"), 1, {}).Chunk(PackFourCC("AAAA"), 2, b);
+    image.Chunk(PackFourCC("SHRT"), 1, a, 0, 12);  // no descriptor offset in the header
+    image.Chunk(PackFourCC("LONG"), 1, a);
+    image.bytes.resize(image.bytes.size() - 1);  // runs past the end: the walk stops there
+    IPackFile* pack = PtCreate(image.bytes);
+    ASSERT_NE(pack, nullptr);
+    TArray<uint32_t> ids;
+    pack->GetChunkIds(&ids);
+    ASSERT_EQ(ids.Count(), 2u);
+    EXPECT_EQ(ids[0], PackFourCC("AAAA"));
+    EXPECT_EQ(ids[1], PackFourCC("SHRT"));
+    // What it writes holds the two chunks with data.
+    IPackFile* again = PtCreate(PtWrite(pack));
+    ids.Clear();
+    again->GetChunkIds(&ids);
+    EXPECT_EQ(ids.Count(), 2u);
+    again->Release();
+    // The second chunk of a code replaces the first.
+    EXPECT_EQ(pack->GetChunkVersion(PackFourCC("AAAA")), 2);
+    uint32_t size;
+    const auto* data = static_cast<const uint8_t*>(pack->LockChunk(PackFourCC("AAAA"), 2, &size));
+    EXPECT_EQ(size, 16u);
+    EXPECT_EQ(data[0], 2);
+    pack->UnlockChunk(PackFourCC("AAAA"));
+    EXPECT_EQ(pack->GetChunkVersion(PackFourCC("ZERO")), -1);
+    bool logged = false;
+    for (const std::string& line : log.Take())
+        logged |= line.find("PackFile: Discarding zero byte chunk " + std::to_string(PackFourCC("ZERO"))) !=
+                  std::string::npos;
+    EXPECT_TRUE(logged);
+    pack->Release();
+}
+
+TEST_F(PackTest, DamagedChunksFailTheWholeFile) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> image;
+    };
+    // A root of two pointer fields (at 0 and at the given place) and a
+    // descriptor at 16 listing them.
+    auto chunk = [](uint32_t firstOffset, uint32_t secondPosition, uint32_t descriptorCount) {
+        PtData data;
+        data.U32(firstOffset).U32(0).Pad(16).U32(descriptorCount).U32(0).U32(secondPosition);
+        return data.bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"header size below 12", PtImage().Chunk(PT_CHUNK, 0, {1, 2, 3, 4, 5, 6, 7, 8}, 0, 10).bytes});
+    {
+        PtImage image;  // header size 40 in a chunk of 8 data bytes: the data size would underflow
+        image.Put32(PT_CHUNK);
+        image.Put32(16);
+        image.Put16(0);
+        image.Put16(40);
+        image.Put32(0);
+        image.Put32(0);
+        image.Put32(0);
+        cases.push_back({"header size above size + 8", image.bytes});
+    }
+    cases.push_back({"descriptor past the data", PtImage().Chunk(PT_CHUNK, 0, chunk(4, 8, 2), 30).bytes});
+    cases.push_back({"descriptor count past the data", PtImage().Chunk(PT_CHUNK, 0, chunk(4, 8, 9), 16).bytes});
+    cases.push_back({"pointer field past the data", PtImage().Chunk(PT_CHUNK, 0, chunk(4, 26, 2), 16).bytes});
+    cases.push_back({"pointer fields out of order", PtImage().Chunk(PT_CHUNK, 0, chunk(4, 0, 2), 16).bytes});
+    cases.push_back({"target at the end of the data", PtImage().Chunk(PT_CHUNK, 0, chunk(28, 8, 2), 16).bytes});
+    cases.push_back({"target before the data", PtImage().Chunk(PT_CHUNK, 0, chunk(0xFFFFFFF0, 8, 2), 16).bytes});
+    cases.push_back({"pointer field inside the descriptor", PtImage().Chunk(PT_CHUNK, 0, chunk(4, 20, 2), 16).bytes});
+    for (const Case& c : cases) {
+        for (uint16_t flags : {uint16_t{0}, PACKFILE_HEADER_64BIT}) {
+            std::vector<uint8_t> image = c.image;
+            image[2] = static_cast<uint8_t>(flags);
+            const unsigned failures = DataCheckGetFailures();
+            IPackFile* pack = PtCreate(image);
+            EXPECT_EQ(pack, nullptr) << c.what << " flags " << flags;
+            EXPECT_GT(DataCheckGetFailures(), failures) << c.what;
+            if (pack)
+                pack->Release();
+        }
+    }
+    // The sound chunk these were made from loads, and its pointer leads to its target.
+    IPackFile* pack = PtCreate(PtImage().Chunk(PT_CHUNK, 0, chunk(4, 8, 2), 16).bytes);
+    ASSERT_NE(pack, nullptr);
+    uint32_t size;
+    auto* data = static_cast<uint8_t*>(pack->LockChunk(PT_CHUNK, 0, &size));
+    ASSERT_EQ(size, 36u);  // widened: two 8-byte pointer fields
+    uint8_t* first;
+    std::memcpy(&first, data, sizeof first);
+    EXPECT_EQ(first, data + 8);  // 4 bytes ahead in the file: the same bytes, moved by the widened field
+    pack->UnlockChunk(PT_CHUNK);
+    pack->Release();
+}
+
+TEST_F(PackTest, AFileThatFailsToOpenIsLoggedAndNull) {
+    CLogCapture log;
+    uint32_t type = 99;
+    EXPECT_EQ(PackFileLoad(u"/nonexistent/folder/file.pf", 0, &type), nullptr);
+    EXPECT_EQ(type, 99u);
+    bool logged = false;
+    for (const std::string& line : log.Take())
+        logged |= line.find("PackFileLoad /nonexistent/folder/file.pf failed to load with error code") !=
+                  std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(PackTest, LockingMisuseAsserts) {
+    IPackFile* pack = PtCreate(PtGraphImage(PtGraph()));
+    uint32_t size;
+    EXPECT_ASSERTION(pack->LockChunk(PT_CHUNK, 2, &size), "chunk->version == version");
+    EXPECT_ASSERTION(pack->UnlockChunk(PackFourCC("NONE")), "chunk");
+    EXPECT_ASSERTION(pack->UnlockChunk(PT_CHUNK), "chunk->readLock");
+    pack->LockChunk(PT_CHUNK, 3, &size);
+    EXPECT_ASSERTION(pack->DeleteChunk(PT_CHUNK), "!chunk->readLock");
+    EXPECT_ASSERTION(PtWrite(pack), "!(chunk->flags & CHUNK_FLAG_RAW_POINTERS)");
+    pack->UnlockChunk(PT_CHUNK);
+    pack->DeleteChunk(PT_CHUNK);
+    EXPECT_EQ(PtWrite(pack).size(), 12u);
+    pack->Release();
+    const std::vector<uint8_t> bad = {'X', 'F', 0, 0, 12, 0, 0, 0, 1, 2, 3, 4};
+    EXPECT_ASSERTION(PtCreate(bad), "hdr->signature == PACKFILE_SIGNATURE");
+}
