@@ -141,12 +141,19 @@ TEST_F(HttpClientTest, ParallelGetsAcrossTwoAddressesWithChunksAndA404) {
     CHttpPeer first("127.0.0.2");
     CHttpPeer second("127.0.0.3");
     ASSERT_TRUE(first.Valid() && second.Valid());
+    // A link that is idle again takes the next request itself: the answers
+    // wait until both addresses have one, so that the first link is still
+    // busy when the next request asks for a link of its own.
+    const auto bothAsked = [&first, &second] {
+        TestWaitUntil([&] { return first.Requests() > 0 && second.Requests() > 0; });
+    };
     for (CHttpPeer* peer : {&first, &second}) {
         for (unsigned i = 0; i < 6; ++i) {
             HttpPeerRoute route;
             route.body = Pattern(30000 + i * 1000, i);
             route.chunked = i % 2 == 1;
             route.chunks = {1000, 7, 4096};
+            route.before = bothAsked;
             peer->SetRoute("/file/" + std::to_string(i), route);
         }
     }
