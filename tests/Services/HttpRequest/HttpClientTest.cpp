@@ -194,7 +194,10 @@ TEST_F(HttpClientTest, ChunkedBodiesReachTheNotifyPieceByPiece) {
     unbounded.body = "ignored tail";
     unbounded.noLength = true;
     peer.SetRoute("/unbounded", unbounded);
-    CHttpClient* client = Create({peer.HostPort()});
+    // One link at most: a request made as the last one completes waits for
+    // the link to come back rather than opening one of its own, so the peer's
+    // count tells reuse from a new link.
+    CHttpClient* client = Create({peer.HostPort()}, 1);
 
     std::vector<CTestNotify> notifies(3);
     Get(client, "/chunks", &notifies[0]);
