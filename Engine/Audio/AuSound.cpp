@@ -387,7 +387,7 @@ void CSound::Update() {
             return;
         }
         if (!paused)
-            UpdateChannel();
+            UpdateChannel(device);
         return;
     }
     if (m_state != SOUND_STATE_SUSPENDED || paused)
@@ -502,8 +502,7 @@ void CSound::StartChannel() {
     m_state = SOUND_STATE_PLAYING;
 }
 
-void CSound::UpdateChannel() {
-    IAudioDevice* device = AudioDeviceGet();
+void CSound::UpdateChannel(IAudioDevice* device) {
     const MetaSoundData* meta = m_params.metaSound;
     AuCategory* category = m_params.category;
     if (!m_channel) {
@@ -539,16 +538,19 @@ void CSound::UpdateChannel() {
         Suspend();
         return;
     }
+    // Every channel level of the frame goes to the device in one call; each
+    // member is sent only when it moved past its threshold.
+    AuChannelFrame frame;
     const bool positioned = (m_params.flags & 8) || meta->positionMode != 2;
     if (positioned && m_emitter) {
         const float g = category->GetNonFocusGain();
         m_focusGain = m_emitter->GetFocus() * (1.0f - g) + g;
         const AuVec3 at = m_emitter->GetPosition(meta->offsetBone);
-        SetPosition(device, at.x - m_positionOffset.x, at.y - m_positionOffset.y, at.z - m_positionOffset.z);
+        SetPosition(&frame, at.x - m_positionOffset.x, at.y - m_positionOffset.y, at.z - m_positionOffset.z);
     } else if (meta->positionMode == 2) {
         float listener[9];
         AudioContextAudioThread().GetListenerFrame(listener, listener + 3, listener + 6);
-        SetPosition(device, listener[0] - m_positionOffset.x, listener[1] - m_positionOffset.y,
+        SetPosition(&frame, listener[0] - m_positionOffset.x, listener[1] - m_positionOffset.y,
                     listener[2] - m_positionOffset.z);
     }
     const float reduction = m_parent->GetAudibilityReduction();
@@ -562,26 +564,41 @@ void CSound::UpdateChannel() {
     if (m_highPassUnit && Changed(&m_sent.highCut, highUnit, CUTOFF_UNIT_STEP))
         device->SetDspParameter(m_highPassUnit, 0, AuUnitToCutoff(highUnit));
     const bool debugSilent = AudioContextAudioThread().GetFocusDebug() && (!m_emitter || !m_emitter->IsImportant());
-    if (Changed(&m_sent.volume, debugSilent ? 0.0f : m_channelVolume, LEVEL_STEP))
-        device->SetVolume(m_channel, m_sent.volume);
+    if (Changed(&m_sent.volume, debugSilent ? 0.0f : m_channelVolume, LEVEL_STEP)) {
+        frame.fields |= AU_CHANNEL_FRAME_VOLUME;
+        frame.volume = m_sent.volume;
+    }
     const float pitch = SoundClamp((m_params.basePitch - 1.0f) + (m_pitch.GetValue() - 1.0f) +
                                        (m_parent->GetPitch() - 1.0f) + 1.0f,
                                    0.25f, 4.0f);
-    if (Changed(&m_sent.pitch, category->GetPitchScale() * pitch, LEVEL_STEP))
-        device->SetPitch(m_channel, m_sent.pitch);
+    if (Changed(&m_sent.pitch, category->GetPitchScale() * pitch, LEVEL_STEP)) {
+        frame.fields |= AU_CHANNEL_FRAME_PITCH;
+        frame.pitch = m_sent.pitch;
+    }
     const float room = AuLinearToMillibel(m_reverb.GetValue() * m_channelVolume * (1.0f - reduction)) +
                        category->GetReverbRoom();
     const bool direct = Changed(&m_sent.direct, category->GetReverbDirect(), MILLIBEL_STEP);
-    if (Changed(&m_sent.room, room, MILLIBEL_STEP) || direct)
-        device->SetChannelReverb(m_channel, m_sent.direct, m_sent.room);
-    if (positioned) {
-        if (Changed(&m_sent.pan3D, m_pan3D.GetValue(), LEVEL_STEP))
-            device->SetPan3D(m_channel, m_sent.pan3D);
-        if (Changed(&m_sent.spread, m_spread3D.GetValue(), LEVEL_STEP))
-            device->SetSpread3D(m_channel, m_sent.spread);
+    if (Changed(&m_sent.room, room, MILLIBEL_STEP) || direct) {
+        frame.fields |= AU_CHANNEL_FRAME_REVERB;
+        frame.reverbDirect = m_sent.direct;
+        frame.reverbRoom = m_sent.room;
     }
-    if (Changed(&m_sent.pan, m_pan.GetValue(), LEVEL_STEP))
-        device->SetPan(m_channel, m_sent.pan);
+    if (positioned) {
+        if (Changed(&m_sent.pan3D, m_pan3D.GetValue(), LEVEL_STEP)) {
+            frame.fields |= AU_CHANNEL_FRAME_PAN3D;
+            frame.pan3D = m_sent.pan3D;
+        }
+        if (Changed(&m_sent.spread, m_spread3D.GetValue(), LEVEL_STEP)) {
+            frame.fields |= AU_CHANNEL_FRAME_SPREAD;
+            frame.spread = m_sent.spread;
+        }
+    }
+    if (Changed(&m_sent.pan, m_pan.GetValue(), LEVEL_STEP)) {
+        frame.fields |= AU_CHANNEL_FRAME_PAN;
+        frame.pan = m_sent.pan;
+    }
+    if (frame.fields)
+        device->SetChannelFrame(m_channel, frame);
     const bool wasStarted = (m_flags & SOUND_FLAG_STARTED) != 0;
     if (!wasStarted) {
         m_flags |= SOUND_FLAG_STARTED;
@@ -604,13 +621,15 @@ void CSound::UpdateChannel() {
     }
 }
 
-void CSound::SetPosition(IAudioDevice* device, float x, float y, float z) {
+void CSound::SetPosition(AuChannelFrame* frame, float x, float y, float z) {
     // Every axis keeps its own last value, so each is compared.
     bool moved = Changed(&m_sent.x, x, POSITION_STEP);
     moved = Changed(&m_sent.y, y, POSITION_STEP) || moved;
     moved = Changed(&m_sent.z, z, POSITION_STEP) || moved;
-    if (moved)
-        device->SetChannelPosition(m_channel, AuVector{m_sent.x, m_sent.y, m_sent.z});
+    if (moved) {
+        frame->fields |= AU_CHANNEL_FRAME_POSITION;
+        frame->position = AuVector{m_sent.x, m_sent.y, m_sent.z};
+    }
 }
 
 void CSound::Play() {

@@ -168,10 +168,10 @@ private:
     void LoadData(uint32_t loaderFlags);
     bool CreateSource();
     void StartChannel();
-    void UpdateChannel();
+    void UpdateChannel(IAudioDevice* device);
     void AdvanceFrame();
     void ReleaseChannel();
-    void SetPosition(IAudioDevice* device, float x, float y, float z);
+    void SetPosition(AuChannelFrame* frame, float x, float y, float z);
     void ReleaseResources();
     void EndNow();
     bool MayResume() const;
@@ -192,7 +192,6 @@ private:
     AuDspUnit* m_voiceUnit = nullptr;
     AuDspUnit* m_lowPassUnit = nullptr;
     AuDspUnit* m_highPassUnit = nullptr;
-    char16_t m_name[260] = {};
     AuTimer m_playTimer;
     AuTimer m_replayTimer;
     AuFade m_channelFade;
@@ -216,6 +215,8 @@ private:
         float volume, pitch, direct, room, pan3D, spread, pan, lowCut, highCut, x, y, z;
     };
     SentLevels m_sent{};
+    // Last: the name is read when a sound loads or reports, not per frame.
+    char16_t m_name[260] = {};
 };
 
 // Answers to voice-line requests come back by the request's serial; the
