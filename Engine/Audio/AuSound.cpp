@@ -298,8 +298,10 @@ bool CSound::CreateSource() {
 
 void CSound::Update() {
     AU_ASSERT_AUDIO_THREAD();
-    AudioCacheTouch(m_source);
-    AudioCacheTouch(m_data);
+    if (m_source && !m_source->TouchListed())
+        AudioCacheTouch(m_source);
+    if (m_data && !m_data->TouchListed())
+        AudioCacheTouch(m_data);
     if (m_pooled)
         SoundPoolReport(PoolSound());
     IAudioDevice* device = AudioDeviceGet();
@@ -755,9 +757,11 @@ float CSound::GetRemainingTime() const {
 }
 
 bool CSound::CanSuspend() const {
-    return m_state != SOUND_STATE_SUSPENDED && !(m_flags & (SOUND_FLAG_HELD | SOUND_FLAG_STOPPING)) &&
-           LoopsWithPlayLength() && !(m_state >= SOUND_STATE_LOADING && m_state <= SOUND_STATE_CREATING_SOURCE) &&
-           GetPlayTime() >= SUSPEND_AFTER;
+    // Asked of every sound every frame: the checks on the sound's own words
+    // come before those that read its metasound.
+    return GetPlayTime() >= SUSPEND_AFTER && m_state != SOUND_STATE_SUSPENDED &&
+           !(m_flags & (SOUND_FLAG_HELD | SOUND_FLAG_STOPPING)) &&
+           !(m_state >= SOUND_STATE_LOADING && m_state <= SOUND_STATE_CREATING_SOURCE) && LoopsWithPlayLength();
 }
 
 bool CSound::ShouldSuspend() const {
