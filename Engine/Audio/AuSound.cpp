@@ -13,6 +13,7 @@
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuMessage.h"
 #include "Engine/Audio/AuMixer.h"
+#include "Engine/Audio/AuObjectPool.h"
 #include "Engine/Audio/AuSoundData.h"
 #include "Engine/Audio/AuSoundSource.h"
 #include "Engine/Audio/AuThreads.h"
@@ -34,6 +35,8 @@ constexpr float OUT_OF_RANGE = 1.1f;
 constexpr float INAUDIBLE_REDUCTION = 0.99f;
 
 std::atomic<unsigned> s_liveSounds{0};
+// Sounds come and go every frame: their storage is pooled, slab by slab.
+constinit TAuObjectPool<CSound, 64> s_soundPool;
 
 struct PendingRequest {
     CSound* sound;
@@ -71,7 +74,7 @@ bool Changed(float* sent, float value, float step) {
 
 CSound* CSound::Create() {
     AU_ASSERT_AUDIO_THREAD();
-    return MemNew<CSound>(MemCategoryGetAudio());
+    return s_soundPool.New();
 }
 
 unsigned CSound::GetLiveCount() { return s_liveSounds.load(std::memory_order_relaxed); }
@@ -96,7 +99,7 @@ void CSound::Release() {
         m_params.category->RemoveSound(this);
     ReleaseChannel();
     ReleaseResources();
-    MemDelete(this);
+    s_soundPool.Delete(this);
 }
 
 const DynamicParamData* CSound::Attenuation(uint32_t bit, const DynamicParamData AttenuationData::*member) const {

@@ -57,9 +57,11 @@ struct DspPool {
     }
 };
 
+// The pool lives to the end of the process, past every static that may
+// still return a unit while it is destroyed.
 DspPool& DspPoolGet() {
-    static DspPool s_pool;
-    return s_pool;
+    static DspPool* const s_pool = MemNew<DspPool>(MemCategoryGetAudio());
+    return *s_pool;
 }
 
 AuDsp* DspPoolTake() {
