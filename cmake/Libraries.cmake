@@ -206,16 +206,21 @@ if(VL_PVP_STAT_SOURCES)
 endif()
 
 # Asset streaming and the data archive: archive container, file layer and file
-# ids, compression, checksums, asset loading, downloads, pack files.
+# ids, compression, checksums, asset loading, downloads, pack files. Downloads
+# from the content servers go through the network library's HTTP client.
 vl_library(svc_asset
   ROOTS Services/Archive3 Services/ArchiveAsync Services/ArtCatalog Services/Asset
         Services/AssetBootstrap Services/Compress Services/Crc Services/File3
         Services/FileNameTable Services/LoadHandle Services/Packfile Services/SerialLoader
         Services/CurlNoise Services/FadingKeySet Services/BoxTree
-  DEPS svc_general
+  DEPS svc_general svc_net
   TEST_DEPS ZLIB::ZLIB
-  BENCH_DEPS ZLIB::ZLIB PkgConfig::LZ4 PkgConfig::ISAL
+  BENCH_DEPS ZLIB::ZLIB PkgConfig::LZ4 PkgConfig::ISAL PkgConfig::CURL
   SEPARATE tests/Services/File3/FileArchiveTest.cpp)
+# The content-download benchmark fetches from the tests' content server.
+if(TARGET svc_asset_bench)
+  target_sources(svc_asset_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/ContentServerPeer.cpp)
+endif()
 # Widening every chunk of a 32-bit pack file as it loads walks each pointer
 # field: built optimised where the rest of the tree is not.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/Packfile/PfConvert.cpp
@@ -320,6 +325,27 @@ if(TARGET eng_text_tests)
   target_compile_definitions(eng_text_tests PRIVATE VL_TEXT_TOOLS="$<TARGET_FILE_DIR:vl2-text>")
 endif()
 
+# The content database: content packs loaded into one arena of 32-bit
+# offsets, with their indexes, the per-thread content context and the pack
+# writer that tools and tests use; and the small game services over it.
+vl_library(vara_content
+  ROOTS Vara/Content Vara/Services
+  DEPS eng_text svc_asset)
+# Loading walks every fix-up and indexes every record of 32 packs.
+foreach(file CnLoad CnIndex)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/Vara/Content/${file}.cpp PROPERTIES COMPILE_OPTIONS -O2)
+endforeach()
+target_link_libraries(vl2-datagen PRIVATE vara_content)
+# vl2-content finds and lists content records of an archive folder.
+file(GLOB VL_CONTENT_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ContentTool/*.cpp)
+add_executable(vl2-content ${VL_CONTENT_TOOL_SOURCES})
+target_link_libraries(vl2-content PRIVATE vara_content)
+# The tools' test runs both programs as a user does.
+if(TARGET vara_content_tests)
+  add_dependencies(vara_content_tests vl2-content vl2-datagen)
+  target_compile_definitions(vara_content_tests PRIVATE VL_CONTENT_TOOLS="$<TARGET_FILE_DIR:vl2-content>")
+endif()
+
 # The game client's network client: the login and game server connections,
 # their transactions and network events, posted to the client context.
 vl_library(vara_net
@@ -334,6 +360,12 @@ vl_library(vara_net
 vl_library(vara_game
   ROOTS Vara/Param Vara/Pref Vara/Const Vara/Language
   DEPS client_runtime eng_text vara_net)
+# The shared character rules: constants, VIP levels and tables, equipment,
+# profession and rotation helpers over the content database.
+vl_library(vara_char
+  ROOTS Vara/Char
+  DEPS vara_content vara_game)
+
 # The language tests read the system's language and code page through the
 # client's own locale rules, which the client main module holds.
 if(TARGET vara_game_tests)

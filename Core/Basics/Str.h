@@ -205,6 +205,16 @@ uint32_t StrHash(const char* s, unsigned count = STR_ALL);
 uint32_t StrHash(const char16_t* s, unsigned count = STR_ALL);
 uint32_t StrHashI(const char* s, unsigned count = STR_ALL);
 uint32_t StrHashI(const char16_t* s, unsigned count = STR_ALL);
+// The hash of content and guild names: the StrHashI mix without folding,
+// over the whole text, '.' characters left out when skipDots is set. Never 0
+// (a 0 result becomes 0x325D1EAE); a null name gives 0.
+uint32_t StrHashName(const char16_t* name, bool skipDots);
+// The 5-character mangled form of one part of a stored name, terminated:
+// SHA-256 of the part's UTF-16LE units, folded to 64 bits with FNV-1a byte
+// steps, Base64 of the result cut to 5 characters. outChars is at least
+// STR_MANGLE_PART_CHARS.
+constexpr unsigned STR_MANGLE_PART_CHARS = 6;
+void MangleNamePart(const char16_t* part, char16_t* out, unsigned outChars);
 
 // ---- Conversions ----
 //

@@ -501,6 +501,66 @@ bool CInetMsgOut::HasHeader(char letter) {
     return (m_letters >> (letter - 'a')) & 1;
 }
 
+unsigned CInetMsgOut::RemoveHeader(const InetHeaderDef& def) {
+    ASSERTMSG(def.name, "def.name");
+    return RemoveHeader(def.name, def.nameLength);
+}
+
+unsigned CInetMsgOut::RemoveHeader(const char* name, unsigned length) {
+    EnsureWritableHead();
+    ASSERTMSG(m_headState == HEAD_HEADER, "m_headState == HEAD_HEADER");
+    length = InetMeasure(name, length);
+    const InetHeaderDef* def = InetHeaderDefFind(name, length);
+    ASSERTMSG(def->type != TYP_LENGTH && def->type != TYP_TXN, "def->type != TYP_LENGTH && def->type != TYP_TXN");
+    TArray<char> head;
+    CopyHead(&head);
+    // The bytes that close the head (and a last chunk's leading size line)
+    // are no header lines; lines without a colon are skipped for the same
+    // reason.
+    uint32_t end = head.Count();
+    if (m_flags & INET_OUT_FLAG_HEADER_END)
+        end -= m_headEndBytes;
+    uint32_t at = 0;
+    if (m_flags & INET_OUT_FLAG_STARTLINE) {
+        while (at + 1 < end && !(head[at] == '\r' && head[at + 1] == '\n'))
+            ++at;
+        at += 2;
+    }
+    // Line ranges [start, stop) to erase, found front to back.
+    TArray<uint32_t> lines;
+    while (at < end) {
+        uint32_t stop = at;
+        while (stop + 1 < end && !(head[stop] == '\r' && head[stop + 1] == '\n'))
+            ++stop;
+        stop = stop + 1 < end ? stop + 2 : end;
+        uint32_t colon = at;
+        while (colon < stop && head[colon] != ':')
+            ++colon;
+        if (colon < stop) {
+            const InetHeaderDef* lineDef = InetHeaderDefFind(head.Data() + at, colon - at);
+            const bool same = def == &INET_EXTENSION ? lineDef == &INET_EXTENSION && colon - at == length &&
+                                                           !StrCmpI(head.Data() + at, name, length)
+                                                     : lineDef == def;
+            if (same) {
+                lines.Add(at);
+                lines.Add(stop);
+            }
+        }
+        at = stop;
+    }
+    // Back to front, so that the earlier ranges stay where they were found.
+    for (unsigned i = lines.Count(); i;) {
+        i -= 2;
+        const uint32_t start = lines[i];
+        const uint32_t count = lines[i + 1] - start;
+        m_head.Erase(start, count);
+        ShiftPositions(start, -static_cast<int32_t>(count));
+    }
+    if (lines.Count() && def->letter)
+        m_letters &= ~(1u << (def->letter - 'a'));
+    return lines.Count() / 2;
+}
+
 // ---- Transaction header ----
 
 void CInetMsgOut::ShiftPositions(uint32_t after, int32_t delta) {

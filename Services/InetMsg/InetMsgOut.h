@@ -104,6 +104,13 @@ public:
     void SetContentRange(uint64_t first, uint64_t last, uint64_t total);
     bool HasHeader(char letter);
     bool HasHeader(const InetHeaderDef& def) { return HasHeader(def.letter); }
+    // Removes every line of the header, written under its name or its
+    // compact letter (a name the table does not know compares without
+    // regard to ASCII case); no header may be open. Returns the lines
+    // removed. Not for the length or transaction header, which the writer
+    // keeps itself.
+    unsigned RemoveHeader(const char* name, unsigned length = STR_ALL);
+    unsigned RemoveHeader(const InetHeaderDef& def);
     uint32_t HeaderBytes() const { return m_head.Count(); }
     // The head written so far (replacing the array's content).
     void CopyHead(TArray<char>* out) const;

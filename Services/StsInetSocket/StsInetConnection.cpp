@@ -252,18 +252,31 @@ void CStsInetSocket::DispatchReply(CInetMsg* msg) {
         StsInetReportError(msg, STS_INET_ERROR_PROTOCOL, __LINE__, "StsInetSocket: request with reply code");
     if (!msg->HasReplyMark())
         StsInetReportError(msg, STS_INET_ERROR_PROTOCOL, __LINE__, "StsInetSocket: reply without transaction code");
-    if (params.optionFlags & STS_MGR_FLAG_ACCEPT_ADDRESSED_REPLIES) {
-        const InetHeaderEntry* to = msg->FindHeader(INET_TO);
-        const char* leading = to && to->first ? msg->GetParam(to->first, nullptr) : nullptr;
-        if (leading && !StrCmp(leading, manager->GetRouteName())) {
-            params.notify->OnMessage(this, msg);
-            return;
-        }
+    // "To" names where the reply was meant to go: this manager (its route
+    // name), or the address a request sent on in another's name gave as its
+    // "Reply-To". Only the latter is part of the transaction's key: the
+    // manager's own requests are keyed without an address.
+    const InetHeaderEntry* to = msg->FindHeader(INET_TO);
+    const InetHeaderValue* toValue = to ? to->first : nullptr;
+    const char* toAddress = toValue ? msg->GetParam(toValue, nullptr) : nullptr;
+    const bool toHere = toAddress && !StrCmp(toAddress, manager->GetRouteName());
+    const char16_t* name = manager->GetName();
+    if (toHere && (params.optionFlags & STS_MGR_FLAG_ACCEPT_ADDRESSED_REPLIES)) {
+        StsInetObserveBefore(msg, name, nullptr, nullptr);
+        params.notify->OnMessage(this, msg);
+        StsInetObserveAfter(msg, name);
+        return;
     }
+    const char* protocol = msg->GetMethod() ? msg->GetService() : toValue ? msg->GetParam(toValue, "protocol") : nullptr;
+    StsInetTransKey key;
+    key.id = msg->GetTxnId();
+    key.second = 0;
+    key.protocol = protocol && protocol[0] ? protocol : "Sts";
+    key.replyTo = toAddress && !toHere ? toAddress : "";
     StsInetTrans* txn;
     {
         CCriticalSectionScope scope(manager->m_lock);
-        txn = manager->FindTrans(this, msg->GetTxnId());
+        txn = manager->FindTrans(this, key);
         if (txn && txn->busy)
             txn = nullptr;
         if (txn) {
@@ -274,7 +287,6 @@ void CStsInetSocket::DispatchReply(CInetMsg* msg) {
         }
     }
     if (txn) {
-        const char16_t* name = manager->GetName();
         StsInetObserveBefore(msg, name, txn->routeInfo, txn->txnInfo);
         CInetMsg* handed = msg;
         manager->Receive(txn, &handed);
@@ -284,7 +296,9 @@ void CStsInetSocket::DispatchReply(CInetMsg* msg) {
             StsInetObserveAfter(msg, name);
         }
     } else if (params.optionFlags & STS_MGR_FLAG_ACCEPT_UNMATCHED_REPLIES) {
+        StsInetObserveBefore(msg, name, nullptr, nullptr);
         params.notify->OnMessage(this, msg);
+        StsInetObserveAfter(msg, name);
     } else {
         params.notify->OnActivity();
     }

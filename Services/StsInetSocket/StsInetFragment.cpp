@@ -26,14 +26,20 @@ uint32_t FragmentId(const CInetMsg* msg) {
     return sequence ? StrToUnsigned(sequence, nullptr, 0) : 0;
 }
 
-StsInetPartial* FragmentFind(TArray<StsInetPartial*>* table, uint32_t id, uint32_t sequence,
-                             const CStsInetSocket* socket, const char* replyTo) {
+// The pieces of one message share its key, matched as replies are matched
+// to their transactions, and its link.
+StsInetPartial* FragmentFind(TArray<StsInetPartial*>* table, const StsInetTransKey& key, const CStsInetSocket* socket) {
     for (StsInetPartial* partial : *table) {
-        if (partial->id == id && partial->sequence == sequence && partial->socket == socket &&
-            !StrCmp(partial->replyTo.Data(), replyTo))
+        const StsInetTransKey stored = {partial->id, partial->sequence, partial->protocol.Data(),
+                                        partial->replyTo.Data()};
+        if (partial->socket == socket && StsInetTransKeyTraits::Equal(stored, key))
             return partial;
     }
     return nullptr;
+}
+
+void FragmentCopyText(TArray<char>* out, const char* text) {
+    out->Assign(text, StrLen(text) + 1);
 }
 
 // The index of the missing range that holds [first, end), or -1.
@@ -109,10 +115,13 @@ StsInetOffer StsInetFragmentOffer(CInetMsg* msg, CStsInetSocket* socket, TArray<
                            msg->GetCommand());
         return STS_INET_OFFER_REFUSED;
     }
-    const char* replyTo = msg->GetHeaderValue(INET_REPLY_TO);
-    if (!replyTo)
-        replyTo = "";
-    StsInetPartial* partial = FragmentFind(table, id, msg->GetReplySeq(), socket, replyTo);
+    // Keyed by the reply address and its protocol (empty without one).
+    const InetHeaderEntry* replyToEntry = msg->FindHeader(INET_REPLY_TO);
+    const InetHeaderValue* replyToValue = replyToEntry ? replyToEntry->first : nullptr;
+    const char* replyTo = replyToValue ? msg->GetParam(replyToValue, nullptr) : nullptr;
+    const char* protocol = replyToValue ? msg->GetParam(replyToValue, "protocol") : nullptr;
+    const StsInetTransKey key = {id, msg->GetReplySeq(), protocol ? protocol : "", replyTo ? replyTo : ""};
+    StsInetPartial* partial = FragmentFind(table, key, socket);
     const bool made = partial == nullptr;
     const char* refusal = nullptr;
     if (made) {
@@ -125,8 +134,8 @@ StsInetOffer StsInetFragmentOffer(CInetMsg* msg, CStsInetSocket* socket, TArray<
             partial->socket = socket;
             partial->expiry = TimeGetMs() + STS_INET_PARTIAL_MS;
             partial->total = total;
-            partial->replyTo.SetCount(StrLen(replyTo) + 1);
-            std::memcpy(partial->replyTo.Data(), replyTo, partial->replyTo.Count());
+            FragmentCopyText(&partial->replyTo, key.replyTo);
+            FragmentCopyText(&partial->protocol, key.protocol);
             partial->missing.Add(0);
             partial->missing.Add(total);
         }

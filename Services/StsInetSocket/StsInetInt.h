@@ -26,7 +26,8 @@ struct StsInetPartial {
     CStsInetSocket* socket;  // requests: the link they came on (not referenced)
     uint32_t expiry;
     uint64_t total;
-    TArray<char> replyTo;
+    TArray<char> replyTo;   // zero-terminated, the leading value of "Reply-To"
+    TArray<char> protocol;  // zero-terminated, its "protocol" parameter
     TArray<uint8_t> body;
     TArray<uint64_t> missing;
 };
@@ -45,7 +46,7 @@ struct StsInetTrans {
     uint32_t deadline = 0;
     bool hasDeadline = false;
     bool cancelled = false;
-    THash<StsInetTrans, uint32_t>* table = nullptr;  // the table it is in, or null
+    StsInetTransTable* table = nullptr;  // the table it is in, or null
     unsigned waitingIndex = 0;                       // in the manager's list of live ones
     bool busy = false;  // a reply is being handed over: out of its queue meanwhile
     CStsInetManager* manager = nullptr;
@@ -63,8 +64,13 @@ struct StsInetTrans {
     StsInetUnsent* queued = nullptr;  // waiting in the unsent queue
     uint8_t routeInfo[STS_INET_INFO_BYTES] = {};
     uint8_t txnInfo[STS_INET_INFO_BYTES] = {};
+    // The key's texts, zero-terminated; empty arrays for none.
+    TArray<char> protocol;
+    TArray<char> replyTo;
 
-    uint32_t GetKey() const { return id; }
+    StsInetTransKey GetKey() const {
+        return {id, 0, protocol.Count() ? protocol.Data() : "", replyTo.Count() ? replyTo.Data() : ""};
+    }
 };
 
 // The way back for the replies to a peer's request.
@@ -83,7 +89,7 @@ struct StsInetRoute {
 };
 
 // Makes a table of transactions by id ready.
-void StsInetTransTableSetup(THash<StsInetTrans, uint32_t>* table);
+void StsInetTransTableSetup(StsInetTransTable* table);
 
 enum StsInetOffer : uint32_t {
     STS_INET_OFFER_NOT_FRAGMENT = 0,

@@ -2,8 +2,9 @@
 // protocol error may leave a file that names the error and shows the
 // message's start line and header names. Values and bodies stay out of it:
 // they carry passwords, tokens and cookies. The files go to the user's data
-// folder, private to the user, at most one a minute and never twice for the
-// same error among the last four written.
+// folder, private to the user, at most one a minute (any number for the
+// programs whose id ends in 02, which run to collect them) and never twice
+// for the same error among the last four written.
 
 #include <atomic>
 
@@ -15,6 +16,7 @@
 #include "Core/Platform/Common/Time.h"
 #include "Services/InetMsg/InetMsg.h"
 #include "Services/StsInetSocket/StsInetInt.h"
+#include "Services/StsLib/StsMain.h"
 
 namespace {
 
@@ -68,7 +70,7 @@ void MsgLogWrite(const StsError& error, CInetMsg* msg) {
     if (s_logBusy.exchange(true, std::memory_order_acquire))
         return;
     const uint32_t now = TimeGetMs();
-    const uint32_t interval = s_logInterval.load(std::memory_order_relaxed);
+    const uint32_t interval = StsProgramGetId() % 100 == 2 ? 0 : s_logInterval.load(std::memory_order_relaxed);
     char name[64];
     StrPrintf(name, sizeof name, "%u-%u-%u-%u", error.code, error.server, error.module, error.line);
     const uint32_t hash = HashBytes(name, StrLen(name));

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -71,7 +72,47 @@ void StsInetLocalAddressText(char* out, unsigned chars) {
     AddressToStringA(local, chars, out, AddressGetPort(local) ? ADDRESS_FORMAT_ADDRESS_PORT : ADDRESS_FORMAT_ADDRESS);
 }
 
-void StsInetTransTableSetup(THash<StsInetTrans, uint32_t>* table) { table->Setup(MGR_TRANS_SLOTS, MGR_TRANS_HASH_LINK); }
+void StsInetTransTableSetup(StsInetTransTable* table) { table->Setup(MGR_TRANS_SLOTS, MGR_TRANS_HASH_LINK); }
+
+namespace {
+
+// A reply address longer than route names: its bytes in a buffer of their own.
+uint32_t MgrHashLongKey(const uint8_t numbers[8], const char* text, size_t textBytes) {
+    TArray<uint8_t> bytes;
+    bytes.SetCount(static_cast<unsigned>(8 + textBytes));
+    std::memcpy(bytes.Data(), numbers, 8);
+    std::memcpy(bytes.Data() + 8, text, textBytes);
+    return HashBytes(bytes.Data(), bytes.Count());
+}
+
+}  // namespace
+
+uint32_t StsInetTransKeyTraits::Hash(const StsInetTransKey& key) {
+    // The id and the second number as their little-endian bytes, then the
+    // reply-to text, in one run of the byte-table hash. Reply addresses are
+    // route names (under 100 characters) unless a peer wrote a longer one.
+    uint8_t bytes[128];
+    BytesStoreLe32(bytes, key.id);
+    BytesStoreLe32(bytes + 4, key.second);
+    const size_t textBytes = std::strlen(key.replyTo);
+    if (8 + textBytes > sizeof bytes)
+        return MgrHashLongKey(bytes, key.replyTo, textBytes);
+    std::memcpy(bytes + 8, key.replyTo, textBytes);
+    return HashBytes(bytes, static_cast<unsigned>(8 + textBytes));
+}
+
+namespace {
+
+// Most keys have no reply address: the first byte settles those.
+inline bool MgrTextEqual(const char* a, const char* b) { return a[0] == b[0] && (!a[0] || !std::strcmp(a + 1, b + 1)); }
+
+}  // namespace
+
+bool StsInetTransKeyTraits::Equal(const StsInetTransKey& stored, const StsInetTransKey& wanted) {
+    if (stored.id != wanted.id || stored.second != wanted.second || !MgrTextEqual(stored.replyTo, wanted.replyTo))
+        return false;
+    return !stored.protocol[0] || !wanted.protocol[0] || MgrTextEqual(stored.protocol, wanted.protocol);
+}
 
 const char* StsInetInternalName(uint32_t number) {
     return number < std::size(MGR_INTERNAL_NAMES) ? MGR_INTERNAL_NAMES[number] : MGR_INTERNAL_NAMES[0];
@@ -252,17 +293,17 @@ void CStsInetManager::CancelLocked(StsInetTrans* txn) {
 }
 
 // Under the lock.
-StsInetTrans* CStsInetManager::FindTrans(CStsInetSocket* socket, uint32_t id) {
-    if (!id)
+StsInetTrans* CStsInetManager::FindTrans(CStsInetSocket* socket, const StsInetTransKey& key) {
+    if (!key.id)
         return nullptr;
     // Manager transactions take their replies from any of its links.
-    return (m_params.optionFlags & STS_MGR_FLAG_MANAGER_TRANS) ? m_trans.Find(id) : socket->m_trans.Find(id);
+    return (m_params.optionFlags & STS_MGR_FLAG_MANAGER_TRANS) ? m_trans.Find(key) : socket->m_trans.Find(key);
 }
 
 // Under the lock.
-bool CStsInetManager::AssignId(CStsInetSocket* socket, StsInetTrans* txn, uint32_t timeoutMs) {
+bool CStsInetManager::AssignId(CStsInetSocket* socket, StsInetTrans* txn, uint32_t timeoutMs, uint32_t wantedId) {
     const bool managerTrans = (m_params.optionFlags & STS_MGR_FLAG_MANAGER_TRANS) != 0;
-    THash<StsInetTrans, uint32_t>* table = managerTrans ? &m_trans : &socket->m_trans;
+    StsInetTransTable* table = managerTrans ? &m_trans : &socket->m_trans;
     uint32_t* counter = managerTrans ? &m_nextId : &socket->m_nextId;
     if (!socket->m_ready) {
         CancelLocked(txn);
@@ -270,11 +311,24 @@ bool CStsInetManager::AssignId(CStsInetSocket* socket, StsInetTrans* txn, uint32
         return false;
     }
     Unlink(txn);
-    // Ids are never 0, also after the counter wraps, and never in use.
-    do {
-        ++*counter;
-    } while (!*counter || table->Find(*counter));
-    txn->id = *counter;
+    StsInetTransKey key = txn->GetKey();
+    if (wantedId) {
+        // Two waiting transactions under one key would take each other's
+        // replies: the later one does not go out and ends like any request
+        // that could not be sent.
+        key.id = wantedId;
+        if (table->Find(key)) {
+            txn->id = 0;
+            CancelLocked(txn);
+            return false;
+        }
+    } else {
+        // Ids are never 0, also after the counter wraps, and never in use.
+        do {
+            key.id = ++*counter;
+        } while (!key.id || table->Find(key));
+    }
+    txn->id = key.id;
     table->Add(txn);
     txn->table = table;
     if (txn->socket != socket) {
@@ -288,7 +342,39 @@ bool CStsInetManager::AssignId(CStsInetSocket* socket, StsInetTrans* txn, uint32
     return true;
 }
 
+StsInetTrans* CStsInetManager::CreateTransRouted(CInetMsgOut* msg, IStsInetTransNotify* notify, const char* protocol,
+                                                 const char* replyTo, const uint8_t* routeInfo) {
+    protocol = protocol ? protocol : "";
+    replyTo = replyTo ? replyTo : "";
+    StsInetTrans* txn = CreateTrans(notify);
+    // Not in any table yet: the key's texts may change without the lock.
+    txn->protocol.Assign(protocol, StrLen(protocol) + 1);
+    txn->replyTo.Assign(replyTo, StrLen(replyTo) + 1);
+    if (routeInfo)
+        std::memcpy(txn->routeInfo, routeInfo, sizeof txn->routeInfo);
+    msg->RemoveHeader(INET_REPLY_TO);
+    if (replyTo[0]) {
+        msg->StartHeaderByLetter('p');
+        msg->AddValue(replyTo);
+        if (protocol[0])
+            msg->AddParam("protocol", protocol);
+        msg->EndHeader();
+    }
+    return txn;
+}
+
 void CStsInetManager::SendRequest(CStsInetSocket* socket, CInetMsgOut* msg, StsInetTrans* txn, uint32_t timeoutMs) {
+    SendRequestWanted(socket, msg, txn, timeoutMs, 0);
+}
+
+void CStsInetManager::SendRequestRouted(CStsInetSocket* socket, CInetMsgOut* msg, StsInetTrans* txn,
+                                        uint32_t timeoutMs, uint32_t wantedId) {
+    ASSERTMSG(m_params.optionFlags & STS_MGR_FLAG_MANAGER_TRANS, "OptionFlags() & STS_MGR_FLAG_MANAGER_TRANS");
+    SendRequestWanted(socket, msg, txn, timeoutMs, wantedId);
+}
+
+void CStsInetManager::SendRequestWanted(CStsInetSocket* socket, CInetMsgOut* msg, StsInetTrans* txn,
+                                        uint32_t timeoutMs, uint32_t wantedId) {
     ASSERTMSG(txn && txn->manager == this, "txn->m_mgr == this");
     // A request the link would refuse fails at once rather than after a
     // time-out.
@@ -310,7 +396,7 @@ void CStsInetManager::SendRequest(CStsInetSocket* socket, CInetMsgOut* msg, StsI
                 CancelLocked(txn);
             return;
         }
-        if (!PrepareLocked(chosen, msg, txn, timeoutMs))
+        if (!PrepareLocked(chosen, msg, txn, timeoutMs, wantedId))
             return;
         chosen->AddRef();
     }
@@ -331,8 +417,9 @@ CStsInetSocket* CStsInetManager::PickLocked(CStsInetSocket* socket) {
 }
 
 // Under the lock: the id, the transaction header and the head's end.
-bool CStsInetManager::PrepareLocked(CStsInetSocket* socket, CInetMsgOut* msg, StsInetTrans* txn, uint32_t timeoutMs) {
-    if (!AssignId(socket, txn, timeoutMs))
+bool CStsInetManager::PrepareLocked(CStsInetSocket* socket, CInetMsgOut* msg, StsInetTrans* txn, uint32_t timeoutMs,
+                                    uint32_t wantedId) {
+    if (!AssignId(socket, txn, timeoutMs, wantedId))
         return false;
     if (socket->m_httpClient && QueryListening()) {
         LogPrintfA(LOG_ERROR, "%u (%u:%u:%u): StsInetSocket: request to http client", STS_INET_ERROR_TOO_LARGE, 0u,

@@ -112,7 +112,7 @@ void CStsInetManager::OnSocketReady(CStsInetSocket* socket) {
                 const int32_t remaining = static_cast<int32_t>(txn->deadline - TimeGetMs());
                 left = remaining > 1 ? static_cast<uint32_t>(remaining) : 1;
             }
-            send = PrepareLocked(socket, &out, txn, left);
+            send = PrepareLocked(socket, &out, txn, left, 0);
         }
         if (send)
             socket->SendPrepared(&out);

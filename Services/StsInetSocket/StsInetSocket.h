@@ -46,6 +46,27 @@ struct StsInetPartial;
 struct StsInetUnsent;
 struct StsInetRoute;
 
+// What a reply is matched to its transaction by: the transaction id (never
+// 0), a second number (0 for transactions; a fragment's reply sequence),
+// the protocol the reply comes back in and the address it comes back to
+// (empty when the request named none). The texts are never null. A
+// protocol takes part only when both keys have one: the keys of received
+// replies always do ("Sts" by default), so a transaction made without one
+// takes replies of any protocol.
+struct StsInetTransKey {
+    uint32_t id;
+    uint32_t second;
+    const char* protocol;
+    const char* replyTo;
+};
+struct StsInetTransKeyTraits {
+    // The byte-table hash over the id, the second number and the reply-to
+    // text (the protocol is left out: it may not take part).
+    static uint32_t Hash(const StsInetTransKey& key);
+    static bool Equal(const StsInetTransKey& stored, const StsInetTransKey& wanted);
+};
+using StsInetTransTable = THash<StsInetTrans, StsInetTransKey, StsInetTransKeyTraits>;
+
 // Manager option flags (fixed at creation).
 constexpr uint32_t STS_MGR_FLAG_ENABLE_TRANS_ROUTING = 0x100;
 constexpr uint32_t STS_MGR_FLAG_ACCEPT_ADDRESSED_REPLIES = 0x200;
@@ -311,12 +332,28 @@ public:
     // A transaction for the notify; it lives until the notify hears
     // OnRelease.
     StsInetTrans* CreateTrans(IStsInetTransNotify* notify);
+    // A transaction for a request sent on in another's name: the request's
+    // "Reply-To" becomes the reply address given (with the parameter
+    // "protocol" when a protocol is given; none when the address is empty),
+    // and only replies that come back addressed "To" it, in that protocol,
+    // are matched to the transaction. routeInfo (STS_INET_INFO_BYTES, or
+    // null) is what the observers see of the route.
+    StsInetTrans* CreateTransRouted(CInetMsgOut* msg, IStsInetTransNotify* notify, const char* protocol,
+                                    const char* replyTo, const uint8_t* routeInfo);
     // Sends a request in the transaction on the socket (null: the first
     // connected one). The writer must have its start line and may have its
     // body; the transaction header is written here. timeoutMs 0 waits for
     // ever (unless the manager stops). Without a connection the
     // transaction is cancelled.
     void SendRequest(CStsInetSocket* socket, CInetMsgOut* msg, StsInetTrans* txn, uint32_t timeoutMs);
+    // The same on a manager with STS_MGR_FLAG_MANAGER_TRANS, for a
+    // transaction from CreateTransRouted: wantedId (not 0) is the
+    // transaction id to send under, typically the one the original
+    // requester chose. When a transaction with the same key already waits
+    // the request is not sent and the transaction is cancelled. A request
+    // that has to wait in the unsent queue gets a fresh id when it leaves.
+    void SendRequestRouted(CStsInetSocket* socket, CInetMsgOut* msg, StsInetTrans* txn, uint32_t timeoutMs,
+                           uint32_t wantedId = 0);
     // A one-way message; false when no connection took it or it was refused
     // for its size.
     bool SendMessage(CStsInetSocket* socket, CInetMsgOut* msg);
@@ -410,7 +447,10 @@ private:
 
     // All under the lock unless noted.
     CStsInetSocket* PickLocked(CStsInetSocket* socket);
-    bool PrepareLocked(CStsInetSocket* socket, CInetMsgOut* msg, StsInetTrans* txn, uint32_t timeoutMs);
+    bool PrepareLocked(CStsInetSocket* socket, CInetMsgOut* msg, StsInetTrans* txn, uint32_t timeoutMs,
+                       uint32_t wantedId);
+    void SendRequestWanted(CStsInetSocket* socket, CInetMsgOut* msg, StsInetTrans* txn, uint32_t timeoutMs,
+                           uint32_t wantedId);
     void QueueLocked(CInetMsgOut* msg, StsInetTrans* txn, uint32_t timeoutMs);
     void DropQueueLocked(uint32_t cancelMs);
     // A route for a received request; its id, or 0 without routing or id.
@@ -419,12 +459,12 @@ private:
     void PutRouteLocked(StsInetRoute* route);
     // Without the lock: a link came up or went down.
     void OnSocketReady(CStsInetSocket* socket);
-    bool AssignId(CStsInetSocket* socket, StsInetTrans* txn, uint32_t timeoutMs);
+    bool AssignId(CStsInetSocket* socket, StsInetTrans* txn, uint32_t timeoutMs, uint32_t wantedId);
     void Schedule(StsInetTrans* txn, uint32_t ms);
     void Unschedule(StsInetTrans* txn);
     void CancelLocked(StsInetTrans* txn);
     void Unlink(StsInetTrans* txn);
-    StsInetTrans* FindTrans(CStsInetSocket* socket, uint32_t id);
+    StsInetTrans* FindTrans(CStsInetSocket* socket, const StsInetTransKey& key);
     // Without the lock: the record and no message, then completion.
     void Fail(StsInetTrans* txn, const StsError& error);
     void Complete(StsInetTrans* txn);
@@ -447,7 +487,7 @@ private:
     uint64_t m_maxPartial = STS_INET_DEFAULT_MAX_PARTIAL;
     uint64_t m_partialBytes = 0;
     uint32_t m_nextId = 0;  // manager transactions
-    THash<StsInetTrans, uint32_t> m_trans;  // manager transactions
+    StsInetTransTable m_trans;  // manager transactions
     TPriQ<StsInetTrans, TPriQLessWrapMs> m_transTimeout;
     TPriQ<StsInetTrans, TPriQLessWrapMs> m_transCancel;
     TArray<StsInetTrans*> m_waiting;  // every live transaction
@@ -538,7 +578,7 @@ private:
 
     CReader m_reader{this};
     CInetMsg* m_msg;
-    THash<StsInetTrans, uint32_t> m_trans;  // under the manager's lock
+    StsInetTransTable m_trans;  // under the manager's lock
     uint32_t m_nextId = 0;
     bool m_ready = false;  // connected, not disconnecting
     bool m_stopRead = false;

@@ -14,6 +14,8 @@
 
 #include <iterator>
 
+#include "Vara/Pref/PrGraphics.h"
+#include "Vara/Pref/PrGuesting.h"
 #include "Vara/Pref/PrInt.h"
 
 namespace {
@@ -33,9 +35,9 @@ PREF_OPAQUE(s_audoV1, "PrefPackAudio", 30)
 PREF_OPAQUE(s_audoV2, "PrefPackAudio", 31)
 constexpr PrefVersion s_audoVersions[] = {
     {s_audoV0, nullptr, 0}, {s_audoV1, nullptr, 0}, {s_audoV2, nullptr, 0}, {PREF_PACK_AUDIO_V3, nullptr, 0}};
-// 'gusu': the character context.
-PREF_OPAQUE(s_gusuV0, "PrefPackGuestingSummary", 12)
-constexpr PrefVersion s_gusuVersions[] = {{s_gusuV0, nullptr, 0}, {PREF_PACK_GUESTING_SUMMARY_V1, nullptr, 0}};
+// 'gusu': the character context (version 0 and its upgrade in PrGuesting.h).
+constexpr PrefVersion s_gusuVersions[] = {{PREF_PACK_GUESTING_SUMMARY_V0, nullptr, 0},
+                                          {PREF_PACK_GUESTING_SUMMARY_V1, PrefGuestingSummaryUpgrade1, 0}};
 // 'plrs': the character context.
 PREF_OPAQUE(s_plrsV0, "PrefPackPlayerSummary", 27)
 PREF_OPAQUE(s_plrsV1, "PrefPackPlayerSummary", 52)
@@ -101,16 +103,12 @@ PREF_OPAQUE(s_pvplV0, "PrefPackPvp", 16)
 constexpr PrefVersion s_pvplVersions[] = {{s_pvplV0, nullptr, 0}, {PREF_PACK_PVP_V1, nullptr, 0}};
 // 'noti': the alert context.
 constexpr PrefVersion s_notiVersions[] = {{PREF_PACK_NOTIFICATIONS_V0, nullptr, 0}};
-// 'grfx': the graphics settings.
-PREF_OPAQUE(s_grfxV0, "PrefPackGraphics", 28)
-PREF_OPAQUE(s_grfxV1, "PrefPackGraphics", 30)
-PREF_OPAQUE(s_grfxV2, "PrefPackGraphics", 32)
-PREF_OPAQUE(s_grfxV3, "PrefPackGraphics", 35)
-constexpr PrefVersion s_grfxVersions[] = {{s_grfxV0, nullptr, 0},
-                                          {s_grfxV1, nullptr, 0},
-                                          {s_grfxV2, nullptr, 0},
-                                          {s_grfxV3, nullptr, 0},
-                                          {PREF_PACK_GRAPHICS_V4, nullptr, 0}};
+// 'grfx': the graphics settings (older versions and upgrades in PrGraphics.h).
+constexpr PrefVersion s_grfxVersions[] = {{PREF_PACK_GRAPHICS_V0, nullptr, 0},
+                                          {PREF_PACK_GRAPHICS_V1, PrefGraphicsUpgrade1, 0},
+                                          {PREF_PACK_GRAPHICS_V2, PrefGraphicsUpgrade2, 0},
+                                          {PREF_PACK_GRAPHICS_V3, PrefGraphicsUpgrade3, 0},
+                                          {PREF_PACK_GRAPHICS_V4, PrefGraphicsUpgrade4, 0}};
 // 'pex': the competitive-play queue.
 constexpr PrefVersion s_pexVersions[] = {{PREF_PACK_PVP_EXTERNAL_V0, nullptr, 0}};
 

@@ -231,6 +231,13 @@ void CStsPeer::Handle(int fd, StsPeerMessage& message) {
                                  400));
     } else if (command == "NotFound") {
         Send(fd, Reply(id, true, 0, "", 404));
+    } else if (command == "Addressed" || command == "Misaddressed") {
+        // A server answers to the request's reply address; the other form
+        // answers to the address its body names.
+        const auto replyTo = message.headers.find("p");
+        const std::string to =
+            command == "Misaddressed" ? message.body : replyTo != message.headers.end() ? replyTo->second : "";
+        Send(fd, Reply(id, true, 0, message.body, 200, to.empty() ? "" : "t:" + to + "\r\n"));
     }
 }
 

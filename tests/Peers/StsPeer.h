@@ -11,6 +11,9 @@
 //   Fail      a 400 reply whose body is the error record code 7, server 3,
 //             module 12, line 5, text "boom"
 //   NotFound  a 404 reply without body
+//   Addressed one final reply with the request's body, addressed "To" the
+//             request's "Reply-To" (its whole value, parameters included)
+//   Misaddressed  the same, addressed "To" the request's body
 //   Silent    nothing
 // A "Stopping" request of the service "Sts" gets an empty final reply.
 

@@ -16,6 +16,16 @@ const DataGenCommand* DataGenCommands(unsigned* count);
 // The text data: string files of six languages and the text pack files.
 int DataGenText(const char* folder);
 
+// The content data: the 32 content packs of the common set, two of them
+// enciphered under DATAGEN_CONTENT_KEY, and the map-metadata pack; the
+// mangled kind stores every record name mangled.
+int DataGenContent(const char* folder);
+int DataGenContentMangled(const char* folder);
+// The data set's content key: demonstration data, not a secret.
+inline constexpr unsigned char DATAGEN_CONTENT_KEY[] = {0x56, 0x6C, 0x32, 0x2D, 0x63, 0x6F, 0x6E, 0x74,
+                                                        0x65, 0x6E, 0x74, 0x2D, 0x6B, 0x65, 0x79, 0x21};
+constexpr unsigned DATAGEN_CONTENT_KEY_BYTES = sizeof DATAGEN_CONTENT_KEY;
+
 // Opens (creating) the archive "Vl2.dat" in the folder with the platform,
 // the file layer and the job manager started; null with a message printed
 // when it cannot.

@@ -18,12 +18,14 @@ constexpr uint32_t PROGRAM_ID = 111;
 
 constexpr DataGenCommand COMMANDS[] = {
     {"text", "string files of six languages and the text pack files", DataGenText},
+    {"content", "the 32 content packs (two enciphered) and the map metadata", DataGenContent},
+    {"content-mangled", "the content packs with mangled record names", DataGenContentMangled},
 };
 
 int Usage() {
     std::fprintf(stderr, "usage: vl2-datagen KIND FOLDER\nkinds:\n");
     for (const DataGenCommand& command : COMMANDS)
-        std::fprintf(stderr, "  %-8s %s\n", command.name, command.summary);
+        std::fprintf(stderr, "  %-16s %s\n", command.name, command.summary);
     return 2;
 }
 

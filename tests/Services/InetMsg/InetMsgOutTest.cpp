@@ -267,6 +267,48 @@ TEST(InetMsgOut, RoundTripsEveryMessageKind) {
     }
 }
 
+TEST(InetMsgOut, RemovedHeadersLeaveThePatchedHeadersInPlace) {
+    // Every line of the header goes, under its letter or its name; the
+    // transaction and length headers around it can still be patched.
+    CInetMsgOut out;
+    out.SetRequest("Cmd", "Svc");
+    out.AddHeaderByLetter('p', "*first");
+    out.SetTxn(5, 0);
+    out.AddHeader("X-Custom", "1");
+    out.AddHeader("Reply-To", "*second");
+    out.Write("body", 4);
+    out.EndHead();
+    EXPECT_EQ(out.RemoveHeader(INET_REPLY_TO), 2u);
+    EXPECT_FALSE(out.HasHeader(INET_REPLY_TO));
+    EXPECT_EQ(out.RemoveHeader("x-custom"), 1u);
+    EXPECT_EQ(out.RemoveHeader(INET_TO), 0u);
+    out.SetTxn(1234, 100);
+    out.StartHeaderByLetter('p');
+    out.AddValue("*third");
+    out.AddParam("protocol", "Chat");
+    out.EndHeader();
+    EXPECT_EQ(Bytes(out), "P /Svc/Cmd STS/1.0\r\ns:1234;timeout=100\r\nl:4\r\np:*third;protocol=Chat\r\n\r\nbody");
+    Parsed parsed(out);
+    ASSERT_TRUE(parsed.ok) << parsed->GetError();
+    EXPECT_EQ(parsed->GetTxnId(), 1234u);
+
+    // A wrapped message is rebuilt first; an HTTP head keeps its full names.
+    const std::string received = "P /Svc/Cmd STS/1.0\r\ns:4\r\np:*peer;protocol=P\r\nAccept: x\r\nl:3\r\n\r\nabc";
+    CInetMsg* msg = InetMsgPoolGet();
+    ASSERT_TRUE(msg->ParseWhole(reinterpret_cast<const uint8_t*>(received.data()), static_cast<uint32_t>(received.size())));
+    {
+        CInetMsgOut copy(msg, INET_OUT_STS);
+        EXPECT_EQ(copy.RemoveHeader(INET_REPLY_TO), 1u);
+        EXPECT_EQ(Bytes(copy), "P /Svc/Cmd STS/1.0\r\na:x\r\ns:4\r\nl:3\r\n\r\nabc");
+    }
+    {
+        CInetMsgOut http(msg, INET_OUT_HTTP);
+        EXPECT_EQ(http.RemoveHeader("p"), 1u);
+        EXPECT_EQ(Bytes(http), "P /Svc/Cmd STS/1.0\r\nAccept: x\r\nSubject: 4\r\nContent-Length: 3\r\n\r\nabc");
+    }
+    InetMsgPoolPut(msg);
+}
+
 TEST(InetMsgOut, CopyModeSendsTheReceivedBytesUntilAHeaderChanges) {
     const std::string received = "P /Svc/Cmd STS/1.0\r\ns:4;timeout=100\r\nAccept: x\r\nl:3\r\n\r\nabc";
     CInetMsg* msg = InetMsgPoolGet();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Core/Platform/Common/MemCategory.h"
+#include "Services/Config/Config.h"
 #include "Services/InetMsg/InetMsg.h"
 #include "Services/InetMsg/InetMsgOut.h"
 #include "Services/StsInetSocket/StsInetInt.h"
@@ -419,6 +420,114 @@ TEST_F(StsInetSocketTest, RepliesGoBackThroughTheRouteOfTheRequest) {
     EXPECT_EQ(forwarded.headers["p"], "*origin;protocol=P");
     EXPECT_EQ(m_manager->GetRouteCount(), 0u);
     EXPECT_FALSE(m_manager->ForwardThroughRoute(&onward, routeId));
+}
+
+TEST_F(StsInetSocketTest, ARequestSentOnForAnotherTakesOnlyRepliesAddressedToIt) {
+    CStsPeer peer;
+    Start(peer, STS_MGR_FLAG_ENABLE_TRANS_ROUTING | STS_MGR_FLAG_MANAGER_TRANS | STS_MGR_FLAG_ACCEPT_UNMATCHED_REPLIES);
+    const uint8_t info[STS_INET_INFO_BYTES] = {9};
+    // Sends "Test/<command>" on in the name of "*origin 1" under id 77.
+    auto sendOn = [&](CInetTransNotify* notify, const char* command, const char* protocol, const std::string& body) {
+        CInetMsgOut out;
+        out.SetRequest(command, "Test");
+        out.AddHeader("Reply-To", "*stale");
+        out.Write(body.data(), static_cast<unsigned>(body.size()));
+        StsInetTrans* txn = m_manager->CreateTransRouted(&out, notify, protocol, "*origin 1", info);
+        EXPECT_EQ(txn->routeInfo[0], 9);
+        m_manager->SendRequestRouted(nullptr, &out, txn, 20000, 77);
+        return txn;
+    };
+
+    // The request names the requester in place of any earlier address, and
+    // keeps the id it was given; the reply to that address is matched.
+    CInetTransNotify matched;
+    sendOn(&matched, "Addressed", "Chat", "hi");
+    ASSERT_TRUE(matched.WaitReleased());
+    EXPECT_EQ(matched.Results(), std::vector<std::string>{"0:hi"});
+    StsPeerMessage request;
+    ASSERT_TRUE(peer.WaitFor("Addressed", &request));
+    EXPECT_EQ(request.headers["p"], "*origin 1;protocol=Chat");
+    EXPECT_EQ(request.headers.count("Reply-To"), 0u);
+    EXPECT_EQ(request.headers["s"], "77;timeout=19990");
+
+    // Replies to another address or in another protocol belong to someone
+    // else: the application hears them, the transaction keeps waiting.
+    struct Case {
+        const char* protocol;
+        const char* to;
+    } const cases[] = {
+        {"Chat", "*other 1;protocol=Chat"},
+        {"Chat", "*origin 1;protocol=Mail"},
+        {"Chat", "*origin 1"},  // no protocol: "Sts"
+        {"", "*origin 2"},
+    };
+    for (const Case& c : cases) {
+        const size_t heard = m_app.Messages().size();
+        CInetTransNotify waiting;
+        StsInetTrans* txn = sendOn(&waiting, "Misaddressed", c.protocol, c.to);
+        ASSERT_TRUE(TestWaitUntil([&] { return m_app.Messages().size() > heard; })) << c.to;
+        EXPECT_EQ(m_app.Messages().back(), std::string("/ ") + c.to);
+        EXPECT_FALSE(waiting.released.load()) << c.to;
+        m_manager->Cancel(txn, StsError(5), &waiting);
+        EXPECT_EQ(waiting.Results(), std::vector<std::string>{"5:"}) << c.to;
+    }
+
+    // Without a protocol of its own the transaction takes any; the
+    // manager's own requests are answered to its route name.
+    CInetTransNotify anyProtocol;
+    sendOn(&anyProtocol, "Misaddressed", "", "*origin 1;protocol=Mail");
+    ASSERT_TRUE(anyProtocol.WaitReleased());
+    EXPECT_EQ(anyProtocol.Results(), std::vector<std::string>{"0:*origin 1;protocol=Mail"});
+    CInetTransNotify own;
+    Request(&own, "Addressed", "mine");
+    EXPECT_EQ(own.Results(), std::vector<std::string>{"0:mine"});
+
+    // A request received from one side goes on as it came, with the reply
+    // address replaced.
+    CInetTransNotify relayed;
+    m_app.replyTo = [&](CStsInetSocket*, CInetMsg* msg) {
+        CInetMsgOut out(msg, INET_OUT_STS);
+        StsInetTrans* txn = m_manager->CreateTransRouted(&out, &relayed, "Chat", "*origin 3", nullptr);
+        m_manager->SendRequestRouted(nullptr, &out, txn, 20000, 41);
+    };
+    peer.SendAll(CStsPeer::Request("Test", "Addressed", 41, "relayed", "p:*gateway;protocol=Chat\r\n"));
+    ASSERT_TRUE(relayed.WaitReleased());
+    EXPECT_EQ(relayed.Results(), std::vector<std::string>{"0:relayed"});
+    StsPeerMessage forwarded;
+    ASSERT_TRUE(peer.WaitFor("Addressed", &forwarded, 2));
+    EXPECT_EQ(forwarded.headers["p"], "*origin 3;protocol=Chat");
+    EXPECT_EQ(forwarded.headers["s"], "41;timeout=19990");
+    EXPECT_EQ(forwarded.body, "relayed");
+    m_app.replyTo = nullptr;
+    EXPECT_EQ(m_manager->GetActiveCount(), 0u);
+}
+
+TEST_F(StsInetSocketTest, OneKeyServesOneRequestSentOnAtATime) {
+    CStsPeer peer;
+    Start(peer, STS_MGR_FLAG_ENABLE_TRANS_ROUTING | STS_MGR_FLAG_MANAGER_TRANS);
+    auto sendOn = [&](CInetTransNotify* notify, const char* replyTo) {
+        CInetMsgOut out;
+        out.SetRequest("Silent", "Test");
+        StsInetTrans* txn = m_manager->CreateTransRouted(&out, notify, "Chat", replyTo, nullptr);
+        m_manager->SendRequestRouted(nullptr, &out, txn, 20000, 5);
+        return txn;
+    };
+    // The same id for another requester is a key of its own; for the same
+    // requester the second request never leaves and fails as unsent.
+    CInetTransNotify first;
+    CInetTransNotify other;
+    CInetTransNotify same;
+    StsInetTrans* firstTxn = sendOn(&first, "*origin 1");
+    StsInetTrans* otherTxn = sendOn(&other, "*origin 2");
+    sendOn(&same, "*origin 1");
+    ASSERT_TRUE(same.WaitReleased());
+    EXPECT_EQ(same.lastError.code, STS_INET_ERROR_TIMEOUT);
+    ASSERT_TRUE(peer.WaitFor("Silent", nullptr, 1));
+    EXPECT_FALSE(peer.WaitFor("Silent", nullptr, 2, 0));
+    EXPECT_FALSE(first.released.load());
+    EXPECT_FALSE(other.released.load());
+    m_manager->Cancel(firstTxn, StsError(5), &first);
+    m_manager->Cancel(otherTxn, StsError(5), &other);
 }
 
 TEST_F(StsInetSocketTest, ADisconnectCancelsWhatWaitsAndLocalResultsNeedNoLink) {
@@ -833,11 +942,12 @@ TEST(StsInetConnectTest, RecordsAreReadFromEachFormAndRequiredValuesChecked) {
 
 // ---- Fragments without a link ----
 
-CInetMsg* InetFragmentMessage(const std::string& range, const std::string& body, uint32_t id = 4) {
+CInetMsg* InetFragmentMessage(const std::string& range, const std::string& body, uint32_t id = 4,
+                              const std::string& replyTo = "") {
     CInetMsg* msg = InetMsgPoolGet();
     static thread_local std::string text;
-    text = "P /Store/Put STS/1.0\r\n" + (id ? "s:" + std::to_string(id) + "\r\n" : std::string()) + "n:" + range +
-           "\r\nl:" + std::to_string(body.size()) + "\r\n\r\n" + body;
+    text = "P /Store/Put STS/1.0\r\n" + (id ? "s:" + std::to_string(id) + "\r\n" : std::string()) +
+           (replyTo.empty() ? std::string() : "p:" + replyTo + "\r\n") + "n:" + range + "\r\nl:" + std::to_string(body.size()) + "\r\n\r\n" + body;
     EXPECT_TRUE(msg->ParseWhole(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())));
     return msg;
 }
@@ -875,6 +985,43 @@ TEST(StsInetFragmentTest, PiecesFitTogetherInAnyOrderAndBadOnesAreRefused) {
         }
         InetMsgPoolPut(msg);
     }
+    EXPECT_EQ(table.Count(), 0u);
+}
+
+TEST(StsInetFragmentTest, PiecesOfOneIdFromSeveralRequestersStayApart) {
+    // One id, three requesters (another address, another protocol): each
+    // message is put together from its own pieces only.
+    struct Step {
+        const char* replyTo;
+        const char* range;
+        const char* body;
+        StsInetOffer expected;
+    };
+    const Step steps[] = {
+        {"*a;protocol=Chat", "bytes 0-2/6", "abc", STS_INET_OFFER_STORED},
+        {"*b", "bytes 3-5/6", "XYZ", STS_INET_OFFER_STORED},
+        {"*a;protocol=Mail", "bytes 0-2/6", "mno", STS_INET_OFFER_STORED},
+        {"*b", "bytes 0-2/6", "UVW", STS_INET_OFFER_COMPLETE},
+        {"*a;protocol=Chat", "bytes 3-5/6", "def", STS_INET_OFFER_COMPLETE},
+        {"*a;protocol=Mail", "bytes 3-5/6", "pqr", STS_INET_OFFER_COMPLETE},
+    };
+    const char* const wholes[] = {"UVWXYZ", "abcdef", "mnopqr"};
+    unsigned completed = 0;
+    TArray<StsInetPartial*> table;
+    for (const Step& step : steps) {
+        CInetMsg* msg = InetFragmentMessage(step.range, step.body, 4, step.replyTo);
+        uint64_t grown = 0;
+        StsInetPartial* whole = nullptr;
+        EXPECT_EQ(StsInetFragmentOffer(msg, nullptr, &table, 1u << 20, &grown, &whole, u"T"), step.expected)
+            << step.replyTo << " " << step.range;
+        if (whole) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(whole->body.Data()), whole->body.Count()),
+                      wholes[completed++]);
+            StsInetPartialFree(whole);
+        }
+        InetMsgPoolPut(msg);
+    }
+    EXPECT_EQ(completed, 3u);
     EXPECT_EQ(table.Count(), 0u);
 }
 
@@ -991,6 +1138,30 @@ TEST(StsInetLogTest, AReportWritesAPrivateFileWithoutValuesOrBodyOncePerError) {
         EXPECT_EQ(content.find(secret), std::string::npos) << secret;
     StsInetLogSetFolder(nullptr);
     StsInetLogSetInterval(60000);
+}
+
+// Programs whose id ends in 02 collect every log; others write one a minute.
+class StsInetLogProgramTest : public StsConsoleFixture {};
+
+TEST_F(StsInetLogProgramTest, ProgramsThatCollectLogsAreNotSpacedOut) {
+    CTestTempFolder folder;
+    StsInetLogSetFolder(TestWide(folder.Path() + "/").c_str());
+    auto files = [&] {
+        return std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator());
+    };
+    Config* config = ConfigCreate(u"StServer.ini", u"[Network.*]\nProgramSource = Override, 302\n");
+    ASSERT_TRUE(config);
+    StsProgramInitialize(config);
+    ConfigDestroy(config);
+    ASSERT_EQ(StsProgramGetId(), 302u);
+    for (uint32_t line : {1u, 2u, 3u})
+        StsInetReportError(nullptr, STS_INET_ERROR_PROTOCOL, line, "StsInetSocket: collected");
+    EXPECT_EQ(files(), 3);
+    StsProgramReset();
+    ASSERT_EQ(StsProgramGetId(), STS_PROGRAM_ID_DEFAULT);
+    StsInetReportError(nullptr, STS_INET_ERROR_PROTOCOL, 4, "StsInetSocket: spaced");
+    EXPECT_EQ(files(), 3);
+    StsInetLogSetFolder(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,380 @@
+// Loading a content set: each pack's chunk 'Main' is opened, its texts and
+// content are copied (deciphered) into the arena, and its fix-ups turn the
+// record slots into arena offsets. Every count, index and offset the pack
+// gives is checked against what is there before it is used; a damaged pack
+// fails the whole load with a line naming the pack and the check.
+
+#include "Core/Basics/DataCheck.h"
+#include "Core/Basics/Bytes.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Services/Crypt/CptRc4.h"
+#include "Services/File3/File.h"
+#include "Services/File3/FileId.h"
+#include "Vara/Content/CnInt.h"
+
+namespace {
+
+constexpr PackFilter CONTENT_FILTER = {CONTENT_PACK_CHUNK, 1, PACK_CONTENT_VERSIONS};
+
+// The RC4 key derived from the content key; every text and content block
+// is deciphered from the start of the key stream.
+class CnDecrypter {
+public:
+    CnDecrypter(unsigned keyBytes, const void* key) {
+        if (keyBytes && key)
+            CryptDeriveRc4Key(keyBytes, key, &m_key);
+    }
+    ~CnDecrypter() { std::memset(m_key.Data(), 0, m_key.Count()); }
+    bool IsValid() const { return m_key.Count() != 0; }
+    void Run(void* data, size_t bytes) const {
+        CKeyRc4 rc4;
+        rc4.SetKey(m_key.Count(), m_key.Data());
+        rc4.Process(data, data, bytes);
+    }
+
+private:
+    TArray<uint8_t> m_key;
+};
+
+// A pack while its set loads: the chunk stays locked until the fix-ups ran.
+struct CnOpenFile {
+    IPackFile* pack = nullptr;
+    const PackContent* chunk = nullptr;
+    TArray<uint32_t> strings;  // arena offsets of the file's texts
+};
+
+void SetDisplay(char* display, const char16_t* name) {
+    if (const uint32_t id = FileConvertPathToId(name, nullptr))
+        StrPrintf(display, sizeof CnFile::display, "%u", id);
+    else
+        StrConvertWideToUtf8(display, name, sizeof CnFile::display);
+}
+
+void CloseFiles(TArray<CnOpenFile>* open) {
+    for (CnOpenFile& file : *open) {
+        if (file.pack) {
+            if (file.chunk)
+                file.pack->UnlockChunk(CONTENT_PACK_CHUNK);
+            file.pack->Release();
+        }
+        file = CnOpenFile();
+    }
+}
+
+// The pack file over an image whose header was checked, with its chunk locked.
+bool OpenImage(const void* data, uint32_t size, const char* display, CnOpenFile* out) {
+    IPackFile* pack = PackFileGetType(size, data)
+                          ? PackFileCreateEx(PACKFILE_CREATE_READ_ONLY, size, data, 1, MemCategoryGetContent())
+                          : nullptr;
+    if (!pack) {
+        LogPrintfA(LOG_ERROR, "Failed to create IPackFile for content pack file: '%s'", display);
+        return false;
+    }
+    const void* chunk = nullptr;
+    uint32_t bytes = 0;
+    if (pack->CanFilter(1, &CONTENT_FILTER)) {
+        pack->Filter(1, &CONTENT_FILTER, nullptr);
+        if (pack->GetChunkVersion(CONTENT_PACK_CHUNK) == 0)
+            chunk = pack->LockChunk(CONTENT_PACK_CHUNK, 0, &bytes);
+    }
+    if (!chunk) {
+        pack->Release();
+        LogPrintfA(LOG_ERROR, "Failed to obtain read-lock on content pack file: '%s'", display);
+        return false;
+    }
+    out->pack = pack;
+    out->chunk = static_cast<const PackContent*>(chunk);
+    return true;
+}
+
+bool OpenPack(const char16_t* name, const char* display, CnOpenFile* out) {
+    unsigned error = 0;
+    CFileHandle* handle = FileOpenHandle(name, FILE_OPEN_FLAG_READ, &error);
+    if (!handle) {
+        LogPrintfA(LOG_ERROR, "Failed to open content pack file: '%s'", display);
+        return false;
+    }
+    uint32_t size = 0;
+    const void* data = FileLock(handle, &size);
+    if (!data) {
+        LogPrintfA(LOG_ERROR, "Failed to lock content pack file: '%s'", display);
+        FileHandleRelease(handle);
+        return false;
+    }
+    // The pack file keeps a copy: the file is unlocked at once.
+    const bool opened = OpenImage(data, size, display, out);
+    FileUnlock(handle, data);
+    FileHandleRelease(handle);
+    return opened;
+}
+
+// Copies a text into the arena block at *cursor (deciphering a stored
+// enciphered text) and returns its arena offset, or 0 when it is damaged.
+uint32_t CopyText(const char16_t* text, const CnDecrypter* decrypter, const char* display, uint8_t** cursor) {
+    uint8_t* const start = *cursor;
+    const unsigned length = text ? StrLen(text) : 0;
+    if (!decrypter) {
+        for (unsigned i = 0; i < length; ++i)
+            BytesStoreLe16(start + i * 2, text[i]);
+        BytesStoreLe16(start + length * 2, 0);
+        *cursor = start + (length + 1) * 2;
+        return ContentArenaOffsetOf(start);
+    }
+    // A spare unit and the marker come before the cipher units.
+    DATA_CHECK(length >= 2, 0u, "content pack %s: enciphered text of %u characters", display, length);
+    const char16_t marker = text[1];
+    for (unsigned i = 2; i < length; ++i)
+        BytesStoreLe16(start + (i - 2) * 2, text[i] == marker ? 0 : text[i]);
+    decrypter->Run(start, size_t{length - 2} * 2);
+    BytesStoreLe16(start + (length - 2) * 2, 0);
+    *cursor = start + (length - 1) * 2;
+    return ContentArenaOffsetOf(start);
+}
+
+uint64_t TextBytes(const char16_t* text) { return (uint64_t{text ? StrLen(text) : 0} + 1) * 2; }
+
+// The texts of the first file's shared tables and of the strings, in one block.
+bool CopyTexts(CnFiles* files, unsigned f, const CnDecrypter* decrypter, CnOpenFile* open) {
+    const PackContent* chunk = open->chunk;
+    const char* display = files->files[f].display;
+    uint64_t bytes = 8;
+    for (uint32_t i = 0; i < chunk->stringCount; ++i)
+        bytes += TextBytes(chunk->strings[i].text);
+    if (f == 0) {
+        for (uint32_t i = 0; i < chunk->namespaceCount; ++i)
+            bytes += TextBytes(chunk->namespaces[i].name);
+        for (uint32_t i = 0; i < chunk->fileRefCount; ++i)
+            bytes += TextBytes(chunk->fileRefs[i].name);
+    }
+    const uint32_t block = ContentArenaAlloc(bytes);
+    DATA_CHECK(block, false, "content pack %s: no room for %llu bytes of text", display,
+               static_cast<unsigned long long>(bytes));
+    uint8_t* cursor = ContentArenaRange(block, 2);
+    open->strings.SetCount(chunk->stringCount);
+    for (uint32_t i = 0; i < chunk->stringCount; ++i) {
+        // A null string stays a null slot.
+        if (!chunk->strings[i].text && !decrypter)
+            continue;
+        if (!(open->strings[i] = CopyText(chunk->strings[i].text, decrypter, display, &cursor)))
+            return false;
+    }
+    if (f != 0)
+        return true;
+    for (uint32_t i = 0; i < chunk->namespaceCount; ++i) {
+        const PackContentNamespace& space = chunk->namespaces[i];
+        const uint32_t name = CopyText(space.name, decrypter, display, &cursor);
+        if (!name)
+            return false;
+        DATA_CHECK(space.parentIndex == CONTENT_NO_OFFSET || space.parentIndex < chunk->namespaceCount, false,
+                   "content pack %s: namespace %u has parent %u of %u", display, i, space.parentIndex,
+                   chunk->namespaceCount);
+        files->namespaces.Add(CnNamespace{name, space.domain, space.parentIndex});
+    }
+    // File references are stored in the clear.
+    for (uint32_t i = 0; i < chunk->fileRefCount; ++i)
+        files->fileRefs.Add(CopyText(chunk->fileRefs[i].name, nullptr, display, &cursor));
+    return true;
+}
+
+bool CopyFile(CnFiles* files, unsigned f, const CnDecrypter* decrypter, CnOpenFile* open) {
+    const PackContent* chunk = open->chunk;
+    CnFile& file = files->files[f];
+    const bool encrypted = chunk->flags & CONTENT_FLAG_ENCRYPTED;
+    DATA_CHECK(!encrypted || decrypter->IsValid(), false, "content pack %s: enciphered and no content key",
+               file.display);
+    DATA_CHECK(chunk->indexEntryCount <= CONTENT_MAX_ENTRIES, false, "content pack %s: %u index entries",
+               file.display, chunk->indexEntryCount);
+    if (f == 0) {
+        files->flags = chunk->flags;
+        files->typeInfos.Assign(chunk->typeInfos, chunk->typeInfoCount);
+    }
+    if (!CopyTexts(files, f, encrypted ? decrypter : nullptr, open))
+        return false;
+    file.entries.Assign(chunk->indexEntries, chunk->indexEntryCount);
+    file.contentBytes = chunk->contentBytes;
+    file.content = ContentArenaAlloc(chunk->contentBytes);
+    DATA_CHECK(file.content, false, "content pack %s: no room for %u bytes of content", file.display,
+               chunk->contentBytes);
+    uint8_t* content = ContentArenaRange(file.content, chunk->contentBytes);
+    if (chunk->contentBytes)
+        std::memcpy(content, chunk->content, chunk->contentBytes);
+    if (encrypted)
+        decrypter->Run(content, chunk->contentBytes);
+    return true;
+}
+
+// The slot at offset of a file's content, when 4 bytes fit there.
+uint8_t* Slot(const CnFile& file, uint32_t offset) {
+    if (file.contentBytes < 4 || offset > file.contentBytes - 4)
+        return nullptr;
+    return ContentArenaRange(file.content + offset, 4);
+}
+
+bool FixUp(CnFiles* files, unsigned f, const CnOpenFile& open) {
+    const PackContent* chunk = open.chunk;
+    const CnFile& file = files->files[f];
+    const unsigned fileCount = files->files.Count();
+    for (uint32_t i = 0; i < chunk->localOffsetCount; ++i) {
+        uint8_t* slot = Slot(file, chunk->localOffsets[i].relocOffset);
+        DATA_CHECK(slot, false, "content pack %s: local fix-up %u at %u of %u bytes", file.display, i,
+                   chunk->localOffsets[i].relocOffset, file.contentBytes);
+        const uint32_t value = BytesLoadLe32(slot);
+        DATA_CHECK(value < file.contentBytes, false, "content pack %s: local fix-up %u to %u of %u bytes",
+                   file.display, i, value, file.contentBytes);
+        BytesStoreLe32(slot, file.content + value);
+    }
+    for (uint32_t i = 0; i < chunk->externalOffsetCount; ++i) {
+        const PackContentExternalOffsetFixup& fixup = chunk->externalOffsets[i];
+        uint8_t* slot = Slot(file, fixup.relocOffset);
+        DATA_CHECK(slot, false, "content pack %s: external fix-up %u at %u of %u bytes", file.display, i,
+                   fixup.relocOffset, file.contentBytes);
+        DATA_CHECK(fixup.targetFileIndex < fileCount, false, "content pack %s: external fix-up %u to file %u of %u",
+                   file.display, i, fixup.targetFileIndex, fileCount);
+        const CnFile& target = files->files[fixup.targetFileIndex];
+        const uint32_t value = BytesLoadLe32(slot);
+        DATA_CHECK(value < target.contentBytes, false, "content pack %s: external fix-up %u to %u of %u bytes",
+                   file.display, i, value, target.contentBytes);
+        BytesStoreLe32(slot, target.content + value);
+    }
+    for (uint32_t i = 0; i < chunk->fileIndexCount; ++i) {
+        uint8_t* slot = Slot(file, chunk->fileIndices[i].relocOffset);
+        DATA_CHECK(slot, false, "content pack %s: file-index fix-up %u at %u of %u bytes", file.display, i,
+                   chunk->fileIndices[i].relocOffset, file.contentBytes);
+        const uint32_t value = BytesLoadLe32(slot);
+        DATA_CHECK(value < files->fileRefs.Count(), false, "content pack %s: file index %u of %u", file.display,
+                   value, files->fileRefs.Count());
+        BytesStoreLe32(slot, files->fileRefs[value]);
+    }
+    for (uint32_t i = 0; i < chunk->stringIndexCount; ++i) {
+        uint8_t* slot = Slot(file, chunk->stringIndices[i].relocOffset);
+        DATA_CHECK(slot, false, "content pack %s: string-index fix-up %u at %u of %u bytes", file.display, i,
+                   chunk->stringIndices[i].relocOffset, file.contentBytes);
+        const uint32_t value = BytesLoadLe32(slot);
+        DATA_CHECK(value < open.strings.Count(), false, "content pack %s: string index %u of %u", file.display,
+                   value, open.strings.Count());
+        BytesStoreLe32(slot, open.strings[value]);
+    }
+    return true;
+}
+
+bool IndexFile(CnContentSet* set, unsigned f) {
+    const CnFiles* files = set->files;
+    const CnFile& file = files->files[f];
+    for (uint32_t i = 0; i < file.entries.Count(); ++i) {
+        const uint32_t space = file.entries[i].namespaceIndex;
+        DATA_CHECK(space < files->namespaces.Count(), false, "content pack %s: entry %u in namespace %u of %u",
+                   file.display, i, space, files->namespaces.Count());
+        if (Content::ContentDomainIsLoaded(files->namespaces[space].domain) && !CnIndexRecord(set, f, i))
+            return false;
+    }
+    return true;
+}
+
+bool TrackReferences(CnContentSet* set, unsigned f, const CnOpenFile& open) {
+    const CnFiles* files = set->files;
+    const CnFile& file = files->files[f];
+    for (uint32_t i = 0; i < open.chunk->trackedReferenceCount; ++i) {
+        const PackContentTrackedReference& ref = open.chunk->trackedReferences[i];
+        DATA_CHECK(Slot(file, ref.sourceOffset), false, "content pack %s: tracked reference %u from %u of %u bytes",
+                   file.display, i, ref.sourceOffset, file.contentBytes);
+        DATA_CHECK(ref.targetFileIndex < files->files.Count(), false,
+                   "content pack %s: tracked reference %u to file %u of %u", file.display, i, ref.targetFileIndex,
+                   files->files.Count());
+        const CnFile& target = files->files[ref.targetFileIndex];
+        DATA_CHECK(ref.targetOffset < target.contentBytes, false,
+                   "content pack %s: tracked reference %u to %u of %u bytes", file.display, i, ref.targetOffset,
+                   target.contentBytes);
+        set->reverseRefs[target.content + ref.targetOffset].Add(file.content + ref.sourceOffset);
+    }
+    return true;
+}
+
+// Opens file f: from its name, or from its image when images are given.
+using CnOpenProc = bool (*)(const void* source, unsigned f, char* display, CnOpenFile* out);
+
+bool LoadFiles(CnContentSet* set, unsigned fileCount, CnOpenProc open, const void* source,
+               const CnDecrypter& decrypter, TArray<CnOpenFile>* opened) {
+    CnFiles* files = set->files;
+    files->files.SetCount(fileCount);
+    opened->SetCount(fileCount);
+    for (unsigned f = 0; f < fileCount; ++f) {
+        if (!open(source, f, files->files[f].display, &(*opened)[f]) ||
+            !CopyFile(files, f, &decrypter, &(*opened)[f]))
+            return false;
+    }
+    for (unsigned f = 0; f < fileCount; ++f) {
+        if (!FixUp(files, f, (*opened)[f]))
+            return false;
+    }
+    for (unsigned f = 0; f < fileCount; ++f) {
+        if (!IndexFile(set, f) || !TrackReferences(set, f, (*opened)[f]))
+            return false;
+    }
+    return true;
+}
+
+bool Load(CnContentSet* set, unsigned fileCount, CnOpenProc open, const void* source, unsigned keyBytes,
+          const void* key, bool sort) {
+    ASSERTMSG(fileCount && fileCount <= CONTENT_MAX_FILES, "fileCount");
+    ASSERT(set->ownsFiles);
+    if (set->files->files.Count())
+        return true;
+    const uint32_t mark = ContentArenaMark();
+    const CnDecrypter decrypter(keyBytes, key);
+    TArray<CnOpenFile> opened;
+    const bool loaded = LoadFiles(set, fileCount, open, source, decrypter, &opened);
+    CloseFiles(&opened);
+    if (!loaded) {
+        // The caller drops the set: a later load starts over from nothing.
+        ContentArenaRollback(mark);
+        return false;
+    }
+    if (sort)
+        CnSortLists(set);
+    return true;
+}
+
+struct CnImages {
+    const uint8_t* const* images;
+    const uint32_t* sizes;
+};
+
+}  // namespace
+
+CnContentSet* CnSetCreate(CnFiles* borrowed) {
+    CnContentSet* set = MemNew<CnContentSet>(MemCategoryGetContent());
+    set->ownsFiles = !borrowed;
+    set->files = borrowed ? borrowed : MemNew<CnFiles>(MemCategoryGetContent());
+    return set;
+}
+
+void CnSetDestroy(CnContentSet* set) {
+    if (!set)
+        return;
+    if (set->ownsFiles)
+        MemDelete(set->files);
+    MemDelete(set);
+}
+
+bool CnSetLoad(CnContentSet* set, unsigned fileCount, const char16_t* const* fileNames, unsigned keyBytes,
+               const void* key, bool sort) {
+    auto open = [](const void* source, unsigned f, char* display, CnOpenFile* out) {
+        const char16_t* name = static_cast<const char16_t* const*>(source)[f];
+        SetDisplay(display, name);
+        return OpenPack(name, display, out);
+    };
+    return Load(set, fileCount, open, fileNames, keyBytes, key, sort);
+}
+
+bool CnSetLoadImages(CnContentSet* set, unsigned fileCount, const uint8_t* const* images, const uint32_t* sizes,
+                     unsigned keyBytes, const void* key) {
+    auto open = [](const void* source, unsigned f, char* display, CnOpenFile* out) {
+        const CnImages* list = static_cast<const CnImages*>(source);
+        StrPrintf(display, sizeof CnFile::display, "image %u", f);
+        return OpenImage(list->images[f], list->sizes[f], display, out);
+    };
+    const CnImages list = {images, sizes};
+    return Load(set, fileCount, open, &list, keyBytes, key, false);
+}

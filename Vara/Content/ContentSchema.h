@@ -1,0 +1,216 @@
+#pragma once
+// The content pack files: chunk 'Main' of a content pack and of the
+// map-metadata pack, as the pack-file layer reads them (64-bit layout, raw
+// pointers), with their schemas; and the byte offsets of the record fields
+// that the database and the record builders share.
+//
+// A content pack carries the record bytes of its file ('content') with the
+// lists that turn their 32-bit slots into arena offsets when it loads:
+// local and external offset fix-ups, file-index and string-index fix-ups.
+
+#include <cstdint>
+
+#include "Services/Packfile/Packfile.h"
+
+constexpr uint32_t CONTENT_PACK_FILE_TYPE = PackFourCC("cntc");
+constexpr uint32_t CONTENT_PACK_CHUNK = PackFourCC("Main");
+constexpr uint32_t MAP_METADATA_FILE_TYPE = PackFourCC("mpmd");
+
+constexpr uint32_t CONTENT_FLAG_ENCRYPTED = 0x1;     // texts and content bytes enciphered
+constexpr uint32_t CONTENT_FLAG_MANGLED_NAMES = 0x2;  // record names stored mangled
+constexpr uint32_t CONTENT_NO_OFFSET = 0xFFFFFFFF;   // a type without that field; a root namespace
+
+// The archive file ids of the common set, in load order, and of the map metadata.
+constexpr unsigned CONTENT_COMMON_FILES = 32;
+constexpr uint32_t CONTENT_MAP_METADATA_FILE_ID = 286851;
+constexpr uint32_t ContentCommonFileId(unsigned index) {
+    return index < 8 ? 286853 + index : 387597 + (index - 8);
+}
+
+#pragma pack(push, 1)
+struct PackContentTypeInfo {
+    uint32_t guidOffset;
+    uint32_t uidOffset;
+    uint32_t dataIdOffset;
+    uint32_t nameOffset;  // two slots: the name record, the full-name record
+    uint8_t trackReferences;
+};
+struct PackContentNamespace {
+    const char16_t* name;
+    uint32_t domain;
+    uint32_t parentIndex;
+};
+struct PackContentFileRef {
+    const char16_t* name;
+};
+struct PackContentIndexEntry {
+    uint32_t type;
+    uint32_t offset;
+    uint32_t namespaceIndex;
+    uint32_t rootIndex;
+};
+struct PackContentLocalOffsetFixup {
+    uint32_t relocOffset;
+};
+struct PackContentExternalOffsetFixup {
+    uint32_t relocOffset;
+    uint32_t targetFileIndex;
+};
+struct PackContentFileIndexFixup {
+    uint32_t relocOffset;
+};
+struct PackContentStringIndexFixup {
+    uint32_t relocOffset;
+};
+struct PackContentTrackedReference {
+    uint32_t sourceOffset;
+    uint32_t targetFileIndex;
+    uint32_t targetOffset;
+};
+struct PackContentString {
+    const char16_t* text;
+};
+struct PackContent {
+    uint32_t flags;
+    uint32_t typeInfoCount;
+    PackContentTypeInfo* typeInfos;
+    uint32_t namespaceCount;
+    PackContentNamespace* namespaces;
+    uint32_t fileRefCount;
+    PackContentFileRef* fileRefs;
+    uint32_t indexEntryCount;
+    PackContentIndexEntry* indexEntries;
+    uint32_t localOffsetCount;
+    PackContentLocalOffsetFixup* localOffsets;
+    uint32_t externalOffsetCount;
+    PackContentExternalOffsetFixup* externalOffsets;
+    uint32_t fileIndexCount;
+    PackContentFileIndexFixup* fileIndices;
+    uint32_t stringIndexCount;
+    PackContentStringIndexFixup* stringIndices;
+    uint32_t trackedReferenceCount;
+    PackContentTrackedReference* trackedReferences;
+    uint32_t stringCount;
+    PackContentString* strings;
+    uint32_t contentBytes;
+    uint8_t* content;
+};
+struct PackMapMetadataMap {
+    uint16_t mapId;
+    uint8_t mapType;
+};
+struct PackMapMetadata {
+    uint32_t mapCount;
+    PackMapMetadataMap* maps;
+};
+#pragma pack(pop)
+
+inline constexpr PackFieldDef PACK_CONTENT_TYPE_INFO_V0[] = {
+    PackField(PACK_FIELD_DWORD, "guidOffset"),   PackField(PACK_FIELD_DWORD, "uidOffset"),
+    PackField(PACK_FIELD_DWORD, "dataIdOffset"), PackField(PACK_FIELD_DWORD, "nameOffset"),
+    PackField(PACK_FIELD_BYTE, "trackReferences"), PackFieldEnd("PackContentTypeInfo", 17),
+};
+PACK_SCHEMA_CHECK(PackContentTypeInfo, PACK_CONTENT_TYPE_INFO_V0);
+inline constexpr PackFieldDef PACK_CONTENT_NAMESPACE_V0[] = {
+    PackField(PACK_FIELD_WSTRING, "name"),
+    PackField(PACK_FIELD_DWORD, "domain"),
+    PackField(PACK_FIELD_DWORD, "parentIndex"),
+    PackFieldEnd("PackContentNamespace", 12),
+};
+PACK_SCHEMA_CHECK(PackContentNamespace, PACK_CONTENT_NAMESPACE_V0);
+inline constexpr PackFieldDef PACK_CONTENT_FILE_REF_V0[] = {
+    PackField(PACK_FIELD_FILEREF, "name"),
+    PackFieldEnd("PackContentFileRef", 4),
+};
+PACK_SCHEMA_CHECK(PackContentFileRef, PACK_CONTENT_FILE_REF_V0);
+inline constexpr PackFieldDef PACK_CONTENT_INDEX_ENTRY_V0[] = {
+    PackField(PACK_FIELD_DWORD, "type"),           PackField(PACK_FIELD_DWORD, "offset"),
+    PackField(PACK_FIELD_DWORD, "namespaceIndex"), PackField(PACK_FIELD_DWORD, "rootIndex"),
+    PackFieldEnd("PackContentIndexEntry", 16),
+};
+PACK_SCHEMA_CHECK(PackContentIndexEntry, PACK_CONTENT_INDEX_ENTRY_V0);
+inline constexpr PackFieldDef PACK_CONTENT_LOCAL_OFFSET_V0[] = {
+    PackField(PACK_FIELD_DWORD, "relocOffset"),
+    PackFieldEnd("PackContentLocalOffsetFixup", 4),
+};
+PACK_SCHEMA_CHECK(PackContentLocalOffsetFixup, PACK_CONTENT_LOCAL_OFFSET_V0);
+inline constexpr PackFieldDef PACK_CONTENT_EXTERNAL_OFFSET_V0[] = {
+    PackField(PACK_FIELD_DWORD, "relocOffset"),
+    PackField(PACK_FIELD_DWORD, "targetFileIndex"),
+    PackFieldEnd("PackContentExternalOffsetFixup", 8),
+};
+PACK_SCHEMA_CHECK(PackContentExternalOffsetFixup, PACK_CONTENT_EXTERNAL_OFFSET_V0);
+inline constexpr PackFieldDef PACK_CONTENT_FILE_INDEX_V0[] = {
+    PackField(PACK_FIELD_DWORD, "relocOffset"),
+    PackFieldEnd("PackContentFileIndexFixup", 4),
+};
+PACK_SCHEMA_CHECK(PackContentFileIndexFixup, PACK_CONTENT_FILE_INDEX_V0);
+inline constexpr PackFieldDef PACK_CONTENT_STRING_INDEX_V0[] = {
+    PackField(PACK_FIELD_DWORD, "relocOffset"),
+    PackFieldEnd("PackContentStringIndexFixup", 4),
+};
+PACK_SCHEMA_CHECK(PackContentStringIndexFixup, PACK_CONTENT_STRING_INDEX_V0);
+inline constexpr PackFieldDef PACK_CONTENT_TRACKED_REFERENCE_V0[] = {
+    PackField(PACK_FIELD_DWORD, "sourceOffset"),
+    PackField(PACK_FIELD_DWORD, "targetFileIndex"),
+    PackField(PACK_FIELD_DWORD, "targetOffset"),
+    PackFieldEnd("PackContentTrackedReference", 12),
+};
+PACK_SCHEMA_CHECK(PackContentTrackedReference, PACK_CONTENT_TRACKED_REFERENCE_V0);
+inline constexpr PackFieldDef PACK_CONTENT_V0[] = {
+    PackField(PACK_FIELD_DWORD, "flags"),
+    PackFieldRef(PACK_FIELD_ARRAY, "typeInfos", PACK_CONTENT_TYPE_INFO_V0),
+    PackFieldRef(PACK_FIELD_ARRAY, "namespaces", PACK_CONTENT_NAMESPACE_V0),
+    PackFieldRef(PACK_FIELD_ARRAY, "fileRefs", PACK_CONTENT_FILE_REF_V0),
+    PackFieldRef(PACK_FIELD_ARRAY, "indexEntries", PACK_CONTENT_INDEX_ENTRY_V0),
+    PackFieldRef(PACK_FIELD_ARRAY, "localOffsets", PACK_CONTENT_LOCAL_OFFSET_V0),
+    PackFieldRef(PACK_FIELD_ARRAY, "externalOffsets", PACK_CONTENT_EXTERNAL_OFFSET_V0),
+    PackFieldRef(PACK_FIELD_ARRAY, "fileIndices", PACK_CONTENT_FILE_INDEX_V0),
+    PackFieldRef(PACK_FIELD_ARRAY, "stringIndices", PACK_CONTENT_STRING_INDEX_V0),
+    PackFieldRef(PACK_FIELD_ARRAY, "trackedReferences", PACK_CONTENT_TRACKED_REFERENCE_V0),
+    PackFieldRef(PACK_FIELD_ARRAY, "strings", PACK_SCHEMA_WSTRING),
+    PackFieldRef(PACK_FIELD_ARRAY, "content", PACK_SCHEMA_BYTE),
+    PackFieldEnd("PackContent", 92),
+};
+PACK_SCHEMA_CHECK(PackContent, PACK_CONTENT_V0);
+inline constexpr PackVersion PACK_CONTENT_VERSIONS[] = {{PACK_CONTENT_V0, nullptr, 0}};
+
+inline constexpr PackFieldDef PACK_MAP_METADATA_MAP_V0[] = {
+    PackField(PACK_FIELD_WORD, "mapId"),
+    PackField(PACK_FIELD_BYTE, "mapType"),
+    PackFieldEnd("PackMapMetadataMap", 3),
+};
+PACK_SCHEMA_CHECK(PackMapMetadataMap, PACK_MAP_METADATA_MAP_V0);
+inline constexpr PackFieldDef PACK_MAP_METADATA_V0[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "maps", PACK_MAP_METADATA_MAP_V0),
+    PackFieldEnd("PackMapMetadata", 8),
+};
+PACK_SCHEMA_CHECK(PackMapMetadata, PACK_MAP_METADATA_V0);
+inline constexpr PackVersion PACK_MAP_METADATA_VERSIONS[] = {{PACK_MAP_METADATA_V0, nullptr, 0}};
+
+// Record fields. Every record holds its content type at byte 16; the other
+// indexed fields are where the pack's type table says. The record builders
+// lay records out as below (the common layout), and the map record keeps
+// its content-namespace name at byte 112.
+namespace ContentSchema {
+constexpr uint32_t RECORD_GUID = 0;         // Guid, 16 bytes
+constexpr uint32_t RECORD_TYPE = 16;        // u32 content type
+constexpr uint32_t RECORD_UID = 20;         // u32 uid (types found by uid)
+constexpr uint32_t RECORD_DATA_ID = 24;     // u32 data id (types found by data id)
+constexpr uint32_t RECORD_NAME = 28;        // slot: name record
+constexpr uint32_t RECORD_FULL_NAME = 32;   // slot: full-name record
+constexpr uint32_t RECORD_HEADER_BYTES = 36;
+constexpr uint32_t MAP_NAMESPACE_NAME = 112;  // slot: text
+constexpr uint32_t MAP_RECORD_BYTES = 116;
+
+// A list of a table record (VIP tables, rotation sets): slot, then count.
+constexpr uint32_t LIST_SLOT = RECORD_HEADER_BYTES;
+constexpr uint32_t LIST_COUNT = RECORD_HEADER_BYTES + 4;
+
+// A name record: four 32-bit words.
+constexpr uint32_t NAME_TEXT = 0;         // slot: text
+constexpr uint32_t NAME_HASH = 4;         // StrHashName of the text, '.' skipped
+constexpr uint32_t NAME_SHORT_TEXT = 8;   // slot: the text after its last '.', filled at load
+constexpr uint32_t NAME_SHORT_HASH = 12;
+constexpr uint32_t NAME_RECORD_BYTES = 16;
+}  // namespace ContentSchema

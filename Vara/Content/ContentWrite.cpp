@@ -1,0 +1,233 @@
+// The content pack writer and its record builders.
+
+#include "Vara/Content/ContentWrite.h"
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
+#include "Services/Crypt/CptRc4.h"
+#include "Vara/Content/ContentTypes.h"
+
+namespace {
+
+// Every text and the content block start the key stream afresh.
+class CCipher {
+public:
+    CCipher(unsigned keyBytes, const void* key) { CryptDeriveRc4Key(keyBytes, key, &m_key); }
+    void Run(void* data, size_t bytes) {
+        CKeyRc4 rc4;
+        rc4.SetKey(m_key.Count(), m_key.Data());
+        rc4.Process(data, data, bytes);
+    }
+
+private:
+    TArray<uint8_t> m_key;
+};
+
+// Stored text: a spare unit, the marker, then the units with 0 as the
+// marker; the marker is the smallest unit the cipher text does not use.
+void StoreEnciphered(CCipher* cipher, const char16_t* text, TArray<char16_t>* out) {
+    const unsigned length = StrLen(text);
+    TArray<uint8_t> bytes;
+    bytes.SetCount(length * 2);
+    for (unsigned i = 0; i < length; ++i)
+        BytesStoreLe16(bytes.Data() + i * 2, text[i]);
+    cipher->Run(bytes.Data(), bytes.Count());
+    TArray<uint32_t> used;
+    used.SetCount(0x10000 / 32);
+    for (unsigned i = 0; i < length; ++i) {
+        const uint16_t unit = BytesLoadLe16(bytes.Data() + i * 2);
+        used[unit / 32] |= 1u << (unit % 32);
+    }
+    char16_t marker = 1;
+    while (used[marker / 32] & (1u << (marker % 32)))
+        ++marker;  // length < 0xFFFF units, so a free one exists
+    out->Add(u'~');
+    out->Add(marker);
+    for (unsigned i = 0; i < length; ++i) {
+        const char16_t unit = BytesLoadLe16(bytes.Data() + i * 2);
+        out->Add(unit ? unit : marker);
+    }
+    out->Add(0);
+}
+
+template <class T>
+uint32_t CountOf(const TArray<T>& array) {
+    return array.Count();
+}
+
+}  // namespace
+
+CContentPackBuilder::CContentPackBuilder(uint32_t flags) { m_image.flags = flags & CONTENT_FLAG_MANGLED_NAMES; }
+
+void CContentPackBuilder::SetTypeInfo(uint32_t type, uint32_t guidOffset, uint32_t uidOffset, uint32_t dataIdOffset,
+                                      uint32_t nameOffset) {
+    while (m_image.typeInfos.Count() <= type)
+        m_image.typeInfos.Add(
+            PackContentTypeInfo{CONTENT_NO_OFFSET, CONTENT_NO_OFFSET, CONTENT_NO_OFFSET, CONTENT_NO_OFFSET, 0});
+    m_image.typeInfos[type] = PackContentTypeInfo{guidOffset, uidOffset, dataIdOffset, nameOffset, 0};
+}
+
+void CContentPackBuilder::SetStandardTypeInfo(uint32_t type) {
+    SetTypeInfo(type, ContentSchema::RECORD_GUID, ContentSchema::RECORD_UID, ContentSchema::RECORD_DATA_ID,
+                ContentSchema::RECORD_NAME);
+}
+
+uint32_t CContentPackBuilder::AddNamespace(const char16_t* name, uint32_t domain, uint32_t parentIndex) {
+    ContentPackNamespaceImage& space = m_image.namespaces.New();
+    space.name = name;
+    space.domain = domain;
+    space.parentIndex = parentIndex;
+    return m_image.namespaces.Count() - 1;
+}
+
+uint32_t CContentPackBuilder::AddFileRef(const char16_t* name) { return m_image.fileRefs.Add(TString<char16_t>(name)); }
+
+uint32_t CContentPackBuilder::AddBytes(uint32_t bytes) {
+    const uint32_t offset = (m_image.content.Count() + 3) & ~3u;
+    m_image.content.SetCount(offset + bytes);
+    return offset;
+}
+
+uint32_t CContentPackBuilder::AddRecord(uint32_t type, uint32_t bytes, uint32_t namespaceIndex, uint32_t rootIndex) {
+    ASSERT(bytes >= ContentSchema::RECORD_TYPE + 4);
+    const uint32_t offset = AddBytes(bytes);
+    SetU32(offset + ContentSchema::RECORD_TYPE, type);
+    return m_image.indexEntries.Add(PackContentIndexEntry{type, offset, namespaceIndex, rootIndex});
+}
+
+uint32_t CContentPackBuilder::AddStandardRecord(uint32_t type, uint32_t namespaceIndex, const Guid* guid,
+                                                uint32_t uid, uint32_t dataId, const char16_t* name,
+                                                const char16_t* fullName, uint32_t bytes) {
+    ASSERT(bytes >= ContentSchema::RECORD_HEADER_BYTES);
+    const uint32_t entry = AddRecord(type, bytes, namespaceIndex);
+    const uint32_t offset = RecordOffset(entry);
+    if (guid)
+        SetGuid(offset + ContentSchema::RECORD_GUID, *guid);
+    SetU32(offset + ContentSchema::RECORD_UID, uid);
+    SetU32(offset + ContentSchema::RECORD_DATA_ID, dataId);
+    SetNames(offset, ContentSchema::RECORD_NAME, name, fullName);
+    return entry;
+}
+
+void CContentPackBuilder::SetU32(uint32_t offset, uint32_t value) {
+    ASSERT(offset + 4 <= m_image.content.Count());
+    BytesStoreLe32(m_image.content.Data() + offset, value);
+}
+
+void CContentPackBuilder::SetGuid(uint32_t offset, const Guid& guid) {
+    ASSERT(offset + sizeof guid <= m_image.content.Count());
+    std::memcpy(m_image.content.Data() + offset, &guid, sizeof guid);
+}
+
+void CContentPackBuilder::SetLocalSlot(uint32_t slot, uint32_t targetOffset) {
+    SetU32(slot, targetOffset);
+    m_image.localOffsets.Add(PackContentLocalOffsetFixup{slot});
+}
+
+void CContentPackBuilder::SetExternalSlot(uint32_t slot, uint32_t targetFile, uint32_t targetOffset) {
+    SetU32(slot, targetOffset);
+    m_image.externalOffsets.Add(PackContentExternalOffsetFixup{slot, targetFile});
+}
+
+void CContentPackBuilder::SetFileRefSlot(uint32_t slot, uint32_t fileRefIndex) {
+    SetU32(slot, fileRefIndex);
+    m_image.fileIndices.Add(PackContentFileIndexFixup{slot});
+}
+
+void CContentPackBuilder::SetTextSlot(uint32_t slot, const char16_t* text) {
+    SetU32(slot, m_image.strings.Add(TString<char16_t>(text)));
+    m_image.stringIndices.Add(PackContentStringIndexFixup{slot});
+}
+
+uint32_t CContentPackBuilder::AddNameRecord(const char16_t* text) {
+    char16_t mangled[Content::MANGLE_FULL_NAME_BUFFER_SIZE];
+    if (m_image.flags & CONTENT_FLAG_MANGLED_NAMES) {
+        MangleFullName(text, mangled, Content::MANGLE_FULL_NAME_BUFFER_SIZE);
+        text = mangled;
+    }
+    const uint32_t offset = AddBytes(ContentSchema::NAME_RECORD_BYTES);
+    SetTextSlot(offset + ContentSchema::NAME_TEXT, text);
+    SetU32(offset + ContentSchema::NAME_HASH, StrHashName(text, true));
+    return offset;
+}
+
+void CContentPackBuilder::SetNames(uint32_t recordOffset, uint32_t nameOffset, const char16_t* name,
+                                   const char16_t* fullName) {
+    if (name)
+        SetLocalSlot(recordOffset + nameOffset, AddNameRecord(name));
+    if (fullName)
+        SetLocalSlot(recordOffset + nameOffset + 4, AddNameRecord(fullName));
+}
+
+void CContentPackBuilder::AddTrackedReference(uint32_t sourceOffset, uint32_t targetFile, uint32_t targetOffset) {
+    m_image.trackedReferences.Add(PackContentTrackedReference{sourceOffset, targetFile, targetOffset});
+}
+
+void ContentEncipherText(const char16_t* text, unsigned keyBytes, const void* key, TArray<char16_t>* out) {
+    CCipher cipher(keyBytes, key);
+    StoreEnciphered(&cipher, text, out);
+}
+
+bool CContentPackBuilder::Write(TArray<uint8_t>* out, unsigned keyBytes, const void* key) const {
+    const bool encipher = keyBytes && key;
+    CCipher* cipher = nullptr;
+    CCipher cipherObject(encipher ? keyBytes : 1, encipher ? key : "");
+    if (encipher)
+        cipher = &cipherObject;
+
+    // Enciphered texts are kept here while the chunk is written.
+    TArray<TArray<char16_t>> stored;
+    const unsigned textCount = m_image.namespaces.Count() + m_image.strings.Count();
+    stored.SetCount(textCount);
+    auto textOf = [&](const TString<char16_t>& text, unsigned slot) -> const char16_t* {
+        if (!cipher)
+            return text.Str();
+        StoreEnciphered(cipher, text.Str(), &stored[slot]);
+        return stored[slot].Data();
+    };
+
+    TArray<PackContentNamespace> namespaces;
+    for (unsigned i = 0; i < m_image.namespaces.Count(); ++i) {
+        const ContentPackNamespaceImage& space = m_image.namespaces[i];
+        namespaces.Add(PackContentNamespace{textOf(space.name, i), space.domain, space.parentIndex});
+    }
+    TArray<PackContentString> strings;
+    for (unsigned i = 0; i < m_image.strings.Count(); ++i)
+        strings.Add(PackContentString{textOf(m_image.strings[i], m_image.namespaces.Count() + i)});
+    TArray<PackContentFileRef> fileRefs;
+    for (const TString<char16_t>& name : m_image.fileRefs)
+        fileRefs.Add(PackContentFileRef{name.Str()});
+    TArray<uint8_t> content(m_image.content);
+    if (cipher)
+        cipher->Run(content.Data(), content.Count());
+
+    PackContent root = {
+        m_image.flags | (cipher ? CONTENT_FLAG_ENCRYPTED : 0),
+        CountOf(m_image.typeInfos), const_cast<PackContentTypeInfo*>(m_image.typeInfos.Data()),
+        CountOf(namespaces), namespaces.Data(),
+        CountOf(fileRefs), fileRefs.Data(),
+        CountOf(m_image.indexEntries), const_cast<PackContentIndexEntry*>(m_image.indexEntries.Data()),
+        CountOf(m_image.localOffsets), const_cast<PackContentLocalOffsetFixup*>(m_image.localOffsets.Data()),
+        CountOf(m_image.externalOffsets), const_cast<PackContentExternalOffsetFixup*>(m_image.externalOffsets.Data()),
+        CountOf(m_image.fileIndices), const_cast<PackContentFileIndexFixup*>(m_image.fileIndices.Data()),
+        CountOf(m_image.stringIndices), const_cast<PackContentStringIndexFixup*>(m_image.stringIndices.Data()),
+        CountOf(m_image.trackedReferences),
+        const_cast<PackContentTrackedReference*>(m_image.trackedReferences.Data()),
+        CountOf(strings), strings.Data(),
+        CountOf(content), content.Data(),
+    };
+    IPackFile* pack = PackFileCreateEmpty(CONTENT_PACK_FILE_TYPE);
+    pack->WriteChunk(CONTENT_PACK_CHUNK, 0, PACK_CONTENT_V0, &root);
+    const bool written = pack->WriteToBuffer(out, PACK_BITNESS_32);
+    pack->Release();
+    return written;
+}
+
+bool ContentWriteMapMetadata(const PackMapMetadataMap* maps, unsigned count, TArray<uint8_t>* out) {
+    PackMapMetadata root = {count, const_cast<PackMapMetadataMap*>(maps)};
+    IPackFile* pack = PackFileCreateEmpty(MAP_METADATA_FILE_TYPE);
+    pack->WriteChunk(CONTENT_PACK_CHUNK, 0, PACK_MAP_METADATA_V0, &root);
+    const bool written = pack->WriteToBuffer(out, PACK_BITNESS_32);
+    pack->Release();
+    return written;
+}

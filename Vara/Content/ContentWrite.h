@@ -1,0 +1,99 @@
+#pragma once
+// Writing content packs: the image of one pack's chunk 'Main' with record
+// builders over it, and the map-metadata pack. Tools and tests make content
+// with these; the loader reads what they write.
+//
+//   CContentPackBuilder pack(0);
+//   pack.SetStandardTypeInfo(Content::CONTENT_TYPE_ITEM);
+//   const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+//   const uint32_t sword = pack.AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, &guid, 0, 17,
+//                                                 u"Items.Sword", nullptr);
+//   pack.Write(&bytes, 0, nullptr);          // plain; a key enciphers texts and content
+//
+// The image is public so that tests can damage any field before writing.
+
+#include <cstdint>
+
+#include "Core/Basics/Str.h"
+#include "Core/Basics/String.h"
+#include "Core/Collections/Array.h"
+#include "Vara/Content/ContentSchema.h"
+
+struct ContentPackNamespaceImage {
+    TString<char16_t> name;
+    uint32_t domain = 0;
+    uint32_t parentIndex = CONTENT_NO_OFFSET;
+};
+
+struct ContentPackImage {
+    uint32_t flags = 0;
+    TArray<PackContentTypeInfo> typeInfos;
+    TArray<ContentPackNamespaceImage> namespaces;
+    TArray<TString<char16_t>> fileRefs;
+    TArray<PackContentIndexEntry> indexEntries;
+    TArray<PackContentLocalOffsetFixup> localOffsets;
+    TArray<PackContentExternalOffsetFixup> externalOffsets;
+    TArray<PackContentFileIndexFixup> fileIndices;
+    TArray<PackContentStringIndexFixup> stringIndices;
+    TArray<PackContentTrackedReference> trackedReferences;
+    TArray<TString<char16_t>> strings;
+    TArray<uint8_t> content;
+};
+
+class CContentPackBuilder {
+public:
+    // flags: CONTENT_FLAG_MANGLED_NAMES stores names mangled; the encryption
+    // flag is Write's business.
+    explicit CContentPackBuilder(uint32_t flags);
+
+    ContentPackImage& Image() { return m_image; }
+    const ContentPackImage& Image() const { return m_image; }
+
+    // The shared tables (a set reads the first file's).
+    void SetTypeInfo(uint32_t type, uint32_t guidOffset, uint32_t uidOffset, uint32_t dataIdOffset,
+                     uint32_t nameOffset);
+    // The common record layout (ContentSchema): Guid, uid, data id and names.
+    void SetStandardTypeInfo(uint32_t type);
+    uint32_t AddNamespace(const char16_t* name, uint32_t domain, uint32_t parentIndex);
+    uint32_t AddFileRef(const char16_t* name);
+
+    // A zeroed record of bytes with its type at byte 16; returns its index entry.
+    uint32_t AddRecord(uint32_t type, uint32_t bytes, uint32_t namespaceIndex,
+                       uint32_t rootIndex = CONTENT_NO_OFFSET);
+    // A record in the common layout (any of guid, names may be null).
+    uint32_t AddStandardRecord(uint32_t type, uint32_t namespaceIndex, const Guid* guid, uint32_t uid,
+                               uint32_t dataId, const char16_t* name, const char16_t* fullName,
+                               uint32_t bytes = ContentSchema::RECORD_HEADER_BYTES);
+    uint32_t RecordOffset(uint32_t entry) const { return m_image.indexEntries[entry].offset; }
+    // Zeroed bytes appended to the content (4-aligned); returns their offset.
+    uint32_t AddBytes(uint32_t bytes);
+
+    void SetU32(uint32_t offset, uint32_t value);
+    void SetGuid(uint32_t offset, const Guid& guid);
+    // Slots that loading turns into arena offsets.
+    void SetLocalSlot(uint32_t slot, uint32_t targetOffset);
+    void SetExternalSlot(uint32_t slot, uint32_t targetFile, uint32_t targetOffset);
+    void SetFileRefSlot(uint32_t slot, uint32_t fileRefIndex);
+    void SetTextSlot(uint32_t slot, const char16_t* text);
+    // The name pair at nameOffset of the record: a name record for each text
+    // given (mangled when the pack's names are).
+    void SetNames(uint32_t recordOffset, uint32_t nameOffset, const char16_t* name, const char16_t* fullName);
+    void AddTrackedReference(uint32_t sourceOffset, uint32_t targetFile, uint32_t targetOffset);
+
+    // Appends the pack file (32-bit layout). With a key, texts and content
+    // are enciphered under it and the encryption flag is set. (A test may
+    // set the flag in the image without a key: the texts stay as given.)
+    bool Write(TArray<uint8_t>* out, unsigned keyBytes, const void* key) const;
+
+private:
+    uint32_t AddNameRecord(const char16_t* text);
+
+    ContentPackImage m_image;
+};
+
+// The map-metadata pack: entries sorted by ascending map id.
+bool ContentWriteMapMetadata(const PackMapMetadataMap* maps, unsigned count, TArray<uint8_t>* out);
+
+// The stored form of an enciphered text (a spare unit, the marker, the
+// cipher units with the marker for 0), appended to out with its terminator.
+void ContentEncipherText(const char16_t* text, unsigned keyBytes, const void* key, TArray<char16_t>* out);
