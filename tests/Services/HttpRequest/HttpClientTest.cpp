@@ -401,6 +401,12 @@ TEST_F(HttpClientTest, TheSlowAddressIsEvictedAndItsLinksDropped) {
         slowRoute.beforePiece = [&](size_t) { TestWaitUntil([&] { return notifies[0].Idle(); }); };
         slow.SetRoute("/f", slowRoute);
         CHttpClient* client = Create({fast.HostPort(), slow.HostPort()}, 2, true);
+        // Both addresses must be in the pool before the requests go out, or
+        // both connections open to the one looked up first.
+        ASSERT_TRUE(TestWaitUntil([&] {
+            NetAddress pooled[2];
+            return HttpClientGetAddresses(client, 2, pooled, nullptr) == 2;
+        }));
         Get(client, "/f", &notifies[0], 600000);
         Get(client, "/f", &notifies[1], 600000);
         ASSERT_TRUE(WaitAll(notifies));
