@@ -292,6 +292,46 @@ TEST_F(MainClientContentTest, VerifyReportsADamagedFileRepairDeletesItAndTheNext
     EXPECT_EQ(fetches, 2u);
 }
 
+TEST_F(MainClientContentTest, TheAnalyserComparesLoggedBlocksWithTheServersCopyAndSkipsBadRecords) {
+    ASSERT_EQ(Run(Args({"-image"})).code, 0);
+    const ContentSetFile& file = m_set.content[3];
+    // A block of 20 bytes ending at offset 84, dumped with two bits flipped
+    // in its second row.
+    std::string dump = file.bytes.substr(64, 20);
+    dump[17] = static_cast<char>(dump[17] ^ 0x81);
+    std::ofstream(ProductFolder() + "/Corrupt-0000abcd.dat", std::ios::binary) << dump;
+    std::ofstream(ProductFolder() + "/Corrupt-0000beef.dat", std::ios::binary) << dump;
+    char id[16];
+    snprintf(id, sizeof id, "%x", file.fileId);
+    auto record = [&](const std::string& blockOffset, const std::string& blockBytes, const std::string& xid) {
+        return "Reason: 3\nFileId: " + std::string(id) + "\nTotalBytes: 999\nBlockOffset: " + blockOffset +
+               "\nBlockBytes: " + blockBytes + "\nDecodeOffset: 0\nDecodeBytes: 0\nXid: 2-0x" + xid + "\n";
+    };
+    std::ofstream(ProductFolder() + "/CorruptArchive.log", std::ios::binary)
+        << record("84", "20", "0000abcd")
+        << "Reason: 3\nFileId: zz\n"                    // a damaged record
+        << record("10", "20", "0000beef")                // the block would start before the file
+        << record("4000000000", "20", "0000beef")        // past the end of the file
+        << record("84", "20", "00000bad");              // no dump
+    const RunResult run = Run(Args({"-image", "-analyze"}));
+    EXPECT_EQ(run.code, 0) << run.err;
+    const std::string report = ReadFile(ProductFolder() + "/CorruptAnalysis.txt");
+    EXPECT_EQ(report.rfind("[spoiler]\r\nOnly showing a maximum of 16 results for each of a maximum of 16 files "
+                           "(out of 4 total)\r\n", 0), 0u) << report;
+    char header[96];
+    snprintf(header, sizeof header, "Analyzing corruption of 0x%08x:0x%08x... (Corrupt-0000abcd.dat)", file.fileId,
+             file.fileId);
+    EXPECT_NE(report.find(header), std::string::npos) << report;
+    EXPECT_NE(report.find("Found corruption [0x00000010]\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Difference:   00008100 \r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Found 2 flipped bits across 1 corrupted byte (out of 20 bytes)"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("Skipping"), std::string::npos) << report;
+    EXPECT_EQ(report.find("... (Corrupt-0000beef.dat)"), std::string::npos) << report;
+    EXPECT_NE(report.find("Couldn't find 'Corrupt-00000bad.dat' -- skipping it"), std::string::npos) << report;
+    EXPECT_NE(report.find("[/spoiler]\r\n"), std::string::npos) << report;
+}
+
 TEST_F(MainClientContentTest, WithoutPatchingAClientThatLacksFilesEnds) {
     const RunResult run = Run(Args({"-nopatch"}));
     EXPECT_EQ(run.code, 1) << run.out;
