@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/Log.h"
 #include "Services/ArchiveAsync/ArchiveAsync.h"
 #include "Services/Asset/Asset.h"
@@ -26,6 +28,7 @@ constexpr uint32_t CONTENT_MAX_LOCAL_ID = 4095;
 constexpr unsigned CONTENT_LANGUAGE = 0;
 
 constinit std::atomic<bool> s_running{false};
+constinit uint32_t s_exeBaseId = 0;
 
 void ContentSortUnique(TArray<uint32_t>* ids) {
     std::sort(ids->begin(), ids->end());
@@ -58,9 +61,16 @@ void LaunchContentStart(const char16_t* server, uint32_t programId, const char* 
     AssetPcSetDownloadsEnabled(true);
     AssetHttpCreate(server, programId, cookie, 0, 0, connections);
     AssetDownloaderInit(false);
+    char16_t setting[16];
+    const unsigned length = EnvGetVariable(u"VL_PROGRAM_FILE_ID", 16, setting);
+    const char16_t* end = setting;
+    const uint32_t id = length && length < 16 ? StrToUnsigned(setting, &end, 0) : 0;
+    s_exeBaseId = id != 0xffffffffu && !*end ? id : 0;
     LaunchUseContentTasks();
     s_running.store(true, std::memory_order_release);
 }
+
+uint32_t LaunchContentGetExeBaseId() { return s_exeBaseId; }
 
 bool LaunchContentIsRunning() { return s_running.load(std::memory_order_acquire); }
 

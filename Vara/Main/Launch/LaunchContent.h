@@ -35,3 +35,8 @@ void LaunchContentGetLists(uint32_t manifestSet, uint32_t* required, unsigned* r
                            unsigned* patchCount, unsigned capacity);
 // How many files of the listed manifests still need fetching.
 uint32_t LaunchContentCountPending(const uint32_t* ids, unsigned count);
+
+// The file id under which the content servers publish this platform's
+// program (the setting VL_PROGRAM_FILE_ID, decimal or 0x hexadecimal); 0
+// when none is set: the running program is then always current.
+uint32_t LaunchContentGetExeBaseId();

@@ -27,6 +27,7 @@
 #include "Services/Crc/Crc.h"
 #include "Services/File3/File.h"
 #include "Services/Packfile/Packfile.h"
+#include "Vara/Main/Launch/LaunchContent.h"
 #include "Vara/Main/Launch/LaunchContentTask.h"
 #include "Vara/Main/Launch/LaunchPatcher.h"
 #include "Vara/Main/Launch/LaunchTask.h"
@@ -79,9 +80,42 @@ private:
             m_manifestSize = latest.rootManifestSize;
             return;
         }
-        if (latest.buildId > BuildId() && m_allowExePatch)
-            LogPrintfA(LOG_PERF, "Build %u is published; this platform's program is up to date.", latest.buildId);
+        // An older build on the server never replaces this one.
+        if (latest.buildId > BuildId() && m_allowExePatch) {
+            const uint32_t baseId = LaunchContentGetExeBaseId();
+            if (!baseId)
+                LogPrintfA(LOG_PERF, "Build %u is published; this platform's program is up to date.", latest.buildId);
+            else if (PatchExe(baseId, latest) || Cancelled() || Failed())
+                return;
+        }
         GetOwnManifestIds();
+    }
+
+    // Fetches the newer program into the local archive and hands its bytes
+    // to the self-update, which checks their signature before it writes and
+    // starts them. True when the new program runs and this one must end.
+    bool PatchExe(uint32_t baseId, const AssetLatestBuild& latest) {
+        const MainLayerHooks& layers = MainGetLayerHooks();
+        if (!layers.patchWriteNewExe || !latest.exeFileId || !latest.exeSize)
+            return false;
+        IDownloadBatch* batch = nullptr;
+        if (AssetDownloadExeQueue(baseId, latest.exeFileId, latest.exeSize, &batch)) {
+            const bool fetched = WaitBatch(batch);
+            batch->Release();
+            if (!fetched)
+                return false;
+        }
+        SetState(AP_STATE_PREPARING);
+        uint8_t* buffer = static_cast<uint8_t*>(MEM_ALLOC(latest.exeSize, MemCategoryGetDownload()));
+        bool started = false;
+        if (!AssetDownloadExeRead(latest.exeFileId, latest.exeSize, buffer)) {
+            LogPrintfA(LOG_ERROR, "Failed to load exe from disk (0x%08x)", latest.exeFileId);
+        } else if (!Cancelled()) {
+            started = layers.patchWriteNewExe(buffer, latest.exeSize, m_use64 ? 64 : 32) == 0;
+            m_shouldExit.store(started, std::memory_order_release);
+        }
+        MEM_FREE(buffer);
+        return started;
     }
 
     bool GetLatest(uint32_t bitness, AssetLatestBuild* latest) {

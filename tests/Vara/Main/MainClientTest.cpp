@@ -332,6 +332,43 @@ TEST_F(MainClientContentTest, TheAnalyserComparesLoggedBlocksWithTheServersCopyA
     EXPECT_NE(report.find("[/spoiler]\r\n"), std::string::npos) << report;
 }
 
+// A newer build is published: the program file is fetched and handed to the
+// self-update, which refuses bytes without a valid signature; this program
+// goes on with the manifest of its own build.
+TEST_F(MainClientContentTest, ANewerUnsignedProgramIsFetchedButNeverRun) {
+    const ContentSetFile& root = m_set.lists.back();
+    std::string raw;
+    auto put = [&raw](uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            raw += static_cast<char>(value >> (8 * i));
+    };
+    constexpr uint32_t kRecords = 100001;  // a real build lists more than 100000 files
+    put(kRecords);
+    put(root.baseId);
+    put(root.fileId);
+    put(static_cast<uint32_t>(root.bytes.size()));
+    for (uint32_t i = 1; i < kRecords; ++i) {
+        put(900000 + i);
+        put(900000 + i);
+        put(100);
+    }
+    m_peer->SetManifest(BuildId(), raw);
+    const std::string program(5000, 'P');
+    constexpr uint32_t kProgramFileId = 0x7000123;
+    m_peer->SetFile(kProgramFileId, program, program);
+    m_peer->SetLatest(std::to_string(BuildId() + 1) + " " + std::to_string(kProgramFileId) + " 5000 1 1");
+    setenv("VL_PROGRAM_FILE_ID", "0x1008", 1);
+    const RunResult run = Run(Args({"-image"}));
+    unsetenv("VL_PROGRAM_FILE_ID");
+    EXPECT_EQ(run.code, 0) << run.err;
+    unsigned fetched = 0;
+    for (const std::string& head : m_peer->Heads())
+        fetched += head.find("/" + std::to_string(kProgramFileId) + "/") != std::string::npos;
+    EXPECT_EQ(fetched, 1u);
+    EXPECT_NE(run.out.find("Vl2: ready to play\nVl2: done\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.err.find("Unable to verify"), std::string::npos) << run.err;
+}
+
 TEST_F(MainClientContentTest, WithoutPatchingAClientThatLacksFilesEnds) {
     const RunResult run = Run(Args({"-nopatch"}));
     EXPECT_EQ(run.code, 1) << run.out;
