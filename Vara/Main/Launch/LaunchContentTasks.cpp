@@ -23,6 +23,7 @@
 #include "Services/Asset/Http/AssetHttpRequest.h"
 #include "Services/Asset/Manifest/AssetManifest.h"
 #include "Services/Asset/MultiArchive/MultiArchive.h"
+#include "Services/Asset/MultiArchive/MultiArchiveTrim.h"
 #include "Services/Asset/MultiArchive/MultiManifest.h"
 #include "Services/Crc/Crc.h"
 #include "Services/File3/File.h"
@@ -410,6 +411,45 @@ private:
     std::atomic<bool> m_completed{false};
 };
 
+// ---- The archive trim ----
+
+// Deletes from the main archive every file no manifest of the build lists
+// any more. Without a manifest list (no root manifest is known) nothing is
+// trimmed: an empty list would delete everything.
+class CTrimTask final : public ApPatcher {
+public:
+    CTrimTask() {
+        TArray<uint32_t> ids;
+        ManifestGetAllBaseIds(&ids);
+        if (ids.Count())
+            m_job = MultiArchiveTrimStart(ids.Data(), ids.Count(), nullptr);
+    }
+    ~CTrimTask() override {
+        if (!m_job)
+            return;
+        ArchiveTrimCancel(m_job);
+        while (!ArchiveTrimIsCompleted(m_job))
+            ThreadSleep(1);
+        ArchiveTrimDestroy(m_job);
+    }
+    void Cancel() override {
+        m_cancelled = true;
+        if (m_job)
+            ArchiveTrimCancel(m_job);
+    }
+    ApPatcherState GetState() override {
+        if (m_job && !ArchiveTrimIsCompleted(m_job))
+            return AP_STATE_PREPARING;
+        return m_cancelled ? AP_STATE_CANCELLED : AP_STATE_SUCCEEDED;
+    }
+    uint32_t GetResult() override { return AP_RESULT_NO_ERROR; }
+    void GetProgress(ApProgress* progress) override { *progress = {}; }
+
+private:
+    CArchiveTrimJob* m_job = nullptr;
+    bool m_cancelled = false;  // the client thread's own
+};
+
 // ---- Verify and repair ----
 
 // Checks every file of the main archive against the checksum list the
@@ -634,6 +674,8 @@ ApPatcher* ContentCreateManifest(uint32_t fileId, uint32_t manifestId, uint32_t 
     return MemNew<CManifestTask>(MemCategoryGetVara(), fileId, manifestId, manifestSize);
 }
 
+ApPatcher* ContentCreateTrim() { return MemNew<CTrimTask>(MemCategoryGetVara()); }
+
 ApPatcher* ContentCreateVerifier(const char16_t* logPath, bool repair) {
     return MemNew<CVerifyTask>(MemCategoryGetVara(), logPath, repair);
 }
@@ -651,6 +693,7 @@ void LaunchUseContentTasks() {
     factory.createManifest = ContentCreateManifest;
     factory.createArchive = ContentCreateArchive;
     factory.createVerifier = ContentCreateVerifier;
+    factory.createTrim = ContentCreateTrim;
     factory.createAnalyzer = LaunchContentCreateAnalyzer;
     LaunchSetTaskFactory(factory);
 }
