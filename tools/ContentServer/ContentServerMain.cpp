@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
     ContentSetPublish(set, &peer);
     printf("%s\n", peer.HostPort().c_str());
     fflush(stdout);
-    fprintf(stderr, "vl2-content-server: build %u, %zu files in %zu lists\n", BuildId(), set.content.size(),
-            set.lists.size() - 2);
+    fprintf(stderr, "vl2-content-server: build %u, %zu files in %zu lists, %zu patch\n", BuildId(),
+            set.content.size(), set.lists.size() - 2, set.patches.size());
     // Other signals interrupt the wait: it goes on until a stop or the end.
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);

@@ -1,6 +1,7 @@
 #include "tools/ContentServer/ContentSet.h"
 
 #include "Core/Basics/Str.h"
+#include "Services/Compress/CmpApi.h"
 #include "Services/Crc/Crc.h"
 #include "Services/Asset/Manifest/AssetManifest.h"
 #include "Services/Asset/MultiArchive/MultiManifest.h"
@@ -59,6 +60,21 @@ bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set) {
         records[i % SET_MANIFEST_COUNT].push_back({file.baseId, file.fileId, static_cast<uint32_t>(file.bytes.size()), 0});
         set->content.push_back(std::move(file));
     }
+    // The first file changed since the previous build: a client that holds
+    // the old version fetches the difference only.
+    if (!set->content.empty()) {
+        const ContentSetFile& file = set->content.front();
+        std::string previous = file.bytes;
+        previous.replace(100, 40, "the previous build's bytes in this range.");
+        std::string patch(file.bytes.size(), 0);
+        uint32_t bytes = 0;
+        CmpCompress(patch.data(), &bytes, file.bytes.data(), static_cast<uint32_t>(file.bytes.size()), previous.data(),
+                    static_cast<uint32_t>(previous.size()), 0);
+        if (bytes && bytes <= patch.size()) {
+            patch.resize(bytes);
+            set->patches.push_back({file.fileId - 1, file.fileId, std::move(patch)});
+        }
+    }
     PackAssetManifestFile manifests[SET_MANIFEST_COUNT];
     for (uint32_t m = 0; m < SET_MANIFEST_COUNT; ++m) {
         PackAssetManifest manifest = {};
@@ -108,6 +124,8 @@ bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set) {
 
 void ContentSetPublish(const ContentSet& set, CContentServerPeer* peer) {
     peer->SetLatest(set.latest);
+    for (const ContentSetPatch& patch : set.patches)
+        peer->SetPatch(patch.srcFileId, patch.dstFileId, patch.bytes);
     for (const std::vector<ContentSetFile>* files : {&set.lists, &set.content}) {
         for (const ContentSetFile& file : *files)
             peer->SetFile(file.fileId, file.bytes, file.bytes);

@@ -16,9 +16,17 @@ struct ContentSetFile {
     std::string bytes;
 };
 
+// A delta patch from an older version of a file to the one the set lists.
+struct ContentSetPatch {
+    uint32_t srcFileId;
+    uint32_t dstFileId;
+    std::string bytes;
+};
+
 struct ContentSet {
     std::string latest;                  // the latest-build text
     std::vector<ContentSetFile> content; // the files the manifests list
+    std::vector<ContentSetPatch> patches; // from the previous build's version of the first file
     std::vector<ContentSetFile> lists;   // the manifests, the checksum list, and last the root manifest
 };
 
