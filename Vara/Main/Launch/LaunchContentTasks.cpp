@@ -452,6 +452,9 @@ private:
 
 // ---- Verify and repair ----
 
+// The last check's failures by reason (0 load, 1 checksum, 2 identity).
+constinit std::atomic<uint32_t> s_verifyFailures[3] = {};
+
 // Checks every file of the main archive against the checksum list the
 // content servers publish beside the build (the root manifest's extra file
 // of type 'CRCM': records {base id, file id, size, CRC of the content}),
@@ -460,6 +463,8 @@ private:
 class CVerifyTask final : public TContentTask<ApPatcher> {
 public:
     CVerifyTask(const char16_t* logPath, bool repair) : m_repair(repair) {
+        for (std::atomic<uint32_t>& count : s_verifyFailures)
+            count.store(0, std::memory_order_relaxed);
         m_log = FileStreamCreate(logPath);
         if (!m_log)
             LogPrintf(LOG_ERROR, u"Opening log-file '%s' failed", logPath);
@@ -615,7 +620,7 @@ private:
         if (!record)
             record = FindRecord(baseId);
         if (!record)
-            return Bad(baseId, fileId, u"Unknown file");
+            return Bad(baseId, fileId, 2, u"Unknown file");
         if (record->baseId != baseId) {
             char16_t text[VERIFY_REASON_CHARS];
             if (fileId == baseId)
@@ -624,7 +629,7 @@ private:
             else
                 StrPrintf(text, VERIFY_REASON_CHARS, u"Found file 0x%08x with base 0x%08x (expected 0x%08x)", fileId,
                           baseId, record->baseId);
-            return Bad(baseId, fileId, text);
+            return Bad(baseId, fileId, 2, text);
         }
         if (record->fileId != fileId) {
             ++m_skipped;  // another version of the same file
@@ -637,15 +642,16 @@ private:
         if (op)
             op->Release();
         if (!read)
-            return Bad(baseId, fileId, u"Load failed");
+            return Bad(baseId, fileId, 0, u"Load failed");
         // Lists of either checksum are in use: a file passes with either.
         if (CrcComputeC(0, buffer->Data(), record->size) != record->crc &&
             CrcCompute(0, buffer->Data(), record->size) != record->crc)
-            Bad(baseId, fileId, u"CRC failed");
+            Bad(baseId, fileId, 1, u"CRC failed");
     }
 
-    void Bad(uint32_t baseId, uint32_t fileId, const char16_t* text) {
+    void Bad(uint32_t baseId, uint32_t fileId, unsigned reason, const char16_t* text) {
         Line(u"Verify failed: [0x%08x:0x%08x] %s", baseId, fileId, text);
+        s_verifyFailures[reason].fetch_add(1, std::memory_order_relaxed);
         ++m_bad;
         if (!m_repair)
             return;
@@ -686,6 +692,11 @@ ApPatcher* ContentCreateArchive(const uint32_t* required, unsigned requiredCount
 }
 
 }  // namespace
+
+void LaunchGetVerifyCounts(uint32_t* loadFailures, uint32_t* crcFailures) {
+    *loadFailures = s_verifyFailures[0].load(std::memory_order_relaxed);
+    *crcFailures = s_verifyFailures[1].load(std::memory_order_relaxed);
+}
 
 void LaunchUseContentTasks() {
     LaunchTaskFactory factory = {};

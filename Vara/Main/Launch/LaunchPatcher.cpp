@@ -351,6 +351,12 @@ bool CVaraPatcher::EnterGame() {
 void CVaraPatcher::Finish() {
     EvtUnregisterHandler(EVENT_TICK, ClientOnTick);
     EvtSetFrameRate(m_savedFrameRate);
+    uint32_t loadFailures = 0, crcFailures = 0;
+    LaunchGetVerifyCounts(&loadFailures, &crcFailures);
+    // No error-report service runs in this build: the product log keeps it.
+    if (loadFailures || crcFailures || m_corruptionDetected)
+        LogPrintf(LOG_ERROR, u"Archive check: %u load failures, %u checksum failures (report 0x3645a5d2)",
+                  loadFailures, crcFailures);
     if (m_launcher) {
         if (const auto release = MainGetLayerHooks().launcherRelease)
             release(m_launcher);

@@ -264,8 +264,10 @@ TEST_F(MainClientContentTest, VerifyReportsADamagedFileRepairDeletesItAndTheNext
     snprintf(failed, sizeof failed, "Verify failed: [0x%08x:0x%08x]", victim.baseId, victim.fileId);
     const std::string logPath = ProductFolder() + "/VerifyResults.log";
 
-    const RunResult verify = Run(Args({"-image", "-verify"}));
+    const RunResult verify = Run(Args({"-image", "-verify", "-log"}));
     EXPECT_EQ(verify.code, 0) << verify.err;
+    EXPECT_TRUE(std::regex_search(ProductLog(), std::regex("Archive check: [01] load failures, [01] checksum failures")))
+        << ProductLog();
     std::string log = VerifyLog(logPath);
     EXPECT_NE(log.find(failed), std::string::npos) << log;
     EXPECT_NE(log.find("Found 1 bad files.\r\n"), std::string::npos) << log;
