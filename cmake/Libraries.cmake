@@ -366,6 +366,11 @@ vl_library(vara_char
   ROOTS Vara/Char
   DEPS vara_content vara_game)
 
+# Group finding on the client: the listings of advertised groups.
+vl_library(vara_lfg
+  ROOTS Vara/Lfg
+  DEPS core)
+
 # The language tests read the system's language and code page through the
 # client's own locale rules, which the client main module holds.
 if(TARGET vara_game_tests)
