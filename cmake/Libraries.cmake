@@ -371,6 +371,12 @@ vl_library(vara_lfg
   ROOTS Vara/Lfg
   DEPS core)
 
+# The login context: the account login, its notifications and the
+# remembered login sealed by the user's data protection.
+vl_library(vara_login
+  ROOTS Vara/Login
+  DEPS vara_game)
+
 # The language tests read the system's language and code page through the
 # client's own locale rules, which the client main module holds.
 if(TARGET vara_game_tests)
