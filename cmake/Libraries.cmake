@@ -346,6 +346,12 @@ if(TARGET vara_content_tests)
   target_compile_definitions(vara_content_tests PRIVATE VL_CONTENT_TOOLS="$<TARGET_FILE_DIR:vl2-content>")
 endif()
 
+# The web layer's script values: the trees of reference-counted values that
+# pass between game code and script pages.
+vl_library(eng_web
+  ROOTS Engine/TolmWeb
+  DEPS core)
+
 # The game client's network client: the login and game server connections,
 # their transactions and network events, posted to the client context.
 vl_library(vara_net
