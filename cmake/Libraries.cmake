@@ -347,10 +347,12 @@ if(TARGET vara_content_tests)
 endif()
 
 # The web layer's script values: the trees of reference-counted values that
-# pass between game code and script pages.
+# pass between game code and script pages. RapidJSON's value trees are the
+# benchmark's baseline.
 vl_library(eng_web
   ROOTS Engine/TolmWeb
-  DEPS core)
+  DEPS core
+  BENCH_DEPS VlPeer::RapidJSON)
 
 # The game client's network client: the login and game server connections,
 # their transactions and network events, posted to the client context.
