@@ -379,11 +379,12 @@ vl_library(vara_lfg
   ROOTS Vara/Lfg
   DEPS core)
 
-# The login context: the account login, its notifications and the
-# remembered login sealed by the user's data protection.
+# The login context (the account login, its notifications and the
+# remembered login sealed by the user's data protection) and the launcher
+# that drives it: the page logic over a view, and its native window.
 vl_library(vara_login
-  ROOTS Vara/Login
-  DEPS vara_game)
+  ROOTS Vara/Login Vara/Launcher
+  DEPS vara_game eng_web)
 
 # The language tests read the system's language and code page through the
 # client's own locale rules, which the client main module holds.
