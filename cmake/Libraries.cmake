@@ -382,9 +382,11 @@ vl_library(vara_lfg
 # The login context (the account login, its notifications and the
 # remembered login sealed by the user's data protection) and the launcher
 # that drives it: the page logic over a view, and its native window.
+# The native launcher's test writes its picture with libpng.
 vl_library(vara_login
   ROOTS Vara/Login Vara/Launcher
-  DEPS vara_game eng_web)
+  DEPS vara_game eng_web
+  TEST_DEPS PkgConfig::PNG)
 
 # The language tests read the system's language and code page through the
 # client's own locale rules, which the client main module holds.

@@ -121,6 +121,7 @@ public:
     }
 
     bool IsClosed() const { return m_closed; }
+    const char* GetStatus() const { return m_status->GetText(); }
     void SetStatus(const char* text) {
         m_status->SetData(text, static_cast<uint32_t>(std::strlen(text) + 1));
         SetRepaint();
@@ -165,6 +166,8 @@ public:
             m_closed = true;
             return;
         }
+        if (msg->kind == OS_MSG_MOUSE_DOWN)
+            FocusFieldAt(msg->x, msg->y);
         CLauncherField* field = FocusedField();
         if (field && msg->kind == OS_MSG_CHAR) {
             field->Type(static_cast<char16_t>(msg->a));
@@ -230,6 +233,16 @@ public:
     }
 
 private:
+    // A press on a field gives it the keyboard focus.
+    void FocusFieldAt(int32_t x, int32_t y) {
+        DialogControl* hit = HitTest(x, y);
+        if (hit != m_account && hit != m_password)
+            return;
+        for (unsigned i = 0; i < CountControls(); ++i)
+            GetControl(i)->SetFlags(0, DIALOG_FLAG_FOCUS);
+        hit->SetFlags(DIALOG_FLAG_FOCUS, DIALOG_FLAG_FOCUS);
+        SetRepaint();
+    }
     CLauncherField* FocusedField() {
         DialogControl* focus = FindControl(DIALOG_FLAG_FOCUS, DIALOG_FLAG_FOCUS);
         if (focus == m_account)
@@ -263,6 +276,10 @@ private:
 };
 
 CLauncherNativeView::~CLauncherNativeView() { MemDelete(m_window); }
+
+DialogDialog* CLauncherNativeView::GetDialog() const { return m_window; }
+
+const char* CLauncherNativeView::GetStatusText() const { return m_window ? m_window->GetStatus() : ""; }
 
 bool CLauncherNativeView::Start() {
     if (m_window)

@@ -7,6 +7,7 @@
 #include "Vara/Launcher/Launcher.h"
 
 class CLauncherWindow;
+class DialogDialog;
 
 class CLauncherNativeView final : public ILauncherView {
 public:
@@ -25,8 +26,10 @@ public:
     void Show(bool visible) override;
     void Minimise() override;
 
-    // For tests and the screenshot: the window (null before Start).
-    CLauncherWindow* GetWindow() const { return m_window; }
+    // For tests and the screenshot: the window (null before Start) and the
+    // status line's text.
+    DialogDialog* GetDialog() const;
+    const char* GetStatusText() const;
 
 private:
     CLauncher* m_launcher = nullptr;
