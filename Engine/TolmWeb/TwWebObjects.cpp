@@ -7,6 +7,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/SpareList.h"
+#include "Core/Platform/Common/Mem.h"
 
 namespace {
 
@@ -295,9 +296,12 @@ TwWebObject::~TwWebObject() {
 void TwWebObject::Clear() {
     for (unsigned i = 0; i < m_table.Capacity(); ++i) {
         if (m_table.IsUsed(i)) {
-            if (TwWebValue* value = m_table.At(i).value)
-                value->Release();
-            m_table.At(i).value = nullptr;
+            auto& entry = m_table.At(i);
+            if (entry.value)
+                entry.value->Release();
+            entry.value = nullptr;
+            MemFree(const_cast<char16_t*>(entry.key), __FILE__, __LINE__);
+            entry.key = nullptr;
         }
     }
     m_table.Clear();
@@ -306,17 +310,11 @@ void TwWebObject::Clear() {
 TwWebValue* TwWebObject::Find(const char16_t* key) const {
     if (!key)
         return nullptr;
-    const TString<char16_t> name(key);
-    const auto* entry = m_table.Lookup(name);
+    const auto* entry = m_table.Lookup(key);
     return entry ? entry->value : nullptr;
 }
 
-bool TwWebObject::Contains(const char16_t* key) const {
-    if (!key)
-        return false;
-    const TString<char16_t> name(key);
-    return m_table.Lookup(name) != nullptr;
-}
+bool TwWebObject::Contains(const char16_t* key) const { return key && m_table.Lookup(key) != nullptr; }
 
 bool TwWebObject::Get(const char16_t* key, TRef<TwWebValue>* out) const {
     if (!Contains(key))
@@ -364,7 +362,7 @@ bool TwWebObject::GetKeys(TRef<TwWebArray>* out) const {
     TRef<TwWebArray> keys = TwWebNewArray();
     for (unsigned i = 0; i < m_table.Capacity(); ++i) {
         if (m_table.IsUsed(i))
-            keys->InsertString(m_table.At(i).key.Str(), TW_WEB_END);
+            keys->InsertString(m_table.At(i).key, TW_WEB_END);
     }
     *out = keys;
     return true;
@@ -374,8 +372,10 @@ void TwWebObject::Set(const char16_t* key, TRef<TwWebValue> value) {
     ASSERT(key);
     if (!key)
         return;
-    const TString<char16_t> name(key);
-    const unsigned index = m_table.FindOrAdd(name);
+    bool existed = false;
+    const unsigned index = m_table.FindOrAdd(key, &existed);
+    if (!existed)
+        m_table.At(index).key = StrDup(key);
     TwWebValue*& slot = m_table.At(index).value;
     TwWebValue* old = slot;
     slot = value.Detach();
@@ -384,11 +384,13 @@ void TwWebObject::Set(const char16_t* key, TRef<TwWebValue> value) {
 }
 
 bool TwWebObject::Remove(const char16_t* key) {
-    TwWebValue* value = Find(key);
-    if (!Contains(key))
+    const auto* entry = key ? m_table.Lookup(key) : nullptr;
+    if (!entry)
         return false;
-    const TString<char16_t> name(key);
-    m_table.Remove(name);
+    TwWebValue* value = entry->value;
+    const char16_t* owned = entry->key;
+    m_table.Remove(key);
+    MemFree(const_cast<char16_t*>(owned), __FILE__, __LINE__);
     if (value)
         value->Release();
     return true;
@@ -404,7 +406,7 @@ TwWebObject::CIterator& TwWebObject::CIterator::operator++() {
 
 TwWebObject::CIterator::Item TwWebObject::CIterator::operator*() const {
     const auto& entry = m_object->m_table.At(m_index);
-    return {entry.key.Str(), TRef<TwWebValue>(entry.value)};
+    return {entry.key, TRef<TwWebValue>(entry.value)};
 }
 
 TwWebObject::CIterator TwWebObject::begin() const {

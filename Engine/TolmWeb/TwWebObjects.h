@@ -129,14 +129,10 @@ private:
     TArray<TwWebValue*> m_values;
 };
 
-struct TwWebKeyTraits {
-    static uint32_t Hash(const TString<char16_t>& key) { return StrHash(key.Str()); }
-    static bool Equal(const TString<char16_t>& a, const TString<char16_t>& b) { return a == b; }
-};
-
 class TwWebObject final : public TwWebRefCounted {
 public:
-    using Table = TDictionary<TString<char16_t>, TwWebValue*, TwWebKeyTraits>;
+    // Keys are copies the object owns; lookups hash the caller's text as it is.
+    using Table = TDictionary<const char16_t*, TwWebValue*>;
 
     void Release() override;
 
