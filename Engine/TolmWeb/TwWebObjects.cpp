@@ -8,6 +8,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/SpareList.h"
 #include "Core/Platform/Common/Mem.h"
+#include "Services/Crypt/CptCbc.h"
 
 namespace {
 
@@ -60,6 +61,11 @@ private:
 class TwWebString final : public TwWebValue {
 public:
     explicit TwWebString(const char16_t* text) : m_text(text) {}
+    // Page calls carry passwords and codes: no text outlives its value.
+    ~TwWebString() override {
+        if (m_text.Data() && m_text.Count())
+            CryptWipe(m_text.Data(), m_text.Count() * sizeof(char16_t));
+    }
     void Release() override;
     int GetType() const override { return TW_WEB_STRING; }
     void GetString(TString<char16_t>* out) const override { *out = m_text; }

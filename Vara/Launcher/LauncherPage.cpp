@@ -88,13 +88,12 @@ bool CLauncher::OnPageCall(const char* handler, const TwWebArray* args, char16_t
 bool CLauncher::OnLogin(const TwWebObject& args, char16_t* error, unsigned chars) {
     TString<char16_t> name;
     TString<char16_t> password;
-    if (!ReadString(args, u"name", "name", &name, error, chars) ||
-        !ReadString(args, u"password", "password", &password, error, chars)) {
-        WipeString(&password);
-        return false;
-    }
-    LoginStep(args);
-    return true;
+    const bool valid = ReadString(args, u"name", "name", &name, error, chars) &&
+                       ReadString(args, u"password", "password", &password, error, chars);
+    WipeString(&password);
+    if (valid)
+        LoginStep(args);
+    return valid;
 }
 
 void CLauncher::LoginStep(const TwWebObject& args) {
