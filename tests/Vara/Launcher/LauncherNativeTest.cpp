@@ -15,6 +15,7 @@
 #include "Core/Basics/Language.h"
 #include "Engine/Dialog/Dialog.h"
 #include "Vara/Launcher/LauncherNative.h"
+#include "Vara/Login/LoginRemember.h"
 #include "tests/Support/TestDisplay.h"
 #include "tests/Vara/Net/NetTestSupport.h"
 
@@ -156,6 +157,58 @@ TEST_F(LauncherNativeLogin, UnderXvfbTheLauncherLogsInShowsTheAgreementOnPlayAnd
     ASSERT_TRUE(Run(launcher, [&] { return launcher->PollPlay(); }));
     EXPECT_EQ(m_acceptedTerritory, 1u);
     LauncherRelease(launcher);
+}
+
+}  // namespace
+
+namespace {
+
+// Start and Stop of the login context on a client context: the tick and the
+// network events reach it, and a remembered hash the connection no longer
+// accepts is erased.
+class LoginContextStart : public NetClientTest {
+protected:
+    void SetUp() override {
+        NetClientTest::SetUp();
+        LoginClientStartup();
+        s_ticks = 0;
+        s_accepts = false;
+    }
+    void TearDown() override {
+        LoginClientSetServices({});
+        LoginRememberEraseHash();
+        NetClientTest::TearDown();
+    }
+    static LoginServices Services() {
+        LoginServices services{};
+        services.tick = [](float) { ++s_ticks; };
+        services.verifyHash = [](const uint8_t* hash, unsigned bytes) { return s_accepts && bytes == 3 && hash[2] == 9; };
+        return services;
+    }
+    static inline int s_ticks = 0;
+    static inline bool s_accepts = false;
+};
+
+TEST_F(LoginContextStart, StartVerifiesTheRememberedHashAndTicksTheConnectionUntilStop) {
+    const uint8_t hash[3] = {7, 8, 9};
+    ASSERT_TRUE(LoginRememberSetHash(hash, sizeof hash));
+    LoginClientSetServices(Services());
+    LoginClientGet()->Start();
+    EXPECT_FALSE(LoginRememberHasHash());  // refused: erased
+    Frame();
+    Frame();
+    EXPECT_GE(s_ticks, 2);
+    LoginClientGet()->Stop();
+    const int ticks = s_ticks;
+    Frame();
+    EXPECT_EQ(s_ticks, ticks);
+
+    ASSERT_TRUE(LoginRememberSetHash(hash, sizeof hash));
+    s_accepts = true;
+    LoginClientGet()->Start();
+    EXPECT_TRUE(LoginRememberHasHash());
+    EXPECT_TRUE(LoginClientGet()->IsStarted());
+    LoginClientGet()->Stop();
 }
 
 }  // namespace
