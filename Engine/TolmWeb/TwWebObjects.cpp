@@ -313,19 +313,13 @@ void TwWebObject::Clear() {
     m_table.Clear();
 }
 
-TwWebValue* TwWebObject::Find(const char16_t* key) const {
-    if (!key)
-        return nullptr;
-    const auto* entry = m_table.Lookup(key);
-    return entry ? entry->value : nullptr;
-}
-
 bool TwWebObject::Contains(const char16_t* key) const { return key && m_table.Lookup(key) != nullptr; }
 
 bool TwWebObject::Get(const char16_t* key, TRef<TwWebValue>* out) const {
-    if (!Contains(key))
+    const auto* entry = key ? m_table.Lookup(key) : nullptr;
+    if (!entry)
         return false;
-    *out = Find(key);
+    *out = entry->value;
     return true;
 }
 

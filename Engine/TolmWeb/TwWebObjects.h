@@ -188,8 +188,6 @@ private:
     friend class TSpareList<TwWebObject>;
     TwWebObject() = default;
     ~TwWebObject() override;
-    // The value under the key (no reference added), or null.
-    TwWebValue* Find(const char16_t* key) const;
 
     Table m_table;
 };
