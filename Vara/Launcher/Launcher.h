@@ -208,5 +208,6 @@ CLauncher* LauncherCreate(ILauncherView* view);
 void LauncherRelease(CLauncher* launcher);
 void LauncherSetServices(const LauncherServices& services);
 // The client's own services: the browser opener (UrlOpenW, web addresses
-// only) and the language module; the launch flow adds the connection's.
+// only), the language module and the connection's state; the launch flow
+// adds the agreement text and the second-factor answers.
 LauncherServices LauncherGetClientServices();

@@ -1,8 +1,10 @@
-// The services the client gives the launcher.
+// The services the client gives the launcher: the browser opener, the
+// language module and the game connection's state.
 
 #include "Vara/Launcher/LauncherInt.h"
 
 #include "Services/Url/Url.h"
+#include "Vara/Net/NetCli.h"
 #include "Vara/Language/LanguageApi.h"
 
 namespace {
@@ -23,5 +25,6 @@ LauncherServices LauncherGetClientServices() {
     services.openUrl = OpenWebAddress;
     services.setLanguage = SetTextAndVoiceLanguage;
     services.getLanguage = GetTextLanguage;
+    services.isConnected = NetVaraClientAccountIsLoggedIn;
     return services;
 }

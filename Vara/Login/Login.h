@@ -215,3 +215,7 @@ LoginClient::CContext* LoginClientGet();
 void LoginClientSetServices(const LoginClient::LoginServices& services);
 // Builds the context; before the client thread starts.
 void LoginClientStartup();
+// The services the game connection and the language module give; the launch
+// flow adds the platform service's login (beginLogin, cancelLogin) and the
+// agreement's.
+LoginClient::LoginServices LoginClientGetClientServices();
