@@ -348,7 +348,7 @@ TEST_F(Json, TreesInsideDocument) {
     EXPECT_EQ(error.code, JS_ERROR_PAST_END);
     JsUtilFreeSerializer(writer);
     const std::string one = Serialize(tree);
-    EXPECT_EQ(one, "{\"k\":[1,{\"x\":null}],\"s\":\"\\u00e9\"}");
+    EXPECT_EQ(one, "{\"s\":\"\\u00e9\",\"k\":[1,{\"x\":null}]}");  // the dictionary's order
     EXPECT_EQ(std::string(out.Str()), "[" + one + "," + one + ",{\"key\":" + one + ",\"n\":2}]");
 }
 
