@@ -213,4 +213,65 @@ constexpr uint32_t NAME_HASH = 4;         // StrHashName of the text, '.' skippe
 constexpr uint32_t NAME_SHORT_TEXT = 8;   // slot: the text after its last '.', filled at load
 constexpr uint32_t NAME_SHORT_HASH = 12;
 constexpr uint32_t NAME_RECORD_BYTES = 16;
+
+// An item: its type and the slot of its type's data. Weapons (type 6) and
+// kits (type 18) keep a skill palette and a weapon type in that data.
+constexpr uint32_t ITEM_TYPE = 36;       // u32
+constexpr uint32_t ITEM_TYPE_DATA = 40;  // slot: the type's data
+constexpr uint32_t ITEM_FLAGS = 44;      // u32
+constexpr uint32_t ITEM_RECORD_BYTES = 92;
+constexpr uint32_t ITEM_DATA_PALETTE = 0;      // slot: skill palette record
+constexpr uint32_t ITEM_DATA_WEAPON_TYPE = 4;  // u32
+constexpr uint32_t ITEM_DATA_BYTES = 8;
+
+// A skill: its ability block and its flag word.
+constexpr uint32_t SKILL_ABILITY = 36;  // slot: ability block
+constexpr uint32_t SKILL_FLAGS = 48;    // u32
+constexpr uint32_t SKILL_RECORD_BYTES = 68;
+// An ability block (not a record of its own).
+constexpr uint32_t ABILITY_RANGE = 0;              // float, > 0 for attacks
+constexpr uint32_t ABILITY_MAX_CHARGES = 4;        // u32
+constexpr uint32_t ABILITY_COMPANION_PALETTE = 8;  // slot: skill palette record
+constexpr uint32_t ABILITY_COMPANION_SKILL = 12;   // slot: skill record
+constexpr uint32_t ABILITY_BYTES = 16;
+
+// A skill palette: its type, flags and slot entries; each slot entry has
+// its candidates, tried in order.
+constexpr uint32_t PALETTE_TYPE = 36;          // u32
+constexpr uint32_t PALETTE_FLAGS = 40;         // u32, bit 0 restricted
+constexpr uint32_t PALETTE_ENTRIES = 44;       // slot: slot entries
+constexpr uint32_t PALETTE_ENTRY_COUNT = 48;   // u32
+constexpr uint32_t PALETTE_RECORD_BYTES = 52;
+constexpr uint32_t PALETTE_ENTRY_PROFESSION = 0;       // u32, 0 any
+constexpr uint32_t PALETTE_ENTRY_SLOT = 4;             // u32, 25 any
+constexpr uint32_t PALETTE_ENTRY_CANDIDATES = 8;       // slot: candidates
+constexpr uint32_t PALETTE_ENTRY_CANDIDATE_COUNT = 12; // u32
+constexpr uint32_t PALETTE_ENTRY_BYTES = 16;
+constexpr uint32_t CANDIDATE_SKILL = 0;          // slot: skill record
+constexpr uint32_t CANDIDATE_EFFECT = 4;         // u32, 0 none
+constexpr uint32_t CANDIDATE_MAP_MODE = 8;       // u32, 2 any
+constexpr uint32_t CANDIDATE_MIN_LEVEL = 12;     // u32
+constexpr uint32_t CANDIDATE_PROFESSION = 16;    // u32, 17 any
+constexpr uint32_t CANDIDATE_CONTENT_REF = 20;   // u32, 0 none
+constexpr uint32_t CANDIDATE_MIN_RANK = 24;      // u32
+constexpr uint32_t CANDIDATE_STANCE = 28;        // u32, 0 any
+constexpr uint32_t CANDIDATE_REQUIREMENT_A = 32; // u32, 0 none
+constexpr uint32_t CANDIDATE_REQUIREMENT_B = 36; // u32, 0 none
+constexpr uint32_t CANDIDATE_WEAPON_TYPE_2 = 40; // u32, 24 any, 25 none or 25
+constexpr uint32_t CANDIDATE_WEAPON_TYPE_3 = 44; // u32
+constexpr uint32_t CANDIDATE_BYTES = 48;
+
+// A species model record (type 9): the species it dresses. A species: its
+// six body values. A world definition (type 61): its counted world ids.
+constexpr uint32_t SPECIES_MODEL_SPECIES = 36;  // slot: species record
+constexpr uint32_t SPECIES_MODEL_RECORD_BYTES = 40;
+constexpr uint32_t SPECIES_BODY_SCALE = 36;     // float
+constexpr uint32_t SPECIES_FLAGS = 40;          // u32
+constexpr uint32_t SPECIES_BODY_SIZE = 44;      // u32, read as a float value
+constexpr uint32_t SPECIES_BODY_HEIGHT = 48;    // float
+constexpr uint32_t SPECIES_BODY_WIDTH = 52;     // float
+constexpr uint32_t SPECIES_BODY_KIND = 56;      // u32
+constexpr uint32_t SPECIES_RECORD_BYTES = 60;
+constexpr uint32_t WORLD_IDS = LIST_SLOT;         // slot: u32 ids
+constexpr uint32_t WORLD_ID_COUNT = LIST_COUNT;   // u32
 }  // namespace ContentSchema
