@@ -274,4 +274,32 @@ constexpr uint32_t SPECIES_BODY_KIND = 56;      // u32
 constexpr uint32_t SPECIES_RECORD_BYTES = 60;
 constexpr uint32_t WORLD_IDS = LIST_SLOT;         // slot: u32 ids
 constexpr uint32_t WORLD_ID_COUNT = LIST_COUNT;   // u32
+
+// A profession definition (type 255).
+constexpr uint32_t PROFESSION_FLAGS = 48;              // u32, bit 0: own name text
+constexpr uint32_t PROFESSION_NAME_TEXT = 52;          // u32 text id
+constexpr uint32_t PROFESSION_ID = 96;                 // u32
+constexpr uint32_t PROFESSION_HEALTH_FACTOR = 100;     // float
+constexpr uint32_t PROFESSION_HEALTH_NON_DEFAULT = 104;// float
+constexpr uint32_t PROFESSION_HEALTH_WVW = 108;        // float
+constexpr uint32_t PROFESSION_RECORD_BYTES = 112;
+// The level restrictions (type 116): 16-byte elements, one per restriction.
+constexpr uint32_t RESTRICTIONS_ELEMENTS = 32;      // slot
+constexpr uint32_t RESTRICTIONS_COUNT = 36;         // u32
+constexpr uint32_t RESTRICTIONS_RECORD_BYTES = 40;
+constexpr uint32_t RESTRICTION_KIND = 4;            // u32, 1: the account's highest level counts
+constexpr uint32_t RESTRICTION_LEVEL = 8;           // u32
+constexpr uint32_t RESTRICTION_BASE_LEVEL = 12;     // u32 flag: base level, not effective
+constexpr uint32_t RESTRICTION_BYTES = 16;
+// The attribute layout (type 203): two slots of value cells holding an
+// integer array (kind 1: payload word 0 the elements' slot, word 1 the count).
+constexpr uint32_t ATTRIBUTE_LAYOUT_TABLE = 40;     // slot: value cell
+constexpr uint32_t ATTRIBUTE_LAYOUT_TABLE_ALT = 44; // slot: value cell
+constexpr uint32_t ATTRIBUTE_LAYOUT_RECORD_BYTES = 48;
+constexpr uint32_t VALUE_KIND_INTEGER_ARRAY = 1;
+constexpr uint32_t VALUE_CELL_BYTES = 40;
+constexpr uint32_t VALUE_CELL_PAYLOAD = 8;
+// A configuration record (type 127): one value cell.
+constexpr uint32_t CONFIG_RECORD_VALUE = RECORD_HEADER_BYTES;
+constexpr uint32_t CONFIG_RECORD_BYTES = CONFIG_RECORD_VALUE + VALUE_CELL_BYTES;
 }  // namespace ContentSchema
