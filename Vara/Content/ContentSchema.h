@@ -315,6 +315,14 @@ constexpr uint32_t ATTRIBUTE_LAYOUT_RECORD_BYTES = 48;
 constexpr uint32_t VALUE_KIND_INTEGER_ARRAY = 1;
 constexpr uint32_t VALUE_CELL_BYTES = 40;
 constexpr uint32_t VALUE_CELL_PAYLOAD = 8;
+// A recipe: type, discipline mask, output item, required rating, value, name.
+constexpr uint32_t RECIPE_TYPE = 36;         // u32
+constexpr uint32_t RECIPE_DISCIPLINES = 40;  // u32, bits 0-8, bit 11 a flag
+constexpr uint32_t RECIPE_OUTPUT = 44;       // slot: item record
+constexpr uint32_t RECIPE_RATING = 48;       // u32, 0xFFFFFFFF: from the output item
+constexpr uint32_t RECIPE_VALUE = 52;        // u32
+constexpr uint32_t RECIPE_NAME_TEXT = 56;    // u32 text id, 0 none
+constexpr uint32_t RECIPE_RECORD_BYTES = 60;
 // A configuration record (type 127): one value cell.
 constexpr uint32_t CONFIG_RECORD_VALUE = RECORD_HEADER_BYTES;
 constexpr uint32_t CONFIG_RECORD_BYTES = CONFIG_RECORD_VALUE + VALUE_CELL_BYTES;
