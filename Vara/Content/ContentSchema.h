@@ -323,6 +323,13 @@ constexpr uint32_t RECIPE_RATING = 48;       // u32, 0xFFFFFFFF: from the output
 constexpr uint32_t RECIPE_VALUE = 52;        // u32
 constexpr uint32_t RECIPE_NAME_TEXT = 56;    // u32 text id, 0 none
 constexpr uint32_t RECIPE_RECORD_BYTES = 60;
+// A dye colour: its counted per-material shift entries (five floats holding
+// byte values: brightness, contrast, hue in degrees, saturation, lightness;
+// then the material number).
+constexpr uint32_t DYE_MATERIALS = LIST_SLOT;       // slot
+constexpr uint32_t DYE_MATERIAL_COUNT = LIST_COUNT; // u32
+constexpr uint32_t DYE_ENTRY_MATERIAL = 20;         // u32
+constexpr uint32_t DYE_ENTRY_BYTES = 24;
 // A configuration record (type 127): one value cell.
 constexpr uint32_t CONFIG_RECORD_VALUE = RECORD_HEADER_BYTES;
 constexpr uint32_t CONFIG_RECORD_BYTES = CONFIG_RECORD_VALUE + VALUE_CELL_BYTES;
