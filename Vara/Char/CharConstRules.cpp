@@ -52,6 +52,7 @@ public:
     bool IsCurrentMapTutorial() const override { return false; }
     bool HasConfigContext() const override { return false; }
     bool ConfigFlag1() const override { return false; }
+    uint32_t GetServerValue(const char*) const override { return 0; }
 };
 constinit CAbsentWorld s_absentWorld;
 constinit const ICharWorldQuery* s_world = nullptr;

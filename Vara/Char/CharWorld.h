@@ -15,6 +15,8 @@ public:
     // The configuration context's first flag; false without a context.
     virtual bool HasConfigContext() const = 0;
     virtual bool ConfigFlag1() const = 0;
+    // A value the game server set by name; 0 when it set none.
+    virtual uint32_t GetServerValue(const char* name) const = 0;
 
 protected:
     ~ICharWorldQuery() = default;

@@ -330,6 +330,34 @@ constexpr uint32_t DYE_MATERIALS = LIST_SLOT;       // slot
 constexpr uint32_t DYE_MATERIAL_COUNT = LIST_COUNT; // u32
 constexpr uint32_t DYE_ENTRY_MATERIAL = 20;         // u32
 constexpr uint32_t DYE_ENTRY_BYTES = 24;
+// A trait: type 2 lists weapons (flags with bit 0 for the off hand, then
+// the weapon type).
+constexpr uint32_t TRAIT_TYPE = 40;            // u32
+constexpr uint32_t TRAIT_WEAPONS = 44;         // slot
+constexpr uint32_t TRAIT_WEAPON_COUNT = 48;    // u32
+constexpr uint32_t TRAIT_PROFESSIONS = 52;     // u16, bits 7-15
+constexpr uint32_t TRAIT_UNLOCK_LEVEL = 60;    // u32
+constexpr uint32_t TRAIT_RECORD_BYTES = 64;
+constexpr uint32_t TRAIT_WEAPON_FLAGS = 0;
+constexpr uint32_t TRAIT_WEAPON_TYPE = 4;
+constexpr uint32_t TRAIT_WEAPON_BYTES = 8;
+// The PvP definition (type 258): rank ranges, then its reward-track list.
+constexpr uint32_t PVP_RANKS = 36;             // slot
+constexpr uint32_t PVP_RANK_COUNT = 40;        // u32
+constexpr uint32_t PVP_TRACKS = 44;            // slot: track record slots
+constexpr uint32_t PVP_TRACK_COUNT = 48;       // u32
+constexpr uint32_t PVP_RECORD_BYTES = 52;
+constexpr uint32_t RANK_POINTS = 0;            // u32 points per rank
+constexpr uint32_t RANK_FIRST = 4;             // u32
+constexpr uint32_t RANK_LAST = 8;              // u32
+constexpr uint32_t RANK_NAME_TEXT = 12;        // u32 text id
+constexpr uint32_t RANK_BYTES = 16;
+// The world-versus-world definition (type 62).
+constexpr uint32_t WVW_TRACKS = 36;            // slot: track record slots
+constexpr uint32_t WVW_TRACK_COUNT = 40;       // u32
+constexpr uint32_t WVW_DECAY_RATE = 228;       // u32
+constexpr uint32_t WVW_DECAY_PERIOD_MS = 264;  // u32
+constexpr uint32_t WVW_RECORD_BYTES = 268;
 // A configuration record (type 127): one value cell.
 constexpr uint32_t CONFIG_RECORD_VALUE = RECORD_HEADER_BYTES;
 constexpr uint32_t CONFIG_RECORD_BYTES = CONFIG_RECORD_VALUE + VALUE_CELL_BYTES;

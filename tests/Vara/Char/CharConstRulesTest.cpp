@@ -22,6 +22,7 @@ struct RulesWorld final : ICharWorldQuery {
     bool IsCurrentMapTutorial() const override { return false; }
     bool HasConfigContext() const override { return config; }
     bool ConfigFlag1() const override { return flag1; }
+    uint32_t GetServerValue(const char*) const override { return 0; }
     bool nonDefault = false, wvw = false, isPublic = false, config = true, flag1 = false;
 };
 
