@@ -222,14 +222,17 @@ constexpr uint32_t ITEM_FLAGS = 44;      // u32
 constexpr uint32_t ITEM_RECORD_BYTES = 92;
 constexpr uint32_t ITEM_DATA_PALETTE = 0;      // slot: skill palette record
 constexpr uint32_t ITEM_DATA_WEAPON_TYPE = 4;  // u32
-constexpr uint32_t ITEM_DATA_BYTES = 8;
+constexpr uint32_t WEAPON_DATA_SCALING = 8;    // u32 stat scaling kind
+constexpr uint32_t WEAPON_DATA_STRENGTH = 12;  // u32 strength scaling kind
+constexpr uint32_t ITEM_DATA_BYTES = 16;
 constexpr uint32_t ITEM_REQUIRED_LEVEL = 80;   // u32
 constexpr uint32_t ITEM_RARITY = 84;           // u32
 // Type data of armour (type 0), trinkets (15) and gathering tools (6).
 constexpr uint32_t ARMOR_DATA_TYPE = 0;        // u32 armour type (piece kind)
 constexpr uint32_t ARMOR_DATA_WEIGHT = 4;      // u32 weight class
 constexpr uint32_t ARMOR_DATA_NORMAL = 8;      // u32, 0 for clothing
-constexpr uint32_t ARMOR_DATA_BYTES = 12;
+constexpr uint32_t ARMOR_DATA_SCALING = 12;    // u32 stat scaling kind
+constexpr uint32_t ARMOR_DATA_BYTES = 16;
 constexpr uint32_t TRINKET_DATA_KIND = 0;      // u32
 constexpr uint32_t GATHERING_DATA_TYPE = 0;    // u32
 // A skin: its item type and type data, laid out as an item's.
