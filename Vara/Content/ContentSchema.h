@@ -361,6 +361,21 @@ constexpr uint32_t WVW_TRACK_COUNT = 40;       // u32
 constexpr uint32_t WVW_DECAY_RATE = 228;       // u32
 constexpr uint32_t WVW_DECAY_PERIOD_MS = 264;  // u32
 constexpr uint32_t WVW_RECORD_BYTES = 268;
+// An integer (338) or number (341) record: its value.
+constexpr uint32_t VALUE_RECORD_VALUE = RECORD_HEADER_BYTES;
+constexpr uint32_t VALUE_RECORD_BYTES = RECORD_HEADER_BYTES + 4;
+// An achievement: its kind and tier record (value, count); an achievement
+// bit names its parameter block (kind, then the slot of the record it names).
+constexpr uint32_t ACHIEVEMENT_KIND = 36;        // u32
+constexpr uint32_t ACHIEVEMENT_TIER = 40;        // slot: tier record
+constexpr uint32_t ACHIEVEMENT_RECORD_BYTES = 44;
+constexpr uint32_t TIER_VALUE = 36;              // u32
+constexpr uint32_t TIER_COUNT = 40;              // u32
+constexpr uint32_t TIER_RECORD_BYTES = 44;
+constexpr uint32_t BIT_PARAMETER = 0;            // slot: parameter block
+constexpr uint32_t PARAMETER_KIND = 0;           // u32
+constexpr uint32_t PARAMETER_VALUE = 4;          // slot: record
+constexpr uint32_t PARAMETER_BYTES = 8;
 // A configuration record (type 127): one value cell.
 constexpr uint32_t CONFIG_RECORD_VALUE = RECORD_HEADER_BYTES;
 constexpr uint32_t CONFIG_RECORD_BYTES = CONFIG_RECORD_VALUE + VALUE_CELL_BYTES;
