@@ -2,7 +2,9 @@
 // temporary archive. Lookups by data id, Guid and name through the content
 // context against std::unordered_map keyed alike over the same records;
 // loading the 32 packs (opening, fix-ups, indexes) against reading the same
-// files' bytes. Each Vl/Peer pair gets its ratio printed after the run.
+// files' bytes, and against its floor (the same reads, opens, copies, fix-ups
+// and indexes done with the standard library). Each Vl/Peer pair gets its
+// ratio printed after the run.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
