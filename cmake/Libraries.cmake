@@ -166,8 +166,9 @@ if(TARGET svc_net_bench)
                                        ${CMAKE_SOURCE_DIR}/tests/Peers/HttpPeer.cpp)
 endif()
 
-# Platform service records and helpers above the transport: the app-data
-# store, name validation with its ideograph classes, guild team records, the
+# Platform service records and helpers above the transport: the portal
+# client with its request helpers (the gate's DNS names are the client
+# runtime's), the app-data store, name validation with its ideograph classes, guild team records, the
 # PvP records, enumerations, set codes and request writers, the PvP
 # statistics protocol, and tag matching. ICU's character properties, scripts
 # and converter sets are only the name validation benchmark's baseline;
@@ -176,8 +177,9 @@ endif()
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
 vl_library(svc_portal
   ROOTS Services/VaraLib Services/RapidAppData Services/Guild Services/Pvp Services/TagMatching
+        Services/PortalHelpers Services/PortalCli
         Protocols/Srv2PvpStat Protocols/Srv2Pvp Protocols/Srv2PvpQuery Protocols/TrnSrch
-  DEPS svc_net
+  DEPS svc_net client_runtime
   TEST_DEPS pugixml::pugixml
   BENCH_DEPS PkgConfig::ICU pugixml::pugixml
   SEPARATE Services/VaraLib/IdeographTable.cpp)
@@ -187,6 +189,11 @@ add_executable(VlIdeographGen ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographGe
                ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographClassify.cpp
                ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographSource.cpp)
 set_target_properties(VlIdeographGen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+# The transaction benchmark runs against the loopback portal peer.
+if(TARGET svc_portal_bench)
+  target_sources(svc_portal_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/PortalPeer.cpp
+                                          ${CMAKE_SOURCE_DIR}/tests/Peers/StsPeer.cpp)
+endif()
 if(TARGET svc_portal_tests)
   target_sources(svc_portal_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographClassify.cpp
                  ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographSource.cpp)
@@ -197,6 +204,14 @@ if(VL_NAME_CHECK_SOURCES)
   add_executable(VlNameCheck ${VL_NAME_CHECK_SOURCES})
   target_link_libraries(VlNameCheck PRIVATE svc_portal)
   set_target_properties(VlNameCheck PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+endif()
+# The portal demo runs the client against the loopback portal peer of the
+# tests in its own process.
+file(GLOB VL_PORTAL_DEMO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/VlPortalDemo/*.cpp)
+if(VL_PORTAL_DEMO_SOURCES)
+  add_executable(VlPortalDemo ${VL_PORTAL_DEMO_SOURCES})
+  target_link_libraries(VlPortalDemo PRIVATE svc_portal test_support pugixml::pugixml)
+  set_target_properties(VlPortalDemo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 endif()
 file(GLOB VL_PVP_STAT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/PvpStat/*.cpp)
 if(VL_PVP_STAT_SOURCES)

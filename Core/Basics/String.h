@@ -11,6 +11,7 @@
 #include "Core/Collections/Allocator.h"
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 // The capacity for `needed` units of a string holding `alloc`; threshold is
@@ -101,8 +102,14 @@ public:
             return;
         const T* from = text + start;
         unsigned n = 0;
-        while (n < count && from[n])
-            ++n;
+        if constexpr (std::is_same_v<T, char>) {
+            if (count == STR_ALL)
+                n = static_cast<unsigned>(strlen(from));
+        }
+        if (!n) {
+            while (n < count && from[n])
+                ++n;
+        }
         if (Inside(from)) {
             // The source would move when this string grows.
             TString copy;
@@ -113,6 +120,15 @@ public:
         AppendUnits(from, n);
     }
     void AppendChar(T ch) { AppendUnits(&ch, 1); }
+    // Appends exactly count units, none of them a terminator: for writers
+    // that know their lengths, so nothing is scanned.
+    void AppendCount(const T* units, unsigned count) {
+        if (Inside(units)) {
+            Append(units, 0, count);
+            return;
+        }
+        AppendUnits(units, count);
+    }
 
     // Removes and returns the last character.
     T PopChar() {
@@ -214,8 +230,8 @@ private:
     void AppendUnits(const T* units, unsigned n) {
         const unsigned length = Length();
         GrowFor(length + n + 1);
-        for (unsigned i = 0; i < n; ++i)
-            m_data[length + i] = units[i];
+        if (n)
+            memcpy(m_data + length, units, n * sizeof(T));  // callers never pass this string's own units
         m_data[length + n] = 0;
         m_count = length + n + 1;
     }

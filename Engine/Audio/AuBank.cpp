@@ -6,6 +6,7 @@
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Audio/AuObjectPool.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Audio/AuCategories.h"
 #include "Engine/Audio/AuContext.h"
@@ -74,7 +75,14 @@ CAudioBank::~CAudioBank() {
     }
 }
 
-void CAudioBank::Destroy() { MemDelete(this); }
+namespace {
+
+// Banks are cached objects of one size: their storage is pooled.
+constinit TAuObjectPool<CAudioBank, 16> s_bankPool;
+
+}  // namespace
+
+void CAudioBank::Destroy() { s_bankPool.Delete(this); }
 
 bool CAudioBank::IsReleasable() { return !m_load || m_load->IsIdle(); }
 
@@ -117,7 +125,7 @@ bool CAudioBank::Poll() {
 
 CAudioBank* AuBankCreate(const char16_t* fileName, Token64 pool, unsigned row, uint32_t flags) {
     AU_ASSERT_AUDIO_THREAD();
-    CAudioBank* bank = MemNew<CAudioBank>(MemCategoryGetAudio());
+    CAudioBank* bank = s_bankPool.New();
     if (AudioCachePoolExists(pool))
         bank->SetPool(pool);
     bank->SetKey(AU_CACHE_KIND_BANK, fileName, TOKEN64_INVALID, 0);

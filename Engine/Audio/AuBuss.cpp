@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -52,24 +53,43 @@ float CBuss::GetEffectParam(unsigned index, unsigned param) const { return m_eff
 CBuss::CBuss(const BussData* data) : m_data(data) { m_fader.SetValue(1.0f); }
 
 CBuss::~CBuss() {
+    ClearEffects();
     Release();
     if (m_commands)
         AuMessagePort::Free(m_commands);
 }
 
 void CBuss::Initialize() {
+    // Again after a device reset: the effects the buss had (its own and those
+    // added by command) come back on the new sub-mix where their ramps stood,
+    // and the fader keeps its level (the snapshot is not applied again).
+    TArray<Effect*> kept(std::move(m_effects));
+    m_effects = TArray<Effect*>();
+    for (Effect* effect : kept)
+        ReleaseUnit(effect);
     Release();
-    m_fader.SetValue(1.0f);
     char16_t name[16];
     Token64::ToString(name, 16, m_data->name);
     AuChannelGroup* group = nullptr;
     if (AudioDeviceGet()->CreateSubMix(name, &group))
         m_group = group;
-    if (!m_group)
-        return;
-    AudioDeviceGet()->SetVolume(m_group, m_fader.current);
-    if (!AudioContextAudioThread().GetBussDsp())
-        return;
+    if (m_group) {
+        AudioDeviceGet()->SetVolume(m_group, m_fader.current);
+        if (AudioContextAudioThread().GetBussDsp())
+            AddOwnEffects();
+    }
+    for (Effect* old : kept) {
+        Effect* effect = FindEffect(old->type);
+        if (!effect)
+            effect = AddEffect(old->type);
+        if (effect)
+            for (unsigned i = 0; i < effect->count && i < old->count; ++i)
+                effect->fades[i] = old->fades[i];
+        MemDelete(old);
+    }
+}
+
+void CBuss::AddOwnEffects() {
     if (m_data->flags & 1) {
         if (Effect* normalize = AddEffect(AU_DSP_NORMALIZE)) {
             const float values[] = {m_data->normalizeFadeTime, m_data->normalizeThreshold, m_data->normalizeMaxAmp};
@@ -129,10 +149,16 @@ CBuss::Effect* CBuss::AddEffect(int type) {
     return effect;
 }
 
+void CBuss::ReleaseUnit(Effect* effect) {
+    if (effect->unit)
+        AudioDeviceGet()->Release(effect->unit);
+    effect->unit = nullptr;
+}
+
 void CBuss::RemoveEffect(int type) {
     for (unsigned i = 0; i < m_effects.Count(); ++i)
         if (m_effects[i]->type == type) {
-            AudioDeviceGet()->Release(m_effects[i]->unit);
+            ReleaseUnit(m_effects[i]);
             MemDelete(m_effects[i]);
             m_effects.RemoveAt(i);
             return;
@@ -141,14 +167,16 @@ void CBuss::RemoveEffect(int type) {
 
 void CBuss::ClearEffects() {
     for (Effect* effect : m_effects) {
-        AudioDeviceGet()->Release(effect->unit);
+        ReleaseUnit(effect);
         MemDelete(effect);
     }
     m_effects.Clear();
 }
 
 void CBuss::Release() {
-    ClearEffects();
+    // The effects stay listed without their units until Initialize.
+    for (Effect* effect : m_effects)
+        ReleaseUnit(effect);
     if (m_group)
         AudioDeviceGet()->Release(m_group);
     m_group = nullptr;
@@ -256,7 +284,7 @@ void CBuss::Advance() {
         for (unsigned i = 0; i < effect->count; ++i) {
             AuFade& fade = effect->fades[i];
             fade.AdvanceFrame();
-            if (fade.current != effect->sent[i]) {
+            if (effect->unit && fade.current != effect->sent[i]) {
                 effect->sent[i] = fade.current;
                 device->SetDspParameter(effect->unit, static_cast<int>(i), fade.current);
             }

@@ -67,6 +67,14 @@ public:
     Token64 GetPool() const { return m_pool; }
     void SetPool(Token64 pool) { m_pool = pool; }
     float GetIdleTime() const { return m_idleTime; }
+    // The per-frame touch of an object the cache already lists (audio
+    // thread): false when it is not listed and AudioCacheTouch must add it.
+    bool TouchListed() {
+        if (!m_listed)
+            return false;
+        m_idleTime = 0.0f;
+        return true;
+    }
 
 protected:
     CCachedAudioObject() = default;

@@ -158,6 +158,31 @@ struct AuReverbProperties {
 // The device's fixed id that keeps the current driver.
 constexpr Guid AUDIO_GUID_KEEP_DRIVER = {0x3D1D1C06, 0x4A0A, 0x8041, {0xFB, 0x36, 0x5B, 0x94, 0x69, 0x58, 0x91, 0x27}};
 
+// One frame's changes to a channel in a single call: the device applies the
+// members whose bit is set in fields, with the thresholds of the single
+// setters, and hands them to the render path together.
+enum AuChannelFrameField : uint32_t {
+    AU_CHANNEL_FRAME_VOLUME = 1u << 0,
+    AU_CHANNEL_FRAME_PITCH = 1u << 1,
+    AU_CHANNEL_FRAME_PAN = 1u << 2,
+    AU_CHANNEL_FRAME_PAN3D = 1u << 3,
+    AU_CHANNEL_FRAME_SPREAD = 1u << 4,
+    AU_CHANNEL_FRAME_REVERB = 1u << 5,
+    AU_CHANNEL_FRAME_POSITION = 1u << 6,
+};
+
+struct AuChannelFrame {
+    uint32_t fields = 0;
+    float volume = 1.0f;        // linear gain
+    float pitch = 1.0f;         // rate multiplier
+    float pan = 0.0f;           // -1 to 1
+    float pan3D = 1.0f;         // 0 to 1
+    float spread = 0.0f;        // 0 to 1 of a half circle
+    float reverbDirect = 0.0f;  // millibels
+    float reverbRoom = 0.0f;    // millibels
+    AuVector position{};        // game units
+};
+
 class IAudioDevice {
 public:
     // Creation.
@@ -240,6 +265,7 @@ public:
     virtual void SetVolume(AuChannelGroup* group, float volume) = 0;
     virtual void SetVolume(AuChannel* channel, const float levels[8]) = 0;
     virtual void SetVolume(AuChannel* channel, float volume) = 0;
+    virtual void SetChannelFrame(AuChannel* channel, const AuChannelFrame& frame) = 0;
     virtual void Stop(AuChannel* channel) = 0;
 
     // Playlists, releases and the rest.

@@ -23,8 +23,9 @@ CAuMixDevice& MixDevice() {
 IAudioDevice* AudioDeviceGet() {
     ASSERTMSG(s_updateActive.load(std::memory_order_acquire), "s_updateActive");
     const uint64_t id = ThreadGetCurrentId();
-    uint64_t bound = 0;
-    if (!s_threadId.compare_exchange_strong(bound, id, std::memory_order_acq_rel))
+    // Bound once; every later fetch only compares (no locked write per call).
+    uint64_t bound = s_threadId.load(std::memory_order_acquire);
+    if (bound != id && (bound != 0 || !s_threadId.compare_exchange_strong(bound, id, std::memory_order_acq_rel)))
         ASSERTMSG(bound == id, "id == s_threadId");
     IAudioDevice* installed = s_installed.load(std::memory_order_acquire);
     return installed ? installed : &MixDevice();

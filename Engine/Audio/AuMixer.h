@@ -33,6 +33,8 @@ public:
 
     // Creates the sub-mix named after the buss and, when the engine allows
     // buss effects, its normaliser (flags bit 0) and compressor (bit 1).
+    // Again after Release (a new device), the effects the buss had return
+    // with their parameters, and the volume stays where it was.
     void Initialize();
     // Routes into the output buss, or the device's master when null.
     void Connect(CBuss* output);
@@ -40,7 +42,8 @@ public:
     void SetVolumeTarget(float volume, float seconds);
     // Once per audio frame: the queued commands, the fader, the effects.
     void Advance();
-    // Releases the effects and the sub-mix (the device goes away).
+    // Releases the effects' units and the sub-mix (the device goes away);
+    // the effects themselves are kept for the next Initialize.
     void Release();
     AuChannelGroup* GetChannelGroup() const { return m_group; }
     const BussData* GetData() const { return m_data; }
@@ -66,6 +69,8 @@ private:
     Effect* AddEffect(int type);
     void RemoveEffect(int type);
     void ClearEffects();
+    void ReleaseUnit(Effect* effect);
+    void AddOwnEffects();
 
     const BussData* m_data;
     AuChannelGroup* m_group = nullptr;

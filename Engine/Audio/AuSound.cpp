@@ -13,6 +13,7 @@
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuMessage.h"
 #include "Engine/Audio/AuMixer.h"
+#include "Engine/Audio/AuObjectPool.h"
 #include "Engine/Audio/AuSoundData.h"
 #include "Engine/Audio/AuSoundSource.h"
 #include "Engine/Audio/AuThreads.h"
@@ -34,6 +35,8 @@ constexpr float OUT_OF_RANGE = 1.1f;
 constexpr float INAUDIBLE_REDUCTION = 0.99f;
 
 std::atomic<unsigned> s_liveSounds{0};
+// Sounds come and go every frame: their storage is pooled, slab by slab.
+constinit TAuObjectPool<CSound, 64> s_soundPool;
 
 struct PendingRequest {
     CSound* sound;
@@ -71,7 +74,7 @@ bool Changed(float* sent, float value, float step) {
 
 CSound* CSound::Create() {
     AU_ASSERT_AUDIO_THREAD();
-    return MemNew<CSound>(MemCategoryGetAudio());
+    return s_soundPool.New();
 }
 
 unsigned CSound::GetLiveCount() { return s_liveSounds.load(std::memory_order_relaxed); }
@@ -96,7 +99,7 @@ void CSound::Release() {
         m_params.category->RemoveSound(this);
     ReleaseChannel();
     ReleaseResources();
-    MemDelete(this);
+    s_soundPool.Delete(this);
 }
 
 const DynamicParamData* CSound::Attenuation(uint32_t bit, const DynamicParamData AttenuationData::*member) const {
@@ -140,21 +143,28 @@ void CSound::Initialize(const AuSoundParams& params, IAuSoundParent* parent, boo
         m_emitter = nullptr;
     if (m_emitter)
         m_emitter->AddSound();
-    m_volume.Init(this, &meta->volume, 0.0f, 1.0f, 1.0f);
-    m_pitch.Init(this, &meta->pitch, 0.25f, 4.0f, 1.0f);
-    m_pan.Init(this, &meta->pan, -1.0f, 1.0f, 0.0f);
-    m_lowPass.Init(this, Attenuation(AU_METASOUND_OWN_LOW_PASS, &AttenuationData::lowPass), 0.0f, 1.0f, 0.0f);
-    m_highPass.Init(this, Attenuation(AU_METASOUND_OWN_HIGH_PASS, &AttenuationData::highPass), 0.0f, 1.0f, 0.0f);
-    m_pan3D.Init(this, Attenuation(AU_METASOUND_OWN_PAN_3D, &AttenuationData::pan3D), 0.0f, 1.0f, 1.0f);
-    m_reverb.Init(this, Attenuation(AU_METASOUND_OWN_REVERB, &AttenuationData::reverb), 0.0f, 1.0f, 1.0f);
-    m_spread3D.Init(this, Attenuation(AU_METASOUND_OWN_SPREAD_3D, &AttenuationData::spread3D), 0.0f, 1.0f, 0.0f);
-    m_volumeA.Init(this, Attenuation(AU_METASOUND_OWN_VOLUME_A, &AttenuationData::volumeA), 0.0f, 1.0f, 1.0f);
-    m_volumeB.Init(this, Attenuation(AU_METASOUND_OWN_VOLUME_B, &AttenuationData::volumeB), 0.0f, 1.0f, 1.0f);
+    m_param[LEVEL_VOLUME].Init(this, &meta->volume, 0.0f, 1.0f, 1.0f);
+    m_param[LEVEL_PITCH].Init(this, &meta->pitch, 0.25f, 4.0f, 1.0f);
+    m_param[LEVEL_PAN].Init(this, &meta->pan, -1.0f, 1.0f, 0.0f);
+    m_param[LEVEL_LOW_PASS].Init(this, Attenuation(AU_METASOUND_OWN_LOW_PASS, &AttenuationData::lowPass), 0.0f, 1.0f,
+                                 0.0f);
+    m_param[LEVEL_HIGH_PASS].Init(this, Attenuation(AU_METASOUND_OWN_HIGH_PASS, &AttenuationData::highPass), 0.0f,
+                                  1.0f, 0.0f);
+    m_param[LEVEL_PAN_3D].Init(this, Attenuation(AU_METASOUND_OWN_PAN_3D, &AttenuationData::pan3D), 0.0f, 1.0f, 1.0f);
+    m_param[LEVEL_REVERB].Init(this, Attenuation(AU_METASOUND_OWN_REVERB, &AttenuationData::reverb), 0.0f, 1.0f, 1.0f);
+    m_param[LEVEL_SPREAD_3D].Init(this, Attenuation(AU_METASOUND_OWN_SPREAD_3D, &AttenuationData::spread3D), 0.0f,
+                                  1.0f, 0.0f);
+    m_param[LEVEL_VOLUME_A].Init(this, Attenuation(AU_METASOUND_OWN_VOLUME_A, &AttenuationData::volumeA), 0.0f, 1.0f,
+                                 1.0f);
+    m_param[LEVEL_VOLUME_B].Init(this, Attenuation(AU_METASOUND_OWN_VOLUME_B, &AttenuationData::volumeB), 0.0f, 1.0f,
+                                 1.0f);
+    m_volumeAByDistance = m_param[LEVEL_VOLUME_A].IsDistanceEnvelope();
     m_movingCount = 0;
-    for (AuDynamicParam* param : {&m_volume, &m_volumeA, &m_volumeB, &m_pitch, &m_pan, &m_lowPass, &m_highPass,
-                                  &m_pan3D, &m_reverb, &m_spread3D})
-        if (param->IsDynamic())
-            m_moving[m_movingCount++] = param;
+    for (uint8_t level = 0; level < LEVEL_COUNT; ++level) {
+        m_level[level] = m_param[level].GetValue();
+        if (m_param[level].IsDynamic())
+            m_moving[m_movingCount++] = level;
+    }
     m_pooled = parent->GetPoolSettings().poolOn;
     m_positionOffset = AuRandomOffset2D(meta->positionOffsetAngle, meta->positionRange);
     params.category->AddSound(this);
@@ -298,8 +308,10 @@ bool CSound::CreateSource() {
 
 void CSound::Update() {
     AU_ASSERT_AUDIO_THREAD();
-    AudioCacheTouch(m_source);
-    AudioCacheTouch(m_data);
+    if (m_source && !m_source->TouchListed())
+        AudioCacheTouch(m_source);
+    if (m_data && !m_data->TouchListed())
+        AudioCacheTouch(m_data);
     if (m_pooled)
         SoundPoolReport(PoolSound());
     IAudioDevice* device = AudioDeviceGet();
@@ -387,7 +399,7 @@ void CSound::Update() {
             return;
         }
         if (!paused)
-            UpdateChannel();
+            UpdateChannel(device);
         return;
     }
     if (m_state != SOUND_STATE_SUSPENDED || paused)
@@ -411,16 +423,20 @@ void CSound::AdvanceFrame() {
     m_playTimer.Advance(dt);
     m_replayTimer.Advance(dt);
     m_channelFade.Advance(dt);
-    for (unsigned i = 0; i < m_movingCount; ++i)
-        m_moving[i]->Update();
+    for (unsigned i = 0; i < m_movingCount; ++i) {
+        AuDynamicParam& param = m_param[m_moving[i]];
+        param.Update();
+        m_level[m_moving[i]] = param.GetValue();
+    }
 }
 
 void CSound::ComputeVolumes() {
     AuCategory* category = m_params.category;
     const bool notPositioned = (m_params.flags & 8) != 0;
     const float owner = m_parent->GetVolume((category->GetData()->flags & 1) != 0);
-    m_audibleVolume = SoundClamp(category->GetVolume((m_params.flags & 4) != 0) * m_volume.GetValue() * m_focusGain *
-                                     m_volumeA.GetValue(notPositioned) * owner * m_volumeB.GetValue() *
+    const float volumeA = notPositioned && m_volumeAByDistance ? 1.0f : m_level[LEVEL_VOLUME_A];
+    m_audibleVolume = SoundClamp(category->GetVolume((m_params.flags & 4) != 0) * m_level[LEVEL_VOLUME] * m_focusGain *
+                                     volumeA * owner * m_level[LEVEL_VOLUME_B] *
                                      m_params.baseVolume,
                                  0.0f, 1.0f);
     m_channelVolume = m_channelFade.current * m_audibleVolume;
@@ -502,8 +518,7 @@ void CSound::StartChannel() {
     m_state = SOUND_STATE_PLAYING;
 }
 
-void CSound::UpdateChannel() {
-    IAudioDevice* device = AudioDeviceGet();
+void CSound::UpdateChannel(IAudioDevice* device) {
     const MetaSoundData* meta = m_params.metaSound;
     AuCategory* category = m_params.category;
     if (!m_channel) {
@@ -539,49 +554,67 @@ void CSound::UpdateChannel() {
         Suspend();
         return;
     }
+    // Every channel level of the frame goes to the device in one call; each
+    // member is sent only when it moved past its threshold.
+    AuChannelFrame frame;
     const bool positioned = (m_params.flags & 8) || meta->positionMode != 2;
     if (positioned && m_emitter) {
         const float g = category->GetNonFocusGain();
         m_focusGain = m_emitter->GetFocus() * (1.0f - g) + g;
         const AuVec3 at = m_emitter->GetPosition(meta->offsetBone);
-        SetPosition(device, at.x - m_positionOffset.x, at.y - m_positionOffset.y, at.z - m_positionOffset.z);
+        SetPosition(&frame, at.x - m_positionOffset.x, at.y - m_positionOffset.y, at.z - m_positionOffset.z);
     } else if (meta->positionMode == 2) {
         float listener[9];
         AudioContextAudioThread().GetListenerFrame(listener, listener + 3, listener + 6);
-        SetPosition(device, listener[0] - m_positionOffset.x, listener[1] - m_positionOffset.y,
+        SetPosition(&frame, listener[0] - m_positionOffset.x, listener[1] - m_positionOffset.y,
                     listener[2] - m_positionOffset.z);
     }
     const float reduction = m_parent->GetAudibilityReduction();
     // The cutoffs are kept as their unit inputs: the conversion runs only
     // when an input moved.
     const float lowUnit = (1.0f - category->GetLowPass()) * (1.0f - m_params.baseLowPass) *
-                          (1.0f - m_lowPass.GetValue()) * (1.0f - m_parent->GetLowPass()) * (1.0f - reduction);
+                          (1.0f - m_level[LEVEL_LOW_PASS]) * (1.0f - m_parent->GetLowPass()) * (1.0f - reduction);
     if (m_lowPassUnit && Changed(&m_sent.lowCut, lowUnit, CUTOFF_UNIT_STEP))
         device->SetDspParameter(m_lowPassUnit, 0, AuUnitToCutoff(lowUnit));
-    const float highUnit = 1.0f - (1.0f - category->GetHighPass()) * (1.0f - m_highPass.GetValue());
+    const float highUnit = 1.0f - (1.0f - category->GetHighPass()) * (1.0f - m_level[LEVEL_HIGH_PASS]);
     if (m_highPassUnit && Changed(&m_sent.highCut, highUnit, CUTOFF_UNIT_STEP))
         device->SetDspParameter(m_highPassUnit, 0, AuUnitToCutoff(highUnit));
     const bool debugSilent = AudioContextAudioThread().GetFocusDebug() && (!m_emitter || !m_emitter->IsImportant());
-    if (Changed(&m_sent.volume, debugSilent ? 0.0f : m_channelVolume, LEVEL_STEP))
-        device->SetVolume(m_channel, m_sent.volume);
-    const float pitch = SoundClamp((m_params.basePitch - 1.0f) + (m_pitch.GetValue() - 1.0f) +
+    if (Changed(&m_sent.volume, debugSilent ? 0.0f : m_channelVolume, LEVEL_STEP)) {
+        frame.fields |= AU_CHANNEL_FRAME_VOLUME;
+        frame.volume = m_sent.volume;
+    }
+    const float pitch = SoundClamp((m_params.basePitch - 1.0f) + (m_level[LEVEL_PITCH] - 1.0f) +
                                        (m_parent->GetPitch() - 1.0f) + 1.0f,
                                    0.25f, 4.0f);
-    if (Changed(&m_sent.pitch, category->GetPitchScale() * pitch, LEVEL_STEP))
-        device->SetPitch(m_channel, m_sent.pitch);
-    const float room = AuLinearToMillibel(m_reverb.GetValue() * m_channelVolume * (1.0f - reduction)) +
+    if (Changed(&m_sent.pitch, category->GetPitchScale() * pitch, LEVEL_STEP)) {
+        frame.fields |= AU_CHANNEL_FRAME_PITCH;
+        frame.pitch = m_sent.pitch;
+    }
+    const float room = AuLinearToMillibel(m_level[LEVEL_REVERB] * m_channelVolume * (1.0f - reduction)) +
                        category->GetReverbRoom();
     const bool direct = Changed(&m_sent.direct, category->GetReverbDirect(), MILLIBEL_STEP);
-    if (Changed(&m_sent.room, room, MILLIBEL_STEP) || direct)
-        device->SetChannelReverb(m_channel, m_sent.direct, m_sent.room);
-    if (positioned) {
-        if (Changed(&m_sent.pan3D, m_pan3D.GetValue(), LEVEL_STEP))
-            device->SetPan3D(m_channel, m_sent.pan3D);
-        if (Changed(&m_sent.spread, m_spread3D.GetValue(), LEVEL_STEP))
-            device->SetSpread3D(m_channel, m_sent.spread);
+    if (Changed(&m_sent.room, room, MILLIBEL_STEP) || direct) {
+        frame.fields |= AU_CHANNEL_FRAME_REVERB;
+        frame.reverbDirect = m_sent.direct;
+        frame.reverbRoom = m_sent.room;
     }
-    if (Changed(&m_sent.pan, m_pan.GetValue(), LEVEL_STEP))
-        device->SetPan(m_channel, m_sent.pan);
+    if (positioned) {
+        if (Changed(&m_sent.pan3D, m_level[LEVEL_PAN_3D], LEVEL_STEP)) {
+            frame.fields |= AU_CHANNEL_FRAME_PAN3D;
+            frame.pan3D = m_sent.pan3D;
+        }
+        if (Changed(&m_sent.spread, m_level[LEVEL_SPREAD_3D], LEVEL_STEP)) {
+            frame.fields |= AU_CHANNEL_FRAME_SPREAD;
+            frame.spread = m_sent.spread;
+        }
+    }
+    if (Changed(&m_sent.pan, m_level[LEVEL_PAN], LEVEL_STEP)) {
+        frame.fields |= AU_CHANNEL_FRAME_PAN;
+        frame.pan = m_sent.pan;
+    }
+    if (frame.fields)
+        device->SetChannelFrame(m_channel, frame);
     const bool wasStarted = (m_flags & SOUND_FLAG_STARTED) != 0;
     if (!wasStarted) {
         m_flags |= SOUND_FLAG_STARTED;
@@ -604,13 +637,15 @@ void CSound::UpdateChannel() {
     }
 }
 
-void CSound::SetPosition(IAudioDevice* device, float x, float y, float z) {
+void CSound::SetPosition(AuChannelFrame* frame, float x, float y, float z) {
     // Every axis keeps its own last value, so each is compared.
     bool moved = Changed(&m_sent.x, x, POSITION_STEP);
     moved = Changed(&m_sent.y, y, POSITION_STEP) || moved;
     moved = Changed(&m_sent.z, z, POSITION_STEP) || moved;
-    if (moved)
-        device->SetChannelPosition(m_channel, AuVector{m_sent.x, m_sent.y, m_sent.z});
+    if (moved) {
+        frame->fields |= AU_CHANNEL_FRAME_POSITION;
+        frame->position = AuVector{m_sent.x, m_sent.y, m_sent.z};
+    }
 }
 
 void CSound::Play() {
@@ -736,9 +771,11 @@ float CSound::GetRemainingTime() const {
 }
 
 bool CSound::CanSuspend() const {
-    return m_state != SOUND_STATE_SUSPENDED && !(m_flags & (SOUND_FLAG_HELD | SOUND_FLAG_STOPPING)) &&
-           LoopsWithPlayLength() && !(m_state >= SOUND_STATE_LOADING && m_state <= SOUND_STATE_CREATING_SOURCE) &&
-           GetPlayTime() >= SUSPEND_AFTER;
+    // Asked of every sound every frame: the checks on the sound's own words
+    // come before those that read its metasound.
+    return GetPlayTime() >= SUSPEND_AFTER && m_state != SOUND_STATE_SUSPENDED &&
+           !(m_flags & (SOUND_FLAG_HELD | SOUND_FLAG_STOPPING)) &&
+           !(m_state >= SOUND_STATE_LOADING && m_state <= SOUND_STATE_CREATING_SOURCE) && LoopsWithPlayLength();
 }
 
 bool CSound::ShouldSuspend() const {
@@ -817,11 +854,11 @@ void CSound::AppendCsvLine(TString<char16_t>* out) const {
     const bool categoryFlag = m_params.category && (m_params.category->GetData()->flags & 1);
     const float levels[] = {m_channelVolume,
                             m_focusGain,
-                            m_volumeA.GetValue(),
-                            m_volumeB.GetValue(),
+                            m_level[LEVEL_VOLUME_A],
+                            m_level[LEVEL_VOLUME_B],
                             m_parent ? m_parent->GetVolume(categoryFlag) : 1.0f,
                             m_params.category ? m_params.category->GetVolume(true) : 1.0f,
-                            m_volume.GetValue(),
+                            m_level[LEVEL_VOLUME],
                             m_params.baseVolume};
     for (float level : levels)
         out->AppendPrintf(u"%.1f dB,", AuLinearToDb(level));

@@ -168,10 +168,10 @@ private:
     void LoadData(uint32_t loaderFlags);
     bool CreateSource();
     void StartChannel();
-    void UpdateChannel();
+    void UpdateChannel(IAudioDevice* device);
     void AdvanceFrame();
     void ReleaseChannel();
-    void SetPosition(IAudioDevice* device, float x, float y, float z);
+    void SetPosition(AuChannelFrame* frame, float x, float y, float z);
     void ReleaseResources();
     void EndNow();
     bool MayResume() const;
@@ -192,15 +192,32 @@ private:
     AuDspUnit* m_voiceUnit = nullptr;
     AuDspUnit* m_lowPassUnit = nullptr;
     AuDspUnit* m_highPassUnit = nullptr;
-    char16_t m_name[260] = {};
     AuTimer m_playTimer;
     AuTimer m_replayTimer;
     AuFade m_channelFade;
-    AuDynamicParam m_volume, m_pitch, m_pan, m_lowPass, m_highPass, m_pan3D, m_reverb, m_spread3D, m_volumeA,
-        m_volumeB;
-    // The parameters whose value moves (constants are left alone every frame).
-    AuDynamicParam* m_moving[10] = {};
-    unsigned m_movingCount = 0;
+    // The ten levels of the sound, by LEVEL_*: their current values sit
+    // together with what the frame reads, the parameters that produce them
+    // further down.
+    enum Level : uint8_t {
+        LEVEL_VOLUME,
+        LEVEL_VOLUME_A,
+        LEVEL_VOLUME_B,
+        LEVEL_PITCH,
+        LEVEL_PAN,
+        LEVEL_LOW_PASS,
+        LEVEL_HIGH_PASS,
+        LEVEL_PAN_3D,
+        LEVEL_REVERB,
+        LEVEL_SPREAD_3D,
+        LEVEL_COUNT
+    };
+    float m_level[LEVEL_COUNT] = {};
+    // The levels whose value moves (constants are left alone every frame).
+    uint8_t m_moving[LEVEL_COUNT] = {};
+    uint8_t m_movingCount = 0;
+    // Volume A follows the distance, which a sound that is not positioned
+    // ignores.
+    bool m_volumeAByDistance = false;
     bool m_pooled = false;
     float m_maxDistance = 0.001f;
     AuVec3 m_positionOffset;
@@ -216,6 +233,9 @@ private:
         float volume, pitch, direct, room, pan3D, spread, pan, lowCut, highCut, x, y, z;
     };
     SentLevels m_sent{};
+    AuDynamicParam m_param[LEVEL_COUNT];
+    // Last: the name is read when a sound loads or reports, not per frame.
+    char16_t m_name[260] = {};
 };
 
 // Answers to voice-line requests come back by the request's serial; the

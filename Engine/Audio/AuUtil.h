@@ -163,6 +163,10 @@ public:
     bool IsDynamic() const { return m_data && m_owner && m_data->type != AU_PARAM_CONSTANT; }
     // 1 when ignoreDistance is set and this is an envelope over distance.
     float GetValue(bool ignoreDistance = false) const;
+    bool IsDistanceEnvelope() const {
+        return m_data && m_data->type == AU_PARAM_ENVELOPE && m_data->envelopeData &&
+               m_data->envelopeData->offsetType == AU_OFFSET_DISTANCE;
+    }
 
 private:
     float ReadInput(bool atInit);

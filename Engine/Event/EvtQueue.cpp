@@ -131,7 +131,10 @@ bool EvtQueue::PostRecord(unsigned id, uint32_t bytes, const void* data, uint32_
         hdr.id |= SOURCE_FLAG;
     if (id == EVENT_QUIT)
         m_flags |= CLOSED;
-    EvtQueueChunk* chunk = ChunkForWrite(totalBytes);
+    // Most posts fit behind the tail chunk's last record.
+    EvtQueueChunk* chunk = m_chunks.Tail();
+    if (!chunk || static_cast<size_t>(chunk->End() - chunk->term) < totalBytes)
+        chunk = ChunkForWrite(totalBytes);
     uint8_t* at = chunk->term;
     memcpy(at, &hdr, sizeof hdr);
     at += sizeof hdr;

@@ -9,23 +9,7 @@
 
 namespace {
 
-// Each block begins with this header; the caller's bytes follow it.
-struct JsBlockHeader {
-    uint32_t sizeClass;  // JS_BLOCK_CLASSES: a memory API block of its own
-    uint32_t unused;
-};
-static_assert(sizeof(JsBlockHeader) == 8);
-
-// Classes of whole blocks, header included.
-constexpr unsigned JS_BLOCK_CLASSES = 5;
-constexpr size_t JS_BLOCK_SMALLEST = 16;
-constexpr size_t JsClassBytes(unsigned sizeClass) { return JS_BLOCK_SMALLEST << sizeClass; }
-constexpr size_t JS_BLOCK_LARGEST = JsClassBytes(JS_BLOCK_CLASSES - 1);
 constexpr size_t JS_CHUNK_BYTES = 65536;
-
-struct JsFreeBlock {
-    JsFreeBlock* next;
-};
 
 struct JsChunk {
     JsChunk* next;  // every chunk of the process, newest first
@@ -34,18 +18,6 @@ struct JsChunk {
 // Chunks are never freed: a block may be freed on any thread, into that
 // thread's lists. The chain keeps them reachable for leak checkers too.
 constinit std::atomic<JsChunk*> s_chunks{nullptr};
-
-struct JsBlockLists {
-    JsFreeBlock* free[JS_BLOCK_CLASSES];
-};
-constinit thread_local JsBlockLists t_lists = {};
-
-unsigned JsClassFor(size_t bytes) {
-    unsigned sizeClass = 0;
-    while (JsClassBytes(sizeClass) < bytes)
-        ++sizeClass;
-    return sizeClass;
-}
 
 // A chunk's blocks onto the thread's list of the class, lowest address first out.
 void JsGrow(unsigned sizeClass) {
@@ -57,7 +29,7 @@ void JsGrow(unsigned sizeClass) {
     const size_t blockBytes = JsClassBytes(sizeClass);
     auto* first = reinterpret_cast<unsigned char*>(chunk) + JS_BLOCK_SMALLEST;
     const size_t count = (JS_CHUNK_BYTES - JS_BLOCK_SMALLEST) / blockBytes;
-    JsFreeBlock*& list = t_lists.free[sizeClass];
+    JsFreeBlock*& list = t_jsBlockLists.free[sizeClass];
     for (size_t i = count; i-- > 0;) {
         auto* block = reinterpret_cast<JsFreeBlock*>(first + i * blockBytes);
         block->next = list;
@@ -72,6 +44,8 @@ JsBlockHeader* JsHeaderOf(const void* block) {
 
 }  // namespace
 
+constinit thread_local JsBlockLists t_jsBlockLists = {};
+
 void* JsBlockAlloc(size_t bytes) {
     const size_t whole = bytes + sizeof(JsBlockHeader);
     JsBlockHeader* header;
@@ -81,7 +55,7 @@ void* JsBlockAlloc(size_t bytes) {
         header->sizeClass = JS_BLOCK_CLASSES;
     } else {
         const unsigned sizeClass = JsClassFor(whole);
-        JsFreeBlock*& list = t_lists.free[sizeClass];
+        JsFreeBlock*& list = t_jsBlockLists.free[sizeClass];
         if (!list)
             JsGrow(sizeClass);
         JsFreeBlock* block = list;
@@ -103,8 +77,8 @@ void JsBlockFree(void* block) {
         return;
     }
     auto* node = reinterpret_cast<JsFreeBlock*>(header);
-    node->next = t_lists.free[sizeClass];
-    t_lists.free[sizeClass] = node;
+    node->next = t_jsBlockLists.free[sizeClass];
+    t_jsBlockLists.free[sizeClass] = node;
 }
 
 bool JsBlockHasRoom(const void* block, size_t bytes) {

@@ -9,6 +9,19 @@
 #include "Services/Json/JsParse.h"
 
 #include <cstring>
+#include <new>
+
+namespace {
+
+// The value read takes the slot's place directly: the slot is usually null
+// (a new element or member), and a repeated key's old value goes first.
+template <class... A>
+void JsReplaceValue(JsValue* slot, A&&... args) {
+    slot->~JsValue();
+    new (slot) JsValue(static_cast<A&&>(args)...);
+}
+
+}  // namespace
 
 bool JsParser::DecodeValueDirect(JsValue* outValue) {
     if (!m_state.Count() || !m_state.Top() || m_state.Top() == JS_STATE_OBJECT_KEY)
@@ -34,7 +47,7 @@ bool JsParser::DirectValue(const char** cursor, JsValue* out, unsigned depth) co
             JsString text;
             if (!ParseString(&p, &text, nullptr))
                 return false;
-            *out = JsValue(static_cast<JsString&&>(text));
+            JsReplaceValue(out, static_cast<JsString&&>(text));
             break;
         }
         case '[': return DirectArray(cursor, out, depth);
@@ -46,14 +59,14 @@ bool JsParser::DirectValue(const char** cursor, JsValue* out, unsigned depth) co
             if (Left(p) < length || std::memcmp(p, value ? "true" : "false", length) != 0)
                 return false;
             p += length;
-            *out = JsValue(value);
+            JsReplaceValue(out, value);
             break;
         }
         case 'n':
             if (Left(p) < 4 || std::memcmp(p, "null", 4) != 0)
                 return false;
             p += 4;
-            *out = JsValue();
+            JsReplaceValue(out);
             break;
         default: {
             if (*p != '-' && (*p < '0' || *p > '9'))
@@ -61,7 +74,7 @@ bool JsParser::DirectValue(const char** cursor, JsValue* out, unsigned depth) co
             double value;
             if (!ParseNumber(&p, &value))
                 return false;
-            *out = JsValue(value);
+            JsReplaceValue(out, value);
             break;
         }
     }
@@ -100,7 +113,7 @@ bool JsParser::DirectArray(const char** cursor, JsValue* out, unsigned depth) co
         if (!DirectNext(&p, ']', &closed))
             return false;
     }
-    *out = JsValue(static_cast<JsArray&&>(elements));
+    JsReplaceValue(out, static_cast<JsArray&&>(elements));
     *cursor = p;
     return true;
 }
@@ -129,7 +142,7 @@ bool JsParser::DirectObject(const char** cursor, JsValue* out, unsigned depth) c
         if (!DirectNext(&p, '}', &closed))
             return false;
     }
-    *out = JsValue(static_cast<JsObject&&>(members));
+    JsReplaceValue(out, static_cast<JsObject&&>(members));
     *cursor = p;
     return true;
 }

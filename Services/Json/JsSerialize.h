@@ -39,7 +39,12 @@ private:
     void AfterValue();
     // Writes the container's opening character and enters its state.
     bool BeginContainer(const char* open, uint8_t state, JsError* error);
-    void Append(const char* text, unsigned length = STR_ALL) { m_out->Append(text, 0, length); }
+    void Append(const char* text, unsigned length = STR_ALL) {
+        if (length == STR_ALL)
+            m_out->Append(text);
+        else
+            m_out->AppendCount(text, length);
+    }
 
     TString<char>* m_out;
     TArray<uint8_t> m_state{256};

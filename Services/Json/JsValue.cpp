@@ -2,7 +2,7 @@
 
 
 JsValue::JsValue(JsObject&& value) : m_type(JS_TYPE_OBJECT) {
-    m_object = new (JsBlockAlloc(sizeof(JsObject))) JsObject(static_cast<JsObject&&>(value));
+    m_object = new (JsBlockTake(sizeof(JsObject))) JsObject(static_cast<JsObject&&>(value));
 }
 
 void JsValue::TakeFrom(JsValue& other) {
@@ -27,7 +27,7 @@ void JsValue::Destroy() {
         case JS_TYPE_ARRAY: m_array.~JsArray(); break;  // elements last to first
         case JS_TYPE_OBJECT:
             m_object->~JsObject();
-            JsBlockFree(m_object);
+            JsBlockGive(m_object);
             break;
         default: break;
     }

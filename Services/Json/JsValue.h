@@ -8,6 +8,7 @@
 #include "Services/Json/JsBlocks.h"
 
 #include <cstdint>
+#include <cstring>
 
 enum JsType : int32_t {
     JS_TYPE_NULL = 0,
@@ -22,8 +23,11 @@ enum JsType : int32_t {
 using JsString = TString<char, TJsAllocatorBasic<char>>;
 
 struct JsStringKey {
-    static uint32_t Hash(const JsString& key) { return StrHash(key.Str()); }
-    static bool Equal(const JsString& a, const JsString& b) { return StrCmp(a.Str(), b.Str()) == 0; }
+    // Lengths are known: the hash stops at them and a differing length decides at once.
+    static uint32_t Hash(const JsString& key) { return StrHash(key.Str(), key.Length()); }
+    static bool Equal(const JsString& a, const JsString& b) {
+        return a.Length() == b.Length() && std::memcmp(a.Str(), b.Str(), a.Length()) == 0;
+    }
 };
 
 class JsValue;
@@ -45,14 +49,19 @@ public:
     JsValue(JsValue&& other) noexcept { TakeFrom(other); }
     JsValue& operator=(JsValue&& other) noexcept {
         if (this != &other) {
-            Destroy();
+            if (m_type >= JS_TYPE_STRING)
+                Destroy();
             TakeFrom(other);
         }
         return *this;
     }
     JsValue(const JsValue&) = delete;
     JsValue& operator=(const JsValue&) = delete;
-    ~JsValue() { Destroy(); }
+    // Null, flags and numbers own nothing: only strings, arrays and objects need Destroy.
+    ~JsValue() {
+        if (m_type >= JS_TYPE_STRING)
+            Destroy();
+    }
 
     JsType Type() const { return m_type; }
     bool IsNull() const { return m_type == JS_TYPE_NULL; }

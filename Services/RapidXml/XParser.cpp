@@ -38,93 +38,6 @@ constexpr int PARSE_FLAGS =
 
 uintptr_t AlignUp(uintptr_t value, unsigned alignment) { return (value + alignment - 1) & ~uintptr_t{alignment - 1}; }
 
-// Past the closing quote of the value quoted at p, or at the terminator.
-// Attribute values are short: a plain loop beats a library search's set-up.
-const char* SkipQuoted(const char* p) {
-    const char quote = *p++;
-    while (*p && *p != quote)
-        ++p;
-    return *p ? p + 1 : p;
-}
-
-const char* SkipPast(const char* p, const char* end) {
-    const char* found = std::strstr(p, end);
-    return found ? found + std::strlen(end) : p + std::strlen(p);
-}
-
-// rapidxml parses nested elements by recursion. Elements nested deeper than
-// the limit are refused before it runs: returns where the first element too
-// deep starts, or null. Follows the element structure as rapidxml reads it
-// (comments, CDATA, processing instructions, declarations and quoted
-// attribute values skipped); text that is malformed otherwise is left to
-// rapidxml's own errors. The C library finds each tag; the tags themselves
-// are walked byte by byte.
-const char* XParserFindTooDeep(const char* text) {
-    // A text with no more tags than the limit cannot nest deeper.
-    unsigned opens = 0;
-    for (const char* p = text; opens <= XML_PARSER_MAX_DEPTH && (p = std::strchr(p, '<')) != nullptr; ++p)
-        ++opens;
-    if (opens <= XML_PARSER_MAX_DEPTH)
-        return nullptr;
-
-    unsigned depth = 0;
-    const char* p = text;
-    while ((p = std::strchr(p, '<')) != nullptr) {
-        const char next = p[1];
-        if (next == '/') {
-            if (depth)
-                --depth;
-            p += 2;
-            while (*p && *p != '>')
-                ++p;
-            if (*p)
-                ++p;
-        } else if (next == '?') {
-            p = SkipPast(p + 2, "?>");
-        } else if (next == '!' && p[2] == '-' && p[3] == '-') {
-            p = SkipPast(p + 4, "-->");
-        } else if (next == '!' && std::strncmp(p, "<![CDATA[", 9) == 0) {
-            p = SkipPast(p + 9, "]]>");
-        } else if (next == '!') {
-            // A declaration; its internal subset may hold bracketed parts.
-            unsigned brackets = 0;
-            ++p;
-            while (*p && !(*p == '>' && brackets == 0)) {
-                if (*p == '[')
-                    ++brackets;
-                else if (*p == ']' && brackets)
-                    --brackets;
-                else if (*p == '"' || *p == '\'') {
-                    p = SkipQuoted(p);
-                    continue;
-                }
-                ++p;
-            }
-            if (*p)
-                ++p;
-        } else {
-            if (++depth > XML_PARSER_MAX_DEPTH)
-                return p;
-            const char* start = p;
-            ++p;
-            // The tag's end, quoted values skipped: tags are short, a plain
-            // loop beats a library search's set-up.
-            for (char c = *p; c && c != '>'; c = *p) {
-                if (c == '"' || c == '\'')
-                    p = SkipQuoted(p);
-                else
-                    ++p;
-            }
-            if (!*p)
-                return nullptr;
-            if (p > start + 1 && p[-1] == '/')
-                --depth;
-            ++p;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 // ---- Document record and pool ----
@@ -133,6 +46,8 @@ CXmlDocRecord::CXmlDocRecord(XParser* owner, bool owned, void* staticBlock, size
     : m_owner(owner), m_owned(owned), m_static(nullptr), m_staticBytes(0), m_minDynamic(minDynamic),
       m_current(nullptr), m_end(nullptr) {
     set_allocator(XParserRapidAlloc, XParserRapidFree);
+    // The parse recurses once per level: the limit bounds its stack.
+    depth_limit(XML_PARSER_MAX_DEPTH);
     const uintptr_t start = AlignUp(reinterpret_cast<uintptr_t>(staticBlock), alignof(PoolBlock));
     const uintptr_t end = reinterpret_cast<uintptr_t>(staticBlock) + staticBytes;
     if (staticBlock && end > start + sizeof(PoolBlock)) {
@@ -164,7 +79,6 @@ void CXmlDocRecord::ClearPool() {
         }
         m_current = previous;
     }
-    m_lastRaw = 0;
     m_current = m_static;
     if (m_static) {
         m_static->previous = nullptr;
@@ -174,7 +88,6 @@ void CXmlDocRecord::ClearPool() {
     } else {
         m_end = nullptr;
     }
-    m_rawBlocks.Clear();
 }
 
 void* CXmlDocRecord::Alloc(size_t bytes, bool zeroFill, unsigned alignment) {
@@ -220,75 +133,19 @@ CXmlDocRecord::PoolBlock* CXmlDocRecord::TakeBlock(size_t size) {
     return block;
 }
 
-// ---- Side table: item -> interface object ----
+// ---- Interface objects ----
 
-static_assert(sizeof(XRxNode) >= 32 && sizeof(XRxAttr) >= 32, "one shadow slot per item");
-
-void* CXmlDocRecord::RawAlloc(size_t bytes) {
-    // The block and its shadow in one piece of the pool.
-    const size_t slots = (bytes >> SHADOW_SHIFT) + 1;
-    const size_t rawBytes = (bytes + alignof(void*) - 1) & ~(alignof(void*) - 1);
-    uint8_t* block = static_cast<uint8_t*>(Alloc(rawBytes + slots * sizeof(void*), false, 16));
-    void** shadow = reinterpret_cast<void**>(block + rawBytes);
-    std::memset(static_cast<void*>(shadow), 0, slots * sizeof(void*));
-    const uintptr_t start = reinterpret_cast<uintptr_t>(block);
-    unsigned at = m_rawBlocks.Count();
-    while (at && m_rawBlocks[at - 1].start > start)
-        --at;
-    m_rawBlocks.InsertAt(at) = {start, start + bytes, shadow};
-    return block;
-}
-
-void** CXmlDocRecord::ShadowSlot(const void* item) {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(item);
-    if (m_lastRaw < m_rawBlocks.Count()) {
-        const RawBlock& last = m_rawBlocks[m_lastRaw];
-        if (last.start <= address && address < last.end)
-            return &last.shadow[(address - last.start) >> SHADOW_SHIFT];
-    }
-    unsigned low = 0;
-    unsigned high = m_rawBlocks.Count();
-    while (low < high) {
-        const unsigned mid = (low + high) / 2;
-        if (m_rawBlocks[mid].end <= address)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    // Items come from rapidxml's blocks only.
-    ASSERT(low < m_rawBlocks.Count() && m_rawBlocks[low].start <= address);
-    m_lastRaw = low;
-    const RawBlock& block = m_rawBlocks[low];
-    return &block.shadow[(address - block.start) >> SHADOW_SHIFT];
-}
-
-CXmlNodeIface* CXmlDocRecord::NodeIface(XRxNode* node) {
-    if (!node)
-        return nullptr;
-    // The pool's allocations below leave rapidxml's blocks, and so the slot, where they are.
-    void** slot = ShadowSlot(node);
-    if (*slot)
-        return static_cast<CXmlNodeIface*>(*slot);
-    // Items the program makes get their interface at once, so an item met
-    // here was parsed: an element starts at the '<' before its name.
-    const char* position = node->type() == vlrx::rapidxml::node_element ? node->name() - 1 : node->value();
-    auto* iface = new (Alloc(sizeof(CXmlNodeIface), false, alignof(CXmlNodeIface)))
-        CXmlNodeIface(node, this, position);
-    *slot = iface;
-    if (node->type() == vlrx::rapidxml::node_element && node->value_size() == 0)
+CXmlNodeIface* CXmlDocRecord::MakeNodeIface(XRxNode* node) {
+    auto* iface = new (AllocSmall(sizeof(CXmlNodeIface), alignof(CXmlNodeIface))) CXmlNodeIface(node, this);
+    node->m_slot = iface;
+    if (node->m_join_text)
         iface->GatherText();
     return iface;
 }
 
-CXmlAttrIface* CXmlDocRecord::AttrIface(XRxAttr* attr) {
-    if (!attr)
-        return nullptr;
-    void** slot = ShadowSlot(attr);
-    if (*slot)
-        return static_cast<CXmlAttrIface*>(*slot);
-    auto* iface = new (Alloc(sizeof(CXmlAttrIface), false, alignof(CXmlAttrIface)))
-        CXmlAttrIface(attr, this, attr->name());
-    *slot = iface;
+CXmlAttrIface* CXmlDocRecord::MakeAttrIface(XRxAttr* attr) {
+    auto* iface = new (AllocSmall(sizeof(CXmlAttrIface), alignof(CXmlAttrIface))) CXmlAttrIface(attr, this);
+    attr->m_slot = iface;
     return iface;
 }
 
@@ -299,9 +156,8 @@ CXmlNodeIface* CXmlDocRecord::NewElement(const char* name, unsigned nameLength, 
     node->name(name ? name : "", name ? (nameLength == STR_ALL ? StrLen(name) : nameLength) : 0);
     if (value)
         node->value(value, valueLength == STR_ALL ? StrLen(value) : valueLength);
-    auto* iface = new (Alloc(sizeof(CXmlNodeIface), false, alignof(CXmlNodeIface)))
-        CXmlNodeIface(node, this, nullptr);
-    *ShadowSlot(node) = iface;
+    auto* iface = new (Alloc(sizeof(CXmlNodeIface), false, alignof(CXmlNodeIface))) CXmlNodeIface(node, this);
+    node->m_slot = iface;
     return iface;
 }
 
@@ -312,9 +168,8 @@ CXmlAttrIface* CXmlDocRecord::NewAttribute(const char* name, unsigned nameLength
     attr->name(name ? name : "", name ? (nameLength == STR_ALL ? StrLen(name) : nameLength) : 0);
     if (value)
         attr->value(value, valueLength == STR_ALL ? StrLen(value) : valueLength);
-    auto* iface = new (Alloc(sizeof(CXmlAttrIface), false, alignof(CXmlAttrIface)))
-        CXmlAttrIface(attr, this, nullptr);
-    *ShadowSlot(attr) = iface;
+    auto* iface = new (Alloc(sizeof(CXmlAttrIface), false, alignof(CXmlAttrIface))) CXmlAttrIface(attr, this);
+    attr->m_slot = iface;
     return iface;
 }
 
@@ -367,13 +222,6 @@ IXmlNode* XParser::Parse(char* text) {
         m_doc->m_textStart = text + 3;
     m_doc->m_errorText = "";
     m_doc->m_errorPosition = nullptr;
-
-    if (const char* tooDeep = XParserFindTooDeep(m_doc->m_textStart)) {
-        m_doc->remove_all_nodes();
-        m_doc->m_errorText = "elements nested too deeply";
-        m_doc->m_errorPosition = tooDeep;
-        return nullptr;
-    }
 
     CParseScope scope(m_doc);
     try {

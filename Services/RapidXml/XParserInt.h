@@ -1,9 +1,10 @@
 #pragma once
-// Inside the XML reader: the document record over rapidxml, its pool and the
-// side table that gives each rapidxml item its interface object and start
-// position. rapidxml is wrapped in a namespace of its own and configured for
-// this reader only (tiny static pool, blocks carved from the document pool),
-// so other users of rapidxml in one program keep their own configuration.
+// Inside the XML reader: the document record over the reader's copy of
+// rapidxml and its pool. Each element and attribute record carries its
+// interface object's slot and its start in the text. The copy is wrapped in a
+// namespace of its own and configured for this reader only (tiny static pool,
+// blocks carved from the document pool), so other users of rapidxml in one
+// program keep theirs.
 
 #include "Services/RapidXml/XParser.h"
 
@@ -15,7 +16,7 @@
 #define RAPIDXML_STATIC_POOL_SIZE 16
 #define RAPIDXML_DYNAMIC_POOL_SIZE 65536
 namespace vlrx {
-#include <rapidxml/rapidxml.hpp>
+#include "Services/RapidXml/XRapid.h"
 }  // namespace vlrx
 #undef RAPIDXML_STATIC_POOL_SIZE
 #undef RAPIDXML_DYNAMIC_POOL_SIZE
@@ -39,8 +40,23 @@ public:
     // The interface of an item of this document, made on first request.
     CXmlNodeIface* NodeIface(XRxNode* node);
     CXmlAttrIface* AttrIface(XRxAttr* attr);
+    CXmlNodeIface* MakeNodeIface(XRxNode* node);
+    CXmlAttrIface* MakeAttrIface(XRxAttr* attr);
+    // Alloc for the small objects made per item: carved in place while the
+    // current block has room.
+    void* AllocSmall(size_t bytes, unsigned alignment) {
+        if (m_current) {
+            const uintptr_t at =
+                (reinterpret_cast<uintptr_t>(m_current->position) + alignment - 1) & ~uintptr_t{alignment - 1};
+            if (at + bytes <= reinterpret_cast<uintptr_t>(m_end)) {
+                m_current->position = reinterpret_cast<uint8_t*>(at + bytes);
+                return reinterpret_cast<void*>(at);
+            }
+        }
+        return Alloc(bytes, false, alignment);
+    }
     // rapidxml's blocks, carved from the pool; they hold every element and attribute.
-    void* RawAlloc(size_t bytes);
+    void* RawAlloc(size_t bytes) { return Alloc(bytes, false, 16); }
     // A new element or attribute of the program's own (no source position).
     CXmlNodeIface* NewElement(const char* name, unsigned nameLength, const char* value, unsigned valueLength);
     CXmlAttrIface* NewAttribute(const char* name, unsigned nameLength, const char* value, unsigned valueLength);
@@ -59,17 +75,6 @@ private:
         uint8_t* position;
         size_t size;  // data bytes after the header
     };
-    // Each of rapidxml's blocks has a shadow of interface pointers, one slot
-    // per 32 bytes of the block: every item is larger than that, so no two
-    // items share a slot.
-    struct RawBlock {
-        uintptr_t start;
-        uintptr_t end;
-        void** shadow;
-    };
-    static constexpr unsigned SHADOW_SHIFT = 5;
-
-    void** ShadowSlot(const void* item);
     // A dynamic block of at least `size` data bytes: a kept one when one fits.
     PoolBlock* TakeBlock(size_t size);
 
@@ -78,9 +83,6 @@ private:
     size_t m_minDynamic;
     PoolBlock* m_current;  // the block allocations are carved from
     uint8_t* m_end;        // of the current block
-
-    TArray<RawBlock> m_rawBlocks;  // in address order
-    unsigned m_lastRaw = 0;        // the block of the latest look-up: items are mostly visited in order
 
     // Dynamic blocks kept from earlier parses for the next ones, up to a bound,
     // so that parsing document after document takes no fresh memory.
@@ -94,8 +96,7 @@ private:
 template <class Iface, class Item>
 class TXmlItemIface : public Iface {
 public:
-    TXmlItemIface(Item* item, CXmlDocRecord* doc, const char* position)
-        : m_item(item), m_doc(doc), m_position(position) {}
+    TXmlItemIface(Item* item, CXmlDocRecord* doc) : m_item(item), m_doc(doc) {}
 
     const char* Name() const override { return m_item->name(); }
     unsigned NameLength() const override { return static_cast<unsigned>(m_item->name_size()); }
@@ -105,9 +106,9 @@ public:
     int64_t ValueAsInt64() const override { return StrToInt64(m_item->value(), nullptr, 10); }
     unsigned ValueLength() const override { return static_cast<unsigned>(m_item->value_size()); }
     int SourceOffset() const override {
-        if (!m_position || !m_item->document())
+        if (!m_item->m_position || !m_item->document())
             return -1;
-        return static_cast<int>(m_position - m_doc->m_textStart);
+        return static_cast<int>(m_item->m_position - m_doc->m_textStart);
     }
     void SetName(const char* text, unsigned length) override { m_item->name(text, Measure(text, length)); }
     void SetValue(int value) override {
@@ -120,7 +121,6 @@ public:
 
     Item* m_item;
     CXmlDocRecord* m_doc;
-    const char* m_position;
 
 private:
     static unsigned Measure(const char* text, unsigned length) {
@@ -181,3 +181,15 @@ public:
     // them out of its children.
     void GatherText();
 };
+
+inline CXmlNodeIface* CXmlDocRecord::NodeIface(XRxNode* node) {
+    if (!node)
+        return nullptr;
+    return node->m_slot ? static_cast<CXmlNodeIface*>(node->m_slot) : MakeNodeIface(node);
+}
+
+inline CXmlAttrIface* CXmlDocRecord::AttrIface(XRxAttr* attr) {
+    if (!attr)
+        return nullptr;
+    return attr->m_slot ? static_cast<CXmlAttrIface*>(attr->m_slot) : MakeAttrIface(attr);
+}

@@ -13,37 +13,44 @@ using vlrx::rapidxml::node_cdata;
 using vlrx::rapidxml::node_data;
 using vlrx::rapidxml::node_element;
 
-// A null name matches everything.
-bool NameIs(const char* itemName, size_t itemLength, const char* name, unsigned nameLength) {
-    if (!name)
-        return true;
-    const size_t length = nameLength == STR_ALL ? std::strlen(name) : nameLength;
-    return itemLength == length && std::memcmp(itemName, name, length) == 0;
+// A searched name, measured once per search; a null name matches everything.
+struct XSearchName {
+    XSearchName(const char* text, unsigned length)
+        : name(text), size(text && length == STR_ALL ? std::strlen(text) : length) {}
+    const char* name;
+    size_t size;
+};
+
+bool NameIs(const char* itemName, size_t itemLength, const XSearchName& name) {
+    return !name.name || (itemLength == name.size && std::memcmp(itemName, name.name, name.size) == 0);
 }
 
-bool IsElement(const XRxNode* node, const char* name, unsigned nameLength) {
-    return node->type() == node_element && NameIs(node->name(), node->name_size(), name, nameLength);
+bool IsElement(const XRxNode* node, const XSearchName& name) {
+    return node->type() == node_element && NameIs(node->name(), node->name_size(), name);
 }
 
 XRxAttr* FindAttr(const XRxNode* node, const char* name, unsigned nameLength) {
+    const XSearchName wanted(name, nameLength);
     for (XRxAttr* attr = node->first_attribute(); attr; attr = attr->next_attribute()) {
-        if (NameIs(attr->name(), attr->name_size(), name, nameLength))
+        if (NameIs(attr->name(), attr->name_size(), wanted))
             return attr;
     }
     return nullptr;
 }
 
 XRxNode* FindFirst(const XRxNode* node, const char* name, unsigned nameLength) {
+    const XSearchName wanted(name, nameLength);
     for (XRxNode* child = node->first_node(); child; child = child->next_sibling()) {
-        if (IsElement(child, name, nameLength))
+        if (IsElement(child, wanted))
             return child;
     }
     return nullptr;
 }
 
 XRxNode* FindLast(const XRxNode* node, const char* name, unsigned nameLength) {
+    const XSearchName wanted(name, nameLength);
     for (XRxNode* child = node->last_node(); child; child = child->previous_sibling()) {
-        if (IsElement(child, name, nameLength))
+        if (IsElement(child, wanted))
             return child;
     }
     return nullptr;
@@ -75,41 +82,29 @@ const IXmlAttribute* CXmlAttrIface::NextAttribute() const { return m_doc->AttrIf
 // ---- Elements ----
 
 void CXmlNodeIface::GatherText() {
-    unsigned pieces = 0;
-    size_t total = 0;
-    XRxNode* single = nullptr;
+    // The parse kept the first piece as the value; the rest follow it as children.
+    size_t total = m_item->value_size();
     for (XRxNode* child = m_item->first_node(); child; child = child->next_sibling()) {
-        if (child->type() == node_data || child->type() == node_cdata) {
-            ++pieces;
+        if (child->type() == node_data || child->type() == node_cdata)
             total += child->value_size();
-            single = child;
-        }
     }
-    if (!pieces)
-        return;
-    if (pieces == 1) {
-        m_item->value(single->value(), single->value_size());
-    } else {
-        char* joined = static_cast<char*>(m_doc->Alloc(total + 1, false, 1));
-        size_t at = 0;
-        for (XRxNode* child = m_item->first_node(); child; child = child->next_sibling()) {
-            if (child->type() == node_data || child->type() == node_cdata) {
-                std::memcpy(joined + at, child->value(), child->value_size());
-                at += child->value_size();
-            }
-        }
-        joined[at] = 0;
-        m_item->value(joined, total);
-    }
+    char* joined = static_cast<char*>(m_doc->Alloc(total + 1, false, 1));
+    size_t at = m_item->value_size();
+    std::memcpy(joined, m_item->value(), at);
     XRxNode* child = m_item->first_node();
     while (child) {
         XRxNode* next = child->next_sibling();
-        if (child->type() == node_data || child->type() == node_cdata)
+        if (child->type() == node_data || child->type() == node_cdata) {
+            std::memcpy(joined + at, child->value(), child->value_size());
+            at += child->value_size();
             m_item->remove_node(child);
+        }
         child = next;
     }
+    joined[at] = 0;
+    m_item->value(joined, total);
+    m_item->m_join_text = false;
 }
-
 
 IXmlNode* CXmlNodeIface::Parent() {
     XRxNode* parent = m_item->parent();
@@ -191,8 +186,9 @@ void CXmlNodeIface::ChildBase64(TArray<uint8_t>* outBytes, const char* name, uns
 IXmlNode* CXmlNodeIface::PreviousSibling(const char* name, unsigned nameLength) {
     if (!m_item->parent())
         return nullptr;
+    const XSearchName wanted(name, nameLength);
     for (XRxNode* node = m_item->previous_sibling(); node; node = node->previous_sibling()) {
-        if (IsElement(node, name, nameLength))
+        if (IsElement(node, wanted))
             return m_doc->NodeIface(node);
     }
     return nullptr;
@@ -204,8 +200,9 @@ const IXmlNode* CXmlNodeIface::PreviousSibling(const char* name, unsigned nameLe
 IXmlNode* CXmlNodeIface::NextSibling(const char* name, unsigned nameLength) {
     if (!m_item->parent())
         return nullptr;
+    const XSearchName wanted(name, nameLength);
     for (XRxNode* node = m_item->next_sibling(); node; node = node->next_sibling()) {
-        if (IsElement(node, name, nameLength))
+        if (IsElement(node, wanted))
             return m_doc->NodeIface(node);
     }
     return nullptr;

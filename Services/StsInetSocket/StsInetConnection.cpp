@@ -121,6 +121,7 @@ bool CStsInetSocket::LinkUp() {
         CCriticalSectionScope scope(GetInetManager()->m_lock);
         m_ready = true;
     }
+    GetInetManager()->GetParams().notify->OnLinkUp(this);
     GetInetManager()->OnSocketReady(this);
     return true;
 }

@@ -204,6 +204,9 @@ public:
         (void)socket;
         (void)txnId;
     }
+    // An outgoing link is up; heard before the messages that waited for a
+    // link leave on it.
+    virtual void OnLinkUp(CStsInetSocket* socket) { (void)socket; }
     // The link is closing; its waiting transactions are cancelled.
     virtual void OnLinkClosing(CStsInetSocket* socket) { (void)socket; }
     // With STS_MGR_FLAG_DISCONNECT_REQUESTS: the manager is asked to

@@ -426,12 +426,16 @@ int32_t CStsSocket::Run() {
     IStsSocketNotify* notify = std::exchange(m_notify, nullptr);
     if (!notify)
         return STS_TASK_NEVER;
+    // Out of the table but still counted: the manager may not be destroyed
+    // while its owner's notify is being called.
     manager->m_connsByAddress.Remove(this);
+    ++manager->m_socketsGoing;
     {
         CCriticalSectionUnscope unscope(manager->m_lock);
         notify->OnSocketGone(this);
         // The manager's reference: the socket may go here.
         Release();
     }
+    --manager->m_socketsGoing;
     return STS_TASK_NEVER;
 }

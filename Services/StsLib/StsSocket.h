@@ -323,7 +323,8 @@ public:
     CStsSocketMgr(const char16_t* name, IStsSocketOwner* owner, uint32_t creationFlags);
 
     virtual void Stop();
-    // True once stopped, holding no socket and without a stop notify.
+    // True once stopped, holding no socket and without a stop notify: every
+    // socket's OnSocketGone has returned, so nothing calls the owner again.
     virtual bool QueryDestroy();
     // The owner's reference (the one construction gives); the manager must
     // have been stopped. Sockets that still drain keep it until they go.
@@ -469,6 +470,8 @@ private:
     CListenFactory* m_listenFactory = nullptr;
     CStsWatch* m_watch = nullptr;
     THash<CStsSocket, StsNode, StsNodeKey> m_connsByAddress;
+    // Sockets out of m_connsByAddress whose OnSocketGone is still running.
+    uint32_t m_socketsGoing = 0;
     TList<CStsSocket> m_socketsConnected;
     TArray<StsNode> m_targets{5};
     CTimerTask m_timer{this};

@@ -190,9 +190,9 @@ bool CStsSocketMgr::QueryDestroy() {
     {
         CCriticalSectionScope scope(m_lock);
         ASSERTMSG(m_state != STS_MGR_STATE_RUNNING, "!QueryRunning()");
-        if (m_state == STS_MGR_STATE_STOPPED && !m_connsByAddress.Head() && !m_stopNotify)
+        draining = m_connsByAddress.Head() != nullptr || m_socketsGoing;
+        if (m_state == STS_MGR_STATE_STOPPED && !draining && !m_stopNotify)
             return true;
-        draining = m_connsByAddress.Head() != nullptr;
     }
     if (draining)
         StsAppCheckShutdownTimeout();

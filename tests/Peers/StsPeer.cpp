@@ -201,8 +201,11 @@ void CStsPeer::Handle(int fd, StsPeerMessage& message) {
             Send(fd, Reply(id, true, 0, ""));
         return;
     }
-    if (message.service != "Test")
+    if (message.service != "Test") {
+        if (m_handler)
+            m_handler(fd, message);
         return;
+    }
     const std::string& command = message.command;
     if (command == "Echo") {
         if (message.body.size() <= 65536) {
@@ -294,4 +297,10 @@ void CStsPeer::SendAll(const std::string& bytes) {
     std::lock_guard<std::mutex> lock(m_lock);
     for (int fd : m_open)
         Send(fd, bytes);
+}
+
+void CStsPeer::DropAll() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (int fd : m_open)
+        shutdown(fd, SHUT_RDWR);
 }

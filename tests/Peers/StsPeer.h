@@ -19,6 +19,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -54,6 +55,14 @@ public:
     bool WaitClosed(unsigned count, int limitMs = 20000);
     // Sends the bytes on every open connection.
     void SendAll(const std::string& bytes);
+    // Answers requests of services other than "Test" and "Sts" (set before
+    // the first connection); it may send on the connection with Send.
+    using Handler = std::function<void(int fd, const StsPeerMessage& message)>;
+    void SetHandler(Handler handler) { m_handler = std::move(handler); }
+    // One whole message on the connection.
+    bool Send(int fd, const std::string& bytes);
+    // Closes every open connection (a drop).
+    void DropAll();
 
     // "STS/1.0 <status> <reason>" with "s:<id>R|r<sequence>", the body's
     // length and the body.
@@ -66,7 +75,6 @@ private:
     void AcceptLoop();
     void Serve(int fd);
     void Handle(int fd, StsPeerMessage& message);
-    bool Send(int fd, const std::string& bytes);
 
     std::string m_address;
     uint16_t m_port = 0;
@@ -82,6 +90,7 @@ private:
     unsigned m_connections = 0;
     unsigned m_closed = 0;
     bool m_stopping = false;
+    Handler m_handler;
     std::vector<std::thread> m_threads;
     std::thread m_acceptThread;
 };

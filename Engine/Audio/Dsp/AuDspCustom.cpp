@@ -19,41 +19,17 @@ constexpr float ECHO_CROSSFADE_SECONDS = 0.5f;
 
 }  // namespace
 
-void AuDsp::SetFormat(unsigned sampleRate, unsigned channels) {
-    m_rate = sampleRate ? sampleRate : 48000;
-    m_channels = channels ? channels : 2;
-    if (!m_firstRead) {
-        m_firstRead = true;
-        OnFirstRead();
-    }
-}
-
-void AuDsp::OnCreate(AuDspUnit*) {
-    Reset();
-    int rate = 48000;
-    int channels = 2;
-    if (IAudioDevice* device = AudioDeviceGet())
-        device->GetOutputFormat(&rate, &channels);
-    SetFormat(static_cast<unsigned>(rate), static_cast<unsigned>(channels));
-}
-
-void AuDsp::OnRelease(AuDspUnit*) {
-    if (m_destroyOnRelease)
-        MemDelete(this);
-}
-
 // ---- VOICE ----
 
 void AuDspVoice::Reset() {
-    SetParam(0, 0.0f);
+    StoreParam(0, 0.0f);
     m_level = 0.0f;
     m_speed = 0.0f;
 }
 
-void AuDspVoice::Process(const float* in, float* out, unsigned frames, int inChannels, int outChannels) {
-    const unsigned channels = static_cast<unsigned>(inChannels < outChannels ? inChannels : outChannels);
+void AuDspVoice::ProcessBlock(const float* in, float* out, unsigned frames, unsigned channels) {
     if (in != out)
-        memcpy(out, in, sizeof(float) * frames * static_cast<unsigned>(outChannels));
+        memcpy(out, in, sizeof(float) * frames * channels);
     if (!frames || !channels)
         return;
     float sum = 0.0f;
@@ -72,7 +48,7 @@ void AuDspVoice::Process(const float* in, float* out, unsigned frames, int inCha
     }
     m_level += m_speed;
     m_level = m_level < 0.0f ? 0.0f : (m_level > 1.0f ? 1.0f : m_level);
-    SetParam(0, m_level);
+    StoreParam(0, m_level);
 }
 
 // ---- ENV_ECHO ----
@@ -89,10 +65,10 @@ void AuDspEnvEcho::FreeLines() {
 }
 
 void AuDspEnvEcho::Reset() {
-    SetParam(DRY, 1.0f);
-    SetParam(WET, 0.5f);
-    SetParam(DELAY, 0.25f);
-    SetParam(FEEDBACK, 0.3f);
+    StoreParam(DRY, 1.0f);
+    StoreParam(WET, 0.5f);
+    StoreParam(DELAY, 0.25f);
+    StoreParam(FEEDBACK, 0.3f);
     m_cursor = m_writeA = m_writeB = 0;
     m_resyncA = m_resyncB = true;
     if (m_lineA)
@@ -101,7 +77,9 @@ void AuDspEnvEcho::Reset() {
         memset(m_lineB, 0, sizeof(float) * m_size);
 }
 
-void AuDspEnvEcho::OnFirstRead() {
+void AuDspEnvEcho::AfterInit() {
+    if (m_lineA)
+        return;  // the lines stay for the unit's life; the render thread never allocates
     FreeLines();
     m_size = m_channels * m_rate;
     m_lineA = static_cast<float*>(MEM_ALLOC(sizeof(float) * m_size, MemCategoryGetAudio()));
@@ -112,18 +90,18 @@ void AuDspEnvEcho::OnFirstRead() {
     m_fadeTarget = 1.0f;
 }
 
-void AuDspEnvEcho::Process(const float* in, float* out, unsigned frames, int inChannels, int outChannels) {
-    ASSERTMSG(m_firstRead, "m_firstRead");
-    const unsigned n = frames * static_cast<unsigned>(outChannels);
-    if (!m_size || inChannels != outChannels) {
+void AuDspEnvEcho::ProcessBlock(const float* in, float* out, unsigned frames, unsigned channels) {
+    ASSERTMSG(m_formatSet, "m_formatSet");
+    const unsigned n = frames * channels;
+    if (!m_size) {
         if (in != out)
             memcpy(out, in, sizeof(float) * n);
         return;
     }
-    const float dry = GetParam(DRY);
-    const float wet = GetParam(WET);
-    const float feedback = GetParam(FEEDBACK);
-    float seconds = GetParam(DELAY);
+    const float dry = ReadParam(DRY);
+    const float wet = ReadParam(WET);
+    const float feedback = ReadParam(FEEDBACK);
+    float seconds = ReadParam(DELAY);
     seconds = seconds > 0.0f ? (seconds < 1.0f ? seconds : 1.0f) : 0.0f;  // the lines hold one second
     const unsigned delay = static_cast<unsigned>(seconds * static_cast<float>(m_channels * m_rate)) % m_size;
     if (m_resyncA) {
@@ -170,7 +148,7 @@ void AuDspEnvEcho::Process(const float* in, float* out, unsigned frames, int inC
 // ---- NOISE ----
 
 void AuDspNoise::Reset() {
-    SetParam(0, 0.0f);
+    StoreParam(0, 0.0f);
     m_seed = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this) >> 4);
     m_counter = 1;
     for (float& row : m_rows)
@@ -187,9 +165,9 @@ float AuDspNoise::NextWhite() {
     return (u - 3.0f) * 0.5f;
 }
 
-void AuDspNoise::Process(const float* in, float* out, unsigned frames, int, int outChannels) {
-    const unsigned n = frames * static_cast<unsigned>(outChannels);
-    const float mode = GetParam(0);
+void AuDspNoise::ProcessBlock(const float* in, float* out, unsigned frames, unsigned channels) {
+    const unsigned n = frames * channels;
+    const float mode = ReadParam(0);
     if (mode == 0.0f) {
         for (unsigned i = 0; i < n; ++i)
             out[i] = NextWhite();

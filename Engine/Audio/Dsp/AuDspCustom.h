@@ -15,43 +15,15 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Engine/Audio/AuDevice.h"
-
-constexpr unsigned AU_DSP_CUSTOM_PARAMS = 4;
-
-class AuDsp : public IAuDspObject {
-public:
-    virtual ~AuDsp() = default;
-    float GetParam(unsigned index) const { return m_params[index].load(std::memory_order_relaxed); }
-    void SetParam(unsigned index, float value) { m_params[index].store(value, std::memory_order_relaxed); }
-    virtual int GetType() const = 0;
-    virtual unsigned GetParamCount() const = 0;
-    // Back to the defaults.
-    virtual void Reset() = 0;
-    // The stream format, once known (before any Process).
-    void SetFormat(unsigned sampleRate, unsigned channels);
-    void OnCreate(AuDspUnit* unit) override;
-    // The device lets go of the unit some time after Release (audio thread):
-    // a unit's own object may go with it.
-    void OnRelease(AuDspUnit* unit) override;
-    void SetDestroyOnRelease(bool destroy) { m_destroyOnRelease = destroy; }
-
-protected:
-    virtual void OnFirstRead() {}
-    std::atomic<float> m_params[AU_DSP_CUSTOM_PARAMS] = {};
-    unsigned m_rate = 48000;
-    unsigned m_channels = 2;
-    bool m_firstRead = false;
-    bool m_destroyOnRelease = false;
-};
+#include "Engine/Audio/Dsp/AuDsp.h"
 
 class AuDspVoice final : public AuDsp {
 public:
-    AuDspVoice() { Reset(); }
-    int GetType() const override { return AU_DSP_VOICE; }
-    unsigned GetParamCount() const override { return 1; }
+    AuDspVoice() : AuDsp(AU_DSP_VOICE) { Reset(); }
     void Reset() override;
-    void Process(const float* in, float* out, unsigned frames, int inChannels, int outChannels) override;
+
+protected:
+    void ProcessBlock(const float* in, float* out, unsigned frames, unsigned channels) override;
 
 private:
     float m_level = 0.0f;
@@ -61,15 +33,15 @@ private:
 class AuDspEnvEcho final : public AuDsp {
 public:
     enum Param : unsigned { DRY = 0, WET = 1, DELAY = 2, FEEDBACK = 3 };
-    AuDspEnvEcho() { Reset(); }
+    AuDspEnvEcho() : AuDsp(AU_DSP_ENV_ECHO) { Reset(); }
     ~AuDspEnvEcho() override;
-    int GetType() const override { return AU_DSP_ENV_ECHO; }
-    unsigned GetParamCount() const override { return 4; }
     void Reset() override;
-    void Process(const float* in, float* out, unsigned frames, int inChannels, int outChannels) override;
+
+protected:
+    void ProcessBlock(const float* in, float* out, unsigned frames, unsigned channels) override;
 
 private:
-    void OnFirstRead() override;
+    void AfterInit() override;
     void FreeLines();
 
     float* m_lineA = nullptr;
@@ -87,12 +59,12 @@ private:
 
 class AuDspNoise final : public AuDsp {
 public:
-    AuDspNoise() { Reset(); }
-    int GetType() const override { return AU_DSP_NOISE; }
-    unsigned GetParamCount() const override { return 1; }
+    AuDspNoise() : AuDsp(AU_DSP_NOISE) { Reset(); }
     void Reset() override;
-    void Process(const float* in, float* out, unsigned frames, int inChannels, int outChannels) override;
     float NextWhite();
+
+protected:
+    void ProcessBlock(const float* in, float* out, unsigned frames, unsigned channels) override;
 
 private:
     uint32_t m_seed = 0;

@@ -555,11 +555,86 @@ void CAuMixDevice::SetChannelReverb(AuChannel* channel, float direct, float room
     Slot* slot = Lookup(channel, &index);
     if (!slot)
         return;
-    const float levels[2] = {MillibelToLinear(static_cast<float>(static_cast<int>(direct))),
-                             MillibelToLinear(static_cast<float>(static_cast<int>(room)))};
+    slot->reverbMillibels[0] = static_cast<int>(direct);
+    slot->reverbMillibels[1] = static_cast<int>(room);
+    const float levels[2] = {MillibelToLinear(static_cast<float>(slot->reverbMillibels[0])),
+                             MillibelToLinear(static_cast<float>(slot->reverbMillibels[1]))};
     slot->params.reverbDirect = levels[0];
     slot->params.reverbRoom = levels[1];
     PushVoice(index, AU_VOICE_REVERB, 0, levels, 2);
+}
+
+void CAuMixDevice::SetChannelFrame(AuChannel* channel, const AuChannelFrame& frame) {
+    unsigned index;
+    Slot* slot = Lookup(channel, &index);
+    if (!slot || !frame.fields)
+        return;
+    // The same thresholds as the single setters; what passes goes to the
+    // render path as one command.
+    AuVoiceParams& p = slot->params;
+    AuMixCommand c;
+    c.type = AU_CMD_VOICE_FRAME;
+    c.p = &m_voices[index];
+    uint32_t sent = 0;
+    if ((frame.fields & AU_CHANNEL_FRAME_VOLUME) && std::fabs(slot->channelVolume - frame.volume) > 0.001f) {
+        slot->channelVolume = frame.volume;
+        p.volume = frame.volume * (slot->soundGroup ? slot->soundGroup->volume : 1.0f);
+        p.muted = slot->groupMuted;
+        c.f[AU_FRAME_F_VOLUME] = p.volume;
+        c.b = p.muted ? 1 : 0;
+        sent |= AU_CHANNEL_FRAME_VOLUME | AU_VOICE_FRAME_MUTED;
+    }
+    if (frame.fields & AU_CHANNEL_FRAME_PITCH) {
+        const float base = slot->source && slot->source->rate ? static_cast<float>(slot->source->rate) : AU_MIX_RATE;
+        if (std::fabs(p.frequency / base - frame.pitch) >= 0.0001f) {
+            p.frequency = base * frame.pitch;
+            c.f[AU_FRAME_F_FREQUENCY] = p.frequency;
+            sent |= AU_CHANNEL_FRAME_PITCH;
+        }
+    }
+    if ((frame.fields & AU_CHANNEL_FRAME_PAN) && p.pan != frame.pan) {
+        p.pan = frame.pan;
+        c.f[AU_FRAME_F_PAN] = frame.pan;
+        sent |= AU_CHANNEL_FRAME_PAN;
+    }
+    if ((frame.fields & AU_CHANNEL_FRAME_PAN3D) && std::fabs(p.pan3D - frame.pan3D) > 0.001f) {
+        p.pan3D = frame.pan3D;
+        c.f[AU_FRAME_F_PAN3D] = frame.pan3D;
+        sent |= AU_CHANNEL_FRAME_PAN3D;
+    }
+    if (frame.fields & AU_CHANNEL_FRAME_SPREAD) {
+        const float degrees = frame.spread * 180.0f;
+        if (std::fabs(p.spreadDegrees - degrees) > 0.18f) {
+            p.spreadDegrees = degrees;
+            c.f[AU_FRAME_F_SPREAD] = degrees;
+            sent |= AU_CHANNEL_FRAME_SPREAD;
+        }
+    }
+    if (frame.fields & AU_CHANNEL_FRAME_REVERB) {
+        const int direct = static_cast<int>(frame.reverbDirect);
+        const int room = static_cast<int>(frame.reverbRoom);
+        if (direct != slot->reverbMillibels[0])
+            p.reverbDirect = MillibelToLinear(static_cast<float>(direct));
+        if (room != slot->reverbMillibels[1])
+            p.reverbRoom = MillibelToLinear(static_cast<float>(room));
+        slot->reverbMillibels[0] = direct;
+        slot->reverbMillibels[1] = room;
+        c.f[AU_FRAME_F_DIRECT] = p.reverbDirect;
+        c.f[AU_FRAME_F_ROOM] = p.reverbRoom;
+        sent |= AU_CHANNEL_FRAME_REVERB;
+    }
+    if (frame.fields & AU_CHANNEL_FRAME_POSITION) {
+        p.position = frame.position;
+        c.f[AU_FRAME_F_POSITION] = frame.position.x;
+        c.f[AU_FRAME_F_POSITION + 1] = frame.position.y;
+        c.f[AU_FRAME_F_POSITION + 2] = frame.position.z;
+        sent |= AU_CHANNEL_FRAME_POSITION;
+    }
+    if (!sent)
+        return;
+    c.a = sent;
+    Push(c);
+    slot->lastCommand = m_commands->Written();
 }
 
 void CAuMixDevice::AddDSP(AuChannel* channel, AuDspUnit* unit) {

@@ -78,6 +78,7 @@ public:
     void SetStartOffset(AuChannel* channel, float seconds) override;
     void SetVelocity(AuChannelGroup* group, const AuVector& velocity) override;
     void SetVelocity(AuChannel* channel, const AuVector& velocity) override;
+    void SetChannelFrame(AuChannel* channel, const AuChannelFrame& frame) override;
     void SetVolume(AuSoundGroup* group, float volume) override;
     void SetVolume(AuChannelGroup* group, float volume) override;
     void SetVolume(AuChannel* channel, const float levels[8]) override;
@@ -134,6 +135,9 @@ private:
         uint64_t order = 0;
         uint64_t seekBase = 0;
         AuDspUnit* head = nullptr;
+        // The whole millibels behind params.reverbDirect and reverbRoom, so
+        // an unchanged level is not converted again.
+        int reverbMillibels[2] = {INT32_MIN, INT32_MIN};
     };
     struct Garbage {
         uint64_t epoch;

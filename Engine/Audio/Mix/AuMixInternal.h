@@ -245,7 +245,23 @@ enum AuMixCommandType : uint16_t {
     AU_CMD_UNIT_INPUT_REMOVE,  // p = unit, q = input
     AU_CMD_LISTENER,           // f0..f11: position, velocity, forward, up
     AU_CMD_DOPPLER_SCALE,      // f0
+    // p = voice, a = the AU_CHANNEL_FRAME_* fields present (AU_VOICE_FRAME_MUTED
+    // with the volume), b = muted, f = AuVoiceFrameSlot order.
+    AU_CMD_VOICE_FRAME,
 };
+
+// Where one frame's fields sit in a frame command's floats.
+enum AuVoiceFrameSlot : unsigned {
+    AU_FRAME_F_VOLUME = 0,
+    AU_FRAME_F_FREQUENCY = 1,
+    AU_FRAME_F_PAN = 2,
+    AU_FRAME_F_PAN3D = 3,
+    AU_FRAME_F_SPREAD = 4,
+    AU_FRAME_F_DIRECT = 5,  // linear
+    AU_FRAME_F_ROOM = 6,    // linear
+    AU_FRAME_F_POSITION = 7,  // 7..9
+};
+constexpr uint32_t AU_VOICE_FRAME_MUTED = 1u << 31;
 
 enum AuVoiceField : uint32_t {
     AU_VOICE_VOLUME,

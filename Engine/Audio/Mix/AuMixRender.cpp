@@ -156,6 +156,31 @@ void CAuMixRenderer::ApplyVoiceField(AuVoice& v, const AuMixCommand& c) {
         p.speakerMix = false;
 }
 
+void CAuMixRenderer::ApplyVoiceFrame(AuVoice& v, const AuMixCommand& c) {
+    AuVoiceParams& p = v.params;
+    if (c.a & AU_CHANNEL_FRAME_VOLUME)
+        p.volume = c.f[AU_FRAME_F_VOLUME];
+    if (c.a & AU_VOICE_FRAME_MUTED)
+        p.muted = c.b != 0;
+    if (c.a & AU_CHANNEL_FRAME_PITCH)
+        p.frequency = c.f[AU_FRAME_F_FREQUENCY];
+    if (c.a & AU_CHANNEL_FRAME_PAN) {
+        p.pan = c.f[AU_FRAME_F_PAN];
+        if (!p.positional)
+            p.speakerMix = false;
+    }
+    if (c.a & AU_CHANNEL_FRAME_PAN3D)
+        p.pan3D = c.f[AU_FRAME_F_PAN3D];
+    if (c.a & AU_CHANNEL_FRAME_SPREAD)
+        p.spreadDegrees = c.f[AU_FRAME_F_SPREAD];
+    if (c.a & AU_CHANNEL_FRAME_REVERB) {
+        p.reverbDirect = c.f[AU_FRAME_F_DIRECT];
+        p.reverbRoom = c.f[AU_FRAME_F_ROOM];
+    }
+    if (c.a & AU_CHANNEL_FRAME_POSITION)
+        p.position = {c.f[AU_FRAME_F_POSITION], c.f[AU_FRAME_F_POSITION + 1], c.f[AU_FRAME_F_POSITION + 2]};
+}
+
 void CAuMixRenderer::Apply(const AuMixCommand& c) {
     switch (c.type) {
     case AU_CMD_VOICE_START: {
@@ -194,6 +219,9 @@ void CAuMixRenderer::Apply(const AuMixCommand& c) {
         break;
     case AU_CMD_VOICE_SET:
         ApplyVoiceField(*static_cast<AuVoice*>(c.p), c);
+        break;
+    case AU_CMD_VOICE_FRAME:
+        ApplyVoiceFrame(*static_cast<AuVoice*>(c.p), c);
         break;
     case AU_CMD_VOICE_SEEK: {
         AuVoice& v = *static_cast<AuVoice*>(c.p);

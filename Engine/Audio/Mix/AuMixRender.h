@@ -33,6 +33,7 @@ private:
     void RenderBlock(float* out, bool waitStreams);
     void Apply(const AuMixCommand& command);
     void ApplyVoiceField(AuVoice& voice, const AuMixCommand& command);
+    void ApplyVoiceFrame(AuVoice& voice, const AuMixCommand& command);
     // Adds the voice's block to dst (interleaved stereo).
     void RenderVoice(AuVoice& voice, float* dst, bool waitStreams);
     unsigned Fetch(AuVoice& voice, float* window, int64_t* sources, unsigned count, bool waitStreams);

@@ -108,7 +108,7 @@ StsError HttpKeepError(const StsError& error) {
 class CAssetRequest final : public IHttpNotify, public IAssetDownload {
 public:
     CAssetRequest(ERequestKind kind, IAssetHttpNotify* notify, uint32_t srcFileId, uint32_t fileId)
-        : m_notify(notify), m_kind(kind), m_srcFileId(srcFileId), m_fileId(fileId) {
+        : m_notify(notify), m_kind(kind) {
         switch (kind) {
         case ERequestKind::Latest:
             StrCopy(m_describe, "latest", ASSET_HTTP_DESCRIBE_CHARS);
@@ -271,8 +271,6 @@ private:
     uint32_t m_rangeTotal = 0;
     uint32_t m_length = 0;
     ERequestKind m_kind;
-    uint32_t m_srcFileId;
-    uint32_t m_fileId;
     char m_describe[ASSET_HTTP_DESCRIBE_CHARS];
 };
 

@@ -3,6 +3,16 @@
 // unchanged values), against the loop a user would write without the
 // engine: each voice's gain as the inverse of its distance, set on the same
 // device. Both move every emitter a little each frame.
+//
+// The second pair measures the same sounds against their floor: a plain
+// loop over flat arrays that does only the work every sound needs each
+// frame whatever the engine's shape: its fade and play timer, ten levels
+// (one distance envelope, nine constants), the category volume (snapshot ×
+// group × duck × script, once per frame), the sound's volume product and
+// priority, the thresholds on every channel level with the room send in
+// millibels, and one batched device call when something moved. The gap
+// between the floor and the inverse-distance loop is that forced work; the
+// gap between the engine and the floor is the engine's own cost.
 
 #include <benchmark/benchmark.h>
 
@@ -150,6 +160,25 @@ void SoundsUpdateVl(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * SOUNDS);
 }
 
+// Every level a sound keeps per frame, laid out flat for the floor.
+struct FloorSound {
+    AuChannel* channel = nullptr;
+    AuFade fade;
+    AuTimer playTimer;
+    float params[10] = {};  // volume, volumeA, volumeB, pitch, pan, lowPass, highPass, pan3D, reverb, spread
+    float offset[3] = {};
+    float sent[12] = {};    // volume, pitch, direct, room, pan3D, spread, pan, lowCut, highCut, x, y, z
+    float audible = 0.0f;
+    int priority = 0;
+};
+
+bool FloorChanged(float* sent, float value, float step) {
+    if (std::fabs(*sent - value) <= step)
+        return false;
+    *sent = value;
+    return true;
+}
+
 // A zero-filling stream for the peer's voices.
 class Silence final : public IAuPcmProducer {
 public:
@@ -190,7 +219,111 @@ void SoundsUpdatePeer(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * SOUNDS);
 }
 
+void SoundsUpdateFloor(benchmark::State& state) {
+    BenchEngine engine;
+    Silence silence;
+    std::vector<AuSource*> sources(SOUNDS);
+    std::vector<FloorSound> sounds(SOUNDS);
+    std::vector<float> distances(SOUNDS);
+    const float unsent = std::nanf("");
+    for (unsigned i = 0; i < SOUNDS; ++i) {
+        engine.device->CreateSource(u"floor", &silence, 0, SOURCE_FLAG_DSP_STREAM, 0, &sources[i]);
+        int error = 0;
+        FloorSound& sound = sounds[i];
+        engine.device->CreateChannel(u"floor", sources[i], nullptr, &sound.channel, &error);
+        engine.device->Play(sound.channel);
+        sound.fade.SetValue(1.0f);
+        sound.playTimer.StartOpen();
+        const float params[10] = {1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f};
+        std::memcpy(sound.params, params, sizeof params);
+        for (float& sent : sound.sent)
+            sent = unsent;
+    }
+    // The category's four factors, one product per frame.
+    const float snapshot = 1.0f, group = 1.0f, duck = 1.0f, script = 1.0f;
+    const float focus = 1.0f, owner = 1.0f, base = 1.0f, pitchScale = 1.0f;
+    const float lowPass = 0.0f, highPass = 0.0f, reverbDirect = 0.0f, reverbRoom = 0.0f;
+    const int channelPriority = 0, categoryPriority = 0;
+    unsigned frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (unsigned i = 0; i < SOUNDS; ++i)
+            distances[i] = Distance(i, frame);
+        engine.clock.Frame(16);
+        const float dt = AuTimeGetDelta();
+        const float category = snapshot * group * duck * script;
+        for (unsigned i = 0; i < SOUNDS; ++i) {
+            FloorSound& s = sounds[i];
+            s.fade.Advance(dt);
+            s.playTimer.Advance(dt);
+            s.params[1] = AuEnvelopeEvaluate(&ENVELOPE, distances[i], s.params[1]);
+            float* p = s.params;
+            float level = category * p[0] * focus * p[1] * owner * p[2] * base;
+            level = level < 0.0f ? 0.0f : (level > 1.0f ? 1.0f : level);
+            s.audible = level;
+            const float volume = s.fade.current * level;
+            const int step = level > 0.8f ? 4 : level > 0.6f ? 3 : level > 0.4f ? 2 : level > 0.2f ? 1 : 0;
+            const int priority = (channelPriority + categoryPriority + 2 * step + 1) / 5;
+            s.priority = priority < 4 ? priority : 4;
+            AuChannelFrame out;
+            bool moved = FloorChanged(&s.sent[9], distances[i] - s.offset[0], 0.01f);
+            moved = FloorChanged(&s.sent[10], 0.0f - s.offset[1], 0.01f) || moved;
+            moved = FloorChanged(&s.sent[11], 0.0f - s.offset[2], 0.01f) || moved;
+            if (moved) {
+                out.fields |= AU_CHANNEL_FRAME_POSITION;
+                out.position = AuVector{s.sent[9], s.sent[10], s.sent[11]};
+            }
+            const float lowUnit = (1.0f - lowPass) * (1.0f - p[5]);
+            if (FloorChanged(&s.sent[7], lowUnit, 0.0001f))
+                benchmark::DoNotOptimize(lowUnit);
+            const float highUnit = 1.0f - (1.0f - highPass) * (1.0f - p[6]);
+            if (FloorChanged(&s.sent[8], highUnit, 0.0001f))
+                benchmark::DoNotOptimize(highUnit);
+            if (FloorChanged(&s.sent[0], volume, 0.001f)) {
+                out.fields |= AU_CHANNEL_FRAME_VOLUME;
+                out.volume = volume;
+            }
+            const float pitch = p[3] < 0.25f ? 0.25f : (p[3] > 4.0f ? 4.0f : p[3]);
+            if (FloorChanged(&s.sent[1], pitchScale * pitch, 0.001f)) {
+                out.fields |= AU_CHANNEL_FRAME_PITCH;
+                out.pitch = s.sent[1];
+            }
+            const float room = AuLinearToMillibel(p[8] * volume) + reverbRoom;
+            const bool direct = FloorChanged(&s.sent[2], reverbDirect, 1.0f);
+            if (FloorChanged(&s.sent[3], room, 1.0f) || direct) {
+                out.fields |= AU_CHANNEL_FRAME_REVERB;
+                out.reverbDirect = s.sent[2];
+                out.reverbRoom = s.sent[3];
+            }
+            if (FloorChanged(&s.sent[4], p[7], 0.001f)) {
+                out.fields |= AU_CHANNEL_FRAME_PAN3D;
+                out.pan3D = p[7];
+            }
+            if (FloorChanged(&s.sent[5], p[9], 0.001f)) {
+                out.fields |= AU_CHANNEL_FRAME_SPREAD;
+                out.spread = p[9];
+            }
+            if (FloorChanged(&s.sent[6], p[4], 0.001f)) {
+                out.fields |= AU_CHANNEL_FRAME_PAN;
+                out.pan = p[4];
+            }
+            if (out.fields)
+                engine.device->SetChannelFrame(s.channel, out);
+        }
+    }
+    for (FloorSound& sound : sounds)
+        engine.device->Stop(sound.channel);
+    std::vector<float> flush(480 * 2);
+    AuOutputGetManual()->Render(flush.data(), 480);
+    engine.device->Update();
+    for (AuSource* source : sources)
+        engine.device->Release(source);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * SOUNDS);
+}
+
 }  // namespace
 
 BENCHMARK(SoundsUpdateVl)->Name("SoundsUpdate/Vl");
 BENCHMARK(SoundsUpdatePeer)->Name("SoundsUpdate/Peer");
+BENCHMARK(SoundsUpdateVl)->Name("SoundsUpdateVsFloor/Vl");
+BENCHMARK(SoundsUpdateFloor)->Name("SoundsUpdateVsFloor/Peer");

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "Core/Common/Prop.h"
+#include "Core/Platform/Common/Sync.h"
+#include "Core/Platform/Common/Time.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Event/EvtQueue.h"
 #include "Services/TimeEvent/TimeEvent.h"
@@ -114,6 +116,42 @@ struct PeerQueue {
     }
 };
 
+// The floor the queue's contract sets under the peer: the same deque, but
+// each post stamps its record with the performance counter and holds the
+// program's critical section (recursive, any thread) instead of std::mutex,
+// as every post of the queue must.
+struct FloorQueue {
+    struct Record {
+        unsigned id;
+        uint32_t bytes;
+        int64_t postTime;
+        uint8_t data[PAYLOAD_BYTES];
+    };
+    CCriticalSection lock;
+    std::deque<Record> records;
+    std::deque<Record> taken;
+    void Post(const Payload& payload) {
+        Record record{EVENT_NET, sizeof payload, TimeGetPerfCounterCoarse(), {}};
+        memcpy(record.data, &payload, sizeof payload);
+        CCriticalSectionScope guard(lock);
+        records.push_back(record);
+    }
+    uint32_t Drain(uint64_t* checksum) {
+        {
+            CCriticalSectionScope guard(lock);
+            taken.swap(records);
+        }
+        const uint32_t count = static_cast<uint32_t>(taken.size());
+        for (const Record& record : taken) {
+            Payload payload;
+            memcpy(&payload, record.data, sizeof payload);
+            *checksum += payload.sequence;
+        }
+        taken.clear();
+        return count;
+    }
+};
+
 void PostVl(benchmark::State& state) {
     VlQueue queue;
     RunProducers(state, queue);
@@ -121,6 +159,11 @@ void PostVl(benchmark::State& state) {
 
 void PostPeer(benchmark::State& state) {
     PeerQueue queue;
+    RunProducers(state, queue);
+}
+
+void PostFloor(benchmark::State& state) {
+    FloorQueue queue;
     RunProducers(state, queue);
 }
 
@@ -147,6 +190,11 @@ void BurstVl(benchmark::State& state) {
 
 void BurstPeer(benchmark::State& state) {
     PeerQueue queue;
+    RunBurst(state, queue);
+}
+
+void BurstFloor(benchmark::State& state) {
+    FloorQueue queue;
     RunBurst(state, queue);
 }
 
@@ -228,7 +276,12 @@ void DispatchPeer(benchmark::State& state) {
 
 BENCHMARK(PostVl)->Name("Evt/Post/Vl")->Arg(PRODUCERS)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PostPeer)->Name("Evt/Post/Peer")->Arg(PRODUCERS)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Ours again, against the peer with the lock and the time stamp each post must take.
+BENCHMARK(PostVl)->Name("Evt/PostVsFloor/Vl")->Arg(PRODUCERS)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PostFloor)->Name("Evt/PostVsFloor/Peer")->Arg(PRODUCERS)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BurstVl)->Name("Evt/PostBurst/Vl");
 BENCHMARK(BurstPeer)->Name("Evt/PostBurst/Peer");
+BENCHMARK(BurstVl)->Name("Evt/PostBurstVsFloor/Vl");
+BENCHMARK(BurstFloor)->Name("Evt/PostBurstVsFloor/Peer");
 BENCHMARK(DispatchVl)->Name("Evt/DispatchFrame/Vl");
 BENCHMARK(DispatchPeer)->Name("Evt/DispatchFrame/Peer");

@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 #include <simdjson.h>
@@ -131,16 +132,87 @@ void ReadFloor(benchmark::State& state) {
         benchmark::DoNotOptimize(doc.HasParseError());
         for (size_t i = 0; i < sizes.size(); ++i) {
             blocks[i] = sizes[i] < 0 ? MemAlloc(1, static_cast<size_t>(-sizes[i]), 0, true, __FILE__, __LINE__, category)
-                                     : JsBlockAlloc(static_cast<size_t>(sizes[i]));
+                                     : JsBlockTake(static_cast<size_t>(sizes[i]));
         }
         for (size_t i = sizes.size(); i-- > 0;) {
             if (sizes[i] < 0)
                 MemFree(blocks[i], __FILE__, __LINE__);
             else
-                JsBlockFree(blocks[i]);
+                JsBlockGive(blocks[i]);
         }
     }
     state.counters["blocks"] = static_cast<double>(sizes.size());
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+}
+
+// The floor the data model sets with all its work: RapidJSON's own parser,
+// through its event interface (no DOM of its own), building the program's
+// tree (a string per key and value, dictionaries from 8 slots) with the same
+// containers, and destroying it as the model must, entries with their keys.
+// Beyond it lies only how the text is scanned.
+class CModelBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CModelBuilder> {
+public:
+    explicit CModelBuilder(JsValue* root) { m_open.push_back(root); }
+
+    bool Null() { return Put(JsValue()); }
+    bool Bool(bool value) { return Put(JsValue(value)); }
+    bool Int(int value) { return Put(JsValue(static_cast<double>(value))); }
+    bool Uint(unsigned value) { return Put(JsValue(static_cast<double>(value))); }
+    bool Int64(int64_t value) { return Put(JsValue(static_cast<double>(value))); }
+    bool Uint64(uint64_t value) { return Put(JsValue(static_cast<double>(value))); }
+    bool Double(double value) { return Put(JsValue(value)); }
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        JsString value;
+        value.Assign(text, 0, length);
+        return Put(JsValue(static_cast<JsString&&>(value)));
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        m_key.Assign(text, 0, length);
+        return true;
+    }
+    bool StartObject() { return Open(JsValue(JsObject(JS_OBJECT_SLOTS))); }
+    bool StartArray() { return Open(JsValue(JsArray(JS_ARRAY_GROW))); }
+    bool EndObject(rapidjson::SizeType) { return Close(); }
+    bool EndArray(rapidjson::SizeType) { return Close(); }
+
+private:
+    // The slot the next value goes into: the root, an array's next element or
+    // the member of the last key read.
+    JsValue* Slot() {
+        JsValue* open = m_open.back();
+        if (m_open.size() == 1)
+            return open;
+        return open->IsArray() ? &open->GetArray().New() : &open->GetObject()[m_key];
+    }
+    bool Put(JsValue&& value) {
+        *Slot() = static_cast<JsValue&&>(value);
+        return true;
+    }
+    bool Open(JsValue&& container) {
+        JsValue* slot = Slot();
+        *slot = static_cast<JsValue&&>(container);
+        m_open.push_back(slot);
+        return true;
+    }
+    bool Close() {
+        m_open.pop_back();
+        return true;
+    }
+
+    std::vector<JsValue*> m_open;  // the root's holder, then each open container
+    JsString m_key;
+};
+
+void ReadModelTree(benchmark::State& state) {
+    JsonStartup();
+    const std::string& text = Document();
+    for (auto _ : state) {
+        JsValue value;
+        CModelBuilder builder(&value);
+        rapidjson::Reader reader;
+        rapidjson::StringStream stream(text.c_str());
+        benchmark::DoNotOptimize(reader.Parse(stream, builder).IsError());
+    }
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
 }
 
@@ -183,5 +255,7 @@ BENCHMARK(ReadOwn)->Name("Json/ReadVsSimdjson/Vl");
 BENCHMARK(ReadSimdjson)->Name("Json/ReadVsSimdjson/Peer");
 BENCHMARK(ReadOwn)->Name("Json/ReadVsModelFloor/Vl");
 BENCHMARK(ReadFloor)->Name("Json/ReadVsModelFloor/Peer");
+BENCHMARK(ReadOwn)->Name("Json/ReadVsModelTree/Vl");
+BENCHMARK(ReadModelTree)->Name("Json/ReadVsModelTree/Peer");
 BENCHMARK(WriteOwn)->Name("Json/Write/Vl");
 BENCHMARK(WriteRapidjson)->Name("Json/Write/Peer");

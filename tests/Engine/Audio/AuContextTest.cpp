@@ -103,6 +103,9 @@ TEST_F(AuContextTest, AFailedDeviceStartLeavesTheEngineSilentAndDestroysCommands
     Start();
     Audio::CContextVaraThread& game = AudioContext();
     EXPECT_FALSE(game.IsRunning());
+    // The audio thread has shut down what it had set up before the start
+    // returns: nothing of it runs on while the game goes on or tears down.
+    EXPECT_TRUE(m_hooks.Called("VolumeGroupsShutdown"));
     std::atomic<int> destroyed{0};
     EXPECT_FALSE(
         game.PostAudioCommand(Audio::AUDIO_CMD_SOUND_REPORT, MemNew<Counted>(MemCategoryGetAudio(), &destroyed), 0));

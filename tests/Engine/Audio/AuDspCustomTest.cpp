@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Engine/Audio/Dsp/AuDspCustom.h"
+#include "tests/Engine/Audio/AuFrameClock.h"
 #include "tests/Engine/Audio/AuTestSupport.h"
 
 namespace {
@@ -157,6 +158,84 @@ TEST_F(AuDspCustomDeviceTest, NoiseOnTheMasterReplacesSilence) {
     Render(480);
     AuDspCustomDestroy(noise);
     EXPECT_EQ(AuDspCustomCreate(7), nullptr);
+}
+
+// Device effects come from the fixed pool: ramps start at the defaults,
+// every update writes them to the device unit, and destroyed units return.
+class AuDspUnitTest : public AuTest::MixFixture {
+protected:
+    void SetUp() override {
+        MixFixture::SetUp();
+        m_clock.Start();
+    }
+    void TearDown() override {
+        m_clock.Stop();
+        MixFixture::TearDown();
+    }
+    AuTest::FrameClock m_clock;
+};
+
+TEST_F(AuDspUnitTest, PooledDeviceEffectsRampTheirParametersOnTheDevice) {
+    const unsigned before = AuDspPoolInUse();
+    AuDsp* echo = AuDspCreate(AU_DSP_ECHO, 7);
+    ASSERT_NE(echo, nullptr);
+    EXPECT_EQ(AuDspPoolInUse(), before + 1);
+    EXPECT_EQ(echo->GetId(), 7);
+    EXPECT_TRUE(echo->IsCreated());
+    ASSERT_EQ(echo->GetParamCount(), 5u);
+    EXPECT_EQ(echo->GetParam(0), 50.0f);  // Delay's default
+    EXPECT_EQ(echo->GetParam(3), 1.0f);   // DryMix's default
+    EXPECT_EQ(echo->GetParam(5), 0.0f);   // past the count
+    echo->SetParam(5, 3.0f, 0.0f);        // ignored
+    echo->SetParam(0, 550.0f, 1.0f);
+    for (int i = 0; i < 5; ++i) {
+        m_clock.Frame(100);
+        echo->Update();
+    }
+    EXPECT_NEAR(echo->GetParam(0), 300.0f, 0.5f);
+    EXPECT_NEAR(echo->GetUnit()->params[0], 300.0f, 0.5f);
+    EXPECT_EQ(echo->GetUnit()->params[3], 1.0f);  // the defaults went back, not a placeholder
+    echo->Destroy();
+    EXPECT_EQ(AuDspPoolInUse(), before);
+
+    // The pool is fixed: when it is empty a request fails instead of growing.
+    std::vector<AuDsp*> units;
+    while (AuDsp* unit = AuDspCreate(AU_DSP_LOWPASS_SIMPLE, 0))
+        units.push_back(unit);
+    EXPECT_EQ(units.size(), AU_DSP_POOL_UNITS - before);
+    for (AuDsp* unit : units)
+        unit->Destroy();
+    EXPECT_EQ(AuDspPoolInUse(), before);
+    EXPECT_EQ(AuDspCreate(AU_DSP_TYPE_NONE, 0), nullptr);
+}
+
+// The device's reads: equal channel counts process and count the block,
+// differing counts leave the output untouched, and a change of input
+// channels prepares the unit again (its parameters back to the defaults).
+TEST_F(AuDspUnitTest, ReadsCountBlocksAndPrepareAgainOnAChannelChange) {
+    AuDsp* echo = AuDspCreate(AU_DSP_ENV_ECHO, 1);
+    ASSERT_NE(echo, nullptr);
+    ASSERT_EQ(echo->GetParamCount(), 4u);
+    EXPECT_EQ(echo->GetParam(AuDspEnvEcho::DELAY), 0.25f);
+    echo->SetParam(AuDspEnvEcho::DELAY, 0.5f, 0.0f);
+    EXPECT_EQ(echo->GetParam(AuDspEnvEcho::DELAY), 0.5f);
+
+    std::vector<float> in(UNIT_BLOCK * 2, 0.25f);
+    std::vector<float> out(UNIT_BLOCK * 2, -1.0f);
+    echo->Read(in.data(), out.data(), UNIT_BLOCK, 2, 2);
+    EXPECT_EQ(echo->GetLastIncrement(), UNIT_RATE * UNIT_BLOCK * 2 / 1000);
+    EXPECT_EQ(echo->GetBlockCounter(), uint64_t{UNIT_RATE} * UNIT_BLOCK * 2 / 1000);
+    EXPECT_EQ(out[0], 0.25f);  // dry 1, nothing echoed yet
+    EXPECT_EQ(echo->GetParam(AuDspEnvEcho::DELAY), 0.5f);
+
+    std::fill(out.begin(), out.end(), -1.0f);
+    echo->Read(in.data(), out.data(), UNIT_BLOCK, 1, 2);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return v == -1.0f; }));
+    EXPECT_EQ(echo->GetBlockCounter(), uint64_t{UNIT_RATE} * UNIT_BLOCK * 2 / 1000);
+    EXPECT_EQ(echo->GetParam(AuDspEnvEcho::DELAY), 0.25f);  // prepared again
+
+    echo->Destroy();
+    Render(480);  // the device lets go of the unit, and with it the object
 }
 
 }  // namespace

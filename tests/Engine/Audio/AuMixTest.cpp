@@ -454,3 +454,64 @@ TEST_F(AuMixTest, AZeroLengthLoopStartsAtItsBeginningInsteadOfSpinning) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame's batched levels render exactly as the same levels set one by one,
+// and a frame that names one level leaves the others as they were.
+TEST_F(AuMixTest, ABatchedFrameRendersLikeTheSingleSetters) {
+    const std::vector<uint8_t> mono = AuTest::EncodeVorbis(AuTest::Sine(RATE, 1, 300.0, RATE), 1, RATE);
+    AuSource* source = VorbisSource(mono, SOURCE_FLAG_UNCOMPRESSED | SOURCE_FLAG_POSITIONAL);
+    m_device->SetListenerData({0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 1, 0});
+    AuChannelFrame frame;
+    frame.fields = AU_CHANNEL_FRAME_VOLUME | AU_CHANNEL_FRAME_PITCH | AU_CHANNEL_FRAME_PAN |
+                   AU_CHANNEL_FRAME_PAN3D | AU_CHANNEL_FRAME_SPREAD | AU_CHANNEL_FRAME_REVERB |
+                   AU_CHANNEL_FRAME_POSITION;
+    frame.volume = 0.5f;
+    frame.pitch = 1.5f;
+    frame.pan = -0.25f;
+    frame.pan3D = 0.7f;
+    frame.spread = 0.3f;
+    frame.reverbDirect = -300.0f;
+    frame.reverbRoom = -600.0f;
+    frame.position = {5, 0, 5};
+    std::vector<float> outputs[2];
+    for (int batched = 0; batched < 2; ++batched) {
+        AuChannel* channel = PlayPaused(source);
+        if (batched) {
+            m_device->SetChannelFrame(channel, frame);
+        } else {
+            m_device->SetVolume(channel, frame.volume);
+            m_device->SetPitch(channel, frame.pitch);
+            m_device->SetPan(channel, frame.pan);
+            m_device->SetPan3D(channel, frame.pan3D);
+            m_device->SetSpread3D(channel, frame.spread);
+            m_device->SetChannelReverb(channel, frame.reverbDirect, frame.reverbRoom);
+            m_device->SetChannelPosition(channel, frame.position);
+        }
+        m_device->Play(channel);
+        outputs[batched] = Render(2400);
+        if (batched) {
+            AuChannelFrame quieter;
+            quieter.fields = AU_CHANNEL_FRAME_VOLUME;
+            quieter.volume = 0.25f;
+            m_device->SetChannelFrame(channel, quieter);
+        } else {
+            m_device->SetVolume(channel, 0.25f);
+        }
+        const std::vector<float> rest = Render(2400);
+        outputs[batched].insert(outputs[batched].end(), rest.begin(), rest.end());
+        m_device->Stop(channel);
+        Render(480);
+    }
+    ASSERT_EQ(outputs[0].size(), outputs[1].size());
+    float loudest = 0.0f;
+    for (size_t i = 0; i < outputs[0].size(); ++i) {
+        ASSERT_EQ(outputs[0][i], outputs[1][i]) << "at sample " << i;
+        loudest = std::fmax(loudest, std::fabs(outputs[0][i]));
+    }
+    EXPECT_GT(loudest, 0.05f);
+    Release(source);
+}
+
+}  // namespace

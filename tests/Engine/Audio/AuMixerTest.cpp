@@ -362,6 +362,55 @@ TEST_F(AuMixerTest, BussEffectsFollowTheirCommandsAndDropBadOnes) {
     EXPECT_EQ(buss->GetEffectCount(), 0u);
 }
 
+// The output device goes away and comes back (a driver change): every buss
+// gets a new sub-mix with the effects it had, at the values they had reached,
+// and keeps the volume its snapshot gave it.
+TEST_F(AuMixerTest, BussEffectsAndVolumesSurviveADeviceReset) {
+    AudioContextAudioThread().ResetSwitches();  // buss effects allowed
+    BussData& world = const_cast<BussData&>(m_settings.Build("normal")->buss[1]);
+    world.flags = 2;  // a compressor of its own
+    world.compressorThreshold = -12.0f;
+    Start();
+    MixerSnapshotTracker combat{Token64("combat")};
+    MixerInsertTracker(&combat);
+    const float echo[] = {250.0f, 0.5f, 0.0f, 1.0f, 0.5f};
+    ASSERT_EQ(MixerBussEnableDsp(Token64("world"), u"ECHO", 0.0f, echo, 5), 1);
+    ASSERT_EQ(MixerBussSetDspParam(Token64("world"), u"COMPRESSOR", u"Attack", 80.0f, 0.0f), 1);
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    CBuss* buss = MixerFindBuss(Token64("world"));
+    ASSERT_EQ(buss->GetEffectCount(), 2u);
+    const float volume = BussVolume("world");
+    EXPECT_FLOAT_EQ(volume, 0.25f);
+
+    MixerReleaseBusses();
+    EXPECT_EQ(buss->GetChannelGroup(), nullptr);
+    m_device->Update();
+    m_device->ShutDown();
+    ASSERT_TRUE(m_device->Initialize(Guid{}, m_quality, false, 64));
+    MixerResetBusses();
+    Frame();
+
+    ASSERT_EQ(buss->GetEffectCount(), 2u);
+    EXPECT_EQ(buss->GetEffectType(0), AU_DSP_COMPRESSOR);
+    EXPECT_EQ(buss->GetEffectParam(0, 0), -12.0f);
+    EXPECT_EQ(buss->GetEffectParam(0, 1), 80.0f);
+    EXPECT_EQ(buss->GetEffectType(1), AU_DSP_ECHO);
+    EXPECT_EQ(buss->GetEffectParam(1, 0), 250.0f);
+    EXPECT_FLOAT_EQ(BussVolume("world"), volume);
+    // The device holds them: the new sub-mix's chain ends in the echo, then
+    // the compressor, with the values sent.
+    AuChannelGroup* group = MixerGetBussChannelGroup(Token64("world"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_FLOAT_EQ(m_device->GetVolume(group), volume);
+    AuDspUnit* head = nullptr;
+    ASSERT_TRUE(m_device->GetDspHead(group, &head));
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->type, AU_DSP_ECHO);
+    EXPECT_EQ(head->params[0], 250.0f);
+    MixerRemoveTracker(&combat);
+}
+
 }  // namespace
 
 #include "Engine/Audio/Dsp/AuDspPresetManager.h"

@@ -175,11 +175,22 @@ TEST_F(AuPeerTest, SdlDiskDriverWritesWhatTheNullSinkRenders) {
     const size_t count = raw.size() / sizeof(float);
     std::vector<float> written(count);
     std::memcpy(written.data(), raw.data(), count * sizeof(float));
-    // The voice starts at a block boundary after some silent blocks.
-    size_t start = 0;
-    while (start < count && written[start] == 0.0f)
-        ++start;
-    start -= start % 960;
+    // The voice starts on a block of the mixer's, but the file does not:
+    // SDL writes device buffers of silence of its own until the device is
+    // unpaused, as many as its thread gets round to. So the voice is found
+    // by its first sound, which lies as far into the file's voice as into
+    // the rendered one.
+    const auto firstSound = [](const float* samples, size_t samplesCount) {
+        size_t at = 0;
+        while (at < samplesCount && samples[at] == 0.0f)
+            ++at;
+        return at;
+    };
+    const size_t leading = firstSound(expected.data(), expected.size());
+    ASSERT_LT(leading, expected.size());
+    const size_t sound = firstSound(written.data(), count);
+    ASSERT_GE(sound, leading);
+    const size_t start = sound - leading;
     ASSERT_GE(count, start + expected.size());
     EXPECT_EQ(AuTest::MaxAbsDiff(written.data() + start, expected.data(), expected.size()), 0.0f);
 }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Engine/Audio/AuFileList.h"
+#include "Engine/Audio/AuObjectPool.h"
 #include "Engine/Audio/AuUtil.h"
 
 namespace {
@@ -241,6 +242,42 @@ TEST(AuFileListTest, WeightedNeverRepeatsWhileAnotherHasWeightAndUnknownModesAre
             last = pick;
         }
     }
+}
+
+// The object pool over several slabs: distinct aligned blocks while alive,
+// constructors and destructors run, and freed blocks are the next ones used.
+struct PooledRecord {
+    explicit PooledRecord(int v) : value(v) { ++s_alive; }
+    ~PooledRecord() { --s_alive; }
+    alignas(16) int value;
+    char padding[20];
+    static inline int s_alive = 0;
+};
+
+TEST(AuObjectPoolTest, SlabsHandOutDistinctBlocksAndReuseFreedOnes) {
+    static constinit TAuObjectPool<PooledRecord, 2> pool;
+    std::set<PooledRecord*> live;
+    for (int i = 0; i < 5; ++i) {
+        PooledRecord* record = pool.New(i);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(record) % 16, 0u);
+        EXPECT_EQ(record->value, i);
+        EXPECT_TRUE(live.insert(record).second);
+    }
+    EXPECT_EQ(pool.InUse(), 5u);
+    EXPECT_EQ(PooledRecord::s_alive, 5);
+    PooledRecord* freed = *live.begin();
+    live.erase(live.begin());
+    pool.Delete(freed);
+    EXPECT_EQ(PooledRecord::s_alive, 4);
+    PooledRecord* again = pool.New(9);
+    EXPECT_EQ(again, freed);
+    EXPECT_EQ(again->value, 9);
+    live.insert(again);
+    for (PooledRecord* record : live)
+        pool.Delete(record);
+    pool.Delete(nullptr);
+    EXPECT_EQ(pool.InUse(), 0u);
+    EXPECT_EQ(PooledRecord::s_alive, 0);
 }
 
 }  // namespace

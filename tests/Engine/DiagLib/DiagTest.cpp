@@ -14,6 +14,7 @@
 
 #include "tests/Peers/TcpPeer.h"
 #include "tests/Support/TestDisplay.h"
+#include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tests/Support/TestTempFolder.h"
 
@@ -63,10 +64,13 @@ TEST_F(Diag, AMissingCommandIsReportedAndTheArgumentsAreNeverAShell) {
 }
 
 TEST_F(Diag, ACancelEndsTheRunningCommandAtOnce) {
-    const std::string slow = Script("slow", "echo started\nexec sleep 30\n");
+    // The marker comes after the first line: once it is there, the line is
+    // in the pipe and the cancel finds the command running.
+    const std::string marker = m_folder.Path() + "/running";
+    const std::string slow = Script("slow", ("echo started\ntouch '" + marker + "'\nexec sleep 30\n").c_str());
     DiagCancel cancel;
-    std::thread canceller([&cancel] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::thread canceller([&cancel, &marker] {
+        EXPECT_TRUE(TestWaitUntil([&] { return std::ifstream(marker).good(); }));
         cancel.Set();
     });
     const auto start = std::chrono::steady_clock::now();

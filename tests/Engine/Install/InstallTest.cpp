@@ -27,8 +27,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The installed program: a script that notes how it was started.
-constexpr char PROGRAM[] = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$HOME/started\"\n";
+// The installed program: a script that notes how it was started. The note
+// gets its name only once it is whole, so that it is never read half written.
+constexpr char PROGRAM[] =
+    "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$HOME/started.part\"\nmv \"$HOME/started.part\" \"$HOME/started\"\n";
 
 // Installs PROGRAM as argv[1].
 TEST_CHILD(InstallsProgram) {
@@ -63,7 +65,7 @@ unsigned Mode(const std::string& path) {
 }
 
 bool WaitForFile(const std::string& path) {
-    // A safety net only: the started script writes at once.
+    // A safety net only: the started script writes its note at once.
     for (int i = 0; i < 3000 && !fs::exists(path); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return fs::exists(path);

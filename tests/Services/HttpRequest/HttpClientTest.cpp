@@ -141,12 +141,19 @@ TEST_F(HttpClientTest, ParallelGetsAcrossTwoAddressesWithChunksAndA404) {
     CHttpPeer first("127.0.0.2");
     CHttpPeer second("127.0.0.3");
     ASSERT_TRUE(first.Valid() && second.Valid());
+    // A link that is idle again takes the next request itself: the answers
+    // wait until both addresses have one, so that the first link is still
+    // busy when the next request asks for a link of its own.
+    const auto bothAsked = [&first, &second] {
+        TestWaitUntil([&] { return first.Requests() > 0 && second.Requests() > 0; });
+    };
     for (CHttpPeer* peer : {&first, &second}) {
         for (unsigned i = 0; i < 6; ++i) {
             HttpPeerRoute route;
             route.body = Pattern(30000 + i * 1000, i);
             route.chunked = i % 2 == 1;
             route.chunks = {1000, 7, 4096};
+            route.before = bothAsked;
             peer->SetRoute("/file/" + std::to_string(i), route);
         }
     }
@@ -187,7 +194,10 @@ TEST_F(HttpClientTest, ChunkedBodiesReachTheNotifyPieceByPiece) {
     unbounded.body = "ignored tail";
     unbounded.noLength = true;
     peer.SetRoute("/unbounded", unbounded);
-    CHttpClient* client = Create({peer.HostPort()});
+    // One link at most: a request made as the last one completes waits for
+    // the link to come back rather than opening one of its own, so the peer's
+    // count tells reuse from a new link.
+    CHttpClient* client = Create({peer.HostPort()}, 1);
 
     std::vector<CTestNotify> notifies(3);
     Get(client, "/chunks", &notifies[0]);
@@ -401,6 +411,12 @@ TEST_F(HttpClientTest, TheSlowAddressIsEvictedAndItsLinksDropped) {
         slowRoute.beforePiece = [&](size_t) { TestWaitUntil([&] { return notifies[0].Idle(); }); };
         slow.SetRoute("/f", slowRoute);
         CHttpClient* client = Create({fast.HostPort(), slow.HostPort()}, 2, true);
+        // Both addresses must be in the pool before the requests go out, or
+        // both connections open to the one looked up first.
+        ASSERT_TRUE(TestWaitUntil([&] {
+            NetAddress pooled[2];
+            return HttpClientGetAddresses(client, 2, pooled, nullptr) == 2;
+        }));
         Get(client, "/f", &notifies[0], 600000);
         Get(client, "/f", &notifies[1], 600000);
         ASSERT_TRUE(WaitAll(notifies));

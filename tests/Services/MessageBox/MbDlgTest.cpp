@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "Core/Platform/Common/Process.h"
+#include "Engine/Input/Input.h"
 #include "Engine/Window/Win.h"
 #include "Services/MessageBox/MbDlg.h"
 #include "tests/Support/TestDisplay.h"
@@ -93,7 +95,7 @@ public:
     }
     std::string Log() const { return m_folder.Path() + "/opened"; }
     std::string Opened() const {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 2000; ++i) {
             std::ifstream in(Log());
             std::stringstream text;
             text << in.rdbuf();
@@ -107,6 +109,37 @@ public:
 private:
     CTestTempFolder m_folder;
     CTestEnvironment m_env;
+};
+
+// Tells when a window's timer first ticks. SDL calls the watch before it
+// queues the tick, so the watch queues a copy itself: once the driver knows
+// of the tick, the copy is ahead of whatever the driver queues next, and the
+// box handles them in that order however late each thread runs. The box
+// takes the second tick as a timer would take one that came late.
+class CTimerTickWatch {
+public:
+    explicit CTimerTickWatch(uint32_t window) : m_window(window) { SDL_AddEventWatch(&Watch, this); }
+    ~CTimerTickWatch() { SDL_DelEventWatch(&Watch, this); }
+    bool WaitForTick() const {
+        for (int i = 0; i < 4000 && !m_ticked.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return m_ticked.load();
+    }
+
+private:
+    static int Watch(void* self, SDL_Event* event) {
+        CTimerTickWatch* watch = static_cast<CTimerTickWatch*>(self);
+        if (event->type < SDL_USEREVENT || event->user.windowID != watch->m_window ||
+            event->user.code != static_cast<int32_t>(WM_TIMER) || watch->m_ticked.load())
+            return 0;
+        SDL_Event copy = *event;
+        SDL_PeepEvents(&copy, 1, SDL_ADDEVENT, 0, 0);
+        watch->m_ticked.store(true);
+        return 0;
+    }
+
+    uint32_t m_window;
+    std::atomic<bool> m_ticked{false};
 };
 
 class MbDlg : public testing::Test {
@@ -173,10 +206,15 @@ TEST_F(MbDlg, HoveringOverTheLinkGivesItTheFocusAndEnterOpensItsPage) {
         move.motion.windowID = window;
         move.motion.x = 20;
         move.motion.y = 100;
+        // The focus follows once the hover timer has ticked.
+        CTimerTickWatch tick(window);
         SDL_PushEvent(&move);
-        std::this_thread::sleep_for(std::chrono::milliseconds(900));
-        Tap(window, SDL_SCANCODE_RETURN);
-        opened = opener.Opened();
+        if (tick.WaitForTick()) {
+            Tap(window, SDL_SCANCODE_RETURN);
+            opened = opener.Opened();
+        } else {
+            ADD_FAILURE() << "the hover timer never ticked";
+        }
         // The box is still there: its button ends it.
         Click(window, 250, 175);
     });

@@ -157,6 +157,37 @@ TEST(XParser, Base64ChildrenDecode) {
     EXPECT_EQ(bytes.Count(), 0u);
 }
 
+TEST(XParser, TextPiecesJoinInDocumentOrder) {
+    struct Case {
+        const char* text;
+        const char* value;
+        const char* children;
+    };
+    const Case cases[] = {
+        {"<a>x</a>", "x", ""},
+        {"<a><b/>x</a>", "x", "b"},
+        {"<a>x<b/>y<c/><![CDATA[z]]></a>", "xyz", "bc"},
+        {"<a><![CDATA[]]>x<b/>y</a>", "xy", "b"},
+        {"<a><![CDATA[]]><![CDATA[]]></a>", "", ""},
+        {"<a><![CDATA[<x>]]> &lt;y</a>", "<x> <y", ""},
+    };
+    for (const Case& c : cases) {
+        XParser parser;
+        std::string copy = c.text;
+        IXmlNode* root = parser.Parse(copy.data());
+        ASSERT_NE(root, nullptr) << c.text;
+        EXPECT_EQ(ValueOf(root), c.value) << c.text;
+        std::string names;
+        for (const std::string& name : ChildNames(root))
+            names += name;
+        EXPECT_EQ(names, c.children) << c.text;
+        // A child's text is its own, untouched by its parent's.
+        if (IXmlNode* b = root->FindChild("b")) {
+            EXPECT_EQ(ValueOf(b), "") << c.text;
+        }
+    }
+}
+
 TEST(XParser, ParseErrorsGiveTheMessageAndPosition) {
     struct Case {
         const char* text;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -158,25 +160,60 @@ TEST(StsMainTest, TheChosenAddressIsTheFirstIPv4OneAndLoopbackWithoutAny) {
 
 class StsMainDeathTest : public TestPlatformFixture {};
 
+namespace {
+
+// A module whose client destroy query never says yes. Its first query puts
+// the clock past the shutdown limit, counted from a sequence that started at
+// 5000 ms: the check at the end of that same stage run finds the limit passed.
+// The clock's lock keeps the stepping thread from moving the clock on after.
+std::mutex s_stuckClockLock;
+bool s_stuckHeld = false;
+
+class CStuckModule final : public IStsModule {
+public:
+    void Initialize() override {}
+    void ClientStartCleanup() override {}
+    bool ClientQueryDestroy() override {
+        std::lock_guard<std::mutex> lock(s_stuckClockLock);
+        s_stuckHeld = true;
+        CFakeClock::SetMs(5000 + STS_APP_SHUTDOWN_TIMEOUT_MS + STS_APP_STAGE_SLACK_MS + 1);
+        return false;
+    }
+    void ServerStartCleanup() override {}
+    bool ServerQueryDestroy() override { return true; }
+};
+
+// Moves the clock on 10 ms at a time, as the stages wait, from the moment
+// the shutdown sequence has read its start until the module holds it up.
+void StuckStepClock(const std::atomic<bool>* over) {
+    while (!StsAppStopping() && !over->load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!over->load()) {
+        {
+            std::lock_guard<std::mutex> lock(s_stuckClockLock);
+            if (s_stuckHeld)
+                return;
+            CFakeClock::AdvanceMs(10);
+        }
+        StsTimerWake();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+}  // namespace
+
 TEST_F(StsMainDeathTest, AStageThatNeverFinishesEndsTheProcessAfterItsTimeOut) {
     EXPECT_ASSERTION(
         {
             CFakeClock clock(5000);
-            CTraceModule stuck("stuck", 1 << 30);
+            CStuckModule stuck;
             StsAppStartConsole(u"Vl");
             StsAppRegisterModule(&stuck);
-            std::thread jump([] {
-                // The stages move on 10 ms at a time until the module holds
-                // them up; then the clock passes the limit at once.
-                while (MainTakeTrace().empty()) {
-                    CFakeClock::AdvanceMs(10);
-                    StsTimerWake();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-                CFakeClock::SetMs(5000 + STS_APP_SHUTDOWN_TIMEOUT_MS + STS_APP_STAGE_SLACK_MS + 1);
-                StsTimerWake();
-            });
+            std::atomic<bool> over{false};
+            std::thread steps(StuckStepClock, &over);
             StsAppShutdown();
+            over.store(true);
+            steps.join();
         },
         "Shutdown timeout (ClientQueryDestroy), after 125.001s");
 }

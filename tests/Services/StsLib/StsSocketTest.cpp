@@ -83,6 +83,19 @@ public:
     bool WaitFor(const std::string& event, size_t count = 1) {
         return TestWaitUntil([&] { return CountOf(event) >= count; });
     }
+    // The bytes arrive as a stream: one read may hold several of the peer's
+    // sends, or part of one, so the test waits on everything received so far.
+    void Receive(const uint8_t* data, uint32_t bytes) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_received.append(reinterpret_cast<const char*>(data), bytes);
+    }
+    std::string Received() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_received;
+    }
+    bool WaitForReceived(const std::string& bytes) {
+        return TestWaitUntil([&] { return Received() == bytes; });
+    }
     // The connects made so far, as the peers' addresses.
     Strings Connects() {
         Strings connects;
@@ -98,7 +111,6 @@ public:
     }
 
     std::string hello = "HELLO";
-    std::string received;
     bool keepAccepted = true;
     // While set, a disconnect notice waits for it to clear.
     std::atomic<bool> holdDisconnect{false};
@@ -107,10 +119,11 @@ private:
     std::mutex m_lock;
     std::vector<std::unique_ptr<CSocketNotify>> m_notifies;
     Strings m_events;
+    std::string m_received;
 };
 
 bool CSocketNotify::OnData(CStsSocket*, uint32_t bytes, const uint8_t* data, uint32_t* consumed) {
-    m_owner->Note("data " + std::string(reinterpret_cast<const char*>(data), bytes));
+    m_owner->Receive(data, bytes);
     *consumed = bytes;
     return true;
 }
@@ -164,7 +177,7 @@ TEST_F(StsSocketTest, ASocketConnectsGreetsSendsCountsAndGoesOnStop) {
     ASSERT_TRUE(owner.WaitFor("connected 127.0.0.1"));
     ASSERT_TRUE(TestWaitUntil([&] { return peer.Received() == "HELLO"; }));
     EXPECT_TRUE(manager->Send("ping", 4));
-    ASSERT_TRUE(owner.WaitFor("data ping"));
+    ASSERT_TRUE(owner.WaitForReceived("HELLOping")) << owner.Received();
     EXPECT_EQ(manager->GetConnectedCount(), 1u);
 
     struct Info final : IStsSocketEnumerate {
@@ -277,7 +290,7 @@ TEST_F(StsSocketClockTest, ALongLivedConnectionThatHadDataReconnectsAtOnceAndKee
     EXPECT_EQ(owner.CountOf("keepalive"), 1u);
     ASSERT_TRUE(peer.WaitOpen(1));
     peer.SendAll("news");
-    ASSERT_TRUE(owner.WaitFor("data news"));
+    ASSERT_TRUE(owner.WaitForReceived("news")) << owner.Received();
     peer.DropAll();
     ASSERT_TRUE(owner.WaitFor("connected 127.0.0.2", 2));
     EXPECT_TRUE(peer.WaitAccepted(2));
@@ -321,7 +334,7 @@ TEST_F(StsListenTest, AcceptedConnectionsAreServedAndDroppedWhenIdle) {
     ASSERT_TRUE(client.Valid());
     ASSERT_TRUE(owner.WaitFor("accepted 127.0.0.1"));
     ASSERT_TRUE(client.Send("hi"));
-    ASSERT_TRUE(owner.WaitFor("data hi"));
+    ASSERT_TRUE(owner.WaitForReceived("hi")) << owner.Received();
     EXPECT_EQ(manager->GetConnectedCount(), 1u);
     const uint32_t idleBefore = StsSocketGetCounter(STS_SOCKET_COUNTER_IDLE_DISCONNECT);
     StsTestAdvance(20001);

@@ -47,6 +47,9 @@ TEST_F(NetClientTest, AccountLoginSaysHelloSwitchesToRc4AndFillsTheAccountState)
     EXPECT_EQ(Le32At(hello, 4), 62094u);
     EXPECT_EQ(Le32At(hello, 8), 111u);
     EXPECT_EQ(Le32At(hello, 12), 4u);
+    // The system information goes out as the account data comes in, so the
+    // login can be reported before the server has read it.
+    ASSERT_TRUE(Pump([&] { return m_login.CountReceived(4) >= 1; }));
     std::vector<MsgPeerMessage> sent = m_login.Received();
     sent.erase(std::remove_if(sent.begin(), sent.end(), [](const MsgPeerMessage& m) { return m.id == 1; }),
                sent.end());

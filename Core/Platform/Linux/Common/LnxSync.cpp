@@ -44,9 +44,12 @@ void AlertEndSleep() {
 
 // --- CCriticalSection -------------------------------------------------------
 
+// The owner word is read only to ask "do I hold it?": a thread sees its own
+// id there only after storing it itself, so the owner loads and stores need
+// no ordering of their own (the lock word's exchanges order everything else).
 void CCriticalSection::Enter() {
     const uint32_t self = CurrentThreadId();
-    if (Load(&m_owner) == self) {
+    if (AtomicLoadRelaxed(&m_owner) == self) {
         ++m_recursion;
         return;
     }
@@ -59,19 +62,19 @@ void CCriticalSection::Enter() {
             c = AtomicExchange(&m_word, 2u);
         }
     }
-    Store(&m_owner, self);
+    AtomicStoreRelaxed(&m_owner, self);
     m_recursion = 1;
 }
 
 bool CCriticalSection::TryEnter() {
     const uint32_t self = CurrentThreadId();
-    if (Load(&m_owner) == self) {
+    if (AtomicLoadRelaxed(&m_owner) == self) {
         ++m_recursion;
         return true;
     }
     if (!AtomicCompareExchangeSwapped(&m_word, 1u, 0u))
         return false;
-    Store(&m_owner, self);
+    AtomicStoreRelaxed(&m_owner, self);
     m_recursion = 1;
     return true;
 }
@@ -79,7 +82,7 @@ bool CCriticalSection::TryEnter() {
 void CCriticalSection::Leave() {
     if (--m_recursion)
         return;
-    Store(&m_owner, 0);
+    AtomicStoreRelaxed(&m_owner, 0u);
     if (AtomicDecrement(&m_word) != 0) {
         Store(&m_word, 0);
         Wake(&m_word, 1);

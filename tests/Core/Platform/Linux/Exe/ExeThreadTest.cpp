@@ -252,7 +252,6 @@ TEST_F(ThreadDeathTest, StatisticsSampleBusyThreadsPerMinute) {
             if (block.exchange(false)) {
                 inside = true;
                 release.Wait(false);
-                inside = false;
             }
             return WORKER_PROC_NO_WISH;
         };
@@ -270,10 +269,13 @@ TEST_F(ThreadDeathTest, StatisticsSampleBusyThreadsPerMinute) {
         // The run in progress is not measured yet: the last value stays.
         CHILD_CHECK(PerfGet(PERF_COMPUTE_LONGEST_RUN_MS) == 77);
 
+        // The thread counts as busy until the procedure has returned to the
+        // pool, a moment after it leaves the block: sample until it is idle.
         release.Set();
-        CHILD_CHECK(TestWaitUntil([] { return !inside.load(); }));
-        ThreadPoolSampleStats(start + 2000);
-        CHILD_CHECK(PerfGet(PERF_COMPUTE_THREADS_BUSY) == 0);
+        CHILD_CHECK(TestWaitUntil([start] {
+            ThreadPoolSampleStats(start + 2000);
+            return PerfGet(PERF_COMPUTE_THREADS_BUSY) == 0;
+        }));
         CHILD_CHECK(PerfGet(PERF_COMPUTE_THREADS_BUSY_MAX) == 1);
         // A new minute starts from the busy count of its first sample.
         ThreadPoolSampleStats(start + 61000);

@@ -54,9 +54,12 @@ protected:
     volatile int* volatile source = reinterpret_cast<volatile int*>(address);
     return *source;
 }
-[[gnu::noinline]] int Divide(int value) {
+// The quotient goes to a volatile sink: a division whose result nobody uses
+// is dead code to the optimiser, trap or not.
+[[gnu::noipa]] void Divide(int value) {
     volatile int zero = 0;
-    return value / zero;
+    volatile int quotient = value / zero;
+    (void)quotient;
 }
 
 [[gnu::noinline]] unsigned Recurse(unsigned depth) {

@@ -67,17 +67,32 @@ bool OutOfMemoryAgainHandler(ErrorRecord* record) {
     return false;
 }
 
+}  // namespace
+
+// The constructor calls the pure function through a function the optimiser
+// may not look into, on classes of external linkage: seen inline, the object
+// is known to be a Base; in an anonymous namespace, Derived is known to be the
+// only class that can be called. Either way the call is resolved at compile
+// time and never reaches the runtime's pure-call hook.
+namespace ExeErrorPureCall {
+
+struct Base;
+void CallPure(Base* object);
+
 struct Base {
-    Base() { Call(); }
+    Base() { CallPure(this); }
     virtual ~Base() = default;
-    void Call() { Pure(); }
     virtual void Pure() = 0;
 };
 struct Derived : Base {
     void Pure() override {}
 };
 
-}  // namespace
+[[gnu::noipa]] void CallPure(Base* object) {
+    object->Pure();
+}
+
+}  // namespace ExeErrorPureCall
 
 TEST_F(ExeErrorDeathTest, FailedAssertionWritesOneRecordAndEndsWithCodeOne) {
     ASSERT_FALSE(ErrorHasReported());
@@ -175,7 +190,7 @@ TEST_F(ExeErrorDeathTest, GuardedBlockLendsItsCallbackInBehaviourTwo) {
 }
 
 TEST_F(ExeErrorDeathTest, RuntimeHooks) {
-    EXPECT_EXIT(Derived(), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(ExeErrorPureCall::Derived(), testing::ExitedWithCode(1), "");
     EXPECT_EXIT(
         {
             ErrorInstallRuntimeHandlers();

@@ -1,0 +1,46 @@
+#pragma once
+// A portal server for the portal client's tests: the STS test server with
+// answers of the portal's protocols. Requests are recorded with their bodies
+// read by pugixml; each request path ("Protocol/Command") answers what the
+// test set for it, by default an empty final reply "<Reply/>":
+//   Body     a final 200 reply with the body
+//   Pass     the pass/fail success: a 400 reply whose error record has code 0
+//   Error    a 400 reply with the error record code, server 3, module 12
+//   Empty    a final 200 reply without body
+//   Silent   nothing
+//   Drop     the connection is closed
+// Events go to every open connection as requests without transaction.
+
+#include <map>
+#include <string>
+
+#include "tests/Peers/StsPeer.h"
+
+enum PortalPeerKind { PORTAL_PEER_BODY, PORTAL_PEER_PASS, PORTAL_PEER_ERROR, PORTAL_PEER_EMPTY, PORTAL_PEER_SILENT,
+                      PORTAL_PEER_DROP };
+
+class CPortalPeer {
+public:
+    CPortalPeer();
+    uint16_t Port() const { return m_sts.Port(); }
+    void Answer(const std::string& path, PortalPeerKind kind, const std::string& body = "", int code = 0);
+    // The n-th request with this command: its body as pugixml writes it back
+    // unformatted ("" without body); false after the limit.
+    bool WaitFor(const std::string& command, StsPeerMessage* out, std::string* body = nullptr, unsigned nth = 0);
+    void SendEvent(const std::string& protocol, const std::string& command, const std::string& body);
+    void Drop() { m_sts.DropAll(); }
+    unsigned Connections() { return m_sts.Connections(); }
+    static std::string Canonical(const std::string& xml);
+
+private:
+    struct Answer_ {
+        PortalPeerKind kind = PORTAL_PEER_BODY;
+        std::string body = "<Reply/>";
+        int code = 0;
+    };
+    void Handle(int fd, const StsPeerMessage& message);
+
+    CStsPeer m_sts;
+    std::mutex m_lock;
+    std::map<std::string, Answer_> m_answers;
+};
