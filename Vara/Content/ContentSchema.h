@@ -214,31 +214,44 @@ constexpr uint32_t NAME_SHORT_TEXT = 8;   // slot: the text after its last '.', 
 constexpr uint32_t NAME_SHORT_HASH = 12;
 constexpr uint32_t NAME_RECORD_BYTES = 16;
 
-// An item: its type and the slot of its type's data. Weapons (type 6) and
-// kits (type 18) keep a skill palette and a weapon type in that data.
+// An item: its type and the slot of its type's data. Armour (type 0), back
+// items (1), gathering tools (6) and weapons (18) keep their skin record
+// first in that data; weapons and kits then keep a skill palette, a weapon
+// type and their two scaling kinds.
 constexpr uint32_t ITEM_TYPE = 36;       // u32
 constexpr uint32_t ITEM_TYPE_DATA = 40;  // slot: the type's data
 constexpr uint32_t ITEM_FLAGS = 44;      // u32
 constexpr uint32_t ITEM_RECORD_BYTES = 92;
-constexpr uint32_t ITEM_DATA_PALETTE = 0;      // slot: skill palette record
-constexpr uint32_t ITEM_DATA_WEAPON_TYPE = 4;  // u32
-constexpr uint32_t WEAPON_DATA_SCALING = 8;    // u32 stat scaling kind
-constexpr uint32_t WEAPON_DATA_STRENGTH = 12;  // u32 strength scaling kind
-constexpr uint32_t ITEM_DATA_BYTES = 16;
+constexpr uint32_t ITEM_DATA_SKIN = 0;         // slot: skin record
+constexpr uint32_t ITEM_DATA_PALETTE = 4;      // slot: skill palette record
+constexpr uint32_t ITEM_DATA_WEAPON_TYPE = 8;  // u32
+constexpr uint32_t WEAPON_DATA_SCALING = 12;   // u32 stat scaling kind
+constexpr uint32_t WEAPON_DATA_STRENGTH = 16;  // u32 strength scaling kind
+constexpr uint32_t ITEM_DATA_BYTES = 20;
 constexpr uint32_t ITEM_REQUIRED_LEVEL = 80;   // u32
 constexpr uint32_t ITEM_RARITY = 84;           // u32
-// Type data of armour (type 0), trinkets (15) and gathering tools (6).
-constexpr uint32_t ARMOR_DATA_TYPE = 0;        // u32 armour type (piece kind)
-constexpr uint32_t ARMOR_DATA_WEIGHT = 4;      // u32 weight class
-constexpr uint32_t ARMOR_DATA_NORMAL = 8;      // u32, 0 for clothing
-constexpr uint32_t ARMOR_DATA_SCALING = 12;    // u32 stat scaling kind
-constexpr uint32_t ARMOR_DATA_BYTES = 16;
+// Type data of armour (type 0), trinkets (15), gathering tools (6), upgrade
+// components (17) and consumables (3: a kind, then the slot of a skin list
+// whose flag bit 0 picks skins by key).
+constexpr uint32_t ARMOR_DATA_TYPE = 4;        // u32 armour type (piece kind)
+constexpr uint32_t ARMOR_DATA_WEIGHT = 8;      // u32 weight class
+constexpr uint32_t ARMOR_DATA_NORMAL = 12;     // u32, 0 for clothing
+constexpr uint32_t ARMOR_DATA_SCALING = 16;    // u32 stat scaling kind
+constexpr uint32_t ARMOR_DATA_BYTES = 20;
 constexpr uint32_t TRINKET_DATA_KIND = 0;      // u32
-constexpr uint32_t GATHERING_DATA_TYPE = 0;    // u32
+constexpr uint32_t GATHERING_DATA_TYPE = 4;    // u32
+constexpr uint32_t UPGRADE_DATA_FLAGS = 0;     // u32
+constexpr uint32_t CONSUMABLE_DATA_KIND = 0;   // u32
+constexpr uint32_t CONSUMABLE_DATA_SKINS = 4;  // slot: skin list
+constexpr uint32_t SKIN_LIST_ENTRIES = 0;      // slot: skin record slots
+constexpr uint32_t SKIN_LIST_COUNT = 4;        // u32
+constexpr uint32_t SKIN_LIST_FLAGS = 8;        // u32
+constexpr uint32_t SKIN_LIST_BYTES = 12;
 // A skin: its item type and type data, laid out as an item's.
 constexpr uint32_t SKIN_TYPE = 72;             // u32
 constexpr uint32_t SKIN_TYPE_DATA = 76;        // slot
 constexpr uint32_t SKIN_RECORD_BYTES = 80;
+constexpr uint32_t SKIN_DATA_KEY = 0;          // u32 of the skin's type data
 // An outfit: its counted armour skins.
 constexpr uint32_t OUTFIT_SKINS = LIST_SLOT;   // slot: skin record slots
 constexpr uint32_t OUTFIT_SKIN_COUNT = LIST_COUNT;

@@ -3,6 +3,8 @@
 
 #include "Vara/Char/CharEquipRules.h"
 #include "Vara/Char/CharEquipSlots.h"
+#include <utility>
+
 #include "tests/Vara/Content/ContentTestSupport.h"
 
 namespace {
@@ -31,31 +33,34 @@ protected:
         for (uint32_t type : {CONTENT_TYPE_ITEM, 49u, 1u})
             pack.SetStandardTypeInfo(type);
         pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
-        auto item = [&](uint32_t id, uint32_t type, uint32_t flags, std::initializer_list<uint32_t> data) {
+        // data: (offset, word) pairs of the type data.
+        auto item = [&](uint32_t id, uint32_t type, uint32_t flags,
+                        std::initializer_list<std::pair<uint32_t, uint32_t>> data) {
             const uint32_t at = pack.RecordOffset(
                 pack.AddStandardRecord(CONTENT_TYPE_ITEM, 0, nullptr, 0, id, nullptr, nullptr, ITEM_RECORD_BYTES));
             pack.SetU32(at + ITEM_TYPE, type);
             pack.SetU32(at + ITEM_FLAGS, flags);
             pack.SetU32(at + ITEM_REQUIRED_LEVEL, 30);
             pack.SetU32(at + ITEM_RARITY, id);
-            const uint32_t block = pack.AddBytes(12);
-            uint32_t i = 0;
-            for (uint32_t word : data)
-                pack.SetU32(block + 4 * i++, word);
+            const uint32_t block = pack.AddBytes(ARMOR_DATA_BYTES);
+            for (const auto& [offset, word] : data)
+                pack.SetU32(block + offset, word);
             pack.SetLocalSlot(at + ITEM_TYPE_DATA, block);
         };
-        item(1, 0, 0, {0, 3, 1});  // chest (armour type 0), heavy, normal armour
+        item(1, 0, 0, {{ARMOR_DATA_TYPE, 0}, {ARMOR_DATA_WEIGHT, 3}, {ARMOR_DATA_NORMAL, 1}});  // heavy chest
         item(2, 1, 0x10, {});
-        item(3, 18, 0, {0, 5});
-        item(4, 15, 0, {2});
+        item(3, 18, 0, {{ITEM_DATA_WEAPON_TYPE, 5}});
+        item(4, 15, 0, {{TRINKET_DATA_KIND, 2}});
         uint32_t skins[2];
         for (uint32_t i = 0; i < 2; ++i) {
             skins[i] = pack.RecordOffset(
                 pack.AddStandardRecord(49, 0, nullptr, 0, 10 + i, nullptr, nullptr, SKIN_RECORD_BYTES));
             pack.SetU32(skins[i] + SKIN_TYPE, i ? 18 : 0);
-            const uint32_t block = pack.AddBytes(12);
-            pack.SetU32(block, 0);  // chest armour; the sword's first word is unused
-            pack.SetU32(block + 4, i ? 5 : 3);
+            const uint32_t block = pack.AddBytes(ITEM_DATA_BYTES);
+            if (i)
+                pack.SetU32(block + ITEM_DATA_WEAPON_TYPE, 5);
+            else
+                pack.SetU32(block + ARMOR_DATA_WEIGHT, 3);  // chest armour (type 0), heavy
             pack.SetLocalSlot(skins[i] + SKIN_TYPE_DATA, block);
         }
         const uint32_t outfit = pack.RecordOffset(
