@@ -1,0 +1,83 @@
+// Small character constants used by single callers.
+
+#include "Vara/Char/CharMiscRules.h"
+
+#include <cmath>
+
+#include "Core/Basics/Assert.h"
+#include "Vara/Char/CharConst.h"
+#include "Vara/Char/CharSkillConst.h"
+#include "Vara/Char/CharWorld.h"
+#include "Vara/Const/ConstTable.h"
+#include "Vara/Content/ContentConfig.h"
+
+namespace {
+
+constexpr uint32_t MADLIB_ALL_PROFESSIONS = 14;
+constexpr uint32_t MADLIB_PROFESSION_BITS[10] = {0, 7, 12, 5, 10, 11, 6, 8, 9, 13};
+constexpr uint32_t SLOT_KIND_TEXTS[10] = {47308, 47417, 49365, 47640, 47953, 48719, 47425, 47884, 48370, 49498};
+constexpr uint32_t SLOT_KIND_TEXT_NONE = 49789;
+constexpr uint32_t CONFIG_CONTENT_LEVEL_LEAD = 180;
+
+}  // namespace
+
+bool ConstCharMadLibBit(uint32_t choiceBits, uint32_t race, uint32_t profession) {
+    ASSERTMSG(race < CHAR_RACES, "No valid case for switch variable 'race'");
+    ASSERTMSG(profession >= 1 && profession <= 9, "No valid case for switch variable 'profession'");
+    if (!(choiceBits >> race & 1))
+        return true;
+    return !(choiceBits >> MADLIB_ALL_PROFESSIONS & 1) && !(choiceBits >> MADLIB_PROFESSION_BITS[profession] & 1);
+}
+
+CharDirection ConstCharDirectionVector(uint32_t direction) {
+    const float s45 = std::sin(3.14159265f / 4), c45 = std::cos(3.14159265f / 4);
+    const float s30 = 0.5f, c30 = std::cos(3.14159265f / 6);
+    switch (direction) {
+        case 0: return {0, 1};
+        case 1: return {s45, c45};
+        case 2: return {-s45, c45};
+        case 3: return {0, -1};
+        case 4: return {s30, -c30};
+        case 5: return {-s30, -c30};
+        case 6: return {1, 0};
+        case 7: return {-1, 0};
+        default: ASSERTMSG(false, "No valid case for switch variable 'direction'"); return {0, 0};
+    }
+}
+
+uint32_t ConstCharSlotKindText(uint32_t kind) { return kind < 10 ? SLOT_KIND_TEXTS[kind] : SLOT_KIND_TEXT_NONE; }
+
+bool ConstCharCheckRank(uint32_t type, uint32_t rank) {
+    const uint32_t needed = rank == 0 ? 4 : rank <= 3 ? 9 : rank == 4 ? 1 : 12;
+    return type == needed;
+}
+
+uint32_t ConstCharDistanceLimit() { return CharWorld().IsCurrentMapNonDefaultMode() ? 6000 : 5000; }
+
+float ConstCharContentExperience(uint32_t earnedLevel, uint32_t level, float factor) {
+    ASSERT(earnedLevel <= CHAR_MAX_LEVEL_PLAYER);
+    const int32_t lead = ContentConfigGetInteger(CONFIG_CONTENT_LEVEL_LEAD);
+    const int64_t reach = int64_t{earnedLevel} + lead;
+    // The table ends at the highest level: a lead past it counts as that level.
+    int64_t l = reach < level ? reach : level;
+    if (l < 0)
+        l = 0;
+    if (l > CHAR_MAX_LEVEL_MAX - 1)
+        l = CHAR_MAX_LEVEL_MAX - 1;
+    const auto step = [](int64_t at) {
+        return static_cast<float>(ConstGetExperienceForContent(static_cast<unsigned>(at + 1)) -
+                                  ConstGetExperienceForContent(static_cast<unsigned>(at)));
+    };
+    float base = step(l);
+    if (l < earnedLevel) {
+        const float floor = std::ceil(step(earnedLevel) * ConstCharExperienceScale(earnedLevel, static_cast<uint32_t>(l)));
+        if (base < floor)
+            base = floor;
+    }
+    return base * factor;
+}
+
+uint32_t ConstCharContentExperienceRounded(uint32_t earnedLevel, uint32_t level, float factor) {
+    const float experience = ConstCharContentExperience(earnedLevel, level, factor);
+    return experience > 0.0f ? static_cast<uint32_t>(std::ceil(experience)) : 0;
+}

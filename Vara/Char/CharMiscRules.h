@@ -1,0 +1,25 @@
+#pragma once
+// Small character constants used by single callers: biography choice bits,
+// direction vectors, slot-kind texts, rank checks, the interaction distance
+// and the experience that content yields.
+
+#include <cstdint>
+
+// Whether a biography choice word allows the race (0-4) and profession (1-9).
+bool ConstCharMadLibBit(uint32_t choiceBits, uint32_t race, uint32_t profession);
+
+struct CharDirection {
+    float x;
+    float y;
+};
+// The unit vector of a direction 0-7.
+CharDirection ConstCharDirectionVector(uint32_t direction);
+// Text ids of the slot kinds 0-9; 49789 for any other.
+uint32_t ConstCharSlotKindText(uint32_t kind);
+// Rank 0 needs type 4, ranks 1-3 type 9, rank 4 type 1, others type 12.
+bool ConstCharCheckRank(uint32_t type, uint32_t rank);
+// 6000 in a non-default game mode, else 5000.
+uint32_t ConstCharDistanceLimit();
+// The experience of content at a level for a character who earned earnedLevel (at most 80).
+float ConstCharContentExperience(uint32_t earnedLevel, uint32_t level, float factor);
+uint32_t ConstCharContentExperienceRounded(uint32_t earnedLevel, uint32_t level, float factor);

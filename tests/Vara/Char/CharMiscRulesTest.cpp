@@ -1,0 +1,80 @@
+// Small character constants: biography bits, directions, rank checks and
+// the experience of content.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "Vara/Char/CharMiscRules.h"
+#include "Vara/Char/CharSkillConst.h"
+#include "Vara/Const/ConstTable.h"
+#include "Vara/Content/ContentConfig.h"
+
+namespace {
+
+TEST(CharMiscRules, MadLibBitsFilterByRaceAndProfession) {
+    const struct {
+        uint32_t bits, race, profession;
+        bool allowed;
+    } cases[] = {
+        {0, 2, 4, true},                     // the race's bit clear
+        {1u << 2, 2, 4, true},               // race set, professions clear
+        {1u << 2 | 1u << 10, 2, 4, false},   // ranger's bit
+        {1u << 2 | 1u << 14, 2, 9, false},   // every profession
+        {1u << 2 | 1u << 10, 2, 5, true},    // another profession's bit
+        {1u << 1 | 1u << 14, 2, 4, true},    // another race's bit
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ConstCharMadLibBit(c.bits, c.race, c.profession), c.allowed) << c.bits << " " << c.profession;
+}
+
+TEST(CharMiscRules, DirectionsAreUnitVectorsAndRanksTheirTypes) {
+    for (uint32_t d = 0; d < 8; ++d) {
+        const CharDirection v = ConstCharDirectionVector(d);
+        EXPECT_NEAR(std::hypot(v.x, v.y), 1.0f, 1e-6f) << d;
+    }
+    EXPECT_FLOAT_EQ(ConstCharDirectionVector(4).x, 0.5f);
+    EXPECT_FLOAT_EQ(ConstCharDirectionVector(7).x, -1.0f);
+    EXPECT_TRUE(ConstCharCheckRank(4, 0));
+    EXPECT_TRUE(ConstCharCheckRank(9, 3));
+    EXPECT_TRUE(ConstCharCheckRank(1, 4));
+    EXPECT_TRUE(ConstCharCheckRank(12, 7));
+    EXPECT_FALSE(ConstCharCheckRank(9, 4));
+    EXPECT_EQ(ConstCharSlotKindText(9), 49498u);
+    EXPECT_EQ(ConstCharSlotKindText(10), 49789u);
+    EXPECT_EQ(ConstCharDistanceLimit(), 5000u);  // no world query: the default mode
+}
+
+class LeadConfig final : public IContentConfigTable {
+public:
+    const ContentValueCell* GetValue(uint32_t entry) override {
+        const auto found = values.find(entry);
+        return found == values.end() ? nullptr : &found->second;
+    }
+    std::map<uint32_t, ContentValueCell> values;
+};
+
+TEST(CharMiscRules, ContentExperienceFollowsTheLevelWithAFloor) {
+    LeadConfig config;
+    config.values[180] = ContentValueInitInteger(2);
+    config.values[497] = ContentValueInitNumber(0.5f);
+    ContentConfigSetTable(&config);
+    auto step = [](unsigned l) {
+        return static_cast<float>(ConstGetExperienceForContent(l + 1) - ConstGetExperienceForContent(l));
+    };
+    // Content above the character counts at most two levels up.
+    EXPECT_FLOAT_EQ(ConstCharContentExperience(30, 50, 1.0f), step(32));
+    EXPECT_FLOAT_EQ(ConstCharContentExperience(30, 31, 2.0f), 2 * step(31));
+    // Lower content is raised to the scaled step of the earned level.
+    const float floor = std::ceil(step(40) * ConstCharExperienceScale(40, 10));
+    EXPECT_FLOAT_EQ(ConstCharContentExperience(40, 10, 1.0f), std::max(step(10), floor));
+    EXPECT_EQ(ConstCharContentExperienceRounded(30, 31, 0.5f),
+              static_cast<uint32_t>(std::ceil(step(31) * 0.5f)));
+    // A lead that passes the table counts as its last level.
+    config.values[180] = ContentValueInitInteger(500);
+    EXPECT_FLOAT_EQ(ConstCharContentExperience(80, 100, 1.0f), step(99));
+    ContentConfigSetTable(nullptr);
+}
+
+}  // namespace
