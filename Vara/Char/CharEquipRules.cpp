@@ -72,6 +72,28 @@ void AddPair(const void* item, uint32_t rarityOverride, CharItemValueProc value,
 
 void CharSetItemRules(const ICharItemRules* rules) { s_rules = rules; }
 
+uint32_t CharEquipSlotOtherSetSameHand(uint32_t slot) {
+    ASSERTMSG(ConstCharInventoryGetWeaponSetFromSlot(slot) != CHAR_WEAPON_SETS,
+              "ConstCharInventoryGetWeaponSetFromSlot(equipSlot) != CHAR_WEAPON_SETS");
+    static constexpr uint32_t PAIRS[4][2] = {{29, 31}, {30, 32}, {50, 52}, {51, 53}};
+    for (const auto& pair : PAIRS) {
+        if (slot == pair[0])
+            return pair[1];
+        if (slot == pair[1])
+            return pair[0];
+    }
+    return CHAR_EQUIP_SLOTS;
+}
+
+bool CharEquipIsTwoHanded(const void* weapon) {
+    ASSERTMSG(weapon, "weapon");
+    if (EquipWord(weapon, ITEM_TYPE) != ITEM_TYPE_WEAPON)
+        return false;
+    const uint32_t type = TypeDataWord(weapon, ITEM_TYPE_DATA, ITEM_DATA_WEAPON_TYPE);
+    return type == 1 || type == 2 || type == 3 || type == 6 || type == 9 || type == 10 || type == 12 ||
+           (type >= 18 && type <= 21);
+}
+
 const char* ConstCharEquipSlotName(uint32_t slot) {
     static constexpr const char* NAMES[33] = {
         "Aquatic Head",   "Back",           "Chest",           "Feet",           "Hands",

@@ -37,6 +37,11 @@ struct CharUseRestrictions {
     uint32_t value2;  // the third restriction's test
 };
 
+// The same hand's slot of the other weapon set (29-32, 50-53); 60 otherwise.
+uint32_t CharEquipSlotOtherSetSameHand(uint32_t slot);
+// A weapon (item type 18) of a two-handed weapon type.
+bool CharEquipIsTwoHanded(const void* weapon);
+
 // "(null)" for a slot the program does not name.
 const char* ConstCharEquipSlotName(uint32_t slot);
 bool ConstCharEquipSlotIsArmorNotHead(uint32_t slot);

@@ -51,6 +51,7 @@ protected:
         item(2, 1, 0x10, {});
         item(3, 18, 0, {{ITEM_DATA_WEAPON_TYPE, 5}});
         item(4, 15, 0, {{TRINKET_DATA_KIND, 2}});
+        item(5, 18, 0, {{ITEM_DATA_WEAPON_TYPE, 12}});  // a two-handed type
         uint32_t skins[2];
         for (uint32_t i = 0; i < 2; ++i) {
             skins[i] = pack.RecordOffset(
@@ -169,6 +170,16 @@ TEST_F(CharEquipRules, TotalsAddArmourAndTheWeaponsAverage) {
     e.restricted = false, e.off = e.main;
     ConstCharEquipmentTotals(e, 8, value, false, totals);
     EXPECT_EQ(totals[0], 10 + 30);
+}
+
+TEST_F(CharEquipRules, TwoHandedWeaponsAndTheOtherSet) {
+    Build();
+    EXPECT_FALSE(CharEquipIsTwoHanded(Item(3)));  // weapon type 5
+    EXPECT_TRUE(CharEquipIsTwoHanded(Item(5)));
+    EXPECT_FALSE(CharEquipIsTwoHanded(Item(1)));  // armour
+    EXPECT_EQ(CharEquipSlotOtherSetSameHand(29), 31u);
+    EXPECT_EQ(CharEquipSlotOtherSetSameHand(53), 51u);
+    EXPECT_EQ(CharEquipSlotOtherSetSameHand(24), 60u);  // set 0 has no pairing
 }
 
 TEST(CharEquipSlotNames, NamesAndPredicates) {
