@@ -14,6 +14,8 @@
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentConfig.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentValue.h"
+#include "Engine/Text/TextApi.h"
 
 namespace {
 
@@ -162,4 +164,20 @@ uint32_t ConstCharCraftingDiscountedValue(const void* recipe, uint32_t count) {
     }
     // Rounded up, but not for the float error of a factor such as 0.2.
     return static_cast<uint32_t>(std::ceil(static_cast<double>(RecipeWord(recipe, RECIPE_VALUE)) * factor - 1e-3));
+}
+
+TextCoded ConstCharCraftingOutputName(const void* recipe) {
+    ASSERTMSG(recipe, "recipeDef");
+    if (const uint32_t own = RecipeWord(recipe, RECIPE_NAME_TEXT))
+        return TextEncodeStr(own);
+    const void* item = OutputItem(recipe);
+    // The output item is the content's: without one the recipe has no name.
+    DATA_CHECK(item, TextCoded(), "recipe %u: no output item", RecipeWord(recipe, RECORD_DATA_ID));
+    const TextCoded name = ContentItemName(item, nullptr, nullptr, nullptr);
+    static constexpr uint32_t RARITY_WRAPPERS[8] = {0, 0, 0, 139424, 355975, 355976, 216709, 355977};
+    const uint32_t rarity = RecipeWord(item, ITEM_RARITY);
+    // An item without a name has nothing to wrap.
+    if (rarity >= 8 || !RARITY_WRAPPERS[rarity] || name.IsEmpty())
+        return name;
+    return TextEncodeStrWithParams(RARITY_WRAPPERS[rarity], {TextParam::Coded(13, name)});
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Engine/Text/TextFormat.h"
+
 constexpr uint32_t CHAR_CRAFTING_RECIPE_TYPES = 54;
 
 bool ConstCharCraftingRecipeHasDiscipline(const void* recipe, uint32_t discipline);
@@ -16,3 +18,5 @@ uint32_t ConstCharCraftingRequiredRating(const void* recipe);
 int32_t ConstCharCraftingExperience(const void* recipe, uint32_t level, uint32_t discipline);
 uint32_t ConstCharCraftingLevelFromExperience(int32_t experience, uint32_t discipline);
 uint32_t ConstCharCraftingDiscountedValue(const void* recipe, uint32_t count);
+// The recipe's own name, else its output item's name in the wrapper of the item's rarity.
+TextCoded ConstCharCraftingOutputName(const void* recipe);

@@ -230,6 +230,7 @@ constexpr uint32_t WEAPON_DATA_STRENGTH = 16;  // u32 strength scaling kind
 constexpr uint32_t ITEM_DATA_BYTES = 20;
 constexpr uint32_t ITEM_REQUIRED_LEVEL = 80;   // u32
 constexpr uint32_t ITEM_RARITY = 84;           // u32
+constexpr uint32_t ITEM_NAME_TEXT = 88;        // u32 text id
 // Type data of armour (type 0), trinkets (15), gathering tools (6), upgrade
 // components (17) and consumables (3: a kind, then the slot of a skin list
 // whose flag bit 0 picks skins by key).

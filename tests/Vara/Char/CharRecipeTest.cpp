@@ -3,7 +3,9 @@
 
 #include <map>
 
+#include "Engine/Text/TextApi.h"
 #include "Vara/Char/CharRecipe.h"
+#include "Vara/Content/ContentValue.h"
 #include "Vara/Content/ContentConfig.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
 
@@ -48,6 +50,8 @@ protected:
         const uint32_t item = pack.RecordOffset(
             pack.AddStandardRecord(CONTENT_TYPE_ITEM, 0, nullptr, 0, 9, nullptr, nullptr, ITEM_RECORD_BYTES));
         pack.SetU32(item + ITEM_REQUIRED_LEVEL, 60);
+        pack.SetU32(item + ITEM_RARITY, 3);
+        pack.SetU32(item + ITEM_NAME_TEXT, 48100);
         const uint32_t masks[] = {1u | 1u << 7 | 1u << 11, 1u << 1};
         const uint32_t ratings[] = {0xFFFFFFFF, 390};
         for (uint32_t i = 0; i < 2; ++i) {
@@ -58,6 +62,7 @@ protected:
             pack.SetLocalSlot(recipe + RECIPE_OUTPUT, item);
             pack.SetU32(recipe + RECIPE_RATING, ratings[i]);
             pack.SetU32(recipe + RECIPE_VALUE, 100);
+            pack.SetU32(recipe + RECIPE_NAME_TEXT, i ? 48000 : 0);
         }
         constexpr uint32_t TABLE[4] = {0xCC39FD49, 0x42C83E17, 0xA090FE8B, 0x2448E050};
         Guid guid;
@@ -123,6 +128,17 @@ TEST_F(CharRecipe, LevelsFromExperienceAndDiscounts) {
     EXPECT_EQ(ConstCharCraftingDiscountedValue(Recipe(1), 3), 20u);  // the floor
     m_config.values[97] = ContentValueInitNumber(100.0f);
     EXPECT_EQ(ConstCharCraftingDiscountedValue(Recipe(1), 0xFFFFFFFF), 100u);
+}
+
+TEST_F(CharRecipe, OutputNames) {
+    Build();
+    auto words = [](TextCoded coded) { return std::u16string(coded.words ? coded.words : u""); };
+    EXPECT_EQ(words(ConstCharCraftingOutputName(Recipe(2))), words(TextEncodeStr(48000)));
+    const std::u16string name = words(ContentItemName(ContentContext()->GetItemDef(9), nullptr, nullptr, nullptr));
+    const std::u16string wrapped = words(ConstCharCraftingOutputName(Recipe(1)));
+    EXPECT_EQ(wrapped, words(TextEncodeStrWithParams(
+                           139424, {TextParam::Coded(13, TextCoded(name.c_str()))})));  // rarity 3's wrapper
+    EXPECT_NE(wrapped, name);
 }
 
 }  // namespace
