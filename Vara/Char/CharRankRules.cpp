@@ -23,6 +23,7 @@ namespace {
 using namespace ContentSchema;
 
 constexpr uint32_t TRAIT_TYPE_WEAPONS = 2;
+constexpr uint32_t TRAIT_GUIDE_ITEM_TYPE = 14;
 constexpr uint32_t PROFICIENCY_START = 0x60000;
 constexpr uint32_t TIER_POINT_ENTRIES[4] = {0, 606, 608, 610};
 constexpr uint32_t NO_ENTRY = 0;
@@ -139,6 +140,25 @@ void ConstCharTraitProficiencies(const void* const* traits, uint32_t count, uint
     *mainhand = *offhand = PROFICIENCY_START;
     for (uint32_t i = 0; i < count; ++i)
         ConstCharTraitAddProficiencies(traits[i], mainhand, offhand);
+}
+
+bool ConstCharTraitGuideUsable(const void* guide, const ICharTraitGuideOwner& character, bool* alreadyUnlocked) {
+    ASSERTMSG(guide && RankWord(guide, ITEM_TYPE) == TRAIT_GUIDE_ITEM_TYPE,
+              "guide->GetItemType() == Content::ITEM_TYPE_TRAIT_GUIDE");
+    ASSERTMSG(alreadyUnlocked, "alreadyUnlocked");
+    *alreadyUnlocked = false;
+    if (!character.ItemTestPasses(guide))
+        return false;
+    if (!character.AccountConfigFlag47())
+        return true;
+    uint32_t fail = 0;
+    if (!character.GetItemRuleFailures(guide, &fail) || (fail & (0x0040 | 0x0200)))
+        return false;
+    const void* trait = ContentArenaRange(RankWord(guide, ITEM_TYPE_DATA), TRAIT_RECORD_BYTES);
+    // The guide names its trait in content: one without a trait teaches nothing.
+    DATA_CHECK(trait, false, "trait guide %u: no trait", RankWord(guide, RECORD_DATA_ID));
+    *alreadyUnlocked = character.IsTraitUnlocked(trait);
+    return !*alreadyUnlocked;
 }
 
 bool ConstCharSkillLocaleFlag(uint32_t locale, const void* skill) {

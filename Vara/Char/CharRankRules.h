@@ -11,6 +11,23 @@ void ConstCharTraitAddProficiencies(const void* trait, uint32_t* mainhand, uint3
 void ConstCharTraitRemoveProficiencies(const void* trait, uint32_t* mainhand, uint32_t* offhand);
 void ConstCharTraitProficiencies(const void* const* traits, uint32_t count, uint32_t* mainhand, uint32_t* offhand);
 
+// A character as the trait-guide rule asks it.
+class ICharTraitGuideOwner {
+public:
+    virtual bool ItemTestPasses(const void* item) const = 0;
+    // The account configuration's flag 47.
+    virtual bool AccountConfigFlag47() const = 0;
+    // False without item rules; else the guide's failed-rule flags (CharEquipRules.h).
+    virtual bool GetItemRuleFailures(const void* item, uint32_t* fail) const = 0;
+    virtual bool IsTraitUnlocked(const void* trait) const = 0;
+
+protected:
+    ~ICharTraitGuideOwner() = default;
+};
+// Whether the trait guide (item type 14) may be used; *alreadyUnlocked tells
+// whether its trait was the reason it may not.
+bool ConstCharTraitGuideUsable(const void* guide, const ICharTraitGuideOwner& character, bool* alreadyUnlocked);
+
 bool ConstCharSkillLocaleFlag(uint32_t locale, const void* skill);
 bool ConstCharSkillUsable(bool flag, const void* skill);
 const void* ConstCharSkillTypeConfigured(uint32_t skillType);

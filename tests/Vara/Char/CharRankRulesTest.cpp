@@ -53,6 +53,12 @@ protected:
         pack.SetU32(wvw + WVW_DECAY_RATE, 10);
         pack.SetU32(wvw + WVW_DECAY_PERIOD_MS, 1000);
 
+        pack.SetStandardTypeInfo(CONTENT_TYPE_ITEM);
+        const uint32_t guide = pack.RecordOffset(
+            pack.AddStandardRecord(CONTENT_TYPE_ITEM, 0, nullptr, 0, 14, nullptr, nullptr, ITEM_RECORD_BYTES));
+        pack.SetU32(guide + ITEM_TYPE, 14);
+        pack.SetLocalSlot(guide + ITEM_TYPE_DATA, trait);
+
         const uint32_t skill = pack.RecordOffset(
             pack.AddStandardRecord(CONTENT_TYPE_SKILL, 0, nullptr, 0, 4, nullptr, nullptr, SKILL_RECORD_BYTES));
         pack.SetU32(skill + SKILL_FLAGS, 1u << 28 | 0x1000);
@@ -81,6 +87,42 @@ TEST_F(CharRankRules, TraitsUnlockAndGrantProficiencies) {
     EXPECT_TRUE(ConstCharSkillUsable(false, skill));
     EXPECT_FALSE(ConstCharSkillUsable(true, skill));
     EXPECT_EQ(ConstCharSkillTypeConfigured(9), nullptr);  // no entry for type 9
+}
+
+struct GuideOwner final : ICharTraitGuideOwner {
+    bool ItemTestPasses(const void*) const override { return itemOk; }
+    bool AccountConfigFlag47() const override { return flag47; }
+    bool GetItemRuleFailures(const void*, uint32_t* fail) const override {
+        *fail = failures;
+        return hasRules;
+    }
+    bool IsTraitUnlocked(const void*) const override { return unlocked; }
+    bool itemOk = true, flag47 = true, hasRules = true, unlocked = false;
+    uint32_t failures = 0;
+};
+
+TEST_F(CharRankRules, TraitGuidesTeachWhatIsNotYetUnlocked) {
+    Build();
+    const void* guide = ContentContext()->GetItemDef(14);
+    const struct {
+        void (*set)(GuideOwner&);
+        bool usable, already;
+    } cases[] = {
+        {[](GuideOwner&) {}, true, false},
+        {[](GuideOwner& o) { o.unlocked = true; }, false, true},
+        {[](GuideOwner& o) { o.itemOk = false; }, false, false},
+        {[](GuideOwner& o) { o.flag47 = false, o.unlocked = true; }, true, false},
+        {[](GuideOwner& o) { o.hasRules = false; }, false, false},
+        {[](GuideOwner& o) { o.failures = 0x0200; }, false, false},
+        {[](GuideOwner& o) { o.failures = 0x0010; }, true, false},
+    };
+    for (const auto& c : cases) {
+        GuideOwner owner;
+        c.set(owner);
+        bool already = true;
+        EXPECT_EQ(ConstCharTraitGuideUsable(guide, owner, &already), c.usable);
+        EXPECT_EQ(already, c.already);
+    }
 }
 
 TEST_F(CharRankRules, PvpRanksAndRewardTracks) {
