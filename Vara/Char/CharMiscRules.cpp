@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Char/CharConst.h"
 #include "Vara/Char/CharSkillConst.h"
 #include "Vara/Char/CharWorld.h"
@@ -80,4 +81,17 @@ float ConstCharContentExperience(uint32_t earnedLevel, uint32_t level, float fac
 uint32_t ConstCharContentExperienceRounded(uint32_t earnedLevel, uint32_t level, float factor) {
     const float experience = ConstCharContentExperience(earnedLevel, level, factor);
     return experience > 0.0f ? static_cast<uint32_t>(std::ceil(experience)) : 0;
+}
+
+TextCoded ConstCharDecorateName(TextCoded undecoratedCodedName, uint32_t speciesFlags) {
+    ASSERTMSG(undecoratedCodedName.words, "undecoratedCodedName");
+    ASSERTMSG(TextValidateCoded(undecoratedCodedName.words), "TextValidateCoded(undecoratedCodedName)");
+    if (speciesFlags & 0x80000)
+        return undecoratedCodedName;
+    static constexpr uint32_t WRAPPERS[][2] = {{0x800, 46530}, {2, 47446}, {0x20, 251146}, {0x20000000, 49265}};
+    for (const auto& [flag, text] : WRAPPERS) {
+        if (speciesFlags & flag)
+            return TextEncodeStrWithParams(text, {TextParam::Coded(13, undecoratedCodedName)});
+    }
+    return undecoratedCodedName;
 }

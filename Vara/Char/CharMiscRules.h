@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Engine/Text/TextFormat.h"
+
 // Whether a biography choice word allows the race (0-4) and profession (1-9).
 bool ConstCharMadLibBit(uint32_t choiceBits, uint32_t race, uint32_t profession);
 
@@ -23,3 +25,6 @@ uint32_t ConstCharDistanceLimit();
 // The experience of content at a level for a character who earned earnedLevel (at most 80).
 float ConstCharContentExperience(uint32_t earnedLevel, uint32_t level, float factor);
 uint32_t ConstCharContentExperienceRounded(uint32_t earnedLevel, uint32_t level, float factor);
+// A monster's name wrapped by the first of its species flags that has a
+// wrapper (0x800, 2, 0x20, 0x20000000); flag 0x80000 keeps the name.
+TextCoded ConstCharDecorateName(TextCoded undecoratedCodedName, uint32_t speciesFlags);

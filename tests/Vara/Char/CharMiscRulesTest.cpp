@@ -6,10 +6,12 @@
 #include <cmath>
 #include <map>
 
+#include "Engine/Text/TextApi.h"
 #include "Vara/Char/CharMiscRules.h"
 #include "Vara/Char/CharSkillConst.h"
 #include "Vara/Const/ConstTable.h"
 #include "Vara/Content/ContentConfig.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
 
 namespace {
 
@@ -75,6 +77,17 @@ TEST(CharMiscRules, ContentExperienceFollowsTheLevelWithAFloor) {
     config.values[180] = ContentValueInitInteger(500);
     EXPECT_FLOAT_EQ(ConstCharContentExperience(80, 100, 1.0f), step(99));
     ContentConfigSetTable(nullptr);
+}
+
+TEST(CharMiscRules, MonsterNamesTakeTheFirstWrapperOfTheirFlags) {
+    ContentTestStartup();  // the text engine, once per program
+    auto words = [](TextCoded coded) { return std::u16string(coded.words ? coded.words : u""); };
+    const std::u16string name = words(TextEncodeStr(48000));
+    const TextCoded coded(name.c_str());
+    EXPECT_EQ(words(ConstCharDecorateName(coded, 0x80802)), name);
+    EXPECT_EQ(words(ConstCharDecorateName(coded, 0)), name);
+    const std::u16string wrapped = words(ConstCharDecorateName(coded, 0x22));  // flag 2 before 0x20
+    EXPECT_EQ(wrapped, words(TextEncodeStrWithParams(47446, {TextParam::Coded(13, coded)})));
 }
 
 }  // namespace
