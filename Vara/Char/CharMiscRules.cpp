@@ -11,6 +11,11 @@
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Const/ConstTable.h"
 #include "Vara/Content/ContentConfig.h"
+#include "Core/Basics/Bytes.h"
+#include "Core/Basics/DataCheck.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
 
 namespace {
 
@@ -95,3 +100,59 @@ TextCoded ConstCharDecorateName(TextCoded undecoratedCodedName, uint32_t species
     }
     return undecoratedCodedName;
 }
+
+namespace {
+
+uint32_t MiscWord(const void* record, uint32_t offset) {
+    const uint8_t* field = record ? ContentArenaRange(ContentArenaOffsetOf(record) + offset, 4) : nullptr;
+    return field ? BytesLoadLe32(field) : 0;
+}
+
+uint32_t StorylineFlags(const void* storylineDef) {
+    const void* record = ContentArenaRange(MiscWord(storylineDef, ContentSchema::STORYLINE_RECORD),
+                                           ContentSchema::STORYLINE_FLAGS + 4);
+    return record ? MiscWord(record, ContentSchema::STORYLINE_FLAGS) : 0;
+}
+
+}  // namespace
+
+uint32_t ConstCharAbilityCost(const void* ability, uint32_t fromLevel, uint32_t toLevel) {
+    ASSERTMSG(ability, "ability");
+    ASSERT(fromLevel < toLevel);
+    const uint32_t count = MiscWord(ability, ContentSchema::ABILITY_LEVEL_COUNT);
+    // The levels are the content's: a caller asking past them gets the cost of those there are.
+    if (!DATA_CHECK_OK(toLevel <= count, "ability: level %u of %u", toLevel, count))
+        toLevel = count;
+    const uint8_t* levels =
+        ContentArenaRange(MiscWord(ability, ContentSchema::ABILITY_LEVELS), count * ContentSchema::ABILITY_LEVEL_BYTES);
+    DATA_CHECK(levels || !count, 0, "ability: %u levels outside the content", count);
+    uint32_t cost = 0;
+    for (uint32_t level = fromLevel; level < toLevel; ++level)
+        cost += BytesLoadLe32(levels + level * ContentSchema::ABILITY_LEVEL_BYTES + ContentSchema::ABILITY_LEVEL_COST);
+    return cost;
+}
+
+const void* ConstCharFindType274ByValue(uint32_t value) {
+    const Content::CContext* content = ContentContext();
+    uint32_t cursor = 0;
+    while (const void* record = content ? content->GetNext(274, &cursor) : nullptr) {
+        if (MiscWord(record, ContentSchema::TYPE274_VALUE) == value)
+            return record;
+    }
+    return nullptr;
+}
+
+int32_t ConstCharListIndexOf(const void* entries, uint32_t count, uint32_t value) {
+    const uint8_t* list = static_cast<const uint8_t*>(entries);
+    for (uint32_t i = 0; list && i < count; ++i) {
+        if (BytesLoadLe32(list + i * 36 + 4) == value)
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+bool ConstCharStorylineFlag(const void* storylineDef, uint32_t bit) {
+    ASSERT(bit < 3);
+    return StorylineFlags(storylineDef) >> bit & 1;
+}
+bool ConstCharStorylineAnyFlag(const void* storylineDef) { return (StorylineFlags(storylineDef) & 7) != 0; }

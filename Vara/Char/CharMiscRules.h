@@ -28,3 +28,13 @@ uint32_t ConstCharContentExperienceRounded(uint32_t earnedLevel, uint32_t level,
 // A monster's name wrapped by the first of its species flags that has a
 // wrapper (0x800, 2, 0x20, 0x20000000); flag 0x80000 keeps the name.
 TextCoded ConstCharDecorateName(TextCoded undecoratedCodedName, uint32_t speciesFlags);
+
+// The sum of the ability's level costs from fromLevel up to, not including, toLevel.
+uint32_t ConstCharAbilityCost(const void* ability, uint32_t fromLevel, uint32_t toLevel);
+// The record of content type 274 whose value is the given one, or null.
+const void* ConstCharFindType274ByValue(uint32_t value);
+// The index of the 36-byte entry whose second word is the value, or -1.
+int32_t ConstCharListIndexOf(const void* entries, uint32_t count, uint32_t value);
+// Bit n (0-2) of the storyline's flag word, and whether any of the three is set.
+bool ConstCharStorylineFlag(const void* storylineDef, uint32_t bit);
+bool ConstCharStorylineAnyFlag(const void* storylineDef);

@@ -390,6 +390,17 @@ constexpr uint32_t BIT_PARAMETER = 0;            // slot: parameter block
 constexpr uint32_t PARAMETER_KIND = 0;           // u32
 constexpr uint32_t PARAMETER_VALUE = 4;          // slot: record
 constexpr uint32_t PARAMETER_BYTES = 8;
+// An ability record of the progress system: its counted 12-byte levels
+// (the cost is each level's second word). A storyline definition names its
+// storyline record, whose flag word holds three flags.
+constexpr uint32_t ABILITY_LEVELS = LIST_SLOT;       // slot
+constexpr uint32_t ABILITY_LEVEL_COUNT = LIST_COUNT; // u32
+constexpr uint32_t ABILITY_LEVEL_COST = 4;
+constexpr uint32_t ABILITY_LEVEL_BYTES = 12;
+constexpr uint32_t STORYLINE_RECORD = 48;            // slot
+constexpr uint32_t STORYLINE_FLAGS = 32;             // u32 of that record
+// A record of type 274 keyed by a value.
+constexpr uint32_t TYPE274_VALUE = 32;               // u32
 // A configuration record (type 127): one value cell.
 constexpr uint32_t CONFIG_RECORD_VALUE = RECORD_HEADER_BYTES;
 constexpr uint32_t CONFIG_RECORD_BYTES = CONFIG_RECORD_VALUE + VALUE_CELL_BYTES;

@@ -91,3 +91,52 @@ TEST(CharMiscRules, MonsterNamesTakeTheFirstWrapperOfTheirFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+using CharMiscContent = ContentArchiveTest;
+
+TEST_F(CharMiscContent, AbilityCostsStorylineFlagsAndLookups) {
+    using namespace ContentSchema;
+    CContentPackBuilder pack(0);
+    for (uint32_t type : {1u, 274u})
+        pack.SetStandardTypeInfo(type);
+    pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    // Ability 1: four levels costing 10, 20, 30, 40.
+    const uint32_t ability =
+        pack.RecordOffset(pack.AddStandardRecord(1, 0, nullptr, 0, 1, nullptr, nullptr, RECORD_HEADER_BYTES + 8));
+    const uint32_t levels = pack.AddBytes(4 * ABILITY_LEVEL_BYTES);
+    for (uint32_t i = 0; i < 4; ++i)
+        pack.SetU32(levels + i * ABILITY_LEVEL_BYTES + ABILITY_LEVEL_COST, 10 * (i + 1));
+    pack.SetLocalSlot(ability + ABILITY_LEVELS, levels);
+    pack.SetU32(ability + ABILITY_LEVEL_COUNT, 4);
+    // Storyline definition 2 names record 3 with flag bit 1.
+    const uint32_t story = pack.RecordOffset(pack.AddStandardRecord(1, 0, nullptr, 0, 3, nullptr, nullptr, 40));
+    pack.SetU32(story + STORYLINE_FLAGS, 2);
+    const uint32_t def = pack.RecordOffset(pack.AddStandardRecord(1, 0, nullptr, 0, 2, nullptr, nullptr, 52));
+    pack.SetLocalSlot(def + STORYLINE_RECORD, story);
+    for (uint32_t v : {5u, 6u})
+        pack.SetU32(pack.RecordOffset(pack.AddStandardRecord(274, 0, nullptr, 0, v, nullptr, nullptr, 36)) +
+                        TYPE274_VALUE, v * 100);
+    WritePacks({&pack});
+    ASSERT_TRUE(Load());
+
+    const void* a = ContentContext()->FindByDataId(1, 1);
+    EXPECT_EQ(ConstCharAbilityCost(a, 1, 3), 50u);
+    const unsigned failures = DataCheckGetFailures();
+    EXPECT_EQ(ConstCharAbilityCost(a, 2, 9), 70u);  // past its levels: logged, the levels there are
+    EXPECT_GT(DataCheckGetFailures(), failures);
+    const void* storyline = ContentContext()->FindByDataId(1, 2);
+    EXPECT_TRUE(ConstCharStorylineFlag(storyline, 1));
+    EXPECT_FALSE(ConstCharStorylineFlag(storyline, 0));
+    EXPECT_TRUE(ConstCharStorylineAnyFlag(storyline));
+    EXPECT_FALSE(ConstCharStorylineAnyFlag(a));
+    EXPECT_EQ(ConstCharFindType274ByValue(600), ContentContext()->FindByDataId(274, 6));
+    EXPECT_EQ(ConstCharFindType274ByValue(700), nullptr);
+    uint8_t entries[3 * 36] = {};
+    entries[36 + 4] = 9;
+    EXPECT_EQ(ConstCharListIndexOf(entries, 3, 9), 1);
+    EXPECT_EQ(ConstCharListIndexOf(entries, 3, 8), -1);
+}
+
+}  // namespace
