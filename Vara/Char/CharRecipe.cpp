@@ -181,3 +181,35 @@ TextCoded ConstCharCraftingOutputName(const void* recipe) {
         return name;
     return TextEncodeStrWithParams(RARITY_WRAPPERS[rarity], {TextParam::Coded(13, name)});
 }
+
+namespace {
+
+// The string files and the archive keep the recipe types' texts and icons
+// in blocks, one per type in type order; upgrade components have three icons.
+constexpr uint32_t RECIPE_TYPE_TEXT_FIRST = 602000;
+constexpr uint32_t RECIPE_TYPE_ICON_FIRST = 603000;
+constexpr uint32_t UPGRADE_ICONS[3] = {603100, 603101, 603102};
+constexpr uint32_t RECIPE_TYPE_UPGRADE = 31;
+constexpr uint32_t ITEM_TYPE_UPGRADE = 17;
+
+}  // namespace
+
+uint32_t ConstCharCraftingRecipeTypeText(uint32_t recipeType) {
+    ASSERTMSG(recipeType < CHAR_CRAFTING_RECIPE_TYPES, "recipeType < Content::CRAFTING_RECIPE_TYPES");
+    return RECIPE_TYPE_TEXT_FIRST + recipeType;
+}
+
+uint32_t ConstCharCraftingRecipeTypeIcon(const void* recipe) {
+    ASSERTMSG(recipe, "recipeDef");
+    const uint32_t type = RecipeWord(recipe, RECIPE_TYPE);
+    // The type is the content's: an unknown one shows the first type's icon.
+    DATA_CHECK(type < CHAR_CRAFTING_RECIPE_TYPES, RECIPE_TYPE_ICON_FIRST, "recipe type %u", type);
+    if (type != RECIPE_TYPE_UPGRADE)
+        return RECIPE_TYPE_ICON_FIRST + type;
+    const void* component = OutputItem(recipe);
+    DATA_CHECK(component && RecipeWord(component, ITEM_TYPE) == ITEM_TYPE_UPGRADE, RECIPE_TYPE_ICON_FIRST + type,
+               "upgrade recipe %u: no upgrade component", RecipeWord(recipe, RECORD_DATA_ID));
+    const uint8_t* data = ContentArenaRange(RecipeWord(component, ITEM_TYPE_DATA), UPGRADE_DATA_FLAGS + 4);
+    const uint32_t flags = data ? BytesLoadLe32(data + UPGRADE_DATA_FLAGS) : 0;
+    return UPGRADE_ICONS[flags & 1 ? 0 : flags & 2 ? 1 : 2];
+}

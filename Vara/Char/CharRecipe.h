@@ -20,3 +20,8 @@ uint32_t ConstCharCraftingLevelFromExperience(int32_t experience, uint32_t disci
 uint32_t ConstCharCraftingDiscountedValue(const void* recipe, uint32_t count);
 // The recipe's own name, else its output item's name in the wrapper of the item's rarity.
 TextCoded ConstCharCraftingOutputName(const void* recipe);
+// The text id of a recipe type (below CHAR_CRAFTING_RECIPE_TYPES).
+uint32_t ConstCharCraftingRecipeTypeText(uint32_t recipeType);
+// The icon file id of the recipe's type; upgrade-component recipes (type
+// 31) show one of three icons by the component's flags.
+uint32_t ConstCharCraftingRecipeTypeIcon(const void* recipe);

@@ -130,6 +130,13 @@ TEST_F(CharRecipe, LevelsFromExperienceAndDiscounts) {
     EXPECT_EQ(ConstCharCraftingDiscountedValue(Recipe(1), 0xFFFFFFFF), 100u);
 }
 
+TEST_F(CharRecipe, RecipeTypeTextsAndIcons) {
+    Build();
+    EXPECT_NE(ConstCharCraftingRecipeTypeText(0), ConstCharCraftingRecipeTypeText(53));
+    EXPECT_NE(ConstCharCraftingRecipeTypeIcon(Recipe(1)), 0u);
+    EXPECT_EQ(ConstCharCraftingRecipeTypeIcon(Recipe(1)), ConstCharCraftingRecipeTypeIcon(Recipe(2)));  // both type 2
+}
+
 TEST_F(CharRecipe, OutputNames) {
     Build();
     auto words = [](TextCoded coded) { return std::u16string(coded.words ? coded.words : u""); };
