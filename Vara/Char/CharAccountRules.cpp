@@ -59,6 +59,10 @@ float CharProfessionGetConfigNumber(uint32_t profValue) {
     return value;
 }
 
+bool CharAccountFitsAll(uint32_t counted, uint32_t limit, uint32_t amount, CharCoinFit* status) {
+    return CharAccountFitCoins(counted, limit, amount, status) == amount;
+}
+
 uint32_t CharAccountFitParcel(uint32_t counted, uint32_t limit, const ICharParcel& parcel, CharCoinFit* status) {
     if (parcel.CountsTowardLimit() && !parcel.IsExemptA() && !parcel.IsExemptB())
         return CharAccountFitCoins(counted, limit, parcel.GetCoins(), status);

@@ -24,6 +24,8 @@ public:
 protected:
     ~ICharParcel() = default;
 };
+// Whether the whole amount fits under the weekly limit.
+bool CharAccountFitsAll(uint32_t counted, uint32_t limit, uint32_t amount, CharCoinFit* status);
 // A parcel that counts toward the weekly limit is fitted like coins; any
 // other passes whole.
 uint32_t CharAccountFitParcel(uint32_t counted, uint32_t limit, const ICharParcel& parcel, CharCoinFit* status);

@@ -27,6 +27,8 @@ TEST(CharAccountParcel, OnlyCountedParcelsMeetTheLimit) {
     EXPECT_EQ(status, CHAR_COIN_FIT_ALL);
     parcel.exempt = false, parcel.counts = false;
     EXPECT_EQ(CharAccountFitParcel(1000, 1000, parcel, &status), 250u);
+    EXPECT_TRUE(CharAccountFitsAll(700, 1000, 300, &status));
+    EXPECT_FALSE(CharAccountFitsAll(701, 1000, 300, &status));
 }
 
 using CharAccountRules = ContentArchiveTest;
