@@ -361,6 +361,14 @@ if(TARGET vara_content_tests)
   target_compile_definitions(vara_content_tests PRIVATE VL_CONTENT_TOOLS="$<TARGET_FILE_DIR:vl2-content>")
 endif()
 
+# The web layer's script values: the trees of reference-counted values that
+# pass between game code and script pages. RapidJSON's value trees are the
+# benchmark's baseline.
+vl_library(eng_web
+  ROOTS Engine/TolmWeb
+  DEPS core
+  BENCH_DEPS VlPeer::RapidJSON)
+
 # The game client's network client: the login and game server connections,
 # their transactions and network events, posted to the client context.
 vl_library(vara_net
@@ -380,6 +388,20 @@ vl_library(vara_game
 vl_library(vara_char
   ROOTS Vara/Char
   DEPS vara_content vara_game)
+
+# Group finding on the client: the listings of advertised groups.
+vl_library(vara_lfg
+  ROOTS Vara/Lfg
+  DEPS core)
+
+# The login context (the account login, its notifications and the
+# remembered login sealed by the user's data protection) and the launcher
+# that drives it: the page logic over a view, and its native window.
+# The native launcher's test writes its picture with libpng.
+vl_library(vara_login
+  ROOTS Vara/Login Vara/Launcher
+  DEPS vara_game eng_web
+  TEST_DEPS PkgConfig::PNG)
 
 # The language tests read the system's language and code page through the
 # client's own locale rules, which the client main module holds.

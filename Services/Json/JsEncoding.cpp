@@ -155,6 +155,9 @@ bool JsDecodeValueStepwise(JsReader* reader, JsValue* outValue, JsError* error) 
 }  // namespace
 
 bool JsEncodeValue(JsWriter* writer, const JsValue& value, JsError* error) {
+    // The program's own serializer writes a whole tree in one pass.
+    if (auto* serializer = dynamic_cast<JsSerializer*>(writer))
+        return serializer->WriteValue(value, error);
     switch (value.Type()) {
         case JS_TYPE_NULL: return writer->WriteNull(error);
         case JS_TYPE_BOOLEAN: return writer->WriteBool(value.GetBoolean(), error);

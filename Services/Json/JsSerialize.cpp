@@ -88,6 +88,12 @@ bool JsSerializer::WriteBool(bool value, JsError* error) {
 bool JsSerializer::WriteNumber(double value, JsError* error) {
     if (!BeginValue(false, error))
         return false;
+    PutNumber(value);
+    AfterValue();
+    return true;
+}
+
+void JsSerializer::PutNumber(double value) {
     // Whole numbers below 10^15 come out of "%.16g" as their plain digits.
     if (value > -1e15 && value < 1e15 && value == std::trunc(value) && !(value == 0.0 && std::signbit(value))) {
         char digits[24];
@@ -101,8 +107,6 @@ bool JsSerializer::WriteNumber(double value, JsError* error) {
     } else {
         m_out->AppendPrintf("%.16g", value);
     }
-    AfterValue();
-    return true;
 }
 
 bool JsSerializer::WriteString(const char* text, unsigned length, JsError* error) {
@@ -112,6 +116,12 @@ bool JsSerializer::WriteString(const char* text, unsigned length, JsError* error
         text = "";
     if (length == STR_ALL)
         length = StrLen(text);
+    PutString(text, length);
+    AfterValue();
+    return true;
+}
+
+void JsSerializer::PutString(const char* text, unsigned length) {
     Append("\"", 1);
     const char* end = text + length;
     const char* p = text;
@@ -147,8 +157,6 @@ bool JsSerializer::WriteString(const char* text, unsigned length, JsError* error
         Append(escape, n);
     }
     Append("\"", 1);
-    AfterValue();
-    return true;
 }
 
 bool JsSerializer::BeginContainer(const char* open, uint8_t state, JsError* error) {
@@ -179,5 +187,56 @@ bool JsSerializer::End(JsError* error) {
             m_state.Pop();
             return true;
         default: return JsFail(error, JS_ERROR_PAST_END);
+    }
+}
+
+bool JsSerializer::WriteValue(const JsValue& value, JsError* error) {
+    if (!BeginValue(value.Type() == JS_TYPE_STRING, error))
+        return false;
+    PutValue(value);
+    AfterValue();
+    return true;
+}
+
+// A whole tree is well formed by construction: its separators follow from
+// its shape, so the state is checked once for the tree, not for each value.
+void JsSerializer::PutValue(const JsValue& value) {
+    switch (value.Type()) {
+        case JS_TYPE_NULL: Append("null", 4); return;
+        case JS_TYPE_BOOLEAN:
+            if (value.GetBoolean())
+                Append("true", 4);
+            else
+                Append("false", 5);
+            return;
+        case JS_TYPE_NUMBER: PutNumber(value.GetNumber()); return;
+        case JS_TYPE_STRING: PutString(value.GetString().Str(), value.GetString().Length()); return;
+        case JS_TYPE_ARRAY: {
+            Append("[", 1);
+            bool first = true;
+            for (const JsValue& element : value.GetArray()) {
+                if (!first)
+                    Append(",", 1);
+                first = false;
+                PutValue(element);
+            }
+            Append("]", 1);
+            return;
+        }
+        case JS_TYPE_OBJECT: {
+            Append("{", 1);
+            bool first = true;
+            // The dictionary's iteration is not const; it changes nothing.
+            for (const auto& member : const_cast<JsObject&>(value.GetObject())) {
+                if (!first)
+                    Append(",", 1);
+                first = false;
+                PutString(member.key.Str(), member.key.Length());
+                Append(":", 1);
+                PutValue(member.value);
+            }
+            Append("}", 1);
+            return;
+        }
     }
 }

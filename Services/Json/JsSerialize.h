@@ -30,6 +30,9 @@ public:
     bool BeginObject(JsError* error) override;
     bool BeginArray(JsError* error) override;
     bool End(JsError* error) override;
+    // Writes a whole tree as one value, as the calls for each of its values
+    // would, with the state checked once for the tree.
+    bool WriteValue(const JsValue& value, JsError* error);
 
 private:
     static constexpr uint8_t FLAG_OPENED = 1;
@@ -37,6 +40,10 @@ private:
     // Checks the state for a value of the type and writes its separator.
     bool BeginValue(bool isString, JsError* error);
     void AfterValue();
+    void PutNumber(double value);
+    // The quoted, escaped text.
+    void PutString(const char* text, unsigned length);
+    void PutValue(const JsValue& value);
     // Writes the container's opening character and enters its state.
     bool BeginContainer(const char* open, uint8_t state, JsError* error);
     void Append(const char* text, unsigned length = STR_ALL) {

@@ -247,6 +247,51 @@ void WriteRapidjson(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
 }
 
+// The floor the data model sets for writing: RapidJSON's writer driven over
+// the program's tree, walking its dictionaries' slots and reading a string
+// per key and value, as the serializer must.
+template <class W>
+void WriteModel(W* writer, const JsValue& value) {
+    switch (value.Type()) {
+        case JS_TYPE_NULL: writer->Null(); return;
+        case JS_TYPE_BOOLEAN: writer->Bool(value.GetBoolean()); return;
+        case JS_TYPE_NUMBER: writer->Double(value.GetNumber()); return;
+        case JS_TYPE_STRING: writer->String(value.GetString().Str(), value.GetString().Length()); return;
+        case JS_TYPE_ARRAY:
+            writer->StartArray();
+            for (const JsValue& element : value.GetArray())
+                WriteModel(writer, element);
+            writer->EndArray();
+            return;
+        case JS_TYPE_OBJECT:
+            writer->StartObject();
+            for (const auto& member : const_cast<JsObject&>(value.GetObject())) {
+                writer->Key(member.key.Str(), member.key.Length());
+                WriteModel(writer, member.value);
+            }
+            writer->EndObject();
+            return;
+    }
+}
+
+void WriteModelTree(benchmark::State& state) {
+    JsonStartup();
+    const std::string& text = Document();
+    JsParser* parser = JsUtilCreateParser(text.c_str(), static_cast<unsigned>(text.size()));
+    JsValue value;
+    JsDecodeValue(parser, &value, nullptr);
+    JsUtilFreeParser(parser);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::ASCII<>> writer(buffer);
+        WriteModel(&writer, value);
+        bytes = buffer.GetSize();
+        benchmark::DoNotOptimize(buffer.GetString());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(ReadOwn)->Name("Json/Read/Vl");
@@ -259,3 +304,5 @@ BENCHMARK(ReadOwn)->Name("Json/ReadVsModelTree/Vl");
 BENCHMARK(ReadModelTree)->Name("Json/ReadVsModelTree/Peer");
 BENCHMARK(WriteOwn)->Name("Json/Write/Vl");
 BENCHMARK(WriteRapidjson)->Name("Json/Write/Peer");
+BENCHMARK(WriteOwn)->Name("Json/WriteVsModelTree/Vl");
+BENCHMARK(WriteModelTree)->Name("Json/WriteVsModelTree/Peer");

@@ -322,6 +322,36 @@ TEST_F(Json, WriterStates) {
     EXPECT_STREQ(out.Str(), "{\"n\":0.1,\"list\":[null,true,-1e+300,{}]}");
 }
 
+// Whole trees written among single values take the separators and states of
+// the place they go into, as the values written one by one would.
+TEST_F(Json, TreesInsideDocument) {
+    JsValue tree;
+    ASSERT_TRUE(Decode("{\"k\":[1,{\"x\":null}],\"s\":\"\\u00e9\"}", &tree, nullptr));
+    JsValue text;
+    ASSERT_TRUE(Decode("\"key\"", &text, nullptr));
+    TString<char> out;
+    JsSerializer* writer = JsUtilCreateSerializer(&out);
+    JsError error;
+    ASSERT_TRUE(writer->BeginArray(nullptr));
+    ASSERT_TRUE(JsEncodeValue(writer, tree, nullptr));
+    ASSERT_TRUE(JsEncodeValue(writer, tree, nullptr));
+    ASSERT_TRUE(writer->BeginObject(nullptr));
+    EXPECT_FALSE(JsEncodeValue(writer, tree, &error));  // a key must be a string
+    EXPECT_EQ(error.code, JS_ERROR_DATA_TYPE);
+    ASSERT_TRUE(JsEncodeValue(writer, text, nullptr));  // a string tree is a key
+    ASSERT_TRUE(JsEncodeValue(writer, tree, nullptr));
+    ASSERT_TRUE(writer->WriteString("n", nullptr));
+    ASSERT_TRUE(writer->WriteNumber(2, nullptr));
+    ASSERT_TRUE(writer->End(nullptr));
+    ASSERT_TRUE(writer->End(nullptr));
+    EXPECT_FALSE(JsEncodeValue(writer, tree, &error));
+    EXPECT_EQ(error.code, JS_ERROR_PAST_END);
+    JsUtilFreeSerializer(writer);
+    const std::string one = Serialize(tree);
+    EXPECT_EQ(one, "{\"s\":\"\\u00e9\",\"k\":[1,{\"x\":null}]}");  // the dictionary's order
+    EXPECT_EQ(std::string(out.Str()), "[" + one + "," + one + ",{\"key\":" + one + ",\"n\":2}]");
+}
+
 TEST_F(Json, RoundTrips) {
     // Objects of one member keep the text byte for byte.
     const char* documents[] = {

@@ -69,7 +69,7 @@ TEST_F(ConstText, EmbeddedTextsFollowTheInterfaceLanguageAndCodePage) {
     // Wide texts by language, each in its own code page's column.
     TString<char16_t> text;
     const char* welcome[] = {"Welcome, %s!",   "%s\xeb\x8b\x98, \xed\x99\x98\xec\x98\x81\xed\x95\xa9\xeb\x8b\x88\xeb\x8b\xa4!",
-                             "Bienvenue, %s !", "Willkommen, %s!", "\xc2\xa1" "Bienvenido, %s!",
+                             "Bienvenue, %s !", "Willkommen, %s!", "\302\241Bienvenido, %s!",
                              "\xe6\xac\xa2\xe8\xbf\x8e\xef\xbc\x8c%s\xef\xbc\x81"};
     for (int language = 0; language < LANGUAGES; ++language) {
         ConstTxtEmbGetWide(TEXTEMB_LAUNCHER_WELCOME, language, &text);

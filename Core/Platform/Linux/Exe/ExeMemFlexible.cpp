@@ -105,19 +105,9 @@ void SelectOnce() {
     s_schemeState.store(SCHEME_CHOSEN, std::memory_order_release);
 }
 
-// The block operations of the active scheme; the standard heap scheme's are
-// called directly, without the table's indirect call.
-void* SchemeAlloc(const ExeMemScheme* scheme, size_t bytes) {
-    return scheme == &EXE_MEM_SCHEME_HEAP_OPS ? ExeMemHeap::Alloc(bytes) : scheme->Alloc(bytes);
-}
-
-void SchemeFree(const ExeMemScheme* scheme, void* block) {
-    if (scheme == &EXE_MEM_SCHEME_HEAP_OPS)
-        ExeMemHeap::Free(block);
-    else
-        scheme->Free(block);
-}
-
+// The size of a block of the active scheme; the standard heap scheme's is
+// read directly, without the table's indirect call (as MemAlloc and MemFree
+// do its block operations).
 size_t SchemeSize(const ExeMemScheme* scheme, const void* block) {
     return scheme == &EXE_MEM_SCHEME_HEAP_OPS ? ExeMemHeap::Size(block) : scheme->Size(block);
 }
@@ -239,14 +229,21 @@ const char* MemGetHeapSchemeName() { return Scheme()->name; }
 void* MemAlloc(uint8_t tag, size_t bytes, unsigned, bool zero, const char* file, unsigned line, int category,
                unsigned) {
     ASSERT(bytes < MAX_ALLOC);
-    void* block = SchemeAlloc(Scheme(), bytes);
-    if (!block) {
+    const ExeMemScheme* scheme = Scheme();
+    void* block;
+    if (scheme == &EXE_MEM_SCHEME_HEAP_OPS) [[likely]] {
+        block = ExeMemHeap::AllocTagged(bytes, tag, category);
+    } else {
+        block = scheme->Alloc(bytes);
+        if (block)
+            WriteHeader(block, tag, category);
+    }
+    if (!block) [[unlikely]] {
         OutOfMemory(bytes, file, line);
         return nullptr;
     }
     if (zero)
         memset(block, 0, bytes);
-    WriteHeader(block, tag, category);
     if (MemStats* stats = MemCategoryRegistryGet()->GetStats(category)) {
         stats->Add(static_cast<int64_t>(bytes), 1);
     }
@@ -257,11 +254,19 @@ void MemFree(void* block, const char*, unsigned) {
     if (!block)
         return;
     const ExeMemScheme* scheme = Scheme();
-    const size_t size = SchemeSize(scheme, block);
+    if (scheme == &EXE_MEM_SCHEME_HEAP_OPS) [[likely]] {
+        // Size, distance and category come from one load of the header.
+        const uint64_t header = ExeMemHeap::LoadHeader(block);
+        if (MemStats* stats = MemCategoryRegistryGet()->GetStats(static_cast<int>(header >> 48)))
+            stats->Add(-static_cast<int64_t>(static_cast<uint32_t>(header)), -1);
+        free(static_cast<uint8_t*>(block) - ((header >> 32) & 0xFF));
+        return;
+    }
+    const size_t size = scheme->Size(block);
     if (MemStats* stats = MemCategoryRegistryGet()->GetStats(MemGetCategory(block))) {
         stats->Add(-static_cast<int64_t>(size), -1);
     }
-    SchemeFree(scheme, block);
+    scheme->Free(block);
 }
 
 bool MemReallocInPlace(void* block, size_t bytes) {

@@ -39,6 +39,27 @@ inline void* Alloc(size_t bytes) {
     return block;
 }
 
+// The scheme's words and the common header below a block, as one
+// little-endian word: count, distance, tag, category.
+inline uint64_t LoadHeader(const void* block) {
+    uint64_t header;
+    memcpy(&header, Bytes(block) - 8, sizeof(header));
+    return header;
+}
+
+// Alloc with the common header written too, in one store.
+inline void* AllocTagged(size_t bytes, uint8_t tag, int category) {
+    void* raw = malloc(bytes + OVERHEAD);
+    if (!raw)
+        return nullptr;
+    void* block = UserFromRaw(raw);
+    const uint64_t distance = static_cast<uint64_t>(Bytes(block) - static_cast<uint8_t*>(raw));
+    const uint64_t header = static_cast<uint32_t>(bytes) | distance << 32 | uint64_t{tag} << 40 |
+                            uint64_t{static_cast<uint16_t>(category)} << 48;
+    memcpy(Bytes(block) - 8, &header, sizeof(header));
+    return block;
+}
+
 inline void Free(void* block) { free(Bytes(block) - Distance(block)); }
 
 inline size_t Size(const void* block) {

@@ -18,6 +18,7 @@
 #include "Core/Platform/Linux/Exe/Error/ExeErrorInt.h"
 #include "Core/include/CoreThread.h"
 #include "tests/Support/TestDataHome.h"
+#include "tests/Support/TestOpaque.h"
 #include "tests/Support/TestSanitizer.h"
 
 namespace {
@@ -56,7 +57,7 @@ protected:
 }
 // The quotient goes to a volatile sink: a division whose result nobody uses
 // is dead code to the optimiser, trap or not.
-[[gnu::noipa]] void Divide(int value) {
+TEST_OPAQUE void Divide(int value) {
     volatile int zero = 0;
     volatile int quotient = value / zero;
     (void)quotient;

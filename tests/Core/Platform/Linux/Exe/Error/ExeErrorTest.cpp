@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/Support/TestDataHome.h"
+#include "tests/Support/TestOpaque.h"
 
 
 namespace {
@@ -88,7 +89,7 @@ struct Derived : Base {
     void Pure() override {}
 };
 
-[[gnu::noipa]] void CallPure(Base* object) {
+TEST_OPAQUE void CallPure(Base* object) {
     object->Pure();
 }
 

@@ -1,0 +1,420 @@
+// Script values: kinds, pools, reference counting and the containers.
+
+#include "Engine/TolmWeb/TwWebObjects.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Collections/SpareList.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Services/Crypt/CptCbc.h"
+
+namespace {
+
+class TwWebNull final : public TwWebValue {
+public:
+    void Release() override { Drop(); }
+    int GetType() const override { return TW_WEB_NULL; }
+};
+
+class TwWebBool final : public TwWebValue {
+public:
+    explicit constexpr TwWebBool(uint32_t flag) : m_flag(flag) {}
+    void Release() override { Drop(); }
+    int GetType() const override { return TW_WEB_BOOL; }
+    bool GetBool() const override { return m_flag != 0; }
+
+private:
+    uint32_t m_flag;
+};
+
+class TwWebNumber;
+class TwWebString;
+class TwWebArrayValue;
+class TwWebObjectValue;
+
+// The pools, in the order of their kinds' creation.
+constinit TSpareList<TwWebArray> s_arrays{"TwWebArray"};
+constinit TSpareList<TwWebObject> s_objects{"TwWebObject"};
+
+class TwWebNumber final : public TwWebValue {
+public:
+    explicit TwWebNumber(double value) : m_value(value) {}
+    void Release() override;
+    int GetType() const override { return TW_WEB_NUMBER; }
+    double GetDouble() const override { return m_value; }
+    int32_t GetInt() const override {
+        if (std::isnan(m_value))
+            return 0;
+        if (m_value <= -2147483648.0)
+            return INT32_MIN;
+        if (m_value >= 2147483647.0)
+            return INT32_MAX;
+        return static_cast<int32_t>(m_value);
+    }
+
+private:
+    double m_value;
+};
+
+class TwWebString final : public TwWebValue {
+public:
+    explicit TwWebString(const char16_t* text) : m_text(text) {}
+    // Page calls carry passwords and codes: no text outlives its value.
+    ~TwWebString() override {
+        if (m_text.Data() && m_text.Count())
+            CryptWipe(m_text.Data(), m_text.Count() * sizeof(char16_t));
+    }
+    void Release() override;
+    int GetType() const override { return TW_WEB_STRING; }
+    void GetString(TString<char16_t>* out) const override { *out = m_text; }
+    const char16_t* GetStringPtr() const override { return m_text.Count() ? m_text.Str() : u""; }
+
+private:
+    TString<char16_t> m_text;
+};
+
+class TwWebArrayValue final : public TwWebValue {
+public:
+    explicit TwWebArrayValue(TwWebArray* array) : m_array(array) {}
+    void Release() override;
+    int GetType() const override { return TW_WEB_ARRAY; }
+    TRef<TwWebArray> GetArray() const override { return m_array; }
+
+private:
+    TRef<TwWebArray> m_array;
+};
+
+class TwWebObjectValue final : public TwWebValue {
+public:
+    explicit TwWebObjectValue(TwWebObject* object) : m_object(object) {}
+    void Release() override;
+    int GetType() const override { return TW_WEB_OBJECT; }
+    TRef<TwWebObject> GetObject() const override { return m_object; }
+
+private:
+    TRef<TwWebObject> m_object;
+};
+
+constinit TSpareList<TwWebNumber> s_numbers{"TwWebNumber"};
+constinit TSpareList<TwWebString> s_strings{"TwWebString"};
+constinit TSpareList<TwWebArrayValue> s_arrayValues{"TwWebArrayValue"};
+constinit TSpareList<TwWebObjectValue> s_objectValues{"TwWebObjectValue"};
+
+void TwWebNumber::Release() {
+    if (Drop())
+        s_numbers.Delete(this);
+}
+void TwWebString::Release() {
+    if (Drop())
+        s_strings.Delete(this);
+}
+void TwWebArrayValue::Release() {
+    if (Drop())
+        s_arrayValues.Delete(this);
+}
+void TwWebObjectValue::Release() {
+    if (Drop())
+        s_objectValues.Delete(this);
+}
+
+// The shared instances live for the whole program and are never freed.
+TwWebNull& SharedNull() {
+    static TwWebNull s_null;
+    return s_null;
+}
+TwWebBool& SharedBool(bool flag) {
+    static TwWebBool s_true(1);
+    static TwWebBool s_false(0);
+    return flag ? s_true : s_false;
+}
+
+void InvalidType() { ASSERTMSG(false, "Invalid type"); }
+
+}  // namespace
+
+// ---- Reference counting ----
+
+bool TwWebRefCounted::Drop() {
+    ASSERTMSG(m_refCount, "m_refCount.count");
+    if (!m_refCount)
+        return false;
+    return --m_refCount == 0;
+}
+
+// ---- Leaf values ----
+
+bool TwWebValue::IsInt() const {
+    if (!IsNumber())
+        return false;
+    const double value = GetDouble();
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (bits == 0x8000000000000000ull)
+        return false;
+    return value >= -2147483648.0 && value <= 2147483647.0 && value == static_cast<double>(static_cast<int32_t>(value));
+}
+
+void TwWebValue::GetString(TString<char16_t>*) const { InvalidType(); }
+const char16_t* TwWebValue::GetStringPtr() const {
+    InvalidType();
+    return nullptr;
+}
+int32_t TwWebValue::GetInt() const {
+    InvalidType();
+    return 0;
+}
+double TwWebValue::GetDouble() const {
+    InvalidType();
+    return 0.0;
+}
+bool TwWebValue::GetBool() const {
+    InvalidType();
+    return false;
+}
+TRef<TwWebArray> TwWebValue::GetArray() const {
+    InvalidType();
+    return {};
+}
+TRef<TwWebObject> TwWebValue::GetObject() const {
+    InvalidType();
+    return {};
+}
+
+// ---- Factories ----
+
+TRef<TwWebValue> TwWebNewNull() { return TRef<TwWebValue>(&SharedNull()); }
+TRef<TwWebValue> TwWebNewBool(bool flag) { return TRef<TwWebValue>(&SharedBool(flag)); }
+TRef<TwWebValue> TwWebNewNumber(double value) { return TRef<TwWebValue>(s_numbers.New(value)); }
+TRef<TwWebValue> TwWebNewString(const char16_t* text) { return TRef<TwWebValue>(s_strings.New(text)); }
+TRef<TwWebValue> TwWebNewArrayValue(TwWebArray* array) { return TRef<TwWebValue>(s_arrayValues.New(array)); }
+TRef<TwWebValue> TwWebNewObjectValue(TwWebObject* object) { return TRef<TwWebValue>(s_objectValues.New(object)); }
+TRef<TwWebArray> TwWebNewArray() { return TRef<TwWebArray>(s_arrays.New()); }
+TRef<TwWebObject> TwWebNewObject() { return TRef<TwWebObject>(s_objects.New()); }
+
+unsigned TwWebGetLiveCount() {
+    return s_arrays.LiveCount() + s_objects.LiveCount() + s_numbers.LiveCount() + s_strings.LiveCount() +
+           s_arrayValues.LiveCount() + s_objectValues.LiveCount();
+}
+
+// ---- Arrays ----
+
+void TwWebArray::Release() {
+    if (Drop())
+        s_arrays.Delete(this);
+}
+
+TwWebArray::~TwWebArray() { Clear(); }
+
+void TwWebArray::Put(TwWebValue* value, unsigned index) {
+    TwWebValue*& slot = index == TW_WEB_END ? m_values.New() : m_values.InsertAt(index);
+    slot = value;
+    if (value)
+        value->AddRef();
+}
+
+void TwWebArray::Insert(TRef<TwWebValue> value, unsigned index) { Put(value.Get(), index); }
+void TwWebArray::InsertBool(bool flag, unsigned index) { Insert(TwWebNewBool(flag), index); }
+void TwWebArray::InsertInt(int32_t value, unsigned index) { Insert(TwWebNewNumber(value), index); }
+void TwWebArray::InsertDouble(double value, unsigned index) { Insert(TwWebNewNumber(value), index); }
+void TwWebArray::InsertString(const char16_t* text, unsigned index) { Insert(TwWebNewString(text), index); }
+void TwWebArray::InsertArray(TwWebArray* array, unsigned index) { Insert(TwWebNewArrayValue(array), index); }
+void TwWebArray::InsertObject(TwWebObject* object, unsigned index) { Insert(TwWebNewObjectValue(object), index); }
+void TwWebArray::InsertNull(unsigned index) { Insert(TwWebNewNull(), index); }
+
+TRef<TwWebValue> TwWebArray::Get(unsigned index) const {
+    return index < m_values.Count() ? TRef<TwWebValue>(m_values[index]) : TRef<TwWebValue>();
+}
+
+bool TwWebArray::GetBool(unsigned index, bool* out) const {
+    if (index >= Count() || !m_values[index] || !m_values[index]->IsBool())
+        return false;
+    *out = m_values[index]->GetBool();
+    return true;
+}
+
+bool TwWebArray::GetInt(unsigned index, int32_t* out) const {
+    if (index >= Count() || !m_values[index] || !m_values[index]->IsNumber())
+        return false;
+    *out = m_values[index]->GetInt();
+    return true;
+}
+
+bool TwWebArray::GetDouble(unsigned index, double* out) const {
+    if (index >= Count() || !m_values[index] || !m_values[index]->IsNumber())
+        return false;
+    *out = m_values[index]->GetDouble();
+    return true;
+}
+
+bool TwWebArray::GetString(unsigned index, TString<char16_t>* out) const {
+    if (index >= Count() || !m_values[index] || !m_values[index]->IsString())
+        return false;
+    m_values[index]->GetString(out);
+    return true;
+}
+
+bool TwWebArray::GetArray(unsigned index, TRef<TwWebArray>* out) const {
+    if (index >= Count() || !m_values[index] || !m_values[index]->IsArray())
+        return false;
+    *out = m_values[index]->GetArray();
+    return true;
+}
+
+bool TwWebArray::GetObject(unsigned index, TRef<TwWebObject>* out) const {
+    if (index >= Count() || !m_values[index] || !m_values[index]->IsObject())
+        return false;
+    *out = m_values[index]->GetObject();
+    return true;
+}
+
+void TwWebArray::RemoveAt(unsigned index) {
+    if (index >= Count())
+        return;
+    TwWebValue* value = m_values[index];
+    m_values.RemoveAt(index);
+    if (value)
+        value->Release();
+}
+
+void TwWebArray::Clear() {
+    // Last to first, as the elements were built.
+    for (unsigned i = m_values.Count(); i-- > 0;) {
+        if (TwWebValue* value = m_values[i])
+            value->Release();
+    }
+    m_values.Free();
+}
+
+// ---- Objects ----
+
+void TwWebObject::Release() {
+    if (Drop())
+        s_objects.Delete(this);
+}
+
+TwWebObject::~TwWebObject() {
+    Clear();
+    ASSERTMSG(m_table.Count() == 0, "m_count == 0");
+}
+
+void TwWebObject::Clear() {
+    for (unsigned i = 0; i < m_table.Capacity(); ++i) {
+        if (m_table.IsUsed(i)) {
+            auto& entry = m_table.At(i);
+            if (entry.value)
+                entry.value->Release();
+            entry.value = nullptr;
+            MemFree(const_cast<char16_t*>(entry.key), __FILE__, __LINE__);
+            entry.key = nullptr;
+        }
+    }
+    m_table.Clear();
+}
+
+bool TwWebObject::Contains(const char16_t* key) const { return key && m_table.Lookup(key) != nullptr; }
+
+bool TwWebObject::Get(const char16_t* key, TRef<TwWebValue>* out) const {
+    const auto* entry = key ? m_table.Lookup(key) : nullptr;
+    if (!entry)
+        return false;
+    *out = entry->value;
+    return true;
+}
+
+namespace {
+
+template <class Test, class Store>
+bool GetTyped(const TwWebObject& object, const char16_t* key, Test test, Store store) {
+    TRef<TwWebValue> value;
+    if (!object.Get(key, &value) || !value || !(value.Get()->*test)())
+        return false;
+    store(*value);
+    return true;
+}
+
+}  // namespace
+
+bool TwWebObject::GetBool(const char16_t* key, bool* out) const {
+    return GetTyped(*this, key, &TwWebValue::IsBool, [out](const TwWebValue& v) { *out = v.GetBool(); });
+}
+bool TwWebObject::GetInt(const char16_t* key, int32_t* out) const {
+    return GetTyped(*this, key, &TwWebValue::IsNumber, [out](const TwWebValue& v) { *out = v.GetInt(); });
+}
+bool TwWebObject::GetDouble(const char16_t* key, double* out) const {
+    return GetTyped(*this, key, &TwWebValue::IsNumber, [out](const TwWebValue& v) { *out = v.GetDouble(); });
+}
+bool TwWebObject::GetString(const char16_t* key, TString<char16_t>* out) const {
+    return GetTyped(*this, key, &TwWebValue::IsString, [out](const TwWebValue& v) { v.GetString(out); });
+}
+bool TwWebObject::GetStringPtr(const char16_t* key, const char16_t** out) const {
+    return GetTyped(*this, key, &TwWebValue::IsString, [out](const TwWebValue& v) { *out = v.GetStringPtr(); });
+}
+bool TwWebObject::GetArray(const char16_t* key, TRef<TwWebArray>* out) const {
+    return GetTyped(*this, key, &TwWebValue::IsArray, [out](const TwWebValue& v) { *out = v.GetArray(); });
+}
+bool TwWebObject::GetObject(const char16_t* key, TRef<TwWebObject>* out) const {
+    return GetTyped(*this, key, &TwWebValue::IsObject, [out](const TwWebValue& v) { *out = v.GetObject(); });
+}
+
+bool TwWebObject::GetKeys(TRef<TwWebArray>* out) const {
+    TRef<TwWebArray> keys = TwWebNewArray();
+    for (unsigned i = 0; i < m_table.Capacity(); ++i) {
+        if (m_table.IsUsed(i))
+            keys->InsertString(m_table.At(i).key, TW_WEB_END);
+    }
+    *out = keys;
+    return true;
+}
+
+void TwWebObject::Set(const char16_t* key, TRef<TwWebValue> value) {
+    ASSERT(key);
+    if (!key)
+        return;
+    bool existed = false;
+    const unsigned index = m_table.FindOrAdd(key, &existed);
+    if (!existed)
+        m_table.At(index).key = StrDup(key);
+    TwWebValue*& slot = m_table.At(index).value;
+    TwWebValue* old = slot;
+    slot = value.Detach();
+    if (old)
+        old->Release();
+}
+
+bool TwWebObject::Remove(const char16_t* key) {
+    const auto* entry = key ? m_table.Lookup(key) : nullptr;
+    if (!entry)
+        return false;
+    TwWebValue* value = entry->value;
+    const char16_t* owned = entry->key;
+    m_table.Remove(key);
+    MemFree(const_cast<char16_t*>(owned), __FILE__, __LINE__);
+    if (value)
+        value->Release();
+    return true;
+}
+
+TwWebObject::CIterator& TwWebObject::CIterator::operator++() {
+    const unsigned capacity = m_object->m_table.Capacity();
+    do
+        ++m_index;
+    while (m_index < capacity && !m_object->m_table.IsUsed(m_index));
+    return *this;
+}
+
+TwWebObject::CIterator::Item TwWebObject::CIterator::operator*() const {
+    const auto& entry = m_object->m_table.At(m_index);
+    return {entry.key, TRef<TwWebValue>(entry.value)};
+}
+
+TwWebObject::CIterator TwWebObject::begin() const {
+    unsigned index = 0;
+    const unsigned capacity = m_table.Count() ? m_table.Capacity() : 0;
+    while (index < capacity && !m_table.IsUsed(index))
+        ++index;
+    return CIterator(this, index < capacity ? index : end().m_index);
+}
+
+TwWebObject::CIterator TwWebObject::end() const { return CIterator(this, m_table.Count() ? m_table.Capacity() : 0); }

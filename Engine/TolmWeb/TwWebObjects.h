@@ -1,0 +1,193 @@
+#pragma once
+// Script values passed between game code and script pages: null, boolean,
+// number, string, array and object, as trees of small reference-counted
+// objects. Pooled kinds are recycled through per-kind spare lists; null and
+// the two booleans are shared instances that are never destroyed.
+//
+// One thread (the web layer's) creates, passes and releases values: counts
+// are plain.
+
+#include <cstdint>
+
+#include "Core/Basics/String.h"
+#include "Core/Collections/Array.h"
+#include "Core/Collections/Dictionary.h"
+#include "Core/Platform/Common/Handle.h"
+
+class TwWebArray;
+class TwWebObject;
+template <class T>
+class TSpareList;
+
+enum TwWebType : int {
+    TW_WEB_NULL = 0,
+    TW_WEB_NUMBER = 1,
+    TW_WEB_STRING = 2,
+    TW_WEB_ARRAY = 3,
+    TW_WEB_OBJECT = 4,
+    TW_WEB_BOOL = 5,
+};
+
+// "At the end" for the insert operations.
+constexpr unsigned TW_WEB_END = static_cast<unsigned>(-1);
+constexpr unsigned TW_WEB_ARRAY_CHUNK = 64;
+
+class TwWebRefCounted {
+public:
+    // The last release of a pooled object destroys it and returns it to its pool.
+    virtual void Release() = 0;
+    void AddRef() { ++m_refCount; }
+    uint32_t GetRefCount() const { return m_refCount; }
+
+protected:
+    TwWebRefCounted() = default;
+    virtual ~TwWebRefCounted() = default;
+    // Drops one reference ("m_refCount.count" when there is none); true at 0.
+    bool Drop();
+
+    uint32_t m_refCount = 0;
+};
+
+class TwWebValue : public TwWebRefCounted {
+public:
+    virtual int GetType() const = 0;
+    bool IsBool() const { return GetType() == TW_WEB_BOOL; }
+    // A number that is a 32-bit integer exactly (not -0.0, NaN or a fraction).
+    bool IsInt() const;
+    bool IsNumber() const { return GetType() == TW_WEB_NUMBER; }
+    bool IsString() const { return GetType() == TW_WEB_STRING; }
+    bool IsArray() const { return GetType() == TW_WEB_ARRAY; }
+    bool IsObject() const { return GetType() == TW_WEB_OBJECT; }
+    bool IsNull() const { return GetType() == TW_WEB_NULL; }
+
+    // Payload getters: on another kind the assertion "Invalid type", then 0,
+    // 0.0, null or nothing.
+    virtual void GetString(TString<char16_t>* out) const;
+    virtual const char16_t* GetStringPtr() const;
+    // The number truncated toward zero and saturated to 32 bits.
+    virtual int32_t GetInt() const;
+    virtual double GetDouble() const;
+    virtual bool GetBool() const;
+    // The container with a new reference.
+    virtual TRef<TwWebArray> GetArray() const;
+    virtual TRef<TwWebObject> GetObject() const;
+};
+
+// ---- Factories ----
+
+// The shared instances, with a reference added.
+TRef<TwWebValue> TwWebNewNull();
+TRef<TwWebValue> TwWebNewBool(bool flag);
+// Pooled values (null when the pool has nothing left).
+TRef<TwWebValue> TwWebNewNumber(double value);
+TRef<TwWebValue> TwWebNewString(const char16_t* text);
+TRef<TwWebValue> TwWebNewArrayValue(TwWebArray* array);
+TRef<TwWebValue> TwWebNewObjectValue(TwWebObject* object);
+TRef<TwWebArray> TwWebNewArray();
+TRef<TwWebObject> TwWebNewObject();
+// Pooled objects in use (tests and leak reports).
+unsigned TwWebGetLiveCount();
+
+class TwWebArray final : public TwWebRefCounted {
+public:
+    void Release() override;
+
+    // index TW_WEB_END or >= Count() appends; otherwise the elements from
+    // index on move up one. A null value is stored as a null element.
+    void Insert(TRef<TwWebValue> value, unsigned index);
+    void InsertBool(bool flag, unsigned index);
+    void InsertInt(int32_t value, unsigned index);
+    void InsertDouble(double value, unsigned index);
+    void InsertString(const char16_t* text, unsigned index);
+    void InsertArray(TwWebArray* array, unsigned index);
+    void InsertObject(TwWebObject* object, unsigned index);
+    void InsertNull(unsigned index);
+
+    // False (out unchanged) for an index past the end or another kind.
+    TRef<TwWebValue> Get(unsigned index) const;
+    bool GetBool(unsigned index, bool* out) const;
+    bool GetInt(unsigned index, int32_t* out) const;
+    bool GetDouble(unsigned index, double* out) const;
+    bool GetString(unsigned index, TString<char16_t>* out) const;
+    bool GetArray(unsigned index, TRef<TwWebArray>* out) const;
+    bool GetObject(unsigned index, TRef<TwWebObject>* out) const;
+    void RemoveAt(unsigned index);
+
+    void Clear();
+    unsigned Count() const { return m_values.Count(); }
+    TwWebValue* const* Data() const { return m_values.Data(); }
+    TwWebValue* const* begin() const { return m_values.Data(); }
+    TwWebValue* const* end() const { return m_values.Data() + m_values.Count(); }
+
+private:
+    friend struct MemAccess;
+    friend class TSpareList<TwWebArray>;
+    TwWebArray() : m_values(TW_WEB_ARRAY_CHUNK) {}
+    ~TwWebArray() override;
+    void Put(TwWebValue* value, unsigned index);
+
+    TArray<TwWebValue*> m_values;
+};
+
+class TwWebObject final : public TwWebRefCounted {
+public:
+    // Keys are copies the object owns; lookups hash the caller's text as it is.
+    using Table = TDictionary<const char16_t*, TwWebValue*>;
+
+    void Release() override;
+
+    bool Contains(const char16_t* key) const;
+    // False (out unchanged) for a missing key or a value of another kind.
+    bool Get(const char16_t* key, TRef<TwWebValue>* out) const;
+    bool GetBool(const char16_t* key, bool* out) const;
+    bool GetInt(const char16_t* key, int32_t* out) const;
+    bool GetDouble(const char16_t* key, double* out) const;
+    bool GetString(const char16_t* key, TString<char16_t>* out) const;
+    bool GetStringPtr(const char16_t* key, const char16_t** out) const;
+    bool GetArray(const char16_t* key, TRef<TwWebArray>* out) const;
+    bool GetObject(const char16_t* key, TRef<TwWebObject>* out) const;
+    // The keys in table order, as a new array of strings.
+    bool GetKeys(TRef<TwWebArray>* out) const;
+
+    // Setters replace (and release) a value already under the key.
+    void Set(const char16_t* key, TRef<TwWebValue> value);
+    void SetBool(const char16_t* key, bool flag) { Set(key, TwWebNewBool(flag)); }
+    void SetInt(const char16_t* key, int32_t value) { Set(key, TwWebNewNumber(value)); }
+    void SetDouble(const char16_t* key, double value) { Set(key, TwWebNewNumber(value)); }
+    void SetString(const char16_t* key, const char16_t* text) { Set(key, TwWebNewString(text)); }
+    void SetArray(const char16_t* key, TwWebArray* array) { Set(key, TwWebNewArrayValue(array)); }
+    void SetObject(const char16_t* key, TwWebObject* object) { Set(key, TwWebNewObjectValue(object)); }
+    void SetNull(const char16_t* key) { Set(key, TwWebNewNull()); }
+    bool Remove(const char16_t* key);
+    unsigned Count() const { return m_table.Count(); }
+    // Empties the table; the slot array stays.
+    void Clear();
+
+    // Iteration over the used slots: {key characters, value with a new reference}.
+    class CIterator {
+    public:
+        struct Item {
+            const char16_t* key;
+            TRef<TwWebValue> value;
+        };
+        bool operator!=(const CIterator& other) const { return m_index != other.m_index; }
+        CIterator& operator++();
+        Item operator*() const;
+
+    private:
+        friend class TwWebObject;
+        CIterator(const TwWebObject* object, unsigned index) : m_object(object), m_index(index) {}
+        const TwWebObject* m_object;
+        unsigned m_index;
+    };
+    CIterator begin() const;
+    CIterator end() const;
+
+private:
+    friend struct MemAccess;
+    friend class TSpareList<TwWebObject>;
+    TwWebObject() = default;
+    ~TwWebObject() override;
+
+    Table m_table;
+};

@@ -1,0 +1,6 @@
+#pragma once
+// Shared between the launcher's files.
+
+#include "Vara/Launcher/Launcher.h"
+
+extern LauncherServices g_launcherServices;

@@ -1,0 +1,126 @@
+#pragma once
+// One advertised group-finding listing as the client keeps it: the reason it
+// recruits for, its members, its world, whether it is open and how many it
+// may hold.
+
+#include <cstdint>
+
+#include "Core/Basics/Str.h"
+#include "Core/Basics/String.h"
+
+namespace LfgClient {
+
+constexpr unsigned LFG_GROUP_MAX_SIZE = 5;
+// Member ids and relations are only kept for the first four entries.
+constexpr unsigned LFG_GROUP_RELATION_ENTRIES = 4;
+// "<36-character GUID>;<description>", counted with the terminator.
+constexpr unsigned LFG_GUID_CHARS = 36;
+constexpr unsigned LFG_ENCODED_DESCRIPTION_MAX_COUNT = 133;
+
+// Group kinds of the portal's groups: a party and a larger squad.
+constexpr uint32_t LFG_GROUP_KIND_PARTY = 4;
+constexpr uint32_t LFG_GROUP_KIND_SQUAD = 7;
+constexpr uint32_t LFG_GROUP_TYPES = 3;
+
+// The part of a reason's content definition that a listing reads.
+struct LfgReason {
+    uint32_t groupType;  // 0 party (5), 1 large squad (50), 2 squad (10)
+};
+
+// Relation values of a member id to the local user.
+constexpr int LFG_RELATION_EMPTY = 1;
+constexpr int LFG_RELATION_SELF = 3;
+
+// What a listing asks of the portal and guild modules. Null hooks answer
+// "nothing known" (relation 1, no own group).
+struct LfgServices {
+    // The relation the group-finding constants compute for a non-empty,
+    // non-own member id: 0, 2 or 4, or 1 when nothing is known.
+    int (*relationOf)(const Guid& member);
+    const Guid* (*localUser)();
+    // The local player's group name of that kind; false when there is none
+    // (the name may then be null).
+    bool (*ownGroupName)(uint32_t kind, const char16_t** name);
+};
+void LfgSetServices(const LfgServices& services);
+
+// The default capacity and group kind of a reason's group type; false (and
+// a log line) for a type the constants do not know.
+bool LfgGetGroupTypeRule(uint32_t groupType, uint32_t* capacity, uint32_t* kind);
+
+class CLfgGroupData {
+public:
+    CLfgGroupData() = default;
+    virtual ~CLfgGroupData() = default;
+
+    void SetGroupName(const TString<char16_t>& text) { m_groupName = text; }
+    const TString<char16_t>& GetGroupName() const { return m_groupName; }
+    // Takes the GUID and description from "<GUID>;<description>"; any other
+    // text (wrong length, no ';' at 36) changes nothing. A GUID text that
+    // does not parse leaves the listing GUID zero.
+    void SetEncodedDescription(const TString<char16_t>& text);
+    const TString<char16_t>& GetDescription() const { return m_description; }
+    void SetListingWord(uint32_t word) { m_listingWord = word; }
+    uint32_t GetListingWord() const { return m_listingWord; }
+    void SetReason(const LfgReason* reason) { m_reason = reason; }
+    const LfgReason* GetReason() const { return m_reason; }
+
+    // Index from the server: an index past the listing's size is refused
+    // (false, logged) and nothing changes.
+    bool SetMember(unsigned index, const Guid& id, uint32_t word, const TString<char16_t>& name);
+    uint32_t GetMemberWord(unsigned index) const;
+    // Entries 0 to 3; the shared zero GUID for any other index.
+    const Guid& GetMemberId(unsigned index) const;
+    const TString<char16_t>& GetMemberName(unsigned index) const;
+    // Entries 0 to 3; 1 (empty) for any other index.
+    int GetMemberRelation(unsigned index) const;
+    unsigned CountMembersRelationAtLeast4() const;
+    unsigned CountMembersRelation2() const;
+    bool HasZeroRelationMember() const;
+    // Squad kinds: the stored count; otherwise 1 plus the filled entries
+    // from entry 1 on, stopping at the first empty one (entries 1 to 3).
+    unsigned GetMemberCount() const;
+    bool HasRoom() const;
+    bool IsOwnGroup() const;
+
+    void SetWorldId(uint32_t id) { m_worldId = id; }
+    uint32_t GetWorldId() const { return m_worldId; }
+    void SetFirstTag(const uint8_t (&value)[16]);
+    const uint8_t* GetFirstTag() const { return m_firstTag; }
+    const Guid& GetListingGuid() const { return m_listingGuid; }
+    void SetOpen(uint32_t flag) { m_open = flag; }
+    uint32_t IsOpen() const { return m_open; }
+    // -1 leaves the value as it is.
+    void SetStoredMemberCount(int32_t count);
+    int32_t GetStoredMemberCount() const { return m_storedMemberCount; }
+    // 0 takes the reason's default; -1 leaves the value as it is.
+    void SetCapacity(int32_t capacity);
+    int32_t GetCapacity() const { return m_capacity; }
+    void SetSecondTag(const uint8_t (&value)[16]);
+    const uint8_t* GetSecondTag() const { return m_secondTag; }
+    void SetSecondText(const char16_t* text) { m_secondText = text; }
+    const TString<char16_t>& GetSecondText() const { return m_secondText; }
+
+private:
+    struct Member {
+        Guid id{};
+        TString<char16_t> name;
+        uint32_t word = 0;  // non-zero: the entry is filled
+    };
+
+    TString<char16_t> m_description;
+    uint32_t m_listingWord = 0;
+    Member m_members[LFG_GROUP_MAX_SIZE];
+    uint32_t m_worldId = 0;
+    uint8_t m_firstTag[16] = {};
+    Guid m_listingGuid{};
+    uint32_t m_open = 0;
+    TString<char16_t> m_groupName;
+    const LfgReason* m_reason = nullptr;
+    int32_t m_storedMemberCount = 0;
+    int32_t m_capacity = 0;
+    TString<char16_t> m_secondText;
+    uint8_t m_secondTag[16] = {};
+};
+
+}  // namespace LfgClient

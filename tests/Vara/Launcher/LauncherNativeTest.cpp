@@ -1,0 +1,214 @@
+// The native launcher on a real X server (Xvfb): the player types an account
+// and a password, logs in against the loopback login server, presses Play,
+// reads the agreement and accepts it, which hands the launch on. A picture
+// of the agreement step is written as PNG (VL_LAUNCHER_SCREENSHOT names the
+// file; else the test's temporary folder).
+
+#include <SDL.h>
+#include <png.h>
+#include <sodium.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Core/Basics/Language.h"
+#include "Engine/Dialog/Dialog.h"
+#include "Vara/Launcher/LauncherNative.h"
+#include "Vara/Login/LoginRemember.h"
+#include "tests/Support/TestDisplay.h"
+#include "tests/Vara/Net/NetTestSupport.h"
+
+using namespace LoginClient;
+
+namespace {
+
+class LauncherNativeLogin : public NetClientTest {
+protected:
+    void SetUp() override {
+        NetClientTest::SetUp();
+        s_native = this;
+        LanguageStartup();
+        LoginClientStartup();
+        LoginServices login{};
+        // The platform service's password check is not part of this client
+        // yet: its glue answers with the portal login that starts the
+        // account login, as the network client's own tests do.
+        login.beginLogin = [](const char16_t* name, const char16_t* password, const uint8_t*, unsigned, uint32_t,
+                              uint32_t, bool) {
+            s_native->m_loginName = name;
+            s_native->m_loginPasswordMatched = password && s_native->m_password == password;
+            s_native->PostPortalLogin();
+        };
+        login.territory = [] { return 1u; };
+        login.acceptedTerritory = [] { return s_native->m_acceptedTerritory; };
+        login.acceptAgreement = [](uint32_t territory) { s_native->m_acceptedTerritory = territory; };
+        login.getDisplayName = [](char16_t* buffer, unsigned chars) { NetVaraClientGetLoginName(buffer, chars); };
+        LoginClientSetServices(login);
+        LauncherServices services = LauncherGetClientServices();
+        services.isConnected = [] { return NetVaraClientAccountIsLoggedIn(); };
+        services.agreementText = [](int, TString<char16_t>* text) {
+            *text = u"VORLANE 2 USER AGREEMENT. By pressing Accept you agree to play fair, to keep your "
+                    u"account to yourself and to the rules of conduct of the game's worlds.";
+        };
+        LauncherSetServices(services);
+        LoginClientGet()->Start();
+        // A fresh password for each run.
+        uint8_t random[12];
+        randombytes_buf(random, sizeof random);
+        for (uint8_t byte : random)
+            m_password += static_cast<char16_t>(u'a' + byte % 26);
+    }
+    void TearDown() override {
+        LoginClientGet()->Stop();
+        LoginClientSetServices({});
+        LauncherSetServices({});
+        s_native = nullptr;
+        NetClientTest::TearDown();
+    }
+
+    // Frames of the client and the launcher window until the condition holds.
+    template <class F>
+    bool Run(CLauncher* launcher, F condition) {
+        return Pump([&] {
+            launcher->SetProgress(0, 0.0, 0, 0);
+            return condition();
+        });
+    }
+    static void Click(uint32_t window, int32_t x, int32_t y) {
+        for (bool down : {true, false}) {
+            SDL_Event event = {};
+            event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            event.button.windowID = window;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            event.button.clicks = 1;
+            event.button.x = x;
+            event.button.y = y;
+            SDL_PushEvent(&event);
+        }
+    }
+    // One text event per key, as a keyboard gives them.
+    static void TypeText(uint32_t window, const std::string& text) {
+        for (char ch : text) {
+            SDL_Event event = {};
+            event.type = SDL_TEXTINPUT;
+            event.text.windowID = window;
+            event.text.text[0] = ch;
+            SDL_PushEvent(&event);
+        }
+    }
+    static std::string Utf8(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
+    std::string ScreenshotPath() const {
+        const char* path = std::getenv("VL_LAUNCHER_SCREENSHOT");
+        return path && *path ? path : m_root + "/launcher-agreement.png";
+    }
+    static bool WritePng(const std::string& path, const DialogDialog& window) {
+        png_image image = {};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = static_cast<png_uint_32>(window.GetWidth());
+        image.height = static_cast<png_uint_32>(window.GetHeight());
+        image.format = PNG_FORMAT_BGR;  // the canvas keeps blue first
+        return png_image_write_to_file(&image, path.c_str(), 0, window.GetCanvas(), 0, nullptr) != 0;
+    }
+
+    static inline LauncherNativeLogin* s_native = nullptr;
+    std::u16string m_password;
+    std::u16string m_loginName;
+    bool m_loginPasswordMatched = false;
+    uint32_t m_acceptedTerritory = 0;
+};
+
+TEST_F(LauncherNativeLogin, UnderXvfbTheLauncherLogsInShowsTheAgreementOnPlayAndHandsOnOnAcceptance) {
+    CTestXvfb display;
+    ASSERT_TRUE(display.Ok());
+    CLauncherNativeView view;
+    CLauncher* launcher = LauncherCreate(&view);
+    view.SetLauncher(launcher);
+    launcher->SetState(LAUNCHER_STATE_LAUNCHER);
+    ASSERT_TRUE(view.IsReady());
+    const DialogDialog& dialog = *view.GetDialog();
+    const uint32_t id = dialog.GetWindowId();
+
+    // The player types into the fields and presses Log in.
+    Click(id, 60, 134);
+    TypeText(id, "player@example.org");
+    Click(id, 60, 194);
+    TypeText(id, Utf8(m_password));
+    Click(id, 100, 329);
+    ASSERT_TRUE(Run(launcher, [&] { return NetVaraClientAccountIsLoggedIn() && !LoginClientGet()->IsBusy(); }));
+    EXPECT_EQ(m_loginName, u"player@example.org");
+    EXPECT_TRUE(m_loginPasswordMatched);
+    EXPECT_FALSE(LoginClientGet()->HoldsSecret());
+    EXPECT_FALSE(launcher->PollPlay());
+
+    // Play shows the agreement first.
+    Click(id, 420, 356);
+    ASSERT_TRUE(Run(launcher, [&] { return std::string(view.GetStatusText()).find("agreement") != std::string::npos; }));
+    EXPECT_FALSE(launcher->PollPlay());
+    Run(launcher, [] { return true; });
+    const std::string path = ScreenshotPath();
+    EXPECT_TRUE(WritePng(path, dialog)) << path;
+    std::printf("launcher screenshot: %s\n", path.c_str());
+
+    // Accepting hands the launch on.
+    Click(id, 480, 315);
+    ASSERT_TRUE(Run(launcher, [&] { return launcher->PollPlay(); }));
+    EXPECT_EQ(m_acceptedTerritory, 1u);
+    LauncherRelease(launcher);
+}
+
+}  // namespace
+
+namespace {
+
+// Start and Stop of the login context on a client context: the tick and the
+// network events reach it, and a remembered hash the connection no longer
+// accepts is erased.
+class LoginContextStart : public NetClientTest {
+protected:
+    void SetUp() override {
+        NetClientTest::SetUp();
+        LoginClientStartup();
+        s_ticks = 0;
+        s_accepts = false;
+    }
+    void TearDown() override {
+        LoginClientSetServices({});
+        LoginRememberEraseHash();
+        NetClientTest::TearDown();
+    }
+    static LoginServices Services() {
+        LoginServices services{};
+        services.tick = [](float) { ++s_ticks; };
+        services.verifyHash = [](const uint8_t* hash, unsigned bytes) { return s_accepts && bytes == 3 && hash[2] == 9; };
+        return services;
+    }
+    static inline int s_ticks = 0;
+    static inline bool s_accepts = false;
+};
+
+TEST_F(LoginContextStart, StartVerifiesTheRememberedHashAndTicksTheConnectionUntilStop) {
+    const uint8_t hash[3] = {7, 8, 9};
+    ASSERT_TRUE(LoginRememberSetHash(hash, sizeof hash));
+    LoginClientSetServices(Services());
+    LoginClientGet()->Start();
+    EXPECT_FALSE(LoginRememberHasHash());  // refused: erased
+    Frame();
+    Frame();
+    EXPECT_GE(s_ticks, 2);
+    LoginClientGet()->Stop();
+    const int ticks = s_ticks;
+    Frame();
+    EXPECT_EQ(s_ticks, ticks);
+
+    ASSERT_TRUE(LoginRememberSetHash(hash, sizeof hash));
+    s_accepts = true;
+    LoginClientGet()->Start();
+    EXPECT_TRUE(LoginRememberHasHash());
+    EXPECT_TRUE(LoginClientGet()->IsStarted());
+    LoginClientGet()->Stop();
+}
+
+}  // namespace

@@ -1,0 +1,342 @@
+// The launcher's page handlers, their argument errors and the events they
+// and the login context's notifications raise, through the recording view.
+
+#include "Vara/Launcher/Launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/Basics/Language.h"
+#include "Vara/Login/LoginRemember.h"
+#include "Vara/Net/NetCli.h"
+#include "Vara/Param/Param.h"
+#include "Vara/Param/ParamInt.h"
+#include "tests/Support/TestDataHome.h"
+#include "tests/Vara/Launcher/LauncherRecordingView.h"
+
+using namespace LoginClient;
+
+namespace {
+
+std::string Ascii(const char16_t* text) {
+    std::string out;
+    for (; text && *text; ++text)
+        out += static_cast<char>(*text);
+    return out;
+}
+
+struct World {
+    std::vector<std::string> calls;
+    bool connected = true;
+    uint32_t accepted = 0;
+    int language = 0;
+};
+World* s_world = nullptr;
+
+LoginServices LoginSide() {
+    LoginServices services{};
+    services.beginLogin = [](const char16_t* name, const char16_t* password, const uint8_t*, unsigned hashBytes,
+                             uint32_t flags, uint32_t, bool) {
+        s_world->calls.push_back("login " + Ascii(name) + " " +
+                                 (password ? Ascii(password) : "hash" + std::to_string(hashBytes)) + " " +
+                                 std::to_string(flags));
+    };
+    services.cancelLogin = [] { s_world->calls.push_back("cancel"); };
+    services.acceptAgreement = [](uint32_t territory) {
+        s_world->accepted = territory;
+        s_world->calls.push_back("accept " + std::to_string(territory));
+    };
+    services.setMarketingConsent = [](bool consent) {
+        s_world->calls.push_back(consent ? "marketing yes" : "marketing no");
+    };
+    services.territory = [] { return 3u; };
+    services.acceptedTerritory = [] { return s_world->accepted; };
+    services.getDisplayName = [](char16_t* buffer, unsigned chars) { StrCopy(buffer, u"Ann.1234", chars); };
+    return services;
+}
+
+LauncherServices LauncherSide() {
+    LauncherServices services{};
+    services.openUrl = [](const char16_t* url) {
+        s_world->calls.push_back("url " + Ascii(url));
+        return true;
+    };
+    services.isConnected = [] { return s_world->connected; };
+    services.agreementText = [](int language, TString<char16_t>* text) {
+        *text = language == 2 ? u"Accord" : u"Agreement";
+    };
+    services.setLanguage = [](int language) { s_world->language = language; };
+    services.getLanguage = [] { return s_world->language; };
+    services.answerPrompts = [](const TString<char16_t>* answers, unsigned count, bool whitelist) {
+        std::string text = "prompts";
+        for (unsigned i = 0; i < count; ++i)
+            text += " " + Ascii(answers[i].Str());
+        s_world->calls.push_back(text + (whitelist ? " whitelist" : ""));
+    };
+    return services;
+}
+
+// One page call with a property object built by the caller.
+struct Call {
+    std::string handler;
+    TRef<TwWebArray> args;
+};
+
+class LauncherPage : public TestDataHome {
+protected:
+    void SetUp() override {
+        TestDataHome::SetUp();
+        s_world = &m_world;
+        LanguageStartup();
+        LoginClientStartup();
+        LoginClientSetServices(LoginSide());
+        LauncherSetServices(LauncherSide());
+        m_launcher = LauncherCreate(&m_view);
+        m_launcher->SetState(LAUNCHER_STATE_LAUNCHER);
+    }
+    void TearDown() override {
+        LauncherRelease(m_launcher);
+        if (LoginClientGet()->IsLoggingIn())
+            FailLogin(1);
+        LoginClientSetServices({});
+        LauncherSetServices({});
+        LoginRememberEraseHash();
+        LoginRememberSetName(u"");
+        s_world = nullptr;
+        TestDataHome::TearDown();
+    }
+
+    static TRef<TwWebArray> One(TRef<TwWebObject> object) {
+        TRef<TwWebArray> args = TwWebNewArray();
+        args->InsertObject(object.Get(), TW_WEB_END);
+        return args;
+    }
+    bool Page(const char* handler, TRef<TwWebObject> object) {
+        return m_launcher->OnPageCall(handler, One(object).Get(), m_error, 128);
+    }
+    bool Page(const char* handler) { return Page(handler, TwWebNewObject()); }
+    static TRef<TwWebObject> Login(const char16_t* name, const char16_t* password) {
+        TRef<TwWebObject> object = TwWebNewObject();
+        object->SetString(u"name", name);
+        object->SetString(u"password", password);
+        return object;
+    }
+    void FailLogin(uint16_t error) {
+        NetAccountLoginResult result{};
+        result.error = {error, 11, 2, 1};
+        LoginClientGet()->OnNetEvent(LOGIN_EVENT_PROGRESS, &result, sizeof result);
+    }
+
+    World m_world;
+    CLauncherRecordingView m_view;
+    CLauncher* m_launcher = nullptr;
+    char16_t m_error[128] = {};
+};
+
+TEST_F(LauncherPage, EveryCreateAnswersTheSameLauncherUntilTheLastRelease) {
+    CLauncher* second = LauncherCreate(nullptr);
+    EXPECT_EQ(second, m_launcher);
+    LauncherRelease(second);
+    EXPECT_EQ(m_launcher->GetState(), LAUNCHER_STATE_LAUNCHER);  // still alive
+    EXPECT_EQ(m_view.starts, 1);
+}
+
+TEST_F(LauncherPage, ArgumentErrorsAreAnsweredAndChangeNothing) {
+    TRef<TwWebObject> noPassword = TwWebNewObject();
+    noPassword->SetString(u"name", u"a");
+    TRef<TwWebObject> autoPlayText = TwWebNewObject();
+    autoPlayText->SetString(u"autoPlay", u"yes");
+    TRef<TwWebObject> fourPrompts = TwWebNewObject();
+    fourPrompts->SetInt(u"promptCount", 4);
+    fourPrompts->SetBool(u"whitelist", false);
+    TRef<TwWebArray> none = TwWebNewArray();
+    TRef<TwWebArray> two = One(Login(u"a", u"b"));
+    two->InsertInt(1, TW_WEB_END);
+    TRef<TwWebArray> number = TwWebNewArray();
+    number->InsertInt(5, TW_WEB_END);
+
+    const struct {
+        const char* handler;
+        TRef<TwWebArray> args;
+        const char16_t* error;
+    } cases[] = {
+        {"login", none, u"Invalid parameter count. Expected 1, got 0."},
+        {"login", two, u"Invalid parameter count. Expected 1, got 2."},
+        {"play", TRef<TwWebArray>(), u"Invalid parameter count. Expected 1, got 0."},
+        {"login", number, u"Invalid parameter at index #0: not an object"},
+        {"login", One(noPassword), u"Invalid parameter at index #0: password"},
+        {"autoPlay", One(autoPlayText), u"Invalid parameter at index #0: hasAutoPlay"},
+        {"promptAuth", One(fourPrompts), u"Invalid parameter at index #0: promptCount"},
+        {"acceptEula", One(TwWebNewObject()), u"Invalid parameter at index #0: marketing"},
+        {"openShell", One(TwWebNewObject()), u"Unknown handler: openShell"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(m_launcher->OnPageCall(c.handler, c.args.Get(), m_error, 128)) << c.handler;
+        EXPECT_EQ(std::u16string(m_error), c.error) << c.handler;
+    }
+    EXPECT_TRUE(m_world.calls.empty());
+    EXPECT_FALSE(m_launcher->GetUiOption(LOGIN_OPTION_AUTO_PLAY));
+    EXPECT_FALSE(m_launcher->PollPlay());
+}
+
+TEST_F(LauncherPage, LoginRemembersTheNameWhenAskedAndIsIgnoredWhileALoginRuns) {
+    TRef<TwWebObject> remember = TwWebNewObject();
+    remember->SetBool(u"remembered", true);
+    ASSERT_TRUE(Page("rememberEmail", remember));
+    ASSERT_TRUE(Page("login", Login(u"ann@example.org", u"pw")));
+    EXPECT_TRUE(Page("login", Login(u"other", u"x")));  // ignored: busy
+    EXPECT_EQ(m_world.calls, (std::vector<std::string>{"login ann@example.org pw 3"}));
+    char16_t name[LOGIN_NAME_CHARS];
+    LoginRememberGetName(name, LOGIN_NAME_CHARS);
+    EXPECT_EQ(std::u16string(name), u"ann@example.org");
+    EXPECT_EQ(m_view.Names().back(), "loginBegin");
+
+    FailLogin(5);
+    TwWebObject* error = m_view.Last("loginError");
+    ASSERT_NE(error, nullptr);
+    int32_t code = 0;
+    EXPECT_TRUE(error->GetInt(u"error", &code));
+    EXPECT_EQ(code, 5);
+}
+
+TEST_F(LauncherPage, AnEmptyPasswordUsesTheRememberedHashOnlyWithTheOption) {
+    const uint8_t hash[20] = {1, 2, 3};
+    ASSERT_TRUE(LoginRememberSetHash(hash, sizeof hash));
+    ASSERT_TRUE(Page("login", Login(u"ann", u"")));
+    FailLogin(5);
+    TRef<TwWebObject> remember = TwWebNewObject();
+    remember->SetBool(u"remembered", true);
+    ASSERT_TRUE(Page("rememberPass", remember));
+    ASSERT_TRUE(Page("login", Login(u"ann", u"")));
+    EXPECT_EQ(m_world.calls, (std::vector<std::string>{"login ann  3", "login ann hash20 3"}));
+    FailLogin(5);
+
+    ASSERT_TRUE(Page("passwordHash"));
+    bool hasHash = false;
+    EXPECT_TRUE(m_view.Last("passwordHash")->GetBool(u"hasHash", &hasHash));
+    EXPECT_TRUE(hasHash);
+    remember->SetBool(u"remembered", false);
+    ASSERT_TRUE(Page("rememberPass", remember));
+    EXPECT_FALSE(LoginRememberHasHash());
+}
+
+TEST_F(LauncherPage, PlayNeedsTheConnectionAndTheAcceptedAgreement) {
+    m_world.connected = false;
+    ASSERT_TRUE(Page("play"));
+    TwWebObject* error = m_view.Last("connError");
+    ASSERT_NE(error, nullptr);
+    int32_t code = 0, line = 0;
+    TString<char16_t> msg;
+    EXPECT_TRUE(error->GetInt(u"error", &code) && error->GetInt(u"line", &line) && error->GetString(u"msg", &msg));
+    EXPECT_EQ(code, 7);
+    EXPECT_EQ(line, 2065);
+    EXPECT_EQ(std::u16string(msg.Str()), u"disconnected");
+    EXPECT_FALSE(m_launcher->PollPlay());
+
+    m_world.connected = true;
+    m_world.language = 2;
+    ASSERT_TRUE(Page("play"));
+    TString<char16_t> text;
+    ASSERT_NE(m_view.Last("showEula"), nullptr);
+    EXPECT_TRUE(m_view.Last("showEula")->GetString(u"text", &text));
+    EXPECT_EQ(std::u16string(text.Str()), u"Accord");
+    EXPECT_FALSE(m_launcher->PollPlay());
+
+    TRef<TwWebObject> accept = TwWebNewObject();
+    accept->SetBool(u"marketing", true);
+    ASSERT_TRUE(Page("acceptEula", accept));
+    EXPECT_TRUE(m_launcher->PollPlay());
+    EXPECT_EQ(m_world.calls, (std::vector<std::string>{"accept 3", "marketing yes"}));
+    m_launcher->SetState(LAUNCHER_STATE_LAUNCHER);
+    ASSERT_TRUE(Page("play"));  // accepted now: straight to play
+    EXPECT_TRUE(m_launcher->PollPlay());
+}
+
+TEST_F(LauncherPage, CloseMakesTheNextProgressReportAnswerFalse) {
+    EXPECT_TRUE(m_launcher->SetProgress(1024, 10.0, 3, 4));
+    EXPECT_NE(m_view.Last("setProgress"), nullptr);
+    ASSERT_TRUE(Page("close"));
+    EXPECT_FALSE(m_launcher->SetProgress(1024, 10.0, 3, 4));
+}
+
+TEST_F(LauncherPage, TheVerifyStateHidesTheWindowUntilItEnds) {
+    m_launcher->SetState(LAUNCHER_STATE_VERIFY);
+    EXPECT_FALSE(m_view.shown);
+    EXPECT_TRUE(m_launcher->SetProgress(0, 0, 5, 5));
+    m_launcher->SetState(LAUNCHER_STATE_LAUNCHER);
+    EXPECT_TRUE(m_view.shown);
+    int32_t state = 0;
+    EXPECT_TRUE(m_view.Last("beginDownloading")->GetInt(u"state", &state));
+    EXPECT_EQ(state, 6);
+}
+
+TEST_F(LauncherPage, OnlyKnownLanguageNamesChangeTheLanguage) {
+    TRef<TwWebObject> language = TwWebNewObject();
+    language->SetString(u"language", u"klingon");
+    ASSERT_TRUE(Page("setLanguage", language));
+    EXPECT_EQ(m_world.language, 0);
+    language->SetString(u"language", u"German");
+    ASSERT_TRUE(Page("setLanguage", language));
+    EXPECT_EQ(m_world.language, 3);
+}
+
+TEST_F(LauncherPage, TheUrlHandlerGoesThroughTheWebOpenerWhichRefusesOtherSchemes) {
+    TRef<TwWebObject> url = TwWebNewObject();
+    url->SetString(u"url", u"https://example.org/news");
+    ASSERT_TRUE(Page("url", url));
+    EXPECT_EQ(m_world.calls, (std::vector<std::string>{"url https://example.org/news"}));
+    const LauncherServices client = LauncherGetClientServices();
+    const char16_t* refused[] = {u"file:///etc/passwd", u"javascript:alert(1)", u"http://a b/", u"", u"x;rm -rf ~"};
+    for (const char16_t* address : refused)
+        EXPECT_FALSE(client.openUrl(address)) << Ascii(address);
+}
+
+TEST_F(LauncherPage, PromptAnswersAreSentInPromptOrder) {
+    LoginPrompt prompts[2] = {};
+    StrCopy(prompts[0].id, u"pet", LOGIN_PROMPT_ID_CHARS);
+    StrCopy(prompts[0].text, u"Your pet?", LOGIN_PROMPT_TEXT_CHARS);
+    StrCopy(prompts[1].id, u"town", LOGIN_PROMPT_ID_CHARS);
+    StrCopy(prompts[1].text, u"Your town?", LOGIN_PROMPT_TEXT_CHARS);
+    m_launcher->OnAuthPrompts(prompts, u"Check", 2);
+    TwWebObject* begin = m_view.Last("loginAuthBegin");
+    ASSERT_NE(begin, nullptr);
+    TString<char16_t> text;
+    EXPECT_TRUE(begin->GetString(u"town", &text));
+    EXPECT_EQ(std::u16string(text.Str()), u"Your town?");
+
+    TRef<TwWebObject> answers = TwWebNewObject();
+    answers->SetInt(u"promptCount", 2);
+    answers->SetString(u"town", u"Rata");
+    answers->SetString(u"pet", u"Cat");
+    answers->SetBool(u"whitelist", true);
+    ASSERT_TRUE(Page("promptAuth", answers));
+    EXPECT_EQ(m_world.calls, (std::vector<std::string>{"prompts Cat Rata whitelist"}));
+}
+
+TEST_F(LauncherPage, ThePageReadyStepSendsTheEnvironmentLanguagesAndPreferences) {
+    ASSERT_TRUE(Page("browserReady"));
+    EXPECT_EQ(m_view.Names().back(), "setPreferences");
+    const std::vector<std::string> names = m_view.Names();
+    const std::vector<std::string> tail(names.end() - 4, names.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"showLauncher", "setEnvironment", "setLanguages", "setPreferences"}));
+    int32_t german = -1;
+    EXPECT_TRUE(m_view.Last("setLanguages")->GetInt(u"german", &german) ||
+                m_view.Last("setLanguages")->GetInt(u"German", &german));
+    EXPECT_EQ(german, 3);
+}
+
+TEST_F(LauncherPage, WithoutAPageTheStatusLineTellsTheError) {
+    CLauncherRecordingView view;
+    view.startSucceeds = false;
+    LauncherRelease(m_launcher);
+    m_launcher = LauncherCreate(&view);
+    m_launcher->SetState(LAUNCHER_STATE_LAUNCHER);
+    EXPECT_TRUE(m_launcher->GetFlags() & CLauncher::FLAG_PAGE_DISABLED);
+    m_launcher->ShowError(42);
+    EXPECT_NE(view.status.find(u"(42)"), std::u16string::npos);
+    EXPECT_TRUE(view.events.empty());
+}
+
+}  // namespace
