@@ -92,6 +92,12 @@ public:
         Send(&msg, AUTH_STEP_LOGIN, PORTAL_AUTH_TIMEOUT_MS);
     }
 
+    void SubmitPrompt(const PortalCliPromptInput* inputs, unsigned count, bool whitelistIp) {
+        CInetMsgOut msg;
+        PortalCliAuthBuildUpgradePrompt(&msg, inputs, count, whitelistIp);
+        Send(&msg, AUTH_STEP_LOGIN, PORTAL_AUTH_TIMEOUT_MS);
+    }
+
     // True when the logout went out; the result is then the session's.
     bool Logout(IPortalCliAuthNotify* result) {
         if (!m_connection)
@@ -437,8 +443,11 @@ void PortalCliLogin(const char16_t* loginName, const char16_t* password, int lan
         s_currentAuth = auth;
     }
     if (older) {
+        // The older session's link carries its TLS: the new login needs a
+        // fresh one.
         older->Fail(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__));
         older->Release();
+        PortalCliCloseSession();
     }
     auth->Begin();
     auth->Release();
@@ -447,6 +456,13 @@ void PortalCliLogin(const char16_t* loginName, const char16_t* password, int lan
 void PortalCliSubmitOtp(const char16_t* code, bool whitelistIp) {
     if (CPortalCliAuth* auth = PortalAuthTakeCurrent()) {
         auth->SubmitOtp(code, whitelistIp);
+        auth->Release();
+    }
+}
+
+void PortalCliSubmitAuthPrompt(const PortalCliPromptInput* inputs, unsigned count, bool whitelistIp) {
+    if (CPortalCliAuth* auth = PortalAuthTakeCurrent()) {
+        auth->SubmitPrompt(inputs, count, whitelistIp);
         auth->Release();
     }
 }

@@ -15,6 +15,7 @@
 
 #include "Core/Basics/Str.h"
 #include "Services/PortalCli/PortalCli.h"
+#include "Services/PortalCli/PortalCliAuthRequests.h"
 
 class IPortalCliAuthNotify {
 public:
@@ -81,6 +82,8 @@ void PortalCliLogin(const char16_t* loginName, const char16_t* password, int lan
                     IPortalCliAuthNotify* result, const PortalCliProvider* provider);
 // Answers the code the login waits for (at most 7 characters).
 void PortalCliSubmitOtp(const char16_t* code, bool whitelistIp);
+// Answers the prompt inputs the login waits for.
+void PortalCliSubmitAuthPrompt(const PortalCliPromptInput* inputs, unsigned count, bool whitelistIp);
 // Logs the current session out; OnError gets the portal's record (code 0:
 // done). Without a session: OnDone with code 7.
 void PortalCliLogout(IPortalCliAuthNotify* result);

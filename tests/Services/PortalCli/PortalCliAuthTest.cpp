@@ -255,6 +255,28 @@ TEST_F(PortalCliAuthTest, ACodeAnswerFinishesTheLogin) {
     EXPECT_EQ(body, "<Request><Otp>123456</Otp><WhitelistIp/></Request>");
 }
 
+TEST_F(PortalCliAuthTest, PromptAnswersFinishTheLogin) {
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                  "<Reply><AuthPromptHeader>Answer</AuthPromptHeader><AuthPromptInput><Message>Pet?</Message>"
+                  "<InputId>" + std::string(USER_G) + "</InputId></AuthPromptInput></Reply>");
+    Peer().Answer("Auth/UpgradeSsoLogin", PORTAL_PEER_BODY,
+                  std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
+    CAuthResult login;
+    PortalCliLogin(u"ann", PASSWORD, -1, &login, nullptr);
+    login.WaitFor("state");
+    Guid input = {};
+    GuidFromStr(USER_G, &input);
+    const PortalCliPromptInput answers[] = {{input, u"Rex"}};
+    PortalCliSubmitAuthPrompt(answers, 1, false);
+    EXPECT_EQ(Joined(login.WaitFor("release")),
+              std::string("provider Hx | header | input | state 7 | in ") + USER_G + " 0 portal.test | release");
+    std::string body;
+    ASSERT_TRUE(Peer().WaitFor("UpgradeSsoLogin", nullptr, &body));
+    EXPECT_EQ(body, std::string("<Request><AuthPromptInput><InputId>") + USER_G +
+                        "</InputId><InputValue>Rex</InputValue></AuthPromptInput></Request>");
+}
+
 TEST_F(PortalCliAuthTest, AServerTheClientDoesNotTrustEndsTheLoginWithATlsError) {
     TrTrustAnchorsClear();
     TlsTestCertPlan plan;
