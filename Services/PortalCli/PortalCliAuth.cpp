@@ -11,6 +11,8 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Sync.h"
+#include "Services/Base64/Base64.h"
+#include "Services/Crypt/CptProtect.h"
 #include "Services/InetMsg/InetMsg.h"
 #include "Services/InetMsg/InetMsgOut.h"
 #include "Services/PortalCli/PortalCliAuthRequests.h"
@@ -299,6 +301,7 @@ private:
         GuidFromStr(XmlChildText(body, "ResumeToken", ""), &m_resumeToken);
         m_userId = userId;
         m_password.Wipe();
+        AnnounceToken(body);
         const bool emailVerified = XmlChildLong(body, "EmailVerified", 0) != 0;
         // Logged in before the caller hears it, so that it can act on it.
         PortalCliSetLoggedIn(userId);
@@ -306,6 +309,27 @@ private:
             result->OnLoggedIn(userId, emailVerified, m_host.Str());
             result->Release();
         }
+    }
+
+    // A new password token of the reply goes to the listeners sealed with
+    // the user's key; its plain bytes do not outlive this call.
+    void AnnounceToken(const IXmlNode* body) {
+        unsigned chars = 0;
+        const char* text = XmlChildText(body, "PasswordToken", "", &chars);
+        TArray<uint8_t> token;
+        Base64DecodeToArray(&token, text, chars);
+        if (!token.Count())
+            return;
+        const char* versionText = XmlChildText(body, "PasswordTokenVersion", "");
+        const uint32_t version = versionText[0] ? PhCommonGetPasswordTypeId(versionText) : PH_PASSWORD_SSO_TOKEN;
+        if (version != PH_PASSWORD_UNKNOWN) {
+            TArray<uint8_t> sealed;
+            if (CryptProtectBytes(token.Data(), token.Count(), &sealed))
+                PortalCliNotifyPasswordToken(version, sealed.Data(), sealed.Count());
+            else
+                PortalCliNotifyPasswordToken(PH_PASSWORD_UNKNOWN, nullptr, 0);
+        }
+        PortalWipe(token.Data(), token.Count());
     }
 
     void LogoutReply(const StsError& error) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Services/Base64/Base64.h"
+#include "Services/Crypt/CptProtect.h"
 #include "Services/PortalHelpers/PhStore.h"
 #include "Services/TlsRsa/TrX509.h"
 #include "tests/Peers/PortalPeer.h"
@@ -72,7 +73,21 @@ private:
 class CLoggedOut final : public IPortalCliEventNotify {
 public:
     void OnLoggedOut() override { loggedOut = true; }
+    void OnPasswordToken(uint32_t tokenVersion, const uint8_t* bytes, unsigned count) override {
+        std::lock_guard<std::mutex> lock(m_lock);
+        version = tokenVersion;
+        sealed.assign(reinterpret_cast<const char*>(bytes), count);
+    }
+    std::string Sealed() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return sealed;
+    }
     std::atomic<bool> loggedOut{false};
+    std::atomic<uint32_t> version{99};
+
+private:
+    std::mutex m_lock;
+    std::string sealed;
 };
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -82,10 +97,11 @@ std::string Joined(const std::vector<std::string>& lines) {
     return text;
 }
 
-class PortalCliAuthTest : public testing::Test {
+// A data home of its own: the password token is sealed with the user's key.
+class PortalCliAuthTest : public TestPlatformFixture {
 protected:
     void SetUp() override {
-        TestPlatformStartup();
+        TestPlatformFixture::SetUp();
         TlsTestStandardChain().Trust();
         Start();
     }
@@ -127,7 +143,9 @@ TEST_F(PortalCliAuthTest, PasswordLoginOverTlsThenLogout) {
     CLogCapture logs;
     Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
     Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
-                  std::string("<Reply><UserId>") + USER_G + "</UserId><EmailVerified>1</EmailVerified></Reply>");
+                  std::string("<Reply><UserId>") + USER_G +
+                      "</UserId><EmailVerified>1</EmailVerified><PasswordToken>AQID+g==</PasswordToken>"
+                      "<PasswordTokenVersion>srp2</PasswordTokenVersion></Reply>");
     Peer().Answer("Auth/LogoutMyClient", PORTAL_PEER_PASS);
     CLoggedOut listener;
     PortalCliRegisterListener(&listener);
@@ -150,6 +168,15 @@ TEST_F(PortalCliAuthTest, PasswordLoginOverTlsThenLogout) {
     char encoded[64];
     Base64Encode(11, "s3cret-Pass", sizeof encoded, encoded);
     EXPECT_NE(body.find(std::string("<Password>") + encoded + "</Password>"), std::string::npos) << body;
+
+    // The new token reached the listeners sealed, and opens to its bytes.
+    EXPECT_EQ(listener.version.load(), 1u);
+    const std::string sealed = listener.Sealed();
+    EXPECT_EQ(sealed.find(std::string("\x01\x02\x03\xfa", 4)), std::string::npos);
+    TArray<uint8_t> opened;
+    ASSERT_TRUE(CryptUnprotectBytes(sealed.data(), static_cast<unsigned>(sealed.size()), &opened));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(opened.Data()), opened.Count()),
+              std::string("\x01\x02\x03\xfa", 4));
 
     CAuthResult logout;
     PortalCliLogout(&logout);
