@@ -88,6 +88,21 @@ public:
         Send(&msg, AUTH_STEP_TLS, PORTAL_AUTH_TIMEOUT_MS);
     }
 
+    // A resume by user id and resume token; it starts once a link is up.
+    void SetResume(const Guid& userId, const Guid& resumeToken) {
+        m_resuming = true;
+        m_hostLookup = false;
+        m_userId = userId;
+        m_resumeToken = resumeToken;
+    }
+    // The link came up: a resume that waited for it starts now.
+    void OnConnected() {
+        if (!m_waitingForLink.exchange(false, std::memory_order_acq_rel))
+            return;
+        m_connection = nullptr;
+        Begin();
+    }
+
     void SubmitOtp(const char16_t* code, bool whitelistIp) {
         CInetMsgOut msg;
         PortalCliAuthBuildUpgradeOtp(&msg, code, whitelistIp);
@@ -142,10 +157,14 @@ public:
     void OnDisconnected() {
         if (m_busy.load(std::memory_order_acquire))
             return;
-        if (m_result.load(std::memory_order_acquire))
+        if (m_result.load(std::memory_order_acquire)) {
             Fail(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__));
-        else if (DropCurrent())
-            PortalCliNotifyLoginFailed(PortalAuthShort(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__)));
+        } else if (DropCurrent()) {
+            if (!PhGuidIsZero(m_userId) && !PhGuidIsZero(m_resumeToken))
+                PortalCliResumeWithToken(m_userId, m_resumeToken);
+            else
+                PortalCliNotifyLoginFailed(PortalAuthShort(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__)));
+        }
     }
     CStsInetSocket* Connection() const { return m_connection; }
 
@@ -161,7 +180,11 @@ public:
     }
     void OnKeyExchangeDone(ITlsSession* session) override { TlsNotifyContinue(session); }
     void OnHandshakeComplete(ITlsSession*, uint32_t) override {
-        if (m_hostLookup) {
+        if (m_resuming) {
+            CInetMsgOut msg;
+            PortalCliAuthBuildResume(&msg, m_userId, m_resumeToken);
+            Send(&msg, AUTH_STEP_LOGIN, PORTAL_AUTH_TIMEOUT_MS);
+        } else if (m_hostLookup) {
             CInetMsgOut msg;
             PortalCliAuthBuildGetHostname(&msg, m_loginName.Str(), m_provider.Str());
             Send(&msg, AUTH_STEP_HOST, PORTAL_AUTH_TIMEOUT_MS);
@@ -361,6 +384,8 @@ private:
     CStsInetSocket* m_connection = nullptr;  // the link the session is bound to
     Guid m_userId = {};
     Guid m_resumeToken = {};
+    bool m_resuming = false;
+    std::atomic<bool> m_waitingForLink{false};
 };
 
 // One request's transaction: hands the reply to its step.
@@ -385,6 +410,12 @@ private:
 void CPortalCliAuth::Send(CInetMsgOut* msg, PortalAuthStep step, uint32_t timeoutMs) {
     if (!m_connection)
         m_connection = PortalCliGetConnection();
+    if (!m_connection && step == AUTH_STEP_TLS && m_resuming) {
+        // A resume waits for the link to come back.
+        m_waitingForLink.store(true, std::memory_order_release);
+        if (!(m_connection = PortalCliGetConnection()) || !m_waitingForLink.exchange(false))
+            return;
+    }
     if (!m_connection) {
         // Nothing to send on (shut down, or the link is not up yet).
         if (step == AUTH_STEP_LOGOUT)
@@ -418,7 +449,27 @@ void PortalAuthOnDisconnected(CStsInetSocket* connection) {
     auth->Release();
 }
 
-void PortalAuthOnConnected(CStsInetSocket*) {}
+void PortalAuthOnConnected(CStsInetSocket*) {
+    if (CPortalCliAuth* auth = PortalAuthTakeCurrent()) {
+        auth->OnConnected();
+        auth->Release();
+    }
+}
+
+// The result of a resume the client starts by itself: the listeners hear
+// how it went.
+class CPortalResumeResult final : public IPortalCliAuthNotify {
+public:
+    void Release() override { MemDelete(this); }
+    void OnDone(const PortalCliShortError& error) override { PortalCliNotifyLoginFailed(error); }
+    void OnError(const StsError& error) override { PortalCliNotifyLoginFailed(PortalAuthShort(error)); }
+    void OnLoggedIn(const Guid&, bool, const char*) override { PortalCliNotifyResumed(); }
+    void OnAuthState(uint32_t) override { PortalCliCloseSession(); }
+
+private:
+    friend struct ::MemAccess;
+    ~CPortalResumeResult() = default;
+};
 
 void PortalAuthAnswerShort(IPortalCliAuthNotify* result, uint32_t code, uint32_t line) {
     result->OnDone(PortalAuthShort(PortalAuthError(code, line)));
@@ -472,6 +523,29 @@ void PortalCliLogin(const char16_t* loginName, const char16_t* password, int lan
         older->Fail(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__));
         older->Release();
         PortalCliCloseSession();
+    }
+    auth->Begin();
+    auth->Release();
+}
+
+void PortalCliResumeWithToken(const Guid& userId, const Guid& resumeToken) {
+    if (PortalCliIsStopped())
+        return;
+    auto* result = MemNew<CPortalResumeResult>(MemCategoryGetNetworking());
+    PortalCliProvider provider;
+    provider.hostLookup = false;
+    auto* auth = MemNew<CPortalCliAuth>(MemCategoryGetNetworking(), result, provider);
+    auth->SetResume(userId, resumeToken);
+    CPortalCliAuth* older;
+    {
+        CCriticalSectionScope scope(s_authLock);
+        older = s_currentAuth;
+        auth->AddRef();
+        s_currentAuth = auth;
+    }
+    if (older) {
+        older->Fail(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__));
+        older->Release();
     }
     auth->Begin();
     auth->Release();

@@ -80,6 +80,10 @@ struct PortalCliProvider {
 // input ends at once in OnDone with code 51.
 void PortalCliLogin(const char16_t* loginName, const char16_t* password, int language,
                     IPortalCliAuthNotify* result, const PortalCliProvider* provider);
+// Resumes a login by user id and resume token once the link is up (unless
+// the portal client is stopped); the listeners hear OnResumed or
+// OnLoginFailed. A logged-in session whose link goes does this by itself.
+void PortalCliResumeWithToken(const Guid& userId, const Guid& resumeToken);
 // Answers the code the login waits for (at most 7 characters).
 void PortalCliSubmitOtp(const char16_t* code, bool whitelistIp);
 // Answers the prompt inputs the login waits for.

@@ -73,6 +73,7 @@ private:
 class CLoggedOut final : public IPortalCliEventNotify {
 public:
     void OnLoggedOut() override { loggedOut = true; }
+    void OnResumed() override { resumed = true; }
     void OnPasswordToken(uint32_t tokenVersion, const uint8_t* bytes, unsigned count) override {
         std::lock_guard<std::mutex> lock(m_lock);
         version = tokenVersion;
@@ -83,6 +84,7 @@ public:
         return sealed;
     }
     std::atomic<bool> loggedOut{false};
+    std::atomic<bool> resumed{false};
     std::atomic<uint32_t> version{99};
 
 private:
@@ -302,6 +304,35 @@ TEST_F(PortalCliAuthTest, PromptAnswersFinishTheLogin) {
     ASSERT_TRUE(Peer().WaitFor("UpgradeSsoLogin", nullptr, &body));
     EXPECT_EQ(body, std::string("<Request><AuthPromptInput><InputId>") + USER_G +
                         "</InputId><InputValue>Rex</InputValue></AuthPromptInput></Request>");
+}
+
+TEST_F(PortalCliAuthTest, ALoggedInSessionWhoseLinkGoesResumesWithItsToken) {
+    constexpr char RESUME_G[] = "11111111-2222-3333-4444-555555555555";
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                  std::string("<Reply><UserId>") + USER_G + "</UserId><ResumeToken>" + RESUME_G +
+                      "</ResumeToken></Reply>");
+    Peer().Answer("Auth/Resume", PORTAL_PEER_BODY, std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
+    CLoggedOut listener;
+    PortalCliRegisterListener(&listener);
+    CAuthResult login;
+    PortalCliLogin(u"ann", PASSWORD, -1, &login, nullptr);
+    login.WaitFor("release");
+    ASSERT_EQ(Peer().TlsHandshakes(), 1);
+
+    Peer().Drop();
+    // The link comes back after the reconnect delay, on the STS clock.
+    EXPECT_TRUE(TestWaitUntil([&] {
+        CFakeClock::AdvanceMs(500);
+        StsTimerWake();
+        return listener.resumed.load();
+    }));
+    EXPECT_EQ(Peer().TlsHandshakes(), 2);
+    std::string body;
+    ASSERT_TRUE(Peer().WaitFor("Resume", nullptr, &body));
+    EXPECT_EQ(body, std::string("<Request><UserId>") + USER_G + "</UserId><ResumeToken>" + RESUME_G +
+                        "</ResumeToken><Scopes>_self full_economy</Scopes></Request>");
+    PortalCliUnregisterListener(&listener);
 }
 
 TEST_F(PortalCliAuthTest, AServerTheClientDoesNotTrustEndsTheLoginWithATlsError) {
