@@ -5,6 +5,7 @@
 #include "Services/PortalCli/PortalCliAuth.h"
 
 #include <atomic>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Log.h"
@@ -73,6 +74,13 @@ public:
         ASSERTMSG(m_refCount.load(std::memory_order_acquire), "m_refCount.count");
         if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
             MemDelete(this);
+    }
+
+    // The stored token: its plain bytes live in the session until the
+    // login request is written.
+    void SetToken(uint32_t version, TArray<uint8_t>* plain) {
+        m_tokenVersion = version;
+        m_token = std::move(*plain);
     }
 
     bool SetCredentials(const char16_t* loginName, const char16_t* password, int language) {
@@ -201,6 +209,7 @@ private:
     friend struct ::MemAccess;
     ~CPortalCliAuth() {
         ASSERT(!m_result.load() && !m_logoutResult);
+        PortalWipe(m_token.Data(), m_token.Count());
         if (m_tls)
             m_tls->Release();
     }
@@ -265,9 +274,14 @@ private:
             result->OnProvider(provider);
         PortalCliCredential credential;
         credential.password = &m_password;
+        credential.token = m_token.Data();
+        credential.tokenBytes = m_token.Count();
+        credential.tokenVersion = m_tokenVersion;
         CInetMsgOut msg;
         PortalCliAuthBuildStartSsoLogin(&msg, provider, m_loginName.Str(), m_language, credential, m_savePassword);
         m_password.Wipe();
+        PortalWipe(m_token.Data(), m_token.Count());
+        m_token.Clear();
         Send(&msg, AUTH_STEP_LOGIN, PORTAL_AUTH_TIMEOUT_MS);
     }
 
@@ -386,6 +400,8 @@ private:
     Guid m_resumeToken = {};
     bool m_resuming = false;
     std::atomic<bool> m_waitingForLink{false};
+    TArray<uint8_t> m_token;
+    uint32_t m_tokenVersion = PH_PASSWORD_UNKNOWN;
 };
 
 // One request's transaction: hands the reply to its step.
@@ -500,9 +516,11 @@ uint32_t PortalCliAuthAlertError(uint32_t description) {
     }
 }
 
-void PortalCliLogin(const char16_t* loginName, const char16_t* password, int language,
-                    IPortalCliAuthNotify* result, const PortalCliProvider* provider) {
-    ASSERT(result);
+namespace {
+
+void PortalAuthStart(const char16_t* loginName, const char16_t* password, int language,
+                     IPortalCliAuthNotify* result, const PortalCliProvider* provider, uint32_t tokenVersion,
+                     TArray<uint8_t>* token) {
     const PortalCliProvider defaults;
     auto* auth = MemNew<CPortalCliAuth>(MemCategoryGetNetworking(), result, provider ? *provider : defaults);
     if (!auth->SetCredentials(loginName, password, language)) {
@@ -510,6 +528,8 @@ void PortalCliLogin(const char16_t* loginName, const char16_t* password, int lan
         auth->Release();
         return;
     }
+    if (token)
+        auth->SetToken(tokenVersion, token);
     CPortalCliAuth* older;
     {
         CCriticalSectionScope scope(s_authLock);
@@ -526,6 +546,28 @@ void PortalCliLogin(const char16_t* loginName, const char16_t* password, int lan
     }
     auth->Begin();
     auth->Release();
+}
+
+}  // namespace
+
+void PortalCliLogin(const char16_t* loginName, const char16_t* password, int language,
+                    IPortalCliAuthNotify* result, const PortalCliProvider* provider) {
+    ASSERT(result);
+    PortalAuthStart(loginName, password, language, result, provider, PH_PASSWORD_UNKNOWN, nullptr);
+}
+
+void PortalCliLoginWithToken(const char16_t* loginName, uint32_t tokenVersion, const void* sealed,
+                             unsigned sealedBytes, int language, IPortalCliAuthNotify* result,
+                             const PortalCliProvider* provider) {
+    ASSERT(result);
+    // A single-sign-on token names its provider.
+    if (tokenVersion == PH_PASSWORD_SSO_TOKEN && (!provider || !provider->name || !provider->name[0]))
+        return PortalAuthAnswerShort(result, PORTAL_AUTH_ERROR_TOKEN, __LINE__);
+    TArray<uint8_t> token;
+    if (!CryptUnprotectBytes(sealed, sealedBytes, &token) || !token.Count())
+        return PortalAuthAnswerShort(result, PORTAL_AUTH_ERROR_TOKEN, __LINE__);
+    PortalAuthStart(loginName, u"", language, result, provider, tokenVersion, &token);
+    PortalWipe(token.Data(), token.Count());
 }
 
 void PortalCliResumeWithToken(const Guid& userId, const Guid& resumeToken) {

@@ -80,6 +80,13 @@ struct PortalCliProvider {
 // input ends at once in OnDone with code 51.
 void PortalCliLogin(const char16_t* loginName, const char16_t* password, int language,
                     IPortalCliAuthNotify* result, const PortalCliProvider* provider);
+// Starts a login with a stored password token, sealed as the token
+// announcement handed it out. A single-sign-on token (version 255) without
+// a provider name, and a token that does not open, end at once in OnDone
+// with code 11.
+void PortalCliLoginWithToken(const char16_t* loginName, uint32_t tokenVersion, const void* sealed,
+                             unsigned sealedBytes, int language, IPortalCliAuthNotify* result,
+                             const PortalCliProvider* provider);
 // Resumes a login by user id and resume token once the link is up (unless
 // the portal client is stopped); the listeners hear OnResumed or
 // OnLoginFailed. A logged-in session whose link goes does this by itself.

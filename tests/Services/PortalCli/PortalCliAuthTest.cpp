@@ -335,6 +335,32 @@ TEST_F(PortalCliAuthTest, ALoggedInSessionWhoseLinkGoesResumesWithItsToken) {
     PortalCliUnregisterListener(&listener);
 }
 
+TEST_F(PortalCliAuthTest, StoredTokenLoginSendsTheOpenedTokenOrIsRefusedAtOnce) {
+    const uint8_t plain[] = {1, 2, 3, 250};
+    TArray<uint8_t> sealed;
+    ASSERT_TRUE(CryptProtectBytes(plain, sizeof plain, &sealed));
+    // Refused before anything is sent: an SSO token without provider, and
+    // bytes that do not open.
+    CAuthResult noProvider, damaged;
+    PortalCliLoginWithToken(u"ann", 255, sealed.Data(), sealed.Count(), -1, &noProvider, nullptr);
+    EXPECT_EQ(Joined(noProvider.heard), "done 11 | release");
+    PortalCliLoginWithToken(u"ann", 1, "\x01garbage", 8, -1, &damaged, nullptr);
+    EXPECT_EQ(Joined(damaged.heard), "done 11 | release");
+
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                  std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
+    CAuthResult login;
+    PortalCliLoginWithToken(u"ann", 1, sealed.Data(), sealed.Count(), -1, &login, nullptr);
+    EXPECT_EQ(Joined(login.WaitFor("release")),
+              std::string("provider Hx | in ") + USER_G + " 0 portal.test | release");
+    std::string body;
+    ASSERT_TRUE(Peer().WaitFor("StartSsoLogin", nullptr, &body));
+    EXPECT_NE(body.find("<PasswordToken>AQID+g==</PasswordToken><PasswordType>srp2</PasswordType>"),
+              std::string::npos)
+        << body;
+}
+
 TEST_F(PortalCliAuthTest, AServerTheClientDoesNotTrustEndsTheLoginWithATlsError) {
     TrTrustAnchorsClear();
     TlsTestCertPlan plan;
