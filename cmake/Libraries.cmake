@@ -348,7 +348,9 @@ endif()
 # writer that tools and tests use; and the small game services over it.
 vl_library(vara_content
   ROOTS Vara/Content Vara/Services
-  DEPS eng_text svc_asset)
+  DEPS eng_text svc_asset
+  # One test loads the common set with the key the login peer hands out.
+  TEST_DEPS vara_net)
 # Loading walks every fix-up and indexes every record of 32 packs.
 foreach(file CnLoad CnIndex)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/Vara/Content/${file}.cpp PROPERTIES COMPILE_OPTIONS -O2)

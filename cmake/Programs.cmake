@@ -9,7 +9,7 @@ target_link_libraries(vara_main PUBLIC vara_game vara_net eng_gr eng_install)
 
 file(GLOB_RECURSE VARA_MAIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/Vara/Main/*.cpp)
 if(VARA_MAIN_TESTS)
-  add_executable(vara_main_tests ${VARA_MAIN_TESTS})
+  add_executable(vara_main_tests ${VARA_MAIN_TESTS} ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp)
   target_link_libraries(vara_main_tests PRIVATE vara_main test_support)
   vl_test_program(vara_main_tests)
   target_compile_definitions(vara_main_tests PRIVATE VL2_PROGRAM="$<TARGET_FILE:Vl2>")
@@ -20,6 +20,13 @@ endif()
 # The client program.
 add_executable(Vl2 ${CMAKE_SOURCE_DIR}/Vara/Main/MainExe.cpp)
 target_link_libraries(Vl2 PRIVATE vara_main)
+
+# The content server of the run command: a generated build served on
+# loopback by the tests' content-server peer.
+add_executable(vl2-content-server ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentServerMain.cpp
+               ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp
+               ${CMAKE_SOURCE_DIR}/tests/Peers/ContentServerPeer.cpp)
+target_link_libraries(vl2-content-server PRIVATE vara_main)
 
 # The crash tests start the client as the reporter of a crashed test child.
 if(TARGET core_tests)

@@ -6,11 +6,15 @@
 
 #include "Core/Collections/Array.h"
 
+class ISkillbarOwner;
+class TBitArray;
+
 enum ECharLocale : uint32_t { CHAR_LOCALE_LAND = 0, CHAR_LOCALE_AQUATIC = 1, CHAR_LOCALE_WATER_OTHER = 2 };
 
 constexpr uint32_t CHAR_INVENTORY_BAGS_MAX = 10;
 constexpr uint32_t CHAR_INVENTORY_VIP_BAG_COUNT = 2;
 constexpr uint32_t CHAR_CRAFTING_DISCIPLINES = 9;  // also "no discipline"
+constexpr uint32_t CHAR_WORLD_ID_LIMIT = 0x100000;
 
 namespace CharCommon {
 
@@ -33,5 +37,25 @@ struct CraftingDisciplineSummary {
 // The active disciplines by rating, highest first, padded with (none, 0) to nine.
 void SummarizeCraftingDisciplines(TArray<CraftingDisciplineSummary>* out,
                                   const uint32_t ratings[CHAR_CRAFTING_DISCIPLINES], uint32_t activeMask);
+
+// The six body values a character takes from its species record.
+struct CharBodyValues {
+    float scale;
+    uint32_t speciesFlags;
+    float size;
+    float height;
+    float width;
+    uint32_t kind;
+};
+
+// The first species model record (content order) that dresses the species, or null.
+const void* FindSpeciesRecord(const void* speciesDef);
+// Whether the kit item (item type 18) suits the owner's locale: its weapon
+// skills are tried with the item in hand, aquatic and on land.
+bool IsKitItemUsable(const ISkillbarOwner& skillbar, const void* itemDef);
+// The world ids the world definition lists; empty without one. Ids beyond
+// CHAR_WORLD_ID_LIMIT are damage and skipped with a log line.
+void BuildWorldSet(TBitArray* worlds);
+void CopySpeciesBodyValues(const void* speciesDef, CharBodyValues* out);
 
 }  // namespace CharCommon

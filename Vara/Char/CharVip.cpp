@@ -102,6 +102,21 @@ void VipGetProgress(uint32_t points, uint32_t* progress, uint32_t* needed) {
     *needed = next - previous;
 }
 
+// The string files keep the level titles and tier names in three blocks.
+constexpr uint32_t LEVEL_TEXT_FIRST = 601000;
+constexpr uint32_t LEVEL_TEXT_SECOND = 601100;
+constexpr uint32_t TIER_TEXT = 601200;
+
+uint32_t VipGetLevelTextId(uint32_t level, bool firstVariant) {
+    ASSERTMSG(level <= VIP_MAX_LEVEL, "vipLevel <= VIP_MAX_LEVEL");
+    return (firstVariant || level == 0 ? LEVEL_TEXT_FIRST : LEVEL_TEXT_SECOND) + level;
+}
+
+uint32_t VipGetTierTextId(uint32_t tier) {
+    ASSERTMSG(tier <= VIP_TIERS, "vipTier <= VIP_TIERS");
+    return tier ? TIER_TEXT + tier : 0;
+}
+
 uint32_t VipGetTierIcon(uint32_t tier) {
     ASSERTMSG(tier <= VIP_TIERS, "vipTier <= VIP_TIERS");
     return TIER_ICONS[tier];

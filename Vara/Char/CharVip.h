@@ -32,6 +32,10 @@ uint32_t VipGetNextBagLevel(uint32_t level);
 uint32_t VipGetNextStorageRowLevel(uint32_t level);
 void VipGetProgress(uint32_t points, uint32_t* progress, uint32_t* needed);
 uint32_t VipGetTierIcon(uint32_t tier);
+// The text ids of a level's two title variants (level 0 shares one) and of
+// a tier's name (0 for tier 0).
+uint32_t VipGetLevelTextId(uint32_t level, bool firstVariant);
+uint32_t VipGetTierTextId(uint32_t tier);
 // Account storage slots 30 to 69 open by rows of ten; other slots are neither.
 bool IsVipStorageSlotLocked(uint32_t level, uint32_t slot);
 bool IsVipStorageSlotUnlocked(uint32_t level, uint32_t slot);

@@ -213,4 +213,195 @@ constexpr uint32_t NAME_HASH = 4;         // StrHashName of the text, '.' skippe
 constexpr uint32_t NAME_SHORT_TEXT = 8;   // slot: the text after its last '.', filled at load
 constexpr uint32_t NAME_SHORT_HASH = 12;
 constexpr uint32_t NAME_RECORD_BYTES = 16;
+
+// An item: its type and the slot of its type's data. Armour (type 0), back
+// items (1), gathering tools (6) and weapons (18) keep their skin record
+// first in that data; weapons and kits then keep a skill palette, a weapon
+// type and their two scaling kinds.
+constexpr uint32_t ITEM_TYPE = 36;       // u32
+constexpr uint32_t ITEM_TYPE_DATA = 40;  // slot: the type's data
+constexpr uint32_t ITEM_FLAGS = 44;      // u32
+constexpr uint32_t ITEM_RECORD_BYTES = 92;
+constexpr uint32_t ITEM_DATA_SKIN = 0;         // slot: skin record
+constexpr uint32_t ITEM_DATA_PALETTE = 4;      // slot: skill palette record
+constexpr uint32_t ITEM_DATA_WEAPON_TYPE = 8;  // u32
+constexpr uint32_t WEAPON_DATA_SCALING = 12;   // u32 stat scaling kind
+constexpr uint32_t WEAPON_DATA_STRENGTH = 16;  // u32 strength scaling kind
+constexpr uint32_t ITEM_DATA_BYTES = 20;
+constexpr uint32_t ITEM_REQUIRED_LEVEL = 80;   // u32
+constexpr uint32_t ITEM_RARITY = 84;           // u32
+constexpr uint32_t ITEM_NAME_TEXT = 88;        // u32 text id
+// Type data of armour (type 0), trinkets (15), gathering tools (6), upgrade
+// components (17) and consumables (3: a kind, then the slot of a skin list
+// whose flag bit 0 picks skins by key).
+constexpr uint32_t ARMOR_DATA_TYPE = 4;        // u32 armour type (piece kind)
+constexpr uint32_t ARMOR_DATA_WEIGHT = 8;      // u32 weight class
+constexpr uint32_t ARMOR_DATA_NORMAL = 12;     // u32, 0 for clothing
+constexpr uint32_t ARMOR_DATA_SCALING = 16;    // u32 stat scaling kind
+constexpr uint32_t ARMOR_DATA_BYTES = 20;
+constexpr uint32_t TRINKET_DATA_KIND = 0;      // u32
+constexpr uint32_t GATHERING_DATA_TYPE = 4;    // u32
+constexpr uint32_t UPGRADE_DATA_FLAGS = 0;     // u32
+constexpr uint32_t CONSUMABLE_DATA_KIND = 0;   // u32
+constexpr uint32_t CONSUMABLE_DATA_SKINS = 4;  // slot: skin list
+constexpr uint32_t SKIN_LIST_ENTRIES = 0;      // slot: skin record slots
+constexpr uint32_t SKIN_LIST_COUNT = 4;        // u32
+constexpr uint32_t SKIN_LIST_FLAGS = 8;        // u32
+constexpr uint32_t SKIN_LIST_BYTES = 12;
+// A skin: its item type and type data, laid out as an item's.
+constexpr uint32_t SKIN_TYPE = 72;             // u32
+constexpr uint32_t SKIN_TYPE_DATA = 76;        // slot
+constexpr uint32_t SKIN_RECORD_BYTES = 80;
+constexpr uint32_t SKIN_DATA_KEY = 0;          // u32 of the skin's type data
+// An outfit: its counted armour skins.
+constexpr uint32_t OUTFIT_SKINS = LIST_SLOT;   // slot: skin record slots
+constexpr uint32_t OUTFIT_SKIN_COUNT = LIST_COUNT;
+
+// A skill: its ability block and its flag word.
+constexpr uint32_t SKILL_ABILITY = 36;  // slot: ability block
+constexpr uint32_t SKILL_FLAGS = 48;    // u32
+constexpr uint32_t SKILL_RECORD_BYTES = 68;
+// An ability block (not a record of its own).
+constexpr uint32_t ABILITY_RANGE = 0;              // float, > 0 for attacks
+constexpr uint32_t ABILITY_MAX_CHARGES = 4;        // u32
+constexpr uint32_t ABILITY_COMPANION_PALETTE = 8;  // slot: skill palette record
+constexpr uint32_t ABILITY_COMPANION_SKILL = 12;   // slot: skill record
+constexpr uint32_t ABILITY_BYTES = 16;
+
+// A skill palette: its type, flags and slot entries; each slot entry has
+// its candidates, tried in order.
+constexpr uint32_t PALETTE_TYPE = 36;          // u32
+constexpr uint32_t PALETTE_FLAGS = 40;         // u32, bit 0 restricted
+constexpr uint32_t PALETTE_ENTRIES = 44;       // slot: slot entries
+constexpr uint32_t PALETTE_ENTRY_COUNT = 48;   // u32
+constexpr uint32_t PALETTE_RECORD_BYTES = 52;
+constexpr uint32_t PALETTE_ENTRY_PROFESSION = 0;       // u32, 0 any
+constexpr uint32_t PALETTE_ENTRY_SLOT = 4;             // u32, 25 any
+constexpr uint32_t PALETTE_ENTRY_CANDIDATES = 8;       // slot: candidates
+constexpr uint32_t PALETTE_ENTRY_CANDIDATE_COUNT = 12; // u32
+constexpr uint32_t PALETTE_ENTRY_BYTES = 16;
+constexpr uint32_t CANDIDATE_SKILL = 0;          // slot: skill record
+constexpr uint32_t CANDIDATE_EFFECT = 4;         // u32, 0 none
+constexpr uint32_t CANDIDATE_MAP_MODE = 8;       // u32, 2 any
+constexpr uint32_t CANDIDATE_MIN_LEVEL = 12;     // u32
+constexpr uint32_t CANDIDATE_PROFESSION = 16;    // u32, 17 any
+constexpr uint32_t CANDIDATE_CONTENT_REF = 20;   // u32, 0 none
+constexpr uint32_t CANDIDATE_MIN_RANK = 24;      // u32
+constexpr uint32_t CANDIDATE_STANCE = 28;        // u32, 0 any
+constexpr uint32_t CANDIDATE_REQUIREMENT_A = 32; // u32, 0 none
+constexpr uint32_t CANDIDATE_REQUIREMENT_B = 36; // u32, 0 none
+constexpr uint32_t CANDIDATE_WEAPON_TYPE_2 = 40; // u32, 24 any, 25 none or 25
+constexpr uint32_t CANDIDATE_WEAPON_TYPE_3 = 44; // u32
+constexpr uint32_t CANDIDATE_BYTES = 48;
+
+// A species model record (type 9): the species it dresses. A species: its
+// six body values. A world definition (type 61): its counted world ids.
+constexpr uint32_t SPECIES_MODEL_SPECIES = 36;  // slot: species record
+constexpr uint32_t SPECIES_MODEL_RECORD_BYTES = 40;
+constexpr uint32_t SPECIES_BODY_SCALE = 36;     // float
+constexpr uint32_t SPECIES_FLAGS = 40;          // u32
+constexpr uint32_t SPECIES_BODY_SIZE = 44;      // u32, read as a float value
+constexpr uint32_t SPECIES_BODY_HEIGHT = 48;    // float
+constexpr uint32_t SPECIES_BODY_WIDTH = 52;     // float
+constexpr uint32_t SPECIES_BODY_KIND = 56;      // u32
+constexpr uint32_t SPECIES_RECORD_BYTES = 60;
+constexpr uint32_t WORLD_IDS = LIST_SLOT;         // slot: u32 ids
+constexpr uint32_t WORLD_ID_COUNT = LIST_COUNT;   // u32
+
+// A profession definition (type 255).
+constexpr uint32_t PROFESSION_FLAGS = 48;              // u32, bit 0: own name text
+constexpr uint32_t PROFESSION_NAME_TEXT = 52;          // u32 text id
+constexpr uint32_t PROFESSION_ID = 96;                 // u32
+constexpr uint32_t PROFESSION_HEALTH_FACTOR = 100;     // float
+constexpr uint32_t PROFESSION_HEALTH_NON_DEFAULT = 104;// float
+constexpr uint32_t PROFESSION_HEALTH_WVW = 108;        // float
+constexpr uint32_t PROFESSION_RECORD_BYTES = 112;
+// The level restrictions (type 116): 16-byte elements, one per restriction.
+constexpr uint32_t RESTRICTIONS_ELEMENTS = 32;      // slot
+constexpr uint32_t RESTRICTIONS_COUNT = 36;         // u32
+constexpr uint32_t RESTRICTIONS_RECORD_BYTES = 40;
+constexpr uint32_t RESTRICTION_KIND = 4;            // u32, 1: the account's highest level counts
+constexpr uint32_t RESTRICTION_LEVEL = 8;           // u32
+constexpr uint32_t RESTRICTION_BASE_LEVEL = 12;     // u32 flag: base level, not effective
+constexpr uint32_t RESTRICTION_BYTES = 16;
+// The attribute layout (type 203): two slots of value cells holding an
+// integer array (kind 1: payload word 0 the elements' slot, word 1 the count).
+constexpr uint32_t ATTRIBUTE_LAYOUT_TABLE = 40;     // slot: value cell
+constexpr uint32_t ATTRIBUTE_LAYOUT_TABLE_ALT = 44; // slot: value cell
+constexpr uint32_t ATTRIBUTE_LAYOUT_RECORD_BYTES = 48;
+constexpr uint32_t VALUE_KIND_INTEGER_ARRAY = 1;
+constexpr uint32_t VALUE_CELL_BYTES = 40;
+constexpr uint32_t VALUE_CELL_PAYLOAD = 8;
+// A recipe: type, discipline mask, output item, required rating, value, name.
+constexpr uint32_t RECIPE_TYPE = 36;         // u32
+constexpr uint32_t RECIPE_DISCIPLINES = 40;  // u32, bits 0-8, bit 11 a flag
+constexpr uint32_t RECIPE_OUTPUT = 44;       // slot: item record
+constexpr uint32_t RECIPE_RATING = 48;       // u32, 0xFFFFFFFF: from the output item
+constexpr uint32_t RECIPE_VALUE = 52;        // u32
+constexpr uint32_t RECIPE_NAME_TEXT = 56;    // u32 text id, 0 none
+constexpr uint32_t RECIPE_RECORD_BYTES = 60;
+// A dye colour: its counted per-material shift entries (five floats holding
+// byte values: brightness, contrast, hue in degrees, saturation, lightness;
+// then the material number).
+constexpr uint32_t DYE_MATERIALS = LIST_SLOT;       // slot
+constexpr uint32_t DYE_MATERIAL_COUNT = LIST_COUNT; // u32
+constexpr uint32_t DYE_ENTRY_MATERIAL = 20;         // u32
+constexpr uint32_t DYE_ENTRY_BYTES = 24;
+// A trait: type 2 lists weapons (flags with bit 0 for the off hand, then
+// the weapon type).
+constexpr uint32_t TRAIT_TYPE = 40;            // u32
+constexpr uint32_t TRAIT_WEAPONS = 44;         // slot
+constexpr uint32_t TRAIT_WEAPON_COUNT = 48;    // u32
+constexpr uint32_t TRAIT_PROFESSIONS = 52;     // u16, bits 7-15
+constexpr uint32_t TRAIT_UNLOCK_LEVEL = 60;    // u32
+constexpr uint32_t TRAIT_RECORD_BYTES = 64;
+constexpr uint32_t TRAIT_WEAPON_FLAGS = 0;
+constexpr uint32_t TRAIT_WEAPON_TYPE = 4;
+constexpr uint32_t TRAIT_WEAPON_BYTES = 8;
+// The PvP definition (type 258): rank ranges, then its reward-track list.
+constexpr uint32_t PVP_RANKS = 36;             // slot
+constexpr uint32_t PVP_RANK_COUNT = 40;        // u32
+constexpr uint32_t PVP_TRACKS = 44;            // slot: track record slots
+constexpr uint32_t PVP_TRACK_COUNT = 48;       // u32
+constexpr uint32_t PVP_RECORD_BYTES = 52;
+constexpr uint32_t RANK_POINTS = 0;            // u32 points per rank
+constexpr uint32_t RANK_FIRST = 4;             // u32
+constexpr uint32_t RANK_LAST = 8;              // u32
+constexpr uint32_t RANK_NAME_TEXT = 12;        // u32 text id
+constexpr uint32_t RANK_BYTES = 16;
+// The world-versus-world definition (type 62).
+constexpr uint32_t WVW_TRACKS = 36;            // slot: track record slots
+constexpr uint32_t WVW_TRACK_COUNT = 40;       // u32
+constexpr uint32_t WVW_DECAY_RATE = 228;       // u32
+constexpr uint32_t WVW_DECAY_PERIOD_MS = 264;  // u32
+constexpr uint32_t WVW_RECORD_BYTES = 268;
+// An integer (338) or number (341) record: its value.
+constexpr uint32_t VALUE_RECORD_VALUE = RECORD_HEADER_BYTES;
+constexpr uint32_t VALUE_RECORD_BYTES = RECORD_HEADER_BYTES + 4;
+// An achievement: its kind and tier record (value, count); an achievement
+// bit names its parameter block (kind, then the slot of the record it names).
+constexpr uint32_t ACHIEVEMENT_KIND = 36;        // u32
+constexpr uint32_t ACHIEVEMENT_TIER = 40;        // slot: tier record
+constexpr uint32_t ACHIEVEMENT_RECORD_BYTES = 44;
+constexpr uint32_t TIER_VALUE = 36;              // u32
+constexpr uint32_t TIER_COUNT = 40;              // u32
+constexpr uint32_t TIER_RECORD_BYTES = 44;
+constexpr uint32_t BIT_PARAMETER = 0;            // slot: parameter block
+constexpr uint32_t PARAMETER_KIND = 0;           // u32
+constexpr uint32_t PARAMETER_VALUE = 4;          // slot: record
+constexpr uint32_t PARAMETER_BYTES = 8;
+// An ability record of the progress system: its counted 12-byte levels
+// (the cost is each level's second word). A storyline definition names its
+// storyline record, whose flag word holds three flags.
+constexpr uint32_t ABILITY_LEVELS = LIST_SLOT;       // slot
+constexpr uint32_t ABILITY_LEVEL_COUNT = LIST_COUNT; // u32
+constexpr uint32_t ABILITY_LEVEL_COST = 4;
+constexpr uint32_t ABILITY_LEVEL_BYTES = 12;
+constexpr uint32_t STORYLINE_RECORD = 48;            // slot
+constexpr uint32_t STORYLINE_FLAGS = 32;             // u32 of that record
+// A record of type 274 keyed by a value.
+constexpr uint32_t TYPE274_VALUE = 32;               // u32
+// A configuration record (type 127): one value cell.
+constexpr uint32_t CONFIG_RECORD_VALUE = RECORD_HEADER_BYTES;
+constexpr uint32_t CONFIG_RECORD_BYTES = CONFIG_RECORD_VALUE + VALUE_CELL_BYTES;
 }  // namespace ContentSchema

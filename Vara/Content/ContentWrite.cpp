@@ -2,6 +2,8 @@
 
 #include "Vara/Content/ContentWrite.h"
 
+#include <iterator>
+
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Bytes.h"
 #include "Services/Crypt/CptRc4.h"
@@ -106,6 +108,43 @@ uint32_t CContentPackBuilder::AddStandardRecord(uint32_t type, uint32_t namespac
     SetU32(offset + ContentSchema::RECORD_UID, uid);
     SetU32(offset + ContentSchema::RECORD_DATA_ID, dataId);
     SetNames(offset, ContentSchema::RECORD_NAME, name, fullName);
+    return entry;
+}
+
+uint32_t CContentPackBuilder::AddSkillPalette(uint32_t namespaceIndex, const Guid* guid, uint32_t paletteType,
+                                              uint32_t flags, const PaletteEntry* entries, uint32_t count) {
+    using namespace ContentSchema;
+    const uint32_t entry = AddStandardRecord(Content::CONTENT_TYPE_SKILL_PALETTE, namespaceIndex, guid, 0, 0,
+                                             nullptr, nullptr, PALETTE_RECORD_BYTES);
+    const uint32_t palette = RecordOffset(entry);
+    SetU32(palette + PALETTE_TYPE, paletteType);
+    SetU32(palette + PALETTE_FLAGS, flags);
+    SetU32(palette + PALETTE_ENTRY_COUNT, count);
+    if (!count)
+        return entry;
+    const uint32_t table = AddBytes(count * PALETTE_ENTRY_BYTES);
+    SetLocalSlot(palette + PALETTE_ENTRIES, table);
+    for (uint32_t i = 0; i < count; ++i) {
+        const PaletteEntry& e = entries[i];
+        const uint32_t at = table + i * PALETTE_ENTRY_BYTES;
+        SetU32(at + PALETTE_ENTRY_PROFESSION, e.profession);
+        SetU32(at + PALETTE_ENTRY_SLOT, e.slotValue);
+        SetU32(at + PALETTE_ENTRY_CANDIDATE_COUNT, e.count);
+        if (!e.count)
+            continue;
+        const uint32_t list = AddBytes(e.count * CANDIDATE_BYTES);
+        SetLocalSlot(at + PALETTE_ENTRY_CANDIDATES, list);
+        for (uint32_t c = 0; c < e.count; ++c) {
+            const PaletteCandidate& k = e.candidates[c];
+            const uint32_t cand = list + c * CANDIDATE_BYTES;
+            SetLocalSlot(cand + CANDIDATE_SKILL, k.skillOffset);
+            const uint32_t values[] = {k.effect,  k.mapMode,      k.minLevel,     k.profession,
+                                       k.contentRef, k.minRank,   k.stance,       k.requirementA,
+                                       k.requirementB, k.weaponType2, k.weaponType3};
+            for (uint32_t v = 0; v < std::size(values); ++v)
+                SetU32(cand + CANDIDATE_EFFECT + v * 4, values[v]);
+        }
+    }
     return entry;
 }
 

@@ -80,6 +80,31 @@ public:
     void SetNames(uint32_t recordOffset, uint32_t nameOffset, const char16_t* name, const char16_t* fullName);
     void AddTrackedReference(uint32_t sourceOffset, uint32_t targetFile, uint32_t targetOffset);
 
+    // A skill palette (ContentSchema's palette layout) with its slot entries
+    // and their candidates; skills are content offsets of this pack's records.
+    struct PaletteCandidate {
+        uint32_t skillOffset;
+        uint32_t effect = 0;
+        uint32_t mapMode = 2;
+        uint32_t minLevel = 0;
+        uint32_t profession = 17;
+        uint32_t contentRef = 0;
+        uint32_t minRank = 0;
+        uint32_t stance = 0;
+        uint32_t requirementA = 0;
+        uint32_t requirementB = 0;
+        uint32_t weaponType2 = 24;
+        uint32_t weaponType3 = 24;
+    };
+    struct PaletteEntry {
+        uint32_t profession;  // 0 any
+        uint32_t slotValue;   // 25 any
+        const PaletteCandidate* candidates;
+        uint32_t count;
+    };
+    uint32_t AddSkillPalette(uint32_t namespaceIndex, const Guid* guid, uint32_t paletteType, uint32_t flags,
+                             const PaletteEntry* entries, uint32_t count);
+
     // Appends the pack file (32-bit layout). With a key, texts and content
     // are enciphered under it and the encryption flag is set. (A test may
     // set the flag in the image without a key: the texts stay as given.)

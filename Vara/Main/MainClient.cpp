@@ -25,6 +25,8 @@
 #include "Services/TlsResource/TlsResource.h"
 #include "Services/Transgaming/Transgaming.h"
 #include "Vara/Const/ConstTxtEmb.h"
+#include "Vara/Main/Launch/LaunchContent.h"
+#include "Vara/Main/Launch/LaunchCookie.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainDiag.h"
 #include "Vara/Main/MainInst.h"
@@ -38,6 +40,7 @@ namespace {
 
 constexpr unsigned CLIENT_PATH_CHARS = 260;
 constexpr unsigned CLIENT_HOST_CHARS = 100;
+constexpr unsigned CLIENT_COOKIE_CHARS = 256;
 constexpr unsigned CRASH_DIALOG_FIRST_TEXT = 58;
 constexpr char16_t CLIENT_LOG_FILE_NAME[] = u"Vl2.log";
 constexpr char16_t CLIENT_LOCAL_ARCHIVE_NAME[] = u"Local.dat";
@@ -117,13 +120,17 @@ void ClientGetContentServer(unsigned chars, char16_t* server) {
         DnsNameBuild(0, CLIENT_CONTENT_SERVICE_LABEL, 0, ProgramId(), chars, server);
 }
 
+// The downloader runs when a content server is named: the deployment's
+// own host ("default") is not published for this platform yet.
 void ClientStartDownloads() {
     const MainLayerHooks& layers = MainGetLayerHooks();
     char16_t server[CLIENT_HOST_CHARS];
     ClientGetContentServer(CLIENT_HOST_CHARS, server);
     const uint32_t connections = ParamGetValue(PARAM_VALUE_CONNECTIONS);
-    if (layers.downloaderStart)
-        layers.downloaderStart(server, ProgramId(), "", nullptr, connections ? connections : 1,
+    char cookie[CLIENT_COOKIE_CHARS];
+    AssetCookieBuild(ProgramId(), CLIENT_COOKIE_CHARS, cookie);
+    if (layers.downloaderStart && StrCmpI(ParamGetString(PARAM_STRING_ASSETSRV), u"default"))
+        layers.downloaderStart(server, ProgramId(), cookie, AssetCookieGetExtra(ProgramId()), connections,
                                ParamGetValue(PARAM_VALUE_PATCHCONNECTIONS));
     if (layers.assetServiceStart)
         layers.assetServiceStart(ParamGetFlag(PARAM_FLAG_CHUNKED_PATCHING), ClientGetManifestSet() != 3);
@@ -154,8 +161,11 @@ bool ClientOpenLocalArchive() {
         return false;
     }
     PrefSetLocalArchive(local);
+    const bool routed = LaunchContentAttachLocal(local);
     local->Release();
-    return true;
+    if (!routed)
+        LogPrintf(LOG_ERROR, u"Failed to read the file list of '%s'.", path);
+    return routed;
 }
 
 void ClientStartLayers() {

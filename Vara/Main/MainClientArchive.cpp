@@ -10,6 +10,7 @@
 #include "Services/File3/File.h"
 #include "Services/MessageBox/MbDlg.h"
 #include "Vara/Const/ConstTxtEmb.h"
+#include "Vara/Main/Launch/LaunchContent.h"
 #include "Vara/Main/Launch/LaunchSplash.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainProduct.h"
@@ -112,6 +113,7 @@ bool ClientOpenArchive() {
         return false;
     }
     FileSetDefaultArchive(archive);
+    LaunchContentAttachMain(archive);
     archive->Release();
     s_archiveOpen = true;
     return true;

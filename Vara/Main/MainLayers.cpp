@@ -1,5 +1,6 @@
 #include "Vara/Main/MainLayers.h"
 
+#include "Vara/Main/Launch/LaunchContent.h"
 #include "Vara/Main/MainLayersInstall.h"
 
 namespace {
@@ -7,6 +8,10 @@ namespace {
 // The modules this library links fill their entries from the start.
 constexpr MainLayerHooks MainLayersLinked() {
     MainLayerHooks hooks = {};
+    hooks.downloaderStart = LaunchContentStart;
+    hooks.downloaderStop = LaunchContentStopDownloads;
+    hooks.downloaderHasConnectionTrouble = LaunchContentHasConnectionTrouble;
+    hooks.assetShutdown = LaunchContentShutdown;
     hooks.installCheck = MainLayersInstallCheck;
     hooks.installParentalControlsAllow = MainLayersInstallParentalControlsAllow;
     hooks.installIsInstalled = MainLayersInstallIsInstalled;

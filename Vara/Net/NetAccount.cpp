@@ -8,6 +8,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
+#include "Services/Crypt/CptCbc.h"
 #include "Vara/Net/NetAuthMsg.h"
 #include "Vara/Net/NetInt.h"
 
@@ -63,6 +64,10 @@ struct AccountState {
     bool hasLogoutReason = false;
     uint32_t loginState = STATE_UNKNOWN;
     Guid portalUser = {};
+    // The content key of the login (the first block of the account data);
+    // it deciphers the enciphered content packs and is wiped on logout.
+    uint8_t contentKey[NET_CONTENT_KEY_BYTES] = {};
+    bool hasContentKey = false;
 };
 
 AccountState& State() {
@@ -235,6 +240,8 @@ void CGcAccountLogin::OnComplete() {
         s.authBaseTime = m_result.serverBaseTime;
         s.localBaseTime = TimeFileTimeToSecondsSince2001(TimeGetFileTimeUtc());
         s.settings = m_settings;
+        std::memcpy(s.contentKey, m_result.block1, sizeof s.contentKey);
+        s.hasContentKey = true;
         StoreLoginName(m_result.loginName);
         StrCopy(s.provider, m_result.provider, PROVIDER_CHARS);
         if (const auto hook = Net().settings.hooks.uiSetLoginProvider)
@@ -307,6 +314,8 @@ void GcAccountClear() {
     s.optionByte = 0;
     s.userType = 0;
     s.configError = NET_PENDING;
+    CryptWipe(s.contentKey, sizeof s.contentKey);
+    s.hasContentKey = false;
 }
 
 void GcAccountSetPendingJoin(uint32_t value1, uint32_t value2, const NetAddress& address, uint32_t value3,
@@ -635,6 +644,8 @@ void NetVaraClientStoreCharacter(const char16_t* name, const Guid& character, ui
 const Guid& NetVaraClientGetAccountId() { return State().account; }
 const Guid& NetVaraClientGetCharacterId() { return State().character; }
 const char16_t* NetVaraClientGetCharacterName() { return State().characterName; }
+unsigned NetVaraClientGetContentKeyBytes() { return State().hasContentKey ? NET_CONTENT_KEY_BYTES : 0; }
+const uint8_t* NetVaraClientGetContentKey() { return State().hasContentKey ? State().contentKey : nullptr; }
 
 void NetVaraClientLogout() {
     GcTransCancel(0xFFFFFFFFu);

@@ -60,6 +60,7 @@ constexpr unsigned NET_LOGIN_NAME_CHARS = 64;
 constexpr unsigned NET_SETTINGS_MAX = 50;
 constexpr unsigned NET_CONFIG_MAX_BYTES = 4096;
 constexpr unsigned NET_SYSINFO_BYTES = 96;
+constexpr unsigned NET_CONTENT_KEY_BYTES = 32;
 
 // ---- Payloads ----
 
@@ -324,6 +325,11 @@ void NetVaraClientStoreCharacter(const char16_t* name, const Guid& character, ui
 const Guid& NetVaraClientGetAccountId();
 const Guid& NetVaraClientGetCharacterId();
 const char16_t* NetVaraClientGetCharacterName();
+// The content key of the current login, which the view hands to the content
+// database's LoadCommon: 0 bytes and null until a login succeeded and again
+// after the account state is cleared.
+unsigned NetVaraClientGetContentKeyBytes();
+const uint8_t* NetVaraClientGetContentKey();
 // The platform service's user of this login; the glue sets it.
 void NetVaraClientSetPortalUser(const Guid& user);
 // Stores the reason the next logged-out change reports (the portal glue's

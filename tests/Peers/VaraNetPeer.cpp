@@ -67,7 +67,7 @@ std::string LoginPeerAccountReply(uint32_t transId, const LoginPeerAccount& acco
                    .Packed(account.currentWorld)
                    .Packed(account.worldValue3)
                    .Packed(77)
-                   .Raw(std::string(32, 'b'))
+                   .Raw(account.contentKey)
                    .Byte(1)
                    .Word(42)
                    .Word(4242)

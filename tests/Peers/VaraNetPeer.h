@@ -37,6 +37,8 @@ struct LoginPeerAccount {
     uint32_t worldValue3 = 9;
     std::u16string characterName = u"Hero";
     std::string config = "config bytes";
+    // The first 32-byte block of the account data: the content key.
+    std::string contentKey = std::string(32, 'b');
 };
 
 std::string LoginPeerErrorFields(uint32_t error, uint32_t module = 1, uint32_t line = 100);

@@ -15,6 +15,7 @@
 #include "Services/Url/Url.h"
 #include "Vara/Const/ConstTxtEmb.h"
 #include "Vara/Language/LanguageApi.h"
+#include "Vara/Main/Launch/LaunchContent.h"
 #include "Vara/Main/Launch/LaunchSplash.h"
 #include "Vara/Main/Launch/LaunchTask.h"
 #include "Vara/Main/MainClient.h"
@@ -27,6 +28,8 @@ namespace {
 constexpr unsigned LAUNCH_PATH_CHARS = 260;
 constexpr char16_t LAUNCH_VERIFY_LOG_NAME[] = u"VerifyResults.log";
 constexpr double LAUNCH_BYTES_PER_MIB = 1048576.0;
+// A build lists a few dozen manifests.
+constexpr unsigned LAUNCH_MAX_MANIFESTS = 256;
 
 constinit CVaraPatcher* s_varaPatcher = nullptr;
 constinit bool s_lowDiskWarned = false;
@@ -46,10 +49,17 @@ bool LaunchWithoutPage() { return ParamGetFlag(PARAM_FLAG_NOPATCHUI); }
 bool LaunchSkipsPatching() { return ParamGetFlag(PARAM_FLAG_SHARE_ARCHIVE) || ParamGetFlag(PARAM_FLAG_NOPATCH); }
 
 // The manifests of a list must need no files when the client runs without
-// patching. This build holds no manifest set, so no list names a file yet.
+// patching: a client that still lacks files cannot run on them.
 void LaunchCheckManifests(const uint32_t* list, unsigned count) {
-    (void)list;
-    (void)count;
+    if (!LaunchSkipsPatching() || !LaunchContentCountPending(list, count))
+        return;
+    const char text[] = "Client needs to be patched before using shareArchive or noPatch.";
+    LogPrintfA(LOG_FATAL, "%s", text);
+    char line[128];
+    const int length = StrPrintf(line, sizeof line, "Vl2: %s\n", text);
+    const ssize_t written = write(STDERR_FILENO, line, length > 0 ? static_cast<size_t>(length) : 0);
+    (void)written;
+    _exit(1);
 }
 
 // Asks the player (title 70, texts 84 and 85, buttons 71 and 72) whether to
@@ -146,10 +156,15 @@ void CVaraPatcher::EnterState(uint32_t state) {
     case LAUNCH_STATE_VERIFY: EnterVerify(); break;
     case LAUNCH_STATE_LAUNCHER_FILES: EnterLauncherFiles(); break;
     case LAUNCH_STATE_CONTENT: EnterContent(); break;
-    case LAUNCH_STATE_READY:
-        LaunchCheckManifests(nullptr, 0);
+    case LAUNCH_STATE_READY: {
+        uint32_t required[LAUNCH_MAX_MANIFESTS], patch[LAUNCH_MAX_MANIFESTS];
+        unsigned requiredCount = 0, patchCount = 0;
+        LaunchContentGetLists(ClientGetManifestSet(), required, &requiredCount, patch, &patchCount,
+                              LAUNCH_MAX_MANIFESTS);
+        LaunchCheckManifests(patch, patchCount);
         DaSplashReady();
         break;
+    }
     case LAUNCH_STATE_ERROR: break;
     default: ASSERT_NO_VALID_CASE(state);
     }
@@ -203,12 +218,14 @@ void CVaraPatcher::EnterVerify() {
 }
 
 void CVaraPatcher::EnterLauncherFiles() {
-    // The files of the manifest "Launcher"; this build names none.
+    uint32_t list[1];
+    unsigned count = 0;
+    LaunchContentGetLauncherList(list, 1, &count);
     if (LaunchSkipsPatching()) {
-        LaunchCheckManifests(nullptr, 0);
+        LaunchCheckManifests(list, count);
         return Advance();
     }
-    m_activePatcher = LaunchCreateArchiveTask(nullptr, 0, nullptr, 0);
+    m_activePatcher = LaunchCreateArchiveTask(list, count, list, count);
 }
 
 void CVaraPatcher::EnterContent() {
@@ -220,13 +237,14 @@ void CVaraPatcher::EnterContent() {
         return FinishQuitting();
     DaSplashSetStatus(DA_STATUS_CONTENT);
     ClientGetProgramFolder(LAUNCH_PATH_CHARS, m_diskPath);
-    // The required and the patch lists of the language's manifests; this
-    // build holds no manifest set, so both are empty.
+    uint32_t required[LAUNCH_MAX_MANIFESTS], patch[LAUNCH_MAX_MANIFESTS];
+    unsigned requiredCount = 0, patchCount = 0;
+    LaunchContentGetLists(ClientGetManifestSet(), required, &requiredCount, patch, &patchCount, LAUNCH_MAX_MANIFESTS);
     if (LaunchSkipsPatching()) {
-        LaunchCheckManifests(nullptr, 0);
+        LaunchCheckManifests(patch, patchCount);
         return Advance();
     }
-    m_activePatcher = LaunchCreateArchiveTask(nullptr, 0, nullptr, 0);
+    m_activePatcher = LaunchCreateArchiveTask(required, requiredCount, patch, patchCount);
 }
 
 void CVaraPatcher::Tick() {
@@ -333,6 +351,12 @@ bool CVaraPatcher::EnterGame() {
 void CVaraPatcher::Finish() {
     EvtUnregisterHandler(EVENT_TICK, ClientOnTick);
     EvtSetFrameRate(m_savedFrameRate);
+    uint32_t loadFailures = 0, crcFailures = 0;
+    LaunchGetVerifyCounts(&loadFailures, &crcFailures);
+    // No error-report service runs in this build: the product log keeps it.
+    if (loadFailures || crcFailures || m_corruptionDetected)
+        LogPrintf(LOG_ERROR, u"Archive check: %u load failures, %u checksum failures (report 0x3645a5d2)",
+                  loadFailures, crcFailures);
     if (m_launcher) {
         if (const auto release = MainGetLayerHooks().launcherRelease)
             release(m_launcher);

@@ -67,5 +67,10 @@ ApPatcher* LaunchCreateArchiveTask(const uint32_t* required, unsigned requiredCo
                                    unsigned patchCount);
 // Tasks are freed through this.
 void LaunchDestroyTask(ApPatcher* task);
+// Makes the launch's tasks talk to the content servers (the content layer
+// runs).
+void LaunchUseContentTasks();
+// The last verification's load and checksum failures (zero before any).
+void LaunchGetVerifyCounts(uint32_t* loadFailures, uint32_t* crcFailures);
 // Whether any task comes from a content server (a factory was set).
 bool LaunchHasTaskFactory();

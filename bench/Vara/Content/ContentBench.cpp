@@ -2,7 +2,9 @@
 // temporary archive. Lookups by data id, Guid and name through the content
 // context against std::unordered_map keyed alike over the same records;
 // loading the 32 packs (opening, fix-ups, indexes) against reading the same
-// files' bytes. Each Vl/Peer pair gets its ratio printed after the run.
+// files' bytes, and against its floor (the same reads, opens, copies, fix-ups
+// and indexes done with the standard library). Each Vl/Peer pair gets its
+// ratio printed after the run.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -17,6 +19,8 @@
 #include "Core/Common/Prop.h"
 #include "Services/File3/File.h"
 #include "Services/File3/FileId.h"
+#include "Services/Packfile/Packfile.h"
+#include "Core/Platform/Common/MemCategory.h"
 #include "Services/JobManager/JobManager.h"
 #include "Vara/Content/CnInt.h"
 #include "Vara/Content/Content.h"
@@ -249,6 +253,117 @@ void LoadPeer(benchmark::State& state) {
     }
 }
 
+// The floor of a load: what loading the packs cannot skip, done with the
+// standard library. Each file is read and opened by the pack layer (its
+// checks and the widening of the 32-bit layout), its texts and content are
+// copied into one block, every local and external fix-up is checked and
+// applied, and every record is indexed by data id, Guid and name hash in
+// unordered maps that start empty, as the set's dictionaries do.
+void LoadFloor(benchmark::State& state) {
+    CBenchContent& content = Content();
+    static const PackFilter FILTER = {CONTENT_PACK_CHUNK, 1, PACK_CONTENT_VERSIONS};
+    for (auto _ : state) {
+        struct Open {
+            IPackFile* pack;
+            const PackContent* chunk;
+            size_t base;
+        };
+        std::vector<Open> files;
+        std::vector<uint8_t> block;
+        for (const char16_t* name : content.m_list) {
+            unsigned error = 0;
+            CFileHandle* handle = FileOpenHandle(name, FILE_OPEN_FLAG_READ, &error);
+            uint32_t size = 0;
+            const void* data = handle ? FileLock(handle, &size) : nullptr;
+            IPackFile* pack =
+                data ? PackFileCreateEx(PACKFILE_CREATE_READ_ONLY, size, data, 1, MemCategoryGetContent()) : nullptr;
+            if (data)
+                FileUnlock(handle, data);
+            if (handle)
+                FileHandleRelease(handle);
+            uint32_t bytes = 0;
+            const void* chunk = nullptr;
+            if (pack && pack->CanFilter(1, &FILTER)) {
+                pack->Filter(1, &FILTER, nullptr);
+                chunk = pack->LockChunk(CONTENT_PACK_CHUNK, 0, &bytes);
+            }
+            if (!chunk) {
+                state.SkipWithError("a pack does not open");
+                return;
+            }
+            files.push_back({pack, static_cast<const PackContent*>(chunk), 0});
+        }
+        size_t total = 0;
+        for (Open& file : files) {
+            file.base = total;
+            total += file.chunk->contentBytes;
+            for (uint32_t i = 0; i < file.chunk->stringCount; ++i)
+                total += (file.chunk->strings[i].text ? StrLen(file.chunk->strings[i].text) + 1 : 1) * 2;
+        }
+        block.resize(total);
+        for (Open& file : files) {
+            const PackContent& chunk = *file.chunk;
+            std::memcpy(block.data() + file.base, chunk.content, chunk.contentBytes);
+            size_t text = file.base + chunk.contentBytes;
+            for (uint32_t i = 0; i < chunk.stringCount; ++i) {
+                const unsigned length = chunk.strings[i].text ? StrLen(chunk.strings[i].text) : 0;
+                std::memcpy(block.data() + text, chunk.strings[i].text, length * 2);
+                text += (length + 1) * 2;
+            }
+        }
+        bool sound = true;
+        for (Open& file : files) {
+            const PackContent& chunk = *file.chunk;
+            for (uint32_t i = 0; i < chunk.localOffsetCount; ++i) {
+                const uint32_t at = chunk.localOffsets[i].relocOffset;
+                sound &= at + 4 <= chunk.contentBytes;
+                uint32_t value;
+                std::memcpy(&value, block.data() + file.base + at, 4);
+                sound &= value < chunk.contentBytes;
+                value += static_cast<uint32_t>(file.base);
+                std::memcpy(block.data() + file.base + at, &value, 4);
+            }
+            for (uint32_t i = 0; i < chunk.externalOffsetCount; ++i) {
+                const PackContentExternalOffsetFixup& fixup = chunk.externalOffsets[i];
+                sound &= fixup.relocOffset + 4 <= chunk.contentBytes && fixup.targetFileIndex < files.size();
+                uint32_t value;
+                std::memcpy(&value, block.data() + file.base + fixup.relocOffset, 4);
+                value += static_cast<uint32_t>(files[fixup.targetFileIndex].base);
+                std::memcpy(block.data() + file.base + fixup.relocOffset, &value, 4);
+            }
+        }
+        std::unordered_map<uint32_t, const uint8_t*> byKey;
+        std::unordered_map<Guid, const uint8_t*, GuidHash, GuidEqual> byGuid;
+        std::unordered_map<uint32_t, const uint8_t*> byName;
+        const PackContent& shared = *files[0].chunk;
+        for (Open& file : files) {
+            for (uint32_t i = 0; i < file.chunk->indexEntryCount; ++i) {
+                const PackContentIndexEntry& entry = file.chunk->indexEntries[i];
+                sound &= entry.offset < file.chunk->contentBytes && entry.type < shared.typeInfoCount;
+                const uint8_t* record = block.data() + file.base + entry.offset;
+                const PackContentTypeInfo& info = shared.typeInfos[entry.type];
+                uint32_t id, name, hash;
+                std::memcpy(&id, record + info.dataIdOffset, 4);
+                byKey[ContentMakeKey(entry.type, id)] = record;
+                Guid guid;
+                std::memcpy(&guid, record + info.guidOffset, sizeof guid);
+                byGuid[guid] = record;
+                std::memcpy(&name, record + info.nameOffset, 4);
+                sound &= name + ContentSchema::NAME_RECORD_BYTES <= block.size();
+                std::memcpy(&hash, block.data() + name + ContentSchema::NAME_HASH, 4);
+                byName[hash] = record;
+            }
+        }
+        for (Open& file : files) {
+            file.pack->UnlockChunk(CONTENT_PACK_CHUNK);
+            file.pack->Release();
+        }
+        if (!sound)
+            state.SkipWithError("a pack is damaged");
+        benchmark::DoNotOptimize(byKey.size() + byGuid.size() + byName.size());
+    }
+}
+
 }  // namespace
 
 BENCHMARK(FindByDataIdOwn)->Name("Content/FindByDataId/Vl");
@@ -260,3 +375,10 @@ BENCHMARK(FindByNamePeer)->Name("Content/FindByName/Peer");
 // The file layer reads on its own threads: both sides are timed by the clock.
 BENCHMARK(LoadOwn)->Name("Content/Load32Packs/Vl")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(LoadPeer)->Name("Content/Load32Packs/Peer")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// The same load against its floor: the ratio shows what the load adds beyond the work it must do.
+BENCHMARK(LoadOwn)->Name("Content/Load32PacksFloor/Vl")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(LoadFloor)
+    ->Name("Content/Load32PacksFloor/Peer")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();

@@ -35,6 +35,14 @@ protected:
     }
 };
 
+TEST(CharVipTexts, LevelZeroSharesItsTitle) {
+    EXPECT_EQ(VipGetLevelTextId(0, true), VipGetLevelTextId(0, false));
+    EXPECT_NE(VipGetLevelTextId(5, true), VipGetLevelTextId(5, false));
+    EXPECT_NE(VipGetLevelTextId(5, true), VipGetLevelTextId(6, true));
+    EXPECT_EQ(VipGetTierTextId(0), 0u);
+    EXPECT_NE(VipGetTierTextId(5), 0u);
+}
+
 TEST_F(CharVipTables, TableInformationFollowsTheLevelList) {
     Build(true);
     const struct {

@@ -70,3 +70,75 @@ TEST_F(CharSidekick, TheConfiguredTableComesFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stats and powers that follow the level: stat = 10 level, power = 5 level
+// (at rarity r, + r), raw power = 2 level, the definition's own raw power 300.
+struct LinearScaling final : ICharItemScaling {
+    float GetStat(const void*, uint32_t level) const override { return 10.0f * level; }
+    float GetPower(const void*, uint32_t rarity, uint32_t level) const override { return 5.0f * level + rarity; }
+    uint32_t GetRarity(const void*) const override { return 0; }
+    uint32_t GetRarityForLevels(uint32_t rarity, uint32_t, uint32_t) const override { return rarity; }
+    void GetStrengthPair(const void*, uint32_t level, float out[2]) const override { out[0] = out[1] = level; }
+    float GetRawWeaponPower(const void*, uint32_t level) const override { return zeroRaw ? 0.0f : 2.0f * level; }
+    float GetOwnRawPower(const void*) const override { return 300; }
+    void GetStrengthForPower(uint32_t, float power, float out[2]) const override {
+        out[0] = power * 0.9f;
+        out[1] = power * 1.1f;
+    }
+    bool zeroRaw = false;
+};
+
+class CharSidekickItems : public ContentArchiveTest {
+protected:
+    void TearDown() override {
+        CharSetItemScaling(nullptr);
+        ContentArchiveTest::TearDown();
+    }
+    // Weapons 1-3 with stat and strength kinds 0, 1 and 2; item 4 is a trinket.
+    void Build() {
+        CContentPackBuilder pack(0);
+        pack.SetStandardTypeInfo(Content::CONTENT_TYPE_ITEM);
+        pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        using namespace ContentSchema;
+        for (uint32_t id = 1; id <= 4; ++id) {
+            const uint32_t item = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_ITEM, 0, nullptr, 0,
+                                                                           id, nullptr, nullptr, ITEM_RECORD_BYTES));
+            pack.SetU32(item + ITEM_TYPE, id == 4 ? 15 : 18);
+            const uint32_t data = pack.AddBytes(ITEM_DATA_BYTES);
+            pack.SetU32(data + WEAPON_DATA_SCALING, id - 1);
+            pack.SetU32(data + WEAPON_DATA_STRENGTH, id - 1);
+            pack.SetLocalSlot(item + ITEM_TYPE_DATA, data);
+        }
+        WritePacks({&pack});
+        ASSERT_TRUE(Load());
+        CharSetItemScaling(&m_scaling);
+    }
+    LinearScaling m_scaling;
+};
+
+TEST_F(CharSidekickItems, StatsAndStrengthsScaleByTheirKinds) {
+    Build();
+    const Content::CContext* content = ContentContext();
+    EXPECT_EQ(CharSidekickScaleItemStat(80, 40, content->GetItemDef(1)), 400u);  // the stat at 40 as it is
+    EXPECT_EQ(CharSidekickScaleItemStat(80, 40, content->GetItemDef(2)), 400u);  // 800/400 capped at 2, x 200
+    EXPECT_EQ(CharSidekickScaleItemStat(80, 40, content->GetItemDef(3)), 400u);
+    EXPECT_EQ(CharSidekickScaleItemStat(80, 40, content->GetItemDef(4)), 0u);
+    float pair[2];
+    CharSidekickScaleWeaponStrength(pair, 80, 40, content->GetItemDef(1));
+    EXPECT_FLOAT_EQ(pair[0], 40.0f);
+    CharSidekickScaleWeaponStrength(pair, 100, 40, content->GetItemDef(2));  // 300/200 x 80
+    EXPECT_FLOAT_EQ(pair[0], 120.0f * 0.9f);
+    EXPECT_FLOAT_EQ(pair[1], 120.0f * 1.1f);
+    CharSidekickScaleWeaponStrength(pair, 100, 40, content->GetItemDef(4));
+    EXPECT_EQ(pair[0], 0.0f);
+    // No raw power at the character's level: the neutral ratio, with a log line.
+    m_scaling.zeroRaw = true;
+    const unsigned failures = DataCheckGetFailures();
+    CharSidekickScaleWeaponStrength(pair, 100, 40, content->GetItemDef(2));
+    EXPECT_GT(DataCheckGetFailures(), failures);
+    EXPECT_EQ(pair[0], 0.0f);  // 1 x the raw power at 40, itself 0 here
+}
+
+}  // namespace

@@ -22,6 +22,14 @@
 #include "Vara/Content/ContentWrite.h"
 #include "tests/Support/TestPlatform.h"
 
+// The text engine and the content database, started once per test program
+// (before the first property context, which then gets its content context).
+inline void ContentTestStartup() {
+    TestPlatformStartup();
+    static const bool started = (TextStartup(), ContentStartup(), true);
+    (void)started;
+}
+
 class ContentArchiveTest : public TestPlatformFixture {
 protected:
     static constexpr uint32_t FIRST_FILE_ID = 7000;
@@ -29,8 +37,7 @@ protected:
 
     void SetUp() override {
         TestPlatformFixture::SetUp();
-        static const bool started = (TextStartup(), ContentStartup(), true);
-        (void)started;
+        ContentTestStartup();
         FileStartup();
         JmSetupData setup;
         JmGetDefaultSetup(&setup);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -13,9 +15,13 @@
 #include <vector>
 
 #include "Core/Platform/Common/Process.h"
+#include "Vara/Main/Launch/LaunchCookie.h"
+#include "Vara/Main/MainProduct.h"
 #include "Vara/Pref/PrChunks.h"
 #include "tests/Services/File3/FileTestArchive.h"
+#include "tests/Peers/ContentServerPeer.h"
 #include "tests/Support/TestDisplay.h"
+#include "tools/ContentServer/ContentSet.h"
 
 namespace {
 
@@ -176,6 +182,200 @@ TEST_F(MainClientTest, RoadsThatEndTheStartEarly) {
         EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
         EXPECT_EQ(fs::exists(ProductFolder() + "/Local.dat"), c.opensLocalArchive) << run.out;
     }
+}
+
+// A client that content servers feed: the project's content server on
+// loopback with a generated build.
+class MainClientContentTest : public MainClientTest {
+protected:
+    static constexpr char kToken[] = "0123456789abcdef0123456789abcdef";
+    void SetUp() override {
+        MainClientTest::SetUp();
+        // Reading the setting takes it out of the environment; the client
+        // started later inherits it again.
+        setenv("VL_CONTENT_ACCESS_TOKEN", kToken, 1);
+        MainProductReadSettings();
+        setenv("VL_CONTENT_ACCESS_TOKEN", kToken, 1);
+        char cookie[256];
+        AssetCookieBuild(ProgramId(), sizeof cookie, cookie);
+        m_peer = std::make_unique<CContentServerPeer>(ProgramId(), cookie);
+        ASSERT_TRUE(m_peer->Valid());
+        ASSERT_TRUE(ContentSetGenerate(BuildId(), 120, &m_set));
+        ContentSetPublish(m_set, m_peer.get());
+    }
+    void TearDown() override {
+        m_peer.reset();
+        unsetenv("VL_CONTENT_ACCESS_TOKEN");
+        MainClientTest::TearDown();
+    }
+    std::vector<std::string> Args(std::vector<std::string> extra) const {
+        std::vector<std::string> args = {"-nopatchui", "-assetsrv", m_peer->HostPort(), "-dat", GamePath()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+    unsigned FileRequests() const {
+        unsigned count = 0;
+        for (const std::string& head : m_peer->Heads())
+            count += head.find("GET /program/") != std::string::npos;
+        return count;
+    }
+
+    std::unique_ptr<CContentServerPeer> m_peer;
+    ContentSet m_set;
+};
+
+TEST_F(MainClientContentTest, AnImageRunFillsAnEmptyArchiveAndARestartFetchesNothing) {
+    const RunResult first = Run(Args({"-image"}));
+    EXPECT_EQ(first.code, 0) << first.err;
+    EXPECT_NE(first.out.find("Vl2: ready to play\nVl2: done\n"), std::string::npos) << first.out;
+    EXPECT_EQ(m_peer->Refused(), 0u);
+    // Every content file and list was fetched once, and only once.
+    EXPECT_EQ(FileRequests(), m_set.content.size() + m_set.lists.size() - 1);  // all but the checksum list
+    const std::string archive = ReadFile(GamePath());
+    EXPECT_GT(archive.size(), m_set.content.size() * 200);
+    const std::string& sample = m_set.content[7].bytes;
+    EXPECT_NE(archive.find(sample.substr(0, 64)), std::string::npos);
+
+    const unsigned before = FileRequests();
+    const RunResult second = Run(Args({"-image"}));
+    EXPECT_EQ(second.code, 0) << second.err;
+    EXPECT_NE(second.out.find("Vl2: ready to play\n"), std::string::npos) << second.out;
+    EXPECT_EQ(FileRequests(), before);
+}
+
+// The log of a check, UTF-16LE, as text (its characters are ASCII).
+std::string VerifyLog(const std::string& path) {
+    const std::string raw = ReadFile(path);
+    std::string text;
+    for (size_t i = 0; i + 1 < raw.size(); i += 2)
+        text += raw[i];
+    return text;
+}
+
+TEST_F(MainClientContentTest, VerifyReportsADamagedFileRepairDeletesItAndTheNextRunFetchesItAgain) {
+    ASSERT_EQ(Run(Args({"-image"})).code, 0);
+    const ContentSetFile& victim = m_set.content[11];
+    std::string archive = ReadFile(GamePath());
+    const size_t at = archive.find(victim.bytes.substr(0, 64));
+    ASSERT_NE(at, std::string::npos);
+    archive[at + 10] = static_cast<char>(archive[at + 10] ^ 0x5a);
+    std::ofstream(GamePath(), std::ios::binary | std::ios::trunc) << archive;
+    char failed[64];
+    snprintf(failed, sizeof failed, "Verify failed: [0x%08x:0x%08x]", victim.baseId, victim.fileId);
+    const std::string logPath = ProductFolder() + "/VerifyResults.log";
+
+    const RunResult verify = Run(Args({"-image", "-verify", "-log"}));
+    EXPECT_EQ(verify.code, 0) << verify.err;
+    EXPECT_TRUE(std::regex_search(ProductLog(), std::regex("Archive check: [01] load failures, [01] checksum failures")))
+        << ProductLog();
+    std::string log = VerifyLog(logPath);
+    EXPECT_NE(log.find(failed), std::string::npos) << log;
+    EXPECT_NE(log.find("Found 1 bad files.\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Examined " + std::to_string(m_set.content.size())), std::string::npos) << log;
+
+    const RunResult repair = Run(Args({"-image", "-repair"}));
+    EXPECT_EQ(repair.code, 0) << repair.err;
+    log = VerifyLog(logPath);
+    EXPECT_NE(log.find(failed), std::string::npos) << log;
+    EXPECT_NE(log.find("Deleted 1 bad files.\r\n"), std::string::npos) << log;
+
+    // The repair's own patch stage or the next run fetches the file again;
+    // a check then finds nothing.
+    ASSERT_EQ(Run(Args({"-image"})).code, 0);
+    const RunResult again = Run(Args({"-image", "-verify"}));
+    EXPECT_EQ(again.code, 0) << again.err;
+    log = VerifyLog(logPath);
+    EXPECT_EQ(log.find("Verify failed"), std::string::npos) << log;
+    EXPECT_NE(log.find("Found 0 bad files.\r\n"), std::string::npos) << log;
+    unsigned fetches = 0;
+    for (const std::string& head : m_peer->Heads())
+        fetches += head.find("/" + std::to_string(victim.fileId) + "/") != std::string::npos ||
+                   head.find("/" + std::to_string(victim.fileId) + " ") != std::string::npos;
+    EXPECT_EQ(fetches, 2u);
+}
+
+TEST_F(MainClientContentTest, TheAnalyserComparesLoggedBlocksWithTheServersCopyAndSkipsBadRecords) {
+    ASSERT_EQ(Run(Args({"-image"})).code, 0);
+    const ContentSetFile& file = m_set.content[3];
+    // A block of 20 bytes ending at offset 84, dumped with two bits flipped
+    // in its second row.
+    std::string dump = file.bytes.substr(64, 20);
+    dump[17] = static_cast<char>(dump[17] ^ 0x81);
+    std::ofstream(ProductFolder() + "/Corrupt-0000abcd.dat", std::ios::binary) << dump;
+    std::ofstream(ProductFolder() + "/Corrupt-0000beef.dat", std::ios::binary) << dump;
+    char id[16];
+    snprintf(id, sizeof id, "%x", file.fileId);
+    auto record = [&](const std::string& blockOffset, const std::string& blockBytes, const std::string& xid) {
+        return "Reason: 3\nFileId: " + std::string(id) + "\nTotalBytes: 999\nBlockOffset: " + blockOffset +
+               "\nBlockBytes: " + blockBytes + "\nDecodeOffset: 0\nDecodeBytes: 0\nXid: 2-0x" + xid + "\n";
+    };
+    std::ofstream(ProductFolder() + "/CorruptArchive.log", std::ios::binary)
+        << record("84", "20", "0000abcd")
+        << "Reason: 3\nFileId: zz\n"                    // a damaged record
+        << record("10", "20", "0000beef")                // the block would start before the file
+        << record("4000000000", "20", "0000beef")        // past the end of the file
+        << record("84", "20", "00000bad");              // no dump
+    const RunResult run = Run(Args({"-image", "-analyze"}));
+    EXPECT_EQ(run.code, 0) << run.err;
+    const std::string report = ReadFile(ProductFolder() + "/CorruptAnalysis.txt");
+    EXPECT_EQ(report.rfind("[spoiler]\r\nOnly showing a maximum of 16 results for each of a maximum of 16 files "
+                           "(out of 4 total)\r\n", 0), 0u) << report;
+    char header[96];
+    snprintf(header, sizeof header, "Analyzing corruption of 0x%08x:0x%08x... (Corrupt-0000abcd.dat)", file.fileId,
+             file.fileId);
+    EXPECT_NE(report.find(header), std::string::npos) << report;
+    EXPECT_NE(report.find("Found corruption [0x00000010]\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Difference:   00008100 \r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Found 2 flipped bits across 1 corrupted byte (out of 20 bytes)"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("Skipping"), std::string::npos) << report;
+    EXPECT_EQ(report.find("... (Corrupt-0000beef.dat)"), std::string::npos) << report;
+    EXPECT_NE(report.find("Couldn't find 'Corrupt-00000bad.dat' -- skipping it"), std::string::npos) << report;
+    EXPECT_NE(report.find("[/spoiler]\r\n"), std::string::npos) << report;
+}
+
+// A newer build is published: the program file is fetched and handed to the
+// self-update, which refuses bytes without a valid signature; this program
+// goes on with the manifest of its own build.
+TEST_F(MainClientContentTest, ANewerUnsignedProgramIsFetchedButNeverRun) {
+    const ContentSetFile& root = m_set.lists.back();
+    std::string raw;
+    auto put = [&raw](uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            raw += static_cast<char>(value >> (8 * i));
+    };
+    constexpr uint32_t kRecords = 100001;  // a real build lists more than 100000 files
+    put(kRecords);
+    put(root.baseId);
+    put(root.fileId);
+    put(static_cast<uint32_t>(root.bytes.size()));
+    for (uint32_t i = 1; i < kRecords; ++i) {
+        put(900000 + i);
+        put(900000 + i);
+        put(100);
+    }
+    m_peer->SetManifest(BuildId(), raw);
+    const std::string program(5000, 'P');
+    constexpr uint32_t kProgramFileId = 0x7000123;
+    m_peer->SetFile(kProgramFileId, program, program);
+    m_peer->SetLatest(std::to_string(BuildId() + 1) + " " + std::to_string(kProgramFileId) + " 5000 1 1");
+    setenv("VL_PROGRAM_FILE_ID", "0x1008", 1);
+    const RunResult run = Run(Args({"-image"}));
+    unsetenv("VL_PROGRAM_FILE_ID");
+    EXPECT_EQ(run.code, 0) << run.err;
+    unsigned fetched = 0;
+    for (const std::string& head : m_peer->Heads())
+        fetched += head.find("/" + std::to_string(kProgramFileId) + "/") != std::string::npos;
+    EXPECT_EQ(fetched, 1u);
+    EXPECT_NE(run.out.find("Vl2: ready to play\nVl2: done\n"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.err.find("Unable to verify"), std::string::npos) << run.err;
+}
+
+TEST_F(MainClientContentTest, WithoutPatchingAClientThatLacksFilesEnds) {
+    const RunResult run = Run(Args({"-nopatch"}));
+    EXPECT_EQ(run.code, 1) << run.out;
+    EXPECT_NE(run.err.find("Client needs to be patched before using shareArchive or noPatch."), std::string::npos)
+        << run.err;
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// Character constants that read content and the configuration table:
+// profession definitions and health, attributes by level and the critical
+// chance, level restrictions with the specialization and elite slots, the
+// training checks, and the level of a new character.
+
+#include <cstdint>
+
+#include "Vara/Char/CharWorld.h"
+
+constexpr uint32_t CHAR_LEVEL_RESTRICTIONS = 54;
+constexpr uint32_t CHAR_RACE_NONE = 5;
+
+// The profession definition (content type 255) of the profession, or null.
+const void* CharProfessionGetDef(uint32_t profession);
+bool CharIsProfession5(uint32_t profession);
+// The display text id: the definition's own name text when its flag says so.
+uint32_t ConstCharProfessionText(uint32_t profession, const void* professionDef);
+// Health at a level (> 0) with the current map's factor of the profession.
+int32_t ConstCharProfessionHealth(uint32_t profession, uint32_t level);
+int32_t ConstCharProfessionHealthWithBonus(int32_t bonus, uint32_t level, uint32_t profession);
+int32_t ConstCharMonsterAttribute(uint32_t level, uint32_t rank);
+int32_t ConstCharAttributeAtLevel(uint32_t level, uint32_t rank);
+// Percent; 0 when the result is not positive.
+float ConstCharCriticalChance(int32_t attribute, uint32_t level, float bonus);
+
+bool CharIsLevelRestricted(uint32_t restriction, const ICharLevelSubject& character);
+uint32_t ConstCharLevelRestrictionLevel(uint32_t restriction);
+void ConstCharLevelRestrictionChange(uint32_t restriction, const ICharLevelSubject& character, uint32_t oldLevel,
+                                     bool* wasRestricted, bool* isRestricted);
+bool ConstCharSpecializationSlotOpen(uint32_t level, uint32_t slot);
+bool ConstCharEliteSlotOpen(uint32_t level);
+
+bool ConstCharTrainingCheck(const ICharTrainingManager* training, const ICharWvwAbilityManager* wvw, bool wvwMap);
+// 0 untrained; trained: 1 off public and tutorial maps, else 1 in a
+// non-default game mode and 2 in the default one.
+uint32_t ConstCharTrainingState(const ICharTrainingManager* training);
+
+uint32_t ConstCharCreateStartLevel(uint32_t race, bool flagA, bool flagB, bool flagC);

@@ -1,0 +1,57 @@
+#pragma once
+// What the character rules ask of the world contexts (the current map, the
+// configuration context) and of a player's managers. The world contexts
+// install their answers; until then the map is a plain default map and the
+// configuration context is absent.
+
+#include <cstdint>
+
+class ICharWorldQuery {
+public:
+    virtual bool IsCurrentMapNonDefaultMode() const = 0;
+    virtual bool IsCurrentMapWvw() const = 0;
+    virtual bool IsCurrentMapPublic() const = 0;    // map types 5 and 16
+    virtual bool IsCurrentMapTutorial() const = 0;  // map type 7
+    // The configuration context's first flag; false without a context.
+    virtual bool HasConfigContext() const = 0;
+    virtual bool ConfigFlag1() const = 0;
+    // A value the game server set by name; 0 when it set none.
+    virtual uint32_t GetServerValue(const char* name) const = 0;
+
+protected:
+    ~ICharWorldQuery() = default;
+};
+
+void CharSetWorldQuery(const ICharWorldQuery* query);
+// The installed query, or one that answers "absent" to everything.
+const ICharWorldQuery& CharWorld();
+
+// A player's training: whether it meets a training record at a value.
+class ICharTrainingManager {
+public:
+    virtual bool Test(const void* trainingRecord, uint32_t value) const = 0;
+
+protected:
+    ~ICharTrainingManager() = default;
+};
+
+// A player's world-versus-world abilities: the rank of a progress record.
+class ICharWvwAbilityManager {
+public:
+    virtual uint32_t GetRank(const void* progressRecord) const = 0;
+
+protected:
+    ~ICharWvwAbilityManager() = default;
+};
+
+// A character as the level restrictions see it.
+class ICharLevelSubject {
+public:
+    virtual bool IsPlayer() const = 0;
+    virtual uint32_t GetBaseLevel() const = 0;
+    virtual uint32_t GetEffectiveLevel() const = 0;
+    virtual uint32_t GetAccountHighestLevel() const = 0;
+
+protected:
+    ~ICharLevelSubject() = default;
+};

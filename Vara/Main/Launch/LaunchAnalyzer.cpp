@@ -1,0 +1,296 @@
+// The corruption analyser: for every corrupt block the archive layer logged
+// in "CorruptArchive.log" (and dumped into "Corrupt-<xid>.dat"), fetches the
+// server's copy of the file, compares the block byte by byte and writes a
+// report "CorruptAnalysis.txt" beside the log, ready to paste into a forum
+// post. Offsets and sizes in the log come from outside: a record whose
+// block lies outside the server's copy or the dump is skipped with a line.
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Core/Basics/Str.h"
+#include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Path.h"
+#include "Core/Platform/Common/PlatformFile.h"
+#include "Core/Platform/Common/FileStream.h"
+#include "Vara/Main/Launch/LaunchContentTask.h"
+
+namespace {
+
+constexpr unsigned ANALYZE_PATH_CHARS = 260;
+constexpr unsigned ANALYZE_LIMIT = 16;      // rows per file and files, unless full
+constexpr unsigned ANALYZE_ROW_BYTES = 16;
+constexpr unsigned ANALYZE_ATTEMPTS = 5;
+constexpr uint32_t ANALYZE_RETRY_MS = 500;
+constexpr unsigned ANALYZE_XID_CHARS = 8;
+constexpr char ANALYZE_XID_MARK[] = "Xid: 2-0x";
+constexpr unsigned ANALYZE_XID_AT = 9;
+
+struct AnalyzeRecord {
+    uint32_t reason;
+    uint32_t fileId;
+    uint32_t totalBytes;
+    uint32_t blockOffset;
+    uint32_t blockBytes;
+    uint32_t decodeOffset;
+    uint32_t decodeBytes;
+    char xid[ANALYZE_XID_CHARS + 1];
+};
+
+// One "Key: value" line; false when the key differs or the value is no number.
+bool AnalyzeField(const char* line, const char* key, int base, uint32_t* value) {
+    const char* colon = strchr(line, ':');
+    if (!colon || static_cast<size_t>(colon - line) != strlen(key) || strncmp(line, key, colon - line))
+        return false;
+    char* end = nullptr;
+    const unsigned long parsed = strtoul(colon + 1, &end, base);
+    if (end == colon + 1 || (*end && *end != ':' && *end != '\r' && *end != ' ') || parsed > 0xffffffffu)
+        return false;
+    *value = static_cast<uint32_t>(parsed);
+    return true;
+}
+
+// Eight lines a record; a line that does not fit drops the record it is in
+// and parsing starts over at the next line.
+void AnalyzeParseLog(const char* text, TArray<AnalyzeRecord>* records) {
+    static constexpr struct {
+        const char* key;
+        int base;
+        size_t offset;
+    } fields[] = {
+        {"Reason", 10, offsetof(AnalyzeRecord, reason)},          {"FileId", 16, offsetof(AnalyzeRecord, fileId)},
+        {"TotalBytes", 10, offsetof(AnalyzeRecord, totalBytes)},  {"BlockOffset", 10, offsetof(AnalyzeRecord, blockOffset)},
+        {"BlockBytes", 10, offsetof(AnalyzeRecord, blockBytes)},  {"DecodeOffset", 10, offsetof(AnalyzeRecord, decodeOffset)},
+        {"DecodeBytes", 10, offsetof(AnalyzeRecord, decodeBytes)},
+    };
+    AnalyzeRecord record = {};
+    unsigned field = 0;
+    char line[256];
+    for (const char* at = text; *at;) {
+        const char* end = strchr(at, '\n');
+        const size_t length = end ? static_cast<size_t>(end - at) : strlen(at);
+        const size_t copied = length < sizeof line - 1 ? length : sizeof line - 1;
+        memcpy(line, at, copied);
+        line[copied] = 0;
+        at += length + (end ? 1 : 0);
+        if (field < 7) {
+            uint32_t value = 0;
+            if (AnalyzeField(line, fields[field].key, fields[field].base, &value)) {
+                memcpy(reinterpret_cast<uint8_t*>(&record) + fields[field].offset, &value, sizeof value);
+                ++field;
+            } else {
+                field = 0;
+            }
+            continue;
+        }
+        const char* mark = strstr(line, ANALYZE_XID_MARK);
+        if (mark && copied >= ANALYZE_XID_AT + ANALYZE_XID_CHARS) {
+            memcpy(record.xid, line + ANALYZE_XID_AT, ANALYZE_XID_CHARS);
+            record.xid[ANALYZE_XID_CHARS] = 0;
+            // The xid names a file: only hexadecimal digits may reach a path.
+            bool hex = true;
+            for (unsigned i = 0; i < ANALYZE_XID_CHARS; ++i)
+                hex = hex && ((record.xid[i] >= '0' && record.xid[i] <= '9') ||
+                              (record.xid[i] >= 'a' && record.xid[i] <= 'f') ||
+                              (record.xid[i] >= 'A' && record.xid[i] <= 'F'));
+            if (hex)
+                records->Add(record);
+        }
+        field = 0;
+        record = {};
+    }
+}
+
+class CAnalyzeTask final : public TContentTask<ApPatcher> {
+public:
+    CAnalyzeTask(const char16_t* folder, bool full) : m_full(full) {
+        StrCopy(m_folder, folder, ANALYZE_PATH_CHARS);
+        StartThread(u"PatchAnalyzer");
+    }
+    ~CAnalyzeTask() override { StopThread(); }
+
+private:
+    template <class... A>
+    void Out(const char* format, const A&... args) {
+        char line[512];
+        StrPrintf(line, sizeof line, format, args...);
+        LogPrintfA(LOG_PERF, "%s", line);
+        const size_t length = strlen(line);
+        for (size_t i = 0; i < length; ++i)
+            m_text.Add(line[i]);
+        m_text.Add('\r');
+        m_text.Add('\n');
+    }
+
+    bool ReadFile(const char16_t* name, TArray<uint8_t>* bytes) {
+        char16_t path[ANALYZE_PATH_CHARS];
+        PathJoin(path, m_folder, name, ANALYZE_PATH_CHARS);
+        CPlatformFile* file = nullptr;
+        if (!FileOpen(path, FILE_OPEN_READ, FILE_OPEN_MODE_OPEN_EXISTING, &file, nullptr))
+            return false;
+        const bool read = file->ReadAll(bytes);
+        file->Release();
+        return read;
+    }
+
+    void Run() override {
+        Out("[spoiler]");
+        TArray<uint8_t> log;
+        if (!ReadFile(u"CorruptArchive.log", &log)) {
+            LogPrintfA(LOG_ERROR, "Couldn't find '%s'. Perhaps you have no corrupted files?", "CorruptArchive.log");
+            return Fail(TASK_RESULT_NOT_STARTED);
+        }
+        log.Add(0);
+        TArray<AnalyzeRecord> records;
+        AnalyzeParseLog(reinterpret_cast<const char*>(log.Data()), &records);
+        const unsigned limit = m_full ? ~0u : ANALYZE_LIMIT;
+        if (!m_full) {
+            Out("Only showing a maximum of %u results for each of a maximum of %u files (out of %u total)",
+                ANALYZE_LIMIT, ANALYZE_LIMIT, records.Count());
+            Out("To override this limitation, run with -analyzeFull. Warning: this may generate a very large log!");
+        }
+        unsigned analysed = 0;
+        for (const AnalyzeRecord& record : records) {
+            if (analysed == limit || Cancelled())
+                break;
+            SetProgress({0, records.Count() - analysed, 0});
+            analysed += Analyse(record, limit) ? 1 : 0;
+        }
+        Out("[/spoiler]");
+        WriteReport();
+    }
+
+    bool Fetch(uint32_t fileId, TArray<uint8_t>* copy) {
+        for (unsigned attempt = 0; attempt < ANALYZE_ATTEMPTS && !Cancelled(); ++attempt) {
+            IAssetDownload* request = nullptr;
+            AssetHttpRequestPlainFile(fileId, 0, ASSET_HTTP_RANGE_END_ALL, nullptr, &request);
+            while (request && !request->IsComplete() && !request->IsFailed() && !Cancelled())
+                ThreadSleep(TASK_POLL_MS);
+            if (request && request->IsComplete()) {
+                uint32_t length = 0;
+                void* data = request->TakeData(&length);
+                request->Release();
+                copy->SetCount(0);
+                for (uint32_t i = 0; i < length; ++i)
+                    copy->Add(static_cast<const uint8_t*>(data)[i]);
+                if (data)
+                    MEM_FREE(data);
+                return true;
+            }
+            if (request) {
+                StsError error;
+                request->GetError(&error);
+                LogPrintfA(LOG_ERROR, "Download failed. [error: %u:%u:%u:%u]", error.code, error.server, error.module,
+                           error.line);
+                request->Release();
+            }
+            ThreadSleep(ANALYZE_RETRY_MS);
+        }
+        LogPrintfA(LOG_DEBUG, "Download failed for 0x%08x:0x%08x; giving up!", fileId, fileId);
+        return false;
+    }
+
+    bool Analyse(const AnalyzeRecord& record, unsigned maxRows) {
+        TArray<uint8_t> server, dump;
+        if (!Fetch(record.fileId, &server))
+            return false;
+        char16_t name[32];
+        StrPrintf(name, 32, u"Corrupt-%s.dat", record.xid);
+        if (!ReadFile(name, &dump)) {
+            Out("Couldn't find 'Corrupt-%s.dat' -- skipping it", record.xid);
+            return false;
+        }
+        // The block ends at blockOffset in the server's copy, and the dump
+        // starts with it: both must hold it whole.
+        if (record.blockOffset < record.blockBytes || record.blockOffset > server.Count() ||
+            record.blockBytes > dump.Count()) {
+            Out("Skipping 0x%08x (Corrupt-%s.dat): block of %u bytes at %u lies outside the file (%u bytes) or the "
+                "dump (%u bytes)",
+                record.fileId, record.xid, record.blockBytes, record.blockOffset, server.Count(), dump.Count());
+            return false;
+        }
+        Out("");
+        Out("Analyzing corruption of 0x%08x:0x%08x... (Corrupt-%s.dat)", record.fileId, record.fileId, record.xid);
+        Out("Uncompressed length is %u bytes (%u compressed)", server.Count(), record.totalBytes);
+        Out("");
+        LogPrintfA(LOG_PERF, "Corruption occurred in block of size %u at offset %u (reason #%u)", record.blockBytes,
+                   record.blockOffset - record.blockBytes, record.reason);
+        const uint8_t* original = server.Data() + (record.blockOffset - record.blockBytes);
+        const uint8_t* corrupted = dump.Data();
+        unsigned shown = 0, bits = 0, bytes = 0;
+        bool limited = false;
+        for (uint32_t row = 0; row < record.blockBytes; row += ANALYZE_ROW_BYTES) {
+            const uint32_t count =
+                record.blockBytes - row < ANALYZE_ROW_BYTES ? record.blockBytes - row : ANALYZE_ROW_BYTES;
+            uint8_t diff[ANALYZE_ROW_BYTES];
+            bool differs = false;
+            for (uint32_t i = 0; i < count; ++i) {
+                diff[i] = static_cast<uint8_t>(original[row + i] ^ corrupted[row + i]);
+                if (diff[i]) {
+                    differs = true;
+                    ++bytes;
+                    bits += static_cast<unsigned>(__builtin_popcount(diff[i]));
+                }
+            }
+            if (!differs)
+                continue;
+            if (shown < maxRows) {
+                ++shown;
+                Out("Found corruption [0x%08x]", row);
+                WriteRow("Original:   ", original + row, count);
+                WriteRow("Corrupted:  ", corrupted + row, count);
+                WriteRow("Difference: ", diff, count);
+                Out("");
+            } else if (!limited) {
+                limited = true;
+                Out("To keep log-sizes low, only the first %u rows are shown", maxRows);
+                Out("Run with -full to bypass this restriction (may be a lot!)");
+                Out("The totals listed below do cover the entire block");
+                Out("");
+            }
+        }
+        Out("Found %u flipped bit%s across %u corrupted byte%s (out of %u bytes)", bits, bits == 1 ? "" : "s", bytes,
+            bytes == 1 ? "" : "s", dump.Count());
+        Out("");
+        return true;
+    }
+
+    void WriteRow(const char* label, const uint8_t* row, uint32_t count) {
+        char text[128];
+        unsigned length = 0;
+        uint32_t i = 0;
+        for (; i + 4 <= count; i += 4)
+            length += static_cast<unsigned>(StrPrintf(text + length, sizeof text - length, "%08x ",
+                                                      row[i] | row[i + 1] << 8 | row[i + 2] << 16 |
+                                                          static_cast<uint32_t>(row[i + 3]) << 24));
+        for (; i < count; ++i)
+            length += static_cast<unsigned>(StrPrintf(text + length, sizeof text - length, "%02x", row[i]));
+        Out("%s  %s", label, text);
+    }
+
+    void WriteReport() {
+        char16_t path[ANALYZE_PATH_CHARS];
+        PathJoin(path, m_folder, u"CorruptAnalysis.txt", ANALYZE_PATH_CHARS);
+        LogPrintf(LOG_PERF, u"Writing analysis to '%s'", path);
+        CFileStream* stream = FileStreamCreate(path);
+        if (!stream || !FileStreamWrite(stream, m_text.Data(), m_text.Count()) || !FileStreamFlush(stream)) {
+            LogPrintf(LOG_ERROR, u"Opening '%s' failed", path);
+            Fail(TASK_RESULT_NOT_STARTED);
+        }
+        if (stream)
+            FileStreamClose(stream);
+    }
+
+    const bool m_full;
+    char16_t m_folder[ANALYZE_PATH_CHARS] = {};
+    TArray<char> m_text;
+};
+
+}  // namespace
+
+ApPatcher* LaunchContentCreateAnalyzer(const char16_t* folder, bool full) {
+    return MemNew<CAnalyzeTask>(MemCategoryGetVara(), folder, full);
+}

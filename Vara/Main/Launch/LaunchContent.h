@@ -1,0 +1,42 @@
+#pragma once
+// The client's side of the content servers: the asset layer with its back
+// end, the requester (with the access cookie) and the downloader, the two
+// archives handed to the asset routing, and the patcher tasks of the launch
+// that talk to them. Nothing here runs unless a content server was named.
+
+#include <cstdint>
+
+class IFileSystem;
+
+// Starts the asset layer, the requester for the server ("host" or
+// "host:port") and the downloader, and makes the launch use the content
+// tasks. connections 0: the requester's default.
+void LaunchContentStart(const char16_t* server, uint32_t programId, const char* cookie, const char* extra,
+                        uint32_t connections, uint32_t patchConnections);
+bool LaunchContentIsRunning();
+// The opened archives, for the asset routing (no-ops when not running).
+// False when the local archive's file list cannot be read.
+bool LaunchContentAttachLocal(IFileSystem* local);
+void LaunchContentAttachMain(IFileSystem* main);
+// Stops the downloader (the client thread's shutdown).
+void LaunchContentStopDownloads();
+// Ends the requester, the manifests, the routing and the asset layer, and
+// writes what the archives still hold in memory (before they close).
+void LaunchContentShutdown(uint32_t waitMs);
+bool LaunchContentHasConnectionTrouble();
+
+// The manifest lists of the launch: the launcher's own files and the
+// content of a manifest set (0 none, 1 min, 2 core, 3 all). The patch list
+// holds every manifest the build lists; the required list what must be
+// present before play. Both sorted without duplicates; empty before the
+// root manifest is known.
+void LaunchContentGetLauncherList(uint32_t* ids, unsigned capacity, unsigned* count);
+void LaunchContentGetLists(uint32_t manifestSet, uint32_t* required, unsigned* requiredCount, uint32_t* patch,
+                           unsigned* patchCount, unsigned capacity);
+// How many files of the listed manifests still need fetching.
+uint32_t LaunchContentCountPending(const uint32_t* ids, unsigned count);
+
+// The file id under which the content servers publish this platform's
+// program (the setting VL_PROGRAM_FILE_ID, decimal or 0x hexadecimal); 0
+// when none is set: the running program is then always current.
+uint32_t LaunchContentGetExeBaseId();

@@ -1,0 +1,710 @@
+// The patcher tasks that talk to the content servers: each runs on a thread
+// of its own; the launch polls its state, result and progress from the
+// client thread. Progress is a 16-byte block copied under the task's lock;
+// state, result and the cancel flag are atomic words.
+
+#include <algorithm>
+#include <atomic>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
+#include "Core/Collections/Array.h"
+#include "Core/Platform/Common/FileStream.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Sync.h"
+#include "Core/Platform/Common/Thread.h"
+#include "Core/Platform/Common/Time.h"
+#include "Services/ArchiveAsync/ArchiveAsync.h"
+#include "Services/Asset/Downloader/AssetDownloadExe.h"
+#include "Services/Asset/Downloader/AssetDownloader.h"
+#include "Services/Asset/Http/AssetHttpRequest.h"
+#include "Services/Asset/Manifest/AssetManifest.h"
+#include "Services/Asset/MultiArchive/MultiArchive.h"
+#include "Services/Asset/MultiArchive/MultiArchiveTrim.h"
+#include "Services/Asset/MultiArchive/MultiManifest.h"
+#include "Services/Crc/Crc.h"
+#include "Services/File3/File.h"
+#include "Services/Packfile/Packfile.h"
+#include "Vara/Main/Launch/LaunchContent.h"
+#include "Vara/Main/Launch/LaunchContentTask.h"
+#include "Vara/Main/Launch/LaunchPatcher.h"
+#include "Vara/Main/Launch/LaunchTask.h"
+#include "Vara/Main/MainLayers.h"
+#include "Vara/Main/MainProduct.h"
+
+namespace {
+
+constexpr uint32_t TASK_RESULT_NO_TABLE = 4;
+constexpr uint32_t TASK_RESULT_READ_FAILED = 8;
+constexpr uint32_t TASK_COMMIT_MS = 10000;
+constexpr uint32_t TASK_ROOT_MANIFEST_TYPE = PackFourCC("TRMF");
+// Download priorities of the archive task: files needed before play, then
+// the rest.
+constexpr unsigned TASK_PRIORITY_REQUIRED = 1;
+constexpr unsigned TASK_PRIORITY_OPTIONAL = 5;
+constexpr uint32_t VERIFY_CRC_TYPE = PackFourCC("CRCM");
+constexpr unsigned VERIFY_LINE_CHARS = 512;
+constexpr unsigned VERIFY_REASON_CHARS = 128;
+// Ids up to this one are the player's own files, which no list covers.
+constexpr uint32_t VERIFY_MAX_LOCAL_ID = 4095;
+
+// ---- The executable task ----
+
+// The latest build of this program: when it is this build, the record names
+// the root manifest. A native build never fetches another platform's
+// program; with no native program published the running one is current and
+// the manifest of its own build names the root manifest.
+class CExeTask final : public TContentTask<ApExePatcher> {
+public:
+    CExeTask(bool allowExePatch, bool use64) : m_allowExePatch(allowExePatch), m_use64(use64) {
+        StartThread(u"PatchExeThread");
+    }
+    ~CExeTask() override { StopThread(); }
+    void GetManifestIds(uint32_t* contentId, uint32_t* size) override {
+        ASSERTMSG(GetState() >= AP_STATE_SUCCEEDED, "Done()");
+        *contentId = m_manifestId;
+        *size = m_manifestSize;
+    }
+    bool ShouldExit() override { return m_shouldExit.load(std::memory_order_acquire); }
+
+private:
+    void Run() override {
+        const uint32_t bitness = m_use64 ? 64 : 32;
+        AssetLatestBuild latest;
+        if (!GetLatest(bitness, &latest))
+            return;
+        if (latest.buildId == BuildId()) {
+            m_manifestId = latest.rootManifestFileId;
+            m_manifestSize = latest.rootManifestSize;
+            return;
+        }
+        // An older build on the server never replaces this one.
+        if (latest.buildId > BuildId() && m_allowExePatch) {
+            const uint32_t baseId = LaunchContentGetExeBaseId();
+            if (!baseId)
+                LogPrintfA(LOG_PERF, "Build %u is published; this platform's program is up to date.", latest.buildId);
+            else if (PatchExe(baseId, latest) || Cancelled() || Failed())
+                return;
+        }
+        GetOwnManifestIds();
+    }
+
+    // Fetches the newer program into the local archive and hands its bytes
+    // to the self-update, which checks their signature before it writes and
+    // starts them. True when the new program runs and this one must end.
+    bool PatchExe(uint32_t baseId, const AssetLatestBuild& latest) {
+        const MainLayerHooks& layers = MainGetLayerHooks();
+        if (!layers.patchWriteNewExe || !latest.exeFileId || !latest.exeSize)
+            return false;
+        IDownloadBatch* batch = nullptr;
+        if (AssetDownloadExeQueue(baseId, latest.exeFileId, latest.exeSize, &batch)) {
+            const bool fetched = WaitBatch(batch);
+            batch->Release();
+            if (!fetched)
+                return false;
+        }
+        SetState(AP_STATE_PREPARING);
+        uint8_t* buffer = static_cast<uint8_t*>(MEM_ALLOC(latest.exeSize, MemCategoryGetDownload()));
+        bool started = false;
+        if (!AssetDownloadExeRead(latest.exeFileId, latest.exeSize, buffer)) {
+            LogPrintfA(LOG_ERROR, "Failed to load exe from disk (0x%08x)", latest.exeFileId);
+        } else if (!Cancelled()) {
+            started = layers.patchWriteNewExe(buffer, latest.exeSize, m_use64 ? 64 : 32) == 0;
+            m_shouldExit.store(started, std::memory_order_release);
+        }
+        MEM_FREE(buffer);
+        return started;
+    }
+
+    bool GetLatest(uint32_t bitness, AssetLatestBuild* latest) {
+        IAssetDownload* request = WaitQuery("Failed to retrieve latest", [bitness](IAssetDownload** out) {
+            AssetHttpRequestLatest(nullptr, out, bitness);
+        });
+        if (!request)
+            return false;
+        const bool parsed = AssetHttpParseLatest(request, latest);
+        request->Release();
+        if (!parsed)
+            Fail(TASK_RESULT_BAD_DATA);
+        return parsed;
+    }
+
+    void GetOwnManifestIds() {
+        IAssetDownload* request = WaitQuery("Failed to download manifest", [](IAssetDownload** out) {
+            AssetHttpRequestManifest(BuildId(), nullptr, out);
+        });
+        if (!request)
+            return;
+        uint32_t length = 0;
+        void* raw = request->TakeData(&length);
+        request->Release();
+        IPackFile* manifest = raw ? AssetManifestFromRaw(raw, length, BuildId()) : nullptr;
+        if (raw)
+            MEM_FREE(raw);
+        if (!manifest) {
+            LogPrintfA(LOG_ERROR, "Received invalid manifest.");
+            return Fail(TASK_RESULT_BAD_DATA);
+        }
+        if (!AssetManifestFindRecord(manifest, LAUNCH_ROOT_MANIFEST_FILE_ID, &m_manifestId, &m_manifestSize))
+            Fail(TASK_RESULT_BAD_DATA);
+        manifest->Release();
+    }
+
+    const bool m_allowExePatch;
+    const bool m_use64;
+    std::atomic<bool> m_shouldExit{false};
+    uint32_t m_manifestId = 0;
+    uint32_t m_manifestSize = 0;
+};
+
+// ---- The manifest task ----
+
+// Brings the root manifest and every manifest it lists into the local
+// archive, then hands the root to the manifest set.
+class CManifestTask final : public TContentTask<ApPatcher> {
+public:
+    CManifestTask(uint32_t fileId, uint32_t contentId, uint32_t size)
+        : m_fileId(fileId), m_contentId(contentId), m_size(size) {
+        StartThread(u"PatchManifestThread");
+    }
+    ~CManifestTask() override { StopThread(); }
+
+private:
+    void Run() override {
+        if (!m_contentId)
+            return;  // no root manifest is published for this build
+        TArray<uint32_t> rootId;
+        rootId.Add(m_contentId);
+        if (!Fetch(m_fileId, m_contentId, m_size) || !WaitStored(rootId))
+            return;
+        SetState(AP_STATE_PREPARING);
+        IPackFile* root = ReadRoot();
+        if (!root)
+            return;
+        if (FetchListed(root) && !ManifestSetRoot(root))
+            Fail(TASK_RESULT_BAD_DATA);
+        root->Release();
+    }
+
+    // Queues the file unless the local archive holds it at that size. The
+    // local table learns of it first, so that the stored copy counts as
+    // current once the download ends.
+    static bool Queue(uint32_t baseId, uint32_t fileId, uint32_t size, IDownloadBatch** batch) {
+        uint32_t currentId = 0, storedSize = 0;
+        bool present = false;
+        MultiArchiveLocalFind(baseId, 0, &currentId, &storedSize, &present);
+        if (!present || currentId != fileId)
+            MultiArchiveLocalUpdate(baseId, fileId, size, false);
+        return ManifestQueueSingleFile(baseId, fileId, size, batch);
+    }
+
+    bool Fetch(uint32_t baseId, uint32_t fileId, uint32_t size) {
+        IDownloadBatch* batch = nullptr;
+        if (!Queue(baseId, fileId, size, &batch))
+            return true;  // stored at that size already
+        const bool fetched = WaitBatch(batch);
+        batch->Release();
+        return fetched;
+    }
+
+    IPackFile* ReadRoot() {
+        uint8_t* buffer = static_cast<uint8_t*>(MEM_ALLOC(m_size ? m_size : 1, MemCategoryGetDownload()));
+        IPackFile* root = nullptr;
+        if (!AssetDownloadExeRead(m_contentId, m_size, buffer)) {
+            LogPrintfA(LOG_ERROR, "Failed to load the root manifest 0x%08x.", m_contentId);
+            Fail(TASK_RESULT_READ_FAILED);
+        } else if (PackFileGetType(m_size, buffer) != TASK_ROOT_MANIFEST_TYPE ||
+                   !(root = PackFileCreate(0, m_size, buffer))) {
+            LogPrintfA(LOG_ERROR, "Manifest is invalid.");
+            MultiArchiveLocalDelete(m_fileId);
+            Fail(TASK_RESULT_BAD_DATA);
+        }
+        MEM_FREE(buffer);
+        return root;
+    }
+
+    // Fetches every manifest the root lists that the local archive lacks or
+    // holds at another size, all at once.
+    bool FetchListed(IPackFile* root) {
+        if (!AssetRootManifestRegisterChunk(root) ||
+            root->GetChunkVersion(ASSET_ROOT_MANIFEST_CHUNK) != static_cast<int>(ASSET_ROOT_MANIFEST_VERSION)) {
+            LogPrintfA(LOG_ERROR, "Manifest is invalid.");
+            MultiArchiveLocalDelete(m_fileId);
+            Fail(TASK_RESULT_BAD_DATA);
+            return false;
+        }
+        uint32_t bytes = 0;
+        const auto* list = static_cast<const PackAssetRootManifest*>(
+            root->LockChunk(ASSET_ROOT_MANIFEST_CHUNK, ASSET_ROOT_MANIFEST_VERSION, &bytes));
+        if (!list) {
+            Fail(TASK_RESULT_BAD_DATA);
+            return false;
+        }
+        TArray<IDownloadBatch*> batches;
+        TArray<uint32_t> ids;
+        for (uint32_t i = 0; i < list->manifestCount; ++i) {
+            const PackAssetManifestFile& file = list->manifests[i];
+            IDownloadBatch* batch = nullptr;
+            if (Queue(file.baseId, file.fileId, file.size, &batch))
+                batches.Add(batch);
+            ids.Add(file.fileId);
+        }
+        root->UnlockChunk(ASSET_ROOT_MANIFEST_CHUNK);
+        bool fetched = true;
+        for (IDownloadBatch* batch : batches) {
+            fetched = fetched && WaitBatch(batch);
+            if (!fetched)
+                AssetDownloaderRemoveBatch(batch);
+            batch->Release();
+        }
+        return fetched && WaitStored(ids);
+    }
+
+    // A fetched file is compressed on the job manager before the archive
+    // stores it: the preparers read the manifests only once they are there.
+    bool WaitStored(const TArray<uint32_t>& fileIds) {
+        CArchiveAsync* local = MultiArchiveLocalGetArchive();
+        for (uint32_t fileId : fileIds) {
+            while (local && !local->FindFile(fileId, 0)) {
+                if (Cancelled())
+                    return false;
+                ThreadSleep(1);
+            }
+        }
+        return true;
+    }
+
+    const uint32_t m_fileId;
+    const uint32_t m_contentId;
+    const uint32_t m_size;
+};
+
+// ---- The archive task ----
+
+// Brings the files of the patch manifests into the main archive, those of
+// the required manifests first. Once the required files are present the
+// launch may let it end early: the preparers then go on in the background.
+class CArchiveTask final : public TContentTask<ApPatcher> {
+public:
+    CArchiveTask(const uint32_t* required, unsigned requiredCount, const uint32_t* patch, unsigned patchCount) {
+        for (unsigned i = 0; i < requiredCount; ++i)
+            m_required.Add(required[i]);
+        for (unsigned i = 0; i < patchCount; ++i)
+            m_patch.Add(patch[i]);
+        StartThread(u"PatchArchiveThread");
+    }
+    ~CArchiveTask() override { StopThread(); }
+    void FinishWhenRequired() override {
+        if (m_requiredDone.load(std::memory_order_acquire))
+            m_completed.store(true, std::memory_order_release);
+    }
+
+private:
+    bool Stop() const { return Cancelled() || m_completed.load(std::memory_order_acquire); }
+
+    bool IsRequired(uint32_t id) const {
+        for (uint32_t required : m_required) {
+            if (required == id)
+                return true;
+        }
+        return false;
+    }
+
+    void Run() override {
+        TArray<CManifestPreparer*> preparers;
+        ManifestGetPreparers(m_patch, &preparers);
+        SetState(AP_STATE_PREPARING);
+        bool ran = WaitInitialized(preparers);
+        if (ran) {
+            SetState(AP_STATE_WORKING);
+            for (unsigned i = 0; i < preparers.Count(); ++i) {
+                ASSERTMSG(preparers[i]->IsInitialized(), "preparer->IsInitialized()");
+                if (preparers[i]->GetState() == MOUNT_STATE_INITIALIZED_NEEDS_PATCHING)
+                    preparers[i]->RequestPatching(IsRequired(m_patch[i]) ? TASK_PRIORITY_REQUIRED
+                                                                          : TASK_PRIORITY_OPTIONAL);
+            }
+            ran = Patch(preparers);
+        }
+        CArchiveAsync* main = MultiArchiveGetMainArchive();
+        if (main)
+            MultiArchiveFlush(main, true);
+        const bool background = m_completed.load(std::memory_order_acquire) && !Cancelled();
+        for (CManifestPreparer* preparer : preparers) {
+            if (!background && !ran) {
+                preparer->StopPatching(MANIFEST_ANY_PRIORITY);
+                while (!preparer->IsIdle())
+                    ThreadSleep(1);
+            }
+            preparer->Release();
+        }
+    }
+
+    bool WaitInitialized(const TArray<CManifestPreparer*>& preparers) {
+        for (;;) {
+            bool all = true;
+            for (CManifestPreparer* preparer : preparers) {
+                preparer->Update();
+                all = all && preparer->IsInitialized();
+            }
+            if (all)
+                return true;
+            if (Stop())
+                return false;
+            ThreadSleep(1);
+        }
+    }
+
+    // Polls the preparers until every one that did not fail is done; false
+    // when a preparer failed or the task was told to stop.
+    bool Patch(const TArray<CManifestPreparer*>& preparers) {
+        uint32_t nextCommit = TimeGetMs() + TASK_COMMIT_MS;
+        for (;;) {
+            bool running = false;
+            bool requiredDone = true;
+            uint32_t firstError = 0;
+            uint64_t bytes = 0;
+            uint32_t requiredLeft = 0, allLeft = 0;
+            for (unsigned i = 0; i < preparers.Count(); ++i) {
+                CManifestPreparer* preparer = preparers[i];
+                const uint32_t state = preparer->GetState();
+                DownloadProgress p;
+                preparer->GetProgress(&p);
+                bytes += p.bytesReceived;
+                const uint32_t left = state == MOUNT_STATE_PATCHED ? 0 : preparer->Remaining();
+                allLeft += left;
+                const bool required = IsRequired(m_patch[i]);
+                if (required)
+                    requiredLeft += left;
+                if (state == MOUNT_STATE_FAILED || state == MOUNT_STATE_CANCELLED) {
+                    if (!firstError)
+                        firstError = preparer->GetError() ? preparer->GetError() : AP_RESULT_NO_ERROR;
+                    requiredDone = requiredDone && !required;
+                } else if (state != MOUNT_STATE_PATCHED) {
+                    running = true;
+                    requiredDone = requiredDone && !required;
+                }
+            }
+            SetProgress({bytes, requiredLeft, allLeft});
+            m_requiredDone.store(requiredDone, std::memory_order_release);
+            if (!running) {
+                if (firstError)
+                    Fail(firstError);
+                return !firstError;
+            }
+            if (static_cast<int32_t>(TimeGetMs() - nextCommit) >= 0) {
+                nextCommit = TimeGetMs() + TASK_COMMIT_MS;
+                if (CArchiveAsync* main = MultiArchiveGetMainArchive())
+                    MultiArchiveFlush(main, false);
+            }
+            if (Stop())
+                return false;
+            ThreadSleep(1);
+        }
+    }
+
+    TArray<uint32_t> m_required;
+    TArray<uint32_t> m_patch;
+    std::atomic<bool> m_requiredDone{false};
+    std::atomic<bool> m_completed{false};
+};
+
+// ---- The archive trim ----
+
+// Deletes from the main archive every file no manifest of the build lists
+// any more. Without a manifest list (no root manifest is known) nothing is
+// trimmed: an empty list would delete everything.
+class CTrimTask final : public ApPatcher {
+public:
+    CTrimTask() {
+        TArray<uint32_t> ids;
+        ManifestGetAllBaseIds(&ids);
+        if (ids.Count())
+            m_job = MultiArchiveTrimStart(ids.Data(), ids.Count(), nullptr);
+    }
+    ~CTrimTask() override {
+        if (!m_job)
+            return;
+        ArchiveTrimCancel(m_job);
+        while (!ArchiveTrimIsCompleted(m_job))
+            ThreadSleep(1);
+        ArchiveTrimDestroy(m_job);
+    }
+    void Cancel() override {
+        m_cancelled = true;
+        if (m_job)
+            ArchiveTrimCancel(m_job);
+    }
+    ApPatcherState GetState() override {
+        if (m_job && !ArchiveTrimIsCompleted(m_job))
+            return AP_STATE_PREPARING;
+        return m_cancelled ? AP_STATE_CANCELLED : AP_STATE_SUCCEEDED;
+    }
+    uint32_t GetResult() override { return AP_RESULT_NO_ERROR; }
+    void GetProgress(ApProgress* progress) override { *progress = {}; }
+
+private:
+    CArchiveTrimJob* m_job = nullptr;
+    bool m_cancelled = false;  // the client thread's own
+};
+
+// ---- Verify and repair ----
+
+// The last check's failures by reason (0 load, 1 checksum, 2 identity).
+constinit std::atomic<uint32_t> s_verifyFailures[3] = {};
+
+// Checks every file of the main archive against the checksum list the
+// content servers publish beside the build (the root manifest's extra file
+// of type 'CRCM': records {base id, file id, size, CRC of the content}),
+// and, when repairing, deletes each bad file so that it is fetched again.
+// Findings go to a UTF-16 text log.
+class CVerifyTask final : public TContentTask<ApPatcher> {
+public:
+    CVerifyTask(const char16_t* logPath, bool repair) : m_repair(repair) {
+        for (std::atomic<uint32_t>& count : s_verifyFailures)
+            count.store(0, std::memory_order_relaxed);
+        m_log = FileStreamCreate(logPath);
+        if (!m_log)
+            LogPrintf(LOG_ERROR, u"Opening log-file '%s' failed", logPath);
+        StartThread(u"PatchVerify");
+    }
+    ~CVerifyTask() override {
+        StopThread();
+        if (m_log)
+            FileStreamClose(m_log);
+    }
+
+private:
+    struct CrcRecord {
+        uint32_t baseId;
+        uint32_t fileId;
+        uint32_t size;
+        uint32_t crc;
+    };
+    static_assert(sizeof(CrcRecord) == sizeof(PackAssetManifestRecord));
+
+    template <class... A>
+    void Line(const char16_t* format, const A&... args) {
+        char16_t line[VERIFY_LINE_CHARS + 2];
+        int length = StrPrintf(line, VERIFY_LINE_CHARS, format, args...);
+        length = length < 0 ? 0 : length >= static_cast<int>(VERIFY_LINE_CHARS) ? VERIFY_LINE_CHARS - 1 : length;
+        line[length++] = u'\r';
+        line[length++] = u'\n';
+        if (m_log) {
+            // UTF-16LE without a byte-order mark.
+            uint8_t bytes[(VERIFY_LINE_CHARS + 2) * 2];
+            for (int i = 0; i < length; ++i) {
+                bytes[2 * i] = static_cast<uint8_t>(line[i]);
+                bytes[2 * i + 1] = static_cast<uint8_t>(line[i] >> 8);
+            }
+            FileStreamWrite(m_log, bytes, static_cast<size_t>(length) * 2);
+            FileStreamFlush(m_log);
+        }
+    }
+
+    void Run() override {
+        const uint32_t start = TimeGetMs();
+        if (!m_log && !m_repair) {
+            LogPrintfA(LOG_ERROR, "Log-file is not available! Options: choose a different file or skip straight to -repair.");
+            return Fail(TASK_RESULT_NOT_STARTED);
+        }
+        IPackFile* list = LoadCrcList();
+        if (list) {
+            Verify(list);
+            list->UnlockChunk(ASSET_MANIFEST_CHUNK);
+            list->Release();
+        }
+        if (Cancelled())
+            Line(u"User requested to cancel verification.");
+        Line(u"Duration: %u seconds", (TimeGetMs() - start) / 1000);
+        Line(u"Examined %u of %u files.", m_examined, m_count);
+        Line(m_repair ? u"Deleted %u bad files." : u"Found %u bad files.", m_bad);
+        Line(u"Skipped %u files (local files, different versions, etc).", m_skipped);
+    }
+
+    // The checksum list, with its records locked; null (failed) when there
+    // is none or it is damaged.
+    IPackFile* LoadCrcList() {
+        uint32_t size = 0;
+        const uint32_t fileId = ManifestFindExtraFile(VERIFY_CRC_TYPE, &size);
+        if (!fileId || !size) {
+            LogPrintfA(LOG_ERROR, "File-ID for CRC manifest not available.");
+            Fail(TASK_RESULT_NOT_STARTED);
+            return nullptr;
+        }
+        uint8_t* buffer = static_cast<uint8_t*>(MEM_ALLOC(size, MemCategoryGetDownload()));
+        IAssetDownload* request = WaitQuery("CRC manifest download failed", [&](IAssetDownload** out) {
+            AssetHttpRequestFileInto(fileId, buffer, size, nullptr, out);
+        });
+        IPackFile* pack = nullptr;
+        if (request) {
+            request->Release();
+            if (PackFileGetType(size, buffer) != VERIFY_CRC_TYPE) {
+                LogPrintfA(LOG_ERROR, "CRC manifest is invalid.");
+                Fail(TASK_RESULT_BAD_DATA);
+            } else if (!(pack = PackFileCreate(0, size, buffer)) || !AssetManifestRegisterChunk(pack)) {
+                LogPrintfA(LOG_ERROR, "Failed to load CRC manifest.");
+                Fail(TASK_RESULT_BAD_DATA);
+            }
+        }
+        MEM_FREE(buffer);
+        if (!pack)
+            return nullptr;
+        uint32_t bytes = 0;
+        const auto* chunk =
+            static_cast<const PackAssetManifest*>(pack->LockChunk(ASSET_MANIFEST_CHUNK, ASSET_MANIFEST_VERSION, &bytes));
+        if (!chunk) {
+            LogPrintfA(LOG_ERROR, "Failed to load CRC manifest.");
+            Fail(TASK_RESULT_BAD_DATA);
+            pack->Release();
+            return nullptr;
+        }
+        m_records = reinterpret_cast<const CrcRecord*>(chunk->records);
+        m_recordCount = chunk->recordCount;
+        return pack;
+    }
+
+    const CrcRecord* FindRecord(uint32_t id) const {
+        for (uint32_t i = 0; i < m_recordCount; ++i) {
+            if (m_records[i].fileId == id)
+                return &m_records[i];
+        }
+        for (uint32_t i = 0; i < m_recordCount; ++i) {
+            if (m_records[i].baseId == id)
+                return &m_records[i];
+        }
+        return nullptr;
+    }
+
+    void Verify(IPackFile*) {
+        TimeDesc now;
+        TimeFileTimeToDesc(&now, TimeGetRealFileTimeUtc());
+        Line(u"%4d-%02d-%02dT%02d:%02d:%02dZ", now.year, now.month, now.day, now.hour, now.minute, now.second);
+        Line(u"Client build is %u (%u)", BuildId(), ProgramId());
+        Line(u"Manifest build is %u", ManifestGetBuildId());
+        Line(u"Verifying contents of archive...");
+        IFileSystem* archive = FileGetDefaultArchive();
+        CArchiveAsync* main = MultiArchiveGetMainArchive();
+        if (!archive || !main) {
+            if (archive)
+                archive->Release();
+            LogPrintfA(LOG_ERROR, "Failed to retrieve file-table.");
+            return Fail(TASK_RESULT_NO_TABLE);
+        }
+        TArray<ArchiveFileRecord> table;
+        archive->EnumerateFiles(&table);
+        archive->Release();
+        // Front to back through the archive file.
+        std::sort(table.begin(), table.end(),
+                  [](const ArchiveFileRecord& a, const ArchiveFileRecord& b) { return a.offset < b.offset; });
+        m_count = table.Count();
+        TArray<uint8_t> buffer;
+        for (const ArchiveFileRecord& entry : table) {
+            if (Cancelled())
+                break;
+            SetProgress({0, m_count - m_examined, 0});
+            Check(main, entry.lowestId, entry.highestId, &buffer);
+            ++m_examined;
+        }
+        MultiArchiveFlush(main, true);
+    }
+
+    void Check(CArchiveAsync* main, uint32_t baseId, uint32_t fileId, TArray<uint8_t>* buffer) {
+        if (baseId <= VERIFY_MAX_LOCAL_ID) {
+            ++m_skipped;
+            return;
+        }
+        const CrcRecord* record = FindRecord(fileId);
+        if (!record)
+            record = FindRecord(baseId);
+        if (!record)
+            return Bad(baseId, fileId, 2, u"Unknown file");
+        if (record->baseId != baseId) {
+            char16_t text[VERIFY_REASON_CHARS];
+            if (fileId == baseId)
+                StrPrintf(text, VERIFY_REASON_CHARS, u"File 0x%08x was not linked to its base 0x%08x.", fileId,
+                          record->baseId);
+            else
+                StrPrintf(text, VERIFY_REASON_CHARS, u"Found file 0x%08x with base 0x%08x (expected 0x%08x)", fileId,
+                          baseId, record->baseId);
+            return Bad(baseId, fileId, 2, text);
+        }
+        if (record->fileId != fileId) {
+            ++m_skipped;  // another version of the same file
+            return;
+        }
+        buffer->SetCount(record->size);
+        CArchiveOp* op = nullptr;
+        main->Read(record->fileId, 0, 0, record->size, buffer->Data(), &op, nullptr, ARCHIVE_PRIORITY_NOW);
+        const bool read = op && op->Success();
+        if (op)
+            op->Release();
+        if (!read)
+            return Bad(baseId, fileId, 0, u"Load failed");
+        // Lists of either checksum are in use: a file passes with either.
+        if (CrcComputeC(0, buffer->Data(), record->size) != record->crc &&
+            CrcCompute(0, buffer->Data(), record->size) != record->crc)
+            Bad(baseId, fileId, 1, u"CRC failed");
+    }
+
+    void Bad(uint32_t baseId, uint32_t fileId, unsigned reason, const char16_t* text) {
+        Line(u"Verify failed: [0x%08x:0x%08x] %s", baseId, fileId, text);
+        s_verifyFailures[reason].fetch_add(1, std::memory_order_relaxed);
+        ++m_bad;
+        if (!m_repair)
+            return;
+        CArchiveAsync* main = MultiArchiveGetMainArchive();
+        main->DeleteFile(baseId, nullptr, nullptr, ARCHIVE_PRIORITY_DEFAULT);
+        if (fileId != baseId)
+            main->DeleteFile(fileId, nullptr, nullptr, ARCHIVE_PRIORITY_DEFAULT);
+    }
+
+    const bool m_repair;
+    CFileStream* m_log = nullptr;
+    const CrcRecord* m_records = nullptr;
+    uint32_t m_recordCount = 0;
+    // Touched by the task's thread only.
+    uint32_t m_count = 0;
+    uint32_t m_examined = 0;
+    uint32_t m_bad = 0;
+    uint32_t m_skipped = 0;
+};
+
+ApExePatcher* ContentCreateExe(bool allowExePatch, bool use64) {
+    return MemNew<CExeTask>(MemCategoryGetVara(), allowExePatch, use64);
+}
+
+ApPatcher* ContentCreateManifest(uint32_t fileId, uint32_t manifestId, uint32_t manifestSize) {
+    return MemNew<CManifestTask>(MemCategoryGetVara(), fileId, manifestId, manifestSize);
+}
+
+ApPatcher* ContentCreateTrim() { return MemNew<CTrimTask>(MemCategoryGetVara()); }
+
+ApPatcher* ContentCreateVerifier(const char16_t* logPath, bool repair) {
+    return MemNew<CVerifyTask>(MemCategoryGetVara(), logPath, repair);
+}
+
+ApPatcher* ContentCreateArchive(const uint32_t* required, unsigned requiredCount, const uint32_t* patch,
+                                unsigned patchCount) {
+    return MemNew<CArchiveTask>(MemCategoryGetVara(), required, requiredCount, patch, patchCount);
+}
+
+}  // namespace
+
+void LaunchGetVerifyCounts(uint32_t* loadFailures, uint32_t* crcFailures) {
+    *loadFailures = s_verifyFailures[0].load(std::memory_order_relaxed);
+    *crcFailures = s_verifyFailures[1].load(std::memory_order_relaxed);
+}
+
+void LaunchUseContentTasks() {
+    LaunchTaskFactory factory = {};
+    factory.createExe = ContentCreateExe;
+    factory.createManifest = ContentCreateManifest;
+    factory.createArchive = ContentCreateArchive;
+    factory.createVerifier = ContentCreateVerifier;
+    factory.createTrim = ContentCreateTrim;
+    factory.createAnalyzer = LaunchContentCreateAnalyzer;
+    LaunchSetTaskFactory(factory);
+}

@@ -1,0 +1,90 @@
+// vl2-content-server: serves a generated build on 127.0.0.1 for the client
+// to patch from, as the content servers would.
+//
+//   vl2-content-server [--files N] [--seconds S]
+//
+// Prints "127.0.0.1:<port>" on its first line once it listens, then serves
+// until it gets SIGTERM or SIGINT, or S seconds (default 600) have passed.
+// Requests must carry the cookie that the access token in
+// VL_CONTENT_ACCESS_TOKEN signs, as the client's do.
+
+#include <signal.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Vara/Main/Launch/LaunchCookie.h"
+#include "Vara/Main/MainProduct.h"
+#include "tests/Peers/ContentServerPeer.h"
+#include "tools/ContentServer/ContentSet.h"
+
+namespace {
+
+constexpr unsigned SERVER_DEFAULT_FILES = 300;
+constexpr unsigned SERVER_MAX_FILES = 100000;
+constexpr unsigned SERVER_DEFAULT_SECONDS = 600;
+
+bool ServerParse(int argc, char** argv, unsigned* files, unsigned* seconds) {
+    for (int i = 1; i < argc; ++i) {
+        unsigned* target = !strcmp(argv[i], "--files") ? files : !strcmp(argv[i], "--seconds") ? seconds : nullptr;
+        if (!target || i + 1 == argc)
+            return false;
+        char* end = nullptr;
+        const unsigned long value = strtoul(argv[++i], &end, 10);
+        if (*end || value == 0 || (target == files && value > SERVER_MAX_FILES))
+            return false;
+        *target = static_cast<unsigned>(value);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    unsigned files = SERVER_DEFAULT_FILES, seconds = SERVER_DEFAULT_SECONDS;
+    if (!ServerParse(argc, argv, &files, &seconds)) {
+        fprintf(stderr, "usage: vl2-content-server [--files 1..%u] [--seconds S]\n", SERVER_MAX_FILES);
+        return 2;
+    }
+    MainProductReadSettings();
+    if (!ContentAccessToken()[0])
+        fprintf(stderr, "vl2-content-server: VL_CONTENT_ACCESS_TOKEN is not set: requests carry no token\n");
+    // The signals end the wait below; block them before any thread starts.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+    char cookie[256];
+    AssetCookieBuild(ProgramId(), sizeof cookie, cookie);
+    ContentSet set;
+    if (!ContentSetGenerate(BuildId(), files, &set)) {
+        fprintf(stderr, "vl2-content-server: the build could not be generated\n");
+        return 1;
+    }
+    CContentServerPeer peer(ProgramId(), cookie);
+    if (!peer.Valid()) {
+        fprintf(stderr, "vl2-content-server: cannot listen on 127.0.0.1\n");
+        return 1;
+    }
+    ContentSetPublish(set, &peer);
+    printf("%s\n", peer.HostPort().c_str());
+    fflush(stdout);
+    fprintf(stderr, "vl2-content-server: build %u, %zu files in %zu lists, %zu patch\n", BuildId(),
+            set.content.size(), set.lists.size() - 2, set.patches.size());
+    // Other signals interrupt the wait: it goes on until a stop or the end.
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const time_t end = now.tv_sec + static_cast<time_t>(seconds);
+    while (now.tv_sec < end) {
+        const timespec left = {end - now.tv_sec, 0};
+        if (sigtimedwait(&stop, nullptr, &left) > 0)
+            break;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+    }
+    fprintf(stderr, "vl2-content-server: %u requests served, %u refused\n", peer.Requests(), peer.Refused());
+    return 0;
+}

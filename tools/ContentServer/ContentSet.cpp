@@ -1,0 +1,133 @@
+#include "tools/ContentServer/ContentSet.h"
+
+#include "Core/Basics/Str.h"
+#include "Services/Compress/CmpApi.h"
+#include "Services/Crc/Crc.h"
+#include "Services/Asset/Manifest/AssetManifest.h"
+#include "Services/Asset/MultiArchive/MultiManifest.h"
+#include "Services/Packfile/Packfile.h"
+#include "Vara/Main/Launch/LaunchPatcher.h"
+#include "tests/Peers/ContentServerPeer.h"
+
+namespace {
+
+constexpr uint32_t SET_ROOT_FILE_ID = 0x51005;
+// Manifests are files of the local archive above the player's own ids.
+constexpr uint32_t SET_FIRST_MANIFEST = 0x4400;
+constexpr uint32_t SET_FIRST_BASE_ID = 300001;
+constexpr uint32_t SET_CRC_BASE_ID = 0x4480;
+constexpr uint32_t SET_FILE_ID_OFFSET = 0x100000;
+
+struct SetManifest {
+    const char16_t* name;
+    uint32_t flags;
+};
+constexpr SetManifest SET_MANIFESTS[] = {
+    {u"Base", MANIFEST_FLAG_GENERAL},
+    {u"English", MANIFEST_FLAG_LANGUAGE},
+    {u"Launcher", MANIFEST_FLAG_GENERAL},
+    {u"Extra", MANIFEST_FLAG_GENERAL | MANIFEST_FLAG_OPTIONAL},
+};
+constexpr uint32_t SET_MANIFEST_COUNT = sizeof SET_MANIFESTS / sizeof SET_MANIFESTS[0];
+
+// Random bytes (so that their compressed form is the bytes themselves).
+std::string SetFileBytes(uint32_t fileId) {
+    std::string bytes(200 + (fileId * 7919u) % 6000u, 0);
+    uint32_t state = fileId * 2654435761u + 17;
+    for (char& c : bytes) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+bool SetWritePack(IPackFile* pack, std::string* out) {
+    TArray<uint8_t> bytes;
+    const bool written = pack->WriteToBuffer(&bytes, PACK_BITNESS_DEFAULT);
+    pack->Release();
+    out->assign(reinterpret_cast<const char*>(bytes.Data()), bytes.Count());
+    return written;
+}
+
+}  // namespace
+
+bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set) {
+    *set = ContentSet{};
+    std::vector<PackAssetManifestRecord> records[SET_MANIFEST_COUNT];
+    for (uint32_t i = 0; i < fileCount; ++i) {
+        const uint32_t baseId = SET_FIRST_BASE_ID + i;
+        ContentSetFile file = {baseId, baseId + SET_FILE_ID_OFFSET, SetFileBytes(baseId + SET_FILE_ID_OFFSET)};
+        records[i % SET_MANIFEST_COUNT].push_back({file.baseId, file.fileId, static_cast<uint32_t>(file.bytes.size()), 0});
+        set->content.push_back(std::move(file));
+    }
+    // The first file changed since the previous build: a client that holds
+    // the old version fetches the difference only.
+    if (!set->content.empty()) {
+        const ContentSetFile& file = set->content.front();
+        std::string previous = file.bytes;
+        previous.replace(100, 40, "the previous build's bytes in this range.");
+        std::string patch(file.bytes.size(), 0);
+        uint32_t bytes = 0;
+        CmpCompress(patch.data(), &bytes, file.bytes.data(), static_cast<uint32_t>(file.bytes.size()), previous.data(),
+                    static_cast<uint32_t>(previous.size()), 0);
+        if (bytes && bytes <= patch.size()) {
+            patch.resize(bytes);
+            set->patches.push_back({file.fileId - 1, file.fileId, std::move(patch)});
+        }
+    }
+    PackAssetManifestFile manifests[SET_MANIFEST_COUNT];
+    for (uint32_t m = 0; m < SET_MANIFEST_COUNT; ++m) {
+        PackAssetManifest manifest = {};
+        manifest.buildId = buildId;
+        manifest.recordCount = static_cast<uint32_t>(records[m].size());
+        manifest.records = records[m].data();
+        IPackFile* pack = PackFileCreateEmpty(ASSET_MANIFEST_FILE_TYPE);
+        pack->WriteChunk(ASSET_MANIFEST_CHUNK, ASSET_MANIFEST_VERSION, ASSET_MANIFEST_SCHEMA, &manifest);
+        ContentSetFile file = {SET_FIRST_MANIFEST + m, SET_FIRST_MANIFEST + m + SET_FILE_ID_OFFSET, {}};
+        if (!SetWritePack(pack, &file.bytes))
+            return false;
+        manifests[m] = {file.baseId, file.fileId, static_cast<uint32_t>(file.bytes.size()), SET_MANIFESTS[m].flags,
+                        SET_MANIFESTS[m].name};
+        set->lists.push_back(std::move(file));
+    }
+    // The checksum list of every content file, beside the build.
+    std::vector<PackAssetManifestRecord> crcs;
+    for (const ContentSetFile& file : set->content)
+        crcs.push_back({file.baseId, file.fileId, static_cast<uint32_t>(file.bytes.size()),
+                        CrcComputeC(0, file.bytes.data(), file.bytes.size())});
+    PackAssetManifest crcList = {};
+    crcList.buildId = buildId;
+    crcList.recordCount = static_cast<uint32_t>(crcs.size());
+    crcList.records = crcs.data();
+    IPackFile* crcPack = PackFileCreateEmpty(PackFourCC("CRCM"));
+    crcPack->WriteChunk(ASSET_MANIFEST_CHUNK, ASSET_MANIFEST_VERSION, ASSET_MANIFEST_SCHEMA, &crcList);
+    ContentSetFile crcFile = {SET_CRC_BASE_ID, SET_CRC_BASE_ID + SET_FILE_ID_OFFSET, {}};
+    if (!SetWritePack(crcPack, &crcFile.bytes))
+        return false;
+    PackAssetExtraFile extras[1] = {
+        {crcFile.baseId, crcFile.fileId, static_cast<uint32_t>(crcFile.bytes.size()), PackFourCC("CRCM")}};
+    set->lists.push_back(std::move(crcFile));
+    PackAssetRootManifest root = {buildId, SET_MANIFEST_COUNT, manifests, 1, extras};
+    IPackFile* pack = PackFileCreateEmpty(PackFourCC("TRMF"));
+    pack->WriteChunk(ASSET_ROOT_MANIFEST_CHUNK, ASSET_ROOT_MANIFEST_VERSION, ASSET_ROOT_MANIFEST_SCHEMA, &root);
+    ContentSetFile rootFile = {LAUNCH_ROOT_MANIFEST_FILE_ID, SET_ROOT_FILE_ID, {}};
+    if (!SetWritePack(pack, &rootFile.bytes))
+        return false;
+    char latest[128];
+    // build, program file id and size (none for this platform), root manifest id and size
+    StrPrintf(latest, sizeof latest, "%u 0 0 %u %u", buildId, rootFile.fileId,
+              static_cast<uint32_t>(rootFile.bytes.size()));
+    set->latest = latest;
+    set->lists.push_back(std::move(rootFile));
+    return true;
+}
+
+void ContentSetPublish(const ContentSet& set, CContentServerPeer* peer) {
+    peer->SetLatest(set.latest);
+    for (const ContentSetPatch& patch : set.patches)
+        peer->SetPatch(patch.srcFileId, patch.dstFileId, patch.bytes);
+    for (const std::vector<ContentSetFile>* files : {&set.lists, &set.content}) {
+        for (const ContentSetFile& file : *files)
+            peer->SetFile(file.fileId, file.bytes, file.bytes);
+    }
+}

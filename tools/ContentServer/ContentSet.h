@@ -1,0 +1,37 @@
+#pragma once
+// A small build of content as the content servers publish it: the latest
+// build record, a root manifest that lists the build's manifests, the
+// manifests ("Base", "English", "Launcher" and the optional "Extra") and
+// their files, with random bytes that follow from each file id.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CContentServerPeer;
+
+struct ContentSetFile {
+    uint32_t baseId;
+    uint32_t fileId;
+    std::string bytes;
+};
+
+// A delta patch from an older version of a file to the one the set lists.
+struct ContentSetPatch {
+    uint32_t srcFileId;
+    uint32_t dstFileId;
+    std::string bytes;
+};
+
+struct ContentSet {
+    std::string latest;                  // the latest-build text
+    std::vector<ContentSetFile> content; // the files the manifests list
+    std::vector<ContentSetPatch> patches; // from the previous build's version of the first file
+    std::vector<ContentSetFile> lists;   // the manifests, the checksum list, and last the root manifest
+};
+
+// The build's files: fileCount content files shared out over the manifests.
+// False when a pack file could not be written.
+bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set);
+// Serves every file of the set (plain and compressed) and its latest record.
+void ContentSetPublish(const ContentSet& set, CContentServerPeer* peer);
