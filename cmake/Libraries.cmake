@@ -189,10 +189,13 @@ add_executable(VlIdeographGen ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographGe
                ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographClassify.cpp
                ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographSource.cpp)
 set_target_properties(VlIdeographGen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
-# The transaction benchmark runs against the loopback portal peer.
+# The transaction benchmark runs against the loopback portal peer, which
+# speaks TLS after StartTls with the tests' certificates.
 if(TARGET svc_portal_bench)
   target_sources(svc_portal_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/PortalPeer.cpp
-                                          ${CMAKE_SOURCE_DIR}/tests/Peers/StsPeer.cpp)
+                                          ${CMAKE_SOURCE_DIR}/tests/Peers/StsPeer.cpp
+                                          ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp)
+  target_link_libraries(svc_portal_bench PRIVATE OpenSSL::SSL OpenSSL::Crypto)
 endif()
 if(TARGET svc_portal_tests)
   target_sources(svc_portal_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/IdeographGen/IdeographClassify.cpp

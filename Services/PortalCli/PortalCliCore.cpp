@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/Time.h"
 #include "Services/DnsName/DnsName.h"
 #include "Services/InetMsg/InetMsg.h"
+#include "Services/PortalCli/PortalCliAuth.h"
 #include "Services/PortalCli/PortalCliInt.h"
 #include "Services/PortalHelpers/PhCommon.h"
 #include "Services/PortalHelpers/PhMessages.h"
@@ -272,7 +273,10 @@ void PortalCliSetAuthHooks(PortalCliConnectionHook connected, PortalCliConnectio
     s_authDisconnected = disconnected;
 }
 
-void PortalCliStartup() { PhCommonStartup(); }
+void PortalCliStartup() {
+    PhCommonStartup();
+    PortalCliAuthStartup();
+}
 
 void PortalCliInitialize(uint32_t programId, const char* address, uint16_t defaultPort, bool fixedDnsBase,
                          const char* host) {

@@ -16,7 +16,7 @@ namespace {
 // Texts of requests: at most this many characters (three bytes each).
 constexpr unsigned PORTAL_TEXT_CHARS = 499;
 constexpr unsigned PORTAL_ROLE_CHARS = 16;
-constexpr unsigned PORTAL_PASSWORD_CHARS = 19;
+constexpr unsigned PORTAL_GROUP_PASSWORD_CHARS = 19;
 
 // Wide text cut to maxChars characters as UTF-8, three bytes a character
 // at most (empty for null).
@@ -121,7 +121,7 @@ void PortalCliGroupInvite(const Guid& groupId, const Guid& userId, const char16_
                           const char16_t* password, const char16_t* text, IPortalCliResultNotify* result) {
     ASSERTMSG(!PhGuidIsZero(groupId), "!m_groupId.IsZero()");
     TString<char> passwordText, textText;
-    PortalUtf8(&passwordText, password, PORTAL_PASSWORD_CHARS);
+    PortalUtf8(&passwordText, password, PORTAL_GROUP_PASSWORD_CHARS);
     PortalUtf8(&textText, text, PORTAL_TEXT_CHARS);
     PhGroupInvite invite;
     invite.type = groupType;

@@ -30,6 +30,10 @@ public:
     void Close(bool) override { m_socket->Close(); }
     void SetNagle(bool on) override { m_socket->SetNagle(on); }
     void SetOption(uint32_t) override {}
+    bool SetFilter(ITolmSocketFilter* filter) override {
+        m_socket->SetFilter(filter);
+        return true;
+    }
 
     // ITolmSocketNotify.
     bool OnConnect(ITolmSocket*, const TolmConnectInfo&) override { return false; }

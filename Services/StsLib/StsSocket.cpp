@@ -121,6 +121,11 @@ void CStsSocket::SetConnectionOption(uint32_t value) {
         connection->SetOption(value);
 }
 
+bool CStsSocket::SetFilter(ITolmSocketFilter* filter) {
+    TRef<IStsConnection> connection = GetConnection();
+    return connection && connection->SetFilter(filter);
+}
+
 void CStsSocket::Deactivate() {
     CCriticalSectionScope scope(m_manager->m_lock);
     if (m_deactivated)

@@ -69,6 +69,7 @@ constexpr int32_t STS_PORT_PROGRAM_HASH = -3;
 // ---- Connections ----
 
 class IStsConnection;
+class ITolmSocketFilter;
 
 // What a connection tells its socket, on the Socket pool's threads.
 class IStsConnectionNotify {
@@ -98,6 +99,13 @@ public:
     virtual void Close(bool graceful) = 0;
     virtual void SetNagle(bool on) = 0;
     virtual void SetOption(uint32_t value) = 0;
+    // Puts a layer (TLS) between the link and its bytes from now on: later
+    // sends go through it, later received bytes reach the notify through
+    // it, and it hears the close. One filter per link; false when the link
+    // has ended or already has one. Set it from the notify's OnReceive, or
+    // before the peer can send layered bytes, so that no layered byte is
+    // read as plain.
+    virtual bool SetFilter(ITolmSocketFilter* filter) = 0;
 
 protected:
     ~IStsConnection() = default;
@@ -232,6 +240,9 @@ public:
     // Cancels a pending connect and closes the connection gracefully.
     void Close();
     void SetConnectionOption(uint32_t value);
+    // Layers the live connection (IStsConnection::SetFilter); false without
+    // one.
+    bool SetFilter(ITolmSocketFilter* filter);
     // False without a connection.
     bool Send(unsigned count, const SocketBuffer* buffers);
     bool Send(const void* data, uint32_t bytes);

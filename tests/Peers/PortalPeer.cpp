@@ -1,7 +1,10 @@
 #include "tests/Peers/PortalPeer.h"
 
+#include <openssl/err.h>
 #include <pugixml.hpp>
 #include <sys/socket.h>
+
+#include "tests/Services/Tls/TlsTestChain.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -13,10 +16,77 @@ std::string PortalPeerBody(const std::string& body) {
     return body.empty() || body.back() == '\n' ? body : body + "\n";
 }
 
+// A connection's TLS after StartTls; the STS peer serialises its calls.
+class CPortalPeerTls final : public IStsPeerLayer {
+public:
+    explicit CPortalPeerTls(SSL* ssl) : m_ssl(ssl) {}
+    ~CPortalPeerTls() override { SSL_free(m_ssl); }
+    long Read(char* data, size_t bytes) override {
+        const int got = SSL_read(m_ssl, data, static_cast<int>(bytes));
+        return got > 0 ? got : (SSL_get_error(m_ssl, got) == SSL_ERROR_ZERO_RETURN ? 0 : -1);
+    }
+    bool Pending() override { return SSL_pending(m_ssl) > 0; }
+    bool Write(const std::string& bytes) override {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const int sent = SSL_write(m_ssl, bytes.data() + done, static_cast<int>(bytes.size() - done));
+            if (sent <= 0)
+                return false;
+            done += static_cast<size_t>(sent);
+        }
+        return true;
+    }
+
+private:
+    SSL* m_ssl;
+};
+
 }  // namespace
 
 CPortalPeer::CPortalPeer() {
     m_sts.SetHandler([this](int fd, const StsPeerMessage& message) { Handle(fd, message); });
+}
+
+CPortalPeer::~CPortalPeer() {
+    // Connections still open hold the context with their own references.
+    if (m_tlsContext)
+        SSL_CTX_free(m_tlsContext);
+}
+
+void CPortalPeer::StartTls(int fd) {
+    SSL* ssl;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_tlsContext) {
+            const TlsTestChain& chain = TlsTestStandardChain();
+            m_tlsContext = SSL_CTX_new(TLS_server_method());
+            SSL_CTX_set_min_proto_version(m_tlsContext, TLS1_2_VERSION);
+            SSL_CTX_set_max_proto_version(m_tlsContext, TLS1_2_VERSION);
+            // RSA key transport is what the client speaks.
+            SSL_CTX_set_security_level(m_tlsContext, 0);
+            SSL_CTX_set_cipher_list(m_tlsContext, "AES128-SHA:AES256-SHA:AES128-SHA256:AES256-SHA256");
+            SSL_CTX_set_options(m_tlsContext, SSL_OP_NO_TICKET);
+            SSL_CTX_set_session_cache_mode(m_tlsContext, SSL_SESS_CACHE_SERVER);
+            static const unsigned char context[] = "vorlane-portal-peer";
+            SSL_CTX_set_session_id_context(m_tlsContext, context, sizeof context - 1);
+            if (SSL_CTX_use_certificate(m_tlsContext, chain.leaf.get()) != 1 ||
+                SSL_CTX_use_PrivateKey(m_tlsContext, chain.leafKey) != 1) {
+                ERR_print_errors_fp(stderr);
+                std::abort();
+            }
+            SSL_CTX_add1_chain_cert(m_tlsContext, chain.intermediate.get());
+        }
+        ssl = SSL_new(m_tlsContext);
+    }
+    SSL_set_fd(ssl, fd);
+    if (SSL_accept(ssl) != 1) {
+        ++m_tlsFailures;
+        SSL_free(ssl);
+        shutdown(fd, SHUT_RDWR);
+        return;
+    }
+    ++m_tlsHandshakes;
+    m_sts.SetLayer(fd, std::make_shared<CPortalPeerTls>(ssl));
 }
 
 void CPortalPeer::Answer(const std::string& path, PortalPeerKind kind, const std::string& body, int code) {
@@ -68,6 +138,8 @@ void CPortalPeer::Handle(int fd, const StsPeerMessage& message) {
     switch (answer.kind) {
     case PORTAL_PEER_BODY:
         m_sts.Send(fd, CStsPeer::Reply(id, true, 0, PortalPeerBody(answer.body)));
+        if (message.service == "Auth" && message.command == "StartTls")
+            StartTls(fd);
         break;
     case PORTAL_PEER_PASS:
         m_sts.Send(fd, CStsPeer::Reply(id, true, 0, "<Error server=\"3\"/>\n", 400));

@@ -10,7 +10,14 @@
 //   Silent   nothing
 //   Drop     the connection is closed
 // Events go to every open connection as requests without transaction.
+// After answering "Auth/StartTls" with a body the peer runs OpenSSL's TLS
+// 1.2 server (SSL_accept) on the same connection, with the test authority's
+// chain for "portal.test" (the client trusts TlsTestStandardChain); every
+// later byte of that connection is TLS.
 
+#include <openssl/ssl.h>
+
+#include <atomic>
 #include <map>
 #include <string>
 
@@ -22,6 +29,9 @@ enum PortalPeerKind { PORTAL_PEER_BODY, PORTAL_PEER_PASS, PORTAL_PEER_ERROR, POR
 class CPortalPeer {
 public:
     CPortalPeer();
+    ~CPortalPeer();
+    CPortalPeer(const CPortalPeer&) = delete;
+    CPortalPeer& operator=(const CPortalPeer&) = delete;
     uint16_t Port() const { return m_sts.Port(); }
     void Answer(const std::string& path, PortalPeerKind kind, const std::string& body = "", int code = 0);
     // The n-th request with this command: its body as pugixml writes it back
@@ -31,6 +41,9 @@ public:
     void Drop() { m_sts.DropAll(); }
     unsigned Connections() { return m_sts.Connections(); }
     static std::string Canonical(const std::string& xml);
+    // Handshakes completed and failed after StartTls.
+    int TlsHandshakes() const { return m_tlsHandshakes.load(); }
+    int TlsFailures() const { return m_tlsFailures.load(); }
 
 private:
     struct Answer_ {
@@ -39,8 +52,12 @@ private:
         int code = 0;
     };
     void Handle(int fd, const StsPeerMessage& message);
+    void StartTls(int fd);
 
     CStsPeer m_sts;
     std::mutex m_lock;
     std::map<std::string, Answer_> m_answers;
+    SSL_CTX* m_tlsContext = nullptr;  // made on the first StartTls, under m_lock
+    std::atomic<int> m_tlsHandshakes{0};
+    std::atomic<int> m_tlsFailures{0};
 };

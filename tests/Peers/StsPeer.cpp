@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -126,6 +127,36 @@ void CStsPeer::AcceptLoop() {
     }
 }
 
+long CStsPeer::Read(int fd, char* data, size_t bytes) {
+    for (;;) {
+        std::shared_ptr<IStsPeerLayer> layer;
+        {
+            std::lock_guard<std::mutex> lock(m_sendLock);
+            const auto found = m_layers.find(fd);
+            if (found != m_layers.end())
+                layer = found->second;
+            if (layer && layer->Pending())
+                return layer->Read(data, bytes);
+        }
+        if (!layer)
+            return static_cast<long>(recv(fd, data, bytes, 0));
+        // A layered read waits outside the lock, so that sends from other
+        // threads (events) go on meanwhile.
+        pollfd wait = {fd, POLLIN, 0};
+        if (poll(&wait, 1, 1000) < 0)
+            return -1;
+        if (!wait.revents)
+            continue;
+        std::lock_guard<std::mutex> lock(m_sendLock);
+        return layer->Read(data, bytes);
+    }
+}
+
+void CStsPeer::SetLayer(int fd, std::shared_ptr<IStsPeerLayer> layer) {
+    std::lock_guard<std::mutex> lock(m_sendLock);
+    m_layers[fd] = std::move(layer);
+}
+
 void CStsPeer::Serve(int fd) {
     std::string buffer;
     bool first = true;
@@ -133,7 +164,7 @@ void CStsPeer::Serve(int fd) {
     std::map<std::string, size_t> received;
     for (;;) {
         char chunk[65536];
-        const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+        const long got = Read(fd, chunk, sizeof chunk);
         if (got <= 0)
             break;
         buffer.append(chunk, static_cast<size_t>(got));
@@ -177,6 +208,10 @@ void CStsPeer::Serve(int fd) {
             }
         }
     }
+    {
+        std::lock_guard<std::mutex> lock(m_sendLock);
+        m_layers.erase(fd);
+    }
     std::lock_guard<std::mutex> lock(m_lock);
     m_open.erase(std::remove(m_open.begin(), m_open.end(), fd), m_open.end());
     close(fd);
@@ -186,6 +221,9 @@ void CStsPeer::Serve(int fd) {
 
 bool CStsPeer::Send(int fd, const std::string& bytes) {
     std::lock_guard<std::mutex> lock(m_sendLock);
+    const auto found = m_layers.find(fd);
+    if (found != m_layers.end())
+        return found->second->Write(bytes);
     return StsPeerSendAll(fd, bytes);
 }
 

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,6 +36,18 @@ struct StsPeerMessage {
     std::string body;
     unsigned fragments = 0;  // pieces it was put together from (0: sent whole)
     std::vector<std::string> ranges;  // the pieces' "n" values in arrival order
+};
+
+// A layer a connection's bytes go through from some point on (TLS). Its
+// calls are serialised by the peer.
+class IStsPeerLayer {
+public:
+    virtual ~IStsPeerLayer() = default;
+    // recv's contract: bytes read, 0 at the end, below 0 on an error.
+    virtual long Read(char* data, size_t bytes) = 0;
+    // Bytes the layer holds already, readable without waiting on the socket.
+    virtual bool Pending() = 0;
+    virtual bool Write(const std::string& bytes) = 0;
 };
 
 class CStsPeer {
@@ -63,6 +76,11 @@ public:
     bool Send(int fd, const std::string& bytes);
     // Closes every open connection (a drop).
     void DropAll();
+    // From a handler, on the connection's serving thread: later reads and
+    // sends of the connection go through the layer. Bytes already read stay
+    // plain (a client sends nothing layered before the answer that starts
+    // the layer).
+    void SetLayer(int fd, std::shared_ptr<IStsPeerLayer> layer);
 
     // "STS/1.0 <status> <reason>" with "s:<id>R|r<sequence>", the body's
     // length and the body.
@@ -74,6 +92,7 @@ public:
 private:
     void AcceptLoop();
     void Serve(int fd);
+    long Read(int fd, char* data, size_t bytes);
     void Handle(int fd, StsPeerMessage& message);
 
     std::string m_address;
@@ -91,6 +110,8 @@ private:
     unsigned m_closed = 0;
     bool m_stopping = false;
     Handler m_handler;
+    // By connection, under m_sendLock.
+    std::map<int, std::shared_ptr<IStsPeerLayer>> m_layers;
     std::vector<std::thread> m_threads;
     std::thread m_acceptThread;
 };

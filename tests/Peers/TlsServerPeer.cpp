@@ -16,7 +16,8 @@ int NoVerify(int, X509_STORE_CTX*) { return 1; }
 
 }  // namespace
 
-CTlsServerPeer::CTlsServerPeer(EVP_PKEY* key, const std::vector<X509*>& chain, const TlsServerPeerOptions& options) {
+CTlsServerPeer::CTlsServerPeer(EVP_PKEY* key, const std::vector<X509*>& chain, const TlsServerPeerOptions& options)
+    : m_plainReply(options.plainReply) {
     m_context = SSL_CTX_new(TLS_server_method());
     SSL_CTX_set_min_proto_version(m_context, TLS1_2_VERSION);
     SSL_CTX_set_max_proto_version(m_context, TLS1_2_VERSION);
@@ -55,6 +56,11 @@ CTlsServerPeer::~CTlsServerPeer() {
     SSL_CTX_free(m_context);
 }
 
+std::string CTlsServerPeer::PlainReceived() {
+    std::lock_guard<std::mutex> scope(m_lock);
+    return m_plainReceived;
+}
+
 std::string CTlsServerPeer::LastReceived() {
     std::lock_guard<std::mutex> scope(m_lock);
     return m_received;
@@ -81,8 +87,28 @@ void CTlsServerPeer::Serve(int fd) {
     {
         std::lock_guard<std::mutex> scope(m_lock);
         m_received.clear();
+        m_plainReceived.clear();
     }
-    if (SSL_accept(ssl) == 1) {
+    bool upgraded = true;
+    if (!m_plainReply.empty()) {
+        // Byte by byte: nothing past the request's end may be taken from
+        // the socket, since it belongs to the handshake.
+        std::string request;
+        char byte = 0;
+        while (recv(fd, &byte, 1, 0) == 1) {
+            request.push_back(byte);
+            if (byte == '\n')
+                break;
+        }
+        {
+            std::lock_guard<std::mutex> scope(m_lock);
+            m_plainReceived = request;
+        }
+        upgraded = !request.empty() && request.back() == '\n' &&
+                   send(fd, m_plainReply.data(), m_plainReply.size(), MSG_NOSIGNAL) ==
+                       static_cast<ssize_t>(m_plainReply.size());
+    }
+    if (upgraded && SSL_accept(ssl) == 1) {
         ++m_handshakes;
         if (SSL_session_reused(ssl))
             ++m_resumed;

@@ -17,6 +17,11 @@
 struct TlsServerPeerOptions {
     std::string cipherList = "AES128-SHA:AES256-SHA:AES128-SHA256:AES256-SHA256";
     bool requestClientCertificate = false;
+    // Not empty: the link starts in plain text, as a STARTTLS-like upgrade
+    // does. The server reads up to and with the first '\n' (kept in
+    // PlainReceived), writes this reply, then runs SSL_accept on the same
+    // connection.
+    std::string plainReply;
 };
 
 class CTlsServerPeer {
@@ -35,6 +40,8 @@ public:
     uint16_t LastSuite() const { return m_lastSuite.load(); }
     // What the server read from the last client (before its echo).
     std::string LastReceived();
+    // The plain text the last client sent before the handshake.
+    std::string PlainReceived();
 
 private:
     void Run();
@@ -50,5 +57,7 @@ private:
     std::atomic<uint16_t> m_lastSuite{0};
     std::mutex m_lock;
     std::string m_received;
+    std::string m_plainReceived;
+    std::string m_plainReply;
     std::thread m_thread;
 };

@@ -1,0 +1,624 @@
+// The login session: one request of the conversation on the wire at a time,
+// each reply deciding the next step; TLS goes onto the link between the
+// StartTls reply and the next request.
+
+#include "Services/PortalCli/PortalCliAuth.h"
+
+#include <atomic>
+#include <utility>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Sync.h"
+#include "Services/Base64/Base64.h"
+#include "Services/Crypt/CptProtect.h"
+#include "Services/InetMsg/InetMsg.h"
+#include "Services/InetMsg/InetMsgOut.h"
+#include "Services/PortalCli/PortalCliAuthRequests.h"
+#include "Services/PortalCli/PortalCliInt.h"
+#include "Services/PortalHelpers/PhCommon.h"
+#include "Services/RapidXml/XParser.h"
+#include "Services/StsInetSocket/StsInetSocket.h"
+#include "Services/Tls/Tls.h"
+#include "Services/TlsRsa/TrClient.h"
+
+namespace {
+
+// Prompt texts are cut to this many characters (the longest wide text the
+// portal helpers read).
+constexpr unsigned PORTAL_AUTH_PROMPT_CHARS = 128;
+
+constexpr const char* PORTAL_AUTH_TYPE_NAMES[] = {"None",  "SMS",       "Smartphone", "Vasco",
+                                                  "Email", "EmailCode", "Totp",       "MultiInput"};
+
+StsError PortalAuthError(uint32_t code, uint32_t line) {
+    StsError error(code);
+    error.server = PORTAL_CLI_SERVER;
+    error.module = PORTAL_AUTH_MODULE;
+    error.line = code ? line : 0;
+    return error;
+}
+
+PortalCliShortError PortalAuthShort(const StsError& error) {
+    return {static_cast<int16_t>(error.code), static_cast<uint16_t>(error.server),
+            static_cast<uint16_t>(error.module), static_cast<int16_t>(error.line)};
+}
+
+class CPortalCliAuth;
+
+// Guards the current session.
+CCriticalSection s_authLock;
+CPortalCliAuth* s_currentAuth;  // referenced
+
+enum PortalAuthStep : uint32_t {
+    AUTH_STEP_LOGIN,   // the login reply handler
+    AUTH_STEP_TLS,     // the StartTls reply
+    AUTH_STEP_HOST,    // the GetHostname reply
+    AUTH_STEP_LOGOUT,  // the LogoutMyClient reply
+};
+
+class CPortalCliAuth final : public ITlsHandshakeNotify {
+public:
+    CPortalCliAuth(IPortalCliAuthNotify* result, const PortalCliProvider& provider)
+        : m_result(result), m_provider(provider.name ? provider.name : ""), m_hostLookup(provider.hostLookup),
+          m_savePassword(provider.savePassword) {
+        char gate[PORTAL_CLI_HOST_CHARS];
+        PortalCliGetGateHost(gate, sizeof gate);
+        m_host = gate;
+    }
+
+    void AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release() {
+        ASSERTMSG(m_refCount.load(std::memory_order_acquire), "m_refCount.count");
+        if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            MemDelete(this);
+    }
+
+    // The stored token: its plain bytes live in the session until the
+    // login request is written.
+    void SetToken(uint32_t version, TArray<uint8_t>* plain) {
+        m_tokenVersion = version;
+        m_token = std::move(*plain);
+    }
+
+    bool SetCredentials(const char16_t* loginName, const char16_t* password, int language) {
+        m_language = language;
+        if (!PortalCliAuthUtf8(&m_loginName, loginName ? loginName : u"", PORTAL_LOGIN_NAME_CHARS))
+            return false;
+        return m_password.AssignWide(password ? password : u"", PORTAL_PASSWORD_CHARS);
+    }
+
+    void Begin() {
+        CInetMsgOut msg;
+        PortalCliAuthBuildStartTls(&msg);
+        Send(&msg, AUTH_STEP_TLS, PORTAL_AUTH_TIMEOUT_MS);
+    }
+
+    // A resume by user id and resume token; it starts once a link is up.
+    void SetResume(const Guid& userId, const Guid& resumeToken) {
+        m_resuming = true;
+        m_hostLookup = false;
+        m_userId = userId;
+        m_resumeToken = resumeToken;
+    }
+    // The link came up: a resume that waited for it starts now.
+    void OnConnected() {
+        if (!m_waitingForLink.exchange(false, std::memory_order_acq_rel))
+            return;
+        m_connection = nullptr;
+        Begin();
+    }
+
+    void SubmitOtp(const char16_t* code, bool whitelistIp) {
+        CInetMsgOut msg;
+        PortalCliAuthBuildUpgradeOtp(&msg, code, whitelistIp);
+        Send(&msg, AUTH_STEP_LOGIN, PORTAL_AUTH_TIMEOUT_MS);
+    }
+
+    void SubmitPrompt(const PortalCliPromptInput* inputs, unsigned count, bool whitelistIp) {
+        CInetMsgOut msg;
+        PortalCliAuthBuildUpgradePrompt(&msg, inputs, count, whitelistIp);
+        Send(&msg, AUTH_STEP_LOGIN, PORTAL_AUTH_TIMEOUT_MS);
+    }
+
+    // True when the logout went out; the result is then the session's.
+    bool Logout(IPortalCliAuthNotify* result) {
+        if (!m_connection)
+            return false;
+        m_logoutResult = result;
+        CInetMsgOut msg;
+        PortalCliAuthBuildLogout(&msg);
+        Send(&msg, AUTH_STEP_LOGOUT, PORTAL_AUTH_TIMEOUT_MS);
+        return true;
+    }
+
+    bool InProgress() const { return m_result.load(std::memory_order_acquire) != nullptr || m_logoutResult; }
+
+    // Answers the result with a failure; the session stops being current.
+    void Fail(const StsError& error) {
+        m_password.Wipe();
+        if (IPortalCliAuthNotify* result = m_result.exchange(nullptr, std::memory_order_acq_rel)) {
+            result->OnError(error);
+            result->Release();
+        }
+        if (DropCurrent())
+            PortalCliCloseSession();
+    }
+
+    void OnReply(PortalAuthStep step, const StsError& error, CInetMsg* msg) {
+        m_busy.store(false, std::memory_order_release);
+        switch (step) {
+        case AUTH_STEP_TLS:
+            return error.code ? Fail(error) : StartTls();
+        case AUTH_STEP_HOST:
+            return error.code ? Fail(error) : HostReply(msg);
+        case AUTH_STEP_LOGIN:
+            return error.code ? Fail(error) : LoginReply(msg);
+        case AUTH_STEP_LOGOUT:
+            return LogoutReply(error);
+        }
+    }
+
+    // The link went: a login still waiting hears code 7.
+    void OnDisconnected() {
+        if (m_busy.load(std::memory_order_acquire))
+            return;
+        if (m_result.load(std::memory_order_acquire)) {
+            Fail(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__));
+        } else if (DropCurrent()) {
+            if (!PhGuidIsZero(m_userId) && !PhGuidIsZero(m_resumeToken))
+                PortalCliResumeWithToken(m_userId, m_resumeToken);
+            else
+                PortalCliNotifyLoginFailed(PortalAuthShort(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__)));
+        }
+    }
+    CStsInetSocket* Connection() const { return m_connection; }
+
+    // ---- ITlsHandshakeNotify ----
+    void OnPeerAlert(ITlsSession*, uint32_t level, uint32_t description) override {
+        if (level == 2 && !m_busy.load(std::memory_order_acquire))
+            Fail(PortalAuthError(PortalCliAuthAlertError(description), __LINE__));
+    }
+    void OnError(ITlsSession* session, const TlsAlert& alert) override {
+        TlsNotifySendAlert(session, alert);
+        if (!m_busy.load(std::memory_order_acquire))
+            Fail(PortalAuthError(PortalCliAuthAlertError(alert.description), __LINE__));
+    }
+    void OnKeyExchangeDone(ITlsSession* session) override { TlsNotifyContinue(session); }
+    void OnHandshakeComplete(ITlsSession*, uint32_t) override {
+        if (m_resuming) {
+            CInetMsgOut msg;
+            PortalCliAuthBuildResume(&msg, m_userId, m_resumeToken);
+            Send(&msg, AUTH_STEP_LOGIN, PORTAL_AUTH_TIMEOUT_MS);
+        } else if (m_hostLookup) {
+            CInetMsgOut msg;
+            PortalCliAuthBuildGetHostname(&msg, m_loginName.Str(), m_provider.Str());
+            Send(&msg, AUTH_STEP_HOST, PORTAL_AUTH_TIMEOUT_MS);
+        } else {
+            StartLogin();
+        }
+    }
+    void OnClosed(ITlsSession*) override {
+        // The TLS client calls no more: its hold on the session ends.
+        Release();
+    }
+
+private:
+    friend struct ::MemAccess;
+    ~CPortalCliAuth() {
+        ASSERT(!m_result.load() && !m_logoutResult);
+        PortalWipe(m_token.Data(), m_token.Count());
+        if (m_tls)
+            m_tls->Release();
+    }
+
+    bool DropCurrent() {
+        CPortalCliAuth* dropped = nullptr;
+        {
+            CCriticalSectionScope scope(s_authLock);
+            if (s_currentAuth == this) {
+                dropped = s_currentAuth;
+                s_currentAuth = nullptr;
+            }
+        }
+        if (!dropped)
+            return false;
+        dropped->Release();
+        return true;
+    }
+
+    void Send(CInetMsgOut* msg, PortalAuthStep step, uint32_t timeoutMs);
+
+    void StartTls() {
+        CStsInetSocket* connection = m_connection;
+        if (!connection)
+            return Fail(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__));
+        ASSERT(!m_tls);
+        // The TLS client holds the session until it reports the close.
+        AddRef();
+        m_tls = TlsClientCreate(this, CryptRandomSecure);
+        TrClientInstall(m_tls, CryptRandomSecure, m_host.Str());
+        if (!connection->SetFilter(m_tls->GetFilter())) {
+            m_tls->Release();
+            m_tls = nullptr;
+            Release();
+            return Fail(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__));
+        }
+        m_tls->StartHandshake();
+    }
+
+    void HostReply(CInetMsg* msg) {
+        const IXmlNode* body = msg ? msg->GetXml() : nullptr;
+        const char* host = XmlChildText(body, "Hostname", nullptr);
+        // The name goes into the TLS check and the gate record: only a DNS
+        // name that fits may.
+        if (!host || !PortalCliAuthCheckHostname(host))
+            return Fail(PortalAuthError(PORTAL_AUTH_ERROR_BAD_REPLY, __LINE__));
+        const bool local = XmlChild(body, "Local") != nullptr;
+        if (StrCmpI(host, m_host.Str()) != 0 || !local) {
+            m_host = host;
+            if (PortalCliSetGateHost(host, local)) {
+                // Following the portal to another host needs the login to
+                // wait for the new link, which this session cannot yet do.
+                return Fail(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__));
+            }
+        }
+        StartLogin();
+    }
+
+    void StartLogin() {
+        const char* provider = m_provider.Length() ? m_provider.Str() : "Portal";
+        if (IPortalCliAuthNotify* result = m_result.load(std::memory_order_acquire))
+            result->OnProvider(provider);
+        PortalCliCredential credential;
+        credential.password = &m_password;
+        credential.token = m_token.Data();
+        credential.tokenBytes = m_token.Count();
+        credential.tokenVersion = m_tokenVersion;
+        CInetMsgOut msg;
+        PortalCliAuthBuildStartSsoLogin(&msg, provider, m_loginName.Str(), m_language, credential, m_savePassword);
+        m_password.Wipe();
+        PortalWipe(m_token.Data(), m_token.Count());
+        m_token.Clear();
+        Send(&msg, AUTH_STEP_LOGIN, PORTAL_AUTH_TIMEOUT_MS);
+    }
+
+    void LoginReply(CInetMsg* msg) {
+        const IXmlNode* body = msg ? msg->GetXml() : nullptr;
+        IPortalCliAuthNotify* result = m_result.load(std::memory_order_acquire);
+        if (!body || !result)
+            return Fail(PortalAuthError(PORTAL_AUTH_ERROR_BAD_REPLY, __LINE__));
+        TString<char16_t> header;
+        if (PhReadWideChild(body, "AuthPromptHeader", PORTAL_AUTH_PROMPT_CHARS, &header)[0]) {
+            result->OnPromptHeader(header.Str());
+            for (const IXmlNode* input : XmlChildRange(body, "AuthPromptInput")) {
+                TString<char16_t> message;
+                Guid id = {};
+                if (PhReadWideChild(input, "Message", PORTAL_AUTH_PROMPT_CHARS, &message)[0] &&
+                    GuidFromStr(XmlChildText(input, "InputId", ""), &id))
+                    result->OnPromptInput(message.Str(), id);
+            }
+            result->OnAuthState(PORTAL_AUTH_TYPE_MULTI_INPUT);
+            return;
+        }
+        if (const char* typeText = XmlChildText(body, "AuthType", nullptr)) {
+            uint32_t type = PortalCliAuthTypeFromName(typeText);
+            if (type == PORTAL_AUTH_TYPE_EMAIL && XmlChild(body, "AuthPromptInput"))
+                type = PORTAL_AUTH_TYPE_EMAIL_CODE;
+            switch (type) {
+            case PORTAL_AUTH_TYPE_NONE:
+                break;
+            case PORTAL_AUTH_TYPE_SMS:
+            case PORTAL_AUTH_TYPE_EMAIL_CODE:
+            case PORTAL_AUTH_TYPE_TOTP:
+                result->OnAuthState(type);
+                return;
+            case PORTAL_AUTH_TYPE_SMARTPHONE:
+            case PORTAL_AUTH_TYPE_VASCO:
+            case PORTAL_AUTH_TYPE_EMAIL:
+            case PORTAL_AUTH_TYPE_MULTI_INPUT: {
+                const char* requestId = XmlChildText(body, "RequestId", nullptr);
+                if (!requestId)
+                    return Fail(PortalAuthError(PORTAL_AUTH_ERROR_BAD_REPLY, __LINE__));
+                CInetMsgOut wait;
+                PortalCliAuthBuildWaitForSsoAuthz(&wait, requestId);
+                Send(&wait, AUTH_STEP_LOGIN, PORTAL_AUTH_WAIT_TIMEOUT_MS);
+                result->OnAuthState(type);
+                return;
+            }
+            default:
+                return Fail(PortalAuthError(PORTAL_AUTH_ERROR_BAD_REPLY, __LINE__));
+            }
+        }
+        Guid userId = {};
+        if (!GuidFromStr(XmlChildText(body, "UserId", ""), &userId))
+            return Fail(PortalAuthError(PORTAL_AUTH_ERROR_BAD_REPLY, __LINE__));
+        GuidFromStr(XmlChildText(body, "ResumeToken", ""), &m_resumeToken);
+        m_userId = userId;
+        m_password.Wipe();
+        AnnounceToken(body);
+        const bool emailVerified = XmlChildLong(body, "EmailVerified", 0) != 0;
+        // Logged in before the caller hears it, so that it can act on it.
+        PortalCliSetLoggedIn(userId);
+        if (m_result.exchange(nullptr, std::memory_order_acq_rel) == result) {
+            result->OnLoggedIn(userId, emailVerified, m_host.Str());
+            result->Release();
+        }
+    }
+
+    // A new password token of the reply goes to the listeners sealed with
+    // the user's key; its plain bytes do not outlive this call.
+    void AnnounceToken(const IXmlNode* body) {
+        unsigned chars = 0;
+        const char* text = XmlChildText(body, "PasswordToken", "", &chars);
+        TArray<uint8_t> token;
+        Base64DecodeToArray(&token, text, chars);
+        if (!token.Count())
+            return;
+        const char* versionText = XmlChildText(body, "PasswordTokenVersion", "");
+        const uint32_t version = versionText[0] ? PhCommonGetPasswordTypeId(versionText) : PH_PASSWORD_SSO_TOKEN;
+        if (version != PH_PASSWORD_UNKNOWN) {
+            TArray<uint8_t> sealed;
+            if (CryptProtectBytes(token.Data(), token.Count(), &sealed))
+                PortalCliNotifyPasswordToken(version, sealed.Data(), sealed.Count());
+            else
+                PortalCliNotifyPasswordToken(PH_PASSWORD_UNKNOWN, nullptr, 0);
+        }
+        PortalWipe(token.Data(), token.Count());
+    }
+
+    void LogoutReply(const StsError& error) {
+        IPortalCliAuthNotify* result = m_logoutResult;
+        m_logoutResult = nullptr;
+        if (result) {
+            result->OnError(error);
+            result->Release();
+        }
+        if (error.code)
+            return;
+        if (DropCurrent())
+            PortalCliCloseSession();
+        PortalCliNotifyLoggedOut();
+    }
+
+    std::atomic<uint32_t> m_refCount{1};
+    std::atomic<IPortalCliAuthNotify*> m_result;
+    IPortalCliAuthNotify* m_logoutResult = nullptr;
+    std::atomic<bool> m_busy{false};
+    TString<char> m_loginName;
+    CPortalSecret m_password;
+    int m_language = -1;
+    TString<char> m_provider;
+    bool m_hostLookup;
+    bool m_savePassword;
+    TString<char> m_host;
+    ITlsSession* m_tls = nullptr;
+    CStsInetSocket* m_connection = nullptr;  // the link the session is bound to
+    Guid m_userId = {};
+    Guid m_resumeToken = {};
+    bool m_resuming = false;
+    std::atomic<bool> m_waitingForLink{false};
+    TArray<uint8_t> m_token;
+    uint32_t m_tokenVersion = PH_PASSWORD_UNKNOWN;
+};
+
+// One request's transaction: hands the reply to its step.
+class CPortalAuthTrans final : public CStsInetReplyAdapter {
+public:
+    CPortalAuthTrans(CPortalCliAuth* auth, PortalAuthStep step)
+        : CStsInetReplyAdapter(STS_INET_ACCEPT_RESULT | STS_INET_ACCEPT_ONE_REPLY), m_auth(auth), m_step(step) {
+        m_auth->AddRef();
+    }
+    void OnTransMessage(CInetMsg* msg) override { m_auth->OnReply(m_step, StsError(), msg); }
+    void OnTransError(const StsError& error) override { m_auth->OnReply(m_step, error, nullptr); }
+    void OnRelease() override { MemDelete(this); }
+
+private:
+    friend struct ::MemAccess;
+    ~CPortalAuthTrans() { m_auth->Release(); }
+
+    CPortalCliAuth* m_auth;
+    PortalAuthStep m_step;
+};
+
+void CPortalCliAuth::Send(CInetMsgOut* msg, PortalAuthStep step, uint32_t timeoutMs) {
+    if (!m_connection)
+        m_connection = PortalCliGetConnection();
+    if (!m_connection && step == AUTH_STEP_TLS && m_resuming) {
+        // A resume waits for the link to come back.
+        m_waitingForLink.store(true, std::memory_order_release);
+        if (!(m_connection = PortalCliGetConnection()) || !m_waitingForLink.exchange(false))
+            return;
+    }
+    if (!m_connection) {
+        // Nothing to send on (shut down, or the link is not up yet).
+        if (step == AUTH_STEP_LOGOUT)
+            return LogoutReply(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__));
+        return Fail(PortalAuthError(PORTAL_AUTH_ERROR_NO_CONNECTION, __LINE__));
+    }
+    auto* trans = MemNew<CPortalAuthTrans>(MemCategoryGetNetworking(), this, step);
+    m_busy.store(true, std::memory_order_release);
+    if (!PortalCliSendRaw(msg, trans, timeoutMs, m_connection)) {
+        m_busy.store(false, std::memory_order_release);
+        MemDelete(trans);
+        if (step == AUTH_STEP_LOGOUT)
+            return LogoutReply(PortalAuthError(PORTAL_CLI_ERROR_NO_LINK, __LINE__));
+        Fail(PortalAuthError(PORTAL_CLI_ERROR_NO_LINK, __LINE__));
+    }
+}
+
+CPortalCliAuth* PortalAuthTakeCurrent() {
+    CCriticalSectionScope scope(s_authLock);
+    if (s_currentAuth)
+        s_currentAuth->AddRef();
+    return s_currentAuth;
+}
+
+void PortalAuthOnDisconnected(CStsInetSocket* connection) {
+    CPortalCliAuth* auth = PortalAuthTakeCurrent();
+    if (!auth)
+        return;
+    if (auth->Connection() == connection)
+        auth->OnDisconnected();
+    auth->Release();
+}
+
+void PortalAuthOnConnected(CStsInetSocket*) {
+    if (CPortalCliAuth* auth = PortalAuthTakeCurrent()) {
+        auth->OnConnected();
+        auth->Release();
+    }
+}
+
+// The result of a resume the client starts by itself: the listeners hear
+// how it went.
+class CPortalResumeResult final : public IPortalCliAuthNotify {
+public:
+    void Release() override { MemDelete(this); }
+    void OnDone(const PortalCliShortError& error) override { PortalCliNotifyLoginFailed(error); }
+    void OnError(const StsError& error) override { PortalCliNotifyLoginFailed(PortalAuthShort(error)); }
+    void OnLoggedIn(const Guid&, bool, const char*) override { PortalCliNotifyResumed(); }
+    void OnAuthState(uint32_t) override { PortalCliCloseSession(); }
+
+private:
+    friend struct ::MemAccess;
+    ~CPortalResumeResult() = default;
+};
+
+void PortalAuthAnswerShort(IPortalCliAuthNotify* result, uint32_t code, uint32_t line) {
+    result->OnDone(PortalAuthShort(PortalAuthError(code, line)));
+    result->Release();
+}
+
+}  // namespace
+
+uint32_t PortalCliAuthTypeFromName(const char* name) {
+    for (uint32_t i = 0; i < PORTAL_AUTH_TYPE_UNKNOWN; ++i) {
+        if (StrCmp(name, PORTAL_AUTH_TYPE_NAMES[i]) == 0)
+            return i;
+    }
+    return PORTAL_AUTH_TYPE_UNKNOWN;
+}
+
+uint32_t PortalCliAuthAlertError(uint32_t description) {
+    switch (description) {
+    case 20:  // bad record MAC
+    case 71:  // insufficient security
+        return PORTAL_AUTH_ERROR_TOKEN;
+    case 49:  // access denied
+        return PORTAL_AUTH_ERROR_TLS_ACCESS;
+    case 115:  // unknown PSK identity
+        return PORTAL_AUTH_ERROR_TLS_VERSION;
+    default:
+        return PORTAL_AUTH_ERROR_TLS;
+    }
+}
+
+namespace {
+
+void PortalAuthStart(const char16_t* loginName, const char16_t* password, int language,
+                     IPortalCliAuthNotify* result, const PortalCliProvider* provider, uint32_t tokenVersion,
+                     TArray<uint8_t>* token) {
+    const PortalCliProvider defaults;
+    auto* auth = MemNew<CPortalCliAuth>(MemCategoryGetNetworking(), result, provider ? *provider : defaults);
+    if (!auth->SetCredentials(loginName, password, language)) {
+        auth->Fail(PortalAuthError(PORTAL_AUTH_ERROR_TOO_LONG, __LINE__));
+        auth->Release();
+        return;
+    }
+    if (token)
+        auth->SetToken(tokenVersion, token);
+    CPortalCliAuth* older;
+    {
+        CCriticalSectionScope scope(s_authLock);
+        older = s_currentAuth;
+        auth->AddRef();
+        s_currentAuth = auth;
+    }
+    if (older) {
+        // The older session's link carries its TLS: the new login needs a
+        // fresh one.
+        older->Fail(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__));
+        older->Release();
+        PortalCliCloseSession();
+    }
+    auth->Begin();
+    auth->Release();
+}
+
+}  // namespace
+
+void PortalCliLogin(const char16_t* loginName, const char16_t* password, int language,
+                    IPortalCliAuthNotify* result, const PortalCliProvider* provider) {
+    ASSERT(result);
+    PortalAuthStart(loginName, password, language, result, provider, PH_PASSWORD_UNKNOWN, nullptr);
+}
+
+void PortalCliLoginWithToken(const char16_t* loginName, uint32_t tokenVersion, const void* sealed,
+                             unsigned sealedBytes, int language, IPortalCliAuthNotify* result,
+                             const PortalCliProvider* provider) {
+    ASSERT(result);
+    // A single-sign-on token names its provider.
+    if (tokenVersion == PH_PASSWORD_SSO_TOKEN && (!provider || !provider->name || !provider->name[0]))
+        return PortalAuthAnswerShort(result, PORTAL_AUTH_ERROR_TOKEN, __LINE__);
+    TArray<uint8_t> token;
+    if (!CryptUnprotectBytes(sealed, sealedBytes, &token) || !token.Count())
+        return PortalAuthAnswerShort(result, PORTAL_AUTH_ERROR_TOKEN, __LINE__);
+    PortalAuthStart(loginName, u"", language, result, provider, tokenVersion, &token);
+    PortalWipe(token.Data(), token.Count());
+}
+
+void PortalCliResumeWithToken(const Guid& userId, const Guid& resumeToken) {
+    if (PortalCliIsStopped())
+        return;
+    auto* result = MemNew<CPortalResumeResult>(MemCategoryGetNetworking());
+    PortalCliProvider provider;
+    provider.hostLookup = false;
+    auto* auth = MemNew<CPortalCliAuth>(MemCategoryGetNetworking(), result, provider);
+    auth->SetResume(userId, resumeToken);
+    CPortalCliAuth* older;
+    {
+        CCriticalSectionScope scope(s_authLock);
+        older = s_currentAuth;
+        auth->AddRef();
+        s_currentAuth = auth;
+    }
+    if (older) {
+        older->Fail(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__));
+        older->Release();
+    }
+    auth->Begin();
+    auth->Release();
+}
+
+void PortalCliSubmitOtp(const char16_t* code, bool whitelistIp) {
+    if (CPortalCliAuth* auth = PortalAuthTakeCurrent()) {
+        auth->SubmitOtp(code, whitelistIp);
+        auth->Release();
+    }
+}
+
+void PortalCliSubmitAuthPrompt(const PortalCliPromptInput* inputs, unsigned count, bool whitelistIp) {
+    if (CPortalCliAuth* auth = PortalAuthTakeCurrent()) {
+        auth->SubmitPrompt(inputs, count, whitelistIp);
+        auth->Release();
+    }
+}
+
+void PortalCliLogout(IPortalCliAuthNotify* result) {
+    ASSERT(result);
+    CPortalCliAuth* auth = PortalAuthTakeCurrent();
+    if (!auth)
+        return PortalAuthAnswerShort(result, PORTAL_AUTH_ERROR_NO_SESSION, __LINE__);
+    if (auth->InProgress()) {
+        PortalAuthAnswerShort(result, 0, 0);
+        PortalCliCloseSession();
+    } else if (!auth->Logout(result)) {
+        PortalAuthAnswerShort(result, PORTAL_AUTH_ERROR_NO_SESSION, __LINE__);
+    }
+    auth->Release();
+}
+
+void PortalCliAuthStartup() { PortalCliSetAuthHooks(PortalAuthOnConnected, PortalAuthOnDisconnected); }

@@ -1,0 +1,380 @@
+// The login against the portal test server: StartTls in plain text, then
+// OpenSSL's TLS server on the same connection, then the Auth conversation.
+
+#include "Services/PortalCli/PortalCliAuth.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Services/Base64/Base64.h"
+#include "Services/Crypt/CptProtect.h"
+#include "Services/PortalHelpers/PhStore.h"
+#include "Services/TlsRsa/TrX509.h"
+#include "tests/Peers/PortalPeer.h"
+#include "tests/Services/StsLib/StsTestSupport.h"
+#include "tests/Services/Tls/TlsTestChain.h"
+#include "tests/Support/LogCapture.h"
+
+namespace PortalCliAuthTestLocal {
+
+namespace {
+
+constexpr char USER_G[] = "ABCDEF01-2345-6789-ABCD-EF0001020304";
+constexpr char16_t PASSWORD[] = u"s3cret-Pass";
+
+// A login's result object: what it heard, as text lines.
+class CAuthResult final : public IPortalCliAuthNotify {
+public:
+    void Release() override {
+        Record("release");
+        released = true;
+    }
+    void OnDone(const PortalCliShortError& error) override { Record("done " + std::to_string(error.code)); }
+    void OnError(const StsError& error) override { Record("error " + std::to_string(error.code)); }
+    void OnLoggedIn(const Guid& userId, bool emailVerified, const char* host) override {
+        char text[40];
+        GuidToStr(userId, text, sizeof text);
+        Record(std::string("in ") + text + " " + std::to_string(emailVerified) + " " + host);
+    }
+    void OnAuthState(uint32_t type) override { Record("state " + std::to_string(type)); }
+    void OnPromptHeader(const char16_t*) override { Record("header"); }
+    void OnPromptInput(const char16_t*, const Guid&) override { Record("input"); }
+    void OnProvider(const char* provider) override { Record(std::string("provider ") + provider); }
+
+    // Waits until a line starts with the prefix; all lines so far.
+    std::vector<std::string> WaitFor(const std::string& prefix) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait_for(lock, std::chrono::seconds(20), [&] {
+            for (const std::string& line : heard)
+                if (line.rfind(prefix, 0) == 0)
+                    return true;
+            return false;
+        });
+        return heard;
+    }
+    std::vector<std::string> heard;
+    std::atomic<bool> released{false};
+
+private:
+    void Record(const std::string& line) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        heard.push_back(line);
+        m_changed.notify_all();
+    }
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+};
+
+class CLoggedOut final : public IPortalCliEventNotify {
+public:
+    void OnLoggedOut() override { loggedOut = true; }
+    void OnResumed() override { resumed = true; }
+    void OnPasswordToken(uint32_t tokenVersion, const uint8_t* bytes, unsigned count) override {
+        std::lock_guard<std::mutex> lock(m_lock);
+        version = tokenVersion;
+        sealed.assign(reinterpret_cast<const char*>(bytes), count);
+    }
+    std::string Sealed() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return sealed;
+    }
+    std::atomic<bool> loggedOut{false};
+    std::atomic<bool> resumed{false};
+    std::atomic<uint32_t> version{99};
+
+private:
+    std::mutex m_lock;
+    std::string sealed;
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += (text.empty() ? "" : " | ") + line;
+    return text;
+}
+
+// A data home of its own: the password token is sealed with the user's key.
+class PortalCliAuthTest : public TestPlatformFixture {
+protected:
+    void SetUp() override {
+        TestPlatformFixture::SetUp();
+        TlsTestStandardChain().Trust();
+        Start();
+    }
+    void TearDown() override {
+        Stop();
+        TrTrustAnchorsClear();
+    }
+    // A fresh portal server and client link.
+    void Start() {
+        m_peerOwner = std::make_unique<CPortalPeer>();
+        StsAppStartConsole(u"Vl");
+        PhStoreSetBuildId(77);
+        const std::string address = "127.0.0.1:" + std::to_string(m_peerOwner->Port());
+        PortalCliInitialize(111, address.c_str(), 6112, false, "portal.test");
+        ASSERT_TRUE(TestWaitUntil([] { return PortalCliGetStat(PORTAL_CLI_STAT_CONNECTIONS) == 1; }));
+        ASSERT_TRUE(TestWaitUntil([&] { return m_peerOwner->Connections() == 1; }));
+    }
+    void Stop() {
+        StsTestShutdown();
+        m_peerOwner.reset();
+    }
+
+    std::unique_ptr<CPortalPeer> m_peerOwner;
+    CPortalPeer& Peer() { return *m_peerOwner; }
+};
+
+}  // namespace
+
+TEST_F(PortalCliAuthTest, InputTooLongOrNoSessionAnswersAtOnce) {
+    CAuthResult tooLong;
+    PortalCliLogin(u"ann", std::u16string(101, u'p').c_str(), -1, &tooLong, nullptr);
+    EXPECT_EQ(Joined(tooLong.heard), "error 51 | release");
+    CAuthResult logout;
+    PortalCliLogout(&logout);
+    EXPECT_EQ(Joined(logout.heard), "done 7 | release");
+}
+
+TEST_F(PortalCliAuthTest, PasswordLoginOverTlsThenLogout) {
+    CLogCapture logs;
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                  std::string("<Reply><UserId>") + USER_G +
+                      "</UserId><EmailVerified>1</EmailVerified><PasswordToken>AQID+g==</PasswordToken>"
+                      "<PasswordTokenVersion>srp2</PasswordTokenVersion></Reply>");
+    Peer().Answer("Auth/LogoutMyClient", PORTAL_PEER_PASS);
+    CLoggedOut listener;
+    PortalCliRegisterListener(&listener);
+
+    CAuthResult login;
+    PortalCliLogin(u"ann@example.test", PASSWORD, 1, &login, nullptr);
+    const std::vector<std::string> heard = login.WaitFor("release");
+    EXPECT_EQ(Joined(heard), std::string("provider Hx | in ") + USER_G + " 1 portal.test | release");
+    EXPECT_EQ(Peer().TlsHandshakes(), 1);
+    Guid loggedIn = PortalCliGetLoggedIn();
+    char text[40];
+    GuidToStr(loggedIn, text, sizeof text);
+    EXPECT_STREQ(text, USER_G);
+
+    // The login's requests reached the server through TLS, read as XML.
+    std::string body;
+    ASSERT_TRUE(Peer().WaitFor("GetHostname", nullptr, &body));
+    EXPECT_EQ(body, "<Request><LoginName>ann@example.test</LoginName><Provider>Hx</Provider></Request>");
+    ASSERT_TRUE(Peer().WaitFor("StartSsoLogin", nullptr, &body));
+    char encoded[64];
+    Base64Encode(11, "s3cret-Pass", sizeof encoded, encoded);
+    EXPECT_NE(body.find(std::string("<Password>") + encoded + "</Password>"), std::string::npos) << body;
+
+    // The new token reached the listeners sealed, and opens to its bytes.
+    EXPECT_EQ(listener.version.load(), 1u);
+    const std::string sealed = listener.Sealed();
+    EXPECT_EQ(sealed.find(std::string("\x01\x02\x03\xfa", 4)), std::string::npos);
+    TArray<uint8_t> opened;
+    ASSERT_TRUE(CryptUnprotectBytes(sealed.data(), static_cast<unsigned>(sealed.size()), &opened));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(opened.Data()), opened.Count()),
+              std::string("\x01\x02\x03\xfa", 4));
+
+    CAuthResult logout;
+    PortalCliLogout(&logout);
+    EXPECT_EQ(Joined(logout.WaitFor("release")), "error 0 | release");
+    EXPECT_TRUE(TestWaitUntil([&] { return listener.loggedOut.load(); }));
+    PortalCliUnregisterListener(&listener);
+
+    // No secret in any log line, raw or in Base64.
+    for (const std::string& line : CLogCapture::Take()) {
+        EXPECT_EQ(line.find("s3cret-Pass"), std::string::npos) << line;
+        EXPECT_EQ(line.find(encoded), std::string::npos) << line;
+    }
+}
+
+namespace {
+
+struct EndOrPause {
+    const char* name;
+    std::string hostname;  // the GetHostname reply body
+    PortalPeerKind loginKind;
+    std::string loginBody;
+    int loginCode;
+    std::string expected;  // lines heard up to the first that ends or pauses it
+    std::string until;
+    // A paused login when its link goes: code 7, or the transport's
+    // time-out code for the request still on the wire.
+    std::string closed = "error 7";
+};
+
+const std::string HOST_SAME = "<Reply><Hostname>portal.test</Hostname><Local/></Reply>";
+
+const EndOrPause END_OR_PAUSE[] = {
+    {"NoHostNamed", "<Reply/>", PORTAL_PEER_BODY, "", 0, "error 4 | release", "release"},
+    {"HostIsNoDnsName", "<Reply><Hostname>evil host/..</Hostname></Reply>", PORTAL_PEER_BODY, "", 0,
+     "error 4 | release", "release"},
+    {"HostTooLongForTheRecord",
+     "<Reply><Hostname>" + std::string(60, 'a') + "." + std::string(60, 'b') + "." + std::string(60, 'c') +
+         "</Hostname></Reply>",
+     PORTAL_PEER_BODY, "", 0, "error 4 | release", "release"},
+    {"PortalErrorPassesUnchanged", HOST_SAME, PORTAL_PEER_ERROR, "", 3005, "provider Hx | error 3005 | release",
+     "release"},
+    {"NoUserId", HOST_SAME, PORTAL_PEER_BODY, "<Reply><UserId>nonsense</UserId></Reply>", 0,
+     "provider Hx | error 4 | release", "release"},
+    {"CodeAskedFor", HOST_SAME, PORTAL_PEER_BODY, "<Reply><AuthType>Totp</AuthType></Reply>", 0,
+     "provider Hx | state 6", "state"},
+    {"EmailWithInputIsACode", HOST_SAME, PORTAL_PEER_BODY,
+     "<Reply><AuthType>Email</AuthType><AuthPromptInput/></Reply>", 0, "provider Hx | state 5", "state"},
+    {"EmailWaitsOnItsRequest", HOST_SAME, PORTAL_PEER_BODY,
+     "<Reply><AuthType>Email</AuthType><RequestId>r1</RequestId></Reply>", 0, "provider Hx | state 4", "state",
+     "error 42"},
+    {"ApprovalWithoutRequestId", HOST_SAME, PORTAL_PEER_BODY, "<Reply><AuthType>Smartphone</AuthType></Reply>", 0,
+     "provider Hx | error 4 | release", "release"},
+    {"UnknownAuthType", HOST_SAME, PORTAL_PEER_BODY, "<Reply><AuthType>Carrier</AuthType></Reply>", 0,
+     "provider Hx | error 4 | release", "release"},
+    {"Prompts", HOST_SAME, PORTAL_PEER_BODY,
+     "<Reply><AuthPromptHeader>Answer</AuthPromptHeader><AuthPromptInput><Message>Pet?</Message><InputId>" +
+         std::string(USER_G) +
+         "</InputId></AuthPromptInput><AuthPromptInput><Message>x</Message><InputId>bad</InputId>"
+         "</AuthPromptInput></Reply>",
+     0, "provider Hx | header | input | state 7", "state"},
+};
+
+}  // namespace
+
+// Each case on a fresh server and link: a failed login closes its link.
+TEST_F(PortalCliAuthTest, RepliesThatEndOrPauseTheLogin) {
+    for (const EndOrPause& c : END_OR_PAUSE) {
+        if (&c != END_OR_PAUSE) {
+            Stop();
+            Start();
+        }
+        Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, c.hostname);
+        Peer().Answer("Auth/StartSsoLogin", c.loginKind, c.loginBody, c.loginCode);
+        Peer().Answer("Auth/WaitForSsoAuthz", PORTAL_PEER_SILENT);
+        CAuthResult login;
+        PortalCliLogin(u"ann", PASSWORD, -1, &login, nullptr);
+        EXPECT_EQ(Joined(login.WaitFor(c.until)), c.expected) << c.name;
+        if (c.until != "release") {
+            PortalCliCloseSession();
+            EXPECT_EQ(Joined(login.WaitFor("release")), c.expected + " | " + c.closed + " | release") << c.name;
+        }
+        if (c.closed == "error 42") {
+            std::string body;
+            EXPECT_TRUE(Peer().WaitFor("WaitForSsoAuthz", nullptr, &body)) << c.name;
+            EXPECT_EQ(body, "<Request><RequestId>r1</RequestId></Request>") << c.name;
+        }
+    }
+}
+
+TEST_F(PortalCliAuthTest, ACodeAnswerFinishesTheLogin) {
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY, "<Reply><AuthType>SMS</AuthType></Reply>");
+    Peer().Answer("Auth/UpgradeSsoLogin", PORTAL_PEER_BODY,
+                  std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
+    CAuthResult login;
+    PortalCliLogin(u"ann", PASSWORD, -1, &login, nullptr);
+    login.WaitFor("state");
+    PortalCliSubmitOtp(u"123456", true);
+    EXPECT_EQ(Joined(login.WaitFor("release")),
+              std::string("provider Hx | state 1 | in ") + USER_G + " 0 portal.test | release");
+    std::string body;
+    ASSERT_TRUE(Peer().WaitFor("UpgradeSsoLogin", nullptr, &body));
+    EXPECT_EQ(body, "<Request><Otp>123456</Otp><WhitelistIp/></Request>");
+}
+
+TEST_F(PortalCliAuthTest, PromptAnswersFinishTheLogin) {
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                  "<Reply><AuthPromptHeader>Answer</AuthPromptHeader><AuthPromptInput><Message>Pet?</Message>"
+                  "<InputId>" + std::string(USER_G) + "</InputId></AuthPromptInput></Reply>");
+    Peer().Answer("Auth/UpgradeSsoLogin", PORTAL_PEER_BODY,
+                  std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
+    CAuthResult login;
+    PortalCliLogin(u"ann", PASSWORD, -1, &login, nullptr);
+    login.WaitFor("state");
+    Guid input = {};
+    GuidFromStr(USER_G, &input);
+    const PortalCliPromptInput answers[] = {{input, u"Rex"}};
+    PortalCliSubmitAuthPrompt(answers, 1, false);
+    EXPECT_EQ(Joined(login.WaitFor("release")),
+              std::string("provider Hx | header | input | state 7 | in ") + USER_G + " 0 portal.test | release");
+    std::string body;
+    ASSERT_TRUE(Peer().WaitFor("UpgradeSsoLogin", nullptr, &body));
+    EXPECT_EQ(body, std::string("<Request><AuthPromptInput><InputId>") + USER_G +
+                        "</InputId><InputValue>Rex</InputValue></AuthPromptInput></Request>");
+}
+
+TEST_F(PortalCliAuthTest, ALoggedInSessionWhoseLinkGoesResumesWithItsToken) {
+    constexpr char RESUME_G[] = "11111111-2222-3333-4444-555555555555";
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                  std::string("<Reply><UserId>") + USER_G + "</UserId><ResumeToken>" + RESUME_G +
+                      "</ResumeToken></Reply>");
+    Peer().Answer("Auth/Resume", PORTAL_PEER_BODY, std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
+    CLoggedOut listener;
+    PortalCliRegisterListener(&listener);
+    CAuthResult login;
+    PortalCliLogin(u"ann", PASSWORD, -1, &login, nullptr);
+    login.WaitFor("release");
+    ASSERT_EQ(Peer().TlsHandshakes(), 1);
+
+    Peer().Drop();
+    // The link comes back after the reconnect delay, on the STS clock.
+    EXPECT_TRUE(TestWaitUntil([&] {
+        CFakeClock::AdvanceMs(500);
+        StsTimerWake();
+        return listener.resumed.load();
+    }));
+    EXPECT_EQ(Peer().TlsHandshakes(), 2);
+    std::string body;
+    ASSERT_TRUE(Peer().WaitFor("Resume", nullptr, &body));
+    EXPECT_EQ(body, std::string("<Request><UserId>") + USER_G + "</UserId><ResumeToken>" + RESUME_G +
+                        "</ResumeToken><Scopes>_self full_economy</Scopes></Request>");
+    PortalCliUnregisterListener(&listener);
+}
+
+TEST_F(PortalCliAuthTest, StoredTokenLoginSendsTheOpenedTokenOrIsRefusedAtOnce) {
+    const uint8_t plain[] = {1, 2, 3, 250};
+    TArray<uint8_t> sealed;
+    ASSERT_TRUE(CryptProtectBytes(plain, sizeof plain, &sealed));
+    // Refused before anything is sent: an SSO token without provider, and
+    // bytes that do not open.
+    CAuthResult noProvider, damaged;
+    PortalCliLoginWithToken(u"ann", 255, sealed.Data(), sealed.Count(), -1, &noProvider, nullptr);
+    EXPECT_EQ(Joined(noProvider.heard), "done 11 | release");
+    PortalCliLoginWithToken(u"ann", 1, "\x01garbage", 8, -1, &damaged, nullptr);
+    EXPECT_EQ(Joined(damaged.heard), "done 11 | release");
+
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                  std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
+    CAuthResult login;
+    PortalCliLoginWithToken(u"ann", 1, sealed.Data(), sealed.Count(), -1, &login, nullptr);
+    EXPECT_EQ(Joined(login.WaitFor("release")),
+              std::string("provider Hx | in ") + USER_G + " 0 portal.test | release");
+    std::string body;
+    ASSERT_TRUE(Peer().WaitFor("StartSsoLogin", nullptr, &body));
+    EXPECT_NE(body.find("<PasswordToken>AQID+g==</PasswordToken><PasswordType>srp2</PasswordType>"),
+              std::string::npos)
+        << body;
+}
+
+TEST_F(PortalCliAuthTest, AServerTheClientDoesNotTrustEndsTheLoginWithATlsError) {
+    TrTrustAnchorsClear();
+    TlsTestCertPlan plan;
+    plan.commonName = "Someone Else";
+    plan.ca = true;
+    const TlsTestCert stranger = TlsTestMakeCert(plan, TlsTestSharedKey(3), nullptr, TlsTestSharedKey(3));
+    const std::string pem = TlsTestPem(stranger.get());
+    TrTrustAnchorsLoadPem(pem.data(), static_cast<uint32_t>(pem.size()));
+    CAuthResult login;
+    PortalCliLogin(u"ann", PASSWORD, -1, &login, nullptr);
+    const std::vector<std::string> heard = login.WaitFor("release");
+    ASSERT_EQ(heard.size(), 2u) << Joined(heard);
+    EXPECT_EQ(heard[0], "error " + std::to_string(PortalCliAuthAlertError(42)));
+    EXPECT_EQ(Peer().TlsHandshakes(), 0);
+}
+
+}  // namespace PortalCliAuthTestLocal
