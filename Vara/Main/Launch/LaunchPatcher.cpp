@@ -10,12 +10,14 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Path.h"
 #include "Engine/Event/Evt.h"
+#include "Engine/Window/Win.h"
 #include "Services/File3/File.h"
 #include "Services/MessageBox/MbDlg.h"
 #include "Services/Url/Url.h"
 #include "Vara/Const/ConstTxtEmb.h"
 #include "Vara/Language/LanguageApi.h"
 #include "Vara/Main/Launch/LaunchContent.h"
+#include "Vara/Main/Launch/LaunchPage.h"
 #include "Vara/Main/Launch/LaunchSplash.h"
 #include "Vara/Main/Launch/LaunchTask.h"
 #include "Vara/Main/MainClient.h"
@@ -44,7 +46,9 @@ void LaunchWriteLine(const char* text) {
     }
 }
 
-bool LaunchWithoutPage() { return ParamGetFlag(PARAM_FLAG_NOPATCHUI); }
+// The page is shown where windows can be seen, unless it was declined; the
+// terminal lines tell the rest.
+bool LaunchWantsPage() { return !ParamGetFlag(PARAM_FLAG_NOPATCHUI) && WinHasDisplay(); }
 
 bool LaunchSkipsPatching() { return ParamGetFlag(PARAM_FLAG_SHARE_ARCHIVE) || ParamGetFlag(PARAM_FLAG_NOPATCH); }
 
@@ -76,17 +80,29 @@ bool LaunchAskRepair() {
 }  // namespace
 
 CVaraPatcher::~CVaraPatcher() {
+    ReleasePage();
     if (m_activePatcher && m_activePatcher != m_exePatcher)
         LaunchDestroyTask(m_activePatcher);
     if (m_exePatcher)
         LaunchDestroyTask(m_exePatcher);
 }
 
+void CVaraPatcher::ReleasePage() {
+    DaSplashDestroy();
+    if (m_launcher) {
+        if (const auto release = MainGetLayerHooks().launcherRelease)
+            release(m_launcher);
+        m_launcher = nullptr;
+    }
+}
+
 void CVaraPatcher::Start() {
-    if (!LaunchWithoutPage()) {
+    m_withPage = LaunchWantsPage();
+    if (m_withPage) {
         const MainLayerHooks& layers = MainGetLayerHooks();
         m_launcher = layers.launcherCreate ? layers.launcherCreate() : nullptr;
-        if (!m_launcher) {
+        if (!m_launcher || !DaSplashCreate()) {
+            ReleasePage();
             LogPrintf(LOG_ERROR, u"No launcher page could be created.");
             LaunchWriteLine("no launcher page could be created; start with -nopatchui to launch without one");
             EvtPostQuitEvent();
@@ -163,6 +179,9 @@ void CVaraPatcher::EnterState(uint32_t state) {
                               LAUNCH_MAX_MANIFESTS);
         LaunchCheckManifests(patch, patchCount);
         DaSplashReady();
+        // Without a page the command line's account options log in.
+        if (!m_withPage)
+            LaunchPageAutoLogin();
         break;
     }
     case LAUNCH_STATE_ERROR: break;
@@ -248,7 +267,7 @@ void CVaraPatcher::EnterContent() {
 }
 
 void CVaraPatcher::Tick() {
-    ASSERTMSG(LaunchWithoutPage() || m_launcher, "m_launcher");
+    ASSERTMSG(!m_withPage || m_launcher, "m_launcher");
     switch (m_state) {
     case LAUNCH_STATE_EXECUTABLE:
     case LAUNCH_STATE_MANIFESTS:
@@ -357,11 +376,7 @@ void CVaraPatcher::Finish() {
     if (loadFailures || crcFailures || m_corruptionDetected)
         LogPrintf(LOG_ERROR, u"Archive check: %u load failures, %u checksum failures (report 0x3645a5d2)",
                   loadFailures, crcFailures);
-    if (m_launcher) {
-        if (const auto release = MainGetLayerHooks().launcherRelease)
-            release(m_launcher);
-        m_launcher = nullptr;
-    }
+    ReleasePage();
     if (m_quit || !EnterGame())
         EvtPostQuitEvent();
     if (m_activePatcher && m_activePatcher != m_exePatcher)
