@@ -73,3 +73,11 @@ void LaunchPageRelease(void* page) {
     MemDelete(s_page.view);
     s_page = {};
 }
+
+const char* LaunchPageShowReady() {
+    if (!s_page.view || !s_page.view->IsReady())
+        return nullptr;
+    // The page's own events say nothing about the finished download.
+    s_page.view->SetStatusLine(u"Ready to play: log in and press Play.");
+    return s_page.view->GetStatusText();
+}

@@ -20,3 +20,6 @@ void LaunchPageStartLogin();
 void LaunchPageStopLogin();
 // Logs in with the command line's account options, when they ask for it.
 void LaunchPageAutoLogin();
+// Puts the ready line on the launcher window's status line; the window's
+// status text afterwards, or null when no window is shown.
+const char* LaunchPageShowReady();

@@ -12,6 +12,7 @@
 #include "Services/MessageBox/MbDlg.h"
 #include "Vara/Const/ConstTxtEmb.h"
 #include "Vara/Launcher/Launcher.h"
+#include "Vara/Main/Launch/LaunchPage.h"
 #include "Vara/Main/MainLayers.h"
 
 namespace {
@@ -144,6 +145,11 @@ void DaSplashReady() {
     if (CLauncher* page = s_splash.page) {
         s_splash.rate = {};
         page->DownloadComplete();
+        if (const char* shown = LaunchPageShowReady()) {
+            char line[SPLASH_LINE_CHARS];
+            StrPrintf(line, SPLASH_LINE_CHARS, "the launcher window shows \"%s\"", shown);
+            SplashWriteLine(line);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -60,8 +61,11 @@ protected:
     std::string ProductLog() const { return ReadFile(ProductFolder() + "/Vl2.log"); }
 
     // Runs Vl2 with the arguments, without a display, in this test's data home.
-    RunResult Run(std::vector<std::string> args) {
-        CTestNoDisplay noDisplay;
+    // onDisplay: the display the test set up (Xvfb) stays.
+    RunResult Run(std::vector<std::string> args, bool onDisplay = false) {
+        std::optional<CTestNoDisplay> noDisplay;
+        if (!onDisplay)
+            noDisplay.emplace();
         const std::string outPath = m_root + "/stdout", errPath = m_root + "/stderr";
         RunResult result;
         {
@@ -249,6 +253,26 @@ TEST_F(MainClientContentTest, AnImageRunFillsAnEmptyArchiveAndARestartFetchesNot
     EXPECT_EQ(second.code, 0) << second.err;
     EXPECT_NE(second.out.find("Vl2: ready to play\n"), std::string::npos) << second.out;
     EXPECT_EQ(FileRequests(), before);
+}
+
+// On a display the launcher window opens with the content stage, shows the
+// progress and the finished download; the image mode then ends the launch.
+TEST_F(MainClientContentTest, OnADisplayTheLauncherWindowShowsThePatchUntilReady) {
+    CTestXvfb display;
+    ASSERT_TRUE(display.Ok());
+    const RunResult run =
+        Run({"-assetsrv", m_peer->HostPort(), "-dat", GamePath(), "-image", "-log"}, true);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("Vl2: preparing the game data\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Vl2: ready to play\n"
+                           "Vl2: the launcher window shows \"Ready to play: log in and press Play.\"\n"
+                           "Vl2: done\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("no launcher page"), std::string::npos) << run.out;
+    EXPECT_EQ(m_peer->Refused(), 0u);
+    EXPECT_EQ(FileRequests(), m_set.content.size() + m_set.lists.size() - 1);
+    EXPECT_NE(ReadFile(GamePath()).find(m_set.content[7].bytes.substr(0, 64)), std::string::npos);
 }
 
 // The log of a check, UTF-16LE, as text (its characters are ASCII).
