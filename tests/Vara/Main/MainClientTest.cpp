@@ -13,6 +13,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core/Platform/Common/Process.h"
@@ -273,6 +274,62 @@ TEST_F(MainClientContentTest, OnADisplayTheLauncherWindowShowsThePatchUntilReady
     EXPECT_EQ(m_peer->Refused(), 0u);
     EXPECT_EQ(FileRequests(), m_set.content.size() + m_set.lists.size() - 1);
     EXPECT_NE(ReadFile(GamePath()).find(m_set.content[7].bytes.substr(0, 64)), std::string::npos);
+}
+
+// A command's output, without its trailing line ends.
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+// The player waits on the ready launcher and closes it with its Close
+// button: the launch ends without entering the game.
+TEST_F(MainClientContentTest, ClosingTheReadyLauncherWindowEndsTheLaunch) {
+    CTestXvfb display;
+    ASSERT_TRUE(display.Ok());
+    const std::string outPath = m_root + "/stdout";
+    const std::vector<std::string> args = {"-assetsrv", m_peer->HostPort(), "-dat", GamePath()};
+    std::vector<const char*> argv = {VL2_PROGRAM};
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    CProcess child;
+    {
+        const CFd out(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int stdio[3] = {-1, out.Get(), -1};
+        ASSERT_TRUE(ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, &child));
+    }
+    // A safety net only: the launch is ready well within a second.
+    bool ready = false;
+    for (int i = 0; i < 6000 && !ready; ++i) {
+        ready = ReadFile(outPath).find("Vl2: the launcher window shows") != std::string::npos;
+        if (!ready)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(ready) << ReadFile(outPath);
+    const std::string window = Shell("timeout 30 xdotool search --sync --name '^Vorlane 2$' 2>/dev/null");
+    EXPECT_FALSE(window.empty());
+    if (!window.empty())
+        Shell("xdotool mousemove --window " + window + " 556 356 click 1");
+    int code = -2;
+    if (!child.Wait(60000, &code)) {
+        child.Kill();
+        child.Wait(10000, &code);
+        ADD_FAILURE() << "the launcher stayed open";
+    }
+    EXPECT_EQ(code, 0);
+    const std::string out = ReadFile(outPath);
+    EXPECT_NE(out.find("Vl2: ready to play\n"), std::string::npos) << out;
+    EXPECT_NE(out.rfind("Vl2: done\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("the game view"), std::string::npos) << out;
 }
 
 // The log of a check, UTF-16LE, as text (its characters are ASCII).
