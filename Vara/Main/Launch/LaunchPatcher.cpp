@@ -10,12 +10,12 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Path.h"
 #include "Engine/Event/Evt.h"
-#include "Engine/Window/Win.h"
 #include "Services/File3/File.h"
 #include "Services/MessageBox/MbDlg.h"
 #include "Services/Url/Url.h"
 #include "Vara/Const/ConstTxtEmb.h"
 #include "Vara/Language/LanguageApi.h"
+#include "Vara/Launcher/Launcher.h"
 #include "Vara/Main/Launch/LaunchContent.h"
 #include "Vara/Main/Launch/LaunchPage.h"
 #include "Vara/Main/Launch/LaunchSplash.h"
@@ -46,9 +46,9 @@ void LaunchWriteLine(const char* text) {
     }
 }
 
-// The page is shown where windows can be seen, unless it was declined; the
-// terminal lines tell the rest.
-bool LaunchWantsPage() { return !ParamGetFlag(PARAM_FLAG_NOPATCHUI) && WinHasDisplay(); }
+// Without the page (declined on the command line) the terminal lines tell
+// the player what happens.
+bool LaunchWantsPage() { return !ParamGetFlag(PARAM_FLAG_NOPATCHUI); }
 
 bool LaunchSkipsPatching() { return ParamGetFlag(PARAM_FLAG_SHARE_ARCHIVE) || ParamGetFlag(PARAM_FLAG_NOPATCH); }
 
@@ -100,7 +100,7 @@ void CVaraPatcher::Start() {
     m_withPage = LaunchWantsPage();
     if (m_withPage) {
         const MainLayerHooks& layers = MainGetLayerHooks();
-        m_launcher = layers.launcherCreate ? layers.launcherCreate() : nullptr;
+        m_launcher = layers.launcherCreate ? static_cast<CLauncher*>(layers.launcherCreate()) : nullptr;
         if (!m_launcher || !DaSplashCreate()) {
             ReleasePage();
             LogPrintf(LOG_ERROR, u"No launcher page could be created.");
@@ -288,19 +288,22 @@ void CVaraPatcher::WatchDisk() {
         freeBytes > LAUNCH_LOW_DISK_BYTES)
         return;
     s_lowDiskWarned = true;
-    LogPrintf(LOG_PERF, u"Warning: low disk space! (less than %0.2f MB remaining)",
-              static_cast<double>(freeBytes) / LAUNCH_BYTES_PER_MIB);
+    const double mebibytes = static_cast<double>(freeBytes) / LAUNCH_BYTES_PER_MIB;
+    LogPrintf(LOG_PERF, u"Warning: low disk space! (less than %0.2f MB remaining)", mebibytes);
+    if (m_launcher)
+        m_launcher->DiskSpaceWarning(mebibytes);
 }
 
 void CVaraPatcher::WatchConnection() {
     const MainLayerHooks& layers = MainGetLayerHooks();
     const bool trouble = layers.downloaderHasConnectionTrouble && layers.downloaderHasConnectionTrouble();
-    if (trouble && !m_connectionIssues) {
+    if (trouble == m_connectionIssues)
+        return;
+    if (trouble)
         LogPrintf(LOG_ERROR, u"Connection-issues detected! Retrying...");
-        m_connectionIssues = true;
-    } else if (!trouble && m_connectionIssues) {
-        m_connectionIssues = false;
-    }
+    m_connectionIssues = trouble;
+    if (m_launcher)
+        m_launcher->SetConnectionIssues(trouble);
 }
 
 void CVaraPatcher::UpdatePatchers() {

@@ -168,15 +168,8 @@ TEST_F(MainClientTest, RoadsThatEndTheStartEarly) {
         const char* err;
         bool opensLocalArchive;
     } cases[] = {
-        // Without a display the launch goes on in the terminal, as with -nopatchui.
-        {{"-dat", GamePath()},
-         "Vl2: no content server is configured: every patch stage ends at once\n"
-         "Vl2: checking the program\n"
-         "Vl2: reading the content lists\n"
-         "Vl2: preparing the game data\n"
-         "Vl2: ready to play\n"
-         "Vl2: the game view is not part of this build: the client ends after the launch\n",
-         "", true},
+        // Without a display no launcher window can be made: the launch ends.
+        {{}, "Vl2: no launcher page could be created; start with -nopatchui to launch without one\n", "", true},
         {{"-uninstallSilent", "-nopatchui"}, "", "Vl2: no installation was found to uninstall\n", false},
         {{"-nopatchui", "-image", "-dat", GamePath()},
          "Vl2: no content server is configured: every patch stage ends at once\n"
