@@ -81,3 +81,5 @@ const char* LaunchPageShowReady() {
     s_page.view->SetStatusLine(u"Ready to play: log in and press Play.");
     return s_page.view->GetStatusText();
 }
+
+bool LaunchPageShow() { return s_page.view && s_page.view->Start(); }

@@ -23,3 +23,6 @@ void LaunchPageAutoLogin();
 // Puts the ready line on the launcher window's status line; the window's
 // status text afterwards, or null when no window is shown.
 const char* LaunchPageShowReady();
+// Opens the launcher window before the content stage would (an error the
+// player must see and close); false when no window can be shown.
+bool LaunchPageShow();

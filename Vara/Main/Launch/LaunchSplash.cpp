@@ -131,9 +131,11 @@ void DaSplashSetError(uint32_t code) {
     char line[SPLASH_LINE_CHARS];
     StrPrintf(line, SPLASH_LINE_CHARS, "patching failed with error %u", code);
     SplashWriteLine(line);
-    // The page shows the error until the player closes it.
+    // The page shows the error until the player closes it: an error before
+    // the content stage opens the window, or nobody could close it.
     if (CLauncher* page = s_splash.page) {
         s_splash.rate = {};
+        LaunchPageShow();
         page->ShowError(code);
         return;
     }

@@ -283,13 +283,12 @@ std::string Shell(const std::string& command) {
     return out;
 }
 
-// The player waits on the ready launcher and closes it with its Close
-// button: the launch ends without entering the game.
-TEST_F(MainClientContentTest, ClosingTheReadyLauncherWindowEndsTheLaunch) {
-    CTestXvfb display;
-    ASSERT_TRUE(display.Ok());
-    const std::string outPath = m_root + "/stdout";
-    const std::vector<std::string> args = {"-assetsrv", m_peer->HostPort(), "-dat", GamePath()};
+// The player closes the launcher window with its Close button once it shows
+// the wait line: the launch ends without entering the game. Runs Vl2 on the
+// display and answers its output.
+// boxOk: a message box comes first, which the player answers with its OK.
+std::string CloseLauncherWhenShown(const std::vector<std::string>& args, const std::string& outPath,
+                                   const std::string& wait, bool boxOk = false) {
     std::vector<const char*> argv = {VL2_PROGRAM};
     for (const std::string& arg : args)
         argv.push_back(arg.c_str());
@@ -298,17 +297,27 @@ TEST_F(MainClientContentTest, ClosingTheReadyLauncherWindowEndsTheLaunch) {
     {
         const CFd out(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
         const int stdio[3] = {-1, out.Get(), -1};
-        ASSERT_TRUE(ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, &child));
+        if (!ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, &child)) {
+            ADD_FAILURE() << "Vl2 could not be started";
+            return "";
+        }
+    }
+    const char findWindow[] = "timeout 30 xdotool search --sync --name '^Vorlane 2$' 2>/dev/null";
+    if (boxOk) {
+        const std::string box = Shell(findWindow);
+        EXPECT_FALSE(box.empty());
+        if (!box.empty())
+            Shell("xdotool mousemove --window " + box + " 428 270 click 1");
     }
     // A safety net only: the launch is ready well within a second.
     bool ready = false;
     for (int i = 0; i < 6000 && !ready; ++i) {
-        ready = ReadFile(outPath).find("Vl2: the launcher window shows") != std::string::npos;
+        ready = ReadFile(outPath).find(wait) != std::string::npos;
         if (!ready)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(ready) << ReadFile(outPath);
-    const std::string window = Shell("timeout 30 xdotool search --sync --name '^Vorlane 2$' 2>/dev/null");
+    const std::string window = Shell(findWindow);
     EXPECT_FALSE(window.empty());
     if (!window.empty())
         Shell("xdotool mousemove --window " + window + " 556 356 click 1");
@@ -319,10 +328,30 @@ TEST_F(MainClientContentTest, ClosingTheReadyLauncherWindowEndsTheLaunch) {
         ADD_FAILURE() << "the launcher stayed open";
     }
     EXPECT_EQ(code, 0);
-    const std::string out = ReadFile(outPath);
+    return ReadFile(outPath);
+}
+
+TEST_F(MainClientContentTest, ClosingTheReadyLauncherWindowEndsTheLaunch) {
+    CTestXvfb display;
+    ASSERT_TRUE(display.Ok());
+    const std::string out = CloseLauncherWhenShown({"-assetsrv", m_peer->HostPort(), "-dat", GamePath()},
+                                                   m_root + "/stdout", "Vl2: the launcher window shows");
     EXPECT_NE(out.find("Vl2: ready to play\n"), std::string::npos) << out;
     EXPECT_NE(out.rfind("Vl2: done\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("the game view"), std::string::npos) << out;
+}
+
+// An error before the content stage still opens the window: the player sees
+// it and closes it, which ends the launch.
+TEST_F(MainClientContentTest, AnEarlyErrorOpensTheLauncherWindowUntilThePlayerClosesIt) {
+    CTestXvfb display;
+    ASSERT_TRUE(display.Ok());
+    std::ofstream(m_root + "/file") << "a file where a folder should be";
+    const std::string out =
+        CloseLauncherWhenShown({"-assetsrv", m_peer->HostPort(), "-dat", m_root + "/file/game/Vl2.dat"},
+                               m_root + "/stdout", "Vl2: patching failed with error 4\n", true);
+    EXPECT_NE(out.find("Vl2: patching failed with error 4\nVl2: done\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("ready to play"), std::string::npos) << out;
 }
 
 // The log of a check, UTF-16LE, as text (its characters are ASCII).
