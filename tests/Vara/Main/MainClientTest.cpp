@@ -303,16 +303,18 @@ std::string CloseLauncherWhenShown(const std::vector<std::string>& args, const s
         }
     }
     const char findWindow[] = "timeout 30 xdotool search --sync --name '^Vorlane 2$' 2>/dev/null";
-    if (boxOk) {
-        const std::string box = Shell(findWindow);
-        EXPECT_FALSE(box.empty());
-        if (!box.empty())
-            Shell("xdotool mousemove --window " + box + " 428 270 click 1");
-    }
-    // A safety net only: the launch is ready well within a second.
+    // A safety net only: the launch is ready well within a second. The box
+    // may take a click before it draws its button: it is pressed again each
+    // second until the launch goes on (its error line comes before any
+    // launcher window).
     bool ready = false;
     for (int i = 0; i < 6000 && !ready; ++i) {
         ready = ReadFile(outPath).find(wait) != std::string::npos;
+        if (!ready && boxOk && i % 100 == 0) {
+            const std::string box = Shell(findWindow);
+            if (!box.empty())
+                Shell("xdotool mousemove --window " + box + " 428 270 click 1");
+        }
         if (!ready)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
