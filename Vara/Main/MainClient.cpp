@@ -27,6 +27,7 @@
 #include "Vara/Const/ConstTxtEmb.h"
 #include "Vara/Main/Launch/LaunchContent.h"
 #include "Vara/Main/Launch/LaunchCookie.h"
+#include "Vara/Main/Launch/LaunchPage.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainDiag.h"
 #include "Vara/Main/MainInst.h"
@@ -296,6 +297,7 @@ void ClientMain() {
         return ClientEndLaunch();
     PrefSetServices({BuildId(), NetVaraClientGetConfig, NetVaraClientUploadConfig});
     ClientStartLayers();
+    LaunchPageStartup();
     EvtCreateClientContext(ClientOnCreate, 0, nullptr, ClientThreadStart, ClientThreadExit);
     ClientSetTextureRule();
 }

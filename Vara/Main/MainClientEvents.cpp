@@ -16,6 +16,7 @@
 #include "Services/File3/File.h"
 #include "Services/Url/Url.h"
 #include "Vara/Const/ConstTxtEmb.h"
+#include "Vara/Main/Launch/LaunchPage.h"
 #include "Vara/Main/Launch/LaunchPatcher.h"
 #include "Vara/Main/Launch/LaunchSplash.h"
 #include "Vara/Main/MainClient.h"
@@ -79,6 +80,7 @@ void ClientOnCreate(EvtArgs& args, const void* data) {
     // on this thread.
     if (!ParamIsStringEmpty(PARAM_STRING_AUTHSRV))
         NetVaraClientSetAuthServer(ParamGetString(PARAM_STRING_AUTHSRV));
+    LaunchPageStartLogin();
     LaunchCreate();
     EvtRegisterHandler(EVENT_TICK, ClientOnTick, 0);
 }
@@ -106,6 +108,7 @@ void ClientOnShutdown(EvtArgs& args, const void* data) {
     if (layers.pagedImageShutdown)
         layers.pagedImageShutdown();
     LaunchDestroy();
+    LaunchPageStopLogin();
     NetVaraClientShutdown();
 }
 

@@ -1,6 +1,7 @@
 #include "Vara/Main/MainLayers.h"
 
 #include "Vara/Main/Launch/LaunchContent.h"
+#include "Vara/Main/Launch/LaunchPage.h"
 #include "Vara/Main/MainLayersInstall.h"
 
 namespace {
@@ -12,6 +13,8 @@ constexpr MainLayerHooks MainLayersLinked() {
     hooks.downloaderStop = LaunchContentStopDownloads;
     hooks.downloaderHasConnectionTrouble = LaunchContentHasConnectionTrouble;
     hooks.assetShutdown = LaunchContentShutdown;
+    hooks.launcherCreate = LaunchPageCreate;
+    hooks.launcherRelease = LaunchPageRelease;
     hooks.installCheck = MainLayersInstallCheck;
     hooks.installParentalControlsAllow = MainLayersInstallParentalControlsAllow;
     hooks.installIsInstalled = MainLayersInstallIsInstalled;

@@ -109,9 +109,9 @@ MainInstallAnswer MainLayersInstallCheck(bool uninstall, bool discInstall) {
     MainLayersInstallInit();
     if (InstallCheck(uninstall, discInstall))
         return MAIN_INSTALL_STOP;
-    if (!MainGetLayerHooks().launcherCreate || ParamGetFlag(PARAM_FLAG_NOPATCHUI))
-        return uninstall ? Uninstall() : Install();
-    return MAIN_INSTALL_CONTINUE;
+    // The launcher page runs no installer on this platform: the install and
+    // the uninstall run here, with or without the page.
+    return uninstall ? Uninstall() : Install();
 }
 
 bool MainLayersInstallParentalControlsAllow() {

@@ -15,7 +15,9 @@
 #include "Services/Url/Url.h"
 #include "Vara/Const/ConstTxtEmb.h"
 #include "Vara/Language/LanguageApi.h"
+#include "Vara/Launcher/Launcher.h"
 #include "Vara/Main/Launch/LaunchContent.h"
+#include "Vara/Main/Launch/LaunchPage.h"
 #include "Vara/Main/Launch/LaunchSplash.h"
 #include "Vara/Main/Launch/LaunchTask.h"
 #include "Vara/Main/MainClient.h"
@@ -44,7 +46,9 @@ void LaunchWriteLine(const char* text) {
     }
 }
 
-bool LaunchWithoutPage() { return ParamGetFlag(PARAM_FLAG_NOPATCHUI); }
+// Without the page (declined on the command line) the terminal lines tell
+// the player what happens.
+bool LaunchWantsPage() { return !ParamGetFlag(PARAM_FLAG_NOPATCHUI); }
 
 bool LaunchSkipsPatching() { return ParamGetFlag(PARAM_FLAG_SHARE_ARCHIVE) || ParamGetFlag(PARAM_FLAG_NOPATCH); }
 
@@ -76,17 +80,29 @@ bool LaunchAskRepair() {
 }  // namespace
 
 CVaraPatcher::~CVaraPatcher() {
+    ReleasePage();
     if (m_activePatcher && m_activePatcher != m_exePatcher)
         LaunchDestroyTask(m_activePatcher);
     if (m_exePatcher)
         LaunchDestroyTask(m_exePatcher);
 }
 
+void CVaraPatcher::ReleasePage() {
+    DaSplashDestroy();
+    if (m_launcher) {
+        if (const auto release = MainGetLayerHooks().launcherRelease)
+            release(m_launcher);
+        m_launcher = nullptr;
+    }
+}
+
 void CVaraPatcher::Start() {
-    if (!LaunchWithoutPage()) {
+    m_withPage = LaunchWantsPage();
+    if (m_withPage) {
         const MainLayerHooks& layers = MainGetLayerHooks();
-        m_launcher = layers.launcherCreate ? layers.launcherCreate() : nullptr;
-        if (!m_launcher) {
+        m_launcher = layers.launcherCreate ? static_cast<CLauncher*>(layers.launcherCreate()) : nullptr;
+        if (!m_launcher || !DaSplashCreate()) {
+            ReleasePage();
             LogPrintf(LOG_ERROR, u"No launcher page could be created.");
             LaunchWriteLine("no launcher page could be created; start with -nopatchui to launch without one");
             EvtPostQuitEvent();
@@ -163,6 +179,9 @@ void CVaraPatcher::EnterState(uint32_t state) {
                               LAUNCH_MAX_MANIFESTS);
         LaunchCheckManifests(patch, patchCount);
         DaSplashReady();
+        // Without a page the command line's account options log in.
+        if (!m_withPage)
+            LaunchPageAutoLogin();
         break;
     }
     case LAUNCH_STATE_ERROR: break;
@@ -248,7 +267,7 @@ void CVaraPatcher::EnterContent() {
 }
 
 void CVaraPatcher::Tick() {
-    ASSERTMSG(LaunchWithoutPage() || m_launcher, "m_launcher");
+    ASSERTMSG(!m_withPage || m_launcher, "m_launcher");
     switch (m_state) {
     case LAUNCH_STATE_EXECUTABLE:
     case LAUNCH_STATE_MANIFESTS:
@@ -269,19 +288,22 @@ void CVaraPatcher::WatchDisk() {
         freeBytes > LAUNCH_LOW_DISK_BYTES)
         return;
     s_lowDiskWarned = true;
-    LogPrintf(LOG_PERF, u"Warning: low disk space! (less than %0.2f MB remaining)",
-              static_cast<double>(freeBytes) / LAUNCH_BYTES_PER_MIB);
+    const double mebibytes = static_cast<double>(freeBytes) / LAUNCH_BYTES_PER_MIB;
+    LogPrintf(LOG_PERF, u"Warning: low disk space! (less than %0.2f MB remaining)", mebibytes);
+    if (m_launcher)
+        m_launcher->DiskSpaceWarning(mebibytes);
 }
 
 void CVaraPatcher::WatchConnection() {
     const MainLayerHooks& layers = MainGetLayerHooks();
     const bool trouble = layers.downloaderHasConnectionTrouble && layers.downloaderHasConnectionTrouble();
-    if (trouble && !m_connectionIssues) {
+    if (trouble == m_connectionIssues)
+        return;
+    if (trouble)
         LogPrintf(LOG_ERROR, u"Connection-issues detected! Retrying...");
-        m_connectionIssues = true;
-    } else if (!trouble && m_connectionIssues) {
-        m_connectionIssues = false;
-    }
+    m_connectionIssues = trouble;
+    if (m_launcher)
+        m_launcher->SetConnectionIssues(trouble);
 }
 
 void CVaraPatcher::UpdatePatchers() {
@@ -357,11 +379,7 @@ void CVaraPatcher::Finish() {
     if (loadFailures || crcFailures || m_corruptionDetected)
         LogPrintf(LOG_ERROR, u"Archive check: %u load failures, %u checksum failures (report 0x3645a5d2)",
                   loadFailures, crcFailures);
-    if (m_launcher) {
-        if (const auto release = MainGetLayerHooks().launcherRelease)
-            release(m_launcher);
-        m_launcher = nullptr;
-    }
+    ReleasePage();
     if (m_quit || !EnterGame())
         EvtPostQuitEvent();
     if (m_activePatcher && m_activePatcher != m_exePatcher)

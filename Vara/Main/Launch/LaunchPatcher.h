@@ -12,6 +12,7 @@
 
 class ApPatcher;
 class ApExePatcher;
+class CLauncher;
 
 enum LaunchState : uint32_t {
     LAUNCH_STATE_EXECUTABLE = 0,
@@ -61,14 +62,17 @@ private:
     void WatchDisk();
     void WatchConnection();
     bool EnterGame();
+    void ReleasePage();
 
     bool m_archiveOpen = false;
     bool m_quit = false;
     bool m_cancelled = false;
     bool m_finished = false;
     bool m_connectionIssues = false;
+    // The launcher page is shown: a display exists and it was not declined.
+    bool m_withPage = false;
     bool m_corruptionDetected = false;
-    void* m_launcher = nullptr;
+    CLauncher* m_launcher = nullptr;
     uint32_t m_manifestId = 0;
     uint32_t m_manifestSize = 0;
     uint32_t m_state = LAUNCH_STATES;

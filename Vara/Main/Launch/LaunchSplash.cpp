@@ -11,6 +11,9 @@
 #include "Engine/Window/Win.h"
 #include "Services/MessageBox/MbDlg.h"
 #include "Vara/Const/ConstTxtEmb.h"
+#include "Vara/Launcher/Launcher.h"
+#include "Vara/Main/Launch/LaunchPage.h"
+#include "Vara/Main/MainLayers.h"
 
 namespace {
 
@@ -22,6 +25,9 @@ constexpr unsigned SPLASH_TITLE_TEXT = 70;
 constexpr unsigned SPLASH_BUTTON_TEXT = 16;
 
 struct SplashState {
+    // The launcher page, when the dialog has one.
+    CLauncher* page;
+    DaRate rate;
     bool failed;
     uint64_t lastBytes;
     uint32_t lastCount;
@@ -54,6 +60,43 @@ const char* SplashStatusText(uint32_t status) {
 
 }  // namespace
 
+void DaRateUpdate(DaRate* rate, uint64_t bytes, uint32_t nowMs) {
+    if (!rate->lastMs) {
+        *rate = {0, nowMs ? nowMs : 1, 0.0};
+        return;
+    }
+    const uint32_t elapsedMs = nowMs - rate->lastMs;
+    if (!elapsedMs)
+        return;
+    const double seconds = elapsedMs / 1000.0;
+    const double delta = bytes > rate->lastBytes ? static_cast<double>(bytes - rate->lastBytes) : 0.0;
+    const double weight = seconds * 0.5 < 1.0 ? seconds * 0.5 : 1.0;
+    rate->bytesPerSecond = (1.0 - weight) * rate->bytesPerSecond + weight * delta / seconds;
+    rate->lastBytes = bytes;
+    rate->lastMs = nowMs;
+}
+
+bool DaSplashCreate() {
+    ASSERTMSG(!s_splash.page, "s_dlg == &s_dummyDlg");
+    const MainLayerHooks& layers = MainGetLayerHooks();
+    s_splash.page = layers.launcherCreate ? static_cast<CLauncher*>(layers.launcherCreate()) : nullptr;
+    if (!s_splash.page)
+        return false;
+    s_splash.rate = {};
+    DaSplashProgress(0, 0, 0);
+    return true;
+}
+
+void DaSplashDestroy() {
+    if (!s_splash.page)
+        return;
+    if (const auto release = MainGetLayerHooks().launcherRelease)
+        release(s_splash.page);
+    s_splash.page = nullptr;
+}
+
+bool DaSplashHasPage() { return s_splash.page != nullptr; }
+
 uint32_t DaSplashProgress(uint32_t count0, uint32_t count1, uint64_t bytes) {
     if ((bytes != s_splash.lastBytes || count0 != s_splash.lastCount) && (bytes || count0)) {
         const uint32_t now = TimeGetMs();
@@ -67,31 +110,64 @@ uint32_t DaSplashProgress(uint32_t count0, uint32_t count1, uint64_t bytes) {
         s_splash.lastBytes = bytes;
         s_splash.lastCount = count0;
     }
+    if (CLauncher* page = s_splash.page) {
+        DaRateUpdate(&s_splash.rate, bytes, TimeGetMs());
+        return page->SetProgress(bytes, s_splash.rate.bytesPerSecond, count0, count1) ? DA_PROGRESS_CONTINUE
+                                                                                      : DA_PROGRESS_STOP;
+    }
     return s_splash.failed ? DA_PROGRESS_STOP : DA_PROGRESS_CONTINUE;
 }
 
 void DaSplashSetStatus(uint32_t status) {
     if (const char* text = SplashStatusText(status))
         SplashWriteLine(text);
+    if (CLauncher* page = s_splash.page) {
+        s_splash.rate = {};
+        page->SetState(status);
+    }
 }
 
 void DaSplashSetError(uint32_t code) {
-    s_splash.failed = true;
     char line[SPLASH_LINE_CHARS];
     StrPrintf(line, SPLASH_LINE_CHARS, "patching failed with error %u", code);
     SplashWriteLine(line);
+    // The page shows the error until the player closes it: an error before
+    // the content stage opens the window, or nobody could close it.
+    if (CLauncher* page = s_splash.page) {
+        s_splash.rate = {};
+        LaunchPageShow();
+        page->ShowError(code);
+        return;
+    }
+    s_splash.failed = true;
 }
 
-void DaSplashReady() { SplashWriteLine("ready to play"); }
+void DaSplashReady() {
+    SplashWriteLine("ready to play");
+    if (CLauncher* page = s_splash.page) {
+        s_splash.rate = {};
+        page->DownloadComplete();
+        if (const char* shown = LaunchPageShowReady()) {
+            char line[SPLASH_LINE_CHARS];
+            StrPrintf(line, SPLASH_LINE_CHARS, "the launcher window shows \"%s\"", shown);
+            SplashWriteLine(line);
+        }
+    }
+}
 
 bool DaSplashPoll() {
+    if (const CLauncher* page = s_splash.page)
+        return page->PollPlay();
     ASSERTMSG(!s_splash.failed, "!m_failed");
     return true;
 }
 
 bool DaSplashHasFailed() { return s_splash.failed; }
 
-void DaSplashReset() { s_splash = {}; }
+void DaSplashReset() {
+    DaSplashDestroy();
+    s_splash = {};
+}
 
 void DaSplashShowBox(const char* message) {
     const char* title = ConstTxtEmbGet(SPLASH_TITLE_TEXT);

@@ -1,9 +1,11 @@
 #pragma once
-// The patch dialog the launch reports to. Without a launcher page the
-// dialog shows nothing on screen: it writes its stage changes, progress,
-// errors and readiness to the terminal (and the log), keeps patching going,
-// and remembers that an error happened. Also the splash-style message box of
-// start-up problems.
+// The patch dialog the launch reports to. Its stage changes, errors and
+// readiness are written to the terminal (and the log) in any case, progress
+// at most once a second. With a launcher page (DaSplashCreate) everything
+// also goes to the page, with a smoothed download rate, and the page answers
+// whether to go on and whether the player pressed Play. Without one the
+// dialog keeps patching going and remembers that an error happened. Also the
+// splash-style message box of start-up problems.
 
 #include <cstdint>
 
@@ -20,6 +22,24 @@ constexpr uint32_t DA_PROGRESS_STOP = 2;
 constexpr uint32_t DA_PROGRESS_CONTINUE = 3;
 // The error number of an archive that cannot be opened.
 constexpr uint32_t DA_ERROR_ARCHIVE = 4;
+
+// The page's download rate: each progress report moves it towards the
+// bytes per second since the previous report, by half the elapsed seconds
+// (all the way after two seconds). Byte counts that go down (a new stage)
+// count as no progress; reports in the same millisecond change nothing.
+struct DaRate {
+    uint64_t lastBytes;
+    uint32_t lastMs;  // 0: no report yet
+    double bytesPerSecond;
+};
+void DaRateUpdate(DaRate* rate, uint64_t bytes, uint32_t nowMs);
+
+// Takes a reference to the launcher page (the layer hook) and sends it the
+// first progress; false when no page can be made. Only without a page.
+bool DaSplashCreate();
+// Releases the page; nothing without one.
+void DaSplashDestroy();
+bool DaSplashHasPage();
 
 // count0: files remaining, count1: extra, bytes: bytes so far.
 uint32_t DaSplashProgress(uint32_t count0, uint32_t count1, uint64_t bytes);

@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core/Platform/Common/Process.h"
@@ -60,8 +62,11 @@ protected:
     std::string ProductLog() const { return ReadFile(ProductFolder() + "/Vl2.log"); }
 
     // Runs Vl2 with the arguments, without a display, in this test's data home.
-    RunResult Run(std::vector<std::string> args) {
-        CTestNoDisplay noDisplay;
+    // onDisplay: the display the test set up (Xvfb) stays.
+    RunResult Run(std::vector<std::string> args, bool onDisplay = false) {
+        std::optional<CTestNoDisplay> noDisplay;
+        if (!onDisplay)
+            noDisplay.emplace();
         const std::string outPath = m_root + "/stdout", errPath = m_root + "/stderr";
         RunResult result;
         {
@@ -163,6 +168,7 @@ TEST_F(MainClientTest, RoadsThatEndTheStartEarly) {
         const char* err;
         bool opensLocalArchive;
     } cases[] = {
+        // Without a display no launcher window can be made: the launch ends.
         {{}, "Vl2: no launcher page could be created; start with -nopatchui to launch without one\n", "", true},
         {{"-uninstallSilent", "-nopatchui"}, "", "Vl2: no installation was found to uninstall\n", false},
         {{"-nopatchui", "-image", "-dat", GamePath()},
@@ -241,6 +247,113 @@ TEST_F(MainClientContentTest, AnImageRunFillsAnEmptyArchiveAndARestartFetchesNot
     EXPECT_EQ(second.code, 0) << second.err;
     EXPECT_NE(second.out.find("Vl2: ready to play\n"), std::string::npos) << second.out;
     EXPECT_EQ(FileRequests(), before);
+}
+
+// On a display the launcher window opens with the content stage, shows the
+// progress and the finished download; the image mode then ends the launch.
+TEST_F(MainClientContentTest, OnADisplayTheLauncherWindowShowsThePatchUntilReady) {
+    CTestXvfb display;
+    ASSERT_TRUE(display.Ok());
+    const RunResult run =
+        Run({"-assetsrv", m_peer->HostPort(), "-dat", GamePath(), "-image", "-log"}, true);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("Vl2: preparing the game data\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Vl2: ready to play\n"
+                           "Vl2: the launcher window shows \"Ready to play: log in and press Play.\"\n"
+                           "Vl2: done\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("no launcher page"), std::string::npos) << run.out;
+    EXPECT_EQ(m_peer->Refused(), 0u);
+    EXPECT_EQ(FileRequests(), m_set.content.size() + m_set.lists.size() - 1);
+    EXPECT_NE(ReadFile(GamePath()).find(m_set.content[7].bytes.substr(0, 64)), std::string::npos);
+}
+
+// A command's output, without its trailing line ends.
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+// The player closes the launcher window with its Close button once it shows
+// the wait line: the launch ends without entering the game. Runs Vl2 on the
+// display and answers its output.
+// boxOk: a message box comes first, which the player answers with its OK.
+std::string CloseLauncherWhenShown(const std::vector<std::string>& args, const std::string& outPath,
+                                   const std::string& wait, bool boxOk = false) {
+    std::vector<const char*> argv = {VL2_PROGRAM};
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    CProcess child;
+    {
+        const CFd out(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int stdio[3] = {-1, out.Get(), -1};
+        if (!ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, &child)) {
+            ADD_FAILURE() << "Vl2 could not be started";
+            return "";
+        }
+    }
+    const char findWindow[] = "timeout 30 xdotool search --sync --name '^Vorlane 2$' 2>/dev/null";
+    // A safety net only: the launch is ready well within a second. The box
+    // may take a click before it draws its button: it is pressed again each
+    // second until the launch goes on (its error line comes before any
+    // launcher window).
+    bool ready = false;
+    for (int i = 0; i < 6000 && !ready; ++i) {
+        ready = ReadFile(outPath).find(wait) != std::string::npos;
+        if (!ready && boxOk && i % 100 == 0) {
+            const std::string box = Shell(findWindow);
+            if (!box.empty())
+                Shell("xdotool mousemove --window " + box + " 428 270 click 1");
+        }
+        if (!ready)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(ready) << ReadFile(outPath);
+    const std::string window = Shell(findWindow);
+    EXPECT_FALSE(window.empty());
+    if (!window.empty())
+        Shell("xdotool mousemove --window " + window + " 556 356 click 1");
+    int code = -2;
+    if (!child.Wait(60000, &code)) {
+        child.Kill();
+        child.Wait(10000, &code);
+        ADD_FAILURE() << "the launcher stayed open";
+    }
+    EXPECT_EQ(code, 0);
+    return ReadFile(outPath);
+}
+
+TEST_F(MainClientContentTest, ClosingTheReadyLauncherWindowEndsTheLaunch) {
+    CTestXvfb display;
+    ASSERT_TRUE(display.Ok());
+    const std::string out = CloseLauncherWhenShown({"-assetsrv", m_peer->HostPort(), "-dat", GamePath()},
+                                                   m_root + "/stdout", "Vl2: the launcher window shows");
+    EXPECT_NE(out.find("Vl2: ready to play\n"), std::string::npos) << out;
+    EXPECT_NE(out.rfind("Vl2: done\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("the game view"), std::string::npos) << out;
+}
+
+// An error before the content stage still opens the window: the player sees
+// it and closes it, which ends the launch.
+TEST_F(MainClientContentTest, AnEarlyErrorOpensTheLauncherWindowUntilThePlayerClosesIt) {
+    CTestXvfb display;
+    ASSERT_TRUE(display.Ok());
+    std::ofstream(m_root + "/file") << "a file where a folder should be";
+    const std::string out =
+        CloseLauncherWhenShown({"-assetsrv", m_peer->HostPort(), "-dat", m_root + "/file/game/Vl2.dat"},
+                               m_root + "/stdout", "Vl2: patching failed with error 4\n", true);
+    EXPECT_NE(out.find("Vl2: patching failed with error 4\nVl2: done\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("ready to play"), std::string::npos) << out;
 }
 
 // The log of a check, UTF-16LE, as text (its characters are ASCII).
