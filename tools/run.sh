@@ -3,7 +3,8 @@
 # and runs it with the given arguments. Without arguments it starts the
 # project's content server on 127.0.0.1 with a generated build and runs the
 # launch against it: the client patches its archive, checks it and reaches
-# Ready, printing its progress, and ends. The run is bounded and the server
+# Ready, in the launcher window on a desktop (closing it ends the run), else
+# printing its progress in the terminal, and ends. The run is bounded and the server
 # is stopped at the end.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -46,8 +47,14 @@ if [ -z "$address" ]; then
   exit 1
 fi
 
+# On a desktop the launcher window shows the patching and stays until the
+# player closes it; without a display the progress goes to the terminal.
+ui=(-nopatchui)
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  ui=()
+fi
 status=0
-timeout --kill-after=10 "$limit" "$build/Vl2" -nopatchui -verify -assetsrv "$address" || status=$?
+timeout --kill-after=10 "$limit" "$build/Vl2" "${ui[@]}" -verify -assetsrv "$address" || status=$?
 if [ "$status" -eq 124 ]; then
   echo "run.sh: the client did not end within $limit seconds" >&2
 fi
