@@ -119,6 +119,9 @@ public:
 
     bool SetCredentials(const char16_t* loginName, const char16_t* password, int language) {
         m_language = language;
+        // A domain login ("DOMAIN\\user") is the portal's own.
+        if (loginName && StrChr(loginName, u'\\'))
+            m_provider = "Portal";
         if (!PortalCliAuthUtf8(&m_loginName, loginName ? loginName : u"", PORTAL_LOGIN_NAME_CHARS))
             return false;
         return m_password.AssignWide(password ? password : u"", PORTAL_PASSWORD_CHARS);
@@ -180,6 +183,19 @@ public:
         CInetMsgOut msg;
         PortalCliAuthBuildUpgradePrompt(&msg, inputs, count, whitelistIp);
         Send(&msg, AUTH_STEP_LOGIN, PORTAL_AUTH_TIMEOUT_MS);
+    }
+
+    void CreateSsoAccount(const char16_t* userName, uint32_t userCenter, int language,
+                          IPortalCliAuthNotify* result) {
+        IPortalCliAuthNotify* waiting = nullptr;
+        if (!m_result.compare_exchange_strong(waiting, result, std::memory_order_acq_rel)) {
+            // The login's result hears how the account request goes.
+            result->OnDone(PortalAuthShort(PortalAuthError(0, 0)));
+            result->Release();
+        }
+        CInetMsgOut msg;
+        PortalCliAuthBuildCreateSsoAccount(&msg, userCenter, userName, language);
+        Send(&msg, AUTH_STEP_LOGIN, PORTAL_AUTH_WAIT_TIMEOUT_MS);
     }
 
     // True when the logout went out; the result is then the session's.
@@ -381,6 +397,13 @@ private:
     }
 
     void StartLogin() {
+        if (m_password.IsEmpty() && !m_token.Count() && StrChr(m_loginName.Str(), '\\')) {
+            // A domain login without password or token would go by the
+            // system's integrated authentication, which this platform lacks.
+            LogPrintfA(LOG_ERROR, "portal: the domain login needs a password or a token: integrated (NTLM) "
+                                  "authentication is not available on this system");
+            return Fail(PortalAuthError(PORTAL_AUTH_ERROR_TOO_LONG, __LINE__));
+        }
         const char* provider = m_provider.Length() ? m_provider.Str() : "Portal";
         if (IPortalCliAuthNotify* result = m_result.load(std::memory_order_acquire))
             result->OnProvider(provider);
@@ -748,3 +771,25 @@ void PortalCliLogout(IPortalCliAuthNotify* result) {
 }
 
 void PortalCliAuthStartup() { PortalCliSetAuthHooks(PortalAuthOnConnected, PortalAuthOnDisconnected); }
+
+void PortalCliCreateSsoAccount(const char16_t* userName, uint32_t userCenter, int language,
+                               IPortalCliAuthNotify* result) {
+    ASSERT(result);
+    CPortalCliAuth* auth = PortalAuthTakeCurrent();
+    if (!auth)
+        return PortalAuthAnswerShort(result, PORTAL_AUTH_ERROR_NO_SESSION, __LINE__);
+    auth->CreateSsoAccount(userName ? userName : u"", userCenter, language, result);
+    auth->Release();
+}
+
+void PortalCliRefuseRequest(IPortalCliAuthNotify* result) {
+    ASSERT(result);
+    PortalAuthAnswerShort(result, PORTAL_AUTH_ERROR_TOO_LONG, __LINE__);
+}
+
+bool PortalCliTokenIsReadable(const void* sealed, unsigned sealedBytes) {
+    TArray<uint8_t> plain;
+    const bool readable = CryptUnprotectBytes(sealed, sealedBytes, &plain);
+    PortalWipe(plain.Data(), plain.Count());
+    return readable;
+}

@@ -456,4 +456,53 @@ TEST_F(PortalCliAuthTest, AHostOutsideThisLinkMovesTheLoginToANewLink) {
     StsAddressSetLookup(nullptr, nullptr);
 }
 
+TEST_F(PortalCliAuthTest, RequestsThisClientAnswersItself) {
+    CAuthResult refused, noSession;
+    PortalCliRefuseRequest(&refused);
+    EXPECT_EQ(Joined(refused.heard), "done 51 | release");
+    PortalCliCreateSsoAccount(u"Ann", 2, -1, &noSession);
+    EXPECT_EQ(Joined(noSession.heard), "done 7 | release");
+
+    const uint8_t plain[] = {9, 8, 7};
+    TArray<uint8_t> sealed;
+    ASSERT_TRUE(CryptProtectBytes(plain, sizeof plain, &sealed));
+    EXPECT_TRUE(PortalCliTokenIsReadable(sealed.Data(), sealed.Count()));
+    sealed[sealed.Count() - 1] ^= 1;
+    EXPECT_FALSE(PortalCliTokenIsReadable(sealed.Data(), sealed.Count()));
+    EXPECT_FALSE(PortalCliTokenIsReadable("", 0));
+}
+
+TEST_F(PortalCliAuthTest, ADomainLoginWithoutPasswordOrTokenEndsWithAClearReason) {
+    CLogCapture logs;
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    CAuthResult login;
+    PortalCliLogin(u"CORP\\ann", u"", -1, &login, nullptr);
+    EXPECT_EQ(Joined(login.WaitFor("release")), "error 51 | release");
+    // A domain login is the portal's own provider.
+    std::string body;
+    ASSERT_TRUE(Peer().WaitFor("GetHostname", nullptr, &body));
+    EXPECT_EQ(body, "<Request><LoginName>CORP\\ann</LoginName><Provider>Portal</Provider></Request>");
+    bool said = false;
+    for (const std::string& line : CLogCapture::Take())
+        said = said || line.find("NTLM") != std::string::npos;
+    EXPECT_TRUE(said);
+}
+
+TEST_F(PortalCliAuthTest, AnAccountCreatedDuringTheLoginFinishesIt) {
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY, "<Reply><AuthType>Totp</AuthType></Reply>");
+    Peer().Answer("Auth/CreateSsoAccount", PORTAL_PEER_BODY,
+                  std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
+    CAuthResult login, account;
+    PortalCliLogin(u"ann", PASSWORD, -1, &login, nullptr);
+    login.WaitFor("state");
+    PortalCliCreateSsoAccount(u"Ann", 2, 1, &account);
+    EXPECT_EQ(Joined(account.heard), "done 0 | release");
+    EXPECT_EQ(Joined(login.WaitFor("release")),
+              std::string("provider Hx | state 6 | in ") + USER_G + " 0 portal.test | release");
+    std::string body;
+    ASSERT_TRUE(Peer().WaitFor("CreateSsoAccount", nullptr, &body));
+    EXPECT_EQ(body, "<Request><UserCenter>2</UserCenter><UserName>Ann</UserName><Language>ko</Language></Request>");
+}
+
 }  // namespace PortalCliAuthTestLocal
