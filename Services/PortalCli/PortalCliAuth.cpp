@@ -233,6 +233,9 @@ public:
             Release();
     }
 
+    // A logout waiting for its reply (the fuzz targets).
+    void SetLogoutResult(IPortalCliAuthNotify* result) { m_logoutResult = result; }
+
     void OnReply(PortalAuthStep step, const StsError& error, CInetMsg* msg) {
         m_busy.store(false, std::memory_order_release);
         switch (step) {
@@ -457,10 +460,12 @@ private:
                 const char* requestId = XmlChildText(body, "RequestId", nullptr);
                 if (!requestId)
                     return Fail(PortalAuthError(PORTAL_AUTH_ERROR_BAD_REPLY, __LINE__));
+                // The caller hears the state first: a wait that cannot be
+                // sent answers and releases the result at once.
+                result->OnAuthState(type);
                 CInetMsgOut wait;
                 PortalCliAuthBuildWaitForSsoAuthz(&wait, requestId);
                 Send(&wait, AUTH_STEP_LOGIN, PORTAL_AUTH_WAIT_TIMEOUT_MS);
-                result->OnAuthState(type);
                 return;
             }
             default:
@@ -792,4 +797,35 @@ bool PortalCliTokenIsReadable(const void* sealed, unsigned sealedBytes) {
     const bool readable = CryptUnprotectBytes(sealed, sealedBytes, &plain);
     PortalWipe(plain.Data(), plain.Count());
     return readable;
+}
+
+namespace {
+
+// The result object of the sessions the fuzz targets make.
+class CPortalFuzzResult final : public IPortalCliAuthNotify {
+public:
+    void Release() override { MemDelete(this); }
+    void OnDone(const PortalCliShortError&) override {}
+    void OnError(const StsError&) override {}
+
+private:
+    friend struct ::MemAccess;
+    ~CPortalFuzzResult() = default;
+};
+
+}  // namespace
+
+void PortalCliAuthHandleReply(CInetMsg* msg, uint32_t request) {
+    static constexpr PortalAuthStep steps[] = {AUTH_STEP_LOGIN, AUTH_STEP_HOST, AUTH_STEP_LOGOUT};
+    ASSERT(request < sizeof steps / sizeof steps[0]);
+    PortalCliProvider provider;
+    auto* auth = MemNew<CPortalCliAuth>(MemCategoryGetNetworking(), MemNew<CPortalFuzzResult>(MemCategoryGetNetworking()),
+                                        provider);
+    auth->SetCredentials(u"ann", u"pass", -1);
+    if (steps[request] == AUTH_STEP_LOGOUT)
+        auth->SetLogoutResult(MemNew<CPortalFuzzResult>(MemCategoryGetNetworking()));
+    auth->OnReply(steps[request], StsError(), msg);
+    // A session the reply left waiting ends as a caller's close would end it.
+    auth->Fail(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__));
+    auth->Release();
 }
