@@ -620,6 +620,12 @@ void PortalAuthOnDisconnected(CStsInetSocket* connection) {
 }
 
 void PortalAuthOnConnected(CStsInetSocket* connection) {
+    {
+        // A link that comes up is open, whatever closed before at its
+        // address (a library shut down and started again reuses memory).
+        CCriticalSectionScope scope(s_authLock);
+        s_closedLink = nullptr;
+    }
     if (CPortalCliAuth* auth = PortalAuthTakeCurrent()) {
         auth->OnConnected(connection);
         auth->Release();
@@ -775,7 +781,13 @@ void PortalCliLogout(IPortalCliAuthNotify* result) {
     auth->Release();
 }
 
-void PortalCliAuthStartup() { PortalCliSetAuthHooks(PortalAuthOnConnected, PortalAuthOnDisconnected); }
+void PortalCliAuthStartup() {
+    {
+        CCriticalSectionScope scope(s_authLock);
+        s_closedLink = nullptr;
+    }
+    PortalCliSetAuthHooks(PortalAuthOnConnected, PortalAuthOnDisconnected);
+}
 
 void PortalCliCreateSsoAccount(const char16_t* userName, uint32_t userCenter, int language,
                                IPortalCliAuthNotify* result) {
