@@ -215,6 +215,12 @@ if(VL_PORTAL_DEMO_SOURCES)
   add_executable(VlPortalDemo ${VL_PORTAL_DEMO_SOURCES})
   target_link_libraries(VlPortalDemo PRIVATE svc_portal test_support pugixml::pugixml)
   set_target_properties(VlPortalDemo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+  # A code, prompt inputs and an approval elsewhere; no credential of the demo may reach its output.
+  foreach(factor totp prompt smartphone)
+    add_test(NAME VlPortalDemo.${factor} COMMAND VlPortalDemo ${factor})
+    set_tests_properties(VlPortalDemo.${factor} PROPERTIES TIMEOUT 120
+      FAIL_REGULAR_EXPRESSION "correct horse;Y29ycmVjdCBob3JzZQ;493817;>Rex<;AQID\\+g==;11111111-2222-3333")
+  endforeach()
 endif()
 file(GLOB VL_PVP_STAT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/PvpStat/*.cpp)
 if(VL_PVP_STAT_SOURCES)

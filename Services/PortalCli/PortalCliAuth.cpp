@@ -12,6 +12,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Sync.h"
+#include "Core/Platform/Common/Time.h"
 #include "Services/Base64/Base64.h"
 #include "Services/Crypt/CptProtect.h"
 #include "Services/InetMsg/InetMsg.h"
@@ -21,6 +22,7 @@
 #include "Services/PortalHelpers/PhCommon.h"
 #include "Services/RapidXml/XParser.h"
 #include "Services/StsInetSocket/StsInetSocket.h"
+#include "Services/StsLib/StsTimer.h"
 #include "Services/Tls/Tls.h"
 #include "Services/TlsRsa/TrClient.h"
 
@@ -48,15 +50,47 @@ PortalCliShortError PortalAuthShort(const StsError& error) {
 
 class CPortalCliAuth;
 
-// Guards the current session.
+// Guards the current session and the closed link.
 CCriticalSection s_authLock;
 CPortalCliAuth* s_currentAuth;  // referenced
+// The link a session of this module closed, until it is gone: it is still
+// the portal client's current link while it closes, and a login that bound
+// to it would send into a link that never answers.
+CStsInetSocket* s_closedLink;
+
+// Closes the portal link for a session that ended or moves on.
+void PortalAuthCloseLink() {
+    CStsInetSocket* link = PortalCliGetConnection();
+    {
+        CCriticalSectionScope scope(s_authLock);
+        s_closedLink = link;
+    }
+    PortalCliCloseSession();
+}
+
+// The link an unbound session may bind to now, or null.
+CStsInetSocket* PortalAuthUsableLink() {
+    CStsInetSocket* link = PortalCliGetConnection();
+    CCriticalSectionScope scope(s_authLock);
+    return link == s_closedLink ? nullptr : link;
+}
 
 enum PortalAuthStep : uint32_t {
     AUTH_STEP_LOGIN,   // the login reply handler
     AUTH_STEP_TLS,     // the StartTls reply
     AUTH_STEP_HOST,    // the GetHostname reply
     AUTH_STEP_LOGOUT,  // the LogoutMyClient reply
+};
+
+// The time-out of a request that waits for a link.
+class CPortalAuthLinkTimer final : public CStsTask {
+public:
+    explicit CPortalAuthLinkTimer(CPortalCliAuth* auth) : m_auth(auth) {}
+    ~CPortalAuthLinkTimer() { StsTaskDestroyTimer(this); }
+    int32_t Run() override;
+
+private:
+    CPortalCliAuth* m_auth;
 };
 
 class CPortalCliAuth final : public ITlsHandshakeNotify {
@@ -85,6 +119,9 @@ public:
 
     bool SetCredentials(const char16_t* loginName, const char16_t* password, int language) {
         m_language = language;
+        // A domain login ("DOMAIN\\user") is the portal's own.
+        if (loginName && StrChr(loginName, u'\\'))
+            m_provider = "Portal";
         if (!PortalCliAuthUtf8(&m_loginName, loginName ? loginName : u"", PORTAL_LOGIN_NAME_CHARS))
             return false;
         return m_password.AssignWide(password ? password : u"", PORTAL_PASSWORD_CHARS);
@@ -103,12 +140,37 @@ public:
         m_userId = userId;
         m_resumeToken = resumeToken;
     }
-    // The link came up: a resume that waited for it starts now.
-    void OnConnected() {
-        if (!m_waitingForLink.exchange(false, std::memory_order_acq_rel))
-            return;
-        m_connection = nullptr;
-        Begin();
+    // A link came up: the request that waited for one goes out on it with
+    // the time it has left.
+    void OnConnected(CStsInetSocket* connection) {
+        uint32_t dueMs;
+        PortalAuthStep step;
+        {
+            CCriticalSectionScope scope(m_qmLock);
+            if (!m_qmQueued)
+                return;
+            m_qmQueued = false;
+            dueMs = m_qmDueMs;
+            step = m_qmStep;
+        }
+        StsTaskSchedule(&m_linkTimer, STS_TASK_NEVER, false);
+        m_connection = connection;
+        const int32_t left = static_cast<int32_t>(dueMs - TimeGetMs());
+        // The transport takes a time-out of 0 as none: at least 1 ms.
+        SendBuilt(step, left > 0 ? static_cast<uint32_t>(left) : 1);
+        // The queue's hold on the session.
+        Release();
+    }
+    // The link did not come in time.
+    void OnLinkTimeout() {
+        {
+            CCriticalSectionScope scope(m_qmLock);
+            if (!m_qmQueued)
+                return;
+            m_qmQueued = false;
+        }
+        Fail(PortalAuthError(PORTAL_AUTH_ERROR_NO_CONNECTION, __LINE__));
+        Release();
     }
 
     void SubmitOtp(const char16_t* code, bool whitelistIp) {
@@ -121,6 +183,19 @@ public:
         CInetMsgOut msg;
         PortalCliAuthBuildUpgradePrompt(&msg, inputs, count, whitelistIp);
         Send(&msg, AUTH_STEP_LOGIN, PORTAL_AUTH_TIMEOUT_MS);
+    }
+
+    void CreateSsoAccount(const char16_t* userName, uint32_t userCenter, int language,
+                          IPortalCliAuthNotify* result) {
+        IPortalCliAuthNotify* waiting = nullptr;
+        if (!m_result.compare_exchange_strong(waiting, result, std::memory_order_acq_rel)) {
+            // The login's result hears how the account request goes.
+            result->OnDone(PortalAuthShort(PortalAuthError(0, 0)));
+            result->Release();
+        }
+        CInetMsgOut msg;
+        PortalCliAuthBuildCreateSsoAccount(&msg, userCenter, userName, language);
+        Send(&msg, AUTH_STEP_LOGIN, PORTAL_AUTH_WAIT_TIMEOUT_MS);
     }
 
     // True when the logout went out; the result is then the session's.
@@ -139,13 +214,27 @@ public:
     // Answers the result with a failure; the session stops being current.
     void Fail(const StsError& error) {
         m_password.Wipe();
+        bool queued;
+        {
+            CCriticalSectionScope scope(m_qmLock);
+            queued = m_qmQueued;
+            m_qmQueued = false;
+        }
+        if (queued)
+            StsTaskSchedule(&m_linkTimer, STS_TASK_NEVER, false);
         if (IPortalCliAuthNotify* result = m_result.exchange(nullptr, std::memory_order_acq_rel)) {
             result->OnError(error);
             result->Release();
         }
         if (DropCurrent())
-            PortalCliCloseSession();
+            PortalAuthCloseLink();
+        // The queue's hold on the session; the caller holds another.
+        if (queued)
+            Release();
     }
+
+    // A logout waiting for its reply (the fuzz targets).
+    void SetLogoutResult(IPortalCliAuthNotify* result) { m_logoutResult = result; }
 
     void OnReply(PortalAuthStep step, const StsError& error, CInetMsg* msg) {
         m_busy.store(false, std::memory_order_release);
@@ -177,17 +266,23 @@ public:
     CStsInetSocket* Connection() const { return m_connection; }
 
     // ---- ITlsHandshakeNotify ----
-    void OnPeerAlert(ITlsSession*, uint32_t level, uint32_t description) override {
+    // A TLS client of a link the session moved off has nothing more to say
+    // to it.
+    void OnPeerAlert(ITlsSession* session, uint32_t level, uint32_t description) override {
+        if (session != m_tls)
+            return;
         if (level == 2 && !m_busy.load(std::memory_order_acquire))
             Fail(PortalAuthError(PortalCliAuthAlertError(description), __LINE__));
     }
     void OnError(ITlsSession* session, const TlsAlert& alert) override {
         TlsNotifySendAlert(session, alert);
-        if (!m_busy.load(std::memory_order_acquire))
+        if (session == m_tls && !m_busy.load(std::memory_order_acquire))
             Fail(PortalAuthError(PortalCliAuthAlertError(alert.description), __LINE__));
     }
     void OnKeyExchangeDone(ITlsSession* session) override { TlsNotifyContinue(session); }
-    void OnHandshakeComplete(ITlsSession*, uint32_t) override {
+    void OnHandshakeComplete(ITlsSession* session, uint32_t) override {
+        if (session != m_tls)
+            return;
         if (m_resuming) {
             CInetMsgOut msg;
             PortalCliAuthBuildResume(&msg, m_userId, m_resumeToken);
@@ -208,7 +303,7 @@ public:
 private:
     friend struct ::MemAccess;
     ~CPortalCliAuth() {
-        ASSERT(!m_result.load() && !m_logoutResult);
+        ASSERT(!m_result.load() && !m_logoutResult && !m_qmQueued);
         PortalWipe(m_token.Data(), m_token.Count());
         if (m_tls)
             m_tls->Release();
@@ -230,6 +325,29 @@ private:
     }
 
     void Send(CInetMsgOut* msg, PortalAuthStep step, uint32_t timeoutMs);
+    // Sends the request of a step that waited for a link (only the first
+    // step of a session goes out before it is bound).
+    void SendBuilt(PortalAuthStep step, uint32_t timeoutMs) {
+        ASSERT(step == AUTH_STEP_TLS);
+        CInetMsgOut msg;
+        PortalCliAuthBuildStartTls(&msg);
+        Send(&msg, step, timeoutMs);
+    }
+    // Keeps the request until a link comes up (m_qm), at most timeoutMs.
+    void Queue(PortalAuthStep step, uint32_t timeoutMs) {
+        AddRef();
+        {
+            CCriticalSectionScope scope(m_qmLock);
+            ASSERTMSG(!m_qmQueued, "!m_qm");
+            m_qmQueued = true;
+            m_qmStep = step;
+            m_qmDueMs = TimeGetMs() + timeoutMs;
+        }
+        StsTaskSchedule(&m_linkTimer, static_cast<int32_t>(timeoutMs), false);
+        // A link that came up meanwhile did not see the queued request.
+        if (CStsInetSocket* link = PortalAuthUsableLink())
+            OnConnected(link);
+    }
 
     void StartTls() {
         CStsInetSocket* connection = m_connection;
@@ -260,15 +378,35 @@ private:
         if (StrCmpI(host, m_host.Str()) != 0 || !local) {
             m_host = host;
             if (PortalCliSetGateHost(host, local)) {
-                // Following the portal to another host needs the login to
-                // wait for the new link, which this session cannot yet do.
-                return Fail(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__));
+                // The portal sends this login to another host: TLS starts
+                // again on the link to it, without asking for the host twice.
+                MoveToNewLink();
+                return;
             }
         }
         StartLogin();
     }
 
+    void MoveToNewLink() {
+        m_connection = nullptr;
+        if (m_tls) {
+            // The old link's TLS client ends with its link.
+            m_tls->Release();
+            m_tls = nullptr;
+        }
+        m_hostLookup = false;
+        PortalAuthCloseLink();
+        Begin();
+    }
+
     void StartLogin() {
+        if (m_password.IsEmpty() && !m_token.Count() && StrChr(m_loginName.Str(), '\\')) {
+            // A domain login without password or token would go by the
+            // system's integrated authentication, which this platform lacks.
+            LogPrintfA(LOG_ERROR, "portal: the domain login needs a password or a token: integrated (NTLM) "
+                                  "authentication is not available on this system");
+            return Fail(PortalAuthError(PORTAL_AUTH_ERROR_TOO_LONG, __LINE__));
+        }
         const char* provider = m_provider.Length() ? m_provider.Str() : "Portal";
         if (IPortalCliAuthNotify* result = m_result.load(std::memory_order_acquire))
             result->OnProvider(provider);
@@ -322,10 +460,12 @@ private:
                 const char* requestId = XmlChildText(body, "RequestId", nullptr);
                 if (!requestId)
                     return Fail(PortalAuthError(PORTAL_AUTH_ERROR_BAD_REPLY, __LINE__));
+                // The caller hears the state first: a wait that cannot be
+                // sent answers and releases the result at once.
+                result->OnAuthState(type);
                 CInetMsgOut wait;
                 PortalCliAuthBuildWaitForSsoAuthz(&wait, requestId);
                 Send(&wait, AUTH_STEP_LOGIN, PORTAL_AUTH_WAIT_TIMEOUT_MS);
-                result->OnAuthState(type);
                 return;
             }
             default:
@@ -379,7 +519,7 @@ private:
         if (error.code)
             return;
         if (DropCurrent())
-            PortalCliCloseSession();
+            PortalAuthCloseLink();
         PortalCliNotifyLoggedOut();
     }
 
@@ -399,7 +539,13 @@ private:
     Guid m_userId = {};
     Guid m_resumeToken = {};
     bool m_resuming = false;
-    std::atomic<bool> m_waitingForLink{false};
+    // m_qm: the request that waits for a link, its due time (TimeGetMs) and
+    // its time-out task.
+    CCriticalSection m_qmLock;
+    bool m_qmQueued = false;
+    PortalAuthStep m_qmStep = AUTH_STEP_TLS;
+    uint32_t m_qmDueMs = 0;
+    CPortalAuthLinkTimer m_linkTimer{this};
     TArray<uint8_t> m_token;
     uint32_t m_tokenVersion = PH_PASSWORD_UNKNOWN;
 };
@@ -423,15 +569,18 @@ private:
     PortalAuthStep m_step;
 };
 
+int32_t CPortalAuthLinkTimer::Run() {
+    m_auth->OnLinkTimeout();
+    return STS_TASK_NEVER;
+}
+
 void CPortalCliAuth::Send(CInetMsgOut* msg, PortalAuthStep step, uint32_t timeoutMs) {
     if (!m_connection)
-        m_connection = PortalCliGetConnection();
-    if (!m_connection && step == AUTH_STEP_TLS && m_resuming) {
-        // A resume waits for the link to come back.
-        m_waitingForLink.store(true, std::memory_order_release);
-        if (!(m_connection = PortalCliGetConnection()) || !m_waitingForLink.exchange(false))
-            return;
-    }
+        m_connection = PortalAuthUsableLink();
+    // A session's first request waits for the link (the portal client keeps
+    // reconnecting) unless the client is stopped.
+    if (!m_connection && step == AUTH_STEP_TLS && !PortalCliIsStopped())
+        return Queue(step, timeoutMs);
     if (!m_connection) {
         // Nothing to send on (shut down, or the link is not up yet).
         if (step == AUTH_STEP_LOGOUT)
@@ -457,6 +606,11 @@ CPortalCliAuth* PortalAuthTakeCurrent() {
 }
 
 void PortalAuthOnDisconnected(CStsInetSocket* connection) {
+    {
+        CCriticalSectionScope scope(s_authLock);
+        if (s_closedLink == connection)
+            s_closedLink = nullptr;
+    }
     CPortalCliAuth* auth = PortalAuthTakeCurrent();
     if (!auth)
         return;
@@ -465,9 +619,15 @@ void PortalAuthOnDisconnected(CStsInetSocket* connection) {
     auth->Release();
 }
 
-void PortalAuthOnConnected(CStsInetSocket*) {
+void PortalAuthOnConnected(CStsInetSocket* connection) {
+    {
+        // A link that comes up is open, whatever closed before at its
+        // address (a library shut down and started again reuses memory).
+        CCriticalSectionScope scope(s_authLock);
+        s_closedLink = nullptr;
+    }
     if (CPortalCliAuth* auth = PortalAuthTakeCurrent()) {
-        auth->OnConnected();
+        auth->OnConnected(connection);
         auth->Release();
     }
 }
@@ -480,7 +640,7 @@ public:
     void OnDone(const PortalCliShortError& error) override { PortalCliNotifyLoginFailed(error); }
     void OnError(const StsError& error) override { PortalCliNotifyLoginFailed(PortalAuthShort(error)); }
     void OnLoggedIn(const Guid&, bool, const char*) override { PortalCliNotifyResumed(); }
-    void OnAuthState(uint32_t) override { PortalCliCloseSession(); }
+    void OnAuthState(uint32_t) override { PortalAuthCloseLink(); }
 
 private:
     friend struct ::MemAccess;
@@ -542,7 +702,7 @@ void PortalAuthStart(const char16_t* loginName, const char16_t* password, int la
         // fresh one.
         older->Fail(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__));
         older->Release();
-        PortalCliCloseSession();
+        PortalAuthCloseLink();
     }
     auth->Begin();
     auth->Release();
@@ -614,11 +774,70 @@ void PortalCliLogout(IPortalCliAuthNotify* result) {
         return PortalAuthAnswerShort(result, PORTAL_AUTH_ERROR_NO_SESSION, __LINE__);
     if (auth->InProgress()) {
         PortalAuthAnswerShort(result, 0, 0);
-        PortalCliCloseSession();
+        PortalAuthCloseLink();
     } else if (!auth->Logout(result)) {
         PortalAuthAnswerShort(result, PORTAL_AUTH_ERROR_NO_SESSION, __LINE__);
     }
     auth->Release();
 }
 
-void PortalCliAuthStartup() { PortalCliSetAuthHooks(PortalAuthOnConnected, PortalAuthOnDisconnected); }
+void PortalCliAuthStartup() {
+    {
+        CCriticalSectionScope scope(s_authLock);
+        s_closedLink = nullptr;
+    }
+    PortalCliSetAuthHooks(PortalAuthOnConnected, PortalAuthOnDisconnected);
+}
+
+void PortalCliCreateSsoAccount(const char16_t* userName, uint32_t userCenter, int language,
+                               IPortalCliAuthNotify* result) {
+    ASSERT(result);
+    CPortalCliAuth* auth = PortalAuthTakeCurrent();
+    if (!auth)
+        return PortalAuthAnswerShort(result, PORTAL_AUTH_ERROR_NO_SESSION, __LINE__);
+    auth->CreateSsoAccount(userName ? userName : u"", userCenter, language, result);
+    auth->Release();
+}
+
+void PortalCliRefuseRequest(IPortalCliAuthNotify* result) {
+    ASSERT(result);
+    PortalAuthAnswerShort(result, PORTAL_AUTH_ERROR_TOO_LONG, __LINE__);
+}
+
+bool PortalCliTokenIsReadable(const void* sealed, unsigned sealedBytes) {
+    TArray<uint8_t> plain;
+    const bool readable = CryptUnprotectBytes(sealed, sealedBytes, &plain);
+    PortalWipe(plain.Data(), plain.Count());
+    return readable;
+}
+
+namespace {
+
+// The result object of the sessions the fuzz targets make.
+class CPortalFuzzResult final : public IPortalCliAuthNotify {
+public:
+    void Release() override { MemDelete(this); }
+    void OnDone(const PortalCliShortError&) override {}
+    void OnError(const StsError&) override {}
+
+private:
+    friend struct ::MemAccess;
+    ~CPortalFuzzResult() = default;
+};
+
+}  // namespace
+
+void PortalCliAuthHandleReply(CInetMsg* msg, uint32_t request) {
+    static constexpr PortalAuthStep steps[] = {AUTH_STEP_LOGIN, AUTH_STEP_HOST, AUTH_STEP_LOGOUT};
+    ASSERT(request < sizeof steps / sizeof steps[0]);
+    PortalCliProvider provider;
+    auto* auth = MemNew<CPortalCliAuth>(MemCategoryGetNetworking(), MemNew<CPortalFuzzResult>(MemCategoryGetNetworking()),
+                                        provider);
+    auth->SetCredentials(u"ann", u"pass", -1);
+    if (steps[request] == AUTH_STEP_LOGOUT)
+        auth->SetLogoutResult(MemNew<CPortalFuzzResult>(MemCategoryGetNetworking()));
+    auth->OnReply(steps[request], StsError(), msg);
+    // A session the reply left waiting ends as a caller's close would end it.
+    auth->Fail(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__));
+    auth->Release();
+}

@@ -98,5 +98,17 @@ void PortalCliSubmitAuthPrompt(const PortalCliPromptInput* inputs, unsigned coun
 // Logs the current session out; OnError gets the portal's record (code 0:
 // done). Without a session: OnDone with code 7.
 void PortalCliLogout(IPortalCliAuthNotify* result);
+// Asks the portal to create a single-sign-on account (user center: the
+// portal's number of the account's region) on the current session; the
+// reply goes on as a login reply. The login's result hears it when one still
+// waits (this result then hears OnDone with code 0), else this result does.
+// Without a session: OnDone with code 7.
+void PortalCliCreateSsoAccount(const char16_t* userName, uint32_t userCenter, int language,
+                               IPortalCliAuthNotify* result);
+// Answers a login request this client does not offer: OnDone with code 51.
+void PortalCliRefuseRequest(IPortalCliAuthNotify* result);
+// True when the sealed token opens with this user's key; the opened bytes
+// are wiped at once.
+bool PortalCliTokenIsReadable(const void* sealed, unsigned sealedBytes);
 // Installs the login's hooks on the portal link.
 void PortalCliAuthStartup();

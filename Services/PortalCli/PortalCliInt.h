@@ -47,3 +47,8 @@ void PortalCliSendForm(CInetMsgOut* msg, uint32_t replyKinds, IPortalCliResultNo
 // event), and with a transaction's reply in each form; for the fuzz targets.
 void PortalCliHandleEvent(CInetMsg* msg);
 void PortalCliHandleReply(CInetMsg* msg, PortalCliReplyForm form, IPortalCliResultNotify* result);
+
+// What a login session does with a reply to each of its requests (0 the
+// login replies, 1 GetHostname, 2 LogoutMyClient), on a session of its own
+// that has no link; for the fuzz targets.
+void PortalCliAuthHandleReply(CInetMsg* msg, uint32_t request);

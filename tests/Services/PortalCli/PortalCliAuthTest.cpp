@@ -13,7 +13,9 @@
 
 #include "Services/Base64/Base64.h"
 #include "Services/Crypt/CptProtect.h"
+#include "Core/Platform/Common/Address.h"
 #include "Services/PortalHelpers/PhStore.h"
+#include "Services/StsLib/StsAddress.h"
 #include "Services/TlsRsa/TrX509.h"
 #include "tests/Peers/PortalPeer.h"
 #include "tests/Services/StsLib/StsTestSupport.h"
@@ -375,6 +377,132 @@ TEST_F(PortalCliAuthTest, AServerTheClientDoesNotTrustEndsTheLoginWithATlsError)
     ASSERT_EQ(heard.size(), 2u) << Joined(heard);
     EXPECT_EQ(heard[0], "error " + std::to_string(PortalCliAuthAlertError(42)));
     EXPECT_EQ(Peer().TlsHandshakes(), 0);
+}
+
+TEST_F(PortalCliAuthTest, ALoginWithoutALinkWaitsItsTimeOutThenFailsWith42) {
+    Stop();
+    {
+        // A life of the library on a clock set by hand.
+        CFakeClock clock(100000);
+        // Nothing listens on port 1: the client keeps trying, the login waits.
+        StsAppStartConsole(u"Vl");
+        PortalCliInitialize(111, "127.0.0.1:1", 6112, false, "portal.test");
+        CAuthResult login;
+        PortalCliLogin(u"ann", PASSWORD, -1, &login, nullptr);
+        StsTestAdvance(PORTAL_AUTH_TIMEOUT_MS - 1);
+        EXPECT_EQ(Joined(login.heard), "");
+        StsTestAdvance(2);
+        EXPECT_EQ(Joined(login.WaitFor("release")), "error 42 | release");
+        Stop();
+    }
+    Start();
+}
+
+TEST_F(PortalCliAuthTest, ALoginAfterAFailedOneWaitsForTheNextLink) {
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_ERROR, "", 3005);
+    CAuthResult first;
+    PortalCliLogin(u"ann", PASSWORD, -1, &first, nullptr);
+    EXPECT_EQ(Joined(first.WaitFor("release")), "provider Hx | error 3005 | release");
+
+    // The failed login closes its link; the retry must not go into it.
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY, std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
+    CAuthResult second;
+    PortalCliLogin(u"ann", PASSWORD, -1, &second, nullptr);
+    EXPECT_TRUE(TestWaitUntil([&] {
+        CFakeClock::AdvanceMs(500);
+        StsTimerWake();
+        return second.released.load();
+    }));
+    EXPECT_EQ(Joined(second.heard), std::string("provider Hx | in ") + USER_G + " 0 portal.test | release");
+    EXPECT_EQ(Peer().Connections(), 2u);
+    EXPECT_EQ(Peer().TlsHandshakes(), 2);
+}
+
+namespace {
+
+uint16_t s_movedPort;
+
+// The host the portal names resolves to the test server.
+void PortalMoveLookup(uint32_t* outId, const char16_t* host, uint16_t, IAddressLookupNotify* notify) {
+    *outId = 1;
+    NetAddress address;
+    AddressParseA(&address, "127.0.0.1", s_movedPort);
+    notify->OnLookup(host, 1, &address);
+}
+void PortalMoveCancel(uint32_t) {}
+
+}  // namespace
+
+TEST_F(PortalCliAuthTest, AHostOutsideThisLinkMovesTheLoginToANewLink) {
+    s_movedPort = Peer().Port();
+    StsAddressSetLookup(&PortalMoveLookup, &PortalMoveCancel);
+    // Not local: the client connects to the named host, and TLS starts
+    // again there.
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname></Reply>");
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY, std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
+    CAuthResult login;
+    PortalCliLogin(u"ann", PASSWORD, -1, &login, nullptr);
+    EXPECT_TRUE(TestWaitUntil([&] {
+        CFakeClock::AdvanceMs(500);
+        StsTimerWake();
+        return login.released.load();
+    }));
+    EXPECT_EQ(Joined(login.heard), std::string("provider Hx | in ") + USER_G + " 0 portal.test | release");
+    // The host is asked once: asked again on the new link, the same answer
+    // would move the login on and on.
+    EXPECT_EQ(Peer().TlsHandshakes(), 2);
+    EXPECT_TRUE(Peer().WaitFor("StartTls", nullptr, nullptr, 1));
+    StsAddressSetLookup(nullptr, nullptr);
+}
+
+TEST_F(PortalCliAuthTest, RequestsThisClientAnswersItself) {
+    CAuthResult refused, noSession;
+    PortalCliRefuseRequest(&refused);
+    EXPECT_EQ(Joined(refused.heard), "done 51 | release");
+    PortalCliCreateSsoAccount(u"Ann", 2, -1, &noSession);
+    EXPECT_EQ(Joined(noSession.heard), "done 7 | release");
+
+    const uint8_t plain[] = {9, 8, 7};
+    TArray<uint8_t> sealed;
+    ASSERT_TRUE(CryptProtectBytes(plain, sizeof plain, &sealed));
+    EXPECT_TRUE(PortalCliTokenIsReadable(sealed.Data(), sealed.Count()));
+    sealed[sealed.Count() - 1] ^= 1;
+    EXPECT_FALSE(PortalCliTokenIsReadable(sealed.Data(), sealed.Count()));
+    EXPECT_FALSE(PortalCliTokenIsReadable("", 0));
+}
+
+TEST_F(PortalCliAuthTest, ADomainLoginWithoutPasswordOrTokenEndsWithAClearReason) {
+    CLogCapture logs;
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    CAuthResult login;
+    PortalCliLogin(u"CORP\\ann", u"", -1, &login, nullptr);
+    EXPECT_EQ(Joined(login.WaitFor("release")), "error 51 | release");
+    // A domain login is the portal's own provider.
+    std::string body;
+    ASSERT_TRUE(Peer().WaitFor("GetHostname", nullptr, &body));
+    EXPECT_EQ(body, "<Request><LoginName>CORP\\ann</LoginName><Provider>Portal</Provider></Request>");
+    bool said = false;
+    for (const std::string& line : CLogCapture::Take())
+        said = said || line.find("NTLM") != std::string::npos;
+    EXPECT_TRUE(said);
+}
+
+TEST_F(PortalCliAuthTest, AnAccountCreatedDuringTheLoginFinishesIt) {
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY, "<Reply><AuthType>Totp</AuthType></Reply>");
+    Peer().Answer("Auth/CreateSsoAccount", PORTAL_PEER_BODY,
+                  std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
+    CAuthResult login, account;
+    PortalCliLogin(u"ann", PASSWORD, -1, &login, nullptr);
+    login.WaitFor("state");
+    PortalCliCreateSsoAccount(u"Ann", 2, 1, &account);
+    EXPECT_EQ(Joined(account.heard), "done 0 | release");
+    EXPECT_EQ(Joined(login.WaitFor("release")),
+              std::string("provider Hx | state 6 | in ") + USER_G + " 0 portal.test | release");
+    std::string body;
+    ASSERT_TRUE(Peer().WaitFor("CreateSsoAccount", nullptr, &body));
+    EXPECT_EQ(body, "<Request><UserCenter>2</UserCenter><UserName>Ann</UserName><Language>ko</Language></Request>");
 }
 
 }  // namespace PortalCliAuthTestLocal
