@@ -181,10 +181,10 @@ bool IsStoreFolderName(const char16_t* name) {
 // A chunked store: its lock file and chunk files, then its folders when
 // they are empty; nothing else in it is touched.
 void RemoveStore(const char16_t* store) {
-    char16_t spec[IN_PATH_CHARS];
-    InJoin(store, u"*", IN_PATH_CHARS, spec);
+    char16_t pattern[IN_PATH_CHARS];
+    InJoin(store, u"*", IN_PATH_CHARS, pattern);
     CStoreFiles top;
-    FileFindFiles(spec, FILE_FIND_FILES | FILE_FIND_FOLDERS | FILE_FIND_HIDDEN, &top);
+    FileFindFiles(pattern, FILE_FIND_FILES | FILE_FIND_FOLDERS | FILE_FIND_HIDDEN, &top);
     for (const TString<char16_t>& file : top.m_files) {
         if (StrCmp(PathGetFileNamePtr(file.Str()), u"Lock.dat") == 0)
             InRemoveFile(file.Str());
@@ -192,9 +192,9 @@ void RemoveStore(const char16_t* store) {
     for (const TString<char16_t>& folder : top.m_folders) {
         if (!IsStoreFolderName(PathGetFileNamePtr(folder.Str())))
             continue;
-        InJoin(folder.Str(), u"*", IN_PATH_CHARS, spec);
+        InJoin(folder.Str(), u"*", IN_PATH_CHARS, pattern);
         CStoreFiles chunks;
-        FileFindFiles(spec, FILE_FIND_FILES | FILE_FIND_HIDDEN, &chunks);
+        FileFindFiles(pattern, FILE_FIND_FILES | FILE_FIND_HIDDEN, &chunks);
         for (const TString<char16_t>& chunk : chunks.m_files) {
             if (IsNumberName(PathGetFileNamePtr(chunk.Str()), u".dat"))
                 InRemoveFile(chunk.Str());

@@ -102,10 +102,10 @@ void CInFolderPicker::Show(const char16_t* folder, bool keepLocation) {
         InJoin(folder, InstallGetString(INSTALL_STRING_DEFAULT_FOLDER), IN_PATH_CHARS, location);
         m_location.Assign(location);
     }
-    char16_t spec[IN_PATH_CHARS];
-    InJoin(folder, u"*", IN_PATH_CHARS, spec);
+    char16_t pattern[IN_PATH_CHARS];
+    InJoin(folder, u"*", IN_PATH_CHARS, pattern);
     CSubfolders found;
-    FileFindFiles(spec, FILE_FIND_FOLDERS, &found);
+    FileFindFiles(pattern, FILE_FIND_FOLDERS, &found);
     std::sort(found.m_names.begin(), found.m_names.end(),
               [](const TString<char16_t>& a, const TString<char16_t>& b) { return StrCmpI(a.Str(), b.Str()) < 0; });
     m_subfolders = static_cast<TArray<TString<char16_t>>&&>(found.m_names);

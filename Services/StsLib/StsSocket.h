@@ -62,7 +62,7 @@ constexpr uint32_t STS_SOCKET_RETRY_MS = 5000;
 // A connection that lived longer is retried at once.
 constexpr uint32_t STS_SOCKET_LONG_LIVED_MS = 10000;
 constexpr uint32_t STS_TRAFFIC_INTERVAL_MS = 60000;
-// The port specifications that listening resolves at start.
+// The port choices that listening resolves at start.
 constexpr int32_t STS_PORT_PROGRAM_ID = -2;
 constexpr int32_t STS_PORT_PROGRAM_HASH = -3;
 
@@ -183,7 +183,7 @@ struct StsAcceptInfo {
     IStsAcceptMethod* method;
     uint32_t value1;
     uint32_t value2;
-    int32_t portSpec;
+    int32_t portChoice;
     const char16_t* arguments;  // valid while listening; null when none
 };
 
@@ -364,9 +364,9 @@ public:
     void Unlock() { m_lock.Leave(); }
     bool GetAcceptInfo(StsAcceptInfo* info);
     void StopListeningNow();
-    // Listening managers only (StsAppWithListeners): the port specification
+    // Listening managers only (StsAppWithListeners): the port choice
     // -2 is the program id, -3 the configuration's program hash.
-    void StartListening(IStsAcceptMethod* method, uint32_t value1, uint32_t value2, int32_t portSpec,
+    void StartListening(IStsAcceptMethod* method, uint32_t value1, uint32_t value2, int32_t portChoice,
                         const char16_t* arguments);
     // The port a default listening set-up bound (0 when none).
     uint16_t GetListenPort();
@@ -455,7 +455,7 @@ private:
     CStsSocket* FindLive(const StsNode& target);
     CStsSocket* NextSender();
     void ReadOption(const Config* config, const char16_t* option, uint32_t* value, bool* found);
-    uint32_t ResolvePort(int32_t portSpec);
+    uint32_t ResolvePort(int32_t portChoice);
     ISocketNotify* HandleAccept(ISocket* socket, const SocketConnectInfo& info);
 
     std::atomic<uint32_t> m_refCount{1};
@@ -474,7 +474,7 @@ private:
     bool m_listening = false;
     uint32_t m_acceptValue1 = 0;
     uint32_t m_acceptValue2 = 0;
-    int32_t m_portSpec = 0;
+    int32_t m_portChoice = 0;
     uint32_t m_port = 0;
     TArray<char16_t> m_acceptArguments;
     ISocketListener* m_listener = nullptr;

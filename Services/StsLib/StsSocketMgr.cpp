@@ -314,12 +314,12 @@ void CStsSocketMgr::OnConfig(const Config* config) {
         CCriticalSectionScope scope(m_lock);
         m_optionFlags = flags;
         m_multiplier = clamped;
-        relisten = m_listening && (m_portSpec == STS_PORT_PROGRAM_ID || m_portSpec == STS_PORT_PROGRAM_HASH);
+        relisten = m_listening && (m_portChoice == STS_PORT_PROGRAM_ID || m_portChoice == STS_PORT_PROGRAM_HASH);
     }
     // The program id may have changed.
     if (relisten) {
         TArray<char16_t> arguments = m_acceptArguments;
-        StartListening(m_acceptMethod, m_acceptValue1, m_acceptValue2, m_portSpec,
+        StartListening(m_acceptMethod, m_acceptValue1, m_acceptValue2, m_portChoice,
                        arguments.Count() ? arguments.Data() : nullptr);
     }
 }
@@ -535,15 +535,15 @@ void CStsSocketMgr::RearmTimer(uint32_t ms) {
 
 // ---- Listening ----
 
-uint32_t CStsSocketMgr::ResolvePort(int32_t portSpec) {
-    if (portSpec == STS_PORT_PROGRAM_ID)
+uint32_t CStsSocketMgr::ResolvePort(int32_t portChoice) {
+    if (portChoice == STS_PORT_PROGRAM_ID)
         return STS_PROGRAM_ID_DEFAULT;
-    if (portSpec == STS_PORT_PROGRAM_HASH)
+    if (portChoice == STS_PORT_PROGRAM_HASH)
         return StsProgramHashId();
-    return static_cast<uint32_t>(portSpec);
+    return static_cast<uint32_t>(portChoice);
 }
 
-void CStsSocketMgr::StartListening(IStsAcceptMethod* method, uint32_t value1, uint32_t value2, int32_t portSpec,
+void CStsSocketMgr::StartListening(IStsAcceptMethod* method, uint32_t value1, uint32_t value2, int32_t portChoice,
                                    const char16_t* arguments) {
     ASSERTMSG(StsAppWithListeners(), "StsAppWithListeners()");
     ASSERTMSG(method, "acceptMethod");
@@ -555,8 +555,8 @@ void CStsSocketMgr::StartListening(IStsAcceptMethod* method, uint32_t value1, ui
         m_acceptMethod = method;
         m_acceptValue1 = value1;
         m_acceptValue2 = value2;
-        m_portSpec = portSpec;
-        m_port = port = ResolvePort(portSpec);
+        m_portChoice = portChoice;
+        m_port = port = ResolvePort(portChoice);
         m_acceptArguments.SetCount(0);
         if (arguments)
             m_acceptArguments.Assign(arguments, StrLen(arguments) + 1);
@@ -585,7 +585,7 @@ bool CStsSocketMgr::GetAcceptInfo(StsAcceptInfo* info) {
     info->method = m_acceptMethod;
     info->value1 = m_acceptValue1;
     info->value2 = m_acceptValue2;
-    info->portSpec = m_portSpec;
+    info->portChoice = m_portChoice;
     info->arguments = m_acceptArguments.Count() ? m_acceptArguments.Data() : nullptr;
     return true;
 }

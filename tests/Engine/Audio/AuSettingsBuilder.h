@@ -11,7 +11,7 @@
 
 namespace AuTest {
 
-struct SnapshotSpec {
+struct SnapshotPlan {
     Token64 name;
     uint8_t priority = 0;
     float blendIn = 0.0f;
@@ -47,7 +47,7 @@ public:
         m_categories.push_back(c);
         return m_categories.back();
     }
-    void AddSnapshot(const SnapshotSpec& spec) { m_snapshots.push_back(spec); }
+    void AddSnapshot(const SnapshotPlan& plan) { m_snapshots.push_back(plan); }
 
     // The root record; valid while the builder lives and is not changed.
     const AudioSettingsData* Build(const char* defaultSnapshot) {
@@ -57,16 +57,16 @@ public:
         auto byName = [](const auto& a, const auto& b) { return a.name.Bits() < b.name.Bits(); };
         std::sort(m_snapshots.begin(), m_snapshots.end(), byName);
         m_records.clear();
-        for (SnapshotSpec& spec : m_snapshots) {
-            std::sort(spec.busses.begin(), spec.busses.end(), byName);
-            std::sort(spec.categories.begin(), spec.categories.end(), byName);
+        for (SnapshotPlan& plan : m_snapshots) {
+            std::sort(plan.busses.begin(), plan.busses.end(), byName);
+            std::sort(plan.categories.begin(), plan.categories.end(), byName);
             SnapshotData s{};
-            s.name = spec.name;
-            s.blendInTime = spec.blendIn;
-            s.blendOutTime = spec.blendOut;
-            s.priority = spec.priority;
-            s.buss = {static_cast<uint32_t>(spec.busses.size()), spec.busses.data()};
-            s.category = {static_cast<uint32_t>(spec.categories.size()), spec.categories.data()};
+            s.name = plan.name;
+            s.blendInTime = plan.blendIn;
+            s.blendOutTime = plan.blendOut;
+            s.priority = plan.priority;
+            s.buss = {static_cast<uint32_t>(plan.busses.size()), plan.busses.data()};
+            s.category = {static_cast<uint32_t>(plan.categories.size()), plan.categories.data()};
             m_records.push_back(s);
         }
         m_root.snapshot = {static_cast<uint32_t>(m_records.size()), m_records.data()};
@@ -78,7 +78,7 @@ public:
 private:
     std::vector<BussData> m_busses;
     std::vector<CategoryData> m_categories;
-    std::vector<SnapshotSpec> m_snapshots;
+    std::vector<SnapshotPlan> m_snapshots;
     std::vector<SnapshotData> m_records;
 };
 

@@ -18,7 +18,7 @@ using ImgBmpTest = ImgTest;
 
 // A BMP file: 14-byte file header, 40-byte info header, optional masks
 // and palette, then the pixel bytes; sizes and offsets filled in.
-struct BmpSpec {
+struct BmpPlan {
     int32_t width = 2, height = 2;
     uint16_t bits = 24;
     uint32_t compression = 0;
@@ -29,7 +29,7 @@ struct BmpSpec {
     int32_t pixelOffsetShift = 0;  // added to the computed offset
 };
 
-std::vector<uint8_t> MakeBmp(const BmpSpec& s) {
+std::vector<uint8_t> MakeBmp(const BmpPlan& s) {
     std::vector<uint8_t> f(54, 0);
     for (uint32_t m : s.masks)
         for (int i = 0; i < 4; ++i)
@@ -76,39 +76,39 @@ TEST_F(ImgBmpTest, HeaderCases) {
     const std::vector<uint8_t> rgb = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
     struct Case {
         const char* what;
-        BmpSpec spec;
+        BmpPlan plan;
         uint32_t format;  // GR_FORMATS: refused
         std::vector<uint8_t> topRow;
     };
-    BmpSpec plain;
+    BmpPlan plain;
     plain.pixels = rgb;
-    BmpSpec topDown = plain;
+    BmpPlan topDown = plain;
     topDown.height = -2;
-    BmpSpec negativeWidth = plain;
+    BmpPlan negativeWidth = plain;
     negativeWidth.width = -2;
-    BmpSpec short24 = plain;
+    BmpPlan short24 = plain;
     short24.pixels.resize(12);
-    BmpSpec wide32;
+    BmpPlan wide32;
     wide32.bits = 32;
     wide32.pixels = {1, 2, 3, 99, 4, 5, 6, 99, 7, 8, 9, 99, 10, 11, 12, 99};
-    BmpSpec rgb16;
+    BmpPlan rgb16;
     rgb16.bits = 16;
     rgb16.pixels = {0x1f, 0, 0xe0, 0x03, 0x00, 0x7c, 0, 0};
-    BmpSpec masks565 = rgb16;
+    BmpPlan masks565 = rgb16;
     masks565.compression = 3;
     masks565.masks = {0xf800, 0x07e0, 0x001f};
-    BmpSpec narrowMasks = wide32;
+    BmpPlan narrowMasks = wide32;
     narrowMasks.compression = 3;
     narrowMasks.masks = {0xf800, 0x07e0, 0x001f};
-    BmpSpec rgbMasks32 = wide32;
+    BmpPlan rgbMasks32 = wide32;
     rgbMasks32.compression = 3;
     rgbMasks32.masks = {0xff0000, 0xff00, 0xff};
-    BmpSpec paletted;
+    BmpPlan paletted;
     paletted.bits = 8;
     paletted.palette = {0x00102030, 0x00405060};
     paletted.colorsUsed = 2;
     paletted.pixels = {0, 1, 0, 0, 1, 0, 0, 0};
-    BmpSpec underflow = paletted;
+    BmpPlan underflow = paletted;
     underflow.compression = 3;
     underflow.masks = {0, 0, 0};
     underflow.palette.clear();
@@ -128,7 +128,7 @@ TEST_F(ImgBmpTest, HeaderCases) {
         {"palette before its header ends", underflow, GR_FORMATS, {}},
     };
     for (const Case& c : cases) {
-        const ImgDecoded decoded = ImgDecodeBytes(MakeBmp(c.spec));
+        const ImgDecoded decoded = ImgDecodeBytes(MakeBmp(c.plan));
         if (c.format == GR_FORMATS) {
             EXPECT_EQ(decoded.result, IMG_DECODE_ERROR) << c.what;
             continue;
@@ -146,17 +146,17 @@ TEST_F(ImgBmpTest, HeaderCases) {
 // RLE8: runs, literal runs and deltas stop at the row and image edges; the
 // pixels that escapes skip take palette entry 255.
 TEST_F(ImgBmpTest, Rle8RunsStayInsideTheImage) {
-    BmpSpec spec;
-    spec.width = 4;
-    spec.height = 3;
-    spec.bits = 8;
-    spec.compression = 1;
-    spec.colorsUsed = 256;
-    spec.palette.assign(256, 0);
-    spec.palette[1] = 0x00010101;
-    spec.palette[2] = 0x00020202;
-    spec.palette[255] = 0x00ffffff;
-    spec.pixels = {
+    BmpPlan plan;
+    plan.width = 4;
+    plan.height = 3;
+    plan.bits = 8;
+    plan.compression = 1;
+    plan.colorsUsed = 256;
+    plan.palette.assign(256, 0);
+    plan.palette[1] = 0x00010101;
+    plan.palette[2] = 0x00020202;
+    plan.palette[255] = 0x00ffffff;
+    plan.pixels = {
         9, 1,           // a run of 9 on the bottom row: cut at 4
         0, 0,           // end of line
         0, 3, 2, 2, 2, 0,  // a literal run of 3 (padded)
@@ -164,16 +164,16 @@ TEST_F(ImgBmpTest, Rle8RunsStayInsideTheImage) {
         4, 1,           // never drawn
         0, 1,           // end of bitmap
     };
-    const ImgDecoded decoded = ImgDecodeBytes(MakeBmp(spec));
+    const ImgDecoded decoded = ImgDecodeBytes(MakeBmp(plan));
     ASSERT_EQ(decoded.result, IMG_DECODE_DONE) << decoded.message;
     const std::vector<uint32_t> got = ImgToArgb(decoded);
     const uint32_t one = 0xff010101, two = 0xff020202, skip = 0xffffffff;
     const std::vector<uint32_t> want = {skip, skip, skip, skip, two, two, two, skip, one, one, one, one};
     EXPECT_EQ(got, want);
     // Coding cut short anywhere still gives a whole, defined image.
-    const std::vector<uint8_t> file = MakeBmp(spec);
-    for (size_t cut = 1; cut < spec.pixels.size(); ++cut) {
-        BmpSpec part = spec;
+    const std::vector<uint8_t> file = MakeBmp(plan);
+    for (size_t cut = 1; cut < plan.pixels.size(); ++cut) {
+        BmpPlan part = plan;
         part.pixels.resize(cut);
         EXPECT_EQ(ImgDecodeBytes(MakeBmp(part)).result, IMG_DECODE_DONE) << cut;
     }
