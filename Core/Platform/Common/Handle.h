@@ -2,12 +2,17 @@
 // Owning holders for operating-system handles and counted references, so that
 // a function with several early exits releases nothing by hand.
 
+#include <cstddef>
 #include <utility>
 
 // Closes a file descriptor (any kind: file, socket, pipe, eventfd). Never
 // retried: after close returns, the number may already belong to another
 // thread's open. Negative numbers are ignored. Safe in a crash handler.
 void FdClose(int fd);
+// Writes every byte, going on after interruptions. False when the file
+// refuses, with errno set (ENOSPC when it takes no more bytes). Allocates
+// nothing, so the crash path may use it.
+bool FdWriteAll(int fd, const void* data, size_t bytes);
 
 // Owns one file descriptor; closes it on scope exit. -1 is "none".
 class CFd {

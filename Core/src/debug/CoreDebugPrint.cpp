@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
 #include "Core/include/CoreFormat.h"
 #include "Core/include/CoreInit.h"
@@ -17,6 +18,6 @@ void CoreDebugPrintV(const char* format, FmtArgs args) {
     char text[CORE_DEBUG_PRINT_CHARS];
     const int length = CoreVsnprintf(text, sizeof(text), format, args);
     for (int at = 0; at < length; at += CORE_DEBUG_PIECE_CHARS)
-        ErrorWriteAll(STDERR_FILENO, text + at,
+        FdWriteAll(STDERR_FILENO, text + at,
                       static_cast<size_t>(length - at < CORE_DEBUG_PIECE_CHARS ? length - at : CORE_DEBUG_PIECE_CHARS));
 }

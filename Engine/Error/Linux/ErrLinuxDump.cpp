@@ -75,7 +75,7 @@ public:
 private:
     void Flush() {
         if (m_ok && m_used)
-            m_ok = ErrorWriteAll(m_fd, m_buffer, m_used);
+            m_ok = FdWriteAll(m_fd, m_buffer, m_used);
         m_used = 0;
     }
 

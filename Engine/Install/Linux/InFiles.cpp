@@ -36,23 +36,6 @@ bool ToSystem(const char16_t* path, char* out, unsigned bytes) {
     return true;
 }
 
-bool WriteAll(int fd, const uint8_t* data, uint64_t bytes) {
-    while (bytes) {
-        const size_t piece = bytes > (1u << 30) ? (1u << 30) : static_cast<size_t>(bytes);
-        const ssize_t wrote = write(fd, data, piece);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0) {
-            if (wrote == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += wrote;
-        bytes -= static_cast<uint64_t>(wrote);
-    }
-    return true;
-}
-
 // $HOME/Desktop, or what the user's folder list names (XDG_DESKTOP_DIR).
 bool UserDesktop(unsigned chars, char16_t* folder) {
     const char* home = getenv("HOME");
@@ -143,7 +126,7 @@ int InWriteFile(const char16_t* path, const void* bytes, uint64_t count, unsigne
     CFd fd(open(system, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!fd)
         return errno;
-    if (!WriteAll(fd.Get(), static_cast<const uint8_t*>(bytes), count) ||
+    if (!FdWriteAll(fd.Get(), bytes, count) ||
         ftruncate(fd.Get(), static_cast<off_t>(count)) != 0 || fsync(fd.Get()) != 0)
         return errno ? errno : EIO;
     return fd.Close() ? 0 : EIO;
@@ -382,7 +365,7 @@ int64_t InReadSome(int fd, void* buffer, uint32_t bytes) {
 }
 
 bool InWriteAll(int fd, const void* bytes, uint32_t count) {
-    return WriteAll(fd, static_cast<const uint8_t*>(bytes), count);
+    return FdWriteAll(fd, bytes, count);
 }
 
 void InGetMountFolders(TArray<TString<char16_t>>* folders) {

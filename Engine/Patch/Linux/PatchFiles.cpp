@@ -39,23 +39,6 @@ uint32_t ResultOfErrno(int error) {
     }
 }
 
-bool WriteAllBytes(int fd, const uint8_t* data, uint64_t bytes) {
-    while (bytes) {
-        const size_t piece = bytes > (1u << 30) ? (1u << 30) : static_cast<size_t>(bytes);
-        const ssize_t wrote = write(fd, data, piece);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0) {
-            if (wrote == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += wrote;
-        bytes -= static_cast<uint64_t>(wrote);
-    }
-    return true;
-}
-
 void SyncFolder(const char* path) {
     CFd folder(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder)
@@ -78,7 +61,7 @@ uint32_t PatchReplaceFile(const char16_t* target, const void* bytes, uint64_t co
                                                                      : PATCH_RESULT_OPEN_FAILED;
     }
     uint32_t result = PATCH_RESULT_STARTED;
-    if (!WriteAllBytes(fd.Get(), static_cast<const uint8_t*>(bytes), count) || fsync(fd.Get()) != 0) {
+    if (!FdWriteAll(fd.Get(), bytes, count) || fsync(fd.Get()) != 0) {
         result = ResultOfErrno(errno);
         LogPrintf(LOG_ERROR, u"Patch write of '%S' failed with error %u", temp, static_cast<unsigned>(errno));
     } else if (!LaunchVerifyDescriptor(fd.Get())) {

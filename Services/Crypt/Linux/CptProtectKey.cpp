@@ -59,19 +59,6 @@ unsigned ReadAll(int fd, uint8_t* out, size_t bytes) {
     return 0;
 }
 
-unsigned WriteAll(int fd, const uint8_t* data, size_t bytes) {
-    size_t done = 0;
-    while (done < bytes) {
-        const ssize_t wrote = write(fd, data + done, bytes - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return wrote < 0 ? static_cast<unsigned>(errno) : ENOSPC;
-        done += static_cast<size_t>(wrote);
-    }
-    return 0;
-}
-
 // 0 with the key; ENOENT when there is no key file yet.
 unsigned ReadKey(int folder, const char* name, uint8_t* key) {
     CFd file(openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -95,7 +82,7 @@ unsigned CreateKey(int folder, const char* name, uint8_t* key) {
     if (!file)
         return static_cast<unsigned>(errno);
     randombytes_buf(key, CRYPT_PROTECT_KEY_BYTES);
-    unsigned error = WriteAll(file.Get(), key, CRYPT_PROTECT_KEY_BYTES);
+    unsigned error = FdWriteAll(file.Get(), key, CRYPT_PROTECT_KEY_BYTES) ? 0 : static_cast<unsigned>(errno);
     if (!error && fsync(file.Get()) != 0)
         error = static_cast<unsigned>(errno);
     if (!error && linkat(folder, temporary, folder, name, 0) != 0)

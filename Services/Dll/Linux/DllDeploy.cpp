@@ -60,19 +60,6 @@ bool OpenFolder(const char* path, CFd* folder, int* error) {
     return true;
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t bytes) {
-    size_t done = 0;
-    while (done < bytes) {
-        const ssize_t wrote = write(fd, data + done, bytes - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += static_cast<size_t>(wrote);
-    }
-    return true;
-}
-
 Record* Find(const char16_t* path) {
     for (Record* r = s_records; r; r = r->next) {
         if (!StrCmpI(r->path, path))
@@ -177,7 +164,7 @@ bool DllDeployLoad(const char16_t* archiveName, const char16_t* fileName, const 
         return false;
     }
     TArray<uint8_t> content;
-    if (!s_reader->read(archiveName, &content) || !WriteAll(file.Get(), content.Data(), content.Count())) {
+    if (!s_reader->read(archiveName, &content) || !FdWriteAll(file.Get(), content.Data(), content.Count())) {
         LogPrintf(LOG_ERROR, u"DllDeployLoad: failed to create %s, error %u", target, static_cast<unsigned>(EIO));
         RemoveCopy(record.Get());
         return false;

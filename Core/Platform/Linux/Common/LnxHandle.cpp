@@ -1,3 +1,4 @@
+#include <errno.h>
 #include <unistd.h>
 
 #include "Core/Platform/Common/Handle.h"
@@ -10,4 +11,21 @@ void FdClose(int fd) {
 bool CFd::Close() {
     const int fd = Release();
     return fd < 0 || close(fd) == 0;
+}
+
+bool FdWriteAll(int fd, const void* data, size_t bytes) {
+    const char* at = static_cast<const char*>(data);
+    while (bytes) {
+        const ssize_t wrote = write(fd, at, bytes);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            if (wrote == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        at += wrote;
+        bytes -= static_cast<size_t>(wrote);
+    }
+    return true;
 }

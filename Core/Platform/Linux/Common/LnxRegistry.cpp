@@ -67,19 +67,6 @@ bool ReadAll(int fd, TString<char>* out) {
     }
 }
 
-bool WriteAll(int fd, const char* data, size_t bytes) {
-    while (bytes) {
-        const ssize_t wrote = write(fd, data, bytes);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        data += wrote;
-        bytes -= static_cast<size_t>(wrote);
-    }
-    return true;
-}
-
 // The root's content; a missing file is an empty store.
 bool Load(RegRoot root, RegData* data) {
     data->keys.Clear();
@@ -117,7 +104,7 @@ bool Store(RegRoot root, int folder, const char* fileName, const RegData& data) 
     if (!fd)
         return false;
     const char* tempName = StrRChr(tempPath, '/') + 1;
-    const bool written = fchmod(fd.Get(), REG_FILE_MODE[root]) == 0 && WriteAll(fd.Get(), text.Str(), text.Length()) &&
+    const bool written = fchmod(fd.Get(), REG_FILE_MODE[root]) == 0 && FdWriteAll(fd.Get(), text.Str(), text.Length()) &&
                          fsync(fd.Get()) == 0 && fd.Close();
     if (!written || renameat(folder, tempName, folder, fileName) != 0) {
         unlinkat(folder, tempName, 0);

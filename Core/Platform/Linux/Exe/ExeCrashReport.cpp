@@ -493,7 +493,7 @@ bool CrashReportAppendToFile(const CrashReport* report, const char* fileName) {
         return false;
     // A file left by an earlier run may be readable by others.
     fchmod(fd.Get(), 0600);
-    return ErrorWriteAll(fd.Get(), report->Text(), report->m_used);
+    return FdWriteAll(fd.Get(), report->Text(), report->m_used);
 }
 
 void CrashReportFree(CrashReport* report) {

@@ -209,8 +209,6 @@ bool ErrorBuildUserDataPath(const char* fileName, char* path, unsigned bytes);
 
 // The part of a path after its last '/' or '\'.
 const char* ErrorFileNamePart(const char* path);
-// Writes every byte, going on after interruptions; false when the file refuses.
-bool ErrorWriteAll(int fd, const void* data, size_t bytes);
 
 // The system's text for an errno value, trailing white space dropped.
 void ErrorFormatSystemMessage(int code, char* out, unsigned outChars);

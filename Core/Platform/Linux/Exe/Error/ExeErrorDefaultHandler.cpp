@@ -53,19 +53,6 @@ const char* ErrorFileNamePart(const char* path) {
     return last;
 }
 
-bool ErrorWriteAll(int fd, const void* data, size_t bytes) {
-    const char* at = static_cast<const char*>(data);
-    while (bytes) {
-        const ssize_t wrote = write(fd, at, bytes);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        at += wrote;
-        bytes -= static_cast<size_t>(wrote);
-    }
-    return true;
-}
 
 bool ErrorBuildUserDataPath(const char* fileName, char* path, unsigned bytes) {
     const char* dataHome = getenv("XDG_DATA_HOME");
@@ -115,7 +102,7 @@ bool PlatformDefaultErrorReportHandler(ErrorRecord* record) {
               exeName, static_cast<unsigned>(record->GetType()), record->GetText(), code, params[0], params[1],
               local.tm_mon + 1, local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
               record->GetFile(), record->GetLine(), record->GetDetail() ? record->GetDetail() : "");
-    ErrorWriteAll(fd.Get(), text, static_cast<size_t>(length));
+    FdWriteAll(fd.Get(), text, static_cast<size_t>(length));
     return true;
 }
 
