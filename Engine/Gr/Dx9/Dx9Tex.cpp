@@ -111,15 +111,11 @@ void Substitute(CDxTexture* texture, uint32_t index) {
     texture->m_devicePool = placeholder->m_devicePool;
 }
 
-void Destroy(CDxTexture* texture) {
-    ASSERTMSG(!texture->m_texture || texture == texture->m_texture, "m_texture == NULL || this == m_texture");
-    ASSERTMSG(!(texture->m_flags & DDI_TEXTURE_LOCKED), "!(m_flags & DDI_TEXTURE_LOCKED)");
-    DxContext* context = texture->m_context;
+// Releases the device's objects; a locked texture keeps its buffer until
+// it is unlocked.
+void ReleaseDeviceObjects(CDxTexture* texture) {
     const bool substitute = (texture->m_flags & DDI_TEXTURE_SUBSTITUTE) != 0;
-    if (context && CountsBytes(texture->m_devicePool) && !substitute)
-        context->textureBytes -= texture->m_byteSize;
-    GrPerfAddCounter(GR_COUNTER_TEXTURES, static_cast<uint32_t>(-1));
-    if (texture->m_buffer) {
+    if (texture->m_buffer && !(texture->m_flags & DDI_TEXTURE_LOCKED)) {
         if (!substitute) {
             PerfRecordEvent(3, texture->m_byteSize);
             Untrack(texture, texture->m_buffer, texture->m_byteSize);
@@ -139,6 +135,17 @@ void Destroy(CDxTexture* texture) {
         texture->m_multiSampledRenderTarget->Release();
         texture->m_multiSampledRenderTarget = nullptr;
     }
+}
+
+void Destroy(CDxTexture* texture) {
+    ASSERTMSG(!texture->m_texture || texture == texture->m_texture, "m_texture == NULL || this == m_texture");
+    ASSERTMSG(!(texture->m_flags & DDI_TEXTURE_LOCKED), "!(m_flags & DDI_TEXTURE_LOCKED)");
+    DxContext* context = texture->m_context;
+    const bool substitute = (texture->m_flags & DDI_TEXTURE_SUBSTITUTE) != 0;
+    if (context && CountsBytes(texture->m_devicePool) && !substitute)
+        context->textureBytes -= texture->m_byteSize;
+    GrPerfAddCounter(GR_COUNTER_TEXTURES, static_cast<uint32_t>(-1));
+    ReleaseDeviceObjects(texture);
     if (context)
         Unlink(context, texture);
     MemDelete(texture);
@@ -219,30 +226,6 @@ bool CreateDeviceObject(CDxTexture* texture) {
     if (CountsBytes(texture->m_devicePool))
         context->textureBytes += texture->m_byteSize;
     return true;
-}
-
-void ReleaseDeviceObjects(CDxTexture* texture) {
-    const bool substitute = (texture->m_flags & DDI_TEXTURE_SUBSTITUTE) != 0;
-    if (texture->m_buffer && !(texture->m_flags & DDI_TEXTURE_LOCKED)) {
-        if (!substitute) {
-            PerfRecordEvent(3, texture->m_byteSize);
-            Untrack(texture, texture->m_buffer, texture->m_byteSize);
-        }
-        texture->m_buffer->Release();
-        texture->m_buffer = nullptr;
-    }
-    if (texture->m_bufferStaging) {
-        Untrack(texture, texture->m_bufferStaging, Dx9TexByteSize(texture->m_type, texture->m_dims, 1,
-                                                                   texture->m_bitDepth, texture->m_format));
-        texture->m_bufferStaging->Release();
-        texture->m_bufferStaging = nullptr;
-    }
-    if (texture->m_multiSampledRenderTarget) {
-        PerfRecordEvent(3, texture->m_byteSize);
-        Untrack(texture, texture->m_multiSampledRenderTarget, texture->m_byteSize);
-        texture->m_multiSampledRenderTarget->Release();
-        texture->m_multiSampledRenderTarget = nullptr;
-    }
 }
 
 void Recreate(CDxTexture* texture) {
