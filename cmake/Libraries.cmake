@@ -108,7 +108,7 @@ vl_library(svc_general
 # half is public: a release build must set its own.
 set(VL_SIGNING_PUBLIC_KEY "d572f09cc77b57281481242c6a892e609e55a5da360af086a2320f28a6e8e416"
     CACHE STRING "Ed25519 public key that signed libraries and programs must match")
-if(CMAKE_BUILD_TYPE STREQUAL "Release" AND
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithAsserts)$" AND
    VL_SIGNING_PUBLIC_KEY STREQUAL "d572f09cc77b57281481242c6a892e609e55a5da360af086a2320f28a6e8e416")
   message(WARNING "VL_SIGNING_PUBLIC_KEY is the tests' key: set the release signing key")
 endif()
