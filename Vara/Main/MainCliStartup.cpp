@@ -42,6 +42,7 @@
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/Img/Img.h"
+#include "Engine/Input/Input.h"
 #include "Engine/Text/Text.h"
 #include "Services/Clipboard/Clipboard.h"
 #include "Services/Crc/Crc.h"
@@ -109,6 +110,7 @@ constexpr StartupModule s_startupList[] = {
     {"Engine/Gr/GrPerf", GrPerfStartup},
     {"Engine/Gr/Dx9/Dx9Bind", DxBindStartup},
     {"Engine/Gr/Img/Img", ImgStartup},
+    {"Engine/Input", InputStartup},
     {"Services/Clipboard/Linux/Clipboard", ClipboardStartup},
     {"Services/Crc/Crc", CrcStartup},
     {"Services/File3/File", FileStartup},
