@@ -20,6 +20,14 @@ endif()
 # The client program.
 add_executable(Vl2 ${CMAKE_SOURCE_DIR}/Vara/Main/MainExe.cpp)
 target_link_libraries(Vl2 PRIVATE vara_main)
+# A graphics back end the program does not have is refused at start, never
+# replaced by another.
+if(TARGET core_tests)
+  add_test(NAME Vl2.AnUnknownGraphicsBackEndIsRefused COMMAND Vl2 -gfx vulkan)
+  set_tests_properties(Vl2.AnUnknownGraphicsBackEndIsRefused PROPERTIES
+    TIMEOUT 60 PASS_REGULAR_EXPRESSION "-gfx takes one of: gl, null"
+    ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/Testing/vl2-home;DISPLAY=;WAYLAND_DISPLAY=")
+endif()
 
 # The content server of the run command: a generated build served on
 # loopback by the tests' content-server peer.

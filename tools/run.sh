@@ -54,7 +54,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   ui=()
 fi
 status=0
-timeout --kill-after=10 "$limit" "$build/Vl2" "${ui[@]}" -verify -assetsrv "$address" || status=$?
+timeout --kill-after=10 "$limit" "$build/Vl2" "${ui[@]}" -gfx null -verify -assetsrv "$address" || status=$?
 if [ "$status" -eq 124 ]; then
   echo "run.sh: the client did not end within $limit seconds" >&2
 fi
