@@ -315,7 +315,15 @@ constexpr uint32_t PROFESSION_ID = 96;                 // u32
 constexpr uint32_t PROFESSION_HEALTH_FACTOR = 100;     // float
 constexpr uint32_t PROFESSION_HEALTH_NON_DEFAULT = 104;// float
 constexpr uint32_t PROFESSION_HEALTH_WVW = 108;        // float
-constexpr uint32_t PROFESSION_RECORD_BYTES = 112;
+constexpr uint32_t PROFESSION_LINES = 112;             // slot: lines
+constexpr uint32_t PROFESSION_LINE_COUNT = 116;        // u32
+constexpr uint32_t PROFESSION_RECORD_BYTES = 120;
+// A line of a profession: its counted 36-byte entries (the second word of
+// an entry is the value lists are searched by).
+constexpr uint32_t PROFESSION_LINE_ENTRIES = 0;        // slot
+constexpr uint32_t PROFESSION_LINE_ENTRY_COUNT = 4;    // u32
+constexpr uint32_t PROFESSION_LINE_BYTES = 8;
+constexpr uint32_t PROFESSION_ENTRY_BYTES = 36;
 // The level restrictions (type 116): 16-byte elements, one per restriction.
 constexpr uint32_t RESTRICTIONS_ELEMENTS = 32;      // slot
 constexpr uint32_t RESTRICTIONS_COUNT = 36;         // u32
@@ -399,6 +407,22 @@ constexpr uint32_t ABILITY_LEVEL_COST = 4;
 constexpr uint32_t ABILITY_LEVEL_BYTES = 12;
 constexpr uint32_t STORYLINE_RECORD = 48;            // slot
 constexpr uint32_t STORYLINE_FLAGS = 32;             // u32 of that record
+// A skill fact: the slot of its fact record and a word that, when set,
+// takes the fact out of health scaling; the fact record holds the percent.
+constexpr uint32_t SKILL_FACT_RECORD = 0;            // slot: fact record
+constexpr uint32_t SKILL_FACT_FIXED = 64;            // u32, non-zero: no health percent
+constexpr uint32_t SKILL_FACT_BYTES = 68;
+constexpr uint32_t FACT_RECORD_PERCENT = 64;         // float
+constexpr uint32_t FACT_RECORD_BYTES = 68;
+// A flagged record list: counted 8-byte entries (flags, record slot).
+constexpr uint32_t FLAGGED_ENTRIES = LIST_SLOT;      // slot
+constexpr uint32_t FLAGGED_ENTRY_COUNT = LIST_COUNT; // u32
+constexpr uint32_t FLAGGED_ENTRY_FLAGS = 0;          // u32, bit 2 (4) marks the entry
+constexpr uint32_t FLAGGED_ENTRY_RECORD = 4;         // slot
+constexpr uint32_t FLAGGED_ENTRY_BYTES = 8;
+// A 48-byte file entry starts with the file reference of an archive file.
+constexpr uint32_t FILE_ENTRY_FILE = 0;              // slot: file reference
+constexpr uint32_t FILE_ENTRY_BYTES = 48;
 // A record of type 274 keyed by a value.
 constexpr uint32_t TYPE274_VALUE = 32;               // u32
 // A configuration record (type 127): one value cell.
