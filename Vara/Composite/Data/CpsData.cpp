@@ -317,6 +317,17 @@ Token64 CompositeGetRaceToken(unsigned raceIndex) {
 
 const PackCompositeRaceDataV18* CompositeGetRaceData(Token64 race) { return &Race(race); }
 
+const PackCompositeRaceDataV18* CompositeFindRaceData(Token64 race) {
+    if (!s_state || !race.IsValid())
+        return nullptr;
+    const PackCompositeV18* table = s_state->table;
+    for (uint32_t i = 0; i < table->raceSexCount; ++i) {
+        if (table->raceSexData[i].nameToken == race.Bits())
+            return &table->raceSexData[i];
+    }
+    return nullptr;
+}
+
 unsigned CompositeGetBeardCount(Token64 race) { return Race(race).beardCount; }
 unsigned CompositeGetEarsCount(Token64 race) { return Race(race).earsCount; }
 unsigned CompositeGetFaceCount(Token64 race) { return Race(race).faceCount; }

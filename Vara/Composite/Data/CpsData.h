@@ -170,6 +170,8 @@ const PackCompositeFileDataV18* CompositeFindComponent(bool warn, Token64 race, 
 
 unsigned CompositeGetRaceCount();
 Token64 CompositeGetRaceToken(unsigned raceIndex);
+// The race's record, or null when no data is loaded or the race is unknown.
+const PackCompositeRaceDataV18* CompositeFindRaceData(Token64 race);
 // The race's record; an unknown race token gives the first race (asserted).
 const PackCompositeRaceDataV18* CompositeGetRaceData(Token64 race);
 
