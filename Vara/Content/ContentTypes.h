@@ -24,6 +24,7 @@ constexpr uint32_t CONTENT_TYPE_WVW_RANK_DEF = 68;
 constexpr uint32_t CONTENT_TYPE_CHAR_CREATE_CONFIG = 115;
 constexpr uint32_t CONTENT_TYPE_COMPANION = 117;
 constexpr uint32_t CONTENT_TYPE_DYE_SET = 124;
+constexpr uint32_t CONTENT_TYPE_DYE_COLOR = 125;
 constexpr uint32_t CONTENT_TYPE_CONFIGURATION = 127;
 constexpr uint32_t CONTENT_TYPE_EFFECT = 150;
 constexpr uint32_t CONTENT_TYPE_MAD_LIB = 210;
