@@ -405,6 +405,8 @@ vl_library(vara_game
 vl_library(vara_char
   ROOTS Vara/Char
   DEPS vara_content vara_game vara_composite)
+# vl2-datagen writes the appearance records and the composite data too.
+target_link_libraries(vl2-datagen PRIVATE vara_char)
 
 # Group finding on the client: the listings of advertised groups.
 vl_library(vara_lfg

@@ -17,6 +17,8 @@ constexpr uint32_t COMPOSITE_FILE_TYPE = PackFourCC("cmpd");
 constexpr uint32_t COMPOSITE_CHUNK = PackFourCC("comp");
 constexpr uint32_t COMPOSITE_CHUNK_VERSION = 18;
 constexpr uint32_t COMPOSITE_COLOR_CHANNELS = 4;
+// The archive file the view loads the composite data from.
+constexpr uint32_t COMPOSITE_DATA_FILE_ID = 195865;
 
 #pragma pack(push, 1)
 struct PackCompositeRectV18 {
