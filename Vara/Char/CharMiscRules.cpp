@@ -241,3 +241,9 @@ const void* ConstCharEntryForFile(const void* entries, uint32_t count, uint32_t 
     }
     return nullptr;
 }
+
+bool ConstCharIsItemParameterKind(uint32_t kind) { return kind == 11 || kind == 25 || kind == 33 || kind == 49; }
+bool ConstCharIsNotKind3_4_11_17(uint32_t kind) { return kind != 3 && kind != 4 && kind != 11 && kind != 17; }
+bool ConstCharTypeIsNot3Or6(uint32_t type) { return type != 3 && type != 6; }
+bool ConstCharValueBelow5(uint32_t value) { return value < 5; }
+bool ConstCharValueAtMost9(uint32_t value) { return value <= 9; }

@@ -51,3 +51,10 @@ const void* ConstCharFirstFlaggedEntry(const void* listRecord);
 uint32_t ConstCharCursorNext(uint32_t* cursor);
 // The 48-byte entry whose file reference names the archive file, or null.
 const void* ConstCharEntryForFile(const void* entries, uint32_t count, uint32_t fileId);
+
+// Value sets of single callers.
+bool ConstCharIsItemParameterKind(uint32_t kind);  // 11, 25, 33, 49
+bool ConstCharIsNotKind3_4_11_17(uint32_t kind);
+bool ConstCharTypeIsNot3Or6(uint32_t type);
+bool ConstCharValueBelow5(uint32_t value);
+bool ConstCharValueAtMost9(uint32_t value);
