@@ -372,6 +372,12 @@ if(TARGET vara_content_tests)
   target_compile_definitions(vara_content_tests PRIVATE VL_CONTENT_TOOLS="$<TARGET_FILE_DIR:vl2-content>")
 endif()
 
+# The composite data: the race tables of character appearance (components,
+# head-part lists, dye palettes) and the colour records that shift dyes.
+vl_library(vara_composite
+  ROOTS Vara/Composite/Data
+  DEPS svc_asset)
+
 # The web layer's script values: the trees of reference-counted values that
 # pass between game code and script pages. RapidJSON's value trees are the
 # benchmark's baseline.
@@ -398,7 +404,9 @@ vl_library(vara_game
 # profession and rotation helpers over the content database.
 vl_library(vara_char
   ROOTS Vara/Char
-  DEPS vara_content vara_game)
+  DEPS vara_content vara_game vara_composite)
+# vl2-datagen writes the appearance records and the composite data too.
+target_link_libraries(vl2-datagen PRIVATE vara_char)
 
 # Group finding on the client: the listings of advertised groups.
 vl_library(vara_lfg
