@@ -36,6 +36,15 @@ add_executable(vl2-content-server ${CMAKE_SOURCE_DIR}/tools/ContentServer/Conten
                ${CMAKE_SOURCE_DIR}/tests/Peers/ContentServerPeer.cpp)
 target_link_libraries(vl2-content-server PRIVATE vara_main)
 
+# The account service of the run command: the tests' portal and login-server
+# peers in one program, for one account whose password it reads from a file.
+add_executable(vl2-login-server ${CMAKE_SOURCE_DIR}/tools/LoginServer/LoginServerMain.cpp
+               ${CMAKE_SOURCE_DIR}/tests/Peers/PortalPeer.cpp ${CMAKE_SOURCE_DIR}/tests/Peers/StsPeer.cpp
+               ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp ${CMAKE_SOURCE_DIR}/tests/Peers/MsgPeer.cpp
+               ${CMAKE_SOURCE_DIR}/tests/Peers/VaraNetPeer.cpp)
+target_link_libraries(vl2-login-server PRIVATE vara_main svc_portal pugixml::pugixml OpenSSL::SSL OpenSSL::Crypto
+                      PkgConfig::LZ4)
+
 # The crash tests start the client as the reporter of a crashed test child.
 if(TARGET core_tests)
   target_compile_definitions(core_tests PRIVATE VL2_PROGRAM="$<TARGET_FILE:Vl2>")

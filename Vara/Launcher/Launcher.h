@@ -208,6 +208,6 @@ CLauncher* LauncherCreate(ILauncherView* view);
 void LauncherRelease(CLauncher* launcher);
 void LauncherSetServices(const LauncherServices& services);
 // The client's own services: the browser opener (UrlOpenW, web addresses
-// only), the language module and the connection's state; the launch flow
-// adds the agreement text and the second-factor answers.
+// only), the language module, the connection's state, the agreement text
+// and the second-factor answers (to the portal).
 LauncherServices LauncherGetClientServices();

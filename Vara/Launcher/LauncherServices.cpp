@@ -1,11 +1,13 @@
 // The services the client gives the launcher: the browser opener, the
-// language module and the game connection's state.
+// language module, the game connection's state, the user agreement and the
+// second-factor answers to the portal.
 
 #include "Vara/Launcher/LauncherInt.h"
 
 #include "Services/Url/Url.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Language/LanguageApi.h"
+#include "Vara/Login/LoginPortal.h"
 
 namespace {
 
@@ -18,6 +20,20 @@ void SetTextAndVoiceLanguage(int language) {
 
 int GetTextLanguage() { return LanguageGet(LANGUAGE_USE_TEXT); }
 
+// The user agreement of this build's territory; the product ships it in
+// English only.
+void AgreementText(int language, TString<char16_t>* text) {
+    (void)language;
+    *text = u"VORLANE 2 USER AGREEMENT. By pressing Accept you agree to play fair, to keep your account to "
+            u"yourself and to follow the rules of conduct of the game's worlds.";
+}
+
+// Codes by SMS, e-mail or authenticator go to the portal alike.
+void AnswerAuth(const char* kind, const char16_t* code, bool remember) {
+    (void)kind;
+    LoginPortalSubmitCode(code, remember);
+}
+
 }  // namespace
 
 LauncherServices LauncherGetClientServices() {
@@ -26,5 +42,7 @@ LauncherServices LauncherGetClientServices() {
     services.setLanguage = SetTextAndVoiceLanguage;
     services.getLanguage = GetTextLanguage;
     services.isConnected = NetVaraClientAccountIsLoggedIn;
+    services.agreementText = AgreementText;
+    services.answerAuth = AnswerAuth;
     return services;
 }

@@ -215,7 +215,7 @@ LoginClient::CContext* LoginClientGet();
 void LoginClientSetServices(const LoginClient::LoginServices& services);
 // Builds the context; before the client thread starts.
 void LoginClientStartup();
-// The services the game connection and the language module give; the launch
-// flow adds the platform service's login (beginLogin, cancelLogin) and the
-// agreement's.
+// The client's services: the portal's login (beginLogin, cancelLogin; see
+// LoginPortal.h), the game connection, the language module and the user
+// agreement of this session.
 LoginClient::LoginServices LoginClientGetClientServices();

@@ -1,0 +1,30 @@
+#pragma once
+// The platform service's part of the account login: the portal checks the
+// account name and the password (over TLS), then hands out the game token
+// with which the game connection's account login goes on. Its results reach
+// the client context as network events: sub-type 11 (the portal login that
+// starts the account login), 16 (a second factor is asked for) or a failed
+// sub-type 12.
+//
+// Start, Stop and the login hooks: client context thread. The portal's
+// answers arrive on the transport's threads and only post events.
+
+#include <cstdint>
+
+// Starts the portal link: the STS library, the portal client pointed at
+// "host:port" under the name its certificate must carry (null or empty: the
+// gate's DNS name), and the TLS trust anchors from the PEM file (null or
+// empty: none, so that no portal can be trusted). False when the address is
+// empty or the anchors cannot be read.
+bool LoginPortalStart(uint32_t programId, const char* address, const char* name, const char16_t* trustFile);
+// Ends the link and the STS library; a login still running ends unanswered.
+void LoginPortalStop();
+bool LoginPortalIsStarted();
+
+// The login context's hooks: a login by name and password (a hash login
+// ends at once with a failure: the portal takes passwords), its cancel,
+// and the code of a second factor.
+void LoginPortalBeginLogin(const char16_t* name, const char16_t* password, const uint8_t* hash, unsigned hashBytes,
+                           uint32_t flags, uint32_t language, bool rememberPassword);
+void LoginPortalCancel();
+void LoginPortalSubmitCode(const char16_t* code, bool remember);
