@@ -26,7 +26,7 @@ constexpr char16_t LOGIN_PORTAL_GAME_CODE[] = u"vl2";
 constexpr char16_t LOGIN_PORTAL_PROVIDER[] = u"Portal";
 // Errors made here: the portal module of the client's errors.
 constexpr uint16_t LOGIN_PORTAL_ERROR_NOT_STARTED = 7;
-constexpr uint16_t LOGIN_PORTAL_ERROR_NO_HASH_LOGIN = 11;
+constexpr uint16_t LOGIN_PORTAL_ERROR_NO_PASSWORD = 11;
 constexpr uint16_t LOGIN_PORTAL_ERROR_NO_TOKEN = 4;
 
 struct PortalState {
@@ -174,9 +174,10 @@ void LoginPortalBeginLogin(const char16_t* name, const char16_t* password, const
         EvtPostNetEvent(EvtContextGet(), 0, NET_EVENT_ACCOUNT_LOGIN, &result, sizeof result);
         return;
     }
-    if (!password) {
-        // The portal checks passwords only; a remembered hash is no login.
-        PostFailure(generation, OwnError(LOGIN_PORTAL_ERROR_NO_HASH_LOGIN, __LINE__));
+    if (!password || !password[0]) {
+        // The portal checks passwords only: a remembered hash, or no
+        // password at all, is no login.
+        PostFailure(generation, OwnError(LOGIN_PORTAL_ERROR_NO_PASSWORD, __LINE__));
         return;
     }
     const int portalLanguage = language <= 5 ? static_cast<int>(language) : -1;

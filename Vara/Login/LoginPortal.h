@@ -21,9 +21,9 @@ bool LoginPortalStart(uint32_t programId, const char* address, const char* name,
 void LoginPortalStop();
 bool LoginPortalIsStarted();
 
-// The login context's hooks: a login by name and password (a hash login
-// ends at once with a failure: the portal takes passwords), its cancel,
-// and the code of a second factor.
+// The login context's hooks: a login by name and password (a hash login or
+// an empty password ends at once with a failure: the portal takes
+// passwords), its cancel, and the code of a second factor.
 void LoginPortalBeginLogin(const char16_t* name, const char16_t* password, const uint8_t* hash, unsigned hashBytes,
                            uint32_t flags, uint32_t language, bool rememberPassword);
 void LoginPortalCancel();

@@ -147,7 +147,8 @@ bool ParamIsPasswordProtected();
 // names (the first line; the file must belong to this user and be readable
 // by nobody else), unless the command line gave one, and drops the
 // variable. With an account name (-email) the command line's login then
-// runs once the client is ready. True when a password was read.
+// runs once the client is ready (and fails without a password). True when a
+// password was read.
 bool ParamReadPasswordFile();
 
 // A message box titled "Command-line warning" with one button "Okay".

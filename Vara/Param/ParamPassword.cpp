@@ -106,15 +106,11 @@ void ParamResetPassword() {
     s_password.position = NO_POSITION;
 }
 
-bool ParamReadPasswordFile() {
-    char16_t path[PARAM_STRING_CHARS];
-    const unsigned length = EnvGetVariable(PASSWORD_FILE_SETTING, PARAM_STRING_CHARS, path);
-    if (!length)
-        return false;
-    // Programs this one starts never see where the password is.
-    EnvClearVariable(PASSWORD_FILE_SETTING);
-    if (length >= PARAM_STRING_CHARS)
-        return false;
+namespace {
+
+// The password of the file, when it is a regular file of this user that
+// nobody else may read or write.
+bool ParamReadPasswordFrom(const char16_t* path) {
     char narrow[PARAM_STRING_CHARS * 3];
     StrConvertWideToUtf8(narrow, path, sizeof narrow);
     const int fd = open(narrow, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -134,7 +130,7 @@ bool ParamReadPasswordFile() {
     while (got > 0 && used < static_cast<size_t>(got) && bytes[used] != '\n' && bytes[used] != '\r' && bytes[used])
         ++used;
     bool stored = false;
-    if (used && ParamIsStringEmpty(PARAM_STRING_PASSWORD)) {
+    if (used) {
         bytes[used] = 0;
         char16_t wide[PARAM_STRING_CHARS];
         StrConvertUtf8ToWide(wide, bytes, PARAM_STRING_CHARS);
@@ -144,9 +140,25 @@ bool ParamReadPasswordFile() {
         stored = true;
     }
     MemClear(bytes, sizeof bytes);
-    // An account name with a password: the command line's login runs once
-    // the client is ready (without the launcher page).
-    if (stored && !ParamIsStringEmpty(PARAM_STRING_EMAIL))
+    return stored;
+}
+
+}  // namespace
+
+bool ParamReadPasswordFile() {
+    char16_t path[PARAM_STRING_CHARS];
+    const unsigned length = EnvGetVariable(PASSWORD_FILE_SETTING, PARAM_STRING_CHARS, path);
+    if (!length)
+        return false;
+    // Programs this one starts never see where the password is.
+    EnvClearVariable(PASSWORD_FILE_SETTING);
+    if (!ParamIsStringEmpty(PARAM_STRING_PASSWORD))
+        return false;
+    const bool stored = length < PARAM_STRING_CHARS && ParamReadPasswordFrom(path);
+    // An account name with a password file: the command line's login runs
+    // once the client is ready (without the launcher page), and fails
+    // without a password rather than silently not running.
+    if (!ParamIsStringEmpty(PARAM_STRING_EMAIL))
         ParamSetFlag(PARAM_FLAG_SCRIPTED_LOGIN, 1);
     return stored;
 }
