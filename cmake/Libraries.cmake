@@ -412,7 +412,7 @@ vl_library(vara_lfg
 vl_library(vara_login
   ROOTS Vara/Login Vara/Launcher
   DEPS vara_game eng_web svc_portal
-  TEST_DEPS PkgConfig::PNG)
+  TEST_DEPS PkgConfig::PNG pugixml::pugixml)
 
 # The language tests read the system's language and code page through the
 # client's own locale rules, which the client main module holds.

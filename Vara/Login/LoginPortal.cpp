@@ -134,6 +134,30 @@ private:
     char16_t m_name[NET_LOGIN_NAME_CHARS];
 };
 
+// The account is logged out with its portal session.
+void EndAccountLogin() {
+    NetVaraClientSetPortalUser(Guid());
+    NetVaraClientUpdateLoginState();
+}
+
+class CLogoutResult final : public IPortalCliAuthNotify {
+public:
+    void Release() override { MemDelete(this); }
+    void OnDone(const PortalCliShortError&) override { EndAccountLogin(); }
+    void OnError(const StsError&) override { EndAccountLogin(); }
+};
+
+// The portal's own word that the session ended.
+class CSessionListener final : public IPortalCliEventNotify {
+public:
+    void OnLoggedOut() override {
+        if (s_portal.started)
+            EndAccountLogin();
+    }
+};
+
+constinit CSessionListener s_sessionListener;
+
 }  // namespace
 
 bool LoginPortalStart(uint32_t programId, const char* address, const char* name, const char16_t* trustFile) {
@@ -148,6 +172,7 @@ bool LoginPortalStart(uint32_t programId, const char* address, const char* name,
     s_portal.context = EvtContextGet();
     s_portal.started = true;
     PortalCliInitialize(programId, address, PORTAL_CLI_DEFAULT_PORT, false, name && name[0] ? name : nullptr);
+    PortalCliRegisterListener(&s_sessionListener);
     return true;
 }
 
@@ -155,6 +180,7 @@ void LoginPortalStop() {
     if (!s_portal.started)
         return;
     s_portal.generation.fetch_add(1);
+    PortalCliUnregisterListener(&s_sessionListener);
     StsAppShutdown();
     s_portal.started = false;
     s_portal.context = nullptr;
@@ -185,6 +211,23 @@ void LoginPortalBeginLogin(const char16_t* name, const char16_t* password, const
     PortalCliLogin(name ? name : u"", password, portalLanguage, result, nullptr);
 }
 
+void LoginPortalBeginTokenLogin(const char16_t* name, uint32_t tokenVersion, const void* sealed,
+                                unsigned sealedBytes, uint32_t flags, uint32_t language) {
+    (void)flags;
+    const uint32_t generation = s_portal.generation.fetch_add(1) + 1;
+    if (!s_portal.started || !sealed || !sealedBytes || !name || !name[0]) {
+        NetAccountLoginResult result = {};
+        result.error = OwnError(s_portal.started ? LOGIN_PORTAL_ERROR_NO_PASSWORD : LOGIN_PORTAL_ERROR_NOT_STARTED,
+                                __LINE__);
+        EvtPostNetEvent(s_portal.started ? s_portal.context : EvtContextGet(), 0, NET_EVENT_ACCOUNT_LOGIN, &result,
+                        sizeof result);
+        return;
+    }
+    const int portalLanguage = language <= 5 ? static_cast<int>(language) : -1;
+    CLoginResult* result = MemNew<CLoginResult>(MemCategoryGetVara(), generation, name);
+    PortalCliLoginWithToken(name, tokenVersion, sealed, sealedBytes, portalLanguage, result, nullptr);
+}
+
 void LoginPortalCancel() {
     const uint32_t generation = s_portal.generation.fetch_add(1) + 1;
     (void)generation;
@@ -194,6 +237,15 @@ void LoginPortalCancel() {
         result.error = {1, NET_PRODUCT_CLIENT, NET_MODULE_PORTAL, static_cast<uint16_t>(__LINE__)};
         EvtPostNetEvent(s_portal.context, 0, NET_EVENT_ACCOUNT_LOGIN, &result, sizeof result);
     }
+}
+
+void LoginPortalLogout() {
+    s_portal.generation.fetch_add(1);
+    if (!s_portal.started) {
+        EndAccountLogin();
+        return;
+    }
+    PortalCliLogout(MemNew<CLogoutResult>(MemCategoryGetVara()));
 }
 
 void LoginPortalSubmitCode(const char16_t* code, bool remember) {

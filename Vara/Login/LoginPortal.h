@@ -26,5 +26,13 @@ bool LoginPortalIsStarted();
 // passwords), its cancel, and the code of a second factor.
 void LoginPortalBeginLogin(const char16_t* name, const char16_t* password, const uint8_t* hash, unsigned hashBytes,
                            uint32_t flags, uint32_t language, bool rememberPassword);
+// A login with the portal's stored password token (a token that does not
+// open, or one without a name, ends at once with a failure).
+void LoginPortalBeginTokenLogin(const char16_t* name, uint32_t tokenVersion, const void* sealed,
+                                unsigned sealedBytes, uint32_t flags, uint32_t language);
 void LoginPortalCancel();
+// The game connection's logout hook: logs the portal session out. The
+// account is logged out once the portal answers (or has no session), and
+// also when the portal ends the session by itself.
+void LoginPortalLogout();
 void LoginPortalSubmitCode(const char16_t* code, bool remember);

@@ -31,6 +31,7 @@ void AcceptAgreement(uint32_t territory) { s_acceptedTerritory = territory; }
 LoginClient::LoginServices LoginClientGetClientServices() {
     LoginClient::LoginServices services{};
     services.beginLogin = LoginPortalBeginLogin;
+    services.beginTokenLogin = LoginPortalBeginTokenLogin;
     services.cancelLogin = LoginPortalCancel;
     services.logout = NetVaraClientLogout;
     services.language = TextLanguage;

@@ -60,6 +60,7 @@
 #include "Services/TlsRsa/TrX509.h"
 #include "Services/TolmSocket/TolmSocket.h"
 #include "Vara/Const/ConstTxt.h"
+#include "Vara/Login/LoginPortal.h"
 #include "Vara/Main/MainCli.h"
 #include "Vara/Main/MainProduct.h"
 #include "Vara/Net/NetCli.h"
@@ -77,6 +78,8 @@ void MainNetStartup() {
     NetVaraClientSettings settings = {};
     settings.programId = ProgramId();
     settings.buildId = BuildId();
+    // Logging the account out logs the portal session out.
+    settings.hooks.portalLogout = LoginPortalLogout;
     NetVaraClientConfigure(settings);
     NetVaraClientStartup();
 }

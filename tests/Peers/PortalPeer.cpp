@@ -113,9 +113,10 @@ std::string CPortalPeer::Canonical(const std::string& xml) {
     return raw.str();
 }
 
-bool CPortalPeer::WaitFor(const std::string& command, StsPeerMessage* out, std::string* body, unsigned nth) {
+bool CPortalPeer::WaitFor(const std::string& command, StsPeerMessage* out, std::string* body, unsigned nth,
+                          int limitMs) {
     StsPeerMessage message;
-    if (!m_sts.WaitFor(command, &message, nth))
+    if (!m_sts.WaitFor(command, &message, nth, limitMs))
         return false;
     if (body)
         *body = Canonical(message.body);

@@ -47,8 +47,9 @@ public:
     // The path is answered by the responder from now on (instead of Answer's).
     void Respond(const std::string& path, PortalPeerResponder responder);
     // The n-th request with this command: its body as pugixml writes it back
-    // unformatted ("" without body); false after the limit.
-    bool WaitFor(const std::string& command, StsPeerMessage* out, std::string* body = nullptr, unsigned nth = 0);
+    // unformatted ("" without body); false after the limit (ms).
+    bool WaitFor(const std::string& command, StsPeerMessage* out, std::string* body = nullptr, unsigned nth = 0,
+                 int limitMs = 20000);
     void SendEvent(const std::string& protocol, const std::string& command, const std::string& body);
     void Drop() { m_sts.DropAll(); }
     unsigned Connections() { return m_sts.Connections(); }
