@@ -79,6 +79,10 @@ struct LauncherServices {
     // Restarts this program at exit with the current arguments and " -isRelaunch".
     void (*scheduleRestart)();
     void (*sendVerifyEmail)();
+    // What the platform service said of the login that just succeeded:
+    // whether the e-mail address is verified and the second factor asked
+    // for (a LoginClient::LoginAuthType). Without it: verified, none.
+    void (*loginSession)(bool* emailVerified, uint32_t* authType);
     // A message to show; the native view uses it for embedded texts.
     void (*showStatus)(const char16_t* text);
 };

@@ -362,8 +362,15 @@ void CLauncher::OnLoginSuccess() {
     LoginClientGet()->GetDisplayName(name, LoginClient::LOGIN_DISPLAY_NAME_CHARS);
     TRef<TwWebObject> args = Args();
     args->SetString(u"DisplayName", name);
-    args->SetBool(u"hasVerifiedEmail", true);
-    args->SetString(u"authType", u"None");
+    bool verified = true;
+    uint32_t authType = LoginClient::LOGIN_AUTH_NONE;
+    if (g_launcherServices.loginSession)
+        g_launcherServices.loginSession(&verified, &authType);
+    args->SetBool(u"hasVerifiedEmail", verified);
+    args->SetString(u"authType", AuthTypeName(authType));
+    // The page asks to verify the address it shows.
+    if (!verified)
+        args->SetString(u"email", name);
     Raise("loginSuccess", args.Get());
 }
 

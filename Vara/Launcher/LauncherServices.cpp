@@ -44,5 +44,6 @@ LauncherServices LauncherGetClientServices() {
     services.isConnected = NetVaraClientAccountIsLoggedIn;
     services.agreementText = AgreementText;
     services.answerAuth = AnswerAuth;
+    services.loginSession = LoginPortalGetSession;
     return services;
 }

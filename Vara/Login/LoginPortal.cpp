@@ -34,9 +34,13 @@ struct PortalState {
     EvtContext* context;
     // Answers of a login that was cancelled or replaced are dropped.
     std::atomic<uint32_t> generation;
+    // The last login's session details (written on the transport's threads
+    // before the event that ends the login is posted).
+    std::atomic<bool> emailVerified;
+    std::atomic<uint32_t> authType;
 };
 
-constinit PortalState s_portal = {false, nullptr, {0}};
+constinit PortalState s_portal = {false, nullptr, {0}, {true}, {0}};
 
 bool Current(uint32_t generation) { return s_portal.started && s_portal.generation.load() == generation; }
 
@@ -108,9 +112,10 @@ public:
         PostFailure(m_generation, {Clamp16(error.code ? error.code : LOGIN_PORTAL_ERROR_NO_TOKEN), Clamp16(error.server),
                                    Clamp16(error.module), Clamp16(error.line)});
     }
-    void OnLoggedIn(const Guid& userId, bool, const char*) override {
+    void OnLoggedIn(const Guid& userId, bool emailVerified, const char*) override {
         if (!Current(m_generation))
             return;
+        s_portal.emailVerified.store(emailVerified);
         CTokenResult* token = MemNew<CTokenResult>(MemCategoryGetVara(), m_generation, userId, m_name);
         PortalCliRequestVaraToken(LOGIN_PORTAL_GAME_CODE, u"", token);
         token->Release();
@@ -126,6 +131,7 @@ public:
         case PORTAL_AUTH_TYPE_TOTP: event.authType = LoginClient::LOGIN_AUTH_TOTP; break;
         default: event.authType = authType; break;
         }
+        s_portal.authType.store(event.authType);
         EvtPostNetEvent(s_portal.context, 0, LoginClient::LOGIN_EVENT_AUTH_STATE, &event, sizeof event);
     }
 
@@ -207,6 +213,8 @@ void LoginPortalBeginLogin(const char16_t* name, const char16_t* password, const
         return;
     }
     const int portalLanguage = language <= 5 ? static_cast<int>(language) : -1;
+    s_portal.emailVerified.store(true);
+    s_portal.authType.store(LoginClient::LOGIN_AUTH_NONE);
     CLoginResult* result = MemNew<CLoginResult>(MemCategoryGetVara(), generation, name ? name : u"");
     PortalCliLogin(name ? name : u"", password, portalLanguage, result, nullptr);
 }
@@ -224,6 +232,8 @@ void LoginPortalBeginTokenLogin(const char16_t* name, uint32_t tokenVersion, con
         return;
     }
     const int portalLanguage = language <= 5 ? static_cast<int>(language) : -1;
+    s_portal.emailVerified.store(true);
+    s_portal.authType.store(LoginClient::LOGIN_AUTH_NONE);
     CLoginResult* result = MemNew<CLoginResult>(MemCategoryGetVara(), generation, name);
     PortalCliLoginWithToken(name, tokenVersion, sealed, sealedBytes, portalLanguage, result, nullptr);
 }
@@ -251,4 +261,9 @@ void LoginPortalLogout() {
 void LoginPortalSubmitCode(const char16_t* code, bool remember) {
     if (s_portal.started && code)
         PortalCliSubmitOtp(code, remember);
+}
+
+void LoginPortalGetSession(bool* emailVerified, uint32_t* authType) {
+    *emailVerified = s_portal.emailVerified.load();
+    *authType = s_portal.authType.load();
 }

@@ -36,3 +36,7 @@ void LoginPortalCancel();
 // also when the portal ends the session by itself.
 void LoginPortalLogout();
 void LoginPortalSubmitCode(const char16_t* code, bool remember);
+// What the portal said of the last login that got through it: whether the
+// account's e-mail address is verified, and the second factor it asked for
+// (a LoginClient::LoginAuthType, LOGIN_AUTH_NONE without one).
+void LoginPortalGetSession(bool* emailVerified, uint32_t* authType);

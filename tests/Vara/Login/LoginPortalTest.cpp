@@ -20,6 +20,7 @@
 #include "Vara/Launcher/Launcher.h"
 #include "Vara/Login/Login.h"
 #include "tests/Peers/PortalPeer.h"
+#include "tests/Vara/Launcher/LauncherRecordingView.h"
 #include "tests/Services/Tls/TlsTestChain.h"
 #include "tests/Vara/Net/NetTestSupport.h"
 
@@ -103,6 +104,10 @@ protected:
         NetVaraClientConfigure(settings);
         LoginClientGet()->AddListener(&m_heard);
         LoginClientGet()->Start();
+        // The launcher page listens as well.
+        LauncherSetServices(LauncherGetClientServices());
+        m_launcher = LauncherCreate(&m_view);
+        m_launcher->SetState(LAUNCHER_STATE_LAUNCHER);
         const std::string trust = m_root + "/authority.pem";
         std::ofstream(trust) << TlsTestPem(TlsTestStandardChain().authority.get());
         m_portal = std::make_unique<CPortalPeer>();
@@ -117,6 +122,8 @@ protected:
         PortalCliRegisterListener(&m_tokens);
     }
     void TearDown() override {
+        LauncherRelease(m_launcher);
+        LauncherSetServices({});
         LoginClientGet()->Stop();
         LoginClientGet()->RemoveListener(&m_heard);
         PortalCliUnregisterListener(&m_tokens);
@@ -144,12 +151,30 @@ protected:
         return std::string(reinterpret_cast<const char*>(&guid), sizeof guid);
     }
 
+    // The page's loginSuccess fields: "verified authType email".
+    std::string PageSuccess() {
+        TwWebObject* args = m_view.Last("loginSuccess");
+        if (!args)
+            return "none";
+        bool verified = false;
+        TString<char16_t> type, email;
+        args->GetBool(u"hasVerifiedEmail", &verified);
+        args->GetString(u"authType", &type);
+        args->GetString(u"email", &email);
+        return std::to_string(verified) + " " + std::string(type.Str(), type.Str() + type.Length()) + " " +
+               std::string(email.Str(), email.Str() + email.Length());
+    }
+
     CHeard m_heard;
     CTokenListener m_tokens;
+    CLauncherRecordingView m_view;
+    CLauncher* m_launcher = nullptr;
     std::unique_ptr<CPortalPeer> m_portal;
 };
 
 TEST_F(LoginPortalTest, ThePortalChecksThePasswordAndItsTokenLogsTheAccountIn) {
+    m_portal->Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                     std::string("<Reply><UserId>") + USER_G + "</UserId><EmailVerified>0</EmailVerified></Reply>");
     LoginClientGet()->Login(u"ann@example.test", u"s3cret-Pass", LOGIN_FLAGS_LAUNCHER);
     ASSERT_TRUE(Finished());
     EXPECT_EQ(Joined(m_heard.Lines()), "success");
@@ -169,6 +194,8 @@ TEST_F(LoginPortalTest, ThePortalChecksThePasswordAndItsTokenLogsTheAccountIn) {
     char16_t name[NET_LOGIN_NAME_CHARS];
     LoginClientGet()->GetDisplayName(name, NET_LOGIN_NAME_CHARS);
     EXPECT_EQ(std::u16string(name), u"ann@example.test");
+    // The page learns that the address still needs verifying.
+    EXPECT_EQ(PageSuccess(), "0 None ann@example.test");
 }
 
 // Refusals end the login with the portal's record or at once with the
@@ -201,6 +228,7 @@ TEST_F(LoginPortalTest, ASecondFactorCodeFromTheLauncherFinishesTheLogin) {
     LauncherGetClientServices().answerAuth("totp", u"493817", true);
     ASSERT_TRUE(Finished());
     EXPECT_EQ(Joined(m_heard.Lines()), "totp | success");
+    EXPECT_EQ(PageSuccess(), "1 Totp ");
     std::string body;
     ASSERT_TRUE(m_portal->WaitFor("UpgradeSsoLogin", nullptr, &body));
     EXPECT_EQ(body, "<Request><Otp>493817</Otp><WhitelistIp/></Request>");
