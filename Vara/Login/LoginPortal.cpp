@@ -239,8 +239,10 @@ void LoginPortalBeginTokenLogin(const char16_t* name, uint32_t tokenVersion, con
 }
 
 void LoginPortalCancel() {
-    const uint32_t generation = s_portal.generation.fetch_add(1) + 1;
-    (void)generation;
+    // Answers still to come from the portal are dropped, and an account
+    // login that already started ends too.
+    s_portal.generation.fetch_add(1);
+    NetVaraClientCancelType(NET_TRANSACTION_ACCOUNT_LOGIN);
     // The login context hears the cancel as a failure with error 1.
     if (s_portal.context) {
         NetAccountLoginResult result = {};

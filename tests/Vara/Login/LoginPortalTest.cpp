@@ -43,6 +43,7 @@ public:
     }
     void OnAuthTotpBegin() override { Add("totp"); }
     void OnLogoutComplete() override { Add("logged out"); }
+    void OnLoginCancel() override { Add("cancelled"); }
     std::vector<std::string> Lines() {
         std::lock_guard<std::mutex> lock(m_lock);
         return m_lines;
@@ -215,6 +216,24 @@ TEST_F(LoginPortalTest, ARefusedOrMissingPasswordEndsTheLoginWithoutAnAccountLog
     // Only the first reached the portal.
     EXPECT_TRUE(m_portal->WaitFor("StartSsoLogin", nullptr));
     EXPECT_FALSE(m_portal->WaitFor("StartSsoLogin", nullptr, nullptr, 1, 200));
+}
+
+// A cancel while the portal has not answered ends the login at once; a
+// new login then goes through on a new link.
+TEST_F(LoginPortalTest, ACancelWhileThePortalWaitsEndsTheLoginAndANewOneGoesThrough) {
+    m_portal->Answer("Auth/StartSsoLogin", PORTAL_PEER_SILENT);
+    LoginClientGet()->Login(u"ann@example.test", u"s3cret-Pass", LOGIN_FLAGS_LAUNCHER);
+    StsPeerMessage request;
+    ASSERT_TRUE(m_portal->WaitFor("StartSsoLogin", &request));
+    LoginClientGet()->CancelLogin();
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(Joined(m_heard.Lines()), "cancelled");
+    // A fresh login goes through.
+    m_portal->Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY, LOGGED_IN);
+    LoginClientGet()->Login(u"ann@example.test", u"s3cret-Pass", LOGIN_FLAGS_LAUNCHER);
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(Joined(m_heard.Lines()), "cancelled | success");
+    EXPECT_EQ(AccountLoginTokens().size(), 1u);
 }
 
 // The portal asks for an authenticator code: the launcher's answer goes to
