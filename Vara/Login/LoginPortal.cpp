@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Sync.h"
 #include "Engine/Event/Evt.h"
 #include "Services/Crypt/CptCbc.h"
 #include "Services/PortalCli/PortalCli.h"
@@ -42,6 +43,36 @@ struct PortalState {
 
 constinit PortalState s_portal = {false, nullptr, {0}, {true}, {0}};
 
+// The portal session of the last login, for the game connection's
+// re-logins (any thread).
+struct PortalSession {
+    CCriticalSection lock;
+    bool valid = false;
+    Guid user;
+    char16_t name[NET_LOGIN_NAME_CHARS] = {};
+};
+
+PortalSession& Session() {
+    static PortalSession s_session;
+    return s_session;
+}
+
+void SetSession(const Guid& user, const char16_t* name) {
+    PortalSession& session = Session();
+    CCriticalSectionScope scope(session.lock);
+    session.valid = true;
+    session.user = user;
+    StrCopy(session.name, name, NET_LOGIN_NAME_CHARS);
+}
+
+void ForgetSession() {
+    PortalSession& session = Session();
+    CCriticalSectionScope scope(session.lock);
+    session.valid = false;
+    session.user = Guid();
+    session.name[0] = 0;
+}
+
 bool Current(uint32_t generation) { return s_portal.started && s_portal.generation.load() == generation; }
 
 uint16_t Clamp16(uint32_t value) { return value > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(value); }
@@ -60,9 +91,8 @@ NetErrorInfo OwnError(uint16_t code, uint16_t line) { return {code, NET_PRODUCT_
 // The game token's answer: the account login goes on with it.
 class CTokenResult final : public IPortalCliResultNotify {
 public:
-    CTokenResult(uint32_t generation, const Guid& user, const char16_t* name) : m_generation(generation), m_user(user) {
-        StrCopy(m_name, name, NET_LOGIN_NAME_CHARS);
-    }
+    // login: the portal login to post, without its token.
+    CTokenResult(uint32_t generation, const NetPortalLoginResult& login) : m_generation(generation), m_login(login) {}
     void AddRef() override { m_refs.fetch_add(1); }
     void Release() override {
         if (m_refs.fetch_sub(1) == 1)
@@ -77,12 +107,9 @@ public:
     void OnReplyGuid(const Guid& token) override {
         if (!Current(m_generation))
             return;
-        NetPortalLoginResult result = {};
-        result.portalUser = m_user;
+        NetPortalLoginResult result = m_login;
         static_assert(sizeof result.gameToken == sizeof token);
         std::memcpy(result.gameToken, &token, sizeof result.gameToken);
-        StrCopy(result.loginName, m_name, NET_LOGIN_NAME_CHARS);
-        StrCopy(result.provider, LOGIN_PORTAL_PROVIDER, sizeof result.provider / sizeof result.provider[0]);
         EvtPostNetEvent(s_portal.context, 0, NET_EVENT_PORTAL_LOGIN, &result, sizeof result);
         CryptWipe(&result, sizeof result);
     }
@@ -90,9 +117,22 @@ public:
 private:
     std::atomic<int> m_refs{1};
     uint32_t m_generation;
-    Guid m_user;
-    char16_t m_name[NET_LOGIN_NAME_CHARS];
+    NetPortalLoginResult m_login;
 };
+
+// Asks the portal for a game token for the session's user; the account
+// login goes on with it.
+void RequestToken(uint32_t generation, const Guid& user, const char16_t* name, const NetPortalLoginResult* retry) {
+    NetPortalLoginResult login = {};
+    if (retry)
+        login = *retry;
+    login.portalUser = user;
+    StrCopy(login.loginName, name, NET_LOGIN_NAME_CHARS);
+    StrCopy(login.provider, LOGIN_PORTAL_PROVIDER, sizeof login.provider / sizeof login.provider[0]);
+    CTokenResult* token = MemNew<CTokenResult>(MemCategoryGetVara(), generation, login);
+    PortalCliRequestVaraToken(LOGIN_PORTAL_GAME_CODE, u"", token);
+    token->Release();
+}
 
 // The password login's answers.
 class CLoginResult final : public IPortalCliAuthNotify {
@@ -116,9 +156,8 @@ public:
         if (!Current(m_generation))
             return;
         s_portal.emailVerified.store(emailVerified);
-        CTokenResult* token = MemNew<CTokenResult>(MemCategoryGetVara(), m_generation, userId, m_name);
-        PortalCliRequestVaraToken(LOGIN_PORTAL_GAME_CODE, u"", token);
-        token->Release();
+        SetSession(userId, m_name);
+        RequestToken(m_generation, userId, m_name, nullptr);
     }
     void OnAuthState(uint32_t authType) override {
         if (!Current(m_generation))
@@ -142,6 +181,7 @@ private:
 
 // The account is logged out with its portal session.
 void EndAccountLogin() {
+    ForgetSession();
     NetVaraClientSetPortalUser(Guid());
     NetVaraClientUpdateLoginState();
 }
@@ -187,6 +227,7 @@ void LoginPortalStop() {
         return;
     s_portal.generation.fetch_add(1);
     PortalCliUnregisterListener(&s_sessionListener);
+    ForgetSession();
     StsAppShutdown();
     s_portal.started = false;
     s_portal.context = nullptr;
@@ -258,6 +299,33 @@ void LoginPortalLogout() {
         return;
     }
     PortalCliLogout(MemNew<CLogoutResult>(MemCategoryGetVara()));
+}
+
+void LoginPortalRelogin(uint32_t datacenter, bool silent, uint64_t triedMask, uint64_t unusableMask,
+                        uint32_t retryCount) {
+    Guid user;
+    char16_t name[NET_LOGIN_NAME_CHARS];
+    bool valid;
+    {
+        PortalSession& session = Session();
+        CCriticalSectionScope scope(session.lock);
+        valid = session.valid && s_portal.started;
+        user = session.user;
+        StrCopy(name, session.name, NET_LOGIN_NAME_CHARS);
+    }
+    const uint32_t generation = s_portal.generation.load();
+    if (!valid) {
+        // No session to go on with: the account login ends here.
+        PostFailure(generation, OwnError(LOGIN_PORTAL_ERROR_NOT_STARTED, __LINE__));
+        return;
+    }
+    NetPortalLoginResult retry = {};
+    retry.datacenter = datacenter;
+    retry.silent = silent;
+    retry.triedMask = triedMask;
+    retry.unusableMask = unusableMask;
+    retry.retryCount = retryCount;
+    RequestToken(generation, user, name, &retry);
 }
 
 void LoginPortalSubmitCode(const char16_t* code, bool remember) {

@@ -35,6 +35,11 @@ void LoginPortalCancel();
 // account is logged out once the portal answers (or has no session), and
 // also when the portal ends the session by itself.
 void LoginPortalLogout();
+// The game connection's re-login hook (its retries and silent re-logins;
+// any thread): a new game token for the portal session, posted as the portal
+// login with the retry's values; without a session, a failed account login.
+void LoginPortalRelogin(uint32_t datacenter, bool silent, uint64_t triedMask, uint64_t unusableMask,
+                        uint32_t retryCount);
 void LoginPortalSubmitCode(const char16_t* code, bool remember);
 // What the portal said of the last login that got through it: whether the
 // account's e-mail address is verified, and the second factor it asked for

@@ -78,8 +78,10 @@ void MainNetStartup() {
     NetVaraClientSettings settings = {};
     settings.programId = ProgramId();
     settings.buildId = BuildId();
-    // Logging the account out logs the portal session out.
+    // Logging the account out logs the portal session out; the account
+    // login's retries ask the portal for a new game token.
     settings.hooks.portalLogout = LoginPortalLogout;
+    settings.hooks.portalRelogin = LoginPortalRelogin;
     NetVaraClientConfigure(settings);
     NetVaraClientStartup();
 }

@@ -102,6 +102,7 @@ protected:
         settings.programId = 111;
         settings.buildId = 62094;
         settings.hooks.portalLogout = LoginPortalLogout;
+        settings.hooks.portalRelogin = LoginPortalRelogin;
         NetVaraClientConfigure(settings);
         LoginClientGet()->AddListener(&m_heard);
         LoginClientGet()->Start();
@@ -215,6 +216,18 @@ TEST_F(LoginPortalTest, ARefusedOrMissingPasswordEndsTheLoginWithoutAnAccountLog
     EXPECT_FALSE(NetVaraClientAccountIsLoggedIn());
     // Only the first reached the portal.
     EXPECT_TRUE(m_portal->WaitFor("StartSsoLogin", nullptr));
+    EXPECT_FALSE(m_portal->WaitFor("StartSsoLogin", nullptr, nullptr, 1, 200));
+}
+
+// The login server refuses the first account login with a retry error:
+// the retry asks the portal for a new game token and logs in with it.
+TEST_F(LoginPortalTest, AnAccountLoginRetryTakesANewTokenFromThePortal) {
+    m_login.SetAccountLoginErrors({42});
+    LoginClientGet()->Login(u"ann@example.test", u"s3cret-Pass", LOGIN_FLAGS_LAUNCHER);
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(Joined(m_heard.Lines()), "success");
+    EXPECT_EQ(AccountLoginTokens().size(), 2u);
+    EXPECT_TRUE(m_portal->WaitFor("RequestVaraToken", nullptr, nullptr, 1));
     EXPECT_FALSE(m_portal->WaitFor("StartSsoLogin", nullptr, nullptr, 1, 200));
 }
 
