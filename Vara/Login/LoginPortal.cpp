@@ -209,7 +209,6 @@ constinit CSessionListener s_sessionListener;
 bool LoginPortalStart(uint32_t programId, const char* address, const char* name, const char16_t* trustFile) {
     if (s_portal.started || !address || !address[0])
         return s_portal.started;
-    TrTrustAnchorsClear();
     if (trustFile && trustFile[0] && !TrTrustAnchorsLoadFile(trustFile)) {
         LogPrintf(LOG_ERROR, u"The portal's trust anchors could not be read from %s", trustFile);
         return false;

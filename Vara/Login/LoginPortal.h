@@ -13,9 +13,9 @@
 
 // Starts the portal link: the STS library, the portal client pointed at
 // "host:port" under the name its certificate must carry (null or empty: the
-// gate's DNS name), and the TLS trust anchors from the PEM file (null or
-// empty: none, so that no portal can be trusted). False when the address is
-// empty or the anchors cannot be read.
+// gate's DNS name), with the TLS trust anchors of the PEM file added (null
+// or empty: none added; with no anchors at all no portal can be trusted).
+// False when the address is empty or the anchors cannot be read.
 bool LoginPortalStart(uint32_t programId, const char* address, const char* name, const char16_t* trustFile);
 // Ends the link and the STS library; a login still running ends unanswered.
 void LoginPortalStop();

@@ -17,6 +17,7 @@
 #include "Services/Crypt/CptProtect.h"
 #include "Services/PortalCli/PortalCli.h"
 #include "Services/StsLib/StsMain.h"
+#include "Services/TlsRsa/TrX509.h"
 #include "Vara/Launcher/Launcher.h"
 #include "Vara/Login/Login.h"
 #include "tests/Peers/PortalPeer.h"
@@ -131,6 +132,7 @@ protected:
         PortalCliUnregisterListener(&m_tokens);
         LoginPortalStop();
         StsAppReset();
+        TrTrustAnchorsClear();
         m_portal.reset();
         LoginClientSetServices({});
         NetClientTest::TearDown();
