@@ -419,8 +419,8 @@ vl_library(vara_lfg
 # The native launcher's test writes its picture with libpng.
 vl_library(vara_login
   ROOTS Vara/Login Vara/Launcher
-  DEPS vara_game eng_web
-  TEST_DEPS PkgConfig::PNG)
+  DEPS vara_game eng_web svc_portal eng_install
+  TEST_DEPS PkgConfig::PNG pugixml::pugixml)
 
 # The language tests read the system's language and code page through the
 # client's own locale rules, which the client main module holds.
