@@ -49,6 +49,18 @@ bool ParseQuoted(const char** cursor, const char* end, unsigned line, TString<ch
     return true;
 }
 
+// A malformed UTF-8 sequence can decode to a control character that the
+// raw-byte check let through; the writer would put it into the file as it
+// is, and the file would no longer read. Such a text is refused like a raw
+// control character.
+bool HasControl(const char16_t* text) {
+    for (; *text; ++text) {
+        if (IsControl(*text))
+            return true;
+    }
+    return false;
+}
+
 bool ParseNumber(const char* p, const char* end, unsigned line, uint32_t* out) {
     DATA_CHECK(end - p == 8, false, "settings: line %u: a number of eight hexadecimal digits expected", line);
     uint32_t value = 0;
@@ -93,6 +105,7 @@ bool ParseValueLine(const RegLine& line, RegKeyData* key) {
     ++p;
     RegValueData value;
     value.name.AssignUtf8(TStrView<char>(name.Str()));
+    DATA_CHECK(!HasControl(value.name.Str()), false, "settings: line %u: a control character in a name", line.number);
     constexpr char DWORD_PREFIX[] = "dword:";
     if (line.end - p >= 6 && StrCmp(p, DWORD_PREFIX, 6) == 0) {
         value.type = REG_TYPE_DWORD;
@@ -105,6 +118,8 @@ bool ParseValueLine(const RegLine& line, RegKeyData* key) {
         DATA_CHECK(p == line.end, false, "settings: line %u: text after a value", line.number);
         value.type = REG_TYPE_STRING;
         value.text.AssignUtf8(TStrView<char>(text.Str()));
+        DATA_CHECK(!HasControl(value.text.Str()), false, "settings: line %u: a control character in a text",
+                   line.number);
         DATA_CHECK(value.text.Length() <= REG_TEXT_CHARS, false, "settings: line %u: a text too long", line.number);
     }
     // A name given twice keeps its last value.

@@ -114,6 +114,9 @@ TEST_F(RegistryTest, ADamagedFileIsReadAsNothingAndNeverOverwritten) {
         "[Software]\n\"Territory\"=dword:1234567g\n",
         "[Software]\n\"Path\"=\"x\" trailing\n",
         "[Software]\nPath=\"unquoted name\"\n",
+        // Malformed UTF-8 that decodes to a control character, in a text and in a name.
+        "[Software]\n\"Path\"=\"\xe5tu\"\n",
+        "[Software]\n\"\xc3x\"=\"name\"\n",
         "[a]]\n",
         "[]\n",
     };
