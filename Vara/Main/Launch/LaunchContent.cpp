@@ -7,10 +7,12 @@
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Time.h"
 #include "Services/ArchiveAsync/ArchiveAsync.h"
 #include "Services/Asset/Asset.h"
 #include "Services/Asset/AssetPc.h"
 #include "Services/Asset/Downloader/AssetDownloader.h"
+#include "Services/Asset/Downloader/AssetDownloaderInt.h"
 #include "Services/Asset/Http/AssetHttpRequest.h"
 #include "Services/Asset/MultiArchive/AssetData.h"
 #include "Services/Asset/MultiArchive/MultiArchive.h"
@@ -112,6 +114,20 @@ void LaunchContentShutdown(uint32_t waitMs) {
     AssetDataClear();
     AssetClearBackend();
     AssetShutdown();
+}
+
+bool LaunchContentGetDownloadTotals(LaunchDownloadTotals* totals) {
+    *totals = {};
+    if (!LaunchContentIsRunning())
+        return false;
+    uint64_t start = 0;
+    AssetDownloaderGetMetric(METRIC_WORKS_FINISHED, &totals->finished, DOWNLOAD_QUEUE_ALL);
+    AssetDownloaderGetMetric(METRIC_BYTES_RECEIVED, &totals->bytes, DOWNLOAD_QUEUE_ALL);
+    AssetDownloaderGetMetric(METRIC_START_TIME, &start, DOWNLOAD_QUEUE_ALL);
+    // The start is a reading of the 32-bit millisecond clock.
+    totals->elapsedMs = start ? static_cast<uint32_t>(TimeGetMs() - static_cast<uint32_t>(start)) : 0;
+    totals->chunked = AssetDownloaderIsChunked();
+    return true;
 }
 
 bool LaunchContentHasConnectionTrouble() { return LaunchContentIsRunning() && AssetDownloaderIsFailing(); }

@@ -25,6 +25,17 @@ void LaunchContentStopDownloads();
 void LaunchContentShutdown(uint32_t waitMs);
 bool LaunchContentHasConnectionTrouble();
 
+// What the downloader did since it started: the transfers it finished, the
+// bytes it received, the milliseconds since its start, and whether it
+// fetches in ranges. False (and zeros) without a content server.
+struct LaunchDownloadTotals {
+    uint64_t finished;
+    uint64_t bytes;
+    uint64_t elapsedMs;
+    bool chunked;
+};
+bool LaunchContentGetDownloadTotals(LaunchDownloadTotals* totals);
+
 // The manifest lists of the launch: the launcher's own files and the
 // content of a manifest set (0 none, 1 min, 2 core, 3 all). The patch list
 // holds every manifest the build lists; the required list what must be

@@ -249,6 +249,44 @@ TEST_F(MainClientContentTest, AnImageRunFillsAnEmptyArchiveAndARestartFetchesNot
     EXPECT_EQ(FileRequests(), before);
 }
 
+// One client per user: a second start ends while the first runs (here held
+// in the manifest stage by a server outage), and a start after the first
+// was killed, never letting go of its mutex, runs.
+TEST_F(MainClientContentTest, ASecondClientEndsWhileTheFirstRunsAndAStartAfterItsEndRuns) {
+    m_peer->SetOutage(true);
+    const std::string firstOut = m_root + "/first-stdout";
+    std::vector<std::string> args = Args({});
+    std::vector<const char*> argv = {VL2_PROGRAM};
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    CProcess first;
+    {
+        CTestNoDisplay noDisplay;
+        const CFd out(open(firstOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int stdio[3] = {-1, out.Get(), -1};
+        ASSERT_TRUE(ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, &first));
+    }
+    bool started = false;
+    for (int i = 0; i < 3000 && !started; ++i) {
+        started = ReadFile(firstOut).find("Vl2: checking the program\n") != std::string::npos;
+        if (!started)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(started) << ReadFile(firstOut);
+
+    const RunResult second = Run(Args({}));
+    EXPECT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(second.out, "Vl2: another copy of the client is running: this one ends\n");
+    EXPECT_NE(ReadFile(firstOut).find("checking the program"), std::string::npos);
+
+    first.Kill();
+    m_peer->SetOutage(false);
+    const RunResult third = Run(Args({}));
+    EXPECT_EQ(third.code, 0) << third.err;
+    EXPECT_NE(third.out.find("Vl2: ready to play\n"), std::string::npos) << third.out;
+}
+
 // On a display the launcher window opens with the content stage, shows the
 // progress and the finished download; the image mode then ends the launch.
 TEST_F(MainClientContentTest, OnADisplayTheLauncherWindowShowsThePatchUntilReady) {
