@@ -235,6 +235,16 @@ TEST_F(MainClientContentTest, AnImageRunFillsAnEmptyArchiveAndARestartFetchesNot
     EXPECT_EQ(first.code, 0) << first.err;
     EXPECT_NE(first.out.find("Vl2: ready to play\nVl2: done\n"), std::string::npos) << first.out;
     EXPECT_EQ(m_peer->Refused(), 0u);
+    // However short the run, its last progress and what it downloaded in
+    // all come before the ready line.
+    std::smatch summary;
+    ASSERT_TRUE(std::regex_search(first.out, summary,
+                                  std::regex("Vl2: 0 files to go \\(\\d+ more\\), (\\d+) bytes received\n"
+                                             "Vl2: (\\d+) downloads, (\\d+) bytes received in \\d+ ms\n"
+                                             "Vl2: ready to play\n")))
+        << first.out;
+    EXPECT_GE(std::stoull(summary[2]), m_set.content.size());
+    EXPECT_GE(std::stoull(summary[3]), std::stoull(summary[1]));
     // Every content file and list was fetched once, and only once.
     EXPECT_EQ(FileRequests(), m_set.content.size() + m_set.lists.size() - 1);  // all but the checksum list
     const std::string archive = ReadFile(GamePath());
