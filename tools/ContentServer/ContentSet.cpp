@@ -6,6 +6,7 @@
 #include "Services/Asset/Manifest/AssetManifest.h"
 #include "Services/Asset/MultiArchive/MultiManifest.h"
 #include "Services/Packfile/Packfile.h"
+#include "Vara/Main/Launch/LaunchCrcList.h"
 #include "Vara/Main/Launch/LaunchPatcher.h"
 #include "tests/Peers/ContentServerPeer.h"
 
@@ -91,21 +92,17 @@ bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set) {
         set->lists.push_back(std::move(file));
     }
     // The checksum list of every content file, beside the build.
-    std::vector<PackAssetManifestRecord> crcs;
+    std::vector<LaunchCrcRecord> crcs;
     for (const ContentSetFile& file : set->content)
         crcs.push_back({file.baseId, file.fileId, static_cast<uint32_t>(file.bytes.size()),
                         CrcComputeC(0, file.bytes.data(), file.bytes.size())});
-    PackAssetManifest crcList = {};
-    crcList.buildId = buildId;
-    crcList.recordCount = static_cast<uint32_t>(crcs.size());
-    crcList.records = crcs.data();
-    IPackFile* crcPack = PackFileCreateEmpty(PackFourCC("CRCM"));
-    crcPack->WriteChunk(ASSET_MANIFEST_CHUNK, ASSET_MANIFEST_VERSION, ASSET_MANIFEST_SCHEMA, &crcList);
     ContentSetFile crcFile = {SET_CRC_BASE_ID, SET_CRC_BASE_ID + SET_FILE_ID_OFFSET, {}};
-    if (!SetWritePack(crcPack, &crcFile.bytes))
+    TArray<uint8_t> crcBytes;
+    if (!LaunchCrcListWrite(crcs.data(), static_cast<uint32_t>(crcs.size()), &crcBytes))
         return false;
+    crcFile.bytes.assign(reinterpret_cast<const char*>(crcBytes.Data()), crcBytes.Count());
     PackAssetExtraFile extras[1] = {
-        {crcFile.baseId, crcFile.fileId, static_cast<uint32_t>(crcFile.bytes.size()), PackFourCC("CRCM")}};
+        {crcFile.baseId, crcFile.fileId, static_cast<uint32_t>(crcFile.bytes.size()), LAUNCH_CRC_LIST_TYPE}};
     set->lists.push_back(std::move(crcFile));
     PackAssetRootManifest root = {buildId, SET_MANIFEST_COUNT, manifests, 1, extras};
     IPackFile* pack = PackFileCreateEmpty(PackFourCC("TRMF"));

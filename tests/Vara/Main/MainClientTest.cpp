@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "Core/Platform/Common/Process.h"
+#include "Services/Crc/Crc.h"
 #include "Vara/Main/Launch/LaunchCookie.h"
+#include "Vara/Main/Launch/LaunchCrcList.h"
 #include "Vara/Main/MainProduct.h"
 #include "Vara/Pref/PrChunks.h"
 #include "tests/Services/File3/FileTestArchive.h"
@@ -453,6 +455,73 @@ TEST_F(MainClientContentTest, VerifyReportsADamagedFileRepairDeletesItAndTheNext
         fetches += head.find("/" + std::to_string(victim.fileId) + "/") != std::string::npos ||
                    head.find("/" + std::to_string(victim.fileId) + " ") != std::string::npos;
     EXPECT_EQ(fetches, 2u);
+}
+
+// Each stored file is judged by the list's record for it: a checksum of
+// either kind passes, a record of another version of the same file skips it,
+// and a record that names another base or none at all fails it.
+TEST_F(MainClientContentTest, VerifyJudgesEachFileByTheChecksumListsRecord) {
+    ASSERT_EQ(Run(Args({"-image"})).code, 0);
+    ContentSetFile* listFile = nullptr;
+    std::vector<LaunchCrcRecord> records;
+    for (ContentSetFile& file : m_set.lists) {
+        LaunchCrcList list;
+        if (LaunchCrcListOpen(file.bytes.data(), static_cast<uint32_t>(file.bytes.size()), &list) ==
+            LAUNCH_CRC_LIST_OK) {
+            listFile = &file;
+            records.assign(list.records, list.records + list.count);
+            LaunchCrcListClose(&list);
+        }
+    }
+    ASSERT_NE(listFile, nullptr);
+    ASSERT_EQ(records.size(), m_set.content.size());
+    auto recordOf = [&](const ContentSetFile& file) -> LaunchCrcRecord& {
+        for (LaunchCrcRecord& record : records) {
+            if (record.fileId == file.fileId)
+                return record;
+        }
+        ADD_FAILURE() << "no record for " << file.fileId;
+        return records[0];
+    };
+    const ContentSetFile &ieee = m_set.content[0], &older = m_set.content[1], &moved = m_set.content[2],
+                         &unknown = m_set.content[3];
+    recordOf(ieee).crc = CrcCompute(0, ieee.bytes.data(), ieee.bytes.size());
+    recordOf(older).fileId += 0x100000;
+    recordOf(moved).baseId = 0x7fff0001;
+    LaunchCrcRecord& gone = recordOf(unknown);
+    gone.baseId = gone.fileId = 0x7fff0002;
+    TArray<uint8_t> bytes;
+    ASSERT_TRUE(LaunchCrcListWrite(records.data(), static_cast<uint32_t>(records.size()), &bytes));
+    // The root manifest names the list's size: the records keep their count.
+    ASSERT_EQ(bytes.Count(), listFile->bytes.size());
+    const std::string list(reinterpret_cast<const char*>(bytes.Data()), bytes.Count());
+    m_peer->SetFile(listFile->fileId, list, list);
+
+    const RunResult verify = Run(Args({"-image", "-verify"}));
+    EXPECT_EQ(verify.code, 0) << verify.err;
+    const std::string log = VerifyLog(ProductFolder() + "/VerifyResults.log");
+    auto failed = [](const ContentSetFile& file) {
+        char text[64];
+        snprintf(text, sizeof text, "Verify failed: [0x%08x:0x%08x]", file.baseId, file.fileId);
+        return std::string(text);
+    };
+    char expected[128];
+    if (moved.baseId == moved.fileId)
+        snprintf(expected, sizeof expected, "%s File 0x%08x was not linked to its base 0x7fff0001.\r\n",
+                 failed(moved).c_str(), moved.fileId);
+    else
+        snprintf(expected, sizeof expected, "%s Found file 0x%08x with base 0x%08x (expected 0x7fff0001)\r\n",
+                 failed(moved).c_str(), moved.fileId, moved.baseId);
+    EXPECT_NE(log.find(expected), std::string::npos) << log;
+    EXPECT_NE(log.find(failed(unknown) + " Unknown file\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find(failed(ieee)), std::string::npos) << log;
+    EXPECT_EQ(log.find(failed(older)), std::string::npos) << log;
+    EXPECT_NE(log.find("Found 2 bad files.\r\n"), std::string::npos) << log;
+    std::smatch examined;
+    ASSERT_TRUE(std::regex_search(log, examined, std::regex("Examined (\\d+) of (\\d+) files\\.")));
+    EXPECT_EQ(examined[1], examined[2]);
+    EXPECT_GE(std::stoul(examined[1]), m_set.content.size());
+    EXPECT_TRUE(std::regex_search(log, std::regex("Skipped [1-9]\\d* files")));
 }
 
 TEST_F(MainClientContentTest, TheAnalyserComparesLoggedBlocksWithTheServersCopyAndSkipsBadRecords) {
