@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "Core/Platform/Common/Process.h"
+#include "Services/Compress/CmpApi.h"
 #include "Services/Crc/Crc.h"
+#include "Services/File3/FileArchive.h"
 #include "Vara/Main/Launch/LaunchCookie.h"
 #include "Vara/Main/Launch/LaunchCrcList.h"
 #include "Vara/Main/MainProduct.h"
@@ -524,35 +526,55 @@ TEST_F(MainClientContentTest, VerifyJudgesEachFileByTheChecksumListsRecord) {
     EXPECT_TRUE(std::regex_search(log, std::regex("Skipped [1-9]\\d* files")));
 }
 
+// The analyser reads the log as the archive layer writes it, names each file
+// by the base its manifest gives, decodes the server's compressed copy and
+// compares the logged block with the dump; records it cannot place are
+// skipped with a line.
 TEST_F(MainClientContentTest, TheAnalyserComparesLoggedBlocksWithTheServersCopyAndSkipsBadRecords) {
     ASSERT_EQ(Run(Args({"-image"})).code, 0);
     const ContentSetFile& file = m_set.content[3];
+    // The server's copy is served compressed: a file that packs well.
+    std::string plain(file.bytes.size(), '\0');
+    for (size_t i = 0; i < plain.size(); ++i)
+        plain[i] = static_cast<char>("corruption analysis "[i % 20] + (i / 160));
+    std::string packed(plain.size(), '\0');
+    uint32_t packedBytes = 0;
+    CmpCompress(packed.data(), &packedBytes, plain.data(), static_cast<uint32_t>(plain.size()), nullptr, 0, 0);
+    ASSERT_LT(packedBytes, plain.size());
+    packed.resize(packedBytes);
+    m_peer->SetFile(file.fileId, plain, packed);
     // A block of 20 bytes ending at offset 84, dumped with two bits flipped
     // in its second row.
-    std::string dump = file.bytes.substr(64, 20);
+    std::string dump = plain.substr(64, 20);
     dump[17] = static_cast<char>(dump[17] ^ 0x81);
     std::ofstream(ProductFolder() + "/Corrupt-0000abcd.dat", std::ios::binary) << dump;
     std::ofstream(ProductFolder() + "/Corrupt-0000beef.dat", std::ios::binary) << dump;
+    FileCorruptReport written = {3, file.fileId, 0, packedBytes, 84, 20, 0, 0, 0, static_cast<uint32_t>(plain.size()), 0xabcd};
+    char text[256];
+    const int length = FileFormatCorruptReport(written, text, sizeof text);
     char id[16];
     snprintf(id, sizeof id, "%x", file.fileId);
-    auto record = [&](const std::string& blockOffset, const std::string& blockBytes, const std::string& xid) {
-        return "Reason: 3\nFileId: " + std::string(id) + "\nTotalBytes: 999\nBlockOffset: " + blockOffset +
-               "\nBlockBytes: " + blockBytes + "\nDecodeOffset: 0\nDecodeBytes: 0\nXid: 2-0x" + xid + "\n";
+    auto record = [&](const std::string& fileId, const std::string& blockOffset, const std::string& xid) {
+        return "Reason: 3\nFileId: " + fileId + "\nTotalBytes: 999\nBlockOffset: " + blockOffset +
+               "\nBlockBytes: 20\nDecodeOffset: 0\nDecodeBytes: 0\nXid: 2-0x" + xid + "\n";
     };
     std::ofstream(ProductFolder() + "/CorruptArchive.log", std::ios::binary)
-        << record("84", "20", "0000abcd")
-        << "Reason: 3\nFileId: zz\n"                    // a damaged record
-        << record("10", "20", "0000beef")                // the block would start before the file
-        << record("4000000000", "20", "0000beef")        // past the end of the file
-        << record("84", "20", "00000bad");              // no dump
+        << std::string(text, static_cast<size_t>(length))  // as the archive layer writes it
+        << "Reason: 3\nFileId: zz\n"                        // a damaged record
+        << record(id, "10", "0000beef")                     // the block would start before the file
+        << record(id, "4000000000", "0000beef")             // past the end of the file
+        << record("7fff0003", "84", "0000beef")             // no manifest lists the file
+        << record(id, "84", "00000bad");                    // no dump
     const RunResult run = Run(Args({"-image", "-analyze"}));
     EXPECT_EQ(run.code, 0) << run.err;
     const std::string report = ReadFile(ProductFolder() + "/CorruptAnalysis.txt");
     EXPECT_EQ(report.rfind("[spoiler]\r\nOnly showing a maximum of 16 results for each of a maximum of 16 files "
                            "(out of 4 total)\r\n", 0), 0u) << report;
-    char header[96];
-    snprintf(header, sizeof header, "Analyzing corruption of 0x%08x:0x%08x... (Corrupt-0000abcd.dat)", file.fileId,
-             file.fileId);
+    char header[160];
+    snprintf(header, sizeof header,
+             "Analyzing corruption of 0x%08x:0x%08x... (Corrupt-0000abcd.dat)\r\n"
+             "Uncompressed length is %zu bytes (%u compressed)\r\n",
+             file.fileId, file.baseId, plain.size(), packedBytes);
     EXPECT_NE(report.find(header), std::string::npos) << report;
     EXPECT_NE(report.find("Found corruption [0x00000010]\r\n"), std::string::npos) << report;
     EXPECT_NE(report.find("Difference:   00008100 \r\n"), std::string::npos) << report;
@@ -560,6 +582,7 @@ TEST_F(MainClientContentTest, TheAnalyserComparesLoggedBlocksWithTheServersCopyA
         << report;
     EXPECT_NE(report.find("Skipping"), std::string::npos) << report;
     EXPECT_EQ(report.find("... (Corrupt-0000beef.dat)"), std::string::npos) << report;
+    EXPECT_EQ(report.find("7fff0003"), std::string::npos) << report;
     EXPECT_NE(report.find("Couldn't find 'Corrupt-00000bad.dat' -- skipping it"), std::string::npos) << report;
     EXPECT_NE(report.find("[/spoiler]\r\n"), std::string::npos) << report;
 }
