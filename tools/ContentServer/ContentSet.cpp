@@ -28,6 +28,7 @@ constexpr SetManifest SET_MANIFESTS[] = {
     {u"English", MANIFEST_FLAG_LANGUAGE},
     {u"Launcher", MANIFEST_FLAG_GENERAL},
     {u"Extra", MANIFEST_FLAG_GENERAL | MANIFEST_FLAG_OPTIONAL},
+    {u"ChineseSimplified", MANIFEST_FLAG_LANGUAGE},
 };
 constexpr uint32_t SET_MANIFEST_COUNT = sizeof SET_MANIFESTS / sizeof SET_MANIFESTS[0];
 
@@ -58,7 +59,10 @@ bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set) {
     for (uint32_t i = 0; i < fileCount; ++i) {
         const uint32_t baseId = SET_FIRST_BASE_ID + i;
         ContentSetFile file = {baseId, baseId + SET_FILE_ID_OFFSET, SetFileBytes(baseId + SET_FILE_ID_OFFSET)};
+        const SetManifest& manifest = SET_MANIFESTS[i % SET_MANIFEST_COUNT];
         records[i % SET_MANIFEST_COUNT].push_back({file.baseId, file.fileId, static_cast<uint32_t>(file.bytes.size()), 0});
+        if (manifest.flags & MANIFEST_FLAG_LANGUAGE)
+            (StrCmp(manifest.name, u"English") == 0 ? set->english : set->chinese).push_back(file.fileId);
         set->content.push_back(std::move(file));
     }
     // The first file changed since the previous build: a client that holds

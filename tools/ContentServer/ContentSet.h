@@ -1,8 +1,9 @@
 #pragma once
 // A small build of content as the content servers publish it: the latest
 // build record, a root manifest that lists the build's manifests, the
-// manifests ("Base", "English", "Launcher" and the optional "Extra") and
-// their files, with random bytes that follow from each file id.
+// manifests ("Base", "English", "Launcher", the optional "Extra" and the
+// language manifest "ChineseSimplified") and their files, shared out in
+// turn, with random bytes that follow from each file id.
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,8 @@ struct ContentSet {
     std::vector<ContentSetFile> content; // the files the manifests list
     std::vector<ContentSetPatch> patches; // from the previous build's version of the first file
     std::vector<ContentSetFile> lists;   // the manifests, the checksum list, and last the root manifest
+    // The file ids of the two language manifests' files.
+    std::vector<uint32_t> english, chinese;
 };
 
 // The build's files: fileCount content files shared out over the manifests.

@@ -37,13 +37,16 @@ struct LaunchDownloadTotals {
 bool LaunchContentGetDownloadTotals(LaunchDownloadTotals* totals);
 
 // The manifest lists of the launch: the launcher's own files and the
-// content of a manifest set (0 none, 1 min, 2 core, 3 all). The patch list
-// holds every manifest the build lists; the required list what must be
-// present before play. Both sorted without duplicates; empty before the
-// root manifest is known.
+// manifests of a language (0 English .. 5 Chinese) for a manifest set (0
+// none, 1 min, 2 core, 3 all), with Chinese's as well when withChinese. The
+// patch list holds the language's base and extra manifests; the required
+// list what must be present before play. Both sorted without duplicates;
+// empty before the root manifest is known.
 void LaunchContentGetLauncherList(uint32_t* ids, unsigned capacity, unsigned* count);
-void LaunchContentGetLists(uint32_t manifestSet, uint32_t* required, unsigned* requiredCount, uint32_t* patch,
-                           unsigned* patchCount, unsigned capacity);
+void LaunchContentGetLists(uint32_t manifestSet, unsigned language, bool withChinese, uint32_t* required,
+                           unsigned* requiredCount, uint32_t* patch, unsigned* patchCount, unsigned capacity);
+// Delta patches are not fetched: every changed file comes whole.
+void LaunchContentDisableDelta();
 // How many files of the listed manifests still need fetching.
 uint32_t LaunchContentCountPending(const uint32_t* ids, unsigned count);
 

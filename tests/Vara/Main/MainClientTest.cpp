@@ -229,6 +229,20 @@ protected:
             count += head.find("GET /program/") != std::string::npos;
         return count;
     }
+    // Whether the file was asked for.
+    bool Requested(uint32_t fileId) const {
+        for (const std::string& head : m_peer->Heads()) {
+            if (head.find("GET /program/") != std::string::npos &&
+                (head.find("/" + std::to_string(fileId) + "/") != std::string::npos ||
+                 head.find("/" + std::to_string(fileId) + " ") != std::string::npos))
+                return true;
+        }
+        return false;
+    }
+    // The content files the client fetches: this edition's text language is
+    // Chinese (its parameters set the "yotd" flag, and no other language is
+    // usable before the text packs load), so all but English's.
+    size_t FetchedContent() const { return m_set.content.size() - m_set.english.size(); }
 
     std::unique_ptr<CContentServerPeer> m_peer;
     ContentSet m_set;
@@ -247,12 +261,13 @@ TEST_F(MainClientContentTest, AnImageRunFillsAnEmptyArchiveAndARestartFetchesNot
                                              "Vl2: (\\d+) downloads, (\\d+) bytes received in \\d+ ms\n"
                                              "Vl2: ready to play\n")))
         << first.out;
-    EXPECT_GE(std::stoull(summary[2]), m_set.content.size());
+    EXPECT_GE(std::stoull(summary[2]), FetchedContent());
     EXPECT_GE(std::stoull(summary[3]), std::stoull(summary[1]));
-    // Every content file and list was fetched once, and only once.
-    EXPECT_EQ(FileRequests(), m_set.content.size() + m_set.lists.size() - 1);  // all but the checksum list
+    // Every content file of the text language's manifests and every list was
+    // fetched once, and only once.
+    EXPECT_EQ(FileRequests(), FetchedContent() + m_set.lists.size() - 1);  // all but the checksum list
     const std::string archive = ReadFile(GamePath());
-    EXPECT_GT(archive.size(), m_set.content.size() * 200);
+    EXPECT_GT(archive.size(), FetchedContent() * 200);
     const std::string& sample = m_set.content[7].bytes;
     EXPECT_NE(archive.find(sample.substr(0, 64)), std::string::npos);
 
@@ -261,6 +276,20 @@ TEST_F(MainClientContentTest, AnImageRunFillsAnEmptyArchiveAndARestartFetchesNot
     EXPECT_EQ(second.code, 0) << second.err;
     EXPECT_NE(second.out.find("Vl2: ready to play\n"), std::string::npos) << second.out;
     EXPECT_EQ(FileRequests(), before);
+}
+
+// The content of the text language's manifests is fetched, and no other
+// language's.
+TEST_F(MainClientContentTest, OnlyTheTextLanguagesManifestsAreFetched) {
+    ASSERT_FALSE(m_set.english.empty());
+    ASSERT_FALSE(m_set.chinese.empty());
+    const RunResult run = Run(Args({"-image"}));
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("Vl2: ready to play\n"), std::string::npos) << run.out;
+    for (uint32_t id : m_set.chinese)
+        EXPECT_TRUE(Requested(id)) << id;
+    for (uint32_t id : m_set.english)
+        EXPECT_FALSE(Requested(id)) << id;
 }
 
 // One client per user: a second start ends while the first runs (here held
@@ -317,7 +346,7 @@ TEST_F(MainClientContentTest, OnADisplayTheLauncherWindowShowsThePatchUntilReady
         << run.out;
     EXPECT_EQ(run.out.find("no launcher page"), std::string::npos) << run.out;
     EXPECT_EQ(m_peer->Refused(), 0u);
-    EXPECT_EQ(FileRequests(), m_set.content.size() + m_set.lists.size() - 1);
+    EXPECT_EQ(FileRequests(), FetchedContent() + m_set.lists.size() - 1);
     EXPECT_NE(ReadFile(GamePath()).find(m_set.content[7].bytes.substr(0, 64)), std::string::npos);
 }
 
@@ -419,7 +448,7 @@ std::string VerifyLog(const std::string& path) {
 
 TEST_F(MainClientContentTest, VerifyReportsADamagedFileRepairDeletesItAndTheNextRunFetchesItAgain) {
     ASSERT_EQ(Run(Args({"-image"})).code, 0);
-    const ContentSetFile& victim = m_set.content[11];
+    const ContentSetFile& victim = m_set.content[12];
     std::string archive = ReadFile(GamePath());
     const size_t at = archive.find(victim.bytes.substr(0, 64));
     ASSERT_NE(at, std::string::npos);
@@ -436,7 +465,7 @@ TEST_F(MainClientContentTest, VerifyReportsADamagedFileRepairDeletesItAndTheNext
     std::string log = VerifyLog(logPath);
     EXPECT_NE(log.find(failed), std::string::npos) << log;
     EXPECT_NE(log.find("Found 1 bad files.\r\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("Examined " + std::to_string(m_set.content.size())), std::string::npos) << log;
+    EXPECT_NE(log.find("Examined " + std::to_string(FetchedContent())), std::string::npos) << log;
 
     const RunResult repair = Run(Args({"-image", "-repair"}));
     EXPECT_EQ(repair.code, 0) << repair.err;
@@ -485,8 +514,9 @@ TEST_F(MainClientContentTest, VerifyJudgesEachFileByTheChecksumListsRecord) {
         ADD_FAILURE() << "no record for " << file.fileId;
         return records[0];
     };
-    const ContentSetFile &ieee = m_set.content[0], &older = m_set.content[1], &moved = m_set.content[2],
-                         &unknown = m_set.content[3];
+    // Files of manifests other than English's, which this client fetches.
+    const ContentSetFile &ieee = m_set.content[0], &older = m_set.content[2], &moved = m_set.content[3],
+                         &unknown = m_set.content[5];
     recordOf(ieee).crc = CrcCompute(0, ieee.bytes.data(), ieee.bytes.size());
     recordOf(older).fileId += 0x100000;
     recordOf(moved).baseId = 0x7fff0001;
@@ -522,7 +552,7 @@ TEST_F(MainClientContentTest, VerifyJudgesEachFileByTheChecksumListsRecord) {
     std::smatch examined;
     ASSERT_TRUE(std::regex_search(log, examined, std::regex("Examined (\\d+) of (\\d+) files\\.")));
     EXPECT_EQ(examined[1], examined[2]);
-    EXPECT_GE(std::stoul(examined[1]), m_set.content.size());
+    EXPECT_GE(std::stoul(examined[1]), FetchedContent());
     EXPECT_TRUE(std::regex_search(log, std::regex("Skipped [1-9]\\d* files")));
 }
 
