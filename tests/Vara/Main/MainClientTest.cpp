@@ -292,6 +292,51 @@ TEST_F(MainClientContentTest, OnlyTheTextLanguagesManifestsAreFetched) {
         EXPECT_FALSE(Requested(id)) << id;
 }
 
+// A client that holds the previous version of a changed file fetches the
+// difference only, unless -nodelta asks for whole files.
+TEST_F(MainClientContentTest, AChangedFileComesAsADeltaUnlessNoDeltaIsGiven) {
+    ASSERT_EQ(m_set.patches.size(), 1u);
+    const ContentSetPatch& patch = m_set.patches[0];
+    const ContentSetFile& file = m_set.content[0];
+    ASSERT_EQ(patch.dstFileId, file.fileId);
+    std::string previous = file.bytes;
+    previous.replace(100, 40, "the previous build's bytes in this range.");
+    const std::string delta = "/" + std::to_string(patch.srcFileId) + "/" + std::to_string(patch.dstFileId);
+    for (const bool noDelta : {false, true}) {
+        fs::remove_all(m_root + "/game");
+        fs::create_directories(m_root + "/game");
+        {
+            unsigned error = 0;
+            IFileSystem* archive = FileArchiveOpen(Wide(GamePath()).c_str(), ProgramId(),
+                                                   FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error, nullptr,
+                                                   nullptr, 1);
+            ASSERT_NE(archive, nullptr) << error;
+            archive->Write(patch.srcFileId, 0, static_cast<uint32_t>(previous.size()), previous.data(), 0, nullptr,
+                           nullptr);
+            ASSERT_TRUE(archive->LinkFileId(file.baseId, patch.srcFileId));
+            archive->Flush();
+            archive->Release();
+        }
+        const size_t from = m_peer->Heads().size();
+        std::vector<std::string> extra = {"-image"};
+        if (noDelta)
+            extra.push_back("-nodelta");
+        const RunResult run = Run(Args(extra));
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_NE(run.out.find("Vl2: ready to play\n"), std::string::npos) << run.out;
+        const std::vector<std::string> heads = m_peer->Heads();
+        bool asked = false, whole = false;
+        for (size_t i = from; i < heads.size(); ++i) {
+            asked = asked || heads[i].find(delta + " ") != std::string::npos;
+            whole = whole || heads[i].find("/0/" + std::to_string(file.fileId)) != std::string::npos;
+        }
+        EXPECT_EQ(asked, !noDelta) << (noDelta ? "-nodelta" : "with deltas");
+        EXPECT_EQ(whole, noDelta) << (noDelta ? "-nodelta" : "with deltas");
+        // Either way the archive ends with the new version.
+        EXPECT_NE(ReadFile(GamePath()).find(file.bytes.substr(100, 40)), std::string::npos);
+    }
+}
+
 // One client per user: a second start ends while the first runs (here held
 // in the manifest stage by a server outage), and a start after the first
 // was killed, never letting go of its mutex, runs.
