@@ -1,9 +1,10 @@
 #pragma once
 // A small build of content as the content servers publish it: the latest
 // build record, a root manifest that lists the build's manifests, the
-// manifests ("Base", "English", "Launcher", the optional "Extra" and the
-// language manifest "ChineseSimplified") and their files, shared out in
-// turn, with random bytes that follow from each file id.
+// manifests ("Base", "English", "Launcher" and the optional "Extra", which
+// share the files out in turn, and, when asked for, the language manifest
+// "ChineseSimplified" with a counterpart of each English file), with random
+// bytes that follow from each file id.
 
 #include <cstdint>
 #include <string>
@@ -33,8 +34,9 @@ struct ContentSet {
     std::vector<uint32_t> english, chinese;
 };
 
-// The build's files: fileCount content files shared out over the manifests.
+// The build's files: fileCount content files shared out over the manifests,
+// then, withChinese, the Chinese counterparts of the English ones.
 // False when a pack file could not be written.
-bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set);
+bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set, bool withChinese = false);
 // Serves every file of the set (plain and compressed) and its latest record.
 void ContentSetPublish(const ContentSet& set, CContentServerPeer* peer);

@@ -239,10 +239,13 @@ protected:
         }
         return false;
     }
-    // The content files the client fetches: this edition's text language is
+    // The content files the client fetches. This edition's text language is
     // Chinese (its parameters set the "yotd" flag, and no other language is
-    // usable before the text packs load), so all but English's.
-    size_t FetchedContent() const { return m_set.content.size() - m_set.english.size(); }
+    // usable before the text packs load): with a Chinese manifest, all but
+    // English's; without one English stands in for it.
+    size_t FetchedContent() const {
+        return m_set.content.size() - (m_set.chinese.empty() ? 0 : m_set.english.size());
+    }
 
     std::unique_ptr<CContentServerPeer> m_peer;
     ContentSet m_set;
@@ -281,6 +284,8 @@ TEST_F(MainClientContentTest, AnImageRunFillsAnEmptyArchiveAndARestartFetchesNot
 // The content of the text language's manifests is fetched, and no other
 // language's.
 TEST_F(MainClientContentTest, OnlyTheTextLanguagesManifestsAreFetched) {
+    ASSERT_TRUE(ContentSetGenerate(BuildId(), 120, &m_set, true));
+    ContentSetPublish(m_set, m_peer.get());
     ASSERT_FALSE(m_set.english.empty());
     ASSERT_FALSE(m_set.chinese.empty());
     const RunResult run = Run(Args({"-image"}));
@@ -290,6 +295,7 @@ TEST_F(MainClientContentTest, OnlyTheTextLanguagesManifestsAreFetched) {
         EXPECT_TRUE(Requested(id)) << id;
     for (uint32_t id : m_set.english)
         EXPECT_FALSE(Requested(id)) << id;
+    EXPECT_EQ(FileRequests(), FetchedContent() + m_set.lists.size() - 1);
 }
 
 // A client that holds the previous version of a changed file fetches the
