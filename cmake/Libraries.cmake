@@ -372,6 +372,12 @@ if(TARGET vara_content_tests)
   target_compile_definitions(vara_content_tests PRIVATE VL_CONTENT_TOOLS="$<TARGET_FILE_DIR:vl2-content>")
 endif()
 
+# The composite data: the race tables of character appearance (components,
+# head-part lists, dye palettes) and the colour records that shift dyes.
+vl_library(vara_composite
+  ROOTS Vara/Composite/Data
+  DEPS svc_asset)
+
 # The web layer's script values: the trees of reference-counted values that
 # pass between game code and script pages. RapidJSON's value trees are the
 # benchmark's baseline.
@@ -398,7 +404,9 @@ vl_library(vara_game
 # profession and rotation helpers over the content database.
 vl_library(vara_char
   ROOTS Vara/Char
-  DEPS vara_content vara_game)
+  DEPS vara_content vara_game vara_composite)
+# vl2-datagen writes the appearance records and the composite data too.
+target_link_libraries(vl2-datagen PRIVATE vara_char)
 
 # Group finding on the client: the listings of advertised groups.
 vl_library(vara_lfg
@@ -411,8 +419,8 @@ vl_library(vara_lfg
 # The native launcher's test writes its picture with libpng.
 vl_library(vara_login
   ROOTS Vara/Login Vara/Launcher
-  DEPS vara_game eng_web
-  TEST_DEPS PkgConfig::PNG)
+  DEPS vara_game eng_web svc_portal eng_install
+  TEST_DEPS PkgConfig::PNG pugixml::pugixml)
 
 # The language tests read the system's language and code page through the
 # client's own locale rules, which the client main module holds.

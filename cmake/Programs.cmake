@@ -12,8 +12,9 @@ if(VARA_MAIN_TESTS)
   add_executable(vara_main_tests ${VARA_MAIN_TESTS} ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp)
   target_link_libraries(vara_main_tests PRIVATE vara_main test_support)
   vl_test_program(vara_main_tests)
-  target_compile_definitions(vara_main_tests PRIVATE VL2_PROGRAM="$<TARGET_FILE:Vl2>")
-  add_dependencies(vara_main_tests Vl2)
+  target_compile_definitions(vara_main_tests PRIVATE VL2_PROGRAM="$<TARGET_FILE:Vl2>"
+                             VL2_LOGIN_SERVER="$<TARGET_FILE:vl2-login-server>")
+  add_dependencies(vara_main_tests Vl2 vl2-login-server)
   gtest_discover_tests(vara_main_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
 endif()
 
@@ -42,6 +43,15 @@ add_executable(vl2-content-server ${CMAKE_SOURCE_DIR}/tools/ContentServer/Conten
                ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp
                ${CMAKE_SOURCE_DIR}/tests/Peers/ContentServerPeer.cpp)
 target_link_libraries(vl2-content-server PRIVATE vara_main)
+
+# The account service of the run command: the tests' portal and login-server
+# peers in one program, for one account whose password it reads from a file.
+add_executable(vl2-login-server ${CMAKE_SOURCE_DIR}/tools/LoginServer/LoginServerMain.cpp
+               ${CMAKE_SOURCE_DIR}/tests/Peers/PortalPeer.cpp ${CMAKE_SOURCE_DIR}/tests/Peers/StsPeer.cpp
+               ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp ${CMAKE_SOURCE_DIR}/tests/Peers/MsgPeer.cpp
+               ${CMAKE_SOURCE_DIR}/tests/Peers/VaraNetPeer.cpp)
+target_link_libraries(vl2-login-server PRIVATE vara_main svc_portal pugixml::pugixml OpenSSL::SSL OpenSSL::Crypto
+                      PkgConfig::LZ4)
 
 # The crash tests start the client as the reporter of a crashed test child.
 if(TARGET core_tests)

@@ -60,6 +60,7 @@
 #include "Services/TlsRsa/TrX509.h"
 #include "Services/TolmSocket/TolmSocket.h"
 #include "Vara/Const/ConstTxt.h"
+#include "Vara/Login/LoginPortal.h"
 #include "Vara/Main/MainCli.h"
 #include "Vara/Main/MainProduct.h"
 #include "Vara/Net/NetCli.h"
@@ -77,6 +78,10 @@ void MainNetStartup() {
     NetVaraClientSettings settings = {};
     settings.programId = ProgramId();
     settings.buildId = BuildId();
+    // Logging the account out logs the portal session out; the account
+    // login's retries ask the portal for a new game token.
+    settings.hooks.portalLogout = LoginPortalLogout;
+    settings.hooks.portalRelogin = LoginPortalRelogin;
     NetVaraClientConfigure(settings);
     NetVaraClientStartup();
 }
