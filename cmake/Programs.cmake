@@ -18,6 +18,13 @@ if(VARA_MAIN_TESTS)
   gtest_discover_tests(vara_main_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
 endif()
 
+if(VL_FUZZ)
+  file(GLOB VARA_MAIN_FUZZERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/Vara/Main/*.cpp)
+  if(VARA_MAIN_FUZZERS)
+    vl_fuzz_targets(vara_main ${VARA_MAIN_FUZZERS})
+  endif()
+endif()
+
 # The client program.
 add_executable(Vl2 ${CMAKE_SOURCE_DIR}/Vara/Main/MainExe.cpp)
 target_link_libraries(Vl2 PRIVATE vara_main)

@@ -95,27 +95,7 @@ function(vl_library name)
   endif()
 
   if(VL_FUZZ AND fuzzers)
-    foreach(f IN LISTS fuzzers)
-      get_filename_component(fname ${f} NAME_WE)
-      add_executable(fuzz_${fname} ${f})
-      target_compile_options(fuzz_${fname} PRIVATE -fsanitize=fuzzer,address,undefined)
-      target_link_options(fuzz_${fname} PRIVATE -fsanitize=fuzzer,address,undefined)
-      target_link_libraries(fuzz_${fname} PRIVATE ${name})
-      # A short run from the target's seeds, when it has any (ctest -L fuzz).
-      # New inputs and crash files go to the build's fuzz-runs/, never into
-      # the tree.
-      set(run ${CMAKE_BINARY_DIR}/fuzz-runs/${fname})
-      file(MAKE_DIRECTORY ${run})
-      set(seeds ${CMAKE_SOURCE_DIR}/fuzz/corpus/${fname})
-      if(NOT EXISTS ${seeds})
-        set(seeds "")
-      endif()
-      add_test(NAME fuzz_${fname}
-               COMMAND fuzz_${fname} -max_total_time=${VL_FUZZ_SECONDS} -timeout=30 -print_final_stats=1
-                       -artifact_prefix=${run}- ${run} ${seeds})
-      math(EXPR limit "${VL_FUZZ_SECONDS} * 3 + 120")
-      set_tests_properties(fuzz_${fname} PROPERTIES LABELS fuzz TIMEOUT ${limit})
-    endforeach()
+    vl_fuzz_targets(${name} ${fuzzers})
   endif()
 endfunction()
 
@@ -210,6 +190,32 @@ function(vl_check_claimed)
 endfunction()
 
 # Roots that a program builds rather than a library (see cmake/Programs.cmake).
+# One libFuzzer program per file, linked to the library, with a short labelled
+# run over its seeds (ctest -L fuzz). Only with VL_FUZZ.
+function(vl_fuzz_targets name)
+  foreach(f IN LISTS ARGN)
+    get_filename_component(fname ${f} NAME_WE)
+    add_executable(fuzz_${fname} ${f})
+    target_compile_options(fuzz_${fname} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(fuzz_${fname} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(fuzz_${fname} PRIVATE ${name})
+    # A short run from the target's seeds, when it has any (ctest -L fuzz).
+    # New inputs and crash files go to the build's fuzz-runs/, never into
+    # the tree.
+    set(run ${CMAKE_BINARY_DIR}/fuzz-runs/${fname})
+    file(MAKE_DIRECTORY ${run})
+    set(seeds ${CMAKE_SOURCE_DIR}/fuzz/corpus/${fname})
+    if(NOT EXISTS ${seeds})
+      set(seeds "")
+    endif()
+    add_test(NAME fuzz_${fname}
+             COMMAND fuzz_${fname} -max_total_time=${VL_FUZZ_SECONDS} -timeout=30 -print_final_stats=1
+                     -artifact_prefix=${run}- ${run} ${seeds})
+    math(EXPR limit "${VL_FUZZ_SECONDS} * 3 + 120")
+    set_tests_properties(fuzz_${fname} PROPERTIES LABELS fuzz TIMEOUT ${limit})
+  endforeach()
+endfunction()
+
 function(vl_claim)
   set_property(GLOBAL APPEND PROPERTY VL_CLAIMED_ROOTS ${ARGN})
 endfunction()

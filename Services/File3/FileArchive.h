@@ -142,3 +142,22 @@ IFileSystem* FileArchiveOpen(const char16_t* path, uint32_t programId, unsigned 
 // The lock shared by every archive file system.
 class CCriticalSection;
 CCriticalSection& FileArchiveLock();
+
+// One entry of "CorruptArchive.log": the block that failed its checks and
+// where the reading stood. id names the block's dump "Corrupt-%08x.dat".
+struct FileCorruptReport {
+    int reason;
+    uint32_t fileId;
+    unsigned stream;
+    uint32_t totalBytes;
+    uint32_t blockOffset;  // content bytes read up to the block's end
+    uint32_t blockBytes;
+    uint32_t decodeOffset;
+    uint32_t decodeBytes;
+    uint32_t readOffset;
+    uint32_t readLength;
+    uint32_t id;
+};
+// The entry's text (lines ended by "\r\n", then an empty line) into chars
+// characters (256 always suffice); its length.
+int FileFormatCorruptReport(const FileCorruptReport& report, char* text, unsigned chars);

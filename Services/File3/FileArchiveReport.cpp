@@ -34,16 +34,25 @@ void ReportWrite(const char16_t* name, const void* data, uint32_t size, bool app
 
 }  // namespace
 
+int FileFormatCorruptReport(const FileCorruptReport& report, char* text, unsigned chars) {
+    return StrPrintf(text, chars,
+                     "Reason: %d\r\nFileId: 0x%08x (%u)\r\nTotalBytes: %u\r\nBlockOffset: %u\r\n"
+                     "BlockBytes: %u\r\nDecodeOffset: %u\r\nDecodeBytes: %u\r\nReadOffset: %u\r\n"
+                     "ReadLength: %u\r\nXid: 2-0x%08x\r\n\r\n",
+                     report.reason, report.fileId, report.stream, report.totalBytes, report.blockOffset,
+                     report.blockBytes, report.decodeOffset, report.decodeBytes, report.readOffset, report.readLength,
+                     report.id);
+}
+
 void File::CStreamedFile::Report(int reason, const uint8_t* block, uint32_t blockSize, uint32_t readSoFar,
                                  uint32_t decodeOffset, uint32_t decodeBytes) {
     const uint32_t id = (TimeGetMs() << 16) ^ TimeGetMs();
+    const FileCorruptReport report = {reason,       m_fileId,    static_cast<unsigned>(m_stream),
+                                      m_totalBytes, readSoFar,   blockSize,
+                                      decodeOffset, decodeBytes, m_readOffset,
+                                      m_readLength, id};
     char text[512];
-    const int length = StrPrintf(text, sizeof(text),
-                                 "Reason: %d\r\nFileId: 0x%08x (%u)\r\nTotalBytes: %u\r\nBlockOffset: %u\r\n"
-                                 "BlockBytes: %u\r\nDecodeOffset: %u\r\nDecodeBytes: %u\r\nReadOffset: %u\r\n"
-                                 "ReadLength: %u\r\nXid: 2-0x%08x\r\n\r\n",
-                                 reason, m_fileId, static_cast<unsigned>(m_stream), m_totalBytes, readSoFar,
-                                 blockSize, decodeOffset, decodeBytes, m_readOffset, m_readLength, id);
+    const int length = FileFormatCorruptReport(report, text, sizeof text);
     ReportWrite(REPORT_LOG_NAME, text, length > 0 ? static_cast<uint32_t>(length) : 0, true);
     char16_t name[32];
     StrPrintf(name, 32, u"Corrupt-%08x.dat", id);

@@ -30,6 +30,7 @@
 #include "Vara/Main/Launch/LaunchContent.h"
 #include "Vara/Main/Launch/LaunchCookie.h"
 #include "Vara/Main/Launch/LaunchPage.h"
+#include "Vara/Main/Launch/LaunchSplash.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainDiag.h"
 #include "Vara/Main/MainInst.h"
@@ -302,6 +303,8 @@ void ClientMain() {
         return ClientEndLaunch();
     FileAsyncSetDiskErrorHandler(ClientOnDiskError);
     FileSetCorruptionCallback(ClientOnArchiveCorruption);
+    if (DaSplashCheckSingleInstance())
+        return ClientEndLaunch();
     ClientStartDownloads();
     if (!ClientOpenLocalArchive())
         return ClientEndLaunch();

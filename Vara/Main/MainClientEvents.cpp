@@ -18,6 +18,7 @@
 #include "Vara/Const/ConstTxtEmb.h"
 #include "Vara/Main/Launch/LaunchPage.h"
 #include "Vara/Main/Launch/LaunchPatcher.h"
+#include "Vara/Main/Launch/LaunchContent.h"
 #include "Vara/Main/Launch/LaunchSplash.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainLayers.h"
@@ -74,6 +75,8 @@ void ClientOnCreate(EvtArgs& args, const void* data) {
     EvtRegisterHandler(EVENT_QUIT, ClientOnShutdown, 0);
     RandomSeed(TimeGetMs(), static_cast<uint32_t>(TimeGetRealFileTimeUtc()));
     UrlSetTerritory(ClientGetTerritory());
+    if (ParamGetFlag(PARAM_FLAG_NODELTA))
+        LaunchContentDisableDelta();
     const MainLayerHooks& layers = MainGetLayerHooks();
     NetVaraClientInit(ClientGetPort(), layers.uiClientText ? layers.uiClientText() : "");
     // The login server named on the command line; the game connection lives

@@ -6,16 +6,19 @@
 #include "Services/Asset/Manifest/AssetManifest.h"
 #include "Services/Asset/MultiArchive/MultiManifest.h"
 #include "Services/Packfile/Packfile.h"
+#include "Vara/Main/Launch/LaunchCrcList.h"
 #include "Vara/Main/Launch/LaunchPatcher.h"
 #include "tests/Peers/ContentServerPeer.h"
 
 namespace {
 
 constexpr uint32_t SET_ROOT_FILE_ID = 0x51005;
+constexpr uint32_t SET_ROOT_VERSIONS = 0x10000;  // ids 0x51005 to 0x61004
 // Manifests are files of the local archive above the player's own ids.
 constexpr uint32_t SET_FIRST_MANIFEST = 0x4400;
 constexpr uint32_t SET_FIRST_BASE_ID = 300001;
 constexpr uint32_t SET_CRC_BASE_ID = 0x4480;
+constexpr uint32_t SET_CRC_VERSIONS = 0x400;  // ids 0x104480 to 0x10487f, above the manifests'
 constexpr uint32_t SET_FILE_ID_OFFSET = 0x100000;
 
 struct SetManifest {
@@ -27,6 +30,7 @@ constexpr SetManifest SET_MANIFESTS[] = {
     {u"English", MANIFEST_FLAG_LANGUAGE},
     {u"Launcher", MANIFEST_FLAG_GENERAL},
     {u"Extra", MANIFEST_FLAG_GENERAL | MANIFEST_FLAG_OPTIONAL},
+    {u"ChineseSimplified", MANIFEST_FLAG_LANGUAGE},
 };
 constexpr uint32_t SET_MANIFEST_COUNT = sizeof SET_MANIFESTS / sizeof SET_MANIFESTS[0];
 
@@ -41,6 +45,14 @@ std::string SetFileBytes(uint32_t fileId) {
     return bytes;
 }
 
+// The file id of a list's version. The root manifest and the checksum list
+// keep their size when their content changes (their records have a fixed
+// width): a client holding another version at that size tells them apart
+// only by a new id, as a new build brings. So the id follows the bytes.
+uint32_t SetVersionId(uint32_t firstId, const std::string& bytes, uint32_t versions) {
+    return firstId + CrcComputeC(0, bytes.data(), bytes.size()) % versions;
+}
+
 bool SetWritePack(IPackFile* pack, std::string* out) {
     TArray<uint8_t> bytes;
     const bool written = pack->WriteToBuffer(&bytes, PACK_BITNESS_DEFAULT);
@@ -51,13 +63,24 @@ bool SetWritePack(IPackFile* pack, std::string* out) {
 
 }  // namespace
 
-bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set) {
+bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set, bool withChinese) {
     *set = ContentSet{};
     std::vector<PackAssetManifestRecord> records[SET_MANIFEST_COUNT];
-    for (uint32_t i = 0; i < fileCount; ++i) {
+    // The files are shared out in turn over every manifest but the last; the
+    // last, Chinese, when asked for, has a counterpart of each English file
+    // after them.
+    constexpr uint32_t SHARED = SET_MANIFEST_COUNT - 1;
+    const uint32_t manifestCount = withChinese ? SET_MANIFEST_COUNT : SHARED;
+    uint32_t counterparts = 0;
+    for (uint32_t i = 0; i < fileCount && withChinese; ++i)
+        counterparts += (SET_MANIFESTS[i % SHARED].flags & MANIFEST_FLAG_LANGUAGE) ? 1 : 0;
+    for (uint32_t i = 0; i < fileCount + counterparts; ++i) {
         const uint32_t baseId = SET_FIRST_BASE_ID + i;
         ContentSetFile file = {baseId, baseId + SET_FILE_ID_OFFSET, SetFileBytes(baseId + SET_FILE_ID_OFFSET)};
-        records[i % SET_MANIFEST_COUNT].push_back({file.baseId, file.fileId, static_cast<uint32_t>(file.bytes.size()), 0});
+        const uint32_t m = i < fileCount ? i % SHARED : SHARED;
+        records[m].push_back({file.baseId, file.fileId, static_cast<uint32_t>(file.bytes.size()), 0});
+        if (SET_MANIFESTS[m].flags & MANIFEST_FLAG_LANGUAGE)
+            (m == SHARED ? set->chinese : set->english).push_back(file.fileId);
         set->content.push_back(std::move(file));
     }
     // The first file changed since the previous build: a client that holds
@@ -76,7 +99,7 @@ bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set) {
         }
     }
     PackAssetManifestFile manifests[SET_MANIFEST_COUNT];
-    for (uint32_t m = 0; m < SET_MANIFEST_COUNT; ++m) {
+    for (uint32_t m = 0; m < manifestCount; ++m) {
         PackAssetManifest manifest = {};
         manifest.buildId = buildId;
         manifest.recordCount = static_cast<uint32_t>(records[m].size());
@@ -91,28 +114,26 @@ bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set) {
         set->lists.push_back(std::move(file));
     }
     // The checksum list of every content file, beside the build.
-    std::vector<PackAssetManifestRecord> crcs;
+    std::vector<LaunchCrcRecord> crcs;
     for (const ContentSetFile& file : set->content)
         crcs.push_back({file.baseId, file.fileId, static_cast<uint32_t>(file.bytes.size()),
                         CrcComputeC(0, file.bytes.data(), file.bytes.size())});
-    PackAssetManifest crcList = {};
-    crcList.buildId = buildId;
-    crcList.recordCount = static_cast<uint32_t>(crcs.size());
-    crcList.records = crcs.data();
-    IPackFile* crcPack = PackFileCreateEmpty(PackFourCC("CRCM"));
-    crcPack->WriteChunk(ASSET_MANIFEST_CHUNK, ASSET_MANIFEST_VERSION, ASSET_MANIFEST_SCHEMA, &crcList);
-    ContentSetFile crcFile = {SET_CRC_BASE_ID, SET_CRC_BASE_ID + SET_FILE_ID_OFFSET, {}};
-    if (!SetWritePack(crcPack, &crcFile.bytes))
+    TArray<uint8_t> crcBytes;
+    if (!LaunchCrcListWrite(crcs.data(), static_cast<uint32_t>(crcs.size()), &crcBytes))
         return false;
+    ContentSetFile crcFile = {SET_CRC_BASE_ID, 0, {}};
+    crcFile.bytes.assign(reinterpret_cast<const char*>(crcBytes.Data()), crcBytes.Count());
+    crcFile.fileId = SetVersionId(SET_CRC_BASE_ID + SET_FILE_ID_OFFSET, crcFile.bytes, SET_CRC_VERSIONS);
     PackAssetExtraFile extras[1] = {
-        {crcFile.baseId, crcFile.fileId, static_cast<uint32_t>(crcFile.bytes.size()), PackFourCC("CRCM")}};
+        {crcFile.baseId, crcFile.fileId, static_cast<uint32_t>(crcFile.bytes.size()), LAUNCH_CRC_LIST_TYPE}};
     set->lists.push_back(std::move(crcFile));
-    PackAssetRootManifest root = {buildId, SET_MANIFEST_COUNT, manifests, 1, extras};
+    PackAssetRootManifest root = {buildId, manifestCount, manifests, 1, extras};
     IPackFile* pack = PackFileCreateEmpty(PackFourCC("TRMF"));
     pack->WriteChunk(ASSET_ROOT_MANIFEST_CHUNK, ASSET_ROOT_MANIFEST_VERSION, ASSET_ROOT_MANIFEST_SCHEMA, &root);
-    ContentSetFile rootFile = {LAUNCH_ROOT_MANIFEST_FILE_ID, SET_ROOT_FILE_ID, {}};
+    ContentSetFile rootFile = {LAUNCH_ROOT_MANIFEST_FILE_ID, 0, {}};
     if (!SetWritePack(pack, &rootFile.bytes))
         return false;
+    rootFile.fileId = SetVersionId(SET_ROOT_FILE_ID, rootFile.bytes, SET_ROOT_VERSIONS);
     char latest[128];
     // build, program file id and size (none for this platform), root manifest id and size
     StrPrintf(latest, sizeof latest, "%u 0 0 %u %u", buildId, rootFile.fileId,

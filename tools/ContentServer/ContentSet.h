@@ -1,8 +1,10 @@
 #pragma once
 // A small build of content as the content servers publish it: the latest
 // build record, a root manifest that lists the build's manifests, the
-// manifests ("Base", "English", "Launcher" and the optional "Extra") and
-// their files, with random bytes that follow from each file id.
+// manifests ("Base", "English", "Launcher" and the optional "Extra", which
+// share the files out in turn, and, when asked for, the language manifest
+// "ChineseSimplified" with a counterpart of each English file), with random
+// bytes that follow from each file id.
 
 #include <cstdint>
 #include <string>
@@ -28,10 +30,13 @@ struct ContentSet {
     std::vector<ContentSetFile> content; // the files the manifests list
     std::vector<ContentSetPatch> patches; // from the previous build's version of the first file
     std::vector<ContentSetFile> lists;   // the manifests, the checksum list, and last the root manifest
+    // The file ids of the two language manifests' files.
+    std::vector<uint32_t> english, chinese;
 };
 
-// The build's files: fileCount content files shared out over the manifests.
+// The build's files: fileCount content files shared out over the manifests,
+// then, withChinese, the Chinese counterparts of the English ones.
 // False when a pack file could not be written.
-bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set);
+bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set, bool withChinese = false);
 // Serves every file of the set (plain and compressed) and its latest record.
 void ContentSetPublish(const ContentSet& set, CContentServerPeer* peer);

@@ -31,6 +31,11 @@ public:
     // Gives up ownership and the mutex.
     void Close();
 
+    // The process that holds the mutex as the system lists it (its lock
+    // table), 0 when it is free, not owned by a listed process, or the list
+    // cannot be read.
+    uint32_t FindHolder() const;
+
     bool IsOpen() const { return m_fd.IsValid(); }
     bool IsOwned() const { return m_owned; }
 

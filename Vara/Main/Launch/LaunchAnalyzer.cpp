@@ -2,42 +2,47 @@
 // in "CorruptArchive.log" (and dumped into "Corrupt-<xid>.dat"), fetches the
 // server's copy of the file, compares the block byte by byte and writes a
 // report "CorruptAnalysis.txt" beside the log, ready to paste into a forum
-// post. Offsets and sizes in the log come from outside: a record whose
-// block lies outside the server's copy or the dump is skipped with a line.
+// post. The manifests of the latest build name each logged file's base and
+// its length; the server's compressed copy is decoded to that length.
+// Offsets and sizes in the log come from outside: a record whose block lies
+// outside the server's copy or the dump is skipped with a line.
+
+#include "Vara/Main/Launch/LaunchAnalyzer.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
+#include "Core/Collections/Dictionary.h"
+#include "Core/Platform/Common/FileStream.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Path.h"
 #include "Core/Platform/Common/PlatformFile.h"
-#include "Core/Platform/Common/FileStream.h"
+#include "Services/Asset/Downloader/AssetDownloadExe.h"
+#include "Services/Asset/Manifest/AssetManifest.h"
+#include "Services/Compress/CmpApi.h"
+#include "Services/Packfile/Packfile.h"
 #include "Vara/Main/Launch/LaunchContentTask.h"
+#include "Vara/Main/MainProduct.h"
 
 namespace {
 
 constexpr unsigned ANALYZE_PATH_CHARS = 260;
-constexpr unsigned ANALYZE_LIMIT = 16;      // rows per file and files, unless full
+constexpr unsigned ANALYZE_LIMIT = 16;  // rows per file and files, unless full
 constexpr unsigned ANALYZE_ROW_BYTES = 16;
 constexpr unsigned ANALYZE_ATTEMPTS = 5;
 constexpr uint32_t ANALYZE_RETRY_MS = 500;
-constexpr unsigned ANALYZE_XID_CHARS = 8;
 constexpr char ANALYZE_XID_MARK[] = "Xid: 2-0x";
 constexpr unsigned ANALYZE_XID_AT = 9;
+constexpr uint32_t ANALYZE_LATEST_BITNESS = 32;
 
-struct AnalyzeRecord {
-    uint32_t reason;
-    uint32_t fileId;
-    uint32_t totalBytes;
-    uint32_t blockOffset;
-    uint32_t blockBytes;
-    uint32_t decodeOffset;
-    uint32_t decodeBytes;
-    char xid[ANALYZE_XID_CHARS + 1];
+// A file of the build: its base and its uncompressed length.
+struct AnalyzeFile {
+    uint32_t baseId;
+    uint32_t size;
 };
 
 // One "Key: value" line; false when the key differs or the value is no number.
@@ -53,20 +58,26 @@ bool AnalyzeField(const char* line, const char* key, int base, uint32_t* value) 
     return true;
 }
 
-// Eight lines a record; a line that does not fit drops the record it is in
-// and parsing starts over at the next line.
-void AnalyzeParseLog(const char* text, TArray<AnalyzeRecord>* records) {
+bool AnalyzeIsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+}  // namespace
+
+void LaunchAnalyzerParseLog(const char* text, TArray<LaunchCorruptRecord>* records) {
     static constexpr struct {
         const char* key;
         int base;
         size_t offset;
     } fields[] = {
-        {"Reason", 10, offsetof(AnalyzeRecord, reason)},          {"FileId", 16, offsetof(AnalyzeRecord, fileId)},
-        {"TotalBytes", 10, offsetof(AnalyzeRecord, totalBytes)},  {"BlockOffset", 10, offsetof(AnalyzeRecord, blockOffset)},
-        {"BlockBytes", 10, offsetof(AnalyzeRecord, blockBytes)},  {"DecodeOffset", 10, offsetof(AnalyzeRecord, decodeOffset)},
-        {"DecodeBytes", 10, offsetof(AnalyzeRecord, decodeBytes)},
+        {"Reason", 10, offsetof(LaunchCorruptRecord, reason)},
+        {"FileId", 16, offsetof(LaunchCorruptRecord, fileId)},
+        {"TotalBytes", 10, offsetof(LaunchCorruptRecord, totalBytes)},
+        {"BlockOffset", 10, offsetof(LaunchCorruptRecord, blockOffset)},
+        {"BlockBytes", 10, offsetof(LaunchCorruptRecord, blockBytes)},
+        {"DecodeOffset", 10, offsetof(LaunchCorruptRecord, decodeOffset)},
+        {"DecodeBytes", 10, offsetof(LaunchCorruptRecord, decodeBytes)},
     };
-    AnalyzeRecord record = {};
+    constexpr unsigned FIELDS = sizeof fields / sizeof fields[0];
+    LaunchCorruptRecord record = {};
     unsigned field = 0;
     char line[256];
     for (const char* at = text; *at;) {
@@ -76,7 +87,13 @@ void AnalyzeParseLog(const char* text, TArray<AnalyzeRecord>* records) {
         memcpy(line, at, copied);
         line[copied] = 0;
         at += length + (end ? 1 : 0);
-        if (field < 7) {
+        // A "Reason" line after the numbers starts the next record: the one
+        // before it never got its xid line.
+        if (field == FIELDS && strncmp(line, "Reason:", 7) == 0)
+            field = 0;
+        if (field < FIELDS) {
+            if (field == 0)
+                record = {};
             uint32_t value = 0;
             if (AnalyzeField(line, fields[field].key, fields[field].base, &value)) {
                 memcpy(reinterpret_cast<uint8_t*>(&record) + fields[field].offset, &value, sizeof value);
@@ -86,23 +103,25 @@ void AnalyzeParseLog(const char* text, TArray<AnalyzeRecord>* records) {
             }
             continue;
         }
-        const char* mark = strstr(line, ANALYZE_XID_MARK);
-        if (mark && copied >= ANALYZE_XID_AT + ANALYZE_XID_CHARS) {
-            memcpy(record.xid, line + ANALYZE_XID_AT, ANALYZE_XID_CHARS);
-            record.xid[ANALYZE_XID_CHARS] = 0;
-            // The xid names a file: only hexadecimal digits may reach a path.
-            bool hex = true;
-            for (unsigned i = 0; i < ANALYZE_XID_CHARS; ++i)
-                hex = hex && ((record.xid[i] >= '0' && record.xid[i] <= '9') ||
-                              (record.xid[i] >= 'a' && record.xid[i] <= 'f') ||
-                              (record.xid[i] >= 'A' && record.xid[i] <= 'F'));
-            if (hex)
-                records->Add(record);
-        }
+        if (!strstr(line, ANALYZE_XID_MARK))
+            continue;  // the read position, or another line the writer adds
         field = 0;
-        record = {};
+        if (copied < ANALYZE_XID_AT + LAUNCH_XID_CHARS)
+            continue;
+        memcpy(record.xid, line + ANALYZE_XID_AT, LAUNCH_XID_CHARS);
+        record.xid[LAUNCH_XID_CHARS] = 0;
+        // The xid names a file: only hexadecimal digits may reach a path.
+        bool hex = true;
+        for (unsigned i = 0; i < LAUNCH_XID_CHARS; ++i)
+            hex = hex && AnalyzeIsHexDigit(record.xid[i]);
+        if (hex) {
+            record.baseId = record.fileId;
+            records->Add(record);
+        }
     }
 }
+
+namespace {
 
 class CAnalyzeTask final : public TContentTask<ApPatcher> {
 public:
@@ -144,8 +163,22 @@ private:
             return Fail(TASK_RESULT_NOT_STARTED);
         }
         log.Add(0);
-        TArray<AnalyzeRecord> records;
-        AnalyzeParseLog(reinterpret_cast<const char*>(log.Data()), &records);
+        TArray<LaunchCorruptRecord> logged;
+        LaunchAnalyzerParseLog(reinterpret_cast<const char*>(log.Data()), &logged);
+        TDictionary<uint32_t, AnalyzeFile> files;
+        if (!GetFileList(&files))
+            return Fail(TASK_RESULT_NOT_STARTED);
+        TArray<LaunchCorruptRecord> records;
+        for (LaunchCorruptRecord record : logged) {
+            const AnalyzeFile* file = files.Get(record.fileId);
+            if (!file) {
+                LogPrintfA(LOG_DEBUG, "Skipping unknown file 0x%08x (probably too old)", record.fileId);
+                continue;
+            }
+            record.baseId = file->baseId;
+            record.uncompressedBytes = file->size;
+            records.Add(record);
+        }
         const unsigned limit = m_full ? ~0u : ANALYZE_LIMIT;
         if (!m_full) {
             Out("Only showing a maximum of %u results for each of a maximum of %u files (out of %u total)",
@@ -153,7 +186,7 @@ private:
             Out("To override this limitation, run with -analyzeFull. Warning: this may generate a very large log!");
         }
         unsigned analysed = 0;
-        for (const AnalyzeRecord& record : records) {
+        for (const LaunchCorruptRecord& record : records) {
             if (analysed == limit || Cancelled())
                 break;
             SetProgress({0, records.Count() - analysed, 0});
@@ -163,39 +196,139 @@ private:
         WriteReport();
     }
 
-    bool Fetch(uint32_t fileId, TArray<uint8_t>* copy) {
+    // Waits for a request once; the finished request, or null (logged,
+    // released) when it failed or the task was cancelled.
+    IAssetDownload* Wait(IAssetDownload* request) {
+        while (request && !request->IsComplete() && !request->IsFailed() && !Cancelled())
+            ThreadSleep(TASK_POLL_MS);
+        if (request && request->IsComplete())
+            return request;
+        if (request) {
+            if (!Cancelled()) {
+                StsError error;
+                request->GetError(&error);
+                LogPrintfA(LOG_ERROR, "Download failed. [error: %u:%u:%u:%u]", error.code, error.server,
+                           error.module, error.line);
+            }
+            request->Cancel();
+            request->Release();
+        }
+        return nullptr;
+    }
+
+    // A manifest file of the build, whole, opened as a pack file of the type.
+    IPackFile* DownloadPack(uint32_t fileId, uint32_t size, uint32_t type) {
+        uint8_t* buffer = static_cast<uint8_t*>(MEM_ALLOC(size ? size : 1, MemCategoryGetDownload()));
+        IAssetDownload* request = nullptr;
+        AssetHttpRequestFileInto(fileId, buffer, size, nullptr, &request);
+        request = Wait(request);
+        IPackFile* pack = nullptr;
+        if (!request) {
+            LogPrintfA(LOG_ERROR, "Failed to download 0x%08x", fileId);
+        } else {
+            request->Release();
+            if (PackFileGetType(size, buffer) != type)
+                LogPrintfA(LOG_ERROR, "0x%08x doesn't have the specified packfile-signature", fileId);
+            else
+                pack = PackFileCreate(0, size, buffer);
+        }
+        MEM_FREE(buffer);
+        return pack;
+    }
+
+    // Every file of the latest build: the records of each manifest its root
+    // manifest lists.
+    bool GetFileList(TDictionary<uint32_t, AnalyzeFile>* files) {
+        IAssetDownload* request = nullptr;
+        AssetHttpRequestLatest(nullptr, &request, ANALYZE_LATEST_BITNESS);
+        request = Wait(request);
+        if (!request) {
+            LogPrintfA(LOG_ERROR, "Failed to retrieve latest build-information for program %u", ProgramId());
+            return false;
+        }
+        AssetLatestBuild latest = {};
+        const bool parsed = AssetHttpParseLatest(request, &latest);
+        request->Release();
+        if (!parsed || !latest.rootManifestFileId || !latest.rootManifestSize) {
+            LogPrintfA(LOG_ERROR, "Failed to extract latest build-information for program %u", ProgramId());
+            return false;
+        }
+        IPackFile* root = DownloadPack(latest.rootManifestFileId, latest.rootManifestSize, PackFourCC("TRMF"));
+        if (!root) {
+            LogPrintfA(LOG_ERROR, "Manifest-download failed!");
+            return false;
+        }
+        uint32_t bytes = 0;
+        const PackAssetRootManifest* list =
+            AssetRootManifestRegisterChunk(root) ? static_cast<const PackAssetRootManifest*>(root->LockChunk(
+                                                       ASSET_ROOT_MANIFEST_CHUNK, ASSET_ROOT_MANIFEST_VERSION, &bytes))
+                                                 : nullptr;
+        if (!list) {
+            LogPrintfA(LOG_ERROR, "Root manifest for build %u is invalid", latest.buildId);
+            root->Release();
+            return false;
+        }
+        bool complete = true;
+        for (uint32_t i = 0; i < list->manifestCount && complete && !Cancelled(); ++i) {
+            const PackAssetManifestFile& entry = list->manifests[i];
+            IPackFile* pack = DownloadPack(entry.fileId, entry.size, ASSET_MANIFEST_FILE_TYPE);
+            const PackAssetManifest* manifest =
+                pack && AssetManifestRegisterChunk(pack)
+                    ? static_cast<const PackAssetManifest*>(
+                          pack->LockChunk(ASSET_MANIFEST_CHUNK, ASSET_MANIFEST_VERSION, &bytes))
+                    : nullptr;
+            if (!manifest) {
+                LogPrintfA(LOG_ERROR, "Chunk missing from manifest 0x%08x", entry.fileId);
+                complete = false;
+            } else {
+                for (uint32_t r = 0; r < manifest->recordCount; ++r)
+                    files->Add(manifest->records[r].fileId, {manifest->records[r].baseId, manifest->records[r].size});
+                pack->UnlockChunk(ASSET_MANIFEST_CHUNK);
+            }
+            if (pack)
+                pack->Release();
+        }
+        root->UnlockChunk(ASSET_ROOT_MANIFEST_CHUNK);
+        root->Release();
+        if (!complete || Cancelled()) {
+            LogPrintfA(LOG_ERROR, "Failed retrieving list of files");
+            return false;
+        }
+        return true;
+    }
+
+    // The server's copy of the file, decoded to its length.
+    bool Fetch(const LaunchCorruptRecord& record, TArray<uint8_t>* copy) {
         for (unsigned attempt = 0; attempt < ANALYZE_ATTEMPTS && !Cancelled(); ++attempt) {
             IAssetDownload* request = nullptr;
-            AssetHttpRequestPlainFile(fileId, 0, ASSET_HTTP_RANGE_END_ALL, nullptr, &request);
-            while (request && !request->IsComplete() && !request->IsFailed() && !Cancelled())
-                ThreadSleep(TASK_POLL_MS);
-            if (request && request->IsComplete()) {
+            AssetHttpRequestCompressedFile(record.fileId, 0, ASSET_HTTP_RANGE_END_ALL, nullptr, &request);
+            if ((request = Wait(request)) != nullptr) {
                 uint32_t length = 0;
                 void* data = request->TakeData(&length);
                 request->Release();
-                copy->SetCount(0);
-                for (uint32_t i = 0; i < length; ++i)
-                    copy->Add(static_cast<const uint8_t*>(data)[i]);
+                // A copy of the file's own length is stored as it is.
+                copy->SetCount(record.uncompressedBytes);
+                bool decoded = length == record.uncompressedBytes;
+                if (decoded && length)
+                    memcpy(copy->Data(), data, length);
+                else if (!decoded && data)
+                    decoded = CmpDecompress(copy->Data(), record.uncompressedBytes, data, length, nullptr, 0);
                 if (data)
                     MEM_FREE(data);
-                return true;
-            }
-            if (request) {
-                StsError error;
-                request->GetError(&error);
-                LogPrintfA(LOG_ERROR, "Download failed. [error: %u:%u:%u:%u]", error.code, error.server, error.module,
-                           error.line);
-                request->Release();
+                if (!decoded)
+                    Out("Couldn't decode the server's copy of 0x%08x to %u bytes -- skipping it", record.fileId,
+                        record.uncompressedBytes);
+                return decoded;
             }
             ThreadSleep(ANALYZE_RETRY_MS);
         }
-        LogPrintfA(LOG_DEBUG, "Download failed for 0x%08x:0x%08x; giving up!", fileId, fileId);
+        LogPrintfA(LOG_DEBUG, "Download failed for 0x%08x:0x%08x; giving up!", record.fileId, record.baseId);
         return false;
     }
 
-    bool Analyse(const AnalyzeRecord& record, unsigned maxRows) {
+    bool Analyse(const LaunchCorruptRecord& record, unsigned maxRows) {
         TArray<uint8_t> server, dump;
-        if (!Fetch(record.fileId, &server))
+        if (!Fetch(record, &server))
             return false;
         char16_t name[32];
         StrPrintf(name, 32, u"Corrupt-%s.dat", record.xid);
@@ -213,8 +346,8 @@ private:
             return false;
         }
         Out("");
-        Out("Analyzing corruption of 0x%08x:0x%08x... (Corrupt-%s.dat)", record.fileId, record.fileId, record.xid);
-        Out("Uncompressed length is %u bytes (%u compressed)", server.Count(), record.totalBytes);
+        Out("Analyzing corruption of 0x%08x:0x%08x... (Corrupt-%s.dat)", record.fileId, record.baseId, record.xid);
+        Out("Uncompressed length is %u bytes (%u compressed)", record.uncompressedBytes, record.totalBytes);
         Out("");
         LogPrintfA(LOG_PERF, "Corruption occurred in block of size %u at offset %u (reason #%u)", record.blockBytes,
                    record.blockOffset - record.blockBytes, record.reason);

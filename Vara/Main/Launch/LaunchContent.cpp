@@ -7,10 +7,12 @@
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Time.h"
 #include "Services/ArchiveAsync/ArchiveAsync.h"
 #include "Services/Asset/Asset.h"
 #include "Services/Asset/AssetPc.h"
 #include "Services/Asset/Downloader/AssetDownloader.h"
+#include "Services/Asset/Downloader/AssetDownloaderInt.h"
 #include "Services/Asset/Http/AssetHttpRequest.h"
 #include "Services/Asset/MultiArchive/AssetData.h"
 #include "Services/Asset/MultiArchive/MultiArchive.h"
@@ -23,9 +25,8 @@ namespace {
 
 // Ids up to this one are the player's own files in the local archive.
 constexpr uint32_t CONTENT_MAX_LOCAL_ID = 4095;
-// The language whose manifests the launch fetches (English); the others
-// come when the player picks them.
-constexpr unsigned CONTENT_LANGUAGE = 0;
+constexpr unsigned CONTENT_LANGUAGES = 6;
+constexpr unsigned CONTENT_CHINESE = 5;
 
 constinit std::atomic<bool> s_running{false};
 constinit uint32_t s_exeBaseId = 0;
@@ -46,6 +47,68 @@ void ContentCopyOut(const TArray<uint32_t>& ids, uint32_t* out, unsigned capacit
     if (n < ids.Count())
         LogPrintfA(LOG_ERROR, "Launch: %u manifests listed, %u taken.", ids.Count(), capacity);
     *count = n;
+}
+
+bool ContentListHas(const TArray<uint32_t>& ids, uint32_t id) {
+    for (uint32_t one : ids) {
+        if (one == id)
+            return true;
+    }
+    return false;
+}
+
+// A language's base manifests: its language manifest and every general one
+// that is required or not optional.
+void ContentSelectBase(unsigned language, TArray<uint32_t>* ids) { ManifestSelectGeneral(language, ids); }
+
+// A language's extra manifests: every other manifest but the language
+// manifests of the other languages.
+void ContentSelectExtra(unsigned language, TArray<uint32_t>* ids) {
+    TArray<uint32_t> all, base, own, others;
+    ManifestGetAllBaseIds(&all);
+    ContentSelectBase(language, &base);
+    ManifestSelectLanguage(language, &own);
+    for (unsigned other = 0; other < CONTENT_LANGUAGES; ++other) {
+        if (other != language)
+            ManifestSelectLanguage(other, &others);
+    }
+    for (uint32_t id : all) {
+        if (!ContentListHas(base, id) && (ContentListHas(own, id) || !ContentListHas(others, id)))
+            ids->Add(id);
+    }
+}
+
+// Adds a language's manifests: all of them to the patch list, and to the
+// required list by the manifest set (0 none, 1 min: the base, 2 core: the
+// base, the language's tagged manifests and the general core set, 3 all:
+// the base and the extras).
+void ContentAddLanguage(uint32_t manifestSet, unsigned language, TArray<uint32_t>* patch, TArray<uint32_t>* required) {
+    TArray<uint32_t> base, extra;
+    ContentSelectBase(language, &base);
+    ContentSelectExtra(language, &extra);
+    for (uint32_t id : base)
+        patch->Add(id);
+    for (uint32_t id : extra)
+        patch->Add(id);
+    switch (manifestSet) {
+    case 0: break;
+    case 2:
+        for (uint32_t id : base)
+            required->Add(id);
+        ManifestSelectTagged(language, required);
+        ManifestSelectFlagged(required);
+        break;
+    case 3:
+        for (uint32_t id : base)
+            required->Add(id);
+        for (uint32_t id : extra)
+            required->Add(id);
+        break;
+    default:
+        for (uint32_t id : base)
+            required->Add(id);
+        break;
+    }
 }
 
 }  // namespace
@@ -114,6 +177,22 @@ void LaunchContentShutdown(uint32_t waitMs) {
     AssetShutdown();
 }
 
+bool LaunchContentGetDownloadTotals(LaunchDownloadTotals* totals) {
+    *totals = {};
+    if (!LaunchContentIsRunning())
+        return false;
+    uint64_t start = 0;
+    AssetDownloaderGetMetric(METRIC_WORKS_FINISHED, &totals->finished, DOWNLOAD_QUEUE_ALL);
+    AssetDownloaderGetMetric(METRIC_BYTES_RECEIVED, &totals->bytes, DOWNLOAD_QUEUE_ALL);
+    AssetDownloaderGetMetric(METRIC_START_TIME, &start, DOWNLOAD_QUEUE_ALL);
+    // The start is a reading of the 32-bit millisecond clock.
+    totals->elapsedMs = start ? static_cast<uint32_t>(TimeGetMs() - static_cast<uint32_t>(start)) : 0;
+    totals->chunked = AssetDownloaderIsChunked();
+    return true;
+}
+
+void LaunchContentDisableDelta() { AssetDownloaderDisableDelta(); }
+
 bool LaunchContentHasConnectionTrouble() { return LaunchContentIsRunning() && AssetDownloaderIsFailing(); }
 
 void LaunchContentGetLauncherList(uint32_t* ids, unsigned capacity, unsigned* count) {
@@ -127,19 +206,16 @@ void LaunchContentGetLauncherList(uint32_t* ids, unsigned capacity, unsigned* co
     }
 }
 
-void LaunchContentGetLists(uint32_t manifestSet, uint32_t* required, unsigned* requiredCount, uint32_t* patch,
-                           unsigned* patchCount, unsigned capacity) {
+void LaunchContentGetLists(uint32_t manifestSet, unsigned language, bool withChinese, uint32_t* required,
+                           unsigned* requiredCount, uint32_t* patch, unsigned* patchCount, unsigned capacity) {
     *requiredCount = 0;
     *patchCount = 0;
     if (!LaunchContentIsRunning())
         return;
     TArray<uint32_t> all, needed;
-    ManifestGetAllBaseIds(&all);
-    switch (manifestSet) {
-    case 0: break;
-    case 3: needed = all; break;
-    default: ManifestSelectGeneral(CONTENT_LANGUAGE, &needed); break;
-    }
+    ContentAddLanguage(manifestSet, language, &all, &needed);
+    if (withChinese && language != CONTENT_CHINESE)
+        ContentAddLanguage(manifestSet, CONTENT_CHINESE, &all, &needed);
     ContentSortUnique(&all);
     ContentSortUnique(&needed);
     ContentCopyOut(needed, required, capacity, requiredCount);

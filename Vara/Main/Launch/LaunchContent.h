@@ -25,14 +25,28 @@ void LaunchContentStopDownloads();
 void LaunchContentShutdown(uint32_t waitMs);
 bool LaunchContentHasConnectionTrouble();
 
+// What the downloader did since it started: the transfers it finished, the
+// bytes it received, the milliseconds since its start, and whether it
+// fetches in ranges. False (and zeros) without a content server.
+struct LaunchDownloadTotals {
+    uint64_t finished;
+    uint64_t bytes;
+    uint64_t elapsedMs;
+    bool chunked;
+};
+bool LaunchContentGetDownloadTotals(LaunchDownloadTotals* totals);
+
 // The manifest lists of the launch: the launcher's own files and the
-// content of a manifest set (0 none, 1 min, 2 core, 3 all). The patch list
-// holds every manifest the build lists; the required list what must be
-// present before play. Both sorted without duplicates; empty before the
-// root manifest is known.
+// manifests of a language (0 English .. 5 Chinese) for a manifest set (0
+// none, 1 min, 2 core, 3 all), with Chinese's as well when withChinese. The
+// patch list holds the language's base and extra manifests; the required
+// list what must be present before play. Both sorted without duplicates;
+// empty before the root manifest is known.
 void LaunchContentGetLauncherList(uint32_t* ids, unsigned capacity, unsigned* count);
-void LaunchContentGetLists(uint32_t manifestSet, uint32_t* required, unsigned* requiredCount, uint32_t* patch,
-                           unsigned* patchCount, unsigned capacity);
+void LaunchContentGetLists(uint32_t manifestSet, unsigned language, bool withChinese, uint32_t* required,
+                           unsigned* requiredCount, uint32_t* patch, unsigned* patchCount, unsigned capacity);
+// Delta patches are not fetched: every changed file comes whole.
+void LaunchContentDisableDelta();
 // How many files of the listed manifests still need fetching.
 uint32_t LaunchContentCountPending(const uint32_t* ids, unsigned count);
 

@@ -133,3 +133,4 @@ private:
 };
 
 ApPatcher* LaunchContentCreateAnalyzer(const char16_t* folder, bool full);
+ApPatcher* LaunchContentCreateVerifier(const char16_t* logPath, bool repair);

@@ -45,11 +45,6 @@ constexpr uint32_t TASK_ROOT_MANIFEST_TYPE = PackFourCC("TRMF");
 // the rest.
 constexpr unsigned TASK_PRIORITY_REQUIRED = 1;
 constexpr unsigned TASK_PRIORITY_OPTIONAL = 5;
-constexpr uint32_t VERIFY_CRC_TYPE = PackFourCC("CRCM");
-constexpr unsigned VERIFY_LINE_CHARS = 512;
-constexpr unsigned VERIFY_REASON_CHARS = 128;
-// Ids up to this one are the player's own files, which no list covers.
-constexpr uint32_t VERIFY_MAX_LOCAL_ID = 4095;
 
 // ---- The executable task ----
 
@@ -450,228 +445,6 @@ private:
     bool m_cancelled = false;  // the client thread's own
 };
 
-// ---- Verify and repair ----
-
-// The last check's failures by reason (0 load, 1 checksum, 2 identity).
-constinit std::atomic<uint32_t> s_verifyFailures[3] = {};
-
-// Checks every file of the main archive against the checksum list the
-// content servers publish beside the build (the root manifest's extra file
-// of type 'CRCM': records {base id, file id, size, CRC of the content}),
-// and, when repairing, deletes each bad file so that it is fetched again.
-// Findings go to a UTF-16 text log.
-class CVerifyTask final : public TContentTask<ApPatcher> {
-public:
-    CVerifyTask(const char16_t* logPath, bool repair) : m_repair(repair) {
-        for (std::atomic<uint32_t>& count : s_verifyFailures)
-            count.store(0, std::memory_order_relaxed);
-        m_log = FileStreamCreate(logPath);
-        if (!m_log)
-            LogPrintf(LOG_ERROR, u"Opening log-file '%s' failed", logPath);
-        StartThread(u"PatchVerify");
-    }
-    ~CVerifyTask() override {
-        StopThread();
-        if (m_log)
-            FileStreamClose(m_log);
-    }
-
-private:
-    struct CrcRecord {
-        uint32_t baseId;
-        uint32_t fileId;
-        uint32_t size;
-        uint32_t crc;
-    };
-    static_assert(sizeof(CrcRecord) == sizeof(PackAssetManifestRecord));
-
-    template <class... A>
-    void Line(const char16_t* format, const A&... args) {
-        char16_t line[VERIFY_LINE_CHARS + 2];
-        int length = StrPrintf(line, VERIFY_LINE_CHARS, format, args...);
-        length = length < 0 ? 0 : length >= static_cast<int>(VERIFY_LINE_CHARS) ? VERIFY_LINE_CHARS - 1 : length;
-        line[length++] = u'\r';
-        line[length++] = u'\n';
-        if (m_log) {
-            // UTF-16LE without a byte-order mark.
-            uint8_t bytes[(VERIFY_LINE_CHARS + 2) * 2];
-            for (int i = 0; i < length; ++i) {
-                bytes[2 * i] = static_cast<uint8_t>(line[i]);
-                bytes[2 * i + 1] = static_cast<uint8_t>(line[i] >> 8);
-            }
-            FileStreamWrite(m_log, bytes, static_cast<size_t>(length) * 2);
-            FileStreamFlush(m_log);
-        }
-    }
-
-    void Run() override {
-        const uint32_t start = TimeGetMs();
-        if (!m_log && !m_repair) {
-            LogPrintfA(LOG_ERROR, "Log-file is not available! Options: choose a different file or skip straight to -repair.");
-            return Fail(TASK_RESULT_NOT_STARTED);
-        }
-        IPackFile* list = LoadCrcList();
-        if (list) {
-            Verify(list);
-            list->UnlockChunk(ASSET_MANIFEST_CHUNK);
-            list->Release();
-        }
-        if (Cancelled())
-            Line(u"User requested to cancel verification.");
-        Line(u"Duration: %u seconds", (TimeGetMs() - start) / 1000);
-        Line(u"Examined %u of %u files.", m_examined, m_count);
-        Line(m_repair ? u"Deleted %u bad files." : u"Found %u bad files.", m_bad);
-        Line(u"Skipped %u files (local files, different versions, etc).", m_skipped);
-    }
-
-    // The checksum list, with its records locked; null (failed) when there
-    // is none or it is damaged.
-    IPackFile* LoadCrcList() {
-        uint32_t size = 0;
-        const uint32_t fileId = ManifestFindExtraFile(VERIFY_CRC_TYPE, &size);
-        if (!fileId || !size) {
-            LogPrintfA(LOG_ERROR, "File-ID for CRC manifest not available.");
-            Fail(TASK_RESULT_NOT_STARTED);
-            return nullptr;
-        }
-        uint8_t* buffer = static_cast<uint8_t*>(MEM_ALLOC(size, MemCategoryGetDownload()));
-        IAssetDownload* request = WaitQuery("CRC manifest download failed", [&](IAssetDownload** out) {
-            AssetHttpRequestFileInto(fileId, buffer, size, nullptr, out);
-        });
-        IPackFile* pack = nullptr;
-        if (request) {
-            request->Release();
-            if (PackFileGetType(size, buffer) != VERIFY_CRC_TYPE) {
-                LogPrintfA(LOG_ERROR, "CRC manifest is invalid.");
-                Fail(TASK_RESULT_BAD_DATA);
-            } else if (!(pack = PackFileCreate(0, size, buffer)) || !AssetManifestRegisterChunk(pack)) {
-                LogPrintfA(LOG_ERROR, "Failed to load CRC manifest.");
-                Fail(TASK_RESULT_BAD_DATA);
-            }
-        }
-        MEM_FREE(buffer);
-        if (!pack)
-            return nullptr;
-        uint32_t bytes = 0;
-        const auto* chunk =
-            static_cast<const PackAssetManifest*>(pack->LockChunk(ASSET_MANIFEST_CHUNK, ASSET_MANIFEST_VERSION, &bytes));
-        if (!chunk) {
-            LogPrintfA(LOG_ERROR, "Failed to load CRC manifest.");
-            Fail(TASK_RESULT_BAD_DATA);
-            pack->Release();
-            return nullptr;
-        }
-        m_records = reinterpret_cast<const CrcRecord*>(chunk->records);
-        m_recordCount = chunk->recordCount;
-        return pack;
-    }
-
-    const CrcRecord* FindRecord(uint32_t id) const {
-        for (uint32_t i = 0; i < m_recordCount; ++i) {
-            if (m_records[i].fileId == id)
-                return &m_records[i];
-        }
-        for (uint32_t i = 0; i < m_recordCount; ++i) {
-            if (m_records[i].baseId == id)
-                return &m_records[i];
-        }
-        return nullptr;
-    }
-
-    void Verify(IPackFile*) {
-        TimeDesc now;
-        TimeFileTimeToDesc(&now, TimeGetRealFileTimeUtc());
-        Line(u"%4d-%02d-%02dT%02d:%02d:%02dZ", now.year, now.month, now.day, now.hour, now.minute, now.second);
-        Line(u"Client build is %u (%u)", BuildId(), ProgramId());
-        Line(u"Manifest build is %u", ManifestGetBuildId());
-        Line(u"Verifying contents of archive...");
-        IFileSystem* archive = FileGetDefaultArchive();
-        CArchiveAsync* main = MultiArchiveGetMainArchive();
-        if (!archive || !main) {
-            if (archive)
-                archive->Release();
-            LogPrintfA(LOG_ERROR, "Failed to retrieve file-table.");
-            return Fail(TASK_RESULT_NO_TABLE);
-        }
-        TArray<ArchiveFileRecord> table;
-        archive->EnumerateFiles(&table);
-        archive->Release();
-        // Front to back through the archive file.
-        std::sort(table.begin(), table.end(),
-                  [](const ArchiveFileRecord& a, const ArchiveFileRecord& b) { return a.offset < b.offset; });
-        m_count = table.Count();
-        TArray<uint8_t> buffer;
-        for (const ArchiveFileRecord& entry : table) {
-            if (Cancelled())
-                break;
-            SetProgress({0, m_count - m_examined, 0});
-            Check(main, entry.lowestId, entry.highestId, &buffer);
-            ++m_examined;
-        }
-        MultiArchiveFlush(main, true);
-    }
-
-    void Check(CArchiveAsync* main, uint32_t baseId, uint32_t fileId, TArray<uint8_t>* buffer) {
-        if (baseId <= VERIFY_MAX_LOCAL_ID) {
-            ++m_skipped;
-            return;
-        }
-        const CrcRecord* record = FindRecord(fileId);
-        if (!record)
-            record = FindRecord(baseId);
-        if (!record)
-            return Bad(baseId, fileId, 2, u"Unknown file");
-        if (record->baseId != baseId) {
-            char16_t text[VERIFY_REASON_CHARS];
-            if (fileId == baseId)
-                StrPrintf(text, VERIFY_REASON_CHARS, u"File 0x%08x was not linked to its base 0x%08x.", fileId,
-                          record->baseId);
-            else
-                StrPrintf(text, VERIFY_REASON_CHARS, u"Found file 0x%08x with base 0x%08x (expected 0x%08x)", fileId,
-                          baseId, record->baseId);
-            return Bad(baseId, fileId, 2, text);
-        }
-        if (record->fileId != fileId) {
-            ++m_skipped;  // another version of the same file
-            return;
-        }
-        buffer->SetCount(record->size);
-        CArchiveOp* op = nullptr;
-        main->Read(record->fileId, 0, 0, record->size, buffer->Data(), &op, nullptr, ARCHIVE_PRIORITY_NOW);
-        const bool read = op && op->Success();
-        if (op)
-            op->Release();
-        if (!read)
-            return Bad(baseId, fileId, 0, u"Load failed");
-        // Lists of either checksum are in use: a file passes with either.
-        if (CrcComputeC(0, buffer->Data(), record->size) != record->crc &&
-            CrcCompute(0, buffer->Data(), record->size) != record->crc)
-            Bad(baseId, fileId, 1, u"CRC failed");
-    }
-
-    void Bad(uint32_t baseId, uint32_t fileId, unsigned reason, const char16_t* text) {
-        Line(u"Verify failed: [0x%08x:0x%08x] %s", baseId, fileId, text);
-        s_verifyFailures[reason].fetch_add(1, std::memory_order_relaxed);
-        ++m_bad;
-        if (!m_repair)
-            return;
-        CArchiveAsync* main = MultiArchiveGetMainArchive();
-        main->DeleteFile(baseId, nullptr, nullptr, ARCHIVE_PRIORITY_DEFAULT);
-        if (fileId != baseId)
-            main->DeleteFile(fileId, nullptr, nullptr, ARCHIVE_PRIORITY_DEFAULT);
-    }
-
-    const bool m_repair;
-    CFileStream* m_log = nullptr;
-    const CrcRecord* m_records = nullptr;
-    uint32_t m_recordCount = 0;
-    // Touched by the task's thread only.
-    uint32_t m_count = 0;
-    uint32_t m_examined = 0;
-    uint32_t m_bad = 0;
-    uint32_t m_skipped = 0;
-};
-
 ApExePatcher* ContentCreateExe(bool allowExePatch, bool use64) {
     return MemNew<CExeTask>(MemCategoryGetVara(), allowExePatch, use64);
 }
@@ -682,10 +455,6 @@ ApPatcher* ContentCreateManifest(uint32_t fileId, uint32_t manifestId, uint32_t 
 
 ApPatcher* ContentCreateTrim() { return MemNew<CTrimTask>(MemCategoryGetVara()); }
 
-ApPatcher* ContentCreateVerifier(const char16_t* logPath, bool repair) {
-    return MemNew<CVerifyTask>(MemCategoryGetVara(), logPath, repair);
-}
-
 ApPatcher* ContentCreateArchive(const uint32_t* required, unsigned requiredCount, const uint32_t* patch,
                                 unsigned patchCount) {
     return MemNew<CArchiveTask>(MemCategoryGetVara(), required, requiredCount, patch, patchCount);
@@ -693,17 +462,12 @@ ApPatcher* ContentCreateArchive(const uint32_t* required, unsigned requiredCount
 
 }  // namespace
 
-void LaunchGetVerifyCounts(uint32_t* loadFailures, uint32_t* crcFailures) {
-    *loadFailures = s_verifyFailures[0].load(std::memory_order_relaxed);
-    *crcFailures = s_verifyFailures[1].load(std::memory_order_relaxed);
-}
-
 void LaunchUseContentTasks() {
     LaunchTaskFactory factory = {};
     factory.createExe = ContentCreateExe;
     factory.createManifest = ContentCreateManifest;
     factory.createArchive = ContentCreateArchive;
-    factory.createVerifier = ContentCreateVerifier;
+    factory.createVerifier = LaunchContentCreateVerifier;
     factory.createTrim = ContentCreateTrim;
     factory.createAnalyzer = LaunchContentCreateAnalyzer;
     LaunchSetTaskFactory(factory);

@@ -9,6 +9,7 @@
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Event/Evt.h"
 #include "Services/Asset/MultiArchive/MultiManifest.h"
+#include "Services/TagList/TagList.h"
 
 namespace {
 
@@ -66,20 +67,13 @@ public:
     bool IsInitialized() override { return m_preparer->IsInitialized(); }
     bool IsPrepared() override { return m_preparer->GetState() == MOUNT_STATE_PATCHED; }
     void AddListener(IManifestHelperNotify* listener) override {
-        for (IManifestHelperNotify* existing : m_listeners) {
-            if (existing == listener)
-                return;
-        }
+        if (m_listeners.IsRegistered(listener))
+            return;
         m_listeners.Add(listener);
         if (m_flags & HELPER_READY)
             listener->OnReady(this);
     }
-    void RemoveListener(IManifestHelperNotify* listener) override {
-        for (unsigned i = 0; i < m_listeners.Count(); ++i) {
-            if (m_listeners[i] == listener)
-                return m_listeners.RemoveAt(i);
-        }
-    }
+    void RemoveListener(IManifestHelperNotify* listener) override { m_listeners.Remove(listener); }
     void Prepare(unsigned priority) override {
         m_priority = priority;
         if (!m_preparer->IsInitialized()) {
@@ -119,10 +113,11 @@ public:
                 m_flags |= HELPER_READY;
                 Notify(&IManifestHelperNotify::OnReady);
                 break;
-            case REPORT_PROGRESS:
-                for (unsigned i = 0; i < m_listeners.Count(); ++i)
-                    m_listeners[i]->OnProgress(this, entry.value, entry.total);
+            case REPORT_PROGRESS: {
+                CManifestHelper* self = this;
+                m_listeners.Notify(&IManifestHelperNotify::OnProgress, self, entry.value, entry.total);
                 break;
+            }
             case REPORT_FAILED: Notify(&IManifestHelperNotify::OnFailed); break;
             default: ASSERT_NO_VALID_CASE(entry.type);
             }
@@ -136,25 +131,23 @@ private:
         m_preparer->Release();
         if (!(m_flags & HELPER_RELEASED))
             Notify(&IManifestHelperNotify::OnReleased);
-        if (m_listeners.Count())
-            LogPrintfA(LOG_ERROR, "TagList Leak: %s", "TTagList<struct IManifestHelperNotify>::~TTagList");
+        // The listener list reports listeners left behind as it goes.
     }
 
     void Queue(const HelperEntry& entry) {
         CCriticalSectionScope scope(m_lock);
         m_queue.Add(entry);
     }
+    // A listener may remove itself while it is told.
     void Notify(void (IManifestHelperNotify::*call)(CManifestHelper*)) {
-        // A listener may remove itself while it is told.
-        TArray<IManifestHelperNotify*> listeners = m_listeners;
-        for (IManifestHelperNotify* listener : listeners)
-            (listener->*call)(this);
+        CManifestHelper* self = this;
+        m_listeners.Notify(call, self);
     }
 
     CManifestPreparer* m_preparer;
     CCriticalSection m_lock;
     TArray<HelperEntry> m_queue;
-    TArray<IManifestHelperNotify*> m_listeners;
+    TTagList<IManifestHelperNotify> m_listeners;
     uint32_t m_flags = 0;
     unsigned m_priority = HELPER_DEFAULT_PRIORITY;
 };

@@ -26,6 +26,9 @@ protected:
 };
 
 class CManifestHelper {
+protected:
+    virtual ~CManifestHelper() = default;
+
 public:
     // Once; the helper is destroyed by the next frame.
     virtual void Release() = 0;
@@ -33,16 +36,14 @@ public:
     virtual uint32_t GetProgressTotal() = 0;
     virtual bool IsInitialized() = 0;
     virtual bool IsPrepared() = 0;
-    // Added once; told at once when the manifest is ready already.
+    // Added once; told at once when the manifest is ready already. A
+    // listener still registered when the helper goes is reported as a leak.
     virtual void AddListener(IManifestHelperNotify* listener) = 0;
     virtual void RemoveListener(IManifestHelperNotify* listener) = 0;
     // Starts fetching with the download priority (0 first); before the
     // preparer is initialised, the first frame after that starts it with
     // the last priority given.
     virtual void Prepare(unsigned priority) = 0;
-
-protected:
-    virtual ~CManifestHelper() = default;
 };
 
 // A helper for the manifest of that name; null (logged) when the build

@@ -14,6 +14,7 @@
 #include "Services/MessageBox/MbDlg.h"
 #include "Services/Url/Url.h"
 #include "Vara/Const/ConstTxtEmb.h"
+#include "Core/Basics/Language.h"
 #include "Vara/Language/LanguageApi.h"
 #include "Vara/Launcher/Launcher.h"
 #include "Vara/Main/Launch/LaunchContent.h"
@@ -76,6 +77,18 @@ bool LaunchAskRepair() {
     for (unsigned i = 0; i < 5; ++i)
         ConstTxtEmbGetWide(ids[i], language, &texts[i]);
     return MbAsk(texts[0].Str(), texts[1].Str(), texts[2].Str(), texts[3].Str(), texts[4].Str(), 0, 0);
+}
+
+// The manifests of the current text language, and of Chinese as well when
+// the "yotd" flag asks for it and Chinese voices are available.
+void LaunchGetManifestLists(uint32_t* required, unsigned* requiredCount, uint32_t* patch, unsigned* patchCount) {
+    int language = LanguageGet(LANGUAGE_USE_TEXT);
+    if (language < 0)
+        language = LanguageGetDefault(LANGUAGE_USE_TEXT);
+    const bool withChinese =
+        ParamGetFlag(PARAM_FLAG_YOTD) && LanguageIsAvailable(LANGUAGE_CHINESE_SIMPLIFIED, LANGUAGE_USE_VOICE);
+    LaunchContentGetLists(ClientGetManifestSet(), static_cast<unsigned>(language), withChinese,
+                          required, requiredCount, patch, patchCount, LAUNCH_MAX_MANIFESTS);
 }
 
 }  // namespace
@@ -176,8 +189,7 @@ void CVaraPatcher::EnterState(uint32_t state) {
     case LAUNCH_STATE_READY: {
         uint32_t required[LAUNCH_MAX_MANIFESTS], patch[LAUNCH_MAX_MANIFESTS];
         unsigned requiredCount = 0, patchCount = 0;
-        LaunchContentGetLists(ClientGetManifestSet(), required, &requiredCount, patch, &patchCount,
-                              LAUNCH_MAX_MANIFESTS);
+        LaunchGetManifestLists(required, &requiredCount, patch, &patchCount);
         LaunchCheckManifests(patch, patchCount);
         DaSplashReady();
         // Without a page the command line's account options log in.
@@ -259,7 +271,7 @@ void CVaraPatcher::EnterContent() {
     ClientGetProgramFolder(LAUNCH_PATH_CHARS, m_diskPath);
     uint32_t required[LAUNCH_MAX_MANIFESTS], patch[LAUNCH_MAX_MANIFESTS];
     unsigned requiredCount = 0, patchCount = 0;
-    LaunchContentGetLists(ClientGetManifestSet(), required, &requiredCount, patch, &patchCount, LAUNCH_MAX_MANIFESTS);
+    LaunchGetManifestLists(required, &requiredCount, patch, &patchCount);
     if (LaunchSkipsPatching()) {
         LaunchCheckManifests(patch, patchCount);
         return Advance();

@@ -12,8 +12,11 @@
 #include "Services/MessageBox/MbDlg.h"
 #include "Vara/Const/ConstTxtEmb.h"
 #include "Vara/Launcher/Launcher.h"
+#include "Vara/Main/Launch/LaunchContent.h"
 #include "Vara/Main/Launch/LaunchPage.h"
+#include "Vara/Main/MainInstance.h"
 #include "Vara/Main/MainLayers.h"
+#include "Vara/Main/MainProduct.h"
 
 namespace {
 
@@ -23,6 +26,7 @@ constexpr unsigned SPLASH_LINE_CHARS = 256;
 constexpr uint32_t SPLASH_PROGRESS_PERIOD_MS = 1000;
 constexpr unsigned SPLASH_TITLE_TEXT = 70;
 constexpr unsigned SPLASH_BUTTON_TEXT = 16;
+constexpr unsigned SPLASH_ALREADY_RUNNING_TEXT = 12;
 
 struct SplashState {
     // The launcher page, when the dialog has one.
@@ -31,10 +35,16 @@ struct SplashState {
     bool failed;
     uint64_t lastBytes;
     uint32_t lastCount;
+    uint32_t lastExtra;
     uint32_t lastLineMs;
+    // The last progress written to the terminal.
+    bool printed;
+    uint64_t printedBytes;
+    uint32_t printedCount;
 };
 
 constinit SplashState s_splash = {};
+constinit DaDownloadSummary s_downloadSummary = {};
 
 // A line for the player in the terminal, and the same in the log.
 void SplashWriteLine(const char* text) {
@@ -45,6 +55,16 @@ void SplashWriteLine(const char* text) {
         (void)written;
     }
     LogPrintfA(LOG_PERF, "Launch: %s", text);
+}
+
+void SplashWriteProgress() {
+    char line[SPLASH_LINE_CHARS];
+    StrPrintf(line, SPLASH_LINE_CHARS, "%u files to go (%u more), %llu bytes received", s_splash.lastCount,
+              s_splash.lastExtra, static_cast<unsigned long long>(s_splash.lastBytes));
+    SplashWriteLine(line);
+    s_splash.printed = true;
+    s_splash.printedBytes = s_splash.lastBytes;
+    s_splash.printedCount = s_splash.lastCount;
 }
 
 const char* SplashStatusText(uint32_t status) {
@@ -99,16 +119,14 @@ bool DaSplashHasPage() { return s_splash.page != nullptr; }
 
 uint32_t DaSplashProgress(uint32_t count0, uint32_t count1, uint64_t bytes) {
     if ((bytes != s_splash.lastBytes || count0 != s_splash.lastCount) && (bytes || count0)) {
-        const uint32_t now = TimeGetMs();
-        if (now - s_splash.lastLineMs >= SPLASH_PROGRESS_PERIOD_MS) {
-            char line[SPLASH_LINE_CHARS];
-            StrPrintf(line, SPLASH_LINE_CHARS, "%u files to go (%u more), %llu bytes received", count0, count1,
-                      static_cast<unsigned long long>(bytes));
-            SplashWriteLine(line);
-            s_splash.lastLineMs = now;
-        }
         s_splash.lastBytes = bytes;
         s_splash.lastCount = count0;
+        s_splash.lastExtra = count1;
+        const uint32_t now = TimeGetMs();
+        if (now - s_splash.lastLineMs >= SPLASH_PROGRESS_PERIOD_MS) {
+            SplashWriteProgress();
+            s_splash.lastLineMs = now;
+        }
     }
     if (CLauncher* page = s_splash.page) {
         DaRateUpdate(&s_splash.rate, bytes, TimeGetMs());
@@ -143,6 +161,21 @@ void DaSplashSetError(uint32_t code) {
 }
 
 void DaSplashReady() {
+    LaunchDownloadTotals totals;
+    const bool downloading = LaunchContentGetDownloadTotals(&totals);
+    s_downloadSummary = {1, totals.chunked ? 1u : 0u, totals.finished, totals.bytes, totals.elapsedMs};
+    // Progress lines are spaced out: the last state of a short run would
+    // otherwise never be seen.
+    if (s_splash.printed ? s_splash.printedBytes != s_splash.lastBytes || s_splash.printedCount != s_splash.lastCount
+                         : s_splash.lastBytes || s_splash.lastCount)
+        SplashWriteProgress();
+    if (downloading) {
+        char line[SPLASH_LINE_CHARS];
+        StrPrintf(line, SPLASH_LINE_CHARS, "%llu downloads, %llu bytes received in %llu ms",
+                  static_cast<unsigned long long>(totals.finished), static_cast<unsigned long long>(totals.bytes),
+                  static_cast<unsigned long long>(totals.elapsedMs));
+        SplashWriteLine(line);
+    }
     SplashWriteLine("ready to play");
     if (CLauncher* page = s_splash.page) {
         s_splash.rate = {};
@@ -160,6 +193,20 @@ bool DaSplashPoll() {
         return page->PollPlay();
     ASSERTMSG(!s_splash.failed, "!m_failed");
     return true;
+}
+
+const DaDownloadSummary& DaSplashGetDownloadSummary() { return s_downloadSummary; }
+
+bool DaSplashCheckSingleInstance() {
+    bool timedOut = false;
+    const bool running = WindowMutexCheck(ProductDisplayName(), &timedOut);
+    if (timedOut) {
+        DaSplashMessage(SPLASH_ALREADY_RUNNING_TEXT, nullptr);
+        return true;
+    }
+    if (running)
+        SplashWriteLine("another copy of the client is running: this one ends");
+    return running;
 }
 
 bool DaSplashHasFailed() { return s_splash.failed; }

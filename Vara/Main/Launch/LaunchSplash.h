@@ -45,6 +45,8 @@ bool DaSplashHasPage();
 uint32_t DaSplashProgress(uint32_t count0, uint32_t count1, uint64_t bytes);
 void DaSplashSetStatus(uint32_t status);
 void DaSplashSetError(uint32_t code);
+// Records the download summary, prints the last progress and readiness,
+// and tells the page the download is complete.
 void DaSplashReady();
 // Whether the player asked to play; without a page, always (after an error
 // it is an internal error to ask).
@@ -52,6 +54,22 @@ bool DaSplashPoll();
 bool DaSplashHasFailed();
 // Forgets an error: the next launch in this process starts clean.
 void DaSplashReset();
+
+// What the launch downloaded, recorded when it was ready, for the game view
+// after the launch. valid: recorded at all; chunked: the downloader fetched
+// in ranges.
+struct DaDownloadSummary {
+    uint32_t valid;
+    uint32_t chunked;
+    uint64_t finished;   // transfers the downloader finished
+    uint64_t bytes;      // bytes received
+    uint64_t elapsedMs;  // since the downloader started
+};
+const DaDownloadSummary& DaSplashGetDownloadSummary();
+
+// Whether another client already runs; when its holder cannot be found
+// within a minute, the player is told the client is already running.
+bool DaSplashCheckSingleInstance();
 
 // The splash-style message box titled "Vorlane 2" with the text of embedded
 // entry 16 on its button; without a display the message goes to the

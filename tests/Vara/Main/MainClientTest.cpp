@@ -21,7 +21,11 @@
 #include <vector>
 
 #include "Core/Platform/Common/Process.h"
+#include "Services/Compress/CmpApi.h"
+#include "Services/Crc/Crc.h"
+#include "Services/File3/FileArchive.h"
 #include "Vara/Main/Launch/LaunchCookie.h"
+#include "Vara/Main/Launch/LaunchCrcList.h"
 #include "Vara/Main/MainProduct.h"
 #include "Vara/Pref/PrChunks.h"
 #include "tests/Services/File3/FileTestArchive.h"
@@ -229,6 +233,23 @@ protected:
             count += head.find("GET /program/") != std::string::npos;
         return count;
     }
+    // Whether the file was asked for.
+    bool Requested(uint32_t fileId) const {
+        for (const std::string& head : m_peer->Heads()) {
+            if (head.find("GET /program/") != std::string::npos &&
+                (head.find("/" + std::to_string(fileId) + "/") != std::string::npos ||
+                 head.find("/" + std::to_string(fileId) + " ") != std::string::npos))
+                return true;
+        }
+        return false;
+    }
+    // The content files the client fetches. This edition's text language is
+    // Chinese (its parameters set the "yotd" flag, and no other language is
+    // usable before the text packs load): with a Chinese manifest, all but
+    // English's; without one English stands in for it.
+    size_t FetchedContent() const {
+        return m_set.content.size() - (m_set.chinese.empty() ? 0 : m_set.english.size());
+    }
 
     std::unique_ptr<CContentServerPeer> m_peer;
     ContentSet m_set;
@@ -239,10 +260,21 @@ TEST_F(MainClientContentTest, AnImageRunFillsAnEmptyArchiveAndARestartFetchesNot
     EXPECT_EQ(first.code, 0) << first.err;
     EXPECT_NE(first.out.find("Vl2: ready to play\nVl2: done\n"), std::string::npos) << first.out;
     EXPECT_EQ(m_peer->Refused(), 0u);
-    // Every content file and list was fetched once, and only once.
-    EXPECT_EQ(FileRequests(), m_set.content.size() + m_set.lists.size() - 1);  // all but the checksum list
+    // However short the run, its last progress and what it downloaded in
+    // all come before the ready line.
+    std::smatch summary;
+    ASSERT_TRUE(std::regex_search(first.out, summary,
+                                  std::regex("Vl2: 0 files to go \\(\\d+ more\\), (\\d+) bytes received\n"
+                                             "Vl2: (\\d+) downloads, (\\d+) bytes received in \\d+ ms\n"
+                                             "Vl2: ready to play\n")))
+        << first.out;
+    EXPECT_GE(std::stoull(summary[2]), FetchedContent());
+    EXPECT_GE(std::stoull(summary[3]), std::stoull(summary[1]));
+    // Every content file of the text language's manifests and every list was
+    // fetched once, and only once.
+    EXPECT_EQ(FileRequests(), FetchedContent() + m_set.lists.size() - 1);  // all but the checksum list
     const std::string archive = ReadFile(GamePath());
-    EXPECT_GT(archive.size(), m_set.content.size() * 200);
+    EXPECT_GT(archive.size(), FetchedContent() * 200);
     const std::string& sample = m_set.content[7].bytes;
     EXPECT_NE(archive.find(sample.substr(0, 64)), std::string::npos);
 
@@ -251,6 +283,106 @@ TEST_F(MainClientContentTest, AnImageRunFillsAnEmptyArchiveAndARestartFetchesNot
     EXPECT_EQ(second.code, 0) << second.err;
     EXPECT_NE(second.out.find("Vl2: ready to play\n"), std::string::npos) << second.out;
     EXPECT_EQ(FileRequests(), before);
+}
+
+// The content of the text language's manifests is fetched, and no other
+// language's.
+TEST_F(MainClientContentTest, OnlyTheTextLanguagesManifestsAreFetched) {
+    ASSERT_TRUE(ContentSetGenerate(BuildId(), 120, &m_set, true));
+    ContentSetPublish(m_set, m_peer.get());
+    ASSERT_FALSE(m_set.english.empty());
+    ASSERT_FALSE(m_set.chinese.empty());
+    const RunResult run = Run(Args({"-image"}));
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("Vl2: ready to play\n"), std::string::npos) << run.out;
+    for (uint32_t id : m_set.chinese)
+        EXPECT_TRUE(Requested(id)) << id;
+    for (uint32_t id : m_set.english)
+        EXPECT_FALSE(Requested(id)) << id;
+    EXPECT_EQ(FileRequests(), FetchedContent() + m_set.lists.size() - 1);
+}
+
+// A client that holds the previous version of a changed file fetches the
+// difference only, unless -nodelta asks for whole files.
+TEST_F(MainClientContentTest, AChangedFileComesAsADeltaUnlessNoDeltaIsGiven) {
+    ASSERT_EQ(m_set.patches.size(), 1u);
+    const ContentSetPatch& patch = m_set.patches[0];
+    const ContentSetFile& file = m_set.content[0];
+    ASSERT_EQ(patch.dstFileId, file.fileId);
+    std::string previous = file.bytes;
+    previous.replace(100, 40, "the previous build's bytes in this range.");
+    const std::string delta = "/" + std::to_string(patch.srcFileId) + "/" + std::to_string(patch.dstFileId);
+    for (const bool noDelta : {false, true}) {
+        fs::remove_all(m_root + "/game");
+        fs::create_directories(m_root + "/game");
+        {
+            unsigned error = 0;
+            IFileSystem* archive = FileArchiveOpen(Wide(GamePath()).c_str(), ProgramId(),
+                                                   FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error, nullptr,
+                                                   nullptr, 1);
+            ASSERT_NE(archive, nullptr) << error;
+            archive->Write(patch.srcFileId, 0, static_cast<uint32_t>(previous.size()), previous.data(), 0, nullptr,
+                           nullptr);
+            ASSERT_TRUE(archive->LinkFileId(file.baseId, patch.srcFileId));
+            archive->Flush();
+            archive->Release();
+        }
+        const size_t from = m_peer->Heads().size();
+        std::vector<std::string> extra = {"-image"};
+        if (noDelta)
+            extra.push_back("-nodelta");
+        const RunResult run = Run(Args(extra));
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_NE(run.out.find("Vl2: ready to play\n"), std::string::npos) << run.out;
+        const std::vector<std::string> heads = m_peer->Heads();
+        bool asked = false, whole = false;
+        for (size_t i = from; i < heads.size(); ++i) {
+            asked = asked || heads[i].find(delta + " ") != std::string::npos;
+            whole = whole || heads[i].find("/0/" + std::to_string(file.fileId)) != std::string::npos;
+        }
+        EXPECT_EQ(asked, !noDelta) << (noDelta ? "-nodelta" : "with deltas");
+        EXPECT_EQ(whole, noDelta) << (noDelta ? "-nodelta" : "with deltas");
+        // Either way the archive ends with the new version.
+        EXPECT_NE(ReadFile(GamePath()).find(file.bytes.substr(100, 40)), std::string::npos);
+    }
+}
+
+// One client per user: a second start ends while the first runs (here held
+// in the manifest stage by a server outage), and a start after the first
+// was killed, never letting go of its mutex, runs.
+TEST_F(MainClientContentTest, ASecondClientEndsWhileTheFirstRunsAndAStartAfterItsEndRuns) {
+    m_peer->SetOutage(true);
+    const std::string firstOut = m_root + "/first-stdout";
+    std::vector<std::string> args = Args({});
+    std::vector<const char*> argv = {VL2_PROGRAM};
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    CProcess first;
+    {
+        CTestNoDisplay noDisplay;
+        const CFd out(open(firstOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int stdio[3] = {-1, out.Get(), -1};
+        ASSERT_TRUE(ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, &first));
+    }
+    bool started = false;
+    for (int i = 0; i < 3000 && !started; ++i) {
+        started = ReadFile(firstOut).find("Vl2: checking the program\n") != std::string::npos;
+        if (!started)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(started) << ReadFile(firstOut);
+
+    const RunResult second = Run(Args({}));
+    EXPECT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(second.out, "Vl2: another copy of the client is running: this one ends\n");
+    EXPECT_NE(ReadFile(firstOut).find("checking the program"), std::string::npos);
+
+    first.Kill();
+    m_peer->SetOutage(false);
+    const RunResult third = Run(Args({}));
+    EXPECT_EQ(third.code, 0) << third.err;
+    EXPECT_NE(third.out.find("Vl2: ready to play\n"), std::string::npos) << third.out;
 }
 
 // On a display the launcher window opens with the content stage, shows the
@@ -269,7 +401,7 @@ TEST_F(MainClientContentTest, OnADisplayTheLauncherWindowShowsThePatchUntilReady
         << run.out;
     EXPECT_EQ(run.out.find("no launcher page"), std::string::npos) << run.out;
     EXPECT_EQ(m_peer->Refused(), 0u);
-    EXPECT_EQ(FileRequests(), m_set.content.size() + m_set.lists.size() - 1);
+    EXPECT_EQ(FileRequests(), FetchedContent() + m_set.lists.size() - 1);
     EXPECT_NE(ReadFile(GamePath()).find(m_set.content[7].bytes.substr(0, 64)), std::string::npos);
 }
 
@@ -534,7 +666,7 @@ std::string VerifyLog(const std::string& path) {
 
 TEST_F(MainClientContentTest, VerifyReportsADamagedFileRepairDeletesItAndTheNextRunFetchesItAgain) {
     ASSERT_EQ(Run(Args({"-image"})).code, 0);
-    const ContentSetFile& victim = m_set.content[11];
+    const ContentSetFile& victim = m_set.content[12];
     std::string archive = ReadFile(GamePath());
     const size_t at = archive.find(victim.bytes.substr(0, 64));
     ASSERT_NE(at, std::string::npos);
@@ -551,7 +683,7 @@ TEST_F(MainClientContentTest, VerifyReportsADamagedFileRepairDeletesItAndTheNext
     std::string log = VerifyLog(logPath);
     EXPECT_NE(log.find(failed), std::string::npos) << log;
     EXPECT_NE(log.find("Found 1 bad files.\r\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("Examined " + std::to_string(m_set.content.size())), std::string::npos) << log;
+    EXPECT_NE(log.find("Examined " + std::to_string(FetchedContent())), std::string::npos) << log;
 
     const RunResult repair = Run(Args({"-image", "-repair"}));
     EXPECT_EQ(repair.code, 0) << repair.err;
@@ -574,35 +706,123 @@ TEST_F(MainClientContentTest, VerifyReportsADamagedFileRepairDeletesItAndTheNext
     EXPECT_EQ(fetches, 2u);
 }
 
+// Each stored file is judged by the list's record for it: a checksum of
+// either kind passes, a record of another version of the same file skips it,
+// and a record that names another base or none at all fails it.
+TEST_F(MainClientContentTest, VerifyJudgesEachFileByTheChecksumListsRecord) {
+    ASSERT_EQ(Run(Args({"-image"})).code, 0);
+    ContentSetFile* listFile = nullptr;
+    std::vector<LaunchCrcRecord> records;
+    for (ContentSetFile& file : m_set.lists) {
+        LaunchCrcList list;
+        if (LaunchCrcListOpen(file.bytes.data(), static_cast<uint32_t>(file.bytes.size()), &list) ==
+            LAUNCH_CRC_LIST_OK) {
+            listFile = &file;
+            records.assign(list.records, list.records + list.count);
+            LaunchCrcListClose(&list);
+        }
+    }
+    ASSERT_NE(listFile, nullptr);
+    ASSERT_EQ(records.size(), m_set.content.size());
+    auto recordOf = [&](const ContentSetFile& file) -> LaunchCrcRecord& {
+        for (LaunchCrcRecord& record : records) {
+            if (record.fileId == file.fileId)
+                return record;
+        }
+        ADD_FAILURE() << "no record for " << file.fileId;
+        return records[0];
+    };
+    // Files of manifests other than English's, which this client fetches.
+    const ContentSetFile &ieee = m_set.content[0], &older = m_set.content[2], &moved = m_set.content[3],
+                         &unknown = m_set.content[5];
+    recordOf(ieee).crc = CrcCompute(0, ieee.bytes.data(), ieee.bytes.size());
+    recordOf(older).fileId += 0x100000;
+    recordOf(moved).baseId = 0x7fff0001;
+    LaunchCrcRecord& gone = recordOf(unknown);
+    gone.baseId = gone.fileId = 0x7fff0002;
+    TArray<uint8_t> bytes;
+    ASSERT_TRUE(LaunchCrcListWrite(records.data(), static_cast<uint32_t>(records.size()), &bytes));
+    // The root manifest names the list's size: the records keep their count.
+    ASSERT_EQ(bytes.Count(), listFile->bytes.size());
+    const std::string list(reinterpret_cast<const char*>(bytes.Data()), bytes.Count());
+    m_peer->SetFile(listFile->fileId, list, list);
+
+    const RunResult verify = Run(Args({"-image", "-verify"}));
+    EXPECT_EQ(verify.code, 0) << verify.err;
+    const std::string log = VerifyLog(ProductFolder() + "/VerifyResults.log");
+    auto failed = [](const ContentSetFile& file) {
+        char text[64];
+        snprintf(text, sizeof text, "Verify failed: [0x%08x:0x%08x]", file.baseId, file.fileId);
+        return std::string(text);
+    };
+    char expected[128];
+    if (moved.baseId == moved.fileId)
+        snprintf(expected, sizeof expected, "%s File 0x%08x was not linked to its base 0x7fff0001.\r\n",
+                 failed(moved).c_str(), moved.fileId);
+    else
+        snprintf(expected, sizeof expected, "%s Found file 0x%08x with base 0x%08x (expected 0x7fff0001)\r\n",
+                 failed(moved).c_str(), moved.fileId, moved.baseId);
+    EXPECT_NE(log.find(expected), std::string::npos) << log;
+    EXPECT_NE(log.find(failed(unknown) + " Unknown file\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find(failed(ieee)), std::string::npos) << log;
+    EXPECT_EQ(log.find(failed(older)), std::string::npos) << log;
+    EXPECT_NE(log.find("Found 2 bad files.\r\n"), std::string::npos) << log;
+    std::smatch examined;
+    ASSERT_TRUE(std::regex_search(log, examined, std::regex("Examined (\\d+) of (\\d+) files\\.")));
+    EXPECT_EQ(examined[1], examined[2]);
+    EXPECT_GE(std::stoul(examined[1]), FetchedContent());
+    EXPECT_TRUE(std::regex_search(log, std::regex("Skipped [1-9]\\d* files")));
+}
+
+// The analyser reads the log as the archive layer writes it, names each file
+// by the base its manifest gives, decodes the server's compressed copy and
+// compares the logged block with the dump; records it cannot place are
+// skipped with a line.
 TEST_F(MainClientContentTest, TheAnalyserComparesLoggedBlocksWithTheServersCopyAndSkipsBadRecords) {
     ASSERT_EQ(Run(Args({"-image"})).code, 0);
     const ContentSetFile& file = m_set.content[3];
+    // The server's copy is served compressed: a file that packs well.
+    std::string plain(file.bytes.size(), '\0');
+    for (size_t i = 0; i < plain.size(); ++i)
+        plain[i] = static_cast<char>("corruption analysis "[i % 20] + (i / 160));
+    std::string packed(plain.size(), '\0');
+    uint32_t packedBytes = 0;
+    CmpCompress(packed.data(), &packedBytes, plain.data(), static_cast<uint32_t>(plain.size()), nullptr, 0, 0);
+    ASSERT_LT(packedBytes, plain.size());
+    packed.resize(packedBytes);
+    m_peer->SetFile(file.fileId, plain, packed);
     // A block of 20 bytes ending at offset 84, dumped with two bits flipped
     // in its second row.
-    std::string dump = file.bytes.substr(64, 20);
+    std::string dump = plain.substr(64, 20);
     dump[17] = static_cast<char>(dump[17] ^ 0x81);
     std::ofstream(ProductFolder() + "/Corrupt-0000abcd.dat", std::ios::binary) << dump;
     std::ofstream(ProductFolder() + "/Corrupt-0000beef.dat", std::ios::binary) << dump;
+    FileCorruptReport written = {3, file.fileId, 0, packedBytes, 84, 20, 0, 0, 0, static_cast<uint32_t>(plain.size()), 0xabcd};
+    char text[256];
+    const int length = FileFormatCorruptReport(written, text, sizeof text);
     char id[16];
     snprintf(id, sizeof id, "%x", file.fileId);
-    auto record = [&](const std::string& blockOffset, const std::string& blockBytes, const std::string& xid) {
-        return "Reason: 3\nFileId: " + std::string(id) + "\nTotalBytes: 999\nBlockOffset: " + blockOffset +
-               "\nBlockBytes: " + blockBytes + "\nDecodeOffset: 0\nDecodeBytes: 0\nXid: 2-0x" + xid + "\n";
+    auto record = [&](const std::string& fileId, const std::string& blockOffset, const std::string& xid) {
+        return "Reason: 3\nFileId: " + fileId + "\nTotalBytes: 999\nBlockOffset: " + blockOffset +
+               "\nBlockBytes: 20\nDecodeOffset: 0\nDecodeBytes: 0\nXid: 2-0x" + xid + "\n";
     };
     std::ofstream(ProductFolder() + "/CorruptArchive.log", std::ios::binary)
-        << record("84", "20", "0000abcd")
-        << "Reason: 3\nFileId: zz\n"                    // a damaged record
-        << record("10", "20", "0000beef")                // the block would start before the file
-        << record("4000000000", "20", "0000beef")        // past the end of the file
-        << record("84", "20", "00000bad");              // no dump
+        << std::string(text, static_cast<size_t>(length))  // as the archive layer writes it
+        << "Reason: 3\nFileId: zz\n"                        // a damaged record
+        << record(id, "10", "0000beef")                     // the block would start before the file
+        << record(id, "4000000000", "0000beef")             // past the end of the file
+        << record("7fff0003", "84", "0000beef")             // no manifest lists the file
+        << record(id, "84", "00000bad");                    // no dump
     const RunResult run = Run(Args({"-image", "-analyze"}));
     EXPECT_EQ(run.code, 0) << run.err;
     const std::string report = ReadFile(ProductFolder() + "/CorruptAnalysis.txt");
     EXPECT_EQ(report.rfind("[spoiler]\r\nOnly showing a maximum of 16 results for each of a maximum of 16 files "
                            "(out of 4 total)\r\n", 0), 0u) << report;
-    char header[96];
-    snprintf(header, sizeof header, "Analyzing corruption of 0x%08x:0x%08x... (Corrupt-0000abcd.dat)", file.fileId,
-             file.fileId);
+    char header[160];
+    snprintf(header, sizeof header,
+             "Analyzing corruption of 0x%08x:0x%08x... (Corrupt-0000abcd.dat)\r\n"
+             "Uncompressed length is %zu bytes (%u compressed)\r\n",
+             file.fileId, file.baseId, plain.size(), packedBytes);
     EXPECT_NE(report.find(header), std::string::npos) << report;
     EXPECT_NE(report.find("Found corruption [0x00000010]\r\n"), std::string::npos) << report;
     EXPECT_NE(report.find("Difference:   00008100 \r\n"), std::string::npos) << report;
@@ -610,6 +830,7 @@ TEST_F(MainClientContentTest, TheAnalyserComparesLoggedBlocksWithTheServersCopyA
         << report;
     EXPECT_NE(report.find("Skipping"), std::string::npos) << report;
     EXPECT_EQ(report.find("... (Corrupt-0000beef.dat)"), std::string::npos) << report;
+    EXPECT_EQ(report.find("7fff0003"), std::string::npos) << report;
     EXPECT_NE(report.find("Couldn't find 'Corrupt-00000bad.dat' -- skipping it"), std::string::npos) << report;
     EXPECT_NE(report.find("[/spoiler]\r\n"), std::string::npos) << report;
 }

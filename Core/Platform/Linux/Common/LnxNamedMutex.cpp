@@ -4,10 +4,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Env.h"
@@ -106,6 +110,33 @@ bool CNamedMutex::Release() {
         return false;
     m_owned = false;
     return flock(m_fd.Get(), LOCK_UN) == 0;
+}
+
+uint32_t CNamedMutex::FindHolder() const {
+    struct stat file = {};
+    if (!m_fd || fstat(m_fd.Get(), &file) != 0)
+        return 0;
+    FILE* locks = fopen("/proc/locks", "re");
+    if (!locks)
+        return 0;
+    // "<n>: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF";
+    // lines of waiters carry "->" after the number and are skipped.
+    uint32_t holder = 0;
+    char line[256];
+    while (!holder && fgets(line, sizeof line, locks)) {
+        char kind[16], mode[16], access[16];
+        long pid = 0;
+        unsigned major = 0, minor = 0;
+        unsigned long long inode = 0;
+        if (strstr(line, "->") ||
+            sscanf(line, "%*u: %15s %15s %15s %ld %x:%x:%llu", kind, mode, access, &pid, &major, &minor, &inode) != 7)
+            continue;
+        if (strcmp(kind, "FLOCK") == 0 && pid > 0 && inode == file.st_ino && major == ::major(file.st_dev) &&
+            minor == ::minor(file.st_dev))
+            holder = static_cast<uint32_t>(pid);
+    }
+    fclose(locks);
+    return holder;
 }
 
 void CNamedMutex::Close() {

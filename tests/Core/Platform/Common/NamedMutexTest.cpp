@@ -57,11 +57,13 @@ TEST(NamedMutex, AHolderInAnotherProcessExcludesUntilItDies) {
     EXPECT_FALSE(mutex.IsOwned());
     EXPECT_FALSE(mutex.Wait(30));
     EXPECT_FALSE(mutex.Release());
+    EXPECT_EQ(mutex.FindHolder(), static_cast<uint32_t>(holder.GetId()));
 
     // The holder ends without releasing anything: the waiter gets it.
     kill(holder.GetId(), SIGKILL);
     EXPECT_TRUE(mutex.Wait(NAMED_MUTEX_WAIT_INFINITE));
     EXPECT_TRUE(mutex.IsOwned());
+    EXPECT_EQ(mutex.FindHolder(), static_cast<uint32_t>(getpid()));
 
     // A second holder in this process is excluded as well, until release.
     CNamedMutex other;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Core/Common/Prop.h"
+#include "Core/Platform/Common/Log.h"
 #include "Engine/Event/Evt.h"
 #include "Services/Asset/Downloader/AssetDownloader.h"
 #include "Services/Asset/Http/AssetHttpRequest.h"
@@ -143,5 +144,38 @@ TEST_F(LaunchManifestHelperTest, APreparationAskedForEarlyStartsOnceInitialisedA
     helper->RemoveListener(&listener);
     EXPECT_EQ(MhGetHelperCount(), 1u);
     MhProcessFrame();
+    EXPECT_EQ(MhGetHelperCount(), 0u);
+}
+
+namespace {
+
+std::u16string s_helperLog;
+void CaptureHelperLog(int, const char16_t* text) { s_helperLog += text; }
+
+}  // namespace
+
+// A listener that is still registered when its helper goes is a leak the
+// log names; one that left in time is not.
+TEST_F(LaunchManifestHelperTest, AListenerLeftOnAGoneHelperIsReportedAsALeak) {
+    Publish(1);
+    CHelperListener tidy, forgotten;
+    for (CHelperListener* listener : {&tidy, &forgotten}) {
+        CManifestHelper* helper = MhHelperCreateForMap(u"Forest");
+        ASSERT_NE(helper, nullptr);
+        helper->AddListener(listener);
+        helper->AddListener(listener);  // added once
+        helper->Release();
+        EXPECT_EQ(listener->heard, std::vector<std::string>{"released"});
+        if (listener == &tidy)
+            helper->RemoveListener(listener);
+        s_helperLog.clear();
+        LogRegisterCallback(CaptureHelperLog);
+        MhProcessFrame();
+        LogUnregisterCallback(CaptureHelperLog);
+        EXPECT_EQ(s_helperLog.find(u"TagList Leak: TTagList<struct IManifestHelperNotify>::~TTagList") !=
+                      std::u16string::npos,
+                  listener == &forgotten)
+            << std::string(s_helperLog.begin(), s_helperLog.end());
+    }
     EXPECT_EQ(MhGetHelperCount(), 0u);
 }
