@@ -87,6 +87,13 @@ void PortalCliLogin(const char16_t* loginName, const char16_t* password, int lan
 void PortalCliLoginWithToken(const char16_t* loginName, uint32_t tokenVersion, const void* sealed,
                              unsigned sealedBytes, int language, IPortalCliAuthNotify* result,
                              const PortalCliProvider* provider);
+// Resumes the last successful login once the link is up (unless the portal
+// client is stopped): it offers that login's TLS session, which the portal
+// ties to the login; when the portal does not resume that session, the
+// login's user id and resume token go instead. The saved session is used
+// once. The listeners hear OnResumed or OnLoginFailed (code 7 when nothing
+// is saved). A logged-in session whose link goes does this by itself.
+void PortalCliResume();
 // Resumes a login by user id and resume token once the link is up (unless
 // the portal client is stopped); the listeners hear OnResumed or
 // OnLoginFailed. A logged-in session whose link goes does this by itself.

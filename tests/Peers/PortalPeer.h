@@ -13,7 +13,10 @@
 // After answering "Auth/StartTls" with a body the peer runs OpenSSL's TLS
 // 1.2 server (SSL_accept) on the same connection, with the test authority's
 // chain for "portal.test" (the client trusts TlsTestStandardChain); every
-// later byte of that connection is TLS.
+// later byte of that connection is TLS. The server keeps its TLS sessions
+// (ids, no tickets), so a client may resume one; a request on a connection
+// whose TLS resumed a session answers what AnswerResumed set for its path,
+// when set.
 
 #include <openssl/ssl.h>
 
@@ -34,9 +37,14 @@ public:
     CPortalPeer& operator=(const CPortalPeer&) = delete;
     uint16_t Port() const { return m_sts.Port(); }
     void Answer(const std::string& path, PortalPeerKind kind, const std::string& body = "", int code = 0);
+    void AnswerResumed(const std::string& path, PortalPeerKind kind, const std::string& body = "", int code = 0);
+    // The server forgets the TLS sessions it keeps: no later handshake
+    // resumes one.
+    void ForgetTlsSessions();
     // The n-th request with this command: its body as pugixml writes it back
     // unformatted ("" without body); false after the limit.
-    bool WaitFor(const std::string& command, StsPeerMessage* out, std::string* body = nullptr, unsigned nth = 0);
+    bool WaitFor(const std::string& command, StsPeerMessage* out, std::string* body = nullptr, unsigned nth = 0,
+                 int limitMs = 20000);
     void SendEvent(const std::string& protocol, const std::string& command, const std::string& body);
     void Drop() { m_sts.DropAll(); }
     unsigned Connections() { return m_sts.Connections(); }
@@ -44,6 +52,8 @@ public:
     // Handshakes completed and failed after StartTls.
     int TlsHandshakes() const { return m_tlsHandshakes.load(); }
     int TlsFailures() const { return m_tlsFailures.load(); }
+    // Handshakes that resumed a session.
+    int TlsResumed() const { return m_tlsResumed.load(); }
 
 private:
     struct Answer_ {
@@ -57,7 +67,10 @@ private:
     CStsPeer m_sts;
     std::mutex m_lock;
     std::map<std::string, Answer_> m_answers;
+    std::map<std::string, Answer_> m_resumedAnswers;
+    std::map<int, bool> m_resumedFds;  // connections whose TLS resumed a session
     SSL_CTX* m_tlsContext = nullptr;  // made on the first StartTls, under m_lock
     std::atomic<int> m_tlsHandshakes{0};
     std::atomic<int> m_tlsFailures{0};
+    std::atomic<int> m_tlsResumed{0};
 };

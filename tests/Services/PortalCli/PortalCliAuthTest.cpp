@@ -76,6 +76,7 @@ class CLoggedOut final : public IPortalCliEventNotify {
 public:
     void OnLoggedOut() override { loggedOut = true; }
     void OnResumed() override { resumed = true; }
+    void OnLoginFailed(const PortalCliShortError& error) override { failedCode = error.code; }
     void OnPasswordToken(uint32_t tokenVersion, const uint8_t* bytes, unsigned count) override {
         std::lock_guard<std::mutex> lock(m_lock);
         version = tokenVersion;
@@ -87,6 +88,7 @@ public:
     }
     std::atomic<bool> loggedOut{false};
     std::atomic<bool> resumed{false};
+    std::atomic<int> failedCode{-1};
     std::atomic<uint32_t> version{99};
 
 private:
@@ -258,14 +260,17 @@ TEST_F(PortalCliAuthTest, RepliesThatEndOrPauseTheLogin) {
         CAuthResult login;
         PortalCliLogin(u"ann", PASSWORD, -1, &login, nullptr);
         EXPECT_EQ(Joined(login.WaitFor(c.until)), c.expected) << c.name;
-        if (c.until != "release") {
-            PortalCliCloseSession();
-            EXPECT_EQ(Joined(login.WaitFor("release")), c.expected + " | " + c.closed + " | release") << c.name;
-        }
         if (c.closed == "error 42") {
+            // The caller hears the state before the wait goes out: the link
+            // closes once the wait is on the wire, so that the transport
+            // ends it.
             std::string body;
             EXPECT_TRUE(Peer().WaitFor("WaitForSsoAuthz", nullptr, &body)) << c.name;
             EXPECT_EQ(body, "<Request><RequestId>r1</RequestId></Request>") << c.name;
+        }
+        if (c.until != "release") {
+            PortalCliCloseSession();
+            EXPECT_EQ(Joined(login.WaitFor("release")), c.expected + " | " + c.closed + " | release") << c.name;
         }
     }
 }
@@ -308,32 +313,100 @@ TEST_F(PortalCliAuthTest, PromptAnswersFinishTheLogin) {
                         "</InputId><InputValue>Rex</InputValue></AuthPromptInput></Request>");
 }
 
-TEST_F(PortalCliAuthTest, ALoggedInSessionWhoseLinkGoesResumesWithItsToken) {
+namespace {
+
+// How the portal takes the resume after a logged-in session's link went.
+struct ResumeCase {
+    const char* name;
+    bool forgetSessions;     // the server no longer keeps the TLS session
+    bool refuseSession;      // the server refuses the login its resumed session carries
+    int resumedHandshakes;   // the resume's handshake resumed the session
+    bool byToken;            // the resume token went out
+};
+
+const ResumeCase RESUME_CASES[] = {
+    {"ByTlsSession", false, false, 1, false},
+    {"TokenWhenTheServerForgotTheSession", true, false, 0, true},
+    {"TokenWhenTheServerRefusesTheSession", false, true, 1, true},
+};
+
+}  // namespace
+
+TEST_F(PortalCliAuthTest, ALoggedInSessionWhoseLinkGoesResumesByTlsSessionThenToken) {
     constexpr char RESUME_G[] = "11111111-2222-3333-4444-555555555555";
-    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
-    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
-                  std::string("<Reply><UserId>") + USER_G + "</UserId><ResumeToken>" + RESUME_G +
-                      "</ResumeToken></Reply>");
-    Peer().Answer("Auth/Resume", PORTAL_PEER_BODY, std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
+    for (const ResumeCase& c : RESUME_CASES) {
+        if (&c != RESUME_CASES) {
+            Stop();
+            Start();
+        }
+        Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+        Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                      std::string("<Reply><UserId>") + USER_G + "</UserId><ResumeToken>" + RESUME_G +
+                          "</ResumeToken></Reply>");
+        // Only a connection that resumed the TLS session is logged in
+        // without a credential.
+        if (c.refuseSession)
+            Peer().AnswerResumed("Auth/StartSsoLogin", PORTAL_PEER_ERROR, "", 3005);
+        else
+            Peer().AnswerResumed("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                                 std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
+        Peer().Answer("Auth/Resume", PORTAL_PEER_BODY, std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
+        CLoggedOut listener;
+        PortalCliRegisterListener(&listener);
+        CAuthResult login;
+        PortalCliLogin(u"ann", PASSWORD, -1, &login, nullptr);
+        login.WaitFor("release");
+        ASSERT_EQ(Peer().TlsHandshakes(), 1) << c.name;
+        if (c.forgetSessions)
+            Peer().ForgetTlsSessions();
+
+        Peer().Drop();
+        // The link comes back after the reconnect delay, on the STS clock.
+        EXPECT_TRUE(TestWaitUntil([&] {
+            CFakeClock::AdvanceMs(500);
+            StsTimerWake();
+            return listener.resumed.load();
+        })) << c.name;
+        EXPECT_EQ(Peer().TlsHandshakes(), 2) << c.name;
+        EXPECT_EQ(Peer().TlsResumed(), c.resumedHandshakes) << c.name;
+        std::string body;
+        if (c.resumedHandshakes) {
+            // The resumed TLS session says who this is: no credential.
+            ASSERT_TRUE(Peer().WaitFor("StartSsoLogin", nullptr, &body, 1)) << c.name;
+            EXPECT_EQ(body, "<Request><Provider>Hx</Provider><LoginName/><Scopes>_self full_economy</Scopes>"
+                            "</Request>")
+                << c.name;
+        }
+        EXPECT_EQ(Peer().WaitFor("Resume", nullptr, &body, 0, c.byToken ? 20000 : 200), c.byToken) << c.name;
+        if (c.byToken) {
+            EXPECT_EQ(body, std::string("<Request><UserId>") + USER_G + "</UserId><ResumeToken>" + RESUME_G +
+                                "</ResumeToken><Scopes>_self full_economy</Scopes></Request>")
+                << c.name;
+        }
+        PortalCliUnregisterListener(&listener);
+    }
+}
+
+TEST_F(PortalCliAuthTest, AResumeWithNothingSavedFailsAndALogoutLeavesNothingToResume) {
     CLoggedOut listener;
     PortalCliRegisterListener(&listener);
-    CAuthResult login;
+    PortalCliResume();
+    EXPECT_EQ(listener.failedCode.load(), 7);
+
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                  std::string("<Reply><UserId>") + USER_G +
+                      "</UserId><ResumeToken>11111111-2222-3333-4444-555555555555</ResumeToken></Reply>");
+    Peer().Answer("Auth/LogoutMyClient", PORTAL_PEER_PASS);
+    CAuthResult login, logout;
     PortalCliLogin(u"ann", PASSWORD, -1, &login, nullptr);
     login.WaitFor("release");
-    ASSERT_EQ(Peer().TlsHandshakes(), 1);
-
-    Peer().Drop();
-    // The link comes back after the reconnect delay, on the STS clock.
-    EXPECT_TRUE(TestWaitUntil([&] {
-        CFakeClock::AdvanceMs(500);
-        StsTimerWake();
-        return listener.resumed.load();
-    }));
-    EXPECT_EQ(Peer().TlsHandshakes(), 2);
-    std::string body;
-    ASSERT_TRUE(Peer().WaitFor("Resume", nullptr, &body));
-    EXPECT_EQ(body, std::string("<Request><UserId>") + USER_G + "</UserId><ResumeToken>" + RESUME_G +
-                        "</ResumeToken><Scopes>_self full_economy</Scopes></Request>");
+    PortalCliLogout(&logout);
+    EXPECT_EQ(Joined(logout.WaitFor("release")), "error 0 | release");
+    listener.failedCode = -1;
+    PortalCliResume();
+    EXPECT_EQ(listener.failedCode.load(), 7);
+    EXPECT_EQ(Peer().TlsHandshakes(), 1);
     PortalCliUnregisterListener(&listener);
 }
 
