@@ -4,7 +4,12 @@
 #include "Services/PortalCli/PortalCliAuth.h"
 
 #include <gtest/gtest.h>
+#include <openssl/bn.h>
+#include <openssl/evp.h>
+#include <openssl/srp.h>
+#include <pugixml.hpp>
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -14,6 +19,8 @@
 #include "Services/Base64/Base64.h"
 #include "Services/Crypt/CptProtect.h"
 #include "Core/Platform/Common/Address.h"
+#include "Services/PortalCli/PortalCliAuthRequests.h"
+#include "Services/PortalHelpers/PhCommon.h"
 #include "Services/PortalHelpers/PhStore.h"
 #include "Services/StsLib/StsAddress.h"
 #include "Services/TlsRsa/TrX509.h"
@@ -576,6 +583,175 @@ TEST_F(PortalCliAuthTest, AnAccountCreatedDuringTheLoginFinishesIt) {
     std::string body;
     ASSERT_TRUE(Peer().WaitFor("CreateSsoAccount", nullptr, &body));
     EXPECT_EQ(body, "<Request><UserCenter>2</UserCenter><UserName>Ann</UserName><Language>ko</Language></Request>");
+}
+
+}  // namespace PortalCliAuthTestLocal
+
+namespace PortalCliAuthTestLocal {
+
+namespace {
+
+// ---- The password hashes as OpenSSL computes them ----
+
+std::string OracleDigest(const EVP_MD* md, const std::string& data) {
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned bytes = 0;
+    EVP_Digest(data.data(), data.size(), out, &bytes, md, nullptr);
+    return std::string(reinterpret_cast<const char*>(out), bytes);
+}
+
+std::string OracleLower(std::string text) {
+    for (char& c : text)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    return text;
+}
+
+// The legacy hash: SHA-1 of the password, then the lower-case login name,
+// as UTF-16LE (ASCII test texts), kept as the five state words each stored
+// least significant byte first.
+std::string OracleLegacyHash(const std::string& name, const std::string& password) {
+    std::string wide;
+    for (char c : password + OracleLower(name)) {
+        wide += c;
+        wide += '\0';
+    }
+    std::string digest = OracleDigest(EVP_sha1(), wide);
+    for (size_t i = 0; i + 4 <= digest.size(); i += 4)
+        std::reverse(digest.begin() + static_cast<long>(i), digest.begin() + static_cast<long>(i) + 4);
+    return digest;
+}
+
+// The digest of (name, password) of each password type.
+std::string OraclePasswordDigest(uint32_t type, const std::string& name, const std::string& password) {
+    if (type == PH_PASSWORD_SRP)
+        return OracleDigest(EVP_sha256(), name + ":" + password);
+    return OracleDigest(EVP_sha1(), OracleLower(name) + ":" + password);
+}
+
+// The srp2 verifier of RFC 5054's 1024-bit group for the salt, by OpenSSL's
+// SRP functions (deprecated in OpenSSL 3, kept as the reference here).
+std::string OracleSrp2Verifier(const std::string& name, const std::string& password, const std::string& salt) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    const SRP_gN* group = SRP_get_default_gN("1024");
+    BIGNUM* s = BN_bin2bn(reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()), nullptr);
+    BIGNUM* v = nullptr;
+    std::string out;
+    if (group && SRP_create_verifier_BN(OracleLower(name).c_str(), password.c_str(), &s, &v, group->N, group->g)) {
+        out.resize(static_cast<size_t>(BN_num_bytes(v)));
+        BN_bn2bin(v, reinterpret_cast<unsigned char*>(out.data()));
+    }
+    BN_clear_free(v);
+    BN_free(s);
+#pragma GCC diagnostic pop
+    return out;
+}
+
+std::string RequestElement(const std::string& xml, const char* name) {
+    pugi::xml_document doc;
+    doc.load_string(xml.c_str());
+    return doc.child("Request").child(name).text().get();
+}
+
+std::string Unbase64(const std::string& text) {
+    TArray<uint8_t> bytes;
+    Base64DecodeToArray(&bytes, text.c_str(), static_cast<unsigned>(text.size()));
+    return std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Count());
+}
+
+std::string Opened(const std::string& sealed) {
+    TArray<uint8_t> plain;
+    if (!CryptUnprotectBytes(sealed.data(), static_cast<unsigned>(sealed.size()), &plain))
+        return "(does not open)";
+    return std::string(reinterpret_cast<const char*>(plain.Data()), plain.Count());
+}
+
+class CPassFail final : public IPortalCliResultNotify {
+public:
+    void AddRef() override {}
+    void Release() override {}
+    void OnResult(const StsError& error) override { code = static_cast<int>(error.code); }
+    std::atomic<int> code{-1};
+};
+
+}  // namespace
+
+TEST_F(PortalCliAuthTest, PasswordHashesReachThePortalAsOpenSslComputesThem) {
+    const std::string password = "s3cret-Pass";
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    // An srp token: the login upgrades the account to srp2.
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                  std::string("<Reply><UserId>") + USER_G +
+                      "</UserId><PasswordToken>BQYH</PasswordToken><PasswordTokenVersion>srp</PasswordTokenVersion>"
+                      "</Reply>");
+    Peer().Answer("Auth/ChangeMyPassword", PORTAL_PEER_PASS);
+    Peer().Answer("Auth/ChangeMyLoginName", PORTAL_PEER_PASS);
+    CLoggedOut listener;
+    PortalCliRegisterListener(&listener);
+    PortalCliProvider provider;
+    provider.name = "Portal";
+    CAuthResult login;
+    PortalCliLogin(u"Ann", PASSWORD, -1, &login, &provider);
+    EXPECT_EQ(Joined(login.WaitFor("release")), std::string("provider Portal | in ") + USER_G + " 0 portal.test | release");
+
+    std::string body;
+    ASSERT_TRUE(Peer().WaitFor("ChangeMyPassword", nullptr, &body));
+    EXPECT_EQ(RequestElement(body, "OldPasswordHash"), "BQYH");
+    EXPECT_EQ(RequestElement(body, "OldPasswordType"), "srp");
+    EXPECT_EQ(RequestElement(body, "PasswordType"), "srp2");
+    const std::string salt = Unbase64(RequestElement(body, "Salt"));
+    EXPECT_EQ(salt.size(), 8u);
+    EXPECT_TRUE(Unbase64(RequestElement(body, "Verifier")) == OracleSrp2Verifier("Ann", password, salt));
+    EXPECT_TRUE(Unbase64(RequestElement(body, "Vl1PasswordHash")) == OracleLegacyHash("Ann", password));
+    // Once the portal agrees, the srp2 token is announced (sealed).
+    EXPECT_TRUE(TestWaitUntil([&] { return listener.version.load() == PH_PASSWORD_SRP2; }));
+    EXPECT_TRUE(Opened(listener.Sealed()) == OraclePasswordDigest(PH_PASSWORD_SRP2, "Ann", password));
+
+    // A login name change carries the hashes of both names in the type asked.
+    for (const uint32_t type : {PH_PASSWORD_SRP, PH_PASSWORD_SRP2}) {
+        CPassFail rename;
+        PortalCliChangeMyLoginName(u"Ann", PASSWORD, type, u"Bea", &rename);
+        EXPECT_TRUE(TestWaitUntil([&] { return rename.code.load() == 0; })) << type;
+        ASSERT_TRUE(Peer().WaitFor("ChangeMyLoginName", nullptr, &body, type == PH_PASSWORD_SRP ? 0 : 1)) << type;
+        EXPECT_EQ(RequestElement(body, "LoginName"), "Bea");
+        EXPECT_EQ(RequestElement(body, "PasswordType"), PhCommonGetPasswordTypeName(type));
+        EXPECT_EQ(RequestElement(body, "OldPasswordType"), PhCommonGetPasswordTypeName(type));
+        EXPECT_TRUE(Unbase64(RequestElement(body, "PasswordHash")) == OraclePasswordDigest(type, "Bea", password))
+            << type;
+        EXPECT_TRUE(Unbase64(RequestElement(body, "OldPasswordHash")) == OraclePasswordDigest(type, "Ann", password))
+            << type;
+        EXPECT_TRUE(Unbase64(RequestElement(body, "Vl1PasswordHash")) == OracleLegacyHash("Bea", password)) << type;
+    }
+    PortalCliUnregisterListener(&listener);
+}
+
+TEST_F(PortalCliAuthTest, APasswordUpgradeTheServerRefusesIsLoggedAndAnnouncesNothing) {
+    CLogCapture logs;
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                  std::string("<Reply><UserId>") + USER_G +
+                      "</UserId><PasswordToken>BQYH</PasswordToken><PasswordTokenVersion>vl1</PasswordTokenVersion>"
+                      "</Reply>");
+    Peer().Answer("Auth/ChangeMyPassword", PORTAL_PEER_ERROR, "", 3001);
+    CLoggedOut listener;
+    PortalCliRegisterListener(&listener);
+    PortalCliProvider provider;
+    provider.name = "Portal";
+    CAuthResult login;
+    PortalCliLogin(u"Ann", PASSWORD, -1, &login, &provider);
+    login.WaitFor("release");
+    std::string body;
+    ASSERT_TRUE(Peer().WaitFor("ChangeMyPassword", nullptr, &body));
+    EXPECT_EQ(RequestElement(body, "OldPasswordType"), "vl1");
+    bool logged = false;
+    EXPECT_TRUE(TestWaitUntil([&] {
+        for (const std::string& line : CLogCapture::Take())
+            logged = logged || line.find("Failed to upgrade password") != std::string::npos;
+        return logged;
+    }));
+    // Only the token of the login reply was announced.
+    EXPECT_EQ(listener.version.load(), PH_PASSWORD_VL1);
+    PortalCliUnregisterListener(&listener);
 }
 
 }  // namespace PortalCliAuthTestLocal
