@@ -68,6 +68,9 @@ TArray<uint8_t> s_savedTls;
 Guid s_savedUserId;
 Guid s_savedResumeToken;
 
+// The integrated authentication's contexts; none on this system.
+std::atomic<PortalCliNtlmFactory> s_ntlmFactory{nullptr};
+
 // Forgets what a resume would use (a logout, a new login).
 void PortalAuthForgetResume() {
     CCriticalSectionScope scope(s_authLock);
@@ -260,6 +263,7 @@ public:
     // Answers the result with a failure; the session stops being current.
     void Fail(const StsError& error) {
         m_password.Wipe();
+        DestroyNtlm();
         bool queued;
         {
             CCriticalSectionScope scope(m_qmLock);
@@ -362,6 +366,7 @@ public:
         }
     }
     void OnClosed(ITlsSession*) override {
+        DestroyNtlm();
         // The TLS client calls no more: its hold on the session ends.
         Release();
     }
@@ -389,6 +394,7 @@ private:
         PortalWipe(m_token.Data(), m_token.Count());
         PortalWipe(m_tlsData.Data(), m_tlsData.Count());
         PortalWipe(m_offerTls.Data(), m_offerTls.Count());
+        DestroyNtlm();
         if (m_tls)
             m_tls->Release();
     }
@@ -406,6 +412,58 @@ private:
             return false;
         dropped->Release();
         return true;
+    }
+
+    // Creates the integrated login's context and its first token; false
+    // (answered) when there is none or it fails.
+    bool StartNtlm(TArray<uint8_t>* firstToken) {
+        const char* name = m_loginName.Str();
+        const char* slash = StrChr(name, '\\');
+        const PortalCliNtlmFactory factory = s_ntlmFactory.load(std::memory_order_acquire);
+        if (!factory) {
+            LogPrintfA(LOG_ERROR, "portal: the domain login needs a password or a token: integrated (NTLM) "
+                                  "authentication is not available on this system");
+            Fail(PortalAuthError(PORTAL_AUTH_ERROR_TOO_LONG, __LINE__));
+            return false;
+        }
+        TString<char> user(slash + 1);
+        if (char* end = StrChr(user.Data(), ';'))
+            *end = 0;
+        DestroyNtlm();
+        m_ntlm = factory(name, static_cast<unsigned>(slash - name), user.Str());
+        if (!m_ntlm) {
+            Fail(PortalAuthError(PORTAL_AUTH_ERROR_TOO_LONG, __LINE__));
+            return false;
+        }
+        if (!m_ntlm->NextToken(nullptr, 0, firstToken)) {
+            const uint32_t code = m_ntlm->ErrorCode();
+            DestroyNtlm();
+            Fail(PortalAuthError(code, __LINE__));
+            return false;
+        }
+        return true;
+    }
+    // The portal's token of the integrated login: the context's answer goes
+    // back (a long wait: the user may be asked).
+    void NtlmStep(const char* keyText, unsigned keyChars) {
+        TArray<uint8_t> in, out;
+        Base64DecodeToArray(&in, keyText, keyChars);
+        const bool answered = m_ntlm->NextToken(in.Data(), in.Count(), &out);
+        PortalWipe(in.Data(), in.Count());
+        if (!answered) {
+            const uint32_t code = m_ntlm->ErrorCode();
+            DestroyNtlm();
+            return Fail(PortalAuthError(code, __LINE__));
+        }
+        CInetMsgOut msg;
+        PortalCliAuthBuildUpgradeKeyData(&msg, out.Data(), out.Count());
+        PortalWipe(out.Data(), out.Count());
+        Send(&msg, AUTH_STEP_LOGIN, PORTAL_AUTH_WAIT_TIMEOUT_MS);
+    }
+    void DestroyNtlm() {
+        if (m_ntlm)
+            m_ntlm->Destroy();
+        m_ntlm = nullptr;
     }
 
     bool HaveResumeToken() const { return !PhGuidIsZero(m_userId) && !PhGuidIsZero(m_resumeToken); }
@@ -558,12 +616,12 @@ private:
     }
 
     void StartLogin() {
+        TArray<uint8_t> keyData;
         if (m_password.IsEmpty() && !m_token.Count() && StrChr(m_loginName.Str(), '\\')) {
-            // A domain login without password or token would go by the
-            // system's integrated authentication, which this platform lacks.
-            LogPrintfA(LOG_ERROR, "portal: the domain login needs a password or a token: integrated (NTLM) "
-                                  "authentication is not available on this system");
-            return Fail(PortalAuthError(PORTAL_AUTH_ERROR_TOO_LONG, __LINE__));
+            // A domain login without password or token goes by the system's
+            // integrated authentication.
+            if (!StartNtlm(&keyData))
+                return;
         }
         const char* provider = m_provider.Length() ? m_provider.Str() : "Portal";
         if (IPortalCliAuthNotify* result = m_result.load(std::memory_order_acquire))
@@ -573,6 +631,8 @@ private:
         credential.token = m_token.Data();
         credential.tokenBytes = m_token.Count();
         credential.tokenVersion = m_tokenVersion;
+        credential.keyData = keyData.Data();
+        credential.keyDataBytes = keyData.Count();
         CInetMsgOut msg;
         PortalCliAuthBuildStartSsoLogin(&msg, provider, m_loginName.Str(), m_language, credential, m_savePassword);
         // The password stays (wiped memory) until the last reply: a login
@@ -600,6 +660,10 @@ private:
             result->OnAuthState(PORTAL_AUTH_TYPE_MULTI_INPUT);
             return;
         }
+        unsigned keyChars = 0;
+        const char* keyText = XmlChildText(body, "KeyData", "", &keyChars);
+        if (keyText[0] && m_ntlm)
+            return NtlmStep(keyText, keyChars);
         if (const char* typeText = XmlChildText(body, "AuthType", nullptr)) {
             uint32_t type = PortalCliAuthTypeFromName(typeText);
             if (type == PORTAL_AUTH_TYPE_EMAIL && XmlChild(body, "AuthPromptInput"))
@@ -638,6 +702,7 @@ private:
         if (GuidFromStr(XmlChildText(body, "ResumeToken", ""), &resumeToken))
             m_resumeToken = resumeToken;
         m_userId = userId;
+        DestroyNtlm();
         const uint32_t version = AnnounceToken(body);
         if (version != PH_PASSWORD_SRP2 && version != PH_PASSWORD_UNKNOWN && version != PH_PASSWORD_SSO_TOKEN &&
             !m_password.IsEmpty() && (!m_provider.Length() || StrCmp(m_provider.Str(), "Portal") == 0))
@@ -722,6 +787,7 @@ private:
     Guid m_userId = {};
     Guid m_resumeToken = {};
     bool m_resuming = false;
+    IPortalCliNtlmContext* m_ntlm = nullptr;  // the integrated login's context
     // The TLS session of this login (sealed, for a later resume); whether
     // the handshake resumed the offered one; the sealed session to offer;
     // whether this session is a resume that offers one.
@@ -1088,6 +1154,8 @@ void PortalCliRefuseRequest(IPortalCliAuthNotify* result) {
     ASSERT(result);
     PortalAuthAnswerShort(result, PORTAL_AUTH_ERROR_TOO_LONG, __LINE__);
 }
+
+void PortalCliSetNtlmFactory(PortalCliNtlmFactory factory) { s_ntlmFactory.store(factory, std::memory_order_release); }
 
 bool PortalCliTokenIsReadable(const void* sealed, unsigned sealedBytes) {
     TArray<uint8_t> plain;

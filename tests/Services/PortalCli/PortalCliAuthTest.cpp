@@ -568,6 +568,64 @@ TEST_F(PortalCliAuthTest, ADomainLoginWithoutPasswordOrTokenEndsWithAClearReason
     EXPECT_TRUE(said);
 }
 
+namespace {
+
+// A scripted integrated-authentication context (this system has no real
+// one): its first token is "N1", it answers the portal's "S1" with "N2" and
+// fails on anything else with code 1326.
+class CScriptedNtlm final : public IPortalCliNtlmContext {
+public:
+    void Destroy() override { s_destroyed.fetch_add(1); }
+    bool NextToken(const uint8_t* in, unsigned inBytes, TArray<uint8_t>* out) override {
+        const std::string given(reinterpret_cast<const char*>(in), inBytes);
+        const char* answer = !in ? "N1" : given == "S1" ? "N2" : nullptr;
+        if (!answer)
+            return false;
+        out->Assign(reinterpret_cast<const uint8_t*>(answer), 2);
+        return true;
+    }
+    uint32_t ErrorCode() const override { return 1326; }
+
+    static inline std::atomic<int> s_destroyed{0};
+    static inline std::string s_made;
+};
+
+IPortalCliNtlmContext* ScriptedNtlmCreate(const char* loginName, unsigned domainChars, const char* user) {
+    static CScriptedNtlm context;
+    CScriptedNtlm::s_made = std::string(loginName, domainChars) + "|" + user;
+    return &context;
+}
+
+}  // namespace
+
+TEST_F(PortalCliAuthTest, ADomainLoginSpeaksThroughTheIntegratedContextWhenTheSystemHasOne) {
+    PortalCliSetNtlmFactory(ScriptedNtlmCreate);
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    // "S1", then the login's end; a second round gets "S2", which fails.
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY, "<Reply><KeyData>UzE=</KeyData></Reply>");
+    Peer().Answer("Auth/UpgradeSsoLogin", PORTAL_PEER_BODY, std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
+    CScriptedNtlm::s_destroyed = 0;
+    CAuthResult login;
+    PortalCliLogin(u"CORP\\ann;x", u"", -1, &login, nullptr);
+    EXPECT_EQ(Joined(login.WaitFor("release")), std::string("provider Portal | in ") + USER_G + " 0 portal.test | release");
+    EXPECT_EQ(CScriptedNtlm::s_made, "CORP|ann");
+    EXPECT_EQ(CScriptedNtlm::s_destroyed.load(), 1);
+    std::string body;
+    ASSERT_TRUE(Peer().WaitFor("StartSsoLogin", nullptr, &body));
+    EXPECT_NE(body.find("<KeyData>TjE=</KeyData>"), std::string::npos) << body;
+    ASSERT_TRUE(Peer().WaitFor("UpgradeSsoLogin", nullptr, &body));
+    EXPECT_EQ(body, "<Request><KeyData>TjI=</KeyData></Request>");
+
+    Stop();
+    Start();
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY, "<Reply><KeyData>UzI=</KeyData></Reply>");
+    CAuthResult refused;
+    PortalCliLogin(u"CORP\\ann", u"", -1, &refused, nullptr);
+    EXPECT_EQ(Joined(refused.WaitFor("release")), "provider Portal | error 1326 | release");
+    PortalCliSetNtlmFactory(nullptr);
+}
+
 TEST_F(PortalCliAuthTest, AnAccountCreatedDuringTheLoginFinishesIt) {
     Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
     Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY, "<Reply><AuthType>Totp</AuthType></Reply>");
