@@ -417,6 +417,24 @@ TEST_F(PortalCliAuthTest, AResumeWithNothingSavedFailsAndALogoutLeavesNothingToR
     PortalCliUnregisterListener(&listener);
 }
 
+TEST_F(PortalCliAuthTest, ALinkThatGoesAtShutdownStartsNoResume) {
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                  std::string("<Reply><UserId>") + USER_G +
+                      "</UserId><ResumeToken>11111111-2222-3333-4444-555555555555</ResumeToken></Reply>");
+    CAuthResult login;
+    PortalCliLogin(u"ann", PASSWORD, -1, &login, nullptr);
+    login.WaitFor("release");
+    // The shutdown closes the logged-in link: a resume started then would
+    // outlive the client and log in on the next one's link.
+    Stop();
+    Start();
+    CAuthResult noSession;
+    PortalCliCreateSsoAccount(u"Ann", 2, -1, &noSession);
+    EXPECT_EQ(Joined(noSession.heard), "done 7 | release");
+    EXPECT_FALSE(Peer().WaitFor("StartTls", nullptr, nullptr, 0, 300));
+}
+
 TEST_F(PortalCliAuthTest, StoredTokenLoginSendsTheOpenedTokenOrIsRefusedAtOnce) {
     const uint8_t plain[] = {1, 2, 3, 250};
     TArray<uint8_t> sealed;
