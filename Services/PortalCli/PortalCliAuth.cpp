@@ -758,15 +758,21 @@ private:
     void LogoutReply(const StsError& error) {
         IPortalCliAuthNotify* result = m_logoutResult;
         m_logoutResult = nullptr;
+        bool dropped = false;
+        if (!error.code) {
+            // Nothing of the login is left to resume once the caller hears
+            // that it logged out.
+            PortalAuthForgetResume();
+            Unbind();
+            dropped = DropCurrent();
+        }
         if (result) {
             result->OnError(error);
             result->Release();
         }
         if (error.code)
             return;
-        PortalAuthForgetResume();
-        Unbind();
-        if (DropCurrent())
+        if (dropped)
             PortalAuthCloseLink();
         PortalCliNotifyLoggedOut();
     }
