@@ -5,9 +5,11 @@
 #include "Services/PortalCli/PortalCliAuth.h"
 
 #include <atomic>
+#include <cstring>
 #include <utility>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Collections/Dictionary.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -22,7 +24,9 @@
 #include "Services/PortalHelpers/PhCommon.h"
 #include "Services/RapidXml/XParser.h"
 #include "Services/StsInetSocket/StsInetSocket.h"
+#include "Services/StsLib/StsMain.h"
 #include "Services/StsLib/StsTimer.h"
+#include "Services/TlsSrp/TlsSrpClient.h"
 #include "Services/Tls/Tls.h"
 #include "Services/TlsRsa/TrClient.h"
 
@@ -50,9 +54,34 @@ PortalCliShortError PortalAuthShort(const StsError& error) {
 
 class CPortalCliAuth;
 
-// Guards the current session and the closed link.
+// Guards the current session, the bound sessions, the closed link and what
+// a resume needs.
 CCriticalSection s_authLock;
 CPortalCliAuth* s_currentAuth;  // referenced
+// The session bound to each link (referenced): a link that goes tells its
+// session, current or not.
+TDictionary<CStsInetSocket*, CPortalCliAuth*> s_auths;
+// What the last successful login leaves for a resume after its link goes:
+// the TLS session (sealed like a password token; taken, and so gone, by the
+// resume that offers it), the user id and the resume token.
+TArray<uint8_t> s_savedTls;
+Guid s_savedUserId;
+Guid s_savedResumeToken;
+
+// The integrated authentication's contexts; none on this system.
+std::atomic<PortalCliNtlmFactory> s_ntlmFactory{nullptr};
+
+// Forgets what a resume would use (a logout, a new login).
+void PortalAuthForgetResume() {
+    CCriticalSectionScope scope(s_authLock);
+    PortalWipe(s_savedTls.Data(), s_savedTls.Count());
+    s_savedTls.Free();
+    s_savedUserId = {};
+    s_savedResumeToken = {};
+}
+
+// The sealed TLS session data: the id's length, the id, the master secret.
+constexpr unsigned PORTAL_AUTH_TLS_DATA_MAX = 1 + TLS_SESSION_ID_LENGTH + TLS_MASTER_SECRET_LENGTH;
 // The link a session of this module closed, until it is gone: it is still
 // the portal client's current link while it closes, and a login that bound
 // to it would send into a link that never answers.
@@ -73,6 +102,15 @@ CStsInetSocket* PortalAuthUsableLink() {
     CStsInetSocket* link = PortalCliGetConnection();
     CCriticalSectionScope scope(s_authLock);
     return link == s_closedLink ? nullptr : link;
+}
+
+// Hands a token to the listeners, sealed with the user's key.
+void PortalAuthAnnounceToken(uint32_t version, const uint8_t* token, unsigned bytes) {
+    TArray<uint8_t> sealed;
+    if (CryptProtectBytes(token, bytes, &sealed))
+        PortalCliNotifyPasswordToken(version, sealed.Data(), sealed.Count());
+    else
+        PortalCliNotifyPasswordToken(PH_PASSWORD_UNKNOWN, nullptr, 0);
 }
 
 enum PortalAuthStep : uint32_t {
@@ -140,6 +178,17 @@ public:
         m_userId = userId;
         m_resumeToken = resumeToken;
     }
+    // A resume that offers the saved TLS session first (the session takes
+    // the sealed bytes); the portal knows the login of a TLS session it
+    // resumes. When it does not resume it, the user id and resume token
+    // (when known) go next.
+    void SetTlsResume(TArray<uint8_t>* sealedTls, const Guid& userId, const Guid& resumeToken) {
+        m_tlsResume = true;
+        m_hostLookup = false;
+        m_offerTls = std::move(*sealedTls);
+        m_userId = userId;
+        m_resumeToken = resumeToken;
+    }
     // A link came up: the request that waited for one goes out on it with
     // the time it has left.
     void OnConnected(CStsInetSocket* connection) {
@@ -154,7 +203,7 @@ public:
             step = m_qmStep;
         }
         StsTaskSchedule(&m_linkTimer, STS_TASK_NEVER, false);
-        m_connection = connection;
+        Bind(connection);
         const int32_t left = static_cast<int32_t>(dueMs - TimeGetMs());
         // The transport takes a time-out of 0 as none: at least 1 ms.
         SendBuilt(step, left > 0 ? static_cast<uint32_t>(left) : 1);
@@ -214,6 +263,7 @@ public:
     // Answers the result with a failure; the session stops being current.
     void Fail(const StsError& error) {
         m_password.Wipe();
+        DestroyNtlm();
         bool queued;
         {
             CCriticalSectionScope scope(m_qmLock);
@@ -244,6 +294,8 @@ public:
         case AUTH_STEP_HOST:
             return error.code ? Fail(error) : HostReply(msg);
         case AUTH_STEP_LOGIN:
+            if (error.code && ResumeByTokenInstead())
+                return;
             return error.code ? Fail(error) : LoginReply(msg);
         case AUTH_STEP_LOGOUT:
             return LogoutReply(error);
@@ -257,11 +309,25 @@ public:
         if (m_result.load(std::memory_order_acquire)) {
             Fail(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__));
         } else if (DropCurrent()) {
-            if (!PhGuidIsZero(m_userId) && !PhGuidIsZero(m_resumeToken))
+            // The logged-in session's link went: the client logs in again by
+            // itself, with the TLS session, else the resume token.
+            bool haveTls;
+            {
+                CCriticalSectionScope scope(s_authLock);
+                haveTls = s_savedTls.Count() != 0;
+            }
+            if (haveTls)
+                PortalCliResume();
+            else if (!PhGuidIsZero(m_userId) && !PhGuidIsZero(m_resumeToken))
                 PortalCliResumeWithToken(m_userId, m_resumeToken);
             else
                 PortalCliNotifyLoginFailed(PortalAuthShort(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__)));
         }
+    }
+    // The link this session is bound to now belongs to another session.
+    void OnReplaced() {
+        if (m_result.load(std::memory_order_acquire))
+            Fail(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__));
     }
     CStsInetSocket* Connection() const { return m_connection; }
 
@@ -283,6 +349,10 @@ public:
     void OnHandshakeComplete(ITlsSession* session, uint32_t) override {
         if (session != m_tls)
             return;
+        // The portal did not resume the offered TLS session: it no longer
+        // knows the login, so the resume token has to say who this is.
+        if (m_tlsResume && !m_tlsResumed && HaveResumeToken())
+            m_resuming = true;
         if (m_resuming) {
             CInetMsgOut msg;
             PortalCliAuthBuildResume(&msg, m_userId, m_resumeToken);
@@ -296,8 +366,25 @@ public:
         }
     }
     void OnClosed(ITlsSession*) override {
+        DestroyNtlm();
         // The TLS client calls no more: its hold on the session ends.
         Release();
+    }
+    // Kept sealed for a resume once the login succeeds.
+    void OnSessionData(ITlsSession* session, const uint8_t* id, unsigned idBytes, const uint8_t* masterSecret,
+                       unsigned masterSecretBytes, bool resumed) override {
+        if (session != m_tls || idBytes > TLS_SESSION_ID_LENGTH || masterSecretBytes != TLS_MASTER_SECRET_LENGTH)
+            return;
+        m_tlsResumed = resumed;
+        uint8_t plain[PORTAL_AUTH_TLS_DATA_MAX];
+        plain[0] = static_cast<uint8_t>(idBytes);
+        std::memcpy(plain + 1, id, idBytes);
+        std::memcpy(plain + 1 + idBytes, masterSecret, masterSecretBytes);
+        PortalWipe(m_tlsData.Data(), m_tlsData.Count());
+        m_tlsData.Clear();
+        if (!CryptProtectBytes(plain, 1 + idBytes + masterSecretBytes, &m_tlsData))
+            m_tlsData.Clear();
+        PortalWipe(plain, sizeof plain);
     }
 
 private:
@@ -305,6 +392,9 @@ private:
     ~CPortalCliAuth() {
         ASSERT(!m_result.load() && !m_logoutResult && !m_qmQueued);
         PortalWipe(m_token.Data(), m_token.Count());
+        PortalWipe(m_tlsData.Data(), m_tlsData.Count());
+        PortalWipe(m_offerTls.Data(), m_offerTls.Count());
+        DestroyNtlm();
         if (m_tls)
             m_tls->Release();
     }
@@ -322,6 +412,131 @@ private:
             return false;
         dropped->Release();
         return true;
+    }
+
+    // Creates the integrated login's context and its first token; false
+    // (answered) when there is none or it fails.
+    bool StartNtlm(TArray<uint8_t>* firstToken) {
+        const char* name = m_loginName.Str();
+        const char* slash = StrChr(name, '\\');
+        const PortalCliNtlmFactory factory = s_ntlmFactory.load(std::memory_order_acquire);
+        if (!factory) {
+            LogPrintfA(LOG_ERROR, "portal: the domain login needs a password or a token: integrated (NTLM) "
+                                  "authentication is not available on this system");
+            Fail(PortalAuthError(PORTAL_AUTH_ERROR_TOO_LONG, __LINE__));
+            return false;
+        }
+        TString<char> user(slash + 1);
+        if (char* end = StrChr(user.Data(), ';'))
+            *end = 0;
+        DestroyNtlm();
+        m_ntlm = factory(name, static_cast<unsigned>(slash - name), user.Str());
+        if (!m_ntlm) {
+            Fail(PortalAuthError(PORTAL_AUTH_ERROR_TOO_LONG, __LINE__));
+            return false;
+        }
+        if (!m_ntlm->NextToken(nullptr, 0, firstToken)) {
+            const uint32_t code = m_ntlm->ErrorCode();
+            DestroyNtlm();
+            Fail(PortalAuthError(code, __LINE__));
+            return false;
+        }
+        return true;
+    }
+    // The portal's token of the integrated login: the context's answer goes
+    // back (a long wait: the user may be asked).
+    void NtlmStep(const char* keyText, unsigned keyChars) {
+        TArray<uint8_t> in, out;
+        Base64DecodeToArray(&in, keyText, keyChars);
+        const bool answered = m_ntlm->NextToken(in.Data(), in.Count(), &out);
+        PortalWipe(in.Data(), in.Count());
+        if (!answered) {
+            const uint32_t code = m_ntlm->ErrorCode();
+            DestroyNtlm();
+            return Fail(PortalAuthError(code, __LINE__));
+        }
+        CInetMsgOut msg;
+        PortalCliAuthBuildUpgradeKeyData(&msg, out.Data(), out.Count());
+        PortalWipe(out.Data(), out.Count());
+        Send(&msg, AUTH_STEP_LOGIN, PORTAL_AUTH_WAIT_TIMEOUT_MS);
+    }
+    void DestroyNtlm() {
+        if (m_ntlm)
+            m_ntlm->Destroy();
+        m_ntlm = nullptr;
+    }
+
+    bool HaveResumeToken() const { return !PhGuidIsZero(m_userId) && !PhGuidIsZero(m_resumeToken); }
+
+    // A TLS resume the portal answered with an error tries the resume token
+    // once, on the same link.
+    bool ResumeByTokenInstead() {
+        if (!m_tlsResume || m_resuming || !HaveResumeToken() || !m_connection)
+            return false;
+        m_resuming = true;
+        CInetMsgOut msg;
+        PortalCliAuthBuildResume(&msg, m_userId, m_resumeToken);
+        Send(&msg, AUTH_STEP_LOGIN, PORTAL_AUTH_TIMEOUT_MS);
+        return true;
+    }
+
+    // Offers the saved TLS session to the new TLS client; the plain bytes
+    // live only for the call, the sealed ones go with it.
+    void OfferSavedSession() {
+        if (!m_offerTls.Count())
+            return;
+        TArray<uint8_t> plain;
+        if (CryptUnprotectBytes(m_offerTls.Data(), m_offerTls.Count(), &plain) && plain.Count() >= 1 &&
+            plain[0] <= TLS_SESSION_ID_LENGTH && plain.Count() == 1u + plain[0] + TLS_MASTER_SECRET_LENGTH)
+            m_tls->SetSession(plain.Data() + 1, plain[0], plain.Data() + 1 + plain[0], TLS_MASTER_SECRET_LENGTH);
+        PortalWipe(plain.Data(), plain.Count());
+        PortalWipe(m_offerTls.Data(), m_offerTls.Count());
+        m_offerTls.Free();
+    }
+
+    // Binds the session to the link (s_auths); a session bound to it before
+    // is let go.
+    void Bind(CStsInetSocket* connection) {
+        if (m_connection && m_connection != connection)
+            Unbind();
+        CPortalCliAuth* replaced = nullptr;
+        {
+            CCriticalSectionScope scope(s_authLock);
+            CPortalCliAuth** slot = s_auths.Get(connection);
+            if (slot && *slot == this) {
+                m_connection = connection;
+                return;
+            }
+            AddRef();
+            if (slot) {
+                replaced = *slot;
+                *slot = this;
+            } else {
+                s_auths.Add(connection, this);
+            }
+            m_connection = connection;
+        }
+        if (replaced) {
+            replaced->OnReplaced();
+            replaced->Release();
+        }
+    }
+    void Unbind() {
+        CStsInetSocket* connection = m_connection;
+        m_connection = nullptr;
+        if (!connection)
+            return;
+        bool bound = false;
+        {
+            CCriticalSectionScope scope(s_authLock);
+            CPortalCliAuth** slot = s_auths.Get(connection);
+            if (slot && *slot == this) {
+                s_auths.Remove(connection);
+                bound = true;
+            }
+        }
+        if (bound)
+            Release();
     }
 
     void Send(CInetMsgOut* msg, PortalAuthStep step, uint32_t timeoutMs);
@@ -358,6 +573,7 @@ private:
         AddRef();
         m_tls = TlsClientCreate(this, CryptRandomSecure);
         TrClientInstall(m_tls, CryptRandomSecure, m_host.Str());
+        OfferSavedSession();
         if (!connection->SetFilter(m_tls->GetFilter())) {
             m_tls->Release();
             m_tls = nullptr;
@@ -388,7 +604,7 @@ private:
     }
 
     void MoveToNewLink() {
-        m_connection = nullptr;
+        Unbind();
         if (m_tls) {
             // The old link's TLS client ends with its link.
             m_tls->Release();
@@ -400,12 +616,12 @@ private:
     }
 
     void StartLogin() {
+        TArray<uint8_t> keyData;
         if (m_password.IsEmpty() && !m_token.Count() && StrChr(m_loginName.Str(), '\\')) {
-            // A domain login without password or token would go by the
-            // system's integrated authentication, which this platform lacks.
-            LogPrintfA(LOG_ERROR, "portal: the domain login needs a password or a token: integrated (NTLM) "
-                                  "authentication is not available on this system");
-            return Fail(PortalAuthError(PORTAL_AUTH_ERROR_TOO_LONG, __LINE__));
+            // A domain login without password or token goes by the system's
+            // integrated authentication.
+            if (!StartNtlm(&keyData))
+                return;
         }
         const char* provider = m_provider.Length() ? m_provider.Str() : "Portal";
         if (IPortalCliAuthNotify* result = m_result.load(std::memory_order_acquire))
@@ -415,9 +631,12 @@ private:
         credential.token = m_token.Data();
         credential.tokenBytes = m_token.Count();
         credential.tokenVersion = m_tokenVersion;
+        credential.keyData = keyData.Data();
+        credential.keyDataBytes = keyData.Count();
         CInetMsgOut msg;
         PortalCliAuthBuildStartSsoLogin(&msg, provider, m_loginName.Str(), m_language, credential, m_savePassword);
-        m_password.Wipe();
+        // The password stays (wiped memory) until the last reply: a login
+        // with an old password type upgrades it then.
         PortalWipe(m_token.Data(), m_token.Count());
         m_token.Clear();
         Send(&msg, AUTH_STEP_LOGIN, PORTAL_AUTH_TIMEOUT_MS);
@@ -441,6 +660,10 @@ private:
             result->OnAuthState(PORTAL_AUTH_TYPE_MULTI_INPUT);
             return;
         }
+        unsigned keyChars = 0;
+        const char* keyText = XmlChildText(body, "KeyData", "", &keyChars);
+        if (keyText[0] && m_ntlm)
+            return NtlmStep(keyText, keyChars);
         if (const char* typeText = XmlChildText(body, "AuthType", nullptr)) {
             uint32_t type = PortalCliAuthTypeFromName(typeText);
             if (type == PORTAL_AUTH_TYPE_EMAIL && XmlChild(body, "AuthPromptInput"))
@@ -475,13 +698,24 @@ private:
         Guid userId = {};
         if (!GuidFromStr(XmlChildText(body, "UserId", ""), &userId))
             return Fail(PortalAuthError(PORTAL_AUTH_ERROR_BAD_REPLY, __LINE__));
-        GuidFromStr(XmlChildText(body, "ResumeToken", ""), &m_resumeToken);
+        Guid resumeToken = {};
+        if (GuidFromStr(XmlChildText(body, "ResumeToken", ""), &resumeToken))
+            m_resumeToken = resumeToken;
         m_userId = userId;
+        DestroyNtlm();
+        const uint32_t version = AnnounceToken(body);
+        if (version != PH_PASSWORD_SRP2 && version != PH_PASSWORD_UNKNOWN && version != PH_PASSWORD_SSO_TOKEN &&
+            !m_password.IsEmpty() && (!m_provider.Length() || StrCmp(m_provider.Str(), "Portal") == 0))
+            UpgradePassword(version);
         m_password.Wipe();
-        AnnounceToken(body);
+        PortalWipe(m_token.Data(), m_token.Count());
+        m_token.Free();
         const bool emailVerified = XmlChildLong(body, "EmailVerified", 0) != 0;
         // Logged in before the caller hears it, so that it can act on it.
         PortalCliSetLoggedIn(userId);
+        SaveForResume();
+        m_resuming = false;
+        m_tlsResume = false;
         if (m_result.exchange(nullptr, std::memory_order_acq_rel) == result) {
             result->OnLoggedIn(userId, emailVerified, m_host.Str());
             result->Release();
@@ -489,36 +723,56 @@ private:
     }
 
     // A new password token of the reply goes to the listeners sealed with
-    // the user's key; its plain bytes do not outlive this call.
-    void AnnounceToken(const IXmlNode* body) {
+    // the user's key; its plain bytes stay in m_token for a password
+    // upgrade. Its version (PH_PASSWORD_UNKNOWN without a token).
+    uint32_t AnnounceToken(const IXmlNode* body) {
         unsigned chars = 0;
         const char* text = XmlChildText(body, "PasswordToken", "", &chars);
-        TArray<uint8_t> token;
-        Base64DecodeToArray(&token, text, chars);
-        if (!token.Count())
-            return;
+        PortalWipe(m_token.Data(), m_token.Count());
+        m_token.Clear();
+        Base64DecodeToArray(&m_token, text, chars);
+        if (!m_token.Count())
+            return PH_PASSWORD_UNKNOWN;
         const char* versionText = XmlChildText(body, "PasswordTokenVersion", "");
         const uint32_t version = versionText[0] ? PhCommonGetPasswordTypeId(versionText) : PH_PASSWORD_SSO_TOKEN;
-        if (version != PH_PASSWORD_UNKNOWN) {
-            TArray<uint8_t> sealed;
-            if (CryptProtectBytes(token.Data(), token.Count(), &sealed))
-                PortalCliNotifyPasswordToken(version, sealed.Data(), sealed.Count());
-            else
-                PortalCliNotifyPasswordToken(PH_PASSWORD_UNKNOWN, nullptr, 0);
-        }
-        PortalWipe(token.Data(), token.Count());
+        if (version != PH_PASSWORD_UNKNOWN)
+            PortalAuthAnnounceToken(version, m_token.Data(), m_token.Count());
+        return version;
+    }
+
+    // The account's password moves to srp2: a fresh salt and verifier go to
+    // the portal, and once it agrees the new token (the srp2 digest of login
+    // name and password) is announced.
+    void UpgradePassword(uint32_t oldVersion);
+
+    // What a resume after a drop of this login's link offers.
+    void SaveForResume() {
+        CCriticalSectionScope scope(s_authLock);
+        PortalWipe(s_savedTls.Data(), s_savedTls.Count());
+        s_savedTls = std::move(m_tlsData);
+        m_tlsData.Free();
+        s_savedUserId = m_userId;
+        s_savedResumeToken = m_resumeToken;
     }
 
     void LogoutReply(const StsError& error) {
         IPortalCliAuthNotify* result = m_logoutResult;
         m_logoutResult = nullptr;
+        bool dropped = false;
+        if (!error.code) {
+            // Nothing of the login is left to resume once the caller hears
+            // that it logged out.
+            PortalAuthForgetResume();
+            Unbind();
+            dropped = DropCurrent();
+        }
         if (result) {
             result->OnError(error);
             result->Release();
         }
         if (error.code)
             return;
-        if (DropCurrent())
+        if (dropped)
             PortalAuthCloseLink();
         PortalCliNotifyLoggedOut();
     }
@@ -539,6 +793,14 @@ private:
     Guid m_userId = {};
     Guid m_resumeToken = {};
     bool m_resuming = false;
+    IPortalCliNtlmContext* m_ntlm = nullptr;  // the integrated login's context
+    // The TLS session of this login (sealed, for a later resume); whether
+    // the handshake resumed the offered one; the sealed session to offer;
+    // whether this session is a resume that offers one.
+    TArray<uint8_t> m_tlsData;
+    bool m_tlsResumed = false;
+    TArray<uint8_t> m_offerTls;
+    bool m_tlsResume = false;
     // m_qm: the request that waits for a link, its due time (TimeGetMs) and
     // its time-out task.
     CCriticalSection m_qmLock;
@@ -569,14 +831,61 @@ private:
     PortalAuthStep m_step;
 };
 
+// The password upgrade's transaction: the new token is announced once the
+// portal agrees. It holds the token sealed until then.
+class CPortalAuthUpgradeTrans final : public CStsInetReplyAdapter {
+public:
+    explicit CPortalAuthUpgradeTrans(TArray<uint8_t>* sealedToken)
+        : CStsInetReplyAdapter(STS_INET_ACCEPT_RESULT | STS_INET_ACCEPT_ONE_REPLY),
+          m_sealed(std::move(*sealedToken)) {}
+    void OnTransMessage(CInetMsg*) override { Done(StsError()); }
+    void OnTransError(const StsError& error) override { Done(error); }
+    void OnRelease() override { MemDelete(this); }
+
+private:
+    friend struct ::MemAccess;
+    ~CPortalAuthUpgradeTrans() = default;
+    void Done(const StsError& error) {
+        if (error.code) {
+            LogPrintfA(LOG_ERROR, "Failed to upgrade password (error %u)", error.code);
+            return;
+        }
+        PortalCliNotifyPasswordToken(PH_PASSWORD_SRP2, m_sealed.Data(), m_sealed.Count());
+    }
+
+    TArray<uint8_t> m_sealed;
+};
+
+void CPortalCliAuth::UpgradePassword(uint32_t oldVersion) {
+    CStsInetSocket* connection = PortalCliGetConnection();
+    TArray<uint8_t> token, sealed;
+    TlsSrpPasswordDigest(&token, TLS_SRP_VERSION_SHA1, m_loginName.Str(), m_password.Str(), CryptRandomSecure);
+    const bool protectedToken = CryptProtectBytes(token.Data(), token.Count(), &sealed);
+    PortalWipe(token.Data(), token.Count());
+    if (!connection || !protectedToken) {
+        LogPrintfA(LOG_ERROR, "Failed to upgrade password (%s)", connection ? "token not protected" : "no link");
+        return;
+    }
+    CInetMsgOut msg;
+    PortalCliAuthBuildChangeMyPassword(&msg, m_token.Data(), m_token.Count(), oldVersion, m_loginName.Str(),
+                                       m_password, CryptRandomSecure);
+    auto* trans = MemNew<CPortalAuthUpgradeTrans>(MemCategoryGetNetworking(), &sealed);
+    if (!PortalCliSendRaw(&msg, trans, PORTAL_AUTH_TIMEOUT_MS, connection)) {
+        LogPrintfA(LOG_ERROR, "Failed to upgrade password (not sent)");
+        MemDelete(trans);
+    }
+}
+
 int32_t CPortalAuthLinkTimer::Run() {
     m_auth->OnLinkTimeout();
     return STS_TASK_NEVER;
 }
 
 void CPortalCliAuth::Send(CInetMsgOut* msg, PortalAuthStep step, uint32_t timeoutMs) {
-    if (!m_connection)
-        m_connection = PortalAuthUsableLink();
+    if (!m_connection) {
+        if (CStsInetSocket* link = PortalAuthUsableLink())
+            Bind(link);
+    }
     // A session's first request waits for the link (the portal client keeps
     // reconnecting) unless the client is stopped.
     if (!m_connection && step == AUTH_STEP_TLS && !PortalCliIsStopped())
@@ -606,16 +915,20 @@ CPortalCliAuth* PortalAuthTakeCurrent() {
 }
 
 void PortalAuthOnDisconnected(CStsInetSocket* connection) {
+    CPortalCliAuth* auth = nullptr;
     {
         CCriticalSectionScope scope(s_authLock);
         if (s_closedLink == connection)
             s_closedLink = nullptr;
+        // The table's reference goes with the entry.
+        if (CPortalCliAuth** slot = s_auths.Get(connection)) {
+            auth = *slot;
+            s_auths.Remove(connection);
+        }
     }
-    CPortalCliAuth* auth = PortalAuthTakeCurrent();
     if (!auth)
         return;
-    if (auth->Connection() == connection)
-        auth->OnDisconnected();
+    auth->OnDisconnected();
     auth->Release();
 }
 
@@ -730,14 +1043,19 @@ void PortalCliLoginWithToken(const char16_t* loginName, uint32_t tokenVersion, c
     PortalWipe(token.Data(), token.Count());
 }
 
-void PortalCliResumeWithToken(const Guid& userId, const Guid& resumeToken) {
-    if (PortalCliIsStopped())
-        return;
+namespace {
+
+// Starts a resume the client makes by itself: with the sealed TLS session
+// when given, else by the resume token.
+void PortalAuthStartResume(TArray<uint8_t>* sealedTls, const Guid& userId, const Guid& resumeToken) {
     auto* result = MemNew<CPortalResumeResult>(MemCategoryGetNetworking());
     PortalCliProvider provider;
     provider.hostLookup = false;
     auto* auth = MemNew<CPortalCliAuth>(MemCategoryGetNetworking(), result, provider);
-    auth->SetResume(userId, resumeToken);
+    if (sealedTls)
+        auth->SetTlsResume(sealedTls, userId, resumeToken);
+    else
+        auth->SetResume(userId, resumeToken);
     CPortalCliAuth* older;
     {
         CCriticalSectionScope scope(s_authLock);
@@ -751,6 +1069,43 @@ void PortalCliResumeWithToken(const Guid& userId, const Guid& resumeToken) {
     }
     auth->Begin();
     auth->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// A link that goes while the program shuts down starts no resume: the
+// session would outlive the portal client.
+bool PortalAuthMayResume() { return !PortalCliIsStopped() && !StsAppStopping(); }
+
+}  // namespace
+
+void PortalCliResumeWithToken(const Guid& userId, const Guid& resumeToken) {
+    if (!PortalAuthMayResume())
+        return;
+    PortalAuthStartResume(nullptr, userId, resumeToken);
+}
+
+void PortalCliResume() {
+    if (!PortalAuthMayResume())
+        return;
+    TArray<uint8_t> sealed;
+    Guid userId, resumeToken;
+    {
+        CCriticalSectionScope scope(s_authLock);
+        sealed = std::move(s_savedTls);
+        s_savedTls.Free();
+        userId = s_savedUserId;
+        resumeToken = s_savedResumeToken;
+    }
+    if (sealed.Count())
+        PortalAuthStartResume(&sealed, userId, resumeToken);
+    else if (!PhGuidIsZero(userId) && !PhGuidIsZero(resumeToken))
+        PortalAuthStartResume(nullptr, userId, resumeToken);
+    else
+        PortalCliNotifyLoginFailed(PortalAuthShort(PortalAuthError(PORTAL_AUTH_ERROR_NO_SESSION, __LINE__)));
+    PortalWipe(sealed.Data(), sealed.Count());
 }
 
 void PortalCliSubmitOtp(const char16_t* code, bool whitelistIp) {
@@ -786,6 +1141,8 @@ void PortalCliAuthStartup() {
         CCriticalSectionScope scope(s_authLock);
         s_closedLink = nullptr;
     }
+    // A client that starts has no login to resume.
+    PortalAuthForgetResume();
     PortalCliSetAuthHooks(PortalAuthOnConnected, PortalAuthOnDisconnected);
 }
 
@@ -803,6 +1160,8 @@ void PortalCliRefuseRequest(IPortalCliAuthNotify* result) {
     ASSERT(result);
     PortalAuthAnswerShort(result, PORTAL_AUTH_ERROR_TOO_LONG, __LINE__);
 }
+
+void PortalCliSetNtlmFactory(PortalCliNtlmFactory factory) { s_ntlmFactory.store(factory, std::memory_order_release); }
 
 bool PortalCliTokenIsReadable(const void* sealed, unsigned sealedBytes) {
     TArray<uint8_t> plain;

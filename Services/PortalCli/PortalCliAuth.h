@@ -87,6 +87,13 @@ void PortalCliLogin(const char16_t* loginName, const char16_t* password, int lan
 void PortalCliLoginWithToken(const char16_t* loginName, uint32_t tokenVersion, const void* sealed,
                              unsigned sealedBytes, int language, IPortalCliAuthNotify* result,
                              const PortalCliProvider* provider);
+// Resumes the last successful login once the link is up (unless the portal
+// client is stopped): it offers that login's TLS session, which the portal
+// ties to the login; when the portal does not resume that session, the
+// login's user id and resume token go instead. The saved session is used
+// once. The listeners hear OnResumed or OnLoginFailed (code 7 when nothing
+// is saved). A logged-in session whose link goes does this by itself.
+void PortalCliResume();
 // Resumes a login by user id and resume token once the link is up (unless
 // the portal client is stopped); the listeners hear OnResumed or
 // OnLoginFailed. A logged-in session whose link goes does this by itself.
@@ -110,5 +117,27 @@ void PortalCliRefuseRequest(IPortalCliAuthNotify* result);
 // True when the sealed token opens with this user's key; the opened bytes
 // are wiped at once.
 bool PortalCliTokenIsReadable(const void* sealed, unsigned sealedBytes);
+// The system's integrated authentication (NTLM) for a domain login
+// ("DOMAIN\user", the user part ending at an optional ';'). This system has
+// none: no factory is set, and such a login without password or token ends
+// in OnDone with code 51 and a log line that says why. With a factory (a
+// test's), the login speaks through the context: its first token goes with
+// StartSsoLogin, and each "KeyData" of a reply is answered with UpgradeSsoLogin.
+class IPortalCliNtlmContext {
+public:
+    virtual void Destroy() = 0;
+    // The next token for the portal: the first from no input, then the
+    // answer to the portal's. False: the context failed (ErrorCode).
+    virtual bool NextToken(const uint8_t* in, unsigned inBytes, TArray<uint8_t>* out) = 0;
+    virtual uint32_t ErrorCode() const = 0;
+
+protected:
+    ~IPortalCliNtlmContext() = default;
+};
+// domainChars: the bytes of the login name before the backslash.
+using PortalCliNtlmFactory = IPortalCliNtlmContext* (*)(const char* loginName, unsigned domainChars, const char* user);
+// Null (the default): none.
+void PortalCliSetNtlmFactory(PortalCliNtlmFactory factory);
+
 // Installs the login's hooks on the portal link.
 void PortalCliAuthStartup();

@@ -136,9 +136,18 @@ void PortalCliAuthBuildStartSsoLogin(CInetMsgOut* msg, const char* provider, con
         PortalSecretElement(msg, "PasswordToken", credential.token, credential.tokenBytes);
         if (credential.tokenVersion <= PH_PASSWORD_VL1)
             PhWriteText(msg, "PasswordType", PhCommonGetPasswordTypeName(credential.tokenVersion));
+    } else if (credential.keyDataBytes) {
+        PortalSecretElement(msg, "KeyData", credential.keyData, credential.keyDataBytes);
     }
     if (savePassword)
         msg->EmptyElement("SavePassword");
+    PhCommonEndRequest(msg);
+}
+
+void PortalCliAuthBuildUpgradeKeyData(CInetMsgOut* msg, const uint8_t* keyData, unsigned bytes) {
+    PhAuthSetRequestPath(msg, PH_AUTH_UPGRADE_SSO_LOGIN);
+    PhCommonBeginRequest(msg);
+    PortalSecretElement(msg, "KeyData", keyData, bytes);
     PhCommonEndRequest(msg);
 }
 

@@ -63,6 +63,8 @@ struct PortalCliCredential {
     const uint8_t* token = nullptr;           // else the token (protected form removed)
     unsigned tokenBytes = 0;
     uint32_t tokenVersion = 0;
+    const uint8_t* keyData = nullptr;         // else the integrated login's first token
+    unsigned keyDataBytes = 0;
 };
 
 struct PortalCliPromptInput {
@@ -79,6 +81,8 @@ void PortalCliAuthBuildStartSsoLogin(CInetMsgOut* msg, const char* provider, con
 void PortalCliAuthBuildUpgradeOtp(CInetMsgOut* msg, const char16_t* code, bool whitelistIp);
 void PortalCliAuthBuildUpgradePrompt(CInetMsgOut* msg, const PortalCliPromptInput* inputs, unsigned count,
                                      bool whitelistIp);
+// The integrated login's next token ("KeyData").
+void PortalCliAuthBuildUpgradeKeyData(CInetMsgOut* msg, const uint8_t* keyData, unsigned bytes);
 void PortalCliAuthBuildWaitForSsoAuthz(CInetMsgOut* msg, const char* requestId);
 void PortalCliAuthBuildCreateSsoAccount(CInetMsgOut* msg, uint32_t userCenter, const char16_t* userName,
                                         int language);

@@ -75,6 +75,16 @@ public:
     virtual void OnKeyExchangeDone(ITlsSession* session) = 0;
     virtual void OnHandshakeComplete(ITlsSession* session, uint32_t cipherSuite) = 0;
     virtual void OnReserved(ITlsSession*) {}
+    // Just before OnHandshakeComplete, when the server gave the session an
+    // id: the id and the 48-byte master secret that SetSession takes to
+    // resume it on a later link. resumed: this handshake resumed the session
+    // offered in ClientHello. The bytes are valid during the call only; the
+    // owner keeps them as the secret they are.
+    virtual void OnSessionData(ITlsSession* session, const uint8_t* sessionId, unsigned sessionIdBytes,
+                               const uint8_t* masterSecret, unsigned masterSecretBytes, bool resumed) {
+        (void)session, (void)sessionId, (void)sessionIdBytes, (void)masterSecret, (void)masterSecretBytes,
+            (void)resumed;
+    }
     // The socket closed; the session calls its owner no more.
     virtual void OnClosed(ITlsSession* session) = 0;
 

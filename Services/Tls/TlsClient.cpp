@@ -109,9 +109,11 @@ bool CTlsSession::ReceivedServerHello(TlsReader* body) {
     if (m_offeredSessionId.Count() && m_haveMasterSecret && idBytes == m_offeredSessionId.Count() &&
         !std::memcmp(id, m_offeredSessionId.Data(), idBytes)) {
         // Resumed: the server's ChangeCipherSpec and Finished come first.
+        m_resumed = true;
         DeriveKeys();
         return true;
     }
+    m_resumed = false;
     m_sessionId.Assign(id, idBytes);
     if (!entry->factory) {
         ReportError(TLS_FATAL_ALERT(TLS_ALERT_HANDSHAKE_FAILURE));

@@ -475,6 +475,9 @@ void CTlsSession::CompleteHandshake() {
             m_pendingData.Free();
         }
     }
+    if (m_notify && m_sessionId.Count())
+        m_notify->OnSessionData(this, m_sessionId.Data(), m_sessionId.Count(), m_masterSecret,
+                                TLS_MASTER_SECRET_LENGTH, m_resumed);
     if (m_notify)
         m_notify->OnHandshakeComplete(this, m_cipherSuite);
 }

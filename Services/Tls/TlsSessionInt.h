@@ -160,6 +160,7 @@ private:
     TArray<uint8_t> m_sessionId;
     TArray<uint8_t> m_offeredSessionId;
     bool m_haveMasterSecret = false;
+    bool m_resumed = false;  // the last ServerHello took the offered session
     ITlsKeyExchange* m_handshakeNotify = nullptr;
 
     CCriticalSection m_receiveLock;

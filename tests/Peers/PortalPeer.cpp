@@ -20,7 +20,13 @@ std::string PortalPeerBody(const std::string& body) {
 class CPortalPeerTls final : public IStsPeerLayer {
 public:
     explicit CPortalPeerTls(SSL* ssl) : m_ssl(ssl) {}
-    ~CPortalPeerTls() override { SSL_free(m_ssl); }
+    ~CPortalPeerTls() override {
+        // OpenSSL drops a session from its cache when the connection ends
+        // without a close alert; the portal keeps it across a dropped link,
+        // so that the client may resume it.
+        SSL_set_shutdown(m_ssl, SSL_SENT_SHUTDOWN | SSL_RECEIVED_SHUTDOWN);
+        SSL_free(m_ssl);
+    }
     long Read(char* data, size_t bytes) override {
         const int got = SSL_read(m_ssl, data, static_cast<int>(bytes));
         return got > 0 ? got : (SSL_get_error(m_ssl, got) == SSL_ERROR_ZERO_RETURN ? 0 : -1);
@@ -65,7 +71,9 @@ void CPortalPeer::StartTls(int fd) {
             // RSA key transport is what the client speaks.
             SSL_CTX_set_security_level(m_tlsContext, 0);
             SSL_CTX_set_cipher_list(m_tlsContext, "AES128-SHA:AES256-SHA:AES128-SHA256:AES256-SHA256");
-            SSL_CTX_set_options(m_tlsContext, SSL_OP_NO_TICKET);
+            // Sessions by id, kept across a dropped link: an end without a
+            // close alert would otherwise take the session from the cache.
+            SSL_CTX_set_options(m_tlsContext, SSL_OP_NO_TICKET | SSL_OP_IGNORE_UNEXPECTED_EOF);
             SSL_CTX_set_session_cache_mode(m_tlsContext, SSL_SESS_CACHE_SERVER);
             static const unsigned char context[] = "vorlane-portal-peer";
             SSL_CTX_set_session_id_context(m_tlsContext, context, sizeof context - 1);
@@ -86,6 +94,13 @@ void CPortalPeer::StartTls(int fd) {
         return;
     }
     ++m_tlsHandshakes;
+    const bool resumed = SSL_session_reused(ssl) == 1;
+    if (resumed)
+        ++m_tlsResumed;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_resumedFds[fd] = resumed;
+    }
     m_sts.SetLayer(fd, std::make_shared<CPortalPeerTls>(ssl));
 }
 
@@ -100,6 +115,21 @@ void CPortalPeer::Answer(const std::string& path, PortalPeerKind kind, const std
 void CPortalPeer::Respond(const std::string& path, PortalPeerResponder responder) {
     std::lock_guard<std::mutex> lock(m_lock);
     m_responders[path] = std::move(responder);
+}
+
+void CPortalPeer::AnswerResumed(const std::string& path, PortalPeerKind kind, const std::string& body, int code) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    Answer_& answer = m_resumedAnswers[path];
+    answer.kind = kind;
+    answer.body = body;
+    answer.code = code;
+}
+
+void CPortalPeer::ForgetTlsSessions() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    // Every session counts as expired by a time far ahead.
+    if (m_tlsContext)
+        SSL_CTX_flush_sessions(m_tlsContext, 0x7FFFFFFFL);
 }
 
 std::string CPortalPeer::Canonical(const std::string& xml) {
@@ -143,6 +173,10 @@ void CPortalPeer::Handle(int fd, const StsPeerMessage& message) {
         const auto respond = m_responders.find(path);
         if (respond != m_responders.end())
             responder = respond->second;
+        const auto resumed = m_resumedFds.find(fd);
+        const auto special = m_resumedAnswers.find(path);
+        if (resumed != m_resumedFds.end() && resumed->second && special != m_resumedAnswers.end())
+            answer = special->second;
     }
     if (!id)
         return;
@@ -155,8 +189,14 @@ void CPortalPeer::Handle(int fd, const StsPeerMessage& message) {
     switch (answer.kind) {
     case PORTAL_PEER_BODY:
         m_sts.Send(fd, CStsPeer::Reply(id, true, 0, PortalPeerBody(answer.body)));
-        if (message.service == "Auth" && message.command == "StartTls")
+        if (message.service == "Auth" && message.command == "StartTls") {
+            {
+                // A descriptor number may come again with a new connection.
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_resumedFds.erase(fd);
+            }
             StartTls(fd);
+        }
         break;
     case PORTAL_PEER_PASS:
         m_sts.Send(fd, CStsPeer::Reply(id, true, 0, "<Error server=\"3\"/>\n", 400));

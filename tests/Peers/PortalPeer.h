@@ -13,7 +13,10 @@
 // After answering "Auth/StartTls" with a body the peer runs OpenSSL's TLS
 // 1.2 server (SSL_accept) on the same connection, with the test authority's
 // chain for "portal.test" (the client trusts TlsTestStandardChain); every
-// later byte of that connection is TLS.
+// later byte of that connection is TLS. The server keeps its TLS sessions
+// (ids, no tickets), so a client may resume one; a request on a connection
+// whose TLS resumed a session answers what AnswerResumed set for its path,
+// when set.
 
 #include <openssl/ssl.h>
 
@@ -46,6 +49,10 @@ public:
     void Answer(const std::string& path, PortalPeerKind kind, const std::string& body = "", int code = 0);
     // The path is answered by the responder from now on (instead of Answer's).
     void Respond(const std::string& path, PortalPeerResponder responder);
+    void AnswerResumed(const std::string& path, PortalPeerKind kind, const std::string& body = "", int code = 0);
+    // The server forgets the TLS sessions it keeps: no later handshake
+    // resumes one.
+    void ForgetTlsSessions();
     // The n-th request with this command: its body as pugixml writes it back
     // unformatted ("" without body); false after the limit (ms).
     bool WaitFor(const std::string& command, StsPeerMessage* out, std::string* body = nullptr, unsigned nth = 0,
@@ -57,6 +64,8 @@ public:
     // Handshakes completed and failed after StartTls.
     int TlsHandshakes() const { return m_tlsHandshakes.load(); }
     int TlsFailures() const { return m_tlsFailures.load(); }
+    // Handshakes that resumed a session.
+    int TlsResumed() const { return m_tlsResumed.load(); }
 
 private:
     struct Answer_ {
@@ -71,7 +80,10 @@ private:
     std::mutex m_lock;
     std::map<std::string, Answer_> m_answers;
     std::map<std::string, PortalPeerResponder> m_responders;
+    std::map<std::string, Answer_> m_resumedAnswers;
+    std::map<int, bool> m_resumedFds;  // connections whose TLS resumed a session
     SSL_CTX* m_tlsContext = nullptr;  // made on the first StartTls, under m_lock
     std::atomic<int> m_tlsHandshakes{0};
     std::atomic<int> m_tlsFailures{0};
+    std::atomic<int> m_tlsResumed{0};
 };

@@ -3,7 +3,8 @@
 // first argument: totp, sms, emailcode, prompt or smartphone; totp when
 // none), each request as the peer read it with every secret element masked,
 // the replies as the caller heard them, the events the listener heard, a
-// dropped link and the session resuming by itself, the logout, and the
+// dropped link and the session resuming by itself (by its TLS session, then,
+// once the portal forgot that, by its resume token), the logout, and the
 // shutdown stages as a module of the process sees them.
 
 #include <atomic>
@@ -235,6 +236,9 @@ int main(int argc, char** argv) {
     peer.Answer("Auth/UpgradeSsoLogin", PORTAL_PEER_BODY, loggedIn);
     peer.Answer("Auth/WaitForSsoAuthz", PORTAL_PEER_BODY, loggedIn);
     peer.Answer("Auth/Resume", PORTAL_PEER_BODY, std::string("<Reply><UserId>") + DEMO_USER + "</UserId></Reply>");
+    // A link whose TLS resumed the login's TLS session is that login's.
+    peer.AnswerResumed("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                       std::string("<Reply><UserId>") + DEMO_USER + "</UserId></Reply>");
     peer.Answer("Auth/LogoutMyClient", PORTAL_PEER_PASS);
     peer.Answer("Auth/ChangeMyLoginName", PORTAL_PEER_PASS);
     peer.Answer("Channel/Join", PORTAL_PEER_BODY, "<Reply><Channel>party</Channel></Reply>");
@@ -291,11 +295,20 @@ int main(int argc, char** argv) {
     peer.SendEvent("Channel", "Talk", "<Event><Text>hello there</Text></Event>");
     DemoWait([&] { return listener.heard.load() >= 2; });
 
-    std::printf("\nthe link drops; the session resumes by itself:\n");
+    std::printf("\nthe link drops; the session resumes by itself with its TLS session:\n");
     peer.Drop();
     DemoWait([&] { return listener.resumed.load(); });
-    std::printf("  reconnected (peer connections: %u, TLS handshakes: %d)\n", peer.Connections(),
-                peer.TlsHandshakes());
+    std::printf("  reconnected (peer connections: %u, TLS handshakes: %d, of them resumed: %d)\n",
+                peer.Connections(), peer.TlsHandshakes(), peer.TlsResumed());
+    DemoShowRequest(peer, "StartSsoLogin", mask, 1);
+
+    std::printf("\nthe link drops again and the portal has forgotten the TLS session; the resume token goes:\n");
+    listener.resumed.store(false);
+    peer.ForgetTlsSessions();
+    peer.Drop();
+    DemoWait([&] { return listener.resumed.load(); });
+    std::printf("  reconnected (peer connections: %u, TLS handshakes: %d, of them resumed: %d)\n",
+                peer.Connections(), peer.TlsHandshakes(), peer.TlsResumed());
     DemoShowRequest(peer, "Resume", mask);
     CDemoResult talk("Channel/Talk");
     PortalCliChannelTalk(u"party", me, u"back again", &talk, -1, false);

@@ -118,8 +118,42 @@ void LadderPugixml(benchmark::State& state) {
     }
 }
 
+// The frame every request pays, whatever its body: the message writer with
+// the request line, the target header, an empty "Request" element and the
+// length header (what the transport's message type forces), against the
+// same bytes appended to a string.
+void FrameOwn(benchmark::State& state) {
+    static PhBenchStart start;
+    PhChannelRef channel;
+    channel.SetName(u"party-lobby");
+    for (auto _ : state) {
+        CInetMsgOut msg;
+        PhChannelSetRequestPath(&msg, PH_CHANNEL_JOIN);
+        PhCommonWriteChannelTarget(&msg, channel);
+        PhCommonBeginRequest(&msg);
+        PhCommonEndRequest(&msg);
+        benchmark::DoNotOptimize(msg.TotalBytes());
+    }
+}
+
+void FramePugixml(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string text = "P /Channel/Join STS/1.0\r\nt:$party-lobby\r\n";
+        pugi::xml_document doc;
+        doc.append_child("Request");
+        std::string body;
+        PhBenchWriter writer;
+        writer.out = &body;
+        doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration);
+        text += "l:" + std::to_string(body.size()) + "\r\n\r\n" + body;
+        benchmark::DoNotOptimize(text.size());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(FrameOwn)->Name("PortalRequest/EmptyRequestFrame/Vl");
+BENCHMARK(FramePugixml)->Name("PortalRequest/EmptyRequestFrame/Peer");
 BENCHMARK(JoinOwn)->Name("PortalRequest/ChannelJoin/Vl");
 BENCHMARK(JoinPugixml)->Name("PortalRequest/ChannelJoin/Peer");
 BENCHMARK(LadderOwn)->Name("PortalRequest/LadderQuery/Vl");

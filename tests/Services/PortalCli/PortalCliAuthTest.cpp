@@ -4,7 +4,12 @@
 #include "Services/PortalCli/PortalCliAuth.h"
 
 #include <gtest/gtest.h>
+#include <openssl/bn.h>
+#include <openssl/evp.h>
+#include <openssl/srp.h>
+#include <pugixml.hpp>
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -14,6 +19,8 @@
 #include "Services/Base64/Base64.h"
 #include "Services/Crypt/CptProtect.h"
 #include "Core/Platform/Common/Address.h"
+#include "Services/PortalCli/PortalCliAuthRequests.h"
+#include "Services/PortalHelpers/PhCommon.h"
 #include "Services/PortalHelpers/PhStore.h"
 #include "Services/StsLib/StsAddress.h"
 #include "Services/TlsRsa/TrX509.h"
@@ -76,6 +83,7 @@ class CLoggedOut final : public IPortalCliEventNotify {
 public:
     void OnLoggedOut() override { loggedOut = true; }
     void OnResumed() override { resumed = true; }
+    void OnLoginFailed(const PortalCliShortError& error) override { failedCode = error.code; }
     void OnPasswordToken(uint32_t tokenVersion, const uint8_t* bytes, unsigned count) override {
         std::lock_guard<std::mutex> lock(m_lock);
         version = tokenVersion;
@@ -87,6 +95,7 @@ public:
     }
     std::atomic<bool> loggedOut{false};
     std::atomic<bool> resumed{false};
+    std::atomic<int> failedCode{-1};
     std::atomic<uint32_t> version{99};
 
 private:
@@ -258,14 +267,17 @@ TEST_F(PortalCliAuthTest, RepliesThatEndOrPauseTheLogin) {
         CAuthResult login;
         PortalCliLogin(u"ann", PASSWORD, -1, &login, nullptr);
         EXPECT_EQ(Joined(login.WaitFor(c.until)), c.expected) << c.name;
-        if (c.until != "release") {
-            PortalCliCloseSession();
-            EXPECT_EQ(Joined(login.WaitFor("release")), c.expected + " | " + c.closed + " | release") << c.name;
-        }
         if (c.closed == "error 42") {
+            // The caller hears the state before the wait goes out: the link
+            // closes once the wait is on the wire, so that the transport
+            // ends it.
             std::string body;
             EXPECT_TRUE(Peer().WaitFor("WaitForSsoAuthz", nullptr, &body)) << c.name;
             EXPECT_EQ(body, "<Request><RequestId>r1</RequestId></Request>") << c.name;
+        }
+        if (c.until != "release") {
+            PortalCliCloseSession();
+            EXPECT_EQ(Joined(login.WaitFor("release")), c.expected + " | " + c.closed + " | release") << c.name;
         }
     }
 }
@@ -308,33 +320,119 @@ TEST_F(PortalCliAuthTest, PromptAnswersFinishTheLogin) {
                         "</InputId><InputValue>Rex</InputValue></AuthPromptInput></Request>");
 }
 
-TEST_F(PortalCliAuthTest, ALoggedInSessionWhoseLinkGoesResumesWithItsToken) {
+namespace {
+
+// How the portal takes the resume after a logged-in session's link went.
+struct ResumeCase {
+    const char* name;
+    bool forgetSessions;     // the server no longer keeps the TLS session
+    bool refuseSession;      // the server refuses the login its resumed session carries
+    int resumedHandshakes;   // the resume's handshake resumed the session
+    bool byToken;            // the resume token went out
+};
+
+const ResumeCase RESUME_CASES[] = {
+    {"ByTlsSession", false, false, 1, false},
+    {"TokenWhenTheServerForgotTheSession", true, false, 0, true},
+    {"TokenWhenTheServerRefusesTheSession", false, true, 1, true},
+};
+
+}  // namespace
+
+TEST_F(PortalCliAuthTest, ALoggedInSessionWhoseLinkGoesResumesByTlsSessionThenToken) {
     constexpr char RESUME_G[] = "11111111-2222-3333-4444-555555555555";
-    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
-    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
-                  std::string("<Reply><UserId>") + USER_G + "</UserId><ResumeToken>" + RESUME_G +
-                      "</ResumeToken></Reply>");
-    Peer().Answer("Auth/Resume", PORTAL_PEER_BODY, std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
+    for (const ResumeCase& c : RESUME_CASES) {
+        if (&c != RESUME_CASES) {
+            Stop();
+            Start();
+        }
+        Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+        Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                      std::string("<Reply><UserId>") + USER_G + "</UserId><ResumeToken>" + RESUME_G +
+                          "</ResumeToken></Reply>");
+        // Only a connection that resumed the TLS session is logged in
+        // without a credential.
+        if (c.refuseSession)
+            Peer().AnswerResumed("Auth/StartSsoLogin", PORTAL_PEER_ERROR, "", 3005);
+        else
+            Peer().AnswerResumed("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                                 std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
+        Peer().Answer("Auth/Resume", PORTAL_PEER_BODY, std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
+        CLoggedOut listener;
+        PortalCliRegisterListener(&listener);
+        CAuthResult login;
+        PortalCliLogin(u"ann", PASSWORD, -1, &login, nullptr);
+        login.WaitFor("release");
+        ASSERT_EQ(Peer().TlsHandshakes(), 1) << c.name;
+        if (c.forgetSessions)
+            Peer().ForgetTlsSessions();
+
+        Peer().Drop();
+        // The link comes back after the reconnect delay, on the STS clock.
+        EXPECT_TRUE(TestWaitUntil([&] {
+            CFakeClock::AdvanceMs(500);
+            StsTimerWake();
+            return listener.resumed.load();
+        })) << c.name;
+        EXPECT_EQ(Peer().TlsHandshakes(), 2) << c.name;
+        EXPECT_EQ(Peer().TlsResumed(), c.resumedHandshakes) << c.name;
+        std::string body;
+        if (c.resumedHandshakes) {
+            // The resumed TLS session says who this is: no credential.
+            ASSERT_TRUE(Peer().WaitFor("StartSsoLogin", nullptr, &body, 1)) << c.name;
+            EXPECT_EQ(body, "<Request><Provider>Hx</Provider><LoginName/><Scopes>_self full_economy</Scopes>"
+                            "</Request>")
+                << c.name;
+        }
+        EXPECT_EQ(Peer().WaitFor("Resume", nullptr, &body, 0, c.byToken ? 20000 : 200), c.byToken) << c.name;
+        if (c.byToken) {
+            EXPECT_EQ(body, std::string("<Request><UserId>") + USER_G + "</UserId><ResumeToken>" + RESUME_G +
+                                "</ResumeToken><Scopes>_self full_economy</Scopes></Request>")
+                << c.name;
+        }
+        PortalCliUnregisterListener(&listener);
+    }
+}
+
+TEST_F(PortalCliAuthTest, AResumeWithNothingSavedFailsAndALogoutLeavesNothingToResume) {
     CLoggedOut listener;
     PortalCliRegisterListener(&listener);
+    PortalCliResume();
+    EXPECT_EQ(listener.failedCode.load(), 7);
+
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                  std::string("<Reply><UserId>") + USER_G +
+                      "</UserId><ResumeToken>11111111-2222-3333-4444-555555555555</ResumeToken></Reply>");
+    Peer().Answer("Auth/LogoutMyClient", PORTAL_PEER_PASS);
+    CAuthResult login, logout;
+    PortalCliLogin(u"ann", PASSWORD, -1, &login, nullptr);
+    login.WaitFor("release");
+    PortalCliLogout(&logout);
+    EXPECT_EQ(Joined(logout.WaitFor("release")), "error 0 | release");
+    listener.failedCode = -1;
+    PortalCliResume();
+    EXPECT_EQ(listener.failedCode.load(), 7);
+    EXPECT_EQ(Peer().TlsHandshakes(), 1);
+    PortalCliUnregisterListener(&listener);
+}
+
+TEST_F(PortalCliAuthTest, ALinkThatGoesAtShutdownStartsNoResume) {
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                  std::string("<Reply><UserId>") + USER_G +
+                      "</UserId><ResumeToken>11111111-2222-3333-4444-555555555555</ResumeToken></Reply>");
     CAuthResult login;
     PortalCliLogin(u"ann", PASSWORD, -1, &login, nullptr);
     login.WaitFor("release");
-    ASSERT_EQ(Peer().TlsHandshakes(), 1);
-
-    Peer().Drop();
-    // The link comes back after the reconnect delay, on the STS clock.
-    EXPECT_TRUE(TestWaitUntil([&] {
-        CFakeClock::AdvanceMs(500);
-        StsTimerWake();
-        return listener.resumed.load();
-    }));
-    EXPECT_EQ(Peer().TlsHandshakes(), 2);
-    std::string body;
-    ASSERT_TRUE(Peer().WaitFor("Resume", nullptr, &body));
-    EXPECT_EQ(body, std::string("<Request><UserId>") + USER_G + "</UserId><ResumeToken>" + RESUME_G +
-                        "</ResumeToken><Scopes>_self full_economy</Scopes></Request>");
-    PortalCliUnregisterListener(&listener);
+    // The shutdown closes the logged-in link: a resume started then would
+    // outlive the client and log in on the next one's link.
+    Stop();
+    Start();
+    CAuthResult noSession;
+    PortalCliCreateSsoAccount(u"Ann", 2, -1, &noSession);
+    EXPECT_EQ(Joined(noSession.heard), "done 7 | release");
+    EXPECT_FALSE(Peer().WaitFor("StartTls", nullptr, nullptr, 0, 300));
 }
 
 TEST_F(PortalCliAuthTest, StoredTokenLoginSendsTheOpenedTokenOrIsRefusedAtOnce) {
@@ -488,6 +586,64 @@ TEST_F(PortalCliAuthTest, ADomainLoginWithoutPasswordOrTokenEndsWithAClearReason
     EXPECT_TRUE(said);
 }
 
+namespace {
+
+// A scripted integrated-authentication context (this system has no real
+// one): its first token is "N1", it answers the portal's "S1" with "N2" and
+// fails on anything else with code 1326.
+class CScriptedNtlm final : public IPortalCliNtlmContext {
+public:
+    void Destroy() override { s_destroyed.fetch_add(1); }
+    bool NextToken(const uint8_t* in, unsigned inBytes, TArray<uint8_t>* out) override {
+        const std::string given(reinterpret_cast<const char*>(in), inBytes);
+        const char* answer = !in ? "N1" : given == "S1" ? "N2" : nullptr;
+        if (!answer)
+            return false;
+        out->Assign(reinterpret_cast<const uint8_t*>(answer), 2);
+        return true;
+    }
+    uint32_t ErrorCode() const override { return 1326; }
+
+    static inline std::atomic<int> s_destroyed{0};
+    static inline std::string s_made;
+};
+
+IPortalCliNtlmContext* ScriptedNtlmCreate(const char* loginName, unsigned domainChars, const char* user) {
+    static CScriptedNtlm context;
+    CScriptedNtlm::s_made = std::string(loginName, domainChars) + "|" + user;
+    return &context;
+}
+
+}  // namespace
+
+TEST_F(PortalCliAuthTest, ADomainLoginSpeaksThroughTheIntegratedContextWhenTheSystemHasOne) {
+    PortalCliSetNtlmFactory(ScriptedNtlmCreate);
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    // "S1", then the login's end; a second round gets "S2", which fails.
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY, "<Reply><KeyData>UzE=</KeyData></Reply>");
+    Peer().Answer("Auth/UpgradeSsoLogin", PORTAL_PEER_BODY, std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
+    CScriptedNtlm::s_destroyed = 0;
+    CAuthResult login;
+    PortalCliLogin(u"CORP\\ann;x", u"", -1, &login, nullptr);
+    EXPECT_EQ(Joined(login.WaitFor("release")), std::string("provider Portal | in ") + USER_G + " 0 portal.test | release");
+    EXPECT_EQ(CScriptedNtlm::s_made, "CORP|ann");
+    EXPECT_EQ(CScriptedNtlm::s_destroyed.load(), 1);
+    std::string body;
+    ASSERT_TRUE(Peer().WaitFor("StartSsoLogin", nullptr, &body));
+    EXPECT_NE(body.find("<KeyData>TjE=</KeyData>"), std::string::npos) << body;
+    ASSERT_TRUE(Peer().WaitFor("UpgradeSsoLogin", nullptr, &body));
+    EXPECT_EQ(body, "<Request><KeyData>TjI=</KeyData></Request>");
+
+    Stop();
+    Start();
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY, "<Reply><KeyData>UzI=</KeyData></Reply>");
+    CAuthResult refused;
+    PortalCliLogin(u"CORP\\ann", u"", -1, &refused, nullptr);
+    EXPECT_EQ(Joined(refused.WaitFor("release")), "provider Portal | error 1326 | release");
+    PortalCliSetNtlmFactory(nullptr);
+}
+
 TEST_F(PortalCliAuthTest, AnAccountCreatedDuringTheLoginFinishesIt) {
     Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
     Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY, "<Reply><AuthType>Totp</AuthType></Reply>");
@@ -503,6 +659,175 @@ TEST_F(PortalCliAuthTest, AnAccountCreatedDuringTheLoginFinishesIt) {
     std::string body;
     ASSERT_TRUE(Peer().WaitFor("CreateSsoAccount", nullptr, &body));
     EXPECT_EQ(body, "<Request><UserCenter>2</UserCenter><UserName>Ann</UserName><Language>ko</Language></Request>");
+}
+
+}  // namespace PortalCliAuthTestLocal
+
+namespace PortalCliAuthTestLocal {
+
+namespace {
+
+// ---- The password hashes as OpenSSL computes them ----
+
+std::string OracleDigest(const EVP_MD* md, const std::string& data) {
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned bytes = 0;
+    EVP_Digest(data.data(), data.size(), out, &bytes, md, nullptr);
+    return std::string(reinterpret_cast<const char*>(out), bytes);
+}
+
+std::string OracleLower(std::string text) {
+    for (char& c : text)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    return text;
+}
+
+// The legacy hash: SHA-1 of the password, then the lower-case login name,
+// as UTF-16LE (ASCII test texts), kept as the five state words each stored
+// least significant byte first.
+std::string OracleLegacyHash(const std::string& name, const std::string& password) {
+    std::string wide;
+    for (char c : password + OracleLower(name)) {
+        wide += c;
+        wide += '\0';
+    }
+    std::string digest = OracleDigest(EVP_sha1(), wide);
+    for (size_t i = 0; i + 4 <= digest.size(); i += 4)
+        std::reverse(digest.begin() + static_cast<long>(i), digest.begin() + static_cast<long>(i) + 4);
+    return digest;
+}
+
+// The digest of (name, password) of each password type.
+std::string OraclePasswordDigest(uint32_t type, const std::string& name, const std::string& password) {
+    if (type == PH_PASSWORD_SRP)
+        return OracleDigest(EVP_sha256(), name + ":" + password);
+    return OracleDigest(EVP_sha1(), OracleLower(name) + ":" + password);
+}
+
+// The srp2 verifier of RFC 5054's 1024-bit group for the salt, by OpenSSL's
+// SRP functions (deprecated in OpenSSL 3, kept as the reference here).
+std::string OracleSrp2Verifier(const std::string& name, const std::string& password, const std::string& salt) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    const SRP_gN* group = SRP_get_default_gN("1024");
+    BIGNUM* s = BN_bin2bn(reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()), nullptr);
+    BIGNUM* v = nullptr;
+    std::string out;
+    if (group && SRP_create_verifier_BN(OracleLower(name).c_str(), password.c_str(), &s, &v, group->N, group->g)) {
+        out.resize(static_cast<size_t>(BN_num_bytes(v)));
+        BN_bn2bin(v, reinterpret_cast<unsigned char*>(out.data()));
+    }
+    BN_clear_free(v);
+    BN_free(s);
+#pragma GCC diagnostic pop
+    return out;
+}
+
+std::string RequestElement(const std::string& xml, const char* name) {
+    pugi::xml_document doc;
+    doc.load_string(xml.c_str());
+    return doc.child("Request").child(name).text().get();
+}
+
+std::string Unbase64(const std::string& text) {
+    TArray<uint8_t> bytes;
+    Base64DecodeToArray(&bytes, text.c_str(), static_cast<unsigned>(text.size()));
+    return std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Count());
+}
+
+std::string Opened(const std::string& sealed) {
+    TArray<uint8_t> plain;
+    if (!CryptUnprotectBytes(sealed.data(), static_cast<unsigned>(sealed.size()), &plain))
+        return "(does not open)";
+    return std::string(reinterpret_cast<const char*>(plain.Data()), plain.Count());
+}
+
+class CPassFail final : public IPortalCliResultNotify {
+public:
+    void AddRef() override {}
+    void Release() override {}
+    void OnResult(const StsError& error) override { code = static_cast<int>(error.code); }
+    std::atomic<int> code{-1};
+};
+
+}  // namespace
+
+TEST_F(PortalCliAuthTest, PasswordHashesReachThePortalAsOpenSslComputesThem) {
+    const std::string password = "s3cret-Pass";
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    // An srp token: the login upgrades the account to srp2.
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                  std::string("<Reply><UserId>") + USER_G +
+                      "</UserId><PasswordToken>BQYH</PasswordToken><PasswordTokenVersion>srp</PasswordTokenVersion>"
+                      "</Reply>");
+    Peer().Answer("Auth/ChangeMyPassword", PORTAL_PEER_PASS);
+    Peer().Answer("Auth/ChangeMyLoginName", PORTAL_PEER_PASS);
+    CLoggedOut listener;
+    PortalCliRegisterListener(&listener);
+    PortalCliProvider provider;
+    provider.name = "Portal";
+    CAuthResult login;
+    PortalCliLogin(u"Ann", PASSWORD, -1, &login, &provider);
+    EXPECT_EQ(Joined(login.WaitFor("release")), std::string("provider Portal | in ") + USER_G + " 0 portal.test | release");
+
+    std::string body;
+    ASSERT_TRUE(Peer().WaitFor("ChangeMyPassword", nullptr, &body));
+    EXPECT_EQ(RequestElement(body, "OldPasswordHash"), "BQYH");
+    EXPECT_EQ(RequestElement(body, "OldPasswordType"), "srp");
+    EXPECT_EQ(RequestElement(body, "PasswordType"), "srp2");
+    const std::string salt = Unbase64(RequestElement(body, "Salt"));
+    EXPECT_EQ(salt.size(), 8u);
+    EXPECT_TRUE(Unbase64(RequestElement(body, "Verifier")) == OracleSrp2Verifier("Ann", password, salt));
+    EXPECT_TRUE(Unbase64(RequestElement(body, "Vl1PasswordHash")) == OracleLegacyHash("Ann", password));
+    // Once the portal agrees, the srp2 token is announced (sealed).
+    EXPECT_TRUE(TestWaitUntil([&] { return listener.version.load() == PH_PASSWORD_SRP2; }));
+    EXPECT_TRUE(Opened(listener.Sealed()) == OraclePasswordDigest(PH_PASSWORD_SRP2, "Ann", password));
+
+    // A login name change carries the hashes of both names in the type asked.
+    for (const uint32_t type : {PH_PASSWORD_SRP, PH_PASSWORD_SRP2}) {
+        CPassFail rename;
+        PortalCliChangeMyLoginName(u"Ann", PASSWORD, type, u"Bea", &rename);
+        EXPECT_TRUE(TestWaitUntil([&] { return rename.code.load() == 0; })) << type;
+        ASSERT_TRUE(Peer().WaitFor("ChangeMyLoginName", nullptr, &body, type == PH_PASSWORD_SRP ? 0 : 1)) << type;
+        EXPECT_EQ(RequestElement(body, "LoginName"), "Bea");
+        EXPECT_EQ(RequestElement(body, "PasswordType"), PhCommonGetPasswordTypeName(type));
+        EXPECT_EQ(RequestElement(body, "OldPasswordType"), PhCommonGetPasswordTypeName(type));
+        EXPECT_TRUE(Unbase64(RequestElement(body, "PasswordHash")) == OraclePasswordDigest(type, "Bea", password))
+            << type;
+        EXPECT_TRUE(Unbase64(RequestElement(body, "OldPasswordHash")) == OraclePasswordDigest(type, "Ann", password))
+            << type;
+        EXPECT_TRUE(Unbase64(RequestElement(body, "Vl1PasswordHash")) == OracleLegacyHash("Bea", password)) << type;
+    }
+    PortalCliUnregisterListener(&listener);
+}
+
+TEST_F(PortalCliAuthTest, APasswordUpgradeTheServerRefusesIsLoggedAndAnnouncesNothing) {
+    CLogCapture logs;
+    Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                  std::string("<Reply><UserId>") + USER_G +
+                      "</UserId><PasswordToken>BQYH</PasswordToken><PasswordTokenVersion>vl1</PasswordTokenVersion>"
+                      "</Reply>");
+    Peer().Answer("Auth/ChangeMyPassword", PORTAL_PEER_ERROR, "", 3001);
+    CLoggedOut listener;
+    PortalCliRegisterListener(&listener);
+    PortalCliProvider provider;
+    provider.name = "Portal";
+    CAuthResult login;
+    PortalCliLogin(u"Ann", PASSWORD, -1, &login, &provider);
+    login.WaitFor("release");
+    std::string body;
+    ASSERT_TRUE(Peer().WaitFor("ChangeMyPassword", nullptr, &body));
+    EXPECT_EQ(RequestElement(body, "OldPasswordType"), "vl1");
+    bool logged = false;
+    EXPECT_TRUE(TestWaitUntil([&] {
+        for (const std::string& line : CLogCapture::Take())
+            logged = logged || line.find("Failed to upgrade password") != std::string::npos;
+        return logged;
+    }));
+    // Only the token of the login reply was announced.
+    EXPECT_EQ(listener.version.load(), PH_PASSWORD_VL1);
+    PortalCliUnregisterListener(&listener);
 }
 
 }  // namespace PortalCliAuthTestLocal

@@ -17,6 +17,7 @@
 #include "Services/RapidXml/XParser.h"
 #include "tests/Peers/PortalPeer.h"
 #include "tests/Services/StsLib/StsTestSupport.h"
+#include "tests/Support/LogCapture.h"
 
 namespace {
 
@@ -275,6 +276,30 @@ TEST_F(PortalCliTest, EventsReachTheListenerOperationOfTheirProtocolAndName) {
     EXPECT_EQ(memcmp(&stored, &user, sizeof user), 0);
     EXPECT_EQ(listener.WaitFor(expected.size() + 1).back(), "LoggedIn");
     PortalCliUnregisterListener(&listener);
+}
+
+TEST_F(PortalCliTest, AStoreSearchTakesAtMost256PurchaseLimitsAndLogsTheRest) {
+    CLogCapture logs;
+    Guid user = {};
+    GuidFromStr(PORTAL_G1, &user);
+    PortalCliSetLoggedIn(user);
+    std::string limits = "<Reply><Limits>";
+    for (int i = 0; i < 300; ++i)
+        limits += "<Limit><Count>" + std::to_string(i) + "</Count></Limit>";
+    m_peer.Answer("Vara.vl2cn.DodOrero/GetLimits", PORTAL_PEER_BODY, limits + "</Limits></Reply>");
+    m_peer.Answer("Vara.vl2cn.ItemSearch/DodOreroSearch", PORTAL_PEER_BODY, "<Items/>");
+    CPortalResult result;
+    PortalCliDodOreroSearchCategory(4, &result);
+    // The first 256 in their order.
+    std::string expected = "store Items 4 256";
+    for (int i = 0; i < 256; ++i)
+        expected += " " + std::to_string(i);
+    EXPECT_EQ(result.Wait(), expected);
+    EXPECT_TRUE(result.Released());
+    unsigned dropped = 0;
+    for (const std::string& line : CLogCapture::Take())
+        dropped += line.find("more than 256 purchase limits") != std::string::npos;
+    EXPECT_EQ(dropped, 1u);
 }
 
 TEST_F(PortalCliTest, GameOperationsOfEachProtocol) {

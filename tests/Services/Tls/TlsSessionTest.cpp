@@ -73,6 +73,10 @@ TEST_F(TlsSessionTest, AStoredSessionIsResumedWithoutAKeyExchange) {
         ASSERT_TRUE(first.WaitComplete());
         sessionId = first.sessionId;
         masterSecret = first.masterSecret;
+        // The owner is handed what it needs to resume later.
+        EXPECT_EQ(first.resumed.load(), 0);
+        EXPECT_EQ(first.dataSessionId, sessionId);
+        EXPECT_TRUE(first.dataMasterSecret == masterSecret);
     }
     ASSERT_FALSE(sessionId.empty());
     ASSERT_EQ(masterSecret.size(), TLS_MASTER_SECRET_LENGTH);
@@ -88,6 +92,9 @@ TEST_F(TlsSessionTest, AStoredSessionIsResumedWithoutAKeyExchange) {
     // follows the client's completion.
     EXPECT_TRUE(TestWaitUntil([&] { return server.Resumed() == 1; }));
     EXPECT_EQ(second.sessionId, sessionId);
+    EXPECT_EQ(second.resumed.load(), 1);
+    EXPECT_EQ(second.dataSessionId, sessionId);
+    EXPECT_TRUE(second.dataMasterSecret == masterSecret);
     ASSERT_TRUE(second.Send("after resumption"));
     EXPECT_EQ(second.Received(16), "after resumption");
 }

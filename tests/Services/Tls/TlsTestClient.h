@@ -112,6 +112,12 @@ public:
         complete = true;
     }
     void OnClosed(ITlsSession*) override { closed = true; }
+    void OnSessionData(ITlsSession*, const uint8_t* id, unsigned idBytes, const uint8_t* secret, unsigned secretBytes,
+                       bool wasResumed) override {
+        dataSessionId.assign(reinterpret_cast<const char*>(id), idBytes);
+        dataMasterSecret.assign(reinterpret_cast<const char*>(secret), secretBytes);
+        resumed = wasResumed ? 1 : 0;
+    }
 
     // ---- ITlsExtensionHandler ----
     bool OnHandshakeMessage(ITlsSession*, uint32_t type, TlsReader* body) override {
@@ -142,6 +148,10 @@ public:
     std::atomic<uint32_t> suite{0};
     std::string sessionId;
     std::string masterSecret;
+    // What the session handed out for a later resume (-1: nothing).
+    std::string dataSessionId;
+    std::string dataMasterSecret;
+    std::atomic<int> resumed{-1};
     std::string beforeHandshake;  // sent through the socket before the handshake starts
     bool wholeLines = false;      // the reader takes whole lines only
 
