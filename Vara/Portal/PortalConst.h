@@ -15,6 +15,8 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/Basics/String.h"
+#include "Services/PortalHelpers/PhChannel.h"
+#include "Services/PortalHelpers/PhPresence.h"
 
 // ---- Enumerations ----
 
@@ -31,7 +33,9 @@ enum EPortalChannelType : uint32_t {
     PORTAL_CHANNEL_TYPE_WVW = 9,
     PORTAL_CHANNEL_TYPES = 10,
 };
-enum ENetPortalChannelType : uint32_t { NET_PORTAL_CHANNEL_TYPES = 10 };
+// The service forms count NET_PORTAL_CHANNEL_TYPES (10) and NET_PORTAL_CHANNEL_ROLES (8) values
+// (the portal request helpers define both counts).
+enum ENetPortalChannelType : uint32_t {};
 
 enum EPortalChannelRole : uint32_t {
     PORTAL_CHANNEL_ROLE_NONE = 0,
@@ -44,7 +48,7 @@ enum EPortalChannelRole : uint32_t {
     PORTAL_CHANNEL_ROLE_SUGGESTED = 7,
     PORTAL_CHANNEL_ROLES = 8,
 };
-enum ENetPortalChannelRole : uint32_t { NET_PORTAL_CHANNEL_ROLES = 8 };
+enum ENetPortalChannelRole : uint32_t {};
 
 enum EPortalGroupType : uint32_t {
     PORTAL_GROUP_TYPE_CLAIMABLE = 0,
@@ -72,7 +76,6 @@ enum ENetPortalStatus : uint32_t {
     NET_PORTAL_STATUS_ONLINE = 0,
     NET_PORTAL_STATUS_OFFLINE = 1,
     NET_PORTAL_STATUS_AWAY = 2,
-    NET_PORTAL_STATUSES = 3,
 };
 
 // ---- Conversions ----
