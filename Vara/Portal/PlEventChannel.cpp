@@ -72,7 +72,9 @@ void ReadChannelAppData(CTempHeap* heap, const IXmlNode* appData, PlEvChannel* r
     for (const IXmlNode* id : XmlChildRange(appData, "Id")) {
         const char* scope = id->AttributeValue("scope");
         if (scope && StrCmp(scope, "grp") == 0) {
-            GuidFromStr(id->Value(), &record->groupId);
+            Guid groupId = {};
+            GuidFromStr(id->Value(), &groupId);
+            record->groupId = groupId;
             break;
         }
     }
@@ -103,7 +105,9 @@ void ReadChannelAppData(CTempHeap* heap, const IXmlNode* appData, PlEvChannel* r
         record->lfgFlags |= PL_LFG_MI;
     }
     if (const IXmlNode* chg = FindAppData(appData, "CHG", true)) {
-        GuidFromStr(chg->Value(), &record->changeId);
+        Guid changeId = {};
+        GuidFromStr(chg->Value(), &changeId);
+        record->changeId = changeId;
         record->lfgFlags |= PL_LFG_CHG;
     }
     if (const IXmlNode* si = FindAppData(appData, "SI", true)) {

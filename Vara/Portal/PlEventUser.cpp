@@ -139,8 +139,9 @@ void PackUserGroups(CTempHeap* heap, const IXmlNode* body, const UserHead& head,
             char idText[40] = {};
             if (semicolon && semicolon - dollar - 1 < static_cast<long>(sizeof idText))
                 StrCopy(idText, dollar + 1, static_cast<unsigned>(semicolon - dollar));
-            if (!GuidFromStr(idText, &record.groupId))
-                record.groupId = {};
+            Guid groupId = {};
+            GuidFromStr(idText, &groupId);
+            record.groupId = groupId;
         }
         const char* afterId = StrChr(name, ';');
         record.groupName = Wide(heap, afterId ? afterId + 1 : "", 111);
@@ -185,11 +186,13 @@ const uint8_t* PlEventPackBroadcast(CInetMsg* msg, const IXmlNode* body, TArray<
     const char* dollar = from ? StrChr(from, '$') : nullptr;
     const char* semicolon = dollar ? StrChr(dollar, ';') : nullptr;
     char idText[40] = {};
-    if (semicolon && semicolon - dollar - 1 < static_cast<long>(sizeof idText) &&
-        (StrCopy(idText, dollar + 1, static_cast<unsigned>(semicolon - dollar)), GuidFromStr(idText, &record.senderId)))
-        record.senderName = Wide(&heap, semicolon + 1, USER_NAME_MAX);
-    else
-        record.senderId = {};
+    Guid senderId = {};
+    if (semicolon && semicolon - dollar - 1 < static_cast<long>(sizeof idText)) {
+        StrCopy(idText, dollar + 1, static_cast<unsigned>(semicolon - dollar));
+        if (GuidFromStr(idText, &senderId))
+            record.senderName = Wide(&heap, semicolon + 1, USER_NAME_MAX);
+    }
+    record.senderId = senderId;
     record.text = WideChild(&heap, body, "Text", 511);
     return MsgPackToBuffer(msgBuffer, PlEventGetDef(PL_EVENT_BROADCAST), sizeof record, &record, packedBytes);
 }

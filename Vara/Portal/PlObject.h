@@ -13,7 +13,12 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 
+#include <cstring>
+
 class IPortalObject;
+
+inline bool PlGuidEqual(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+inline bool PlGuidIsZero(const Guid& id) { return PlGuidEqual(id, Guid{}); }
 
 class CRefLink {
 public:

@@ -37,7 +37,9 @@ public:
     // The n-th request with this command: its body as pugixml writes it back
     // unformatted ("" without body); false after the limit.
     bool WaitFor(const std::string& command, StsPeerMessage* out, std::string* body = nullptr, unsigned nth = 0);
-    void SendEvent(const std::string& protocol, const std::string& command, const std::string& body);
+    // extraHeaders: more header lines ("f:$<id>;<name>\r\n"), sent as they stand.
+    void SendEvent(const std::string& protocol, const std::string& command, const std::string& body,
+                   const std::string& extraHeaders = "");
     void Drop() { m_sts.DropAll(); }
     unsigned Connections() { return m_sts.Connections(); }
     static std::string Canonical(const std::string& xml);

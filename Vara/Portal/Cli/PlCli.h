@@ -1,0 +1,485 @@
+#pragma once
+// The portal client context: the client's picture of the platform's social
+// service (users, contacts, channels, groups) built from the portal records
+// that the network layer posts as network events, with the listener lists
+// through which the interface panels follow it.
+//
+// One context per client context thread. Every model object is owned by the
+// context's tables and deleted only by the context: after an event when
+// nothing holds it any more, or by the five-minute sweep. Panels hold weak
+// references (TWeakRef), never owning pointers. Portal data that breaks the
+// model's expectations (an event about a contact that does not exist, a
+// contact of another owner, a broadcast without its parts, a value out of
+// range) is logged and ignored.
+
+#include <cstdint>
+
+#include "Core/Basics/Str.h"
+#include "Core/Basics/String.h"
+#include "Core/Collections/Array.h"
+#include "Core/Collections/Dictionary.h"
+#include "Services/Msg/MsgConn.h"
+#include "Services/TagList/TagList.h"
+#include "Vara/Portal/Cli/PlCliTransactionMgr.h"
+#include "Vara/Portal/PlAppData.h"
+#include "Vara/Portal/PlEvent.h"
+#include "Vara/Portal/PortalConst.h"
+
+class IXmlNode;
+
+namespace PortalClient {
+
+class CContext;
+class CUser;
+class CChannel;
+class CGroup;
+class CContact;
+
+constexpr unsigned USER_NAME_CHARS = 72;
+constexpr char16_t UNNAMED_USER[] = u"...";
+constexpr uint32_t SWEEP_PERIOD_MS = 300000;
+// The client user watches everything of itself but its logins.
+constexpr uint32_t CLIENT_USER_WATCH = 447;
+
+// ---- Listeners (every operation does nothing unless overridden) ----
+
+struct IContextNotify {
+    virtual void OnChannelUpdateEnd(uint32_t tag, CChannel* channel) { (void)tag, (void)channel; }
+    virtual void OnReset() {}
+    virtual void OnContactAdded(CContact* contact) { (void)contact; }
+    virtual void OnContactRemoved(CContact* contact) { (void)contact; }
+    virtual void OnContactChanged(CContact* contact) { (void)contact; }
+    virtual void OnContextDestroying() {}
+    virtual void OnBroadcast(const Guid& senderId, const char16_t* senderName, uint32_t kind, const IXmlNode* body) {
+        (void)senderId, (void)senderName, (void)kind, (void)body;
+    }
+    virtual void OnGroupUpdateEnd(uint32_t tag, CGroup* group) { (void)tag, (void)group; }
+    virtual void OnUserAliasChanged(CUser* user, const char16_t* oldAlias) { (void)user, (void)oldAlias; }
+    virtual void OnUserCreated(CUser* user) { (void)user; }
+    virtual void OnUserDestroying(CUser* user) { (void)user; }
+    virtual void OnUserMembershipsPruned(CUser* user) { (void)user; }
+    virtual void OnUserPresence(CUser* user) { (void)user; }
+    virtual void OnUserUpdateEnd(uint32_t tag, CUser* user) { (void)tag, (void)user; }
+    virtual void OnUserNameChanged(CUser* user) { (void)user; }
+    virtual void OnUserStatusChanged(CUser* user) { (void)user; }
+    virtual void OnTransactionReply(uint32_t transactionId, const NetErrorInfo& reply) {
+        (void)transactionId, (void)reply;
+    }
+
+protected:
+    ~IContextNotify() = default;
+};
+
+struct IChannelNotify {
+    virtual void OnClientJoined(CChannel* channel, CUser* user, uint32_t role) { (void)channel, (void)user, (void)role; }
+    virtual void OnClientLeft(CChannel* channel, CUser* user, uint32_t oldRole) {
+        (void)channel, (void)user, (void)oldRole;
+    }
+    virtual void OnChannelCreated(CChannel* channel) { (void)channel; }
+    virtual void OnChannelDeleted(CChannel* channel) { (void)channel; }
+    virtual void OnChannelGroup(CChannel* channel, const Guid& groupId) { (void)channel, (void)groupId; }
+    virtual void OnChannelUpdateEnd(CChannel* channel) { (void)channel; }
+    virtual void OnRulesReplaced(CChannel* channel) { (void)channel; }
+    virtual void OnMembershipAdded(CChannel* channel, CUser* user) { (void)channel, (void)user; }
+    virtual void OnUserInvited(CChannel* channel, CUser* user, uint32_t role) { (void)channel, (void)user, (void)role; }
+    virtual void OnUserJoined(CChannel* channel, CUser* user, uint32_t role) { (void)channel, (void)user, (void)role; }
+    virtual void OnUserLeft(CChannel* channel, CUser* user, uint32_t oldRole) {
+        (void)channel, (void)user, (void)oldRole;
+    }
+    virtual void OnRoleChanged(CChannel* channel, CUser* user, uint32_t oldRole) {
+        (void)channel, (void)user, (void)oldRole;
+    }
+    virtual void OnContextDestroying(CChannel* channel) { (void)channel; }
+
+protected:
+    ~IChannelNotify() = default;
+};
+
+struct IGroupNotify {
+    virtual void OnGroupCreated(CGroup* group) { (void)group; }
+    virtual void OnGroupDeleted(CGroup* group) { (void)group; }
+    virtual void OnGroupUpdateEnd(CGroup* group) { (void)group; }
+    virtual void OnGroupReset(CGroup* group, uint32_t mask) { (void)group, (void)mask; }
+    virtual void OnMemberInvited(CGroup* group, CUser* user) { (void)group, (void)user; }
+    virtual void OnMemberJoined(CGroup* group, CUser* user, const char16_t* oldRole) {
+        (void)group, (void)user, (void)oldRole;
+    }
+    virtual void OnMemberRoleChanged(CGroup* group, CUser* user, const char16_t* oldRole) {
+        (void)group, (void)user, (void)oldRole;
+    }
+    virtual void OnMemberLeft(CGroup* group, CUser* user, const char16_t* oldRole) {
+        (void)group, (void)user, (void)oldRole;
+    }
+    virtual void OnMemberReinvited(CGroup* group, CUser* user, const char16_t* oldRole) {
+        (void)group, (void)user, (void)oldRole;
+    }
+
+protected:
+    ~IGroupNotify() = default;
+};
+
+struct IPartyNotify {
+    virtual void OnClientJoined(CChannel* channel, CUser* user, uint32_t role) { (void)channel, (void)user, (void)role; }
+    virtual void OnClientLeft(CChannel* channel, CUser* user, uint32_t oldRole) {
+        (void)channel, (void)user, (void)oldRole;
+    }
+    virtual void OnUserInvited(CChannel* channel, CUser* user, uint32_t role) { (void)channel, (void)user, (void)role; }
+    virtual void OnUserJoined(CChannel* channel, CUser* user, uint32_t role) { (void)channel, (void)user, (void)role; }
+    virtual void OnUserLeft(CChannel* channel, CUser* user, uint32_t oldRole) {
+        (void)channel, (void)user, (void)oldRole;
+    }
+
+protected:
+    ~IPartyNotify() = default;
+};
+
+struct ISquadNotify {
+    virtual void OnClientJoined(CChannel* channel, CUser* user, uint32_t role) { (void)channel, (void)user, (void)role; }
+    virtual void OnClientLeft(CChannel* channel, CUser* user, uint32_t oldRole) {
+        (void)channel, (void)user, (void)oldRole;
+    }
+    virtual void OnUserJoined(CChannel* channel, CUser* user, uint32_t role) { (void)channel, (void)user, (void)role; }
+    virtual void OnUserLeft(CChannel* channel, CUser* user, uint32_t oldRole) {
+        (void)channel, (void)user, (void)oldRole;
+    }
+
+protected:
+    ~ISquadNotify() = default;
+};
+
+// ---- Model objects ----
+
+// What users, channels and groups share: the weak-reference head, the
+// watch counters and the pending-watch flag.
+class CWatchedObject : public IPortalObject {
+public:
+    CRefLink* GetRefLinkHead() override { return m_refHead; }
+    void SetRefLinkHead(CRefLink* head) override { m_refHead = head; }
+    void SetPendingWatch() override;
+    void ClearPendingWatch() override;
+    uint32_t GetWatchFlags() const override { return m_watch.GetFlags(); }
+    void AddWatch(uint32_t flags);
+    void RemoveWatch(uint32_t flags);
+    bool IsPendingWatch() const { return m_pendingWatch; }
+    uint32_t GetSerialNumber() const { return m_serial; }
+
+protected:
+    explicit CWatchedObject(CContext* context);
+    ~CWatchedObject() override { ClearRefLinks(); }
+    CContext* m_context;
+
+private:
+    CRefLink* m_refHead = nullptr;
+    PlWatch m_watch;
+    bool m_pendingWatch = false;
+    uint32_t m_serial;
+};
+
+struct ChannelMembership {
+    CChannel* channel;
+    EPortalChannelRole role;
+    bool stale;
+};
+
+struct GroupMembership {
+    CGroup* group;
+    TString<char16_t> role;
+    bool stale;
+};
+
+enum EExclusivePlace : unsigned {
+    PLACE_MATCH,
+    PLACE_PARTY,
+    PLACE_ROSTER,
+    PLACE_SQUAD,
+    PLACE_TEAM,
+    EXCLUSIVE_PLACES,
+};
+
+class CUser final : public CWatchedObject {
+public:
+    CUser(CContext* context, const Guid& userId);
+    ~CUser() override;
+
+    EPortalObjectType GetPortalObjectType() const override { return PORTAL_OBJECT_TYPE_USER; }
+    uint32_t GetWatchClass() const override;
+    void GetWatchKey(PlWatchKey* out) const override { out->id = m_userId; }
+
+    const Guid& GetUserId() const { return m_userId; }
+    const char16_t* GetName() const { return m_name; }
+    const char16_t* GetAlias() const { return m_alias; }
+    const char16_t* GetDisplayName() const { return m_alias[0] ? m_alias : m_name; }
+    EPortalStatus GetStatus() const { return m_status; }
+    uint32_t GetPresence() const { return m_presence; }
+    uint32_t GetAliasCenter() const { return m_aliasCenter; }
+    uint32_t GetFlagBits() const { return m_flagBits; }
+    bool IsClient() const;
+
+    unsigned ChannelCount() const { return m_channels.Count(); }
+    const ChannelMembership& ChannelAt(unsigned index) const { return m_channels[index]; }
+    unsigned GroupCount() const { return m_groups.Count(); }
+    const GroupMembership& GroupAt(unsigned index) const { return m_groups[index]; }
+    EPortalChannelRole GetChannelRole(const CChannel* channel) const;
+    const char16_t* GetGroupRole(const CGroup* group) const;
+    CChannel* GetExclusive(EExclusivePlace place) const { return m_places[place]; }
+
+    void AddRef() { ++m_refCount; }
+    void Release();
+    uint32_t GetRefCount() const { return m_refCount; }
+    // Whether nothing blocks deleting the user; the blocking words go to reasons.
+    bool CanDelete(TString<char16_t>* reasons = nullptr) const;
+
+private:
+    friend class CContext;
+    int FindChannel(const CChannel* channel) const;
+    int FindGroup(const CGroup* group) const;
+    void RecomputeStatus();
+
+    Guid m_userId;
+    char16_t m_name[USER_NAME_CHARS] = {};
+    char16_t m_alias[USER_NAME_CHARS] = {};
+    uint32_t m_aliasCenter = 0;
+    CChannel* m_places[EXCLUSIVE_PLACES] = {};
+    TArray<ChannelMembership> m_channels;
+    TArray<GroupMembership> m_groups;
+    uint32_t m_presence = 0;
+    uint32_t m_netStatus = NET_PORTAL_STATUS_OFFLINE;
+    EPortalStatus m_status = PORTAL_STATUS_OFFLINE;
+    uint32_t m_flagBits = 0;  // LFG, FGU, GM, Silenced
+    uint32_t m_refCount = 0;
+    bool m_updating = false;         // a user record is being applied
+    bool m_refreshMemberships = false;  // the record asked for a full membership list
+};
+
+// A member of a channel or group (in arrival order; removal moves the last in).
+struct MemberRecord {
+    CUser* user;
+    uint32_t data;  // the join time
+    bool stale;
+};
+
+struct ChannelRole {
+    uint16_t flags;
+    TString<char> name;
+    uint8_t rank;
+};
+
+class CChannel final : public CWatchedObject {
+public:
+    CChannel(CContext* context, const char16_t* name, EPortalChannelType type);
+    ~CChannel() override;
+
+    EPortalObjectType GetPortalObjectType() const override { return PORTAL_OBJECT_TYPE_CHANNEL; }
+    uint32_t GetWatchClass() const override;
+    void GetWatchKey(PlWatchKey* out) const override { out->name = m_name.Str(); }
+
+    const char16_t* GetName() const { return m_name.Str(); }
+    EPortalChannelType GetType() const { return m_type; }
+    const Guid& GetGroupId() const { return m_groupId; }
+    unsigned MemberCount() const { return m_members.Count(); }
+    const MemberRecord& MemberAt(unsigned index) const { return m_members[index]; }
+    int FindMember(const CUser* user) const;
+    unsigned RoleCount() const { return m_roles.Count(); }
+    const ChannelRole& RoleAt(unsigned index) const { return m_roles[index]; }
+    bool CanDelete(TString<char16_t>* reasons = nullptr) const;
+
+private:
+    friend class CContext;
+    TString<char16_t> m_name;
+    EPortalChannelType m_type;
+    Guid m_groupId = {};
+    TArray<MemberRecord> m_members;
+    TArray<ChannelRole> m_roles;
+    bool m_updating = false;
+    bool m_creating = false;
+};
+
+class CGroup final : public CWatchedObject {
+public:
+    CGroup(CContext* context, const Guid& groupId, const char16_t* name, EPortalGroupType type);
+    ~CGroup() override;
+
+    EPortalObjectType GetPortalObjectType() const override { return PORTAL_OBJECT_TYPE_GROUP; }
+    uint32_t GetWatchClass() const override;
+    void GetWatchKey(PlWatchKey* out) const override {
+        out->id = m_groupId;
+        out->type = m_type;
+    }
+
+    const Guid& GetGroupId() const { return m_groupId; }
+    const char16_t* GetName() const { return m_name.Str(); }
+    EPortalGroupType GetType() const { return m_type; }
+    unsigned MemberCount() const { return m_members.Count(); }
+    const MemberRecord& MemberAt(unsigned index) const { return m_members[index]; }
+    int FindMember(const CUser* user) const;
+    unsigned RoleCount() const { return m_roles.Count(); }
+    const ChannelRole& RoleAt(unsigned index) const { return m_roles[index]; }
+    // Groups stay until the model is reset.
+    bool CanDelete(TString<char16_t>* reasons = nullptr) const;
+
+private:
+    friend class CContext;
+    Guid m_groupId;
+    TString<char16_t> m_name;
+    EPortalGroupType m_type;
+    TArray<MemberRecord> m_members;
+    TArray<ChannelRole> m_roles;
+    bool m_updating = false;
+};
+
+// Contact states (from the relation bits of a contact event).
+class CContact {
+public:
+    CContact(CContext* context, const Guid& ownerId, const Guid& targetId);
+    ~CContact();
+    CContact(const CContact&) = delete;
+    CContact& operator=(const CContact&) = delete;
+
+    const Guid& GetOwnerId() const { return m_ownerId; }
+    const Guid& GetTargetId() const { return m_targetId; }
+    CUser* GetTarget() const { return m_target.Get(); }
+    uint32_t GetState() const { return m_state; }
+    const char16_t* GetNote() const { return m_note.Str(); }
+    uint32_t GetDataCenter() const { return m_dataCenter; }
+
+private:
+    friend class CContext;
+    void SetState(uint32_t state);
+    CContext* m_context;
+    Guid m_ownerId;
+    Guid m_targetId;
+    TWeakRef<CUser> m_target;
+    uint32_t m_state = 2;
+    TString<char16_t> m_note;
+    uint32_t m_dataCenter = 0;
+};
+
+// ---- The context ----
+
+// Where the context's requests and its idea of the account come from: the
+// portal glue in the program, the same over the loopback portal in tests.
+struct ContextHooks {
+    // The account's portal user id (zero while logged out).
+    Guid (*clientUserId)() = nullptr;
+    // The requests of the transaction manager.
+    IPlCliRequestSender* sender = nullptr;
+    // The millisecond clock (null: the system's).
+    uint32_t (*clock)() = nullptr;
+};
+
+class CContext {
+public:
+    explicit CContext(const ContextHooks& hooks);
+    ~CContext();
+    CContext(const CContext&) = delete;
+    CContext& operator=(const CContext&) = delete;
+
+    // ---- Listeners ----
+    void RegisterContextNotify(IContextNotify* listener);
+    bool UnregisterContextNotify(IContextNotify* listener);
+    void RegisterChannelNotify(IChannelNotify* listener);
+    bool UnregisterChannelNotify(IChannelNotify* listener);
+    void RegisterGroupNotify(IGroupNotify* listener);
+    bool UnregisterGroupNotify(IGroupNotify* listener);
+    void RegisterPartyNotify(IPartyNotify* listener);
+    bool UnregisterPartyNotify(IPartyNotify* listener);
+    void RegisterSquadNotify(ISquadNotify* listener);
+    bool UnregisterSquadNotify(ISquadNotify* listener);
+
+    // ---- Events ----
+    // Applies one portal event (its sub-type and payload as posted); false
+    // when the sub-type is not the portal model's.
+    bool OnPortalNetEvent(uint32_t subType, const void* payload, uint32_t payloadBytes);
+    // Once a frame: the transaction manager and, every five minutes, the sweep.
+    void Update();
+    // Deletes every object that nothing holds any more.
+    void Sweep();
+    // Empties the model; ids issued before stay stale.
+    void Reset();
+    CUser* ResolveClientObjects();
+
+    // ---- Lookups (borrowed pointers) ----
+    CUser* FindUser(const Guid& userId) const;
+    CChannel* FindChannel(const char16_t* name) const;
+    CGroup* FindGroup(const Guid& groupId) const;
+    CContact* FindContact(const Guid& targetId) const;
+    CUser* GetClientUser() const { return m_clientUser.Get(); }
+    Guid GetClientUserId() const;
+    CChannel* GetClientParty() const;
+    CChannel* GetClientSquad() const;
+    unsigned UserCount() const { return m_users.Count(); }
+    unsigned ChannelCount() const { return m_channels.Count(); }
+    unsigned GroupCount() const { return m_groups.Count(); }
+    unsigned ContactCount() const { return m_contacts.Count(); }
+
+    // ---- Requests ----
+    uint32_t NextTransactionId() { return m_ids.Next(); }
+    uint32_t WatchUserById(const Guid& userId, uint32_t flags);
+    uint32_t WatchGroupByName(const char16_t* name, uint32_t flags);
+    CPlCliTransactionMgr& TransactionMgr() { return m_transactionMgr; }
+    uint32_t NextSerialNumber();
+    void QueueWatchChange(IPortalObject* object) { m_transactionMgr.QueueWatch(object); }
+
+    // ---- Membership (the rules of exclusive channels and roles) ----
+    void SetChannelMember(CChannel* channel, CUser* user, EPortalChannelRole role, uint32_t data);
+    void SetGroupMember(CGroup* group, CUser* user, const char16_t* role, uint32_t data);
+
+private:
+    friend class CUser;
+    friend class CChannel;
+    friend class CGroup;
+    friend class CContact;
+
+    // Application of the records.
+    void ApplyUserInfo(const PlEventUnpacked& event);
+    void ApplyUserChannel(const PlEventUnpacked& event);
+    void ApplyContact(const PlEventUnpacked& event);
+    void ApplyUserGroup(const PlEventUnpacked& event);
+    void ApplyUserEnd(const PlEventUnpacked& event);
+    void ApplyChannel(const PlEventUnpacked& event);
+    void ApplyChannelEnd(const PlEventUnpacked& event);
+    void ApplyGroup(const PlEventUnpacked& event);
+    void ApplyGroupEnd(const PlEventUnpacked& event);
+    void ApplyGroupMembers(const PlEventUnpacked& event);
+    void ApplyBroadcast(const PlEventUnpacked& event);
+    void ApplyReply(const void* payload, uint32_t payloadBytes);
+    void ApplyUserAppData(CUser* user, const uint8_t* bytes, uint32_t count, bool forced);
+
+    CUser* FindOrCreateUser(const Guid& userId, const char16_t* name);
+    CChannel* FindOrCreateChannel(const char16_t* name, EPortalChannelType type);
+    CGroup* CreateGroup(const Guid& groupId, const char16_t* name, EPortalGroupType type);
+    void DeleteIfPossible(CUser* user);
+    void DeleteIfPossible(CChannel* channel);
+    void DestroyUser(CUser* user);
+    void DestroyChannel(CChannel* channel);
+    void DestroyGroup(CGroup* group);
+    void DestroyContact(CContact* contact);
+
+    // Membership steps.
+    void AddMembership(CUser* user, CChannel* channel, EPortalChannelRole role);
+    void UpdateMembership(CUser* user, CChannel* channel, EPortalChannelRole role);
+    void RemoveMembership(CUser* user, CChannel* channel);
+    bool SetExclusiveChannel(CUser* user, EPortalChannelType type, CChannel* channel);
+    void NotifyJoined(CUser* user, CChannel* channel, EPortalChannelRole role);
+    void NotifyInvited(CUser* user, CChannel* channel, EPortalChannelRole role);
+    void NotifyLeft(CUser* user, CChannel* channel, EPortalChannelRole oldRole);
+
+    ContextHooks m_hooks;
+    TWeakRef<CUser> m_clientUser;
+    TTagList<IContextNotify> m_contextNotify;
+    TTagList<IGroupNotify> m_groupNotify;
+    TTagList<IChannelNotify> m_channelNotify;
+    TTagList<IPartyNotify> m_partyNotify;
+    TTagList<ISquadNotify> m_squadNotify;
+    CPlTransactionIds m_ids;
+    TDictionary<Guid, CUser*> m_users;
+    TDictionary<const char16_t*, CChannel*> m_channels;
+    TDictionary<Guid, CGroup*> m_groups;
+    TDictionary<Guid, CContact*> m_contacts;
+    TArray<uint8_t> m_unpackBuffer;
+    uint32_t m_serial = 1;
+    uint32_t m_lastSweepMs = 0;
+    CPlCliTransactionMgr m_transactionMgr;
+};
+
+}  // namespace PortalClient

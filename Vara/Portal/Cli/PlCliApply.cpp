@@ -1,0 +1,352 @@
+// Application of portal records to the model, on the client context thread.
+#include "Vara/Portal/Cli/PlCli.h"
+
+#include <cstring>
+#include <string>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
+#include "Services/Msg/MsgConn.h"
+#include "Services/Msg/MsgPack.h"
+#include "Services/RapidXml/XParser.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+
+namespace PortalClient {
+
+namespace {
+
+
+// The transaction reply that the glue posts: the request's tag and the error.
+#pragma pack(push, 1)
+struct ReplyPayload {
+    uint32_t tag;
+    NetErrorInfo error;
+};
+#pragma pack(pop)
+static_assert(sizeof(ReplyPayload) == 12);
+
+constexpr uint32_t NET_EVENT_PORTAL_REPLY = 75;
+constexpr uint32_t NET_EVENT_LOGIN_STATE_CHANGED = 91;
+
+}  // namespace
+
+bool CContext::OnPortalNetEvent(uint32_t subType, const void* payload, uint32_t payloadBytes) {
+    if (subType == NET_EVENT_LOGIN_STATE_CHANGED) {
+        ResolveClientObjects();
+        return false;  // others handle it too
+    }
+    if (subType == NET_EVENT_PORTAL_REPLY) {
+        ApplyReply(payload, payloadBytes);
+        return true;
+    }
+    if (subType < PL_EVENT_KIND_FIRST || subType > NET_EVENT_PORTAL_REPLY)
+        return false;
+    PlEventUnpacked event;
+    if (!PlEventUnpack(subType, payload, payloadBytes, &m_unpackBuffer, &event))
+        return true;  // logged and dropped
+    switch (subType) {
+        case PL_EVENT_USER_INFO: ApplyUserInfo(event); break;
+        case PL_EVENT_USER_CHANNEL: ApplyUserChannel(event); break;
+        case PL_EVENT_USER_CONTACT: ApplyContact(event); break;
+        case PL_EVENT_USER_GROUP: ApplyUserGroup(event); break;
+        case PL_EVENT_USER_END: ApplyUserEnd(event); break;
+        case PL_EVENT_CHANNEL: ApplyChannel(event); break;
+        case PL_EVENT_CHANNEL_VALUE: ApplyChannelEnd(event); break;
+        case PL_EVENT_GROUP: ApplyGroup(event); break;
+        case PL_EVENT_GROUP_VALUE: ApplyGroupEnd(event); break;
+        case PL_EVENT_GROUP_MEMBERS: ApplyGroupMembers(event); break;
+        case PL_EVENT_BROADCAST: ApplyBroadcast(event); break;
+        default: break;  // app data and the kinds of other modules
+    }
+    return true;
+}
+
+void CContext::ApplyReply(const void* payload, uint32_t payloadBytes) {
+    ReplyPayload reply;
+    DATA_CHECK_VOID(payload && payloadBytes == sizeof reply, "portal reply: %u bytes", payloadBytes);
+    std::memcpy(&reply, payload, sizeof reply);
+    // A reply to a request made before the last reset belongs to a model that is gone.
+    if (!m_ids.IsCurrent(reply.tag))
+        return;
+    if (m_transactionMgr.OnReply(reply.tag, reply.error.error))
+        return;
+    m_contextNotify.Notify(&IContextNotify::OnTransactionReply, reply.tag, reply.error);
+}
+
+// ---- Users ----
+
+void CContext::ApplyUserInfo(const PlEventUnpacked& event) {
+    const auto& record = *static_cast<const PlEvUserInfo*>(event.record);
+    CUser* user = FindOrCreateUser(record.userId, record.userName);
+    const uint16_t mask = record.completeParts;
+    if (mask) {
+        if (mask & PL_USER_PART_ALIASES)
+            user->m_alias[0] = 0;
+        if (mask & PL_USER_PART_APPDATA)
+            user->m_flagBits = 0;
+        if (mask & PL_USER_PART_CHANNELS) {
+            for (ChannelMembership& membership : user->m_channels)
+                membership.stale = true;
+        }
+        if (mask & PL_USER_PART_GROUPS) {
+            for (GroupMembership& membership : user->m_groups)
+                membership.stale = true;
+        }
+        user->m_refreshMemberships = true;
+    }
+    user->m_updating = true;
+    if (record.alias) {
+        user->m_aliasCenter = record.alias->center;
+        char16_t oldAlias[USER_NAME_CHARS];
+        StrCopy(oldAlias, user->m_alias, USER_NAME_CHARS);
+        const char16_t* alias = PlUtilIsAccountName(record.alias->alias) ? u"" : record.alias->alias;
+        StrCopy(user->m_alias, alias ? alias : u"", USER_NAME_CHARS);
+        if (StrCmp(oldAlias, user->m_alias) != 0)
+            m_contextNotify.Notify(&IContextNotify::OnUserAliasChanged, user, oldAlias);
+    }
+    if (record.onlineTime && record.onlineTime != user->m_presence) {
+        user->m_presence = record.onlineTime;
+        m_contextNotify.Notify(&IContextNotify::OnUserPresence, user);
+    }
+    if (record.status < NET_PORTAL_STATUSES && record.status != user->m_netStatus) {
+        user->m_netStatus = record.status;
+        user->RecomputeStatus();
+    }
+    if (record.appDataBytes)
+        ApplyUserAppData(user, record.appData, record.appDataBytes, mask != 0);
+}
+
+void CContext::ApplyUserAppData(CUser* user, const uint8_t* bytes, uint32_t count, bool forced) {
+    TArray<uint8_t> buffer;
+    const auto* data = static_cast<const PlUserAppData*>(MsgUnpackFromBuffer(&buffer, PlUserAppDataDef(), count, bytes));
+    DATA_CHECK_VOID(data, "portal user app data does not unpack");
+    const uint32_t flagBits = (user->m_flagBits & ~data->flagsPresent) | (data->flagValues & data->flagsPresent);
+    user->m_flagBits = flagBits;
+    if (((data->changeBits & 0x4) && (data->flagsPresent & PL_USER_FLAG_LFG)) || forced)
+        user->RecomputeStatus();
+}
+
+void CContext::ApplyUserChannel(const PlEventUnpacked& event) {
+    const auto& record = *static_cast<const PlEvUserChannel*>(event.record);
+    CUser* user = FindOrCreateUser(record.userId, record.userName);
+    const EPortalChannelRole role = PlUtilFromNet(static_cast<ENetPortalChannelRole>(record.role));
+    CChannel* channel = FindChannel(record.channelName);
+    if (!channel) {
+        if (role == PORTAL_CHANNEL_ROLE_NONE)
+            return;
+        channel = FindOrCreateChannel(record.channelName,
+                                      PlUtilFromNet(static_cast<ENetPortalChannelType>(record.channelType)));
+    }
+    SetChannelMember(channel, user, role, 0);
+    DeleteIfPossible(channel);
+}
+
+void CContext::ApplyContact(const PlEventUnpacked& event) {
+    const auto& record = *static_cast<const PlEvUserContact*>(event.record);
+    CUser* target = FindOrCreateUser(record.contactId, record.contactName);
+    if (!PlGuidEqual(record.userId, GetClientUserId()))
+        return;  // contacts of other users are not the client's
+    CContact* contact = FindContact(record.contactId);
+    if (!record.relation) {
+        if (!DATA_CHECK_OK(contact, "portal contact: removal of a contact that does not exist ignored")) {
+            DeleteIfPossible(target);
+            return;
+        }
+        m_contextNotify.Notify(&IContextNotify::OnContactRemoved, contact);
+        DestroyContact(contact);
+        DeleteIfPossible(target);
+        return;
+    }
+    const uint32_t state = PlUtilContactStateFromFlags(record.relation);
+    if (contact) {
+        if (!PlGuidEqual(contact->m_ownerId, record.userId)) {
+            char stored[40], owner[40], targetText[40];
+            GuidToStr(contact->m_ownerId, stored, 40);
+            GuidToStr(record.userId, owner, 40);
+            GuidToStr(record.contactId, targetText, 40);
+            DataCheckFailed(__FILE__, __LINE__, "Contact Id Mismatch %s vs %s target %s: event ignored", stored, owner,
+                            targetText);
+            return;
+        }
+        contact->SetState(state);
+        if (StrCmp(contact->m_note.Str(), record.nickname ? record.nickname : u"") != 0)
+            contact->m_note = record.nickname ? record.nickname : u"";
+        contact->m_dataCenter = record.dataCenter;
+        m_contextNotify.Notify(&IContextNotify::OnContactChanged, contact);
+        return;
+    }
+    contact = MemNew<CContact>(MemCategoryGetUncategorized(), this, record.userId, record.contactId);
+    m_contacts.Add(record.contactId, contact);
+    contact->SetState(state);
+    contact->m_note = record.nickname ? record.nickname : u"";
+    contact->m_dataCenter = record.dataCenter;
+    m_contextNotify.Notify(&IContextNotify::OnContactAdded, contact);
+}
+
+void CContext::ApplyUserGroup(const PlEventUnpacked& event) {
+    const auto& record = *static_cast<const PlEvUserGroup*>(event.record);
+    CUser* user = FindOrCreateUser(record.userId, record.userName);
+    CGroup* group = FindGroup(record.groupId);
+    const char16_t* role = record.role ? record.role : u"";
+    if (!group) {
+        const unsigned length = StrLen(role) + 1;
+        if (length <= 1 || StrCmp(role, u"none") == 0 || PlGuidIsZero(record.groupId))
+            return;
+        group = CreateGroup(record.groupId, record.groupName ? record.groupName : u"",
+                            PlUtilFromNet(static_cast<ENetPortalGroupType>(record.groupType)));
+    }
+    SetGroupMember(group, user, role, 0);
+}
+
+void CContext::ApplyUserEnd(const PlEventUnpacked& event) {
+    const auto& record = *static_cast<const PlEvUserEnd*>(event.record);
+    CUser* user = FindUser(record.userId);
+    if (!user)
+        return;
+    if (user->m_refreshMemberships) {
+        for (unsigned i = user->m_channels.Count(); i-- > 0;) {
+            if (i < user->m_channels.Count() && user->m_channels[i].stale)
+                SetChannelMember(user->m_channels[i].channel, user, PORTAL_CHANNEL_ROLE_NONE, 0);
+        }
+        for (unsigned i = user->m_groups.Count(); i-- > 0;) {
+            if (i < user->m_groups.Count() && user->m_groups[i].stale)
+                SetGroupMember(user->m_groups[i].group, user, u"", 0);
+        }
+        m_contextNotify.Notify(&IContextNotify::OnUserMembershipsPruned, user);
+    }
+    user->m_updating = false;
+    user->m_refreshMemberships = false;
+    if (record.value)
+        m_contextNotify.Notify(&IContextNotify::OnUserUpdateEnd, record.value, user);
+    DeleteIfPossible(user);
+}
+
+// ---- Channels ----
+
+void CContext::ApplyChannel(const PlEventUnpacked& event) {
+    const auto& record = *static_cast<const PlEvChannel*>(event.record);
+    CChannel* channel =
+        FindOrCreateChannel(event.channelName, PlUtilFromNet(static_cast<ENetPortalChannelType>(record.channelType)));
+    channel->m_updating = true;
+    if (record.completeParts & PL_CHANNEL_PART_MEMBERS) {
+        for (MemberRecord& member : channel->m_members)
+            member.stale = true;
+    }
+    if (!PlGuidIsZero(record.groupId)) {
+        channel->m_groupId = record.groupId;
+        m_channelNotify.Notify(&IChannelNotify::OnChannelGroup, channel, record.groupId);
+    }
+    if (record.rules) {
+        channel->m_roles.Clear();
+        for (unsigned i = 0; i < record.rules->roleCount; ++i) {
+            const PlRulesRole& role = record.rules->roles[i];
+            ChannelRole& out = channel->m_roles.New();
+            out.flags = role.flags;
+            out.name = role.name ? role.name : "";
+            out.rank = role.rank;
+        }
+        m_channelNotify.Notify(&IChannelNotify::OnRulesReplaced, channel);
+    }
+    for (unsigned i = 0; i < record.memberCount; ++i) {
+        const PlChannelMember& member = record.members[i];
+        CUser* user = FindOrCreateUser(member.userId, member.userName);
+        SetChannelMember(channel, user, static_cast<EPortalChannelRole>(member.role), member.joinTime);
+    }
+}
+
+void CContext::ApplyChannelEnd(const PlEventUnpacked& event) {
+    const auto& record = *static_cast<const PlEvValue*>(event.record);
+    CChannel* channel = FindChannel(event.channelName);
+    if (!channel)
+        return;
+    for (unsigned i = channel->m_members.Count(); i-- > 0;) {
+        if (i < channel->m_members.Count() && channel->m_members[i].stale)
+            SetChannelMember(channel, channel->m_members[i].user, PORTAL_CHANNEL_ROLE_NONE, 0);
+    }
+    channel->m_updating = false;
+    m_channelNotify.Notify(&IChannelNotify::OnChannelUpdateEnd, channel);
+    if (record.value)
+        m_contextNotify.Notify(&IContextNotify::OnChannelUpdateEnd, record.value, channel);
+    DeleteIfPossible(channel);
+}
+
+// ---- Groups ----
+
+void CContext::ApplyGroup(const PlEventUnpacked& event) {
+    const auto& record = *static_cast<const PlEvGroup*>(event.record);
+    DATA_CHECK_VOID(!PlGuidIsZero(event.groupId), "portal group update without a group id ignored");
+    CGroup* group = FindGroup(event.groupId);
+    if (!group)
+        group = CreateGroup(event.groupId, record.groupName ? record.groupName : u"",
+                            PlUtilFromNet(static_cast<ENetPortalGroupType>(record.groupType)));
+    group->m_updating = true;
+    if (record.completeParts) {
+        if (record.completeParts & PL_GROUP_PART_MEMBERS) {
+            for (MemberRecord& member : group->m_members)
+                member.stale = true;
+        }
+        m_groupNotify.Notify(&IGroupNotify::OnGroupReset, group, record.completeParts);
+    }
+    if (record.rules) {
+        group->m_roles.Clear();
+        for (unsigned i = 0; i < record.rules->roleCount; ++i) {
+            const PlRulesRole& role = record.rules->roles[i];
+            ChannelRole& out = group->m_roles.New();
+            out.flags = static_cast<uint16_t>(PlUtilFlagsFromNet(PORTAL_FLAG_SET_ROLE, role.flags));
+            out.name = role.name ? role.name : "";
+            out.rank = role.rank;
+        }
+    }
+}
+
+void CContext::ApplyGroupMembers(const PlEventUnpacked& event) {
+    const auto& record = *static_cast<const PlEvGroupMembers*>(event.record);
+    CGroup* group = FindGroup(event.groupId);
+    if (!group)
+        return;
+    for (unsigned i = 0; i < record.count; ++i) {
+        const PlGroupMember& member = record.members[i];
+        CUser* user = FindOrCreateUser(member.userId, member.userName);
+        SetGroupMember(group, user, member.role ? member.role : u"", member.joinTime);
+    }
+}
+
+void CContext::ApplyGroupEnd(const PlEventUnpacked& event) {
+    const auto& record = *static_cast<const PlEvValue*>(event.record);
+    CGroup* group = FindGroup(event.groupId);
+    if (!group)
+        return;
+    for (unsigned i = group->m_members.Count(); i-- > 0;) {
+        if (i < group->m_members.Count() && group->m_members[i].stale)
+            SetGroupMember(group, group->m_members[i].user, u"", 0);
+    }
+    group->m_updating = false;
+    m_groupNotify.Notify(&IGroupNotify::OnGroupUpdateEnd, group);
+    if (record.value)
+        m_contextNotify.Notify(&IContextNotify::OnGroupUpdateEnd, record.value, group);
+}
+
+// ---- Broadcasts ----
+
+void CContext::ApplyBroadcast(const PlEventUnpacked& event) {
+    const auto& record = *static_cast<const PlEvBroadcast*>(event.record);
+    // The text is an XML document of its own: {Type, Body}.
+    const char16_t* text = record.text ? record.text : u"";
+    const unsigned utf8Bytes = StrCalcUtf8Bytes(text) + 1;
+    TArray<char> utf8;
+    utf8.SetCount(utf8Bytes);
+    StrConvertWideToUtf8(utf8.Data(), text, utf8Bytes);
+    XParser parser(4096, 4096);
+    const IXmlNode* root = parser.Parse(utf8.Data());
+    DATA_CHECK_VOID(root, "portal broadcast: text is not XML (%s)", parser.ErrorText());
+    const IXmlNode* type = root->FindChild("Type");
+    const IXmlNode* body = root->FindChild("Body");
+    DATA_CHECK_VOID(type && body, "portal broadcast without Type or Body ignored");
+    char16_t kindText[32];
+    StrConvertUtf8ToWide(kindText, type->Value(), 32);
+    const uint32_t kind = PortalConstGetMessageKind(kindText);
+    m_contextNotify.Notify(&IContextNotify::OnBroadcast, record.senderId, record.senderName, kind, body);
+}
+
+}  // namespace PortalClient

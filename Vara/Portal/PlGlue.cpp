@@ -1,0 +1,233 @@
+// The portal glue: pushed events to network events, model requests to the
+// portal client.
+#include "Vara/Portal/PlGlue.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Event/Evt.h"
+#include "Services/InetMsg/InetMsgOut.h"
+#include "Services/Msg/MsgConn.h"
+#include "Services/PortalCli/PortalCli.h"
+#include "Services/PortalHelpers/PhChannel.h"
+#include "Services/PortalHelpers/PhCommon.h"
+#include "Services/PortalHelpers/PhPresence.h"
+#include "Services/TempHeap/TempHeap.h"
+#include "Vara/Portal/Cli/PlCliTransactionMgr.h"
+#include "Vara/Portal/PlEvent.h"
+
+namespace {
+
+constexpr uint16_t PRODUCT_CLIENT = 11;
+constexpr uint16_t MODULE_PORTAL = 4;
+
+// The target context and the account's portal user id, written by the
+// portal client's threads and read by the client context thread.
+std::mutex s_lock;
+EvtContext* s_target = nullptr;
+Guid s_portalUser = {};
+
+void Post(uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes, uint32_t count) {
+    const PlEventHeader header = {argBytes, count};
+    const uint32_t sizes[3] = {sizeof header, argBytes, count};
+    const void* pointers[3] = {&header, arg, bytes};
+    std::lock_guard<std::mutex> lock(s_lock);
+    if (s_target)
+        EvtPostNetEventV(s_target, 0, kind, 3, sizes, pointers);
+}
+
+void PostRecord(void*, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes, uint32_t count) {
+    Post(kind, arg, argBytes, bytes, count);
+}
+
+void PostReply(uint32_t tag, const NetErrorInfo& error) {
+#pragma pack(push, 1)
+    struct {
+        uint32_t tag;
+        NetErrorInfo error;
+    } reply = {tag, error};
+#pragma pack(pop)
+    static_assert(sizeof reply == 12);
+    std::lock_guard<std::mutex> lock(s_lock);
+    if (s_target)
+        EvtPostNetEvent(s_target, 0, NET_EVENT_PORTAL_REPLY, &reply, sizeof reply);
+}
+
+NetErrorInfo Done(uint16_t line) { return {0, PRODUCT_CLIENT, MODULE_PORTAL, line}; }
+
+// The portal's pushed events.
+class CGlueListener final : public IPortalCliEventNotify {
+public:
+    void OnLoggedIn(const Guid& userId) override {
+        std::lock_guard<std::mutex> lock(s_lock);
+        s_portalUser = userId;
+    }
+    void OnLoggedOut() override {
+        std::lock_guard<std::mutex> lock(s_lock);
+        s_portalUser = {};
+    }
+    void OnPresenceUserInfo(CInetMsg*, const IXmlNode* body) override {
+        TArray<uint8_t> buffer;
+        PlEventPackUser(body, &buffer, 0, 0, &PostRecord, nullptr);
+    }
+    void OnChannelInfo(CInetMsg*, const IXmlNode* body) override {
+        TArray<uint8_t> buffer;
+        CTempHeap heap(16384);
+        PlEventPackChannel(body, &buffer, &heap, 0, &PostRecord, nullptr);
+    }
+    void OnGroupInfo(CInetMsg*, const IXmlNode* body) override {
+        TArray<uint8_t> buffer;
+        CTempHeap heap(16384);
+        PlEventPackGroup(body, &buffer, &heap, 0, &PostRecord, nullptr);
+    }
+    void OnPresenceBroadcast(CInetMsg* msg, const IXmlNode* body) override {
+        TArray<uint8_t> buffer;
+        uint32_t count = 0;
+        if (const uint8_t* bytes = PlEventPackBroadcast(msg, body, &buffer, &count))
+            Post(PL_EVENT_BROADCAST, nullptr, 0, bytes, count);
+    }
+};
+CGlueListener s_listener;
+
+// One request's result object: posts the answer with the request's tag.
+// A reply body (a lookup's) is packed as the matching push event would be.
+class CGlueResult final : public IPortalCliResultNotify {
+public:
+    enum Kind { PLAIN, USER, GROUP };
+    CGlueResult(uint32_t tag, Kind kind) : m_tag(tag), m_kind(kind) {}
+    ~CGlueResult() = default;
+    void AddRef() override { m_refs.fetch_add(1); }
+    void Release() override {
+        if (m_refs.fetch_sub(1) == 1)
+            MemDelete(this);
+    }
+    void OnResult(const StsError& error) override {
+        PostReply(m_tag, {static_cast<uint16_t>(error.code), PRODUCT_CLIENT, MODULE_PORTAL,
+                          static_cast<uint16_t>(error.line)});
+    }
+    void OnReply(CInetMsg*, const IXmlNode* body) override {
+        TArray<uint8_t> buffer;
+        CTempHeap heap(16384);
+        if (m_kind == USER) {
+            PlEventPackUser(body, &buffer, m_tag, m_tag, &PostRecord, nullptr);
+            PostReply(m_tag, Done(PL_GLUE_DONE_USER));
+        } else if (m_kind == GROUP) {
+            PlEventPackGroup(body, &buffer, &heap, m_tag, &PostRecord, nullptr);
+            PostReply(m_tag, Done(PL_GLUE_DONE_GROUP));
+        } else {
+            PostReply(m_tag, Done(0));
+        }
+    }
+
+private:
+    uint32_t m_tag;
+    Kind m_kind;
+    std::atomic<int> m_refs{0};
+};
+
+// Held for the call; the transaction takes its own reference.
+class CResultRef {
+public:
+    CResultRef(uint32_t tag, CGlueResult::Kind kind) : m_result(MemNew<CGlueResult>(MemCategoryGetUncategorized(), tag, kind)) { m_result->AddRef(); }
+    ~CResultRef() { m_result->Release(); }
+    CResultRef(const CResultRef&) = delete;
+    CResultRef& operator=(const CResultRef&) = delete;
+    CGlueResult* Get() const { return m_result; }
+
+private:
+    CGlueResult* m_result;
+};
+
+class CGlueSender final : public IPlCliRequestSender {
+public:
+    void SendUserWatchBatch(const Guid* userIds, unsigned count, uint32_t flags) override {
+        // One request names every user of the batch.
+        CInetMsgOut msg;
+        PhPresenceSetRequestPath(&msg, PH_PRESENCE_SET_WATCH);
+        PhCommonBeginRequest(&msg);
+        PhWriteUInt(&msg, "Parts", flags);
+        msg.BeginElement("Users");
+        for (unsigned i = 0; i < count; ++i)
+            PhWriteGuid(&msg, "UserId", userIds[i]);
+        msg.EndElement();
+        PhCommonEndRequest(&msg);
+        PortalCliSendMessage(&msg);
+    }
+    void SendChannelWatchBatch(const char16_t* const* names, unsigned count, uint32_t flags) override {
+        CInetMsgOut msg;
+        PhChannelSetRequestPath(&msg, PH_CHANNEL_SET_WATCH);
+        PhCommonBeginRequest(&msg);
+        PhWriteUInt(&msg, "Parts", flags);
+        msg.BeginElement("Channels");
+        for (unsigned i = 0; i < count; ++i)
+            PhWriteWideText(&msg, "Channel", names[i]);
+        msg.EndElement();
+        PhCommonEndRequest(&msg);
+        PortalCliSendMessage(&msg);
+    }
+    void SendWatch(uint32_t transactionId, EPortalObjectType kind, const PlWatchKey& key, uint32_t flags) override {
+        CResultRef result(transactionId, CGlueResult::PLAIN);
+        CInetMsgOut msg;
+        switch (kind) {
+            case PORTAL_OBJECT_TYPE_USER:
+                PhPresenceBuildSetWatch(&msg, key.id, flags);
+                break;
+            case PORTAL_OBJECT_TYPE_CHANNEL: {
+                PhChannelRef channel;
+                channel.SetName(key.name);
+                PhChannelBuildSetWatch(&msg, channel, NET_PORTAL_CHANNEL_TYPES, flags);
+                break;
+            }
+            case PORTAL_OBJECT_TYPE_GROUP:
+                PortalCliGroupSetWatch(key.type, key.id, flags, 0, nullptr, result.Get());
+                return;
+            default:
+                // Leaders and the gem vault are not part of this model yet.
+                (void)DataCheckFailed(__FILE__, __LINE__, "portal watch of kind %u not sent", uint32_t(kind));
+                return;
+        }
+        PortalCliSendTransaction(&msg, PORTAL_CLI_REPLY_PASS_FAIL, result.Get());
+    }
+    void SendLookupUser(uint32_t transactionId, const char16_t* name, const Guid& id, uint32_t flags) override {
+        CResultRef result(transactionId, CGlueResult::USER);
+        PortalCliUserRefW user;
+        user.name = name && *name ? name : nullptr;
+        user.id = id;
+        PortalCliPresenceGetUserInfo(user, flags, result.Get());
+    }
+    void SendLookupGroup(uint32_t transactionId, const char16_t* name, const Guid& id, uint32_t flags) override {
+        CResultRef result(transactionId, CGlueResult::GROUP);
+        PortalCliGroupRefW group;
+        group.name = name && *name ? name : nullptr;
+        group.id = id;
+        PortalCliGroupGetInfo(group, flags, result.Get());
+    }
+};
+CGlueSender s_sender;
+
+}  // namespace
+
+void PlGlueStart(EvtContext* target) {
+    {
+        std::lock_guard<std::mutex> lock(s_lock);
+        s_target = target;
+    }
+    PortalCliRegisterListener(&s_listener);
+}
+
+void PlGlueStop() {
+    PortalCliUnregisterListener(&s_listener);
+    std::lock_guard<std::mutex> lock(s_lock);
+    s_target = nullptr;
+}
+
+Guid PlGlueGetPortalUserId() {
+    std::lock_guard<std::mutex> lock(s_lock);
+    return s_portalUser;
+}
+
+IPlCliRequestSender* PlGlueRequestSender() { return &s_sender; }

@@ -1,0 +1,376 @@
+// The portal model over the real portal client and the loopback portal peer:
+// the peer pushes users, channels, groups, contacts and broadcasts; the glue
+// packs them and posts them to the client context; the context applies them.
+
+#include "Vara/Portal/Cli/PlCli.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/Basics/DataCheck.h"
+#include "Core/Common/Prop.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Event/Evt.h"
+#include "Services/Msg/MsgPack.h"
+#include "Services/PortalCli/PortalCli.h"
+#include "Services/TimeEvent/TimeEvent.h"
+#include "Vara/Portal/PlGlue.h"
+#include "Vara/Portal/Portal.h"
+#include "tests/Peers/PortalPeer.h"
+#include "tests/Services/StsLib/StsTestSupport.h"
+#include "tests/Support/LogCapture.h"
+
+namespace {
+
+using namespace PortalClient;
+
+constexpr char CLIENT_ID[] = "C0000000-0000-0000-0000-000000000001";
+
+std::string Id(unsigned n) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%08X-0000-0000-0000-%012X", n, n);
+    return text;
+}
+
+Guid ToGuid(const std::string& text) {
+    Guid id = {};
+    GuidFromStr(text.c_str(), &id);
+    return id;
+}
+
+std::string Narrow(const char16_t* text) {
+    std::string out;
+    for (; text && *text; ++text)
+        out += static_cast<char>(*text);
+    return out;
+}
+
+// What the panels hear, in order.
+class CRecorder final : public IContextNotify, public IChannelNotify, public IGroupNotify {
+public:
+    std::vector<std::string> heard;
+
+    void OnUserMembershipsPruned(CUser* user) override { heard.push_back("pruned " + Narrow(user->GetName())); }
+    void OnContactAdded(CContact* contact) override { heard.push_back("contact " + std::to_string(contact->GetState())); }
+    void OnBroadcast(const Guid&, const char16_t* name, uint32_t kind, const IXmlNode* body) override {
+        heard.push_back("broadcast " + Narrow(name) + " " + std::to_string(kind) + " " + body->Value());
+    }
+    void OnTransactionReply(uint32_t id, const NetErrorInfo& reply) override {
+        heard.push_back("reply " + std::to_string(id) + " " + std::to_string(reply.line));
+    }
+    void OnUserDestroying(CUser*) override { ++destroyedUsers; }
+    void OnUserUpdateEnd(uint32_t tag, CUser* user) override {
+        heard.push_back("user end " + std::to_string(tag) + " " + Narrow(user->GetName()) + " " +
+                        std::to_string(user->GetStatus()));
+    }
+    void OnChannelCreated(CChannel* channel) override { heard.push_back("channel " + Narrow(channel->GetName())); }
+    void OnChannelDeleted(CChannel* channel) override { heard.push_back("deleted " + Narrow(channel->GetName())); }
+    void OnUserJoined(CChannel*, CUser*, uint32_t) override { ++joined; }
+    void OnUserLeft(CChannel*, CUser*, uint32_t) override { ++left; }
+    void OnClientJoined(CChannel* channel, CUser*, uint32_t) override {
+        heard.push_back("client joined " + Narrow(channel->GetName()));
+    }
+    void OnGroupCreated(CGroup* group) override { heard.push_back("group " + Narrow(group->GetName())); }
+    void OnMemberJoined(CGroup*, CUser*, const char16_t*) override { ++groupJoined; }
+    void OnMemberInvited(CGroup*, CUser*) override { ++groupInvited; }
+    void OnGroupUpdateEnd(CGroup* group) override { heard.push_back("group end " + Narrow(group->GetName())); }
+
+    unsigned destroyedUsers = 0;
+    unsigned joined = 0;
+    unsigned left = 0;
+    unsigned groupJoined = 0;
+    unsigned groupInvited = 0;
+};
+
+class CPartyRecorder final : public IPartyNotify {
+public:
+    void OnUserJoined(CChannel*, CUser*, uint32_t) override { ++joined; }
+    void OnClientJoined(CChannel*, CUser*, uint32_t) override { ++clientJoined; }
+    unsigned joined = 0;
+    unsigned clientJoined = 0;
+};
+
+class PortalModelTest : public testing::Test {
+protected:
+    void SetUp() override {
+        TestPlatformStartup();
+        StsAppStartConsole(u"Vl");
+        TimeEventStartup();
+        EvtStartup();
+        PortalModelStartup();
+        s_self = this;
+        m_evt = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
+        Frame();
+        const std::string address = "127.0.0.1:" + std::to_string(m_peer.Port());
+        PortalCliInitialize(111, address.c_str(), 6112, false, "portal.test");
+        ASSERT_TRUE(TestWaitUntil([] { return PortalCliGetStat(PORTAL_CLI_STAT_CONNECTIONS) == 1; }));
+        ASSERT_TRUE(TestWaitUntil([&] { return m_peer.Connections() == 1; }));
+        PlGlueStart(m_evt);
+        EvtRegisterHandler(EVENT_NET, &OnNet, 0);
+        ContextHooks hooks;
+        hooks.clientUserId = [] { return ToGuid(CLIENT_ID); };
+        hooks.sender = PlGlueRequestSender();
+        hooks.clock = [] { return s_self->m_clockMs; };
+        m_model = std::make_unique<CContext>(hooks);
+        m_model->RegisterContextNotify(&m_recorder);
+        m_model->RegisterChannelNotify(&m_recorder);
+        m_model->RegisterGroupNotify(&m_recorder);
+        m_model->RegisterPartyNotify(&m_party);
+    }
+
+    void TearDown() override {
+        m_model->UnregisterContextNotify(&m_recorder);
+        m_model->UnregisterChannelNotify(&m_recorder);
+        m_model->UnregisterGroupNotify(&m_recorder);
+        m_model->UnregisterPartyNotify(&m_party);
+        m_model.reset();
+        PlGlueStop();
+        EvtUnregisterHandler(EVENT_NET, &OnNet);
+        StsTestShutdown();
+        PropContextDestroy(EvtContextGetPropContext(m_evt));
+        PropContextSet(nullptr);
+        s_self = nullptr;
+    }
+
+    void Frame() {
+        m_clockMs += 16;
+        EvtRunFrame(m_evt, m_clockMs, TIME_FILETIME_2001 + uint64_t{m_clockMs} * 10000);
+    }
+
+    template <class F>
+    bool Pump(F condition) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            Frame();
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        // What the client logged tells why it did not get there.
+        for (const std::string& line : CLogCapture::Take())
+            std::fprintf(stderr, "%s\n", line.c_str());
+        return false;
+    }
+
+    bool Heard(const std::string& text) const {
+        for (const std::string& line : m_recorder.heard) {
+            if (line == text)
+                return true;
+        }
+        return false;
+    }
+
+    // The client user: 300 channels (a party, a squad and guild chat rooms),
+    // two contacts (one followed), a guild it leads.
+    std::string ClientUserBody() const {
+        std::string xml = std::string("<Event><UserId>") + CLIENT_ID +
+                          "</UserId><UserName>Kestrel.4021</UserName><Status>online</Status><NewBeginning/>"
+                          "<Aliases><Alias center='12'>Kes</Alias></Aliases><Channels>"
+                          "<Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type><Role>admin</Role></Channel>"
+                          "<Channel><Name>vl2cn:squad</Name><Type>vl2:Squad?</Type><Role>member</Role></Channel>";
+        for (unsigned i = 0; i < 298; ++i)
+            xml += "<Channel><Name>room" + std::to_string(i) + "</Name><Type>grp:Member</Type><Role>member</Role></Channel>";
+        xml += "</Channels><Contacts>"
+               "<User><UserId>" + Id(7001) + "</UserId><UserName>Rook</UserName><Relation><Follow/></Relation></User>"
+               "<User><UserId>" + Id(7002) + "</UserId><UserName>Wren</UserName><Relation><Keep/></Relation></User>"
+               "</Contacts><Groups><Group><Name>$" + Id(9000) + ";Night Watch</Name><Type>vl2:Guild</Type>"
+               "<Role>leader</Role></Group></Groups></Event>";
+        return xml;
+    }
+
+    static void OnNet(EvtArgs&, const void* data) {
+        EventNet net;
+        std::memcpy(&net, data, sizeof net);
+        s_self->m_model->OnPortalNetEvent(net.subType, static_cast<const uint8_t*>(data) + sizeof net, net.dataBytes);
+    }
+
+    static inline PortalModelTest* s_self = nullptr;
+    CLogCapture m_log;
+    CPortalPeer m_peer;
+    EvtContext* m_evt = nullptr;
+    uint32_t m_clockMs = 1000;
+    CRecorder m_recorder;
+    CPartyRecorder m_party;
+    std::unique_ptr<CContext> m_model;
+};
+
+
+TEST_F(PortalModelTest, PushedUserChannelGuildAndBroadcastBuildTheModel) {
+    m_peer.SendEvent("Presence", "UserInfo", ClientUserBody());
+    ASSERT_TRUE(Pump([&] { return Heard("pruned Kestrel.4021"); }));
+    CUser* client = m_model->GetClientUser();
+    ASSERT_TRUE(client);
+    EXPECT_EQ(Narrow(client->GetAlias()), "Kes");
+    EXPECT_EQ(Narrow(client->GetDisplayName()), "Kes");
+    EXPECT_EQ(client->GetAliasCenter(), 12u);
+    EXPECT_EQ(client->GetStatus(), PORTAL_STATUS_ONLINE);
+    EXPECT_EQ(client->ChannelCount(), 300u);
+    EXPECT_EQ(m_model->ChannelCount(), 300u);
+    ASSERT_TRUE(m_model->GetClientParty());
+    EXPECT_EQ(Narrow(m_model->GetClientParty()->GetName()), "vl2cn:party");
+    EXPECT_EQ(Narrow(m_model->GetClientSquad()->GetName()), "vl2cn:squad");
+    EXPECT_EQ(m_model->ContactCount(), 2u);
+    ASSERT_TRUE(m_model->FindContact(ToGuid(Id(7001))));
+    EXPECT_EQ(m_model->FindContact(ToGuid(Id(7001)))->GetState(), 5u);
+    // A followed contact watches its target's status.
+    EXPECT_EQ(m_model->FindUser(ToGuid(Id(7001)))->GetWatchFlags(), uint32_t{PORTAL_USER_WATCH_STATUS});
+    CGroup* guild = m_model->FindGroup(ToGuid(Id(9000)));
+    ASSERT_TRUE(guild);
+    EXPECT_EQ(Narrow(client->GetGroupRole(guild)), "leader");
+    // Channels are announced before the client's joins, the party first.
+    const auto first = std::find(m_recorder.heard.begin(), m_recorder.heard.end(), "channel vl2cn:party");
+    ASSERT_NE(first, m_recorder.heard.end());
+    EXPECT_EQ(*(first + 1), "client joined vl2cn:party");
+
+    // The party of a thousand members, the client among them: a message body
+    // holds at most 64 KiB, so the portal names them in two updates.
+    m_party.joined = 0;
+    for (unsigned half = 0; half < 2; ++half) {
+        std::string party = std::string("<Event><Channel>vl2cn:party</Channel><Type>vl2:Party.Ui?</Type>") +
+                            (half ? "" : "<NewBeginning/>") + "<Members>";
+        if (!half)
+            party += std::string("<User><UserId>") + CLIENT_ID + "</UserId><Role>admin</Role></User>";
+        for (unsigned i = half ? 500 : 1; i < (half ? 1000u : 500u); ++i)
+            party += "<User><UserId>" + Id(10000 + i) + "</UserId><Role>member</Role></User>";
+        m_peer.SendEvent("Channel", "ChannelInfo", party + "</Members></Event>");
+    }
+    CChannel* partyChannel = m_model->FindChannel(u"vl2cn:party");
+    ASSERT_TRUE(Pump([&] { return partyChannel->MemberCount() == 1000; }));
+    EXPECT_EQ(m_party.joined, 999u);
+    EXPECT_EQ(m_model->FindUser(ToGuid(Id(10500)))->GetExclusive(PLACE_PARTY), partyChannel);
+
+    // The guild with its roles and three hundred members.
+    std::string guildXml = "<Event><GroupId>" + Id(9000) + "</GroupId><Type>vl2:Guild</Type><GroupName>Night Watch"
+                           "</GroupName><NewBeginning/><Rules><Roles><Role><Name>leader</Name><Rank>1</Rank><Flags>"
+                           "<Admin/></Flags></Role><Role><Name>member</Name><Rank>5</Rank></Role></Roles></Rules><Members>";
+    for (unsigned i = 0; i < 300; ++i)
+        guildXml += "<User><UserId>" + Id(20000 + i) + "</UserId><UserRole>" + (i % 3 ? "member" : "invited") +
+                    "</UserRole></User>";
+    guildXml += "</Members></Event>";
+    m_peer.SendEvent("Group", "GroupInfo", guildXml);
+    ASSERT_TRUE(Pump([&] { return Heard("group end Night Watch"); }));
+    EXPECT_EQ(guild->RoleCount(), 2u);
+    EXPECT_EQ(guild->RoleAt(0).flags, 0x1u);
+    EXPECT_EQ(m_recorder.groupInvited, 100u);
+    EXPECT_EQ(m_recorder.groupJoined, 201u);  // with the client's own membership
+    // The full list did not name the client: its membership went with the end of the update.
+    EXPECT_EQ(guild->MemberCount(), 300u);
+    EXPECT_EQ(client->GroupCount(), 0u);
+
+    // A broadcast: its text is a document of its own.
+    m_peer.SendEvent("Presence", "Broadcast",
+                     "<Event><Text>&lt;M&gt;&lt;Type&gt;Megaphone&lt;/Type&gt;&lt;Body&gt;Servers restart"
+                     "&lt;/Body&gt;&lt;/M&gt;</Text></Event>",
+                     "f:$" + Id(42) + ";Staff\r\n");
+    ASSERT_TRUE(Pump([&] { return Heard("broadcast Staff 0 Servers restart"); }));
+}
+
+TEST_F(PortalModelTest, SweepFreesWhatNothingHolds) {
+    m_peer.SendEvent("Presence", "UserInfo", ClientUserBody());
+    ASSERT_TRUE(Pump([&] { return Heard("pruned Kestrel.4021"); }));
+    // A roster of strangers; a new full list without them empties it.
+    std::string roster = "<Event><Channel>roster</Channel><Type>vl2:Roster?</Type><NewBeginning/><Members>";
+    for (unsigned i = 0; i < 50; ++i)
+        roster += "<User><UserId>" + Id(30000 + i) + "</UserId><Role>member</Role></User>";
+    roster += "</Members></Event>";
+    m_peer.SendEvent("Channel", "ChannelInfo", roster);
+    ASSERT_TRUE(Pump([&] { return m_model->FindChannel(u"roster") && m_model->FindChannel(u"roster")->MemberCount() == 50; }));
+    const unsigned users = m_model->UserCount();
+    m_peer.SendEvent("Channel", "ChannelInfo",
+                     "<Event><Channel>roster</Channel><Type>vl2:Roster?</Type><NewBeginning/><Members/></Event>");
+    ASSERT_TRUE(Pump([&] { return Heard("deleted roster"); }));
+    EXPECT_EQ(m_recorder.left, 50u);
+    EXPECT_EQ(m_model->UserCount(), users);  // the users wait for the sweep
+    const unsigned destroyedBefore = m_recorder.destroyedUsers;
+    m_clockMs += SWEEP_PERIOD_MS;
+    m_model->Update();
+    EXPECT_EQ(m_recorder.destroyedUsers - destroyedBefore, 50u);
+    EXPECT_EQ(m_model->UserCount(), users - 50);
+    // The client, its contacts' targets and members of its channels stay.
+    EXPECT_TRUE(m_model->GetClientUser());
+    EXPECT_TRUE(m_model->FindUser(ToGuid(Id(7001))));
+}
+
+TEST_F(PortalModelTest, AThousandWatchedUsersGoOutInTwoBatches) {
+    for (unsigned half = 0; half < 2; ++half) {
+        std::string channel = "<Event><Channel>big</Channel><Type>grp:Member</Type><Members>";
+        for (unsigned i = half * 500; i < half * 500 + 500; ++i)
+            channel += "<User><UserId>" + Id(40000 + i) + "</UserId><Role>member</Role></User>";
+        m_peer.SendEvent("Channel", "ChannelInfo", channel + "</Members></Event>");
+    }
+    ASSERT_TRUE(Pump([&] { return m_model->FindChannel(u"big") && m_model->FindChannel(u"big")->MemberCount() == 1000; }));
+    CChannel* big = m_model->FindChannel(u"big");
+    for (unsigned i = 0; i < big->MemberCount(); ++i)
+        big->MemberAt(i).user->AddWatch(PORTAL_USER_WATCH_STATUS);
+    m_model->Update();
+    std::vector<size_t> counts;
+    for (unsigned n = 0; n < 2; ++n) {
+        std::string body;
+        ASSERT_TRUE(m_peer.WaitFor("SetWatch", nullptr, &body, n));
+        size_t count = 0;
+        for (size_t at = body.find("<UserId>"); at != std::string::npos; at = body.find("<UserId>", at + 1))
+            ++count;
+        counts.push_back(count);
+    }
+    EXPECT_EQ(counts, (std::vector<size_t>{513, 487}));
+    EXPECT_EQ(m_model->TransactionMgr().Backlog(), 2 * CPlCliTransactionMgr::FLOOD_CHARGE_MS);
+}
+
+TEST_F(PortalModelTest, LookupRepliesFillTheModelAndStaleRepliesAreDropped) {
+    m_peer.Answer("Presence/GetUserInfo", PORTAL_PEER_BODY,
+                  "<Reply><UserId>" + Id(50000) + "</UserId><UserName>Lark</UserName><Status>away</Status></Reply>");
+    const uint32_t id = m_model->WatchUserById(ToGuid(Id(50000)), PORTAL_USER_WATCH_STATUS);
+    m_model->Update();
+    ASSERT_TRUE(Pump([&] { return Heard("reply " + std::to_string(id) + " " + std::to_string(PL_GLUE_DONE_USER)); }));
+    // The user's full record came first; nothing holds the user, so it went at its end.
+    EXPECT_TRUE(Heard("user end " + std::to_string(id) + " Lark " + std::to_string(PORTAL_STATUS_AWAY)));
+    EXPECT_FALSE(m_model->FindUser(ToGuid(Id(50000))));
+
+    // A reply to an id issued before the reset is not taken for a new request's.
+    const uint32_t before = m_model->NextTransactionId();
+    m_model->Reset();
+    const uint32_t after = m_model->NextTransactionId();
+    for (uint32_t tag : {before, after}) {
+#pragma pack(push, 1)
+        struct {
+            uint32_t tag;
+            NetErrorInfo error;
+        } reply = {tag, {0, 11, 4, 77}};
+#pragma pack(pop)
+        EvtPostNetEvent(m_evt, 0, NET_EVENT_PORTAL_REPLY, &reply, sizeof reply);
+    }
+    ASSERT_TRUE(Pump([&] { return Heard("reply " + std::to_string(after) + " 77"); }));
+    EXPECT_FALSE(Heard("reply " + std::to_string(before) + " 77"));
+}
+
+TEST_F(PortalModelTest, OutOfOrderPortalDataIsLoggedAndIgnored) {
+    m_peer.SendEvent("Presence", "UserInfo", ClientUserBody());
+    ASSERT_TRUE(Pump([&] { return Heard("pruned Kestrel.4021"); }));
+    const unsigned failures = DataCheckGetFailures();
+    // Removal of a contact that does not exist.
+    m_peer.SendEvent("Presence", "UserInfo",
+                     std::string("<Event><UserId>") + CLIENT_ID + "</UserId><Contacts><User><UserId>" + Id(7999) +
+                         "</UserId></User></Contacts></Event>");
+    // A broadcast whose text has no Type, one that is no XML at all.
+    m_peer.SendEvent("Presence", "Broadcast", "<Event><Text>&lt;M&gt;&lt;Body/&gt;&lt;/M&gt;</Text></Event>");
+    m_peer.SendEvent("Presence", "Broadcast", "<Event><Text>not xml &lt;</Text></Event>");
+    // A membership with a role the model has no value for.
+    m_peer.SendEvent("Presence", "UserInfo",
+                     std::string("<Event><UserId>") + CLIENT_ID + "</UserId><Channels><Channel><Name>x</Name>"
+                     "<Type>vl2:Party.Ui?</Type><Role>emperor</Role></Channel></Channels></Event>");
+    ASSERT_TRUE(Pump([&] { return DataCheckGetFailures() >= failures + 4; }));
+    // The model is as it was.
+    EXPECT_EQ(m_model->ContactCount(), 2u);
+    EXPECT_FALSE(m_model->FindChannel(u"x"));
+    EXPECT_EQ(m_model->GetClientUser()->ChannelCount(), 300u);
+}
+
+}  // namespace
