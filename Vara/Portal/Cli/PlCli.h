@@ -179,12 +179,14 @@ struct ChannelMembership {
     CChannel* channel;
     EPortalChannelRole role;
     bool stale;
+    unsigned memberIndex;  // the user's record in the channel's member list
 };
 
 struct GroupMembership {
     CGroup* group;
     TString<char16_t> role;
     bool stale;
+    unsigned memberIndex;  // the user's record in the group's member list
 };
 
 enum EExclusivePlace : unsigned {
@@ -222,6 +224,9 @@ public:
     EPortalChannelRole GetChannelRole(const CChannel* channel) const;
     const char16_t* GetGroupRole(const CGroup* group) const;
     CChannel* GetExclusive(EExclusivePlace place) const { return m_places[place]; }
+    // The member record indices of the user's memberships.
+    int ChannelMemberIndex(const CChannel* channel) const;
+    int GroupMemberIndex(const CGroup* group) const;
 
     void AddRef() { ++m_refCount; }
     void Release();
@@ -456,7 +461,7 @@ private:
     void DestroyContact(CContact* contact);
 
     // Membership steps.
-    void AddMembership(CUser* user, CChannel* channel, EPortalChannelRole role);
+    void AddMembership(CUser* user, CChannel* channel, EPortalChannelRole role, unsigned memberIndex);
     void UpdateMembership(CUser* user, CChannel* channel, EPortalChannelRole role);
     void RemoveMembership(CUser* user, CChannel* channel);
     bool SetExclusiveChannel(CUser* user, EPortalChannelType type, CChannel* channel);

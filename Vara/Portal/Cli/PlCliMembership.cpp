@@ -69,20 +69,25 @@ void CContext::SetChannelMember(CChannel* channel, CUser* user, EPortalChannelRo
             if (other && other != channel)
                 SetChannelMember(other, user, PORTAL_CHANNEL_ROLE_NONE, 0);
         }
-        channel->m_members.Add({user, data, false});
-        AddMembership(user, channel, role);
+        const unsigned memberIndex = channel->m_members.Add({user, data, false});
+        AddMembership(user, channel, role, memberIndex);
         return;
     }
     if (index < 0)
         return;
+    // The last record takes the freed place; its user's membership follows it.
     channel->m_members[static_cast<unsigned>(index)] = channel->m_members.Top();
     channel->m_members.Pop();
+    if (static_cast<unsigned>(index) < channel->m_members.Count()) {
+        CUser* moved = channel->m_members[static_cast<unsigned>(index)].user;
+        moved->m_channels[static_cast<unsigned>(moved->FindChannel(channel))].memberIndex = static_cast<unsigned>(index);
+    }
     RemoveMembership(user, channel);
 }
 
-void CContext::AddMembership(CUser* user, CChannel* channel, EPortalChannelRole role) {
+void CContext::AddMembership(CUser* user, CChannel* channel, EPortalChannelRole role, unsigned memberIndex) {
     ASSERTMSG(user->FindChannel(channel) < 0, "!FindMembership(channel, NULL)");
-    user->m_channels.Add({channel, role, false});
+    user->m_channels.Add({channel, role, false, memberIndex});
     if (PortalConstIsMember(role) && IsExclusiveType(channel->GetType()))
         SetExclusiveChannel(user, channel->GetType(), channel);
     m_channelNotify.Notify(&IChannelNotify::OnMembershipAdded, channel, user);
@@ -206,6 +211,10 @@ void CContext::SetGroupMember(CGroup* group, CUser* user, const char16_t* role, 
         }
         group->m_members[static_cast<unsigned>(index)] = group->m_members.Top();
         group->m_members.Pop();
+        if (static_cast<unsigned>(index) < group->m_members.Count()) {
+            CUser* moved = group->m_members[static_cast<unsigned>(index)].user;
+            moved->m_groups[static_cast<unsigned>(moved->FindGroup(group))].memberIndex = static_cast<unsigned>(index);
+        }
         user->m_groups[static_cast<unsigned>(membershipIndex)] = std::move(user->m_groups.Top());
         user->m_groups.Pop();
         m_groupNotify.Notify(&IGroupNotify::OnMemberLeft, group, user, oldRole.Str());
@@ -214,8 +223,9 @@ void CContext::SetGroupMember(CGroup* group, CUser* user, const char16_t* role, 
     if (!present)
         return;
     ASSERTMSG(user->FindGroup(group) < 0, "FindMembership(group->GetGroupId()) == NULL");
-    group->m_members.Add({user, data, false});
+    const unsigned memberIndex = group->m_members.Add({user, data, false});
     GroupMembership& membership = user->m_groups.New();
+    membership.memberIndex = memberIndex;
     membership.group = group;
     membership.role = role;
     membership.stale = false;

@@ -77,6 +77,16 @@ int CUser::FindGroup(const CGroup* group) const {
     return -1;
 }
 
+int CUser::ChannelMemberIndex(const CChannel* channel) const {
+    const int index = FindChannel(channel);
+    return index < 0 ? -1 : static_cast<int>(m_channels[static_cast<unsigned>(index)].memberIndex);
+}
+
+int CUser::GroupMemberIndex(const CGroup* group) const {
+    const int index = FindGroup(group);
+    return index < 0 ? -1 : static_cast<int>(m_groups[static_cast<unsigned>(index)].memberIndex);
+}
+
 EPortalChannelRole CUser::GetChannelRole(const CChannel* channel) const {
     const int index = FindChannel(channel);
     return index < 0 ? PORTAL_CHANNEL_ROLE_NONE : m_channels[static_cast<unsigned>(index)].role;
@@ -141,13 +151,7 @@ CChannel::CChannel(CContext* context, const char16_t* name, EPortalChannelType t
 
 CChannel::~CChannel() { ClearRefLinks(); }
 
-int CChannel::FindMember(const CUser* user) const {
-    for (unsigned i = 0; i < m_members.Count(); ++i) {
-        if (m_members[i].user == user)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
+int CChannel::FindMember(const CUser* user) const { return user->ChannelMemberIndex(this); }
 
 uint32_t CChannel::GetWatchClass() const {
     const CUser* client = m_context->GetClientUser();
@@ -183,13 +187,7 @@ CGroup::CGroup(CContext* context, const Guid& groupId, const char16_t* name, EPo
 
 CGroup::~CGroup() { ClearRefLinks(); }
 
-int CGroup::FindMember(const CUser* user) const {
-    for (unsigned i = 0; i < m_members.Count(); ++i) {
-        if (m_members[i].user == user)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
+int CGroup::FindMember(const CUser* user) const { return user->GroupMemberIndex(this); }
 
 uint32_t CGroup::GetWatchClass() const {
     const CUser* client = m_context->GetClientUser();
