@@ -216,11 +216,13 @@ void PlGlueStart(EvtContext* target) {
         std::lock_guard<std::mutex> lock(s_lock);
         s_target = target;
     }
+    PlGlueLoginSetTarget(target);
     PortalCliRegisterListener(&s_listener);
 }
 
 void PlGlueStop() {
     PortalCliUnregisterListener(&s_listener);
+    PlGlueLoginSetTarget(nullptr);
     std::lock_guard<std::mutex> lock(s_lock);
     s_target = nullptr;
 }

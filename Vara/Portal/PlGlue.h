@@ -27,3 +27,21 @@ void PlGlueStop();
 Guid PlGlueGetPortalUserId();
 // The transaction manager's requests over the portal client.
 IPlCliRequestSender* PlGlueRequestSender();
+
+// ---- The portal login ----
+struct PortalCliProvider;
+// Where the login's events go (PlGlueStart sets it too).
+void PlGlueLoginSetTarget(EvtContext* target);
+// The game account to take when the portal lists several (the command line's
+// "portalalias"); empty: the first.
+void PlGlueSetPreferredAlias(const char16_t* alias);
+// Authentication, game-account list, game-account login; ends in network
+// event 11 (the portal login result) or 12 (only the error). The password is
+// handed to the portal client and not kept here.
+void NetVaraClientPortalLogin(const char16_t* loginName, const char16_t* password, int language,
+                              uint32_t datacenter, const PortalCliProvider* provider);
+// The game-account login again with the chosen account (the network
+// client's re-login and datacenter retry).
+void GcPortalRelogin(uint32_t datacenter, bool silent, uint64_t tried, uint64_t unusable, uint32_t retries);
+// The login name of the last portal login.
+const char16_t* NetVaraClientGetPortalLoginName();

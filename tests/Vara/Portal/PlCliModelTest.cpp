@@ -23,8 +23,11 @@
 #include "Services/PortalCli/PortalCli.h"
 #include "Services/TimeEvent/TimeEvent.h"
 #include "Vara/Portal/PlGlue.h"
+#include "Vara/Net/NetCli.h"
 #include "Vara/Portal/Portal.h"
+#include "Services/PortalCli/PortalCliAuth.h"
 #include "tests/Peers/PortalPeer.h"
+#include "tests/Services/Tls/TlsTestChain.h"
 #include "tests/Services/StsLib/StsTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
@@ -102,6 +105,7 @@ class PortalModelTest : public testing::Test {
 protected:
     void SetUp() override {
         TestPlatformStartup();
+        TlsTestStandardChain().Trust();
         StsAppStartConsole(u"Vl");
         TimeEventStartup();
         EvtStartup();
@@ -189,10 +193,25 @@ protected:
     static void OnNet(EvtArgs&, const void* data) {
         EventNet net;
         std::memcpy(&net, data, sizeof net);
+        if (net.subType < 42)
+            s_self->m_loginEvents.push_back(
+                {net.subType, std::string(static_cast<const char*>(data) + sizeof net, net.dataBytes)});
         s_self->m_model->OnPortalNetEvent(net.subType, static_cast<const uint8_t*>(data) + sizeof net, net.dataBytes);
     }
 
+    template <class T>
+    bool LoginEvent(uint32_t subType, T* out) const {
+        for (const auto& event : m_loginEvents) {
+            if (event.first == subType && event.second.size() >= sizeof(T)) {
+                std::memcpy(out, event.second.data(), sizeof(T));
+                return true;
+            }
+        }
+        return false;
+    }
+
     static inline PortalModelTest* s_self = nullptr;
+    std::vector<std::pair<uint32_t, std::string>> m_loginEvents;
     CLogCapture m_log;
     CPortalPeer m_peer;
     EvtContext* m_evt = nullptr;
@@ -271,6 +290,56 @@ TEST_F(PortalModelTest, PushedUserChannelGuildAndBroadcastBuildTheModel) {
                      "&lt;/Body&gt;&lt;/M&gt;</Text></Event>",
                      "f:$" + Id(42) + ";Staff\r\n");
     ASSERT_TRUE(Pump([&] { return Heard("broadcast Staff 0 Servers restart"); }));
+}
+
+TEST_F(PortalModelTest, ThreeStageLoginEndsInThePortalLoginResult) {
+    const std::string token = "7E7E7E7E-0000-4000-8000-0000000000AA";
+    m_peer.Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    m_peer.Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY, "<Reply><AuthType>Totp</AuthType></Reply>");
+    m_peer.Answer("Auth/UpgradeSsoLogin", PORTAL_PEER_BODY,
+                  std::string("<Reply><UserId>") + CLIENT_ID + "</UserId></Reply>");
+    m_peer.Answer("Account/ListMyVaraAccounts", PORTAL_PEER_BODY, "<Reply><Alias>first</Alias><Alias>second</Alias></Reply>");
+    m_peer.Answer("Auth/RequestVaraToken", PORTAL_PEER_BODY, "<Reply><Token>" + token + "</Token></Reply>");
+    PlGlueSetPreferredAlias(u"second");
+    NetVaraClientPortalLogin(u"ann@example.test", u"correct horse", 1, 7, nullptr);
+    // The login waits for a code (auth type 6).
+    uint32_t authState[3] = {};
+    ASSERT_TRUE(Pump([&] { return LoginEvent(16, &authState); }));
+    EXPECT_EQ(authState[2], 6u);
+    PortalCliSubmitOtp(u"493817", false);
+    NetPortalLoginResult result = {};
+    ASSERT_TRUE(Pump([&] { return LoginEvent(NET_EVENT_PORTAL_LOGIN, &result); }));
+    EXPECT_EQ(result.error.line, 2065);
+    EXPECT_TRUE(PlGuidEqual(result.portalUser, ToGuid(CLIENT_ID)));
+    const Guid expectedToken = ToGuid(token);
+    EXPECT_EQ(std::memcmp(result.gameToken, &expectedToken, 16), 0);
+    EXPECT_EQ(result.datacenter, 7u);
+    EXPECT_EQ(Narrow(result.loginName), "ann@example.test");
+    EXPECT_STREQ(result.serverHost, "portal.test");
+    EXPECT_TRUE(PlGuidEqual(PlGlueGetPortalUserId(), ToGuid(CLIENT_ID)));
+    std::string body;
+    ASSERT_TRUE(m_peer.WaitFor("RequestVaraToken", nullptr, &body));
+    EXPECT_NE(body.find("second"), std::string::npos);
+
+    // The logged-in state changed: the model makes the client user.
+    const NetLoginStateEvent state = {1, {}};
+    EvtPostNetEvent(m_evt, 0, 91, &state, sizeof state);
+    ASSERT_TRUE(Pump([&] { return m_model->GetClientUser() != nullptr; }));
+    EXPECT_EQ(Narrow(m_model->GetClientUser()->GetName()), "...");
+}
+
+TEST_F(PortalModelTest, PortalAccountWithoutGameAccountEndsTheLogin) {
+    m_peer.Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    m_peer.Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                  std::string("<Reply><UserId>") + CLIENT_ID + "</UserId></Reply>");
+    m_peer.Answer("Account/ListMyVaraAccounts", PORTAL_PEER_BODY, "<Reply/>");
+    PlGlueSetPreferredAlias(u"");
+    NetVaraClientPortalLogin(u"ann@example.test", u"correct horse", 1, 7, nullptr);
+    NetAccountLoginResult result = {};
+    ASSERT_TRUE(Pump([&] { return LoginEvent(NET_EVENT_ACCOUNT_LOGIN, &result); }));
+    EXPECT_EQ(result.error.error, 1038);
+    EXPECT_EQ(result.error.line, 2001);
+    EXPECT_FALSE(LoginEvent(NET_EVENT_PORTAL_LOGIN, &result));
 }
 
 TEST_F(PortalModelTest, SweepFreesWhatNothingHolds) {
