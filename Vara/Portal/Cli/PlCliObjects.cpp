@@ -139,7 +139,7 @@ bool CUser::CanDelete(TString<char16_t>* reasons) const {
     }
     block(IsClient(), u"DClient ");
     block(m_channels.Count() != 0, u"DChannels ");
-    block(m_context->FindContact(m_userId) != nullptr, u"DContacts ");
+    block(m_context->ContactCount() && m_context->FindContact(m_userId) != nullptr, u"DContacts ");
     block(IsPendingWatch(), u"DPendingWatch ");
     return deletable;
 }
