@@ -17,7 +17,7 @@
 #include "Services/PortalHelpers/PhCommon.h"
 #include "Services/PortalHelpers/PhPresence.h"
 #include "Services/TempHeap/TempHeap.h"
-#include "Vara/Portal/Cli/PlCliTransactionMgr.h"
+#include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlEvent.h"
 
 namespace {
@@ -98,7 +98,7 @@ CGlueListener s_listener;
 class CGlueResult final : public IPortalCliResultNotify {
 public:
     enum Kind { PLAIN, USER, GROUP };
-    CGlueResult(uint32_t tag, Kind kind) : m_tag(tag), m_kind(kind) {}
+    CGlueResult(uint32_t tag, Kind kind, uint16_t doneLine = 0) : m_tag(tag), m_kind(kind), m_doneLine(doneLine) {}
     ~CGlueResult() = default;
     void AddRef() override { m_refs.fetch_add(1); }
     void Release() override {
@@ -106,6 +106,10 @@ public:
             MemDelete(this);
     }
     void OnResult(const StsError& error) override {
+        if (!error.code) {
+            PostReply(m_tag, Done(m_doneLine));
+            return;
+        }
         PostReply(m_tag, {static_cast<uint16_t>(error.code), PRODUCT_CLIENT, MODULE_PORTAL,
                           static_cast<uint16_t>(error.line)});
     }
@@ -119,20 +123,24 @@ public:
             PlEventPackGroup(body, &buffer, &heap, m_tag, &PostRecord, nullptr);
             PostReply(m_tag, Done(PL_GLUE_DONE_GROUP));
         } else {
-            PostReply(m_tag, Done(0));
+            PostReply(m_tag, Done(m_doneLine));
         }
     }
 
 private:
     uint32_t m_tag;
     Kind m_kind;
+    uint16_t m_doneLine;
     std::atomic<int> m_refs{0};
 };
 
 // Held for the call; the transaction takes its own reference.
 class CResultRef {
 public:
-    CResultRef(uint32_t tag, CGlueResult::Kind kind) : m_result(MemNew<CGlueResult>(MemCategoryGetUncategorized(), tag, kind)) { m_result->AddRef(); }
+    CResultRef(uint32_t tag, CGlueResult::Kind kind, uint16_t doneLine = 0)
+        : m_result(MemNew<CGlueResult>(MemCategoryGetUncategorized(), tag, kind, doneLine)) {
+        m_result->AddRef();
+    }
     ~CResultRef() { m_result->Release(); }
     CResultRef(const CResultRef&) = delete;
     CResultRef& operator=(const CResultRef&) = delete;
@@ -209,6 +217,51 @@ public:
 };
 CGlueSender s_sender;
 
+PortalCliUserRefW UserRef(const PortalClient::PlUserRef& user) {
+    PortalCliUserRefW out;
+    out.name = user.name && *user.name ? user.name : nullptr;
+    out.id = user.id;
+    return out;
+}
+
+PortalCliChannelRefW ChannelRef(const PortalClient::PortalChannelRef& channel) {
+    PortalCliChannelRefW out;
+    out.user.name = channel.name[0] ? channel.name : nullptr;
+    out.user.id = channel.id;
+    out.channel = channel.channel[0] ? channel.channel : nullptr;
+    return out;
+}
+
+class CGluePortalRequests final : public PortalClient::IPlCliPortalRequests {
+public:
+    void ChannelMember(uint32_t id, const PortalClient::PortalChannelRef& channel, uint32_t type,
+                       const PortalClient::PlUserRef& user, uint32_t role) override {
+        CResultRef result(id, CGlueResult::PLAIN, PortalClient::PL_DONE_CHANNEL_MEMBER);
+        PortalCliChannelJoin(ChannelRef(channel), type, UserRef(user), role, result.Get());
+    }
+    void ChannelInvite(uint32_t id, const PortalClient::PortalChannelRef& channel, uint32_t type,
+                       const PortalClient::PlUserRef& sender, const PortalClient::PlUserRef& target) override {
+        CResultRef result(id, CGlueResult::PLAIN, PortalClient::PL_DONE_CHANNEL_JOIN);
+        PortalCliChannelInvite(ChannelRef(channel), type, UserRef(sender), UserRef(target), result.Get(), false);
+    }
+    void ChannelJoinExisting(uint32_t id, const PortalClient::PortalChannelRef& channel, uint32_t type,
+                             const PortalClient::PlUserRef& user) override {
+        CResultRef result(id, CGlueResult::PLAIN, PortalClient::PL_DONE_CHANNEL_MEMBER);
+        PortalCliChannelJoinExisting(ChannelRef(channel), type, UserRef(user), result.Get());
+    }
+    void ChannelSetRole(uint32_t id, const char16_t* channelName, const Guid& userId, uint32_t role) override {
+        CResultRef result(id, CGlueResult::PLAIN, PortalClient::PL_DONE_CHANNEL_ROLE);
+        PortalCliChannelSetRole(channelName, userId, role, result.Get());
+    }
+    void SetStatus(uint32_t id, const Guid& userId, uint32_t netStatus) override {
+        CResultRef result(id, CGlueResult::PLAIN, PortalClient::PL_DONE_STATUS);
+        PortalCliUserRefW user;
+        user.id = userId;
+        PortalCliPresenceSetStatus(user, netStatus, result.Get());
+    }
+};
+CGluePortalRequests s_portalRequests;
+
 }  // namespace
 
 void PlGlueStart(EvtContext* target) {
@@ -233,3 +286,5 @@ Guid PlGlueGetPortalUserId() {
 }
 
 IPlCliRequestSender* PlGlueRequestSender() { return &s_sender; }
+
+PortalClient::IPlCliPortalRequests* PlGluePortalRequests() { return &s_portalRequests; }

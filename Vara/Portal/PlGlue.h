@@ -11,6 +11,9 @@
 
 struct EvtContext;
 class IPlCliRequestSender;
+namespace PortalClient {
+class IPlCliPortalRequests;
+}
 
 // Sub-type of a request's answer: PlGlueReply.
 constexpr uint32_t NET_EVENT_PORTAL_REPLY = 75;
@@ -27,6 +30,8 @@ void PlGlueStop();
 Guid PlGlueGetPortalUserId();
 // The transaction manager's requests over the portal client.
 IPlCliRequestSender* PlGlueRequestSender();
+// The context's channel and status requests over the portal client.
+PortalClient::IPlCliPortalRequests* PlGluePortalRequests();
 
 // ---- The portal login ----
 struct PortalCliProvider;

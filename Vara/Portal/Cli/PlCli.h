@@ -359,6 +359,53 @@ private:
     uint32_t m_dataCenter = 0;
 };
 
+// ---- Requests of the context ----
+
+// A channel or user designation of channel requests.
+struct PortalChannelRef {
+    char16_t name[USER_NAME_CHARS] = {};
+    Guid id = {};
+    char16_t channel[PL_CHANNEL_NAME_CHARS] = {};
+};
+struct PlUserRef {
+    const char16_t* name = nullptr;
+    Guid id = {};
+};
+struct QueuedPartyInvite {
+    char16_t name[USER_NAME_CHARS];
+    Guid id;
+    uint32_t transactionId;
+};
+
+// Results of request completions (the reply's line; error 0).
+constexpr uint16_t PL_DONE_CHANNEL_JOIN = 1044;
+constexpr uint16_t PL_DONE_CHANNEL_MEMBER = 1087;
+constexpr uint16_t PL_DONE_CHANNEL_ROLE = 1172;
+constexpr uint16_t PL_DONE_STATUS = 1599;
+// The portal's answer to a join of a party that needs an invitation.
+constexpr uint16_t PL_RESULT_NEEDS_INVITE = 3008;
+
+// The channel and status requests; each answer comes back as a reply with
+// the request's transaction id.
+class IPlCliPortalRequests {
+public:
+    // Joins (creates) a channel with a role.
+    virtual void ChannelMember(uint32_t transactionId, const PortalChannelRef& channel, uint32_t type,
+                               const PlUserRef& user, uint32_t role) = 0;
+    // Invites the target into the channel.
+    virtual void ChannelInvite(uint32_t transactionId, const PortalChannelRef& channel, uint32_t type,
+                               const PlUserRef& sender, const PlUserRef& target) = 0;
+    // Joins the existing channel the designation names.
+    virtual void ChannelJoinExisting(uint32_t transactionId, const PortalChannelRef& channel, uint32_t type,
+                                     const PlUserRef& user) = 0;
+    virtual void ChannelSetRole(uint32_t transactionId, const char16_t* channelName, const Guid& userId,
+                                uint32_t role) = 0;
+    virtual void SetStatus(uint32_t transactionId, const Guid& userId, uint32_t netStatus) = 0;
+
+protected:
+    ~IPlCliPortalRequests() = default;
+};
+
 // ---- The context ----
 
 // Where the context's requests and its idea of the account come from: the
@@ -368,6 +415,8 @@ struct ContextHooks {
     Guid (*clientUserId)() = nullptr;
     // The requests of the transaction manager.
     IPlCliRequestSender* sender = nullptr;
+    // The channel and status requests (null: none are sent).
+    IPlCliPortalRequests* requests = nullptr;
     // The millisecond clock (null: the system's).
     uint32_t (*clock)() = nullptr;
 };
@@ -425,6 +474,21 @@ public:
     uint32_t NextSerialNumber();
     void QueueWatchChange(IPortalObject* object) { m_transactionMgr.QueueWatch(object); }
 
+    // ---- Parties and squads (0: nothing was sent) ----
+    CChannel* GetClientChannel(EPortalChannelType type) const;
+    EPortalChannelRole GetClientPartyRole() const;
+    uint32_t CreateParty();
+    uint32_t InviteToPartyByName(const char16_t* userName);
+    uint32_t InviteToPartyById(const Guid& userId);
+    uint32_t JoinPartyByChannelName(const char16_t* channelName);
+    uint32_t JoinPartyOfUserByName(const char16_t* userName);
+    uint32_t JoinPartyOfUserById(const Guid& userId);
+    uint32_t RemoveFromParty(const Guid& userId);
+    uint32_t LeaveSquad();
+    uint32_t RemoveFromSquad(const Guid& userId);
+    uint32_t SetStatus(EPortalStatus status);
+    unsigned QueuedInviteCount() const { return m_queuedInvites.Count(); }
+
     // ---- Membership (the rules of exclusive channels and roles) ----
     void SetChannelMember(CChannel* channel, CUser* user, EPortalChannelRole role, uint32_t data);
     void SetGroupMember(CGroup* group, CUser* user, const char16_t* role, uint32_t data);
@@ -468,6 +532,12 @@ private:
     void NotifyJoined(CUser* user, CChannel* channel, EPortalChannelRole role);
     void NotifyInvited(CUser* user, CChannel* channel, EPortalChannelRole role);
     void NotifyLeft(CUser* user, CChannel* channel, EPortalChannelRole oldRole);
+    // Party steps.
+    uint32_t InviteToParty(const char16_t* userName, const Guid& userId);
+    void SendPartyInvite(uint32_t transactionId, const char16_t* userName, const Guid& userId);
+    void SendQueuedInvites();
+    bool PartyReply(uint32_t transactionId, uint16_t result);
+    uint32_t JoinParty(const PortalChannelRef& ref);
 
     ContextHooks m_hooks;
     TWeakRef<CUser> m_clientUser;
@@ -482,6 +552,10 @@ private:
     TDictionary<Guid, CGroup*> m_groups;
     TDictionary<Guid, CContact*> m_contacts;
     TArray<uint8_t> m_unpackBuffer;
+    uint32_t m_pendingCreation = 0;
+    uint32_t m_pendingJoinId = 0;
+    PortalChannelRef m_pendingJoin;
+    TArray<QueuedPartyInvite> m_queuedInvites;
     uint32_t m_serial = 1;
     uint32_t m_lastSweepMs = 0;
     CPlCliTransactionMgr m_transactionMgr;

@@ -71,6 +71,8 @@ void CContext::ApplyReply(const void* payload, uint32_t payloadBytes) {
         return;
     if (m_transactionMgr.OnReply(reply.tag, reply.error.error))
         return;
+    if (PartyReply(reply.tag, reply.error.error))
+        return;
     m_contextNotify.Notify(&IContextNotify::OnTransactionReply, reply.tag, reply.error);
 }
 

@@ -236,6 +236,10 @@ void CContext::Update() {
 
 void CContext::Reset() {
     m_contextNotify.Notify(&IContextNotify::OnReset);
+    m_queuedInvites.Clear();
+    m_pendingJoinId = 0;
+    m_pendingJoin = PortalChannelRef();
+    m_pendingCreation = 0;
     m_ids.Reset();
     m_transactionMgr.Reset();
     for (CContact* contact : Values(m_contacts)) {

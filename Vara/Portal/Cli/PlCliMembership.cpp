@@ -162,6 +162,8 @@ void CContext::NotifyJoined(CUser* user, CChannel* channel, EPortalChannelRole r
     m_channelNotify.Notify(&IChannelNotify::OnUserJoined, channel, user, roleValue);
     const bool client = user->IsClient();
     if (client) {
+        if (user->GetStatus() == PORTAL_STATUS_LFG)
+            SetStatus(PORTAL_STATUS_ONLINE);
         m_channelNotify.Notify(&IChannelNotify::OnClientJoined, channel, user, roleValue);
         if (channel == GetClientParty())
             m_partyNotify.Notify(&IPartyNotify::OnClientJoined, channel, user, roleValue);
@@ -172,6 +174,8 @@ void CContext::NotifyJoined(CUser* user, CChannel* channel, EPortalChannelRole r
         m_squadNotify.Notify(&ISquadNotify::OnClientJoined, channel, user, roleValue);
     if (channel == GetClientSquad())
         m_squadNotify.Notify(&ISquadNotify::OnUserJoined, channel, user, roleValue);
+    if (client && channel == GetClientParty())
+        SendQueuedInvites();
 }
 
 void CContext::NotifyInvited(CUser* user, CChannel* channel, EPortalChannelRole role) {

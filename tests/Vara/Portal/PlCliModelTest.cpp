@@ -122,6 +122,7 @@ protected:
         ContextHooks hooks;
         hooks.clientUserId = [] { return ToGuid(CLIENT_ID); };
         hooks.sender = PlGlueRequestSender();
+        hooks.requests = PlGluePortalRequests();
         hooks.clock = [] { return s_self->m_clockMs; };
         m_model = std::make_unique<CContext>(hooks);
         m_model->RegisterContextNotify(&m_recorder);
@@ -161,6 +162,8 @@ protected:
         // What the client logged tells why it did not get there.
         for (const std::string& line : CLogCapture::Take())
             std::fprintf(stderr, "%s\n", line.c_str());
+        for (const std::string& line : m_recorder.heard)
+            std::fprintf(stderr, "heard: %s\n", line.c_str());
         return false;
     }
 
@@ -340,6 +343,70 @@ TEST_F(PortalModelTest, PortalAccountWithoutGameAccountEndsTheLogin) {
     EXPECT_EQ(result.error.error, 1038);
     EXPECT_EQ(result.error.line, 2001);
     EXPECT_FALSE(LoginEvent(NET_EVENT_PORTAL_LOGIN, &result));
+}
+
+TEST_F(PortalModelTest, InvitesWaitForTheNewPartyThenGoOut) {
+    m_peer.Answer("Channel/Join", PORTAL_PEER_BODY, "<Reply><Channel>vl2cn:new</Channel></Reply>");
+    m_peer.Answer("Channel/Invite", PORTAL_PEER_BODY, "<Reply/>");
+    m_peer.SendEvent("Presence", "UserInfo",
+                     std::string("<Event><UserId>") + CLIENT_ID + "</UserId><UserName>Kestrel</UserName></Event>");
+    ASSERT_TRUE(Pump([&] { return m_model->GetClientUser() != nullptr; }));
+    m_model->GetClientUser()->AddRef();  // a panel holds the client's user
+
+    const uint32_t invite = m_model->InviteToPartyByName(u"Rook");
+    ASSERT_NE(invite, 0u);
+    EXPECT_EQ(m_model->QueuedInviteCount(), 1u);
+    // One party creation, with the client as its admin; no invite yet.
+    std::string body;
+    ASSERT_TRUE(m_peer.WaitFor("Join", nullptr, &body));
+    EXPECT_NE(body.find("admin"), std::string::npos) << body;
+    ASSERT_TRUE(Pump([&] { return Heard("reply " + std::to_string(invite + 1) + " 1087"); }));
+    EXPECT_EQ(m_model->QueuedInviteCount(), 1u);
+
+    // The portal reports the client in its new party: the invite goes out.
+    m_peer.SendEvent("Channel", "ChannelInfo",
+                     std::string("<Event><Channel>vl2cn:new</Channel><Type>vl2:Party.Ui?</Type><Members><User><UserId>") +
+                         CLIENT_ID + "</UserId><Role>admin</Role></User></Members></Event>");
+    ASSERT_TRUE(Pump([&] { return m_model->GetClientParty() != nullptr; }));
+    ASSERT_TRUE(m_peer.WaitFor("Invite", nullptr, &body));
+    EXPECT_NE(body.find("Rook"), std::string::npos) << body;
+    ASSERT_TRUE(Pump([&] { return Heard("reply " + std::to_string(invite) + " 1044"); }));
+    EXPECT_EQ(m_model->QueuedInviteCount(), 0u);
+    m_model->GetClientUser()->Release();
+}
+
+TEST_F(PortalModelTest, AFailedPartyCreationDropsTheQueuedInvites) {
+    m_peer.Answer("Channel/Join", PORTAL_PEER_ERROR, "", 5);
+    m_peer.SendEvent("Presence", "UserInfo",
+                     std::string("<Event><UserId>") + CLIENT_ID + "</UserId><UserName>Kestrel</UserName></Event>");
+    ASSERT_TRUE(Pump([&] { return m_model->GetClientUser() != nullptr; }));
+    m_model->GetClientUser()->AddRef();
+    const uint32_t first = m_model->InviteToPartyByName(u"Rook");
+    const uint32_t second = m_model->InviteToPartyById(ToGuid(Id(77)));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(m_model->QueuedInviteCount(), 2u);
+    // The creation's failure empties the queue; its reply still reaches the panels.
+    ASSERT_TRUE(Pump([&] { return m_model->QueuedInviteCount() == 0; }));
+    bool passedOn = false;
+    for (const std::string& line : m_recorder.heard)
+        passedOn = passedOn || line.rfind("reply " + std::to_string(first + 1) + " ", 0) == 0;
+    EXPECT_TRUE(passedOn);
+    m_model->GetClientUser()->Release();
+}
+
+TEST_F(PortalModelTest, AJoinThatNeedsAnInvitationBecomesAnInvite) {
+    m_peer.Answer("Channel/JoinExisting", PORTAL_PEER_ERROR, "", 3008);
+    m_peer.Answer("Channel/Invite", PORTAL_PEER_BODY, "<Reply/>");
+    m_peer.SendEvent("Presence", "UserInfo", ClientUserBody());
+    ASSERT_TRUE(Pump([&] { return Heard("pruned Kestrel.4021"); }));
+    const uint32_t join = m_model->JoinPartyOfUserById(ToGuid(Id(7001)));
+    EXPECT_EQ(m_model->JoinPartyOfUserById(ToGuid(Id(7002))), join);  // one join at a time
+    std::string body;
+    ASSERT_TRUE(Pump([&] { return Heard("reply " + std::to_string(join + 1) + " 1044"); }));
+    ASSERT_TRUE(m_peer.WaitFor("Invite", nullptr, &body));
+    EXPECT_NE(body.find(Id(7001)), std::string::npos) << body;
+    for (const std::string& line : m_recorder.heard)
+        EXPECT_NE(line.rfind("reply " + std::to_string(join) + " ", 0), 0u) << line;
 }
 
 TEST_F(PortalModelTest, SweepFreesWhatNothingHolds) {
