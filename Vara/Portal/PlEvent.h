@@ -25,6 +25,7 @@
 class CTempHeap;
 class IXmlNode;
 class CInetMsg;
+class MsgBlockHeap;
 struct MsgFieldDef;
 
 // The kinds (network event sub-types) of portal records.
@@ -87,6 +88,9 @@ enum : uint8_t {
 constexpr unsigned PL_CHANNEL_NAME_CHARS = 128;  // with the terminator
 constexpr unsigned PL_USER_NAME_CHARS = 64;
 constexpr unsigned PL_CHANNEL_MEMBERS_MAX = 1000;
+// Members in one channel record: at most 170 packed bytes each, so a record
+// stays within the 65535 bytes of a packed record.
+constexpr unsigned PL_CHANNEL_MEMBERS_PER_RECORD = 250;
 constexpr unsigned PL_GROUP_MEMBERS_PER_RECORD = 255;
 constexpr unsigned PL_W_ENTRIES_MAX = 32;
 constexpr unsigned PL_ROLE_NAME_CHARS = 16;
@@ -304,9 +308,13 @@ struct PlEventUnpacked {
     uint32_t byteCount = 0;
 };
 // Checks the header and every length against the payload, then unpacks the
-// record into buffer; false (with a log line) for anything malformed.
-bool PlEventUnpack(uint32_t kind, const void* payload, uint32_t payloadBytes, TArray<uint8_t>* buffer,
+// record into the heap (reset first); false (with a log line) for anything
+// malformed.
+bool PlEventUnpack(uint32_t kind, const void* payload, uint32_t payloadBytes, MsgBlockHeap* heap,
                    PlEventUnpacked* out);
+// One packed record by its definition into the heap (reset first); null when
+// the bytes are incomplete or invalid. Records of any size unpack.
+const void* PlUnpackRecord(MsgFieldDef* def, const uint8_t* bytes, uint32_t count, MsgBlockHeap* heap);
 // Gathers the header, argument and record into one payload (for posting).
 void PlEventMakePayload(const void* arg, uint32_t argBytes, const uint8_t* bytes, uint32_t count,
                         TArray<uint8_t>* out);

@@ -181,8 +181,26 @@ void PackChannelRecord(CTempHeap* heap, const IXmlNode* body, uint32_t type, TAr
         ReadChannelAppData(heap, appData, &record);
     if (!ReadMembers(heap, body, &record))
         return;
-    Deliver(PL_EVENT_CHANNEL, &record, sizeof record, msgBuffer, sink, user, channelName,
-            ChannelArgBytes(channelName));
+    // A thousand members with long names pass the 65535 bytes a record
+    // packs into: the first record carries the channel and the first
+    // members, the next ones only more members (nothing else to apply).
+    const unsigned total = record.memberCount;
+    const PlChannelMember* members = record.members;
+    unsigned sent = 0;
+    do {
+        const unsigned count = total - sent < PL_CHANNEL_MEMBERS_PER_RECORD ? total - sent : PL_CHANNEL_MEMBERS_PER_RECORD;
+        record.memberCount = static_cast<uint16_t>(count);
+        record.members = members + sent;
+        Deliver(PL_EVENT_CHANNEL, &record, sizeof record, msgBuffer, sink, user, channelName,
+                ChannelArgBytes(channelName));
+        sent += count;
+        PlEvChannel more = {};
+        more.channelType = record.channelType;
+        more.lfgOn = record.lfgOn;
+        more.language = record.language;
+        more.description = u"";
+        record = more;
+    } while (sent < total);
 }
 
 void PackEntries(CTempHeap* heap, const IXmlNode* appData, uint32_t kind, const Guid* userId,

@@ -113,7 +113,16 @@ void PlEventMakePayload(const void* arg, uint32_t argBytes, const uint8_t* bytes
         std::memcpy(at + sizeof header + argBytes, bytes, count);
 }
 
-bool PlEventUnpack(uint32_t kind, const void* payload, uint32_t payloadBytes, TArray<uint8_t>* buffer,
+const void* PlUnpackRecord(MsgFieldDef* def, const uint8_t* bytes, uint32_t count, MsgBlockHeap* heap) {
+    heap->Reset();
+    const uint32_t recordBytes = MsgDefGetSize(def);
+    auto* record = static_cast<uint8_t*>(heap->Alloc(recordBytes));
+    const uint8_t* source = bytes;
+    bool invalid = false;
+    return MsgUnpack(def, &source, bytes + count, record, record + recordBytes, heap, &invalid, nullptr);
+}
+
+bool PlEventUnpack(uint32_t kind, const void* payload, uint32_t payloadBytes, MsgBlockHeap* heap,
                    PlEventUnpacked* out) {
     const ArgKind argKind = GetArgKind(kind);
     DATA_CHECK(argKind != ARG_INVALID, false, "portal event: kind %u is not a portal record", kind);
@@ -135,7 +144,7 @@ bool PlEventUnpack(uint32_t kind, const void* payload, uint32_t payloadBytes, TA
     MsgFieldDef* def = PlEventGetDef(kind);
     if (!def)
         return true;  // bytes of a registered packer: its reader checks them
-    out->record = MsgUnpackFromBuffer(buffer, def, header.recordBytes, record);
+    out->record = PlUnpackRecord(def, record, header.recordBytes, heap);
     DATA_CHECK(out->record, false, "portal event %u: record does not unpack", kind);
     DATA_CHECK(RecordOk(kind, out->record), false, "portal event %u: value out of range", kind);
     return true;

@@ -551,7 +551,8 @@ private:
     TDictionary<const char16_t*, CChannel*> m_channels;
     TDictionary<Guid, CGroup*> m_groups;
     TDictionary<Guid, CContact*> m_contacts;
-    TArray<uint8_t> m_unpackBuffer;
+    MsgBlockHeap m_unpackHeap;
+    MsgBlockHeap m_appDataHeap;
     uint32_t m_pendingCreation = 0;
     uint32_t m_pendingJoinId = 0;
     PortalChannelRef m_pendingJoin;

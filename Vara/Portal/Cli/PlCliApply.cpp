@@ -43,7 +43,7 @@ bool CContext::OnPortalNetEvent(uint32_t subType, const void* payload, uint32_t 
     if (subType < PL_EVENT_KIND_FIRST || subType > NET_EVENT_PORTAL_REPLY)
         return false;
     PlEventUnpacked event;
-    if (!PlEventUnpack(subType, payload, payloadBytes, &m_unpackBuffer, &event))
+    if (!PlEventUnpack(subType, payload, payloadBytes, &m_unpackHeap, &event))
         return true;  // logged and dropped
     switch (subType) {
         case PL_EVENT_USER_INFO: ApplyUserInfo(event); break;
@@ -120,8 +120,7 @@ void CContext::ApplyUserInfo(const PlEventUnpacked& event) {
 }
 
 void CContext::ApplyUserAppData(CUser* user, const uint8_t* bytes, uint32_t count, bool forced) {
-    TArray<uint8_t> buffer;
-    const auto* data = static_cast<const PlUserAppData*>(MsgUnpackFromBuffer(&buffer, PlUserAppDataDef(), count, bytes));
+    const auto* data = static_cast<const PlUserAppData*>(PlUnpackRecord(PlUserAppDataDef(), bytes, count, &m_appDataHeap));
     DATA_CHECK_VOID(data, "portal user app data does not unpack");
     const uint32_t flagBits = (user->m_flagBits & ~data->flagsPresent) | (data->flagValues & data->flagsPresent);
     user->m_flagBits = flagBits;

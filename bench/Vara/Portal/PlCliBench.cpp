@@ -89,7 +89,7 @@ struct StdChannel {
 struct StdModel {
     std::unordered_map<Guid, StdUser, GuidHash, GuidEqual> users;
     std::unordered_map<std::u16string, StdChannel> channels;
-    TArray<uint8_t> buffer;
+    MsgBlockHeap buffer;
 
     void Apply(const std::vector<Record>& records) {
         for (const Record& r : records) {

@@ -100,7 +100,7 @@ void MakeSeeds(CFuzzSeeds& seeds) {
     PlEventPackGroup(parser.ClearAndParse(group.data()), &buffer, &heap, 4, &SeedSink, &seeds);
 }
 
-TArray<uint8_t> s_buffer;
+MsgBlockHeap s_buffer;
 
 }  // namespace
 

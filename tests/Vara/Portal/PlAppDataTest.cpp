@@ -1,4 +1,5 @@
 #include "Vara/Portal/PlAppData.h"
+#include "Vara/Portal/PlEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ public:
         uint32_t count = 0;
         PlPackUserAppData(0, root, &m_packed, &m_heap, &bytes, &count);
         EXPECT_TRUE(bytes);
-        record = static_cast<const PlUserAppData*>(MsgUnpackFromBuffer(&m_unpacked, PlUserAppDataDef(), count, bytes));
+        record = static_cast<const PlUserAppData*>(PlUnpackRecord(PlUserAppDataDef(), bytes, count, &m_unpacked));
         EXPECT_TRUE(record);
     }
     const PlUserAppData* record = nullptr;
@@ -31,7 +32,7 @@ private:
     XParser m_parser;
     CTempHeap m_heap{4096};
     TArray<uint8_t> m_packed;
-    TArray<uint8_t> m_unpacked;
+    MsgBlockHeap m_unpacked;
 };
 
 TEST(PortalUserAppData, ConvertsKnownKeysAndListsTheOthers) {

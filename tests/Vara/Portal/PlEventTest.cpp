@@ -54,7 +54,7 @@ public:
     std::vector<Packed> records;
 
 private:
-    TArray<uint8_t> m_buffer;
+    MsgBlockHeap m_buffer;
 };
 
 class PortalPackTest : public testing::Test {
@@ -129,8 +129,9 @@ TEST_F(PortalPackTest, ChannelOfAThousandMembersPacksAndOneMoreDoesNot) {
                           "</Type><AppData><_W>V2,a,1,2,3,b,A,B,FF,c</_W><LNG></LNG><Id scope='grp'>" + Id(7) +
                           "</Id><Note scope='vl2cn.ui'>hi</Note><Note scope='other'>no</Note></AppData><Members>";
         for (unsigned i = 0; i < members; ++i) {
-            xml += "<User><UserId>" + Id(100 + i) + "</UserId><UserName>m" + std::to_string(i) +
-                   "</UserName><Role>member</Role><JoinTime>" + std::to_string(i) + "</JoinTime>";
+            // Names of the longest kind: the unpacked channel is well over 64 KiB.
+            xml += "<User><UserId>" + Id(100 + i) + "</UserId><UserName>" + std::string(58, 'm') +
+                   std::to_string(i) + "</UserName><Role>member</Role><JoinTime>" + std::to_string(i) + "</JoinTime>";
             if (i == 0)
                 xml += "<AppData><Ready scope='vl2cn'>1</Ready></AppData>";
             xml += "</User>";
@@ -139,13 +140,20 @@ TEST_F(PortalPackTest, ChannelOfAThousandMembersPacksAndOneMoreDoesNot) {
     };
     PlEventPackChannel(Parse(channelXml(1000, "vl2:Party.Ui?")), &m_msgBuffer, &m_heap, 77, &Collector::Sink,
                        &m_out);
-    EXPECT_EQ(m_out.Kinds(), (std::vector<uint32_t>{PL_EVENT_CHANNEL, PL_EVENT_CHANNEL_APPDATA,
+    // Four channel records of 250 members: one record would pass 65535 packed bytes.
+    EXPECT_EQ(m_out.Kinds(), (std::vector<uint32_t>{PL_EVENT_CHANNEL, PL_EVENT_CHANNEL, PL_EVENT_CHANNEL,
+                                                   PL_EVENT_CHANNEL, PL_EVENT_CHANNEL_APPDATA,
                                                    PL_EVENT_CHANNEL_MEMBER_APPDATA, PL_EVENT_CHANNEL_VALUE}));
+    const PlEventUnpacked last = m_out.Unpack(m_out.records[3]);
+    const auto* lastPart = static_cast<const PlEvChannel*>(last.record);
+    ASSERT_EQ(lastPart->memberCount, 250);
+    EXPECT_EQ(lastPart->members[249].joinTime, 999u);
+    EXPECT_EQ(Wide(lastPart->members[249].userName), std::u16string(58, u'm') + u"999");
+    EXPECT_EQ(lastPart->completeParts, 0);
     const PlEventUnpacked unpacked = m_out.Unpack(m_out.records[0]);
     EXPECT_EQ(std::u16string(unpacked.channelName), u"vl2cn:party");
     const auto* channel = static_cast<const PlEvChannel*>(unpacked.record);
-    ASSERT_EQ(channel->memberCount, 1000);
-    EXPECT_EQ(channel->members[999].joinTime, 999u);
+    ASSERT_EQ(channel->memberCount, 250);
     EXPECT_EQ(channel->groupId.data1, 7u);
     EXPECT_EQ(channel->language, 0xFFFFFFFFu);  // empty LNG
     EXPECT_EQ(channel->lfgFlags, PL_LFG_W_LIST | PL_LFG_LNG);
@@ -154,7 +162,7 @@ TEST_F(PortalPackTest, ChannelOfAThousandMembersPacksAndOneMoreDoesNot) {
     EXPECT_EQ(Wide(channel->w[1].name), u"b");
     EXPECT_EQ(channel->w[1].value1, 0xAu);
     EXPECT_EQ(channel->w[1].value3, 0xFF);
-    const auto* entry = static_cast<const PlAppDataEntry*>(m_out.Unpack(m_out.records[1]).record);
+    const auto* entry = static_cast<const PlAppDataEntry*>(m_out.Unpack(m_out.records[4]).record);
     EXPECT_STREQ(entry->key, "Note");
     EXPECT_STREQ(entry->subScope, "ui");
 
@@ -223,7 +231,7 @@ TEST_F(PortalPackTest, UnpackRefusesDamagedPayloads) {
     PlEventPackGroup(Parse("<Event><GroupId>" + Id(1) + "</GroupId><Type>vl2:Guild</Type></Event>"), &m_msgBuffer,
                      &m_heap, 3, &Collector::Sink, &m_out);
     const Packed good = m_out.records[0];
-    TArray<uint8_t> buffer;
+    MsgBlockHeap buffer;
     PlEventUnpacked out;
     auto unpack = [&](uint32_t kind, const std::vector<uint8_t>& bytes) {
         return PlEventUnpack(kind, bytes.data(), static_cast<uint32_t>(bytes.size()), &buffer, &out);
