@@ -308,11 +308,11 @@ struct PlEventUnpacked {
     uint32_t byteCount = 0;
 };
 // Checks the header and every length against the payload, then unpacks the
-// record into the heap (reset first); false (with a log line) for anything
+// record into the heap (emptied first); false (with a log line) for anything
 // malformed.
 bool PlEventUnpack(uint32_t kind, const void* payload, uint32_t payloadBytes, MsgBlockHeap* heap,
                    PlEventUnpacked* out);
-// One packed record by its definition into the heap (reset first); null when
+// One packed record by its definition into the heap (emptied first); null when
 // the bytes are incomplete or invalid. Records of any size unpack.
 const void* PlUnpackRecord(MsgFieldDef* def, const uint8_t* bytes, uint32_t count, MsgBlockHeap* heap);
 // Gathers the header, argument and record into one payload (for posting).

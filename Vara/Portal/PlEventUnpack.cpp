@@ -114,7 +114,9 @@ void PlEventMakePayload(const void* arg, uint32_t argBytes, const uint8_t* bytes
 }
 
 const void* PlUnpackRecord(MsgFieldDef* def, const uint8_t* bytes, uint32_t count, MsgBlockHeap* heap) {
-    heap->Reset();
+    // Freed rather than reset: a reset heap reuses only its first free block,
+    // so records of changing sizes would make it grow without end.
+    heap->Free();
     const uint32_t recordBytes = MsgDefGetSize(def);
     auto* record = static_cast<uint8_t*>(heap->Alloc(recordBytes));
     const uint8_t* source = bytes;

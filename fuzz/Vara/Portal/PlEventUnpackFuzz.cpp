@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Services/Msg/MsgDef.h"
+#include "Services/Msg/MsgPack.h"
 #include "Services/RapidXml/XParser.h"
 #include "Services/TempHeap/TempHeap.h"
 #include "Vara/Portal/PlEvent.h"
