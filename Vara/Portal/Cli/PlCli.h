@@ -90,6 +90,14 @@ struct IChannelNotify {
         (void)channel, (void)user, (void)oldRole;
     }
     virtual void OnContextDestroying(CChannel* channel) { (void)channel; }
+    virtual void OnAppDataRemoved(CChannel* channel, const CRadEntry& entry) { (void)channel, (void)entry; }
+    virtual void OnAppDataChanged(CChannel* channel, const CRadEntry& entry) { (void)channel, (void)entry; }
+    virtual void OnMemberAppDataRemoved(CChannel* channel, CUser* user, const CRadEntry& entry) {
+        (void)channel, (void)user, (void)entry;
+    }
+    virtual void OnMemberAppDataChanged(CChannel* channel, CUser* user, const CRadEntry& entry) {
+        (void)channel, (void)user, (void)entry;
+    }
 
 protected:
     ~IChannelNotify() = default;
@@ -112,6 +120,14 @@ struct IGroupNotify {
     }
     virtual void OnMemberReinvited(CGroup* group, CUser* user, const char16_t* oldRole) {
         (void)group, (void)user, (void)oldRole;
+    }
+    virtual void OnAppDataRemoved(CGroup* group, const CRadEntry& entry) { (void)group, (void)entry; }
+    virtual void OnAppDataChanged(CGroup* group, const CRadEntry& entry) { (void)group, (void)entry; }
+    virtual void OnMemberAppDataRemoved(CGroup* group, CUser* user, const CRadEntry& entry) {
+        (void)group, (void)user, (void)entry;
+    }
+    virtual void OnMemberAppDataChanged(CGroup* group, CUser* user, const CRadEntry& entry) {
+        (void)group, (void)user, (void)entry;
     }
 
 protected:
@@ -256,11 +272,30 @@ private:
     bool m_refreshMemberships = false;  // the record asked for a full membership list
 };
 
+// The app data of a channel, a group or one of their members, with the
+// listener that reports its changes.
+class CAppDataStore final : public IRadListener {
+public:
+    CAppDataStore(CContext* context, const CRadKeyDefs* keys, CChannel* channel, CGroup* group, CUser* member);
+    CRadData& Data() { return m_data; }
+    const CRadData& Data() const { return m_data; }
+    void OnRemoved(const CRadEntry& entry) override;
+    void OnChanged(const CRadEntry& entry) override;
+
+private:
+    CRadData m_data;
+    CContext* m_context;
+    CChannel* m_channel;
+    CGroup* m_group;
+    CUser* m_member;
+};
+
 // A member of a channel or group (in arrival order; removal moves the last in).
 struct MemberRecord {
     CUser* user;
     uint32_t data;  // the join time
     bool stale;
+    CAppDataStore* appData;  // owned by the record's owner
 };
 
 struct ChannelRole {
@@ -286,12 +321,14 @@ public:
     int FindMember(const CUser* user) const;
     unsigned RoleCount() const { return m_roles.Count(); }
     const ChannelRole& RoleAt(unsigned index) const { return m_roles[index]; }
+    const CRadData& AppData() const { return m_appData->Data(); }
     bool CanDelete(TString<char16_t>* reasons = nullptr) const;
 
 private:
     friend class CContext;
     TString<char16_t> m_name;
     EPortalChannelType m_type;
+    CAppDataStore* m_appData;
     Guid m_groupId = {};
     TArray<MemberRecord> m_members;
     TArray<ChannelRole> m_roles;
@@ -319,6 +356,7 @@ public:
     int FindMember(const CUser* user) const;
     unsigned RoleCount() const { return m_roles.Count(); }
     const ChannelRole& RoleAt(unsigned index) const { return m_roles[index]; }
+    const CRadData& AppData() const { return m_appData->Data(); }
     // Groups stay until the model is reset.
     bool CanDelete(TString<char16_t>* reasons = nullptr) const;
 
@@ -327,6 +365,7 @@ private:
     Guid m_groupId;
     TString<char16_t> m_name;
     EPortalGroupType m_type;
+    CAppDataStore* m_appData;
     TArray<MemberRecord> m_members;
     TArray<ChannelRole> m_roles;
     bool m_updating = false;
@@ -498,6 +537,7 @@ private:
     friend class CChannel;
     friend class CGroup;
     friend class CContact;
+    friend class CAppDataStore;
 
     // Application of the records.
     void ApplyUserInfo(const PlEventUnpacked& event);
@@ -511,6 +551,8 @@ private:
     void ApplyGroupEnd(const PlEventUnpacked& event);
     void ApplyGroupMembers(const PlEventUnpacked& event);
     void ApplyBroadcast(const PlEventUnpacked& event);
+    void ApplyAppData(const PlEventUnpacked& event);
+    void ApplyMemberAppData(const PlEventUnpacked& event);
     void ApplyReply(const void* payload, uint32_t payloadBytes);
     void ApplyUserAppData(CUser* user, const uint8_t* bytes, uint32_t count, bool forced);
 

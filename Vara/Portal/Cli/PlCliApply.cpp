@@ -57,6 +57,10 @@ bool CContext::OnPortalNetEvent(uint32_t subType, const void* payload, uint32_t 
         case PL_EVENT_GROUP_VALUE: ApplyGroupEnd(event); break;
         case PL_EVENT_GROUP_MEMBERS: ApplyGroupMembers(event); break;
         case PL_EVENT_BROADCAST: ApplyBroadcast(event); break;
+        case PL_EVENT_CHANNEL_APPDATA:
+        case PL_EVENT_GROUP_APPDATA: ApplyAppData(event); break;
+        case PL_EVENT_CHANNEL_MEMBER_APPDATA:
+        case PL_EVENT_GROUP_MEMBER_APPDATA: ApplyMemberAppData(event); break;
         default: break;  // app data and the kinds of other modules
     }
     return true;
@@ -230,9 +234,15 @@ void CContext::ApplyChannel(const PlEventUnpacked& event) {
     CChannel* channel =
         FindOrCreateChannel(event.channelName, PlUtilFromNet(static_cast<ENetPortalChannelType>(record.channelType)));
     channel->m_updating = true;
+    if (record.completeParts & PL_CHANNEL_PART_APPDATA)
+        channel->m_appData->Data().MarkAllRemoved();
     if (record.completeParts & PL_CHANNEL_PART_MEMBERS) {
-        for (MemberRecord& member : channel->m_members)
+        for (MemberRecord& member : channel->m_members) {
+            // App data of the members comes again after a full list.
+            if (!member.stale)
+                member.appData->Data().MarkAllRemoved();
             member.stale = true;
+        }
     }
     if (!PlGuidIsZero(record.groupId)) {
         channel->m_groupId = record.groupId;
@@ -266,6 +276,9 @@ void CContext::ApplyChannelEnd(const PlEventUnpacked& event) {
             SetChannelMember(channel, channel->m_members[i].user, PORTAL_CHANNEL_ROLE_NONE, 0);
     }
     channel->m_updating = false;
+    channel->m_appData->Data().Flush();
+    for (unsigned i = 0; i < channel->m_members.Count(); ++i)
+        channel->m_members[i].appData->Data().Flush();
     m_channelNotify.Notify(&IChannelNotify::OnChannelUpdateEnd, channel);
     if (record.value)
         m_contextNotify.Notify(&IContextNotify::OnChannelUpdateEnd, record.value, channel);
@@ -283,9 +296,14 @@ void CContext::ApplyGroup(const PlEventUnpacked& event) {
                             PlUtilFromNet(static_cast<ENetPortalGroupType>(record.groupType)));
     group->m_updating = true;
     if (record.completeParts) {
+        if (record.completeParts & PL_GROUP_PART_APPDATA)
+            group->m_appData->Data().MarkAllRemoved();
         if (record.completeParts & PL_GROUP_PART_MEMBERS) {
-            for (MemberRecord& member : group->m_members)
+            for (MemberRecord& member : group->m_members) {
+                if (!member.stale)
+                    member.appData->Data().MarkAllRemoved();
                 member.stale = true;
+            }
         }
         m_groupNotify.Notify(&IGroupNotify::OnGroupReset, group, record.completeParts);
     }
@@ -323,9 +341,67 @@ void CContext::ApplyGroupEnd(const PlEventUnpacked& event) {
             SetGroupMember(group, group->m_members[i].user, u"", 0);
     }
     group->m_updating = false;
+    group->m_appData->Data().Flush();
+    for (unsigned i = 0; i < group->m_members.Count(); ++i)
+        group->m_members[i].appData->Data().Flush();
     m_groupNotify.Notify(&IGroupNotify::OnGroupUpdateEnd, group);
     if (record.value)
         m_contextNotify.Notify(&IContextNotify::OnGroupUpdateEnd, record.value, group);
+}
+
+// ---- App data ----
+
+namespace {
+
+// An entry record as a store update; an empty value removes the entry.
+RadUpdate UpdateOf(const PlAppDataEntry& entry) {
+    RadUpdate update;
+    update.name = entry.key && *entry.key ? entry.key : nullptr;
+    update.scope = entry.subScope && *entry.subScope ? entry.subScope : nullptr;
+    update.value = entry.value && *entry.value ? entry.value : nullptr;
+    return update;
+}
+
+}  // namespace
+
+// During a full update the stores keep their stale entries until its end.
+void CContext::ApplyAppData(const PlEventUnpacked& event) {
+    const auto& entry = *static_cast<const PlAppDataEntry*>(event.record);
+    if (event.kind == PL_EVENT_CHANNEL_APPDATA) {
+        CChannel* channel = FindChannel(event.channelName);
+        if (!channel)
+            return;
+        channel->m_appData->Data().ApplyUpdate(UpdateOf(entry));
+        if (!channel->m_updating)
+            channel->m_appData->Data().Flush();
+        return;
+    }
+    CGroup* group = FindGroup(event.groupId);
+    if (!group)
+        return;
+    group->m_appData->Data().ApplyUpdate(UpdateOf(entry));
+    if (!group->m_updating)
+        group->m_appData->Data().Flush();
+}
+
+void CContext::ApplyMemberAppData(const PlEventUnpacked& event) {
+    const auto& record = *static_cast<const PlEvMemberAppData*>(event.record);
+    if (!record.entry)
+        return;
+    CUser* user = FindUser(record.userId);
+    if (!user)
+        return;
+    const bool channelKind = event.kind == PL_EVENT_CHANNEL_MEMBER_APPDATA;
+    CChannel* channel = channelKind ? FindChannel(event.channelName) : nullptr;
+    CGroup* group = channelKind ? nullptr : FindGroup(event.groupId);
+    const int index = channel ? channel->FindMember(user) : group ? group->FindMember(user) : -1;
+    if (index < 0)
+        return;
+    MemberRecord& member = channel ? channel->m_members[static_cast<unsigned>(index)]
+                                   : group->m_members[static_cast<unsigned>(index)];
+    member.appData->Data().ApplyUpdate(UpdateOf(*record.entry));
+    if (!(channel ? channel->m_updating : group->m_updating))
+        member.appData->Data().Flush();
 }
 
 // ---- Broadcasts ----

@@ -4,6 +4,8 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 
 namespace PortalClient {
 
@@ -69,13 +71,16 @@ void CContext::SetChannelMember(CChannel* channel, CUser* user, EPortalChannelRo
             if (other && other != channel)
                 SetChannelMember(other, user, PORTAL_CHANNEL_ROLE_NONE, 0);
         }
-        const unsigned memberIndex = channel->m_members.Add({user, data, false});
+        auto* appData = MemNew<CAppDataStore>(MemCategoryGetUncategorized(), this,
+                                              PlIntGetChannelMemberKeys(type), channel, nullptr, user);
+        const unsigned memberIndex = channel->m_members.Add({user, data, false, appData});
         AddMembership(user, channel, role, memberIndex);
         return;
     }
     if (index < 0)
         return;
     // The last record takes the freed place; its user's membership follows it.
+    MemDelete(channel->m_members[static_cast<unsigned>(index)].appData);
     channel->m_members[static_cast<unsigned>(index)] = channel->m_members.Top();
     channel->m_members.Pop();
     if (static_cast<unsigned>(index) < channel->m_members.Count()) {
@@ -213,6 +218,7 @@ void CContext::SetGroupMember(CGroup* group, CUser* user, const char16_t* role, 
             }
             return;
         }
+        MemDelete(group->m_members[static_cast<unsigned>(index)].appData);
         group->m_members[static_cast<unsigned>(index)] = group->m_members.Top();
         group->m_members.Pop();
         if (static_cast<unsigned>(index) < group->m_members.Count()) {
@@ -227,7 +233,9 @@ void CContext::SetGroupMember(CGroup* group, CUser* user, const char16_t* role, 
     if (!present)
         return;
     ASSERTMSG(user->FindGroup(group) < 0, "FindMembership(group->GetGroupId()) == NULL");
-    const unsigned memberIndex = group->m_members.Add({user, data, false});
+    auto* appData = MemNew<CAppDataStore>(MemCategoryGetUncategorized(), this,
+                                          PlIntGetGroupMemberKeys(group->GetType()), nullptr, group, user);
+    const unsigned memberIndex = group->m_members.Add({user, data, false, appData});
     GroupMembership& membership = user->m_groups.New();
     membership.memberIndex = memberIndex;
     membership.group = group;

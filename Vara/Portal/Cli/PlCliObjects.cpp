@@ -2,6 +2,8 @@
 #include "Vara/Portal/Cli/PlCli.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 
 namespace PortalClient {
 
@@ -144,12 +146,48 @@ bool CUser::CanDelete(TString<char16_t>* reasons) const {
     return deletable;
 }
 
+// ---- App data ----
+
+CAppDataStore::CAppDataStore(CContext* context, const CRadKeyDefs* keys, CChannel* channel, CGroup* group,
+                             CUser* member)
+    : m_data(keys), m_context(context), m_channel(channel), m_group(group), m_member(member) {
+    m_data.SetListener(this);
+}
+
+void CAppDataStore::OnRemoved(const CRadEntry& entry) {
+    if (m_channel && m_member)
+        m_context->m_channelNotify.Notify(&IChannelNotify::OnMemberAppDataRemoved, m_channel, m_member, entry);
+    else if (m_channel)
+        m_context->m_channelNotify.Notify(&IChannelNotify::OnAppDataRemoved, m_channel, entry);
+    else if (m_member)
+        m_context->m_groupNotify.Notify(&IGroupNotify::OnMemberAppDataRemoved, m_group, m_member, entry);
+    else
+        m_context->m_groupNotify.Notify(&IGroupNotify::OnAppDataRemoved, m_group, entry);
+}
+
+void CAppDataStore::OnChanged(const CRadEntry& entry) {
+    if (m_channel && m_member)
+        m_context->m_channelNotify.Notify(&IChannelNotify::OnMemberAppDataChanged, m_channel, m_member, entry);
+    else if (m_channel)
+        m_context->m_channelNotify.Notify(&IChannelNotify::OnAppDataChanged, m_channel, entry);
+    else if (m_member)
+        m_context->m_groupNotify.Notify(&IGroupNotify::OnMemberAppDataChanged, m_group, m_member, entry);
+    else
+        m_context->m_groupNotify.Notify(&IGroupNotify::OnAppDataChanged, m_group, entry);
+}
+
 // ---- Channels ----
 
 CChannel::CChannel(CContext* context, const char16_t* name, EPortalChannelType type)
-    : CWatchedObject(context), m_name(name), m_type(type) {}
+    : CWatchedObject(context), m_name(name), m_type(type) {
+    m_appData = MemNew<CAppDataStore>(MemCategoryGetUncategorized(), context, PlIntGetChannelKeys(type), this,
+                                      nullptr, nullptr);
+}
 
-CChannel::~CChannel() { ClearRefLinks(); }
+CChannel::~CChannel() {
+    ClearRefLinks();
+    MemDelete(m_appData);
+}
 
 int CChannel::FindMember(const CUser* user) const { return user->ChannelMemberIndex(this); }
 
@@ -183,9 +221,15 @@ bool CChannel::CanDelete(TString<char16_t>* reasons) const {
 // ---- Groups ----
 
 CGroup::CGroup(CContext* context, const Guid& groupId, const char16_t* name, EPortalGroupType type)
-    : CWatchedObject(context), m_groupId(groupId), m_name(name), m_type(type) {}
+    : CWatchedObject(context), m_groupId(groupId), m_name(name), m_type(type) {
+    m_appData = MemNew<CAppDataStore>(MemCategoryGetUncategorized(), context, PlIntGetGroupKeys(type), nullptr, this,
+                                      nullptr);
+}
 
-CGroup::~CGroup() { ClearRefLinks(); }
+CGroup::~CGroup() {
+    ClearRefLinks();
+    MemDelete(m_appData);
+}
 
 int CGroup::FindMember(const CUser* user) const { return user->GroupMemberIndex(this); }
 

@@ -85,6 +85,18 @@ public:
     void OnMemberJoined(CGroup*, CUser*, const char16_t*) override { ++groupJoined; }
     void OnMemberInvited(CGroup*, CUser*) override { ++groupInvited; }
     void OnGroupUpdateEnd(CGroup* group) override { heard.push_back("group end " + Narrow(group->GetName())); }
+    void OnAppDataChanged(CChannel* channel, const CRadEntry& entry) override {
+        heard.push_back("app data " + std::string(channel->AppData().KeyDefs()->FindName(entry.keyId)) + "=" +
+                        entry.value.Str());
+    }
+    void OnAppDataRemoved(CChannel* channel, const CRadEntry& entry) override {
+        heard.push_back("app data gone " + std::string(channel->AppData().KeyDefs()->FindName(entry.keyId)));
+    }
+    void OnMemberAppDataChanged(CChannel*, CUser* user, const CRadEntry& entry) override {
+        heard.push_back("member app data " + Narrow(user->GetName()) + " " + std::to_string(entry.keyId) + "=" +
+                        entry.value.Str());
+    }
+    void OnChannelUpdateEnd(CChannel* channel) override { heard.push_back("end " + Narrow(channel->GetName())); }
 
     unsigned destroyedUsers = 0;
     unsigned joined = 0;
@@ -407,6 +419,35 @@ TEST_F(PortalModelTest, AJoinThatNeedsAnInvitationBecomesAnInvite) {
     EXPECT_NE(body.find(Id(7001)), std::string::npos) << body;
     for (const std::string& line : m_recorder.heard)
         EXPECT_NE(line.rfind("reply " + std::to_string(join) + " ", 0), 0u) << line;
+}
+
+TEST_F(PortalModelTest, ChannelAndMemberAppDataFollowFullUpdates) {
+    const std::string squad = std::string("<Event><Channel>sq</Channel><Type>vl2:Squad2.Ui?</Type><NewBeginning/>") +
+                              "<AppData><CrCnt scope='vl2cn'>3</CrCnt><Ldr scope='vl2cn'>Rook</Ldr>"
+                              "<Ldr scope='other'>x</Ldr></AppData><Members><User><UserId>" + Id(61) +
+                              "</UserId><UserName>Rook</UserName><Role>admin</Role><AppData><Ready scope='vl2cn'>1"
+                              "</Ready></AppData></User></Members></Event>";
+    m_peer.SendEvent("Channel", "ChannelInfo", squad);
+    ASSERT_TRUE(Pump([&] { return Heard("end sq"); }));
+    EXPECT_TRUE(Heard("app data CrCnt=3"));
+    EXPECT_TRUE(Heard("app data Ldr=Rook"));
+    EXPECT_TRUE(Heard("member app data Rook 1=1"));
+    EXPECT_EQ(m_model->FindChannel(u"sq")->AppData().Count(), 2u);
+    // The next full update no longer names Ldr: it goes at the update's end.
+    m_recorder.heard.clear();
+    m_peer.SendEvent("Channel", "ChannelInfo",
+                     std::string("<Event><Channel>sq</Channel><Type>vl2:Squad2.Ui?</Type><NewBeginning/>") +
+                         "<AppData><CrCnt scope='vl2cn'>4</CrCnt></AppData><Members><User><UserId>" + Id(61) +
+                         "</UserId><Role>admin</Role></User></Members></Event>");
+    ASSERT_TRUE(Pump([&] { return Heard("end sq"); }));
+    const auto changed = std::find(m_recorder.heard.begin(), m_recorder.heard.end(), "app data CrCnt=4");
+    const auto gone = std::find(m_recorder.heard.begin(), m_recorder.heard.end(), "app data gone Ldr");
+    ASSERT_NE(changed, m_recorder.heard.end());
+    ASSERT_NE(gone, m_recorder.heard.end());
+    EXPECT_LT(gone - m_recorder.heard.begin(), std::find(m_recorder.heard.begin(), m_recorder.heard.end(), "end sq") -
+                                                   m_recorder.heard.begin());
+    CChannel* channel = m_model->FindChannel(u"sq");
+    EXPECT_EQ(channel->AppData().Count(), 1u);
 }
 
 TEST_F(PortalModelTest, SweepFreesWhatNothingHolds) {
