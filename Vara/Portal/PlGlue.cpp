@@ -253,6 +253,11 @@ public:
         CResultRef result(id, CGlueResult::PLAIN, PortalClient::PL_DONE_CHANNEL_ROLE);
         PortalCliChannelSetRole(channelName, userId, role, result.Get());
     }
+    void GroupRoleData(uint32_t id, const Guid& groupId, const char16_t* roleName, const char16_t* newName,
+                       uint32_t rank, uint32_t serviceFlags) override {
+        CResultRef result(id, CGlueResult::PLAIN);
+        PortalCliGroupSetRoleData(groupId, roleName, newName, rank, serviceFlags, result.Get());
+    }
     void SetStatus(uint32_t id, const Guid& userId, uint32_t netStatus) override {
         CResultRef result(id, CGlueResult::PLAIN, PortalClient::PL_DONE_STATUS);
         PortalCliUserRefW user;

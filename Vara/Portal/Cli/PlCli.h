@@ -23,6 +23,7 @@
 #include "Vara/Portal/Cli/PlCliTransactionMgr.h"
 #include "Vara/Portal/PlAppData.h"
 #include "Vara/Portal/PlEvent.h"
+#include "Vara/Portal/PlRole.h"
 #include "Vara/Portal/PortalConst.h"
 
 class IXmlNode;
@@ -65,6 +66,11 @@ struct IContextNotify {
     virtual void OnTransactionReply(uint32_t transactionId, const NetErrorInfo& reply) {
         (void)transactionId, (void)reply;
     }
+    virtual void OnRoleAppData(CPlRole* role, const uint8_t* keyData, uint32_t bytes) {
+        (void)role, (void)keyData, (void)bytes;
+    }
+    virtual void OnRoleFlagsChanged(CPlRole* role, uint32_t oldFlags) { (void)role, (void)oldFlags; }
+    virtual void OnRoleRankChanged(CPlRole* role, uint32_t oldRank) { (void)role, (void)oldRank; }
 
 protected:
     ~IContextNotify() = default;
@@ -121,6 +127,8 @@ struct IGroupNotify {
     virtual void OnMemberReinvited(CGroup* group, CUser* user, const char16_t* oldRole) {
         (void)group, (void)user, (void)oldRole;
     }
+    virtual void OnRoleAdded(CGroup* group, CPlRole* role) { (void)group, (void)role; }
+    virtual void OnRoleRemoved(CGroup* group, CPlRole* role) { (void)group, (void)role; }
     virtual void OnAppDataRemoved(CGroup* group, const CRadEntry& entry) { (void)group, (void)entry; }
     virtual void OnAppDataChanged(CGroup* group, const CRadEntry& entry) { (void)group, (void)entry; }
     virtual void OnMemberAppDataRemoved(CGroup* group, CUser* user, const CRadEntry& entry) {
@@ -355,7 +363,12 @@ public:
     const MemberRecord& MemberAt(unsigned index) const { return m_members[index]; }
     int FindMember(const CUser* user) const;
     unsigned RoleCount() const { return m_roles.Count(); }
-    const ChannelRole& RoleAt(unsigned index) const { return m_roles[index]; }
+    CPlRole* RoleAt(unsigned index) const { return m_roles[index]; }
+    CPlRole* FindRole(const char16_t* name) const;
+    // The rules' maximum full members, the size record's prospects, prospects
+    // connected, full members and full members connected, the rules' maximum
+    // prospects.
+    uint32_t GetWord(unsigned index) const { return index < 6 ? m_words[index] : 0; }
     const CRadData& AppData() const { return m_appData->Data(); }
     // Groups stay until the model is reset.
     bool CanDelete(TString<char16_t>* reasons = nullptr) const;
@@ -367,7 +380,8 @@ private:
     EPortalGroupType m_type;
     CAppDataStore* m_appData;
     TArray<MemberRecord> m_members;
-    TArray<ChannelRole> m_roles;
+    TArray<CPlRole*> m_roles;
+    uint32_t m_words[6] = {};
     bool m_updating = false;
 };
 
@@ -440,6 +454,9 @@ public:
     virtual void ChannelSetRole(uint32_t transactionId, const char16_t* channelName, const Guid& userId,
                                 uint32_t role) = 0;
     virtual void SetStatus(uint32_t transactionId, const Guid& userId, uint32_t netStatus) = 0;
+    // A group role's name, rank or flags (see CPlRole's requests).
+    virtual void GroupRoleData(uint32_t transactionId, const Guid& groupId, const char16_t* roleName,
+                               const char16_t* newName, uint32_t rank, uint32_t serviceFlags) = 0;
 
 protected:
     ~IPlCliPortalRequests() = default;
@@ -460,7 +477,7 @@ struct ContextHooks {
     uint32_t (*clock)() = nullptr;
 };
 
-class CContext {
+class CContext final : private IPlRoleRequests {
 public:
     explicit CContext(const ContextHooks& hooks);
     ~CContext();
@@ -526,6 +543,8 @@ public:
     uint32_t LeaveSquad();
     uint32_t RemoveFromSquad(const Guid& userId);
     uint32_t SetStatus(EPortalStatus status);
+    // The role requests of the group role entries.
+    IPlRoleRequests* RoleRequests() { return this; }
     unsigned QueuedInviteCount() const { return m_queuedInvites.Count(); }
 
     // ---- Membership (the rules of exclusive channels and roles) ----
@@ -552,6 +571,10 @@ private:
     void ApplyGroupMembers(const PlEventUnpacked& event);
     void ApplyBroadcast(const PlEventUnpacked& event);
     void ApplyAppData(const PlEventUnpacked& event);
+    void ApplyRoleAppData(const PlEventUnpacked& event);
+    void ApplyRules(CGroup* group, const PlRules& rules);
+    uint32_t SendRoleRequest(const Guid& groupId, const char16_t* roleName, const char16_t* newName, uint32_t rank,
+                             uint32_t serviceFlags) override;
     void ApplyMemberAppData(const PlEventUnpacked& event);
     void ApplyReply(const void* payload, uint32_t payloadBytes);
     void ApplyUserAppData(CUser* user, const uint8_t* bytes, uint32_t count, bool forced);

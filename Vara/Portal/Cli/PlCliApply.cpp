@@ -61,6 +61,7 @@ bool CContext::OnPortalNetEvent(uint32_t subType, const void* payload, uint32_t 
         case PL_EVENT_GROUP_APPDATA: ApplyAppData(event); break;
         case PL_EVENT_CHANNEL_MEMBER_APPDATA:
         case PL_EVENT_GROUP_MEMBER_APPDATA: ApplyMemberAppData(event); break;
+        case PL_EVENT_GROUP_ROLE_APPDATA_KEYS: ApplyRoleAppData(event); break;
         default: break;  // app data and the kinds of other modules
     }
     return true;
@@ -307,16 +308,72 @@ void CContext::ApplyGroup(const PlEventUnpacked& event) {
         }
         m_groupNotify.Notify(&IGroupNotify::OnGroupReset, group, record.completeParts);
     }
-    if (record.rules) {
-        group->m_roles.Clear();
-        for (unsigned i = 0; i < record.rules->roleCount; ++i) {
-            const PlRulesRole& role = record.rules->roles[i];
-            ChannelRole& out = group->m_roles.New();
-            out.flags = static_cast<uint16_t>(PlUtilFlagsFromNet(PORTAL_FLAG_SET_ROLE, role.flags));
-            out.name = role.name ? role.name : "";
-            out.rank = role.rank;
-        }
+    if (record.rules)
+        ApplyRules(group, *record.rules);
+    if (record.size) {
+        group->m_words[1] = record.size->prospects;
+        group->m_words[2] = record.size->prospectsConnected;
+        group->m_words[3] = record.size->fullMembers;
+        group->m_words[4] = record.size->fullMembersConnected;
     }
+}
+
+// The group's roles become those of the rules: names compared exactly.
+void CContext::ApplyRules(CGroup* group, const PlRules& rules) {
+    TArray<TString<char16_t>> names;
+    for (unsigned i = 0; i < rules.roleCount; ++i) {
+        char16_t name[PL_ROLE_NAME_CHARS * 3];
+        StrConvertUtf8ToWide(name, rules.roles[i].name ? rules.roles[i].name : "", PL_ROLE_NAME_CHARS * 3);
+        names.New() = name;
+    }
+    for (unsigned i = group->m_roles.Count(); i-- > 0;) {
+        CPlRole* role = group->m_roles[i];
+        bool kept = false;
+        for (const TString<char16_t>& name : names)
+            kept = kept || StrCmp(name.Str(), role->GetName()) == 0;
+        if (kept)
+            continue;
+        m_groupNotify.Notify(&IGroupNotify::OnRoleRemoved, group, role);
+        group->m_roles.RemoveAt(i);
+        MemDelete(role);
+    }
+    for (unsigned i = 0; i < rules.roleCount; ++i) {
+        const uint32_t rank = rules.roles[i].rank;
+        const uint32_t flags = PlUtilFlagsFromNet(PORTAL_FLAG_SET_ROLE, rules.roles[i].flags);
+        CPlRole* role = group->FindRole(names[i].Str());
+        if (!role) {
+            role = MemNew<CPlRole>(MemCategoryGetUncategorized(), names[i].Str(), group, NextSerialNumber());
+            role->SetRank(rank);
+            role->SetFlags(flags);
+            role->StartReporting();
+            group->m_roles.Add(role);
+            m_groupNotify.Notify(&IGroupNotify::OnRoleAdded, group, role);
+            continue;
+        }
+        const uint32_t oldRank = role->GetRank();
+        role->SetRank(rank);
+        if (oldRank != rank && role->Reports())
+            m_contextNotify.Notify(&IContextNotify::OnRoleRankChanged, role, oldRank);
+        const uint32_t oldFlags = role->GetFlags();
+        role->SetFlags(flags);
+        if (oldFlags != flags && role->Reports())
+            m_contextNotify.Notify(&IContextNotify::OnRoleFlagsChanged, role, oldFlags);
+    }
+    group->m_words[0] = rules.maxFullMembers;
+    group->m_words[5] = rules.maxProspects;
+}
+
+void CContext::ApplyRoleAppData(const PlEventUnpacked& event) {
+    CGroup* group = FindGroup(event.groupId);
+    if (!group)
+        return;
+    CPlRole* role = group->FindRole(event.roleName);
+    DATA_CHECK_VOID(role, "portal role app data for a role the group does not have ignored");
+    DATA_CHECK_VOID(event.bytes && event.byteCount, "portal role app data without key data ignored");
+    const uint8_t* bytes = event.bytes;
+    uint32_t count = event.byteCount;
+    if (role->Reports())
+        m_contextNotify.Notify(&IContextNotify::OnRoleAppData, role, bytes, count);
 }
 
 void CContext::ApplyGroupMembers(const PlEventUnpacked& event) {

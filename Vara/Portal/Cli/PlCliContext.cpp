@@ -186,6 +186,11 @@ void CContext::DestroyGroup(CGroup* group) {
     for (unsigned sanityIteration = 0; group->m_members.Count() && sanityIteration < sanityCount; ++sanityIteration)
         SetGroupMember(group, group->m_members.Top().user, u"", 0);
     ASSERTMSG(group->m_members.Count() == 0, "m_users.Count() == 0");
+    while (group->m_roles.Count()) {
+        CPlRole* role = group->m_roles.Pop();
+        m_groupNotify.Notify(&IGroupNotify::OnRoleRemoved, group, role);
+        MemDelete(role);
+    }
     m_groupNotify.Notify(&IGroupNotify::OnGroupDeleted, group);
     m_groups.Remove(group->GetGroupId());
     MemDelete(group);
@@ -274,6 +279,14 @@ CUser* CContext::ResolveClientObjects() {
 }
 
 // ---- Requests ----
+
+uint32_t CContext::SendRoleRequest(const Guid& groupId, const char16_t* roleName, const char16_t* newName,
+                                   uint32_t rank, uint32_t serviceFlags) {
+    const uint32_t transactionId = m_ids.Next();
+    if (m_hooks.requests)
+        m_hooks.requests->GroupRoleData(transactionId, groupId, roleName, newName, rank, serviceFlags);
+    return transactionId;
+}
 
 uint32_t CContext::WatchUserById(const Guid& userId, uint32_t flags) {
     return m_transactionMgr.LookupUser(nullptr, userId, flags);

@@ -228,10 +228,20 @@ CGroup::CGroup(CContext* context, const Guid& groupId, const char16_t* name, EPo
 
 CGroup::~CGroup() {
     ClearRefLinks();
+    for (CPlRole* role : m_roles)
+        MemDelete(role);
     MemDelete(m_appData);
 }
 
 int CGroup::FindMember(const CUser* user) const { return user->GroupMemberIndex(this); }
+
+CPlRole* CGroup::FindRole(const char16_t* name) const {
+    for (CPlRole* role : m_roles) {
+        if (StrCmp(role->GetName(), name ? name : u"") == 0)
+            return role;
+    }
+    return nullptr;
+}
 
 uint32_t CGroup::GetWatchClass() const {
     const CUser* client = m_context->GetClientUser();

@@ -82,6 +82,14 @@ public:
         heard.push_back("client joined " + Narrow(channel->GetName()));
     }
     void OnGroupCreated(CGroup* group) override { heard.push_back("group " + Narrow(group->GetName())); }
+    void OnRoleAdded(CGroup*, CPlRole* role) override { heard.push_back("role added " + Narrow(role->GetName())); }
+    void OnRoleRemoved(CGroup*, CPlRole* role) override {
+        heard.push_back("role removed " + Narrow(role->GetName()));
+    }
+    void OnRoleRankChanged(CPlRole* role, uint32_t oldRank) override {
+        heard.push_back("rank " + Narrow(role->GetName()) + " " + std::to_string(oldRank) + "->" +
+                        std::to_string(role->GetRank()));
+    }
     void OnMemberJoined(CGroup*, CUser*, const char16_t*) override { ++groupJoined; }
     void OnMemberInvited(CGroup*, CUser*) override { ++groupInvited; }
     void OnGroupUpdateEnd(CGroup* group) override { heard.push_back("group end " + Narrow(group->GetName())); }
@@ -292,12 +300,24 @@ TEST_F(PortalModelTest, PushedUserChannelGuildAndBroadcastBuildTheModel) {
     m_peer.SendEvent("Group", "GroupInfo", guildXml);
     ASSERT_TRUE(Pump([&] { return Heard("group end Night Watch"); }));
     EXPECT_EQ(guild->RoleCount(), 2u);
-    EXPECT_EQ(guild->RoleAt(0).flags, 0x1u);
+    EXPECT_EQ(guild->FindRole(u"leader")->GetFlags(), uint32_t{PORTAL_ROLE_FLAG_ADMIN});
+    EXPECT_TRUE(Heard("role added leader"));
     EXPECT_EQ(m_recorder.groupInvited, 100u);
     EXPECT_EQ(m_recorder.groupJoined, 201u);  // with the client's own membership
     // The full list did not name the client: its membership went with the end of the update.
     EXPECT_EQ(guild->MemberCount(), 300u);
     EXPECT_EQ(client->GroupCount(), 0u);
+
+    // New rules: "member" goes, "leader" moves down a rank, "officer" comes.
+    m_peer.SendEvent("Group", "GroupInfo",
+                     "<Event><GroupId>" + Id(9000) + "</GroupId><Type>vl2:Guild</Type><Rules><MaxFullMembers>500"
+                     "</MaxFullMembers><Roles><Role><Name>leader</Name><Rank>2</Rank><Flags><Admin/></Flags></Role>"
+                     "<Role><Name>officer</Name><Rank>3</Rank></Role></Roles></Rules></Event>");
+    ASSERT_TRUE(Pump([&] { return Heard("role removed member"); }));
+    EXPECT_TRUE(Heard("rank leader 1->2"));
+    EXPECT_TRUE(Heard("role added officer"));
+    EXPECT_EQ(guild->RoleCount(), 2u);
+    EXPECT_EQ(guild->GetWord(0), 500u);
 
     // A broadcast: its text is a document of its own.
     m_peer.SendEvent("Presence", "Broadcast",
