@@ -253,6 +253,17 @@ public:
         CResultRef result(id, CGlueResult::PLAIN, PortalClient::PL_DONE_CHANNEL_ROLE);
         PortalCliChannelSetRole(channelName, userId, role, result.Get());
     }
+    void ContactRelation(uint32_t id, const PortalClient::PlUserRef& sender, const PortalClient::PlUserRef& target,
+                         uint32_t relation) override {
+        CResultRef result(id, CGlueResult::PLAIN, PL_GLUE_DONE_CONTACT);
+        PortalCliPresenceSetContactRelation(UserRef(sender), UserRef(target), 0, relation, nullptr, result.Get());
+    }
+    void GroupInvite(uint32_t id, const Guid& groupId, const PortalClient::PlUserRef& user,
+                     uint32_t groupType) override {
+        CResultRef result(id, CGlueResult::PLAIN);
+        PortalCliGroupInvite(groupId, user.id, user.name && *user.name ? user.name : nullptr, groupType, nullptr,
+                             nullptr, result.Get());
+    }
     void GroupRoleData(uint32_t id, const Guid& groupId, const char16_t* roleName, const char16_t* newName,
                        uint32_t rank, uint32_t serviceFlags) override {
         CResultRef result(id, CGlueResult::PLAIN);

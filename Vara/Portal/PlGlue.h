@@ -20,6 +20,7 @@ constexpr uint32_t NET_EVENT_PORTAL_REPLY = 75;
 // The glue's own completion codes ("done" lines of module 4).
 constexpr uint16_t PL_GLUE_DONE_USER = 1550;
 constexpr uint16_t PL_GLUE_DONE_GROUP = 2195;
+constexpr uint16_t PL_GLUE_DONE_CONTACT = 1489;
 
 // Remembers target as the context that receives the events and registers
 // the portal listener. Call after the portal client is initialised.

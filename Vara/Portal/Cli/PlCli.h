@@ -454,6 +454,10 @@ public:
     virtual void ChannelSetRole(uint32_t transactionId, const char16_t* channelName, const Guid& userId,
                                 uint32_t role) = 0;
     virtual void SetStatus(uint32_t transactionId, const Guid& userId, uint32_t netStatus) = 0;
+    // The client's relation to the target (0 removes the contact).
+    virtual void ContactRelation(uint32_t transactionId, const PlUserRef& sender, const PlUserRef& target,
+                                 uint32_t relation) = 0;
+    virtual void GroupInvite(uint32_t transactionId, const Guid& groupId, const PlUserRef& user, uint32_t groupType) = 0;
     // A group role's name, rank or flags (see CPlRole's requests).
     virtual void GroupRoleData(uint32_t transactionId, const Guid& groupId, const char16_t* roleName,
                                const char16_t* newName, uint32_t rank, uint32_t serviceFlags) = 0;
@@ -508,6 +512,14 @@ public:
     void Reset();
     CUser* ResolveClientObjects();
 
+    // ---- Developer listings ----
+    // "enum <channels|users|groups|leaders|leaderboards> <page>": five entries a page.
+    void DebugEnum(const char16_t* arguments, TString<char16_t>* output);
+    // "info users <name prefix>".
+    void DebugInfo(const char16_t* arguments, TString<char16_t>* output);
+    // "/.partycli info": the lines the chat shows, into output.
+    void PartyCliCommand(const char16_t* arguments, TString<char16_t>* output);
+
     // ---- Lookups (borrowed pointers) ----
     CUser* FindUser(const Guid& userId) const;
     CChannel* FindChannel(const char16_t* name) const;
@@ -543,6 +555,11 @@ public:
     uint32_t LeaveSquad();
     uint32_t RemoveFromSquad(const Guid& userId);
     uint32_t SetStatus(EPortalStatus status);
+    // Contacts: relation 8 follow, 4 block, 0 remove (0: no client user).
+    uint32_t ContactRequestByName(const char16_t* targetName, uint32_t relation);
+    uint32_t ContactRequestById(const Guid& targetId, uint32_t relation);
+    // Needs the group and a member or invited role of the client in it (else 0).
+    uint32_t InviteToGroup(const Guid& groupId, const Guid& userId, const char16_t* userName);
     // The role requests of the group role entries.
     IPlRoleRequests* RoleRequests() { return this; }
     unsigned QueuedInviteCount() const { return m_queuedInvites.Count(); }

@@ -174,11 +174,67 @@ uint32_t CContext::RemoveFromSquad(const Guid& userId) {
 
 uint32_t CContext::SetStatus(EPortalStatus status) {
     const CUser* client = GetClientUser();
-    if (!client)
+    if (!client || client->GetStatus() == status)
         return 0;
     const uint32_t transactionId = m_ids.Next();
     if (m_hooks.requests)
         m_hooks.requests->SetStatus(transactionId, client->GetUserId(), PlUtilToNet(status));
+    return transactionId;
+}
+
+uint32_t CContext::ContactRequestByName(const char16_t* targetName, uint32_t relation) {
+    const CUser* client = GetClientUser();
+    if (!client)
+        return 0;
+    char16_t qualified[USER_NAME_CHARS];
+    PlUtilMakeQualifiedUserName(targetName, qualified, USER_NAME_CHARS);
+    PlUserRef target;
+    target.name = qualified;
+    const uint32_t transactionId = m_ids.Next();
+    PlUserRef sender;
+    sender.name = client->GetName();
+    sender.id = client->GetUserId();
+    if (m_hooks.requests)
+        m_hooks.requests->ContactRelation(transactionId, sender, target, relation);
+    return transactionId;
+}
+
+uint32_t CContext::ContactRequestById(const Guid& targetId, uint32_t relation) {
+    const CUser* client = GetClientUser();
+    if (!client)
+        return 0;
+    PlUserRef target;
+    target.id = targetId;
+    const uint32_t transactionId = m_ids.Next();
+    PlUserRef sender;
+    sender.name = client->GetName();
+    sender.id = client->GetUserId();
+    if (m_hooks.requests)
+        m_hooks.requests->ContactRelation(transactionId, sender, target, relation);
+    return transactionId;
+}
+
+uint32_t CContext::InviteToGroup(const Guid& groupId, const Guid& userId, const char16_t* userName) {
+    ASSERTMSG((userName && *userName) || !PlGuidIsZero(userId), "(userName && *userName) || !userId.IsZero()");
+    ASSERTMSG(!PlGuidIsZero(groupId), "!groupId.IsZero()");
+    CGroup* group = FindGroup(groupId);
+    const CUser* client = GetClientUser();
+    // Panels call this for groups they show; a group or client that went meanwhile sends nothing.
+    if (!group || !client)
+        return 0;
+    const char16_t* role = client->GetGroupRole(group);
+    const unsigned length = StrLen(role) + 1;
+    if (!PortalConstIsMemberRoleText(role, length) && !PortalConstIsInvitedText(role, length))
+        return 0;
+    char16_t qualified[USER_NAME_CHARS] = {};
+    if (userName && *userName)
+        PlUtilMakeQualifiedUserName(userName, qualified, USER_NAME_CHARS);
+    PlUserRef user;
+    user.name = qualified;
+    user.id = userId;
+    const uint32_t transactionId = m_ids.Next();
+    if (m_hooks.requests)
+        m_hooks.requests->GroupInvite(transactionId, groupId, user, PlUtilToNet(group->GetType()));
     return transactionId;
 }
 

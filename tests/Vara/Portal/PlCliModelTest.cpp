@@ -470,6 +470,58 @@ TEST_F(PortalModelTest, ChannelAndMemberAppDataFollowFullUpdates) {
     EXPECT_EQ(channel->AppData().Count(), 1u);
 }
 
+TEST_F(PortalModelTest, DeveloperListingsPageThroughTheModel) {
+    m_peer.SendEvent("Presence", "UserInfo", ClientUserBody());
+    ASSERT_TRUE(Pump([&] { return Heard("pruned Kestrel.4021"); }));
+    TString<char16_t> out;
+    m_model->DebugEnum(u"Channels 0", &out);
+    const std::string page = Narrow(out.Str());
+    size_t entries = 0;
+    for (size_t at = page.find("Name: "); at != std::string::npos; at = page.find("Name: ", at + 1))
+        ++entries;
+    EXPECT_EQ(entries, 5u);
+    EXPECT_EQ(page.find("No more"), std::string::npos);
+    EXPECT_NE(page.find("     DUser \n"), std::string::npos) << page;  // every channel has a member
+    out.Clear();
+    m_model->DebugEnum(u"channels 60", &out);  // past the 300th
+    EXPECT_EQ(Narrow(out.Str()), "No more channels");
+    out.Clear();
+    m_model->DebugEnum(u"lead", &out);
+    EXPECT_EQ(Narrow(out.Str()), "Usage: /.portalclient enum channels/users/groups/leaders/leaderboards num");
+    out.Clear();
+    m_model->DebugInfo(u"users kES", &out);
+    const std::string info = Narrow(out.Str());
+    EXPECT_EQ(info.rfind("User Name: Kestrel.4021\n", 0), 0u) << info;
+    EXPECT_NE(info.find("Watches: Status Aliases Appdata Contacts Channels Groups Talk Whisper\n"), std::string::npos)
+        << info;
+    EXPECT_NE(info.find("  Channel Name: vl2cn:party\n    Role: admin\n"), std::string::npos);
+    out.Clear();
+    m_model->DebugInfo(u"channels x", &out);
+    EXPECT_EQ(Narrow(out.Str()), "Usage: /.portalclient info users identifier");
+    out.Clear();
+    m_model->PartyCliCommand(u"", &out);
+    EXPECT_EQ(Narrow(out.Str()), "PartyCli commands:\n  /.partycli info - Print client state\n");
+}
+
+TEST_F(PortalModelTest, RequestsNeedTheirClientAndGroup) {
+    EXPECT_EQ(m_model->ContactRequestByName(u"Rook", 8), 0u);  // no client user yet
+    m_peer.SendEvent("Presence", "UserInfo",
+                     std::string("<Event><UserId>") + CLIENT_ID + "</UserId><UserName>Kestrel</UserName><Status>online"
+                     "</Status><Groups><Group><Name>$" + Id(9100) + ";Applied To</Name><Type>vl2:Guild</Type><Role>"
+                     "applied</Role></Group></Groups></Event>");
+    ASSERT_TRUE(Pump([&] { return m_model->FindGroup(ToGuid(Id(9100))) != nullptr; }));
+    // The status the client has already: nothing is sent.
+    EXPECT_EQ(m_model->SetStatus(PORTAL_STATUS_ONLINE), 0u);
+    EXPECT_NE(m_model->SetStatus(PORTAL_STATUS_AWAY), 0u);
+    // An applicant may not invite.
+    EXPECT_EQ(m_model->InviteToGroup(ToGuid(Id(9100)), ToGuid(Id(5)), nullptr), 0u);
+    const uint32_t follow = m_model->ContactRequestByName(u"Rook", 8);
+    ASSERT_NE(follow, 0u);
+    std::string body;
+    ASSERT_TRUE(m_peer.WaitFor("SetContactRelation", nullptr, &body));
+    EXPECT_NE(body.find("vl2cn:Rook"), std::string::npos) << body;
+}
+
 TEST_F(PortalModelTest, SweepFreesWhatNothingHolds) {
     m_peer.SendEvent("Presence", "UserInfo", ClientUserBody());
     ASSERT_TRUE(Pump([&] { return Heard("pruned Kestrel.4021"); }));
