@@ -239,6 +239,18 @@ struct PlEvGroupMembers {  // 60
     uint8_t count;
     const PlGroupMember* members;
 };
+struct PlEvMessage {  // 52
+    uint16_t msgId;
+    const char16_t* route;  // the channel
+    Guid senderId;
+    const char16_t* senderName;
+    const char16_t* senderCharacterName;
+    const char16_t* text;
+    uint8_t flags;  // PL_MESSAGE_FLAG_...
+    uint32_t subgroup;
+    uint8_t important;
+};
+enum : uint8_t { PL_MESSAGE_FLAG_FGU = 0x1, PL_MESSAGE_FLAG_GM = 0x2 };
 struct PlEvBroadcast {  // 73
     uint16_t msgId;
     Guid senderId;
@@ -277,6 +289,10 @@ void PlEventPackChannel(const IXmlNode* body, TArray<uint8_t>* msgBuffer, CTempH
 // Nothing for an unknown group type.
 void PlEventPackGroup(const IXmlNode* body, TArray<uint8_t>* msgBuffer, CTempHeap* tempHeap, uint32_t value,
                       PlEventSink sink, void* user);
+// Channel message (52): the packed bytes, or null when the sender header is
+// unusable or the message carries a "Silenced" entry of this game.
+const uint8_t* PlEventPackMessage(CInetMsg* msg, const IXmlNode* body, TArray<uint8_t>* msgBuffer,
+                                  uint32_t* packedBytes);
 // Broadcast (73): the packed bytes, or null.
 const uint8_t* PlEventPackBroadcast(CInetMsg* msg, const IXmlNode* body, TArray<uint8_t>* msgBuffer,
                                     uint32_t* packedBytes);

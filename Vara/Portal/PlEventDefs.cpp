@@ -79,6 +79,10 @@ constinit MsgFieldDef s_groupDef[] = {MsgId(0xFFFFFFFF),
                                       MsgEnd()};
 constinit MsgFieldDef s_groupMembersDef[] = {
     MsgId(0xFFFFFFFF), MsgField(MP_ARRAY_VAR_SMALL, PL_GROUP_MEMBERS_PER_RECORD, s_groupMemberDef), MsgEnd()};
+constinit MsgFieldDef s_messageDef[] = {MsgId(0xFFFFFFFF),        MsgField(MP_STRING, 128), MsgField(MP_BYTE16),
+                                        MsgField(MP_STRING, 72),   MsgField(MP_STRING, 72),  MsgField(MP_STRING, 512),
+                                        MsgField(MP_BYTE),         MsgField(MP_DWORD_PACKED), MsgField(MP_BYTE),
+                                        MsgEnd()};
 constinit MsgFieldDef s_broadcastDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_BYTE16), MsgField(MP_STRING, 64),
                                           MsgField(MP_STRING, 512), MsgEnd()};
 
@@ -101,6 +105,7 @@ MsgFieldDef* PlEventGetDef(uint32_t kind) {
         case PL_EVENT_GROUP: return s_groupDef;
         case PL_EVENT_GROUP_MEMBERS: return s_groupMembersDef;
         case PL_EVENT_BROADCAST: return s_broadcastDef;
+        case PL_EVENT_MESSAGE: return s_messageDef;
         default: return nullptr;
     }
 }

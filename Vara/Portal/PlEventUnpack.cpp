@@ -33,7 +33,8 @@ ArgKind GetArgKind(uint32_t kind) {
         case PL_EVENT_GROUP_MEMBER_APPDATA:
         case PL_EVENT_GROUP_MEMBERS: return ARG_GROUP;
         case PL_EVENT_GROUP_ROLE_APPDATA_KEYS: return ARG_GROUP_ROLE;
-        case PL_EVENT_BROADCAST: return ARG_NONE;
+        case PL_EVENT_BROADCAST:
+        case PL_EVENT_MESSAGE: return ARG_NONE;
         default: return ARG_INVALID;
     }
 }

@@ -173,6 +173,86 @@ void PlEventPackUser(const IXmlNode* body, TArray<uint8_t>* msgBuffer, uint32_t 
     Deliver(PL_EVENT_USER_END, &end, sizeof end, msgBuffer, sink, user, &callerValue, sizeof callerValue);
 }
 
+namespace {
+
+// "$<id>;<name>" of the "From" header: false when either part is missing.
+bool ParseFromHeader(CTempHeap* heap, const char* from, Guid* id, const char16_t** name) {
+    const char* dollar = from ? StrChr(from, '$') : nullptr;
+    const char* semicolon = dollar ? StrChr(dollar, ';') : nullptr;
+    if (!semicolon || semicolon - dollar - 1 >= 40)
+        return false;
+    char idText[40];
+    StrCopy(idText, dollar + 1, static_cast<unsigned>(semicolon - dollar));
+    Guid parsed = {};
+    if (!GuidFromStr(idText, &parsed))
+        return false;
+    *id = parsed;
+    *name = Wide(heap, semicolon + 1, 71);
+    return true;
+}
+
+// "name=<character name>;" of the "X-From-Vara" header; a name with a
+// control character is refused (logged) and left out.
+const char16_t* ParseFromExHeader(CTempHeap* heap, const char* header) {
+    const char* start = header ? StrStr(header, "name=") : nullptr;
+    if (!start)
+        return nullptr;
+    start += 5;
+    const char* end = StrChr(start, ';');
+    const unsigned length = end ? static_cast<unsigned>(end - start) : StrLen(start);
+    for (unsigned i = 0; i < length; ++i) {
+        const auto ch = static_cast<unsigned char>(start[i]);
+        if ((ch >= 0x01 && ch <= 0x1F) || ch == 0x7F) {
+            (void)DataCheckFailed(__FILE__, __LINE__, "ParseFromExHeader: Bad char name. Header: %s", header);
+            return nullptr;
+        }
+    }
+    char name[3 * 72];
+    StrCopy(name, start, (length < sizeof name - 1 ? length : sizeof name - 1) + 1);
+    return Wide(heap, name, 71);
+}
+
+// An app-data entry of a message counts when its scope is empty or the game's.
+bool MessageEntry(const IXmlNode* appData, const char* key) {
+    for (const IXmlNode* entry : XmlChildRange(appData, key)) {
+        const char* scope = entry->AttributeValue("scope");
+        if (!scope || !*scope || StrCmp(scope, "vl2cn") == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+const uint8_t* PlEventPackMessage(CInetMsg* msg, const IXmlNode* body, TArray<uint8_t>* msgBuffer,
+                                  uint32_t* packedBytes) {
+    ASSERTMSG(msg, "msg");
+    ASSERTMSG(body, "bodyXml");
+    ASSERTMSG(msgBuffer, "msgBuffer");
+    ASSERTMSG(packedBytes, "packedBytes");
+    *packedBytes = 0;
+    CTempHeap heap(4096);
+    PlEvMessage record = {};
+    Guid senderId = {};
+    if (!ParseFromHeader(&heap, msg->GetHeaderValue("From"), &senderId, &record.senderName))
+        return nullptr;
+    record.senderId = senderId;
+    const IXmlNode* appData = XmlChild(body, "AppData");
+    if (MessageEntry(appData, "Silenced"))
+        return nullptr;
+    if (MessageEntry(appData, "FGU"))
+        record.flags |= PL_MESSAGE_FLAG_FGU;
+    if (MessageEntry(appData, "GM"))
+        record.flags |= PL_MESSAGE_FLAG_GM;
+    record.senderCharacterName = ParseFromExHeader(&heap, msg->GetHeaderValue("X-From-Vara"));
+    record.text = WideChild(&heap, body, "Text", 511);
+    const char* via = msg->GetHeaderValue("Via");
+    record.route = Wide(&heap, via ? via : "", 127);
+    record.subgroup = static_cast<uint32_t>(PhChannelReadSubgroup(body));
+    record.important = PhChannelIsImportant(body) ? 1 : 0;
+    return MsgPackToBuffer(msgBuffer, PlEventGetDef(PL_EVENT_MESSAGE), sizeof record, &record, packedBytes);
+}
+
 const uint8_t* PlEventPackBroadcast(CInetMsg* msg, const IXmlNode* body, TArray<uint8_t>* msgBuffer,
                                     uint32_t* packedBytes) {
     ASSERTMSG(msg, "msg");

@@ -84,6 +84,12 @@ public:
         CTempHeap heap(16384);
         PlEventPackGroup(body, &buffer, &heap, 0, &PostRecord, nullptr);
     }
+    void OnChannelTalk(CInetMsg* msg, const IXmlNode* body) override {
+        TArray<uint8_t> buffer;
+        uint32_t count = 0;
+        if (const uint8_t* bytes = PlEventPackMessage(msg, body, &buffer, &count))
+            Post(PL_EVENT_MESSAGE, nullptr, 0, bytes, count);
+    }
     void OnPresenceBroadcast(CInetMsg* msg, const IXmlNode* body) override {
         TArray<uint8_t> buffer;
         uint32_t count = 0;

@@ -98,6 +98,17 @@ struct IChannelNotify {
     virtual void OnContextDestroying(CChannel* channel) { (void)channel; }
     virtual void OnAppDataRemoved(CChannel* channel, const CRadEntry& entry) { (void)channel, (void)entry; }
     virtual void OnAppDataChanged(CChannel* channel, const CRadEntry& entry) { (void)channel, (void)entry; }
+    // A message of a known sender that passed the sender checks.
+    virtual void OnChatFromUser(CChannel* channel, CUser* sender, const char16_t* text) {
+        (void)channel, (void)sender, (void)text;
+    }
+    // Every message of the channel (also from senders the model does not hold).
+    virtual void OnChatMessage(CChannel* channel, const Guid& senderId, const char16_t* senderName,
+                               const char16_t* characterName, const char16_t* text, uint32_t subgroup,
+                               uint8_t important) {
+        (void)channel, (void)senderId, (void)senderName, (void)characterName, (void)text, (void)subgroup,
+            (void)important;
+    }
     virtual void OnMemberAppDataRemoved(CChannel* channel, CUser* user, const CRadEntry& entry) {
         (void)channel, (void)user, (void)entry;
     }
@@ -588,6 +599,7 @@ private:
     void ApplyGroupMembers(const PlEventUnpacked& event);
     void ApplyBroadcast(const PlEventUnpacked& event);
     void ApplyAppData(const PlEventUnpacked& event);
+    void ApplyMessage(const PlEventUnpacked& event);
     void ApplyRoleAppData(const PlEventUnpacked& event);
     void ApplyRules(CGroup* group, const PlRules& rules);
     uint32_t SendRoleRequest(const Guid& groupId, const char16_t* roleName, const char16_t* newName, uint32_t rank,

@@ -62,6 +62,7 @@ bool CContext::OnPortalNetEvent(uint32_t subType, const void* payload, uint32_t 
         case PL_EVENT_CHANNEL_MEMBER_APPDATA:
         case PL_EVENT_GROUP_MEMBER_APPDATA: ApplyMemberAppData(event); break;
         case PL_EVENT_GROUP_ROLE_APPDATA_KEYS: ApplyRoleAppData(event); break;
+        case PL_EVENT_MESSAGE: ApplyMessage(event); break;
         default: break;  // app data and the kinds of other modules
     }
     return true;
@@ -459,6 +460,28 @@ void CContext::ApplyMemberAppData(const PlEventUnpacked& event) {
     member.appData->Data().ApplyUpdate(UpdateOf(*record.entry));
     if (!(channel ? channel->m_updating : group->m_updating))
         member.appData->Data().Flush();
+}
+
+// ---- Channel messages ----
+
+void CContext::ApplyMessage(const PlEventUnpacked& event) {
+    const auto& record = *static_cast<const PlEvMessage*>(event.record);
+    CChannel* channel = FindChannel(record.route);
+    if (!channel)
+        return;
+    const Guid senderId = record.senderId;
+    const char16_t* senderName = record.senderName;
+    const char16_t* characterName = record.senderCharacterName;
+    const char16_t* text = record.text;
+    const uint32_t subgroup = record.subgroup;
+    const uint8_t important = record.important;
+    if (CUser* sender = FindUser(senderId)) {
+        if (sender->GetFlagBits() & PL_USER_FLAG_SILENCED)
+            return;
+        m_channelNotify.Notify(&IChannelNotify::OnChatFromUser, channel, sender, text);
+    }
+    m_channelNotify.Notify(&IChannelNotify::OnChatMessage, channel, senderId, senderName, characterName, text,
+                           subgroup, important);
 }
 
 // ---- Broadcasts ----

@@ -105,6 +105,15 @@ public:
                         entry.value.Str());
     }
     void OnChannelUpdateEnd(CChannel* channel) override { heard.push_back("end " + Narrow(channel->GetName())); }
+    void OnChatFromUser(CChannel*, CUser* sender, const char16_t* text) override {
+        heard.push_back("chat from " + Narrow(sender->GetName()) + ": " + Narrow(text));
+    }
+    void OnChatMessage(CChannel* channel, const Guid&, const char16_t* name, const char16_t* character,
+                       const char16_t* text, uint32_t, uint8_t important) override {
+        heard.push_back("chat " + Narrow(channel->GetName()) + " " + Narrow(name) + "/" +
+                        (character ? Narrow(character) : std::string("-")) + ": " + Narrow(text) + " " +
+                        std::to_string(important));
+    }
 
     unsigned destroyedUsers = 0;
     unsigned joined = 0;
@@ -520,6 +529,32 @@ TEST_F(PortalModelTest, RequestsNeedTheirClientAndGroup) {
     std::string body;
     ASSERT_TRUE(m_peer.WaitFor("SetContactRelation", nullptr, &body));
     EXPECT_NE(body.find("vl2cn:Rook"), std::string::npos) << body;
+}
+
+TEST_F(PortalModelTest, ChannelMessagesPassTheSenderChecks) {
+    m_peer.SendEvent("Presence", "UserInfo", ClientUserBody());
+    ASSERT_TRUE(Pump([&] { return Heard("pruned Kestrel.4021"); }));
+    // Rook is known and silenced (its own app data), Wren is known, Lark is not.
+    m_peer.SendEvent("Presence", "UserInfo",
+                     "<Event><UserId>" + Id(7001) + "</UserId><UserName>Rook</UserName><AppData><Silenced>1</Silenced>"
+                     "</AppData></Event>");
+    const auto talk = [&](unsigned id, const std::string& name, const std::string& extra, const std::string& text) {
+        m_peer.SendEvent("Channel", "Talk", "<Event><Text>" + text + "</Text><Important/></Event>",
+                         "f:$" + Id(id) + ";" + name + "\r\nv:vl2cn:party\r\n" + extra);
+    };
+    talk(7001, "Rook", "", "muted");
+    talk(7002, "Wren", "g:name=Wrenna;\r\n", "hello");
+    talk(7003, "Lark", "", "hi");
+    // A message carrying the game's Silenced entry is not even packed.
+    m_peer.SendEvent("Channel", "Talk", "<Event><Text>x</Text><AppData><Silenced scope='vl2cn'>1</Silenced></AppData></Event>",
+                     "f:$" + Id(7002) + ";Wren\r\nv:vl2cn:party\r\n");
+    ASSERT_TRUE(Pump([&] { return Heard("chat vl2cn:party Lark/: hi 1"); }));
+    EXPECT_TRUE(Heard("chat from Wren: hello"));
+    EXPECT_TRUE(Heard("chat vl2cn:party Wren/Wrenna: hello 1"));
+    for (const std::string& line : m_recorder.heard) {
+        EXPECT_EQ(line.find("muted"), std::string::npos) << line;
+        EXPECT_EQ(line.find(": x "), std::string::npos) << line;
+    }
 }
 
 TEST_F(PortalModelTest, SweepFreesWhatNothingHolds) {
