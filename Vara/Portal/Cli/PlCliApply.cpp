@@ -241,7 +241,7 @@ void CContext::ApplyChannel(const PlEventUnpacked& event) {
     if (record.completeParts & PL_CHANNEL_PART_MEMBERS) {
         for (MemberRecord& member : channel->m_members) {
             // App data of the members comes again after a full list.
-            if (!member.stale)
+            if (!member.stale && member.appData)
                 member.appData->Data().MarkAllRemoved();
             member.stale = true;
         }
@@ -280,7 +280,8 @@ void CContext::ApplyChannelEnd(const PlEventUnpacked& event) {
     channel->m_updating = false;
     channel->m_appData->Data().Flush();
     for (unsigned i = 0; i < channel->m_members.Count(); ++i)
-        channel->m_members[i].appData->Data().Flush();
+        if (channel->m_members[i].appData)
+            channel->m_members[i].appData->Data().Flush();
     m_channelNotify.Notify(&IChannelNotify::OnChannelUpdateEnd, channel);
     if (record.value)
         m_contextNotify.Notify(&IContextNotify::OnChannelUpdateEnd, record.value, channel);
@@ -302,7 +303,7 @@ void CContext::ApplyGroup(const PlEventUnpacked& event) {
             group->m_appData->Data().MarkAllRemoved();
         if (record.completeParts & PL_GROUP_PART_MEMBERS) {
             for (MemberRecord& member : group->m_members) {
-                if (!member.stale)
+                if (!member.stale && member.appData)
                     member.appData->Data().MarkAllRemoved();
                 member.stale = true;
             }
@@ -401,7 +402,8 @@ void CContext::ApplyGroupEnd(const PlEventUnpacked& event) {
     group->m_updating = false;
     group->m_appData->Data().Flush();
     for (unsigned i = 0; i < group->m_members.Count(); ++i)
-        group->m_members[i].appData->Data().Flush();
+        if (group->m_members[i].appData)
+            group->m_members[i].appData->Data().Flush();
     m_groupNotify.Notify(&IGroupNotify::OnGroupUpdateEnd, group);
     if (record.value)
         m_contextNotify.Notify(&IContextNotify::OnGroupUpdateEnd, record.value, group);
@@ -457,6 +459,14 @@ void CContext::ApplyMemberAppData(const PlEventUnpacked& event) {
         return;
     MemberRecord& member = channel ? channel->m_members[static_cast<unsigned>(index)]
                                    : group->m_members[static_cast<unsigned>(index)];
+    if (!member.appData) {
+        member.appData = channel ? MemNew<CAppDataStore>(MemCategoryGetUncategorized(), this,
+                                                         PlIntGetChannelMemberKeys(channel->GetType()), channel,
+                                                         nullptr, user)
+                                 : MemNew<CAppDataStore>(MemCategoryGetUncategorized(), this,
+                                                         PlIntGetGroupMemberKeys(group->GetType()), nullptr, group,
+                                                         user);
+    }
     member.appData->Data().ApplyUpdate(UpdateOf(*record.entry));
     if (!(channel ? channel->m_updating : group->m_updating))
         member.appData->Data().Flush();

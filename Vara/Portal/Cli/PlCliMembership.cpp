@@ -71,9 +71,8 @@ void CContext::SetChannelMember(CChannel* channel, CUser* user, EPortalChannelRo
             if (other && other != channel)
                 SetChannelMember(other, user, PORTAL_CHANNEL_ROLE_NONE, 0);
         }
-        auto* appData = MemNew<CAppDataStore>(MemCategoryGetUncategorized(), this,
-                                              PlIntGetChannelMemberKeys(type), channel, nullptr, user);
-        const unsigned memberIndex = channel->m_members.Add({user, data, false, appData});
+        // The member's app-data store is made when its first entry arrives.
+        const unsigned memberIndex = channel->m_members.Add({user, data, false, nullptr});
         AddMembership(user, channel, role, memberIndex);
         return;
     }
@@ -233,9 +232,7 @@ void CContext::SetGroupMember(CGroup* group, CUser* user, const char16_t* role, 
     if (!present)
         return;
     ASSERTMSG(user->FindGroup(group) < 0, "FindMembership(group->GetGroupId()) == NULL");
-    auto* appData = MemNew<CAppDataStore>(MemCategoryGetUncategorized(), this,
-                                          PlIntGetGroupMemberKeys(group->GetType()), nullptr, group, user);
-    const unsigned memberIndex = group->m_members.Add({user, data, false, appData});
+    const unsigned memberIndex = group->m_members.Add({user, data, false, nullptr});
     GroupMembership& membership = user->m_groups.New();
     membership.memberIndex = memberIndex;
     membership.group = group;
