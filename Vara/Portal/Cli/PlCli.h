@@ -35,6 +35,7 @@ class CUser;
 class CChannel;
 class CGroup;
 class CContact;
+struct ChannelVote;
 
 constexpr unsigned USER_NAME_CHARS = 72;
 constexpr char16_t UNNAMED_USER[] = u"...";
@@ -96,6 +97,7 @@ struct IChannelNotify {
         (void)channel, (void)user, (void)oldRole;
     }
     virtual void OnContextDestroying(CChannel* channel) { (void)channel; }
+    virtual void OnVote(CChannel* channel, const ChannelVote& vote) { (void)channel, (void)vote; }
     virtual void OnAppDataRemoved(CChannel* channel, const CRadEntry& entry) { (void)channel, (void)entry; }
     virtual void OnAppDataChanged(CChannel* channel, const CRadEntry& entry) { (void)channel, (void)entry; }
     // A message of a known sender that passed the sender checks.
@@ -317,6 +319,14 @@ struct MemberRecord {
     CAppDataStore* appData;  // owned by the record's owner
 };
 
+// A member's vote in a channel: the voter and the role voted for (8 when the
+// vote is withdrawn).
+struct ChannelVote {
+    CUser* member;
+    CUser* voter;
+    uint32_t role;
+};
+
 struct ChannelRole {
     uint16_t flags;
     TString<char> name;
@@ -341,6 +351,8 @@ public:
     unsigned RoleCount() const { return m_roles.Count(); }
     const ChannelRole& RoleAt(unsigned index) const { return m_roles[index]; }
     const CRadData& AppData() const { return m_appData->Data(); }
+    unsigned VoteCount() const { return m_votes.Count(); }
+    const ChannelVote& VoteAt(unsigned index) const { return m_votes[index]; }
     bool CanDelete(TString<char16_t>* reasons = nullptr) const;
 
 private:
@@ -348,6 +360,7 @@ private:
     TString<char16_t> m_name;
     EPortalChannelType m_type;
     CAppDataStore* m_appData;
+    TArray<ChannelVote> m_votes;
     Guid m_groupId = {};
     TArray<MemberRecord> m_members;
     TArray<ChannelRole> m_roles;
@@ -600,6 +613,7 @@ private:
     void ApplyBroadcast(const PlEventUnpacked& event);
     void ApplyAppData(const PlEventUnpacked& event);
     void ApplyMessage(const PlEventUnpacked& event);
+    void ApplyVote(CChannel* channel, CUser* member, const PlVote* vote);
     void ApplyRoleAppData(const PlEventUnpacked& event);
     void ApplyRules(CGroup* group, const PlRules& rules);
     uint32_t SendRoleRequest(const Guid& groupId, const char16_t* roleName, const char16_t* newName, uint32_t rank,

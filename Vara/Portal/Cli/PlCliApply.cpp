@@ -146,7 +146,31 @@ void CContext::ApplyUserChannel(const PlEventUnpacked& event) {
                                       PlUtilFromNet(static_cast<ENetPortalChannelType>(record.channelType)));
     }
     SetChannelMember(channel, user, role, 0);
+    ApplyVote(channel, user, record.vote);
     DeleteIfPossible(channel);
+}
+
+// A member's vote: added when the voter is known and the member has none;
+// withdrawn (role 8) when the voter is not known and the member has one.
+void CContext::ApplyVote(CChannel* channel, CUser* member, const PlVote* vote) {
+    CUser* voter = vote ? FindUser(vote->voter) : nullptr;
+    unsigned index = 0;
+    while (index < channel->m_votes.Count() && channel->m_votes[index].member != member)
+        ++index;
+    const bool present = index < channel->m_votes.Count();
+    if (voter) {
+        if (present)
+            return;
+        const ChannelVote entry = {member, voter, PlUtilFromNet(static_cast<ENetPortalChannelRole>(vote->role))};
+        channel->m_votes.Add(entry);
+        m_channelNotify.Notify(&IChannelNotify::OnVote, channel, entry);
+        return;
+    }
+    if (!present)
+        return;
+    const ChannelVote withdrawn = {member, nullptr, PORTAL_CHANNEL_ROLES};
+    m_channelNotify.Notify(&IChannelNotify::OnVote, channel, withdrawn);
+    channel->m_votes.RemoveAt(index);
 }
 
 void CContext::ApplyContact(const PlEventUnpacked& event) {
@@ -238,6 +262,8 @@ void CContext::ApplyChannel(const PlEventUnpacked& event) {
     channel->m_updating = true;
     if (record.completeParts & PL_CHANNEL_PART_APPDATA)
         channel->m_appData->Data().MarkAllRemoved();
+    if (record.completeParts & PL_CHANNEL_PART_MEMBERS)
+        channel->m_votes.Clear();
     if (record.completeParts & PL_CHANNEL_PART_MEMBERS) {
         for (MemberRecord& member : channel->m_members) {
             // App data of the members comes again after a full list.
@@ -265,6 +291,10 @@ void CContext::ApplyChannel(const PlEventUnpacked& event) {
         const PlChannelMember& member = record.members[i];
         CUser* user = FindOrCreateUser(member.userId, member.userName);
         SetChannelMember(channel, user, static_cast<EPortalChannelRole>(member.role), member.joinTime);
+    }
+    for (unsigned i = 0; i < record.memberCount; ++i) {
+        if (CUser* user = FindUser(record.members[i].userId))
+            ApplyVote(channel, user, record.members[i].vote);
     }
 }
 

@@ -78,6 +78,11 @@ void CContext::SetChannelMember(CChannel* channel, CUser* user, EPortalChannelRo
     }
     if (index < 0)
         return;
+    // Votes of and for the leaving member go with it.
+    for (unsigned v = channel->m_votes.Count(); v-- > 0;) {
+        if (channel->m_votes[v].member == user || channel->m_votes[v].voter == user)
+            channel->m_votes.RemoveAt(v);
+    }
     // The last record takes the freed place; its user's membership follows it.
     MemDelete(channel->m_members[static_cast<unsigned>(index)].appData);
     channel->m_members[static_cast<unsigned>(index)] = channel->m_members.Top();

@@ -105,6 +105,11 @@ public:
                         entry.value.Str());
     }
     void OnChannelUpdateEnd(CChannel* channel) override { heard.push_back("end " + Narrow(channel->GetName())); }
+    void OnVote(CChannel*, const ChannelVote& vote) override {
+        heard.push_back("vote " + Narrow(vote.member->GetName()) + " by " +
+                        (vote.voter ? Narrow(vote.voter->GetName()) : std::string("none")) + " " +
+                        std::to_string(vote.role));
+    }
     void OnChatFromUser(CChannel*, CUser* sender, const char16_t* text) override {
         heard.push_back("chat from " + Narrow(sender->GetName()) + ": " + Narrow(text));
     }
@@ -555,6 +560,25 @@ TEST_F(PortalModelTest, ChannelMessagesPassTheSenderChecks) {
         EXPECT_EQ(line.find("muted"), std::string::npos) << line;
         EXPECT_EQ(line.find(": x "), std::string::npos) << line;
     }
+}
+
+TEST_F(PortalModelTest, VotesAreKeptPerMemberUntilWithdrawn) {
+    const auto member = [&](unsigned id, const std::string& name, const std::string& vote) {
+        return "<User><UserId>" + Id(id) + "</UserId><UserName>" + name + "</UserName><Role>member</Role>" + vote +
+               "</User>";
+    };
+    const std::string voteForB = "<Vote><UserId>" + Id(82) + "</UserId><Role>captain</Role></Vote>";
+    m_peer.SendEvent("Channel", "ChannelInfo",
+                     "<Event><Channel>roster</Channel><Type>vl2:Roster?</Type><NewBeginning/><Members>" +
+                         member(81, "A", voteForB) + member(82, "B", "") + "</Members></Event>");
+    ASSERT_TRUE(Pump([&] { return Heard("vote A by B 2"); }));
+    EXPECT_EQ(m_model->FindChannel(u"roster")->VoteCount(), 1u);
+    // A's membership again without a vote: the vote is withdrawn.
+    m_peer.SendEvent("Presence", "UserInfo",
+                     "<Event><UserId>" + Id(81) + "</UserId><UserName>A</UserName><Channels><Channel><Name>roster"
+                     "</Name><Type>vl2:Roster?</Type><Role>member</Role></Channel></Channels></Event>");
+    ASSERT_TRUE(Pump([&] { return Heard("vote A by none 8"); }));
+    EXPECT_EQ(m_model->FindChannel(u"roster")->VoteCount(), 0u);
 }
 
 TEST_F(PortalModelTest, SweepFreesWhatNothingHolds) {
