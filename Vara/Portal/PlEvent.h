@@ -49,6 +49,7 @@ enum PlEventKind : uint32_t {
     PL_EVENT_GROUP_MEMBER_APPDATA = 59,
     PL_EVENT_GROUP_MEMBERS = 60,
     PL_EVENT_GROUP_ROLE_APPDATA_KEYS = 61,
+    PL_EVENT_GEM_VAULT = 71,
     PL_EVENT_BROADCAST = 73,
     PL_EVENT_KIND_FIRST = 42,
     PL_EVENT_KIND_LAST = 81,
@@ -251,6 +252,11 @@ struct PlEvMessage {  // 52
     uint8_t important;
 };
 enum : uint8_t { PL_MESSAGE_FLAG_FGU = 0x1, PL_MESSAGE_FLAG_GM = 0x2 };
+struct PlEvGemVault {  // 71
+    uint16_t msgId;
+    Guid key;  // the account's user id
+    uint32_t balance;
+};
 struct PlEvBroadcast {  // 73
     uint16_t msgId;
     Guid senderId;
@@ -293,6 +299,10 @@ void PlEventPackGroup(const IXmlNode* body, TArray<uint8_t>* msgBuffer, CTempHea
 // unusable or the message carries a "Silenced" entry of this game.
 const uint8_t* PlEventPackMessage(CInetMsg* msg, const IXmlNode* body, TArray<uint8_t>* msgBuffer,
                                   uint32_t* packedBytes);
+// Gem vault balance (71): the body's "Key" attribute and "Balance"; the
+// first argument is callerValue. Nothing without a usable key.
+void PlEventPackGemVault(const IXmlNode* body, TArray<uint8_t>* msgBuffer, uint32_t callerValue, PlEventSink sink,
+                         void* user);
 // Broadcast (73): the packed bytes, or null.
 const uint8_t* PlEventPackBroadcast(CInetMsg* msg, const IXmlNode* body, TArray<uint8_t>* msgBuffer,
                                     uint32_t* packedBytes);

@@ -83,6 +83,7 @@ constinit MsgFieldDef s_messageDef[] = {MsgId(0xFFFFFFFF),        MsgField(MP_ST
                                         MsgField(MP_STRING, 72),   MsgField(MP_STRING, 72),  MsgField(MP_STRING, 512),
                                         MsgField(MP_BYTE),         MsgField(MP_DWORD_PACKED), MsgField(MP_BYTE),
                                         MsgEnd()};
+constinit MsgFieldDef s_gemVaultDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_BYTE16), MsgField(MP_DWORD_PACKED), MsgEnd()};
 constinit MsgFieldDef s_broadcastDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_BYTE16), MsgField(MP_STRING, 64),
                                           MsgField(MP_STRING, 512), MsgEnd()};
 
@@ -106,6 +107,7 @@ MsgFieldDef* PlEventGetDef(uint32_t kind) {
         case PL_EVENT_GROUP_MEMBERS: return s_groupMembersDef;
         case PL_EVENT_BROADCAST: return s_broadcastDef;
         case PL_EVENT_MESSAGE: return s_messageDef;
+        case PL_EVENT_GEM_VAULT: return s_gemVaultDef;
         default: return nullptr;
     }
 }

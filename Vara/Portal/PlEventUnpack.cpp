@@ -20,7 +20,8 @@ ArgKind GetArgKind(uint32_t kind) {
         case PL_EVENT_USER_CHANNEL:
         case PL_EVENT_USER_CONTACT:
         case PL_EVENT_USER_GROUP:
-        case PL_EVENT_USER_END: return ARG_VALUE;
+        case PL_EVENT_USER_END:
+        case PL_EVENT_GEM_VAULT: return ARG_VALUE;
         case PL_EVENT_CHANNEL_APPDATA:
         case PL_EVENT_CHANNEL:
         case PL_EVENT_CHANNEL_VALUE:

@@ -253,6 +253,19 @@ const uint8_t* PlEventPackMessage(CInetMsg* msg, const IXmlNode* body, TArray<ui
     return MsgPackToBuffer(msgBuffer, PlEventGetDef(PL_EVENT_MESSAGE), sizeof record, &record, packedBytes);
 }
 
+void PlEventPackGemVault(const IXmlNode* body, TArray<uint8_t>* msgBuffer, uint32_t callerValue, PlEventSink sink,
+                         void* user) {
+    ASSERTMSG(body, "xbody");
+    ASSERTMSG(sink, "callback");
+    Guid key = {};
+    const char* keyText = body->AttributeValue("Key");
+    DATA_CHECK_VOID(keyText && GuidFromStr(keyText, &key), "portal gem vault without a usable key dropped");
+    PlEvGemVault record = {};
+    record.key = key;
+    record.balance = XmlChildUnsigned(body, "Balance", 0);
+    Deliver(PL_EVENT_GEM_VAULT, &record, sizeof record, msgBuffer, sink, user, &callerValue, sizeof callerValue);
+}
+
 const uint8_t* PlEventPackBroadcast(CInetMsg* msg, const IXmlNode* body, TArray<uint8_t>* msgBuffer,
                                     uint32_t* packedBytes) {
     ASSERTMSG(msg, "msg");

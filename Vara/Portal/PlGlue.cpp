@@ -16,6 +16,7 @@
 #include "Services/PortalHelpers/PhChannel.h"
 #include "Services/PortalHelpers/PhCommon.h"
 #include "Services/PortalHelpers/PhPresence.h"
+#include "Services/PortalHelpers/PhStore.h"
 #include "Services/TempHeap/TempHeap.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlEvent.h"
@@ -83,6 +84,10 @@ public:
         TArray<uint8_t> buffer;
         CTempHeap heap(16384);
         PlEventPackGroup(body, &buffer, &heap, 0, &PostRecord, nullptr);
+    }
+    void OnWalletInfo(CInetMsg*, const IXmlNode* body) override {
+        TArray<uint8_t> buffer;
+        PlEventPackGemVault(body, &buffer, 0, &PostRecord, nullptr);
     }
     void OnChannelTalk(CInetMsg* msg, const IXmlNode* body) override {
         TArray<uint8_t> buffer;
@@ -199,8 +204,11 @@ public:
             case PORTAL_OBJECT_TYPE_GROUP:
                 PortalCliGroupSetWatch(key.type, key.id, flags, 0, nullptr, result.Get());
                 return;
+            case PORTAL_OBJECT_TYPE_GEM_VAULT:
+                PhWalletBuildSetWatch(&msg, key.id, flags);
+                break;
             default:
-                // Leaders and the gem vault are not part of this model yet.
+                // Leaders are not part of this model yet.
                 (void)DataCheckFailed(__FILE__, __LINE__, "portal watch of kind %u not sent", uint32_t(kind));
                 return;
         }

@@ -409,6 +409,35 @@ private:
     bool m_updating = false;
 };
 
+// The account's store currency as the portal reports it.
+class CGemVault final : public IPortalObject {
+public:
+    CGemVault(CContext* context, const Guid& userId);
+    ~CGemVault() override;
+    CRefLink* GetRefLinkHead() override { return m_refHead; }
+    void SetRefLinkHead(CRefLink* head) override { m_refHead = head; }
+    void SetPendingWatch() override;
+    void ClearPendingWatch() override {}
+    EPortalObjectType GetPortalObjectType() const override { return PORTAL_OBJECT_TYPE_GEM_VAULT; }
+    uint32_t GetWatchFlags() const override { return m_watch.GetFlags(); }
+    uint32_t GetWatchClass() const override { return 6; }
+    void GetWatchKey(PlWatchKey* out) const override { out->id = m_userId; }
+
+    const Guid& GetUserId() const { return m_userId; }
+    uint32_t GetBalance() const { return m_balance; }
+    bool IsClient() const;
+    bool CanDelete(TString<char16_t>* reasons = nullptr) const;
+
+private:
+    friend class CContext;
+    void Watch(bool on);
+    CContext* m_context;
+    Guid m_userId;
+    PlWatch m_watch;
+    uint32_t m_balance = 0;
+    CRefLink* m_refHead = nullptr;
+};
+
 // Contact states (from the relation bits of a contact event).
 class CContact {
 public:
@@ -503,6 +532,8 @@ struct ContextHooks {
     IPlCliPortalRequests* requests = nullptr;
     // The millisecond clock (null: the system's).
     uint32_t (*clock)() = nullptr;
+    // The client's gem count reached the account data (null: nowhere).
+    void (*gemCount)(uint32_t count) = nullptr;
 };
 
 class CContext final : private IPlRoleRequests {
@@ -550,6 +581,8 @@ public:
     CGroup* FindGroup(const Guid& groupId) const;
     CContact* FindContact(const Guid& targetId) const;
     CUser* GetClientUser() const { return m_clientUser.Get(); }
+    CGemVault* GetClientGemVault() const { return m_clientGemVault.Get(); }
+    CGemVault* FindGemVault(const Guid& userId) const;
     Guid GetClientUserId() const;
     CChannel* GetClientParty() const;
     CChannel* GetClientSquad() const;
@@ -598,6 +631,7 @@ private:
     friend class CGroup;
     friend class CContact;
     friend class CAppDataStore;
+    friend class CGemVault;
 
     // Application of the records.
     void ApplyUserInfo(const PlEventUnpacked& event);
@@ -613,6 +647,9 @@ private:
     void ApplyBroadcast(const PlEventUnpacked& event);
     void ApplyAppData(const PlEventUnpacked& event);
     void ApplyMessage(const PlEventUnpacked& event);
+    void ApplyGemVault(const PlEventUnpacked& event);
+    CGemVault* CreateGemVault(const Guid& userId);
+    void DestroyGemVault(CGemVault* vault);
     void ApplyVote(CChannel* channel, CUser* member, const PlVote* vote);
     void ApplyRoleAppData(const PlEventUnpacked& event);
     void ApplyRules(CGroup* group, const PlRules& rules);
@@ -649,6 +686,7 @@ private:
 
     ContextHooks m_hooks;
     TWeakRef<CUser> m_clientUser;
+    TWeakRef<CGemVault> m_clientGemVault;
     TTagList<IContextNotify> m_contextNotify;
     TTagList<IGroupNotify> m_groupNotify;
     TTagList<IChannelNotify> m_channelNotify;
@@ -659,6 +697,7 @@ private:
     TDictionary<const char16_t*, CChannel*> m_channels;
     TDictionary<Guid, CGroup*> m_groups;
     TDictionary<Guid, CContact*> m_contacts;
+    TDictionary<Guid, CGemVault*> m_gemVaults;
     MsgBlockHeap m_unpackHeap;
     MsgBlockHeap m_appDataHeap;
     uint32_t m_pendingCreation = 0;

@@ -63,6 +63,7 @@ bool CContext::OnPortalNetEvent(uint32_t subType, const void* payload, uint32_t 
         case PL_EVENT_GROUP_MEMBER_APPDATA: ApplyMemberAppData(event); break;
         case PL_EVENT_GROUP_ROLE_APPDATA_KEYS: ApplyRoleAppData(event); break;
         case PL_EVENT_MESSAGE: ApplyMessage(event); break;
+        case PL_EVENT_GEM_VAULT: ApplyGemVault(event); break;
         default: break;  // app data and the kinds of other modules
     }
     return true;
@@ -522,6 +523,19 @@ void CContext::ApplyMessage(const PlEventUnpacked& event) {
     }
     m_channelNotify.Notify(&IChannelNotify::OnChatMessage, channel, senderId, senderName, characterName, text,
                            subgroup, important);
+}
+
+// ---- Gem vault ----
+
+// The count of a vault the model holds reaches the account data.
+void CContext::ApplyGemVault(const PlEventUnpacked& event) {
+    const auto& record = *static_cast<const PlEvGemVault*>(event.record);
+    CGemVault* vault = FindGemVault(record.key);
+    if (!vault)
+        return;
+    vault->m_balance = record.balance;
+    if (m_hooks.gemCount)
+        m_hooks.gemCount(record.balance);
 }
 
 // ---- Broadcasts ----

@@ -92,6 +92,31 @@ CGroup* CContext::FindGroup(const Guid& groupId) const {
     return group ? *group : nullptr;
 }
 
+CGemVault* CContext::FindGemVault(const Guid& userId) const {
+    CGemVault* const* vault = m_gemVaults.Get(userId);
+    return vault ? *vault : nullptr;
+}
+
+CGemVault* CContext::CreateGemVault(const Guid& userId) {
+    auto* vault = MemNew<CGemVault>(MemCategoryGetUncategorized(), this, userId);
+    m_gemVaults.Add(userId, vault);
+    const Guid clientId = GetClientUserId();
+    if (!m_clientGemVault.IsValid() && !PlGuidIsZero(clientId) && PlGuidEqual(clientId, userId)) {
+        m_clientGemVault.Set(vault);
+        vault->Watch(true);
+    }
+    return vault;
+}
+
+void CContext::DestroyGemVault(CGemVault* vault) {
+    if (vault->IsClient()) {
+        vault->Watch(false);
+        m_clientGemVault.Clear();
+    }
+    m_gemVaults.Remove(vault->GetUserId());
+    MemDelete(vault);
+}
+
 CContact* CContext::FindContact(const Guid& targetId) const {
     CContact* const* contact = m_contacts.Get(targetId);
     return contact ? *contact : nullptr;
@@ -228,6 +253,13 @@ void CContext::Sweep() {
     }
     for (CChannel* channel : channels)
         DestroyChannel(channel);
+    TArray<CGemVault*> vaults;
+    for (CGemVault* vault : Values(m_gemVaults)) {
+        if (vault->CanDelete())
+            vaults.Add(vault);
+    }
+    for (CGemVault* vault : vaults)
+        DestroyGemVault(vault);
 }
 
 void CContext::Update() {
@@ -259,6 +291,8 @@ void CContext::Reset() {
         DestroyChannel(channel);
     for (CGroup* group : Values(m_groups))
         DestroyGroup(group);
+    for (CGemVault* vault : Values(m_gemVaults))
+        DestroyGemVault(vault);
     ASSERT(!m_users.Count() && !m_channels.Count() && !m_groups.Count() && !m_contacts.Count());
 }
 
@@ -273,6 +307,15 @@ CUser* CContext::ResolveClientObjects() {
         } else {
             CUser* created = FindOrCreateUser(clientId, nullptr);
             ASSERTMSG(GetClientUser() == created, "GetClientUserInternal() == clientUser");
+        }
+    }
+    if (!m_clientGemVault.IsValid()) {
+        if (CGemVault* vault = FindGemVault(clientId)) {
+            m_clientGemVault.Set(vault);
+            vault->Watch(true);
+        } else {
+            CGemVault* created = CreateGemVault(clientId);
+            ASSERTMSG(GetClientGemVault() == created, "GetClientGemVaultInternal() == clientGemVault");
         }
     }
     return GetClientUser();

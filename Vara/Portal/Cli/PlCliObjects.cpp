@@ -266,6 +266,35 @@ bool CGroup::CanDelete(TString<char16_t>* reasons) const {
     return false;
 }
 
+// ---- Gem vault ----
+
+CGemVault::CGemVault(CContext* context, const Guid& userId) : m_context(context), m_userId(userId) {}
+
+CGemVault::~CGemVault() { ClearRefLinks(); }
+
+void CGemVault::SetPendingWatch() { m_context->QueueWatchChange(this); }
+
+bool CGemVault::IsClient() const { return m_context->GetClientGemVault() == this; }
+
+void CGemVault::Watch(bool on) {
+    const uint32_t before = m_watch.GetFlags();
+    if (on)
+        m_watch.Add(1);
+    else
+        m_watch.Remove(1);
+    if (m_watch.GetFlags() != before)
+        SetPendingWatch();
+}
+
+bool CGemVault::CanDelete(TString<char16_t>* reasons) const {
+    if (reasons)
+        reasons->Clear();
+    if (!IsClient())
+        return true;
+    AddReason(reasons, u"DClient ");
+    return false;
+}
+
 // ---- Contacts ----
 
 CContact::CContact(CContext* context, const Guid& ownerId, const Guid& targetId)

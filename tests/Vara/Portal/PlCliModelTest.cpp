@@ -21,6 +21,7 @@
 #include "Engine/Event/Evt.h"
 #include "Services/Msg/MsgPack.h"
 #include "Services/PortalCli/PortalCli.h"
+#include "Services/PortalHelpers/PhCommon.h"
 #include "Services/TimeEvent/TimeEvent.h"
 #include "Vara/Portal/PlGlue.h"
 #include "Vara/Net/NetCli.h"
@@ -158,6 +159,7 @@ protected:
         hooks.sender = PlGlueRequestSender();
         hooks.requests = PlGluePortalRequests();
         hooks.clock = [] { return s_self->m_clockMs; };
+        hooks.gemCount = [](uint32_t count) { s_self->m_gems = count; };
         m_model = std::make_unique<CContext>(hooks);
         m_model->RegisterContextNotify(&m_recorder);
         m_model->RegisterChannelNotify(&m_recorder);
@@ -248,6 +250,7 @@ protected:
     }
 
     static inline PortalModelTest* s_self = nullptr;
+    uint32_t m_gems = 0;
     std::vector<std::pair<uint32_t, std::string>> m_loginEvents;
     CLogCapture m_log;
     CPortalPeer m_peer;
@@ -579,6 +582,27 @@ TEST_F(PortalModelTest, VotesAreKeptPerMemberUntilWithdrawn) {
                      "</Name><Type>vl2:Roster?</Type><Role>member</Role></Channel></Channels></Event>");
     ASSERT_TRUE(Pump([&] { return Heard("vote A by none 8"); }));
     EXPECT_EQ(m_model->FindChannel(u"roster")->VoteCount(), 0u);
+}
+
+TEST_F(PortalModelTest, TheClientGemVaultIsWatchedAndItsCountReachesTheAccount) {
+    const NetLoginStateEvent state = {1, {}};
+    EvtPostNetEvent(m_evt, 0, 91, &state, sizeof state);
+    ASSERT_TRUE(Pump([&] { return m_model->GetClientGemVault() != nullptr; }));
+    EXPECT_FALSE(m_model->GetClientGemVault()->CanDelete());
+    m_model->Update();
+    std::string body;
+    StsPeerMessage message;
+    // The client user's watch goes first (its class is higher), then the vault's.
+    ASSERT_TRUE(m_peer.WaitFor("SetWatch", &message, &body, 1));
+    EXPECT_EQ(message.service, PhCommonGetProtocolName(PH_PROTOCOL_WALLET));
+    EXPECT_NE(body.find("<Balance/>"), std::string::npos) << body;
+    // Another account's count is not the client's; the client's reaches the account data.
+    const std::string wallet = PhCommonGetProtocolName(PH_PROTOCOL_WALLET);
+    m_peer.SendEvent(wallet, "WalletInfo", "<Event Key='" + Id(5) + "'><Balance>7</Balance></Event>");
+    m_peer.SendEvent(wallet, "WalletInfo", std::string("<Event Key='") + CLIENT_ID + "'><Balance>450</Balance></Event>");
+    ASSERT_TRUE(Pump([&] { return m_gems == 450; }));
+    EXPECT_EQ(m_model->GetClientGemVault()->GetBalance(), 450u);
+    EXPECT_FALSE(m_model->FindGemVault(ToGuid(Id(5))));
 }
 
 TEST_F(PortalModelTest, SweepFreesWhatNothingHolds) {
