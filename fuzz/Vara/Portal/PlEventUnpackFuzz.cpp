@@ -24,7 +24,7 @@ constexpr uint32_t KINDS[] = {PL_EVENT_USER_INFO,       PL_EVENT_USER_CHANNEL,  
                               PL_EVENT_CHANNEL,         PL_EVENT_CHANNEL_VALUE, PL_EVENT_CHANNEL_MEMBER_APPDATA,
                               PL_EVENT_GROUP_APPDATA,   PL_EVENT_GROUP,         PL_EVENT_GROUP_VALUE,
                               PL_EVENT_GROUP_MEMBER_APPDATA, PL_EVENT_GROUP_MEMBERS, PL_EVENT_BROADCAST,
-                              PL_EVENT_GROUP_ROLE_APPDATA_KEYS, PL_EVENT_MESSAGE};
+                              PL_EVENT_GROUP_ROLE_APPDATA_KEYS, PL_EVENT_MESSAGE, PL_EVENT_GEM_VAULT};
 constexpr unsigned KIND_COUNT = sizeof KINDS / sizeof KINDS[0];
 
 uint32_t s_sum = 0;
