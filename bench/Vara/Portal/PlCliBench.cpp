@@ -190,9 +190,9 @@ void SweepUsers_Peer(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 
-BENCHMARK(ChannelMembership_Vl);
-BENCHMARK(ChannelMembership_Peer);
-BENCHMARK(SweepUsers_Vl);
-BENCHMARK(SweepUsers_Peer);
+BENCHMARK(ChannelMembership_Vl)->Name("Portal/ChannelMembership/Vl");
+BENCHMARK(ChannelMembership_Peer)->Name("Portal/ChannelMembership/Peer");
+BENCHMARK(SweepUsers_Vl)->Name("Portal/SweepUsers/Vl");
+BENCHMARK(SweepUsers_Peer)->Name("Portal/SweepUsers/Peer");
 
 }  // namespace
