@@ -12,6 +12,7 @@
 // contact of another owner, a broadcast without its parts, a value out of
 // range) is logged and ignored.
 
+#include <climits>
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
@@ -64,6 +65,9 @@ struct IContextNotify {
     virtual void OnUserUpdateEnd(uint32_t tag, CUser* user) { (void)tag, (void)user; }
     virtual void OnUserNameChanged(CUser* user) { (void)user; }
     virtual void OnUserStatusChanged(CUser* user) { (void)user; }
+    // A part of the user's game data changed: one call per PL_GAME_CHANGE_ bit, in the order of
+    // PlGameChangeOrder.
+    virtual void OnUserGameDataChanged(CUser* user, uint32_t change) { (void)user, (void)change; }
     virtual void OnTransactionReply(uint32_t transactionId, const NetErrorInfo& reply) {
         (void)transactionId, (void)reply;
     }
@@ -212,6 +216,47 @@ private:
     uint32_t m_serial;
 };
 
+// Parts of a user's game data whose changes are reported.
+enum PlGameChange : uint32_t {
+    PL_GAME_CHANGE_CS4 = 0x1,
+    PL_GAME_CHANGE_DISCIPLINE0 = 0x2,
+    PL_GAME_CHANGE_DISCIPLINE1 = 0x4,
+    PL_GAME_CHANGE_GUILD = 0x8,  // x_GG
+    PL_GAME_CHANGE_CS1 = 0x10,
+    PL_GAME_CHANGE_CS2 = 0x40,
+    PL_GAME_CHANGE_CS3 = 0x80,
+    PL_GAME_CHANGE_FLAGS = 0x100,
+    PL_GAME_CHANGE_INSTANCE = 0x400,  // x_IE, _IG, x_IGG, _IM, x_IS, x_ISD
+    PL_GAME_CHANGE_MAP = 0x800,       // x_M, x_S
+    PL_GAME_CHANGE_TRN = 0x1000,
+    PL_GAME_CHANGE_CS5 = 0x4000,
+    PL_GAME_CHANGE_CS6 = 0x8000,
+    PL_GAME_CHANGE_CS7 = 0x10000,
+    PL_GAME_CHANGE_CS8 = 0x20000,
+};
+
+// The game data a user's app data carries (defaults as constructed).
+struct PlUserGameData {
+    int32_t xB = 0;
+    int32_t cs[9] = {0, 0, 0, 2, -1, 0, 0, 0, 0};  // x_CS numbers 1 to 8 (index 0 unused)
+    int32_t xP[2] = {INT32_MAX, INT32_MAX};
+    Guid guild = {};  // x_GG
+    struct {
+        int32_t id;
+        int32_t level;
+    } disciplines[2] = {{9, 0}, {9, 0}};
+    uint32_t xIE = 0;
+    Guid iG = {};
+    Guid xIGG = {};
+    uint32_t iM = 0;
+    uint32_t xIS = 0;
+    uint32_t xISD = 0;
+    int32_t hs[2] = {0, 0};
+    uint32_t xM = 0;
+    int32_t xS = 0;
+    Guid xTRN = {};
+};
+
 struct ChannelMembership {
     CChannel* channel;
     EPortalChannelRole role;
@@ -252,6 +297,7 @@ public:
     uint32_t GetPresence() const { return m_presence; }
     uint32_t GetAliasCenter() const { return m_aliasCenter; }
     uint32_t GetFlagBits() const { return m_flagBits; }
+    const PlUserGameData& GetGameData() const { return m_game; }
     bool IsClient() const;
 
     unsigned ChannelCount() const { return m_channels.Count(); }
@@ -288,6 +334,7 @@ private:
     uint32_t m_netStatus = NET_PORTAL_STATUS_OFFLINE;
     EPortalStatus m_status = PORTAL_STATUS_OFFLINE;
     uint32_t m_flagBits = 0;  // LFG, FGU, GM, Silenced
+    PlUserGameData m_game;
     uint32_t m_refCount = 0;
     bool m_updating = false;         // a user record is being applied
     bool m_refreshMemberships = false;  // the record asked for a full membership list

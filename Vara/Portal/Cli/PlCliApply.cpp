@@ -92,8 +92,10 @@ void CContext::ApplyUserInfo(const PlEventUnpacked& event) {
     if (mask) {
         if (mask & PL_USER_PART_ALIASES)
             user->m_alias[0] = 0;
-        if (mask & PL_USER_PART_APPDATA)
+        if (mask & PL_USER_PART_APPDATA) {
             user->m_flagBits = 0;
+            user->m_game = PlUserGameData();
+        }
         if (mask & PL_USER_PART_CHANNELS) {
             for (ChannelMembership& membership : user->m_channels)
                 membership.stale = true;
@@ -126,13 +128,123 @@ void CContext::ApplyUserInfo(const PlEventUnpacked& event) {
         ApplyUserAppData(user, record.appData, record.appDataBytes, mask != 0);
 }
 
+namespace {
+
+template <class T>
+void Assign(T* field, const T& value, uint32_t change, uint32_t* changes) {
+    if (std::memcmp(field, &value, sizeof value) != 0) {
+        std::memcpy(field, &value, sizeof value);
+        *changes |= change;
+    }
+}
+
+// x_GG: hexadecimal digits into the 16 bytes of a GUID, first digit first.
+Guid GuidFromHexText(const char16_t* text) {
+    uint8_t bytes[16] = {};
+    unsigned digits = 0;
+    for (const char16_t* at = text; at && *at && digits < 32; ++at) {
+        const unsigned value = StrHexValue(*at);
+        if (value > 15)
+            continue;
+        bytes[digits / 2] = static_cast<uint8_t>(bytes[digits / 2] | (digits % 2 ? value : value << 4));
+        ++digits;
+    }
+    Guid id;
+    std::memcpy(&id, bytes, sizeof id);
+    return id;
+}
+
+// The statistics text "<version>,<cs1>,...,<cs8>,<d0 id>,<d0 level>,<d1 id>,<d1 level>".
+void ApplyStatistics(const char16_t* text, PlUserGameData* game, uint32_t* changes) {
+    int32_t numbers[13] = {};
+    unsigned count = 0;
+    for (const char16_t* at = text; at && *at && count < 13;) {
+        const char16_t* end = nullptr;
+        numbers[count++] = StrToLong(at, &end, 10);
+        at = end && *end == u',' ? end + 1 : nullptr;
+    }
+    if (numbers[0] != 5) {
+        game->cs[1] = 0;
+        game->cs[2] = 0;
+        game->cs[3] = 2;
+        game->disciplines[0] = {9, 0};
+        game->disciplines[1] = {9, 0};
+        return;
+    }
+    static constexpr uint32_t CS_CHANGES[9] = {0, PL_GAME_CHANGE_CS1, PL_GAME_CHANGE_CS2, PL_GAME_CHANGE_CS3,
+                                               PL_GAME_CHANGE_CS4, PL_GAME_CHANGE_CS5, PL_GAME_CHANGE_CS6,
+                                               PL_GAME_CHANGE_CS7, PL_GAME_CHANGE_CS8};
+    for (unsigned i = 1; i <= 8; ++i)
+        Assign(&game->cs[i], numbers[i], CS_CHANGES[i], changes);
+    Assign(&game->disciplines[0].id, numbers[9], PL_GAME_CHANGE_DISCIPLINE0, changes);
+    Assign(&game->disciplines[0].level, numbers[10], PL_GAME_CHANGE_DISCIPLINE0, changes);
+    Assign(&game->disciplines[1].id, numbers[11], PL_GAME_CHANGE_DISCIPLINE1, changes);
+    Assign(&game->disciplines[1].level, numbers[12], PL_GAME_CHANGE_DISCIPLINE1, changes);
+}
+
+// The order in which the changes are reported (the status step comes after CS8).
+constexpr uint32_t CHANGE_ORDER_BEFORE_STATUS[] = {
+    PL_GAME_CHANGE_CS4, PL_GAME_CHANGE_DISCIPLINE0 | PL_GAME_CHANGE_DISCIPLINE1, PL_GAME_CHANGE_CS5,
+    PL_GAME_CHANGE_CS6, PL_GAME_CHANGE_CS7, PL_GAME_CHANGE_GUILD, PL_GAME_CHANGE_CS1, PL_GAME_CHANGE_CS2,
+    PL_GAME_CHANGE_CS3, PL_GAME_CHANGE_CS8};
+constexpr uint32_t CHANGE_ORDER_AFTER_STATUS[] = {PL_GAME_CHANGE_INSTANCE, PL_GAME_CHANGE_MAP, PL_GAME_CHANGE_TRN};
+
+}  // namespace
+
 void CContext::ApplyUserAppData(CUser* user, const uint8_t* bytes, uint32_t count, bool forced) {
     const auto* data = static_cast<const PlUserAppData*>(PlUnpackRecord(PlUserAppDataDef(), bytes, count, &m_appDataHeap));
     DATA_CHECK_VOID(data, "portal user app data does not unpack");
-    const uint32_t flagBits = (user->m_flagBits & ~data->flagsPresent) | (data->flagValues & data->flagsPresent);
-    user->m_flagBits = flagBits;
-    if (((data->changeBits & 0x4) && (data->flagsPresent & PL_USER_FLAG_LFG)) || forced)
-        user->RecomputeStatus();
+    const uint32_t present = data->changeBits;
+    PlUserGameData& game = user->m_game;
+    uint32_t changes = 0;
+    if (present & 0x2000)
+        Assign(&game.xB, data->xB, 0x2000u, &changes);
+    if (present & 0x10) {
+        const int32_t pair[2] = {data->xP[0], data->xP[1]};
+        Assign(&game.xP, *reinterpret_cast<const int32_t(*)[2]>(pair), 0x20u, &changes);
+    }
+    if (present & 0x1)
+        Assign(&game.guild, GuidFromHexText(data->xGG), uint32_t{PL_GAME_CHANGE_GUILD}, &changes);
+    if (present & 0x4) {
+        user->m_flagBits = (user->m_flagBits & ~data->flagsPresent) | (data->flagValues & data->flagsPresent);
+        changes |= PL_GAME_CHANGE_FLAGS;
+    }
+    if (present & 0x1000) {
+        const int32_t pair[2] = {data->hs[0], data->hs[1]};
+        Assign(&game.hs, *reinterpret_cast<const int32_t(*)[2]>(pair), 0x200u, &changes);
+    }
+    if (present & 0x40)
+        Assign(&game.xIE, uint32_t{data->xIE}, uint32_t{PL_GAME_CHANGE_INSTANCE}, &changes);
+    if (present & 0x80)
+        Assign(&game.iG, Guid(data->iG), uint32_t{PL_GAME_CHANGE_INSTANCE}, &changes);
+    if (present & 0x4000)
+        Assign(&game.xIGG, Guid(data->xIGG), uint32_t{PL_GAME_CHANGE_INSTANCE}, &changes);
+    if (present & 0x100)
+        Assign(&game.iM, uint32_t{data->iM}, uint32_t{PL_GAME_CHANGE_INSTANCE}, &changes);
+    if (present & 0x200)
+        Assign(&game.xIS, uint32_t{data->xIS}, uint32_t{PL_GAME_CHANGE_INSTANCE}, &changes);
+    if (present & 0x8000)
+        Assign(&game.xISD, uint32_t{data->xISD}, uint32_t{PL_GAME_CHANGE_INSTANCE}, &changes);
+    if (present & 0x8)
+        Assign(&game.xM, uint32_t{data->xM}, uint32_t{PL_GAME_CHANGE_MAP}, &changes);
+    if (present & 0x20)
+        Assign(&game.xS, int32_t{data->xS}, uint32_t{PL_GAME_CHANGE_MAP}, &changes);
+    if (present & 0x800)
+        Assign(&game.xTRN, Guid(data->xTRN), uint32_t{PL_GAME_CHANGE_TRN}, &changes);
+    if (present & 0x2)
+        ApplyStatistics(data->xCS, &game, &changes);
+    for (uint32_t change : CHANGE_ORDER_BEFORE_STATUS) {
+        if (changes & change)
+            m_contextNotify.Notify(&IContextNotify::OnUserGameDataChanged, user, change);
+    }
+    if ((changes & PL_GAME_CHANGE_FLAGS) || forced) {
+        if ((data->flagsPresent & PL_USER_FLAG_LFG) || forced)
+            user->RecomputeStatus();
+    }
+    for (uint32_t change : CHANGE_ORDER_AFTER_STATUS) {
+        if (changes & change)
+            m_contextNotify.Notify(&IContextNotify::OnUserGameDataChanged, user, change);
+    }
 }
 
 void CContext::ApplyUserChannel(const PlEventUnpacked& event) {

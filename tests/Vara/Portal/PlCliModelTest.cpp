@@ -106,6 +106,9 @@ public:
                         entry.value.Str());
     }
     void OnChannelUpdateEnd(CChannel* channel) override { heard.push_back("end " + Narrow(channel->GetName())); }
+    void OnUserGameDataChanged(CUser* user, uint32_t change) override {
+        heard.push_back("game " + Narrow(user->GetName()) + " " + std::to_string(change));
+    }
     void OnVote(CChannel*, const ChannelVote& vote) override {
         heard.push_back("vote " + Narrow(vote.member->GetName()) + " by " +
                         (vote.voter ? Narrow(vote.voter->GetName()) : std::string("none")) + " " +
@@ -603,6 +606,21 @@ TEST_F(PortalModelTest, TheClientGemVaultIsWatchedAndItsCountReachesTheAccount) 
     ASSERT_TRUE(Pump([&] { return m_gems == 450; }));
     EXPECT_EQ(m_model->GetClientGemVault()->GetBalance(), 450u);
     EXPECT_FALSE(m_model->FindGemVault(ToGuid(Id(5))));
+}
+
+TEST_F(PortalModelTest, GameDataChangesAreReportedInTheirOrder) {
+    m_peer.SendEvent("Presence", "UserInfo",
+                     "<Event><UserId>" + Id(91) + "</UserId><UserName>Pip</UserName><AppData>"
+                     "<x_CS>5,10,20,30,40,50,60,70,80,1,2,3,4</x_CS><x_IE>7</x_IE><x_M>12</x_M>"
+                     "<x_TRN>" + Id(3) + "</x_TRN><x_GG>00112233445566778899AABBCCDDEEFF</x_GG></AppData></Event>");
+    ASSERT_TRUE(Pump([&] { return Heard("game Pip 4096"); }));
+    std::vector<std::string> game;
+    for (const std::string& line : m_recorder.heard) {
+        if (line.rfind("game Pip ", 0) == 0)
+            game.push_back(line.substr(9));
+    }
+    EXPECT_EQ(game, (std::vector<std::string>{"1", "6", "16384", "32768", "65536", "8", "16", "64", "128", "131072",
+                                              "1024", "2048", "4096"}));
 }
 
 TEST_F(PortalModelTest, SweepFreesWhatNothingHolds) {
