@@ -49,6 +49,9 @@ enum PlEventKind : uint32_t {
     PL_EVENT_GROUP_MEMBER_APPDATA = 59,
     PL_EVENT_GROUP_MEMBERS = 60,
     PL_EVENT_GROUP_ROLE_APPDATA_KEYS = 61,
+    PL_EVENT_LEADER_BOARD = 68,
+    PL_EVENT_LEADER = 69,
+    PL_EVENT_LEADER_END = 70,
     PL_EVENT_GEM_VAULT = 71,
     PL_EVENT_BROADCAST = 73,
     PL_EVENT_KIND_FIRST = 42,
@@ -252,6 +255,41 @@ struct PlEvMessage {  // 52
     uint8_t important;
 };
 enum : uint8_t { PL_MESSAGE_FLAG_FGU = 0x1, PL_MESSAGE_FLAG_GM = 0x2 };
+struct PlRating {
+    Guid component;
+    uint8_t zero;
+    uint64_t integerValue;
+    uint32_t floatValue;
+};
+struct PlLeaderWindow {
+    Guid windowId;
+    uint32_t session;
+    uint32_t rank;  // or the percentile
+    uint8_t rewardCount;
+    const Guid* rewards;
+    uint8_t ratingCount;
+    const PlRating* ratings;
+};
+struct PlEvLeaderBoard {  // 68
+    uint16_t msgId;
+    Guid leaderId;
+    uint32_t zero;
+    Guid boardId;
+    uint64_t zero2;
+    uint8_t windowCount;
+    const PlLeaderWindow* windows;
+};
+struct PlEvLeader {  // 69
+    uint16_t msgId;
+    const char16_t* name;
+    Guid leaderId;
+    uint32_t subId;
+    uint8_t leaderType;
+};
+struct PlEvLeaderEnd {  // 70
+    uint16_t msgId;
+    Guid leaderId;
+};
 struct PlEvGemVault {  // 71
     uint16_t msgId;
     Guid key;  // the account's user id
@@ -299,6 +337,10 @@ void PlEventPackGroup(const IXmlNode* body, TArray<uint8_t>* msgBuffer, CTempHea
 // unusable or the message carries a "Silenced" entry of this game.
 const uint8_t* PlEventPackMessage(CInetMsg* msg, const IXmlNode* body, TArray<uint8_t>* msgBuffer,
                                   uint32_t* packedBytes);
+// Leader (69), one record per board of the leader (68), end (70); the first
+// argument is callerValue. Nothing without a usable "LeaderId".
+void PlEventPackLeader(const IXmlNode* body, TArray<uint8_t>* msgBuffer, CTempHeap* tempHeap, uint32_t callerValue,
+                       PlEventSink sink, void* user);
 // Gem vault balance (71): the body's "Key" attribute and "Balance"; the
 // first argument is callerValue. Nothing without a usable key.
 void PlEventPackGemVault(const IXmlNode* body, TArray<uint8_t>* msgBuffer, uint32_t callerValue, PlEventSink sink,

@@ -83,6 +83,20 @@ constinit MsgFieldDef s_messageDef[] = {MsgId(0xFFFFFFFF),        MsgField(MP_ST
                                         MsgField(MP_STRING, 72),   MsgField(MP_STRING, 72),  MsgField(MP_STRING, 512),
                                         MsgField(MP_BYTE),         MsgField(MP_DWORD_PACKED), MsgField(MP_BYTE),
                                         MsgEnd()};
+constinit MsgFieldDef s_ratingDef[] = {MsgField(MP_BYTE16), MsgField(MP_BYTE), MsgField(MP_QWORD), MsgField(MP_DWORD),
+                                       MsgEnd()};
+constinit MsgFieldDef s_leaderWindowDef[] = {MsgField(MP_BYTE16),
+                                             MsgField(MP_DWORD_PACKED),
+                                             MsgField(MP_DWORD_PACKED),
+                                             MsgField(MP_ARRAY_VAR_SMALL, 255, s_guidDef),
+                                             MsgField(MP_ARRAY_VAR_SMALL, 255, s_ratingDef),
+                                             MsgEnd()};
+constinit MsgFieldDef s_leaderBoardDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_BYTE16),      MsgField(MP_DWORD_PACKED),
+                                            MsgField(MP_BYTE16), MsgField(MP_QWORD),
+                                            MsgField(MP_ARRAY_VAR_SMALL, 255, s_leaderWindowDef), MsgEnd()};
+constinit MsgFieldDef s_leaderDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_STRING, 112), MsgField(MP_BYTE16),
+                                       MsgField(MP_DWORD_PACKED), MsgField(MP_BYTE), MsgEnd()};
+constinit MsgFieldDef s_leaderEndDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_BYTE16), MsgEnd()};
 constinit MsgFieldDef s_gemVaultDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_BYTE16), MsgField(MP_DWORD_PACKED), MsgEnd()};
 constinit MsgFieldDef s_broadcastDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_BYTE16), MsgField(MP_STRING, 64),
                                           MsgField(MP_STRING, 512), MsgEnd()};
@@ -108,6 +122,9 @@ MsgFieldDef* PlEventGetDef(uint32_t kind) {
         case PL_EVENT_BROADCAST: return s_broadcastDef;
         case PL_EVENT_MESSAGE: return s_messageDef;
         case PL_EVENT_GEM_VAULT: return s_gemVaultDef;
+        case PL_EVENT_LEADER_BOARD: return s_leaderBoardDef;
+        case PL_EVENT_LEADER: return s_leaderDef;
+        case PL_EVENT_LEADER_END: return s_leaderEndDef;
         default: return nullptr;
     }
 }

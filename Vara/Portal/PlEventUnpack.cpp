@@ -21,6 +21,9 @@ ArgKind GetArgKind(uint32_t kind) {
         case PL_EVENT_USER_CONTACT:
         case PL_EVENT_USER_GROUP:
         case PL_EVENT_USER_END:
+        case PL_EVENT_LEADER_BOARD:
+        case PL_EVENT_LEADER:
+        case PL_EVENT_LEADER_END:
         case PL_EVENT_GEM_VAULT: return ARG_VALUE;
         case PL_EVENT_CHANNEL_APPDATA:
         case PL_EVENT_CHANNEL:
@@ -97,6 +100,7 @@ bool RecordOk(uint32_t kind, const void* record) {
             return true;
         }
         case PL_EVENT_GROUP: return static_cast<const PlEvGroup*>(record)->groupType < PORTAL_GROUP_TYPES;
+        case PL_EVENT_LEADER: return static_cast<const PlEvLeader*>(record)->leaderType < PORTAL_LEADER_TYPES;
         default: return true;
     }
 }

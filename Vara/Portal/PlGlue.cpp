@@ -15,6 +15,7 @@
 #include "Services/PortalCli/PortalCli.h"
 #include "Services/PortalHelpers/PhChannel.h"
 #include "Services/PortalHelpers/PhCommon.h"
+#include "Services/PortalHelpers/PhLadder.h"
 #include "Services/PortalHelpers/PhPresence.h"
 #include "Services/PortalHelpers/PhStore.h"
 #include "Services/TempHeap/TempHeap.h"
@@ -84,6 +85,11 @@ public:
         TArray<uint8_t> buffer;
         CTempHeap heap(16384);
         PlEventPackGroup(body, &buffer, &heap, 0, &PostRecord, nullptr);
+    }
+    void OnLeaderInfo(CInetMsg*, const IXmlNode* body) override {
+        TArray<uint8_t> buffer;
+        CTempHeap heap(16384);
+        PlEventPackLeader(body, &buffer, &heap, 0, &PostRecord, nullptr);
     }
     void OnWalletInfo(CInetMsg*, const IXmlNode* body) override {
         TArray<uint8_t> buffer;
@@ -207,9 +213,11 @@ public:
             case PORTAL_OBJECT_TYPE_GEM_VAULT:
                 PhWalletBuildSetWatch(&msg, key.id, flags);
                 break;
+            case PORTAL_OBJECT_TYPE_LEADER:
+                PhLadderBuildSetWatch(&msg, key.id, key.type, flags);
+                break;
             default:
-                // Leaders are not part of this model yet.
-                (void)DataCheckFailed(__FILE__, __LINE__, "portal watch of kind %u not sent", uint32_t(kind));
+                // Leaderboards are not watched.
                 return;
         }
         PortalCliSendTransaction(&msg, PORTAL_CLI_REPLY_PASS_FAIL, result.Get());

@@ -36,6 +36,8 @@ class CUser;
 class CChannel;
 class CGroup;
 class CContact;
+class CLeader;
+class CLeaderboard;
 struct ChannelVote;
 
 constexpr unsigned USER_NAME_CHARS = 72;
@@ -456,6 +458,78 @@ private:
     bool m_updating = false;
 };
 
+// A user or group with standings on leaderboards.
+class CLeader final : public IPortalObject {
+public:
+    CLeader(CContext* context, const Guid& leaderId, EPortalLeaderType type);
+    ~CLeader() override;
+    CRefLink* GetRefLinkHead() override { return m_refHead; }
+    void SetRefLinkHead(CRefLink* head) override { m_refHead = head; }
+    void SetPendingWatch() override;
+    void ClearPendingWatch() override {}
+    EPortalObjectType GetPortalObjectType() const override { return PORTAL_OBJECT_TYPE_LEADER; }
+    uint32_t GetWatchFlags() const override { return m_watch.GetFlags(); }
+    uint32_t GetWatchClass() const override { return GetIsClient() ? 5 : 3; }
+    void GetWatchKey(PlWatchKey* out) const override {
+        out->id = m_leaderId;
+        out->type = m_type;
+    }
+
+    const Guid& GetLeaderId() const { return m_leaderId; }
+    EPortalLeaderType GetType() const { return m_type; }
+    bool GetIsClient() const;
+    // The boards the leader stands on (its active boards) and its rank there.
+    unsigned BoardCount() const { return m_boards.Count(); }
+    CLeaderboard* BoardAt(unsigned index) const { return m_boards[index].board; }
+    uint32_t RankOn(const CLeaderboard* board) const;
+    bool CanDelete(TString<char16_t>* reasons = nullptr) const;
+
+private:
+    friend class CContext;
+    struct Standing {
+        CLeaderboard* board;
+        uint32_t rank;  // of its first window
+    };
+    void Watch(bool on);
+    CContext* m_context;
+    Guid m_leaderId;
+    EPortalLeaderType m_type;
+    PlWatch m_watch;
+    TArray<Standing> m_boards;
+    CRefLink* m_refHead = nullptr;
+};
+
+// A board and the leaders standing on it; panels hold it by reference count.
+class CLeaderboard final : public IPortalObject {
+public:
+    CLeaderboard(CContext* context, const Guid& boardId);
+    ~CLeaderboard() override;
+    CRefLink* GetRefLinkHead() override { return m_refHead; }
+    void SetRefLinkHead(CRefLink* head) override { m_refHead = head; }
+    // Boards are not watched.
+    void SetPendingWatch() override {}
+    void ClearPendingWatch() override {}
+    EPortalObjectType GetPortalObjectType() const override { return PORTAL_OBJECT_TYPE_LEADERBOARD; }
+    uint32_t GetWatchFlags() const override { return 0; }
+    uint32_t GetWatchClass() const override { return 4; }
+    void GetWatchKey(PlWatchKey* out) const override { out->id = m_boardId; }
+
+    const Guid& GetBoardId() const { return m_boardId; }
+    unsigned EntryCount() const { return m_leaders.Count(); }
+    CLeader* EntryAt(unsigned index) const { return m_leaders[index]; }
+    void AddRef() { ++m_refCount; }
+    void Release();
+    bool CanDelete(TString<char16_t>* reasons = nullptr) const;
+
+private:
+    friend class CContext;
+    CContext* m_context;
+    Guid m_boardId;
+    TArray<CLeader*> m_leaders;
+    uint32_t m_refCount = 0;
+    CRefLink* m_refHead = nullptr;
+};
+
 // The account's store currency as the portal reports it.
 class CGemVault final : public IPortalObject {
 public:
@@ -629,6 +703,11 @@ public:
     CContact* FindContact(const Guid& targetId) const;
     CUser* GetClientUser() const { return m_clientUser.Get(); }
     CGemVault* GetClientGemVault() const { return m_clientGemVault.Get(); }
+    CLeader* GetClientLeader() const { return m_clientLeader.Get(); }
+    CLeader* FindLeader(const Guid& leaderId) const;
+    CLeaderboard* FindLeaderboard(const Guid& boardId) const;
+    unsigned LeaderCount() const { return m_leaders.Count(); }
+    unsigned LeaderboardCount() const { return m_leaderboards.Count(); }
     CGemVault* FindGemVault(const Guid& userId) const;
     Guid GetClientUserId() const;
     CChannel* GetClientParty() const;
@@ -679,6 +758,8 @@ private:
     friend class CContact;
     friend class CAppDataStore;
     friend class CGemVault;
+    friend class CLeader;
+    friend class CLeaderboard;
 
     // Application of the records.
     void ApplyUserInfo(const PlEventUnpacked& event);
@@ -695,6 +776,14 @@ private:
     void ApplyAppData(const PlEventUnpacked& event);
     void ApplyMessage(const PlEventUnpacked& event);
     void ApplyGemVault(const PlEventUnpacked& event);
+    void ApplyLeader(const PlEventUnpacked& event);
+    void ApplyLeaderBoard(const PlEventUnpacked& event);
+    void ApplyLeaderEnd(const PlEventUnpacked& event);
+    CLeader* FindOrCreateLeader(const Guid& leaderId, EPortalLeaderType type);
+    CLeaderboard* FindOrCreateLeaderboard(const Guid& boardId);
+    void LeaveBoards(CLeader* leader);
+    void DestroyLeader(CLeader* leader);
+    void DestroyLeaderboard(CLeaderboard* board);
     CGemVault* CreateGemVault(const Guid& userId);
     void DestroyGemVault(CGemVault* vault);
     void ApplyVote(CChannel* channel, CUser* member, const PlVote* vote);
@@ -734,6 +823,7 @@ private:
     ContextHooks m_hooks;
     TWeakRef<CUser> m_clientUser;
     TWeakRef<CGemVault> m_clientGemVault;
+    TWeakRef<CLeader> m_clientLeader;
     TTagList<IContextNotify> m_contextNotify;
     TTagList<IGroupNotify> m_groupNotify;
     TTagList<IChannelNotify> m_channelNotify;
@@ -745,6 +835,8 @@ private:
     TDictionary<Guid, CGroup*> m_groups;
     TDictionary<Guid, CContact*> m_contacts;
     TDictionary<Guid, CGemVault*> m_gemVaults;
+    TDictionary<Guid, CLeader*> m_leaders;
+    TDictionary<Guid, CLeaderboard*> m_leaderboards;
     MsgBlockHeap m_unpackHeap;
     MsgBlockHeap m_appDataHeap;
     uint32_t m_pendingCreation = 0;

@@ -64,6 +64,9 @@ bool CContext::OnPortalNetEvent(uint32_t subType, const void* payload, uint32_t 
         case PL_EVENT_GROUP_ROLE_APPDATA_KEYS: ApplyRoleAppData(event); break;
         case PL_EVENT_MESSAGE: ApplyMessage(event); break;
         case PL_EVENT_GEM_VAULT: ApplyGemVault(event); break;
+        case PL_EVENT_LEADER: ApplyLeader(event); break;
+        case PL_EVENT_LEADER_BOARD: ApplyLeaderBoard(event); break;
+        case PL_EVENT_LEADER_END: ApplyLeaderEnd(event); break;
         default: break;  // app data and the kinds of other modules
     }
     return true;
@@ -635,6 +638,39 @@ void CContext::ApplyMessage(const PlEventUnpacked& event) {
     }
     m_channelNotify.Notify(&IChannelNotify::OnChatMessage, channel, senderId, senderName, characterName, text,
                            subgroup, important);
+}
+
+// ---- Leaders ----
+
+// The leader's boards come again in full after its record.
+void CContext::ApplyLeader(const PlEventUnpacked& event) {
+    const auto& record = *static_cast<const PlEvLeader*>(event.record);
+    CLeader* leader = FindOrCreateLeader(record.leaderId, PlUtilFromNet(static_cast<ENetPortalLeaderType>(record.leaderType)));
+    LeaveBoards(leader);
+}
+
+void CContext::ApplyLeaderBoard(const PlEventUnpacked& event) {
+    const auto& record = *static_cast<const PlEvLeaderBoard*>(event.record);
+    CLeader* leader = FindLeader(record.leaderId);
+    DATA_CHECK_VOID(leader, "portal leader board for a leader the model does not hold ignored");
+    CLeaderboard* board = FindOrCreateLeaderboard(record.boardId);
+    const uint32_t rank = record.windowCount ? record.windows[0].rank : 0;
+    for (CLeader::Standing& standing : leader->m_boards) {
+        if (standing.board == board) {
+            standing.rank = rank;
+            return;
+        }
+    }
+    leader->m_boards.Add({board, rank});
+    board->m_leaders.Add(leader);
+}
+
+void CContext::ApplyLeaderEnd(const PlEventUnpacked& event) {
+    const auto& record = *static_cast<const PlEvLeaderEnd*>(event.record);
+    CLeader* leader = FindLeader(record.leaderId);
+    DATA_CHECK_VOID(leader, "portal leader end for a leader the model does not hold ignored");
+    if (leader->CanDelete() && !leader->BoardCount())
+        DestroyLeader(leader);
 }
 
 // ---- Gem vault ----

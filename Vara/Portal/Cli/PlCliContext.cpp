@@ -92,6 +92,74 @@ CGroup* CContext::FindGroup(const Guid& groupId) const {
     return group ? *group : nullptr;
 }
 
+CLeader* CContext::FindLeader(const Guid& leaderId) const {
+    CLeader* const* leader = m_leaders.Get(leaderId);
+    return leader ? *leader : nullptr;
+}
+
+CLeaderboard* CContext::FindLeaderboard(const Guid& boardId) const {
+    CLeaderboard* const* board = m_leaderboards.Get(boardId);
+    return board ? *board : nullptr;
+}
+
+CLeader* CContext::FindOrCreateLeader(const Guid& leaderId, EPortalLeaderType type) {
+    if (CLeader* leader = FindLeader(leaderId))
+        return leader;
+    auto* leader = MemNew<CLeader>(MemCategoryGetUncategorized(), this, leaderId, type);
+    m_leaders.Add(leaderId, leader);
+    const Guid clientId = GetClientUserId();
+    if (!m_clientLeader.IsValid() && !PlGuidIsZero(clientId) && PlGuidEqual(clientId, leaderId)) {
+        m_clientLeader.Set(leader);
+        leader->Watch(true);
+    }
+    return leader;
+}
+
+CLeaderboard* CContext::FindOrCreateLeaderboard(const Guid& boardId) {
+    if (CLeaderboard* board = FindLeaderboard(boardId))
+        return board;
+    auto* board = MemNew<CLeaderboard>(MemCategoryGetUncategorized(), this, boardId);
+    m_leaderboards.Add(boardId, board);
+    return board;
+}
+
+// The leader leaves every board it stands on.
+void CContext::LeaveBoards(CLeader* leader) {
+    for (const CLeader::Standing& standing : leader->m_boards) {
+        TArray<CLeader*>& entries = standing.board->m_leaders;
+        for (unsigned i = 0; i < entries.Count(); ++i) {
+            if (entries[i] == leader) {
+                entries.RemoveAt(i);
+                break;
+            }
+        }
+    }
+    leader->m_boards.Clear();
+}
+
+void CContext::DestroyLeader(CLeader* leader) {
+    if (leader->GetIsClient()) {
+        leader->Watch(false);
+        m_clientLeader.Clear();
+    }
+    LeaveBoards(leader);
+    m_leaders.Remove(leader->GetLeaderId());
+    MemDelete(leader);
+}
+
+void CContext::DestroyLeaderboard(CLeaderboard* board) {
+    for (CLeader* leader : board->m_leaders) {
+        for (unsigned i = 0; i < leader->m_boards.Count(); ++i) {
+            if (leader->m_boards[i].board == board) {
+                leader->m_boards.RemoveAt(i);
+                break;
+            }
+        }
+    }
+    m_leaderboards.Remove(board->GetBoardId());
+    MemDelete(board);
+}
+
 CGemVault* CContext::FindGemVault(const Guid& userId) const {
     CGemVault* const* vault = m_gemVaults.Get(userId);
     return vault ? *vault : nullptr;
@@ -253,6 +321,21 @@ void CContext::Sweep() {
     }
     for (CChannel* channel : channels)
         DestroyChannel(channel);
+    // Leaders go only without active boards.
+    TArray<CLeader*> leaders;
+    for (CLeader* leader : Values(m_leaders)) {
+        if (leader->CanDelete() && !leader->BoardCount())
+            leaders.Add(leader);
+    }
+    for (CLeader* leader : leaders)
+        DestroyLeader(leader);
+    TArray<CLeaderboard*> boards;
+    for (CLeaderboard* board : Values(m_leaderboards)) {
+        if (board->CanDelete())
+            boards.Add(board);
+    }
+    for (CLeaderboard* board : boards)
+        DestroyLeaderboard(board);
     TArray<CGemVault*> vaults;
     for (CGemVault* vault : Values(m_gemVaults)) {
         if (vault->CanDelete())
@@ -293,6 +376,10 @@ void CContext::Reset() {
         DestroyGroup(group);
     for (CGemVault* vault : Values(m_gemVaults))
         DestroyGemVault(vault);
+    for (CLeader* leader : Values(m_leaders))
+        DestroyLeader(leader);
+    for (CLeaderboard* board : Values(m_leaderboards))
+        DestroyLeaderboard(board);
     ASSERT(!m_users.Count() && !m_channels.Count() && !m_groups.Count() && !m_contacts.Count());
 }
 
@@ -307,6 +394,15 @@ CUser* CContext::ResolveClientObjects() {
         } else {
             CUser* created = FindOrCreateUser(clientId, nullptr);
             ASSERTMSG(GetClientUser() == created, "GetClientUserInternal() == clientUser");
+        }
+    }
+    if (!m_clientLeader.IsValid()) {
+        if (CLeader* leader = FindLeader(clientId)) {
+            m_clientLeader.Set(leader);
+            leader->Watch(true);
+        } else {
+            CLeader* created = FindOrCreateLeader(clientId, PORTAL_LEADER_TYPE_USER);
+            ASSERTMSG(GetClientLeader() == created, "GetClientLeaderInternal() == clientLeader");
         }
     }
     if (!m_clientGemVault.IsValid()) {

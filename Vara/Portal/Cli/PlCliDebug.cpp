@@ -97,6 +97,33 @@ void CContext::DebugEnum(const char16_t* arguments, TString<char16_t>* output) {
             }
             AppendDeletionState(group, output);
         }
+    } else if (kind == KIND_LEADERBOARDS) {
+        for (CLeaderboard* board : TableValues(m_leaderboards)) {
+            if (written == PAGE_ENTRIES || !take())
+                continue;
+            char16_t id[40];
+            GuidText(board->GetBoardId(), id);
+            output->AppendPrintf(u"LeaderboardId: %s\n", id);
+            AppendDeletionState(board, output);
+        }
+    } else if (kind == KIND_LEADERS) {
+        for (CLeader* leader : TableValues(m_leaders)) {
+            if (written == PAGE_ENTRIES || !take())
+                continue;
+            char16_t id[40];
+            GuidText(leader->GetLeaderId(), id);
+            output->AppendPrintf(u"LeaderId: %s\nLeaderType: %S\n", id, PortalConstGetLeaderTypeName(leader->GetType()));
+            TString<char16_t> reasons;
+            if (leader->BoardCount())
+                reasons.Append(u"Active Board ");
+            TString<char16_t> own;
+            const bool deletable = leader->CanDelete(&own) && !leader->BoardCount();
+            reasons.Append(own.Str());
+            if (deletable)
+                output->Append(u"     Is Removable\n\n");
+            else
+                output->AppendPrintf(u"     %s\n\n", reasons.Str());
+        }
     } else if (kind == KIND_USERS) {
         for (CUser* user : TableValues(m_users)) {
             if (written == PAGE_ENTRIES || !take())

@@ -266,6 +266,76 @@ bool CGroup::CanDelete(TString<char16_t>* reasons) const {
     return false;
 }
 
+// ---- Leaders and leaderboards ----
+
+CLeader::CLeader(CContext* context, const Guid& leaderId, EPortalLeaderType type)
+    : m_context(context), m_leaderId(leaderId), m_type(type) {}
+
+CLeader::~CLeader() { ClearRefLinks(); }
+
+void CLeader::SetPendingWatch() { m_context->QueueWatchChange(this); }
+
+bool CLeader::GetIsClient() const { return m_context->GetClientLeader() == this; }
+
+void CLeader::Watch(bool on) {
+    constexpr uint32_t CLIENT_LEADER_WATCH = 255;
+    if (on)
+        ASSERTMSG(GetIsClient(), "GetIsClient()");
+    const uint32_t before = m_watch.GetFlags();
+    if (on)
+        m_watch.Add(CLIENT_LEADER_WATCH);
+    else
+        m_watch.Remove(CLIENT_LEADER_WATCH);
+    if (m_watch.GetFlags() != before)
+        SetPendingWatch();
+}
+
+uint32_t CLeader::RankOn(const CLeaderboard* board) const {
+    for (const Standing& standing : m_boards) {
+        if (standing.board == board)
+            return standing.rank;
+    }
+    return 0;
+}
+
+bool CLeader::CanDelete(TString<char16_t>* reasons) const {
+    if (reasons)
+        reasons->Clear();
+    if (!GetIsClient())
+        return true;
+    AddReason(reasons, u"DClient ");
+    return false;
+}
+
+CLeaderboard::CLeaderboard(CContext* context, const Guid& boardId) : m_context(context), m_boardId(boardId) {}
+
+CLeaderboard::~CLeaderboard() { ClearRefLinks(); }
+
+void CLeaderboard::Release() {
+    ASSERTMSG(m_refCount, "m_refCount.count");
+    --m_refCount;
+}
+
+bool CLeaderboard::CanDelete(TString<char16_t>* reasons) const {
+    if (reasons)
+        reasons->Clear();
+    bool deletable = true;
+    for (const CLeader* leader : m_leaders) {
+        if (leader->GetIsClient()) {
+            AddReason(reasons, u"DBoard contains client ");
+            deletable = false;
+            break;
+        }
+    }
+    if (m_refCount) {
+        char16_t text[32];
+        StrPrintf(text, 32, u"DRefCount(%u) ", m_refCount);
+        AddReason(reasons, text);
+        deletable = false;
+    }
+    return deletable;
+}
+
 // ---- Gem vault ----
 
 CGemVault::CGemVault(CContext* context, const Guid& userId) : m_context(context), m_userId(userId) {}

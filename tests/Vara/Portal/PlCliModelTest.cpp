@@ -623,6 +623,38 @@ TEST_F(PortalModelTest, GameDataChangesAreReportedInTheirOrder) {
                                               "1024", "2048", "4096"}));
 }
 
+TEST_F(PortalModelTest, TheClientLeaderStandsOnItsBoards) {
+    const NetLoginStateEvent state = {1, {}};
+    EvtPostNetEvent(m_evt, 0, 91, &state, sizeof state);
+    ASSERT_TRUE(Pump([&] { return m_model->GetClientLeader() != nullptr; }));
+    m_model->Update();
+    // The user, the gem vault, then the leader (in the order of their classes).
+    StsPeerMessage message;
+    ASSERT_TRUE(m_peer.WaitFor("SetWatch", &message, nullptr, 2));
+    EXPECT_EQ(message.service, "Ladder");
+    const std::string board = "86000000-0000-0000-0000-000000000001";
+    m_peer.SendEvent("Ladder", "LeaderInfo",
+                     std::string("<Event><LeaderId>User:") + CLIENT_ID + "</LeaderId><Boards><Board id='vl2cn'/>"
+                     "<Board id='vl2cn:" + board + "'><Window id='" + Id(1) + "' sessionId='4'><Rank>17</Rank>"
+                     "<Reward tierId='" + Id(2) + "'/></Window></Board></Boards></Event>");
+    // A leader without boards goes at the end of its event.
+    m_peer.SendEvent("Ladder", "LeaderInfo", "<Event><LeaderId>Group:" + Id(44) + "</LeaderId></Event>");
+    ASSERT_TRUE(Pump([&] { return m_model->FindLeaderboard(ToGuid(board)) != nullptr; }));
+    CLeaderboard* leaderboard = m_model->FindLeaderboard(ToGuid(board));
+    EXPECT_EQ(m_model->GetClientLeader()->RankOn(leaderboard), 17u);
+    ASSERT_TRUE(Pump([&] { return m_model->LeaderCount() == 1; }));
+    TString<char16_t> reasons;
+    EXPECT_FALSE(leaderboard->CanDelete(&reasons));
+    EXPECT_EQ(Narrow(reasons.Str()), "DBoard contains client ");
+    m_clockMs += SWEEP_PERIOD_MS;
+    m_model->Update();
+    EXPECT_TRUE(m_model->FindLeaderboard(ToGuid(board)));
+    TString<char16_t> out;
+    m_model->DebugEnum(u"leaders", &out);
+    EXPECT_NE(Narrow(out.Str()).find("LeaderType: Leader\n     Active Board DClient \n"), std::string::npos)
+        << Narrow(out.Str());
+}
+
 TEST_F(PortalModelTest, SweepFreesWhatNothingHolds) {
     m_peer.SendEvent("Presence", "UserInfo", ClientUserBody());
     ASSERT_TRUE(Pump([&] { return Heard("pruned Kestrel.4021"); }));
