@@ -24,7 +24,7 @@ constexpr uint32_t KINDS[] = {PL_EVENT_USER_INFO,       PL_EVENT_USER_CHANNEL,  
                               PL_EVENT_CHANNEL,         PL_EVENT_CHANNEL_VALUE, PL_EVENT_CHANNEL_MEMBER_APPDATA,
                               PL_EVENT_GROUP_APPDATA,   PL_EVENT_GROUP,         PL_EVENT_GROUP_VALUE,
                               PL_EVENT_GROUP_MEMBER_APPDATA, PL_EVENT_GROUP_MEMBERS, PL_EVENT_BROADCAST,
-                              PL_EVENT_GROUP_ROLE_APPDATA_KEYS, PL_EVENT_MESSAGE, PL_EVENT_GEM_VAULT};
+                              PL_EVENT_GROUP_ROLE_APPDATA_KEYS, PL_EVENT_MESSAGE, PL_EVENT_GEM_VAULT, PL_EVENT_LEADER, PL_EVENT_LEADER_BOARD, PL_EVENT_LEADER_END};
 constexpr unsigned KIND_COUNT = sizeof KINDS / sizeof KINDS[0];
 
 uint32_t s_sum = 0;
@@ -99,6 +99,11 @@ void MakeSeeds(CFuzzSeeds& seeds) {
         "<UserName>u</UserName><UserRole>leader</UserRole><AppData><Rank scope='vl2cn'>1</Rank></AppData></User>"
         "</Members></Event>";
     PlEventPackGroup(parser.ClearAndParse(group.data()), &buffer, &heap, 4, &SeedSink, &seeds);
+    std::string leader =
+        "<Event><LeaderId>User:01234567-89AB-CDEF-0123-456789ABCDEF</LeaderId><Boards><Board id='vl2cn:"
+        "86000000-0000-0000-0000-000000000001'><Window id='01234567-89AB-CDEF-0123-456789ABCDEF' sessionId='4'>"
+        "<Rank>3</Rank><Reward tierId='01234567-89AB-CDEF-0123-456789ABCDEF'/></Window></Board></Boards></Event>";
+    PlEventPackLeader(parser.ClearAndParse(leader.data()), &buffer, &heap, 5, &SeedSink, &seeds);
 }
 
 MsgBlockHeap s_buffer;
