@@ -1,5 +1,5 @@
 // Arbitrary portal message bodies for the packers: the first byte picks the
-// packer (user, channel, group), the rest is the XML body as the portal
+// packer (user, channel, group, leader, gem vault), the rest is the XML body as the portal
 // client hands it over. Every record delivered is unpacked again.
 
 #include <cstddef>
@@ -57,6 +57,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                           "<GroupName>g</GroupName><FullMembers>2</FullMembers><Size><Prospects>1</Prospects></Size>"
                           "<AppData><Motd scope='vl2cn'>hi</Motd></AppData><Members><User><UserName>u</UserName>"
                           "<UserRole>leader</UserRole></User></Members></Event>"));
+        seeds.Add(Seed(3, "<Event><LeaderId>Group:01234567-89AB-CDEF-0123-456789ABCDEF</LeaderId><Boards><Board "
+                          "id='vl2cn:86000000-0000-0000-0000-000000000001'><Window id='01234567-89AB-CDEF-0123-"
+                          "456789ABCDEF' sessionId='4'><Percentile>9</Percentile><Reward tierId='01234567-89AB-CDEF-"
+                          "0123-456789ABCDEF'/></Window></Board></Boards></Event>"));
+        seeds.Add(Seed(4, "<Event Key='01234567-89AB-CDEF-0123-456789ABCDEF'><Balance>12</Balance></Event>"));
     });
     return 0;
 }
@@ -72,10 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     TArray<uint8_t> buffer;
     CTempHeap heap(1 << 14);
-    switch (data[0] % 3) {
+    switch (data[0] % 5) {
         case 0: PlEventPackUser(body, &buffer, 1, 2, &Check, nullptr); break;
         case 1: PlEventPackChannel(body, &buffer, &heap, 3, &Check, nullptr); break;
-        default: PlEventPackGroup(body, &buffer, &heap, 4, &Check, nullptr); break;
+        case 2: PlEventPackGroup(body, &buffer, &heap, 4, &Check, nullptr); break;
+        case 3: PlEventPackLeader(body, &buffer, &heap, 5, &Check, nullptr); break;
+        default: PlEventPackGemVault(body, &buffer, 6, &Check, nullptr); break;
     }
     return 0;
 }
