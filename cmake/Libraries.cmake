@@ -394,6 +394,15 @@ vl_library(vara_net
   TEST_DEPS OpenSSL::Crypto
   SEPARATE Vara/Net/NetConn.cpp Vara/Net/NetTrans.cpp Vara/Net/NetVara.cpp)
 
+# The portal model: the portal vocabulary, the packing of portal events into
+# records for the client context, app-data keys and watch counters, and the
+# portal transaction manager. It runs over the platform service's client and
+# posts through the network client's events.
+vl_library(vara_portal
+  ROOTS Vara/Portal
+  DEPS svc_portal vara_net
+  TEST_DEPS pugixml::pugixml)
+
 # Game layer: start-up parameters, preferences, constants with the embedded
 # and time texts, and the language module, which tells the text engine and
 # the login connection of a language change.

@@ -155,8 +155,9 @@ bool CPortalPeer::WaitFor(const std::string& command, StsPeerMessage* out, std::
     return true;
 }
 
-void CPortalPeer::SendEvent(const std::string& protocol, const std::string& command, const std::string& body) {
-    m_sts.SendAll(CStsPeer::Request(protocol, command, 0, PortalPeerBody(body)));
+void CPortalPeer::SendEvent(const std::string& protocol, const std::string& command, const std::string& body,
+                            const std::string& extraHeaders) {
+    m_sts.SendAll(CStsPeer::Request(protocol, command, 0, PortalPeerBody(body), extraHeaders));
 }
 
 void CPortalPeer::Handle(int fd, const StsPeerMessage& message) {

@@ -57,7 +57,9 @@ public:
     // unformatted ("" without body); false after the limit (ms).
     bool WaitFor(const std::string& command, StsPeerMessage* out, std::string* body = nullptr, unsigned nth = 0,
                  int limitMs = 20000);
-    void SendEvent(const std::string& protocol, const std::string& command, const std::string& body);
+    // extraHeaders: more header lines ("f:$<id>;<name>\r\n"), sent as they stand.
+    void SendEvent(const std::string& protocol, const std::string& command, const std::string& body,
+                   const std::string& extraHeaders = "");
     void Drop() { m_sts.DropAll(); }
     unsigned Connections() { return m_sts.Connections(); }
     static std::string Canonical(const std::string& xml);

@@ -1,0 +1,851 @@
+#pragma once
+// The portal client context: the client's picture of the platform's social
+// service (users, contacts, channels, groups) built from the portal records
+// that the network layer posts as network events, with the listener lists
+// through which the interface panels follow it.
+//
+// One context per client context thread. Every model object is owned by the
+// context's tables and deleted only by the context: after an event when
+// nothing holds it any more, or by the five-minute sweep. Panels hold weak
+// references (TWeakRef), never owning pointers. Portal data that breaks the
+// model's expectations (an event about a contact that does not exist, a
+// contact of another owner, a broadcast without its parts, a value out of
+// range) is logged and ignored.
+
+#include <climits>
+#include <cstdint>
+
+#include "Core/Basics/Str.h"
+#include "Core/Basics/String.h"
+#include "Core/Collections/Array.h"
+#include "Core/Collections/Dictionary.h"
+#include "Services/Msg/MsgConn.h"
+#include "Services/TagList/TagList.h"
+#include "Vara/Portal/Cli/PlCliTransactionMgr.h"
+#include "Vara/Portal/PlAppData.h"
+#include "Vara/Portal/PlEvent.h"
+#include "Vara/Portal/PlRole.h"
+#include "Vara/Portal/PortalConst.h"
+
+class IXmlNode;
+
+namespace PortalClient {
+
+class CContext;
+class CUser;
+class CChannel;
+class CGroup;
+class CContact;
+class CLeader;
+class CLeaderboard;
+struct ChannelVote;
+
+constexpr unsigned USER_NAME_CHARS = 72;
+constexpr char16_t UNNAMED_USER[] = u"...";
+constexpr uint32_t SWEEP_PERIOD_MS = 300000;
+// The client user watches everything of itself but its logins.
+constexpr uint32_t CLIENT_USER_WATCH = 447;
+
+// ---- Listeners (every operation does nothing unless overridden) ----
+
+struct IContextNotify {
+    virtual void OnChannelUpdateEnd(uint32_t tag, CChannel* channel) { (void)tag, (void)channel; }
+    virtual void OnReset() {}
+    virtual void OnContactAdded(CContact* contact) { (void)contact; }
+    virtual void OnContactRemoved(CContact* contact) { (void)contact; }
+    virtual void OnContactChanged(CContact* contact) { (void)contact; }
+    virtual void OnContextDestroying() {}
+    virtual void OnBroadcast(const Guid& senderId, const char16_t* senderName, uint32_t kind, const IXmlNode* body) {
+        (void)senderId, (void)senderName, (void)kind, (void)body;
+    }
+    virtual void OnGroupUpdateEnd(uint32_t tag, CGroup* group) { (void)tag, (void)group; }
+    virtual void OnUserAliasChanged(CUser* user, const char16_t* oldAlias) { (void)user, (void)oldAlias; }
+    virtual void OnUserCreated(CUser* user) { (void)user; }
+    virtual void OnUserDestroying(CUser* user) { (void)user; }
+    virtual void OnUserMembershipsPruned(CUser* user) { (void)user; }
+    virtual void OnUserPresence(CUser* user) { (void)user; }
+    virtual void OnUserUpdateEnd(uint32_t tag, CUser* user) { (void)tag, (void)user; }
+    virtual void OnUserNameChanged(CUser* user) { (void)user; }
+    virtual void OnUserStatusChanged(CUser* user) { (void)user; }
+    // A part of the user's game data changed: one call per PL_GAME_CHANGE_ bit, in the order of
+    // PlGameChangeOrder.
+    virtual void OnUserGameDataChanged(CUser* user, uint32_t change) { (void)user, (void)change; }
+    virtual void OnTransactionReply(uint32_t transactionId, const NetErrorInfo& reply) {
+        (void)transactionId, (void)reply;
+    }
+    virtual void OnRoleAppData(CPlRole* role, const uint8_t* keyData, uint32_t bytes) {
+        (void)role, (void)keyData, (void)bytes;
+    }
+    virtual void OnRoleFlagsChanged(CPlRole* role, uint32_t oldFlags) { (void)role, (void)oldFlags; }
+    virtual void OnRoleRankChanged(CPlRole* role, uint32_t oldRank) { (void)role, (void)oldRank; }
+
+protected:
+    ~IContextNotify() = default;
+};
+
+struct IChannelNotify {
+    virtual void OnClientJoined(CChannel* channel, CUser* user, uint32_t role) { (void)channel, (void)user, (void)role; }
+    virtual void OnClientLeft(CChannel* channel, CUser* user, uint32_t oldRole) {
+        (void)channel, (void)user, (void)oldRole;
+    }
+    virtual void OnChannelCreated(CChannel* channel) { (void)channel; }
+    virtual void OnChannelDeleted(CChannel* channel) { (void)channel; }
+    virtual void OnChannelGroup(CChannel* channel, const Guid& groupId) { (void)channel, (void)groupId; }
+    virtual void OnChannelUpdateEnd(CChannel* channel) { (void)channel; }
+    virtual void OnRulesReplaced(CChannel* channel) { (void)channel; }
+    virtual void OnMembershipAdded(CChannel* channel, CUser* user) { (void)channel, (void)user; }
+    virtual void OnUserInvited(CChannel* channel, CUser* user, uint32_t role) { (void)channel, (void)user, (void)role; }
+    virtual void OnUserJoined(CChannel* channel, CUser* user, uint32_t role) { (void)channel, (void)user, (void)role; }
+    virtual void OnUserLeft(CChannel* channel, CUser* user, uint32_t oldRole) {
+        (void)channel, (void)user, (void)oldRole;
+    }
+    virtual void OnRoleChanged(CChannel* channel, CUser* user, uint32_t oldRole) {
+        (void)channel, (void)user, (void)oldRole;
+    }
+    virtual void OnContextDestroying(CChannel* channel) { (void)channel; }
+    virtual void OnVote(CChannel* channel, const ChannelVote& vote) { (void)channel, (void)vote; }
+    virtual void OnAppDataRemoved(CChannel* channel, const CRadEntry& entry) { (void)channel, (void)entry; }
+    virtual void OnAppDataChanged(CChannel* channel, const CRadEntry& entry) { (void)channel, (void)entry; }
+    // A message of a known sender that passed the sender checks.
+    virtual void OnChatFromUser(CChannel* channel, CUser* sender, const char16_t* text) {
+        (void)channel, (void)sender, (void)text;
+    }
+    // Every message of the channel (also from senders the model does not hold).
+    virtual void OnChatMessage(CChannel* channel, const Guid& senderId, const char16_t* senderName,
+                               const char16_t* characterName, const char16_t* text, uint32_t subgroup,
+                               uint8_t important) {
+        (void)channel, (void)senderId, (void)senderName, (void)characterName, (void)text, (void)subgroup,
+            (void)important;
+    }
+    virtual void OnMemberAppDataRemoved(CChannel* channel, CUser* user, const CRadEntry& entry) {
+        (void)channel, (void)user, (void)entry;
+    }
+    virtual void OnMemberAppDataChanged(CChannel* channel, CUser* user, const CRadEntry& entry) {
+        (void)channel, (void)user, (void)entry;
+    }
+
+protected:
+    ~IChannelNotify() = default;
+};
+
+struct IGroupNotify {
+    virtual void OnGroupCreated(CGroup* group) { (void)group; }
+    virtual void OnGroupDeleted(CGroup* group) { (void)group; }
+    virtual void OnGroupUpdateEnd(CGroup* group) { (void)group; }
+    virtual void OnGroupReset(CGroup* group, uint32_t mask) { (void)group, (void)mask; }
+    virtual void OnMemberInvited(CGroup* group, CUser* user) { (void)group, (void)user; }
+    virtual void OnMemberJoined(CGroup* group, CUser* user, const char16_t* oldRole) {
+        (void)group, (void)user, (void)oldRole;
+    }
+    virtual void OnMemberRoleChanged(CGroup* group, CUser* user, const char16_t* oldRole) {
+        (void)group, (void)user, (void)oldRole;
+    }
+    virtual void OnMemberLeft(CGroup* group, CUser* user, const char16_t* oldRole) {
+        (void)group, (void)user, (void)oldRole;
+    }
+    virtual void OnMemberReinvited(CGroup* group, CUser* user, const char16_t* oldRole) {
+        (void)group, (void)user, (void)oldRole;
+    }
+    virtual void OnRoleAdded(CGroup* group, CPlRole* role) { (void)group, (void)role; }
+    virtual void OnRoleRemoved(CGroup* group, CPlRole* role) { (void)group, (void)role; }
+    virtual void OnAppDataRemoved(CGroup* group, const CRadEntry& entry) { (void)group, (void)entry; }
+    virtual void OnAppDataChanged(CGroup* group, const CRadEntry& entry) { (void)group, (void)entry; }
+    virtual void OnMemberAppDataRemoved(CGroup* group, CUser* user, const CRadEntry& entry) {
+        (void)group, (void)user, (void)entry;
+    }
+    virtual void OnMemberAppDataChanged(CGroup* group, CUser* user, const CRadEntry& entry) {
+        (void)group, (void)user, (void)entry;
+    }
+
+protected:
+    ~IGroupNotify() = default;
+};
+
+struct IPartyNotify {
+    virtual void OnClientJoined(CChannel* channel, CUser* user, uint32_t role) { (void)channel, (void)user, (void)role; }
+    virtual void OnClientLeft(CChannel* channel, CUser* user, uint32_t oldRole) {
+        (void)channel, (void)user, (void)oldRole;
+    }
+    virtual void OnUserInvited(CChannel* channel, CUser* user, uint32_t role) { (void)channel, (void)user, (void)role; }
+    virtual void OnUserJoined(CChannel* channel, CUser* user, uint32_t role) { (void)channel, (void)user, (void)role; }
+    virtual void OnUserLeft(CChannel* channel, CUser* user, uint32_t oldRole) {
+        (void)channel, (void)user, (void)oldRole;
+    }
+
+protected:
+    ~IPartyNotify() = default;
+};
+
+struct ISquadNotify {
+    virtual void OnClientJoined(CChannel* channel, CUser* user, uint32_t role) { (void)channel, (void)user, (void)role; }
+    virtual void OnClientLeft(CChannel* channel, CUser* user, uint32_t oldRole) {
+        (void)channel, (void)user, (void)oldRole;
+    }
+    virtual void OnUserJoined(CChannel* channel, CUser* user, uint32_t role) { (void)channel, (void)user, (void)role; }
+    virtual void OnUserLeft(CChannel* channel, CUser* user, uint32_t oldRole) {
+        (void)channel, (void)user, (void)oldRole;
+    }
+
+protected:
+    ~ISquadNotify() = default;
+};
+
+// ---- Model objects ----
+
+// What users, channels and groups share: the weak-reference head, the
+// watch counters and the pending-watch flag.
+class CWatchedObject : public IPortalObject {
+public:
+    CRefLink* GetRefLinkHead() override { return m_refHead; }
+    void SetRefLinkHead(CRefLink* head) override { m_refHead = head; }
+    void SetPendingWatch() override;
+    void ClearPendingWatch() override;
+    uint32_t GetWatchFlags() const override { return m_watch.GetFlags(); }
+    void AddWatch(uint32_t flags);
+    void RemoveWatch(uint32_t flags);
+    bool IsPendingWatch() const { return m_pendingWatch; }
+    uint32_t GetSerialNumber() const { return m_serial; }
+
+protected:
+    explicit CWatchedObject(CContext* context);
+    ~CWatchedObject() override { ClearRefLinks(); }
+    CContext* m_context;
+
+private:
+    CRefLink* m_refHead = nullptr;
+    PlWatch m_watch;
+    bool m_pendingWatch = false;
+    uint32_t m_serial;
+};
+
+// Parts of a user's game data whose changes are reported.
+enum PlGameChange : uint32_t {
+    PL_GAME_CHANGE_CS4 = 0x1,
+    PL_GAME_CHANGE_DISCIPLINE0 = 0x2,
+    PL_GAME_CHANGE_DISCIPLINE1 = 0x4,
+    PL_GAME_CHANGE_GUILD = 0x8,  // x_GG
+    PL_GAME_CHANGE_CS1 = 0x10,
+    PL_GAME_CHANGE_CS2 = 0x40,
+    PL_GAME_CHANGE_CS3 = 0x80,
+    PL_GAME_CHANGE_FLAGS = 0x100,
+    PL_GAME_CHANGE_INSTANCE = 0x400,  // x_IE, _IG, x_IGG, _IM, x_IS, x_ISD
+    PL_GAME_CHANGE_MAP = 0x800,       // x_M, x_S
+    PL_GAME_CHANGE_TRN = 0x1000,
+    PL_GAME_CHANGE_CS5 = 0x4000,
+    PL_GAME_CHANGE_CS6 = 0x8000,
+    PL_GAME_CHANGE_CS7 = 0x10000,
+    PL_GAME_CHANGE_CS8 = 0x20000,
+};
+
+// The game data a user's app data carries (defaults as constructed).
+struct PlUserGameData {
+    int32_t xB = 0;
+    int32_t cs[9] = {0, 0, 0, 2, -1, 0, 0, 0, 0};  // x_CS numbers 1 to 8 (index 0 unused)
+    int32_t xP[2] = {INT32_MAX, INT32_MAX};
+    Guid guild = {};  // x_GG
+    struct {
+        int32_t id;
+        int32_t level;
+    } disciplines[2] = {{9, 0}, {9, 0}};
+    uint32_t xIE = 0;
+    Guid iG = {};
+    Guid xIGG = {};
+    uint32_t iM = 0;
+    uint32_t xIS = 0;
+    uint32_t xISD = 0;
+    int32_t hs[2] = {0, 0};
+    uint32_t xM = 0;
+    int32_t xS = 0;
+    Guid xTRN = {};
+};
+
+struct ChannelMembership {
+    CChannel* channel;
+    EPortalChannelRole role;
+    bool stale;
+    unsigned memberIndex;  // the user's record in the channel's member list
+};
+
+struct GroupMembership {
+    CGroup* group;
+    TString<char16_t> role;
+    bool stale;
+    unsigned memberIndex;  // the user's record in the group's member list
+};
+
+enum EExclusivePlace : unsigned {
+    PLACE_MATCH,
+    PLACE_PARTY,
+    PLACE_ROSTER,
+    PLACE_SQUAD,
+    PLACE_TEAM,
+    EXCLUSIVE_PLACES,
+};
+
+class CUser final : public CWatchedObject {
+public:
+    CUser(CContext* context, const Guid& userId);
+    ~CUser() override;
+
+    EPortalObjectType GetPortalObjectType() const override { return PORTAL_OBJECT_TYPE_USER; }
+    uint32_t GetWatchClass() const override;
+    void GetWatchKey(PlWatchKey* out) const override { out->id = m_userId; }
+
+    const Guid& GetUserId() const { return m_userId; }
+    const char16_t* GetName() const { return m_name; }
+    const char16_t* GetAlias() const { return m_alias; }
+    const char16_t* GetDisplayName() const { return m_alias[0] ? m_alias : m_name; }
+    EPortalStatus GetStatus() const { return m_status; }
+    uint32_t GetPresence() const { return m_presence; }
+    uint32_t GetAliasCenter() const { return m_aliasCenter; }
+    uint32_t GetFlagBits() const { return m_flagBits; }
+    const PlUserGameData& GetGameData() const { return m_game; }
+    bool IsClient() const;
+
+    unsigned ChannelCount() const { return m_channels.Count(); }
+    const ChannelMembership& ChannelAt(unsigned index) const { return m_channels[index]; }
+    unsigned GroupCount() const { return m_groups.Count(); }
+    const GroupMembership& GroupAt(unsigned index) const { return m_groups[index]; }
+    EPortalChannelRole GetChannelRole(const CChannel* channel) const;
+    const char16_t* GetGroupRole(const CGroup* group) const;
+    CChannel* GetExclusive(EExclusivePlace place) const { return m_places[place]; }
+    // The member record indices of the user's memberships.
+    int ChannelMemberIndex(const CChannel* channel) const;
+    int GroupMemberIndex(const CGroup* group) const;
+
+    void AddRef() { ++m_refCount; }
+    void Release();
+    uint32_t GetRefCount() const { return m_refCount; }
+    // Whether nothing blocks deleting the user; the blocking words go to reasons.
+    bool CanDelete(TString<char16_t>* reasons = nullptr) const;
+
+private:
+    friend class CContext;
+    int FindChannel(const CChannel* channel) const;
+    int FindGroup(const CGroup* group) const;
+    void RecomputeStatus();
+
+    Guid m_userId;
+    char16_t m_name[USER_NAME_CHARS] = {};
+    char16_t m_alias[USER_NAME_CHARS] = {};
+    uint32_t m_aliasCenter = 0;
+    CChannel* m_places[EXCLUSIVE_PLACES] = {};
+    TArray<ChannelMembership> m_channels;
+    TArray<GroupMembership> m_groups;
+    uint32_t m_presence = 0;
+    uint32_t m_netStatus = NET_PORTAL_STATUS_OFFLINE;
+    EPortalStatus m_status = PORTAL_STATUS_OFFLINE;
+    uint32_t m_flagBits = 0;  // LFG, FGU, GM, Silenced
+    PlUserGameData m_game;
+    uint32_t m_refCount = 0;
+    bool m_updating = false;         // a user record is being applied
+    bool m_refreshMemberships = false;  // the record asked for a full membership list
+};
+
+// The app data of a channel, a group or one of their members, with the
+// listener that reports its changes.
+class CAppDataStore final : public IRadListener {
+public:
+    CAppDataStore(CContext* context, const CRadKeyDefs* keys, CChannel* channel, CGroup* group, CUser* member);
+    CRadData& Data() { return m_data; }
+    const CRadData& Data() const { return m_data; }
+    void OnRemoved(const CRadEntry& entry) override;
+    void OnChanged(const CRadEntry& entry) override;
+
+private:
+    CRadData m_data;
+    CContext* m_context;
+    CChannel* m_channel;
+    CGroup* m_group;
+    CUser* m_member;
+};
+
+// A member of a channel or group (in arrival order; removal moves the last in).
+struct MemberRecord {
+    CUser* user;
+    uint32_t data;  // the join time
+    bool stale;
+    CAppDataStore* appData;  // owned by the record's owner
+};
+
+// A member's vote in a channel: the voter and the role voted for (8 when the
+// vote is withdrawn).
+struct ChannelVote {
+    CUser* member;
+    CUser* voter;
+    uint32_t role;
+};
+
+struct ChannelRole {
+    uint16_t flags;
+    TString<char> name;
+    uint8_t rank;
+};
+
+class CChannel final : public CWatchedObject {
+public:
+    CChannel(CContext* context, const char16_t* name, EPortalChannelType type);
+    ~CChannel() override;
+
+    EPortalObjectType GetPortalObjectType() const override { return PORTAL_OBJECT_TYPE_CHANNEL; }
+    uint32_t GetWatchClass() const override;
+    void GetWatchKey(PlWatchKey* out) const override { out->name = m_name.Str(); }
+
+    const char16_t* GetName() const { return m_name.Str(); }
+    EPortalChannelType GetType() const { return m_type; }
+    const Guid& GetGroupId() const { return m_groupId; }
+    unsigned MemberCount() const { return m_members.Count(); }
+    const MemberRecord& MemberAt(unsigned index) const { return m_members[index]; }
+    int FindMember(const CUser* user) const;
+    unsigned RoleCount() const { return m_roles.Count(); }
+    const ChannelRole& RoleAt(unsigned index) const { return m_roles[index]; }
+    const CRadData& AppData() const { return m_appData->Data(); }
+    unsigned VoteCount() const { return m_votes.Count(); }
+    const ChannelVote& VoteAt(unsigned index) const { return m_votes[index]; }
+    bool CanDelete(TString<char16_t>* reasons = nullptr) const;
+
+private:
+    friend class CContext;
+    TString<char16_t> m_name;
+    EPortalChannelType m_type;
+    CAppDataStore* m_appData;
+    TArray<ChannelVote> m_votes;
+    Guid m_groupId = {};
+    TArray<MemberRecord> m_members;
+    TArray<ChannelRole> m_roles;
+    bool m_updating = false;
+    bool m_creating = false;
+};
+
+class CGroup final : public CWatchedObject {
+public:
+    CGroup(CContext* context, const Guid& groupId, const char16_t* name, EPortalGroupType type);
+    ~CGroup() override;
+
+    EPortalObjectType GetPortalObjectType() const override { return PORTAL_OBJECT_TYPE_GROUP; }
+    uint32_t GetWatchClass() const override;
+    void GetWatchKey(PlWatchKey* out) const override {
+        out->id = m_groupId;
+        out->type = m_type;
+    }
+
+    const Guid& GetGroupId() const { return m_groupId; }
+    const char16_t* GetName() const { return m_name.Str(); }
+    EPortalGroupType GetType() const { return m_type; }
+    unsigned MemberCount() const { return m_members.Count(); }
+    const MemberRecord& MemberAt(unsigned index) const { return m_members[index]; }
+    int FindMember(const CUser* user) const;
+    unsigned RoleCount() const { return m_roles.Count(); }
+    CPlRole* RoleAt(unsigned index) const { return m_roles[index]; }
+    CPlRole* FindRole(const char16_t* name) const;
+    // The rules' maximum full members, the size record's prospects, prospects
+    // connected, full members and full members connected, the rules' maximum
+    // prospects.
+    uint32_t GetWord(unsigned index) const { return index < 6 ? m_words[index] : 0; }
+    const CRadData& AppData() const { return m_appData->Data(); }
+    // Groups stay until the model is reset.
+    bool CanDelete(TString<char16_t>* reasons = nullptr) const;
+
+private:
+    friend class CContext;
+    Guid m_groupId;
+    TString<char16_t> m_name;
+    EPortalGroupType m_type;
+    CAppDataStore* m_appData;
+    TArray<MemberRecord> m_members;
+    TArray<CPlRole*> m_roles;
+    uint32_t m_words[6] = {};
+    bool m_updating = false;
+};
+
+// A user or group with standings on leaderboards.
+class CLeader final : public IPortalObject {
+public:
+    CLeader(CContext* context, const Guid& leaderId, EPortalLeaderType type);
+    ~CLeader() override;
+    CRefLink* GetRefLinkHead() override { return m_refHead; }
+    void SetRefLinkHead(CRefLink* head) override { m_refHead = head; }
+    void SetPendingWatch() override;
+    void ClearPendingWatch() override {}
+    EPortalObjectType GetPortalObjectType() const override { return PORTAL_OBJECT_TYPE_LEADER; }
+    uint32_t GetWatchFlags() const override { return m_watch.GetFlags(); }
+    uint32_t GetWatchClass() const override { return GetIsClient() ? 5 : 3; }
+    void GetWatchKey(PlWatchKey* out) const override {
+        out->id = m_leaderId;
+        out->type = m_type;
+    }
+
+    const Guid& GetLeaderId() const { return m_leaderId; }
+    EPortalLeaderType GetType() const { return m_type; }
+    bool GetIsClient() const;
+    // The boards the leader stands on (its active boards) and its rank there.
+    unsigned BoardCount() const { return m_boards.Count(); }
+    CLeaderboard* BoardAt(unsigned index) const { return m_boards[index].board; }
+    uint32_t RankOn(const CLeaderboard* board) const;
+    bool CanDelete(TString<char16_t>* reasons = nullptr) const;
+
+private:
+    friend class CContext;
+    struct Standing {
+        CLeaderboard* board;
+        uint32_t rank;  // of its first window
+    };
+    void Watch(bool on);
+    CContext* m_context;
+    Guid m_leaderId;
+    EPortalLeaderType m_type;
+    PlWatch m_watch;
+    TArray<Standing> m_boards;
+    CRefLink* m_refHead = nullptr;
+};
+
+// A board and the leaders standing on it; panels hold it by reference count.
+class CLeaderboard final : public IPortalObject {
+public:
+    CLeaderboard(CContext* context, const Guid& boardId);
+    ~CLeaderboard() override;
+    CRefLink* GetRefLinkHead() override { return m_refHead; }
+    void SetRefLinkHead(CRefLink* head) override { m_refHead = head; }
+    // Boards are not watched.
+    void SetPendingWatch() override {}
+    void ClearPendingWatch() override {}
+    EPortalObjectType GetPortalObjectType() const override { return PORTAL_OBJECT_TYPE_LEADERBOARD; }
+    uint32_t GetWatchFlags() const override { return 0; }
+    uint32_t GetWatchClass() const override { return 4; }
+    void GetWatchKey(PlWatchKey* out) const override { out->id = m_boardId; }
+
+    const Guid& GetBoardId() const { return m_boardId; }
+    unsigned EntryCount() const { return m_leaders.Count(); }
+    CLeader* EntryAt(unsigned index) const { return m_leaders[index]; }
+    void AddRef() { ++m_refCount; }
+    void Release();
+    bool CanDelete(TString<char16_t>* reasons = nullptr) const;
+
+private:
+    friend class CContext;
+    CContext* m_context;
+    Guid m_boardId;
+    TArray<CLeader*> m_leaders;
+    uint32_t m_refCount = 0;
+    CRefLink* m_refHead = nullptr;
+};
+
+// The account's store currency as the portal reports it.
+class CGemVault final : public IPortalObject {
+public:
+    CGemVault(CContext* context, const Guid& userId);
+    ~CGemVault() override;
+    CRefLink* GetRefLinkHead() override { return m_refHead; }
+    void SetRefLinkHead(CRefLink* head) override { m_refHead = head; }
+    void SetPendingWatch() override;
+    void ClearPendingWatch() override {}
+    EPortalObjectType GetPortalObjectType() const override { return PORTAL_OBJECT_TYPE_GEM_VAULT; }
+    uint32_t GetWatchFlags() const override { return m_watch.GetFlags(); }
+    uint32_t GetWatchClass() const override { return 6; }
+    void GetWatchKey(PlWatchKey* out) const override { out->id = m_userId; }
+
+    const Guid& GetUserId() const { return m_userId; }
+    uint32_t GetBalance() const { return m_balance; }
+    bool IsClient() const;
+    bool CanDelete(TString<char16_t>* reasons = nullptr) const;
+
+private:
+    friend class CContext;
+    void Watch(bool on);
+    CContext* m_context;
+    Guid m_userId;
+    PlWatch m_watch;
+    uint32_t m_balance = 0;
+    CRefLink* m_refHead = nullptr;
+};
+
+// Contact states (from the relation bits of a contact event).
+class CContact {
+public:
+    CContact(CContext* context, const Guid& ownerId, const Guid& targetId);
+    ~CContact();
+    CContact(const CContact&) = delete;
+    CContact& operator=(const CContact&) = delete;
+
+    const Guid& GetOwnerId() const { return m_ownerId; }
+    const Guid& GetTargetId() const { return m_targetId; }
+    CUser* GetTarget() const { return m_target.Get(); }
+    uint32_t GetState() const { return m_state; }
+    const char16_t* GetNote() const { return m_note.Str(); }
+    uint32_t GetDataCenter() const { return m_dataCenter; }
+
+private:
+    friend class CContext;
+    void SetState(uint32_t state);
+    CContext* m_context;
+    Guid m_ownerId;
+    Guid m_targetId;
+    TWeakRef<CUser> m_target;
+    uint32_t m_state = 2;
+    TString<char16_t> m_note;
+    uint32_t m_dataCenter = 0;
+};
+
+// ---- Requests of the context ----
+
+// A channel or user designation of channel requests.
+struct PortalChannelRef {
+    char16_t name[USER_NAME_CHARS] = {};
+    Guid id = {};
+    char16_t channel[PL_CHANNEL_NAME_CHARS] = {};
+};
+struct PlUserRef {
+    const char16_t* name = nullptr;
+    Guid id = {};
+};
+struct QueuedPartyInvite {
+    char16_t name[USER_NAME_CHARS];
+    Guid id;
+    uint32_t transactionId;
+};
+
+// Results of request completions (the reply's line; error 0).
+constexpr uint16_t PL_DONE_CHANNEL_JOIN = 1044;
+constexpr uint16_t PL_DONE_CHANNEL_MEMBER = 1087;
+constexpr uint16_t PL_DONE_CHANNEL_ROLE = 1172;
+constexpr uint16_t PL_DONE_STATUS = 1599;
+// The portal's answer to a join of a party that needs an invitation.
+constexpr uint16_t PL_RESULT_NEEDS_INVITE = 3008;
+
+// The channel and status requests; each answer comes back as a reply with
+// the request's transaction id.
+class IPlCliPortalRequests {
+public:
+    // Joins (creates) a channel with a role.
+    virtual void ChannelMember(uint32_t transactionId, const PortalChannelRef& channel, uint32_t type,
+                               const PlUserRef& user, uint32_t role) = 0;
+    // Invites the target into the channel.
+    virtual void ChannelInvite(uint32_t transactionId, const PortalChannelRef& channel, uint32_t type,
+                               const PlUserRef& sender, const PlUserRef& target) = 0;
+    // Joins the existing channel the designation names.
+    virtual void ChannelJoinExisting(uint32_t transactionId, const PortalChannelRef& channel, uint32_t type,
+                                     const PlUserRef& user) = 0;
+    virtual void ChannelSetRole(uint32_t transactionId, const char16_t* channelName, const Guid& userId,
+                                uint32_t role) = 0;
+    virtual void SetStatus(uint32_t transactionId, const Guid& userId, uint32_t netStatus) = 0;
+    // The client's relation to the target (0 removes the contact).
+    virtual void ContactRelation(uint32_t transactionId, const PlUserRef& sender, const PlUserRef& target,
+                                 uint32_t relation) = 0;
+    virtual void GroupInvite(uint32_t transactionId, const Guid& groupId, const PlUserRef& user, uint32_t groupType) = 0;
+    // A group role's name, rank or flags (see CPlRole's requests).
+    virtual void GroupRoleData(uint32_t transactionId, const Guid& groupId, const char16_t* roleName,
+                               const char16_t* newName, uint32_t rank, uint32_t serviceFlags) = 0;
+
+protected:
+    ~IPlCliPortalRequests() = default;
+};
+
+// ---- The context ----
+
+// Where the context's requests and its idea of the account come from: the
+// portal glue in the program, the same over the loopback portal in tests.
+struct ContextHooks {
+    // The account's portal user id (zero while logged out).
+    Guid (*clientUserId)() = nullptr;
+    // The requests of the transaction manager.
+    IPlCliRequestSender* sender = nullptr;
+    // The channel and status requests (null: none are sent).
+    IPlCliPortalRequests* requests = nullptr;
+    // The millisecond clock (null: the system's).
+    uint32_t (*clock)() = nullptr;
+    // The client's gem count reached the account data (null: nowhere).
+    void (*gemCount)(uint32_t count) = nullptr;
+};
+
+class CContext final : private IPlRoleRequests {
+public:
+    explicit CContext(const ContextHooks& hooks);
+    ~CContext();
+    CContext(const CContext&) = delete;
+    CContext& operator=(const CContext&) = delete;
+
+    // ---- Listeners ----
+    void RegisterContextNotify(IContextNotify* listener);
+    bool UnregisterContextNotify(IContextNotify* listener);
+    void RegisterChannelNotify(IChannelNotify* listener);
+    bool UnregisterChannelNotify(IChannelNotify* listener);
+    void RegisterGroupNotify(IGroupNotify* listener);
+    bool UnregisterGroupNotify(IGroupNotify* listener);
+    void RegisterPartyNotify(IPartyNotify* listener);
+    bool UnregisterPartyNotify(IPartyNotify* listener);
+    void RegisterSquadNotify(ISquadNotify* listener);
+    bool UnregisterSquadNotify(ISquadNotify* listener);
+
+    // ---- Events ----
+    // Applies one portal event (its sub-type and payload as posted); false
+    // when the sub-type is not the portal model's.
+    bool OnPortalNetEvent(uint32_t subType, const void* payload, uint32_t payloadBytes);
+    // Once a frame: the transaction manager and, every five minutes, the sweep.
+    void Update();
+    // Deletes every object that nothing holds any more.
+    void Sweep();
+    // Empties the model; ids issued before stay stale.
+    void Reset();
+    CUser* ResolveClientObjects();
+
+    // ---- Developer listings ----
+    // "enum <channels|users|groups|leaders|leaderboards> <page>": five entries a page.
+    void DebugEnum(const char16_t* arguments, TString<char16_t>* output);
+    // "info users <name prefix>".
+    void DebugInfo(const char16_t* arguments, TString<char16_t>* output);
+    // "/.partycli info": the lines the chat shows, into output.
+    void PartyCliCommand(const char16_t* arguments, TString<char16_t>* output);
+
+    // ---- Lookups (borrowed pointers) ----
+    CUser* FindUser(const Guid& userId) const;
+    CChannel* FindChannel(const char16_t* name) const;
+    CGroup* FindGroup(const Guid& groupId) const;
+    CContact* FindContact(const Guid& targetId) const;
+    CUser* GetClientUser() const { return m_clientUser.Get(); }
+    CGemVault* GetClientGemVault() const { return m_clientGemVault.Get(); }
+    CLeader* GetClientLeader() const { return m_clientLeader.Get(); }
+    CLeader* FindLeader(const Guid& leaderId) const;
+    CLeaderboard* FindLeaderboard(const Guid& boardId) const;
+    unsigned LeaderCount() const { return m_leaders.Count(); }
+    unsigned LeaderboardCount() const { return m_leaderboards.Count(); }
+    CGemVault* FindGemVault(const Guid& userId) const;
+    Guid GetClientUserId() const;
+    CChannel* GetClientParty() const;
+    CChannel* GetClientSquad() const;
+    unsigned UserCount() const { return m_users.Count(); }
+    unsigned ChannelCount() const { return m_channels.Count(); }
+    unsigned GroupCount() const { return m_groups.Count(); }
+    unsigned ContactCount() const { return m_contacts.Count(); }
+
+    // ---- Requests ----
+    uint32_t NextTransactionId() { return m_ids.Next(); }
+    uint32_t WatchUserById(const Guid& userId, uint32_t flags);
+    uint32_t WatchGroupByName(const char16_t* name, uint32_t flags);
+    CPlCliTransactionMgr& TransactionMgr() { return m_transactionMgr; }
+    uint32_t NextSerialNumber();
+    void QueueWatchChange(IPortalObject* object) { m_transactionMgr.QueueWatch(object); }
+
+    // ---- Parties and squads (0: nothing was sent) ----
+    CChannel* GetClientChannel(EPortalChannelType type) const;
+    EPortalChannelRole GetClientPartyRole() const;
+    uint32_t CreateParty();
+    uint32_t InviteToPartyByName(const char16_t* userName);
+    uint32_t InviteToPartyById(const Guid& userId);
+    uint32_t JoinPartyByChannelName(const char16_t* channelName);
+    uint32_t JoinPartyOfUserByName(const char16_t* userName);
+    uint32_t JoinPartyOfUserById(const Guid& userId);
+    uint32_t RemoveFromParty(const Guid& userId);
+    uint32_t LeaveSquad();
+    uint32_t RemoveFromSquad(const Guid& userId);
+    uint32_t SetStatus(EPortalStatus status);
+    // Contacts: relation 8 follow, 4 block, 0 remove (0: no client user).
+    uint32_t ContactRequestByName(const char16_t* targetName, uint32_t relation);
+    uint32_t ContactRequestById(const Guid& targetId, uint32_t relation);
+    // Needs the group and a member or invited role of the client in it (else 0).
+    uint32_t InviteToGroup(const Guid& groupId, const Guid& userId, const char16_t* userName);
+    // The role requests of the group role entries.
+    IPlRoleRequests* RoleRequests() { return this; }
+    unsigned QueuedInviteCount() const { return m_queuedInvites.Count(); }
+
+    // ---- Membership (the rules of exclusive channels and roles) ----
+    void SetChannelMember(CChannel* channel, CUser* user, EPortalChannelRole role, uint32_t data);
+    void SetGroupMember(CGroup* group, CUser* user, const char16_t* role, uint32_t data);
+
+private:
+    friend class CUser;
+    friend class CChannel;
+    friend class CGroup;
+    friend class CContact;
+    friend class CAppDataStore;
+    friend class CGemVault;
+    friend class CLeader;
+    friend class CLeaderboard;
+
+    // Application of the records.
+    void ApplyUserInfo(const PlEventUnpacked& event);
+    void ApplyUserChannel(const PlEventUnpacked& event);
+    void ApplyContact(const PlEventUnpacked& event);
+    void ApplyUserGroup(const PlEventUnpacked& event);
+    void ApplyUserEnd(const PlEventUnpacked& event);
+    void ApplyChannel(const PlEventUnpacked& event);
+    void ApplyChannelEnd(const PlEventUnpacked& event);
+    void ApplyGroup(const PlEventUnpacked& event);
+    void ApplyGroupEnd(const PlEventUnpacked& event);
+    void ApplyGroupMembers(const PlEventUnpacked& event);
+    void ApplyBroadcast(const PlEventUnpacked& event);
+    void ApplyAppData(const PlEventUnpacked& event);
+    void ApplyMessage(const PlEventUnpacked& event);
+    void ApplyGemVault(const PlEventUnpacked& event);
+    void ApplyLeader(const PlEventUnpacked& event);
+    void ApplyLeaderBoard(const PlEventUnpacked& event);
+    void ApplyLeaderEnd(const PlEventUnpacked& event);
+    CLeader* FindOrCreateLeader(const Guid& leaderId, EPortalLeaderType type);
+    CLeaderboard* FindOrCreateLeaderboard(const Guid& boardId);
+    void LeaveBoards(CLeader* leader);
+    void DestroyLeader(CLeader* leader);
+    void DestroyLeaderboard(CLeaderboard* board);
+    CGemVault* CreateGemVault(const Guid& userId);
+    void DestroyGemVault(CGemVault* vault);
+    void ApplyVote(CChannel* channel, CUser* member, const PlVote* vote);
+    void ApplyRoleAppData(const PlEventUnpacked& event);
+    void ApplyRules(CGroup* group, const PlRules& rules);
+    uint32_t SendRoleRequest(const Guid& groupId, const char16_t* roleName, const char16_t* newName, uint32_t rank,
+                             uint32_t serviceFlags) override;
+    void ApplyMemberAppData(const PlEventUnpacked& event);
+    void ApplyReply(const void* payload, uint32_t payloadBytes);
+    void ApplyUserAppData(CUser* user, const uint8_t* bytes, uint32_t count, bool forced);
+
+    CUser* FindOrCreateUser(const Guid& userId, const char16_t* name);
+    CChannel* FindOrCreateChannel(const char16_t* name, EPortalChannelType type);
+    CGroup* CreateGroup(const Guid& groupId, const char16_t* name, EPortalGroupType type);
+    void DeleteIfPossible(CUser* user);
+    void DeleteIfPossible(CChannel* channel);
+    void DestroyUser(CUser* user);
+    void DestroyChannel(CChannel* channel);
+    void DestroyGroup(CGroup* group);
+    void DestroyContact(CContact* contact);
+
+    // Membership steps.
+    void AddMembership(CUser* user, CChannel* channel, EPortalChannelRole role, unsigned memberIndex);
+    void UpdateMembership(CUser* user, CChannel* channel, EPortalChannelRole role);
+    void RemoveMembership(CUser* user, CChannel* channel);
+    bool SetExclusiveChannel(CUser* user, EPortalChannelType type, CChannel* channel);
+    void NotifyJoined(CUser* user, CChannel* channel, EPortalChannelRole role);
+    void NotifyInvited(CUser* user, CChannel* channel, EPortalChannelRole role);
+    void NotifyLeft(CUser* user, CChannel* channel, EPortalChannelRole oldRole);
+    // Party steps.
+    uint32_t InviteToParty(const char16_t* userName, const Guid& userId);
+    void SendPartyInvite(uint32_t transactionId, const char16_t* userName, const Guid& userId);
+    void SendQueuedInvites();
+    bool PartyReply(uint32_t transactionId, uint16_t result);
+    uint32_t JoinParty(const PortalChannelRef& ref);
+
+    ContextHooks m_hooks;
+    TWeakRef<CUser> m_clientUser;
+    TWeakRef<CGemVault> m_clientGemVault;
+    TWeakRef<CLeader> m_clientLeader;
+    TTagList<IContextNotify> m_contextNotify;
+    TTagList<IGroupNotify> m_groupNotify;
+    TTagList<IChannelNotify> m_channelNotify;
+    TTagList<IPartyNotify> m_partyNotify;
+    TTagList<ISquadNotify> m_squadNotify;
+    CPlTransactionIds m_ids;
+    TDictionary<Guid, CUser*> m_users;
+    TDictionary<const char16_t*, CChannel*> m_channels;
+    TDictionary<Guid, CGroup*> m_groups;
+    TDictionary<Guid, CContact*> m_contacts;
+    TDictionary<Guid, CGemVault*> m_gemVaults;
+    TDictionary<Guid, CLeader*> m_leaders;
+    TDictionary<Guid, CLeaderboard*> m_leaderboards;
+    MsgBlockHeap m_unpackHeap;
+    MsgBlockHeap m_appDataHeap;
+    uint32_t m_pendingCreation = 0;
+    uint32_t m_pendingJoinId = 0;
+    PortalChannelRef m_pendingJoin;
+    TArray<QueuedPartyInvite> m_queuedInvites;
+    uint32_t m_serial = 1;
+    uint32_t m_lastSweepMs = 0;
+    CPlCliTransactionMgr m_transactionMgr;
+};
+
+}  // namespace PortalClient
