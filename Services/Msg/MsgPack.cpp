@@ -571,7 +571,10 @@ const void* MsgUnpackFromBuffer(TArray<uint8_t>* buffer, MsgFieldDef* def, uint3
     bool invalid = false;
     void* result = MsgUnpack(def, &source, source + packedBytes, record, record + def[0].defSize, &heap, &invalid,
                              nullptr);
-    ASSERT(buffer->Count() < 64 * 1024);
+    // Element records and string copies make a record larger than its wire
+    // form: a peer's message may unpack past what callers of this buffer take.
+    DATA_CHECK(buffer->Count() < 64 * 1024, nullptr, "MsgUnpackFromBuffer: message %u unpacks to %u bytes",
+               static_cast<unsigned>(def[0].param), buffer->Count());
     return result ? buffer->Data() : nullptr;
 }
 

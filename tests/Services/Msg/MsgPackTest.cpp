@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Basics/DataCheck.h"
 #include "tests/Support/LogCapture.h"
 
 namespace {
@@ -305,6 +306,39 @@ TEST(MsgUnpack, EveryCutOfAMessageIsIncompleteNeverInvalid) {
     EXPECT_EQ(used, packed.size());
     TArray<uint8_t> buffer;
     EXPECT_EQ(MsgUnpackFromBuffer(&buffer, s_rich, static_cast<uint32_t>(packed.size() - 1), packed.data()), nullptr);
+}
+
+constinit MsgFieldDef s_many[] = {MsgId(9), MsgField(MP_ARRAY_VAR_LARGE, 8000, s_item), MsgEnd()};
+#pragma pack(push, 1)
+struct Many {
+    uint16_t id;
+    uint16_t count;
+    const Item* items;
+};
+#pragma pack(pop)
+
+// Eight thousand items are 24 KB on the wire and more than 64 KiB unpacked.
+TEST(MsgUnpack, AMessageThatUnpacksPastSixtyFourKibibytesIsRefused) {
+    const std::vector<Item> items(8000, Item{5, u""});
+    for (const uint16_t count : {uint16_t{100}, uint16_t{8000}}) {
+        const Many record = {9, count, items.data()};
+        TArray<uint8_t> packedBuffer;
+        uint32_t bytes = 0;
+        const uint8_t* packed = MsgPackToBuffer(&packedBuffer, s_many, sizeof record, &record, &bytes);
+        ASSERT_NE(packed, nullptr) << count;
+        TArray<uint8_t> buffer;
+        const unsigned failures = DataCheckGetFailures();
+        const auto* back = static_cast<const Many*>(MsgUnpackFromBuffer(&buffer, s_many, bytes, packed));
+        if (count == 100) {
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->count, 100u);
+            EXPECT_EQ(back->items[99].word, 5u);
+        } else {
+            EXPECT_LT(bytes, 32768u);
+            EXPECT_EQ(back, nullptr);
+            EXPECT_EQ(DataCheckGetFailures(), failures + 1);
+        }
+    }
 }
 
 TEST(MsgUnpack, MalformedFieldsAreInvalid) {
