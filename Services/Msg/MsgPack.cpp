@@ -589,11 +589,18 @@ void* MsgBlockHeap::Alloc(size_t bytes) {
         m_current->used += bytes;
         return p;
     }
-    Block* block;
-    if (m_free && m_free->capacity >= bytes) {
-        block = m_free;
+    // The smallest free block that is large enough: a heap that serves
+    // records of varying sizes reuses what it has instead of growing at every
+    // reset.
+    Block** best = nullptr;
+    for (Block** link = &m_free; *link; link = &(*link)->next) {
+        if ((*link)->capacity >= bytes && (!best || (*link)->capacity < (*best)->capacity))
+            best = link;
+    }
+    Block* block = best ? *best : nullptr;
+    if (block) {
         ASSERT(!block->used);
-        m_free = block->next;
+        *best = block->next;
     } else {
         const size_t capacity = bytes > m_blockBytes ? bytes : m_blockBytes;
         block = static_cast<Block*>(MEM_ALLOC(sizeof(Block) + capacity, MemCategoryGetMsg()));

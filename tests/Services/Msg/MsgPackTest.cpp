@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/MemCategory.h"
 #include "tests/Support/LogCapture.h"
 
 namespace {
@@ -339,6 +340,26 @@ TEST(MsgUnpack, AMessageThatUnpacksPastSixtyFourKibibytesIsRefused) {
             EXPECT_EQ(DataCheckGetFailures(), failures + 1);
         }
     }
+}
+
+// Records of varying sizes, one batch per reset: the heap keeps the blocks
+// it has, whichever order they come back in.
+TEST(MsgBlockHeap, ResetsReuseTheBlocksOfEarlierBatches) {
+    auto liveBlocks = [] { return MemCategoryRegistryGet()->GetStats(MemCategoryGetMsg())->Blocks(); };
+    const uint32_t before = liveBlocks();
+    MsgBlockHeap heap(256);
+    uint32_t afterFirst = 0;
+    for (int batch = 0; batch < 50; ++batch) {
+        const size_t small = 200, large = 3000;
+        ASSERT_NE(heap.Alloc(batch % 2 ? large : small), nullptr);
+        ASSERT_NE(heap.Alloc(batch % 2 ? small : large), nullptr);
+        heap.Reset();
+        if (batch == 1)
+            afterFirst = liveBlocks();
+    }
+    EXPECT_EQ(liveBlocks(), afterFirst);
+    heap.Free();
+    EXPECT_EQ(liveBlocks(), before);
 }
 
 TEST(MsgUnpack, MalformedFieldsAreInvalid) {
