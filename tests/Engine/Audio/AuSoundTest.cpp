@@ -163,6 +163,71 @@ TEST_F(AuSoundTest, LoadsPlaysAndStopsWithItsFade) {
     sound->Release();
 }
 
+// The states between data and sound: a source being made (3) and a channel
+// made but not started (4). A sound waits in 4 until it is asked to play and
+// is not paused; a DSP stream makes its source at once, so it starts in 3.
+TEST_F(AuSoundTest, WaitsWithAReadyChannelUntilPlayedAndUnpaused) {
+    struct Case {
+        const char* name;
+        uint8_t playbackMode;
+        bool play;   // Play before the wait
+        bool pause;  // Pause before the wait
+        int first;   // the state after Initialize
+    } cases[] = {
+        {"file, not yet played", 0, false, false, Audio::SOUND_STATE_LOADING},
+        {"file, played while paused", 0, true, true, Audio::SOUND_STATE_LOADING},
+        {"DSP stream, not yet played", AU_PLAYBACK_MODE_DSP_STREAM, false, false, Audio::SOUND_STATE_CREATING_SOURCE},
+        {"DSP stream, played while paused", AU_PLAYBACK_MODE_DSP_STREAM, true, true,
+         Audio::SOUND_STATE_CREATING_SOURCE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_meta.playbackMode = c.playbackMode;
+        CSound* sound = CSound::Create();
+        sound->Initialize(m_params, &m_parent, false);
+        EXPECT_EQ(sound->GetState(), c.first);
+        if (c.play)
+            sound->Play();
+        if (c.pause)
+            sound->Pause();
+        // Until the channel is made every state is one of 1-4, in order.
+        int last = sound->GetState();
+        for (int i = 0; i < 5000 && sound->GetState() != Audio::SOUND_STATE_CHANNEL_READY; ++i) {
+            Frame(sound, 1);
+            ThreadSleep(1);
+            EXPECT_GE(sound->GetState(), last);
+            EXPECT_LE(sound->GetState(), Audio::SOUND_STATE_CHANNEL_READY);
+            last = sound->GetState();
+        }
+        ASSERT_EQ(sound->GetState(), Audio::SOUND_STATE_CHANNEL_READY);
+        EXPECT_NE(sound->GetChannel(), nullptr);
+        float peak = 0.0f;
+        for (int i = 0; i < 5; ++i) {
+            Frame(sound, 100);
+            for (float v : Render(480))
+                peak = std::max(peak, std::fabs(v));
+        }
+        EXPECT_EQ(sound->GetState(), Audio::SOUND_STATE_CHANNEL_READY);  // waits
+        EXPECT_EQ(sound->GetPlayTime(), 0.0f);
+        EXPECT_EQ(peak, 0.0f);
+        if (c.pause)
+            sound->Unpause();
+        else
+            sound->Play();
+        Frame(sound, 20);
+        EXPECT_EQ(sound->GetState(), Audio::SOUND_STATE_PLAYING);
+        if (c.playbackMode == 0) {
+            Frame(sound, 20);
+            for (float v : Render(4800))
+                peak = std::max(peak, std::fabs(v));
+            EXPECT_GT(peak, 0.3f);
+        }
+        sound->Stop();
+        EXPECT_EQ(sound->GetState(), Audio::SOUND_STATE_STOPPED);
+        sound->Release();
+    }
+}
+
 TEST_F(AuSoundTest, PriorityFromChannelCategoryLevelAndImportance) {
     struct Case {
         float volume;
