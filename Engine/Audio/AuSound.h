@@ -232,7 +232,8 @@ private:
         float volume, pitch, direct, room, pan3D, spread, pan, lowCut, highCut, x, y, z;
     };
     SentLevels m_sent{};
-    AuDynamicParam m_param[LEVEL_COUNT];
+    // One cache line per parameter (the pool aligns sounds to lines).
+    alignas(64) AuDynamicParam m_param[LEVEL_COUNT];
     float m_maxDistance = 0.001f;
     float m_plannedEnd = 0.0f;
     AuTimer m_replayTimer;
