@@ -240,9 +240,9 @@ void CBuss::ApplyCommands() {
             }
             if (!valid) {
                 if (!m_reportedBadCommand)
-                    AuTraceText("Buss %llx: an effect command with %u values for %s was dropped",
-                                static_cast<unsigned long long>(m_data->name.Bits()), c.count,
-                                AuDspCatalogTypeName(c.type));
+                    AU_LOG("Buss %llx: an effect command with %u values for %s was dropped",
+                           static_cast<unsigned long long>(m_data->name.Bits()), c.count,
+                           AuDspCatalogTypeName(c.type));
                 m_reportedBadCommand = true;
                 break;
             }

@@ -203,20 +203,30 @@ void AuCategory::Update(unsigned* streamingCount) {
     float promoteScore = 0.0f;
     IAuCategorySound* steal = nullptr;
     float stealScore = 0.0f;
+    // A sound's score is asked only of the candidates: most sounds are
+    // neither suspended nor old enough to be suspended.
+    auto Score = [](const IAuCategorySound* sound) {
+        return static_cast<float>(sound->GetPriority() + 1) * sound->GetAudibleVolume();
+    };
     for (IAuCategorySound* sound : m_sounds) {
         const int state = sound->GetState();
         if (state == AU_SOUND_STATE_LOADING || state == AU_SOUND_STATE_CREATING_SOURCE)
             ++*streamingCount;
-        const float score = static_cast<float>(sound->GetPriority() + 1) * sound->GetAudibleVolume();
         if (state == AU_SOUND_STATE_SUSPENDED) {
-            if (sound->ShouldUnsuspend() && (!promote || score > promoteScore)) {
+            if (!sound->ShouldUnsuspend())
+                continue;
+            const float score = Score(sound);
+            if (!promote || score > promoteScore) {
                 promote = sound;
                 promoteScore = score;
             }
             continue;
         }
         ++m_playing;
-        if (sound->CanSuspend() && (!steal || score < stealScore)) {
+        if (!sound->CanSuspend())
+            continue;
+        const float score = Score(sound);
+        if (!steal || score < stealScore) {
             steal = sound;
             stealScore = score;
             m_lowestPriority = sound->GetPriority();

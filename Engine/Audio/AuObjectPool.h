@@ -4,7 +4,8 @@
 // objects made and dropped every frame stay off the general heap and those
 // of one kind lie together. The slabs live to the end of the process. Any
 // thread: the pool has its own lock. Constant-initialised (declare the pool
-// constinit at file scope).
+// constinit at file scope). Blocks are aligned to the object's alignment,
+// at least the memory API's 16 bytes (a class may ask for cache lines).
 
 #include <cstdint>
 #include <utility>
@@ -18,7 +19,6 @@
 template <class T, unsigned SLAB>
 class TAuObjectPool {
     static_assert(SLAB > 0, "a slab holds at least one object");
-    static_assert(alignof(T) <= 16, "the memory API aligns blocks to 16 bytes");
 
 public:
     constexpr TAuObjectPool() = default;
@@ -46,14 +46,19 @@ private:
     struct FreeBlock {
         FreeBlock* next;
     };
-    // Blocks are whole multiples of 16 bytes, so every block of a slab keeps
-    // the slab's alignment.
-    static constexpr size_t BLOCK = ((sizeof(T) > sizeof(FreeBlock) ? sizeof(T) : sizeof(FreeBlock)) + 15) & ~size_t{15};
+    // Blocks are whole multiples of the alignment, so every block of a slab
+    // keeps the slab's alignment; the memory API gives 16 bytes, a slab for a
+    // wider alignment is allocated that much larger and its start rounded up.
+    static constexpr size_t ALIGN = alignof(T) > 16 ? alignof(T) : 16;
+    static constexpr size_t BLOCK =
+        ((sizeof(T) > sizeof(FreeBlock) ? sizeof(T) : sizeof(FreeBlock)) + ALIGN - 1) & ~(ALIGN - 1);
 
     void* Take() {
         CCriticalSectionScope scope(m_lock);
         if (!m_free) {
-            auto* slab = static_cast<unsigned char*>(MEM_ALLOC(BLOCK * SLAB, MemCategoryGetAudio()));
+            auto* memory = static_cast<unsigned char*>(MEM_ALLOC(BLOCK * SLAB + ALIGN - 16, MemCategoryGetAudio()));
+            const uintptr_t start = (reinterpret_cast<uintptr_t>(memory) + ALIGN - 1) & ~uintptr_t{ALIGN - 1};
+            auto* slab = memory + (start - reinterpret_cast<uintptr_t>(memory));
             for (unsigned i = SLAB; i-- > 0;) {
                 auto* block = reinterpret_cast<FreeBlock*>(slab + BLOCK * i);
                 block->next = m_free;

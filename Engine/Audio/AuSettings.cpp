@@ -177,7 +177,7 @@ Token64 AudioSettingsGetMusicExternal(unsigned index, char16_t* buffer, unsigned
         return TOKEN64_INVALID;
     const MusicExternalData& entry = data->musicExternal[index];
     if (!AuIsPlainFileName(entry.externalPlaylist)) {
-        AuTraceText("External playlist name refused: %s", entry.externalPlaylist ? entry.externalPlaylist : u"");
+        AU_LOG("External playlist name refused: %s", entry.externalPlaylist ? entry.externalPlaylist : u"");
         return TOKEN64_INVALID;
     }
     if (buffer && chars)

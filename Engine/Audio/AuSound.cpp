@@ -163,7 +163,7 @@ void CSound::Initialize(const AuSoundParams& params, IAuSoundParent* parent, boo
     for (uint8_t level = 0; level < LEVEL_COUNT; ++level) {
         m_level[level] = m_param[level].GetValue();
         if (m_param[level].IsDynamic())
-            m_moving[m_movingCount++] = level;
+            m_moving[m_movingCount++] = level | (m_param[level].IsDistanceEnvelope() ? MOVING_BY_DISTANCE : 0);
     }
     m_pooled = parent->GetPoolSettings().poolOn;
     m_positionOffset = AuRandomOffset2D(meta->positionOffsetAngle, meta->positionRange);
@@ -421,12 +421,26 @@ void CSound::Update() {
 void CSound::AdvanceFrame() {
     const float dt = AuTimeGetDelta();
     m_playTimer.Advance(dt);
-    m_replayTimer.Advance(dt);
+    // The replay timer counts only while suspended (Suspend restarts it).
+    if (m_state == SOUND_STATE_SUSPENDED)
+        m_replayTimer.Advance(dt);
     m_channelFade.Advance(dt);
+    // The distance is read once, for the first envelope over it.
+    float distance = 0.0f;
+    bool distanceRead = false;
     for (unsigned i = 0; i < m_movingCount; ++i) {
-        AuDynamicParam& param = m_param[m_moving[i]];
-        param.Update();
-        m_level[m_moving[i]] = param.GetValue();
+        const uint8_t level = m_moving[i] & ~MOVING_BY_DISTANCE;
+        AuDynamicParam& param = m_param[level];
+        if (m_moving[i] & MOVING_BY_DISTANCE) {
+            if (!distanceRead) {
+                distance = GetDistance();
+                distanceRead = true;
+            }
+            param.UpdateAt(distance);
+        } else {
+            param.Update();
+        }
+        m_level[level] = param.GetValue();
     }
 }
 

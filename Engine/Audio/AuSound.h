@@ -178,22 +178,27 @@ private:
     AuPoolSound PoolSound() const;
     const DynamicParamData* Attenuation(uint32_t bit, const DynamicParamData AttenuationData::*member) const;
 
+    // The members a playing sound reads every frame come first, in the order
+    // the frame reads them, the parameters of its moving levels right after;
+    // what only loading, suspension and reports read follows.
     std::atomic<unsigned> m_refCount{1};
+    int m_state = SOUND_STATE_STOPPED;
     AuSoundParams m_params;
     IAuSoundParent* m_parent = nullptr;
     IAuSoundEmitter* m_emitter = nullptr;
-    int m_state = SOUND_STATE_STOPPED;
     uint32_t m_flags = 0;
-    uint32_t m_sourceFlags = 0;
-    uint32_t m_loaderFlags = 0;
+    // The levels whose value moves (constants are left alone every frame).
+    uint8_t m_movingCount = 0;
+    // Volume A follows the distance, which a sound that is not positioned
+    // ignores.
+    bool m_volumeAByDistance = false;
+    bool m_pooled = false;
     CSoundData* m_data = nullptr;
     CSoundSource* m_source = nullptr;
     AuChannel* m_channel = nullptr;
-    AuDspUnit* m_voiceUnit = nullptr;
     AuDspUnit* m_lowPassUnit = nullptr;
     AuDspUnit* m_highPassUnit = nullptr;
     AuTimer m_playTimer;
-    AuTimer m_replayTimer;
     AuFade m_channelFade;
     // The ten levels of the sound, by LEVEL_*: their current values sit
     // together with what the frame reads, the parameters that produce them
@@ -212,28 +217,30 @@ private:
         LEVEL_COUNT
     };
     float m_level[LEVEL_COUNT] = {};
-    // The levels whose value moves (constants are left alone every frame).
+    // The moving levels, each with MOVING_BY_DISTANCE when its envelope
+    // follows the distance.
+    static constexpr uint8_t MOVING_BY_DISTANCE = 0x80;
     uint8_t m_moving[LEVEL_COUNT] = {};
-    uint8_t m_movingCount = 0;
-    // Volume A follows the distance, which a sound that is not positioned
-    // ignores.
-    bool m_volumeAByDistance = false;
-    bool m_pooled = false;
-    float m_maxDistance = 0.001f;
     AuVec3 m_positionOffset;
     float m_focusGain = 1.0f;
     float m_audibleVolume = 0.0f;
     float m_channelVolume = 0.0f;
     int m_priority = 0;
-    float m_plannedEnd = 0.0f;
-    uint32_t m_requestSerial = 0;
     // What the channel was last given: a setter runs only when its value
     // moved past its threshold (NaN: never sent).
     struct SentLevels {
         float volume, pitch, direct, room, pan3D, spread, pan, lowCut, highCut, x, y, z;
     };
     SentLevels m_sent{};
-    AuDynamicParam m_param[LEVEL_COUNT];
+    // One cache line per parameter (the pool aligns sounds to lines).
+    alignas(64) AuDynamicParam m_param[LEVEL_COUNT];
+    float m_maxDistance = 0.001f;
+    float m_plannedEnd = 0.0f;
+    AuTimer m_replayTimer;
+    uint32_t m_requestSerial = 0;
+    uint32_t m_sourceFlags = 0;
+    uint32_t m_loaderFlags = 0;
+    AuDspUnit* m_voiceUnit = nullptr;
     // Last: the name is read when a sound loads or reports, not per frame.
     char16_t m_name[260] = {};
 };

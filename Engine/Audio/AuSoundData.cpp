@@ -171,7 +171,7 @@ bool CSoundData::CheckCrc() {
     const uint32_t crc = CrcCompute(0, m_chunk->audioData.data, m_chunk->audioData.Count());
     if (crc == m_chunk->crc)
         return true;
-    AuTraceText("Waveform data CRC error for file: %s", m_fileName[0] ? m_fileName : u"<no filename>");
+    AU_LOG("Waveform data CRC error for file: %s", m_fileName[0] ? m_fileName : u"<no filename>");
     return false;
 }
 

@@ -159,6 +159,9 @@ class AuDynamicParam {
 public:
     void Init(IAuParamOwner* owner, const DynamicParamData* data, float min, float max, float defaultValue);
     void Update();
+    // Update of an envelope over distance with the owner's distance already
+    // read (one read serves all of an owner's distance envelopes).
+    void UpdateAt(float distance) { m_value = Clamp(AuEnvelopeEvaluate(m_data->envelopeData, distance, m_value)); }
     // Whether Update can change the value (random glides and envelopes).
     bool IsDynamic() const { return m_data && m_owner && m_data->type != AU_PARAM_CONSTANT; }
     // 1 when ignoreDistance is set and this is an envelope over distance.
@@ -172,14 +175,15 @@ private:
     float ReadInput(bool atInit);
     float Clamp(float value) const;
 
+    // What a frame's update reads first, in one half of a cache line.
     float m_value = 0.0f;
     float m_min = 0.0f;
     float m_max = 0.0f;
+    float m_input5 = 0.0f;
     const DynamicParamData* m_data = nullptr;
+    IAuParamOwner* m_owner = nullptr;
     AuFade m_glide;
     const float* m_variable = nullptr;
-    IAuParamOwner* m_owner = nullptr;
-    float m_input5 = 0.0f;
 };
 
 // ---- Audible distance ----

@@ -10,9 +10,17 @@
 // (one distance envelope, nine constants), the category volume (snapshot ×
 // group × duck × script, once per frame), the sound's volume product and
 // priority, the thresholds on every channel level with the room send in
-// millibels, and one batched device call when something moved. The gap
-// between the floor and the inverse-distance loop is that forced work; the
-// gap between the engine and the floor is the engine's own cost.
+// millibels, and one batched device call when something moved. It also
+// makes the calls the sound's interfaces force on every sound each frame:
+// the channel status from the device, the emitter's distance, position,
+// focus and importance, and the owner's volume, audibility reduction,
+// low-pass and pitch (virtual calls into other modules); touches the cache
+// entry of its source (idle eviction), checks whether it should be suspended
+// (out of range after five seconds); and the category's pass over its sounds
+// for its audible limit (the playing count and the sound it would suspend
+// first). The gap between the floor and the
+// inverse-distance loop is that forced work; the gap between the engine and
+// the floor is the engine's own cost.
 
 #include <benchmark/benchmark.h>
 
@@ -34,12 +42,16 @@ namespace {
 
 constexpr unsigned SOUNDS = 500;
 
+// The game's emitter and owner live in other modules: their answers are
+// real calls for the engine, and the floor must not get them inlined.
+#define BENCH_CALL __attribute__((noinline))
+
 class BenchEmitter final : public Audio::IAuSoundEmitter {
 public:
-    float GetDistance(Token64) override { return distance; }
-    AuVec3 GetPosition(Token64) override { return AuVec3{distance, 0.0f, 0.0f}; }
-    float GetFocus() override { return 1.0f; }
-    bool IsImportant() override { return false; }
+    BENCH_CALL float GetDistance(Token64) override { return distance; }
+    BENCH_CALL AuVec3 GetPosition(Token64) override { return AuVec3{distance, 0.0f, 0.0f}; }
+    BENCH_CALL float GetFocus() override { return 1.0f; }
+    BENCH_CALL bool IsImportant() override { return false; }
     void AddSound() override {}
     void RemoveSound() override {}
     float distance = 1.0f;
@@ -49,12 +61,12 @@ class BenchParent final : public Audio::IAuSoundParent {
 public:
     Token64 GetMemoryPool() override { return TOKEN64_INVALID; }
     bool MayUseFocusPool() override { return false; }
-    float GetVolume(bool) override { return 1.0f; }
-    float GetAudibilityReduction() override { return 0.0f; }
+    BENCH_CALL float GetVolume(bool) override { return 1.0f; }
+    BENCH_CALL float GetAudibilityReduction() override { return 0.0f; }
     bool IsAudibilityDisabled() override { return false; }
     float GetDistanceScale() override { return 1.0f; }
-    float GetLowPass() override { return 0.0f; }
-    float GetPitch() override { return 1.0f; }
+    BENCH_CALL float GetLowPass() override { return 0.0f; }
+    BENCH_CALL float GetPitch() override { return 1.0f; }
     Audio::IAuSoundEmitter* GetEmitter() override { return emitter; }
     void OnLoopCancelled() override {}
     void FireEndCue() override {}
@@ -163,13 +175,24 @@ void SoundsUpdateVl(benchmark::State& state) {
 // Every level a sound keeps per frame, laid out flat for the floor.
 struct FloorSound {
     AuChannel* channel = nullptr;
+    Audio::IAuSoundEmitter* emitter = nullptr;
+    Audio::IAuSoundParent* parent = nullptr;
     AuFade fade;
     AuTimer playTimer;
     float params[10] = {};  // volume, volumeA, volumeB, pitch, pan, lowPass, highPass, pan3D, reverb, spread
     float offset[3] = {};
     float sent[12] = {};    // volume, pitch, direct, room, pan3D, spread, pan, lowCut, highCut, x, y, z
     float audible = 0.0f;
+    float maxDistance = 100.0f;
     int priority = 0;
+    bool loopsWithPlayLength = false;  // as the benchmark's metasound: no
+    bool suspended = false;
+};
+
+// The cache's record of a sound's source: touched every frame.
+struct FloorCacheEntry {
+    bool listed = true;
+    float idle = 0.0f;
 };
 
 bool FloorChanged(float* sent, float value, float step) {
@@ -224,12 +247,17 @@ void SoundsUpdateFloor(benchmark::State& state) {
     Silence silence;
     std::vector<AuSource*> sources(SOUNDS);
     std::vector<FloorSound> sounds(SOUNDS);
-    std::vector<float> distances(SOUNDS);
+    std::vector<BenchEmitter> emitters(SOUNDS);
+    std::vector<BenchParent> parents(SOUNDS);
+    std::vector<FloorCacheEntry> cache(SOUNDS);
     const float unsent = std::nanf("");
     for (unsigned i = 0; i < SOUNDS; ++i) {
         engine.device->CreateSource(u"floor", &silence, 0, SOURCE_FLAG_DSP_STREAM, 0, &sources[i]);
         int error = 0;
         FloorSound& sound = sounds[i];
+        parents[i].emitter = &emitters[i];
+        sound.emitter = &emitters[i];
+        sound.parent = &parents[i];
         engine.device->CreateChannel(u"floor", sources[i], nullptr, &sound.channel, &error);
         engine.device->Play(sound.channel);
         sound.fade.SetValue(1.0f);
@@ -241,39 +269,68 @@ void SoundsUpdateFloor(benchmark::State& state) {
     }
     // The category's four factors, one product per frame.
     const float snapshot = 1.0f, group = 1.0f, duck = 1.0f, script = 1.0f;
-    const float focus = 1.0f, owner = 1.0f, base = 1.0f, pitchScale = 1.0f;
+    const float base = 1.0f, pitchScale = 1.0f, nonFocusGain = 1.0f;
     const float lowPass = 0.0f, highPass = 0.0f, reverbDirect = 0.0f, reverbRoom = 0.0f;
     const int channelPriority = 0, categoryPriority = 0;
     unsigned frame = 0;
     for (auto _ : state) {
         ++frame;
         for (unsigned i = 0; i < SOUNDS; ++i)
-            distances[i] = Distance(i, frame);
+            emitters[i].distance = Distance(i, frame);
         engine.clock.Frame(16);
         const float dt = AuTimeGetDelta();
         const float category = snapshot * group * duck * script;
+        // The category's pass for its audible limit.
+        unsigned playing = 0;
+        int stealing = -1;
+        float stealScore = 0.0f;
+        for (unsigned i = 0; i < SOUNDS; ++i) {
+            const FloorSound& s = sounds[i];
+            ++playing;
+            const float score = static_cast<float>(s.priority + 1) * s.audible;
+            if (s.playTimer.elapsed >= 5.0f && s.loopsWithPlayLength && (stealing < 0 || score < stealScore)) {
+                stealing = static_cast<int>(i);
+                stealScore = score;
+            }
+        }
+        benchmark::DoNotOptimize(playing);
+        benchmark::DoNotOptimize(stealing);
         for (unsigned i = 0; i < SOUNDS; ++i) {
             FloorSound& s = sounds[i];
+            if (cache[i].listed)
+                cache[i].idle = 0.0f;
+            benchmark::DoNotOptimize(engine.device->GetStatus(s.channel));
             s.fade.Advance(dt);
             s.playTimer.Advance(dt);
-            s.params[1] = AuEnvelopeEvaluate(&ENVELOPE, distances[i], s.params[1]);
+            const float distance = s.emitter->GetDistance(TOKEN64_INVALID);
+            s.params[1] = AuEnvelopeEvaluate(&ENVELOPE, distance, s.params[1]);
             float* p = s.params;
+            const float owner = s.parent->GetVolume(false);
+            const float focus = s.emitter->GetFocus() * (1.0f - nonFocusGain) + nonFocusGain;
             float level = category * p[0] * focus * p[1] * owner * p[2] * base;
             level = level < 0.0f ? 0.0f : (level > 1.0f ? 1.0f : level);
             s.audible = level;
             const float volume = s.fade.current * level;
             const int step = level > 0.8f ? 4 : level > 0.6f ? 3 : level > 0.4f ? 2 : level > 0.2f ? 1 : 0;
-            const int priority = (channelPriority + categoryPriority + 2 * step + 1) / 5;
+            const int important = s.emitter->IsImportant() ? 3 : 1;
+            const int priority = (channelPriority + categoryPriority + 2 * step + important) / 5;
             s.priority = priority < 4 ? priority : 4;
+            if (s.playTimer.elapsed >= 5.0f && s.loopsWithPlayLength &&
+                (distance >= 1.1f * s.maxDistance || s.parent->GetAudibilityReduction() >= 0.99f)) {
+                s.suspended = true;
+                continue;
+            }
             AuChannelFrame out;
-            bool moved = FloorChanged(&s.sent[9], distances[i] - s.offset[0], 0.01f);
-            moved = FloorChanged(&s.sent[10], 0.0f - s.offset[1], 0.01f) || moved;
-            moved = FloorChanged(&s.sent[11], 0.0f - s.offset[2], 0.01f) || moved;
+            const AuVec3 at = s.emitter->GetPosition(TOKEN64_INVALID);
+            bool moved = FloorChanged(&s.sent[9], at.x - s.offset[0], 0.01f);
+            moved = FloorChanged(&s.sent[10], at.y - s.offset[1], 0.01f) || moved;
+            moved = FloorChanged(&s.sent[11], at.z - s.offset[2], 0.01f) || moved;
             if (moved) {
                 out.fields |= AU_CHANNEL_FRAME_POSITION;
                 out.position = AuVector{s.sent[9], s.sent[10], s.sent[11]};
             }
-            const float lowUnit = (1.0f - lowPass) * (1.0f - p[5]);
+            const float reduction = s.parent->GetAudibilityReduction();
+            const float lowUnit = (1.0f - lowPass) * (1.0f - p[5]) * (1.0f - s.parent->GetLowPass()) * (1.0f - reduction);
             if (FloorChanged(&s.sent[7], lowUnit, 0.0001f))
                 benchmark::DoNotOptimize(lowUnit);
             const float highUnit = 1.0f - (1.0f - highPass) * (1.0f - p[6]);
@@ -283,12 +340,13 @@ void SoundsUpdateFloor(benchmark::State& state) {
                 out.fields |= AU_CHANNEL_FRAME_VOLUME;
                 out.volume = volume;
             }
-            const float pitch = p[3] < 0.25f ? 0.25f : (p[3] > 4.0f ? 4.0f : p[3]);
+            const float raw = p[3] + (s.parent->GetPitch() - 1.0f);
+            const float pitch = raw < 0.25f ? 0.25f : (raw > 4.0f ? 4.0f : raw);
             if (FloorChanged(&s.sent[1], pitchScale * pitch, 0.001f)) {
                 out.fields |= AU_CHANNEL_FRAME_PITCH;
                 out.pitch = s.sent[1];
             }
-            const float room = AuLinearToMillibel(p[8] * volume) + reverbRoom;
+            const float room = AuLinearToMillibel(p[8] * volume * (1.0f - reduction)) + reverbRoom;
             const bool direct = FloorChanged(&s.sent[2], reverbDirect, 1.0f);
             if (FloorChanged(&s.sent[3], room, 1.0f) || direct) {
                 out.fields |= AU_CHANNEL_FRAME_REVERB;

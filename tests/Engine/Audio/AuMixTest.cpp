@@ -434,6 +434,54 @@ TEST_F(AuMixTest, PositionalVoicesPanSpreadAndShiftPitch) {
     Release(source);
 }
 
+// A spread change below the setter's threshold (0.18 degrees) keeps the
+// voice's gains; one above it moves them.
+TEST_F(AuMixTest, SpreadChangesBelowTheThresholdKeepTheGains) {
+    const std::vector<uint8_t> mono = AuTest::EncodeVorbis(AuTest::Sine(RATE * 2, 1, 300.0, RATE), 1, RATE);
+    AuSource* source = VorbisSource(mono, SOURCE_FLAG_UNCOMPRESSED | SOURCE_FLAG_POSITIONAL);
+    m_device->SetListenerData({0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 1, 0});
+    AuChannel* channel = PlayPaused(source);
+    m_device->SetLoopMode(channel, 1);
+    m_device->SetLoopCount(channel, -1);
+    m_device->SetChannelPosition(channel, {10, 0, 0});
+    m_device->Play(channel);
+    // The left side's share of the energy over whole periods of the tone.
+    auto LeftShare = [this] {
+        const std::vector<float> out = Render(4800);
+        double l = 0, r = 0;
+        for (unsigned n = 0; n < 4800; ++n) {
+            l += out[2 * n] * out[2 * n];
+            r += out[2 * n + 1] * out[2 * n + 1];
+        }
+        return std::sqrt(l / (l + r));
+    };
+    Render(480);
+    const double none = LeftShare();
+    m_device->SetSpread3D(channel, 0.5f);  // 90 degrees
+    Render(480);
+    const double half = LeftShare();
+    EXPECT_GT(half, none + 0.1);
+    EXPECT_LT(half, 0.70710678 - 0.1);  // short of the full spread's centre
+    struct Case {
+        float spread;
+        bool moves;
+    } cases[] = {{0.5005f, false}, {0.5f, false}, {0.502f, true}};
+    double last = half;
+    for (const Case& c : cases) {
+        m_device->SetSpread3D(channel, c.spread);
+        Render(480);
+        const double share = LeftShare();
+        if (c.moves)
+            EXPECT_GT(std::fabs(share - last), 1e-5) << c.spread;
+        else
+            EXPECT_NEAR(share, last, 1e-6) << c.spread;
+        last = share;
+    }
+    m_device->Stop(channel);
+    Render(480);
+    Release(source);
+}
+
 }  // namespace
 
 namespace {

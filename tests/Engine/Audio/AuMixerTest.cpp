@@ -17,6 +17,7 @@
 #include "tests/Engine/Audio/AuFrameClock.h"
 #include "tests/Engine/Audio/AuSettingsBuilder.h"
 #include "tests/Engine/Audio/AuTestSupport.h"
+#include "tests/Support/LogCapture.h"
 
 namespace {
 
@@ -347,12 +348,17 @@ TEST_F(AuMixerTest, BussEffectsFollowTheirCommandsAndDropBadOnes) {
     ASSERT_TRUE(buss->SetDspParam(u"Echo", u"decayratio", 3.0f, 0.0f));
     Frame(20);
     EXPECT_EQ(buss->GetEffectParam(2, 1), 1.0f);
-    // Too few values, or a value out of range: the command is dropped.
+    // Too few values, or a value out of range: the command is dropped, and
+    // the first drop on this buss is logged.
+    CLogCapture log;
     ASSERT_TRUE(buss->SetDsp(u"CHORUS", echo, 3, 0.0f));
     const float wild[] = {0.5f, 0.5f, 0.5f, 0.5f, 40.0f, 0.8f, 7.0f};
     ASSERT_TRUE(buss->SetDsp(u"CHORUS", wild, 7, 0.0f));
     Frame(20);
     EXPECT_EQ(buss->GetEffectCount(), 3u);
+    const std::vector<std::string> dropped = CLogCapture::Take();
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_NE(dropped[0].find("an effect command with 3 values for CHORUS was dropped"), std::string::npos) << dropped[0];
     ASSERT_EQ(MixerBussDisableDsp(Token64("world"), u"COMPRESSOR"), 1);
     Frame(20);
     ASSERT_EQ(buss->GetEffectCount(), 2u);

@@ -24,6 +24,7 @@
 #include "tests/Engine/Audio/AuPackFiles.h"
 #include "tests/Engine/Audio/AuSettingsBuilder.h"
 #include "tests/Engine/Audio/AuTestSupport.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/TestTempFolder.h"
 
 namespace {
@@ -170,7 +171,8 @@ TEST_F(AuPackTest, AGeneratedSettingsFileConfiguresTheEngineAndRenders) {
     EXPECT_EQ(scripts[0], Token64("weather").Bits());
     EXPECT_EQ(std::u16string(AudioSettingsGet()->scriptRef[1].fileName), u"Audio\\Crowd.txt");
 
-    // External playlists: plain names only.
+    // External playlists: plain names only; a refused name is logged.
+    CLogCapture log;
     char16_t name[64];
     EXPECT_EQ(AudioSettingsGetMusicExternalCount(), 3u);
     EXPECT_EQ(AudioSettingsGetMusicExternal(0, name, 64), Token64("mine"));
@@ -179,6 +181,9 @@ TEST_F(AuPackTest, AGeneratedSettingsFileConfiguresTheEngineAndRenders) {
     EXPECT_EQ(name[0], 0);
     EXPECT_EQ(AudioSettingsGetMusicExternal(2, name, 64), TOKEN64_INVALID);
     EXPECT_EQ(AudioSettingsGetMusicExternal(3, name, 64), TOKEN64_INVALID);
+    const std::vector<std::string> refused = CLogCapture::Take();
+    EXPECT_EQ(refused, (std::vector<std::string>{"Error:External playlist name refused: ..\\..\\etc\\passwd",
+                                                 "Error:External playlist name refused: .."}));
 
     // A level through the category and its buss, then the combat snapshot.
     LevelProducer producer;
@@ -288,11 +293,13 @@ TEST_F(AuPackTest, VoiceLinesAreFoundThroughTheIndexAndCheckedByCrc) {
     Release(source);
     data->Release();
 
-    // A flipped waveform byte: the CRC text, no waveform, nothing to play.
+    // A flipped waveform byte: the CRC text in the log, no waveform, nothing to play.
+    CLogCapture log;
     CSoundData* damaged = CSoundData::Create();
     ASSERT_TRUE(damaged->LoadVoFromBank(bank, TOKEN64_INVALID, 39, false));
     EXPECT_EQ(damaged->GetWaveform(), nullptr);
     EXPECT_EQ(damaged->GetWaveform(), nullptr);
+    EXPECT_EQ(CLogCapture::Take(), std::vector<std::string>(2, "Error:Waveform data CRC error for file: Audio\\de3.bnk"));
     damaged->Release();
 }
 

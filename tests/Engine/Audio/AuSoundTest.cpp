@@ -16,6 +16,8 @@
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuMixer.h"
 #include "Engine/Audio/AuSound.h"
+#include "Engine/Audio/AuSoundData.h"
+#include "Engine/Audio/AuSoundSource.h"
 #include "Engine/Audio/AuVolume.h"
 #include "tests/Engine/Audio/AuFrameClock.h"
 #include "tests/Engine/Audio/AuPackFiles.h"
@@ -161,6 +163,135 @@ TEST_F(AuSoundTest, LoadsPlaysAndStopsWithItsFade) {
     EXPECT_EQ(sound->GetChannel(), nullptr);
     EXPECT_TRUE(sound->CanRelease() || sound->GetRefCount() == 1);
     sound->Release();
+}
+
+// The states between data and sound: a source being made (3) and a channel
+// made but not started (4). A sound waits in 4 until it is asked to play and
+// is not paused; a DSP stream makes its source at once, so it starts in 3.
+TEST_F(AuSoundTest, WaitsWithAReadyChannelUntilPlayedAndUnpaused) {
+    struct Case {
+        const char* name;
+        uint8_t playbackMode;
+        bool play;   // Play before the wait
+        bool pause;  // Pause before the wait
+        int first;   // the state after Initialize
+    } cases[] = {
+        {"file, not yet played", 0, false, false, Audio::SOUND_STATE_LOADING},
+        {"file, played while paused", 0, true, true, Audio::SOUND_STATE_LOADING},
+        {"DSP stream, not yet played", AU_PLAYBACK_MODE_DSP_STREAM, false, false, Audio::SOUND_STATE_CREATING_SOURCE},
+        {"DSP stream, played while paused", AU_PLAYBACK_MODE_DSP_STREAM, true, true,
+         Audio::SOUND_STATE_CREATING_SOURCE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_meta.playbackMode = c.playbackMode;
+        CSound* sound = CSound::Create();
+        sound->Initialize(m_params, &m_parent, false);
+        EXPECT_EQ(sound->GetState(), c.first);
+        if (c.play)
+            sound->Play();
+        if (c.pause)
+            sound->Pause();
+        // Until the channel is made every state is one of 1-4, in order.
+        int last = sound->GetState();
+        for (int i = 0; i < 5000 && sound->GetState() != Audio::SOUND_STATE_CHANNEL_READY; ++i) {
+            Frame(sound, 1);
+            ThreadSleep(1);
+            EXPECT_GE(sound->GetState(), last);
+            EXPECT_LE(sound->GetState(), Audio::SOUND_STATE_CHANNEL_READY);
+            last = sound->GetState();
+        }
+        ASSERT_EQ(sound->GetState(), Audio::SOUND_STATE_CHANNEL_READY);
+        EXPECT_NE(sound->GetChannel(), nullptr);
+        float peak = 0.0f;
+        for (int i = 0; i < 5; ++i) {
+            Frame(sound, 100);
+            for (float v : Render(480))
+                peak = std::max(peak, std::fabs(v));
+        }
+        EXPECT_EQ(sound->GetState(), Audio::SOUND_STATE_CHANNEL_READY);  // waits
+        EXPECT_EQ(sound->GetPlayTime(), 0.0f);
+        EXPECT_EQ(peak, 0.0f);
+        if (c.pause)
+            sound->Unpause();
+        else
+            sound->Play();
+        Frame(sound, 20);
+        EXPECT_EQ(sound->GetState(), Audio::SOUND_STATE_PLAYING);
+        if (c.playbackMode == 0) {
+            Frame(sound, 20);
+            for (float v : Render(4800))
+                peak = std::max(peak, std::fabs(v));
+            EXPECT_GT(peak, 0.3f);
+        }
+        sound->Stop();
+        EXPECT_EQ(sound->GetState(), Audio::SOUND_STATE_STOPPED);
+        sound->Release();
+    }
+}
+
+// A source that decodes its data's bytes where they lie holds the data: with
+// only the cache and the source left holding them, idle eviction keeps the
+// bytes until the source itself has gone, and only then frees them.
+TEST_F(AuSoundTest, ASourceReadingInPlaceKeepsItsDataFromEviction) {
+    m_assets.Put(u"Sound\\tone.mp3",
+                 AuTest::WriteSoundFile(AuTest::EncodeMp3(AuTest::Sine(48000, 2, 441.0, 48000), 2, 48000),
+                                        SOURCE_FORMAT_MP3, 0));
+    Audio::CSoundData* data = Audio::CSoundData::Create();
+    ASSERT_TRUE(data->Open(u"Sound\\tone.mp3", TOKEN64_INVALID, 0));
+    AudioCacheAdd(data);
+    for (int i = 0; i < 5000 && !data->Poll() && !data->HasFailed(); ++i)
+        ThreadSleep(1);
+    ASSERT_TRUE(data->Poll());
+    ASSERT_EQ(data->GetFormat(), SOURCE_FORMAT_MP3);
+    AuSource* raw = nullptr;
+    ASSERT_TRUE(m_device->CreateSource(u"Sound\\tone.mp3", data->GetWaveform(), data->GetDataSize(), 0,
+                                       SOURCE_FORMAT_MP3, &raw));
+    Audio::CSoundSource* source = Audio::CSoundSource::Create();
+    source->Init(u"Sound\\tone.mp3", TOKEN64_INVALID, TOKEN64_INVALID, 0, 0, raw);
+    source->HoldData(data);
+    AudioCacheAdd(source);
+    data->Release();  // the cache and the source are left
+    EXPECT_EQ(data->GetRefCount(), 2u);
+    ASSERT_EQ(m_device->WaitForSource(raw), SOURCE_STATUS_READY);
+    AuChannel* channel = PlayPaused(raw);
+    m_device->SetLoopMode(channel, 1);
+    m_device->SetLoopCount(channel, -1);
+    m_device->Play(channel);
+
+    // Four idle seconds, twice the eviction time: the data stays, and the
+    // looping source keeps decoding the tone from its bytes.
+    auto Second = [this] {
+        float peak = 0.0f;
+        for (int i = 0; i < 10; ++i) {
+            m_clock.Frame(100);
+            AudioCacheUpdate();
+            for (float v : Render(4800))
+                peak = std::max(peak, std::fabs(v));
+        }
+        return peak;
+    };
+    for (int second = 0; second < 4; ++second) {
+        EXPECT_GT(Second(), 0.3f) << second;
+        EXPECT_TRUE(AudioCacheContains(AU_CACHE_KIND_SOUND_DATA, u"Sound\\tone.mp3", TOKEN64_INVALID, 0));
+    }
+    EXPECT_EQ(data->GetRefCount(), 2u);
+
+    // The channel stops and the source is let go. Both have idled for long:
+    // the source goes at the next update, and its data only after it.
+    m_device->Stop(channel);
+    source->Release();
+    int frames = 0;
+    for (; frames < 50 && AudioCacheContains(AU_CACHE_KIND_SOUND_DATA, u"Sound\\tone.mp3", TOKEN64_INVALID, 0);
+         ++frames) {
+        m_clock.Frame(100);
+        AudioCacheUpdate();
+        Render(480);
+        if (AudioCacheContains(AU_CACHE_KIND_SOUND_DATA, u"Sound\\tone.mp3", TOKEN64_INVALID, 0))
+            continue;
+        EXPECT_FALSE(AudioCacheContains(AU_CACHE_KIND_SOURCE, u"Sound\\tone.mp3", TOKEN64_INVALID, 0));
+    }
+    EXPECT_EQ(frames, 2);
 }
 
 TEST_F(AuSoundTest, PriorityFromChannelCategoryLevelAndImportance) {
