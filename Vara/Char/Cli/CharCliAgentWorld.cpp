@@ -10,7 +10,8 @@ CAgentWorld::~CAgentWorld() { RemoveAll(); }
 
 void CAgentWorld::RegisterFactory(uint32_t category, AgentFactory factory, void* owner) {
     ASSERT(category < AGENT_CATEGORIES);
-    ASSERTMSG(!m_factories[category].make, "!m_factories[category].make");
+    // Registering the same factory again is harmless; a second one is not.
+    ASSERTMSG(!m_factories[category].make || m_factories[category].make == factory, "!m_factories[category].make");
     m_factories[category] = {factory, owner};
 }
 
@@ -60,6 +61,12 @@ bool CAgentWorld::PostEvent(uint32_t id, uint32_t event, const void* data, uint3
         return false;
     agent->m_client->OnAgentEvent(agent, event, data, bytes);
     return true;
+}
+
+void CAgentWorld::DetachClient(uint32_t id, const IAgentClient* client) {
+    CAgent* agent = Find(id);
+    if (agent && agent->m_client == client)
+        agent->m_client = nullptr;
 }
 
 CAgent* CAgentWorld::Find(uint32_t id) const {

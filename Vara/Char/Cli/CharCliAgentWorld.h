@@ -71,7 +71,8 @@ public:
     CAgentWorld(const CAgentWorld&) = delete;
     CAgentWorld& operator=(const CAgentWorld&) = delete;
 
-    // One factory per category; a second one for a category is an assertion.
+    // One factory per category; a different second one for a category is an
+    // assertion, the same one again is kept.
     void RegisterFactory(uint32_t category, AgentFactory factory, void* owner);
     void UnregisterFactory(uint32_t category, void* owner);
 
@@ -85,6 +86,9 @@ public:
     // Delivers an agent event to the agent's client object; false for an
     // unknown id or an agent without one.
     bool PostEvent(uint32_t id, uint32_t event, const void* data, uint32_t bytes);
+
+    // The agent's client object lets go of it before the agent leaves.
+    void DetachClient(uint32_t id, const IAgentClient* client);
 
     CAgent* Find(uint32_t id) const;
     unsigned Count() const { return m_agents.Count(); }

@@ -26,16 +26,18 @@ void DestroyContext(void* context) { MemDelete(static_cast<CharClient::CContext*
 
 namespace CharClient {
 
-CContext::CContext() { AgentWorld().RegisterFactory(AGENT_CATEGORY_CHAR, &MakeCharacter, this); }
+// Character agents are made for the context of the thread that creates them,
+// so the thread's world keeps one factory whatever contexts come and go.
+CContext::CContext() { AgentWorld().RegisterFactory(AGENT_CATEGORY_CHAR, &MakeCharacter, nullptr); }
 
 CContext::~CContext() {
     RemoveAll();
-    AgentWorld().UnregisterFactory(AGENT_CATEGORY_CHAR, this);
     ASSERTMSG(m_notifier.IsEmpty(), "m_notifier.IsEmpty()");
 }
 
-IAgentClient* CContext::MakeCharacter(void* owner, CAgent* agent) {
-    return static_cast<CContext*>(owner)->CharacterCreate(agent);
+IAgentClient* CContext::MakeCharacter(void*, CAgent* agent) {
+    CContext* context = CharClientContext();
+    return context ? context->CharacterCreate(agent) : nullptr;
 }
 
 CCharacter* CContext::CharacterGet(uint32_t agentId) const {
@@ -207,6 +209,7 @@ void CContext::CharacterRemove(CCharacter* character) {
         character->SetControlled(false, 0);
     }
     m_characterArray[agentId] = nullptr;
+    AgentWorld().DetachClient(agentId, character);
     MemDelete(character);
 }
 

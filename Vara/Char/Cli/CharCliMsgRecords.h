@@ -639,6 +639,7 @@ static_assert(sizeof(CharMsgSrv146_attributes) == 6);
 
 struct CharMsgSrv146 {
     uint16_t msgId;
+    uint32_t agentId;
     const CharMsgSrv146_appearance* appearance;
     uint8_t level;
     uint8_t sidekickLevel;
@@ -649,7 +650,7 @@ struct CharMsgSrv146 {
     float b;
     float c;
 };
-static_assert(sizeof(CharMsgSrv146) == 37);
+static_assert(sizeof(CharMsgSrv146) == 41);
 
 struct CharMsgSrv147_appearance {
     uint8_t v0;
@@ -658,17 +659,19 @@ static_assert(sizeof(CharMsgSrv147_appearance) == 1);
 
 struct CharMsgSrv147 {
     uint16_t msgId;
+    uint32_t agentId;
     const CharMsgSrv147_appearance* appearance;
     uint8_t level;
     uint8_t sidekickLevel;
     uint8_t profession;
 };
-static_assert(sizeof(CharMsgSrv147) == 13);
+static_assert(sizeof(CharMsgSrv147) == 17);
 
 struct CharMsgSrv148 {
     uint16_t msgId;
+    uint32_t agentId;
 };
-static_assert(sizeof(CharMsgSrv148) == 2);
+static_assert(sizeof(CharMsgSrv148) == 6);
 
 struct CharMsgSrv149_appearance {
     uint8_t v0;
@@ -677,64 +680,73 @@ static_assert(sizeof(CharMsgSrv149_appearance) == 1);
 
 struct CharMsgSrv149 {
     uint16_t msgId;
+    uint32_t agentId;
     const CharMsgSrv149_appearance* appearance;
 };
-static_assert(sizeof(CharMsgSrv149) == 10);
+static_assert(sizeof(CharMsgSrv149) == 14);
 
 struct CharMsgSrv150 {
     uint16_t msgId;
+    uint32_t agentId;
     float bonusExperience;
 };
-static_assert(sizeof(CharMsgSrv150) == 6);
+static_assert(sizeof(CharMsgSrv150) == 10);
 
 struct CharMsgSrv151 {
     uint16_t msgId;
+    uint32_t agentId;
     uint8_t attribute;
     uint16_t value;
 };
-static_assert(sizeof(CharMsgSrv151) == 5);
+static_assert(sizeof(CharMsgSrv151) == 9);
 
 struct CharMsgSrv152 {
     uint16_t msgId;
+    uint32_t agentId;
     uint8_t level;
 };
-static_assert(sizeof(CharMsgSrv152) == 3);
+static_assert(sizeof(CharMsgSrv152) == 7);
 
 struct CharMsgSrv153 {
     uint16_t msgId;
+    uint32_t agentId;
     uint8_t attribute;
     uint16_t effective;
     uint16_t value;
 };
-static_assert(sizeof(CharMsgSrv153) == 7);
+static_assert(sizeof(CharMsgSrv153) == 11);
 
 struct CharMsgSrv154 {
     uint16_t msgId;
+    uint32_t agentId;
     uint8_t sidekickLevel;
 };
-static_assert(sizeof(CharMsgSrv154) == 3);
+static_assert(sizeof(CharMsgSrv154) == 7);
 
 struct CharMsgSrv155 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t experience;
     uint32_t bonusPart;
     uint8_t reason;
 };
-static_assert(sizeof(CharMsgSrv155) == 11);
+static_assert(sizeof(CharMsgSrv155) == 15);
 
 struct CharMsgSrv156 {
     uint16_t msgId;
+    uint32_t agentId;
     float a;
     float b;
     float c;
 };
-static_assert(sizeof(CharMsgSrv156) == 14);
+static_assert(sizeof(CharMsgSrv156) == 18);
 
 struct CharMsgSrv157 {
     uint16_t msgId;
+    uint32_t agentId;
     uint8_t profession;
 };
-static_assert(sizeof(CharMsgSrv157) == 3);
+static_assert(sizeof(CharMsgSrv157) == 7);
 
 struct CharMsgSrv158 {
     uint16_t msgId;
@@ -827,9 +839,10 @@ static_assert(sizeof(CharMsgSrv167) == 7);
 
 struct CharMsgSrv168 {
     uint16_t msgId;
+    uint32_t agentId;
     uint8_t value;
 };
-static_assert(sizeof(CharMsgSrv168) == 3);
+static_assert(sizeof(CharMsgSrv168) == 7);
 
 struct CharMsgSrv169 {
     uint16_t msgId;
@@ -864,36 +877,41 @@ static_assert(sizeof(CharMsgSrv172) == 4);
 
 struct CharMsgSrv173 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t a;
     uint32_t b;
     uint32_t c;
 };
-static_assert(sizeof(CharMsgSrv173) == 14);
+static_assert(sizeof(CharMsgSrv173) == 18);
 
 struct CharMsgSrv174 {
     uint16_t msgId;
+    uint32_t agentId;
 };
-static_assert(sizeof(CharMsgSrv174) == 2);
+static_assert(sizeof(CharMsgSrv174) == 6);
 
 struct CharMsgSrv175 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t points;
 };
-static_assert(sizeof(CharMsgSrv175) == 6);
+static_assert(sizeof(CharMsgSrv175) == 10);
 
 struct CharMsgSrv176 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t a;
     uint32_t maximum;
 };
-static_assert(sizeof(CharMsgSrv176) == 10);
+static_assert(sizeof(CharMsgSrv176) == 14);
 
 struct CharMsgSrv177 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t otherAgentId;
     uint32_t value;
 };
-static_assert(sizeof(CharMsgSrv177) == 10);
+static_assert(sizeof(CharMsgSrv177) == 14);
 
 struct CharMsgSrv178 {
     uint16_t msgId;
@@ -954,6 +972,7 @@ static_assert(sizeof(CharMsgSrv185) == 10);
 
 struct CharMsgSrv186 {
     uint16_t msgId;
+    uint32_t agentId;
     float healthDelta;
     float decayingDelta;
     uint16_t value;
@@ -961,10 +980,11 @@ struct CharMsgSrv186 {
     uint32_t skillId;
     uint32_t sourceAgentId;
 };
-static_assert(sizeof(CharMsgSrv186) == 21);
+static_assert(sizeof(CharMsgSrv186) == 25);
 
 struct CharMsgSrv187 {
     uint16_t msgId;
+    uint32_t agentId;
     uint8_t lifeState;
     float v1;
     float v2;
@@ -974,34 +994,38 @@ struct CharMsgSrv187 {
     float v6;
     float v7;
 };
-static_assert(sizeof(CharMsgSrv187) == 31);
+static_assert(sizeof(CharMsgSrv187) == 35);
 
 struct CharMsgSrv188 {
     uint16_t msgId;
+    uint32_t agentId;
     float health;
     float decaying;
     float elapsed;
     float amount;
 };
-static_assert(sizeof(CharMsgSrv188) == 18);
+static_assert(sizeof(CharMsgSrv188) == 22);
 
 struct CharMsgSrv189 {
     uint16_t msgId;
+    uint32_t agentId;
 };
-static_assert(sizeof(CharMsgSrv189) == 2);
+static_assert(sizeof(CharMsgSrv189) == 6);
 
 struct CharMsgSrv190 {
     uint16_t msgId;
+    uint32_t agentId;
     float maximum;
     float decayingMaximum;
 };
-static_assert(sizeof(CharMsgSrv190) == 10);
+static_assert(sizeof(CharMsgSrv190) == 14);
 
 struct CharMsgSrv191 {
     uint16_t msgId;
+    uint32_t agentId;
     float rate;
 };
-static_assert(sizeof(CharMsgSrv191) == 6);
+static_assert(sizeof(CharMsgSrv191) == 10);
 
 struct CharMsgSrv192 {
     uint16_t msgId;
@@ -1083,11 +1107,12 @@ static_assert(sizeof(CharMsgSrv201) == 40);
 
 struct CharMsgSrv202 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t itemId;
     uint8_t quiet;
     uint32_t slotIndex;
 };
-static_assert(sizeof(CharMsgSrv202) == 11);
+static_assert(sizeof(CharMsgSrv202) == 15);
 
 struct CharMsgSrv203 {
     uint16_t msgId;
@@ -1097,25 +1122,28 @@ static_assert(sizeof(CharMsgSrv203) == 6);
 
 struct CharMsgSrv204 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t itemId;
     uint8_t quiet;
     uint8_t slotIndex;
 };
-static_assert(sizeof(CharMsgSrv204) == 8);
+static_assert(sizeof(CharMsgSrv204) == 12);
 
 struct CharMsgSrv205 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t itemId;
     uint8_t quiet;
 };
-static_assert(sizeof(CharMsgSrv205) == 7);
+static_assert(sizeof(CharMsgSrv205) == 11);
 
 struct CharMsgSrv206 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t itemId;
     uint8_t count;
 };
-static_assert(sizeof(CharMsgSrv206) == 7);
+static_assert(sizeof(CharMsgSrv206) == 11);
 
 struct CharMsgSrv207_v0 {
     uint32_t itemDefId;
@@ -1134,24 +1162,28 @@ static_assert(sizeof(CharMsgSrv207) == 16);
 
 struct CharMsgSrv208 {
     uint16_t msgId;
+    uint32_t agentId;
 };
-static_assert(sizeof(CharMsgSrv208) == 2);
+static_assert(sizeof(CharMsgSrv208) == 6);
 
 struct CharMsgSrv209 {
     uint16_t msgId;
+    uint32_t agentId;
 };
-static_assert(sizeof(CharMsgSrv209) == 2);
+static_assert(sizeof(CharMsgSrv209) == 6);
 
 struct CharMsgSrv210 {
     uint16_t msgId;
+    uint32_t agentId;
 };
-static_assert(sizeof(CharMsgSrv210) == 2);
+static_assert(sizeof(CharMsgSrv210) == 6);
 
 struct CharMsgSrv211 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t bagItemId;
 };
-static_assert(sizeof(CharMsgSrv211) == 6);
+static_assert(sizeof(CharMsgSrv211) == 10);
 
 struct CharMsgSrv212_v2 {
     uint32_t itemDefId;
@@ -1169,206 +1201,236 @@ static_assert(sizeof(CharMsgSrv212) == 16);
 
 struct CharMsgSrv213 {
     uint16_t msgId;
+    uint32_t agentId;
 };
-static_assert(sizeof(CharMsgSrv213) == 2);
+static_assert(sizeof(CharMsgSrv213) == 6);
 
 struct CharMsgSrv214 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t itemId;
     uint8_t equipSlot;
 };
-static_assert(sizeof(CharMsgSrv214) == 7);
+static_assert(sizeof(CharMsgSrv214) == 11);
 
 struct CharMsgSrv215 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t itemId;
     uint8_t destType;
     uint32_t destSlot;
 };
-static_assert(sizeof(CharMsgSrv215) == 11);
+static_assert(sizeof(CharMsgSrv215) == 15);
 
 struct CharMsgSrv216 {
     uint16_t msgId;
+    uint32_t agentId;
     float value;
     uint8_t flag;
 };
-static_assert(sizeof(CharMsgSrv216) == 7);
+static_assert(sizeof(CharMsgSrv216) == 11);
 
 struct CharMsgSrv217 {
     uint16_t msgId;
+    uint32_t agentId;
     float value;
     uint8_t flag;
 };
-static_assert(sizeof(CharMsgSrv217) == 7);
+static_assert(sizeof(CharMsgSrv217) == 11);
 
 struct CharMsgSrv218 {
     uint16_t msgId;
+    uint32_t agentId;
     uint8_t a;
     uint16_t b;
 };
-static_assert(sizeof(CharMsgSrv218) == 5);
+static_assert(sizeof(CharMsgSrv218) == 9);
 
 struct CharMsgSrv219 {
     uint16_t msgId;
+    uint32_t agentId;
     uint8_t flag;
 };
-static_assert(sizeof(CharMsgSrv219) == 3);
+static_assert(sizeof(CharMsgSrv219) == 7);
 
 struct CharMsgSrv220 {
     uint16_t msgId;
+    uint32_t agentId;
     uint8_t flag;
 };
-static_assert(sizeof(CharMsgSrv220) == 3);
+static_assert(sizeof(CharMsgSrv220) == 7);
 
 struct CharMsgSrv221 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t itemId;
 };
-static_assert(sizeof(CharMsgSrv221) == 6);
+static_assert(sizeof(CharMsgSrv221) == 10);
 
 struct CharMsgSrv222 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t count;
 };
-static_assert(sizeof(CharMsgSrv222) == 6);
+static_assert(sizeof(CharMsgSrv222) == 10);
 
 struct CharMsgSrv223 {
     uint16_t msgId;
+    uint32_t agentId;
     uint8_t outfit;
 };
-static_assert(sizeof(CharMsgSrv223) == 3);
+static_assert(sizeof(CharMsgSrv223) == 7);
 
 struct CharMsgSrv224 {
     uint16_t msgId;
+    uint32_t agentId;
     uint8_t gatherSlot;
 };
-static_assert(sizeof(CharMsgSrv224) == 3);
+static_assert(sizeof(CharMsgSrv224) == 7);
 
 struct CharMsgSrv225 {
     uint16_t msgId;
+    uint32_t agentId;
     uint8_t weaponSet;
 };
-static_assert(sizeof(CharMsgSrv225) == 3);
+static_assert(sizeof(CharMsgSrv225) == 7);
 
 struct CharMsgSrv226 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t bagIndex;
     uint32_t bagItemId;
 };
-static_assert(sizeof(CharMsgSrv226) == 10);
+static_assert(sizeof(CharMsgSrv226) == 14);
 
 struct CharMsgSrv227 {
     uint16_t msgId;
+    uint32_t agentId;
     uint8_t count;
 };
-static_assert(sizeof(CharMsgSrv227) == 3);
+static_assert(sizeof(CharMsgSrv227) == 7);
 
-struct CharMsgSrv228_v0 {
+struct CharMsgSrv228_v1 {
     uint32_t v0;
 };
-static_assert(sizeof(CharMsgSrv228_v0) == 4);
+static_assert(sizeof(CharMsgSrv228_v1) == 4);
 
 struct CharMsgSrv228 {
     uint16_t msgId;
-    uint8_t v0Count;
-    const CharMsgSrv228_v0* v0;
+    uint32_t agentId;
+    uint8_t v1Count;
+    const CharMsgSrv228_v1* v1;
 };
-static_assert(sizeof(CharMsgSrv228) == 11);
+static_assert(sizeof(CharMsgSrv228) == 15);
 
 struct CharMsgSrv229 {
     uint16_t msgId;
+    uint32_t agentId;
     uint8_t locale;
     uint8_t weaponSet;
 };
-static_assert(sizeof(CharMsgSrv229) == 4);
+static_assert(sizeof(CharMsgSrv229) == 8);
 
 struct CharMsgSrv230 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t count;
 };
-static_assert(sizeof(CharMsgSrv230) == 6);
+static_assert(sizeof(CharMsgSrv230) == 10);
 
 struct CharMsgSrv231 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t count;
 };
-static_assert(sizeof(CharMsgSrv231) == 6);
+static_assert(sizeof(CharMsgSrv231) == 10);
 
 struct CharMsgSrv232 {
     uint16_t msgId;
+    uint32_t agentId;
     uint8_t value;
 };
-static_assert(sizeof(CharMsgSrv232) == 3);
+static_assert(sizeof(CharMsgSrv232) == 7);
 
 struct CharMsgSrv233 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t itemId;
 };
-static_assert(sizeof(CharMsgSrv233) == 6);
+static_assert(sizeof(CharMsgSrv233) == 10);
 
 struct CharMsgSrv234 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t bagIndex;
     uint32_t bagItemId;
 };
-static_assert(sizeof(CharMsgSrv234) == 10);
+static_assert(sizeof(CharMsgSrv234) == 14);
 
 struct CharMsgSrv235 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t sourceItemId;
     uint32_t destItemId;
 };
-static_assert(sizeof(CharMsgSrv235) == 10);
+static_assert(sizeof(CharMsgSrv235) == 14);
 
 struct CharMsgSrv236 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t itemId;
 };
-static_assert(sizeof(CharMsgSrv236) == 6);
+static_assert(sizeof(CharMsgSrv236) == 10);
 
 struct CharMsgSrv237 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t bagIndex;
     uint8_t destType;
     uint32_t destSlot;
 };
-static_assert(sizeof(CharMsgSrv237) == 11);
+static_assert(sizeof(CharMsgSrv237) == 15);
 
 struct CharMsgSrv238 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t itemDefId;
 };
-static_assert(sizeof(CharMsgSrv238) == 6);
+static_assert(sizeof(CharMsgSrv238) == 10);
 
-struct CharMsgSrv239_v2 {
+struct CharMsgSrv239_v3 {
     uint32_t v0;
 };
-static_assert(sizeof(CharMsgSrv239_v2) == 4);
+static_assert(sizeof(CharMsgSrv239_v3) == 4);
 
 struct CharMsgSrv239 {
     uint16_t msgId;
+    uint32_t agentId;
     uint8_t a;
     uint8_t b;
-    uint8_t v2Count;
-    const CharMsgSrv239_v2* v2;
+    uint8_t v3Count;
+    const CharMsgSrv239_v3* v3;
 };
-static_assert(sizeof(CharMsgSrv239) == 13);
+static_assert(sizeof(CharMsgSrv239) == 17);
 
 struct CharMsgSrv240 {
     uint16_t msgId;
+    uint32_t agentId;
 };
-static_assert(sizeof(CharMsgSrv240) == 2);
+static_assert(sizeof(CharMsgSrv240) == 6);
 
 struct CharMsgSrv241 {
     uint16_t msgId;
+    uint32_t agentId;
 };
-static_assert(sizeof(CharMsgSrv241) == 2);
+static_assert(sizeof(CharMsgSrv241) == 6);
 
 struct CharMsgSrv242 {
     uint16_t msgId;
+    uint32_t agentId;
     uint8_t value;
 };
-static_assert(sizeof(CharMsgSrv242) == 3);
+static_assert(sizeof(CharMsgSrv242) == 7);
 
 struct CharMsgSrv243 {
     uint16_t msgId;
@@ -1377,44 +1439,50 @@ static_assert(sizeof(CharMsgSrv243) == 2);
 
 struct CharMsgSrv244 {
     uint16_t msgId;
+    uint32_t agentId;
     uint8_t equipSlot;
     uint32_t petAgentId;
 };
-static_assert(sizeof(CharMsgSrv244) == 7);
+static_assert(sizeof(CharMsgSrv244) == 11);
 
 struct CharMsgSrv245 {
     uint16_t msgId;
+    uint32_t agentId;
     uint8_t equipSlot;
     const char16_t* name;
     uint32_t companionId;
     uint32_t sectorId;
 };
-static_assert(sizeof(CharMsgSrv245) == 19);
+static_assert(sizeof(CharMsgSrv245) == 23);
 
 struct CharMsgSrv246 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t a;
     uint8_t mode;
 };
-static_assert(sizeof(CharMsgSrv246) == 7);
+static_assert(sizeof(CharMsgSrv246) == 11);
 
 struct CharMsgSrv247 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t milliseconds;
 };
-static_assert(sizeof(CharMsgSrv247) == 6);
+static_assert(sizeof(CharMsgSrv247) == 10);
 
 struct CharMsgSrv248 {
     uint16_t msgId;
+    uint32_t agentId;
     uint32_t turretAgentId;
 };
-static_assert(sizeof(CharMsgSrv248) == 6);
+static_assert(sizeof(CharMsgSrv248) == 10);
 
 struct CharMsgSrv249 {
     uint16_t msgId;
+    uint32_t agentId;
     uint16_t companionId;
 };
-static_assert(sizeof(CharMsgSrv249) == 4);
+static_assert(sizeof(CharMsgSrv249) == 8);
 
 struct CharMsgSrv250 {
     uint16_t msgId;
