@@ -407,6 +407,17 @@ vl_library(vara_charcli
   ROOTS Vara/Char/Cli
   DEPS vara_char vara_net)
 
+# vl2-charplay plays a character script against the loopback game peer and
+# prints what the character model notifies.
+file(GLOB VL_CHARPLAY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/CharPlay/*.cpp)
+add_executable(vl2-charplay ${VL_CHARPLAY_SOURCES})
+target_link_libraries(vl2-charplay PRIVATE vara_charcli test_support)
+if(TARGET vara_charcli_tests)
+  add_dependencies(vara_charcli_tests vl2-charplay)
+  target_compile_definitions(vara_charcli_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"
+                                                        VL_CHARPLAY_SCRIPTS="${CMAKE_SOURCE_DIR}/tools/CharPlay")
+endif()
+
 # Group finding on the client: the listings of advertised groups.
 vl_library(vara_lfg
   ROOTS Vara/Lfg
