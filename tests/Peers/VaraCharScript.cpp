@@ -249,6 +249,7 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[25] = {{PEER_BYTES, 16}};
         s[53] = {var, byte};
         s[54] = {};
+        s[58] = {byte, byte};                                    // equipment slot hidden
         s[59] = {var, byte, byte, var};                          // move an item
         s[91] = {{PEER_ARRAY8, 10, {vec2}}, var};                // map pings
         s[92] = {byte, {PEER_ARRAY8, 255, {vec2}}, var};         // map stroke
