@@ -109,18 +109,60 @@ unsigned CContext::GetCharacterCount() const {
 }
 
 uint32_t CContext::GetAttitudeToward(const CAgent* agent) {
-    if (!agent)
-        return 0;
+    ASSERTMSG(agent, "agent");
     const uint32_t id = agent->GetAgentId();
-    if (m_attitudeKnown.Test(id) && id < m_attitudes.Count())
+    if (m_attitudeKnown.Test(id))
         return m_attitudes[id];
-    const CCharacter* character = CharacterFind(agent);
-    const uint32_t attitude = character ? character->GetAttitudeTowardControlled() : 0;
+    uint32_t attitude = ATTITUDE_OTHER_AGENT;
+    if (agent->GetCategory() == AGENT_CATEGORY_CHAR) {
+        // A character agent whose character has not finished its creation
+        // has no attitude yet.
+        const CCharacter* character = CharacterFind(agent);
+        attitude = character ? character->GetAttitudeTowardControlled() : 0;
+    }
     if (id >= m_attitudes.Count())
         m_attitudes.SetCount(id + 1);
     m_attitudes[id] = static_cast<uint8_t>(attitude);
     m_attitudeKnown.Set(id);
     return attitude;
+}
+
+uint32_t CContext::GetCharacterRelation(CCharacter* character) {
+    ASSERTMSG(character, "character");
+    if (character == m_controlledCharacter)
+        return RELATION_LOCAL;
+    const uint32_t attitude = GetAttitudeToward(character->GetAgent());
+    if (character->IsPlayer() && (attitude == 0 || attitude == 3)) {
+        const CPlayer* player = character->GetPlayer();
+        if (player && player->GetCountdownRemaining())
+            return RELATION_PLAYER_COUNTDOWN;
+        return player && player->GetAccountMgr().IsVipCountdownRunning() ? RELATION_PLAYER_VIP : RELATION_PLAYER;
+    }
+    return RelationOfAttitude(attitude, character->GetValue60() != CHAR_VALUE60_UNSET);
+}
+
+uint32_t CContext::GetAgentRelation(const CAgent* agent) {
+    ASSERTMSG(agent, "agent");
+    if (agent->GetCategory() == AGENT_CATEGORY_CHAR) {
+        CCharacter* character = CharacterFind(agent);
+        return character ? GetCharacterRelation(character) : RELATION_ATTITUDE_3;
+    }
+    // Gadgets and attack targets answer through the gadget context, which is
+    // not built yet: they count as other agents.
+    return RELATION_ATTITUDE_3;
+}
+
+uint32_t CContext::RelationOfAttitude(uint32_t attitude, bool value60Set) {
+    switch (attitude) {
+        case 0:
+            return RELATION_ATTITUDE_0;
+        case 1:
+            return RELATION_ATTITUDE_1;
+        case 3:
+            return RELATION_ATTITUDE_3;
+        default:
+            return value60Set ? RELATION_ATTITUDE_1 : RELATION_ATTITUDE_2;
+    }
 }
 
 void CContext::ToggleFlag() {

@@ -101,10 +101,17 @@ public:
     unsigned GetPlayerCount() const { return m_players.Count(); }
     unsigned GetCharacterCount() const;
 
-    // ---- Attitude (cached per frame) ----
-    // The attitude of the agent's character toward the controlled one (0 to
-    // 3); 0 for agents without a finalized character.
+    // ---- Attitude (cached per frame) and relation ----
+    // The attitude toward the controlled character (0 to 3): a character's
+    // own, 3 for other agents; 0 for a character agent whose character is
+    // not finalized. Computed once per agent per frame.
     uint32_t GetAttitudeToward(const CAgent* agent);
+    // Relation classes: 0 the local character; 1 a player with a running
+    // countdown; 2 and 3 players of the local user's two group kinds (3 also
+    // the local character's pets); 4 and 10 other players (10 with a running
+    // VIP countdown); 5, 6, 7 attitudes 0, 3 and 1; 8 and 9 attitude 2.
+    uint32_t GetCharacterRelation(CCharacter* character);
+    uint32_t GetAgentRelation(const CAgent* agent);
 
     // ---- Flags and life cycle ----
     bool IsPlayerDataReady() const { return (m_flags & FLAG_PLAYER_DATA_READY) != 0; }
@@ -158,6 +165,17 @@ public:
     void SetViewObject(void* object) { m_viewObject = object; }
     void* ClearViewObject(void* object);
 
+    static constexpr uint32_t ATTITUDE_OTHER_AGENT = 3;
+    static constexpr uint32_t CHAR_VALUE60_UNSET = 0x80000000;
+    static constexpr uint32_t RELATION_LOCAL = 0;
+    static constexpr uint32_t RELATION_PLAYER_COUNTDOWN = 1;
+    static constexpr uint32_t RELATION_PLAYER = 4;
+    static constexpr uint32_t RELATION_ATTITUDE_0 = 5;
+    static constexpr uint32_t RELATION_ATTITUDE_3 = 6;
+    static constexpr uint32_t RELATION_ATTITUDE_1 = 7;
+    static constexpr uint32_t RELATION_ATTITUDE_2 = 8;
+    static constexpr uint32_t RELATION_PLAYER_VIP = 10;
+
     static constexpr uint32_t FLAG_PLAYER_DATA_READY = 0x1;
     static constexpr uint32_t FLAG_TOGGLE = 0x2;
     static constexpr uint32_t FLAG_NOTIFY_READY = 0x4;
@@ -172,6 +190,7 @@ private:
         char16_t texts[TEXT_LIST_MAX][TEXT_CHARS_MAX];
     };
     static IAgentClient* MakeCharacter(void* owner, CAgent* agent);
+    static uint32_t RelationOfAttitude(uint32_t attitude, bool value60Set);
     void DeliverTextList(const QueuedTextList& list);
 
     TArray<CCharacter*> m_characterArray{64};
