@@ -111,7 +111,7 @@ unsigned CContext::GetCharacterCount() const {
 uint32_t CContext::GetAttitudeToward(const CAgent* agent) {
     ASSERTMSG(agent, "agent");
     const uint32_t id = agent->GetAgentId();
-    if (m_attitudeKnown.Test(id))
+    if (id < m_attitudes.Count() && m_attitudes[id] != ATTITUDE_UNKNOWN)
         return m_attitudes[id];
     uint32_t attitude = ATTITUDE_OTHER_AGENT;
     if (agent->GetCategory() == AGENT_CATEGORY_CHAR) {
@@ -120,10 +120,12 @@ uint32_t CContext::GetAttitudeToward(const CAgent* agent) {
         const CCharacter* character = CharacterFind(agent);
         attitude = character ? character->GetAttitudeTowardControlled() : 0;
     }
-    if (id >= m_attitudes.Count())
+    if (id >= m_attitudes.Count()) {
+        const unsigned before = m_attitudes.Count();
         m_attitudes.SetCount(id + 1);
+        std::memset(m_attitudes.Data() + before, ATTITUDE_UNKNOWN, id + 1 - before);
+    }
     m_attitudes[id] = static_cast<uint8_t>(attitude);
-    m_attitudeKnown.Set(id);
     return attitude;
 }
 
@@ -175,7 +177,12 @@ void CContext::Advance(uint32_t elapsedMs) {
         if (CCharacter* character = m_characterArray[i])
             character->Advance(elapsedMs);
     }
-    m_attitudeKnown.ClearAll();
+    ForgetAttitudes();
+}
+
+void CContext::ForgetAttitudes() {
+    if (m_attitudes.Count())
+        std::memset(m_attitudes.Data(), ATTITUDE_UNKNOWN, m_attitudes.Count());
 }
 
 void CContext::OnVaraConnect() { OnNamedValuesChanged(); }
@@ -292,7 +299,6 @@ void CContext::RemoveAll() {
         PlayerRemove(m_players[m_players.Count() - 1].value);
     m_players.Entries().Free();
     m_queuedTextLists.Free();
-    m_attitudeKnown.ClearAll();
     m_attitudes.Free();
     m_flags &= ~FLAG_NOTIFY_READY;
     m_combatLog.Clear();

@@ -13,7 +13,6 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
-#include "Core/Collections/BitArray.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliAgentWorld.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
@@ -191,6 +190,8 @@ private:
     };
     static IAgentClient* MakeCharacter(void* owner, CAgent* agent);
     static uint32_t RelationOfAttitude(uint32_t attitude, bool value60Set);
+    void ForgetAttitudes();
+    static constexpr uint8_t ATTITUDE_UNKNOWN = 0xFF;
     void DeliverTextList(const QueuedTextList& list);
 
     TArray<CCharacter*> m_characterArray{64};
@@ -202,7 +203,8 @@ private:
     TTagList<IContextNotify> m_notifier;
     void* m_viewObject = nullptr;
     TArray<QueuedTextList> m_queuedTextLists{10};
-    TBitArray m_attitudeKnown{64};
+    // The attitude of each agent id computed this frame; ATTITUDE_UNKNOWN
+    // where none was.
     TArray<uint8_t> m_attitudes{256};
 };
 
