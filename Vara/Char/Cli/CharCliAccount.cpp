@@ -4,15 +4,18 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Time.h"
+#include "Services/Msg/MsgDef.h"
 #include "Vara/Char/CharVip.h"
 #include "Vara/Const/ConstTable.h"
+#include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliRequest.h"
 
 namespace CharClient {
 
 namespace {
 
-constexpr uint32_t MAX_BYTE = 255;
+constexpr uint32_t VIP_COUNT_MAX = 255;
 constexpr uint64_t RESTRICTION_MINUTES_MAX = 71582;
 constexpr uint32_t RESTRICTION_TIMER_MAX_MS = 86400000;
 
@@ -153,7 +156,7 @@ void CAccountMgr::SetVipCountdown(uint32_t seconds) { StartCountdown(seconds); }
 
 bool CAccountMgr::SetVipProgress(uint32_t type, uint32_t count) {
     DATA_CHECK(type < VIP_PROGRESS_COUNT, false, "account: VIP progress type %u", type);
-    DATA_CHECK(count <= MAX_BYTE, false, "account: VIP progress count %u", count);
+    DATA_CHECK(count <= VIP_COUNT_MAX, false, "account: VIP progress count %u", count);
     m_vipProgress[type] = count;
     m_player->Notify(&IPlayerNotify::OnVipProgressChanged);
     return true;
@@ -162,7 +165,7 @@ bool CAccountMgr::SetVipProgress(uint32_t type, uint32_t count) {
 bool CAccountMgr::OnVipAchievementMessage(uint32_t type, uint32_t achievementId) {
     DATA_CHECK(type < VIP_ACHIEVEMENT_MESSAGE_TYPES, false, "account: VIP achievement message type %u", type);
     auto raise = [this](unsigned i) {
-        if (m_vipProgress[i] < MAX_BYTE)
+        if (m_vipProgress[i] < VIP_COUNT_MAX)
             ++m_vipProgress[i];
     };
     switch (type) {
@@ -270,6 +273,27 @@ void CAccountMgr::OnTimer(unsigned key) {
         else
             m_player->Notify(&IPlayerNotify::OnRestrictionEnded);
     }
+}
+
+void CAccountMgr::SendRequest53(uint32_t value, uint32_t flag) {
+    if (flag > VIP_COUNT_MAX)
+        return;
+    CharRequestSend(CharMsgCli53{53, value, static_cast<uint8_t>(flag)});
+}
+
+void CAccountMgr::SendRequest54() { CharRequestSend(CharMsgCli54{54}); }
+
+void CAccountMgr::SendRequest24(uint32_t value) {
+    if (value > MAX_WORD)
+        return;
+    CharRequestSend(CharMsgCli24{24, static_cast<uint16_t>(value)});
+}
+
+bool CAccountMgr::SendRequest25(const Guid& value) {
+    if (!IsVipCountdownRunning())
+        return false;
+    CharRequestSend(CharMsgCli25{25, value});
+    return true;
 }
 
 void CAccountMgr::AddNotify(IAccountMgrNotify* notify) {

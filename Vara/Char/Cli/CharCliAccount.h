@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/BitArray.h"
 #include "Services/TagList/TagList.h"
@@ -107,6 +108,16 @@ public:
     bool IsIdInFirstSet(uint32_t id) const { return m_firstSet.Test(id); }
     bool IsIdInSecondSet(uint32_t id) const { return m_secondSet.Test(id); }
     bool IsVipAccountSlot(uint32_t slotIndex) const { return slotIndex >= 30 && slotIndex < 70; }
+    // extended, or the story-template state's bit: up to 20 shared slots, else 19.
+    bool CanAddAccountSharedSlot(bool extended) const {
+        return m_sharedSlots < (extended ? CHAR_INVENTORY_SHARED_SLOTS_MAX : CHAR_INVENTORY_SHARED_SLOTS_MAX - 1);
+    }
+    // Requests of the account panels.
+    void SendRequest53(uint32_t value, uint32_t flag);
+    void SendRequest54();
+    void SendRequest24(uint32_t value);
+    // Only while the VIP countdown runs; false otherwise.
+    bool SendRequest25(const Guid& value);
     // The restriction length (configuration value, minutes) not yet elapsed.
     uint64_t GetRestrictionRemainingMs() const;
     uint64_t GetRestrictionClockMs() const { return m_restrictionMs; }

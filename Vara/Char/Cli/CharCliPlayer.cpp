@@ -16,6 +16,8 @@ namespace CharClient {
 namespace {
 
 constexpr uint32_t PLAYER_LOCATION_SET = 2;
+constexpr uint32_t TEXT_PLAYER_NAME = 49787;
+constexpr uint32_t TEXT_NAME_WITHHELD = 179817;
 
 }  // namespace
 
@@ -40,6 +42,15 @@ uint32_t CPlayer::GetCountdownRemaining() const {
         return 0;
     const uint32_t elapsed = TimeGetMs() - m_countdownStart;
     return elapsed < m_countdownMs ? m_countdownMs - elapsed : 0;
+}
+
+TextCoded CPlayer::GetDisplayName() const {
+    // Names are checked when they arrive; the world-versus-world team names
+    // of nameless players come with that module.
+    if (m_name[0] && TextValidateLiteral(m_name))
+        return TextEncodeStrWithParams(TEXT_PLAYER_NAME,
+                                       {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(m_name))});
+    return TextEncodeStr(TEXT_NAME_WITHHELD);
 }
 
 void CPlayer::Advance(uint32_t elapsedMs) {

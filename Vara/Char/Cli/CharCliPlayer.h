@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Engine/Text/TextFormat.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliAccount.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
@@ -96,6 +97,9 @@ public:
     uint32_t GetLocationState() const { return m_locationState; }
     bool HasLocation() const { return m_locationState != PLAYER_LOCATION_NONE; }
     uint32_t GetCountdownRemaining() const;
+    // The name as coded text for display (a literal parameter of its text);
+    // a player without a name shows the fixed text for withheld names.
+    TextCoded GetDisplayName() const;
     bool IsLocalPlayer() const { return (m_flags & FLAG_LOCAL) != 0; }
     bool IsFlag1() const { return (m_flags & FLAG_1) != 0; }
     bool IsFlag7() const { return (m_flags & FLAG_7) != 0; }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t MAX_BYTE = 255;
+constexpr uint32_t FIELD_BYTE_MAX = 255;
 
 const CharMsgDefEntry* FindRequest(uint32_t id) {
     unsigned low = 0, high = CHAR_CLI_MSGS;
@@ -61,7 +61,7 @@ bool CharRequestUseVipSkill(uint32_t vipSkill) {
 }
 
 bool CharRequestCollectionTake(uint32_t collectionId, uint32_t collectibleId, uint32_t destValue, uint32_t quantity) {
-    if (quantity > MAX_BYTE)
+    if (quantity > FIELD_BYTE_MAX)
         return Refuse(35, "quantity <= MAX_BYTE");
     if (collectionId > MAX_WORD)
         return Refuse(35, "targetCollectionId <= MAX_WORD");
@@ -77,11 +77,11 @@ bool CharRequestCollectionStore(uint32_t collectionId, uint32_t collectibleId, u
         return Refuse(36, "sourceCollectionId <= MAX_WORD");
     if (collectibleId > MAX_WORD)
         return Refuse(36, "sourceCollectibleId <= MAX_WORD");
-    if (quantity > MAX_BYTE)
+    if (quantity > FIELD_BYTE_MAX)
         return Refuse(36, "quantity <= MAX_BYTE");
     if (destInventorySlot > MAX_WORD)
         return Refuse(36, "destInventorySlot <= MAX_WORD");
-    if (flag > MAX_BYTE)
+    if (flag > FIELD_BYTE_MAX)
         return Refuse(36, "flag <= MAX_BYTE");
     return CharRequestSend(CharMsgCli36{36, static_cast<uint16_t>(collectionId), static_cast<uint16_t>(collectibleId),
                                         static_cast<uint8_t>(quantity), static_cast<uint16_t>(destInventorySlot),
@@ -107,7 +107,7 @@ bool CharRequestMapPings(const CharRequestPoint* points, uint32_t count, uint32_
 }
 
 bool CharRequestMapStroke(uint32_t strokeId, const CharRequestPoint* points, uint32_t count, uint32_t value) {
-    if (strokeId > MAX_BYTE)
+    if (strokeId > FIELD_BYTE_MAX)
         return Refuse(92, "strokeId <= 255");
     if (count > STROKE_POINTS_MAX || (count && !points))
         return Refuse(92, "strokePointCount <= STROKE_POINTS_MAX");
