@@ -13,6 +13,7 @@
 // when every step held, 1 otherwise, 2 on a bad command line or script.
 
 #include <chrono>
+#include <cstdarg>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -208,11 +209,13 @@ public:
     int Watched() const { return m_watched; }
 
 private:
-    template <class... A>
-    void Print(const char* format, A... args) {
+    __attribute__((format(printf, 2, 3))) void Print(const char* format, ...) {
+        va_list args;
+        va_start(args, format);
         std::printf("  ");
-        std::printf(format, args...);
+        std::vprintf(format, args);
         std::printf("\n");
+        va_end(args);
     }
     int m_watched = 0;
 };

@@ -292,7 +292,7 @@ void CAccountMgr::SendRequest24(uint32_t value) {
 bool CAccountMgr::SendRequest25(const Guid& value) {
     if (!IsVipCountdownRunning())
         return false;
-    CharRequestSend(CharMsgCli25{25, value});
+    CharRequestSend(CharMsgCli25{25, CharMsgGuid::From(value)});
     return true;
 }
 

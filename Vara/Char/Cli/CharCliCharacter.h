@@ -199,12 +199,13 @@ public:
     // A second registration of the same listener is refused (false).
     bool AddNotify(ICharacterNotify* notify);
     bool RemoveNotify(ICharacterNotify* notify);
+    // Arguments are taken by value: fields of packed records are copied.
     template <class M, class... A>
-    void Notify(M method, A&&... args) {
+    void Notify(M method, A... args) {
         m_notifier.Notify(method, this, args...);
     }
     template <class M, class... A>
-    void NotifyBare(M method, A&&... args) {
+    void NotifyBare(M method, A... args) {
         m_notifier.Notify(method, args...);
     }
     bool HasListeners() const { return !m_notifier.IsEmpty(); }

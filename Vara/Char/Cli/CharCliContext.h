@@ -134,8 +134,9 @@ public:
     // Appends unless already registered.
     void AddNotify(IContextNotify* notify);
     bool RemoveNotify(IContextNotify* notify);
+    // Arguments are taken by value: fields of packed records are copied.
     template <class M, class... A>
-    void Notify(M method, A&&... args) {
+    void Notify(M method, A... args) {
         m_notifier.Notify(method, args...);
     }
 

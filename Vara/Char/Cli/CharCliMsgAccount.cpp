@@ -287,7 +287,7 @@ bool Recv313(void*, const void* record) {
         return CharMsgDrop(313, "!context->PlayerFind(message.playerId)");
     if (!CharMsgLiteralOk(313, m.name, "name"))
         return true;
-    if (!context->PlayerCreate(m.playerId, m.name, m.accountKey, m.userId))
+    if (!context->PlayerCreate(m.playerId, m.name, m.accountKey.Get(), m.userId))
         return CharMsgDrop(313, "player");
     return true;
 }
@@ -311,7 +311,7 @@ bool Recv316(void*, const void*) {
 
 bool Recv318(void*, const void* record) {
     PLAYER_TARGET(CharMsgSrv318, 318);
-    player->SetSecondId(m.id);
+    player->SetSecondId(m.id.Get());
     return true;
 }
 

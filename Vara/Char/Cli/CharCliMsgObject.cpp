@@ -252,7 +252,7 @@ bool Recv280(void*, const void* record) {
 
 bool Recv281(void*, const void* record) {
     CHAR_TARGET(CharMsgSrv281, 281);
-    if (!character->SetSkillChallenge(m.bit))
+    if (!character->SetSkillChallenge(m.bit.Get()))
         return CharMsgDrop(281, "!m_skillChallengeBitGuid.IsZero()");
     return true;
 }
@@ -329,7 +329,7 @@ bool Recv429(void*, const void* record) {
 
 bool Recv430(void*, const void* record) {
     CHAR_TARGET(CharMsgSrv430, 430);
-    character->SetMasterGuid(m.record);
+    character->SetMasterGuid(m.record.Get());
     return true;
 }
 
@@ -354,7 +354,7 @@ bool Recv433(void*, const void* record) {
 
 bool Recv434(void*, const void* record) {
     CHAR_TARGET(CharMsgSrv434, 434);
-    character->SetMaster(m.masterAgentId, m.record, m.a, m.b);
+    character->SetMaster(m.masterAgentId, m.record.Get(), m.a, m.b);
     return true;
 }
 

@@ -22,6 +22,21 @@ struct CharMsgVec2 {
 struct CharMsgVec3 {
     float x, y, z;
 };
+// A 16-byte key as it lies in a record, at any address; Get copies it out.
+struct CharMsgGuid {
+    uint8_t bytes[16];
+    Guid Get() const {
+        Guid guid;
+        static_assert(sizeof guid == sizeof bytes);
+        __builtin_memcpy(&guid, bytes, sizeof guid);
+        return guid;
+    }
+    static CharMsgGuid From(const Guid& guid) {
+        CharMsgGuid out;
+        __builtin_memcpy(out.bytes, &guid, sizeof out.bytes);
+        return out;
+    }
+};
 // A position within a map section: three floats and the section number.
 struct CharMsgPos {
     float x, y, z;
@@ -1726,7 +1741,7 @@ static_assert(sizeof(CharMsgSrv280) == 10);
 struct CharMsgSrv281 {
     uint16_t msgId;
     uint32_t agentId;
-    Guid bit;
+    CharMsgGuid bit;
 };
 static_assert(sizeof(CharMsgSrv281) == 22);
 
@@ -1956,7 +1971,7 @@ struct CharMsgSrv313 {
     uint16_t msgId;
     uint32_t playerId;
     const char16_t* name;
-    Guid accountKey;
+    CharMsgGuid accountKey;
     uint32_t userId;
 };
 static_assert(sizeof(CharMsgSrv313) == 34);
@@ -1991,7 +2006,7 @@ static_assert(sizeof(CharMsgSrv317) == 18);
 struct CharMsgSrv318 {
     uint16_t msgId;
     uint32_t playerId;
-    Guid id;
+    CharMsgGuid id;
 };
 static_assert(sizeof(CharMsgSrv318) == 22);
 
@@ -2019,7 +2034,7 @@ static_assert(sizeof(CharMsgSrv321) == 10);
 struct CharMsgSrv322 {
     uint16_t msgId;
     uint32_t playerId;
-    Guid key;
+    CharMsgGuid key;
 };
 static_assert(sizeof(CharMsgSrv322) == 22);
 
@@ -2728,7 +2743,7 @@ struct CharMsgSrv410_v10 {
 static_assert(sizeof(CharMsgSrv410_v10) == 1);
 
 struct CharMsgSrv410_v11 {
-    Guid v0;
+    CharMsgGuid v0;
 };
 static_assert(sizeof(CharMsgSrv410_v11) == 16);
 
@@ -2740,7 +2755,7 @@ struct CharMsgSrv410_v12 {
 static_assert(sizeof(CharMsgSrv410_v12) == 12);
 
 struct CharMsgSrv410_v13 {
-    Guid v0;
+    CharMsgGuid v0;
 };
 static_assert(sizeof(CharMsgSrv410_v13) == 16);
 
@@ -2760,7 +2775,7 @@ struct CharMsgSrv410_v16 {
 static_assert(sizeof(CharMsgSrv410_v16) == 1);
 
 struct CharMsgSrv410_v17 {
-    Guid v0;
+    CharMsgGuid v0;
     uint8_t v1;
     uint32_t v2;
     uint32_t v3;
@@ -2999,7 +3014,7 @@ static_assert(sizeof(CharMsgSrv429) == 7);
 struct CharMsgSrv430 {
     uint16_t msgId;
     uint32_t agentId;
-    Guid record;
+    CharMsgGuid record;
 };
 static_assert(sizeof(CharMsgSrv430) == 22);
 
@@ -3027,7 +3042,7 @@ static_assert(sizeof(CharMsgSrv433) == 18);
 
 struct CharMsgSrv434 {
     uint16_t msgId;
-    Guid record;
+    CharMsgGuid record;
     uint32_t agentId;
     uint32_t masterAgentId;
     uint8_t a;
@@ -3077,7 +3092,7 @@ static_assert(sizeof(CharMsgSrv440) == 14);
 
 struct CharMsgSrv441 {
     uint16_t msgId;
-    Guid challenge;
+    CharMsgGuid challenge;
     uint32_t playerId;
 };
 static_assert(sizeof(CharMsgSrv441) == 22);
@@ -3695,7 +3710,7 @@ static_assert(sizeof(CharMsgCli24) == 4);
 
 struct CharMsgCli25 {
     uint16_t msgId;
-    Guid v0;
+    CharMsgGuid v0;
 };
 static_assert(sizeof(CharMsgCli25) == 18);
 
@@ -3783,7 +3798,7 @@ static_assert(sizeof(CharMsgCli36) == 10);
 struct CharMsgCli39 {
     uint16_t msgId;
     uint8_t v0;
-    Guid v1;
+    CharMsgGuid v1;
 };
 static_assert(sizeof(CharMsgCli39) == 19);
 
@@ -3808,8 +3823,8 @@ static_assert(sizeof(CharMsgCli41) == 39);
 struct CharMsgCli42 {
     uint16_t msgId;
     uint8_t v0;
-    Guid v1;
-    Guid v2;
+    CharMsgGuid v1;
+    CharMsgGuid v2;
     const char16_t* v3;
 };
 static_assert(sizeof(CharMsgCli42) == 43);
@@ -4280,7 +4295,7 @@ static_assert(sizeof(CharMsgCli116) == 26);
 
 struct CharMsgCli117 {
     uint16_t msgId;
-    Guid v0;
+    CharMsgGuid v0;
     uint32_t v1;
 };
 static_assert(sizeof(CharMsgCli117) == 22);
@@ -4339,7 +4354,7 @@ static_assert(sizeof(CharMsgCli125) == 7);
 
 struct CharMsgCli126 {
     uint16_t msgId;
-    Guid v0;
+    CharMsgGuid v0;
 };
 static_assert(sizeof(CharMsgCli126) == 18);
 
@@ -4383,7 +4398,7 @@ static_assert(sizeof(CharMsgCli133) == 6);
 struct CharMsgCli134 {
     uint16_t msgId;
     uint32_t v0;
-    Guid v1;
+    CharMsgGuid v1;
 };
 static_assert(sizeof(CharMsgCli134) == 22);
 

@@ -142,12 +142,13 @@ public:
 
     void AddNotify(IPlayerNotify* notify);
     void RemoveNotify(IPlayerNotify* notify);
+    // Arguments are taken by value: fields of packed records are copied.
     template <class M, class... A>
-    void Notify(M method, A&&... args) {
+    void Notify(M method, A... args) {
         m_notifyList.Notify(method, this, args...);
     }
     template <class M, class... A>
-    void NotifyBare(M method, A&&... args) {
+    void NotifyBare(M method, A... args) {
         m_notifyList.Notify(method, args...);
     }
 

@@ -68,7 +68,7 @@ void MakeSeeds(CFuzzSeeds& seeds) {
     const CharMsgSrv488_v0 bits[3] = {{5}, {1u << 22}, {77}};
     seeds.Add(Join({Step(CharMsgSrv127{127, FIRST_MONSTER, 2}), Step(CharMsgSrv144{144, HERO, 1}),
                     Step(CharMsgSrv326{326, 1, 9}), Step(CharMsgSrv75{75, 4})}));
-    seeds.Add(Join({Step(CharMsgSrv313{313, 3, u"Third", Guid{}, 8}), Step(CharMsgSrv319{319, 3, FIRST_MONSTER}),
+    seeds.Add(Join({Step(CharMsgSrv313{313, 3, u"Third", CharMsgGuid{}, 8}), Step(CharMsgSrv319{319, 3, FIRST_MONSTER}),
                     Step(CharMsgSrv315{315, 2}), Step(CharMsgSrv320{320, 1, FIRST_MONSTER + 1})}));
     seeds.Add(Join({Step(CharMsgSrv305{305, 12, 2, texts}), Step(CharMsgSrv488{488, 3, bits}),
                     Step(CharMsgSrv273{273, FIRST_MONSTER, u"Wolf", 7, nullptr, nullptr}),
