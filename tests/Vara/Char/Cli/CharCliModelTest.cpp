@@ -30,6 +30,7 @@ TEST_F(CharCliModel, TheLocalPlayerJoinsWithItsCharacter) {
     EXPECT_TRUE(player->IsLocalPlayer());
     EXPECT_TRUE(Context()->IsPlayerDataReady());
     EXPECT_EQ(Narrow(character->GetName()), "Hero");
+    EXPECT_FALSE(player->GetDisplayName().IsEmpty());
     // A character in the gap of the array is not there.
     EXPECT_EQ(Context()->CharacterGet(39), nullptr);
     EXPECT_EQ(Context()->CharacterGet(4000), nullptr);

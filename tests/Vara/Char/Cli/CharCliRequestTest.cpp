@@ -5,6 +5,7 @@
 #include "Services/Msg/MsgChannel.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliMsg.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
 #include "tests/Peers/VaraCharScript.h"
 #include "tests/Vara/Net/NetTestSupport.h"
@@ -95,6 +96,24 @@ TEST_F(CharCliRequests, TheLargestPreferenceBlockAndStrokeGoOut) {
     EXPECT_EQ(sent[0].size(), (4 + PREF_DATA_MAX_BYTES) * 2);
     EXPECT_EQ(sent[1].substr(0, 8), "5c00ffff");  // stroke 255, 255 points
     EXPECT_EQ(sent[1].size(), (4 + 255 * 8 + 1) * 2);
+}
+
+TEST_F(CharCliRequests, AccountRequestsGoOutWhenTheirStateAllows) {
+    const std::vector<std::string> sent = Sent([] {
+        CharClient::CPlayer player(3, u"Ann", Guid{}, 0);
+        CharClient::CAccountMgr& account = player.GetAccountMgr();
+        Guid key = {};
+        key.data1 = 0x04030201;
+        EXPECT_FALSE(account.SendRequest25(key));  // no VIP countdown yet
+        account.SetVipCountdown(60);
+        EXPECT_TRUE(account.SendRequest25(key));
+        account.SendRequest24(0x10000);  // does not fit its word: nothing
+        account.SendRequest24(0x1234);
+        account.SendRequest53(300, 1);
+        account.SendRequest54();
+    });
+    EXPECT_EQ(sent, (std::vector<std::string>{"190001020304000000000000000000000000", "18003412", "3500ac0201",
+                                              "3600"}));
 }
 
 TEST_F(CharCliRequests, WithoutAGameConnectionARequestIsDropped) {
