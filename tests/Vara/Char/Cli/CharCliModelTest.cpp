@@ -291,3 +291,38 @@ TEST_F(CharCliModel, AttitudesAreCachedForAFrameAndGiveTheRelationClasses) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace CharClient;
+
+TEST_F(CharCliModel, AccountLimitsAndTheRestrictionClock) {
+    JoinLocalPlayer(1, 40);
+    CAccountMgr& account = Context()->GetControlledPlayer()->GetAccountMgr();
+    EXPECT_EQ(account.GetStorageTabCount(), 1u);
+    ASSERT_TRUE(Feed(MsgPeerWriter(75).Byte(13)));
+    EXPECT_TRUE(account.CanAddStorageTab());
+    ASSERT_TRUE(Feed(MsgPeerWriter(75).Byte(14)));
+    EXPECT_FALSE(account.CanAddStorageTab());
+    ASSERT_TRUE(Feed(MsgPeerWriter(85).Byte(19)));
+    EXPECT_FALSE(account.CanAddAccountSharedSlot(false));
+    EXPECT_TRUE(account.CanAddAccountSharedSlot(true));
+    for (uint32_t slot : {29u, 70u})
+        EXPECT_FALSE(account.IsVipAccountSlot(slot)) << slot;
+    for (uint32_t slot : {30u, 69u})
+        EXPECT_TRUE(account.IsVipAccountSlot(slot)) << slot;
+    // No restriction start yet: nothing remains, and the clock does not run.
+    account.SetRestrictionLengthMinutes(10);
+    EXPECT_EQ(account.GetRestrictionRemainingMs(), 0u);
+    account.Advance(5000);
+    EXPECT_EQ(account.GetRestrictionClockMs(), CAccountMgr::RESTRICTION_NOT_RUNNING);
+    ASSERT_TRUE(Feed(One(86, 4)));
+    EXPECT_EQ(account.GetRestrictionRemainingMs(), 6u * 60000);
+    account.Advance(60000);
+    EXPECT_EQ(account.GetRestrictionRemainingMs(), 5u * 60000);
+    // VIP points above the cap are kept at the cap.
+    ASSERT_TRUE(Feed(One(87, 0xffffffffu)));
+    EXPECT_LT(account.GetVipPoints(), 0xffffffffu);
+}
+
+}  // namespace
