@@ -140,9 +140,9 @@ void CCharacter::SetState20(bool on) {
         CharClientContext()->Notify(&IContextNotify::OnPlayerCharacterFlagChanged, player, on);
 }
 
-void CCharacter::SetState40(uint32_t bits) {
+void CCharacter::SetState40(uint32_t bits, uint32_t notified) {
     SetFlag(FLAG_STATE_40, (bits & 0x8) != 0);
-    Notify(&ICharacterNotify::OnState40Changed, bits);
+    Notify(&ICharacterNotify::OnState40Changed, notified);
 }
 
 void CCharacter::SetState80(bool on) {

@@ -169,7 +169,8 @@ public:
     void SetState2(bool on);
     void SetState10000000(bool on);
     void SetState20(bool on);
-    void SetState40(uint32_t bits);
+    // FLAG_STATE_40 follows bit 3 of bits; the listeners get notified.
+    void SetState40(uint32_t bits, uint32_t notified);
     void SetState80(bool on);
     void SetState400(bool on) { SetFlag(FLAG_STATE_400, on); }
     void SetState1000000(bool on);

@@ -111,7 +111,8 @@ bool Recv143(void*, const void* record) {
 
 bool Recv144(void*, const void* record) {
     CHAR_TARGET(CharMsgSrv144, 144);
-    character->SetState40(m.flag ? 9 : 1);
+    // The listeners get the message's byte.
+    character->SetState40(m.flag ? 9 : 1, m.flag);
     return true;
 }
 

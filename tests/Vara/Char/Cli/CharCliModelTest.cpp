@@ -112,7 +112,7 @@ TEST_F(CharCliModel, CharacterMessagesNotifyAsTheyChange) {
     m_recorder.Watch(monster);
     m_recorder.Take();
     ASSERT_TRUE(Feed(Flag(144, 40, 7) + Flag(144, 40, 0) + Flag(169, 40, 9) + Flag(169, 40, 3) + Pair(127, 41, 3)));
-    EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{"state40 9", "state40 1", "event22 3", "attitude 3"}));
+    EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{"state40 7", "state40 0", "event22 3", "attitude 3"}));
     EXPECT_FALSE(hero->GetFlags() & CCharacter::FLAG_STATE_40);
     // Range record: kind 4 leaves it; a distance of 0 reads as 800.
     ASSERT_TRUE(Feed(MsgPeerWriter(428).Packed(41).Word(4).Packed(5).Dword(0).Packed(6)));
