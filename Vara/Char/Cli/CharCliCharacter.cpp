@@ -8,12 +8,15 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliAgentMarkers.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 
 namespace CharClient {
 
 namespace {
+
+IAgentMarkers* s_agentMarkers = nullptr;
 
 constexpr uint8_t AGENT_EVENT_FLAG_CHARACTER = 0x10;
 constexpr uint8_t AGENT_EVENT_STATE_40 = 35;
@@ -44,10 +47,17 @@ uint32_t AgentEventSize(uint8_t code) {
 
 }  // namespace
 
+void CharCliSetAgentMarkers(IAgentMarkers* markers) { s_agentMarkers = markers; }
+IAgentMarkers* CharCliGetAgentMarkers() { return s_agentMarkers; }
+
 CCharacter::CCharacter(CAgent* agent)
     : m_agent(agent), m_agentId(agent->GetAgentId()), m_characterKey(agent->GetCharacterKey()) {}
 
 CCharacter::~CCharacter() {
+    if (IAgentMarkers* markers = CharCliGetAgentMarkers(); markers && (m_flags & FLAG_MODEL_PRELOADED))
+        markers->ReleaseModel(m_agentId);
+    m_markerTimer.Stop();
+    m_preloadTimer.Stop();
     if (IsFinalized())
         Notify(&ICharacterNotify::OnCharacterDestroyed);
     // Listeners leave on the going-away notification; the list reports any
@@ -86,6 +96,7 @@ bool CCharacter::FinalizeCreate() {
     DATA_CHECK(!IsPlayer() || GetPlayer(), false, "character %u: player %u unknown", m_agentId, GetPlayerId());
     m_flags |= FLAG_CREATE_FINALIZED;
     CharClientContext()->OnCharacterFinalized(this);
+    UpdateLifeMarker();
     return true;
 }
 
@@ -119,6 +130,7 @@ bool CCharacter::SetAttitude(uint32_t attitude) {
     DATA_CHECK(attitude < AFFINITY_ATTITUDES, false, "character %u: attitude %u", m_agentId, attitude);
     m_attitude = attitude;
     Notify(&ICharacterNotify::OnAttitudeChanged, attitude);
+    UpdateLifeMarker();
     return true;
 }
 
@@ -126,11 +138,13 @@ void CCharacter::SetState2(bool on) {
     SetFlag(FLAG_STATE_2, on);
     if (on)
         Notify(&ICharacterNotify::OnState2Set);
+    UpdateLifeMarker();
 }
 
 void CCharacter::SetState10000000(bool on) {
     SetFlag(FLAG_STATE_10000000, on);
     Notify(&ICharacterNotify::OnState10000000Changed, on);
+    UpdateLifeMarker();
 }
 
 void CCharacter::SetState20(bool on) {
@@ -277,11 +291,79 @@ void CCharacter::SetValueDAndWorld(uint32_t recordId, uint32_t worldValue) {
 
 bool CCharacter::SetPreloadWanted(bool wanted) {
     DATA_CHECK(IsFinalized(), false, "character %u: preload before finalization", m_agentId);
+    if (wanted) {
+        // Players' models are always loaded; others wait to be wanted a while.
+        if (!IsPlayer() && !m_preloadTimer.IsQueued())
+            m_preloadTimer.Start(PRELOAD_DELAY_MS);
+    } else {
+        m_preloadTimer.Stop();
+        if (IAgentMarkers* markers = CharCliGetAgentMarkers(); markers && (m_flags & FLAG_MODEL_PRELOADED))
+            markers->ReleaseModel(m_agentId);
+        m_flags &= ~FLAG_MODEL_PRELOADED;
+    }
     const bool before = (m_flags & FLAG_PRELOAD_WANTED) != 0;
     SetFlag(FLAG_PRELOAD_WANTED, wanted);
     if (before != wanted)
         CharClientContext()->Notify(&IContextNotify::OnCharacterPreloadWantedChanged, this, wanted);
     return true;
+}
+
+void CCharacter::ShowTemporaryMarker() {
+    if (IAgentMarkers* markers = CharCliGetAgentMarkers();
+        markers && !markers->HasMarker(m_agentId, CHAR_MARKER_TEMPORARY))
+        markers->AddMarker(m_agentId, CHAR_MARKER_TEMPORARY, false);
+    m_markerTimer.Start(TEMPORARY_MARKER_MS);
+}
+
+uint32_t CCharacter::GetLifeMarkerKind() const {
+    if (!IsFinalized() || IsAlive())
+        return CHAR_MARKER_NONE;
+    // The current map's marker rule belongs to the map context, which is not
+    // built: it reads as off.
+    const bool mapRule = false;
+    const bool state2 = (m_flags & (FLAG_STATE_2 | FLAG_STATE_10000000)) != 0;
+    if (!state2 && !mapRule)
+        return CHAR_MARKER_NONE;
+    if (mapRule && !IsPlayer())
+        return CHAR_MARKER_NONE;
+    const uint32_t relation = CharClientContext()->GetCharacterRelation(const_cast<CCharacter*>(this));
+    if (relation != 0 && relation != 7 && relation != 8 && relation != 9) {
+        if (!IsPlayer())
+            return 1;
+        return (IsDead() ? 6 : 4) + (mapRule ? 1 : 0);
+    }
+    if (!IsPlayer())
+        return CHAR_MARKER_NONE;
+    return IsDowned() ? (mapRule ? 3 : 2) : CHAR_MARKER_NONE;
+}
+
+void CCharacter::UpdateLifeMarker() {
+    const uint32_t kind = GetLifeMarkerKind();
+    if (kind == m_markerState)
+        return;
+    if (IAgentMarkers* markers = CharCliGetAgentMarkers()) {
+        if (m_markerState != CHAR_MARKER_NONE && markers->HasMarker(m_agentId, m_markerState))
+            markers->RemoveMarker(m_agentId, m_markerState);
+        if (kind != CHAR_MARKER_NONE && !markers->HasMarker(m_agentId, kind))
+            markers->AddMarker(m_agentId, kind, (m_flags & FLAG_MONSTER_20000) != 0);
+    }
+    m_markerState = kind;
+}
+
+void CCharacter::OnTimer(unsigned key) {
+    IAgentMarkers* markers = CharCliGetAgentMarkers();
+    if (key == 0) {
+        if (markers && markers->HasMarker(m_agentId, CHAR_MARKER_TEMPORARY))
+            markers->RemoveMarker(m_agentId, CHAR_MARKER_TEMPORARY);
+        return;
+    }
+    // Key 2 runs for non-players only (SetPreloadWanted).
+    ASSERTMSG(!IsPlayer(), "!IsPlayer()");
+    if (m_flags & FLAG_MODEL_PRELOADED)
+        return;
+    m_flags |= FLAG_MODEL_PRELOADED;
+    if (markers)
+        markers->PreloadModel(m_agentId, m_hasComposite);
 }
 
 bool CCharacter::SetRenownSubRegion(uint32_t subRegionId) {
@@ -335,12 +417,14 @@ void CCharacter::OnAgentEvent(CAgent*, uint32_t flags, const void* data, uint32_
             SetLifeState(CHAR_LIFE_DEAD);
             CharClientContext()->Notify(&IContextNotify::OnCharacterDied, this);
             Notify(&ICharacterNotify::OnDied, previous);
+            UpdateLifeMarker();
             break;
         case AGENT_EVENT_DOWNED:
             if (m_lifeState == CHAR_LIFE_DOWNED)
                 return;
             SetLifeState(CHAR_LIFE_DOWNED);
             Notify(&ICharacterNotify::OnDowned, previous);
+            UpdateLifeMarker();
             break;
         case AGENT_EVENT_STATE_100:
             m_flags = event[1] ? (m_flags | FLAG_STATE_100) & ~FLAG_STATE_200 : m_flags & ~FLAG_STATE_100;
@@ -352,6 +436,7 @@ void CCharacter::OnAgentEvent(CAgent*, uint32_t flags, const void* data, uint32_
             SetLifeState(CHAR_LIFE_ALIVE);
             m_flags &= ~FLAG_STATE_2;
             Notify(&ICharacterNotify::OnRevived, previous, event[1]);
+            UpdateLifeMarker();
             break;
         case AGENT_EVENT_SCALE: {
             float scale;

@@ -16,6 +16,7 @@
 
 #include "Core/Basics/Str.h"
 #include "Services/TagList/TagList.h"
+#include "Vara/Char/CharAgentTimer.h"
 #include "Vara/Char/Cli/CharCliAgentWorld.h"
 
 namespace CharClient {
@@ -192,6 +193,11 @@ public:
     void SetContentOverride(uint32_t contentId) { m_contentOverrideId = contentId; }
     void SetValueDAndWorld(uint32_t recordId, uint32_t worldValue);
     bool SetPreloadWanted(bool wanted);
+    // Message 272: the short-lived marker of the agent for 3000 ms.
+    void ShowTemporaryMarker();
+    // The life marker of a finalized character that is not alive (28: none).
+    uint32_t GetLifeMarkerKind() const;
+    uint32_t GetMarkerState() const { return m_markerState; }
     bool SetRenownSubRegion(uint32_t subRegionId);
     bool SetSkillChallenge(const Guid& bit);
     void SetBodyScale(float scale) { m_bodyScale = scale; }
@@ -240,6 +246,9 @@ public:
     static constexpr uint32_t FLAG_STATE_1000000 = 0x1000000;
     static constexpr uint32_t FLAG_STATE_10000000 = 0x10000000;
     static constexpr uint32_t FLAG_PRELOAD_WANTED = 0x20000000;
+    static constexpr uint32_t FLAG_MODEL_PRELOADED = 0x80000000;
+    static constexpr uint32_t TEMPORARY_MARKER_MS = 3000;
+    static constexpr uint32_t PRELOAD_DELAY_MS = 15000;
     static constexpr uint32_t FLAG2_BODY_CHANGED = 0x1;
     static constexpr uint32_t FLAG2_EVENT18 = 0x2;
     static constexpr uint32_t FLAG2_STATE_2B = 0x4;
@@ -252,6 +261,20 @@ private:
     void SetFlag(uint32_t flag, bool on) { m_flags = on ? m_flags | flag : m_flags & ~flag; }
     void SetLifeState(uint32_t state) { m_lifeState = state; }
     bool CheckedText(const char16_t* text, bool coded, unsigned limit, char16_t* out, const char* what);
+    void UpdateLifeMarker();
+    void OnTimer(unsigned key);
+
+    // Keyed timers of the character: 0 the temporary marker, 2 the preload.
+    class CTimer final : public CAgentTimer {
+    public:
+        CTimer(CCharacter* owner, unsigned key) : m_owner(owner), m_key(key) {}
+        ~CTimer() override = default;
+
+    private:
+        void OnTimer() override { m_owner->OnTimer(m_key); }
+        CCharacter* m_owner;
+        unsigned m_key;
+    };
 
     CAgent* m_agent;
     uint32_t m_agentId;
@@ -290,6 +313,9 @@ private:
     uint32_t m_worldValue = 0;
     bool m_hasComposite = false;
     uint32_t m_composite[6] = {};
+    uint32_t m_markerState = 28;
+    CTimer m_markerTimer{this, 0};
+    CTimer m_preloadTimer{this, 2};
     TTagList<ICharacterNotify> m_notifier;
 };
 

@@ -170,9 +170,8 @@ bool Recv201(void*, const void* record) {
 }
 
 bool Recv272(void*, const void* record) {
-    // The marker context keeps the character's marker; it is not built yet.
     CHAR_TARGET(CharMsgSrv272, 272);
-    (void)character;
+    character->ShowTemporaryMarker();
     return true;
 }
 

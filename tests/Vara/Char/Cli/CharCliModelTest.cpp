@@ -2,6 +2,9 @@
 // the notifications and their order, the checks that refuse hostile values,
 // and removal.
 
+#include <set>
+
+#include "Vara/Char/Cli/CharCliAgentMarkers.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 
 namespace {
@@ -323,6 +326,95 @@ TEST_F(CharCliModel, AccountLimitsAndTheRestrictionClock) {
     // VIP points above the cap are kept at the cap.
     ASSERT_TRUE(Feed(One(87, 0xffffffffu)));
     EXPECT_LT(account.GetVipPoints(), 0xffffffffu);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace CharClient;
+
+// The marker context and preload service as a record of calls.
+class CMarkerRecord final : public IAgentMarkers {
+public:
+    std::vector<std::string> calls;
+    std::set<std::pair<uint32_t, uint32_t>> shown;
+
+    bool HasMarker(uint32_t agentId, uint32_t kind) const override { return shown.count({agentId, kind}) != 0; }
+    void AddMarker(uint32_t agentId, uint32_t kind, bool) override {
+        shown.insert({agentId, kind});
+        calls.push_back("add " + std::to_string(agentId) + " " + std::to_string(kind));
+    }
+    void RemoveMarker(uint32_t agentId, uint32_t kind) override {
+        shown.erase({agentId, kind});
+        calls.push_back("remove " + std::to_string(agentId) + " " + std::to_string(kind));
+    }
+    void PreloadModel(uint32_t agentId, bool composite) override {
+        calls.push_back("preload " + std::to_string(agentId) + (composite ? " composite" : ""));
+    }
+    void ReleaseModel(uint32_t agentId) override { calls.push_back("release " + std::to_string(agentId)); }
+    std::vector<std::string> Take() {
+        std::vector<std::string> out;
+        out.swap(calls);
+        return out;
+    }
+};
+
+class CharCliMarkers : public CharCliLocalTest {
+protected:
+    void SetUp() override {
+        CharCliLocalTest::SetUp();
+        CharCliSetAgentMarkers(&m_markers);
+    }
+    void TearDown() override {
+        CharCliLocalTest::TearDown();
+        CharCliSetAgentMarkers(nullptr);
+    }
+    CMarkerRecord m_markers;
+};
+
+TEST_F(CharCliMarkers, TheTemporaryMarkerLastsThreeSeconds) {
+    JoinLocalPlayer(1, 40);
+    Monster(41);
+    ASSERT_TRUE(Feed(One(272, 41) + One(272, 41)));
+    EXPECT_EQ(m_markers.Take(), std::vector<std::string>{"add 41 0"});
+    AgentWorldAdvance(2999);
+    EXPECT_TRUE(m_markers.Take().empty());
+    AgentWorldAdvance(1);
+    EXPECT_EQ(m_markers.Take(), std::vector<std::string>{"remove 41 0"});
+}
+
+TEST_F(CharCliMarkers, ADownedOrDeadPlayerShowsItsLifeMarkerAndAnAliveOneNone) {
+    JoinLocalPlayer(1, 40);
+    ASSERT_TRUE(Feed(Player(2, u"Friend")));
+    AgentWorld().Create(45, AGENT_CATEGORY_CHAR, CHAR_KEY_PLAYER | 2);
+    ASSERT_TRUE(Feed(One(136, 45) + Flag(135, 45, 1)));
+    const uint8_t downed[12] = {38}, dead[12] = {37}, alive[2] = {58, 0};
+    AgentWorld().PostEvent(45, 0x10, downed, sizeof downed);
+    EXPECT_EQ(m_markers.Take(), std::vector<std::string>{"add 45 4"});
+    AgentWorld().PostEvent(45, 0x10, dead, sizeof dead);
+    EXPECT_EQ(m_markers.Take(), (std::vector<std::string>{"remove 45 4", "add 45 6"}));
+    AgentWorld().PostEvent(45, 0x10, alive, sizeof alive);
+    EXPECT_EQ(m_markers.Take(), std::vector<std::string>{"remove 45 6"});
+    EXPECT_EQ(Context()->CharacterGet(45)->GetMarkerState(), CHAR_MARKER_NONE);
+}
+
+TEST_F(CharCliMarkers, AMonsterPreloadsAfterFifteenSecondsOnceAndAPlayerNever) {
+    JoinLocalPlayer(1, 40);
+    Monster(41);
+    ASSERT_TRUE(Feed(One(136, 41)));
+    // Before finalization the message is dropped.
+    Monster(42);
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(Flag(431, 42, 1))); }), 1u);
+    ASSERT_TRUE(Feed(Flag(431, 41, 1) + Flag(431, 40, 1)));
+    AgentWorldAdvance(10000);
+    ASSERT_TRUE(Feed(Flag(431, 41, 1)));
+    AgentWorldAdvance(5000);
+    EXPECT_EQ(m_markers.Take(), std::vector<std::string>{"preload 41"});
+    AgentWorldAdvance(30000);
+    ASSERT_TRUE(Feed(Flag(431, 41, 0)));
+    EXPECT_EQ(m_markers.Take(), std::vector<std::string>{"release 41"});
+    EXPECT_FALSE(Context()->CharacterGet(41)->GetFlags() & CCharacter::FLAG_PRELOAD_WANTED);
 }
 
 }  // namespace
