@@ -108,7 +108,7 @@ void CAccountMgr::SetVipState(uint32_t points, uint32_t seconds) {
 }
 
 bool CAccountMgr::SetAccountSharedSlots(uint32_t count) {
-    DATA_CHECK(count <= CHAR_INVENTORY_SHARED_SLOTS_MAX, false, "account: %u shared slots", count);
+    DATA_CHECK(count <= ACCOUNT_SHARED_SLOTS_MAX, false, "account: %u shared slots", count);
     m_sharedSlots = count;
     m_player->Notify(&IPlayerNotify::OnAccountSharedSlotsChanged);
     return true;

@@ -37,8 +37,9 @@ constexpr unsigned VIP_PROGRESS_COUNT = 5;
 constexpr unsigned VIP_ACHIEVEMENT_MESSAGE_TYPES = 5;
 // Account storage tabs of 30 slots; the storage panel adds them up to this.
 constexpr uint32_t CHAR_ACCOUNT_STORAGE_TABS_MAX = 14;
-constexpr uint32_t CHAR_INVENTORY_SHARED_SLOTS_MAX = 20;
-constexpr uint32_t CHAR_INVENTORY_ACCOUNT_SLOTS_MAX = 460;
+// The shared inventory slots an account can have (the inventory's own limit
+// of the same value).
+constexpr uint32_t ACCOUNT_SHARED_SLOTS_MAX = 20;
 // Achievement and unlock ids are 22-bit content ids: the bit sets hold no more.
 constexpr uint32_t CHAR_ACCOUNT_BIT_ID_LIMIT = 1u << 22;
 
@@ -110,7 +111,7 @@ public:
     bool IsVipAccountSlot(uint32_t slotIndex) const { return slotIndex >= 30 && slotIndex < 70; }
     // extended, or the story-template state's bit: up to 20 shared slots, else 19.
     bool CanAddAccountSharedSlot(bool extended) const {
-        return m_sharedSlots < (extended ? CHAR_INVENTORY_SHARED_SLOTS_MAX : CHAR_INVENTORY_SHARED_SLOTS_MAX - 1);
+        return m_sharedSlots < (extended ? ACCOUNT_SHARED_SLOTS_MAX : ACCOUNT_SHARED_SLOTS_MAX - 1);
     }
     // Requests of the account panels.
     void SendRequest53(uint32_t value, uint32_t flag);
