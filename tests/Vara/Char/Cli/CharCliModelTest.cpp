@@ -267,7 +267,7 @@ TEST_F(CharCliModel, AttitudesAreCachedForAFrameAndGiveTheRelationClasses) {
     ASSERT_TRUE(Feed(One(136, 41) + One(136, 42) + Pair(127, 41, 2) + Pair(127, 42, 1) + Pair(185, 42, 5)));
     CAgent* other = AgentWorld().Create(43, AGENT_CATEGORY_GADGET, 0);
     CAgent* early = AgentWorld().Create(44, AGENT_CATEGORY_CHAR, CHAR_KEY_MONSTER | 3);
-    CContext* context = Context();
+    CharClient::CContext* context = Context();
     EXPECT_EQ(context->GetAttitudeToward(wolf->GetAgent()), 2u);
     EXPECT_EQ(context->GetAttitudeToward(other), 3u);
     EXPECT_EQ(context->GetAttitudeToward(early), 0u);
@@ -276,21 +276,21 @@ TEST_F(CharCliModel, AttitudesAreCachedForAFrameAndGiveTheRelationClasses) {
     EXPECT_EQ(context->GetAttitudeToward(wolf->GetAgent()), 2u);
     context->Advance(16);
     EXPECT_EQ(context->GetAttitudeToward(wolf->GetAgent()), 0u);
-    EXPECT_EQ(context->GetCharacterRelation(hero), CContext::RELATION_LOCAL);
-    EXPECT_EQ(context->GetCharacterRelation(wolf), CContext::RELATION_ATTITUDE_0);
-    EXPECT_EQ(context->GetCharacterRelation(bear), CContext::RELATION_ATTITUDE_1);
-    EXPECT_EQ(context->GetAgentRelation(other), CContext::RELATION_ATTITUDE_3);
+    EXPECT_EQ(context->GetCharacterRelation(hero), CharClient::CContext::RELATION_LOCAL);
+    EXPECT_EQ(context->GetCharacterRelation(wolf), CharClient::CContext::RELATION_ATTITUDE_0);
+    EXPECT_EQ(context->GetCharacterRelation(bear), CharClient::CContext::RELATION_ATTITUDE_1);
+    EXPECT_EQ(context->GetAgentRelation(other), CharClient::CContext::RELATION_ATTITUDE_3);
     ASSERT_TRUE(Feed(Pair(127, 41, 2)));
     context->Advance(16);
-    EXPECT_EQ(context->GetCharacterRelation(wolf), CContext::RELATION_ATTITUDE_2);
+    EXPECT_EQ(context->GetCharacterRelation(wolf), CharClient::CContext::RELATION_ATTITUDE_2);
     // Another player: a running VIP countdown makes it class 10.
     ASSERT_TRUE(Feed(Player(2, u"Friend")));
     AgentWorld().Create(45, AGENT_CATEGORY_CHAR, CHAR_KEY_PLAYER | 2);
     ASSERT_TRUE(Feed(One(136, 45)));
     CCharacter* friendChar = context->CharacterGet(45);
-    EXPECT_EQ(context->GetCharacterRelation(friendChar), CContext::RELATION_PLAYER);
+    EXPECT_EQ(context->GetCharacterRelation(friendChar), CharClient::CContext::RELATION_PLAYER);
     ASSERT_TRUE(Feed(MsgPeerWriter(84).Packed(2).Packed(3).Packed(600)));
-    EXPECT_EQ(context->GetCharacterRelation(friendChar), CContext::RELATION_PLAYER_VIP);
+    EXPECT_EQ(context->GetCharacterRelation(friendChar), CharClient::CContext::RELATION_PLAYER_VIP);
 }
 
 }  // namespace
