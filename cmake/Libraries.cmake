@@ -108,7 +108,7 @@ vl_library(svc_general
 # half is public: a release build must set its own.
 set(VL_SIGNING_PUBLIC_KEY "d572f09cc77b57281481242c6a892e609e55a5da360af086a2320f28a6e8e416"
     CACHE STRING "Ed25519 public key that signed libraries and programs must match")
-if(CMAKE_BUILD_TYPE STREQUAL "Release" AND
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithAsserts)$" AND
    VL_SIGNING_PUBLIC_KEY STREQUAL "d572f09cc77b57281481242c6a892e609e55a5da360af086a2320f28a6e8e416")
   message(WARNING "VL_SIGNING_PUBLIC_KEY is the tests' key: set the release signing key")
 endif()
@@ -372,6 +372,12 @@ if(TARGET vara_content_tests)
   target_compile_definitions(vara_content_tests PRIVATE VL_CONTENT_TOOLS="$<TARGET_FILE_DIR:vl2-content>")
 endif()
 
+# The composite data: the race tables of character appearance (components,
+# head-part lists, dye palettes) and the colour records that shift dyes.
+vl_library(vara_composite
+  ROOTS Vara/Composite/Data
+  DEPS svc_asset)
+
 # The web layer's script values: the trees of reference-counted values that
 # pass between game code and script pages. RapidJSON's value trees are the
 # benchmark's baseline.
@@ -398,7 +404,9 @@ vl_library(vara_game
 # profession and rotation helpers over the content database.
 vl_library(vara_char
   FLAT Vara/Char
-  DEPS vara_content vara_game)
+  DEPS vara_content vara_game vara_composite)
+# vl2-datagen writes the appearance records and the composite data too.
+target_link_libraries(vl2-datagen PRIVATE vara_char)
 
 # The client character model: the character context, players, characters and
 # their components, and the character message table with its handlers and
@@ -429,8 +437,8 @@ vl_library(vara_lfg
 # The native launcher's test writes its picture with libpng.
 vl_library(vara_login
   ROOTS Vara/Login Vara/Launcher
-  DEPS vara_game eng_web
-  TEST_DEPS PkgConfig::PNG)
+  DEPS vara_game eng_web svc_portal eng_install
+  TEST_DEPS PkgConfig::PNG pugixml::pugixml)
 
 # The language tests read the system's language and code page through the
 # client's own locale rules, which the client main module holds.
@@ -470,6 +478,11 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/Engine/Audio/Mix/AuMixRender.cpp
 if(TARGET eng_audio_bench)
   # The benchmarks encode their inputs with the tests' helpers.
   target_sources(eng_audio_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp)
+endif()
+if(TARGET fuzz_AuCodecFuzz)
+  # The codec target encodes its seeds with the tests' helpers.
+  target_sources(fuzz_AuCodecFuzz PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp)
+  target_link_libraries(fuzz_AuCodecFuzz PRIVATE PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} GTest::gtest)
 endif()
 # The audio demo: generated tones to a device or to a WAV file; with --bank a
 # settings and bank set it encodes itself (libvorbisenc, a tool-only link).

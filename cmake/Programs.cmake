@@ -12,14 +12,23 @@ if(VARA_MAIN_TESTS)
   add_executable(vara_main_tests ${VARA_MAIN_TESTS} ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp)
   target_link_libraries(vara_main_tests PRIVATE vara_main test_support)
   vl_test_program(vara_main_tests)
-  target_compile_definitions(vara_main_tests PRIVATE VL2_PROGRAM="$<TARGET_FILE:Vl2>")
-  add_dependencies(vara_main_tests Vl2)
+  target_compile_definitions(vara_main_tests PRIVATE VL2_PROGRAM="$<TARGET_FILE:Vl2>"
+                             VL2_LOGIN_SERVER="$<TARGET_FILE:vl2-login-server>")
+  add_dependencies(vara_main_tests Vl2 vl2-login-server)
   gtest_discover_tests(vara_main_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
 endif()
 
 # The client program.
 add_executable(Vl2 ${CMAKE_SOURCE_DIR}/Vara/Main/MainExe.cpp)
 target_link_libraries(Vl2 PRIVATE vara_main)
+# A graphics back end the program does not have is refused at start, never
+# replaced by another.
+if(TARGET core_tests)
+  add_test(NAME Vl2.AnUnknownGraphicsBackEndIsRefused COMMAND Vl2 -gfx vulkan)
+  set_tests_properties(Vl2.AnUnknownGraphicsBackEndIsRefused PROPERTIES
+    TIMEOUT 60 PASS_REGULAR_EXPRESSION "-gfx takes one of: gl, null"
+    ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/Testing/vl2-home;DISPLAY=;WAYLAND_DISPLAY=")
+endif()
 
 # The content server of the run command: a generated build served on
 # loopback by the tests' content-server peer.
@@ -27,6 +36,15 @@ add_executable(vl2-content-server ${CMAKE_SOURCE_DIR}/tools/ContentServer/Conten
                ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp
                ${CMAKE_SOURCE_DIR}/tests/Peers/ContentServerPeer.cpp)
 target_link_libraries(vl2-content-server PRIVATE vara_main)
+
+# The account service of the run command: the tests' portal and login-server
+# peers in one program, for one account whose password it reads from a file.
+add_executable(vl2-login-server ${CMAKE_SOURCE_DIR}/tools/LoginServer/LoginServerMain.cpp
+               ${CMAKE_SOURCE_DIR}/tests/Peers/PortalPeer.cpp ${CMAKE_SOURCE_DIR}/tests/Peers/StsPeer.cpp
+               ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp ${CMAKE_SOURCE_DIR}/tests/Peers/MsgPeer.cpp
+               ${CMAKE_SOURCE_DIR}/tests/Peers/VaraNetPeer.cpp)
+target_link_libraries(vl2-login-server PRIVATE vara_main svc_portal pugixml::pugixml OpenSSL::SSL OpenSSL::Crypto
+                      PkgConfig::LZ4)
 
 # The crash tests start the client as the reporter of a crashed test child.
 if(TARGET core_tests)

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Builds the client as players run it (-O2 with assertions, in ./build-release)
 # and runs it with the given arguments. Without arguments it starts the
-# project's content server on 127.0.0.1 with a generated build and runs the
-# launch against it: the client patches its archive, checks it and reaches
-# Ready, in the launcher window on a desktop (closing it ends the run), else
-# printing its progress in the terminal, and ends. The run is bounded and the server
-# is stopped at the end.
+# project's content server and account service (portal and login server) on
+# 127.0.0.1, with a generated build and a generated account whose password
+# is made anew for each run, and runs the launch against them: the client
+# patches its archive, checks it, reaches Ready and logs in up to where
+# character selection would begin. On a desktop the player logs in through
+# the launcher window (the account name and the file holding the password are
+# printed; closing the window ends the run); without a display the client
+# logs in with the command line's account options and prints its progress.
+# The password never appears on a command line: it is in a file only this
+# user may read, named by VL_ACCOUNT_PASSWORD_FILE for the server and the
+# client. The run is bounded and the servers are stopped at the end.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VL_RELEASE_DIR:-$root/build-release}"
@@ -13,7 +19,8 @@ if [ $# -gt 0 ]; then
   VL_BUILD_DIR="$build" VL_BUILD_TYPE=RelWithAsserts bash "$root/tools/build.sh" Vl2 >&2
   exec "$build/Vl2" "$@"
 fi
-VL_BUILD_DIR="$build" VL_BUILD_TYPE=RelWithAsserts bash "$root/tools/build.sh" Vl2 vl2-content-server >&2
+VL_BUILD_DIR="$build" VL_BUILD_TYPE=RelWithAsserts bash "$root/tools/build.sh" Vl2 vl2-content-server \
+  vl2-login-server >&2
 
 # The server and the client share the access token; a run of our own makes one.
 if [ -z "${VL_CONTENT_ACCESS_TOKEN:-}" ]; then
@@ -24,11 +31,14 @@ limit="${VL_RUN_SECONDS:-300}"
 
 work="$(mktemp -d)"
 server_pid=""
+login_pid=""
 cleanup() {
-  if [ -n "$server_pid" ]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
+  for pid in "$server_pid" "$login_pid"; do
+    if [ -n "$pid" ]; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -47,14 +57,45 @@ if [ -z "$address" ]; then
   exit 1
 fi
 
-# On a desktop the launcher window shows the patching and stays until the
-# player closes it; without a display the progress goes to the terminal.
-ui=(-nopatchui)
+# The run's account: a fresh random password in a file of this user only
+# (the folder is private too), read by the server and the client.
+account="${VL_RUN_ACCOUNT:-player@vorlane.test}"
+password_file="$work/account-password"
+(umask 077 && od -An -N18 -tx1 /dev/urandom | tr -d ' \n' >"$password_file")
+VL_ACCOUNT_PASSWORD_FILE="$password_file" "$build/vl2-login-server" --account "$account" \
+  --trust "$work/portal-authority.pem" --seconds $((limit + 30)) >"$work/login" &
+login_pid=$!
+portal="" portal_name="" login="" keys=""
+for _ in $(seq 1 100); do
+  if [ "$(wc -l <"$work/login" 2>/dev/null || echo 0)" -ge 4 ]; then
+    portal_name="$(sed -n 's/^portal-name //p' "$work/login")"
+    portal="$(sed -n 's/^portal //p' "$work/login")"
+    login="$(sed -n 's/^login //p' "$work/login")"
+    keys="$(sed -n 's/^keys //p' "$work/login")"
+    break
+  fi
+  kill -0 "$login_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$portal" ] || [ -z "$login" ] || [ -z "$keys" ]; then
+  echo "run.sh: the account service did not start" >&2
+  exit 1
+fi
+export VL_NET_KEY_PARAMS="$keys" VL_PORTAL_NAME="$portal_name" VL_PORTAL_TRUST_FILE="$work/portal-authority.pem"
+
+# On a desktop the launcher window shows the patching and the login and
+# stays until the player closes it; without a display the progress goes to
+# the terminal and the command line's account options log in.
+ui=(-nopatchui -email "$account")
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   ui=()
+  echo "run.sh: log in as $account; the password is in $password_file (readable by you only)" >&2
+else
+  export VL_ACCOUNT_PASSWORD_FILE="$password_file"
 fi
 status=0
-timeout --kill-after=10 "$limit" "$build/Vl2" "${ui[@]}" -verify -assetsrv "$address" || status=$?
+timeout --kill-after=10 "$limit" "$build/Vl2" "${ui[@]}" -gfx null -verify -assetsrv "$address" \
+  -portal "$portal" -authsrv "$login" || status=$?
 if [ "$status" -eq 124 ]; then
   echo "run.sh: the client did not end within $limit seconds" >&2
 fi

@@ -209,6 +209,9 @@ uint32_t StrHashI(const char16_t* s, unsigned count = STR_ALL);
 // over the whole text, '.' characters left out when skipDots is set. Never 0
 // (a 0 result becomes 0x325D1EAE); a null name gives 0.
 uint32_t StrHashName(const char16_t* name, bool skipDots);
+// SHA-256 of chars UTF-16LE units, its eight little-endian words folded
+// into 64 bits with FNV-1a steps of a byte each.
+uint64_t StrDigestFold64(const char16_t* text, unsigned chars);
 // The 5-character mangled form of one part of a stored name, terminated:
 // SHA-256 of the part's UTF-16LE units, folded to 64 bits with FNV-1a byte
 // steps, Base64 of the result cut to 5 characters. outChars is at least

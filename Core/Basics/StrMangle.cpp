@@ -15,12 +15,11 @@ constexpr unsigned DIGEST_WORDS = CRYPT_SHA256_DIGEST_BYTES / 4;
 
 }  // namespace
 
-void MangleNamePart(const char16_t* part, char16_t* out, unsigned outChars) {
-    ASSERT(outChars >= STR_MANGLE_PART_CHARS);
+uint64_t StrDigestFold64(const char16_t* text, unsigned chars) {
     CCryptSha256 sha;
     // UTF-16LE whatever the host's order: hashed unit by unit.
-    for (const char16_t* c = part; *c; ++c) {
-        const uint8_t bytes[2] = {static_cast<uint8_t>(*c), static_cast<uint8_t>(*c >> 8)};
+    for (unsigned i = 0; i < chars; ++i) {
+        const uint8_t bytes[2] = {static_cast<uint8_t>(text[i]), static_cast<uint8_t>(text[i] >> 8)};
         sha.Update(bytes, 2);
     }
     const uint8_t* digest = sha.Final();
@@ -33,6 +32,12 @@ void MangleNamePart(const char16_t* part, char16_t* out, unsigned outChars) {
             word >>= 8;
         }
     }
+    return value;
+}
+
+void MangleNamePart(const char16_t* part, char16_t* out, unsigned outChars) {
+    ASSERT(outChars >= STR_MANGLE_PART_CHARS);
+    const uint64_t value = StrDigestFold64(part, StrLen(part));
     uint8_t folded[8];
     for (unsigned i = 0; i < 8; ++i)
         folded[i] = static_cast<uint8_t>(value >> (i * 8));

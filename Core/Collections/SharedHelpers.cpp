@@ -3,15 +3,11 @@
 #include <atomic>
 
 #include "Core/Basics/Assert.h"
-#include "Core/Basics/Bytes.h"
 #include "Core/Basics/Str.h"
 #include "Services/Base64/Base64.h"
-#include "Services/Crypt/CptSha256.h"
 
 namespace {
 
-constexpr uint64_t FNV_OFFSET_BASIS = 0xCBF29CE484222325ull;
-constexpr uint64_t FNV_PRIME = 0x100000001B3ull;
 constexpr unsigned KEY_CHARS = 16;
 
 // Half-width katakana U+FF66 to U+FF9F as hiragana, offsets from U+3041
@@ -52,21 +48,7 @@ void StrHashToKey(const char16_t* text, char16_t* dst, unsigned dstChars) {
     ASSERT(text);
     ASSERT(dst);
     const unsigned chars = StrLen(text);
-    // The digest covers the UTF-16 bytes in little-endian order.
-    CCryptSha256 hash;
-    for (unsigned i = 0; i < chars; ++i) {
-        const uint8_t bytes[2] = {static_cast<uint8_t>(text[i]), static_cast<uint8_t>(text[i] >> 8)};
-        hash.Update(bytes, 2);
-    }
-    const uint8_t* digest = hash.Final();
-    uint64_t state = FNV_OFFSET_BASIS;
-    for (unsigned i = 0; i < 8; ++i) {
-        uint32_t word = BytesLoadLe32(digest + 4 * i);
-        for (int k = 0; k < 4; ++k) {
-            state = (state ^ word) * FNV_PRIME;
-            word >>= 8;
-        }
-    }
+    const uint64_t state = StrDigestFold64(text, chars);
     uint8_t stateBytes[8];
     for (unsigned i = 0; i < 8; ++i)
         stateBytes[i] = static_cast<uint8_t>(state >> (8 * i));

@@ -230,6 +230,9 @@ bool InputIsShiftDown(uint32_t key);
 bool InputIsCapsLockOn(uint32_t key);
 // The live state of a key, as the system keeps it now.
 bool InputIsKeyDownNow(uint32_t key);
+// True when D, L, Alt, Shift and Ctrl are all held: the chord that asks the
+// thread watchdog for a report of every thread's stack. Any thread may ask.
+bool InputIsWatchdogChordHeld();
 
 // ---- Mouse ----
 

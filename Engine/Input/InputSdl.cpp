@@ -346,6 +346,18 @@ bool InputIsKeyDownAsync(uint32_t key) {
     }
 }
 
+bool InputIsWatchdogChordHeld() {
+    constexpr SDL_Keymod MODS[] = {KMOD_ALT, KMOD_SHIFT, KMOD_CTRL};
+    const SDL_Keymod mod = SDL_GetModState();
+    for (const SDL_Keymod wanted : MODS) {
+        if (!(mod & wanted))
+            return false;
+    }
+    // D and L as the layout prints them, wherever they sit.
+    const uint8_t* keys = SDL_GetKeyboardState(nullptr);
+    return keys[SDL_GetScancodeFromKey(SDLK_d)] && keys[SDL_GetScancodeFromKey(SDLK_l)];
+}
+
 bool InputIsShiftDown(uint32_t key) {
     if (key != INPUT_KEY_SHIFT) {
         ASSERT_NO_VALID_CASE(key);

@@ -1,4 +1,8 @@
+#include "Core/Platform/Common/Thread.h"
 #include "Engine/Input/Input.h"
 #include "Engine/Input/InputEvtOs.h"
 
-void InputStartup() { EvtOsInstall(); }
+void InputStartup() {
+    EvtOsInstall();
+    WatchdogSetKeyChordProc(&InputIsWatchdogChordHeld);
+}

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr unsigned EXECUTABLE_MODE = 0755;
-constexpr unsigned MOVED_ASIDE_NAMES = 100;
 
 RegRoot RootOf(uint32_t flags) { return (flags & INSTALL_ACTION_MACHINE) ? REG_ROOT_MACHINE : REG_ROOT_USER; }
 
@@ -55,7 +54,7 @@ public:
 
 private:
     bool MoveAside() {
-        for (unsigned i = 0; i < MOVED_ASIDE_NAMES; ++i) {
+        for (unsigned i = 0; i < IN_MOVED_ASIDE_NAMES; ++i) {
             char16_t aside[IN_PATH_CHARS];
             StrPrintf(aside, IN_PATH_CHARS, u"%s.%03u", m_path.Str(), i);
             FileDelete(aside);
@@ -223,7 +222,7 @@ public:
             return;
         }
         char16_t path[IN_PATH_CHARS], name[IN_PATH_CHARS];
-        for (unsigned i = 0; i < MOVED_ASIDE_NAMES; ++i) {
+        for (unsigned i = 0; i < IN_MOVED_ASIDE_NAMES; ++i) {
             StrPrintf(name, IN_PATH_CHARS, u"%s.%03u", m_program.Str(), i);
             if (InJoin(m_folder.Str(), name, IN_PATH_CHARS, path))
                 InRemoveFile(path);

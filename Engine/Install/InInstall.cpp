@@ -198,7 +198,10 @@ bool InstallRun(const void* bytes, uint64_t count, const char16_t* targetPath) {
         return false;
     }
     // The install stands whether or not the installed copy starts.
-    if (!LaunchApplication(targetPath, EnvGetCommandLine(false)))
+    TArray<char16_t> arguments;
+    arguments.SetCount(StrLen(EnvGetCommandLine(false)) + 1);
+    LaunchGetForwardedArguments(arguments.Count(), arguments.Data());
+    if (!LaunchApplication(targetPath, arguments.Data()))
         LogPrintf(LOG_ERROR, u"The installed program '%s' could not be started", targetPath);
     return true;
 }

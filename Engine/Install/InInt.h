@@ -7,6 +7,8 @@
 #include "Core/Collections/Array.h"
 
 constexpr unsigned IN_PATH_CHARS = 4096;
+// A replaced program is moved aside to "<program>.000" up to ".099".
+constexpr unsigned IN_MOVED_ASIDE_NAMES = 100;
 
 // The running executable's path.
 void InGetSelfPath(unsigned chars, char16_t* path);

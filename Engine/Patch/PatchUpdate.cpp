@@ -68,7 +68,7 @@ void PatchMutexRelease() {
 
 uint32_t PatchRelaunch(const char16_t* path, bool addImage) {
     char16_t arguments[ARGUMENT_CHARS];
-    StrCopy(arguments, EnvGetCommandLine(false), ARGUMENT_CHARS);
+    LaunchGetForwardedArguments(ARGUMENT_CHARS, arguments);
     if (addImage)
         StrCat(arguments, u" -image", ARGUMENT_CHARS);
     if (!VerifyFileSignature(path))

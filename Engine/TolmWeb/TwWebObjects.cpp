@@ -207,14 +207,15 @@ void TwWebArray::Release() {
 
 TwWebArray::~TwWebArray() { Clear(); }
 
+// The slot takes over the caller's reference.
 void TwWebArray::Put(TwWebValue* value, unsigned index) {
     TwWebValue*& slot = index == TW_WEB_END ? m_values.New() : m_values.InsertAt(index);
     slot = value;
-    if (value)
-        value->AddRef();
 }
 
-void TwWebArray::Insert(TRef<TwWebValue> value, unsigned index) { Put(value.Get(), index); }
+// The argument's reference becomes the element's: the same count as adding
+// one for the element and dropping the argument's, without the two calls.
+void TwWebArray::Insert(TRef<TwWebValue> value, unsigned index) { Put(value.Detach(), index); }
 void TwWebArray::InsertBool(bool flag, unsigned index) { Insert(TwWebNewBool(flag), index); }
 void TwWebArray::InsertInt(int32_t value, unsigned index) { Insert(TwWebNewNumber(value), index); }
 void TwWebArray::InsertDouble(double value, unsigned index) { Insert(TwWebNewNumber(value), index); }

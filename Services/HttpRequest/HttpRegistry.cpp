@@ -25,7 +25,7 @@ public:
     void Release() override {}
 };
 
-constinit CCriticalSection s_lock;
+constinit CCriticalSection s_registryLock;
 constinit TArray<CHttpClientImpl*>* s_clients = nullptr;
 constinit bool s_shutDown = false;
 constinit CTimer* s_timer = nullptr;
@@ -42,7 +42,7 @@ void Count(std::atomic<uint32_t>& counter, int delta) {
 
 // Takes every registered client with a reference.
 void CollectClients(TArray<CHttpClientImpl*>* out) {
-    CCriticalSectionScope scope(s_lock);
+    CCriticalSectionScope scope(s_registryLock);
     if (!s_clients)
         return;
     for (CHttpClientImpl* client : *s_clients) {
@@ -70,9 +70,9 @@ int32_t CHttpTimer::OnTimer() {
     return next;
 }
 
-void ShutdownAtExit() {
+void RegistryShutdownAtExit() {
     HttpCloseAll();
-    CCriticalSectionScope scope(s_lock);
+    CCriticalSectionScope scope(s_registryLock);
     MemDelete(s_clients);
     s_clients = nullptr;
 }
@@ -90,7 +90,7 @@ HttpCounters HttpGetCounters() {
 }
 
 void HttpTimerRequest(uint32_t withinMs) {
-    CCriticalSectionScope scope(s_lock);
+    CCriticalSectionScope scope(s_registryLock);
     if (s_shutDown)
         return;
     if (!s_timer)
@@ -102,7 +102,7 @@ void HttpTimerRequest(uint32_t withinMs) {
 // Registers a client, holding a reference for the registry; false after
 // shutdown.
 bool HttpRegistryAdd(CHttpClientImpl* client) {
-    CCriticalSectionScope scope(s_lock);
+    CCriticalSectionScope scope(s_registryLock);
     if (s_shutDown)
         return false;
     if (!s_clients) {
@@ -117,7 +117,7 @@ bool HttpRegistryAdd(CHttpClientImpl* client) {
 void HttpRegistryRemove(CHttpClientImpl* client) {
     bool found = false;
     {
-        CCriticalSectionScope scope(s_lock);
+        CCriticalSectionScope scope(s_registryLock);
         for (unsigned i = 0; s_clients && i < s_clients->Count(); ++i) {
             if ((*s_clients)[i] == client) {
                 s_clients->RemoveAt(i);
@@ -134,7 +134,7 @@ void HttpCloseAll() {
     TArray<CHttpClientImpl*> clients;
     CTimer* timer;
     {
-        CCriticalSectionScope scope(s_lock);
+        CCriticalSectionScope scope(s_registryLock);
         if (s_clients) {
             clients = static_cast<TArray<CHttpClientImpl*>&&>(*s_clients);
             s_clients->Clear();
@@ -164,10 +164,10 @@ bool HttpShutdown(uint32_t milliseconds) {
 
 void HttpRequestStartup() {
     {
-        CCriticalSectionScope scope(s_lock);
+        CCriticalSectionScope scope(s_registryLock);
         s_shutDown = false;
     }
-    StartupRegisterExit(ShutdownAtExit);
+    StartupRegisterExit(RegistryShutdownAtExit);
 }
 
 // ---- Request descriptions ----

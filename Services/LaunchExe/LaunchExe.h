@@ -33,6 +33,9 @@ void LaunchSelfOnExit(const char16_t* arguments);
 void RelaunchOnExit(bool keepArguments);
 // The arguments RelaunchOnExit would pass, into chars characters.
 void LaunchGetRelaunchArguments(bool keepArguments, unsigned chars, char16_t* buffer);
+// The client's own arguments less "-password" and its value, into chars
+// characters: what another copy of the client it starts may see.
+void LaunchGetForwardedArguments(unsigned chars, char16_t* buffer);
 
 // True when the file ends in a valid signature by the pinned key.
 bool VerifyFileSignature(const char16_t* path);

@@ -58,7 +58,7 @@ constexpr PhTableList PhList(const TokenTableEntry (&entries)[N]) {
     return {entries, N};
 }
 
-constexpr PhTableList s_lists[PH_TABLES] = {
+constexpr PhTableList s_phLists[PH_TABLES] = {
     PhList(s_groupCommands),    PhList(s_groupTypes),         PhList(s_auth2fCommands),  PhList(s_authTypes),
     PhList(s_contactTypes),     PhList(s_channelCommands),    PhList(s_channelTypes),    PhList(s_channelRoles),
     PhList(s_presenceCommands), PhList(s_presenceStatuses),   PhList(s_ladderCommands),  PhList(s_ladderBoardParts),
@@ -66,10 +66,10 @@ constexpr PhTableList s_lists[PH_TABLES] = {
     PhList(s_indexCommands),    PhList(s_mailCommands),
 };
 
-CTokenTable* s_tables[PH_TABLES];
+CTokenTable* s_phTables[PH_TABLES];
 
 void PhTablesShutdown() {
-    for (CTokenTable*& table : s_tables) {
+    for (CTokenTable*& table : s_phTables) {
         MemDelete(table);
         table = nullptr;
     }
@@ -78,16 +78,16 @@ void PhTablesShutdown() {
 }  // namespace
 
 void PhTablesStartup() {
-    if (s_tables[0])
+    if (s_phTables[0])
         return;
     for (unsigned i = 0; i < PH_TABLES; ++i)
-        s_tables[i] = MemNew<CTokenTable>(MemCategoryGetServices(), s_lists[i].count, s_lists[i].entries);
+        s_phTables[i] = MemNew<CTokenTable>(MemCategoryGetServices(), s_phLists[i].count, s_phLists[i].entries);
     StartupRegisterExit(PhTablesShutdown);
 }
 
 const CTokenTable& PhTable(PhTableId id) {
-    ASSERT(id < PH_TABLES && s_tables[id]);
-    return *s_tables[id];
+    ASSERT(id < PH_TABLES && s_phTables[id]);
+    return *s_phTables[id];
 }
 
 uint32_t PhTableFindId(PhTableId table, const char* name, uint32_t unknown) {

@@ -12,7 +12,9 @@ CRadReader::CRadReader(const IXmlNode* element) {
     m_appDataRoot = (element->NameLength() == 7 && !std::memcmp(element->Name(), "AppData", 7))
                         ? element
                         : element->FindChild("AppData");
-    ASSERT(m_appDataRoot);
+    // A reply from the service without its app data reads as empty.
+    if (!m_appDataRoot)
+        (void)DataCheckFailed(__FILE__, __LINE__, "app data: the reply holds no AppData element");
 }
 
 namespace {
@@ -30,6 +32,8 @@ const char* RadScopeWithinGame(const char* scope) {
 }  // namespace
 
 bool CRadReader::Next() {
+    if (!m_appDataRoot)
+        return false;
     for (;;) {
         if (m_started && !m_appDataEntry)
             return false;

@@ -99,15 +99,15 @@ public:
     }
 };
 
-constinit CCriticalSection s_listenLock;
+constinit CCriticalSection s_inetListenLock;
 constinit CSharedListener s_sharedListener;
 CSharedListener* const s_shared = &s_sharedListener;
-constinit unsigned s_sharedCount = 0;  // under s_listenLock
+constinit unsigned s_sharedCount = 0;  // under s_inetListenLock
 
 void ListenShared(bool add, uint32_t connType, uint32_t optionFlags) {
     const bool prefix = (optionFlags & STS_MGR_FLAG_CONNTYPE_PREFIX) != 0;
     ASSERTMSG(!prefix || connType > 0xFF, "connType > MAX_BYTE");
-    CCriticalSectionScope scope(s_listenLock);
+    CCriticalSectionScope scope(s_inetListenLock);
     if (add) {
         if (!s_sharedCount++) {
             for (uint8_t letter : LISTEN_REQUEST_BYTES)

@@ -50,7 +50,7 @@ constinit CEvent s_deleteEvent{false, false};
 uint32_t TimerDueOf(const StsTimerEntry* entry) { return static_cast<uint32_t>(entry->link.Key()); }
 bool TimerIsQueued(const StsTimerEntry* entry) { return entry->link.IsLinked(); }
 
-void TimerWake() {
+void WakeTimerThread() {
     TRef<CThread> thread;
     {
         CCriticalSectionScope scope(s_timerLock);
@@ -128,7 +128,7 @@ void TimerRunDue(void*) {
         s_runner.store(0, std::memory_order_release);
     }
     if (left)
-        TimerWake();
+        WakeTimerThread();
 }
 
 unsigned TimerThreadProc(IThread* thread, void*) {
@@ -210,7 +210,7 @@ bool StsTimerIsEnabled() {
     return s_timersEnabled;
 }
 
-void StsTimerWake() { TimerWake(); }
+void StsTimerWake() { WakeTimerThread(); }
 
 void StsTaskSchedule(CStsTask* task, int32_t delayMs, bool keepEarlier) {
     ASSERT(task);
@@ -228,7 +228,7 @@ void StsTaskSchedule(CStsTask* task, int32_t delayMs, bool keepEarlier) {
         wake = s_timerQueue.Top() == entry && !s_runner.load(std::memory_order_relaxed);
     }
     if (wake)
-        TimerWake();
+        WakeTimerThread();
 }
 
 void StsTaskDestroyTimer(CStsTask* task) {
@@ -262,7 +262,7 @@ void StsTaskDestroyTimer(CStsTask* task) {
     if (wait)
         s_deleteEvent.Wait(false);
     else if (wake)
-        TimerWake();
+        WakeTimerThread();
 }
 
 namespace {

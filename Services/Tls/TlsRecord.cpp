@@ -299,6 +299,11 @@ bool CTlsRecordParser::Unprotect(const uint8_t* record, unsigned fragmentBytes, 
 }
 
 void CTlsRecordParser::Deliver(uint8_t type, const uint8_t* plain, unsigned bytes) {
+    // Handshake and alert records are never empty.
+    if (!bytes && (type == TLS_CONTENT_ALERT || type == TLS_CONTENT_HANDSHAKE)) {
+        Fail(TLS_ALERT_UNEXPECTED_MESSAGE);
+        return;
+    }
     switch (type) {
         case TLS_CONTENT_CHANGE_CIPHER_SPEC:
             if (bytes == 1 && plain[0] == 1)

@@ -113,3 +113,22 @@ uint32_t ConstCharEquipSlotToDyeSlot(uint32_t slot) {
 }
 
 bool ConstCharSkillSlotIsWeapon(uint32_t skillSlot) { return skillSlot >= 5 && skillSlot <= 9; }
+
+bool ConstCharEquipSlotIsMainArmorPiece(uint32_t slot) { return slot >= 1 && slot <= 7; }
+bool ConstCharEquipSlotIsClothing(uint32_t slot) { return slot >= 14 && slot <= 18; }
+bool ConstCharEquipSlotIsGatheringTool(uint32_t slot) { return slot >= 34 && slot <= 36; }
+bool ConstCharEquipSlotIsAquaticHead(uint32_t slot) { return slot == 0 || slot == 40; }
+bool ConstCharEquipSlotIsGroup3OrSet3(uint32_t slot) { return (slot >= 8 && slot <= 13) || slot == 27 || slot == 28; }
+bool ConstCharEquipSlotIsOutsideWeaponsAndBack(uint32_t slot) {
+    return slot != 1 && !(slot >= 24 && slot <= 36) && !(slot >= 50 && slot <= 53);
+}
+
+bool ConstCharSkillSlotIsBar(uint32_t skillSlot) { return skillSlot <= 9; }
+bool ConstCharSkillSlotIsWeaponFirstFour(uint32_t skillSlot) { return skillSlot >= 5 && skillSlot <= 8; }
+bool ConstCharSkillSlotIsWeaponFirstThree(uint32_t skillSlot) { return skillSlot >= 5 && skillSlot <= 7; }
+bool ConstCharSkillSlotIsWeaponLastTwo(uint32_t skillSlot) { return skillSlot == 8 || skillSlot == 9; }
+bool ConstCharSkillSlotIs11(uint32_t skillSlot) { return skillSlot == 11; }
+bool ConstCharSkillSlotIn12To16(uint32_t skillSlot) { return skillSlot >= 12 && skillSlot <= 16; }
+bool ConstCharSkillSlotIsFirstFive(uint32_t skillSlot) { return skillSlot <= 4; }
+bool ConstCharSkillSlotIn21To24(uint32_t skillSlot) { return skillSlot >= 21 && skillSlot <= 24; }
+bool ConstCharSkillSlotIn16To20(uint32_t skillSlot) { return skillSlot >= 16 && skillSlot <= 20; }

@@ -30,3 +30,23 @@ bool ConstCharEquipSlotIsWeapon(uint32_t slot);
 uint32_t ConstCharDyeSlotToEquipSlot(uint32_t dyeSlot);  // 60 for none
 uint32_t ConstCharEquipSlotToDyeSlot(uint32_t slot);     // CHAR_DYE_SLOT_NONE for none
 bool ConstCharSkillSlotIsWeapon(uint32_t skillSlot);
+
+// Slot sets that single callers test.
+bool ConstCharEquipSlotIsMainArmorPiece(uint32_t slot);    // 1-7: the main group without the aquatic head
+bool ConstCharEquipSlotIsClothing(uint32_t slot);          // 14-18
+bool ConstCharEquipSlotIsGatheringTool(uint32_t slot);     // 34-36
+bool ConstCharEquipSlotIsAquaticHead(uint32_t slot);       // 0 or 40
+bool ConstCharEquipSlotIsGroup3OrSet3(uint32_t slot);      // 8-13 (group 3), 27 and 28 (weapon set 3)
+// Every slot but the back (1), slots 24-36 and the land weapon sets 9 and 10 (50-53).
+bool ConstCharEquipSlotIsOutsideWeaponsAndBack(uint32_t slot);
+// Skill-bar slot sets: the ten bar slots, parts of the weapon slots 5-9 and
+// the slots beyond the bar.
+bool ConstCharSkillSlotIsBar(uint32_t skillSlot);            // 0-9
+bool ConstCharSkillSlotIsWeaponFirstFour(uint32_t skillSlot);  // 5-8
+bool ConstCharSkillSlotIsWeaponFirstThree(uint32_t skillSlot); // 5-7
+bool ConstCharSkillSlotIsWeaponLastTwo(uint32_t skillSlot);    // 8 or 9
+bool ConstCharSkillSlotIs11(uint32_t skillSlot);               // 11
+bool ConstCharSkillSlotIn12To16(uint32_t skillSlot);
+bool ConstCharSkillSlotIsFirstFive(uint32_t skillSlot);        // 0-4
+bool ConstCharSkillSlotIn21To24(uint32_t skillSlot);
+bool ConstCharSkillSlotIn16To20(uint32_t skillSlot);

@@ -4,6 +4,12 @@
 
 #include <initializer_list>
 
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Bytes.h"
+#include "Core/Basics/DataCheck.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
+
 namespace {
 
 bool In(uint32_t slot, std::initializer_list<uint32_t> slots) {
@@ -48,6 +54,13 @@ uint32_t CharProfessionArmorWeight(uint32_t profession) {
 
 bool CharProfessionCanWearWeight(uint32_t profession, uint32_t weightClass) {
     return weightClass == 0 || weightClass == CharProfessionArmorWeight(profession);
+}
+
+bool CharProfessionCanWearArmor(uint32_t profession, const void* armorData) {
+    ASSERTMSG(armorData, "armorDef");
+    const uint8_t* weight = ContentArenaRange(ContentArenaOffsetOf(armorData) + ContentSchema::ARMOR_DATA_WEIGHT, 4);
+    DATA_CHECK(weight, false, "armour record cut short of its weight class");
+    return CharProfessionCanWearWeight(profession, BytesLoadLe32(weight));
 }
 
 bool CharEquipSlotIsBack(uint32_t slot) { return slot == 1 || slot == 41; }

@@ -12,6 +12,8 @@ constexpr uint32_t CHAR_ARMOR_KIND_NONE = 8;
 uint32_t CharEquipSlotArmorKind(uint32_t slot);
 uint32_t CharProfessionArmorWeight(uint32_t profession);
 bool CharProfessionCanWearWeight(uint32_t profession, uint32_t weightClass);
+// The weight rule applied to an armour record (an armour item's type data).
+bool CharProfessionCanWearArmor(uint32_t profession, const void* armorData);
 
 bool CharEquipSlotIsBack(uint32_t slot);
 bool CharEquipSlotIsMainHandWeapon(uint32_t slot);

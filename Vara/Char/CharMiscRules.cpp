@@ -6,7 +6,9 @@
 
 #include "Core/Basics/Assert.h"
 #include "Engine/Text/TextApi.h"
+#include "Services/File3/FileId.h"
 #include "Vara/Char/CharConst.h"
+#include "Vara/Char/CharConstRules.h"
 #include "Vara/Char/CharSkillConst.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Const/ConstTable.h"
@@ -156,3 +158,92 @@ bool ConstCharStorylineFlag(const void* storylineDef, uint32_t bit) {
     return StorylineFlags(storylineDef) >> bit & 1;
 }
 bool ConstCharStorylineAnyFlag(const void* storylineDef) { return (StorylineFlags(storylineDef) & 7) != 0; }
+
+namespace {
+
+constexpr uint32_t MAX_MISC_LIST = 0x10000;
+constexpr uint32_t CURSOR_STEPS[3] = {0, 4, 15};
+
+// The elements of a counted list of a record, or null (count 0) when absent or damaged.
+const uint8_t* MiscList(const void* record, uint32_t slot, uint32_t countAt, uint32_t bytes, uint32_t* count) {
+    *count = MiscWord(record, countAt);
+    if (!*count)
+        return nullptr;
+    const uint8_t* elements =
+        *count < MAX_MISC_LIST ? ContentArenaRange(MiscWord(record, slot), *count * bytes) : nullptr;
+    if (!DATA_CHECK_OK(elements, "content list of %u elements unusable", *count))
+        *count = 0;
+    return elements;
+}
+
+}  // namespace
+
+const void* ConstCharProfessionLineNext(const void* professionDef, uint32_t* line, uint32_t* entry) {
+    using namespace ContentSchema;
+    ASSERTMSG(line && entry, "lineIndex && entryIndex");
+    uint32_t lineCount;
+    const uint8_t* lines =
+        MiscList(professionDef, PROFESSION_LINES, PROFESSION_LINE_COUNT, PROFESSION_LINE_BYTES, &lineCount);
+    for (; *line < lineCount; ++*line, *entry = 0) {
+        const void* current = lines + *line * PROFESSION_LINE_BYTES;
+        uint32_t entryCount;
+        const uint8_t* entries = MiscList(current, PROFESSION_LINE_ENTRIES, PROFESSION_LINE_ENTRY_COUNT,
+                                          PROFESSION_ENTRY_BYTES, &entryCount);
+        if (*entry < entryCount)
+            return entries + (*entry)++ * PROFESSION_ENTRY_BYTES;
+    }
+    return nullptr;
+}
+
+int32_t ConstCharHealthPercentValue(uint32_t profession, uint32_t level, const void* skillFact) {
+    using namespace ContentSchema;
+    ASSERTMSG(skillFact, "skillFact");
+    if (MiscWord(skillFact, SKILL_FACT_FIXED))
+        return 0;
+    const uint8_t* record = ContentArenaRange(MiscWord(skillFact, SKILL_FACT_RECORD), FACT_RECORD_BYTES);
+    DATA_CHECK(record, 0, "skill fact without its record");
+    float percent;
+    std::memcpy(&percent, record + FACT_RECORD_PERCENT, 4);
+    const float health =
+        static_cast<float>(ConstCharProfessionHealth(profession, level) + ConstCharAttributeAtLevel(level, 0) * 10);
+    const float value = health * percent * 0.01f;
+    // A damaged percent must not overflow the conversion.
+    DATA_CHECK(std::isfinite(value) && std::fabs(value) < 2.0e9f, 0, "skill fact: percent %f", percent);
+    return static_cast<int32_t>(std::lround(value));
+}
+
+const void* ConstCharFirstFlaggedEntry(const void* listRecord) {
+    using namespace ContentSchema;
+    uint32_t count;
+    const uint8_t* entries = MiscList(listRecord, FLAGGED_ENTRIES, FLAGGED_ENTRY_COUNT, FLAGGED_ENTRY_BYTES, &count);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (BytesLoadLe32(entries + i * FLAGGED_ENTRY_BYTES + FLAGGED_ENTRY_FLAGS) & 4)
+            return entries + i * FLAGGED_ENTRY_BYTES;
+    }
+    return nullptr;
+}
+
+uint32_t ConstCharCursorNext(uint32_t* cursor) {
+    ASSERTMSG(cursor, "cursor");
+    const uint32_t step = *cursor < 2 ? *cursor : 2;
+    if (*cursor < 2)
+        ++*cursor;
+    return CURSOR_STEPS[step];
+}
+
+const void* ConstCharEntryForFile(const void* entries, uint32_t count, uint32_t fileId) {
+    using namespace ContentSchema;
+    const uint8_t* list = static_cast<const uint8_t*>(entries);
+    for (uint32_t i = 0; list && fileId && i < count; ++i) {
+        const char16_t* name = ContentArenaText(BytesLoadLe32(list + i * FILE_ENTRY_BYTES + FILE_ENTRY_FILE));
+        if (name && FileConvertPathToId(name, nullptr) == fileId)
+            return list + i * FILE_ENTRY_BYTES;
+    }
+    return nullptr;
+}
+
+bool ConstCharIsItemParameterKind(uint32_t kind) { return kind == 11 || kind == 25 || kind == 33 || kind == 49; }
+bool ConstCharIsNotKind3_4_11_17(uint32_t kind) { return kind != 3 && kind != 4 && kind != 11 && kind != 17; }
+bool ConstCharTypeIsNot3Or6(uint32_t type) { return type != 3 && type != 6; }
+bool ConstCharValueBelow5(uint32_t value) { return value < 5; }
+bool ConstCharValueAtMost9(uint32_t value) { return value <= 9; }

@@ -38,3 +38,23 @@ int32_t ConstCharListIndexOf(const void* entries, uint32_t count, uint32_t value
 // Bit n (0-2) of the storyline's flag word, and whether any of the three is set.
 bool ConstCharStorylineFlag(const void* storylineDef, uint32_t bit);
 bool ConstCharStorylineAnyFlag(const void* storylineDef);
+
+// The entry of a profession's two-level line list at (*line, *entry), moving
+// both past it; empty lines are skipped. Null at the end. Start at (0, 0).
+const void* ConstCharProfessionLineNext(const void* professionDef, uint32_t* line, uint32_t* entry);
+// The health a percent skill fact gives the profession at the level; 0 for a
+// fact marked fixed.
+int32_t ConstCharHealthPercentValue(uint32_t profession, uint32_t level, const void* skillFact);
+// The first entry of a flagged record list whose flags have bit 2, or null.
+const void* ConstCharFirstFlaggedEntry(const void* listRecord);
+// 0, then 4, then 15 on every later call with the same cursor (start it at 0).
+uint32_t ConstCharCursorNext(uint32_t* cursor);
+// The 48-byte entry whose file reference names the archive file, or null.
+const void* ConstCharEntryForFile(const void* entries, uint32_t count, uint32_t fileId);
+
+// Value sets of single callers.
+bool ConstCharIsItemParameterKind(uint32_t kind);  // 11, 25, 33, 49
+bool ConstCharIsNotKind3_4_11_17(uint32_t kind);
+bool ConstCharTypeIsNot3Or6(uint32_t type);
+bool ConstCharValueBelow5(uint32_t value);
+bool ConstCharValueAtMost9(uint32_t value);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t NO_ENTRY = 0;
+constexpr uint32_t NO_SLOT_ENTRY = 0;
 constexpr uint32_t CONFIG_LEVEL_SUM_START = 553;
 constexpr uint32_t CONFIG_LEVEL_SUM_TABLE = 554;
 constexpr uint32_t LEVEL_SUM_TABLE_KIND = 314;
@@ -24,20 +24,20 @@ uint32_t UnlockEntry(uint32_t slotType, uint32_t variant, bool flag) {
     if (slotType < 5)
         return FIRST_SLOTS[slotType];
     if (flag) {
-        constexpr uint32_t ENTRIES[] = {NO_ENTRY, 504, 505, 506};  // types 5-8
-        return slotType <= 8 ? ENTRIES[slotType - 5] : NO_ENTRY;
+        constexpr uint32_t ENTRIES[] = {NO_SLOT_ENTRY, 504, 505, 506};  // types 5-8
+        return slotType <= 8 ? ENTRIES[slotType - 5] : NO_SLOT_ENTRY;
     }
     if (variant == 1) {
         constexpr uint32_t ENTRIES[] = {509, 511, 513, 515, 517};  // types 5-9
-        return slotType <= 9 ? ENTRIES[slotType - 5] : NO_ENTRY;
+        return slotType <= 9 ? ENTRIES[slotType - 5] : NO_SLOT_ENTRY;
     }
-    constexpr uint32_t ENTRIES[] = {NO_ENTRY, 510, 512, 514, 516, NO_ENTRY, 518};  // types 5-11
-    return slotType <= 11 ? ENTRIES[slotType - 5] : NO_ENTRY;
+    constexpr uint32_t ENTRIES[] = {NO_SLOT_ENTRY, 510, 512, 514, 516, NO_SLOT_ENTRY, 518};  // types 5-11
+    return slotType <= 11 ? ENTRIES[slotType - 5] : NO_SLOT_ENTRY;
 }
 
 // A configured level: negative values from content count as 0.
 uint32_t ConfigLevel(uint32_t entry) {
-    const int32_t value = entry == NO_ENTRY ? 0 : ContentConfigGetInteger(entry);
+    const int32_t value = entry == NO_SLOT_ENTRY ? 0 : ContentConfigGetInteger(entry);
     return DATA_CHECK_OK(value >= 0, "configuration %u: level %d", entry, value) ? static_cast<uint32_t>(value) : 0;
 }
 

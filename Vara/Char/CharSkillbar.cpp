@@ -16,8 +16,8 @@ namespace {
 
 using namespace ContentSchema;
 
-constexpr uint32_t ITEM_TYPE_WEAPON = 6;
-constexpr uint32_t ITEM_TYPE_KIT = 18;
+constexpr uint32_t SKILLBAR_ITEM_TYPE_WEAPON = 6;
+constexpr uint32_t SKILLBAR_ITEM_TYPE_KIT = 18;
 constexpr uint32_t PALETTE_RESTRICTED = 1;
 constexpr uint32_t PROFESSION_SKIPS_PLAYER_CHECKS = 10;
 constexpr uint32_t CANDIDATE_ANY_PROFESSION = 17;
@@ -279,7 +279,7 @@ bool WeaponSkillHasFlagB(const ISkillbarOwner& query) { return WeaponSkillHasFla
 const void* GetItemSkillPalette(const void* item) {
     ASSERTMSG(item, "itemDef");
     const uint32_t type = Field32(item, ITEM_TYPE);
-    if (type != ITEM_TYPE_WEAPON && type != ITEM_TYPE_KIT)
+    if (type != SKILLBAR_ITEM_TYPE_WEAPON && type != SKILLBAR_ITEM_TYPE_KIT)
         return nullptr;
     const uint8_t* data = FieldSlot(item, ITEM_TYPE_DATA, ITEM_DATA_BYTES);
     return data ? ContentArenaRange(BytesLoadLe32(data + ITEM_DATA_PALETTE), PALETTE_RECORD_BYTES) : nullptr;
@@ -287,7 +287,7 @@ const void* GetItemSkillPalette(const void* item) {
 
 uint32_t GetItemWeaponType(const void* item) {
     ASSERTMSG(item, "itemDef");
-    if (Field32(item, ITEM_TYPE) != ITEM_TYPE_KIT)
+    if (Field32(item, ITEM_TYPE) != SKILLBAR_ITEM_TYPE_KIT)
         return SKILLBAR_WEAPON_TYPE_NONE;
     const uint8_t* data = FieldSlot(item, ITEM_TYPE_DATA, ITEM_DATA_BYTES);
     return data ? BytesLoadLe32(data + ITEM_DATA_WEAPON_TYPE) : SKILLBAR_WEAPON_TYPE_NONE;

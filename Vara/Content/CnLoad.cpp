@@ -110,30 +110,46 @@ bool OpenPack(const char16_t* name, const char* display, CnOpenFile* out) {
     return opened;
 }
 
+// Pack texts may start at any byte of the chunk: their units are read
+// with memcpy.
+char16_t TextUnit(const char16_t* text, unsigned i) {
+    char16_t unit;
+    std::memcpy(&unit, reinterpret_cast<const uint8_t*>(text) + size_t{i} * 2, 2);
+    return unit;
+}
+unsigned TextLength(const char16_t* text) {
+    unsigned length = 0;
+    while (text && TextUnit(text, length))
+        ++length;
+    return length;
+}
+
 // Copies a text into the arena block at *cursor (deciphering a stored
 // enciphered text) and returns its arena offset, or 0 when it is damaged.
 uint32_t CopyText(const char16_t* text, const CnDecrypter* decrypter, const char* display, uint8_t** cursor) {
     uint8_t* const start = *cursor;
-    const unsigned length = text ? StrLen(text) : 0;
+    const unsigned length = TextLength(text);
     if (!decrypter) {
         for (unsigned i = 0; i < length; ++i)
-            BytesStoreLe16(start + i * 2, text[i]);
+            BytesStoreLe16(start + i * 2, TextUnit(text, i));
         BytesStoreLe16(start + length * 2, 0);
         *cursor = start + (length + 1) * 2;
         return ContentArenaOffsetOf(start);
     }
     // A spare unit and the marker come before the cipher units.
     DATA_CHECK(length >= 2, 0u, "content pack %s: enciphered text of %u characters", display, length);
-    const char16_t marker = text[1];
-    for (unsigned i = 2; i < length; ++i)
-        BytesStoreLe16(start + (i - 2) * 2, text[i] == marker ? 0 : text[i]);
+    const char16_t marker = TextUnit(text, 1);
+    for (unsigned i = 2; i < length; ++i) {
+        const char16_t unit = TextUnit(text, i);
+        BytesStoreLe16(start + (i - 2) * 2, unit == marker ? 0 : unit);
+    }
     decrypter->Run(start, size_t{length - 2} * 2);
     BytesStoreLe16(start + (length - 2) * 2, 0);
     *cursor = start + (length - 1) * 2;
     return ContentArenaOffsetOf(start);
 }
 
-uint64_t TextBytes(const char16_t* text) { return (uint64_t{text ? StrLen(text) : 0} + 1) * 2; }
+uint64_t TextBytes(const char16_t* text) { return (uint64_t{TextLength(text)} + 1) * 2; }
 
 // The texts of the first file's shared tables and of the strings, in one block.
 bool CopyTexts(CnFiles* files, unsigned f, const CnDecrypter* decrypter, CnOpenFile* open) {
@@ -167,10 +183,10 @@ bool CopyTexts(CnFiles* files, unsigned f, const CnDecrypter* decrypter, CnOpenF
         const uint32_t name = CopyText(space.name, decrypter, display, &cursor);
         if (!name)
             return false;
-        DATA_CHECK(space.parentIndex == CONTENT_NO_OFFSET || space.parentIndex < chunk->namespaceCount, false,
-                   "content pack %s: namespace %u has parent %u of %u", display, i, space.parentIndex,
-                   chunk->namespaceCount);
-        files->namespaces.Add(CnNamespace{name, space.domain, space.parentIndex});
+        const uint32_t parent = space.parentIndex, count = chunk->namespaceCount;
+        DATA_CHECK(parent == CONTENT_NO_OFFSET || parent < count, false,
+                   "content pack %s: namespace %u has parent %u of %u", display, i, parent, count);
+        files->namespaces.Add(CnNamespace{name, space.domain, parent});
     }
     // File references are stored in the clear.
     for (uint32_t i = 0; i < chunk->fileRefCount; ++i)
@@ -184,8 +200,9 @@ bool CopyFile(CnFiles* files, unsigned f, const CnDecrypter* decrypter, CnOpenFi
     const bool encrypted = chunk->flags & CONTENT_FLAG_ENCRYPTED;
     DATA_CHECK(!encrypted || decrypter->IsValid(), false, "content pack %s: enciphered and no content key",
                file.display);
-    DATA_CHECK(chunk->indexEntryCount <= CONTENT_MAX_ENTRIES, false, "content pack %s: %u index entries",
-               file.display, chunk->indexEntryCount);
+    const uint32_t entryCount = chunk->indexEntryCount, contentBytes = chunk->contentBytes;
+    DATA_CHECK(entryCount <= CONTENT_MAX_ENTRIES, false, "content pack %s: %u index entries", file.display,
+               entryCount);
     if (f == 0) {
         files->flags = chunk->flags;
         files->typeInfos.Assign(chunk->typeInfos, chunk->typeInfoCount);
@@ -196,7 +213,7 @@ bool CopyFile(CnFiles* files, unsigned f, const CnDecrypter* decrypter, CnOpenFi
     file.contentBytes = chunk->contentBytes;
     file.content = ContentArenaAlloc(chunk->contentBytes);
     DATA_CHECK(file.content, false, "content pack %s: no room for %u bytes of content", file.display,
-               chunk->contentBytes);
+               contentBytes);
     uint8_t* content = ContentArenaRange(file.content, chunk->contentBytes);
     if (chunk->contentBytes)
         std::memcpy(content, chunk->content, chunk->contentBytes);
@@ -212,45 +229,51 @@ uint8_t* Slot(const CnFile& file, uint32_t offset) {
     return ContentArenaRange(file.content + offset, 4);
 }
 
+// The chunk's arrays are packed and may lie at any byte: their fields are
+// copied out before use, never bound by reference.
 bool FixUp(CnFiles* files, unsigned f, const CnOpenFile& open) {
     const PackContent* chunk = open.chunk;
     const CnFile& file = files->files[f];
     const unsigned fileCount = files->files.Count();
     for (uint32_t i = 0; i < chunk->localOffsetCount; ++i) {
-        uint8_t* slot = Slot(file, chunk->localOffsets[i].relocOffset);
-        DATA_CHECK(slot, false, "content pack %s: local fix-up %u at %u of %u bytes", file.display, i,
-                   chunk->localOffsets[i].relocOffset, file.contentBytes);
+        const uint32_t reloc = chunk->localOffsets[i].relocOffset;
+        uint8_t* slot = Slot(file, reloc);
+        DATA_CHECK(slot, false, "content pack %s: local fix-up %u at %u of %u bytes", file.display, i, reloc,
+                   file.contentBytes);
         const uint32_t value = BytesLoadLe32(slot);
         DATA_CHECK(value < file.contentBytes, false, "content pack %s: local fix-up %u to %u of %u bytes",
                    file.display, i, value, file.contentBytes);
         BytesStoreLe32(slot, file.content + value);
     }
     for (uint32_t i = 0; i < chunk->externalOffsetCount; ++i) {
-        const PackContentExternalOffsetFixup& fixup = chunk->externalOffsets[i];
-        uint8_t* slot = Slot(file, fixup.relocOffset);
-        DATA_CHECK(slot, false, "content pack %s: external fix-up %u at %u of %u bytes", file.display, i,
-                   fixup.relocOffset, file.contentBytes);
-        DATA_CHECK(fixup.targetFileIndex < fileCount, false, "content pack %s: external fix-up %u to file %u of %u",
-                   file.display, i, fixup.targetFileIndex, fileCount);
-        const CnFile& target = files->files[fixup.targetFileIndex];
+        const uint32_t reloc = chunk->externalOffsets[i].relocOffset;
+        const uint32_t targetFile = chunk->externalOffsets[i].targetFileIndex;
+        uint8_t* slot = Slot(file, reloc);
+        DATA_CHECK(slot, false, "content pack %s: external fix-up %u at %u of %u bytes", file.display, i, reloc,
+                   file.contentBytes);
+        DATA_CHECK(targetFile < fileCount, false, "content pack %s: external fix-up %u to file %u of %u",
+                   file.display, i, targetFile, fileCount);
+        const CnFile& target = files->files[targetFile];
         const uint32_t value = BytesLoadLe32(slot);
         DATA_CHECK(value < target.contentBytes, false, "content pack %s: external fix-up %u to %u of %u bytes",
                    file.display, i, value, target.contentBytes);
         BytesStoreLe32(slot, target.content + value);
     }
     for (uint32_t i = 0; i < chunk->fileIndexCount; ++i) {
-        uint8_t* slot = Slot(file, chunk->fileIndices[i].relocOffset);
-        DATA_CHECK(slot, false, "content pack %s: file-index fix-up %u at %u of %u bytes", file.display, i,
-                   chunk->fileIndices[i].relocOffset, file.contentBytes);
+        const uint32_t reloc = chunk->fileIndices[i].relocOffset;
+        uint8_t* slot = Slot(file, reloc);
+        DATA_CHECK(slot, false, "content pack %s: file-index fix-up %u at %u of %u bytes", file.display, i, reloc,
+                   file.contentBytes);
         const uint32_t value = BytesLoadLe32(slot);
         DATA_CHECK(value < files->fileRefs.Count(), false, "content pack %s: file index %u of %u", file.display,
                    value, files->fileRefs.Count());
         BytesStoreLe32(slot, files->fileRefs[value]);
     }
     for (uint32_t i = 0; i < chunk->stringIndexCount; ++i) {
-        uint8_t* slot = Slot(file, chunk->stringIndices[i].relocOffset);
-        DATA_CHECK(slot, false, "content pack %s: string-index fix-up %u at %u of %u bytes", file.display, i,
-                   chunk->stringIndices[i].relocOffset, file.contentBytes);
+        const uint32_t reloc = chunk->stringIndices[i].relocOffset;
+        uint8_t* slot = Slot(file, reloc);
+        DATA_CHECK(slot, false, "content pack %s: string-index fix-up %u at %u of %u bytes", file.display, i, reloc,
+                   file.contentBytes);
         const uint32_t value = BytesLoadLe32(slot);
         DATA_CHECK(value < open.strings.Count(), false, "content pack %s: string index %u of %u", file.display,
                    value, open.strings.Count());
@@ -277,16 +300,16 @@ bool TrackReferences(CnContentSet* set, unsigned f, const CnOpenFile& open) {
     const CnFile& file = files->files[f];
     for (uint32_t i = 0; i < open.chunk->trackedReferenceCount; ++i) {
         const PackContentTrackedReference& ref = open.chunk->trackedReferences[i];
-        DATA_CHECK(Slot(file, ref.sourceOffset), false, "content pack %s: tracked reference %u from %u of %u bytes",
-                   file.display, i, ref.sourceOffset, file.contentBytes);
-        DATA_CHECK(ref.targetFileIndex < files->files.Count(), false,
-                   "content pack %s: tracked reference %u to file %u of %u", file.display, i, ref.targetFileIndex,
-                   files->files.Count());
-        const CnFile& target = files->files[ref.targetFileIndex];
-        DATA_CHECK(ref.targetOffset < target.contentBytes, false,
-                   "content pack %s: tracked reference %u to %u of %u bytes", file.display, i, ref.targetOffset,
+        const uint32_t source = ref.sourceOffset, targetFile = ref.targetFileIndex, targetOffset = ref.targetOffset;
+        DATA_CHECK(Slot(file, source), false, "content pack %s: tracked reference %u from %u of %u bytes",
+                   file.display, i, source, file.contentBytes);
+        DATA_CHECK(targetFile < files->files.Count(), false, "content pack %s: tracked reference %u to file %u of %u",
+                   file.display, i, targetFile, files->files.Count());
+        const CnFile& target = files->files[targetFile];
+        DATA_CHECK(targetOffset < target.contentBytes, false,
+                   "content pack %s: tracked reference %u to %u of %u bytes", file.display, i, targetOffset,
                    target.contentBytes);
-        set->reverseRefs[target.content + ref.targetOffset].Add(file.content + ref.sourceOffset);
+        set->reverseRefs[target.content + targetOffset].Add(file.content + source);
     }
     return true;
 }

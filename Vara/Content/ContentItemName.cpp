@@ -10,7 +10,7 @@
 namespace {
 
 // Item definition fields.
-constexpr uint32_t ITEM_TYPE = 36;
+constexpr uint32_t ITEM_NAME_TYPE_FIELD = 36;
 constexpr uint32_t ITEM_TYPE_DATA = 40;
 constexpr uint32_t ITEM_FLAGS = 44;
 constexpr uint32_t ITEM_NAME = 88;
@@ -50,7 +50,7 @@ TextCoded ContentItemBaseName(const void* itemDef, const void* skin, const void*
     }
     if (const uint32_t own = Field(itemDef, ITEM_NAME))
         return TextEncodeStr(own);
-    if (Field(itemDef, ITEM_TYPE) == ITEM_TYPE_TRAIT) {
+    if (Field(itemDef, ITEM_NAME_TYPE_FIELD) == ITEM_TYPE_TRAIT) {
         const void* trait = ContentPtr<uint8_t>(Field(itemDef, ITEM_TYPE_DATA)).Get();
         // The trait comes from content: an item without one has no name.
         if (!trait)

@@ -315,7 +315,15 @@ constexpr uint32_t PROFESSION_ID = 96;                 // u32
 constexpr uint32_t PROFESSION_HEALTH_FACTOR = 100;     // float
 constexpr uint32_t PROFESSION_HEALTH_NON_DEFAULT = 104;// float
 constexpr uint32_t PROFESSION_HEALTH_WVW = 108;        // float
-constexpr uint32_t PROFESSION_RECORD_BYTES = 112;
+constexpr uint32_t PROFESSION_LINES = 112;             // slot: lines
+constexpr uint32_t PROFESSION_LINE_COUNT = 116;        // u32
+constexpr uint32_t PROFESSION_RECORD_BYTES = 120;
+// A line of a profession: its counted 36-byte entries (the second word of
+// an entry is the value lists are searched by).
+constexpr uint32_t PROFESSION_LINE_ENTRIES = 0;        // slot
+constexpr uint32_t PROFESSION_LINE_ENTRY_COUNT = 4;    // u32
+constexpr uint32_t PROFESSION_LINE_BYTES = 8;
+constexpr uint32_t PROFESSION_ENTRY_BYTES = 36;
 // The level restrictions (type 116): 16-byte elements, one per restriction.
 constexpr uint32_t RESTRICTIONS_ELEMENTS = 32;      // slot
 constexpr uint32_t RESTRICTIONS_COUNT = 36;         // u32
@@ -347,6 +355,63 @@ constexpr uint32_t DYE_MATERIALS = LIST_SLOT;       // slot
 constexpr uint32_t DYE_MATERIAL_COUNT = LIST_COUNT; // u32
 constexpr uint32_t DYE_ENTRY_MATERIAL = 20;         // u32
 constexpr uint32_t DYE_ENTRY_BYTES = 24;
+constexpr uint32_t DYE_BASE_RGB = 44;               // three bytes: red, green, blue
+constexpr uint32_t DYE_RECORD_BYTES = 48;
+// A dye set (type 124), and the colours of a colour picker: counted 20-byte
+// colour entries, each naming a dye colour, with a restriction word.
+constexpr uint32_t DYE_SET_COLORS = LIST_SLOT;        // slot
+constexpr uint32_t DYE_SET_COLOR_COUNT = LIST_COUNT;  // u32
+constexpr uint32_t DYE_SET_RECORD_BYTES = 44;
+constexpr uint32_t COLOR_ENTRY_DYE = 0;               // slot: dye colour record
+constexpr uint32_t COLOR_ENTRY_RESTRICTION = 16;      // u32, non-zero: not offered to everyone
+constexpr uint32_t COLOR_ENTRY_BYTES = 20;
+// The character-creation configuration (type 115) of one race and sex:
+// presets, face and hair entries, option groups and companions.
+constexpr uint32_t CREATE_PRESETS = 36;           // slot
+constexpr uint32_t CREATE_PRESET_COUNT = 40;      // u32
+constexpr uint32_t CREATE_FACES = 44;             // slot: token entries
+constexpr uint32_t CREATE_FACE_COUNT = 48;
+constexpr uint32_t CREATE_HAIR = 52;              // slot: token entries
+constexpr uint32_t CREATE_HAIR_COUNT = 56;
+constexpr uint32_t CREATE_GROUPS = 60;            // slot: option groups
+constexpr uint32_t CREATE_GROUP_COUNT = 64;
+constexpr uint32_t CREATE_COMPANIONS = 68;        // slot
+constexpr uint32_t CREATE_COMPANION_COUNT = 72;
+constexpr uint32_t CREATE_RECORD_BYTES = 76;
+constexpr uint32_t PRESET_ID = 0;                 // u32
+constexpr uint32_t PRESET_OPTION = 4;             // u32 option index
+constexpr uint32_t PRESET_TEXTURE = 8;            // Token64 of the texture
+constexpr uint32_t PRESET_NAME = 16;              // slot: text
+constexpr uint32_t PRESET_VALUE_0 = 20;           // float
+constexpr uint32_t PRESET_VALUE_1 = 24;           // float
+constexpr uint32_t PRESET_WORD = 28;              // u32
+constexpr uint32_t PRESET_BYTES = 40;
+constexpr uint32_t TOKEN_ENTRY_TOKEN = 8;         // Token64 (the third and fourth words)
+constexpr uint32_t TOKEN_ENTRY_BYTES = 24;
+constexpr uint32_t GROUP_OPTIONS = 0;             // slot
+constexpr uint32_t GROUP_OPTION_COUNT = 4;
+constexpr uint32_t GROUP_CHILDREN = 8;            // slot: option groups
+constexpr uint32_t GROUP_CHILD_COUNT = 12;
+constexpr uint32_t GROUP_BYTES = 28;
+constexpr uint32_t OPTION_ADJUSTMENT = 0;         // u32 adjustment type
+constexpr uint32_t OPTION_CONTROL_TYPE = 4;       // u32
+constexpr uint32_t OPTION_CONTROL = 8;            // slot: slider or colour picker
+constexpr uint32_t OPTION_BYTES = 16;
+constexpr uint32_t SLIDER_STEPS = 0;              // u32
+constexpr uint32_t SLIDER_MIN = 4;                // float
+constexpr uint32_t SLIDER_MAX = 8;                // float
+constexpr uint32_t SLIDER_TARGET = 12;            // u32: morph, bone or scalar
+constexpr uint32_t SLIDER_MORPH = 16;             // Token64 pair words
+constexpr uint32_t SLIDER_BONE_NEGATIVE = 24;     // Token64, 0: no negative side
+constexpr uint32_t SLIDER_BONE_POSITIVE = 32;     // Token64
+constexpr uint32_t SLIDER_BYTES = 40;
+constexpr uint32_t PICKER_COLORS = 0;             // slot: colour entries
+constexpr uint32_t PICKER_COLOR_COUNT = 4;
+constexpr uint32_t PICKER_BYTES = 8;
+constexpr uint32_t COMPANION_TYPE = 0;            // u32, 1-9
+constexpr uint32_t COMPANION_NUMBER = 4;          // u32, from 1
+constexpr uint32_t COMPANION_RECORD = 8;          // slot
+constexpr uint32_t COMPANION_BYTES = 12;
 // A trait: type 2 lists weapons (flags with bit 0 for the off hand, then
 // the weapon type).
 constexpr uint32_t TRAIT_TYPE = 40;            // u32
@@ -399,6 +464,22 @@ constexpr uint32_t ABILITY_LEVEL_COST = 4;
 constexpr uint32_t ABILITY_LEVEL_BYTES = 12;
 constexpr uint32_t STORYLINE_RECORD = 48;            // slot
 constexpr uint32_t STORYLINE_FLAGS = 32;             // u32 of that record
+// A skill fact: the slot of its fact record and a word that, when set,
+// takes the fact out of health scaling; the fact record holds the percent.
+constexpr uint32_t SKILL_FACT_RECORD = 0;            // slot: fact record
+constexpr uint32_t SKILL_FACT_FIXED = 64;            // u32, non-zero: no health percent
+constexpr uint32_t SKILL_FACT_BYTES = 68;
+constexpr uint32_t FACT_RECORD_PERCENT = 64;         // float
+constexpr uint32_t FACT_RECORD_BYTES = 68;
+// A flagged record list: counted 8-byte entries (flags, record slot).
+constexpr uint32_t FLAGGED_ENTRIES = LIST_SLOT;      // slot
+constexpr uint32_t FLAGGED_ENTRY_COUNT = LIST_COUNT; // u32
+constexpr uint32_t FLAGGED_ENTRY_FLAGS = 0;          // u32, bit 2 (4) marks the entry
+constexpr uint32_t FLAGGED_ENTRY_RECORD = 4;         // slot
+constexpr uint32_t FLAGGED_ENTRY_BYTES = 8;
+// A 48-byte file entry starts with the file reference of an archive file.
+constexpr uint32_t FILE_ENTRY_FILE = 0;              // slot: file reference
+constexpr uint32_t FILE_ENTRY_BYTES = 48;
 // A record of type 274 keyed by a value.
 constexpr uint32_t TYPE274_VALUE = 32;               // u32
 // A configuration record (type 127): one value cell.

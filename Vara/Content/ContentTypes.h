@@ -21,6 +21,10 @@ constexpr uint32_t CONTENT_TYPE_SKILL_PALETTE = 48;
 constexpr uint32_t CONTENT_TYPE_SPECIES = 50;
 constexpr uint32_t CONTENT_TYPE_WORLD = 61;
 constexpr uint32_t CONTENT_TYPE_WVW_RANK_DEF = 68;
+constexpr uint32_t CONTENT_TYPE_CHAR_CREATE_CONFIG = 115;
+constexpr uint32_t CONTENT_TYPE_COMPANION = 117;
+constexpr uint32_t CONTENT_TYPE_DYE_SET = 124;
+constexpr uint32_t CONTENT_TYPE_DYE_COLOR = 125;
 constexpr uint32_t CONTENT_TYPE_CONFIGURATION = 127;
 constexpr uint32_t CONTENT_TYPE_EFFECT = 150;
 constexpr uint32_t CONTENT_TYPE_MAD_LIB = 210;
@@ -32,6 +36,16 @@ constexpr uint32_t CONTENT_TYPE_NUMBER = 341;
 
 // Map types of the map-metadata table; MAP_TYPES answers an unknown map.
 constexpr uint32_t MAP_TYPES = 19;
+
+// Control types of a character-creation option.
+constexpr uint32_t CHAR_CREATE_CONFIG_CONTROL_TYPE_NONE = 0;
+constexpr uint32_t CHAR_CREATE_CONFIG_CONTROL_TYPE_LIST = 1;
+constexpr uint32_t CHAR_CREATE_CONFIG_CONTROL_TYPE_SLIDER = 2;
+constexpr uint32_t CHAR_CREATE_CONFIG_CONTROL_TYPE_COLOR_PICKER = 3;
+// Targets of a slider.
+constexpr uint32_t CHAR_CREATE_SLIDER_TARGET_MORPH = 0;
+constexpr uint32_t CHAR_CREATE_SLIDER_TARGET_BONE = 1;
+constexpr uint32_t CHAR_CREATE_SLIDER_TARGET_SCALAR = 2;
 
 // Characters of the buffer that a mangled full name needs: 5 + '.' + 5 + 0.
 constexpr unsigned MANGLE_FULL_NAME_BUFFER_SIZE = 12;

@@ -2,6 +2,7 @@
 
 #include "Vara/Content/ContentWrite.h"
 
+#include <cstring>
 #include <iterator>
 
 #include "Core/Basics/Assert.h"
@@ -171,6 +172,165 @@ void CContentPackBuilder::SetExternalSlot(uint32_t slot, uint32_t targetFile, ui
 void CContentPackBuilder::SetFileRefSlot(uint32_t slot, uint32_t fileRefIndex) {
     SetU32(slot, fileRefIndex);
     m_image.fileIndices.Add(PackContentFileIndexFixup{slot});
+}
+
+uint32_t CContentPackBuilder::AddDyeColor(uint32_t namespaceIndex, const Guid* guid, const char16_t* name,
+                                          const uint8_t baseRgb[3], const uint8_t shift[5], uint32_t material) {
+    using namespace ContentSchema;
+    const uint32_t entry = AddStandardRecord(Content::CONTENT_TYPE_DYE_COLOR, namespaceIndex, guid, 0, 0, name,
+                                             nullptr, DYE_RECORD_BYTES);
+    const uint32_t dye = RecordOffset(entry);
+    const uint32_t materials = AddBytes(DYE_ENTRY_BYTES);
+    for (unsigned i = 0; i < 5; ++i) {
+        const float value = shift[i];
+        uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        SetU32(materials + i * 4, bits);
+    }
+    SetU32(materials + DYE_ENTRY_MATERIAL, material);
+    SetLocalSlot(dye + DYE_MATERIALS, materials);
+    SetU32(dye + DYE_MATERIAL_COUNT, 1);
+    m_image.content[dye + DYE_BASE_RGB] = baseRgb[0];
+    m_image.content[dye + DYE_BASE_RGB + 1] = baseRgb[1];
+    m_image.content[dye + DYE_BASE_RGB + 2] = baseRgb[2];
+    return entry;
+}
+
+uint32_t CContentPackBuilder::AddColorEntries(const uint32_t* dyeColorOffsets, const uint32_t* restrictions,
+                                              uint32_t count) {
+    using namespace ContentSchema;
+    const uint32_t entries = AddBytes(count * COLOR_ENTRY_BYTES);
+    for (uint32_t i = 0; i < count; ++i) {
+        SetLocalSlot(entries + i * COLOR_ENTRY_BYTES + COLOR_ENTRY_DYE, dyeColorOffsets[i]);
+        SetU32(entries + i * COLOR_ENTRY_BYTES + COLOR_ENTRY_RESTRICTION, restrictions ? restrictions[i] : 0);
+    }
+    return entries;
+}
+
+uint32_t CContentPackBuilder::AddDyeSet(uint32_t namespaceIndex, const char16_t* name, uint32_t colorEntries,
+                                        uint32_t count) {
+    using namespace ContentSchema;
+    const uint32_t entry = AddStandardRecord(Content::CONTENT_TYPE_DYE_SET, namespaceIndex, nullptr, 0, 0, name,
+                                             nullptr, DYE_SET_RECORD_BYTES);
+    if (count)
+        SetLocalSlot(RecordOffset(entry) + DYE_SET_COLORS, colorEntries);
+    SetU32(RecordOffset(entry) + DYE_SET_COLOR_COUNT, count);
+    return entry;
+}
+
+uint32_t CContentPackBuilder::AddCreateSlider(const CreateSlider& slider) {
+    using namespace ContentSchema;
+    const uint32_t offset = AddBytes(SLIDER_BYTES);
+    auto setFloat = [&](uint32_t at, float value) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        SetU32(at, bits);
+    };
+    auto setToken = [&](uint32_t at, uint64_t token) {
+        SetU32(at, static_cast<uint32_t>(token));
+        SetU32(at + 4, static_cast<uint32_t>(token >> 32));
+    };
+    SetU32(offset + SLIDER_STEPS, slider.steps);
+    setFloat(offset + SLIDER_MIN, slider.min);
+    setFloat(offset + SLIDER_MAX, slider.max);
+    SetU32(offset + SLIDER_TARGET, slider.target);
+    setToken(offset + SLIDER_MORPH, slider.morph);
+    setToken(offset + SLIDER_BONE_NEGATIVE, slider.boneNegative);
+    setToken(offset + SLIDER_BONE_POSITIVE, slider.bonePositive);
+    return offset;
+}
+
+uint32_t CContentPackBuilder::AddCreateColorPicker(uint32_t colorEntries, uint32_t count) {
+    using namespace ContentSchema;
+    const uint32_t offset = AddBytes(PICKER_BYTES);
+    if (count)
+        SetLocalSlot(offset + PICKER_COLORS, colorEntries);
+    SetU32(offset + PICKER_COLOR_COUNT, count);
+    return offset;
+}
+
+namespace {
+
+// The option groups, children first, as one block; returns its offset.
+uint32_t AddCreateGroups(CContentPackBuilder* pack, const CContentPackBuilder::CreateGroup* groups, uint32_t count) {
+    using namespace ContentSchema;
+    const uint32_t block = pack->AddBytes(count * GROUP_BYTES);
+    for (uint32_t g = 0; g < count; ++g) {
+        const CContentPackBuilder::CreateGroup& group = groups[g];
+        const uint32_t at = block + g * GROUP_BYTES;
+        if (group.optionCount) {
+            const uint32_t options = pack->AddBytes(group.optionCount * OPTION_BYTES);
+            for (uint32_t o = 0; o < group.optionCount; ++o) {
+                const CContentPackBuilder::CreateOption& option = group.options[o];
+                pack->SetU32(options + o * OPTION_BYTES + OPTION_ADJUSTMENT, option.adjustmentType);
+                pack->SetU32(options + o * OPTION_BYTES + OPTION_CONTROL_TYPE, option.controlType);
+                if (option.controlOffset)
+                    pack->SetLocalSlot(options + o * OPTION_BYTES + OPTION_CONTROL, option.controlOffset);
+            }
+            pack->SetLocalSlot(at + GROUP_OPTIONS, options);
+            pack->SetU32(at + GROUP_OPTION_COUNT, group.optionCount);
+        }
+        if (group.childCount) {
+            pack->SetLocalSlot(at + GROUP_CHILDREN, AddCreateGroups(pack, group.children, group.childCount));
+            pack->SetU32(at + GROUP_CHILD_COUNT, group.childCount);
+        }
+    }
+    return block;
+}
+
+}  // namespace
+
+uint32_t CContentPackBuilder::AddCreateConfig(uint32_t namespaceIndex, const Guid* guid, uint32_t dataId,
+                                              const char16_t* name, const CreateConfig& config) {
+    using namespace ContentSchema;
+    const uint32_t entry = AddStandardRecord(Content::CONTENT_TYPE_CHAR_CREATE_CONFIG, namespaceIndex, guid, 0, dataId,
+                                             name, nullptr, CREATE_RECORD_BYTES);
+    const uint32_t record = RecordOffset(entry);
+    auto list = [&](uint32_t slot, uint32_t countAt, uint32_t count, uint32_t bytes) {
+        SetU32(record + countAt, count);
+        if (!count)
+            return 0u;
+        const uint32_t block = AddBytes(count * bytes);
+        SetLocalSlot(record + slot, block);
+        return block;
+    };
+    const uint32_t presets = list(CREATE_PRESETS, CREATE_PRESET_COUNT, config.presetCount, PRESET_BYTES);
+    for (uint32_t i = 0; i < config.presetCount; ++i) {
+        const CreatePreset& preset = config.presets[i];
+        const uint32_t at = presets + i * PRESET_BYTES;
+        SetU32(at + PRESET_ID, preset.id);
+        SetU32(at + PRESET_OPTION, i);
+        SetU32(at + PRESET_TEXTURE, static_cast<uint32_t>(preset.texture));
+        SetU32(at + PRESET_TEXTURE + 4, static_cast<uint32_t>(preset.texture >> 32));
+        if (preset.name)
+            SetTextSlot(at + PRESET_NAME, preset.name);
+        for (unsigned v = 0; v < 2; ++v) {
+            uint32_t bits;
+            std::memcpy(&bits, &preset.values[v], 4);
+            SetU32(at + PRESET_VALUE_0 + v * 4, bits);
+        }
+        SetU32(at + PRESET_WORD, preset.word);
+    }
+    auto tokens = [&](uint32_t slot, uint32_t countAt, const uint64_t* values, uint32_t count) {
+        const uint32_t block = list(slot, countAt, count, TOKEN_ENTRY_BYTES);
+        for (uint32_t i = 0; i < count; ++i) {
+            SetU32(block + i * TOKEN_ENTRY_BYTES + TOKEN_ENTRY_TOKEN, static_cast<uint32_t>(values[i]));
+            SetU32(block + i * TOKEN_ENTRY_BYTES + TOKEN_ENTRY_TOKEN + 4, static_cast<uint32_t>(values[i] >> 32));
+        }
+    };
+    tokens(CREATE_FACES, CREATE_FACE_COUNT, config.faces, config.faceCount);
+    tokens(CREATE_HAIR, CREATE_HAIR_COUNT, config.hair, config.hairCount);
+    SetU32(record + CREATE_GROUP_COUNT, config.groupCount);
+    if (config.groupCount)
+        SetLocalSlot(record + CREATE_GROUPS, AddCreateGroups(this, config.groups, config.groupCount));
+    const uint32_t companions = list(CREATE_COMPANIONS, CREATE_COMPANION_COUNT, config.companionCount, COMPANION_BYTES);
+    for (uint32_t i = 0; i < config.companionCount; ++i) {
+        const CreateCompanion& companion = config.companions[i];
+        SetU32(companions + i * COMPANION_BYTES + COMPANION_TYPE, companion.type);
+        SetU32(companions + i * COMPANION_BYTES + COMPANION_NUMBER, companion.number);
+        SetLocalSlot(companions + i * COMPANION_BYTES + COMPANION_RECORD, companion.recordOffset);
+    }
+    return entry;
 }
 
 void CContentPackBuilder::SetTextSlot(uint32_t slot, const char16_t* text) {

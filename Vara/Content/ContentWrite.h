@@ -105,6 +105,64 @@ public:
     uint32_t AddSkillPalette(uint32_t namespaceIndex, const Guid* guid, uint32_t paletteType, uint32_t flags,
                              const PaletteEntry* entries, uint32_t count);
 
+    // Character-appearance records (ContentSchema's layouts). A dye colour
+    // with its base colour and one material's shift (five bytes: brightness,
+    // contrast, hue, saturation, lightness); returns its index entry.
+    uint32_t AddDyeColor(uint32_t namespaceIndex, const Guid* guid, const char16_t* name, const uint8_t baseRgb[3],
+                         const uint8_t shift[5], uint32_t material);
+    // Colour entries naming dye colours (record offsets of this pack), with
+    // their restriction words (null: none); returns their offset.
+    uint32_t AddColorEntries(const uint32_t* dyeColorOffsets, const uint32_t* restrictions, uint32_t count);
+    // A dye set (type 124) over colour entries; returns its index entry.
+    uint32_t AddDyeSet(uint32_t namespaceIndex, const char16_t* name, uint32_t colorEntries, uint32_t count);
+
+    struct CreateSlider {
+        uint32_t steps;
+        float min, max;
+        uint32_t target;  // Content::CHAR_CREATE_SLIDER_TARGET_*
+        uint64_t morph, boneNegative, bonePositive;
+    };
+    struct CreateOption {
+        uint32_t adjustmentType;
+        uint32_t controlType;    // Content::CHAR_CREATE_CONFIG_CONTROL_TYPE_*
+        uint32_t controlOffset;  // AddCreateSlider / AddCreateColorPicker, 0 none
+    };
+    struct CreateGroup {
+        const CreateOption* options;
+        uint32_t optionCount;
+        const CreateGroup* children;
+        uint32_t childCount;
+    };
+    struct CreatePreset {
+        uint32_t id;
+        uint64_t texture;
+        const char16_t* name;
+        float values[2];
+        uint32_t word;
+    };
+    struct CreateCompanion {
+        uint32_t type;
+        uint32_t number;
+        uint32_t recordOffset;
+    };
+    struct CreateConfig {
+        const CreatePreset* presets = nullptr;
+        uint32_t presetCount = 0;
+        const uint64_t* faces = nullptr;  // tokens
+        uint32_t faceCount = 0;
+        const uint64_t* hair = nullptr;
+        uint32_t hairCount = 0;
+        const CreateGroup* groups = nullptr;
+        uint32_t groupCount = 0;
+        const CreateCompanion* companions = nullptr;
+        uint32_t companionCount = 0;
+    };
+    uint32_t AddCreateSlider(const CreateSlider& slider);
+    uint32_t AddCreateColorPicker(uint32_t colorEntries, uint32_t count);
+    // A character-creation configuration (type 115); returns its index entry.
+    uint32_t AddCreateConfig(uint32_t namespaceIndex, const Guid* guid, uint32_t dataId, const char16_t* name,
+                             const CreateConfig& config);
+
     // Appends the pack file (32-bit layout). With a key, texts and content
     // are enciphered under it and the encryption flag is set. (A test may
     // set the flag in the image without a key: the texts stay as given.)

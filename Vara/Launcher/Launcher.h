@@ -79,6 +79,22 @@ struct LauncherServices {
     // Restarts this program at exit with the current arguments and " -isRelaunch".
     void (*scheduleRestart)();
     void (*sendVerifyEmail)();
+    // What the platform service said of the login that just succeeded:
+    // whether the e-mail address is verified and the second factor asked
+    // for (a LoginClient::LoginAuthType). Without it: verified, none.
+    void (*loginSession)(bool* emailVerified, uint32_t* authType);
+    // The installation: whether this copy is installed; the check of a
+    // folder (made a full path in place; false, after saying why, when it
+    // cannot take the installation); the install into it (true when the
+    // installed copy was started); the folder chooser starting at the path
+    // (false: the player cancelled); the default folder.
+    bool (*isInstalled)();
+    bool (*validateInstallFolder)(char16_t* path, unsigned chars);
+    bool (*installInto)(const char16_t* folder);
+    bool (*pickInstallFolder)(char16_t* path, unsigned chars);
+    void (*defaultInstallFolder)(char16_t* path, unsigned chars);
+    // The texts of the failed minimum-specification requirements.
+    void (*minSpecFailures)(TArray<TString<char16_t>>* texts);
     // A message to show; the native view uses it for embedded texts.
     void (*showStatus)(const char16_t* text);
 };
@@ -208,6 +224,6 @@ CLauncher* LauncherCreate(ILauncherView* view);
 void LauncherRelease(CLauncher* launcher);
 void LauncherSetServices(const LauncherServices& services);
 // The client's own services: the browser opener (UrlOpenW, web addresses
-// only), the language module and the connection's state; the launch flow
-// adds the agreement text and the second-factor answers.
+// only), the language module, the connection's state, the agreement text
+// and the second-factor answers (to the portal).
 LauncherServices LauncherGetClientServices();

@@ -290,6 +290,11 @@ void CLauncher::SendPreferences() {
     args->SetBool(u"china", true);
     args->SetString(u"build", u"live");
     args->SetBool(u"image", ParamGetFlag(PARAM_FLAG_IMAGE) != 0);
+    if (g_launcherServices.defaultInstallFolder) {
+        char16_t folder[LAUNCHER_INSTALL_DIR_CHARS + 1] = {};
+        g_launcherServices.defaultInstallFolder(folder, LAUNCHER_INSTALL_DIR_CHARS + 1);
+        args->SetString(u"defaultInstallPath", folder);
+    }
     Raise("setPreferences", args.Get());
     m_flags |= FLAG_PREFERENCES_SENT;
 }
@@ -305,6 +310,19 @@ void CLauncher::PageReady() {
         args->SetBool(u"fullscreen", (m_flags & FLAG_FULLSCREEN) != 0);
         args->SetBool(u"transgamingIsActive", false);
         Raise("setEnvironment", args.Get());
+    }
+    // No graphics device reports its driver here, so there is no problem
+    // driver to name (badDrivers).
+    TArray<TString<char16_t>> failures;
+    if (g_launcherServices.minSpecFailures)
+        g_launcherServices.minSpecFailures(&failures);
+    if (failures.Count() && m_view && m_view->IsReady()) {
+        TRef<TwWebArray> texts = TwWebNewArray();
+        for (const TString<char16_t>& text : failures)
+            texts->InsertString(text.Str(), TW_WEB_END);
+        TRef<TwWebArray> args = TwWebNewArray();
+        args->Insert(TwWebNewArrayValue(texts.Get()), TW_WEB_END);
+        m_view->CallFunction("subMinSpec", args.Get());
     }
     SendLanguages();
     SendPreferences();
@@ -362,8 +380,15 @@ void CLauncher::OnLoginSuccess() {
     LoginClientGet()->GetDisplayName(name, LoginClient::LOGIN_DISPLAY_NAME_CHARS);
     TRef<TwWebObject> args = Args();
     args->SetString(u"DisplayName", name);
-    args->SetBool(u"hasVerifiedEmail", true);
-    args->SetString(u"authType", u"None");
+    bool verified = true;
+    uint32_t authType = LoginClient::LOGIN_AUTH_NONE;
+    if (g_launcherServices.loginSession)
+        g_launcherServices.loginSession(&verified, &authType);
+    args->SetBool(u"hasVerifiedEmail", verified);
+    args->SetString(u"authType", AuthTypeName(authType));
+    // The page asks to verify the address it shows.
+    if (!verified)
+        args->SetString(u"email", name);
     Raise("loginSuccess", args.Get());
 }
 

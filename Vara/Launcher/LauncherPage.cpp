@@ -313,18 +313,49 @@ bool CLauncher::OnAutoPlay(const TwWebObject& args, char16_t* error, unsigned ch
     return true;
 }
 
-// Installing from the page and choosing its folder belong to the Windows
-// installer; this client is installed by its package.
+// The client installs itself: the page names the folder, or asks for the
+// chooser. A copy that is installed already installs nothing.
 bool CLauncher::OnInstall(const TwWebObject& args, char16_t* error, unsigned chars) {
     TString<char16_t> folder;
-    return ReadString(args, u"installDir", "installDir", &folder, error, chars);
+    if (!ReadString(args, u"installDir", "installDir", &folder, error, chars))
+        return false;
+    if (folder.Length() > LAUNCHER_INSTALL_DIR_CHARS)
+        return FieldError(error, chars, "installDir");
+    if (!g_launcherServices.installInto || (g_launcherServices.isInstalled && g_launcherServices.isInstalled()))
+        return true;
+    char16_t path[LAUNCHER_INSTALL_DIR_CHARS + 1];
+    StrCopy(path, folder.Str(), LAUNCHER_INSTALL_DIR_CHARS + 1);
+    if (g_launcherServices.validateInstallFolder &&
+        !g_launcherServices.validateInstallFolder(path, LAUNCHER_INSTALL_DIR_CHARS + 1))
+        return true;
+    // The launcher closes once the installed copy runs; after a failed
+    // install it stays, for another folder.
+    if (g_launcherServices.installInto(path))
+        m_flags |= FLAG_CLOSE;
+    return true;
 }
 
 bool CLauncher::OnChangeDirectory(const TwWebObject& args, char16_t* error, unsigned chars) {
     TString<char16_t> folder;
     if (!ReadString(args, u"installDir", "installDir", &folder, error, chars))
         return false;
-    return folder.Length() <= LAUNCHER_INSTALL_DIR_CHARS || FieldError(error, chars, "installDir");
+    if (folder.Length() > LAUNCHER_INSTALL_DIR_CHARS)
+        return FieldError(error, chars, "installDir");
+    if (!g_launcherServices.pickInstallFolder)
+        return true;
+    char16_t path[LAUNCHER_INSTALL_DIR_CHARS + 1];
+    StrCopy(path, folder.Str(), LAUNCHER_INSTALL_DIR_CHARS + 1);
+    // Until the player picks a usable folder or cancels.
+    while (g_launcherServices.pickInstallFolder(path, LAUNCHER_INSTALL_DIR_CHARS + 1)) {
+        if (g_launcherServices.validateInstallFolder &&
+            !g_launcherServices.validateInstallFolder(path, LAUNCHER_INSTALL_DIR_CHARS + 1))
+            continue;
+        TRef<TwWebObject> event = Args();
+        event->SetString(u"installDir", path);
+        Raise("installPath", event.Get());
+        break;
+    }
+    return true;
 }
 
 bool CLauncher::OnSendVerifyEmail(const TwWebObject&, char16_t*, unsigned) {

@@ -127,6 +127,10 @@ struct LoginServices {
     // Hands the login to the connection with a password or a hash.
     void (*beginLogin)(const char16_t* name, const char16_t* password, const uint8_t* hash, unsigned hashBytes,
                        uint32_t flags, uint32_t language, bool rememberPassword);
+    // Hands the login to the connection with a stored password token,
+    // sealed as the portal's token announcement handed it out.
+    void (*beginTokenLogin)(const char16_t* name, uint32_t tokenVersion, const void* sealed, unsigned sealedBytes,
+                            uint32_t flags, uint32_t language);
     // Continues a login with the value its progress event handed over.
     void (*continueLogin)(const uint8_t (&secret)[LOGIN_SECRET_BYTES]);
     void (*cancelLogin)();
@@ -157,6 +161,9 @@ public:
 
     void Login(const char16_t* name, const char16_t* password, uint32_t flags);
     void LoginWithHash(const char16_t* name, const uint8_t* hash, unsigned bytes, uint32_t flags);
+    // A login with the portal's stored password token (sealed as announced).
+    void LoginWithToken(const char16_t* name, uint32_t tokenVersion, const void* sealed, unsigned sealedBytes,
+                        uint32_t flags);
     void CancelLogin();
     // Logs in with the command line's account options (hidden flag 10 only);
     // whether a login was started or the flag 11 answer.
@@ -215,7 +222,7 @@ LoginClient::CContext* LoginClientGet();
 void LoginClientSetServices(const LoginClient::LoginServices& services);
 // Builds the context; before the client thread starts.
 void LoginClientStartup();
-// The services the game connection and the language module give; the launch
-// flow adds the platform service's login (beginLogin, cancelLogin) and the
-// agreement's.
+// The client's services: the portal's login (beginLogin, cancelLogin; see
+// LoginPortal.h), the game connection, the language module and the user
+// agreement of this session.
 LoginClient::LoginServices LoginClientGetClientServices();

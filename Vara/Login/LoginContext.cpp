@@ -82,6 +82,13 @@ void CContext::LoginWithHash(const char16_t* name, const uint8_t* hash, unsigned
                               UiOption(LOGIN_OPTION_REMEMBER_PASSWORD));
 }
 
+void CContext::LoginWithToken(const char16_t* name, uint32_t tokenVersion, const void* sealed, unsigned sealedBytes,
+                              uint32_t flags) {
+    BeginLogin();
+    if (s_services.beginTokenLogin)
+        s_services.beginTokenLogin(name, tokenVersion, sealed, sealedBytes, flags, ServiceValue(s_services.language));
+}
+
 void CContext::CancelLogin() {
     if (m_flags & FLAG_CANCEL)
         return;

@@ -42,6 +42,7 @@
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/Img/Img.h"
+#include "Engine/Input/Input.h"
 #include "Engine/Text/Text.h"
 #include "Services/Clipboard/Clipboard.h"
 #include "Services/Crc/Crc.h"
@@ -59,6 +60,7 @@
 #include "Services/TlsRsa/TrX509.h"
 #include "Services/TolmSocket/TolmSocket.h"
 #include "Vara/Const/ConstTxt.h"
+#include "Vara/Login/LoginPortal.h"
 #include "Vara/Main/MainCli.h"
 #include "Vara/Main/MainProduct.h"
 #include "Vara/Net/NetCli.h"
@@ -76,6 +78,10 @@ void MainNetStartup() {
     NetVaraClientSettings settings = {};
     settings.programId = ProgramId();
     settings.buildId = BuildId();
+    // Logging the account out logs the portal session out; the account
+    // login's retries ask the portal for a new game token.
+    settings.hooks.portalLogout = LoginPortalLogout;
+    settings.hooks.portalRelogin = LoginPortalRelogin;
     NetVaraClientConfigure(settings);
     NetVaraClientStartup();
 }
@@ -109,6 +115,7 @@ constexpr StartupModule s_startupList[] = {
     {"Engine/Gr/GrPerf", GrPerfStartup},
     {"Engine/Gr/Dx9/Dx9Bind", DxBindStartup},
     {"Engine/Gr/Img/Img", ImgStartup},
+    {"Engine/Input", InputStartup},
     {"Services/Clipboard/Linux/Clipboard", ClipboardStartup},
     {"Services/Crc/Crc", CrcStartup},
     {"Services/File3/File", FileStartup},

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <atomic>
+
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/FileAsync.h"
@@ -75,6 +77,8 @@ void ClientSetCrashDialogTexts() {
 
 // Ends the launch: the main thread's wait returns at once.
 void ClientEndLaunch() { EvtQuit(); }
+
+constinit std::atomic<int> s_exitStatus{0};
 
 // The client thread's start and end: the modules with per-thread
 // resources attach there, and the wrapper is told.
@@ -254,6 +258,9 @@ void ClientLogStartLines() {
     LogPrintf(LOG_PERF, u"Platform %u", 1u);
 }
 
+void ClientSetExitStatus(int status) { s_exitStatus.store(status); }
+int ClientGetExitStatus() { return s_exitStatus.load(); }
+
 void ClientMain() {
     char16_t folder[CLIENT_PATH_CHARS];
     ClientGetProgramFolder(CLIENT_PATH_CHARS, folder);
@@ -262,6 +269,9 @@ void ClientMain() {
     if (!ClientCheckSystemTime())
         return ClientEndLaunch();
     ParamParseCommandLine();
+    // The account password of the command line's login comes from a private
+    // file, never from the command line itself.
+    ParamReadPasswordFile();
     char16_t module[ENV_MAX_PATH];
     EnvGetModuleFileName(ENV_MAX_PATH, module);
     CrashSetAppName(PathGetFileNamePtr(module));

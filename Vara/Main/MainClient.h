@@ -18,6 +18,10 @@ void ClientMain();
 // Stops the modules in a fixed order; every step tolerates a module that
 // never started.
 void ClientShutdown();
+// The process's exit status: 0 unless the launch reported a failure (a
+// login that the command line asked for and that failed: 1).
+void ClientSetExitStatus(int status);
+int ClientGetExitStatus();
 
 // ---- Helpers of the client main ----
 

@@ -89,6 +89,9 @@ void ClientOnTick(EvtArgs& args, const void* data) {
     (void)args;
     (void)data;
     LaunchTick();
+    // Until the game view takes over, the launch sends what the login
+    // queued once per frame.
+    NetVaraClientFlushSends();
 }
 
 void ClientOnQuit(EvtArgs& args, const void* data) {

@@ -1,8 +1,11 @@
+#include <cstdio>
+
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Engine/Dialog/Dialog.h"
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Error/Linux/ErrLinuxDialog.h"
+#include "Engine/Gr/D3d9/D3d9Factory.h"
 #include "Vara/Main/MainCli.h"
 #include "Vara/Main/MainClient.h"
 
@@ -13,6 +16,13 @@ int main(int argc, char** argv) {
         return CrashReporterMain(argc, argv);
     }
     MainCliStartup();
+    // "-gfx null|gl" picks the graphics back end; a name that is none of
+    // them leaves no back end at all rather than another one.
+    if (!D3d9SelectBackEndFromArgs(argc, argv)) {
+        std::fprintf(stderr, "Vl2: -gfx takes one of: gl, null\n");
+        StartupRunExitList();
+        return 2;
+    }
     const int result = MainStartup();
     StartupRunExitList();
     return result;

@@ -33,7 +33,7 @@ int MainStartup() {
     ClientMain();
     PlatformWaitExit();
     ClientShutdown();
-    return 0;
+    return ClientGetExitStatus();
 }
 
 void ClientShutdown() {

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t TYPE_ACCOUNT_LOGIN = 7;
+constexpr uint32_t TYPE_ACCOUNT_LOGIN = NET_TRANSACTION_ACCOUNT_LOGIN;
 constexpr unsigned LOGIN_NAME_WORDS = 32;  // the 128-byte scrambled buffer
 constexpr unsigned PROVIDER_CHARS = 16;
 constexpr uint32_t STATE_UNKNOWN = 3;

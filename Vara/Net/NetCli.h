@@ -283,6 +283,8 @@ void NetVaraClientRenameCharacter(const char16_t* oldName, const char16_t* newNa
 void NetVaraClientRefreshCharacters();
 void NetVaraClientRequestNameChange(uint32_t value, const char16_t* name);
 void NetVaraClientRequestVaraServer(const uint32_t (&values)[5], const Guid& character, const char16_t* name);
+// Cancels the transactions of the type (the account login is type 7).
+constexpr uint32_t NET_TRANSACTION_ACCOUNT_LOGIN = 7;
 void NetVaraClientCancelType(uint32_t type);
 void NetVaraClientSendNotice30();
 void NetVaraClientSendNotice35();

@@ -143,6 +143,13 @@ void ParamProtectPassword();
 // password's characters back over the '*' it left in the command line.
 void ParamUnprotectPassword(bool restoreCommandLine);
 bool ParamIsPasswordProtected();
+// Reads the account password from the file that VL_ACCOUNT_PASSWORD_FILE
+// names (the first line; the file must belong to this user and be readable
+// by nobody else), unless the command line gave one, and drops the
+// variable. With an account name (-email) the command line's login then
+// runs once the client is ready (and fails without a password). True when a
+// password was read.
+bool ParamReadPasswordFile();
 
 // A message box titled "Command-line warning" with one button "Okay".
 void ParamShowWarning(const char16_t* text);

@@ -3,16 +3,24 @@
 // reads it, so that a dump or a scan of the memory does not show it; where
 // it stood in the command line is kept, encrypted with it.
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Core/Basics/Str.h"
 #include "Core/Basics/String.h"
 #include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Param/ParamInt.h"
 
 namespace {
+
+constexpr char16_t PASSWORD_FILE_SETTING[] = u"VL_ACCOUNT_PASSWORD_FILE";
+// The hidden flag of the command line's scripted login.
+constexpr uint32_t PARAM_FLAG_SCRIPTED_LOGIN = 10;
 
 constexpr unsigned PASSWORD_SLOT_BYTES = PARAM_STRING_CHARS * sizeof(char16_t);
 // The position word follows the slot in the key stream: the stream counter
@@ -96,4 +104,61 @@ bool ParamIsPasswordProtected() { return s_password.isProtected; }
 void ParamResetPassword() {
     s_password.isProtected = false;
     s_password.position = NO_POSITION;
+}
+
+namespace {
+
+// The password of the file, when it is a regular file of this user that
+// nobody else may read or write.
+bool ParamReadPasswordFrom(const char16_t* path) {
+    char narrow[PARAM_STRING_CHARS * 3];
+    StrConvertWideToUtf8(narrow, path, sizeof narrow);
+    const int fd = open(narrow, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat info = {};
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid() ||
+        (info.st_mode & 077)) {
+        if (fd >= 0)
+            close(fd);
+        LogPrintf(LOG_ERROR, u"%s must name a file of this user that only this user may read: no password read",
+                  PASSWORD_FILE_SETTING);
+        return false;
+    }
+    char bytes[PARAM_STRING_CHARS];
+    const ssize_t got = read(fd, bytes, sizeof bytes - 1);
+    close(fd);
+    size_t used = 0;
+    while (got > 0 && used < static_cast<size_t>(got) && bytes[used] != '\n' && bytes[used] != '\r' && bytes[used])
+        ++used;
+    bool stored = false;
+    if (used) {
+        bytes[used] = 0;
+        char16_t wide[PARAM_STRING_CHARS];
+        StrConvertUtf8ToWide(wide, bytes, PARAM_STRING_CHARS);
+        ParamSetString(PARAM_STRING_PASSWORD, wide);
+        MemClear(wide, sizeof wide);
+        ParamProtectPassword();
+        stored = true;
+    }
+    MemClear(bytes, sizeof bytes);
+    return stored;
+}
+
+}  // namespace
+
+bool ParamReadPasswordFile() {
+    char16_t path[PARAM_STRING_CHARS];
+    const unsigned length = EnvGetVariable(PASSWORD_FILE_SETTING, PARAM_STRING_CHARS, path);
+    if (!length)
+        return false;
+    // Programs this one starts never see where the password is.
+    EnvClearVariable(PASSWORD_FILE_SETTING);
+    if (!ParamIsStringEmpty(PARAM_STRING_PASSWORD))
+        return false;
+    const bool stored = length < PARAM_STRING_CHARS && ParamReadPasswordFrom(path);
+    // An account name with a password file: the command line's login runs
+    // once the client is ready (without the launcher page), and fails
+    // without a password rather than silently not running.
+    if (!ParamIsStringEmpty(PARAM_STRING_EMAIL))
+        ParamSetFlag(PARAM_FLAG_SCRIPTED_LOGIN, 1);
+    return stored;
 }

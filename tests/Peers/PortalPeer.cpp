@@ -97,6 +97,11 @@ void CPortalPeer::Answer(const std::string& path, PortalPeerKind kind, const std
     answer.code = code;
 }
 
+void CPortalPeer::Respond(const std::string& path, PortalPeerResponder responder) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_responders[path] = std::move(responder);
+}
+
 std::string CPortalPeer::Canonical(const std::string& xml) {
     if (xml.empty())
         return "";
@@ -108,9 +113,10 @@ std::string CPortalPeer::Canonical(const std::string& xml) {
     return raw.str();
 }
 
-bool CPortalPeer::WaitFor(const std::string& command, StsPeerMessage* out, std::string* body, unsigned nth) {
+bool CPortalPeer::WaitFor(const std::string& command, StsPeerMessage* out, std::string* body, unsigned nth,
+                          int limitMs) {
     StsPeerMessage message;
-    if (!m_sts.WaitFor(command, &message, nth))
+    if (!m_sts.WaitFor(command, &message, nth, limitMs))
         return false;
     if (body)
         *body = Canonical(message.body);
@@ -127,14 +133,25 @@ void CPortalPeer::Handle(int fd, const StsPeerMessage& message) {
     const auto txn = message.headers.find("s");
     const uint32_t id = txn == message.headers.end() ? 0 : uint32_t(std::strtoul(txn->second.c_str(), nullptr, 10));
     Answer_ answer;
+    PortalPeerResponder responder;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        const auto found = m_answers.find(message.service + "/" + message.command);
+        const std::string path = message.service + "/" + message.command;
+        const auto found = m_answers.find(path);
         if (found != m_answers.end())
             answer = found->second;
+        const auto respond = m_responders.find(path);
+        if (respond != m_responders.end())
+            responder = respond->second;
     }
     if (!id)
         return;
+    if (responder) {
+        const PortalPeerReply reply = responder(message.body);
+        answer.kind = reply.kind;
+        answer.body = reply.body;
+        answer.code = reply.code;
+    }
     switch (answer.kind) {
     case PORTAL_PEER_BODY:
         m_sts.Send(fd, CStsPeer::Reply(id, true, 0, PortalPeerBody(answer.body)));

@@ -18,6 +18,7 @@
 #include <openssl/ssl.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -25,6 +26,15 @@
 
 enum PortalPeerKind { PORTAL_PEER_BODY, PORTAL_PEER_PASS, PORTAL_PEER_ERROR, PORTAL_PEER_EMPTY, PORTAL_PEER_SILENT,
                       PORTAL_PEER_DROP };
+
+// An answer made from the request itself (its body as the client wrote
+// it): kind, body and code as for Answer. Called on the peer's thread.
+struct PortalPeerReply {
+    PortalPeerKind kind = PORTAL_PEER_BODY;
+    std::string body;
+    int code = 0;
+};
+using PortalPeerResponder = std::function<PortalPeerReply(const std::string& requestBody)>;
 
 class CPortalPeer {
 public:
@@ -34,9 +44,12 @@ public:
     CPortalPeer& operator=(const CPortalPeer&) = delete;
     uint16_t Port() const { return m_sts.Port(); }
     void Answer(const std::string& path, PortalPeerKind kind, const std::string& body = "", int code = 0);
+    // The path is answered by the responder from now on (instead of Answer's).
+    void Respond(const std::string& path, PortalPeerResponder responder);
     // The n-th request with this command: its body as pugixml writes it back
-    // unformatted ("" without body); false after the limit.
-    bool WaitFor(const std::string& command, StsPeerMessage* out, std::string* body = nullptr, unsigned nth = 0);
+    // unformatted ("" without body); false after the limit (ms).
+    bool WaitFor(const std::string& command, StsPeerMessage* out, std::string* body = nullptr, unsigned nth = 0,
+                 int limitMs = 20000);
     void SendEvent(const std::string& protocol, const std::string& command, const std::string& body);
     void Drop() { m_sts.DropAll(); }
     unsigned Connections() { return m_sts.Connections(); }
@@ -57,6 +70,7 @@ private:
     CStsPeer m_sts;
     std::mutex m_lock;
     std::map<std::string, Answer_> m_answers;
+    std::map<std::string, PortalPeerResponder> m_responders;
     SSL_CTX* m_tlsContext = nullptr;  // made on the first StartTls, under m_lock
     std::atomic<int> m_tlsHandshakes{0};
     std::atomic<int> m_tlsFailures{0};

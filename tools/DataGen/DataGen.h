@@ -26,6 +26,13 @@ inline constexpr unsigned char DATAGEN_CONTENT_KEY[] = {0x56, 0x6C, 0x32, 0x2D, 
                                                         0x65, 0x6E, 0x74, 0x2D, 0x6B, 0x65, 0x79, 0x21};
 constexpr unsigned DATAGEN_CONTENT_KEY_BYTES = sizeof DATAGEN_CONTENT_KEY;
 
+// The character-appearance records of the content's first pack (dye colours
+// and sets, creation configurations); the composite data file whose race
+// tables match them, written at the archive id the view loads it from.
+class CContentPackBuilder;
+void DataGenFillAppearance(CContentPackBuilder* pack);
+int DataGenComposite(const char* folder);
+
 // Opens (creating) the archive "Vl2.dat" in the folder with the platform,
 // the file layer and the job manager started; null with a message printed
 // when it cannot.

@@ -84,6 +84,7 @@ void FillFirst(CContentPackBuilder* pack) {
             pack->AddStandardRecord(CONTENT_TYPE_MAP, 0, &guid, 0, MAPS[m].mapId, name, nullptr, MAP_RECORD_BYTES);
         pack->SetTextSlot(pack->RecordOffset(entry) + MAP_NAMESPACE_NAME, MAPS[m].name);
     }
+    DataGenFillAppearance(pack);
     for (uint32_t uid = 1; uid <= 32; ++uid) {
         const Guid guid = MakeGuid(CONTENT_TYPE_EFFECT, uid);
         char16_t name[48];

@@ -20,6 +20,7 @@ constexpr DataGenCommand COMMANDS[] = {
     {"text", "string files of six languages and the text pack files", DataGenText},
     {"content", "the 32 content packs (two enciphered) and the map metadata", DataGenContent},
     {"content-mangled", "the content packs with mangled record names", DataGenContentMangled},
+    {"composite", "the composite data file of the playable models", DataGenComposite},
 };
 
 int Usage() {

@@ -49,6 +49,18 @@ bool ParseQuoted(const char** cursor, const char* end, unsigned line, TString<ch
     return true;
 }
 
+// A malformed UTF-8 sequence can decode to a control character or a zero
+// that the raw-byte checks let through; the writer would put the one into
+// the file as it is (the file would then no longer read) and cut the text
+// at the other. Such a text is refused like a raw control character.
+bool HasControl(const TString<char16_t>& text) {
+    for (unsigned i = 0; i < text.Length(); ++i) {
+        if (IsControl(text.Str()[i]))
+            return true;
+    }
+    return false;
+}
+
 bool ParseNumber(const char* p, const char* end, unsigned line, uint32_t* out) {
     DATA_CHECK(end - p == 8, false, "settings: line %u: a number of eight hexadecimal digits expected", line);
     uint32_t value = 0;
@@ -70,7 +82,8 @@ bool ParseKeyLine(const RegLine& line, RegData* data, RegKeyData** current) {
     utf8.Append(line.begin + 1, 0, static_cast<unsigned>(line.end - line.begin - 2));
     TString<char16_t> wide, key;
     wide.AssignUtf8(TStrView<char>(utf8.Str()));
-    DATA_CHECK(RegNormaliseKey(wide.Str(), &key), false, "settings: line %u: not a key path", line.number);
+    DATA_CHECK(!HasControl(wide) && RegNormaliseKey(wide.Str(), &key), false, "settings: line %u: not a key path",
+               line.number);
     *current = data->FindKey(key.Str());
     if (!*current) {
         RegKeyData& added = data->keys.New();
@@ -93,6 +106,7 @@ bool ParseValueLine(const RegLine& line, RegKeyData* key) {
     ++p;
     RegValueData value;
     value.name.AssignUtf8(TStrView<char>(name.Str()));
+    DATA_CHECK(!HasControl(value.name), false, "settings: line %u: a control character in a name", line.number);
     constexpr char DWORD_PREFIX[] = "dword:";
     if (line.end - p >= 6 && StrCmp(p, DWORD_PREFIX, 6) == 0) {
         value.type = REG_TYPE_DWORD;
@@ -105,6 +119,8 @@ bool ParseValueLine(const RegLine& line, RegKeyData* key) {
         DATA_CHECK(p == line.end, false, "settings: line %u: text after a value", line.number);
         value.type = REG_TYPE_STRING;
         value.text.AssignUtf8(TStrView<char>(text.Str()));
+        DATA_CHECK(!HasControl(value.text), false, "settings: line %u: a control character in a text",
+                   line.number);
         DATA_CHECK(value.text.Length() <= REG_TEXT_CHARS, false, "settings: line %u: a text too long", line.number);
     }
     // A name given twice keeps its last value.

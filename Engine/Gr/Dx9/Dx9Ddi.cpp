@@ -293,7 +293,9 @@ uint32_t Run(uint32_t type, const void* bytes, uint32_t size) {
 // ---- The interface object ----------------------------------------------------
 
 void DdiCreateInterface() {
-    s_ddi = DdiAccess::Create(s_renderThreadEnabled.load(std::memory_order_acquire));
+    // Create publishes the object before it starts the render thread, which
+    // reads it: no second store here.
+    DdiAccess::Create(s_renderThreadEnabled.load(std::memory_order_acquire));
     if (!s_ddi->GetRenderThread()) {
         ASSERTMSG(!s_renderThreadId.load(std::memory_order_relaxed), "!IDx9::s_renderThreadId");
         s_renderThreadId.store(ThreadGetCurrentId(), std::memory_order_release);

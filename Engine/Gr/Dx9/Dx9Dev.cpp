@@ -8,11 +8,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Gr/D3d9/D3d9Api.h"
+#include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Gr/Dev/GrDevInt.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"
 #include "Engine/Gr/Dx9/Dx9Check.h"
@@ -96,6 +98,20 @@ D3DMULTISAMPLE_TYPE MultiSampleType(DxContext* context, bool fullScreenLockable,
     return level < 4 ? TYPES[level] : D3DMULTISAMPLE_4_SAMPLES;
 }
 
+// Every later crash report names the adapter and driver the device runs on.
+void AddCrashReportSection(const DxAdapterDesc& desc, const D3DADAPTER_IDENTIFIER9& identifier) {
+    const uint64_t version = identifier.driverVersion;
+    char16_t text[768];
+    StrPrintf(text, static_cast<unsigned>(std::size(text)),
+              u"VendorId    = 0x%04x\r\nDeviceId    = 0x%04x\r\nVersion     = %u.%u.%04u.%04u\r\n"
+              u"Description = %S\r\nCompat      = 0x%08x\r\nVidMem      = %u MB\r\n",
+              identifier.vendorId, identifier.deviceId, static_cast<unsigned>(version >> 48 & 0xFFFF),
+              static_cast<unsigned>(version >> 32 & 0xFFFF), static_cast<unsigned>(version >> 16 & 0xFFFF),
+              static_cast<unsigned>(version & 0xFFFF), identifier.description, desc.compatFlags,
+              static_cast<unsigned>((static_cast<uint64_t>(desc.videoMemory) + (1u << 19)) >> 20));
+    CrashAddInfo(u"DirectX Device Info", text);
+}
+
 void PublishAdapter(DxContext* context) {
     PublishAll(GR_METRIC_STAFF, 0);
     PublishAll(GR_METRIC_VIDEO_MEMORY, context->desc.videoMemory);
@@ -112,6 +128,7 @@ void PublishAdapter(DxContext* context) {
     if (D3d9Succeeded(result)) {
         s_described = true;
         IGrDeviceSetDescription(identifier.description);
+        AddCrashReportSection(context->desc, identifier);
     }
 }
 

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr unsigned MOVED_ASIDE_NAMES = 100;
 // Unfinished temporary executables: "<program>.tmp-XXXXXX".
 constexpr char TEMP_SUFFIX[] = ".tmp-";
 
@@ -87,7 +86,7 @@ uint32_t PatchReplaceFile(const char16_t* target, const void* bytes, uint64_t co
 
 void PatchRemoveLeftovers(const char16_t* program) {
     char16_t path[IN_PATH_CHARS];
-    for (unsigned i = 0; i < MOVED_ASIDE_NAMES; ++i) {
+    for (unsigned i = 0; i < IN_MOVED_ASIDE_NAMES; ++i) {
         StrPrintf(path, IN_PATH_CHARS, u"%s.%03u", program, i);
         if (!FileDelete(path))
             break;

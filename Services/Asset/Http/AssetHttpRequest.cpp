@@ -152,13 +152,7 @@ public:
         m_hasChecksums = HttpReadChecksums(response, &m_crcRaw, &m_crcExt);
 
         const uint32_t length = body->Count();
-        m_rangeStart = 0;
-        m_rangeEnd = length - 1;
-        m_rangeTotal = length;
-        const char* range = HttpHeaderValue(response, "Content-Range");
-        const bool rangeValid = range ? HttpParseContentRange(range, length, &m_rangeStart, &m_rangeEnd, &m_rangeTotal)
-                                      : response->GetStatusCode() != 206;
-        if (!rangeValid) {
+        if (!AssetHttpReadRange(response, length, &m_rangeStart, &m_rangeEnd, &m_rangeTotal)) {
             LogPrintfA(LOG_ERROR, "Unrecognized Content-Range HTTP response for %s", m_describe);
             Fail(StsError(ASSET_HTTP_ERROR_STATUS));
             return;
@@ -519,6 +513,16 @@ void HttpSubmit(TRequest* request, IAssetHttpNotify* notify, IAssetDownload** ha
 }
 
 }  // namespace
+
+bool AssetHttpReadRange(const CInetMsg* response, uint32_t bodyLength, uint32_t* start, uint32_t* end,
+                        uint32_t* total) {
+    *start = 0;
+    *end = bodyLength - 1;
+    *total = bodyLength;
+    if (const char* range = HttpHeaderValue(response, "Content-Range"))
+        return HttpParseContentRange(range, bodyLength, start, end, total);
+    return response->GetStatusCode() != 206;
+}
 
 unsigned AssetHttpBuildHostList(const char* host, uint32_t alternateHostCount, unsigned maxHosts, unsigned hostChars,
                                 char* hosts) {

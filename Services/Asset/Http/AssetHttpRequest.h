@@ -13,6 +13,8 @@
 
 #include "Services/StsInetError/StsInetError.h"
 
+class CInetMsg;
+
 // Error codes of the download handles.
 constexpr uint32_t ASSET_HTTP_ERROR_STATUS = 4;         // bad status, bad range or length, short file
 constexpr uint32_t ASSET_HTTP_ERROR_CONNECTION = 7;     // the HTTP client's connection failure
@@ -94,6 +96,14 @@ void AssetHttpRequestPatch(uint32_t srcFileId, uint32_t dstFileId, uint32_t rang
 // returns the caller's buffer.
 void AssetHttpRequestFileInto(uint32_t fileId, void* buffer, uint32_t expectedSize, IAssetHttpNotify* notify,
                               IAssetDownload** handle);
+
+// The byte range of the whole entity that a reply's body of bodyLength
+// bytes holds (end inclusive): its Content-Range header, "bytes
+// <start>-<end>/<total>" in base 10, which must describe exactly that body
+// within the total; without the header the whole body, except in a 206
+// reply, which must have one. False for anything else.
+bool AssetHttpReadRange(const CInetMsg* response, uint32_t bodyLength, uint32_t* start, uint32_t* end,
+                        uint32_t* total);
 
 // The host list the requester connects to: the host, then for a host name
 // with a dot one alternate per count ("x.y" gives "x-b.y", "x-c.y", ...).

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int PRIVATE_FOLDER_MODE = 0700;
+constexpr int KEY_FOLDER_MODE = 0700;
 constexpr int PRIVATE_FILE_MODE = 0600;
 
 unsigned OpenProductFolder(CFd* folder) {
@@ -33,7 +33,7 @@ unsigned OpenProductFolder(CFd* folder) {
         return static_cast<unsigned>(errno);
     char product[64];
     StrConvertWideToUtf8(product, ENV_PRODUCT_FOLDER, sizeof product);
-    if (mkdirat(data.Get(), product, PRIVATE_FOLDER_MODE) != 0 && errno != EEXIST)
+    if (mkdirat(data.Get(), product, KEY_FOLDER_MODE) != 0 && errno != EEXIST)
         return static_cast<unsigned>(errno);
     folder->Reset(openat(data.Get(), product, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!*folder)

@@ -100,13 +100,19 @@ void LaunchSelfOnExit(const char16_t* arguments) {
     LaunchOnExit(self, arguments);
 }
 
+void LaunchGetForwardedArguments(unsigned chars, char16_t* buffer) {
+    ASSERT(chars);
+    // A password given on the command line must not reach a child's command
+    // line, where every user of the machine can read it.
+    LaunchDetail::DropSecrets(EnvGetCommandLine(false), chars, buffer);
+}
+
 void LaunchGetRelaunchArguments(bool keepArguments, unsigned chars, char16_t* buffer) {
     ASSERT(chars);
     buffer[0] = 0;
     if (!keepArguments)
         return;
-    // A remembered password must not reach the child's command line.
-    LaunchDetail::DropSecrets(EnvGetCommandLine(false), chars, buffer);
+    LaunchGetForwardedArguments(chars, buffer);
     if (!StrStrI(buffer, LAUNCH_RELAUNCH_SWITCH)) {
         if (*buffer)
             StrCat(buffer, u" ", chars);

@@ -1,12 +1,22 @@
 #include "Vara/Main/Launch/LaunchPage.h"
 
+#include <unistd.h>
+
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Text/TextKeyMsg.h"
 #include "Engine/Window/Win.h"
 #include "Vara/Launcher/LauncherNative.h"
 #include "Vara/Login/Login.h"
+#include "Vara/Login/LoginPortal.h"
+#include "Vara/Main/MainClient.h"
+#include "Vara/Main/MainProduct.h"
+#include "Vara/Net/NetCli.h"
+#include "Vara/Param/Param.h"
 
 namespace {
 
@@ -20,28 +30,95 @@ struct LaunchPageState {
 constinit LaunchPageState s_page = {};
 constinit bool s_loginBuilt = false;
 
+constexpr char16_t PORTAL_TRUST_SETTING[] = u"VL_PORTAL_TRUST_FILE";
+constexpr char16_t PORTAL_NAME_SETTING[] = u"VL_PORTAL_NAME";
+constexpr unsigned LINE_CHARS = 256;
+
+void WriteLine(const char* text) {
+    char line[LINE_CHARS];
+    const int length = StrPrintf(line, sizeof line, "Vl2: %s\n", text);
+    if (length > 0) {
+        const ssize_t written = write(STDOUT_FILENO, line, static_cast<size_t>(length));
+        (void)written;
+    }
+}
+
+// Tells the terminal and the log how the login went; a failed login of the
+// command line makes the run fail.
+class CLoginLines final : public LoginClient::INotify {
+public:
+    void OnLoginBegin() override { WriteLine("logging in"); }
+    void OnLoginSuccess() override {
+        char16_t name[NET_LOGIN_NAME_CHARS];
+        LoginClientGet()->GetDisplayName(name, NET_LOGIN_NAME_CHARS);
+        char line[LINE_CHARS];
+        StrPrintf(line, sizeof line, "logged in as %S", name);
+        LogPrintfA(LOG_PERF, "%s", line);
+        WriteLine(line);
+    }
+    void OnLoginError(const LoginClient::ErrorRecord& error, uint32_t, uint32_t) override {
+        char line[LINE_CHARS];
+        StrPrintf(line, sizeof line, "the login failed: error %u (product %u, module %u, line %u)", error.error,
+                  error.product, error.module, error.line);
+        LogPrintfA(LOG_ERROR, "%s", line);
+        WriteLine(line);
+        if (!s_page.launcher)
+            ClientSetExitStatus(1);
+    }
+    void OnLoginCancel() override { WriteLine("the login was cancelled"); }
+};
+
+constinit CLoginLines s_loginLines;
+
+// The portal named on the command line, trusted by the anchors of the file
+// VL_PORTAL_TRUST_FILE names, under the name VL_PORTAL_NAME gives.
+void StartPortal() {
+    if (ParamIsStringEmpty(PARAM_STRING_PORTAL))
+        return;
+    char address[PARAM_STRING_CHARS * 3];
+    StrConvertWideToUtf8(address, ParamGetString(PARAM_STRING_PORTAL), sizeof address);
+    char16_t trust[PARAM_STRING_CHARS] = {};
+    const unsigned length = EnvGetVariable(PORTAL_TRUST_SETTING, PARAM_STRING_CHARS, trust);
+    if (length >= PARAM_STRING_CHARS)
+        trust[0] = 0;
+    char16_t wideName[PARAM_STRING_CHARS] = {};
+    char name[PARAM_STRING_CHARS * 3] = {};
+    if (EnvGetVariable(PORTAL_NAME_SETTING, PARAM_STRING_CHARS, wideName) < PARAM_STRING_CHARS)
+        StrConvertWideToUtf8(name, wideName, sizeof name);
+    if (!LoginPortalStart(ProgramId(), address, name, trust))
+        WriteLine("the portal could not be started: logins will fail");
+}
+
 }  // namespace
 
 void LaunchPageStartup() {
     LoginClientStartup();
     // The keys message must be known before the game channel opens.
     TextStringKeysStartup();
-    // No platform account service exists on this platform: the login
-    // context's own connection services drive the login.
+    // The portal checks the password and hands the account login to the
+    // game connection.
     LoginClientSetServices(LoginClientGetClientServices());
     LauncherSetServices(LauncherGetClientServices());
     s_loginBuilt = true;
 }
 
 void LaunchPageStartLogin() {
-    if (s_loginBuilt)
-        LoginClientGet()->Start();
+    if (!s_loginBuilt)
+        return;
+    StartPortal();
+    LoginClientGet()->AddListener(&s_loginLines);
+    LoginClientGet()->Start();
 }
 
 void LaunchPageStopLogin() {
-    if (s_loginBuilt && LoginClientGet()->IsStarted())
+    if (s_loginBuilt && LoginClientGet()->IsStarted()) {
         LoginClientGet()->Stop();
+        LoginClientGet()->RemoveListener(&s_loginLines);
+    }
+    LoginPortalStop();
 }
+
+bool LaunchPageLoginBusy() { return s_loginBuilt && LoginClientGet()->IsStarted() && LoginClientGet()->IsBusy(); }
 
 void LaunchPageAutoLogin() {
     if (s_loginBuilt && LoginClientGet()->IsStarted())

@@ -14,12 +14,15 @@ void* LaunchPageCreate();
 // Releases a reference; the last one closes the window.
 void LaunchPageRelease(void* page);
 
-// The login context's start (create handler) and stop (shutdown handler);
-// nothing before LaunchPageStartup.
+// The login context's start (create handler) and stop (shutdown handler),
+// with the portal link when the command line names a portal (-portal
+// host:port); nothing before LaunchPageStartup.
 void LaunchPageStartLogin();
 void LaunchPageStopLogin();
 // Logs in with the command line's account options, when they ask for it.
 void LaunchPageAutoLogin();
+// Whether a login or logout is under way.
+bool LaunchPageLoginBusy();
 // Puts the ready line on the launcher window's status line; the window's
 // status text afterwards, or null when no window is shown.
 const char* LaunchPageShowReady();

@@ -22,6 +22,7 @@
 #include "Vara/Main/Launch/LaunchTask.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainLayers.h"
+#include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Pref/Pref.h"
 
@@ -349,6 +350,9 @@ void CVaraPatcher::UpdatePatchers() {
 void CVaraPatcher::ReadyStep() {
     if (DaSplashProgress(0, 0, 0) == DA_PROGRESS_STOP || m_quit)
         return FinishQuitting();
+    // The command line's login finishes before the launch hands on.
+    if (!m_withPage && LaunchPageLoginBusy())
+        return;
     if (DaSplashPoll())
         Finish();
 }
@@ -361,6 +365,8 @@ void CVaraPatcher::ErrorStep() {
 bool CVaraPatcher::EnterGame() {
     if (!m_archiveOpen && !ClientOpenArchive())
         return false;
+    if (NetVaraClientAccountIsLoggedIn())
+        LaunchWriteLine("logged in; character selection would begin here");
     const MainLayerHooks& layers = MainGetLayerHooks();
     if (!layers.viewEnterGame) {
         LogPrintf(LOG_PERF, u"The game view is not part of this build: the client ends after the launch.");

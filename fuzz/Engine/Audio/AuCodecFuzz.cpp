@@ -13,6 +13,8 @@
 #include "Engine/Audio/AuDevice.h"
 #include "Engine/Audio/Mix/AuMixCodec.h"
 #include "Engine/Audio/Mix/AuOutput.h"
+#include "fuzz/FuzzSeeds.h"
+#include "tests/Engine/Audio/AuTestSupport.h"
 #include "tests/Support/TestPlatformStartup.h"
 
 namespace {
@@ -43,6 +45,29 @@ void Decode(const std::vector<uint8_t>& bytes, uint8_t format, uint8_t seeks) {
 }
 
 }  // namespace
+
+// Seeds: short tones and sweeps in both codecs, encoded with the tests'
+// encoders (libvorbisenc, LAME), behind mode and seek bytes that take them
+// through each source mode and loop mode.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        const std::vector<uint8_t> vorbisMono = AuTest::EncodeVorbis(AuTest::Sine(2000, 1, 440, 8000), 1, 8000);
+        const std::vector<uint8_t> vorbisStereo =
+            AuTest::EncodeVorbis(AuTest::Sweep(2205, 2, 200, 4000, 22050), 2, 22050);
+        const std::vector<uint8_t> mp3Mono = AuTest::EncodeMp3(AuTest::Sine(2400, 1, 300, 8000), 1, 8000);
+        const std::vector<uint8_t> mp3Stereo = AuTest::EncodeMp3(AuTest::Sweep(2205, 2, 100, 3000, 22050), 2, 22050);
+        // Mode: bits 0-1 source mode, bit 2 MP3, bits 3-4 loop mode, bits 5-7 pitch.
+        seeds.Add(FuzzJoin({0, 3}, vorbisMono));
+        seeds.Add(FuzzJoin({1 | 1 << 3, 40}, vorbisMono));
+        seeds.Add(FuzzJoin({2 | 2 << 3 | 1 << 5, 9}, vorbisStereo));
+        seeds.Add(FuzzJoin({3, 200}, vorbisStereo));
+        seeds.Add(FuzzJoin({4, 5}, mp3Mono));
+        seeds.Add(FuzzJoin({4 | 2 | 1 << 3, 77}, mp3Mono));
+        seeds.Add(FuzzJoin({4 | 1 | 1 << 5, 1}, mp3Stereo));
+        seeds.Add(FuzzJoin({4 | 3, 130}, mp3Stereo));
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3 || size > (1u << 20))

@@ -3,7 +3,11 @@
 // ids without handlers, malformed fields. Input: 1 byte giving the size of
 // the pieces the enciphered bytes arrive in, then the plain stream.
 
+#include <lz4.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,6 +15,8 @@
 
 #include "Services/BigNum/BigNum.h"
 #include "Services/Msg/MsgConnInt.h"
+#include "Services/Msg/MsgPack.h"
+#include "fuzz/FuzzSeeds.h"
 
 namespace {
 
@@ -41,10 +47,103 @@ std::string KeyParams() {
     return std::string(reinterpret_cast<char*>(block), sizeof block);
 }
 
+// The records of the definitions, as the packer reads them.
+#pragma pack(push, 1)
+struct Entry {
+    uint16_t a, b;
+    uint32_t c;
+};
+struct Text {
+    uint16_t id;
+    uint32_t context;
+    const char16_t* text;
+};
+struct List {
+    uint16_t id;
+    uint32_t context;
+    uint8_t guid[16];
+    uint8_t entryCount;
+    const Entry* entries;
+    const uint8_t* fixed;
+};
+struct Blob {
+    uint16_t id;
+    uint32_t context;
+    uint16_t bytes;
+    const uint8_t* data;
+};
+#pragma pack(pop)
+
+template <class R>
+FuzzBytes Packed(MsgFieldDef* def, const R& record) {
+    MsgDefCacheSizes(def);
+    TArray<uint8_t> buffer;
+    uint32_t bytes = 0;
+    const uint8_t* packed = MsgPackToBuffer(&buffer, def, sizeof record, &record, &bytes);
+    if (!packed)
+        std::fprintf(stderr, "message %u: not packed\n", record.id);
+    return packed ? FuzzBytes(packed, packed + bytes) : FuzzBytes();
+}
+
+// The messages in stream records of at most recordBytes of messages each: a
+// record is the body's stored length (0 when plain), its plain length, both
+// 16-bit little-endian, then the body, an LZ4 block when compressed.
+FuzzBytes Records(const FuzzBytes& messages, size_t recordBytes, bool compress) {
+    FuzzBytes out;
+    for (size_t at = 0; at < messages.size(); at += recordBytes) {
+        const size_t plain = std::min(recordBytes, messages.size() - at);
+        FuzzBytes body(messages.begin() + static_cast<long>(at), messages.begin() + static_cast<long>(at + plain));
+        size_t stored = 0;
+        if (compress) {
+            FuzzBytes packed(static_cast<size_t>(LZ4_compressBound(static_cast<int>(plain))));
+            const int n = LZ4_compress_default(reinterpret_cast<const char*>(body.data()),
+                                               reinterpret_cast<char*>(packed.data()), static_cast<int>(plain),
+                                               static_cast<int>(packed.size()));
+            if (n > 0) {
+                packed.resize(static_cast<size_t>(n));
+                body = packed;
+                stored = static_cast<size_t>(n);
+            }
+        }
+        const uint8_t header[4] = {static_cast<uint8_t>(stored), static_cast<uint8_t>(stored >> 8),
+                                   static_cast<uint8_t>(plain), static_cast<uint8_t>(plain >> 8)};
+        out.insert(out.end(), header, header + 4);
+        out.insert(out.end(), body.begin(), body.end());
+    }
+    return out;
+}
+
+// Seeds: the packer's bytes of each message, in one plain record, in LZ4
+// records, and cut across small records, arriving whole or in small pieces.
+void MakeSeeds(CFuzzSeeds& seeds) {
+    const Entry entries[] = {{1, 2, 3}, {0xFFFF, 0, 0x12345678}};
+    uint8_t fixed[32];
+    for (uint8_t i = 0; i < 32; ++i)
+        fixed[i] = static_cast<uint8_t>(i * 7);
+    uint8_t data[300];
+    for (size_t i = 0; i < sizeof data; ++i)
+        data[i] = static_cast<uint8_t>(i % 17 ? 'a' + i % 5 : i);
+    FuzzBytes messages = Packed(s_text, Text{2, 1, u"hello from the server"});
+    const FuzzBytes list = Packed(s_list, List{8, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 2, entries, fixed});
+    const FuzzBytes blob = Packed(s_blob, Blob{10, 300, sizeof data, data});
+    const FuzzBytes unknown = {0x63, 0x00, 0x01};  // an id without a handler
+    messages.insert(messages.end(), list.begin(), list.end());
+    messages.insert(messages.end(), blob.begin(), blob.end());
+    seeds.Add(FuzzJoin({255}, Records(messages, messages.size(), false)));
+    seeds.Add(FuzzJoin({255}, Records(messages, messages.size(), true)));
+    seeds.Add(FuzzJoin({6}, Records(messages, 40, false)));
+    seeds.Add(FuzzJoin({2}, Records(messages, 100, true)));
+    seeds.Add(FuzzJoin({255}, Records(blob, blob.size(), true)));
+    FuzzBytes withUnknown = list;
+    withUnknown.insert(withUnknown.end(), unknown.begin(), unknown.end());
+    seeds.Add(FuzzJoin({255}, Records(withUnknown, withUnknown.size(), false)));
+}
+
 }  // namespace
 
 // The channel lives for the process: registered before the first input.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked(MakeSeeds);
     const MsgRecvDef recvs[] = {{s_text, &Accept}, {s_list, &Accept}, {s_blob, &Accept}};
     MsgChannelRegister(FUZZ_PROTOCOL, 0, 0, nullptr, 3, recvs, 1);
     std::atexit(MsgChannelDestroyAll);

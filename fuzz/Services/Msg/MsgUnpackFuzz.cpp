@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Services/Msg/MsgPack.h"
+#include "fuzz/FuzzSeeds.h"
 
 namespace {
 
@@ -40,7 +41,90 @@ constinit MsgFieldDef s_arrays[] = {
 };
 MsgFieldDef* const s_defs[] = {s_rich, s_arrays};
 
+// The records of the definitions, as the packer reads them.
+#pragma pack(push, 1)
+struct Item {
+    uint16_t word;
+    const char16_t* text;
+};
+struct Nested {
+    uint32_t packed;
+    uint8_t itemCount;
+    const Item* items;
+};
+struct Rich {
+    uint16_t id;
+    uint8_t byte;
+    uint32_t packed;
+    uint32_t words[4];
+    uint64_t qword;
+    const char16_t* text;
+    const char* narrow;
+    const Item* optional;
+    uint8_t itemCount;
+    const Item* items;
+    const uint32_t* fixed;
+    uint16_t bufferBytes;
+    const uint8_t* buffer;
+    const uint8_t* three;
+    uint8_t guid[16];
+};
+struct Arrays {
+    uint16_t id;
+    uint16_t nestedCount;
+    const Nested* nested;
+    uint8_t textCount;
+    const char16_t* const* texts;
+    const Nested* optional;
+    uint8_t bufferBytes;
+    const uint8_t* buffer;
+};
+#pragma pack(pop)
+
+// Seed: the choice byte, then the packer's bytes of the record.
+template <class R>
+void AddPacked(CFuzzSeeds& seeds, uint8_t choice, const R& record) {
+    MsgFieldDef* def = s_defs[choice];
+    MsgDefCacheSizes(def);
+    TArray<uint8_t> buffer;
+    uint32_t bytes = 0;
+    const uint8_t* packed = MsgPackToBuffer(&buffer, def, sizeof record, &record, &bytes);
+    if (packed)
+        seeds.Add(FuzzJoin({choice}, FuzzBytes(packed, packed + bytes)));
+}
+
 }  // namespace
+
+// Seeds: records of both definitions with every field filled, and with the
+// optional parts empty.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        const Item item = {0x1234, u"opt"};
+        const Item items[] = {{1, u"one"}, {2, u""}, {3, u"seven 7"}};
+        const uint32_t fixed[2] = {300, 0xFFFFFFFF};
+        const uint8_t buffer[5] = {9, 8, 7, 6, 5};
+        const uint8_t three[3] = {1, 2, 3};
+        Rich rich = {7,   0xAB, 16384,   {1, 2, 3, 0x40000005}, 0x0102030405060708ull, u"wide text", "narrow",
+                     &item, 3,  items,   fixed,                 5,                     buffer,       three,    {}};
+        for (uint8_t i = 0; i < 16; ++i)
+            rich.guid[i] = i;
+        AddPacked(seeds, 0, rich);
+        rich.optional = nullptr;
+        rich.itemCount = 0;
+        rich.bufferBytes = 0;
+        rich.text = u"";
+        rich.narrow = "";
+        AddPacked(seeds, 0, rich);
+
+        const Nested nested[] = {{1, 2, items}, {0x10000000, 0, nullptr}, {5, 3, items}};
+        const char16_t* const texts[] = {u"alpha", u"", u"gamma"};
+        Arrays arrays = {8, 3, nested, 3, texts, &nested[2], 5, buffer};
+        AddPacked(seeds, 1, arrays);
+        arrays = {8, 0, nullptr, 0, nullptr, nullptr, 0, nullptr};
+        AddPacked(seeds, 1, arrays);
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)

@@ -5,11 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Services/InetMsg/InetMsg.h"
+#include "Services/InetMsg/InetMsgOut.h"
 #include "Services/PortalCli/PortalCliInt.h"
 #include "Services/PortalHelpers/PhCommon.h"
+#include "Services/RapidXml/XParser.h"
 #include "fuzz/FuzzSeeds.h"
 
 namespace {
@@ -33,14 +36,40 @@ public:
 
 CFuzzListener s_listener;
 
+// A message as the portal's writer frames it: an event (a request line) or
+// a final reply, with the body's document written by the XML writer.
+FuzzBytes Written(const char* command, const char* service, uint32_t txn, const char* body) {
+    CInetMsgOut out;
+    if (command) {
+        out.SetRequest(command, service);
+    } else {
+        out.StartReply(200);
+        out.SetTxnReply(txn, true, 0, 0);
+    }
+    std::string text(body);
+    XParser parser;
+    if (const IXmlNode* root = parser.Parse(text.data()))
+        out.WriteNode(root);
+    out.EndHead();
+    TArray<uint8_t> bytes;
+    out.CopyBytes(&bytes);
+    return FuzzBytes(bytes.Data(), bytes.Data() + bytes.Count());
+}
+
 }  // namespace
 
+// Seeds: an event of each listener, and replies of each form's content.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
-        seeds.Add(FuzzText("P /Channel/ChannelInfo STS/1.0\r\nl:27\r\n\r\n<Event><Channel/></Event>\n"));
-        seeds.Add(FuzzText("STS/1.0 200 OK\r\ns:1R\r\nl:49\r\n\r\n<Reply><Alias>a</Alias><SessionId>x</SessionId>\n"
-                           "</Reply>\n"));
-        seeds.Add(FuzzText("STS/1.0 200 OK\r\ns:2R\r\nl:43\r\n\r\n<Reply><Limits><Limit/></Limits></Reply>\n"));
+        seeds.Add(Written("ChannelInfo", "Channel", 0, "<Event><Channel>c</Channel><Subgroup>2</Subgroup></Event>"));
+        seeds.Add(Written("PresenceMessage", "Presence", 0, "<Event><Alias>a</Alias><Status>away</Status></Event>"));
+        seeds.Add(Written(nullptr, nullptr, 1,
+                          "<Reply><Alias>a</Alias><Alias>b</Alias>"
+                          "<SessionId>00000000-0000-0000-0000-00000000000a</SessionId>"
+                          "<Token>00000000-0000-0000-0000-00000000000b</Token></Reply>"));
+        seeds.Add(Written(nullptr, nullptr, 2,
+                          "<Reply><Limits><Limit><LimitId>00000000-0000-0000-0000-000000000001</LimitId>"
+                          "<Count>2</Count></Limit></Limits></Reply>"));
     });
     PortalCliStartup();
     PortalCliRegisterListener(&s_listener);

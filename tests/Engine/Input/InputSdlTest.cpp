@@ -204,4 +204,48 @@ TEST(InputLayout, KeysKeepTheirPositionAndPrintTheLayoutsCharacters) {
     }
 }
 
+// Runs xdotool against display with the words given; true when it succeeded.
+bool Xdotool(const std::string& display, std::vector<const char*> words) {
+    std::vector<const char*> argv = {"xdotool"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    argv.push_back(nullptr);
+    CTestEnvironment env;
+    env.Set("DISPLAY", display.c_str());
+    CProcess child;
+    int code = -1;
+    return ProcessSpawn("xdotool", argv.data(), nullptr, 0, &child) && child.Wait(30000, &code) && code == 0;
+}
+
+// The watchdog's chord is read from the keyboard a player holds down, from
+// whichever thread asks.
+TEST(InputWatchdogChord, HoldingDLAltShiftAndCtrlIsTheChordAndLettingGoEndsIt) {
+    TestPlatformStartup();
+    CTestXvfb xvfb;
+    ASSERT_TRUE(xvfb.Ok());
+    ASSERT_TRUE(SetLayout(xvfb.Display(), "us"));
+    struct CPlain : WinWindow {
+    } window;
+    ASSERT_TRUE(window.Create("chord", 40, 40, false, false, 0));
+    auto heldAfterPumping = [](bool wanted) {
+        for (int i = 0; i < 500; ++i) {
+            bool quit = false;
+            while (InputPumpMessage(&quit)) {
+            }
+            if (InputIsWatchdogChordHeld() == wanted)
+                return true;
+            SDL_Delay(10);
+        }
+        return false;
+    };
+    EXPECT_TRUE(heldAfterPumping(false));
+    ASSERT_TRUE(Xdotool(xvfb.Display(), {"search", "--sync", "--name", "^chord$", "windowfocus", "--sync", "keydown",
+                                         "ctrl+shift+alt+d"}));
+    // Without L it is no chord.
+    EXPECT_TRUE(heldAfterPumping(false));
+    ASSERT_TRUE(Xdotool(xvfb.Display(), {"keydown", "l"}));
+    EXPECT_TRUE(heldAfterPumping(true));
+    ASSERT_TRUE(Xdotool(xvfb.Display(), {"keyup", "ctrl+shift+alt+d+l"}));
+    EXPECT_TRUE(heldAfterPumping(false));
+}
+
 }  // namespace

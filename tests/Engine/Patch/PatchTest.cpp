@@ -38,8 +38,9 @@ std::vector<uint8_t> SignedTestProgram() {
 }
 
 // argv[1]: the program folder. The first run writes this test program,
-// signed, over <folder>/Vl2 and starts it; the started copy runs this child
-// again as the successor: it takes the start-up step and notes the answer.
+// signed, over <folder>/Vl2 and starts it with its own arguments; the
+// started copy runs this child again as the successor: it takes the
+// start-up step and notes the answer.
 TEST_CHILD(UpdatesItself) {
     TestPlatformStartup();
     InTestInit();
@@ -47,7 +48,13 @@ TEST_CHILD(UpdatesItself) {
     if (const char* role = getenv(ROLE_VARIABLE); role && std::string(role) == "successor") {
         PatchSetArchivePath(TestWide(folder + "/data/Vl2.dat").c_str());
         const bool goOn = PatchStartup(true);
-        InTestWrite(folder + "/report.tmp", goOn ? "continue" : "stop");
+        std::string report = goOn ? "continue" : "stop";
+        // The password its predecessor was given must not reach it.
+        for (int i = 0; i < argc; ++i) {
+            if (std::string(argv[i]) == "-password" || std::string(argv[i]) == "hunter2")
+                report += " with the password";
+        }
+        InTestWrite(folder + "/report.tmp", report);
         fs::rename(folder + "/report.tmp", folder + "/report");
         return 0;
     }
@@ -99,7 +106,7 @@ TEST(Patch, ASignedBuildReplacesTheProgramAndItsSuccessorRemovesTheLeftovers) {
     for (const char* leftover : {"Vl2.000", "Vl2.001", "Vl2.003", "Vl2.tmp-a1B2c3", "Vl2.tmp-notes.txt"})
         InTestWrite(folder.Path() + "/" + leftover, "left");
 
-    ASSERT_EQ(RunChild("UpdatesItself", {folder.Path()}), 0);
+    ASSERT_EQ(RunChild("UpdatesItself", {folder.Path(), "-password", "hunter2"}), 0);
     // The successor runs once its predecessor has ended.
     const std::string report = folder.Path() + "/report";
     for (int i = 0; i < 6000 && !fs::exists(report); ++i)

@@ -10,10 +10,10 @@
 namespace {
 
 // A pooled message for one test.
-class Msg {
+class PooledMsg {
 public:
-    Msg() : m_msg(InetMsgPoolGet()) {}
-    ~Msg() { InetMsgPoolPut(m_msg); }
+    PooledMsg() : m_msg(InetMsgPoolGet()) {}
+    ~PooledMsg() { InetMsgPoolPut(m_msg); }
     CInetMsg* operator->() const { return m_msg; }
     CInetMsg* Get() const { return m_msg; }
 
@@ -69,7 +69,7 @@ using Strings = std::vector<std::string>;
 }  // namespace
 
 TEST(InetMsg, StatusLinesOfBothProtocols) {
-    Msg sts;
+    PooledMsg sts;
     ASSERT_TRUE(sts.ParseWhole("STS/1.0 200 OK\r\nl:0\r\n\r\n")) << sts.Error();
     EXPECT_FALSE(sts->IsRequest());
     EXPECT_FALSE(sts->IsHttp());
@@ -78,11 +78,11 @@ TEST(InetMsg, StatusLinesOfBothProtocols) {
     EXPECT_STREQ(sts->GetProtocol(), "STS/1.0");
     EXPECT_TRUE(sts->IsComplete());
 
-    Msg low;
+    PooledMsg low;
     ASSERT_TRUE(low.ParseWhole("STS/1.0 42 Low\r\n\r\n")) << low.Error();
     EXPECT_EQ(low->GetStatusCode(), 42u);
 
-    Msg http;
+    PooledMsg http;
     ASSERT_TRUE(http.ParseWhole("HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nabc")) << http.Error();
     EXPECT_TRUE(http->IsHttp());
     EXPECT_EQ(http->GetMinorVersion(), 1u);
@@ -107,7 +107,7 @@ TEST(InetMsg, RequestTargetsAreDecodedIntoSegments) {
         {"http://host.example:80/p?q", {"p"}, "?q", ""},
     };
     for (const auto& c : cases) {
-        Msg msg;
+        PooledMsg msg;
         ASSERT_TRUE(msg.ParseWhole(std::string("GET ") + c.target + " HTTP/1.1\r\n\r\n")) << c.target << msg.Error();
         Strings segments;
         for (unsigned i = 0; i < msg->GetPathSegmentCount(); ++i)
@@ -117,12 +117,12 @@ TEST(InetMsg, RequestTargetsAreDecodedIntoSegments) {
         EXPECT_STREQ(msg->GetFragment(), c.fragment) << c.target;
         EXPECT_STREQ(msg->GetMethod(), "GET");
     }
-    Msg sts;
+    PooledMsg sts;
     ASSERT_TRUE(sts.ParseWhole("P /Auth/CreateSsoAccount STS/1.0\r\n\r\n"));
     EXPECT_STREQ(sts->GetService(), "Auth");
     EXPECT_STREQ(sts->GetCommand(), "CreateSsoAccount");
     EXPECT_STREQ(sts->GetUrl(), "/Auth/CreateSsoAccount");
-    Msg host;
+    PooledMsg host;
     ASSERT_TRUE(host.ParseWhole("GET http://h.example/a%2Fb.xml HTTP/1.0\r\n\r\n"));
     EXPECT_STREQ(host->GetHost(), "h.example");
     EXPECT_STREQ(host->GetUrl(), "http://h.example/a%2Fb.xml");
@@ -172,14 +172,14 @@ TEST(InetMsg, MalformedMessagesGiveTheirCodes) {
         {"GET /a HTTP/1.1 x\r\n\r\n", 1696},
     };
     for (const auto& c : cases) {
-        Msg msg;
+        PooledMsg msg;
         EXPECT_FALSE(msg.ParseWhole(c.bytes)) << c.bytes;
         EXPECT_EQ(msg.ErrorCode(), c.code) << c.bytes << " -> " << msg.Error();
     }
 }
 
 TEST(InetMsg, TheErrorTextNamesThePlaceAndTheBytesBeforeIt) {
-    Msg msg;
+    PooledMsg msg;
     EXPECT_FALSE(msg.ParseWhole("GET /%zz HTTP/1.1\r\n\r\n"));
     EXPECT_EQ(msg.Error(), "InetMsg {char 6}: parsing error, line 1623, last char of {GET+/%25z}");
     EXPECT_EQ(msg->GetBody(), nullptr);
@@ -202,7 +202,7 @@ TEST(InetMsg, TransactionHeaders) {
         {"Subject: 8R;toProxy", 8, true, true, 0, 0, INET_TXN_OPTION_TO_PROXY},
     };
     for (const auto& c : cases) {
-        Msg msg;
+        PooledMsg msg;
         ASSERT_TRUE(msg.ParseWhole(std::string("STS/1.0 200 OK\r\n") + c.line + "\r\n\r\n")) << c.line << msg.Error();
         EXPECT_EQ(msg->GetTxnId(), c.id) << c.line;
         EXPECT_EQ(msg->HasReplyMark(), c.mark) << c.line;
@@ -216,7 +216,7 @@ TEST(InetMsg, TransactionHeaders) {
 
 TEST(InetMsg, HeaderValuesByType) {
     CLogCapture log;
-    Msg msg;
+    PooledMsg msg;
     ASSERT_TRUE(msg.ParseWhole("STS/1.0 200 OK\r\n"
                                "Accept: a, \"b,c\" , d\r\n"
                                "a: e,,\r\n"
@@ -251,7 +251,7 @@ TEST(InetMsg, HeaderValuesByType) {
 }
 
 TEST(InetMsg, ParametersAndJoinedValues) {
-    Msg msg;
+    PooledMsg msg;
     ASSERT_TRUE(msg.ParseWhole("STS/1.0 200 OK\r\n"
                                "t: *1.2.3.4:6112 5;protocol=Sts; flag ;n=\"a;b\"; hex = 0x10\r\n"
                                "Accept: plain, \"with,comma\"\r\n"
@@ -273,18 +273,18 @@ TEST(InetMsg, ParametersAndJoinedValues) {
 }
 
 TEST(InetMsg, LengthsAndBodies) {
-    Msg chunked;
+    PooledMsg chunked;
     ASSERT_TRUE(chunked.ParseWhole("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n"));
     EXPECT_EQ(chunked->GetContentLength(), 0);
     EXPECT_TRUE(chunked->HasLengthHeader());
-    Msg none;
+    PooledMsg none;
     ASSERT_TRUE(none.ParseWhole("HTTP/1.1 200 OK\r\n\r\n"));
     EXPECT_EQ(none->GetContentLength(), 0);
     EXPECT_FALSE(none->HasLengthHeader());
 
     // The stream limit: 65536 passes, 65537 is refused.
     for (const uint32_t size : {65536u, 65537u}) {
-        Msg msg;
+        PooledMsg msg;
         const std::string bytes = "STS/1.0 200 OK\r\nl:" + std::to_string(size) + "\r\n\r\n" + std::string(size, 'x');
         bool complete = false;
         const bool parsed = msg.ParseInSteps(bytes, bytes.size(), &complete);
@@ -294,7 +294,7 @@ TEST(InetMsg, LengthsAndBodies) {
             EXPECT_EQ(msg.ErrorCode(), 1086u);
         }
     }
-    Msg whole;
+    PooledMsg whole;
     EXPECT_TRUE(whole.ParseWhole("STS/1.0 200 OK\r\nl:70000\r\n\r\n" + std::string(70000, 'y')));
     EXPECT_EQ(whole->GetBodyLength(), 70000u);
 }
@@ -304,7 +304,7 @@ TEST(InetMsg, AnyPiecingGivesTheSameMessage) {
         "P /Svc/Cmd STS/1.0\r\ns:77;timeout=100\r\nAccept: a,b\r\nX-Long: value\r\n continued\r\nl:11\r\n\r\n"
         "hello world";
     for (const size_t step : {1u, 2u, 3u, 7u, 64u, 1000u}) {
-        Msg msg;
+        PooledMsg msg;
         bool complete = false;
         ASSERT_TRUE(msg.ParseInSteps(bytes, step, &complete)) << step << msg.Error();
         EXPECT_TRUE(complete);
@@ -320,7 +320,7 @@ TEST(InetMsg, AnyPiecingGivesTheSameMessage) {
 
 TEST(InetMsg, TwoMessagesInOneStreamAreReadOneAfterTheOther) {
     const std::string bytes = "STS/1.0 200 OK\r\nl:2\r\n\r\nabSTS/1.0 201 Created\r\nl:1\r\n\r\nc";
-    Msg msg;
+    PooledMsg msg;
     bool complete = false;
     uint32_t used = 0;
     ASSERT_TRUE(msg->ParseStream(&complete, &used, reinterpret_cast<const uint8_t*>(bytes.data()),
@@ -341,16 +341,16 @@ TEST(InetMsg, TwoMessagesInOneStreamAreReadOneAfterTheOther) {
 
 TEST(InetMsg, AHeadAcrossCallsIsBounded) {
     const std::string head = "STS/1.0 200 OK\r\nX-Big: " + std::string(33000, 'v') + "\r\n\r\n";
-    Msg split;
+    PooledMsg split;
     bool complete = false;
     EXPECT_FALSE(split.ParseInSteps(head, 1460, &complete));
     EXPECT_EQ(split.ErrorCode(), 1189u);
-    Msg whole;
+    PooledMsg whole;
     EXPECT_TRUE(whole.ParseWhole(head)) << whole.Error();
 }
 
 TEST(InetMsg, XmlBodies) {
-    Msg msg;
+    PooledMsg msg;
     ASSERT_TRUE(msg.ParseWhole("STS/1.0 200 OK\r\nl:17\r\n\r\n<Reply>5</Reply>\n"));
     ASSERT_NE(msg->GetBody(), nullptr);
     const IXmlNode* xml = msg->GetXml();
@@ -359,12 +359,12 @@ TEST(InetMsg, XmlBodies) {
     EXPECT_EQ(msg->GetBody(), nullptr);
     EXPECT_EQ(msg->GetXml(), xml);
 
-    Msg bad;
+    PooledMsg bad;
     ASSERT_TRUE(bad.ParseWhole("STS/1.0 200 OK\r\nl:8\r\n\r\n<a><b>\n\n"));
     EXPECT_EQ(bad->GetXml(), nullptr);
     EXPECT_EQ(bad.Error().rfind("Error (char ", 0), 0u) << bad.Error();
 
-    Msg noLineFeed;
+    PooledMsg noLineFeed;
     ASSERT_TRUE(noLineFeed.ParseWhole("STS/1.0 200 OK\r\nl:4\r\n\r\n<a/>"));
     EXPECT_EQ(noLineFeed->GetXml(), nullptr);
     EXPECT_EQ(noLineFeed->GetError(), nullptr);
@@ -372,7 +372,7 @@ TEST(InetMsg, XmlBodies) {
 }
 
 TEST(InetMsg, BuiltByHand) {
-    Msg msg;
+    PooledMsg msg;
     msg->SetRequest("Login", "Auth");
     msg->AddHeaderByLetter('a', "x");
     msg->AddHeader("Accept", STR_ALL, "y");
@@ -412,7 +412,7 @@ TEST(InetMsg, ContentRangesAndNames) {
     InetMsgFormatName(name, 6, "Ping", "Sts", 0, false, false, 0);
     EXPECT_STREQ(name, "/Sts/");
 
-    Msg msg;
+    PooledMsg msg;
     ASSERT_TRUE(msg.ParseWhole("P /Sts/Ping STS/1.0\r\ns:4\r\nt:a, b\r\n\r\n"));
     TArray<char> summary;
     InetMsgSummarize(&summary, msg.Get());

@@ -1,5 +1,6 @@
 #include "Services/RapidAppData/RapidAppData.h"
 
+#include "Core/Basics/DataCheck.h"
 #include "Services/RapidXml/XParser.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,16 @@ TEST_F(RapidAppData, OverlongValueIsSkipped) {
     Apply(xml.c_str());
     ASSERT_EQ(m_data.Count(), 1u);
     EXPECT_EQ(m_data.At(0).keyId, 7u);
+}
+
+TEST_F(RapidAppData, AReplyWithoutAppDataChangesNothing) {
+    Apply("<AppData><Vote scope='vl2cn'>1</Vote></AppData>");
+    m_recorder.log.clear();
+    const unsigned failures = DataCheckGetFailures();
+    Apply("<Reply><Other/></Reply>");
+    EXPECT_TRUE(m_recorder.log.empty());
+    EXPECT_EQ(m_data.Count(), 1u);
+    EXPECT_EQ(DataCheckGetFailures(), failures + 1);
 }
 
 class RapidAppDataAssert : public TestDataHome {};

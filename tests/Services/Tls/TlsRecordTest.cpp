@@ -80,6 +80,16 @@ TEST(TlsRecord, TheLongestFragmentIsTakenAndOneByteMoreIsAnOverflow) {
     EXPECT_TRUE(overflow.IsStopped());
 }
 
+TEST(TlsRecord, AnEmptyHandshakeOrAlertRecordIsRefusedAndAnEmptyDataRecordIsNot) {
+    for (const uint8_t type : {uint8_t{22}, uint8_t{21}}) {
+        CRecordLog log;
+        CTlsRecordParser parser(&log);
+        Feed(&parser, Record(type, "") + Record(23, "after"));
+        EXPECT_EQ(log.log, Log{"error 10"}) << int{type};
+        EXPECT_TRUE(parser.IsStopped());
+    }
+}
+
 TEST(TlsRecord, AMessageSplitOverRecordsComesOnceAndWhatArrivesWhilePausedFollowsInOrder) {
     CRecordLog log;
     CTlsRecordParser parser(&log);

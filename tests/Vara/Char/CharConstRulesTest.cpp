@@ -2,10 +2,14 @@
 // test's own: profession health by map, attributes and the critical chance,
 // level restrictions, training checks and the level of a new character.
 
+#include <cmath>
 #include <map>
+#include <vector>
 
 #include "Vara/Char/CharConst.h"
 #include "Vara/Char/CharConstRules.h"
+#include "Vara/Char/CharEquipment.h"
+#include "Vara/Char/CharMiscRules.h"
 #include "Vara/Const/ConstTable.h"
 #include "Vara/Content/ContentConfig.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
@@ -90,6 +94,33 @@ protected:
         setFloat(ranger + PROFESSION_HEALTH_FACTOR, 1.0f);
         setFloat(ranger + PROFESSION_HEALTH_NON_DEFAULT, 0.5f);
         setFloat(ranger + PROFESSION_HEALTH_WVW, 2.0f);
+        // Three lines of 2, 0 and 1 entries; entry values 100, 101, 102.
+        const uint32_t lines = pack.AddBytes(3 * PROFESSION_LINE_BYTES);
+        const uint32_t counts[3] = {2, 0, 1};
+        for (uint32_t l = 0, value = 100; l < 3; ++l) {
+            pack.SetU32(lines + l * PROFESSION_LINE_BYTES + PROFESSION_LINE_ENTRY_COUNT, counts[l]);
+            if (!counts[l])
+                continue;
+            const uint32_t entries = pack.AddBytes(counts[l] * PROFESSION_ENTRY_BYTES);
+            pack.SetLocalSlot(lines + l * PROFESSION_LINE_BYTES + PROFESSION_LINE_ENTRIES, entries);
+            for (uint32_t e = 0; e < counts[l]; ++e)
+                pack.SetU32(entries + e * PROFESSION_ENTRY_BYTES + 4, value++);
+        }
+        pack.SetLocalSlot(ranger + PROFESSION_LINES, lines);
+        pack.SetU32(ranger + PROFESSION_LINE_COUNT, 3);
+        m_ranger = ranger;
+        // Skill facts: one fixed, one of 10 percent, one with a percent past any health.
+        const uint32_t factRecords = pack.AddBytes(2 * FACT_RECORD_BYTES);
+        setFloat(factRecords + FACT_RECORD_PERCENT, 10.0f);
+        setFloat(factRecords + FACT_RECORD_BYTES + FACT_RECORD_PERCENT, 3.0e38f);
+        for (uint32_t f = 0; f < 3; ++f) {
+            m_facts[f] = pack.AddBytes(SKILL_FACT_BYTES);
+            pack.SetLocalSlot(m_facts[f] + SKILL_FACT_RECORD, factRecords + (f == 2 ? FACT_RECORD_BYTES : 0));
+        }
+        pack.SetU32(m_facts[0] + SKILL_FACT_FIXED, 1);
+        // Armour records of weight classes 2 and 0.
+        m_armor = pack.AddBytes(2 * ARMOR_DATA_BYTES);
+        pack.SetU32(m_armor + ARMOR_DATA_WEIGHT, 2);
 
         // Restrictions 0-51: 0 needs level 20 (effective), 1 needs 40 of the
         // account's best (kind 1), 50 the elite slot at 60, 51 the first
@@ -156,7 +187,12 @@ protected:
 
     RulesWorld m_world;
     RulesConfig m_config;
-    uint32_t m_restrictions = 0, m_layout = 0;
+    // The arena address of a byte offset of the pack, through the ranger's record.
+    const uint8_t* At(uint32_t offset) const {
+        return ContentArenaBase() + ContentArenaOffsetOf(CharProfessionGetDef(4)) - m_ranger + offset;
+    }
+
+    uint32_t m_restrictions = 0, m_layout = 0, m_ranger = 0, m_facts[3] = {}, m_armor = 0;
 };
 
 TEST_F(CharConstRules, ProfessionHealthTakesTheCurrentMapsFactor) {
@@ -175,6 +211,32 @@ TEST_F(CharConstRules, ProfessionHealthTakesTheCurrentMapsFactor) {
     EXPECT_GT(DataCheckGetFailures(), failures);
     EXPECT_EQ(ConstCharProfessionText(4, CharProfessionGetDef(4)), 5555u);
     EXPECT_EQ(ConstCharProfessionText(2, CharProfessionGetDef(2)), ConstCharProfessionTextId(2));
+}
+
+TEST_F(CharConstRules, ProfessionLinesHealthFactsAndArmourWeights) {
+    Build();
+    const void* ranger = CharProfessionGetDef(4);
+    uint32_t line = 0, entry = 0;
+    std::vector<uint32_t> values;
+    while (const void* e = ConstCharProfessionLineNext(ranger, &line, &entry))
+        values.push_back(BytesLoadLe32(static_cast<const uint8_t*>(e) + 4));
+    EXPECT_EQ(values, (std::vector<uint32_t>{100, 101, 102}));  // the empty line is skipped
+    EXPECT_EQ(ConstCharProfessionLineNext(ranger, &line, &entry), nullptr);  // the end stays the end
+    line = entry = 0;
+    EXPECT_EQ(ConstCharProfessionLineNext(CharProfessionGetDef(2), &line, &entry), nullptr);
+
+    // (health + attribute x 10) x percent / 100, rounded.
+    const float health = static_cast<float>(ConstCharProfessionHealth(4, 30) + 300 * 10);
+    EXPECT_EQ(ConstCharHealthPercentValue(4, 30, At(m_facts[1])), static_cast<int32_t>(std::lround(health * 0.1f)));
+    EXPECT_EQ(ConstCharHealthPercentValue(4, 30, At(m_facts[0])), 0);
+    const unsigned failures = DataCheckGetFailures();
+    EXPECT_EQ(ConstCharHealthPercentValue(4, 30, At(m_facts[2])), 0);  // overflow: logged, 0
+    EXPECT_GT(DataCheckGetFailures(), failures);
+
+    // Weight class 2 is the ranger's (4) and not the thief's (7); class 0 fits anyone.
+    EXPECT_TRUE(CharProfessionCanWearArmor(4, At(m_armor)));
+    EXPECT_FALSE(CharProfessionCanWearArmor(7, At(m_armor)));
+    EXPECT_TRUE(CharProfessionCanWearArmor(7, At(m_armor + ARMOR_DATA_BYTES)));
 }
 
 TEST_F(CharConstRules, AttributesByLevelAndTheCriticalChance) {

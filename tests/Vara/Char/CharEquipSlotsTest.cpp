@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
 #include "Vara/Char/CharEquipSlots.h"
 #include "Vara/Char/CharEquipment.h"
 
@@ -50,4 +54,39 @@ TEST(CharEquipSlots, ArmorGroupsPiecesAndDyes) {
     EXPECT_FALSE(ConstCharEquipSlotIsArmor(19));
     EXPECT_TRUE(ConstCharEquipSlotIsWeapon(53));
     EXPECT_TRUE(ConstCharSkillSlotIsWeapon(9));
+}
+
+TEST(CharEquipSlots, SlotSetsHoldExactlyTheirMembers) {
+    auto members = [](bool (*predicate)(uint32_t), uint32_t limit) {
+        std::vector<uint32_t> in;
+        for (uint32_t v = 0; v <= limit; ++v) {
+            if (predicate(v))
+                in.push_back(v);
+        }
+        return in;
+    };
+    auto range = [](std::initializer_list<std::pair<uint32_t, uint32_t>> spans) {
+        std::vector<uint32_t> in;
+        for (const auto& [first, last] : spans) {
+            for (uint32_t v = first; v <= last; ++v)
+                in.push_back(v);
+        }
+        return in;
+    };
+    EXPECT_EQ(members(ConstCharEquipSlotIsMainArmorPiece, 60), range({{1, 7}}));
+    EXPECT_EQ(members(ConstCharEquipSlotIsClothing, 60), range({{14, 18}}));
+    EXPECT_EQ(members(ConstCharEquipSlotIsGatheringTool, 60), range({{34, 36}}));
+    EXPECT_EQ(members(ConstCharEquipSlotIsAquaticHead, 60), range({{0, 0}, {40, 40}}));
+    EXPECT_EQ(members(ConstCharEquipSlotIsGroup3OrSet3, 60), range({{8, 13}, {27, 28}}));
+    EXPECT_EQ(members(ConstCharEquipSlotIsOutsideWeaponsAndBack, 60), range({{0, 0}, {2, 23}, {37, 49}, {54, 60}}));
+    EXPECT_EQ(members(ConstCharSkillSlotIsBar, 30), range({{0, 9}}));
+    EXPECT_EQ(members(ConstCharSkillSlotIsWeaponFirstFour, 30), range({{5, 8}}));
+    EXPECT_EQ(members(ConstCharSkillSlotIsWeaponFirstThree, 30), range({{5, 7}}));
+    EXPECT_EQ(members(ConstCharSkillSlotIsWeaponLastTwo, 30), range({{8, 9}}));
+    EXPECT_EQ(members(ConstCharSkillSlotIs11, 30), range({{11, 11}}));
+    EXPECT_EQ(members(ConstCharSkillSlotIn12To16, 30), range({{12, 16}}));
+    EXPECT_EQ(members(ConstCharSkillSlotIsFirstFive, 30), range({{0, 4}}));
+    EXPECT_EQ(members(ConstCharSkillSlotIn21To24, 30), range({{21, 24}}));
+    EXPECT_EQ(members(ConstCharSkillSlotIn16To20, 30), range({{16, 20}}));
+    EXPECT_EQ(members(ConstCharSkillSlotIsWeapon, 30), range({{5, 9}}));
 }

@@ -139,4 +139,46 @@ TEST_F(CharMiscContent, AbilityCostsStorylineFlagsAndLookups) {
     EXPECT_EQ(ConstCharListIndexOf(entries, 3, 8), -1);
 }
 
+TEST_F(CharMiscContent, FlaggedEntriesAndFileEntries) {
+    using namespace ContentSchema;
+    CContentPackBuilder pack(0);
+    pack.SetStandardTypeInfo(1);
+    pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    // A list whose entries have flags 3, 4 | 1 and 4: the second is the first flagged.
+    const uint32_t list = pack.RecordOffset(pack.AddStandardRecord(1, 0, nullptr, 0, 1, nullptr, nullptr, 44));
+    const uint32_t entries = pack.AddBytes(3 * FLAGGED_ENTRY_BYTES);
+    const uint32_t flags[3] = {3, 5, 4};
+    for (uint32_t i = 0; i < 3; ++i)
+        pack.SetU32(entries + i * FLAGGED_ENTRY_BYTES + FLAGGED_ENTRY_FLAGS, flags[i]);
+    pack.SetLocalSlot(list + FLAGGED_ENTRIES, entries);
+    pack.SetU32(list + FLAGGED_ENTRY_COUNT, 3);
+    const uint32_t unflagged = pack.RecordOffset(pack.AddStandardRecord(1, 0, nullptr, 0, 2, nullptr, nullptr, 44));
+    pack.SetLocalSlot(unflagged + FLAGGED_ENTRIES, entries);
+    pack.SetU32(unflagged + FLAGGED_ENTRY_COUNT, 1);
+    // Three file entries naming files 9001, 9002 and a name that is no file id.
+    const uint32_t files = pack.AddBytes(3 * FILE_ENTRY_BYTES);
+    const std::u16string first = Name(9001), second = Name(9002);
+    pack.SetFileRefSlot(files, pack.AddFileRef(first.c_str()));
+    pack.SetFileRefSlot(files + FILE_ENTRY_BYTES, pack.AddFileRef(second.c_str()));
+    pack.SetFileRefSlot(files + 2 * FILE_ENTRY_BYTES, pack.AddFileRef(u"plain.dat"));
+    WritePacks({&pack});
+    ASSERT_TRUE(Load());
+
+    const void* listRecord = ContentContext()->FindByDataId(1, 1);
+    const uint8_t* base = static_cast<const uint8_t*>(listRecord) - list;
+    EXPECT_EQ(ConstCharFirstFlaggedEntry(listRecord), base + entries + FLAGGED_ENTRY_BYTES);
+    EXPECT_EQ(ConstCharFirstFlaggedEntry(ContentContext()->FindByDataId(1, 2)), nullptr);
+    EXPECT_EQ(ConstCharFirstFlaggedEntry(nullptr), nullptr);
+    EXPECT_EQ(ConstCharEntryForFile(base + files, 3, 9002), base + files + FILE_ENTRY_BYTES);
+    EXPECT_EQ(ConstCharEntryForFile(base + files, 3, 9003), nullptr);
+    EXPECT_EQ(ConstCharEntryForFile(base + files, 1, 9002), nullptr);  // past the count
+}
+
 }  // namespace
+
+TEST(CharMiscRules, CursorStepsThroughZeroFourThenFifteen) {
+    uint32_t cursor = 0;
+    const uint32_t expected[] = {0, 4, 15, 15, 15};
+    for (uint32_t value : expected)
+        EXPECT_EQ(ConstCharCursorNext(&cursor), value);
+}

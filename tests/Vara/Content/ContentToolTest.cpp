@@ -44,6 +44,7 @@ protected:
 
 TEST_F(ContentTools, RecordsAreFoundByEveryKey) {
     Generate("content", "plain");
+    Generate("composite", "plain");  // beside the content, in the same archive
     Generate("content-mangled", "mangled");
     const std::string sword = "type 25 uid 0 dataid 640 guid 00000000-0000-0000-0000-001900000280 name ";
     const struct {
@@ -57,6 +58,12 @@ TEST_F(ContentTools, RecordsAreFoundByEveryKey) {
         {"plain", "uid 150 7",
          "type 150 uid 7 dataid 0 guid 00000000-0000-0000-0000-009600000007 name \"Effects.Glow 7\"\n"},
         {"plain", "maptype 12", "map 12 type 4\n"},
+        // The appearance records: a dye set and a creation configuration.
+        {"plain", "name 'Vl2.Common.Color.Dye Set Starter'",
+         "type 124 uid 0 dataid 0 guid 00000000-0000-0000-0000-000000000000 name \"Vl2.Common.Color.Dye Set Starter\"\n"},
+        {"plain", "dataid 115 10",
+         "type 115 uid 0 dataid 10 guid 00000000-0000-0000-0000-000000000000 name "
+         "\"Vl2.Common.CharCreate.Thornel Female\"\n"},
         {"plain", "maptype 13", "map 13 type 19\n"},
         {"mangled", "name 'Items.Weapons.Sword 640'", ""},  // the stored name is its mangled form
         {"mangled", "dataid 25 641", "not found\n"},

@@ -31,9 +31,11 @@ protected:
         LanguageStartup();
         LoginClientStartup();
         LoginServices login{};
-        // The platform service's password check is not part of this client
-        // yet: its glue answers with the portal login that starts the
-        // account login, as the network client's own tests do.
+        // The window in this process, with the portal's step stood in for:
+        // the password is compared here and the portal login that starts
+        // the account login is posted, as the network client's own tests
+        // do. The real portal path runs in LoginPortalTest and, with the
+        // program itself, in MainClientContentTest.
         login.beginLogin = [](const char16_t* name, const char16_t* password, const uint8_t*, unsigned, uint32_t,
                               uint32_t, bool) {
             s_native->m_loginName = name;

@@ -32,6 +32,11 @@ struct World {
     bool connected = true;
     uint32_t accepted = 0;
     int language = 0;
+    bool installed = false;
+    bool installStarts = true;
+    // The folders the chooser answers in turn (then: cancelled).
+    std::vector<std::u16string> picks;
+    std::vector<std::u16string> minSpecFailures;
 };
 World* s_world = nullptr;
 
@@ -74,6 +79,29 @@ LauncherServices LauncherSide() {
         for (unsigned i = 0; i < count; ++i)
             text += " " + Ascii(answers[i].Str());
         s_world->calls.push_back(text + (whitelist ? " whitelist" : ""));
+    };
+    services.isInstalled = [] { return s_world->installed; };
+    // Folders under /bad cannot take the installation.
+    services.validateInstallFolder = [](char16_t* path, unsigned) {
+        s_world->calls.push_back("check " + Ascii(path));
+        return Ascii(path).rfind("/bad", 0) != 0;
+    };
+    services.installInto = [](const char16_t* folder) {
+        s_world->calls.push_back("install " + Ascii(folder));
+        return s_world->installStarts;
+    };
+    services.pickInstallFolder = [](char16_t* path, unsigned chars) {
+        s_world->calls.push_back("pick from " + Ascii(path));
+        if (s_world->picks.empty())
+            return false;
+        StrCopy(path, s_world->picks.front().c_str(), chars);
+        s_world->picks.erase(s_world->picks.begin());
+        return true;
+    };
+    services.defaultInstallFolder = [](char16_t* path, unsigned chars) { StrCopy(path, u"/home/ann/Games/V2", chars); };
+    services.minSpecFailures = [](TArray<TString<char16_t>>* texts) {
+        for (const std::u16string& text : s_world->minSpecFailures)
+            texts->New() = text.c_str();
     };
     return services;
 }
@@ -325,6 +353,83 @@ TEST_F(LauncherPage, ThePageReadyStepSendsTheEnvironmentLanguagesAndPreferences)
     EXPECT_TRUE(m_view.Last("setLanguages")->GetInt(u"german", &german) ||
                 m_view.Last("setLanguages")->GetInt(u"German", &german));
     EXPECT_EQ(german, 3);
+}
+
+TEST_F(LauncherPage, ThePageReadyStepListsTheFailedMinimumRequirementsAndTheDefaultFolder) {
+    m_world.minSpecFailures = {u"Your processor is too slow.", u"Not enough memory."};
+    ASSERT_TRUE(Page("browserReady"));
+    ASSERT_EQ(m_view.functions, std::vector<std::string>{"subMinSpec"});
+    TRef<TwWebArray> texts;
+    ASSERT_TRUE(m_view.functionArgs[0]->GetArray(0, &texts));
+    ASSERT_EQ(texts->Count(), 2u);
+    TString<char16_t> second;
+    ASSERT_TRUE(texts->GetString(1, &second));
+    EXPECT_EQ(Ascii(second.Str()), "Not enough memory.");
+    TString<char16_t> folder;
+    ASSERT_TRUE(m_view.Last("setPreferences")->GetString(u"defaultInstallPath", &folder));
+    EXPECT_EQ(Ascii(folder.Str()), "/home/ann/Games/V2");
+
+    // A system that meets them hears nothing of it.
+    m_world.minSpecFailures.clear();
+    m_view.functions.clear();
+    ASSERT_TRUE(Page("browserReady"));
+    EXPECT_TRUE(m_view.functions.empty());
+}
+
+// install: only a copy that is not installed, into a usable folder; the
+// launcher closes once the installed copy runs.
+TEST_F(LauncherPage, InstallChecksTheFolderInstallsAndClosesOnlyWhenTheInstalledCopyRuns) {
+    const auto install = [&](const char16_t* folder) {
+        TRef<TwWebObject> args = TwWebNewObject();
+        args->SetString(u"installDir", folder);
+        return Page("install", args);
+    };
+    const struct {
+        const char* name;
+        bool installed;
+        bool starts;
+        const char16_t* folder;
+        std::vector<std::string> calls;
+        bool closes;
+    } cases[] = {
+        {"usable folder", false, true, u"/home/ann/V2", {"check /home/ann/V2", "install /home/ann/V2"}, true},
+        {"unusable folder", false, true, u"/bad/V2", {"check /bad/V2"}, false},
+        {"install fails", false, false, u"/home/ann/V2", {"check /home/ann/V2", "install /home/ann/V2"}, false},
+        {"installed already", true, true, u"/home/ann/V2", {}, false},
+    };
+    for (const auto& c : cases) {
+        LauncherRelease(m_launcher);
+        m_launcher = LauncherCreate(&m_view);
+        m_world.calls.clear();
+        m_world.installed = c.installed;
+        m_world.installStarts = c.starts;
+        EXPECT_TRUE(install(c.folder)) << c.name;
+        EXPECT_EQ(m_world.calls, c.calls) << c.name;
+        EXPECT_EQ(m_launcher->SetProgress(0, 0, 0, 0), !c.closes) << c.name;
+    }
+    EXPECT_FALSE(install(std::u16string(261, u'a').c_str()));
+    EXPECT_EQ(Ascii(m_error), "Invalid parameter at index #0: installDir");
+}
+
+// changeDirectory: the chooser comes back until the folder is usable or the
+// player cancels; a usable one goes to the page as installPath.
+TEST_F(LauncherPage, ChangeDirectoryAsksUntilAUsableFolderAndTellsThePage) {
+    TRef<TwWebObject> args = TwWebNewObject();
+    args->SetString(u"installDir", u"/home/ann");
+    m_world.picks = {u"/bad/one", u"/home/ann/Games/V2"};
+    ASSERT_TRUE(Page("changeDirectory", args));
+    EXPECT_EQ(m_world.calls, (std::vector<std::string>{"pick from /home/ann", "check /bad/one", "pick from /bad/one",
+                                                       "check /home/ann/Games/V2"}));
+    TString<char16_t> chosen;
+    ASSERT_NE(m_view.Last("installPath"), nullptr);
+    ASSERT_TRUE(m_view.Last("installPath")->GetString(u"installDir", &chosen));
+    EXPECT_EQ(Ascii(chosen.Str()), "/home/ann/Games/V2");
+
+    m_view.events.clear();
+    m_world.calls.clear();
+    ASSERT_TRUE(Page("changeDirectory", args));  // cancelled at once
+    EXPECT_EQ(m_world.calls, std::vector<std::string>{"pick from /home/ann"});
+    EXPECT_EQ(m_view.Last("installPath"), nullptr);
 }
 
 TEST_F(LauncherPage, WithoutAPageTheStatusLineTellsTheError) {

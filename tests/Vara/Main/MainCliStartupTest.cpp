@@ -48,6 +48,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Engine/Gr/GrPerf",
     "Engine/Gr/Dx9/Dx9Bind",
     "Engine/Gr/Img/Img",
+    "Engine/Input",
     "Services/Clipboard/Linux/Clipboard",
     "Services/Crc/Crc",
     "Services/File3/File",

@@ -3,10 +3,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
 #include <memory>
 #include <optional>
 #include <fstream>
@@ -331,6 +335,169 @@ std::string CloseLauncherWhenShown(const std::vector<std::string>& args, const s
     }
     EXPECT_EQ(code, 0);
     return ReadFile(outPath);
+}
+
+// The run command's account service (vl2-login-server) for one account
+// with a fresh random password in a private file, and the settings the
+// client needs to reach it (set while this object lives).
+class CAccountService {
+public:
+    CAccountService(const std::string& root, const std::string& account) : m_root(root) {
+        m_password = "pw-" + std::to_string(std::random_device{}()) + std::to_string(std::random_device{}());
+        const std::string passwordPath = root + "/account-password";
+        {
+            const CFd fd(open(passwordPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            EXPECT_EQ(write(fd.Get(), m_password.data(), m_password.size()), ssize_t(m_password.size()));
+        }
+        const std::string trust = root + "/portal-authority.pem", linesPath = root + "/account-service";
+        const char* argv[] = {VL2_LOGIN_SERVER, "--account", account.c_str(), "--trust", trust.c_str(),
+                              "--seconds", "240", nullptr};
+        const CFd out(open(linesPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int stdio[3] = {-1, out.Get(), -1};
+        m_env.Set("VL_ACCOUNT_PASSWORD_FILE", passwordPath.c_str());
+        EXPECT_TRUE(ProcessSpawnStdio(VL2_LOGIN_SERVER, argv, stdio, &m_server));
+        std::map<std::string, std::string> values;
+        for (int i = 0; i < 3000 && values.size() < 4; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            values.clear();
+            std::istringstream in(ReadFile(linesPath));
+            for (std::string line; std::getline(in, line);)
+                if (line.find(' ') != std::string::npos)
+                    values[line.substr(0, line.find(' '))] = line.substr(line.find(' ') + 1);
+        }
+        EXPECT_EQ(values.size(), 4u) << ReadFile(linesPath);
+        m_portal = values["portal"];
+        m_login = values["login"];
+        m_env.Set("VL_NET_KEY_PARAMS", values["keys"].c_str());
+        m_env.Set("VL_PORTAL_NAME", values["portal-name"].c_str());
+        m_env.Set("VL_PORTAL_TRUST_FILE", trust.c_str());
+    }
+    std::vector<std::string> Args() const { return {"-portal", m_portal, "-authsrv", m_login}; }
+    const std::string& Password() const { return m_password; }
+    // The password file the client reads (another one for a wrong password).
+    void UsePassword(const std::string& password) {
+        const std::string path = m_root + "/client-password";
+        unlink(path.c_str());
+        const CFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        EXPECT_EQ(write(fd.Get(), password.data(), password.size()), ssize_t(password.size()));
+        m_env.Set("VL_ACCOUNT_PASSWORD_FILE", path.c_str());
+    }
+
+private:
+    std::string m_root;
+    std::string m_password, m_portal, m_login;
+    CTestEnvironment m_env;
+    CProcess m_server;
+};
+
+constexpr char kAccount[] = "player@vorlane.test";
+
+// Without a display the command line's account options log in once the
+// client is ready; the password comes from the private file only. A wrong
+// password, or a file others may read, ends the run with exit code 1.
+TEST_F(MainClientContentTest, WithoutADisplayTheAccountOptionsLogInUpToCharacterSelection) {
+    CAccountService service(m_root, kAccount);
+    struct Case {
+        const char* name;
+        std::string password;
+        mode_t mode;
+        int code;
+        const char* line;
+    } cases[] = {
+        {"right password", service.Password(), 0600, 0, "Vl2: logged in as player@vorlane.test\n"
+                                                         "Vl2: logged in; character selection would begin here\n"},
+        {"wrong password", "not-" + service.Password(), 0600, 1, "Vl2: the login failed: error 11"},
+        {"file others may read", service.Password(), 0644, 1, "Vl2: the login failed"},
+    };
+    for (const Case& c : cases) {
+        service.UsePassword(c.password);
+        chmod((m_root + "/client-password").c_str(), c.mode);
+        std::vector<std::string> args = Args({"-email", kAccount});
+        for (const std::string& arg : service.Args())
+            args.push_back(arg);
+        const RunResult run = Run(args);
+        EXPECT_EQ(run.code, c.code) << c.name << "\n" << run.out << run.err;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << c.name << "\n" << run.out;
+        EXPECT_EQ(run.out.find("character selection") != std::string::npos, c.code == 0) << c.name << run.out;
+        // The password is in no output and no log.
+        EXPECT_EQ(run.out.find(service.Password()), std::string::npos) << c.name;
+        EXPECT_EQ(run.err.find(service.Password()), std::string::npos) << c.name;
+        EXPECT_EQ(ProductLog().find(service.Password()), std::string::npos) << c.name;
+    }
+}
+
+// On a display the player logs in through the launcher window against the
+// content server and the account service, presses Play, reads the user
+// agreement and accepts it, which hands the launch on. A picture of the
+// agreement step is written as PNG (VL_LAUNCHER_SCREENSHOT names the file,
+// else the test's folder).
+TEST_F(MainClientContentTest, OnADisplayTheLauncherLogsInShowsTheAgreementOnPlayAndHandsOnOnAcceptance) {
+    CTestXvfb display;
+    ASSERT_TRUE(display.Ok());
+    CAccountService service(m_root, kAccount);
+    std::vector<std::string> args = {"-assetsrv", m_peer->HostPort(), "-dat", GamePath(), "-log"};
+    for (const std::string& arg : service.Args())
+        args.push_back(arg);
+    std::vector<const char*> argv = {VL2_PROGRAM};
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    const std::string outPath = m_root + "/stdout";
+    CProcess child;
+    {
+        const CFd out(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int stdio[3] = {-1, out.Get(), -1};
+        ASSERT_TRUE(ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, &child));
+    }
+    // Safety nets only: each step takes well under a second.
+    const auto waitFor = [&](const std::string& text, const std::function<void()>& each = {}) {
+        for (int i = 0; i < 3000; ++i) {
+            if (ReadFile(outPath).find(text) != std::string::npos)
+                return true;
+            if (each && i % 50 == 0)
+                each();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor("Vl2: the launcher window shows \"Ready to play")) << ReadFile(outPath);
+    const std::string window = Shell("timeout 30 xdotool search --sync --name '^Vorlane 2$' 2>/dev/null");
+    ASSERT_FALSE(window.empty());
+    const auto click = [&](int x, int y) {
+        Shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+              " click 1");
+    };
+    // The player types the account and the password and presses Log in.
+    click(60, 134);
+    Shell("xdotool type --delay 5 --window " + window + " " + kAccount);
+    click(60, 194);
+    Shell("xdotool type --delay 5 --window " + window + " " + service.Password());
+    click(100, 329);
+    ASSERT_TRUE(waitFor("Vl2: logged in as player@vorlane.test\n")) << ReadFile(outPath);
+    EXPECT_EQ(ReadFile(outPath).find("character selection"), std::string::npos);
+
+    // Play shows the agreement first; its picture is taken then.
+    click(420, 356);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const char* named = std::getenv("VL_LAUNCHER_SCREENSHOT");
+    const std::string png = named && *named ? named : m_root + "/launcher-agreement.png";
+    Shell("xwd -silent -id " + window + " | xwdtopnm 2>/dev/null | pnmtopng > '" + png + "'");
+    EXPECT_GT(ReadFile(png).size(), 1000u) << png;
+    std::printf("launcher screenshot: %s\n", png.c_str());
+    EXPECT_EQ(ReadFile(outPath).find("character selection"), std::string::npos);
+
+    // Accepting hands the launch on: the client ends where character
+    // selection would begin.
+    EXPECT_TRUE(waitFor("Vl2: logged in; character selection would begin here\n", [&] { click(480, 315); }))
+        << ReadFile(outPath);
+    int code = -2;
+    if (!child.Wait(60000, &code)) {
+        child.Kill();
+        ADD_FAILURE() << "the client did not end";
+    }
+    EXPECT_EQ(code, 0) << ReadFile(outPath);
+    EXPECT_EQ(ReadFile(outPath).find(service.Password()), std::string::npos);
+    EXPECT_EQ(ProductLog().find(service.Password()), std::string::npos);
 }
 
 TEST_F(MainClientContentTest, ClosingTheReadyLauncherWindowEndsTheLaunch) {

@@ -10,6 +10,7 @@
 #include "Engine/Gr/Img/ImgFlip.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "fuzz/Engine/Gr/Img/ImgFuzzDecode.h"
+#include "fuzz/FuzzSeeds.h"
 
 namespace {
 
@@ -21,6 +22,36 @@ std::vector<uint8_t> Fill(uint32_t format, Coord2u d, const uint8_t* data, size_
 }
 
 }  // namespace
+
+// Seeds: the DXT5 blocks the encoder makes of an 8 by 8 gradient with a
+// fading alpha, behind each flag set and a few dims choices.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        ImgFuzzStart();
+        const Coord2u d = {8, 8};
+        std::vector<uint8_t> picture(ImgCalcFormatLevelSize(GR_FORMAT_ARGB_8888, d, 0));
+        for (uint32_t y = 0; y < d.y; ++y) {
+            for (uint32_t x = 0; x < d.x; ++x) {
+                uint8_t* p = &picture[(y * d.x + x) * 4];
+                p[0] = static_cast<uint8_t>(x * 32);
+                p[1] = static_cast<uint8_t>(y * 32);
+                p[2] = static_cast<uint8_t>(255 - x * 16 - y * 8);
+                p[3] = static_cast<uint8_t>(255 - y * 30);
+            }
+        }
+        std::vector<uint8_t> blocks(ImgCalcFormatLevelSize(GR_FORMAT_DXT5, d, 0));
+        uint8_t* o[1] = {blocks.data()};
+        const uint8_t* s[1] = {picture.data()};
+        ImgBltImage(o, GR_FORMAT_DXT5, nullptr, s, GR_FORMAT_ARGB_8888, nullptr, d, 1, 0, nullptr);
+        // Byte 0: the dims choices (2: 3, 3: 4, 4: 5, 5: 8, 6: 12, 7: 16);
+        // byte 1: the flag set.
+        const uint8_t choices[][2] = {
+            {5 | 5 << 3, 0}, {3 | 3 << 3, 1}, {7 | 2 << 3, 2}, {4 | 6 << 3, 3}, {5 | 5 << 3, 4}};
+        for (const auto& c : choices)
+            seeds.Add(FuzzJoin({c[0], c[1]}, FuzzBytes(blocks.begin(), blocks.end())));
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ImgFuzzStart();

@@ -1,11 +1,16 @@
 #pragma once
-// Seeds of the image targets: small files from the project's own DDS and
-// TTEX writers (a block format with two levels, a pixel format with one).
+// Seeds of the image targets: small files from the project's own writers
+// (DDS and TTEX: a block format with two levels, a pixel format with one;
+// the common formats: see ImgFuzzAddWritten).
 
 #include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "Engine/Gr/Img/ImgDecode.h"
+#include "Engine/Gr/Img/ImgFile.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"
 #include "fuzz/FuzzSeeds.h"
@@ -42,4 +47,44 @@ inline FuzzBytes ImgFuzzFile(const ImgFuzzSample& sample, bool ttex) {
                               : ImgDdsWrite(pointers.data(), sample.format, sample.dims.x, sample.dims.y,
                                             sample.levels, &out, TARGET_PLATFORM_WIN32, 0);
     return written ? FuzzBytes(out.Data(), out.Data() + out.Count()) : FuzzBytes();
+}
+
+// One picture for a common-format writer: its format, dims and levels, and
+// whether its bytes come in runs (which the run-length coders shorten) or
+// as noise (which they leave raw).
+struct ImgFuzzPicture {
+    uint32_t format;
+    Coord2u dims;
+    unsigned levels;
+    bool runs;
+};
+
+// Adds the file the writer makes of each picture; a picture the writer
+// refuses adds nothing. The seeds are whole files, as the reader targets
+// take them; one that the format's reader does not recognise is said on
+// stderr (a seed that stops at the first check reaches nothing).
+inline void ImgFuzzAddWritten(CFuzzSeeds& seeds, const ImgFileReader& reader, ImgFileWriteProc write,
+                              std::initializer_list<ImgFuzzPicture> pictures) {
+    for (const ImgFuzzPicture& picture : pictures) {
+        std::vector<std::vector<uint8_t>> levels;
+        std::vector<const uint8_t*> pointers;
+        for (unsigned level = 0; level < picture.levels; ++level) {
+            std::vector<uint8_t> bytes(ImgCalcFormatLevelSize(picture.format, picture.dims, level));
+            for (size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = picture.runs ? static_cast<uint8_t>((i / 24) * 53 + level * 29)
+                                        : static_cast<uint8_t>(i * 37 + (i >> 3) * 11 + level * 7);
+            levels.push_back(std::move(bytes));
+        }
+        for (const std::vector<uint8_t>& level : levels)
+            pointers.push_back(level.data());
+        TArray<uint8_t> out;
+        if (write(pointers.data(), picture.format, picture.dims.x, picture.dims.y, picture.levels, &out,
+                  TARGET_PLATFORM_WIN32, 0)) {
+            uint32_t format = GR_FORMATS, width = 0, height = 0, count = 0;
+            if (!reader.recognise(out.Data(), out.Count(), &format, &width, &height, &count))
+                std::fprintf(stderr, "seed of format %u, %u by %u: not recognised\n", picture.format,
+                             picture.dims.x, picture.dims.y);
+            seeds.Add(FuzzBytes(out.Data(), out.Data() + out.Count()));
+        }
+    }
 }

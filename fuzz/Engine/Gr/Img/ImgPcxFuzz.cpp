@@ -1,6 +1,20 @@
 // PCX files: the fixed header bytes kept.
 
 #include "fuzz/Engine/Gr/Img/ImgFuzzDecode.h"
+#include "fuzz/Engine/Gr/Img/ImgFuzzSeeds.h"
+
+// Seeds: the PCX writer's files.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        ImgFuzzStart();
+        ImgFuzzAddWritten(seeds, {ImgPcxRecognise, ImgPcxDecode}, ImgPcxWrite,
+                          {{GR_FORMAT_RGB_888, {8, 4}, 1, true},
+                           {GR_FORMAT_RGB_888, {5, 3}, 1, false},
+                           {GR_FORMAT_L_8, {12, 3}, 1, true},
+                           {GR_FORMAT_L_8, {3, 7}, 1, false}});
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ImgFuzzStart();

@@ -114,6 +114,12 @@ TEST_F(RegistryTest, ADamagedFileIsReadAsNothingAndNeverOverwritten) {
         "[Software]\n\"Territory\"=dword:1234567g\n",
         "[Software]\n\"Path\"=\"x\" trailing\n",
         "[Software]\nPath=\"unquoted name\"\n",
+        // Malformed UTF-8 that decodes to a control character or a zero, in
+        // a text, a name and a key path.
+        "[Software]\n\"Path\"=\"\xe5tu\"\n",
+        "[Software]\n\"\xc3x\"=\"name\"\n",
+        "[Software]\n\"\xc0" "e\"=dword:00000000\n",
+        "[Soft\xc0" "e]\n",
         "[a]]\n",
         "[]\n",
     };

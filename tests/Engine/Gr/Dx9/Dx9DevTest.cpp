@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Gr/Dx9/Dx9Dev.h"
 #include "Engine/Input/Input.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
@@ -65,6 +66,15 @@ TEST_F(GrDeviceTest, CreationTriesEachBehaviourWithD24S8ThenD16AndStopsAtTheFirs
     Mark("clear");
     GrDeviceClear(GR_CLEAR_DEPTH | GR_CLEAR_STENCIL, nullptr);
     EXPECT_EQ(Count("Clear(0, 0x2,"), 1u);
+    // Crash reports from now on name the adapter (the null device's defaults).
+    const char* extra = CrashGetExtraInfo();
+    ASSERT_NE(extra, nullptr);
+    EXPECT_NE(std::string(extra).find("*--> DirectX Device Info <--*\r\nVendorId    = 0x0000\r\n"
+                                      "DeviceId    = 0x0000\r\nVersion     = 0.0.0000.0000\r\n"
+                                      "Description = Null Direct3D 9 device\r\nCompat      = 0x"),
+              std::string::npos)
+        << extra;
+    EXPECT_NE(std::string(extra).find("\r\nVidMem      = 512 MB\r\n"), std::string::npos) << extra;
     Destroy();
 
     // With the render thread on, the device is made thread-safe.

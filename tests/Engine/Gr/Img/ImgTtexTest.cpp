@@ -5,6 +5,7 @@
 
 #include "Engine/Gr/Img/Dxt/ImgDxt.h"
 #include "Engine/Gr/Img/ImgBlt.h"
+#include "Engine/Gr/Img/ImgFile.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMip.h"
 #include "Engine/Gr/Img/ImgTestCard.h"
@@ -492,7 +493,10 @@ TEST_F(ImgTtexTest, FailedCommonDecodeIsAnError) {
     static const ImgFileReader readers[] = {{RecogniseAll, DecodeFails}};
     ImgDecodeSetFileReaders(readers, 1);
     const ImgDecoded d = ImgDecodeBytes(std::vector<uint8_t>(16, 1));
-    ImgDecodeSetFileReaders(nullptr, 0);
+    // The program's own readers come back for the tests that follow.
+    unsigned count;
+    const ImgFileReader* own = ImgFileGetReaders(&count);
+    ImgDecodeSetFileReaders(own, count);
     EXPECT_EQ(d.result, IMG_DECODE_ERROR);
     EXPECT_EQ(d.message, "image data is corrupt");
 }

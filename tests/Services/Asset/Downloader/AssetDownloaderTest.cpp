@@ -69,11 +69,15 @@ protected:
     }
     static bool Settle(CDownloadRecordBatch* batch, uint32_t files) {
         return TestWaitUntil([&] {
-            uint64_t running = 0;
+            // The downloader's own counts, read under its lock: the batch's
+            // cursor belongs to the timer thread.
+            uint64_t running = 0, queued = 0, batches = 0;
             AssetDownloaderGetMetric(METRIC_IN_FLIGHT, &running, DOWNLOAD_QUEUE_ALL);
+            AssetDownloaderGetMetric(METRIC_QUEUED, &queued, DOWNLOAD_QUEUE_ALL);
+            AssetDownloaderGetMetric(METRIC_BATCHES, &batches, DOWNLOAD_QUEUE_ALL);
             DownloadProgress progress;
             batch->GetProgress(&progress);
-            return running == 0 && batch->Remaining() == 0 &&
+            return running == 0 && queued == 0 && batches == 0 &&
                    (progress.filesDone == files || batch->IsFailed());
         }, 30000);
     }
@@ -341,7 +345,10 @@ TEST_F(AssetDownloaderTest, RaiseOnlyKeepsABatchWhereItIsMoreUrgentAndMovesItOth
     uint64_t running = 0;
     AssetDownloaderGetMetric(METRIC_IN_FLIGHT, &running, DOWNLOAD_QUEUE_ALL);
     EXPECT_EQ(queued + running, 4u);
-    EXPECT_LE(running, 1u);
+    // Each queue has its own budget and a running work stays in the queue
+    // that started it: the scheduler may have started one in queue 4 while
+    // the batch sat there, and one in queue 1.
+    EXPECT_LE(running, 2u);
     uint64_t earliest = 0, first = 0;
     AssetDownloaderGetMetric(METRIC_START_TIME, &earliest, DOWNLOAD_QUEUE_ALL);
     AssetDownloaderGetMetric(METRIC_START_TIME, &first, 0);

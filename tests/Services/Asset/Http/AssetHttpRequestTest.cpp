@@ -8,6 +8,7 @@
 
 #include "Core/Platform/Common/Mem.h"
 #include "Services/HttpRequest/HttpRequest.h"
+#include "Services/InetMsg/InetMsg.h"
 #include "tests/Peers/ContentServerPeer.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestPlatform.h"
@@ -86,6 +87,48 @@ TEST(AssetHttpHostList, AlternatesFollowTheFirstLabel) {
     // An address has no alternate names.
     EXPECT_EQ(AssetHttpBuildHostList("127.0.0.1:8080", 2, 4, 64, &hosts[0][0]), 1u);
     EXPECT_EQ(AssetHttpBuildHostList("x.y.z", 9, 2, 64, &hosts[0][0]), 2u);
+}
+
+TEST(AssetHttpRange, TheRangeMustDescribeTheBodyWithinTheTotal) {
+    struct Case {
+        const char* head;
+        uint32_t bodyLength;
+        bool read;
+        uint32_t start, end, total;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 5-9/10\r\n\r\n", 5, true, 5, 9, 10},
+        {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-4294967294/4294967295\r\n\r\n", 4294967295u, true,
+         0, 4294967294u, 4294967295u},
+        {"HTTP/1.1 200 OK\r\n\r\n", 300, true, 0, 299, 300},
+        {"HTTP/1.1 206 Partial Content\r\n\r\n", 300, false, 0, 0, 0},
+        // Length, order and total faults, a total past 32 bits, other units and stray text.
+        {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 5-9/10\r\n\r\n", 6, false, 0, 0, 0},
+        {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 9-5/10\r\n\r\n", 5, false, 0, 0, 0},
+        {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 5-10/10\r\n\r\n", 6, false, 0, 0, 0},
+        {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-0/4294967296\r\n\r\n", 1, false, 0, 0, 0},
+        {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 4294967296-4294967296/4294967297\r\n\r\n", 1,
+         false, 0, 0, 0},
+        {"HTTP/1.1 206 Partial Content\r\nContent-Range: items 5-9/10\r\n\r\n", 5, false, 0, 0, 0},
+        {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 5-9/10x\r\n\r\n", 5, false, 0, 0, 0},
+        {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 5-9/*\r\n\r\n", 5, false, 0, 0, 0},
+        {"HTTP/1.1 200 OK\r\nContent-Range: bytes -9/10\r\n\r\n", 10, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CInetMsgHolder msg;
+        bool complete = false;
+        uint32_t used = 0;
+        ASSERT_TRUE(msg->ParseHead(&complete, &used, reinterpret_cast<const uint8_t*>(c.head),
+                                   static_cast<uint32_t>(std::string(c.head).size())));
+        ASSERT_TRUE(complete) << c.head;
+        uint32_t start = 0, end = 0, total = 0;
+        EXPECT_EQ(AssetHttpReadRange(msg.Get(), c.bodyLength, &start, &end, &total), c.read) << c.head;
+        if (c.read) {
+            EXPECT_EQ(start, c.start) << c.head;
+            EXPECT_EQ(end, c.end) << c.head;
+            EXPECT_EQ(total, c.total) << c.head;
+        }
+    }
 }
 
 TEST_F(AssetHttpRequestTest, PathsCookieHostAndRangesOnTheWire) {

@@ -1,0 +1,98 @@
+#pragma once
+// A character's appearance bytes turned into the model appearance that the
+// composite textures and the character model use, and checked against the
+// character-creation configuration of the race and sex and against the
+// composite data's race tables; dye sets, colour pickers, glow masks and
+// the companions of the creation configuration.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+#include "Services/Token/Token.h"
+#include "Vara/Composite/Data/CpsColor.h"
+
+constexpr uint32_t CHAR_APPEARANCE_BYTES = 45;
+constexpr uint32_t CHAR_RACE_THORNEL = 4;
+
+// A sorted list of the model appearance: 16-byte entries keyed by a pair of
+// words, in order of (second word, first word).
+struct CharAppearanceEntry {
+    uint32_t key[2];
+    float value;
+    uint32_t spare;
+};
+static_assert(sizeof(CharAppearanceEntry) == 16);
+
+class ConstCharAppearanceList {
+public:
+    // The entry of the key, or null; *index is where it is or would go.
+    const CharAppearanceEntry* Find(uint32_t first, uint32_t second, unsigned* index) const;
+    // Shifts the tail and writes the key at index (value 0).
+    CharAppearanceEntry& Insert(unsigned index, uint32_t first, uint32_t second);
+    // Stores the value under the token's words, inserting when new.
+    void Set(Token64 key, float value);
+    // The value under the token, or null.
+    const float* Get(Token64 key) const;
+    unsigned Count() const { return m_entries.Count(); }
+    const CharAppearanceEntry& operator[](unsigned index) const { return m_entries[index]; }
+
+private:
+    TArray<CharAppearanceEntry> m_entries;
+};
+
+struct CharModelAppearance {
+    uint32_t race = 0;
+    uint32_t sex = 0;
+    Token64 raceToken;
+    uint16_t beardIndex = 0, beardNumber = 0;
+    uint16_t earsIndex = 0, earsNumber = 0;
+    uint16_t faceIndex = 0, faceNumber = 0;
+    uint16_t hairIndex = 0, hairNumber = 0;
+    uint16_t skinPatternIndex = 0;
+    uint8_t bodySkinNumber = 0;
+    CompositeColor eyeColor = {}, hairColor = {}, hairColor2 = {}, patternColor = {}, skinColor = {};
+    uint32_t presetWord = 0;
+    Token64 presetTexture;
+    uint32_t presetNameHash = 0;
+    float presetValues[2] = {};
+    float scale = 1.0f;
+    ConstCharAppearanceList morphWeights;
+    ConstCharAppearanceList boneScales;
+};
+
+// The model token of a race and sex (races 0-4, sexes 0-1).
+Token64 ConstCharModelToken(uint32_t race, uint32_t sex);
+// The creation configuration (content type 115) of a race and sex, or null
+// (logged) when the content has none.
+const void* ConstCharCreateConfig(uint32_t race, uint32_t sex);
+
+// Fills the model appearance from at least CHAR_APPEARANCE_BYTES bytes; false
+// (the model left as it was filled so far) for a race or sex out of range.
+bool ConstCharAppearanceToModel(const uint8_t* appearance, CharModelAppearance* model);
+// Every slider of the option group and of its child groups, applied.
+void ConstCharApplyOptionGroup(const void* optionGroup, const uint8_t* appearance, CharModelAppearance* model);
+// The colour of a colour-picker index, as blue, green, red bytes.
+void ConstCharColorPickerShift(uint8_t outBgr[3], uint32_t race, uint32_t sex, uint32_t index);
+// The glow mask of the Thornel models: its path and slot token.
+bool ConstCharHasGlowMask(Token64 model);
+void ConstCharGlowMask(const char16_t** path, Token64* token, Token64 model);
+// The dye set (content type 124) of a model, or null.
+const void* ConstCharDyeSet(Token64 model);
+// The colour shift (material 1) of a colour of the race's dye set, index
+// modulo its count; false and zeros without the set.
+bool ConstCharDyeSetColor(uint32_t race, uint32_t sex, uint32_t index, CompositeColor* out);
+// Whether the slider option editing the byte has at least value steps.
+bool ConstCharOptionSliderAllows(const void* config, uint32_t value, uint32_t position);
+// The first appearance position that fails its check, or -1.
+int32_t ConstCharCheckAppearance(const uint8_t* appearance, bool allowRestricted);
+// Logs the first failing position; the answer is true either way.
+bool ConstCharValidateAppearance(uint32_t profession, const uint8_t* appearance, bool allowRestricted);
+
+// Flags of ConstCharCompanionRecord: either of the first two picks a fixed
+// companion record of the type, the third the second of its two records.
+constexpr uint32_t CHAR_COMPANION_FIXED_A = 1;
+constexpr uint32_t CHAR_COMPANION_FIXED_B = 2;
+constexpr uint32_t CHAR_COMPANION_SECOND = 4;
+const void* ConstCharCompanionRecord(uint32_t race, uint32_t type, uint32_t sex, uint32_t index, uint32_t flags);
+// The fixed companion record Guid words of a type (1-9) and choice (0-1).
+void ConstCharCompanionGuid(uint32_t type, uint32_t choice, uint32_t words[4]);

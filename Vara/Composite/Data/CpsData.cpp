@@ -1,0 +1,400 @@
+// The composite data file: its chunk schema, loading, the component index and
+// the race-table lookups.
+
+#include "Vara/Composite/Data/CpsData.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
+#include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+
+namespace {
+
+inline constexpr PackFieldDef RECT_V18[] = {
+    PackField(PACK_FIELD_DWORD4, "rect"),
+    PackFieldEnd("PackCompositeRectV18", 16),
+};
+PACK_SCHEMA_CHECK(PackCompositeRectV18, RECT_V18);
+inline constexpr PackFieldDef BLIT_RECT_SET_V18[] = {
+    PackField(PACK_FIELD_WSTRING, "name"),
+    PackField(PACK_FIELD_DWORD2, "size"),
+    PackFieldRef(PACK_FIELD_ARRAY, "rectIndex", PACK_SCHEMA_BYTE),
+    PackFieldRef(PACK_FIELD_ARRAY, "rectArray", RECT_V18),
+    PackFieldEnd("PackCompositeBlitRectSetV18", 28),
+};
+PACK_SCHEMA_CHECK(PackCompositeBlitRectSetV18, BLIT_RECT_SET_V18);
+inline constexpr PackFieldDef BONE_SCALE_PARAM_V18[] = {
+    PackField(PACK_FIELD_QWORD, "name"),     PackField(PACK_FIELD_BYTE, "flags"),
+    PackField(PACK_FIELD_FLOAT, "max"),      PackField(PACK_FIELD_FLOAT, "min"),
+    PackField(PACK_FIELD_FLOAT3, "rotate"),  PackField(PACK_FIELD_FLOAT3, "scale"),
+    PackField(PACK_FIELD_FLOAT3, "translate"), PackFieldEnd("PackCompositeBoneScaleParamV18", 53),
+};
+PACK_SCHEMA_CHECK(PackCompositeBoneScaleParamV18, BONE_SCALE_PARAM_V18);
+inline constexpr PackFieldDef BONE_SCALE_REGION_V18[] = {
+    PackField(PACK_FIELD_QWORD, "name"),
+    PackField(PACK_FIELD_FLOAT, "value"),
+    PackFieldRef(PACK_FIELD_ARRAY, "Bone", BONE_SCALE_PARAM_V18),
+    PackFieldEnd("PackCompositeBoneScaleRegionV18", 20),
+};
+PACK_SCHEMA_CHECK(PackCompositeBoneScaleRegionV18, BONE_SCALE_REGION_V18);
+inline constexpr PackFieldDef MORPH_WEIGHT_V18[] = {
+    PackField(PACK_FIELD_QWORD, "name"),
+    PackField(PACK_FIELD_FLOAT, "value"),
+    PackFieldEnd("PackCompositeMorphWeightV18", 12),
+};
+PACK_SCHEMA_CHECK(PackCompositeMorphWeightV18, MORPH_WEIGHT_V18);
+inline constexpr PackFieldDef BONE_SCALE_V18[] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "BodyRegion", BONE_SCALE_REGION_V18),
+    PackFieldRef(PACK_FIELD_ARRAY, "MorphWeight", MORPH_WEIGHT_V18),
+    PackFieldEnd("PackCompositeBoneScaleV18", 16),
+};
+PACK_SCHEMA_CHECK(PackCompositeBoneScaleV18, BONE_SCALE_V18);
+inline constexpr PackFieldDef BONE_SCALE_FILE_V18[] = {
+    PackField(PACK_FIELD_WSTRING, "fileName"),
+    PackFieldEnd("PackCompositeBoneScaleFileV18", 4),
+};
+PACK_SCHEMA_CHECK(PackCompositeBoneScaleFileV18, BONE_SCALE_FILE_V18);
+inline constexpr PackFieldDef FILE_DATA_V18[] = {
+    PackField(PACK_FIELD_QWORD, "name"),          PackField(PACK_FIELD_BYTE, "type"),
+    PackField(PACK_FIELD_BYTE, "flags"),          PackField(PACK_FIELD_QWORD, "animRoleOverride"),
+    PackField(PACK_FIELD_DWORD, "meshBase"),      PackField(PACK_FIELD_DWORD, "meshOverlap"),
+    PackField(PACK_FIELD_DWORD4, "maskDye"),      PackField(PACK_FIELD_DWORD, "maskCut"),
+    PackField(PACK_FIELD_DWORD, "textureBase"),   PackField(PACK_FIELD_DWORD, "textureNormal"),
+    PackField(PACK_FIELD_DWORD, "dyeFlags"),      PackField(PACK_FIELD_DWORD, "hideFlags"),
+    PackField(PACK_FIELD_DWORD, "skinFlags"),     PackField(PACK_FIELD_BYTE, "blitRectIndex"),
+    PackFieldEnd("PackCompositeFileDataV18", 67),
+};
+PACK_SCHEMA_CHECK(PackCompositeFileDataV18, FILE_DATA_V18);
+inline constexpr PackFieldDef SKIN_PATTERN_V18[] = {
+    PackField(PACK_FIELD_DWORD, "chest"), PackField(PACK_FIELD_DWORD, "face"), PackField(PACK_FIELD_DWORD, "feet"),
+    PackField(PACK_FIELD_DWORD, "hands"), PackField(PACK_FIELD_DWORD, "legs"), PackField(PACK_FIELD_DWORD, "ears"),
+    PackFieldEnd("PackCompositeSkinPatternV18", 24),
+};
+PACK_SCHEMA_CHECK(PackCompositeSkinPatternV18, SKIN_PATTERN_V18);
+inline constexpr PackFieldDef SKIN_STYLE_V18[] = {
+    PackField(PACK_FIELD_QWORD, "chest"), PackField(PACK_FIELD_QWORD, "feet"),
+    PackField(PACK_FIELD_QWORD, "hands"), PackField(PACK_FIELD_QWORD, "legs"),
+    PackFieldEnd("PackCompositeSkinStyleV18", 32),
+};
+PACK_SCHEMA_CHECK(PackCompositeSkinStyleV18, SKIN_STYLE_V18);
+inline constexpr PackFieldDef COLOR_V18[] = {
+    PackField(PACK_FIELD_BYTE, "brightness"), PackField(PACK_FIELD_BYTE, "contrast"),
+    PackField(PACK_FIELD_BYTE, "hue"),        PackField(PACK_FIELD_BYTE, "saturation"),
+    PackField(PACK_FIELD_BYTE, "lightness"),  PackFieldEnd("PackCompositeColorV18", 5),
+};
+PACK_SCHEMA_CHECK(PackCompositeColorV18, COLOR_V18);
+inline constexpr PackFieldDef VARIANT_COMPONENT_V18[] = {
+    PackField(PACK_FIELD_QWORD, "nameToken"),
+    PackFieldRef(PACK_FIELD_FIXED_ARRAY, "color", COLOR_V18, 4),
+    PackFieldEnd("PackCompositeVariantComponentV18", 28),
+};
+PACK_SCHEMA_CHECK(PackCompositeVariantComponentV18, VARIANT_COMPONENT_V18);
+inline constexpr PackFieldDef VARIANT_V18[] = {
+    PackField(PACK_FIELD_QWORD, "token"),
+    PackField(PACK_FIELD_DWORD, "boneScaleIndex"),
+    PackFieldRef(PACK_FIELD_ARRAY, "components", VARIANT_COMPONENT_V18),
+    PackFieldRef(PACK_FIELD_INLINE, "eyeColor", COLOR_V18),
+    PackFieldRef(PACK_FIELD_INLINE, "hairColor", COLOR_V18),
+    PackFieldRef(PACK_FIELD_INLINE, "hairColor2", COLOR_V18),
+    PackFieldRef(PACK_FIELD_INLINE, "patternColor", COLOR_V18),
+    PackFieldRef(PACK_FIELD_INLINE, "skinColor", COLOR_V18),
+    PackField(PACK_FIELD_DWORD, "skinIndex"),
+    PackFieldEnd("PackCompositeVariantV18", 49),
+};
+PACK_SCHEMA_CHECK(PackCompositeVariantV18, VARIANT_V18);
+inline constexpr PackFieldDef ANIM_OVERRIDE_V18[] = {
+    PackField(PACK_FIELD_QWORD, "animRole"),
+    PackField(PACK_FIELD_DWORD, "filepath"),
+    PackFieldEnd("PackCompositeAnimOverrideV18", 12),
+};
+PACK_SCHEMA_CHECK(PackCompositeAnimOverrideV18, ANIM_OVERRIDE_V18);
+inline constexpr PackFieldDef RACE_DATA_V18[] = {
+    PackField(PACK_FIELD_WSTRING, "name"),
+    PackField(PACK_FIELD_QWORD, "nameToken"),
+    PackField(PACK_FIELD_QWORD, "baseHeadToken"),
+    PackFieldRef(PACK_FIELD_ARRAY, "beard", PACK_SCHEMA_QWORD),
+    PackFieldRef(PACK_FIELD_ARRAY, "bodyBoneScales", BONE_SCALE_V18),
+    PackFieldRef(PACK_FIELD_ARRAY, "bodyBoneScaleFiles", BONE_SCALE_FILE_V18),
+    PackFieldRef(PACK_FIELD_ARRAY, "ears", PACK_SCHEMA_QWORD),
+    PackField(PACK_FIELD_WSTRING, "eyeColorPalette"),
+    PackFieldRef(PACK_FIELD_ARRAY, "faceBoneScales", BONE_SCALE_V18),
+    PackFieldRef(PACK_FIELD_ARRAY, "faces", PACK_SCHEMA_QWORD),
+    PackFieldRef(PACK_FIELD_ARRAY, "fileData", FILE_DATA_V18),
+    PackField(PACK_FIELD_DWORD, "flags"),
+    PackFieldRef(PACK_FIELD_ARRAY, "hairStyles", PACK_SCHEMA_QWORD),
+    PackField(PACK_FIELD_WSTRING, "hairColorPalette"),
+    PackField(PACK_FIELD_DWORD, "skeletonFile"),
+    PackFieldRef(PACK_FIELD_ARRAY, "skinPatterns", SKIN_PATTERN_V18),
+    PackField(PACK_FIELD_WSTRING, "skinColorPalette"),
+    PackField(PACK_FIELD_WSTRING, "skinPatternPalette"),
+    PackFieldRef(PACK_FIELD_ARRAY, "skinStyles", SKIN_STYLE_V18),
+    PackField(PACK_FIELD_DWORD, "type"),
+    PackField(PACK_FIELD_QWORD, "variantRefRace"),
+    PackFieldRef(PACK_FIELD_ARRAY, "variants", VARIANT_V18),
+    PackFieldRef(PACK_FIELD_ARRAY, "animOverrides", ANIM_OVERRIDE_V18),
+    PackFieldEnd("PackCompositeRaceDataV18", 152),
+};
+PACK_SCHEMA_CHECK(PackCompositeRaceDataV18, RACE_DATA_V18);
+
+}  // namespace
+
+constexpr PackFieldDef PACK_COMPOSITE_V18[6] = {
+    PackFieldRef(PACK_FIELD_ARRAY, "armorColorIds", PACK_SCHEMA_DWORD),
+    PackFieldRef(PACK_FIELD_ARRAY, "blitRects", BLIT_RECT_SET_V18),
+    PackFieldRef(PACK_FIELD_ARRAY, "boneScales", BONE_SCALE_V18),
+    PackFieldRef(PACK_FIELD_ARRAY, "raceSexData", RACE_DATA_V18),
+    PackField(PACK_FIELD_WORD, "configVersion"),
+    PackFieldEnd("PackCompositeV18", 34),
+};
+PACK_SCHEMA_CHECK(PackCompositeV18, PACK_COMPOSITE_V18);
+
+namespace {
+
+// Versions 0 to 17 were upgraded by the tools that wrote them; the client
+// reads only the current one.
+constexpr PackVersion COMPOSITE_VERSIONS[COMPOSITE_CHUNK_VERSION + 1] = {
+    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+    {PACK_COMPOSITE_V18, nullptr, 0},
+};
+
+// A component of the index: ordered by race, then component token.
+struct CpsComponentNode {
+    uint64_t race;
+    uint64_t component;
+    const PackCompositeFileDataV18* data;
+};
+
+struct CpsState {
+    IPackFile* pack = nullptr;
+    const PackCompositeV18* table = nullptr;
+    TArray<CpsComponentNode> components;
+};
+constinit CpsState* s_state = nullptr;
+
+bool NodeLess(const CpsComponentNode& a, const CpsComponentNode& b) {
+    return a.race != b.race ? a.race < b.race : a.component < b.component;
+}
+
+const PackCompositeV18* Table() {
+    ASSERTMSG(s_state && s_state->table, "table");
+    return s_state->table;
+}
+
+// The race's index in the table; an unknown token asserts and gives 0.
+unsigned RaceIndex(Token64 race) {
+    const PackCompositeV18* table = Table();
+    const uint32_t count = table->raceSexCount;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (table->raceSexData[i].nameToken == race.Bits())
+            return i;
+    }
+    ASSERTMSG(false, "0");
+    return 0;
+}
+const PackCompositeRaceDataV18& Race(Token64 race) {
+    const PackCompositeV18* table = Table();
+    ASSERTMSG(table->raceSexCount != 0, "raceSex < table->raceSexCount");
+    return table->raceSexData[RaceIndex(race)];
+}
+
+unsigned FindInList(const uint64_t* list, uint32_t count, Token64 token) {
+    for (uint32_t i = 0; i < count; ++i) {
+        uint64_t entry;
+        std::memcpy(&entry, reinterpret_cast<const uint8_t*>(list) + size_t{i} * 8, 8);
+        if (Token64(entry).Letters() == token.Letters())
+            return i;
+    }
+    return 0;
+}
+Token64 ListEntry(const uint64_t* list, uint32_t index) {
+    uint64_t entry;
+    std::memcpy(&entry, reinterpret_cast<const uint8_t*>(list) + size_t{index} * 8, 8);
+    return Token64(entry);
+}
+
+const PackCompositeFileDataV18* IndexFind(uint64_t race, uint64_t component) {
+    const TArray<CpsComponentNode>& nodes = s_state->components;
+    const CpsComponentNode key{race, component, nullptr};
+    const CpsComponentNode* found = std::lower_bound(nodes.begin(), nodes.end(), key, NodeLess);
+    return found != nodes.end() && found->race == race && found->component == component ? found->data : nullptr;
+}
+
+bool Adopt(IPackFile* pack) {
+    const void* chunk = nullptr;
+    uint32_t bytes = 0;
+    if (pack->CanFilter(1, &COMPOSITE_FILTER)) {
+        pack->Filter(1, &COMPOSITE_FILTER, nullptr);
+        if (pack->GetChunkVersion(COMPOSITE_CHUNK) == static_cast<int>(COMPOSITE_CHUNK_VERSION))
+            chunk = pack->LockChunk(COMPOSITE_CHUNK, COMPOSITE_CHUNK_VERSION, &bytes);
+    }
+    if (!chunk) {
+        LogPrintfA(LOG_ERROR, "Failed to read composite data file");
+        pack->Release();
+        return false;
+    }
+    CompositeDataUnload();
+    s_state = MemNew<CpsState>(MemCategoryGetCompositePackfile());
+    s_state->pack = pack;
+    s_state->table = static_cast<const PackCompositeV18*>(chunk);
+    const PackCompositeV18* table = s_state->table;
+    for (uint32_t r = 0; r < table->raceSexCount; ++r) {
+        const PackCompositeRaceDataV18& race = table->raceSexData[r];
+        for (uint32_t c = 0; c < race.fileDataCount; ++c)
+            s_state->components.Add(CpsComponentNode{race.nameToken, race.fileData[c].name, &race.fileData[c]});
+    }
+    std::sort(s_state->components.begin(), s_state->components.end(), NodeLess);
+    return true;
+}
+
+}  // namespace
+
+const PackFilter COMPOSITE_FILTER = {COMPOSITE_CHUNK, COMPOSITE_CHUNK_VERSION + 1, COMPOSITE_VERSIONS};
+
+bool CompositeDataLoad(const char16_t* path) {
+    ASSERTMSG(path, "path");
+    uint32_t type = 0;
+    IPackFile* pack = PackFileLoad(path, PACKFILE_CREATE_READ_ONLY, &type, 1, MemCategoryGetCompositePackfile());
+    if (!pack) {
+        LogPrintfA(LOG_ERROR, "Failed to open composite data file");
+        return false;
+    }
+    return Adopt(pack);
+}
+
+bool CompositeDataLoadImage(const void* data, uint32_t bytes) {
+    IPackFile* pack = data && PackFileGetType(bytes, data) ? PackFileCreateEx(PACKFILE_CREATE_READ_ONLY, bytes, data, 1,
+                                                                              MemCategoryGetCompositePackfile())
+                                                           : nullptr;
+    if (!pack) {
+        LogPrintfA(LOG_ERROR, "Failed to open composite data file");
+        return false;
+    }
+    return Adopt(pack);
+}
+
+void CompositeDataUnload() {
+    if (!s_state)
+        return;
+    s_state->pack->UnlockChunk(COMPOSITE_CHUNK);
+    s_state->pack->Release();
+    MemDelete(s_state);
+    s_state = nullptr;
+}
+
+bool CompositeDataIsLoaded() { return s_state != nullptr; }
+
+const PackCompositeFileDataV18* CompositeFindComponent(bool warn, Token64 race, Token64 component) {
+    ASSERTMSG(race.IsValid(), "raceToken");
+    ASSERTMSG(component.IsValid(), "compositeToken");
+    Table();
+    const PackCompositeFileDataV18* found = IndexFind(race.Bits(), component.Bits());
+    if (!found) {
+        const uint64_t reference = Race(race).variantRefRace;
+        if (reference && reference != race.Bits())
+            found = IndexFind(reference, component.Bits());
+    }
+    if (!found && warn) {
+        char componentText[16], raceText[16];
+        Token64::ToString(componentText, sizeof componentText, component);
+        Token64::ToString(raceText, sizeof raceText, race);
+        LogPrintfA(LOG_ERROR, "Failed to find composite token '%s' for race '%s'", componentText, raceText);
+    }
+    return found;
+}
+
+unsigned CompositeGetRaceCount() { return Table()->raceSexCount; }
+
+Token64 CompositeGetRaceToken(unsigned raceIndex) {
+    const PackCompositeV18* table = Table();
+    ASSERTMSG(raceIndex < table->raceSexCount, "raceIndex < table->raceSexCount");
+    return Token64(table->raceSexData[raceIndex].nameToken);
+}
+
+const PackCompositeRaceDataV18* CompositeGetRaceData(Token64 race) { return &Race(race); }
+
+const PackCompositeRaceDataV18* CompositeFindRaceData(Token64 race) {
+    if (!s_state || !race.IsValid())
+        return nullptr;
+    const PackCompositeV18* table = s_state->table;
+    for (uint32_t i = 0; i < table->raceSexCount; ++i) {
+        if (table->raceSexData[i].nameToken == race.Bits())
+            return &table->raceSexData[i];
+    }
+    return nullptr;
+}
+
+unsigned CompositeGetBeardCount(Token64 race) { return Race(race).beardCount; }
+unsigned CompositeGetEarsCount(Token64 race) { return Race(race).earsCount; }
+unsigned CompositeGetFaceCount(Token64 race) { return Race(race).faceCount; }
+unsigned CompositeGetHairCount(Token64 race) { return Race(race).hairCount; }
+unsigned CompositeGetSkinPatternCount(Token64 race) { return Race(race).skinPatternCount; }
+
+unsigned CompositeFindBeard(Token64 race, Token64 token) {
+    const PackCompositeRaceDataV18& data = Race(race);
+    return FindInList(data.beard, data.beardCount, token);
+}
+unsigned CompositeFindEars(Token64 race, Token64 token) {
+    const PackCompositeRaceDataV18& data = Race(race);
+    return FindInList(data.ears, data.earsCount, token);
+}
+unsigned CompositeFindFace(Token64 race, Token64 token) {
+    const PackCompositeRaceDataV18& data = Race(race);
+    return FindInList(data.faces, data.faceCount, token);
+}
+unsigned CompositeFindHair(Token64 race, Token64 token) {
+    const PackCompositeRaceDataV18& data = Race(race);
+    return FindInList(data.hairStyles, data.hairCount, token);
+}
+
+Token64 CompositeGetBeard(unsigned index, Token64 race) {
+    const PackCompositeRaceDataV18& data = Race(race);
+    const uint32_t count = data.beardCount;
+    const unsigned index16 = index & 0xFFFF;
+    return index16 && count ? ListEntry(data.beard, (index16 - 1) % count) : Token64();
+}
+Token64 CompositeGetEars(unsigned index, Token64 race) {
+    const PackCompositeRaceDataV18& data = Race(race);
+    const uint32_t count = data.earsCount;
+    return count ? ListEntry(data.ears, index % count) : Token64();
+}
+Token64 CompositeGetFace(unsigned index, Token64 race) {
+    const PackCompositeRaceDataV18& data = Race(race);
+    const uint32_t count = data.faceCount;
+    ASSERTMSG(count, "raceData.faceCount");
+    return ListEntry(data.faces, index % count);
+}
+Token64 CompositeGetHair(unsigned index, Token64 race) {
+    const PackCompositeRaceDataV18& data = Race(race);
+    const uint32_t count = data.hairCount;
+    ASSERTMSG(count, "raceData.hairCount");
+    return ListEntry(data.hairStyles, index % count);
+}
+const PackCompositeSkinPatternV18* CompositeGetSkinPattern(unsigned index, Token64 race) {
+    const PackCompositeRaceDataV18& data = Race(race);
+    const uint32_t count = data.skinPatternCount;
+    const unsigned index16 = index & 0xFFFF;
+    return index16 && count ? &data.skinPatterns[(index16 - 1) % count] : nullptr;
+}
+
+const char16_t* CompositeGetEyeColorPalette(Token64 race) { return Race(race).eyeColorPalette; }
+const char16_t* CompositeGetHairColorPalette(Token64 race) { return Race(race).hairColorPalette; }
+const char16_t* CompositeGetSkinColorPalette(Token64 race) { return Race(race).skinColorPalette; }
+const char16_t* CompositeGetSkinPatternPalette(Token64 race) { return Race(race).skinPatternPalette; }
+
+void CompositeCopyText(const char16_t* stored, char16_t* out, unsigned chars) {
+    ASSERT(chars > 0);
+    unsigned i = 0;
+    for (; stored && i + 1 < chars; ++i) {
+        char16_t unit;
+        std::memcpy(&unit, reinterpret_cast<const uint8_t*>(stored) + size_t{i} * 2, 2);
+        if (!unit)
+            break;
+        out[i] = unit;
+    }
+    out[i] = 0;
+}

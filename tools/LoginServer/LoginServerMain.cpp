@@ -1,0 +1,280 @@
+// vl2-login-server: the account service of a run on 127.0.0.1, as the
+// portal and the login server would offer it, for one account.
+//
+//   vl2-login-server --account NAME --trust FILE [--seconds S]
+//
+// The account's password is read from the file that VL_ACCOUNT_PASSWORD_FILE
+// names (never from the command line); the variable is dropped once read.
+// The portal speaks TLS with a certificate of its own authority for
+// "portal.test": the authority's certificate (PEM) is written to FILE, which
+// must not exist yet, for the client to trust. Once both listen it prints
+//   portal-name portal.test
+//   portal 127.0.0.1:<port>
+//   login 127.0.0.1:<port>
+//   keys <the login server's key-exchange block in hexadecimal>
+// and serves until SIGTERM or SIGINT, or S seconds (default 600).
+//
+// The portal checks the name and the password and hands a logged-in client
+// a single-use game token; the login server accepts an account login only
+// with a token the portal handed out, and answers it with the account data.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <pugixml.hpp>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Core/Basics/Str.h"
+#include "Services/Base64/Base64.h"
+#include "tests/Peers/PortalPeer.h"
+#include "tests/Peers/VaraNetPeer.h"
+#include "tests/Services/Tls/TlsTestChain.h"
+
+namespace {
+
+constexpr unsigned SERVER_DEFAULT_SECONDS = 600;
+constexpr unsigned SERVER_PASSWORD_MAX = 100;
+constexpr char SERVER_PORTAL_HOST[] = "portal.test";
+// The portal's and the login server's refusals of a credential.
+constexpr int SERVER_ERROR_BAD_CREDENTIALS = 11;
+
+struct ServerOptions {
+    const char* account = nullptr;
+    const char* trustFile = nullptr;
+    unsigned seconds = SERVER_DEFAULT_SECONDS;
+};
+
+bool ServerParse(int argc, char** argv, ServerOptions* options) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!strcmp(argv[i], "--account")) {
+            options->account = argv[i + 1];
+        } else if (!strcmp(argv[i], "--trust")) {
+            options->trustFile = argv[i + 1];
+        } else if (!strcmp(argv[i], "--seconds")) {
+            char* end = nullptr;
+            const unsigned long value = strtoul(argv[i + 1], &end, 10);
+            if (*end || !value)
+                return false;
+            options->seconds = static_cast<unsigned>(value);
+        } else {
+            return false;
+        }
+    }
+    return argc % 2 == 1 && options->account && options->account[0] && options->trustFile;
+}
+
+// The password file's first line.
+bool ServerReadPassword(std::string* password) {
+    const char* path = getenv("VL_ACCOUNT_PASSWORD_FILE");
+    if (!path || !path[0])
+        return false;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    unsetenv("VL_ACCOUNT_PASSWORD_FILE");
+    if (fd < 0)
+        return false;
+    char buffer[SERVER_PASSWORD_MAX + 2];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    close(fd);
+    if (got <= 0) {
+        return false;
+    }
+    size_t length = 0;
+    while (length < static_cast<size_t>(got) && buffer[length] != '\n' && buffer[length] != '\r')
+        ++length;
+    const bool ok = length && length <= SERVER_PASSWORD_MAX;
+    if (ok)
+        password->assign(buffer, length);
+    OPENSSL_cleanse(buffer, sizeof buffer);
+    return ok;
+}
+
+bool ServerWriteTrust(const char* path) {
+    const std::string pem = TlsTestPem(TlsTestStandardChain().authority.get());
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = write(fd, pem.data(), pem.size()) == static_cast<ssize_t>(pem.size());
+    return close(fd) == 0 && ok;
+}
+
+std::string ServerHex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char byte : bytes) {
+        out += digits[byte >> 4];
+        out += digits[byte & 15];
+    }
+    return out;
+}
+
+std::string ServerGuidText(const Guid& guid) {
+    char text[40];
+    GuidToStr(guid, text, sizeof text);
+    return text;
+}
+
+Guid ServerRandomGuid() {
+    Guid guid;
+    RAND_bytes(reinterpret_cast<unsigned char*>(&guid), sizeof guid);
+    return guid;
+}
+
+// The account, the user the portal knows it by, and the tokens handed out.
+class CAccountService {
+public:
+    CAccountService(std::string account, std::string password)
+        : m_account(std::move(account)), m_password(std::move(password)), m_user(ServerRandomGuid()) {}
+    ~CAccountService() { OPENSSL_cleanse(m_password.data(), m_password.size()); }
+
+    PortalPeerReply Login(const std::string& body) {
+        pugi::xml_document doc;
+        PortalPeerReply reply;
+        if (!doc.load_string(body.c_str())) {
+            reply.kind = PORTAL_PEER_ERROR;
+            reply.code = SERVER_ERROR_BAD_CREDENTIALS;
+            return reply;
+        }
+        const pugi::xml_node request = doc.child("Request");
+        const std::string name = request.child_value("LoginName");
+        const std::string encoded = request.child_value("Password");
+        std::vector<char> decoded(encoded.size() + 4);
+        const unsigned bytes = Base64Decode(static_cast<unsigned>(encoded.size()), encoded.c_str(),
+                                       static_cast<unsigned>(decoded.size()), decoded.data());
+        const bool match = bytes == m_password.size() &&
+                           CRYPTO_memcmp(decoded.data(), m_password.data(), m_password.size()) == 0 &&
+                           StrCmpI(name.c_str(), m_account.c_str()) == 0;
+        OPENSSL_cleanse(decoded.data(), decoded.size());
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!match) {
+            ++m_refused;
+            fprintf(stderr, "vl2-login-server: the portal refused a login (name or password wrong)\n");
+            reply.kind = PORTAL_PEER_ERROR;
+            reply.code = SERVER_ERROR_BAD_CREDENTIALS;
+            return reply;
+        }
+        m_loggedIn = true;
+        fprintf(stderr, "vl2-login-server: the portal logged %s in\n", m_account.c_str());
+        reply.body = "<Reply><UserId>" + ServerGuidText(m_user) + "</UserId><EmailVerified>1</EmailVerified></Reply>";
+        return reply;
+    }
+
+    PortalPeerReply IssueToken(const std::string&) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        PortalPeerReply reply;
+        if (!m_loggedIn) {
+            reply.kind = PORTAL_PEER_ERROR;
+            reply.code = SERVER_ERROR_BAD_CREDENTIALS;
+            return reply;
+        }
+        const Guid token = ServerRandomGuid();
+        m_tokens.push_back(token);
+        reply.body = "<Reply><Token>" + ServerGuidText(token) + "</Token></Reply>";
+        return reply;
+    }
+
+    // The account login's user and token: known, and each token once.
+    bool TakeToken(const std::string& user, const std::string& token) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (user.size() != sizeof(Guid) || token.size() != sizeof(Guid) ||
+            memcmp(user.data(), &m_user, sizeof m_user) != 0)
+            return false;
+        for (size_t i = 0; i < m_tokens.size(); ++i) {
+            if (CRYPTO_memcmp(token.data(), &m_tokens[i], sizeof(Guid)) == 0) {
+                m_tokens.erase(m_tokens.begin() + static_cast<ptrdiff_t>(i));
+                return true;
+            }
+        }
+        return false;
+    }
+
+    unsigned Refused() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_refused;
+    }
+
+private:
+    const std::string m_account;
+    std::string m_password;
+    const Guid m_user;
+    std::mutex m_lock;
+    bool m_loggedIn = false;
+    unsigned m_refused = 0;
+    std::vector<Guid> m_tokens;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ServerOptions options;
+    if (!ServerParse(argc, argv, &options)) {
+        fprintf(stderr, "usage: vl2-login-server --account NAME --trust FILE [--seconds S]\n"
+                        "  (the password is read from the file VL_ACCOUNT_PASSWORD_FILE names)\n");
+        return 2;
+    }
+    std::string password;
+    if (!ServerReadPassword(&password)) {
+        fprintf(stderr, "vl2-login-server: VL_ACCOUNT_PASSWORD_FILE names no readable password of 1 to %u bytes\n",
+                SERVER_PASSWORD_MAX);
+        return 2;
+    }
+    if (!ServerWriteTrust(options.trustFile)) {
+        fprintf(stderr, "vl2-login-server: cannot write the new file %s\n", options.trustFile);
+        return 1;
+    }
+    // The signals end the wait below; block them before any thread starts.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+    CAccountService service(options.account, std::move(password));
+    CPortalPeer portal;
+    portal.Answer("Auth/GetHostname", PORTAL_PEER_BODY,
+                  std::string("<Reply><Hostname>") + SERVER_PORTAL_HOST + "</Hostname><Local/></Reply>");
+    portal.Respond("Auth/StartSsoLogin", [&](const std::string& body) { return service.Login(body); });
+    portal.Respond("Auth/RequestVaraToken", [&](const std::string& body) { return service.IssueToken(body); });
+    portal.Answer("Auth/LogoutMyClient", PORTAL_PEER_PASS);
+
+    CLoginPeer login;
+    std::atomic<unsigned> accepted{0};
+    login.SetHandler(10, [&](CMsgPeerSession& session, const MsgPeerMessage& m) {
+        const bool known = m.fields.size() >= 3 && service.TakeToken(m.Bytes(1), m.Bytes(2));
+        if (!known) {
+            fprintf(stderr, "vl2-login-server: an account login without a token of the portal was refused\n");
+        } else {
+            ++accepted;
+            fprintf(stderr, "vl2-login-server: account login accepted\n");
+        }
+        session.Send(LoginPeerAccountReply(m.U(0), login.Account(), known ? 0 : SERVER_ERROR_BAD_CREDENTIALS));
+    });
+
+    printf("portal-name %s\nportal 127.0.0.1:%u\nlogin 127.0.0.1:%u\nkeys %s\n", SERVER_PORTAL_HOST, portal.Port(), login.Port(),
+           ServerHex(MsgPeerKeyParams()).c_str());
+    fflush(stdout);
+
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const time_t end = now.tv_sec + static_cast<time_t>(options.seconds);
+    while (now.tv_sec < end) {
+        const timespec left = {end - now.tv_sec, 0};
+        if (sigtimedwait(&stop, nullptr, &left) > 0)
+            break;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+    }
+    fprintf(stderr, "vl2-login-server: %u account logins accepted, %u logins refused by the portal\n",
+            accepted.load(), service.Refused());
+    return 0;
+}
