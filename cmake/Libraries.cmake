@@ -412,10 +412,28 @@ vl_library(vara_game
 # The shared character rules: constants, VIP levels and tables, equipment,
 # profession and rotation helpers over the content database.
 vl_library(vara_char
-  ROOTS Vara/Char
+  FLAT Vara/Char
   DEPS vara_content vara_game vara_composite)
 # vl2-datagen writes the appearance records and the composite data too.
 target_link_libraries(vl2-datagen PRIVATE vara_char)
+
+# The client character model: the character context, players, characters and
+# their components, and the character message table with its handlers and
+# requests.
+vl_library(vara_charcli
+  ROOTS Vara/Char/Cli
+  DEPS vara_char vara_net)
+
+# vl2-charplay plays a character script against the loopback game peer and
+# prints what the character model notifies.
+file(GLOB VL_CHARPLAY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/CharPlay/*.cpp)
+add_executable(vl2-charplay ${VL_CHARPLAY_SOURCES})
+target_link_libraries(vl2-charplay PRIVATE vara_charcli test_support)
+if(TARGET vara_charcli_tests)
+  add_dependencies(vara_charcli_tests vl2-charplay)
+  target_compile_definitions(vara_charcli_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"
+                                                        VL_CHARPLAY_SCRIPTS="${CMAKE_SOURCE_DIR}/tools/CharPlay")
+endif()
 
 # Group finding on the client: the listings of advertised groups.
 vl_library(vara_lfg

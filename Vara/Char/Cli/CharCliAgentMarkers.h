@@ -1,0 +1,32 @@
+#pragma once
+// What the character asks of the marker context (map and compass markers of
+// agents) and of the model preload service. Both belong to other modules;
+// until they are installed markers and preloads are not shown or made.
+
+#include <cstdint>
+
+namespace CharClient {
+
+// Marker kinds a character keeps: 0 the short-lived marker of message 272,
+// 1 to 7 the life markers, 28 none.
+constexpr uint32_t CHAR_MARKER_TEMPORARY = 0;
+constexpr uint32_t CHAR_MARKER_NONE = 28;
+
+class IAgentMarkers {
+public:
+    virtual bool HasMarker(uint32_t agentId, uint32_t kind) const = 0;
+    virtual void AddMarker(uint32_t agentId, uint32_t kind, bool option) = 0;
+    virtual void RemoveMarker(uint32_t agentId, uint32_t kind) = 0;
+    // The character's model (or its composite) is wanted soon.
+    virtual void PreloadModel(uint32_t agentId, bool composite) = 0;
+    virtual void ReleaseModel(uint32_t agentId) = 0;
+
+protected:
+    ~IAgentMarkers() = default;
+};
+
+// Null removes the installed one.
+void CharCliSetAgentMarkers(IAgentMarkers* markers);
+IAgentMarkers* CharCliGetAgentMarkers();
+
+}  // namespace CharClient

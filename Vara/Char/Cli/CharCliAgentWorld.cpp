@@ -1,0 +1,80 @@
+// The in-process agent world: agents in id order, factories by category.
+
+#include "Vara/Char/Cli/CharCliAgentWorld.h"
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+
+CAgentWorld::~CAgentWorld() { RemoveAll(); }
+
+void CAgentWorld::RegisterFactory(uint32_t category, AgentFactory factory, void* owner) {
+    ASSERT(category < AGENT_CATEGORIES);
+    // Registering the same factory again is harmless; a second one is not.
+    ASSERTMSG(!m_factories[category].make || m_factories[category].make == factory, "!m_factories[category].make");
+    m_factories[category] = {factory, owner};
+}
+
+void CAgentWorld::UnregisterFactory(uint32_t category, void* owner) {
+    ASSERT(category < AGENT_CATEGORIES);
+    if (m_factories[category].owner == owner)
+        m_factories[category] = {};
+}
+
+CAgent* CAgentWorld::Create(uint32_t id, uint32_t category, uint32_t characterKey) {
+    unsigned at = 0;
+    if (category >= AGENT_CATEGORIES || m_agents.Find(id, &at))
+        return nullptr;
+    CAgent* agent = MemNew<CAgent>(MemCategoryGetAgent(), id, category, characterKey);
+    m_agents.InsertAt(at, id).value = agent;
+    const Factory& factory = m_factories[category];
+    if (factory.make)
+        agent->m_client = factory.make(factory.owner, agent);
+    return agent;
+}
+
+bool CAgentWorld::Remove(uint32_t id) {
+    unsigned at = 0;
+    TSortedArray<CAgent*>::Entry* entry = m_agents.Find(id, &at);
+    if (!entry)
+        return false;
+    CAgent* agent = entry->value;
+    if (IAgentClient* client = agent->m_client) {
+        agent->m_client = nullptr;
+        client->OnAgentRemoved(agent);
+    }
+    // The client may have removed agents in turn: find the entry again.
+    if (m_agents.Find(id, &at))
+        m_agents.RemoveAt(at);
+    MemDelete(agent);
+    return true;
+}
+
+void CAgentWorld::RemoveAll() {
+    while (m_agents.Count())
+        Remove(m_agents[0].key);
+}
+
+bool CAgentWorld::PostEvent(uint32_t id, uint32_t event, const void* data, uint32_t bytes) {
+    CAgent* agent = Find(id);
+    if (!agent || !agent->m_client)
+        return false;
+    agent->m_client->OnAgentEvent(agent, event, data, bytes);
+    return true;
+}
+
+void CAgentWorld::DetachClient(uint32_t id, const IAgentClient* client) {
+    CAgent* agent = Find(id);
+    if (agent && agent->m_client == client)
+        agent->m_client = nullptr;
+}
+
+CAgent* CAgentWorld::Find(uint32_t id) const {
+    TSortedArray<CAgent*>::Entry* entry = const_cast<TSortedArray<CAgent*>&>(m_agents).Find(id);
+    return entry ? entry->value : nullptr;
+}
+
+CAgentWorld& AgentWorld() {
+    thread_local CAgentWorld t_world;
+    return t_world;
+}

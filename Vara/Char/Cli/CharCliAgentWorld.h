@@ -1,0 +1,110 @@
+#pragma once
+// The agent world as far as the character model needs it, in process: agents
+// by 32-bit id with their category, character key and position; one factory
+// per category that the world asks for the agent's client object when an
+// agent of that category appears; and the removal of agents, which tells
+// their client objects first. The world's clock and timers are those of
+// CharAgentTimer.h.
+//
+// The engine's agent world replaces this stand-in; its operations keep the
+// names the character model calls. Everything runs on the client context
+// thread; the world of a thread lives until that thread ends.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+
+constexpr uint32_t AGENT_CATEGORY_CHAR = 0;
+constexpr uint32_t AGENT_CATEGORY_GADGET = 10;
+constexpr uint32_t AGENT_CATEGORY_ATTACK_TARGET = 11;
+constexpr uint32_t AGENT_CATEGORIES = 16;
+
+class CAgent;
+
+// What an agent's client object hears from the world.
+class IAgentClient {
+public:
+    // The agent leaves the world; the client object lets go of it.
+    virtual void OnAgentRemoved(CAgent* agent) = 0;
+    // An agent event of the world's numbering with its data bytes.
+    virtual void OnAgentEvent(CAgent* agent, uint32_t event, const void* data, uint32_t bytes) = 0;
+
+protected:
+    ~IAgentClient() = default;
+};
+
+class CAgent {
+public:
+    CAgent(uint32_t id, uint32_t category, uint32_t characterKey)
+        : m_id(id), m_category(category), m_characterKey(characterKey) {}
+
+    uint32_t GetAgentId() const { return m_id; }
+    uint32_t GetCategory() const { return m_category; }
+    // Characters: the top four bits give the kind (2 monster, 3 player).
+    uint32_t GetCharacterKey() const { return m_characterKey; }
+    IAgentClient* GetClient() const { return m_client; }
+    void GetPosition(float* x, float* y) const {
+        *x = m_position[0];
+        *y = m_position[1];
+    }
+    void SetPosition(float x, float y) {
+        m_position[0] = x;
+        m_position[1] = y;
+    }
+
+private:
+    friend class CAgentWorld;
+    uint32_t m_id;
+    uint32_t m_category;
+    uint32_t m_characterKey;
+    float m_position[2] = {};
+    IAgentClient* m_client = nullptr;
+};
+
+// Makes the client object of a new agent (null: the agent has none).
+using AgentFactory = IAgentClient* (*)(void* owner, CAgent* agent);
+
+class CAgentWorld {
+public:
+    CAgentWorld() = default;
+    ~CAgentWorld();
+    CAgentWorld(const CAgentWorld&) = delete;
+    CAgentWorld& operator=(const CAgentWorld&) = delete;
+
+    // One factory per category; a different second one for a category is an
+    // assertion, the same one again is kept.
+    void RegisterFactory(uint32_t category, AgentFactory factory, void* owner);
+    void UnregisterFactory(uint32_t category, void* owner);
+
+    // A new agent (null when the id is in use or the category is out of
+    // range); the category's factory makes its client object.
+    CAgent* Create(uint32_t id, uint32_t category, uint32_t characterKey);
+    // Tells the client object, then frees the agent; false for an unknown id.
+    bool Remove(uint32_t id);
+    // Removes every agent, in id order.
+    void RemoveAll();
+    // Delivers an agent event to the agent's client object; false for an
+    // unknown id or an agent without one.
+    bool PostEvent(uint32_t id, uint32_t event, const void* data, uint32_t bytes);
+
+    // The agent's client object lets go of it before the agent leaves.
+    void DetachClient(uint32_t id, const IAgentClient* client);
+
+    CAgent* Find(uint32_t id) const;
+    unsigned Count() const { return m_agents.Count(); }
+
+    bool IsBlindnessEnabled() const { return m_blindness; }
+    void SetBlindnessEnabled(bool enabled) { m_blindness = enabled; }
+
+private:
+    struct Factory {
+        AgentFactory make = nullptr;
+        void* owner = nullptr;
+    };
+    TSortedArray<CAgent*> m_agents;
+    Factory m_factories[AGENT_CATEGORIES];
+    bool m_blindness = true;
+};
+
+// The world of the calling thread.
+CAgentWorld& AgentWorld();

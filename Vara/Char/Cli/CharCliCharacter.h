@@ -1,0 +1,322 @@
+#pragma once
+// The client's record of one character agent: a player's character, a
+// monster (a creature described by a species) or another character agent.
+// The character context creates one for every character agent of the agent
+// world and keys it by agent id; the character message handlers fill it; the
+// agent world tells it of agent events and of the agent's going away.
+// Interface panels read it through its getters and listen through
+// ICharacterNotify.
+//
+// Values from the server that fail a check are refused (logged; false from
+// the setter) and change nothing. The components that the inventory and
+// stats modules own (core stats, endurance, health, inventory) and those of
+// the progression modules are attached by those modules.
+
+#include <cstdint>
+
+#include "Core/Basics/Str.h"
+#include "Services/TagList/TagList.h"
+#include "Vara/Char/CharAgentTimer.h"
+#include "Vara/Char/Cli/CharCliAgentWorld.h"
+
+namespace CharClient {
+
+class CCharacter;
+class CPlayer;
+
+constexpr uint32_t AFFINITY_ATTITUDES = 4;
+constexpr uint32_t CHAR_KIND_MONSTER = 2;
+constexpr uint32_t CHAR_KIND_PLAYER = 3;
+constexpr uint32_t CHAR_LIFE_ALIVE = 0;
+constexpr uint32_t CHAR_LIFE_DEAD = 1;
+constexpr uint32_t CHAR_LIFE_DOWNED = 2;
+// Texts of the character messages: names of 32 units, titles, info texts
+// and monster names of 128 (all with the terminator).
+constexpr unsigned CHAR_NAME_CHARS = 32;
+constexpr unsigned CHAR_TEXT_CHARS = 128;
+constexpr uint32_t CHAR_RANGE_KINDS = 4;
+
+// The transient record of message 201, alive during its notification.
+struct InfoListEntry {
+    const char16_t* text;
+    float value;
+};
+struct InfoList {
+    uint32_t c, d;
+    uint8_t e;
+    float a, b;
+    const char16_t* text;
+    const InfoListEntry* entries;
+    unsigned count;
+};
+
+// The listeners of a character. The first argument is the character unless
+// the comment says otherwise; every operation does nothing by default.
+class ICharacterNotify {
+public:
+    virtual void OnValueAChanged(CCharacter*, uint64_t) {}
+    virtual void OnValueBChanged(CCharacter*, uint64_t) {}
+    virtual void OnAttitudeChanged(CCharacter*, uint32_t) {}
+    virtual void OnState2Set(CCharacter*) {}
+    virtual void OnState10000000Changed(CCharacter*, bool) {}
+    virtual void OnControlledChanged(CCharacter*, bool) {}
+    virtual void OnCharacterDestroyed(CCharacter*) {}
+    virtual void OnDied(CCharacter*, uint32_t previousLifeState) { (void)previousLifeState; }
+    virtual void OnCharacterEvent22(CCharacter*, uint32_t) {}
+    virtual void OnDowned(CCharacter*, uint32_t previousLifeState) { (void)previousLifeState; }
+    virtual void OnState20Changed(CCharacter*, bool) {}
+    virtual void OnScaleFactorChanged(CCharacter*, float previous) { (void)previous; }
+    virtual void OnMasterGuidChanged(CCharacter*, const Guid&) {}
+    virtual void OnState40Changed(CCharacter*, uint32_t bits) { (void)bits; }
+    virtual void OnState80Changed(CCharacter*, bool) {}
+    virtual void OnCharacterEvent41(CCharacter*, uint8_t) {}
+    virtual void OnState200Changed(CCharacter*, uint8_t) {}
+    virtual void OnInfoTextChanged(CCharacter*) {}
+    virtual void OnInfoList(CCharacter*, const InfoList&) {}
+    virtual void OnNameChanged(CCharacter*) {}
+    virtual void OnPlayerNameChanged(CCharacter*) {}
+    virtual void OnState80000Set(CCharacter*) {}
+    virtual void OnCharacterEvent86(CCharacter*, uint32_t itemDefId, uint8_t value, CAgent* agent) {
+        (void)itemDefId, (void)value, (void)agent;
+    }
+    virtual void OnRevived(CCharacter*, uint32_t previousLifeState, uint8_t) { (void)previousLifeState; }
+    // Without the character.
+    virtual void OnCharacterEvent90(uint64_t, uint64_t, uint32_t) {}
+    virtual void OnCharacterEvent91(uint64_t, uint64_t, float) {}
+    virtual void OnCharacterEvent92(uint64_t, uint64_t, uint64_t) {}
+    virtual void OnCharacterEvent93(CCharacter*, uint64_t) {}
+    virtual void OnCharacterEvent95(CCharacter*, uint8_t) {}
+    virtual void OnCharacterEvent98(CCharacter*, CAgent*, uint64_t) {}
+    virtual void OnCharacterEvent114(CCharacter*, CAgent* controlledAgent, uint8_t) { (void)controlledAgent; }
+    virtual void OnCharacterEvent115(CCharacter*, CAgent* targetAgent, uint8_t) { (void)targetAgent; }
+    virtual void OnScaleChanged(CCharacter*, float) {}
+    virtual void OnCharacterEvent128(CCharacter*) {}
+    virtual void OnCharacterEvent129(CCharacter*) {}
+
+protected:
+    ~ICharacterNotify() = default;
+};
+
+class CCharacter final : public IAgentClient {
+public:
+    explicit CCharacter(CAgent* agent);
+    ~CCharacter();
+    CCharacter(const CCharacter&) = delete;
+    CCharacter& operator=(const CCharacter&) = delete;
+
+    // ---- Identity ----
+    CAgent* GetAgent() const { return m_agent; }
+    uint32_t GetAgentId() const { return m_agentId; }
+    uint32_t GetCharacterKey() const { return m_characterKey; }
+    bool IsMonster() const { return m_characterKey >> 28 == CHAR_KIND_MONSTER; }
+    bool IsPlayer() const { return m_characterKey >> 28 == CHAR_KIND_PLAYER || m_playerIdOverride != 0; }
+    uint32_t GetSpeciesId() const { return IsMonster() ? m_characterKey & 0x0FFFFFFF : 0; }
+    uint32_t GetPlayerId() const;
+    CPlayer* GetPlayer() const;
+    bool IsFinalized() const { return (m_flags & FLAG_CREATE_FINALIZED) != 0; }
+    bool IsControlled() const { return (m_flags & FLAG_CONTROLLED) != 0; }
+    uint32_t GetFlags() const { return m_flags; }
+    uint32_t GetSecondFlags() const { return m_flags2; }
+
+    // ---- Values ----
+    uint64_t GetValueA() const { return m_valueA; }
+    uint64_t GetValueB() const { return m_valueB; }
+    uint64_t GetValueC() const { return m_valueC; }
+    uint32_t GetAttitudeTowardControlled() const { return m_attitude; }
+    uint32_t GetLifeState() const { return m_lifeState; }
+    bool IsAlive() const { return m_lifeState == CHAR_LIFE_ALIVE; }
+    bool IsDead() const { return m_lifeState == CHAR_LIFE_DEAD; }
+    bool IsDowned() const { return m_lifeState == CHAR_LIFE_DOWNED; }
+    const char16_t* GetTitleText() const { return m_titleText; }
+    const char16_t* GetMonsterName() const { return m_monsterName; }
+    const char16_t* GetNameOverride() const { return m_nameOverride[0] ? m_nameOverride : nullptr; }
+    // The name override, else the monster name, else the player's name.
+    const char16_t* GetName() const;
+    const char16_t* GetInfoText() const { return m_infoText; }
+    uint32_t GetRange() const { return m_range.distance ? m_range.distance : 800; }
+    uint32_t GetRangeValue() const { return m_range.value; }
+    float GetRangeFactor() const { return m_range.factor != 0.0f ? m_range.factor : 367.0f; }
+    uint32_t GetRangeKind() const { return m_range.kind; }
+    float GetScaleFactor() const { return m_scaleFactor; }
+    float GetScale() const { return m_scale; }
+    uint32_t GetValue60() const { return m_value60; }
+    uint32_t GetValue62() const { return m_value62; }
+    uint32_t GetMasterAgentId() const { return m_masterAgentId; }
+    CCharacter* GetMaster() const;
+    const Guid& GetMasterRecord() const { return m_masterRecord; }
+    uint32_t GetMasterValue() const { return m_masterValue; }
+    uint32_t GetContentOverrideId() const { return m_contentOverrideId; }
+    uint32_t GetValueDId() const { return m_valueDId; }
+    uint32_t GetWorldValue() const { return m_worldValue; }
+    uint32_t GetRenownSubRegionId() const { return m_renownSubRegionId; }
+    const Guid& GetSkillChallengeBit() const { return m_skillChallengeBit; }
+    bool HasCompositeData() const { return m_hasComposite; }
+    const uint32_t* GetCompositeData() const { return m_hasComposite ? m_composite : nullptr; }
+
+    // ---- Life cycle ----
+    // False (and nothing changes) when already finalized or when the
+    // character is neither a player with a known player nor a monster.
+    bool FinalizeCreate();
+    // By the context when control moves.
+    void SetControlled(bool controlled, uint32_t playerId);
+    void Advance(uint32_t elapsedMs);
+
+    // ---- Setters of the character messages; false: refused ----
+    void SetValueA(uint64_t value);
+    void SetValueB(uint64_t value);
+    void SetValueC(uint64_t value) { m_valueC = value; }
+    bool SetAttitude(uint32_t attitude);
+    void SetState1(bool on) { SetFlag(FLAG_STATE_1, on); }
+    void SetState2(bool on);
+    void SetState10000000(bool on);
+    void SetState20(bool on);
+    // FLAG_STATE_40 follows bit 3 of bits; the listeners get notified.
+    void SetState40(uint32_t bits, uint32_t notified);
+    void SetState80(bool on);
+    void SetState400(bool on) { SetFlag(FLAG_STATE_400, on); }
+    void SetState1000000(bool on);
+    void SetState2b(bool on);
+    void MarkState80000();
+    bool SetMonsterFlag(uint32_t flag, bool on);
+    bool SetMonsterName(const char16_t* name);
+    bool SetNameOverride(const char16_t* name);
+    bool SetPlayerName(const char16_t* name);
+    bool SetTitleText(const char16_t* text);
+    bool SetInfoText(const char16_t* text, uint32_t a, uint32_t b, uint8_t c, uint8_t d);
+    bool SetCompositeData(const uint32_t (&values)[6]);
+    void SetScaleFactor(float scale);
+    void SetScale(float scale);
+    void SetValue60(uint32_t value) { m_value60 = value; }
+    bool SetRangeRecord(uint32_t kind, uint32_t distance, float factor, uint32_t value);
+    void SetMasterGuid(const Guid& record);
+    void SetMaster(uint32_t masterAgentId, const Guid& record, uint8_t value, uint8_t value2);
+    void SetContentOverride(uint32_t contentId) { m_contentOverrideId = contentId; }
+    void SetValueDAndWorld(uint32_t recordId, uint32_t worldValue);
+    bool SetPreloadWanted(bool wanted);
+    // Message 272: the short-lived marker of the agent for 3000 ms.
+    void ShowTemporaryMarker();
+    // The life marker of a finalized character that is not alive (28: none).
+    uint32_t GetLifeMarkerKind() const;
+    uint32_t GetMarkerState() const { return m_markerState; }
+    bool SetRenownSubRegion(uint32_t subRegionId);
+    bool SetSkillChallenge(const Guid& bit);
+    void SetBodyScale(float scale) { m_bodyScale = scale; }
+
+    // ---- Listeners ----
+    // A second registration of the same listener is refused (false).
+    bool AddNotify(ICharacterNotify* notify);
+    bool RemoveNotify(ICharacterNotify* notify);
+    // Arguments are taken by value: fields of packed records are copied.
+    template <class M, class... A>
+    void Notify(M method, A... args) {
+        m_notifier.Notify(method, this, args...);
+    }
+    template <class M, class... A>
+    void NotifyBare(M method, A... args) {
+        m_notifier.Notify(method, args...);
+    }
+    bool HasListeners() const { return !m_notifier.IsEmpty(); }
+
+    // ---- Agent client ----
+    void OnAgentRemoved(CAgent* agent) override;
+    // flags: events without 0x10 are ignored; data[0] is the event code.
+    void OnAgentEvent(CAgent* agent, uint32_t flags, const void* data, uint32_t bytes) override;
+
+    static constexpr uint32_t FLAG_STATE_1 = 0x1;
+    static constexpr uint32_t FLAG_STATE_2 = 0x2;
+    static constexpr uint32_t FLAG_CONTEXT_PENDING = 0x4;
+    static constexpr uint32_t FLAG_CONTROLLED = 0x8;
+    static constexpr uint32_t FLAG_CREATE_FINALIZED = 0x10;
+    static constexpr uint32_t FLAG_STATE_20 = 0x20;
+    static constexpr uint32_t FLAG_STATE_40 = 0x40;
+    static constexpr uint32_t FLAG_STATE_80 = 0x80;
+    static constexpr uint32_t FLAG_STATE_100 = 0x100;
+    static constexpr uint32_t FLAG_STATE_200 = 0x200;
+    static constexpr uint32_t FLAG_STATE_400 = 0x400;
+    static constexpr uint32_t FLAG_STATE_800 = 0x800;
+    static constexpr uint32_t FLAG_MONSTER_2000 = 0x2000;
+    static constexpr uint32_t FLAG_MONSTER_4000 = 0x4000;
+    static constexpr uint32_t FLAG_MONSTER_8000 = 0x8000;
+    static constexpr uint32_t FLAG_MONSTER_10000 = 0x10000;
+    static constexpr uint32_t FLAG_MONSTER_20000 = 0x20000;
+    static constexpr uint32_t FLAG_MONSTER_40000 = 0x40000;
+    static constexpr uint32_t FLAG_STATE_80000 = 0x80000;
+    static constexpr uint32_t FLAG_MONSTER_100000 = 0x100000;
+    static constexpr uint32_t FLAG_RENOWN_NPC_SUBREGION_ACTIVATED = 0x800000;
+    static constexpr uint32_t FLAG_STATE_1000000 = 0x1000000;
+    static constexpr uint32_t FLAG_STATE_10000000 = 0x10000000;
+    static constexpr uint32_t FLAG_PRELOAD_WANTED = 0x20000000;
+    static constexpr uint32_t FLAG_MODEL_PRELOADED = 0x80000000;
+    static constexpr uint32_t TEMPORARY_MARKER_MS = 3000;
+    static constexpr uint32_t PRELOAD_DELAY_MS = 15000;
+    static constexpr uint32_t FLAG2_BODY_CHANGED = 0x1;
+    static constexpr uint32_t FLAG2_EVENT18 = 0x2;
+    static constexpr uint32_t FLAG2_STATE_2B = 0x4;
+    // The monster-only flags that SetMonsterFlag takes.
+    static constexpr uint32_t MONSTER_FLAGS = FLAG_MONSTER_2000 | FLAG_MONSTER_4000 | FLAG_MONSTER_8000 |
+                                              FLAG_MONSTER_10000 | FLAG_MONSTER_20000 | FLAG_MONSTER_40000 |
+                                              FLAG_MONSTER_100000;
+
+private:
+    void SetFlag(uint32_t flag, bool on) { m_flags = on ? m_flags | flag : m_flags & ~flag; }
+    void SetLifeState(uint32_t state) { m_lifeState = state; }
+    bool CheckedText(const char16_t* text, bool coded, unsigned limit, char16_t* out, const char* what);
+    void UpdateLifeMarker();
+    void OnTimer(unsigned key);
+
+    // Keyed timers of the character: 0 the temporary marker, 2 the preload.
+    class CTimer final : public CAgentTimer {
+    public:
+        CTimer(CCharacter* owner, unsigned key) : m_owner(owner), m_key(key) {}
+        ~CTimer() override = default;
+
+    private:
+        void OnTimer() override { m_owner->OnTimer(m_key); }
+        CCharacter* m_owner;
+        unsigned m_key;
+    };
+
+    CAgent* m_agent;
+    uint32_t m_agentId;
+    uint32_t m_characterKey;
+    uint64_t m_valueA = 0;
+    uint64_t m_valueB = 0;
+    uint64_t m_valueC = 0;
+    uint32_t m_attitude = 0;
+    uint32_t m_flags = 0;
+    uint32_t m_flags2 = 0;
+    char16_t m_titleText[CHAR_TEXT_CHARS] = {};
+    char16_t m_monsterName[CHAR_TEXT_CHARS] = {};
+    char16_t m_nameOverride[CHAR_NAME_CHARS] = {};
+    char16_t m_infoText[CHAR_TEXT_CHARS] = {};
+    uint32_t m_infoValues[4] = {};
+    struct {
+        uint32_t distance = 0;
+        uint32_t value = 0;
+        float factor = 0.0f;
+        uint32_t kind = 0;
+    } m_range;
+    float m_scaleFactor = 1.0f;
+    float m_scale = 1.0f;
+    float m_bodyScale = 1.0f;
+    uint32_t m_value60 = 0x80000000;
+    uint32_t m_lifeState = CHAR_LIFE_ALIVE;
+    uint32_t m_masterAgentId = 0;
+    Guid m_masterRecord = {};
+    uint32_t m_masterValue = 11;
+    uint32_t m_value62 = 16;
+    uint32_t m_contentOverrideId = 0;
+    uint32_t m_playerIdOverride = 0;
+    uint32_t m_renownSubRegionId = 0;
+    Guid m_skillChallengeBit = {};
+    uint32_t m_valueDId = 0;
+    uint32_t m_worldValue = 0;
+    bool m_hasComposite = false;
+    uint32_t m_composite[6] = {};
+    uint32_t m_markerState = 28;
+    CTimer m_markerTimer{this, 0};
+    CTimer m_preloadTimer{this, 2};
+    TTagList<ICharacterNotify> m_notifier;
+};
+
+}  // namespace CharClient

@@ -1,0 +1,216 @@
+#pragma once
+// The character client context: the client's registry of every character and
+// player the game server announces. Characters are keyed by agent id (an
+// array that grows on demand), players by player id (a sparse map: ids come
+// from the server), with the character and the player the local user
+// controls. It relays server events to the listeners of IContextNotify and
+// caches attitudes per frame.
+//
+// One context per client context thread, in property slot 18
+// (CharClientContext); nothing here takes locks.
+
+#include <cstdint>
+
+#include "Core/Basics/Str.h"
+#include "Core/Collections/Array.h"
+#include "Services/TagList/TagList.h"
+#include "Vara/Char/Cli/CharCliAgentWorld.h"
+#include "Vara/Char/Cli/CharCliCombatLog.h"
+
+namespace CharClient {
+
+class CCharacter;
+class CPlayer;
+
+// A map ping: one point.
+struct MapPoint {
+    float x, y;
+};
+
+// The listeners of the context, in slot order; every operation does nothing
+// unless a listener overrides it.
+class IContextNotify {
+public:
+    virtual void OnCharacterFinalized(CCharacter*) {}
+    virtual void OnCharacterDied(CCharacter*) {}
+    virtual void OnCharacterRemoved(CCharacter*) {}
+    virtual void OnCharacterFlagAChanged(CCharacter*, bool) {}
+    virtual void OnCharacterPreloadWantedChanged(CCharacter*, bool) {}
+    // The character preferences the game server keeps (at most 8064 bytes).
+    virtual void OnServerData(const uint8_t*, uint32_t) {}
+    virtual void OnCharacterWorldValueChanged(CCharacter*) {}
+    virtual void OnControlledCharacterChanged(CCharacter* previous) { (void)previous; }
+    virtual void OnControlledPlayerChanged(CPlayer* previous) { (void)previous; }
+    virtual void OnServerByte(uint8_t) {}
+    virtual void OnServerRecord(uint32_t, uint32_t, const char16_t*, uint32_t keyId) { (void)keyId; }
+    // A coded-text record id and up to three strings.
+    virtual void OnServerTextList(uint32_t textId, const char16_t* const* texts, unsigned count) {
+        (void)textId, (void)texts, (void)count;
+    }
+    virtual void OnReservedEvent(uint32_t, uint32_t, uint32_t) {}
+    virtual void OnPlayerAdded(CPlayer*) {}
+    virtual void OnPlayerRemoved(CPlayer*) {}
+    virtual void OnPlayerDataReady() {}
+    virtual void OnPlayerCharacterFlagChanged(CPlayer*, bool) {}
+    virtual void OnPlayerLocationChanged(CPlayer*) {}
+    virtual void OnPlayerLocationCleared(CPlayer*) {}
+    virtual void OnServerByte2(uint8_t) {}
+    virtual void OnMapPoints(const MapPoint*, unsigned count, uint32_t value, bool single) {
+        (void)count, (void)value, (void)single;
+    }
+    virtual void OnMapPointsEx(uint32_t, uint32_t, const MapPoint*, unsigned count, uint32_t) { (void)count; }
+    virtual void OnServerValue(float) {}
+    virtual void OnServerSignal509() {}
+    virtual void OnShowLetter() {}
+    virtual void OnServerSignal512() {}
+    virtual void OnServerSignal307() {}
+    virtual void OnServerSignal306() {}
+    virtual void OnCreditsReceived(uint32_t creditsId) { (void)creditsId; }
+    virtual void OnServerFlags(uint16_t, bool, bool) {}
+
+protected:
+    ~IContextNotify() = default;
+};
+
+class CContext {
+public:
+    CContext();
+    ~CContext();
+    CContext(const CContext&) = delete;
+    CContext& operator=(const CContext&) = delete;
+
+    // ---- Lookups ----
+    // By agent id: any state, or finalized only; null beyond the array.
+    CCharacter* CharacterGet(uint32_t agentId) const;
+    CCharacter* CharacterFindFinalized(uint32_t agentId) const;
+    // Null for a non-character agent or an unfinalized character.
+    CCharacter* CharacterFind(const CAgent* agent) const;
+    // Any state; null for a non-character agent.
+    CCharacter* CharacterFromAgent(const CAgent* agent) const;
+    CAgent* GetControlledAgent() const;
+    // Finalized only.
+    CCharacter* GetControlledCharacter() const;
+    CPlayer* GetControlledPlayer() const { return m_controlledPlayer; }
+    CCharacter* GetControlledPlayerCharacter() const;
+    CPlayer* PlayerFind(uint32_t playerId) const;
+    CPlayer* PlayerFindByUserId(const Guid& userId) const;
+    // Cursors start at 0; each call returns the next one or null at the end.
+    CCharacter* CharacterIterate(unsigned* cursor) const;
+    CPlayer* PlayerIterate(unsigned* cursor) const;
+    unsigned GetPlayerCount() const { return m_players.Count(); }
+    unsigned GetCharacterCount() const;
+
+    // ---- Attitude (cached per frame) and relation ----
+    // The attitude toward the controlled character (0 to 3): a character's
+    // own, 3 for other agents; 0 for a character agent whose character is
+    // not finalized. Computed once per agent per frame.
+    uint32_t GetAttitudeToward(const CAgent* agent);
+    // Relation classes: 0 the local character; 1 a player with a running
+    // countdown; 2 and 3 players of the local user's two group kinds (3 also
+    // the local character's pets); 4 and 10 other players (10 with a running
+    // VIP countdown); 5, 6, 7 attitudes 0, 3 and 1; 8 and 9 attitude 2.
+    uint32_t GetCharacterRelation(CCharacter* character);
+    uint32_t GetAgentRelation(const CAgent* agent);
+
+    // ---- Flags and life cycle ----
+    bool IsPlayerDataReady() const { return (m_flags & FLAG_PLAYER_DATA_READY) != 0; }
+    bool IsToggleFlag() const { return (m_flags & FLAG_TOGGLE) != 0; }
+    void ToggleFlag();
+    // Once per frame: every character advances, then the attitude cache
+    // empties.
+    void Advance(uint32_t elapsedMs);
+    void OnVaraConnect();
+    // The game connection went: every character and player is removed.
+    void OnVaraDisconnect();
+    void FlushQueuedNotifications();
+    void OnAccountSettingsChanged();
+    // Sends the request that the client timed out.
+    void SendTimedOut();
+    // The server's preferences request: at most 8064 bytes.
+    void StorePreferences(const uint8_t* data, uint32_t bytes);
+    CCombatLog& GetCombatLog() { return m_combatLog; }
+
+    // ---- Listeners ----
+    // Appends unless already registered.
+    void AddNotify(IContextNotify* notify);
+    bool RemoveNotify(IContextNotify* notify);
+    // Arguments are taken by value: fields of packed records are copied.
+    template <class M, class... A>
+    void Notify(M method, A... args) {
+        m_notifier.Notify(method, args...);
+    }
+
+    // ---- Changes from the server and the agent world ----
+    // Called by the agent factory; null (nothing stored) when the slot of
+    // the agent id is taken.
+    CCharacter* CharacterCreate(CAgent* agent);
+    void CharacterRemove(CCharacter* character);
+    // Null when a player with the id exists already or the name is not a
+    // valid literal text.
+    CPlayer* PlayerCreate(uint32_t playerId, const char16_t* name, const Guid& accountKey, uint32_t userId);
+    void PlayerRemove(CPlayer* player);
+    void RemoveAll();
+    void SetControlledCharacter(CCharacter* character);
+    void SetControlledPlayer(CPlayer* player);
+    void OnPlayerDataReady();
+    // A character ended its creation phase.
+    void OnCharacterFinalized(CCharacter* character);
+    // Message 305: delivered at once after the first flush, queued before.
+    void RelayTextList(uint32_t textId, const char16_t* const* texts, unsigned count);
+
+    // The named values of the mission client: "AgentBlindEnable" and
+    // "CommerceMaxLimitedCoinsPerWeek".
+    void OnNamedValuesChanged();
+
+    void SetViewObject(void* object) { m_viewObject = object; }
+    void* ClearViewObject(void* object);
+
+    static constexpr uint32_t ATTITUDE_OTHER_AGENT = 3;
+    static constexpr uint32_t CHAR_VALUE60_UNSET = 0x80000000;
+    static constexpr uint32_t RELATION_LOCAL = 0;
+    static constexpr uint32_t RELATION_PLAYER_COUNTDOWN = 1;
+    static constexpr uint32_t RELATION_PLAYER = 4;
+    static constexpr uint32_t RELATION_ATTITUDE_0 = 5;
+    static constexpr uint32_t RELATION_ATTITUDE_3 = 6;
+    static constexpr uint32_t RELATION_ATTITUDE_1 = 7;
+    static constexpr uint32_t RELATION_ATTITUDE_2 = 8;
+    static constexpr uint32_t RELATION_PLAYER_VIP = 10;
+
+    static constexpr uint32_t FLAG_PLAYER_DATA_READY = 0x1;
+    static constexpr uint32_t FLAG_TOGGLE = 0x2;
+    static constexpr uint32_t FLAG_NOTIFY_READY = 0x4;
+    // Text lists and their strings are kept with these limits.
+    static constexpr unsigned TEXT_LIST_MAX = 3;
+    static constexpr unsigned TEXT_CHARS_MAX = 128;
+
+private:
+    struct QueuedTextList {
+        uint32_t textId;
+        unsigned count;
+        char16_t texts[TEXT_LIST_MAX][TEXT_CHARS_MAX];
+    };
+    static IAgentClient* MakeCharacter(void* owner, CAgent* agent);
+    static uint32_t RelationOfAttitude(uint32_t attitude, bool value60Set);
+    void ForgetAttitudes();
+    static constexpr uint8_t ATTITUDE_UNKNOWN = 0xFF;
+    void DeliverTextList(const QueuedTextList& list);
+
+    TArray<CCharacter*> m_characterArray{64};
+    TSortedArray<CPlayer*> m_players;
+    CCharacter* m_controlledCharacter = nullptr;
+    CPlayer* m_controlledPlayer = nullptr;
+    CCombatLog m_combatLog;
+    uint32_t m_flags = 0;
+    TTagList<IContextNotify> m_notifier;
+    void* m_viewObject = nullptr;
+    TArray<QueuedTextList> m_queuedTextLists{10};
+    // The attitude of each agent id computed this frame; ATTITUDE_UNKNOWN
+    // where none was.
+    TArray<uint8_t> m_attitudes{256};
+};
+
+}  // namespace CharClient
+
+CharClient::CContext* CharClientContext();
+// Registers the context's property slot.
+void CharCliContextStartup();

@@ -1,0 +1,44 @@
+#pragma once
+// What the handler families of the character message module share: their
+// tables, the lookups of their targets and the drop report.
+
+#include <cstdint>
+
+#include "Services/Msg/MsgChannel.h"
+
+namespace CharClient {
+class CCharacter;
+class CPlayer;
+}  // namespace CharClient
+
+struct CharMsgHandlerEntry {
+    uint16_t id;
+    MsgHandler handler;
+};
+
+// The families: character object messages, account and player messages.
+extern const CharMsgHandlerEntry g_charMsgObjectHandlers[];
+extern const unsigned g_charMsgObjectHandlerCount;
+extern const CharMsgHandlerEntry g_charMsgAccountHandlers[];
+extern const unsigned g_charMsgAccountHandlerCount;
+
+// Logs a dropped message with the check that failed; returns true, the
+// handlers' answer.
+bool CharMsgDrop(uint32_t msgId, const char* check);
+
+// Lookups that report a missing target (check text "character",
+// "player") and answer null.
+CharClient::CCharacter* CharMsgCharacter(uint32_t msgId, uint32_t agentId);
+CharClient::CCharacter* CharMsgFinalizedCharacter(uint32_t msgId, uint32_t agentId);
+CharClient::CCharacter* CharMsgMonster(uint32_t msgId, uint32_t agentId);
+CharClient::CPlayer* CharMsgPlayer(uint32_t msgId, uint32_t playerId);
+// reported: a missing player is logged; otherwise it is dropped silently.
+CharClient::CPlayer* CharMsgControlledPlayer(uint32_t msgId, bool reported);
+// A literal text field of a message: present, terminated within its limit
+// (the unpacking did that) and free of control characters.
+bool CharMsgLiteralOk(uint32_t msgId, const char16_t* text, const char* field);
+// The unpacked record of the message type.
+template <class R>
+const R& CharMsgRecord(const void* record) {
+    return *static_cast<const R*>(record);
+}

@@ -1,0 +1,192 @@
+#pragma once
+// A player (an account in play) that the game server announced: its id, name
+// and portal user id, the characters it owns and controls, its per-player
+// state (target, location, countdown, flags, server values), its account
+// manager and play-time tracker. Every change is announced to the listeners
+// of IPlayerNotify.
+//
+// The progression managers of the player (achievements, collections,
+// rewards, skills and the rest) belong to their own modules and are not
+// embedded yet.
+
+#include <cstdint>
+
+#include "Core/Basics/Str.h"
+#include "Engine/Text/TextFormat.h"
+#include "Services/TagList/TagList.h"
+#include "Vara/Char/Cli/CharCliAccount.h"
+#include "Vara/Char/Cli/CharCliCombatLog.h"
+
+namespace CharClient {
+
+class CCharacter;
+class CPlayer;
+
+// Player names and similar texts are at most 32 units with the terminator.
+constexpr unsigned PLAYER_NAME_CHARS = 32;
+constexpr unsigned PLAYER_WAYPOINT_TYPES = 4;
+constexpr uint32_t PLAYER_LOCATION_NONE = 3;
+
+class IPlayerNotify {
+public:
+    virtual void OnStorageTabCountChanged(CPlayer*) {}
+    virtual void OnCollectionChanged(CPlayer*) {}
+    virtual void OnAccountTimesChanged(CPlayer*) {}
+    virtual void OnRestrictionEnded(CPlayer*) {}
+    virtual void OnAccountTripletChanged(CPlayer*, uint32_t, uint32_t, uint32_t) {}
+    virtual void OnAccountSharedSlotsChanged(CPlayer*) {}
+    virtual void OnAccountCountdownStarted(CPlayer*) {}
+    virtual void OnVipProgressChanged(CPlayer*) {}
+    virtual void OnVipPointsChanged(CPlayer*) {}
+    virtual void OnVipLevelChanged(CPlayer*) {}
+    virtual void OnVipCooldownsChanged(CPlayer*) {}
+    virtual void OnVipSkillUsed(CPlayer*, uint32_t skill) { (void)skill; }
+    virtual void OnAccountCountdownChanged(CPlayer*) {}
+    virtual void OnAccountCountdownElapsed(CPlayer*) {}
+    virtual void OnCommerceWeeklyLimitChanged(CPlayer*, uint32_t oldLimit) { (void)oldLimit; }
+    virtual void OnAccountValueChanged(CPlayer*, uint32_t oldValue) { (void)oldValue; }
+    virtual void OnReservedPlayerEvent(CPlayer*) {}
+    virtual void OnGroupStateChanged() {}
+    virtual void OnSecondIdChanged(CPlayer*, const Guid& oldId) { (void)oldId; }
+    virtual void OnMarkerStateChanged(CPlayer*) {}
+    // The player goes away: listeners unregister here.
+    virtual void OnPlayerDeleted(CPlayer*) {}
+    virtual void OnCountdownChanged(CPlayer*, uint32_t duration) { (void)duration; }
+    virtual void OnThirdIdChanged(CPlayer*, const Guid& oldId) { (void)oldId; }
+    virtual void OnStoryTemplateChanged(CPlayer*) {}
+    virtual void OnCharOwnedSet(CPlayer*) {}
+    virtual void OnStatusChanged(CPlayer*, uint32_t value, bool bit) { (void)value, (void)bit; }
+    virtual void OnQuestStateChanged(CPlayer*) {}
+    virtual void OnSurveyAdded(uint32_t, uint32_t, uint32_t) {}
+    virtual void OnSurveyRemoved(uint32_t) {}
+    virtual void OnLocationSet(CPlayer*) {}
+    virtual void OnLocationCleared(CPlayer*) {}
+    virtual void OnTargetChanged(CPlayer*, uint32_t playerId, uint32_t agentId) { (void)playerId, (void)agentId; }
+    virtual void OnRecordValueChanged(CPlayer*, uint32_t oldValue) { (void)oldValue; }
+    virtual void OnFlag7Changed(CPlayer*, bool) {}
+    virtual void OnFlag1Changed(CPlayer*, bool) {}
+
+protected:
+    ~IPlayerNotify() = default;
+};
+
+class CPlayer {
+public:
+    // value bit 0: the player starts with a location (state 2).
+    CPlayer(uint32_t playerId, const char16_t* name, const Guid& portalUserId, uint32_t value);
+    ~CPlayer();
+    CPlayer(const CPlayer&) = delete;
+    CPlayer& operator=(const CPlayer&) = delete;
+
+    // ---- Getters ----
+    uint32_t GetPlayerId() const { return m_playerId; }
+    const char16_t* GetName() const { return m_name; }
+    const Guid* GetPortalUserId() const { return &m_portalUserId; }
+    const Guid* GetSecondId() const { return &m_secondId; }
+    const Guid* GetThirdId() const { return &m_thirdId; }
+    // Finalized characters only.
+    CCharacter* GetCharControlled() const;
+    CCharacter* GetCharOwned() const;
+    uint32_t GetServerValue(unsigned index) const { return index < 3 ? m_serverValues[index] : 0; }
+    uint32_t GetTargetAgentId() const { return m_targetAgentId; }
+    uint32_t GetStatusValue() const { return m_statusValue; }
+    uint32_t GetRecordValue() const { return m_recordValue; }
+    uint32_t GetFlags() const { return m_flags; }
+    uint32_t GetLocationMapId() const { return m_locationMapId; }
+    uint32_t GetLocationAgentId() const { return m_locationAgentId; }
+    uint32_t GetLocationState() const { return m_locationState; }
+    bool HasLocation() const { return m_locationState != PLAYER_LOCATION_NONE; }
+    uint32_t GetCountdownRemaining() const;
+    // The name as coded text for display (a literal parameter of its text);
+    // a player without a name shows the fixed text for withheld names.
+    TextCoded GetDisplayName() const;
+    bool IsLocalPlayer() const { return (m_flags & FLAG_LOCAL) != 0; }
+    bool IsFlag1() const { return (m_flags & FLAG_1) != 0; }
+    bool IsFlag7() const { return (m_flags & FLAG_7) != 0; }
+    bool IsStatusBelowFive() const { return (m_flags & FLAG_STATUS) && m_statusValue < 5; }
+    CAccountMgr& GetAccountMgr() { return m_accountMgr; }
+    const CAccountMgr& GetAccountMgr() const { return m_accountMgr; }
+    CPlayTime& GetPlayTime() { return m_playTime; }
+
+    void Advance(uint32_t elapsedMs);
+
+    // ---- Setters of the player messages; false: refused ----
+    bool SetCharOwned(uint32_t agentId);
+    bool SetCharControlled(uint32_t agentId);
+    // The character goes away: references to it are dropped.
+    void ForgetCharacter(const CCharacter* character);
+    void SetServerValues(uint32_t a, uint32_t b, uint32_t c);
+    void SetStatus(uint32_t status, bool flag);
+    void SetFlag0(bool flag);
+    void SetFlag1(bool flag);
+    void SetFlag2(bool flag);
+    void SetFlag7(bool flag);
+    void SetFlags35(uint8_t bits);
+    void SetRecordValue(uint32_t value);
+    void SetSecondId(const Guid& id);
+    void SetThirdId(const Guid& id);
+    void SetCountdown(uint32_t duration);
+    void SetLocation(uint32_t agentId, uint32_t mapId, uint32_t state);
+    void ClearLocation();
+    void SetTargetAgent(uint32_t playerId, uint32_t agentId);
+    // False (name kept) for a name that is not a valid literal text.
+    bool SetName(const char16_t* name);
+    void SetMemberByte(uint8_t value) { m_memberByte = value; }
+
+    // ---- Requests ----
+    void SetTarget(uint32_t agentId);
+    void ClearWaypoint(uint32_t type);
+    void SetWaypoint(float x, float y, uint32_t type);
+    void RequestRecordValue(uint32_t value);
+    void ClearRecordValueRequest();
+
+    void AddNotify(IPlayerNotify* notify);
+    void RemoveNotify(IPlayerNotify* notify);
+    // Arguments are taken by value: fields of packed records are copied.
+    template <class M, class... A>
+    void Notify(M method, A... args) {
+        m_notifyList.Notify(method, this, args...);
+    }
+    template <class M, class... A>
+    void NotifyBare(M method, A... args) {
+        m_notifyList.Notify(method, args...);
+    }
+
+    static constexpr uint32_t FLAG_0 = 0x1;
+    static constexpr uint32_t FLAG_1 = 0x2;
+    static constexpr uint32_t FLAG_2 = 0x4;
+    static constexpr uint32_t FLAG_3 = 0x8;
+    static constexpr uint32_t FLAG_STATUS = 0x10;
+    static constexpr uint32_t FLAG_5 = 0x20;
+    static constexpr uint32_t FLAG_LOCAL = 0x40;
+    static constexpr uint32_t FLAG_7 = 0x80;
+
+private:
+    bool IsValidTarget(uint32_t agentId) const;
+    bool IsOwnedCharacterMarkerActive() const;
+
+    Guid m_secondId = {};
+    CCharacter* m_charControlled = nullptr;
+    CCharacter* m_charOwned = nullptr;
+    Guid m_thirdId = {};
+    uint32_t m_serverValues[3] = {};
+    uint32_t m_targetAgentId = 0;
+    char16_t m_name[PLAYER_NAME_CHARS] = {};
+    uint32_t m_statusValue = 0;
+    uint32_t m_playerId;
+    Guid m_portalUserId;
+    uint32_t m_recordValue = 0;
+    uint32_t m_flags = 0;
+    uint8_t m_memberByte = 0;
+    TTagList<IPlayerNotify> m_notifyList;
+    bool m_waypoints[PLAYER_WAYPOINT_TYPES] = {};
+    uint32_t m_locationMapId = 0;
+    uint32_t m_locationAgentId = 0;
+    uint32_t m_locationState = PLAYER_LOCATION_NONE;
+    uint32_t m_countdownMs = 0;
+    uint32_t m_countdownStart = 0;
+    CAccountMgr m_accountMgr{this};
+    CPlayTime m_playTime;
+};
+
+}  // namespace CharClient

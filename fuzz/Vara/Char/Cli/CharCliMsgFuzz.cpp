@@ -1,0 +1,160 @@
+// Random character messages into a populated character model: a local player
+// with its controlled character, a second player and monsters. Input: a
+// sequence of steps, each a 16-bit word and a length byte followed by that
+// many bytes. A word below 0x8000 picks a server message id (17 + word % 500)
+// and the bytes are its body, unpacked by the message's field list and handed
+// to its handler as the game connection does; a word from 0x8000 is a step of
+// the agent world (create, remove or an agent event, by the low bits). The
+// model is emptied after each input, which leak checks then see.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Core/Collections/Array.h"
+#include "Core/Common/Prop.h"
+#include "Services/Msg/MsgChannel.h"
+#include "Services/Msg/MsgConn.h"
+#include "Services/Msg/MsgPack.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliMsg.h"
+#include "Vara/Char/Cli/CharCliMsgDefs.h"
+#include "Vara/Char/Cli/CharCliMsgRecords.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "fuzz/FuzzSeeds.h"
+#include "tests/Support/TestPlatformStartup.h"
+
+namespace {
+
+using namespace CharClient;
+
+constexpr uint32_t HERO = 40;
+constexpr uint32_t FIRST_MONSTER = 41;
+constexpr uint32_t MONSTERS = 4;
+
+MsgFieldDef* SrvDef(uint32_t id) {
+    for (const CharMsgDefEntry& entry : g_charSrvDefs) {
+        if (entry.id == id)
+            return entry.def;
+    }
+    return nullptr;
+}
+
+// The wire body of a record, by the project's own packer.
+template <class R>
+FuzzBytes Step(const R& record) {
+    TArray<uint8_t> buffer;
+    uint32_t bytes = 0;
+    const uint8_t* packed = MsgPackToBuffer(&buffer, SrvDef(record.msgId), sizeof record, &record, &bytes);
+    if (!packed || bytes < 2 || bytes - 2 > 255)
+        std::abort();
+    const uint16_t word = static_cast<uint16_t>(record.msgId - 17);
+    FuzzBytes step = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(bytes - 2)};
+    step.insert(step.end(), packed + 2, packed + bytes);
+    return step;
+}
+
+FuzzBytes Join(std::initializer_list<FuzzBytes> steps) {
+    FuzzBytes out;
+    for (const FuzzBytes& step : steps)
+        out.insert(out.end(), step.begin(), step.end());
+    return out;
+}
+
+void MakeSeeds(CFuzzSeeds& seeds) {
+    const CharMsgSrv305_v1 texts[2] = {{u"first"}, {u"second"}};
+    const CharMsgSrv488_v0 bits[3] = {{5}, {1u << 22}, {77}};
+    seeds.Add(Join({Step(CharMsgSrv127{127, FIRST_MONSTER, 2}), Step(CharMsgSrv144{144, HERO, 1}),
+                    Step(CharMsgSrv326{326, 1, 9}), Step(CharMsgSrv75{75, 4})}));
+    seeds.Add(Join({Step(CharMsgSrv313{313, 3, u"Third", CharMsgGuid{}, 8}), Step(CharMsgSrv319{319, 3, FIRST_MONSTER}),
+                    Step(CharMsgSrv315{315, 2}), Step(CharMsgSrv320{320, 1, FIRST_MONSTER + 1})}));
+    seeds.Add(Join({Step(CharMsgSrv305{305, 12, 2, texts}), Step(CharMsgSrv488{488, 3, bits}),
+                    Step(CharMsgSrv273{273, FIRST_MONSTER, u"Wolf", 7, nullptr, nullptr}),
+                    Step(CharMsgSrv92{92, 500, 0})}));
+    // Agent-world steps: remove the hero, then an event on a monster.
+    seeds.Add(FuzzBytes{0x01, 0x80, 0, 0x02, 0x80, 2, 37, 0, 0x10, 0x81, 12, 37, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+}
+
+void Populate(CContext* context) {
+    context->PlayerCreate(1, u"Hero", Guid{}, 1);
+    context->PlayerCreate(2, u"Friend", Guid{}, 0);
+    AgentWorld().Create(HERO, AGENT_CATEGORY_CHAR, 3u << 28 | 1);
+    context->CharacterGet(HERO)->FinalizeCreate();
+    context->PlayerFind(1)->SetCharOwned(HERO);
+    context->PlayerFind(1)->SetCharControlled(HERO);
+    for (uint32_t i = 0; i < MONSTERS; ++i) {
+        AgentWorld().Create(FIRST_MONSTER + i, AGENT_CATEGORY_CHAR, 2u << 28 | i);
+        if (i % 2 == 0)
+            context->CharacterGet(FIRST_MONSTER + i)->FinalizeCreate();
+    }
+    context->FlushQueuedNotifications();
+}
+
+// The agent world's steps: bit 0-1 the kind, the rest the agent.
+void AgentStep(uint16_t word, const uint8_t* bytes, uint8_t length) {
+    const uint32_t agentId = HERO + ((word >> 2) & 15);
+    switch (word & 3) {
+        case 0:
+            AgentWorld().Create(agentId, AGENT_CATEGORY_CHAR, length ? (2u + (bytes[0] & 1)) << 28 | 1 : 0);
+            break;
+        case 1:
+            AgentWorld().Remove(agentId);
+            break;
+        default:
+            AgentWorld().PostEvent(agentId, length ? bytes[0] : 0, length > 1 ? bytes + 1 : nullptr,
+                                   length > 1 ? length - 1u : 0);
+            break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked(MakeSeeds);
+    TestPlatformStartup();
+    MsgStartup();
+    CharCliContextStartup();
+    CharCliMsgStartup();
+    std::atexit(MsgChannelDestroyAll);
+    // The context with the model lives for the process, emptied after each
+    // input; the property context is released at exit.
+    static PropContext* s_context = PropContextCreate(0);
+    PropContextSet(s_context);
+    std::atexit([] {
+        PropContextSet(nullptr);
+        PropContextDestroy(s_context);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CContext* context = CharClientContext();
+    Populate(context);
+    TArray<uint8_t> record;
+    std::string wire;
+    for (size_t at = 0; at + 3 <= size;) {
+        const uint16_t word = static_cast<uint16_t>(data[at] | data[at + 1] << 8);
+        const uint8_t length = static_cast<uint8_t>(std::min<size_t>(data[at + 2], size - at - 3));
+        const uint8_t* body = data + at + 3;
+        at += 3 + length;
+        if (word & 0x8000) {
+            AgentStep(word & 0x7FFF, body, length);
+            continue;
+        }
+        const uint16_t id = static_cast<uint16_t>(17 + word % 500);
+        MsgFieldDef* def = SrvDef(id);
+        if (!def)
+            continue;
+        wire.assign({static_cast<char>(id), static_cast<char>(id >> 8)});
+        wire.append(reinterpret_cast<const char*>(body), length);
+        const void* unpacked = MsgUnpackFromBuffer(&record, def, static_cast<uint32_t>(wire.size()), wire.data());
+        if (unpacked)
+            CharCliMsgGetHandler(id)(nullptr, unpacked);
+        context->Advance(16);
+    }
+    context->OnVaraDisconnect();
+    AgentWorld().RemoveAll();
+    return 0;
+}

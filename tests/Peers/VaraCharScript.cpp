@@ -1,0 +1,287 @@
+#include "tests/Peers/VaraCharScript.h"
+
+#include <cstring>
+#include <sstream>
+
+#include "tests/Peers/VaraNetPeer.h"
+
+namespace {
+
+bool Fail(std::string* error, int line, const std::string& what) {
+    *error = "line " + std::to_string(line) + ": " + what;
+    return false;
+}
+
+bool ParseHex(const std::string& text, std::string* out) {
+    if (text.size() % 2)
+        return false;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        char* end = nullptr;
+        const std::string pair = text.substr(i, 2);
+        const long value = std::strtol(pair.c_str(), &end, 16);
+        if (*end)
+            return false;
+        out->push_back(static_cast<char>(value));
+    }
+    return true;
+}
+
+bool ParseNumber(const std::string& text, uint64_t* value) {
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    *value = std::strtoull(text.c_str(), &end, 0);
+    return !*end;
+}
+
+// Splits a line into words; a quoted word keeps its spaces and escapes.
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, any = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < line.size()) {
+                word += c;
+                word += line[++i];
+            } else if (c == '"') {
+                quoted = false;
+                word += c;
+            } else {
+                word += c;
+            }
+        } else if (c == '#') {
+            break;
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            if (any)
+                words.push_back(word);
+            word.clear();
+            any = false;
+        } else {
+            if (c == '"')
+                quoted = true;
+            word += c;
+            any = true;
+        }
+    }
+    if (any)
+        words.push_back(word);
+    return words;
+}
+
+// A quoted wide text: "..." with \xNN, \" and \\ escapes.
+bool ParseText(const std::string& text, std::u16string* out) {
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"')
+        return false;
+    for (size_t i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] == '\\' && i + 2 < text.size()) {
+            if (text[i + 1] == 'x' && i + 4 < text.size()) {
+                std::string byte;
+                if (!ParseHex(text.substr(i + 2, 2), &byte))
+                    return false;
+                out->push_back(static_cast<unsigned char>(byte[0]));
+                i += 3;
+            } else {
+                out->push_back(static_cast<unsigned char>(text[++i]));
+            }
+        } else {
+            out->push_back(static_cast<unsigned char>(text[i]));
+        }
+    }
+    return true;
+}
+
+bool AppendField(const std::string& field, MsgPeerWriter* writer) {
+    const size_t colon = field.find(':');
+    if (colon == std::string::npos)
+        return false;
+    const std::string type = field.substr(0, colon);
+    const std::string value = field.substr(colon + 1);
+    uint64_t number = 0;
+    if (type == "wstr") {
+        std::u16string text;
+        if (!ParseText(value, &text))
+            return false;
+        writer->String(text);
+        return true;
+    }
+    if (type == "hex" || type == "guid") {
+        std::string bytes;
+        if (!ParseHex(value, &bytes) || (type == "guid" && bytes.size() != 16))
+            return false;
+        writer->Raw(bytes);
+        return true;
+    }
+    if (type == "f32") {
+        char* end = nullptr;
+        const float f = std::strtof(value.c_str(), &end);
+        if (*end)
+            return false;
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        writer->Dword(bits);
+        return true;
+    }
+    if (!ParseNumber(value, &number))
+        return false;
+    if (type == "var")
+        writer->Packed(static_cast<uint32_t>(number));
+    else if (type == "byte" || type == "count" || type == "opt")
+        writer->Byte(static_cast<uint8_t>(number));
+    else if (type == "u16" || type == "count16")
+        writer->Word(static_cast<uint16_t>(number));
+    else if (type == "u32")
+        writer->Dword(static_cast<uint32_t>(number));
+    else if (type == "u64")
+        writer->Qword(number);
+    else
+        return false;
+    return true;
+}
+
+void EncodeValue(const MsgPeerField& field, const MsgPeerValue& value, MsgPeerWriter* writer);
+
+void EncodeFields(const MsgPeerFields& fields, const std::vector<MsgPeerValue>& values, MsgPeerWriter* writer) {
+    for (size_t i = 0; i < fields.size() && i < values.size(); ++i)
+        EncodeValue(fields[i], values[i], writer);
+}
+
+void EncodeValue(const MsgPeerField& field, const MsgPeerValue& value, MsgPeerWriter* writer) {
+    switch (field.type) {
+        case PEER_PACKED:
+            writer->Packed(static_cast<uint32_t>(value.number));
+            break;
+        case PEER_BYTE:
+            writer->Byte(static_cast<uint8_t>(value.number));
+            break;
+        case PEER_WORD:
+            writer->Word(static_cast<uint16_t>(value.number));
+            break;
+        case PEER_DWORD:
+            writer->Dword(static_cast<uint32_t>(value.number));
+            break;
+        case PEER_QWORD:
+            writer->Qword(value.number);
+            break;
+        case PEER_BYTES:
+            writer->Raw(value.bytes);
+            break;
+        case PEER_STRING:
+            writer->String(value.text);
+            break;
+        case PEER_CSTRING:
+            writer->Raw(value.bytes + std::string(1, '\0'));
+            break;
+        case PEER_BUFFER8:
+            writer->Buffer8(value.bytes);
+            break;
+        case PEER_BUFFER16:
+            writer->Buffer16(value.bytes);
+            break;
+        case PEER_ARRAY16:
+            writer->Word(static_cast<uint16_t>(value.number));
+            for (const auto& item : value.items)
+                EncodeFields(field.element, item, writer);
+            break;
+        default:  // PEER_ARRAY8, PEER_OPTIONAL
+            writer->Byte(static_cast<uint8_t>(value.number));
+            for (const auto& item : value.items)
+                EncodeFields(field.element, item, writer);
+            break;
+    }
+}
+
+}  // namespace
+
+bool VaraCharScriptParse(const std::string& text, std::vector<VaraCharStep>* steps, std::string* error) {
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::vector<std::string> words = Words(line);
+        if (words.empty())
+            continue;
+        VaraCharStep step;
+        step.line = number;
+        const std::string& name = words[0];
+        if (name == "send" || name == "expect") {
+            uint64_t id = 0;
+            if (words.size() < 2 || !ParseNumber(words[1], &id) || id > 0xFFFF)
+                return Fail(error, number, "a message id");
+            step.kind = name == "send" ? VaraCharStep::SEND : VaraCharStep::EXPECT;
+            step.id = static_cast<uint16_t>(id);
+            MsgPeerWriter writer(step.id);
+            for (size_t i = 2; i < words.size(); ++i) {
+                if (!AppendField(words[i], &writer))
+                    return Fail(error, number, "bad field " + words[i]);
+            }
+            step.bytes = writer.Bytes();
+        } else {
+            static const std::pair<const char*, VaraCharStep::Kind> kinds[] = {
+                {"agent", VaraCharStep::AGENT}, {"remove-agent", VaraCharStep::REMOVE_AGENT},
+                {"event", VaraCharStep::EVENT}, {"call", VaraCharStep::CALL},
+                {"disconnect", VaraCharStep::DISCONNECT}};
+            bool known = false;
+            for (const auto& kind : kinds) {
+                if (name == kind.first) {
+                    step.kind = kind.second;
+                    known = true;
+                }
+            }
+            if (!known)
+                return Fail(error, number, "unknown step " + name);
+            step.words.assign(words.begin() + 1, words.end());
+        }
+        steps->push_back(std::move(step));
+    }
+    return true;
+}
+
+const MsgPeerSchema& VaraCharPeerSchema() {
+    static const MsgPeerSchema schema = [] {
+        MsgPeerSchema s = GamePeerSchema();
+        const MsgPeerField var(PEER_PACKED), byte(PEER_BYTE), word(PEER_WORD), f32(PEER_DWORD);
+        const MsgPeerField vec2(PEER_BYTES, 8);
+        s[22] = {byte};                                          // VIP skill
+        s[24] = {word};
+        s[25] = {{PEER_BYTES, 16}};
+        s[53] = {var, byte};
+        s[54] = {};
+        s[58] = {byte, byte};                                    // equipment slot hidden
+        s[59] = {var, byte, byte, var};                          // move an item
+        s[91] = {{PEER_ARRAY8, 10, {vec2}}, var};                // map pings
+        s[92] = {byte, {PEER_ARRAY8, 255, {vec2}}, var};         // map stroke
+        s[103] = {var, {PEER_STRING, 32}};
+        s[112] = {var};                                          // target
+        s[114] = {var, var, var, var, var};                      // fix(4): four values, no count
+        s[116] = {var, f32, f32, f32, var, f32};                 // agent, position, value
+        s[118] = {byte};                                         // clear waypoint
+        s[119] = {vec2, byte};                                   // set waypoint
+        s[120] = {{PEER_BUFFER16, 8064}};                        // character preferences
+        s[156] = {};                                             // timed out
+        s[157] = {var};                                          // record value
+        s[160] = {var, byte};
+        return s;
+    }();
+    return schema;
+}
+
+std::string VaraCharEncode(const MsgPeerSchema& schema, const MsgPeerMessage& message) {
+    MsgPeerWriter writer(message.id);
+    const auto found = schema.find(message.id);
+    if (found != schema.end())
+        EncodeFields(found->second, message.fields, &writer);
+    return writer.Bytes();
+}
+
+std::string VaraCharHex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}

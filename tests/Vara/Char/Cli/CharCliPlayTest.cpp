@@ -1,0 +1,81 @@
+// vl2-charplay as a user runs it: the join script and the hostile script
+// against the loopback game peer, and a script that expects a request the
+// client does not send.
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <string>
+
+#include "tests/Support/TestDataHome.h"
+
+namespace {
+
+class CharPlayTool : public TestDataHome {
+protected:
+    static std::string Run(const std::string& script, int* status) {
+        std::string output;
+        FILE* pipe = popen((std::string(VL_CHARPLAY " ") + script + " 2>&1").c_str(), "r");
+        if (!pipe)
+            return output;
+        char buffer[512];
+        size_t got;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, got);
+        const int result = pclose(pipe);
+        *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+        return output;
+    }
+    static bool Has(const std::string& output, const std::string& line) {
+        return output.find(line) != std::string::npos;
+    }
+};
+
+TEST_F(CharPlayTool, TheJoinScriptBuildsTheModelAndTheRequestsArriveAsWritten) {
+    int status = -1;
+    const std::string out = Run(VL_CHARPLAY_SCRIPTS "/join.txt", &status);
+    EXPECT_EQ(status, 0) << out;
+    for (const char* line : {"player added 1 \"Hero\"", "character finalized 40 player \"Hero\"",
+                             "player 1 owns character 40", "controlled character 40", "controlled player 1 \"Hero\"",
+                             "player data ready", "player 1 storage tabs 3", "character finalized 41 monster \"Wolf\"",
+                             "character 41 attitude 2", "player 1 target 41", "expect 112: 700029",
+                             "expect 119: 7700000020410000a04101", "player 1 record value 6", "character removed 41"})
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+    // The inventory and stats messages wait for their module.
+    EXPECT_TRUE(Has(out, "character message 146 dropped")) << out;
+    // Notifications keep their order: control of the character before the
+    // player becomes the controlled one.
+    EXPECT_LT(out.find("controlled character 40"), out.find("controlled player 1"));
+}
+
+TEST_F(CharPlayTool, AHostileScriptIsLoggedAndDroppedAndADisconnectEmptiesTheModel) {
+    int status = -1;
+    const std::string out = Run(VL_CHARPLAY_SCRIPTS "/hostile.txt", &status);
+    EXPECT_EQ(status, 0) << out;
+    for (const char* line :
+         {"message 320 dropped: player", "message 313 dropped: !context->PlayerFind", "player added 2147483648",
+          "message 136 dropped", "message 319 dropped", "message 320 dropped: m_charControlled",
+          "message 127 dropped", "message 75 dropped", "message 324 dropped: name", "message 487 dropped",
+          "message 88 dropped", "message 78 dropped: player", "model: 0 characters, 0 players, 0 listeners left"})
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+    EXPECT_FALSE(Has(out, "player added 1 \"Again\""));
+}
+
+TEST_F(CharPlayTool, AMissingRequestFailsTheRun) {
+    const std::string script = m_root + "/missing.txt";
+    std::ofstream(script) << "send 313 var:1 wstr:\"Hero\" guid:a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1 var:77\n"
+                             "call timed-out\n"
+                             "expect 157 var:3\n";
+    int status = -1;
+    const std::string out = Run(script, &status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_TRUE(Has(out, "expect 157: MISMATCH got 9c00")) << out;
+    std::ofstream(m_root + "/bad.txt") << "send 313 var:x\n";
+    Run(m_root + "/bad.txt", &status);
+    EXPECT_EQ(status, 2);
+}
+
+}  // namespace

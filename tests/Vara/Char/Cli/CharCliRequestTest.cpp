@@ -1,0 +1,124 @@
+// The character requests against the loopback game peer: what the senders
+// refuse, and the bytes of what they send, written by hand from the field
+// tables of the protocol.
+
+#include "Services/Msg/MsgChannel.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliMsg.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliRequest.h"
+#include "tests/Peers/VaraCharScript.h"
+#include "tests/Vara/Net/NetTestSupport.h"
+
+namespace {
+
+class CharCliRequests : public NetClientTest {
+protected:
+    void SetUp() override {
+        static const bool started = (CharCliContextStartup(), true);
+        (void)started;
+        NetClientTest::SetUp();
+        // Again, with the character messages on the game channel and the
+        // game server that reads the requests.
+        NetVaraClientShutdown();
+        NetVaraClientStartup();
+        CharCliMsgStartup();
+        NetVaraClientInit(m_charGame.Port(), "");
+        const std::u16string address = u"127.0.0.1:" + Utf16(std::to_string(m_login.Port()));
+        NetVaraClientSetAuthServer(address.c_str());
+    }
+
+    // Logs in, joins, runs the senders, leaves; the requests the peer read.
+    template <class F>
+    std::vector<std::string> Sent(F senders) {
+        CMsgPeerScript script;
+        script.Ignore(1).Ignore(2).Serve({});
+        m_charGame.AddScript(std::move(script));
+        LogIn();
+        NetVaraClientJoinVara(1, 2, NetAddress(), 3, 4);
+        EXPECT_TRUE(Pump([&] { return EventCount(NET_EVENT_GAME_JOINED) == 1; }));
+        senders();
+        Frame();
+        NetVaraClientLeaveVara();
+        EXPECT_TRUE(m_charGame.WaitFinished(1));
+        const MsgPeerResult result = m_charGame.Result(0);
+        EXPECT_TRUE(result.failures.empty()) << result.failures[0];
+        std::vector<std::string> out;
+        for (const MsgPeerMessage& message : result.unhandled) {
+            if (message.id != 1 && message.id != 2)
+                out.push_back(VaraCharHex(VaraCharEncode(VaraCharPeerSchema(), message)));
+        }
+        return out;
+    }
+
+    CMsgPeer m_charGame{VaraCharPeerSchema(), GAME_PEER_JOIN_BYTES};
+};
+
+TEST_F(CharCliRequests, SendersRefuseWhatFailsTheirChecksAndSendTheRestInOrder) {
+    std::vector<bool> results;
+    const std::vector<std::string> sent = Sent([&] {
+        const uint32_t three[] = {1, 2, 3}, four[] = {1, 2, 3, 4};
+        const std::vector<uint8_t> prefs(8065, 0xAB);
+        const CharRequestPoint points[256] = {};
+        results = {
+            CharRequestRewardIngredients(9, three, 3),   // refused: four are required
+            CharRequestRewardIngredients(9, four, 4),
+            CharRequestStorePreferences(prefs.data(), 8065),  // refused: over 8064 bytes
+            CharRequestStorePreferences(prefs.data(), 2),
+            CharRequestMapStroke(256, points, 1, 0),     // refused: stroke id
+            CharRequestMapStroke(7, points, 256, 0),     // refused: points
+            CharRequestMapPings(points, 11, 0),          // refused: pings
+            CharRequestClearWaypoint(300),               // refused: does not fit its byte
+            CharRequestSetEquipHidden(3, 1),
+            CharRequestUseVipSkill(6),                   // refused
+            CharRequestSetTarget(0x80),
+            CharRequestTimedOut(),
+        };
+    });
+    EXPECT_EQ(results, (std::vector<bool>{false, true, false, true, false, false, false, false, true, false, true,
+                                          true}));
+    // 114: var 9, four vars; 120: u16 length 2, two bytes; 58: two bytes;
+    // 112: var 0x80 in two bytes; 156: the id alone.
+    EXPECT_EQ(sent, (std::vector<std::string>{"72000901020304", "78000200abab", "3a000301", "70008001", "9c00"}));
+}
+
+TEST_F(CharCliRequests, TheLargestPreferenceBlockAndStrokeGoOut) {
+    const std::vector<std::string> sent = Sent([] {
+        const std::vector<uint8_t> prefs(PREF_DATA_MAX_BYTES, 0x01);
+        CharRequestPoint points[STROKE_POINTS_MAX];
+        for (uint32_t i = 0; i < STROKE_POINTS_MAX; ++i)
+            points[i] = {float(i), 0.0f};
+        EXPECT_TRUE(CharRequestStorePreferences(prefs.data(), PREF_DATA_MAX_BYTES));
+        EXPECT_TRUE(CharRequestMapStroke(255, points, STROKE_POINTS_MAX, 1));
+    });
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].substr(0, 8), "7800801f");  // 8064 = 0x1f80
+    EXPECT_EQ(sent[0].size(), (4 + PREF_DATA_MAX_BYTES) * 2);
+    EXPECT_EQ(sent[1].substr(0, 8), "5c00ffff");  // stroke 255, 255 points
+    EXPECT_EQ(sent[1].size(), (4 + 255 * 8 + 1) * 2);
+}
+
+TEST_F(CharCliRequests, AccountRequestsGoOutWhenTheirStateAllows) {
+    const std::vector<std::string> sent = Sent([] {
+        CharClient::CPlayer player(3, u"Ann", Guid{}, 0);
+        CharClient::CAccountMgr& account = player.GetAccountMgr();
+        Guid key = {};
+        key.data1 = 0x04030201;
+        EXPECT_FALSE(account.SendRequest25(key));  // no VIP countdown yet
+        account.SetVipCountdown(60);
+        EXPECT_TRUE(account.SendRequest25(key));
+        account.SendRequest24(0x10000);  // does not fit its word: nothing
+        account.SendRequest24(0x1234);
+        account.SendRequest53(300, 1);
+        account.SendRequest54();
+    });
+    EXPECT_EQ(sent, (std::vector<std::string>{"190001020304000000000000000000000000", "18003412", "3500ac0201",
+                                              "3600"}));
+}
+
+TEST_F(CharCliRequests, WithoutAGameConnectionARequestIsDropped) {
+    EXPECT_FALSE(CharRequestSetTarget(5));
+    EXPECT_FALSE(CharRequestTimedOut());
+}
+
+}  // namespace

@@ -1,0 +1,529 @@
+// vl2-charplay: plays a character script (tests/Peers/VaraCharScript.h)
+// against the loopback game-server peer and prints what the character model
+// tells its listeners, the lines it logs, and whether every expected request
+// arrived byte for byte.
+//
+//   vl2-charplay <script>
+//
+// The client logs in to the loopback login peer, joins the game peer, and
+// then walks the script: a server message is sent and the client runs
+// frames until its character handlers have taken it; agent steps play in the
+// client's agent-world stand-in; calls run request senders; an expected
+// request is read by the peer after the client's next flush. Exit code 0
+// when every step held, 1 otherwise, 2 on a bad command line or script.
+
+#include <chrono>
+#include <cstdarg>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Core/Common/Prop.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Startup.h"
+#include "Engine/Event/Evt.h"
+#include "Services/Msg/MsgConn.h"
+#include "Services/TimeEvent/TimeEvent.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliMsg.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliRequest.h"
+#include "Vara/Net/NetCli.h"
+#include "tests/Peers/VaraCharScript.h"
+#include "tests/Peers/VaraNetPeer.h"
+#include "tests/Support/TestPlatformStartup.h"
+
+using namespace CharClient;
+
+namespace {
+
+std::string Narrow(const char16_t* text) {
+    std::string out;
+    for (; text && *text; ++text)
+        out.push_back(*text >= 32 && *text < 127 ? static_cast<char>(*text) : '?');
+    return out;
+}
+
+// ---- The peer's side: commands handed to the game connection's script ----
+
+struct PeerCommand {
+    enum Kind { SEND, EXPECT, DROP, END } kind;
+    std::string bytes;
+};
+
+class CPeerDriver {
+public:
+    void Push(PeerCommand command) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_commands.push_back(std::move(command));
+        m_changed.notify_all();
+    }
+    // The peer thread: runs commands until END or DROP.
+    void Run(CMsgPeerSession& session) {
+        for (;;) {
+            PeerCommand command;
+            {
+                std::unique_lock<std::mutex> lock(m_lock);
+                m_changed.wait(lock, [&] { return !m_commands.empty(); });
+                command = std::move(m_commands.front());
+                m_commands.pop_front();
+            }
+            switch (command.kind) {
+                case PeerCommand::SEND:
+                    session.Send(command.bytes);
+                    break;
+                case PeerCommand::EXPECT: {
+                    MsgPeerMessage message;
+                    std::string got = "(nothing)";
+                    if (session.Next(&message, 5000))
+                        got = VaraCharEncode(VaraCharPeerSchema(), message);
+                    Answer(got == command.bytes ? std::string() : got);
+                    break;
+                }
+                case PeerCommand::DROP:
+                    session.Drop();
+                    return;
+                case PeerCommand::END:
+                    session.WaitClosed(5000);
+                    return;
+            }
+        }
+    }
+    // The answer of the last EXPECT: empty when it matched, else what came.
+    bool WaitAnswer(std::string* mismatch) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        if (!m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_answered; }))
+            return false;
+        m_answered = false;
+        *mismatch = m_answer;
+        return true;
+    }
+
+private:
+    void Answer(std::string answer) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_answer = std::move(answer);
+        m_answered = true;
+        m_changed.notify_all();
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<PeerCommand> m_commands;
+    bool m_answered = false;
+    std::string m_answer;
+};
+
+// ---- What the model says ----
+
+class CPrinter : public IContextNotify, public IPlayerNotify, public ICharacterNotify {
+public:
+    void OnCharacterFinalized(CCharacter* c) override {
+        Print("character finalized %u %s \"%s\"", c->GetAgentId(), c->IsPlayer() ? "player" : "monster",
+              Narrow(c->GetName()).c_str());
+        if (c->AddNotify(this))
+            ++m_watched;
+    }
+    void OnCharacterRemoved(CCharacter* c) override { Print("character removed %u", c->GetAgentId()); }
+    void OnCharacterDied(CCharacter* c) override { Print("character died %u", c->GetAgentId()); }
+    void OnControlledCharacterChanged(CCharacter*) override {
+        const CCharacter* now = CharClientContext()->GetControlledCharacter();
+        Print("controlled character %u", now ? now->GetAgentId() : 0);
+    }
+    void OnControlledPlayerChanged(CPlayer*) override {
+        const CPlayer* now = CharClientContext()->GetControlledPlayer();
+        Print("controlled player %u \"%s\"", now ? now->GetPlayerId() : 0, now ? Narrow(now->GetName()).c_str() : "");
+    }
+    void OnPlayerAdded(CPlayer* p) override {
+        Print("player added %u \"%s\"", p->GetPlayerId(), Narrow(p->GetName()).c_str());
+        p->AddNotify(this);
+        ++m_watched;
+    }
+    void OnPlayerRemoved(CPlayer* p) override { Print("player removed %u", p->GetPlayerId()); }
+    void OnPlayerDataReady() override { Print("player data ready"); }
+    void OnServerTextList(uint32_t textId, const char16_t* const* texts, unsigned count) override {
+        std::string line;
+        for (unsigned i = 0; i < count; ++i)
+            line += " \"" + Narrow(texts[i]) + "\"";
+        Print("text list %u%s", textId, line.c_str());
+    }
+    void OnServerData(const uint8_t*, uint32_t bytes) override { Print("server data %u bytes", bytes); }
+    void OnMapPoints(const MapPoint*, unsigned count, uint32_t value, bool) override {
+        Print("map points %u value %u", count, value);
+    }
+    // Player
+    void OnPlayerDeleted(CPlayer* p) override {
+        p->RemoveNotify(this);
+        --m_watched;
+    }
+    void OnCharOwnedSet(CPlayer* p) override {
+        const CCharacter* owned = p->GetCharOwned();
+        Print("player %u owns character %u", p->GetPlayerId(), owned ? owned->GetAgentId() : 0);
+    }
+    void OnStorageTabCountChanged(CPlayer* p) override {
+        Print("player %u storage tabs %u", p->GetPlayerId(), p->GetAccountMgr().GetStorageTabCount());
+    }
+    void OnAccountSharedSlotsChanged(CPlayer* p) override {
+        Print("player %u shared slots %u", p->GetPlayerId(), p->GetAccountMgr().GetAccountSharedSlots());
+    }
+    void OnVipPointsChanged(CPlayer* p) override {
+        Print("player %u VIP points %u", p->GetPlayerId(), p->GetAccountMgr().GetVipPoints());
+    }
+    void OnRecordValueChanged(CPlayer* p, uint32_t) override {
+        Print("player %u record value %u", p->GetPlayerId(), p->GetRecordValue());
+    }
+    void OnTargetChanged(CPlayer* p, uint32_t, uint32_t) override {
+        Print("player %u target %u", p->GetPlayerId(), p->GetTargetAgentId());
+    }
+    // Character
+    void OnCharacterDestroyed(CCharacter* c) override {
+        c->RemoveNotify(this);
+        --m_watched;
+    }
+    void OnAttitudeChanged(CCharacter* c, uint32_t attitude) override {
+        Print("character %u attitude %u", c->GetAgentId(), attitude);
+    }
+    void OnControlledChanged(CCharacter* c, bool on) override {
+        Print("character %u controlled %s", c->GetAgentId(), on ? "on" : "off");
+    }
+    void OnNameChanged(CCharacter* c) override { Print("character %u name \"%s\"", c->GetAgentId(), Narrow(c->GetName()).c_str()); }
+    void OnPlayerNameChanged(CCharacter* c) override {
+        Print("character %u player name \"%s\"", c->GetAgentId(), Narrow(c->GetName()).c_str());
+    }
+    void OnState40Changed(CCharacter* c, uint32_t bits) override { Print("character %u state40 %u", c->GetAgentId(), bits); }
+    void OnDied(CCharacter* c, uint32_t previous) override {
+        Print("character %u died (was %u)", c->GetAgentId(), previous);
+    }
+    void OnRevived(CCharacter* c, uint32_t previous, uint8_t) override {
+        Print("character %u revived (was %u)", c->GetAgentId(), previous);
+    }
+
+    int Watched() const { return m_watched; }
+
+private:
+    __attribute__((format(printf, 2, 3))) void Print(const char* format, ...) {
+        va_list args;
+        va_start(args, format);
+        std::printf("  ");
+        std::vprintf(format, args);
+        std::printf("\n");
+        va_end(args);
+    }
+    int m_watched = 0;
+};
+
+void PrintLog(int severity, const char16_t* text) {
+    if (severity == LOG_ERROR)
+        std::printf("  log: %s\n", Narrow(text).c_str());
+}
+
+// ---- The client's side ----
+
+class CCharPlay {
+public:
+    bool Start(CLoginPeer& login, CMsgPeer& game) {
+        TimeEventStartup();
+        EvtStartup();
+        MsgStartup();
+        CharCliContextStartup();
+        m_context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
+        Frame();
+        NetVaraClientStartup();
+        CharCliMsgStartup();
+        NetVaraClientSettings settings = {};
+        settings.programId = 111;
+        settings.buildId = 62094;
+        const std::string& params = MsgPeerKeyParams();
+        settings.keyParams = reinterpret_cast<const uint8_t*>(params.data());
+        settings.keyParamBytes = static_cast<uint32_t>(params.size());
+        NetVaraClientConfigure(settings);
+        NetVaraClientInit(game.Port(), "");
+        s_self = this;
+        EvtRegisterHandler(EVENT_NET, &Observe, -1);
+        const std::string address = "127.0.0.1:" + std::to_string(login.Port());
+        const std::u16string wide(address.begin(), address.end());
+        NetVaraClientSetAuthServer(wide.c_str());
+
+        NetPortalLoginResult portal = {};
+        std::memset(&portal.portalUser, 0x11, sizeof portal.portalUser);
+        std::memset(portal.gameToken, 0x7E, sizeof portal.gameToken);
+        StrCopy(portal.loginName, u"player@example.org", NET_LOGIN_NAME_CHARS);
+        EvtPostNetEvent(m_context, 0, NET_EVENT_PORTAL_LOGIN, &portal, sizeof portal);
+        if (!Pump([&] { return m_loggedIn; })) {
+            std::printf("login failed\n");
+            return false;
+        }
+        // The view does this when the game connection stands.
+        WithContext([] { CharClientContext()->FlushQueuedNotifications(); });
+        NetVaraClientJoinVara(1, 2, NetAddress(), 3, 4);
+        if (!Pump([&] { return m_joined; })) {
+            std::printf("join failed\n");
+            return false;
+        }
+        WithContext([this] {
+            CharClientContext()->AddNotify(&m_printer);
+            CharClientContext()->OnVaraConnect();
+        });
+        LogRegisterCallback(&PrintLog);
+        return true;
+    }
+
+    void Stop() {
+        LogUnregisterCallback(&PrintLog);
+        WithContext([this] {
+            CharClientContext()->RemoveAll();
+            CharClientContext()->RemoveNotify(&m_printer);
+            AgentWorld().RemoveAll();
+        });
+        NetVaraClientShutdown();
+        EvtUnregisterHandler(EVENT_NET, &Observe);
+        PropContextDestroy(EvtContextGetPropContext(m_context));
+        PropContextSet(nullptr);
+    }
+
+    bool Play(const std::vector<VaraCharStep>& steps, CPeerDriver& driver) {
+        bool ok = true;
+        uint32_t sent = CharCliMsgGetHandled();
+        for (const VaraCharStep& step : steps) {
+            switch (step.kind) {
+                case VaraCharStep::SEND: {
+                    std::printf("send %u\n", step.id);
+                    driver.Push({PeerCommand::SEND, step.bytes});
+                    if (step.id >= 17 && step.id <= 516)
+                        ++sent;
+                    if (!Pump([&] { return CharCliMsgGetHandled() >= sent || m_lost; })) {
+                        std::printf("  line %d: message %u was not handled\n", step.line, step.id);
+                        ok = false;
+                    }
+                    break;
+                }
+                case VaraCharStep::EXPECT: {
+                    Frame();
+                    driver.Push({PeerCommand::EXPECT, step.bytes});
+                    std::string mismatch;
+                    if (!driver.WaitAnswer(&mismatch)) {
+                        std::printf("expect %u: no answer from the peer\n", step.id);
+                        ok = false;
+                    } else if (!mismatch.empty()) {
+                        std::printf("expect %u: MISMATCH got %s want %s\n", step.id, VaraCharHex(mismatch).c_str(),
+                                    VaraCharHex(step.bytes).c_str());
+                        ok = false;
+                    } else {
+                        std::printf("expect %u: %s\n", step.id, VaraCharHex(step.bytes).c_str());
+                    }
+                    break;
+                }
+                case VaraCharStep::DISCONNECT:
+                    std::printf("disconnect\n");
+                    driver.Push({PeerCommand::DROP, {}});
+                    if (!Pump([&] { return m_lost; })) {
+                        std::printf("  the client did not see the link go\n");
+                        ok = false;
+                    }
+                    WithContext([] {
+                        CharClientContext()->OnVaraDisconnect();
+                        AgentWorld().RemoveAll();
+                    });
+                    WithContext([this] {
+                        std::printf("  model: %u characters, %u players, %d listeners left\n",
+                                    CharClientContext()->GetCharacterCount(), CharClientContext()->GetPlayerCount(),
+                                    m_printer.Watched());
+                    });
+                    return ok;
+                default:
+                    WithContext([&] { ok = Harness(step) && ok; });
+                    break;
+            }
+        }
+        driver.Push({PeerCommand::END, {}});
+        NetVaraClientLeaveVara();
+        Frame();
+        return ok;
+    }
+
+private:
+    // Steps the client's side plays: agents, events and request senders.
+    bool Harness(const VaraCharStep& step) {
+        std::vector<uint32_t> n;
+        std::vector<std::string> words = step.words;
+        std::string name;
+        if (step.kind == VaraCharStep::CALL && !words.empty()) {
+            name = words[0];
+            words.erase(words.begin());
+        }
+        std::string kindWord;
+        for (const std::string& w : words) {
+            char* end = nullptr;
+            const unsigned long v = std::strtoul(w.c_str(), &end, 0);
+            if (*end)
+                kindWord = w;
+            else
+                n.push_back(static_cast<uint32_t>(v));
+        }
+        auto bad = [&] {
+            std::printf("  line %d: bad step\n", step.line);
+            return false;
+        };
+        switch (step.kind) {
+            case VaraCharStep::AGENT: {
+                if (n.size() < 1)
+                    return bad();
+                const uint32_t low = n.size() > 1 ? n[1] & 0x0FFFFFFF : 0;
+                const uint32_t key = kindWord == "player" ? 3u << 28 | low : kindWord == "monster" ? 2u << 28 | low : low;
+                std::printf("agent %u %s %u\n", n[0], kindWord.c_str(), low);
+                if (!AgentWorld().Create(n[0], AGENT_CATEGORY_CHAR, key))
+                    std::printf("  agent %u exists\n", n[0]);
+                return true;
+            }
+            case VaraCharStep::REMOVE_AGENT:
+                if (n.empty())
+                    return bad();
+                std::printf("remove agent %u\n", n[0]);
+                AgentWorld().Remove(n[0]);
+                return true;
+            case VaraCharStep::EVENT: {
+                if (step.words.size() != 3)
+                    return bad();
+                std::string bytes;
+                const std::string& hex = step.words[2];
+                for (size_t i = 0; i + 1 < hex.size(); i += 2)
+                    bytes.push_back(static_cast<char>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+                std::printf("event %s on agent %s\n", hex.c_str(), step.words[0].c_str());
+                AgentWorld().PostEvent(static_cast<uint32_t>(std::strtoul(step.words[0].c_str(), nullptr, 0)),
+                                       static_cast<uint32_t>(std::strtoul(step.words[1].c_str(), nullptr, 0)),
+                                       bytes.data(), static_cast<uint32_t>(bytes.size()));
+                return true;
+            }
+            case VaraCharStep::CALL:
+                return Call(name, n) || bad();
+            default:
+                return bad();
+        }
+    }
+
+    bool Call(const std::string& name, const std::vector<uint32_t>& n) {
+        std::printf("call %s\n", name.c_str());
+        CContext* context = CharClientContext();
+        CPlayer* player = context->GetControlledPlayer();
+        if (name == "target" && n.size() == 1 && player) {
+            player->SetTarget(n[0]);
+        } else if (name == "waypoint" && n.size() == 3 && player) {
+            player->SetWaypoint(static_cast<float>(n[0]), static_cast<float>(n[1]), n[2]);
+        } else if (name == "clear-waypoint" && n.size() == 1 && player) {
+            player->ClearWaypoint(n[0]);
+        } else if (name == "record-value" && n.size() == 1 && player) {
+            player->RequestRecordValue(n[0]);
+        } else if (name == "preferences" && n.size() == 1) {
+            const std::vector<uint8_t> data(n[0], 0x5C);
+            context->StorePreferences(data.data(), n[0]);
+        } else if (name == "timed-out") {
+            context->SendTimedOut();
+        } else if (name == "vip-skill" && n.size() == 1) {
+            CharRequestUseVipSkill(n[0]);
+        } else if (name == "ingredients" && !n.empty()) {
+            CharRequestRewardIngredients(n[0], n.data() + 1, static_cast<uint32_t>(n.size() - 1));
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    template <class F>
+    void WithContext(F action) {
+        PropContext* remembered = PropContextGet();
+        PropContextSet(EvtContextGetPropContext(m_context));
+        action();
+        PropContextSet(remembered);
+    }
+
+    void Frame() {
+        m_clockMs += 16;
+        EvtRunFrame(m_context, m_clockMs, TIME_FILETIME_2001 + uint64_t{m_clockMs} * 10000);
+        WithContext([] { CharClientContext()->Advance(16); });
+        NetVaraClientFlushSends();
+    }
+
+    template <class F>
+    bool Pump(F condition) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            Frame();
+            if (condition())
+                return true;
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    }
+
+    static void Observe(EvtArgs&, const void* data) {
+        EventNet net;
+        std::memcpy(&net, data, sizeof net);
+        if (net.subType == NET_EVENT_ACCOUNT_LOGIN) {
+            NetAccountLoginResult result;
+            std::memcpy(&result, static_cast<const char*>(data) + sizeof net, sizeof result);
+            s_self->m_loggedIn = result.error.error == 0;
+        } else if (net.subType == NET_EVENT_GAME_JOINED) {
+            s_self->m_joined = true;
+        } else if (net.subType == NET_EVENT_GAME_LOST) {
+            s_self->m_lost = true;
+        }
+    }
+
+    static inline CCharPlay* s_self = nullptr;
+    EvtContext* m_context = nullptr;
+    uint32_t m_clockMs = 1000;
+    bool m_loggedIn = false;
+    bool m_joined = false;
+    bool m_lost = false;
+    CPrinter m_printer;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vl2-charplay <script>\n");
+        return 2;
+    }
+    std::ifstream file(argv[1], std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "vl2-charplay: cannot read %s\n", argv[1]);
+        return 2;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    std::vector<VaraCharStep> steps;
+    std::string error;
+    if (!VaraCharScriptParse(text.str(), &steps, &error)) {
+        std::fprintf(stderr, "vl2-charplay: %s: %s\n", argv[1], error.c_str());
+        return 2;
+    }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    TestPlatformStartup();
+    CLoginPeer login;
+    CMsgPeer game(VaraCharPeerSchema(), GAME_PEER_JOIN_BYTES);
+    CPeerDriver driver;
+    CMsgPeerScript script;
+    script.Ignore(1).Ignore(2).Do([&driver](CMsgPeerSession& session) { driver.Run(session); });
+    game.AddScript(std::move(script));
+    CCharPlay play;
+    bool ok = play.Start(login, game);
+    if (ok)
+        ok = play.Play(steps, driver);
+    else
+        driver.Push({PeerCommand::DROP, {}});
+    play.Stop();
+    game.WaitFinished(1, 10000);
+    StartupRunExitList();
+    std::printf("%s\n", ok ? "done" : "FAILED");
+    return ok ? 0 : 1;
+}
