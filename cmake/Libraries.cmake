@@ -397,8 +397,15 @@ vl_library(vara_game
 # The shared character rules: constants, VIP levels and tables, equipment,
 # profession and rotation helpers over the content database.
 vl_library(vara_char
-  ROOTS Vara/Char
+  FLAT Vara/Char
   DEPS vara_content vara_game)
+
+# The client character model: the character context, players, characters and
+# their components, and the character message table with its handlers and
+# requests.
+vl_library(vara_charcli
+  ROOTS Vara/Char/Cli
+  DEPS vara_char vara_net)
 
 # Group finding on the client: the listings of advertised groups.
 vl_library(vara_lfg

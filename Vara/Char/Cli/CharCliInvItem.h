@@ -1,0 +1,161 @@
+#pragma once
+// Items as the inventory sees them: an item definition (the static record of
+// what the item is), an item object (one item the server has told the client
+// about) and the item context that finds items by id and takes them back
+// when they leave the client.
+//
+// These are the small stand-in of the item module until it exists: the
+// inventory reads only what is declared here, and an item tells one listener
+// (the inventory that holds it) about its changes.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "Core/Collections/Array.h"
+
+namespace CharClient {
+
+class CInventory;
+
+// Location types of an item.
+namespace ConstItem {
+constexpr uint32_t LOCATION_NONE = 0;
+constexpr uint32_t LOCATION_AGENT = 1;
+constexpr uint32_t LOCATION_EQUIPMENT = 2;
+constexpr uint32_t LOCATION_INVENTORY = 3;
+constexpr uint32_t LOCATION_INVENTORY_ACCOUNT = 4;
+constexpr uint32_t LOCATION_INVENTORY_BAG_SLOT = 5;
+constexpr uint32_t LOCATION_INVENTORY_OVERFLOW = 6;
+constexpr uint32_t LOCATION_LOOTABLE = 7;
+constexpr uint32_t LOCATION_VENDOR = 8;
+constexpr uint32_t LOCATION_INVENTORY_QUICKSLOT = 9;
+constexpr uint32_t LOCATION_INVENTORY_SHARED = 10;
+constexpr uint32_t LOCATIONS = 11;
+constexpr uint32_t MAX_STACK_QUANTITY = 250;
+}  // namespace ConstItem
+
+// Item types used by the inventory.
+namespace ItemType {
+constexpr uint32_t ARMOR = 0;
+constexpr uint32_t BACK = 1;
+constexpr uint32_t BAG = 2;
+constexpr uint32_t CONSUMABLE = 3;
+constexpr uint32_t CONTAINER = 4;
+constexpr uint32_t GATHERING = 6;
+constexpr uint32_t GIZMO = 7;
+constexpr uint32_t TOOL = 13;
+constexpr uint32_t TRINKET = 15;
+constexpr uint32_t UPGRADE_COMPONENT = 17;
+constexpr uint32_t WEAPON = 18;
+}  // namespace ItemType
+
+struct CInvItemDef {
+    uint32_t id = 0;
+    uint32_t itemType = ItemType::TRINKET;
+    uint32_t rarity = 0;
+    uint32_t itemFlags = 0;
+    // What a merchant would give: the first key of the value sort.
+    uint32_t value = 0;
+    bool stackable = false;
+    bool twoHanded = false;
+    // Bags: kind (0 ordinary), size, and whether the bag restricts what it
+    // takes by type or rarity (an empty list takes everything).
+    uint32_t bagKind = 0;
+    uint32_t bagSize = 0;
+    TArray<uint32_t> bagTypes;
+    TArray<uint32_t> bagRarities;
+    // The quick slot a stackable item of this definition takes, or -1.
+    uint32_t quickslot = UINT32_MAX;
+};
+
+// What an item tells the inventory that holds it. The positions are the
+// item's notification numbers that the inventory forwards.
+class IItemNotify {
+public:
+    virtual void OnItemNotify(uint32_t position, uint32_t a, uint32_t b, uint32_t c) = 0;
+
+protected:
+    ~IItemNotify() = default;
+};
+
+class CInvItem {
+public:
+    CInvItem(uint32_t id, const CInvItemDef* def, uint32_t quantity) : m_id(id), m_def(def), m_quantity(quantity) {}
+
+    uint32_t GetId() const { return m_id; }
+    const CInvItemDef* GetDef() const { return m_def; }
+    // Items without a stack count as one.
+    bool GetStackable() const { return m_def->stackable; }
+    uint32_t GetQuantity() const { return m_def->stackable ? m_quantity : 1; }
+    void SetQuantity(uint32_t quantity) { m_quantity = quantity; }
+    bool IsTwoHanded() const { return m_def->twoHanded; }
+
+    uint32_t GetLocationType() const { return m_locationType; }
+    CInventory* GetLocationInventory(uint32_t* slot) const {
+        if (slot)
+            *slot = m_slot;
+        return m_inventory;
+    }
+    void SetLocation(uint32_t type, CInventory* inventory, uint32_t slot) {
+        m_locationType = type;
+        m_inventory = inventory;
+        m_slot = slot;
+    }
+    void ClearLocation() { SetLocation(ConstItem::LOCATION_NONE, nullptr, 0); }
+
+    // One listener: the inventory the item is in.
+    void SetNotify(IItemNotify* notify) { m_notify = notify; }
+    IItemNotify* GetNotify() const { return m_notify; }
+    // The item module raises its notifications through this.
+    void RaiseNotify(uint32_t position, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0) {
+        if (m_notify)
+            m_notify->OnItemNotify(position, a, b, c);
+    }
+
+private:
+    uint32_t m_id;
+    const CInvItemDef* m_def;
+    uint32_t m_quantity;
+    uint32_t m_locationType = ConstItem::LOCATION_NONE;
+    CInventory* m_inventory = nullptr;
+    uint32_t m_slot = 0;
+    IItemNotify* m_notify = nullptr;
+};
+
+// Finds items and definitions by id; takes back the items that leave the
+// client (the inventory hands an item back when it removes it).
+class IItemContext {
+public:
+    virtual CInvItem* FindItem(uint32_t itemId) = 0;
+    virtual const CInvItemDef* FindItemDef(uint32_t itemDefId) = 0;
+    virtual void ReleaseItem(CInvItem* item) = 0;
+
+protected:
+    ~IItemContext() = default;
+};
+
+// An item context that owns its definitions and items: items the server
+// announces are created here, and a released item is destroyed.
+class CInvItemStore final : public IItemContext {
+public:
+    CInvItemStore() = default;
+    ~CInvItemStore() = default;
+    CInvItemStore(const CInvItemStore&) = delete;
+    CInvItemStore& operator=(const CInvItemStore&) = delete;
+
+    CInvItemDef* AddDef(uint32_t id, uint32_t itemType);
+    // Null when the id is taken or the definition unknown.
+    CInvItem* CreateItem(uint32_t itemId, uint32_t itemDefId, uint32_t quantity = 1);
+    unsigned ItemCount() const;
+
+    CInvItem* FindItem(uint32_t itemId) override;
+    const CInvItemDef* FindItemDef(uint32_t itemDefId) override;
+    void ReleaseItem(CInvItem* item) override;
+
+private:
+    std::unordered_map<uint32_t, std::unique_ptr<CInvItemDef>> m_defs;
+    std::unordered_map<uint32_t, std::unique_ptr<CInvItem>> m_items;
+};
+
+}  // namespace CharClient
