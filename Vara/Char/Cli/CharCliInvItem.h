@@ -90,6 +90,9 @@ public:
     uint32_t GetQuantity() const { return m_def->stackable ? m_quantity : 1; }
     void SetQuantity(uint32_t quantity) { m_quantity = quantity; }
     bool IsTwoHanded() const { return m_def->twoHanded; }
+    // An item taken from loot or a vendor becomes the character's own.
+    bool IsOwned() const { return m_owned; }
+    void SetOwned() { m_owned = true; }
 
     uint32_t GetLocationType() const { return m_locationType; }
     CInventory* GetLocationInventory(uint32_t* slot) const {
@@ -121,6 +124,7 @@ private:
     CInventory* m_inventory = nullptr;
     uint32_t m_slot = 0;
     IItemNotify* m_notify = nullptr;
+    bool m_owned = false;
 };
 
 // Finds items and definitions by id; takes back the items that leave the

@@ -304,8 +304,8 @@ static_assert(sizeof(InvMsg227) == 7);
 struct InvMsg228 {
     uint16_t msgId;
     uint32_t agentId;
-    uint8_t wordsCount;
-    const uint32_t* words;
+    uint8_t v1Count;
+    const uint32_t* v1;
 };
 static_assert(sizeof(InvMsg228) == 15);
 
@@ -538,13 +538,13 @@ struct InvMsg187 {
     uint16_t msgId;
     uint32_t agentId;
     uint8_t lifeState;
-    float f1;
-    float f2;
-    float f3;
-    float f4;
-    float f5;
-    float f6;
-    float f7;
+    float v1;
+    float v2;
+    float v3;
+    float v4;
+    float v5;
+    float v6;
+    float v7;
 };
 static_assert(sizeof(InvMsg187) == 35);
 

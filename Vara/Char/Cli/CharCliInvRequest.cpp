@@ -324,7 +324,7 @@ bool CInventory::Sort(uint32_t sortMethod) {
         while (target < limit && !inPlainBag(target))
             ++target;
         ASSERTMSG(target < CHAR_INVENTORY_SLOTS_MAX, "targetSlot < CHAR_INVENTORY_SLOTS_MAX");
-        RequestMoveItem(order[n].item, quantity[order[n].slot], ConstItem::LOCATION_INVENTORY, target);
+        RequestMoveItem(order[n].item, order[n].item->GetQuantity(), ConstItem::LOCATION_INVENTORY, target);
         ++target;
     }
     return true;
