@@ -3,6 +3,7 @@
 #include "Vara/Char/Cli/CharCliInv.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 
@@ -511,9 +512,69 @@ bool CInventory::TestUnlockBit(uint32_t bit) const {
     return word < m_unlockBits.Count() && (m_unlockBits[word] >> (bit % 32) & 1) != 0;
 }
 
+bool CInventory::HasGatheringToolOfType(uint32_t gatheringType) const {
+    if (gatheringType >= CHAR_GATHER_SLOTS)
+        return false;
+    const CInvItem* tool = GetEquippedItem(CHAR_GATHER_SLOT_FIRST + gatheringType);
+    return tool && tool->GetDef()->itemType == ItemType::GATHERING;
+}
+
+// ---- Crests ----
+
+void CInventory::AddCrest(const CInvItemDef* upgrade, uint32_t equipSlot, int delta) {
+    if (!upgrade || upgrade->itemType != ItemType::UPGRADE_COMPONENT)
+        return;
+    // Only the armour outfits count crests; upgrades of weapons and
+    // trinkets have none to count.
+    const uint32_t outfit = ConstCharEquipSlotGroup(equipSlot);
+    if (outfit >= CHAR_OUTFITS)
+        return;
+    unsigned at = 0;
+    while (at < m_crests.Count() && m_crests[at].key < upgrade->crestSortKey)
+        ++at;
+    if (at == m_crests.Count() || m_crests[at].key != upgrade->crestSortKey) {
+        // An upgrade the server reports gone that was never counted.
+        if (!DATA_CHECK_OK(delta > 0, "inventory: %s %u", "crestSortKey", upgrade->crestSortKey))
+            return;
+        m_crests.InsertAt(at) = {upgrade->crestSortKey, upgrade, {}};
+    }
+    uint32_t& count = m_crests[at].counts[outfit];
+    if (delta > 0)
+        ++count;
+    else if (count)
+        --count;
+}
+
+void CInventory::AddCrests(const CInvItem* item, uint32_t equipSlot, int delta) {
+    AddCrest(item->GetUpgrade(0), equipSlot, delta);
+    AddCrest(item->GetUpgrade(1), equipSlot, delta);
+    for (const CInvItemDef* upgrade : item->GetUpgradeList())
+        AddCrest(upgrade, equipSlot, delta);
+}
+
+uint32_t CInventory::GetCrestCount(const CInvItemDef* upgradeDef, uint32_t outfit) const {
+    if (!upgradeDef || outfit >= CHAR_OUTFITS)
+        return 0;
+    uint32_t count = 0;
+    for (const Crest& crest : m_crests) {
+        if (crest.key == upgradeDef->crestSortKey)
+            count = crest.counts[outfit];
+    }
+    // The helm the current locale does not wear does not count.
+    const uint32_t unusedHelm = m_owner->GetCharLocale() == CHAR_LOCALE_AQUATIC ? 0 : 5;
+    if (outfit == 0 && m_equipmentSlots[unusedHelm]) {
+        const CInvItem* helm = m_equipmentSlots[unusedHelm];
+        uint32_t inHelm = (helm->GetUpgrade(0) == upgradeDef) + (helm->GetUpgrade(1) == upgradeDef);
+        for (const CInvItemDef* upgrade : helm->GetUpgradeList())
+            inHelm += upgrade == upgradeDef;
+        count = count > inHelm ? count - inHelm : 0;
+    }
+    return count;
+}
+
 // ---- Forwarded item notifications ----
 
-void CInventory::OnItemNotify(uint32_t position, uint32_t a, uint32_t b, uint32_t c) {
+void CInventory::OnItemNotify(CInvItem* item, uint32_t position, uint32_t a, uint32_t b, uint32_t c) {
     switch (position) {
     case 0: Notify(&IInventoryNotify::OnItemStateChanged, a); break;
     case 2: Notify(&IInventoryNotify::OnItemDataChanged, a, b, c); break;
@@ -522,8 +583,21 @@ void CInventory::OnItemNotify(uint32_t position, uint32_t a, uint32_t b, uint32_
     // The inventory lets go of an item before the item goes away.
     case 9: ASSERTMSG(false, ""); break;
     case 10: Notify(&IInventoryNotify::OnItemAttributeChanged, a, b, c); break;
-    case 11: Notify(&IInventoryNotify::OnItemUpgradeSlotChanged, a, b, c); break;
-    case 12: Notify(&IInventoryNotify::OnItemUpgradeListChanged, a, b, c); break;
+    case 11:
+    case 12: {
+        const CInvItemDef* newUpgrade = a ? m_items->FindItemDef(a) : nullptr;
+        const CInvItemDef* oldUpgrade = b ? m_items->FindItemDef(b) : nullptr;
+        const uint32_t equipSlot = GetEquipSlotOf(item);
+        if (equipSlot != CHAR_EQUIP_SLOTS) {
+            AddCrest(oldUpgrade, equipSlot, -1);
+            AddCrest(newUpgrade, equipSlot, +1);
+        }
+        if (position == 11)
+            Notify(&IInventoryNotify::OnItemUpgradeSlotChanged, item, newUpgrade, oldUpgrade, c);
+        else
+            Notify(&IInventoryNotify::OnItemUpgradeListChanged, item, newUpgrade, oldUpgrade, c);
+        break;
+    }
     default: break;
     }
 }

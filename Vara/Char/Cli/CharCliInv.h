@@ -113,8 +113,14 @@ public:
     virtual void OnInventoryDestroyed(CCharacter*) {}
     virtual void OnEquipmentSlotAffected(CCharacter*, uint32_t equipSlot) { (void)equipSlot; }
     virtual void OnItemAttributeChanged(CCharacter*, uint32_t, uint32_t, uint32_t) {}
-    virtual void OnItemUpgradeSlotChanged(CCharacter*, uint32_t, uint32_t, uint32_t) {}
-    virtual void OnItemUpgradeListChanged(CCharacter*, uint32_t, uint32_t, uint32_t) {}
+    virtual void OnItemUpgradeSlotChanged(CCharacter*, CInvItem*, const CInvItemDef* newUpgrade,
+                                          const CInvItemDef* oldUpgrade, uint32_t value) {
+        (void)newUpgrade, (void)oldUpgrade, (void)value;
+    }
+    virtual void OnItemUpgradeListChanged(CCharacter*, CInvItem*, const CInvItemDef* newUpgrade,
+                                          const CInvItemDef* oldUpgrade, uint32_t value) {
+        (void)newUpgrade, (void)oldUpgrade, (void)value;
+    }
 
 protected:
     ~IInventoryNotify() = default;
@@ -207,6 +213,13 @@ public:
     uint32_t GetGatheringSlot() const { return m_gatheringSlot; }
     CInvItem* GetGatheringTool() const { return GetEquippedItem(m_gatheringSlot); }
     CInvItem* GetBundleSlotItem() const { return GetEquippedItem(26); }
+    bool HasGatheringToolOfType(uint32_t gatheringType) const;
+
+    // ---- Crests: equipped upgrade components counted per outfit ----
+    uint32_t GetCrestCount(const CInvItemDef* upgradeDef, uint32_t outfit) const;
+    bool HasMoreCrests(const CInvItemDef* upgradeDef, uint32_t count, uint32_t outfit) const {
+        return count < GetCrestCount(upgradeDef, outfit);
+    }
 
     // ---- Other accessors ----
     bool IsSpendFromStorageEnabled() const { return (m_flags & FLAG_SPEND_FROM_STORAGE) != 0; }
@@ -277,6 +290,13 @@ public:
     void NotifyItemDefReceived(const CInvItemDef* itemDef);
     void NotifyItemList(const InvItemListEntry* entries, uint32_t count, uint32_t kind, uint32_t value);
     void SendInventoryAck();
+    // Hand the server's dialog requests (212, 438) to the dialogs; the
+    // inventory keeps nothing of them.
+    void ForwardDialogRequest(const CInvItemDef* containerDef, const CInvItemDef* const* itemDefs, uint32_t count,
+                              uint32_t value) {
+        m_owner->OpenContainerDialog(containerDef, itemDefs, count, value);
+    }
+    void ForwardDialogValue(const CInvItemDef* itemDef) { m_owner->OpenStoreItemDialog(itemDef); }
 
     // ---- Requests to the server (nothing changes until the answer) ----
     bool RequestMoveItem(CInvItem* item, uint32_t quantity, uint32_t destType, uint32_t destSlot);
@@ -308,7 +328,9 @@ private:
     static constexpr uint8_t FLAG_TIMER_RUNNING = 0x2;
     static constexpr uint8_t FLAG_LOOT_EFFECT = 0x4;
 
-    void OnItemNotify(uint32_t position, uint32_t a, uint32_t b, uint32_t c) override;
+    void OnItemNotify(CInvItem* item, uint32_t position, uint32_t a, uint32_t b, uint32_t c) override;
+    void AddCrest(const CInvItemDef* upgrade, uint32_t equipSlot, int delta);
+    void AddCrests(const CInvItem* item, uint32_t equipSlot, int delta);
 
     template <class M, class... A>
     void Notify(M method, A&&... args) {
@@ -360,6 +382,12 @@ private:
     uint32_t m_salvageAllMode = SALVAGE_ALL_NONE;
     uint32_t m_salvageAllTool = 0;
     uint32_t m_serverValueC = 0;
+    struct Crest {
+        uint32_t key;
+        const CInvItemDef* upgrade;
+        uint32_t counts[CHAR_OUTFITS];
+    };
+    TArray<Crest> m_crests{10};
 };
 
 }  // namespace CharClient

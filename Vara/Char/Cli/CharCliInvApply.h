@@ -79,6 +79,45 @@ bool ApplyItemReceived(CInventory& inv, IItemContext& items, const M& msg) {
     return item != nullptr;
 }
 
+// 207, on the inventory of the controlled player's character: up to ten
+// (definition, count) pairs; a definition the content lacks stays null.
+template <class M>
+bool ApplyItemList(CInventory& inv, IItemContext& items, const M& msg) {
+    constexpr uint32_t MAX_ENTRIES = 10;
+    DATA_CHECK(msg.v0Count <= MAX_ENTRIES, false, "inventory message: %u list entries", msg.v0Count);
+    InvItemListEntry entries[MAX_ENTRIES];
+    for (uint32_t i = 0; i < msg.v0Count; ++i)
+        entries[i] = {msg.v0[i].count, items.FindItemDef(msg.v0[i].itemDefId), msg.v0[i].itemDefId};
+    inv.NotifyItemList(entries, msg.v0Count, msg.kind, msg.value);
+    return true;
+}
+
+// 212, on the inventory of the controlled character: opens a container.
+template <class M>
+bool ApplyOpenContainer(CInventory& inv, IItemContext& items, const M& msg) {
+    constexpr uint32_t MAX_ENTRIES = 10;
+    const CInvItemDef* container = items.FindItemDef(msg.containerDefId);
+    DATA_CHECK(container, false, "inventory message: %s (id %u)", "containerDef", msg.containerDefId);
+    DATA_CHECK(msg.v2Count <= MAX_ENTRIES, false, "inventory message: %s", "newCount >= m_count && newCount <= m_alloc");
+    uint32_t ids[MAX_ENTRIES] = {};
+    if (msg.v2Count)
+        std::memcpy(ids, msg.v2, msg.v2Count * sizeof(uint32_t));
+    const CInvItemDef* defs[MAX_ENTRIES] = {};
+    for (uint32_t i = 0; i < msg.v2Count; ++i)
+        defs[i] = items.FindItemDef(ids[i]);
+    inv.ForwardDialogRequest(container, defs, msg.v2Count, msg.value);
+    return true;
+}
+
+// 438, on the inventory of the controlled character.
+template <class M>
+bool ApplyStoreItemDialog(CInventory& inv, IItemContext& items, const M& msg) {
+    const CInvItemDef* def = items.FindItemDef(msg.itemDefId);
+    DATA_CHECK(def, false, "inventory message: %s (id %u)", "gsItemDef", msg.itemDefId);
+    inv.ForwardDialogValue(def);
+    return true;
+}
+
 template <class M>  // 211
 bool ApplyRemoveBag(CInventory& inv, IItemContext& items, const M& msg) {
     CInvItem* bag = InvApplyDetail::RequiredItem(items, msg.bagItemId);

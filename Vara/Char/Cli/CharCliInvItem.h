@@ -67,13 +67,17 @@ struct CInvItemDef {
     TArray<uint32_t> bagRarities;
     // The quick slot a stackable item of this definition takes, or -1.
     uint32_t quickslot = UINT32_MAX;
+    // Upgrade components: the key their crest counts are kept under.
+    uint32_t crestSortKey = 0;
 };
 
 // What an item tells the inventory that holds it. The positions are the
 // item's notification numbers that the inventory forwards.
+class CInvItem;
+
 class IItemNotify {
 public:
-    virtual void OnItemNotify(uint32_t position, uint32_t a, uint32_t b, uint32_t c) = 0;
+    virtual void OnItemNotify(CInvItem* item, uint32_t position, uint32_t a, uint32_t b, uint32_t c) = 0;
 
 protected:
     ~IItemNotify() = default;
@@ -113,8 +117,19 @@ public:
     // The item module raises its notifications through this.
     void RaiseNotify(uint32_t position, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0) {
         if (m_notify)
-            m_notify->OnItemNotify(position, a, b, c);
+            m_notify->OnItemNotify(this, position, a, b, c);
     }
+
+    // Upgrades: two single slots and a list. The item module reports a
+    // change as notification 11 (single slot) or 12 (list) with the new and
+    // the old upgrade's definition ids.
+    const CInvItemDef* GetUpgrade(uint32_t slot) const { return slot < 2 ? m_upgrades[slot] : nullptr; }
+    void SetUpgrade(uint32_t slot, const CInvItemDef* upgrade) {
+        if (slot < 2)
+            m_upgrades[slot] = upgrade;
+    }
+    const TArray<const CInvItemDef*>& GetUpgradeList() const { return m_upgradeList; }
+    TArray<const CInvItemDef*>& GetUpgradeList() { return m_upgradeList; }
 
 private:
     uint32_t m_id;
@@ -125,6 +140,8 @@ private:
     uint32_t m_slot = 0;
     IItemNotify* m_notify = nullptr;
     bool m_owned = false;
+    const CInvItemDef* m_upgrades[2] = {};
+    TArray<const CInvItemDef*> m_upgradeList;
 };
 
 // Finds items and definitions by id; takes back the items that leave the

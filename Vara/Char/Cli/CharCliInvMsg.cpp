@@ -28,6 +28,11 @@ constinit MsgFieldDef s_InvMsg202[] = {MsgId(202), MsgField(MP_DWORD_PACKED), Ms
 constinit MsgFieldDef s_InvMsg204[] = {MsgId(204), MsgField(MP_DWORD_PACKED), MsgField(MP_DWORD_PACKED), MsgField(MP_BYTE), MsgField(MP_BYTE), MsgEnd()};
 constinit MsgFieldDef s_InvMsg205[] = {MsgId(205), MsgField(MP_DWORD_PACKED), MsgField(MP_DWORD_PACKED), MsgField(MP_BYTE), MsgEnd()};
 constinit MsgFieldDef s_InvMsg206[] = {MsgId(206), MsgField(MP_DWORD_PACKED), MsgField(MP_DWORD_PACKED), MsgField(MP_BYTE), MsgEnd()};
+constinit MsgFieldDef s_InvMsg207_v0[] = {MsgField(MP_DWORD_PACKED), MsgField(MP_BYTE), MsgEnd()};
+constinit MsgFieldDef s_InvMsg207[] = {MsgId(207), MsgField(MP_ARRAY_VAR_SMALL, 10, s_InvMsg207_v0), MsgField(MP_BYTE), MsgField(MP_DWORD_PACKED), MsgEnd()};
+constinit MsgFieldDef s_InvMsg212_v2[] = {MsgField(MP_DWORD_PACKED), MsgEnd()};
+constinit MsgFieldDef s_InvMsg212[] = {MsgId(212), MsgField(MP_DWORD_PACKED), MsgField(MP_BYTE), MsgField(MP_ARRAY_VAR_SMALL, 10, s_InvMsg212_v2), MsgEnd()};
+constinit MsgFieldDef s_InvMsg438[] = {MsgId(438), MsgField(MP_DWORD_PACKED), MsgEnd()};
 constinit MsgFieldDef s_InvMsg208[] = {MsgId(208), MsgField(MP_DWORD_PACKED), MsgEnd()};
 constinit MsgFieldDef s_InvMsg209[] = {MsgId(209), MsgField(MP_DWORD_PACKED), MsgEnd()};
 constinit MsgFieldDef s_InvMsg210[] = {MsgId(210), MsgField(MP_DWORD_PACKED), MsgEnd()};
@@ -139,10 +144,12 @@ constinit InvMsgEntry s_invMessages[] = {
     {204, s_InvMsg204, sizeof(InvMsg204)},
     {205, s_InvMsg205, sizeof(InvMsg205)},
     {206, s_InvMsg206, sizeof(InvMsg206)},
+    {207, s_InvMsg207, sizeof(InvMsg207)},
     {208, s_InvMsg208, sizeof(InvMsg208)},
     {209, s_InvMsg209, sizeof(InvMsg209)},
     {210, s_InvMsg210, sizeof(InvMsg210)},
     {211, s_InvMsg211, sizeof(InvMsg211)},
+    {212, s_InvMsg212, sizeof(InvMsg212)},
     {214, s_InvMsg214, sizeof(InvMsg214)},
     {215, s_InvMsg215, sizeof(InvMsg215)},
     {216, s_InvMsg216, sizeof(InvMsg216)},
@@ -166,7 +173,8 @@ constinit InvMsgEntry s_invMessages[] = {
     {235, s_InvMsg235, sizeof(InvMsg235)},
     {236, s_InvMsg236, sizeof(InvMsg236)},
     {237, s_InvMsg237, sizeof(InvMsg237)},
-    {238, s_InvMsg238, sizeof(InvMsg238)}};
+    {238, s_InvMsg238, sizeof(InvMsg238)},
+    {438, s_InvMsg438, sizeof(InvMsg438)}};
 
 template <unsigned N>
 const InvMsgEntry* FindEntry(InvMsgEntry (&table)[N], uint32_t id) {
@@ -178,7 +186,7 @@ const InvMsgEntry* FindEntry(InvMsgEntry (&table)[N], uint32_t id) {
 }
 
 constinit uint16_t s_reqIds[] = {56, 57, 59, 61, 62, 63, 64, 65, 71, 72, 73, 74, 75, 78, 79, 104, 105, 110};
-constinit uint16_t s_msgIds[] = {146, 147, 148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 168, 173, 174, 175, 176, 186, 187, 188, 189, 190, 191, 202, 204, 205, 206, 208, 209, 210, 211, 214, 215, 216, 217, 219, 220, 221, 222, 223, 224, 225, 226, 227, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238};
+constinit uint16_t s_msgIds[] = {146, 147, 148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 168, 173, 174, 175, 176, 186, 187, 188, 189, 190, 191, 202, 204, 205, 206, 207, 208, 209, 210, 211, 212, 214, 215, 216, 217, 219, 220, 221, 222, 223, 224, 225, 226, 227, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 438};
 
 }  // namespace
 

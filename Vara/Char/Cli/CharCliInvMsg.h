@@ -179,6 +179,22 @@ struct InvMsg206 {
 };
 static_assert(sizeof(InvMsg206) == 11);
 
+// 207 and 212 name item definitions in lists of up to ten.
+struct InvMsg207Entry {
+    uint32_t itemDefId;
+    uint8_t count;
+};
+static_assert(sizeof(InvMsg207Entry) == 5);
+
+struct InvMsg207 {
+    uint16_t msgId;
+    uint8_t v0Count;
+    const InvMsg207Entry* v0;
+    uint8_t kind;
+    uint32_t value;
+};
+static_assert(sizeof(InvMsg207) == 16);
+
 struct InvMsg208 {
     uint16_t msgId;
     uint32_t agentId;
@@ -203,6 +219,15 @@ struct InvMsg211 {
     uint32_t bagItemId;
 };
 static_assert(sizeof(InvMsg211) == 10);
+
+struct InvMsg212 {
+    uint16_t msgId;
+    uint32_t containerDefId;
+    uint8_t value;
+    uint8_t v2Count;
+    const uint32_t* v2;
+};
+static_assert(sizeof(InvMsg212) == 16);
 
 struct InvMsg214 {
     uint16_t msgId;
@@ -578,6 +603,12 @@ struct InvMsg191 {
     float rate;
 };
 static_assert(sizeof(InvMsg191) == 10);
+
+struct InvMsg438 {
+    uint16_t msgId;
+    uint32_t itemDefId;
+};
+static_assert(sizeof(InvMsg438) == 6);
 
 #pragma pack(pop)
 

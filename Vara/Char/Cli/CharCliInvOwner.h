@@ -12,6 +12,7 @@ namespace CharClient {
 class CCharacter;
 class CInventory;
 class CInvItem;
+struct CInvItemDef;
 
 // Values of the game configuration that the components read.
 struct CComponentConfig {
@@ -38,6 +39,8 @@ public:
     virtual bool IsFinalized() const = 0;
     // The character's state flags (0x20, 0x80 are read by the inventory).
     virtual uint32_t GetStateFlags() const { return 0; }
+    // The character locale: 0 on land, 1 aquatic, 2 the other water.
+    virtual uint32_t GetCharLocale() const { return 0; }
     virtual const CComponentConfig& GetConfig() const = 0;
 
     // The owning player's account, for player characters.
@@ -68,6 +71,13 @@ public:
     virtual void OnExperienceChanged(uint32_t previous, uint32_t experience, uint32_t bonusPart) {
         (void)previous, (void)experience, (void)bonusPart;
     }
+    // The dialogs the inventory opens for the server: a container's contents
+    // and a store item (the dialog manager's).
+    virtual void OpenContainerDialog(const CInvItemDef* container, const CInvItemDef* const* itemDefs,
+                                     uint32_t count, uint32_t value) {
+        (void)container, (void)itemDefs, (void)count, (void)value;
+    }
+    virtual void OpenStoreItemDialog(const CInvItemDef* itemDef) { (void)itemDef; }
     // The inventory the core stats listen to, or null.
     virtual CInventory* GetInventory() { return nullptr; }
 

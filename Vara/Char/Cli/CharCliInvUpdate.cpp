@@ -64,6 +64,7 @@ bool CInventory::AddToEquipment(CInvItem* item, uint32_t equipSlot) {
             (item->IsTwoHanded() || (m_equipmentSlots[otherHand] && m_equipmentSlots[otherHand]->IsTwoHanded())))
             Notify(&IInventoryNotify::OnEquipmentSlotAffected, otherHand);
     }
+    AddCrests(item, equipSlot, +1);
     Notify(&IInventoryNotify::OnItemEquipped, equipSlot);
     return true;
 }
@@ -175,6 +176,13 @@ bool CInventory::PlaceItem(CInvItem* item, uint32_t destType, uint32_t destSlot)
     CInvItem** source = SlotRef(sourceType, sourceSlot);
     ASSERT(source && *source == item);
     CInvItem* destItem = *dest == item ? nullptr : *dest;
+    // An item that leaves an equipment slot takes its crests along; one
+    // that comes into it brings its own.
+    if (sourceType == ConstItem::LOCATION_EQUIPMENT) {
+        AddCrests(item, sourceSlot, -1);
+        if (destItem)
+            AddCrests(destItem, sourceSlot, +1);
+    }
     *source = destItem;
     *dest = item;
     item->SetLocation(destType, this, destSlot);
@@ -225,6 +233,7 @@ bool CInventory::RemoveFromEquipment(CInvItem* item) {
     item->SetNotify(nullptr);
     m_equipmentSlots[equipSlot] = nullptr;
     item->ClearLocation();
+    AddCrests(item, equipSlot, -1);
     Notify(&IInventoryNotify::OnItemUnequipped, item, equipSlot);
     m_items->ReleaseItem(item);
     return true;

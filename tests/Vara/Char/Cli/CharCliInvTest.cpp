@@ -392,3 +392,45 @@ TEST_F(CInvTest, AcquisitionTextOnlyForLoudSingleItems) {
 
 }  // namespace
 }  // namespace CharClient
+
+namespace CharClient {
+namespace {
+
+TEST_F(CInvTest, CrestsCountEquippedUpgradesPerOutfit) {
+    CInvItemDef* crest = store.AddDef(60, ItemType::UPGRADE_COMPONENT);
+    crest->crestSortKey = 7;
+    CInvItemDef* other = store.AddDef(61, ItemType::UPGRADE_COMPONENT);
+    other->crestSortKey = 3;
+    CInvItem* chest = Item(10, DEF_RING);
+    chest->SetUpgrade(0, crest);
+    chest->GetUpgradeList().Add(crest);
+    CInvItem* helm = Item(11, DEF_RING);
+    helm->SetUpgrade(0, crest);
+    CInvItem* sword = Item(12, DEF_SWORD);
+    sword->SetUpgrade(0, crest);
+    ASSERT_TRUE(inv->AddToEquipment(chest, 1));
+    ASSERT_TRUE(inv->AddToEquipment(helm, 5));
+    // A weapon's upgrades count for no outfit.
+    ASSERT_TRUE(inv->AddToEquipment(sword, 24));
+    // On land the aquatic helm (slot 5) does not count.
+    EXPECT_EQ(inv->GetCrestCount(crest, 0), 2u);
+    EXPECT_TRUE(inv->HasMoreCrests(crest, 1, 0));
+    EXPECT_EQ(inv->GetCrestCount(crest, 1), 0u);
+    // The item reports an upgrade swapped: the counts follow before the listeners hear.
+    chest->SetUpgrade(0, other);
+    chest->RaiseNotify(11, 61, 60, 0);
+    EXPECT_EQ(inv->GetCrestCount(crest, 0), 1u);
+    EXPECT_EQ(inv->GetCrestCount(other, 0), 1u);
+    // An upgrade never counted is not a count to take away.
+    const unsigned failures = DataCheckGetFailures();
+    CInvItemDef* stray = store.AddDef(62, ItemType::UPGRADE_COMPONENT);
+    stray->crestSortKey = 9;
+    chest->RaiseNotify(12, 0, 62, 0);
+    EXPECT_GT(DataCheckGetFailures(), failures);
+    ASSERT_TRUE(inv->RemoveFromEquipment(chest));
+    EXPECT_EQ(inv->GetCrestCount(crest, 0), 0u);
+    EXPECT_EQ(inv->GetCrestCount(other, 0), 0u);
+}
+
+}  // namespace
+}  // namespace CharClient
