@@ -306,6 +306,9 @@ public:
     bool RequestUnequipToFreeSlot(CInvItem* item);
     bool RequestQuantityAction(CInvItem* item, uint32_t quantity);
     bool RequestSetOutfit(uint32_t outfit);
+    // Only the equipment slots that may be hidden; others send nothing.
+    bool RequestHideEquipment(uint32_t equipSlot, bool hidden);
+    bool RequestUseConsumable(CInvItem* item);
     bool RequestOpenContainer(CInvItem* item, uint32_t value);
     bool RequestUseItem(CInvItem* item) { return RequestUse(item, 0); }
     bool RequestUseItemAlt(CInvItem* item) { return RequestUse(item, 1); }

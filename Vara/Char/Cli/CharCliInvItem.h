@@ -67,6 +67,8 @@ struct CInvItemDef {
     TArray<uint32_t> bagRarities;
     // The quick slot a stackable item of this definition takes, or -1.
     uint32_t quickslot = UINT32_MAX;
+    // Consumables: their kind (9: used from the inventory by request 70).
+    uint32_t consumableKind = 0;
     // Upgrade components: the key their crest counts are kept under.
     uint32_t crestSortKey = 0;
 };

@@ -37,6 +37,13 @@ struct InvReq57 {
 };
 static_assert(sizeof(InvReq57) == 10);
 
+struct InvReq58 {
+    uint16_t msgId;
+    uint8_t equipSlot;
+    uint8_t hidden;
+};
+static_assert(sizeof(InvReq58) == 4);
+
 struct InvReq59 {
     uint16_t msgId;
     uint32_t itemId;
@@ -79,6 +86,12 @@ struct InvReq65 {
     uint32_t bagIndex;
 };
 static_assert(sizeof(InvReq65) == 10);
+
+struct InvReq70 {
+    uint16_t msgId;
+    uint32_t itemId;
+};
+static_assert(sizeof(InvReq70) == 6);
 
 struct InvReq71 {
     uint16_t msgId;

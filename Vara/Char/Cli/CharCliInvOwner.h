@@ -39,6 +39,10 @@ public:
     virtual bool IsFinalized() const = 0;
     // The character's state flags (0x20, 0x80 are read by the inventory).
     virtual uint32_t GetStateFlags() const { return 0; }
+    // The player's level override (the level counts as the highest), and
+    // whether the current map plays in another than its default mode.
+    virtual bool IsLevelOverrideActive() const { return false; }
+    virtual bool IsMapNonDefaultMode() const { return false; }
     // The character locale: 0 on land, 1 aquatic, 2 the other water.
     virtual uint32_t GetCharLocale() const { return 0; }
     virtual const CComponentConfig& GetConfig() const = 0;

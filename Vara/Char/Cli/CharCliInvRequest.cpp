@@ -9,6 +9,7 @@
 #include "Core/Basics/Assert.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliInvMsg.h"
+#include "Vara/Char/CharEquipRules.h"
 
 namespace CharClient {
 
@@ -163,6 +164,25 @@ bool CInventory::RequestQuantityAction(CInvItem* item, uint32_t quantity) {
 bool CInventory::RequestSetOutfit(uint32_t outfit) {
     ASSERTMSG(outfit != CHAR_OUTFIT_CLOTHING, "outfit != CHAR_OUTFIT_CLOTHING");
     Send(InvReq64{64, ToByte(outfit)});
+    return true;
+}
+
+bool CInventory::RequestHideEquipment(uint32_t equipSlot, bool hidden) {
+    if (!ConstCharInventoryEquipmentCanBeHidden(equipSlot))
+        return false;
+    Send(InvReq58{58, ToByte(equipSlot), static_cast<uint8_t>(hidden)});
+    return true;
+}
+
+bool CInventory::RequestUseConsumable(CInvItem* item) {
+    constexpr uint32_t CONSUMABLE_KIND_INVENTORY_USE = 9;
+    if (!item)
+        return false;
+    ASSERTMSG(ContainsItem(item), "ContainsItem(item)");
+    if (item->GetDef()->itemType != ItemType::CONSUMABLE ||
+        item->GetDef()->consumableKind != CONSUMABLE_KIND_INVENTORY_USE)
+        return false;
+    Send(InvReq70{70, item->GetId()});
     return true;
 }
 

@@ -49,6 +49,18 @@ uint32_t CCoreStats::GetEffectiveAttribute(uint32_t attribute) const {
     return attribute < CHAR_ATTRIBUTE_COUNT ? m_effectiveAttributes[attribute] : 0;
 }
 
+uint32_t CCoreStats::GetLevel(bool raw) const {
+    if (!raw && m_owner->IsPlayer() && m_owner->IsLevelOverrideActive())
+        return CHAR_MAX_LEVEL_PLAYER;
+    return m_level;
+}
+
+uint32_t CCoreStats::GetLevelForMap() const {
+    if (m_owner->IsPlayer() && (m_owner->IsMapNonDefaultMode() || m_owner->IsLevelOverrideActive()))
+        return CHAR_MAX_LEVEL_PLAYER;
+    return m_level;
+}
+
 uint32_t CCoreStats::GetAttributeMax() const {
     if (!m_owner->IsPlayer())
         return UINT32_MAX;

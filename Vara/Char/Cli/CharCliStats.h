@@ -77,11 +77,11 @@ public:
     uint32_t GetEarnedAttribute(uint32_t attribute) const;
     uint32_t GetEffectiveAttribute(uint32_t attribute) const;
     uint32_t GetExperience() const { return m_experience; }
-    uint32_t GetLevel(bool raw = true) const {
-        (void)raw;
-        return m_level;
-    }
-    uint32_t GetLevelForMap() const { return m_level; }
+    // The highest level while a player's level override is active, unless raw.
+    uint32_t GetLevel(bool raw = true) const;
+    // The highest level for a player on a map of another than its default
+    // mode or with the level override active.
+    uint32_t GetLevelForMap() const;
     uint32_t GetSidekickLevel() const { return m_sidekickLevel; }
     uint32_t GetMaxLevel(bool) const { return 80; }
     bool IsAtMaxLevel(bool a, bool b) const { return GetMaxLevel(a) == GetLevel(b); }

@@ -434,3 +434,28 @@ TEST_F(CInvTest, CrestsCountEquippedUpgradesPerOutfit) {
 
 }  // namespace
 }  // namespace CharClient
+
+namespace CharClient {
+namespace {
+
+TEST_F(CInvTest, UseAndHideRequests) {
+    GiveBags(1);
+    CInvItemDef* food = store.AddDef(70, ItemType::CONSUMABLE);
+    food->consumableKind = 9;
+    store.AddDef(71, ItemType::CONSUMABLE)->consumableKind = 2;
+    CInvItem* meal = Item(200, 70);
+    CInvItem* potion = Item(201, 71);
+    ASSERT_TRUE(inv->AddToInventory(meal, 0, 0));
+    ASSERT_TRUE(inv->AddToInventory(potion, 1, 0));
+    EXPECT_TRUE(inv->RequestUseConsumable(meal));
+    EXPECT_FALSE(inv->RequestUseConsumable(potion));
+    EXPECT_TRUE(inv->RequestUseItemAlt(potion));
+    EXPECT_EQ(sender.sent, (std::vector<std::vector<uint8_t>>{{70, 0, 0xC8, 0x01}, {78, 0, 0xC9, 0x01, 1}}));
+    // Slot 1 may be hidden; the weapon slot 24 may not.
+    EXPECT_TRUE(inv->RequestHideEquipment(1, true));
+    EXPECT_FALSE(inv->RequestHideEquipment(24, true));
+    EXPECT_EQ(sender.sent.back(), (std::vector<uint8_t>{58, 0, 1, 1}));
+}
+
+}  // namespace
+}  // namespace CharClient

@@ -345,3 +345,30 @@ TEST(CharCliDeathPenalty, EveryValueIsReported) {
 
 }  // namespace
 }  // namespace CharClient
+
+namespace CharClient {
+namespace {
+
+TEST(CharCliCoreStats, LevelOverrideAndMapMode) {
+    struct Owner : CFakeOwner {
+        bool IsLevelOverrideActive() const override { return overrideOn; }
+        bool IsMapNonDefaultMode() const override { return otherMode; }
+        bool overrideOn = false, otherMode = false;
+    } o;
+    o.finalized = false;
+    CCoreStats stats(&o);
+    ASSERT_TRUE(stats.SetLevel(12));
+    o.overrideOn = true;
+    EXPECT_EQ(stats.GetLevel(true), 12u);
+    EXPECT_EQ(stats.GetLevel(false), 80u);
+    EXPECT_EQ(stats.GetLevelForMap(), 80u);
+    o.overrideOn = false;
+    o.otherMode = true;
+    EXPECT_EQ(stats.GetLevel(false), 12u);
+    EXPECT_EQ(stats.GetLevelForMap(), 80u);
+    o.player = false;
+    EXPECT_EQ(stats.GetLevelForMap(), 12u);
+}
+
+}  // namespace
+}  // namespace CharClient
