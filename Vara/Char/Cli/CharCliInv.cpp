@@ -519,6 +519,24 @@ bool CInventory::HasGatheringToolOfType(uint32_t gatheringType) const {
     return tool && tool->GetDef()->itemType == ItemType::GATHERING;
 }
 
+uint32_t CInventory::GetEquipSlotForPiece(uint32_t pieceKind) const {
+    return ConstCharArmorSlot(m_activeOutfit, pieceKind, m_owner->GetCharLocale() == CHAR_LOCALE_AQUATIC ? 1 : 0);
+}
+
+bool CInventory::IsEquipSlotActive(uint32_t equipSlot) const {
+    constexpr uint32_t STATE_GATHERING = 0x80;
+    if (ConstCharEquipSlotToGatherType(equipSlot) != GATHERING_TYPES)
+        return equipSlot == m_gatheringSlot && (m_owner->GetStateFlags() & STATE_GATHERING);
+    const uint32_t outfit = ConstCharEquipSlotGroup(equipSlot);
+    if (outfit < CHAR_OUTFITS)
+        return outfit == m_activeOutfit;
+    if (ConstCharInventoryGetWeaponSetFromSlot(equipSlot) == CHAR_WEAPON_SETS)
+        return true;
+    if (GetActiveMainHandItem() && equipSlot == GetActiveMainHandSlot())
+        return true;
+    return !m_owner->IsBelowOffHandLevel() && GetActiveOffHandItem() && equipSlot == GetActiveOffHandSlot();
+}
+
 // ---- Crests ----
 
 void CInventory::AddCrest(const CInvItemDef* upgrade, uint32_t equipSlot, int delta) {

@@ -43,6 +43,8 @@ public:
     // whether the current map plays in another than its default mode.
     virtual bool IsLevelOverrideActive() const { return false; }
     virtual bool IsMapNonDefaultMode() const { return false; }
+    // The character is below the level at which off-hand weapons count.
+    virtual bool IsBelowOffHandLevel() const { return false; }
     // The character locale: 0 on land, 1 aquatic, 2 the other water.
     virtual uint32_t GetCharLocale() const { return 0; }
     virtual const CComponentConfig& GetConfig() const = 0;

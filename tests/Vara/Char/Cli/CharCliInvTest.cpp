@@ -459,3 +459,26 @@ TEST_F(CInvTest, UseAndHideRequests) {
 
 }  // namespace
 }  // namespace CharClient
+
+namespace CharClient {
+namespace {
+
+TEST_F(CInvTest, ActiveEquipmentSlots) {
+    ASSERT_TRUE(inv->AddToEquipment(Item(10, DEF_SWORD), 29));
+    ASSERT_TRUE(inv->AddToEquipment(Item(11, DEF_SWORD), 30));
+    ASSERT_TRUE(inv->SetActiveWeaponSet(4));
+    ASSERT_TRUE(inv->SetActiveOutfit(1));
+    struct Case {
+        uint32_t slot;
+        bool active;
+    };
+    // Outfit 1 is slots 14..18; 29/30 the active hands; 31 the other set;
+    // 34 a gathering slot while not gathering; 19 a trinket slot.
+    const Case cases[] = {{0, false}, {14, true}, {29, true}, {30, true}, {31, false}, {34, false}, {19, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(inv->IsEquipSlotActive(c.slot), c.active) << c.slot;
+    EXPECT_EQ(inv->GetEquipSlotForPiece(ConstCharEquipSlotPiece(14)), 14u);
+}
+
+}  // namespace
+}  // namespace CharClient
