@@ -255,6 +255,20 @@ public:
     bool HasItemQuantityToRemove(const CInvItemDef* itemDef, uint32_t quantity) const;
     bool CanAddBagSlot() const { return m_bagSlotCount < CHAR_INVENTORY_BAGS_MAX; }
     bool CanOpenContainer(const CInvItem* item) const;
+    bool CanAccessAccountStorage() const { return m_owner->CanAccessAccountStorage(); }
+
+    // ---- Salvage ----
+    // 0: allowed; otherwise the first reason that applies (see the rules).
+    uint32_t CheckSalvage(const CInvItem* salvageTool, const CInvItem* itemToSalvage) const;
+    bool CanSalvage(const CInvItem* salvageTool, const CInvItem* itemToSalvage) const {
+        return CheckSalvage(salvageTool, itemToSalvage) == 0;
+    }
+    // The stack quantities of the inventory items a salvage-all run with the
+    // tool and mode would take; *hasNonEquipment: one of them is no armour,
+    // back, trinket or weapon.
+    uint32_t CountSalvageAllItems(const CInvItem* tool, uint32_t mode, bool* hasNonEquipment) const;
+    uint32_t CountSelectedSalvageAllItems(bool* hasNonEquipment) const;
+    bool IsSelectedForSalvageAll(const CInvItem* item) const;
 
     // ---- Updates from the server; false: refused (logged), nothing changed ----
     bool AddToEquipment(CInvItem* item, uint32_t equipSlot);
@@ -355,6 +369,7 @@ private:
     uint32_t FindEmptySlotInBag(uint32_t bagIndex) const;
     bool CheckMoveQuantity(const CInvItem* item, uint32_t quantity) const;
     bool RequestUse(CInvItem* item, uint8_t alternative);
+    bool MatchesSalvageAll(const CInvItem* tool, uint32_t mode, const CInvItem* item) const;
     template <class R>
     void Send(const R& record) {
         if (m_sender)

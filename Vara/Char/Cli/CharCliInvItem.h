@@ -67,6 +67,14 @@ struct CInvItemDef {
     TArray<uint32_t> bagRarities;
     // The quick slot a stackable item of this definition takes, or -1.
     uint32_t quickslot = UINT32_MAX;
+    // Tools: their kind (2: salvage), and the salvage record: the item flags
+    // it accepts, its flags (bit 0: also items with upgrades and tools out
+    // of uses; bit 1: the second-highest rarity only) and the currency it
+    // needs (0: none).
+    uint32_t toolKind = 0;
+    uint32_t salvageMask = 0;
+    uint32_t salvageFlags = 0;
+    uint32_t salvageRequired = 0;
     // Consumables: their kind (9: used from the inventory by request 70).
     uint32_t consumableKind = 0;
     // Upgrade components: the key their crest counts are kept under.
@@ -96,6 +104,16 @@ public:
     uint32_t GetQuantity() const { return m_def->stackable ? m_quantity : 1; }
     void SetQuantity(uint32_t quantity) { m_quantity = quantity; }
     bool IsTwoHanded() const { return m_def->twoHanded; }
+    // What the item module answers about salvage: whether the item may be
+    // salvaged, whether a tool may be used, and a tool's uses left.
+    bool IsSalvageable() const { return m_salvageable; }
+    bool IsUsable() const { return m_usable; }
+    uint32_t GetUsesLeft() const { return m_usesLeft; }
+    void SetSalvageState(bool salvageable, bool usable, uint32_t usesLeft) {
+        m_salvageable = salvageable;
+        m_usable = usable;
+        m_usesLeft = usesLeft;
+    }
     // An item taken from loot or a vendor becomes the character's own.
     bool IsOwned() const { return m_owned; }
     void SetOwned() { m_owned = true; }
@@ -142,6 +160,9 @@ private:
     uint32_t m_slot = 0;
     IItemNotify* m_notify = nullptr;
     bool m_owned = false;
+    bool m_salvageable = true;
+    bool m_usable = true;
+    uint32_t m_usesLeft = 1;
     const CInvItemDef* m_upgrades[2] = {};
     TArray<const CInvItemDef*> m_upgradeList;
 };

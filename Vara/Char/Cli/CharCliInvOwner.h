@@ -56,6 +56,8 @@ public:
     virtual bool IsVipActive() const { return false; }
     virtual uint32_t GetAccountSharedSlotCount() const { return 0; }
     virtual bool CanAccessAccountStorage() const { return IsPlayer(); }
+    // The currency the player's wallet holds for a salvage tool's need.
+    virtual uint32_t GetSalvageCurrency() const { return 0; }
 
     // The interface's per-character bag state word and UI flags.
     virtual uint16_t GetBagState() const { return 0; }

@@ -217,7 +217,9 @@ bool CInventory::RequestSalvage(CInvItem* salvageItem, CInvItem* targetItem) {
 bool CInventory::RequestSalvageAll() {
     CInvItem* tool = m_salvageAllTool ? m_items->FindItem(m_salvageAllTool) : nullptr;
     bool sent = false;
-    if (tool && tool->GetDef()->itemType == ItemType::TOOL && ContainsItem(tool) && m_salvageAllMode != SALVAGE_ALL_NONE) {
+    // A salvage tool: a tool of kind 2.
+    if (tool && tool->GetDef()->itemType == ItemType::TOOL && tool->GetDef()->toolKind == 2 && ContainsItem(tool) &&
+        m_salvageAllMode != SALVAGE_ALL_NONE) {
         Send(InvReq63{63, tool->GetId(), ToByte(m_salvageAllMode)});
         sent = true;
     }

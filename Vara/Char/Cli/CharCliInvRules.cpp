@@ -225,4 +225,72 @@ bool CInventory::CanOpenContainer(const CInvItem* item) const {
     return item && item->GetDef()->itemType == ItemType::CONTAINER && !HasOverflow();
 }
 
+uint32_t CInventory::CheckSalvage(const CInvItem* tool, const CInvItem* item) const {
+    constexpr uint32_t TOOL_KIND_SALVAGE = 2, RARITY_SALVAGE_SPECIAL = 6;
+    ASSERTMSG(tool, "salvageTool");
+    ASSERTMSG(item, "itemToSalvage");
+    const CInvItemDef* toolDef = tool->GetDef();
+    const CInvItemDef* itemDef = item->GetDef();
+    if (toolDef->itemType != ItemType::TOOL || toolDef->toolKind != TOOL_KIND_SALVAGE)
+        return 6;
+    const uint32_t type = item->GetLocationType();
+    if (type == ConstItem::LOCATION_INVENTORY_ACCOUNT || type == ConstItem::LOCATION_INVENTORY_OVERFLOW)
+        return 8;
+    if (!(itemDef->itemFlags & toolDef->salvageMask))
+        return 3;
+    if (!item->IsSalvageable())
+        return 4;
+    if (!tool->IsUsable())
+        return 5;
+    if ((itemDef->rarity == RARITY_SALVAGE_SPECIAL) != ((toolDef->salvageFlags & 2) != 0))
+        return 9;
+    if (!tool->GetUsesLeft() && !(toolDef->salvageFlags & 1))
+        return 2;
+    if (HasOverflow())
+        return 7;
+    if (toolDef->salvageRequired && m_owner->GetSalvageCurrency() < toolDef->salvageRequired)
+        return 1;
+    return 0;
+}
+
+bool CInventory::MatchesSalvageAll(const CInvItem* tool, uint32_t mode, const CInvItem* item) const {
+    if (!tool || !item || !ContainsItem(tool) || !ContainsItem(item) || mode >= SALVAGE_ALL_NONE)
+        return false;
+    if (!CanSalvage(tool, item))
+        return false;
+    const uint32_t rarity = item->GetDef()->rarity;
+    const bool rarityMatches = mode == 0 ? rarity <= 2 : mode == 1 ? rarity <= 3 : rarity == 4;
+    if (!rarityMatches || item->GetLocationType() != ConstItem::LOCATION_INVENTORY)
+        return false;
+    uint32_t slot = 0;
+    item->GetLocationInventory(&slot);
+    return IsInventorySlotUsable(slot);
+}
+
+uint32_t CInventory::CountSalvageAllItems(const CInvItem* tool, uint32_t mode, bool* hasNonEquipment) const {
+    if (hasNonEquipment)
+        *hasNonEquipment = false;
+    uint32_t total = 0, cursor = 0;
+    while (const CInvItem* item = GetNextInventoryItem(cursor)) {
+        if (!MatchesSalvageAll(tool, mode, item))
+            continue;
+        total += item->GetQuantity();
+        const uint32_t type = item->GetDef()->itemType;
+        if (hasNonEquipment && type != ItemType::ARMOR && type != ItemType::BACK && type != ItemType::TRINKET &&
+            type != ItemType::WEAPON)
+            *hasNonEquipment = true;
+    }
+    return total;
+}
+
+uint32_t CInventory::CountSelectedSalvageAllItems(bool* hasNonEquipment) const {
+    const CInvItem* tool = m_salvageAllTool ? m_items->FindItem(m_salvageAllTool) : nullptr;
+    return CountSalvageAllItems(tool, m_salvageAllMode, hasNonEquipment);
+}
+
+bool CInventory::IsSelectedForSalvageAll(const CInvItem* item) const {
+    const CInvItem* tool = m_salvageAllTool ? m_items->FindItem(m_salvageAllTool) : nullptr;
+    return MatchesSalvageAll(tool, m_salvageAllMode, item);
+}
+
 }  // namespace CharClient

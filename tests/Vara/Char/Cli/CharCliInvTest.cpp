@@ -336,7 +336,7 @@ TEST_F(CInvTest, AckAndSalvageAllSelection) {
     GiveBags(1);
     CInvItem* kit = Item(20, 40);
     EXPECT_EQ(kit, nullptr);
-    store.AddDef(40, ItemType::TOOL);
+    store.AddDef(40, ItemType::TOOL)->toolKind = 2;
     kit = Item(20, 40);
     ASSERT_TRUE(inv->AddToInventory(kit, 0, 0));
     inv->SetSalvageAllSelection(kit, 1);
@@ -478,6 +478,60 @@ TEST_F(CInvTest, ActiveEquipmentSlots) {
     for (const Case& c : cases)
         EXPECT_EQ(inv->IsEquipSlotActive(c.slot), c.active) << c.slot;
     EXPECT_EQ(inv->GetEquipSlotForPiece(ConstCharEquipSlotPiece(14)), 14u);
+}
+
+}  // namespace
+}  // namespace CharClient
+
+namespace CharClient {
+namespace {
+
+TEST_F(CInvTest, SalvageChecksInTheirOrder) {
+    GiveBags(1);
+    owner.tabs = 1;
+    ASSERT_TRUE(inv->SetAccountSlotCountFromAccount());
+    CInvItemDef* kitDef = store.AddDef(40, ItemType::TOOL);
+    kitDef->toolKind = 2;
+    kitDef->salvageMask = 0x1;
+    CInvItemDef* mail = store.AddDef(41, ItemType::ARMOR);
+    mail->itemFlags = 0x1;
+    mail->rarity = 2;
+    CInvItem* kit = Item(20, 40);
+    CInvItem* coat = Item(21, 41);
+    CInvItem* stored = Item(22, 41);
+    CInvItem* ring = Item(23, DEF_RING);
+    ASSERT_TRUE(inv->AddToInventory(kit, 0, 0));
+    ASSERT_TRUE(inv->AddToInventory(coat, 1, 0));
+    ASSERT_TRUE(inv->AddToInventory(ring, 2, 0));
+    ASSERT_TRUE(inv->AddToAccount(stored, 0, 0));
+    EXPECT_EQ(inv->CheckSalvage(kit, coat), 0u);
+    EXPECT_EQ(inv->CheckSalvage(kit, ring), 3u);
+    // Account storage comes before the flags.
+    mail->itemFlags = 0;
+    EXPECT_EQ(inv->CheckSalvage(kit, stored), 8u);
+    mail->itemFlags = 0x1;
+    EXPECT_EQ(inv->CheckSalvage(coat, coat), 6u);
+    coat->SetSalvageState(false, true, 1);
+    EXPECT_EQ(inv->CheckSalvage(kit, coat), 4u);
+    coat->SetSalvageState(true, true, 1);
+    mail->rarity = 6;
+    EXPECT_EQ(inv->CheckSalvage(kit, coat), 9u);
+    mail->rarity = 2;
+    kit->SetSalvageState(true, true, 0);
+    EXPECT_EQ(inv->CheckSalvage(kit, coat), 2u);
+    kit->SetSalvageState(true, true, 3);
+    kitDef->salvageRequired = 5;
+    EXPECT_EQ(inv->CheckSalvage(kit, coat), 1u);
+    kitDef->salvageRequired = 0;
+    // Salvage all with mode 0 (rarity up to 2) takes the coat.
+    inv->SetSalvageAllSelection(kit, 0);
+    bool nonEquipment = true;
+    EXPECT_EQ(inv->CountSelectedSalvageAllItems(&nonEquipment), 1u);
+    EXPECT_FALSE(nonEquipment);
+    EXPECT_TRUE(inv->IsSelectedForSalvageAll(coat));
+    EXPECT_FALSE(inv->IsSelectedForSalvageAll(stored));
+    ASSERT_TRUE(inv->AddToOverflow(Item(24, DEF_RING), 0, 0));
+    EXPECT_EQ(inv->CheckSalvage(kit, coat), 7u);
 }
 
 }  // namespace
