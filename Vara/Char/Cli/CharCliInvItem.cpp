@@ -17,30 +17,30 @@ CInvItemDef* CInvItemStore::AddDef(uint32_t id, uint32_t itemType) {
 
 CInvItem* CInvItemStore::CreateItem(uint32_t itemId, uint32_t itemDefId, uint32_t quantity) {
     const CInvItemDef* def = FindItemDef(itemDefId);
-    if (!def || !itemId || m_items.count(itemId))
+    if (!def || !itemId || m_items.Get(itemId))
         return nullptr;
     auto& slot = m_items[itemId];
     slot = std::make_unique<CInvItem>(itemId, def, quantity);
     return slot.get();
 }
 
-unsigned CInvItemStore::ItemCount() const { return static_cast<unsigned>(m_items.size()); }
+unsigned CInvItemStore::ItemCount() const { return m_items.Count(); }
 
 CInvItem* CInvItemStore::FindItem(uint32_t itemId) {
-    auto it = m_items.find(itemId);
-    return it == m_items.end() ? nullptr : it->second.get();
+    const std::unique_ptr<CInvItem>* item = m_items.Get(itemId);
+    return item ? item->get() : nullptr;
 }
 
 const CInvItemDef* CInvItemStore::FindItemDef(uint32_t itemDefId) {
-    auto it = m_defs.find(itemDefId);
-    return it == m_defs.end() ? nullptr : it->second.get();
+    const std::unique_ptr<CInvItemDef>* def = m_defs.Get(itemDefId);
+    return def ? def->get() : nullptr;
 }
 
 void CInvItemStore::ReleaseItem(CInvItem* item) {
     ASSERT(item);
     // A released item is no longer anyone's: its listener must be gone.
     ASSERT(!item->GetNotify());
-    m_items.erase(item->GetId());
+    m_items.Remove(item->GetId());
 }
 
 }  // namespace CharClient

@@ -10,9 +10,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 
 #include "Core/Collections/Array.h"
+#include "Core/Collections/Dictionary.h"
 
 namespace CharClient {
 
@@ -198,8 +198,8 @@ public:
     void ReleaseItem(CInvItem* item) override;
 
 private:
-    std::unordered_map<uint32_t, std::unique_ptr<CInvItemDef>> m_defs;
-    std::unordered_map<uint32_t, std::unique_ptr<CInvItem>> m_items;
+    TDictionary<uint32_t, std::unique_ptr<CInvItemDef>> m_defs;
+    TDictionary<uint32_t, std::unique_ptr<CInvItem>> m_items;
 };
 
 }  // namespace CharClient

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "Core/Collections/Array.h"
@@ -187,12 +188,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CFuzzOwner owner;
     CNullSender sender;
     CInvItemStore items;
-    auto* inv = new CInventory(&owner, &items, &sender);
-    owner.inventory = inv;
+    auto inv = std::make_unique<CInventory>(&owner, &items, &sender);
+    owner.inventory = inv.get();
     Populate(*inv, items);
-    auto* stats = new CCoreStats(&owner);
-    auto* endurance = new CEndurance(&owner, 50, 100, 100);
-    auto* health = new CHealth(&owner, {50, 100, 1, 0, 10, 0, 0});
+    auto stats = std::make_unique<CCoreStats>(&owner);
+    auto endurance = std::make_unique<CEndurance>(&owner, 50, 100, 100);
+    auto health = std::make_unique<CHealth>(&owner, HealthValues{50, 100, 1, 0, 10, 0, 0});
     CDeathPenalty penalty;
     TArray<uint8_t> buffer;
     size_t at = 0;
@@ -212,10 +213,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckConsistent(*inv);
         health->Advance();
     }
-    delete health;
-    delete endurance;
-    delete stats;
-    delete inv;
+    health.reset();
+    endurance.reset();
+    stats.reset();
+    inv.reset();
     // Only the announced, never placed items may remain.
     if (items.ItemCount() > 8)
         abort();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -161,7 +162,8 @@ protected:
     void TearDown() override { Drop(); }
 
     void Make() {
-        inv = new CInventory(&owner, &store, &sender);
+        held = std::make_unique<CInventory>(&owner, &store, &sender);
+        inv = held.get();
         owner.inventory = inv;
         inv->RegisterNotify(&rec, u"Test");
     }
@@ -169,7 +171,7 @@ protected:
         if (!inv)
             return;
         inv->UnregisterNotify(&rec, u"Test");
-        delete inv;
+        held.reset();
         inv = nullptr;
         owner.inventory = nullptr;
     }
@@ -186,6 +188,7 @@ protected:
     CInvItemStore store;
     CPackingSender sender;
     CInvRecorder rec;
+    std::unique_ptr<CInventory> held;
     CInventory* inv = nullptr;
 };
 

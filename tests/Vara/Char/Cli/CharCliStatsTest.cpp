@@ -4,6 +4,7 @@
 #include "tests/Vara/Char/Cli/CharCliInvFixture.h"
 
 #include <cmath>
+#include <memory>
 #include <limits>
 
 #include "Core/Basics/DataCheck.h"
@@ -52,13 +53,11 @@ protected:
     void SetUp() override {
         // Core stats usually arrive before the character is finalized.
         owner.finalized = false;
-        stats = new CCoreStats(&owner);
+        held = std::make_unique<CCoreStats>(&owner);
+        stats = held.get();
         stats->RegisterNotify(&rec);
     }
-    void TearDown() override {
-        stats->UnregisterNotify(&rec);
-        delete stats;
-    }
+    void TearDown() override { stats->UnregisterNotify(&rec); }
     // A full core-stats message with level 10 and every attribute record zero.
     InvMsg146 Full(uint8_t level) {
         InvMsg146 msg{};
@@ -74,6 +73,7 @@ protected:
 
     CFakeOwner owner;
     CStatsRecorder rec;
+    std::unique_ptr<CCoreStats> held;
     CCoreStats* stats = nullptr;
     uint8_t appearance[CHAR_APPEARANCES] = {};
     InvMsgAttribute attributes[CHAR_ATTRIBUTE_COUNT] = {};
@@ -180,12 +180,14 @@ TEST_F(CStatsTest, AppearanceScaleAndCoreFloats) {
 TEST_F(CStatsTest, InventoryEventsReevaluateAndTheInventoryLetsGo) {
     CInvItemStore store;
     CPackingSender sender;
-    auto* inv = new CInventory(&owner, &store, &sender);
+    auto held_inv = std::make_unique<CInventory>(&owner, &store, &sender);
+    CInventory* inv = held_inv.get();
     owner.inventory = inv;
     stats->UnregisterNotify(&rec);
-    delete stats;
+    held.reset();
     owner.finalized = true;
-    stats = new CCoreStats(&owner);  // finalized: listens at once
+    held = std::make_unique<CCoreStats>(&owner);  // finalized: listens at once
+    stats = held.get();
     stats->RegisterNotify(&rec);
     EXPECT_TRUE(stats->IsInventoryRegistered());
     ASSERT_TRUE(stats->SetEffectiveAttribute(2, 9));
@@ -193,7 +195,7 @@ TEST_F(CStatsTest, InventoryEventsReevaluateAndTheInventoryLetsGo) {
     ASSERT_TRUE(inv->SetActiveOutfit(2));
     EXPECT_TRUE(rec.Take().empty());
     // The inventory going away unregisters the core stats during its teardown.
-    delete inv;
+    held_inv.reset();
     owner.inventory = nullptr;
     EXPECT_FALSE(stats->IsInventoryRegistered());
 }
