@@ -329,6 +329,10 @@ public:
     // Only the equipment slots that may be hidden; others send nothing.
     bool RequestHideEquipment(uint32_t equipSlot, bool hidden);
     bool RequestUseConsumable(CInvItem* item);
+    // Four dye definition ids (0: none) for an armour item.
+    bool RequestApplyDyes(const uint32_t (&dyes)[4], CInvItem* armorItem);
+    bool RequestBindOnUse(CInvItem* item);
+    bool RequestBindItem(CInvItem* item, uint32_t binding);
     bool RequestOpenContainer(CInvItem* item, uint32_t value);
     bool RequestUseItem(CInvItem* item) { return RequestUse(item, 0); }
     bool RequestUseItemAlt(CInvItem* item) { return RequestUse(item, 1); }

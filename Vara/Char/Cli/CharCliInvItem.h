@@ -114,6 +114,15 @@ public:
         m_usable = usable;
         m_usesLeft = usesLeft;
     }
+    // Binding: 0 none, 1 to the account, 2 to the character (soulbound); and
+    // whether using the item binds it.
+    uint32_t GetBinding() const { return m_binding; }
+    bool IsItemSoulbound() const { return m_binding == 2; }
+    bool IsBindingRequiredOnUse() const { return m_bindOnUse; }
+    void SetBinding(uint32_t binding, bool bindOnUse) {
+        m_binding = binding;
+        m_bindOnUse = bindOnUse;
+    }
     // An item taken from loot or a vendor becomes the character's own.
     bool IsOwned() const { return m_owned; }
     void SetOwned() { m_owned = true; }
@@ -160,6 +169,8 @@ private:
     uint32_t m_slot = 0;
     IItemNotify* m_notify = nullptr;
     bool m_owned = false;
+    uint32_t m_binding = 0;
+    bool m_bindOnUse = false;
     bool m_salvageable = true;
     bool m_usable = true;
     uint32_t m_usesLeft = 1;

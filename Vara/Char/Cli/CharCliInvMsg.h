@@ -23,6 +23,13 @@ struct InvMsgAttribute {
 };
 static_assert(sizeof(InvMsgAttribute) == 6);
 
+struct InvReq55 {
+    uint16_t msgId;
+    const uint32_t* dyes;  // four dye definition ids, 0 for none
+    uint32_t itemId;
+};
+static_assert(sizeof(InvReq55) == 14);
+
 struct InvReq56 {
     uint16_t msgId;
     uint32_t itemId;
@@ -92,6 +99,19 @@ struct InvReq70 {
     uint32_t itemId;
 };
 static_assert(sizeof(InvReq70) == 6);
+
+struct InvReq66 {
+    uint16_t msgId;
+    uint32_t itemId;
+};
+static_assert(sizeof(InvReq66) == 6);
+
+struct InvReq67 {
+    uint16_t msgId;
+    uint32_t itemId;
+    uint8_t binding;
+};
+static_assert(sizeof(InvReq67) == 7);
 
 struct InvReq71 {
     uint16_t msgId;

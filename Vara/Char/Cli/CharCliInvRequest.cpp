@@ -186,6 +186,29 @@ bool CInventory::RequestUseConsumable(CInvItem* item) {
     return true;
 }
 
+bool CInventory::RequestApplyDyes(const uint32_t (&dyes)[4], CInvItem* armorItem) {
+    ASSERTMSG(armorItem, "armorItem");
+    ASSERTMSG(armorItem->GetDef()->itemType == ItemType::ARMOR,
+              "armorItem->GetDef()->GetItemType() == Content::ITEM_TYPE_ARMOR");
+    Send(InvReq55{55, dyes, armorItem->GetId()});
+    return true;
+}
+
+bool CInventory::RequestBindOnUse(CInvItem* item) {
+    if (!item)
+        return false;
+    ASSERTMSG(item->IsBindingRequiredOnUse(), "item->IsBindingRequired(ConstItem::ITEM_BINDING_TRIGGER_ON_USE)");
+    Send(InvReq66{66, item->GetId()});
+    return true;
+}
+
+bool CInventory::RequestBindItem(CInvItem* item, uint32_t binding) {
+    if (!item || (binding == 1 && item->GetBinding() == 1) || (binding == 2 && item->IsItemSoulbound()))
+        return false;
+    Send(InvReq67{67, item->GetId(), ToByte(binding)});
+    return true;
+}
+
 bool CInventory::RequestOpenContainer(CInvItem* item, uint32_t value) {
     if (!item || item->GetDef()->itemType != ItemType::CONTAINER)
         return false;

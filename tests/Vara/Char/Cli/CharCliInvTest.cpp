@@ -536,3 +536,27 @@ TEST_F(CInvTest, SalvageChecksInTheirOrder) {
 
 }  // namespace
 }  // namespace CharClient
+
+namespace CharClient {
+namespace {
+
+TEST_F(CInvTest, DyeAndBindingRequests) {
+    store.AddDef(41, ItemType::ARMOR);
+    CInvItem* coat = Item(0x90, 41);
+    ASSERT_TRUE(inv->AddToEquipment(coat, 1));
+    const uint32_t dyes[4] = {5, 0, 0x80, 1};
+    ASSERT_TRUE(inv->RequestApplyDyes(dyes, coat));
+    // Four vars, then the item: 0x90 takes two bytes.
+    EXPECT_EQ(sender.sent.back(), (std::vector<uint8_t>{55, 0, 5, 0, 0x80, 0x01, 1, 0x90, 0x01}));
+    coat->SetBinding(1, true);
+    EXPECT_FALSE(inv->RequestBindItem(coat, 1));
+    EXPECT_TRUE(inv->RequestBindItem(coat, 2));
+    EXPECT_EQ(sender.sent.back(), (std::vector<uint8_t>{67, 0, 0x90, 0x01, 2}));
+    coat->SetBinding(2, true);
+    EXPECT_FALSE(inv->RequestBindItem(coat, 2));
+    EXPECT_TRUE(inv->RequestBindOnUse(coat));
+    EXPECT_EQ(sender.sent.back(), (std::vector<uint8_t>{66, 0, 0x90, 0x01}));
+}
+
+}  // namespace
+}  // namespace CharClient
