@@ -10,6 +10,9 @@ constinit MsgFieldDef s_InvReq56[] = {MsgId(56), MsgField(MP_DWORD_PACKED), MsgF
 constinit MsgFieldDef s_InvReq57[] = {MsgId(57), MsgField(MP_DWORD_PACKED), MsgField(MP_DWORD_PACKED), MsgEnd()};
 constinit MsgFieldDef s_InvReq58[] = {MsgId(58), MsgField(MP_BYTE), MsgField(MP_BYTE), MsgEnd()};
 constinit MsgFieldDef s_InvReq70[] = {MsgId(70), MsgField(MP_DWORD_PACKED), MsgEnd()};
+constinit MsgFieldDef s_InvReq44_appearance[] = {MsgField(MP_BYTE), MsgEnd()};
+constinit MsgFieldDef s_InvReq44[] = {MsgId(44), MsgField(MP_DWORD_PACKED), MsgField(MP_ARRAY_FIXED, 45, s_InvReq44_appearance), MsgEnd()};
+constinit MsgFieldDef s_InvReq45[] = {MsgId(45), MsgField(MP_DWORD_PACKED), MsgEnd()};
 constinit MsgFieldDef s_InvReq55_dyes[] = {MsgField(MP_DWORD_PACKED), MsgEnd()};
 constinit MsgFieldDef s_InvReq55[] = {MsgId(55), MsgField(MP_ARRAY_FIXED, 4, s_InvReq55_dyes), MsgField(MP_DWORD_PACKED), MsgEnd()};
 constinit MsgFieldDef s_InvReq66[] = {MsgId(66), MsgField(MP_DWORD_PACKED), MsgEnd()};
@@ -103,6 +106,8 @@ struct InvMsgEntry {
 };
 
 constinit InvMsgEntry s_invRequests[] = {
+    {44, s_InvReq44, sizeof(InvReq44)},
+    {45, s_InvReq45, sizeof(InvReq45)},
     {55, s_InvReq55, sizeof(InvReq55)},
     {56, s_InvReq56, sizeof(InvReq56)},
     {57, s_InvReq57, sizeof(InvReq57)},
@@ -196,7 +201,7 @@ const InvMsgEntry* FindEntry(InvMsgEntry (&table)[N], uint32_t id) {
     return nullptr;
 }
 
-constinit uint16_t s_reqIds[] = {55, 56, 57, 58, 59, 61, 62, 63, 64, 65, 66, 67, 70, 71, 72, 73, 74, 75, 78, 79, 104, 105, 110};
+constinit uint16_t s_reqIds[] = {44, 45, 55, 56, 57, 58, 59, 61, 62, 63, 64, 65, 66, 67, 70, 71, 72, 73, 74, 75, 78, 79, 104, 105, 110};
 constinit uint16_t s_msgIds[] = {146, 147, 148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 168, 173, 174, 175, 176, 186, 187, 188, 189, 190, 191, 202, 204, 205, 206, 207, 208, 209, 210, 211, 212, 214, 215, 216, 217, 219, 220, 221, 222, 223, 224, 225, 226, 227, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 438};
 
 }  // namespace

@@ -5,7 +5,7 @@
 // their field lists for the message framework.
 //
 // InvMsgN: what the game server sends (the agent id of the character first).
-// InvReqN: the requests the inventory sends.
+// InvReqN: the requests the inventory and the core stats send.
 
 #include <cstdint>
 
@@ -22,6 +22,19 @@ struct InvMsgAttribute {
     uint16_t value;
 };
 static_assert(sizeof(InvMsgAttribute) == 6);
+
+struct InvReq44 {
+    uint16_t msgId;
+    uint32_t itemId;
+    const uint8_t* appearance;  // 45 bytes
+};
+static_assert(sizeof(InvReq44) == 14);
+
+struct InvReq45 {
+    uint16_t msgId;
+    uint32_t itemId;
+};
+static_assert(sizeof(InvReq45) == 6);
 
 struct InvReq55 {
     uint16_t msgId;

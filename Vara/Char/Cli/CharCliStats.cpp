@@ -8,11 +8,12 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Vara/Char/CharConst.h"
+#include "Vara/Char/Cli/CharCliInvMsg.h"
 #include "Vara/Const/ConstTable.h"
 
 namespace CharClient {
 
-CCoreStats::CCoreStats(IComponentOwner* owner) : m_owner(owner) {
+CCoreStats::CCoreStats(IComponentOwner* owner, IRequestSender* sender) : m_owner(owner), m_sender(sender) {
     ASSERT(owner);
     if (owner->IsFinalized())
         RegisterInventory();
@@ -35,6 +36,20 @@ void CCoreStats::UnregisterNotify(ICoreStatsNotify* notify) {
     ASSERTMSG(notify, "handler");
     ASSERTMSG(m_notifier.IsRegistered(notify), "m_notifier.IsRegistered(handler)");
     m_notifier.Remove(notify);
+}
+
+void CCoreStats::RequestAppearanceChange(const CInvItem* item, const uint8_t (&appearance)[CHAR_APPEARANCES]) {
+    ASSERT(item);
+    const InvReq44 record{44, item->GetId(), appearance};
+    if (m_sender)
+        m_sender->SendRecord(&record, sizeof record);
+}
+
+void CCoreStats::CancelAppearanceChange(const CInvItem* item) {
+    ASSERT(item);
+    const InvReq45 record{45, item->GetId()};
+    if (m_sender)
+        m_sender->SendRecord(&record, sizeof record);
 }
 
 float CCoreStats::GetAppearanceScale() const { return ConstCharAppearanceScale(m_appearance[CHAR_APPEARANCE_SCALE]); }

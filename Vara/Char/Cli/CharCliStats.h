@@ -62,7 +62,8 @@ protected:
 
 class CCoreStats final : private IInventoryNotify {
 public:
-    explicit CCoreStats(IComponentOwner* owner);
+    // The sender takes the appearance requests (null: they are dropped).
+    explicit CCoreStats(IComponentOwner* owner, IRequestSender* sender = nullptr);
     ~CCoreStats();
     CCoreStats(const CCoreStats&) = delete;
     CCoreStats& operator=(const CCoreStats&) = delete;
@@ -92,6 +93,11 @@ public:
 
     void RegisterNotify(ICoreStatsNotify* notify);
     void UnregisterNotify(ICoreStatsNotify* notify);
+
+    // Asks the server for a new appearance, paid for with the item; or
+    // cancels the change.
+    void RequestAppearanceChange(const CInvItem* item, const uint8_t (&appearance)[CHAR_APPEARANCES]);
+    void CancelAppearanceChange(const CInvItem* item);
 
     // ---- Setters of the server's messages; false: refused, nothing changed ----
     void SetAppearanceData(const uint8_t (&appearance)[CHAR_APPEARANCES]);
@@ -126,6 +132,7 @@ private:
     void OnInventoryDestroyed(CCharacter*) override;
 
     IComponentOwner* m_owner;
+    IRequestSender* m_sender;
     TTagList<ICoreStatsNotify> m_notifier;
     CInventory* m_registeredInventory = nullptr;
     uint8_t m_appearance[CHAR_APPEARANCES] = {};

@@ -374,3 +374,31 @@ TEST(CharCliCoreStats, LevelOverrideAndMapMode) {
 
 }  // namespace
 }  // namespace CharClient
+
+namespace CharClient {
+namespace {
+
+TEST(CharCliCoreStats, AppearanceRequests) {
+    CFakeOwner owner;
+    owner.finalized = false;
+    CPackingSender sender;
+    CCoreStats stats(&owner, &sender);
+    CInvItemStore store;
+    store.AddDef(1, ItemType::CONSUMABLE);
+    const CInvItem* kit = store.CreateItem(0x81, 1);
+    uint8_t appearance[CHAR_APPEARANCES] = {};
+    appearance[0] = 9;
+    appearance[44] = 0xFE;
+    stats.RequestAppearanceChange(kit, appearance);
+    stats.CancelAppearanceChange(kit);
+    ASSERT_EQ(sender.sent.size(), 2u);
+    // u16 id, var item, then the 45 bytes as they are.
+    std::vector<uint8_t> expected = {44, 0, 0x81, 0x01, 9};
+    expected.resize(4 + 45);
+    expected.back() = 0xFE;
+    EXPECT_EQ(sender.sent[0], expected);
+    EXPECT_EQ(sender.sent[1], (std::vector<uint8_t>{45, 0, 0x81, 0x01}));
+}
+
+}  // namespace
+}  // namespace CharClient
