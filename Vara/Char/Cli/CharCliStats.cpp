@@ -8,6 +8,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Vara/Char/CharConst.h"
+#include "Vara/Char/CharConstRules.h"
 #include "Vara/Char/Cli/CharCliInvMsg.h"
 #include "Vara/Const/ConstTable.h"
 
@@ -62,6 +63,10 @@ uint32_t CCoreStats::GetEarnedAttribute(uint32_t attribute) const {
 }
 uint32_t CCoreStats::GetEffectiveAttribute(uint32_t attribute) const {
     return attribute < CHAR_ATTRIBUTE_COUNT ? m_effectiveAttributes[attribute] : 0;
+}
+
+int32_t CCoreStats::GetEarnedAttributeBonus(uint32_t attribute) const {
+    return static_cast<int32_t>(GetEarnedAttribute(attribute)) - ConstCharAttributeAtLevel(GetLevelForMap(), attribute);
 }
 
 uint32_t CCoreStats::GetLevel(bool raw) const {

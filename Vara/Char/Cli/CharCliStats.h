@@ -77,6 +77,9 @@ public:
     uint32_t GetAttributeMax() const;
     uint32_t GetEarnedAttribute(uint32_t attribute) const;
     uint32_t GetEffectiveAttribute(uint32_t attribute) const;
+    // The earned attribute above what the level gives (attributes 1 to 4
+    // have a base by level, the others none).
+    int32_t GetEarnedAttributeBonus(uint32_t attribute) const;
     uint32_t GetExperience() const { return m_experience; }
     // The highest level while a player's level override is active, unless raw.
     uint32_t GetLevel(bool raw = true) const;

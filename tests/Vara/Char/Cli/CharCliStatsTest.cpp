@@ -152,6 +152,12 @@ TEST_F(CStatsTest, ServerValuesOutsideTheirRangesAreRefused) {
     }
 }
 
+TEST_F(CStatsTest, EarnedBonusOfAnAttributeWithoutLevelBase) {
+    ASSERT_TRUE(stats->SetLevel(30));
+    ASSERT_TRUE(stats->SetEarnedAttribute(7, 120));
+    EXPECT_EQ(stats->GetEarnedAttributeBonus(7), 120);
+}
+
 TEST_F(CStatsTest, ExperienceAlwaysReportsAndTheOwnerSeesTheChange) {
     stats->SetExperience(100, 5, 2);
     stats->SetExperience(100, 5, 2);
