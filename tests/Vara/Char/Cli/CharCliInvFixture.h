@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,11 +133,13 @@ public:
     std::vector<std::string> lines;
 
 private:
+    // The line is the format's first word and the arguments, spaced as
+    // the format shows them ("added %u %u" gives "added 1 2").
     template <class... A>
     void Log(const char* format, A... args) {
-        char text[96];
-        std::snprintf(text, sizeof text, format, static_cast<unsigned>(args)...);
-        lines.push_back(text);
+        std::string line(format, std::strcspn(format, " "));
+        ((line += " " + std::to_string(static_cast<unsigned>(args))), ...);
+        lines.push_back(line);
     }
 };
 

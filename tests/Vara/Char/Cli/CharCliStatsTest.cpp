@@ -4,6 +4,7 @@
 #include "tests/Vara/Char/Cli/CharCliInvFixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <limits>
 
@@ -40,11 +41,13 @@ public:
     std::vector<std::string> lines;
 
 private:
+    // The line is the format's first word and the arguments, spaced as
+    // the format shows them ("added %u %u" gives "added 1 2").
     template <class... A>
     void Log(const char* format, A... args) {
-        char text[64];
-        std::snprintf(text, sizeof text, format, static_cast<unsigned>(args)...);
-        lines.push_back(text);
+        std::string line(format, std::strcspn(format, " "));
+        ((line += " " + std::to_string(static_cast<unsigned>(args))), ...);
+        lines.push_back(line);
     }
 };
 
