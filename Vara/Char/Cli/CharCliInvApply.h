@@ -8,6 +8,8 @@
 //
 // They take any packed record with the message's field names (the records
 // of CharCliInvMsg.h, or the message table's own with the same layout).
+// Packed fields are copied (uint32_t{...}) before they reach a function that
+// takes its arguments by reference: a reference to them may be misaligned.
 
 #include <cstdint>
 #include <cstring>
@@ -84,7 +86,7 @@ bool ApplyItemReceived(CInventory& inv, IItemContext& items, const M& msg) {
 template <class M>
 bool ApplyItemList(CInventory& inv, IItemContext& items, const M& msg) {
     constexpr uint32_t MAX_ENTRIES = 10;
-    DATA_CHECK(msg.v0Count <= MAX_ENTRIES, false, "inventory message: %u list entries", msg.v0Count);
+    DATA_CHECK(msg.v0Count <= MAX_ENTRIES, false, "inventory message: %u list entries", uint32_t{msg.v0Count});
     InvItemListEntry entries[MAX_ENTRIES];
     for (uint32_t i = 0; i < msg.v0Count; ++i)
         entries[i] = {msg.v0[i].count, items.FindItemDef(msg.v0[i].itemDefId), msg.v0[i].itemDefId};
@@ -97,7 +99,7 @@ template <class M>
 bool ApplyOpenContainer(CInventory& inv, IItemContext& items, const M& msg) {
     constexpr uint32_t MAX_ENTRIES = 10;
     const CInvItemDef* container = items.FindItemDef(msg.containerDefId);
-    DATA_CHECK(container, false, "inventory message: %s (id %u)", "containerDef", msg.containerDefId);
+    DATA_CHECK(container, false, "inventory message: %s (id %u)", "containerDef", uint32_t{msg.containerDefId});
     DATA_CHECK(msg.v2Count <= MAX_ENTRIES, false, "inventory message: %s", "newCount >= m_count && newCount <= m_alloc");
     uint32_t ids[MAX_ENTRIES] = {};
     if (msg.v2Count)
@@ -113,7 +115,7 @@ bool ApplyOpenContainer(CInventory& inv, IItemContext& items, const M& msg) {
 template <class M>
 bool ApplyStoreItemDialog(CInventory& inv, IItemContext& items, const M& msg) {
     const CInvItemDef* def = items.FindItemDef(msg.itemDefId);
-    DATA_CHECK(def, false, "inventory message: %s (id %u)", "gsItemDef", msg.itemDefId);
+    DATA_CHECK(def, false, "inventory message: %s (id %u)", "gsItemDef", uint32_t{msg.itemDefId});
     inv.ForwardDialogValue(def);
     return true;
 }
@@ -138,7 +140,7 @@ bool ApplyAddToEquipment(CInventory& inv, IItemContext& items, const M& msg) {
 template <class M>  // 215
 bool ApplyPlaceItem(CInventory& inv, IItemContext& items, const M& msg) {
     CInvItem* item = items.FindItem(msg.itemId);
-    DATA_CHECK(item, false, "inventory message: %s (id %u)", "sourceItem", msg.itemId);
+    DATA_CHECK(item, false, "inventory message: %s (id %u)", "sourceItem", uint32_t{msg.itemId});
     return inv.PlaceItem(item, msg.destType, msg.destSlot);
 }
 
@@ -209,7 +211,7 @@ template <class M>  // 228
 bool ApplyUnlockBits(CInventory& inv, const M& msg) {
     uint32_t words[CHAR_INVENTORY_UNLOCK_WORDS_MAX] = {};
     DATA_CHECK(msg.v1Count <= CHAR_INVENTORY_UNLOCK_WORDS_MAX, false, "inventory message: %u unlock words",
-               msg.v1Count);
+               uint32_t{msg.v1Count});
     if (msg.v1Count)
         std::memcpy(words, msg.v1, msg.v1Count * sizeof(uint32_t));
     return inv.SetUnlockBits(words, msg.v1Count);
@@ -247,7 +249,7 @@ bool ApplyContainerItem(CInventory& inv, IItemContext& items, const M& msg) {
 template <class M>  // 234
 bool ApplyEquipBag(CInventory& inv, IItemContext& items, const M& msg) {
     CInvItem* bag = items.FindItem(msg.bagItemId);
-    DATA_CHECK(bag, false, "inventory message: %s (id %u)", "bagItem", msg.bagItemId);
+    DATA_CHECK(bag, false, "inventory message: %s (id %u)", "bagItem", uint32_t{msg.bagItemId});
     return inv.EquipBag(msg.bagIndex, bag);
 }
 
@@ -272,7 +274,7 @@ bool ApplyUnequipBag(CInventory& inv, const M& msg) {
 template <class M>  // 238
 bool ApplyItemDefReceived(CInventory& inv, IItemContext& items, const M& msg) {
     const CInvItemDef* def = items.FindItemDef(msg.itemDefId);
-    DATA_CHECK(def, false, "inventory message: %s (id %u)", "itemDef", msg.itemDefId);
+    DATA_CHECK(def, false, "inventory message: %s (id %u)", "itemDef", uint32_t{msg.itemDefId});
     inv.NotifyItemDefReceived(def);
     return true;
 }

@@ -46,7 +46,7 @@ TEST_F(CInvTest, HandWrittenBodiesDecodeAndApply) {
     // 202: agent 5, item 0x80 (0x80 0x01), quiet 0, slot 19.
     const auto* add = Unpack<InvMsg202>(&buffer, 202, {202, 0, 5, 0x80, 0x01, 0, 19});
     ASSERT_TRUE(add);
-    EXPECT_EQ(add->itemId, 0x80u);
+    EXPECT_EQ(uint32_t{add->itemId}, 0x80u);
     ASSERT_TRUE(ApplyAddToInventory(*inv, store, *add));
     EXPECT_EQ(inv->GetInventorySlotItem(19)->GetId(), 0x80u);
     // 228: agent 5, two words: 1 and 0xffffffff (five bytes).
@@ -58,7 +58,7 @@ TEST_F(CInvTest, HandWrittenBodiesDecodeAndApply) {
     // 175: agent 5, points 0x7f in one byte.
     const auto* points = Unpack<InvMsg175>(&buffer, 175, {175, 0, 5, 0x7F});
     ASSERT_TRUE(points);
-    EXPECT_EQ(points->points, 0x7Fu);
+    EXPECT_EQ(uint32_t{points->points}, 0x7Fu);
 }
 
 TEST(CharCliInvMsg, MalformedBodiesNeverDecode) {
