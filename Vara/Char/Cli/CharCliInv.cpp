@@ -385,14 +385,13 @@ CInvItem* CInventory::FindItemByDef(uint32_t locationMask, const CInvItemDef* it
     for (uint32_t type = 0; type < ConstItem::LOCATIONS; ++type) {
         if (!(locationMask & (1u << type)))
             continue;
-        const uint32_t count = type == ConstItem::LOCATION_EQUIPMENT || type == ConstItem::LOCATION_INVENTORY_BAG_SLOT ||
-                                       type == ConstItem::LOCATION_INVENTORY ||
-                                       type == ConstItem::LOCATION_INVENTORY_ACCOUNT ||
-                                       type == ConstItem::LOCATION_INVENTORY_OVERFLOW ||
-                                       type == ConstItem::LOCATION_INVENTORY_QUICKSLOT ||
-                                       type == ConstItem::LOCATION_INVENTORY_SHARED
-                                   ? GetSlotCount(type)
-                                   : 0;
+        const uint32_t count =
+            type == ConstItem::LOCATION_EQUIPMENT || type == ConstItem::LOCATION_INVENTORY_BAG_SLOT ||
+                    type == ConstItem::LOCATION_INVENTORY || type == ConstItem::LOCATION_INVENTORY_ACCOUNT ||
+                    type == ConstItem::LOCATION_INVENTORY_OVERFLOW || type == ConstItem::LOCATION_INVENTORY_QUICKSLOT ||
+                    type == ConstItem::LOCATION_INVENTORY_SHARED
+                ? GetSlotCount(type)
+                : 0;
         for (uint32_t slot = 0; slot < count; ++slot) {
             CInvItem* item = GetItem(type, slot);
             if (item && item->GetDef() == itemDef)

@@ -216,7 +216,9 @@ public:
     bool HasGatheringToolOfType(uint32_t gatheringType) const;
     // The armour slot of a piece kind in the active outfit, for the current locale.
     uint32_t GetEquipSlotForPiece(uint32_t pieceKind) const;
-    CInvItem* GetEquippedItemForPiece(uint32_t pieceKind) const { return GetEquippedItem(GetEquipSlotForPiece(pieceKind)); }
+    CInvItem* GetEquippedItemForPiece(uint32_t pieceKind) const {
+        return GetEquippedItem(GetEquipSlotForPiece(pieceKind));
+    }
     // Whether what a slot holds counts now: the current gathering tool while
     // gathering, the active outfit's armour, the active weapons.
     bool IsEquipSlotActive(uint32_t equipSlot) const;

@@ -100,7 +100,8 @@ bool ApplyOpenContainer(CInventory& inv, IItemContext& items, const M& msg) {
     constexpr uint32_t MAX_ENTRIES = 10;
     const CInvItemDef* container = items.FindItemDef(msg.containerDefId);
     DATA_CHECK(container, false, "inventory message: %s (id %u)", "containerDef", uint32_t{msg.containerDefId});
-    DATA_CHECK(msg.v2Count <= MAX_ENTRIES, false, "inventory message: %s", "newCount >= m_count && newCount <= m_alloc");
+    DATA_CHECK(msg.v2Count <= MAX_ENTRIES, false, "inventory message: %s",
+               "newCount >= m_count && newCount <= m_alloc");
     uint32_t ids[MAX_ENTRIES] = {};
     if (msg.v2Count)
         std::memcpy(ids, msg.v2, msg.v2Count * sizeof(uint32_t));
@@ -342,7 +343,8 @@ bool ApplyLevel(CCoreStats& stats, const M& msg) {
 
 template <class M>  // 153
 bool ApplyEffectiveAttribute(CCoreStats& stats, const M& msg) {
-    return stats.SetEffectiveAttribute(msg.attribute, msg.effective) && stats.SetAttributeValue(msg.attribute, msg.value);
+    return stats.SetEffectiveAttribute(msg.attribute, msg.effective) &&
+           stats.SetAttributeValue(msg.attribute, msg.value);
 }
 
 template <class M>  // 154

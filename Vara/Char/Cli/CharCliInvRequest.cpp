@@ -42,9 +42,10 @@ bool CInventory::RequestMoveItem(CInvItem* item, uint32_t quantity, uint32_t des
     // 0 moves the whole stack; an item without a stack keeps its 0.
     if (!quantity && item->GetStackable())
         quantity = item->GetQuantity();
-    ASSERTMSG(CheckMoveQuantity(item, quantity),
-              "(!stackableSrc && movementQuantity == 1) || (stackableSrc && 0 < movementQuantity && movementQuantity <= "
-              "stackableSrc->GetQuantity())");
+    ASSERTMSG(
+        CheckMoveQuantity(item, quantity),
+        "(!stackableSrc && movementQuantity == 1) || (stackableSrc && 0 < movementQuantity && movementQuantity <= "
+        "stackableSrc->GetQuantity())");
     ASSERTMSG(ContainsItem(item), "ContainsItem(sourceItem)");
     ASSERT(IsStorageArea(item->GetLocationType()));
     ASSERTMSG(destType != ConstItem::LOCATION_INVENTORY_OVERFLOW || GetOverflowItem(destSlot),
@@ -66,9 +67,10 @@ bool CInventory::RequestMoveItemToBag(CInvItem* item, uint32_t quantity, uint32_
     ASSERTMSG(item, "sourceItem");
     if (!quantity)
         quantity = item->GetQuantity();
-    ASSERTMSG(CheckMoveQuantity(item, quantity),
-              "(!stackableSrc && movementQuantity == 1) || (stackableSrc && 0 < movementQuantity && movementQuantity <= "
-              "stackableSrc->GetQuantity())");
+    ASSERTMSG(
+        CheckMoveQuantity(item, quantity),
+        "(!stackableSrc && movementQuantity == 1) || (stackableSrc && 0 < movementQuantity && movementQuantity <= "
+        "stackableSrc->GetQuantity())");
     ASSERTMSG(ContainsItem(item), "ContainsItem(sourceItem)");
     const uint32_t sourceType = item->GetLocationType();
     if (sourceType != ConstItem::LOCATION_EQUIPMENT && !IsStorageArea(sourceType))

@@ -46,7 +46,8 @@ bool CInventory::IsSlotVipRestricted(uint32_t locationType, uint32_t slot) const
         return false;
     if (locationType == ConstItem::LOCATION_INVENTORY) {
         const uint32_t type = GetBagSlotType(slot / CHAR_INVENTORY_BAG_MAX_SIZE);
-        return type == CHAR_INVENTORY_BAG_SLOT_VIP_LOCKED || (type == CHAR_INVENTORY_BAG_SLOT_VIP && !m_owner->IsVipActive());
+        return type == CHAR_INVENTORY_BAG_SLOT_VIP_LOCKED ||
+               (type == CHAR_INVENTORY_BAG_SLOT_VIP && !m_owner->IsVipActive());
     }
     if (locationType == ConstItem::LOCATION_INVENTORY_ACCOUNT) {
         if (slot < 30 || slot >= 70)

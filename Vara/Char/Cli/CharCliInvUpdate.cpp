@@ -46,8 +46,8 @@ void CInventory::CompactOverflow() {
 
 bool CInventory::AddToEquipment(CInvItem* item, uint32_t equipSlot) {
     DATA_CHECK(item, false, "inventory: %s", "item != NULL");
-    DATA_CHECK(equipSlot < CHAR_EQUIP_SLOTS, false, "inventory: %s (%u)", "(unsigned)equipSlot < arrsize(m_equipmentSlots)",
-               equipSlot);
+    DATA_CHECK(equipSlot < CHAR_EQUIP_SLOTS, false, "inventory: %s (%u)",
+               "(unsigned)equipSlot < arrsize(m_equipmentSlots)", equipSlot);
     DATA_CHECK(!m_equipmentSlots[equipSlot], false, "inventory: %s", "m_equipmentSlots[equipSlot] == NULL");
     // An item the inventory already holds would sit in two slots.
     DATA_CHECK(IsFirstPlacement(item), false, "inventory: item %u is placed already", item->GetId());
@@ -71,7 +71,8 @@ bool CInventory::AddToEquipment(CInvItem* item, uint32_t equipSlot) {
 
 bool CInventory::AddToInventory(CInvItem* item, uint32_t slot, uint32_t quiet) {
     DATA_CHECK(item, false, "inventory: %s", "item != NULL");
-    DATA_CHECK(slot < CHAR_INVENTORY_SLOTS_MAX, false, "inventory: %s (%u)", "slotIndex < CHAR_INVENTORY_SLOTS_MAX", slot);
+    DATA_CHECK(slot < CHAR_INVENTORY_SLOTS_MAX, false, "inventory: %s (%u)", "slotIndex < CHAR_INVENTORY_SLOTS_MAX",
+               slot);
     DATA_CHECK(IsFirstPlacement(item), false, "inventory: item %u is placed already", item->GetId());
     // The slot count may come after the items: the area grows within its bound.
     if (slot >= m_inventorySlots.Count())
@@ -136,7 +137,8 @@ bool CInventory::AddToShared(CInvItem* item, uint32_t slot, uint32_t quiet) {
     m_sharedSlots[slot] = item;
     Place(item, ConstItem::LOCATION_INVENTORY_SHARED, slot);
     Notify(&IInventoryNotify::OnItemAdded, item, ConstItem::LOCATION_INVENTORY_SHARED, slot, quiet);
-    if (!quiet && m_owner->GetUiFlag(UI_FLAG_AUTO_DEPOSIT) && item->GetDef()->itemType != ITEM_TYPE_AUTO_DEPOSIT_EXCLUDED)
+    if (!quiet && m_owner->GetUiFlag(UI_FLAG_AUTO_DEPOSIT) &&
+        item->GetDef()->itemType != ITEM_TYPE_AUTO_DEPOSIT_EXCLUDED)
         m_owner->DepositCollectible(item);
     return true;
 }
@@ -281,7 +283,8 @@ bool CInventory::RemoveBag(CInvItem* bagItem) {
         if (m_bags[i] == bagItem)
             bagIndex = i;
     }
-    DATA_CHECK(bagIndex != CHAR_INVENTORY_INVALID_SLOT, false, "inventory: %s", "bagIndex != CHAR_INVENTORY_INVALID_SLOT");
+    DATA_CHECK(bagIndex != CHAR_INVENTORY_INVALID_SLOT, false, "inventory: %s",
+               "bagIndex != CHAR_INVENTORY_INVALID_SLOT");
     m_bags[bagIndex] = nullptr;
     Release(bagItem);
     return true;
@@ -422,7 +425,8 @@ bool CInventory::SetSelectedWeaponSet(uint32_t charLocale, uint32_t weaponSet) {
     // Sets that can be selected: 0 and 1 under water, 4 and 5 on land.
     DATA_CHECK(weaponSet == 0 || weaponSet == 1 || weaponSet == 4 || weaponSet == 5, false,
                "inventory: selected weapon set %u", weaponSet);
-    const uint32_t oldMain = GetSelectedMainHandItem(charLocale) ? GetSelectedMainHandSlot(charLocale) : CHAR_EQUIP_SLOTS;
+    const uint32_t oldMain =
+        GetSelectedMainHandItem(charLocale) ? GetSelectedMainHandSlot(charLocale) : CHAR_EQUIP_SLOTS;
     const uint32_t oldOff = GetSelectedOffHandItem(charLocale) ? GetSelectedOffHandSlot(charLocale) : CHAR_EQUIP_SLOTS;
     (charLocale == CHAR_LOCALE_AQUATIC ? m_selectedAquaticSet : m_selectedLandSet) = weaponSet;
     Notify(&IInventoryNotify::OnSelectedWeaponSetChanged, oldMain, oldOff);

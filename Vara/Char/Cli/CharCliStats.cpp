@@ -96,7 +96,8 @@ bool CCoreStats::CheckAttribute(uint32_t attribute, const char* what) const {
 bool CCoreStats::CheckLevel(uint32_t level) const {
     DATA_CHECK(level >= 1, false, "core stats: %s", "level >= 1");
     if (m_owner->IsPlayer())
-        DATA_CHECK(level <= CHAR_MAX_LEVEL_PLAYER, false, "core stats: %s (%u)", "level <= CHAR_MAX_LEVEL_PLAYER", level);
+        DATA_CHECK(level <= CHAR_MAX_LEVEL_PLAYER, false, "core stats: %s (%u)", "level <= CHAR_MAX_LEVEL_PLAYER",
+                   level);
     else
         DATA_CHECK(level <= CHAR_MAX_LEVEL_MONSTER, false, "core stats: %s (%u)", "level <= CHAR_MAX_LEVEL_MONSTER",
                    level);

@@ -120,7 +120,9 @@ public:
     void OnSelectedWeaponSetChanged(CCharacter*, uint32_t m, uint32_t o) override { Log("selectedset %u %u", m, o); }
     void OnActiveOutfitChanged(CCharacter*, uint32_t old) override { Log("outfit %u", old); }
     void OnEquipmentSlotAffected(CCharacter*, uint32_t slot) override { Log("affected %u", slot); }
-    void OnItemUnequipped(CCharacter*, CInvItem* item, uint32_t slot) override { Log("unequipped %u %u", item->GetId(), slot); }
+    void OnItemUnequipped(CCharacter*, CInvItem* item, uint32_t slot) override {
+        Log("unequipped %u %u", item->GetId(), slot);
+    }
     void OnInventoryAcknowledged(CCharacter*) override { Log("ack"); }
     void OnSalvageAllSelectionChanged(CCharacter*) override { Log("salvageall"); }
     void OnInventoryDestroyed(CCharacter*) override { Log("destroyed"); }
