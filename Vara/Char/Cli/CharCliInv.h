@@ -259,6 +259,17 @@ public:
     bool CanOpenContainer(const CInvItem* item) const;
     bool CanAccessAccountStorage() const { return m_owner->CanAccessAccountStorage(); }
 
+    // ---- Equip rules; flags: the failed-rule mask (may be null) ----
+    bool CheckEquipRules(const CInvItemDef* itemDef, const void* skin, uint32_t equipSlot, uint32_t* flags) const;
+    bool CanEquipItem(const CInvItem* item, uint32_t equipSlot, uint32_t* flags = nullptr) const;
+    bool CanEquipAnywhere(const CInvItemDef* itemDef, const void* skin, uint32_t* flags) const;
+    bool CanEquipItemAnywhere(const CInvItem* item) const {
+        return CanEquipAnywhere(item->GetDef(), item->GetSkin(), nullptr);
+    }
+    // The lowest empty slot that takes the item, else an occupied one of a
+    // selected, toy or non-weapon set; 60 for none.
+    uint32_t FindEquipSlotForItem(const CInvItem* item) const;
+
     // ---- Salvage ----
     // 0: allowed; otherwise the first reason that applies (see the rules).
     uint32_t CheckSalvage(const CInvItem* salvageTool, const CInvItem* itemToSalvage) const;
@@ -321,6 +332,9 @@ public:
     void ForwardDialogValue(const CInvItemDef* itemDef) { m_owner->OpenStoreItemDialog(itemDef); }
 
     // ---- Requests to the server (nothing changes until the answer) ----
+    // Refused equips tell the player why through a chat line (state 0x4000,
+    // level 0x0010) and send nothing.
+    bool RequestEquipItem(CInvItem* item, uint32_t equipSlot);
     bool RequestMoveItem(CInvItem* item, uint32_t quantity, uint32_t destType, uint32_t destSlot);
     bool RequestMoveItemToBag(CInvItem* item, uint32_t quantity, uint32_t bagIndex);
     bool RequestStoreItem(CInvItem* item, uint32_t destType);
@@ -375,6 +389,7 @@ private:
     uint32_t FindEmptySlotInBag(uint32_t bagIndex) const;
     bool CheckMoveQuantity(const CInvItem* item, uint32_t quantity) const;
     bool RequestUse(CInvItem* item, uint8_t alternative);
+    bool IsWeaponSlotAvailable(uint32_t equipSlot) const;
     bool MatchesSalvageAll(const CInvItem* tool, uint32_t mode, const CInvItem* item) const;
     template <class R>
     void Send(const R& record) {

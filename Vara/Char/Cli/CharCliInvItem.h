@@ -67,6 +67,11 @@ struct CInvItemDef {
     TArray<uint32_t> bagRarities;
     // The quick slot a stackable item of this definition takes, or -1.
     uint32_t quickslot = UINT32_MAX;
+    // The content item record the equip rules read (null: the rules know
+    // nothing of the definition, so it fits no slot); armour that is
+    // clothing.
+    const void* record = nullptr;
+    bool clothing = false;
     // Tools: their kind (2: salvage), and the salvage record: the item flags
     // it accepts, its flags (bit 0: also items with upgrades and tools out
     // of uses; bit 1: the second-highest rarity only) and the currency it
@@ -114,6 +119,9 @@ public:
         m_usable = usable;
         m_usesLeft = usesLeft;
     }
+    // The skin record shown instead of the definition's look, or null.
+    const void* GetSkin() const { return m_skin; }
+    void SetSkin(const void* skin) { m_skin = skin; }
     // Binding: 0 none, 1 to the account, 2 to the character (soulbound); and
     // whether using the item binds it.
     uint32_t GetBinding() const { return m_binding; }
@@ -169,6 +177,7 @@ private:
     uint32_t m_slot = 0;
     IItemNotify* m_notify = nullptr;
     bool m_owned = false;
+    const void* m_skin = nullptr;
     uint32_t m_binding = 0;
     bool m_bindOnUse = false;
     bool m_salvageable = true;

@@ -43,6 +43,29 @@ public:
     // whether the current map plays in another than its default mode.
     virtual bool IsLevelOverrideActive() const { return false; }
     virtual bool IsMapNonDefaultMode() const { return false; }
+    // What the equip rules read of a player character: level, profession,
+    // the two use-restriction values, the weapon-type masks of the two hands
+    // (the trait manager's), the armour waiver, whether the map locks the
+    // equipment, whether a weapon set is available, whether the map refuses
+    // an item.
+    virtual uint32_t GetLevel() const { return 1; }
+    virtual uint32_t GetProfession() const { return 0; }
+    virtual void GetUseRestrictions(uint32_t* value1, uint32_t* value2) const { *value1 = *value2 = 0; }
+    virtual void GetWeaponMasks(uint32_t* mainHand, uint32_t* offHand) const { *mainHand = *offHand = ~0u; }
+    virtual bool IsArmorWaived() const { return false; }
+    virtual bool IsEquipmentLocked() const { return false; }
+    virtual bool IsWeaponSetAvailable(uint32_t weaponSet) const {
+        (void)weaponSet;
+        return true;
+    }
+    virtual bool MapRefusesItem(const CInvItemDef* itemDef) const {
+        (void)itemDef;
+        return false;
+    }
+    // A coded chat line without parameters.
+    virtual void PostChatLine(uint32_t channel, uint32_t textId, uint32_t style) {
+        (void)channel, (void)textId, (void)style;
+    }
     // The character is below the level at which off-hand weapons count.
     virtual bool IsBelowOffHandLevel() const { return false; }
     // The character locale: 0 on land, 1 aquatic, 2 the other water.
