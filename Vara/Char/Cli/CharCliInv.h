@@ -362,6 +362,11 @@ public:
     void RequestSimple71();
     void RequestSendValue(uint16_t value);
     void NotifyInventoryEvent(uint32_t value);
+    // Hands an item whose definition belongs to a collection to the
+    // player's collection manager (the character decides).
+    void DepositCollectible(CInvItem* item);
+    // Updates the loot and, while the loot effect is on, plays it on the owner.
+    void PlayLootEffect();
     // Method 0 orders the plain bags by value, rarity and slot; method 1
     // first fills partial stacks, then keeps the order and closes the gaps.
     bool Sort(uint32_t sortMethod);

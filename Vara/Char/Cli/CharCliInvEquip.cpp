@@ -91,6 +91,8 @@ bool CInventory::CanEquipItem(const CInvItem* item, uint32_t equipSlot, uint32_t
     }
     if (!ContainsItem(item))
         return false;
+    if (item->GetLocationType() == ConstItem::LOCATION_INVENTORY_ACCOUNT && !item->IsAccountUsable())
+        return false;
     if ((equipSlot >= 8 && equipSlot <= 13) || equipSlot == 27 || equipSlot == 28 || equipSlot >= CHAR_EQUIP_SLOTS)
         return false;
     // An equipped item moving into an occupied slot sends that slot's item
@@ -113,6 +115,8 @@ bool CInventory::CanEquipItem(const CInvItem* item, uint32_t equipSlot, uint32_t
         fail = CHAR_EQUIP_FAIL_GROUP;
         return false;
     }
+    if (item->GetDef()->itemType == ItemType::WEAPON && item->GetWeaponStateA() && !item->GetWeaponStateB())
+        return false;
     if (item->GetDef()->itemFlags & ITEM_FLAG_ONE_PER_PAIR) {
         const uint32_t other = PairedSlot(equipSlot);
         if (other != CHAR_EQUIP_SLOTS && m_equipmentSlots[other] && m_equipmentSlots[other] != item &&

@@ -119,6 +119,17 @@ public:
         m_usable = usable;
         m_usesLeft = usesLeft;
     }
+    // What the item module answers before an equip: whether an item in
+    // account storage may be used from there, and the two weapon states
+    // (a weapon in the first and not the second may not be equipped).
+    bool IsAccountUsable() const { return m_accountUsable; }
+    bool GetWeaponStateA() const { return m_weaponStateA; }
+    bool GetWeaponStateB() const { return m_weaponStateB; }
+    void SetEquipState(bool accountUsable, bool weaponStateA, bool weaponStateB) {
+        m_accountUsable = accountUsable;
+        m_weaponStateA = weaponStateA;
+        m_weaponStateB = weaponStateB;
+    }
     // The skin record shown instead of the definition's look, or null.
     const void* GetSkin() const { return m_skin; }
     void SetSkin(const void* skin) { m_skin = skin; }
@@ -177,6 +188,9 @@ private:
     uint32_t m_slot = 0;
     IItemNotify* m_notify = nullptr;
     bool m_owned = false;
+    bool m_accountUsable = true;
+    bool m_weaponStateA = false;
+    bool m_weaponStateB = false;
     const void* m_skin = nullptr;
     uint32_t m_binding = 0;
     bool m_bindOnUse = false;

@@ -98,6 +98,10 @@ public:
         (void)channel, (void)textId, (void)number, (void)itemDefId;
     }
     virtual void DepositCollectible(CInvItem* item) { (void)item; }
+    // The loot context's update, and an effect (by its content GUID, four
+    // words) played on the character's own agent.
+    virtual void UpdateLoot() {}
+    virtual void PlayOwnEffect(const uint32_t (&effectGuid)[4]) { (void)effectGuid; }
     // The combat log's experience line (only gains of the controlled character).
     virtual void OnExperienceChanged(uint32_t previous, uint32_t experience, uint32_t bonusPart) {
         (void)previous, (void)experience, (void)bonusPart;

@@ -309,6 +309,18 @@ void CInventory::RequestSendValue(uint16_t value) { Send(InvReq72{72, value}); }
 
 void CInventory::NotifyInventoryEvent(uint32_t value) { Notify(&IInventoryNotify::OnInventoryEvent, value); }
 
+void CInventory::DepositCollectible(CInvItem* item) {
+    ASSERTMSG(item, "item");
+    m_owner->DepositCollectible(item);
+}
+
+void CInventory::PlayLootEffect() {
+    static constexpr uint32_t LOOT_EFFECT[4] = {0x2cbe4f70, 0x4b3eb27a, 0x66530e8a, 0x0ced88e7};
+    m_owner->UpdateLoot();
+    if (IsLootEffectEnabled())
+        m_owner->PlayOwnEffect(LOOT_EFFECT);
+}
+
 bool CInventory::Sort(uint32_t sortMethod) {
     if (sortMethod > 1) {
         ASSERT_NO_VALID_CASE(sortMethod);

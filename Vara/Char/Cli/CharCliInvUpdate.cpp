@@ -32,7 +32,7 @@ void CInventory::AfterAcquired(CInvItem* item, uint32_t quiet, bool deposit) {
         m_owner->PostChatText(CHAT_CHANNEL_LOOT, TEXT_ITEM_ACQUIRED, 1, item->GetDef()->id);
     if (deposit && !quiet && m_owner->GetUiFlag(UI_FLAG_AUTO_DEPOSIT) &&
         item->GetDef()->itemType != ITEM_TYPE_AUTO_DEPOSIT_EXCLUDED)
-        m_owner->DepositCollectible(item);
+        DepositCollectible(item);
 }
 
 void CInventory::CompactOverflow() {
@@ -139,7 +139,7 @@ bool CInventory::AddToShared(CInvItem* item, uint32_t slot, uint32_t quiet) {
     Notify(&IInventoryNotify::OnItemAdded, item, ConstItem::LOCATION_INVENTORY_SHARED, slot, quiet);
     if (!quiet && m_owner->GetUiFlag(UI_FLAG_AUTO_DEPOSIT) &&
         item->GetDef()->itemType != ITEM_TYPE_AUTO_DEPOSIT_EXCLUDED)
-        m_owner->DepositCollectible(item);
+        DepositCollectible(item);
     return true;
 }
 

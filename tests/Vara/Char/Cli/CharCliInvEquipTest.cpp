@@ -114,6 +114,11 @@ TEST_F(CharCliInvEquipRecords, RulesOfTheRecordsDecideTheSlot) {
     owner.level = 80;
     ASSERT_TRUE(inv.RequestEquipItem(blade, 29));
     EXPECT_EQ(sender.sent.back(), (std::vector<uint8_t>{105, 0, 11, 29}));
+    // The item module's answers: a weapon in the first state and not the second stays out.
+    blade->SetEquipState(true, true, false);
+    EXPECT_FALSE(inv.CanEquipItem(blade, 29));
+    blade->SetEquipState(true, true, true);
+    EXPECT_TRUE(inv.CanEquipItem(blade, 29));
     // A definition without a record fits nowhere, and says so.
     CInvItemDef* bare = store.AddDef(5, ItemType::TRINKET);
     EXPECT_FALSE(inv.CanEquipAnywhere(bare, nullptr, &flags));

@@ -560,3 +560,24 @@ TEST_F(CInvTest, DyeAndBindingRequests) {
 
 }  // namespace
 }  // namespace CharClient
+
+namespace CharClient {
+namespace {
+
+TEST_F(CInvTest, LootEffectFollowsItsFlag) {
+    struct Owner : CFakeOwner {
+        void UpdateLoot() override { ++updates; }
+        void PlayOwnEffect(const uint32_t (&guid)[4]) override { effects.push_back(guid[0]); }
+        int updates = 0;
+        std::vector<uint32_t> effects;
+    } looter;
+    CInventory loot(&looter, &store, &sender);
+    loot.PlayLootEffect();
+    loot.ToggleLootEffect();
+    loot.PlayLootEffect();
+    EXPECT_EQ(looter.updates, 2);
+    EXPECT_EQ(looter.effects, (std::vector<uint32_t>{0x2cbe4f70}));
+}
+
+}  // namespace
+}  // namespace CharClient
