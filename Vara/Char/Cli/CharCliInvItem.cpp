@@ -1,0 +1,46 @@
+// The item stand-in's store of definitions and items.
+
+#include "Vara/Char/Cli/CharCliInvItem.h"
+
+#include "Core/Basics/Assert.h"
+
+namespace CharClient {
+
+CInvItemDef* CInvItemStore::AddDef(uint32_t id, uint32_t itemType) {
+    auto& slot = m_defs[id];
+    if (!slot)
+        slot = std::make_unique<CInvItemDef>();
+    slot->id = id;
+    slot->itemType = itemType;
+    return slot.get();
+}
+
+CInvItem* CInvItemStore::CreateItem(uint32_t itemId, uint32_t itemDefId, uint32_t quantity) {
+    const CInvItemDef* def = FindItemDef(itemDefId);
+    if (!def || !itemId || m_items.Get(itemId))
+        return nullptr;
+    auto& slot = m_items[itemId];
+    slot = std::make_unique<CInvItem>(itemId, def, quantity);
+    return slot.get();
+}
+
+unsigned CInvItemStore::ItemCount() const { return m_items.Count(); }
+
+CInvItem* CInvItemStore::FindItem(uint32_t itemId) {
+    const std::unique_ptr<CInvItem>* item = m_items.Get(itemId);
+    return item ? item->get() : nullptr;
+}
+
+const CInvItemDef* CInvItemStore::FindItemDef(uint32_t itemDefId) {
+    const std::unique_ptr<CInvItemDef>* def = m_defs.Get(itemDefId);
+    return def ? def->get() : nullptr;
+}
+
+void CInvItemStore::ReleaseItem(CInvItem* item) {
+    ASSERT(item);
+    // A released item is no longer anyone's: its listener must be gone.
+    ASSERT(!item->GetNotify());
+    m_items.Remove(item->GetId());
+}
+
+}  // namespace CharClient

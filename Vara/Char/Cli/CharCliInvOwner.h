@@ -1,0 +1,137 @@
+#pragma once
+// What the per-character components (inventory, core stats, endurance,
+// health) need of the character that owns them. The character object
+// implements it; tests use a small fake. The components never own their
+// owner and pass GetOwnerCharacter() as the first argument of every
+// notification.
+
+#include <cstdint>
+
+namespace CharClient {
+
+class CCharacter;
+class CInventory;
+class CInvItem;
+struct CInvItemDef;
+
+// Values of the game configuration that the components read.
+struct CComponentConfig {
+    // Number of quick slots (configuration entry 463, value 43).
+    uint32_t quickslotCount = 10;
+    // Endurance points per segment (configuration value 166).
+    int32_t enduranceSegment = 50;
+    // Seconds before the decaying meter starts to decay (value 274) and the
+    // base of the decay rate (value 275).
+    float decayDelaySeconds = 5.0f;
+    float decayBase = 10.0f;
+    // Largest bonus experience (the configuration's number record).
+    float maxBonusExperience = 100000.0f;
+    // The server-set named value "SpendFromStorageEnabled".
+    bool spendFromStorageEnabled = false;
+};
+
+class IComponentOwner {
+public:
+    // The character passed to listeners; may be null in tests.
+    virtual CCharacter* GetOwnerCharacter() = 0;
+    virtual bool IsPlayer() const = 0;
+    virtual bool IsMonster() const = 0;
+    virtual bool IsFinalized() const = 0;
+    // The character's state flags (0x20, 0x80 are read by the inventory).
+    virtual uint32_t GetStateFlags() const { return 0; }
+    // The player's level override (the level counts as the highest), and
+    // whether the current map plays in another than its default mode.
+    virtual bool IsLevelOverrideActive() const { return false; }
+    virtual bool IsMapNonDefaultMode() const { return false; }
+    // What the equip rules read of a player character: level, profession,
+    // the two use-restriction values, the weapon-type masks of the two hands
+    // (the trait manager's), the armour waiver, whether the map locks the
+    // equipment, whether a weapon set is available, whether the map refuses
+    // an item.
+    virtual uint32_t GetLevel() const { return 1; }
+    virtual uint32_t GetProfession() const { return 0; }
+    virtual void GetUseRestrictions(uint32_t* value1, uint32_t* value2) const { *value1 = *value2 = 0; }
+    virtual void GetWeaponMasks(uint32_t* mainHand, uint32_t* offHand) const { *mainHand = *offHand = ~0u; }
+    virtual bool IsArmorWaived() const { return false; }
+    virtual bool IsEquipmentLocked() const { return false; }
+    virtual bool IsWeaponSetAvailable(uint32_t weaponSet) const {
+        (void)weaponSet;
+        return true;
+    }
+    virtual bool MapRefusesItem(const CInvItemDef* itemDef) const {
+        (void)itemDef;
+        return false;
+    }
+    // A coded chat line without parameters.
+    virtual void PostChatLine(uint32_t channel, uint32_t textId, uint32_t style) {
+        (void)channel, (void)textId, (void)style;
+    }
+    // The character is below the level at which off-hand weapons count.
+    virtual bool IsBelowOffHandLevel() const { return false; }
+    // The character locale: 0 on land, 1 aquatic, 2 the other water.
+    virtual uint32_t GetCharLocale() const { return 0; }
+    virtual const CComponentConfig& GetConfig() const = 0;
+
+    // The owning player's account, for player characters.
+    virtual uint32_t GetStorageTabCount() const { return 1; }
+    virtual uint32_t GetUnlockedVipRows() const { return 0; }
+    virtual uint32_t GetUnlockedVipBagSlots() const { return 0; }
+    virtual bool IsVipActive() const { return false; }
+    virtual uint32_t GetAccountSharedSlotCount() const { return 0; }
+    virtual bool CanAccessAccountStorage() const { return IsPlayer(); }
+    // The currency the player's wallet holds for a salvage tool's need.
+    virtual uint32_t GetSalvageCurrency() const { return 0; }
+
+    // The interface's per-character bag state word and UI flags.
+    virtual uint16_t GetBagState() const { return 0; }
+    virtual void SetBagState(uint16_t state) { (void)state; }
+    virtual bool GetUiFlag(uint32_t flag) const {
+        (void)flag;
+        return false;
+    }
+
+    // Reactions of the character to its components.
+    virtual void OnLevelChanged(uint32_t level) { (void)level; }
+    virtual void OnInventoryTimer(bool running, float periodSeconds) { (void)running, (void)periodSeconds; }
+    // A coded chat line: text id, a number and an item definition id.
+    virtual void PostChatText(uint32_t channel, uint32_t textId, uint32_t number, uint32_t itemDefId) {
+        (void)channel, (void)textId, (void)number, (void)itemDefId;
+    }
+    virtual void DepositCollectible(CInvItem* item) { (void)item; }
+    // The loot context's update, and an effect (by its content GUID, four
+    // words) played on the character's own agent.
+    virtual void UpdateLoot() {}
+    virtual void PlayOwnEffect(const uint32_t (&effectGuid)[4]) { (void)effectGuid; }
+    // The combat log's experience line (only gains of the controlled character).
+    virtual void OnExperienceChanged(uint32_t previous, uint32_t experience, uint32_t bonusPart) {
+        (void)previous, (void)experience, (void)bonusPart;
+    }
+    // The dialogs the inventory opens for the server: a container's contents
+    // and a store item (the dialog manager's).
+    virtual void OpenContainerDialog(const CInvItemDef* container, const CInvItemDef* const* itemDefs,
+                                     uint32_t count, uint32_t value) {
+        (void)container, (void)itemDefs, (void)count, (void)value;
+    }
+    virtual void OpenStoreItemDialog(const CInvItemDef* itemDef) { (void)itemDef; }
+    // The inventory the core stats listen to, or null.
+    virtual CInventory* GetInventory() { return nullptr; }
+
+    // Clocks: the millisecond clock and the agent world's clock.
+    virtual uint32_t GetTimeMs() const = 0;
+    virtual uint32_t GetAgentWorldTimeMs() const = 0;
+
+protected:
+    ~IComponentOwner() = default;
+};
+
+// Where the inventory's client messages go: one packed request record (its
+// first word is the message id), as the character module's senders take it.
+class IRequestSender {
+public:
+    virtual void SendRecord(const void* record, uint32_t bytes) = 0;
+
+protected:
+    ~IRequestSender() = default;
+};
+
+}  // namespace CharClient

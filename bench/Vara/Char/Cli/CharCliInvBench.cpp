@@ -1,0 +1,155 @@
+// A stream of inventory and stats messages (moves, swaps, attribute, level,
+// experience, endurance and health updates) unpacked from their wire bytes
+// and applied to a populated inventory, core stats, endurance and health,
+// against the same stream unpacked into empty handlers: the ratio is what
+// the model adds to the message layer.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "Core/Collections/Array.h"
+#include "Services/Msg/MsgPack.h"
+#include "Vara/Char/Cli/CharCliInvApply.h"
+#include "Vara/Char/Cli/CharCliInvMsg.h"
+#include "bench/Support/BenchPlatform.h"
+
+namespace {
+
+using namespace CharClient;
+
+constexpr uint32_t ITEMS = 100;
+
+class CBenchOwner final : public IComponentOwner {
+public:
+    CCharacter* GetOwnerCharacter() override { return nullptr; }
+    bool IsPlayer() const override { return true; }
+    bool IsMonster() const override { return false; }
+    bool IsFinalized() const override { return true; }
+    const CComponentConfig& GetConfig() const override { return m_config; }
+    CInventory* GetInventory() override { return inventory; }
+    uint32_t GetTimeMs() const override { return 1000000; }
+    uint32_t GetAgentWorldTimeMs() const override { return 500000; }
+    CInventory* inventory = nullptr;
+
+private:
+    CComponentConfig m_config;
+};
+
+class CNullSender final : public IRequestSender {
+public:
+    void SendRecord(const void*, uint32_t) override {}
+};
+
+// A listener like an interface panel's: it counts what it hears.
+class CCounter final : public IInventoryNotify, public ICoreStatsNotify {
+public:
+    void OnItemMoved(CCharacter*, uint32_t, uint32_t, uint32_t, uint32_t) override { ++count; }
+    void OnItemsSwapped(CCharacter*, uint32_t, uint32_t, uint32_t, uint32_t) override { ++count; }
+    void OnEarnedAttributeChanged(CCharacter*, uint32_t, uint32_t) override { ++count; }
+    void OnLevelChanged(CCharacter*, uint32_t) override { ++count; }
+    void OnCoreStatsUnreport(CCharacter*) override {}
+    unsigned count = 0;
+};
+
+template <class R>
+void Pack(std::vector<std::vector<uint8_t>>* stream, const R& record) {
+    TArray<uint8_t> buffer;
+    uint32_t bytes = 0;
+    const uint8_t* data = MsgPackToBuffer(&buffer, InvMsgFindDef(record.msgId, false), sizeof record, &record, &bytes);
+    stream->emplace_back(data, data + bytes);
+}
+
+// Each round trip returns the model to where it started.
+std::vector<std::vector<uint8_t>> MakeStream() {
+    std::vector<std::vector<uint8_t>> stream;
+    for (uint32_t i = 0; i < ITEMS; ++i) {
+        const uint32_t item = 1000 + i;
+        Pack(&stream, InvMsg215{215, 7, item, ConstItem::LOCATION_INVENTORY, 100 + i});
+        Pack(&stream, InvMsg215{215, 7, item, ConstItem::LOCATION_INVENTORY, i});
+        Pack(&stream, InvMsg235{235, 7, item, 1000 + (i + 1) % ITEMS});
+        Pack(&stream, InvMsg235{235, 7, 1000 + (i + 1) % ITEMS, item});
+        Pack(&stream, InvMsg151{151, 7, static_cast<uint8_t>(1 + i % 10), static_cast<uint16_t>(i)});
+        Pack(&stream, InvMsg152{152, 7, static_cast<uint8_t>(1 + i % 80)});
+        Pack(&stream, InvMsg155{155, 7, i * 10, 0, 1});
+        Pack(&stream, InvMsg175{175, 7, i % 100});
+        Pack(&stream, InvMsg186{186, 7, -1.0f, 0.5f, 3, 1, 0, 0});
+    }
+    return stream;
+}
+
+struct CModel {
+    CModel() : inv(&owner, &store, &sender), stats(&owner), endurance(&owner, 50, 100, 100), health(&owner, Values()) {
+        owner.inventory = &inv;
+        store.AddDef(1, ItemType::BAG)->bagSize = 20;
+        store.AddDef(2, ItemType::TRINKET);
+        inv.SetBagSlotCount(10);
+        for (uint32_t bag = 0; bag < 10; ++bag)
+            inv.SetBag(bag, store.CreateItem(900 + bag, 1));
+        for (uint32_t i = 0; i < ITEMS; ++i)
+            inv.AddToInventory(store.CreateItem(1000 + i, 2), i, 1);
+        inv.RegisterNotify(&counter, u"Bench");
+        stats.RegisterNotify(&counter);
+    }
+    ~CModel() {
+        stats.UnregisterNotify(&counter);
+        inv.UnregisterNotify(&counter, u"Bench");
+    }
+    static HealthValues Values() { return {500, 1000, 1, 0, 100, 0, 0}; }
+
+    bool Apply(uint16_t id, const void* record) {
+        switch (id) {
+        case 215: return ApplyPlaceItem(inv, store, *static_cast<const InvMsg215*>(record));
+        case 235: return ApplySwapItems(inv, store, *static_cast<const InvMsg235*>(record));
+        case 151: return ApplyEarnedAttribute(stats, *static_cast<const InvMsg151*>(record));
+        case 152: return ApplyLevel(stats, *static_cast<const InvMsg152*>(record));
+        case 155: return ApplyExperience(stats, *static_cast<const InvMsg155*>(record));
+        case 175: return ApplyEndurancePoints(endurance, *static_cast<const InvMsg175*>(record));
+        case 186: return ApplyHealthChange(health, *static_cast<const InvMsg186*>(record));
+        default: return false;
+        }
+    }
+
+    CBenchOwner owner;
+    CInvItemStore store;
+    CNullSender sender;
+    CCounter counter;
+    CInventory inv;
+    CCoreStats stats;
+    CEndurance endurance;
+    CHealth health;
+};
+
+template <class F>
+void RunStream(benchmark::State& state, F&& handle) {
+    const auto stream = MakeStream();
+    TArray<uint8_t> buffer;
+    for (auto _ : state) {
+        for (const auto& bytes : stream) {
+            const uint16_t id = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+            const void* record = MsgUnpackFromBuffer(&buffer, InvMsgFindDef(id, false),
+                                                     static_cast<uint32_t>(bytes.size()), bytes.data());
+            benchmark::DoNotOptimize(handle(id, record));
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
+}
+
+void StreamOwn(benchmark::State& state) {
+    BenchPlatformStartup();
+    CModel model;
+    RunStream(state, [&](uint16_t id, const void* record) { return model.Apply(id, record); });
+}
+
+void StreamPeer(benchmark::State& state) {
+    BenchPlatformStartup();
+    RunStream(state, [](uint16_t id, const void* record) {
+        benchmark::DoNotOptimize(record);
+        return id != 0;
+    });
+}
+
+}  // namespace
+
+BENCHMARK(StreamOwn)->Name("CharInvStats/Stream/Vl");
+BENCHMARK(StreamPeer)->Name("CharInvStats/Stream/Peer");
