@@ -26,7 +26,10 @@ public:
         if (keyBytes && key)
             CryptDeriveRc4Key(keyBytes, key, &m_key);
     }
-    ~CnDecrypter() { std::memset(m_key.Data(), 0, m_key.Count()); }
+    ~CnDecrypter() {
+        if (m_key.Count())
+            std::memset(m_key.Data(), 0, m_key.Count());
+    }
     bool IsValid() const { return m_key.Count() != 0; }
     void Run(void* data, size_t bytes) const {
         CKeyRc4 rc4;

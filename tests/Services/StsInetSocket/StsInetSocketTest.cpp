@@ -605,12 +605,21 @@ TEST_F(StsInetSocketTest, ADisconnectWaitsForItsRequests) {
     class CByeNotify final : public IStsInetTransNotify {
     public:
         void OnResult(const StsError& error, CInetMsg* msg) override {
-            result = std::to_string(error.code) + ":" +
-                     (msg ? std::string(reinterpret_cast<const char*>(msg->GetBody()), msg->GetBodyLength()) : "");
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_result = std::to_string(error.code) + ":" +
+                       (msg ? std::string(reinterpret_cast<const char*>(msg->GetBody()), msg->GetBodyLength()) : "");
         }
         void OnRelease() override { manager->EndDisconnectRequest(); }
+        // The result arrives on a socket thread.
+        std::string Result() {
+            std::lock_guard<std::mutex> lock(m_lock);
+            return m_result;
+        }
         CStsInetManager* manager = nullptr;
-        std::string result;
+
+    private:
+        std::mutex m_lock;
+        std::string m_result;
     } bye;
     bye.manager = m_manager;
     m_app.disconnectRequests = [&](CStsInetManager* manager) {
@@ -622,7 +631,8 @@ TEST_F(StsInetSocketTest, ADisconnectWaitsForItsRequests) {
     };
     m_manager->Disconnect();
     EXPECT_TRUE(peer.WaitClosed(1));
-    EXPECT_EQ(bye.result, "0:bye");
+    EXPECT_TRUE(TestWaitUntil([&] { return !bye.Result().empty(); }));
+    EXPECT_EQ(bye.Result(), "0:bye");
     m_app.disconnectRequests = nullptr;
 }
 
