@@ -54,6 +54,14 @@ IItemContext* CharCliGetItemContext() { return s_itemContext; }
 
 // ---- Owner seam ----
 
+uint32_t CCharacter::COwner::GetLevel() const {
+    return m_character->m_coreStats ? m_character->m_coreStats->GetLevel(false) : 1;
+}
+
+uint32_t CCharacter::COwner::GetProfession() const {
+    return m_character->m_coreStats ? m_character->m_coreStats->GetProfession() : 0;
+}
+
 uint32_t CCharacter::COwner::GetStorageTabCount() const {
     const CPlayer* player = m_character->GetPlayer();
     return player ? player->GetAccountMgr().GetStorageTabCount() : 1;

@@ -319,6 +319,9 @@ private:
         bool IsFinalized() const override { return m_character->IsFinalized(); }
         uint32_t GetStateFlags() const override { return m_character->m_flags; }
         const CComponentConfig& GetConfig() const override { return m_character->m_componentConfig; }
+        // Level and profession from the core stats (1 and none without them).
+        uint32_t GetLevel() const override;
+        uint32_t GetProfession() const override;
         uint32_t GetStorageTabCount() const override;
         uint32_t GetAccountSharedSlotCount() const override;
         void OnExperienceChanged(uint32_t previous, uint32_t experience, uint32_t bonusPart) override;
