@@ -33,6 +33,8 @@
 #include "Services/TimeEvent/TimeEvent.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliInv.h"
+#include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Char/Cli/CharCliMsg.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
@@ -124,8 +126,59 @@ private:
 
 // ---- What the model says ----
 
-class CPrinter : public IContextNotify, public IPlayerNotify, public ICharacterNotify {
+class CPrinter : public IContextNotify, public IPlayerNotify, public ICharacterNotify, public IInventoryNotify {
 public:
+    // Listens to the inventories of the model's characters (finalized or
+    // not: the server fills an inventory before the character's initial
+    // state ends) as they appear; scripts use agent ids below 4096.
+    void WatchInventories() {
+        for (uint32_t id = 0; id < 4096; ++id) {
+            CCharacter* c = CharClientContext()->CharacterGet(id);
+            CInventory* inventory = c ? c->GetInventory() : nullptr;
+            if (!inventory || IsWatched(inventory))
+                continue;
+            inventory->RegisterNotify(this, u"CharPlay");
+            m_inventories.push_back(inventory);
+            ++m_watched;
+        }
+    }
+    // Inventory
+    void OnInventoryDestroyed(CCharacter* c) override {
+        for (size_t i = 0; i < m_inventories.size(); ++i) {
+            if (m_inventories[i]->GetOwnerCharacter() == c) {
+                m_inventories[i]->UnregisterNotify(this, u"CharPlay");
+                m_inventories.erase(m_inventories.begin() + static_cast<long>(i));
+                --m_watched;
+                break;
+            }
+        }
+    }
+    void OnItemAdded(CCharacter* c, CInvItem* item, uint32_t type, uint32_t slot, uint32_t) override {
+        Print("character %u item %u added at %u/%u", Id(c), item->GetId(), type, slot);
+    }
+    void OnItemRemoved(CCharacter* c, CInvItem* item, uint32_t type, uint32_t slot) override {
+        Print("character %u item %u removed from %u/%u", Id(c), item->GetId(), type, slot);
+    }
+    void OnItemMoved(CCharacter* c, uint32_t fromType, uint32_t fromSlot, uint32_t toType, uint32_t toSlot) override {
+        Print("character %u OnItemMoved %u/%u -> %u/%u", Id(c), fromType, fromSlot, toType, toSlot);
+    }
+    void OnItemsSwapped(CCharacter* c, uint32_t fromType, uint32_t fromSlot, uint32_t toType,
+                        uint32_t toSlot) override {
+        Print("character %u items swapped %u/%u <-> %u/%u", Id(c), fromType, fromSlot, toType, toSlot);
+    }
+    void OnBagChanged(CCharacter* c, CInvItem* bag, uint32_t bagIndex) override {
+        Print("character %u bag %u is item %u", Id(c), bagIndex, bag ? bag->GetId() : 0);
+    }
+    void OnBagSlotCountChanged(CCharacter* c, uint32_t oldCount, uint32_t newCount) override {
+        Print("character %u bag slots %u -> %u", Id(c), oldCount, newCount);
+    }
+    void OnInventoryCapacityChanged(CCharacter* c, uint32_t oldCapacity) override {
+        Print("character %u inventory capacity was %u", Id(c), oldCapacity);
+    }
+    void OnActiveWeaponSetChanged(CCharacter* c, uint32_t, uint32_t) override {
+        Print("character %u active weapon set changed", Id(c));
+    }
+
     void OnCharacterFinalized(CCharacter* c) override {
         Print("character finalized %u %s \"%s\"", c->GetAgentId(), c->IsPlayer() ? "player" : "monster",
               Narrow(c->GetName()).c_str());
@@ -199,6 +252,9 @@ public:
         Print("character %u player name \"%s\"", c->GetAgentId(), Narrow(c->GetName()).c_str());
     }
     void OnState40Changed(CCharacter* c, uint32_t bits) override { Print("character %u state40 %u", c->GetAgentId(), bits); }
+    void OnInventoryReady(CCharacter* c) override { Print("character %u inventory ready", c->GetAgentId()); }
+    void OnCoreStatsReady(CCharacter* c) override { Print("character %u core stats ready", c->GetAgentId()); }
+    void OnHealthCreated(CCharacter* c) override { Print("character %u health created", c->GetAgentId()); }
     void OnDied(CCharacter* c, uint32_t previous) override {
         Print("character %u died (was %u)", c->GetAgentId(), previous);
     }
@@ -209,6 +265,15 @@ public:
     int Watched() const { return m_watched; }
 
 private:
+    static uint32_t Id(const CCharacter* c) { return c ? c->GetAgentId() : 0; }
+    bool IsWatched(const CInventory* inventory) const {
+        for (const CInventory* watched : m_inventories)
+            if (watched == inventory)
+                return true;
+        return false;
+    }
+    std::vector<CInventory*> m_inventories;
+
     __attribute__((format(printf, 2, 3))) void Print(const char* format, ...) {
         va_list args;
         va_start(args, format);
@@ -234,6 +299,7 @@ public:
         EvtStartup();
         MsgStartup();
         CharCliContextStartup();
+        CharCliSetItemContext(&m_items);
         m_context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
         Frame();
         NetVaraClientStartup();
@@ -283,6 +349,7 @@ public:
             CharClientContext()->RemoveNotify(&m_printer);
             AgentWorld().RemoveAll();
         });
+        CharCliSetItemContext(nullptr);
         NetVaraClientShutdown();
         EvtUnregisterHandler(EVENT_NET, &Observe);
         PropContextDestroy(EvtContextGetPropContext(m_context));
@@ -333,15 +400,16 @@ public:
                         AgentWorld().RemoveAll();
                     });
                     WithContext([this] {
-                        std::printf("  model: %u characters, %u players, %d listeners left\n",
+                        std::printf("  model: %u characters, %u players, %d listeners left, %u items held\n",
                                     CharClientContext()->GetCharacterCount(), CharClientContext()->GetPlayerCount(),
-                                    m_printer.Watched());
+                                    m_printer.Watched(), HeldItems());
                     });
                     return ok;
                 default:
                     WithContext([&] { ok = Harness(step) && ok; });
                     break;
             }
+            WithContext([this] { m_printer.WatchInventories(); });
         }
         driver.Push({PeerCommand::END, {}});
         NetVaraClientLeaveVara();
@@ -428,6 +496,28 @@ private:
             context->SendTimedOut();
         } else if (name == "vip-skill" && n.size() == 1) {
             CharRequestUseVipSkill(n[0]);
+        } else if (name == "item-def" && n.size() >= 2) {
+            // id, type[, bag size or merchant value]
+            CInvItemDef* def = m_items.AddDef(n[0], n[1]);
+            if (!def)
+                return false;
+            if (n.size() > 2)
+                (n[1] == ItemType::BAG ? def->bagSize : def->value) = n[2];
+        } else if (name == "item" && n.size() >= 2) {
+            // The item context learns of an item: id, definition[, quantity].
+            return m_items.CreateItem(n[0], n[1], n.size() > 2 ? n[2] : 1) != nullptr;
+        } else if (name == "move" && n.size() == 4) {
+            // character, item, destination type and slot
+            CCharacter* character = context->CharacterGet(n[0]);
+            CInventory* inventory = character ? character->GetInventory() : nullptr;
+            CInvItem* item = m_items.FindItem(n[1]);
+            if (!inventory || !item || !inventory->ContainsItem(item))
+                return false;
+            return inventory->RequestMoveItem(item, 0, n[2], n[3]);
+        } else if (name == "sort" && n.size() == 2) {
+            CCharacter* character = context->CharacterGet(n[0]);
+            CInventory* inventory = character ? character->GetInventory() : nullptr;
+            return inventory && inventory->Sort(n[1]);
         } else if (name == "ingredients" && !n.empty()) {
             CharRequestRewardIngredients(n[0], n.data() + 1, static_cast<uint32_t>(n.size() - 1));
         } else {
@@ -478,7 +568,17 @@ private:
         }
     }
 
+    // Items still placed in some inventory (none once the model is empty).
+    unsigned HeldItems() {
+        unsigned held = 0;
+        for (uint32_t id = 1; id < 4096; ++id)
+            if (CInvItem* item = m_items.FindItem(id); item && item->GetLocationType() != ConstItem::LOCATION_NONE)
+                ++held;
+        return held;
+    }
+
     static inline CCharPlay* s_self = nullptr;
+    CInvItemStore m_items;
     EvtContext* m_context = nullptr;
     uint32_t m_clockMs = 1000;
     bool m_loggedIn = false;

@@ -11,6 +11,7 @@
 #include "Vara/Char/Cli/CharCliAgentMarkers.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliStats.h"
 
 namespace CharClient {
 
@@ -58,6 +59,7 @@ CCharacter::~CCharacter() {
         markers->ReleaseModel(m_agentId);
     m_markerTimer.Stop();
     m_preloadTimer.Stop();
+    DestroyComponents();
     if (IsFinalized())
         Notify(&ICharacterNotify::OnCharacterDestroyed);
     // Listeners leave on the going-away notification; the list reports any
@@ -95,6 +97,8 @@ bool CCharacter::FinalizeCreate() {
                m_characterKey);
     DATA_CHECK(!IsPlayer() || GetPlayer(), false, "character %u: player %u unknown", m_agentId, GetPlayerId());
     m_flags |= FLAG_CREATE_FINALIZED;
+    if (m_coreStats && !m_coreStats->IsInventoryRegistered())
+        m_coreStats->RegisterInventory();
     CharClientContext()->OnCharacterFinalized(this);
     UpdateLifeMarker();
     return true;
@@ -108,6 +112,8 @@ void CCharacter::SetControlled(bool controlled, uint32_t playerId) {
 }
 
 void CCharacter::Advance(uint32_t elapsedMs) {
+    if (m_health)
+        m_health->Advance();
     if (CPlayer* player = GetPlayer(); player && player->GetCharOwned() == this)
         player->Advance(elapsedMs);
 }

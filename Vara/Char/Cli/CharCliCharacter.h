@@ -18,11 +18,18 @@
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/CharAgentTimer.h"
 #include "Vara/Char/Cli/CharCliAgentWorld.h"
+#include "Vara/Char/Cli/CharCliHealth.h"
+#include "Vara/Char/Cli/CharCliInvOwner.h"
 
 namespace CharClient {
 
 class CCharacter;
 class CPlayer;
+class CCoreStats;
+class CEndurance;
+class CHealth;
+class CInventory;
+class IItemContext;
 
 constexpr uint32_t AFFINITY_ATTITUDES = 4;
 constexpr uint32_t CHAR_KIND_MONSTER = 2;
@@ -92,6 +99,11 @@ public:
     virtual void OnScaleChanged(CCharacter*, float) {}
     virtual void OnCharacterEvent128(CCharacter*) {}
     virtual void OnCharacterEvent129(CCharacter*) {}
+    // The components: core stats filled by their creating message, health
+    // created, the inventory announced complete.
+    virtual void OnCoreStatsReady(CCharacter*) {}
+    virtual void OnHealthCreated(CCharacter*) {}
+    virtual void OnInventoryReady(CCharacter*) {}
 
 protected:
     ~ICharacterNotify() = default;
@@ -202,6 +214,27 @@ public:
     bool SetSkillChallenge(const Guid& bit);
     void SetBodyScale(float scale) { m_bodyScale = scale; }
 
+    // ---- Components ----
+    // Each is null while absent. A creator refuses (false, logged) when its
+    // component exists and a destroyer when it is absent: both come from
+    // the server. The inventory's creator returns quietly when it exists.
+    CCoreStats* GetCoreStats() const { return m_coreStats; }
+    CEndurance* GetEndurance() const { return m_endurance; }
+    CHealth* GetHealth() const { return m_health; }
+    CInventory* GetInventory() const { return m_inventory; }
+    CDeathPenalty& GetDeathPenalty() { return m_deathPenalty; }
+    CCoreStats* CreateCoreStats();
+    bool DestroyCoreStats();
+    CEndurance* CreateEndurance(uint32_t points, uint32_t maximum, uint32_t effectiveMaximum);
+    bool DestroyEndurance();
+    // Creates health (values checked first) or hands the values to the
+    // existing health's setters.
+    bool CreateOrUpdateHealth(const HealthValues& values, uint32_t lifeState);
+    bool DestroyHealth();
+    CInventory* CreateInventory();
+    bool DestroyInventory();
+    const CComponentConfig& GetComponentConfig() const { return m_componentConfig; }
+
     // ---- Listeners ----
     // A second registration of the same listener is refused (false).
     bool AddNotify(ICharacterNotify* notify);
@@ -276,6 +309,32 @@ private:
         unsigned m_key;
     };
 
+    // What the components ask of their character.
+    class COwner final : public IComponentOwner {
+    public:
+        explicit COwner(CCharacter* character) : m_character(character) {}
+        CCharacter* GetOwnerCharacter() override { return m_character; }
+        bool IsPlayer() const override { return m_character->IsPlayer(); }
+        bool IsMonster() const override { return m_character->IsMonster(); }
+        bool IsFinalized() const override { return m_character->IsFinalized(); }
+        uint32_t GetStateFlags() const override { return m_character->m_flags; }
+        const CComponentConfig& GetConfig() const override { return m_character->m_componentConfig; }
+        // Level and profession from the core stats (1 and none without them).
+        uint32_t GetLevel() const override;
+        uint32_t GetProfession() const override;
+        uint32_t GetStorageTabCount() const override;
+        uint32_t GetAccountSharedSlotCount() const override;
+        void OnExperienceChanged(uint32_t previous, uint32_t experience, uint32_t bonusPart) override;
+        CInventory* GetInventory() override { return m_character->m_inventory; }
+        uint32_t GetTimeMs() const override;
+        uint32_t GetAgentWorldTimeMs() const override;
+
+    private:
+        CCharacter* m_character;
+    };
+
+    void DestroyComponents();
+
     CAgent* m_agent;
     uint32_t m_agentId;
     uint32_t m_characterKey;
@@ -316,7 +375,19 @@ private:
     uint32_t m_markerState = 28;
     CTimer m_markerTimer{this, 0};
     CTimer m_preloadTimer{this, 2};
+    COwner m_owner{this};
+    CComponentConfig m_componentConfig;
+    CCoreStats* m_coreStats = nullptr;
+    CEndurance* m_endurance = nullptr;
+    CHealth* m_health = nullptr;
+    CInventory* m_inventory = nullptr;
+    CDeathPenalty m_deathPenalty;
     TTagList<ICharacterNotify> m_notifier;
 };
+
+// Where the characters' inventories find their items (the item client
+// context); null: inventories cannot be created and their messages drop.
+void CharCliSetItemContext(IItemContext* items);
+IItemContext* CharCliGetItemContext();
 
 }  // namespace CharClient

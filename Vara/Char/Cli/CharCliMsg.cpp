@@ -52,6 +52,7 @@ void CharCliMsgStartup() {
     if (!s_familiesAdded) {
         AddFamily(g_charMsgObjectHandlers, g_charMsgObjectHandlerCount);
         AddFamily(g_charMsgAccountHandlers, g_charMsgAccountHandlerCount);
+        AddFamily(g_charMsgInvHandlers, g_charMsgInvHandlerCount);
         s_familiesAdded = true;
     }
     MsgRecvDef recvs[CHAR_SRV_MSGS];

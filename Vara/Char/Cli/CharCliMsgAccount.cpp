@@ -6,6 +6,7 @@
 
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliMsgInt.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
@@ -154,13 +155,18 @@ bool Recv92(void*, const void* record) {
     return true;
 }
 
-bool Recv93(void*, const void* record) {
-    (void)record;
-    if (!ControlledAccount(93, false))
+// The VIP state changed: the inventory of the player's controlled character
+// recomputes its bag slot types.
+bool Recv93(void*, const void*) {
+    CPlayer* player = CharMsgControlledPlayer(93, false);
+    if (!player)
         return true;
-    // The bag slot types are the inventory's: without an inventory on the
-    // controlled character there is nothing to recompute.
-    return CharMsgDrop(93, "inventory");
+    CCharacter* character = player->GetCharControlled();
+    CInventory* inventory = character ? character->GetInventory() : nullptr;
+    if (!inventory)
+        return CharMsgDrop(93, "inventory");
+    inventory->UpdateBagSlotTypes(inventory->GetBagSlotCount());
+    return true;
 }
 
 bool Recv94(void*, const void* record) {

@@ -21,6 +21,9 @@ extern const CharMsgHandlerEntry g_charMsgObjectHandlers[];
 extern const unsigned g_charMsgObjectHandlerCount;
 extern const CharMsgHandlerEntry g_charMsgAccountHandlers[];
 extern const unsigned g_charMsgAccountHandlerCount;
+// Inventory, core stats, endurance, health and death penalty.
+extern const CharMsgHandlerEntry g_charMsgInvHandlers[];
+extern const unsigned g_charMsgInvHandlerCount;
 
 // Logs a dropped message with the check that failed; returns true, the
 // handlers' answer.

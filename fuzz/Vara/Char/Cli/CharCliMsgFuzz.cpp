@@ -5,11 +5,15 @@
 // and the bytes are its body, unpacked by the message's field list and handed
 // to its handler as the game connection does; a word from 0x8000 is a step of
 // the agent world (create, remove or an agent event, by the low bits). The
-// model is emptied after each input, which leak checks then see.
+// hero and the first monster start with an inventory (a bag, items in it),
+// core stats, endurance and health, over an item context of their own. The
+// model is emptied after each input, which leak checks then see, and no item
+// may still be placed after it.
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "Core/Collections/Array.h"
@@ -19,6 +23,8 @@
 #include "Services/Msg/MsgPack.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliInv.h"
+#include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Char/Cli/CharCliMsg.h"
 #include "Vara/Char/Cli/CharCliMsgDefs.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
@@ -33,6 +39,12 @@ using namespace CharClient;
 constexpr uint32_t HERO = 40;
 constexpr uint32_t FIRST_MONSTER = 41;
 constexpr uint32_t MONSTERS = 4;
+constexpr uint32_t ITEMS = 40;
+constexpr uint32_t DEF_BAG = 500;
+
+// The item context of one input: definitions and the items the server
+// would have announced (ids 1 to ITEMS; 1, 2, 21 and 22 bags).
+std::unique_ptr<CInvItemStore> s_items;
 
 MsgFieldDef* SrvDef(uint32_t id) {
     for (const CharMsgDefEntry& entry : g_charSrvDefs) {
@@ -73,11 +85,46 @@ void MakeSeeds(CFuzzSeeds& seeds) {
     seeds.Add(Join({Step(CharMsgSrv305{305, 12, 2, texts}), Step(CharMsgSrv488{488, 3, bits}),
                     Step(CharMsgSrv273{273, FIRST_MONSTER, u"Wolf", 7, nullptr, nullptr}),
                     Step(CharMsgSrv92{92, 500, 0})}));
+    // Inventory rows: a bag count beyond the limit, a slot beyond 200, a
+    // weapon set of 9, placements and moves, a bag swap, then the inventory
+    // destroyed and made again with an item placed into it.
+    seeds.Add(Join({Step(CharMsgSrv227{227, HERO, 200}), Step(CharMsgSrv202{202, HERO, 9, 0, 150}),
+                    Step(CharMsgSrv202{202, HERO, 10, 7, 250}), Step(CharMsgSrv225{225, HERO, 9}),
+                    Step(CharMsgSrv215{215, HERO, 3, 3, 12}), Step(CharMsgSrv226{226, HERO, 1, 2}),
+                    Step(CharMsgSrv231{231, HERO, 40}), Step(CharMsgSrv210{210, HERO}),
+                    Step(CharMsgSrv208{208, HERO}), Step(CharMsgSrv202{202, HERO, 11, 0, 0}),
+                    Step(CharMsgSrv93{93})}));
+    seeds.Add(Join({Step(CharMsgSrv152{152, HERO, 81}), Step(CharMsgSrv175{175, HERO, 70}),
+                    Step(CharMsgSrv148{148, HERO}), Step(CharMsgSrv189{189, HERO}), Step(CharMsgSrv174{174, HERO}),
+                    Step(CharMsgSrv210{210, FIRST_MONSTER}), Step(CharMsgSrv221{221, FIRST_MONSTER, 23})}));
     // Agent-world steps: remove the hero, then an event on a monster.
     seeds.Add(FuzzBytes{0x01, 0x80, 0, 0x02, 0x80, 2, 37, 0, 0x10, 0x81, 12, 37, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 }
 
+// A character's starting components: a bag, items in its first slots, core
+// stats, endurance and health.
+void Equip(CCharacter* character, uint32_t firstItem) {
+    CInventory* inventory = character->CreateInventory();
+    inventory->SetBag(0, s_items->FindItem(firstItem));
+    inventory->SetInventorySlotCount(20);
+    for (uint32_t i = 1; i < 8; ++i)
+        inventory->AddToInventory(s_items->FindItem(firstItem + 1 + i), i, 0);
+    character->CreateCoreStats();
+    character->CreateEndurance(50, 100, 100);
+    character->CreateOrUpdateHealth({100, 200, 1, 0, 0, 0, 0}, CHAR_LIFE_ALIVE);
+}
+
 void Populate(CContext* context) {
+    s_items = std::make_unique<CInvItemStore>();
+    CharCliSetItemContext(s_items.get());
+    s_items->AddDef(DEF_BAG, ItemType::BAG)->bagSize = 20;
+    s_items->AddDef(600, ItemType::TRINKET);
+    s_items->AddDef(601, ItemType::CONSUMABLE)->stackable = true;
+    s_items->AddDef(602, ItemType::WEAPON);
+    for (uint32_t id = 1; id <= ITEMS; ++id) {
+        const bool bag = id == 1 || id == 2 || id == 21 || id == 22;
+        s_items->CreateItem(id, bag ? DEF_BAG : 600 + id % 3, id % 3 == 1 ? 5 : 1);
+    }
     context->PlayerCreate(1, u"Hero", Guid{}, 1);
     context->PlayerCreate(2, u"Friend", Guid{}, 0);
     AgentWorld().Create(HERO, AGENT_CATEGORY_CHAR, 3u << 28 | 1);
@@ -89,6 +136,8 @@ void Populate(CContext* context) {
         if (i % 2 == 0)
             context->CharacterGet(FIRST_MONSTER + i)->FinalizeCreate();
     }
+    Equip(context->CharacterGet(HERO), 1);
+    Equip(context->CharacterGet(FIRST_MONSTER), 21);
     context->FlushQueuedNotifications();
 }
 
@@ -156,5 +205,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     context->OnVaraDisconnect();
     AgentWorld().RemoveAll();
+    // Every placed item went back to the item context with its inventory.
+    for (uint32_t id = 1; id <= ITEMS; ++id) {
+        if (const CInvItem* item = s_items->FindItem(id); item && item->GetLocationType() != ConstItem::LOCATION_NONE)
+            std::abort();
+    }
+    CharCliSetItemContext(nullptr);
+    s_items.reset();
     return 0;
 }

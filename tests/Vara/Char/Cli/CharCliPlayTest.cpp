@@ -42,10 +42,13 @@ TEST_F(CharPlayTool, TheJoinScriptBuildsTheModelAndTheRequestsArriveAsWritten) {
                              "player 1 owns character 40", "controlled character 40", "controlled player 1 \"Hero\"",
                              "player data ready", "player 1 storage tabs 3", "character finalized 41 monster \"Wolf\"",
                              "character 41 attitude 2", "player 1 target 41", "expect 112: 700029",
-                             "expect 119: 7700000020410000a04101", "player 1 record value 6", "character removed 41"})
+                             "expect 119: 7700000020410000a04101", "player 1 record value 6", "character removed 41",
+                             "character 40 bag 0 is item 900", "character 40 item 12 added at 3/7",
+                             // Request 59 as its field table writes it, the answer, the sort's moves in order.
+                             "expect 59: 3b000c000305", "character 40 OnItemMoved 3/7 -> 3/5",
+                             "expect 59: 3b000b010300\nexpect 59: 3b000c010301\nexpect 59: 3b000a010302"})
         EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
-    // The inventory and stats messages wait for their module.
-    EXPECT_TRUE(Has(out, "character message 146 dropped")) << out;
+    EXPECT_FALSE(Has(out, "dropped")) << out;
     // Notifications keep their order: control of the character before the
     // player becomes the controlled one.
     EXPECT_LT(out.find("controlled character 40"), out.find("controlled player 1"));
@@ -59,7 +62,9 @@ TEST_F(CharPlayTool, AHostileScriptIsLoggedAndDroppedAndADisconnectEmptiesTheMod
          {"message 320 dropped: player", "message 313 dropped: !context->PlayerFind", "player added 2147483648",
           "message 136 dropped", "message 319 dropped", "message 320 dropped: m_charControlled",
           "message 127 dropped", "message 75 dropped", "message 324 dropped: name", "message 487 dropped",
-          "message 88 dropped", "message 78 dropped: player", "model: 0 characters, 0 players, 0 listeners left"})
+          "message 88 dropped", "message 78 dropped: player", "message 227 dropped", "message 225 dropped",
+          "message 202 dropped", "message 146 dropped: !m_coreStats", "message 187 dropped",
+          "message 210 dropped: m_inventory", "model: 0 characters, 0 players, 0 listeners left, 0 items held"})
         EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
     EXPECT_FALSE(Has(out, "player added 1 \"Again\""));
 }

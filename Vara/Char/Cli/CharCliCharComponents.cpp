@@ -1,0 +1,157 @@
+// The character's components: core stats, endurance, health, inventory and
+// the death-penalty state, their creation and destruction from server
+// messages, and what the components ask of their character.
+
+#include <utility>
+
+#include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Time.h"
+#include "Vara/Char/CharAgentTimer.h"
+#include "Vara/Char/Cli/CharCliAccount.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliInv.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliRequest.h"
+#include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Content/ContentConfig.h"
+
+namespace CharClient {
+
+namespace {
+
+// Configuration entries the components read.
+constexpr uint32_t CONFIG_ENDURANCE_SEGMENT = 166;
+constexpr uint32_t CONFIG_DECAY_DELAY = 274;
+constexpr uint32_t CONFIG_DECAY_BASE = 275;
+
+IItemContext* s_itemContext = nullptr;
+
+// The components' requests leave on the game connection's queue.
+class CGameRequestSender final : public IRequestSender {
+public:
+    void SendRecord(const void* record, uint32_t bytes) override { CharRequestSendRecord(record, bytes); }
+};
+CGameRequestSender s_requestSender;
+
+// The configuration's values where the table has them; the defaults of
+// CComponentConfig otherwise.
+CComponentConfig ReadComponentConfig() {
+    CComponentConfig config;
+    if (ContentConfigGetValue(CONFIG_ENDURANCE_SEGMENT))
+        config.enduranceSegment = ContentConfigGetInteger(CONFIG_ENDURANCE_SEGMENT);
+    if (ContentConfigGetValue(CONFIG_DECAY_DELAY))
+        config.decayDelaySeconds = ContentConfigGetNumber(CONFIG_DECAY_DELAY);
+    if (ContentConfigGetValue(CONFIG_DECAY_BASE))
+        config.decayBase = ContentConfigGetNumber(CONFIG_DECAY_BASE);
+    return config;
+}
+
+}  // namespace
+
+void CharCliSetItemContext(IItemContext* items) { s_itemContext = items; }
+IItemContext* CharCliGetItemContext() { return s_itemContext; }
+
+// ---- Owner seam ----
+
+uint32_t CCharacter::COwner::GetLevel() const {
+    return m_character->m_coreStats ? m_character->m_coreStats->GetLevel(false) : 1;
+}
+
+uint32_t CCharacter::COwner::GetProfession() const {
+    return m_character->m_coreStats ? m_character->m_coreStats->GetProfession() : 0;
+}
+
+uint32_t CCharacter::COwner::GetStorageTabCount() const {
+    const CPlayer* player = m_character->GetPlayer();
+    return player ? player->GetAccountMgr().GetStorageTabCount() : 1;
+}
+
+uint32_t CCharacter::COwner::GetAccountSharedSlotCount() const {
+    const CPlayer* player = m_character->GetPlayer();
+    return player ? player->GetAccountMgr().GetAccountSharedSlots() : 0;
+}
+
+void CCharacter::COwner::OnExperienceChanged(uint32_t previous, uint32_t experience, uint32_t bonusPart) {
+    // Only the gains of the controlled character reach the combat log.
+    if (m_character->IsControlled() && experience > previous)
+        CharClientContext()->GetCombatLog().LogGain(m_character->GetAgent(), previous, experience, bonusPart);
+}
+
+uint32_t CCharacter::COwner::GetTimeMs() const { return TimeGetMs(); }
+uint32_t CCharacter::COwner::GetAgentWorldTimeMs() const { return AgentWorldGetTime(); }
+
+// ---- Creation and destruction ----
+
+CCoreStats* CCharacter::CreateCoreStats() {
+    DATA_CHECK(!m_coreStats, nullptr, "character %u: %s", m_agentId, "!m_coreStats");
+    m_componentConfig = ReadComponentConfig();
+    m_coreStats = new CCoreStats(&m_owner, &s_requestSender);
+    return m_coreStats;
+}
+
+bool CCharacter::DestroyCoreStats() {
+    DATA_CHECK(m_coreStats, false, "character %u: %s", m_agentId, "m_coreStats");
+    delete std::exchange(m_coreStats, nullptr);
+    return true;
+}
+
+CEndurance* CCharacter::CreateEndurance(uint32_t points, uint32_t maximum, uint32_t effectiveMaximum) {
+    DATA_CHECK(!m_endurance, nullptr, "character %u: %s", m_agentId, "!m_endurance");
+    m_componentConfig = ReadComponentConfig();
+    m_endurance = new CEndurance(&m_owner, points, maximum, effectiveMaximum);
+    return m_endurance;
+}
+
+bool CCharacter::DestroyEndurance() {
+    DATA_CHECK(m_endurance, false, "character %u: %s", m_agentId, "m_endurance");
+    delete std::exchange(m_endurance, nullptr);
+    return true;
+}
+
+bool CCharacter::CreateOrUpdateHealth(const HealthValues& values, uint32_t lifeState) {
+    if (m_health)
+        return m_health->Update(values);
+    DATA_CHECK(lifeState <= CHAR_LIFE_DOWNED, false, "character %u: life state %u", m_agentId, lifeState);
+    DATA_CHECK(CHealth::Check(values), false, "character %u: %s", m_agentId, "health values");
+    m_componentConfig = ReadComponentConfig();
+    m_health = new CHealth(&m_owner, values);
+    Notify(&ICharacterNotify::OnHealthCreated);
+    m_lifeState = lifeState;
+    if (IsPlayer() && lifeState != CHAR_LIFE_ALIVE)
+        SetFlag(FLAG_STATE_2, true);
+    return true;
+}
+
+bool CCharacter::DestroyHealth() {
+    DATA_CHECK(m_health, false, "character %u: %s", m_agentId, "m_health");
+    delete std::exchange(m_health, nullptr);
+    return true;
+}
+
+CInventory* CCharacter::CreateInventory() {
+    if (m_inventory)
+        return m_inventory;
+    IItemContext* items = CharCliGetItemContext();
+    DATA_CHECK(items, nullptr, "character %u: no item context for the inventory", m_agentId);
+    m_componentConfig = ReadComponentConfig();
+    m_inventory = new CInventory(&m_owner, items, &s_requestSender);
+    return m_inventory;
+}
+
+bool CCharacter::DestroyInventory() {
+    DATA_CHECK(m_inventory, false, "character %u: %s", m_agentId, "m_inventory");
+    // The core stats leave the inventory's listeners on its going-away
+    // notification.
+    delete std::exchange(m_inventory, nullptr);
+    return true;
+}
+
+void CCharacter::DestroyComponents() {
+    delete std::exchange(m_coreStats, nullptr);
+    delete std::exchange(m_endurance, nullptr);
+    delete std::exchange(m_health, nullptr);
+    delete std::exchange(m_inventory, nullptr);
+}
+
+}  // namespace CharClient
