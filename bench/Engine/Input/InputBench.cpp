@@ -83,4 +83,55 @@ void BM_QueueFrame_Peer(benchmark::State& state) {
 }
 BENCHMARK(BM_QueueFrame_Peer)->Name("QueueFrame/Peer");
 
+// What the queue's interface asks of any implementation, on the same
+// std::deque: the window procedure hands each message over in a call of its
+// own (it lives in another module), the capture keeps a record by value that
+// the message hook and the IME filter may rewrite and notes a queued close
+// request, and the reader takes one translated record per call, copying the
+// record out of the queue first (its translation may queue new messages) and
+// asking the pads once the queue is empty.
+class CFloorQueue {
+public:
+    [[gnu::noinline]] bool Capture(uint32_t window, uint32_t message, uint32_t wParam, uint32_t lParam) {
+        InputMsg msg = {window, message, wParam, lParam, nullptr};
+        if (message != WM_INPUT && m_hook)
+            m_hook(&msg);
+        if (msg.message == WM_CLOSE)
+            m_closeMark = static_cast<int64_t>(m_records.size());
+        m_records.push_back(msg);
+        return false;
+    }
+    [[gnu::noinline]] bool Get(OsMsg* osMsg) {
+        while (!m_records.empty()) {
+            const InputMsg msg = m_records.front();
+            m_records.pop_front();
+            if (InputTranslateMessage(&msg, osMsg))
+                return true;
+        }
+        m_closeMark = -1;
+        return m_pads && m_pads(osMsg);
+    }
+
+private:
+    std::deque<InputMsg> m_records;
+    int64_t m_closeMark = -1;
+    void (*m_hook)(InputMsg*) = nullptr;
+    bool (*m_pads)(OsMsg*) = nullptr;
+};
+
+void BM_QueueFrame_Floor(benchmark::State& state) {
+    CFloorQueue queue;
+    uint32_t sum = 0;
+    for (auto _ : state) {
+        for (unsigned i = 0; i < MESSAGES_PER_FRAME; ++i)
+            queue.Capture(1, WM_MOUSEMOVE, 0, i);
+        OsMsg msg;
+        while (queue.Get(&msg))
+            sum += static_cast<uint32_t>(msg.x);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_QueueFrame_Vl)->Name("QueueFrameVsFloor/Vl");
+BENCHMARK(BM_QueueFrame_Floor)->Name("QueueFrameVsFloor/Peer");
+
 }  // namespace
