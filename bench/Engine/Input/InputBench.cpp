@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <unordered_map>
+#include <vector>
 
 #include "Engine/Input/Input.h"
 #include "Engine/Input/InputKeys.h"
@@ -83,16 +84,18 @@ void BM_QueueFrame_Peer(benchmark::State& state) {
 }
 BENCHMARK(BM_QueueFrame_Peer)->Name("QueueFrame/Peer");
 
-// What the queue's interface asks of any implementation, on the same
-// std::deque: the window procedure hands each message over in a call of its
-// own (it lives in another module), the capture keeps a record by value that
-// the message hook and the IME filter may rewrite and notes a queued close
-// request, and the reader takes one translated record per call, copying the
-// record out of the queue first (its translation may queue new messages) and
-// asking the pads once the queue is empty.
+// What the queue's interface asks of any implementation, on a std::vector:
+// the window procedure hands each message over in a call of its own (it
+// lives in another module); the capture keeps a record by value that the
+// message hook and the IME filter may rewrite, notes a queued close request
+// and appends the record to one growable array; the reader takes one
+// translated record per call from a read position, copying the record out
+// first (its translation may queue new messages), empties the array once
+// everything is read and then asks the pads. Compaction is left out: after
+// a full drain it has nothing to move.
 class CFloorQueue {
 public:
-    [[gnu::noinline]] bool Capture(uint32_t window, uint32_t message, uint32_t wParam, uint32_t lParam) {
+    [[gnu::noipa]] bool Capture(uint32_t window, uint32_t message, uint32_t wParam, uint32_t lParam) {
         InputMsg msg = {window, message, wParam, lParam, nullptr};
         if (message != WM_INPUT && m_hook)
             m_hook(&msg);
@@ -101,19 +104,23 @@ public:
         m_records.push_back(msg);
         return false;
     }
-    [[gnu::noinline]] bool Get(OsMsg* osMsg) {
-        while (!m_records.empty()) {
-            const InputMsg msg = m_records.front();
-            m_records.pop_front();
+    [[gnu::noipa]] bool Get(OsMsg* osMsg) {
+        while (m_readPos < m_records.size()) {
+            const InputMsg msg = m_records[m_readPos++];
+            if (m_readPos == m_records.size()) {
+                m_records.clear();
+                m_readPos = 0;
+                m_closeMark = -1;
+            }
             if (InputTranslateMessage(&msg, osMsg))
                 return true;
         }
-        m_closeMark = -1;
         return m_pads && m_pads(osMsg);
     }
 
 private:
-    std::deque<InputMsg> m_records;
+    std::vector<InputMsg> m_records;
+    size_t m_readPos = 0;
     int64_t m_closeMark = -1;
     void (*m_hook)(InputMsg*) = nullptr;
     bool (*m_pads)(OsMsg*) = nullptr;
