@@ -1,7 +1,8 @@
 // The input layer's per-message work against what a user would otherwise
 // pick: the engine key of a key message against a std::unordered_map from
 // (scan code, extended) to key, and the captured-message queue (capture, then
-// translation of each record) against a std::deque of the same records.
+// translation of each record) against a std::deque of the same records, and
+// against a floor that does only what the queue's calls ask of it.
 
 #include <benchmark/benchmark.h>
 
@@ -87,7 +88,8 @@ BENCHMARK(BM_QueueFrame_Peer)->Name("QueueFrame/Peer");
 // What the queue's interface asks of any implementation, on a std::vector:
 // the window procedure hands each message over in a call of its own (it
 // lives in another module); the capture keeps a record by value that the
-// message hook and the IME filter may rewrite, notes a queued close request
+// message hook may rewrite (the IME filter, which may too, claims nothing on
+// this platform and costs nothing), notes a queued close request
 // and appends the record to one growable array; the reader takes one
 // translated record per call from a read position, copying the record out
 // first (its translation may queue new messages), empties the array once
