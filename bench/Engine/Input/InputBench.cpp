@@ -85,6 +85,14 @@ void BM_QueueFrame_Peer(benchmark::State& state) {
 }
 BENCHMARK(BM_QueueFrame_Peer)->Name("QueueFrame/Peer");
 
+// A call the compiler neither inlines nor specialises, like one into another
+// module.
+#if __has_cpp_attribute(gnu::noipa)
+#define FLOOR_CALL [[gnu::noipa]]
+#else
+#define FLOOR_CALL [[gnu::noinline]]
+#endif
+
 // What the queue's interface asks of any implementation, on a std::vector:
 // the window procedure hands each message over in a call of its own (it
 // lives in another module); the capture keeps a record by value that the
@@ -97,7 +105,7 @@ BENCHMARK(BM_QueueFrame_Peer)->Name("QueueFrame/Peer");
 // a full drain it has nothing to move.
 class CFloorQueue {
 public:
-    [[gnu::noipa]] bool Capture(uint32_t window, uint32_t message, uint32_t wParam, uint32_t lParam) {
+    FLOOR_CALL bool Capture(uint32_t window, uint32_t message, uint32_t wParam, uint32_t lParam) {
         InputMsg msg = {window, message, wParam, lParam, nullptr};
         if (message != WM_INPUT && m_hook)
             m_hook(&msg);
@@ -106,7 +114,7 @@ public:
         m_records.push_back(msg);
         return false;
     }
-    [[gnu::noipa]] bool Get(OsMsg* osMsg) {
+    FLOOR_CALL bool Get(OsMsg* osMsg) {
         while (m_readPos < m_records.size()) {
             const InputMsg msg = m_records[m_readPos++];
             if (m_readPos == m_records.size()) {
