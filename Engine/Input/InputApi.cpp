@@ -290,12 +290,9 @@ uint32_t KeyOfVirtualKey(uint32_t virtualKey) {
     return low < INPUT_KEY_PAIRS && pairs[low].virtualKey == virtualKey ? pairs[low].key : INPUT_KEY_NONE;
 }
 
-}  // namespace
-
-bool InputTranslateMessage(const InputMsg* msg, OsMsg* osMsg) {
-    ASSERT(osMsg);
-    if (!msg || !osMsg)
-        return false;
+// The translation proper, inlined into the queue reader: the reader runs it
+// once per queued message.
+[[gnu::always_inline]] inline bool TranslateRecord(const InputMsg* msg, OsMsg* osMsg) {
     *osMsg = OsMsg{};
     switch (msg->message) {
         case WM_KEYDOWN:
@@ -330,6 +327,15 @@ bool InputTranslateMessage(const InputMsg* msg, OsMsg* osMsg) {
     return TranslateWindow(msg, osMsg);
 }
 
+}  // namespace
+
+bool InputTranslateMessage(const InputMsg* msg, OsMsg* osMsg) {
+    ASSERT(osMsg);
+    if (!msg || !osMsg)
+        return false;
+    return TranslateRecord(msg, osMsg);
+}
+
 bool InputOnWindowMessage(uint32_t window, uint32_t message, uint32_t wParam, uint32_t lParam) {
     InputMsg msg = {window, message, wParam, lParam, nullptr};
     if (message != WM_INPUT && s_state.hook)
@@ -353,7 +359,7 @@ bool InputGetOsMsg(OsMsg* osMsg) {
         return false;
     InputMsg msg;
     while (Queue().Pop(&msg)) {
-        if (InputTranslateMessage(&msg, osMsg))
+        if (TranslateRecord(&msg, osMsg))
             return true;
         // A record that yields nothing drops its block too.
         if (msg.block && msg.message != INPUT_MSG_OSMSG)
