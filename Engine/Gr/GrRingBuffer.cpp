@@ -110,27 +110,37 @@ void GrRingBuffer::Commit(void* payload) {
 }
 
 bool GrRingBuffer::HasData() {
-    const uint32_t write = m_write.load(std::memory_order_acquire);
+    // The writer's position as last seen first, as Reserve does with the
+    // reader's: records up to it stay committed, so the producer's line is
+    // read again only once they are all consumed.
     uint32_t read = m_read.load(std::memory_order_relaxed);
-    if (read != write) {
-        uint8_t* data = m_data.load(std::memory_order_acquire);
-        if (LoadWord(data + read) == GR_RING_WRAP_MARKER) {
-            StoreWord(data + read, 0);
-            read = 0;
-            m_read.store(0, std::memory_order_seq_cst);
+    for (;;) {
+        if (read == m_seenWrite) {
+            m_seenWrite = m_write.load(std::memory_order_acquire);
+            if (read == m_seenWrite) {
+                SignalEmpty(read);
+                return false;
+            }
         }
+        uint8_t* data = m_data.load(std::memory_order_acquire);
+        if (LoadWord(data + read) != GR_RING_WRAP_MARKER)
+            return true;
+        StoreWord(data + read, 0);
+        read = 0;
+        m_read.store(0, std::memory_order_release);
+        m_readSettled = false;
     }
-    if (read == write) {
-        SignalEmpty();
-        return false;
-    }
-    return true;
 }
 
-void GrRingBuffer::SignalEmpty() {
-    // The read position and the waiter flag are sequentially consistent:
-    // either the waiter sees the positions equal, or this sees the waiter
-    // and signals it.
+void GrRingBuffer::SignalEmpty(uint32_t read) {
+    // WaitEmpty stores its flag and then reads the position, both
+    // sequentially consistent; this stores the position (again, if the last
+    // store was a release) and then reads the flag, so either the waiter
+    // sees the positions equal or this sees the waiter and signals it.
+    if (!m_readSettled) {
+        m_read.store(read, std::memory_order_seq_cst);
+        m_readSettled = true;
+    }
     if (m_waiting.load(std::memory_order_seq_cst))
         m_emptyEvent.Set();
 }
@@ -144,7 +154,10 @@ const void* GrRingBuffer::Read(uint32_t* outBytes) {
 void GrRingBuffer::ReleaseRead() {
     const uint32_t read = m_read.load(std::memory_order_relaxed);
     const uint32_t length = LoadWord(m_data.load(std::memory_order_acquire) + read);
-    m_read.store(read + length, std::memory_order_seq_cst);
+    // A release: the producer reuses the room only after this, and the
+    // empty signal settles the order with WaitEmpty (SignalEmpty).
+    m_read.store(read + length, std::memory_order_release);
+    m_readSettled = false;
 }
 
 void GrRingBuffer::WaitEmpty() {

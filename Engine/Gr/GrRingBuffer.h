@@ -3,7 +3,10 @@
 // thread hands driver commands to the render thread. The producer reserves
 // room for a record, writes it in place and commits it; the consumer reads
 // records in order and releases them. No lock: each side owns one position
-// and publishes it with a release store that the other side acquires.
+// and publishes it with a release store that the other side acquires; each
+// side keeps its last look at the other's position and reads it again only
+// when that look leaves no room (no record), so the two sides' lines are
+// not passed back and forth on every record.
 //
 // Framing: each entry is a 32-bit length (4 + record bytes) followed by the
 // record. An entry that does not fit before the end of the storage leaves
@@ -50,7 +53,7 @@ public:
 
     uint32_t GetCapacity() const { return m_capacity.load(std::memory_order_acquire); }
     // Positions as byte offsets into the storage; sequentially consistent
-    // with the stores of Commit and ReleaseRead.
+    // with the store of Commit (the render thread's sleep looks at them).
     uint32_t GetWriteOffset() const { return m_write.load(std::memory_order_seq_cst); }
     uint32_t GetReadOffset() const { return m_read.load(std::memory_order_seq_cst); }
     const uint8_t* GetStorage() const { return m_data.load(std::memory_order_acquire); }
@@ -64,7 +67,7 @@ private:
     // ring whichever storage it reads), which keeps them inside the larger
     // storage.
     void Resize(uint32_t capacity);
-    void SignalEmpty();
+    void SignalEmpty(uint32_t read);
 
     // Each side's position on a cache line of its own, apart from the
     // storage words both read: a consumer that polls the write position
@@ -77,6 +80,10 @@ private:
     uint32_t m_seenRead = 0;           // the producer's last look at m_read
     [[maybe_unused]] char m_padWrite[64];
     std::atomic<uint32_t> m_read{0};  // the consumer's
+    uint32_t m_seenWrite = 0;         // the consumer's last look at m_write
+    // Whether m_read's last store was sequentially consistent: the empty
+    // signal's handshake with WaitEmpty needs one after the last release.
+    bool m_readSettled = true;
     [[maybe_unused]] char m_padRead[64];
     // Signalled by the consumer when it finds the ring empty while the
     // producer waits for that (m_waiting); reset by the producer before it
