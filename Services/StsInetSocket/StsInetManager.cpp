@@ -79,8 +79,10 @@ uint32_t StsInetTransKeyTraits::Hash(const StsInetTransKey& key) {
     // reply-to text, in one run of the byte-table hash, taken straight from
     // the key: the hash's own steps are what a look-up costs.
     uint32_t h = HashDword(key.id);
-    for (unsigned shift = 0; shift < 32; shift += 8)
-        h = HashByteStep(h, static_cast<uint8_t>(key.second >> shift));
+    h = HashByteStep(h, static_cast<uint8_t>(key.second));
+    h = HashByteStep(h, static_cast<uint8_t>(key.second >> 8));
+    h = HashByteStep(h, static_cast<uint8_t>(key.second >> 16));
+    h = HashByteStep(h, static_cast<uint8_t>(key.second >> 24));
     for (const char* text = key.replyTo; *text; ++text)
         h = HashByteStep(h, static_cast<uint8_t>(*text));
     return h;
