@@ -42,12 +42,12 @@ namespace {
 
 constexpr const uint32_t (&HASH_TABLE)[256] = HashByteTable;
 
-constexpr uint32_t HASH_SEED = 0x325D1EAE;
+constexpr uint32_t HASH_SEED = HASH_BYTES_SEED;
 // The first step's table and shift terms for the seed: T[0x32] ^ (seed >> 6).
 constexpr uint32_t HASH_FIRST_STEP = 0x53B1BA41;
 static_assert((HASH_TABLE[HASH_SEED >> 24] ^ (HASH_SEED >> 6)) == HASH_FIRST_STEP);
 
-inline uint32_t Step(uint32_t h, uint8_t b) { return h + (HASH_TABLE[h >> 24] ^ HASH_TABLE[b] ^ (h >> 6)); }
+inline uint32_t Step(uint32_t h, uint8_t b) { return HashByteStep(h, b); }
 
 }  // namespace
 

@@ -27,6 +27,15 @@ extern const uint32_t HashByteTable[256];
 // HashBytes of the value's four bytes, its first step folded into a constant.
 uint32_t HashDword(uint32_t value);
 
+// HashBytes' start value and one step of it, for callers that hash a key
+// from several pieces (numbers, then a zero-terminated text) without first
+// copying them into one buffer. Each step waits on the table load of the
+// step before: a key costs about that load's latency per byte.
+constexpr uint32_t HASH_BYTES_SEED = 0x325D1EAE;
+inline uint32_t HashByteStep(uint32_t h, uint8_t b) {
+    return h + (HashByteTable[h >> 24] ^ HashByteTable[b] ^ (h >> 6));
+}
+
 template <class K, class Enable = void>
 struct THashKey;
 

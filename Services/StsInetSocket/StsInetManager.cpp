@@ -74,44 +74,18 @@ void StsInetLocalAddressText(char* out, unsigned chars) {
 
 void StsInetTransTableSetup(StsInetTransTable* table) { table->Setup(MGR_TRANS_SLOTS, MGR_TRANS_HASH_LINK); }
 
-namespace {
-
-// A reply address longer than route names: its bytes in a buffer of their own.
-uint32_t MgrHashLongKey(const uint8_t numbers[8], const char* text, size_t textBytes) {
-    TArray<uint8_t> bytes;
-    bytes.SetCount(static_cast<unsigned>(8 + textBytes));
-    std::memcpy(bytes.Data(), numbers, 8);
-    std::memcpy(bytes.Data() + 8, text, textBytes);
-    return HashBytes(bytes.Data(), bytes.Count());
-}
-
-}  // namespace
-
 uint32_t StsInetTransKeyTraits::Hash(const StsInetTransKey& key) {
     // The id and the second number as their little-endian bytes, then the
-    // reply-to text, in one run of the byte-table hash. Reply addresses are
-    // route names (under 100 characters) unless a peer wrote a longer one.
-    uint8_t bytes[128];
-    BytesStoreLe32(bytes, key.id);
-    BytesStoreLe32(bytes + 4, key.second);
-    const size_t textBytes = std::strlen(key.replyTo);
-    if (8 + textBytes > sizeof bytes)
-        return MgrHashLongKey(bytes, key.replyTo, textBytes);
-    std::memcpy(bytes + 8, key.replyTo, textBytes);
-    return HashBytes(bytes, static_cast<unsigned>(8 + textBytes));
-}
-
-namespace {
-
-// Most keys have no reply address: the first byte settles those.
-inline bool MgrTextEqual(const char* a, const char* b) { return a[0] == b[0] && (!a[0] || !std::strcmp(a + 1, b + 1)); }
-
-}  // namespace
-
-bool StsInetTransKeyTraits::Equal(const StsInetTransKey& stored, const StsInetTransKey& wanted) {
-    if (stored.id != wanted.id || stored.second != wanted.second || !MgrTextEqual(stored.replyTo, wanted.replyTo))
-        return false;
-    return !stored.protocol[0] || !wanted.protocol[0] || MgrTextEqual(stored.protocol, wanted.protocol);
+    // reply-to text, in one run of the byte-table hash, taken straight from
+    // the key: the hash's own steps are what a look-up costs.
+    uint32_t h = HashDword(key.id);
+    h = HashByteStep(h, static_cast<uint8_t>(key.second));
+    h = HashByteStep(h, static_cast<uint8_t>(key.second >> 8));
+    h = HashByteStep(h, static_cast<uint8_t>(key.second >> 16));
+    h = HashByteStep(h, static_cast<uint8_t>(key.second >> 24));
+    for (const char* text = key.replyTo; *text; ++text)
+        h = HashByteStep(h, static_cast<uint8_t>(*text));
+    return h;
 }
 
 const char* StsInetInternalName(uint32_t number) {

@@ -30,6 +30,7 @@
 // a result call.
 
 #include <cstdint>
+#include <cstring>
 
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Hash.h"
@@ -63,7 +64,17 @@ struct StsInetTransKeyTraits {
     // The byte-table hash over the id, the second number and the reply-to
     // text (the protocol is left out: it may not take part).
     static uint32_t Hash(const StsInetTransKey& key);
-    static bool Equal(const StsInetTransKey& stored, const StsInetTransKey& wanted);
+    // Inline, so that a look-up compares the stored key's fields as its
+    // GetKey() gives them instead of reading them back from a copy.
+    static bool Equal(const StsInetTransKey& stored, const StsInetTransKey& wanted) {
+        if (stored.id != wanted.id || stored.second != wanted.second || !TextEqual(stored.replyTo, wanted.replyTo))
+            return false;
+        return !stored.protocol[0] || !wanted.protocol[0] || TextEqual(stored.protocol, wanted.protocol);
+    }
+
+private:
+    // Most keys have no reply address: the first byte settles those.
+    static bool TextEqual(const char* a, const char* b) { return a[0] == b[0] && (!a[0] || !std::strcmp(a + 1, b + 1)); }
 };
 using StsInetTransTable = THash<StsInetTrans, StsInetTransKey, StsInetTransKeyTraits>;
 

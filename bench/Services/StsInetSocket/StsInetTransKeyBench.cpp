@@ -6,8 +6,11 @@
 // (argument 1, a route name of 22 characters); every look-up finds one.
 //
 // The table's hash is the byte-table hash over the id, the second number and
-// the reply address, one dependent step per byte: about 3 ns a byte, where
-// the peer's hash takes eight bytes a step.
+// the reply address: each byte's step waits on a table load indexed by the
+// step before (8 bytes, or 30 with the route name), where the peer's hash
+// takes eight bytes a step. The "VsFloor" pair runs the same unordered map
+// with that hash in place of its own: the floor that hash sets, which the
+// table has to meet.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Core/Collections/Hash.h"
 #include "Services/StsInetSocket/StsInetInt.h"
 
 namespace {
@@ -95,7 +99,39 @@ void TransKeyPeer(benchmark::State& state) {
     }
 }
 
+// The byte-table hash over the id, the second number (0) and the reply
+// address, in the fewest steps it takes.
+struct FloorHash {
+    using is_transparent = void;
+    size_t operator()(const PeerKeyView& key) const {
+        uint32_t h = HashDword(key.id);
+        for (int i = 0; i < 4; ++i)
+            h = HashByteStep(h, 0);
+        for (const char c : key.replyTo)
+            h = HashByteStep(h, static_cast<uint8_t>(c));
+        return h;
+    }
+    size_t operator()(const PeerKey& key) const { return (*this)(PeerKeyView{key.id, key.replyTo}); }
+};
+
+void TransKeyFloor(benchmark::State& state) {
+    std::unordered_map<PeerKey, std::string, FloorHash, PeerEqual> table;
+    std::vector<std::string> replyTos;
+    for (unsigned i = 0; i < KEY_BENCH_TRANS; ++i) {
+        replyTos.push_back(KeyBenchReplyTo(i, state.range(0) != 0));
+        table.emplace(PeerKey{1000 + i, replyTos[i]}, "Chat");
+    }
+    unsigned i = 0;
+    for (auto _ : state) {
+        const auto found = table.find(PeerKeyView{1000 + i, replyTos[i]});
+        benchmark::DoNotOptimize(found != table.end() && found->second == "Chat" ? &found->second : nullptr);
+        i = (i + 1) % KEY_BENCH_TRANS;
+    }
+}
+
 }  // namespace
 
 BENCHMARK(TransKeyOwn)->Name("StsInet/TransKeyFind/Vl")->Arg(0)->Arg(1);
 BENCHMARK(TransKeyPeer)->Name("StsInet/TransKeyFind/Peer")->Arg(0)->Arg(1);
+BENCHMARK(TransKeyOwn)->Name("StsInet/TransKeyFindVsFloor/Vl")->Arg(0)->Arg(1);
+BENCHMARK(TransKeyFloor)->Name("StsInet/TransKeyFindVsFloor/Peer")->Arg(0)->Arg(1);

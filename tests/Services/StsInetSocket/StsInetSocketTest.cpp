@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -951,6 +952,54 @@ TEST(StsInetConnectTest, RecordsAreReadFromEachFormAndRequiredValuesChecked) {
 }
 
 // ---- Fragments without a link ----
+
+TEST(StsInetTransKeyTest, TheHashRunsOverIdSecondNumberAndReplyAddressOnly) {
+    // The byte-table hash of the id's and the second number's little-endian
+    // bytes followed by the reply address; the protocol stays out of it.
+    const std::string longReplyTo(300, 'r');
+    const struct {
+        uint32_t id;
+        uint32_t second;
+        const char* replyTo;
+    } keys[] = {
+        {1, 0, ""}, {0x01020304, 0xA0B0C0D0, ""}, {1007, 0, "*10.0.0.17:6112 7 0 0 0"}, {9, 3, longReplyTo.c_str()},
+    };
+    for (const auto& key : keys) {
+        std::vector<uint8_t> bytes(8 + std::strlen(key.replyTo));
+        for (unsigned i = 0; i < 4; ++i) {
+            bytes[i] = static_cast<uint8_t>(key.id >> (8 * i));
+            bytes[4 + i] = static_cast<uint8_t>(key.second >> (8 * i));
+        }
+        std::memcpy(bytes.data() + 8, key.replyTo, bytes.size() - 8);
+        const uint32_t expected = HashBytes(bytes.data(), static_cast<unsigned>(bytes.size()));
+        EXPECT_EQ(StsInetTransKeyTraits::Hash({key.id, key.second, "Sts", key.replyTo}), expected) << key.id;
+        EXPECT_EQ(StsInetTransKeyTraits::Hash({key.id, key.second, "", key.replyTo}), expected) << key.id;
+    }
+}
+
+TEST(StsInetTransKeyTest, AProtocolTakesPartOnlyWhenBothKeysHaveOne) {
+    const struct {
+        StsInetTransKey stored;
+        StsInetTransKey wanted;
+        bool equal;
+    } cases[] = {
+        {{5, 0, "Sts", ""}, {5, 0, "Sts", ""}, true},
+        {{5, 0, "", ""}, {5, 0, "Chat", ""}, true},
+        {{5, 0, "Chat", ""}, {5, 0, "", ""}, true},
+        {{5, 0, "Chat", ""}, {5, 0, "Sts", ""}, false},
+        {{5, 0, "Chat", ""}, {5, 0, "Chats", ""}, false},
+        {{5, 0, "Sts", "*a:1 7 0 0 0"}, {5, 0, "Sts", "*a:1 7 0 0 0"}, true},
+        {{5, 0, "Sts", "*a:1 7 0 0 0"}, {5, 0, "Sts", ""}, false},
+        {{5, 0, "Sts", "*a:1 7 0 0 0"}, {5, 0, "Sts", "*a:1 7 0 0 1"}, false},
+        {{5, 0, "Sts", ""}, {6, 0, "Sts", ""}, false},
+        {{5, 1, "Sts", ""}, {5, 2, "Sts", ""}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StsInetTransKeyTraits::Equal(c.stored, c.wanted), c.equal)
+            << c.stored.id << "/" << c.stored.second << "/" << c.stored.protocol << "/" << c.stored.replyTo << " vs "
+            << c.wanted.id << "/" << c.wanted.second << "/" << c.wanted.protocol << "/" << c.wanted.replyTo;
+    }
+}
 
 CInetMsg* InetFragmentMessage(const std::string& range, const std::string& body, uint32_t id = 4,
                               const std::string& replyTo = "") {
