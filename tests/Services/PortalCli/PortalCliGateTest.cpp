@@ -112,9 +112,11 @@ TEST_F(PortalCliGateTest, AFailingFallbackNameIsLookedUpAgainLaterEachTime) {
     for (uint32_t delay : delays) {
         ASSERT_EQ(PortalGateFailAll(), 1u) << delay;
         // The failure is handled on the timer's runner, at this time or the
-        // next millisecond.
+        // next millisecond: the retry falls due between delay and delay + 1
+        // from now. Both are let run before the clock moves further.
         StsTestSettle();
-        StsTestAdvance(delay - 1);
+        StsTestAdvance(1);
+        StsTestAdvance(delay - 2);
         EXPECT_EQ(PortalGateAsked(), asked) << delay;
         StsTestAdvance(2);
         ASSERT_TRUE(TestWaitUntil([&] { return PortalGateAsked() == asked + 1; })) << delay;
