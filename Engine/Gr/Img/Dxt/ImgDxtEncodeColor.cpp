@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <emmintrin.h>
+
 #include "Core/Basics/Assert.h"
 #include "Engine/Gr/Img/Dxt/ImgDxt.h"
 
@@ -73,100 +75,161 @@ struct PairScore {
     uint32_t indices;
 };
 
+// The texels in luma and chroma, one array per channel so that four texels
+// are compared with a palette entry at once. Values fit 25 bits.
 struct ColorInput {
-    uint32_t texels[DXT_TEXELS];
-    Ycc ycc[DXT_TEXELS];
-    bool selected[DXT_TEXELS];
+    alignas(16) int32_t y[DXT_TEXELS];
+    alignas(16) int32_t cb[DXT_TEXELS];
+    alignas(16) int32_t cr[DXT_TEXELS];
+    unsigned position[DXT_TEXELS];  // the selected texels, in order
     unsigned count;
+    unsigned selectedBits;    // bit i: texel i is selected
+    int64_t channelSum[3];    // B, G, R over the selected texels
     bool transparent;
 };
 
-[[gnu::always_inline]] inline int32_t Abs32(int32_t v) { return v < 0 ? -v : v; }
+// Horizontal sum of four 32-bit lanes.
+[[gnu::always_inline]] inline int32_t SumLanes(__m128i v) {
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(v);
+}
 
-// Distances fit 32 bits: each term is below 2^25 and a block sums 16 texels.
+[[gnu::always_inline]] inline __m128i Abs4(__m128i v) {
+    const __m128i sign = _mm_srai_epi32(v, 31);
+    return _mm_sub_epi32(_mm_xor_si128(v, sign), sign);
+}
+
+unsigned Popcount16(unsigned v) {
+    v = v - ((v >> 1) & 0x5555);
+    v = (v & 0x3333) + ((v >> 2) & 0x3333);
+    v = (v + (v >> 4)) & 0x0f0f;
+    return (v + (v >> 8)) & 0x1f;
+}
+
+// Bits 0-15 moved to the even bits 0-30.
+uint32_t SpreadBits(uint32_t v) {
+    v = (v | v << 8) & 0x00ff00ffu;
+    v = (v | v << 4) & 0x0f0f0f0fu;
+    v = (v | v << 2) & 0x33333333u;
+    return (v | v << 1) & 0x55555555u;
+}
+
+// Distances fit 32 bits: a texel's distance is below 2^26 and a block sums
+// 16 texels. Four texels are compared with each entry at once; a lane takes
+// an entry only when it is strictly nearer, so ties keep the first entry.
+// The channel errors come from the texels' sums less each entry times the
+// number of texels that chose it.
 PairScore Evaluate(const ColorInput& in, uint16_t c0, uint16_t c1) {
     ASSERT(c0 == c1 || (c0 > c1) == !in.transparent);
     uint32_t palette[4];
     ImgDxtDecodeColorPalette(palette, c0, c1);
     const unsigned entries = c0 > c1 ? 4 : 3;
-    int32_t py[4], pcb[4], pcr[4];
+    __m128i py[4], pcb[4], pcr[4];
     for (unsigned e = 0; e < entries; ++e) {
         const Ycc c = ToYcc(palette[e]);
-        py[e] = static_cast<int32_t>(c.y);
-        pcb[e] = static_cast<int32_t>(c.cb);
-        pcr[e] = static_cast<int32_t>(c.cr);
+        py[e] = _mm_set1_epi32(static_cast<int32_t>(c.y));
+        pcb[e] = _mm_set1_epi32(static_cast<int32_t>(c.cb));
+        pcr[e] = _mm_set1_epi32(static_cast<int32_t>(c.cr));
     }
-    PairScore score{0, {0, 0, 0}, 0};
-    for (unsigned i = 0; i < DXT_TEXELS; ++i) {
-        if (!in.selected[i]) {
-            score.indices |= 3u << (2 * i);
-            continue;
+    __m128i errorSum = _mm_setzero_si128();
+    unsigned lowBits = 0, highBits = 0;
+    for (unsigned k = 0; k < DXT_TEXELS; k += 4) {
+        const __m128i ty = _mm_load_si128(reinterpret_cast<const __m128i*>(in.y + k));
+        const __m128i tcb = _mm_load_si128(reinterpret_cast<const __m128i*>(in.cb + k));
+        const __m128i tcr = _mm_load_si128(reinterpret_cast<const __m128i*>(in.cr + k));
+        const auto distance = [&](unsigned e) {
+            const __m128i dy = Abs4(_mm_sub_epi32(ty, py[e]));
+            return _mm_add_epi32(_mm_add_epi32(Abs4(_mm_sub_epi32(tcr, pcr[e])), _mm_add_epi32(dy, dy)),
+                                 Abs4(_mm_sub_epi32(tcb, pcb[e])));
+        };
+        __m128i best = distance(0);
+        __m128i index = _mm_setzero_si128();
+        for (unsigned e = 1; e < entries; ++e) {
+            const __m128i d = distance(e);
+            const __m128i nearer = _mm_cmpgt_epi32(best, d);
+            best = _mm_or_si128(_mm_and_si128(nearer, d), _mm_andnot_si128(nearer, best));
+            index = _mm_or_si128(_mm_and_si128(nearer, _mm_set1_epi32(static_cast<int32_t>(e))),
+                                 _mm_andnot_si128(nearer, index));
         }
-        const int32_t ty = static_cast<int32_t>(in.ycc[i].y), tcb = static_cast<int32_t>(in.ycc[i].cb),
-                      tcr = static_cast<int32_t>(in.ycc[i].cr);
-        unsigned best = 0;
-        int32_t bestDistance = INT32_MAX;
-        for (unsigned e = 0; e < entries; ++e) {
-            const int32_t d = Abs32(tcr - pcr[e]) + 2 * Abs32(ty - py[e]) + Abs32(tcb - pcb[e]);
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = e;
-            }
-        }
-        score.error += bestDistance;
-        score.indices |= best << (2 * i);
-        const uint32_t t = in.texels[i], p = palette[best];
-        score.channelError[0] += static_cast<int32_t>(t & 0xff) - static_cast<int32_t>(p & 0xff);
-        score.channelError[1] += static_cast<int32_t>((t >> 8) & 0xff) - static_cast<int32_t>((p >> 8) & 0xff);
-        score.channelError[2] += static_cast<int32_t>((t >> 16) & 0xff) - static_cast<int32_t>((p >> 16) & 0xff);
+        const __m128i selected = _mm_set_epi32(-static_cast<int32_t>((in.selectedBits >> (k + 3)) & 1),
+                                               -static_cast<int32_t>((in.selectedBits >> (k + 2)) & 1),
+                                               -static_cast<int32_t>((in.selectedBits >> (k + 1)) & 1),
+                                               -static_cast<int32_t>((in.selectedBits >> k) & 1));
+        errorSum = _mm_add_epi32(errorSum, _mm_and_si128(best, selected));
+        lowBits |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_slli_epi32(index, 31)))) << k;
+        highBits |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_slli_epi32(index, 30)))) << k;
     }
+    const unsigned sel = in.selectedBits;
+    const unsigned count[4] = {Popcount16(~lowBits & ~highBits & sel), Popcount16(lowBits & ~highBits & sel),
+                               Popcount16(~lowBits & highBits & sel), Popcount16(lowBits & highBits & sel)};
+    PairScore score{SumLanes(errorSum), {in.channelSum[0], in.channelSum[1], in.channelSum[2]}, 0};
+    for (unsigned e = 0; e < entries; ++e) {
+        const uint32_t p = palette[e];
+        score.channelError[0] -= static_cast<int64_t>(count[e]) * (p & 0xff);
+        score.channelError[1] -= static_cast<int64_t>(count[e]) * ((p >> 8) & 0xff);
+        score.channelError[2] -= static_cast<int64_t>(count[e]) * ((p >> 16) & 0xff);
+    }
+    // Unselected texels take index 3.
+    lowBits |= ~sel & 0xffff;
+    highBits |= ~sel & 0xffff;
+    score.indices = SpreadBits(lowBits) | SpreadBits(highBits) << 1;
     return score;
 }
 
+[[gnu::always_inline]] inline double ClampFitted(double v) {
+    return v < 0.0 ? 0.0 : v > 4294967295.0 ? 4294967295.0 : v;
+}
+
 // The other two channels fitted against the principal one by least squares;
-// the fitted values at the principal channel's minimum and maximum.
-void FitEndpoints(const ColorInput& in, int principal, const Ycc& lo, const Ycc& hi, Ycc* a, Ycc* b) {
-    auto get = [](const Ycc& c, int ch) { return ch == 0 ? c.y : ch == 1 ? c.cb : c.cr; };
-    auto set = [](Ycc* c, int ch, int64_t v) { (ch == 0 ? c->y : ch == 1 ? c->cb : c->cr) = v; };
+// the fitted values at the principal channel's minimum and maximum. Every
+// sum adds the selected texels in order, as the search's definition does.
+void FitEndpoints(const ColorInput& in, int principal, const int32_t lo[3], const int32_t hi[3], Ycc* a, Ycc* b) {
+    const int32_t* channel[3] = {in.y, in.cb, in.cr};
+    const int32_t* x = channel[principal];
+    const int other0 = principal == 0 ? 1 : 0;
+    const int other1 = principal == 2 ? 1 : 2;
+    const int32_t* y0 = channel[other0];
+    const int32_t* y1 = channel[other1];
     double sumX = 0;
-    for (unsigned i = 0; i < DXT_TEXELS; ++i) {
-        if (in.selected[i])
-            sumX += static_cast<double>(get(in.ycc[i], principal));
-    }
+    for (unsigned j = 0; j < in.count; ++j)
+        sumX += static_cast<double>(x[in.position[j]]);
     const double n = in.count;
     const double meanX = sumX / n;
-    const double xMin = static_cast<double>(get(lo, principal));
-    const double xMax = static_cast<double>(get(hi, principal));
-    set(a, principal, get(lo, principal));
-    set(b, principal, get(hi, principal));
-    for (int ch = 0; ch < 3; ++ch) {
-        if (ch == principal)
-            continue;
-        double sxx = 0, sxy = 0, sumY = 0;
-        for (unsigned i = 0; i < DXT_TEXELS; ++i) {
-            if (!in.selected[i])
-                continue;
-            const double dx = static_cast<double>(get(in.ycc[i], principal)) - meanX;
-            const double y = static_cast<double>(get(in.ycc[i], ch));
-            sxx += dx * dx;
-            sxy += y * dx;
-            sumY += y;
-        }
+    double sxx = 0, sxy0 = 0, sxy1 = 0, sumY0 = 0, sumY1 = 0;
+    for (unsigned j = 0; j < in.count; ++j) {
+        const unsigned i = in.position[j];
+        const double dx = static_cast<double>(x[i]) - meanX;
+        const double v0 = static_cast<double>(y0[i]);
+        const double v1 = static_cast<double>(y1[i]);
+        sxx += dx * dx;
+        sxy0 += v0 * dx;
+        sxy1 += v1 * dx;
+        sumY0 += v0;
+        sumY1 += v1;
+    }
+    int64_t va[3], vb[3];
+    va[principal] = lo[principal];
+    vb[principal] = hi[principal];
+    const double xMin = static_cast<double>(lo[principal]);
+    const double xMax = static_cast<double>(hi[principal]);
+    const int others[2] = {other0, other1};
+    const double sxy[2] = {sxy0, sxy1}, sumY[2] = {sumY0, sumY1};
+    for (int o = 0; o < 2; ++o) {
         double slope = 0;
-        double intercept = sumY / n;
+        double intercept = sumY[o] / n;
         if (sxx >= 1) {
-            slope = sxy / sxx;
+            slope = sxy[o] / sxx;
             if (std::fabs(slope) > 100)
                 slope = 0;
             else
-                intercept = (sumY - slope * sumX) / n;
+                intercept = (sumY[o] - slope * sumX) / n;
         }
-        const double maxValue = 4294967295.0;
-        const double va = std::fmin(std::fmax(slope * xMin + intercept, 0.0), maxValue);
-        const double vb = std::fmin(std::fmax(slope * xMax + intercept, 0.0), maxValue);
-        set(a, ch, static_cast<int64_t>(va));
-        set(b, ch, static_cast<int64_t>(vb));
+        va[others[o]] = static_cast<int64_t>(ClampFitted(slope * xMin + intercept));
+        vb[others[o]] = static_cast<int64_t>(ClampFitted(slope * xMax + intercept));
     }
+    *a = {va[0], va[1], va[2]};
+    *b = {vb[0], vb[1], vb[2]};
 }
 
 uint16_t Pack565(const int64_t rgb[3], bool up) {
@@ -175,29 +238,21 @@ uint16_t Pack565(const int64_t rgb[3], bool up) {
 }
 
 void InitialPair(const ColorInput& in, uint16_t* c0, uint16_t* c1) {
-    Ycc lo{INT64_MAX, INT64_MAX, INT64_MAX}, hi{INT64_MIN, INT64_MIN, INT64_MIN};
-    Ycc loTexel[3], hiTexel[3];
-    for (unsigned i = 0; i < DXT_TEXELS; ++i) {
-        if (!in.selected[i])
-            continue;
-        const Ycc& c = in.ycc[i];
-        const int64_t v[3] = {c.y, c.cb, c.cr};
-        int64_t* los[3] = {&lo.y, &lo.cb, &lo.cr};
-        int64_t* his[3] = {&hi.y, &hi.cb, &hi.cr};
-        for (int ch = 0; ch < 3; ++ch) {
-            if (v[ch] < *los[ch]) {
-                *los[ch] = v[ch];
-                loTexel[ch] = c;
-            }
-            if (v[ch] > *his[ch]) {
-                *his[ch] = v[ch];
-                hiTexel[ch] = c;
-            }
+    const int32_t* channel[3] = {in.y, in.cb, in.cr};
+    int32_t lo[3], hi[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        int32_t l = INT32_MAX, h = INT32_MIN;
+        for (unsigned j = 0; j < in.count; ++j) {
+            const int32_t v = channel[ch][in.position[j]];
+            l = v < l ? v : l;
+            h = v > h ? v : h;
         }
+        lo[ch] = l;
+        hi[ch] = h;
     }
-    const int64_t rangeY = 2 * (hi.y - lo.y);
-    const int64_t rangeCb = hi.cb - lo.cb;
-    const int64_t rangeCr = hi.cr - lo.cr;
+    const int64_t rangeY = 2 * (int64_t{hi[0]} - lo[0]);
+    const int64_t rangeCb = int64_t{hi[1]} - lo[1];
+    const int64_t rangeCr = int64_t{hi[2]} - lo[2];
     int principal = 0;
     if (rangeCr > rangeY && rangeCr > rangeCb)
         principal = 2;
@@ -205,7 +260,7 @@ void InitialPair(const ColorInput& in, uint16_t* c0, uint16_t* c1) {
         principal = 1;
 
     Ycc a{}, b{};
-    FitEndpoints(in, principal, loTexel[principal], hiTexel[principal], &a, &b);
+    FitEndpoints(in, principal, lo, hi, &a, &b);
     int64_t rgbA[3], rgbB[3];
     FromYcc(a, rgbA);
     FromYcc(b, rgbB);
@@ -275,12 +330,20 @@ void ImgDxtEncodeColorBlock(void* halfOut, const uint32_t* texels, unsigned thre
     auto* half = static_cast<uint8_t*>(halfOut);
     ColorInput in;
     in.count = 0;
+    in.selectedBits = 0;
+    in.channelSum[0] = in.channelSum[1] = in.channelSum[2] = 0;
     for (unsigned i = 0; i < DXT_TEXELS; ++i) {
-        in.texels[i] = texels[i];
-        in.selected[i] = threshold == 0 || (texels[i] >> 24) >= threshold;
-        if (in.selected[i]) {
-            in.ycc[i] = ToYcc(texels[i]);
-            ++in.count;
+        const uint32_t t = texels[i];
+        const Ycc c = ToYcc(t);
+        in.y[i] = static_cast<int32_t>(c.y);
+        in.cb[i] = static_cast<int32_t>(c.cb);
+        in.cr[i] = static_cast<int32_t>(c.cr);
+        if (threshold == 0 || (t >> 24) >= threshold) {
+            in.position[in.count++] = i;
+            in.selectedBits |= 1u << i;
+            in.channelSum[0] += t & 0xff;
+            in.channelSum[1] += (t >> 8) & 0xff;
+            in.channelSum[2] += (t >> 16) & 0xff;
         }
     }
     in.transparent = in.count < DXT_TEXELS;
