@@ -83,6 +83,7 @@ struct ColorInput {
     alignas(16) int32_t cr[DXT_TEXELS];
     unsigned position[DXT_TEXELS];  // the selected texels, in order
     unsigned count;
+    alignas(16) int32_t selectedMask[DXT_TEXELS];  // -1 for a selected texel, else 0
     unsigned selectedBits;    // bit i: texel i is selected
     int64_t channelSum[3];    // B, G, R over the selected texels
     bool transparent;
@@ -122,12 +123,30 @@ uint32_t SpreadBits(uint32_t v) {
 // number of texels that chose it.
 PairScore Evaluate(const ColorInput& in, uint16_t c0, uint16_t c1) {
     ASSERT(c0 == c1 || (c0 > c1) == !in.transparent);
-    uint32_t palette[4];
-    ImgDxtDecodeColorPalette(palette, c0, c1);
+    // The palette's channels (as the decoder builds them), then luma and chroma.
     const unsigned entries = c0 > c1 ? 4 : 3;
+    int32_t pr[4], pg[4], pb[4];
+    pr[0] = static_cast<int32_t>(ImgExpand5(c0 >> 11));
+    pg[0] = static_cast<int32_t>(ImgExpand6((c0 >> 5) & 0x3f));
+    pb[0] = static_cast<int32_t>(ImgExpand5(c0 & 0x1f));
+    pr[1] = static_cast<int32_t>(ImgExpand5(c1 >> 11));
+    pg[1] = static_cast<int32_t>(ImgExpand6((c1 >> 5) & 0x3f));
+    pb[1] = static_cast<int32_t>(ImgExpand5(c1 & 0x1f));
+    if (entries == 4) {
+        pr[2] = ((2 * pr[0] + pr[1] + 1) * 21846) >> 16;
+        pg[2] = ((2 * pg[0] + pg[1] + 1) * 21846) >> 16;
+        pb[2] = ((2 * pb[0] + pb[1] + 1) * 21846) >> 16;
+        pr[3] = ((pr[0] + 2 * pr[1] + 1) * 21846) >> 16;
+        pg[3] = ((pg[0] + 2 * pg[1] + 1) * 21846) >> 16;
+        pb[3] = ((pb[0] + 2 * pb[1] + 1) * 21846) >> 16;
+    } else {
+        pr[2] = (pr[0] + pr[1] + 1) >> 1;
+        pg[2] = (pg[0] + pg[1] + 1) >> 1;
+        pb[2] = (pb[0] + pb[1] + 1) >> 1;
+    }
     __m128i py[4], pcb[4], pcr[4];
     for (unsigned e = 0; e < entries; ++e) {
-        const Ycc c = ToYcc(palette[e]);
+        const Ycc c = ToYcc(pr[e], pg[e], pb[e]);
         py[e] = _mm_set1_epi32(static_cast<int32_t>(c.y));
         pcb[e] = _mm_set1_epi32(static_cast<int32_t>(c.cb));
         pcr[e] = _mm_set1_epi32(static_cast<int32_t>(c.cr));
@@ -152,10 +171,7 @@ PairScore Evaluate(const ColorInput& in, uint16_t c0, uint16_t c1) {
             index = _mm_or_si128(_mm_and_si128(nearer, _mm_set1_epi32(static_cast<int32_t>(e))),
                                  _mm_andnot_si128(nearer, index));
         }
-        const __m128i selected = _mm_set_epi32(-static_cast<int32_t>((in.selectedBits >> (k + 3)) & 1),
-                                               -static_cast<int32_t>((in.selectedBits >> (k + 2)) & 1),
-                                               -static_cast<int32_t>((in.selectedBits >> (k + 1)) & 1),
-                                               -static_cast<int32_t>((in.selectedBits >> k) & 1));
+        const __m128i selected = _mm_load_si128(reinterpret_cast<const __m128i*>(in.selectedMask + k));
         errorSum = _mm_add_epi32(errorSum, _mm_and_si128(best, selected));
         lowBits |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_slli_epi32(index, 31)))) << k;
         highBits |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_slli_epi32(index, 30)))) << k;
@@ -165,10 +181,9 @@ PairScore Evaluate(const ColorInput& in, uint16_t c0, uint16_t c1) {
                                Popcount16(~lowBits & highBits & sel), Popcount16(lowBits & highBits & sel)};
     PairScore score{SumLanes(errorSum), {in.channelSum[0], in.channelSum[1], in.channelSum[2]}, 0};
     for (unsigned e = 0; e < entries; ++e) {
-        const uint32_t p = palette[e];
-        score.channelError[0] -= static_cast<int64_t>(count[e]) * (p & 0xff);
-        score.channelError[1] -= static_cast<int64_t>(count[e]) * ((p >> 8) & 0xff);
-        score.channelError[2] -= static_cast<int64_t>(count[e]) * ((p >> 16) & 0xff);
+        score.channelError[0] -= static_cast<int64_t>(count[e]) * pb[e];
+        score.channelError[1] -= static_cast<int64_t>(count[e]) * pg[e];
+        score.channelError[2] -= static_cast<int64_t>(count[e]) * pr[e];
     }
     // Unselected texels take index 3.
     lowBits |= ~sel & 0xffff;
@@ -238,17 +253,32 @@ uint16_t Pack565(const int64_t rgb[3], bool up) {
 }
 
 void InitialPair(const ColorInput& in, uint16_t* c0, uint16_t* c1) {
+    // Minimum and maximum of each channel over the selected texels, four
+    // texels at a time; an unselected texel counts as the neutral value.
     const int32_t* channel[3] = {in.y, in.cb, in.cr};
     int32_t lo[3], hi[3];
     for (int ch = 0; ch < 3; ++ch) {
-        int32_t l = INT32_MAX, h = INT32_MIN;
-        for (unsigned j = 0; j < in.count; ++j) {
-            const int32_t v = channel[ch][in.position[j]];
-            l = v < l ? v : l;
-            h = v > h ? v : h;
+        const __m128i neutralLo = _mm_set1_epi32(INT32_MAX), neutralHi = _mm_set1_epi32(INT32_MIN);
+        __m128i l = neutralLo, h = neutralHi;
+        for (unsigned k = 0; k < DXT_TEXELS; k += 4) {
+            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(channel[ch] + k));
+            const __m128i sel = _mm_load_si128(reinterpret_cast<const __m128i*>(in.selectedMask + k));
+            const __m128i vl = _mm_or_si128(_mm_and_si128(sel, v), _mm_andnot_si128(sel, neutralLo));
+            const __m128i vh = _mm_or_si128(_mm_and_si128(sel, v), _mm_andnot_si128(sel, neutralHi));
+            const __m128i lower = _mm_cmpgt_epi32(l, vl);
+            l = _mm_or_si128(_mm_and_si128(lower, vl), _mm_andnot_si128(lower, l));
+            const __m128i higher = _mm_cmpgt_epi32(vh, h);
+            h = _mm_or_si128(_mm_and_si128(higher, vh), _mm_andnot_si128(higher, h));
         }
-        lo[ch] = l;
-        hi[ch] = h;
+        alignas(16) int32_t ls[4], hs[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(ls), l);
+        _mm_store_si128(reinterpret_cast<__m128i*>(hs), h);
+        lo[ch] = ls[0];
+        hi[ch] = hs[0];
+        for (int j = 1; j < 4; ++j) {
+            lo[ch] = ls[j] < lo[ch] ? ls[j] : lo[ch];
+            hi[ch] = hs[j] > hi[ch] ? hs[j] : hi[ch];
+        }
     }
     const int64_t rangeY = 2 * (int64_t{hi[0]} - lo[0]);
     const int64_t rangeCb = int64_t{hi[1]} - lo[1];
@@ -338,7 +368,9 @@ void ImgDxtEncodeColorBlock(void* halfOut, const uint32_t* texels, unsigned thre
         in.y[i] = static_cast<int32_t>(c.y);
         in.cb[i] = static_cast<int32_t>(c.cb);
         in.cr[i] = static_cast<int32_t>(c.cr);
+        in.selectedMask[i] = 0;
         if (threshold == 0 || (t >> 24) >= threshold) {
+            in.selectedMask[i] = -1;
             in.position[in.count++] = i;
             in.selectedBits |= 1u << i;
             in.channelSum[0] += t & 0xff;
