@@ -348,6 +348,34 @@ void Refine(const ColorInput& in, uint16_t* c0, uint16_t* c1, PairScore* best) {
     }
 }
 
+// Luma and chroma of the 16 texels, four at a time: each weight below 2^15
+// multiplies a pair of 16-bit channels at once; the weights of 2^15 and more
+// are split into a shift by 15 and the rest.
+void ToYcc16(const uint32_t* texels, ColorInput* in) {
+    const __m128i byteMask = _mm_set1_epi32(0xff);
+    const __m128i offset = _mm_set1_epi32(static_cast<int32_t>(YCC_CHROMA_OFFSET));
+    const auto pair = [](int lo, int hi) { return _mm_set1_epi32(static_cast<int32_t>((hi << 16) | (lo & 0xffff))); };
+    const __m128i yRg = pair(13992, 47053 - 32768), yB = pair(4748, 0);
+    const __m128i cbRg = pair(-7540, -25356), cbB = pair(32897 - 32768, 0);
+    const __m128i crRg = pair(32897 - 32768, -29881), crB = pair(-3015, 0);
+    for (unsigned k = 0; k < DXT_TEXELS; k += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + k));
+        const __m128i r = _mm_and_si128(_mm_srli_epi32(t, 16), byteMask);
+        const __m128i g = _mm_and_si128(_mm_srli_epi32(t, 8), byteMask);
+        const __m128i b = _mm_and_si128(t, byteMask);
+        const __m128i rg = _mm_or_si128(r, _mm_slli_epi32(g, 16));
+        const __m128i y = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(rg, yRg), _mm_madd_epi16(b, yB)),
+                                        _mm_slli_epi32(g, 15));
+        const __m128i cb = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(rg, cbRg), _mm_madd_epi16(b, cbB)),
+                                         _mm_add_epi32(_mm_slli_epi32(b, 15), offset));
+        const __m128i cr = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(rg, crRg), _mm_madd_epi16(b, crB)),
+                                         _mm_add_epi32(_mm_slli_epi32(r, 15), offset));
+        _mm_store_si128(reinterpret_cast<__m128i*>(in->y + k), y);
+        _mm_store_si128(reinterpret_cast<__m128i*>(in->cb + k), cb);
+        _mm_store_si128(reinterpret_cast<__m128i*>(in->cr + k), cr);
+    }
+}
+
 void StoreHalf(uint8_t* half, uint16_t c0, uint16_t c1, uint32_t indices) {
     ImgDxtStore16(half, c0);
     ImgDxtStore16(half + 2, c1);
@@ -362,12 +390,9 @@ void ImgDxtEncodeColorBlock(void* halfOut, const uint32_t* texels, unsigned thre
     in.count = 0;
     in.selectedBits = 0;
     in.channelSum[0] = in.channelSum[1] = in.channelSum[2] = 0;
+    ToYcc16(texels, &in);
     for (unsigned i = 0; i < DXT_TEXELS; ++i) {
         const uint32_t t = texels[i];
-        const Ycc c = ToYcc(t);
-        in.y[i] = static_cast<int32_t>(c.y);
-        in.cb[i] = static_cast<int32_t>(c.cb);
-        in.cr[i] = static_cast<int32_t>(c.cr);
         in.selectedMask[i] = 0;
         if (threshold == 0 || (t >> 24) >= threshold) {
             in.selectedMask[i] = -1;
