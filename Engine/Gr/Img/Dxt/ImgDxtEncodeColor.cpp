@@ -55,8 +55,6 @@ constexpr int64_t YCC_CHROMA_OFFSET = 0x7fff80;
             32897 * r - 29881 * g - 3015 * b + YCC_CHROMA_OFFSET};
 }
 
-[[gnu::always_inline]] inline Ycc ToYcc(uint32_t argb) { return ToYcc((argb >> 16) & 0xff, (argb >> 8) & 0xff, argb & 0xff); }
-
 int64_t Clamp(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // Back to 8-bit RGB with the inverse BT.709 multipliers (units of 2^-16).
