@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <emmintrin.h>
+
 #include "Core/Basics/Assert.h"
 #include "Engine/Gr/Img/Dxt/ImgDxt.h"
 
@@ -53,8 +55,6 @@ constexpr int64_t YCC_CHROMA_OFFSET = 0x7fff80;
             32897 * r - 29881 * g - 3015 * b + YCC_CHROMA_OFFSET};
 }
 
-[[gnu::always_inline]] inline Ycc ToYcc(uint32_t argb) { return ToYcc((argb >> 16) & 0xff, (argb >> 8) & 0xff, argb & 0xff); }
-
 int64_t Clamp(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // Back to 8-bit RGB with the inverse BT.709 multipliers (units of 2^-16).
@@ -73,100 +73,176 @@ struct PairScore {
     uint32_t indices;
 };
 
+// The texels in luma and chroma, one array per channel so that four texels
+// are compared with a palette entry at once. Values fit 25 bits.
 struct ColorInput {
-    uint32_t texels[DXT_TEXELS];
-    Ycc ycc[DXT_TEXELS];
-    bool selected[DXT_TEXELS];
+    alignas(16) int32_t y[DXT_TEXELS];
+    alignas(16) int32_t cb[DXT_TEXELS];
+    alignas(16) int32_t cr[DXT_TEXELS];
+    unsigned position[DXT_TEXELS];  // the selected texels, in order
     unsigned count;
+    alignas(16) int32_t selectedMask[DXT_TEXELS];  // -1 for a selected texel, else 0
+    unsigned selectedBits;    // bit i: texel i is selected
+    int64_t channelSum[3];    // B, G, R over the selected texels
     bool transparent;
 };
 
-[[gnu::always_inline]] inline int32_t Abs32(int32_t v) { return v < 0 ? -v : v; }
+// Horizontal sum of four 32-bit lanes.
+[[gnu::always_inline]] inline int32_t SumLanes(__m128i v) {
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(v);
+}
 
-// Distances fit 32 bits: each term is below 2^25 and a block sums 16 texels.
+[[gnu::always_inline]] inline __m128i Abs4(__m128i v) {
+    const __m128i sign = _mm_srai_epi32(v, 31);
+    return _mm_sub_epi32(_mm_xor_si128(v, sign), sign);
+}
+
+unsigned Popcount16(unsigned v) {
+    v = v - ((v >> 1) & 0x5555);
+    v = (v & 0x3333) + ((v >> 2) & 0x3333);
+    v = (v + (v >> 4)) & 0x0f0f;
+    return (v + (v >> 8)) & 0x1f;
+}
+
+// Bits 0-15 moved to the even bits 0-30.
+uint32_t SpreadBits(uint32_t v) {
+    v = (v | v << 8) & 0x00ff00ffu;
+    v = (v | v << 4) & 0x0f0f0f0fu;
+    v = (v | v << 2) & 0x33333333u;
+    return (v | v << 1) & 0x55555555u;
+}
+
+// Distances fit 32 bits: a texel's distance is below 2^26 and a block sums
+// 16 texels. Four texels are compared with each entry at once; a lane takes
+// an entry only when it is strictly nearer, so ties keep the first entry.
+// The channel errors come from the texels' sums less each entry times the
+// number of texels that chose it.
 PairScore Evaluate(const ColorInput& in, uint16_t c0, uint16_t c1) {
     ASSERT(c0 == c1 || (c0 > c1) == !in.transparent);
-    uint32_t palette[4];
-    ImgDxtDecodeColorPalette(palette, c0, c1);
+    // The palette's channels (as the decoder builds them), then luma and chroma.
     const unsigned entries = c0 > c1 ? 4 : 3;
-    int32_t py[4], pcb[4], pcr[4];
+    int32_t pr[4], pg[4], pb[4];
+    pr[0] = static_cast<int32_t>(ImgExpand5(c0 >> 11));
+    pg[0] = static_cast<int32_t>(ImgExpand6((c0 >> 5) & 0x3f));
+    pb[0] = static_cast<int32_t>(ImgExpand5(c0 & 0x1f));
+    pr[1] = static_cast<int32_t>(ImgExpand5(c1 >> 11));
+    pg[1] = static_cast<int32_t>(ImgExpand6((c1 >> 5) & 0x3f));
+    pb[1] = static_cast<int32_t>(ImgExpand5(c1 & 0x1f));
+    if (entries == 4) {
+        pr[2] = ((2 * pr[0] + pr[1] + 1) * 21846) >> 16;
+        pg[2] = ((2 * pg[0] + pg[1] + 1) * 21846) >> 16;
+        pb[2] = ((2 * pb[0] + pb[1] + 1) * 21846) >> 16;
+        pr[3] = ((pr[0] + 2 * pr[1] + 1) * 21846) >> 16;
+        pg[3] = ((pg[0] + 2 * pg[1] + 1) * 21846) >> 16;
+        pb[3] = ((pb[0] + 2 * pb[1] + 1) * 21846) >> 16;
+    } else {
+        pr[2] = (pr[0] + pr[1] + 1) >> 1;
+        pg[2] = (pg[0] + pg[1] + 1) >> 1;
+        pb[2] = (pb[0] + pb[1] + 1) >> 1;
+    }
+    __m128i py[4], pcb[4], pcr[4];
     for (unsigned e = 0; e < entries; ++e) {
-        const Ycc c = ToYcc(palette[e]);
-        py[e] = static_cast<int32_t>(c.y);
-        pcb[e] = static_cast<int32_t>(c.cb);
-        pcr[e] = static_cast<int32_t>(c.cr);
+        const Ycc c = ToYcc(pr[e], pg[e], pb[e]);
+        py[e] = _mm_set1_epi32(static_cast<int32_t>(c.y));
+        pcb[e] = _mm_set1_epi32(static_cast<int32_t>(c.cb));
+        pcr[e] = _mm_set1_epi32(static_cast<int32_t>(c.cr));
     }
-    PairScore score{0, {0, 0, 0}, 0};
-    for (unsigned i = 0; i < DXT_TEXELS; ++i) {
-        if (!in.selected[i]) {
-            score.indices |= 3u << (2 * i);
-            continue;
+    __m128i errorSum = _mm_setzero_si128();
+    unsigned lowBits = 0, highBits = 0;
+    for (unsigned k = 0; k < DXT_TEXELS; k += 4) {
+        const __m128i ty = _mm_load_si128(reinterpret_cast<const __m128i*>(in.y + k));
+        const __m128i tcb = _mm_load_si128(reinterpret_cast<const __m128i*>(in.cb + k));
+        const __m128i tcr = _mm_load_si128(reinterpret_cast<const __m128i*>(in.cr + k));
+        const auto distance = [&](unsigned e) {
+            const __m128i dy = Abs4(_mm_sub_epi32(ty, py[e]));
+            return _mm_add_epi32(_mm_add_epi32(Abs4(_mm_sub_epi32(tcr, pcr[e])), _mm_add_epi32(dy, dy)),
+                                 Abs4(_mm_sub_epi32(tcb, pcb[e])));
+        };
+        __m128i best = distance(0);
+        __m128i index = _mm_setzero_si128();
+        for (unsigned e = 1; e < entries; ++e) {
+            const __m128i d = distance(e);
+            const __m128i nearer = _mm_cmpgt_epi32(best, d);
+            best = _mm_or_si128(_mm_and_si128(nearer, d), _mm_andnot_si128(nearer, best));
+            index = _mm_or_si128(_mm_and_si128(nearer, _mm_set1_epi32(static_cast<int32_t>(e))),
+                                 _mm_andnot_si128(nearer, index));
         }
-        const int32_t ty = static_cast<int32_t>(in.ycc[i].y), tcb = static_cast<int32_t>(in.ycc[i].cb),
-                      tcr = static_cast<int32_t>(in.ycc[i].cr);
-        unsigned best = 0;
-        int32_t bestDistance = INT32_MAX;
-        for (unsigned e = 0; e < entries; ++e) {
-            const int32_t d = Abs32(tcr - pcr[e]) + 2 * Abs32(ty - py[e]) + Abs32(tcb - pcb[e]);
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = e;
-            }
-        }
-        score.error += bestDistance;
-        score.indices |= best << (2 * i);
-        const uint32_t t = in.texels[i], p = palette[best];
-        score.channelError[0] += static_cast<int32_t>(t & 0xff) - static_cast<int32_t>(p & 0xff);
-        score.channelError[1] += static_cast<int32_t>((t >> 8) & 0xff) - static_cast<int32_t>((p >> 8) & 0xff);
-        score.channelError[2] += static_cast<int32_t>((t >> 16) & 0xff) - static_cast<int32_t>((p >> 16) & 0xff);
+        const __m128i selected = _mm_load_si128(reinterpret_cast<const __m128i*>(in.selectedMask + k));
+        errorSum = _mm_add_epi32(errorSum, _mm_and_si128(best, selected));
+        lowBits |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_slli_epi32(index, 31)))) << k;
+        highBits |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_slli_epi32(index, 30)))) << k;
     }
+    const unsigned sel = in.selectedBits;
+    const unsigned count[4] = {Popcount16(~lowBits & ~highBits & sel), Popcount16(lowBits & ~highBits & sel),
+                               Popcount16(~lowBits & highBits & sel), Popcount16(lowBits & highBits & sel)};
+    PairScore score{SumLanes(errorSum), {in.channelSum[0], in.channelSum[1], in.channelSum[2]}, 0};
+    for (unsigned e = 0; e < entries; ++e) {
+        score.channelError[0] -= static_cast<int64_t>(count[e]) * pb[e];
+        score.channelError[1] -= static_cast<int64_t>(count[e]) * pg[e];
+        score.channelError[2] -= static_cast<int64_t>(count[e]) * pr[e];
+    }
+    // Unselected texels take index 3.
+    lowBits |= ~sel & 0xffff;
+    highBits |= ~sel & 0xffff;
+    score.indices = SpreadBits(lowBits) | SpreadBits(highBits) << 1;
     return score;
 }
 
+[[gnu::always_inline]] inline double ClampFitted(double v) {
+    return v < 0.0 ? 0.0 : v > 4294967295.0 ? 4294967295.0 : v;
+}
+
 // The other two channels fitted against the principal one by least squares;
-// the fitted values at the principal channel's minimum and maximum.
-void FitEndpoints(const ColorInput& in, int principal, const Ycc& lo, const Ycc& hi, Ycc* a, Ycc* b) {
-    auto get = [](const Ycc& c, int ch) { return ch == 0 ? c.y : ch == 1 ? c.cb : c.cr; };
-    auto set = [](Ycc* c, int ch, int64_t v) { (ch == 0 ? c->y : ch == 1 ? c->cb : c->cr) = v; };
+// the fitted values at the principal channel's minimum and maximum. Every
+// sum adds the selected texels in order, as the search's definition does.
+void FitEndpoints(const ColorInput& in, int principal, const int32_t lo[3], const int32_t hi[3], Ycc* a, Ycc* b) {
+    const int32_t* channel[3] = {in.y, in.cb, in.cr};
+    const int32_t* x = channel[principal];
+    const int other0 = principal == 0 ? 1 : 0;
+    const int other1 = principal == 2 ? 1 : 2;
+    const int32_t* y0 = channel[other0];
+    const int32_t* y1 = channel[other1];
     double sumX = 0;
-    for (unsigned i = 0; i < DXT_TEXELS; ++i) {
-        if (in.selected[i])
-            sumX += static_cast<double>(get(in.ycc[i], principal));
-    }
+    for (unsigned j = 0; j < in.count; ++j)
+        sumX += static_cast<double>(x[in.position[j]]);
     const double n = in.count;
     const double meanX = sumX / n;
-    const double xMin = static_cast<double>(get(lo, principal));
-    const double xMax = static_cast<double>(get(hi, principal));
-    set(a, principal, get(lo, principal));
-    set(b, principal, get(hi, principal));
-    for (int ch = 0; ch < 3; ++ch) {
-        if (ch == principal)
-            continue;
-        double sxx = 0, sxy = 0, sumY = 0;
-        for (unsigned i = 0; i < DXT_TEXELS; ++i) {
-            if (!in.selected[i])
-                continue;
-            const double dx = static_cast<double>(get(in.ycc[i], principal)) - meanX;
-            const double y = static_cast<double>(get(in.ycc[i], ch));
-            sxx += dx * dx;
-            sxy += y * dx;
-            sumY += y;
-        }
+    double sxx = 0, sxy0 = 0, sxy1 = 0, sumY0 = 0, sumY1 = 0;
+    for (unsigned j = 0; j < in.count; ++j) {
+        const unsigned i = in.position[j];
+        const double dx = static_cast<double>(x[i]) - meanX;
+        const double v0 = static_cast<double>(y0[i]);
+        const double v1 = static_cast<double>(y1[i]);
+        sxx += dx * dx;
+        sxy0 += v0 * dx;
+        sxy1 += v1 * dx;
+        sumY0 += v0;
+        sumY1 += v1;
+    }
+    int64_t va[3], vb[3];
+    va[principal] = lo[principal];
+    vb[principal] = hi[principal];
+    const double xMin = static_cast<double>(lo[principal]);
+    const double xMax = static_cast<double>(hi[principal]);
+    const int others[2] = {other0, other1};
+    const double sxy[2] = {sxy0, sxy1}, sumY[2] = {sumY0, sumY1};
+    for (int o = 0; o < 2; ++o) {
         double slope = 0;
-        double intercept = sumY / n;
+        double intercept = sumY[o] / n;
         if (sxx >= 1) {
-            slope = sxy / sxx;
+            slope = sxy[o] / sxx;
             if (std::fabs(slope) > 100)
                 slope = 0;
             else
-                intercept = (sumY - slope * sumX) / n;
+                intercept = (sumY[o] - slope * sumX) / n;
         }
-        const double maxValue = 4294967295.0;
-        const double va = std::fmin(std::fmax(slope * xMin + intercept, 0.0), maxValue);
-        const double vb = std::fmin(std::fmax(slope * xMax + intercept, 0.0), maxValue);
-        set(a, ch, static_cast<int64_t>(va));
-        set(b, ch, static_cast<int64_t>(vb));
+        va[others[o]] = static_cast<int64_t>(ClampFitted(slope * xMin + intercept));
+        vb[others[o]] = static_cast<int64_t>(ClampFitted(slope * xMax + intercept));
     }
+    *a = {va[0], va[1], va[2]};
+    *b = {vb[0], vb[1], vb[2]};
 }
 
 uint16_t Pack565(const int64_t rgb[3], bool up) {
@@ -175,29 +251,36 @@ uint16_t Pack565(const int64_t rgb[3], bool up) {
 }
 
 void InitialPair(const ColorInput& in, uint16_t* c0, uint16_t* c1) {
-    Ycc lo{INT64_MAX, INT64_MAX, INT64_MAX}, hi{INT64_MIN, INT64_MIN, INT64_MIN};
-    Ycc loTexel[3], hiTexel[3];
-    for (unsigned i = 0; i < DXT_TEXELS; ++i) {
-        if (!in.selected[i])
-            continue;
-        const Ycc& c = in.ycc[i];
-        const int64_t v[3] = {c.y, c.cb, c.cr};
-        int64_t* los[3] = {&lo.y, &lo.cb, &lo.cr};
-        int64_t* his[3] = {&hi.y, &hi.cb, &hi.cr};
-        for (int ch = 0; ch < 3; ++ch) {
-            if (v[ch] < *los[ch]) {
-                *los[ch] = v[ch];
-                loTexel[ch] = c;
-            }
-            if (v[ch] > *his[ch]) {
-                *his[ch] = v[ch];
-                hiTexel[ch] = c;
-            }
+    // Minimum and maximum of each channel over the selected texels, four
+    // texels at a time; an unselected texel counts as the neutral value.
+    const int32_t* channel[3] = {in.y, in.cb, in.cr};
+    int32_t lo[3], hi[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        const __m128i neutralLo = _mm_set1_epi32(INT32_MAX), neutralHi = _mm_set1_epi32(INT32_MIN);
+        __m128i l = neutralLo, h = neutralHi;
+        for (unsigned k = 0; k < DXT_TEXELS; k += 4) {
+            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(channel[ch] + k));
+            const __m128i sel = _mm_load_si128(reinterpret_cast<const __m128i*>(in.selectedMask + k));
+            const __m128i vl = _mm_or_si128(_mm_and_si128(sel, v), _mm_andnot_si128(sel, neutralLo));
+            const __m128i vh = _mm_or_si128(_mm_and_si128(sel, v), _mm_andnot_si128(sel, neutralHi));
+            const __m128i lower = _mm_cmpgt_epi32(l, vl);
+            l = _mm_or_si128(_mm_and_si128(lower, vl), _mm_andnot_si128(lower, l));
+            const __m128i higher = _mm_cmpgt_epi32(vh, h);
+            h = _mm_or_si128(_mm_and_si128(higher, vh), _mm_andnot_si128(higher, h));
+        }
+        alignas(16) int32_t ls[4], hs[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(ls), l);
+        _mm_store_si128(reinterpret_cast<__m128i*>(hs), h);
+        lo[ch] = ls[0];
+        hi[ch] = hs[0];
+        for (int j = 1; j < 4; ++j) {
+            lo[ch] = ls[j] < lo[ch] ? ls[j] : lo[ch];
+            hi[ch] = hs[j] > hi[ch] ? hs[j] : hi[ch];
         }
     }
-    const int64_t rangeY = 2 * (hi.y - lo.y);
-    const int64_t rangeCb = hi.cb - lo.cb;
-    const int64_t rangeCr = hi.cr - lo.cr;
+    const int64_t rangeY = 2 * (int64_t{hi[0]} - lo[0]);
+    const int64_t rangeCb = int64_t{hi[1]} - lo[1];
+    const int64_t rangeCr = int64_t{hi[2]} - lo[2];
     int principal = 0;
     if (rangeCr > rangeY && rangeCr > rangeCb)
         principal = 2;
@@ -205,7 +288,7 @@ void InitialPair(const ColorInput& in, uint16_t* c0, uint16_t* c1) {
         principal = 1;
 
     Ycc a{}, b{};
-    FitEndpoints(in, principal, loTexel[principal], hiTexel[principal], &a, &b);
+    FitEndpoints(in, principal, lo, hi, &a, &b);
     int64_t rgbA[3], rgbB[3];
     FromYcc(a, rgbA);
     FromYcc(b, rgbB);
@@ -263,6 +346,34 @@ void Refine(const ColorInput& in, uint16_t* c0, uint16_t* c1, PairScore* best) {
     }
 }
 
+// Luma and chroma of the 16 texels, four at a time: each weight below 2^15
+// multiplies a pair of 16-bit channels at once; the weights of 2^15 and more
+// are split into a shift by 15 and the rest.
+void ToYcc16(const uint32_t* texels, ColorInput* in) {
+    const __m128i byteMask = _mm_set1_epi32(0xff);
+    const __m128i offset = _mm_set1_epi32(static_cast<int32_t>(YCC_CHROMA_OFFSET));
+    const auto pair = [](int lo, int hi) { return _mm_set1_epi32(static_cast<int32_t>((hi << 16) | (lo & 0xffff))); };
+    const __m128i yRg = pair(13992, 47053 - 32768), yB = pair(4748, 0);
+    const __m128i cbRg = pair(-7540, -25356), cbB = pair(32897 - 32768, 0);
+    const __m128i crRg = pair(32897 - 32768, -29881), crB = pair(-3015, 0);
+    for (unsigned k = 0; k < DXT_TEXELS; k += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + k));
+        const __m128i r = _mm_and_si128(_mm_srli_epi32(t, 16), byteMask);
+        const __m128i g = _mm_and_si128(_mm_srli_epi32(t, 8), byteMask);
+        const __m128i b = _mm_and_si128(t, byteMask);
+        const __m128i rg = _mm_or_si128(r, _mm_slli_epi32(g, 16));
+        const __m128i y = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(rg, yRg), _mm_madd_epi16(b, yB)),
+                                        _mm_slli_epi32(g, 15));
+        const __m128i cb = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(rg, cbRg), _mm_madd_epi16(b, cbB)),
+                                         _mm_add_epi32(_mm_slli_epi32(b, 15), offset));
+        const __m128i cr = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(rg, crRg), _mm_madd_epi16(b, crB)),
+                                         _mm_add_epi32(_mm_slli_epi32(r, 15), offset));
+        _mm_store_si128(reinterpret_cast<__m128i*>(in->y + k), y);
+        _mm_store_si128(reinterpret_cast<__m128i*>(in->cb + k), cb);
+        _mm_store_si128(reinterpret_cast<__m128i*>(in->cr + k), cr);
+    }
+}
+
 void StoreHalf(uint8_t* half, uint16_t c0, uint16_t c1, uint32_t indices) {
     ImgDxtStore16(half, c0);
     ImgDxtStore16(half + 2, c1);
@@ -275,12 +386,19 @@ void ImgDxtEncodeColorBlock(void* halfOut, const uint32_t* texels, unsigned thre
     auto* half = static_cast<uint8_t*>(halfOut);
     ColorInput in;
     in.count = 0;
+    in.selectedBits = 0;
+    in.channelSum[0] = in.channelSum[1] = in.channelSum[2] = 0;
+    ToYcc16(texels, &in);
     for (unsigned i = 0; i < DXT_TEXELS; ++i) {
-        in.texels[i] = texels[i];
-        in.selected[i] = threshold == 0 || (texels[i] >> 24) >= threshold;
-        if (in.selected[i]) {
-            in.ycc[i] = ToYcc(texels[i]);
-            ++in.count;
+        const uint32_t t = texels[i];
+        in.selectedMask[i] = 0;
+        if (threshold == 0 || (t >> 24) >= threshold) {
+            in.selectedMask[i] = -1;
+            in.position[in.count++] = i;
+            in.selectedBits |= 1u << i;
+            in.channelSum[0] += t & 0xff;
+            in.channelSum[1] += (t >> 8) & 0xff;
+            in.channelSum[2] += (t >> 16) & 0xff;
         }
     }
     in.transparent = in.count < DXT_TEXELS;

@@ -1,6 +1,7 @@
 // The image library against what a user would otherwise pick, each pair in
 // the same run: DXT encoding against stb_dxt and libsquish (with the RMSE of
-// each beside its time), DXT decoding against libsquish, a same-format blit
+// each beside its time) and against its own colour search written plainly
+// (the floor of the work that search must do), DXT decoding against libsquish, a same-format blit
 // against memcpy, ARGB -> 565 against a plain loop, an ARGB mip level against
 // a 2 x 2 box loop and a TTEX DXT5 level against a memcpy of its bytes.
 
@@ -22,6 +23,7 @@
 #include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Gr/Img/ImgMip.h"
 #include "Engine/Gr/Img/ImgTestCard.h"
+#include "tests/Engine/Gr/Img/ImgDxtPlainEncoder.h"
 
 namespace {
 
@@ -90,7 +92,16 @@ double Rmse(const std::vector<uint8_t>& blocks, unsigned blockBytes, bool alpha)
     return std::sqrt(sum / (count * 16 * (alpha ? 4 : 3)));
 }
 
-enum Encoder { ENC_VL, ENC_STB, ENC_SQUISH };
+// The floor of the colour search: the same search written plainly (one texel
+// and one palette entry at a time), with the library's alpha half for DXT5.
+// It gives the same blocks, and counts the endpoint pairs it evaluates.
+void PlainEncode(uint8_t* block, const uint32_t* texels, bool dxt5, uint64_t* evaluations) {
+    if (dxt5)
+        ImgDxtEncodeAlphaBlock(block, texels);
+    ImgDxtPlainEncodeColor(dxt5 ? block + 8 : block, texels, 0, evaluations);
+}
+
+enum Encoder { ENC_VL, ENC_STB, ENC_SQUISH, ENC_PLAIN };
 
 template <Encoder E, bool Dxt5>
 void EncodeBench(benchmark::State& state) {
@@ -99,12 +110,15 @@ void EncodeBench(benchmark::State& state) {
     const size_t count = src.argb.size() / 16;
     const unsigned blockBytes = Dxt5 ? 16 : 8;
     std::vector<uint8_t> out(count * blockBytes);
+    uint64_t evaluations = 0;
     for (auto _ : state) {
         for (size_t i = 0; i < count; ++i) {
             uint8_t* block = out.data() + i * blockBytes;
             if (E == ENC_VL)
                 ImgDxtEncodeBlock(block, &src.argb[16 * i], Dxt5 ? IMG_DXT_ALPHA_INTERP : IMG_DXT_ALPHA_NONE,
                                   IMG_DXT_COLOR_PLAIN);
+            else if (E == ENC_PLAIN)
+                PlainEncode(block, &src.argb[16 * i], Dxt5, &evaluations);
             else if (E == ENC_STB)
                 stb_compress_dxt_block(block, &src.rgba[64 * i], Dxt5 ? 1 : 0, STB_DXT_HIGHQUAL);
             else
@@ -114,6 +128,8 @@ void EncodeBench(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["rmse"] = Rmse(out, blockBytes, Dxt5);
+    if (E == ENC_PLAIN)
+        state.counters["pairs/block"] = static_cast<double>(evaluations) / (static_cast<double>(count) * state.iterations());
     state.SetItemsProcessed(static_cast<int64_t>(count) * state.iterations());
 }
 
@@ -264,10 +280,14 @@ BENCHMARK(EncodeBench<ENC_VL, false>)->Name("Img/EncodeDxt1/Vl");
 BENCHMARK(EncodeBench<ENC_STB, false>)->Name("Img/EncodeDxt1/Peer");
 BENCHMARK(EncodeBench<ENC_VL, false>)->Name("Img/EncodeDxt1Squish/Vl");
 BENCHMARK(EncodeBench<ENC_SQUISH, false>)->Name("Img/EncodeDxt1Squish/Peer");
+BENCHMARK(EncodeBench<ENC_VL, false>)->Name("Img/EncodeDxt1Floor/Vl");
+BENCHMARK(EncodeBench<ENC_PLAIN, false>)->Name("Img/EncodeDxt1Floor/Peer");
 BENCHMARK(EncodeBench<ENC_VL, true>)->Name("Img/EncodeDxt5/Vl");
 BENCHMARK(EncodeBench<ENC_STB, true>)->Name("Img/EncodeDxt5/Peer");
 BENCHMARK(EncodeBench<ENC_VL, true>)->Name("Img/EncodeDxt5Squish/Vl");
 BENCHMARK(EncodeBench<ENC_SQUISH, true>)->Name("Img/EncodeDxt5Squish/Peer");
+BENCHMARK(EncodeBench<ENC_VL, true>)->Name("Img/EncodeDxt5Floor/Vl");
+BENCHMARK(EncodeBench<ENC_PLAIN, true>)->Name("Img/EncodeDxt5Floor/Peer");
 BENCHMARK(DecodeBench<true, false>)->Name("Img/DecodeDxt1/Vl");
 BENCHMARK(DecodeBench<false, false>)->Name("Img/DecodeDxt1/Peer");
 BENCHMARK(DecodeBench<true, true>)->Name("Img/DecodeDxt5/Vl");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/Gr/Img/ImgTestCard.h"
+#include "tests/Engine/Gr/Img/ImgDxtPlainEncoder.h"
 #include "tests/Engine/Gr/Img/ImgTestPeers.h"
 #include "tests/Engine/Gr/Img/ImgTestSupport.h"
 
@@ -256,6 +257,56 @@ TEST(ImgDxt, QualityEncoderIsInTheRangeOfThePeers) {
     stb /= blocks.size();
     EXPECT_LT(ours, 1.35 * squish) << "ours " << ours << " squish " << squish << " stb " << stb;
     EXPECT_LT(ours, 1.35 * stb) << "ours " << ours << " squish " << squish << " stb " << stb;
+}
+
+// The library's search against the same search written plainly, byte for
+// byte: the card's blocks and generated ones (noise, gradients with noise,
+// few colours, near-flat colours, random alpha), opaque and with the one-bit
+// alpha threshold.
+TEST(ImgDxt, QualityEncoderMatchesThePlainSearch) {
+    std::vector<std::vector<uint32_t>> blocks = CardBlocks(256);
+    uint64_t state = 0x9e3779b97f4a7c15u;
+    auto next = [&state] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<uint32_t>(state >> 32);
+    };
+    for (unsigned n = 0; n < 40000; ++n) {
+        std::vector<uint32_t> block(16);
+        const uint32_t a = next(), b = next();
+        const unsigned kind = n % 5, noise = 1 + next() % 24;
+        for (unsigned t = 0; t < 16; ++t) {
+            uint32_t p = 0;
+            for (unsigned shift = 0; shift < 32; shift += 8) {
+                const int ca = static_cast<int>((a >> shift) & 0xff), cb = static_cast<int>((b >> shift) & 0xff);
+                int v;
+                if (kind == 0)
+                    v = static_cast<int>(next() & 0xff);
+                else if (kind == 1)
+                    v = ca + (cb - ca) * static_cast<int>(t) / 15 + static_cast<int>(next() % noise) -
+                        static_cast<int>(noise / 2);
+                else if (kind == 2)
+                    v = (next() & 1) ? ca : cb;
+                else if (kind == 3)
+                    v = ca + static_cast<int>(next() % 3) - 1;
+                else
+                    v = shift == 24 ? static_cast<int>(next() & 0xff) : ca + static_cast<int>(t) * 3;
+                p |= static_cast<uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v) << shift;
+            }
+            block[t] = p;
+        }
+        blocks.push_back(block);
+    }
+    unsigned mismatches = 0;
+    for (const auto& texels : blocks) {
+        for (unsigned threshold : {0u, 128u}) {
+            uint8_t ours[8], plain[8];
+            ImgDxtEncodeColorBlock(ours, texels.data(), threshold);
+            ImgDxtPlainEncodeColor(plain, texels.data(), threshold);
+            if (std::memcmp(ours, plain, 8) != 0 && ++mismatches <= 5)
+                ADD_FAILURE() << "threshold " << threshold << " texel 0 " << std::hex << texels[0];
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
 }
 
 using ImgDxtDeathTest = ImgTest;
