@@ -16,6 +16,11 @@ void Get_Vl(benchmark::State& state) {
 }
 
 void Get_Peer(benchmark::State& state) {
+    // Written once, so the compiler cannot prove the variable is always null
+    // and drop the load from the loop.
+    PropContext* context = PropContextGet();
+    benchmark::DoNotOptimize(context);
+    t_plain = context;
     for (auto _ : state) {
         [[maybe_unused]] PropContext* volatile context = t_plain;
         benchmark::ClobberMemory();
