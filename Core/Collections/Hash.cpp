@@ -38,30 +38,13 @@ extern constexpr uint32_t HashByteTable[256] = {
     0xAEE2CC19, 0x1B536289, 0x974D5808, 0xB5C483EE, 0x92937772, 0x73D460CC, 0x067E7A6A, 0xEF588093,
 };
 
-namespace {
-
-constexpr const uint32_t (&HASH_TABLE)[256] = HashByteTable;
-
-constexpr uint32_t HASH_SEED = HASH_BYTES_SEED;
-// The first step's table and shift terms for the seed: T[0x32] ^ (seed >> 6).
-constexpr uint32_t HASH_FIRST_STEP = 0x53B1BA41;
-static_assert((HASH_TABLE[HASH_SEED >> 24] ^ (HASH_SEED >> 6)) == HASH_FIRST_STEP);
-
-inline uint32_t Step(uint32_t h, uint8_t b) { return HashByteStep(h, b); }
-
-}  // namespace
+static_assert((HashByteTable[HASH_SEED >> 24] ^ (HASH_SEED >> 6)) == HASH_FIRST_STEP);
 
 uint32_t HashBytes(const void* data, unsigned bytes) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     uint32_t h = HASH_SEED;
     for (unsigned i = 0; i < bytes; ++i)
-        h = Step(h, p[i]);
+        h = HashStep(h, p[i]);
     return h;
 }
 
-uint32_t HashDword(uint32_t value) {
-    uint32_t h = HASH_SEED + (HASH_TABLE[value & 0xff] ^ HASH_FIRST_STEP);
-    h = Step(h, static_cast<uint8_t>(value >> 8));
-    h = Step(h, static_cast<uint8_t>(value >> 16));
-    return Step(h, static_cast<uint8_t>(value >> 24));
-}

@@ -24,16 +24,26 @@ constexpr uint32_t HASH_ZERO_REPLACEMENT = 0x3ADE68B1;
 uint32_t HashBytes(const void* data, unsigned bytes);
 // The table T; the compression encoder's rolling hash sums its entries.
 extern const uint32_t HashByteTable[256];
-// HashBytes of the value's four bytes, its first step folded into a constant.
-uint32_t HashDword(uint32_t value);
 
-// HashBytes' start value and one step of it, for callers that hash a key
-// from several pieces (numbers, then a zero-terminated text) without first
-// copying them into one buffer. Each step waits on the table load of the
-// step before: a key costs about that load's latency per byte.
-constexpr uint32_t HASH_BYTES_SEED = 0x325D1EAE;
-inline uint32_t HashByteStep(uint32_t h, uint8_t b) {
+// HashBytes' start value and one step of it, also for callers that hash a
+// key from several pieces (numbers, then a zero-terminated text) without
+// first copying them into one buffer. Each step waits on the table load of
+// the step before: a key costs about that load's latency per byte.
+constexpr uint32_t HASH_SEED = 0x325D1EAE;
+// The first step's table and shift terms for the seed: T[0x32] ^ (seed >> 6).
+constexpr uint32_t HASH_FIRST_STEP = 0x53B1BA41;
+
+inline uint32_t HashStep(uint32_t h, uint8_t b) {
     return h + (HashByteTable[h >> 24] ^ HashByteTable[b] ^ (h >> 6));
+}
+
+// HashBytes of the value's four bytes, its first step folded into a constant.
+// Inline: integer-keyed tables call it on every lookup.
+inline uint32_t HashDword(uint32_t value) {
+    uint32_t h = HASH_SEED + (HashByteTable[value & 0xff] ^ HASH_FIRST_STEP);
+    h = HashStep(h, static_cast<uint8_t>(value >> 8));
+    h = HashStep(h, static_cast<uint8_t>(value >> 16));
+    return HashStep(h, static_cast<uint8_t>(value >> 24));
 }
 
 template <class K, class Enable = void>

@@ -29,8 +29,10 @@ void PropRegisterDestroyer(unsigned slot, PropDestroyer destroyer);
 PropContext* PropContextCreate(unsigned flags);
 void PropContextDestroy(PropContext* context);
 
-// The calling thread's current context, or null: one thread-local read.
-extern constinit thread_local PropContext* t_propContext;
+// The calling thread's current context, or null: one thread-local read. The
+// core links only into programs, never into a shared object, so the variable
+// sits in the program's own TLS block at an offset fixed at link time.
+extern constinit thread_local PropContext* t_propContext __attribute__((tls_model("local-exec")));
 inline PropContext* PropContextGet() { return t_propContext; }
 void PropContextSet(PropContext* context);
 

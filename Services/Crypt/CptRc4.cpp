@@ -33,37 +33,61 @@ void CKeyRc4::SetKey(unsigned keyBytes, const void* key) {
     m_i = m_j = 0;
 }
 
+namespace {
+
+// One step of the key stream. The next entry s[i + 1] is read before this
+// step's stores, so the read does not wait on them; when this step swaps
+// that very entry (j == i + 1) the value stored there replaces it.
+inline uint32_t Rc4Step(uint32_t* s, uint32_t& i, uint32_t& j, uint32_t& si) {
+    j = (j + si) & 0xFF;
+    const uint32_t sj = s[j];
+    const uint32_t next = (i + 1) & 0xFF;
+    uint32_t sNext = s[next];
+    s[j] = si;
+    s[i] = sj;
+    // A branch, not a select: a select would put the compare on the chain of
+    // j; the empty statement keeps the compiler from turning it into one.
+    if (j == next) [[unlikely]] {
+        asm volatile("");
+        sNext = si;
+    }
+    const uint32_t out = s[(si + sj) & 0xFF];
+    i = next;
+    si = sNext;
+    return out;
+}
+
+}  // namespace
+
 void CKeyRc4::Process(void* dst, const void* src, size_t bytes) {
     ASSERT(dst || !bytes);
     ASSERT(src || !bytes);
     uint32_t* const s = m_state;
     const auto* in = static_cast<const uint8_t*>(src);
     auto* out = static_cast<uint8_t*>(dst);
-    uint32_t i = m_i;
+    // The loop keeps i pointing at the entry of the coming step.
+    uint32_t i = (m_i + 1) & 0xFF;
     uint32_t j = m_j;
-    auto next = [&]() -> uint64_t {
-        i = (i + 1) & 0xFF;
-        const uint32_t si = s[i];
-        j = (j + si) & 0xFF;
-        const uint32_t sj = s[j];
-        s[i] = sj;
-        s[j] = si;
-        return s[(si + sj) & 0xFF];
-    };
+    uint32_t si = s[i];
     size_t k = 0;
     // Eight stream bytes gathered into one word, applied with one XOR.
     for (; k + 8 <= bytes; k += 8) {
-        uint64_t stream = 0;
-        for (unsigned b = 0; b < 8; ++b)
-            stream |= next() << (8 * b);
+        uint64_t stream = Rc4Step(s, i, j, si);
+        stream |= uint64_t{Rc4Step(s, i, j, si)} << 8;
+        stream |= uint64_t{Rc4Step(s, i, j, si)} << 16;
+        stream |= uint64_t{Rc4Step(s, i, j, si)} << 24;
+        stream |= uint64_t{Rc4Step(s, i, j, si)} << 32;
+        stream |= uint64_t{Rc4Step(s, i, j, si)} << 40;
+        stream |= uint64_t{Rc4Step(s, i, j, si)} << 48;
+        stream |= uint64_t{Rc4Step(s, i, j, si)} << 56;
         uint64_t word;
         std::memcpy(&word, in + k, sizeof word);
         word ^= stream;
         std::memcpy(out + k, &word, sizeof word);
     }
     for (; k < bytes; ++k)
-        out[k] = static_cast<uint8_t>(in[k] ^ next());
-    m_i = i;
+        out[k] = static_cast<uint8_t>(in[k] ^ Rc4Step(s, i, j, si));
+    m_i = (i - 1) & 0xFF;
     m_j = j;
 }
 

@@ -79,12 +79,12 @@ uint32_t StsInetTransKeyTraits::Hash(const StsInetTransKey& key) {
     // reply-to text, in one run of the byte-table hash, taken straight from
     // the key: the hash's own steps are what a look-up costs.
     uint32_t h = HashDword(key.id);
-    h = HashByteStep(h, static_cast<uint8_t>(key.second));
-    h = HashByteStep(h, static_cast<uint8_t>(key.second >> 8));
-    h = HashByteStep(h, static_cast<uint8_t>(key.second >> 16));
-    h = HashByteStep(h, static_cast<uint8_t>(key.second >> 24));
+    h = HashStep(h, static_cast<uint8_t>(key.second));
+    h = HashStep(h, static_cast<uint8_t>(key.second >> 8));
+    h = HashStep(h, static_cast<uint8_t>(key.second >> 16));
+    h = HashStep(h, static_cast<uint8_t>(key.second >> 24));
     for (const char* text = key.replyTo; *text; ++text)
-        h = HashByteStep(h, static_cast<uint8_t>(*text));
+        h = HashStep(h, static_cast<uint8_t>(*text));
     return h;
 }
 

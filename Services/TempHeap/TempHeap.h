@@ -22,8 +22,9 @@ public:
 
     // Null for 0 bytes. No alignment is added to small requests.
     void* Alloc(size_t bytes) {
-        // The common case, inline: the request fits the current block.
-        if (bytes && bytes <= m_left && bytes < m_blockSize) {
+        // The common case, inline: the request fits the current block. One
+        // compare also sends 0 bytes (which wraps round) to the slow path.
+        if (bytes - 1 < m_left && bytes < m_blockSize) [[likely]] {
             void* result = Data(m_current) + (m_blockSize - m_left);
             m_left -= bytes;
             return result;

@@ -1,5 +1,7 @@
 // TDictionary against std::unordered_map: inserting keys, finding present
-// keys and missing keys.
+// keys and missing keys. The floor pairs give the peer the table's own key
+// hash (HashDword, a byte-table hash whose steps depend on each other) in
+// place of std::hash's identity, so they show the lookup without that cost.
 
 #include "Core/Collections/Dictionary.h"
 
@@ -70,11 +72,15 @@ void Find_Vl(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-template <bool HIT>
+struct DwordHasher {
+    size_t operator()(uint32_t key) const { return HashDword(key); }
+};
+
+template <bool HIT, class Hasher = std::hash<uint32_t>>
 void Find_Peer(benchmark::State& state) {
     const auto keys = EvenKeys(state.range(0), 2);
     const auto probes = HIT ? keys : OddKeys(state.range(0), 3);
-    std::unordered_map<uint32_t, uint32_t> table;
+    std::unordered_map<uint32_t, uint32_t, Hasher> table;
     for (uint32_t k : keys)
         table[k] = k;
     for (auto _ : state) {
@@ -94,3 +100,7 @@ BENCHMARK(Find_Vl<true>)->Name("HashTable/Hit/Vl")->Arg(1000)->Arg(100000);
 BENCHMARK(Find_Peer<true>)->Name("HashTable/Hit/Peer")->Arg(1000)->Arg(100000);
 BENCHMARK(Find_Vl<false>)->Name("HashTable/Miss/Vl")->Arg(1000)->Arg(100000);
 BENCHMARK(Find_Peer<false>)->Name("HashTable/Miss/Peer")->Arg(1000)->Arg(100000);
+BENCHMARK(Find_Vl<true>)->Name("HashTableFloor/Hit/Vl")->Arg(1000)->Arg(100000);
+BENCHMARK(Find_Peer<true, DwordHasher>)->Name("HashTableFloor/Hit/Peer")->Arg(1000)->Arg(100000);
+BENCHMARK(Find_Vl<false>)->Name("HashTableFloor/Miss/Vl")->Arg(1000)->Arg(100000);
+BENCHMARK(Find_Peer<false, DwordHasher>)->Name("HashTableFloor/Miss/Peer")->Arg(1000)->Arg(100000);

@@ -1,5 +1,7 @@
 // The B-tree against std::multiset over the same records: inserting random
-// keys, finding them, and removing them again.
+// keys, finding them, and removing them again. The floor pair gives the
+// multiset the tree's own kind of comparison, a caller's function reached
+// through a pointer, so it shows the finding without the inlined operator<.
 
 #include "Services/Btree/Btree.h"
 
@@ -81,6 +83,27 @@ void Find_Peer(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Orders through the same comparison function as the tree, called through a
+// pointer the compiler cannot see through.
+struct ProcLess {
+    BtreeCompareProc compare;
+    bool operator()(const Range& a, const Range& b) const { return compare(&a, &b, nullptr) < 0; }
+};
+
+void FindThroughProc_Peer(benchmark::State& state) {
+    const auto records = Records(state.range(0));
+    BtreeCompareProc compare = CompareRanges;
+    benchmark::DoNotOptimize(compare);
+    std::multiset<Range, ProcLess> tree(records.begin(), records.end(), ProcLess{compare});
+    for (auto _ : state) {
+        unsigned found = 0;
+        for (const Range& r : records)
+            found += tree.find(r) != tree.end();
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void Remove_Vl(benchmark::State& state) {
     const auto records = Records(state.range(0));
     for (auto _ : state) {
@@ -115,5 +138,7 @@ BENCHMARK(Insert_Vl)->Name("Btree/Insert/Vl")->Arg(1000)->Arg(100000);
 BENCHMARK(Insert_Peer)->Name("Btree/Insert/Peer")->Arg(1000)->Arg(100000);
 BENCHMARK(Find_Vl)->Name("Btree/Find/Vl")->Arg(1000)->Arg(100000);
 BENCHMARK(Find_Peer)->Name("Btree/Find/Peer")->Arg(1000)->Arg(100000);
+BENCHMARK(Find_Vl)->Name("BtreeFloor/Find/Vl")->Arg(1000)->Arg(100000);
+BENCHMARK(FindThroughProc_Peer)->Name("BtreeFloor/Find/Peer")->Arg(1000)->Arg(100000);
 BENCHMARK(Remove_Vl)->Name("Btree/Remove/Vl")->Arg(1000)->Arg(100000);
 BENCHMARK(Remove_Peer)->Name("Btree/Remove/Peer")->Arg(1000)->Arg(100000);

@@ -106,9 +106,9 @@ struct FloorHash {
     size_t operator()(const PeerKeyView& key) const {
         uint32_t h = HashDword(key.id);
         for (int i = 0; i < 4; ++i)
-            h = HashByteStep(h, 0);
+            h = HashStep(h, 0);
         for (const char c : key.replyTo)
-            h = HashByteStep(h, static_cast<uint8_t>(c));
+            h = HashStep(h, static_cast<uint8_t>(c));
         return h;
     }
     size_t operator()(const PeerKey& key) const { return (*this)(PeerKeyView{key.id, key.replyTo}); }
