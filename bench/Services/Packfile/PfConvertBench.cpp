@@ -4,6 +4,12 @@
 // struct graph: one pointer field every 32 or 128 bytes, 16 KiB to 4 MiB.
 // Large chunks are split over the job manager, so both sides report the
 // wall-clock time.
+// The VsFloor pair sets ours against the least any widening of the same
+// chunks must do: copy the bytes and widen each pointer field, whose
+// positions are known beforehand, to 8 bytes in one plain loop on one
+// thread. What that floor leaves out is what the conversion itself adds:
+// reading and checking the descriptor, correcting each offset for the fields
+// between it and its target, rewriting the descriptor's entries.
 
 #include <benchmark/benchmark.h>
 
@@ -75,6 +81,55 @@ void ConvertPeer(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(chunk.data.size()));
 }
 
+// The pointer positions of a chunk, as its descriptor lists them.
+std::vector<uint32_t> ListedPointers(const Chunk& chunk) {
+    const uint8_t* descriptor = chunk.data.data() + chunk.descriptor;
+    std::vector<uint32_t> pointers(BytesLoadLe32(descriptor));
+    for (size_t i = 0; i < pointers.size(); ++i)
+        pointers[i] = BytesLoadLe32(descriptor + 4 + 4 * i);
+    return pointers;
+}
+
+// Copies a run between two fields; most are short, and a call to memcpy
+// would cost more than the bytes.
+inline void CopyShort(uint8_t* dst, const uint8_t* src, uint32_t n) {
+    if (n >= 16 && n <= 32) {
+        std::memcpy(dst, src, 16);
+        std::memcpy(dst + n - 16, src + n - 16, 16);
+    } else if (n >= 8 && n < 16) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + n - 8, src + n - 8, 8);
+    } else {
+        std::memcpy(dst, src, n);
+    }
+}
+
+// Copies the chunk, each listed 4-byte field becoming its 8-byte sign extension.
+void WidenFloor(const uint8_t* src, uint32_t bytes, const uint32_t* pointers, size_t count, uint8_t* dst) {
+    std::memcpy(dst, src, pointers[0]);
+    for (size_t k = 0; k < count; ++k) {
+        const uint32_t p = pointers[k];
+        uint8_t* field = dst + p + 4 * k;
+        const int32_t v = static_cast<int32_t>(BytesLoadLe32(src + p));
+        BytesStoreLe64(field, static_cast<uint64_t>(int64_t{v}));
+        const uint32_t runEnd = k + 1 < count ? pointers[k + 1] : bytes;
+        CopyShort(field + 8, src + p + 4, runEnd - p - 4);
+    }
+}
+
+void ConvertFloor(benchmark::State& state) {
+    Start();
+    const Chunk chunk = MakeChunk(static_cast<uint32_t>(state.range(0)), static_cast<uint32_t>(state.range(1)));
+    const std::vector<uint32_t> pointers = ListedPointers(chunk);
+    const uint32_t bytes = static_cast<uint32_t>(chunk.data.size());
+    std::vector<uint8_t> out(bytes + 4 * pointers.size());
+    for (auto _ : state) {
+        WidenFloor(chunk.data.data(), bytes, pointers.data(), pointers.size(), out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int64_t bytes : {16 << 10, 256 << 10, 4 << 20})
         for (int64_t spacing : {32, 128})
@@ -86,3 +141,6 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(ConvertVl)->Name("PackConvert/Vl")->Apply(Sizes);
 BENCHMARK(ConvertPeer)->Name("PackConvert/Peer")->Apply(Sizes);
+// Ours again, against the floor of the widening itself.
+BENCHMARK(ConvertVl)->Name("PackConvertVsFloor/Vl")->Apply(Sizes);
+BENCHMARK(ConvertFloor)->Name("PackConvertVsFloor/Peer")->Apply(Sizes);
