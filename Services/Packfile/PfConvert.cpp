@@ -89,6 +89,7 @@ constexpr uint32_t RANK_WINDOW = 8;
 // through to CountBelow, which answers it before using its hint.
 inline uint32_t RankTarget(const uint32_t* list, uint32_t count, int64_t position, uint32_t k, bool after) {
     if (after) {
+#pragma GCC unroll 8
         for (uint32_t i = k + 1; i <= k + RANK_WINDOW; ++i)
             if (int64_t{list[i]} >= position)
                 return i;
@@ -96,6 +97,7 @@ inline uint32_t RankTarget(const uint32_t* list, uint32_t count, int64_t positio
     }
     // Stops at the first sentinel (0) at the latest unless position is at
     // or before 0, so the answer is never below 0.
+#pragma GCC unroll 8
     for (uint32_t j = 1; j <= RANK_WINDOW; ++j)
         if (int64_t{list[int64_t{k} - j]} < position)
             return k + 1 - j;
