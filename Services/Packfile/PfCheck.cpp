@@ -2,6 +2,9 @@
 // it lists must lie inside the chunk data before anything is fixed up or
 // converted.
 
+#include <bit>
+#include <cstring>
+
 #include "Core/Basics/DataCheck.h"
 #include "Services/Packfile/PfInt.h"
 
@@ -12,6 +15,56 @@ bool PfHasFooter(const uint8_t* data, uint32_t bytes, bool bigEndian) {
     return PfLoad16(footer + 8, bigEndian) == 0 && PfLoad16(footer + 10, bigEndian) == PACK_FOOTER_BYTES &&
            BytesLoadLe32(footer + 12) == PACK_FOOTER_TAG;
 }
+
+namespace {
+
+// Whether the listed fields pass every check of the loop in PfReadDescriptor,
+// without a branch per field: descriptors list thousands of fields, and a
+// damaged one is rare enough to be walked again for its message. Sums stay
+// in 32 bits: a field past fieldLimit already fails, and the sums that could
+// wrap only matter for fields that do not.
+template <bool BIG_ENDIAN>
+bool DescriptorFieldsFit(const uint8_t* list, uint32_t n, uint32_t pointerSize, uint32_t fieldLimit,
+                         uint32_t descriptorOffset, uint32_t descriptorEnd) {
+    // A field overlaps the descriptor when it starts inside
+    // (descriptorOffset - pointerSize, descriptorEnd).
+    const uint32_t overlapStart = descriptorOffset >= pointerSize ? descriptorOffset - pointerSize + 1 : 0;
+    const uint32_t overlapSpan = descriptorEnd - overlapStart;
+    uint32_t i = 0;
+    uint32_t bad = 0;
+    if constexpr (!BIG_ENDIAN && std::endian::native == std::endian::little) {
+        // Four fields at a time, each against the one before it.
+        typedef uint32_t Lanes __attribute__((vector_size(16)));
+        const Lanes size = Lanes{} + pointerSize;
+        const Lanes limit = Lanes{} + fieldLimit;
+        const Lanes start = Lanes{} + overlapStart;
+        const Lanes span = Lanes{} + overlapSpan;
+        Lanes badLanes = Lanes{};
+        if (n >= 5) {
+            bad = PfLoad32(list, false) > fieldLimit || PfLoad32(list, false) - overlapStart < overlapSpan;
+            for (i = 1; i + 4 <= n; i += 4) {
+                Lanes p, before;
+                std::memcpy(&p, list + 4 * i, sizeof p);
+                std::memcpy(&before, list + 4 * i - 4, sizeof before);
+                badLanes |= (p < before + size) | (p > limit) | (p - start < span);
+            }
+            for (unsigned lane = 0; lane < 4; ++lane)
+                bad |= badLanes[lane];
+            if (bad)
+                return false;
+        }
+    }
+    uint32_t nextFree = i ? PfLoad32(list + 4 * (i - 1), BIG_ENDIAN) + pointerSize : 0;
+    for (; i < n; ++i) {
+        const uint32_t p = PfLoad32(list + 4 * i, BIG_ENDIAN);
+        bad |= static_cast<uint32_t>(p < nextFree) | static_cast<uint32_t>(p > fieldLimit) |
+               static_cast<uint32_t>(p - overlapStart < overlapSpan);
+        nextFree = p + pointerSize;
+    }
+    return !bad;
+}
+
+}  // namespace
 
 bool PfReadDescriptor(const uint8_t* data, uint32_t bytes, uint32_t descriptorOffset, unsigned pointerSize,
                       bool bigEndian, uint32_t* count, const uint8_t** positions) {
@@ -25,7 +78,15 @@ bool PfReadDescriptor(const uint8_t* data, uint32_t bytes, uint32_t descriptorOf
     DATA_CHECK(n <= (bytes - descriptorOffset - 4) / 4, false, "pack chunk: descriptor of %u entries at %u in %u bytes",
                n, descriptorOffset, bytes);
     const uint8_t* list = data + descriptorOffset + 4;
-    const uint64_t descriptorEnd = uint64_t{descriptorOffset} + 4 + uint64_t{n} * 4;
+    // Fits in 32 bits: the entries lie inside the data.
+    const uint32_t descriptorEnd = descriptorOffset + 4 + n * 4;
+    if (bytes >= pointerSize &&
+        (bigEndian ? DescriptorFieldsFit<true> : DescriptorFieldsFit<false>)(list, n, pointerSize, bytes - pointerSize,
+                                                                            descriptorOffset, descriptorEnd)) {
+        *count = n;
+        *positions = list;
+        return true;
+    }
     uint64_t nextFree = 0;  // the first byte after the previous field
     for (uint32_t i = 0; i < n; ++i) {
         const uint64_t p = PfLoad32(list + 4 * i, bigEndian);

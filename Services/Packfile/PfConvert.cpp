@@ -5,6 +5,8 @@
 // offset gains delta for every listed field between the field and its target.
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "Core/Basics/DataCheck.h"
@@ -75,22 +77,31 @@ uint32_t CountBelow(const uint32_t* list, uint32_t count, int64_t position, uint
     return static_cast<uint32_t>(std::lower_bound(list + lo, list + hi, pos) - list);
 }
 
-// The same, looking a few fields to either side of the field first: most
-// targets lie close to their pointer.
-inline uint32_t CountBelowNear(const uint32_t* list, uint32_t count, int64_t position, uint32_t k) {
-    constexpr uint32_t NEAR = 8;
-    if (position > int64_t{list[k]}) {
-        uint32_t i = k + 1;
-        const uint32_t stop = std::min(count, k + 1 + NEAR);
-        while (i < stop && int64_t{list[i]} < position)
-            ++i;
-        return i < stop || i == count ? i : CountBelow(list, count, position, i - 1);
+// The pointer list is held with RANK_WINDOW sentinels on either side (0
+// before, UINT32_MAX after), so that the fields next to any field can be
+// compared without a bounds check.
+constexpr uint32_t RANK_WINDOW = 8;
+
+// Listed fields below the target position of field k, looking at the
+// RANK_WINDOW fields on the target's side first: most targets lie close to
+// their pointer. The comparisons are 64-bit, so that the sentinels stop a
+// look past either end of the list and a position outside the data falls
+// through to CountBelow, which answers it before using its hint.
+inline uint32_t RankTarget(const uint32_t* list, uint32_t count, int64_t position, uint32_t k, bool after) {
+    if (after) {
+#pragma GCC unroll 8
+        for (uint32_t i = k + 1; i <= k + RANK_WINDOW; ++i)
+            if (int64_t{list[i]} >= position)
+                return i;
+        return CountBelow(list, count, position, k + RANK_WINDOW);
     }
-    uint32_t i = k;
-    const uint32_t stop = k > NEAR ? k - NEAR : 0;
-    while (i > stop && int64_t{list[i - 1]} >= position)
-        --i;
-    return i > stop || i == 0 ? i : CountBelow(list, count, position, i);
+    // Stops at the first sentinel (0) at the latest unless position is at
+    // or before 0, so the answer is never below 0.
+#pragma GCC unroll 8
+    for (uint32_t j = 1; j <= RANK_WINDOW; ++j)
+        if (int64_t{list[int64_t{k} - j]} < position)
+            return k + 1 - j;
+    return CountBelow(list, count, position, k - RANK_WINDOW);
 }
 
 // Copies the bytes between two pointer fields; most runs are short.
@@ -122,13 +133,16 @@ void ConvertRangeOf(const ConvertWork& work, uint32_t first, uint32_t last) {
     for (uint32_t k = first; k < last; ++k) {
         const uint32_t p = pointers[k];
         const int32_t v = static_cast<int32_t>(PfLoad32(src + p, SWAPPED));
-        int64_t corrected = 0;
-        if (v > 0)
-            corrected = int64_t{v} + int64_t{DELTA} * (CountBelowNear(pointers, count, int64_t{p} + v, k) - k);
-        else if (v < 0)
-            corrected = int64_t{v} - int64_t{DELTA} * (k - CountBelowNear(pointers, count, int64_t{p} + v, k));
+        // Both directions: v gains delta for each listed field from the
+        // field up to the target, or loses it for each from the target up
+        // to the field.
+        const int64_t corrected =
+            v ? int64_t{v} + int64_t{DELTA} * (int64_t{RankTarget(pointers, count, int64_t{p} + v, k, v > 0)} - k) : 0;
         uint8_t* field = dst + p + int64_t{DELTA} * k;
-        PfStoreOffset(field, static_cast<int32_t>(corrected), SIZE_TO, SWAPPED);
+        if constexpr (SIZE_TO == 8 && !SWAPPED)
+            BytesStoreLe64(field, static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(corrected))));
+        else
+            PfStoreOffset(field, static_cast<int32_t>(corrected), SIZE_TO, SWAPPED);
         const uint32_t runStart = p + SIZE_FROM;
         const uint32_t runEnd = k + 1 < count ? pointers[k + 1] : bytes;
         CopyRun(field + SIZE_TO, src + runStart, runEnd - runStart);
@@ -250,45 +264,66 @@ bool CollectSchemaPointers(const uint8_t* data, uint32_t bytes, unsigned pointer
     return true;
 }
 
-// Every pointer field of the chunk in the source layout, ascending, each once.
+// Every pointer field of the chunk in the source layout, ascending, each
+// once, into *list (empty) after `pad` zeros, with room for `pad` more
+// entries after the data pointers.
 bool CollectPointers(const uint8_t* data, uint32_t bytes, uint32_t descriptorOffset, unsigned sizeFrom,
-                     bool bigEndian, TArray<uint32_t>* list, uint32_t* descriptorCount) {
+                     bool bigEndian, unsigned pad, TArray<uint32_t>* list, uint32_t* descriptorCount) {
     const uint8_t* positions;
     if (!PfReadDescriptor(data, bytes, descriptorOffset, sizeFrom, bigEndian, descriptorCount, &positions))
         return false;
-    list->SetCount(*descriptorCount);
+    const unsigned first = pad;
+    list->SetAlloc(*descriptorCount + 2 * pad);  // one block, sentinels included
+    list->SetCount(first + *descriptorCount);
+    uint32_t* entries = list->Data() + first;
     if (bigEndian) {
         for (uint32_t i = 0; i < *descriptorCount; ++i)
-            (*list)[i] = PfLoad32(positions + 4 * i, true);
+            entries[i] = PfLoad32(positions + 4 * i, true);
     } else if (*descriptorCount) {
-        std::memcpy(list->Data(), positions, 4 * size_t{*descriptorCount});
+        std::memcpy(entries, positions, 4 * size_t{*descriptorCount});
     }
     if (!PfHasFooter(data, bytes, bigEndian))
         return true;
     const unsigned dataPointers = list->Count();
-    DATA_CHECK(!dataPointers || (*list)[dataPointers - 1] + sizeFrom <= bytes - PACK_FOOTER_BYTES, false,
+    DATA_CHECK(dataPointers == first || (*list)[dataPointers - 1] + sizeFrom <= bytes - PACK_FOOTER_BYTES, false,
                "pack chunk: pointer field at %u inside the footer", (*list)[dataPointers - 1]);
     if (!CollectSchemaPointers(data, bytes, sizeFrom, bigEndian, list))
         return false;
     if (list->Count() == dataPointers)
         return true;
-    std::sort(list->begin(), list->end());
-    list->SetCount(static_cast<unsigned>(std::unique(list->begin(), list->end()) - list->begin()));
+    uint32_t* const begin = list->Data() + first;
+    uint32_t* const end = list->Data() + list->Count();
+    std::sort(begin, end);
+    list->SetCount(static_cast<unsigned>(std::unique(begin, end) - list->Data()));
     // The schema's fields must not overlap each other or a data pointer either.
-    for (unsigned i = 1; i < list->Count(); ++i)
+    for (unsigned i = first + 1; i < list->Count(); ++i)
         DATA_CHECK((*list)[i] - (*list)[i - 1] >= sizeFrom, false, "pack chunk: pointer fields at %u and %u overlap",
                    (*list)[i - 1], (*list)[i]);
     return true;
 }
 
 // The descriptor is the whole list: entry j is the j-th field, moved.
-[[gnu::noinline]] void WriteMovedEntries(uint8_t* entries, const uint32_t* list, uint32_t count, int32_t delta) {
-    for (uint32_t j = 0; j < count; ++j)
+void WriteMovedEntries(uint8_t* entries, const uint32_t* list, uint32_t count, int32_t delta) {
+    uint32_t j = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        typedef uint32_t Lanes __attribute__((vector_size(16)));
+        const uint32_t step = static_cast<uint32_t>(delta);
+        Lanes moves = Lanes{0, step, 2 * step, 3 * step};
+        for (; j + 4 <= count; j += 4) {
+            Lanes fields;
+            std::memcpy(&fields, list + j, sizeof fields);
+            fields += moves;
+            std::memcpy(entries + 4 * j, &fields, sizeof fields);
+            moves += 4 * step;
+        }
+    }
+    for (; j < count; ++j)
         BytesStoreLe32(entries + 4 * j, list[j] + static_cast<uint32_t>(delta) * j);
 }
 
-uint32_t MapPosition(const TArray<uint32_t>& list, uint32_t position, int32_t delta) {
-    const uint32_t below = static_cast<uint32_t>(std::lower_bound(list.begin(), list.end(), position) - list.begin());
+// Where a position of the source layout lies in the target layout.
+uint32_t MapPosition(const uint32_t* list, uint32_t count, uint32_t position, int32_t delta) {
+    const uint32_t below = static_cast<uint32_t>(std::lower_bound(list, list + count, position) - list);
     return static_cast<uint32_t>(int64_t{position} + int64_t{delta} * below);
 }
 
@@ -297,38 +332,44 @@ uint32_t MapPosition(const TArray<uint32_t>& list, uint32_t position, int32_t de
 bool PfCheckPointerList(const uint8_t* data, uint32_t bytes, uint32_t descriptorOffset, unsigned pointerSize) {
     TArray<uint32_t> list;
     uint32_t descriptorCount;
-    return CollectPointers(data, bytes, descriptorOffset, pointerSize, false, &list, &descriptorCount);
+    return CollectPointers(data, bytes, descriptorOffset, pointerSize, false, 0, &list, &descriptorCount);
 }
 
 bool PackConvertPointerSize(const uint8_t* data, uint32_t bytes, uint32_t descriptorOffset, unsigned sizeFrom,
                             unsigned sizeTo, bool bigEndian, TArray<uint8_t>* out, uint32_t* outDescriptorOffset) {
     ASSERT(sizeFrom == 4 || sizeFrom == 8);
     ASSERT(sizeTo == 4 || sizeTo == 8);
-    TArray<uint32_t> list;
+    // The list between its sentinels (see RANK_WINDOW).
+    TArray<uint32_t> padded;
     uint32_t descriptorCount = 0;
-    if (!CollectPointers(data, bytes, descriptorOffset, sizeFrom, bigEndian, &list, &descriptorCount))
+    if (!CollectPointers(data, bytes, descriptorOffset, sizeFrom, bigEndian, RANK_WINDOW, &padded,
+                         &descriptorCount))
         return false;
-    if (sizeFrom == sizeTo || !list.Count()) {
+    const uint32_t count = padded.Count() - RANK_WINDOW;
+    if (sizeFrom == sizeTo || !count) {
         out->Assign(data, bytes);
         *outDescriptorOffset = descriptorOffset;
         return true;
     }
+    for (uint32_t i = 0; i < RANK_WINDOW; ++i)
+        padded.Add(UINT32_MAX);
+    const uint32_t* const list = padded.Data() + RANK_WINDOW;
     const int32_t delta = static_cast<int32_t>(sizeTo) - static_cast<int32_t>(sizeFrom);
-    const int64_t newBytes = int64_t{bytes} + int64_t{delta} * list.Count();
+    const int64_t newBytes = int64_t{bytes} + int64_t{delta} * count;
     DATA_CHECK(newBytes <= 0x7FFFFFFF, false, "pack chunk: %u bytes too large to widen", bytes);
 
     out->SetCount(static_cast<unsigned>(newBytes));
-    const ConvertWork work{data, out->Data(), bytes, list.Data(), list.Count(), sizeFrom, sizeTo, bigEndian};
+    const ConvertWork work{data, out->Data(), bytes, list, count, sizeFrom, sizeTo, bigEndian};
     ConvertPieces(work);
 
     // The descriptor moved with the data; its entries become the new positions.
     *outDescriptorOffset = 0;
     if (descriptorOffset) {
-        const uint32_t moved = MapPosition(list, descriptorOffset, delta);
+        const uint32_t moved = MapPosition(list, count, descriptorOffset, delta);
         uint8_t* entries = out->Data() + moved + 4;
         const uint8_t* oldEntries = data + descriptorOffset + 4;
-        if (list.Count() == descriptorCount && !bigEndian) {
-            WriteMovedEntries(entries, list.Data(), descriptorCount, delta);
+        if (count == descriptorCount && !bigEndian) {
+            WriteMovedEntries(entries, list, descriptorCount, delta);
         } else {
             // Both lists ascend: the rank of each entry in the pointer list by one merge.
             uint32_t rank = 0;
@@ -346,8 +387,8 @@ bool PackConvertPointerSize(const uint8_t* data, uint32_t bytes, uint32_t descri
     if (PfHasFooter(out->Data(), outBytes, bigEndian)) {
         uint8_t* footer = out->Data() + outBytes - PACK_FOOTER_BYTES;
         const uint32_t strings = PfLoad32(footer, bigEndian);
-        PfStore32(footer, strings ? MapPosition(list, strings, delta) : 0, bigEndian);
-        PfStore32(footer + 4, MapPosition(list, PfLoad32(footer + 4, bigEndian), delta), bigEndian);
+        PfStore32(footer, strings ? MapPosition(list, count, strings, delta) : 0, bigEndian);
+        PfStore32(footer + 4, MapPosition(list, count, PfLoad32(footer + 4, bigEndian), delta), bigEndian);
     }
     return true;
 }

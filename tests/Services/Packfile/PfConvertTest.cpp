@@ -133,6 +133,82 @@ TEST_F(PackConvert, RandomLayoutsKeepBytesAndTargetsBothWays) {
     }
 }
 
+// Every field aimed `distance` fields away (at the field, or at the plain
+// bytes after it), across and beyond the fields next to it that are looked
+// at first, in both directions and past either end of the list.
+TEST_F(PackConvert, TargetsNearAndFarFromTheirFieldMoveWithTheirBytes) {
+    constexpr uint32_t FIELDS = 40;
+    for (int distance = -12; distance <= 12; ++distance) {
+        for (uint32_t after : {0u, 4u}) {
+            if (!distance && !after)
+                continue;  // a field aimed at itself reads as null
+            SCOPED_TRACE(testing::Message() << "distance " << distance << " after " << after);
+            RandomChunk chunk;
+            for (uint32_t k = 0; k < FIELDS; ++k) {
+                chunk.pointers.push_back(8 * k);
+                const int64_t to = int64_t{k} + distance;
+                chunk.targets.push_back(to >= 0 && to < FIELDS ? 8 * to + after : -1);
+            }
+            chunk.data.assign(8 * FIELDS, 0x11);
+            for (uint32_t k = 0; k < FIELDS; ++k) {
+                const int64_t target = chunk.targets[k];
+                BytesStoreLe32(chunk.data.data() + 8 * k, target < 0 ? 0 : static_cast<uint32_t>(target - 8 * k));
+            }
+            chunk.descriptor = 8 * FIELDS;
+            PtData descriptor;
+            descriptor.U32(FIELDS);
+            for (uint32_t p : chunk.pointers)
+                descriptor.U32(p);
+            chunk.data.insert(chunk.data.end(), descriptor.bytes.begin(), descriptor.bytes.end());
+            uint32_t wideDescriptor = 0, narrowDescriptor = 0;
+            const std::vector<uint8_t> wide = Convert(chunk.data, chunk.descriptor, 4, 8, &wideDescriptor);
+            ExpectWidened(chunk, wide, wideDescriptor);
+            EXPECT_EQ(Convert(wide, wideDescriptor, 8, 4, &narrowDescriptor), chunk.data);
+        }
+    }
+}
+
+// Descriptors of many fields are checked several fields at a time: a damaged
+// entry fails the chunk wherever it lies among them.
+TEST_F(PackConvert, ADamagedDescriptorEntryFailsAtAnyPlace) {
+    constexpr uint32_t FIELDS = 13;
+    constexpr uint32_t DESCRIPTOR = 8 * FIELDS - 4;  // right after the last field
+    auto chunkWith = [&](uint32_t damaged, uint32_t position) {
+        PtData data;
+        data.Pad(DESCRIPTOR);
+        data.U32(FIELDS);
+        for (uint32_t k = 0; k < FIELDS; ++k)
+            data.U32(k == damaged ? position : 8 * k);
+        return data.bytes;
+    };
+    uint32_t descriptor;
+    bool ok = false;
+    Convert(chunkWith(FIELDS, 0), DESCRIPTOR, 4, 8, &descriptor, &ok);
+    ASSERT_TRUE(ok) << "the sound chunk";
+    const uint32_t bytes = static_cast<uint32_t>(chunkWith(FIELDS, 0).size());
+    for (uint32_t k = 0; k < FIELDS; ++k) {
+        struct Damage {
+            const char* what;
+            uint32_t position;
+        };
+        const Damage damages[] = {
+            {"overlaps the field before", k ? 8 * k - 6 : UINT32_MAX},
+            {"runs past the data", bytes - 3},
+            {"lies past the data", 0xFFFFFFF0},
+            {"starts inside the descriptor", DESCRIPTOR + 4},
+            {"ends inside the descriptor", DESCRIPTOR - 2},
+        };
+        for (const Damage& damage : damages) {
+            if (damage.position == UINT32_MAX)
+                continue;
+            const unsigned failures = DataCheckGetFailures();
+            Convert(chunkWith(k, damage.position), DESCRIPTOR, 4, 8, &descriptor, &ok);
+            EXPECT_FALSE(ok) << "field " << k << " " << damage.what;
+            EXPECT_GT(DataCheckGetFailures(), failures) << "field " << k << " " << damage.what;
+        }
+    }
+}
+
 TEST_F(PackConvert, JobsGiveTheSameBytesAsOneThread) {
     const RandomChunk chunk = MakeChunk(77, 400000, 20000);  // several pieces of 64 KiB
     uint32_t alone, split;
