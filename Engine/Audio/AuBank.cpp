@@ -220,8 +220,13 @@ CAudioBank* AudioBankFind(uint32_t voiceId, bool skip, Token64 categoryName, uin
     const uint32_t entry = voiceId / AU_VOICES_PER_BANK;
     if (entry >= language.bankFileName.Count())
         return nullptr;
-    const char16_t* fileName = language.bankFileName[entry].fileName;
-    if (!fileName || !fileName[0])
+    // The name lies in the index chunk at any byte: it is copied out first.
+    char16_t fileName[260];
+    if (!PackTextCopy(language.bankFileName[entry].fileName, fileName, 260)) {
+        AU_LOG("Audio bank file name too long in row %u entry %u", row, entry);
+        return nullptr;
+    }
+    if (!fileName[0])
         return nullptr;
     if (CCachedAudioObject* cached = AudioCacheFind(AU_CACHE_KIND_BANK, fileName, 0))
         return static_cast<CAudioBank*>(cached);

@@ -71,7 +71,19 @@ bool AudioSettingsApply(IPackFile* pack) {
     AudioDeviceGet()->SetDopplerScale(data->dopplerScale);
     AudioCacheSetPoolReleasedProc(AuCategoriesPoolReleased);
     AuCategoriesCreate(data);
-    AudioBankIndexLoad(data->bankIndexFileName, data->bankScriptFileName);
+    // The names are copied out of the chunk before use; a name too long for
+    // a path is dropped.
+    char16_t indexName[260];
+    char16_t scriptName[260];
+    if (!PackTextCopy(data->bankIndexFileName, indexName, 260)) {
+        AU_LOG("Audio bank index file name too long");
+        indexName[0] = 0;
+    }
+    if (!PackTextCopy(data->bankScriptFileName, scriptName, 260)) {
+        AU_LOG("Audio bank script file name too long");
+        scriptName[0] = 0;
+    }
+    AudioBankIndexLoad(indexName, scriptName);
     MixerInitialize(data);
     MusicSetSettings(data);
     return true;
@@ -160,13 +172,19 @@ unsigned AudioSettingsGetMusicExternalCount() {
     return data ? data->musicExternal.Count() : 0;
 }
 
+// Names come from settings chunks and may lie at any byte: their units are
+// read with memcpy.
 bool AuIsPlainFileName(const char16_t* name) {
-    if (!name || !name[0])
+    const size_t length = PackTextLength(name);
+    if (!length)
         return false;
-    for (const char16_t* c = name; *c; ++c)
-        if (*c == u'/' || *c == u'\\' || *c == u':')
+    for (size_t i = 0; i < length; ++i) {
+        const char16_t c = PackTextUnit(name, i);
+        if (c == u'/' || c == u'\\' || c == u':')
             return false;
-    return StrCmp(name, u".") != 0 && StrCmp(name, u"..") != 0;
+    }
+    const bool dots = PackTextUnit(name, 0) == u'.' && (length == 1 || (length == 2 && PackTextUnit(name, 1) == u'.'));
+    return !dots;
 }
 
 Token64 AudioSettingsGetMusicExternal(unsigned index, char16_t* buffer, unsigned chars) {
@@ -177,11 +195,13 @@ Token64 AudioSettingsGetMusicExternal(unsigned index, char16_t* buffer, unsigned
         return TOKEN64_INVALID;
     const MusicExternalData& entry = data->musicExternal[index];
     if (!AuIsPlainFileName(entry.externalPlaylist)) {
-        AU_LOG("External playlist name refused: %s", entry.externalPlaylist ? entry.externalPlaylist : u"");
+        char16_t shown[260];
+        PackTextCopy(entry.externalPlaylist, shown, 260);
+        AU_LOG("External playlist name refused: %s", shown);
         return TOKEN64_INVALID;
     }
     if (buffer && chars)
-        StrCopy(buffer, entry.externalPlaylist, chars);
+        PackTextCopy(entry.externalPlaylist, buffer, chars);
     return entry.name;
 }
 

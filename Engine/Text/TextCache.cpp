@@ -9,6 +9,7 @@
 #include "Engine/Text/TextInt.h"
 #include "Engine/Text/TextRecord.h"
 #include "Engine/Text/TextStringFile.h"
+#include "Services/Packfile/Packfile.h"
 #include "Services/File3/File.h"
 #include "Services/TempHeap/RollingTempHeap.h"
 
@@ -144,9 +145,11 @@ bool CTextCache::Setup(const TextPackManifest* manifest, uint32_t* languageMask)
                    "text manifest: language %u has %u files of %u strings", language, files.filenameCount,
                    manifest->stringsPerFile);
         for (uint32_t i = 0; i < files.filenameCount; ++i) {
+            // An archive name is a few units: one that does not fit is not one.
             const char16_t* name = files.filenames[i].filename;
-            DATA_CHECK(name && FileConvertPathToId(name, nullptr), false,
-                       "text manifest: file %u of language %u is not an archive file", i, language);
+            char16_t local[FILE_ID_PATH_CHARS];
+            DATA_CHECK(name && PackTextCopy(name, local, FILE_ID_PATH_CHARS) && FileConvertPathToId(local, nullptr),
+                       false, "text manifest: file %u of language %u is not an archive file", i, language);
         }
     }
     uint32_t mask = 0;
@@ -157,7 +160,7 @@ bool CTextCache::Setup(const TextPackManifest* manifest, uint32_t* languageMask)
         m_fileArray[language].SetCount(files.filenameCount);
         for (uint32_t i = 0; i < files.filenameCount; ++i) {
             TextFileLoad& file = m_fileArray[language][i];
-            StrCopy(file.filename, files.filenames[i].filename, FILE_ID_PATH_CHARS);
+            PackTextCopy(files.filenames[i].filename, file.filename, FILE_ID_PATH_CHARS);
             file.language = language;
             file.firstId = static_cast<uint32_t>(uint64_t{i} * m_stringsPerFile);
             file.endId = uint64_t{i + 1} * m_stringsPerFile;

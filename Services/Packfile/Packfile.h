@@ -52,7 +52,9 @@
 // (a bad signature handed to PackFileCreate, a locked chunk deleted) is an
 // assertion.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Core/Collections/Array.h"
 #include "Services/Packfile/PfSchema.h"
@@ -227,3 +229,31 @@ bool PackConvertPointerSize(const uint8_t* data, uint32_t bytes, uint32_t descri
 
 // Registers the pack-file memory category.
 void PackfileStartup();
+
+// Texts inside a chunk may start at any byte (the writer packs names without
+// padding, and a damaged file may point anywhere): their units are read with
+// memcpy, never through the char16_t pointer.
+inline char16_t PackTextUnit(const char16_t* text, size_t index) {
+    char16_t unit;
+    std::memcpy(&unit, reinterpret_cast<const unsigned char*>(text) + index * 2, 2);
+    return unit;
+}
+// Units before the terminator; 0 for null.
+inline size_t PackTextLength(const char16_t* text) {
+    size_t length = 0;
+    while (text && PackTextUnit(text, length))
+        ++length;
+    return length;
+}
+// Copies the text into buffer (chars >= 1), terminated and cut to fit. True
+// when the whole text fitted; a null text copies as empty and fits.
+inline bool PackTextCopy(const char16_t* text, char16_t* buffer, size_t chars) {
+    size_t i = 0;
+    for (; text && i + 1 < chars; ++i) {
+        buffer[i] = PackTextUnit(text, i);
+        if (!buffer[i])
+            return true;
+    }
+    buffer[i] = 0;
+    return !text || !PackTextUnit(text, i);
+}

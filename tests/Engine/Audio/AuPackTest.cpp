@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -367,6 +368,23 @@ TEST_F(AuPackTest, SoundFilesLoadUpgradeAndFailWithTheirReasons) {
     CSoundData* missing = CSoundData::Create();
     EXPECT_FALSE(missing->Open(u"Sound\\none.snd", TOKEN64_INVALID, 0));
     missing->Release();
+}
+
+// Playlist names come from settings chunks, where they may start at an odd
+// byte: the answer is the same at any byte.
+TEST(AuPlainFileName, SameAnswerAtAnyByte) {
+    const std::pair<std::u16string, bool> cases[] = {
+        {u"Favourites", true}, {u"", false},    {u".", false},    {u"..", false},   {u"...", true},
+        {u".a", true},         {u"a/b", false}, {u"a\\b", false}, {u"c:x", false}, {u"\u4e00", true},
+    };
+    for (const auto& [name, plain] : cases)
+        for (const size_t offset : {0, 1}) {
+            alignas(2) uint8_t bytes[32] = {};
+            std::memcpy(bytes + offset, name.c_str(), (name.size() + 1) * 2);
+            EXPECT_EQ(AuIsPlainFileName(reinterpret_cast<const char16_t*>(bytes + offset)), plain)
+                << std::string(name.begin(), name.end()) << " at " << offset;
+        }
+    EXPECT_FALSE(AuIsPlainFileName(nullptr));
 }
 
 }  // namespace

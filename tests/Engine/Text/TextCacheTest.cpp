@@ -1,6 +1,8 @@
 // The string cache over string files in an archive: loading on demand,
 // serving cached records, eviction, damaged files and the manifest's checks.
 
+#include <cstring>
+
 #include "tests/Engine/Text/TextArchiveSupport.h"
 
 namespace {
@@ -170,6 +172,35 @@ TEST_F(TextCache, DamagedManifestsAreRefused) {
     EXPECT_EQ(TextGetSource(), nullptr);
     // The largest id range that fits: two files of 2^31 ids.
     EXPECT_TRUE(TextCacheSetup(Manifest(0x80000000u, {2}), &mask));
+}
+
+// Names in a chunk may start at an odd byte: they load as aligned ones do, and
+// a name longer than any archive name is still refused.
+TEST_F(TextCache, ManifestNamesAtAnOddByteLoadAlike) {
+    WriteFile(0, 0, Records({u"zero", u"one"}));
+    char16_t id[FILE_ID_PATH_CHARS];
+    FileConvertIdToPath(FileId(0, 0), 0, id);
+    const std::u16string longer = std::u16string(id) + u"xyz";
+    alignas(2) uint8_t bytes[64] = {};
+    const auto place = [&](const std::u16string& name) {
+        std::memcpy(bytes + 1, name.c_str(), (name.size() + 1) * 2);
+        return reinterpret_cast<const char16_t*>(bytes + 1);
+    };
+    uint32_t mask = 0;
+    TextPackFileRef ref{place(longer)};
+    TextPackLanguage language{1, &ref};
+    const TextPackManifest manifest{2, 1, &language};
+    {
+        CLogCapture log;
+        EXPECT_FALSE(TextCacheSetup(&manifest, &mask));
+    }
+    ref.filename = place(id);
+    ASSERT_TRUE(TextCacheSetup(&manifest, &mask));
+    EXPECT_EQ(mask, 1u);
+    TextResults results;
+    TextDecodeAsync(TextCoded(Coded(u"{1}").c_str()), &TextResults::Store, &results);
+    ASSERT_TRUE(Pump([&] { return !results.texts.empty(); }));
+    EXPECT_EQ(results.texts[0], u"one");
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "tests/Services/Packfile/PfTestSchemas.h"
@@ -229,4 +232,37 @@ TEST_F(PackTest, LockingMisuseAsserts) {
     pack->Release();
     const std::vector<uint8_t> bad = {'X', 'F', 0, 0, 12, 0, 0, 0, 1, 2, 3, 4};
     EXPECT_ASSERTION(PtCreate(bad), "hdr->signature == PACKFILE_SIGNATURE");
+}
+
+// Texts in a chunk may start at an odd byte: lengths and copies read them
+// unit by unit, cut to the buffer and say whether the whole text fitted.
+TEST(PackText, UnitReadsAtAnyByte) {
+    struct Case {
+        std::u16string text;
+        size_t chars;
+        bool fits;
+        std::u16string copied;
+    };
+    const Case cases[] = {
+        {u"", 4, true, u""},
+        {u"abc", 4, true, u"abc"},
+        {u"abcd", 4, false, u"abc"},
+        {u"\u4e00\u0100x", 8, true, u"\u4e00\u0100x"},
+        {u"ab", 1, false, u""},
+    };
+    for (const Case& c : cases) {
+        for (const size_t offset : {0, 1}) {
+            alignas(2) uint8_t bytes[32] = {};
+            std::memcpy(bytes + offset, c.text.c_str(), (c.text.size() + 1) * 2);
+            const auto* text = reinterpret_cast<const char16_t*>(bytes + offset);
+            EXPECT_EQ(PackTextLength(text), c.text.size());
+            char16_t buffer[8];
+            EXPECT_EQ(PackTextCopy(text, buffer, c.chars), c.fits);
+            EXPECT_EQ(std::u16string(buffer), c.copied);
+        }
+    }
+    char16_t buffer[2] = {u'x', u'x'};
+    EXPECT_EQ(PackTextLength(nullptr), 0u);
+    EXPECT_TRUE(PackTextCopy(nullptr, buffer, 2));
+    EXPECT_EQ(buffer[0], 0);
 }
