@@ -12,6 +12,7 @@
 #include "Services/Crypt/CptRc4.h"
 #include "Services/File3/File.h"
 #include "Services/File3/FileId.h"
+#include "Services/Packfile/Packfile.h"
 #include "Vara/Content/CnInt.h"
 
 namespace {
@@ -115,17 +116,8 @@ bool OpenPack(const char16_t* name, const char* display, CnOpenFile* out) {
 
 // Pack texts may start at any byte of the chunk: their units are read
 // with memcpy.
-char16_t TextUnit(const char16_t* text, unsigned i) {
-    char16_t unit;
-    std::memcpy(&unit, reinterpret_cast<const uint8_t*>(text) + size_t{i} * 2, 2);
-    return unit;
-}
-unsigned TextLength(const char16_t* text) {
-    unsigned length = 0;
-    while (text && TextUnit(text, length))
-        ++length;
-    return length;
-}
+char16_t TextUnit(const char16_t* text, unsigned i) { return PackTextUnit(text, i); }
+unsigned TextLength(const char16_t* text) { return static_cast<unsigned>(PackTextLength(text)); }
 
 // Copies a text into the arena block at *cursor (deciphering a stored
 // enciphered text) and returns its arena offset, or 0 when it is damaged.
