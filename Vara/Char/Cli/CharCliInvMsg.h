@@ -4,12 +4,17 @@
 // pointers into memory the connection owns during the handler call), with
 // their field lists for the message framework.
 //
-// InvMsgN: what the game server sends (the agent id of the character first).
+// InvMsgN: what the game server sends (the agent id of the character first):
+// the character message table's records (CharCliMsgRecords.h) under the
+// inventory's names; five keep their own form, whose arrays are plain
+// elements where the table wraps each element in a record of one field (the
+// same bytes and the same field lists).
 // InvReqN: the requests the inventory and the core stats send.
 
 #include <cstdint>
 
 #include "Services/Msg/MsgDef.h"
+#include "Vara/Char/Cli/CharCliMsgRecords.h"
 
 namespace CharClient {
 
@@ -191,80 +196,26 @@ struct InvReq110 {
 };
 static_assert(sizeof(InvReq110) == 11);
 
-struct InvMsg202 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint32_t itemId;
-    uint8_t quiet;
-    uint32_t slotIndex;
-};
-static_assert(sizeof(InvMsg202) == 15);
+using InvMsg202 = ::CharMsgSrv202;
 
-struct InvMsg204 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint32_t itemId;
-    uint8_t quiet;
-    uint8_t slotIndex;
-};
-static_assert(sizeof(InvMsg204) == 12);
+using InvMsg204 = ::CharMsgSrv204;
 
-struct InvMsg205 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint32_t itemId;
-    uint8_t quiet;
-};
-static_assert(sizeof(InvMsg205) == 11);
+using InvMsg205 = ::CharMsgSrv205;
 
-struct InvMsg206 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint32_t itemId;
-    uint8_t count;
-};
-static_assert(sizeof(InvMsg206) == 11);
+using InvMsg206 = ::CharMsgSrv206;
 
 // 207 and 212 name item definitions in lists of up to ten.
-struct InvMsg207Entry {
-    uint32_t itemDefId;
-    uint8_t count;
-};
-static_assert(sizeof(InvMsg207Entry) == 5);
+using InvMsg207Entry = ::CharMsgSrv207_v0;
 
-struct InvMsg207 {
-    uint16_t msgId;
-    uint8_t v0Count;
-    const InvMsg207Entry* v0;
-    uint8_t kind;
-    uint32_t value;
-};
-static_assert(sizeof(InvMsg207) == 16);
+using InvMsg207 = ::CharMsgSrv207;
 
-struct InvMsg208 {
-    uint16_t msgId;
-    uint32_t agentId;
-};
-static_assert(sizeof(InvMsg208) == 6);
+using InvMsg208 = ::CharMsgSrv208;
 
-struct InvMsg209 {
-    uint16_t msgId;
-    uint32_t agentId;
-};
-static_assert(sizeof(InvMsg209) == 6);
+using InvMsg209 = ::CharMsgSrv209;
 
-struct InvMsg210 {
-    uint16_t msgId;
-    uint32_t agentId;
-};
-static_assert(sizeof(InvMsg210) == 6);
+using InvMsg210 = ::CharMsgSrv210;
 
-struct InvMsg211 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint32_t bagItemId;
-};
-static_assert(sizeof(InvMsg211) == 10);
+using InvMsg211 = ::CharMsgSrv211;
 
 struct InvMsg212 {
     uint16_t msgId;
@@ -275,102 +226,31 @@ struct InvMsg212 {
 };
 static_assert(sizeof(InvMsg212) == 16);
 
-struct InvMsg214 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint32_t itemId;
-    uint8_t equipSlot;
-};
-static_assert(sizeof(InvMsg214) == 11);
+using InvMsg214 = ::CharMsgSrv214;
 
-struct InvMsg215 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint32_t itemId;
-    uint8_t destType;
-    uint32_t destSlot;
-};
-static_assert(sizeof(InvMsg215) == 15);
+using InvMsg215 = ::CharMsgSrv215;
 
-struct InvMsg216 {
-    uint16_t msgId;
-    uint32_t agentId;
-    float value;
-    uint8_t flag;
-};
-static_assert(sizeof(InvMsg216) == 11);
+using InvMsg216 = ::CharMsgSrv216;
 
-struct InvMsg217 {
-    uint16_t msgId;
-    uint32_t agentId;
-    float value;
-    uint8_t flag;
-};
-static_assert(sizeof(InvMsg217) == 11);
+using InvMsg217 = ::CharMsgSrv217;
 
-struct InvMsg219 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint8_t flag;
-};
-static_assert(sizeof(InvMsg219) == 7);
+using InvMsg219 = ::CharMsgSrv219;
 
-struct InvMsg220 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint8_t flag;
-};
-static_assert(sizeof(InvMsg220) == 7);
+using InvMsg220 = ::CharMsgSrv220;
 
-struct InvMsg221 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint32_t itemId;
-};
-static_assert(sizeof(InvMsg221) == 10);
+using InvMsg221 = ::CharMsgSrv221;
 
-struct InvMsg222 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint32_t count;
-};
-static_assert(sizeof(InvMsg222) == 10);
+using InvMsg222 = ::CharMsgSrv222;
 
-struct InvMsg223 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint8_t outfit;
-};
-static_assert(sizeof(InvMsg223) == 7);
+using InvMsg223 = ::CharMsgSrv223;
 
-struct InvMsg224 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint8_t gatherSlot;
-};
-static_assert(sizeof(InvMsg224) == 7);
+using InvMsg224 = ::CharMsgSrv224;
 
-struct InvMsg225 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint8_t weaponSet;
-};
-static_assert(sizeof(InvMsg225) == 7);
+using InvMsg225 = ::CharMsgSrv225;
 
-struct InvMsg226 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint32_t bagIndex;
-    uint32_t bagItemId;
-};
-static_assert(sizeof(InvMsg226) == 14);
+using InvMsg226 = ::CharMsgSrv226;
 
-struct InvMsg227 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint8_t count;
-};
-static_assert(sizeof(InvMsg227) == 7);
+using InvMsg227 = ::CharMsgSrv227;
 
 struct InvMsg228 {
     uint16_t msgId;
@@ -380,80 +260,25 @@ struct InvMsg228 {
 };
 static_assert(sizeof(InvMsg228) == 15);
 
-struct InvMsg229 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint8_t locale;
-    uint8_t weaponSet;
-};
-static_assert(sizeof(InvMsg229) == 8);
+using InvMsg229 = ::CharMsgSrv229;
 
-struct InvMsg230 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint32_t count;
-};
-static_assert(sizeof(InvMsg230) == 10);
+using InvMsg230 = ::CharMsgSrv230;
 
-struct InvMsg231 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint32_t count;
-};
-static_assert(sizeof(InvMsg231) == 10);
+using InvMsg231 = ::CharMsgSrv231;
 
-struct InvMsg232 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint8_t value;
-};
-static_assert(sizeof(InvMsg232) == 7);
+using InvMsg232 = ::CharMsgSrv232;
 
-struct InvMsg233 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint32_t itemId;
-};
-static_assert(sizeof(InvMsg233) == 10);
+using InvMsg233 = ::CharMsgSrv233;
 
-struct InvMsg234 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint32_t bagIndex;
-    uint32_t bagItemId;
-};
-static_assert(sizeof(InvMsg234) == 14);
+using InvMsg234 = ::CharMsgSrv234;
 
-struct InvMsg235 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint32_t sourceItemId;
-    uint32_t destItemId;
-};
-static_assert(sizeof(InvMsg235) == 14);
+using InvMsg235 = ::CharMsgSrv235;
 
-struct InvMsg236 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint32_t itemId;
-};
-static_assert(sizeof(InvMsg236) == 10);
+using InvMsg236 = ::CharMsgSrv236;
 
-struct InvMsg237 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint32_t bagIndex;
-    uint8_t destType;
-    uint32_t destSlot;
-};
-static_assert(sizeof(InvMsg237) == 15);
+using InvMsg237 = ::CharMsgSrv237;
 
-struct InvMsg238 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint32_t itemDefId;
-};
-static_assert(sizeof(InvMsg238) == 10);
+using InvMsg238 = ::CharMsgSrv238;
 
 struct InvMsg146 {
     uint16_t msgId;
@@ -480,11 +305,7 @@ struct InvMsg147 {
 };
 static_assert(sizeof(InvMsg147) == 17);
 
-struct InvMsg148 {
-    uint16_t msgId;
-    uint32_t agentId;
-};
-static_assert(sizeof(InvMsg148) == 6);
+using InvMsg148 = ::CharMsgSrv148;
 
 struct InvMsg149 {
     uint16_t msgId;
@@ -493,168 +314,45 @@ struct InvMsg149 {
 };
 static_assert(sizeof(InvMsg149) == 14);
 
-struct InvMsg150 {
-    uint16_t msgId;
-    uint32_t agentId;
-    float bonusExperience;
-};
-static_assert(sizeof(InvMsg150) == 10);
+using InvMsg150 = ::CharMsgSrv150;
 
-struct InvMsg151 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint8_t attribute;
-    uint16_t value;
-};
-static_assert(sizeof(InvMsg151) == 9);
+using InvMsg151 = ::CharMsgSrv151;
 
-struct InvMsg152 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint8_t level;
-};
-static_assert(sizeof(InvMsg152) == 7);
+using InvMsg152 = ::CharMsgSrv152;
 
-struct InvMsg153 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint8_t attribute;
-    uint16_t effective;
-    uint16_t value;
-};
-static_assert(sizeof(InvMsg153) == 11);
+using InvMsg153 = ::CharMsgSrv153;
 
-struct InvMsg154 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint8_t sidekickLevel;
-};
-static_assert(sizeof(InvMsg154) == 7);
+using InvMsg154 = ::CharMsgSrv154;
 
-struct InvMsg155 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint32_t experience;
-    uint32_t bonusPart;
-    uint8_t reason;
-};
-static_assert(sizeof(InvMsg155) == 15);
+using InvMsg155 = ::CharMsgSrv155;
 
-struct InvMsg156 {
-    uint16_t msgId;
-    uint32_t agentId;
-    float a;
-    float b;
-    float c;
-};
-static_assert(sizeof(InvMsg156) == 18);
+using InvMsg156 = ::CharMsgSrv156;
 
-struct InvMsg157 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint8_t profession;
-};
-static_assert(sizeof(InvMsg157) == 7);
+using InvMsg157 = ::CharMsgSrv157;
 
-struct InvMsg168 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint8_t value;
-};
-static_assert(sizeof(InvMsg168) == 7);
+using InvMsg168 = ::CharMsgSrv168;
 
-struct InvMsg173 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint32_t a;
-    uint32_t b;
-    uint32_t c;
-};
-static_assert(sizeof(InvMsg173) == 18);
+using InvMsg173 = ::CharMsgSrv173;
 
-struct InvMsg174 {
-    uint16_t msgId;
-    uint32_t agentId;
-};
-static_assert(sizeof(InvMsg174) == 6);
+using InvMsg174 = ::CharMsgSrv174;
 
-struct InvMsg175 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint32_t points;
-};
-static_assert(sizeof(InvMsg175) == 10);
+using InvMsg175 = ::CharMsgSrv175;
 
-struct InvMsg176 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint32_t a;
-    uint32_t maximum;
-};
-static_assert(sizeof(InvMsg176) == 14);
+using InvMsg176 = ::CharMsgSrv176;
 
-struct InvMsg186 {
-    uint16_t msgId;
-    uint32_t agentId;
-    float healthDelta;
-    float decayingDelta;
-    uint16_t value;
-    uint8_t kind;
-    uint32_t skillId;
-    uint32_t sourceAgentId;
-};
-static_assert(sizeof(InvMsg186) == 25);
+using InvMsg186 = ::CharMsgSrv186;
 
-struct InvMsg187 {
-    uint16_t msgId;
-    uint32_t agentId;
-    uint8_t lifeState;
-    float v1;
-    float v2;
-    float v3;
-    float v4;
-    float v5;
-    float v6;
-    float v7;
-};
-static_assert(sizeof(InvMsg187) == 35);
+using InvMsg187 = ::CharMsgSrv187;
 
-struct InvMsg188 {
-    uint16_t msgId;
-    uint32_t agentId;
-    float health;
-    float decaying;
-    float elapsed;
-    float amount;
-};
-static_assert(sizeof(InvMsg188) == 22);
+using InvMsg188 = ::CharMsgSrv188;
 
-struct InvMsg189 {
-    uint16_t msgId;
-    uint32_t agentId;
-};
-static_assert(sizeof(InvMsg189) == 6);
+using InvMsg189 = ::CharMsgSrv189;
 
-struct InvMsg190 {
-    uint16_t msgId;
-    uint32_t agentId;
-    float maximum;
-    float decayingMaximum;
-};
-static_assert(sizeof(InvMsg190) == 14);
+using InvMsg190 = ::CharMsgSrv190;
 
-struct InvMsg191 {
-    uint16_t msgId;
-    uint32_t agentId;
-    float rate;
-};
-static_assert(sizeof(InvMsg191) == 10);
+using InvMsg191 = ::CharMsgSrv191;
 
-struct InvMsg438 {
-    uint16_t msgId;
-    uint32_t itemDefId;
-};
-static_assert(sizeof(InvMsg438) == 6);
+using InvMsg438 = ::CharMsgSrv438;
 
 #pragma pack(pop)
 
