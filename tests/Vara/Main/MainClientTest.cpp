@@ -455,12 +455,18 @@ std::string CloseLauncherWhenShown(const std::vector<std::string>& args, const s
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(ready) << ReadFile(outPath);
-    const std::string window = Shell(findWindow);
-    EXPECT_FALSE(window.empty());
-    if (!window.empty())
-        Shell("xdotool mousemove --window " + window + " 556 356 click 1");
+    EXPECT_FALSE(Shell(findWindow).empty());
+    // Close is pressed again each second until the program ends: on a busy
+    // machine the first click can come before the window draws its button.
     int code = -2;
-    if (!child.Wait(60000, &code)) {
+    bool ended = false;
+    for (int second = 0; second < 60 && !ended; ++second) {
+        const std::string window = Shell("xdotool search --name '^Vorlane 2$' 2>/dev/null | tail -n 1");
+        if (!window.empty())
+            Shell("xdotool mousemove --window " + window + " 556 356 click 1");
+        ended = child.Wait(1000, &code);
+    }
+    if (!ended) {
         child.Kill();
         child.Wait(10000, &code);
         ADD_FAILURE() << "the launcher stayed open";
