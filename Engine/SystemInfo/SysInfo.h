@@ -94,7 +94,7 @@ uint16_t SysInfoDirectXLevel(bool d3d9, const uint16_t* d3d8, const uint16_t* dd
 // Reads the kernel's CD-ROM report; returns the record's optical flags.
 uint32_t SysInfoOpticalFlags(const char* reportPath, const char* dvdLink);
 
-// The minimum specification: the embedded text ids of every failed
+// The minimum system requirements: the embedded text ids of every failed
 // requirement (228 processor, 231 memory, 232 system, 233 wrapper system,
 // 229 graphics), each logged; true when anything failed. Graphics is checked
 // only with a device capability word (graphicsCaps null: no device).

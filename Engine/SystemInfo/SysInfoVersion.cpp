@@ -1,5 +1,5 @@
 // File versions, the DirectX level code, optical drives and the minimum
-// specification.
+// system requirements.
 
 #include <stdio.h>
 #include <unistd.h>

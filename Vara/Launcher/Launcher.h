@@ -93,7 +93,7 @@ struct LauncherServices {
     bool (*installInto)(const char16_t* folder);
     bool (*pickInstallFolder)(char16_t* path, unsigned chars);
     void (*defaultInstallFolder)(char16_t* path, unsigned chars);
-    // The texts of the failed minimum-specification requirements.
+    // The texts of the failed minimum system requirements.
     void (*minSpecFailures)(TArray<TString<char16_t>>* texts);
     // A message to show; the native view uses it for embedded texts.
     void (*showStatus)(const char16_t* text);

@@ -1,7 +1,7 @@
 // The services the client gives the launcher: the browser opener, the
 // language module, the game connection's state, the user agreement, the
 // second-factor answers to the portal, the installation and the minimum
-// specification.
+// system requirements.
 
 #include "Vara/Launcher/LauncherInt.h"
 
@@ -39,7 +39,7 @@ bool InstallInto(const char16_t* folder) { return InstallIsInitialised() && Inst
 bool PickInstallFolder(char16_t* path, unsigned chars) { return InFolderPick(0, chars, path); }
 void DefaultInstallFolder(char16_t* path, unsigned chars) { InFolderGetDefault(chars, path); }
 
-// The minimum specification of this system (no graphics device yet).
+// The minimum system requirements of this machine (no graphics device yet).
 void MinSpecFailures(TArray<TString<char16_t>>* texts) {
     SysInfoSummary summary;
     SysInfoGetSummary(&summary);

@@ -2,6 +2,9 @@
 
 #include "Vara/Char/Cli/CharCliInvMsg.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "Vara/Char/Cli/CharCliMsgDefs.h"
 
 namespace CharClient {
@@ -85,16 +88,13 @@ constinit uint16_t s_msgIds[] = {146, 147, 148, 149, 150, 151, 152, 153, 154, 15
 // The server's messages: the character message table's own lists, for the
 // ids of the inventory and the stats.
 const CharMsgDefEntry* FindMessage(uint32_t id) {
-    bool listed = false;
-    for (const uint16_t own : s_msgIds)
-        listed = listed || own == id;
-    if (!listed)
+    // Both lists are in ascending id order.
+    if (!std::binary_search(std::begin(s_msgIds), std::end(s_msgIds), id))
         return nullptr;
-    for (const CharMsgDefEntry& entry : g_charSrvDefs) {
-        if (entry.id == id)
-            return &entry;
-    }
-    return nullptr;
+    const CharMsgDefEntry* entry = std::lower_bound(
+        std::begin(g_charSrvDefs), std::end(g_charSrvDefs), id,
+        [](const CharMsgDefEntry& e, uint32_t wanted) { return e.id < wanted; });
+    return entry != std::end(g_charSrvDefs) && entry->id == id ? entry : nullptr;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The system record, its parts and the minimum specification.
+// The system record, its parts and the minimum system requirements.
 
 #include <gtest/gtest.h>
 
@@ -106,7 +106,7 @@ TEST(SysInfo, OpticalDrivesAreReadFromTheKernelsReport) {
     EXPECT_EQ(SysInfoOpticalFlags(report.c_str(), report.c_str()), SYSINFO_FLAG_DVD);
 }
 
-TEST(SysInfo, MinimumSpecificationListsEachFailedRequirement) {
+TEST(SysInfo, MinimumRequirementsListEachOneThatFails) {
     SysInfoSummary info = {};
     info.osMajor = 6;
     info.processors = 2;
