@@ -222,6 +222,9 @@ private:
 CLauncher* LauncherCreate(ILauncherView* view);
 // The last release destroys it.
 void LauncherRelease(CLauncher* launcher);
+// A UI option the launcher's page set (false without a launcher): the login
+// context reads "remember password" through it.
+bool LauncherGetUiOption(unsigned option);
 void LauncherSetServices(const LauncherServices& services);
 // The client's own services: the browser opener (UrlOpenW, web addresses
 // only), the language module, the connection's state, the agreement text

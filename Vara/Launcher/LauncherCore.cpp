@@ -78,6 +78,8 @@ CLauncher* LauncherCreate(ILauncherView* view) {
     return s_launcher;
 }
 
+bool LauncherGetUiOption(unsigned option) { return s_launcher && s_launcher->GetUiOption(option); }
+
 void LauncherRelease(CLauncher* launcher) {
     ASSERTMSG(s_launcher == launcher && s_launcherRefCount > 0,
               "s_cohlauncher == launcher && s_cohLauncherRefCount > 0");

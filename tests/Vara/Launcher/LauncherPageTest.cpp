@@ -48,6 +48,11 @@ LoginServices LoginSide() {
                                  (password ? Ascii(password) : "hash" + std::to_string(hashBytes)) + " " +
                                  std::to_string(flags));
     };
+    services.beginTokenLogin = [](const char16_t* name, uint32_t version, const void*, unsigned bytes, uint32_t flags,
+                                  uint32_t) {
+        s_world->calls.push_back("login " + Ascii(name) + " token" + std::to_string(version) + "/" +
+                                 std::to_string(bytes) + " " + std::to_string(flags));
+    };
     services.cancelLogin = [] { s_world->calls.push_back("cancel"); };
     services.acceptAgreement = [](uint32_t territory) {
         s_world->accepted = territory;
@@ -130,7 +135,7 @@ protected:
             FailLogin(1);
         LoginClientSetServices({});
         LauncherSetServices({});
-        LoginRememberEraseHash();
+        LoginRememberEraseToken();
         LoginRememberSetName(u"");
         s_world = nullptr;
         TestDataHome::TearDown();
@@ -229,16 +234,16 @@ TEST_F(LauncherPage, LoginRemembersTheNameWhenAskedAndIsIgnoredWhileALoginRuns) 
     EXPECT_EQ(code, 5);
 }
 
-TEST_F(LauncherPage, AnEmptyPasswordUsesTheRememberedHashOnlyWithTheOption) {
-    const uint8_t hash[20] = {1, 2, 3};
-    ASSERT_TRUE(LoginRememberSetHash(hash, sizeof hash));
+TEST_F(LauncherPage, AnEmptyPasswordUsesTheRememberedTokenOnlyWithTheOption) {
+    const uint8_t token[20] = {1, 2, 3};
+    ASSERT_TRUE(LoginRememberSetToken(1, token, sizeof token));
     ASSERT_TRUE(Page("login", Login(u"ann", u"")));
     FailLogin(5);
     TRef<TwWebObject> remember = TwWebNewObject();
     remember->SetBool(u"remembered", true);
     ASSERT_TRUE(Page("rememberPass", remember));
     ASSERT_TRUE(Page("login", Login(u"ann", u"")));
-    EXPECT_EQ(m_world.calls, (std::vector<std::string>{"login ann  3", "login ann hash20 3"}));
+    EXPECT_EQ(m_world.calls, (std::vector<std::string>{"login ann  3", "login ann token1/20 3"}));
     FailLogin(5);
 
     ASSERT_TRUE(Page("passwordHash"));
@@ -247,7 +252,7 @@ TEST_F(LauncherPage, AnEmptyPasswordUsesTheRememberedHashOnlyWithTheOption) {
     EXPECT_TRUE(hasHash);
     remember->SetBool(u"remembered", false);
     ASSERT_TRUE(Page("rememberPass", remember));
-    EXPECT_FALSE(LoginRememberHasHash());
+    EXPECT_FALSE(LoginRememberHasToken());
 }
 
 TEST_F(LauncherPage, PlayNeedsTheConnectionAndTheAcceptedAgreement) {
