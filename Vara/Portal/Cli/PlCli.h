@@ -21,6 +21,7 @@
 #include "Core/Collections/Dictionary.h"
 #include "Services/Msg/MsgConn.h"
 #include "Services/TagList/TagList.h"
+#include "Vara/Portal/Cli/PlCliRequests.h"
 #include "Vara/Portal/Cli/PlCliTransactionMgr.h"
 #include "Vara/Portal/PlAppData.h"
 #include "Vara/Portal/PlEvent.h"
@@ -655,6 +656,15 @@ struct ContextHooks {
     uint32_t (*clock)() = nullptr;
     // The client's gem count reached the account data (null: nowhere).
     void (*gemCount)(uint32_t count) = nullptr;
+    // The account, store, listing and tournament requests (null: none are sent).
+    IPlCliAccountRequests* account = nullptr;
+    // The account's login name at the portal (null: empty).
+    const char16_t* (*loginName)() = nullptr;
+    // The account's home world and the world the client is in (null: 0).
+    uint32_t (*homeWorldId)() = nullptr;
+    uint32_t (*currentWorldId)() = nullptr;
+    // The guild of the player the client controls: false without player or guild.
+    bool (*currentGuild)(Guid* groupId) = nullptr;
 };
 
 class CContext final : private IPlRoleRequests {
@@ -745,6 +755,39 @@ public:
     uint32_t InviteToGroup(const Guid& groupId, const Guid& userId, const char16_t* userName);
     // The role requests of the group role entries.
     IPlRoleRequests* RoleRequests() { return this; }
+
+    // ---- Account, store, listing and tournament requests (PlCliRequests.cpp) ----
+    // Each takes a transaction id and returns it; 0: nothing was sent.
+    uint32_t SendPortalRequest(CInetMsgOut* msg);
+    uint32_t SendAccountRequest(const Guid& identifier, CInetMsgOut* msg);
+    uint32_t ResendMail();
+    uint32_t ChangeMyLoginName(const char16_t* newLoginName, const char16_t* password, uint32_t passwordType);
+    uint32_t PhoneRegisterStart(const char16_t* phoneNumber, uint32_t contactKind);
+    uint32_t PhoneRegisterFinish(const char16_t* code);
+    // No transaction: the answer is the password age.
+    void GetOwnUserInfo();
+    uint32_t RequestLoginInfo();
+    uint32_t PurchaseStoreItem(const Guid& item, uint32_t quantity, uint32_t totalPrice, uint32_t asContent);
+    uint32_t QueryStoreItems(uint32_t value);
+    uint32_t QueryStoreItemsEx(uint32_t value);
+    // Needs the client user (its alias centre goes with the query).
+    uint32_t ListChannels(uint32_t b, uint32_t c, uint32_t d, uint32_t e);
+    uint32_t ListChannelsInCurrentWorld(uint32_t b);
+    uint32_t WatchUserByName(const char16_t* name, uint32_t flags);
+    uint32_t WatchGroupById(const Guid& groupId, uint32_t flags);
+    // No transaction and no reply; role null: the member loses its role.
+    void SetGroupMemberRole(const Guid& groupId, const Guid& userId, const CPlRole* role);
+    // Through InviteToGroup with the guild of the player the client controls.
+    uint32_t InviteToGuildByName(const char16_t* userName);
+    uint32_t InviteToGuildById(const Guid& userId);
+    // Tournament searches, addressed to the account's home region.
+    uint32_t SearchTournaments(const uint32_t (&values)[14]);
+    uint32_t SearchTournamentsByName(const char16_t* name, uint32_t startIndex, uint32_t count);
+    // A page of the tournaments of one configuration kind (TRNSRCH_CONFIG_).
+    uint32_t SearchTournamentsPaged(uint32_t kind, uint32_t startIndex, uint32_t limit);
+    uint32_t GetTournaments(const Guid* tournamentIds, unsigned count);
+    // own: the client user's tournaments (else every owner's); parts: TRNSRCH_PART_.
+    uint32_t SearchTournamentsByOwner(bool own, uint32_t parts);
     unsigned QueuedInviteCount() const { return m_queuedInvites.Count(); }
 
     // ---- Membership (the rules of exclusive channels and roles) ----
