@@ -362,6 +362,19 @@ bool CLauncher::OnChangeDirectory(const TwWebObject& args, char16_t* error, unsi
 
 bool CLauncher::OnSendVerifyEmail(const TwWebObject&, char16_t*, unsigned) {
     if (g_launcherServices.sendVerifyEmail)
-        g_launcherServices.sendVerifyEmail();
+        m_emailTransaction = g_launcherServices.sendVerifyEmail();
     return true;
+}
+
+void CLauncher::OnPortalReply(uint32_t transactionId, const NetErrorInfo& reply) {
+    if (!transactionId || transactionId != m_emailTransaction)
+        return;
+    m_emailTransaction = 0;
+    // The page words the refusals it knows: an address that is not the
+    // account's (11) and one already verified or unusable (3003).
+    if (reply.error != 11 && reply.error != 3003)
+        return;
+    TRef<TwWebObject> args = Args();
+    args->SetInt(u"error", reply.error);
+    Raise("updateEmailResult", args.Get());
 }

@@ -790,6 +790,18 @@ public:
     uint32_t SearchTournamentsByOwner(bool own, uint32_t parts);
     unsigned QueuedInviteCount() const { return m_queuedInvites.Count(); }
 
+    // ---- Life on the client context thread (PlCliProp.cpp) ----
+    // Between Start and Stop the players of the character context are bound
+    // to their users; Start also begins a new sweep period.
+    void Start();
+    void Stop();
+    bool IsStarted() const { return m_started; }
+    // Portal events reach the context of the thread while the handler of
+    // network events is registered; unregistering also resets the model.
+    void RegisterNetHandler();
+    void UnregisterNetHandler();
+    bool IsNetHandlerRegistered() const { return m_netHandler; }
+
     // ---- Membership (the rules of exclusive channels and roles) ----
     void SetChannelMember(CChannel* channel, CUser* user, EPortalChannelRole role, uint32_t data);
     void SetGroupMember(CGroup* group, CUser* user, const char16_t* role, uint32_t data);
@@ -889,6 +901,18 @@ private:
     uint32_t m_serial = 1;
     uint32_t m_lastSweepMs = 0;
     CPlCliTransactionMgr m_transactionMgr;
+    bool m_started = false;
+    bool m_netHandler = false;
 };
 
 }  // namespace PortalClient
+
+// The portal client context of the calling thread (property slot 58), made
+// for every client context by the slot's creator; null on other threads.
+constexpr unsigned PROP_SLOT_PORTAL_CLIENT = 58;
+PortalClient::CContext* PortalClientContextGet();
+// The hooks the slot's creator gives the contexts it makes from now on;
+// without a call, the portal glue's requests and the network client's
+// account (no character context, no current world or guild).
+void PortalClientSetContextHooks(const PortalClient::ContextHooks& hooks);
+PortalClient::ContextHooks PortalClientGetGlueHooks();

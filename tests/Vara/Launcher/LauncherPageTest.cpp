@@ -74,6 +74,10 @@ LauncherServices LauncherSide() {
         return true;
     };
     services.isConnected = [] { return s_world->connected; };
+    services.sendVerifyEmail = [] {
+        s_world->calls.push_back("verify mail");
+        return 40u + static_cast<uint32_t>(s_world->calls.size());
+    };
     services.agreementText = [](int language, TString<char16_t>* text) {
         *text = language == 2 ? u"Accord" : u"Agreement";
     };
@@ -435,6 +439,35 @@ TEST_F(LauncherPage, ChangeDirectoryAsksUntilAUsableFolderAndTellsThePage) {
     ASSERT_TRUE(Page("changeDirectory", args));  // cancelled at once
     EXPECT_EQ(m_world.calls, std::vector<std::string>{"pick from /home/ann"});
     EXPECT_EQ(m_view.Last("installPath"), nullptr);
+}
+
+// The verification mail's answer: only its own request's refusals that the
+// page words reach it; other answers, and answers to other requests, do not.
+TEST_F(LauncherPage, TheVerificationMailsRefusalsReachThePage) {
+    const struct {
+        uint16_t error;
+        bool sameRequest;
+        bool raised;
+    } cases[] = {{3003, true, true}, {11, true, true}, {0, true, false}, {7, true, false}, {11, false, false}};
+    for (const auto& c : cases) {
+        m_view.events.clear();
+        m_world.calls.clear();
+        ASSERT_TRUE(Page("sendVerifyEmail"));
+        ASSERT_EQ(m_world.calls, std::vector<std::string>{"verify mail"});
+        const uint32_t id = 41;
+        LauncherOnPortalReply(c.sameRequest ? id : id + 1, {c.error, 11, 4, 0});
+        TwWebObject* result = m_view.Last("updateEmailResult");
+        ASSERT_EQ(result != nullptr, c.raised) << c.error;
+        if (result) {
+            int32_t error = 0;
+            EXPECT_TRUE(result->GetInt(u"error", &error));
+            EXPECT_EQ(error, c.error);
+        }
+        // An answer is taken once; the request still waits for its own.
+        m_view.events.clear();
+        LauncherOnPortalReply(id, {c.error, 11, 4, 0});
+        EXPECT_EQ(m_view.Last("updateEmailResult") != nullptr, !c.sameRequest);
+    }
 }
 
 TEST_F(LauncherPage, WithoutAPageTheStatusLineTellsTheError) {

@@ -68,6 +68,7 @@ protected:
         TimeEventStartup();
         EvtStartup();
         PortalModelStartup();
+        PortalClientContextStartup();
         s_self = this;
         m_evt = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
         Frame();
@@ -393,6 +394,40 @@ TEST_F(PortalAccountTest, ALinkedSessionAnswersWithItsIdOrTheFailure) {
     EXPECT_TRUE(PlGuidEqual(answer[0].id, AccountGuid(session)));
     EXPECT_EQ(answer[1].error.error, 9);
     EXPECT_TRUE(PlGuidIsZero(answer[1].id));
+}
+
+// Every client context has its own portal client context, which takes the
+// portal's events while its handler is registered; unregistering empties it.
+TEST_F(PortalAccountTest, TheThreadsContextTakesPortalEventsWhileItsHandlerIsRegistered) {
+    CContext* slot = PortalClientContextGet();
+    ASSERT_NE(slot, nullptr);
+    EXPECT_NE(slot, m_model.get());
+    struct CUpdates final : IContextNotify {
+        void OnUserCreated(CUser*) override { ++count; }
+        void OnReset() override { ++resets; }
+        unsigned count = 0;
+        unsigned resets = 0;
+    } model, thread;
+    m_model->RegisterContextNotify(&model);
+    slot->RegisterContextNotify(&thread);
+    const std::string user = "<Event><UserId>70000000-0000-0000-0000-000000000007</UserId><UserName>Rook</UserName></Event>";
+    m_peer.SendEvent("Presence", "UserInfo", user);
+    ASSERT_TRUE(Pump([&] { return model.count == 1; }));
+    EXPECT_EQ(thread.count, 0u);
+
+    slot->RegisterNetHandler();
+    slot->RegisterNetHandler();  // once is enough
+    m_peer.SendEvent("Presence", "UserInfo", user);
+    ASSERT_TRUE(Pump([&] { return model.count == 2; }));
+    EXPECT_EQ(thread.count, 1u);
+    slot->UnregisterNetHandler();
+    EXPECT_FALSE(slot->IsNetHandlerRegistered());
+    EXPECT_EQ(thread.resets, 1u);
+    m_peer.SendEvent("Presence", "UserInfo", user);
+    ASSERT_TRUE(Pump([&] { return model.count == 3; }));
+    EXPECT_EQ(thread.count, 1u);
+    m_model->UnregisterContextNotify(&model);
+    slot->UnregisterContextNotify(&thread);
 }
 
 }  // namespace
