@@ -29,6 +29,10 @@
 #include "Vara/Portal/PortalConst.h"
 
 class IXmlNode;
+namespace CharClient {
+class CContext;
+class CPlayer;
+}
 
 namespace PortalClient {
 
@@ -79,6 +83,14 @@ struct IContextNotify {
     }
     virtual void OnRoleFlagsChanged(CPlRole* role, uint32_t oldFlags) { (void)role, (void)oldFlags; }
     virtual void OnRoleRankChanged(CPlRole* role, uint32_t oldRank) { (void)role, (void)oldRank; }
+    // The player bound to a user reports a change of its guild: the guild's
+    // value (0 without a guild); for the client user's player also
+    // OnClientPlayerGuild, after it.
+    virtual void OnUserPlayerGuild(CUser* user, uint32_t guildValue) { (void)user, (void)guildValue; }
+    virtual void OnClientPlayerGuild(uint32_t guildValue) { (void)guildValue; }
+    // A character of the player bound to the user was finalized, or removed.
+    virtual void OnUserCharacterFinalized(CUser* user) { (void)user; }
+    virtual void OnUserCharacterRemoved(CUser* user) { (void)user; }
 
 protected:
     ~IContextNotify() = default;
@@ -665,6 +677,10 @@ struct ContextHooks {
     uint32_t (*currentWorldId)() = nullptr;
     // The guild of the player the client controls: false without player or guild.
     bool (*currentGuild)(Guid* groupId) = nullptr;
+    // The character context whose players are bound to their users (null:
+    // none are), and the value of a player's guild (null: 0).
+    CharClient::CContext* (*characters)() = nullptr;
+    uint32_t (*playerGuildValue)(const CharClient::CPlayer* player) = nullptr;
 };
 
 class CContext final : private IPlRoleRequests {
@@ -801,6 +817,8 @@ public:
     void RegisterNetHandler();
     void UnregisterNetHandler();
     bool IsNetHandlerRegistered() const { return m_netHandler; }
+    // The player of the character context bound to the user, or null.
+    CharClient::CPlayer* GetUserPlayer(const CUser* user) const;
 
     // ---- Membership (the rules of exclusive channels and roles) ----
     void SetChannelMember(CChannel* channel, CUser* user, EPortalChannelRole role, uint32_t data);
@@ -903,6 +921,11 @@ private:
     CPlCliTransactionMgr m_transactionMgr;
     bool m_started = false;
     bool m_netHandler = false;
+    // The binding of users to the character context's players (PlCliPlayers.cpp).
+    class CPlayerBinding;
+    CPlayerBinding* m_players = nullptr;
+    void LinkPlayer(CUser* user);
+    void UnlinkPlayer(CUser* user);
 };
 
 }  // namespace PortalClient

@@ -40,13 +40,6 @@ void PortalContextNetEvent(EvtArgs& args, const void* data) {
 
 namespace PortalClient {
 
-void CContext::Start() {
-    m_started = true;
-    m_lastSweepMs = m_hooks.clock ? m_hooks.clock() : TimeGetMs();
-}
-
-void CContext::Stop() { m_started = false; }
-
 void CContext::RegisterNetHandler() {
     if (m_netHandler)
         return;

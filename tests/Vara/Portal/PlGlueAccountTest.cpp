@@ -25,6 +25,8 @@
 #include "Services/PortalHelpers/PhStore.h"
 #include "Services/RapidXml/XParser.h"
 #include "Services/TimeEvent/TimeEvent.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlGlue.h"
@@ -69,6 +71,7 @@ protected:
         EvtStartup();
         PortalModelStartup();
         PortalClientContextStartup();
+        CharCliContextStartup();
         s_self = this;
         m_evt = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
         Frame();
@@ -428,6 +431,86 @@ TEST_F(PortalAccountTest, TheThreadsContextTakesPortalEventsWhileItsHandlerIsReg
     EXPECT_EQ(thread.count, 1u);
     m_model->UnregisterContextNotify(&model);
     slot->UnregisterContextNotify(&thread);
+}
+
+// Users are bound to the character context's players that name them: at
+// their creation, and while the context is started when a player comes; a
+// player that goes leaves its user, which goes too unless something holds it.
+TEST_F(PortalAccountTest, UsersAreBoundToThePlayersThatNameThem) {
+    CharClient::CContext* characters = CharClientContext();
+    ASSERT_NE(characters, nullptr);
+    ContextHooks hooks;
+    hooks.clientUserId = [] { return AccountGuid(ACCOUNT_CLIENT_ID); };
+    hooks.characters = CharClientContext;
+    hooks.playerGuildValue = [](const CharClient::CPlayer* player) { return player->GetPlayerId() * 100; };
+    m_model->UnregisterContextNotify(&m_replies);
+    m_model = std::make_unique<CContext>(hooks);
+    struct CHeard final : IContextNotify {
+        void OnUserPlayerGuild(CUser* user, uint32_t value) override {
+            lines.push_back("guild " + std::to_string(user->GetName()[0]) + " " + std::to_string(value));
+        }
+        void OnClientPlayerGuild(uint32_t value) override { lines.push_back("client guild " + std::to_string(value)); }
+        std::vector<std::string> lines;
+    } heard;
+    m_model->RegisterContextNotify(&heard);
+    const Guid rookId = AccountGuid("70000000-0000-0000-0000-000000000007");
+    const Guid clientId = AccountGuid(ACCOUNT_CLIENT_ID);
+    CharClient::CPlayer* rookPlayer = characters->PlayerCreate(1, u"Rook", rookId, 0);
+    CharClient::CPlayer* clientPlayer = characters->PlayerCreate(2, u"Kestrel", clientId, 0);
+    ASSERT_TRUE(rookPlayer && clientPlayer);
+
+    // Users made while their players exist are bound at once.
+    m_peer.SendEvent("Presence", "UserInfo", std::string("<Event><UserId>") + ACCOUNT_CLIENT_ID +
+                                                 "</UserId><UserName>Kestrel</UserName><Channels><Channel><Name>"
+                                                 "vl2cn:party</Name><Type>vl2:Party.Ui?</Type><Role>admin</Role>"
+                                                 "</Channel></Channels></Event>");
+    m_peer.SendEvent("Presence", "UserInfo",
+                     "<Event><UserId>70000000-0000-0000-0000-000000000007</UserId><UserName>Rook</UserName><Channels>"
+                     "<Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type><Role>member</Role></Channel>"
+                     "</Channels></Event>");
+    ASSERT_TRUE(Pump([&] { return m_model->FindUser(rookId) && m_model->GetClientUser(); }));
+    CUser* rook = m_model->FindUser(rookId);
+    EXPECT_EQ(m_model->GetUserPlayer(rook), rookPlayer);
+    EXPECT_EQ(m_model->GetUserPlayer(m_model->GetClientUser()), clientPlayer);
+    // Guild changes of the bound players; the client's also for the client.
+    rookPlayer->SetThirdId(AccountGuid(ACCOUNT_GUILD_ID));
+    clientPlayer->SetThirdId(AccountGuid(ACCOUNT_GUILD_ID));
+    EXPECT_EQ(heard.lines, (std::vector<std::string>{"guild 82 100", "guild 75 200", "client guild 200"}));
+
+    // Not started: players that come and go are not followed.
+    characters->PlayerRemove(rookPlayer);
+    EXPECT_EQ(m_model->GetUserPlayer(rook), nullptr);
+    rookPlayer = characters->PlayerCreate(3, u"Rook", rookId, 0);
+    EXPECT_EQ(m_model->GetUserPlayer(rook), nullptr);
+    // Started: a player that comes is bound; one that goes leaves a user
+    // that something holds (the party) bound to nothing.
+    m_model->Start();
+    characters->PlayerRemove(rookPlayer);
+    rookPlayer = characters->PlayerCreate(4, u"Rook", rookId, 0);
+    EXPECT_EQ(m_model->GetUserPlayer(rook), rookPlayer);
+    characters->PlayerRemove(rookPlayer);
+    ASSERT_EQ(m_model->FindUser(rookId), rook);
+    EXPECT_EQ(m_model->GetUserPlayer(rook), nullptr);
+    // A user that nothing holds goes with its player.
+    rookPlayer = characters->PlayerCreate(5, u"Rook", rookId, 0);
+    m_peer.SendEvent("Channel", "ChannelInfo",
+                     std::string("<Event><Channel>vl2cn:party</Channel><Type>vl2:Party.Ui?</Type><NewBeginning/>"
+                                 "<Members><User><UserId>") + ACCOUNT_CLIENT_ID + "</UserId><Role>admin</Role></User>"
+                                 "<User><UserId>70000000-0000-0000-0000-000000000007</UserId><Role>member</Role></User>"
+                                 "</Members></Event>");
+    ASSERT_TRUE(Pump([&] { return m_model->FindChannel(u"vl2cn:party") &&
+                                  m_model->FindChannel(u"vl2cn:party")->MemberCount() == 2; }));
+    m_peer.SendEvent("Channel", "ChannelInfo",
+                     std::string("<Event><Channel>vl2cn:party</Channel><Type>vl2:Party.Ui?</Type><NewBeginning/>"
+                                 "<Members><User><UserId>") + ACCOUNT_CLIENT_ID + "</UserId><Role>admin</Role></User>"
+                                 "</Members></Event>");
+    ASSERT_TRUE(Pump([&] { return m_model->FindChannel(u"vl2cn:party")->MemberCount() == 1; }));
+    characters->PlayerRemove(rookPlayer);
+    EXPECT_EQ(m_model->FindUser(rookId), nullptr);
+    m_model->Stop();
+    m_model->UnregisterContextNotify(&heard);
+    characters->RemoveAll();
+    m_model->RegisterContextNotify(&m_replies);
 }
 
 }  // namespace
