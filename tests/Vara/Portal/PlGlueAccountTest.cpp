@@ -488,6 +488,14 @@ TEST_F(PortalAccountTest, UsersAreBoundToThePlayersThatNameThem) {
     characters->PlayerRemove(rookPlayer);
     rookPlayer = characters->PlayerCreate(4, u"Rook", rookId, 0);
     EXPECT_EQ(m_model->GetUserPlayer(rook), rookPlayer);
+    // A second player naming the same account is the server's fault: logged,
+    // the first keeps the user.
+    CLogCapture::Take();
+    CharClient::CPlayer* twin = characters->PlayerCreate(9, u"Twin", rookId, 0);
+    EXPECT_EQ(m_model->GetUserPlayer(rook), rookPlayer);
+    EXPECT_EQ(CLogCapture::Take().size(), 1u);
+    characters->PlayerRemove(twin);
+    EXPECT_EQ(m_model->GetUserPlayer(rook), rookPlayer);
     characters->PlayerRemove(rookPlayer);
     ASSERT_EQ(m_model->FindUser(rookId), rook);
     EXPECT_EQ(m_model->GetUserPlayer(rook), nullptr);
