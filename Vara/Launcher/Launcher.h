@@ -78,7 +78,10 @@ struct LauncherServices {
     int (*getLanguage)();
     // Restarts this program at exit with the current arguments and " -isRelaunch".
     void (*scheduleRestart)();
-    void (*sendVerifyEmail)();
+    // Asks the platform service to send the verification mail again; the
+    // request's transaction id (0: none was sent), whose answer comes to
+    // OnPortalReply.
+    uint32_t (*sendVerifyEmail)();
     // What the platform service said of the login that just succeeded:
     // whether the e-mail address is verified and the second factor asked
     // for (a LoginClient::LoginAuthType). Without it: verified, none.
@@ -155,6 +158,11 @@ public:
     void OnPasswordExpired(bool softNag) override;
     void OnUserNameChanged() override;
 
+    // ---- The portal context's answers ----
+    // The answer to a portal request: the verification mail's refusals
+    // (11, 3003) reach the page as updateEmailResult.
+    void OnPortalReply(uint32_t transactionId, const NetErrorInfo& reply);
+
 private:
     friend struct MemAccess;
     friend CLauncher* LauncherCreate(ILauncherView* view);
@@ -215,6 +223,7 @@ private:
     bool m_options[32] = {};
     TString<char16_t> m_promptIds[LAUNCHER_PROMPTS_MAX];
     unsigned m_promptCount = 0;
+    uint32_t m_emailTransaction = 0;  // the verification mail's request
 };
 
 // The first call makes the launcher over the view; every call adds one
@@ -222,6 +231,11 @@ private:
 CLauncher* LauncherCreate(ILauncherView* view);
 // The last release destroys it.
 void LauncherRelease(CLauncher* launcher);
+// A UI option the launcher's page set (false without a launcher): the login
+// context reads "remember password" through it.
+bool LauncherGetUiOption(unsigned option);
+// Hands a portal answer to the launcher (nothing without one).
+void LauncherOnPortalReply(uint32_t transactionId, const NetErrorInfo& reply);
 void LauncherSetServices(const LauncherServices& services);
 // The client's own services: the browser opener (UrlOpenW, web addresses
 // only), the language module, the connection's state, the agreement text

@@ -78,6 +78,13 @@ CLauncher* LauncherCreate(ILauncherView* view) {
     return s_launcher;
 }
 
+bool LauncherGetUiOption(unsigned option) { return s_launcher && s_launcher->GetUiOption(option); }
+
+void LauncherOnPortalReply(uint32_t transactionId, const NetErrorInfo& reply) {
+    if (s_launcher)
+        s_launcher->OnPortalReply(transactionId, reply);
+}
+
 void LauncherRelease(CLauncher* launcher) {
     ASSERTMSG(s_launcher == launcher && s_launcherRefCount > 0,
               "s_cohlauncher == launcher && s_cohLauncherRefCount > 0");

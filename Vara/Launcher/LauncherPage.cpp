@@ -121,13 +121,15 @@ void CLauncher::LoginStep(const TwWebObject& args) {
         LoginRememberErasePassword();
     }
 
-    TArray<uint8_t> hash;
-    if (password.IsEmpty() && rememberPassword && LoginRememberGetHash(&hash))
-        login->LoginWithHash(account, hash.Data(), hash.Count(), LoginClient::LOGIN_FLAGS_LAUNCHER);
+    // Without a password, the portal's remembered token logs in.
+    uint32_t tokenVersion = 0;
+    TArray<uint8_t> token;
+    if (password.IsEmpty() && rememberPassword && LoginRememberGetToken(&tokenVersion, &token))
+        login->LoginWithToken(account, tokenVersion, token.Data(), token.Count(), LoginClient::LOGIN_FLAGS_LAUNCHER);
     else
         login->Login(account, password.Count() ? password.Str() : u"", LoginClient::LOGIN_FLAGS_LAUNCHER);
-    if (hash.Count())
-        CryptWipe(hash.Data(), hash.Count());
+    if (token.Count())
+        CryptWipe(token.Data(), token.Count());
     CryptWipe(remembered, sizeof remembered);
     WipeString(&password);
 }
@@ -247,7 +249,7 @@ bool CLauncher::OnTotpAuth(const TwWebObject& args, char16_t* error, unsigned ch
 
 bool CLauncher::OnPasswordHash(const TwWebObject&, char16_t*, unsigned) {
     TRef<TwWebObject> args = TwWebNewObject();
-    args->SetBool(u"hasHash", LoginRememberHasHash());
+    args->SetBool(u"hasHash", LoginRememberHasToken());
     Raise("passwordHash", args.Get());
     return true;
 }
@@ -281,7 +283,7 @@ bool CLauncher::OnRememberPass(const TwWebObject& args, char16_t* error, unsigne
         return false;
     SetUiOption(LoginClient::LOGIN_OPTION_REMEMBER_PASSWORD, remembered);
     if (!remembered) {
-        LoginRememberEraseHash();
+        LoginRememberEraseToken();
         LoginRememberErasePassword();
     }
     return true;
@@ -360,6 +362,19 @@ bool CLauncher::OnChangeDirectory(const TwWebObject& args, char16_t* error, unsi
 
 bool CLauncher::OnSendVerifyEmail(const TwWebObject&, char16_t*, unsigned) {
     if (g_launcherServices.sendVerifyEmail)
-        g_launcherServices.sendVerifyEmail();
+        m_emailTransaction = g_launcherServices.sendVerifyEmail();
     return true;
+}
+
+void CLauncher::OnPortalReply(uint32_t transactionId, const NetErrorInfo& reply) {
+    if (!transactionId || transactionId != m_emailTransaction)
+        return;
+    m_emailTransaction = 0;
+    // The page words the refusals it knows: an address that is not the
+    // account's (11) and one already verified or unusable (3003).
+    if (reply.error != 11 && reply.error != 3003)
+        return;
+    TRef<TwWebObject> args = Args();
+    args->SetInt(u"error", reply.error);
+    Raise("updateEmailResult", args.Get());
 }

@@ -51,7 +51,7 @@ enum LoginNetEvent : uint32_t {
     LOGIN_EVENT_SERVER_FLAG = 20,     // none
     LOGIN_EVENT_GAME_LOST = 38,       // any
     LOGIN_EVENT_PASSWORD_AGE = 41,    // LoginPasswordAgeEvent
-    LOGIN_EVENT_PASSWORD_HASH = 72,   // LoginPasswordHashEvent
+    LOGIN_EVENT_PASSWORD_TOKEN = 72,  // LoginPasswordTokenEvent, then the sealed token
     LOGIN_EVENT_LOGIN_STATE = 91,     // NetLoginStateEvent
 };
 
@@ -85,10 +85,14 @@ struct LoginPasswordAgeEvent {
 };
 static_assert(sizeof(LoginPasswordAgeEvent) == 16);
 
-struct LoginPasswordHashEvent {
-    uint32_t bytes;  // at most 64
-    uint8_t hash[64];
+// The portal's new stored password token, as its announcement sealed it
+// with the user's data protection; the sealed bytes follow the record.
+struct LoginPasswordTokenEvent {
+    uint32_t version;
+    uint32_t bytes;  // 1 to LOGIN_TOKEN_MAX_BYTES
 };
+static_assert(sizeof(LoginPasswordTokenEvent) == 8);
+constexpr unsigned LOGIN_TOKEN_MAX_BYTES = 1024;
 
 // Listeners: implement what you need.
 class INotify {
@@ -136,8 +140,8 @@ struct LoginServices {
     void (*cancelLogin)();
     void (*logout)();
     void (*tick)(float seconds);
-    // Whether the connection still accepts a remembered hash.
-    bool (*verifyHash)(const uint8_t* hash, unsigned bytes);
+    // Whether a remembered password token (sealed) still opens for this user.
+    bool (*verifyToken)(const void* sealed, unsigned bytes);
     void (*acceptAgreement)(uint32_t territory);
     void (*setMarketingConsent)(bool consent);
     uint32_t (*acceptedTerritory)();

@@ -158,13 +158,15 @@ void CContext::RemoveListener(INotify* listener) { m_notify.Remove(listener); }
 void CContext::Start() {
     EvtRegisterHandler(EVENT_TICK, OnTick, 0);
     EvtRegisterHandler(EVENT_NET, OnNetEventRecord, 0);
-    if (LoginRememberHasHash()) {
-        TArray<uint8_t> hash;
-        const bool opened = LoginRememberGetHash(&hash);
-        if (!opened || !s_services.verifyHash || !s_services.verifyHash(hash.Data(), hash.Count()))
-            LoginRememberEraseHash();
-        if (hash.Count())
-            CryptWipe(hash.Data(), hash.Count());
+    // A remembered token that no longer opens for this user is of no use.
+    if (LoginRememberHasToken()) {
+        uint32_t version = 0;
+        TArray<uint8_t> sealed;
+        const bool opened = LoginRememberGetToken(&version, &sealed);
+        if (!opened || !s_services.verifyToken || !s_services.verifyToken(sealed.Data(), sealed.Count()))
+            LoginRememberEraseToken();
+        if (sealed.Count())
+            CryptWipe(sealed.Data(), sealed.Count());
     }
     m_flags |= FLAG_STARTED;
 }
@@ -195,9 +197,9 @@ void CContext::OnLoginFailure(const ErrorRecord& error, uint32_t blockReason, ui
     else
         m_notify.Notify(&INotify::OnLoginError, error, blockReason, blockMinutes);
     m_flags &= ~FLAG_CANCEL;
-    // A refused password makes the remembered hash worthless.
+    // A refused password makes the remembered token worthless.
     if (error.error == ERROR_BAD_PASSWORD)
-        LoginRememberEraseHash();
+        LoginRememberEraseToken();
 }
 
 void CContext::OnLoginSuccess() {
@@ -335,17 +337,16 @@ bool CContext::OnNetEvent(uint32_t subType, const void* data, uint32_t bytes) {
             m_notify.Notify(&INotify::OnPasswordExpired, event.softNag != 0);
         return true;
     }
-    case LOGIN_EVENT_PASSWORD_HASH: {
-        DATA_CHECK(bytes >= sizeof(LoginPasswordHashEvent), true, "password hash of %u bytes", bytes);
-        LoginPasswordHashEvent event;
+    case LOGIN_EVENT_PASSWORD_TOKEN: {
+        // Kept only when the player asked to remember the password; the
+        // token stays sealed as the portal client announced it.
+        DATA_CHECK(bytes >= sizeof(LoginPasswordTokenEvent), true, "password token of %u bytes", bytes);
+        LoginPasswordTokenEvent event;
         std::memcpy(&event, data, sizeof event);
-        if (event.bytes && event.bytes <= sizeof event.hash) {
-            if (UiOption(LOGIN_OPTION_REMEMBER_PASSWORD))
-                LoginRememberSetHash(event.hash, event.bytes);
-        } else {
-            DataCheckFailed(__FILE__, __LINE__, "password hash length: %u", event.bytes);
-        }
-        CryptWipe(&event, sizeof event);
+        DATA_CHECK(event.bytes && event.bytes <= LOGIN_TOKEN_MAX_BYTES && event.bytes <= bytes - sizeof event, true,
+                   "password token length: %u of %u bytes", event.bytes, bytes);
+        if (UiOption(LOGIN_OPTION_REMEMBER_PASSWORD))
+            LoginRememberSetToken(event.version, static_cast<const uint8_t*>(data) + sizeof event, event.bytes);
         return true;
     }
     case LOGIN_EVENT_LOGIN_STATE:

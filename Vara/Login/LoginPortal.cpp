@@ -193,12 +193,23 @@ public:
     void OnError(const StsError&) override { EndAccountLogin(); }
 };
 
-// The portal's own word that the session ended.
+// The portal's own word that the session ended, and its stored password
+// tokens (a login that asked to save the password gets one).
 class CSessionListener final : public IPortalCliEventNotify {
 public:
     void OnLoggedOut() override {
         if (s_portal.started)
             EndAccountLogin();
+    }
+    void OnPasswordToken(uint32_t version, const uint8_t* sealed, unsigned count) override {
+        // A token that could not be sealed comes without bytes: nothing to keep.
+        if (!s_portal.started || !s_portal.context || !sealed || !count ||
+            count > LoginClient::LOGIN_TOKEN_MAX_BYTES)
+            return;
+        const LoginClient::LoginPasswordTokenEvent event = {version, count};
+        const uint32_t sizes[2] = {sizeof event, count};
+        const void* parts[2] = {&event, sealed};
+        EvtPostNetEventV(s_portal.context, 0, LoginClient::LOGIN_EVENT_PASSWORD_TOKEN, 2, sizes, parts);
     }
 };
 
@@ -236,7 +247,7 @@ bool LoginPortalIsStarted() { return s_portal.started; }
 
 void LoginPortalBeginLogin(const char16_t* name, const char16_t* password, const uint8_t* hash, unsigned hashBytes,
                            uint32_t flags, uint32_t language, bool rememberPassword) {
-    (void)hash, (void)hashBytes, (void)flags, (void)rememberPassword;
+    (void)hash, (void)hashBytes, (void)flags;
     const uint32_t generation = s_portal.generation.fetch_add(1) + 1;
     if (!s_portal.started) {
         // No portal was named: the login can only fail, and says why.
@@ -256,7 +267,11 @@ void LoginPortalBeginLogin(const char16_t* name, const char16_t* password, const
     s_portal.emailVerified.store(true);
     s_portal.authType.store(LoginClient::LOGIN_AUTH_NONE);
     CLoginResult* result = MemNew<CLoginResult>(MemCategoryGetVara(), generation, name ? name : u"");
-    PortalCliLogin(name ? name : u"", password, portalLanguage, result, nullptr);
+    // With "remember password" the portal hands out a stored password token
+    // (announced sealed to the listeners), never the password itself.
+    PortalCliProvider provider;
+    provider.savePassword = rememberPassword;
+    PortalCliLogin(name ? name : u"", password, portalLanguage, result, &provider);
 }
 
 void LoginPortalBeginTokenLogin(const char16_t* name, uint32_t tokenVersion, const void* sealed,
@@ -330,6 +345,10 @@ void LoginPortalRelogin(uint32_t datacenter, bool silent, uint64_t triedMask, ui
 void LoginPortalSubmitCode(const char16_t* code, bool remember) {
     if (s_portal.started && code)
         PortalCliSubmitOtp(code, remember);
+}
+
+bool LoginPortalTokenIsReadable(const void* sealed, unsigned bytes) {
+    return sealed && bytes && PortalCliTokenIsReadable(sealed, bytes);
 }
 
 void LoginPortalGetSession(bool* emailVerified, uint32_t* authType) {

@@ -41,6 +41,8 @@ void LoginPortalLogout();
 void LoginPortalRelogin(uint32_t datacenter, bool silent, uint64_t triedMask, uint64_t unusableMask,
                         uint32_t retryCount);
 void LoginPortalSubmitCode(const char16_t* code, bool remember);
+// Whether a remembered password token (sealed as announced) opens for this user.
+bool LoginPortalTokenIsReadable(const void* sealed, unsigned bytes);
 // What the portal said of the last login that got through it: whether the
 // account's e-mail address is verified, and the second factor it asked for
 // (a LoginClient::LoginAuthType, LOGIN_AUTH_NONE without one).

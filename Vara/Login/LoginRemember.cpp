@@ -3,6 +3,7 @@
 #include "Vara/Login/LoginRemember.h"
 
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/Registry.h"
 #include "Services/Base64/Base64.h"
 #include "Services/Crypt/CptCbc.h"
@@ -10,11 +11,15 @@
 
 namespace {
 
-constexpr char16_t VALUE_HASH[] = u"PasswordHash";
+constexpr char16_t VALUE_TOKEN[] = u"PasswordToken";
 constexpr char16_t VALUE_PASSWORD[] = u"Password";
 constexpr char16_t VALUE_NAME[] = u"AccountName";
-// Version, nonce and tag around the largest secret, as Base64.
-constexpr unsigned SEALED_MAX_BYTES = 1 + 24 + 16 + LOGIN_PASSWORD_CHARS * 2;
+// Version, nonce and tag around the largest secret (the token with its
+// version word), as Base64.
+constexpr unsigned SECRET_MAX_BYTES = 4 + LOGIN_REMEMBER_TOKEN_MAX_BYTES > LOGIN_PASSWORD_CHARS * 2
+                                          ? 4 + LOGIN_REMEMBER_TOKEN_MAX_BYTES
+                                          : LOGIN_PASSWORD_CHARS * 2;
+constexpr unsigned SEALED_MAX_BYTES = 1 + 24 + 16 + SECRET_MAX_BYTES;
 constexpr unsigned SEALED_TEXT_CHARS = Base64EncodeSize(SEALED_MAX_BYTES);
 
 bool StoreSealed(const char16_t* valueName, const void* data, unsigned bytes) {
@@ -59,28 +64,45 @@ void Wipe(TArray<uint8_t>* plain) {
 
 }  // namespace
 
-bool LoginRememberSetHash(const uint8_t* hash, unsigned bytes) {
-    if (!hash || !bytes || bytes > LOGIN_HASH_MAX_BYTES) {
-        LoginRememberEraseHash();
+bool LoginRememberSetToken(uint32_t version, const uint8_t* sealed, unsigned bytes) {
+    if (!sealed || !bytes || bytes > LOGIN_REMEMBER_TOKEN_MAX_BYTES) {
+        LoginRememberEraseToken();
         return false;
     }
-    return StoreSealed(VALUE_HASH, hash, bytes);
+    // The version word, then the token.
+    TArray<uint8_t> plain;
+    plain.SetCount(4 + bytes);
+    for (unsigned i = 0; i < 4; ++i)
+        plain[i] = static_cast<uint8_t>(version >> (8 * i));
+    MemCopy(plain.Data() + 4, sealed, bytes);
+    const bool stored = StoreSealed(VALUE_TOKEN, plain.Data(), plain.Count());
+    Wipe(&plain);
+    if (!stored)
+        LoginRememberEraseToken();
+    return stored;
 }
 
-bool LoginRememberHasHash() { return HasValue(VALUE_HASH); }
+bool LoginRememberHasToken() { return HasValue(VALUE_TOKEN); }
 
-bool LoginRememberGetHash(TArray<uint8_t>* hash) {
-    if (!LoadSealed(VALUE_HASH, hash))
+bool LoginRememberGetToken(uint32_t* version, TArray<uint8_t>* sealed) {
+    *version = 0;
+    sealed->Clear();
+    TArray<uint8_t> plain;
+    if (!LoadSealed(VALUE_TOKEN, &plain))
         return false;
-    if (hash->Count() > LOGIN_HASH_MAX_BYTES) {
-        Wipe(hash);
-        LoginRememberEraseHash();
+    if (plain.Count() <= 4 || plain.Count() > 4 + LOGIN_REMEMBER_TOKEN_MAX_BYTES) {
+        Wipe(&plain);
+        LoginRememberEraseToken();
         return false;
     }
+    *version = plain[0] | plain[1] << 8 | plain[2] << 16 | static_cast<uint32_t>(plain[3]) << 24;
+    sealed->SetCount(plain.Count() - 4);
+    MemCopy(sealed->Data(), plain.Data() + 4, sealed->Count());
+    Wipe(&plain);
     return true;
 }
 
-void LoginRememberEraseHash() { RegDeleteValue(REG_ROOT_USER, LOGIN_REMEMBER_KEY, VALUE_HASH); }
+void LoginRememberEraseToken() { RegDeleteValue(REG_ROOT_USER, LOGIN_REMEMBER_KEY, VALUE_TOKEN); }
 
 bool LoginRememberSetPassword(const char16_t* password) {
     const unsigned chars = password ? StrLen(password) : 0;

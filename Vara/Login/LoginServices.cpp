@@ -5,6 +5,7 @@
 #include "Vara/Login/Login.h"
 
 #include "Vara/Language/LanguageApi.h"
+#include "Vara/Launcher/Launcher.h"
 #include "Vara/Login/LoginPortal.h"
 #include "Vara/Net/NetCli.h"
 
@@ -33,6 +34,8 @@ LoginClient::LoginServices LoginClientGetClientServices() {
     services.beginLogin = LoginPortalBeginLogin;
     services.beginTokenLogin = LoginPortalBeginTokenLogin;
     services.cancelLogin = LoginPortalCancel;
+    services.verifyToken = LoginPortalTokenIsReadable;
+    services.uiOption = LauncherGetUiOption;
     services.logout = NetVaraClientLogout;
     services.language = TextLanguage;
     services.getDisplayName = NetVaraClientGetLoginName;

@@ -64,6 +64,7 @@
 #include "Vara/Main/MainCli.h"
 #include "Vara/Main/MainProduct.h"
 #include "Vara/Net/NetCli.h"
+#include "Vara/Portal/Portal.h"
 #include "Vara/Pref/Pref.h"
 
 namespace {
@@ -130,6 +131,8 @@ constexpr StartupModule s_startupList[] = {
     {"Services/TimeEvent/TimeEvent", TimeEventStartup},
     {"Engine/Event/EvtApi", EvtStartup},
     {"Vara/Net", MainNetStartup},
+    {"Vara/Portal", PortalModelStartup},
+    {"Vara/Portal/Cli", PortalClientContextStartup},
     {"Vara/Pref", PrefStartup},
     {"Services/Json/JsUtil", JsonStartup},
     {"Services/Space/Space", SpaceStartup},

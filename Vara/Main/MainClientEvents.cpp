@@ -24,6 +24,7 @@
 #include "Vara/Main/MainLayers.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
+#include "Vara/Portal/Cli/PlCli.h"
 
 namespace {
 
@@ -92,6 +93,9 @@ void ClientOnTick(EvtArgs& args, const void* data) {
     (void)args;
     (void)data;
     LaunchTick();
+    // The portal model's watch and lookup queue, and its sweep.
+    if (PortalClient::CContext* portal = PortalClientContextGet())
+        portal->Update();
     // Until the game view takes over, the launch sends what the login
     // queued once per frame.
     NetVaraClientFlushSends();

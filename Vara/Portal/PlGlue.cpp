@@ -21,6 +21,7 @@
 #include "Services/TempHeap/TempHeap.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlEvent.h"
+#include "Vara/Net/NetCli.h"
 
 namespace {
 
@@ -69,8 +70,15 @@ public:
         s_portalUser = userId;
     }
     void OnLoggedOut() override {
-        std::lock_guard<std::mutex> lock(s_lock);
-        s_portalUser = {};
+        {
+            std::lock_guard<std::mutex> lock(s_lock);
+            s_portalUser = {};
+        }
+        // The account is no longer logged in, even while the login server's
+        // connection is still up.
+        PlGlueLoginForgetName();
+        NetVaraClientSetPortalUser(Guid());
+        NetVaraClientUpdateLoginState();
     }
     void OnPresenceUserInfo(CInetMsg*, const IXmlNode* body) override {
         TArray<uint8_t> buffer;
@@ -316,6 +324,12 @@ void PlGlueStop() {
     PlGlueLoginSetTarget(nullptr);
     std::lock_guard<std::mutex> lock(s_lock);
     s_target = nullptr;
+}
+
+void PlGluePost(uint32_t subType, const void* data, uint32_t bytes) {
+    std::lock_guard<std::mutex> lock(s_lock);
+    if (s_target)
+        EvtPostNetEvent(s_target, 0, subType, data, bytes);
 }
 
 Guid PlGlueGetPortalUserId() {

@@ -29,6 +29,8 @@ void PlGlueStart(EvtContext* target);
 void PlGlueStop();
 // The portal user id of the logged-in account (zero while logged out).
 Guid PlGlueGetPortalUserId();
+// Posts a network event to the target context (dropped without one); any thread.
+void PlGluePost(uint32_t subType, const void* data, uint32_t bytes);
 // The transaction manager's requests over the portal client.
 IPlCliRequestSender* PlGlueRequestSender();
 // The context's channel and status requests over the portal client.
@@ -49,5 +51,7 @@ void NetVaraClientPortalLogin(const char16_t* loginName, const char16_t* passwor
 // The game-account login again with the chosen account (the network
 // client's re-login and datacenter retry).
 void GcPortalRelogin(uint32_t datacenter, bool silent, uint64_t tried, uint64_t unusable, uint32_t retries);
-// The login name of the last portal login.
+// The login name of the last portal login (empty after a portal logout).
 const char16_t* NetVaraClientGetPortalLoginName();
+// Forgets the login name (the portal ended the session).
+void PlGlueLoginForgetName();

@@ -16,6 +16,7 @@
 #include "Services/PortalCli/PortalCli.h"
 #include "Services/PortalCli/PortalCliAuth.h"
 #include "Vara/Net/NetCli.h"
+#include "Vara/Portal/PlGlueRequests.h"
 
 namespace {
 
@@ -81,6 +82,12 @@ public:
                              const PortalCliProvider* provider) {
         AddRef();  // the authentication's
         PortalCliLogin(loginName, password, language, this, provider);
+    }
+
+    void StartTokenAuthentication(const char16_t* loginName, uint32_t version, const void* sealed, unsigned bytes,
+                                  int language, const PortalCliProvider* provider) {
+        AddRef();  // the authentication's
+        PortalCliLoginWithToken(loginName, version, sealed, bytes, language, this, provider);
     }
 
     void StartVaraLogin() {
@@ -219,15 +226,44 @@ void PlGlueSetPreferredAlias(const char16_t* alias) {
     StrCopy(s_preferredAlias, alias ? alias : u"", 64);
 }
 
+namespace {
+
+// Every portal login ends the account logins still running and remembers its name.
+void BeginPortalLogin(const char16_t* loginName) {
+    NetVaraClientCancelType(NET_TRANSACTION_ACCOUNT_LOGIN);
+    std::lock_guard<std::mutex> lock(s_loginLock);
+    StrCopy(s_loginName, loginName ? loginName : u"", NET_LOGIN_NAME_CHARS);
+}
+
+}  // namespace
+
 void NetVaraClientPortalLogin(const char16_t* loginName, const char16_t* password, int language,
                               uint32_t datacenter, const PortalCliProvider* provider) {
-    {
-        std::lock_guard<std::mutex> lock(s_loginLock);
-        StrCopy(s_loginName, loginName ? loginName : u"", NET_LOGIN_NAME_CHARS);
-    }
+    BeginPortalLogin(loginName);
     CPortalLogin* login = NewLogin(datacenter, false, 0, 0, 0);
-    login->StartAuthentication(loginName, password, language, provider);
+    login->StartAuthentication(loginName ? loginName : u"", password ? password : u"", language, provider);
     login->Release();
+}
+
+void NetVaraClientPortalLoginWithToken(const char16_t* loginName, uint32_t tokenVersion, const void* sealed,
+                                       unsigned sealedBytes, int language, uint32_t datacenter,
+                                       const PortalCliProvider* provider) {
+    BeginPortalLogin(loginName);
+    CPortalLogin* login = NewLogin(datacenter, false, 0, 0, 0);
+    login->StartTokenAuthentication(loginName ? loginName : u"", tokenVersion, sealed, sealedBytes, language,
+                                    provider);
+    login->Release();
+}
+
+void NetVaraClientPortalLoginDefault(const char16_t* loginName, int language, uint32_t datacenter) {
+    // Without a password the portal client takes the system's integrated
+    // login for the name, or says why it has none.
+    NetVaraClientPortalLogin(loginName, u"", language, datacenter, nullptr);
+}
+
+void PlGlueLoginForgetName() {
+    std::lock_guard<std::mutex> lock(s_loginLock);
+    s_loginName[0] = 0;
 }
 
 void GcPortalRelogin(uint32_t datacenter, bool silent, uint64_t tried, uint64_t unusable, uint32_t retries) {

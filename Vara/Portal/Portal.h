@@ -5,3 +5,7 @@
 // of the game's portal objects, and checks the user app-data definition.
 // Idempotent.
 void PortalModelStartup();
+
+// Registers the portal client context's property slot: every client context
+// made afterwards gets its own portal client context. Start-up only.
+void PortalClientContextStartup();

@@ -17,6 +17,8 @@
 #include "Vara/Main/MainProduct.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/Portal/PlGlue.h"
 
 namespace {
 
@@ -43,12 +45,26 @@ void WriteLine(const char* text) {
     }
 }
 
+// The portal model starts over with each account: empty when a login
+// begins and after a logout.
+void ResetPortalModel() {
+    if (PortalClient::CContext* portal = PortalClientContextGet())
+        portal->Reset();
+}
+
 // Tells the terminal and the log how the login went; a failed login of the
-// command line makes the run fail.
+// command line makes the run fail. The portal model follows the account.
 class CLoginLines final : public LoginClient::INotify {
 public:
-    void OnLoginBegin() override { WriteLine("logging in"); }
+    void OnLoginBegin() override {
+        ResetPortalModel();
+        WriteLine("logging in");
+    }
+    void OnLogoutComplete() override { ResetPortalModel(); }
     void OnLoginSuccess() override {
+        // The account's own record tells whether its password must change.
+        if (PortalClient::CContext* portal = PortalClientContextGet())
+            portal->GetOwnUserInfo();
         char16_t name[NET_LOGIN_NAME_CHARS];
         LoginClientGet()->GetDisplayName(name, NET_LOGIN_NAME_CHARS);
         char line[LINE_CHARS];
@@ -69,6 +85,21 @@ public:
 };
 
 constinit CLoginLines s_loginLines;
+
+// The portal requests the launcher makes, and their answers.
+class CLauncherPortalReplies final : public PortalClient::IContextNotify {
+public:
+    void OnTransactionReply(uint32_t transactionId, const NetErrorInfo& reply) override {
+        LauncherOnPortalReply(transactionId, reply);
+    }
+};
+
+constinit CLauncherPortalReplies s_launcherReplies;
+
+uint32_t SendVerifyEmail() {
+    PortalClient::CContext* portal = PortalClientContextGet();
+    return portal && LoginPortalIsStarted() ? portal->ResendMail() : 0;
+}
 
 // The portal named on the command line, trusted by the anchors of the file
 // VL_PORTAL_TRUST_FILE names, under the name VL_PORTAL_NAME gives.
@@ -98,7 +129,9 @@ void LaunchPageStartup() {
     // The portal checks the password and hands the account login to the
     // game connection.
     LoginClientSetServices(LoginClientGetClientServices());
-    LauncherSetServices(LauncherGetClientServices());
+    LauncherServices launcher = LauncherGetClientServices();
+    launcher.sendVerifyEmail = SendVerifyEmail;
+    LauncherSetServices(launcher);
     s_loginBuilt = true;
 }
 
@@ -106,6 +139,14 @@ void LaunchPageStartLogin() {
     if (!s_loginBuilt)
         return;
     StartPortal();
+    // The portal model of this thread takes the portal's events, which the
+    // glue turns into network events once the portal link exists.
+    if (PortalClient::CContext* portal = PortalClientContextGet()) {
+        portal->RegisterNetHandler();
+        portal->RegisterContextNotify(&s_launcherReplies);
+    }
+    if (LoginPortalIsStarted())
+        PlGlueStart(EvtContextGet());
     LoginClientGet()->AddListener(&s_loginLines);
     LoginClientGet()->Start();
 }
@@ -114,6 +155,12 @@ void LaunchPageStopLogin() {
     if (s_loginBuilt && LoginClientGet()->IsStarted()) {
         LoginClientGet()->Stop();
         LoginClientGet()->RemoveListener(&s_loginLines);
+    }
+    if (LoginPortalIsStarted())
+        PlGlueStop();
+    if (PortalClient::CContext* portal = PortalClientContextGet()) {
+        portal->UnregisterContextNotify(&s_launcherReplies);
+        portal->UnregisterNetHandler();
     }
     LoginPortalStop();
 }

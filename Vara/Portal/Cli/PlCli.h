@@ -21,6 +21,7 @@
 #include "Core/Collections/Dictionary.h"
 #include "Services/Msg/MsgConn.h"
 #include "Services/TagList/TagList.h"
+#include "Vara/Portal/Cli/PlCliRequests.h"
 #include "Vara/Portal/Cli/PlCliTransactionMgr.h"
 #include "Vara/Portal/PlAppData.h"
 #include "Vara/Portal/PlEvent.h"
@@ -28,6 +29,10 @@
 #include "Vara/Portal/PortalConst.h"
 
 class IXmlNode;
+namespace CharClient {
+class CContext;
+class CPlayer;
+}
 
 namespace PortalClient {
 
@@ -78,6 +83,14 @@ struct IContextNotify {
     }
     virtual void OnRoleFlagsChanged(CPlRole* role, uint32_t oldFlags) { (void)role, (void)oldFlags; }
     virtual void OnRoleRankChanged(CPlRole* role, uint32_t oldRank) { (void)role, (void)oldRank; }
+    // The player bound to a user reports a change of its guild: the guild's
+    // value (0 without a guild); for the client user's player also
+    // OnClientPlayerGuild, after it.
+    virtual void OnUserPlayerGuild(CUser* user, uint32_t guildValue) { (void)user, (void)guildValue; }
+    virtual void OnClientPlayerGuild(uint32_t guildValue) { (void)guildValue; }
+    // A character of the player bound to the user was finalized, or removed.
+    virtual void OnUserCharacterFinalized(CUser* user) { (void)user; }
+    virtual void OnUserCharacterRemoved(CUser* user) { (void)user; }
 
 protected:
     ~IContextNotify() = default;
@@ -655,6 +668,19 @@ struct ContextHooks {
     uint32_t (*clock)() = nullptr;
     // The client's gem count reached the account data (null: nowhere).
     void (*gemCount)(uint32_t count) = nullptr;
+    // The account, store, listing and tournament requests (null: none are sent).
+    IPlCliAccountRequests* account = nullptr;
+    // The account's login name at the portal (null: empty).
+    const char16_t* (*loginName)() = nullptr;
+    // The account's home world and the world the client is in (null: 0).
+    uint32_t (*homeWorldId)() = nullptr;
+    uint32_t (*currentWorldId)() = nullptr;
+    // The guild of the player the client controls: false without player or guild.
+    bool (*currentGuild)(Guid* groupId) = nullptr;
+    // The character context whose players are bound to their users (null:
+    // none are), and the value of a player's guild (null: 0).
+    CharClient::CContext* (*characters)() = nullptr;
+    uint32_t (*playerGuildValue)(const CharClient::CPlayer* player) = nullptr;
 };
 
 class CContext final : private IPlRoleRequests {
@@ -745,7 +771,54 @@ public:
     uint32_t InviteToGroup(const Guid& groupId, const Guid& userId, const char16_t* userName);
     // The role requests of the group role entries.
     IPlRoleRequests* RoleRequests() { return this; }
+
+    // ---- Account, store, listing and tournament requests (PlCliRequests.cpp) ----
+    // Each takes a transaction id and returns it; 0: nothing was sent.
+    uint32_t SendPortalRequest(CInetMsgOut* msg);
+    uint32_t SendAccountRequest(const Guid& identifier, CInetMsgOut* msg);
+    uint32_t ResendMail();
+    uint32_t ChangeMyLoginName(const char16_t* newLoginName, const char16_t* password, uint32_t passwordType);
+    uint32_t PhoneRegisterStart(const char16_t* phoneNumber, uint32_t contactKind);
+    uint32_t PhoneRegisterFinish(const char16_t* code);
+    // No transaction: the answer is the password age.
+    void GetOwnUserInfo();
+    uint32_t RequestLoginInfo();
+    uint32_t PurchaseStoreItem(const Guid& item, uint32_t quantity, uint32_t totalPrice, uint32_t asContent);
+    uint32_t QueryStoreItems(uint32_t value);
+    uint32_t QueryStoreItemsEx(uint32_t value);
+    // Needs the client user (its alias centre goes with the query).
+    uint32_t ListChannels(uint32_t b, uint32_t c, uint32_t d, uint32_t e);
+    uint32_t ListChannelsInCurrentWorld(uint32_t b);
+    uint32_t WatchUserByName(const char16_t* name, uint32_t flags);
+    uint32_t WatchGroupById(const Guid& groupId, uint32_t flags);
+    // No transaction and no reply; role null: the member loses its role.
+    void SetGroupMemberRole(const Guid& groupId, const Guid& userId, const CPlRole* role);
+    // Through InviteToGroup with the guild of the player the client controls.
+    uint32_t InviteToGuildByName(const char16_t* userName);
+    uint32_t InviteToGuildById(const Guid& userId);
+    // Tournament searches, addressed to the account's home region.
+    uint32_t SearchTournaments(const uint32_t (&values)[14]);
+    uint32_t SearchTournamentsByName(const char16_t* name, uint32_t startIndex, uint32_t count);
+    // A page of the tournaments of one configuration kind (TRNSRCH_CONFIG_).
+    uint32_t SearchTournamentsPaged(uint32_t kind, uint32_t startIndex, uint32_t limit);
+    uint32_t GetTournaments(const Guid* tournamentIds, unsigned count);
+    // own: the client user's tournaments (else every owner's); parts: TRNSRCH_PART_.
+    uint32_t SearchTournamentsByOwner(bool own, uint32_t parts);
     unsigned QueuedInviteCount() const { return m_queuedInvites.Count(); }
+
+    // ---- Life on the client context thread (PlCliProp.cpp) ----
+    // Between Start and Stop the players of the character context are bound
+    // to their users; Start also begins a new sweep period.
+    void Start();
+    void Stop();
+    bool IsStarted() const { return m_started; }
+    // Portal events reach the context of the thread while the handler of
+    // network events is registered; unregistering also resets the model.
+    void RegisterNetHandler();
+    void UnregisterNetHandler();
+    bool IsNetHandlerRegistered() const { return m_netHandler; }
+    // The player of the character context bound to the user, or null.
+    CharClient::CPlayer* GetUserPlayer(const CUser* user) const;
 
     // ---- Membership (the rules of exclusive channels and roles) ----
     void SetChannelMember(CChannel* channel, CUser* user, EPortalChannelRole role, uint32_t data);
@@ -846,6 +919,23 @@ private:
     uint32_t m_serial = 1;
     uint32_t m_lastSweepMs = 0;
     CPlCliTransactionMgr m_transactionMgr;
+    bool m_started = false;
+    bool m_netHandler = false;
+    // The binding of users to the character context's players (PlCliPlayers.cpp).
+    class CPlayerBinding;
+    CPlayerBinding* m_players = nullptr;
+    void LinkPlayer(CUser* user);
+    void UnlinkPlayer(CUser* user);
 };
 
 }  // namespace PortalClient
+
+// The portal client context of the calling thread (property slot 58), made
+// for every client context by the slot's creator; null on other threads.
+constexpr unsigned PROP_SLOT_PORTAL_CLIENT = 58;
+PortalClient::CContext* PortalClientContextGet();
+// The hooks the slot's creator gives the contexts it makes from now on;
+// without a call, the portal glue's requests and the network client's
+// account (no character context, no current world or guild).
+void PortalClientSetContextHooks(const PortalClient::ContextHooks& hooks);
+PortalClient::ContextHooks PortalClientGetGlueHooks();

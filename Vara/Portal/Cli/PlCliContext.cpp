@@ -45,7 +45,9 @@ CContext::~CContext() {
     m_contextNotify.Notify(&IContextNotify::OnContextDestroying);
     CChannel* none = nullptr;
     m_channelNotify.Notify(&IChannelNotify::OnContextDestroying, none);
+    Stop();
     Reset();
+    UnlinkPlayer(nullptr);
 }
 
 // ---- Listeners ----
@@ -224,6 +226,7 @@ CUser* CContext::FindOrCreateUser(const Guid& userId, const char16_t* name) {
                 user->AddWatch(CLIENT_USER_WATCH);
             }
         }
+        LinkPlayer(user);
         m_contextNotify.Notify(&IContextNotify::OnUserCreated, user);
         return user;
     }
@@ -262,6 +265,7 @@ void CContext::DestroyUser(CUser* user) {
         SetChannelMember(user->m_channels.Top().channel, user, PORTAL_CHANNEL_ROLE_NONE, 0);
     while (user->m_groups.Count())
         SetGroupMember(user->m_groups.Top().group, user, u"", 0);
+    UnlinkPlayer(user);
     m_users.Remove(user->GetUserId());
     MemDelete(user);
 }

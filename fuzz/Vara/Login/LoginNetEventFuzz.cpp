@@ -20,7 +20,7 @@ constexpr uint32_t SUB_TYPES[] = {
     LoginClient::LOGIN_EVENT_PROMPTS,        LoginClient::LOGIN_EVENT_NO_PORTAL_LINK,
     LoginClient::LOGIN_EVENT_TRANSACTION,    LoginClient::LOGIN_EVENT_SERVER_FLAG,
     LoginClient::LOGIN_EVENT_GAME_LOST,      LoginClient::LOGIN_EVENT_PASSWORD_AGE,
-    LoginClient::LOGIN_EVENT_PASSWORD_HASH,  LoginClient::LOGIN_EVENT_LOGIN_STATE,
+    LoginClient::LOGIN_EVENT_PASSWORD_TOKEN, LoginClient::LOGIN_EVENT_LOGIN_STATE,
 };
 constexpr unsigned SUB_TYPE_COUNT = sizeof SUB_TYPES / sizeof SUB_TYPES[0];
 
@@ -60,9 +60,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         seeds.Add(Seed(2, &prompts, sizeof prompts));
         NetLoginStateEvent state = {1, {}};
         seeds.Add(Seed(0x89, &state, sizeof state));
-        LoginClient::LoginPasswordHashEvent hash = {};
-        hash.bytes = 20;
-        seeds.Add(Seed(8, &hash, sizeof hash));
+        // A token announcement: the record, then its sealed bytes.
+        uint8_t token[sizeof(LoginClient::LoginPasswordTokenEvent) + 20] = {};
+        const LoginClient::LoginPasswordTokenEvent event = {1, 20};
+        std::memcpy(token, &event, sizeof event);
+        seeds.Add(Seed(8, token, sizeof token));
     });
     s_context = MemNew<LoginClient::CContext>(MemCategoryGetVara());
     s_context->AddListener(&s_reader);

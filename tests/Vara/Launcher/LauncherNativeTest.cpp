@@ -178,25 +178,27 @@ protected:
     }
     void TearDown() override {
         LoginClientSetServices({});
-        LoginRememberEraseHash();
+        LoginRememberEraseToken();
         NetClientTest::TearDown();
     }
     static LoginServices Services() {
         LoginServices services{};
         services.tick = [](float) { ++s_ticks; };
-        services.verifyHash = [](const uint8_t* hash, unsigned bytes) { return s_accepts && bytes == 3 && hash[2] == 9; };
+        services.verifyToken = [](const void* token, unsigned bytes) {
+            return s_accepts && bytes == 3 && static_cast<const uint8_t*>(token)[2] == 9;
+        };
         return services;
     }
     static inline int s_ticks = 0;
     static inline bool s_accepts = false;
 };
 
-TEST_F(LoginContextStart, StartVerifiesTheRememberedHashAndTicksTheConnectionUntilStop) {
-    const uint8_t hash[3] = {7, 8, 9};
-    ASSERT_TRUE(LoginRememberSetHash(hash, sizeof hash));
+TEST_F(LoginContextStart, StartVerifiesTheRememberedTokenAndTicksTheConnectionUntilStop) {
+    const uint8_t token[3] = {7, 8, 9};
+    ASSERT_TRUE(LoginRememberSetToken(1, token, sizeof token));
     LoginClientSetServices(Services());
     LoginClientGet()->Start();
-    EXPECT_FALSE(LoginRememberHasHash());  // refused: erased
+    EXPECT_FALSE(LoginRememberHasToken());  // refused: erased
     Frame();
     Frame();
     EXPECT_GE(s_ticks, 2);
@@ -205,10 +207,10 @@ TEST_F(LoginContextStart, StartVerifiesTheRememberedHashAndTicksTheConnectionUnt
     Frame();
     EXPECT_EQ(s_ticks, ticks);
 
-    ASSERT_TRUE(LoginRememberSetHash(hash, sizeof hash));
+    ASSERT_TRUE(LoginRememberSetToken(1, token, sizeof token));
     s_accepts = true;
     LoginClientGet()->Start();
-    EXPECT_TRUE(LoginRememberHasHash());
+    EXPECT_TRUE(LoginRememberHasToken());
     EXPECT_TRUE(LoginClientGet()->IsStarted());
     LoginClientGet()->Stop();
 }

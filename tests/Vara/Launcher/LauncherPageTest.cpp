@@ -48,6 +48,11 @@ LoginServices LoginSide() {
                                  (password ? Ascii(password) : "hash" + std::to_string(hashBytes)) + " " +
                                  std::to_string(flags));
     };
+    services.beginTokenLogin = [](const char16_t* name, uint32_t version, const void*, unsigned bytes, uint32_t flags,
+                                  uint32_t) {
+        s_world->calls.push_back("login " + Ascii(name) + " token" + std::to_string(version) + "/" +
+                                 std::to_string(bytes) + " " + std::to_string(flags));
+    };
     services.cancelLogin = [] { s_world->calls.push_back("cancel"); };
     services.acceptAgreement = [](uint32_t territory) {
         s_world->accepted = territory;
@@ -69,6 +74,10 @@ LauncherServices LauncherSide() {
         return true;
     };
     services.isConnected = [] { return s_world->connected; };
+    services.sendVerifyEmail = [] {
+        s_world->calls.push_back("verify mail");
+        return 40u + static_cast<uint32_t>(s_world->calls.size());
+    };
     services.agreementText = [](int language, TString<char16_t>* text) {
         *text = language == 2 ? u"Accord" : u"Agreement";
     };
@@ -130,7 +139,7 @@ protected:
             FailLogin(1);
         LoginClientSetServices({});
         LauncherSetServices({});
-        LoginRememberEraseHash();
+        LoginRememberEraseToken();
         LoginRememberSetName(u"");
         s_world = nullptr;
         TestDataHome::TearDown();
@@ -229,16 +238,16 @@ TEST_F(LauncherPage, LoginRemembersTheNameWhenAskedAndIsIgnoredWhileALoginRuns) 
     EXPECT_EQ(code, 5);
 }
 
-TEST_F(LauncherPage, AnEmptyPasswordUsesTheRememberedHashOnlyWithTheOption) {
-    const uint8_t hash[20] = {1, 2, 3};
-    ASSERT_TRUE(LoginRememberSetHash(hash, sizeof hash));
+TEST_F(LauncherPage, AnEmptyPasswordUsesTheRememberedTokenOnlyWithTheOption) {
+    const uint8_t token[20] = {1, 2, 3};
+    ASSERT_TRUE(LoginRememberSetToken(1, token, sizeof token));
     ASSERT_TRUE(Page("login", Login(u"ann", u"")));
     FailLogin(5);
     TRef<TwWebObject> remember = TwWebNewObject();
     remember->SetBool(u"remembered", true);
     ASSERT_TRUE(Page("rememberPass", remember));
     ASSERT_TRUE(Page("login", Login(u"ann", u"")));
-    EXPECT_EQ(m_world.calls, (std::vector<std::string>{"login ann  3", "login ann hash20 3"}));
+    EXPECT_EQ(m_world.calls, (std::vector<std::string>{"login ann  3", "login ann token1/20 3"}));
     FailLogin(5);
 
     ASSERT_TRUE(Page("passwordHash"));
@@ -247,7 +256,7 @@ TEST_F(LauncherPage, AnEmptyPasswordUsesTheRememberedHashOnlyWithTheOption) {
     EXPECT_TRUE(hasHash);
     remember->SetBool(u"remembered", false);
     ASSERT_TRUE(Page("rememberPass", remember));
-    EXPECT_FALSE(LoginRememberHasHash());
+    EXPECT_FALSE(LoginRememberHasToken());
 }
 
 TEST_F(LauncherPage, PlayNeedsTheConnectionAndTheAcceptedAgreement) {
@@ -430,6 +439,35 @@ TEST_F(LauncherPage, ChangeDirectoryAsksUntilAUsableFolderAndTellsThePage) {
     ASSERT_TRUE(Page("changeDirectory", args));  // cancelled at once
     EXPECT_EQ(m_world.calls, std::vector<std::string>{"pick from /home/ann"});
     EXPECT_EQ(m_view.Last("installPath"), nullptr);
+}
+
+// The verification mail's answer: only its own request's refusals that the
+// page words reach it; other answers, and answers to other requests, do not.
+TEST_F(LauncherPage, TheVerificationMailsRefusalsReachThePage) {
+    const struct {
+        uint16_t error;
+        bool sameRequest;
+        bool raised;
+    } cases[] = {{3003, true, true}, {11, true, true}, {0, true, false}, {7, true, false}, {11, false, false}};
+    for (const auto& c : cases) {
+        m_view.events.clear();
+        m_world.calls.clear();
+        ASSERT_TRUE(Page("sendVerifyEmail"));
+        ASSERT_EQ(m_world.calls, std::vector<std::string>{"verify mail"});
+        const uint32_t id = 41;
+        LauncherOnPortalReply(c.sameRequest ? id : id + 1, {c.error, 11, 4, 0});
+        TwWebObject* result = m_view.Last("updateEmailResult");
+        ASSERT_EQ(result != nullptr, c.raised) << c.error;
+        if (result) {
+            int32_t error = 0;
+            EXPECT_TRUE(result->GetInt(u"error", &error));
+            EXPECT_EQ(error, c.error);
+        }
+        // An answer is taken once; the request still waits for its own.
+        m_view.events.clear();
+        LauncherOnPortalReply(id, {c.error, 11, 4, 0});
+        EXPECT_EQ(m_view.Last("updateEmailResult") != nullptr, !c.sameRequest);
+    }
 }
 
 TEST_F(LauncherPage, WithoutAPageTheStatusLineTellsTheError) {

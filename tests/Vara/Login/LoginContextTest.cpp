@@ -100,7 +100,7 @@ protected:
     void TearDown() override {
         m_context.RemoveListener(&m_listener);
         LoginClientSetServices({});
-        LoginRememberEraseHash();
+        LoginRememberEraseToken();
         LoginRememberErasePassword();
         s_conn = nullptr;
         TestDataHome::TearDown();
@@ -119,12 +119,15 @@ protected:
         const NetLoginStateEvent event{state, {reason, NET_PRODUCT_CLIENT, 1, 5}};
         EXPECT_TRUE(m_context.OnNetEvent(LOGIN_EVENT_LOGIN_STATE, &event, sizeof event));
     }
-    void PasswordHash(uint32_t bytes) {
-        LoginPasswordHashEvent event{};
-        event.bytes = bytes;
-        for (unsigned i = 0; i < sizeof event.hash; ++i)
-            event.hash[i] = static_cast<uint8_t>(0x30 + i);
-        EXPECT_TRUE(m_context.OnNetEvent(LOGIN_EVENT_PASSWORD_HASH, &event, sizeof event));
+    // The token announcement: the record claims claimed bytes, sent carry.
+    void PasswordToken(uint32_t claimed, uint32_t sent) {
+        std::vector<uint8_t> payload(sizeof(LoginPasswordTokenEvent) + sent);
+        const LoginPasswordTokenEvent event{1, claimed};
+        std::memcpy(payload.data(), &event, sizeof event);
+        for (uint32_t i = 0; i < sent; ++i)
+            payload[sizeof event + i] = static_cast<uint8_t>(0x30 + i % 64);
+        EXPECT_TRUE(m_context.OnNetEvent(LOGIN_EVENT_PASSWORD_TOKEN, payload.data(),
+                                         static_cast<uint32_t>(payload.size())));
     }
     std::string SettingsFile() {
         char16_t path[512];
@@ -179,30 +182,41 @@ TEST_F(LoginContext, ACancelTurnsOnlyTheCancelErrorsIntoACancel) {
     EXPECT_EQ(m_listener.seen, (std::vector<std::string>{"begin", "error 7 0 0"}));
 }
 
-TEST_F(LoginContext, TheHashIsRememberedSealedOnlyWithTheOptionAndARefusedPasswordErasesIt) {
-    PasswordHash(20);
-    EXPECT_FALSE(LoginRememberHasHash());
+TEST_F(LoginContext, TheTokenIsRememberedSealedOnlyWithTheOptionAndARefusedPasswordErasesIt) {
+    PasswordToken(20, 20);
+    EXPECT_FALSE(LoginRememberHasToken());
     m_conn.rememberOption = true;
-    PasswordHash(20);
-    ASSERT_TRUE(LoginRememberHasHash());
-    TArray<uint8_t> hash;
-    ASSERT_TRUE(LoginRememberGetHash(&hash));
-    ASSERT_EQ(hash.Count(), 20u);
-    EXPECT_EQ(hash[19], 0x30 + 19);
+    PasswordToken(20, 20);
+    ASSERT_TRUE(LoginRememberHasToken());
+    uint32_t version = 0;
+    TArray<uint8_t> token;
+    ASSERT_TRUE(LoginRememberGetToken(&version, &token));
+    EXPECT_EQ(version, 1u);
+    ASSERT_EQ(token.Count(), 20u);
+    EXPECT_EQ(token[19], 0x30 + 19);
     // Neither the bytes nor their Base64 form are in the settings in the clear.
     const std::string settings = SettingsFile();
-    EXPECT_NE(settings.find("PasswordHash"), std::string::npos);
+    EXPECT_NE(settings.find("PasswordToken"), std::string::npos);
     EXPECT_EQ(settings.find("MDEyMzQ1Njc4OTo7"), std::string::npos);
     EXPECT_EQ(settings.find("0123456789:;"), std::string::npos);
 
+    // Lengths the payload does not hold, none, or past the limit: dropped,
+    // and what was kept stays.
     CLogCapture log;
-    PasswordHash(65);  // longer than a hash
-    PasswordHash(0);
-    EXPECT_EQ(CLogCapture::Take().size(), 2u);
+    PasswordToken(21, 20);
+    PasswordToken(0, 0);
+    PasswordToken(LOGIN_TOKEN_MAX_BYTES + 1, LOGIN_TOKEN_MAX_BYTES + 1);
+    EXPECT_EQ(CLogCapture::Take().size(), 3u);
+    ASSERT_TRUE(LoginRememberGetToken(&version, &token));
+    EXPECT_EQ(token.Count(), 20u);
+    // The longest token is kept whole.
+    PasswordToken(LOGIN_TOKEN_MAX_BYTES, LOGIN_TOKEN_MAX_BYTES);
+    ASSERT_TRUE(LoginRememberGetToken(&version, &token));
+    EXPECT_EQ(token.Count(), LOGIN_TOKEN_MAX_BYTES);
 
     m_context.Login(u"a", u"", 0);
     Progress(11);
-    EXPECT_FALSE(LoginRememberHasHash());
+    EXPECT_FALSE(LoginRememberHasToken());
 }
 
 TEST_F(LoginContext, AuthChallengesAndPromptsReachTheListeners) {
@@ -241,7 +255,7 @@ TEST_F(LoginContext, TruncatedEventsAreDroppedWithAReason) {
     const uint8_t bytes[8] = {1, 0, 0, 0, 0, 0, 0, 0};
     CLogCapture log;
     const uint32_t subTypes[] = {LOGIN_EVENT_PROGRESS, LOGIN_EVENT_AUTH_STATE, LOGIN_EVENT_PROMPTS,
-                                 LOGIN_EVENT_TRANSACTION, LOGIN_EVENT_PASSWORD_AGE, LOGIN_EVENT_PASSWORD_HASH,
+                                 LOGIN_EVENT_TRANSACTION, LOGIN_EVENT_PASSWORD_AGE, LOGIN_EVENT_PASSWORD_TOKEN,
                                  LOGIN_EVENT_LOGIN_STATE};
     for (uint32_t subType : subTypes)
         EXPECT_TRUE(m_context.OnNetEvent(subType, bytes, 4));

@@ -20,6 +20,7 @@
 #include "Services/TlsRsa/TrX509.h"
 #include "Vara/Launcher/Launcher.h"
 #include "Vara/Login/Login.h"
+#include "Vara/Login/LoginRemember.h"
 #include "tests/Peers/PortalPeer.h"
 #include "tests/Vara/Launcher/LauncherRecordingView.h"
 #include "tests/Services/Tls/TlsTestChain.h"
@@ -131,6 +132,7 @@ protected:
         LoginClientGet()->RemoveListener(&m_heard);
         PortalCliUnregisterListener(&m_tokens);
         LoginPortalStop();
+        LoginRememberEraseToken();
         StsAppReset();
         TrTrustAnchorsClear();
         m_portal.reset();
@@ -148,6 +150,16 @@ protected:
             if (m.id == 10)
                 tokens.push_back(m.Bytes(2));
         return tokens;
+    }
+    // The launcher page's login handler.
+    bool PageLogin(const char16_t* name, const char16_t* password) {
+        TRef<TwWebObject> object = TwWebNewObject();
+        object->SetString(u"name", name);
+        object->SetString(u"password", password);
+        TRef<TwWebArray> args = TwWebNewArray();
+        args->InsertObject(object.Get(), TW_WEB_END);
+        char16_t error[128];
+        return m_launcher->OnPageCall("login", args.Get(), error, 128);
     }
     static std::string GuidBytes(const char* text) {
         Guid guid = {};
@@ -294,6 +306,40 @@ TEST_F(LoginPortalTest, TheAnnouncedPasswordTokenLogsInAgainAndADamagedOneIsRefu
     EXPECT_EQ(Joined(m_heard.Lines()), "success | logged out | success | error 11");
     EXPECT_EQ(AccountLoginTokens().size(), 2u);
     EXPECT_FALSE(m_portal->WaitFor("StartSsoLogin", nullptr, nullptr, 2, 200));
+}
+
+// "Remember password" on the page: the portal is asked to save the password,
+// the token it announces is kept sealed, and the next login from the page
+// without a password goes with the token. Without the option nothing is
+// asked for and nothing kept.
+TEST_F(LoginPortalTest, WithRememberPasswordThePageLogsInAgainWithTheKeptToken) {
+    ASSERT_TRUE(PageLogin(u"ann@example.test", u"s3cret-Pass"));
+    ASSERT_TRUE(Finished());
+    std::string body;
+    ASSERT_TRUE(m_portal->WaitFor("StartSsoLogin", nullptr, &body));
+    EXPECT_EQ(body.find("SavePassword"), std::string::npos) << body;
+    ASSERT_TRUE(Pump([&] { return !m_tokens.Sealed().empty(); }));
+    Frame();
+    EXPECT_FALSE(LoginRememberHasToken());
+    LoginClientGet()->Logout();
+    ASSERT_TRUE(Finished());
+
+    m_launcher->SetUiOption(LOGIN_OPTION_REMEMBER_PASSWORD, true);
+    ASSERT_TRUE(PageLogin(u"ann@example.test", u"s3cret-Pass"));
+    ASSERT_TRUE(Finished());
+    ASSERT_TRUE(m_portal->WaitFor("StartSsoLogin", nullptr, &body, 1));
+    EXPECT_NE(body.find("<SavePassword/>"), std::string::npos) << body;
+    ASSERT_TRUE(Pump([&] { return LoginRememberHasToken(); }));
+    LoginClientGet()->Logout();
+    ASSERT_TRUE(Finished());
+
+    ASSERT_TRUE(PageLogin(u"ann@example.test", u""));
+    ASSERT_TRUE(Finished());
+    ASSERT_TRUE(m_portal->WaitFor("StartSsoLogin", nullptr, &body, 2));
+    EXPECT_NE(body.find("<PasswordToken>AQID+g==</PasswordToken>"), std::string::npos) << body;
+    EXPECT_EQ(body.find("<Password>"), std::string::npos) << body;
+    EXPECT_EQ(Joined(m_heard.Lines()), "success | logged out | success | logged out | success");
+    EXPECT_EQ(AccountLoginTokens().size(), 3u);
 }
 
 }  // namespace

@@ -63,6 +63,8 @@ constexpr const char* MODULE_ORDER[] = {
     "Services/TimeEvent/TimeEvent",
     "Engine/Event/EvtApi",
     "Vara/Net",
+    "Vara/Portal",
+    "Vara/Portal/Cli",
     "Vara/Pref",
     "Services/Json/JsUtil",
     "Services/Space/Space",

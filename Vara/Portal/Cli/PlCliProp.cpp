@@ -1,0 +1,81 @@
+// The portal client context of each client context thread (its property
+// slot), and the context's life on that thread: the network-event handler
+// through which portal events arrive, Start and Stop.
+
+#include <cstring>
+
+#include "Core/Basics/DataCheck.h"
+#include "Core/Common/Prop.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Time.h"
+#include "Engine/Event/Evt.h"
+#include "Vara/Net/NetCli.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/Portal/PlGlue.h"
+#include "Vara/Portal/PlGlueRequests.h"
+#include "Vara/Portal/Portal.h"
+
+namespace {
+
+// Written at start-up and by the program before client contexts are made.
+PortalClient::ContextHooks s_slotHooks = PortalClientGetGlueHooks();
+
+void* CreatePortalContext() { return MemNew<PortalClient::CContext>(MemCategoryGetVara(), s_slotHooks); }
+
+void DestroyPortalContext(void* object) { MemDelete(static_cast<PortalClient::CContext*>(object)); }
+
+// Network events of the thread to its context.
+void PortalContextNetEvent(EvtArgs& args, const void* data) {
+    DATA_CHECK_VOID(args.bytes >= sizeof(EventNet), "portal network event of %u bytes", args.bytes);
+    EventNet header;
+    std::memcpy(&header, data, sizeof header);
+    const uint32_t payload = args.bytes - static_cast<uint32_t>(sizeof header);
+    if (PortalClient::CContext* context = PortalClientContextGet())
+        context->OnPortalNetEvent(header.subType, static_cast<const uint8_t*>(data) + sizeof header,
+                                  header.dataBytes < payload ? header.dataBytes : payload);
+}
+
+}  // namespace
+
+namespace PortalClient {
+
+void CContext::RegisterNetHandler() {
+    if (m_netHandler)
+        return;
+    EvtRegisterHandler(EVENT_NET, PortalContextNetEvent, 0);
+    m_netHandler = true;
+}
+
+void CContext::UnregisterNetHandler() {
+    if (!m_netHandler)
+        return;
+    EvtUnregisterHandler(EVENT_NET, PortalContextNetEvent);
+    m_netHandler = false;
+    Reset();
+}
+
+}  // namespace PortalClient
+
+PortalClient::CContext* PortalClientContextGet() {
+    PropContext* context = PropContextGet();
+    return context ? static_cast<PortalClient::CContext*>(context->slots[PROP_SLOT_PORTAL_CLIENT]) : nullptr;
+}
+
+void PortalClientSetContextHooks(const PortalClient::ContextHooks& hooks) { s_slotHooks = hooks; }
+
+PortalClient::ContextHooks PortalClientGetGlueHooks() {
+    PortalClient::ContextHooks hooks;
+    hooks.clientUserId = PlGlueGetPortalUserId;
+    hooks.sender = PlGlueRequestSender();
+    hooks.requests = PlGluePortalRequests();
+    hooks.account = PlGlueAccountRequests();
+    hooks.loginName = NetVaraClientGetPortalLoginName;
+    hooks.homeWorldId = NetVaraClientAccountGetHomeShardId;
+    return hooks;
+}
+
+void PortalClientContextStartup() {
+    PropRegisterCreator(PROP_SLOT_PORTAL_CLIENT, CreatePortalContext);
+    PropRegisterDestroyer(PROP_SLOT_PORTAL_CLIENT, DestroyPortalContext);
+}

@@ -1,0 +1,277 @@
+// The glue's account side: the account, store and listing requests of the
+// portal client context, the portal logout and the linked session. Each
+// request's result object posts the answer with the request's tag.
+
+#include "Vara/Portal/PlGlueRequests.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Services/Crypt/CptCbc.h"
+#include "Services/InetMsg/InetMsgOut.h"
+#include "Services/PortalCli/PortalCli.h"
+#include "Services/PortalCli/PortalCliAuth.h"
+#include "Services/PortalCli/PortalCliAuthRequests.h"
+#include "Services/PortalHelpers/PhCommon.h"
+#include "Services/PortalHelpers/PhGroup.h"
+#include "Services/RapidXml/XParser.h"
+#include "Vara/Net/NetCli.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/Portal/PlGlue.h"
+
+namespace {
+
+constexpr uint16_t GLUE_PRODUCT = 11;
+constexpr uint16_t GLUE_MODULE = 4;
+constexpr uint32_t REPLY_PACKER_KINDS = PL_EVENT_KIND_LAST - PL_EVENT_KIND_FIRST + 1;
+
+std::atomic<PlGlueReplyPacker> s_replyPackers[REPLY_PACKER_KINDS] = {};
+
+PlGlueReplyPacker AccountPacker(uint32_t kind) {
+    return kind >= PL_EVENT_KIND_FIRST && kind <= PL_EVENT_KIND_LAST ? s_replyPackers[kind - PL_EVENT_KIND_FIRST].load()
+                                                                      : nullptr;
+}
+
+uint16_t AccountClamp16(uint32_t value) { return value > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(value); }
+
+NetErrorInfo AccountErrorOf(const StsError& error) {
+    return {AccountClamp16(error.code), GLUE_PRODUCT, GLUE_MODULE, AccountClamp16(error.line)};
+}
+
+void AccountPostReply(uint32_t tag, const NetErrorInfo& error) {
+#pragma pack(push, 1)
+    struct {
+        uint32_t tag;
+        NetErrorInfo error;
+    } reply = {tag, error};
+#pragma pack(pop)
+    static_assert(sizeof reply == 12);
+    PlGluePost(NET_EVENT_PORTAL_REPLY, &reply, sizeof reply);
+}
+
+// Each packed record goes to the client context as a portal event.
+void AccountPostRecord(void*, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes, uint32_t count) {
+    TArray<uint8_t> payload;
+    PlEventMakePayload(arg, argBytes, bytes, count, &payload);
+    PlGluePost(kind, payload.Data(), payload.Count());
+}
+
+// The password age of the account's own user record.
+void AccountPostPasswordAge(const IXmlNode* body) {
+    unsigned chars = 0;
+    const char* changed = XmlChildText(body, "LastPasswordChange", nullptr, &chars);
+    if (!changed)
+        return;
+    const char* end = nullptr;
+    const uint64_t value = StrToUnsigned64(changed, &end, 10);
+    DATA_CHECK_VOID(end && end != changed && !*end, "password change time: \"%s\"", changed);
+    const char* disable = XmlChildText(body, "DisableForcePasswordChange", nullptr);
+    const bool softNag = disable && (StrCmpI(disable, "true") == 0 || StrCmp(disable, "1") == 0);
+#pragma pack(push, 1)
+    struct {
+        uint64_t changed;
+        uint32_t softNag;
+        uint32_t reserved;
+    } age = {value, softNag ? 1u : 0u, 0};
+#pragma pack(pop)
+    static_assert(sizeof age == 16);
+    PlGluePost(NET_EVENT_PORTAL_PASSWORD_AGE, &age, sizeof age);
+}
+
+// One request's answer: the reply with the tag, and what the reply carries.
+class CAccountResult final : public IPortalCliResultNotify {
+public:
+    enum Kind { PLAIN, LOGIN_INFO, STORE, OWN_USER, SESSION, SILENT };
+    CAccountResult(uint32_t tag, Kind kind) : m_tag(tag), m_kind(kind) {}
+    ~CAccountResult() = default;
+    void AddRef() override { m_refs.fetch_add(1); }
+    void Release() override {
+        if (m_refs.fetch_sub(1) == 1)
+            MemDelete(this);
+    }
+    void OnResult(const StsError& error) override {
+        switch (m_kind) {
+        case OWN_USER:
+            // The account's own record only ever reports; its failure is logged.
+            if (error.code)
+                LogPrintfA(LOG_ERROR, "Error retrieving user info from Portal: %u:%u:%u:%u", error.code,
+                           unsigned{GLUE_PRODUCT}, unsigned{GLUE_MODULE}, error.line);
+            return;
+        case SESSION:
+            // Success names the session: a bare success is an answer without one.
+            PostSession(AccountErrorOf(error.code ? error : StsError{PORTAL_CLI_ERROR_NO_BODY}), Guid{});
+            return;
+        case SILENT:
+            return;
+        default:
+            AccountPostReply(m_tag, error.code ? AccountErrorOf(error) : NetErrorInfo{0, GLUE_PRODUCT, GLUE_MODULE, 0});
+        }
+    }
+    void OnReply(CInetMsg*, const IXmlNode* body) override {
+        if (m_kind == OWN_USER) {
+            AccountPostPasswordAge(body);
+            return;
+        }
+        if (m_kind == LOGIN_INFO) {
+            const PlGlueReplyPacker packer = AccountPacker(PL_EVENT_LOGIN_INFO);
+            if (!packer || !packer(body, m_tag, &AccountPostRecord, nullptr)) {
+                AccountPostReply(m_tag, {4, GLUE_PRODUCT, GLUE_MODULE, PL_GLUE_LINE_LOGIN_INFO_UNPACKED});
+                return;
+            }
+        }
+        AccountPostReply(m_tag, {0, GLUE_PRODUCT, GLUE_MODULE, 0});
+    }
+    void OnReplyStore(CInetMsg*, const IXmlNode* body, int32_t, const PortalCliLimit*, unsigned) override {
+        // Each item of the answer is a record of its own.
+        const PlGlueReplyPacker packer = AccountPacker(PL_STORE_ITEM_KIND);
+        unsigned items = 0, packed = 0;
+        // The items are the body's own "Item" children, or those of its "Items".
+        const IXmlNode* list = body && StrCmp(body->Name(), "Items") == 0 ? body : XmlChild(body, "Items");
+        for (const IXmlNode* item : XmlChildRange(list, "Item")) {
+            ++items;
+            if (packer && packer(item, m_tag, &AccountPostRecord, nullptr))
+                ++packed;
+        }
+        if (packed != items)
+            LogPrintfA(LOG_ERROR, "Portal store answer: %u of %u items could not be read", items - packed, items);
+        AccountPostReply(m_tag, {0, GLUE_PRODUCT, GLUE_MODULE, 0});
+    }
+    void OnReplyGuid(const Guid& id) override {
+        if (m_kind == SESSION)
+            PostSession({0, GLUE_PRODUCT, GLUE_MODULE, PL_GLUE_DONE_SESSION}, id);
+        else
+            AccountPostReply(m_tag, {0, GLUE_PRODUCT, GLUE_MODULE, 0});
+    }
+
+    static constexpr uint32_t PL_STORE_ITEM_KIND = 63;
+
+private:
+    static void PostSession(const NetErrorInfo& error, const Guid& id) {
+#pragma pack(push, 1)
+        struct {
+            NetErrorInfo error;
+            Guid id;
+        } session = {error, id};
+#pragma pack(pop)
+        static_assert(sizeof session == 24);
+        PlGluePost(NET_EVENT_PORTAL_SESSION, &session, sizeof session);
+    }
+
+    uint32_t m_tag;
+    Kind m_kind;
+    std::atomic<int> m_refs{0};
+};
+
+// Held for the call; the transaction takes its own reference.
+class CAccountResultRef {
+public:
+    CAccountResultRef(uint32_t tag, CAccountResult::Kind kind)
+        : m_result(MemNew<CAccountResult>(MemCategoryGetUncategorized(), tag, kind)) {
+        m_result->AddRef();
+    }
+    ~CAccountResultRef() { m_result->Release(); }
+    CAccountResultRef(const CAccountResultRef&) = delete;
+    CAccountResultRef& operator=(const CAccountResultRef&) = delete;
+    CAccountResult* Get() const { return m_result; }
+
+private:
+    CAccountResult* m_result;
+};
+
+// The logout's answer: the listener hears the end of the session.
+class CLogoutResult final : public IPortalCliAuthNotify {
+public:
+    void Release() override { MemDelete(this); }
+    void OnDone(const PortalCliShortError&) override {}
+    void OnError(const StsError&) override {}
+};
+
+class CGlueAccountRequests final : public PortalClient::IPlCliAccountRequests {
+public:
+    void SendRecord(uint32_t id, CInetMsgOut* msg) override {
+        CAccountResultRef result(id, CAccountResult::PLAIN);
+        PortalCliSendTransaction(msg, PORTAL_CLI_REPLY_ANY, result.Get());
+    }
+    void SendAccountRecord(uint32_t id, const Guid& identifier, CInetMsgOut* msg) override {
+        (void)identifier;  // the request names what it is about; the reply goes by the tag
+        SendRecord(id, msg);
+    }
+    void ResendMail(uint32_t id) override {
+        CInetMsgOut msg;
+        PhAuthSetRequestPath(&msg, PH_AUTH_RESEND_MAIL);
+        PhCommonBeginRequest(&msg);
+        PhCommonEndRequest(&msg);
+        CAccountResultRef result(id, CAccountResult::PLAIN);
+        PortalCliSendTransaction(&msg, PORTAL_CLI_REPLY_ANY, result.Get());
+    }
+    void ChangeLoginName(uint32_t id, const char16_t* oldName, const char16_t* newName, const char16_t* password,
+                         uint32_t passwordType) override {
+        CAccountResultRef result(id, CAccountResult::PLAIN);
+        PortalCliChangeMyLoginName(oldName, password, passwordType, newName, result.Get());
+    }
+    void PhoneRegisterStart(uint32_t id, const char16_t* phoneNumber, uint32_t contactKind) override {
+        // The kind goes by its name; one outside the table as "Invalid".
+        CInetMsgOut msg;
+        PhAuth2fBuildPhoneRegisterStart(&msg, phoneNumber, contactKind);
+        CAccountResultRef result(id, CAccountResult::PLAIN);
+        PortalCliSendTransaction(&msg, PORTAL_CLI_REPLY_ANY, result.Get());
+    }
+    void PhoneRegisterFinish(uint32_t id, const char16_t* code) override {
+        CInetMsgOut msg;
+        PhAuth2fBuildPhoneRegisterFinish(&msg, code);
+        CAccountResultRef result(id, CAccountResult::PLAIN);
+        PortalCliSendTransaction(&msg, PORTAL_CLI_REPLY_ANY, result.Get());
+    }
+    void GetOwnUserInfo() override {
+        CAccountResultRef result(0, CAccountResult::OWN_USER);
+        PortalCliGetUserInfo(Guid{}, nullptr, result.Get(), nullptr);
+    }
+    void GetLoginInfo(uint32_t id) override {
+        CAccountResultRef result(id, CAccountResult::LOGIN_INFO);
+        PortalCliAuth2fCheck(result.Get());
+    }
+    void PurchaseStoreItem(uint32_t id, const Guid& userId, const Guid& item, uint32_t quantity, uint32_t totalPrice,
+                           uint32_t asContent) override {
+        (void)userId;  // the portal session names the buyer
+        CAccountResultRef result(id, CAccountResult::PLAIN);
+        PortalCliDodOreroPurchase(item, quantity, totalPrice, asContent, result.Get());
+    }
+    void QueryStoreItems(uint32_t id, uint32_t value, bool extended) override {
+        (void)extended;
+        CAccountResultRef result(id, CAccountResult::STORE);
+        PortalCliDodOreroSearchCategory(value, result.Get());
+    }
+    void ListChannels(uint32_t id, uint32_t b, uint32_t center, uint32_t worldId, uint32_t d, uint32_t e) override {
+        // The listing arrives as the portal's index messages; the reply ends the request.
+        char entry[16];
+        StrPrintf(entry, sizeof entry, "%u", b);
+        CAccountResultRef result(id, CAccountResult::PLAIN);
+        PortalCliIndexSetWatch(entry, center, worldId, d != 0, e, result.Get());
+    }
+    void SetGroupRole(const Guid& groupId, const Guid& userId, const char16_t* role) override {
+        CAccountResultRef result(0, CAccountResult::SILENT);
+        PortalCliGroupSetRole(groupId, userId, role, result.Get());
+    }
+};
+CGlueAccountRequests s_accountRequests;
+
+}  // namespace
+
+PortalClient::IPlCliAccountRequests* PlGlueAccountRequests() { return &s_accountRequests; }
+
+void PlGlueRegisterReplyPacker(uint32_t kind, PlGlueReplyPacker packer) {
+    if (kind >= PL_EVENT_KIND_FIRST && kind <= PL_EVENT_KIND_LAST)
+        s_replyPackers[kind - PL_EVENT_KIND_FIRST].store(packer);
+}
+
+void NetVaraClientPortalLogout() { PortalCliLogout(MemNew<CLogoutResult>(MemCategoryGetUncategorized())); }
+
+void NetVaraClientPortalSessionRequest() {
+    CAccountResultRef result(0, CAccountResult::SESSION);
+    PortalCliCreateLinkedSession(result.Get());
+}

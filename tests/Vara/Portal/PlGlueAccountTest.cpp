@@ -1,0 +1,524 @@
+// The context's account, store and tournament requests and the glue's
+// account side over the real portal client and the loopback portal peer:
+// each request is checked as the peer receives it, and its answer as the
+// context reports it.
+
+#include "Vara/Portal/PlGlueRequests.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Core/Common/Prop.h"
+#include "Engine/Event/Evt.h"
+#include "Services/Crypt/CptProtect.h"
+#include "Services/InetMsg/InetMsgOut.h"
+#include "Services/PortalCli/PortalCli.h"
+#include "Services/PortalCli/PortalCliAuth.h"
+#include "Services/PortalHelpers/PhStore.h"
+#include "Services/RapidXml/XParser.h"
+#include "Services/TimeEvent/TimeEvent.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Net/NetCli.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/Portal/PlGlue.h"
+#include "Vara/Portal/Portal.h"
+#include "tests/Peers/PortalPeer.h"
+#include "tests/Services/StsLib/StsTestSupport.h"
+#include "tests/Services/Tls/TlsTestChain.h"
+#include "tests/Support/LogCapture.h"
+
+namespace {
+
+using namespace PortalClient;
+
+constexpr char ACCOUNT_CLIENT_ID[] = "C0000000-0000-0000-0000-000000000001";
+constexpr char ACCOUNT_GUILD_ID[] = "9A000000-0000-0000-0000-000000000009";
+
+Guid AccountGuid(const char* text) {
+    Guid id = {};
+    GuidFromStr(text, &id);
+    return id;
+}
+
+class CAccountReplies final : public IContextNotify {
+public:
+    void OnTransactionReply(uint32_t id, const NetErrorInfo& reply) override { replies.push_back({id, reply}); }
+    const NetErrorInfo* Find(uint32_t id) const {
+        for (const auto& reply : replies)
+            if (reply.first == id)
+                return &reply.second;
+        return nullptr;
+    }
+    std::vector<std::pair<uint32_t, NetErrorInfo>> replies;
+};
+
+class PortalAccountTest : public testing::Test {
+protected:
+    void SetUp() override {
+        TestPlatformStartup();
+        TlsTestStandardChain().Trust();
+        StsAppStartConsole(u"Vl");
+        TimeEventStartup();
+        EvtStartup();
+        PortalModelStartup();
+        PortalClientContextStartup();
+        CharCliContextStartup();
+        s_self = this;
+        m_evt = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
+        Frame();
+        const std::string address = "127.0.0.1:" + std::to_string(m_peer.Port());
+        PortalCliInitialize(111, address.c_str(), 6112, false, "portal.test");
+        ASSERT_TRUE(TestWaitUntil([] { return PortalCliGetStat(PORTAL_CLI_STAT_CONNECTIONS) == 1; }));
+        ASSERT_TRUE(TestWaitUntil([&] { return m_peer.Connections() == 1; }));
+        PlGlueStart(m_evt);
+        EvtRegisterHandler(EVENT_NET, &OnNet, 0);
+        ContextHooks hooks;
+        hooks.clientUserId = [] { return AccountGuid(ACCOUNT_CLIENT_ID); };
+        hooks.sender = PlGlueRequestSender();
+        hooks.requests = PlGluePortalRequests();
+        hooks.account = PlGlueAccountRequests();
+        hooks.loginName = [] { return u"ann@example.test"; };
+        hooks.homeWorldId = [] { return 3005u; };
+        hooks.currentGuild = [](Guid* guild) {
+            *guild = s_self->m_guild;
+            return !PlGuidIsZero(s_self->m_guild);
+        };
+        m_model = std::make_unique<CContext>(hooks);
+        m_model->RegisterContextNotify(&m_replies);
+    }
+
+    void TearDown() override {
+        m_model->UnregisterContextNotify(&m_replies);
+        m_model.reset();
+        PlGlueRegisterReplyPacker(PL_EVENT_LOGIN_INFO, nullptr);
+        PlGlueRegisterReplyPacker(63, nullptr);
+        PlGlueStop();
+        EvtUnregisterHandler(EVENT_NET, &OnNet);
+        StsTestShutdown();
+        PropContextDestroy(EvtContextGetPropContext(m_evt));
+        PropContextSet(nullptr);
+        s_self = nullptr;
+    }
+
+    void Frame() {
+        m_clockMs += 16;
+        EvtRunFrame(m_evt, m_clockMs, TIME_FILETIME_2001 + uint64_t{m_clockMs} * 10000);
+    }
+
+    template <class F>
+    bool Pump(F condition) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            Frame();
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        for (const std::string& line : CLogCapture::Take())
+            std::fprintf(stderr, "%s\n", line.c_str());
+        return false;
+    }
+
+    // The events of a sub-type, their payloads in order.
+    std::vector<std::string> Events(uint32_t subType) const {
+        std::vector<std::string> out;
+        for (const auto& event : m_events)
+            if (event.first == subType)
+                out.push_back(event.second);
+        return out;
+    }
+
+    static void OnNet(EvtArgs&, const void* data) {
+        EventNet net;
+        std::memcpy(&net, data, sizeof net);
+        const char* payload = static_cast<const char*>(data) + sizeof net;
+        s_self->m_events.push_back({net.subType, std::string(payload, net.dataBytes)});
+        // The test's own records of the packers are not the model's.
+        if (net.subType != PL_EVENT_LOGIN_INFO && net.subType != 63)
+            s_self->m_model->OnPortalNetEvent(net.subType, payload, net.dataBytes);
+    }
+
+    static inline PortalAccountTest* s_self = nullptr;
+    std::vector<std::pair<uint32_t, std::string>> m_events;
+    Guid m_guild = {};
+    CLogCapture m_log;
+    CPortalPeer m_peer;
+    EvtContext* m_evt = nullptr;
+    uint32_t m_clockMs = 1000;
+    CAccountReplies m_replies;
+    std::unique_ptr<CContext> m_model;
+};
+
+// Each request goes out as the portal expects it and its answer comes back
+// to the listeners under the id the request returned, failures with the
+// portal's code.
+TEST_F(PortalAccountTest, AccountRequestsReachThePortalAndAnswerByTheirIds) {
+    struct Case {
+        const char* path;
+        std::function<uint32_t()> call;
+        std::vector<std::string> inBody;
+        PortalPeerKind answer;
+        int code;
+    };
+    const Case cases[] = {
+        {"Auth/ResendMail", [&] { return m_model->ResendMail(); }, {"<Request/>"}, PORTAL_PEER_ERROR, 3003},
+        {"Auth2f/PhoneRegisterStart", [&] { return m_model->PhoneRegisterStart(u"+15550100", PL_PHONE_CONTACT_SMS); },
+         {"<PhoneNumber>+15550100</PhoneNumber>", "<ContactType>ContactSms</ContactType>"}, PORTAL_PEER_PASS, 0},
+        {"Auth2f/PhoneRegisterStart", [&] { return m_model->PhoneRegisterStart(u"+15550101", 7); },
+         {"<ContactType>Invalid</ContactType>"}, PORTAL_PEER_ERROR, 11},
+        {"Auth2f/PhoneRegisterFinish", [&] { return m_model->PhoneRegisterFinish(u"493817"); },
+         {"<Otp>493817</Otp>"}, PORTAL_PEER_PASS, 0},
+        // The present login name comes from the account; the password only as hashes.
+        {"Auth/ChangeMyLoginName", [&] { return m_model->ChangeMyLoginName(u"new@example.test", u"s3cret-Pass", 1); },
+         {"<LoginName>new@example.test</LoginName>", "<OldPasswordHash>", "<PasswordType>srp2</PasswordType>"},
+         PORTAL_PEER_PASS, 0},
+        // Tournament searches go to the home region: world 3005 is region 3.
+        {"Vara.vl2cn.TrnSrch.3/Search", [&] { return m_model->SearchTournamentsByName(u"Cup", 20, 10); },
+         {"<Name>Cup</Name>", "<StartIndex>20</StartIndex>", "<NumResults>10</NumResults>"}, PORTAL_PEER_BODY, 0},
+        {"Vara.vl2cn.TrnSrch.3/Search",
+         [&] {
+             const uint32_t values[14] = {5, 25, 77, 8, 2, 30, 10, 500, 100, 6, 4, 20, 5, 1};
+             return m_model->SearchTournaments(values);
+         },
+         {"<StartIndex>5</StartIndex><Limit>25</Limit><RandomSeed>77</RandomSeed>",
+          "<ReservedSlotsMax>8</ReservedSlotsMax><ReservedSlotsMin>2</ReservedSlotsMin>",
+          "<TimeLimitMax>20</TimeLimitMax><TimeLimitMin>5</TimeLimitMin>", "<RespawnType>Wave</RespawnType>"},
+         PORTAL_PEER_BODY, 0},
+        {"Vara.vl2cn.TrnSrch.3/Search", [&] { return m_model->SearchTournamentsByOwner(true, 0x3); },
+         {std::string("<OwnerId>") + ACCOUNT_CLIENT_ID + "</OwnerId>", "<IncludeExpiring/>", "<Settings/><Members/>"},
+         PORTAL_PEER_ERROR, 42},
+    };
+    std::map<std::string, unsigned> sent;  // requests per command so far
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        m_peer.Answer(c.path, c.answer, c.answer == PORTAL_PEER_BODY ? "<Reply/>" : "", c.code);
+        const uint32_t id = c.call();
+        ASSERT_NE(id, 0u);
+        const std::string path = c.path;
+        const std::string service = path.substr(0, path.find('/'));
+        const std::string command = path.substr(path.find('/') + 1);
+        StsPeerMessage message;
+        std::string body;
+        ASSERT_TRUE(m_peer.WaitFor(command, &message, &body, sent[command]++));
+        EXPECT_EQ(message.service, service);
+        for (const std::string& part : c.inBody)
+            EXPECT_NE(body.find(part), std::string::npos) << part << " in " << body;
+        EXPECT_EQ(body.find("s3cret"), std::string::npos) << body;
+        ASSERT_TRUE(Pump([&] { return m_replies.Find(id) != nullptr; }));
+        EXPECT_EQ(m_replies.Find(id)->error, c.code);
+    }
+}
+
+// A store query: every item of the answer is a record of its own, then the
+// reply ends the request. The login information goes through its packer;
+// without one the reply says it could not be packed.
+TEST_F(PortalAccountTest, StoreItemsAndLoginInformationArriveAsRecordsBeforeTheReply) {
+    static unsigned s_items = 0;
+    s_items = 0;
+    PlGlueRegisterReplyPacker(63, [](const IXmlNode* item, uint32_t tag, PlEventSink sink, void* user) {
+        if (!XmlChild(item, "Id"))
+            return false;  // an item the store cannot name
+        const uint32_t value = tag;
+        ++s_items;
+        sink(user, 63, &value, sizeof value, reinterpret_cast<const uint8_t*>(item->Value()), 0);
+        return true;
+    });
+    m_peer.Answer("Vara.vl2cn.DodOrero/GetLimits", PORTAL_PEER_BODY, "<Reply><Limits/></Reply>");
+    m_peer.Answer("Vara.vl2cn.ItemSearch/DodOreroSearch", PORTAL_PEER_BODY,
+                  "<Items><Item><Id>1</Id></Item><Item><Id>2</Id></Item><Item/><Item><Id>4</Id></Item></Items>");
+    const uint32_t query = m_model->QueryStoreItems(4);
+    ASSERT_TRUE(Pump([&] { return m_replies.Find(query) != nullptr; }));
+    EXPECT_EQ(m_replies.Find(query)->error, 0);
+    EXPECT_EQ(Events(63).size(), 3u);
+    std::string body;
+    ASSERT_TRUE(m_peer.WaitFor("DodOreroSearch", nullptr, &body));
+    EXPECT_NE(body.find("<Category>4</Category>"), std::string::npos) << body;
+    // The item the packer could not take is logged.
+    bool logged = false;
+    for (const std::string& line : CLogCapture::Take())
+        logged = logged || line.find("1 of 4 items") != std::string::npos;
+    EXPECT_TRUE(logged);
+
+    m_peer.Answer("Auth2f/Check", PORTAL_PEER_BODY, "<Reply><AuthType>Totp</AuthType></Reply>");
+    const uint32_t unpacked = m_model->RequestLoginInfo();
+    ASSERT_TRUE(Pump([&] { return m_replies.Find(unpacked) != nullptr; }));
+    EXPECT_EQ(m_replies.Find(unpacked)->error, 4);
+    EXPECT_EQ(m_replies.Find(unpacked)->line, PL_GLUE_LINE_LOGIN_INFO_UNPACKED);
+    PlGlueRegisterReplyPacker(PL_EVENT_LOGIN_INFO, [](const IXmlNode* body, uint32_t tag, PlEventSink sink, void* user) {
+        const uint32_t value = tag;
+        const char* type = XmlChildText(body, "AuthType", "");
+        sink(user, PL_EVENT_LOGIN_INFO, &value, sizeof value, reinterpret_cast<const uint8_t*>(type), StrLen(type));
+        return true;
+    });
+    const uint32_t packed = m_model->RequestLoginInfo();
+    ASSERT_TRUE(Pump([&] { return m_replies.Find(packed) != nullptr; }));
+    EXPECT_EQ(m_replies.Find(packed)->error, 0);
+    ASSERT_EQ(Events(PL_EVENT_LOGIN_INFO).size(), 1u);
+    EXPECT_NE(Events(PL_EVENT_LOGIN_INFO)[0].find("Totp"), std::string::npos);
+}
+
+// The account's own record reports the password age; a value that is not a
+// number, and a failed lookup, are only logged.
+TEST_F(PortalAccountTest, TheOwnUserRecordReportsThePasswordAge) {
+    m_peer.Answer("Auth/GetUserInfo", PORTAL_PEER_BODY,
+                  "<Reply><LastPasswordChange>129000000000000000</LastPasswordChange>"
+                  "<DisableForcePasswordChange>true</DisableForcePasswordChange></Reply>");
+    m_model->GetOwnUserInfo();
+    ASSERT_TRUE(Pump([&] { return Events(NET_EVENT_PORTAL_PASSWORD_AGE).size() == 1; }));
+    const std::string age = Events(NET_EVENT_PORTAL_PASSWORD_AGE)[0];
+    ASSERT_EQ(age.size(), 16u);
+    uint64_t changed = 0;
+    uint32_t softNag = 0;
+    std::memcpy(&changed, age.data(), 8);
+    std::memcpy(&softNag, age.data() + 8, 4);
+    EXPECT_EQ(changed, 129000000000000000ull);
+    EXPECT_EQ(softNag, 1u);
+    std::string body;
+    StsPeerMessage message;
+    ASSERT_TRUE(m_peer.WaitFor("GetUserInfo", &message, &body));
+    EXPECT_EQ(message.headers.count("t"), 0u);  // the account itself, no target
+
+    CLogCapture::Take();
+    m_peer.Answer("Auth/GetUserInfo", PORTAL_PEER_BODY, "<Reply><LastPasswordChange>soon</LastPasswordChange></Reply>");
+    m_model->GetOwnUserInfo();
+    ASSERT_TRUE(m_peer.WaitFor("GetUserInfo", nullptr, nullptr, 1));
+    m_peer.Answer("Auth/GetUserInfo", PORTAL_PEER_ERROR, "", 5);
+    m_model->GetOwnUserInfo();
+    ASSERT_TRUE(m_peer.WaitFor("GetUserInfo", nullptr, nullptr, 2));
+    unsigned lines = 0;
+    ASSERT_TRUE(Pump([&] {
+        for (const std::string& line : CLogCapture::Take())
+            lines += line.find("soon") != std::string::npos || line.find("Error retrieving user info") != std::string::npos;
+        return lines == 2;
+    }));
+    EXPECT_EQ(Events(NET_EVENT_PORTAL_PASSWORD_AGE).size(), 1u);
+}
+
+// Guild invites need the controlled player's guild and the client's place
+// in it; a channel listing needs the client user.
+TEST_F(PortalAccountTest, GuildInvitesAndListingsNeedTheirPlayerGuildAndClient) {
+    EXPECT_EQ(m_model->InviteToGuildByName(u"Rook"), 0u);
+    EXPECT_EQ(m_model->ListChannels(1, 2, 0, 0), 0u);
+    m_guild = AccountGuid(ACCOUNT_GUILD_ID);
+    // The client user, a member of the guild.
+    m_peer.SendEvent("Presence", "UserInfo",
+                     std::string("<Event><UserId>") + ACCOUNT_CLIENT_ID + "</UserId><UserName>Kestrel</UserName>"
+                     "<Aliases><Alias center='12'>Kes</Alias></Aliases><Groups><Group><Name>$" + ACCOUNT_GUILD_ID +
+                     ";Night Watch</Name><Type>vl2:Guild</Type><Role>member</Role></Group></Groups></Event>");
+    ASSERT_TRUE(Pump([&] { return m_model->GetClientUser() && m_model->FindGroup(m_guild); }));
+    m_peer.Answer("Group/Invite", PORTAL_PEER_PASS);
+    const uint32_t invite = m_model->InviteToGuildByName(u"Rook");
+    ASSERT_NE(invite, 0u);
+    std::string body;
+    StsPeerMessage message;
+    ASSERT_TRUE(m_peer.WaitFor("Invite", &message, &body));
+    EXPECT_EQ(message.service, "Group");
+    ASSERT_TRUE(Pump([&] { return m_replies.Find(invite) != nullptr; }));
+
+    m_peer.Answer("Index/SetWatch", PORTAL_PEER_BODY, "<Reply/>");
+    // The client's alias centre goes with the query.
+    const uint32_t listing = m_model->ListChannels(7, 3005, 0, PH_INDEX_PART_APP_DATA);
+    ASSERT_NE(listing, 0u);
+    ASSERT_TRUE(m_peer.WaitFor("SetWatch", &message, &body));
+    EXPECT_EQ(message.service, "Index");
+    EXPECT_NE(body.find("<Center>12</Center>"), std::string::npos) << body;
+    ASSERT_TRUE(Pump([&] { return m_replies.Find(listing) != nullptr; }));
+    EXPECT_EQ(m_replies.Find(listing)->error, 0);
+}
+
+// The login with a stored token and the integrated login end like the
+// password login: a portal login result, or a failed account login.
+TEST_F(PortalAccountTest, TokenAndIntegratedLoginsEndLikeThePasswordLogin) {
+    const std::string token = "7E7E7E7E-0000-4000-8000-0000000000AA";
+    m_peer.Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
+    m_peer.Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY, std::string("<Reply><UserId>") + ACCOUNT_CLIENT_ID + "</UserId></Reply>");
+    m_peer.Answer("Account/ListMyVaraAccounts", PORTAL_PEER_BODY, "<Reply><Alias>only</Alias></Reply>");
+    m_peer.Answer("Auth/RequestVaraToken", PORTAL_PEER_BODY, "<Reply><Token>" + token + "</Token></Reply>");
+    const uint8_t plain[4] = {1, 2, 3, 0xFA};
+    TArray<uint8_t> sealed;
+    ASSERT_TRUE(CryptProtectBytes(plain, sizeof plain, &sealed));
+    NetVaraClientPortalLoginWithToken(u"ann@example.test", 1, sealed.Data(), sealed.Count(), 1, 7, nullptr);
+    ASSERT_TRUE(Pump([&] { return Events(NET_EVENT_PORTAL_LOGIN).size() == 1; }));
+    std::string body;
+    ASSERT_TRUE(m_peer.WaitFor("StartSsoLogin", nullptr, &body));
+    EXPECT_NE(body.find("<PasswordToken>AQID+g==</PasswordToken>"), std::string::npos) << body;
+    EXPECT_TRUE(PlGuidEqual(PlGlueGetPortalUserId(), AccountGuid(ACCOUNT_CLIENT_ID)));
+    EXPECT_EQ(std::u16string(NetVaraClientGetPortalLoginName()), u"ann@example.test");
+
+    // The portal's logout clears the account's portal user and login name.
+    m_peer.Answer("Auth/LogoutMyClient", PORTAL_PEER_PASS);
+    NetVaraClientPortalLogout();
+    ASSERT_TRUE(m_peer.WaitFor("LogoutMyClient", nullptr));
+    ASSERT_TRUE(Pump([&] { return PlGuidIsZero(PlGlueGetPortalUserId()); }));
+    EXPECT_EQ(std::u16string(NetVaraClientGetPortalLoginName()), u"");
+
+    // This system has no integrated login: the login ends with the portal
+    // client's refusal.
+    NetVaraClientPortalLoginDefault(u"CORP\\ann", 1, 7);
+    ASSERT_TRUE(Pump([&] { return Events(NET_EVENT_ACCOUNT_LOGIN).size() == 1; }));
+    NetAccountLoginResult result = {};
+    ASSERT_GE(Events(NET_EVENT_ACCOUNT_LOGIN)[0].size(), sizeof result);
+    std::memcpy(&result, Events(NET_EVENT_ACCOUNT_LOGIN)[0].data(), sizeof result);
+    EXPECT_EQ(result.error.error, 51);
+    EXPECT_EQ(Events(NET_EVENT_PORTAL_LOGIN).size(), 1u);
+}
+
+// A linked session: its id with the glue's completion, or the failure with
+// an empty id.
+TEST_F(PortalAccountTest, ALinkedSessionAnswersWithItsIdOrTheFailure) {
+    const char session[] = "5E551000-0000-4000-8000-000000000001";
+    m_peer.Answer("Session/CreateLinked", PORTAL_PEER_BODY, std::string("<Reply><SessionId>") + session +
+                                                                "</SessionId></Reply>");
+    NetVaraClientPortalSessionRequest();
+    ASSERT_TRUE(Pump([&] { return Events(NET_EVENT_PORTAL_SESSION).size() == 1; }));
+    m_peer.Answer("Session/CreateLinked", PORTAL_PEER_ERROR, "", 9);
+    NetVaraClientPortalSessionRequest();
+    ASSERT_TRUE(Pump([&] { return Events(NET_EVENT_PORTAL_SESSION).size() == 2; }));
+    struct {
+        NetErrorInfo error;
+        Guid id;
+    } answer[2];
+    static_assert(sizeof answer[0] == 24);
+    for (unsigned i = 0; i < 2; ++i) {
+        ASSERT_EQ(Events(NET_EVENT_PORTAL_SESSION)[i].size(), 24u);
+        std::memcpy(&answer[i], Events(NET_EVENT_PORTAL_SESSION)[i].data(), 24);
+    }
+    EXPECT_EQ(answer[0].error.error, 0);
+    EXPECT_EQ(answer[0].error.line, PL_GLUE_DONE_SESSION);
+    EXPECT_TRUE(PlGuidEqual(answer[0].id, AccountGuid(session)));
+    EXPECT_EQ(answer[1].error.error, 9);
+    EXPECT_TRUE(PlGuidIsZero(answer[1].id));
+}
+
+// Every client context has its own portal client context, which takes the
+// portal's events while its handler is registered; unregistering empties it.
+TEST_F(PortalAccountTest, TheThreadsContextTakesPortalEventsWhileItsHandlerIsRegistered) {
+    CContext* slot = PortalClientContextGet();
+    ASSERT_NE(slot, nullptr);
+    EXPECT_NE(slot, m_model.get());
+    struct CUpdates final : IContextNotify {
+        void OnUserCreated(CUser*) override { ++count; }
+        void OnReset() override { ++resets; }
+        unsigned count = 0;
+        unsigned resets = 0;
+    } model, thread;
+    m_model->RegisterContextNotify(&model);
+    slot->RegisterContextNotify(&thread);
+    const std::string user = "<Event><UserId>70000000-0000-0000-0000-000000000007</UserId><UserName>Rook</UserName></Event>";
+    m_peer.SendEvent("Presence", "UserInfo", user);
+    ASSERT_TRUE(Pump([&] { return model.count == 1; }));
+    EXPECT_EQ(thread.count, 0u);
+
+    slot->RegisterNetHandler();
+    slot->RegisterNetHandler();  // once is enough
+    m_peer.SendEvent("Presence", "UserInfo", user);
+    ASSERT_TRUE(Pump([&] { return model.count == 2; }));
+    EXPECT_EQ(thread.count, 1u);
+    slot->UnregisterNetHandler();
+    EXPECT_FALSE(slot->IsNetHandlerRegistered());
+    EXPECT_EQ(thread.resets, 1u);
+    m_peer.SendEvent("Presence", "UserInfo", user);
+    ASSERT_TRUE(Pump([&] { return model.count == 3; }));
+    EXPECT_EQ(thread.count, 1u);
+    m_model->UnregisterContextNotify(&model);
+    slot->UnregisterContextNotify(&thread);
+}
+
+// Users are bound to the character context's players that name them: at
+// their creation, and while the context is started when a player comes; a
+// player that goes leaves its user, which goes too unless something holds it.
+TEST_F(PortalAccountTest, UsersAreBoundToThePlayersThatNameThem) {
+    CharClient::CContext* characters = CharClientContext();
+    ASSERT_NE(characters, nullptr);
+    ContextHooks hooks;
+    hooks.clientUserId = [] { return AccountGuid(ACCOUNT_CLIENT_ID); };
+    hooks.characters = CharClientContext;
+    hooks.playerGuildValue = [](const CharClient::CPlayer* player) { return player->GetPlayerId() * 100; };
+    m_model->UnregisterContextNotify(&m_replies);
+    m_model = std::make_unique<CContext>(hooks);
+    struct CHeard final : IContextNotify {
+        void OnUserPlayerGuild(CUser* user, uint32_t value) override {
+            lines.push_back("guild " + std::to_string(user->GetName()[0]) + " " + std::to_string(value));
+        }
+        void OnClientPlayerGuild(uint32_t value) override { lines.push_back("client guild " + std::to_string(value)); }
+        std::vector<std::string> lines;
+    } heard;
+    m_model->RegisterContextNotify(&heard);
+    const Guid rookId = AccountGuid("70000000-0000-0000-0000-000000000007");
+    const Guid clientId = AccountGuid(ACCOUNT_CLIENT_ID);
+    CharClient::CPlayer* rookPlayer = characters->PlayerCreate(1, u"Rook", rookId, 0);
+    CharClient::CPlayer* clientPlayer = characters->PlayerCreate(2, u"Kestrel", clientId, 0);
+    ASSERT_TRUE(rookPlayer && clientPlayer);
+
+    // Users made while their players exist are bound at once.
+    m_peer.SendEvent("Presence", "UserInfo", std::string("<Event><UserId>") + ACCOUNT_CLIENT_ID +
+                                                 "</UserId><UserName>Kestrel</UserName><Channels><Channel><Name>"
+                                                 "vl2cn:party</Name><Type>vl2:Party.Ui?</Type><Role>admin</Role>"
+                                                 "</Channel></Channels></Event>");
+    m_peer.SendEvent("Presence", "UserInfo",
+                     "<Event><UserId>70000000-0000-0000-0000-000000000007</UserId><UserName>Rook</UserName><Channels>"
+                     "<Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type><Role>member</Role></Channel>"
+                     "</Channels></Event>");
+    ASSERT_TRUE(Pump([&] { return m_model->FindUser(rookId) && m_model->GetClientUser(); }));
+    CUser* rook = m_model->FindUser(rookId);
+    EXPECT_EQ(m_model->GetUserPlayer(rook), rookPlayer);
+    EXPECT_EQ(m_model->GetUserPlayer(m_model->GetClientUser()), clientPlayer);
+    // Guild changes of the bound players; the client's also for the client.
+    rookPlayer->SetThirdId(AccountGuid(ACCOUNT_GUILD_ID));
+    clientPlayer->SetThirdId(AccountGuid(ACCOUNT_GUILD_ID));
+    EXPECT_EQ(heard.lines, (std::vector<std::string>{"guild 82 100", "guild 75 200", "client guild 200"}));
+
+    // Not started: players that come and go are not followed.
+    characters->PlayerRemove(rookPlayer);
+    EXPECT_EQ(m_model->GetUserPlayer(rook), nullptr);
+    rookPlayer = characters->PlayerCreate(3, u"Rook", rookId, 0);
+    EXPECT_EQ(m_model->GetUserPlayer(rook), nullptr);
+    // Started: a player that comes is bound; one that goes leaves a user
+    // that something holds (the party) bound to nothing.
+    m_model->Start();
+    characters->PlayerRemove(rookPlayer);
+    rookPlayer = characters->PlayerCreate(4, u"Rook", rookId, 0);
+    EXPECT_EQ(m_model->GetUserPlayer(rook), rookPlayer);
+    // A second player naming the same account is the server's fault: logged,
+    // the first keeps the user.
+    CLogCapture::Take();
+    CharClient::CPlayer* twin = characters->PlayerCreate(9, u"Twin", rookId, 0);
+    EXPECT_EQ(m_model->GetUserPlayer(rook), rookPlayer);
+    EXPECT_EQ(CLogCapture::Take().size(), 1u);
+    characters->PlayerRemove(twin);
+    EXPECT_EQ(m_model->GetUserPlayer(rook), rookPlayer);
+    characters->PlayerRemove(rookPlayer);
+    ASSERT_EQ(m_model->FindUser(rookId), rook);
+    EXPECT_EQ(m_model->GetUserPlayer(rook), nullptr);
+    // A user that nothing holds goes with its player.
+    rookPlayer = characters->PlayerCreate(5, u"Rook", rookId, 0);
+    m_peer.SendEvent("Channel", "ChannelInfo",
+                     std::string("<Event><Channel>vl2cn:party</Channel><Type>vl2:Party.Ui?</Type><NewBeginning/>"
+                                 "<Members><User><UserId>") + ACCOUNT_CLIENT_ID + "</UserId><Role>admin</Role></User>"
+                                 "<User><UserId>70000000-0000-0000-0000-000000000007</UserId><Role>member</Role></User>"
+                                 "</Members></Event>");
+    ASSERT_TRUE(Pump([&] { return m_model->FindChannel(u"vl2cn:party") &&
+                                  m_model->FindChannel(u"vl2cn:party")->MemberCount() == 2; }));
+    m_peer.SendEvent("Channel", "ChannelInfo",
+                     std::string("<Event><Channel>vl2cn:party</Channel><Type>vl2:Party.Ui?</Type><NewBeginning/>"
+                                 "<Members><User><UserId>") + ACCOUNT_CLIENT_ID + "</UserId><Role>admin</Role></User>"
+                                 "</Members></Event>");
+    ASSERT_TRUE(Pump([&] { return m_model->FindChannel(u"vl2cn:party")->MemberCount() == 1; }));
+    characters->PlayerRemove(rookPlayer);
+    EXPECT_EQ(m_model->FindUser(rookId), nullptr);
+    m_model->Stop();
+    m_model->UnregisterContextNotify(&heard);
+    characters->RemoveAll();
+    m_model->RegisterContextNotify(&m_replies);
+}
+
+}  // namespace
