@@ -8,6 +8,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Text/TextKeyMsg.h"
 #include "Engine/Window/Win.h"
 #include "Vara/Launcher/LauncherNative.h"
@@ -89,6 +90,11 @@ void StartPortal() {
         WriteLine("the portal could not be started: logins will fail");
 }
 
+// The graphics device, once it is up, names a driver with known faults.
+bool DriverWarning(const char** vendor, const char** current, const char** recommended) {
+    return GrDeviceIsAvailable() && GrDeviceCheckDriver(vendor, current, recommended);
+}
+
 }  // namespace
 
 void LaunchPageStartup() {
@@ -98,7 +104,9 @@ void LaunchPageStartup() {
     // The portal checks the password and hands the account login to the
     // game connection.
     LoginClientSetServices(LoginClientGetClientServices());
-    LauncherSetServices(LauncherGetClientServices());
+    LauncherServices services = LauncherGetClientServices();
+    services.driverWarning = DriverWarning;
+    LauncherSetServices(services);
     s_loginBuilt = true;
 }
 
