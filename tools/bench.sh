@@ -5,7 +5,8 @@
 # faster) in one table. Arguments go to every benchmark program, e.g.
 #   tools/bench.sh --benchmark_filter=Json --benchmark_min_time=0.2
 # Full outputs are kept in build-release/bench/. On a shared machine pin the
-# run (taskset -c 0,1 bash tools/bench.sh) and read the load beside each program.
+# run (taskset -c 0,1 bash tools/bench.sh) and read the load beside each program;
+# with --benchmark_repetitions=N each ratio is of the two medians.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VL_RELEASE_DIR:-$root/build-release}"
@@ -28,8 +29,9 @@ while IFS= read -r program; do
   load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
   {
     echo "$name (load before $load_before, after $load_after)"
-    # Lines "ratio <pair> Vl/Peer = <x>"; pairs above 1.5 are marked.
-    awk '/^ratio / { mark = ($NF + 0 > 1.5) ? "  > 1.5" : ""; printf "  %-56s %6s%s\n", $2, $NF, mark }' "$out/$name.txt"
+    # Lines "ratio <pair> Vl/Peer = <x>", with " (medians)" after a run with
+    # repetitions; pairs above 1.5 are marked.
+    awk '/^ratio / { mark = ($5 + 0 > 1.5) ? "  > 1.5" : ""; printf "  %-56s %6s%s\n", $2, $5, mark }' "$out/$name.txt"
   } >> "$table"
 done < "$build/bench_programs.txt"
 

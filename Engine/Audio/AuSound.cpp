@@ -418,7 +418,7 @@ void CSound::Update() {
     }
 }
 
-void CSound::AdvanceFrame() {
+[[gnu::always_inline]] inline void CSound::AdvanceFrame() {
     const float dt = AuTimeGetDelta();
     m_playTimer.Advance(dt);
     // The replay timer counts only while suspended (Suspend restarts it).
@@ -444,7 +444,7 @@ void CSound::AdvanceFrame() {
     }
 }
 
-void CSound::ComputeVolumes() {
+[[gnu::always_inline]] inline void CSound::ComputeVolumes() {
     AuCategory* category = m_params.category;
     const bool notPositioned = (m_params.flags & 8) != 0;
     const float owner = m_parent->GetVolume((category->GetData()->flags & 1) != 0);
@@ -651,7 +651,7 @@ void CSound::UpdateChannel(IAudioDevice* device) {
     }
 }
 
-void CSound::SetPosition(AuChannelFrame* frame, float x, float y, float z) {
+[[gnu::always_inline]] inline void CSound::SetPosition(AuChannelFrame* frame, float x, float y, float z) {
     // Every axis keeps its own last value, so each is compared.
     bool moved = Changed(&m_sent.x, x, POSITION_STEP);
     moved = Changed(&m_sent.y, y, POSITION_STEP) || moved;
@@ -741,7 +741,7 @@ bool CSound::IsAudible() const {
            m_channelVolume >= AUDIBLE;
 }
 
-float CSound::GetDistance() const {
+[[gnu::always_inline]] inline float CSound::GetDistance() const {
     const MetaSoundData* meta = m_params.metaSound;
     if (meta && meta->positionMode == 2)
         return Length3(m_positionOffset);

@@ -98,6 +98,9 @@ struct LauncherServices {
     void (*defaultInstallFolder)(char16_t* path, unsigned chars);
     // The texts of the failed minimum system requirements.
     void (*minSpecFailures)(TArray<TString<char16_t>>* texts);
+    // When the active graphics device runs a driver with known faults: its
+    // vendor, the installed and the recommended driver (static texts).
+    bool (*driverWarning)(const char** vendor, const char** current, const char** recommended);
     // A message to show; the native view uses it for embedded texts.
     void (*showStatus)(const char16_t* text);
 };

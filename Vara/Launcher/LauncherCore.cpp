@@ -318,8 +318,17 @@ void CLauncher::PageReady() {
         args->SetBool(u"transgamingIsActive", false);
         Raise("setEnvironment", args.Get());
     }
-    // No graphics device reports its driver here, so there is no problem
-    // driver to name (badDrivers).
+    const char* driver[3] = {};
+    if (m_view && m_view->IsReady() && g_launcherServices.driverWarning &&
+        g_launcherServices.driverWarning(&driver[0], &driver[1], &driver[2])) {
+        TRef<TwWebArray> args = TwWebNewArray();
+        for (const char* text : driver) {
+            char16_t wide[64];
+            StrConvertUtf8ToWide(wide, text ? text : "", 64);
+            args->InsertString(wide, TW_WEB_END);
+        }
+        m_view->CallFunction("badDrivers", args.Get());
+    }
     TArray<TString<char16_t>> failures;
     if (g_launcherServices.minSpecFailures)
         g_launcherServices.minSpecFailures(&failures);

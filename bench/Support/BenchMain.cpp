@@ -1,10 +1,11 @@
 // The main of every benchmark program. Benchmarks come in pairs whose names
 // differ in one part, "Vl" for the program's own code and "Peer" for what a user
 // would otherwise pick (the C library, the standard containers); after the run
-// each pair's ratio of CPU time per iteration is printed, Vl over Peer, so a
-// ratio below 1 means the program's own code is faster. Benchmarks that
-// measure wall-clock time (UseRealTime: work spread over other threads)
-// compare their real time instead.
+// each pair's ratio of CPU time per iteration (of the two medians when the
+// run has repetitions) is printed, Vl over Peer, so a ratio below 1 means the
+// program's own code is faster. Benchmarks that measure wall-clock time
+// (UseRealTime: work spread over other threads) compare their real time
+// instead.
 //
 // Ratios mean something only at the benchmark configuration (tools/bench.sh:
 // -O2 throughout, like the program players run and like a user's build of a
@@ -30,23 +31,30 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            // With repetitions the median stands for the side; without, its
+            // one run does.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred)
                 continue;
-            std::string name = run.benchmark_name();
+            std::string name = run.run_name.str();
             bool own;
             if (!Replace(&name, &own))
                 continue;
-            auto& pair = m_pairs[name];
+            Side& side = own ? m_pairs[name].first : m_pairs[name].second;
+            if (side.median && !median)
+                continue;
             const bool realTime = name.find("/real_time") != std::string::npos;
-            (own ? pair.first : pair.second) = realTime ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+            side.time = realTime ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+            side.median = median;
         }
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        for (const auto& [name, times] : m_pairs) {
-            if (times.first > 0 && times.second > 0)
-                std::printf("ratio %-48s Vl/Peer = %.2f\n", name.c_str(), times.first / times.second);
+        for (const auto& [name, sides] : m_pairs) {
+            if (sides.first.time > 0 && sides.second.time > 0)
+                std::printf("ratio %-48s Vl/Peer = %.2f%s\n", name.c_str(), sides.first.time / sides.second.time,
+                            sides.first.median && sides.second.median ? " (medians)" : "");
         }
         std::fflush(stdout);
     }
@@ -73,7 +81,11 @@ private:
         return false;
     }
 
-    std::map<std::string, std::pair<double, double>> m_pairs;
+    struct Side {
+        double time = 0;
+        bool median = false;
+    };
+    std::map<std::string, std::pair<Side, Side>> m_pairs;
 };
 
 // Freed memory stays in the C library's heap for the whole run, and blocks up

@@ -8,6 +8,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Text/TextKeyMsg.h"
 #include "Engine/Window/Win.h"
 #include "Vara/Launcher/LauncherNative.h"
@@ -120,6 +121,11 @@ void StartPortal() {
         WriteLine("the portal could not be started: logins will fail");
 }
 
+// The graphics device, once it is up, names a driver with known faults.
+bool DriverWarning(const char** vendor, const char** current, const char** recommended) {
+    return GrDeviceIsAvailable() && GrDeviceCheckDriver(vendor, current, recommended);
+}
+
 }  // namespace
 
 void LaunchPageStartup() {
@@ -131,6 +137,7 @@ void LaunchPageStartup() {
     LoginClientSetServices(LoginClientGetClientServices());
     LauncherServices launcher = LauncherGetClientServices();
     launcher.sendVerifyEmail = SendVerifyEmail;
+    launcher.driverWarning = DriverWarning;
     LauncherSetServices(launcher);
     s_loginBuilt = true;
 }

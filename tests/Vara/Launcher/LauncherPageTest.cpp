@@ -37,6 +37,8 @@ struct World {
     // The folders the chooser answers in turn (then: cancelled).
     std::vector<std::u16string> picks;
     std::vector<std::u16string> minSpecFailures;
+    // The driver the graphics device reports as faulty (none: empty).
+    std::vector<const char*> badDriver;
 };
 World* s_world = nullptr;
 
@@ -111,6 +113,14 @@ LauncherServices LauncherSide() {
     services.minSpecFailures = [](TArray<TString<char16_t>>* texts) {
         for (const std::u16string& text : s_world->minSpecFailures)
             texts->New() = text.c_str();
+    };
+    services.driverWarning = [](const char** vendor, const char** current, const char** recommended) {
+        if (s_world->badDriver.size() != 3)
+            return false;
+        *vendor = s_world->badDriver[0];
+        *current = s_world->badDriver[1];
+        *recommended = s_world->badDriver[2];
+        return true;
     };
     return services;
 }
@@ -364,7 +374,7 @@ TEST_F(LauncherPage, ThePageReadyStepSendsTheEnvironmentLanguagesAndPreferences)
     EXPECT_EQ(german, 3);
 }
 
-TEST_F(LauncherPage, ThePageReadyStepListsTheFailedMinimumRequirementsAndTheDefaultFolder) {
+TEST_F(LauncherPage, ThePageReadyStepListsTheFailedMinimumRequirementsAFaultyDriverAndTheDefaultFolder) {
     m_world.minSpecFailures = {u"Your processor is too slow.", u"Not enough memory."};
     ASSERT_TRUE(Page("browserReady"));
     ASSERT_EQ(m_view.functions, std::vector<std::string>{"subMinSpec"});
@@ -378,8 +388,25 @@ TEST_F(LauncherPage, ThePageReadyStepListsTheFailedMinimumRequirementsAndTheDefa
     ASSERT_TRUE(m_view.Last("setPreferences")->GetString(u"defaultInstallPath", &folder));
     EXPECT_EQ(Ascii(folder.Str()), "/home/ann/Games/V2");
 
-    // A system that meets them hears nothing of it.
+    // A faulty graphics driver is named with the installed and the
+    // recommended version.
     m_world.minSpecFailures.clear();
+    m_world.badDriver = {"Nvidia", "280.26", "310.90"};
+    m_view.functions.clear();
+    m_view.functionArgs.clear();
+    ASSERT_TRUE(Page("browserReady"));
+    ASSERT_EQ(m_view.functions, std::vector<std::string>{"badDrivers"});
+    ASSERT_EQ(m_view.functionArgs[0]->Count(), 3u);
+    std::string driver;
+    for (unsigned i = 0; i < 3; ++i) {
+        TString<char16_t> text;
+        ASSERT_TRUE(m_view.functionArgs[0]->GetString(i, &text));
+        driver += Ascii(text.Str()) + (i < 2 ? " " : "");
+    }
+    EXPECT_EQ(driver, "Nvidia 280.26 310.90");
+
+    // A system that meets them hears nothing of it.
+    m_world.badDriver.clear();
     m_view.functions.clear();
     ASSERT_TRUE(Page("browserReady"));
     EXPECT_TRUE(m_view.functions.empty());

@@ -53,6 +53,9 @@ class LogTest : public TestDataHome {
 protected:
     void SetUp() override {
         TestDataHome::SetUp();
+        // The children are forks: they inherit the listeners and the trace
+        // registered here, whatever style an earlier test left set.
+        GTEST_FLAG_SET(death_test_style, "fast");
         TakeTrace();
         LogRegisterCallback(ListenerA);
     }
@@ -215,6 +218,10 @@ TEST_F(LogDeathTest, ReportRingKeepsTheLastTenAndLogsThemAtExit) {
 }
 
 TEST_F(LogDeathTest, AnEmptyRingEndsQuietly) {
+    // The whole exit list runs, so the child is a fresh run of this test
+    // alone: a fork of a process whose earlier tests started the platform
+    // would join threads that the fork does not have.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             LogStartup();
