@@ -99,7 +99,9 @@ bool CCharacter::CreateSkillbar() {
 
 bool CCharacter::DestroySkillbar() {
     DATA_CHECK(m_skillbar, false, "character %u: m_skillbar", m_agentId);
-    delete std::exchange(m_skillbar, nullptr);
+    // Listeners still find the bar through the character while it goes.
+    delete m_skillbar;
+    m_skillbar = nullptr;
     return true;
 }
 
@@ -120,7 +122,8 @@ bool CCharacter::DestroyProfession() {
 }
 
 void CCharacter::DestroySkillComponents() {
-    delete std::exchange(m_skillbar, nullptr);
+    delete m_skillbar;
+    m_skillbar = nullptr;
     delete std::exchange(m_profession, nullptr);
 }
 
