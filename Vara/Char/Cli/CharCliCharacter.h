@@ -32,6 +32,7 @@ class CInventory;
 class IItemContext;
 class CSkillbar;
 class CProfession;
+class CChatter;
 
 constexpr uint32_t AFFINITY_ATTITUDES = 4;
 constexpr uint32_t CHAR_KIND_MONSTER = 2;
@@ -239,6 +240,7 @@ public:
     CInventory* CreateInventory();
     bool DestroyInventory();
     const CComponentConfig& GetComponentConfig() const { return m_componentConfig; }
+    CChatter* GetChatter() const { return m_chatter; }
     // The skill bar and the profession mechanic (refused like the others).
     CSkillbar* GetSkillbar() const { return m_skillbar; }
     CProfession* GetProfession() const { return m_profession; }
@@ -348,6 +350,7 @@ private:
 
     void DestroyComponents();
     void DestroySkillComponents();
+    void RegisterChatter();
 
     CAgent* m_agent;
     uint32_t m_agentId;
@@ -397,6 +400,7 @@ private:
     CInventory* m_inventory = nullptr;
     CSkillbar* m_skillbar = nullptr;
     CProfession* m_profession = nullptr;
+    CChatter* m_chatter = nullptr;
     CDeathPenalty m_deathPenalty;
     TTagList<ICharacterNotify> m_notifier;
 };

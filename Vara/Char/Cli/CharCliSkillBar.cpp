@@ -12,6 +12,7 @@
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
 #include "Vara/Char/CharWorld.h"
+#include "Vara/Char/Cli/CharCliChatter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
 #include "Vara/Char/Cli/CharCliInvItem.h"
@@ -122,6 +123,8 @@ bool CCharacter::DestroyProfession() {
 }
 
 void CCharacter::DestroySkillComponents() {
+    delete m_chatter;
+    m_chatter = nullptr;
     delete m_skillbar;
     m_skillbar = nullptr;
     delete std::exchange(m_profession, nullptr);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Vara/Char/Cli/CharCliChatter.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliSkillOrder.h"
@@ -442,6 +443,28 @@ TEST_F(CharCliSkills, TheOrderCheckAsksTheBarOnlyWhenToldAndGuardsTheMechanicSlo
     EXPECT_TRUE(CharOrder(10, *m_hero, bolt, nullptr, query, true));
     query.ready = false;
     EXPECT_FALSE(CharOrder(1, *m_hero, bolt, nullptr, query, true));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CharCliSkills, TheChatterListensOnlyForPlayersAndLetsGoOfAPlayerThatGoesFirst) {
+    Hero();
+    Wolf(10.0f);
+    ASSERT_TRUE(m_hero->GetChatter());
+    EXPECT_TRUE(m_hero->GetChatter()->IsRegistered());
+    EXPECT_FALSE(Context()->CharacterGet(WOLF)->GetChatter()->IsRegistered());
+    // The player goes before its character: the chatter leaves the player it
+    // is handed (its skill manager would report a listener left behind).
+    ASSERT_TRUE(Feed(One(315, PLAYER)));
+    EXPECT_FALSE(m_hero->GetChatter()->IsRegistered());
+    // A character that goes away while registered lets go of everything.
+    AgentWorld().Create(42, AGENT_CATEGORY_CHAR, CHAR_KEY_PLAYER | 2);
+    ASSERT_TRUE(Feed(Player(2, u"Other") + One(136, 42)));
+    CCharacter* other = Context()->CharacterGet(42);
+    ASSERT_TRUE(other && other->GetChatter()->IsRegistered());
+    ASSERT_TRUE(AgentWorld().Remove(42));
 }
 
 }  // namespace
