@@ -105,7 +105,7 @@ bool CharPlaySkillCall(const std::string& name, const std::vector<uint32_t>& n, 
         if (agent)
             agent->SetPosition(static_cast<float>(n[1]), static_cast<float>(n[2]));
         *ok = agent != nullptr;
-    } else if (name == "press" && n.size() >= 3 && bar) {
+    } else if (name == "press" && n.size() >= 3 && bar && n[1] < CHAR_SKILLBAR_SLOTS) {
         bar->PressActivationInput(n[1], AgentWorld().Find(n[2]), n.size() > 3 && n[3]);
     } else if (name == "release" && n.size() == 2 && bar) {
         bar->ReleaseActivationInput(n[1]);
@@ -120,7 +120,7 @@ bool CharPlaySkillCall(const std::string& name, const std::vector<uint32_t>& n, 
         bar->SetServerValue(static_cast<int32_t>(n[1]));
     } else if (name == "engage" && n.size() == 2 && bar) {
         bar->EngageTarget(AgentWorld().Find(n[1]));
-    } else if (name == "equip-skill" && n.size() == 3 && mgr) {
+    } else if (name == "equip-skill" && n.size() == 3 && mgr && n[1] < CHAR_SKILLBAR_SLOTS) {
         const void* skill = SkillFind(n[0]);
         *ok = skill && mgr->RequestEquipSkill(skill, n[1], n[2]);
     } else if (name == "purchase-skill" && n.size() == 1 && mgr) {
