@@ -26,7 +26,9 @@ protected:
 
 private:
     friend void AgentWorldAdvance(uint32_t elapsedMs);
+    friend struct AgentTimerHeap;
     bool m_queued = false;
+    uint32_t m_heapIndex = 0;  // position in the clock's queue while queued
     uint64_t m_due = 0;
     uint64_t m_order = 0;
 };

@@ -257,16 +257,19 @@ constexpr uint32_t SKIN_DATA_KEY = 0;          // u32 of the skin's type data
 constexpr uint32_t OUTFIT_SKINS = LIST_SLOT;   // slot: skin record slots
 constexpr uint32_t OUTFIT_SKIN_COUNT = LIST_COUNT;
 
-// A skill: its ability block and its flag word.
+// A skill: its ability block, its flag word and its own palette.
 constexpr uint32_t SKILL_ABILITY = 36;  // slot: ability block
 constexpr uint32_t SKILL_FLAGS = 48;    // u32
+constexpr uint32_t SKILL_PALETTE = 52;  // slot: skill palette record (0 none)
 constexpr uint32_t SKILL_RECORD_BYTES = 68;
 // An ability block (not a record of its own).
 constexpr uint32_t ABILITY_RANGE = 0;              // float, > 0 for attacks
 constexpr uint32_t ABILITY_MAX_CHARGES = 4;        // u32
 constexpr uint32_t ABILITY_COMPANION_PALETTE = 8;  // slot: skill palette record
 constexpr uint32_t ABILITY_COMPANION_SKILL = 12;   // slot: skill record
-constexpr uint32_t ABILITY_BYTES = 16;
+constexpr uint32_t ABILITY_FLAGS = 16;             // u32
+constexpr uint32_t ABILITY_ENDURANCE_COST = 20;    // u32, percent of the endurance
+constexpr uint32_t ABILITY_BYTES = 24;
 
 // A skill palette: its type, flags and slot entries; each slot entry has
 // its candidates, tried in order.

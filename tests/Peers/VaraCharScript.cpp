@@ -260,6 +260,11 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[118] = {byte};                                         // clear waypoint
         s[119] = {vec2, byte};                                   // set waypoint
         s[120] = {{PEER_BUFFER16, 8064}};                        // character preferences
+        s[143] = {var};                                          // buy a skill
+        s[144] = {var, byte, byte};                              // equip a skill: skill, slot, locale
+        s[145] = {var};                                          // skill bar value
+        s[146] = {var};                                          // engage an agent
+        s[147] = {var};                                          // engaged agent
         s[156] = {};                                             // timed out
         s[157] = {var};                                          // record value
         s[160] = {var, byte};

@@ -42,6 +42,7 @@
 #include "tests/Peers/VaraCharScript.h"
 #include "tests/Peers/VaraNetPeer.h"
 #include "tests/Support/TestPlatformStartup.h"
+#include "tools/CharPlay/CharPlaySkills.h"
 
 using namespace CharClient;
 
@@ -299,6 +300,7 @@ public:
         EvtStartup();
         MsgStartup();
         CharCliContextStartup();
+        CharPlaySkillStartup();
         CharCliSetItemContext(&m_items);
         m_context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
         Frame();
@@ -354,6 +356,7 @@ public:
         EvtUnregisterHandler(EVENT_NET, &Observe);
         PropContextDestroy(EvtContextGetPropContext(m_context));
         PropContextSet(nullptr);
+        CharPlaySkillStop();
     }
 
     bool Play(const std::vector<VaraCharStep>& steps, CPeerDriver& driver) {
@@ -409,7 +412,10 @@ public:
                     WithContext([&] { ok = Harness(step) && ok; });
                     break;
             }
-            WithContext([this] { m_printer.WatchInventories(); });
+            WithContext([this] {
+                m_printer.WatchInventories();
+                CharPlaySkillWatch();
+            });
         }
         driver.Push({PeerCommand::END, {}});
         NetVaraClientLeaveVara();
@@ -481,6 +487,8 @@ private:
         std::printf("call %s\n", name.c_str());
         CContext* context = CharClientContext();
         CPlayer* player = context->GetControlledPlayer();
+        if (bool held = true; CharPlaySkillCall(name, n, &held))
+            return held;
         if (name == "target" && n.size() == 1 && player) {
             player->SetTarget(n[0]);
         } else if (name == "waypoint" && n.size() == 3 && player) {

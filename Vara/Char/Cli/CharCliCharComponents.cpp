@@ -148,6 +148,7 @@ bool CCharacter::DestroyInventory() {
 }
 
 void CCharacter::DestroyComponents() {
+    DestroySkillComponents();
     delete std::exchange(m_coreStats, nullptr);
     delete std::exchange(m_endurance, nullptr);
     delete std::exchange(m_health, nullptr);

@@ -97,6 +97,7 @@ bool CCharacter::FinalizeCreate() {
                m_characterKey);
     DATA_CHECK(!IsPlayer() || GetPlayer(), false, "character %u: player %u unknown", m_agentId, GetPlayerId());
     m_flags |= FLAG_CREATE_FINALIZED;
+    RegisterChatter();
     if (m_coreStats && !m_coreStats->IsInventoryRegistered())
         m_coreStats->RegisterInventory();
     CharClientContext()->OnCharacterFinalized(this);

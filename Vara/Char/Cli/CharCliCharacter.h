@@ -30,6 +30,9 @@ class CEndurance;
 class CHealth;
 class CInventory;
 class IItemContext;
+class CSkillbar;
+class CProfession;
+class CChatter;
 
 constexpr uint32_t AFFINITY_ATTITUDES = 4;
 constexpr uint32_t CHAR_KIND_MONSTER = 2;
@@ -104,6 +107,9 @@ public:
     virtual void OnCoreStatsReady(CCharacter*) {}
     virtual void OnHealthCreated(CCharacter*) {}
     virtual void OnInventoryReady(CCharacter*) {}
+    // A skill use refused on the client (reason 1-6), and message 453.
+    virtual void OnSkillFailure(CCharacter*, const void* skill, uint32_t reason) { (void)skill, (void)reason; }
+    virtual void OnSkillbarAnnounced(CCharacter*) {}
 
 protected:
     ~ICharacterNotify() = default;
@@ -234,6 +240,15 @@ public:
     CInventory* CreateInventory();
     bool DestroyInventory();
     const CComponentConfig& GetComponentConfig() const { return m_componentConfig; }
+    CChatter* GetChatter() const { return m_chatter; }
+    // The skill bar and the profession mechanic (refused like the others).
+    CSkillbar* GetSkillbar() const { return m_skillbar; }
+    CProfession* GetProfession() const { return m_profession; }
+    bool CreateSkillbar();
+    bool DestroySkillbar();
+    // Takes the profession; a second one is refused and freed.
+    bool SetProfession(CProfession* profession);
+    bool DestroyProfession();
 
     // ---- Listeners ----
     // A second registration of the same listener is refused (false).
@@ -334,6 +349,8 @@ private:
     };
 
     void DestroyComponents();
+    void DestroySkillComponents();
+    void RegisterChatter();
 
     CAgent* m_agent;
     uint32_t m_agentId;
@@ -381,6 +398,9 @@ private:
     CEndurance* m_endurance = nullptr;
     CHealth* m_health = nullptr;
     CInventory* m_inventory = nullptr;
+    CSkillbar* m_skillbar = nullptr;
+    CProfession* m_profession = nullptr;
+    CChatter* m_chatter = nullptr;
     CDeathPenalty m_deathPenalty;
     TTagList<ICharacterNotify> m_notifier;
 };

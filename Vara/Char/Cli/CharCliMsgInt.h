@@ -24,6 +24,9 @@ extern const unsigned g_charMsgAccountHandlerCount;
 // Inventory, core stats, endurance, health and death penalty.
 extern const CharMsgHandlerEntry g_charMsgInvHandlers[];
 extern const unsigned g_charMsgInvHandlerCount;
+// Skills, skill bar, profession mechanics, specializations and traits.
+extern const CharMsgHandlerEntry g_charMsgSkillHandlers[];
+extern const unsigned g_charMsgSkillHandlerCount;
 
 // Logs a dropped message with the check that failed; returns true, the
 // handlers' answer.

@@ -16,6 +16,8 @@
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliAccount.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
+#include "Vara/Char/Cli/CharCliSkillMgr.h"
+#include "Vara/Char/Cli/CharCliSkillShells.h"
 
 namespace CharClient {
 
@@ -107,6 +109,10 @@ public:
     CAccountMgr& GetAccountMgr() { return m_accountMgr; }
     const CAccountMgr& GetAccountMgr() const { return m_accountMgr; }
     CPlayTime& GetPlayTime() { return m_playTime; }
+    CSkillMgr& GetSkillMgr() { return m_skillMgr; }
+    const CSkillMgr& GetSkillMgr() const { return m_skillMgr; }
+    CSpecializationMgr& GetSpecializationMgr() { return m_specializationMgr; }
+    CTraitMgr& GetTraitMgr() { return m_traitMgr; }
 
     void Advance(uint32_t elapsedMs);
 
@@ -187,6 +193,9 @@ private:
     uint32_t m_countdownStart = 0;
     CAccountMgr m_accountMgr{this};
     CPlayTime m_playTime;
+    CSkillMgr m_skillMgr{this};
+    CSpecializationMgr m_specializationMgr;
+    CTraitMgr m_traitMgr;
 };
 
 }  // namespace CharClient

@@ -69,6 +69,27 @@ TEST_F(CharPlayTool, AHostileScriptIsLoggedAndDroppedAndADisconnectEmptiesTheMod
     EXPECT_FALSE(Has(out, "player added 1 \"Again\""));
 }
 
+TEST_F(CharPlayTool, TheSkillsScriptRechargesDefersAndSendsTheSkillRequestsAsWritten) {
+    int status = -1;
+    const std::string out = Run(VL_CHARPLAY_SCRIPTS "/skills.txt", &status);
+    EXPECT_EQ(status, 0) << out;
+    for (const char* line :
+         {"character 40 slot 1 skill 2", "character 40 recharge scale 2",
+          "message 458 dropped: rechargeRateScale within its bounds",
+          "character 40 slot 1 recharging: 5000 ms left at scale 2", "character 40 slot 1 ready",
+          "UseSkill character 40 slot 1 target 41 at 5000 ms", "character 40 deferral slot 19 -> 1 target 41",
+          // The wolf came closer between the first and the second tick.
+          "call advance\n  agent world time 5040 ms\ncall position\ncall advance\n"
+          "  UseSkill character 40 slot 1 target 41 at 5080 ms",
+          // Requests 144, 143, 145 and 146 as their field tables write them.
+          "expect 144: 9000030200", "expect 143: 8f0003", "expect 145: 910003", "expect 146: 920029",
+          "character 40 slot 1 skill 8",
+          // Downed at 5080 ms: the press at 6080 ms does nothing, the one at 6830 ms is used.
+          "call press\ncall advance\n  agent world time 6830 ms\ncall press\n"
+          "  UseSkill character 40 slot 1 target 41 at 6830 ms"})
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+}
+
 TEST_F(CharPlayTool, AMissingRequestFailsTheRun) {
     const std::string script = m_root + "/missing.txt";
     std::ofstream(script) << "send 313 var:1 wstr:\"Hero\" guid:a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1 var:77\n"

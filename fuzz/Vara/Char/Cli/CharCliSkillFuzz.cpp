@@ -1,0 +1,229 @@
+// Random skill, skill bar, profession, specialization and trait messages into
+// a populated character model over skill content: a local player whose
+// character has a skill bar with learned skills in its slots, a second player
+// and monsters, some with skill bars of their own. Input: a sequence of
+// steps, each a 16-bit word and a length byte followed by that many bytes. A
+// word below 0x8000 picks one of the family's messages (by the word modulo
+// their count) and the bytes are its body, unpacked by the message's field
+// list and handed to its handler as the game connection does; a word from
+// 0x8000 is a step of the player or the agent world (by the low two bits: the
+// clock moves on, a slot is pressed on a monster, a monster moves, a monster
+// agent leaves or comes back). The model is emptied after each input, which
+// leak checks then see.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Core/Collections/Array.h"
+#include "Core/Common/Prop.h"
+#include "Engine/Text/Text.h"
+#include "Services/Msg/MsgChannel.h"
+#include "Services/Msg/MsgConn.h"
+#include "Services/Msg/MsgPack.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliMsg.h"
+#include "Vara/Char/Cli/CharCliMsgDefs.h"
+#include "Vara/Char/Cli/CharCliMsgInt.h"
+#include "Vara/Char/Cli/CharCliMsgRecords.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "fuzz/FuzzSeeds.h"
+#include "tests/Support/TestPlatformStartup.h"
+#include "tests/Vara/Char/Cli/CharCliSkillContent.h"
+
+namespace {
+
+using namespace CharClient;
+
+constexpr uint32_t HERO = 40;
+constexpr uint32_t FIRST_MONSTER = 41;
+constexpr uint32_t MONSTERS = 4;
+
+MsgFieldDef* SkillSrvDef(uint32_t id) {
+    for (const CharMsgDefEntry& entry : g_charSrvDefs) {
+        if (entry.id == id)
+            return entry.def;
+    }
+    return nullptr;
+}
+
+// The index of a message in the family's table.
+uint16_t FamilyWord(uint32_t id) {
+    for (unsigned i = 0; i < g_charMsgSkillHandlerCount; ++i)
+        if (g_charMsgSkillHandlers[i].id == id)
+            return static_cast<uint16_t>(i);
+    std::abort();
+}
+
+// The wire body of a record, by the project's own packer.
+template <class R>
+FuzzBytes Step(const R& record) {
+    TArray<uint8_t> buffer;
+    uint32_t bytes = 0;
+    const uint8_t* packed = MsgPackToBuffer(&buffer, SkillSrvDef(record.msgId), sizeof record, &record, &bytes);
+    if (!packed || bytes < 2 || bytes - 2 > 255)
+        std::abort();
+    const uint16_t word = FamilyWord(record.msgId);
+    FuzzBytes step = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(bytes - 2)};
+    step.insert(step.end(), packed + 2, packed + bytes);
+    return step;
+}
+
+FuzzBytes Join(std::initializer_list<FuzzBytes> steps) {
+    FuzzBytes out;
+    for (const FuzzBytes& step : steps)
+        out.insert(out.end(), step.begin(), step.end());
+    return out;
+}
+
+void MakeSeeds(CFuzzSeeds& seeds) {
+    float inf;
+    const uint32_t infBits = 0x7F800000;
+    std::memcpy(&inf, &infBits, sizeof inf);
+    // A recharge at a scale, a refused infinite scale, slot changes, a
+    // pending bit cleared, the bar destroyed and made again.
+    seeds.Add(Join({Step(CharMsgSrv461{461, HERO, SkillContent::BOLT, 0, 10000, 10000, 0}),
+                    Step(CharMsgSrv458{458, HERO, 2.0f}), Step(CharMsgSrv458{458, HERO, inf}),
+                    Step(CharMsgSrv447{447, SkillContent::STRIKE, 2, 0, 1}),
+                    Step(CharMsgSrv448{448, SkillContent::STRIKE, 3, 1}), Step(CharMsgSrv455{455, HERO, 1}),
+                    Step(CharMsgSrv454{454, HERO}), Step(CharMsgSrv452{452, HERO}),
+                    Step(CharMsgSrv461{461, HERO, SkillContent::CHARGES, 1, 500, 400, 2})}));
+    // A press out of range, the clock, the monster closing in, the clock.
+    seeds.Add(FuzzBytes{0x01, 0x80, 2, 1, 0, 0x00, 0x80, 1, 4, 0x02, 0x80, 2, 0, 1, 0x00, 0x80, 1, 8});
+    // Profession mechanics and the server-set slots.
+    const CharMsgSrv356_legends legends[2] = {{3}, {4}};
+    seeds.Add(Join({Step(CharMsgSrv339{339, HERO}), Step(CharMsgSrv356{356, HERO, 2, legends}),
+                    Step(CharMsgSrv360{360, HERO, 17}), Step(CharMsgSrv367{367, HERO, 5, 1}),
+                    Step(CharMsgSrv457{457, HERO, SkillContent::HEAL, FIRST_MONSTER}),
+                    Step(CharMsgSrv465{465, SkillContent::COSTLY}), Step(CharMsgSrv132{132, HERO, FIRST_MONSTER}),
+                    Step(CharMsgSrv462{462, HERO, 3000}), Step(CharMsgSrv443{443, 1})}));
+    // Specializations and traits.
+    const CharMsgSrv503_list words[2] = {{1}, {0xFFFFFFFF}};
+    seeds.Add(Join({Step(CharMsgSrv467{467, 1, 9, 2}), Step(CharMsgSrv470{470, 1, 0, 2}),
+                    Step(CharMsgSrv502{502, 1, 12}), Step(CharMsgSrv503{503, 1, 2, words}),
+                    Step(CharMsgSrv471{471, 2, 3})}));
+}
+
+SkillContent::CArchive s_content;
+std::string s_folder;
+
+void Populate(CContext* context) {
+    context->PlayerCreate(1, u"Hero", Guid{}, 1);
+    context->PlayerCreate(2, u"Friend", Guid{}, 0);
+    AgentWorld().Create(HERO, AGENT_CATEGORY_CHAR, 3u << 28 | 1);
+    CCharacter* hero = context->CharacterGet(HERO);
+    hero->FinalizeCreate();
+    context->PlayerFind(1)->SetCharOwned(HERO);
+    context->PlayerFind(1)->SetCharControlled(HERO);
+    hero->CreateCoreStats();
+    hero->CreateEndurance(50, 100, 100);
+    hero->CreateOrUpdateHealth({100, 200, 1, 0, 0, 0, 0}, CHAR_LIFE_ALIVE);
+    hero->CreateSkillbar();
+    CSkillMgr& mgr = context->PlayerFind(1)->GetSkillMgr();
+    for (uint32_t id = 1; id <= SkillContent::SKILLS; ++id) {
+        mgr.LearnSkill(SkillContent::Skill(id), false, false);
+        if (id <= 5)
+            mgr.SetStandardSlotSkill(SkillContent::Skill(id), id - 1, 0);
+    }
+    for (uint32_t i = 0; i < MONSTERS; ++i) {
+        AgentWorld().Create(FIRST_MONSTER + i, AGENT_CATEGORY_CHAR, 2u << 28 | i);
+        CCharacter* monster = context->CharacterGet(FIRST_MONSTER + i);
+        if (i % 2 == 0) {
+            monster->FinalizeCreate();
+            monster->SetAttitude(2);
+            monster->CreateSkillbar();
+        }
+        AgentWorld().Find(FIRST_MONSTER + i)->SetPosition(200.0f + 400.0f * static_cast<float>(i), 0.0f);
+    }
+    context->FlushQueuedNotifications();
+}
+
+// The player's and the agent world's steps: bits 0-1 the kind.
+void WorldStep(uint16_t word, const uint8_t* bytes, uint8_t length) {
+    const uint32_t monster = FIRST_MONSTER + (length > 1 ? bytes[1] % MONSTERS : 0);
+    const uint8_t value = length ? bytes[0] : 0;
+    switch (word & 3) {
+        case 0:
+            AgentWorldAdvance(value * 10u);
+            break;
+        case 1: {
+            CCharacter* hero = CharClientContext()->CharacterGet(HERO);
+            if (CSkillbar* bar = hero ? hero->GetSkillbar() : nullptr) {
+                bar->PressActivationInput(value % CHAR_SKILLBAR_SLOTS, AgentWorld().Find(monster), (word & 4) != 0);
+                if (word & 8)
+                    bar->ReleaseActivationInput(value % CHAR_SKILLBAR_SLOTS);
+            }
+            break;
+        }
+        case 2:
+            if (CAgent* agent = AgentWorld().Find(monster))
+                agent->SetPosition(static_cast<float>(value) * 10.0f, 0.0f);
+            break;
+        default:
+            if (!AgentWorld().Remove(monster))
+                AgentWorld().Create(monster, AGENT_CATEGORY_CHAR, 2u << 28 | 7);
+            break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked(MakeSeeds);
+    TestPlatformStartup();
+    MsgStartup();
+    CharCliContextStartup();
+    TextStartup();
+    ContentStartup();
+    CharCliMsgStartup();
+    std::atexit(MsgChannelDestroyAll);
+    // The context with the model lives for the process, emptied after each
+    // input; the content and its archive go at exit after the context.
+    static PropContext* s_context = PropContextCreate(0);
+    PropContextSet(s_context);
+    char folder[] = "/tmp/vl-skillfuzz-XXXXXX";
+    if (!mkdtemp(folder) || !s_content.Open(s_folder = folder) || !s_content.Load())
+        std::abort();
+    std::atexit([] {
+        PropContextSet(nullptr);
+        PropContextDestroy(s_context);
+        s_content.Close();
+        unlink((s_folder + "/Skills.dat").c_str());
+        rmdir(s_folder.c_str());
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CContext* context = CharClientContext();
+    Populate(context);
+    TArray<uint8_t> record;
+    std::string wire;
+    for (size_t at = 0; at + 3 <= size;) {
+        const uint16_t word = static_cast<uint16_t>(data[at] | data[at + 1] << 8);
+        const uint8_t length = static_cast<uint8_t>(std::min<size_t>(data[at + 2], size - at - 3));
+        const uint8_t* body = data + at + 3;
+        at += 3 + length;
+        if (word & 0x8000) {
+            WorldStep(word & 0x7FFF, body, length);
+            continue;
+        }
+        const uint16_t id = g_charMsgSkillHandlers[word % g_charMsgSkillHandlerCount].id;
+        wire.assign({static_cast<char>(id), static_cast<char>(id >> 8)});
+        wire.append(reinterpret_cast<const char*>(body), length);
+        const void* unpacked = MsgUnpackFromBuffer(&record, SkillSrvDef(id), static_cast<uint32_t>(wire.size()),
+                                                   wire.data());
+        if (unpacked)
+            CharCliMsgGetHandler(id)(nullptr, unpacked);
+        context->Advance(16);
+    }
+    context->OnVaraDisconnect();
+    AgentWorld().RemoveAll();
+    return 0;
+}

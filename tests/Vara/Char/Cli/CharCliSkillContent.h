@@ -1,0 +1,158 @@
+#pragma once
+// Skill content for the skill bar's tests and for vl2-charplay: a content
+// pack written by the project's content writer into a temporary archive and
+// loaded as the common set of the calling thread's content context.
+//
+// Each skill has its own palette (any slot value, one candidate: the skill),
+// so a standard slot holding skill n shows skill n once the player has
+// learned it; the downed palette gives every slot skill 8.
+//
+//   1  heal, no range                      5  needs a hostile target, range 600
+//   2  attack, range 600                   6  three charges, range 600
+//   3  attack, range 600, range test       7  endurance cost 50
+//   4  toggle-style                        8  the downed skill
+//   9  presses ignored
+
+#include <cstring>
+#include <string>
+
+#include "Core/Common/Prop.h"
+#include "Services/File3/File.h"
+#include "Services/File3/FileId.h"
+#include "Services/JobManager/JobManager.h"
+#include "Vara/Char/CharSkillbar.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentWrite.h"
+
+namespace SkillContent {
+
+constexpr uint32_t HEAL = 1, BOLT = 2, STRIKE = 3, TOGGLE = 4, HOSTILE = 5, CHARGES = 6, COSTLY = 7, DOWNED = 8,
+                   IGNORED = 9, SKILLS = 9;
+constexpr float ATTACK_RANGE = 600.0f;
+constexpr uint32_t FILE_ID = 7400;
+constexpr uint32_t LAND = 1u << 26;
+
+struct SkillSpec {
+    uint32_t skillFlags;
+    float range;
+    uint32_t abilityFlags;
+    uint32_t maxCharges;
+    uint32_t enduranceCost;
+};
+
+inline const SkillSpec& Spec(uint32_t id) {
+    static const SkillSpec specs[SKILLS + 1] = {
+        {},
+        {LAND, 0.0f, 0, 0, 0},
+        {LAND, ATTACK_RANGE, 0, 0, 0},
+        {LAND, ATTACK_RANGE, 0x20000, 0, 0},
+        {LAND | 0x1000, 0.0f, 0, 0, 0},
+        {LAND | 0x1000000, ATTACK_RANGE, 0, 0, 0},
+        {LAND, ATTACK_RANGE, 0, 3, 0},
+        {LAND, 0.0f, 0, 0, 50},
+        {LAND, 0.0f, 0, 0, 0},
+        {LAND, 0.0f, 0x2000, 0, 0},
+    };
+    return specs[id];
+}
+
+inline uint32_t FloatBits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The first common palette's Guid in its stored byte order.
+inline Guid DownedPaletteGuid() {
+    static constexpr uint8_t BYTES[16] = {0xDF, 0xB7, 0x63, 0xC3, 0x73, 0x4B, 0x78, 0x4F,
+                                          0xA4, 0x3F, 0xFB, 0xBA, 0x93, 0x6A, 0xF8, 0xF1};
+    Guid guid;
+    std::memcpy(&guid, BYTES, sizeof guid);
+    return guid;
+}
+
+inline void BuildPack(CContentPackBuilder& pack) {
+    using namespace ContentSchema;
+    using Candidate = CContentPackBuilder::PaletteCandidate;
+    using Entry = CContentPackBuilder::PaletteEntry;
+    for (uint32_t type : {Content::CONTENT_TYPE_SKILL, Content::CONTENT_TYPE_SKILL_PALETTE})
+        pack.SetStandardTypeInfo(type);
+    const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    uint32_t skill[SKILLS + 1] = {};
+    for (uint32_t id = 1; id <= SKILLS; ++id) {
+        skill[id] = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_SKILL, global, nullptr, 0, id,
+                                                             nullptr, nullptr, SKILL_RECORD_BYTES));
+        const SkillSpec& spec = Spec(id);
+        pack.SetU32(skill[id] + SKILL_FLAGS, spec.skillFlags);
+        const uint32_t ability = pack.AddBytes(ABILITY_BYTES);
+        pack.SetU32(ability + ABILITY_RANGE, FloatBits(spec.range));
+        pack.SetU32(ability + ABILITY_MAX_CHARGES, spec.maxCharges);
+        pack.SetU32(ability + ABILITY_FLAGS, spec.abilityFlags);
+        pack.SetU32(ability + ABILITY_ENDURANCE_COST, spec.enduranceCost);
+        pack.SetLocalSlot(skill[id] + SKILL_ABILITY, ability);
+    }
+    for (uint32_t id = 1; id <= SKILLS; ++id) {
+        const Candidate candidate[1] = {{skill[id]}};
+        const Entry entry[1] = {{0, 25, candidate, 1}};
+        const uint32_t palette =
+            pack.RecordOffset(pack.AddSkillPalette(global, nullptr, SKILL_PALETTE_UTILITY, 0, entry, 1));
+        pack.SetLocalSlot(skill[id] + SKILL_PALETTE, palette);
+    }
+    const Candidate downed[1] = {{skill[DOWNED]}};
+    const Entry downedEntry[1] = {{0, 25, downed, 1}};
+    const Guid downedGuid = DownedPaletteGuid();
+    pack.AddSkillPalette(global, &downedGuid, SKILL_PALETTE_ELITE, 0, downedEntry, 1);
+}
+
+// The archive with the pack, its job manager and file layer; Load makes the
+// pack the common set of the calling thread's content context.
+class CArchive {
+public:
+    bool Open(const std::string& folder) {
+        FileStartup();
+        JmSetupData setup;
+        JmGetDefaultSetup(&setup);
+        setup.jobThreads = 2;
+        JmStartup(&setup);
+        std::u16string path;
+        for (char c : folder + "/Skills.dat")
+            path.push_back(static_cast<char16_t>(c));
+        unsigned error = 0;
+        m_archive = FileArchiveOpen(path.c_str(), 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error,
+                                    nullptr, nullptr, 1);
+        if (!m_archive)
+            return false;
+        FileSetDefaultArchive(m_archive);
+        CContentPackBuilder pack(0);
+        BuildPack(pack);
+        TArray<uint8_t> bytes;
+        if (!pack.Write(&bytes, 0, nullptr))
+            return false;
+        m_archive->Write(FILE_ID, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
+        m_archive->Flush();
+        return true;
+    }
+    bool Load() const {
+        char16_t name[FILE_ID_PATH_CHARS];
+        FileConvertIdToPath(FILE_ID, 0, name);
+        const char16_t* names[1] = {name};
+        return ContentContext()->LoadCommonFrom(1, names, 0, nullptr);
+    }
+    // After every content context that used the set is gone.
+    void Close() {
+        ContentReleaseCommon();
+        FileSetDefaultArchive(nullptr);
+        if (m_archive)
+            m_archive->Release();
+        m_archive = nullptr;
+        JmShutdown();
+    }
+
+private:
+    IFileSystem* m_archive = nullptr;
+};
+
+inline const void* Skill(uint32_t id) { return ContentContext()->GetSkillDef(id); }
+
+}  // namespace SkillContent

@@ -1,0 +1,470 @@
+// The skill bar, activation and deferral, the skill manager and the build
+// holders, driven by server messages written with the peer's writer into
+// the character model, over skill content written by the content writer.
+// The order manager's uses, the chat's error lines and the skill bar's
+// notifications are recorded as short lines.
+
+#include <cmath>
+#include <cstring>
+
+#include "Vara/Char/Cli/CharCliChatter.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Char/Cli/CharCliSkillMgr.h"
+#include "Vara/Char/Cli/CharCliSkillOrder.h"
+#include "Vara/Char/Cli/CharCliSkillShells.h"
+#include "tests/Vara/Char/Cli/CharCliSkillContent.h"
+#include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
+
+using namespace CharClient;
+
+namespace {
+
+constexpr uint32_t PLAYER = 1, HERO = 40, WOLF = 41;
+
+// Messages written one after the other.
+std::string operator+(const MsgPeerWriter& a, const MsgPeerWriter& b) {
+    return static_cast<const std::string&>(a) + static_cast<const std::string&>(b);
+}
+std::string operator+(const MsgPeerWriter& a, const std::string& b) { return static_cast<const std::string&>(a) + b; }
+std::string operator+(const std::string& a, const MsgPeerWriter& b) { return a + static_cast<const std::string&>(b); }
+
+std::vector<std::string>* s_chat = nullptr;
+
+void RecordChat(uint32_t channel, uint32_t kind, uint32_t textId) {
+    if (s_chat)
+        s_chat->push_back("chat " + std::to_string(channel) + "/" + std::to_string(kind) + " " +
+                          std::to_string(textId));
+}
+
+class CharCliSkills : public CharCliLocalTest,
+                      public IOrderObserver,
+                      public ISkillbarNotify,
+                      public ICharacterNotify {
+protected:
+    void SetUp() override {
+        ContentTestStartup();
+        CharCliLocalTest::SetUp();
+        ASSERT_TRUE(m_content.Open(m_root));
+        ASSERT_TRUE(m_content.Load());
+        CharCliSetOrderObserver(this);
+        s_chat = &m_lines;
+        CharCliSetSkillChatSink(&RecordChat);
+    }
+    void TearDown() override {
+        CharCliSetSkillChatSink(nullptr);
+        s_chat = nullptr;
+        CharCliSetOrderObserver(nullptr);
+        if (m_hero)
+            m_hero->RemoveNotify(static_cast<ICharacterNotify*>(this));
+        CharCliLocalTest::TearDown();
+        m_content.Close();
+    }
+
+    // The hero with a skill bar that this test listens to.
+    CSkillbar* Hero() {
+        m_hero = JoinLocalPlayer(PLAYER, HERO);
+        EXPECT_TRUE(m_hero);
+        m_hero->AddNotify(static_cast<ICharacterNotify*>(this));
+        EXPECT_TRUE(Feed(One(452, HERO)));
+        CSkillbar* bar = m_hero->GetSkillbar();
+        EXPECT_TRUE(bar && bar->AddNotify(this));
+        return bar;
+    }
+    // A hostile wolf at (x, 0); the hero stands at the origin.
+    CAgent* Wolf(float x) {
+        CAgent* agent = AgentWorld().Create(WOLF, AGENT_CATEGORY_CHAR, CHAR_KEY_MONSTER | 55);
+        EXPECT_TRUE(Feed(MsgPeerWriter(273).Packed(WOLF).String(u"Wolf").Byte(1).Byte(0).Byte(0) + One(136, WOLF) +
+                         Pair(127, WOLF, 2)));
+        agent->SetPosition(x, 0.0f);
+        return agent;
+    }
+    // The player learns the skill and places it in a standard slot.
+    void Equip(uint32_t skill, uint32_t slot, uint32_t locale = 0) {
+        EXPECT_TRUE(Feed(MsgPeerWriter(448).Packed(skill).Byte(0).Packed(PLAYER) +
+                         MsgPeerWriter(447).Packed(skill).Byte(static_cast<uint8_t>(slot))
+                             .Byte(static_cast<uint8_t>(locale)).Packed(PLAYER)));
+    }
+    static std::string Scale(float scale) {
+        uint32_t bits;
+        std::memcpy(&bits, &scale, sizeof bits);
+        return MsgPeerWriter(458).Packed(HERO).Dword(bits);
+    }
+    static std::string Recharge(uint32_t skill, uint8_t kind, uint32_t remaining, uint32_t total, uint16_t value = 0) {
+        return MsgPeerWriter(461).Packed(HERO).Packed(skill).Byte(kind).Packed(remaining).Packed(total).Word(value);
+    }
+    void Down() {
+        uint8_t event[12] = {38};
+        ASSERT_TRUE(AgentWorld().PostEvent(HERO, 0x10, event, sizeof event));
+    }
+    std::vector<std::string> Take() {
+        std::vector<std::string> out;
+        out.swap(m_lines);
+        return out;
+    }
+
+    // IOrderObserver
+    void OnUseSkill(CCharacter* owner, uint32_t target, uint32_t slot) override {
+        m_lines.push_back("use " + std::to_string(owner->GetAgentId()) + " slot " + std::to_string(slot) + " on " +
+                          std::to_string(target));
+    }
+    void OnEndSkillInput(CCharacter*) override { m_lines.push_back("end input"); }
+    // ISkillbarNotify
+    void OnSkillbarDestroyed(CCharacter* owner) override { owner->GetSkillbar()->RemoveNotify(this); }
+    void OnSlotSkillChanged(CCharacter*, uint32_t slot, const void*) override {
+        m_lines.push_back("slot " + std::to_string(slot) + " skill " +
+                          std::to_string(SkillGetId(m_hero->GetSkillbar()->GetSlotSkillDef(slot))));
+    }
+    void OnSlotPendingChanged(CCharacter*, uint32_t slot, bool on) override {
+        m_lines.push_back("pending " + std::to_string(slot) + (on ? " on" : " off"));
+    }
+    void OnOutOfRangeActivationChanged(CCharacter*, uint32_t oldSlot, uint32_t, const float*) override {
+        m_lines.push_back("deferral " + std::to_string(oldSlot) + "->" +
+                          std::to_string(m_hero->GetSkillbar()->GetOutOfRangeActivationSlot()));
+    }
+    void OnActivationPressed(CCharacter*, uint32_t slot, CAgent*) override {
+        m_lines.push_back("pressed " + std::to_string(slot));
+    }
+    void OnToggleSkillUsed(CCharacter*, uint32_t slot, const void*) override {
+        m_lines.push_back("toggle " + std::to_string(slot));
+    }
+    void OnToggleSkillRepeated(CCharacter*) override { m_lines.push_back("toggle again"); }
+    void OnRechargeRateScaleChanged(CCharacter*, float scale) override {
+        m_lines.push_back("scale " + std::to_string(scale));
+    }
+    // ICharacterNotify
+    void OnSkillFailure(CCharacter*, const void*, uint32_t reason) override {
+        m_lines.push_back("failure " + std::to_string(reason));
+    }
+    void OnCharacterDestroyed(CCharacter* c) override {
+        c->RemoveNotify(static_cast<ICharacterNotify*>(this));
+        if (c == m_hero)
+            m_hero = nullptr;
+    }
+
+    using Lines = std::vector<std::string>;
+    SkillContent::CArchive m_content;
+    CCharacter* m_hero = nullptr;
+    Lines m_lines;
+};
+
+TEST_F(CharCliSkills, SlotSkillsFollowLearnedSkillsAndStandardSlots) {
+    CSkillbar* bar = Hero();
+    Take();
+    // A placed skill shows only once it is learned.
+    ASSERT_TRUE(Feed(MsgPeerWriter(447).Packed(SkillContent::BOLT).Byte(1).Byte(0).Packed(PLAYER)));
+    EXPECT_EQ(bar->GetSlotSkillDef(1), nullptr);
+    ASSERT_TRUE(Feed(MsgPeerWriter(448).Packed(SkillContent::BOLT).Byte(3).Packed(PLAYER)));
+    EXPECT_EQ(Take(), Lines({"slot 1 skill 2"}));
+    EXPECT_FLOAT_EQ(bar->GetMaxRange(), SkillContent::ATTACK_RANGE);
+    // Water slots do not show on land; unlearning empties the slot.
+    Equip(SkillContent::STRIKE, 2, 1);
+    EXPECT_EQ(bar->GetSlotSkillDef(2), nullptr);
+    ASSERT_TRUE(Feed(MsgPeerWriter(445).Packed(SkillContent::BOLT).Packed(PLAYER)));
+    EXPECT_EQ(Take(), Lines({"slot 1 skill 0"}));
+    EXPECT_FLOAT_EQ(bar->GetMaxRange(), SKILLBAR_DEFAULT_MAX_RANGE);
+    // Slot 10 is the server's; slot 18 is never rebuilt.
+    ASSERT_TRUE(Feed(MsgPeerWriter(457).Packed(HERO).Packed(SkillContent::HEAL).Packed(WOLF) +
+                     MsgPeerWriter(465).Packed(SkillContent::COSTLY)));
+    EXPECT_EQ(SkillGetId(bar->GetSlotSkillDef(10)), SkillContent::HEAL);
+    EXPECT_EQ(SkillGetId(bar->GetSlotSkillDef(18)), SkillContent::COSTLY);
+    bar->RebuildSlotSkills();
+    EXPECT_EQ(SkillGetId(bar->GetSlotSkillDef(18)), SkillContent::COSTLY);
+    ASSERT_TRUE(Feed(One(450, HERO) + MsgPeerWriter(466)));
+    EXPECT_EQ(bar->GetSlotSkillDef(10), nullptr);
+    EXPECT_EQ(bar->GetSlotSkillDef(18), nullptr);
+}
+
+TEST_F(CharCliSkills, ARechargeRunsAtTheServersScaleOnTheAgentWorldClock) {
+    CSkillbar* bar = Hero();
+    Equip(SkillContent::BOLT, 0);
+    ASSERT_TRUE(Feed(Recharge(SkillContent::BOLT, 0, 10000, 10000) + Scale(2.0f)));
+    SkillbarRechargeInfo info;
+    ASSERT_TRUE(bar->GetSlotRecharge(0, 0, &info));
+    EXPECT_EQ(info.remainingScaledMs, 5000u);
+    EXPECT_FALSE(bar->IsSkillReady(bar->GetSlotSkillDef(0)));
+    AgentWorldAdvance(4999);
+    EXPECT_TRUE(bar->IsSlotRecharging(0));
+    AgentWorldAdvance(1);
+    EXPECT_FALSE(bar->IsSlotRecharging(0));
+    // A charge skill is not ready while its charge record holds no charge.
+    Equip(SkillContent::CHARGES, 1);
+    ASSERT_TRUE(Feed(Recharge(SkillContent::CHARGES, 1, 1000, 1000, 0)));
+    EXPECT_FALSE(bar->IsSkillReady(bar->GetSlotSkillDef(1)));
+    AgentWorldAdvance(500);
+    EXPECT_TRUE(bar->IsSkillReady(bar->GetSlotSkillDef(1)));
+}
+
+// Scales that would stop or flood the recharge (infinite, not a number, zero,
+// negative, far outside what play uses) are refused and the scale stays.
+TEST_F(CharCliSkills, RechargeScalesOutsideTheirBoundsAreRefused) {
+    CSkillbar* bar = Hero();
+    for (float scale : {INFINITY, -INFINITY, NAN, 0.0f, -1.0f, 1e-9f, 1000.0f, 64.5f}) {
+        EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(Scale(scale))); }), 1u) << scale;
+        EXPECT_EQ(bar->GetRechargeRateScale(), 1.0f) << scale;
+    }
+    for (float scale : {1.0f / 64.0f, 0.5f, 64.0f}) {
+        EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(Scale(scale))); }), 0u) << scale;
+        EXPECT_EQ(bar->GetRechargeRateScale(), scale);
+    }
+}
+
+TEST_F(CharCliSkills, SkillMessagesWithoutTargetOrWithBadValuesAreDropped) {
+    Hero();
+    Monster(50);
+    const struct {
+        std::string message;
+        const char* why;
+    } cases[] = {
+        {One(452, HERO), "a second skill bar"},
+        {One(454, 50), "no skill bar to destroy"},
+        {One(449, 50), "no skill bar"},
+        {One(449, 999), "no character"},
+        {Recharge(SkillContent::BOLT, 0, 2000, 1000), "remaining over total"},
+        {Recharge(777, 0, 10, 10), "unknown skill"},
+        {MsgPeerWriter(455).Packed(HERO).Byte(19), "slot 19"},
+        {MsgPeerWriter(447).Packed(SkillContent::BOLT).Byte(5).Byte(0).Packed(PLAYER), "standard slot 5"},
+        {MsgPeerWriter(448).Packed(SkillContent::BOLT).Byte(0).Packed(9), "unknown player"},
+        {MsgPeerWriter(465).Packed(777), "unknown slot-18 skill"},
+        {One(339, HERO), "no profession to destroy"},
+        {MsgPeerWriter(360).Packed(HERO).Packed(1), "state of a missing profession"},
+        {MsgPeerWriter(356).Packed(HERO).Byte(1).Byte(4), "one legend"},
+        {MsgPeerWriter(467).Packed(PLAYER).Packed(5).Byte(3), "specialization slot 3"},
+        {MsgPeerWriter(470).Packed(PLAYER).Byte(1).Byte(1), "a slot swapped with itself"},
+        {MsgPeerWriter(495).Packed(PLAYER).Packed(12), "a trait the content lacks"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(c.message)); }), 1u) << c.why;
+    EXPECT_TRUE(m_hero->GetSkillbar());
+}
+
+TEST_F(CharCliSkills, APressInRangeReachesTheOrderManagerAndTheServersAnswerClearsPending) {
+    CSkillbar* bar = Hero();
+    Equip(SkillContent::BOLT, 1);
+    CAgent* wolf = Wolf(500.0f);
+    Take();
+    bar->PressActivationInput(1, wolf, false);
+    EXPECT_EQ(Take(), Lines({"use 40 slot 1 on 41", "pending 1 on", "pressed 1"}));
+    EXPECT_TRUE(bar->IsSlotPending(1));
+    bar->ReleaseActivationInput(1);
+    EXPECT_EQ(Take(), Lines({"end input"}));
+    ASSERT_TRUE(Feed(MsgPeerWriter(455).Packed(HERO).Byte(1)));
+    EXPECT_FALSE(bar->IsSlotPending(1));
+    // The order running for the slot also clears the pending bit, even when
+    // the order bit was already set.
+    bar->SetSlotPending(1, true);
+    bar->SetSlotOrderRunning(1, true);
+    bar->SetSlotPending(1, true);
+    bar->SetSlotOrderRunning(1, true);
+    EXPECT_FALSE(bar->IsSlotPending(1));
+}
+
+TEST_F(CharCliSkills, AnOutOfRangeTargetDefersTheUseUntilTheAgentComesWithinRange) {
+    CSkillbar* bar = Hero();
+    Equip(SkillContent::BOLT, 1);
+    CAgent* wolf = Wolf(1000.0f);
+    Take();
+    bar->PressActivationInput(1, wolf, false);
+    EXPECT_EQ(Take(), Lines({"deferral 19->1"}));
+    EXPECT_EQ(bar->GetOutOfRangeActivationTargetId(), WOLF);
+    AgentWorldAdvance(40);
+    EXPECT_TRUE(Take().empty());
+    // Within the range but not within the margin the timer keeps for itself.
+    wolf->SetPosition(SkillContent::ATTACK_RANGE - 10.0f, 0.0f);
+    AgentWorldAdvance(40);
+    EXPECT_TRUE(Take().empty());
+    wolf->SetPosition(SkillContent::ATTACK_RANGE - 40.0f, 0.0f);
+    AgentWorldAdvance(39);
+    EXPECT_TRUE(Take().empty());
+    AgentWorldAdvance(1);
+    EXPECT_EQ(Take(), Lines({"use 40 slot 1 on 41", "pending 1 on"}));
+    // The server turning it down retries after 200 ms, not before.
+    ASSERT_TRUE(Feed(MsgPeerWriter(455).Packed(HERO).Byte(1)));
+    Take();
+    AgentWorldAdvance(199);
+    EXPECT_TRUE(Take().empty());
+    AgentWorldAdvance(1);
+    EXPECT_EQ(Take(), Lines({"use 40 slot 1 on 41", "pending 1 on"}));
+    // Clearing another slot's pending bit leaves the deferral's timer alone.
+    bar->SetSlotPending(2, true);
+    bar->SetSlotPending(2, false);
+    EXPECT_FALSE(bar->IsDeferralTimerQueued());
+    // The order starting ends the deferral.
+    bar->SetSlotOrderRunning(1, true);
+    EXPECT_EQ(bar->GetOutOfRangeActivationSlot(), CHAR_SKILLBAR_SLOTS);
+}
+
+TEST_F(CharCliSkills, ADeferredTargetThatGoesAwayEndsTheDeferral) {
+    CSkillbar* bar = Hero();
+    Equip(SkillContent::BOLT, 1);
+    bar->PressActivationInput(1, Wolf(1000.0f), false);
+    ASSERT_EQ(bar->GetOutOfRangeActivationSlot(), 1u);
+    Take();
+    ASSERT_TRUE(AgentWorld().Remove(WOLF));
+    EXPECT_EQ(Take(), Lines({"deferral 1->19"}));
+    EXPECT_FALSE(bar->IsDeferralTimerQueued());
+    AgentWorldAdvance(100);
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(CharCliSkills, APressSoonAfterGoingDownedDoesNothing) {
+    CSkillbar* bar = Hero();
+    Equip(SkillContent::BOLT, 1);
+    CAgent* wolf = Wolf(100.0f);
+    ASSERT_TRUE(Feed(MsgPeerWriter(442).Packed(SkillContent::DOWNED).Packed(PLAYER)));
+    Down();
+    // Downed, the bar holds the downed palette's skill in every slot.
+    EXPECT_EQ(SkillGetId(bar->GetSlotSkillDef(1)), SkillContent::DOWNED);
+    Take();
+    AgentWorldAdvance(SKILLBAR_DOWNED_GRACE_MS - 1);
+    bar->PressActivationInput(1, wolf, false);
+    EXPECT_TRUE(Take().empty());
+    AgentWorldAdvance(1);
+    bar->PressActivationInput(1, wolf, false);
+    EXPECT_EQ(Take(), Lines({"use 40 slot 1 on 41", "pending 1 on", "pressed 1"}));
+}
+
+TEST_F(CharCliSkills, RefusedPressesPrintTheirLineReportTheReasonAndSendNothing) {
+    CSkillbar* bar = Hero();
+    Equip(SkillContent::BOLT, 0);
+    Equip(SkillContent::HOSTILE, 1);
+    Equip(SkillContent::IGNORED, 2);
+    CAgent* wolf = Wolf(100.0f);
+    ASSERT_TRUE(Feed(Recharge(SkillContent::BOLT, 0, 5000, 5000)));
+    Take();
+    bar->PressActivationInput(0, wolf, false);
+    EXPECT_EQ(Take(), Lines({"chat 8/1 48175", "failure 5"}));
+    bar->PressActivationInput(1, nullptr, false);
+    EXPECT_EQ(Take(), Lines({"chat 8/1 46881", "failure 4"}));
+    bar->PressActivationInput(2, wolf, false);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(bar->GetPressedSlot(), SKILLBAR_SLOT_HELD_NONE);
+}
+
+TEST_F(CharCliSkills, AToggleSkillPressedAgainNotifiesInsteadOfUsingAgain) {
+    CSkillbar* bar = Hero();
+    Equip(SkillContent::TOGGLE, 3);
+    Take();
+    bar->PressActivationInput(3, nullptr, false);
+    bar->PressActivationInput(3, nullptr, false);
+    EXPECT_EQ(Take(), Lines({"toggle 3", "pressed 3", "toggle again"}));
+}
+
+TEST_F(CharCliSkills, TheSkillManagerKeepsPointsProgressAndLearnedSkills) {
+    Hero();
+    CSkillMgr& mgr = Context()->PlayerFind(PLAYER)->GetSkillMgr();
+    const void* bolt = SkillContent::Skill(SkillContent::BOLT);
+    ASSERT_TRUE(Feed(MsgPeerWriter(440).Packed(7).Packed(9).Packed(PLAYER) +
+                     MsgPeerWriter(444).Packed(SkillContent::BOLT).Packed(PLAYER).Word(30)));
+    EXPECT_EQ(mgr.GetSkillPoints(), 7u);
+    EXPECT_EQ(mgr.GetSecondPointValue(), 9u);
+    EXPECT_EQ(mgr.GetSkillProgress(bolt), 30u);
+    // Learning removes the progress; progress toward a learned skill is not kept.
+    ASSERT_TRUE(Feed(MsgPeerWriter(448).Packed(SkillContent::BOLT).Byte(0).Packed(PLAYER) +
+                     MsgPeerWriter(444).Packed(SkillContent::BOLT).Packed(PLAYER).Word(40)));
+    EXPECT_TRUE(mgr.HasSkill(bolt));
+    EXPECT_EQ(mgr.GetSkillProgress(bolt), 0u);
+    EXPECT_FALSE(mgr.PurchaseSkill(bolt));
+    ASSERT_TRUE(Feed(One(443, PLAYER)));
+    EXPECT_TRUE(mgr.IsSkillUnlearned(bolt));
+    ASSERT_TRUE(Feed(MsgPeerWriter(442).Packed(SkillContent::HEAL).Packed(PLAYER)));
+    EXPECT_TRUE(mgr.HasSkill(SkillContent::Skill(SkillContent::HEAL)));
+}
+
+TEST_F(CharCliSkills, AnEquipRequestForARechargingSlotIsRefusedWithALine) {
+    CSkillbar* bar = Hero();
+    Equip(SkillContent::BOLT, 0);
+    CSkillMgr& mgr = Context()->PlayerFind(PLAYER)->GetSkillMgr();
+    const void* heal = SkillContent::Skill(SkillContent::HEAL);
+    ASSERT_TRUE(Feed(Recharge(SkillContent::BOLT, 0, 5000, 5000)));
+    Take();
+    EXPECT_FALSE(mgr.RequestEquipSkill(heal, 0, 0));
+    EXPECT_EQ(Take(), Lines({"chat 8/25 48175"}));
+    bar->GetOrderMgr().SetRunningSkillSlot(2);
+    EXPECT_FALSE(mgr.RequestEquipSkill(heal, 2, 0));
+    EXPECT_EQ(Take(), Lines({"chat 8/25 301782"}));
+}
+
+TEST_F(CharCliSkills, ProfessionMechanicsAreCreatedUpdatedAndDestroyedByMessage) {
+    Hero();
+    ASSERT_TRUE(Feed(MsgPeerWriter(338).Packed(HERO).Packed(1).Packed(2)));
+    const CProfession* first = m_hero->GetProfession();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetInt(1), 2u);
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(MsgPeerWriter(341).Packed(HERO).Packed(1).Packed(2))); }), 1u);
+    EXPECT_EQ(m_hero->GetProfession(), first);
+    ASSERT_TRUE(Feed(One(339, HERO) + MsgPeerWriter(338).Packed(HERO).Packed(3).Packed(4)));
+    ASSERT_TRUE(m_hero->GetProfession());
+    EXPECT_EQ(m_hero->GetProfession()->GetInt(0), 3u);
+    ASSERT_TRUE(Feed(MsgPeerWriter(360).Packed(HERO).Packed(16)));
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(MsgPeerWriter(360).Packed(HERO).Packed(17))); }), 1u);
+    EXPECT_EQ(m_hero->GetProfession()->GetState(), 16u);
+    ASSERT_TRUE(Feed(MsgPeerWriter(367).Packed(HERO).Packed(5).Byte(1)));
+    EXPECT_EQ(m_hero->GetProfession()->GetCounter(), -5);
+    // Kind G keeps its two legends.
+    ASSERT_TRUE(Feed(One(339, HERO) + MsgPeerWriter(356).Packed(HERO).Byte(2).Byte(7).Byte(8)));
+    EXPECT_EQ(m_hero->GetProfession()->GetLegend(1), 8);
+}
+
+TEST_F(CharCliSkills, SpecializationsAndPlayerFlagsFollowTheirMessages) {
+    Hero();
+    CPlayer* player = Context()->PlayerFind(PLAYER);
+    ASSERT_TRUE(Feed(MsgPeerWriter(467).Packed(PLAYER).Packed(31).Byte(0) +
+                     MsgPeerWriter(468).Packed(PLAYER).Packed(77).Byte(0).Byte(2) +
+                     MsgPeerWriter(470).Packed(PLAYER).Byte(0).Byte(2)));
+    EXPECT_EQ(player->GetSpecializationMgr().GetSpecialization(2), 31u);
+    EXPECT_EQ(player->GetSpecializationMgr().GetMajorTrait(2, 2), 77u);
+    ASSERT_TRUE(Feed(Flag(471, PLAYER, 3)));
+    EXPECT_EQ(player->GetFlags() & (CPlayer::FLAG_5 | CPlayer::FLAG_3), CPlayer::FLAG_5 | CPlayer::FLAG_3);
+    ASSERT_TRUE(Feed(Flag(471, PLAYER, 0)));
+    EXPECT_EQ(player->GetFlags() & (CPlayer::FLAG_5 | CPlayer::FLAG_3), 0u);
+}
+
+// A query whose answers the test sets and whose questions it counts.
+struct CountingQuery final : CSkillbarOwnerForward {
+    explicit CountingQuery(const ISkillbarOwner& inner) : CSkillbarOwnerForward(inner) {}
+    bool IsSkillReady(const void*) const override { return ++asked, ready; }
+    bool HasSlot10Skill() const override { return ++asked, slot10; }
+    mutable int asked = 0;
+    bool ready = true, slot10 = false;
+};
+
+TEST_F(CharCliSkills, TheOrderCheckAsksTheBarOnlyWhenToldAndGuardsTheMechanicSlots) {
+    CSkillbar* bar = Hero();
+    const void* bolt = SkillContent::Skill(SkillContent::BOLT);
+    CountingQuery query(bar->GetOwnerQuery());
+    EXPECT_TRUE(CharOrder(11, *m_hero, bolt, nullptr, query, false));
+    EXPECT_EQ(query.asked, 0);
+    EXPECT_FALSE(CharOrder(12, *m_hero, bolt, nullptr, query, false));  // no profession object
+    ASSERT_TRUE(Feed(MsgPeerWriter(338).Packed(HERO).Packed(1).Packed(2)));
+    EXPECT_TRUE(CharOrder(12, *m_hero, bolt, m_hero->GetProfession(), query, false));
+    EXPECT_FALSE(CharOrder(10, *m_hero, bolt, nullptr, query, true));
+    query.slot10 = true;
+    EXPECT_TRUE(CharOrder(10, *m_hero, bolt, nullptr, query, true));
+    query.ready = false;
+    EXPECT_FALSE(CharOrder(1, *m_hero, bolt, nullptr, query, true));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CharCliSkills, TheChatterListensOnlyForPlayersAndLetsGoOfAPlayerThatGoesFirst) {
+    Hero();
+    Wolf(10.0f);
+    ASSERT_TRUE(m_hero->GetChatter());
+    EXPECT_TRUE(m_hero->GetChatter()->IsRegistered());
+    EXPECT_FALSE(Context()->CharacterGet(WOLF)->GetChatter()->IsRegistered());
+    // The player goes before its character: the chatter leaves the player it
+    // is handed (its skill manager would report a listener left behind).
+    ASSERT_TRUE(Feed(One(315, PLAYER)));
+    EXPECT_FALSE(m_hero->GetChatter()->IsRegistered());
+    // A character that goes away while registered lets go of everything.
+    AgentWorld().Create(42, AGENT_CATEGORY_CHAR, CHAR_KEY_PLAYER | 2);
+    ASSERT_TRUE(Feed(Player(2, u"Other") + One(136, 42)));
+    CCharacter* other = Context()->CharacterGet(42);
+    ASSERT_TRUE(other && other->GetChatter()->IsRegistered());
+    ASSERT_TRUE(AgentWorld().Remove(42));
+}
+
+}  // namespace
