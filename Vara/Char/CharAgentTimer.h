@@ -28,7 +28,7 @@ private:
     friend void AgentWorldAdvance(uint32_t elapsedMs);
     friend struct AgentTimerHeap;
     bool m_queued = false;
-    uint32_t m_heapIndex = 0;  // position in the clock's queue while queued
+    uint32_t m_id = 0;  // the clock's number for it while queued
     uint64_t m_due = 0;
     uint64_t m_order = 0;
 };

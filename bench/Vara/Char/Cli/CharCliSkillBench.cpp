@@ -6,10 +6,10 @@
 // queued timer per object, for its earliest record.
 // Peer: what a user would write first, one std::priority_queue entry per
 // record keyed by its due time, popped as the clock passes it.
-// Floor: the same queue doing the work a scaled recharge cannot skip: the
-// rate scale may change at any time, so each expiry brings the remaining
-// times of its user's records up to date at the scale (ceiling of the
-// scaled elapsed time), as the recharge object does when its timer fires.
+// Floor: the same shape written with the standard containers (a sorted
+// vector of records per user, one queue entry per user, the scaled update of
+// the user's remaining times at each expiry, the listener told of each end):
+// what one timer per recharge object costs whatever code keeps it.
 
 #include <benchmark/benchmark.h>
 
@@ -107,41 +107,78 @@ void RechargeHeap(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * USERS * SKILLS_PER_USER);
 }
 
-void RechargeHeapFloor(benchmark::State& state) {
-    uint64_t done = 0;
-    struct User {
-        uint32_t remaining[SKILLS_PER_USER];
-        uint64_t updated;
+// The shape the recharge must keep, written with the standard containers:
+// each user's records sorted by remaining time in a vector, and one queue
+// entry per user for its earliest record. An expiry brings the user's
+// remaining times up to date at the scale, takes the records that ended,
+// tells the listener, and queues the user again for its new earliest record;
+// a start inserts the record in order and re-queues the user when its
+// earliest record changed (the stale entry is skipped when it comes up).
+void RechargeUserFloor(benchmark::State& state) {
+    struct Record {
+        uint32_t remaining;
+        const void* skill;
+        uint32_t total;
     };
-    std::vector<User> users(USERS);
+    struct User {
+        std::vector<Record> records;
+        uint64_t updated = 0;
+        uint64_t due = 0;
+    };
+    struct Due {
+        uint64_t due;
+        uint64_t order;
+        uint32_t user;
+        bool operator>(const Due& other) const { return due > other.due || (due == other.due && order > other.order); }
+    };
+    CDone done;
+    ISkillbarRechargeNotify* listener = &done;
     const double scale = 1.0;
     for (auto _ : state) {
-        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+        std::vector<User> users(USERS);
+        std::priority_queue<Due, std::vector<Due>, std::greater<Due>> queue;
         uint64_t now = 0;
+        uint64_t order = 0;
         for (unsigned u = 0; u < USERS; ++u) {
-            users[u].updated = now;
+            User& user = users[u];
             for (unsigned s = 0; s < SKILLS_PER_USER; ++s) {
                 const uint32_t ms = RechargeMs(u, s);
-                users[u].remaining[s] = ms;
-                queue.push({now + ms, u, &s_skills[s], ms});
+                auto at = user.records.end();
+                while (at != user.records.begin() && (at - 1)->remaining >= ms)
+                    --at;
+                const bool head = at == user.records.begin();
+                user.records.insert(at, Record{ms, &s_skills[s], ms});
+                if (head) {
+                    user.due = now + ms;
+                    queue.push({user.due, ++order, u});
+                }
             }
         }
         for (uint32_t t = 0; t < LONGEST_MS; t += FRAME_MS) {
             now += FRAME_MS;
             while (!queue.empty() && queue.top().due <= now) {
-                User& user = users[queue.top().user];
-                const uint32_t elapsed = static_cast<uint32_t>(std::ceil(double(now - user.updated) * scale));
-                for (uint32_t& remaining : user.remaining)
-                    remaining = elapsed >= remaining ? 0 : remaining - elapsed;
-                user.updated = now;
-                benchmark::DoNotOptimize(user.remaining);
+                const Due top = queue.top();
                 queue.pop();
-                ++done;
+                User& user = users[top.user];
+                if (top.due != user.due)
+                    continue;
+                const uint32_t elapsed = static_cast<uint32_t>(std::ceil(double(top.due - user.updated) * scale));
+                for (Record& record : user.records)
+                    record.remaining = elapsed >= record.remaining ? 0 : record.remaining - elapsed;
+                user.updated = top.due;
+                size_t ended = 0;
+                while (ended < user.records.size() && user.records[ended].remaining == 0)
+                    listener->OnRechargeDone(user.records[ended++].skill);
+                user.records.erase(user.records.begin(), user.records.begin() + static_cast<std::ptrdiff_t>(ended));
+                if (!user.records.empty()) {
+                    user.due = top.due + user.records[0].remaining;
+                    queue.push({user.due, ++order, top.user});
+                }
             }
         }
-        benchmark::DoNotOptimize(done);
+        benchmark::DoNotOptimize(done.done);
     }
-    if (done != uint64_t(state.iterations()) * USERS * SKILLS_PER_USER)
+    if (done.done != uint64_t(state.iterations()) * USERS * SKILLS_PER_USER)
         state.SkipWithError("not every recharge ended");
     state.SetItemsProcessed(int64_t(state.iterations()) * USERS * SKILLS_PER_USER);
 }
@@ -151,4 +188,4 @@ void RechargeHeapFloor(benchmark::State& state) {
 BENCHMARK(RechargeObjects)->Name("CharCli/Recharge10000/Vl")->Unit(benchmark::kMillisecond);
 BENCHMARK(RechargeHeap)->Name("CharCli/Recharge10000/Peer")->Unit(benchmark::kMillisecond);
 BENCHMARK(RechargeObjects)->Name("CharCli/Recharge10000Floor/Vl")->Unit(benchmark::kMillisecond);
-BENCHMARK(RechargeHeapFloor)->Name("CharCli/Recharge10000Floor/Peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(RechargeUserFloor)->Name("CharCli/Recharge10000Floor/Peer")->Unit(benchmark::kMillisecond);
