@@ -29,6 +29,7 @@ class CCoreStats;
 class CEndurance;
 class CHealth;
 class CInventory;
+class CKennel;
 class IItemContext;
 
 constexpr uint32_t AFFINITY_ATTITUDES = 4;
@@ -104,6 +105,9 @@ public:
     virtual void OnCoreStatsReady(CCharacter*) {}
     virtual void OnHealthCreated(CCharacter*) {}
     virtual void OnInventoryReady(CCharacter*) {}
+    // The kennel announced complete; its turret changed.
+    virtual void OnKennelReady(CCharacter*) {}
+    virtual void OnTurretChanged(CCharacter*) {}
 
 protected:
     ~ICharacterNotify() = default;
@@ -234,6 +238,10 @@ public:
     CInventory* CreateInventory();
     bool DestroyInventory();
     const CComponentConfig& GetComponentConfig() const { return m_componentConfig; }
+    // The ranger's pets (message 239 creates it, 241 destroys it).
+    CKennel* GetKennel() const { return m_kennel; }
+    CKennel* CreateKennel(uint32_t valueA, uint32_t petMode, const uint32_t* unlockWords, uint32_t wordCount);
+    bool DestroyKennel();
 
     // ---- Listeners ----
     // A second registration of the same listener is refused (false).
@@ -381,6 +389,7 @@ private:
     CEndurance* m_endurance = nullptr;
     CHealth* m_health = nullptr;
     CInventory* m_inventory = nullptr;
+    CKennel* m_kennel = nullptr;
     CDeathPenalty m_deathPenalty;
     TTagList<ICharacterNotify> m_notifier;
 };

@@ -24,6 +24,9 @@ extern const unsigned g_charMsgAccountHandlerCount;
 // Inventory, core stats, endurance, health and death penalty.
 extern const CharMsgHandlerEntry g_charMsgInvHandlers[];
 extern const unsigned g_charMsgInvHandlerCount;
+// The kennel.
+extern const CharMsgHandlerEntry g_charMsgKennelHandlers[];
+extern const unsigned g_charMsgKennelHandlerCount;
 
 // Logs a dropped message with the check that failed; returns true, the
 // handlers' answer.
