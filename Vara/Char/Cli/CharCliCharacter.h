@@ -108,6 +108,10 @@ public:
     // The kennel announced complete; its turret changed.
     virtual void OnKennelReady(CCharacter*) {}
     virtual void OnTurretChanged(CCharacter*) {}
+    // An emote of the character (target agent id 0: none).
+    virtual void OnEmote(CCharacter*, uint32_t emoteId, uint32_t targetAgentId, uint32_t flag) {
+        (void)emoteId, (void)targetAgentId, (void)flag;
+    }
 
 protected:
     ~ICharacterNotify() = default;
