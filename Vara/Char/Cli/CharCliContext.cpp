@@ -332,6 +332,7 @@ void CContext::OnPlayerDataReady() {
     // The skill bar and the reward tracks refresh here once their modules
     // attach them; without them there is nothing more to refresh.
     m_flags |= FLAG_PLAYER_DATA_READY;
+    m_accountPrefs.RefreshAccountSummary(nullptr);
 }
 
 void CContext::OnCharacterFinalized(CCharacter* character) {
