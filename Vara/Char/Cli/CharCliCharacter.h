@@ -30,6 +30,7 @@ class CEndurance;
 class CHealth;
 class CInventory;
 class CKennel;
+struct Wardrobe;
 class IItemContext;
 
 constexpr uint32_t AFFINITY_ATTITUDES = 4;
@@ -246,6 +247,8 @@ public:
     CKennel* GetKennel() const { return m_kennel; }
     CKennel* CreateKennel(uint32_t valueA, uint32_t petMode, const uint32_t* unlockWords, uint32_t wordCount);
     bool DestroyKennel();
+    // The wardrobe of a player character (CharCliMsgFeature.h), made on first use.
+    Wardrobe& GetWardrobe();
 
     // ---- Listeners ----
     // A second registration of the same listener is refused (false).
@@ -394,6 +397,7 @@ private:
     CHealth* m_health = nullptr;
     CInventory* m_inventory = nullptr;
     CKennel* m_kennel = nullptr;
+    Wardrobe* m_wardrobe = nullptr;
     CDeathPenalty m_deathPenalty;
     TTagList<ICharacterNotify> m_notifier;
 };

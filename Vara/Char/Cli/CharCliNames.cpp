@@ -38,7 +38,7 @@ TextCoded CharNameWrap(uint32_t kind, TextCoded name) {
 TextCoded CharNameGet(const CCharacter& character) {
     if (character.IsPlayer()) {
         const CPlayer* player = character.GetPlayer();
-        return LiteralName(player ? player->GetName() : u"");
+        return player ? player->GetDisplayName() : TextCoded{};
     }
     TextCoded name;
     const char16_t* override = character.GetNameOverride();

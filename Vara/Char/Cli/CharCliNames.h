@@ -26,7 +26,7 @@ constexpr uint32_t CHAR_CHAT_CHANNEL_EMOTE = 13;
 // The name unchanged for kind 2; else the kind's form with the name as its
 // coded parameter.
 TextCoded CharNameWrap(uint32_t kind, TextCoded name);
-// The character's name: its player's name; else a name override that is a
+// The character's name: its player's display name; else a name override that is a
 // valid literal (an invalid one counts as absent); else its monster name;
 // else empty (species names come with the content helper). Monster names
 // and overrides are wrapped in the name form (kind 2 without core stats).

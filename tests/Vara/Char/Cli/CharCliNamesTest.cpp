@@ -63,7 +63,7 @@ TEST_F(CharCliNames, AnOverrideWinsOverTheMonsterNameAndABadOneCountsAsAbsent) {
     CCharacter* wolf = Monster(41);
     CCharacter* bare = Monster(42);
     ASSERT_TRUE(Feed(Named(284, 41, u"Wolf") + One(136, 41) + One(136, 42)));
-    EXPECT_EQ(Words(CharNameGet(*hero)), Literal(u"Hero"));
+    EXPECT_EQ(Words(CharNameGet(*hero)), Words(hero->GetPlayer()->GetDisplayName()));
     EXPECT_EQ(Words(CharNameGet(*wolf)), Literal(u"Wolf"));
     EXPECT_EQ(Words(CharNameGet(*bare)), u"");
     ASSERT_TRUE(Feed(Named(292, 41, u"Fang")));
@@ -94,7 +94,7 @@ TEST_F(CharCliNames, EmotesAlwaysNotifyButPrintOnlyForPlayersOrAtTheControlledCh
     ASSERT_TRUE(Feed(Named(284, 41, u"Wolf") + Named(284, 42, u"Bear") + One(136, 41) + One(136, 42)));
     CEmoteListener listener;
     wolf->AddNotify(&listener);
-    const std::u16string heroName = Literal(u"Hero"), wolfName = Literal(u"Wolf");
+    const std::u16string heroName = Words(hero->GetPlayer()->GetDisplayName()), wolfName = Literal(u"Wolf");
     auto text = [](uint32_t id, std::initializer_list<TextParam> params) {
         return Words(TextEncodeStrWithParams(id, params));
     };
