@@ -191,7 +191,7 @@ bool Recv21(void*, const void* r) {
         return true;
     if (f->adventure.objectives.Count() >= CHAR_FEATURE_TABLE_MAX)
         return CharMsgDrop(21, "objectives full");
-    f->adventure.objectives.Add(Rec<CharMsgSrv21>(r).objectiveId);
+    f->adventure.objectives.Add(uint32_t{Rec<CharMsgSrv21>(r).objectiveId});
     return true;
 }
 
@@ -385,8 +385,8 @@ bool Recv138(void*, const void* r) {
             }
         if (entry->collectibles.Count() >= 2 * CHAR_FEATURE_TABLE_MAX)
             return CharMsgDrop(138, "collectibles full");
-        entry->collectibles.Add(m.a);
-        entry->collectibles.Add(m.b);
+        entry->collectibles.Add(uint16_t{m.a});
+        entry->collectibles.Add(uint16_t{m.b});
         Changed(player, nullptr, CHAR_FEATURE_COLLECTION);
         return true;
     }
@@ -403,9 +403,9 @@ bool Recv139(void*, const void* r) {
         return CharMsgDrop(139, "!m_collections.Contains(collectionDataId)");
     auto* entry = new CollectionEntry{m.collectionId, TArray<uint32_t>{4}, TArray<uint16_t>{16}};
     for (unsigned i = 0; i < m.v1Count; ++i)
-        entry->bits.Add(m.v1[i].v0);
+        entry->bits.Add(uint32_t{m.v1[i].v0});
     for (unsigned i = 0; i < m.v2Count; ++i)
-        entry->collectibles.Add(m.v2[i].v0);
+        entry->collectibles.Add(uint16_t{m.v2[i].v0});
     f->collections.Add(entry);
     Changed(player, nullptr, CHAR_FEATURE_COLLECTION);
     return true;
@@ -471,7 +471,7 @@ bool Recv160(void*, const void* r) {
     if (f->crafting.recipes.Count() + m.v1Count > CHAR_FEATURE_TABLE_MAX)
         return CharMsgDrop(160, "recipes full");
     for (unsigned i = 0; i < m.v1Count; ++i)
-        f->crafting.recipes.Add(m.v1[i].v0);
+        f->crafting.recipes.Add(uint32_t{m.v1[i].v0});
     return true;
 }
 
@@ -483,7 +483,7 @@ bool Recv161(void*, const void* r) {
         return true;
     if (f->crafting.recipes.Count() >= CHAR_FEATURE_TABLE_MAX)
         return CharMsgDrop(161, "recipes full");
-    f->crafting.recipes.Add(m.recipeId);
+    f->crafting.recipes.Add(uint32_t{m.recipeId});
     Changed(player, nullptr, CHAR_FEATURE_CRAFTING);
     return true;
 }
@@ -495,7 +495,7 @@ bool Recv162(void*, const void* r) {
         return true;
     f->crafting.recipes.Clear();
     for (unsigned i = 0; i < m.v1Count; ++i)
-        f->crafting.recipes.Add(m.v1[i].v0);
+        f->crafting.recipes.Add(uint32_t{m.v1[i].v0});
     uint32_t words[4] = {};
     for (unsigned i = 0; i < m.v2Count && i < 4; ++i)
         words[i] = m.v2[i].v0;
@@ -564,7 +564,7 @@ bool Recv171(void*, const void* r) {
         return true;
     TArray<uint32_t> words;
     for (unsigned i = 0; i < m.v0Count; ++i)
-        words.Add(m.v0[i].v0);
+        words.Add(uint32_t{m.v0[i].v0});
     f->ladder.Replace(words.Data(), words.Count());
     Changed(player, nullptr, CHAR_FEATURE_LADDER);
     return true;
@@ -630,7 +630,7 @@ bool Recv255(void*, const void* r) {
         return true;
     f->madLib.answers.Clear();
     for (unsigned i = 0; i < m.v0Count; ++i)
-        f->madLib.answers.Add(m.v0[i].v0);
+        f->madLib.answers.Add(uint8_t{m.v0[i].v0});
     Changed(player, nullptr, CHAR_FEATURE_MAD_LIB);
     return true;
 }
@@ -687,7 +687,7 @@ bool Recv271(void*, const void* r) {
         return true;
     TArray<uint32_t> words;
     for (unsigned i = 0; i < m.v0Count; ++i)
-        words.Add(m.v0[i].v0);
+        words.Add(uint32_t{m.v0[i].v0});
     f->minipet.unlocks.Replace(words.Data(), words.Count());
     Changed(player, nullptr, CHAR_FEATURE_MINIPET);
     return true;
@@ -699,7 +699,7 @@ template <class R>
 void ReplaceBits(CFeatureBits* bits, const R& m) {
     TArray<uint32_t> words;
     for (unsigned i = 0; i < m.v1Count; ++i)
-        words.Add(m.v1[i].v0);
+        words.Add(uint32_t{m.v1[i].v0});
     bits->Replace(words.Data(), words.Count());
 }
 
