@@ -276,4 +276,35 @@ TEST_F(CharCliKennel, OwnedAgentsFollowTheMastersAndStopAtACycle) {
     EXPECT_EQ(kennel->GetTurret(), nullptr);
 }
 
+TEST_F(CharCliKennel, RequestsRefuseWhatTheirChecksNameAndTheToggleStillNotifies) {
+    CKennel* kennel = Ranger();
+    ASSERT_NE(kennel, nullptr);
+    m_log.Take();
+    struct Case {
+        bool (*request)(CKennel*);
+        const char* check;
+    } cases[] = {
+        {[](CKennel* k) { return k->SendPetCommand(CHAR_KENNEL_RANGER_PET_COMMANDS, nullptr); },
+         "command < CHAR_KENNEL_RANGER_PET_COMMANDS"},
+        {[](CKennel* k) { return k->RequestSetCompanion(4, KennelRecord{5, 0}); },
+         "equipSlot < CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS"},
+        {[](CKennel* k) { return k->RequestSetCompanion(1, KennelRecord{}); }, "companionDef"},
+        {[](CKennel* k) { return k->RequestRenamePet(1, u""); }, "name && name[0]"},
+        {[](CKennel* k) { return k->RequestRenamePet(1, u"A name of thirty-two characters!!"); }, "at most 31"},
+        {[](CKennel* k) { return k->SetPetMode(256); }, "mode < 256"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(c.request(kennel)) << c.check;
+        const std::string log = ::testing::PrintToString(m_log.Take());
+        EXPECT_NE(log.find(c.check), std::string::npos) << log;
+    }
+    // The toggle changes and reports the mode before the request leaves
+    // (here there is no game connection to take it).
+    EXPECT_EQ(kennel->GetPetMode(), 1u);
+    kennel->TogglePetMode();
+    EXPECT_EQ(kennel->GetPetMode(), 0u);
+    kennel->TogglePetMode();
+    EXPECT_EQ(m_kennelRecorder.Take(), (std::vector<std::string>{"mode 0", "mode 1"}));
+}
+
 }  // namespace
