@@ -16,10 +16,10 @@
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliAgentWorld.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
-#include "Vara/Char/Cli/CharCliSummary.h"
 
 namespace CharClient {
 
+class CAccountPrefs;
 class CCharacter;
 class CPlayer;
 
@@ -131,7 +131,7 @@ public:
     void StorePreferences(const uint8_t* data, uint32_t bytes);
     CCombatLog& GetCombatLog() { return m_combatLog; }
     // The guesting state and the account summary with their chunks.
-    CAccountPrefs& GetAccountPrefs() { return m_accountPrefs; }
+    CAccountPrefs& GetAccountPrefs() { return *m_accountPrefs; }
 
     // ---- Listeners ----
     // Appends unless already registered.
@@ -203,7 +203,7 @@ private:
     CCharacter* m_controlledCharacter = nullptr;
     CPlayer* m_controlledPlayer = nullptr;
     CCombatLog m_combatLog;
-    CAccountPrefs m_accountPrefs;
+    CAccountPrefs* m_accountPrefs;
     uint32_t m_flags = 0;
     TTagList<IContextNotify> m_notifier;
     void* m_viewObject = nullptr;
