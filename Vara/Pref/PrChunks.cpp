@@ -38,10 +38,43 @@ constexpr PrefVersion s_audoVersions[] = {
 // 'gusu': the character context (version 0 and its upgrade in PrGuesting.h).
 constexpr PrefVersion s_gusuVersions[] = {{PREF_PACK_GUESTING_SUMMARY_V0, nullptr, 0},
                                           {PREF_PACK_GUESTING_SUMMARY_V1, PrefGuestingSummaryUpgrade1, 0}};
-// 'plrs': the character context.
-PREF_OPAQUE(s_plrsV0, "PrefPackPlayerSummary", 27)
-PREF_OPAQUE(s_plrsV1, "PrefPackPlayerSummary", 52)
-PREF_OPAQUE(s_plrsV2, "PrefPackPlayerSummary", 56)
+// 'plrs': the character context. Each older version is a prefix of the
+// next; the conversion carries the fields over by name, new ones zero.
+constexpr PackFieldDef s_plrsV0[] = {
+    PackField(PACK_FIELD_DWORD, "awesomePoints"),
+    PackField(PACK_FIELD_BYTE, "legendaryItems"),
+    PackField(PACK_FIELD_BYTE, "mapProgress"),
+    PackField(PACK_FIELD_DWORD, "pvpGlory"),
+    PackField(PACK_FIELD_BYTE, "storyComplete"),
+    PackField(PACK_FIELD_DWORD, "wvwKills"),
+    PackField(PACK_FIELD_DWORD, "charSelectMedalDirtyBits"),
+    PackField(PACK_FIELD_DWORD, "addictionPlayTimeSeconds"),
+    PackField(PACK_FIELD_DWORD, "addictionTimeStampSecondsUtc2001"),
+    PackFieldEnd("PrefPackPlayerSummary", 27),
+};
+#define VL_PLRS_V1_FIELDS                                                                         \
+    PackField(PACK_FIELD_DWORD, "awesomePoints"), PackField(PACK_FIELD_BYTE, "legendaryItems"),   \
+        PackField(PACK_FIELD_BYTE, "mapProgress"), PackField(PACK_FIELD_DWORD, "pvpGlory"),       \
+        PackField(PACK_FIELD_BYTE, "storyComplete"), PackField(PACK_FIELD_DWORD, "wvwKills"),     \
+        PackField(PACK_FIELD_DWORD, "charSelectMedalDirtyBits"),                                 \
+        PackField(PACK_FIELD_DWORD, "addictionPlayTimeSeconds"),                                 \
+        PackField(PACK_FIELD_DWORD, "addictionTimeStampSecondsUtc2001"),                         \
+        PackField(PACK_FIELD_BYTE, "achDailyCompleteCount"),                                     \
+        PackField(PACK_FIELD_DWORD, "achDailyExpirationTimeStampSecondsUtc2001"),                \
+        PackField(PACK_FIELD_BYTE, "achMonthlyCompleteCount"),                                   \
+        PackField(PACK_FIELD_DWORD, "achMonthlyExpirationTimeStampSecondsUtc2001"),              \
+        PackFieldRef(PACK_FIELD_FIXED_ARRAY, "achLivingWorldCompleteCount", PACK_SCHEMA_BYTE, 3), \
+        PackFieldRef(PACK_FIELD_FIXED_ARRAY, "achLivingWorldCategoryId", PACK_SCHEMA_DWORD, 3)
+constexpr PackFieldDef s_plrsV1[] = {
+    VL_PLRS_V1_FIELDS,
+    PackFieldEnd("PrefPackPlayerSummary", 52),
+};
+constexpr PackFieldDef s_plrsV2[] = {
+    VL_PLRS_V1_FIELDS,
+    PackField(PACK_FIELD_DWORD, "achUnlockedRewardBits"),
+    PackFieldEnd("PrefPackPlayerSummary", 56),
+};
+#undef VL_PLRS_V1_FIELDS
 constexpr PrefVersion s_plrsVersions[] = {{s_plrsV0, nullptr, 0},
                                           {s_plrsV1, nullptr, 0},
                                           {s_plrsV2, nullptr, 0},

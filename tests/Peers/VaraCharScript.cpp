@@ -268,6 +268,13 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[156] = {};                                             // timed out
         s[157] = {var};                                          // record value
         s[160] = {var, byte};
+        s[49] = {};
+        s[80] = {byte};                                          // pet swap (1: forced)
+        s[81] = {byte, var};                                     // pet command, target
+        s[82] = {};                                              // pet action
+        s[83] = {byte};                                          // pet mode
+        s[84] = {byte, var};                                     // pet slot, companion
+        s[85] = {byte, {PEER_STRING, 32}};                       // pet slot, name
         return s;
     }();
     return schema;

@@ -35,7 +35,9 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliInvItem.h"
+#include "Vara/Char/Cli/CharCliKennel.h"
 #include "Vara/Char/Cli/CharCliMsg.h"
+#include "Vara/Char/Cli/CharCliNames.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
 #include "Vara/Net/NetCli.h"
@@ -127,7 +129,25 @@ private:
 
 // ---- What the model says ----
 
-class CPrinter : public IContextNotify, public IPlayerNotify, public ICharacterNotify, public IInventoryNotify {
+// Companions 1 to 99 exist (kind 0); sectors are taken as they come.
+class CPlayKennelContent final : public IKennelContent {
+public:
+    bool FindCompanion(uint32_t id, KennelRecord* out) override {
+        *out = KennelRecord{id, 0};
+        return id >= 1 && id <= 99;
+    }
+    bool FindSector(uint32_t id, KennelRecord* out) override {
+        *out = KennelRecord{id, 0};
+        return id != 0;
+    }
+    bool IsMapNonDefaultMode() override { return false; }
+};
+
+class CPrinter : public IContextNotify,
+                 public IPlayerNotify,
+                 public ICharacterNotify,
+                 public IInventoryNotify,
+                 public IKennelNotify {
 public:
     // Listens to the inventories of the model's characters (finalized or
     // not: the server fills an inventory before the character's initial
@@ -142,6 +162,40 @@ public:
             m_inventories.push_back(inventory);
             ++m_watched;
         }
+        for (uint32_t id = 0; id < 4096; ++id) {
+            CCharacter* c = CharClientContext()->CharacterGet(id);
+            if (CKennel* kennel = c ? c->GetKennel() : nullptr; kennel && kennel->RegisterNotify(this))
+                ++m_watched;
+        }
+    }
+    // Kennel
+    void OnKennelDestroyed(CKennel* k) override {
+        Print("kennel %u destroyed", Id(k->GetOwner()));
+        k->UnregisterNotify(this);
+        --m_watched;
+    }
+    void OnCompanionUnlocked(CKennel* k, const KennelRecord& c) override {
+        Print("kennel %u companion %u unlocked", Id(k->GetOwner()), c.id);
+    }
+    void OnKennelValueAChanged(CKennel* k) override { Print("kennel %u value A %u", Id(k->GetOwner()), k->GetValueA()); }
+    void OnPetActivated(CKennel* k, uint32_t slot) override {
+        const CCharacter* pet = k->GetActiveRangerPetCharacter();
+        Print("kennel %u pet in slot %u out: character %u", Id(k->GetOwner()), slot, Id(pet));
+    }
+    void OnPetDeactivated(CKennel* k, uint32_t previous) override {
+        Print("kennel %u pet of slot %u back; active slot %u", Id(k->GetOwner()), previous, k->GetActiveEquipSlot());
+    }
+    void OnPetSlotChanged(CKennel* k, uint32_t slot) override {
+        const char16_t* name = k->GetPetName(slot);
+        Print("kennel %u slot %u: companion %u, name %s", Id(k->GetOwner()), slot, k->GetCompanionDef(slot).id,
+              name ? ("\"" + Narrow(name) + "\"").c_str() : "none");
+    }
+    void OnPetModeChanged(CKennel* k) override { Print("kennel %u pet mode %u", Id(k->GetOwner()), k->GetPetMode()); }
+    void OnKennelReady(CCharacter* c) override { Print("character %u kennel ready", c->GetAgentId()); }
+    void OnTurretChanged(CCharacter* c) override {
+        const CKennel* kennel = c->GetKennel();
+        const CAgent* turret = kennel ? kennel->GetTurret() : nullptr;
+        Print("character %u turret %u", c->GetAgentId(), turret ? turret->GetAgentId() : 0);
     }
     // Inventory
     void OnInventoryDestroyed(CCharacter* c) override {
@@ -302,6 +356,7 @@ public:
         CharCliContextStartup();
         CharPlaySkillStartup();
         CharCliSetItemContext(&m_items);
+        CharCliSetKennelContent(&m_kennelContent);
         m_context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
         Frame();
         NetVaraClientStartup();
@@ -352,6 +407,7 @@ public:
             AgentWorld().RemoveAll();
         });
         CharCliSetItemContext(nullptr);
+        CharCliSetKennelContent(nullptr);
         NetVaraClientShutdown();
         EvtUnregisterHandler(EVENT_NET, &Observe);
         PropContextDestroy(EvtContextGetPropContext(m_context));
@@ -477,13 +533,58 @@ private:
                 return true;
             }
             case VaraCharStep::CALL:
-                return Call(name, n) || bad();
+                return Call(name, n, kindWord) || bad();
             default:
                 return bad();
         }
     }
 
-    bool Call(const std::string& name, const std::vector<uint32_t>& n) {
+    // Kennel requests of character n[0]; word: a name.
+    static bool PetCall(const std::string& name, const std::vector<uint32_t>& n, const std::string& word) {
+        CCharacter* character = CharClientContext()->CharacterGet(n[0]);
+        CKennel* kennel = character ? character->GetKennel() : nullptr;
+        if (!kennel)
+            return false;
+        if (name == "pet-countdown") {
+            Print2("kennel %u countdown %s, can swap %s", n[0],
+                   kennel->GetSwapCountdownRemaining() ? "running" : "over", kennel->CanSwapPet() ? "yes" : "no");
+            return true;
+        }
+        if (name == "pet-swap")
+            return Refusal(kennel->RequestPetSwap());
+        if (name == "pet-swap-forced")
+            return kennel->RequestPetSwapForced();
+        if (name == "pet-mode-toggle")
+            return kennel->TogglePetMode();
+        if (name == "pet-action")
+            return kennel->RequestPetAction();
+        if (name == "pet-command" && n.size() == 3)
+            return kennel->SendPetCommand(n[1], AgentWorld().Find(n[2]));
+        if (name == "pet-companion" && n.size() == 3)
+            return kennel->RequestSetCompanion(n[1], KennelRecord{n[2], 0});
+        if (name == "pet-mode" && n.size() == 2)
+            return kennel->SetPetMode(n[1]);
+        if (name == "pet-rename" && n.size() == 2) {
+            const std::u16string wide(word.begin(), word.end());
+            return kennel->RequestRenamePet(n[1], wide.c_str());
+        }
+        return false;
+    }
+    // A request the kennel keeps back (printed; the step holds).
+    static bool Refusal(bool sent) {
+        std::printf("  %s\n", sent ? "sent" : "not sent");
+        return true;
+    }
+    __attribute__((format(printf, 1, 2))) static void Print2(const char* format, ...) {
+        va_list args;
+        va_start(args, format);
+        std::printf("  ");
+        std::vprintf(format, args);
+        std::printf("\n");
+        va_end(args);
+    }
+
+    bool Call(const std::string& name, const std::vector<uint32_t>& n, const std::string& word) {
         std::printf("call %s\n", name.c_str());
         CContext* context = CharClientContext();
         CPlayer* player = context->GetControlledPlayer();
@@ -526,6 +627,11 @@ private:
             CCharacter* character = context->CharacterGet(n[0]);
             CInventory* inventory = character ? character->GetInventory() : nullptr;
             return inventory && inventory->Sort(n[1]);
+        } else if (name.rfind("pet-", 0) == 0 && !n.empty()) {
+            return PetCall(name, n, word);
+        } else if (name == "request-49") {
+            CCharacter* character = context->GetControlledCharacter();
+            return character && CharRequestMessage49(*character);
         } else if (name == "ingredients" && !n.empty()) {
             CharRequestRewardIngredients(n[0], n.data() + 1, static_cast<uint32_t>(n.size() - 1));
         } else {
@@ -587,6 +693,7 @@ private:
 
     static inline CCharPlay* s_self = nullptr;
     CInvItemStore m_items;
+    CPlayKennelContent m_kennelContent;
     EvtContext* m_context = nullptr;
     uint32_t m_clockMs = 1000;
     bool m_loggedIn = false;

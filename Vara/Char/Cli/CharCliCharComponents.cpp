@@ -11,6 +11,8 @@
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliInv.h"
+#include "Vara/Char/Cli/CharCliKennel.h"
+#include "Vara/Char/Cli/CharCliMsgFeature.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
 #include "Vara/Char/Cli/CharCliStats.h"
@@ -153,6 +155,8 @@ void CCharacter::DestroyComponents() {
     delete std::exchange(m_endurance, nullptr);
     delete std::exchange(m_health, nullptr);
     delete std::exchange(m_inventory, nullptr);
+    delete std::exchange(m_kennel, nullptr);
+    CharWardrobeDestroy(std::exchange(m_wardrobe, nullptr));
 }
 
 }  // namespace CharClient

@@ -29,6 +29,8 @@ class CCoreStats;
 class CEndurance;
 class CHealth;
 class CInventory;
+class CKennel;
+struct Wardrobe;
 class IItemContext;
 class CSkillbar;
 class CProfession;
@@ -110,6 +112,13 @@ public:
     // A skill use refused on the client (reason 1-6), and message 453.
     virtual void OnSkillFailure(CCharacter*, const void* skill, uint32_t reason) { (void)skill, (void)reason; }
     virtual void OnSkillbarAnnounced(CCharacter*) {}
+    // The kennel announced complete; its turret changed.
+    virtual void OnKennelReady(CCharacter*) {}
+    virtual void OnTurretChanged(CCharacter*) {}
+    // An emote of the character (target agent id 0: none).
+    virtual void OnEmote(CCharacter*, uint32_t emoteId, uint32_t targetAgentId, uint32_t flag) {
+        (void)emoteId, (void)targetAgentId, (void)flag;
+    }
 
 protected:
     ~ICharacterNotify() = default;
@@ -249,6 +258,12 @@ public:
     // Takes the profession; a second one is refused and freed.
     bool SetProfession(CProfession* profession);
     bool DestroyProfession();
+    // The ranger's pets (message 239 creates it, 241 destroys it).
+    CKennel* GetKennel() const { return m_kennel; }
+    CKennel* CreateKennel(uint32_t valueA, uint32_t petMode, const uint32_t* unlockWords, uint32_t wordCount);
+    bool DestroyKennel();
+    // The wardrobe of a player character (CharCliMsgFeature.h), made on first use.
+    Wardrobe& GetWardrobe();
 
     // ---- Listeners ----
     // A second registration of the same listener is refused (false).
@@ -401,6 +416,8 @@ private:
     CSkillbar* m_skillbar = nullptr;
     CProfession* m_profession = nullptr;
     CChatter* m_chatter = nullptr;
+    CKennel* m_kennel = nullptr;
+    Wardrobe* m_wardrobe = nullptr;
     CDeathPenalty m_deathPenalty;
     TTagList<ICharacterNotify> m_notifier;
 };

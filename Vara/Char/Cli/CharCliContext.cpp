@@ -2,6 +2,7 @@
 // id, control, notifications and the per-frame advance.
 
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliSummary.h"
 
 #include <cstring>
 
@@ -28,10 +29,13 @@ namespace CharClient {
 
 // Character agents are made for the context of the thread that creates them,
 // so the thread's world keeps one factory whatever contexts come and go.
-CContext::CContext() { AgentWorld().RegisterFactory(AGENT_CATEGORY_CHAR, &MakeCharacter, nullptr); }
+CContext::CContext() : m_accountPrefs(new CAccountPrefs) {
+    AgentWorld().RegisterFactory(AGENT_CATEGORY_CHAR, &MakeCharacter, nullptr);
+}
 
 CContext::~CContext() {
     RemoveAll();
+    delete m_accountPrefs;
     ASSERTMSG(m_notifier.IsEmpty(), "m_notifier.IsEmpty()");
 }
 
@@ -332,6 +336,7 @@ void CContext::OnPlayerDataReady() {
     // The skill bar and the reward tracks refresh here once their modules
     // attach them; without them there is nothing more to refresh.
     m_flags |= FLAG_PLAYER_DATA_READY;
+    m_accountPrefs->RefreshAccountSummary(nullptr);
 }
 
 void CContext::OnCharacterFinalized(CCharacter* character) {

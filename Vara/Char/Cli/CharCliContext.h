@@ -19,6 +19,7 @@
 
 namespace CharClient {
 
+class CAccountPrefs;
 class CCharacter;
 class CPlayer;
 
@@ -129,6 +130,8 @@ public:
     // The server's preferences request: at most 8064 bytes.
     void StorePreferences(const uint8_t* data, uint32_t bytes);
     CCombatLog& GetCombatLog() { return m_combatLog; }
+    // The guesting state and the account summary with their chunks.
+    CAccountPrefs& GetAccountPrefs() { return *m_accountPrefs; }
 
     // ---- Listeners ----
     // Appends unless already registered.
@@ -200,6 +203,7 @@ private:
     CCharacter* m_controlledCharacter = nullptr;
     CPlayer* m_controlledPlayer = nullptr;
     CCombatLog m_combatLog;
+    CAccountPrefs* m_accountPrefs;
     uint32_t m_flags = 0;
     TTagList<IContextNotify> m_notifier;
     void* m_viewObject = nullptr;

@@ -54,6 +54,8 @@ void CharCliMsgStartup() {
         AddFamily(g_charMsgAccountHandlers, g_charMsgAccountHandlerCount);
         AddFamily(g_charMsgInvHandlers, g_charMsgInvHandlerCount);
         AddFamily(g_charMsgSkillHandlers, g_charMsgSkillHandlerCount);
+        AddFamily(g_charMsgKennelHandlers, g_charMsgKennelHandlerCount);
+        AddFamily(g_charMsgFeatureHandlers, g_charMsgFeatureHandlerCount);
         s_familiesAdded = true;
     }
     MsgRecvDef recvs[CHAR_SRV_MSGS];

@@ -27,6 +27,12 @@ extern const unsigned g_charMsgInvHandlerCount;
 // Skills, skill bar, profession mechanics, specializations and traits.
 extern const CharMsgHandlerEntry g_charMsgSkillHandlers[];
 extern const unsigned g_charMsgSkillHandlerCount;
+// The kennel.
+extern const CharMsgHandlerEntry g_charMsgKennelHandlers[];
+extern const unsigned g_charMsgKennelHandlerCount;
+// Adventures, instruments, collections, crafting, wardrobe and the other player features.
+extern const CharMsgHandlerEntry g_charMsgFeatureHandlers[];
+extern const unsigned g_charMsgFeatureHandlerCount;
 
 // Logs a dropped message with the check that failed; returns true, the
 // handlers' answer.

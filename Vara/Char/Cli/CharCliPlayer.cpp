@@ -1,6 +1,7 @@
 // A player: its characters, per-player state and notifications.
 
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliMsgFeature.h"
 
 #include <cstring>
 
@@ -27,7 +28,10 @@ CPlayer::CPlayer(uint32_t playerId, const char16_t* name, const Guid& portalUser
     m_locationState = (value & 1) ? PLAYER_LOCATION_SET : PLAYER_LOCATION_NONE;
 }
 
-CPlayer::~CPlayer() { ASSERTMSG(m_notifyList.IsEmpty(), "m_notifyList.IsEmpty()"); }
+CPlayer::~CPlayer() {
+    CharPlayerFeaturesDestroy(m_features);
+    ASSERTMSG(m_notifyList.IsEmpty(), "m_notifyList.IsEmpty()");
+}
 
 CCharacter* CPlayer::GetCharControlled() const {
     return m_charControlled && m_charControlled->IsFinalized() ? m_charControlled : nullptr;

@@ -21,6 +21,8 @@
 
 namespace CharClient {
 
+struct PlayerFeatures;
+
 class CCharacter;
 class CPlayer;
 
@@ -103,6 +105,8 @@ public:
     // a player without a name shows the fixed text for withheld names.
     TextCoded GetDisplayName() const;
     bool IsLocalPlayer() const { return (m_flags & FLAG_LOCAL) != 0; }
+    // The player's feature states (CharCliMsgFeature.h), made on first use.
+    PlayerFeatures& GetFeatures();
     bool IsFlag1() const { return (m_flags & FLAG_1) != 0; }
     bool IsFlag7() const { return (m_flags & FLAG_7) != 0; }
     bool IsStatusBelowFive() const { return (m_flags & FLAG_STATUS) && m_statusValue < 5; }
@@ -196,6 +200,7 @@ private:
     CSkillMgr m_skillMgr{this};
     CSpecializationMgr m_specializationMgr;
     CTraitMgr m_traitMgr;
+    PlayerFeatures* m_features = nullptr;
 };
 
 }  // namespace CharClient

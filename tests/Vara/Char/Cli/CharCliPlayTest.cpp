@@ -1,4 +1,4 @@
-// vl2-charplay as a user runs it: the join script and the hostile script
+// vl2-charplay as a user runs it: the join, hostile and pets scripts
 // against the loopback game peer, and a script that expects a request the
 // client does not send.
 
@@ -87,6 +87,22 @@ TEST_F(CharPlayTool, TheSkillsScriptRechargesDefersAndSendsTheSkillRequestsAsWri
           // Downed at 5080 ms: the press at 6080 ms does nothing, the one at 6830 ms is used.
           "call press\ncall advance\n  agent world time 6830 ms\ncall press\n"
           "  UseSkill character 40 slot 1 target 41 at 6830 ms"})
+        EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
+}
+
+TEST_F(CharPlayTool, ThePetsScriptRunsTheKennelAndItsRequestsArriveAsWritten) {
+    int status = -1;
+    const std::string out = Run(VL_CHARPLAY_SCRIPTS "/pets.txt", &status);
+    EXPECT_EQ(status, 0) << out;
+    for (const char* line :
+         {"character 40 kennel ready", "kennel 40 slot 0: companion 5, name \"Rex\"",
+          "kennel 40 pet in slot 0 out: character 50", "kennel 40 countdown running, can swap no", "not sent",
+          // Requests 80 to 85 and 49 as their field tables write them.
+          "expect 80: 500001", "expect 81: 51000232", "expect 83: 530001", "expect 84: 54000106",
+          "expect 85: 5500014600690064006f000000", "expect 82: 5200", "expect 49: 3100",
+          "kennel 40 pet of slot 0 back; active slot 4", "kennel 40 slot 1: companion 6, name none",
+          "message 244 dropped", "kennel 40 countdown over, can swap yes", "kennel 40 companion 9 unlocked",
+          "kennel 40 destroyed"})
         EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
 }
 

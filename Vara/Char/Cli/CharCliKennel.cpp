@@ -1,0 +1,352 @@
+// The kennel: pet slots, activation, the swap countdown, unlocked
+// companions, the turret, the pet requests, and its creation and
+// destruction by the character.
+
+#include "Vara/Char/Cli/CharCliKennel.h"
+
+#include <cstring>
+#include <utility>
+
+#include "Core/Basics/DataCheck.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Time.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliMsgRecords.h"
+#include "Vara/Char/Cli/CharCliRequest.h"
+#include "Vara/Content/Content.h"
+
+namespace CharClient {
+
+namespace {
+
+// The content database's companions, by data id. The kind of a companion is
+// not read from the content set yet (none counts as the mode kind), and the
+// map content that holds sectors is not loaded by this model: a sector id is
+// taken as it comes.
+class CContentKennelRecords final : public IKennelContent {
+public:
+    bool FindCompanion(uint32_t companionId, KennelRecord* out) override {
+        return Find(CHAR_KENNEL_COMPANION_CONTENT_TYPE, companionId, out);
+    }
+    bool FindSector(uint32_t sectorId, KennelRecord* out) override {
+        *out = KennelRecord{sectorId, 0};
+        return sectorId != 0;
+    }
+    bool IsMapNonDefaultMode() override { return false; }
+
+private:
+    static bool Find(uint32_t type, uint32_t id, KennelRecord* out) {
+        if (!id || !ContentContext() || !ContentContext()->FindByDataId(type, id))
+            return false;
+        *out = KennelRecord{id, 0};
+        return true;
+    }
+};
+
+CContentKennelRecords s_contentRecords;
+IKennelContent* s_content = nullptr;
+
+uint32_t PairedPetSlot(uint32_t equipSlot) { return equipSlot ^ 1u; }
+
+bool Refused(const char* check) { return DataCheckFailed(__FILE__, __LINE__, "kennel: %s", check); }
+
+}  // namespace
+
+void CharCliSetKennelContent(IKennelContent* content) { s_content = content; }
+IKennelContent& CharCliGetKennelContent() { return s_content ? *s_content : s_contentRecords; }
+
+// ---- Life cycle ----
+
+CKennel::CKennel(CCharacter* owner, uint32_t valueA, uint32_t petMode, const uint32_t* unlockWords,
+                 uint32_t wordCount)
+    : m_valueA(valueA), m_petMode(petMode), m_owner(owner) {
+    ASSERTMSG(owner, "m_ownerCharacter");
+    for (uint32_t i = 0; i < wordCount; ++i)
+        m_unlocked.Add(unlockWords[i]);
+}
+
+CKennel::~CKennel() {
+    Notify(&IKennelNotify::OnKennelDestroyed);
+    ASSERTMSG(m_notifier.IsEmpty(), "m_notifier.IsEmpty()");
+}
+
+bool CKennel::RegisterNotify(IKennelNotify* notify) {
+    ASSERTMSG(notify, "handler");
+    if (m_notifier.IsRegistered(notify))
+        return false;
+    m_notifier.Add(notify);
+    return true;
+}
+
+bool CKennel::UnregisterNotify(IKennelNotify* notify) {
+    ASSERTMSG(notify, "handler");
+    return m_notifier.Remove(notify);
+}
+
+// ---- Questions ----
+
+bool CKennel::CanSwapPet() {
+    if (m_activeSlot == CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS)
+        return true;
+    if (GetSwapCountdownProgress() < 1.0f)
+        return false;
+    return static_cast<bool>(m_slots[PairedPetSlot(m_activeSlot)].companion);
+}
+
+bool CKennel::CanSwapPetNow() {
+    if (m_activeSlot == CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS || GetSwapCountdownProgress() < 1.0f)
+        return false;
+    return (m_owner->GetFlags() & CCharacter::FLAG_STATE_20) == 0;
+}
+
+uint32_t CKennel::GetSwapCountdownRemaining() const {
+    const uint32_t now = TimeGetMs();
+    // Wrapping millisecond clock: compare by difference.
+    const int32_t left = static_cast<int32_t>(m_countdownEnd - now);
+    return left > 0 ? static_cast<uint32_t>(left) : 0;
+}
+
+float CKennel::GetSwapCountdownProgress() {
+    if (m_countdownEnd == m_countdownStart)
+        return 1.0f;
+    const uint32_t length = m_countdownEnd - m_countdownStart;
+    const uint32_t gone = TimeGetMs() - m_countdownStart;
+    if (gone >= length) {
+        m_countdownEnd = m_countdownStart;
+        return 1.0f;
+    }
+    return static_cast<float>(gone) / static_cast<float>(length);
+}
+
+CCharacter* CKennel::GetActiveRangerPetCharacter() const {
+    if (m_activeSlot == CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS)
+        return nullptr;
+    return CharClientContext()->CharacterGet(m_slots[m_activeSlot].petAgentId);
+}
+
+KennelRecord CKennel::GetActiveCompanionDef() const {
+    return m_activeSlot == CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS ? KennelRecord{} : m_slots[m_activeSlot].companion;
+}
+
+KennelRecord CKennel::GetCompanionDef(uint32_t equipSlot) const {
+    return equipSlot < CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS ? m_slots[equipSlot].companion : KennelRecord{};
+}
+
+const char16_t* CKennel::GetPetName(uint32_t equipSlot) const {
+    if (equipSlot >= CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS || !m_slots[equipSlot].name[0])
+        return nullptr;
+    return m_slots[equipSlot].name;
+}
+
+KennelRecord CKennel::GetSectorDef(uint32_t equipSlot) const {
+    return equipSlot < CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS ? m_slots[equipSlot].sector : KennelRecord{};
+}
+
+bool CKennel::IsCompanionUnlocked(const KennelRecord& companion) const {
+    if (!companion)
+        return false;
+    if (companion.kind == CHAR_KENNEL_COMPANION_KIND_MODE && CharCliGetKennelContent().IsMapNonDefaultMode())
+        return true;
+    const uint32_t word = companion.id / 32;
+    return word < m_unlocked.Count() && (m_unlocked[word] >> (companion.id % 32) & 1u) != 0;
+}
+
+bool CKennel::IsOwnedAgent(const CAgent* agent) const {
+    ASSERTMSG(agent, "agent");
+    if (agent->GetCategory() == AGENT_CATEGORY_GADGET)
+        return m_turretAgentId && agent->GetAgentId() == m_turretAgentId;
+    if (agent->GetCategory() != AGENT_CATEGORY_CHAR)
+        return false;
+    const CCharacter* master = CharClientContext()->CharacterFind(agent);
+    if (!master)
+        return false;
+    // The masters come from the server and may form a cycle: Brent's walk
+    // stops at the first repeat without memory of its own.
+    const CCharacter* mark = master;
+    unsigned power = 1, steps = 0;
+    while (const CCharacter* next = master->GetMaster()) {
+        master = next;
+        if (master == mark)
+            return false;
+        if (++steps == power) {
+            mark = master;
+            power *= 2;
+            steps = 0;
+        }
+    }
+    return master == m_owner;
+}
+
+CAgent* CKennel::GetTurret() const { return m_turretAgentId ? AgentWorld().Find(m_turretAgentId) : nullptr; }
+
+// ---- Requests ----
+
+bool CKennel::RequestPetSwap() {
+    if (GetSwapCountdownProgress() < 1.0f)
+        return false;
+    return CharRequestSend(CharMsgCli80{80, 0});
+}
+
+bool CKennel::RequestPetSwapForced() { return CharRequestSend(CharMsgCli80{80, 1}); }
+
+bool CKennel::TogglePetMode() {
+    const uint32_t mode = (m_petMode - 1) & 1u;
+    if (mode != m_petMode) {
+        m_petMode = mode;
+        Notify(&IKennelNotify::OnPetModeChanged);
+    }
+    return CharRequestSend(CharMsgCli83{83, static_cast<uint8_t>(mode)});
+}
+
+bool CKennel::RequestPetAction() { return CharRequestSend(CharMsgCli82{82}); }
+
+bool CKennel::SendPetCommand(uint32_t command, const CAgent* target) {
+    if (command >= CHAR_KENNEL_RANGER_PET_COMMANDS)
+        return Refused("command < CHAR_KENNEL_RANGER_PET_COMMANDS");
+    return CharRequestSend(CharMsgCli81{81, static_cast<uint8_t>(command), target ? target->GetAgentId() : 0});
+}
+
+bool CKennel::RequestSetCompanion(uint32_t equipSlot, const KennelRecord& companion) {
+    if (equipSlot >= CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS)
+        return Refused("equipSlot < CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS");
+    if (!companion)
+        return Refused("companionDef");
+    return CharRequestSend(CharMsgCli84{84, static_cast<uint8_t>(equipSlot), companion.id});
+}
+
+bool CKennel::RequestRenamePet(uint32_t equipSlot, const char16_t* name) {
+    if (equipSlot >= CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS)
+        return Refused("equipSlot < CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS");
+    if (!name || !name[0])
+        return Refused("name && name[0]");
+    if (StrLen(name) >= CHAR_KENNEL_PET_NAME_CHARS)
+        return Refused("name of at most 31 characters");
+    return CharRequestSend(CharMsgCli85{85, static_cast<uint8_t>(equipSlot), name});
+}
+
+bool CKennel::SetPetMode(uint32_t mode) {
+    if (mode > 255)
+        return Refused("mode < 256");
+    if (mode != m_petMode) {
+        m_petMode = mode;
+        Notify(&IKennelNotify::OnPetModeChanged);
+    }
+    return CharRequestSend(CharMsgCli83{83, static_cast<uint8_t>(mode)});
+}
+
+// ---- Changes from the server ----
+
+void CKennel::SetValueA(uint32_t value) {
+    if (value == m_valueA)
+        return;
+    m_valueA = value;
+    Notify(&IKennelNotify::OnKennelValueAChanged);
+}
+
+void CKennel::SetPetModeFromServer(uint32_t mode) {
+    if (mode == m_petMode)
+        return;
+    m_petMode = mode;
+    Notify(&IKennelNotify::OnPetModeChanged);
+}
+
+void CKennel::StartSwapCountdown(uint32_t milliseconds) {
+    m_countdownStart = TimeGetMs();
+    m_countdownEnd = m_countdownStart + milliseconds;
+}
+
+void CKennel::NotifyControlledKennel() { Notify(&IKennelNotify::OnControlledKennel); }
+
+bool CKennel::UnlockCompanion(const KennelRecord& companion) {
+    DATA_CHECK(companion, false, "kennel: %s", "companionDef");
+    DATA_CHECK(companion.id < CHAR_KENNEL_COMPANION_IDS, false, "kennel: companion %u", companion.id);
+    const uint32_t word = companion.id / 32;
+    while (m_unlocked.Count() <= word)
+        m_unlocked.Add(0);
+    m_unlocked[word] |= 1u << (companion.id % 32);
+    Notify(&IKennelNotify::OnCompanionUnlocked, companion);
+    return true;
+}
+
+bool CKennel::SetPetSlot(uint32_t equipSlot, const char16_t* name, const KennelRecord& companion,
+                         const KennelRecord& sector) {
+    DATA_CHECK(equipSlot < CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS, false, "kennel: %s",
+               "equipSlot < CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS");
+    const bool hasName = name && name[0];
+    if (hasName) {
+        DATA_CHECK(StrLen(name) < CHAR_KENNEL_PET_NAME_CHARS && TextValidateLiteral(name), false,
+                   "kennel: bad pet name");
+    }
+    PetSlot& slot = m_slots[equipSlot];
+    bool changed = false;
+    if (!(slot.sector == sector)) {
+        slot.sector = sector;
+        changed = true;
+    }
+    if (!(slot.companion == companion)) {
+        slot.companion = companion;
+        changed = true;
+    }
+    if (!hasName) {
+        if (slot.name[0]) {
+            slot.name[0] = 0;
+            changed = true;
+        }
+    } else if (StrCmp(slot.name, name) != 0) {
+        std::memcpy(slot.name, name, (StrLen(name) + 1) * sizeof(char16_t));
+        changed = true;
+    }
+    if (changed)
+        Notify(&IKennelNotify::OnPetSlotChanged, equipSlot);
+    return true;
+}
+
+bool CKennel::ActivatePet(uint32_t equipSlot, uint32_t petAgentId) {
+    const bool none = equipSlot == CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS;
+    DATA_CHECK(equipSlot <= CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS, false, "kennel: pet slot %u", equipSlot);
+    DATA_CHECK(none != (petAgentId != 0), false, "kennel: %s",
+               "(equipSlot == CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS) != !!petAgentId");
+    DATA_CHECK(none != (m_activeSlot == CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS), false, "kennel: %s",
+               "(equipSlot == CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS) != "
+               "(m_rangerPetActiveEquipSlot == CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS)");
+    if (none) {
+        const uint32_t previous = std::exchange(m_activeSlot, CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS);
+        Notify(&IKennelNotify::OnPetDeactivated, previous);
+        m_slots[previous].petAgentId = 0;
+        return true;
+    }
+    // The pet must be known before the slot becomes active: a slot marked
+    // active without its pet would refuse the next deactivation.
+    CContext* context = CharClientContext();
+    if (!context->CharacterFindFinalized(petAgentId)) {
+        return DataCheckFailed(__FILE__, __LINE__, "kennel: %s",
+                               context->CharacterGet(petAgentId)
+                                   ? "Pet character not found on activate, but unsafe one was."
+                                   : "Pet character not found on activate, not even unsafe.");
+    }
+    m_activeSlot = equipSlot;
+    m_slots[equipSlot].petAgentId = petAgentId;
+    Notify(&IKennelNotify::OnPetActivated, equipSlot);
+    return true;
+}
+
+void CKennel::SetTurret(uint32_t turretAgentId) { m_turretAgentId = turretAgentId; }
+
+// ---- The character's kennel ----
+
+CKennel* CCharacter::CreateKennel(uint32_t valueA, uint32_t petMode, const uint32_t* unlockWords,
+                                  uint32_t wordCount) {
+    DATA_CHECK(!m_kennel, nullptr, "character %u: %s", m_agentId, "!m_kennel");
+    m_kennel = new CKennel(this, valueA, petMode, unlockWords, wordCount);
+    return m_kennel;
+}
+
+bool CCharacter::DestroyKennel() {
+    DATA_CHECK(m_kennel, false, "character %u: %s", m_agentId, "m_kennel");
+    delete std::exchange(m_kennel, nullptr);
+    return true;
+}
+
+}  // namespace CharClient

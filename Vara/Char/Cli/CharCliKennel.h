@@ -1,0 +1,173 @@
+#pragma once
+// The kennel: the per-character component that holds a ranger's pets. Four
+// pet slots (companion, sector, name, and the pet's character while it is
+// out), the active slot, the pet mode, a swap countdown, the set of unlocked
+// companions and one turret agent. Message 239 creates it through the
+// character; the kennel messages change it; pet panels read it and listen
+// through IKennelNotify. Requests of the player (swap, command, rename,
+// mode) leave as character requests; the kennel changes only when the
+// server answers.
+//
+// Values from the server that fail a check are refused (logged, false) and
+// change nothing. The active pet's character is kept by agent id and looked
+// up on use, so a pet agent that leaves the world never leaves a dangling
+// pointer behind.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+#include "Services/TagList/TagList.h"
+
+class CAgent;
+
+namespace CharClient {
+
+class CCharacter;
+class CKennel;
+
+constexpr uint32_t CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS = 4;
+constexpr uint32_t CHAR_KENNEL_RANGER_PET_MODES = 2;
+constexpr uint32_t CHAR_KENNEL_RANGER_PET_COMMANDS = 6;
+// Pet names of the messages and requests: 32 units with the terminator.
+constexpr unsigned CHAR_KENNEL_PET_NAME_CHARS = 32;
+// Companion records of this kind count as unlocked on maps of a
+// non-default game mode.
+constexpr uint32_t CHAR_KENNEL_COMPANION_KIND_MODE = 13;
+// Content types of the kennel's records.
+constexpr uint32_t CHAR_KENNEL_COMPANION_CONTENT_TYPE = 9;
+// Unlock bits are kept for companion ids below this (ids of message 249 are 16-bit).
+constexpr uint32_t CHAR_KENNEL_COMPANION_IDS = 0x10000;
+
+// A companion or sector record as the kennel sees it; id 0 is none.
+struct KennelRecord {
+    uint32_t id = 0;
+    uint32_t kind = 0;  // companions: the record's kind
+    explicit operator bool() const { return id != 0; }
+    bool operator==(const KennelRecord&) const = default;
+};
+
+// Where the kennel finds its records and the map's game mode. The default
+// reads the content database; tools and tests install their own.
+class IKennelContent {
+public:
+    // False when the content has no such record.
+    virtual bool FindCompanion(uint32_t companionId, KennelRecord* out) = 0;
+    virtual bool FindSector(uint32_t sectorId, KennelRecord* out) = 0;
+    virtual bool IsMapNonDefaultMode() = 0;
+
+protected:
+    ~IKennelContent() = default;
+};
+// null restores the content database's answers.
+void CharCliSetKennelContent(IKennelContent* content);
+IKennelContent& CharCliGetKennelContent();
+
+// The listeners of a kennel, in slot order; each receives the kennel first.
+class IKennelNotify {
+public:
+    virtual void OnKennelPvpChanged(CKennel*) {}
+    virtual void OnCompanionUnlocked(CKennel*, const KennelRecord& companion) { (void)companion; }
+    virtual void OnControlledKennel(CKennel*) {}
+    virtual void OnKennelValueAChanged(CKennel*) {}
+    virtual void OnPetActivated(CKennel*, uint32_t equipSlot) { (void)equipSlot; }
+    virtual void OnPetSlotChanged(CKennel*, uint32_t equipSlot) { (void)equipSlot; }
+    virtual void OnPetDeactivated(CKennel*, uint32_t previousSlot) { (void)previousSlot; }
+    virtual void OnKennelSlot7(CKennel*) {}
+    virtual void OnPetModeChanged(CKennel*) {}
+    // The kennel goes away: every listener unregisters here.
+    virtual void OnKennelDestroyed(CKennel*) {}
+
+protected:
+    ~IKennelNotify() = default;
+};
+
+class CKennel {
+public:
+    CKennel(CCharacter* owner, uint32_t valueA, uint32_t petMode, const uint32_t* unlockWords, uint32_t wordCount);
+    ~CKennel();
+    CKennel(const CKennel&) = delete;
+    CKennel& operator=(const CKennel&) = delete;
+
+    // ---- Questions ----
+    bool CanSwapPet();
+    // The negation of the PvP context's query; without a PvP context, true.
+    bool CheckPvpState() const { return true; }
+    bool CanSwapPetNow();
+    // Milliseconds on TimeGetMs; 0 once the end has passed.
+    uint32_t GetSwapCountdownRemaining() const;
+    // 0..1; once it reaches 1 the countdown is over for good.
+    float GetSwapCountdownProgress();
+    CCharacter* GetActiveRangerPetCharacter() const;
+    // Records with id 0 where there are none.
+    KennelRecord GetActiveCompanionDef() const;
+    uint32_t GetActiveEquipSlot() const { return m_activeSlot; }
+    CCharacter* GetOwner() const { return m_owner; }
+    uint32_t GetValueA() const { return m_valueA; }
+    // None (id 0, null) for a slot out of range.
+    KennelRecord GetCompanionDef(uint32_t equipSlot) const;
+    const char16_t* GetPetName(uint32_t equipSlot) const;
+    KennelRecord GetSectorDef(uint32_t equipSlot) const;
+    uint32_t GetPetMode() const { return m_petMode; }
+    bool IsCompanionUnlocked(const KennelRecord& companion) const;
+    // Whether the agent belongs to the owner: a character whose chain of
+    // masters ends at the owner (a cycle of masters ends the walk: false),
+    // or the owner's turret.
+    bool IsOwnedAgent(const CAgent* agent) const;
+    CAgent* GetTurret() const;
+
+    // ---- Requests (false: refused or not sent) ----
+    bool RequestPetSwap();
+    bool RequestPetSwapForced();
+    bool TogglePetMode();
+    bool RequestPetAction();
+    bool SendPetCommand(uint32_t command, const CAgent* target);
+    bool RequestSetCompanion(uint32_t equipSlot, const KennelRecord& companion);
+    bool RequestRenamePet(uint32_t equipSlot, const char16_t* name);
+    bool SetPetMode(uint32_t mode);
+
+    // ---- Listeners ----
+    // False for a second registration or an unknown listener.
+    bool RegisterNotify(IKennelNotify* notify);
+    bool UnregisterNotify(IKennelNotify* notify);
+
+    // ---- Changes from the server (false: refused, logged) ----
+    void SetValueA(uint32_t value);
+    void SetPetModeFromServer(uint32_t mode);
+    void StartSwapCountdown(uint32_t milliseconds);
+    void NotifyControlledKennel();
+    bool UnlockCompanion(const KennelRecord& companion);
+    // name: null or empty clears the slot's name.
+    bool SetPetSlot(uint32_t equipSlot, const char16_t* name, const KennelRecord& companion,
+                    const KennelRecord& sector);
+    // Slot 4 with agent 0 deactivates the active pet; a real slot with the
+    // pet's agent id activates it. A pet whose character the client does not
+    // hold is logged and leaves the kennel without an active pet.
+    bool ActivatePet(uint32_t equipSlot, uint32_t petAgentId);
+    // turretAgentId 0: no turret.
+    void SetTurret(uint32_t turretAgentId);
+
+private:
+    struct PetSlot {
+        KennelRecord companion;
+        KennelRecord sector;
+        char16_t name[CHAR_KENNEL_PET_NAME_CHARS] = {};
+        uint32_t petAgentId = 0;  // while the pet is out
+    };
+    template <class M, class... A>
+    void Notify(M method, A... args) {
+        m_notifier.Notify(method, this, args...);
+    }
+
+    PetSlot m_slots[CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS];
+    uint32_t m_activeSlot = CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS;
+    uint32_t m_valueA;
+    uint32_t m_petMode;
+    uint32_t m_countdownStart = 0;
+    uint32_t m_countdownEnd = 0;
+    uint32_t m_turretAgentId = 0;
+    CCharacter* m_owner;
+    TArray<uint32_t> m_unlocked{8};
+    TTagList<IKennelNotify> m_notifier;
+};
+
+}  // namespace CharClient

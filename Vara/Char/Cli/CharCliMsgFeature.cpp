@@ -1,0 +1,919 @@
+// Handlers of the player feature messages (adventures, instruments,
+// collections, content direction, crafting, ladders, mad-libs, minipets and
+// the wardrobe) and the value-holding states they fill.
+
+#include "Vara/Char/Cli/CharCliMsgFeature.h"
+
+#include <cstring>
+#include <utility>
+
+#include "Core/Basics/DataCheck.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliMsgInt.h"
+#include "Vara/Char/Cli/CharCliMsgRecords.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Content/Content.h"
+
+namespace CharClient {
+
+namespace {
+
+// Content types the messages name.
+constexpr uint32_t CONTENT_BAND_INSTRUMENT = 90;
+constexpr uint32_t CONTENT_BAND_SONG = 91;
+constexpr uint32_t CONTENT_BAND_SOUND = 92;
+constexpr uint32_t CONTENT_WARDROBE_RECORD = 17;
+constexpr uint32_t CONTENT_MAIL_CARRIER = 29;
+constexpr uint32_t CONTENT_DIRECTION_STEP_COMPLETES = 9;
+
+TTagList<IPlayerFeatureNotify> s_notify;
+
+bool ContentHas(uint32_t type, uint32_t id) {
+    const Content::CContext* content = ContentContext();
+    return content && content->FindByDataId(type, id) != nullptr;
+}
+CharFeatureContentCheck s_contentCheck = &ContentHas;
+
+void Changed(CPlayer* player, CCharacter* character, uint32_t feature) {
+    s_notify.Notify(&IPlayerFeatureNotify::OnFeatureChanged, player, character, feature);
+}
+
+}  // namespace
+
+void CFeatureBits::Set(uint32_t bit, bool on) {
+    while (m_words.Count() <= bit / 32)
+        m_words.Add(0);
+    if (on)
+        m_words[bit / 32] |= 1u << (bit % 32);
+    else
+        m_words[bit / 32] &= ~(1u << (bit % 32));
+}
+
+void CFeatureBits::Replace(const uint32_t* words, unsigned count) {
+    m_words.Clear();
+    for (unsigned i = 0; i < count; ++i)
+        m_words.Add(words[i]);
+}
+
+PlayerFeatures::~PlayerFeatures() {
+    for (CollectionEntry* entry : collections)
+        delete entry;
+}
+
+const CollectionEntry* PlayerFeatures::FindCollection(uint32_t id) const {
+    for (const CollectionEntry* entry : collections)
+        if (entry->id == id)
+            return entry;
+    return nullptr;
+}
+
+void CharFeatureAddNotify(IPlayerFeatureNotify* notify) {
+    if (!s_notify.IsRegistered(notify))
+        s_notify.Add(notify);
+}
+void CharFeatureRemoveNotify(IPlayerFeatureNotify* notify) { s_notify.Remove(notify); }
+void CharFeatureSetContentCheck(CharFeatureContentCheck check) { s_contentCheck = check ? check : &ContentHas; }
+
+PlayerFeatures& CharPlayerFeatures(CPlayer& player) { return player.GetFeatures(); }
+
+Wardrobe* CharWardrobe(CCharacter& character) { return character.IsPlayer() ? &character.GetWardrobe() : nullptr; }
+
+void CharPlayerFeaturesDestroy(PlayerFeatures* features) { delete features; }
+void CharWardrobeDestroy(Wardrobe* wardrobe) { delete wardrobe; }
+
+PlayerFeatures& CPlayer::GetFeatures() {
+    if (!m_features)
+        m_features = new PlayerFeatures;
+    return *m_features;
+}
+
+Wardrobe& CCharacter::GetWardrobe() {
+    if (!m_wardrobe)
+        m_wardrobe = new Wardrobe;
+    return *m_wardrobe;
+}
+
+}  // namespace CharClient
+
+using namespace CharClient;
+
+namespace {
+
+template <class R>
+const R& Rec(const void* record) {
+    return CharMsgRecord<R>(record);
+}
+
+// ---- Targets ----
+
+PlayerFeatures* ControlledFeatures(uint32_t msgId, bool reported, CPlayer** player = nullptr) {
+    CPlayer* p = CharMsgControlledPlayer(msgId, reported);
+    if (player)
+        *player = p;
+    return p ? &CharPlayerFeatures(*p) : nullptr;
+}
+
+PlayerFeatures* PlayerFeaturesOf(uint32_t msgId, uint32_t playerId, CPlayer** player = nullptr) {
+    CPlayer* p = CharMsgPlayer(msgId, playerId);
+    if (player)
+        *player = p;
+    return p ? &CharPlayerFeatures(*p) : nullptr;
+}
+
+Wardrobe* WardrobeOf(uint32_t msgId, uint32_t agentId, CCharacter** owner) {
+    CCharacter* character = CharMsgCharacter(msgId, agentId);
+    *owner = character;
+    if (!character)
+        return nullptr;
+    Wardrobe* wardrobe = CharWardrobe(*character);
+    if (!wardrobe)
+        CharMsgDrop(msgId, "wardrobeMgr");
+    return wardrobe;
+}
+
+Wardrobe* ControlledWardrobe(uint32_t msgId, CCharacter** owner) {
+    CPlayer* player = CharMsgControlledPlayer(msgId, true);
+    *owner = player ? player->GetCharOwned() : nullptr;
+    if (!player)
+        return nullptr;
+    if (!*owner) {
+        CharMsgDrop(msgId, "character");
+        return nullptr;
+    }
+    return WardrobeOf(msgId, (*owner)->GetAgentId(), owner);
+}
+
+bool Content(uint32_t msgId, uint32_t type, uint32_t id, const char* check) {
+    if (s_contentCheck(type, id))
+        return true;
+    CharMsgDrop(msgId, check);
+    return false;
+}
+
+// ---- Adventures ----
+
+bool Recv17(void*, const void*) {
+    CPlayer* player = nullptr;
+    if (PlayerFeatures* f = ControlledFeatures(17, true, &player)) {
+        f->adventure.active = true;
+        Changed(player, nullptr, CHAR_FEATURE_ADVENTURE);
+    }
+    return true;
+}
+
+bool Recv18(void*, const void* r) {
+    CPlayer* player = nullptr;
+    if (PlayerFeatures* f = ControlledFeatures(18, true, &player)) {
+        f->adventure.active = false;
+        f->adventure.lastValue = Rec<CharMsgSrv18>(r).value;
+        Changed(player, nullptr, CHAR_FEATURE_ADVENTURE);
+    }
+    return true;
+}
+
+bool Recv19(void*, const void* r) {
+    // The leaderboard record's type is the progression module's; its id is kept.
+    if (PlayerFeatures* f = ControlledFeatures(19, true))
+        f->adventure.leaderboardId = Rec<CharMsgSrv19>(r).leaderboardId;
+    return true;
+}
+
+bool Recv20(void*, const void*) {
+    ControlledFeatures(20, true);
+    return true;
+}
+
+bool Recv21(void*, const void* r) {
+    PlayerFeatures* f = ControlledFeatures(21, true);
+    if (!f)
+        return true;
+    if (f->adventure.objectives.Count() >= CHAR_FEATURE_TABLE_MAX)
+        return CharMsgDrop(21, "objectives full");
+    f->adventure.objectives.Add(uint32_t{Rec<CharMsgSrv21>(r).objectiveId});
+    return true;
+}
+
+bool Recv22(void*, const void* r) {
+    CPlayer* player = nullptr;
+    if (PlayerFeatures* f = ControlledFeatures(22, true, &player)) {
+        f->adventure.lastValue = Rec<CharMsgSrv22>(r).value;
+        Changed(player, nullptr, CHAR_FEATURE_ADVENTURE);
+    }
+    return true;
+}
+
+template <class V>
+bool StoreKeyed(uint32_t msgId, TSortedArray<V>* table, uint32_t key, V value) {
+    unsigned at = 0;
+    if (auto* entry = table->Find(key, &at)) {
+        entry->value = value;
+        return true;
+    }
+    if (table->Count() >= CHAR_FEATURE_TABLE_MAX)
+        return !CharMsgDrop(msgId, "table full");
+    table->InsertAt(at, key).value = value;
+    return true;
+}
+
+bool Recv23(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv23>(r);
+    if (PlayerFeatures* f = ControlledFeatures(23, true))
+        StoreKeyed(23, &f->adventure.table, m.a, m.b);
+    return true;
+}
+
+bool Recv81(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv81>(r);
+    CPlayer* player = nullptr;
+    PlayerFeatures* f = PlayerFeaturesOf(81, m.playerId, &player);
+    if (!f)
+        return true;
+    for (unsigned i = 0; i < m.v1Count; ++i)
+        if (!StoreKeyed(81, &f->adventure.scores, m.v1[i].id, m.v1[i].value))
+            break;
+    Changed(player, nullptr, CHAR_FEATURE_ADVENTURE);
+    return true;
+}
+
+// ---- Band ----
+
+// The band state of the message's player; playing: only while playing.
+BandState* Band(uint32_t msgId, uint32_t playerId, bool playing, CPlayer** player = nullptr) {
+    CPlayer* p = nullptr;
+    PlayerFeatures* f = PlayerFeaturesOf(msgId, playerId, &p);
+    if (player)
+        *player = p;
+    if (!f || (playing && !f->band.playing))
+        return nullptr;
+    return &f->band;
+}
+
+void BandOperation(BandState* band, uint32_t operation, CPlayer* player) {
+    band->lastOperation = operation;
+    Changed(player, nullptr, CHAR_FEATURE_BAND);
+}
+
+bool Recv101(void*, const void* r) {
+    CPlayer* player = nullptr;
+    if (BandState* band = Band(101, Rec<CharMsgSrv101>(r).playerId, false, &player)) {
+        band->playing = false;
+        BandOperation(band, 0, player);
+    }
+    return true;
+}
+
+bool Recv102(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv102>(r);
+    CPlayer* player = nullptr;
+    BandState* band = Band(102, m.playerId, true, &player);
+    if (!band || !Content(102, CONTENT_BAND_INSTRUMENT, m.recordId, "instrumentDef"))
+        return true;
+    band->recordId = m.recordId;
+    // The band manager takes (a, c, b, d).
+    const uint32_t values[4] = {m.a, m.c, m.b, m.d};
+    std::memcpy(band->values, values, sizeof values);
+    BandOperation(band, 1, player);
+    return true;
+}
+
+bool Recv103(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv103>(r);
+    CPlayer* player = nullptr;
+    BandState* band = Band(103, m.playerId, false, &player);
+    if (!band || !Content(103, CONTENT_BAND_INSTRUMENT, m.a, "instrumentDef"))
+        return true;
+    band->playing = true;
+    band->recordId = m.a;
+    band->storedB = m.b;
+    BandOperation(band, 7, player);
+    return true;
+}
+
+template <class R, uint32_t OP>
+bool RecvBandValue(void*, const void* r) {
+    const auto& m = Rec<R>(r);
+    CPlayer* player = nullptr;
+    if (BandState* band = Band(m.msgId, m.playerId, true, &player)) {
+        band->values[0] = m.value;
+        BandOperation(band, OP, player);
+    }
+    return true;
+}
+
+template <class R, uint32_t OP>
+bool RecvBandBare(void*, const void* r) {
+    const auto& m = Rec<R>(r);
+    CPlayer* player = nullptr;
+    if (BandState* band = Band(m.msgId, m.playerId, true, &player))
+        BandOperation(band, OP, player);
+    return true;
+}
+
+bool Recv107(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv107>(r);
+    CPlayer* player = nullptr;
+    BandState* band = Band(107, m.playerId, false, &player);
+    if (!band || !m.listCount)
+        return true;
+    const uint32_t values[4] = {m.a, m.b, m.c, m.d};
+    std::memcpy(band->values, values, sizeof values);
+    BandOperation(band, 5, player);
+    return true;
+}
+
+// 108 and 109 reach the band manager for other players only.
+template <class R>
+bool RecvBandManager(void*, const void* r) {
+    const auto& m = Rec<R>(r);
+    CPlayer* player = nullptr;
+    BandState* band = Band(m.msgId, m.playerId, false, &player);
+    if (band && !player->IsLocalPlayer()) {
+        ++band->managerCalls;
+        Changed(player, nullptr, CHAR_FEATURE_BAND);
+    }
+    return true;
+}
+
+bool Recv110(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv110>(r);
+    CPlayer* player = nullptr;
+    BandState* band = Band(110, m.playerId, false, &player);
+    if (!band || !Content(110, CONTENT_BAND_SOUND, m.recordId, "soundDef"))
+        return true;
+    band->playing = true;
+    band->recordId = m.recordId;
+    BandOperation(band, 6, player);
+    return true;
+}
+
+bool Recv119(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv119>(r);
+    CPlayer* player = nullptr;
+    BandState* band = Band(119, m.playerId, true, &player);
+    // Without the song record the operation does nothing.
+    if (band && s_contentCheck(CONTENT_BAND_SONG, m.recordId)) {
+        band->recordId = m.recordId;
+        BandOperation(band, 16, player);
+    }
+    return true;
+}
+
+bool Recv120(void*, const void* r) {
+    Band(120, Rec<CharMsgSrv120>(r).playerId, false);
+    return true;
+}
+
+// ---- Collections ----
+
+bool Recv138(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv138>(r);
+    CPlayer* player = nullptr;
+    PlayerFeatures* f = ControlledFeatures(138, false, &player);
+    if (!f)
+        return true;
+    for (CollectionEntry* entry : f->collections) {
+        if (entry->id != m.collectionId)
+            continue;
+        // Collectible a gets the count b; a collectible not listed is added.
+        for (unsigned i = 0; i + 1 < entry->collectibles.Count(); i += 2)
+            if (entry->collectibles[i] == m.a) {
+                entry->collectibles[i + 1] = m.b;
+                Changed(player, nullptr, CHAR_FEATURE_COLLECTION);
+                return true;
+            }
+        if (entry->collectibles.Count() >= 2 * CHAR_FEATURE_TABLE_MAX)
+            return CharMsgDrop(138, "collectibles full");
+        entry->collectibles.Add(uint16_t{m.a});
+        entry->collectibles.Add(uint16_t{m.b});
+        Changed(player, nullptr, CHAR_FEATURE_COLLECTION);
+        return true;
+    }
+    return CharMsgDrop(138, "collection");
+}
+
+bool Recv139(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv139>(r);
+    CPlayer* player = nullptr;
+    PlayerFeatures* f = ControlledFeatures(139, false, &player);
+    if (!f)
+        return true;
+    if (f->FindCollection(m.collectionId))
+        return CharMsgDrop(139, "!m_collections.Contains(collectionDataId)");
+    auto* entry = new CollectionEntry{m.collectionId, TArray<uint32_t>{4}, TArray<uint16_t>{16}};
+    for (unsigned i = 0; i < m.v1Count; ++i)
+        entry->bits.Add(uint32_t{m.v1[i].v0});
+    for (unsigned i = 0; i < m.v2Count; ++i)
+        entry->collectibles.Add(uint16_t{m.v2[i].v0});
+    f->collections.Add(entry);
+    Changed(player, nullptr, CHAR_FEATURE_COLLECTION);
+    return true;
+}
+
+// ---- Content direction ----
+
+bool Recv140(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv140>(r);
+    PlayerFeatures* f = ControlledFeatures(140, true);
+    if (!f || !f->contentDirection.active)
+        return true;
+    if (m.tag && m.tag[0] && !CharMsgLiteralOk(140, m.tag, "tag"))
+        return true;
+    ContentDirectionState& s = f->contentDirection;
+    s.hasTarget = true;
+    s.a = m.a;
+    s.position[0] = m.position.x;
+    s.position[1] = m.position.y;
+    s.position[2] = m.position.z;
+    s.section = m.position.section;
+    std::memset(s.tag, 0, sizeof s.tag);
+    for (unsigned i = 0; m.tag && m.tag[i] && i < CHAR_CONTENT_DIRECTION_TAG_CHARS; ++i)
+        s.tag[i] = m.tag[i];
+    s.b = m.b;
+    return true;
+}
+
+bool Recv141(void*, const void*) {
+    PlayerFeatures* f = ControlledFeatures(141, true);
+    if (!f)
+        return true;
+    ContentDirectionState& s = f->contentDirection;
+    const bool pending = s.hasTarget;
+    s.hasTarget = false;
+    std::memset(s.tag, 0, sizeof s.tag);
+    // A pending step of kind 9 completes with the target gone.
+    if (pending && s.b == CONTENT_DIRECTION_STEP_COMPLETES)
+        ++s.completedSteps;
+    return true;
+}
+
+// ---- Crafting ----
+
+bool Recv158(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv158>(r);
+    if (PlayerFeatures* f = PlayerFeaturesOf(158, m.playerId))
+        while (f->crafting.recipes.Count() < m.count)
+            f->crafting.recipes.Add(0);
+    return true;
+}
+
+bool Recv159(void*, const void* r) {
+    PlayerFeaturesOf(159, Rec<CharMsgSrv159>(r).playerId);
+    return true;
+}
+
+bool Recv160(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv160>(r);
+    PlayerFeatures* f = PlayerFeaturesOf(160, m.playerId);
+    if (!f)
+        return true;
+    if (f->crafting.recipes.Count() + m.v1Count > CHAR_FEATURE_TABLE_MAX)
+        return CharMsgDrop(160, "recipes full");
+    for (unsigned i = 0; i < m.v1Count; ++i)
+        f->crafting.recipes.Add(uint32_t{m.v1[i].v0});
+    return true;
+}
+
+bool Recv161(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv161>(r);
+    CPlayer* player = nullptr;
+    PlayerFeatures* f = PlayerFeaturesOf(161, m.playerId, &player);
+    if (!f)
+        return true;
+    if (f->crafting.recipes.Count() >= CHAR_FEATURE_TABLE_MAX)
+        return CharMsgDrop(161, "recipes full");
+    f->crafting.recipes.Add(uint32_t{m.recipeId});
+    Changed(player, nullptr, CHAR_FEATURE_CRAFTING);
+    return true;
+}
+
+bool Recv162(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv162>(r);
+    PlayerFeatures* f = PlayerFeaturesOf(162, m.playerId);
+    if (!f)
+        return true;
+    f->crafting.recipes.Clear();
+    for (unsigned i = 0; i < m.v1Count; ++i)
+        f->crafting.recipes.Add(uint32_t{m.v1[i].v0});
+    uint32_t words[4] = {};
+    for (unsigned i = 0; i < m.v2Count && i < 4; ++i)
+        words[i] = m.v2[i].v0;
+    f->crafting.bits.Replace(words, m.v2Count < 4 ? m.v2Count : 4);
+    return true;
+}
+
+bool Recv163(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv163>(r);
+    CPlayer* player = nullptr;
+    PlayerFeatures* f = PlayerFeaturesOf(163, m.playerId, &player);
+    if (f && f->crafting.value != m.value) {
+        f->crafting.value = m.value;
+        Changed(player, nullptr, CHAR_FEATURE_CRAFTING);
+    }
+    return true;
+}
+
+bool Recv164(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv164>(r);
+    CPlayer* player = nullptr;
+    PlayerFeatures* f = PlayerFeaturesOf(164, m.playerId, &player);
+    if (!f)
+        return true;
+    if (m.discipline >= CHAR_CRAFTING_DISCIPLINES)
+        return CharMsgDrop(164, "discipline < Content::CRAFTING_DISCIPLINES");
+    f->crafting.disciplines[m.discipline][0] = m.a;
+    f->crafting.disciplines[m.discipline][1] = m.b;
+    Changed(player, nullptr, CHAR_FEATURE_CRAFTING);
+    return true;
+}
+
+bool Recv165(void*, const void* r) {
+    if (PlayerFeatures* f = PlayerFeaturesOf(165, Rec<CharMsgSrv165>(r).playerId))
+        ++f->crafting.summaryRefreshes;
+    return true;
+}
+
+bool Recv166(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv166>(r);
+    if (PlayerFeatures* f = ControlledFeatures(166, false)) {
+        f->slot50[0] = m.a;
+        f->slot50[1] = m.b;
+    }
+    return true;
+}
+
+// ---- Ladders ----
+
+bool RecvLadderBit(uint32_t msgId, uint16_t bit, bool on) {
+    CPlayer* player = nullptr;
+    if (PlayerFeatures* f = ControlledFeatures(msgId, false, &player)) {
+        f->ladder.Set(bit, on);
+        Changed(player, nullptr, CHAR_FEATURE_LADDER);
+    }
+    return true;
+}
+bool Recv170(void*, const void* r) { return RecvLadderBit(170, Rec<CharMsgSrv170>(r).bit, false); }
+bool Recv172(void*, const void* r) { return RecvLadderBit(172, Rec<CharMsgSrv172>(r).bit, true); }
+
+bool Recv171(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv171>(r);
+    CPlayer* player = nullptr;
+    PlayerFeatures* f = ControlledFeatures(171, false, &player);
+    if (!f)
+        return true;
+    TArray<uint32_t> words;
+    for (unsigned i = 0; i < m.v0Count; ++i)
+        words.Add(uint32_t{m.v0[i].v0});
+    f->ladder.Replace(words.Data(), words.Count());
+    Changed(player, nullptr, CHAR_FEATURE_LADDER);
+    return true;
+}
+
+bool Recv250(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv250>(r);
+    CPlayer* player = nullptr;
+    if (PlayerFeatures* f = PlayerFeaturesOf(250, m.playerId, &player)) {
+        f->ladderSeason[0] = m.seasonId;
+        f->ladderSeason[1] = m.a;
+        f->ladderSeason[2] = m.b;
+        Changed(player, nullptr, CHAR_FEATURE_LADDER_SEASON);
+    }
+    return true;
+}
+
+// ---- Mad-libs ----
+
+bool Recv251(void*, const void*) {
+    CPlayer* player = nullptr;
+    if (PlayerFeatures* f = ControlledFeatures(251, false, &player)) {
+        f->madLib.active = false;
+        Changed(player, nullptr, CHAR_FEATURE_MAD_LIB);
+    }
+    return true;
+}
+
+bool Recv252(void*, const void*) {
+    if (PlayerFeatures* f = ControlledFeatures(252, false))
+        ++f->madLib.requests;
+    return true;
+}
+
+bool Recv253(void*, const void* r) {
+    if (PlayerFeatures* f = ControlledFeatures(253, false)) {
+        // Bit 1 asks the controlled character to refresh and is not kept.
+        f->madLib.flags = Rec<CharMsgSrv253>(r).flags & ~0x2u;
+    }
+    return true;
+}
+
+bool Recv254(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv254>(r);
+    CPlayer* player = CharMsgControlledPlayer(254, false);
+    CCharacter* character = player ? player->GetCharOwned() : nullptr;
+    if (!character || !character->IsFinalized())
+        return true;
+    const CAgent* agent = character->GetAgent();
+    if (!agent || agent->GetCategory() != AGENT_CATEGORY_CHAR || agent->GetAgentId() != m.agentId)
+        return true;
+    // The agent-selection context is told of the target once it exists;
+    // that context is not part of this model.
+    (void)AgentWorld().Find(m.targetAgentId);
+    return true;
+}
+
+bool Recv255(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv255>(r);
+    CPlayer* player = nullptr;
+    PlayerFeatures* f = ControlledFeatures(255, false, &player);
+    if (!f)
+        return true;
+    f->madLib.answers.Clear();
+    for (unsigned i = 0; i < m.v0Count; ++i)
+        f->madLib.answers.Add(uint8_t{m.v0[i].v0});
+    Changed(player, nullptr, CHAR_FEATURE_MAD_LIB);
+    return true;
+}
+
+// ---- Minipets ----
+
+bool Recv264(void*, const void* r) {
+    CPlayer* player = nullptr;
+    if (PlayerFeatures* f = ControlledFeatures(264, true, &player)) {
+        f->minipet.flags = Rec<CharMsgSrv264>(r).flag ? f->minipet.flags | 0x4u : f->minipet.flags & ~0x4u;
+        Changed(player, nullptr, CHAR_FEATURE_MINIPET);
+    }
+    return true;
+}
+
+bool Recv265(void*, const void* r) {
+    const uint16_t id = Rec<CharMsgSrv265>(r).minipetId;
+    CPlayer* player = nullptr;
+    PlayerFeatures* f = ControlledFeatures(265, true, &player);
+    if (!f)
+        return true;
+    if (id && !f->minipet.unlocks.Test(id))
+        return CharMsgDrop(265, "!minipetDataId || m_minipetUnlocks.BitTest(minipetDataId)");
+    f->minipet.shown = id;
+    Changed(player, nullptr, CHAR_FEATURE_MINIPET);
+    return true;
+}
+
+bool RecvMinipetNothing(void*, const void* record) {
+    uint16_t id = 0;
+    std::memcpy(&id, record, sizeof id);
+    ControlledFeatures(id, true);
+    return true;
+}
+
+bool Recv270(void*, const void* r) {
+    const uint16_t id = Rec<CharMsgSrv270>(r).minipetId;
+    CPlayer* player = nullptr;
+    PlayerFeatures* f = ControlledFeatures(270, false, &player);
+    if (!f)
+        return true;
+    if (!id)
+        return CharMsgDrop(270, "minipetDataId != 0");
+    f->minipet.unlocks.Set(id, true);
+    Changed(player, nullptr, CHAR_FEATURE_MINIPET);
+    return true;
+}
+
+bool Recv271(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv271>(r);
+    CPlayer* player = nullptr;
+    PlayerFeatures* f = ControlledFeatures(271, false, &player);
+    if (!f)
+        return true;
+    TArray<uint32_t> words;
+    for (unsigned i = 0; i < m.v0Count; ++i)
+        words.Add(uint32_t{m.v0[i].v0});
+    f->minipet.unlocks.Replace(words.Data(), words.Count());
+    Changed(player, nullptr, CHAR_FEATURE_MINIPET);
+    return true;
+}
+
+// ---- Wardrobe ----
+
+template <class R>
+void ReplaceBits(CFeatureBits* bits, const R& m) {
+    TArray<uint32_t> words;
+    for (unsigned i = 0; i < m.v1Count; ++i)
+        words.Add(uint32_t{m.v1[i].v0});
+    bits->Replace(words.Data(), words.Count());
+}
+
+bool Recv179(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv179>(r);
+    CCharacter* owner = nullptr;
+    Wardrobe* w = WardrobeOf(179, m.agentId, &owner);
+    if (w && Content(179, CONTENT_WARDROBE_RECORD, m.id, "wardrobeDef")) {
+        w->recordId = m.id;
+        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
+    }
+    return true;
+}
+
+bool StoreFour(uint16_t (&into)[4], uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
+    const uint16_t values[4] = {a, b, c, d};
+    if (std::memcmp(into, values, sizeof values) == 0)
+        return false;
+    std::memcpy(into, values, sizeof values);
+    return true;
+}
+
+bool Recv180(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv180>(r);
+    CCharacter* owner = nullptr;
+    if (Wardrobe* w = WardrobeOf(180, m.agentId, &owner); w && StoreFour(w->values, m.a, m.b, m.c, m.d))
+        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
+    return true;
+}
+
+bool Recv181(void*, const void* r) {
+    CCharacter* owner = nullptr;
+    if (Wardrobe* w = ControlledWardrobe(181, &owner)) {
+        w->gliderId = Rec<CharMsgSrv181>(r).gliderId;
+        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
+    }
+    return true;
+}
+
+bool Recv182(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv182>(r);
+    CCharacter* owner = nullptr;
+    if (Wardrobe* w = WardrobeOf(182, m.agentId, &owner)) {
+        ReplaceBits(&w->unlocks, m);
+        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
+    }
+    return true;
+}
+
+bool Recv256(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv256>(r);
+    CCharacter* owner = nullptr;
+    Wardrobe* w = WardrobeOf(256, m.agentId, &owner);
+    if (w && Content(256, CONTENT_MAIL_CARRIER, m.carrierId, "m_equippedMailCarrier")) {
+        w->mailCarrierId = m.carrierId;
+        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
+    }
+    return true;
+}
+
+bool SetDyes(uint32_t msgId, uint32_t agentId, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
+    CCharacter* owner = nullptr;
+    if (Wardrobe* w = WardrobeOf(msgId, agentId, &owner); w && StoreFour(w->dyes, a, b, c, d))
+        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
+    return true;
+}
+
+bool Recv294(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv294>(r);
+    return SetDyes(294, m.agentId, m.a, m.b, m.c, m.d);
+}
+bool Recv295(void*, const void* r) { return SetDyes(295, Rec<CharMsgSrv295>(r).agentId, 0, 0, 0, 0); }
+
+bool Recv296(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv296>(r);
+    CCharacter* owner = nullptr;
+    if (Wardrobe* w = WardrobeOf(296, m.agentId, &owner)) {
+        w->outfitId = m.outfitId;
+        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
+    }
+    return true;
+}
+
+bool Recv297(void*, const void* r) {
+    CCharacter* owner = nullptr;
+    if (Wardrobe* w = WardrobeOf(297, Rec<CharMsgSrv297>(r).agentId, &owner)) {
+        w->outfitId = 0;
+        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
+    }
+    return true;
+}
+
+bool Recv298(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv298>(r);
+    CCharacter* owner = nullptr;
+    if (Wardrobe* w = WardrobeOf(298, m.agentId, &owner)) {
+        ReplaceBits(&w->outfitUnlocks, m);
+        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
+    }
+    return true;
+}
+
+bool Recv299(void*, const void* r) {
+    CCharacter* owner = nullptr;
+    if (Wardrobe* w = ControlledWardrobe(299, &owner)) {
+        w->outfitUnlocks.Set(Rec<CharMsgSrv299>(r).outfitId, true);
+        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
+    }
+    return true;
+}
+
+bool Recv300(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv300>(r);
+    CCharacter* owner = nullptr;
+    if (Wardrobe* w = WardrobeOf(300, m.agentId, &owner); w && w->value != m.value) {
+        w->value = m.value;
+        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
+    }
+    return true;
+}
+
+bool Recv463(void*, const void* r) {
+    CCharacter* owner = nullptr;
+    if (Wardrobe* w = ControlledWardrobe(463, &owner)) {
+        w->skins.Set(Rec<CharMsgSrv463>(r).id, true);
+        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
+    }
+    return true;
+}
+
+bool Recv464(void*, const void* r) {
+    const auto& m = Rec<CharMsgSrv464>(r);
+    CCharacter* owner = nullptr;
+    if (Wardrobe* w = WardrobeOf(464, m.agentId, &owner)) {
+        ReplaceBits(&w->skins, m);
+        Changed(nullptr, owner, CHAR_FEATURE_WARDROBE);
+    }
+    return true;
+}
+
+}  // namespace
+
+const CharMsgHandlerEntry g_charMsgFeatureHandlers[] = {
+    {17, &Recv17},
+    {18, &Recv18},
+    {19, &Recv19},
+    {20, &Recv20},
+    {21, &Recv21},
+    {22, &Recv22},
+    {23, &Recv23},
+    {81, &Recv81},
+    {101, &Recv101},
+    {102, &Recv102},
+    {103, &Recv103},
+    {104, &RecvBandValue<CharMsgSrv104, 2>},
+    {105, &RecvBandValue<CharMsgSrv105, 3>},
+    {106, &RecvBandBare<CharMsgSrv106, 4>},
+    {107, &Recv107},
+    {108, &RecvBandManager<CharMsgSrv108>},
+    {109, &RecvBandManager<CharMsgSrv109>},
+    {110, &Recv110},
+    {111, &RecvBandBare<CharMsgSrv111, 8>},
+    {112, &RecvBandBare<CharMsgSrv112, 9>},
+    {113, &RecvBandBare<CharMsgSrv113, 10>},
+    {114, &RecvBandBare<CharMsgSrv114, 11>},
+    {115, &RecvBandBare<CharMsgSrv115, 12>},
+    {116, &RecvBandValue<CharMsgSrv116, 13>},
+    {117, &RecvBandValue<CharMsgSrv117, 14>},
+    {118, &RecvBandBare<CharMsgSrv118, 15>},
+    {119, &Recv119},
+    {120, &Recv120},
+    {138, &Recv138},
+    {139, &Recv139},
+    {140, &Recv140},
+    {141, &Recv141},
+    {158, &Recv158},
+    {159, &Recv159},
+    {160, &Recv160},
+    {161, &Recv161},
+    {162, &Recv162},
+    {163, &Recv163},
+    {164, &Recv164},
+    {165, &Recv165},
+    {166, &Recv166},
+    {170, &Recv170},
+    {171, &Recv171},
+    {172, &Recv172},
+    {179, &Recv179},
+    {180, &Recv180},
+    {181, &Recv181},
+    {182, &Recv182},
+    {250, &Recv250},
+    {251, &Recv251},
+    {252, &Recv252},
+    {253, &Recv253},
+    {254, &Recv254},
+    {255, &Recv255},
+    {256, &Recv256},
+    {264, &Recv264},
+    {265, &Recv265},
+    {266, &RecvMinipetNothing},
+    {267, &RecvMinipetNothing},
+    {268, &RecvMinipetNothing},
+    {269, &RecvMinipetNothing},
+    {270, &Recv270},
+    {271, &Recv271},
+    {294, &Recv294},
+    {295, &Recv295},
+    {296, &Recv296},
+    {297, &Recv297},
+    {298, &Recv298},
+    {299, &Recv299},
+    {300, &Recv300},
+    {463, &Recv463},
+    {464, &Recv464},
+};
+const unsigned g_charMsgFeatureHandlerCount = sizeof g_charMsgFeatureHandlers / sizeof g_charMsgFeatureHandlers[0];

@@ -1,0 +1,161 @@
+#pragma once
+// The feature states a player owns (adventures, the band state of musical
+// instruments, collections, content direction, crafting, ladders and their
+// seasons, mad-libs, minipets) and a character's wardrobe, as the player
+// feature messages fill them. The progression modules that give these
+// values their meaning read them here; until they take over, the states
+// hold the values as they arrive, with the checks the messages carry, and
+// tell one listener list what changed.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+#include "Services/TagList/TagList.h"
+#include "Vara/Char/CharCommon.h"
+
+namespace CharClient {
+
+class CCharacter;
+class CPlayer;
+
+// Keyed tables the server fills entry by entry (adventure pairs and scores,
+// appended recipes) keep at most this many entries.
+constexpr uint32_t CHAR_FEATURE_TABLE_MAX = 0x10000;
+constexpr unsigned CHAR_CONTENT_DIRECTION_TAG_CHARS = 8;
+
+// Which state changed.
+enum ECharFeature : uint32_t {
+    CHAR_FEATURE_ADVENTURE,
+    CHAR_FEATURE_BAND,
+    CHAR_FEATURE_COLLECTION,
+    CHAR_FEATURE_CONTENT_DIRECTION,
+    CHAR_FEATURE_CRAFTING,
+    CHAR_FEATURE_LADDER,
+    CHAR_FEATURE_LADDER_SEASON,
+    CHAR_FEATURE_MAD_LIB,
+    CHAR_FEATURE_MINIPET,
+    CHAR_FEATURE_WARDROBE,
+    CHAR_FEATURES
+};
+
+// A bit set of 32-bit words that grows to the bits it is given.
+class CFeatureBits {
+public:
+    bool Test(uint32_t bit) const { return bit / 32 < m_words.Count() && (m_words[bit / 32] >> (bit % 32) & 1u); }
+    void Set(uint32_t bit, bool on);
+    void Replace(const uint32_t* words, unsigned count);
+    unsigned WordCount() const { return m_words.Count(); }
+
+private:
+    TArray<uint32_t> m_words{4};
+};
+
+struct AdventureState {
+    bool active = false;
+    uint32_t lastValue = 0;
+    uint32_t leaderboardId = 0;
+    TArray<uint32_t> objectives{8};
+    TSortedArray<uint32_t> table;
+    TSortedArray<float> scores;
+};
+
+struct BandState {
+    bool playing = false;
+    uint32_t recordId = 0;   // the instrument, song or sound record playing
+    uint32_t lastOperation = 0;
+    uint32_t values[4] = {};
+    uint32_t storedB = 0;
+    uint32_t managerCalls = 0;  // values handed to the band manager
+};
+
+struct CollectionEntry {
+    uint16_t id;
+    TArray<uint32_t> bits;
+    TArray<uint16_t> collectibles;
+};
+
+struct ContentDirectionState {
+    bool active = true;
+    bool hasTarget = false;
+    uint32_t a = 0;
+    float position[3] = {};
+    uint32_t section = 0;
+    char16_t tag[CHAR_CONTENT_DIRECTION_TAG_CHARS + 1] = {};
+    uint8_t b = 0;
+    uint32_t completedSteps = 0;
+};
+
+struct CraftingState {
+    TArray<uint32_t> recipes{16};
+    CFeatureBits bits;
+    uint32_t value = 0;
+    uint32_t disciplines[CHAR_CRAFTING_DISCIPLINES][2] = {};
+    uint32_t summaryRefreshes = 0;
+};
+
+struct MadLibState {
+    bool active = false;
+    uint32_t flags = 0;
+    uint32_t requests = 0;
+    TArray<uint8_t> answers{32};
+};
+
+struct MinipetState {
+    uint32_t flags = 0;
+    uint32_t shown = 0;
+    CFeatureBits unlocks;
+};
+
+struct PlayerFeatures {
+    AdventureState adventure;
+    BandState band;
+    TArray<CollectionEntry*> collections{8};
+    ContentDirectionState contentDirection;
+    CraftingState crafting;
+    CFeatureBits ladder;
+    uint32_t ladderSeason[3] = {};  // season id, a, b
+    MadLibState madLib;
+    MinipetState minipet;
+    uint32_t slot50[2] = {};  // message 166
+    ~PlayerFeatures();
+    const CollectionEntry* FindCollection(uint32_t id) const;
+};
+
+struct Wardrobe {
+    uint32_t recordId = 0;  // content record of type 17
+    uint16_t values[4] = {};
+    uint32_t gliderId = 0;
+    CFeatureBits unlocks;
+    uint32_t mailCarrierId = 0;
+    uint16_t dyes[4] = {};
+    uint32_t outfitId = 0;
+    CFeatureBits outfitUnlocks;
+    uint32_t value = 0;
+    CFeatureBits skins;
+};
+
+// What the states tell: the player (null for a wardrobe), the character
+// (null for a player state) and the state that changed.
+class IPlayerFeatureNotify {
+public:
+    virtual void OnFeatureChanged(CPlayer* player, CCharacter* character, uint32_t feature) = 0;
+
+protected:
+    ~IPlayerFeatureNotify() = default;
+};
+void CharFeatureAddNotify(IPlayerFeatureNotify* notify);
+void CharFeatureRemoveNotify(IPlayerFeatureNotify* notify);
+
+// Whether the content has a record of the type and id; the default asks the
+// content database. Tools and tests install their own.
+using CharFeatureContentCheck = bool (*)(uint32_t contentType, uint32_t id);
+void CharFeatureSetContentCheck(CharFeatureContentCheck check);
+
+// The player's states (made on first use) and the character's wardrobe
+// (player characters only; null for others).
+PlayerFeatures& CharPlayerFeatures(CPlayer& player);
+Wardrobe* CharWardrobe(CCharacter& character);
+void CharPlayerFeaturesDestroy(PlayerFeatures* features);
+void CharWardrobeDestroy(Wardrobe* wardrobe);
+
+}  // namespace CharClient

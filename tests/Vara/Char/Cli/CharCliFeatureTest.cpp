@@ -1,0 +1,158 @@
+// The player feature messages through the message table: the band state's
+// playing gate and the local player, the wardrobe's dyes, minipets that
+// must be unlocked, crafting disciplines and collections, and what a
+// missing target does.
+
+#include "Vara/Char/Cli/CharCliMsgFeature.h"
+#include "tests/Peers/VaraCharScript.h"
+#include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+
+namespace {
+
+using namespace CharClient;
+
+class CFeatureRecorder final : public IPlayerFeatureNotify {
+public:
+    void OnFeatureChanged(CPlayer* player, CCharacter* character, uint32_t feature) override {
+        heard.push_back((player ? "player " + std::to_string(player->GetPlayerId())
+                                : "character " + std::to_string(character->GetAgentId())) +
+                        " " + std::to_string(feature));
+    }
+    std::vector<std::string> Take() { return std::exchange(heard, {}); }
+    std::vector<std::string> heard;
+};
+
+class CharCliFeatures : public CharCliLocalTest {
+protected:
+    void SetUp() override {
+        CharCliLocalTest::SetUp();
+        // Every record but id 999 exists.
+        CharFeatureSetContentCheck([](uint32_t, uint32_t id) { return id != 999; });
+        CharFeatureAddNotify(&m_heard);
+        m_hero = JoinLocalPlayer(1, 40);
+        ASSERT_TRUE(Feed(Player(2, u"Friend")));
+    }
+    void TearDown() override {
+        CharFeatureRemoveNotify(&m_heard);
+        CharFeatureSetContentCheck(nullptr);
+        CharCliLocalTest::TearDown();
+    }
+    PlayerFeatures& Of(uint32_t playerId) { return CharPlayerFeatures(*Context()->PlayerFind(playerId)); }
+    // Feeds one message; the drops it caused.
+    uint32_t Drops(const std::string& message) {
+        return DropsDuring([&] { EXPECT_TRUE(Feed(message)); });
+    }
+
+    CFeatureRecorder m_heard;
+    CCharacter* m_hero = nullptr;
+};
+
+TEST_F(CharCliFeatures, TheBandPlaysOnlyOnceStartedAndOtherPlayersReachTheManager) {
+    BandState& band = Of(1).band;
+    struct Case {
+        std::string message;
+        bool playing;
+        uint32_t lastOperation;
+        uint32_t drops;
+    } cases[] = {
+        {MsgPeerWriter(102).Packed(5).Packed(1).Byte(1).Byte(2).Byte(3).Byte(4), false, 0, 0},  // not playing
+        {MsgPeerWriter(104).Packed(1).Byte(9), false, 0, 0},
+        {MsgPeerWriter(103).Packed(1).Packed(999).Packed(7), false, 0, 1},                     // no such record
+        {MsgPeerWriter(103).Packed(1).Packed(5).Packed(7), true, 7, 0},
+        {MsgPeerWriter(102).Packed(6).Packed(1).Byte(1).Byte(2).Byte(3).Byte(4), true, 1, 0},
+        {MsgPeerWriter(113).Packed(1), true, 10, 0},
+        {MsgPeerWriter(101).Packed(1), false, 0, 0},
+        {MsgPeerWriter(111).Packed(1), false, 0, 0},  // stopped again
+        {MsgPeerWriter(101).Packed(77), false, 0, 1}, // no such player
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Drops(c.message), c.drops) << VaraCharHex(c.message);
+        EXPECT_EQ(band.playing, c.playing) << VaraCharHex(c.message);
+        EXPECT_EQ(band.lastOperation, c.lastOperation) << VaraCharHex(c.message);
+    }
+    EXPECT_EQ(band.storedB, 7u);
+    // (a, c, b, d) reach the band manager from message 102.
+    EXPECT_EQ(std::vector<uint32_t>(band.values, band.values + 4), (std::vector<uint32_t>{1, 3, 2, 4}));
+    ASSERT_TRUE(Context()->PlayerFind(1)->IsLocalPlayer());
+    ASSERT_TRUE(Feed(MsgPeerWriter(108).Packed(1).Dword(0x3F800000).Byte(1).Byte(2).Bytes() +
+                     MsgPeerWriter(108).Packed(2).Dword(0x3F800000).Byte(1).Byte(2).Bytes() +
+                     MsgPeerWriter(109).Packed(2).Dword(0).Byte(1).Bytes()));
+    EXPECT_EQ(Of(1).band.managerCalls, 0u);
+    EXPECT_EQ(Of(2).band.managerCalls, 2u);
+}
+
+TEST_F(CharCliFeatures, WardrobeDyesNotifyOnChangeAndMessage295ClearsThemLike294WithZeros) {
+    Monster(41);
+    Wardrobe* wardrobe = CharWardrobe(*m_hero);
+    ASSERT_NE(wardrobe, nullptr);
+    auto dyes = [](uint32_t agent, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
+        return MsgPeerWriter(294).Packed(agent).Word(a).Word(b).Word(c).Word(d);
+    };
+    ASSERT_TRUE(Feed(dyes(40, 1, 2, 3, 4).Bytes() + dyes(40, 1, 2, 3, 4).Bytes()));
+    EXPECT_EQ(m_heard.Take(), std::vector<std::string>{"character 40 9"});
+    ASSERT_TRUE(Feed(MsgPeerWriter(295).Packed(40)));
+    EXPECT_EQ(std::vector<uint16_t>(wardrobe->dyes, wardrobe->dyes + 4), (std::vector<uint16_t>{0, 0, 0, 0}));
+    EXPECT_EQ(m_heard.Take().size(), 1u);
+    ASSERT_TRUE(Feed(dyes(40, 0, 0, 0, 0)));
+    EXPECT_TRUE(m_heard.Take().empty());
+    // A monster has no wardrobe; a skin unlocked for the controlled player's character.
+    EXPECT_EQ(Drops(dyes(41, 1, 1, 1, 1)), 1u);
+    ASSERT_TRUE(Feed(MsgPeerWriter(463).Word(300)));
+    EXPECT_TRUE(wardrobe->skins.Test(300));
+    EXPECT_FALSE(wardrobe->skins.Test(301));
+}
+
+TEST_F(CharCliFeatures, MinipetsShowOnlyWhenUnlockedAndZeroHides) {
+    MinipetState& minipet = Of(1).minipet;
+    struct Case {
+        std::string message;
+        uint32_t drops;
+        uint32_t shown;
+    } cases[] = {
+        {MsgPeerWriter(265).Word(12), 1, 0},  // not unlocked
+        {MsgPeerWriter(270).Word(0), 1, 0},   // no minipet 0
+        {MsgPeerWriter(270).Word(12), 0, 0},
+        {MsgPeerWriter(265).Word(12), 0, 12},
+        {MsgPeerWriter(265).Word(0), 0, 0},   // hidden
+        {MsgPeerWriter(271).Word(1).Packed(0x2), 0, 0},  // the set replaced: only 1 unlocked
+        {MsgPeerWriter(265).Word(12), 1, 0},
+        {MsgPeerWriter(265).Word(1), 0, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Drops(c.message), c.drops) << VaraCharHex(c.message);
+        EXPECT_EQ(minipet.shown, c.shown) << VaraCharHex(c.message);
+    }
+}
+
+TEST_F(CharCliFeatures, CraftingAndCollectionsRefuseWhatTheirChecksName) {
+    CraftingState& crafting = Of(2).crafting;
+    EXPECT_EQ(Drops(MsgPeerWriter(164).Packed(2).Byte(9).Packed(1).Packed(2)), 1u);
+    EXPECT_EQ(Drops(MsgPeerWriter(164).Packed(2).Byte(8).Packed(1).Packed(2)), 0u);
+    EXPECT_EQ(crafting.disciplines[8][1], 2u);
+    ASSERT_TRUE(Feed(MsgPeerWriter(158).Packed(2).Word(3).Bytes() +
+                     MsgPeerWriter(160).Packed(2).Byte(2).Packed(70).Packed(71).Bytes()));
+    EXPECT_EQ(crafting.recipes.Count(), 5u);
+    ASSERT_TRUE(Feed(MsgPeerWriter(162).Packed(2).Byte(1).Packed(9).Byte(1).Packed(0xF0)));
+    EXPECT_EQ(crafting.recipes.Count(), 1u);
+    EXPECT_TRUE(crafting.bits.Test(4));
+    // Appends stop at the table's bound instead of growing without end.
+    for (int i = 0; i < 1100; ++i) {
+        MsgPeerWriter many(160);
+        many.Packed(2).Byte(64);
+        for (int j = 0; j < 64; ++j)
+            many.Packed(j);
+        Feed(many);
+    }
+    EXPECT_LE(crafting.recipes.Count(), CHAR_FEATURE_TABLE_MAX);
+
+    const std::string collection = MsgPeerWriter(139).Word(7).Byte(1).Packed(3).Word(2).Word(11).Word(1);
+    EXPECT_EQ(Drops(collection), 0u);
+    EXPECT_EQ(Drops(collection), 1u);  // already present
+    ASSERT_TRUE(Feed(MsgPeerWriter(138).Word(7).Word(11).Word(5)));
+    const CollectionEntry* entry = Of(1).FindCollection(7);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->collectibles[1], 5u);
+    EXPECT_EQ(Drops(MsgPeerWriter(138).Word(8).Word(11).Word(5)), 1u);
+}
+
+}  // namespace
