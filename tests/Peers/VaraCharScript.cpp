@@ -263,6 +263,12 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[156] = {};                                             // timed out
         s[157] = {var};                                          // record value
         s[160] = {var, byte};
+        s[26] = {var, byte};                                     // achievement reward claim
+        s[140] = {var};                                          // reward track selected
+        s[141] = {var, byte};                                    // reward track slot claimed
+        s[142] = {var, byte};                                    // reward track choice
+        s[165] = {var, var};                                     // use an unlock
+        s[166] = {var, byte};                                    // WvW ability rank bought
         return s;
     }();
     return schema;

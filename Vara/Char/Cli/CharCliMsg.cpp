@@ -53,6 +53,7 @@ void CharCliMsgStartup() {
         AddFamily(g_charMsgObjectHandlers, g_charMsgObjectHandlerCount);
         AddFamily(g_charMsgAccountHandlers, g_charMsgAccountHandlerCount);
         AddFamily(g_charMsgInvHandlers, g_charMsgInvHandlerCount);
+        AddFamily(g_charMsgProgressHandlers, g_charMsgProgressHandlerCount);
         s_familiesAdded = true;
     }
     MsgRecvDef recvs[CHAR_SRV_MSGS];

@@ -24,6 +24,9 @@ extern const unsigned g_charMsgAccountHandlerCount;
 // Inventory, core stats, endurance, health and death penalty.
 extern const CharMsgHandlerEntry g_charMsgInvHandlers[];
 extern const unsigned g_charMsgInvHandlerCount;
+// Progress, reward tracks, task regions and WvW abilities.
+extern const CharMsgHandlerEntry g_charMsgProgressHandlers[];
+extern const unsigned g_charMsgProgressHandlerCount;
 
 // Logs a dropped message with the check that failed; returns true, the
 // handlers' answer.

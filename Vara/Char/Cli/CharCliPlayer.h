@@ -16,6 +16,7 @@
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliAccount.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 
 namespace CharClient {
 
@@ -107,6 +108,8 @@ public:
     CAccountMgr& GetAccountMgr() { return m_accountMgr; }
     const CAccountMgr& GetAccountMgr() const { return m_accountMgr; }
     CPlayTime& GetPlayTime() { return m_playTime; }
+    CProgressMgr& GetProgressMgr() { return m_progressMgr; }
+    const CProgressMgr& GetProgressMgr() const { return m_progressMgr; }
 
     void Advance(uint32_t elapsedMs);
 
@@ -187,6 +190,8 @@ private:
     uint32_t m_countdownStart = 0;
     CAccountMgr m_accountMgr{this};
     CPlayTime m_playTime;
+    // Progression managers; later ones read the earlier ones.
+    CProgressMgr m_progressMgr;
 };
 
 }  // namespace CharClient
