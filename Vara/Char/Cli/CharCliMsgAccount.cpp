@@ -10,6 +10,7 @@
 #include "Vara/Char/Cli/CharCliMsgInt.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliRewardTrack.h"
 
 using namespace CharClient;
 
@@ -312,6 +313,10 @@ bool Recv315(void*, const void* record) {
 
 bool Recv316(void*, const void*) {
     CharClientContext()->OnPlayerDataReady();
+    // The slots of the reward tracks start over from the points the player has now.
+    CPlayer* player = CharClientContext()->GetControlledPlayer();
+    if (player && player->GetRewardTrackMgr())
+        player->GetRewardTrackMgr()->RefreshAllSlots();
     return true;
 }
 

@@ -17,11 +17,13 @@
 #include "Vara/Char/Cli/CharCliAccount.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Char/Cli/CharCliUnlock.h"
 
 namespace CharClient {
 
 class CCharacter;
 class CPlayer;
+class CRewardTrackMgr;
 
 // Player names and similar texts are at most 32 units with the terminator.
 constexpr unsigned PLAYER_NAME_CHARS = 32;
@@ -110,6 +112,11 @@ public:
     CPlayTime& GetPlayTime() { return m_playTime; }
     CProgressMgr& GetProgressMgr() { return m_progressMgr; }
     const CProgressMgr& GetProgressMgr() const { return m_progressMgr; }
+    CUnlockMgr& GetUnlockMgr() { return m_unlockMgr; }
+    const CUnlockMgr& GetUnlockMgr() const { return m_unlockMgr; }
+    // Null until the game server asks for one (message 419).
+    CRewardTrackMgr* GetRewardTrackMgr() const { return m_rewardTrackMgr; }
+    CRewardTrackMgr* CreateRewardTrackMgr();
 
     void Advance(uint32_t elapsedMs);
 
@@ -192,6 +199,8 @@ private:
     CPlayTime m_playTime;
     // Progression managers; later ones read the earlier ones.
     CProgressMgr m_progressMgr;
+    CUnlockMgr m_unlockMgr{&m_progressMgr};
+    CRewardTrackMgr* m_rewardTrackMgr = nullptr;
 };
 
 }  // namespace CharClient

@@ -15,46 +15,54 @@
 #include "Services/File3/FileId.h"
 #include "Services/JobManager/JobManager.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Char/Cli/CharCliRewardTrack.h"
+#include "Vara/Char/Cli/CharCliUnlock.h"
+#include "Vara/Content/ContentValue.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentWrite.h"
+#include "tests/Peers/VaraCharScript.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
 
-class CharCliContentTest : public CharCliLocalTest {
-protected:
+// A content set written into a temporary archive and loaded into the
+// calling thread's content context; the pack starts with the type table and
+// a global namespace.
+namespace RT = CharRewardTrackSchema;
+
+class CTestContent {
+public:
     static constexpr uint32_t PACK_FILE_ID = 7100;
 
-    void SetUp() override {
-        ContentTestStartup();  // before the first property context
-        CharCliLocalTest::SetUp();
+    void Open(const std::string& root) {
         FileStartup();
         JmSetupData setup;
         JmGetDefaultSetup(&setup);
         setup.jobThreads = 2;
         JmStartup(&setup);
-        const std::u16string path = TestWide(m_root + "/Content.dat");
+        const std::u16string path = TestWide(root + "/Content.dat");
         unsigned error = 0;
         m_archive = FileArchiveOpen(path.c_str(), 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error,
                                     nullptr, nullptr, 1);
         ASSERT_NE(m_archive, nullptr) << error;
         FileSetDefaultArchive(m_archive);
         for (uint32_t type : {0u, 1u, 3u, 30u, CharProgressSchema::CONTENT_TYPE_PROGRESS, 64u, 280u, 329u})
-            m_pack.SetStandardTypeInfo(type);
-        m_pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+            pack.SetStandardTypeInfo(type);
+        pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        pack.AddBytes(4);  // no record at offset 0: the builders take 0 for none
     }
-    void TearDown() override {
-        CharCliLocalTest::TearDown();
+    // After the property context that loaded the set is gone.
+    void Close() {
         ContentReleaseCommon();
         FileSetDefaultArchive(nullptr);
         if (m_archive)
             m_archive->Release();
+        m_archive = nullptr;
         JmShutdown();
     }
-
     // Writes and loads the pack built so far.
-    bool LoadContent() {
+    bool Load() {
         TArray<uint8_t> bytes;
-        if (!m_pack.Write(&bytes, 0, nullptr))
+        if (!pack.Write(&bytes, 0, nullptr))
             return false;
         m_archive->Write(PACK_FILE_ID, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
         m_archive->Flush();
@@ -67,7 +75,7 @@ protected:
     // A record of the type with the data id; returns its content offset.
     uint32_t Record(uint32_t type, uint32_t id, uint32_t bytes, const Guid* guid = nullptr,
                     const char16_t* name = nullptr) {
-        return m_pack.RecordOffset(m_pack.AddStandardRecord(type, 0, guid, 0, id, name, nullptr, bytes));
+        return pack.RecordOffset(pack.AddStandardRecord(type, 0, guid, 0, id, name, nullptr, bytes));
     }
 
     // A progress definition. Bit masks take the bit count and the required
@@ -76,20 +84,116 @@ protected:
                       uint32_t required = 0, const Guid* guid = nullptr) {
         using namespace CharProgressSchema;
         const uint32_t def = Record(CONTENT_TYPE_PROGRESS, id, RECORD_BYTES, guid);
-        m_pack.SetU32(def + DATA_TYPE, dataType);
-        m_pack.SetU32(def + LIFETIMES, lifetimes);
+        pack.SetU32(def + DATA_TYPE, dataType);
+        pack.SetU32(def + LIFETIMES, lifetimes);
         if (dataType == Content::PROGRESS_DATA_TYPE_BIT_MASK) {
-            const uint32_t mask = m_pack.AddBytes(MASK_BYTES);
-            m_pack.SetU32(mask + MASK_REQUIRED, required);
-            m_pack.SetU32(mask + MASK_BIT_COUNT, bitsOrTarget);
-            m_pack.SetLocalSlot(def + BIT_MASK, mask);
+            const uint32_t mask = pack.AddBytes(MASK_BYTES);
+            pack.SetU32(mask + MASK_REQUIRED, required);
+            pack.SetU32(mask + MASK_BIT_COUNT, bitsOrTarget);
+            pack.SetLocalSlot(def + BIT_MASK, mask);
         } else if (dataType >= Content::PROGRESS_DATA_TYPE_COUNTER) {
-            const uint32_t target = m_pack.AddBytes(TARGET_BYTES);
-            m_pack.SetU32(target + TARGET_VALUE, bitsOrTarget);
-            m_pack.SetLocalSlot(def + TARGET, target);
+            const uint32_t target = pack.AddBytes(TARGET_BYTES);
+            pack.SetU32(target + TARGET_VALUE, bitsOrTarget);
+            pack.SetLocalSlot(def + TARGET, target);
         }
         return def;
     }
+
+    // A release window on a progress definition.
+    void Window(uint32_t def, const ContentDateTime& start, const ContentDateTime& end) {
+        const uint32_t window = pack.AddBytes(CharProgressSchema::WINDOW_BYTES);
+        std::memcpy(&pack.Image().content[window + CharProgressSchema::WINDOW_START], &start, sizeof start);
+        std::memcpy(&pack.Image().content[window + CharProgressSchema::WINDOW_END], &end, sizeof end);
+        pack.SetLocalSlot(def + CharProgressSchema::WINDOW, window);
+    }
+
+    // An unlock of the record at content (offsets; 0 for none).
+    uint32_t Unlock(uint32_t id, uint32_t content, uint32_t permanent, uint32_t quantity) {
+        const uint32_t unlock = Record(CharUnlockSchema::CONTENT_TYPE_UNLOCK, id, CharUnlockSchema::RECORD_BYTES);
+        const uint32_t slots[] = {content, permanent, quantity};
+        for (uint32_t i = 0; i < 3; ++i) {
+            if (slots[i])
+                pack.SetLocalSlot(unlock + CharUnlockSchema::CONTENT + 4 * i, slots[i]);
+        }
+        return unlock;
+    }
+
+    struct Prereq {
+        uint32_t type;
+        uint32_t def = 0;      // offset
+        uint32_t further = 0;  // offset
+        uint32_t minimum = 0;
+    };
+    struct Track {
+        uint32_t id;
+        uint32_t kind = 0;
+        uint32_t progress = 0;  // offset of the progress definition
+        uint32_t minLevel = 0;
+        std::vector<std::pair<uint32_t, uint32_t>> tiers = {};  // threshold, minimum level
+        uint32_t repeat = 0;
+        uint32_t unlock = 0;  // offset
+        std::vector<Prereq> prereqs = {};  // the first is the main one when mainPrereq
+        bool mainPrereq = false;
+    };
+    uint32_t AddPrereq(const Prereq& p) {
+        const uint32_t prereq = pack.AddBytes(RT::PREREQ_BYTES);
+        pack.SetU32(prereq + RT::PREREQ_TYPE, p.type);
+        if (p.def)
+            pack.SetLocalSlot(prereq + RT::PREREQ_DEF, p.def);
+        if (p.further)
+            pack.SetLocalSlot(prereq + RT::PREREQ_FURTHER, p.further);
+        pack.SetU32(prereq + RT::PREREQ_MINIMUM, p.minimum);
+        return prereq;
+    }
+    uint32_t RewardTrack(const Track& t) {
+        const uint32_t track = Record(Content::CONTENT_TYPE_REWARD_TRACK, t.id, RT::RECORD_BYTES);
+        pack.SetU32(track + RT::KIND, t.kind);
+        if (t.progress)
+            pack.SetLocalSlot(track + RT::PROGRESS, t.progress);
+        pack.SetU32(track + RT::MIN_LEVEL, t.minLevel);
+        const uint32_t tiers = pack.AddBytes(static_cast<uint32_t>(t.tiers.size()) * RT::TIER_BYTES + 4);
+        for (uint32_t i = 0; i < t.tiers.size(); ++i) {
+            pack.SetU32(tiers + i * RT::TIER_BYTES + RT::TIER_THRESHOLD, t.tiers[i].first);
+            pack.SetU32(tiers + i * RT::TIER_BYTES + RT::TIER_MIN_LEVEL, t.tiers[i].second);
+        }
+        pack.SetLocalSlot(track + RT::TIERS, tiers);
+        pack.SetU32(track + RT::TIER_COUNT, static_cast<uint32_t>(t.tiers.size()));
+        pack.SetU32(track + RT::REPEAT, t.repeat);
+        if (t.unlock)
+            pack.SetLocalSlot(track + RT::UNLOCK, t.unlock);
+        uint32_t first = 0;
+        if (t.mainPrereq && !t.prereqs.empty()) {
+            pack.SetLocalSlot(track + RT::PREREQ, AddPrereq(t.prereqs[0]));
+            first = 1;
+        }
+        const uint32_t count = static_cast<uint32_t>(t.prereqs.size()) - first;
+        const uint32_t slots = pack.AddBytes(count * 4 + 4);
+        for (uint32_t i = 0; i < count; ++i)
+            pack.SetLocalSlot(slots + 4 * i, AddPrereq(t.prereqs[first + i]));
+        pack.SetLocalSlot(track + RT::PREREQS, slots);
+        pack.SetU32(track + RT::PREREQ_COUNT, count);
+        return track;
+    }
+
+    CContentPackBuilder pack{0};
+
+private:
+    IFileSystem* m_archive = nullptr;
+};
+
+class CharCliContentTest : public CharCliLocalTest {
+protected:
+    void SetUp() override {
+        ContentTestStartup();  // before the first property context
+        CharCliLocalTest::SetUp();
+        m_content.Open(m_root);
+    }
+    void TearDown() override {
+        CharCliLocalTest::TearDown();
+        m_content.Close();
+    }
+
+    bool LoadContent() { return m_content.Load(); }
 
     static std::string Words8(const std::vector<uint32_t>& words) {
         MsgPeerWriter writer(0);
@@ -108,6 +212,10 @@ protected:
 
     CharClient::CProgressMgr& ProgressOf(CharClient::CPlayer* player) { return player->GetProgressMgr(); }
 
-    IFileSystem* m_archive = nullptr;
-    CContentPackBuilder m_pack{0};
+    uint32_t Progress(uint32_t id, uint32_t dataType, uint32_t lifetimes, uint32_t bitsOrTarget = 0,
+                      uint32_t required = 0, const Guid* guid = nullptr) {
+        return m_content.Progress(id, dataType, lifetimes, bitsOrTarget, required, guid);
+    }
+
+    CTestContent m_content;
 };
