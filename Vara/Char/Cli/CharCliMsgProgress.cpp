@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Content/Content.h"
 #include "Vara/Char/Cli/CharCliMsgInt.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
@@ -125,6 +126,133 @@ bool Recv422(void*, const void* record) {
     return true;
 }
 
+// ---- Task regions ----
+
+#define TASK_TARGET(Type, id)                             \
+    const auto& m = CharMsgRecord<Type>(record);          \
+    CPlayer* player = CharMsgPlayer(id, m.playerId);      \
+    if (!player)                                          \
+        return true;                                      \
+    CTaskMgr& tasks = player->GetTaskMgr()
+
+template <class E>
+unsigned CopyWords(const E* elements, unsigned count, uint32_t (&words)[PROGRESS_WORDS_MAX]) {
+    for (unsigned i = 0; i < count; ++i)
+        std::memcpy(&words[i], &elements[i].v0, sizeof words[i]);
+    return count;
+}
+
+bool Recv473(void*, const void* record) {
+    TASK_TARGET(CharMsgSrv473, 473);
+    if (!tasks.NotifySubRegion(m.regionId, m.dataId, m.value))
+        return CharMsgDrop(473, "taskRegion, subRegion");
+    return true;
+}
+
+bool Recv474(void*, const void* record) {
+    TASK_TARGET(CharMsgSrv474, 474);
+    uint32_t words[PROGRESS_WORDS_MAX];
+    tasks.SetTaskState(m.first, m.completed, words, CopyWords(m.v3, m.v3Count, words));
+    return true;
+}
+
+bool Recv475(void*, const void* record) {
+    TASK_TARGET(CharMsgSrv475, 475);
+    uint32_t words[PROGRESS_WORDS_MAX];
+    tasks.SetKnownSubRegions(words, CopyWords(m.v1, m.v1Count, words));
+    return true;
+}
+
+bool Recv476(void*, const void* record) {
+    TASK_TARGET(CharMsgSrv476, 476);
+    tasks.ResetTaskRegions();
+    return true;
+}
+
+bool Recv477(void*, const void* record) {
+    TASK_TARGET(CharMsgSrv477, 477);
+    if (!tasks.AddTaskRegion(m.regionId, m.value))
+        return CharMsgDrop(477, "!GetActiveTaskRegion(regionId)");
+    return true;
+}
+
+bool Recv478(void*, const void* record) {
+    TASK_TARGET(CharMsgSrv478, 478);
+    tasks.ResetRepeatableTasks();
+    return true;
+}
+
+bool Recv479(void*, const void* record) {
+    TASK_TARGET(CharMsgSrv479, 479);
+    tasks.ClearTaskRegions();
+    return true;
+}
+
+bool Recv480(void*, const void* record) {
+    TASK_TARGET(CharMsgSrv480, 480);
+    if (!tasks.CompleteTask(m.regionId, m.dataId, m.value))
+        return CharMsgDrop(480, "taskRegion");
+    return true;
+}
+
+bool Recv481(void*, const void* record) {
+    TASK_TARGET(CharMsgSrv481, 481);
+    if (!tasks.SetActiveSubRegion(m.commonId))
+        return CharMsgDrop(481, "commonDef");
+    return true;
+}
+
+bool Recv482(void*, const void* record) {
+    TASK_TARGET(CharMsgSrv482, 482);
+    if (!tasks.ClearActiveSubRegion(m.commonId))
+        return CharMsgDrop(482, "commonDef");
+    return true;
+}
+
+bool Recv483(void*, const void* record) {
+    TASK_TARGET(CharMsgSrv483, 483);
+    uint32_t ids[PROGRESS_WORDS_MAX];
+    const unsigned count = CopyWords(m.ids, m.idsCount, ids);
+    if (!tasks.AddSubRegion(m.regionId, m.value, m.first, m.second, ids, count, m.commonId))
+        return CharMsgDrop(483, "activeTaskRegion, m_subRegionCommonDef");
+    return true;
+}
+
+#undef TASK_TARGET
+
+// ---- WvW abilities ----
+
+bool Recv514(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv514>(record);
+    if (CPlayer* player = CharMsgPlayer(514, m.playerId))
+        player->GetWvwAbilityMgr().SetLevel(m.key, m.level, m.points);
+    return true;
+}
+
+bool Recv515(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv515>(record);
+    CPlayer* player = CharMsgControlledPlayer(515, true);
+    if (!player)
+        return true;
+    CWvwAbilityMgr& wvw = player->GetWvwAbilityMgr();
+    wvw.SetEarnedPoints(m.earned);
+    wvw.SetServerObject(m.object);
+    wvw.SetLevel(m.key, m.level, m.points);
+    return true;
+}
+
+bool Recv516(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv516>(record);
+    CPlayer* player = CharMsgPlayer(516, m.playerId);
+    if (!player)
+        return true;
+    const void* ability = ContentContext()->FindByDataId(CONTENT_TYPE_WVW_ABILITY, m.abilityId);
+    if (!ability)
+        return CharMsgDrop(516, "wvwAbilityProgressDef");
+    player->GetWvwAbilityMgr().SetAbilityRank(ability, m.rank);
+    return true;
+}
+
 }  // namespace
 
 const CharMsgHandlerEntry g_charMsgProgressHandlers[] = {
@@ -136,5 +264,19 @@ const CharMsgHandlerEntry g_charMsgProgressHandlers[] = {
     {420, &Recv420},
     {421, &Recv421},
     {422, &Recv422},
+    {473, &Recv473},
+    {474, &Recv474},
+    {475, &Recv475},
+    {476, &Recv476},
+    {477, &Recv477},
+    {478, &Recv478},
+    {479, &Recv479},
+    {480, &Recv480},
+    {481, &Recv481},
+    {482, &Recv482},
+    {483, &Recv483},
+    {514, &Recv514},
+    {515, &Recv515},
+    {516, &Recv516},
 };
 const unsigned g_charMsgProgressHandlerCount = sizeof g_charMsgProgressHandlers / sizeof g_charMsgProgressHandlers[0];

@@ -17,7 +17,9 @@
 #include "Vara/Char/Cli/CharCliAccount.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Char/Cli/CharCliTask.h"
 #include "Vara/Char/Cli/CharCliUnlock.h"
+#include "Vara/Char/Cli/CharCliWvwAbility.h"
 
 namespace CharClient {
 
@@ -114,6 +116,8 @@ public:
     const CProgressMgr& GetProgressMgr() const { return m_progressMgr; }
     CUnlockMgr& GetUnlockMgr() { return m_unlockMgr; }
     const CUnlockMgr& GetUnlockMgr() const { return m_unlockMgr; }
+    CWvwAbilityMgr& GetWvwAbilityMgr() { return m_wvwAbilityMgr; }
+    CTaskMgr& GetTaskMgr() { return m_taskMgr; }
     // Null until the game server asks for one (message 419).
     CRewardTrackMgr* GetRewardTrackMgr() const { return m_rewardTrackMgr; }
     CRewardTrackMgr* CreateRewardTrackMgr();
@@ -200,6 +204,8 @@ private:
     // Progression managers; later ones read the earlier ones.
     CProgressMgr m_progressMgr;
     CUnlockMgr m_unlockMgr{&m_progressMgr};
+    CWvwAbilityMgr m_wvwAbilityMgr{this};
+    CTaskMgr m_taskMgr;
     CRewardTrackMgr* m_rewardTrackMgr = nullptr;
 };
 

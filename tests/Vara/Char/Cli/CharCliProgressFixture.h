@@ -16,6 +16,7 @@
 #include "Services/JobManager/JobManager.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
+#include "Vara/Char/Cli/CharCliTask.h"
 #include "Vara/Char/Cli/CharCliUnlock.h"
 #include "Vara/Content/ContentValue.h"
 #include "Vara/Content/Content.h"
@@ -45,7 +46,7 @@ public:
                                     nullptr, nullptr, 1);
         ASSERT_NE(m_archive, nullptr) << error;
         FileSetDefaultArchive(m_archive);
-        for (uint32_t type : {0u, 1u, 3u, 30u, CharProgressSchema::CONTENT_TYPE_PROGRESS, 64u, 280u, 329u})
+        for (uint32_t type : {0u, 1u, 3u, 30u, CharProgressSchema::CONTENT_TYPE_PROGRESS, 55u, 64u, 280u, 329u})
             pack.SetStandardTypeInfo(type);
         pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
         pack.AddBytes(4);  // no record at offset 0: the builders take 0 for none
@@ -97,6 +98,24 @@ public:
             pack.SetLocalSlot(def + TARGET, target);
         }
         return def;
+    }
+
+    // A task sub-region (and task) record.
+    uint32_t SubRegion(uint32_t id, uint32_t flags, uint32_t commonValue = 0) {
+        const uint32_t record = Record(CharTaskSchema::CONTENT_TYPE_SUB_REGION, id, CharTaskSchema::RECORD_BYTES);
+        pack.SetU32(record + CharTaskSchema::FLAGS, flags);
+        pack.SetU32(record + CharTaskSchema::COMMON_VALUE, commonValue);
+        return record;
+    }
+    // An ability (content type 64) whose levels cost the given points.
+    uint32_t Ability(uint32_t id, const std::vector<uint32_t>& costs) {
+        const uint32_t ability = Record(64, id, ContentSchema::RECORD_HEADER_BYTES + 8);
+        const uint32_t levels = pack.AddBytes(static_cast<uint32_t>(costs.size()) * ContentSchema::ABILITY_LEVEL_BYTES + 4);
+        for (uint32_t i = 0; i < costs.size(); ++i)
+            pack.SetU32(levels + i * ContentSchema::ABILITY_LEVEL_BYTES + ContentSchema::ABILITY_LEVEL_COST, costs[i]);
+        pack.SetLocalSlot(ability + ContentSchema::ABILITY_LEVELS, levels);
+        pack.SetU32(ability + ContentSchema::ABILITY_LEVEL_COUNT, static_cast<uint32_t>(costs.size()));
+        return ability;
     }
 
     // A release window on a progress definition.
