@@ -52,8 +52,10 @@ TEST_F(CharCliMsgHandlers, OnlyTheModulesNotBuiltKeepThePlaceholder) {
     for (unsigned id : {125u, 136u, 273u, 446u, 505u, 75u, 313u, 316u, 320u, 513u, 100u, 336u, 202u, 208u, 215u,
                         146u, 187u, 438u})
         EXPECT_FALSE(CharCliMsgIsPlaceholder(id)) << id;
-    for (unsigned id : {177u, 239u, 338u, 452u, 17u, 410u, 516u})
+    for (unsigned id : {177u, 239u, 338u, 452u, 17u, 410u, 375u})
         EXPECT_TRUE(CharCliMsgIsPlaceholder(id)) << id;
+    for (unsigned id : {370u, 419u, 483u, 516u})  // progress, reward tracks, tasks, WvW abilities
+        EXPECT_FALSE(CharCliMsgIsPlaceholder(id)) << id;
     for (unsigned id : {16u, 24u, 121u, 511u, 517u})
         EXPECT_EQ(CharCliMsgGetHandler(id), nullptr) << id;
 }
