@@ -126,6 +126,64 @@ bool Recv422(void*, const void* record) {
     return true;
 }
 
+// ---- Achievements ----
+
+bool Recv95(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv95>(record);
+    if (CPlayer* player = CharMsgControlledPlayer(95, true))
+        player->GetAchievementMgr().SetTier(m.achievementId, m.tier, m.extra);
+    return true;
+}
+
+bool Recv96(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv96>(record);
+    CPlayer* player = CharMsgPlayer(96, m.playerId);
+    if (!player)
+        return true;
+    uint32_t ids[ACHIEVEMENT_RECENT_MAX];
+    uint8_t tiers[ACHIEVEMENT_RECENT_MAX];
+    for (unsigned i = 0; i < ACHIEVEMENT_RECENT_MAX; ++i) {
+        std::memcpy(&ids[i], &m.ids[i].v0, sizeof ids[i]);
+        std::memcpy(&tiers[i], &m.tiers[i].v0, sizeof tiers[i]);
+    }
+    uint32_t words[PROGRESS_WORDS_MAX];
+    for (unsigned i = 0; i < m.doneBitsCount; ++i)
+        std::memcpy(&words[i], &m.doneBits[i].v0, sizeof words[i]);
+    player->GetAchievementMgr().SetRecent(ids, tiers, words, m.doneBitsCount);
+    return true;
+}
+
+bool Recv97(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv97>(record);
+    if (CPlayer* player = CharMsgPlayer(97, m.playerId))
+        player->GetAchievementMgr().SetReportedWords(m.a, m.b, m.c);
+    return true;
+}
+
+bool Recv98(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv98>(record);
+    if (CPlayer* player = CharMsgControlledPlayer(98, true))
+        player->GetAchievementMgr().NotifyAchievement(m.achievementId);
+    return true;
+}
+
+bool Recv99(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv99>(record);
+    CPlayer* player = CharMsgPlayer(99, m.playerId);
+    if (!player)
+        return true;
+    const uint32_t seconds[ACHIEVEMENT_RESETS] = {m.duration1, m.duration2, m.duration3};
+    player->GetAchievementMgr().SetRotation(m.firstKey, m.secondKey, seconds, m.level1, m.level2);
+    return true;
+}
+
+bool Recv167(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv167>(record);
+    if (CPlayer* player = CharMsgPlayer(167, m.playerId))
+        player->GetAchievementMgr().SetServerWord(m.value);
+    return true;
+}
+
 // ---- Task regions ----
 
 #define TASK_TARGET(Type, id)                             \
@@ -256,6 +314,12 @@ bool Recv516(void*, const void* record) {
 }  // namespace
 
 const CharMsgHandlerEntry g_charMsgProgressHandlers[] = {
+    {95, &Recv95},
+    {96, &Recv96},
+    {97, &Recv97},
+    {98, &Recv98},
+    {99, &Recv99},
+    {167, &Recv167},
     {370, &Recv370},
     {371, &Recv371},
     {372, &Recv372},

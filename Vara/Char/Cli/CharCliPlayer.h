@@ -15,6 +15,7 @@
 #include "Engine/Text/TextFormat.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliAccount.h"
+#include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliTask.h"
@@ -116,6 +117,7 @@ public:
     const CProgressMgr& GetProgressMgr() const { return m_progressMgr; }
     CUnlockMgr& GetUnlockMgr() { return m_unlockMgr; }
     const CUnlockMgr& GetUnlockMgr() const { return m_unlockMgr; }
+    CAchievementMgr& GetAchievementMgr() { return m_achievementMgr; }
     CWvwAbilityMgr& GetWvwAbilityMgr() { return m_wvwAbilityMgr; }
     CTaskMgr& GetTaskMgr() { return m_taskMgr; }
     // Null until the game server asks for one (message 419).
@@ -204,6 +206,7 @@ private:
     // Progression managers; later ones read the earlier ones.
     CProgressMgr m_progressMgr;
     CUnlockMgr m_unlockMgr{&m_progressMgr};
+    CAchievementMgr m_achievementMgr{this};
     CWvwAbilityMgr m_wvwAbilityMgr{this};
     CTaskMgr m_taskMgr;
     CRewardTrackMgr* m_rewardTrackMgr = nullptr;

@@ -15,7 +15,7 @@
 
 namespace CharClient {
 
-using namespace CharProgressSchema;
+namespace PS = CharProgressSchema;
 
 uint32_t ProgressContentU32(const void* record, uint32_t offset) {
     const uint8_t* field = record ? ContentArenaRange(ContentArenaOffsetOf(record) + offset, 4) : nullptr;
@@ -40,13 +40,13 @@ uint32_t ProgressContentId(const void* record) {
 }
 
 const void* ProgressDefFind(uint32_t id) {
-    return ContentContext()->FindByDataId(CONTENT_TYPE_PROGRESS, id);
+    return ContentContext()->FindByDataId(PS::CONTENT_TYPE_PROGRESS, id);
 }
 
-uint32_t ProgressDefGetDataType(const void* def) { return ProgressContentU32(def, DATA_TYPE); }
+uint32_t ProgressDefGetDataType(const void* def) { return ProgressContentU32(def, PS::DATA_TYPE); }
 
 uint32_t ProgressDefGetLifetimes(const void* def) {
-    return ProgressContentU32(def, LIFETIMES) & ((1u << PROGRESS_LIFETIMES) - 1);
+    return ProgressContentU32(def, PS::LIFETIMES) & ((1u << PROGRESS_LIFETIMES) - 1);
 }
 
 uint32_t ProgressDefGetFirstLifetime(const void* def) {
@@ -55,18 +55,18 @@ uint32_t ProgressDefGetFirstLifetime(const void* def) {
 }
 
 uint32_t ProgressDefGetBitCount(const void* def) {
-    return ProgressContentU32(ProgressContentSlot(def, BIT_MASK, MASK_BYTES), MASK_BIT_COUNT);
+    return ProgressContentU32(ProgressContentSlot(def, PS::BIT_MASK, PS::MASK_BYTES), PS::MASK_BIT_COUNT);
 }
 
 uint32_t ProgressDefGetRequiredBits(const void* def) {
-    return ProgressContentU32(ProgressContentSlot(def, BIT_MASK, MASK_BYTES), MASK_REQUIRED);
+    return ProgressContentU32(ProgressContentSlot(def, PS::BIT_MASK, PS::MASK_BYTES), PS::MASK_REQUIRED);
 }
 
 const void* ProgressDefGetBitParam(const void* def, uint32_t bit) {
-    const void* mask = ProgressContentSlot(def, BIT_MASK, MASK_BYTES);
-    if (!mask || bit >= ProgressContentU32(mask, MASK_BIT_COUNT))
+    const void* mask = ProgressContentSlot(def, PS::BIT_MASK, PS::MASK_BYTES);
+    if (!mask || bit >= ProgressContentU32(mask, PS::MASK_BIT_COUNT))
         return nullptr;
-    const void* entry = ProgressContentElement(mask, MASK_BITS, bit, 4);
+    const void* entry = ProgressContentElement(mask, PS::MASK_BITS, bit, 4);
     return entry ? ProgressContentSlot(entry, ContentSchema::BIT_PARAMETER, ContentSchema::PARAMETER_BYTES) : nullptr;
 }
 
@@ -74,17 +74,17 @@ uint32_t ProgressDefGetTarget(const void* def) {
     const uint32_t type = ProgressDefGetDataType(def);
     if (type != Content::PROGRESS_DATA_TYPE_COUNTER && type != Content::PROGRESS_DATA_TYPE_MAXIMUM)
         return 0;
-    return ProgressContentU32(ProgressContentSlot(def, TARGET, TARGET_BYTES), TARGET_VALUE);
+    return ProgressContentU32(ProgressContentSlot(def, PS::TARGET, PS::TARGET_BYTES), PS::TARGET_VALUE);
 }
 
 bool ProgressDefGetWindow(const void* def, uint32_t* start, uint32_t* end) {
-    const uint8_t* window = static_cast<const uint8_t*>(ProgressContentSlot(def, WINDOW, WINDOW_BYTES));
+    const uint8_t* window = static_cast<const uint8_t*>(ProgressContentSlot(def, PS::WINDOW, PS::WINDOW_BYTES));
     if (!window)
         return false;
     ContentDateTime date;
-    std::memcpy(&date, window + WINDOW_START, sizeof date);
+    std::memcpy(&date, window + PS::WINDOW_START, sizeof date);
     *start = ContentDateTimeToSeconds(date);
-    std::memcpy(&date, window + WINDOW_END, sizeof date);
+    std::memcpy(&date, window + PS::WINDOW_END, sizeof date);
     *end = ContentDateTimeToSeconds(date);
     return true;
 }
@@ -172,7 +172,7 @@ CProgressMgr::~CProgressMgr() {
 
 uint32_t CProgressMgr::GetFirstLifetime(const Guid& guid) {
     const void* def = ContentContext()->FindByGuid(guid);
-    if (!def || ProgressContentU32(def, ContentSchema::RECORD_TYPE) != CONTENT_TYPE_PROGRESS)
+    if (!def || ProgressContentU32(def, ContentSchema::RECORD_TYPE) != PS::CONTENT_TYPE_PROGRESS)
         return PROGRESS_LIFETIMES;
     return ProgressDefGetFirstLifetime(def);
 }
@@ -185,14 +185,14 @@ CProgress* CProgressMgr::Find(uint32_t id) const {
 
 CProgress* CProgressMgr::FindByGuid(const Guid& guid) const {
     const void* def = ContentContext()->FindByGuid(guid);
-    if (!def || ProgressContentU32(def, ContentSchema::RECORD_TYPE) != CONTENT_TYPE_PROGRESS)
+    if (!def || ProgressContentU32(def, ContentSchema::RECORD_TYPE) != PS::CONTENT_TYPE_PROGRESS)
         return nullptr;
     return FindByDef(def);
 }
 
 CProgress* CProgressMgr::FindByName(const char16_t* name) const {
     ASSERTMSG(name, "progressName");
-    return FindByDef(ContentContext()->FindByNameAndType(CONTENT_TYPE_PROGRESS, ContentName(name)));
+    return FindByDef(ContentContext()->FindByNameAndType(PS::CONTENT_TYPE_PROGRESS, ContentName(name)));
 }
 
 void CProgressMgr::AddNotify(IProgressNotify* notify) {

@@ -12,7 +12,7 @@
 
 namespace CharClient {
 
-using namespace CharRewardTrackSchema;
+namespace RTS = CharRewardTrackSchema;
 
 namespace {
 
@@ -23,14 +23,14 @@ constexpr uint32_t CYCLE_TIERS = 5;
 
 RewardTrackSkillPointsQuery s_skillPoints = nullptr;
 
-uint32_t TrackKind(const void* track) { return ProgressContentU32(track, KIND); }
-uint32_t TierCount(const void* track) { return ProgressContentU32(track, TIER_COUNT); }
-uint32_t TierWord(const void* track, uint32_t tier, uint32_t offset) {
-    return ProgressContentU32(ProgressContentElement(track, TIERS, tier, TIER_BYTES), offset);
+uint32_t TrackKind(const void* track) { return ProgressContentU32(track, RTS::KIND); }
+uint32_t TrackTierCount(const void* track) { return ProgressContentU32(track, RTS::TIER_COUNT); }
+uint32_t TrackTierWord(const void* track, uint32_t tier, uint32_t offset) {
+    return ProgressContentU32(ProgressContentElement(track, RTS::TIERS, tier, RTS::TIER_BYTES), offset);
 }
 const void* Prereq(const void* track, uint32_t index) {
-    const void* slot = ProgressContentElement(track, PREREQS, index, 4);
-    return slot ? ProgressContentSlot(slot, 0, PREREQ_BYTES) : nullptr;
+    const void* slot = ProgressContentElement(track, RTS::PREREQS, index, 4);
+    return slot ? ProgressContentSlot(slot, 0, RTS::PREREQ_BYTES) : nullptr;
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ uint32_t CRewardTrackMgr::PlayerLevel() const {
 }
 
 uint32_t CRewardTrackMgr::GetTrackPoints(const void* track) const {
-    const void* def = ProgressContentSlot(track, PROGRESS);
+    const void* def = ProgressContentSlot(track, RTS::PROGRESS);
     const CProgress* record = def && m_player ? m_player->GetProgressMgr().FindByDef(def) : nullptr;
     return record ? record->GetMaxValue() : 0;
 }
@@ -91,29 +91,29 @@ bool CRewardTrackMgr::IsRecordComplete(const void* def) const {
 
 int32_t CRewardTrackMgr::GetTierIndex(uint32_t points, const void* track) const {
     ASSERTMSG(track, "rewardTrack");
-    const uint32_t count = TierCount(track);
+    const uint32_t count = TrackTierCount(track);
     for (uint32_t tier = 0; tier < count; ++tier) {
-        if (TierWord(track, tier, TIER_THRESHOLD) > points)
+        if (TrackTierWord(track, tier, RTS::TIER_THRESHOLD) > points)
             return static_cast<int32_t>(tier);
     }
-    return ProgressContentU32(track, REPEAT) ? 0 : -1;
+    return ProgressContentU32(track, RTS::REPEAT) ? 0 : -1;
 }
 
 // The bounds of the points' tier: the previous threshold (0 for the first
 // tier) and the tier's own; past the last tier, the last tier's.
-static bool TierBounds(const void* track, int32_t index, uint32_t* lower, uint32_t* upper) {
-    const uint32_t count = TierCount(track);
+static bool TrackTierBounds(const void* track, int32_t index, uint32_t* lower, uint32_t* upper) {
+    const uint32_t count = TrackTierCount(track);
     if (!count)
         return false;
     const uint32_t tier = index < 0 || static_cast<uint32_t>(index) >= count ? count - 1 : static_cast<uint32_t>(index);
-    *upper = TierWord(track, tier, TIER_THRESHOLD);
-    *lower = tier ? TierWord(track, tier - 1, TIER_THRESHOLD) : 0;
+    *upper = TrackTierWord(track, tier, RTS::TIER_THRESHOLD);
+    *lower = tier ? TrackTierWord(track, tier - 1, RTS::TIER_THRESHOLD) : 0;
     return true;
 }
 
 float CRewardTrackMgr::GetCycleFraction(uint32_t points, const void* track) const {
     uint32_t lower = 0, upper = 0;
-    if (!track || !TierBounds(track, GetTierIndex(points, track), &lower, &upper))
+    if (!track || !TrackTierBounds(track, GetTierIndex(points, track), &lower, &upper))
         return 0.0f;
     const uint64_t width = uint64_t{CYCLE_TIERS} * (upper - lower);
     if (!width)
@@ -126,7 +126,7 @@ float CRewardTrackMgr::GetCycleFraction(uint32_t points, const void* track) cons
 float CRewardTrackMgr::GetTierFraction(const void* track) const {
     uint32_t lower = 0, upper = 0;
     const uint32_t points = GetTrackPoints(track);
-    if (!track || !TierBounds(track, GetTierIndex(points, track), &lower, &upper) || upper == 0 || upper == lower)
+    if (!track || !TrackTierBounds(track, GetTierIndex(points, track), &lower, &upper) || upper == 0 || upper == lower)
         return 0.0f;
     return (static_cast<float>(points % upper) - static_cast<float>(lower)) / (static_cast<float>(upper) - lower);
 }
@@ -157,26 +157,26 @@ bool CRewardTrackMgr::IsInItsSlot(const void* track) const {
 }
 
 bool CRewardTrackMgr::IsTrackComplete(const void* track) const {
-    return IsRecordComplete(ProgressContentSlot(track, PROGRESS));
+    return IsRecordComplete(ProgressContentSlot(track, RTS::PROGRESS));
 }
 
 bool CRewardTrackMgr::IsUnlockedForLifetime8(const void* track) const {
-    const void* def = ProgressContentSlot(track, UNLOCK);
+    const void* def = ProgressContentSlot(track, RTS::UNLOCK);
     const CProgress* record = def && m_player ? m_player->GetProgressMgr().FindByDef(def) : nullptr;
     return record && record->IsCompleteFor(PROGRESS_LIFETIME_ACCOUNT);
 }
 
 bool CRewardTrackMgr::IsPrereqMet(const void* prereq) const {
-    const uint32_t type = ProgressContentU32(prereq, PREREQ_TYPE);
+    const uint32_t type = ProgressContentU32(prereq, RTS::PREREQ_TYPE);
     switch (type) {
     case PREREQ_TYPE_PROGRESS:
-        return IsRecordComplete(ProgressContentSlot(prereq, PREREQ_DEF));
+        return IsRecordComplete(ProgressContentSlot(prereq, RTS::PREREQ_DEF));
     case PREREQ_TYPE_ACCOUNT:
-        return m_player && m_player->GetAccountMgr().GetTripletFirst() >= ProgressContentU32(prereq, PREREQ_MINIMUM);
+        return m_player && m_player->GetAccountMgr().GetTripletFirst() >= ProgressContentU32(prereq, RTS::PREREQ_MINIMUM);
     case PREREQ_TYPE_TRACK: {
-        if (IsTrackComplete(ProgressContentSlot(prereq, PREREQ_DEF)))
+        if (IsTrackComplete(ProgressContentSlot(prereq, RTS::PREREQ_DEF)))
             return true;
-        const void* further = ProgressContentSlot(prereq, PREREQ_FURTHER);
+        const void* further = ProgressContentSlot(prereq, RTS::PREREQ_FURTHER);
         const CProgress* record = further && m_player ? m_player->GetProgressMgr().FindByDef(further) : nullptr;
         return record && record->GetCount(PROGRESS_LIFETIME_ACCOUNT) != 0;
     }
@@ -193,16 +193,16 @@ bool CRewardTrackMgr::IsAvailable(const void* track) const {
         return false;
     if (TrackKind(track) != REWARD_TRACK_KIND_OWN) {
         const uint32_t level = PlayerLevel();
-        if (level < ProgressContentU32(track, MIN_LEVEL))
+        if (level < ProgressContentU32(track, RTS::MIN_LEVEL))
             return false;
         const int32_t tier = GetCurrentTier(track);
-        if (tier >= 0 && static_cast<uint32_t>(tier) < TierCount(track) &&
-            level < TierWord(track, static_cast<uint32_t>(tier), TIER_MIN_LEVEL))
+        if (tier >= 0 && static_cast<uint32_t>(tier) < TrackTierCount(track) &&
+            level < TrackTierWord(track, static_cast<uint32_t>(tier), RTS::TIER_MIN_LEVEL))
             return false;
     }
-    if (const void* main = ProgressContentSlot(track, PREREQ, PREREQ_BYTES); main && !IsPrereqMet(main))
+    if (const void* main = ProgressContentSlot(track, RTS::PREREQ, RTS::PREREQ_BYTES); main && !IsPrereqMet(main))
         return false;
-    const uint32_t count = ProgressContentU32(track, PREREQ_COUNT);
+    const uint32_t count = ProgressContentU32(track, RTS::PREREQ_COUNT);
     for (uint32_t i = 0; i < count; ++i) {
         const void* prereq = Prereq(track, i);
         if (prereq && !IsPrereqMet(prereq))
@@ -216,13 +216,13 @@ bool CRewardTrackMgr::IsTrackVisibleFor(const void* track, bool relaxed) const {
     if (!(relaxed && TrackKind(track) == REWARD_TRACK_KIND_OWN)) {
         if (!IsAvailable(track))
             return false;
-        if (IsTrackComplete(track) && !ProgressContentU32(track, REPEAT))
+        if (IsTrackComplete(track) && !ProgressContentU32(track, RTS::REPEAT))
             return false;
     }
     uint32_t value = 0;
     if (!GetServerValue(track, &value) || value != 0)
         return true;
-    return IsRecordComplete(ProgressContentSlot(track, UNLOCK));
+    return IsRecordComplete(ProgressContentSlot(track, RTS::UNLOCK));
 }
 
 bool CRewardTrackMgr::CanAdvance(const void* track) const {
@@ -232,11 +232,11 @@ bool CRewardTrackMgr::CanAdvance(const void* track) const {
         return false;
     const uint32_t level = PlayerLevel();
     const int32_t tier = GetCurrentTier(track);
-    if (level < ProgressContentU32(track, MIN_LEVEL) || tier < 0 || static_cast<uint32_t>(tier) >= TierCount(track))
+    if (level < ProgressContentU32(track, RTS::MIN_LEVEL) || tier < 0 || static_cast<uint32_t>(tier) >= TrackTierCount(track))
         return false;
-    if (level < TierWord(track, static_cast<uint32_t>(tier), TIER_MIN_LEVEL))
+    if (level < TrackTierWord(track, static_cast<uint32_t>(tier), RTS::TIER_MIN_LEVEL))
         return false;
-    const uint32_t threshold = TierWord(track, static_cast<uint32_t>(tier), TIER_THRESHOLD);
+    const uint32_t threshold = TrackTierWord(track, static_cast<uint32_t>(tier), RTS::TIER_THRESHOLD);
     const uint32_t points = GetTrackPoints(track);
     const uint32_t missing = threshold > points ? threshold - points : 0;
     return (s_skillPoints ? s_skillPoints(m_player) : 0) >= missing;
@@ -312,9 +312,9 @@ void CRewardTrackMgr::NotifyTrackEvent(uint32_t a, uint32_t b, uint32_t c) {
 bool CRewardTrackMgr::SetMapTrack(uint32_t mapId, uint32_t trackIndex) {
     const void* map = ContentContext()->FindByDataId(Content::CONTENT_TYPE_MAP, mapId);
     DATA_CHECK(map, false, "reward track: mapDef (%u)", mapId);
-    DATA_CHECK(ProgressContentU32(map, MAP_TRACK_COUNT) > trackIndex, false,
+    DATA_CHECK(ProgressContentU32(map, RTS::MAP_TRACK_COUNT) > trackIndex, false,
                "reward track: mapDef->GetRewardTrackCount() > trackIndex (%u)", trackIndex);
-    const void* slot = ProgressContentElement(map, MAP_TRACKS, trackIndex, 4);
+    const void* slot = ProgressContentElement(map, RTS::MAP_TRACKS, trackIndex, 4);
     unsigned at = 0;
     auto* entry = m_mapTracks.Find(mapId, &at);
     if (!entry)
@@ -327,18 +327,18 @@ bool CRewardTrackMgr::SetMapTrack(uint32_t mapId, uint32_t trackIndex) {
 // listed prerequisites of type 0 (either definition), or as the progress
 // definition of a track of a type-280 prerequisite.
 bool CRewardTrackMgr::NamesDefinition(const void* track, const void* def) const {
-    if (ProgressContentSlot(track, UNLOCK) == def)
+    if (ProgressContentSlot(track, RTS::UNLOCK) == def)
         return true;
-    const uint32_t count = ProgressContentU32(track, PREREQ_COUNT);
+    const uint32_t count = ProgressContentU32(track, RTS::PREREQ_COUNT);
     for (uint32_t i = 0; i <= count; ++i) {
-        const void* prereq = i == 0 ? ProgressContentSlot(track, PREREQ, PREREQ_BYTES) : Prereq(track, i - 1);
-        const uint32_t type = ProgressContentU32(prereq, PREREQ_TYPE);
+        const void* prereq = i == 0 ? ProgressContentSlot(track, RTS::PREREQ, RTS::PREREQ_BYTES) : Prereq(track, i - 1);
+        const uint32_t type = ProgressContentU32(prereq, RTS::PREREQ_TYPE);
         if (!prereq)
             continue;
         if (type == PREREQ_TYPE_PROGRESS &&
-            (ProgressContentSlot(prereq, PREREQ_DEF) == def || ProgressContentSlot(prereq, PREREQ_FURTHER) == def))
+            (ProgressContentSlot(prereq, RTS::PREREQ_DEF) == def || ProgressContentSlot(prereq, RTS::PREREQ_FURTHER) == def))
             return true;
-        if (type == PREREQ_TYPE_TRACK && ProgressContentSlot(ProgressContentSlot(prereq, PREREQ_DEF), PROGRESS) == def)
+        if (type == PREREQ_TYPE_TRACK && ProgressContentSlot(ProgressContentSlot(prereq, RTS::PREREQ_DEF), RTS::PROGRESS) == def)
             return true;
     }
     return false;
@@ -346,11 +346,11 @@ bool CRewardTrackMgr::NamesDefinition(const void* track, const void* def) const 
 
 bool CRewardTrackMgr::HasAccountPrereqAbove(const void* track, const void* oldFirst) const {
     const uint32_t old = *static_cast<const uint32_t*>(oldFirst);
-    const uint32_t count = ProgressContentU32(track, PREREQ_COUNT);
+    const uint32_t count = ProgressContentU32(track, RTS::PREREQ_COUNT);
     for (uint32_t i = 0; i < count; ++i) {
         const void* prereq = Prereq(track, i);
-        if (ProgressContentU32(prereq, PREREQ_TYPE) == PREREQ_TYPE_ACCOUNT)
-            return ProgressContentU32(prereq, PREREQ_MINIMUM) > old;
+        if (ProgressContentU32(prereq, RTS::PREREQ_TYPE) == PREREQ_TYPE_ACCOUNT)
+            return ProgressContentU32(prereq, RTS::PREREQ_MINIMUM) > old;
     }
     return false;
 }
@@ -367,7 +367,7 @@ void CRewardTrackMgr::AnnounceTracks(bool (CRewardTrackMgr::*names)(const void*,
 void CRewardTrackMgr::OnProgressLifetimeChanged(CProgress* record, uint32_t, uint32_t oldValue) {
     for (uint32_t slot = 0; slot < CHAR_REWARD_TRACK_SLOTS; ++slot) {
         const void* track = m_tracks[slot];
-        if (!track || ProgressContentSlot(track, PROGRESS) != record->GetDefinition())
+        if (!track || ProgressContentSlot(track, RTS::PROGRESS) != record->GetDefinition())
             continue;
         // A value that went down counts as no gain.
         const uint32_t now = GetTrackPoints(track);

@@ -11,7 +11,7 @@
 
 namespace CharClient {
 
-using namespace CharTaskSchema;
+namespace TS = CharTaskSchema;
 
 namespace {
 
@@ -25,7 +25,7 @@ void AssignWords(TBitArray* bits, const uint32_t* words, uint32_t count) {
     }
 }
 
-const void* SubRegionDef(uint32_t id) { return ContentContext()->FindByDataId(CONTENT_TYPE_SUB_REGION, id); }
+const void* SubRegionDef(uint32_t id) { return ContentContext()->FindByDataId(TS::CONTENT_TYPE_SUB_REGION, id); }
 
 }  // namespace
 
@@ -39,9 +39,9 @@ CTaskSubRegion::CTaskSubRegion(const void* commonDef, uint32_t value, const char
     m_ids.Assign(ids, idCount);
 }
 
-uint32_t CTaskSubRegion::GetNameTextId() const { return ProgressContentU32(m_commonDef, NAME_TEXT); }
+uint32_t CTaskSubRegion::GetNameTextId() const { return ProgressContentU32(m_commonDef, TS::NAME_TEXT); }
 uint32_t CTaskSubRegion::GetSubRegionDataId() const { return ProgressContentId(m_commonDef); }
-uint32_t CTaskSubRegion::GetCommonValue() const { return ProgressContentU32(m_commonDef, COMMON_VALUE); }
+uint32_t CTaskSubRegion::GetCommonValue() const { return ProgressContentU32(m_commonDef, TS::COMMON_VALUE); }
 
 // ---- CTaskRegion ----
 
@@ -247,7 +247,7 @@ void CTaskMgr::ResetRepeatableTasks() {
          index = m_completed.FindNextSet(static_cast<unsigned>(index) + 1)) {
         const uint32_t task = static_cast<uint32_t>(index);
         const void* def = SubRegionDef(task);
-        if (def && (ProgressContentU32(def, FLAGS) & FLAG_REPEATABLE)) {
+        if (def && (ProgressContentU32(def, TS::FLAGS) & TS::FLAG_REPEATABLE)) {
             m_completed.Clear(task);
             if (m_completedCount)  // the server's count may be below its bits
                 --m_completedCount;

@@ -11,7 +11,7 @@
 
 namespace CharClient {
 
-using namespace CharUnlockSchema;
+namespace US = CharUnlockSchema;
 
 CUnlockMgr::CUnlockMgr(CProgressMgr* progress) : m_progress(progress) { m_progress->AddNotify(this); }
 
@@ -30,9 +30,9 @@ void CUnlockMgr::RemoveNotify(IUnlockMgrNotify* notify) { m_notify.Remove(notify
 void CUnlockMgr::BuildTable() const {
     m_built = true;
     uint32_t cursor = 0;
-    while (const void* def = ContentContext()->GetNext(CONTENT_TYPE_UNLOCK, &cursor)) {
-        const Unlock unlock = {ProgressContentSlot(def, CONTENT), ProgressContentSlot(def, PERMANENT),
-                               ProgressContentSlot(def, QUANTITY)};
+    while (const void* def = ContentContext()->GetNext(US::CONTENT_TYPE_UNLOCK, &cursor)) {
+        const Unlock unlock = {ProgressContentSlot(def, US::CONTENT), ProgressContentSlot(def, US::PERMANENT),
+                               ProgressContentSlot(def, US::QUANTITY)};
         // Content that names no record, or neither definition, is skipped.
         if (!DATA_CHECK_OK(unlock.content, "unlock %u: unlockDef->GetContent()", ProgressContentId(def)) ||
             !DATA_CHECK_OK(unlock.permanent || unlock.quantity, "unlock %u: permanent || quantity",

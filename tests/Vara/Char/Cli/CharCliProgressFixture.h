@@ -14,6 +14,7 @@
 #include "Services/File3/File.h"
 #include "Services/File3/FileId.h"
 #include "Services/JobManager/JobManager.h"
+#include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Char/Cli/CharCliTask.h"
@@ -98,6 +99,47 @@ public:
             pack.SetLocalSlot(def + TARGET, target);
         }
         return def;
+    }
+
+    struct Achievement {
+        uint32_t id;
+        uint32_t progress = 0;  // offsets
+        std::vector<std::vector<uint32_t>> tiers = {};  // threshold, count, points
+        uint32_t repeat = 0;
+        uint32_t maxCount = 0;
+        uint32_t maxPoints = 0;
+        uint32_t prereq = 0;
+    };
+    uint32_t AddAchievement(const Achievement& a) {
+        namespace AS = CharAchieveSchema;
+        const uint32_t record = Record(Content::CONTENT_TYPE_ACHIEVEMENT, a.id, AS::RECORD_BYTES);
+        const uint32_t tiers = pack.AddBytes(static_cast<uint32_t>(a.tiers.size()) * AS::TIER_BYTES + 4);
+        for (uint32_t i = 0; i < a.tiers.size(); ++i) {
+            pack.SetU32(tiers + i * AS::TIER_BYTES + AS::TIER_THRESHOLD, a.tiers[i][0]);
+            pack.SetU32(tiers + i * AS::TIER_BYTES + AS::TIER_COUNT_VALUE, a.tiers[i][1]);
+            pack.SetU32(tiers + i * AS::TIER_BYTES + AS::TIER_POINTS, a.tiers[i][2]);
+        }
+        pack.SetLocalSlot(record + AS::TIERS, tiers);
+        pack.SetU32(record + AS::TIER_COUNT, static_cast<uint32_t>(a.tiers.size()));
+        const std::pair<uint32_t, uint32_t> slots[] = {{AS::PROGRESS, a.progress}, {AS::REPEAT, a.repeat},
+                                                       {AS::PREREQ, a.prereq}};
+        for (const auto& [offset, target] : slots) {
+            if (target)
+                pack.SetLocalSlot(record + offset, target);
+        }
+        pack.SetU32(record + AS::MAX_COUNT, a.maxCount);
+        pack.SetU32(record + AS::MAX_POINTS, a.maxPoints);
+        return record;
+    }
+    // A reward list (content type 3) of reward records (offsets).
+    uint32_t RewardList(uint32_t id, const std::vector<uint32_t>& rewards) {
+        const uint32_t list = Record(CharAchieveSchema::CONTENT_TYPE_REWARD_LIST, id, ContentSchema::LIST_COUNT + 4);
+        const uint32_t slots = pack.AddBytes(static_cast<uint32_t>(rewards.size()) * 4 + 4);
+        for (uint32_t i = 0; i < rewards.size(); ++i)
+            pack.SetLocalSlot(slots + 4 * i, rewards[i]);
+        pack.SetLocalSlot(list + ContentSchema::LIST_SLOT, slots);
+        pack.SetU32(list + ContentSchema::LIST_COUNT, static_cast<uint32_t>(rewards.size()));
+        return list;
     }
 
     // A task sub-region (and task) record.
