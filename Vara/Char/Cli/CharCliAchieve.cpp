@@ -139,8 +139,12 @@ bool CAchievementMgr::IsDone(const void* achievement) const {
 }
 
 bool CAchievementMgr::GetTier(const void* achievement, uint32_t* tier) const {
+    return achievement && GetTierById(ProgressContentId(achievement), tier);
+}
+
+bool CAchievementMgr::GetTierById(uint32_t id, uint32_t* tier) const {
     auto* tiers = const_cast<TSortedArray<uint8_t>*>(&m_tiers);
-    const auto* entry = achievement ? tiers->Find(ProgressContentId(achievement)) : nullptr;
+    const auto* entry = tiers->Find(id);
     if (entry)
         *tier = entry->value + 1u;
     return entry != nullptr;

@@ -100,6 +100,7 @@ public:
     bool IsComplete(const void* achievement) const;
     // The stored tier + 1; false when the server reported none.
     bool GetTier(const void* achievement, uint32_t* tier) const;
+    bool GetTierById(uint32_t id, uint32_t* tier) const;
     bool HasTier(const void* achievement) const;
     uint32_t GetFirstRotationKey() const { return m_rotationKeys[0]; }
     uint32_t GetSecondRotationKey() const { return m_rotationKeys[1]; }
