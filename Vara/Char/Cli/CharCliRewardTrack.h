@@ -81,7 +81,7 @@ protected:
 using RewardTrackSkillPointsQuery = uint32_t (*)(CPlayer* player);
 void RewardTrackSetSkillPointsQuery(RewardTrackSkillPointsQuery query);
 
-class CRewardTrackMgr : private IProgressNotify, private IPlayerNotify {
+class CRewardTrackMgr final : private IProgressNotify, private IPlayerNotify {
 public:
     explicit CRewardTrackMgr(CPlayer* player);
     ~CRewardTrackMgr();

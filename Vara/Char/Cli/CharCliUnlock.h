@@ -40,7 +40,7 @@ protected:
     ~IUnlockMgrNotify() = default;
 };
 
-class CUnlockMgr : private IProgressNotify {
+class CUnlockMgr final : private IProgressNotify {
 public:
     explicit CUnlockMgr(CProgressMgr* progress);
     ~CUnlockMgr();

@@ -52,7 +52,7 @@ struct WvwAbilityWorld {
 };
 void WvwAbilitySetWorld(const WvwAbilityWorld* world);
 
-class CWvwAbilityMgr : public ICharWvwAbilityManager {
+class CWvwAbilityMgr final : public ICharWvwAbilityManager {
 public:
     explicit CWvwAbilityMgr(CPlayer* player) : m_player(player) {}
     ~CWvwAbilityMgr();
