@@ -1,14 +1,18 @@
 // Handlers of the progression messages: progress records, reward tracks,
 // task regions and world-versus-world abilities of the players.
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
+#include "Vara/Char/CharAgentTimer.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Char/Cli/CharCliMsgInt.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Char/Cli/CharCliProgressStates.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
 
 using namespace CharClient;
@@ -184,6 +188,318 @@ bool Recv167(void*, const void* record) {
     return true;
 }
 
+// ---- PvP, heroes, rewards, surveys and training ----
+
+const void* Find(uint32_t type, uint32_t id) { return ContentContext()->FindByDataId(type, id); }
+
+// The PvP manager of the message's player; null (dropped) without one.
+CPvpMgr* PvpTarget(uint32_t msgId, uint32_t playerId) {
+    CPlayer* player = CharMsgPlayer(msgId, playerId);
+    if (!player)
+        return nullptr;
+    CPvpMgr* pvp = player->GetProgressStates().GetPvpMgr();
+    if (!pvp)
+        CharMsgDrop(msgId, "m_pvpMgr");
+    return pvp;
+}
+
+bool Recv373(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv373>(record);
+    if (CPvpMgr* pvp = PvpTarget(373, m.playerId))
+        pvp->SetFirstRecord(Find(Content::CONTENT_TYPE_ITEM, m.recordId));
+    return true;
+}
+
+bool Recv374(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv374>(record);
+    if (CPvpMgr* pvp = PvpTarget(374, m.playerId))
+        pvp->SetSecondRecord(Find(CONTENT_TYPE_PVP_RECORD, m.recordId));
+    return true;
+}
+
+bool Recv375(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv375>(record);
+    CPlayer* player = CharMsgPlayer(375, m.playerId);
+    if (!player)
+        return true;
+    CPvpMgr* pvp = player->GetProgressStates().CreatePvpMgr();
+    pvp->SetState(m.b, m.a, m.c);
+    pvp->SetSecondRecord(Find(CONTENT_TYPE_PVP_RECORD, m.recordB));
+    pvp->SetFirstRecord(Find(Content::CONTENT_TYPE_ITEM, m.recordA));
+    for (uint32_t i = 0; i < PVP_WEAPON_UPGRADES; ++i) {
+        uint32_t id = 0;
+        std::memcpy(&id, &m.upgrades[i].v0, sizeof id);
+        pvp->SetWeaponUpgrade(i, Find(Content::CONTENT_TYPE_ITEM, id));
+    }
+    return true;
+}
+
+bool Recv376(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv376>(record);
+    CPlayer* player = CharMsgPlayer(376, m.playerId);
+    if (player && !player->GetProgressStates().DestroyPvpMgr())
+        return CharMsgDrop(376, "m_pvpMgr");
+    return true;
+}
+
+bool Recv377(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv377>(record);
+    if (CPvpMgr* pvp = PvpTarget(377, m.playerId))
+        pvp->SetValue(m.value);
+    return true;
+}
+
+bool Recv378(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv378>(record);
+    if (CPvpMgr* pvp = PvpTarget(378, m.playerId))
+        pvp->SetState(m.b, m.a, m.c);
+    return true;
+}
+
+bool Recv379(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv379>(record);
+    CPvpMgr* pvp = PvpTarget(379, m.playerId);
+    if (!pvp)
+        return true;
+    uint32_t values[PVP_VALUES];
+    for (unsigned i = 0; i < PVP_VALUES; ++i)
+        std::memcpy(&values[i], &m.v1[i].v0, sizeof values[i]);
+    pvp->SetValues(values);
+    return true;
+}
+
+bool Recv380(void*, const void*) {
+    CPlayer* player = CharMsgControlledPlayer(380, true);
+    if (!player)
+        return true;
+    CPvpMgr* pvp = player->GetProgressStates().GetPvpMgr();
+    if (!pvp)
+        return CharMsgDrop(380, "m_pvpMgr");
+    pvp->Operate();
+    return true;
+}
+
+bool Recv381(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv381>(record);
+    CPvpMgr* pvp = PvpTarget(381, m.playerId);
+    if (pvp && !pvp->SetWeaponUpgrade(m.index, Find(Content::CONTENT_TYPE_ITEM, m.recordId)))
+        return CharMsgDrop(381, "upgrade < arrsize(m_weaponUpgrades)");
+    return true;
+}
+
+CHeroCollection* HeroTarget(uint32_t msgId) {
+    CPlayer* player = CharMsgControlledPlayer(msgId, true);
+    return player ? &player->GetProgressStates().Heroes() : nullptr;
+}
+
+bool Recv382(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv382>(record);
+    CHeroCollection* heroes = HeroTarget(382);
+    if (!heroes)
+        return true;
+    const void* hero = Find(CONTENT_TYPE_HERO, m.heroId);
+    if (!hero)
+        return CharMsgDrop(382, "heroDef");
+    heroes->Add(hero);
+    return true;
+}
+
+bool Recv383(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv383>(record);
+    CHeroCollection* heroes = HeroTarget(383);
+    if (!heroes)
+        return true;
+    const void* list[8];
+    unsigned count = 0;
+    for (unsigned i = 0; i < m.v0Count; ++i) {
+        uint32_t id = 0;
+        std::memcpy(&id, &m.v0[i].v0, sizeof id);
+        if (const void* hero = Find(CONTENT_TYPE_HERO, id))
+            list[count++] = hero;
+        else
+            CharMsgDrop(383, "heroDef");  // that hero is left out
+    }
+    heroes->Replace(list, count);
+    return true;
+}
+
+bool Recv384(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv384>(record);
+    if (CHeroCollection* heroes = HeroTarget(384))
+        heroes->Remove(Find(CONTENT_TYPE_HERO, m.heroId));
+    return true;
+}
+
+CRewardState* RewardTarget(uint32_t msgId) {
+    CPlayer* player = CharMsgControlledPlayer(msgId, true);
+    return player ? &player->GetProgressStates().Rewards() : nullptr;
+}
+
+bool Recv410(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv410>(record);
+    CRewardState* rewards = RewardTarget(410);
+    if (!rewards)
+        return true;
+    const void* const groups[] = {m.v6,  m.v7,  m.v8,  m.v9,  m.v10, m.v11, m.v12, m.v13, m.v14, m.v15,
+                                  m.v16, m.v17, m.v18, m.v19, m.v20, m.v21, m.v22, m.v23, m.v24};
+    RewardRecordSummary summary = {m.a, m.b, m.c, {m.v3Count, m.v4Count, m.v5Count}, 0};
+    for (unsigned i = 0; i < sizeof groups / sizeof groups[0]; ++i)
+        summary.presentGroups |= groups[i] ? 1u << i : 0;
+    rewards->SetRecord(summary);
+    return true;
+}
+
+bool Recv411(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv411>(record);
+    CRewardState* rewards = RewardTarget(411);
+    if (!rewards)
+        return true;
+    const void* def = Find(Content::CONTENT_TYPE_REWARD, m.rewardsId);
+    if (!def)
+        return CharMsgDrop(411, "rewards");
+    float value = 0.0f;
+    std::memcpy(&value, &m.value, sizeof value);
+    rewards->SetRewardsValue(def, value);
+    return true;
+}
+
+bool Recv412(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv412>(record);
+    CRewardState* rewards = RewardTarget(412);
+    if (!rewards)
+        return true;
+    uint32_t ids[200];
+    for (unsigned i = 0; i < m.v0Count; ++i)
+        std::memcpy(&ids[i], &m.v0[i].v0, sizeof ids[i]);
+    rewards->ReplaceList(ids, m.v0Count);
+    return true;
+}
+
+bool Recv413(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv413>(record);
+    if (CRewardState* rewards = RewardTarget(413))
+        rewards->StoreRecord(m.a, m.b, m.v2Count);
+    return true;
+}
+
+bool Recv414(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv414>(record);
+    CRewardState* rewards = RewardTarget(414);
+    if (!rewards)
+        return true;
+    const void* itemDef = Find(Content::CONTENT_TYPE_ITEM, m.itemDefId);
+    if (!itemDef)
+        return CharMsgDrop(414, "itemDef");
+    rewards->SetItemValue(itemDef, m.value);
+    return true;
+}
+
+bool Recv416(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv416>(record);
+    CRewardState* rewards = RewardTarget(416);
+    if (!rewards)
+        return true;
+    const void* reward = Find(Content::CONTENT_TYPE_REWARD, m.rewardId);
+    if (!reward)
+        return CharMsgDrop(416, "reward");
+    rewards->SetReward(reward);
+    return true;
+}
+
+// The seconds become a time on the agent world's millisecond clock: a
+// value that is not a finite time within the clock's range has no such time.
+bool Recv417(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv417>(record);
+    CRewardState* rewards = RewardTarget(417);
+    if (!rewards)
+        return true;
+    float seconds = 0.0f;
+    std::memcpy(&seconds, &m.seconds, sizeof seconds);
+    constexpr float SECONDS_MAX = 4294967.0f;  // the 32-bit millisecond clock's range
+    if (!std::isfinite(seconds) || seconds < 0.0f || seconds > SECONDS_MAX)
+        return CharMsgDrop(417, "seconds: a finite time within the clock's range");
+    rewards->SetTimedValue(m.value, AgentWorldGetTime() + static_cast<uint32_t>(seconds * 1000.0f));
+    return true;
+}
+
+// The one handler that reads the dispatch word: a player id, or 0 for the
+// controlled player.
+bool Recv472(void* dispatchWord, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv472>(record);
+    const uint32_t playerId = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dispatchWord));
+    CPlayer* player = playerId ? CharMsgPlayer(472, playerId) : CharMsgControlledPlayer(472, true);
+    if (player)
+        player->GetProgressStates().Surveys().Survey(m.b, m.a, m.text);
+    return true;
+}
+
+CTrainingState* TrainingTarget(uint32_t msgId) {
+    CPlayer* player = CharMsgControlledPlayer(msgId, true);
+    return player ? &player->GetProgressStates().Training() : nullptr;
+}
+
+bool Recv489(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv489>(record);
+    CTrainingState* training = TrainingTarget(489);
+    if (!training)
+        return true;
+    const void* context = Find(CONTENT_TYPE_TRAINING_CONTEXT, m.contextId);
+    if (!context)
+        return CharMsgDrop(489, "trainingContext");
+    training->SelectContext(context, Find(CONTENT_TYPE_TRAINING_PACKAGE, m.packageId));
+    return true;
+}
+
+bool Recv490(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv490>(record);
+    CTrainingState* training = TrainingTarget(490);
+    if (!training)
+        return true;
+    const void* package = Find(CONTENT_TYPE_TRAINING_PACKAGE, m.packageId);
+    if (!package)
+        return CharMsgDrop(490, "trainingPackage");
+    training->UpdatePackage(package, m.value);
+    return true;
+}
+
+bool Recv491(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv491>(record);
+    CTrainingState* training = TrainingTarget(491);
+    if (!training)
+        return true;
+    const void* package = Find(CONTENT_TYPE_TRAINING_PACKAGE, m.packageId);
+    if (!package)
+        return CharMsgDrop(491, "trainingPackage");
+    training->UpdatePackageSecond(package, m.value);
+    return true;
+}
+
+bool Recv492(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv492>(record);
+    if (CPlayer* player = CharMsgPlayer(492, m.playerId))
+        player->GetProgressStates().Training().SetValue(m.value);
+    return true;
+}
+
+bool Recv493(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv493>(record);
+    CTrainingState* training = TrainingTarget(493);
+    if (!training)
+        return true;
+    const void* point = Find(CONTENT_TYPE_TRAINING_POINT, m.pointId);
+    if (!point)
+        return CharMsgDrop(493, "trainingPoint");
+    training->AddPoint(point);
+    return true;
+}
+
+bool Recv494(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv494>(record);
+    if (CTrainingState* training = TrainingTarget(494))
+        training->ReplaceLists(m.v0Count, m.v1Count, m.v2Count);
+    return true;
+}
+
 // ---- Task regions ----
 
 #define TASK_TARGET(Type, id)                             \
@@ -323,6 +639,25 @@ const CharMsgHandlerEntry g_charMsgProgressHandlers[] = {
     {370, &Recv370},
     {371, &Recv371},
     {372, &Recv372},
+    {373, &Recv373},
+    {374, &Recv374},
+    {375, &Recv375},
+    {376, &Recv376},
+    {377, &Recv377},
+    {378, &Recv378},
+    {379, &Recv379},
+    {380, &Recv380},
+    {381, &Recv381},
+    {382, &Recv382},
+    {383, &Recv383},
+    {384, &Recv384},
+    {410, &Recv410},
+    {411, &Recv411},
+    {412, &Recv412},
+    {413, &Recv413},
+    {414, &Recv414},
+    {416, &Recv416},
+    {417, &Recv417},
     {418, &Recv418},
     {419, &Recv419},
     {420, &Recv420},
@@ -339,6 +674,13 @@ const CharMsgHandlerEntry g_charMsgProgressHandlers[] = {
     {481, &Recv481},
     {482, &Recv482},
     {483, &Recv483},
+    {472, &Recv472},
+    {489, &Recv489},
+    {490, &Recv490},
+    {491, &Recv491},
+    {492, &Recv492},
+    {493, &Recv493},
+    {494, &Recv494},
     {514, &Recv514},
     {515, &Recv515},
     {516, &Recv516},

@@ -18,6 +18,7 @@
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Char/Cli/CharCliProgressStates.h"
 #include "Vara/Char/Cli/CharCliTask.h"
 #include "Vara/Char/Cli/CharCliUnlock.h"
 #include "Vara/Char/Cli/CharCliWvwAbility.h"
@@ -120,6 +121,7 @@ public:
     CAchievementMgr& GetAchievementMgr() { return m_achievementMgr; }
     CWvwAbilityMgr& GetWvwAbilityMgr() { return m_wvwAbilityMgr; }
     CTaskMgr& GetTaskMgr() { return m_taskMgr; }
+    CProgressStates& GetProgressStates() { return m_progressStates; }
     // Null until the game server asks for one (message 419).
     CRewardTrackMgr* GetRewardTrackMgr() const { return m_rewardTrackMgr; }
     CRewardTrackMgr* CreateRewardTrackMgr();
@@ -209,6 +211,7 @@ private:
     CAchievementMgr m_achievementMgr{this};
     CWvwAbilityMgr m_wvwAbilityMgr{this};
     CTaskMgr m_taskMgr;
+    CProgressStates m_progressStates;
     CRewardTrackMgr* m_rewardTrackMgr = nullptr;
 };
 
