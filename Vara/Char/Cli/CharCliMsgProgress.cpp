@@ -330,6 +330,196 @@ bool Recv384(void*, const void* record) {
     return true;
 }
 
+// ---- Quests and storylines ----
+
+#define QUEST_TARGET(Type, id)                            \
+    const auto& m = CharMsgRecord<Type>(record);          \
+    CPlayer* player = CharMsgPlayer(id, m.playerId);      \
+    if (!player)                                          \
+        return true;                                      \
+    CQuestState& quests = player->GetProgressStates().Quests()
+
+// The active quest of the player's quest state; null (dropped) without one.
+#define ACTIVE_QUEST_TARGET(Type, id)                    \
+    QUEST_TARGET(Type, id);                              \
+    if (!quests.GetActiveQuest())                        \
+        return CharMsgDrop(id, "m_activeQuest")
+
+const void* QuestDef(uint32_t id) { return ContentContext()->FindByDataId(CONTENT_TYPE_QUEST, id); }
+
+template <class E>
+unsigned QuestList(uint32_t msgId, const E* elements, unsigned count, const void* (&quests)[64]) {
+    unsigned found = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        uint16_t id = 0;
+        std::memcpy(&id, &elements[i].v0, sizeof id);
+        if (const void* quest = QuestDef(id))
+            quests[found++] = quest;
+        else
+            CharMsgDrop(msgId, "questDef");  // that quest is left out
+    }
+    return found;
+}
+
+bool Recv385(void*, const void* record) {
+    QUEST_TARGET(CharMsgSrv385, 385);
+    const void* quest = QuestDef(m.questId);
+    if (!quest)
+        return CharMsgDrop(385, "questDef");
+    if (!quests.Complete(quest))
+        return CharMsgDrop(385, "the quest is complete already");
+    return true;
+}
+
+bool Recv386(void*, const void* record) {
+    QUEST_TARGET(CharMsgSrv386, 386);
+    const void* quest = QuestDef(m.questId);
+    if (!quest)
+        return CharMsgDrop(386, "questDef");
+    quests.UpdateQuest(quest, m.value);
+    return true;
+}
+
+bool Recv387(void*, const void* record) {
+    ACTIVE_QUEST_TARGET(CharMsgSrv387, 387);
+    quests.Operate(0, 0);
+    return true;
+}
+
+bool Recv388(void*, const void* record) {
+    QUEST_TARGET(CharMsgSrv388, 388);
+    quests.SetSections({m.a.x, m.a.y, m.a.z, m.a.section}, {m.b.x, m.b.y, m.b.z, m.b.section});
+    return true;
+}
+
+bool Recv389(void*, const void* record) {
+    ACTIVE_QUEST_TARGET(CharMsgSrv389, 389);
+    if (ProgressContentId(quests.GetActiveQuest()) != m.questId)
+        return CharMsgDrop(389, "m_activeQuest->GetQuestDef()->GetDataId() == questDataId");
+    quests.Complete(quests.GetActiveQuest());
+    quests.SetActiveQuest(nullptr);
+    return true;
+}
+
+bool Recv390(void*, const void* record) {
+    QUEST_TARGET(CharMsgSrv390, 390);
+    const void* successor = QuestDef(m.successorQuestId);
+    if (m.successorQuestId && !successor)
+        return CharMsgDrop(390, "successorQuestDef");
+    if (quests.SetGuestCompletion(m.isAvailable != 0, successor))
+        player->Notify(&IPlayerNotify::OnQuestStateChanged);
+    return true;
+}
+
+bool Recv391(void*, const void* record) {
+    ACTIVE_QUEST_TARGET(CharMsgSrv391, 391);
+    quests.Operate(m.value, 0);
+    return true;
+}
+
+bool Recv392(void*, const void* record) {
+    QUEST_TARGET(CharMsgSrv392, 392);
+    const void* quest = QuestDef(m.questId);
+    if (!quest)
+        return CharMsgDrop(392, "questDef");
+    quests.AddCompleted(quest);
+    return true;
+}
+
+bool Recv393(void*, const void* record) {
+    QUEST_TARGET(CharMsgSrv393, 393);
+    const void* list[64];
+    quests.ReplaceCompleted(list, QuestList(393, m.v1, m.v1Count, list));
+    return true;
+}
+
+bool Recv394(void*, const void* record) {
+    QUEST_TARGET(CharMsgSrv394, 394);
+    const void* list[64];
+    quests.ReplaceSecond(list, QuestList(394, m.v1, m.v1Count, list));
+    return true;
+}
+
+bool Recv396(void*, const void* record) {
+    QUEST_TARGET(CharMsgSrv396, 396);
+    if (quests.Initialize())
+        player->Notify(&IPlayerNotify::OnQuestStateChanged);
+    return true;
+}
+
+bool Recv397(void*, const void*) {
+    if (CPlayer* player = CharMsgControlledPlayer(397, true))
+        player->GetProgressStates().Quests().Operate(0, 0);
+    return true;
+}
+
+bool Recv398(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv398>(record);
+    if (CPlayer* player = CharMsgControlledPlayer(398, true))
+        player->GetProgressStates().Quests().SetStoryline(m.storylineId);
+    return true;
+}
+
+bool Recv399(void*, const void* record) {
+    QUEST_TARGET(CharMsgSrv399, 399);
+    if (!quests.Shutdown())
+        return CharMsgDrop(399, "m_flags.TestBit(BIT_INITIALIZED)");
+    return true;
+}
+
+bool Recv400(void*, const void* record) {
+    ACTIVE_QUEST_TARGET(CharMsgSrv400, 400);
+    quests.Operate(m.stepId, 0);
+    return true;
+}
+
+bool Recv401(void*, const void* record) {
+    ACTIVE_QUEST_TARGET(CharMsgSrv401, 401);
+    quests.Operate(m.a, m.b);
+    return true;
+}
+
+bool Recv402(void*, const void* record) {
+    ACTIVE_QUEST_TARGET(CharMsgSrv402, 402);
+    quests.Operate(m.a, m.c);
+    return true;
+}
+
+bool Recv403(void*, const void* record) {
+    QUEST_TARGET(CharMsgSrv403, 403);
+    quests.Operate(m.a, m.b);
+    return true;
+}
+
+bool Recv404(void*, const void* record) {
+    ACTIVE_QUEST_TARGET(CharMsgSrv404, 404);
+    quests.Operate(m.stepId, 0);
+    return true;
+}
+
+bool Recv405(void*, const void* record) {
+    QUEST_TARGET(CharMsgSrv405, 405);
+    quests.RemoveCompleted(QuestDef(m.questId));
+    return true;
+}
+
+bool Recv406(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv406>(record);
+    if (CPlayer* player = CharMsgControlledPlayer(406, true))
+        player->GetProgressStates().Quests().AddStoryline(m.storylineId);
+    return true;
+}
+
+bool Recv407(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv407>(record);
+    if (CPlayer* player = CharMsgControlledPlayer(407, true))
+        player->GetProgressStates().Quests().RemoveStoryline(m.storylineId);
+    return true;
+}
+
+#undef ACTIVE_QUEST_TARGET
+#undef QUEST_TARGET
+
 CRewardState* RewardTarget(uint32_t msgId) {
     CPlayer* player = CharMsgControlledPlayer(msgId, true);
     return player ? &player->GetProgressStates().Rewards() : nullptr;
@@ -651,6 +841,28 @@ const CharMsgHandlerEntry g_charMsgProgressHandlers[] = {
     {382, &Recv382},
     {383, &Recv383},
     {384, &Recv384},
+    {385, &Recv385},
+    {386, &Recv386},
+    {387, &Recv387},
+    {388, &Recv388},
+    {389, &Recv389},
+    {390, &Recv390},
+    {391, &Recv391},
+    {392, &Recv392},
+    {393, &Recv393},
+    {394, &Recv394},
+    {396, &Recv396},
+    {397, &Recv397},
+    {398, &Recv398},
+    {399, &Recv399},
+    {400, &Recv400},
+    {401, &Recv401},
+    {402, &Recv402},
+    {403, &Recv403},
+    {404, &Recv404},
+    {405, &Recv405},
+    {406, &Recv406},
+    {407, &Recv407},
     {410, &Recv410},
     {411, &Recv411},
     {412, &Recv412},

@@ -47,7 +47,7 @@ public:
                                     nullptr, nullptr, 1);
         ASSERT_NE(m_archive, nullptr) << error;
         FileSetDefaultArchive(m_archive);
-        for (uint32_t type : {0u, 1u, 3u, 25u, 30u, CharProgressSchema::CONTENT_TYPE_PROGRESS, 39u, 41u, 55u, 57u, 58u, 59u, 64u,
+        for (uint32_t type : {0u, 1u, 3u, 25u, 30u, CharProgressSchema::CONTENT_TYPE_PROGRESS, 39u, 41u, 42u, 55u, 57u, 58u, 59u, 64u,
                               277u, 280u, 329u})
             pack.SetStandardTypeInfo(type);
         pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);

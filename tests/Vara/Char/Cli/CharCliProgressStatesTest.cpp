@@ -123,3 +123,62 @@ TEST_F(CharCliProgressStates, ASurveyGoesToThePlayerOfTheDispatchWord) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace CharClient;
+
+class CQuestListener : public IPlayerNotify {
+public:
+    void OnQuestStateChanged(CPlayer*) override { ++changes; }
+    void OnPlayerDeleted(CPlayer* player) override { player->RemoveNotify(this); }
+    unsigned changes = 0;
+};
+
+class CharCliQuestState : public CharCliContentTest {
+protected:
+    void SetUp() override {
+        CharCliContentTest::SetUp();
+        for (uint32_t id : {1u, 2u, 3u})
+            m_content.Record(CONTENT_TYPE_QUEST, id, ContentSchema::RECORD_HEADER_BYTES);
+        ASSERT_TRUE(LoadContent());
+        JoinLocalPlayer(1, 40);
+        Context()->GetControlledPlayer()->AddNotify(&m_listener);
+        m_quests = &Context()->GetControlledPlayer()->GetProgressStates().Quests();
+    }
+    static std::string Quest(uint16_t id, uint32_t questId) { return MsgPeerWriter(id).Packed(1).Packed(questId); }
+
+    CQuestState* m_quests = nullptr;
+    CQuestListener m_listener;
+};
+
+TEST_F(CharCliQuestState, QuestMessagesRefuseWhatTheStateDoesNotAllow) {
+    std::string list = MsgPeerWriter(393).Packed(1).Byte(3).Word(1).Word(99).Word(2);  // 99 is no quest
+    const struct {
+        std::string message;
+        uint32_t drops;
+    } steps[] = {
+        {MsgPeerWriter(399).Packed(1), 1},  // not initialized
+        {MsgPeerWriter(396).Packed(1), 0},
+        {MsgPeerWriter(396).Packed(1), 0},  // once only: no second notification
+        {Quest(385, 3), 0},
+        {Quest(385, 3), 1},                 // complete already
+        {Quest(385, 7), 1},                 // no such quest
+        {Quest(389, 3), 1},                 // no active quest
+        {MsgPeerWriter(387).Packed(1), 1},
+        {MsgPeerWriter(390).Packed(1).Byte(1).Packed(2), 0},
+        {MsgPeerWriter(390).Packed(1).Byte(1).Packed(2), 0},  // unchanged: no notification
+        {MsgPeerWriter(390).Packed(1).Byte(1).Packed(8), 1},  // no such successor
+        {list, 1},
+        {Quest(405, 1), 0},
+        {MsgPeerWriter(399).Packed(1), 0},
+    };
+    for (const auto& step : steps)
+        EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(step.message)); }), step.drops) << VaraCharHex(step.message);
+    EXPECT_EQ(m_listener.changes, 2u);  // the initialization and the first availability
+    EXPECT_FALSE(m_quests->IsInitialized());
+    EXPECT_EQ(m_quests->GetCompletedCount(), 0u);  // emptied by the shutdown
+    EXPECT_TRUE(m_quests->IsGuestCompletionAvailable());
+}
+
+}  // namespace
