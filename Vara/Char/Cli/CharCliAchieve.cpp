@@ -131,7 +131,7 @@ bool CAchievementMgr::IsComplete(const void* achievement) const {
 
 bool CAchievementMgr::IsLocked(const void* achievement) const {
     const void* prereq = ProgressContentSlot(achievement, AS::PREREQ);
-    return prereq && prereq != achievement && !IsComplete(prereq);
+    return prereq && !IsComplete(prereq);
 }
 
 bool CAchievementMgr::IsDone(const void* achievement) const {

@@ -1,8 +1,8 @@
 // The progression messages into a populated character model over content
 // of their own: progress definitions of every type, achievements, reward
 // tracks (among them tiers of no width and a zero threshold), task
-// sub-regions, WvW abilities and unlocks, in a temporary archive loaded
-// once. Input: a sequence of steps, each a byte that picks a message of the
+// sub-regions, WvW abilities, unlocks, items, heroes and quests, in a
+// temporary archive loaded once. Input: a sequence of steps, each a byte that picks a message of the
 // progression family, a length byte and that many bytes of its body,
 // unpacked by the message's field list and handed to its handler as the
 // game connection does. After each step the managers are asked what the
@@ -48,8 +48,12 @@ using namespace CharClient;
 
 constexpr uint32_t HERO = 40;
 constexpr uint32_t PACK_FILE_ID = 7200;
-constexpr uint16_t FAMILY[] = {95,  96,  97,  98,  99,  167, 370, 371, 372, 418, 419, 420, 421, 422, 473,
-                               474, 475, 476, 477, 478, 479, 480, 481, 482, 483, 514, 515, 516, 316};
+constexpr uint16_t FAMILY[] = {
+    95, 96, 97, 98, 99, 167, 370, 371, 372, 373, 374, 375, 376, 377, 378, 379,
+    380, 381, 382, 383, 384, 385, 386, 387, 388, 389, 390, 391, 392, 393, 394, 395,
+    396, 397, 398, 399, 400, 401, 402, 403, 404, 405, 406, 407, 410, 411, 412, 413,
+    414, 416, 417, 418, 419, 420, 421, 422, 472, 473, 474, 475, 476, 477, 478, 479,
+    480, 481, 482, 483, 489, 490, 491, 492, 493, 494, 514, 515, 516, 316};
 constexpr unsigned FAMILY_COUNT = sizeof FAMILY / sizeof FAMILY[0];
 // Ids of the content: progress 1-6, achievements 1-3, tracks 1-4, map 1,
 // sub-regions 1-4, abilities 1-2, unlocks 1-2.
@@ -114,6 +118,13 @@ void MakeSeeds(CFuzzSeeds& seeds) {
                     Step(CharMsgSrv167{167, 1, 5}), Step(CharMsgSrv515{515, 3, 4, 12, 100, 7}),
                     Step(CharMsgSrv516{516, 1, 1, 2}), Step(CharMsgSrv514{514, 1, 5, 2, 13}),
                     Step(CharMsgSrv516{516, 1, 2, 0})}));
+    const CharMsgSrv375_upgrades upgrades[4] = {{1}, {0}, {2}, {9}};
+    const CharMsgSrv393_v1 quests[2] = {{1}, {5}};
+    seeds.Add(Join({Step(CharMsgSrv375{375, 1, 5, 6, 7, 1, 1, upgrades}), Step(CharMsgSrv381{381, 1, 4, 1}),
+                    Step(CharMsgSrv376{376, 1}), Step(CharMsgSrv377{377, 1, 3}), Step(CharMsgSrv396{396, 1}),
+                    Step(CharMsgSrv385{385, 1, 2}), Step(CharMsgSrv385{385, 1, 2}), Step(CharMsgSrv393{393, 1, 2, quests}),
+                    Step(CharMsgSrv390{390, 1, 1, 2}), Step(CharMsgSrv399{399, 1}), Step(CharMsgSrv417{417, 2.5f, 3}),
+                    Step(CharMsgSrv411{411, 1, 0.5f}), Step(CharMsgSrv382{382, 1}), Step(CharMsgSrv489{489, 1, 2})}));
 }
 
 // The content of every input, in a temporary archive.
@@ -130,7 +141,8 @@ public:
         if (!m_archive)
             std::abort();
         FileSetDefaultArchive(m_archive);
-        for (uint32_t type : {0u, 3u, 30u, CharProgressSchema::CONTENT_TYPE_PROGRESS, 55u, 64u, 280u, 329u})
+        for (uint32_t type : {0u, 3u, 25u, 30u, CharProgressSchema::CONTENT_TYPE_PROGRESS, 39u, 41u, 42u, 55u, 57u, 58u,
+                              59u, 64u, 277u, 280u, 329u})
             m_pack.SetStandardTypeInfo(type);
         m_pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
         m_pack.AddBytes(4);
@@ -243,6 +255,11 @@ private:
         m_pack.SetLocalSlot(unlock + CharUnlockSchema::PERMANENT, progress[1]);
         m_pack.SetLocalSlot(unlock + CharUnlockSchema::QUANTITY, progress[3]);
         Record(CharUnlockSchema::CONTENT_TYPE_UNLOCK, 2, CharUnlockSchema::RECORD_BYTES);  // names nothing
+        // Ids 1 and 2 of the records the other progression messages name.
+        for (uint32_t type : {25u, 39u, 41u, 42u, 57u, 58u, 59u, 277u}) {
+            for (uint32_t id : {1u, 2u})
+                Record(type, id, ContentSchema::RECORD_HEADER_BYTES);
+        }
     }
 
     std::string m_folder;
