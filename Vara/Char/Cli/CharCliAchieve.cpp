@@ -5,6 +5,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Time.h"
+#include "Vara/Char/CharAchievement.h"
 #include "Vara/Char/Cli/CharCliAccount.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
@@ -170,6 +171,22 @@ uint64_t CAchievementMgr::ResetRemaining(unsigned index) const {
     const uint64_t end = uint64_t{m_timerStart} + m_resetMs[index];
     const uint64_t now = TimeGetMs();
     return end > now ? end - now : 0;
+}
+
+bool CAchievementMgr::IsOutsideLevelWindow(const void* entry, uint32_t rotationKind) const {
+    ASSERTMSG(entry, "ach");
+    const uint32_t level = GetLevelValue(rotationKind);
+    return level < ProgressContentU32(entry, AS::ENTRY_LEVEL_MIN) ||
+           level > ProgressContentU32(entry, AS::ENTRY_LEVEL_MAX);
+}
+
+uint32_t CAchievementMgr::GetRotationIndex(const void* rotation, CAchievementRotation* rotationObject) const {
+    ASSERTMSG(rotation, "rotation");
+    const uint32_t kind = ProgressContentU32(rotation, CharAchievementSchema::ROTATION_KIND);
+    if (kind >= 2)
+        return kind - 1;
+    rotationObject->SelectSets(rotation, m_rotationKeys[kind]);
+    return rotationObject->HasStandardSet() ? rotationObject->GetStandardIndex() : 0;
 }
 
 // Ids are 22-bit content ids: a larger one would grow the bits without bound.

@@ -37,7 +37,14 @@ constexpr uint32_t TIER_COUNT_VALUE = 4;
 constexpr uint32_t TIER_POINTS = 8;
 constexpr uint32_t TIER_BYTES = 12;
 constexpr uint32_t CONTENT_TYPE_REWARD_LIST = 3;
+// A rotation entry: the achievement's slot, then its level window.
+constexpr uint32_t ENTRY_ACHIEVEMENT = 0;
+constexpr uint32_t ENTRY_LEVEL_MIN = 4;
+constexpr uint32_t ENTRY_LEVEL_MAX = 8;
+constexpr uint32_t ENTRY_BYTES = 12;
 }  // namespace CharAchieveSchema
+
+class CAchievementRotation;
 
 namespace CharClient {
 
@@ -106,6 +113,12 @@ public:
     uint32_t GetSecondRotationKey() const { return m_rotationKeys[1]; }
     // The level value of a rotation kind (0: the first, 1: the second, else 0).
     uint32_t GetLevelValue(uint32_t kind) const { return kind < 2 ? m_levels[kind] : 0; }
+    // The level value of the kind lies outside the entry's window.
+    bool IsOutsideLevelWindow(const void* entry, uint32_t rotationKind) const;
+    // Kinds 0 and 1: the rotation object picks the sets with the first or
+    // second rotation key and answers the standard set's index; kind k from
+    // 2: k - 1 without asking.
+    uint32_t GetRotationIndex(const void* rotation, CAchievementRotation* rotationObject) const;
 
     // False (nothing stored) for an id at or beyond 2^22.
     bool SetDoneBit(uint32_t id);

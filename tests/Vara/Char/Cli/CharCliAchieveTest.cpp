@@ -2,6 +2,7 @@
 // done bits within the id range, reset timers, and the numbers derived from
 // the player's progress records.
 
+#include "Vara/Char/CharAchievement.h"
 #include "tests/Support/FakeClock.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
 
@@ -45,6 +46,7 @@ protected:
                                   .repeat = repeats,
                                   .maxCount = 5,
                                   .prereq = first});
+        BuildRotations();
         ASSERT_TRUE(LoadContent());
         JoinLocalPlayer(1, 40);
         m_achievements = &Context()->GetControlledPlayer()->GetAchievementMgr();
@@ -55,6 +57,33 @@ protected:
         CharCliContentTest::TearDown();
     }
     static const void* Achievement(uint32_t id) { return ContentContext()->FindByDataId(0, id); }
+
+    // Rotations 1 (kind 0), 2 (kind 1) and 3 (kind 4), each over three sets
+    // of index 100 + n; set 1 holds one entry with the level window 5..15.
+    void BuildRotations() {
+        using namespace ContentSchema;
+        CContentPackBuilder& pack = m_content.pack;
+        const uint32_t entry = pack.AddBytes(CharAchieveSchema::ENTRY_BYTES);
+        pack.SetU32(entry + CharAchieveSchema::ENTRY_LEVEL_MIN, 5);
+        pack.SetU32(entry + CharAchieveSchema::ENTRY_LEVEL_MAX, 15);
+        const uint32_t entrySlots = pack.AddBytes(4);
+        pack.SetLocalSlot(entrySlots, entry);
+        const uint32_t setSlots = pack.AddBytes(3 * 4);
+        for (uint32_t n = 0; n < 3; ++n) {
+            const uint32_t set = pack.AddBytes(LIST_COUNT + 12);
+            pack.SetU32(set + CharAchievementSchema::SET_INDEX, 100 + n);
+            pack.SetLocalSlot(set + LIST_SLOT, entrySlots);
+            pack.SetU32(set + LIST_COUNT, 1);
+            pack.SetLocalSlot(setSlots + 4 * n, set);
+        }
+        const uint32_t kinds[] = {0, 1, 4};
+        for (uint32_t r = 0; r < 3; ++r) {
+            const uint32_t rotation = m_content.Record(1, r + 1, LIST_COUNT + 12);
+            pack.SetLocalSlot(rotation + LIST_SLOT, setSlots);
+            pack.SetU32(rotation + LIST_COUNT, 3);
+            pack.SetU32(rotation + CharAchievementSchema::ROTATION_KIND, kinds[r]);
+        }
+    }
     static MsgPeerWriter Tier(uint32_t id, uint8_t tier) { return MsgPeerWriter(95).Packed(id).Byte(tier).Byte(7); }
     std::vector<uint32_t> Recent() const {
         std::vector<uint32_t> ids;
@@ -111,6 +140,16 @@ TEST_F(CharCliAchieve, DoneBitsStayWithinTheIdRangeAndResetsCountDown) {
     EXPECT_EQ(m_achievements->GetFirstResetRemaining(), 0u);  // passed: stays 0
     EXPECT_EQ(m_achievements->GetSecondResetRemaining(), 57000u);
     EXPECT_EQ(m_achievements->GetLevelValue(1), 20u);
+
+    // Rotations pick their sets by the keys 7 and 8 (of three sets: 1 and 2).
+    CAchievementRotation rotation;
+    EXPECT_EQ(m_achievements->GetRotationIndex(ContentContext()->FindByDataId(1, 1), &rotation), 101u);
+    EXPECT_EQ(m_achievements->GetRotationIndex(ContentContext()->FindByDataId(1, 2), &rotation), 102u);
+    EXPECT_EQ(m_achievements->GetRotationIndex(ContentContext()->FindByDataId(1, 3), &rotation), 3u);
+    const void* entry = rotation.GetEntry(0);
+    EXPECT_FALSE(m_achievements->IsOutsideLevelWindow(entry, 0));  // level 10 in 5..15
+    EXPECT_TRUE(m_achievements->IsOutsideLevelWindow(entry, 1));   // level 20
+    EXPECT_TRUE(m_achievements->IsOutsideLevelWindow(entry, 2));   // no level: 0
 }
 
 TEST_F(CharCliAchieve, StatsFollowTheProgressRecordsAndCapRepeats) {
