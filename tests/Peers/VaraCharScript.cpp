@@ -275,6 +275,12 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[83] = {byte};                                          // pet mode
         s[84] = {byte, var};                                     // pet slot, companion
         s[85] = {byte, {PEER_STRING, 32}};                       // pet slot, name
+        s[26] = {var, byte};                                     // achievement reward claim
+        s[140] = {var};                                          // reward track selected
+        s[141] = {var, byte};                                    // reward track slot claimed
+        s[142] = {var, byte};                                    // reward track choice
+        s[165] = {var, var};                                     // use an unlock
+        s[166] = {var, byte};                                    // WvW ability rank bought
         return s;
     }();
     return schema;

@@ -56,6 +56,7 @@ void CharCliMsgStartup() {
         AddFamily(g_charMsgSkillHandlers, g_charMsgSkillHandlerCount);
         AddFamily(g_charMsgKennelHandlers, g_charMsgKennelHandlerCount);
         AddFamily(g_charMsgFeatureHandlers, g_charMsgFeatureHandlerCount);
+        AddFamily(g_charMsgProgressHandlers, g_charMsgProgressHandlerCount);
         s_familiesAdded = true;
     }
     MsgRecvDef recvs[CHAR_SRV_MSGS];

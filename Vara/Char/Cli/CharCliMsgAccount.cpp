@@ -10,6 +10,7 @@
 #include "Vara/Char/Cli/CharCliMsgInt.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliRewardTrack.h"
 
 using namespace CharClient;
 
@@ -312,6 +313,10 @@ bool Recv315(void*, const void* record) {
 
 bool Recv316(void*, const void*) {
     CharClientContext()->OnPlayerDataReady();
+    // The slots of the reward tracks start over from the points the player has now.
+    CPlayer* player = CharClientContext()->GetControlledPlayer();
+    if (player && player->GetRewardTrackMgr())
+        player->GetRewardTrackMgr()->RefreshAllSlots();
     return true;
 }
 
@@ -501,10 +506,9 @@ const CharMsgHandlerEntry g_charMsgAccountHandlers[] = {
     {332, &Recv332}, {333, &Recv333}, {334, &Recv334}, {336, &Recv336}, {409, &Recv409}, {423, &Recv423},
     {509, &Recv509}, {510, &Recv510}, {512, &Recv512}, {513, &Recv513}, {258, &Recv258}, {259, &Recv259},
     {260, &Recv260}, {261, &Recv261},
-    // Progression states of the player (achievements, content direction,
-    // rewards) and other contexts.
-    {95, &RecvOtherModule},  {96, &RecvOtherModule},  {97, &RecvOtherModule},  {98, &RecvOtherModule},
-    {99, &RecvOtherModule},  {142, &RecvOtherModule}, {167, &RecvOtherModule}, {122, &RecvOtherModule},
+    // Progression states of the player (content direction, rewards) and
+    // other contexts; achievements are the progression family's.
+    {142, &RecvOtherModule}, {122, &RecvOtherModule},
     {123, &RecvOtherModule}, {124, &RecvOtherModule}, {193, &RecvOtherModule}, {194, &RecvOtherModule},
     {197, &RecvOtherModule}, {198, &RecvOtherModule}, {257, &RecvOtherModule}, {308, &RecvOtherModule},
     {309, &RecvOtherModule}, {310, &RecvOtherModule}, {312, &RecvOtherModule}, {317, &RecvOtherModule},

@@ -33,6 +33,9 @@ extern const unsigned g_charMsgKennelHandlerCount;
 // Adventures, instruments, collections, crafting, wardrobe and the other player features.
 extern const CharMsgHandlerEntry g_charMsgFeatureHandlers[];
 extern const unsigned g_charMsgFeatureHandlerCount;
+// Progress, reward tracks, task regions and WvW abilities.
+extern const CharMsgHandlerEntry g_charMsgProgressHandlers[];
+extern const unsigned g_charMsgProgressHandlerCount;
 
 // Logs a dropped message with the check that failed; returns true, the
 // handlers' answer.

@@ -6,11 +6,14 @@
 #include <cstring>
 
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
+#include "Vara/Char/Cli/CharCliRewardTrack.h"
 
 namespace CharClient {
 
@@ -29,8 +32,17 @@ CPlayer::CPlayer(uint32_t playerId, const char16_t* name, const Guid& portalUser
 }
 
 CPlayer::~CPlayer() {
+    // The reward-track manager listens to the player: it goes first.
+    if (m_rewardTrackMgr)
+        MemDelete(m_rewardTrackMgr);
     CharPlayerFeaturesDestroy(m_features);
     ASSERTMSG(m_notifyList.IsEmpty(), "m_notifyList.IsEmpty()");
+}
+
+CRewardTrackMgr* CPlayer::CreateRewardTrackMgr() {
+    if (!m_rewardTrackMgr)
+        m_rewardTrackMgr = MemNew<CRewardTrackMgr>(MemCategoryGetCharClient(), this);
+    return m_rewardTrackMgr;
 }
 
 CCharacter* CPlayer::GetCharControlled() const {

@@ -15,9 +15,15 @@
 #include "Engine/Text/TextFormat.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliAccount.h"
+#include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Char/Cli/CharCliProgressStates.h"
+#include "Vara/Char/Cli/CharCliTask.h"
+#include "Vara/Char/Cli/CharCliUnlock.h"
+#include "Vara/Char/Cli/CharCliWvwAbility.h"
 
 namespace CharClient {
 
@@ -25,6 +31,7 @@ struct PlayerFeatures;
 
 class CCharacter;
 class CPlayer;
+class CRewardTrackMgr;
 
 // Player names and similar texts are at most 32 units with the terminator.
 constexpr unsigned PLAYER_NAME_CHARS = 32;
@@ -117,6 +124,17 @@ public:
     const CSkillMgr& GetSkillMgr() const { return m_skillMgr; }
     CSpecializationMgr& GetSpecializationMgr() { return m_specializationMgr; }
     CTraitMgr& GetTraitMgr() { return m_traitMgr; }
+    CProgressMgr& GetProgressMgr() { return m_progressMgr; }
+    const CProgressMgr& GetProgressMgr() const { return m_progressMgr; }
+    CUnlockMgr& GetUnlockMgr() { return m_unlockMgr; }
+    const CUnlockMgr& GetUnlockMgr() const { return m_unlockMgr; }
+    CAchievementMgr& GetAchievementMgr() { return m_achievementMgr; }
+    CWvwAbilityMgr& GetWvwAbilityMgr() { return m_wvwAbilityMgr; }
+    CTaskMgr& GetTaskMgr() { return m_taskMgr; }
+    CProgressStates& GetProgressStates() { return m_progressStates; }
+    // Null until the game server asks for one (message 419).
+    CRewardTrackMgr* GetRewardTrackMgr() const { return m_rewardTrackMgr; }
+    CRewardTrackMgr* CreateRewardTrackMgr();
 
     void Advance(uint32_t elapsedMs);
 
@@ -201,6 +219,14 @@ private:
     CSpecializationMgr m_specializationMgr;
     CTraitMgr m_traitMgr;
     PlayerFeatures* m_features = nullptr;
+    // Progression managers; later ones read the earlier ones.
+    CProgressMgr m_progressMgr;
+    CUnlockMgr m_unlockMgr{&m_progressMgr};
+    CAchievementMgr m_achievementMgr{this};
+    CWvwAbilityMgr m_wvwAbilityMgr{this};
+    CTaskMgr m_taskMgr;
+    CProgressStates m_progressStates;
+    CRewardTrackMgr* m_rewardTrackMgr = nullptr;
 };
 
 }  // namespace CharClient

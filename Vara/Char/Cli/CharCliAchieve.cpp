@@ -1,0 +1,281 @@
+// The achievement manager of a player.
+
+#include "Vara/Char/Cli/CharCliAchieve.h"
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Time.h"
+#include "Vara/Char/CharAchievement.h"
+#include "Vara/Char/Cli/CharCliAccount.h"
+#include "Vara/Char/Cli/CharCliMsgRecords.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Char/Cli/CharCliRequest.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentArena.h"
+
+namespace CharClient {
+
+namespace AS = CharAchieveSchema;
+
+namespace {
+
+// Lifetimes whose values drive achievement tiers.
+constexpr uint32_t ACHIEVEMENT_LIFETIMES = 0x1A8;
+constexpr uint32_t REWARD_POSITION_MAX = 0xFF;
+
+uint32_t AchieveTierCount(const void* achievement) { return ProgressContentU32(achievement, AS::TIER_COUNT); }
+uint32_t AchieveTierWord(const void* achievement, uint32_t tier, uint32_t offset) {
+    return ProgressContentU32(ProgressContentElement(achievement, AS::TIERS, tier, AS::TIER_BYTES), offset);
+}
+uint32_t Capped(uint64_t value, uint32_t cap) {
+    const uint64_t limit = cap ? cap : UINT32_MAX;
+    return static_cast<uint32_t>(value < limit ? value : limit);
+}
+
+}  // namespace
+
+CAchievementMgr::~CAchievementMgr() { ASSERTMSG(m_notify.IsEmpty(), "m_notify.IsEmpty()"); }
+
+void CAchievementMgr::AddNotify(IAchievementMgrNotify* notify) {
+    ASSERTMSG(notify && !m_notify.IsRegistered(notify), "added");
+    m_notify.Add(notify);
+}
+
+void CAchievementMgr::RemoveNotify(IAchievementMgrNotify* notify) { ASSERTMSG(m_notify.Remove(notify), "removed"); }
+
+const void* CAchievementMgr::FindAchievement(uint32_t id) const {
+    return ContentContext()->FindByDataId(Content::CONTENT_TYPE_ACHIEVEMENT, id);
+}
+
+uint32_t CAchievementMgr::GetCurrentProgress(const void* achievement) const {
+    ASSERTMSG(achievement, "achievementDef");
+    const void* def = ProgressContentSlot(achievement, AS::PROGRESS);
+    const CProgress* record = def ? m_player->GetProgressMgr().FindByDef(def) : nullptr;
+    const uint32_t lifetimes = ProgressDefGetLifetimes(def);
+    if (!record || !(lifetimes & ACHIEVEMENT_LIFETIMES))
+        return 0;
+    uint32_t full = 0;
+    switch (ProgressDefGetDataType(def)) {
+    case Content::PROGRESS_DATA_TYPE_BIT:
+        full = 1;
+        break;
+    case Content::PROGRESS_DATA_TYPE_BIT_MASK:
+        full = ProgressDefGetBitCount(def);
+        break;
+    default:
+        full = ProgressDefGetTarget(def);
+        break;
+    }
+    const uint32_t value = record->GetValue(ProgressDefGetFirstLifetime(def));
+    const uint32_t count = AchieveTierCount(achievement);
+    DATA_CHECK(count > 0, 0, "achievement %u: tierCount", ProgressContentId(achievement));
+    const uint32_t last = AchieveTierWord(achievement, count - 1, AS::TIER_THRESHOLD);
+    return value == full ? last : (value < last ? value : last);
+}
+
+void CAchievementMgr::GetStats(const void* achievement, AchievementStats* out) const {
+    *out = {};
+    const uint32_t count = AchieveTierCount(achievement);
+    out->m_tierTotal = count;
+    out->currentProgress = GetCurrentProgress(achievement);
+    for (uint32_t tier = 0; tier < count; ++tier) {
+        const uint32_t tierCount = AchieveTierWord(achievement, tier, AS::TIER_COUNT_VALUE);
+        const uint32_t points = AchieveTierWord(achievement, tier, AS::TIER_POINTS);
+        out->countTotal += tierCount;
+        out->pointsTotal += points;
+        if (out->currentProgress >= AchieveTierWord(achievement, tier, AS::TIER_THRESHOLD)) {
+            ++out->tiersDone;
+            out->countDone += tierCount;
+            out->pointsDone += points;
+            out->nonVipPointsDone += points;
+        }
+    }
+    if (const void* repeat = ProgressContentSlot(achievement, AS::REPEAT)) {
+        const CProgress* record = m_player->GetProgressMgr().FindByDef(repeat);
+        out->repeatCount = record ? record->GetCount(PROGRESS_LIFETIME_ACCOUNT) : 0;
+        const uint32_t maxCount = ProgressContentU32(achievement, AS::MAX_COUNT);
+        const uint32_t maxPoints = ProgressContentU32(achievement, AS::MAX_POINTS);
+        const uint64_t repeats = out->repeatCount;
+        out->countDone = Capped(repeats * out->countTotal + out->countDone, maxCount);
+        out->pointsDone = Capped(out->pointsDone + repeats * out->pointsTotal, maxPoints);
+        out->nonVipPointsDone = Capped(out->nonVipPointsDone + repeats * out->pointsTotal, maxPoints);
+    }
+    uint32_t tier = 0;
+    out->done = GetTier(achievement, &tier) ? 1 : 0;
+}
+
+uint32_t CAchievementMgr::GetProgressTotal(const void* achievement) const {
+    ASSERTMSG(achievement, "achievementDef");
+    AchievementStats stats;
+    GetStats(achievement, &stats);
+    uint32_t tiers = stats.m_tierTotal;
+    uint32_t total = 0;
+    if (ProgressContentSlot(achievement, AS::REPEAT) && tiers) {
+        const uint32_t repeated = AchieveTierWord(achievement, tiers - 1, AS::TIER_COUNT_VALUE) * stats.repeatCount;
+        const uint32_t maxCount = ProgressContentU32(achievement, AS::MAX_COUNT);
+        const uint32_t cap = maxCount ? maxCount : UINT32_MAX;
+        total = repeated < cap ? cap - repeated : 0;
+        --tiers;
+    }
+    for (uint32_t tier = 0; tier < tiers; ++tier)
+        total += AchieveTierWord(achievement, tier, AS::TIER_COUNT_VALUE);
+    return total;
+}
+
+bool CAchievementMgr::IsComplete(const void* achievement) const {
+    AchievementStats stats;
+    GetStats(achievement, &stats);
+    DATA_CHECK(stats.m_tierTotal, false, "achievement %u: stats.m_tierTotal", ProgressContentId(achievement));
+    return stats.tiersDone == stats.m_tierTotal;
+}
+
+bool CAchievementMgr::IsLocked(const void* achievement) const {
+    const void* prereq = ProgressContentSlot(achievement, AS::PREREQ);
+    return prereq && !IsComplete(prereq);
+}
+
+bool CAchievementMgr::IsDone(const void* achievement) const {
+    return achievement && m_doneBits.Test(ProgressContentId(achievement));
+}
+
+bool CAchievementMgr::GetTier(const void* achievement, uint32_t* tier) const {
+    return achievement && GetTierById(ProgressContentId(achievement), tier);
+}
+
+bool CAchievementMgr::GetTierById(uint32_t id, uint32_t* tier) const {
+    auto* tiers = const_cast<TSortedArray<uint8_t>*>(&m_tiers);
+    const auto* entry = tiers->Find(id);
+    if (entry)
+        *tier = entry->value + 1u;
+    return entry != nullptr;
+}
+
+bool CAchievementMgr::HasTier(const void* achievement) const {
+    ASSERTMSG(achievement, "achievementDef != NULL");
+    uint32_t tier = 0;
+    return GetTier(achievement, &tier);
+}
+
+const void* CAchievementMgr::GetRecentAchievement(unsigned index) const {
+    ASSERTMSG(index < m_recentCount, "index < m_count");
+    return FindAchievement(m_recent[index].id);
+}
+
+uint32_t CAchievementMgr::GetRecentTier(unsigned index) const {
+    ASSERTMSG(index < m_recentCount, "index < m_count");
+    return m_recent[index].tier;
+}
+
+uint64_t CAchievementMgr::ResetRemaining(unsigned index) const {
+    const uint64_t end = uint64_t{m_timerStart} + m_resetMs[index];
+    const uint64_t now = TimeGetMs();
+    return end > now ? end - now : 0;
+}
+
+bool CAchievementMgr::IsOutsideLevelWindow(const void* entry, uint32_t rotationKind) const {
+    ASSERTMSG(entry, "ach");
+    const uint32_t level = GetLevelValue(rotationKind);
+    return level < ProgressContentU32(entry, AS::ENTRY_LEVEL_MIN) ||
+           level > ProgressContentU32(entry, AS::ENTRY_LEVEL_MAX);
+}
+
+uint32_t CAchievementMgr::GetRotationIndex(const void* rotation, CAchievementRotation* rotationObject) const {
+    ASSERTMSG(rotation, "rotation");
+    const uint32_t kind = ProgressContentU32(rotation, CharAchievementSchema::ROTATION_KIND);
+    if (kind >= 2)
+        return kind - 1;
+    rotationObject->SelectSets(rotation, m_rotationKeys[kind]);
+    return rotationObject->HasStandardSet() ? rotationObject->GetStandardIndex() : 0;
+}
+
+// Ids are 22-bit content ids: a larger one would grow the bits without bound.
+bool CAchievementMgr::SetDoneBit(uint32_t id) {
+    DATA_CHECK(id < CHAR_ACCOUNT_BIT_ID_LIMIT, false, "achievement: done bit %u", id);
+    m_doneBits.Set(id);
+    m_notify.Notify(&IAchievementMgrNotify::OnDoneBitSet, id);
+    return true;
+}
+
+void CAchievementMgr::SetCurrentRecord(const void* record) {
+    m_currentRecord = record;
+    m_notify.Notify(&IAchievementMgrNotify::OnCurrentRecordChanged, ProgressContentId(record));
+}
+
+bool CAchievementMgr::ClaimAccountReward(const void* reward) {
+    uint32_t cursor = 0;
+    while (const void* list = ContentContext()->GetNext(AS::CONTENT_TYPE_REWARD_LIST, &cursor)) {
+        const uint32_t count = ProgressContentU32(list, ContentSchema::LIST_COUNT);
+        for (uint32_t i = 0; i < count; ++i) {
+            const void* slot = ProgressContentElement(list, ContentSchema::LIST_SLOT, i, 4);
+            if (!slot || ProgressContentSlot(slot, 0) != reward)
+                continue;
+            DATA_CHECK(i <= REWARD_POSITION_MAX, false, "achievement reward: position %u <= MAX_BYTE", i);
+            return CharRequestSend(CharMsgCli26{26, ProgressContentId(list), static_cast<uint8_t>(i)});
+        }
+    }
+    return false;
+}
+
+void CAchievementMgr::SetTier(uint32_t id, uint32_t tier, uint32_t extra) {
+    unsigned at = 0;
+    auto* entry = m_tiers.Find(id, &at);
+    if (!entry)
+        entry = &m_tiers.InsertAt(at, id);
+    entry->value = static_cast<uint8_t>(tier);
+    // The newest change goes first; an older entry of the id leaves.
+    unsigned keep = 0;
+    Recent kept[ACHIEVEMENT_RECENT_MAX];
+    for (unsigned i = 0; i < m_recentCount; ++i) {
+        if (m_recent[i].id != id && keep < ACHIEVEMENT_RECENT_MAX - 1)
+            kept[keep++] = m_recent[i];
+    }
+    m_recent[0] = {id, static_cast<uint8_t>(tier)};
+    for (unsigned i = 0; i < keep; ++i)
+        m_recent[i + 1] = kept[i];
+    m_recentCount = keep + 1;
+    m_notify.Notify(&IAchievementMgrNotify::OnTierChanged, id, extra);
+}
+
+void CAchievementMgr::SetRecent(const uint32_t (&ids)[ACHIEVEMENT_RECENT_MAX],
+                                const uint8_t (&tiers)[ACHIEVEMENT_RECENT_MAX], const uint32_t* doneWords,
+                                uint32_t wordCount) {
+    m_recentCount = 0;
+    for (unsigned i = 0; i < ACHIEVEMENT_RECENT_MAX; ++i) {
+        if (ids[i])
+            m_recent[m_recentCount++] = {ids[i], tiers[i]};
+    }
+    m_doneBits.ClearAll();
+    for (uint32_t w = 0; w < wordCount; ++w) {
+        for (uint32_t word = doneWords[w]; word; word &= word - 1)
+            m_doneBits.Set(w * 32 + static_cast<uint32_t>(__builtin_ctz(word)));
+    }
+}
+
+void CAchievementMgr::SetReportedWords(uint32_t a, uint32_t b, uint32_t c) {
+    m_reported[0] = a;
+    m_reported[1] = b;
+    m_reported[2] = c;
+    m_notify.Notify(&IAchievementMgrNotify::OnReportedWordsChanged, a, b, c);
+}
+
+void CAchievementMgr::NotifyAchievement(uint32_t id) { m_notify.Notify(&IAchievementMgrNotify::OnAchievementEvent, id); }
+
+void CAchievementMgr::SetRotation(uint32_t firstKey, uint32_t secondKey, const uint32_t (&seconds)[ACHIEVEMENT_RESETS],
+                                  uint32_t level1, uint32_t level2) {
+    m_rotationKeys[0] = firstKey;
+    m_rotationKeys[1] = secondKey;
+    for (unsigned i = 0; i < ACHIEVEMENT_RESETS; ++i)
+        m_resetMs[i] = uint64_t{seconds[i]} * 1000;
+    m_levels[0] = level1;
+    m_levels[1] = level2;
+    m_timerStart = TimeGetMs();
+    m_notify.Notify(&IAchievementMgrNotify::OnRotationChanged);
+}
+
+void CAchievementMgr::SetServerWord(uint32_t value) {
+    m_serverWord = value;
+    m_notify.Notify(&IAchievementMgrNotify::OnServerWordChanged);
+}
+
+}  // namespace CharClient

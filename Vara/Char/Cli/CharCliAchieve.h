@@ -1,0 +1,167 @@
+#pragma once
+// The achievement manager of a player: what the game server says of the
+// player's achievements (the tier reached per achievement, the three latest
+// tier changes, a done bit per achievement, the reported words, the
+// rotation keys with three reset timers and two level values), the numbers
+// the achievement panels derive from it and from the player's progress
+// records (tiers, counts and points done), and the claim of an
+// achievement-point reward (request 26). Listeners: IAchievementMgrNotify.
+//
+// Achievement layout (content type 0): the common header, its kind (1: an
+// item set), the tier record slot of the shared rules, then its progress
+// definition, the counted tier array (12-byte tiers: progress threshold,
+// count, points), the repeat definition, the maximum count and points (0:
+// no cap), the prerequisite achievement and the flag word. A reward list
+// (content type 3) holds its rewards as a list of record slots.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+#include "Core/Collections/BitArray.h"
+#include "Services/TagList/TagList.h"
+#include "Vara/Content/ContentSchema.h"
+
+namespace CharAchieveSchema {
+constexpr uint32_t KIND = ContentSchema::ACHIEVEMENT_KIND;                // u32
+constexpr uint32_t PROGRESS = ContentSchema::ACHIEVEMENT_RECORD_BYTES;    // slot: progress definition
+constexpr uint32_t TIERS = PROGRESS + 4;                                  // slot: tiers
+constexpr uint32_t TIER_COUNT = TIERS + 4;                                // u32
+constexpr uint32_t REPEAT = TIER_COUNT + 4;                               // slot: progress definition
+constexpr uint32_t MAX_COUNT = REPEAT + 4;                                // u32, 0: no cap
+constexpr uint32_t MAX_POINTS = MAX_COUNT + 4;                            // u32, 0: no cap
+constexpr uint32_t PREREQ = MAX_POINTS + 4;                               // slot: achievement
+constexpr uint32_t FLAGS = PREREQ + 4;                                    // u32
+constexpr uint32_t RECORD_BYTES = FLAGS + 4;
+constexpr uint32_t TIER_THRESHOLD = 0;
+constexpr uint32_t TIER_COUNT_VALUE = 4;
+constexpr uint32_t TIER_POINTS = 8;
+constexpr uint32_t TIER_BYTES = 12;
+constexpr uint32_t CONTENT_TYPE_REWARD_LIST = 3;
+// A rotation entry: the achievement's slot, then its level window.
+constexpr uint32_t ENTRY_ACHIEVEMENT = 0;
+constexpr uint32_t ENTRY_LEVEL_MIN = 4;
+constexpr uint32_t ENTRY_LEVEL_MAX = 8;
+constexpr uint32_t ENTRY_BYTES = 12;
+}  // namespace CharAchieveSchema
+
+class CAchievementRotation;
+
+namespace CharClient {
+
+class CPlayer;
+
+constexpr unsigned ACHIEVEMENT_RECENT_MAX = 3;
+constexpr unsigned ACHIEVEMENT_RESETS = 3;
+
+class IAchievementMgrNotify {
+public:
+    virtual void OnAchievementEvent(uint32_t id) { (void)id; }
+    virtual void OnDoneBitSet(uint32_t id) { (void)id; }
+    virtual void OnTierChanged(uint32_t id, uint32_t extra) { (void)id, (void)extra; }
+    virtual void OnReportedWordsChanged(uint32_t a, uint32_t b, uint32_t c) { (void)a, (void)b, (void)c; }
+    virtual void OnCurrentRecordChanged(uint32_t id) { (void)id; }
+    virtual void OnRotationChanged() {}
+    virtual void OnServerWordChanged() {}
+
+protected:
+    ~IAchievementMgrNotify() = default;
+};
+
+struct AchievementStats {
+    uint32_t m_tierTotal;
+    uint32_t tiersDone;
+    uint32_t countDone;
+    uint32_t pointsDone;
+    uint32_t nonVipPointsDone;
+    uint32_t done;
+    uint32_t currentProgress;
+    uint32_t countTotal;
+    uint32_t pointsTotal;
+    uint32_t repeatCount;
+};
+
+class CAchievementMgr {
+public:
+    explicit CAchievementMgr(CPlayer* player) : m_player(player) {}
+    ~CAchievementMgr();
+    CAchievementMgr(const CAchievementMgr&) = delete;
+    CAchievementMgr& operator=(const CAchievementMgr&) = delete;
+
+    uint32_t GetReportedTotal() const { return m_reported[0] + m_reported[1] + m_reported[2]; }
+    uint32_t GetReportedWord2() const { return m_reported[1]; }
+    uint32_t GetReportedWord3() const { return m_reported[2]; }
+    uint32_t GetServerWord() const { return m_serverWord; }
+    uint32_t GetProgressTotal(const void* achievement) const;
+    void GetStats(const void* achievement, AchievementStats* out) const;
+    uint32_t GetCurrentProgress(const void* achievement) const;
+    // Ms until each reset; 0 once passed.
+    uint64_t GetFirstResetRemaining() const { return ResetRemaining(0); }
+    uint64_t GetSecondResetRemaining() const { return ResetRemaining(1); }
+    uint64_t GetThirdResetRemaining() const { return ResetRemaining(2); }
+    const void* GetRecentAchievement(unsigned index) const;
+    unsigned GetRecentCount() const { return m_recentCount; }
+    uint32_t GetRecentTier(unsigned index) const;
+    const void* GetCurrentRecord() const { return m_currentRecord; }
+    bool IsDone(const void* achievement) const;
+    bool IsLocked(const void* achievement) const;
+    bool IsComplete(const void* achievement) const;
+    // The stored tier + 1; false when the server reported none.
+    bool GetTier(const void* achievement, uint32_t* tier) const;
+    bool GetTierById(uint32_t id, uint32_t* tier) const;
+    bool HasTier(const void* achievement) const;
+    uint32_t GetFirstRotationKey() const { return m_rotationKeys[0]; }
+    uint32_t GetSecondRotationKey() const { return m_rotationKeys[1]; }
+    // The level value of a rotation kind (0: the first, 1: the second, else 0).
+    uint32_t GetLevelValue(uint32_t kind) const { return kind < 2 ? m_levels[kind] : 0; }
+    // The level value of the kind lies outside the entry's window.
+    bool IsOutsideLevelWindow(const void* entry, uint32_t rotationKind) const;
+    // Kinds 0 and 1: the rotation object picks the sets with the first or
+    // second rotation key and answers the standard set's index; kind k from
+    // 2: k - 1 without asking.
+    uint32_t GetRotationIndex(const void* rotation, CAchievementRotation* rotationObject) const;
+
+    // False (nothing stored) for an id at or beyond 2^22.
+    bool SetDoneBit(uint32_t id);
+    void ClearTiers() { m_tiers.Entries().Clear(); }
+    void SetCurrentRecord(const void* record);
+    // Sends the claim of the reward (request 26) from the first reward list
+    // that holds it; false when none does or its place does not fit a byte.
+    bool ClaimAccountReward(const void* reward);
+    void AddNotify(IAchievementMgrNotify* notify);
+    void RemoveNotify(IAchievementMgrNotify* notify);
+
+    // ---- Server updates ----
+    void SetTier(uint32_t id, uint32_t tier, uint32_t extra);
+    void SetRecent(const uint32_t (&ids)[ACHIEVEMENT_RECENT_MAX], const uint8_t (&tiers)[ACHIEVEMENT_RECENT_MAX],
+                   const uint32_t* doneWords, uint32_t wordCount);
+    void SetReportedWords(uint32_t a, uint32_t b, uint32_t c);
+    void NotifyAchievement(uint32_t id);
+    void SetRotation(uint32_t firstKey, uint32_t secondKey, const uint32_t (&seconds)[ACHIEVEMENT_RESETS],
+                     uint32_t level1, uint32_t level2);
+    void SetServerWord(uint32_t value);
+
+private:
+    struct Recent {
+        uint32_t id;
+        uint8_t tier;
+    };
+
+    uint64_t ResetRemaining(unsigned index) const;
+    const void* FindAchievement(uint32_t id) const;
+
+    CPlayer* m_player;
+    uint32_t m_reported[3] = {};
+    TSortedArray<uint8_t> m_tiers;
+    Recent m_recent[ACHIEVEMENT_RECENT_MAX] = {};
+    unsigned m_recentCount = 0;
+    uint32_t m_rotationKeys[2] = {};
+    uint32_t m_timerStart = 0;
+    uint64_t m_resetMs[ACHIEVEMENT_RESETS] = {};
+    uint32_t m_levels[2] = {};
+    uint32_t m_serverWord = 0;
+    const void* m_currentRecord = nullptr;
+    TBitArray m_doneBits;
+    TTagList<IAchievementMgrNotify> m_notify;
+};
+
+}  // namespace CharClient

@@ -1,0 +1,135 @@
+// The progression states that a player keeps for the progression contexts.
+
+#include "Vara/Char/Cli/CharCliProgressStates.h"
+
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+
+namespace CharClient {
+
+void CPvpMgr::SetState(uint32_t b, uint32_t a, uint32_t c) {
+    m_state[0] = b;
+    m_state[1] = a;
+    m_state[2] = c;
+}
+
+void CPvpMgr::SetValues(const uint32_t (&values)[PVP_VALUES]) {
+    for (unsigned i = 0; i < PVP_VALUES; ++i)
+        m_values[i] = values[i];
+}
+
+bool CPvpMgr::SetWeaponUpgrade(uint32_t index, const void* record) {
+    if (index >= PVP_WEAPON_UPGRADES)
+        return false;
+    m_upgrades[index] = record;
+    return true;
+}
+
+void CHeroCollection::Add(const void* hero) {
+    for (const void* listed : m_heroes) {
+        if (listed == hero)
+            return;
+    }
+    m_heroes.Add(hero);
+}
+
+void CHeroCollection::Remove(const void* hero) {
+    for (unsigned i = 0; i < m_heroes.Count(); ++i) {
+        if (m_heroes[i] == hero) {
+            m_heroes.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+void CHeroCollection::Replace(const void* const* heroes, unsigned count) { m_heroes.Assign(heroes, count); }
+
+void CSurveyMgr::Survey(uint32_t b, uint32_t a, const char16_t* text) {
+    ++m_count;
+    m_b = b;
+    m_a = a;
+    m_hasText = text && *text;
+    m_text = m_hasText ? text : u"";
+}
+
+bool CQuestState::Initialize() {
+    if (m_initialized)
+        return false;
+    m_initialized = true;
+    return true;
+}
+
+bool CQuestState::Shutdown() {
+    if (!m_initialized)
+        return false;
+    m_initialized = false;
+    m_activeQuest = nullptr;
+    m_completed.Clear();
+    m_second.Clear();
+    return true;
+}
+
+bool CQuestState::IsCompleted(const void* quest) const {
+    for (const void* listed : m_completed) {
+        if (listed == quest)
+            return true;
+    }
+    return false;
+}
+
+bool CQuestState::Complete(const void* quest) {
+    if (IsCompleted(quest))
+        return false;
+    m_completed.Add(quest);
+    return true;
+}
+
+void CQuestState::RemoveCompleted(const void* quest) {
+    for (unsigned i = 0; i < m_completed.Count(); ++i) {
+        if (m_completed[i] == quest) {
+            m_completed.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+bool CQuestState::SetGuestCompletion(bool available, const void* successor) {
+    if (available == m_guestAvailable && successor == m_successor)
+        return false;
+    m_guestAvailable = available;
+    m_successor = successor;
+    return true;
+}
+
+void CQuestState::AddStoryline(uint32_t storylineId) {
+    for (uint32_t listed : m_storylines) {
+        if (listed == storylineId)
+            return;
+    }
+    m_storylines.Add(storylineId);
+}
+
+void CQuestState::RemoveStoryline(uint32_t storylineId) {
+    for (unsigned i = 0; i < m_storylines.Count(); ++i) {
+        if (m_storylines[i] == storylineId) {
+            m_storylines.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+CPvpMgr* CProgressStates::CreatePvpMgr() {
+    if (!m_pvpMgr)
+        m_pvpMgr = MemNew<CPvpMgr>(MemCategoryGetCharClient());
+    return m_pvpMgr;
+}
+
+bool CProgressStates::DestroyPvpMgr() {
+    if (!m_pvpMgr)
+        return false;
+    MemDelete(m_pvpMgr);
+    m_pvpMgr = nullptr;
+    return true;
+}
+
+}  // namespace CharClient

@@ -1,0 +1,279 @@
+#pragma once
+// The progression states of a player that the progression contexts own
+// (PvP, heroes, rewards, surveys, training) as they arrive from the game
+// server: each keeps the values of its messages, in their order, until the
+// contexts that give them meaning read them. The PvP manager exists only
+// between the server's creation (message 375) and removal (376).
+
+#include <cstdint>
+
+#include "Core/Basics/String.h"
+#include "Core/Collections/Array.h"
+
+namespace CharClient {
+
+constexpr uint32_t CONTENT_TYPE_PVP_RECORD = 39;
+constexpr uint32_t CONTENT_TYPE_HERO = 41;
+constexpr uint32_t CONTENT_TYPE_QUEST = 42;
+constexpr uint32_t CONTENT_TYPE_TRAINING_CONTEXT = 57;
+constexpr uint32_t CONTENT_TYPE_TRAINING_PACKAGE = 58;
+constexpr uint32_t CONTENT_TYPE_TRAINING_POINT = 59;
+constexpr unsigned PVP_WEAPON_UPGRADES = 4;
+constexpr unsigned PVP_VALUES = 5;
+
+class CPvpMgr {
+public:
+    void SetFirstRecord(const void* record) { m_first = record; }
+    void SetSecondRecord(const void* record) { m_second = record; }
+    void SetState(uint32_t b, uint32_t a, uint32_t c);
+    void SetValue(uint32_t value) { m_value = value; }
+    void SetValues(const uint32_t (&values)[PVP_VALUES]);
+    void Operate() { ++m_operations; }
+    // False for an index at or beyond PVP_WEAPON_UPGRADES.
+    bool SetWeaponUpgrade(uint32_t index, const void* record);
+
+    const void* GetFirstRecord() const { return m_first; }
+    const void* GetSecondRecord() const { return m_second; }
+    const void* GetWeaponUpgrade(uint32_t index) const { return index < PVP_WEAPON_UPGRADES ? m_upgrades[index] : nullptr; }
+    uint32_t GetValue() const { return m_value; }
+    uint32_t GetStateWord(unsigned index) const { return index < 3 ? m_state[index] : 0; }
+    uint32_t GetValueAt(unsigned index) const { return index < PVP_VALUES ? m_values[index] : 0; }
+    uint32_t GetOperationCount() const { return m_operations; }
+
+private:
+    const void* m_first = nullptr;
+    const void* m_second = nullptr;
+    const void* m_upgrades[PVP_WEAPON_UPGRADES] = {};
+    uint32_t m_state[3] = {};
+    uint32_t m_value = 0;
+    uint32_t m_values[PVP_VALUES] = {};
+    uint32_t m_operations = 0;
+};
+
+class CHeroCollection {
+public:
+    // A hero already listed is not added twice.
+    void Add(const void* hero);
+    void Remove(const void* hero);
+    void Replace(const void* const* heroes, unsigned count);
+    unsigned GetCount() const { return m_heroes.Count(); }
+    const void* GetHero(unsigned index) const { return index < m_heroes.Count() ? m_heroes[index] : nullptr; }
+
+private:
+    TArray<const void*> m_heroes;
+};
+
+// What message 410 carries, as counts: its three words, the lengths of its
+// three lists and which of its 19 optional groups were present (bit n:
+// group n).
+struct RewardRecordSummary {
+    uint32_t a;
+    uint32_t b;
+    uint32_t c;
+    uint32_t listCounts[3];
+    uint32_t presentGroups;
+};
+
+class CRewardState {
+public:
+    void SetRecord(const RewardRecordSummary& record) {
+        m_record = record;
+        ++m_records;
+    }
+    void SetRewardsValue(const void* rewards, float value) {
+        m_rewards = rewards;
+        m_rewardsValue = value;
+    }
+    void ReplaceList(const uint32_t* ids, unsigned count) { m_list.Assign(ids, count); }
+    void StoreRecord(uint32_t a, uint32_t b, unsigned entries) {
+        m_stored[0] = a;
+        m_stored[1] = b;
+        m_stored[2] = entries;
+    }
+    void SetItemValue(const void* itemDef, uint32_t value) {
+        m_itemDef = itemDef;
+        m_itemValue = value;
+    }
+    void SetReward(const void* reward) { m_reward = reward; }
+    // The time is the agent world's, in ms.
+    void SetTimedValue(uint32_t value, uint32_t timeMs) {
+        m_timedValue = value;
+        m_timeMs = timeMs;
+    }
+
+    const RewardRecordSummary& GetRecord() const { return m_record; }
+    uint32_t GetRecordCount() const { return m_records; }
+    const TArray<uint32_t>& GetList() const { return m_list; }
+    const void* GetRewards() const { return m_rewards; }
+    float GetRewardsValue() const { return m_rewardsValue; }
+    const void* GetItemDef() const { return m_itemDef; }
+    const void* GetReward() const { return m_reward; }
+    uint32_t GetTimeMs() const { return m_timeMs; }
+
+private:
+    RewardRecordSummary m_record = {};
+    uint32_t m_records = 0;
+    const void* m_rewards = nullptr;
+    float m_rewardsValue = 0.0f;
+    TArray<uint32_t> m_list;
+    uint32_t m_stored[3] = {};
+    const void* m_itemDef = nullptr;
+    uint32_t m_itemValue = 0;
+    const void* m_reward = nullptr;
+    uint32_t m_timedValue = 0;
+    uint32_t m_timeMs = 0;
+};
+
+class CSurveyMgr {
+public:
+    // An empty text is none.
+    void Survey(uint32_t b, uint32_t a, const char16_t* text);
+    uint32_t GetSurveyCount() const { return m_count; }
+    uint32_t GetLastB() const { return m_b; }
+    uint32_t GetLastA() const { return m_a; }
+    bool HasText() const { return m_hasText; }
+    const char16_t* GetText() const { return m_text.Str(); }
+
+private:
+    uint32_t m_count = 0;
+    uint32_t m_b = 0;
+    uint32_t m_a = 0;
+    bool m_hasText = false;
+    TString<char16_t> m_text;
+};
+
+class CTrainingState {
+public:
+    void SelectContext(const void* context, const void* package) {
+        m_context = context;
+        m_package = package;
+    }
+    void UpdatePackage(const void* package, uint32_t value) {
+        m_package = package;
+        m_packageValue = value;
+    }
+    void UpdatePackageSecond(const void* package, uint32_t value) {
+        m_package = package;
+        m_packageSecond = value;
+    }
+    void SetValue(uint32_t value) { m_value = value; }
+    void AddPoint(const void* point) { m_point = point; }
+    void ReplaceLists(unsigned first, unsigned second, unsigned third) {
+        m_lists[0] = first;
+        m_lists[1] = second;
+        m_lists[2] = third;
+    }
+
+    const void* GetContext() const { return m_context; }
+    const void* GetPackage() const { return m_package; }
+    uint32_t GetPackageValue() const { return m_packageValue; }
+    uint32_t GetValue() const { return m_value; }
+    const void* GetPoint() const { return m_point; }
+    unsigned GetListCount(unsigned index) const { return index < 3 ? m_lists[index] : 0; }
+
+private:
+    const void* m_context = nullptr;
+    const void* m_package = nullptr;
+    uint32_t m_packageValue = 0;
+    uint32_t m_packageSecond = 0;
+    uint32_t m_value = 0;
+    const void* m_point = nullptr;
+    unsigned m_lists[3] = {};
+};
+
+// The quest and storyline state: the completed quests, a second quest
+// list, the storylines, the guest-completion availability and what the
+// quest operations carried. The active quest belongs to the story context,
+// which sets it; until it does, the active quest's messages have no target.
+class CQuestState {
+public:
+    struct Position {
+        float x, y, z;
+        uint32_t section;
+    };
+
+    bool IsInitialized() const { return m_initialized; }
+    // False when it already was.
+    bool Initialize();
+    // False when it was not initialized; the lists are emptied.
+    bool Shutdown();
+    const void* GetActiveQuest() const { return m_activeQuest; }
+    void SetActiveQuest(const void* quest) { m_activeQuest = quest; }
+    bool IsCompleted(const void* quest) const;
+    // False (nothing changed) when the quest is listed already.
+    bool Complete(const void* quest);
+    void AddCompleted(const void* quest) { m_completed.Add(quest); }
+    void RemoveCompleted(const void* quest);
+    void ReplaceCompleted(const void* const* quests, unsigned count) { m_completed.Assign(quests, count); }
+    void ReplaceSecond(const void* const* quests, unsigned count) { m_second.Assign(quests, count); }
+    void UpdateQuest(const void* quest, uint32_t value) {
+        m_lastQuest = quest;
+        m_lastValue = value;
+    }
+    void SetSections(const Position& a, const Position& b) {
+        m_sections[0] = a;
+        m_sections[1] = b;
+    }
+    // True when either value changed.
+    bool SetGuestCompletion(bool available, const void* successor);
+    void SetStoryline(uint32_t storylineId) { m_storyline = storylineId; }
+    void AddStoryline(uint32_t storylineId);
+    void RemoveStoryline(uint32_t storylineId);
+    void Operate(uint32_t a, uint32_t b) {
+        m_operation[0] = a;
+        m_operation[1] = b;
+        ++m_operations;
+    }
+
+    unsigned GetCompletedCount() const { return m_completed.Count(); }
+    unsigned GetSecondCount() const { return m_second.Count(); }
+    bool IsGuestCompletionAvailable() const { return m_guestAvailable; }
+    const void* GetSuccessor() const { return m_successor; }
+    uint32_t GetStoryline() const { return m_storyline; }
+    unsigned GetStorylineCount() const { return m_storylines.Count(); }
+    uint32_t GetOperationCount() const { return m_operations; }
+
+private:
+    bool m_initialized = false;
+    const void* m_activeQuest = nullptr;
+    TArray<const void*> m_completed;
+    TArray<const void*> m_second;
+    TArray<uint32_t> m_storylines;
+    const void* m_lastQuest = nullptr;
+    uint32_t m_lastValue = 0;
+    Position m_sections[2] = {};
+    bool m_guestAvailable = false;
+    const void* m_successor = nullptr;
+    uint32_t m_storyline = 0;
+    uint32_t m_operation[2] = {};
+    uint32_t m_operations = 0;
+};
+
+// The states of one player; the PvP manager is made and dropped by the server.
+class CProgressStates {
+public:
+    CProgressStates() = default;
+    ~CProgressStates() { DestroyPvpMgr(); }
+    CProgressStates(const CProgressStates&) = delete;
+    CProgressStates& operator=(const CProgressStates&) = delete;
+
+    CPvpMgr* GetPvpMgr() const { return m_pvpMgr; }
+    CPvpMgr* CreatePvpMgr();
+    // False when there was none.
+    bool DestroyPvpMgr();
+    CHeroCollection& Heroes() { return m_heroes; }
+    CRewardState& Rewards() { return m_rewards; }
+    CSurveyMgr& Surveys() { return m_surveys; }
+    CTrainingState& Training() { return m_training; }
+    CQuestState& Quests() { return m_quests; }
+
+private:
+    CPvpMgr* m_pvpMgr = nullptr;
+    CHeroCollection m_heroes;
+    CRewardState m_rewards;
+    CSurveyMgr m_surveys;
+    CTrainingState m_training;
+    CQuestState m_quests;
+};
+
+}  // namespace CharClient

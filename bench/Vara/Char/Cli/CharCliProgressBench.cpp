@@ -1,0 +1,181 @@
+// A player's progression records at play size: 5000 progress records and
+// 5000 achievement tiers, each looked up by id in a random order, as the
+// achievement panels and the account summary ask for them. The managers'
+// sorted arrays against std::map keyed by the same ids over the same
+// records.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Core/Common/Prop.h"
+#include "Services/File3/File.h"
+#include "Services/File3/FileId.h"
+#include "Services/JobManager/JobManager.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentWrite.h"
+#include "bench/Support/BenchPlatform.h"
+
+namespace {
+
+using namespace CharClient;
+
+constexpr uint32_t PROGRESS_RECORDS = 5000;
+constexpr uint32_t PROGRESS_FILE_ID = 9100;
+constexpr unsigned LOOKUPS = 4096;
+
+// Progress definitions in a temporary archive, a player whose progress
+// manager holds a record of each and whose achievement manager a tier of
+// each id, and the same records in std::map.
+class CBenchProgress {
+public:
+    CBenchProgress() {
+        BenchPlatformStartup();
+        FileStartup();
+        JmStartup(nullptr);
+        ContentStartup();
+        CharCliContextStartup();
+        char folder[] = "/tmp/vl-progressbench-XXXXXX";
+        m_folder = mkdtemp(folder);
+        char16_t path[512];
+        StrConvertUtf8ToWide(path, (m_folder + "/Content.dat").c_str(), 512);
+        unsigned error = 0;
+        m_archive = FileArchiveOpen(path, 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error, nullptr,
+                                    nullptr, 1);
+        FileSetDefaultArchive(m_archive);
+        WritePack();
+        m_context = PropContextCreate(0);
+        PropContextSet(m_context);
+        char16_t name[FILE_ID_PATH_CHARS];
+        FileConvertIdToPath(PROGRESS_FILE_ID, 0, name);
+        const char16_t* names[] = {name};
+        if (!ContentContext()->LoadCommonFrom(1, names, 0, nullptr))
+            std::abort();
+        m_player = std::make_unique<CPlayer>(1, u"Hero", Guid{}, 0);
+        std::mt19937 random(11);
+        std::vector<uint32_t> ids;
+        for (uint32_t i = 0; i < PROGRESS_RECORDS; ++i)
+            ids.push_back(Id(i));
+        std::shuffle(ids.begin(), ids.end(), random);  // the server reports them in no order
+        for (uint32_t id : ids) {
+            const uint32_t count = id % 97;
+            if (!m_player->GetProgressMgr().SetCounts(ProgressDefFind(id), &count, 1))
+                std::abort();
+            m_byId[id] = m_player->GetProgressMgr().Find(id);
+            m_player->GetAchievementMgr().SetTier(id, id % 5, 0);
+            m_tiers[id] = static_cast<uint8_t>(id % 5);
+        }
+        for (unsigned i = 0; i < LOOKUPS; ++i)
+            m_probes.push_back(Id(random() % PROGRESS_RECORDS));
+    }
+    ~CBenchProgress() {
+        m_player.reset();
+        PropContextSet(nullptr);
+        PropContextDestroy(m_context);
+        ContentReleaseCommon();
+        FileSetDefaultArchive(nullptr);
+        m_archive->Release();
+        std::filesystem::remove_all(m_folder);
+    }
+
+    // Ids spread over the 22-bit range as content ids are.
+    static uint32_t Id(uint32_t i) { return 17 + i * 613; }
+
+    std::unique_ptr<CPlayer> m_player;
+    std::map<uint32_t, CProgress*> m_byId;
+    std::map<uint32_t, uint8_t> m_tiers;
+    std::vector<uint32_t> m_probes;
+
+private:
+    void WritePack() {
+        using namespace CharProgressSchema;
+        CContentPackBuilder pack(0);
+        pack.SetStandardTypeInfo(CONTENT_TYPE_PROGRESS);
+        pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        for (uint32_t i = 0; i < PROGRESS_RECORDS; ++i) {
+            const uint32_t def = pack.RecordOffset(
+                pack.AddStandardRecord(CONTENT_TYPE_PROGRESS, 0, nullptr, 0, Id(i), nullptr, nullptr, RECORD_BYTES));
+            pack.SetU32(def + DATA_TYPE, Content::PROGRESS_DATA_TYPE_COUNTER);
+            pack.SetU32(def + LIFETIMES, 1u << PROGRESS_LIFETIME_ACCOUNT);
+        }
+        TArray<uint8_t> bytes;
+        pack.Write(&bytes, 0, nullptr);
+        m_archive->Write(PROGRESS_FILE_ID, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
+        m_archive->Flush();
+    }
+
+    std::string m_folder;
+    IFileSystem* m_archive = nullptr;
+    PropContext* m_context = nullptr;
+};
+
+CBenchProgress& Progress() {
+    static CBenchProgress progress;
+    return progress;
+}
+
+void ProgressFindOwn(benchmark::State& state) {
+    CBenchProgress& bench = Progress();
+    const CProgressMgr& progress = bench.m_player->GetProgressMgr();
+    for (auto _ : state) {
+        uint32_t sum = 0;
+        for (uint32_t id : bench.m_probes)
+            sum += progress.Find(id)->GetCount(PROGRESS_LIFETIME_ACCOUNT);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * LOOKUPS);
+}
+
+void ProgressFindMap(benchmark::State& state) {
+    CBenchProgress& bench = Progress();
+    for (auto _ : state) {
+        uint32_t sum = 0;
+        for (uint32_t id : bench.m_probes)
+            sum += bench.m_byId.find(id)->second->GetCount(PROGRESS_LIFETIME_ACCOUNT);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * LOOKUPS);
+}
+
+void AchievementTierOwn(benchmark::State& state) {
+    CBenchProgress& bench = Progress();
+    const CAchievementMgr& achievements = bench.m_player->GetAchievementMgr();
+    for (auto _ : state) {
+        uint32_t sum = 0;
+        for (uint32_t id : bench.m_probes) {
+            uint32_t tier = 0;
+            achievements.GetTierById(id, &tier);
+            sum += tier;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * LOOKUPS);
+}
+
+void AchievementTierMap(benchmark::State& state) {
+    CBenchProgress& bench = Progress();
+    for (auto _ : state) {
+        uint32_t sum = 0;
+        for (uint32_t id : bench.m_probes) {
+            const auto found = bench.m_tiers.find(id);
+            sum += found != bench.m_tiers.end() ? found->second + 1u : 0;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * LOOKUPS);
+}
+
+}  // namespace
+
+BENCHMARK(ProgressFindOwn)->Name("CharCli/ProgressFind5000/Vl");
+BENCHMARK(ProgressFindMap)->Name("CharCli/ProgressFind5000/Peer");
+BENCHMARK(AchievementTierOwn)->Name("CharCli/AchievementTier5000/Vl");
+BENCHMARK(AchievementTierMap)->Name("CharCli/AchievementTier5000/Peer");

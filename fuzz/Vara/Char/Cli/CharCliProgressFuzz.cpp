@@ -1,0 +1,375 @@
+// The progression messages into a populated character model over content
+// of their own: progress definitions of every type, achievements, reward
+// tracks (among them tiers of no width and a zero threshold), task
+// sub-regions, WvW abilities, unlocks, items, heroes and quests, in a
+// temporary archive loaded once. Input: a sequence of steps, each a byte that picks a message of the
+// progression family, a length byte and that many bytes of its body,
+// unpacked by the message's field list and handed to its handler as the
+// game connection does. After each step the managers are asked what the
+// panels ask (stats, tiers and fractions, progress, ranks, unlocks). The
+// model is emptied after each input, which leak checks then see.
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "Core/Collections/Array.h"
+#include "Core/Common/Prop.h"
+#include "Services/File3/File.h"
+#include "Services/File3/FileId.h"
+#include "Services/JobManager/JobManager.h"
+#include "Services/Msg/MsgChannel.h"
+#include "Services/Msg/MsgConn.h"
+#include "Services/Msg/MsgPack.h"
+#include "Vara/Char/Cli/CharCliAchieve.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliMsg.h"
+#include "Vara/Char/Cli/CharCliMsgDefs.h"
+#include "Vara/Char/Cli/CharCliMsgRecords.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Char/Cli/CharCliRewardTrack.h"
+#include "Vara/Char/Cli/CharCliTask.h"
+#include "Vara/Char/Cli/CharCliUnlock.h"
+#include "Vara/Char/Cli/CharCliWvwAbility.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentWrite.h"
+#include "fuzz/FuzzSeeds.h"
+#include "tests/Support/TestPlatformStartup.h"
+
+namespace {
+
+using namespace CharClient;
+
+constexpr uint32_t HERO = 40;
+constexpr uint32_t PACK_FILE_ID = 7200;
+constexpr uint16_t FAMILY[] = {
+    95, 96, 97, 98, 99, 167, 370, 371, 372, 373, 374, 375, 376, 377, 378, 379,
+    380, 381, 382, 383, 384, 385, 386, 387, 388, 389, 390, 391, 392, 393, 394, 395,
+    396, 397, 398, 399, 400, 401, 402, 403, 404, 405, 406, 407, 410, 411, 412, 413,
+    414, 416, 417, 418, 419, 420, 421, 422, 472, 473, 474, 475, 476, 477, 478, 479,
+    480, 481, 482, 483, 489, 490, 491, 492, 493, 494, 514, 515, 516, 316};
+constexpr unsigned FAMILY_COUNT = sizeof FAMILY / sizeof FAMILY[0];
+// Ids of the content: progress 1-6, achievements 1-3, tracks 1-4, map 1,
+// sub-regions 1-4, abilities 1-2, unlocks 1-2.
+constexpr uint32_t PROGRESS_IDS = 6, ACHIEVEMENTS = 3, TRACKS = 4, SUB_REGIONS = 4, ABILITIES = 2;
+
+MsgFieldDef* SrvDef(uint32_t id) {
+    for (const CharMsgDefEntry& entry : g_charSrvDefs) {
+        if (entry.id == id)
+            return entry.def;
+    }
+    return nullptr;
+}
+
+unsigned FamilyIndex(uint16_t id) {
+    for (unsigned i = 0; i < FAMILY_COUNT; ++i) {
+        if (FAMILY[i] == id)
+            return i;
+    }
+    std::abort();
+}
+
+// The wire body of a record, by the project's own packer.
+template <class R>
+FuzzBytes Step(const R& record) {
+    TArray<uint8_t> buffer;
+    uint32_t bytes = 0;
+    const uint8_t* packed = MsgPackToBuffer(&buffer, SrvDef(record.msgId), sizeof record, &record, &bytes);
+    if (!packed || bytes < 2 || bytes - 2 > 255)
+        std::abort();
+    FuzzBytes step = {static_cast<uint8_t>(FamilyIndex(record.msgId)), static_cast<uint8_t>(bytes - 2)};
+    step.insert(step.end(), packed + 2, packed + bytes);
+    return step;
+}
+
+FuzzBytes Join(std::initializer_list<FuzzBytes> steps) {
+    FuzzBytes out;
+    for (const FuzzBytes& step : steps)
+        out.insert(out.end(), step.begin(), step.end());
+    return out;
+}
+
+void MakeSeeds(CFuzzSeeds& seeds) {
+    const CharMsgSrv372_v1 counts[2] = {{3}, {12}};
+    const CharMsgSrv371_v1 words[6] = {{7}, {0}, {0x20}, {1}, {0}, {0}};
+    const CharMsgSrv419_v1 tracks[4] = {{1}, {2}, {3}, {4}};
+    seeds.Add(Join({Step(CharMsgSrv372{372, 3, 2, counts}), Step(CharMsgSrv371{371, 2, 6, words}),
+                    Step(CharMsgSrv370{370, 1, 0x100}), Step(CharMsgSrv419{419, 1, tracks}),
+                    Step(CharMsgSrv422{422, 1, 3, 0}), Step(CharMsgSrv421{421, 1, 2, 0, 60}),
+                    Step(CharMsgSrv418{418, 4, 1, 6}), Step(CharMsgSrv420{420, 1, 1, 1}), Step(CharMsgSrv316{316})}));
+    const CharMsgSrv483_ids ids[2] = {{5}, {6}};
+    const CharMsgSrv474_v3 done[1] = {{0x6}};
+    seeds.Add(Join({Step(CharMsgSrv477{477, 1, 100, 3}), Step(CharMsgSrv483{483, 1, 100, 9, 2, ids, u"a", u"", 1}),
+                    Step(CharMsgSrv483{483, 1, 100, 9, 0, nullptr, u"b", u"c", 2}), Step(CharMsgSrv481{481, 1, 2}),
+                    Step(CharMsgSrv480{480, 1, 4, 100, 1}), Step(CharMsgSrv474{474, 1, 2, 0, 1, done}),
+                    Step(CharMsgSrv478{478, 1}), Step(CharMsgSrv473{473, 1, 100, 2, 5}),
+                    Step(CharMsgSrv482{482, 1, 2}), Step(CharMsgSrv476{476, 1})}));
+    const CharMsgSrv96_ids recentIds[3] = {{1}, {0}, {3}};
+    const CharMsgSrv96_tiers recentTiers[3] = {{1}, {2}, {3}};
+    const CharMsgSrv96_doneBits bits[2] = {{0xFFFFFFFF}, {1}};
+    seeds.Add(Join({Step(CharMsgSrv95{95, 2, 1, 0}), Step(CharMsgSrv96{96, 1, recentIds, recentTiers, 2, bits}),
+                    Step(CharMsgSrv97{97, 1, 1, 2, 3}), Step(CharMsgSrv99{99, 1, 7, 8, 1, 2, 3, 10, 20}),
+                    Step(CharMsgSrv167{167, 1, 5}), Step(CharMsgSrv515{515, 3, 4, 12, 100, 7}),
+                    Step(CharMsgSrv516{516, 1, 1, 2}), Step(CharMsgSrv514{514, 1, 5, 2, 13}),
+                    Step(CharMsgSrv516{516, 1, 2, 0})}));
+    const CharMsgSrv375_upgrades upgrades[4] = {{1}, {0}, {2}, {9}};
+    const CharMsgSrv393_v1 quests[2] = {{1}, {5}};
+    seeds.Add(Join({Step(CharMsgSrv375{375, 1, 5, 6, 7, 1, 1, upgrades}), Step(CharMsgSrv381{381, 1, 4, 1}),
+                    Step(CharMsgSrv376{376, 1}), Step(CharMsgSrv377{377, 1, 3}), Step(CharMsgSrv396{396, 1}),
+                    Step(CharMsgSrv385{385, 1, 2}), Step(CharMsgSrv385{385, 1, 2}), Step(CharMsgSrv393{393, 1, 2, quests}),
+                    Step(CharMsgSrv390{390, 1, 1, 2}), Step(CharMsgSrv399{399, 1}), Step(CharMsgSrv417{417, 2.5f, 3}),
+                    Step(CharMsgSrv411{411, 1, 0.5f}), Step(CharMsgSrv382{382, 1}), Step(CharMsgSrv489{489, 1, 2})}));
+}
+
+// The content of every input, in a temporary archive.
+class CFuzzContent {
+public:
+    void Write() {
+        char folder[] = "/tmp/vl-progressfuzz-XXXXXX";
+        m_folder = mkdtemp(folder);
+        char16_t path[512];
+        StrConvertUtf8ToWide(path, (m_folder + "/Content.dat").c_str(), 512);
+        unsigned error = 0;
+        m_archive = FileArchiveOpen(path, 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error, nullptr,
+                                    nullptr, 1);
+        if (!m_archive)
+            std::abort();
+        FileSetDefaultArchive(m_archive);
+        for (uint32_t type : {0u, 3u, 25u, 30u, CharProgressSchema::CONTENT_TYPE_PROGRESS, 39u, 41u, 42u, 55u, 57u, 58u,
+                              59u, 64u, 277u, 280u, 329u})
+            m_pack.SetStandardTypeInfo(type);
+        m_pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        m_pack.AddBytes(4);
+        Build();
+        TArray<uint8_t> bytes;
+        if (!m_pack.Write(&bytes, 0, nullptr))
+            std::abort();
+        m_archive->Write(PACK_FILE_ID, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
+        m_archive->Flush();
+    }
+    bool Load() {
+        char16_t name[FILE_ID_PATH_CHARS];
+        FileConvertIdToPath(PACK_FILE_ID, 0, name);
+        const char16_t* names[] = {name};
+        return ContentContext()->LoadCommonFrom(1, names, 0, nullptr);
+    }
+    void Remove() {
+        ContentReleaseCommon();
+        FileSetDefaultArchive(nullptr);
+        m_archive->Release();
+        std::filesystem::remove_all(m_folder);
+    }
+
+private:
+    uint32_t Record(uint32_t type, uint32_t id, uint32_t bytes) {
+        return m_pack.RecordOffset(m_pack.AddStandardRecord(type, 0, nullptr, 0, id, nullptr, nullptr, bytes));
+    }
+    uint32_t Words(std::initializer_list<uint32_t> words) {
+        const uint32_t at = m_pack.AddBytes(static_cast<uint32_t>(words.size()) * 4 + 4);
+        uint32_t i = 0;
+        for (uint32_t word : words)
+            m_pack.SetU32(at + 4 * i++, word);
+        return at;
+    }
+    uint32_t Progress(uint32_t id, uint32_t type, uint32_t lifetimes, uint32_t bitsOrTarget, uint32_t required) {
+        namespace PS = CharProgressSchema;
+        const uint32_t def = Record(PS::CONTENT_TYPE_PROGRESS, id, PS::RECORD_BYTES);
+        m_pack.SetU32(def + PS::DATA_TYPE, type);
+        m_pack.SetU32(def + PS::LIFETIMES, lifetimes);
+        m_pack.SetLocalSlot(def + PS::BIT_MASK, Words({required, 0, bitsOrTarget}));
+        m_pack.SetLocalSlot(def + PS::TARGET, Words({0, 0, bitsOrTarget}));
+        return def;
+    }
+    void Build() {
+        uint32_t progress[PROGRESS_IDS + 1] = {};
+        progress[1] = Progress(1, Content::PROGRESS_DATA_TYPE_BIT, 0x105, 0, 0);
+        progress[2] = Progress(2, Content::PROGRESS_DATA_TYPE_BIT_MASK, 0x9, 70, 3);
+        progress[3] = Progress(3, Content::PROGRESS_DATA_TYPE_COUNTER, 0x101, 10, 0);
+        progress[4] = Progress(4, Content::PROGRESS_DATA_TYPE_MAXIMUM, 0x1FFF, 0, 0);  // a target of 0
+        progress[5] = Progress(5, Content::PROGRESS_DATA_TYPE_COUNTER, 0, 5, 0);       // no lifetimes
+        progress[6] = Progress(6, 9, 0x100, 5, 0);                                      // no such type
+        // Achievements: tiers (threshold, count, points); the third has none.
+        const uint32_t tierSets[ACHIEVEMENTS][6] = {{5, 1, 5, 10, 1, 10}, {0, 2, 0, 0, 3, 7}, {}};
+        uint32_t first = 0;
+        for (uint32_t a = 0; a < ACHIEVEMENTS; ++a) {
+            namespace AS = CharAchieveSchema;
+            const uint32_t record = Record(0, a + 1, AS::RECORD_BYTES);
+            const uint32_t tiers = m_pack.AddBytes(2 * AS::TIER_BYTES + 4);
+            for (uint32_t w = 0; w < 6; ++w)
+                m_pack.SetU32(tiers + 4 * w, tierSets[a][w]);
+            m_pack.SetLocalSlot(record + AS::TIERS, tiers);
+            m_pack.SetU32(record + AS::TIER_COUNT, a < 2 ? 2 : 0);
+            m_pack.SetLocalSlot(record + AS::PROGRESS, progress[a == 0 ? 3 : 4]);
+            m_pack.SetLocalSlot(record + AS::REPEAT, progress[3]);
+            m_pack.SetU32(record + AS::MAX_COUNT, a);
+            m_pack.SetLocalSlot(record + AS::PREREQ, a ? first : record);  // the first requires itself
+            first = a ? first : record;
+        }
+        // Tracks: plain, repeating, a zero threshold, two equal thresholds.
+        const uint32_t thresholds[TRACKS][2] = {{10, 20}, {10, 20}, {0, 0}, {10, 10}};
+        for (uint32_t t = 0; t < TRACKS; ++t) {
+            namespace RTS = CharRewardTrackSchema;
+            const uint32_t track = Record(280, t + 1, RTS::RECORD_BYTES);
+            m_pack.SetU32(track + RTS::KIND, t);
+            m_pack.SetLocalSlot(track + RTS::PROGRESS, progress[3]);
+            const uint32_t tiers = m_pack.AddBytes(2 * RTS::TIER_BYTES + 4);
+            m_pack.SetU32(tiers, thresholds[t][0]);
+            m_pack.SetU32(tiers + RTS::TIER_BYTES, thresholds[t][1]);
+            m_pack.SetLocalSlot(track + RTS::TIERS, tiers);
+            m_pack.SetU32(track + RTS::TIER_COUNT, 2);
+            m_pack.SetU32(track + RTS::REPEAT, t == 1);
+            m_pack.SetLocalSlot(track + RTS::UNLOCK, progress[1]);
+            const uint32_t prereq = Words({t == 3 ? 999u : 0u, 0, 0, 5});
+            m_pack.SetLocalSlot(prereq + 4, progress[2]);
+            m_pack.SetLocalSlot(track + RTS::PREREQ, prereq);
+            const uint32_t list = Words({0});
+            m_pack.SetLocalSlot(list, Words({263, 0, 0, 3}));
+            m_pack.SetLocalSlot(track + RTS::PREREQS, list);
+            m_pack.SetU32(track + RTS::PREREQ_COUNT, 1);
+            m_tracks[t] = track;
+        }
+        const uint32_t map = Record(30, 1, CharRewardTrackSchema::MAP_RECORD_BYTES);
+        const uint32_t mapTracks = Words({0, 0});
+        m_pack.SetLocalSlot(mapTracks, m_tracks[0]);
+        m_pack.SetLocalSlot(mapTracks + 4, m_tracks[2]);
+        m_pack.SetLocalSlot(map + CharRewardTrackSchema::MAP_TRACKS, mapTracks);
+        m_pack.SetU32(map + CharRewardTrackSchema::MAP_TRACK_COUNT, 2);
+        for (uint32_t s = 1; s <= SUB_REGIONS; ++s) {
+            const uint32_t record = Record(CharTaskSchema::CONTENT_TYPE_SUB_REGION, s, CharTaskSchema::RECORD_BYTES);
+            m_pack.SetU32(record + CharTaskSchema::FLAGS, s % 2 ? CharTaskSchema::FLAG_REPEATABLE : 0);
+        }
+        for (uint32_t a = 1; a <= ABILITIES; ++a) {
+            const uint32_t ability = Record(64, a, ContentSchema::RECORD_HEADER_BYTES + 8);
+            if (a == 1)
+                m_pack.SetLocalSlot(ability + ContentSchema::ABILITY_LEVELS, Words({0, 10, 0, 0, 20, 0}));
+            m_pack.SetU32(ability + ContentSchema::ABILITY_LEVEL_COUNT, a == 1 ? 2 : 5);  // 2: counts past its levels
+        }
+        const uint32_t unlock = Record(CharUnlockSchema::CONTENT_TYPE_UNLOCK, 1, CharUnlockSchema::RECORD_BYTES);
+        m_pack.SetLocalSlot(unlock + CharUnlockSchema::CONTENT, m_tracks[0]);
+        m_pack.SetLocalSlot(unlock + CharUnlockSchema::PERMANENT, progress[1]);
+        m_pack.SetLocalSlot(unlock + CharUnlockSchema::QUANTITY, progress[3]);
+        Record(CharUnlockSchema::CONTENT_TYPE_UNLOCK, 2, CharUnlockSchema::RECORD_BYTES);  // names nothing
+        // Ids 1 and 2 of the records the other progression messages name.
+        for (uint32_t type : {25u, 39u, 41u, 42u, 57u, 58u, 59u, 277u}) {
+            for (uint32_t id : {1u, 2u})
+                Record(type, id, ContentSchema::RECORD_HEADER_BYTES);
+        }
+    }
+
+    std::string m_folder;
+    IFileSystem* m_archive = nullptr;
+    CContentPackBuilder m_pack{0};
+    uint32_t m_tracks[TRACKS] = {};
+};
+
+CFuzzContent s_content;
+
+void Populate(CContext* context) {
+    context->PlayerCreate(1, u"Hero", Guid{}, 1);
+    context->PlayerCreate(2, u"Friend", Guid{}, 0);
+    AgentWorld().Create(HERO, AGENT_CATEGORY_CHAR, 3u << 28 | 1);
+    context->CharacterGet(HERO)->FinalizeCreate();
+    context->PlayerFind(1)->SetCharOwned(HERO);
+    context->PlayerFind(1)->SetCharControlled(HERO);
+    context->FlushQueuedNotifications();
+}
+
+// What the panels ask after a message.
+void Ask(CPlayer* player) {
+    Content::CContext* content = ContentContext();
+    CAchievementMgr& achievements = player->GetAchievementMgr();
+    for (uint32_t a = 1; a <= ACHIEVEMENTS; ++a) {
+        const void* achievement = content->FindByDataId(0, a);
+        AchievementStats stats;
+        achievements.GetStats(achievement, &stats);
+        achievements.GetProgressTotal(achievement);
+        achievements.IsComplete(achievement);
+        achievements.IsLocked(achievement);
+    }
+    achievements.GetFirstResetRemaining();
+    for (unsigned i = 0; i < achievements.GetRecentCount(); ++i)
+        achievements.GetRecentAchievement(i);
+    if (CRewardTrackMgr* tracks = player->GetRewardTrackMgr()) {
+        for (uint32_t slot = 0; slot < CHAR_REWARD_TRACK_SLOTS; ++slot) {
+            if (const void* track = tracks->GetSlotTrack(slot)) {
+                tracks->GetSlotCycleFraction(slot);
+                tracks->GetTierFraction(track);
+                tracks->IsTrackVisibleFor(track, false);
+                tracks->CanAdvance(track);
+            }
+        }
+        tracks->GetMapTrack(1);
+    }
+    CTaskMgr& tasks = player->GetTaskMgr();
+    for (uint32_t s = 1; s <= SUB_REGIONS; ++s)
+        tasks.GetSubRegionProgress(content->FindByDataId(CharTaskSchema::CONTENT_TYPE_SUB_REGION, s));
+    CWvwAbilityMgr& wvw = player->GetWvwAbilityMgr();
+    for (uint32_t a = 1; a <= ABILITIES; ++a)
+        wvw.CanBuyRank(content->FindByDataId(CONTENT_TYPE_WVW_ABILITY, a), 2);
+    player->GetUnlockMgr().GetWindowRemaining(content->FindByDataId(280, 1));
+}
+
+bool ObjectiveCounter(uint32_t objective, uint32_t* current, uint32_t* maximum) {
+    *current = objective & 0xFF;
+    *maximum = objective >> 8 & 0xFF;  // 0 for small values
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked(MakeSeeds);
+    TestPlatformStartup();
+    FileStartup();
+    JmStartup(nullptr);
+    ContentStartup();
+    MsgStartup();
+    CharCliContextStartup();
+    CharCliMsgStartup();
+    std::atexit(MsgChannelDestroyAll);
+    TaskSetObjectiveQuery(&ObjectiveCounter);
+    RewardTrackSetSkillPointsQuery([](CPlayer*) { return 15u; });
+    s_content.Write();
+    static PropContext* s_context = PropContextCreate(0);
+    PropContextSet(s_context);
+    if (!s_content.Load())
+        std::abort();
+    std::atexit([] {
+        PropContextSet(nullptr);
+        PropContextDestroy(s_context);
+        s_content.Remove();
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CContext* context = CharClientContext();
+    Populate(context);
+    TArray<uint8_t> record;
+    std::string wire;
+    for (size_t at = 0; at + 2 <= size;) {
+        const uint16_t id = FAMILY[data[at] % FAMILY_COUNT];
+        const uint8_t length = static_cast<uint8_t>(std::min<size_t>(data[at + 1], size - at - 2));
+        const uint8_t* body = data + at + 2;
+        at += 2 + length;
+        wire.assign({static_cast<char>(id), static_cast<char>(id >> 8)});
+        wire.append(reinterpret_cast<const char*>(body), length);
+        const void* unpacked = MsgUnpackFromBuffer(&record, SrvDef(id), static_cast<uint32_t>(wire.size()), wire.data());
+        if (unpacked)
+            CharCliMsgGetHandler(id)(nullptr, unpacked);
+        for (uint32_t playerId : {1u, 2u}) {
+            if (CPlayer* player = context->PlayerFind(playerId))
+                Ask(player);
+        }
+        context->Advance(16);
+    }
+    context->OnVaraDisconnect();
+    AgentWorld().RemoveAll();
+    return 0;
+}

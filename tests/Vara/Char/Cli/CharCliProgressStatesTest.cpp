@@ -1,0 +1,184 @@
+// The progression states the other progression contexts read: the PvP
+// manager's life (375 makes it, 376 drops it), rewards, surveys by the
+// dispatch word, and what the handlers refuse.
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "Vara/Char/CharAgentTimer.h"
+#include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
+
+namespace {
+
+using namespace CharClient;
+
+class CharCliProgressStates : public CharCliContentTest {
+protected:
+    void SetUp() override {
+        CharCliContentTest::SetUp();
+        for (uint32_t id : {1u, 2u, 3u})
+            m_content.Record(Content::CONTENT_TYPE_ITEM, id, ContentSchema::RECORD_HEADER_BYTES);
+        m_content.Record(CONTENT_TYPE_PVP_RECORD, 9, ContentSchema::RECORD_HEADER_BYTES);
+        m_content.Record(Content::CONTENT_TYPE_REWARD, 4, ContentSchema::RECORD_HEADER_BYTES);
+        ASSERT_TRUE(LoadContent());
+        JoinLocalPlayer(1, 40);
+        EXPECT_TRUE(Feed(Player(2, u"Friend")));
+        m_states = &Context()->GetControlledPlayer()->GetProgressStates();
+    }
+    static const void* Item(uint32_t id) { return ContentContext()->FindByDataId(Content::CONTENT_TYPE_ITEM, id); }
+    static std::string Pvp(uint32_t playerId) {
+        return MsgPeerWriter(375).Packed(playerId).Packed(5).Packed(6).Byte(7).Packed(1).Packed(9).Packed(2).Packed(0)
+            .Packed(3).Packed(77);
+    }
+
+    CProgressStates* m_states = nullptr;
+};
+
+TEST_F(CharCliProgressStates, ThePvpManagerLivesFromItsCreationToItsRemoval) {
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(MsgPeerWriter(377).Packed(1).Packed(4))); }), 1u);  // none yet
+    ASSERT_TRUE(Feed(Pvp(1)));
+    const CPvpMgr* pvp = m_states->GetPvpMgr();
+    ASSERT_NE(pvp, nullptr);
+    EXPECT_EQ(pvp->GetStateWord(0), 6u);  // (b, a, c)
+    ASSERT_NE(Item(1), nullptr);
+    EXPECT_EQ(pvp->GetFirstRecord(), Item(1));
+    EXPECT_NE(pvp->GetSecondRecord(), nullptr);
+    // Upgrades 0 to 3 in order; ids 0 and 77 name no record.
+    EXPECT_EQ(pvp->GetWeaponUpgrade(0), Item(2));
+    EXPECT_EQ(pvp->GetWeaponUpgrade(1), nullptr);
+    EXPECT_EQ(pvp->GetWeaponUpgrade(2), Item(3));
+    const struct {
+        std::string message;
+        uint32_t drops;
+    } steps[] = {
+        {MsgPeerWriter(381).Packed(1).Byte(4).Packed(1), 1},  // a fifth upgrade
+        {MsgPeerWriter(381).Packed(1).Byte(3).Packed(1), 0},
+        {MsgPeerWriter(377).Packed(1).Packed(4), 0},
+        {MsgPeerWriter(380), 0},
+    };
+    for (const auto& step : steps)
+        EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(step.message)); }), step.drops) << VaraCharHex(step.message);
+    EXPECT_EQ(pvp->GetWeaponUpgrade(3), Item(1));
+    EXPECT_EQ(pvp->GetValue(), 4u);
+    EXPECT_EQ(pvp->GetOperationCount(), 1u);
+    // After its removal the manager's messages are dropped.
+    ASSERT_TRUE(Feed(MsgPeerWriter(376).Packed(1)));
+    for (const std::string& late : {std::string(MsgPeerWriter(377).Packed(1).Packed(5)),
+                                    std::string(MsgPeerWriter(376).Packed(1)), std::string(MsgPeerWriter(380))})
+        EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(late)); }), 1u) << VaraCharHex(late);
+    EXPECT_EQ(m_states->GetPvpMgr(), nullptr);
+    ASSERT_TRUE(Feed(Pvp(2)));  // another player's: freed with that player
+}
+
+TEST_F(CharCliProgressStates, RewardsTakeTheirRecordsAndRefuseATimeOffTheClock) {
+    // 410 with empty lists and every optional group absent is still handed on.
+    std::string bare = MsgPeerWriter(410).Packed(1).Byte(2).Packed(3).Byte(0).Byte(0).Byte(0);
+    bare += std::string(19, '\0');
+    ASSERT_TRUE(Feed(bare));
+    CRewardState& rewards = m_states->Rewards();
+    EXPECT_EQ(rewards.GetRecordCount(), 1u);
+    EXPECT_EQ(rewards.GetRecord().c, 3u);
+    EXPECT_EQ(rewards.GetRecord().presentGroups, 0u);
+    EXPECT_EQ(rewards.GetRecord().listCounts[0], 0u);
+
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        std::string message;
+        uint32_t drops;
+    } steps[] = {
+        {MsgPeerWriter(411).Byte(4).Dword(0x3F800000), 0},
+        {MsgPeerWriter(411).Byte(5).Dword(0), 1},     // no such rewards record
+        {MsgPeerWriter(414).Packed(99).Byte(1), 1},  // no such item
+        {MsgPeerWriter(416).Packed(4), 0},
+        {MsgPeerWriter(417).Dword(0x40000000).Packed(8), 0},  // 2 s
+        {MsgPeerWriter(417).Dword(std::bit_cast<uint32_t>(infinity)).Packed(8), 1},
+        {MsgPeerWriter(417).Dword(std::bit_cast<uint32_t>(-1.0f)).Packed(8), 1},
+        {MsgPeerWriter(417).Dword(std::bit_cast<uint32_t>(1e10f)).Packed(8), 1},
+        {MsgPeerWriter(417).Dword(std::bit_cast<uint32_t>(std::nanf(""))).Packed(8), 1},
+    };
+    const uint32_t start = AgentWorldGetTime();
+    for (const auto& step : steps)
+        EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(step.message)); }), step.drops) << VaraCharHex(step.message);
+    EXPECT_FLOAT_EQ(rewards.GetRewardsValue(), 1.0f);
+    EXPECT_NE(rewards.GetReward(), nullptr);
+    EXPECT_EQ(rewards.GetTimeMs(), start + 2000u);
+}
+
+TEST_F(CharCliProgressStates, ASurveyGoesToThePlayerOfTheDispatchWord) {
+    const std::string survey = MsgPeerWriter(472).Packed(3).Packed(4).String(u"Why?");
+    ASSERT_TRUE(Feed(survey));  // word 0: the controlled player
+    EXPECT_EQ(m_states->Surveys().GetSurveyCount(), 1u);
+    EXPECT_EQ(m_states->Surveys().GetLastB(), 4u);
+    EXPECT_TRUE(m_states->Surveys().HasText());
+    *m_conn->Value() = reinterpret_cast<MsgDispatchValue>(uintptr_t{2});
+    ASSERT_TRUE(Feed(MsgPeerWriter(472).Packed(5).Packed(6).String(u"")));
+    const CSurveyMgr& friendSurveys = Context()->PlayerFind(2)->GetProgressStates().Surveys();
+    EXPECT_EQ(friendSurveys.GetSurveyCount(), 1u);
+    EXPECT_FALSE(friendSurveys.HasText());  // an empty text is none
+    *m_conn->Value() = reinterpret_cast<MsgDispatchValue>(uintptr_t{9});
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(survey)); }), 1u);  // no such player
+    *m_conn->Value() = nullptr;
+    EXPECT_EQ(m_states->Surveys().GetSurveyCount(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace CharClient;
+
+class CQuestListener : public IPlayerNotify {
+public:
+    void OnQuestStateChanged(CPlayer*) override { ++changes; }
+    void OnPlayerDeleted(CPlayer* player) override { player->RemoveNotify(this); }
+    unsigned changes = 0;
+};
+
+class CharCliQuestState : public CharCliContentTest {
+protected:
+    void SetUp() override {
+        CharCliContentTest::SetUp();
+        for (uint32_t id : {1u, 2u, 3u})
+            m_content.Record(CONTENT_TYPE_QUEST, id, ContentSchema::RECORD_HEADER_BYTES);
+        ASSERT_TRUE(LoadContent());
+        JoinLocalPlayer(1, 40);
+        Context()->GetControlledPlayer()->AddNotify(&m_listener);
+        m_quests = &Context()->GetControlledPlayer()->GetProgressStates().Quests();
+    }
+    static std::string Quest(uint16_t id, uint32_t questId) { return MsgPeerWriter(id).Packed(1).Packed(questId); }
+
+    CQuestState* m_quests = nullptr;
+    CQuestListener m_listener;
+};
+
+TEST_F(CharCliQuestState, QuestMessagesRefuseWhatTheStateDoesNotAllow) {
+    std::string list = MsgPeerWriter(393).Packed(1).Byte(3).Word(1).Word(99).Word(2);  // 99 is no quest
+    const struct {
+        std::string message;
+        uint32_t drops;
+    } steps[] = {
+        {MsgPeerWriter(399).Packed(1), 1},  // not initialized
+        {MsgPeerWriter(396).Packed(1), 0},
+        {MsgPeerWriter(396).Packed(1), 0},  // once only: no second notification
+        {Quest(385, 3), 0},
+        {Quest(385, 3), 1},                 // complete already
+        {Quest(385, 7), 1},                 // no such quest
+        {Quest(389, 3), 1},                 // no active quest
+        {MsgPeerWriter(387).Packed(1), 1},
+        {MsgPeerWriter(390).Packed(1).Byte(1).Packed(2), 0},
+        {MsgPeerWriter(390).Packed(1).Byte(1).Packed(2), 0},  // unchanged: no notification
+        {MsgPeerWriter(390).Packed(1).Byte(1).Packed(8), 1},  // no such successor
+        {list, 1},
+        {Quest(405, 1), 0},
+        {MsgPeerWriter(399).Packed(1), 0},
+    };
+    for (const auto& step : steps)
+        EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(step.message)); }), step.drops) << VaraCharHex(step.message);
+    EXPECT_EQ(m_listener.changes, 2u);  // the initialization and the first availability
+    EXPECT_FALSE(m_quests->IsInitialized());
+    EXPECT_EQ(m_quests->GetCompletedCount(), 0u);  // emptied by the shutdown
+    EXPECT_TRUE(m_quests->IsGuestCompletionAvailable());
+}
+
+}  // namespace
