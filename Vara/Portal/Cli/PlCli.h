@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 #include "Core/Basics/Str.h"
 #include "Core/Basics/String.h"
@@ -45,6 +46,26 @@ constexpr char16_t UNNAMED_USER[] = u"...";
 constexpr uint32_t SWEEP_PERIOD_MS = 300000;
 // The client user watches everything of itself but its logins.
 constexpr uint32_t CLIENT_USER_WATCH = 447;
+
+// The key of the model's id tables. Portal ids are random 128-bit values,
+// and every event looks up and adds users by id, so the tables fold the two
+// halves with two multiplies instead of the byte-table hash's sixteen
+// dependent table steps; the last shift brings the product's high bits down
+// to the table's low index bits.
+struct PlGuidKey {
+    static uint32_t Hash(const Guid& key) {
+        uint64_t a, b;
+        std::memcpy(&a, &key, 8);
+        std::memcpy(&b, reinterpret_cast<const uint8_t*>(&key) + 8, 8);
+        uint64_t x = a * 0x9E3779B97F4A7C15ull ^ b;
+        x ^= x >> 29;
+        x *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<uint32_t>(x ^ (x >> 32));
+    }
+    static bool Equal(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+};
+template <class V>
+using TGuidTable = TDictionary<Guid, V, PlGuidKey>;
 
 // ---- Listeners (every operation does nothing unless overridden) ----
 
@@ -213,9 +234,9 @@ protected:
 
 private:
     CRefLink* m_refHead = nullptr;
-    PlWatch m_watch;
     bool m_pendingWatch = false;
     uint32_t m_serial;
+    PlWatch m_watch;
 };
 
 // Parts of a user's game data whose changes are reported.
@@ -325,21 +346,23 @@ private:
     int FindGroup(const CGroup* group) const;
     void RecomputeStatus();
 
+    // What the sweep and the membership steps read of every user comes
+    // first, so that a pass over thousands of users touches the fewest lines.
     Guid m_userId;
-    char16_t m_name[USER_NAME_CHARS] = {};
-    char16_t m_alias[USER_NAME_CHARS] = {};
-    uint32_t m_aliasCenter = 0;
-    CChannel* m_places[EXCLUSIVE_PLACES] = {};
     TArray<ChannelMembership> m_channels;
     TArray<GroupMembership> m_groups;
+    uint32_t m_refCount = 0;
+    bool m_updating = false;            // a user record is being applied
+    bool m_refreshMemberships = false;  // the record asked for a full membership list
+    CChannel* m_places[EXCLUSIVE_PLACES] = {};
     uint32_t m_presence = 0;
     uint32_t m_netStatus = NET_PORTAL_STATUS_OFFLINE;
     EPortalStatus m_status = PORTAL_STATUS_OFFLINE;
     uint32_t m_flagBits = 0;  // LFG, FGU, GM, Silenced
+    uint32_t m_aliasCenter = 0;
+    char16_t m_name[USER_NAME_CHARS] = {};
+    char16_t m_alias[USER_NAME_CHARS] = {};
     PlUserGameData m_game;
-    uint32_t m_refCount = 0;
-    bool m_updating = false;         // a user record is being applied
-    bool m_refreshMemberships = false;  // the record asked for a full membership list
 };
 
 // The app data of a channel, a group or one of their members, with the
@@ -830,13 +853,13 @@ private:
     TTagList<IPartyNotify> m_partyNotify;
     TTagList<ISquadNotify> m_squadNotify;
     CPlTransactionIds m_ids;
-    TDictionary<Guid, CUser*> m_users;
+    TGuidTable<CUser*> m_users;
     TDictionary<const char16_t*, CChannel*> m_channels;
-    TDictionary<Guid, CGroup*> m_groups;
-    TDictionary<Guid, CContact*> m_contacts;
-    TDictionary<Guid, CGemVault*> m_gemVaults;
-    TDictionary<Guid, CLeader*> m_leaders;
-    TDictionary<Guid, CLeaderboard*> m_leaderboards;
+    TGuidTable<CGroup*> m_groups;
+    TGuidTable<CContact*> m_contacts;
+    TGuidTable<CGemVault*> m_gemVaults;
+    TGuidTable<CLeader*> m_leaders;
+    TGuidTable<CLeaderboard*> m_leaderboards;
     MsgBlockHeap m_unpackHeap;
     MsgBlockHeap m_appDataHeap;
     uint32_t m_pendingCreation = 0;

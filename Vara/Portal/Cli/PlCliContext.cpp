@@ -23,8 +23,8 @@ public:
 CNoSender s_noSender;
 
 // The values of a table, so that objects can be destroyed while it changes.
-template <class K, class V>
-TArray<V> Values(const TDictionary<K, V>& table) {
+template <class K, class V, class T>
+TArray<V> Values(const TDictionary<K, V, T>& table) {
     TArray<V> values;
     for (unsigned i = 0; i < table.Capacity(); ++i) {
         if (table.IsUsed(i))
@@ -307,10 +307,11 @@ void CContext::DeleteIfPossible(CChannel* channel) {
 // ---- Sweep, reset, client objects ----
 
 void CContext::Sweep() {
+    // One walk of the table collects; the users are destroyed after it.
     TArray<CUser*> users;
-    for (CUser* user : Values(m_users)) {
-        if (user->CanDelete())
-            users.Add(user);
+    for (unsigned i = 0; i < m_users.Capacity(); ++i) {
+        if (m_users.IsUsed(i) && m_users.At(i).value->CanDelete())
+            users.Add(m_users.At(i).value);
     }
     for (CUser* user : users)
         DestroyUser(user);

@@ -42,8 +42,8 @@ void AppendDeletionState(const T* object, TString<char16_t>* out) {
         out->AppendPrintf(u"     %s\n\n", reasons.Str());
 }
 
-template <class K, class V>
-TArray<V> TableValues(const TDictionary<K, V>& table) {
+template <class K, class V, class T>
+TArray<V> TableValues(const TDictionary<K, V, T>& table) {
     TArray<V> values;
     for (unsigned i = 0; i < table.Capacity(); ++i) {
         if (table.IsUsed(i))
