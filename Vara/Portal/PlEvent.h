@@ -49,11 +49,16 @@ enum PlEventKind : uint32_t {
     PL_EVENT_GROUP_MEMBER_APPDATA = 59,
     PL_EVENT_GROUP_MEMBERS = 60,
     PL_EVENT_GROUP_ROLE_APPDATA_KEYS = 61,
+    PL_EVENT_BOARD_ENTRY = 64,
+    PL_EVENT_BOARD_ENTRY_APPDATA = 65,
+    PL_EVENT_BOARD_WINDOWS = 66,
+    PL_EVENT_BOARD_END = 67,
     PL_EVENT_LEADER_BOARD = 68,
     PL_EVENT_LEADER = 69,
     PL_EVENT_LEADER_END = 70,
     PL_EVENT_GEM_VAULT = 71,
     PL_EVENT_BROADCAST = 73,
+    PL_EVENT_CHAT_MESSAGE = 81,  // for the chat module
     PL_EVENT_KIND_FIRST = 42,
     PL_EVENT_KIND_LAST = 81,
 };
@@ -286,6 +291,60 @@ struct PlEvLeader {  // 69
     uint32_t subId;
     uint8_t leaderType;
 };
+// A leader as a leaderboard entry names it.
+struct PlLeaderInfo {
+    const char16_t* name;
+    Guid leaderId;
+    uint32_t subId;
+    uint8_t leaderType;
+};
+struct PlEvBoardEntry {  // 64
+    uint16_t msgId;
+    Guid boardId;
+    const PlLeaderInfo* leader;
+    uint32_t rank;  // or the percentile
+    uint8_t ratingCount;
+    const PlRating* ratings;
+    Guid windowId;
+};
+struct PlEvBoardEntryAppData {  // 65
+    uint16_t msgId;
+    Guid leaderId;
+    uint32_t subId;
+    Guid boardId;
+    const PlAppDataEntry* entry;
+};
+struct PlBoardWindow {
+    Guid windowId;
+    uint32_t session;
+};
+struct PlEvBoardWindows {  // 66
+    uint16_t msgId;
+    Guid boardId;
+    uint8_t windowCount;
+    const PlBoardWindow* windows;
+};
+struct PlEvBoardEnd {  // 67
+    uint16_t msgId;
+    Guid boardId;
+    uint32_t value;
+};
+struct PlEvLoginInfo {  // 42
+    uint16_t msgId;
+    uint8_t authType;
+    uint8_t hasPhone;
+    uint32_t tag;  // the caller's request tag
+    Guid portalUserId;
+};
+struct PlEvChatMessage {  // 81
+    uint16_t msgId;
+    Guid senderId;
+    uint8_t flags;  // PL_MESSAGE_FLAG_...
+    const char16_t* senderName;
+    const char16_t* senderCharacterName;
+    const char16_t* text;
+    uint32_t zero;
+};
 struct PlEvLeaderEnd {  // 70
     uint16_t msgId;
     Guid leaderId;
@@ -337,10 +396,25 @@ void PlEventPackGroup(const IXmlNode* body, TArray<uint8_t>* msgBuffer, CTempHea
 // unusable or the message carries a "Silenced" entry of this game.
 const uint8_t* PlEventPackMessage(CInetMsg* msg, const IXmlNode* body, TArray<uint8_t>* msgBuffer,
                                   uint32_t* packedBytes);
+// Chat message for the chat module (81): as the channel message without the
+// route, subgroup and importance; packed only when the body has "_Text" or
+// an "FGU" entry of this game. The packed bytes, or null.
+const uint8_t* PlEventPackChatMessage(CInetMsg* msg, const IXmlNode* body, TArray<uint8_t>* msgBuffer,
+                                      uint32_t* packedBytes);
 // Leader (69), one record per board of the leader (68), end (70); the first
 // argument is callerValue. Nothing without a usable "LeaderId".
 void PlEventPackLeader(const IXmlNode* body, TArray<uint8_t>* msgBuffer, CTempHeap* tempHeap, uint32_t callerValue,
                        PlEventSink sink, void* user);
+// Leaderboard: its windows (66), one entry per leader of a window (64) with
+// the entry's app data of this game (65), then the end (67) with endValue;
+// the first argument of each is callerValue.
+void PlEventPackLeaderboard(const IXmlNode* body, const Guid& boardId, TArray<uint8_t>* msgBuffer,
+                            CTempHeap* tempHeap, uint32_t callerValue, uint32_t endValue, PlEventSink sink,
+                            void* user);
+// Login information (42): the packed bytes, or null when they do not pack.
+// tag is the caller's request tag, portalUserId the account's portal user id.
+const uint8_t* PlEventPackLogin(const IXmlNode* body, TArray<uint8_t>* msgBuffer, uint32_t* packedBytes,
+                                uint32_t tag, const Guid& portalUserId);
 // Gem vault balance (71): the body's "Key" attribute and "Balance"; the
 // first argument is callerValue. Nothing without a usable key.
 void PlEventPackGemVault(const IXmlNode* body, TArray<uint8_t>* msgBuffer, uint32_t callerValue, PlEventSink sink,

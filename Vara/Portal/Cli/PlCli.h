@@ -70,6 +70,13 @@ using TGuidTable = TDictionary<Guid, V, PlGuidKey>;
 // ---- Listeners (every operation does nothing unless overridden) ----
 
 struct IContextNotify {
+    // The login information: the request's tag, the account's portal user id
+    // and the authentication type.
+    virtual void OnLoginInfo(uint32_t tag, const Guid& portalUserId, uint32_t authType) {
+        (void)tag, (void)portalUserId, (void)authType;
+    }
+    // A leaderboard's full update ended for the request of the tag.
+    virtual void OnLeaderboardUpdateEnd(uint32_t tag, CLeaderboard* board) { (void)tag, (void)board; }
     virtual void OnChannelUpdateEnd(uint32_t tag, CChannel* channel) { (void)tag, (void)channel; }
     virtual void OnReset() {}
     virtual void OnContactAdded(CContact* contact) { (void)contact; }
@@ -150,6 +157,13 @@ protected:
 };
 
 struct IGroupNotify {
+    // The group type's key data and event list as their packers made them.
+    virtual void OnAppDataKeyData(CGroup* group, const uint8_t* bytes, uint32_t count) {
+        (void)group, (void)bytes, (void)count;
+    }
+    virtual void OnEventList(CGroup* group, const uint8_t* bytes, uint32_t count) {
+        (void)group, (void)bytes, (void)count;
+    }
     virtual void OnGroupCreated(CGroup* group) { (void)group; }
     virtual void OnGroupDeleted(CGroup* group) { (void)group; }
     virtual void OnGroupUpdateEnd(CGroup* group) { (void)group; }
@@ -540,15 +554,28 @@ public:
     const Guid& GetBoardId() const { return m_boardId; }
     unsigned EntryCount() const { return m_leaders.Count(); }
     CLeader* EntryAt(unsigned index) const { return m_leaders[index]; }
+    // The board's value of the key (a window's session by its id); 0 when absent.
+    uint32_t GetValue(const Guid& key) const;
+    // The app data of the entry of a leader and sub-id; null before any arrived.
+    const CRadData* EntryAppData(const Guid& leaderId, uint32_t subId) const;
     void AddRef() { ++m_refCount; }
     void Release();
     bool CanDelete(TString<char16_t>* reasons = nullptr) const;
 
 private:
     friend class CContext;
+    struct EntryData {
+        Guid leaderId;
+        uint32_t subId;
+        CRadData* data;
+    };
+    CRadData* FindOrCreateEntryAppData(const Guid& leaderId, uint32_t subId);
+    void DropEntryAppData(const Guid& leaderId);
     CContext* m_context;
     Guid m_boardId;
     TArray<CLeader*> m_leaders;
+    TGuidTable<uint32_t> m_values;
+    TArray<EntryData> m_entryData;
     uint32_t m_refCount = 0;
     CRefLink* m_refHead = nullptr;
 };
@@ -608,6 +635,10 @@ private:
     TString<char16_t> m_note;
     uint32_t m_dataCenter = 0;
 };
+
+// The key set of leaderboard entries' app data (modules add theirs at start-up).
+void PlCliAddBoardEntryKeys(const RadKeyDef* keys, unsigned count);
+const CRadKeyDefs* PlCliGetBoardEntryKeys();
 
 // ---- Requests of the context ----
 
@@ -802,7 +833,16 @@ private:
     void ApplyLeader(const PlEventUnpacked& event);
     void ApplyLeaderBoard(const PlEventUnpacked& event);
     void ApplyLeaderEnd(const PlEventUnpacked& event);
-    CLeader* FindOrCreateLeader(const Guid& leaderId, EPortalLeaderType type);
+    void ApplyLoginInfo(const PlEventUnpacked& event);
+    void ApplyGroupPackedData(const PlEventUnpacked& event);
+    void ApplyBoardWindows(const PlEventUnpacked& event);
+    void ApplyBoardEntry(const PlEventUnpacked& event);
+    void ApplyBoardEntryAppData(const PlEventUnpacked& event);
+    void ApplyBoardEnd(const PlEventUnpacked& event);
+    void SetStanding(CLeader* leader, CLeaderboard* board, uint32_t rank);
+    // With a name, a user leader's user and a group leader's group (a guild)
+    // are made when the model does not hold them yet.
+    CLeader* FindOrCreateLeader(const Guid& leaderId, EPortalLeaderType type, const char16_t* name = nullptr);
     CLeaderboard* FindOrCreateLeaderboard(const Guid& boardId);
     void LeaveBoards(CLeader* leader);
     void DestroyLeader(CLeader* leader);

@@ -102,7 +102,13 @@ CLeaderboard* CContext::FindLeaderboard(const Guid& boardId) const {
     return board ? *board : nullptr;
 }
 
-CLeader* CContext::FindOrCreateLeader(const Guid& leaderId, EPortalLeaderType type) {
+CLeader* CContext::FindOrCreateLeader(const Guid& leaderId, EPortalLeaderType type, const char16_t* name) {
+    if (name && *name) {
+        if (type == PORTAL_LEADER_TYPE_USER)
+            FindOrCreateUser(leaderId, name);
+        else if (!FindGroup(leaderId) && !PlGuidIsZero(leaderId))
+            CreateGroup(leaderId, name, PORTAL_GROUP_TYPE_GUILD);
+    }
     if (CLeader* leader = FindLeader(leaderId))
         return leader;
     auto* leader = MemNew<CLeader>(MemCategoryGetUncategorized(), this, leaderId, type);
@@ -126,6 +132,7 @@ CLeaderboard* CContext::FindOrCreateLeaderboard(const Guid& boardId) {
 // The leader leaves every board it stands on.
 void CContext::LeaveBoards(CLeader* leader) {
     for (const CLeader::Standing& standing : leader->m_boards) {
+        standing.board->DropEntryAppData(leader->GetLeaderId());
         TArray<CLeader*>& entries = standing.board->m_leaders;
         for (unsigned i = 0; i < entries.Count(); ++i) {
             if (entries[i] == leader) {

@@ -1,0 +1,236 @@
+// Leaderboard answers, the login information and group data made by other
+// modules' packers, applied to the model: the records are packed from the
+// portal's XML as the glue packs them and handed to the context as the
+// network events carry them.
+
+#include "Vara/Portal/Cli/PlCli.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/Basics/DataCheck.h"
+#include "Services/RapidXml/XParser.h"
+#include "Services/TempHeap/TempHeap.h"
+#include "Vara/Portal/Portal.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TestPlatformStartup.h"
+
+namespace {
+
+using namespace PortalClient;
+
+std::string BoardId(unsigned n) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%08X-0000-0000-0000-%012X", n, n);
+    return text;
+}
+
+Guid BoardIdOf(unsigned n) {
+    Guid id = {};
+    GuidFromStr(BoardId(n).c_str(), &id);
+    return id;
+}
+
+std::string BoardNarrow(const char16_t* text) {
+    std::string out;
+    for (; text && *text; ++text)
+        out += static_cast<char>(*text);
+    return out;
+}
+
+struct Event {
+    uint32_t kind;
+    std::vector<uint8_t> payload;
+};
+
+void Collect(void* user, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes, uint32_t count) {
+    TArray<uint8_t> payload;
+    PlEventMakePayload(arg, argBytes, bytes, count, &payload);
+    static_cast<std::vector<Event>*>(user)->push_back(
+        {kind, std::vector<uint8_t>(payload.Data(), payload.Data() + payload.Count())});
+}
+
+class CListener final : public IContextNotify, public IGroupNotify {
+public:
+    void OnLoginInfo(uint32_t tag, const Guid& portalUserId, uint32_t authType) override {
+        heard.push_back("login " + std::to_string(tag) + " " + std::to_string(portalUserId.data1) + " " +
+                        std::to_string(authType));
+    }
+    void OnLeaderboardUpdateEnd(uint32_t tag, CLeaderboard* board) override {
+        heard.push_back("board end " + std::to_string(tag) + " " + std::to_string(board->EntryCount()));
+    }
+    void OnUserCreated(CUser* user) override { heard.push_back("user " + BoardNarrow(user->GetName())); }
+    void OnGroupCreated(CGroup* group) override {
+        heard.push_back("group " + BoardNarrow(group->GetName()) + " " + std::to_string(group->GetType()));
+    }
+    void OnAppDataKeyData(CGroup* group, const uint8_t* bytes, uint32_t count) override {
+        heard.push_back("keys " + BoardNarrow(group->GetName()) + " " + std::string(bytes, bytes + count));
+    }
+    void OnEventList(CGroup* group, const uint8_t* bytes, uint32_t count) override {
+        heard.push_back("events " + BoardNarrow(group->GetName()) + " " + std::string(bytes, bytes + count));
+    }
+    std::vector<std::string> heard;
+};
+
+class PortalBoardsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        TestPlatformStartup();
+        PortalModelStartup();
+        static const RadKeyDef s_keys[] = {{1, "Wins"}, {2, "Kit"}};
+        static bool s_keysAdded = false;
+        if (!s_keysAdded) {
+            PlCliAddBoardEntryKeys(s_keys, 2);
+            s_keysAdded = true;
+        }
+        m_model.RegisterContextNotify(&m_listener);
+        m_model.RegisterGroupNotify(&m_listener);
+    }
+    void TearDown() override {
+        m_model.UnregisterContextNotify(&m_listener);
+        m_model.UnregisterGroupNotify(&m_listener);
+    }
+    void Apply(const std::vector<Event>& events) {
+        for (const Event& e : events)
+            m_model.OnPortalNetEvent(e.kind, e.payload.data(), static_cast<uint32_t>(e.payload.size()));
+    }
+    std::vector<Event> Board(unsigned board, const std::string& windows, uint32_t tag) {
+        m_text = "<Reply>" + windows + "</Reply>";
+        XParser parser(1 << 16, 1 << 16);
+        const IXmlNode* root = parser.Parse(m_text.data());
+        EXPECT_TRUE(root);
+        std::vector<Event> events;
+        TArray<uint8_t> buffer;
+        CTempHeap heap(1 << 16);
+        PlEventPackLeaderboard(root, BoardIdOf(board), &buffer, &heap, 0, tag, &Collect, &events);
+        return events;
+    }
+
+    CLogCapture m_log;
+    std::string m_text;
+    CContext m_model{ContextHooks{}};
+    CListener m_listener;
+};
+
+TEST_F(PortalBoardsTest, ABoardAnswerFillsValuesEntriesAndEntryAppData) {
+    const std::string window1 =
+        "<Window><Id>" + BoardId(1) + "</Id><Session>4</Session>"
+        "<Leader><Key>User:" + BoardId(10) + "</Key><Name>Kestrel</Name><SubId>2</SubId><Entry><Rank>17</Rank>"
+        "<AppData><Wins scope='vl2cn'>9</Wins><Kit scope='vl2cn'>a</Kit></AppData></Entry></Leader>"
+        "<Leader><Key>Group:" + BoardId(20) + "</Key><Name>Night Watch</Name><Entry><Rank>3</Rank></Entry></Leader>"
+        "</Window>";
+    // A window whose session is 0 leaves no value.
+    const std::string window2 = "<Window><Id>" + BoardId(2) + "</Id><Session>0</Session></Window>";
+    const std::vector<Event> events = Board(86, window1 + window2, 5);
+    // The windows make the board; a panel holds it, so it outlives the answer's end.
+    Apply({events[0]});
+    CLeaderboard* board = m_model.FindLeaderboard(BoardIdOf(86));
+    ASSERT_TRUE(board);
+    board->AddRef();
+    Apply(std::vector<Event>(events.begin() + 1, events.end()));
+
+    EXPECT_EQ(board->GetValue(BoardIdOf(1)), 4u);
+    EXPECT_EQ(board->GetValue(BoardIdOf(2)), 0u);
+    ASSERT_EQ(board->EntryCount(), 2u);
+    CLeader* user = m_model.FindLeader(BoardIdOf(10));
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->RankOn(board), 17u);
+    // The leaders' names made the user and the group (a guild) they stand for.
+    ASSERT_TRUE(m_model.FindUser(BoardIdOf(10)));
+    EXPECT_EQ(BoardNarrow(m_model.FindUser(BoardIdOf(10))->GetName()), "Kestrel");
+    ASSERT_TRUE(m_model.FindGroup(BoardIdOf(20)));
+    EXPECT_EQ(m_model.FindGroup(BoardIdOf(20))->GetType(), PORTAL_GROUP_TYPE_GUILD);
+    const CRadData* data = board->EntryAppData(BoardIdOf(10), 2);
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->Count(), 2u);
+    EXPECT_STREQ(data->FindFirst(1)->value.Str(), "9");
+    EXPECT_FALSE(board->EntryAppData(BoardIdOf(10), 3));
+    EXPECT_EQ(m_listener.heard, (std::vector<std::string>{"user Kestrel", "group Night Watch 1", "board end 5 2"}));
+
+    // The next answer names other sessions: the value table is replaced.
+    Apply(Board(86, "<Window><Id>" + BoardId(3) + "</Id><Session>8</Session></Window>", 0));
+    EXPECT_EQ(board->GetValue(BoardIdOf(1)), 0u);
+    EXPECT_EQ(board->GetValue(BoardIdOf(3)), 8u);
+
+    // A leader that comes again leaves its boards and takes its entry's app data with it.
+    std::string leaderXml = "<Event><LeaderId>User:" + BoardId(10) + "</LeaderId></Event>";
+    XParser parser(4096, 4096);
+    std::vector<Event> leader;
+    TArray<uint8_t> buffer;
+    CTempHeap heap(4096);
+    PlEventPackLeader(parser.Parse(leaderXml.data()), &buffer, &heap, 0, &Collect, &leader);
+    Apply(leader);
+    EXPECT_FALSE(board->EntryAppData(BoardIdOf(10), 2));
+    EXPECT_EQ(board->EntryCount(), 1u);
+    EXPECT_FALSE(m_model.FindLeader(BoardIdOf(10)));
+    board->Release();
+}
+
+TEST_F(PortalBoardsTest, ABoardNobodyHoldsGoesAtItsEnd) {
+    Apply(Board(87, "<Window><Id>" + BoardId(1) + "</Id><Session>1</Session><Leader><Key>User:" + BoardId(11) +
+                        "</Key><Entry><Rank>1</Rank></Entry></Leader></Window>",
+                0));
+    EXPECT_FALSE(m_model.FindLeaderboard(BoardIdOf(87)));
+    // The leader stays: only the sweep or its own end event removes it.
+    EXPECT_EQ(m_model.LeaderCount(), 1u);
+    EXPECT_EQ(m_model.FindLeader(BoardIdOf(11))->BoardCount(), 0u);
+}
+
+// Entries and ends of boards the model does not hold, entries without their
+// leader and entry data for leaders not on the board are logged and ignored.
+TEST_F(PortalBoardsTest, BoardRecordsOutOfOrderAreLoggedAndIgnored) {
+    std::vector<Event> events = Board(88, "<Window><Id>" + BoardId(1) + "</Id><Session>1</Session><Leader><Key>User:" +
+                                              BoardId(12) + "</Key><Entry><AppData><Wins scope='vl2cn'>1</Wins></AppData>"
+                                              "</Entry></Leader></Window>", 0);
+    ASSERT_EQ(events.size(), 4u);  // windows, entry, entry data, end
+    const unsigned failures = DataCheckGetFailures();
+    // Without the windows record first, the board is unknown to every other record.
+    Apply({events[1], events[2], events[3]});
+    EXPECT_EQ(DataCheckGetFailures(), failures + 3);
+    EXPECT_FALSE(m_model.FindLeaderboard(BoardIdOf(88)));
+    EXPECT_EQ(m_model.LeaderCount(), 0u);
+    // Entry data for a leader that is not on the board.
+    Apply({events[0], events[2]});
+    EXPECT_EQ(DataCheckGetFailures(), failures + 4);
+    EXPECT_FALSE(m_model.FindLeaderboard(BoardIdOf(88))->EntryAppData(BoardIdOf(12), 0));
+}
+
+TEST_F(PortalBoardsTest, LoginInformationAndGroupDataReachTheListeners) {
+    XParser parser(4096, 4096);
+    std::string body = "<Reply><AuthTypeName>SMS</AuthTypeName></Reply>";
+    TArray<uint8_t> buffer;
+    uint32_t count = 0;
+    const uint8_t* bytes = PlEventPackLogin(parser.Parse(body.data()), &buffer, &count, 31, BoardIdOf(5));
+    ASSERT_TRUE(bytes);
+    TArray<uint8_t> payload;
+    PlEventMakePayload(nullptr, 0, bytes, count, &payload);
+    EXPECT_TRUE(m_model.OnPortalNetEvent(PL_EVENT_LOGIN_INFO, payload.Data(), payload.Count()));
+
+    // Key data and event lists of a group the model holds reach its listeners;
+    // of another group, or without bytes, nothing happens.
+    std::string groupXml = "<Event><GroupId>" + BoardId(20) + "</GroupId><GroupName>Night Watch</GroupName>"
+                           "<Type>vl2:Guild</Type></Event>";
+    std::vector<Event> group;
+    CTempHeap heap(4096);
+    PlEventPackGroup(parser.Parse(groupXml.data()), &buffer, &heap, 0, &Collect, &group);
+    Apply(group);
+    ASSERT_TRUE(m_model.FindGroup(BoardIdOf(20)));
+    const unsigned failures = DataCheckGetFailures();
+    auto post = [&](uint32_t kind, unsigned groupNumber, const std::string& text) {
+        const Guid id = BoardIdOf(groupNumber);
+        PlEventMakePayload(&id, sizeof id, reinterpret_cast<const uint8_t*>(text.data()),
+                           static_cast<uint32_t>(text.size()), &payload);
+        m_model.OnPortalNetEvent(kind, payload.Data(), payload.Count());
+    };
+    post(PL_EVENT_GROUP_APPDATA_KEYS, 20, "k1");
+    post(PL_EVENT_GROUP_EVENTS, 20, "e1");
+    post(PL_EVENT_GROUP_EVENTS, 21, "e2");
+    post(PL_EVENT_GROUP_APPDATA_KEYS, 20, "");
+    EXPECT_EQ(DataCheckGetFailures(), failures + 1);
+    EXPECT_EQ(m_listener.heard, (std::vector<std::string>{"login 31 5 1", "group Night Watch 1", "keys Night Watch k1",
+                                                          "events Night Watch e1"}));
+}
+
+}  // namespace
