@@ -131,6 +131,14 @@ struct IChannelNotify {
         (void)channel, (void)user, (void)oldRole;
     }
     virtual void OnContextDestroying(CChannel* channel) { (void)channel; }
+    // Looking-for-group changes, each with the channel's mode: the listing
+    // value (the group-finding category index), the word and the description
+    // (less its first 37 characters when it is longer than 36).
+    virtual void OnLfgValue(CChannel* channel, uint32_t lfg, const Guid& mode) { (void)channel, (void)lfg, (void)mode; }
+    virtual void OnLfgWord(CChannel* channel, uint32_t word, const Guid& mode) { (void)channel, (void)word, (void)mode; }
+    virtual void OnLfgDescription(CChannel* channel, const char16_t* text, const Guid& mode) {
+        (void)channel, (void)text, (void)mode;
+    }
     virtual void OnVote(CChannel* channel, const ChannelVote& vote) { (void)channel, (void)vote; }
     virtual void OnAppDataRemoved(CChannel* channel, const CRadEntry& entry) { (void)channel, (void)entry; }
     virtual void OnAppDataChanged(CChannel* channel, const CRadEntry& entry) { (void)channel, (void)entry; }
@@ -413,6 +421,28 @@ struct ChannelVote {
     uint32_t role;
 };
 
+// An item of a channel's looking-for-group list.
+struct ChannelLfgItem {
+    TString<char16_t> text;
+    float value1;
+    float value2;
+    uint8_t kind;
+};
+
+// What a channel says about itself in group finding.
+struct ChannelLfg {
+    ChannelLfg() { Reset(); }
+    void Reset();
+    TArray<ChannelLfgItem> items;
+    uint32_t lfg;  // the category index; 0xFFFFFFFF when not listed
+    TString<char16_t> description;
+    uint32_t word;
+    TString<char16_t> memberInfo;
+    uint32_t worldId;
+    Guid mode;
+    Guid words;  // four words
+};
+
 struct ChannelRole {
     uint16_t flags;
     TString<char> name;
@@ -439,6 +469,10 @@ public:
     const CRadData& AppData() const { return m_appData->Data(); }
     unsigned VoteCount() const { return m_votes.Count(); }
     const ChannelVote& VoteAt(unsigned index) const { return m_votes[index]; }
+    const ChannelLfg& GetLfg() const { return m_lfg; }
+    bool IsListed() const { return m_lfg.lfg != 0xFFFFFFFF; }
+    // "LfgData LFG:%d DSC:%s MI:%s WID:%d MOD:%s" into the buffer (cut to its size).
+    void GetLfgText(char* buffer, unsigned bytes) const;
     bool CanDelete(TString<char16_t>* reasons = nullptr) const;
 
 private:
@@ -450,6 +484,7 @@ private:
     Guid m_groupId = {};
     TArray<MemberRecord> m_members;
     TArray<ChannelRole> m_roles;
+    ChannelLfg m_lfg;
     bool m_updating = false;
     bool m_creating = false;
 };
@@ -823,6 +858,7 @@ private:
     void ApplyUserEnd(const PlEventUnpacked& event);
     void ApplyChannel(const PlEventUnpacked& event);
     void ApplyChannelEnd(const PlEventUnpacked& event);
+    void ApplyChannelLfg(CChannel* channel, const PlEvChannel& record);
     void ApplyGroup(const PlEventUnpacked& event);
     void ApplyGroupEnd(const PlEventUnpacked& event);
     void ApplyGroupMembers(const PlEventUnpacked& event);

@@ -383,8 +383,10 @@ void CContext::ApplyChannel(const PlEventUnpacked& event) {
     CChannel* channel =
         FindOrCreateChannel(event.channelName, PlUtilFromNet(static_cast<ENetPortalChannelType>(record.channelType)));
     channel->m_updating = true;
-    if (record.completeParts & PL_CHANNEL_PART_APPDATA)
+    if (record.completeParts & PL_CHANNEL_PART_APPDATA) {
+        channel->m_lfg.Reset();
         channel->m_appData->Data().MarkAllRemoved();
+    }
     if (record.completeParts & PL_CHANNEL_PART_MEMBERS)
         channel->m_votes.Clear();
     if (record.completeParts & PL_CHANNEL_PART_MEMBERS) {
@@ -419,6 +421,7 @@ void CContext::ApplyChannel(const PlEventUnpacked& event) {
         if (CUser* user = FindUser(record.members[i].userId))
             ApplyVote(channel, user, record.members[i].vote);
     }
+    ApplyChannelLfg(channel, record);
 }
 
 void CContext::ApplyChannelEnd(const PlEventUnpacked& event) {
