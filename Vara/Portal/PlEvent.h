@@ -49,6 +49,7 @@ enum PlEventKind : uint32_t {
     PL_EVENT_GROUP_MEMBER_APPDATA = 59,
     PL_EVENT_GROUP_MEMBERS = 60,
     PL_EVENT_GROUP_ROLE_APPDATA_KEYS = 61,
+    PL_EVENT_CHANNEL_LISTING = 62,
     PL_EVENT_BOARD_ENTRY = 64,
     PL_EVENT_BOARD_ENTRY_APPDATA = 65,
     PL_EVENT_BOARD_WINDOWS = 66,
@@ -103,6 +104,10 @@ constexpr unsigned PL_CHANNEL_MEMBERS_PER_RECORD = 250;
 constexpr unsigned PL_GROUP_MEMBERS_PER_RECORD = 255;
 constexpr unsigned PL_W_ENTRIES_MAX = 32;
 constexpr unsigned PL_ROLE_NAME_CHARS = 16;
+// A listing names at most 250 channels; a record carries at most 32 of them,
+// so that one of the longest texts stays within a packed record's 65535 bytes.
+constexpr unsigned PL_LISTING_CHANNELS_MAX = 250;
+constexpr unsigned PL_LISTING_CHANNELS_PER_RECORD = 32;
 
 // ---- Records (native layout: pointers are 8 bytes here) ----
 #pragma pack(push, 1)
@@ -329,6 +334,27 @@ struct PlEvBoardEnd {  // 67
     Guid boardId;
     uint32_t value;
 };
+struct PlListingEntry {
+    const char16_t* name;
+    uint32_t lfgOn;
+    const char16_t* description;
+    uint32_t language;
+    const char16_t* mi;
+    Guid changeId;
+    uint32_t worldId;
+    uint32_t currentCount;
+    uint32_t maximumCount;
+    Guid leaderId;
+    uint32_t leaderValue;
+    const char16_t* leaderText;
+};
+struct PlEvChannelListing {  // 62
+    uint16_t msgId;
+    const char16_t* query;
+    uint8_t newBeginning;  // set on the first record of a listing that starts anew
+    uint8_t count;
+    const PlListingEntry* entries;
+};
 struct PlEvLoginInfo {  // 42
     uint16_t msgId;
     uint8_t authType;
@@ -411,6 +437,11 @@ void PlEventPackLeader(const IXmlNode* body, TArray<uint8_t>* msgBuffer, CTempHe
 void PlEventPackLeaderboard(const IXmlNode* body, const Guid& boardId, TArray<uint8_t>* msgBuffer,
                             CTempHeap* tempHeap, uint32_t callerValue, uint32_t endValue, PlEventSink sink,
                             void* user);
+// Channel listing (62): the channels of the body that have app data and are
+// no group's, at most 250, in records of at most 32; the first argument of
+// each is callerValue. Nothing without a "Query".
+void PlEventPackChannelListing(const IXmlNode* body, TArray<uint8_t>* msgBuffer, CTempHeap* tempHeap,
+                               uint32_t callerValue, PlEventSink sink, void* user);
 // Login information (42): the packed bytes, or null when they do not pack.
 // tag is the caller's request tag, portalUserId the account's portal user id.
 const uint8_t* PlEventPackLogin(const IXmlNode* body, TArray<uint8_t>* msgBuffer, uint32_t* packedBytes,

@@ -113,6 +113,16 @@ constinit MsgFieldDef s_boardWindowDef[] = {MsgField(MP_BYTE16), MsgField(MP_DWO
 constinit MsgFieldDef s_boardWindowsDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_BYTE16),
                                              MsgField(MP_ARRAY_VAR_SMALL, 255, s_boardWindowDef), MsgEnd()};
 constinit MsgFieldDef s_boardEndDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_BYTE16), MsgField(MP_DWORD_PACKED), MsgEnd()};
+constinit MsgFieldDef s_listingEntryDef[] = {MsgField(MP_STRING, 128),      MsgField(MP_DWORD_PACKED),
+                                             MsgField(MP_STRING, 133),      MsgField(MP_DWORD_PACKED),
+                                             MsgField(MP_STRING, 366),      MsgField(MP_BYTE16),
+                                             MsgField(MP_DWORD_PACKED),     MsgField(MP_DWORD_PACKED),
+                                             MsgField(MP_DWORD_PACKED),     MsgField(MP_BYTE16),
+                                             MsgField(MP_DWORD_PACKED),     MsgField(MP_STRING, 366),
+                                             MsgEnd()};
+constinit MsgFieldDef s_channelListingDef[] = {
+    MsgId(0xFFFFFFFF), MsgField(MP_STRING, 128), MsgField(MP_BYTE),
+    MsgField(MP_ARRAY_VAR_SMALL, PL_LISTING_CHANNELS_PER_RECORD, s_listingEntryDef), MsgEnd()};
 constinit MsgFieldDef s_loginInfoDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_BYTE), MsgField(MP_BYTE),
                                           MsgField(MP_DWORD_PACKED), MsgField(MP_BYTE16), MsgEnd()};
 constinit MsgFieldDef s_chatMessageDef[] = {MsgId(0xFFFFFFFF),       MsgField(MP_BYTE16),      MsgField(MP_BYTE),
@@ -151,6 +161,7 @@ MsgFieldDef* PlEventGetDef(uint32_t kind) {
         case PL_EVENT_BOARD_WINDOWS: return s_boardWindowsDef;
         case PL_EVENT_BOARD_END: return s_boardEndDef;
         case PL_EVENT_LOGIN_INFO: return s_loginInfoDef;
+        case PL_EVENT_CHANNEL_LISTING: return s_channelListingDef;
         case PL_EVENT_CHAT_MESSAGE: return s_chatMessageDef;
         default: return nullptr;
     }

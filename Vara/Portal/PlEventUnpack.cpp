@@ -28,6 +28,7 @@ ArgKind GetArgKind(uint32_t kind) {
         case PL_EVENT_BOARD_ENTRY_APPDATA:
         case PL_EVENT_BOARD_WINDOWS:
         case PL_EVENT_BOARD_END:
+        case PL_EVENT_CHANNEL_LISTING:
         case PL_EVENT_GEM_VAULT: return ARG_VALUE;
         case PL_EVENT_CHANNEL_APPDATA:
         case PL_EVENT_CHANNEL:

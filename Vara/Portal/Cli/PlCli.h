@@ -67,6 +67,15 @@ struct PlGuidKey {
 template <class V>
 using TGuidTable = TDictionary<Guid, V, PlGuidKey>;
 
+// One channel of a channel listing as the listeners get it: the query, the
+// channel's entry and up to four members read from its member information
+// (the ones past the first that does not read stay empty).
+struct ChannelListed {
+    const char16_t* query;
+    const PlListingEntry* entry;
+    PlMemberInfo members[4];
+};
+
 // ---- Listeners (every operation does nothing unless overridden) ----
 
 struct IContextNotify {
@@ -75,6 +84,9 @@ struct IContextNotify {
     virtual void OnLoginInfo(uint32_t tag, const Guid& portalUserId, uint32_t authType) {
         (void)tag, (void)portalUserId, (void)authType;
     }
+    // A channel listing that starts anew (with its query), then each channel listed.
+    virtual void OnChannelListingStart(const char16_t* query) { (void)query; }
+    virtual void OnChannelListed(const ChannelListed& listed) { (void)listed; }
     // A leaderboard's full update ended for the request of the tag.
     virtual void OnLeaderboardUpdateEnd(uint32_t tag, CLeaderboard* board) { (void)tag, (void)board; }
     virtual void OnChannelUpdateEnd(uint32_t tag, CChannel* channel) { (void)tag, (void)channel; }
@@ -870,6 +882,7 @@ private:
     void ApplyLeaderBoard(const PlEventUnpacked& event);
     void ApplyLeaderEnd(const PlEventUnpacked& event);
     void ApplyLoginInfo(const PlEventUnpacked& event);
+    void ApplyChannelListing(const PlEventUnpacked& event);
     void ApplyGroupPackedData(const PlEventUnpacked& event);
     void ApplyBoardWindows(const PlEventUnpacked& event);
     void ApplyBoardEntry(const PlEventUnpacked& event);

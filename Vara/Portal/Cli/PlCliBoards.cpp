@@ -1,4 +1,4 @@
-// Leaderboard answers, the login information and the group data that other
+// Leaderboard answers, channel listings, the login information and the group data that other
 // modules' packers made, applied to the model.
 #include "Vara/Portal/Cli/PlCli.h"
 
@@ -58,6 +58,29 @@ void CContext::ApplyLoginInfo(const PlEventUnpacked& event) {
     const auto& record = *static_cast<const PlEvLoginInfo*>(event.record);
     m_contextNotify.Notify(&IContextNotify::OnLoginInfo, record.tag, record.portalUserId,
                            static_cast<uint32_t>(record.authType));
+}
+
+void CContext::ApplyChannelListing(const PlEventUnpacked& event) {
+    const auto& record = *static_cast<const PlEvChannelListing*>(event.record);
+    const char16_t* query = record.query ? record.query : u"";
+    if (record.newBeginning)
+        m_contextNotify.Notify(&IContextNotify::OnChannelListingStart, query);
+    for (unsigned i = 0; i < record.count; ++i) {
+        ChannelListed listed;
+        listed.query = query;
+        listed.entry = &record.entries[i];
+        const char16_t* cursor = record.entries[i].mi ? record.entries[i].mi : u"";
+        for (PlMemberInfo& member : listed.members) {
+            if (!PlUtilParseMemberInfo(&cursor, &member)) {
+                // What the failing one read before it failed is not shown.
+                member.id = {};
+                member.name.Clear();
+                member.number = 0;
+                break;
+            }
+        }
+        m_contextNotify.Notify(&IContextNotify::OnChannelListed, listed);
+    }
 }
 
 // Key data (55) and event lists (56) go to the group's listeners as they came.

@@ -68,6 +68,22 @@ public:
     void OnAppDataKeyData(CGroup* group, const uint8_t* bytes, uint32_t count) override {
         heard.push_back("keys " + BoardNarrow(group->GetName()) + " " + std::string(bytes, bytes + count));
     }
+    void OnChannelListingStart(const char16_t* query) override { heard.push_back("listing " + BoardNarrow(query)); }
+    void OnChannelListed(const ChannelListed& listed) override {
+        ++listedCount;
+        if (listedCount > 2)
+            return;
+        std::string line = "listed " + BoardNarrow(listed.entry->name) + " lfg " + std::to_string(listed.entry->lfgOn) +
+                           " lng " + std::to_string(listed.entry->language) + " count " +
+                           std::to_string(listed.entry->currentCount) + "/" +
+                           std::to_string(listed.entry->maximumCount) + " leader " +
+                           std::to_string(listed.entry->leaderId.data1);
+        for (const PlMemberInfo& member : listed.members)
+            line += " [" + std::to_string(member.id.data1) + " " + BoardNarrow(member.name.Str()) + " " +
+                    std::to_string(member.number) + "]";
+        heard.push_back(line);
+    }
+    unsigned listedCount = 0;
     void OnEventList(CGroup* group, const uint8_t* bytes, uint32_t count) override {
         heard.push_back("events " + BoardNarrow(group->GetName()) + " " + std::string(bytes, bytes + count));
     }
@@ -195,6 +211,41 @@ TEST_F(PortalBoardsTest, BoardRecordsOutOfOrderAreLoggedAndIgnored) {
     Apply({events[0], events[2]});
     EXPECT_EQ(DataCheckGetFailures(), failures + 4);
     EXPECT_FALSE(m_model.FindLeaderboard(BoardIdOf(88))->EntryAppData(BoardIdOf(12), 0));
+}
+
+// A listing of more channels than it may name, each with the longest texts:
+// group channels and channels without app data are passed over, the first
+// 250 others arrive (in records small enough to pack), the listing starts
+// once, and each channel's member information gives up to four members.
+TEST_F(PortalBoardsTest, AChannelListingReachesTheListenersChannelByChannel) {
+    const std::string longText(400, 'd');
+    std::string xml = "<Reply><Query>party near</Query><NewBeginning/><Objects>"
+                      "<Channel><Name>grp:guildroom</Name><AppData><LFG-ON>1</LFG-ON></AppData></Channel>"
+                      "<Channel><Name>bare</Name></Channel>"
+                      "<Channel><Name>first</Name><AppData><LFG-ON>5</LFG-ON><CrCnt>2</CrCnt><MxCnt>5</MxCnt>"
+                      "<Ldr>" + BoardId(7) + "</Ldr><MI>" + BoardId(1) + ";Wren;3;" + BoardId(2) + ";;07;" +
+                      BoardId(3) + ";Rook;100;" + BoardId(4) + ";x;1;</MI></AppData></Channel>"
+                      "<Channel><Name>second</Name><AppData><LNG scope='vl2cn'>3</LNG><MI>bad</MI></AppData></Channel>";
+    for (unsigned i = 0; i < 260; ++i)
+        xml += "<Channel><Name>" + std::string(127, 'n') + "</Name><AppData><DSC>" + longText + "</DSC><MI>" +
+               longText + "</MI></AppData></Channel>";
+    xml += "</Objects></Reply>";
+    m_text = xml;
+    XParser parser(1 << 20, 1 << 20);
+    std::vector<Event> events;
+    TArray<uint8_t> buffer;
+    CTempHeap heap(1 << 16);
+    const unsigned failures = DataCheckGetFailures();
+    PlEventPackChannelListing(parser.Parse(m_text.data()), &buffer, &heap, 0, &Collect, &events);
+    EXPECT_EQ(DataCheckGetFailures(), failures);
+    EXPECT_EQ(events.size(), 8u);  // 250 channels, 32 a record
+    Apply(events);
+    EXPECT_EQ(m_listener.listedCount, 250u);
+    ASSERT_EQ(m_listener.heard.size(), 3u);
+    EXPECT_EQ(m_listener.heard[0], "listing party near");
+    // The third member's number has three digits: it and the ones after it stay empty.
+    EXPECT_EQ(m_listener.heard[1], "listed first lfg 5 lng 4294967295 count 2/5 leader 7 [1 Wren 3] [2  7] [0  0] [0  0]");
+    EXPECT_EQ(m_listener.heard[2], "listed second lfg 0 lng 3 count 0/0 leader 0 [0  0] [0  0] [0  0] [0  0]");
 }
 
 TEST_F(PortalBoardsTest, LoginInformationAndGroupDataReachTheListeners) {
