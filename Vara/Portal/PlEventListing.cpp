@@ -10,11 +10,11 @@ using namespace PlPack;
 
 namespace {
 
-constexpr unsigned QUERY_MAX = 127;
-constexpr unsigned NAME_MAX = 127;
-constexpr unsigned DESCRIPTION_MAX = 132;
-constexpr unsigned MI_MAX = 365;
-constexpr unsigned LEADER_TEXT_MAX = 20;
+constexpr unsigned LISTING_QUERY_MAX = 127;
+constexpr unsigned LISTING_NAME_MAX = 127;
+constexpr unsigned LISTING_DESCRIPTION_MAX = 132;
+constexpr unsigned LISTING_MI_MAX = 365;
+constexpr unsigned LISTING_LEADER_TEXT_MAX = 20;
 
 // The text of the first child of that name, whatever its scope; "" without one.
 const char* Value(const IXmlNode* appData, const char* key) {
@@ -31,18 +31,18 @@ Guid GuidValue(const IXmlNode* appData, const char* key) {
 }
 
 void ReadEntry(CTempHeap* heap, const IXmlNode* channel, const IXmlNode* appData, PlListingEntry* out) {
-    out->name = WideChild(heap, channel, "Name", NAME_MAX);
+    out->name = WideChild(heap, channel, "Name", LISTING_NAME_MAX);
     out->lfgOn = StrToUnsigned(Value(appData, "LFG-ON"), nullptr, 10);
-    out->description = Wide(heap, Value(appData, "DSC"), DESCRIPTION_MAX);
+    out->description = Wide(heap, Value(appData, "DSC"), LISTING_DESCRIPTION_MAX);
     out->language = FindAppData(appData, "LNG", true) ? StrToUnsigned(Value(appData, "LNG"), nullptr, 10) : 0xFFFFFFFF;
-    out->mi = Wide(heap, Value(appData, "MI"), MI_MAX);
+    out->mi = Wide(heap, Value(appData, "MI"), LISTING_MI_MAX);
     out->changeId = GuidValue(appData, "CHG");
     out->worldId = StrToUnsigned(Value(appData, "WID"), nullptr, 10);
     // The group-finding module's keys: the member counts and the leader.
     out->currentCount = StrToUnsigned(Value(appData, "CrCnt"), nullptr, 10);
     out->maximumCount = StrToUnsigned(Value(appData, "MxCnt"), nullptr, 10);
     out->leaderId = GuidValue(appData, "Ldr");
-    out->leaderText = Wide(heap, "", LEADER_TEXT_MAX);
+    out->leaderText = Wide(heap, "", LISTING_LEADER_TEXT_MAX);
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ void PlEventPackChannelListing(const IXmlNode* body, TArray<uint8_t>* msgBuffer,
     if (!query)
         return;
     PlEvChannelListing record = {};
-    record.query = Wide(tempHeap, query->Value(), QUERY_MAX);
+    record.query = Wide(tempHeap, query->Value(), LISTING_QUERY_MAX);
     record.newBeginning = XmlChild(body, "NewBeginning") ? 1 : 0;
     auto* entries = NewZeroed<PlListingEntry>(tempHeap, PL_LISTING_CHANNELS_PER_RECORD);
     unsigned listed = 0;
