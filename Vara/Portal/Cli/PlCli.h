@@ -337,6 +337,13 @@ enum EExclusivePlace : unsigned {
     EXCLUSIVE_PLACES,
 };
 
+// What the interface keeps with each user (zero until it writes it).
+struct PlUserUiRecord {
+    virtual ~PlUserUiRecord() = default;
+    uint32_t words[2] = {};
+    Guid ids[2] = {};
+};
+
 class CUser final : public CWatchedObject {
 public:
     CUser(CContext* context, const Guid& userId);
@@ -355,6 +362,7 @@ public:
     uint32_t GetAliasCenter() const { return m_aliasCenter; }
     uint32_t GetFlagBits() const { return m_flagBits; }
     const PlUserGameData& GetGameData() const { return m_game; }
+    PlUserUiRecord& UiRecord() { return m_ui; }
     bool IsClient() const;
 
     unsigned ChannelCount() const { return m_channels.Count(); }
@@ -397,6 +405,7 @@ private:
     char16_t m_name[USER_NAME_CHARS] = {};
     char16_t m_alias[USER_NAME_CHARS] = {};
     PlUserGameData m_game;
+    PlUserUiRecord m_ui;
 };
 
 // The app data of a channel, a group or one of their members, with the
