@@ -463,6 +463,12 @@ using PlGroupEventListPacker = void (*)(const IXmlNode* events, bool newBeginnin
 void VaraPortalEventRegisterGroupAppDataKeyPacker(uint32_t groupType, PlGroupAppDataKeyPacker packer);
 void VaraPortalEventRegisterGroupEventListPacker(uint32_t groupType, PlGroupEventListPacker packer);
 void VaraPortalEventRegisterGroupRoleAppDataKeyPacker(uint32_t groupType, PlGroupAppDataKeyPacker packer);
+// The tournament module's packer of tournament searches: it packs the
+// search answer in the body and hands its records to the sink.
+using PlTournSearchPacker = void (*)(const IXmlNode* body, uint32_t value, PlEventSink sink, void* user);
+void VaraPortalEventRegisterTournSearchPacker(PlTournSearchPacker packer);
+// Hands the body to the registered tournament search packer; nothing without one.
+void PlEventPackTournSearch(const IXmlNode* body, uint32_t value, PlEventSink sink, void* user);
 // Tests only: empties every slot.
 void VaraPortalEventClearPackers();
 

@@ -419,4 +419,20 @@ TEST_F(PortalPackTest, ChatMessagesNeedATextPartOrTheFguEntry) {
     EXPECT_FALSE(PlEventPackChatMessage(anonymous.Get(), Parse("<Message><_Text/></Message>"), &m_msgBuffer, &count));
 }
 
+TEST_F(PortalPackTest, TournamentSearchesGoToTheRegisteredPackerOnly) {
+    const IXmlNode* body = Parse("<Reply><Tournament/></Reply>");
+    PlEventPackTournSearch(body, 4, &Collector::Sink, &m_out);
+    EXPECT_TRUE(m_out.records.empty());
+    VaraPortalEventRegisterTournSearchPacker([](const IXmlNode* searchBody, uint32_t value, PlEventSink sink,
+                                                void* user) {
+        const uint8_t bytes[] = {static_cast<uint8_t>(value), static_cast<uint8_t>(searchBody->FindChild(nullptr) != nullptr)};
+        sink(user, 90, &value, sizeof value, bytes, sizeof bytes);
+    });
+    PlEventPackTournSearch(body, 4, &Collector::Sink, &m_out);
+    VaraPortalEventClearPackers();
+    ASSERT_EQ(m_out.records.size(), 1u);
+    EXPECT_EQ(m_out.records[0].kind, 90u);
+    EXPECT_EQ(m_out.records[0].payload.back(), 1);
+}
+
 }  // namespace
