@@ -50,6 +50,7 @@ enum PlEventKind : uint32_t {
     PL_EVENT_GROUP_MEMBERS = 60,
     PL_EVENT_GROUP_ROLE_APPDATA_KEYS = 61,
     PL_EVENT_CHANNEL_LISTING = 62,
+    PL_EVENT_STORE_ITEM = 63,
     PL_EVENT_BOARD_ENTRY = 64,
     PL_EVENT_BOARD_ENTRY_APPDATA = 65,
     PL_EVENT_BOARD_WINDOWS = 66,
@@ -355,6 +356,21 @@ struct PlEvChannelListing {  // 62
     uint8_t count;
     const PlListingEntry* entries;
 };
+struct PlEvStoreItem {  // 63
+    uint16_t msgId;
+    Guid contentId;
+    Guid storeId;
+    uint16_t typeId;
+    uint32_t dataId;
+    uint32_t price;  // for one; 0xFFFFFFFF when there is none
+    uint8_t flags;   // PL_STORE_ITEM_...
+};
+enum : uint8_t {
+    PL_STORE_ITEM_PRICED = 0x1,
+    PL_STORE_ITEM_DISCOUNT = 0x2,
+    PL_STORE_ITEM_NEW = 0x4,
+    PL_STORE_ITEM_LIMIT_REACHED = 0x8,
+};
 struct PlEvLoginInfo {  // 42
     uint16_t msgId;
     uint8_t authType;
@@ -442,6 +458,12 @@ void PlEventPackLeaderboard(const IXmlNode* body, const Guid& boardId, TArray<ui
 // each is callerValue. Nothing without a "Query".
 void PlEventPackChannelListing(const IXmlNode* body, TArray<uint8_t>* msgBuffer, CTempHeap* tempHeap,
                                uint32_t callerValue, PlEventSink sink, void* user);
+// Gem-store item (63) of an item search's "Item" element, priced for one
+// against the account's purchase limits: the packed bytes, or null (also for
+// a type id past 16 bits, logged).
+struct PhAccountLimit;
+const uint8_t* PlEventPackStoreItem(const IXmlNode* item, const PhAccountLimit* limits, unsigned limitCount,
+                                    TArray<uint8_t>* msgBuffer, uint32_t* packedBytes);
 // Login information (42): the packed bytes, or null when they do not pack.
 // tag is the caller's request tag, portalUserId the account's portal user id.
 const uint8_t* PlEventPackLogin(const IXmlNode* body, TArray<uint8_t>* msgBuffer, uint32_t* packedBytes,

@@ -1,4 +1,4 @@
-// Packing of leaderboard answers: the board's windows (66), an entry per
+// Packing of leaderboard answers, the login information and gem-store items: the board's windows (66), an entry per
 // leader of each window (64) with the entry's app data of this game (65), and
 // the end of the board (67); and the ratings that entries and leader windows
 // carry.
@@ -12,6 +12,7 @@
 #include "Services/Msg/MsgPack.h"
 #include "Services/PortalHelpers/PhGroup.h"
 #include "Services/PortalHelpers/PhLadder.h"
+#include "Services/PortalHelpers/PhStore.h"
 #include "Services/RapidXml/XParser.h"
 #include "Services/TimeParse/TimeParse.h"
 
@@ -166,4 +167,30 @@ const uint8_t* PlEventPackLogin(const IXmlNode* body, TArray<uint8_t>* msgBuffer
     record.tag = tag;
     record.portalUserId = portalUserId;
     return MsgPackToBuffer(msgBuffer, PlEventGetDef(PL_EVENT_LOGIN_INFO), sizeof record, &record, packedBytes);
+}
+
+const uint8_t* PlEventPackStoreItem(const IXmlNode* item, const PhAccountLimit* limits, unsigned limitCount,
+                                    TArray<uint8_t>* msgBuffer, uint32_t* packedBytes) {
+    ASSERTMSG(item, "xitem");
+    ASSERTMSG(msgBuffer, "msgBuffer");
+    ASSERTMSG(packedBytes, "packedBytes");
+    *packedBytes = 0;
+    const int32_t typeId = PhItemSearchReadTypeId(item);
+    DATA_CHECK(typeId >= 0 && typeId <= 0xFFFF, nullptr, "portal store item: type id %d dropped", typeId);
+    PlEvStoreItem record = {};
+    record.contentId = PhItemSearchReadContentGuid(item);
+    record.storeId = PhItemSearchReadStoreGuid(item);
+    record.typeId = static_cast<uint16_t>(typeId);
+    record.dataId = static_cast<uint32_t>(PhItemSearchReadDataId(item));
+    uint32_t state = PH_PRICE_NO_LISTING;
+    record.price = PhItemSearchGetPrice(item, 1, limits, limitCount, &state);
+    if (state == PH_PRICE_TAKEN)
+        record.flags |= PL_STORE_ITEM_PRICED;
+    if (state == PH_PRICE_LIMIT_REACHED)
+        record.flags |= PL_STORE_ITEM_LIMIT_REACHED;
+    if (PhItemSearchHasDiscount(item, 1))
+        record.flags |= PL_STORE_ITEM_DISCOUNT;
+    if (PhItemSearchIsNew(item))
+        record.flags |= PL_STORE_ITEM_NEW;
+    return MsgPackToBuffer(msgBuffer, PlEventGetDef(PL_EVENT_STORE_ITEM), sizeof record, &record, packedBytes);
 }

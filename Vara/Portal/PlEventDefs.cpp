@@ -123,6 +123,9 @@ constinit MsgFieldDef s_listingEntryDef[] = {MsgField(MP_STRING, 128),      MsgF
 constinit MsgFieldDef s_channelListingDef[] = {
     MsgId(0xFFFFFFFF), MsgField(MP_STRING, 128), MsgField(MP_BYTE),
     MsgField(MP_ARRAY_VAR_SMALL, PL_LISTING_CHANNELS_PER_RECORD, s_listingEntryDef), MsgEnd()};
+constinit MsgFieldDef s_storeItemDef[] = {MsgId(0xFFFFFFFF),        MsgField(MP_BYTE16),       MsgField(MP_BYTE16),
+                                          MsgField(MP_WORD),         MsgField(MP_DWORD_PACKED), MsgField(MP_DWORD_PACKED),
+                                          MsgField(MP_BYTE),         MsgEnd()};
 constinit MsgFieldDef s_loginInfoDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_BYTE), MsgField(MP_BYTE),
                                           MsgField(MP_DWORD_PACKED), MsgField(MP_BYTE16), MsgEnd()};
 constinit MsgFieldDef s_chatMessageDef[] = {MsgId(0xFFFFFFFF),       MsgField(MP_BYTE16),      MsgField(MP_BYTE),
@@ -162,6 +165,7 @@ MsgFieldDef* PlEventGetDef(uint32_t kind) {
         case PL_EVENT_BOARD_END: return s_boardEndDef;
         case PL_EVENT_LOGIN_INFO: return s_loginInfoDef;
         case PL_EVENT_CHANNEL_LISTING: return s_channelListingDef;
+        case PL_EVENT_STORE_ITEM: return s_storeItemDef;
         case PL_EVENT_CHAT_MESSAGE: return s_chatMessageDef;
         default: return nullptr;
     }

@@ -44,6 +44,7 @@ ArgKind GetArgKind(uint32_t kind) {
         case PL_EVENT_GROUP_ROLE_APPDATA_KEYS: return ARG_GROUP_ROLE;
         case PL_EVENT_BROADCAST:
         case PL_EVENT_LOGIN_INFO:
+        case PL_EVENT_STORE_ITEM:
         case PL_EVENT_CHAT_MESSAGE:
         case PL_EVENT_MESSAGE: return ARG_NONE;
         default: return ARG_INVALID;

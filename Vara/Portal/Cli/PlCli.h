@@ -87,6 +87,8 @@ struct IContextNotify {
     // A channel listing that starts anew (with its query), then each channel listed.
     virtual void OnChannelListingStart(const char16_t* query) { (void)query; }
     virtual void OnChannelListed(const ChannelListed& listed) { (void)listed; }
+    // A gem-store item that an item search found.
+    virtual void OnStoreItem(const PlEvStoreItem& item) { (void)item; }
     // A leaderboard's full update ended for the request of the tag.
     virtual void OnLeaderboardUpdateEnd(uint32_t tag, CLeaderboard* board) { (void)tag, (void)board; }
     virtual void OnChannelUpdateEnd(uint32_t tag, CChannel* channel) { (void)tag, (void)channel; }
@@ -892,6 +894,7 @@ private:
     void ApplyLeaderEnd(const PlEventUnpacked& event);
     void ApplyLoginInfo(const PlEventUnpacked& event);
     void ApplyChannelListing(const PlEventUnpacked& event);
+    void ApplyStoreItem(const PlEventUnpacked& event);
     void ApplyGroupPackedData(const PlEventUnpacked& event);
     void ApplyBoardWindows(const PlEventUnpacked& event);
     void ApplyBoardEntry(const PlEventUnpacked& event);

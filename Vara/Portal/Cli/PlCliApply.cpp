@@ -69,6 +69,7 @@ bool CContext::OnPortalNetEvent(uint32_t subType, const void* payload, uint32_t 
         case PL_EVENT_LEADER_END: ApplyLeaderEnd(event); break;
         case PL_EVENT_LOGIN_INFO: ApplyLoginInfo(event); break;
         case PL_EVENT_CHANNEL_LISTING: ApplyChannelListing(event); break;
+        case PL_EVENT_STORE_ITEM: ApplyStoreItem(event); break;
         case PL_EVENT_GROUP_APPDATA_KEYS:
         case PL_EVENT_GROUP_EVENTS: ApplyGroupPackedData(event); break;
         case PL_EVENT_BOARD_WINDOWS: ApplyBoardWindows(event); break;

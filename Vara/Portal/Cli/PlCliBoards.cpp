@@ -83,6 +83,10 @@ void CContext::ApplyChannelListing(const PlEventUnpacked& event) {
     }
 }
 
+void CContext::ApplyStoreItem(const PlEventUnpacked& event) {
+    m_contextNotify.Notify(&IContextNotify::OnStoreItem, *static_cast<const PlEvStoreItem*>(event.record));
+}
+
 // Key data (55) and event lists (56) go to the group's listeners as they came.
 void CContext::ApplyGroupPackedData(const PlEventUnpacked& event) {
     CGroup* group = FindGroup(event.groupId);

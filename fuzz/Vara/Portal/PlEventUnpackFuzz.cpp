@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Services/InetMsg/InetMsg.h"
+#include "Services/PortalHelpers/PhStore.h"
 #include "Services/Msg/MsgDef.h"
 #include "Services/Msg/MsgPack.h"
 #include "Services/RapidXml/XParser.h"
@@ -29,7 +30,7 @@ constexpr uint32_t KINDS[] = {PL_EVENT_USER_INFO,       PL_EVENT_USER_CHANNEL,  
                               // Later kinds go at the end, so that earlier seeds keep their kind.
                               PL_EVENT_LOGIN_INFO, PL_EVENT_BOARD_WINDOWS, PL_EVENT_BOARD_ENTRY,
                               PL_EVENT_BOARD_ENTRY_APPDATA, PL_EVENT_BOARD_END, PL_EVENT_CHAT_MESSAGE,
-                              PL_EVENT_CHANNEL_LISTING};
+                              PL_EVENT_CHANNEL_LISTING, PL_EVENT_STORE_ITEM};
 constexpr unsigned KIND_COUNT = sizeof KINDS / sizeof KINDS[0];
 
 uint32_t s_sum = 0;
@@ -124,6 +125,10 @@ void MakeSeeds(CFuzzSeeds& seeds) {
         "<Reply><Query>q</Query><NewBeginning/><Objects><Channel><Name>c</Name><AppData><DSC>d</DSC><MI>"
         "01234567-89AB-CDEF-0123-456789ABCDEF;n;1;</MI></AppData></Channel></Objects></Reply>";
     PlEventPackChannelListing(parser.ClearAndParse(listing.data()), &buffer, &heap, 9, &SeedSink, &seeds);
+    std::string item = "<Item><TypeId>3</TypeId><DataId>4</DataId><Quantities><Quantity><Count>1</Count><Listings>"
+                       "<Listing><Price>9</Price></Listing></Listings></Quantity></Quantities></Item>";
+    if (const uint8_t* bytes = PlEventPackStoreItem(parser.ClearAndParse(item.data()), nullptr, 0, &buffer, &count))
+        SeedSink(&seeds, PL_EVENT_STORE_ITEM, nullptr, 0, bytes, count);
     CInetMsgHolder msg;
     msg->AddHeader("From", 4, "$01234567-89AB-CDEF-0123-456789ABCDEF;Kestrel");
     std::string chat = "<Message><Text>hi</Text><_Text/></Message>";

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Time.h"
+#include "Services/PortalHelpers/PhStore.h"
 #include "Services/RapidXml/XParser.h"
 #include "Services/TempHeap/TempHeap.h"
 #include "Vara/Portal/Portal.h"
@@ -84,6 +86,11 @@ public:
         heard.push_back(line);
     }
     unsigned listedCount = 0;
+    void OnStoreItem(const PlEvStoreItem& item) override {
+        heard.push_back("item " + std::to_string(item.contentId.data1) + " " + std::to_string(item.storeId.data1) +
+                        " type " + std::to_string(item.typeId) + " data " + std::to_string(item.dataId) + " price " +
+                        std::to_string(item.price) + " flags " + std::to_string(item.flags));
+    }
     void OnEventList(CGroup* group, const uint8_t* bytes, uint32_t count) override {
         heard.push_back("events " + BoardNarrow(group->GetName()) + " " + std::string(bytes, bytes + count));
     }
@@ -246,6 +253,53 @@ TEST_F(PortalBoardsTest, AChannelListingReachesTheListenersChannelByChannel) {
     // The third member's number has three digits: it and the ones after it stay empty.
     EXPECT_EQ(m_listener.heard[1], "listed first lfg 5 lng 4294967295 count 2/5 leader 7 [1 Wren 3] [2  7] [0  0] [0  0]");
     EXPECT_EQ(m_listener.heard[2], "listed second lfg 0 lng 3 count 0/0 leader 0 [0  0] [0  0] [0  0] [0  0]");
+}
+
+// Items priced for one against the account's purchase limits: the cheapest
+// listing whose limit is not reached; new for 14 days after "Available".
+TEST_F(PortalBoardsTest, GemStoreItemsArePricedForOneAndReachTheListeners) {
+    char now[40];
+    TimeFormatIso8601(now, sizeof now, TimeGetFileTimeUtc() - 3600 * TIME_TICKS_PER_SECOND);
+    const std::string limited = BoardId(30);
+    const std::string quantity = "<Quantities><Quantity><Count>1</Count><DiscountPrice>80</DiscountPrice><Listings>"
+                                 "<Listing><Price>50</Price><LimitId>" + limited + "</LimitId><AccountLimit>2"
+                                 "</AccountLimit><TotalRemaining>9</TotalRemaining></Listing>"
+                                 "<Listing><Price>100</Price></Listing></Listings></Quantity></Quantities>";
+    struct Case {
+        std::string item;
+        uint32_t bought;  // of the limited listing
+        const char* heard;
+    } cases[] = {
+        {"<Item><ContentGuid>" + BoardId(1) + "</ContentGuid><DodOreroGuid>" + BoardId(2) +
+             "</DodOreroGuid><TypeId>7</TypeId><DataId>900</DataId><Available>" + now + "</Available>" + quantity +
+             "</Item>",
+         1, "item 1 2 type 7 data 900 price 50 flags 7"},
+        {"<Item><TypeId>7</TypeId><DataId>900</DataId>" + quantity + "</Item>", 2,
+         "item 0 0 type 7 data 900 price 100 flags 3"},
+        {"<Item><TypeId>7</TypeId></Item>", 0, "item 0 0 type 7 data 4294967295 price 4294967295 flags 0"},
+    };
+    for (const Case& c : cases) {
+        PhAccountLimit limit = {BoardIdOf(30), c.bought, 0};
+        XParser parser(1 << 16, 1 << 16);
+        std::string text = c.item;
+        TArray<uint8_t> buffer;
+        uint32_t count = 0;
+        const uint8_t* bytes = PlEventPackStoreItem(parser.Parse(text.data()), &limit, 1, &buffer, &count);
+        ASSERT_TRUE(bytes) << c.item;
+        TArray<uint8_t> payload;
+        PlEventMakePayload(nullptr, 0, bytes, count, &payload);
+        m_listener.heard.clear();
+        m_model.OnPortalNetEvent(PL_EVENT_STORE_ITEM, payload.Data(), payload.Count());
+        EXPECT_EQ(m_listener.heard, std::vector<std::string>{c.heard}) << c.item;
+    }
+    // A type id the record cannot hold is dropped with a log line.
+    const unsigned failures = DataCheckGetFailures();
+    XParser parser(4096, 4096);
+    std::string text = "<Item><TypeId>70000</TypeId></Item>";
+    TArray<uint8_t> buffer;
+    uint32_t count = 0;
+    EXPECT_FALSE(PlEventPackStoreItem(parser.Parse(text.data()), nullptr, 0, &buffer, &count));
+    EXPECT_EQ(DataCheckGetFailures(), failures + 1);
 }
 
 TEST_F(PortalBoardsTest, LoginInformationAndGroupDataReachTheListeners) {
