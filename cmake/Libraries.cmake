@@ -409,7 +409,7 @@ vl_library(vara_net
 # posts through the network client's events.
 vl_library(vara_portal
   ROOTS Vara/Portal
-  DEPS svc_portal vara_net vara_charcli
+  DEPS svc_portal vara_net vara_charcli eng_text
   TEST_DEPS pugixml::pugixml)
 
 # Game layer: start-up parameters, preferences, constants with the embedded

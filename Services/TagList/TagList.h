@@ -131,6 +131,9 @@ public:
     // by reference to each of them.
     template <class M, class... A>
     void Notify(M method, A&&... args) {
+        // No listener can run, so none can register during the call either.
+        if (!m_head)
+            return;
         Node* marker = BeginNotify();
         while (Node* node = NextNotify(marker))
             (static_cast<I*>(node->tag)->*method)(args...);

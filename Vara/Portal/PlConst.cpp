@@ -2,6 +2,7 @@
 #include "Vara/Portal/PortalConst.h"
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Text/TextApi.h"
 
 #define PL_NO_VALID_CASE(enumName) \
     ErrorAssertFailed("No valid case for switch variable '" enumName "'", __FILE__, __LINE__)
@@ -224,6 +225,10 @@ uint32_t PortalConstGetStatusTextId(EPortalStatus status, bool isLocalUser) {
         case PORTAL_STATUS_LFG: return 102469;
         default: PL_NO_VALID_CASE("EPortalStatus"); return 0;
     }
+}
+
+TextCoded PortalConstGetStatusText(EPortalStatus status, bool isLocalUser) {
+    return TextEncodeStr(PortalConstGetStatusTextId(status, isLocalUser));
 }
 
 bool PortalConstCompareStatusOrder(uint32_t a, uint32_t b) {

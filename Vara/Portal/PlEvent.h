@@ -49,11 +49,18 @@ enum PlEventKind : uint32_t {
     PL_EVENT_GROUP_MEMBER_APPDATA = 59,
     PL_EVENT_GROUP_MEMBERS = 60,
     PL_EVENT_GROUP_ROLE_APPDATA_KEYS = 61,
+    PL_EVENT_CHANNEL_LISTING = 62,
+    PL_EVENT_STORE_ITEM = 63,
+    PL_EVENT_BOARD_ENTRY = 64,
+    PL_EVENT_BOARD_ENTRY_APPDATA = 65,
+    PL_EVENT_BOARD_WINDOWS = 66,
+    PL_EVENT_BOARD_END = 67,
     PL_EVENT_LEADER_BOARD = 68,
     PL_EVENT_LEADER = 69,
     PL_EVENT_LEADER_END = 70,
     PL_EVENT_GEM_VAULT = 71,
     PL_EVENT_BROADCAST = 73,
+    PL_EVENT_CHAT_MESSAGE = 81,  // for the chat module
     PL_EVENT_KIND_FIRST = 42,
     PL_EVENT_KIND_LAST = 81,
 };
@@ -98,6 +105,10 @@ constexpr unsigned PL_CHANNEL_MEMBERS_PER_RECORD = 250;
 constexpr unsigned PL_GROUP_MEMBERS_PER_RECORD = 255;
 constexpr unsigned PL_W_ENTRIES_MAX = 32;
 constexpr unsigned PL_ROLE_NAME_CHARS = 16;
+// A listing names at most 250 channels; a record carries at most 32 of them,
+// so that one of the longest texts stays within a packed record's 65535 bytes.
+constexpr unsigned PL_LISTING_CHANNELS_MAX = 250;
+constexpr unsigned PL_LISTING_CHANNELS_PER_RECORD = 32;
 
 // ---- Records (native layout: pointers are 8 bytes here) ----
 #pragma pack(push, 1)
@@ -286,6 +297,96 @@ struct PlEvLeader {  // 69
     uint32_t subId;
     uint8_t leaderType;
 };
+// A leader as a leaderboard entry names it.
+struct PlLeaderInfo {
+    const char16_t* name;
+    Guid leaderId;
+    uint32_t subId;
+    uint8_t leaderType;
+};
+struct PlEvBoardEntry {  // 64
+    uint16_t msgId;
+    Guid boardId;
+    const PlLeaderInfo* leader;
+    uint32_t rank;  // or the percentile
+    uint8_t ratingCount;
+    const PlRating* ratings;
+    Guid windowId;
+};
+struct PlEvBoardEntryAppData {  // 65
+    uint16_t msgId;
+    Guid leaderId;
+    uint32_t subId;
+    Guid boardId;
+    const PlAppDataEntry* entry;
+};
+struct PlBoardWindow {
+    Guid windowId;
+    uint32_t session;
+};
+struct PlEvBoardWindows {  // 66
+    uint16_t msgId;
+    Guid boardId;
+    uint8_t windowCount;
+    const PlBoardWindow* windows;
+};
+struct PlEvBoardEnd {  // 67
+    uint16_t msgId;
+    Guid boardId;
+    uint32_t value;
+};
+struct PlListingEntry {
+    const char16_t* name;
+    uint32_t lfgOn;
+    const char16_t* description;
+    uint32_t language;
+    const char16_t* mi;
+    Guid changeId;
+    uint32_t worldId;
+    uint32_t currentCount;
+    uint32_t maximumCount;
+    Guid leaderId;
+    uint32_t leaderValue;
+    const char16_t* leaderText;
+};
+struct PlEvChannelListing {  // 62
+    uint16_t msgId;
+    const char16_t* query;
+    uint8_t newBeginning;  // set on the first record of a listing that starts anew
+    uint8_t count;
+    const PlListingEntry* entries;
+};
+struct PlEvStoreItem {  // 63
+    uint16_t msgId;
+    Guid contentId;
+    Guid storeId;
+    uint16_t typeId;
+    uint32_t dataId;
+    uint32_t price;  // for one; 0xFFFFFFFF when there is none
+    uint8_t flags;   // PL_STORE_ITEM_...
+};
+enum : uint8_t {
+    PL_STORE_ITEM_PRICED = 0x1,
+    PL_STORE_ITEM_DISCOUNT = 0x2,
+    PL_STORE_ITEM_NEW = 0x4,
+    PL_STORE_ITEM_LIMIT_REACHED = 0x8,
+};
+struct PlEvLoginInfo {  // 42
+    uint16_t msgId;
+    uint8_t authType;
+    uint8_t hasPhone;
+    uint32_t tag;  // the caller's request tag
+    Guid portalUserId;
+};
+struct PlEvChatMessage {  // 81
+    uint16_t msgId;
+    Guid senderId;
+    uint8_t flags;  // PL_MESSAGE_FLAG_...
+    const char16_t* senderName;
+    const char16_t* senderCharacterName;
+    const char16_t* text;
+    uint32_t zero;
+};
 struct PlEvLeaderEnd {  // 70
     uint16_t msgId;
     Guid leaderId;
@@ -337,10 +438,36 @@ void PlEventPackGroup(const IXmlNode* body, TArray<uint8_t>* msgBuffer, CTempHea
 // unusable or the message carries a "Silenced" entry of this game.
 const uint8_t* PlEventPackMessage(CInetMsg* msg, const IXmlNode* body, TArray<uint8_t>* msgBuffer,
                                   uint32_t* packedBytes);
+// Chat message for the chat module (81): as the channel message without the
+// route, subgroup and importance; packed only when the body has "_Text" or
+// an "FGU" entry of this game. The packed bytes, or null.
+const uint8_t* PlEventPackChatMessage(CInetMsg* msg, const IXmlNode* body, TArray<uint8_t>* msgBuffer,
+                                      uint32_t* packedBytes);
 // Leader (69), one record per board of the leader (68), end (70); the first
 // argument is callerValue. Nothing without a usable "LeaderId".
 void PlEventPackLeader(const IXmlNode* body, TArray<uint8_t>* msgBuffer, CTempHeap* tempHeap, uint32_t callerValue,
                        PlEventSink sink, void* user);
+// Leaderboard: its windows (66), one entry per leader of a window (64) with
+// the entry's app data of this game (65), then the end (67) with endValue;
+// the first argument of each is callerValue.
+void PlEventPackLeaderboard(const IXmlNode* body, const Guid& boardId, TArray<uint8_t>* msgBuffer,
+                            CTempHeap* tempHeap, uint32_t callerValue, uint32_t endValue, PlEventSink sink,
+                            void* user);
+// Channel listing (62): the channels of the body that have app data and are
+// no group's, at most 250, in records of at most 32; the first argument of
+// each is callerValue. Nothing without a "Query".
+void PlEventPackChannelListing(const IXmlNode* body, TArray<uint8_t>* msgBuffer, CTempHeap* tempHeap,
+                               uint32_t callerValue, PlEventSink sink, void* user);
+// Gem-store item (63) of an item search's "Item" element, priced for one
+// against the account's purchase limits: the packed bytes, or null (also for
+// a type id past 16 bits, logged).
+struct PhAccountLimit;
+const uint8_t* PlEventPackStoreItem(const IXmlNode* item, const PhAccountLimit* limits, unsigned limitCount,
+                                    TArray<uint8_t>* msgBuffer, uint32_t* packedBytes);
+// Login information (42): the packed bytes, or null when they do not pack.
+// tag is the caller's request tag, portalUserId the account's portal user id.
+const uint8_t* PlEventPackLogin(const IXmlNode* body, TArray<uint8_t>* msgBuffer, uint32_t* packedBytes,
+                                uint32_t tag, const Guid& portalUserId);
 // Gem vault balance (71): the body's "Key" attribute and "Balance"; the
 // first argument is callerValue. Nothing without a usable key.
 void PlEventPackGemVault(const IXmlNode* body, TArray<uint8_t>* msgBuffer, uint32_t callerValue, PlEventSink sink,
@@ -358,6 +485,12 @@ using PlGroupEventListPacker = void (*)(const IXmlNode* events, bool newBeginnin
 void VaraPortalEventRegisterGroupAppDataKeyPacker(uint32_t groupType, PlGroupAppDataKeyPacker packer);
 void VaraPortalEventRegisterGroupEventListPacker(uint32_t groupType, PlGroupEventListPacker packer);
 void VaraPortalEventRegisterGroupRoleAppDataKeyPacker(uint32_t groupType, PlGroupAppDataKeyPacker packer);
+// The tournament module's packer of tournament searches: it packs the
+// search answer in the body and hands its records to the sink.
+using PlTournSearchPacker = void (*)(const IXmlNode* body, uint32_t value, PlEventSink sink, void* user);
+void VaraPortalEventRegisterTournSearchPacker(PlTournSearchPacker packer);
+// Hands the body to the registered tournament search packer; nothing without one.
+void PlEventPackTournSearch(const IXmlNode* body, uint32_t value, PlEventSink sink, void* user);
 // Tests only: empties every slot.
 void VaraPortalEventClearPackers();
 

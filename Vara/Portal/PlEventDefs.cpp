@@ -97,6 +97,40 @@ constinit MsgFieldDef s_leaderBoardDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_BYTE1
 constinit MsgFieldDef s_leaderDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_STRING, 112), MsgField(MP_BYTE16),
                                        MsgField(MP_DWORD_PACKED), MsgField(MP_BYTE), MsgEnd()};
 constinit MsgFieldDef s_leaderEndDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_BYTE16), MsgEnd()};
+constinit MsgFieldDef s_leaderInfoDef[] = {MsgField(MP_STRING, 112), MsgField(MP_BYTE16), MsgField(MP_DWORD_PACKED),
+                                           MsgField(MP_BYTE), MsgEnd()};
+constinit MsgFieldDef s_boardEntryDef[] = {MsgId(0xFFFFFFFF),
+                                           MsgField(MP_BYTE16),
+                                           MsgField(MP_OPTIONAL, 0, s_leaderInfoDef),
+                                           MsgField(MP_DWORD_PACKED),
+                                           MsgField(MP_ARRAY_VAR_SMALL, 255, s_ratingDef),
+                                           MsgField(MP_BYTE16),
+                                           MsgEnd()};
+constinit MsgFieldDef s_boardEntryAppDataDef[] = {MsgId(0xFFFFFFFF),  MsgField(MP_BYTE16),
+                                                  MsgField(MP_DWORD_PACKED), MsgField(MP_BYTE16),
+                                                  MsgField(MP_OPTIONAL, 0, s_appDataEntryDef), MsgEnd()};
+constinit MsgFieldDef s_boardWindowDef[] = {MsgField(MP_BYTE16), MsgField(MP_DWORD_PACKED), MsgEnd()};
+constinit MsgFieldDef s_boardWindowsDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_BYTE16),
+                                             MsgField(MP_ARRAY_VAR_SMALL, 255, s_boardWindowDef), MsgEnd()};
+constinit MsgFieldDef s_boardEndDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_BYTE16), MsgField(MP_DWORD_PACKED), MsgEnd()};
+constinit MsgFieldDef s_listingEntryDef[] = {MsgField(MP_STRING, 128),      MsgField(MP_DWORD_PACKED),
+                                             MsgField(MP_STRING, 133),      MsgField(MP_DWORD_PACKED),
+                                             MsgField(MP_STRING, 366),      MsgField(MP_BYTE16),
+                                             MsgField(MP_DWORD_PACKED),     MsgField(MP_DWORD_PACKED),
+                                             MsgField(MP_DWORD_PACKED),     MsgField(MP_BYTE16),
+                                             MsgField(MP_DWORD_PACKED),     MsgField(MP_STRING, 366),
+                                             MsgEnd()};
+constinit MsgFieldDef s_channelListingDef[] = {
+    MsgId(0xFFFFFFFF), MsgField(MP_STRING, 128), MsgField(MP_BYTE),
+    MsgField(MP_ARRAY_VAR_SMALL, PL_LISTING_CHANNELS_PER_RECORD, s_listingEntryDef), MsgEnd()};
+constinit MsgFieldDef s_storeItemDef[] = {MsgId(0xFFFFFFFF),        MsgField(MP_BYTE16),       MsgField(MP_BYTE16),
+                                          MsgField(MP_WORD),         MsgField(MP_DWORD_PACKED), MsgField(MP_DWORD_PACKED),
+                                          MsgField(MP_BYTE),         MsgEnd()};
+constinit MsgFieldDef s_loginInfoDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_BYTE), MsgField(MP_BYTE),
+                                          MsgField(MP_DWORD_PACKED), MsgField(MP_BYTE16), MsgEnd()};
+constinit MsgFieldDef s_chatMessageDef[] = {MsgId(0xFFFFFFFF),       MsgField(MP_BYTE16),      MsgField(MP_BYTE),
+                                            MsgField(MP_STRING, 64),  MsgField(MP_STRING, 64),  MsgField(MP_STRING, 512),
+                                            MsgField(MP_DWORD_PACKED), MsgEnd()};
 constinit MsgFieldDef s_gemVaultDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_BYTE16), MsgField(MP_DWORD_PACKED), MsgEnd()};
 constinit MsgFieldDef s_broadcastDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_BYTE16), MsgField(MP_STRING, 64),
                                           MsgField(MP_STRING, 512), MsgEnd()};
@@ -125,6 +159,14 @@ MsgFieldDef* PlEventGetDef(uint32_t kind) {
         case PL_EVENT_LEADER_BOARD: return s_leaderBoardDef;
         case PL_EVENT_LEADER: return s_leaderDef;
         case PL_EVENT_LEADER_END: return s_leaderEndDef;
+        case PL_EVENT_BOARD_ENTRY: return s_boardEntryDef;
+        case PL_EVENT_BOARD_ENTRY_APPDATA: return s_boardEntryAppDataDef;
+        case PL_EVENT_BOARD_WINDOWS: return s_boardWindowsDef;
+        case PL_EVENT_BOARD_END: return s_boardEndDef;
+        case PL_EVENT_LOGIN_INFO: return s_loginInfoDef;
+        case PL_EVENT_CHANNEL_LISTING: return s_channelListingDef;
+        case PL_EVENT_STORE_ITEM: return s_storeItemDef;
+        case PL_EVENT_CHAT_MESSAGE: return s_chatMessageDef;
         default: return nullptr;
     }
 }

@@ -17,6 +17,7 @@ using namespace PlPack;
 PlGroupAppDataKeyPacker s_groupAppDataKeyPackers[PORTAL_GROUP_TYPES];
 PlGroupEventListPacker s_groupEventListPackers[PORTAL_GROUP_TYPES];
 PlGroupAppDataKeyPacker s_groupRoleAppDataKeyPackers[PORTAL_GROUP_TYPES];
+PlTournSearchPacker s_tournSearchPacker;
 
 uint8_t GroupCompleteParts(const IXmlNode* body) {
     if (!XmlChild(body, "NewBeginning"))
@@ -193,7 +194,20 @@ void VaraPortalEventRegisterGroupRoleAppDataKeyPacker(uint32_t groupType, PlGrou
     s_groupRoleAppDataKeyPackers[groupType] = packer;
 }
 
+void VaraPortalEventRegisterTournSearchPacker(PlTournSearchPacker packer) {
+    ASSERTMSG(!s_tournSearchPacker, "!s_tournSearchPacker");
+    s_tournSearchPacker = packer;
+}
+
+void PlEventPackTournSearch(const IXmlNode* body, uint32_t value, PlEventSink sink, void* user) {
+    ASSERTMSG(body, "xbody");
+    ASSERTMSG(sink, "callback");
+    if (s_tournSearchPacker)
+        s_tournSearchPacker(body, value, sink, user);
+}
+
 void VaraPortalEventClearPackers() {
+    s_tournSearchPacker = nullptr;
     for (unsigned type = 0; type < PORTAL_GROUP_TYPES; ++type) {
         s_groupAppDataKeyPackers[type] = nullptr;
         s_groupEventListPackers[type] = nullptr;

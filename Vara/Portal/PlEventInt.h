@@ -51,6 +51,10 @@ void PackAppDataEntries(CTempHeap* heap, const IXmlNode* appData, uint32_t kind,
 // dropped with a log line).
 const PlRules* ReadRules(CTempHeap* heap, const IXmlNode* rules);
 
+// The ratings of the element's "Ratings" (at most 255 kept, with a log line
+// for more) on the heap; their count.
+unsigned ReadRatings(CTempHeap* heap, const IXmlNode* owner, const PlRating** out);
+
 // Packs the record by the kind's definition and hands it to the sink; false
 // (with a log line) when it does not pack.
 bool Deliver(uint32_t kind, const void* record, uint32_t recordBytes, TArray<uint8_t>* msgBuffer, PlEventSink sink,

@@ -59,6 +59,7 @@ void ReadWindow(CTempHeap* heap, const IXmlNode* window, PlLeaderWindow* out) {
     }
     out->rewardCount = static_cast<uint8_t>(count);
     out->rewards = tiers;
+    out->ratingCount = static_cast<uint8_t>(ReadRatings(heap, window, &out->ratings));
 }
 
 }  // namespace

@@ -24,6 +24,11 @@ ArgKind GetArgKind(uint32_t kind) {
         case PL_EVENT_LEADER_BOARD:
         case PL_EVENT_LEADER:
         case PL_EVENT_LEADER_END:
+        case PL_EVENT_BOARD_ENTRY:
+        case PL_EVENT_BOARD_ENTRY_APPDATA:
+        case PL_EVENT_BOARD_WINDOWS:
+        case PL_EVENT_BOARD_END:
+        case PL_EVENT_CHANNEL_LISTING:
         case PL_EVENT_GEM_VAULT: return ARG_VALUE;
         case PL_EVENT_CHANNEL_APPDATA:
         case PL_EVENT_CHANNEL:
@@ -38,6 +43,9 @@ ArgKind GetArgKind(uint32_t kind) {
         case PL_EVENT_GROUP_MEMBERS: return ARG_GROUP;
         case PL_EVENT_GROUP_ROLE_APPDATA_KEYS: return ARG_GROUP_ROLE;
         case PL_EVENT_BROADCAST:
+        case PL_EVENT_LOGIN_INFO:
+        case PL_EVENT_STORE_ITEM:
+        case PL_EVENT_CHAT_MESSAGE:
         case PL_EVENT_MESSAGE: return ARG_NONE;
         default: return ARG_INVALID;
     }
@@ -101,6 +109,10 @@ bool RecordOk(uint32_t kind, const void* record) {
         }
         case PL_EVENT_GROUP: return static_cast<const PlEvGroup*>(record)->groupType < PORTAL_GROUP_TYPES;
         case PL_EVENT_LEADER: return static_cast<const PlEvLeader*>(record)->leaderType < PORTAL_LEADER_TYPES;
+        case PL_EVENT_BOARD_ENTRY: {
+            const PlLeaderInfo* leader = static_cast<const PlEvBoardEntry*>(record)->leader;
+            return !leader || leader->leaderType < PORTAL_LEADER_TYPES;
+        }
         default: return true;
     }
 }

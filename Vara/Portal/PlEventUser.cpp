@@ -212,6 +212,15 @@ const char16_t* ParseFromExHeader(CTempHeap* heap, const char* header) {
     return Wide(heap, name, 71);
 }
 
+// The text cut to maxChars characters (a copy on the heap when longer).
+const char16_t* CutWide(CTempHeap* heap, const char16_t* text, unsigned maxChars) {
+    if (!text || StrLen(text) <= maxChars)
+        return text;
+    auto* cut = static_cast<char16_t*>(heap->AllocAligned((maxChars + 1) * sizeof(char16_t), alignof(char16_t)));
+    StrCopy(cut, text, maxChars + 1);
+    return cut;
+}
+
 // An app-data entry of a message counts when its scope is empty or the game's.
 bool MessageEntry(const IXmlNode* appData, const char* key) {
     for (const IXmlNode* entry : XmlChildRange(appData, key)) {
@@ -251,6 +260,37 @@ const uint8_t* PlEventPackMessage(CInetMsg* msg, const IXmlNode* body, TArray<ui
     record.subgroup = static_cast<uint32_t>(PhChannelReadSubgroup(body));
     record.important = PhChannelIsImportant(body) ? 1 : 0;
     return MsgPackToBuffer(msgBuffer, PlEventGetDef(PL_EVENT_MESSAGE), sizeof record, &record, packedBytes);
+}
+
+const uint8_t* PlEventPackChatMessage(CInetMsg* msg, const IXmlNode* body, TArray<uint8_t>* msgBuffer,
+                                      uint32_t* packedBytes) {
+    ASSERTMSG(msg, "msg");
+    ASSERTMSG(body, "bodyXml");
+    ASSERTMSG(msgBuffer, "msgBuffer");
+    ASSERTMSG(packedBytes, "packedBytes");
+    *packedBytes = 0;
+    CTempHeap heap(4096);
+    PlEvChatMessage record = {};
+    Guid senderId = {};
+    const char16_t* senderName = nullptr;
+    if (!ParseFromHeader(&heap, msg->GetHeaderValue("From"), &senderId, &senderName))
+        return nullptr;
+    record.senderId = senderId;
+    // The record's name fields hold 64 characters with the terminator.
+    record.senderName = CutWide(&heap, senderName, USER_NAME_MAX);
+    const IXmlNode* appData = XmlChild(body, "AppData");
+    if (MessageEntry(appData, "Silenced"))
+        return nullptr;
+    if (MessageEntry(appData, "FGU"))
+        record.flags |= PL_MESSAGE_FLAG_FGU;
+    if (MessageEntry(appData, "GM"))
+        record.flags |= PL_MESSAGE_FLAG_GM;
+    if (!XmlChild(body, "_Text") && !(record.flags & PL_MESSAGE_FLAG_FGU))
+        return nullptr;
+    record.senderCharacterName =
+        CutWide(&heap, ParseFromExHeader(&heap, msg->GetHeaderValue("X-From-Vara")), USER_NAME_MAX);
+    record.text = WideChild(&heap, body, "Text", 511);
+    return MsgPackToBuffer(msgBuffer, PlEventGetDef(PL_EVENT_CHAT_MESSAGE), sizeof record, &record, packedBytes);
 }
 
 void PlEventPackGemVault(const IXmlNode* body, TArray<uint8_t>* msgBuffer, uint32_t callerValue, PlEventSink sink,

@@ -15,6 +15,7 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/Basics/String.h"
+#include "Engine/Text/TextFormat.h"
 #include "Services/PortalHelpers/PhChannel.h"
 #include "Services/PortalHelpers/PhPresence.h"
 
@@ -188,6 +189,8 @@ bool PortalConstIsOnline(EPortalStatus status);
 const char* PortalConstGetStatusName(EPortalStatus status, bool isLocalUser);
 // The text id of the status's coded text.
 uint32_t PortalConstGetStatusTextId(EPortalStatus status, bool isLocalUser);
+// The status's coded text (in the text engine's scratch buffer).
+TextCoded PortalConstGetStatusText(EPortalStatus status, bool isLocalUser);
 // True when a sorts before b; the value 4 sorts after every other.
 bool PortalConstCompareStatusOrder(uint32_t a, uint32_t b);
 const char* PortalConstGetLeaderTypeName(EPortalLeaderType type);

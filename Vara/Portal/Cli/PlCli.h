@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 #include "Core/Basics/Str.h"
 #include "Core/Basics/String.h"
@@ -51,9 +52,50 @@ constexpr uint32_t SWEEP_PERIOD_MS = 300000;
 // The client user watches everything of itself but its logins.
 constexpr uint32_t CLIENT_USER_WATCH = 447;
 
+// The key of the model's id tables. Portal ids are random 128-bit values,
+// and every event looks up and adds users by id, so the tables fold the two
+// halves with two multiplies instead of the byte-table hash's sixteen
+// dependent table steps; the last shift brings the product's high bits down
+// to the table's low index bits.
+struct PlGuidKey {
+    static uint32_t Hash(const Guid& key) {
+        uint64_t a, b;
+        std::memcpy(&a, &key, 8);
+        std::memcpy(&b, reinterpret_cast<const uint8_t*>(&key) + 8, 8);
+        uint64_t x = a * 0x9E3779B97F4A7C15ull ^ b;
+        x ^= x >> 29;
+        x *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<uint32_t>(x ^ (x >> 32));
+    }
+    static bool Equal(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+};
+template <class V>
+using TGuidTable = TDictionary<Guid, V, PlGuidKey>;
+
+// One channel of a channel listing as the listeners get it: the query, the
+// channel's entry and up to four members read from its member information
+// (the ones past the first that does not read stay empty).
+struct ChannelListed {
+    const char16_t* query;
+    const PlListingEntry* entry;
+    PlMemberInfo members[4];
+};
+
 // ---- Listeners (every operation does nothing unless overridden) ----
 
 struct IContextNotify {
+    // The login information: the request's tag, the account's portal user id
+    // and the authentication type.
+    virtual void OnLoginInfo(uint32_t tag, const Guid& portalUserId, uint32_t authType) {
+        (void)tag, (void)portalUserId, (void)authType;
+    }
+    // A channel listing that starts anew (with its query), then each channel listed.
+    virtual void OnChannelListingStart(const char16_t* query) { (void)query; }
+    virtual void OnChannelListed(const ChannelListed& listed) { (void)listed; }
+    // A gem-store item that an item search found.
+    virtual void OnStoreItem(const PlEvStoreItem& item) { (void)item; }
+    // A leaderboard's full update ended for the request of the tag.
+    virtual void OnLeaderboardUpdateEnd(uint32_t tag, CLeaderboard* board) { (void)tag, (void)board; }
     virtual void OnChannelUpdateEnd(uint32_t tag, CChannel* channel) { (void)tag, (void)channel; }
     virtual void OnReset() {}
     virtual void OnContactAdded(CContact* contact) { (void)contact; }
@@ -116,6 +158,14 @@ struct IChannelNotify {
         (void)channel, (void)user, (void)oldRole;
     }
     virtual void OnContextDestroying(CChannel* channel) { (void)channel; }
+    // Looking-for-group changes, each with the channel's mode: the listing
+    // value (the group-finding category index), the word and the description
+    // (less its first 37 characters when it is longer than 36).
+    virtual void OnLfgValue(CChannel* channel, uint32_t lfg, const Guid& mode) { (void)channel, (void)lfg, (void)mode; }
+    virtual void OnLfgWord(CChannel* channel, uint32_t word, const Guid& mode) { (void)channel, (void)word, (void)mode; }
+    virtual void OnLfgDescription(CChannel* channel, const char16_t* text, const Guid& mode) {
+        (void)channel, (void)text, (void)mode;
+    }
     virtual void OnVote(CChannel* channel, const ChannelVote& vote) { (void)channel, (void)vote; }
     virtual void OnAppDataRemoved(CChannel* channel, const CRadEntry& entry) { (void)channel, (void)entry; }
     virtual void OnAppDataChanged(CChannel* channel, const CRadEntry& entry) { (void)channel, (void)entry; }
@@ -142,6 +192,13 @@ protected:
 };
 
 struct IGroupNotify {
+    // The group type's key data and event list as their packers made them.
+    virtual void OnAppDataKeyData(CGroup* group, const uint8_t* bytes, uint32_t count) {
+        (void)group, (void)bytes, (void)count;
+    }
+    virtual void OnEventList(CGroup* group, const uint8_t* bytes, uint32_t count) {
+        (void)group, (void)bytes, (void)count;
+    }
     virtual void OnGroupCreated(CGroup* group) { (void)group; }
     virtual void OnGroupDeleted(CGroup* group) { (void)group; }
     virtual void OnGroupUpdateEnd(CGroup* group) { (void)group; }
@@ -226,9 +283,9 @@ protected:
 
 private:
     CRefLink* m_refHead = nullptr;
-    PlWatch m_watch;
     bool m_pendingWatch = false;
     uint32_t m_serial;
+    PlWatch m_watch;
 };
 
 // Parts of a user's game data whose changes are reported.
@@ -295,6 +352,13 @@ enum EExclusivePlace : unsigned {
     EXCLUSIVE_PLACES,
 };
 
+// What the interface keeps with each user (zero until it writes it).
+struct PlUserUiRecord {
+    virtual ~PlUserUiRecord() = default;
+    uint32_t words[2] = {};
+    Guid ids[2] = {};
+};
+
 class CUser final : public CWatchedObject {
 public:
     CUser(CContext* context, const Guid& userId);
@@ -313,6 +377,7 @@ public:
     uint32_t GetAliasCenter() const { return m_aliasCenter; }
     uint32_t GetFlagBits() const { return m_flagBits; }
     const PlUserGameData& GetGameData() const { return m_game; }
+    PlUserUiRecord& UiRecord() { return m_ui; }
     bool IsClient() const;
 
     unsigned ChannelCount() const { return m_channels.Count(); }
@@ -338,21 +403,24 @@ private:
     int FindGroup(const CGroup* group) const;
     void RecomputeStatus();
 
+    // What the sweep and the membership steps read of every user comes
+    // first, so that a pass over thousands of users touches the fewest lines.
     Guid m_userId;
-    char16_t m_name[USER_NAME_CHARS] = {};
-    char16_t m_alias[USER_NAME_CHARS] = {};
-    uint32_t m_aliasCenter = 0;
-    CChannel* m_places[EXCLUSIVE_PLACES] = {};
     TArray<ChannelMembership> m_channels;
     TArray<GroupMembership> m_groups;
+    uint32_t m_refCount = 0;
+    bool m_updating = false;            // a user record is being applied
+    bool m_refreshMemberships = false;  // the record asked for a full membership list
+    CChannel* m_places[EXCLUSIVE_PLACES] = {};
     uint32_t m_presence = 0;
     uint32_t m_netStatus = NET_PORTAL_STATUS_OFFLINE;
     EPortalStatus m_status = PORTAL_STATUS_OFFLINE;
     uint32_t m_flagBits = 0;  // LFG, FGU, GM, Silenced
+    uint32_t m_aliasCenter = 0;
+    char16_t m_name[USER_NAME_CHARS] = {};
+    char16_t m_alias[USER_NAME_CHARS] = {};
     PlUserGameData m_game;
-    uint32_t m_refCount = 0;
-    bool m_updating = false;         // a user record is being applied
-    bool m_refreshMemberships = false;  // the record asked for a full membership list
+    PlUserUiRecord m_ui;
 };
 
 // The app data of a channel, a group or one of their members, with the
@@ -389,6 +457,28 @@ struct ChannelVote {
     uint32_t role;
 };
 
+// An item of a channel's looking-for-group list.
+struct ChannelLfgItem {
+    TString<char16_t> text;
+    float value1;
+    float value2;
+    uint8_t kind;
+};
+
+// What a channel says about itself in group finding.
+struct ChannelLfg {
+    ChannelLfg() { Reset(); }
+    void Reset();
+    TArray<ChannelLfgItem> items;
+    uint32_t lfg;  // the category index; 0xFFFFFFFF when not listed
+    TString<char16_t> description;
+    uint32_t word;
+    TString<char16_t> memberInfo;
+    uint32_t worldId;
+    Guid mode;
+    Guid words;  // four words
+};
+
 struct ChannelRole {
     uint16_t flags;
     TString<char> name;
@@ -415,6 +505,10 @@ public:
     const CRadData& AppData() const { return m_appData->Data(); }
     unsigned VoteCount() const { return m_votes.Count(); }
     const ChannelVote& VoteAt(unsigned index) const { return m_votes[index]; }
+    const ChannelLfg& GetLfg() const { return m_lfg; }
+    bool IsListed() const { return m_lfg.lfg != 0xFFFFFFFF; }
+    // "LfgData LFG:%d DSC:%s MI:%s WID:%d MOD:%s" into the buffer (cut to its size).
+    void GetLfgText(char* buffer, unsigned bytes) const;
     bool CanDelete(TString<char16_t>* reasons = nullptr) const;
 
 private:
@@ -426,6 +520,7 @@ private:
     Guid m_groupId = {};
     TArray<MemberRecord> m_members;
     TArray<ChannelRole> m_roles;
+    ChannelLfg m_lfg;
     bool m_updating = false;
     bool m_creating = false;
 };
@@ -530,15 +625,28 @@ public:
     const Guid& GetBoardId() const { return m_boardId; }
     unsigned EntryCount() const { return m_leaders.Count(); }
     CLeader* EntryAt(unsigned index) const { return m_leaders[index]; }
+    // The board's value of the key (a window's session by its id); 0 when absent.
+    uint32_t GetValue(const Guid& key) const;
+    // The app data of the entry of a leader and sub-id; null before any arrived.
+    const CRadData* EntryAppData(const Guid& leaderId, uint32_t subId) const;
     void AddRef() { ++m_refCount; }
     void Release();
     bool CanDelete(TString<char16_t>* reasons = nullptr) const;
 
 private:
     friend class CContext;
+    struct EntryData {
+        Guid leaderId;
+        uint32_t subId;
+        CRadData* data;
+    };
+    CRadData* FindOrCreateEntryAppData(const Guid& leaderId, uint32_t subId);
+    void DropEntryAppData(const Guid& leaderId);
     CContext* m_context;
     Guid m_boardId;
     TArray<CLeader*> m_leaders;
+    TGuidTable<uint32_t> m_values;
+    TArray<EntryData> m_entryData;
     uint32_t m_refCount = 0;
     CRefLink* m_refHead = nullptr;
 };
@@ -598,6 +706,10 @@ private:
     TString<char16_t> m_note;
     uint32_t m_dataCenter = 0;
 };
+
+// The key set of leaderboard entries' app data (modules add theirs at start-up).
+void PlCliAddBoardEntryKeys(const RadKeyDef* keys, unsigned count);
+const CRadKeyDefs* PlCliGetBoardEntryKeys();
 
 // ---- Requests of the context ----
 
@@ -842,6 +954,7 @@ private:
     void ApplyUserEnd(const PlEventUnpacked& event);
     void ApplyChannel(const PlEventUnpacked& event);
     void ApplyChannelEnd(const PlEventUnpacked& event);
+    void ApplyChannelLfg(CChannel* channel, const PlEvChannel& record);
     void ApplyGroup(const PlEventUnpacked& event);
     void ApplyGroupEnd(const PlEventUnpacked& event);
     void ApplyGroupMembers(const PlEventUnpacked& event);
@@ -852,7 +965,18 @@ private:
     void ApplyLeader(const PlEventUnpacked& event);
     void ApplyLeaderBoard(const PlEventUnpacked& event);
     void ApplyLeaderEnd(const PlEventUnpacked& event);
-    CLeader* FindOrCreateLeader(const Guid& leaderId, EPortalLeaderType type);
+    void ApplyLoginInfo(const PlEventUnpacked& event);
+    void ApplyChannelListing(const PlEventUnpacked& event);
+    void ApplyStoreItem(const PlEventUnpacked& event);
+    void ApplyGroupPackedData(const PlEventUnpacked& event);
+    void ApplyBoardWindows(const PlEventUnpacked& event);
+    void ApplyBoardEntry(const PlEventUnpacked& event);
+    void ApplyBoardEntryAppData(const PlEventUnpacked& event);
+    void ApplyBoardEnd(const PlEventUnpacked& event);
+    void SetStanding(CLeader* leader, CLeaderboard* board, uint32_t rank);
+    // With a name, a user leader's user and a group leader's group (a guild)
+    // are made when the model does not hold them yet.
+    CLeader* FindOrCreateLeader(const Guid& leaderId, EPortalLeaderType type, const char16_t* name = nullptr);
     CLeaderboard* FindOrCreateLeaderboard(const Guid& boardId);
     void LeaveBoards(CLeader* leader);
     void DestroyLeader(CLeader* leader);
@@ -903,13 +1027,13 @@ private:
     TTagList<IPartyNotify> m_partyNotify;
     TTagList<ISquadNotify> m_squadNotify;
     CPlTransactionIds m_ids;
-    TDictionary<Guid, CUser*> m_users;
+    TGuidTable<CUser*> m_users;
     TDictionary<const char16_t*, CChannel*> m_channels;
-    TDictionary<Guid, CGroup*> m_groups;
-    TDictionary<Guid, CContact*> m_contacts;
-    TDictionary<Guid, CGemVault*> m_gemVaults;
-    TDictionary<Guid, CLeader*> m_leaders;
-    TDictionary<Guid, CLeaderboard*> m_leaderboards;
+    TGuidTable<CGroup*> m_groups;
+    TGuidTable<CContact*> m_contacts;
+    TGuidTable<CGemVault*> m_gemVaults;
+    TGuidTable<CLeader*> m_leaders;
+    TGuidTable<CLeaderboard*> m_leaderboards;
     MsgBlockHeap m_unpackHeap;
     MsgBlockHeap m_appDataHeap;
     uint32_t m_pendingCreation = 0;

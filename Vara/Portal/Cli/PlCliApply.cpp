@@ -67,6 +67,15 @@ bool CContext::OnPortalNetEvent(uint32_t subType, const void* payload, uint32_t 
         case PL_EVENT_LEADER: ApplyLeader(event); break;
         case PL_EVENT_LEADER_BOARD: ApplyLeaderBoard(event); break;
         case PL_EVENT_LEADER_END: ApplyLeaderEnd(event); break;
+        case PL_EVENT_LOGIN_INFO: ApplyLoginInfo(event); break;
+        case PL_EVENT_CHANNEL_LISTING: ApplyChannelListing(event); break;
+        case PL_EVENT_STORE_ITEM: ApplyStoreItem(event); break;
+        case PL_EVENT_GROUP_APPDATA_KEYS:
+        case PL_EVENT_GROUP_EVENTS: ApplyGroupPackedData(event); break;
+        case PL_EVENT_BOARD_WINDOWS: ApplyBoardWindows(event); break;
+        case PL_EVENT_BOARD_ENTRY: ApplyBoardEntry(event); break;
+        case PL_EVENT_BOARD_ENTRY_APPDATA: ApplyBoardEntryAppData(event); break;
+        case PL_EVENT_BOARD_END: ApplyBoardEnd(event); break;
         default: break;  // app data and the kinds of other modules
     }
     return true;
@@ -376,8 +385,10 @@ void CContext::ApplyChannel(const PlEventUnpacked& event) {
     CChannel* channel =
         FindOrCreateChannel(event.channelName, PlUtilFromNet(static_cast<ENetPortalChannelType>(record.channelType)));
     channel->m_updating = true;
-    if (record.completeParts & PL_CHANNEL_PART_APPDATA)
+    if (record.completeParts & PL_CHANNEL_PART_APPDATA) {
+        channel->m_lfg.Reset();
         channel->m_appData->Data().MarkAllRemoved();
+    }
     if (record.completeParts & PL_CHANNEL_PART_MEMBERS)
         channel->m_votes.Clear();
     if (record.completeParts & PL_CHANNEL_PART_MEMBERS) {
@@ -412,6 +423,7 @@ void CContext::ApplyChannel(const PlEventUnpacked& event) {
         if (CUser* user = FindUser(record.members[i].userId))
             ApplyVote(channel, user, record.members[i].vote);
     }
+    ApplyChannelLfg(channel, record);
 }
 
 void CContext::ApplyChannelEnd(const PlEventUnpacked& event) {
@@ -645,7 +657,9 @@ void CContext::ApplyMessage(const PlEventUnpacked& event) {
 // The leader's boards come again in full after its record.
 void CContext::ApplyLeader(const PlEventUnpacked& event) {
     const auto& record = *static_cast<const PlEvLeader*>(event.record);
-    CLeader* leader = FindOrCreateLeader(record.leaderId, PlUtilFromNet(static_cast<ENetPortalLeaderType>(record.leaderType)));
+    CLeader* leader = FindOrCreateLeader(record.leaderId,
+                                         PlUtilFromNet(static_cast<ENetPortalLeaderType>(record.leaderType)),
+                                         record.name);
     LeaveBoards(leader);
 }
 
@@ -653,16 +667,7 @@ void CContext::ApplyLeaderBoard(const PlEventUnpacked& event) {
     const auto& record = *static_cast<const PlEvLeaderBoard*>(event.record);
     CLeader* leader = FindLeader(record.leaderId);
     DATA_CHECK_VOID(leader, "portal leader board for a leader the model does not hold ignored");
-    CLeaderboard* board = FindOrCreateLeaderboard(record.boardId);
-    const uint32_t rank = record.windowCount ? record.windows[0].rank : 0;
-    for (CLeader::Standing& standing : leader->m_boards) {
-        if (standing.board == board) {
-            standing.rank = rank;
-            return;
-        }
-    }
-    leader->m_boards.Add({board, rank});
-    board->m_leaders.Add(leader);
+    SetStanding(leader, FindOrCreateLeaderboard(record.boardId), record.windowCount ? record.windows[0].rank : 0);
 }
 
 void CContext::ApplyLeaderEnd(const PlEventUnpacked& event) {

@@ -23,8 +23,8 @@ public:
 CNoSender s_noSender;
 
 // The values of a table, so that objects can be destroyed while it changes.
-template <class K, class V>
-TArray<V> Values(const TDictionary<K, V>& table) {
+template <class K, class V, class T>
+TArray<V> Values(const TDictionary<K, V, T>& table) {
     TArray<V> values;
     for (unsigned i = 0; i < table.Capacity(); ++i) {
         if (table.IsUsed(i))
@@ -104,7 +104,13 @@ CLeaderboard* CContext::FindLeaderboard(const Guid& boardId) const {
     return board ? *board : nullptr;
 }
 
-CLeader* CContext::FindOrCreateLeader(const Guid& leaderId, EPortalLeaderType type) {
+CLeader* CContext::FindOrCreateLeader(const Guid& leaderId, EPortalLeaderType type, const char16_t* name) {
+    if (name && *name) {
+        if (type == PORTAL_LEADER_TYPE_USER)
+            FindOrCreateUser(leaderId, name);
+        else if (!FindGroup(leaderId) && !PlGuidIsZero(leaderId))
+            CreateGroup(leaderId, name, PORTAL_GROUP_TYPE_GUILD);
+    }
     if (CLeader* leader = FindLeader(leaderId))
         return leader;
     auto* leader = MemNew<CLeader>(MemCategoryGetUncategorized(), this, leaderId, type);
@@ -128,6 +134,7 @@ CLeaderboard* CContext::FindOrCreateLeaderboard(const Guid& boardId) {
 // The leader leaves every board it stands on.
 void CContext::LeaveBoards(CLeader* leader) {
     for (const CLeader::Standing& standing : leader->m_boards) {
+        standing.board->DropEntryAppData(leader->GetLeaderId());
         TArray<CLeader*>& entries = standing.board->m_leaders;
         for (unsigned i = 0; i < entries.Count(); ++i) {
             if (entries[i] == leader) {
@@ -311,10 +318,11 @@ void CContext::DeleteIfPossible(CChannel* channel) {
 // ---- Sweep, reset, client objects ----
 
 void CContext::Sweep() {
+    // One walk of the table collects; the users are destroyed after it.
     TArray<CUser*> users;
-    for (CUser* user : Values(m_users)) {
-        if (user->CanDelete())
-            users.Add(user);
+    for (unsigned i = 0; i < m_users.Capacity(); ++i) {
+        if (m_users.IsUsed(i) && m_users.At(i).value->CanDelete())
+            users.Add(m_users.At(i).value);
     }
     for (CUser* user : users)
         DestroyUser(user);

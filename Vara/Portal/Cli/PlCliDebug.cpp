@@ -42,8 +42,8 @@ void AppendDeletionState(const T* object, TString<char16_t>* out) {
         out->AppendPrintf(u"     %s\n\n", reasons.Str());
 }
 
-template <class K, class V>
-TArray<V> TableValues(const TDictionary<K, V>& table) {
+template <class K, class V, class T>
+TArray<V> TableValues(const TDictionary<K, V, T>& table) {
     TArray<V> values;
     for (unsigned i = 0; i < table.Capacity(); ++i) {
         if (table.IsUsed(i))
@@ -159,7 +159,11 @@ void CContext::DebugInfo(const char16_t* arguments, TString<char16_t>* output) {
             if (watches & (1u << bit))
                 output->AppendPrintf(u" %S", PortalConstGetUserWatchName(1u << bit));
         }
-        output->Append(u"\nChannel Memberships:\n");
+        char16_t instance[40];
+        GuidText(user->GetGameData().iG, instance);
+        output->AppendPrintf(u"\nAppData:\n  Instance Guid: %s\n  Instance Map Id: %u\n", instance,
+                             user->GetGameData().iM);
+        output->Append(u"Channel Memberships:\n");
         for (unsigned i = 0; i < user->ChannelCount(); ++i) {
             const ChannelMembership& membership = user->ChannelAt(i);
             output->AppendPrintf(u"  Channel Name: %s\n    Role: %S\n", membership.channel->GetName(),

@@ -309,7 +309,11 @@ bool CLeader::CanDelete(TString<char16_t>* reasons) const {
 
 CLeaderboard::CLeaderboard(CContext* context, const Guid& boardId) : m_context(context), m_boardId(boardId) {}
 
-CLeaderboard::~CLeaderboard() { ClearRefLinks(); }
+CLeaderboard::~CLeaderboard() {
+    ClearRefLinks();
+    for (EntryData& entry : m_entryData)
+        MemDelete(entry.data);
+}
 
 void CLeaderboard::Release() {
     ASSERTMSG(m_refCount, "m_refCount.count");

@@ -4,6 +4,15 @@
 // thousand users that nothing holds any more. Both sides unpack the same
 // records; the peer keeps users in std::unordered_map and members in
 // std::vector, with no listeners, watches or exclusive places.
+//
+// The floor pairs measure the same runs of the model against a peer that
+// does the work the model's objects force on it and the plain map skips: a
+// user is a record of the model user's size built with its defaults (names
+// of 72 characters, the alias, the two game-data blocks), its membership list
+// is allocated sixteen records at a time, a channel keeps member records that
+// point back into the users' lists, the sweep first collects the users it may
+// delete and then removes each from its table, and emptying the model takes
+// every user out of its channels before freeing it.
 
 #include <benchmark/benchmark.h>
 
@@ -138,6 +147,128 @@ void ChannelMembership_Peer(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 
+// ---- The floor peer ----
+
+struct FloorChannel;
+struct FloorMembership {
+    FloorChannel* channel;
+    uint32_t role;
+    bool stale;
+    unsigned memberIndex;
+};
+struct FloorUser {
+    explicit FloorUser(const Guid& userId) : id(userId) { memberships.reserve(16); }
+    Guid id;
+    std::vector<FloorMembership> memberships;
+    // The rest of a model user: names, alias, game data, presence words.
+    uint8_t record[sizeof(CUser) - sizeof(Guid) - sizeof(std::vector<FloorMembership>)] = {};
+};
+struct FloorMember {
+    FloorUser* user;
+    uint32_t data;
+    bool stale;
+    void* appData;
+};
+struct FloorChannel {
+    uint32_t type = 0;
+    std::vector<FloorMember> members;
+};
+struct FloorModel {
+    std::unordered_map<Guid, FloorUser*, GuidHash, GuidEqual> users;
+    std::unordered_map<std::u16string, FloorChannel> channels;
+    MsgBlockHeap buffer;
+
+    ~FloorModel() {
+        std::vector<FloorUser*> all;
+        for (auto& entry : users)
+            all.push_back(entry.second);
+        for (FloorUser* user : all)
+            Destroy(user);
+    }
+    void Leave(FloorUser* user, FloorChannel* channel) {
+        for (size_t i = 0; i < user->memberships.size(); ++i) {
+            if (user->memberships[i].channel != channel)
+                continue;
+            const unsigned index = user->memberships[i].memberIndex;
+            channel->members[index] = channel->members.back();
+            channel->members.pop_back();
+            if (index < channel->members.size()) {
+                FloorUser* moved = channel->members[index].user;
+                for (auto& membership : moved->memberships) {
+                    if (membership.channel == channel)
+                        membership.memberIndex = index;
+                }
+            }
+            user->memberships[i] = user->memberships.back();
+            user->memberships.pop_back();
+            return;
+        }
+    }
+    void Destroy(FloorUser* user) {
+        while (!user->memberships.empty())
+            Leave(user, user->memberships.back().channel);
+        users.erase(user->id);
+        delete user;
+    }
+    void Apply(const std::vector<Record>& records) {
+        for (const Record& r : records) {
+            PlEventUnpacked event;
+            if (!PlEventUnpack(r.kind, r.payload.data(), static_cast<uint32_t>(r.payload.size()), &buffer, &event))
+                continue;
+            if (r.kind != PL_EVENT_CHANNEL)
+                continue;
+            const auto& record = *static_cast<const PlEvChannel*>(event.record);
+            FloorChannel& channel = channels[event.channelName];
+            channel.type = record.channelType;
+            for (auto& member : channel.members)
+                member.stale = true;
+            for (unsigned i = 0; i < record.memberCount; ++i) {
+                const PlChannelMember& member = record.members[i];
+                FloorUser*& user = users[member.userId];
+                if (!user)
+                    user = new FloorUser(member.userId);
+                bool found = false;
+                for (auto& membership : user->memberships) {
+                    if (membership.channel == &channel) {
+                        found = true;
+                        membership.stale = false;
+                        channel.members[membership.memberIndex].stale = false;
+                    }
+                }
+                if (!found) {
+                    channel.members.push_back({user, 0, false, nullptr});
+                    user->memberships.push_back(
+                        {&channel, member.role, false, static_cast<unsigned>(channel.members.size() - 1)});
+                }
+            }
+            // A full list: the members it no longer names leave.
+            for (size_t i = channel.members.size(); i-- > 0;) {
+                if (i < channel.members.size() && channel.members[i].stale)
+                    Leave(channel.members[i].user, &channel);
+            }
+        }
+    }
+    void Sweep() {
+        std::vector<FloorUser*> deletable;
+        for (auto& entry : users) {
+            if (entry.second->memberships.empty())
+                deletable.push_back(entry.second);
+        }
+        for (FloorUser* user : deletable)
+            Destroy(user);
+    }
+};
+
+void ChannelMembership_Floor(benchmark::State& state) {
+    const auto records = ChannelRecords("party", 1000, 1000);
+    for (auto _ : state) {
+        FloorModel model;
+        model.Apply(records);
+        benchmark::DoNotOptimize(model.users.size());
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+
 // Ten channels of a thousand, then each named again with no members: ten
 // thousand users that only the sweep removes.
 std::vector<Record> SweepSetup() {
@@ -190,9 +321,29 @@ void SweepUsers_Peer(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 
+void SweepUsers_Floor(benchmark::State& state) {
+    const auto records = SweepSetup();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = std::make_unique<FloorModel>();
+        model->Apply(records);
+        state.ResumeTiming();
+        model->Sweep();
+        benchmark::DoNotOptimize(model->users.size());
+        state.PauseTiming();
+        model.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
 BENCHMARK(ChannelMembership_Vl)->Name("Portal/ChannelMembership/Vl");
 BENCHMARK(ChannelMembership_Peer)->Name("Portal/ChannelMembership/Peer");
 BENCHMARK(SweepUsers_Vl)->Name("Portal/SweepUsers/Vl");
 BENCHMARK(SweepUsers_Peer)->Name("Portal/SweepUsers/Peer");
+BENCHMARK(ChannelMembership_Vl)->Name("Portal/ChannelMembershipFloor/Vl");
+BENCHMARK(ChannelMembership_Floor)->Name("Portal/ChannelMembershipFloor/Peer");
+BENCHMARK(SweepUsers_Vl)->Name("Portal/SweepUsersFloor/Vl");
+BENCHMARK(SweepUsers_Floor)->Name("Portal/SweepUsersFloor/Peer");
 
 }  // namespace

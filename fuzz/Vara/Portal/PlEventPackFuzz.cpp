@@ -1,12 +1,15 @@
 // Arbitrary portal message bodies for the packers: the first byte picks the
-// packer (user, channel, group, leader, gem vault), the rest is the XML body as the portal
-// client hands it over. Every record delivered is unpacked again.
+// packer (user, channel, group, leader, gem vault, leaderboard, login
+// information, chat message, channel listing, gem-store item), the rest is the XML body as the portal client
+// hands it over. Every record delivered is unpacked again.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "Services/InetMsg/InetMsg.h"
+#include "Services/PortalHelpers/PhStore.h"
 #include "Services/Msg/MsgPack.h"
 #include "Services/RapidXml/XParser.h"
 #include "Services/TempHeap/TempHeap.h"
@@ -62,6 +65,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                           "456789ABCDEF' sessionId='4'><Percentile>9</Percentile><Reward tierId='01234567-89AB-CDEF-"
                           "0123-456789ABCDEF'/></Window></Board></Boards></Event>"));
         seeds.Add(Seed(4, "<Event Key='01234567-89AB-CDEF-0123-456789ABCDEF'><Balance>12</Balance></Event>"));
+        seeds.Add(Seed(5, "<Reply><Window><Id>01234567-89AB-CDEF-0123-456789ABCDEF</Id><Session>4</Session><Leader>"
+                          "<Key>User:01234567-89AB-CDEF-0123-456789ABCDEF</Key><Name>K</Name><SubId>1</SubId><Entry>"
+                          "<Rank>2</Rank><Ratings><Rating><Component>01234567-89AB-CDEF-0123-456789ABCDEF</Component>"
+                          "<DateTime>2015-03-12T10:22:33Z</DateTime></Rating><Rating><Number>1.5</Number></Rating>"
+                          "</Ratings><AppData><Wins scope='vl2cn'>3</Wins></AppData></Entry></Leader></Window></Reply>"));
+        seeds.Add(Seed(6, "<Reply><AuthTypeName>Totp</AuthTypeName><HasPhone/></Reply>"));
+        seeds.Add(Seed(8, "<Reply><Query>q</Query><NewBeginning/><Objects><Channel><Name>c</Name><AppData>"
+                          "<LFG-ON>1</LFG-ON><LNG>2</LNG><CrCnt>1</CrCnt><Ldr>01234567-89AB-CDEF-0123-456789ABCDEF</Ldr>"
+                          "<MI>01234567-89AB-CDEF-0123-456789ABCDEF;n;1;</MI></AppData></Channel></Objects></Reply>"));
+        seeds.Add(Seed(9, "<Item><ContentGuid>01234567-89AB-CDEF-0123-456789ABCDEF</ContentGuid><TypeId>3</TypeId>"
+                          "<DataId>4</DataId><Available>2015-03-12T10:22:33Z</Available><Quantities><Quantity><Count>1"
+                          "</Count><DiscountPrice>5</DiscountPrice><Listings><Listing><Price>9</Price><LimitId>"
+                          "01234567-89AB-CDEF-0123-456789ABCDEF</LimitId><AccountLimit>1</AccountLimit>"
+                          "<TotalRemaining>1</TotalRemaining></Listing></Listings></Quantity></Quantities></Item>"));
+        seeds.Add(Seed(7, "<Message><Text>hi</Text><_Text/><AppData><GM scope='vl2cn'/></AppData></Message>"));
     });
     return 0;
 }
@@ -77,12 +95,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     TArray<uint8_t> buffer;
     CTempHeap heap(1 << 14);
-    switch (data[0] % 5) {
+    uint32_t count = 0;
+    CInetMsgHolder msg;
+    switch (data[0] % 10) {
         case 0: PlEventPackUser(body, &buffer, 1, 2, &Check, nullptr); break;
         case 1: PlEventPackChannel(body, &buffer, &heap, 3, &Check, nullptr); break;
         case 2: PlEventPackGroup(body, &buffer, &heap, 4, &Check, nullptr); break;
         case 3: PlEventPackLeader(body, &buffer, &heap, 5, &Check, nullptr); break;
-        default: PlEventPackGemVault(body, &buffer, 6, &Check, nullptr); break;
+        case 4: PlEventPackGemVault(body, &buffer, 6, &Check, nullptr); break;
+        case 5: PlEventPackLeaderboard(body, Guid{7, 0, 0, {}}, &buffer, &heap, 7, 8, &Check, nullptr); break;
+        case 6:
+            if (const uint8_t* bytes = PlEventPackLogin(body, &buffer, &count, 9, Guid{}))
+                Check(nullptr, PL_EVENT_LOGIN_INFO, nullptr, 0, bytes, count);
+            break;
+        case 8: PlEventPackChannelListing(body, &buffer, &heap, 10, &Check, nullptr); break;
+        case 9: {
+            const PhAccountLimit limit = {Guid{0x01234567, 0x89AB, 0xCDEF, {1, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}},
+                                          1, 0};
+            if (const uint8_t* bytes = PlEventPackStoreItem(body, &limit, 1, &buffer, &count))
+                Check(nullptr, PL_EVENT_STORE_ITEM, nullptr, 0, bytes, count);
+            break;
+        }
+        default:
+            msg->AddHeader("From", 4, "$01234567-89AB-CDEF-0123-456789ABCDEF;Kestrel");
+            msg->AddHeader("X-From-Vara", 11, "name=Kes;");
+            if (const uint8_t* bytes = PlEventPackChatMessage(msg.Get(), body, &buffer, &count))
+                Check(nullptr, PL_EVENT_CHAT_MESSAGE, nullptr, 0, bytes, count);
+            break;
     }
     return 0;
 }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "Services/InetMsg/InetMsg.h"
+#include "Services/PortalHelpers/PhStore.h"
 #include "Services/Msg/MsgDef.h"
 #include "Services/Msg/MsgPack.h"
 #include "Services/RapidXml/XParser.h"
@@ -24,7 +26,11 @@ constexpr uint32_t KINDS[] = {PL_EVENT_USER_INFO,       PL_EVENT_USER_CHANNEL,  
                               PL_EVENT_CHANNEL,         PL_EVENT_CHANNEL_VALUE, PL_EVENT_CHANNEL_MEMBER_APPDATA,
                               PL_EVENT_GROUP_APPDATA,   PL_EVENT_GROUP,         PL_EVENT_GROUP_VALUE,
                               PL_EVENT_GROUP_MEMBER_APPDATA, PL_EVENT_GROUP_MEMBERS, PL_EVENT_BROADCAST,
-                              PL_EVENT_GROUP_ROLE_APPDATA_KEYS, PL_EVENT_MESSAGE, PL_EVENT_GEM_VAULT, PL_EVENT_LEADER, PL_EVENT_LEADER_BOARD, PL_EVENT_LEADER_END};
+                              PL_EVENT_GROUP_ROLE_APPDATA_KEYS, PL_EVENT_MESSAGE, PL_EVENT_GEM_VAULT, PL_EVENT_LEADER, PL_EVENT_LEADER_BOARD, PL_EVENT_LEADER_END,
+                              // Later kinds go at the end, so that earlier seeds keep their kind.
+                              PL_EVENT_LOGIN_INFO, PL_EVENT_BOARD_WINDOWS, PL_EVENT_BOARD_ENTRY,
+                              PL_EVENT_BOARD_ENTRY_APPDATA, PL_EVENT_BOARD_END, PL_EVENT_CHAT_MESSAGE,
+                              PL_EVENT_CHANNEL_LISTING, PL_EVENT_STORE_ITEM};
 constexpr unsigned KIND_COUNT = sizeof KINDS / sizeof KINDS[0];
 
 uint32_t s_sum = 0;
@@ -104,6 +110,30 @@ void MakeSeeds(CFuzzSeeds& seeds) {
         "86000000-0000-0000-0000-000000000001'><Window id='01234567-89AB-CDEF-0123-456789ABCDEF' sessionId='4'>"
         "<Rank>3</Rank><Reward tierId='01234567-89AB-CDEF-0123-456789ABCDEF'/></Window></Board></Boards></Event>";
     PlEventPackLeader(parser.ClearAndParse(leader.data()), &buffer, &heap, 5, &SeedSink, &seeds);
+    std::string board =
+        "<Reply><Window><Id>01234567-89AB-CDEF-0123-456789ABCDEF</Id><Session>4</Session><Leader><Key>Group:"
+        "01234567-89AB-CDEF-0123-456789ABCDEF</Key><Name>G</Name><Entry><Percentile>9</Percentile><Ratings><Rating>"
+        "<Integer>5</Integer></Rating></Ratings><AppData><Kit scope='vl2cn.pvp'>a</Kit></AppData></Entry></Leader>"
+        "</Window></Reply>";
+    PlEventPackLeaderboard(parser.ClearAndParse(board.data()), Guid{0x86, 0, 0, {}}, &buffer, &heap, 6, 7,
+                           &SeedSink, &seeds);
+    std::string login = "<Reply><AuthType>2</AuthType><HasPhone/></Reply>";
+    uint32_t count = 0;
+    if (const uint8_t* bytes = PlEventPackLogin(parser.ClearAndParse(login.data()), &buffer, &count, 8, Guid{}))
+        SeedSink(&seeds, PL_EVENT_LOGIN_INFO, nullptr, 0, bytes, count);
+    std::string listing =
+        "<Reply><Query>q</Query><NewBeginning/><Objects><Channel><Name>c</Name><AppData><DSC>d</DSC><MI>"
+        "01234567-89AB-CDEF-0123-456789ABCDEF;n;1;</MI></AppData></Channel></Objects></Reply>";
+    PlEventPackChannelListing(parser.ClearAndParse(listing.data()), &buffer, &heap, 9, &SeedSink, &seeds);
+    std::string item = "<Item><TypeId>3</TypeId><DataId>4</DataId><Quantities><Quantity><Count>1</Count><Listings>"
+                       "<Listing><Price>9</Price></Listing></Listings></Quantity></Quantities></Item>";
+    if (const uint8_t* bytes = PlEventPackStoreItem(parser.ClearAndParse(item.data()), nullptr, 0, &buffer, &count))
+        SeedSink(&seeds, PL_EVENT_STORE_ITEM, nullptr, 0, bytes, count);
+    CInetMsgHolder msg;
+    msg->AddHeader("From", 4, "$01234567-89AB-CDEF-0123-456789ABCDEF;Kestrel");
+    std::string chat = "<Message><Text>hi</Text><_Text/></Message>";
+    if (const uint8_t* bytes = PlEventPackChatMessage(msg.Get(), parser.ClearAndParse(chat.data()), &buffer, &count))
+        SeedSink(&seeds, PL_EVENT_CHAT_MESSAGE, nullptr, 0, bytes, count);
 }
 
 MsgBlockHeap s_buffer;

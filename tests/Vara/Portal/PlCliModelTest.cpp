@@ -106,6 +106,15 @@ public:
                         entry.value.Str());
     }
     void OnChannelUpdateEnd(CChannel* channel) override { heard.push_back("end " + Narrow(channel->GetName())); }
+    void OnLfgValue(CChannel*, uint32_t lfg, const Guid& mode) override {
+        heard.push_back("lfg " + std::to_string(lfg) + " mode " + std::to_string(mode.data1));
+    }
+    void OnLfgWord(CChannel*, uint32_t word, const Guid& mode) override {
+        heard.push_back("lfg word " + std::to_string(word) + " mode " + std::to_string(mode.data1));
+    }
+    void OnLfgDescription(CChannel*, const char16_t* text, const Guid& mode) override {
+        heard.push_back("lfg text " + Narrow(text) + " mode " + std::to_string(mode.data1));
+    }
     void OnUserGameDataChanged(CUser* user, uint32_t change) override {
         heard.push_back("game " + Narrow(user->GetName()) + " " + std::to_string(change));
     }
@@ -490,6 +499,53 @@ TEST_F(PortalModelTest, ChannelAndMemberAppDataFollowFullUpdates) {
     EXPECT_EQ(channel->AppData().Count(), 1u);
 }
 
+// The looking-for-group values of a channel's app data: each change is
+// reported once, with the channel's mode; a full update without them resets
+// the record.
+TEST_F(PortalModelTest, ChannelLookingForGroupDataIsKeptAndItsChangesReported) {
+    const std::string description = std::string(37, 'p') + "come along";
+    const std::string lfg = "<AppData><LFG-ON scope='vl2cn'>7</LFG-ON><DSC scope='vl2cn'>" + description +
+                            "</DSC><LNG scope='vl2cn'>2</LNG><MI scope='vl2cn'>m1</MI><WID scope='vl2cn'>1001</WID>"
+                            "<CHG scope='vl2cn'>" + Id(5) + "</CHG><SI scope='vl2cn'>" + Id(6) + ",x</SI>"
+                            "<_W scope='vl2cn'>V2,Fire,A,B,1,Ice,1,2,4</_W></AppData>";
+    const std::string party = "<Event><Channel>lfgparty</Channel><Type>vl2:Party.Ui?</Type>" + lfg +
+                              "<Members><User><UserId>" + Id(62) + "</UserId><UserName>Wren</UserName><Role>admin"
+                              "</Role></User></Members></Event>";
+    m_peer.SendEvent("Channel", "ChannelInfo", party);
+    ASSERT_TRUE(Pump([&] { return Heard("end lfgparty"); }));
+    EXPECT_TRUE(Heard("lfg 7 mode 5"));
+    EXPECT_TRUE(Heard("lfg text come along mode 5"));
+    EXPECT_TRUE(Heard("lfg word 2 mode 5"));
+    CChannel* channel = m_model->FindChannel(u"lfgparty");
+    ASSERT_TRUE(channel);
+    const ChannelLfg& record = channel->GetLfg();
+    EXPECT_TRUE(channel->IsListed());
+    EXPECT_EQ(record.worldId, 1001u);
+    EXPECT_EQ(record.words.data1, 6u);
+    // Items of kind 4 and above are not kept.
+    ASSERT_EQ(record.items.Count(), 1u);
+    EXPECT_EQ(Narrow(record.items[0].text.Str()), "Fire");
+    EXPECT_EQ(record.items[0].value1, 10.0f);
+    char text[256];
+    channel->GetLfgText(text, sizeof text);
+    EXPECT_EQ(std::string(text), "LfgData LFG:7 DSC:" + description + " MI:m1 WID:1001 MOD:" + Id(5));
+
+    // The same values again change nothing.
+    m_recorder.heard.clear();
+    m_peer.SendEvent("Channel", "ChannelInfo", party);
+    ASSERT_TRUE(Pump([&] { return Heard("end lfgparty"); }));
+    EXPECT_EQ(std::count_if(m_recorder.heard.begin(), m_recorder.heard.end(),
+                            [](const std::string& line) { return line.rfind("lfg", 0) == 0 && line != "lfgparty"; }),
+              0);
+    // A full update whose app data holds none of them leaves the record reset.
+    m_peer.SendEvent("Channel", "ChannelInfo",
+                     "<Event><Channel>lfgparty</Channel><Type>vl2:Party.Ui?</Type><NewBeginning/><AppData/>"
+                     "<Members><User><UserId>" + Id(62) + "</UserId><Role>admin</Role></User></Members></Event>");
+    ASSERT_TRUE(Pump([&] { return !m_model->FindChannel(u"lfgparty")->IsListed(); }));
+    m_model->FindChannel(u"lfgparty")->GetLfgText(text, sizeof text);
+    EXPECT_EQ(std::string(text), "LfgData LFG:-1 DSC: MI: WID:0 MOD:00000000-0000-0000-0000-000000000000");
+}
+
 TEST_F(PortalModelTest, DeveloperListingsPageThroughTheModel) {
     m_peer.SendEvent("Presence", "UserInfo", ClientUserBody());
     ASSERT_TRUE(Pump([&] { return Heard("pruned Kestrel.4021"); }));
@@ -509,8 +565,17 @@ TEST_F(PortalModelTest, DeveloperListingsPageThroughTheModel) {
     m_model->DebugEnum(u"lead", &out);
     EXPECT_EQ(Narrow(out.Str()), "Usage: /.portalclient enum channels/users/groups/leaders/leaderboards num");
     out.Clear();
+    // The instance the user is in comes with its app data.
+    m_peer.SendEvent("Presence", "UserInfo",
+                     std::string("<Event><UserId>") + CLIENT_ID + "</UserId><AppData><_IM scope='vl2cn'>44</_IM>"
+                     "<_IG scope='vl2cn'>" + Id(45) + "</_IG></AppData></Event>");
+    ASSERT_TRUE(Pump([&] { return m_model->GetClientUser()->GetGameData().iM == 44; }));
     m_model->DebugInfo(u"users kES", &out);
     const std::string info = Narrow(out.Str());
+    EXPECT_NE(info.find("Whisper\nAppData:\n  Instance Guid: " + Id(45) + "\n  Instance Map Id: 44\n"
+                        "Channel Memberships:\n"),
+              std::string::npos)
+        << info;
     EXPECT_EQ(info.rfind("User Name: Kestrel.4021\n", 0), 0u) << info;
     EXPECT_NE(info.find("Watches: Status Aliases Appdata Contacts Channels Groups Talk Whisper\n"), std::string::npos)
         << info;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Engine/Text/TextApi.h"
 #include "tests/Support/TestAssertion.h"
 
 namespace {
@@ -106,6 +107,25 @@ TEST(PortalConst, RolesStatusAndWatchNames) {
     EXPECT_EQ(PortalConstGetMessageKind(u"command"), 3u);
     EXPECT_EQ(PlUtilFlagsToNet(PORTAL_FLAG_SET_CHANNEL_WATCH, 0xFF), 0x7u);
     EXPECT_EQ(PlUtilFlagsFromNet(PORTAL_FLAG_SET_ROLE, 0xFFFF), 0x1FFu);
+}
+
+// The local user's own offline status reads "invisible", with its own text.
+TEST(PortalConst, StatusTextsAreTheCodedTextsOfTheirIds) {
+    struct Case {
+        EPortalStatus status;
+        bool local;
+        uint32_t textId;
+    } cases[] = {{PORTAL_STATUS_OFFLINE, false, 18138},
+                 {PORTAL_STATUS_OFFLINE, true, 181313},
+                 {PORTAL_STATUS_AWAY, true, 18141},
+                 {PORTAL_STATUS_ONLINE, false, 18139},
+                 {PORTAL_STATUS_LFG, false, 102469}};
+    for (const Case& c : cases) {
+        const std::u16string text = PortalConstGetStatusText(c.status, c.local).words;
+        EXPECT_EQ(text, std::u16string(TextEncodeStr(c.textId).words)) << c.textId;
+    }
+    EXPECT_NE(std::u16string(PortalConstGetStatusText(PORTAL_STATUS_OFFLINE, true).words),
+              std::u16string(TextEncodeStr(18138).words));
 }
 
 TEST(PortalConst, ContactStateTakesTheFirstMatchingRelation) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Time.h"
+#include "Services/InetMsg/InetMsg.h"
 #include "Services/Msg/MsgPack.h"
 #include "Services/PortalHelpers/PhCommon.h"
 #include "Services/RapidXml/XParser.h"
@@ -268,6 +271,168 @@ TEST_F(PortalPackTest, UnpackRefusesDamagedPayloads) {
     TArray<uint8_t> payload;
     PlEventMakePayload(&value, sizeof value, bytes, count, &payload);
     EXPECT_FALSE(PlEventUnpack(PL_EVENT_USER_CHANNEL, payload.Data(), payload.Count(), &buffer, &out));
+}
+
+// Two windows; leaders with an entry, one without, one whose key names no
+// leader; ratings of every value form; app data of this game and another.
+TEST_F(PortalPackTest, LeaderboardAnswerPacksWindowsEntriesAppDataAndEnd) {
+    const std::string xml =
+        "<Reply><Window><Id>" + Id(1) + "</Id><Session>4</Session>"
+        "<Leader><Key>User:" + Id(10) + "</Key><Name>Kestrel</Name><SubId>2</SubId><Entry><Rank>17</Rank>"
+        "<Percentile>93</Percentile><Ratings>"
+        "<Rating><Component>" + Id(50) + "</Component><DateTime>2001-01-01T00:00:01Z</DateTime></Rating>"
+        "<Rating><Duration>600</Duration></Rating><Rating><Integer>-3</Integer></Rating>"
+        "<Rating><Number>1.5</Number></Rating><Rating><Percent>25</Percent></Rating></Ratings>"
+        "<AppData><Wins scope='vl2cn'>9</Wins><Loss scope='other'>1</Loss><Kit scope='vl2cn.pvp'>a</Kit></AppData>"
+        "</Entry></Leader>"
+        "<Leader><Key>User:" + Id(11) + "</Key><Name>NoEntry</Name></Leader>"
+        "<Leader><Key>Planet:" + Id(12) + "</Key><Entry><Rank>1</Rank></Entry></Leader></Window>"
+        "<Window><Id>" + Id(2) + "</Id><Session>0</Session>"
+        "<Leader><Key>Group:" + Id(20) + "</Key><Name>Night Watch</Name><Entry><Rank>3</Rank></Entry></Leader>"
+        "</Window></Reply>";
+    Guid board = {};
+    board.data1 = 0x86;
+    PlEventPackLeaderboard(Parse(xml), board, &m_msgBuffer, &m_heap, 7, 99, &Collector::Sink, &m_out);
+    EXPECT_EQ(m_out.Kinds(), (std::vector<uint32_t>{PL_EVENT_BOARD_WINDOWS, PL_EVENT_BOARD_ENTRY,
+                                                    PL_EVENT_BOARD_ENTRY_APPDATA, PL_EVENT_BOARD_ENTRY_APPDATA,
+                                                    PL_EVENT_BOARD_ENTRY, PL_EVENT_BOARD_END}));
+
+    const PlEventUnpacked windowsEvent = m_out.Unpack(m_out.records[0]);
+    EXPECT_EQ(windowsEvent.value, 7u);
+    const auto* windows = static_cast<const PlEvBoardWindows*>(windowsEvent.record);
+    ASSERT_EQ(windows->windowCount, 2);
+    EXPECT_EQ(windows->boardId.data1, 0x86u);
+    EXPECT_EQ(windows->windows[0].windowId.data1, 1u);
+    EXPECT_EQ(windows->windows[0].session, 4u);
+
+    const auto* entry = static_cast<const PlEvBoardEntry*>(m_out.Unpack(m_out.records[1]).record);
+    ASSERT_TRUE(entry->leader);
+    EXPECT_EQ(Wide(entry->leader->name), u"Kestrel");
+    EXPECT_EQ(entry->leader->leaderId.data1, 10u);
+    EXPECT_EQ(entry->leader->subId, 2u);
+    EXPECT_EQ(entry->leader->leaderType, 0);
+    EXPECT_EQ(entry->rank, 93u);  // the percentile wins over the rank
+    EXPECT_EQ(entry->windowId.data1, 1u);
+    ASSERT_EQ(entry->ratingCount, 5);
+    EXPECT_EQ(entry->ratings[0].component.data1, 50u);
+    EXPECT_EQ(entry->ratings[0].integerValue, TIME_FILETIME_2001 + TIME_TICKS_PER_SECOND);
+    EXPECT_EQ(entry->ratings[1].integerValue, 600u);
+    EXPECT_EQ(static_cast<int64_t>(entry->ratings[2].integerValue), -3);
+    float number = 0, percent = 0;
+    std::memcpy(&number, &entry->ratings[3].floatValue, 4);
+    std::memcpy(&percent, &entry->ratings[4].floatValue, 4);
+    EXPECT_EQ(number, 1.5f);
+    EXPECT_EQ(percent, 25.0f);
+
+    const auto* data = static_cast<const PlEvBoardEntryAppData*>(m_out.Unpack(m_out.records[3]).record);
+    EXPECT_EQ(data->leaderId.data1, 10u);
+    EXPECT_EQ(data->subId, 2u);
+    ASSERT_TRUE(data->entry);
+    EXPECT_STREQ(data->entry->key, "Kit");
+    EXPECT_STREQ(data->entry->subScope, "pvp");
+
+    const auto* group = static_cast<const PlEvBoardEntry*>(m_out.Unpack(m_out.records[4]).record);
+    EXPECT_EQ(group->leader->leaderType, 1);
+    EXPECT_EQ(group->windowId.data1, 2u);
+    const auto* end = static_cast<const PlEvBoardEnd*>(m_out.Unpack(m_out.records[5]).record);
+    EXPECT_EQ(end->value, 99u);
+}
+
+TEST_F(PortalPackTest, LeaderWindowsCarryTheirRatings) {
+    PlEventPackLeader(Parse("<Event><LeaderId>User:" + Id(1) + "</LeaderId><Boards><Board id='vl2cn:" + Id(2) +
+                            "'><Window id='" + Id(3) + "'><Rank>5</Rank><Ratings><Rating><Integer>12</Integer>"
+                            "</Rating></Ratings></Window></Board></Boards></Event>"),
+                      &m_msgBuffer, &m_heap, 0, &Collector::Sink, &m_out);
+    ASSERT_EQ(m_out.OfKind(PL_EVENT_LEADER_BOARD).size(), 1u);
+    const auto* board =
+        static_cast<const PlEvLeaderBoard*>(m_out.Unpack(*m_out.OfKind(PL_EVENT_LEADER_BOARD)[0]).record);
+    ASSERT_EQ(board->windowCount, 1);
+    ASSERT_EQ(board->windows[0].ratingCount, 1);
+    EXPECT_EQ(board->windows[0].ratings[0].integerValue, 12u);
+}
+
+TEST_F(PortalPackTest, LoginInformationReadsTheAuthType) {
+    struct Case {
+        const char* body;
+        uint8_t authType;
+        uint8_t hasPhone;
+    } cases[] = {{"<Reply><AuthTypeName>Totp</AuthTypeName><HasPhone/></Reply>", 6, 1},
+                 {"<Reply><AuthType>0x3</AuthType></Reply>", 3, 0},
+                 {"<Reply/>", 8, 0},
+                 // A number past what the record's byte holds reads as unknown.
+                 {"<Reply><AuthType>300</AuthType></Reply>", 8, 0}};
+    Guid portalUser = {};
+    portalUser.data1 = 77;
+    for (const Case& c : cases) {
+        uint32_t count = 0;
+        const uint8_t* bytes = PlEventPackLogin(Parse(c.body), &m_msgBuffer, &count, 5, portalUser);
+        ASSERT_TRUE(bytes) << c.body;
+        TArray<uint8_t> payload;
+        PlEventMakePayload(nullptr, 0, bytes, count, &payload);
+        MsgBlockHeap buffer;
+        PlEventUnpacked out;
+        ASSERT_TRUE(PlEventUnpack(PL_EVENT_LOGIN_INFO, payload.Data(), payload.Count(), &buffer, &out));
+        const auto* info = static_cast<const PlEvLoginInfo*>(out.record);
+        EXPECT_EQ(info->authType, c.authType) << c.body;
+        EXPECT_EQ(info->hasPhone, c.hasPhone) << c.body;
+        EXPECT_EQ(info->tag, 5u);
+        EXPECT_EQ(info->portalUserId.data1, 77u);
+    }
+}
+
+TEST_F(PortalPackTest, ChatMessagesNeedATextPartOrTheFguEntry) {
+    const std::string from = "$" + Id(9) + ";" + std::string(80, 'n');
+    struct Case {
+        const char* body;
+        bool packed;
+        uint8_t flags;
+    } cases[] = {{"<Message><Text>hi</Text></Message>", false, 0},
+                 {"<Message><Text>hi</Text><_Text/></Message>", true, 0},
+                 {"<Message><Text>hi</Text><AppData><FGU scope='vl2cn'/><GM/></AppData></Message>", true, 3},
+                 {"<Message><Text>hi</Text><_Text/><AppData><Silenced scope='vl2cn'/></AppData></Message>", false, 0},
+                 {"<Message><Text>hi</Text><AppData><FGU scope='other'/></AppData></Message>", false, 0}};
+    for (const Case& c : cases) {
+        CInetMsgHolder msg;
+        msg->AddHeader("From", 4, from.c_str());
+        msg->AddHeader("X-From-Vara", 11, "name=Kestrel Longname;");
+        uint32_t count = 0;
+        const uint8_t* bytes = PlEventPackChatMessage(msg.Get(), Parse(c.body), &m_msgBuffer, &count);
+        EXPECT_EQ(bytes != nullptr, c.packed) << c.body;
+        if (!bytes)
+            continue;
+        TArray<uint8_t> payload;
+        PlEventMakePayload(nullptr, 0, bytes, count, &payload);
+        MsgBlockHeap buffer;
+        PlEventUnpacked out;
+        ASSERT_TRUE(PlEventUnpack(PL_EVENT_CHAT_MESSAGE, payload.Data(), payload.Count(), &buffer, &out));
+        const auto* chat = static_cast<const PlEvChatMessage*>(out.record);
+        EXPECT_EQ(chat->flags, c.flags) << c.body;
+        EXPECT_EQ(chat->senderId.data1, 9u);
+        // Names longer than the record's 63 characters are cut, not refused.
+        EXPECT_EQ(Wide(chat->senderName), std::u16string(63, u'n'));
+        EXPECT_EQ(Wide(chat->senderCharacterName), u"Kestrel Longname");
+        EXPECT_EQ(Wide(chat->text), u"hi");
+    }
+    // Without a usable sender nothing packs.
+    CInetMsgHolder anonymous;
+    uint32_t count = 0;
+    EXPECT_FALSE(PlEventPackChatMessage(anonymous.Get(), Parse("<Message><_Text/></Message>"), &m_msgBuffer, &count));
+}
+
+TEST_F(PortalPackTest, TournamentSearchesGoToTheRegisteredPackerOnly) {
+    const IXmlNode* body = Parse("<Reply><Tournament/></Reply>");
+    PlEventPackTournSearch(body, 4, &Collector::Sink, &m_out);
+    EXPECT_TRUE(m_out.records.empty());
+    VaraPortalEventRegisterTournSearchPacker([](const IXmlNode* searchBody, uint32_t value, PlEventSink sink,
+                                                void* user) {
+        const uint8_t bytes[] = {static_cast<uint8_t>(value), static_cast<uint8_t>(searchBody->FindChild(nullptr) != nullptr)};
+        sink(user, 90, &value, sizeof value, bytes, sizeof bytes);
+    });
+    PlEventPackTournSearch(body, 4, &Collector::Sink, &m_out);
+    VaraPortalEventClearPackers();
+    ASSERT_EQ(m_out.records.size(), 1u);
+    EXPECT_EQ(m_out.records[0].kind, 90u);
+    EXPECT_EQ(m_out.records[0].payload.back(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+// Packing of a channel listing (the answer to a group-finding query): the
+// query, whether the listing starts anew, and per listed channel its name and
+// the group-finding values of its app data.
+#include "Vara/Portal/PlEventInt.h"
+
+#include "Core/Basics/Assert.h"
+#include "Services/RapidXml/XParser.h"
+
+using namespace PlPack;
+
+namespace {
+
+constexpr unsigned LISTING_QUERY_MAX = 127;
+constexpr unsigned LISTING_NAME_MAX = 127;
+constexpr unsigned LISTING_DESCRIPTION_MAX = 132;
+constexpr unsigned LISTING_MI_MAX = 365;
+constexpr unsigned LISTING_LEADER_TEXT_MAX = 20;
+
+// The text of the first child of that name, whatever its scope; "" without one.
+const char* Value(const IXmlNode* appData, const char* key) {
+    const IXmlNode* child = XmlChild(appData, key);
+    return child ? child->Value() : "";
+}
+
+Guid GuidValue(const IXmlNode* appData, const char* key) {
+    Guid id = {};
+    char text[37] = {};
+    StrCopy(text, Value(appData, key), sizeof text);
+    GuidFromStr(text, &id);
+    return id;
+}
+
+void ReadEntry(CTempHeap* heap, const IXmlNode* channel, const IXmlNode* appData, PlListingEntry* out) {
+    out->name = WideChild(heap, channel, "Name", LISTING_NAME_MAX);
+    out->lfgOn = StrToUnsigned(Value(appData, "LFG-ON"), nullptr, 10);
+    out->description = Wide(heap, Value(appData, "DSC"), LISTING_DESCRIPTION_MAX);
+    out->language = FindAppData(appData, "LNG", true) ? StrToUnsigned(Value(appData, "LNG"), nullptr, 10) : 0xFFFFFFFF;
+    out->mi = Wide(heap, Value(appData, "MI"), LISTING_MI_MAX);
+    out->changeId = GuidValue(appData, "CHG");
+    out->worldId = StrToUnsigned(Value(appData, "WID"), nullptr, 10);
+    // The group-finding module's keys: the member counts and the leader.
+    out->currentCount = StrToUnsigned(Value(appData, "CrCnt"), nullptr, 10);
+    out->maximumCount = StrToUnsigned(Value(appData, "MxCnt"), nullptr, 10);
+    out->leaderId = GuidValue(appData, "Ldr");
+    out->leaderText = Wide(heap, "", LISTING_LEADER_TEXT_MAX);
+}
+
+}  // namespace
+
+void PlEventPackChannelListing(const IXmlNode* body, TArray<uint8_t>* msgBuffer, CTempHeap* tempHeap,
+                               uint32_t callerValue, PlEventSink sink, void* user) {
+    ASSERTMSG(body, "body");
+    ASSERTMSG(msgBuffer, "msgBuffer");
+    ASSERTMSG(tempHeap, "tempHeap");
+    ASSERTMSG(sink, "callback");
+    const IXmlNode* query = XmlChild(body, "Query");
+    if (!query)
+        return;
+    PlEvChannelListing record = {};
+    record.query = Wide(tempHeap, query->Value(), LISTING_QUERY_MAX);
+    record.newBeginning = XmlChild(body, "NewBeginning") ? 1 : 0;
+    auto* entries = NewZeroed<PlListingEntry>(tempHeap, PL_LISTING_CHANNELS_PER_RECORD);
+    unsigned listed = 0;
+    unsigned count = 0;
+    bool delivered = false;
+    auto flush = [&] {
+        record.count = static_cast<uint8_t>(count);
+        record.entries = entries;
+        Deliver(PL_EVENT_CHANNEL_LISTING, &record, sizeof record, msgBuffer, sink, user, &callerValue,
+                sizeof callerValue);
+        // Only the first record of the listing starts it anew.
+        record.newBeginning = 0;
+        count = 0;
+        delivered = true;
+    };
+    for (const IXmlNode* channel : XmlChildRange(XmlChild(body, "Objects"), "Channel")) {
+        const IXmlNode* appData = XmlChild(channel, "AppData");
+        if (!appData || StrStr(XmlChildText(channel, "Name", ""), "grp"))
+            continue;
+        ReadEntry(tempHeap, channel, appData, &entries[count++]);
+        if (count == PL_LISTING_CHANNELS_PER_RECORD)
+            flush();
+        if (++listed == PL_LISTING_CHANNELS_MAX)
+            break;
+    }
+    if (count || !delivered)
+        flush();
+}
