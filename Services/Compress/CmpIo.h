@@ -116,15 +116,22 @@ private:
         memcpy(dst, src, n);
     } else if (distance == 1) {
         memset(dst, *src, n);
-    } else if (distance >= 8) {
-        // Each 8-byte step reads only bytes already final.
+    } else {
         size_t i = 0;
+        if (distance < 8) {
+            // The first bytes one at a time. After 8 of them the output from
+            // `distance` bytes back repeats with that period, so reading a
+            // whole number of periods back, at least 8 bytes, gives the same
+            // bytes, and from there each 8-byte step reads only final bytes.
+            const size_t head = n < 8 ? n : 8;
+            for (; i < head; ++i)
+                dst[i] = src[i];
+            src = dst - distance * ((8 + distance - 1) / distance);
+        }
+        // Each 8-byte step reads only bytes already final.
         for (; i + 8 <= n; i += 8)
             memcpy(dst + i, src + i, 8);
         for (; i < n; ++i)
-            dst[i] = src[i];
-    } else {
-        for (size_t i = 0; i < n; ++i)
             dst[i] = src[i];
     }
 }

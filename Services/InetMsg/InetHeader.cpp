@@ -177,8 +177,22 @@ constexpr std::array<uint8_t, 256> BuildHeaderClasses() {
 constexpr std::array<uint8_t, 256> URL_CLASSES = BuildUrlClasses();
 constexpr std::array<uint8_t, 256> HEADER_CLASSES = BuildHeaderClasses();
 
-// Appends through a sink: a chunked buffer or a byte array.
+// Appends through a sink: a chunked buffer, a byte array or a fixed buffer.
 void SinkAppend(CChunkedBuffer* out, const char* bytes, unsigned count) { out->Append(bytes, count); }
+
+// A fixed buffer that keeps what fits and counts everything.
+struct BoundedSink {
+    char* out;
+    unsigned capacity;
+    unsigned length;
+};
+void SinkAppend(BoundedSink* out, const char* bytes, unsigned count) {
+    const unsigned room = out->length < out->capacity ? out->capacity - out->length : 0;
+    const unsigned kept = count < room ? count : room;
+    if (kept)
+        memcpy(out->out + out->length, bytes, kept);
+    out->length += count;
+}
 void SinkAppend(TArray<char>* out, const char* bytes, unsigned count) {
     const unsigned at = out->Count();
     out->SetCount(at + count);
@@ -315,6 +329,12 @@ void InetUrlEscape(CChunkedBuffer* out, uint8_t mask, const char* bytes, unsigne
 
 void InetUrlEscape(TArray<char>* out, uint8_t mask, const char* bytes, unsigned count) {
     EscapeInto(out, mask, bytes, count);
+}
+
+unsigned InetUrlEscapeBounded(char* out, unsigned capacity, uint8_t mask, const char* bytes, unsigned count) {
+    BoundedSink sink{out, capacity, 0};
+    EscapeInto(&sink, mask, bytes, count);
+    return sink.length;
 }
 
 bool InetUrlUnescape(CChunkedBuffer* out, bool plusIsSpace, const char* text, unsigned count) {

@@ -90,6 +90,11 @@ int InetHexDigitValue(uint8_t ch);
 // other byte becomes '%' and two upper-case hexadecimal digits.
 void InetUrlEscape(CChunkedBuffer* out, uint8_t mask, const char* bytes, unsigned count = STR_ALL);
 void InetUrlEscape(TArray<char>* out, uint8_t mask, const char* bytes, unsigned count = STR_ALL);
+// The same into a fixed buffer of `capacity` bytes (no terminating zero):
+// bytes past its end are dropped. Returns the length of the whole escaped
+// text, which may be more than the capacity.
+unsigned InetUrlEscapeBounded(char* out, unsigned capacity, uint8_t mask, const char* bytes,
+                              unsigned count = STR_ALL);
 // Appends the decoded bytes of count bytes of text: '%' and two hexadecimal
 // digits (either case) give one byte, '+' a blank when plusIsSpace. False at
 // a '%' without two hexadecimal digits within the count (what was appended

@@ -10,6 +10,8 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr unsigned REQUEST_TARGET_CHARS = 199;
@@ -87,8 +89,15 @@ void LogBadText(const char* what, const char* text, unsigned count) {
     LogPrintfA(LOG_ERROR, "InetMsgOut: %s, {%.*s}", what, shown.Count(), shown.Data());
 }
 
-// Whether the text must be quoted: 1 yes, 0 no, -1 it cannot be.
+// Whether the text must be quoted: 1 yes, 0 no, -1 it cannot be. The
+// trigger bytes become a bit set first, so that each byte of the text costs
+// one look-up instead of a walk through the triggers.
 int QuoteNeeded(const char* text, unsigned count, const char* triggers) {
+    uint64_t isTrigger[4] = {};
+    for (const char* t = triggers; *t; ++t) {
+        const uint8_t ch = static_cast<uint8_t>(*t);
+        isTrigger[ch >> 6] |= uint64_t{1} << (ch & 63);
+    }
     bool quoted = false;
     bool trigger = false;
     for (unsigned i = 0; i < count; ++i) {
@@ -101,7 +110,7 @@ int QuoteNeeded(const char* text, unsigned count, const char* triggers) {
                 return -1;
         } else if (ch == '"') {
             quoted = !quoted;
-        } else if (!quoted && StrChr(triggers, static_cast<char>(ch))) {
+        } else if (!quoted && ((isTrigger[ch >> 6] >> (ch & 63)) & 1)) {
             trigger = true;
         }
     }
@@ -212,7 +221,7 @@ void CInetMsgOut::Reset() {
     m_headState = HEAD_STARTLINE;
     m_letter = 0;
     m_headDefType = TYP_LINE;
-    m_headerName.Clear();
+    m_headerNameLength = 0;
     m_headerStart = -1;
     m_letters = 0;
     m_contentLength = 0;
@@ -300,29 +309,63 @@ void CInetMsgOut::WriteQuoted(const char* text, unsigned count, const char* trig
 // ---- Start line ----
 
 void CInetMsgOut::StartRequest(const char* method, const char* target, const char* protocol) {
+    WriteRequestLine(method, target, InetMeasure(target, STR_ALL), protocol);
+}
+
+// The request line; a line that fits a small buffer on the stack is
+// appended in one piece.
+void CInetMsgOut::WriteRequestLine(const char* method, const char* target, unsigned targetLength,
+                                   const char* protocol) {
     ASSERTMSG(m_headState == HEAD_STARTLINE, "m_headState == HEAD_STARTLINE");
-    WriteHead(method);
-    WriteHead(" ");
-    WriteHead(target);
-    WriteHead(" ");
-    WriteHead(protocol ? protocol : IsHttp() ? "HTTP/1.1" : "STS/1.0");
-    WriteHead("\r\n");
+    if (!protocol)
+        protocol = IsHttp() ? "HTTP/1.1" : "STS/1.0";
+    const unsigned methodLength = InetMeasure(method, STR_ALL);
+    const unsigned protocolLength = InetMeasure(protocol, STR_ALL);
+    char line[256];
+    const uint64_t lineLength = uint64_t{methodLength} + targetLength + protocolLength + 4;
+    if (lineLength <= sizeof line) {
+        char* at = line;
+        auto put = [&at](const char* text, unsigned count) {
+            if (count)
+                memcpy(at, text, count);
+            at += count;
+        };
+        put(method, methodLength);
+        put(" ", 1);
+        put(target, targetLength);
+        put(" ", 1);
+        put(protocol, protocolLength);
+        put("\r\n", 2);
+        m_head.Append(line, static_cast<uint32_t>(lineLength));
+    } else {
+        WriteHead(method, methodLength);
+        WriteHead(" ", 1);
+        WriteHead(target, targetLength);
+        WriteHead(" ", 1);
+        WriteHead(protocol, protocolLength);
+        WriteHead("\r\n", 2);
+    }
     m_flags |= INET_OUT_FLAG_STARTLINE | INET_OUT_FLAG_REQUEST;
-    if (!StrCmpI(method, "head"))
+    if (method && !StrCmpI(method, "head"))
         m_flags |= INET_OUT_FLAG_HEAD_REQUEST;
     m_headState = HEAD_HEADER;
 }
 
 void CInetMsgOut::SetRequest(const char* command, const char* service) {
-    TArray<char> target;
-    target.Add('/');
-    InetUrlEscape(&target, URLCHR_PCHAR, service ? service : "");
-    target.Add('/');
-    InetUrlEscape(&target, URLCHR_PCHAR, command ? command : "");
-    if (target.Count() > REQUEST_TARGET_CHARS)
-        target.SetCount(REQUEST_TARGET_CHARS);
-    target.Add(0);
-    StartRequest(IsHttp() ? "POST" : "P", target.Data());
+    // "/service/command" escaped, cut to its first characters, on the stack.
+    char target[REQUEST_TARGET_CHARS];
+    unsigned length = 0;
+    auto add = [&target, &length](const char* text, bool escape) {
+        const unsigned room = REQUEST_TARGET_CHARS - length;
+        const unsigned added = escape ? InetUrlEscapeBounded(target + length, room, URLCHR_PCHAR, text)
+                                      : (room ? (target[length] = *text, 1u) : 0u);
+        length += added < room ? added : room;
+    };
+    add("/", false);
+    add(service ? service : "", true);
+    add("/", false);
+    add(command ? command : "", true);
+    WriteRequestLine(IsHttp() ? "POST" : "P", target, length, nullptr);
 }
 
 void CInetMsgOut::StartReply(uint32_t code, const char* reason, const char* protocol) {
@@ -331,11 +374,11 @@ void CInetMsgOut::StartReply(uint32_t code, const char* reason, const char* prot
     char number[16];
     StrFromUnsigned(code, number, sizeof number);
     WriteHead(protocol ? protocol : IsHttp() ? "HTTP/1.1" : "STS/1.0");
-    WriteHead(" ");
+    WriteHead(" ", 1);
     WriteHead(number);
-    WriteHead(" ");
+    WriteHead(" ", 1);
     WriteHead(reason ? reason : InetReasonPhraseOrClass(code));
-    WriteHead("\r\n");
+    WriteHead("\r\n", 2);
     m_flags |= INET_OUT_FLAG_STARTLINE;
     m_headState = HEAD_HEADER;
 }
@@ -364,14 +407,14 @@ void CInetMsgOut::StartHeader(const char* name, unsigned length) {
     const char* written = IsHttp() && def->name ? def->name : name;
     const unsigned writtenLength = IsHttp() && def->name ? def->nameLength : length;
     m_headerStart = m_head.Count();
-    m_headerName.Clear();
+    m_headerNameLength = 0;
     if (AllOfClass(written, writtenLength, HDRCHR_TOKEN)) {
         WriteHead(written, writtenLength);
-        m_headerName.Assign(written, writtenLength);
+        m_headerNameLength = writtenLength;
     } else {
         LogBadText("invalid header text", written, writtenLength);
     }
-    WriteHead(IsHttp() ? ": " : ":");
+    WriteHead(IsHttp() ? ": " : ":", IsHttp() ? 2 : 1);
     m_letter = def->letter;
     m_headDefType = def->type;
     if (m_letter == 'l') {
@@ -394,13 +437,21 @@ void CInetMsgOut::AddValue(const char* text, unsigned count) {
               "m_headState == HEAD_FIRST_VALUE || m_headState == HEAD_VALUE");
     if (m_headState == HEAD_VALUE) {
         if (m_headDefType == TYP_MULTI) {
-            WriteHead(",");
+            WriteHead(",", 1);
         } else {
             ASSERTMSG(m_headDefType == TYP_LINE, "m_headDefType == TYP_LINE");
-            WriteHead("\r\n");
+            WriteHead("\r\n", 2);
+            // The name again, copied from the start of the header's last line.
+            const uint32_t previous = static_cast<uint32_t>(m_headerStart);
             m_headerStart = m_head.Count();
-            WriteHead(m_headerName.Data(), m_headerName.Count());
-            WriteHead(IsHttp() ? ": " : ":");
+            for (uint32_t done = 0; done < m_headerNameLength;) {
+                char piece[64];
+                const uint32_t n = m_headerNameLength - done < sizeof piece ? m_headerNameLength - done : sizeof piece;
+                m_head.CopyOut(piece, previous + done, n);
+                m_head.Append(piece, n);
+                done += n;
+            }
+            WriteHead(IsHttp() ? ": " : ":", IsHttp() ? 2 : 1);
         }
     }
     if (m_headDefType == TYP_MULTI)
@@ -415,7 +466,7 @@ void CInetMsgOut::AddListValue(const char* text, unsigned count) {
               "m_headState == HEAD_FIRST_VALUE || m_headState == HEAD_VALUE");
     if (m_headState == HEAD_VALUE) {
         ASSERTMSG(m_headDefType == TYP_MULTI, "m_headDefType == TYP_MULTI");
-        WriteHead(",");
+        WriteHead(",", 1);
     }
     WriteQuoted(text, count, ",;");
     m_headState = HEAD_VALUE;
@@ -425,10 +476,10 @@ void CInetMsgOut::AddParam(const char* name, const char* value) {
     ASSERTMSG(m_headState == HEAD_VALUE, "m_headState == HEAD_VALUE");
     ASSERTMSG(m_headDefType == TYP_MULTI || m_headDefType == TYP_SINGLE,
               "m_headDefType == TYP_MULTI || m_headDefType == TYP_SINGLE");
-    WriteHead(";");
+    WriteHead(";", 1);
     WriteChecked(name, STR_ALL, HDRCHR_PARAM);
     if (value) {
-        WriteHead("=");
+        WriteHead("=", 1);
         WriteQuoted(value, STR_ALL, ",;");
     }
 }
@@ -448,7 +499,7 @@ void CInetMsgOut::EndHeader() {
             m_txnValueLength = m_head.Count() - m_txnValuePos;
         if (m_letter)
             m_letters |= 1u << (m_letter - 'a');
-        WriteHead("\r\n");
+        WriteHead("\r\n", 2);
         if (m_letter == 'l')
             m_lenLength = m_head.Count() - m_lenPos;
     }
@@ -631,7 +682,7 @@ void CInetMsgOut::EndHead() {
     if (!m_lenPos)
         AddHeaderInt('l', m_contentLength);
     if (!(m_flags & INET_OUT_FLAG_HEADER_END)) {
-        WriteHead("\r\n");
+        WriteHead("\r\n", 2);
         m_headEndBytes = 2;
         m_flags |= INET_OUT_FLAG_HEADER_END;
     }
@@ -653,7 +704,7 @@ void CInetMsgOut::EndHeadChunk() {
     if (m_flags & INET_OUT_FLAG_STARTLINE) {
         AddHeaderByLetter('x', "chunked");
         if (size) {
-            WriteHead("\r\n");
+            WriteHead("\r\n", 2);
             WriteHead(sizeLine, sizeLineBytes);
             m_headEndBytes = 2 + sizeLineBytes;
         } else {

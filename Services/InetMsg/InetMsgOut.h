@@ -165,6 +165,7 @@ private:
     void Rebuild();
     void EnsureWritableHead();
     void WriteHead(const char* text, unsigned count = STR_ALL);
+    void WriteRequestLine(const char* method, const char* target, unsigned targetLength, const char* protocol);
     void WriteChecked(const char* text, unsigned count, uint8_t mask);
     void WriteQuoted(const char* text, unsigned count, const char* triggers);
     void OpenHead();
@@ -179,7 +180,9 @@ private:
     uint32_t m_headState = HEAD_STARTLINE;
     char m_letter = 0;
     InetHeaderType m_headDefType = TYP_LINE;
-    TArray<char> m_headerName;  // the open header's name as written
+    // The open header's name as written, at the start of its last line
+    // (m_headerStart); 0 when it was not valid and left out.
+    uint32_t m_headerNameLength = 0;
     int64_t m_headerStart = -1;
     uint32_t m_flags = 0;
     uint32_t m_letters = 0;

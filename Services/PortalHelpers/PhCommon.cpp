@@ -234,7 +234,17 @@ void PhCommonMakeGroupRef(const PhGroupRef& ref, char* out, unsigned outBytes) {
 void PhCommonMakeChannelRef(const PhChannelRef& ref, char* out, unsigned outBytes) {
     ASSERTMSG(ref.IsValid(), "channelRef.IsValid()");
     if (ref.name[0]) {
-        StrPrintf(out, outBytes, StrChr(ref.name, '$') ? "%s" : "$%s", ref.name);
+        // A name that fits is copied as it is; the formatter cuts one that
+        // does not.
+        const bool prefix = !StrChr(ref.name, '$');
+        const unsigned length = StrLen(ref.name);
+        if (outBytes && length + prefix < outBytes) {
+            if (prefix)
+                out[0] = '$';
+            memcpy(out + prefix, ref.name, length + 1);
+            return;
+        }
+        StrPrintf(out, outBytes, prefix ? "$%s" : "%s", ref.name);
         return;
     }
     char user[PH_REF_BYTES];

@@ -92,9 +92,37 @@ private:
     void EscapeAttribute(const char* text, unsigned length);
     void WriteNodeAt(const IXmlNode* node, const CTokenTable* maskTable);
 
+    // The open elements, innermost last. The first few live in the builder
+    // itself, so that a small document allocates nothing for them.
+    class COpenElements {
+    public:
+        unsigned Count() const { return m_count; }
+        void Add(const OpenElement& element) {
+            if (m_count < INLINE)
+                m_inline[m_count] = element;
+            else
+                m_more.Add(element);
+            ++m_count;
+        }
+        OpenElement Pop() {
+            --m_count;
+            return m_count < INLINE ? m_inline[m_count] : m_more.Pop();
+        }
+        void Clear() {
+            m_count = 0;
+            m_more.Clear();
+        }
+
+    private:
+        static constexpr unsigned INLINE = 16;
+        unsigned m_count = 0;
+        OpenElement m_inline[INLINE];
+        TArray<OpenElement> m_more{32};
+    };
+
     Mode m_mode = MODE_START;
     unsigned m_indent = 0;
-    TArray<OpenElement> m_elements{32};
+    COpenElements m_elements;
 };
 
 // Writes into the caller's byte array, after what it already holds.

@@ -21,6 +21,41 @@ constexpr uint32_t SYNC_WAIT_INFINITE = 0xFFFFFFFF;
 // spinner does not take the processor from the thread it waits for.
 bool SyncSpinBeforeSleep();
 
+// Learns whether watching for a signal before sleeping pays for one waiter:
+// a watch that ends in sleep anyway has only burnt its processor time, so
+// after each such miss the next waits (1, 2, 4, up to 32 of them) sleep at
+// once; a watch that catches its signal makes every wait watch again. A
+// waiter whose waits are long spins about once in 33 of them; one whose
+// signals come quickly keeps spinning. Not thread-safe: one per waiting
+// thread, or used under its owner's lock.
+class CSyncSpinHint {
+public:
+    constexpr CSyncSpinHint() = default;
+
+    // Whether this wait should watch; a skipped watch is counted.
+    bool ShouldSpin() {
+        if (!m_skip)
+            return true;
+        --m_skip;
+        return false;
+    }
+    // The outcome of a watch that ShouldSpin allowed.
+    void Record(bool caught) {
+        if (caught) {
+            m_misses = 0;
+            return;
+        }
+        if (m_misses < MISSES_MAX)
+            ++m_misses;
+        m_skip = static_cast<uint8_t>((1u << m_misses) - 1);
+    }
+
+private:
+    static constexpr uint8_t MISSES_MAX = 5;
+    uint8_t m_skip = 0;    // waits still to sleep without watching
+    uint8_t m_misses = 0;  // watches in a row that caught nothing
+};
+
 class CCriticalSection {
 public:
     constexpr CCriticalSection() = default;

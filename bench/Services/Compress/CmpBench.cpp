@@ -3,7 +3,9 @@
 // against LZ4 as a format of another kind, encoding against zlib levels 6 and
 // 9 and against zlib tuned to the search this format's encoder must make, and
 // the resumable decoder that
-// archive reads use against the one-shot decoder on the same stream. Each
+// archive reads use against the one-shot decoder on the same stream, and
+// against its floor (the one-shot decoder plus the copies that decoding in
+// windows forces). Each
 // Vl/Peer pair gets its ratio
 // of CPU time printed after the run (below 1: ours is faster); every run also
 // reports its compression ratio `cratio` (uncompressed / compressed) and its
@@ -148,6 +150,33 @@ void DecodeStreamed(benchmark::State& state) {
     CmpBenchFinish(state, src.size(), packed.size());
 }
 
+// The floor of the resumable decoder as an archive read drives it: the
+// one-shot decoder, plus the copies that decoding in 64 KiB windows forces on
+// the same content: the caller copies each window out to the whole content,
+// and the decoder keeps the window's last 32 KiB as history for the next.
+void DecodeOneShotWithWindowCopies(benchmark::State& state) {
+    const Bytes& src = CmpBenchCorpus(static_cast<int>(state.range(0)));
+    const Bytes packed = CmpTestCompress(src);
+    constexpr size_t PIECE = 65536;
+    Bytes decoded(src.size());
+    Bytes out(src.size());
+    Bytes history(CMP_DICT2_HISTORY);
+    for (auto _ : state) {
+        if (!CmpDecompress(decoded.data(), static_cast<uint32_t>(decoded.size()), packed.data(),
+                           static_cast<uint32_t>(packed.size()), nullptr, 0))
+            abort();
+        for (size_t at = 0; at < decoded.size(); at += PIECE) {
+            const size_t n = std::min(PIECE, decoded.size() - at);
+            memcpy(out.data() + at, decoded.data() + at, n);
+            const size_t kept = std::min<size_t>(n, CMP_DICT2_HISTORY);
+            memcpy(history.data(), decoded.data() + at + n - kept, kept);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(history.data());
+    }
+    CmpBenchFinish(state, src.size(), packed.size());
+}
+
 void EncodeOwn(benchmark::State& state) {
     const Bytes& src = CmpBenchCorpus(static_cast<int>(state.range(0)));
     size_t packed = 0;
@@ -202,6 +231,9 @@ BENCHMARK(DecodeOwn)->Name("Cmp/DecodeOtherFormatLz4/Vl")->DenseRange(0, 2)->Uni
 BENCHMARK(DecodeLz4)->Name("Cmp/DecodeOtherFormatLz4/Peer")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeStreamed)->Name("Cmp/StreamedVsOneShot/Vl")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeOwn)->Name("Cmp/StreamedVsOneShot/Peer")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+// Ours again, against the one-shot decoder with the copies that windows force.
+BENCHMARK(DecodeStreamed)->Name("Cmp/StreamedVsFloor/Vl")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeOneShotWithWindowCopies)->Name("Cmp/StreamedVsFloor/Peer")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeOwn)->Name("Cmp/EncodeVsZlib6/Vl")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeZlib<6>)->Name("Cmp/EncodeVsZlib6/Peer")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeOwn)->Name("Cmp/EncodeVsZlib9/Vl")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

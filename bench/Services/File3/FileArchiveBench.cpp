@@ -2,7 +2,10 @@
 // checksum checks, decoding, the whole-file buffer) against the floor a user
 // could reach on the same file: for stored files a pread with the same
 // checksum checks and copy, for compressed files a pread followed by a
-// one-shot decode.
+// one-shot decode. The "VsFloor" pairs add what the archive's read path must
+// do beyond that: the read runs on another thread than the opener, into a
+// whole-file buffer of its own, and a compressed file is checked block by
+// block and decoded by the resumable decoder as its blocks arrive.
 // Both sides measure the CPU time of the whole process, so the archive's I/O
 // threads count too, and compare wall-clock time. The Vl/Peer ratio is
 // printed after the run.
@@ -29,6 +32,7 @@
 #include "Core/Platform/Common/WorkerProc.h"
 #include "Services/File3/FileArchive.h"
 #include "Services/Compress/CmpApi.h"
+#include "Services/Compress/CmpDict2.h"
 #include "Services/Crc/Crc.h"
 #include "Services/File3/FileStored.h"
 #include "Services/JobManager/JobManager.h"
@@ -155,15 +159,67 @@ void ReadPreadCheck(benchmark::State& state) {
     state.SetBytesProcessed(bytes);
 }
 
+// Reads a stored file into a whole-file buffer of its own (free() it).
+using FloorReadProc = uint8_t* (*)(int fd, const ArchiveFileRecord& record, uint8_t* stored, uint32_t* length);
+
+uint8_t* FloorReadStored(int fd, const ArchiveFileRecord& record, uint8_t* stored, uint32_t* length) {
+    auto* content = static_cast<uint8_t*>(malloc(record.size));
+    *length = ReadChecked(fd, record, stored, content);
+    return content;
+}
+
+// A compressed file as the archive must read it: the stored bytes, each
+// block's CRC-32C checked, the header records parsed, and the content
+// decoded by the resumable decoder block by block as the blocks would
+// arrive, straight into the whole-file buffer.
+uint8_t* FloorReadDecoded(int fd, const ArchiveFileRecord& record, uint8_t* stored, uint32_t* length) {
+    static CmpDict2State* const decoder = new CmpDict2State;
+    const uint32_t size = record.size - FILE_STORED_HEADER_SIZE;
+    *length = 0;
+    if (pread(fd, stored, size, static_cast<off_t>(record.offset)) != static_cast<ssize_t>(size))
+        return nullptr;
+    uint8_t* content = nullptr;
+    uint32_t total = 0;
+    bool intact = true;
+    for (uint32_t at = 0; at < size; at += FILE_STORED_BLOCK) {
+        const uint32_t block = size - at < FILE_STORED_BLOCK ? size - at : FILE_STORED_BLOCK;
+        const uint8_t* piece = stored + at;
+        uint32_t sum;
+        memcpy(&sum, piece + block - 4, 4);
+        intact &= CrcComputeC(0, piece, block - 4) == sum;
+        uint32_t skip = 0;
+        if (!at) {
+            if (!FileParseHeaderRecords(piece, FILE_STORED_HEADER_SIZE, &total) || !total)
+                abort();
+            content = static_cast<uint8_t*>(malloc(total));
+            decoder->totalUncompressedSize = total;
+            CmpDict2Reset(decoder);
+            skip = FILE_STORED_HEADER_SIZE;
+        }
+        decoder->input = piece + skip;
+        decoder->inputBytes = block - 4 - skip;
+        decoder->output = content + decoder->produced;
+        decoder->outputAvail = total - decoder->produced;
+        if (!CmpDict2Decode(decoder, at + block == size))
+            abort();
+    }
+    if (!CmpDict2IsDone(decoder))
+        abort();
+    benchmark::DoNotOptimize(intact);
+    *length = total;
+    return content;
+}
+
 // The floor the archive's read path adds to that: the read is asynchronous,
 // so another thread (an I/O thread of the archive) reads, checks and copies
-// while the opener waits for the stream's completion; and every opening
-// allocates its whole-file buffer at the first block and frees it at the
-// close. Here one thread waits on a condition variable for a request, and
-// the opener on another for its end: one wake-up each way, as ours.
+// or decodes while the opener waits for the stream's completion; and every
+// opening allocates its whole-file buffer at the first block and frees it at
+// the close. Here one thread waits on a condition variable for a request,
+// and the opener on another for its end: one wake-up each way, as ours.
 class CFloorReader {
 public:
-    explicit CFloorReader(int fd) : m_fd(fd), m_stored(4 << 20), m_thread([this] { Serve(); }) {}
+    CFloorReader(int fd, FloorReadProc read)
+        : m_fd(fd), m_read(read), m_stored(4 << 20), m_thread([this] { Serve(); }) {}
     ~CFloorReader() {
         {
             std::lock_guard<std::mutex> hold(m_lock);
@@ -193,8 +249,8 @@ private:
                 return;
             const ArchiveFileRecord& record = *std::exchange(m_request, nullptr);
             hold.unlock();
-            auto* content = static_cast<uint8_t*>(malloc(record.size));
-            const uint32_t length = ReadChecked(m_fd, record, m_stored.data(), content);
+            uint32_t length = 0;
+            uint8_t* content = m_read(m_fd, record, m_stored.data(), &length);
             hold.lock();
             m_result = content;
             m_length = length;
@@ -203,6 +259,7 @@ private:
     }
 
     int m_fd;
+    FloorReadProc m_read;
     std::vector<uint8_t> m_stored;
     std::mutex m_lock;
     std::condition_variable m_posted;
@@ -216,8 +273,8 @@ private:
 
 void ReadFloor(benchmark::State& state) {
     BenchArchive& archive = Archive();
-    const std::vector<ArchiveFileRecord>& records = archive.records[0];
-    CFloorReader reader(archive.fd);
+    const std::vector<ArchiveFileRecord>& records = archive.records[state.range(0)];
+    CFloorReader reader(archive.fd, state.range(0) ? FloorReadDecoded : FloorReadStored);
     uint32_t i = 0;
     int64_t bytes = 0;
     for (auto _ : state) {
@@ -268,3 +325,5 @@ BENCHMARK(ReadPreadCheck)->Name("FileArchive/Stored64KiB/Peer")->Arg(0)->Measure
 // Ours again, against the floor the asynchronous read path sets.
 BENCHMARK(ReadArchive)->Name("FileArchive/Stored64KiBVsFloor/Vl")->Arg(0)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(ReadFloor)->Name("FileArchive/Stored64KiBVsFloor/Peer")->Arg(0)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(ReadArchive)->Name("FileArchive/Decoded1MiBVsFloor/Vl")->Arg(1)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(ReadFloor)->Name("FileArchive/Decoded1MiBVsFloor/Peer")->Arg(1)->MeasureProcessCPUTime()->UseRealTime();

@@ -8,12 +8,14 @@
 //
 // The job manager's design fixes shared-memory work that a work-stealing
 // scheduler does not do: every job passes through one shared first-in
-// first-out queue, releases and takes one count of one shared semaphore,
-// raises and lowers two counters of its group, and its state word is changed
-// by interlocked operations as it is queued, claimed and done. The "Floor"
-// pairs measure ours against oneTBB doing exactly those interlocked
-// operations on as many shared lines per job beside its own scheduling: what
-// is left of the ratio there is the implementation's own.
+// first-out queue, in a queue node that the thread that queues it writes and
+// the thread that takes it reads and hands back, releases and takes one count
+// of one shared semaphore, raises and lowers two counters of its group, and
+// its state word is changed by interlocked operations as it is queued,
+// claimed and done. The "Floor" pairs measure ours against oneTBB doing
+// exactly those interlocked operations on as many shared lines per job, and
+// moving a node's line between the two threads, beside its own scheduling:
+// what is left of the ratio there is the implementation's own.
 
 #include "Services/JobManager/JobManager.h"
 
@@ -135,6 +137,13 @@ struct alignas(64) StateRecord {
     std::atomic<uint32_t> state{0};
     unsigned char rest[252];
 };
+// A queue node: the queueing side reads the link the runner left (as a node
+// taken from the free list that workers give back to) and writes the item;
+// the runner reads the item and writes the link (as it gives a node back).
+struct alignas(64) NodeLine {
+    std::atomic<uint64_t> link{0};
+    std::atomic<void*> item{nullptr};
+};
 
 void Swap(std::atomic<uint64_t>* word) {
     uint64_t seen = word->load(std::memory_order_relaxed);
@@ -145,7 +154,9 @@ void Swap(std::atomic<uint64_t>* word) {
 // The owner's side of queueing one job: the chain's and the group's counts
 // rise, the job leaves the unqueued state, the queue's link and end are
 // swapped and the semaphore released.
-void QueueSide(SharedWords* shared, StateRecord* record) {
+void QueueSide(SharedWords* shared, StateRecord* record, NodeLine* node) {
+    benchmark::DoNotOptimize(node->link.load(std::memory_order_relaxed));
+    node->item.store(record, std::memory_order_release);
     shared->group.first.fetch_add(1, std::memory_order_acq_rel);
     shared->group.second.fetch_add(1, std::memory_order_acq_rel);
     record->state.fetch_and(~1u, std::memory_order_acq_rel);
@@ -156,7 +167,9 @@ void QueueSide(SharedWords* shared, StateRecord* record) {
 
 // The runner's side: the semaphore taken, the head swapped, the job claimed
 // and marked done, both counts lowered.
-void RunSide(SharedWords* shared, StateRecord* record) {
+void RunSide(SharedWords* shared, StateRecord* record, NodeLine* node) {
+    benchmark::DoNotOptimize(node->item.load(std::memory_order_acquire));
+    node->link.store(node->link.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     shared->semaphore.first.fetch_sub(1, std::memory_order_acq_rel);
     Swap(&shared->head.first);
     record->state.fetch_or(3, std::memory_order_acq_rel);
@@ -165,14 +178,16 @@ void RunSide(SharedWords* shared, StateRecord* record) {
     shared->group.first.fetch_sub(1, std::memory_order_acq_rel);
 }
 
-void RunFloorTasks(unsigned count, SharedWords* shared, StateRecord* records, std::atomic<uint64_t>* sink) {
+void RunFloorTasks(unsigned count, SharedWords* shared, StateRecord* records, NodeLine* nodes,
+                   std::atomic<uint64_t>* sink) {
     tbb::task_group group;
     for (unsigned i = 0; i < count; ++i) {
         StateRecord* record = &records[i];
+        NodeLine* node = &nodes[i];
         record->state.store(1, std::memory_order_relaxed);
-        QueueSide(shared, record);
-        group.run([i, shared, record, sink] {
-            RunSide(shared, record);
+        QueueSide(shared, record, node);
+        group.run([i, shared, record, node, sink] {
+            RunSide(shared, record, node);
             sink->fetch_add(Work(i), std::memory_order_relaxed);
         });
     }
@@ -183,9 +198,10 @@ void RunFloor(benchmark::State& state, unsigned count) {
     Workers();
     auto shared = std::make_unique<SharedWords>();
     std::vector<StateRecord> records(count);
+    std::vector<NodeLine> nodes(count);
     std::atomic<uint64_t> sink{0};
     for (auto _ : state)
-        Arena().execute([&] { RunFloorTasks(count, shared.get(), records.data(), &sink); });
+        Arena().execute([&] { RunFloorTasks(count, shared.get(), records.data(), nodes.data(), &sink); });
     benchmark::DoNotOptimize(sink.load());
     state.SetItemsProcessed(state.iterations() * count);
 }

@@ -166,6 +166,26 @@ TEST(CmpApi, LongestMatchAtDistanceZeroRepeatsOneByte) {
     EXPECT_EQ(out, Bytes(259, 'x'));
 }
 
+// Both decoders copy matches with CmpCopyBack, which takes word-sized steps
+// where it can: for every distance near and below the step, and lengths
+// around it, the result is the byte-at-a-time copy's, and no byte before the
+// source or after the match changes.
+TEST(CmpApi, MatchCopyRepeatsEveryShortPeriodExactly) {
+    for (size_t distance = 1; distance <= 20; ++distance) {
+        for (size_t n = 0; n <= 40; ++n) {
+            Bytes got(8 + distance + n + 8);
+            for (size_t i = 0; i < got.size(); ++i)
+                got[i] = static_cast<uint8_t>(i * 37 + 11);
+            Bytes want = got;
+            uint8_t* at = want.data() + 8 + distance;
+            for (size_t i = 0; i < n; ++i)
+                at[i] = at[i - distance];
+            CmpCopyBack(got.data() + 8 + distance, distance, n);
+            ASSERT_EQ(got, want) << "distance " << distance << ", " << n << " bytes";
+        }
+    }
+}
+
 TEST(CmpApi, DeltaStreamWithoutOldMatchesNeedsNoOldSource) {
     CmpTestStream s = DeltaHeader();
     const unsigned lit = s.Table(CmpTestStream::Lengths({{'a', 1}, {'b', 1}}));

@@ -62,6 +62,46 @@ TEST(InetMsgOut, StsAndHttpRequestsOfOneCall) {
     EXPECT_EQ(Bytes(http), "POST /Auth/CreateSsoAccount HTTP/1.1\r\nSubject: 5\r\nContent-Length: 0\r\n\r\n");
 }
 
+// The request target is escaped and then cut to 199 characters, wherever
+// that falls (inside an escape too); a start line too long for the writer's
+// stack buffer and a repeated header line with a long name come out whole.
+TEST(InetMsgOut, LongTargetsAreCutAndLongLinesAndNamesStayWhole) {
+    const std::string spaces(70, ' ');
+    const std::string cs(300, 'c');
+    std::string escaped;
+    for (unsigned i = 0; i < 66; ++i)
+        escaped += "%20";
+    const struct {
+        std::string service;
+        std::string command;
+        std::string target;
+    } cases[] = {
+        {"Svc", cs, "/Svc/" + std::string(194, 'c')},
+        {spaces, "Cmd", "/" + escaped},
+        {"a" + spaces, "Cmd", "/a" + escaped.substr(0, 195) + "%2"},
+        {"", "", "//"},
+    };
+    for (const auto& c : cases) {
+        CInetMsgOut out;
+        out.SetRequest(c.command.c_str(), c.service.c_str());
+        EXPECT_EQ(Head(out), "P " + c.target + " STS/1.0\r\n") << c.service;
+    }
+
+    const std::string target = "/" + std::string(300, 't');
+    const std::string name = "X-" + std::string(100, 'n');
+    CInetMsgOut http(INET_OUT_HTTP);
+    http.StartRequest("GET", target.c_str());
+    http.StartHeader(name.c_str());
+    http.AddValue("1");
+    http.AddValue("2");
+    http.EndHeader();
+    http.StartHeader("bad name");
+    http.AddValue("3");
+    http.AddValue("4");
+    http.EndHeader();
+    EXPECT_EQ(Head(http), "GET " + target + " HTTP/1.1\r\n" + name + ": 1\r\n" + name + ": 2\r\n: 3\r\n: 4\r\n");
+}
+
 TEST(InetMsgOut, ReplyLinesAndReasons) {
     const struct {
         uint32_t flags;

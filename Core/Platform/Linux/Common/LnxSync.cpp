@@ -22,6 +22,8 @@ struct SyncAlertTarget {
 namespace {
 
 constinit thread_local SyncAlertTarget t_alertTarget;
+// Whether this thread's event waits have lately been caught by their spin.
+constinit thread_local CSyncSpinHint t_eventSpin;
 
 // Registers the word an alertable wait is about to sleep on. False when
 // alerts are already queued: the caller runs them instead of sleeping.
@@ -137,15 +139,22 @@ bool CEvent::TryConsume() {
 }
 
 // Watches the event before the wait counts itself as a waiter: a signal that
-// comes meanwhile costs neither side a system call.
+// comes meanwhile costs neither side a system call. A thread whose recent
+// watches all ended in sleep (it waits for long work) skips most of them.
 bool CEvent::SpinForSignal(uint32_t setsAtStart) {
     if (!SyncSpinBeforeSleep())
         return false;
+    CSyncSpinHint& hint = t_eventSpin;
+    if (!hint.ShouldSpin())
+        return false;
     for (unsigned i = 0; i < EVENT_SPIN; ++i) {
-        if (TryConsume() || (!m_autoReset && Load(&m_sets) != setsAtStart))
+        if (TryConsume() || (!m_autoReset && Load(&m_sets) != setsAtStart)) {
+            hint.Record(true);
             return true;
+        }
         AtomicPause();
     }
+    hint.Record(false);
     return false;
 }
 

@@ -121,8 +121,8 @@ unsigned CThreadQueue::Sleep(ThreadQueueEntry* entries, unsigned maxEntries, uin
     return 0;
 }
 
-bool CThreadQueue::SpinAllowedLocked() const {
-    return !m_epoll && !m_spinning && SyncSpinBeforeSleep();
+bool CThreadQueue::SpinAllowedLocked() {
+    return !m_epoll && !m_spinning && SyncSpinBeforeSleep() && m_spinHint.ShouldSpin();
 }
 
 bool CThreadQueue::Spin() const {
@@ -166,6 +166,7 @@ unsigned CThreadQueue::Wait(ThreadQueueEntry* entries, unsigned maxEntries, uint
             CCriticalSectionScope scope(m_lock);
             m_spinning = false;
             taken = TakeLocked(entries, maxEntries);
+            m_spinHint.Record(taken != 0);
             if (taken)
                 wake = ClaimWakeLocked();
             else

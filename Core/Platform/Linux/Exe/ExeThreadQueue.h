@@ -77,8 +77,9 @@ private:
     // Sleeps once; readiness reports of sources go into the entries.
     unsigned Sleep(ThreadQueueEntry* entries, unsigned maxEntries, uint32_t timeoutMs);
     unsigned PollSources(ThreadQueueEntry* entries, unsigned maxEntries, int timeout);
-    // Under the lock: whether this thread may watch the queue before it sleeps.
-    bool SpinAllowedLocked() const;
+    // Under the lock: whether this thread may watch the queue before it sleeps
+    // (a watch skipped on the hint's advice is counted).
+    bool SpinAllowedLocked();
     // Watches the queue for a moment; true when work came meanwhile.
     bool Spin() const;
 
@@ -89,5 +90,6 @@ private:
     IoOp* m_tail = nullptr;
     unsigned m_sleepers = 0;  // threads counted in, about to sleep or asleep
     bool m_spinning = false;  // a thread watches the queue before it sleeps
+    CSyncSpinHint m_spinHint;  // whether watches have lately caught a post (under the lock)
     uint32_t m_wake = 0;      // 1 while a wake is on its way; the futex word of pools without sources
 };

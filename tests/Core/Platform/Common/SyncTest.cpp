@@ -175,6 +175,31 @@ TEST(CCriticalSection, IsRecursiveAndExcludesOtherThreads) {
     EXPECT_EQ(counter, 4 * 20000);
 }
 
+// Each spin in a row that catches nothing makes more of the waits after it
+// sleep at once: 1, 3, 7, 15, then at most 31 of them; one spin that pays
+// makes every wait spin again.
+TEST(CSyncSpinHint, MissesDoubleTheSkippedSpinsUpToALimitAndACatchEndsThem) {
+    CSyncSpinHint hint;
+    for (unsigned expected : {1u, 3u, 7u, 15u, 31u, 31u}) {
+        ASSERT_TRUE(hint.ShouldSpin());
+        hint.Record(false);
+        unsigned skipped = 0;
+        while (!hint.ShouldSpin())
+            ++skipped;
+        EXPECT_EQ(skipped, expected);
+    }
+    hint.Record(true);
+    for (unsigned i = 0; i < 4; ++i) {
+        ASSERT_TRUE(hint.ShouldSpin());
+        hint.Record(i % 2 == 0);
+        if (i % 2 == 0)
+            continue;
+        EXPECT_FALSE(hint.ShouldSpin());  // one miss after a catch: one wait sleeps at once
+        ASSERT_TRUE(hint.ShouldSpin());
+        hint.Record(true);
+    }
+}
+
 TEST(CEvent, ManualResetStaysSignalledAndAutoResetReleasesOneWait) {
     CEvent manual(true);
     EXPECT_TRUE(manual.WaitTimeout(0));
