@@ -444,7 +444,7 @@ void CSound::Update() {
     }
 }
 
-[[gnu::always_inline]] inline void CSound::ComputeVolumes() {
+void CSound::ComputeVolumes() {
     AuCategory* category = m_params.category;
     const bool notPositioned = (m_params.flags & 8) != 0;
     const float owner = m_parent->GetVolume((category->GetData()->flags & 1) != 0);
