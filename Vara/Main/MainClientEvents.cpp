@@ -15,6 +15,7 @@
 #include "Services/Crc/Crc.h"
 #include "Services/File3/File.h"
 #include "Services/Url/Url.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Const/ConstTxtEmb.h"
 #include "Vara/Main/Launch/LaunchPage.h"
 #include "Vara/Main/Launch/LaunchPatcher.h"
@@ -86,6 +87,7 @@ void ClientOnCreate(EvtArgs& args, const void* data) {
     LaunchPageStartLogin();
     LaunchCreate();
     EvtRegisterHandler(EVENT_TICK, ClientOnTick, 0);
+    EvtRegisterHandler(EVENT_NET, ClientOnNetEvent, 0);
 }
 
 void ClientOnTick(EvtArgs& args, const void* data) {
@@ -95,6 +97,17 @@ void ClientOnTick(EvtArgs& args, const void* data) {
     // Until the game view takes over, the launch sends what the login
     // queued once per frame.
     NetVaraClientFlushSends();
+}
+
+void ClientOnNetEvent(EvtArgs& args, const void* data) {
+    if (!data || args.bytes < sizeof(EventNet))
+        return;
+    EventNet header;
+    memcpy(&header, data, sizeof header);
+    // The game connection is gone, whether the server dropped it or the
+    // client left: nothing the server announced on it stays.
+    if (header.subType == NET_EVENT_GAME_LOST)
+        CharClientContext()->OnVaraDisconnect();
 }
 
 void ClientOnQuit(EvtArgs& args, const void* data) {
