@@ -131,6 +131,9 @@ public:
     // by reference to each of them.
     template <class M, class... A>
     void Notify(M method, A&&... args) {
+        // Most lists are empty most of the time: no marker to place then.
+        if (!m_head)
+            return;
         Node* marker = BeginNotify();
         while (Node* node = NextNotify(marker))
             (static_cast<I*>(node->tag)->*method)(args...);

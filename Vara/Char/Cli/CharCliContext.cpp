@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr unsigned PROP_SLOT_CHAR_CLIENT = 18;
-
 void* CreateContext() { return MemNew<CharClient::CContext>(MemCategoryGetCharClient()); }
 void DestroyContext(void* context) { MemDelete(static_cast<CharClient::CContext*>(context)); }
 
@@ -38,10 +36,6 @@ CContext::~CContext() {
 IAgentClient* CContext::MakeCharacter(void*, CAgent* agent) {
     CContext* context = CharClientContext();
     return context ? context->CharacterCreate(agent) : nullptr;
-}
-
-CCharacter* CContext::CharacterGet(uint32_t agentId) const {
-    return agentId < m_characterArray.Count() ? m_characterArray[agentId] : nullptr;
 }
 
 CCharacter* CContext::CharacterFindFinalized(uint32_t agentId) const {
@@ -366,10 +360,6 @@ void* CContext::ClearViewObject(void* object) {
 }
 
 }  // namespace CharClient
-
-CharClient::CContext* CharClientContext() {
-    return static_cast<CharClient::CContext*>(PropContextGetSafe()->slots[PROP_SLOT_CHAR_CLIENT]);
-}
 
 void CharCliContextStartup() {
     PropRegisterCreator(PROP_SLOT_CHAR_CLIENT, CreateContext);

@@ -13,6 +13,7 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
+#include "Core/Common/Prop.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliAgentWorld.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
@@ -81,7 +82,9 @@ public:
 
     // ---- Lookups ----
     // By agent id: any state, or finalized only; null beyond the array.
-    CCharacter* CharacterGet(uint32_t agentId) const;
+    CCharacter* CharacterGet(uint32_t agentId) const {
+        return agentId < m_characterArray.Count() ? m_characterArray[agentId] : nullptr;
+    }
     CCharacter* CharacterFindFinalized(uint32_t agentId) const;
     // Null for a non-character agent or an unfinalized character.
     CCharacter* CharacterFind(const CAgent* agent) const;
@@ -211,6 +214,13 @@ private:
 
 }  // namespace CharClient
 
-CharClient::CContext* CharClientContext();
+// The property slot of the character context.
+constexpr unsigned PROP_SLOT_CHAR_CLIENT = 18;
+// Every character message looks the context up: inline, from the thread's
+// own property context when it has one.
+inline CharClient::CContext* CharClientContext() {
+    PropContext* context = PropContextGet();
+    return static_cast<CharClient::CContext*>((context ? context : PropContextGetSafe())->slots[PROP_SLOT_CHAR_CLIENT]);
+}
 // Registers the context's property slot.
 void CharCliContextStartup();

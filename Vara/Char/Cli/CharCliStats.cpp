@@ -251,8 +251,9 @@ void CCoreStats::Reevaluate(bool values, bool maxima, bool effective) {
         }
     }
     if (maxima && finalized) {
+        // One maximum holds for every attribute.
+        const uint32_t max = GetAttributeMax();
         for (uint32_t a = 1; a < CHAR_ATTRIBUTE_COUNT; ++a) {
-            const uint32_t max = GetAttributeMax();
             if (max != m_notified.attributeMax[a]) {
                 const uint32_t previous = m_notified.attributeMax[a];
                 m_notified.attributeMax[a] = max;
