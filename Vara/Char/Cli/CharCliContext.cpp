@@ -12,6 +12,7 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
 
@@ -188,6 +189,10 @@ void CContext::OnNamedValuesChanged() {
     // "AgentBlindEnable" defaults to 1, and the world query answers 0 for a
     // value the server did not set: blindness stays on until the mission
     // client can tell an explicit 0 from an absent value.
+    if (m_controlledCharacter) {
+        if (CInventory* inventory = m_controlledCharacter->GetInventory())
+            inventory->SetSpendFromStorageEnabled(world.GetServerValue(SPEND_FROM_STORAGE_VALUE) != 0);
+    }
     if (m_controlledPlayer)
         m_controlledPlayer->GetAccountMgr().SetCommerceWeeklyLimit(
             world.GetServerValue("CommerceMaxLimitedCoinsPerWeek"));

@@ -30,6 +30,15 @@ struct CComponentConfig {
     bool spendFromStorageEnabled = false;
 };
 
+// The server-set named value that lets the inventory spend from storage.
+constexpr const char* SPEND_FROM_STORAGE_VALUE = "SpendFromStorageEnabled";
+
+// The values as the configuration table, the content's largest bonus
+// experience record and the server's named values give them now; a value
+// that is absent (or, for the bonus record, damaged: logged) keeps its
+// default. Components read it when they are created.
+CComponentConfig CharCliReadComponentConfig();
+
 class IComponentOwner {
 public:
     // The character passed to listeners; may be null in tests.

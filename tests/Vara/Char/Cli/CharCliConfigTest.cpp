@@ -1,0 +1,87 @@
+// What the components read of the content when they are created: the
+// largest bonus experience comes from one number record found by its Guid;
+// a missing or damaged record keeps the default and logs why.
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "Vara/Char/Cli/CharCliInvOwner.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
+
+namespace {
+
+using namespace Content;
+using namespace ContentSchema;
+
+constexpr uint8_t BONUS_GUID[16] = {0x04, 0x59, 0x45, 0x36, 0x20, 0x3a, 0xa0, 0x40,
+                                    0xae, 0xe2, 0x0b, 0x3c, 0x7f, 0xfa, 0x29, 0x64};
+
+struct BonusCase {
+    const char* name;
+    bool present;     // a record under the Guid
+    uint32_t type;    // its content type
+    float value;      // its value
+    float expected;   // what the components get
+    const char* log;  // a text the log must hold, or null for none
+};
+
+class CharCliConfig : public ContentArchiveTest, public testing::WithParamInterface<BonusCase> {};
+
+TEST_P(CharCliConfig, LargestBonusExperienceComesFromItsNumberRecord) {
+    const BonusCase& c = GetParam();
+    CContentPackBuilder pack(0);
+    pack.SetStandardTypeInfo(CONTENT_TYPE_INTEGER);
+    pack.SetStandardTypeInfo(CONTENT_TYPE_NUMBER);
+    pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    // Another number record, so that the Guid decides and not the type.
+    uint32_t bits;
+    const float other = 9.0f;
+    std::memcpy(&bits, &other, 4);
+    Guid otherGuid = MakeGuid(77);
+    pack.SetU32(pack.RecordOffset(pack.AddStandardRecord(CONTENT_TYPE_NUMBER, 0, &otherGuid, 0, 0, nullptr, nullptr,
+                                                         VALUE_RECORD_BYTES)) + VALUE_RECORD_VALUE,
+                bits);
+    if (c.present) {
+        Guid guid;
+        std::memcpy(&guid, BONUS_GUID, sizeof guid);
+        std::memcpy(&bits, &c.value, 4);
+        pack.SetU32(pack.RecordOffset(pack.AddStandardRecord(c.type, 0, &guid, 0, 1, nullptr, nullptr,
+                                                             VALUE_RECORD_BYTES)) + VALUE_RECORD_VALUE,
+                    bits);
+    }
+    WritePacks({&pack});
+    ASSERT_TRUE(Load());
+
+    CLogCapture log;
+    const CharClient::CComponentConfig config = CharClient::CharCliReadComponentConfig();
+    EXPECT_EQ(config.maxBonusExperience, c.expected);
+    std::string lines;
+    for (const std::string& line : log.Take())
+        lines += line + "\n";
+    if (c.log)
+        EXPECT_NE(lines.find(c.log), std::string::npos) << lines;
+    else
+        EXPECT_EQ(lines, "");
+    // Without a world query the server set no named value.
+    EXPECT_FALSE(config.spendFromStorageEnabled);
+}
+
+constexpr float DEFAULT_BONUS = CharClient::CComponentConfig{}.maxBonusExperience;
+constexpr const char* BAD_TYPE = "config && config->GetType() == Content::CONTENT_TYPE_NUMBER";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CharCliConfig,
+    testing::Values(BonusCase{"Present", true, CONTENT_TYPE_NUMBER, 2500.0f, 2500.0f, nullptr},
+                    BonusCase{"Zero", true, CONTENT_TYPE_NUMBER, 0.0f, 0.0f, nullptr},
+                    BonusCase{"Missing", false, 0, 0.0f, DEFAULT_BONUS, BAD_TYPE},
+                    BonusCase{"AnInteger", true, CONTENT_TYPE_INTEGER, 5.0f, DEFAULT_BONUS, BAD_TYPE},
+                    BonusCase{"NotANumber", true, CONTENT_TYPE_NUMBER, std::numeric_limits<float>::quiet_NaN(),
+                              DEFAULT_BONUS, "largest bonus experience"},
+                    BonusCase{"Negative", true, CONTENT_TYPE_NUMBER, -1.0f, DEFAULT_BONUS,
+                              "largest bonus experience"}),
+    [](const testing::TestParamInfo<BonusCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
