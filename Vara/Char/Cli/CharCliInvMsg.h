@@ -56,6 +56,8 @@ using InvReq58 = ::CharMsgCli58;
 
 using InvReq59 = ::CharMsgCli59;
 
+using InvReq60 = ::CharMsgCli60;
+
 using InvReq61 = ::CharMsgCli61;
 
 using InvReq62 = ::CharMsgCli62;
@@ -72,6 +74,8 @@ using InvReq66 = ::CharMsgCli66;
 
 using InvReq67 = ::CharMsgCli67;
 
+using InvReq68 = ::CharMsgCli68;
+
 using InvReq71 = ::CharMsgCli71;
 
 using InvReq72 = ::CharMsgCli72;
@@ -81,6 +85,10 @@ using InvReq73 = ::CharMsgCli73;
 using InvReq74 = ::CharMsgCli74;
 
 using InvReq75 = ::CharMsgCli75;
+
+using InvReq76 = ::CharMsgCli76;
+
+using InvReq77 = ::CharMsgCli77;
 
 using InvReq78 = ::CharMsgCli78;
 

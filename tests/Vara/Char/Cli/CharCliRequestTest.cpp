@@ -8,6 +8,7 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
 #include "tests/Peers/VaraCharScript.h"
+#include "tests/Vara/Char/Cli/CharCliInvFixture.h"
 #include "tests/Vara/Net/NetTestSupport.h"
 
 namespace {
@@ -114,6 +115,48 @@ TEST_F(CharCliRequests, AccountRequestsGoOutWhenTheirStateAllows) {
     });
     EXPECT_EQ(sent, (std::vector<std::string>{"190001020304000000000000000000000000", "18003412", "3500ac0201",
                                               "3600"}));
+}
+
+// The inventory's requests leave on the game connection as the table packs
+// them: here the container window, upgrade removal, stats choice and
+// upgrade, each as the peer reads it.
+TEST_F(CharCliRequests, InventoryRequestsReachThePeer) {
+    class CGameSender final : public CharClient::IRequestSender {
+    public:
+        void SendRecord(const void* record, uint32_t bytes) override { EXPECT_TRUE(CharRequestSendRecord(record, bytes)); }
+    };
+    using namespace CharClient;
+    const std::vector<std::string> sent = Sent([] {
+        CFakeOwner owner;
+        CInvItemStore items;
+        CGameSender sender;
+        CInventory inv(&owner, &items, &sender);
+        CInvItemDef* chest = items.AddDef(0x81, ItemType::CONTAINER);
+        chest->containerType = ItemContainerType::OPEN_UI;
+        CInvItemDef* tool = items.AddDef(2, ItemType::CONSUMABLE);
+        tool->consumableKind = ConsumableKind::UNTRANSMUTATION;
+        tool->hasConsumableRecord = true;
+        CInvItemDef* blade = items.AddDef(3, ItemType::WEAPON);
+        blade->statSelectable = true;
+        blade->upgradeSlotMask = 1;
+        items.AddDef(4, ItemType::UPGRADE_COMPONENT);
+        items.AddDef(5, ItemType::BAG)->bagSize = 20;
+        ASSERT_TRUE(inv.SetBag(0, items.CreateItem(50, 5)));
+        CInvItem* target = items.CreateItem(0x200, 3);
+        CInvItem* gem = items.CreateItem(7, 4);
+        ASSERT_TRUE(inv.AddToInventory(target, 0, 0) && inv.AddToInventory(gem, 1, 0));
+        target->SetUpgrade(0, items.FindItemDef(4));
+        EXPECT_TRUE(inv.RequestOpenContainerUi(chest));
+        EXPECT_TRUE(inv.RequestRemoveUpgrades(items.CreateItem(6, 2), target));
+        EXPECT_TRUE(inv.RequestSelectItemStats(target, 9));
+        EXPECT_TRUE(inv.RequestApplyUpgrade(target, gem, 0));
+        inv.RemoveItem(target);
+        inv.RemoveItem(gem);
+        inv.SetBag(0, nullptr);
+    });
+    // 60: var 0x81; 68: var 6, var 0x200; 76: var 0x200, var 9; 77: var
+    // 0x200, var 7, var 0.
+    EXPECT_EQ(sent, (std::vector<std::string>{"3c008101", "4400068004", "4c00800409", "4d0080040700"}));
 }
 
 TEST_F(CharCliRequests, WithoutAGameConnectionARequestIsDropped) {
