@@ -6,13 +6,13 @@
 #include <cstring>
 #include <utility>
 
-#include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Time.h"
 #include "Vara/Char/CharAgentTimer.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliAccount.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContent.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
@@ -46,11 +46,6 @@ CGameRequestSender s_requestSender;
 constexpr uint8_t MAX_BONUS_EXPERIENCE_GUID[16] = {0x04, 0x59, 0x45, 0x36, 0x20, 0x3a, 0xa0, 0x40,
                                                    0xae, 0xe2, 0x0b, 0x3c, 0x7f, 0xfa, 0x29, 0x64};
 
-uint32_t RecordWord(const void* record, uint32_t offset) {
-    const uint8_t* field = ContentArenaRange(ContentArenaOffsetOf(record) + offset, 4);
-    return field ? BytesLoadLe32(field) : 0;
-}
-
 // The content's largest bonus experience; false (logged) when the record is
 // missing or not a finite number that is not negative.
 bool ReadMaxBonusExperience(float* value) {
@@ -60,9 +55,9 @@ bool ReadMaxBonusExperience(float* value) {
     Guid guid;
     std::memcpy(&guid, MAX_BONUS_EXPERIENCE_GUID, sizeof guid);
     const void* config = content->FindByGuid(guid);
-    DATA_CHECK(config && RecordWord(config, ContentSchema::RECORD_TYPE) == Content::CONTENT_TYPE_NUMBER, false,
+    DATA_CHECK(config && CharCliContentWord(config, ContentSchema::RECORD_TYPE) == Content::CONTENT_TYPE_NUMBER, false,
                "core stats: %s", "config && config->GetType() == Content::CONTENT_TYPE_NUMBER");
-    const uint32_t bits = RecordWord(config, ContentSchema::VALUE_RECORD_VALUE);
+    const uint32_t bits = CharCliContentWord(config, ContentSchema::VALUE_RECORD_VALUE);
     float number;
     std::memcpy(&number, &bits, sizeof number);
     DATA_CHECK(std::isfinite(number) && number >= 0.0f, false, "core stats: largest bonus experience %f",

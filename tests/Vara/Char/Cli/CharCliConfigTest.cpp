@@ -7,7 +7,9 @@
 #include <limits>
 #include <string>
 
+#include "Vara/Char/Cli/CharCliAccount.h"
 #include "Vara/Char/Cli/CharCliInvOwner.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
 
@@ -83,5 +85,48 @@ INSTANTIATE_TEST_SUITE_P(
                     BonusCase{"Negative", true, CONTENT_TYPE_NUMBER, -1.0f, DEFAULT_BONUS,
                               "largest bonus experience"}),
     [](const testing::TestParamInfo<BonusCase>& info) { return std::string(info.param.name); });
+
+// The chat cooldown after the player spoke: the seconds of its configuration
+// record, 0 for a negative value, 60 without a record holding an integer.
+struct ChatCase {
+    const char* name;
+    bool present;
+    uint32_t cellType;
+    int32_t seconds;
+    uint32_t expectedMs;
+};
+
+class CharCliChatCooldown : public ContentArchiveTest, public testing::WithParamInterface<ChatCase> {};
+
+TEST_P(CharCliChatCooldown, ComesFromItsConfigurationRecord) {
+    const ChatCase& c = GetParam();
+    CContentPackBuilder pack(0);
+    pack.SetStandardTypeInfo(CONTENT_TYPE_CONFIGURATION);
+    pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    if (c.present) {
+        const uint32_t words[4] = {0xC526C513, 0x456B6586, 0x3B20B4A9, 0x4C6226BC};
+        Guid guid;
+        std::memcpy(&guid, words, sizeof guid);
+        const uint32_t record = pack.RecordOffset(
+            pack.AddStandardRecord(CONTENT_TYPE_CONFIGURATION, 0, &guid, 0, 1, nullptr, nullptr, CONFIG_RECORD_BYTES));
+        pack.SetU32(record + CONFIG_RECORD_VALUE, c.cellType);
+        pack.SetU32(record + CONFIG_RECORD_VALUE + 8, static_cast<uint32_t>(c.seconds));
+    }
+    WritePacks({&pack});
+    ASSERT_TRUE(Load());
+
+    CharClient::CPlayer player(3, u"Ann", Guid{}, 0);
+    CharClient::CAccountMgr& account = player.GetAccountMgr();
+    EXPECT_EQ(account.GetChatCooldownMs(), 0u);
+    account.StartChatCooldown();
+    EXPECT_EQ(account.GetChatCooldownMs(), c.expectedMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CharCliChatCooldown,
+                         testing::Values(ChatCase{"Present", true, CONTENT_TYPE_INTEGER, 45, 45000},
+                                         ChatCase{"Negative", true, CONTENT_TYPE_INTEGER, -5, 0},
+                                         ChatCase{"Missing", false, 0, 0, 60000},
+                                         ChatCase{"ANumber", true, CONTENT_TYPE_NUMBER, 45, 60000}),
+                         [](const testing::TestParamInfo<ChatCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

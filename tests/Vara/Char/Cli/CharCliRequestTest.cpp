@@ -3,6 +3,8 @@
 // tables of the protocol.
 
 #include "Services/Msg/MsgChannel.h"
+#include "Vara/Char/CharWorld.h"
+#include "Vara/Char/Cli/CharCliAccount.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliMsg.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
@@ -157,6 +159,49 @@ TEST_F(CharCliRequests, InventoryRequestsReachThePeer) {
     // 60: var 0x81; 68: var 6, var 0x200; 76: var 0x200, var 9; 77: var
     // 0x200, var 7, var 0.
     EXPECT_EQ(sent, (std::vector<std::string>{"3c008101", "4400068004", "4c00800409", "4d0080040700"}));
+}
+
+// VIP skills: the countdown and each skill's cooldown decide; skills 1 and
+// 4 open their dialog instead of asking the server, and not on a
+// world-versus-world map; skill 5 needs the player's character down.
+TEST_F(CharCliRequests, VipSkillsAskTheServerOnlyWhenTheyMayBeUsed) {
+    struct World final : ICharWorldQuery {
+        bool IsCurrentMapNonDefaultMode() const override { return false; }
+        bool IsCurrentMapWvw() const override { return wvw; }
+        bool IsCurrentMapPublic() const override { return false; }
+        bool IsCurrentMapTutorial() const override { return false; }
+        bool HasConfigContext() const override { return false; }
+        bool ConfigFlag1() const override { return false; }
+        uint32_t GetServerValue(const char*) const override { return 0; }
+        bool wvw = false;
+    };
+    static std::vector<uint32_t> dialogs;
+    dialogs.clear();
+    World world;
+    CharSetWorldQuery(&world);
+    CharClient::CharCliSetVipSkillDialogOpener([](uint32_t skill, uint32_t) { dialogs.push_back(skill); });
+    std::vector<bool> used;
+    const std::vector<std::string> sent = Sent([&] {
+        CharClient::CPlayer player(3, u"Ann", Guid{}, 0);
+        CharClient::CAccountMgr& account = player.GetAccountMgr();
+        used.push_back(account.UseVipSkill(0));  // no countdown yet
+        account.SetVipCountdown(60);
+        const uint32_t cooldowns[CharClient::VIP_SKILLS] = {0, 0, 30, 0, 0, 0};
+        account.SetVipCooldowns(cooldowns);
+        used.push_back(account.UseVipSkill(0));
+        used.push_back(account.UseVipSkill(2));  // cooling down
+        used.push_back(account.UseVipSkill(3));
+        used.push_back(account.UseVipSkill(1));  // a dialog
+        used.push_back(account.UseVipSkill(5));  // no character down
+        world.wvw = true;
+        used.push_back(account.UseVipSkill(4));
+        used.push_back(account.UseVipSkill(0));
+    });
+    CharClient::CharCliSetVipSkillDialogOpener(nullptr);
+    CharSetWorldQuery(nullptr);
+    EXPECT_EQ(used, (std::vector<bool>{false, true, false, true, true, false, false, true}));
+    EXPECT_EQ(dialogs, (std::vector<uint32_t>{1}));
+    EXPECT_EQ(sent, (std::vector<std::string>{"160000", "160003", "160000"}));
 }
 
 TEST_F(CharCliRequests, WithoutAGameConnectionARequestIsDropped) {
