@@ -39,6 +39,34 @@ constexpr const char* SPEND_FROM_STORAGE_VALUE = "SpendFromStorageEnabled";
 // default. Components read it when they are created.
 CComponentConfig CharCliReadComponentConfig();
 
+// A character's transformation state (the progression's): which
+// transformation is on and whether a transformation changes attributes. It
+// tells its listeners when the transformation changes and when it goes away.
+class ITransformationMgr;
+
+class ITransformationMgrNotify {
+public:
+    virtual void OnTransformationChanged(ITransformationMgr* manager, const void* oldTransformationDef) = 0;
+    // Listeners unregister here.
+    virtual void OnTransformationMgrDestroyed(ITransformationMgr* manager) = 0;
+
+protected:
+    ~ITransformationMgrNotify() = default;
+};
+
+class ITransformationMgr {
+public:
+    // The transformation definition now on, or null.
+    virtual const void* GetTransformationDef() const = 0;
+    // The definition's attribute change (0: it changes no attribute).
+    virtual uint32_t GetAttributeChange(const void* transformationDef) const = 0;
+    virtual void RegisterNotify(ITransformationMgrNotify* notify) = 0;
+    virtual void UnregisterNotify(ITransformationMgrNotify* notify) = 0;
+
+protected:
+    ~ITransformationMgr() = default;
+};
+
 class IComponentOwner {
 public:
     // The character passed to listeners; may be null in tests.
@@ -124,6 +152,9 @@ public:
     virtual void OpenStoreItemDialog(const CInvItemDef* itemDef) { (void)itemDef; }
     // The inventory the core stats listen to, or null.
     virtual CInventory* GetInventory() { return nullptr; }
+    // The character's transformation state, or null (the progression that
+    // keeps it is not built).
+    virtual ITransformationMgr* GetTransformation() { return nullptr; }
 
     // Clocks: the millisecond clock and the agent world's clock.
     virtual uint32_t GetTimeMs() const = 0;
