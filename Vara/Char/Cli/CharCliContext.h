@@ -165,6 +165,18 @@ public:
     // "CommerceMaxLimitedCoinsPerWeek".
     void OnNamedValuesChanged();
 
+    // ---- Content lookups ----
+    // Builds the lookups over the loaded content; again after a reload. A
+    // definition whose number has no place is logged and left out.
+    void OnContentLoaded();
+    void OnContentReloaded() { OnContentLoaded(); }
+    // The profession definition of a profession type (below 11), the race
+    // definition of a race (below 5); null when the content has none.
+    const void* GetProfessionDef(uint32_t profession) const;
+    const void* GetRaceDef(uint32_t race) const;
+    static constexpr uint32_t PROFESSION_TYPES = 11;
+    static constexpr uint32_t RACES = 5;
+
     void SetViewObject(void* object) { m_viewObject = object; }
     void* ClearViewObject(void* object);
 
@@ -210,6 +222,8 @@ private:
     // The attitude of each agent id computed this frame; ATTITUDE_UNKNOWN
     // where none was.
     TArray<uint8_t> m_attitudes{256};
+    const void* m_professionLookup[PROFESSION_TYPES] = {};
+    const void* m_raceLookup[RACES] = {};
 };
 
 }  // namespace CharClient

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Vara/Char/Cli/CharCliAccount.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliInvOwner.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "tests/Support/LogCapture.h"
@@ -128,5 +129,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, CharCliChatCooldown,
                                          ChatCase{"Missing", false, 0, 0, 60000},
                                          ChatCase{"ANumber", true, CONTENT_TYPE_NUMBER, 45, 60000}),
                          [](const testing::TestParamInfo<ChatCase>& info) { return std::string(info.param.name); });
+
+// The context's profession and race definitions by their numbers: a later
+// record of a number replaces an earlier one, a number without a place is
+// logged and left out, and a reload starts over.
+class CharCliLookups : public ContentArchiveTest {
+protected:
+    void SetUp() override {
+        static const bool started = (CharCliContextStartup(), true);
+        (void)started;
+        ContentArchiveTest::SetUp();
+    }
+};
+
+TEST_F(CharCliLookups, ProfessionAndRaceDefinitionsByTheirNumbers) {
+    CContentPackBuilder pack(0);
+    pack.SetStandardTypeInfo(255);
+    pack.SetStandardTypeInfo(274);
+    pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    auto add = [&](uint32_t type, uint32_t id, uint32_t offset, uint32_t bytes, uint32_t number) {
+        const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(type, 0, nullptr, id, 0, nullptr, nullptr, bytes));
+        pack.SetU32(record + offset, number);
+    };
+    add(255, 1, PROFESSION_ID, PROFESSION_RECORD_BYTES, 3);
+    add(255, 2, PROFESSION_ID, PROFESSION_RECORD_BYTES, 11);  // no such profession type
+    add(255, 3, PROFESSION_ID, PROFESSION_RECORD_BYTES, 3);   // replaces the first
+    add(255, 4, PROFESSION_ID, PROFESSION_RECORD_BYTES, 10);
+    add(274, 5, TYPE274_VALUE, TYPE274_VALUE + 4, 4);
+    add(274, 6, TYPE274_VALUE, TYPE274_VALUE + 4, 200);       // no such race
+    WritePacks({&pack});
+
+    CharClient::CContext* context = CharClientContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->GetProfessionDef(3), nullptr);  // nothing before the content
+    ASSERT_TRUE(Load());
+    const unsigned checks = DataCheckGetFailures();
+    context->OnContentLoaded();
+    EXPECT_EQ(DataCheckGetFailures() - checks, 2u);
+    const Content::CContext* content = ContentContext();
+    EXPECT_EQ(context->GetProfessionDef(3), content->FindByUid(255, 3));
+    EXPECT_EQ(context->GetProfessionDef(10), content->FindByUid(255, 4));
+    EXPECT_EQ(context->GetProfessionDef(0), nullptr);
+    EXPECT_EQ(context->GetRaceDef(4), content->FindByUid(274, 5));
+    EXPECT_EQ(context->GetRaceDef(0), nullptr);
+
+    ContentReleaseCommon();
+    context->OnContentReloaded();
+    EXPECT_EQ(context->GetProfessionDef(3), nullptr);
+    EXPECT_EQ(context->GetRaceDef(4), nullptr);
+}
 
 }  // namespace
