@@ -4,6 +4,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Common/Prop.h"
@@ -15,6 +16,7 @@
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
+#include "Vara/Pref/Pref.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ namespace CharClient {
 CContext::CContext() { AgentWorld().RegisterFactory(AGENT_CATEGORY_CHAR, &MakeCharacter, nullptr); }
 
 CContext::~CContext() {
+    VaraShutdown();
     RemoveAll();
     ASSERTMSG(m_notifier.IsEmpty(), "m_notifier.IsEmpty()");
 }
@@ -214,6 +217,43 @@ void CContext::OnAccountSettingsChanged() {
 void CContext::SendTimedOut() { CharRequestTimedOut(); }
 
 void CContext::StorePreferences(const uint8_t* data, uint32_t bytes) { CharRequestStorePreferences(data, bytes); }
+
+// The context's listener of the preference context: the character location's
+// bytes leave for the server. The account location's chunks belong to the
+// account summary and guesting state.
+class CContext::CPrefLink final : public IPrefNotify {
+public:
+    explicit CPrefLink(CContext* context) : m_context(context) {}
+    void OnPrefImport(EPrefLocation, IPackFile*) override {}
+    void OnPrefImportDone(EPrefLocation, uint32_t) override {}
+    void OnPrefExport(EPrefLocation, IPackFile*, CTempHeap*) override {}
+    void OnPrefCharacterData(const void* data, uint32_t size) override {
+        m_context->StorePreferences(static_cast<const uint8_t*>(data), size);
+    }
+
+private:
+    CContext* m_context;
+};
+
+void CContext::VaraInitialize() {
+    if (m_prefLink)
+        return;
+    m_prefLink = MemNew<CPrefLink>(MemCategoryGetCharClient(), this);
+    PrefContextGet()->AddNotify(m_prefLink);
+}
+
+void CContext::VaraShutdown() {
+    if (!m_prefLink)
+        return;
+    PrefContextGet()->RemoveNotify(m_prefLink);
+    MemDelete(std::exchange(m_prefLink, nullptr));
+}
+
+void CContext::ServerData(const uint8_t* data, uint32_t bytes) {
+    Notify(&IContextNotify::OnServerData, data, bytes);
+    if (m_prefLink)
+        PrefContextGet()->OnCharacterData(data, bytes);
+}
 
 void CContext::AddNotify(IContextNotify* notify) {
     ASSERTMSG(notify, "notify");

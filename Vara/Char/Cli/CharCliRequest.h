@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Vara/Pref/Pref.h"
 
 // A packed request record (its first word is the id); false when it was
 // dropped (no game connection, or a string or list over its limit).
@@ -21,8 +22,8 @@ bool CharRequestSend(const R& record) {
     return CharRequestSendRecord(&record, sizeof record);
 }
 
-// The largest character preference block (request 120, message 336).
-constexpr uint32_t PREF_DATA_MAX_BYTES = 8064;
+// The largest character preference block (request 120, message 336) is the
+// preference context's PREF_DATA_MAX_BYTES.
 constexpr uint32_t PINGS_MAX = 10;
 constexpr uint32_t STROKE_POINTS_MAX = 255;
 constexpr uint32_t ORROWIN_INGREDIENTS_REQUIRED = 4;

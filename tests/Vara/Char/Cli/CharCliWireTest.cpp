@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Vara/Char/CharWorld.h"
+#include "Vara/Pref/Pref.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Char/Cli/CharCliStats.h"
@@ -237,6 +238,49 @@ TEST_F(CharCliWire, NamedValuesSetSpendingFromStorage) {
     inventory->UnregisterNotify(&rec, u"Test");
     CharSetWorldQuery(nullptr);
     Context()->OnVaraDisconnect();
+}
+
+// Between VaraInitialize and VaraShutdown the server's copy of the character
+// preferences (message 336) reaches the preference context, which imports it
+// for its owners (bytes that are no pack import as nothing); the context's
+// listeners hear the bytes in any case.
+class CPrefOwner final : public IPrefNotify {
+public:
+    void OnPrefImport(EPrefLocation location, IPackFile* pack) override {
+        imports.push_back(std::to_string(location) + (pack ? " pack" : " none"));
+    }
+    void OnPrefImportDone(EPrefLocation, uint32_t) override {}
+    void OnPrefExport(EPrefLocation, IPackFile*, CTempHeap*) override {}
+    void OnPrefCharacterData(const void*, uint32_t) override {}
+    std::vector<std::string> imports;
+};
+
+class CServerDataRecorder final : public CharClient::IContextNotify {
+public:
+    void OnServerData(const uint8_t* data, uint32_t bytes) override {
+        heard.emplace_back(reinterpret_cast<const char*>(data), bytes);
+    }
+    std::vector<std::string> heard;
+};
+
+TEST_F(CharCliWire, ServerPreferencesReachThePreferenceContextWhileLinked) {
+    static const bool started = (PrefStartup(), true);
+    (void)started;
+    CPrefOwner owner;
+    PrefContextGet()->AddNotify(&owner);
+    CServerDataRecorder rec;
+    Context()->AddNotify(&rec);
+    const std::string data = MsgPeerWriter(336).Word(3).Raw("abc").Bytes();
+    ASSERT_TRUE(Feed(data));
+    Context()->VaraInitialize();
+    Context()->VaraInitialize();  // once is enough
+    ASSERT_TRUE(Feed(data));
+    Context()->VaraShutdown();
+    ASSERT_TRUE(Feed(data));
+    EXPECT_EQ(owner.imports, (std::vector<std::string>{"1 none"}));
+    EXPECT_EQ(rec.heard, (std::vector<std::string>(3, "abc")));
+    Context()->RemoveNotify(&rec);
+    PrefContextGet()->RemoveNotify(&owner);
 }
 
 }  // namespace
