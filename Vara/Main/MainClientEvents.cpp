@@ -86,6 +86,9 @@ void ClientOnCreate(EvtArgs& args, const void* data) {
         NetVaraClientSetAuthServer(ParamGetString(PARAM_STRING_AUTHSRV));
     LaunchPageStartLogin();
     LaunchCreate();
+    // The character context keeps the character's preferences with the
+    // game server.
+    CharClientContext()->VaraInitialize();
     EvtRegisterHandler(EVENT_TICK, ClientOnTick, 0);
     EvtRegisterHandler(EVENT_NET, ClientOnNetEvent, 0);
 }
@@ -105,9 +108,16 @@ void ClientOnNetEvent(EvtArgs& args, const void* data) {
     EventNet header;
     memcpy(&header, data, sizeof header);
     // The game connection is gone, whether the server dropped it or the
-    // client left: nothing the server announced on it stays.
-    if (header.subType == NET_EVENT_GAME_LOST)
+    // client left: nothing the server announced on it stays. A join that
+    // stands applies the server's named values.
+    if (header.subType == NET_EVENT_GAME_LOST) {
         CharClientContext()->OnVaraDisconnect();
+    } else if (header.subType == NET_EVENT_GAME_JOINED && args.bytes >= sizeof header + sizeof(NetGameJoinResult)) {
+        NetGameJoinResult result;
+        memcpy(&result, static_cast<const uint8_t*>(data) + sizeof header, sizeof result);
+        if (!result.error.error)
+            CharClientContext()->OnVaraConnect();
+    }
 }
 
 void ClientOnQuit(EvtArgs& args, const void* data) {
@@ -128,6 +138,7 @@ void ClientOnShutdown(EvtArgs& args, const void* data) {
         layers.pagedImageShutdown();
     LaunchDestroy();
     LaunchPageStopLogin();
+    CharClientContext()->VaraShutdown();
     NetVaraClientShutdown();
 }
 
