@@ -106,11 +106,8 @@ unsigned CContext::GetCharacterCount() const {
     return count;
 }
 
-uint32_t CContext::GetAttitudeToward(const CAgent* agent) {
-    ASSERTMSG(agent, "agent");
+uint32_t CContext::ComputeAttitude(const CAgent* agent) {
     const uint32_t id = agent->GetAgentId();
-    if (id < m_attitudes.Count() && m_attitudes[id] != ATTITUDE_UNKNOWN)
-        return m_attitudes[id];
     uint32_t attitude = ATTITUDE_OTHER_AGENT;
     if (agent->GetCategory() == AGENT_CATEGORY_CHAR) {
         // A character agent whose character has not finished its creation

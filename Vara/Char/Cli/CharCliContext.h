@@ -107,7 +107,13 @@ public:
     // The attitude toward the controlled character (0 to 3): a character's
     // own, 3 for other agents; 0 for a character agent whose character is
     // not finalized. Computed once per agent per frame.
-    uint32_t GetAttitudeToward(const CAgent* agent);
+    uint32_t GetAttitudeToward(const CAgent* agent) {
+        ASSERTMSG(agent, "agent");
+        const uint32_t id = agent->GetAgentId();
+        if (id < m_attitudes.Count() && m_attitudes[id] != ATTITUDE_UNKNOWN)
+            return m_attitudes[id];
+        return ComputeAttitude(agent);
+    }
     // Relation classes: 0 the local character; 1 a player with a running
     // countdown; 2 and 3 players of the local user's two group kinds (3 also
     // the local character's pets); 4 and 10 other players (10 with a running
@@ -215,6 +221,8 @@ private:
     static IAgentClient* MakeCharacter(void* owner, CAgent* agent);
     static uint32_t RelationOfAttitude(uint32_t attitude, bool value60Set);
     void ForgetAttitudes();
+    // The attitude of an agent not asked for yet this frame, cached.
+    uint32_t ComputeAttitude(const CAgent* agent);
     static constexpr uint8_t ATTITUDE_UNKNOWN = 0xFF;
     void DeliverTextList(const QueuedTextList& list);
 
