@@ -326,6 +326,7 @@ private:
         uint32_t GetAccountSharedSlotCount() const override;
         void OnExperienceChanged(uint32_t previous, uint32_t experience, uint32_t bonusPart) override;
         CInventory* GetInventory() override { return m_character->m_inventory; }
+        uint32_t GetWorldValue() const override { return m_character->m_worldValue; }
         uint32_t GetTimeMs() const override;
         uint32_t GetAgentWorldTimeMs() const override;
 

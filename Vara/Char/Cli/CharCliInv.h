@@ -251,6 +251,9 @@ public:
     uint32_t FindInventorySlotForItemDef(const CInvItemDef* itemDef) const;
     bool CanAddItemDef(const CInvItemDef* itemDef, uint32_t quantity, uint32_t locationType, uint32_t slot) const;
     bool CanAddItemDefQuantity(const CInvItemDef* itemDef, uint32_t quantity) const;
+    // Whether a bundle lying in the world may be picked up into the bundle
+    // slot (26).
+    bool CanPickUpBundle(const CInvItem* bundleItem) const;
     bool CanAddItem(const CInvItem* item) const;
     uint32_t GetFreeStackSpace(const TArray<CInvItem*>& slots, const CInvItemDef* itemDef) const;
     bool HasItemQuantity(const CInvItemDef* itemDef, uint32_t quantity) const;

@@ -102,7 +102,16 @@ struct CInvItemDef {
     // such an item, and the upgrade slots it takes upgrades in (bit n: slot n).
     bool statSelectable = false;
     uint32_t upgradeSlotMask = 0;
+    // Weapons: the flags of their weapon record (WEAPON_RECORD_*) and the
+    // item definition the record links (0: none).
+    uint32_t weaponRecordFlags = 0;
+    uint32_t linkedItemDefId = 0;
 };
+
+// Flags of a weapon record that decide whether the weapon, lying in the
+// world as a bundle, may be picked up.
+constexpr uint32_t WEAPON_RECORD_PLAYER_FLAG = 0x1;  // the mission's player flag decides
+constexpr uint32_t WEAPON_RECORD_OWNED = 0x4;        // only by its owner's world
 
 // Container types of a container definition.
 namespace ItemContainerType {
@@ -212,6 +221,10 @@ public:
     // yet), as the item module answers.
     uint32_t GetSelectedStats() const { return m_selectedStats; }
     void SetSelectedStats(uint32_t stats) { m_selectedStats = stats; }
+    // The world value of the item's owner, for items lying in the world (0:
+    // none).
+    uint32_t GetOwnerValue() const { return m_ownerValue; }
+    void SetOwnerValue(uint32_t value) { m_ownerValue = value; }
 
 private:
     uint32_t m_id;
@@ -234,6 +247,7 @@ private:
     const CInvItemDef* m_upgrades[2] = {};
     TArray<const CInvItemDef*> m_upgradeList;
     uint32_t m_selectedStats = 0;
+    uint32_t m_ownerValue = 0;
 };
 
 // Finds items and definitions by id; takes back the items that leave the

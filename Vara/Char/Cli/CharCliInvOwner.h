@@ -155,6 +155,15 @@ public:
     // The character's transformation state, or null (the progression that
     // keeps it is not built).
     virtual ITransformationMgr* GetTransformation() { return nullptr; }
+    // What a bundle pick-up asks: the mission's player flag 4, the
+    // character's world value (message 484), and whether the skill bar can
+    // use a kit item of the definition (none without a skill bar).
+    virtual bool GetMissionPlayerFlag4() const { return false; }
+    virtual uint32_t GetWorldValue() const { return 0; }
+    virtual bool IsKitItemUsable(const CInvItemDef* itemDef) const {
+        (void)itemDef;
+        return false;
+    }
 
     // Clocks: the millisecond clock and the agent world's clock.
     virtual uint32_t GetTimeMs() const = 0;
