@@ -9,6 +9,8 @@
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Time.h"
 #include "Vara/Char/CharAgentTimer.h"
+#include "Vara/Char/CharCommon.h"
+#include "Vara/Char/CharVip.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliAccount.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
@@ -31,6 +33,8 @@ namespace {
 constexpr uint32_t CONFIG_ENDURANCE_SEGMENT = 166;
 constexpr uint32_t CONFIG_DECAY_DELAY = 274;
 constexpr uint32_t CONFIG_DECAY_BASE = 275;
+// Rows of ten VIP account storage slots.
+constexpr uint32_t VIP_STORAGE_ROWS = 4;
 
 IItemContext* s_itemContext = nullptr;
 
@@ -103,6 +107,27 @@ uint32_t CCharacter::COwner::GetAccountSharedSlotCount() const {
     const CPlayer* player = m_character->GetPlayer();
     return player ? player->GetAccountMgr().GetAccountSharedSlots() : 0;
 }
+
+bool CCharacter::COwner::IsVipActive() const {
+    const CPlayer* player = m_character->GetPlayer();
+    return player && player->GetAccountMgr().IsVipCountdownRunning();
+}
+
+// The content's VIP tables may list more steps than the inventory has
+// places for: the rows stop at four (account slots 30 to 69), the bags at two.
+uint32_t CCharacter::COwner::GetUnlockedVipRows() const {
+    const CPlayer* player = m_character->GetPlayer();
+    const uint32_t rows = player ? VipGetStorageRowCount(player->GetAccountMgr().GetVipLevel()) : 0;
+    return rows < VIP_STORAGE_ROWS ? rows : VIP_STORAGE_ROWS;
+}
+
+uint32_t CCharacter::COwner::GetUnlockedVipBagSlots() const {
+    const CPlayer* player = m_character->GetPlayer();
+    const uint32_t bags = player ? VipGetBagSlotCount(player->GetAccountMgr().GetVipLevel()) : 0;
+    return bags < CHAR_INVENTORY_VIP_BAG_COUNT ? bags : CHAR_INVENTORY_VIP_BAG_COUNT;
+}
+
+bool CCharacter::COwner::IsMapNonDefaultMode() const { return CharWorld().IsCurrentMapNonDefaultMode(); }
 
 void CCharacter::COwner::OnExperienceChanged(uint32_t previous, uint32_t experience, uint32_t bonusPart) {
     // Only the gains of the controlled character reach the combat log.

@@ -6,9 +6,13 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Vara/Char/Cli/CharCliAccount.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliInv.h"
+#include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Char/Cli/CharCliInvOwner.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "tests/Support/LogCapture.h"
@@ -177,6 +181,57 @@ TEST_F(CharCliLookups, ProfessionAndRaceDefinitionsByTheirNumbers) {
     context->OnContentReloaded();
     EXPECT_EQ(context->GetProfessionDef(3), nullptr);
     EXPECT_EQ(context->GetRaceDef(4), nullptr);
+}
+
+// The inventory of a player's character sees its account's VIP state: the
+// storage rows and VIP bags the level unlocks while the countdown runs, at
+// most four rows and two bags whatever the content's tables list.
+TEST_F(CharCliLookups, TheInventorySeesTheAccountsVipState) {
+    CContentPackBuilder pack(0);
+    pack.SetStandardTypeInfo(1);
+    pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    auto table = [&](std::initializer_list<uint32_t> words, std::initializer_list<uint32_t> levels) {
+        Guid guid;
+        const std::vector<uint32_t> w(words);
+        std::memcpy(&guid, w.data(), sizeof guid);
+        const uint32_t entry = pack.RecordOffset(
+            pack.AddStandardRecord(1, 0, &guid, 0, 0, nullptr, nullptr, RECORD_HEADER_BYTES + 8));
+        const uint32_t list = pack.AddBytes(static_cast<uint32_t>(levels.size() * 4));
+        uint32_t i = 0;
+        for (uint32_t level : levels)
+            pack.SetU32(list + 4 * i++, level);
+        pack.SetLocalSlot(entry + LIST_SLOT, list);
+        pack.SetU32(entry + LIST_COUNT, static_cast<uint32_t>(levels.size()));
+    };
+    table({0x73C18B58, 0x4BFAA3BF, 0x9207D294, 0xCC4C7179}, {1, 2, 3, 4});          // bags
+    table({0xD510FCE4, 0x463F9CAE, 0xB388D486, 0x19EBCDAB}, {1, 2, 3, 4, 5, 6});    // storage rows
+    WritePacks({&pack});
+    ASSERT_TRUE(Load());
+
+    CharClient::CInvItemStore items;
+    CharClient::CharCliSetItemContext(&items);
+    CharClient::CContext* context = CharClientContext();
+    CharClient::CPlayer* player = context->PlayerCreate(1, u"Hero", Guid{}, 0);
+    ASSERT_NE(player, nullptr);
+    AgentWorld().Create(40, AGENT_CATEGORY_CHAR, 3u << 28 | 1);
+    CharClient::CCharacter* character = context->CharacterGet(40);
+    ASSERT_NE(character, nullptr);
+    character->FinalizeCreate();
+    CharClient::CInventory* inventory = character->CreateInventory();
+    ASSERT_NE(inventory, nullptr);
+    CharClient::CAccountMgr& account = player->GetAccountMgr();
+    account.SetVipPoints(UINT32_MAX);  // the highest level
+    EXPECT_EQ(inventory->GetUsableAccountSlotCount(), 30u);  // no countdown yet
+    account.SetVipCountdown(60);
+    EXPECT_EQ(inventory->GetUsableAccountSlotCount(), 30u + 40u);
+    ASSERT_TRUE(inventory->UpdateBagSlotTypes(5));
+    EXPECT_EQ(inventory->GetBagSlotType(2), CharClient::CHAR_INVENTORY_BAG_SLOT_OPEN);
+    EXPECT_NE(inventory->GetBagSlotType(3), CharClient::CHAR_INVENTORY_BAG_SLOT_OPEN);
+    EXPECT_NE(inventory->GetBagSlotType(4), CharClient::CHAR_INVENTORY_BAG_SLOT_OPEN);
+
+    context->OnVaraDisconnect();
+    AgentWorld().RemoveAll();
+    CharClient::CharCliSetItemContext(nullptr);
 }
 
 }  // namespace
