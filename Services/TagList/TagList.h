@@ -131,7 +131,8 @@ public:
     // by reference to each of them.
     template <class M, class... A>
     void Notify(M method, A&&... args) {
-        // No listener can run, so none can register during the call either.
+        // Most lists are empty most of the time: no marker to place then, and
+        // with no listener running none can register during the call either.
         if (!m_head)
             return;
         Node* marker = BeginNotify();

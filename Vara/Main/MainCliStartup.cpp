@@ -59,6 +59,8 @@
 #include "Services/Timer/Timer.h"
 #include "Services/TlsRsa/TrX509.h"
 #include "Services/TolmSocket/TolmSocket.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliMsg.h"
 #include "Vara/Const/ConstTxt.h"
 #include "Vara/Login/LoginPortal.h"
 #include "Vara/Main/MainCli.h"
@@ -130,6 +132,8 @@ constexpr StartupModule s_startupList[] = {
     {"Services/ScratchCollection/ScContext", ScContextStartup},
     {"Services/TimeEvent/TimeEvent", TimeEventStartup},
     {"Engine/Event/EvtApi", EvtStartup},
+    {"Vara/Char/Cli", CharCliContextStartup},
+    {"Vara/Char/Cli", CharCliMsgStartup},
     {"Vara/Net", MainNetStartup},
     {"Vara/Portal", PortalModelStartup},
     {"Vara/Portal/Cli", PortalClientContextStartup},

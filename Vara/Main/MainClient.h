@@ -78,6 +78,9 @@ uint32_t ClientGetManifestSet();
 
 void ClientOnCreate(EvtArgs& args, const void* data);
 void ClientOnTick(EvtArgs& args, const void* data);
+// Network events of the game connection: a lost connection empties the
+// character model (the game view's part until the view exists).
+void ClientOnNetEvent(EvtArgs& args, const void* data);
 void ClientOnQuit(EvtArgs& args, const void* data);
 void ClientOnShutdown(EvtArgs& args, const void* data);
 // The file layer's disk errors and the archive's corrupt files.

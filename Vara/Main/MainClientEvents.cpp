@@ -15,6 +15,7 @@
 #include "Services/Crc/Crc.h"
 #include "Services/File3/File.h"
 #include "Services/Url/Url.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Const/ConstTxtEmb.h"
 #include "Vara/Main/Launch/LaunchPage.h"
 #include "Vara/Main/Launch/LaunchPatcher.h"
@@ -86,7 +87,11 @@ void ClientOnCreate(EvtArgs& args, const void* data) {
         NetVaraClientSetAuthServer(ParamGetString(PARAM_STRING_AUTHSRV));
     LaunchPageStartLogin();
     LaunchCreate();
+    // The character context keeps the character's preferences with the
+    // game server.
+    CharClientContext()->VaraInitialize();
     EvtRegisterHandler(EVENT_TICK, ClientOnTick, 0);
+    EvtRegisterHandler(EVENT_NET, ClientOnNetEvent, 0);
 }
 
 void ClientOnTick(EvtArgs& args, const void* data) {
@@ -99,6 +104,24 @@ void ClientOnTick(EvtArgs& args, const void* data) {
     // Until the game view takes over, the launch sends what the login
     // queued once per frame.
     NetVaraClientFlushSends();
+}
+
+void ClientOnNetEvent(EvtArgs& args, const void* data) {
+    if (!data || args.bytes < sizeof(EventNet))
+        return;
+    EventNet header;
+    memcpy(&header, data, sizeof header);
+    // The game connection is gone, whether the server dropped it or the
+    // client left: nothing the server announced on it stays. A join that
+    // stands applies the server's named values.
+    if (header.subType == NET_EVENT_GAME_LOST) {
+        CharClientContext()->OnVaraDisconnect();
+    } else if (header.subType == NET_EVENT_GAME_JOINED && args.bytes >= sizeof header + sizeof(NetGameJoinResult)) {
+        NetGameJoinResult result;
+        memcpy(&result, static_cast<const uint8_t*>(data) + sizeof header, sizeof result);
+        if (!result.error.error)
+            CharClientContext()->OnVaraConnect();
+    }
 }
 
 void ClientOnQuit(EvtArgs& args, const void* data) {
@@ -119,6 +142,7 @@ void ClientOnShutdown(EvtArgs& args, const void* data) {
         layers.pagedImageShutdown();
     LaunchDestroy();
     LaunchPageStopLogin();
+    CharClientContext()->VaraShutdown();
     NetVaraClientShutdown();
 }
 

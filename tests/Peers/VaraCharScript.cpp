@@ -251,6 +251,10 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[54] = {};
         s[58] = {byte, byte};                                    // equipment slot hidden
         s[59] = {var, byte, byte, var};                          // move an item
+        s[60] = {var};                                           // container window
+        s[68] = {var, var};                                      // remove upgrades
+        s[76] = {var, var};                                      // choose item stats
+        s[77] = {var, var, var};                                 // apply an upgrade
         s[91] = {{PEER_ARRAY8, 10, {vec2}}, var};                // map pings
         s[92] = {byte, {PEER_ARRAY8, 255, {vec2}}, var};         // map stroke
         s[103] = {var, {PEER_STRING, 32}};

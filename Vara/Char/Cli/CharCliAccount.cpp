@@ -2,10 +2,19 @@
 
 #include "Vara/Char/Cli/CharCliAccount.h"
 
+#include <cstring>
+
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Time.h"
 #include "Services/Msg/MsgDef.h"
 #include "Vara/Char/CharVip.h"
+#include "Vara/Char/CharWorld.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContent.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentValue.h"
 #include "Vara/Const/ConstTable.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
@@ -26,7 +35,38 @@ uint32_t VipPointsCap() {
 
 uint64_t SubtractFloor(uint64_t value, uint32_t amount) { return value > amount ? value - amount : 0; }
 
+// The chat cooldown's configuration record (an integer of seconds).
+constexpr uint32_t CHAT_COOLDOWN_GUID[4] = {0xC526C513, 0x456B6586, 0x3B20B4A9, 0x4C6226BC};
+constexpr uint32_t CHAT_COOLDOWN_DEFAULT_S = 60;
+
+VipSkillDialogOpener s_vipSkillDialogs = nullptr;
+
+// The content's chat cooldown in seconds: a negative value reads as 0; a
+// record that is missing or holds no integer gives the default.
+uint32_t ChatCooldownSeconds() {
+    const Content::CContext* content = ContentContext();
+    if (!content)
+        return CHAT_COOLDOWN_DEFAULT_S;
+    Guid guid;
+    std::memcpy(&guid, CHAT_COOLDOWN_GUID, sizeof guid);
+    const void* record = content->FindByGuid(guid);
+    if (!record || CharCliContentWord(record, ContentSchema::RECORD_TYPE) != Content::CONTENT_TYPE_CONFIGURATION)
+        return CHAT_COOLDOWN_DEFAULT_S;
+    const uint8_t* bytes =
+        ContentArenaRange(ContentArenaOffsetOf(record) + ContentSchema::CONFIG_RECORD_VALUE, sizeof(ContentValueCell));
+    if (!bytes)
+        return CHAT_COOLDOWN_DEFAULT_S;
+    ContentValueCell cell;
+    std::memcpy(&cell, bytes, sizeof cell);
+    if (cell.type != Content::CONTENT_TYPE_INTEGER)
+        return CHAT_COOLDOWN_DEFAULT_S;
+    const int32_t seconds = ContentValueGetInteger(cell);
+    return seconds > 0 ? static_cast<uint32_t>(seconds) : 0;
+}
+
 }  // namespace
+
+void CharCliSetVipSkillDialogOpener(VipSkillDialogOpener open) { s_vipSkillDialogs = open; }
 
 CAccountMgr::CAccountMgr(CPlayer* player) : m_player(player) {}
 
@@ -216,6 +256,48 @@ bool CAccountMgr::SetFirstSetBits(const uint32_t* ids, unsigned count) {
 
 void CAccountMgr::StartChatCooldownSeconds(uint32_t seconds) {
     m_chatTimer.Start(seconds < UINT32_MAX / 1000 ? seconds * 1000 : UINT32_MAX);
+}
+
+void CAccountMgr::StartChatCooldown() {
+    // The chat context reads the cooldown when it draws its input line; it
+    // is not built, so nothing more is told.
+    StartChatCooldownSeconds(ChatCooldownSeconds());
+}
+
+bool CAccountMgr::CanUseVipSkillType(uint32_t skill) const {
+    ASSERTMSG(skill < VIP_SKILLS, "vipSkillType < VIP_SKILLS");
+    return m_vipCooldownMs[skill] == 0 && IsVipCountdownRunning();
+}
+
+bool CAccountMgr::CanUseVipSkill(uint32_t skill) const {
+    // The map flag that forbids VIP skills belongs to the map context, which
+    // is not built: it reads as off.
+    if (!CanUseVipSkillType(skill))
+        return false;
+    if (skill == 5) {
+        const CCharacter* character = m_player->GetCharOwned();
+        if (!character || !(character->IsDowned() || character->IsDead()))
+            return false;
+    }
+    if (skill == 1 || skill == 4 || skill == 5) {
+        const ICharWorldQuery& world = CharWorld();
+        if (world.IsCurrentMapNonDefaultMode() || world.IsCurrentMapWvw())
+            return false;
+    }
+    return true;
+}
+
+bool CAccountMgr::UseVipSkill(uint32_t skill) {
+    ASSERTMSG(skill < VIP_SKILLS, "skill < VIP_SKILLS");
+    if (!CanUseVipSkill(skill))
+        return false;
+    if (skill == 1 || skill == 4) {
+        if (s_vipSkillDialogs)
+            s_vipSkillDialogs(skill, 0);
+        return true;
+    }
+    CharRequestUseVipSkill(skill);
+    return true;
 }
 
 uint32_t CAccountMgr::GetChatCooldownMs() const {

@@ -43,6 +43,11 @@ constexpr uint32_t ACCOUNT_SHARED_SLOTS_MAX = 20;
 // Achievement and unlock ids are 22-bit content ids: the bit sets hold no more.
 constexpr uint32_t CHAR_ACCOUNT_BIT_ID_LIMIT = 1u << 22;
 
+// Opens the dialog of VIP skill 1 or 4 (the interface's dialog manager
+// installs it; none: nothing opens).
+using VipSkillDialogOpener = void (*)(uint32_t skill, uint32_t argument);
+void CharCliSetVipSkillDialogOpener(VipSkillDialogOpener open);
+
 class CAccountMgr {
 public:
     explicit CAccountMgr(CPlayer* player);
@@ -76,6 +81,9 @@ public:
     bool SetFirstSetBits(const uint32_t* ids, unsigned count);
     void ClearFirstSet() { m_firstSet.ClearAll(); }
     void StartChatCooldownSeconds(uint32_t seconds);
+    // The chat cooldown the content sets (its configuration record; 60
+    // seconds without one), after the player spoke.
+    void StartChatCooldown();
     bool SetSecondSetBit(uint32_t id);
     bool SetSecondSetBits(const uint32_t* ids, unsigned count);
     void SetCommerceWeeklyLimit(uint32_t limit);
@@ -113,6 +121,14 @@ public:
     bool CanAddAccountSharedSlot(bool extended) const {
         return m_sharedSlots < (extended ? ACCOUNT_SHARED_SLOTS_MAX : ACCOUNT_SHARED_SLOTS_MAX - 1);
     }
+    // VIP skills: usable while the countdown runs and the skill's cooldown
+    // is over; skill 5 only while the player's character is downed or dead,
+    // skills 1 and 4 (which open a dialog of the interface instead of asking
+    // the server) not on maps of another mode or world-versus-world maps.
+    bool CanUseVipSkill(uint32_t skill) const;
+    bool CanUseVipSkillType(uint32_t skill) const;
+    // False (nothing happens) when the skill may not be used now.
+    bool UseVipSkill(uint32_t skill);
     // Requests of the account panels.
     void SendRequest53(uint32_t value, uint32_t flag);
     void SendRequest54();

@@ -2,13 +2,19 @@
 // the death-penalty state, their creation and destruction from server
 // messages, and what the components ask of their character.
 
+#include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Time.h"
 #include "Vara/Char/CharAgentTimer.h"
+#include "Vara/Char/CharCommon.h"
+#include "Vara/Char/CharVip.h"
+#include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliAccount.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContent.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliKennel.h"
@@ -16,7 +22,10 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
 #include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentConfig.h"
+#include "Vara/Content/ContentSchema.h"
 
 namespace CharClient {
 
@@ -26,6 +35,8 @@ namespace {
 constexpr uint32_t CONFIG_ENDURANCE_SEGMENT = 166;
 constexpr uint32_t CONFIG_DECAY_DELAY = 274;
 constexpr uint32_t CONFIG_DECAY_BASE = 275;
+// Rows of ten VIP account storage slots.
+constexpr uint32_t VIP_STORAGE_ROWS = 4;
 
 IItemContext* s_itemContext = nullptr;
 
@@ -36,9 +47,34 @@ public:
 };
 CGameRequestSender s_requestSender;
 
-// The configuration's values where the table has them; the defaults of
-// CComponentConfig otherwise.
-CComponentConfig ReadComponentConfig() {
+// The record of the largest bonus experience, a number record, by its Guid
+// (these bytes in memory order).
+constexpr uint8_t MAX_BONUS_EXPERIENCE_GUID[16] = {0x04, 0x59, 0x45, 0x36, 0x20, 0x3a, 0xa0, 0x40,
+                                                   0xae, 0xe2, 0x0b, 0x3c, 0x7f, 0xfa, 0x29, 0x64};
+
+// The content's largest bonus experience; false (logged) when the record is
+// missing or not a finite number that is not negative.
+bool ReadMaxBonusExperience(float* value) {
+    const Content::CContext* content = ContentContext();
+    if (!content)
+        return false;
+    Guid guid;
+    std::memcpy(&guid, MAX_BONUS_EXPERIENCE_GUID, sizeof guid);
+    const void* config = content->FindByGuid(guid);
+    DATA_CHECK(config && CharCliContentWord(config, ContentSchema::RECORD_TYPE) == Content::CONTENT_TYPE_NUMBER, false,
+               "core stats: %s", "config && config->GetType() == Content::CONTENT_TYPE_NUMBER");
+    const uint32_t bits = CharCliContentWord(config, ContentSchema::VALUE_RECORD_VALUE);
+    float number;
+    std::memcpy(&number, &bits, sizeof number);
+    DATA_CHECK(std::isfinite(number) && number >= 0.0f, false, "core stats: largest bonus experience %f",
+               static_cast<double>(number));
+    *value = number;
+    return true;
+}
+
+}  // namespace
+
+CComponentConfig CharCliReadComponentConfig() {
     CComponentConfig config;
     if (ContentConfigGetValue(CONFIG_ENDURANCE_SEGMENT))
         config.enduranceSegment = ContentConfigGetInteger(CONFIG_ENDURANCE_SEGMENT);
@@ -46,10 +82,10 @@ CComponentConfig ReadComponentConfig() {
         config.decayDelaySeconds = ContentConfigGetNumber(CONFIG_DECAY_DELAY);
     if (ContentConfigGetValue(CONFIG_DECAY_BASE))
         config.decayBase = ContentConfigGetNumber(CONFIG_DECAY_BASE);
+    ReadMaxBonusExperience(&config.maxBonusExperience);
+    config.spendFromStorageEnabled = CharWorld().GetServerValue(SPEND_FROM_STORAGE_VALUE) != 0;
     return config;
 }
-
-}  // namespace
 
 void CharCliSetItemContext(IItemContext* items) { s_itemContext = items; }
 IItemContext* CharCliGetItemContext() { return s_itemContext; }
@@ -74,6 +110,27 @@ uint32_t CCharacter::COwner::GetAccountSharedSlotCount() const {
     return player ? player->GetAccountMgr().GetAccountSharedSlots() : 0;
 }
 
+bool CCharacter::COwner::IsVipActive() const {
+    const CPlayer* player = m_character->GetPlayer();
+    return player && player->GetAccountMgr().IsVipCountdownRunning();
+}
+
+// The content's VIP tables may list more steps than the inventory has
+// places for: the rows stop at four (account slots 30 to 69), the bags at two.
+uint32_t CCharacter::COwner::GetUnlockedVipRows() const {
+    const CPlayer* player = m_character->GetPlayer();
+    const uint32_t rows = player ? VipGetStorageRowCount(player->GetAccountMgr().GetVipLevel()) : 0;
+    return rows < VIP_STORAGE_ROWS ? rows : VIP_STORAGE_ROWS;
+}
+
+uint32_t CCharacter::COwner::GetUnlockedVipBagSlots() const {
+    const CPlayer* player = m_character->GetPlayer();
+    const uint32_t bags = player ? VipGetBagSlotCount(player->GetAccountMgr().GetVipLevel()) : 0;
+    return bags < CHAR_INVENTORY_VIP_BAG_COUNT ? bags : CHAR_INVENTORY_VIP_BAG_COUNT;
+}
+
+bool CCharacter::COwner::IsMapNonDefaultMode() const { return CharWorld().IsCurrentMapNonDefaultMode(); }
+
 void CCharacter::COwner::OnExperienceChanged(uint32_t previous, uint32_t experience, uint32_t bonusPart) {
     // Only the gains of the controlled character reach the combat log.
     if (m_character->IsControlled() && experience > previous)
@@ -87,7 +144,7 @@ uint32_t CCharacter::COwner::GetAgentWorldTimeMs() const { return AgentWorldGetT
 
 CCoreStats* CCharacter::CreateCoreStats() {
     DATA_CHECK(!m_coreStats, nullptr, "character %u: %s", m_agentId, "!m_coreStats");
-    m_componentConfig = ReadComponentConfig();
+    m_componentConfig = CharCliReadComponentConfig();
     m_coreStats = new CCoreStats(&m_owner, &s_requestSender);
     return m_coreStats;
 }
@@ -100,7 +157,7 @@ bool CCharacter::DestroyCoreStats() {
 
 CEndurance* CCharacter::CreateEndurance(uint32_t points, uint32_t maximum, uint32_t effectiveMaximum) {
     DATA_CHECK(!m_endurance, nullptr, "character %u: %s", m_agentId, "!m_endurance");
-    m_componentConfig = ReadComponentConfig();
+    m_componentConfig = CharCliReadComponentConfig();
     m_endurance = new CEndurance(&m_owner, points, maximum, effectiveMaximum);
     return m_endurance;
 }
@@ -116,7 +173,7 @@ bool CCharacter::CreateOrUpdateHealth(const HealthValues& values, uint32_t lifeS
         return m_health->Update(values);
     DATA_CHECK(lifeState <= CHAR_LIFE_DOWNED, false, "character %u: life state %u", m_agentId, lifeState);
     DATA_CHECK(CHealth::Check(values), false, "character %u: %s", m_agentId, "health values");
-    m_componentConfig = ReadComponentConfig();
+    m_componentConfig = CharCliReadComponentConfig();
     m_health = new CHealth(&m_owner, values);
     Notify(&ICharacterNotify::OnHealthCreated);
     m_lifeState = lifeState;
@@ -136,7 +193,7 @@ CInventory* CCharacter::CreateInventory() {
         return m_inventory;
     IItemContext* items = CharCliGetItemContext();
     DATA_CHECK(items, nullptr, "character %u: no item context for the inventory", m_agentId);
-    m_componentConfig = ReadComponentConfig();
+    m_componentConfig = CharCliReadComponentConfig();
     m_inventory = new CInventory(&m_owner, items, &s_requestSender);
     return m_inventory;
 }

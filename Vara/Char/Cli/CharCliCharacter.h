@@ -354,8 +354,14 @@ private:
         uint32_t GetProfession() const override;
         uint32_t GetStorageTabCount() const override;
         uint32_t GetAccountSharedSlotCount() const override;
+        // The VIP state of the player's account and what its level unlocks.
+        bool IsVipActive() const override;
+        uint32_t GetUnlockedVipRows() const override;
+        uint32_t GetUnlockedVipBagSlots() const override;
+        bool IsMapNonDefaultMode() const override;
         void OnExperienceChanged(uint32_t previous, uint32_t experience, uint32_t bonusPart) override;
         CInventory* GetInventory() override { return m_character->m_inventory; }
+        uint32_t GetWorldValue() const override { return m_character->m_worldValue; }
         uint32_t GetTimeMs() const override;
         uint32_t GetAgentWorldTimeMs() const override;
 

@@ -5,6 +5,7 @@
 #include "Vara/Char/Cli/CharCliSummary.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Common/Prop.h"
@@ -13,12 +14,12 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
+#include "Vara/Pref/Pref.h"
 
 namespace {
-
-constexpr unsigned PROP_SLOT_CHAR_CLIENT = 18;
 
 void* CreateContext() { return MemNew<CharClient::CContext>(MemCategoryGetCharClient()); }
 void DestroyContext(void* context) { MemDelete(static_cast<CharClient::CContext*>(context)); }
@@ -34,6 +35,7 @@ CContext::CContext() : m_accountPrefs(new CAccountPrefs) {
 }
 
 CContext::~CContext() {
+    VaraShutdown();
     RemoveAll();
     delete m_accountPrefs;
     ASSERTMSG(m_notifier.IsEmpty(), "m_notifier.IsEmpty()");
@@ -42,10 +44,6 @@ CContext::~CContext() {
 IAgentClient* CContext::MakeCharacter(void*, CAgent* agent) {
     CContext* context = CharClientContext();
     return context ? context->CharacterCreate(agent) : nullptr;
-}
-
-CCharacter* CContext::CharacterGet(uint32_t agentId) const {
-    return agentId < m_characterArray.Count() ? m_characterArray[agentId] : nullptr;
 }
 
 CCharacter* CContext::CharacterFindFinalized(uint32_t agentId) const {
@@ -112,11 +110,8 @@ unsigned CContext::GetCharacterCount() const {
     return count;
 }
 
-uint32_t CContext::GetAttitudeToward(const CAgent* agent) {
-    ASSERTMSG(agent, "agent");
+uint32_t CContext::ComputeAttitude(const CAgent* agent) {
     const uint32_t id = agent->GetAgentId();
-    if (id < m_attitudes.Count() && m_attitudes[id] != ATTITUDE_UNKNOWN)
-        return m_attitudes[id];
     uint32_t attitude = ATTITUDE_OTHER_AGENT;
     if (agent->GetCategory() == AGENT_CATEGORY_CHAR) {
         // A character agent whose character has not finished its creation
@@ -198,6 +193,10 @@ void CContext::OnNamedValuesChanged() {
     // "AgentBlindEnable" defaults to 1, and the world query answers 0 for a
     // value the server did not set: blindness stays on until the mission
     // client can tell an explicit 0 from an absent value.
+    if (m_controlledCharacter) {
+        if (CInventory* inventory = m_controlledCharacter->GetInventory())
+            inventory->SetSpendFromStorageEnabled(world.GetServerValue(SPEND_FROM_STORAGE_VALUE) != 0);
+    }
     if (m_controlledPlayer)
         m_controlledPlayer->GetAccountMgr().SetCommerceWeeklyLimit(
             world.GetServerValue("CommerceMaxLimitedCoinsPerWeek"));
@@ -219,6 +218,43 @@ void CContext::OnAccountSettingsChanged() {
 void CContext::SendTimedOut() { CharRequestTimedOut(); }
 
 void CContext::StorePreferences(const uint8_t* data, uint32_t bytes) { CharRequestStorePreferences(data, bytes); }
+
+// The context's listener of the preference context: the character location's
+// bytes leave for the server. The account location's chunks belong to the
+// account summary and guesting state.
+class CContext::CPrefLink final : public IPrefNotify {
+public:
+    explicit CPrefLink(CContext* context) : m_context(context) {}
+    void OnPrefImport(EPrefLocation, IPackFile*) override {}
+    void OnPrefImportDone(EPrefLocation, uint32_t) override {}
+    void OnPrefExport(EPrefLocation, IPackFile*, CTempHeap*) override {}
+    void OnPrefCharacterData(const void* data, uint32_t size) override {
+        m_context->StorePreferences(static_cast<const uint8_t*>(data), size);
+    }
+
+private:
+    CContext* m_context;
+};
+
+void CContext::VaraInitialize() {
+    if (m_prefLink)
+        return;
+    m_prefLink = MemNew<CPrefLink>(MemCategoryGetCharClient(), this);
+    PrefContextGet()->AddNotify(m_prefLink);
+}
+
+void CContext::VaraShutdown() {
+    if (!m_prefLink)
+        return;
+    PrefContextGet()->RemoveNotify(m_prefLink);
+    MemDelete(std::exchange(m_prefLink, nullptr));
+}
+
+void CContext::ServerData(const uint8_t* data, uint32_t bytes) {
+    Notify(&IContextNotify::OnServerData, data, bytes);
+    if (m_prefLink)
+        PrefContextGet()->OnCharacterData(data, bytes);
+}
 
 void CContext::AddNotify(IContextNotify* notify) {
     ASSERTMSG(notify, "notify");
@@ -371,10 +407,6 @@ void* CContext::ClearViewObject(void* object) {
 }
 
 }  // namespace CharClient
-
-CharClient::CContext* CharClientContext() {
-    return static_cast<CharClient::CContext*>(PropContextGetSafe()->slots[PROP_SLOT_CHAR_CLIENT]);
-}
 
 void CharCliContextStartup() {
     PropRegisterCreator(PROP_SLOT_CHAR_CLIENT, CreateContext);

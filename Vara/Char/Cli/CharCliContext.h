@@ -13,6 +13,7 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
+#include "Core/Common/Prop.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliAgentWorld.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
@@ -82,7 +83,9 @@ public:
 
     // ---- Lookups ----
     // By agent id: any state, or finalized only; null beyond the array.
-    CCharacter* CharacterGet(uint32_t agentId) const;
+    CCharacter* CharacterGet(uint32_t agentId) const {
+        return agentId < m_characterArray.Count() ? m_characterArray[agentId] : nullptr;
+    }
     CCharacter* CharacterFindFinalized(uint32_t agentId) const;
     // Null for a non-character agent or an unfinalized character.
     CCharacter* CharacterFind(const CAgent* agent) const;
@@ -105,7 +108,13 @@ public:
     // The attitude toward the controlled character (0 to 3): a character's
     // own, 3 for other agents; 0 for a character agent whose character is
     // not finalized. Computed once per agent per frame.
-    uint32_t GetAttitudeToward(const CAgent* agent);
+    uint32_t GetAttitudeToward(const CAgent* agent) {
+        ASSERTMSG(agent, "agent");
+        const uint32_t id = agent->GetAgentId();
+        if (id < m_attitudes.Count() && m_attitudes[id] != ATTITUDE_UNKNOWN)
+            return m_attitudes[id];
+        return ComputeAttitude(agent);
+    }
     // Relation classes: 0 the local character; 1 a player with a running
     // countdown; 2 and 3 players of the local user's two group kinds (3 also
     // the local character's pets); 4 and 10 other players (10 with a running
@@ -129,6 +138,14 @@ public:
     void SendTimedOut();
     // The server's preferences request: at most 8064 bytes.
     void StorePreferences(const uint8_t* data, uint32_t bytes);
+    // The preference context's character location, from VaraInitialize to
+    // VaraShutdown: what it packs goes to the server (StorePreferences), and
+    // the server's copy (message 336, ServerData) goes back to it.
+    void VaraInitialize();
+    void VaraShutdown();
+    // Message 336: the listeners hear the bytes, then the preference context
+    // imports them.
+    void ServerData(const uint8_t* data, uint32_t bytes);
     CCombatLog& GetCombatLog() { return m_combatLog; }
     // The guesting state and the account summary with their chunks.
     CAccountPrefs& GetAccountPrefs() { return *m_accountPrefs; }
@@ -165,6 +182,18 @@ public:
     // "CommerceMaxLimitedCoinsPerWeek".
     void OnNamedValuesChanged();
 
+    // ---- Content lookups ----
+    // Builds the lookups over the loaded content; again after a reload. A
+    // definition whose number has no place is logged and left out.
+    void OnContentLoaded();
+    void OnContentReloaded() { OnContentLoaded(); }
+    // The profession definition of a profession type (below 11), the race
+    // definition of a race (below 5); null when the content has none.
+    const void* GetProfessionDef(uint32_t profession) const;
+    const void* GetRaceDef(uint32_t race) const;
+    static constexpr uint32_t PROFESSION_TYPES = 11;
+    static constexpr uint32_t RACES = 5;
+
     void SetViewObject(void* object) { m_viewObject = object; }
     void* ClearViewObject(void* object);
 
@@ -195,6 +224,8 @@ private:
     static IAgentClient* MakeCharacter(void* owner, CAgent* agent);
     static uint32_t RelationOfAttitude(uint32_t attitude, bool value60Set);
     void ForgetAttitudes();
+    // The attitude of an agent not asked for yet this frame, cached.
+    uint32_t ComputeAttitude(const CAgent* agent);
     static constexpr uint8_t ATTITUDE_UNKNOWN = 0xFF;
     void DeliverTextList(const QueuedTextList& list);
 
@@ -207,14 +238,25 @@ private:
     uint32_t m_flags = 0;
     TTagList<IContextNotify> m_notifier;
     void* m_viewObject = nullptr;
+    class CPrefLink;
+    CPrefLink* m_prefLink = nullptr;
     TArray<QueuedTextList> m_queuedTextLists{10};
     // The attitude of each agent id computed this frame; ATTITUDE_UNKNOWN
     // where none was.
     TArray<uint8_t> m_attitudes{256};
+    const void* m_professionLookup[PROFESSION_TYPES] = {};
+    const void* m_raceLookup[RACES] = {};
 };
 
 }  // namespace CharClient
 
-CharClient::CContext* CharClientContext();
+// The property slot of the character context.
+constexpr unsigned PROP_SLOT_CHAR_CLIENT = 18;
+// Every character message looks the context up: inline, from the thread's
+// own property context when it has one.
+inline CharClient::CContext* CharClientContext() {
+    PropContext* context = PropContextGet();
+    return static_cast<CharClient::CContext*>((context ? context : PropContextGetSafe())->slots[PROP_SLOT_CHAR_CLIENT]);
+}
 // Registers the context's property slot.
 void CharCliContextStartup();

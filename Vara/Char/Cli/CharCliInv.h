@@ -251,6 +251,9 @@ public:
     uint32_t FindInventorySlotForItemDef(const CInvItemDef* itemDef) const;
     bool CanAddItemDef(const CInvItemDef* itemDef, uint32_t quantity, uint32_t locationType, uint32_t slot) const;
     bool CanAddItemDefQuantity(const CInvItemDef* itemDef, uint32_t quantity) const;
+    // Whether a bundle lying in the world may be picked up into the bundle
+    // slot (26).
+    bool CanPickUpBundle(const CInvItem* bundleItem) const;
     bool CanAddItem(const CInvItem* item) const;
     uint32_t GetFreeStackSpace(const TArray<CInvItem*>& slots, const CInvItemDef* itemDef) const;
     bool HasItemQuantity(const CInvItemDef* itemDef, uint32_t quantity) const;
@@ -357,6 +360,17 @@ public:
     bool RequestSwapBags(uint32_t sourceBag, uint32_t destBag);
     bool RequestEquipBag(CInvItem* bagItem, uint32_t bagIndex);
     bool RequestUnequipBag(uint32_t bagIndex, uint32_t destType, uint32_t destSlot);
+    // The container window of a container definition, or of the container a
+    // gizmo of kind 1 names; the container must open in a window.
+    bool RequestOpenContainerUi(const CInvItemDef* itemDef);
+    // Takes the upgrades out of the target with a consumable of kind 11 or 12
+    // that works on the target's level; only when there is an upgrade to take.
+    bool RequestRemoveUpgrades(CInvItem* splitterItem, CInvItem* targetItem);
+    // Chooses the stats of an item whose stats are chosen, once (or again
+    // for rarity 7).
+    bool RequestSelectItemStats(CInvItem* targetItem, uint32_t statsValue);
+    // Puts an upgrade component into a slot of the target that takes it.
+    bool RequestApplyUpgrade(CInvItem* targetItem, CInvItem* upgradeItem, uint32_t upgradeSlot);
     bool RequestItemAction73(CInvItem* item);
     bool RequestItemAction74(CInvItem* item);
     void RequestSimple71();

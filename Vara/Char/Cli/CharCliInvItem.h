@@ -84,7 +84,46 @@ struct CInvItemDef {
     uint32_t consumableKind = 0;
     // Upgrade components: the key their crest counts are kept under.
     uint32_t crestSortKey = 0;
+    // Containers: their container type (ItemContainerType).
+    uint32_t containerType = 0;
+    // Gizmos: their kind (1: one that opens a container) and the container
+    // definition that kind names (0: none).
+    uint32_t gizmoKind = 0;
+    uint32_t containerKey = 0;
+    // Consumables of kinds 11 and 12 (they take upgrades out of an item):
+    // whether their record exists, its flags (bit 0: only from an upgrade
+    // list) and its first value (the highest level of item it works on).
+    bool hasConsumableRecord = false;
+    uint32_t consumableFlags = 0;
+    uint32_t consumableValue = 0;
+    // The level an item of this definition requires.
+    uint32_t level = 0;
+    // What the item constants say: whether the player chooses the stats of
+    // such an item, and the upgrade slots it takes upgrades in (bit n: slot n).
+    bool statSelectable = false;
+    uint32_t upgradeSlotMask = 0;
+    // Weapons: the flags of their weapon record (WEAPON_RECORD_*) and the
+    // item definition the record links (0: none).
+    uint32_t weaponRecordFlags = 0;
+    uint32_t linkedItemDefId = 0;
 };
+
+// Flags of a weapon record that decide whether the weapon, lying in the
+// world as a bundle, may be picked up.
+constexpr uint32_t WEAPON_RECORD_PLAYER_FLAG = 0x1;  // the mission's player flag decides
+constexpr uint32_t WEAPON_RECORD_OWNED = 0x4;        // only by its owner's world
+
+// Container types of a container definition.
+namespace ItemContainerType {
+constexpr uint32_t DEFAULT = 0;
+constexpr uint32_t OPEN_UI = 1;  // opened in a window of the interface
+}  // namespace ItemContainerType
+
+// Consumable kinds that take upgrades out of an item.
+namespace ConsumableKind {
+constexpr uint32_t UNTRANSMUTATION = 11;
+constexpr uint32_t UPGRADE_REMOVAL = 12;
+}  // namespace ConsumableKind
 
 // What an item tells the inventory that holds it. The positions are the
 // item's notification numbers that the inventory forwards.
@@ -178,6 +217,14 @@ public:
     }
     const TArray<const CInvItemDef*>& GetUpgradeList() const { return m_upgradeList; }
     TArray<const CInvItemDef*>& GetUpgradeList() { return m_upgradeList; }
+    // The stats the player chose for an item whose stats are chosen (0: none
+    // yet), as the item module answers.
+    uint32_t GetSelectedStats() const { return m_selectedStats; }
+    void SetSelectedStats(uint32_t stats) { m_selectedStats = stats; }
+    // The world value of the item's owner, for items lying in the world (0:
+    // none).
+    uint32_t GetOwnerValue() const { return m_ownerValue; }
+    void SetOwnerValue(uint32_t value) { m_ownerValue = value; }
 
 private:
     uint32_t m_id;
@@ -199,6 +246,8 @@ private:
     uint32_t m_usesLeft = 1;
     const CInvItemDef* m_upgrades[2] = {};
     TArray<const CInvItemDef*> m_upgradeList;
+    uint32_t m_selectedStats = 0;
+    uint32_t m_ownerValue = 0;
 };
 
 // Finds items and definitions by id; takes back the items that leave the

@@ -9,7 +9,11 @@
 // inventory's names; five keep their own form, whose arrays are plain
 // elements where the table wraps each element in a record of one field (the
 // same bytes and the same field lists).
-// InvReqN: the requests the inventory and the core stats send.
+// InvReqN: the requests the inventory and the core stats send: the table's
+// client records (fields v0, v1, ... in wire order) under the inventory's
+// names; 44 and 55 keep their own form, whose arrays are plain elements
+// where the table wraps each element in a record of one field (the same
+// bytes and the same field lists).
 
 #include <cstdint>
 
@@ -33,168 +37,68 @@ struct InvReq44 {
     uint32_t itemId;
     const uint8_t* appearance;  // 45 bytes
 };
-static_assert(sizeof(InvReq44) == 14);
+static_assert(sizeof(InvReq44) == sizeof(::CharMsgCli44));
 
-struct InvReq45 {
-    uint16_t msgId;
-    uint32_t itemId;
-};
-static_assert(sizeof(InvReq45) == 6);
+using InvReq45 = ::CharMsgCli45;
 
 struct InvReq55 {
     uint16_t msgId;
     const uint32_t* dyes;  // four dye definition ids, 0 for none
     uint32_t itemId;
 };
-static_assert(sizeof(InvReq55) == 14);
+static_assert(sizeof(InvReq55) == sizeof(::CharMsgCli55));
 
-struct InvReq56 {
-    uint16_t msgId;
-    uint32_t itemId;
-    uint32_t value;
-};
-static_assert(sizeof(InvReq56) == 10);
+using InvReq56 = ::CharMsgCli56;
 
-struct InvReq57 {
-    uint16_t msgId;
-    uint32_t itemId;
-    uint32_t quantity;
-};
-static_assert(sizeof(InvReq57) == 10);
+using InvReq57 = ::CharMsgCli57;
 
-struct InvReq58 {
-    uint16_t msgId;
-    uint8_t equipSlot;
-    uint8_t hidden;
-};
-static_assert(sizeof(InvReq58) == 4);
+using InvReq58 = ::CharMsgCli58;
 
-struct InvReq59 {
-    uint16_t msgId;
-    uint32_t itemId;
-    uint8_t quantity;
-    uint8_t destType;
-    uint32_t destSlot;
-};
-static_assert(sizeof(InvReq59) == 12);
+using InvReq59 = ::CharMsgCli59;
 
-struct InvReq61 {
-    uint16_t msgId;
-    uint32_t sourceBag;
-    uint32_t destBag;
-};
-static_assert(sizeof(InvReq61) == 10);
+using InvReq60 = ::CharMsgCli60;
 
-struct InvReq62 {
-    uint16_t msgId;
-    uint32_t itemId;
-    uint8_t destType;
-};
-static_assert(sizeof(InvReq62) == 7);
+using InvReq61 = ::CharMsgCli61;
 
-struct InvReq63 {
-    uint16_t msgId;
-    uint32_t toolItemId;
-    uint8_t mode;
-};
-static_assert(sizeof(InvReq63) == 7);
+using InvReq62 = ::CharMsgCli62;
 
-struct InvReq64 {
-    uint16_t msgId;
-    uint8_t outfit;
-};
-static_assert(sizeof(InvReq64) == 3);
+using InvReq63 = ::CharMsgCli63;
 
-struct InvReq65 {
-    uint16_t msgId;
-    uint32_t itemId;
-    uint32_t bagIndex;
-};
-static_assert(sizeof(InvReq65) == 10);
+using InvReq64 = ::CharMsgCli64;
 
-struct InvReq70 {
-    uint16_t msgId;
-    uint32_t itemId;
-};
-static_assert(sizeof(InvReq70) == 6);
+using InvReq65 = ::CharMsgCli65;
 
-struct InvReq66 {
-    uint16_t msgId;
-    uint32_t itemId;
-};
-static_assert(sizeof(InvReq66) == 6);
+using InvReq70 = ::CharMsgCli70;
 
-struct InvReq67 {
-    uint16_t msgId;
-    uint32_t itemId;
-    uint8_t binding;
-};
-static_assert(sizeof(InvReq67) == 7);
+using InvReq66 = ::CharMsgCli66;
 
-struct InvReq71 {
-    uint16_t msgId;
-};
-static_assert(sizeof(InvReq71) == 2);
+using InvReq67 = ::CharMsgCli67;
 
-struct InvReq72 {
-    uint16_t msgId;
-    uint16_t value;
-};
-static_assert(sizeof(InvReq72) == 4);
+using InvReq68 = ::CharMsgCli68;
 
-struct InvReq73 {
-    uint16_t msgId;
-    uint32_t itemId;
-};
-static_assert(sizeof(InvReq73) == 6);
+using InvReq71 = ::CharMsgCli71;
 
-struct InvReq74 {
-    uint16_t msgId;
-    uint32_t itemId;
-};
-static_assert(sizeof(InvReq74) == 6);
+using InvReq72 = ::CharMsgCli72;
 
-struct InvReq75 {
-    uint16_t msgId;
-    uint32_t bagIndex;
-    uint8_t destType;
-    uint32_t destSlot;
-};
-static_assert(sizeof(InvReq75) == 11);
+using InvReq73 = ::CharMsgCli73;
 
-struct InvReq78 {
-    uint16_t msgId;
-    uint32_t itemId;
-    uint8_t alternative;
-};
-static_assert(sizeof(InvReq78) == 7);
+using InvReq74 = ::CharMsgCli74;
 
-struct InvReq79 {
-    uint16_t msgId;
-    uint32_t salvageItemId;
-    uint32_t targetItemId;
-};
-static_assert(sizeof(InvReq79) == 10);
+using InvReq75 = ::CharMsgCli75;
 
-struct InvReq104 {
-    uint16_t msgId;
-};
-static_assert(sizeof(InvReq104) == 2);
+using InvReq76 = ::CharMsgCli76;
 
-struct InvReq105 {
-    uint16_t msgId;
-    uint32_t itemId;
-    uint32_t equipSlot;
-};
-static_assert(sizeof(InvReq105) == 10);
+using InvReq77 = ::CharMsgCli77;
 
-struct InvReq110 {
-    uint16_t msgId;
-    uint32_t itemId;
-    uint8_t destType;
-    uint32_t destSlot;
-};
-static_assert(sizeof(InvReq110) == 11);
+using InvReq78 = ::CharMsgCli78;
+
+using InvReq79 = ::CharMsgCli79;
+
+using InvReq104 = ::CharMsgCli104;
+
+using InvReq105 = ::CharMsgCli105;
+
+using InvReq110 = ::CharMsgCli110;
 
 using InvMsg202 = ::CharMsgSrv202;
 

@@ -30,6 +30,43 @@ struct CComponentConfig {
     bool spendFromStorageEnabled = false;
 };
 
+// The server-set named value that lets the inventory spend from storage.
+constexpr const char* SPEND_FROM_STORAGE_VALUE = "SpendFromStorageEnabled";
+
+// The values as the configuration table, the content's largest bonus
+// experience record and the server's named values give them now; a value
+// that is absent (or, for the bonus record, damaged: logged) keeps its
+// default. Components read it when they are created.
+CComponentConfig CharCliReadComponentConfig();
+
+// A character's transformation state (the progression's): which
+// transformation is on and whether a transformation changes attributes. It
+// tells its listeners when the transformation changes and when it goes away.
+class ITransformationMgr;
+
+class ITransformationMgrNotify {
+public:
+    virtual void OnTransformationChanged(ITransformationMgr* manager, const void* oldTransformationDef) = 0;
+    // Listeners unregister here.
+    virtual void OnTransformationMgrDestroyed(ITransformationMgr* manager) = 0;
+
+protected:
+    ~ITransformationMgrNotify() = default;
+};
+
+class ITransformationMgr {
+public:
+    // The transformation definition now on, or null.
+    virtual const void* GetTransformationDef() const = 0;
+    // The definition's attribute change (0: it changes no attribute).
+    virtual uint32_t GetAttributeChange(const void* transformationDef) const = 0;
+    virtual void RegisterNotify(ITransformationMgrNotify* notify) = 0;
+    virtual void UnregisterNotify(ITransformationMgrNotify* notify) = 0;
+
+protected:
+    ~ITransformationMgr() = default;
+};
+
 class IComponentOwner {
 public:
     // The character passed to listeners; may be null in tests.
@@ -115,6 +152,18 @@ public:
     virtual void OpenStoreItemDialog(const CInvItemDef* itemDef) { (void)itemDef; }
     // The inventory the core stats listen to, or null.
     virtual CInventory* GetInventory() { return nullptr; }
+    // The character's transformation state, or null (the progression that
+    // keeps it is not built).
+    virtual ITransformationMgr* GetTransformation() { return nullptr; }
+    // What a bundle pick-up asks: the mission's player flag 4, the
+    // character's world value (message 484), and whether the skill bar can
+    // use a kit item of the definition (none without a skill bar).
+    virtual bool GetMissionPlayerFlag4() const { return false; }
+    virtual uint32_t GetWorldValue() const { return 0; }
+    virtual bool IsKitItemUsable(const CInvItemDef* itemDef) const {
+        (void)itemDef;
+        return false;
+    }
 
     // Clocks: the millisecond clock and the agent world's clock.
     virtual uint32_t GetTimeMs() const = 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliInvMsg.h"
 #include "Vara/Char/CharEquipRules.h"
@@ -226,6 +227,77 @@ bool CInventory::RequestUse(CInvItem* item, uint8_t alternative) {
     ASSERTMSG(item->GetDef()->itemType != ItemType::TOOL, "item->GetDef()->GetItemType() != Content::ITEM_TYPE_TOOL");
     Send(InvReq78{78, item->GetId(), alternative});
     Notify(&IInventoryNotify::OnItemUseRequested, item);
+    return true;
+}
+
+bool CInventory::RequestOpenContainerUi(const CInvItemDef* itemDef) {
+    ASSERTMSG(itemDef, "itemDef");
+    const CInvItemDef* container = itemDef;
+    // What a gizmo opens is the content's: a gizmo that names no container
+    // is logged and opens nothing.
+    if (itemDef->itemType != ItemType::CONTAINER) {
+        DATA_CHECK(itemDef->itemType == ItemType::GIZMO, false, "inventory: %s (definition %u)", "itemGizmo",
+                   itemDef->id);
+        DATA_CHECK(itemDef->gizmoKind == 1 && itemDef->containerKey, false, "inventory: %s (definition %u)",
+                   "containerKey", itemDef->id);
+        container = m_items->FindItemDef(itemDef->containerKey);
+        DATA_CHECK(container && container->itemType == ItemType::CONTAINER, false, "inventory: %s (definition %u)",
+                   "itemDef->GetItemType() == Content::ITEM_TYPE_CONTAINER", itemDef->containerKey);
+    }
+    DATA_CHECK(container->containerType == ItemContainerType::OPEN_UI, false, "inventory: %s (definition %u)",
+               "itemContainer->GetType() == Content::ITEM_CONTAINER_TYPE_OPEN_UI", container->id);
+    Send(InvReq60{60, container->id});
+    return true;
+}
+
+bool CInventory::RequestRemoveUpgrades(CInvItem* splitterItem, CInvItem* targetItem) {
+    ASSERTMSG(splitterItem, "splitterItem");
+    ASSERTMSG(targetItem, "targetItem");
+    const bool hasSingle = targetItem->GetUpgrade(0) || targetItem->GetUpgrade(1);
+    const bool hasList = targetItem->GetUpgradeList().Count() != 0;
+    if (!hasSingle && !hasList)
+        return false;
+    const CInvItemDef* statsItemDef = targetItem->GetDef();
+    const CInvItemDef* consumable = splitterItem->GetDef();
+    DATA_CHECK(consumable->itemType == ItemType::CONSUMABLE &&
+                   (consumable->consumableKind == ConsumableKind::UNTRANSMUTATION ||
+                    consumable->consumableKind == ConsumableKind::UPGRADE_REMOVAL),
+               false, "inventory: %s (definition %u)", "consumable", consumable->id);
+    DATA_CHECK(consumable->hasConsumableRecord, false, "inventory: %s (definition %u)",
+               consumable->consumableKind == ConsumableKind::UNTRANSMUTATION ? "untransmutation" : "upgradeRemoval",
+               consumable->id);
+    const bool listOnly =
+        consumable->consumableKind == ConsumableKind::UPGRADE_REMOVAL && (consumable->consumableFlags & 1) != 0;
+    if ((listOnly || !hasSingle) && !hasList)
+        return false;
+    if (consumable->consumableValue < statsItemDef->level)
+        return false;
+    Send(InvReq68{68, splitterItem->GetId(), targetItem->GetId()});
+    return true;
+}
+
+bool CInventory::RequestSelectItemStats(CInvItem* targetItem, uint32_t statsValue) {
+    if (!targetItem || !statsValue)
+        return false;
+    ASSERTMSG(ContainsItem(targetItem), "ContainsItem(targetItem)");
+    const CInvItemDef* def = targetItem->GetDef();
+    if (!def->statSelectable || (targetItem->GetSelectedStats() != 0 && def->rarity != 7))
+        return false;
+    Send(InvReq76{76, targetItem->GetId(), statsValue});
+    return true;
+}
+
+bool CInventory::RequestApplyUpgrade(CInvItem* targetItem, CInvItem* upgradeItem, uint32_t upgradeSlot) {
+    if (!targetItem || !upgradeItem)
+        return false;
+    ASSERTMSG(targetItem != upgradeItem, "targetItem != upgradeItem");
+    ASSERTMSG(ContainsItem(targetItem), "ContainsItem(targetItem)");
+    ASSERTMSG(ContainsItem(upgradeItem), "ContainsItem(upgradeItem)");
+    ASSERTMSG(upgradeItem->GetDef()->itemType == ItemType::UPGRADE_COMPONENT,
+              "upgradeItemDef->GetItemType() == Content::ITEM_TYPE_UPGRADE_COMPONENT");
+    if (upgradeSlot >= 32 || !(targetItem->GetDef()->upgradeSlotMask >> upgradeSlot & 1))
+        return false;
+    Send(InvReq77{77, targetItem->GetId(), upgradeItem->GetId(), upgradeSlot});
     return true;
 }
 

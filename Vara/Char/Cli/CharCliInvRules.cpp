@@ -294,4 +294,26 @@ bool CInventory::IsSelectedForSalvageAll(const CInvItem* item) const {
     return MatchesSalvageAll(tool, m_salvageAllMode, item);
 }
 
+bool CInventory::CanPickUpBundle(const CInvItem* bundleItem) const {
+    ASSERTMSG(bundleItem, "bundleItem");
+    constexpr uint32_t BUNDLE_SLOT = 26;
+    if (bundleItem->GetLocationType() != ConstItem::LOCATION_AGENT)
+        return false;
+    const CInvItemDef* def = bundleItem->GetDef();
+    if (!CheckEquipRules(def, nullptr, BUNDLE_SLOT, nullptr))
+        return false;
+    if (def->itemType == ItemType::WEAPON) {
+        if (def->weaponRecordFlags & WEAPON_RECORD_PLAYER_FLAG)
+            return m_owner->GetMissionPlayerFlag4();
+        if ((def->weaponRecordFlags & WEAPON_RECORD_OWNED) && bundleItem->GetOwnerValue() &&
+            bundleItem->GetOwnerValue() != m_owner->GetWorldValue())
+            return false;
+        if (def->linkedItemDefId) {
+            const CInvItemDef* linked = m_items->FindItemDef(def->linkedItemDefId);
+            return linked && CanAddItemDefQuantity(linked, bundleItem->GetQuantity());
+        }
+    }
+    return m_owner->IsKitItemUsable(def);
+}
+
 }  // namespace CharClient

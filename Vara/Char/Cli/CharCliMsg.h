@@ -13,8 +13,8 @@
 
 #include "Services/Msg/MsgChannel.h"
 
-// Registers the tables; after the network client's own registration and
-// before the game connection opens.
+// Registers the tables; after the message service's start-up and before
+// the game connection opens.
 void CharCliMsgStartup();
 
 // The handler each server message id is registered with (null for ids that

@@ -412,7 +412,7 @@ bool Recv334(void*, const void*) {
 
 bool Recv336(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv336>(record);
-    CharClientContext()->Notify(&IContextNotify::OnServerData, m.data, uint32_t{m.dataBytes});
+    CharClientContext()->ServerData(m.data, uint32_t{m.dataBytes});
     return true;
 }
 

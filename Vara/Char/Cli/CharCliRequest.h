@@ -22,8 +22,8 @@ bool CharRequestSend(const R& record) {
     return CharRequestSendRecord(&record, sizeof record);
 }
 
-// The largest character preference block (request 120, message 336) is
-// the preference context's PREF_DATA_MAX_BYTES.
+// The largest character preference block (request 120, message 336) is the
+// preference context's PREF_DATA_MAX_BYTES.
 constexpr uint32_t PINGS_MAX = 10;
 constexpr uint32_t STROKE_POINTS_MAX = 255;
 constexpr uint32_t ORROWIN_INGREDIENTS_REQUIRED = 4;

@@ -9,6 +9,7 @@
 #include "Core/Basics/DataCheck.h"
 #include "Vara/Char/CharConst.h"
 #include "Vara/Char/CharConstRules.h"
+#include "Vara/Char/CharSidekick.h"
 #include "Vara/Char/Cli/CharCliInvMsg.h"
 #include "Vara/Const/ConstTable.h"
 
@@ -18,6 +19,10 @@ CCoreStats::CCoreStats(IComponentOwner* owner, IRequestSender* sender) : m_owner
     ASSERT(owner);
     if (owner->IsFinalized())
         RegisterInventory();
+    if (ITransformationMgr* transformation = owner->GetTransformation()) {
+        transformation->RegisterNotify(this);
+        m_registeredTransformationMgr = transformation;
+    }
 }
 
 CCoreStats::~CCoreStats() {
@@ -25,6 +30,38 @@ CCoreStats::~CCoreStats() {
     ASSERTMSG(m_notifier.IsEmpty(), "m_notifier.IsEmpty()");
     if (m_registeredInventory)
         m_registeredInventory->UnregisterNotify(this, u"Core Stats");
+    if (m_registeredTransformationMgr)
+        m_registeredTransformationMgr->UnregisterNotify(this);
+}
+
+const float* CCoreStats::GetSidekickWeaponStrength(float (&out)[2], const void* itemRecord) const {
+    out[0] = out[1] = 0.0f;
+    if (itemRecord)
+        CharSidekickScaleWeaponStrength(out, GetLevel(false), GetSidekickLevel(), itemRecord);
+    return out;
+}
+
+const char* CCoreStats::GetRaceSexToken() const {
+    // Both bytes are the server's: a value without a token is logged, never
+    // asserted.
+    DATA_CHECK(GetRace() < CHAR_RACES, nullptr, "core stats: %s (%u)", "race < CHAR_RACES", GetRace());
+    DATA_CHECK(GetSex() < CHAR_SEX_NONE, nullptr, "core stats: %s (%u)", "sex != CHAR_SEX_NONE", GetSex());
+    return ConstCharTokenOfRaceSex(GetRace(), GetSex());
+}
+
+void CCoreStats::OnTransformationChanged(ITransformationMgr* manager, const void* oldTransformationDef) {
+    ASSERTMSG(manager == m_registeredTransformationMgr, "transformationMgr == m_registeredTransformationMgr");
+    const void* current = manager->GetTransformationDef();
+    const bool changesAttributes = (oldTransformationDef && manager->GetAttributeChange(oldTransformationDef)) ||
+                                   (current && manager->GetAttributeChange(current));
+    if (changesAttributes)
+        Reevaluate(false, false, true);
+}
+
+void CCoreStats::OnTransformationMgrDestroyed(ITransformationMgr* manager) {
+    ASSERTMSG(manager == m_registeredTransformationMgr, "transformationMgr == m_registeredTransformationMgr");
+    manager->UnregisterNotify(this);
+    m_registeredTransformationMgr = nullptr;
 }
 
 void CCoreStats::RegisterNotify(ICoreStatsNotify* notify) {
@@ -251,8 +288,9 @@ void CCoreStats::Reevaluate(bool values, bool maxima, bool effective) {
         }
     }
     if (maxima && finalized) {
+        // One maximum holds for every attribute.
+        const uint32_t max = GetAttributeMax();
         for (uint32_t a = 1; a < CHAR_ATTRIBUTE_COUNT; ++a) {
-            const uint32_t max = GetAttributeMax();
             if (max != m_notified.attributeMax[a]) {
                 const uint32_t previous = m_notified.attributeMax[a];
                 m_notified.attributeMax[a] = max;

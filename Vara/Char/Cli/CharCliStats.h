@@ -60,7 +60,7 @@ protected:
     ~ICoreStatsNotify() = default;
 };
 
-class CCoreStats final : private IInventoryNotify {
+class CCoreStats final : private IInventoryNotify, private ITransformationMgrNotify {
 public:
     // The sender takes the appearance requests (null: they are dropped).
     explicit CCoreStats(IComponentOwner* owner, IRequestSender* sender = nullptr);
@@ -93,6 +93,12 @@ public:
     float GetCoreFloat(uint32_t index) const { return index < 3 ? m_coreFloats[index] : 0.0f; }
     uint32_t GetProfession() const { return m_profession; }
     CCharacter* GetOwnerCharacter() const { return m_owner->GetOwnerCharacter(); }
+    // The strength pair of a weapon (its content item record) for this
+    // character at its sidekick level; {0, 0} for other items.
+    const float* GetSidekickWeaponStrength(float (&out)[2], const void* itemRecord) const;
+    // The race-and-sex token of the appearance; null (logged) when the
+    // server's appearance names no race or sex that has one.
+    const char* GetRaceSexToken() const;
 
     void RegisterNotify(ICoreStatsNotify* notify);
     void UnregisterNotify(ICoreStatsNotify* notify);
@@ -133,11 +139,14 @@ private:
     void OnActiveWeaponSetChanged(CCharacter*, uint32_t, uint32_t) override { Reevaluate(true, false, true); }
     void OnItemUnequipped(CCharacter*, CInvItem*, uint32_t) override { Reevaluate(true, false, true); }
     void OnInventoryDestroyed(CCharacter*) override;
+    void OnTransformationChanged(ITransformationMgr* manager, const void* oldTransformationDef) override;
+    void OnTransformationMgrDestroyed(ITransformationMgr* manager) override;
 
     IComponentOwner* m_owner;
     IRequestSender* m_sender;
     TTagList<ICoreStatsNotify> m_notifier;
     CInventory* m_registeredInventory = nullptr;
+    ITransformationMgr* m_registeredTransformationMgr = nullptr;
     uint8_t m_appearance[CHAR_APPEARANCES] = {};
     uint32_t m_attributeValues[CHAR_ATTRIBUTE_COUNT] = {};
     uint32_t m_earnedAttributes[CHAR_ATTRIBUTE_COUNT] = {};

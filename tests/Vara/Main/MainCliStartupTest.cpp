@@ -16,6 +16,11 @@
 #include "Core/Common/Random.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Error/Linux/ErrLinux.h"
+#include "Engine/Event/Evt.h"
+#include "Services/Msg/MsgChannel.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Main/MainClient.h"
+#include "Vara/Net/NetCli.h"
 #include "tests/Support/TestDataHome.h"
 
 extern char** environ;
@@ -62,6 +67,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Services/ScratchCollection/ScContext",
     "Services/TimeEvent/TimeEvent",
     "Engine/Event/EvtApi",
+    "Vara/Char/Cli",
     "Vara/Net",
     "Vara/Portal",
     "Vara/Portal/Cli",
@@ -134,6 +140,44 @@ TEST_F(MainCliStartupDeathTest, StartupBuildsTheCoreAndSealsItsRegistries) {
     EXPECT_NE(ReadLog().find("Assertion: Must register property slots at static initialization time \r\n"),
               std::string::npos)
         << ReadLog();
+}
+
+// The real start-up registers the character messages on the game channel,
+// and a lost game connection (and no other network event) empties the
+// character model. Runs in the child of a death test; the exit code names
+// the step that failed.
+int RunStartupAndLoseTheGame() {
+    MainCliStartup();
+    CrashSetFlags(CRASH_FLAG_SILENT);
+    PropContextSet(PropContextCreate(PROP_CONTEXT_CLIENT));
+    uint32_t maxSize = 0;
+    MsgChannel* channel = MsgChannelOpen(MSG_PROTOCOL_GAME, 0, &maxSize);
+    const MsgRecvEntry* playerAdded = channel ? MsgChannelGetRecv(channel, 313) : nullptr;
+    const MsgSendEntry* moveItem = channel ? MsgChannelGetSend(channel, 59) : nullptr;
+    if (!playerAdded || playerAdded->moduleId != 7 || !moveItem || moveItem->moduleId != 7)
+        return 2;
+    MsgChannelRelease(channel);
+    CharClient::CContext* context = CharClientContext();
+    if (!context || !context->PlayerCreate(5, u"Tamsin", Guid{}, 9))
+        return 3;
+    struct {
+        EventNet header;
+        NetGameLost lost;
+    } event = {};
+    EvtArgs args = {};
+    args.bytes = sizeof event;
+    event.header = {NET_EVENT_PING, 0, sizeof event.lost, 0};
+    ClientOnNetEvent(args, &event);
+    if (!context->PlayerFind(5))
+        return 4;
+    event.header.subType = NET_EVENT_GAME_LOST;
+    ClientOnNetEvent(args, &event);
+    return context->PlayerFind(5) || context->GetPlayerCount() ? 5 : 0;
+}
+
+TEST_F(MainCliStartupDeathTest, StartupRegistersTheCharacterMessagesAndALostGameEmptiesTheModel) {
+    EXPECT_EXIT(_exit(RunStartupAndLoseTheGame()), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadLog(), "");
 }
 
 TEST_F(MainCliStartupTest, ClientRunsItsListsAndExits) {

@@ -7,11 +7,19 @@
 //
 // Stream: a stream of character object, player and account messages, already
 // unpacked, through the model's handlers against the same stream into empty
-// handlers: what the model costs per message over the dispatch alone.
+// handlers: what the model costs per message over the dispatch alone. Every
+// handler must find its character by agent id through the thread's context,
+// check the value, store it and compare it with what its listeners last
+// heard; the floor pair runs the stream through handlers that do exactly
+// that on plain records of the characters' size, so that the ratio shows
+// what the model adds over the work the messages force.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,6 +30,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliMsg.h"
 #include "Vara/Char/Cli/CharCliMsgDefs.h"
+#include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "bench/Support/BenchPlatform.h"
 
@@ -207,9 +216,145 @@ void StreamEmpty(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * stream.Count());
 }
 
+// The floor: a character as the handlers need it, allocated at the size of
+// the model's characters so that the stream touches as many cache lines.
+struct FloorListener {
+    virtual void OnChanged(uint32_t what, uint64_t previous) = 0;
+};
+
+struct FloorCharacter {
+    uint32_t agentId;
+    uint32_t flags;
+    uint32_t attitude;
+    uint32_t rangeKind, rangeDistance, rangeValue;
+    float rangeFactor;
+    uint64_t valueA;
+    FloorListener* listener;  // none, as in the stream of the model
+};
+
+struct FloorPlayer {
+    uint32_t recordValue, vipPoints, coins;
+    FloorListener* listener;
+};
+
+struct FloorContext {
+    std::vector<FloorCharacter*> characters;
+    FloorPlayer player;
+};
+
+thread_local FloorContext* t_floor = nullptr;
+
+FloorCharacter* FloorFind(uint32_t agentId) {
+    const FloorContext* context = t_floor;
+    return agentId < context->characters.size() ? context->characters[agentId] : nullptr;
+}
+
+template <class T>
+void FloorSet(T* field, T value, uint32_t what, FloorListener* listener) {
+    const T previous = *field;
+    *field = value;
+    if (previous != value && listener)
+        listener->OnChanged(what, previous);
+}
+
+bool FloorAttitude(void*, const void* record) {
+    const auto& m = *static_cast<const CharMsgSrv127*>(record);
+    FloorCharacter* character = FloorFind(m.agentId);
+    if (!character || m.attitude >= 4)
+        return true;
+    FloorSet(&character->attitude, m.attitude, 127, character->listener);
+    return true;
+}
+
+template <class R, uint32_t FLAG>
+bool FloorFlag(void*, const void* record) {
+    const auto& m = *static_cast<const R*>(record);
+    if (FloorCharacter* character = FloorFind(m.agentId))
+        FloorSet(&character->flags, m.flag ? character->flags | FLAG : character->flags & ~FLAG, FLAG,
+                 character->listener);
+    return true;
+}
+
+bool FloorValueA(void*, const void* record) {
+    const auto& m = *static_cast<const CharMsgSrv125*>(record);
+    if (FloorCharacter* character = FloorFind(m.agentId))
+        FloorSet(&character->valueA, m.value, 125, character->listener);
+    return true;
+}
+
+bool FloorRange(void*, const void* record) {
+    const auto& m = *static_cast<const CharMsgSrv428*>(record);
+    FloorCharacter* character = FloorFind(m.agentId);
+    if (!character || m.kind >= 4)
+        return true;
+    character->rangeKind = m.kind;
+    character->rangeDistance = m.distance;
+    character->rangeFactor = m.factor;
+    character->rangeValue = m.value;
+    return true;
+}
+
+// The account's values: the controlled player's.
+template <uint32_t FloorPlayer::*FIELD, uint32_t WHAT>
+bool FloorPlayerValue(void*, const void* record) {
+    uint32_t value = 0;
+    std::memcpy(&value, static_cast<const uint8_t*>(record) + 2, sizeof value);
+    FloorPlayer& player = t_floor->player;
+    FloorSet(&(player.*FIELD), value, WHAT, player.listener);
+    return true;
+}
+
+bool FloorRecordValue(void*, const void* record) {
+    const auto& m = *static_cast<const CharMsgSrv326*>(record);
+    FloorPlayer& player = t_floor->player;
+    if (m.playerId == 1)
+        FloorSet(&player.recordValue, m.value, 326, player.listener);
+    return true;
+}
+
+MsgHandler FloorHandler(uint16_t id) {
+    switch (id) {
+        case 127: return &FloorAttitude;
+        case 134: return &FloorFlag<CharMsgSrv134, 0x2>;
+        case 178: return &FloorFlag<CharMsgSrv178, 0x80>;
+        case 125: return &FloorValueA;
+        case 428: return &FloorRange;
+        case 326: return &FloorRecordValue;
+        case 87: return &FloorPlayerValue<&FloorPlayer::vipPoints, 87>;
+        case 94: return &FloorPlayerValue<&FloorPlayer::coins, 94>;
+        default: std::abort();
+    }
+}
+
+void StreamFloor(benchmark::State& state) {
+    CBenchStream& stream = Stream();
+    FloorContext context = {};
+    context.characters.resize(FIRST_AGENT + AGENTS);
+    std::vector<std::unique_ptr<uint8_t[]>> blocks;
+    for (uint32_t i = 0; i < AGENTS; ++i) {
+        blocks.emplace_back(new uint8_t[sizeof(CCharacter)]);
+        static_assert(sizeof(CCharacter) >= sizeof(FloorCharacter));
+        context.characters[FIRST_AGENT + i] = new (blocks.back().get()) FloorCharacter();
+        context.characters[FIRST_AGENT + i]->agentId = FIRST_AGENT + i;
+    }
+    t_floor = &context;
+    std::vector<MsgHandler> handlers;
+    for (unsigned i = 0; i < stream.Count(); ++i)
+        handlers.push_back(FloorHandler(stream.Id(i)));
+    benchmark::DoNotOptimize(handlers.data());
+    for (auto _ : state) {
+        for (unsigned i = 0; i < stream.Count(); ++i)
+            handlers[i](nullptr, stream.Record(i));
+    }
+    t_floor = nullptr;
+    state.SetItemsProcessed(int64_t(state.iterations()) * stream.Count());
+}
+
 }  // namespace
 
 BENCHMARK(AttitudeCached)->Name("CharCli/Attitude2000x5/Vl");
 BENCHMARK(AttitudeRecomputed)->Name("CharCli/Attitude2000x5/Peer");
 BENCHMARK(StreamModel)->Name("CharCli/ObjectAccountStream/Vl");
 BENCHMARK(StreamEmpty)->Name("CharCli/ObjectAccountStream/Peer");
+BENCHMARK(StreamModel)->Name("CharCli/ObjectAccountStreamVsFloor/Vl");
+BENCHMARK(StreamFloor)->Name("CharCli/ObjectAccountStreamVsFloor/Peer");

@@ -3,13 +3,25 @@
 // and applied to a populated inventory, core stats, endurance and health,
 // against the same stream unpacked into empty handlers: the ratio is what
 // the model adds to the message layer.
+//
+// Each message forces work the empty handlers skip: finding the items by id,
+// checking the locations and values, moving the slots, comparing with what
+// the listeners last heard and telling them, and for a level the attribute
+// maximum of every attribute. The floor pair applies the same stream to a
+// plain model that does just that (a hash map of items, a slot vector, value
+// arrays, one virtual call per change), so that its ratio shows what the
+// model adds over the work the messages force.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "Core/Collections/Array.h"
 #include "Services/Msg/MsgPack.h"
+#include "Vara/Const/ConstTable.h"
 #include "Vara/Char/Cli/CharCliInvApply.h"
 #include "Vara/Char/Cli/CharCliInvMsg.h"
 #include "bench/Support/BenchPlatform.h"
@@ -149,7 +161,145 @@ void StreamPeer(benchmark::State& state) {
     });
 }
 
+// ---- The floor ----
+
+class IFloorNotify {
+public:
+    virtual void OnItemMoved(uint32_t fromType, uint32_t fromSlot, uint32_t toType, uint32_t toSlot) = 0;
+    virtual void OnItemsSwapped(uint32_t fromType, uint32_t fromSlot, uint32_t toType, uint32_t toSlot) = 0;
+    virtual void OnStatChanged(uint32_t what, uint32_t index, uint32_t previous) = 0;
+
+protected:
+    ~IFloorNotify() = default;
+};
+
+class CFloorCounter final : public IFloorNotify {
+public:
+    void OnItemMoved(uint32_t, uint32_t, uint32_t, uint32_t) override { ++count; }
+    void OnItemsSwapped(uint32_t, uint32_t, uint32_t, uint32_t) override { ++count; }
+    void OnStatChanged(uint32_t, uint32_t, uint32_t) override { ++count; }
+    unsigned count = 0;
+};
+
+struct FloorItem {
+    uint32_t id;
+    uint32_t locationType;
+    uint32_t slot;
+};
+
+class CFloorModel {
+public:
+    CFloorModel() {
+        slots.resize(200);
+        for (uint32_t i = 0; i < ITEMS; ++i) {
+            auto item = std::make_unique<FloorItem>(FloorItem{1000 + i, ConstItem::LOCATION_INVENTORY, i});
+            slots[i] = item.get();
+            items.emplace(1000 + i, std::move(item));
+        }
+    }
+
+    bool Apply(uint16_t id, const void* record) {
+        switch (id) {
+            case 215: {
+                const auto& m = *static_cast<const InvMsg215*>(record);
+                return Place(Find(m.itemId), m.destType, m.destSlot);
+            }
+            case 235: {
+                const auto& m = *static_cast<const InvMsg235*>(record);
+                const FloorItem* dest = Find(m.destItemId);
+                return dest && Place(Find(m.sourceItemId), dest->locationType, dest->slot);
+            }
+            case 151: {
+                const auto& m = *static_cast<const InvMsg151*>(record);
+                if (m.attribute == 0 || m.attribute >= ATTRIBUTES)
+                    return false;
+                Set(&earned[m.attribute], m.value, 151, m.attribute);
+                return true;
+            }
+            case 152: {
+                const auto& m = *static_cast<const InvMsg152*>(record);
+                if (m.level < 1 || m.level > 80)
+                    return false;
+                Set(&level, m.level, 152, 0);
+                const uint32_t max = static_cast<uint32_t>(ConstGetPlayerAttributeMax(level));
+                for (uint32_t a = 1; a < ATTRIBUTES; ++a)
+                    Set(&attributeMax[a], max, 153, a);
+                return true;
+            }
+            case 155: {
+                const auto& m = *static_cast<const InvMsg155*>(record);
+                Set(&experience, m.experience, 155, m.reason);
+                return true;
+            }
+            case 175: {
+                const auto& m = *static_cast<const InvMsg175*>(record);
+                if (m.points > enduranceMax)
+                    return false;
+                Set(&endurance, m.points, 175, 0);
+                return true;
+            }
+            case 186: {
+                const auto& m = *static_cast<const InvMsg186*>(record);
+                if (!std::isfinite(m.healthDelta) || !std::isfinite(m.decayingDelta))
+                    return false;
+                health = std::fmin(std::fmax(health + m.healthDelta, 0.0f), healthMax);
+                decaying = std::fmin(std::fmax(decaying + m.decayingDelta, 0.0f), decayingMax);
+                return true;
+            }
+            default: return false;
+        }
+    }
+
+    CFloorCounter counter;
+
+private:
+    static constexpr uint32_t ATTRIBUTES = 11;
+
+    FloorItem* Find(uint32_t itemId) {
+        const auto found = items.find(itemId);
+        return found == items.end() ? nullptr : found->second.get();
+    }
+    bool Place(FloorItem* item, uint32_t destType, uint32_t destSlot) {
+        if (!item || item->locationType != ConstItem::LOCATION_INVENTORY || slots[item->slot] != item ||
+            destType != ConstItem::LOCATION_INVENTORY || destSlot >= slots.size())
+            return false;
+        const uint32_t sourceSlot = item->slot;
+        FloorItem* destItem = slots[destSlot] == item ? nullptr : slots[destSlot];
+        slots[sourceSlot] = destItem;
+        slots[destSlot] = item;
+        item->slot = destSlot;
+        if (destItem) {
+            destItem->slot = sourceSlot;
+            counter.OnItemsSwapped(destType, sourceSlot, destType, destSlot);
+        } else {
+            counter.OnItemMoved(destType, sourceSlot, destType, destSlot);
+        }
+        return true;
+    }
+    void Set(uint32_t* field, uint32_t value, uint32_t what, uint32_t index) {
+        const uint32_t previous = *field;
+        *field = value;
+        if (previous != value)
+            static_cast<IFloorNotify&>(counter).OnStatChanged(what, index, previous);
+    }
+
+    std::unordered_map<uint32_t, std::unique_ptr<FloorItem>> items;
+    std::vector<FloorItem*> slots;
+    uint32_t earned[ATTRIBUTES] = {};
+    uint32_t attributeMax[ATTRIBUTES] = {};
+    uint32_t level = 1, experience = 0, endurance = 50, enduranceMax = 100;
+    float health = 500, healthMax = 1000, decaying = 0, decayingMax = 100;
+};
+
+void StreamFloor(benchmark::State& state) {
+    BenchPlatformStartup();
+    CFloorModel model;
+    RunStream(state, [&](uint16_t id, const void* record) { return model.Apply(id, record); });
+}
+
 }  // namespace
 
 BENCHMARK(StreamOwn)->Name("CharInvStats/Stream/Vl");
 BENCHMARK(StreamPeer)->Name("CharInvStats/Stream/Peer");
+BENCHMARK(StreamOwn)->Name("CharInvStats/StreamVsFloor/Vl");
+BENCHMARK(StreamFloor)->Name("CharInvStats/StreamVsFloor/Peer");

@@ -74,6 +74,7 @@ protected:
         item(1, 1, {});
         item(2, 18, {{ITEM_DATA_WEAPON_TYPE, 5}});
         item(3, 15, {{TRINKET_DATA_KIND, 2}});
+        item(4, 18, {{ITEM_DATA_WEAPON_TYPE, 17}});  // a bundle weapon
         WritePacks({&pack});
         ASSERT_TRUE(Load());
     }
@@ -123,6 +124,58 @@ TEST_F(CharCliInvEquipRecords, RulesOfTheRecordsDecideTheSlot) {
     CInvItemDef* bare = store.AddDef(5, ItemType::TRINKET);
     EXPECT_FALSE(inv.CanEquipAnywhere(bare, nullptr, &flags));
     EXPECT_EQ(flags, 0x0004u);
+}
+
+// A bundle lying in the world: the bundle slot's rules first, then the
+// weapon record (the mission's flag, the owner's world, a linked item that
+// must fit the inventory), else the skill bar's kit check.
+TEST_F(CharCliInvEquipRecords, BundlesArePickedUpByTheirRecords) {
+    Build();
+    struct Owner final : CEquipOwner {
+        bool GetMissionPlayerFlag4() const override { return flag4; }
+        uint32_t GetWorldValue() const override { return world; }
+        bool IsKitItemUsable(const CInvItemDef*) const override { return kit; }
+        bool flag4 = false, kit = false;
+        uint32_t world = 7;
+    } owner;
+    CInvItemStore store;
+    CPackingSender sender;
+    CInventory inv(&owner, &store, &sender);
+    CInvItemDef* bag = store.AddDef(100, ItemType::BAG);
+    bag->bagSize = 20;
+    ASSERT_TRUE(inv.SetBag(0, store.CreateItem(900, 100)));
+    CInvItemDef* sword = store.AddDef(2, ItemType::WEAPON);
+    sword->record = ContentContext()->GetItemDef(4);
+    CInvItemDef* cape = store.AddDef(1, ItemType::BACK);
+    cape->record = ContentContext()->GetItemDef(1);
+    store.AddDef(50, ItemType::TRINKET);
+    ASSERT_TRUE(inv.CheckEquipRules(sword, nullptr, 26, nullptr));
+    CInvItem* bundle = store.CreateItem(11, 2);
+    CInvItem* capeItem = store.CreateItem(12, 1);
+    EXPECT_FALSE(inv.CanPickUpBundle(bundle));  // not lying in the world
+    bundle->SetLocation(ConstItem::LOCATION_AGENT, nullptr, 0);
+    capeItem->SetLocation(ConstItem::LOCATION_AGENT, nullptr, 0);
+    EXPECT_FALSE(inv.CanPickUpBundle(capeItem));  // the bundle slot refuses it
+    EXPECT_FALSE(inv.CanPickUpBundle(bundle));    // no kit use
+    owner.kit = true;
+    EXPECT_TRUE(inv.CanPickUpBundle(bundle));
+    sword->weaponRecordFlags = WEAPON_RECORD_OWNED;
+    bundle->SetOwnerValue(8);
+    EXPECT_FALSE(inv.CanPickUpBundle(bundle));  // someone else's world
+    bundle->SetOwnerValue(7);
+    EXPECT_TRUE(inv.CanPickUpBundle(bundle));
+    sword->linkedItemDefId = 50;
+    EXPECT_TRUE(inv.CanPickUpBundle(bundle));
+    for (uint32_t slot = 0; slot < 20; ++slot)
+        ASSERT_TRUE(inv.AddToInventory(store.CreateItem(200 + slot, 50), slot, 0));
+    EXPECT_FALSE(inv.CanPickUpBundle(bundle));  // the linked item has no room
+    sword->weaponRecordFlags = WEAPON_RECORD_PLAYER_FLAG;
+    EXPECT_FALSE(inv.CanPickUpBundle(bundle));
+    owner.flag4 = true;
+    EXPECT_TRUE(inv.CanPickUpBundle(bundle));
+    for (uint32_t slot = 0; slot < 20; ++slot)
+        ASSERT_TRUE(inv.RemoveItem(inv.GetInventorySlotItem(slot)));
+    ASSERT_TRUE(inv.SetBag(0, nullptr));
 }
 
 }  // namespace

@@ -581,3 +581,113 @@ TEST_F(CInvTest, LootEffectFollowsItsFlag) {
 
 }  // namespace
 }  // namespace CharClient
+
+namespace CharClient {
+namespace {
+
+// The container window opens for a container of the window kind, directly
+// or through a gizmo of kind 1; content that names nothing usable is logged
+// and sends nothing.
+TEST_F(CInvTest, ContainerWindowRequests) {
+    CInvItemDef* chest = store.AddDef(0x81, ItemType::CONTAINER);
+    chest->containerType = ItemContainerType::OPEN_UI;
+    store.AddDef(0x82, ItemType::CONTAINER);  // a plain container
+    CInvItemDef* lever = store.AddDef(0x83, ItemType::GIZMO);
+    lever->gizmoKind = 1;
+    lever->containerKey = 0x81;
+    CInvItemDef* keyless = store.AddDef(0x84, ItemType::GIZMO);
+    keyless->gizmoKind = 1;
+    CInvItemDef* wrongKey = store.AddDef(0x85, ItemType::GIZMO);
+    wrongKey->gizmoKind = 1;
+    wrongKey->containerKey = DEF_RING;
+
+    EXPECT_TRUE(inv->RequestOpenContainerUi(chest));
+    EXPECT_TRUE(inv->RequestOpenContainerUi(lever));
+    // 60: the container definition's id as a var (0x81 takes two bytes).
+    const std::vector<uint8_t> open = {60, 0, 0x81, 0x01};
+    EXPECT_EQ(sender.sent, (std::vector<std::vector<uint8_t>>{open, open}));
+    const uint32_t checks = DataCheckGetFailures();
+    for (uint32_t def : {0x82u, 0x84u, 0x85u, DEF_RING})
+        EXPECT_FALSE(inv->RequestOpenContainerUi(store.FindItemDef(def))) << def;
+    EXPECT_EQ(DataCheckGetFailures() - checks, 4u);
+    EXPECT_EQ(sender.sent.size(), 2u);
+}
+
+// Removing upgrades: the consumable's kind and record decide, the target must
+// hold what the kind takes, and the consumable must reach the target's level.
+TEST_F(CInvTest, RemoveUpgradesRequests) {
+    CInvItemDef* untransmute = store.AddDef(30, ItemType::CONSUMABLE);
+    untransmute->consumableKind = ConsumableKind::UNTRANSMUTATION;
+    untransmute->hasConsumableRecord = true;
+    untransmute->consumableValue = 80;
+    CInvItemDef* listOnly = store.AddDef(31, ItemType::CONSUMABLE);
+    listOnly->consumableKind = ConsumableKind::UPGRADE_REMOVAL;
+    listOnly->hasConsumableRecord = true;
+    listOnly->consumableFlags = 1;
+    listOnly->consumableValue = 80;
+    CInvItemDef* lowLevel = store.AddDef(32, ItemType::CONSUMABLE);
+    lowLevel->consumableKind = ConsumableKind::UNTRANSMUTATION;
+    lowLevel->hasConsumableRecord = true;
+    lowLevel->consumableValue = 10;
+    CInvItemDef* noRecord = store.AddDef(33, ItemType::CONSUMABLE);
+    noRecord->consumableKind = ConsumableKind::UPGRADE_REMOVAL;
+    const_cast<CInvItemDef*>(store.FindItemDef(DEF_SWORD))->level = 40;
+
+    CInvItem* sword = Item(0x100, DEF_SWORD);
+    CInvItem* tools[] = {Item(0x41, 30), Item(0x42, 31), Item(0x43, 32), Item(0x44, 33), Item(0x45, DEF_ORE)};
+    // Nothing to take: nothing is sent, whatever the tool.
+    for (CInvItem* tool : tools)
+        EXPECT_FALSE(inv->RequestRemoveUpgrades(tool, sword));
+    EXPECT_TRUE(sender.sent.empty());
+
+    sword->SetUpgrade(1, store.FindItemDef(DEF_GEM));
+    const uint32_t checks = DataCheckGetFailures();
+    EXPECT_TRUE(inv->RequestRemoveUpgrades(tools[0], sword));
+    EXPECT_FALSE(inv->RequestRemoveUpgrades(tools[1], sword));  // takes from a list only
+    EXPECT_FALSE(inv->RequestRemoveUpgrades(tools[2], sword));  // below the sword's level
+    EXPECT_FALSE(inv->RequestRemoveUpgrades(tools[3], sword));  // no record: logged
+    EXPECT_FALSE(inv->RequestRemoveUpgrades(tools[4], sword));  // not a kind that takes upgrades: logged
+    EXPECT_EQ(DataCheckGetFailures() - checks, 2u);
+    sword->GetUpgradeList().Add(store.FindItemDef(DEF_GEM));
+    EXPECT_TRUE(inv->RequestRemoveUpgrades(tools[1], sword));
+    // 68: the tool, then the target (0x100 takes two bytes).
+    EXPECT_EQ(sender.sent, (std::vector<std::vector<uint8_t>>{{68, 0, 0x41, 0x80, 0x02}, {68, 0, 0x42, 0x80, 0x02}}));
+}
+
+// Stats are chosen once (again only at rarity 7), upgrades go only into the
+// slots the target takes them in.
+TEST_F(CInvTest, StatsAndUpgradeRequests) {
+    GiveBags(1);
+    sender.sent.clear();
+    CInvItemDef* choosable = store.AddDef(50, ItemType::WEAPON);
+    choosable->statSelectable = true;
+    choosable->upgradeSlotMask = 0x2;
+    CInvItemDef* rune = store.AddDef(51, ItemType::UPGRADE_COMPONENT);
+    CInvItem* blade = Item(0x20, 50);
+    CInvItem* sword = Item(0x21, DEF_SWORD);
+    CInvItem* gem = Item(0x22, 51);
+    ASSERT_TRUE(inv->AddToInventory(blade, 0, 0) && inv->AddToInventory(sword, 1, 0) && inv->AddToInventory(gem, 2, 0));
+    (void)rune;
+
+    EXPECT_FALSE(inv->RequestSelectItemStats(nullptr, 7));
+    EXPECT_FALSE(inv->RequestSelectItemStats(blade, 0));
+    EXPECT_FALSE(inv->RequestSelectItemStats(sword, 7));  // its stats are not chosen
+    EXPECT_TRUE(inv->RequestSelectItemStats(blade, 0x300));
+    blade->SetSelectedStats(0x300);
+    EXPECT_FALSE(inv->RequestSelectItemStats(blade, 0x301));
+    choosable->rarity = 7;
+    EXPECT_TRUE(inv->RequestSelectItemStats(blade, 0x301));
+
+    EXPECT_FALSE(inv->RequestApplyUpgrade(blade, nullptr, 1));
+    EXPECT_FALSE(inv->RequestApplyUpgrade(blade, gem, 0));
+    EXPECT_FALSE(inv->RequestApplyUpgrade(blade, gem, 40));
+    EXPECT_FALSE(inv->RequestApplyUpgrade(sword, gem, 1));
+    EXPECT_TRUE(inv->RequestApplyUpgrade(blade, gem, 1));
+    // 76: item, stats; 77: target, upgrade, slot; all vars.
+    EXPECT_EQ(sender.sent, (std::vector<std::vector<uint8_t>>{{76, 0, 0x20, 0x80, 0x06},
+                                                             {76, 0, 0x20, 0x81, 0x06},
+                                                             {77, 0, 0x20, 0x22, 1}}));
+}
+
+}  // namespace
+}  // namespace CharClient

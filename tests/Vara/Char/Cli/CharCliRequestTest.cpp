@@ -3,11 +3,14 @@
 // tables of the protocol.
 
 #include "Services/Msg/MsgChannel.h"
+#include "Vara/Char/CharWorld.h"
+#include "Vara/Char/Cli/CharCliAccount.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliMsg.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
 #include "tests/Peers/VaraCharScript.h"
+#include "tests/Vara/Char/Cli/CharCliInvFixture.h"
 #include "tests/Vara/Net/NetTestSupport.h"
 
 namespace {
@@ -114,6 +117,91 @@ TEST_F(CharCliRequests, AccountRequestsGoOutWhenTheirStateAllows) {
     });
     EXPECT_EQ(sent, (std::vector<std::string>{"190001020304000000000000000000000000", "18003412", "3500ac0201",
                                               "3600"}));
+}
+
+// The inventory's requests leave on the game connection as the table packs
+// them: here the container window, upgrade removal, stats choice and
+// upgrade, each as the peer reads it.
+TEST_F(CharCliRequests, InventoryRequestsReachThePeer) {
+    class CGameSender final : public CharClient::IRequestSender {
+    public:
+        void SendRecord(const void* record, uint32_t bytes) override { EXPECT_TRUE(CharRequestSendRecord(record, bytes)); }
+    };
+    using namespace CharClient;
+    const std::vector<std::string> sent = Sent([] {
+        CFakeOwner owner;
+        CInvItemStore items;
+        CGameSender sender;
+        CInventory inv(&owner, &items, &sender);
+        CInvItemDef* chest = items.AddDef(0x81, ItemType::CONTAINER);
+        chest->containerType = ItemContainerType::OPEN_UI;
+        CInvItemDef* tool = items.AddDef(2, ItemType::CONSUMABLE);
+        tool->consumableKind = ConsumableKind::UNTRANSMUTATION;
+        tool->hasConsumableRecord = true;
+        CInvItemDef* blade = items.AddDef(3, ItemType::WEAPON);
+        blade->statSelectable = true;
+        blade->upgradeSlotMask = 1;
+        items.AddDef(4, ItemType::UPGRADE_COMPONENT);
+        items.AddDef(5, ItemType::BAG)->bagSize = 20;
+        ASSERT_TRUE(inv.SetBag(0, items.CreateItem(50, 5)));
+        CInvItem* target = items.CreateItem(0x200, 3);
+        CInvItem* gem = items.CreateItem(7, 4);
+        ASSERT_TRUE(inv.AddToInventory(target, 0, 0) && inv.AddToInventory(gem, 1, 0));
+        target->SetUpgrade(0, items.FindItemDef(4));
+        EXPECT_TRUE(inv.RequestOpenContainerUi(chest));
+        EXPECT_TRUE(inv.RequestRemoveUpgrades(items.CreateItem(6, 2), target));
+        EXPECT_TRUE(inv.RequestSelectItemStats(target, 9));
+        EXPECT_TRUE(inv.RequestApplyUpgrade(target, gem, 0));
+        inv.RemoveItem(target);
+        inv.RemoveItem(gem);
+        inv.SetBag(0, nullptr);
+    });
+    // 60: var 0x81; 68: var 6, var 0x200; 76: var 0x200, var 9; 77: var
+    // 0x200, var 7, var 0.
+    EXPECT_EQ(sent, (std::vector<std::string>{"3c008101", "4400068004", "4c00800409", "4d0080040700"}));
+}
+
+// VIP skills: the countdown and each skill's cooldown decide; skills 1 and
+// 4 open their dialog instead of asking the server, and not on a
+// world-versus-world map; skill 5 needs the player's character down.
+TEST_F(CharCliRequests, VipSkillsAskTheServerOnlyWhenTheyMayBeUsed) {
+    struct World final : ICharWorldQuery {
+        bool IsCurrentMapNonDefaultMode() const override { return false; }
+        bool IsCurrentMapWvw() const override { return wvw; }
+        bool IsCurrentMapPublic() const override { return false; }
+        bool IsCurrentMapTutorial() const override { return false; }
+        bool HasConfigContext() const override { return false; }
+        bool ConfigFlag1() const override { return false; }
+        uint32_t GetServerValue(const char*) const override { return 0; }
+        bool wvw = false;
+    };
+    static std::vector<uint32_t> dialogs;
+    dialogs.clear();
+    World world;
+    CharSetWorldQuery(&world);
+    CharClient::CharCliSetVipSkillDialogOpener([](uint32_t skill, uint32_t) { dialogs.push_back(skill); });
+    std::vector<bool> used;
+    const std::vector<std::string> sent = Sent([&] {
+        CharClient::CPlayer player(3, u"Ann", Guid{}, 0);
+        CharClient::CAccountMgr& account = player.GetAccountMgr();
+        used.push_back(account.UseVipSkill(0));  // no countdown yet
+        account.SetVipCountdown(60);
+        const uint32_t cooldowns[CharClient::VIP_SKILLS] = {0, 0, 30, 0, 0, 0};
+        account.SetVipCooldowns(cooldowns);
+        used.push_back(account.UseVipSkill(0));
+        used.push_back(account.UseVipSkill(2));  // cooling down
+        used.push_back(account.UseVipSkill(3));
+        used.push_back(account.UseVipSkill(1));  // a dialog
+        used.push_back(account.UseVipSkill(5));  // no character down
+        world.wvw = true;
+        used.push_back(account.UseVipSkill(4));
+        used.push_back(account.UseVipSkill(0));
+    });
+    CharClient::CharCliSetVipSkillDialogOpener(nullptr);
+    CharSetWorldQuery(nullptr);
+    EXPECT_EQ(used, (std::vector<bool>{false, true, false, true, true, false, false, true}));
+    EXPECT_EQ(dialogs, (std::vector<uint32_t>{1}));
+    EXPECT_EQ(sent, (std::vector<std::string>{"160000", "160003", "160000"}));
 }
 
 TEST_F(CharCliRequests, WithoutAGameConnectionARequestIsDropped) {

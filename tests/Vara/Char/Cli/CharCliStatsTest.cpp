@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "Core/Basics/DataCheck.h"
+#include "Vara/Char/CharConst.h"
 #include "Vara/Char/Cli/CharCliInvApply.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Const/ConstTable.h"
@@ -207,6 +208,90 @@ TEST_F(CStatsTest, InventoryEventsReevaluateAndTheInventoryLetsGo) {
     held_inv.reset();
     owner.inventory = nullptr;
     EXPECT_FALSE(stats->IsInventoryRegistered());
+}
+
+// A transformation state that tells its listeners what a test makes it do.
+class CFakeTransformation final : public ITransformationMgr {
+public:
+    const void* GetTransformationDef() const override { return current; }
+    uint32_t GetAttributeChange(const void* def) const override { return def == &changing ? 1 : 0; }
+    void RegisterNotify(ITransformationMgrNotify* notify) override { listeners.push_back(notify); }
+    void UnregisterNotify(ITransformationMgrNotify* notify) override { std::erase(listeners, notify); }
+    void Change(const void* def) {
+        const void* old = current;
+        current = def;
+        for (ITransformationMgrNotify* notify : std::vector<ITransformationMgrNotify*>(listeners))
+            notify->OnTransformationChanged(this, old);
+    }
+    void Destroy() {
+        for (ITransformationMgrNotify* notify : std::vector<ITransformationMgrNotify*>(listeners))
+            notify->OnTransformationMgrDestroyed(this);
+    }
+    const void* current = nullptr;
+    const int changing = 1, plain = 2;
+    std::vector<ITransformationMgrNotify*> listeners;
+};
+
+// A transformation that changes attributes (on or off) re-reports the
+// effective attributes; one that changes none reports nothing; the core
+// stats leave the transformation state when it or they go away.
+TEST_F(CStatsTest, TransformationsThatChangeAttributesReevaluateTheEffectiveValues) {
+    struct Owner final : CFakeOwner {
+        ITransformationMgr* GetTransformation() override { return transformation; }
+        ITransformationMgr* transformation = nullptr;
+    } transformed;
+    CFakeTransformation transformation;
+    transformed.transformation = &transformation;
+    transformed.finalized = false;
+    auto own = std::make_unique<CCoreStats>(&transformed);
+    ASSERT_EQ(transformation.listeners.size(), 1u);
+    own->RegisterNotify(&rec);
+    ASSERT_TRUE(own->SetEffectiveAttribute(2, 9));  // not finalized: not reported yet
+    transformed.finalized = true;
+    transformation.Change(&transformation.plain);
+    EXPECT_TRUE(rec.Take().empty());
+    transformation.Change(&transformation.changing);
+    EXPECT_EQ(rec.Take(), (Lines{"effective 2 0"}));
+    ASSERT_TRUE(own->SetEffectiveAttribute(2, 9));
+    transformed.finalized = false;
+    ASSERT_TRUE(own->SetEffectiveAttribute(3, 4));
+    transformed.finalized = true;
+    transformation.Change(nullptr);  // the old one changed attributes
+    EXPECT_EQ(rec.Take(), (Lines{"effective 3 0"}));
+
+    transformation.Destroy();
+    EXPECT_TRUE(transformation.listeners.empty());
+    own->UnregisterNotify(&rec);
+    own.reset();
+
+    own = std::make_unique<CCoreStats>(&transformed);
+    ASSERT_EQ(transformation.listeners.size(), 1u);
+    own.reset();
+    EXPECT_TRUE(transformation.listeners.empty());
+}
+
+// The race and sex bytes are the server's: a pair without a token is
+// logged and answers null.
+TEST_F(CStatsTest, RaceAndSexTokenOnlyForKnownRacesAndSexes) {
+    struct Case {
+        uint8_t race, sex;
+        bool token;
+    };
+    for (const Case c : {Case{0, 0, true}, Case{4, 1, true}, Case{5, 0, false}, Case{255, 1, false},
+                         Case{1, 2, false}, Case{1, 3, false}}) {
+        appearance[CHAR_APPEARANCE_RACE] = c.race;
+        appearance[CHAR_APPEARANCE_SEX] = c.sex;
+        uint8_t bytes[CHAR_APPEARANCES];
+        std::memcpy(bytes, appearance, sizeof bytes);
+        stats->SetAppearanceData(bytes);
+        const unsigned checks = DataCheckGetFailures();
+        const char* token = stats->GetRaceSexToken();
+        EXPECT_EQ(token != nullptr, c.token) << unsigned(c.race) << " " << unsigned(c.sex);
+        EXPECT_EQ(DataCheckGetFailures() - checks, c.token ? 0u : 1u);
+        if (token) {
+            EXPECT_STREQ(token, ConstCharTokenOfRaceSex(c.race, c.sex));
+        }
+    }
 }
 
 // ---- Endurance ----

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "Vara/Char/CharWorld.h"
+#include "Vara/Pref/Pref.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Char/Cli/CharCliStats.h"
@@ -188,6 +190,97 @@ TEST_F(CharCliWire, InventoryRowsReachTheInventoryAndItemsGoBackAtTheEnd) {
     ASSERT_TRUE(Feed(One(208, 40) + MsgPeerWriter(202).Packed(40).Packed(11).Byte(0).Packed(1).Bytes()));
     Context()->OnVaraDisconnect();
     EXPECT_EQ(m_items.ItemCount(), 0u);
+}
+
+// The server's named values: an inventory starts with "SpendFromStorageEnabled"
+// as the server set it, and a change of the values reaches the controlled
+// character's inventory with its notification.
+class CNamedValues final : public ICharWorldQuery {
+public:
+    bool IsCurrentMapNonDefaultMode() const override { return false; }
+    bool IsCurrentMapWvw() const override { return false; }
+    bool IsCurrentMapPublic() const override { return false; }
+    bool IsCurrentMapTutorial() const override { return false; }
+    bool HasConfigContext() const override { return false; }
+    bool ConfigFlag1() const override { return false; }
+    uint32_t GetServerValue(const char* name) const override {
+        return std::strcmp(name, "SpendFromStorageEnabled") == 0 ? spend : 0;
+    }
+    uint32_t spend = 0;
+};
+
+class CSpendRecorder final : public IInventoryNotify {
+public:
+    void OnSpendFromStorageChanged(CCharacter*, bool enabled) override { heard.push_back(enabled); }
+    std::vector<bool> heard;
+};
+
+TEST_F(CharCliWire, NamedValuesSetSpendingFromStorage) {
+    CNamedValues values;
+    values.spend = 1;
+    CharSetWorldQuery(&values);
+    CCharacter* character = JoinLocalPlayer(1, 40);
+    ASSERT_NE(character, nullptr);
+    ASSERT_TRUE(Feed(One(208, 40)));
+    CInventory* inventory = character->GetInventory();
+    ASSERT_NE(inventory, nullptr);
+    EXPECT_TRUE(inventory->IsSpendFromStorageEnabled());
+
+    CSpendRecorder rec;
+    inventory->RegisterNotify(&rec, u"Test");
+    values.spend = 0;
+    Context()->OnVaraConnect();
+    EXPECT_FALSE(inventory->IsSpendFromStorageEnabled());
+    values.spend = 7;
+    Context()->OnNamedValuesChanged();
+    EXPECT_TRUE(inventory->IsSpendFromStorageEnabled());
+    EXPECT_EQ(rec.heard, (std::vector<bool>{false, true}));
+    inventory->UnregisterNotify(&rec, u"Test");
+    CharSetWorldQuery(nullptr);
+    Context()->OnVaraDisconnect();
+}
+
+// Between VaraInitialize and VaraShutdown the server's copy of the character
+// preferences (message 336) reaches the preference context, which imports it
+// for its owners (bytes that are no pack import as nothing); the context's
+// listeners hear the bytes in any case.
+class CPrefOwner final : public IPrefNotify {
+public:
+    void OnPrefImport(EPrefLocation location, IPackFile* pack) override {
+        imports.push_back(std::to_string(location) + (pack ? " pack" : " none"));
+    }
+    void OnPrefImportDone(EPrefLocation, uint32_t) override {}
+    void OnPrefExport(EPrefLocation, IPackFile*, CTempHeap*) override {}
+    void OnPrefCharacterData(const void*, uint32_t) override {}
+    std::vector<std::string> imports;
+};
+
+class CServerDataRecorder final : public CharClient::IContextNotify {
+public:
+    void OnServerData(const uint8_t* data, uint32_t bytes) override {
+        heard.emplace_back(reinterpret_cast<const char*>(data), bytes);
+    }
+    std::vector<std::string> heard;
+};
+
+TEST_F(CharCliWire, ServerPreferencesReachThePreferenceContextWhileLinked) {
+    static const bool started = (PrefStartup(), true);
+    (void)started;
+    CPrefOwner owner;
+    PrefContextGet()->AddNotify(&owner);
+    CServerDataRecorder rec;
+    Context()->AddNotify(&rec);
+    const std::string data = MsgPeerWriter(336).Word(3).Raw("abc").Bytes();
+    ASSERT_TRUE(Feed(data));
+    Context()->VaraInitialize();
+    Context()->VaraInitialize();  // once is enough
+    ASSERT_TRUE(Feed(data));
+    Context()->VaraShutdown();
+    ASSERT_TRUE(Feed(data));
+    EXPECT_EQ(owner.imports, (std::vector<std::string>{"1 none"}));
+    EXPECT_EQ(rec.heard, (std::vector<std::string>(3, "abc")));
+    Context()->RemoveNotify(&rec);
+    PrefContextGet()->RemoveNotify(&owner);
 }
 
 }  // namespace
