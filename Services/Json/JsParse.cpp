@@ -8,6 +8,8 @@ namespace {
 
 bool IsSpace(char ch) { return ch == '\t' || ch == '\n' || ch == '\r' || ch == ' '; }
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+// The characters of a number's run.
+bool IsNumberChar(char ch) { return IsDigit(ch) || ch == '-' || ch == '+' || ch == 'e' || ch == '.'; }
 
 }  // namespace
 
@@ -145,11 +147,23 @@ bool JsParser::ReadBool(bool* outValue, JsError* error) {
 
 bool JsParser::ParseNumber(const char** cursor, double* out) const {
     const char* p = *cursor;
+    // Most numbers are plain integers: up to 15 digits they are exact in a
+    // double, so they are read here, giving what the general conversion gives.
+    const char* digit = p + (p < m_end && *p == '-');
+    uint64_t whole = 0;
+    const char* q = digit;
+    while (q < m_end && q - digit <= 15 && IsDigit(*q))
+        whole = whole * 10 + static_cast<unsigned>(*q++ - '0');
+    if (q > digit && q - digit <= 15 && (q >= m_end || !IsNumberChar(*q))) {
+        const double value = static_cast<double>(whole);
+        *out = digit > p ? -value : value;
+        *cursor = q;
+        return true;
+    }
     char run[32];
     unsigned length = 0;
     while (length < sizeof(run) - 1 && p + length < m_end) {
-        const char ch = p[length];
-        if (!IsDigit(ch) && ch != '-' && ch != '+' && ch != 'e' && ch != '.')
+        if (!IsNumberChar(p[length]))
             break;
         ++length;
     }
@@ -184,7 +198,7 @@ bool JsParser::ParseString(const char** cursor, S* out, JsError* error) const {
         const unsigned length = static_cast<unsigned>(p - first);
         out->Clear();
         out->GrowFor(length + 1);
-        out->Append(first, 0, length);
+        out->AppendCount(first, length);  // the run holds no terminator
         *cursor = p + 1;
         return true;
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -254,6 +255,27 @@ TEST_F(Json, NumbersAsTheRuntimeReadsThem) {
         double value = 0;
         ASSERT_TRUE(p->ReadNumber(&value, nullptr)) << c.text;
         EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+    }
+    // Integers of up to 15 digits take a quicker path: bit for bit what the
+    // general conversion gives (the sign of zero too), and what follows them
+    // is left as it would be.
+    for (const char* text : {"0", "-0", "7", "-42", "0012", "123456789012345", "-999999999999999",
+                             "1234567890123456", "-9007199254740993", "12.5", "12e2", "12-3", "-", "-x"}) {
+        const char* used = text;
+        const double expected = StrToDouble(text, &used);
+        for (const bool direct : {false, true}) {
+            Parser p(std::string(text) + " ");
+            double read = 0;
+            JsValue value;
+            const bool ok = direct ? JsDecodeValue(p.parser, &value, nullptr) && value.IsNumber()
+                                   : p->ReadNumber(&read, nullptr);
+            if (direct && ok)
+                read = value.GetNumber();
+            ASSERT_EQ(ok, used != text) << text;
+            if (ok) {
+                EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text << " read " << read;
+            }
+        }
     }
     Parser e("1E3");
     double value;
