@@ -147,15 +147,31 @@ bool JsParser::ReadBool(bool* outValue, JsError* error) {
 
 bool JsParser::ParseNumber(const char** cursor, double* out) const {
     const char* p = *cursor;
-    // Most numbers are plain integers: up to 15 digits they are exact in a
-    // double, so they are read here, giving what the general conversion gives.
+    // Most numbers are plain: digits with an optional fraction, 15 digits at
+    // most. Such a mantissa and its power of ten are exact in doubles, so one
+    // division gives the correctly rounded value, as the general conversion
+    // does; anything else goes to it.
+    static constexpr double POWERS_OF_TEN[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const char* digit = p + (p < m_end && *p == '-');
-    uint64_t whole = 0;
     const char* q = digit;
-    while (q < m_end && q - digit <= 15 && IsDigit(*q))
-        whole = whole * 10 + static_cast<unsigned>(*q++ - '0');
-    if (q > digit && q - digit <= 15 && (q >= m_end || !IsNumberChar(*q))) {
-        const double value = static_cast<double>(whole);
+    uint64_t mantissa = 0;
+    unsigned digits = 0;
+    unsigned fraction = 0;
+    while (q < m_end && digits <= 15 && IsDigit(*q)) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+        ++digits;
+    }
+    if (digits && q < m_end && *q == '.') {
+        const char* first = ++q;
+        while (q < m_end && digits <= 15 && IsDigit(*q)) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+            ++digits;
+        }
+        fraction = static_cast<unsigned>(q - first);
+    }
+    if (digits && digits <= 15 && (q == digit + digits || fraction) && (q >= m_end || !IsNumberChar(*q))) {
+        const double value = static_cast<double>(mantissa) / POWERS_OF_TEN[fraction];
         *out = digit > p ? -value : value;
         *cursor = q;
         return true;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -256,11 +257,24 @@ TEST_F(Json, NumbersAsTheRuntimeReadsThem) {
         ASSERT_TRUE(p->ReadNumber(&value, nullptr)) << c.text;
         EXPECT_DOUBLE_EQ(value, c.value) << c.text;
     }
-    // Integers of up to 15 digits take a quicker path: bit for bit what the
-    // general conversion gives (the sign of zero too), and what follows them
-    // is left as it would be.
-    for (const char* text : {"0", "-0", "7", "-42", "0012", "123456789012345", "-999999999999999",
-                             "1234567890123456", "-9007199254740993", "12.5", "12e2", "12-3", "-", "-x"}) {
+    // Numbers of up to 15 digits with an optional fraction take a quicker
+    // path: bit for bit what the general conversion gives (the sign of zero
+    // too), and what follows them is left as it would be.
+    std::vector<std::string> texts = {"0", "-0", "-0.0", "7", "-42", "0012", "123456789012345", "-999999999999999",
+                                      "1234567890123456", "-9007199254740993", "12.5", "0.1", "-3.25", "1.",
+                                      "1.5.3", "12345678901234.5", "1234567890123.456", "12.50000000000001",
+                                      "0.30000000000000004", "12e2", "12.5e2", "12-3", "-", "-x"};
+    std::mt19937 random(13);
+    for (int i = 0; i < 2000; ++i) {
+        const unsigned digits = 1 + random() % 16;
+        const unsigned point = random() % (digits + 1);
+        std::string text = random() % 2 ? "-" : "";
+        for (unsigned d = 0; d < digits; ++d)
+            text += (d == point && d ? "." : "") + std::to_string(random() % 10);
+        texts.push_back(text);
+    }
+    for (const std::string& number : texts) {
+        const char* text = number.c_str();
         const char* used = text;
         const double expected = StrToDouble(text, &used);
         for (const bool direct : {false, true}) {
