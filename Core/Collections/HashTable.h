@@ -198,8 +198,12 @@ private:
     Slot* AllocSlots(unsigned capacity) {
         ASSERT(capacity && !(capacity & (capacity - 1)));
         constexpr unsigned ALIGN = alignof(Slot) > 16 ? alignof(Slot) : 0;
-        return static_cast<Slot*>(MemAlloc(static_cast<uint8_t>(m_tag), size_t{capacity} * sizeof(Slot), ALIGN, true,
-                                           __FILE__, __LINE__, CATEGORY()));
+        auto* slots = static_cast<Slot*>(MemAlloc(static_cast<uint8_t>(m_tag), size_t{capacity} * sizeof(Slot), ALIGN,
+                                                  false, __FILE__, __LINE__, CATEGORY()));
+        // Only the hashes say anything about an empty slot.
+        for (unsigned i = 0; i < capacity; ++i)
+            slots[i].hash = 0;
+        return slots;
     }
 
     void Prepare() {

@@ -531,6 +531,46 @@ TEST_F(JsonAssertions, MisuseIsAnAssertion) {
 // Strings and element arrays of every length around the block sizes, some
 // grown while read (escaped quotes make the first guess of a string's room
 // short), come back as they went in.
+// Strings are scanned many bytes at a time: a stop (escape, control
+// character, closing quote) at any place, near the text's end or far from it,
+// and bytes above 127 that are no stop.
+TEST_F(Json, StringsWithAStopAtEveryPlace) {
+    const char filler[] = {'a', '~', ' ', '\x7f', '\x80', '\xc3', '\xa9', '\xff'};
+    for (unsigned length = 0; length < 40; ++length) {
+        std::string plain;
+        for (unsigned i = 0; i < length; ++i)
+            plain += filler[i % sizeof filler];
+        for (unsigned at = 0; at <= length; ++at) {
+            const std::string before = plain.substr(0, at), after = plain.substr(at);
+            const struct {
+                std::string body;
+                bool ok;
+                std::string value;
+            } cases[] = {
+                {plain, true, plain},
+                {before + "\\n" + after, true, before + "\n" + after},
+                {before + "\\\"" + after, true, before + "\"" + after},
+                {before + "\x01" + after, false, ""},
+            };
+            for (const auto& c : cases) {
+                for (const bool nearEnd : {true, false}) {
+                    const std::string text = nearEnd ? "\"" + c.body + "\"" : "[\"" + c.body + "\"" + std::string(40, ' ') + "]";
+                    JsValue value;
+                    JsError error;
+                    const bool read = Decode(text, &value, &error);
+                    ASSERT_EQ(read, c.ok) << text;
+                    if (!c.ok) {
+                        EXPECT_EQ(error.code, JS_ERROR_TOKEN) << text;
+                        continue;
+                    }
+                    const JsValue& string = nearEnd ? value : value.GetArray()[0];
+                    EXPECT_EQ(std::string(string.GetString().Str(), string.GetString().Length()), c.value) << text;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Json, BlocksOfEverySizeHoldTheirContent) {
     std::string text = "[";
     for (unsigned length = 0; length < 700; length += length < 300 ? 1 : 37) {
