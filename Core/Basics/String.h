@@ -212,8 +212,9 @@ public:
         AllocatorSetBlock<Allocator>(m_data, m_alloc, m_count, static_cast<uint8_t>(m_tag), newAlloc);
     }
     void GrowFor(unsigned needed) {
+        // A string's first block is exactly what it needs (the rule's answer, decided inline).
         if (m_alloc < needed)
-            SetAlloc(StringCalcGrowAlloc(needed, m_alloc, GROW_THRESHOLD));
+            SetAlloc(m_alloc ? StringCalcGrowAlloc(needed, m_alloc, GROW_THRESHOLD) : needed);
     }
 
     void Free() {

@@ -30,6 +30,8 @@ public:
     }
     // The key's value, added value-initialised when absent.
     V& operator[](const K& key) { return Base::At(Base::FindOrAdd(key)).value; }
+    // The same; a key that is added is moved in, not copied.
+    V& operator[](K&& key) { return Base::At(Base::FindOrAdd(std::move(key))).value; }
     // The key's value, or null.
     V* Get(const K& key) {
         auto* entry = Base::Lookup(key);

@@ -68,27 +68,9 @@ public:
 
     // The key's slot, or a newly claimed one whose entry holds the key and
     // otherwise value-initialised members.
-    unsigned FindOrAdd(const Key& key, bool* existed = nullptr) {
-        Prepare();
-        const uint32_t hash = HashOf(key);
-        unsigned i = Probe(hash, key);
-        if (m_table[i].hash) {
-            if (existed)
-                *existed = true;
-            return i;
-        }
-        if (uint64_t{m_count} * 3 + 3 >= uint64_t{m_capacity} * 2) {
-            Rehash(m_capacity * 2);
-            i = Probe(hash, key);
-        }
-        TEntry* entry = new (m_table[i].storage) TEntry();
-        entry->key = key;
-        m_table[i].hash = hash;
-        ++m_count;
-        if (existed)
-            *existed = false;
-        return i;
-    }
+    unsigned FindOrAdd(const Key& key, bool* existed = nullptr) { return FindOrAddKey(key, existed); }
+    // The same; a newly claimed entry takes the key over (an existing one keeps its own).
+    unsigned FindOrAdd(Key&& key, bool* existed = nullptr) { return FindOrAddKey(std::move(key), existed); }
 
     bool Remove(const Key& key) {
         if (!m_table || !m_count)
@@ -168,6 +150,29 @@ public:
     Iterator end() { return Iterator(this, m_table ? m_capacity : 0); }
 
 private:
+    template <class K>
+    unsigned FindOrAddKey(K&& key, bool* existed) {
+        Prepare();
+        const uint32_t hash = HashOf(key);
+        unsigned i = Probe(hash, key);
+        if (m_table[i].hash) {
+            if (existed)
+                *existed = true;
+            return i;
+        }
+        if (uint64_t{m_count} * 3 + 3 >= uint64_t{m_capacity} * 2) {
+            Rehash(m_capacity * 2);
+            i = Probe(hash, key);
+        }
+        TEntry* entry = new (m_table[i].storage) TEntry();
+        entry->key = std::forward<K>(key);
+        m_table[i].hash = hash;
+        ++m_count;
+        if (existed)
+            *existed = false;
+        return i;
+    }
+
     struct Slot {
         alignas(TEntry) unsigned char storage[sizeof(TEntry)];
         uint32_t hash;
@@ -193,8 +198,12 @@ private:
     Slot* AllocSlots(unsigned capacity) {
         ASSERT(capacity && !(capacity & (capacity - 1)));
         constexpr unsigned ALIGN = alignof(Slot) > 16 ? alignof(Slot) : 0;
-        return static_cast<Slot*>(MemAlloc(static_cast<uint8_t>(m_tag), size_t{capacity} * sizeof(Slot), ALIGN, true,
-                                           __FILE__, __LINE__, CATEGORY()));
+        auto* slots = static_cast<Slot*>(MemAlloc(static_cast<uint8_t>(m_tag), size_t{capacity} * sizeof(Slot), ALIGN,
+                                                  false, __FILE__, __LINE__, CATEGORY()));
+        // Only the hashes say anything about an empty slot.
+        for (unsigned i = 0; i < capacity; ++i)
+            slots[i].hash = 0;
+        return slots;
     }
 
     void Prepare() {

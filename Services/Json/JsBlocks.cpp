@@ -72,7 +72,7 @@ void JsBlockFree(void* block) {
     JsBlockHeader* header = JsHeaderOf(block);
     const uint32_t sizeClass = header->sizeClass;
     ASSERT(sizeClass <= JS_BLOCK_CLASSES);
-    if (sizeClass == JS_BLOCK_CLASSES) {
+    if (sizeClass >= JS_BLOCK_CLASSES) {
         MemFree(header, __FILE__, __LINE__);
         return;
     }

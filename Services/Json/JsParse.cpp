@@ -3,11 +3,40 @@
 #include "Services/Json/JsUnicode.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 bool IsSpace(char ch) { return ch == '\t' || ch == '\n' || ch == '\r' || ch == ' '; }
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+// The characters of a number's run.
+bool IsNumberChar(char ch) { return IsDigit(ch) || ch == '-' || ch == '+' || ch == 'e' || ch == '.'; }
+
+// The end of a string's run of plain bytes from p: the first quote, backslash
+// or control character before end, or end. Sixteen bytes at a time while
+// sixteen are left.
+const char* JsPlainRunEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    // Below 32 as unsigned bytes is below 32 - 128 as signed bytes once the top bit is flipped.
+    const __m128i control = _mm_set1_epi8(static_cast<char>(32 ^ 0x80));
+    while (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
+                                          _mm_cmplt_epi8(_mm_xor_si128(chunk, flip), control));
+        if (const int mask = _mm_movemask_epi8(stop))
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 32)
+        ++p;
+    return p;
+}
 
 }  // namespace
 
@@ -145,11 +174,39 @@ bool JsParser::ReadBool(bool* outValue, JsError* error) {
 
 bool JsParser::ParseNumber(const char** cursor, double* out) const {
     const char* p = *cursor;
+    // Most numbers are plain: digits with an optional fraction, 15 digits at
+    // most. Such a mantissa and its power of ten are exact in doubles, so one
+    // division gives the correctly rounded value, as the general conversion
+    // does; anything else goes to it.
+    static constexpr double POWERS_OF_TEN[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* digit = p + (p < m_end && *p == '-');
+    const char* q = digit;
+    uint64_t mantissa = 0;
+    unsigned digits = 0;
+    unsigned fraction = 0;
+    while (q < m_end && digits <= 15 && IsDigit(*q)) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+        ++digits;
+    }
+    if (digits && q < m_end && *q == '.') {
+        const char* first = ++q;
+        while (q < m_end && digits <= 15 && IsDigit(*q)) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+            ++digits;
+        }
+        fraction = static_cast<unsigned>(q - first);
+    }
+    if (digits && digits <= 15 && (q == digit + digits || fraction) && (q >= m_end || !IsNumberChar(*q))) {
+        const double value = static_cast<double>(mantissa) / POWERS_OF_TEN[fraction];
+        *out = digit > p ? -value : value;
+        *cursor = q;
+        return true;
+    }
     char run[32];
     unsigned length = 0;
     while (length < sizeof(run) - 1 && p + length < m_end) {
-        const char ch = p[length];
-        if (!IsDigit(ch) && ch != '-' && ch != '+' && ch != 'e' && ch != '.')
+        if (!IsNumberChar(p[length]))
             break;
         ++length;
     }
@@ -178,13 +235,12 @@ bool JsParser::ParseString(const char** cursor, S* out, JsError* error) const {
     const char* p = *cursor + 1;  // after the opening quote
     // Most strings hold no escape: one run up to the closing quote, copied once.
     const char* first = p;
-    while (p < m_end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 32)
-        ++p;
+    p = JsPlainRunEnd(p, m_end);
     if (p < m_end && *p == '"') {
         const unsigned length = static_cast<unsigned>(p - first);
         out->Clear();
         out->GrowFor(length + 1);
-        out->Append(first, 0, length);
+        out->AppendCount(first, length);  // the run holds no terminator
         *cursor = p + 1;
         return true;
     }
@@ -197,8 +253,7 @@ bool JsParser::ParseString(const char** cursor, S* out, JsError* error) const {
     for (;;) {
         // Runs of ordinary bytes are appended in one piece.
         const char* run = p;
-        while (p < m_end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 32)
-            ++p;
+        p = JsPlainRunEnd(p, m_end);
         if (p > run)
             out->Append(run, 0, static_cast<unsigned>(p - run));
         if (p >= m_end || !*p)

@@ -127,8 +127,9 @@ bool JsParser::DirectObject(const char** cursor, JsValue* out, unsigned depth) c
     bool closed = p < m_end && *p == '}';
     if (closed)
         ++p;
-    JsString key;  // one buffer for every key: the dictionary keeps copies
     while (!closed) {
+        // Each key is read into a string of its own, which a new member takes over.
+        JsString key;
         if (p >= m_end || *p != '"' || !ParseString(&p, &key, nullptr))
             return false;
         SkipSpaceQuick(&p);
@@ -137,7 +138,7 @@ bool JsParser::DirectObject(const char** cursor, JsValue* out, unsigned depth) c
         ++p;
         SkipSpaceQuick(&p);
         // Read in place: a repeated key's value is replaced, as Add does.
-        if (!DirectValue(&p, &members[key], depth + 1))
+        if (!DirectValue(&p, &members[static_cast<JsString&&>(key)], depth + 1))
             return false;
         if (!DirectNext(&p, '}', &closed))
             return false;

@@ -7,12 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Core/Platform/Common/Atomic.h"
+#include "Core/Platform/Linux/Exe/ExeMemSchemeHeap.h"
+
 constexpr size_t MAX_ALLOC = 0x7fffffff;
 constexpr int MEM_CATEGORY_INVALID = -1;
 
-void* MemAlloc(uint8_t tag, size_t bytes, unsigned alignment, bool zero, const char* file, unsigned line,
-               int category, unsigned reserved = 0);
-void MemFree(void* block, const char* file, unsigned line);
+inline void* MemAlloc(uint8_t tag, size_t bytes, unsigned alignment, bool zero, const char* file, unsigned line,
+                      int category, unsigned reserved = 0);
+inline void MemFree(void* block, const char* file, unsigned line);
 void* MemRealloc(uint8_t tag, void* block, size_t bytes, const char* file, unsigned line, int category,
                  unsigned reserved = 0);
 bool MemReallocInPlace(void* block, size_t bytes);
@@ -86,3 +89,98 @@ void MemClear(void* buffer, size_t bytes);
 #define MEM_ALLOC_ZERO(bytes, category) MemAlloc(1, (bytes), 0, true, __FILE__, __LINE__, (category))
 #define MEM_REALLOC(block, bytes, category) MemRealloc(1, (block), (bytes), __FILE__, __LINE__, (category))
 #define MEM_FREE(block) MemFree((block), __FILE__, __LINE__)
+
+// The counter pair {bytes, blocks} of a memory category (MemCategory.h), two
+// 32-bit counters in this order, kept in one 64-bit word so that one
+// interlocked add changes both at once and a read sees a consistent pair. The
+// byte count stays far below 2^32 per category in the running program; a live
+// total past it would carry into the block count.
+//
+// Each pair has a cache line of its own: threads that allocate in different
+// categories do not share a line.
+struct alignas(64) MemStats {
+    uint64_t pair = 0;
+
+    uint32_t Bytes() const { return static_cast<uint32_t>(AtomicLoadRelaxed(&pair)); }
+    uint32_t Blocks() const { return static_cast<uint32_t>(AtomicLoadRelaxed(&pair) >> 32); }
+    // Adds a signed change of bytes and of blocks (interlocked, a full barrier).
+    void Add(int64_t bytes, int32_t blocks) {
+        AtomicAdd64(&pair, static_cast<uint64_t>(bytes) + (static_cast<uint64_t>(static_cast<int64_t>(blocks)) << 32));
+    }
+    MemStats& operator+=(const MemStats& other);
+};
+
+// ---- The fast path ----
+//
+// While the standard heap scheme is the active one (always, unless the
+// environment chose tcmalloc), an allocation is the C library's block with
+// the header written in one store and one interlocked add on the category's
+// counters, and a free the same backwards: inline, so that the caller makes
+// no call of eight arguments. Everything else (another scheme, a category not
+// registered, a size past MAX_ALLOC, out of memory) takes the full path,
+// which checks and reports.
+
+struct ExeMemScheme;
+extern const ExeMemScheme EXE_MEM_SCHEME_HEAP_OPS;
+
+namespace MemDetail {
+
+// The counters of each registered category id (null for a category that
+// keeps none) and how many ids are registered: the category registry
+// (MemCategory.cpp) fills an entry before it counts it.
+struct StatsTable {
+    static constexpr unsigned ENTRIES = 256;
+    MemStats* stats[ENTRIES];
+    int registered;
+};
+extern constinit StatsTable s_statsTable;
+
+// The active heap scheme (ExeMemFlexible.cpp).
+extern constinit const ExeMemScheme* s_activeScheme;
+
+void* AllocFull(uint8_t tag, size_t bytes, bool zero, const char* file, unsigned line, int category);
+void FreeFull(void* block);
+
+// The counters of a registered category into *stats (null when it keeps
+// none); false for an id that is not registered.
+inline bool RegisteredStats(int category, MemStats** stats) {
+    if (static_cast<unsigned>(category) >= static_cast<unsigned>(AtomicLoadAcquire(&s_statsTable.registered)))
+        return false;
+    *stats = AtomicLoadRelaxed(&s_statsTable.stats[category]);
+    return true;
+}
+
+}  // namespace MemDetail
+
+inline void* MemAlloc(uint8_t tag, size_t bytes, unsigned, bool zero, const char* file, unsigned line, int category,
+                      unsigned) {
+    MemStats* stats;
+    if (AtomicLoadAcquire(&MemDetail::s_activeScheme) == &EXE_MEM_SCHEME_HEAP_OPS && bytes < MAX_ALLOC &&
+        MemDetail::RegisteredStats(category, &stats)) [[likely]] {
+        if (void* block = ExeMemHeap::AllocTagged(bytes, tag, category)) [[likely]] {
+            if (zero)
+                __builtin_memset(block, 0, bytes);
+            if (stats)
+                stats->Add(static_cast<int64_t>(bytes), 1);
+            return block;
+        }
+    }
+    return MemDetail::AllocFull(tag, bytes, zero, file, line, category);
+}
+
+inline void MemFree(void* block, const char*, unsigned) {
+    if (!block)
+        return;
+    MemStats* stats;
+    if (AtomicLoadAcquire(&MemDetail::s_activeScheme) == &EXE_MEM_SCHEME_HEAP_OPS) [[likely]] {
+        // Size, distance and category come from one load of the header.
+        const uint64_t header = ExeMemHeap::LoadHeader(block);
+        if (MemDetail::RegisteredStats(static_cast<int>(header >> 48), &stats)) [[likely]] {
+            if (stats)
+                stats->Add(-static_cast<int64_t>(static_cast<uint32_t>(header)), -1);
+            __builtin_free(static_cast<uint8_t*>(block) - ((header >> 32) & 0xFF));
+            return;
+        }
+    }
+    MemDetail::FreeFull(block);
+}

@@ -11,6 +11,9 @@ constinit CMemCategoryRegistry s_registry;
 
 }  // namespace MemCategoryDetail
 
+constinit MemDetail::StatsTable MemDetail::s_statsTable = {};
+static_assert(MemDetail::StatsTable::ENTRIES == CMemCategoryRegistry::MEM_CATEGORIES);
+
 using MemCategoryDetail::s_registry;
 
 namespace {
@@ -58,7 +61,7 @@ MemCategory* CMemCategoryStatic::Parent() const {
 }  // namespace
 
 MemStats& MemStats::operator+=(const MemStats& other) {
-    pair.fetch_add(other.pair.load(std::memory_order_relaxed));
+    AtomicAdd64(&pair, AtomicLoadRelaxed(&other.pair));
     return *this;
 }
 
@@ -97,7 +100,8 @@ int CMemCategoryRegistry::Register(MemCategory* descriptor) {
         return MEM_CATEGORY_INVALID;
     }
     m_categories[guid].store(descriptor, std::memory_order_relaxed);
-    m_stats[guid].store(descriptor->Stats(), std::memory_order_relaxed);
+    AtomicStoreRelaxed(&MemDetail::s_statsTable.stats[guid], descriptor->Stats());
+    AtomicStoreRelease(&MemDetail::s_statsTable.registered, guid + 1);
     m_headGUID.store(guid + 1, std::memory_order_release);
     m_registering.store(false, std::memory_order_release);
     return guid;

@@ -10,25 +10,6 @@
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategoryList.h"
 
-// The counter pair {bytes, blocks}, two 32-bit counters in this order, kept in
-// one 64-bit word so that one interlocked add changes both at once and a read
-// sees a consistent pair. The byte count stays far below 2^32 per category in
-// the running program; a live total past it would carry into the block count.
-//
-// Each pair has a cache line of its own: threads that allocate in different
-// categories do not share a line.
-struct alignas(64) MemStats {
-    std::atomic<uint64_t> pair{0};
-
-    uint32_t Bytes() const { return static_cast<uint32_t>(pair.load(std::memory_order_relaxed)); }
-    uint32_t Blocks() const { return static_cast<uint32_t>(pair.load(std::memory_order_relaxed) >> 32); }
-    // Adds a signed change of bytes and of blocks (interlocked, a full barrier).
-    void Add(int64_t bytes, int32_t blocks) {
-        pair.fetch_add(static_cast<uint64_t>(bytes) + (static_cast<uint64_t>(static_cast<int64_t>(blocks)) << 32));
-    }
-    MemStats& operator+=(const MemStats& other);
-};
-
 // A category descriptor. One static descriptor per category lives for the
 // process; the id stays MEM_CATEGORY_INVALID until the descriptor registers.
 class MemCategory {
@@ -72,8 +53,9 @@ public:
     MemCategory* Get(int guid) const;
     // The counter pair of a registered id (the allocation path).
     MemStats* GetStats(int guid) const {
-        if (static_cast<unsigned>(guid) < static_cast<unsigned>(m_headGUID.load(std::memory_order_acquire)))
-            return m_stats[guid].load(std::memory_order_relaxed);
+        MemStats* stats;
+        if (MemDetail::RegisteredStats(guid, &stats))
+            return stats;
         return ReportUnregistered(guid);
     }
     // The descriptor at an index, or null (no assertion): for walks.
@@ -84,7 +66,6 @@ public:
     MemStats* ReportUnregistered(int guid) const;
 
     std::atomic<MemCategory*> m_categories[MEM_CATEGORIES]{};
-    std::atomic<MemStats*> m_stats[MEM_CATEGORIES]{};
     std::atomic<int> m_headGUID{0};
     std::atomic<bool> m_registering{false};
 };

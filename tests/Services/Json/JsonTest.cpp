@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -255,6 +257,40 @@ TEST_F(Json, NumbersAsTheRuntimeReadsThem) {
         ASSERT_TRUE(p->ReadNumber(&value, nullptr)) << c.text;
         EXPECT_DOUBLE_EQ(value, c.value) << c.text;
     }
+    // Numbers of up to 15 digits with an optional fraction take a quicker
+    // path: bit for bit what the general conversion gives (the sign of zero
+    // too), and what follows them is left as it would be.
+    std::vector<std::string> texts = {"0", "-0", "-0.0", "7", "-42", "0012", "123456789012345", "-999999999999999",
+                                      "1234567890123456", "-9007199254740993", "12.5", "0.1", "-3.25", "1.",
+                                      "1.5.3", "12345678901234.5", "1234567890123.456", "12.50000000000001",
+                                      "0.30000000000000004", "12e2", "12.5e2", "12-3", "-", "-x"};
+    std::mt19937 random(13);
+    for (int i = 0; i < 2000; ++i) {
+        const unsigned digits = 1 + random() % 16;
+        const unsigned point = random() % (digits + 1);
+        std::string text = random() % 2 ? "-" : "";
+        for (unsigned d = 0; d < digits; ++d)
+            text += (d == point && d ? "." : "") + std::to_string(random() % 10);
+        texts.push_back(text);
+    }
+    for (const std::string& number : texts) {
+        const char* text = number.c_str();
+        const char* used = text;
+        const double expected = StrToDouble(text, &used);
+        for (const bool direct : {false, true}) {
+            Parser p(std::string(text) + " ");
+            double read = 0;
+            JsValue value;
+            const bool ok = direct ? JsDecodeValue(p.parser, &value, nullptr) && value.IsNumber()
+                                   : p->ReadNumber(&read, nullptr);
+            if (direct && ok)
+                read = value.GetNumber();
+            ASSERT_EQ(ok, used != text) << text;
+            if (ok) {
+                EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text << " read " << read;
+            }
+        }
+    }
     Parser e("1E3");
     double value;
     ASSERT_TRUE(e->ReadNumber(&value, nullptr));
@@ -495,6 +531,46 @@ TEST_F(JsonAssertions, MisuseIsAnAssertion) {
 // Strings and element arrays of every length around the block sizes, some
 // grown while read (escaped quotes make the first guess of a string's room
 // short), come back as they went in.
+// Strings are scanned many bytes at a time: a stop (escape, control
+// character, closing quote) at any place, near the text's end or far from it,
+// and bytes above 127 that are no stop.
+TEST_F(Json, StringsWithAStopAtEveryPlace) {
+    const char filler[] = {'a', '~', ' ', '\x7f', '\x80', '\xc3', '\xa9', '\xff'};
+    for (unsigned length = 0; length < 40; ++length) {
+        std::string plain;
+        for (unsigned i = 0; i < length; ++i)
+            plain += filler[i % sizeof filler];
+        for (unsigned at = 0; at <= length; ++at) {
+            const std::string before = plain.substr(0, at), after = plain.substr(at);
+            const struct {
+                std::string body;
+                bool ok;
+                std::string value;
+            } cases[] = {
+                {plain, true, plain},
+                {before + "\\n" + after, true, before + "\n" + after},
+                {before + "\\\"" + after, true, before + "\"" + after},
+                {before + "\x01" + after, false, ""},
+            };
+            for (const auto& c : cases) {
+                for (const bool nearEnd : {true, false}) {
+                    const std::string text = nearEnd ? "\"" + c.body + "\"" : "[\"" + c.body + "\"" + std::string(40, ' ') + "]";
+                    JsValue value;
+                    JsError error;
+                    const bool read = Decode(text, &value, &error);
+                    ASSERT_EQ(read, c.ok) << text;
+                    if (!c.ok) {
+                        EXPECT_EQ(error.code, JS_ERROR_TOKEN) << text;
+                        continue;
+                    }
+                    const JsValue& string = nearEnd ? value : value.GetArray()[0];
+                    EXPECT_EQ(std::string(string.GetString().Str(), string.GetString().Length()), c.value) << text;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Json, BlocksOfEverySizeHoldTheirContent) {
     std::string text = "[";
     for (unsigned length = 0; length < 700; length += length < 300 ? 1 : 37) {

@@ -85,9 +85,13 @@ constexpr ExeMemScheme s_bootScheme = {
     BootRealloc, BootSize, BootHeader,   BootEnd,  BootRaw,      BootUserFromRaw,
 };
 
-std::atomic<const ExeMemScheme*> s_scheme{&s_bootScheme};
+}  // namespace
 
-const ExeMemScheme* Scheme() { return s_scheme.load(std::memory_order_acquire); }
+constinit const ExeMemScheme* MemDetail::s_activeScheme = &s_bootScheme;
+
+namespace {
+
+const ExeMemScheme* Scheme() { return AtomicLoadAcquire(&MemDetail::s_activeScheme); }
 
 void SelectOnce() {
     int state = SCHEME_NONE;
@@ -101,7 +105,7 @@ void SelectOnce() {
     const ExeMemScheme* scheme = ExeMemSchemeGet(tcmalloc ? EXE_MEM_SCHEME_TCMALLOC : EXE_MEM_SCHEME_HEAP);
     if (!scheme->Init())
         ErrorFatal(ERROR_TYPE_FATAL, "Failed to initialize heap", __FILE__, __LINE__, choice);
-    s_scheme.store(scheme, std::memory_order_release);
+    AtomicStoreRelease(&MemDetail::s_activeScheme, scheme);
     s_schemeState.store(SCHEME_CHOSEN, std::memory_order_release);
 }
 
@@ -170,7 +174,7 @@ public:
         if (id < 0 || static_cast<unsigned>(id) >= MEM_CATEGORY_USAGES)
             return;
         MemCategoryUsage& entry = m_table->entries[id];
-        const uint64_t pair = stats->pair.load(std::memory_order_relaxed);
+        const uint64_t pair = AtomicLoadRelaxed(&stats->pair);
         entry.exclusiveBytes = static_cast<uint32_t>(pair);
         entry.exclusiveBlocks = static_cast<uint32_t>(pair >> 32);
         entry.name = name;
@@ -221,17 +225,18 @@ void MemSelectHeapScheme() { SelectOnce(); }
 
 const ExeMemScheme* ExeMemSchemeSwap(const ExeMemScheme* scheme) {
     SelectOnce();
-    return s_scheme.exchange(scheme, std::memory_order_acq_rel);
+    return AtomicExchange(&MemDetail::s_activeScheme, scheme);
 }
 
 const char* MemGetHeapSchemeName() { return Scheme()->name; }
 
-void* MemAlloc(uint8_t tag, size_t bytes, unsigned, bool zero, const char* file, unsigned line, int category,
-               unsigned) {
+// The full paths: every scheme, zero fill, the checks and the reports. The
+// standard heap scheme's common case never gets here (Mem.h).
+void* MemDetail::AllocFull(uint8_t tag, size_t bytes, bool zero, const char* file, unsigned line, int category) {
     ASSERT(bytes < MAX_ALLOC);
     const ExeMemScheme* scheme = Scheme();
     void* block;
-    if (scheme == &EXE_MEM_SCHEME_HEAP_OPS) [[likely]] {
+    if (scheme == &EXE_MEM_SCHEME_HEAP_OPS) {
         block = ExeMemHeap::AllocTagged(bytes, tag, category);
     } else {
         block = scheme->Alloc(bytes);
@@ -250,12 +255,9 @@ void* MemAlloc(uint8_t tag, size_t bytes, unsigned, bool zero, const char* file,
     return block;
 }
 
-void MemFree(void* block, const char*, unsigned) {
-    if (!block)
-        return;
+void MemDetail::FreeFull(void* block) {
     const ExeMemScheme* scheme = Scheme();
-    if (scheme == &EXE_MEM_SCHEME_HEAP_OPS) [[likely]] {
-        // Size, distance and category come from one load of the header.
+    if (scheme == &EXE_MEM_SCHEME_HEAP_OPS) {
         const uint64_t header = ExeMemHeap::LoadHeader(block);
         if (MemStats* stats = MemCategoryRegistryGet()->GetStats(static_cast<int>(header >> 48)))
             stats->Add(-static_cast<int64_t>(static_cast<uint32_t>(header)), -1);

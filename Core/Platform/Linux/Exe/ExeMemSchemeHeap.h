@@ -7,10 +7,13 @@
 // The raw request is bytes + 24; the block sits at (raw + 23) rounded down to 16.
 // Keeping the requested count makes the usable size equal to what was asked,
 // so a category's counters return to where they were after a free.
+//
+// The memory API's header includes this one, so it names the C library's
+// functions through the compiler's built-ins: the C headers would bring their
+// macros (BIG_ENDIAN and the like) into every file of the program.
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 
 namespace ExeMemHeap {
 
@@ -22,7 +25,7 @@ inline unsigned Distance(const void* block) { return Bytes(block)[-4]; }
 
 inline void StoreCount(void* block, size_t bytes) {
     const uint32_t count = static_cast<uint32_t>(bytes);
-    memcpy(Bytes(block) - 8, &count, sizeof(count));
+    __builtin_memcpy(Bytes(block) - 8, &count, sizeof(count));
 }
 
 inline void* UserFromRaw(void* raw) {
@@ -30,7 +33,7 @@ inline void* UserFromRaw(void* raw) {
 }
 
 inline void* Alloc(size_t bytes) {
-    void* raw = malloc(bytes + OVERHEAD);
+    void* raw = __builtin_malloc(bytes + OVERHEAD);
     if (!raw)
         return nullptr;
     void* block = UserFromRaw(raw);
@@ -43,28 +46,28 @@ inline void* Alloc(size_t bytes) {
 // little-endian word: count, distance, tag, category.
 inline uint64_t LoadHeader(const void* block) {
     uint64_t header;
-    memcpy(&header, Bytes(block) - 8, sizeof(header));
+    __builtin_memcpy(&header, Bytes(block) - 8, sizeof(header));
     return header;
 }
 
 // Alloc with the common header written too, in one store.
 inline void* AllocTagged(size_t bytes, uint8_t tag, int category) {
-    void* raw = malloc(bytes + OVERHEAD);
+    void* raw = __builtin_malloc(bytes + OVERHEAD);
     if (!raw)
         return nullptr;
     void* block = UserFromRaw(raw);
     const uint64_t distance = static_cast<uint64_t>(Bytes(block) - static_cast<uint8_t*>(raw));
     const uint64_t header = static_cast<uint32_t>(bytes) | distance << 32 | uint64_t{tag} << 40 |
                             uint64_t{static_cast<uint16_t>(category)} << 48;
-    memcpy(Bytes(block) - 8, &header, sizeof(header));
+    __builtin_memcpy(Bytes(block) - 8, &header, sizeof(header));
     return block;
 }
 
-inline void Free(void* block) { free(Bytes(block) - Distance(block)); }
+inline void Free(void* block) { __builtin_free(Bytes(block) - Distance(block)); }
 
 inline size_t Size(const void* block) {
     uint32_t count;
-    memcpy(&count, Bytes(block) - 8, sizeof(count));
+    __builtin_memcpy(&count, Bytes(block) - 8, sizeof(count));
     return count;
 }
 
