@@ -94,6 +94,15 @@ public:
         CTempHeap heap(16384);
         PlEventPackGroup(body, &buffer, &heap, 0, &PostRecord, nullptr);
     }
+    // The index's answer to a listing query: the listed channels (nothing
+    // for index messages without a query).
+    void OnIndexMessage(CInetMsg*, const IXmlNode* body) override {
+        if (!body)
+            return;
+        TArray<uint8_t> buffer;
+        CTempHeap heap(16384);
+        PlEventPackChannelListing(body, &buffer, &heap, 0, &PostRecord, nullptr);
+    }
     void OnLeaderInfo(CInetMsg*, const IXmlNode* body) override {
         TArray<uint8_t> buffer;
         CTempHeap heap(16384);

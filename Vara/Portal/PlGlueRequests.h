@@ -6,8 +6,9 @@
 // carries besides is posted as records of its own:
 //   41  the password age of the account's own user information
 //       (LoginPasswordAgeEvent: u64 last change, u32 soft nag, u32 0)
-//   42  the login information, 63 each store item (packed by the reply
-//       packers registered for those kinds)
+//   42  the login information (with the request tag and the account's
+//       portal user id), 63 each store item priced for one against the
+//       account's purchase limits (items that do not pack are logged)
 //   76  a linked session: {NetErrorInfo, 16-byte session id}
 
 #include <cstdint>
@@ -29,13 +30,6 @@ constexpr uint16_t PL_GLUE_LINE_LOGIN_INFO_UNPACKED = 992;
 
 // The account requests of the portal client context over the portal client.
 PortalClient::IPlCliAccountRequests* PlGlueAccountRequests();
-
-// Packs one reply element into records of the kind for the sink; false when
-// nothing could be packed. Kinds: 42 (the login information reply), 63 (one
-// "Item" of a store search).
-using PlGlueReplyPacker = bool (*)(const IXmlNode* element, uint32_t tag, PlEventSink sink, void* user);
-// Null removes the packer.
-void PlGlueRegisterReplyPacker(uint32_t kind, PlGlueReplyPacker packer);
 
 // The portal login with a stored password token, sealed as the portal's
 // announcement handed it out; ends like NetVaraClientPortalLogin.
