@@ -184,6 +184,44 @@ private:
     std::atomic<int> m_refs{0};
 };
 
+// The end of a text sent to a session: record 53 for the channel, with the
+// text and how the sending ended.
+class CSessionTextResult final : public IPortalCliResultNotify {
+public:
+    CSessionTextResult(const char16_t* channelName, const char16_t* text) {
+        StrCopy(m_channel, channelName ? channelName : u"", PL_CHANNEL_NAME_CHARS);
+        m_text.Assign(text ? text : u"", StrLen(text ? text : u"") + 1);
+    }
+    void AddRef() override { m_refs.fetch_add(1); }
+    void Release() override {
+        if (m_refs.fetch_sub(1) == 1)
+            MemDelete(this);
+    }
+    void OnResult(const StsError& error) override {
+        Post(error.code ? AccountErrorOf(error) : NetErrorInfo{0, GLUE_PRODUCT, GLUE_MODULE, 0});
+    }
+    void OnReply(CInetMsg*, const IXmlNode*) override { Post({0, GLUE_PRODUCT, GLUE_MODULE, 0}); }
+
+private:
+    void Post(const NetErrorInfo& error) {
+        TArray<uint8_t> buffer;
+        uint32_t count = 0;
+        const uint8_t* bytes = PlEventPackSessionText(m_text.Data(), error.error, error.product, error.module,
+                                                      error.line, &buffer, &count);
+        if (!bytes) {
+            LogPrintfA(LOG_ERROR, "portal session text: the answer %u could not be packed", unsigned{error.error});
+            return;
+        }
+        TArray<uint8_t> payload;
+        PlEventMakePayload(m_channel, (StrLen(m_channel) + 1) * sizeof(char16_t), bytes, count, &payload);
+        PlGluePost(PL_EVENT_SESSION_TEXT, payload.Data(), payload.Count());
+    }
+
+    char16_t m_channel[PL_CHANNEL_NAME_CHARS];
+    TArray<char16_t> m_text;
+    std::atomic<int> m_refs{0};
+};
+
 // Held for the call; the transaction takes its own reference.
 class CAccountResultRef {
 public:
@@ -286,4 +324,20 @@ void NetVaraClientPortalLogout() { PortalCliLogout(MemNew<CLogoutResult>(MemCate
 void NetVaraClientPortalSessionRequest() {
     CAccountResultRef result(0, CAccountResult::SESSION);
     PortalCliCreateLinkedSession(result.Get());
+}
+
+void NetVaraClientPortalSendMessage(const char16_t* channelName, const char16_t* text, int32_t subgroup,
+                                    bool important) {
+    CInetMsgOut msg;
+    msg.SetRequest("CreateLinked", "Session");
+    PhCommonBeginRequest(&msg);
+    if (subgroup >= 0)
+        PhWriteUIntAlways(&msg, "Subgroup", static_cast<uint32_t>(subgroup));
+    PhWriteFlag(&msg, "Important", important, 1);
+    PhWriteWideText(&msg, "Text", text ? text : u"");
+    PhCommonEndRequest(&msg);
+    auto* result = MemNew<CSessionTextResult>(MemCategoryGetUncategorized(), channelName, text);
+    result->AddRef();
+    PortalCliSendTransaction(&msg, PORTAL_CLI_REPLY_ANY, result);
+    result->Release();
 }

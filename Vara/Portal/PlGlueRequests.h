@@ -9,6 +9,7 @@
 //   42  the login information (with the request tag and the account's
 //       portal user id), 63 each store item priced for one against the
 //       account's purchase limits (items that do not pack are logged)
+//   53  a text sent to a session: the channel name, {text, NetErrorInfo}
 //   76  a linked session: {NetErrorInfo, 16-byte session id}
 
 #include <cstdint>
@@ -43,3 +44,8 @@ void NetVaraClientPortalLoginDefault(const char16_t* loginName, int language, ui
 void NetVaraClientPortalLogout();
 // A session linked to the portal session: sub-type 76 with tag's answer.
 void NetVaraClientPortalSessionRequest();
+// Sends a text to a session for the channel ("Subgroup" left out for -1);
+// how the sending ended comes back as record 53 for the channel: the text
+// and the error information (0 when sent) instead of a sub-type 75 reply.
+void NetVaraClientPortalSendMessage(const char16_t* channelName, const char16_t* text, int32_t subgroup,
+                                    bool important);

@@ -148,6 +148,11 @@ struct IChannelNotify {
     virtual void OnChannelGroup(CChannel* channel, const Guid& groupId) { (void)channel, (void)groupId; }
     virtual void OnChannelUpdateEnd(CChannel* channel) { (void)channel; }
     virtual void OnRulesReplaced(CChannel* channel) { (void)channel; }
+    // A text this client sent to the channel's session, with how the
+    // sending ended (error 0: sent).
+    virtual void OnChannelText(CChannel* channel, const char16_t* text, const NetErrorInfo& result) {
+        (void)channel, (void)text, (void)result;
+    }
     virtual void OnMembershipAdded(CChannel* channel, CUser* user) { (void)channel, (void)user; }
     virtual void OnUserInvited(CChannel* channel, CUser* user, uint32_t role) { (void)channel, (void)user, (void)role; }
     virtual void OnUserJoined(CChannel* channel, CUser* user, uint32_t role) { (void)channel, (void)user, (void)role; }
@@ -954,6 +959,7 @@ private:
     void ApplyUserEnd(const PlEventUnpacked& event);
     void ApplyChannel(const PlEventUnpacked& event);
     void ApplyChannelEnd(const PlEventUnpacked& event);
+    void ApplySessionText(const PlEventUnpacked& event);
     void ApplyChannelLfg(CChannel* channel, const PlEvChannel& record);
     void ApplyGroup(const PlEventUnpacked& event);
     void ApplyGroupEnd(const PlEventUnpacked& event);

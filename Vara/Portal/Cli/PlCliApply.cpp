@@ -63,6 +63,7 @@ bool CContext::OnPortalNetEvent(uint32_t subType, const void* payload, uint32_t 
         case PL_EVENT_GROUP_MEMBER_APPDATA: ApplyMemberAppData(event); break;
         case PL_EVENT_GROUP_ROLE_APPDATA_KEYS: ApplyRoleAppData(event); break;
         case PL_EVENT_MESSAGE: ApplyMessage(event); break;
+        case PL_EVENT_SESSION_TEXT: ApplySessionText(event); break;
         case PL_EVENT_GEM_VAULT: ApplyGemVault(event); break;
         case PL_EVENT_LEADER: ApplyLeader(event); break;
         case PL_EVENT_LEADER_BOARD: ApplyLeaderBoard(event); break;
@@ -424,6 +425,16 @@ void CContext::ApplyChannel(const PlEventUnpacked& event) {
             ApplyVote(channel, user, record.members[i].vote);
     }
     ApplyChannelLfg(channel, record);
+}
+
+// A text sent to a session for a channel the model no longer holds is ignored.
+void CContext::ApplySessionText(const PlEventUnpacked& event) {
+    const auto& record = *static_cast<const PlEvSessionText*>(event.record);
+    CChannel* channel = FindChannel(event.channelName);
+    if (!channel)
+        return;
+    const NetErrorInfo result = {record.error, record.product, record.module, record.line};
+    m_channelNotify.Notify(&IChannelNotify::OnChannelText, channel, record.text ? record.text : u"", result);
 }
 
 void CContext::ApplyChannelEnd(const PlEventUnpacked& event) {

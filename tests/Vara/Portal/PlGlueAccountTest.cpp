@@ -415,6 +415,49 @@ TEST_F(PortalAccountTest, ALinkedSessionAnswersWithItsIdOrTheFailure) {
     EXPECT_TRUE(PlGuidIsZero(answer[1].id));
 }
 
+// A text sent to a session comes back to its channel's listeners with how
+// the sending ended; a long text is cut, not lost, and a channel the model
+// does not hold hears nothing.
+TEST_F(PortalAccountTest, ASessionTextComesBackToItsChannelWithHowTheSendingEnded) {
+    struct CTexts final : IChannelNotify {
+        void OnChannelText(CChannel* channel, const char16_t* text, const NetErrorInfo& result) override {
+            std::string line;
+            for (const char16_t* c = channel->GetName(); *c; ++c)
+                line += static_cast<char>(*c);
+            line += " " + std::to_string(std::char_traits<char16_t>::length(text)) + " ";
+            for (const char16_t* c = text; *c && c < text + 12; ++c)
+                line += static_cast<char>(*c);
+            heard.push_back(line + " " + std::to_string(result.error));
+        }
+        std::vector<std::string> heard;
+    } texts;
+    m_model->RegisterChannelNotify(&texts);
+    // The client's party: its membership keeps the channel.
+    m_peer.SendEvent("Channel", "ChannelInfo",
+                     std::string("<Event><Channel>vl2cn:party</Channel><Type>vl2:Party.Ui?</Type><NewBeginning/>"
+                                 "<Members><User><UserId>") + ACCOUNT_CLIENT_ID +
+                         "</UserId><Role>admin</Role></User></Members></Event>");
+    ASSERT_TRUE(Pump([&] { return m_model->FindChannel(u"vl2cn:party") != nullptr; }));
+
+    m_peer.Answer("Session/CreateLinked", PORTAL_PEER_PASS);
+    NetVaraClientPortalSendMessage(u"vl2cn:gone", u"lost", -1, false);
+    NetVaraClientPortalSendMessage(u"vl2cn:party", u"ready <now> & go", 3, true);
+    std::string body;
+    ASSERT_TRUE(m_peer.WaitFor("CreateLinked", nullptr, &body, 1));
+    for (const char* part : {"<Subgroup>3</Subgroup>", "<Important", "<Text>ready &lt;now&gt; &amp; go</Text>"})
+        EXPECT_NE(body.find(part), std::string::npos) << part << " in " << body;
+    ASSERT_TRUE(Pump([&] { return texts.heard.size() == 1; }));
+    EXPECT_EQ(texts.heard[0], "vl2cn:party 16 ready <now>  0");
+
+    m_peer.Answer("Session/CreateLinked", PORTAL_PEER_ERROR, "", 9);
+    NetVaraClientPortalSendMessage(u"vl2cn:party", std::u16string(600, u'x').c_str(), -1, false);
+    ASSERT_TRUE(m_peer.WaitFor("CreateLinked", nullptr, &body, 2));
+    EXPECT_EQ(body.find("Subgroup"), std::string::npos) << body;
+    ASSERT_TRUE(Pump([&] { return texts.heard.size() == 2; }));
+    EXPECT_EQ(texts.heard[1], "vl2cn:party " + std::to_string(PL_SESSION_TEXT_CHARS - 1) + " xxxxxxxxxxxx 9");
+    m_model->UnregisterChannelNotify(&texts);
+}
+
 // Every client context has its own portal client context, which takes the
 // portal's events while its handler is registered; unregistering empties it.
 TEST_F(PortalAccountTest, TheThreadsContextTakesPortalEventsWhileItsHandlerIsRegistered) {
