@@ -798,6 +798,10 @@ struct ContextHooks {
     // none are), and the value of a player's guild (null: 0).
     CharClient::CContext* (*characters)() = nullptr;
     uint32_t (*playerGuildValue)(const CharClient::CPlayer* player) = nullptr;
+    // A gem count for the player whose portal user id is the vault's: the
+    // player's wallet takes it as the amount of the portal-wallet currency
+    // (null: no wallet is told).
+    void (*playerGems)(CharClient::CPlayer* player, uint32_t count) = nullptr;
 };
 
 class CContext final : private IPlRoleRequests {

@@ -11,6 +11,7 @@
 #include "Services/RapidXml/XParser.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 
 namespace PortalClient {
 
@@ -698,8 +699,14 @@ void CContext::ApplyGemVault(const PlEventUnpacked& event) {
     if (!vault)
         return;
     vault->m_balance = record.balance;
+    // The account data takes the count even while no player of the vault's
+    // account is in play.
     if (m_hooks.gemCount)
         m_hooks.gemCount(record.balance);
+    CharClient::CContext* characters = m_hooks.characters ? m_hooks.characters() : nullptr;
+    CharClient::CPlayer* player = characters ? characters->PlayerFindByUserId(vault->GetUserId()) : nullptr;
+    if (player && m_hooks.playerGems)
+        m_hooks.playerGems(player, record.balance);
 }
 
 // ---- Broadcasts ----

@@ -72,6 +72,7 @@ PortalClient::ContextHooks PortalClientGetGlueHooks() {
     hooks.account = PlGlueAccountRequests();
     hooks.loginName = NetVaraClientGetPortalLoginName;
     hooks.homeWorldId = NetVaraClientAccountGetHomeShardId;
+    hooks.gemCount = NetVaraClientAccountSetGemCount;
     return hooks;
 }
 

@@ -22,6 +22,7 @@
 #include "Services/InetMsg/InetMsgOut.h"
 #include "Services/PortalCli/PortalCli.h"
 #include "Services/PortalCli/PortalCliAuth.h"
+#include "Services/PortalHelpers/PhCommon.h"
 #include "Services/PortalHelpers/PhGroup.h"
 #include "Services/PortalHelpers/PhStore.h"
 #include "Services/RapidXml/XParser.h"
@@ -581,3 +582,49 @@ TEST_F(PortalAccountTest, UsersAreBoundToThePlayersThatNameThem) {
 }
 
 }  // namespace
+
+// The portal's gem count of the client's vault reaches the account data, and
+// the wallet of the player whose portal user id names the vault while that
+// player is in play; another account's vault is not the client's.
+TEST_F(PortalAccountTest, TheClientsGemCountReachesTheAccountDataAndItsPlayersWallet) {
+    CharClient::CContext* characters = CharClientContext();
+    ASSERT_NE(characters, nullptr);
+    static std::vector<std::string> s_wallet;
+    s_wallet.clear();
+    ContextHooks hooks;
+    hooks.clientUserId = [] { return AccountGuid(ACCOUNT_CLIENT_ID); };
+    hooks.sender = PlGlueRequestSender();
+    hooks.characters = CharClientContext;
+    hooks.gemCount = PortalClientGetGlueHooks().gemCount;
+    hooks.playerGems = [](CharClient::CPlayer* player, uint32_t count) {
+        s_wallet.push_back(std::to_string(player->GetPlayerId()) + " " + std::to_string(count));
+    };
+    m_model->UnregisterContextNotify(&m_replies);
+    m_model = std::make_unique<CContext>(hooks);
+    m_model->RegisterContextNotify(&m_replies);
+    NetVaraClientAccountSetGemCount(0);
+    const NetLoginStateEvent state = {1, {}};
+    EvtPostNetEvent(m_evt, 0, 91, &state, sizeof state);
+    ASSERT_TRUE(Pump([&] { return m_model->GetClientGemVault() != nullptr; }));
+    const std::string wallet = PhCommonGetProtocolName(PH_PROTOCOL_WALLET);
+    const std::string other = "70000000-0000-0000-0000-000000000007";
+    // Without the player, the count still reaches the account data.
+    m_peer.SendEvent(wallet, "WalletInfo", std::string("<Event Key='") + ACCOUNT_CLIENT_ID + "'><Balance>120</Balance></Event>");
+    ASSERT_TRUE(Pump([] { return NetVaraClientAccountGetGemCount() == 120; }));
+    EXPECT_TRUE(s_wallet.empty());
+
+    CharClient::CPlayer* otherPlayer = characters->PlayerCreate(1, u"Rook", AccountGuid(other.c_str()), 0);
+    CharClient::CPlayer* client = characters->PlayerCreate(2, u"Kestrel", AccountGuid(ACCOUNT_CLIENT_ID), 0);
+    ASSERT_TRUE(otherPlayer && client);
+    m_peer.SendEvent(wallet, "WalletInfo", "<Event Key='" + other + "'><Balance>7</Balance></Event>");
+    m_peer.SendEvent(wallet, "WalletInfo", std::string("<Event Key='") + ACCOUNT_CLIENT_ID + "'><Balance>450</Balance></Event>");
+    ASSERT_TRUE(Pump([] { return NetVaraClientAccountGetGemCount() == 450; }));
+    EXPECT_EQ(s_wallet, std::vector<std::string>{"2 450"});
+    EXPECT_FALSE(m_model->FindGemVault(AccountGuid(other.c_str())));
+
+    characters->PlayerRemove(client);
+    characters->PlayerRemove(otherPlayer);
+    m_peer.SendEvent(wallet, "WalletInfo", std::string("<Event Key='") + ACCOUNT_CLIENT_ID + "'><Balance>30</Balance></Event>");
+    ASSERT_TRUE(Pump([] { return NetVaraClientAccountGetGemCount() == 30; }));
+    EXPECT_EQ(s_wallet, std::vector<std::string>{"2 450"});
+}
