@@ -537,10 +537,7 @@ public:
 
     EPortalObjectType GetPortalObjectType() const override { return PORTAL_OBJECT_TYPE_GROUP; }
     uint32_t GetWatchClass() const override;
-    void GetWatchKey(PlWatchKey* out) const override {
-        out->id = m_groupId;
-        out->type = m_type;
-    }
+    void GetWatchKey(PlWatchKey* out) const override;
 
     const Guid& GetGroupId() const { return m_groupId; }
     const char16_t* GetName() const { return m_name.Str(); }
@@ -558,9 +555,24 @@ public:
     const CRadData& AppData() const { return m_appData->Data(); }
     // Groups stay until the model is reset.
     bool CanDelete(TString<char16_t>* reasons = nullptr) const;
+    // Event lists of the value that modules want to hear about: counted per
+    // (value, event id); a list that gains its first reference, or loses its
+    // last, sends the group's watch again.
+    void AddEventListRefs(uint32_t value, unsigned count, const uint32_t* eventIds);
+    void RemoveEventListRefs(uint32_t value, unsigned count, const uint32_t* eventIds);
+    unsigned EventListRefCount() const { return m_eventLists.Count(); }
 
 private:
     friend class CContext;
+    struct EventListRef {
+        uint32_t eventId;
+        uint32_t value;
+        uint32_t references;
+    };
+    // The place of (value, eventId) in the sorted references, and whether it is there.
+    bool FindEventListRef(uint32_t value, uint32_t eventId, unsigned* index) const;
+    TArray<EventListRef> m_eventLists{16};
+    mutable TArray<PlEventListWatch> m_watchSpecs;
     Guid m_groupId;
     TString<char16_t> m_name;
     EPortalGroupType m_type;
