@@ -66,6 +66,7 @@
 #include "Vara/Main/MainCli.h"
 #include "Vara/Main/MainProduct.h"
 #include "Vara/Net/NetCli.h"
+#include "Vara/Portal/PlSquadMsg.h"
 #include "Vara/Portal/Portal.h"
 #include "Vara/Pref/Pref.h"
 
@@ -87,6 +88,8 @@ void MainNetStartup() {
     settings.hooks.portalRelogin = LoginPortalRelogin;
     NetVaraClientConfigure(settings);
     NetVaraClientStartup();
+    // The portal model's party and squad messages join the game channel.
+    PlSquadMsgStartup();
 }
 
 constexpr StartupModule s_platformSegment[] = {

@@ -38,6 +38,9 @@ struct AccountState {
     uint32_t currentWorld = 0;
     uint32_t userType = 0;
     uint32_t optionByte = 0;
+    // The account's gem count as the portal last reported it (client
+    // context thread).
+    uint32_t gemCount = 0;
     // The login name is kept XORed with a key drawn for this run.
     uint32_t loginName[LOGIN_NAME_WORDS] = {};
     uint32_t loginNameKey = 0;
@@ -279,6 +282,7 @@ CGcAccountLogin* WaitingLogin(uint32_t transId) {
 
 void GcAccountReset() {
     AccountState& s = State();
+    s.gemCount = 0;
     s.loginNameKey = 0;
     RandomDword(&s.loginNameKey);
     StoreLoginName(u"");
@@ -493,6 +497,10 @@ void NetVaraClientSetPortalUser(const Guid& user) {
 void NetVaraClientSetLogoutReason(const NetErrorInfo& reason) { GcAccountStoreLogoutReason(reason); }
 
 uint32_t NetVaraClientAccountGetHomeShardId() { return State().homeWorld; }
+
+void NetVaraClientAccountSetGemCount(uint32_t count) { State().gemCount = count; }
+
+uint32_t NetVaraClientAccountGetGemCount() { return State().gemCount; }
 
 uint32_t NetVaraClientAccountGetHomeRegion() {
     const uint32_t region = State().homeWorld / 1000;

@@ -295,6 +295,10 @@ void NetVaraClientLogout();
 // ---- Account state ----
 
 uint32_t NetVaraClientAccountGetHomeShardId();
+// The account's gem count that the portal reports (0 until it does; a new
+// login starts again from 0). Client context thread.
+void NetVaraClientAccountSetGemCount(uint32_t count);
+uint32_t NetVaraClientAccountGetGemCount();
 uint32_t NetVaraClientAccountGetHomeRegion();
 uint32_t NetVaraClientAccountGetWorldValue3();
 uint32_t NetVaraClientAccountGetUserType();

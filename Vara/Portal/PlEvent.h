@@ -41,6 +41,7 @@ enum PlEventKind : uint32_t {
     PL_EVENT_CHANNEL_VALUE = 50,
     PL_EVENT_CHANNEL_MEMBER_APPDATA = 51,
     PL_EVENT_MESSAGE = 52,
+    PL_EVENT_SESSION_TEXT = 53,
     PL_EVENT_GROUP_APPDATA = 54,
     PL_EVENT_GROUP_APPDATA_KEYS = 55,
     PL_EVENT_GROUP_EVENTS = 56,
@@ -378,6 +379,16 @@ struct PlEvLoginInfo {  // 42
     uint32_t tag;  // the caller's request tag
     Guid portalUserId;
 };
+// A text sent to a session for a channel, with how the sending ended (the
+// four words of the network layer's error information).
+struct PlEvSessionText {  // 53
+    uint16_t msgId;
+    const char16_t* text;
+    uint16_t error;
+    uint16_t product;
+    uint16_t module;
+    uint16_t line;
+};
 struct PlEvChatMessage {  // 81
     uint16_t msgId;
     Guid senderId;
@@ -468,6 +479,11 @@ const uint8_t* PlEventPackStoreItem(const IXmlNode* item, const PhAccountLimit* 
 // tag is the caller's request tag, portalUserId the account's portal user id.
 const uint8_t* PlEventPackLogin(const IXmlNode* body, TArray<uint8_t>* msgBuffer, uint32_t* packedBytes,
                                 uint32_t tag, const Guid& portalUserId);
+// Session text (53): the text, cut to PL_SESSION_TEXT_CHARS - 1 characters,
+// and the error information of its sending; the packed bytes, or null.
+constexpr unsigned PL_SESSION_TEXT_CHARS = 512;
+const uint8_t* PlEventPackSessionText(const char16_t* text, uint16_t error, uint16_t product, uint16_t module,
+                                      uint16_t line, TArray<uint8_t>* msgBuffer, uint32_t* packedBytes);
 // Gem vault balance (71): the body's "Key" attribute and "Balance"; the
 // first argument is callerValue. Nothing without a usable key.
 void PlEventPackGemVault(const IXmlNode* body, TArray<uint8_t>* msgBuffer, uint32_t callerValue, PlEventSink sink,

@@ -194,3 +194,23 @@ const uint8_t* PlEventPackStoreItem(const IXmlNode* item, const PhAccountLimit* 
         record.flags |= PL_STORE_ITEM_NEW;
     return MsgPackToBuffer(msgBuffer, PlEventGetDef(PL_EVENT_STORE_ITEM), sizeof record, &record, packedBytes);
 }
+
+const uint8_t* PlEventPackSessionText(const char16_t* text, uint16_t error, uint16_t product, uint16_t module,
+                                      uint16_t line, TArray<uint8_t>* msgBuffer, uint32_t* packedBytes) {
+    ASSERTMSG(msgBuffer, "msgBuffer");
+    ASSERTMSG(packedBytes, "packedBytes");
+    *packedBytes = 0;
+    // A longer text is cut rather than losing the record.
+    char16_t cut[PL_SESSION_TEXT_CHARS];
+    const unsigned chars = StrCopyCount(cut, text ? text : u"", PL_SESSION_TEXT_CHARS);
+    // Nor is half of a surrogate pair left at the cut.
+    if (chars == PL_SESSION_TEXT_CHARS - 1 && cut[chars - 1] >= 0xD800 && cut[chars - 1] <= 0xDBFF)
+        cut[chars - 1] = 0;
+    PlEvSessionText record = {};
+    record.text = cut;
+    record.error = error;
+    record.product = product;
+    record.module = module;
+    record.line = line;
+    return MsgPackToBuffer(msgBuffer, PlEventGetDef(PL_EVENT_SESSION_TEXT), sizeof record, &record, packedBytes);
+}

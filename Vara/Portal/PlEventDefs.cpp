@@ -131,6 +131,10 @@ constinit MsgFieldDef s_loginInfoDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_BYTE), 
 constinit MsgFieldDef s_chatMessageDef[] = {MsgId(0xFFFFFFFF),       MsgField(MP_BYTE16),      MsgField(MP_BYTE),
                                             MsgField(MP_STRING, 64),  MsgField(MP_STRING, 64),  MsgField(MP_STRING, 512),
                                             MsgField(MP_DWORD_PACKED), MsgEnd()};
+constinit MsgFieldDef s_sessionTextDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_STRING, PL_SESSION_TEXT_CHARS),
+                                           MsgField(MP_WORD),  MsgField(MP_WORD),
+                                           MsgField(MP_WORD),  MsgField(MP_WORD),
+                                           MsgEnd()};
 constinit MsgFieldDef s_gemVaultDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_BYTE16), MsgField(MP_DWORD_PACKED), MsgEnd()};
 constinit MsgFieldDef s_broadcastDef[] = {MsgId(0xFFFFFFFF), MsgField(MP_BYTE16), MsgField(MP_STRING, 64),
                                           MsgField(MP_STRING, 512), MsgEnd()};
@@ -155,6 +159,7 @@ MsgFieldDef* PlEventGetDef(uint32_t kind) {
         case PL_EVENT_GROUP_MEMBERS: return s_groupMembersDef;
         case PL_EVENT_BROADCAST: return s_broadcastDef;
         case PL_EVENT_MESSAGE: return s_messageDef;
+        case PL_EVENT_SESSION_TEXT: return s_sessionTextDef;
         case PL_EVENT_GEM_VAULT: return s_gemVaultDef;
         case PL_EVENT_LEADER_BOARD: return s_leaderBoardDef;
         case PL_EVENT_LEADER: return s_leaderDef;

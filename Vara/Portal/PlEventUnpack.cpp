@@ -33,7 +33,8 @@ ArgKind GetArgKind(uint32_t kind) {
         case PL_EVENT_CHANNEL_APPDATA:
         case PL_EVENT_CHANNEL:
         case PL_EVENT_CHANNEL_VALUE:
-        case PL_EVENT_CHANNEL_MEMBER_APPDATA: return ARG_CHANNEL;
+        case PL_EVENT_CHANNEL_MEMBER_APPDATA:
+        case PL_EVENT_SESSION_TEXT: return ARG_CHANNEL;
         case PL_EVENT_GROUP_APPDATA:
         case PL_EVENT_GROUP_APPDATA_KEYS:
         case PL_EVENT_GROUP_EVENTS:

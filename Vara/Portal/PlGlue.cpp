@@ -15,6 +15,7 @@
 #include "Services/PortalCli/PortalCli.h"
 #include "Services/PortalHelpers/PhChannel.h"
 #include "Services/PortalHelpers/PhCommon.h"
+#include "Services/PortalHelpers/PhGroup.h"
 #include "Services/PortalHelpers/PhLadder.h"
 #include "Services/PortalHelpers/PhPresence.h"
 #include "Services/PortalHelpers/PhStore.h"
@@ -93,6 +94,15 @@ public:
         TArray<uint8_t> buffer;
         CTempHeap heap(16384);
         PlEventPackGroup(body, &buffer, &heap, 0, &PostRecord, nullptr);
+    }
+    // The index's answer to a listing query: the listed channels (nothing
+    // for index messages without a query).
+    void OnIndexMessage(CInetMsg*, const IXmlNode* body) override {
+        if (!body)
+            return;
+        TArray<uint8_t> buffer;
+        CTempHeap heap(16384);
+        PlEventPackChannelListing(body, &buffer, &heap, 0, &PostRecord, nullptr);
     }
     void OnLeaderInfo(CInetMsg*, const IXmlNode* body) override {
         TArray<uint8_t> buffer;
@@ -215,9 +225,15 @@ public:
                 PhChannelBuildSetWatch(&msg, channel, NET_PORTAL_CHANNEL_TYPES, flags);
                 break;
             }
-            case PORTAL_OBJECT_TYPE_GROUP:
-                PortalCliGroupSetWatch(key.type, key.id, flags, 0, nullptr, result.Get());
+            case PORTAL_OBJECT_TYPE_GROUP: {
+                // The event lists the group's watch asks for.
+                TArray<PhGroupWatch> lists;
+                lists.SetCount(key.eventListCount);
+                for (unsigned i = 0; i < key.eventListCount; ++i)
+                    lists[i] = {key.eventLists[i].value, key.eventLists[i].eventMask};
+                PortalCliGroupSetWatch(key.type, key.id, flags, lists.Count(), lists.Data(), result.Get());
                 return;
+            }
             case PORTAL_OBJECT_TYPE_GEM_VAULT:
                 PhWalletBuildSetWatch(&msg, key.id, flags);
                 break;

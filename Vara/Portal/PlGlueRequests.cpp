@@ -19,6 +19,7 @@
 #include "Services/PortalCli/PortalCliAuthRequests.h"
 #include "Services/PortalHelpers/PhCommon.h"
 #include "Services/PortalHelpers/PhGroup.h"
+#include "Services/PortalHelpers/PhStore.h"
 #include "Services/RapidXml/XParser.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Portal/Cli/PlCli.h"
@@ -28,15 +29,6 @@ namespace {
 
 constexpr uint16_t GLUE_PRODUCT = 11;
 constexpr uint16_t GLUE_MODULE = 4;
-constexpr uint32_t REPLY_PACKER_KINDS = PL_EVENT_KIND_LAST - PL_EVENT_KIND_FIRST + 1;
-
-std::atomic<PlGlueReplyPacker> s_replyPackers[REPLY_PACKER_KINDS] = {};
-
-PlGlueReplyPacker AccountPacker(uint32_t kind) {
-    return kind >= PL_EVENT_KIND_FIRST && kind <= PL_EVENT_KIND_LAST ? s_replyPackers[kind - PL_EVENT_KIND_FIRST].load()
-                                                                      : nullptr;
-}
-
 uint16_t AccountClamp16(uint32_t value) { return value > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(value); }
 
 NetErrorInfo AccountErrorOf(const StsError& error) {
@@ -54,11 +46,25 @@ void AccountPostReply(uint32_t tag, const NetErrorInfo& error) {
     PlGluePost(NET_EVENT_PORTAL_REPLY, &reply, sizeof reply);
 }
 
-// Each packed record goes to the client context as a portal event.
-void AccountPostRecord(void*, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes, uint32_t count) {
+// A packed record goes to the client context as a portal event; the login
+// information and store items carry no first argument.
+void AccountPostRecord(uint32_t kind, const uint8_t* bytes, uint32_t count) {
     TArray<uint8_t> payload;
-    PlEventMakePayload(arg, argBytes, bytes, count, &payload);
+    PlEventMakePayload(nullptr, 0, bytes, count, &payload);
     PlGluePost(kind, payload.Data(), payload.Count());
+}
+
+// The store's purchase limits as the item pricing takes them (at most what a
+// limits reply can hold).
+unsigned AccountCopyLimits(const PortalCliLimit* limits, unsigned count, TArray<PhAccountLimit>* out) {
+    if (!limits)
+        count = 0;
+    if (count > PORTAL_CLI_MAX_LIMITS)
+        count = PORTAL_CLI_MAX_LIMITS;
+    out->SetCount(count);
+    for (unsigned i = 0; i < count; ++i)
+        (*out)[i] = {limits[i].limitId, limits[i].count, limits[i].globalCount};
+    return count;
 }
 
 // The password age of the account's own user record.
@@ -118,24 +124,37 @@ public:
             return;
         }
         if (m_kind == LOGIN_INFO) {
-            const PlGlueReplyPacker packer = AccountPacker(PL_EVENT_LOGIN_INFO);
-            if (!packer || !packer(body, m_tag, &AccountPostRecord, nullptr)) {
+            // The record is the answer; only a reply that does not pack ends
+            // the request with an error.
+            TArray<uint8_t> buffer;
+            uint32_t count = 0;
+            const uint8_t* bytes =
+                body ? PlEventPackLogin(body, &buffer, &count, m_tag, PlGlueGetPortalUserId()) : nullptr;
+            if (!bytes) {
                 AccountPostReply(m_tag, {4, GLUE_PRODUCT, GLUE_MODULE, PL_GLUE_LINE_LOGIN_INFO_UNPACKED});
                 return;
             }
+            AccountPostRecord(PL_EVENT_LOGIN_INFO, bytes, count);
         }
         AccountPostReply(m_tag, {0, GLUE_PRODUCT, GLUE_MODULE, 0});
     }
-    void OnReplyStore(CInetMsg*, const IXmlNode* body, int32_t, const PortalCliLimit*, unsigned) override {
-        // Each item of the answer is a record of its own.
-        const PlGlueReplyPacker packer = AccountPacker(PL_STORE_ITEM_KIND);
+    void OnReplyStore(CInetMsg*, const IXmlNode* body, int32_t, const PortalCliLimit* limits,
+                      unsigned limitCount) override {
+        // Each item of the answer is a record of its own, priced for one
+        // against the account's purchase limits.
+        TArray<PhAccountLimit> accountLimits;
+        limitCount = AccountCopyLimits(limits, limitCount, &accountLimits);
+        TArray<uint8_t> buffer;
         unsigned items = 0, packed = 0;
         // The items are the body's own "Item" children, or those of its "Items".
         const IXmlNode* list = body && StrCmp(body->Name(), "Items") == 0 ? body : XmlChild(body, "Items");
         for (const IXmlNode* item : XmlChildRange(list, "Item")) {
             ++items;
-            if (packer && packer(item, m_tag, &AccountPostRecord, nullptr))
+            uint32_t count = 0;
+            if (const uint8_t* bytes = PlEventPackStoreItem(item, accountLimits.Data(), limitCount, &buffer, &count)) {
+                AccountPostRecord(PL_EVENT_STORE_ITEM, bytes, count);
                 ++packed;
+            }
         }
         if (packed != items)
             LogPrintfA(LOG_ERROR, "Portal store answer: %u of %u items could not be read", items - packed, items);
@@ -147,8 +166,6 @@ public:
         else
             AccountPostReply(m_tag, {0, GLUE_PRODUCT, GLUE_MODULE, 0});
     }
-
-    static constexpr uint32_t PL_STORE_ITEM_KIND = 63;
 
 private:
     static void PostSession(const NetErrorInfo& error, const Guid& id) {
@@ -164,6 +181,44 @@ private:
 
     uint32_t m_tag;
     Kind m_kind;
+    std::atomic<int> m_refs{0};
+};
+
+// The end of a text sent to a session: record 53 for the channel, with the
+// text and how the sending ended.
+class CSessionTextResult final : public IPortalCliResultNotify {
+public:
+    CSessionTextResult(const char16_t* channelName, const char16_t* text) {
+        StrCopy(m_channel, channelName ? channelName : u"", PL_CHANNEL_NAME_CHARS);
+        m_text.Assign(text ? text : u"", StrLen(text ? text : u"") + 1);
+    }
+    void AddRef() override { m_refs.fetch_add(1); }
+    void Release() override {
+        if (m_refs.fetch_sub(1) == 1)
+            MemDelete(this);
+    }
+    void OnResult(const StsError& error) override {
+        Post(error.code ? AccountErrorOf(error) : NetErrorInfo{0, GLUE_PRODUCT, GLUE_MODULE, 0});
+    }
+    void OnReply(CInetMsg*, const IXmlNode*) override { Post({0, GLUE_PRODUCT, GLUE_MODULE, 0}); }
+
+private:
+    void Post(const NetErrorInfo& error) {
+        TArray<uint8_t> buffer;
+        uint32_t count = 0;
+        const uint8_t* bytes = PlEventPackSessionText(m_text.Data(), error.error, error.product, error.module,
+                                                      error.line, &buffer, &count);
+        if (!bytes) {
+            LogPrintfA(LOG_ERROR, "portal session text: the answer %u could not be packed", unsigned{error.error});
+            return;
+        }
+        TArray<uint8_t> payload;
+        PlEventMakePayload(m_channel, (StrLen(m_channel) + 1) * sizeof(char16_t), bytes, count, &payload);
+        PlGluePost(PL_EVENT_SESSION_TEXT, payload.Data(), payload.Count());
+    }
+
+    char16_t m_channel[PL_CHANNEL_NAME_CHARS];
+    TArray<char16_t> m_text;
     std::atomic<int> m_refs{0};
 };
 
@@ -264,14 +319,25 @@ CGlueAccountRequests s_accountRequests;
 
 PortalClient::IPlCliAccountRequests* PlGlueAccountRequests() { return &s_accountRequests; }
 
-void PlGlueRegisterReplyPacker(uint32_t kind, PlGlueReplyPacker packer) {
-    if (kind >= PL_EVENT_KIND_FIRST && kind <= PL_EVENT_KIND_LAST)
-        s_replyPackers[kind - PL_EVENT_KIND_FIRST].store(packer);
-}
-
 void NetVaraClientPortalLogout() { PortalCliLogout(MemNew<CLogoutResult>(MemCategoryGetUncategorized())); }
 
 void NetVaraClientPortalSessionRequest() {
     CAccountResultRef result(0, CAccountResult::SESSION);
     PortalCliCreateLinkedSession(result.Get());
+}
+
+void NetVaraClientPortalSendMessage(const char16_t* channelName, const char16_t* text, int32_t subgroup,
+                                    bool important) {
+    CInetMsgOut msg;
+    msg.SetRequest("CreateLinked", "Session");
+    PhCommonBeginRequest(&msg);
+    if (subgroup >= 0)
+        PhWriteUIntAlways(&msg, "Subgroup", static_cast<uint32_t>(subgroup));
+    PhWriteFlag(&msg, "Important", important, 1);
+    PhWriteWideText(&msg, "Text", text ? text : u"");
+    PhCommonEndRequest(&msg);
+    auto* result = MemNew<CSessionTextResult>(MemCategoryGetUncategorized(), channelName, text);
+    result->AddRef();
+    PortalCliSendTransaction(&msg, PORTAL_CLI_REPLY_ANY, result);
+    result->Release();
 }

@@ -6,8 +6,10 @@
 // carries besides is posted as records of its own:
 //   41  the password age of the account's own user information
 //       (LoginPasswordAgeEvent: u64 last change, u32 soft nag, u32 0)
-//   42  the login information, 63 each store item (packed by the reply
-//       packers registered for those kinds)
+//   42  the login information (with the request tag and the account's
+//       portal user id), 63 each store item priced for one against the
+//       account's purchase limits (items that do not pack are logged)
+//   53  a text sent to a session: the channel name, {text, NetErrorInfo}
 //   76  a linked session: {NetErrorInfo, 16-byte session id}
 
 #include <cstdint>
@@ -30,13 +32,6 @@ constexpr uint16_t PL_GLUE_LINE_LOGIN_INFO_UNPACKED = 992;
 // The account requests of the portal client context over the portal client.
 PortalClient::IPlCliAccountRequests* PlGlueAccountRequests();
 
-// Packs one reply element into records of the kind for the sink; false when
-// nothing could be packed. Kinds: 42 (the login information reply), 63 (one
-// "Item" of a store search).
-using PlGlueReplyPacker = bool (*)(const IXmlNode* element, uint32_t tag, PlEventSink sink, void* user);
-// Null removes the packer.
-void PlGlueRegisterReplyPacker(uint32_t kind, PlGlueReplyPacker packer);
-
 // The portal login with a stored password token, sealed as the portal's
 // announcement handed it out; ends like NetVaraClientPortalLogin.
 void NetVaraClientPortalLoginWithToken(const char16_t* loginName, uint32_t tokenVersion, const void* sealed,
@@ -49,3 +44,8 @@ void NetVaraClientPortalLoginDefault(const char16_t* loginName, int language, ui
 void NetVaraClientPortalLogout();
 // A session linked to the portal session: sub-type 76 with tag's answer.
 void NetVaraClientPortalSessionRequest();
+// Sends a text to a session for the channel ("Subgroup" left out for -1);
+// how the sending ended comes back as record 53 for the channel: the text
+// and the error information (0 when sent) instead of a sub-type 75 reply.
+void NetVaraClientPortalSendMessage(const char16_t* channelName, const char16_t* text, int32_t subgroup,
+                                    bool important);

@@ -61,10 +61,20 @@ enum EPortalObjectType : uint32_t {
 
 // What a watch request names: the user or group id, the channel name, the
 // leader's type and key, the gem vault's key.
+// One event list a group watch asks for: the list value and the mask of its
+// events (bit n for event n, n below 32).
+struct PlEventListWatch {
+    uint32_t value;
+    uint32_t eventMask;
+};
+
 struct PlWatchKey {
     Guid id = {};
     const char16_t* name = nullptr;
     uint32_t type = 0;
+    // Groups: the event lists the watch asks for (valid until the object changes).
+    const PlEventListWatch* eventLists = nullptr;
+    unsigned eventListCount = 0;
 };
 
 class IPortalObject {

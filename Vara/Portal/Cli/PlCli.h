@@ -148,6 +148,11 @@ struct IChannelNotify {
     virtual void OnChannelGroup(CChannel* channel, const Guid& groupId) { (void)channel, (void)groupId; }
     virtual void OnChannelUpdateEnd(CChannel* channel) { (void)channel; }
     virtual void OnRulesReplaced(CChannel* channel) { (void)channel; }
+    // A text this client sent to the channel's session, with how the
+    // sending ended (error 0: sent).
+    virtual void OnChannelText(CChannel* channel, const char16_t* text, const NetErrorInfo& result) {
+        (void)channel, (void)text, (void)result;
+    }
     virtual void OnMembershipAdded(CChannel* channel, CUser* user) { (void)channel, (void)user; }
     virtual void OnUserInvited(CChannel* channel, CUser* user, uint32_t role) { (void)channel, (void)user, (void)role; }
     virtual void OnUserJoined(CChannel* channel, CUser* user, uint32_t role) { (void)channel, (void)user, (void)role; }
@@ -532,10 +537,7 @@ public:
 
     EPortalObjectType GetPortalObjectType() const override { return PORTAL_OBJECT_TYPE_GROUP; }
     uint32_t GetWatchClass() const override;
-    void GetWatchKey(PlWatchKey* out) const override {
-        out->id = m_groupId;
-        out->type = m_type;
-    }
+    void GetWatchKey(PlWatchKey* out) const override;
 
     const Guid& GetGroupId() const { return m_groupId; }
     const char16_t* GetName() const { return m_name.Str(); }
@@ -553,9 +555,24 @@ public:
     const CRadData& AppData() const { return m_appData->Data(); }
     // Groups stay until the model is reset.
     bool CanDelete(TString<char16_t>* reasons = nullptr) const;
+    // Event lists of the value that modules want to hear about: counted per
+    // (value, event id); a list that gains its first reference, or loses its
+    // last, sends the group's watch again.
+    void AddEventListRefs(uint32_t value, unsigned count, const uint32_t* eventIds);
+    void RemoveEventListRefs(uint32_t value, unsigned count, const uint32_t* eventIds);
+    unsigned EventListRefCount() const { return m_eventLists.Count(); }
 
 private:
     friend class CContext;
+    struct EventListRef {
+        uint32_t eventId;
+        uint32_t value;
+        uint32_t references;
+    };
+    // The place of (value, eventId) in the sorted references, and whether it is there.
+    bool FindEventListRef(uint32_t value, uint32_t eventId, unsigned* index) const;
+    TArray<EventListRef> m_eventLists{16};
+    mutable TArray<PlEventListWatch> m_watchSpecs;
     Guid m_groupId;
     TString<char16_t> m_name;
     EPortalGroupType m_type;
@@ -767,6 +784,26 @@ protected:
 
 // ---- The context ----
 
+// The party and squad messages to the game server; each is false when it
+// did not go out (no game connection).
+class IPlSquadMessages {
+public:
+    virtual bool SendStatusLfg(bool lfg) = 0;                                                      // 306
+    virtual bool SendSquadUser(const Guid& userId) = 0;                                            // 307
+    virtual bool SendSquadObject(uint32_t transactionId, uint32_t objectValue, bool flag) = 0;     // 308
+    virtual bool SendSquadInvite(uint32_t transactionId, const Guid& userId, const char16_t* name) = 0;  // 309
+    virtual bool SendSquadJoin(uint32_t transactionId, const Guid& userId, const char16_t* name) = 0;    // 310
+    virtual bool SendSquadLead(uint32_t transactionId, uint32_t objectValue) = 0;                  // 311
+    virtual bool SendSquadValue(uint32_t transactionId, uint32_t value) = 0;                       // 312
+    // Narrow texts of at most PL_SQUAD_TEXT_BYTES - 1 bytes (longer ones are cut).
+    virtual bool SendPartyText(const char* text) = 0;                                              // 313
+    virtual bool SendSquadText(const char* text) = 0;                                              // 314
+
+protected:
+    ~IPlSquadMessages() = default;
+};
+constexpr unsigned PL_SQUAD_TEXT_BYTES = 128;
+
 // Where the context's requests and its idea of the account come from: the
 // portal glue in the program, the same over the loopback portal in tests.
 struct ContextHooks {
@@ -793,6 +830,22 @@ struct ContextHooks {
     // none are), and the value of a player's guild (null: 0).
     CharClient::CContext* (*characters)() = nullptr;
     uint32_t (*playerGuildValue)(const CharClient::CPlayer* player) = nullptr;
+    // A gem count for the player whose portal user id is the vault's: the
+    // player's wallet takes it as the amount of the portal-wallet currency
+    // (null: no wallet is told).
+    void (*playerGems)(CharClient::CPlayer* player, uint32_t count) = nullptr;
+    // The party and squad messages to the game server (null: none go out).
+    IPlSquadMessages* squadMessages = nullptr;
+    // Account configuration flag 32: squads are run by the game server
+    // (null: clear).
+    bool (*accountFlag32)() = nullptr;
+    // The current map is restricted and the mission refuses a squad join
+    // there (null: never).
+    bool (*squadJoinRefused)() = nullptr;
+    // The current map's flag 25: only squad value 10 is allowed there (null: clear).
+    bool (*mapFlag25)() = nullptr;
+    // The game server has sent the player flags (null: not yet).
+    bool (*hasPlayerFlags)() = nullptr;
 };
 
 class CContext final : private IPlRoleRequests {
@@ -875,6 +928,27 @@ public:
     uint32_t RemoveFromParty(const Guid& userId);
     uint32_t LeaveSquad();
     uint32_t RemoveFromSquad(const Guid& userId);
+    // Squads (PlCliSquad.cpp). The operations marked gated do nothing (and
+    // return 0) unless account flag 32 is set.
+    EPortalChannelRole GetClientSquadRole() const;
+    bool IsClientSquadAdmin() const;
+    // The first member of the channel with a leading role (captain or admin).
+    CUser* GetLeaderMember(const CChannel* channel) const;
+    void SetSquadMemberRole(const Guid& userId, bool captain);  // gated; squad2 only
+    void SendSquadMessage307(const Guid& userId);               // gated; squad2 only
+    void SendSquadMessage308(uint32_t objectValue, bool flag);  // only without a squad
+    void SendSquadMessage308Default(uint32_t objectValue) { SendSquadMessage308(objectValue, false); }
+    uint32_t SendSquadMessage309ByName(const char16_t* userName);  // gated
+    uint32_t SendSquadMessage309ById(const Guid& userId);          // gated
+    uint32_t JoinSquadOfUserByName(const char16_t* userName);
+    uint32_t JoinSquadOfUserById(const Guid& userId);
+    void SendSquadMessage311(uint32_t objectValue);  // gated; a squad without leader
+    void SendSquadMessage314(const char* text);
+    void SendPartyMessage313(const char* text);
+    uint32_t SetSquadValue(uint32_t value);  // gated; the client leads the squad
+    // The game server's answer to a squad message: the transaction and the
+    // two words of its result (the error information).
+    void OnGameReply(uint32_t transactionId, uint32_t word0, uint32_t word1);
     uint32_t SetStatus(EPortalStatus status);
     // Contacts: relation 8 follow, 4 block, 0 remove (0: no client user).
     uint32_t ContactRequestByName(const char16_t* targetName, uint32_t relation);
@@ -954,6 +1028,7 @@ private:
     void ApplyUserEnd(const PlEventUnpacked& event);
     void ApplyChannel(const PlEventUnpacked& event);
     void ApplyChannelEnd(const PlEventUnpacked& event);
+    void ApplySessionText(const PlEventUnpacked& event);
     void ApplyChannelLfg(CChannel* channel, const PlEvChannel& record);
     void ApplyGroup(const PlEventUnpacked& event);
     void ApplyGroupEnd(const PlEventUnpacked& event);
@@ -1016,6 +1091,8 @@ private:
     void SendQueuedInvites();
     bool PartyReply(uint32_t transactionId, uint16_t result);
     uint32_t JoinParty(const PortalChannelRef& ref);
+    uint32_t JoinSquadOfUser(const char16_t* qualifiedName, const Guid& userId);
+    bool SquadsByGameServer() const { return m_hooks.accountFlag32 && m_hooks.accountFlag32(); }
 
     ContextHooks m_hooks;
     TWeakRef<CUser> m_clientUser;

@@ -11,6 +11,7 @@
 #include "Services/RapidXml/XParser.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 
 namespace PortalClient {
 
@@ -63,6 +64,7 @@ bool CContext::OnPortalNetEvent(uint32_t subType, const void* payload, uint32_t 
         case PL_EVENT_GROUP_MEMBER_APPDATA: ApplyMemberAppData(event); break;
         case PL_EVENT_GROUP_ROLE_APPDATA_KEYS: ApplyRoleAppData(event); break;
         case PL_EVENT_MESSAGE: ApplyMessage(event); break;
+        case PL_EVENT_SESSION_TEXT: ApplySessionText(event); break;
         case PL_EVENT_GEM_VAULT: ApplyGemVault(event); break;
         case PL_EVENT_LEADER: ApplyLeader(event); break;
         case PL_EVENT_LEADER_BOARD: ApplyLeaderBoard(event); break;
@@ -426,6 +428,16 @@ void CContext::ApplyChannel(const PlEventUnpacked& event) {
     ApplyChannelLfg(channel, record);
 }
 
+// A text sent to a session for a channel the model no longer holds is ignored.
+void CContext::ApplySessionText(const PlEventUnpacked& event) {
+    const auto& record = *static_cast<const PlEvSessionText*>(event.record);
+    CChannel* channel = FindChannel(event.channelName);
+    if (!channel)
+        return;
+    const NetErrorInfo result = {record.error, record.product, record.module, record.line};
+    m_channelNotify.Notify(&IChannelNotify::OnChannelText, channel, record.text ? record.text : u"", result);
+}
+
 void CContext::ApplyChannelEnd(const PlEventUnpacked& event) {
     const auto& record = *static_cast<const PlEvValue*>(event.record);
     CChannel* channel = FindChannel(event.channelName);
@@ -687,8 +699,14 @@ void CContext::ApplyGemVault(const PlEventUnpacked& event) {
     if (!vault)
         return;
     vault->m_balance = record.balance;
+    // The account data takes the count even while no player of the vault's
+    // account is in play.
     if (m_hooks.gemCount)
         m_hooks.gemCount(record.balance);
+    CharClient::CContext* characters = m_hooks.characters ? m_hooks.characters() : nullptr;
+    CharClient::CPlayer* player = characters ? characters->PlayerFindByUserId(vault->GetUserId()) : nullptr;
+    if (player && m_hooks.playerGems)
+        m_hooks.playerGems(player, record.balance);
 }
 
 // ---- Broadcasts ----

@@ -235,6 +235,68 @@ CGroup::~CGroup() {
 
 int CGroup::FindMember(const CUser* user) const { return user->GroupMemberIndex(this); }
 
+// The watch names, per list value, the events referenced in it.
+void CGroup::GetWatchKey(PlWatchKey* out) const {
+    out->id = m_groupId;
+    out->type = m_type;
+    m_watchSpecs.Clear();
+    for (const EventListRef& ref : m_eventLists) {
+        const uint32_t bit = 1u << (ref.eventId & 31);
+        if (m_watchSpecs.Count() && m_watchSpecs[m_watchSpecs.Count() - 1].value == ref.value)
+            m_watchSpecs[m_watchSpecs.Count() - 1].eventMask |= bit;
+        else
+            m_watchSpecs.Add({ref.value, bit});
+    }
+    out->eventLists = m_watchSpecs.Data();
+    out->eventListCount = m_watchSpecs.Count();
+}
+
+bool CGroup::FindEventListRef(uint32_t value, uint32_t eventId, unsigned* index) const {
+    unsigned low = 0, high = m_eventLists.Count();
+    while (low < high) {
+        const unsigned middle = (low + high) / 2;
+        const EventListRef& ref = m_eventLists[middle];
+        if (ref.value < value || (ref.value == value && ref.eventId < eventId))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    *index = low;
+    return low < m_eventLists.Count() && m_eventLists[low].value == value && m_eventLists[low].eventId == eventId;
+}
+
+void CGroup::AddEventListRefs(uint32_t value, unsigned count, const uint32_t* eventIds) {
+    ASSERTMSG(count && eventIds, "eventListIdsCount && eventListIds");
+    bool inserted = false;
+    for (unsigned i = 0; i < count; ++i) {
+        unsigned index = 0;
+        if (!FindEventListRef(value, eventIds[i], &index)) {
+            m_eventLists.InsertAt(index) = {eventIds[i], value, 0};
+            inserted = true;
+        }
+        ++m_eventLists[index].references;
+    }
+    if (inserted)
+        SetPendingWatch();
+}
+
+void CGroup::RemoveEventListRefs(uint32_t value, unsigned count, const uint32_t* eventIds) {
+    ASSERTMSG(count && eventIds, "eventListIdsCount && eventListIds");
+    bool removed = false;
+    for (unsigned i = 0; i < count; ++i) {
+        unsigned index = 0;
+        const bool found = FindEventListRef(value, eventIds[i], &index);
+        ASSERTMSG(found, "eventListRefs");
+        ASSERTMSG(m_eventLists[index].references, "eventListRefs->references");
+        if (--m_eventLists[index].references == 0) {
+            m_eventLists.RemoveAt(index);
+            removed = true;
+        }
+    }
+    if (removed)
+        SetPendingWatch();
+}
+
 CPlRole* CGroup::FindRole(const char16_t* name) const {
     for (CPlRole* role : m_roles) {
         if (StrCmp(role->GetName(), name ? name : u"") == 0)

@@ -176,6 +176,9 @@ uint32_t CContext::SetStatus(EPortalStatus status) {
     const CUser* client = GetClientUser();
     if (!client || client->GetStatus() == status)
         return 0;
+    // The game server hears first whether the client now looks for a group.
+    if (m_hooks.squadMessages && m_hooks.hasPlayerFlags && m_hooks.hasPlayerFlags())
+        m_hooks.squadMessages->SendStatusLfg(status == PORTAL_STATUS_LFG);
     const uint32_t transactionId = m_ids.Next();
     if (m_hooks.requests)
         m_hooks.requests->SetStatus(transactionId, client->GetUserId(), PlUtilToNet(status));

@@ -14,6 +14,7 @@
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlGlue.h"
 #include "Vara/Portal/PlGlueRequests.h"
+#include "Vara/Portal/PlSquadMsg.h"
 #include "Vara/Portal/Portal.h"
 
 namespace {
@@ -72,6 +73,8 @@ PortalClient::ContextHooks PortalClientGetGlueHooks() {
     hooks.account = PlGlueAccountRequests();
     hooks.loginName = NetVaraClientGetPortalLoginName;
     hooks.homeWorldId = NetVaraClientAccountGetHomeShardId;
+    hooks.gemCount = NetVaraClientAccountSetGemCount;
+    hooks.squadMessages = PlSquadMsgSender();
     return hooks;
 }
 

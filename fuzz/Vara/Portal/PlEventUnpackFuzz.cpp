@@ -30,7 +30,7 @@ constexpr uint32_t KINDS[] = {PL_EVENT_USER_INFO,       PL_EVENT_USER_CHANNEL,  
                               // Later kinds go at the end, so that earlier seeds keep their kind.
                               PL_EVENT_LOGIN_INFO, PL_EVENT_BOARD_WINDOWS, PL_EVENT_BOARD_ENTRY,
                               PL_EVENT_BOARD_ENTRY_APPDATA, PL_EVENT_BOARD_END, PL_EVENT_CHAT_MESSAGE,
-                              PL_EVENT_CHANNEL_LISTING, PL_EVENT_STORE_ITEM};
+                              PL_EVENT_CHANNEL_LISTING, PL_EVENT_STORE_ITEM, PL_EVENT_SESSION_TEXT};
 constexpr unsigned KIND_COUNT = sizeof KINDS / sizeof KINDS[0];
 
 uint32_t s_sum = 0;
@@ -129,6 +129,8 @@ void MakeSeeds(CFuzzSeeds& seeds) {
                        "<Listing><Price>9</Price></Listing></Listings></Quantity></Quantities></Item>";
     if (const uint8_t* bytes = PlEventPackStoreItem(parser.ClearAndParse(item.data()), nullptr, 0, &buffer, &count))
         SeedSink(&seeds, PL_EVENT_STORE_ITEM, nullptr, 0, bytes, count);
+    if (const uint8_t* bytes = PlEventPackSessionText(u"sent", 0, 11, 4, 0, &buffer, &count))
+        SeedSink(&seeds, PL_EVENT_SESSION_TEXT, u"vl2cn:party", sizeof u"vl2cn:party", bytes, count);
     CInetMsgHolder msg;
     msg->AddHeader("From", 4, "$01234567-89AB-CDEF-0123-456789ABCDEF;Kestrel");
     std::string chat = "<Message><Text>hi</Text><_Text/></Message>";

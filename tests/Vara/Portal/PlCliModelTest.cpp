@@ -22,6 +22,7 @@
 #include "Services/Msg/MsgPack.h"
 #include "Services/PortalCli/PortalCli.h"
 #include "Services/PortalHelpers/PhCommon.h"
+#include "Services/PortalHelpers/PhGroup.h"
 #include "Services/TimeEvent/TimeEvent.h"
 #include "Vara/Portal/PlGlue.h"
 #include "Vara/Net/NetCli.h"
@@ -821,3 +822,50 @@ TEST_F(PortalModelTest, OutOfOrderPortalDataIsLoggedAndIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+void GuildEventName(unsigned eventIndex, uint32_t value, TString<char>* type, TString<char>* scope) {
+    type->Printf("ev%u", eventIndex);
+    scope->Printf("list%u", value);
+}
+
+}  // namespace
+
+// A group's watch asks for the events that modules reference, list by list;
+// the watch goes out again when a list event gains its first reference or
+// loses its last, and not for the references in between.
+TEST_F(PortalModelTest, AGroupsWatchCarriesItsReferencedEventLists) {
+    static const bool converter = (PhGroupRegisterHistoryConverter(PORTAL_GROUP_TYPE_GUILD, GuildEventName), true);
+    (void)converter;
+    m_peer.SendEvent("Group", "GroupInfo",
+                     "<Event><GroupId>" + Id(9100) + "</GroupId><GroupName>Night Watch</GroupName>"
+                     "<Type>vl2:Guild</Type></Event>");
+    ASSERT_TRUE(Pump([&] { return m_model->FindGroup(ToGuid(Id(9100))) != nullptr; }));
+    CGroup* guild = m_model->FindGroup(ToGuid(Id(9100)));
+    const uint32_t first[] = {5, 3}, again[] = {5}, other[] = {1};
+    guild->AddEventListRefs(2, 2, first);
+    guild->AddEventListRefs(2, 1, again);
+    guild->AddEventListRefs(7, 1, other);
+    EXPECT_EQ(guild->EventListRefCount(), 3u);
+    m_model->Update();
+    StsPeerMessage message;
+    std::string body;
+    ASSERT_TRUE(m_peer.WaitFor("SetWatch", &message, &body, 0));
+    EXPECT_EQ(message.service, "Group");
+    EXPECT_NE(body.find("<Events type=\"ev3\" scope=\"list2\"/><Events type=\"ev5\" scope=\"list2\"/>"
+                        "<Events type=\"ev1\" scope=\"list7\"/>"),
+              std::string::npos)
+        << body;
+    // One of the two references of event 5 goes: nothing changes.
+    guild->RemoveEventListRefs(2, 1, again);
+    m_model->Update();
+    guild->RemoveEventListRefs(2, 1, again);
+    m_model->Update();
+    ASSERT_TRUE(m_peer.WaitFor("SetWatch", &message, &body, 1));
+    EXPECT_EQ(body.find("ev5"), std::string::npos) << body;
+    EXPECT_NE(body.find("<Events type=\"ev3\" scope=\"list2\"/><Events type=\"ev1\" scope=\"list7\"/>"),
+              std::string::npos)
+        << body;
+    EXPECT_FALSE(m_peer.WaitFor("SetWatch", nullptr, nullptr, 2, 300));
+}

@@ -22,6 +22,8 @@
 #include "Services/InetMsg/InetMsgOut.h"
 #include "Services/PortalCli/PortalCli.h"
 #include "Services/PortalCli/PortalCliAuth.h"
+#include "Services/PortalHelpers/PhCommon.h"
+#include "Services/PortalHelpers/PhGroup.h"
 #include "Services/PortalHelpers/PhStore.h"
 #include "Services/RapidXml/XParser.h"
 #include "Services/TimeEvent/TimeEvent.h"
@@ -52,6 +54,21 @@ Guid AccountGuid(const char* text) {
 class CAccountReplies final : public IContextNotify {
 public:
     void OnTransactionReply(uint32_t id, const NetErrorInfo& reply) override { replies.push_back({id, reply}); }
+    void OnLoginInfo(uint32_t tag, const Guid&, uint32_t authType) override {
+        heard.push_back("login " + std::to_string(tag) + " type " + std::to_string(authType));
+    }
+    void OnStoreItem(const PlEvStoreItem& item) override {
+        heard.push_back("item " + std::to_string(item.dataId) + " price " + std::to_string(item.price) + " flags " +
+                        std::to_string(item.flags));
+    }
+    void OnChannelListingStart(const char16_t*) override { heard.push_back("listing"); }
+    void OnChannelListed(const ChannelListed& listed) override {
+        std::string name;
+        for (const char16_t* c = listed.entry->name; c && *c; ++c)
+            name += static_cast<char>(*c);
+        heard.push_back("listed " + name + " lfg " + std::to_string(listed.entry->lfgOn));
+    }
+    std::vector<std::string> heard;
     const NetErrorInfo* Find(uint32_t id) const {
         for (const auto& reply : replies)
             if (reply.first == id)
@@ -99,8 +116,6 @@ protected:
     void TearDown() override {
         m_model->UnregisterContextNotify(&m_replies);
         m_model.reset();
-        PlGlueRegisterReplyPacker(PL_EVENT_LOGIN_INFO, nullptr);
-        PlGlueRegisterReplyPacker(63, nullptr);
         PlGlueStop();
         EvtUnregisterHandler(EVENT_NET, &OnNet);
         StsTestShutdown();
@@ -142,9 +157,7 @@ protected:
         std::memcpy(&net, data, sizeof net);
         const char* payload = static_cast<const char*>(data) + sizeof net;
         s_self->m_events.push_back({net.subType, std::string(payload, net.dataBytes)});
-        // The test's own records of the packers are not the model's.
-        if (net.subType != PL_EVENT_LOGIN_INFO && net.subType != 63)
-            s_self->m_model->OnPortalNetEvent(net.subType, payload, net.dataBytes);
+        s_self->m_model->OnPortalNetEvent(net.subType, payload, net.dataBytes);
     }
 
     static inline PortalAccountTest* s_self = nullptr;
@@ -218,52 +231,46 @@ TEST_F(PortalAccountTest, AccountRequestsReachThePortalAndAnswerByTheirIds) {
     }
 }
 
-// A store query: every item of the answer is a record of its own, then the
-// reply ends the request. The login information goes through its packer;
-// without one the reply says it could not be packed.
-TEST_F(PortalAccountTest, StoreItemsAndLoginInformationArriveAsRecordsBeforeTheReply) {
-    static unsigned s_items = 0;
-    s_items = 0;
-    PlGlueRegisterReplyPacker(63, [](const IXmlNode* item, uint32_t tag, PlEventSink sink, void* user) {
-        if (!XmlChild(item, "Id"))
-            return false;  // an item the store cannot name
-        const uint32_t value = tag;
-        ++s_items;
-        sink(user, 63, &value, sizeof value, reinterpret_cast<const uint8_t*>(item->Value()), 0);
-        return true;
-    });
-    m_peer.Answer("Vara.vl2cn.DodOrero/GetLimits", PORTAL_PEER_BODY, "<Reply><Limits/></Reply>");
+// A store query: every item of the answer reaches the listeners as a record
+// of its own, priced for one against the account's purchase limits, before
+// the reply ends the request; an item that does not pack is logged. The
+// login information reaches them with the request's tag.
+TEST_F(PortalAccountTest, StoreItemsAndLoginInformationReachTheListenersBeforeTheReply) {
+    const char limitId[] = "11111111-0000-4000-8000-000000000001";
+    m_peer.Answer("Vara.vl2cn.DodOrero/GetLimits", PORTAL_PEER_BODY,
+                  std::string("<Reply><Limits><Limit><LimitId>") + limitId +
+                      "</LimitId><Count>2</Count></Limit></Limits></Reply>");
+    const std::string listings = std::string("<Quantities><Quantity><Count>1</Count><Listings><Listing><Price>50") +
+                                 "</Price><LimitId>" + limitId + "</LimitId><AccountLimit>2</AccountLimit>"
+                                 "<TotalRemaining>9</TotalRemaining></Listing><Listing><Price>100</Price></Listing>"
+                                 "</Listings></Quantity></Quantities>";
     m_peer.Answer("Vara.vl2cn.ItemSearch/DodOreroSearch", PORTAL_PEER_BODY,
-                  "<Items><Item><Id>1</Id></Item><Item><Id>2</Id></Item><Item/><Item><Id>4</Id></Item></Items>");
+                  "<Items><Item><TypeId>7</TypeId><DataId>901</DataId>" + listings +
+                      "</Item><Item><TypeId>7</TypeId><DataId>902</DataId></Item>"
+                      "<Item><TypeId>70000</TypeId></Item><Item><TypeId>2</TypeId><DataId>904</DataId></Item></Items>");
     const uint32_t query = m_model->QueryStoreItems(4);
     ASSERT_TRUE(Pump([&] { return m_replies.Find(query) != nullptr; }));
     EXPECT_EQ(m_replies.Find(query)->error, 0);
-    EXPECT_EQ(Events(63).size(), 3u);
+    // The limited listing is used up (2 of 2 bought): the item costs the other one.
+    EXPECT_EQ(m_replies.heard, (std::vector<std::string>{"item 901 price 100 flags " +
+                                                             std::to_string(PL_STORE_ITEM_PRICED),
+                                                         "item 902 price 4294967295 flags 0",
+                                                         "item 904 price 4294967295 flags 0"}));
     std::string body;
     ASSERT_TRUE(m_peer.WaitFor("DodOreroSearch", nullptr, &body));
     EXPECT_NE(body.find("<Category>4</Category>"), std::string::npos) << body;
-    // The item the packer could not take is logged.
     bool logged = false;
     for (const std::string& line : CLogCapture::Take())
         logged = logged || line.find("1 of 4 items") != std::string::npos;
     EXPECT_TRUE(logged);
 
-    m_peer.Answer("Auth2f/Check", PORTAL_PEER_BODY, "<Reply><AuthType>Totp</AuthType></Reply>");
-    const uint32_t unpacked = m_model->RequestLoginInfo();
-    ASSERT_TRUE(Pump([&] { return m_replies.Find(unpacked) != nullptr; }));
-    EXPECT_EQ(m_replies.Find(unpacked)->error, 4);
-    EXPECT_EQ(m_replies.Find(unpacked)->line, PL_GLUE_LINE_LOGIN_INFO_UNPACKED);
-    PlGlueRegisterReplyPacker(PL_EVENT_LOGIN_INFO, [](const IXmlNode* body, uint32_t tag, PlEventSink sink, void* user) {
-        const uint32_t value = tag;
-        const char* type = XmlChildText(body, "AuthType", "");
-        sink(user, PL_EVENT_LOGIN_INFO, &value, sizeof value, reinterpret_cast<const uint8_t*>(type), StrLen(type));
-        return true;
-    });
-    const uint32_t packed = m_model->RequestLoginInfo();
-    ASSERT_TRUE(Pump([&] { return m_replies.Find(packed) != nullptr; }));
-    EXPECT_EQ(m_replies.Find(packed)->error, 0);
-    ASSERT_EQ(Events(PL_EVENT_LOGIN_INFO).size(), 1u);
-    EXPECT_NE(Events(PL_EVENT_LOGIN_INFO)[0].find("Totp"), std::string::npos);
+    m_replies.heard.clear();
+    m_peer.Answer("Auth2f/Check", PORTAL_PEER_BODY, "<Reply><AuthTypeName>SMS</AuthTypeName><HasPhone/></Reply>");
+    const uint32_t info = m_model->RequestLoginInfo();
+    ASSERT_TRUE(Pump([&] { return m_replies.Find(info) != nullptr; }));
+    EXPECT_EQ(m_replies.Find(info)->error, 0);
+    ASSERT_EQ(m_replies.heard.size(), 1u);
+    EXPECT_EQ(m_replies.heard[0], "login " + std::to_string(info) + " type " + std::to_string(PH_AUTH_TYPE_SMS));
 }
 
 // The account's own record reports the password age; a value that is not a
@@ -333,6 +340,16 @@ TEST_F(PortalAccountTest, GuildInvitesAndListingsNeedTheirPlayerGuildAndClient) 
     EXPECT_NE(body.find("<Center>12</Center>"), std::string::npos) << body;
     ASSERT_TRUE(Pump([&] { return m_replies.Find(listing) != nullptr; }));
     EXPECT_EQ(m_replies.Find(listing)->error, 0);
+    // The index answers with the listed channels; group channels and
+    // channels without app data are not listed.
+    m_replies.heard.clear();
+    m_peer.SendEvent("Index", "IndexInfo",
+                     "<Event><Query>near</Query><NewBeginning/><Objects>"
+                     "<Channel><Name>grp:hall</Name><AppData><LFG-ON>1</LFG-ON></AppData></Channel>"
+                     "<Channel><Name>bare</Name></Channel>"
+                     "<Channel><Name>Raid</Name><AppData><LFG-ON>4</LFG-ON></AppData></Channel></Objects></Event>");
+    ASSERT_TRUE(Pump([&] { return m_replies.heard.size() == 2; }));
+    EXPECT_EQ(m_replies.heard, (std::vector<std::string>{"listing", "listed Raid lfg 4"}));
 }
 
 // The login with a stored token and the integrated login end like the
@@ -397,6 +414,49 @@ TEST_F(PortalAccountTest, ALinkedSessionAnswersWithItsIdOrTheFailure) {
     EXPECT_TRUE(PlGuidEqual(answer[0].id, AccountGuid(session)));
     EXPECT_EQ(answer[1].error.error, 9);
     EXPECT_TRUE(PlGuidIsZero(answer[1].id));
+}
+
+// A text sent to a session comes back to its channel's listeners with how
+// the sending ended; a long text is cut, not lost, and a channel the model
+// does not hold hears nothing.
+TEST_F(PortalAccountTest, ASessionTextComesBackToItsChannelWithHowTheSendingEnded) {
+    struct CTexts final : IChannelNotify {
+        void OnChannelText(CChannel* channel, const char16_t* text, const NetErrorInfo& result) override {
+            std::string line;
+            for (const char16_t* c = channel->GetName(); *c; ++c)
+                line += static_cast<char>(*c);
+            line += " " + std::to_string(std::char_traits<char16_t>::length(text)) + " ";
+            for (const char16_t* c = text; *c && c < text + 12; ++c)
+                line += static_cast<char>(*c);
+            heard.push_back(line + " " + std::to_string(result.error));
+        }
+        std::vector<std::string> heard;
+    } texts;
+    m_model->RegisterChannelNotify(&texts);
+    // The client's party: its membership keeps the channel.
+    m_peer.SendEvent("Channel", "ChannelInfo",
+                     std::string("<Event><Channel>vl2cn:party</Channel><Type>vl2:Party.Ui?</Type><NewBeginning/>"
+                                 "<Members><User><UserId>") + ACCOUNT_CLIENT_ID +
+                         "</UserId><Role>admin</Role></User></Members></Event>");
+    ASSERT_TRUE(Pump([&] { return m_model->FindChannel(u"vl2cn:party") != nullptr; }));
+
+    m_peer.Answer("Session/CreateLinked", PORTAL_PEER_PASS);
+    NetVaraClientPortalSendMessage(u"vl2cn:gone", u"lost", -1, false);
+    NetVaraClientPortalSendMessage(u"vl2cn:party", u"ready <now> & go", 3, true);
+    std::string body;
+    ASSERT_TRUE(m_peer.WaitFor("CreateLinked", nullptr, &body, 1));
+    for (const char* part : {"<Subgroup>3</Subgroup>", "<Important", "<Text>ready &lt;now&gt; &amp; go</Text>"})
+        EXPECT_NE(body.find(part), std::string::npos) << part << " in " << body;
+    ASSERT_TRUE(Pump([&] { return texts.heard.size() == 1; }));
+    EXPECT_EQ(texts.heard[0], "vl2cn:party 16 ready <now>  0");
+
+    m_peer.Answer("Session/CreateLinked", PORTAL_PEER_ERROR, "", 9);
+    NetVaraClientPortalSendMessage(u"vl2cn:party", std::u16string(600, u'x').c_str(), -1, false);
+    ASSERT_TRUE(m_peer.WaitFor("CreateLinked", nullptr, &body, 2));
+    EXPECT_EQ(body.find("Subgroup"), std::string::npos) << body;
+    ASSERT_TRUE(Pump([&] { return texts.heard.size() == 2; }));
+    EXPECT_EQ(texts.heard[1], "vl2cn:party " + std::to_string(PL_SESSION_TEXT_CHARS - 1) + " xxxxxxxxxxxx 9");
+    m_model->UnregisterChannelNotify(&texts);
 }
 
 // Every client context has its own portal client context, which takes the
@@ -522,3 +582,49 @@ TEST_F(PortalAccountTest, UsersAreBoundToThePlayersThatNameThem) {
 }
 
 }  // namespace
+
+// The portal's gem count of the client's vault reaches the account data, and
+// the wallet of the player whose portal user id names the vault while that
+// player is in play; another account's vault is not the client's.
+TEST_F(PortalAccountTest, TheClientsGemCountReachesTheAccountDataAndItsPlayersWallet) {
+    CharClient::CContext* characters = CharClientContext();
+    ASSERT_NE(characters, nullptr);
+    static std::vector<std::string> s_wallet;
+    s_wallet.clear();
+    ContextHooks hooks;
+    hooks.clientUserId = [] { return AccountGuid(ACCOUNT_CLIENT_ID); };
+    hooks.sender = PlGlueRequestSender();
+    hooks.characters = CharClientContext;
+    hooks.gemCount = PortalClientGetGlueHooks().gemCount;
+    hooks.playerGems = [](CharClient::CPlayer* player, uint32_t count) {
+        s_wallet.push_back(std::to_string(player->GetPlayerId()) + " " + std::to_string(count));
+    };
+    m_model->UnregisterContextNotify(&m_replies);
+    m_model = std::make_unique<CContext>(hooks);
+    m_model->RegisterContextNotify(&m_replies);
+    NetVaraClientAccountSetGemCount(0);
+    const NetLoginStateEvent state = {1, {}};
+    EvtPostNetEvent(m_evt, 0, 91, &state, sizeof state);
+    ASSERT_TRUE(Pump([&] { return m_model->GetClientGemVault() != nullptr; }));
+    const std::string wallet = PhCommonGetProtocolName(PH_PROTOCOL_WALLET);
+    const std::string other = "70000000-0000-0000-0000-000000000007";
+    // Without the player, the count still reaches the account data.
+    m_peer.SendEvent(wallet, "WalletInfo", std::string("<Event Key='") + ACCOUNT_CLIENT_ID + "'><Balance>120</Balance></Event>");
+    ASSERT_TRUE(Pump([] { return NetVaraClientAccountGetGemCount() == 120; }));
+    EXPECT_TRUE(s_wallet.empty());
+
+    CharClient::CPlayer* otherPlayer = characters->PlayerCreate(1, u"Rook", AccountGuid(other.c_str()), 0);
+    CharClient::CPlayer* client = characters->PlayerCreate(2, u"Kestrel", AccountGuid(ACCOUNT_CLIENT_ID), 0);
+    ASSERT_TRUE(otherPlayer && client);
+    m_peer.SendEvent(wallet, "WalletInfo", "<Event Key='" + other + "'><Balance>7</Balance></Event>");
+    m_peer.SendEvent(wallet, "WalletInfo", std::string("<Event Key='") + ACCOUNT_CLIENT_ID + "'><Balance>450</Balance></Event>");
+    ASSERT_TRUE(Pump([] { return NetVaraClientAccountGetGemCount() == 450; }));
+    EXPECT_EQ(s_wallet, std::vector<std::string>{"2 450"});
+    EXPECT_FALSE(m_model->FindGemVault(AccountGuid(other.c_str())));
+
+    characters->PlayerRemove(client);
+    characters->PlayerRemove(otherPlayer);
+    m_peer.SendEvent(wallet, "WalletInfo", std::string("<Event Key='") + ACCOUNT_CLIENT_ID + "'><Balance>30</Balance></Event>");
+    ASSERT_TRUE(Pump([] { return NetVaraClientAccountGetGemCount() == 30; }));
+    EXPECT_EQ(s_wallet, std::vector<std::string>{"2 450"});
+}
