@@ -3,6 +3,7 @@
 
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliSummary.h"
+#include "Vara/Char/Cli/CharCliSummarySource.h"
 
 #include <cstring>
 
@@ -29,12 +30,15 @@ namespace CharClient {
 
 // Character agents are made for the context of the thread that creates them,
 // so the thread's world keeps one factory whatever contexts come and go.
-CContext::CContext() : m_accountPrefs(new CAccountPrefs) {
+CContext::CContext()
+    : m_accountPrefs(new CAccountPrefs), m_summarySource(new CPlayerSummarySource(this, m_accountPrefs)) {
+    m_accountPrefs->SetSource(m_summarySource);
     AgentWorld().RegisterFactory(AGENT_CATEGORY_CHAR, &MakeCharacter, nullptr);
 }
 
 CContext::~CContext() {
     RemoveAll();
+    delete m_summarySource;
     delete m_accountPrefs;
     ASSERTMSG(m_notifier.IsEmpty(), "m_notifier.IsEmpty()");
 }
@@ -279,9 +283,11 @@ CPlayer* CContext::PlayerCreate(uint32_t playerId, const char16_t* name, const G
 void CContext::PlayerRemove(CPlayer* player) {
     unsigned at = 0;
     ASSERTMSG(m_players.Find(player->GetPlayerId(), &at) && m_players[at].value == player, "m_playerArray[playerId]");
+    m_accountPrefs->RefreshAccountSummary(nullptr);
     player->GetPlayTime().Refresh();
     Notify(&IContextNotify::OnPlayerRemoved, player);
     if (player == m_controlledPlayer) {
+        m_summarySource->Follow(nullptr);
         m_controlledPlayer = nullptr;
         Notify(&IContextNotify::OnControlledPlayerChanged, player);
     }
@@ -328,6 +334,9 @@ void CContext::SetControlledPlayer(CPlayer* player) {
         return;
     CPlayer* previous = m_controlledPlayer;
     m_controlledPlayer = player;
+    // The summary listens to the managers of the controlled player only, so
+    // a switch leaves the previous player's managers.
+    m_summarySource->Follow(player);
     Notify(&IContextNotify::OnControlledPlayerChanged, previous);
 }
 

@@ -20,6 +20,7 @@
 namespace CharClient {
 
 class CAccountPrefs;
+class CPlayerSummarySource;
 class CCharacter;
 class CPlayer;
 
@@ -204,6 +205,8 @@ private:
     CPlayer* m_controlledPlayer = nullptr;
     CCombatLog m_combatLog;
     CAccountPrefs* m_accountPrefs;
+    // The summary's view of the controlled player.
+    CPlayerSummarySource* m_summarySource;
     uint32_t m_flags = 0;
     TTagList<IContextNotify> m_notifier;
     void* m_viewObject = nullptr;
