@@ -64,12 +64,45 @@ uint32_t CPlayerSummarySource::CompletionCount(const uint32_t (&guidWords)[4]) c
     return stats.countDone;
 }
 
+// The reward tier next above the points is the one whose required points
+// are the lowest of those above them (the first such list in content order
+// on a tie). Bit i: its reward i is a progress record the player holds.
+uint32_t CPlayerSummarySource::UnlockedRewardBits(uint32_t points) const {
+    namespace AS = CharAchieveSchema;
+    const void* next = nullptr;
+    uint32_t nextPoints = 0;
+    uint32_t cursor = 0;
+    while (const void* list = ContentContext()->GetNext(AS::CONTENT_TYPE_REWARD_LIST, &cursor)) {
+        const uint32_t required = ProgressContentU32(list, AS::REWARD_LIST_POINTS);
+        if (required > points && (!next || required < nextPoints)) {
+            next = list;
+            nextPoints = required;
+        }
+    }
+    if (!next)
+        return 0;
+    const CProgressMgr& progress = m_player->GetProgressMgr();
+    const uint32_t count = ProgressContentU32(next, ContentSchema::LIST_COUNT);
+    uint32_t bits = 0;
+    for (uint32_t i = 0; i < count && i < 32; ++i) {
+        const void* slot = ProgressContentElement(next, ContentSchema::LIST_SLOT, i, 4);
+        const void* reward = slot ? ProgressContentSlot(slot, 0) : nullptr;
+        if (!reward || ProgressContentU32(reward, ContentSchema::RECORD_TYPE) != CharProgressSchema::CONTENT_TYPE_PROGRESS)
+            continue;
+        const CProgress* record = progress.FindByDef(reward);
+        if (record && record->GetValue(PROGRESS_LIFETIME_ACCOUNT))
+            bits |= 1u << i;
+    }
+    return bits;
+}
+
 void CPlayerSummarySource::GetAccountFigures(SummaryAccountFigures* figures) {
     *figures = {};
     if (!m_player)
         return;
     const CAchievementMgr& achievements = m_player->GetAchievementMgr();
     figures->achievementPoints = achievements.GetReportedTotal();
+    figures->unlockedRewardBits = UnlockedRewardBits(figures->achievementPoints);
     figures->dailyCount = CompletionCount(CHAR_SUMMARY_DAILY);
     figures->dailyTimeLeftMs = ClampMs(achievements.GetFirstResetRemaining());
     figures->monthlyCount = CompletionCount(CHAR_SUMMARY_MONTHLY);

@@ -15,7 +15,7 @@ using namespace CharClient;
 
 class CharCliSummaryLink : public CharCliContentTest {
 protected:
-    static constexpr uint32_t MAP = 20, STORY0 = 21, KILLS = 22, LEGENDARY = 23, DAILY = 24, OTHER = 25;
+    static constexpr uint32_t MAP = 20, STORY0 = 21, KILLS = 22, LEGENDARY = 23, DAILY = 24, OTHER = 25, REWARD0 = 26, REWARD2 = 27;
     static constexpr uint32_t ACCOUNT_LIFETIME = 1u << PROGRESS_LIFETIME_ACCOUNT;
 
     void SetUp() override {
@@ -41,6 +41,14 @@ protected:
         m_content.pack.SetU32(achievement + CharAchieveSchema::TIER_COUNT, 1);
         m_content.pack.SetLocalSlot(achievement + CharAchieveSchema::PROGRESS, daily);
         Progress(OTHER, Content::PROGRESS_DATA_TYPE_COUNTER, ACCOUNT_LIFETIME, 10);
+        // Reward tiers at 100, 200 and 50 points; the one at 200 holds two
+        // progress rewards with a record of another type between them.
+        const uint32_t reward0 = Progress(REWARD0, Content::PROGRESS_DATA_TYPE_BIT, ACCOUNT_LIFETIME);
+        const uint32_t reward2 = Progress(REWARD2, Content::PROGRESS_DATA_TYPE_BIT, ACCOUNT_LIFETIME);
+        const uint32_t notProgress = m_content.Record(41, REWARD2, ContentSchema::RECORD_HEADER_BYTES);
+        m_content.RewardList(80, {reward2}, 100);
+        m_content.RewardList(81, {reward0, notProgress, reward2}, 200);
+        m_content.RewardList(82, {reward0}, 50);
         ASSERT_TRUE(LoadContent());
         Context()->GetAccountPrefs().SetSaveRequest([](void* saves) { ++*static_cast<int*>(saves); }, &m_saves);
     }
@@ -87,6 +95,17 @@ TEST_F(CharCliSummaryLink, ProgressMessagesRecomputeTheSummaryOnceThePlayerDataI
     // WvW level, whose rank the summary keeps.
     ASSERT_TRUE(Feed(MsgPeerWriter(97).Packed(1).Packed(100).Packed(20).Packed(3).Bytes()));
     EXPECT_EQ(Summary().awesomePoints, 123u);
+    EXPECT_EQ(Summary().achUnlockedRewardBits, 0u);
+    // The rewards of the tier at 200 points: the third is held once its
+    // record is set; the bits are read again when the points change.
+    ASSERT_TRUE(FeedBits(REWARD2, 1u << PROGRESS_LIFETIME_ACCOUNT));
+    ASSERT_TRUE(FeedBits(REWARD0, 0));
+    EXPECT_EQ(Summary().achUnlockedRewardBits, 0u);
+    ASSERT_TRUE(Feed(MsgPeerWriter(97).Packed(1).Packed(100).Packed(20).Packed(4).Bytes()));
+    EXPECT_EQ(Summary().achUnlockedRewardBits, 0x4u);
+    // Past every tier: none.
+    ASSERT_TRUE(Feed(MsgPeerWriter(97).Packed(1).Packed(300).Packed(0).Packed(0).Bytes()));
+    EXPECT_EQ(Summary().achUnlockedRewardBits, 0u);
     ASSERT_TRUE(Feed(MsgPeerWriter(514).Packed(1).Packed(5).Packed(0).Word(13)));
     EXPECT_EQ(Summary().wvwStat, 13u);
 }
