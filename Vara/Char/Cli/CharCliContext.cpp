@@ -16,6 +16,8 @@
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
+#include "Vara/Char/Cli/CharCliRewardTrack.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
 
 namespace {
 
@@ -342,8 +344,13 @@ void CContext::SetControlledPlayer(CPlayer* player) {
 
 void CContext::OnPlayerDataReady() {
     Notify(&IContextNotify::OnPlayerDataReady);
-    // The skill bar and the reward tracks refresh here once their modules
-    // attach them; without them there is nothing more to refresh.
+    // The controlled character's slot skills and the reward-track slots
+    // start over from what the player has now.
+    if (CCharacter* character = GetControlledCharacter())
+        if (CSkillbar* bar = character->GetSkillbar())
+            bar->RebuildSlotSkills();
+    if (m_controlledPlayer && m_controlledPlayer->GetRewardTrackMgr())
+        m_controlledPlayer->GetRewardTrackMgr()->RefreshAllSlots();
     m_flags |= FLAG_PLAYER_DATA_READY;
     m_accountPrefs->RefreshAccountSummary(nullptr);
 }

@@ -313,10 +313,6 @@ bool Recv315(void*, const void* record) {
 
 bool Recv316(void*, const void*) {
     CharClientContext()->OnPlayerDataReady();
-    // The slots of the reward tracks start over from the points the player has now.
-    CPlayer* player = CharClientContext()->GetControlledPlayer();
-    if (player && player->GetRewardTrackMgr())
-        player->GetRewardTrackMgr()->RefreshAllSlots();
     return true;
 }
 

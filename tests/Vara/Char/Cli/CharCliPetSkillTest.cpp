@@ -1,7 +1,7 @@
 // The kennel with the skill bars: a pet's bar shares its master's kennel's
 // recharge object (which outlives whichever of the two goes first), pet
-// activation rebuilds the bars and slot 11 of the master's bar follows the
-// active companion, and the pet skills come from the companion's palettes.
+// activation and the player data's arrival (316) rebuild the bars and slot
+// 11 of the master's bar follows the active companion, and the pet skills come from the companion's palettes.
 
 #include "Vara/Char/Cli/CharCliKennel.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
@@ -102,6 +102,11 @@ TEST_F(CharCliPetSkills, ActivationRebuildsTheBarsAndSlotElevenFollowsTheActiveC
     EXPECT_EQ(DropsDuring([&] { Feed(Activate(2, PET)); }), 0u);
     EXPECT_EQ(kennel->GetActivePetSkill(), bolt);
     EXPECT_EQ(HeroBar()->GetSlotSkillDef(11), bolt);
+    // A new companion in the active slot shows at the next full refresh (316).
+    ASSERT_TRUE(Feed(PetSlot(2, SkillContent::BARE_COMPANION)));
+    EXPECT_EQ(HeroBar()->GetSlotSkillDef(11), bolt);
+    ASSERT_TRUE(Feed(MsgPeerWriter(316).Bytes()));
+    EXPECT_EQ(HeroBar()->GetSlotSkillDef(11), nullptr);
     ASSERT_TRUE(Feed(Activate(4, 0)));
     EXPECT_EQ(HeroBar()->GetSlotSkillDef(11), before);
 
