@@ -286,7 +286,7 @@ void CContext::PlayerRemove(CPlayer* player) {
     unsigned at = 0;
     ASSERTMSG(m_players.Find(player->GetPlayerId(), &at) && m_players[at].value == player, "m_playerArray[playerId]");
     m_accountPrefs->RefreshAccountSummary(nullptr);
-    player->GetPlayTime().Refresh();
+    RefreshPlayTime(player);
     Notify(&IContextNotify::OnPlayerRemoved, player);
     if (player == m_controlledPlayer) {
         m_summarySource->Follow(nullptr);
@@ -340,6 +340,17 @@ void CContext::SetControlledPlayer(CPlayer* player) {
     // a switch leaves the previous player's managers.
     m_summarySource->Follow(player);
     Notify(&IContextNotify::OnControlledPlayerChanged, previous);
+}
+
+// Only the controlled player's play time is the account's: another player's
+// tracker never runs, and handing it over would clear the account's.
+void CContext::RefreshPlayTime(CPlayer* player) {
+    CPlayTime& playTime = player->GetPlayTime();
+    playTime.Refresh();
+    if (player != m_controlledPlayer)
+        return;
+    m_accountPrefs->SetSummaryTimer(playTime.IsActive() ? static_cast<int32_t>(playTime.GetPlayTime()) : -1);
+    m_accountPrefs->RequestSummarySave();
 }
 
 void CContext::OnPlayerDataReady() {

@@ -157,6 +157,9 @@ public:
     void SetControlledCharacter(CCharacter* character);
     void SetControlledPlayer(CPlayer* player);
     void OnPlayerDataReady();
+    // Brings the player's play time up to now; the controlled player's goes
+    // to the account summary (cleared when it is not running) to be saved.
+    void RefreshPlayTime(CPlayer* player);
     // A character ended its creation phase.
     void OnCharacterFinalized(CCharacter* character);
     // Message 305: delivered at once after the first flush, queued before.

@@ -185,6 +185,7 @@ bool Recv100(void*, const void* record) {
         player->GetPlayTime().SetPlayTime(COMBAT_TIMER_STOP, COMBAT_TIMER_STOP);
     else
         player->GetPlayTime().SetPlayTime(m.value, m.milliseconds / 1000);
+    CharClientContext()->RefreshPlayTime(player);
     return true;
 }
 

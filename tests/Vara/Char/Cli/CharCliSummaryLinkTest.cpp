@@ -130,4 +130,24 @@ TEST_F(CharCliSummaryLink, TheSummaryFollowsTheControlledPlayerOnly) {
     EXPECT_FLOAT_EQ(Summary().mapProgress, 10.0f);
 }
 
+TEST_F(CharCliSummaryLink, TheControlledPlayersPlayTimeGoesToTheSummary) {
+    JoinLocalPlayer(1, 40);
+    // (The wall clock may pass a second boundary on the way: one second of slack.)
+    ASSERT_TRUE(Feed(Pair(100, 3600, 0)));
+    EXPECT_NEAR(Summary().addictionPlayTimeSeconds, 3600.0, 1.0);
+    EXPECT_NE(Summary().addictionTimeStampSecondsUtc2001, 0u);
+    EXPECT_EQ(m_saves, 1);
+    // Another player's removal leaves it; the controlled player's stop clears it.
+    ASSERT_TRUE(Feed(Player(2, u"Other")));
+    Context()->PlayerRemove(Context()->PlayerFind(2));
+    EXPECT_NEAR(Summary().addictionPlayTimeSeconds, 3600.0, 1.0);
+    ASSERT_TRUE(Feed(Pair(100, 0xffffffffu, 0xffffffffu)));
+    EXPECT_EQ(Summary().addictionPlayTimeSeconds, 0u);
+    EXPECT_EQ(Summary().addictionTimeStampSecondsUtc2001, 0u);
+    // The controlled player leaves with its clock running: the summary keeps it.
+    ASSERT_TRUE(Feed(Pair(100, 7200, 0)));
+    Context()->PlayerRemove(Context()->PlayerFind(1));
+    EXPECT_NEAR(Summary().addictionPlayTimeSeconds, 7200.0, 1.0);
+}
+
 }  // namespace
