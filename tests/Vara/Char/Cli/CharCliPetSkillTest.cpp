@@ -13,10 +13,10 @@ namespace {
 
 using namespace CharClient;
 
-constexpr uint32_t PLAYER = 1, HERO = 40, PET = 50, STRAY = 51;
-
 class CharCliPetSkills : public CharCliLocalTest {
 protected:
+    static constexpr uint32_t PLAYER = 1, HERO = 40, PET = 50, STRAY = 51;
+
     void SetUp() override {
         ContentTestStartup();
         CharCliLocalTest::SetUp();
