@@ -12,7 +12,8 @@
 // definition, the counted tier array (12-byte tiers: progress threshold,
 // count, points), the repeat definition, the maximum count and points (0:
 // no cap), the prerequisite achievement and the flag word. A reward list
-// (content type 3) holds its rewards as a list of record slots.
+// (content type 3) holds its rewards as a list of record slots and the
+// points that unlock them.
 
 #include <cstdint>
 
@@ -37,6 +38,11 @@ constexpr uint32_t TIER_COUNT_VALUE = 4;
 constexpr uint32_t TIER_POINTS = 8;
 constexpr uint32_t TIER_BYTES = 12;
 constexpr uint32_t CONTENT_TYPE_REWARD_LIST = 3;
+// The achievement points a reward list (a reward tier) asks for, after its
+// counted slots; its rewards are progress definitions that the player holds
+// once unlocked.
+constexpr uint32_t REWARD_LIST_POINTS = ContentSchema::LIST_COUNT + 4;  // u32
+constexpr uint32_t REWARD_LIST_BYTES = REWARD_LIST_POINTS + 4;
 // A rotation entry: the achievement's slot, then its level window.
 constexpr uint32_t ENTRY_ACHIEVEMENT = 0;
 constexpr uint32_t ENTRY_LEVEL_MIN = 4;

@@ -27,6 +27,7 @@ void CChatter::Register() {
         m_inventory->RegisterNotify(this, CHATTER_SOURCE_NAME);
     m_player = player;
     player->AddNotify(this);
+    player->GetAchievementMgr().AddNotify(this);
     player->GetSkillMgr().RegisterNotify(this);
     m_isRegistered = true;
 }
@@ -48,6 +49,7 @@ void CChatter::UnregisterAll(CPlayer* player) {
     CPlayer* from = player ? player : m_player;
     ASSERTMSG(from, "player");
     from->RemoveNotify(this);
+    from->GetAchievementMgr().RemoveNotify(this);
     from->GetSkillMgr().UnregisterNotify(this);
     m_player = nullptr;
 }

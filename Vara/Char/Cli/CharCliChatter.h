@@ -3,10 +3,13 @@
 // each source around the character and its player (the character, its core
 // stats and inventory, the player and its skill manager), registered when
 // the character finalizes and unregistered from all of them together when
-// any of them goes away or the character does. The sources that other
-// contexts own (achievements, combatant, profession, rewards, vendor) are
-// not present in the character model yet and are skipped.
+// any of them goes away or the character does. The player's achievement
+// manager is listened to as well (it lives as long as the player and has no
+// teardown of its own). The sources that other contexts own (combatant,
+// profession, vendor) are not present in the character model yet, and the
+// player's reward state holds values without listeners; they are skipped.
 
+#include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
@@ -15,7 +18,8 @@
 
 namespace CharClient {
 
-class CChatter final : private ICharacterNotify,
+class CChatter final : private IAchievementMgrNotify,
+                       private ICharacterNotify,
                        private ICoreStatsNotify,
                        private IInventoryNotify,
                        private IPlayerNotify,

@@ -3,6 +3,7 @@
 
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliSummary.h"
+#include "Vara/Char/Cli/CharCliSummarySource.h"
 
 #include <cstring>
 #include <utility>
@@ -17,6 +18,8 @@
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
+#include "Vara/Char/Cli/CharCliRewardTrack.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Pref/Pref.h"
 
 namespace {
@@ -30,13 +33,16 @@ namespace CharClient {
 
 // Character agents are made for the context of the thread that creates them,
 // so the thread's world keeps one factory whatever contexts come and go.
-CContext::CContext() : m_accountPrefs(new CAccountPrefs) {
+CContext::CContext()
+    : m_accountPrefs(new CAccountPrefs), m_summarySource(new CPlayerSummarySource(this, m_accountPrefs)) {
+    m_accountPrefs->SetSource(m_summarySource);
     AgentWorld().RegisterFactory(AGENT_CATEGORY_CHAR, &MakeCharacter, nullptr);
 }
 
 CContext::~CContext() {
     VaraShutdown();
     RemoveAll();
+    delete m_summarySource;
     delete m_accountPrefs;
     ASSERTMSG(m_notifier.IsEmpty(), "m_notifier.IsEmpty()");
 }
@@ -315,9 +321,11 @@ CPlayer* CContext::PlayerCreate(uint32_t playerId, const char16_t* name, const G
 void CContext::PlayerRemove(CPlayer* player) {
     unsigned at = 0;
     ASSERTMSG(m_players.Find(player->GetPlayerId(), &at) && m_players[at].value == player, "m_playerArray[playerId]");
-    player->GetPlayTime().Refresh();
+    m_accountPrefs->RefreshAccountSummary(nullptr);
+    RefreshPlayTime(player);
     Notify(&IContextNotify::OnPlayerRemoved, player);
     if (player == m_controlledPlayer) {
+        m_summarySource->Follow(nullptr);
         m_controlledPlayer = nullptr;
         Notify(&IContextNotify::OnControlledPlayerChanged, player);
     }
@@ -364,13 +372,32 @@ void CContext::SetControlledPlayer(CPlayer* player) {
         return;
     CPlayer* previous = m_controlledPlayer;
     m_controlledPlayer = player;
+    // The summary listens to the managers of the controlled player only, so
+    // a switch leaves the previous player's managers.
+    m_summarySource->Follow(player);
     Notify(&IContextNotify::OnControlledPlayerChanged, previous);
+}
+
+// Only the controlled player's play time is the account's: another player's
+// tracker never runs, and handing it over would clear the account's.
+void CContext::RefreshPlayTime(CPlayer* player) {
+    CPlayTime& playTime = player->GetPlayTime();
+    playTime.Refresh();
+    if (player != m_controlledPlayer)
+        return;
+    m_accountPrefs->SetSummaryTimer(playTime.IsActive() ? static_cast<int32_t>(playTime.GetPlayTime()) : -1);
+    m_accountPrefs->RequestSummarySave();
 }
 
 void CContext::OnPlayerDataReady() {
     Notify(&IContextNotify::OnPlayerDataReady);
-    // The skill bar and the reward tracks refresh here once their modules
-    // attach them; without them there is nothing more to refresh.
+    // The controlled character's slot skills and the reward-track slots
+    // start over from what the player has now.
+    if (CCharacter* character = GetControlledCharacter())
+        if (CSkillbar* bar = character->GetSkillbar())
+            bar->RebuildSlotSkills();
+    if (m_controlledPlayer && m_controlledPlayer->GetRewardTrackMgr())
+        m_controlledPlayer->GetRewardTrackMgr()->RefreshAllSlots();
     m_flags |= FLAG_PLAYER_DATA_READY;
     m_accountPrefs->RefreshAccountSummary(nullptr);
 }

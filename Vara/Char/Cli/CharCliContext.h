@@ -21,6 +21,7 @@
 namespace CharClient {
 
 class CAccountPrefs;
+class CPlayerSummarySource;
 class CCharacter;
 class CPlayer;
 
@@ -173,6 +174,9 @@ public:
     void SetControlledCharacter(CCharacter* character);
     void SetControlledPlayer(CPlayer* player);
     void OnPlayerDataReady();
+    // Brings the player's play time up to now; the controlled player's goes
+    // to the account summary (cleared when it is not running) to be saved.
+    void RefreshPlayTime(CPlayer* player);
     // A character ended its creation phase.
     void OnCharacterFinalized(CCharacter* character);
     // Message 305: delivered at once after the first flush, queued before.
@@ -235,6 +239,8 @@ private:
     CPlayer* m_controlledPlayer = nullptr;
     CCombatLog m_combatLog;
     CAccountPrefs* m_accountPrefs;
+    // The summary's view of the controlled player.
+    CPlayerSummarySource* m_summarySource;
     uint32_t m_flags = 0;
     TTagList<IContextNotify> m_notifier;
     void* m_viewObject = nullptr;

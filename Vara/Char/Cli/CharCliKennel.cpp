@@ -14,7 +14,10 @@
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Content/Content.h"
 
 namespace CharClient {
@@ -35,6 +38,11 @@ public:
         return sectorId != 0;
     }
     bool IsMapNonDefaultMode() override { return false; }
+    const void* GetCompanionRecord(uint32_t companionId) override {
+        return companionId && ContentContext()
+                   ? ContentContext()->FindByDataId(CHAR_KENNEL_COMPANION_CONTENT_TYPE, companionId)
+                   : nullptr;
+    }
 
 private:
     static bool Find(uint32_t type, uint32_t id, KennelRecord* out) {
@@ -65,11 +73,127 @@ CKennel::CKennel(CCharacter* owner, uint32_t valueA, uint32_t petMode, const uin
     ASSERTMSG(owner, "m_ownerCharacter");
     for (uint32_t i = 0; i < wordCount; ++i)
         m_unlocked.Add(unlockWords[i]);
+    for (CSharedRecharge*& recharge : m_recharges)
+        recharge = CSharedRecharge::Create();
 }
 
 CKennel::~CKennel() {
     Notify(&IKennelNotify::OnKennelDestroyed);
     ASSERTMSG(m_notifier.IsEmpty(), "m_notifier.IsEmpty()");
+    // A pet's skill bar may still hold one; it goes with the last holder.
+    for (CSharedRecharge*& recharge : m_recharges)
+        std::exchange(recharge, nullptr)->Release();
+}
+
+CSkillbarRecharge& CKennel::GetRangerPetRecharge() const { return m_recharges[RechargeIndex()]->Get(); }
+
+namespace {
+
+// The pet's side of the palette rules: a pet has no items, build, effects
+// or requirements of its own, every skill counts as held and ready, and
+// its levels are its master's.
+class CPetSkillQuery final : public ISkillbarOwner {
+public:
+    CPetSkillQuery(const CCharacter* owner, uint32_t effectiveLevel) : m_owner(owner), m_level(effectiveLevel) {}
+    bool HasEnduranceForSkill(const void*) const override { return true; }
+    bool HasHealthForSkill(const void*) const override { return true; }
+    bool HasResourceForSkill(const void*) const override { return false; }
+    bool HasSlot10Skill() const override { return true; }
+    bool IsSkillReady(const void*) const override { return true; }
+    bool QueryOwner3(uint32_t, uint32_t, uint32_t) const override { return true; }
+    // The locale of the owner's skill bar (land: no water state is kept).
+    uint32_t GetLocale() const override { return 0; }
+    uint32_t GetStanceClass() const override { return 0; }
+    uint32_t GetEffectiveLevel() const override { return m_level; }
+    uint32_t GetLevel() const override {
+        const CCoreStats* stats = m_owner->GetCoreStats();
+        return stats ? stats->GetSidekickLevel() : 0;
+    }
+    uint32_t IsMapNonDefaultMode() const override { return 2; }
+    const void* GetItemPalette1() const override { return nullptr; }
+    const void* GetItemPalette2() const override { return nullptr; }
+    uint32_t GetItemWeaponType2() const override { return SKILLBAR_WEAPON_TYPE_NONE; }
+    const void* GetItemPalette3() const override { return nullptr; }
+    uint32_t GetItemWeaponType3() const override { return SKILLBAR_WEAPON_TYPE_NONE; }
+    uint32_t GetCoreStatsProfession() const override { return 10; }
+    uint32_t GetProfession() const override { return 17; }
+    uint32_t GetContentWord1() const override { return 0; }
+    uint32_t GetContentWord2() const override { return 0; }
+    const void* GetSlotSkill(uint32_t) const override { return nullptr; }
+    const void* GetBuildPalette(uint32_t, uint32_t) const override { return nullptr; }
+    const void* GetBuildPaletteForSlot(uint32_t) const override { return nullptr; }
+    bool HasEffect(uint32_t) const override { return false; }
+    bool AllowFlaggedPalettes() const override { return true; }
+    bool IsDeveloperView() const override { return false; }
+    bool IsDowned() const override { return false; }
+    bool PlayerHasSkill(const void*) const override { return true; }
+    bool PlayerHasRequirementA(uint32_t) const override { return false; }
+    bool PlayerHasRequirementB(uint32_t) const override { return false; }
+    bool PlayerHasRequirementC(uint32_t) const override { return false; }
+
+private:
+    const CCharacter* m_owner;
+    uint32_t m_level;
+};
+
+const void* PaletteSkill(const void* palette, uint32_t slot, const ISkillbarOwner& query) {
+    return palette ? CharSkillbar::FindPaletteSkill(palette, slot, query) : nullptr;
+}
+
+// The palette of the weapon item that the companion's species names; null
+// when it names none or the item carries no weapon palette.
+const void* SpeciesWeaponPalette(const void* companion) {
+    const void* species = ProgressContentSlot(companion, CharKennelSchema::COMPANION_SPECIES);
+    DATA_CHECK(species, nullptr, "kennel: %s", "speciesDef");
+    const void* item = ProgressContentSlot(species, CharKennelSchema::SPECIES_WEAPON);
+    return item ? CharSkillbar::GetItemSkillPalette(item) : nullptr;
+}
+
+}  // namespace
+
+bool CKennel::GetPetSkills(const KennelRecord& companion, const void** companionSkill, const void** weaponSkill5,
+                           const void** weaponSkill6, const void** weaponSkill7) const {
+    const void** outs[] = {companionSkill, weaponSkill5, weaponSkill6, weaponSkill7};
+    for (const void** out : outs)
+        if (out)
+            *out = nullptr;
+    const void* record = CharCliGetKennelContent().GetCompanionRecord(companion.id);
+    DATA_CHECK(record, false, "kennel: companion %u: %s", companion.id, "companionDef");
+    const CCoreStats* stats = m_owner->GetCoreStats();
+    const CPetSkillQuery query(m_owner, stats ? stats->GetLevelForMap() : 0);
+    if (companionSkill)
+        *companionSkill = PaletteSkill(ProgressContentSlot(record, CharKennelSchema::COMPANION_PALETTE),
+                                       CHAR_KENNEL_PET_SKILL_SLOT, query);
+    if (weaponSkill5 || weaponSkill6 || weaponSkill7) {
+        const void* weapon = SpeciesWeaponPalette(record);
+        for (uint32_t i = 1; i < 4; ++i)
+            if (outs[i])
+                *outs[i] = PaletteSkill(weapon, 4 + i, query);
+    }
+    return true;
+}
+
+const void* CKennel::GetActivePetSkill() const {
+    const KennelRecord companion = GetActiveCompanionDef();
+    if (!companion)
+        return nullptr;
+    const void* record = CharCliGetKennelContent().GetCompanionRecord(companion.id);
+    DATA_CHECK(record, nullptr, "kennel: companion %u: %s", companion.id, "companionDef");
+    const CCoreStats* stats = m_owner->GetCoreStats();
+    const CPetSkillQuery query(m_owner, stats ? stats->GetLevel() : 0);
+    return PaletteSkill(ProgressContentSlot(record, CharKennelSchema::COMPANION_PALETTE), CHAR_KENNEL_PET_SKILL_SLOT,
+                        query);
+}
+
+void CKennel::RebuildSkillbars(CCharacter* pet) const {
+    if (pet) {
+        if (CSkillbar* bar = pet->GetSkillbar())
+            bar->RebuildSlotSkills();
+        else
+            DataCheckFailed(__FILE__, __LINE__, "kennel: pet %u: %s", pet->GetAgentId(), "skillbar");
+    }
+    if (CSkillbar* bar = m_owner->GetSkillbar())
+        bar->RebuildSlotSkills();
 }
 
 bool CKennel::RegisterNotify(IKennelNotify* notify) {
@@ -315,12 +439,14 @@ bool CKennel::ActivatePet(uint32_t equipSlot, uint32_t petAgentId) {
         const uint32_t previous = std::exchange(m_activeSlot, CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS);
         Notify(&IKennelNotify::OnPetDeactivated, previous);
         m_slots[previous].petAgentId = 0;
+        RebuildSkillbars(nullptr);
         return true;
     }
     // The pet must be known before the slot becomes active: a slot marked
     // active without its pet would refuse the next deactivation.
     CContext* context = CharClientContext();
-    if (!context->CharacterFindFinalized(petAgentId)) {
+    CCharacter* pet = context->CharacterFindFinalized(petAgentId);
+    if (!pet) {
         return DataCheckFailed(__FILE__, __LINE__, "kennel: %s",
                                context->CharacterGet(petAgentId)
                                    ? "Pet character not found on activate, but unsafe one was."
@@ -328,6 +454,8 @@ bool CKennel::ActivatePet(uint32_t equipSlot, uint32_t petAgentId) {
     }
     m_activeSlot = equipSlot;
     m_slots[equipSlot].petAgentId = petAgentId;
+    // A pet without a skill bar is still out; only its rebuild is skipped.
+    RebuildSkillbars(pet);
     Notify(&IKennelNotify::OnPetActivated, equipSlot);
     return true;
 }

@@ -17,13 +17,16 @@
 
 #include "Core/Collections/Array.h"
 #include "Services/TagList/TagList.h"
+#include "Vara/Content/ContentSchema.h"
 
 class CAgent;
+class CSkillbarRecharge;
 
 namespace CharClient {
 
 class CCharacter;
 class CKennel;
+class CSharedRecharge;
 
 constexpr uint32_t CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS = 4;
 constexpr uint32_t CHAR_KENNEL_RANGER_PET_MODES = 2;
@@ -37,6 +40,23 @@ constexpr uint32_t CHAR_KENNEL_COMPANION_KIND_MODE = 13;
 constexpr uint32_t CHAR_KENNEL_COMPANION_CONTENT_TYPE = 9;
 // Unlock bits are kept for companion ids below this (ids of message 249 are 16-bit).
 constexpr uint32_t CHAR_KENNEL_COMPANION_IDS = 0x10000;
+
+// A companion record (content type CHAR_KENNEL_COMPANION_CONTENT_TYPE): the
+// common header, its skill palette and its species; a species record may
+// name the weapon item whose palette gives the pet's weapon skills.
+namespace CharKennelSchema {
+constexpr uint32_t COMPANION_PALETTE = ContentSchema::RECORD_HEADER_BYTES;  // slot: skill palette
+constexpr uint32_t COMPANION_SPECIES = COMPANION_PALETTE + 4;              // slot: species record
+constexpr uint32_t COMPANION_BYTES = COMPANION_SPECIES + 4;
+constexpr uint32_t SPECIES_WEAPON = ContentSchema::RECORD_HEADER_BYTES;    // slot: item record
+constexpr uint32_t SPECIES_BYTES = SPECIES_WEAPON + 4;
+}  // namespace CharKennelSchema
+
+// The pet skills are the companion palette's slot 11 and the species
+// weapon palette's slots 5-7.
+constexpr uint32_t CHAR_KENNEL_PET_SKILL_SLOT = 11;
+// One recharge object per pet slot and one for no active pet.
+constexpr uint32_t CHAR_KENNEL_RECHARGES = 5;
 
 // A companion or sector record as the kennel sees it; id 0 is none.
 struct KennelRecord {
@@ -54,6 +74,11 @@ public:
     virtual bool FindCompanion(uint32_t companionId, KennelRecord* out) = 0;
     virtual bool FindSector(uint32_t sectorId, KennelRecord* out) = 0;
     virtual bool IsMapNonDefaultMode() = 0;
+    // The companion's content record, for its palettes; null without one.
+    virtual const void* GetCompanionRecord(uint32_t companionId) {
+        (void)companionId;
+        return nullptr;
+    }
 
 protected:
     ~IKennelContent() = default;
@@ -114,6 +139,18 @@ public:
     // or the owner's turret.
     bool IsOwnedAgent(const CAgent* agent) const;
     CAgent* GetTurret() const;
+    // The recharge object of the active slot (the fifth with no active pet);
+    // a pet's skill bar holds it with the kennel.
+    CSkillbarRecharge& GetRangerPetRecharge() const;
+    CSharedRecharge* GetRangerPetRechargeShared() const { return m_recharges[RechargeIndex()]; }
+    // The companion's skill at palette slot 11 and its species weapon's
+    // skills at slots 5-7; each non-null out is set (null where none).
+    // False (outs null) without the companion's record.
+    bool GetPetSkills(const KennelRecord& companion, const void** companionSkill, const void** weaponSkill5,
+                      const void** weaponSkill6, const void** weaponSkill7) const;
+    // Palette slot 11 of the active companion's palette; null with no
+    // active pet or no palette.
+    const void* GetActivePetSkill() const;
 
     // ---- Requests (false: refused or not sent) ----
     bool RequestPetSwap();
@@ -157,6 +194,9 @@ private:
     void Notify(M method, A... args) {
         m_notifier.Notify(method, this, args...);
     }
+    uint32_t RechargeIndex() const { return m_activeSlot < CHAR_KENNEL_RECHARGES ? m_activeSlot : CHAR_KENNEL_RECHARGES - 1; }
+    // The owner's bar (slot 11 follows the active pet) and, when given, the pet's.
+    void RebuildSkillbars(CCharacter* pet) const;
 
     PetSlot m_slots[CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS];
     uint32_t m_activeSlot = CHAR_KENNEL_RANGER_PET_EQUIP_SLOTS;
@@ -168,6 +208,7 @@ private:
     CCharacter* m_owner;
     TArray<uint32_t> m_unlocked{8};
     TTagList<IKennelNotify> m_notifier;
+    CSharedRecharge* m_recharges[CHAR_KENNEL_RECHARGES] = {};
 };
 
 }  // namespace CharClient

@@ -185,6 +185,7 @@ bool Recv100(void*, const void* record) {
         player->GetPlayTime().SetPlayTime(COMBAT_TIMER_STOP, COMBAT_TIMER_STOP);
     else
         player->GetPlayTime().SetPlayTime(m.value, m.milliseconds / 1000);
+    CharClientContext()->RefreshPlayTime(player);
     return true;
 }
 
@@ -313,10 +314,6 @@ bool Recv315(void*, const void* record) {
 
 bool Recv316(void*, const void*) {
     CharClientContext()->OnPlayerDataReady();
-    // The slots of the reward tracks start over from the points the player has now.
-    CPlayer* player = CharClientContext()->GetControlledPlayer();
-    if (player && player->GetRewardTrackMgr())
-        player->GetRewardTrackMgr()->RefreshAllSlots();
     return true;
 }
 

@@ -6,7 +6,9 @@
 #include "Core/Basics/DataCheck.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
+#include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Content/Content.h"
 
@@ -21,7 +23,10 @@ constexpr uint32_t PREREQ_TYPE_ACCOUNT = 263;
 constexpr uint32_t PREREQ_TYPE_TRACK = 280;
 constexpr uint32_t CYCLE_TIERS = 5;
 
-RewardTrackSkillPointsQuery s_skillPoints = nullptr;
+// The player's skill manager holds the points a track advance spends.
+uint32_t PlayerSkillPoints(CPlayer* player) { return player ? player->GetSkillMgr().GetSkillPoints() : 0; }
+
+RewardTrackSkillPointsQuery s_skillPoints = &PlayerSkillPoints;
 
 uint32_t TrackKind(const void* track) { return ProgressContentU32(track, RTS::KIND); }
 uint32_t TrackTierCount(const void* track) { return ProgressContentU32(track, RTS::TIER_COUNT); }
@@ -35,7 +40,9 @@ const void* Prereq(const void* track, uint32_t index) {
 
 }  // namespace
 
-void RewardTrackSetSkillPointsQuery(RewardTrackSkillPointsQuery query) { s_skillPoints = query; }
+void RewardTrackSetSkillPointsQuery(RewardTrackSkillPointsQuery query) {
+    s_skillPoints = query ? query : &PlayerSkillPoints;
+}
 
 CRewardTrackMgr::CRewardTrackMgr(CPlayer* player) : m_player(player) {
     m_player->GetProgressMgr().AddNotify(this);
@@ -239,7 +246,7 @@ bool CRewardTrackMgr::CanAdvance(const void* track) const {
     const uint32_t threshold = TrackTierWord(track, static_cast<uint32_t>(tier), RTS::TIER_THRESHOLD);
     const uint32_t points = GetTrackPoints(track);
     const uint32_t missing = threshold > points ? threshold - points : 0;
-    return (s_skillPoints ? s_skillPoints(m_player) : 0) >= missing;
+    return s_skillPoints(m_player) >= missing;
 }
 
 void CRewardTrackMgr::RefreshSlot(uint32_t slot) {

@@ -76,8 +76,8 @@ protected:
     ~IRewardTrackNotify() = default;
 };
 
-// The skill points a player may spend on a track of its own rules (the
-// skill manager installs it; without one a player has none).
+// The skill points a player may spend on a track of its own rules: by
+// default its skill manager's; null restores that.
 using RewardTrackSkillPointsQuery = uint32_t (*)(CPlayer* player);
 void RewardTrackSetSkillPointsQuery(RewardTrackSkillPointsQuery query);
 

@@ -16,6 +16,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
 #include "Vara/Char/Cli/CharCliInvItem.h"
+#include "Vara/Char/Cli/CharCliKennel.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
@@ -136,7 +137,12 @@ CSkillbar::CSkillbar(CCharacter* owner) : m_owner(owner), m_orderMgr(owner) {
     ASSERT(owner);
     for (float& coordinate : m_deferredPoint)
         coordinate = HUGE_VALF;
-    m_recharge = new CSkillbarRecharge(&SkillGetMaxCharges);
+    // A pet's recharges are its master's kennel's: the pet panels and the
+    // master's bar read the same timers.
+    const CCharacter* master = owner->GetMaster();
+    CKennel* kennel = master ? master->GetKennel() : nullptr;
+    m_rechargeHolder = kennel ? kennel->GetRangerPetRechargeShared()->AddRef() : CSharedRecharge::Create();
+    m_recharge = &m_rechargeHolder->Get();
     m_owner->AddNotify(static_cast<ICharacterNotify*>(this));
     RegisterWithOwner();
 }
@@ -149,7 +155,14 @@ CSkillbar::~CSkillbar() {
         RegisterTarget(m_deferredTargetId, false);
     UnregisterSources();
     m_owner->RemoveNotify(static_cast<ICharacterNotify*>(this));
-    delete m_recharge;
+    m_recharge = nullptr;
+    std::exchange(m_rechargeHolder, nullptr)->Release();
+}
+
+void CSharedRecharge::Release() {
+    ASSERTMSG(m_refs, "m_refCount.count");
+    if (--m_refs == 0)
+        delete this;
 }
 
 void CSkillbar::RegisterWithOwner() {
@@ -265,6 +278,13 @@ uint32_t CSkillbar::GetServerTimerRemaining() const {
 const void* CSkillbar::RebuiltSlotSkill(uint32_t slot, const void* downedPalette) const {
     if (m_owner->IsPlayer() && m_owner->IsDowned())
         return downedPalette ? CharSkillbar::FindPaletteSkill(downedPalette, slot, m_query) : nullptr;
+    // Slot 11 holds the skill of the owner's own active pet.
+    if (slot == 11) {
+        const CKennel* kennel = m_owner->GetKennel();
+        const CCharacter* pet = kennel ? kennel->GetActiveRangerPetCharacter() : nullptr;
+        if (pet && pet->GetMaster() == m_owner)
+            return kennel->GetActivePetSkill();
+    }
     if (slot == 10)
         return m_slot10Skill;
     return CharSkillbar::GetDefaultSlotSkill(slot, m_query);

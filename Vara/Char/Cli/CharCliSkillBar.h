@@ -92,6 +92,27 @@ const void* SkillGetPalette(const void* skill);
 // The skill record of a content id, or null.
 const void* SkillFind(uint32_t skillId);
 
+// A recharge object held by more than one owner: a pet's skill bar and its
+// master's kennel share one, and whichever lets go last destroys it.
+class CSharedRecharge {
+public:
+    // Held once by the caller.
+    static CSharedRecharge* Create() { return new CSharedRecharge; }
+    CSharedRecharge* AddRef() {
+        ++m_refs;
+        return this;
+    }
+    void Release();
+    CSkillbarRecharge& Get() { return m_recharge; }
+    uint32_t GetRefCount() const { return m_refs; }
+
+private:
+    CSharedRecharge() : m_recharge(&SkillGetMaxCharges) {}
+    ~CSharedRecharge() = default;
+    uint32_t m_refs = 1;
+    CSkillbarRecharge m_recharge;
+};
+
 // Where the skill bar's error lines go: the chat context (a line of the kind
 // on the channel with the coded text of the text id). Null: nowhere.
 using SkillChatSink = void (*)(uint32_t channel, uint32_t kind, uint32_t textId);
@@ -330,6 +351,9 @@ private:
     TTagList<ISkillbarNotify> m_notifier;
     const void* m_slot10Skill = nullptr;
     uint32_t m_slot10AgentId = 0;
+    // The held recharge object (shared with the master's kennel for a pet)
+    // and the object itself.
+    CSharedRecharge* m_rechargeHolder = nullptr;
     CSkillbarRecharge* m_recharge = nullptr;
     CCoreStats* m_registeredCoreStats = nullptr;
     CInventory* m_registeredInventory = nullptr;

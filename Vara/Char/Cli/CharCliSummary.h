@@ -143,6 +143,8 @@ public:
     void ResetSummarySaved();
     // -1 clears the play time and its stamp; another value is stored with now.
     void SetSummaryTimer(int32_t seconds);
+    // Asks the preference context to save the account chunks.
+    void RequestSummarySave() { RequestSave(); }
     // Recomputes from the source; changedRecord is the progress record whose
     // change caused the call (null: a full recomputation).
     void RefreshAccountSummary(const Guid* changedRecord);

@@ -18,6 +18,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Core/Common/Prop.h"
+#include "Engine/Text/Text.h"
 #include "Services/Msg/MsgChannel.h"
 #include "Services/Msg/MsgConn.h"
 #include "Services/Msg/MsgPack.h"
@@ -29,6 +30,7 @@
 #include "Vara/Char/Cli/CharCliMsgDefs.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Content/Content.h"
 #include "fuzz/FuzzSeeds.h"
 #include "tests/Support/TestPlatformStartup.h"
 
@@ -165,6 +167,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TestPlatformStartup();
     MsgStartup();
     CharCliContextStartup();
+    // Every client thread has a content context; this one holds no records,
+    // so the handlers' record lookups find nothing.
+    TextStartup();
+    ContentStartup();
     CharCliMsgStartup();
     std::atexit(MsgChannelDestroyAll);
     // The context with the model lives for the process, emptied after each

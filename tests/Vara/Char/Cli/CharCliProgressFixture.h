@@ -132,9 +132,11 @@ public:
         pack.SetU32(record + AS::MAX_POINTS, a.maxPoints);
         return record;
     }
-    // A reward list (content type 3) of reward records (offsets).
-    uint32_t RewardList(uint32_t id, const std::vector<uint32_t>& rewards) {
-        const uint32_t list = Record(CharAchieveSchema::CONTENT_TYPE_REWARD_LIST, id, ContentSchema::LIST_COUNT + 4);
+    // A reward list (content type 3) of reward records (offsets) and the
+    // achievement points it asks for.
+    uint32_t RewardList(uint32_t id, const std::vector<uint32_t>& rewards, uint32_t points = 0) {
+        const uint32_t list = Record(CharAchieveSchema::CONTENT_TYPE_REWARD_LIST, id, CharAchieveSchema::REWARD_LIST_BYTES);
+        pack.SetU32(list + CharAchieveSchema::REWARD_LIST_POINTS, points);
         const uint32_t slots = pack.AddBytes(static_cast<uint32_t>(rewards.size()) * 4 + 4);
         for (uint32_t i = 0; i < rewards.size(); ++i)
             pack.SetLocalSlot(slots + 4 * i, rewards[i]);

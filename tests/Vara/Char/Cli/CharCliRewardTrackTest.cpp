@@ -178,6 +178,13 @@ TEST_F(CharCliRewardTrack, ATrackBecomesAvailableWhenItsPrerequisitesAreMet) {
     EXPECT_TRUE(tracks->IsTrackVisible(own));
     // Advancing costs the points missing to the tier's threshold.
     EXPECT_FALSE(tracks->CanAdvance(nullptr));  // no skill points
+    // The points are the player's skill manager's (440), unless a query replaces them.
+    ASSERT_TRUE(Feed(MsgPeerWriter(440).Packed(39).Packed(0).Packed(m_player->GetPlayerId())));
+    EXPECT_FALSE(tracks->CanAdvance(nullptr));
+    ASSERT_TRUE(Feed(MsgPeerWriter(440).Packed(40).Packed(0).Packed(m_player->GetPlayerId())));
+    EXPECT_TRUE(tracks->CanAdvance(nullptr));
+    RewardTrackSetSkillPointsQuery([](CPlayer*) { return 0u; });
+    EXPECT_FALSE(tracks->CanAdvance(nullptr));
     RewardTrackSetSkillPointsQuery([](CPlayer*) { return 40u; });
     EXPECT_TRUE(tracks->CanAdvance(nullptr));
     ASSERT_TRUE(FeedCounts(POINTS, {1000}));  // complete: nothing left to advance

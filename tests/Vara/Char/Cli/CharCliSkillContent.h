@@ -12,6 +12,9 @@
 //   3  attack, range 600, range test       7  endurance cost 50
 //   4  toggle-style                        8  the downed skill
 //   9  presses ignored
+//
+// Companion 1 (content type 9) has skill 2's palette and a species whose
+// weapon item has skill 3's palette; companion 2 has neither.
 
 #include <cstring>
 #include <string>
@@ -29,6 +32,7 @@ namespace SkillContent {
 
 constexpr uint32_t HEAL = 1, BOLT = 2, STRIKE = 3, TOGGLE = 4, HOSTILE = 5, CHARGES = 6, COSTLY = 7, DOWNED = 8,
                    IGNORED = 9, SKILLS = 9;
+constexpr uint32_t COMPANION = 1, BARE_COMPANION = 2, COMPANION_CONTENT_TYPE = 9;
 constexpr float ATTACK_RANGE = 600.0f;
 constexpr uint32_t FILE_ID = 7400;
 constexpr uint32_t LAND = 1u << 26;
@@ -92,17 +96,38 @@ inline void BuildPack(CContentPackBuilder& pack) {
         pack.SetU32(ability + ABILITY_ENDURANCE_COST, spec.enduranceCost);
         pack.SetLocalSlot(skill[id] + SKILL_ABILITY, ability);
     }
+    uint32_t palette[SKILLS + 1] = {};
     for (uint32_t id = 1; id <= SKILLS; ++id) {
         const Candidate candidate[1] = {{skill[id]}};
         const Entry entry[1] = {{0, 25, candidate, 1}};
-        const uint32_t palette =
-            pack.RecordOffset(pack.AddSkillPalette(global, nullptr, SKILL_PALETTE_UTILITY, 0, entry, 1));
-        pack.SetLocalSlot(skill[id] + SKILL_PALETTE, palette);
+        palette[id] = pack.RecordOffset(pack.AddSkillPalette(global, nullptr, SKILL_PALETTE_UTILITY, 0, entry, 1));
+        pack.SetLocalSlot(skill[id] + SKILL_PALETTE, palette[id]);
     }
     const Candidate downed[1] = {{skill[DOWNED]}};
     const Entry downedEntry[1] = {{0, 25, downed, 1}};
     const Guid downedGuid = DownedPaletteGuid();
     pack.AddSkillPalette(global, &downedGuid, SKILL_PALETTE_ELITE, 0, downedEntry, 1);
+
+    // The companions: header, palette slot, species slot; the species names
+    // a weapon item (type 6) whose type data holds its palette.
+    for (uint32_t type : {COMPANION_CONTENT_TYPE, Content::CONTENT_TYPE_ITEM})
+        pack.SetStandardTypeInfo(type);
+    const uint32_t item = pack.RecordOffset(
+        pack.AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0, 1, nullptr, nullptr, ITEM_RECORD_BYTES));
+    pack.SetU32(item + ITEM_TYPE, 6);
+    const uint32_t itemData = pack.AddBytes(ITEM_DATA_BYTES);
+    pack.SetLocalSlot(itemData + ITEM_DATA_PALETTE, palette[STRIKE]);
+    pack.SetLocalSlot(item + ITEM_TYPE_DATA, itemData);
+    const uint32_t species = pack.AddBytes(RECORD_HEADER_BYTES + 4);
+    pack.SetLocalSlot(species + RECORD_HEADER_BYTES, item);
+    for (uint32_t id : {COMPANION, BARE_COMPANION}) {
+        const uint32_t companion = pack.RecordOffset(pack.AddStandardRecord(
+            COMPANION_CONTENT_TYPE, global, nullptr, 0, id, nullptr, nullptr, RECORD_HEADER_BYTES + 8));
+        if (id == COMPANION) {
+            pack.SetLocalSlot(companion + RECORD_HEADER_BYTES, palette[BOLT]);
+            pack.SetLocalSlot(companion + RECORD_HEADER_BYTES + 4, species);
+        }
+    }
 }
 
 // The archive with the pack, its job manager and file layer; Load makes the
