@@ -56,7 +56,8 @@ uint32_t CPlayerSummarySource::CompletionCount(const uint32_t (&guidWords)[4]) c
     Guid guid;
     static_assert(sizeof guid == sizeof guidWords);
     std::memcpy(&guid, guidWords, sizeof guid);
-    const void* achievement = ContentContext()->FindByGuid(guid);
+    const Content::CContext* content = ContentContext();
+    const void* achievement = content ? content->FindByGuid(guid) : nullptr;
     if (!achievement || ProgressContentU32(achievement, ContentSchema::RECORD_TYPE) != Content::CONTENT_TYPE_ACHIEVEMENT)
         return 0;
     AchievementStats stats;
@@ -72,7 +73,11 @@ uint32_t CPlayerSummarySource::UnlockedRewardBits(uint32_t points) const {
     const void* next = nullptr;
     uint32_t nextPoints = 0;
     uint32_t cursor = 0;
-    while (const void* list = ContentContext()->GetNext(AS::CONTENT_TYPE_REWARD_LIST, &cursor)) {
+    // Without content loaded there are no reward lists to read.
+    const Content::CContext* content = ContentContext();
+    if (!content)
+        return 0;
+    while (const void* list = content->GetNext(AS::CONTENT_TYPE_REWARD_LIST, &cursor)) {
         const uint32_t required = ProgressContentU32(list, AS::REWARD_LIST_POINTS);
         if (required > points && (!next || required < nextPoints)) {
             next = list;
