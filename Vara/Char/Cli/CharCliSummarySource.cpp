@@ -38,7 +38,10 @@ void CPlayerSummarySource::Follow(CPlayer* player) {
 }
 
 bool CPlayerSummarySource::IsReady() {
-    return m_player && m_player == m_context->GetControlledPlayer() && m_context->IsPlayerDataReady();
+    // Every figure names its record in the content, so none is read before
+    // content is loaded.
+    return m_player && m_player == m_context->GetControlledPlayer() && m_context->IsPlayerDataReady() &&
+           ContentContext();
 }
 
 bool CPlayerSummarySource::GetProgressValue(const Guid& record, unsigned part, uint32_t* value) {
