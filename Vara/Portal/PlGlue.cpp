@@ -49,19 +49,6 @@ void PostRecord(void*, uint32_t kind, const void* arg, uint32_t argBytes, const 
     Post(kind, arg, argBytes, bytes, count);
 }
 
-void PostReply(uint32_t tag, const NetErrorInfo& error) {
-#pragma pack(push, 1)
-    struct {
-        uint32_t tag;
-        NetErrorInfo error;
-    } reply = {tag, error};
-#pragma pack(pop)
-    static_assert(sizeof reply == 12);
-    std::lock_guard<std::mutex> lock(s_lock);
-    if (s_target)
-        EvtPostNetEvent(s_target, 0, NET_EVENT_PORTAL_REPLY, &reply, sizeof reply);
-}
-
 NetErrorInfo Done(uint16_t line) { return {0, PRODUCT_CLIENT, MODULE_PORTAL, line}; }
 
 // The portal's pushed events.
@@ -143,10 +130,10 @@ public:
     }
     void OnResult(const StsError& error) override {
         if (!error.code) {
-            PostReply(m_tag, Done(m_doneLine));
+            PlGluePostReply(m_tag, Done(m_doneLine));
             return;
         }
-        PostReply(m_tag, {static_cast<uint16_t>(error.code), PRODUCT_CLIENT, MODULE_PORTAL,
+        PlGluePostReply(m_tag, {static_cast<uint16_t>(error.code), PRODUCT_CLIENT, MODULE_PORTAL,
                           static_cast<uint16_t>(error.line)});
     }
     void OnReply(CInetMsg*, const IXmlNode* body) override {
@@ -154,12 +141,12 @@ public:
         CTempHeap heap(16384);
         if (m_kind == USER) {
             PlEventPackUser(body, &buffer, m_tag, m_tag, &PostRecord, nullptr);
-            PostReply(m_tag, Done(PL_GLUE_DONE_USER));
+            PlGluePostReply(m_tag, Done(PL_GLUE_DONE_USER));
         } else if (m_kind == GROUP) {
             PlEventPackGroup(body, &buffer, &heap, m_tag, &PostRecord, nullptr);
-            PostReply(m_tag, Done(PL_GLUE_DONE_GROUP));
+            PlGluePostReply(m_tag, Done(PL_GLUE_DONE_GROUP));
         } else {
-            PostReply(m_tag, Done(m_doneLine));
+            PlGluePostReply(m_tag, Done(m_doneLine));
         }
     }
 
@@ -336,6 +323,17 @@ void PlGluePost(uint32_t subType, const void* data, uint32_t bytes) {
     std::lock_guard<std::mutex> lock(s_lock);
     if (s_target)
         EvtPostNetEvent(s_target, 0, subType, data, bytes);
+}
+
+void PlGluePostReply(uint32_t tag, const NetErrorInfo& error) {
+#pragma pack(push, 1)
+    struct {
+        uint32_t tag;
+        NetErrorInfo error;
+    } reply = {tag, error};
+#pragma pack(pop)
+    static_assert(sizeof reply == 12);
+    PlGluePost(NET_EVENT_PORTAL_REPLY, &reply, sizeof reply);
 }
 
 Guid PlGlueGetPortalUserId() {

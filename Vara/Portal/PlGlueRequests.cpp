@@ -36,17 +36,6 @@ NetErrorInfo AccountErrorOf(const StsError& error) {
     return {AccountClamp16(error.code), GLUE_PRODUCT, GLUE_MODULE, AccountClamp16(error.line)};
 }
 
-void AccountPostReply(uint32_t tag, const NetErrorInfo& error) {
-#pragma pack(push, 1)
-    struct {
-        uint32_t tag;
-        NetErrorInfo error;
-    } reply = {tag, error};
-#pragma pack(pop)
-    static_assert(sizeof reply == 12);
-    PlGluePost(NET_EVENT_PORTAL_REPLY, &reply, sizeof reply);
-}
-
 // A packed record goes to the client context as a portal event; the login
 // information and store items carry no first argument.
 void AccountPostRecord(uint32_t kind, const uint8_t* bytes, uint32_t count) {
@@ -116,7 +105,7 @@ public:
         case SILENT:
             return;
         default:
-            AccountPostReply(m_tag, error.code ? AccountErrorOf(error) : NetErrorInfo{0, GLUE_PRODUCT, GLUE_MODULE, 0});
+            PlGluePostReply(m_tag, error.code ? AccountErrorOf(error) : NetErrorInfo{0, GLUE_PRODUCT, GLUE_MODULE, 0});
         }
     }
     void OnReply(CInetMsg*, const IXmlNode* body) override {
@@ -132,12 +121,12 @@ public:
             const uint8_t* bytes =
                 body ? PlEventPackLogin(body, &buffer, &count, m_tag, PlGlueGetPortalUserId()) : nullptr;
             if (!bytes) {
-                AccountPostReply(m_tag, {4, GLUE_PRODUCT, GLUE_MODULE, PL_GLUE_LINE_LOGIN_INFO_UNPACKED});
+                PlGluePostReply(m_tag, {4, GLUE_PRODUCT, GLUE_MODULE, PL_GLUE_LINE_LOGIN_INFO_UNPACKED});
                 return;
             }
             AccountPostRecord(PL_EVENT_LOGIN_INFO, bytes, count);
         }
-        AccountPostReply(m_tag, {0, GLUE_PRODUCT, GLUE_MODULE, 0});
+        PlGluePostReply(m_tag, {0, GLUE_PRODUCT, GLUE_MODULE, 0});
     }
     void OnReplyStore(CInetMsg*, const IXmlNode* body, int32_t, const PortalCliLimit* limits,
                       unsigned limitCount) override {
@@ -159,13 +148,13 @@ public:
         }
         if (packed != items)
             LogPrintfA(LOG_ERROR, "Portal store answer: %u of %u items could not be read", items - packed, items);
-        AccountPostReply(m_tag, {0, GLUE_PRODUCT, GLUE_MODULE, 0});
+        PlGluePostReply(m_tag, {0, GLUE_PRODUCT, GLUE_MODULE, 0});
     }
     void OnReplyGuid(const Guid& id) override {
         if (m_kind == SESSION)
             PostSession({0, GLUE_PRODUCT, GLUE_MODULE, PL_GLUE_DONE_SESSION}, id);
         else
-            AccountPostReply(m_tag, {0, GLUE_PRODUCT, GLUE_MODULE, 0});
+            PlGluePostReply(m_tag, {0, GLUE_PRODUCT, GLUE_MODULE, 0});
     }
 
 private:
