@@ -7,6 +7,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Event/Evt.h"
@@ -46,19 +47,6 @@ void Post(uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* byte
 
 void PostRecord(void*, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes, uint32_t count) {
     Post(kind, arg, argBytes, bytes, count);
-}
-
-void PostReply(uint32_t tag, const NetErrorInfo& error) {
-#pragma pack(push, 1)
-    struct {
-        uint32_t tag;
-        NetErrorInfo error;
-    } reply = {tag, error};
-#pragma pack(pop)
-    static_assert(sizeof reply == 12);
-    std::lock_guard<std::mutex> lock(s_lock);
-    if (s_target)
-        EvtPostNetEvent(s_target, 0, NET_EVENT_PORTAL_REPLY, &reply, sizeof reply);
 }
 
 NetErrorInfo Done(uint16_t line) { return {0, PRODUCT_CLIENT, MODULE_PORTAL, line}; }
@@ -142,10 +130,10 @@ public:
     }
     void OnResult(const StsError& error) override {
         if (!error.code) {
-            PostReply(m_tag, Done(m_doneLine));
+            PlGluePostReply(m_tag, Done(m_doneLine));
             return;
         }
-        PostReply(m_tag, {static_cast<uint16_t>(error.code), PRODUCT_CLIENT, MODULE_PORTAL,
+        PlGluePostReply(m_tag, {static_cast<uint16_t>(error.code), PRODUCT_CLIENT, MODULE_PORTAL,
                           static_cast<uint16_t>(error.line)});
     }
     void OnReply(CInetMsg*, const IXmlNode* body) override {
@@ -153,12 +141,12 @@ public:
         CTempHeap heap(16384);
         if (m_kind == USER) {
             PlEventPackUser(body, &buffer, m_tag, m_tag, &PostRecord, nullptr);
-            PostReply(m_tag, Done(PL_GLUE_DONE_USER));
+            PlGluePostReply(m_tag, Done(PL_GLUE_DONE_USER));
         } else if (m_kind == GROUP) {
             PlEventPackGroup(body, &buffer, &heap, m_tag, &PostRecord, nullptr);
-            PostReply(m_tag, Done(PL_GLUE_DONE_GROUP));
+            PlGluePostReply(m_tag, Done(PL_GLUE_DONE_GROUP));
         } else {
-            PostReply(m_tag, Done(m_doneLine));
+            PlGluePostReply(m_tag, Done(m_doneLine));
         }
     }
 
@@ -169,21 +157,10 @@ private:
     std::atomic<int> m_refs{0};
 };
 
-// Held for the call; the transaction takes its own reference.
-class CResultRef {
-public:
-    CResultRef(uint32_t tag, CGlueResult::Kind kind, uint16_t doneLine = 0)
-        : m_result(MemNew<CGlueResult>(MemCategoryGetUncategorized(), tag, kind, doneLine)) {
-        m_result->AddRef();
-    }
-    ~CResultRef() { m_result->Release(); }
-    CResultRef(const CResultRef&) = delete;
-    CResultRef& operator=(const CResultRef&) = delete;
-    CGlueResult* Get() const { return m_result; }
-
-private:
-    CGlueResult* m_result;
-};
+// A new result, held for the call; the transaction takes its own reference.
+TRef<CGlueResult> NewGlueResult(uint32_t tag, CGlueResult::Kind kind, uint16_t doneLine = 0) {
+    return MemNew<CGlueResult>(MemCategoryGetUncategorized(), tag, kind, doneLine);
+}
 
 class CGlueSender final : public IPlCliRequestSender {
 public:
@@ -213,7 +190,7 @@ public:
         PortalCliSendMessage(&msg);
     }
     void SendWatch(uint32_t transactionId, EPortalObjectType kind, const PlWatchKey& key, uint32_t flags) override {
-        CResultRef result(transactionId, CGlueResult::PLAIN);
+        const TRef<CGlueResult> result = NewGlueResult(transactionId, CGlueResult::PLAIN);
         CInetMsgOut msg;
         switch (kind) {
             case PORTAL_OBJECT_TYPE_USER:
@@ -247,14 +224,14 @@ public:
         PortalCliSendTransaction(&msg, PORTAL_CLI_REPLY_PASS_FAIL, result.Get());
     }
     void SendLookupUser(uint32_t transactionId, const char16_t* name, const Guid& id, uint32_t flags) override {
-        CResultRef result(transactionId, CGlueResult::USER);
+        const TRef<CGlueResult> result = NewGlueResult(transactionId, CGlueResult::USER);
         PortalCliUserRefW user;
         user.name = name && *name ? name : nullptr;
         user.id = id;
         PortalCliPresenceGetUserInfo(user, flags, result.Get());
     }
     void SendLookupGroup(uint32_t transactionId, const char16_t* name, const Guid& id, uint32_t flags) override {
-        CResultRef result(transactionId, CGlueResult::GROUP);
+        const TRef<CGlueResult> result = NewGlueResult(transactionId, CGlueResult::GROUP);
         PortalCliGroupRefW group;
         group.name = name && *name ? name : nullptr;
         group.id = id;
@@ -282,41 +259,41 @@ class CGluePortalRequests final : public PortalClient::IPlCliPortalRequests {
 public:
     void ChannelMember(uint32_t id, const PortalClient::PortalChannelRef& channel, uint32_t type,
                        const PortalClient::PlUserRef& user, uint32_t role) override {
-        CResultRef result(id, CGlueResult::PLAIN, PortalClient::PL_DONE_CHANNEL_MEMBER);
+        const TRef<CGlueResult> result = NewGlueResult(id, CGlueResult::PLAIN, PortalClient::PL_DONE_CHANNEL_MEMBER);
         PortalCliChannelJoin(ChannelRef(channel), type, UserRef(user), role, result.Get());
     }
     void ChannelInvite(uint32_t id, const PortalClient::PortalChannelRef& channel, uint32_t type,
                        const PortalClient::PlUserRef& sender, const PortalClient::PlUserRef& target) override {
-        CResultRef result(id, CGlueResult::PLAIN, PortalClient::PL_DONE_CHANNEL_JOIN);
+        const TRef<CGlueResult> result = NewGlueResult(id, CGlueResult::PLAIN, PortalClient::PL_DONE_CHANNEL_JOIN);
         PortalCliChannelInvite(ChannelRef(channel), type, UserRef(sender), UserRef(target), result.Get(), false);
     }
     void ChannelJoinExisting(uint32_t id, const PortalClient::PortalChannelRef& channel, uint32_t type,
                              const PortalClient::PlUserRef& user) override {
-        CResultRef result(id, CGlueResult::PLAIN, PortalClient::PL_DONE_CHANNEL_MEMBER);
+        const TRef<CGlueResult> result = NewGlueResult(id, CGlueResult::PLAIN, PortalClient::PL_DONE_CHANNEL_MEMBER);
         PortalCliChannelJoinExisting(ChannelRef(channel), type, UserRef(user), result.Get());
     }
     void ChannelSetRole(uint32_t id, const char16_t* channelName, const Guid& userId, uint32_t role) override {
-        CResultRef result(id, CGlueResult::PLAIN, PortalClient::PL_DONE_CHANNEL_ROLE);
+        const TRef<CGlueResult> result = NewGlueResult(id, CGlueResult::PLAIN, PortalClient::PL_DONE_CHANNEL_ROLE);
         PortalCliChannelSetRole(channelName, userId, role, result.Get());
     }
     void ContactRelation(uint32_t id, const PortalClient::PlUserRef& sender, const PortalClient::PlUserRef& target,
                          uint32_t relation) override {
-        CResultRef result(id, CGlueResult::PLAIN, PL_GLUE_DONE_CONTACT);
+        const TRef<CGlueResult> result = NewGlueResult(id, CGlueResult::PLAIN, PL_GLUE_DONE_CONTACT);
         PortalCliPresenceSetContactRelation(UserRef(sender), UserRef(target), 0, relation, nullptr, result.Get());
     }
     void GroupInvite(uint32_t id, const Guid& groupId, const PortalClient::PlUserRef& user,
                      uint32_t groupType) override {
-        CResultRef result(id, CGlueResult::PLAIN);
+        const TRef<CGlueResult> result = NewGlueResult(id, CGlueResult::PLAIN);
         PortalCliGroupInvite(groupId, user.id, user.name && *user.name ? user.name : nullptr, groupType, nullptr,
                              nullptr, result.Get());
     }
     void GroupRoleData(uint32_t id, const Guid& groupId, const char16_t* roleName, const char16_t* newName,
                        uint32_t rank, uint32_t serviceFlags) override {
-        CResultRef result(id, CGlueResult::PLAIN);
+        const TRef<CGlueResult> result = NewGlueResult(id, CGlueResult::PLAIN);
         PortalCliGroupSetRoleData(groupId, roleName, newName, rank, serviceFlags, result.Get());
     }
     void SetStatus(uint32_t id, const Guid& userId, uint32_t netStatus) override {
-        CResultRef result(id, CGlueResult::PLAIN, PortalClient::PL_DONE_STATUS);
+        const TRef<CGlueResult> result = NewGlueResult(id, CGlueResult::PLAIN, PortalClient::PL_DONE_STATUS);
         PortalCliUserRefW user;
         user.id = userId;
         PortalCliPresenceSetStatus(user, netStatus, result.Get());
@@ -346,6 +323,17 @@ void PlGluePost(uint32_t subType, const void* data, uint32_t bytes) {
     std::lock_guard<std::mutex> lock(s_lock);
     if (s_target)
         EvtPostNetEvent(s_target, 0, subType, data, bytes);
+}
+
+void PlGluePostReply(uint32_t tag, const NetErrorInfo& error) {
+#pragma pack(push, 1)
+    struct {
+        uint32_t tag;
+        NetErrorInfo error;
+    } reply = {tag, error};
+#pragma pack(pop)
+    static_assert(sizeof reply == 12);
+    PlGluePost(NET_EVENT_PORTAL_REPLY, &reply, sizeof reply);
 }
 
 Guid PlGlueGetPortalUserId() {

@@ -10,6 +10,7 @@
 #include "Core/Basics/Str.h"
 
 struct EvtContext;
+struct NetErrorInfo;
 class IPlCliRequestSender;
 namespace PortalClient {
 class IPlCliPortalRequests;
@@ -31,6 +32,8 @@ void PlGlueStop();
 Guid PlGlueGetPortalUserId();
 // Posts a network event to the target context (dropped without one); any thread.
 void PlGluePost(uint32_t subType, const void* data, uint32_t bytes);
+// Posts a request's answer (NET_EVENT_PORTAL_REPLY) the same way; any thread.
+void PlGluePostReply(uint32_t tag, const NetErrorInfo& error);
 // The transaction manager's requests over the portal client.
 IPlCliRequestSender* PlGlueRequestSender();
 // The context's channel and status requests over the portal client.

@@ -10,6 +10,7 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Services/Crypt/CptCbc.h"
@@ -33,17 +34,6 @@ uint16_t AccountClamp16(uint32_t value) { return value > 0xFFFF ? 0xFFFF : stati
 
 NetErrorInfo AccountErrorOf(const StsError& error) {
     return {AccountClamp16(error.code), GLUE_PRODUCT, GLUE_MODULE, AccountClamp16(error.line)};
-}
-
-void AccountPostReply(uint32_t tag, const NetErrorInfo& error) {
-#pragma pack(push, 1)
-    struct {
-        uint32_t tag;
-        NetErrorInfo error;
-    } reply = {tag, error};
-#pragma pack(pop)
-    static_assert(sizeof reply == 12);
-    PlGluePost(NET_EVENT_PORTAL_REPLY, &reply, sizeof reply);
 }
 
 // A packed record goes to the client context as a portal event; the login
@@ -115,7 +105,7 @@ public:
         case SILENT:
             return;
         default:
-            AccountPostReply(m_tag, error.code ? AccountErrorOf(error) : NetErrorInfo{0, GLUE_PRODUCT, GLUE_MODULE, 0});
+            PlGluePostReply(m_tag, error.code ? AccountErrorOf(error) : NetErrorInfo{0, GLUE_PRODUCT, GLUE_MODULE, 0});
         }
     }
     void OnReply(CInetMsg*, const IXmlNode* body) override {
@@ -131,12 +121,12 @@ public:
             const uint8_t* bytes =
                 body ? PlEventPackLogin(body, &buffer, &count, m_tag, PlGlueGetPortalUserId()) : nullptr;
             if (!bytes) {
-                AccountPostReply(m_tag, {4, GLUE_PRODUCT, GLUE_MODULE, PL_GLUE_LINE_LOGIN_INFO_UNPACKED});
+                PlGluePostReply(m_tag, {4, GLUE_PRODUCT, GLUE_MODULE, PL_GLUE_LINE_LOGIN_INFO_UNPACKED});
                 return;
             }
             AccountPostRecord(PL_EVENT_LOGIN_INFO, bytes, count);
         }
-        AccountPostReply(m_tag, {0, GLUE_PRODUCT, GLUE_MODULE, 0});
+        PlGluePostReply(m_tag, {0, GLUE_PRODUCT, GLUE_MODULE, 0});
     }
     void OnReplyStore(CInetMsg*, const IXmlNode* body, int32_t, const PortalCliLimit* limits,
                       unsigned limitCount) override {
@@ -158,13 +148,13 @@ public:
         }
         if (packed != items)
             LogPrintfA(LOG_ERROR, "Portal store answer: %u of %u items could not be read", items - packed, items);
-        AccountPostReply(m_tag, {0, GLUE_PRODUCT, GLUE_MODULE, 0});
+        PlGluePostReply(m_tag, {0, GLUE_PRODUCT, GLUE_MODULE, 0});
     }
     void OnReplyGuid(const Guid& id) override {
         if (m_kind == SESSION)
             PostSession({0, GLUE_PRODUCT, GLUE_MODULE, PL_GLUE_DONE_SESSION}, id);
         else
-            AccountPostReply(m_tag, {0, GLUE_PRODUCT, GLUE_MODULE, 0});
+            PlGluePostReply(m_tag, {0, GLUE_PRODUCT, GLUE_MODULE, 0});
     }
 
 private:
@@ -222,21 +212,10 @@ private:
     std::atomic<int> m_refs{0};
 };
 
-// Held for the call; the transaction takes its own reference.
-class CAccountResultRef {
-public:
-    CAccountResultRef(uint32_t tag, CAccountResult::Kind kind)
-        : m_result(MemNew<CAccountResult>(MemCategoryGetUncategorized(), tag, kind)) {
-        m_result->AddRef();
-    }
-    ~CAccountResultRef() { m_result->Release(); }
-    CAccountResultRef(const CAccountResultRef&) = delete;
-    CAccountResultRef& operator=(const CAccountResultRef&) = delete;
-    CAccountResult* Get() const { return m_result; }
-
-private:
-    CAccountResult* m_result;
-};
+// A new result, held for the call; the transaction takes its own reference.
+TRef<CAccountResult> NewAccountResult(uint32_t tag, CAccountResult::Kind kind) {
+    return MemNew<CAccountResult>(MemCategoryGetUncategorized(), tag, kind);
+}
 
 // The logout's answer: the listener hears the end of the session.
 class CLogoutResult final : public IPortalCliAuthNotify {
@@ -249,7 +228,7 @@ public:
 class CGlueAccountRequests final : public PortalClient::IPlCliAccountRequests {
 public:
     void SendRecord(uint32_t id, CInetMsgOut* msg) override {
-        CAccountResultRef result(id, CAccountResult::PLAIN);
+        const TRef<CAccountResult> result = NewAccountResult(id, CAccountResult::PLAIN);
         PortalCliSendTransaction(msg, PORTAL_CLI_REPLY_ANY, result.Get());
     }
     void SendAccountRecord(uint32_t id, const Guid& identifier, CInetMsgOut* msg) override {
@@ -261,55 +240,55 @@ public:
         PhAuthSetRequestPath(&msg, PH_AUTH_RESEND_MAIL);
         PhCommonBeginRequest(&msg);
         PhCommonEndRequest(&msg);
-        CAccountResultRef result(id, CAccountResult::PLAIN);
+        const TRef<CAccountResult> result = NewAccountResult(id, CAccountResult::PLAIN);
         PortalCliSendTransaction(&msg, PORTAL_CLI_REPLY_ANY, result.Get());
     }
     void ChangeLoginName(uint32_t id, const char16_t* oldName, const char16_t* newName, const char16_t* password,
                          uint32_t passwordType) override {
-        CAccountResultRef result(id, CAccountResult::PLAIN);
+        const TRef<CAccountResult> result = NewAccountResult(id, CAccountResult::PLAIN);
         PortalCliChangeMyLoginName(oldName, password, passwordType, newName, result.Get());
     }
     void PhoneRegisterStart(uint32_t id, const char16_t* phoneNumber, uint32_t contactKind) override {
         // The kind goes by its name; one outside the table as "Invalid".
         CInetMsgOut msg;
         PhAuth2fBuildPhoneRegisterStart(&msg, phoneNumber, contactKind);
-        CAccountResultRef result(id, CAccountResult::PLAIN);
+        const TRef<CAccountResult> result = NewAccountResult(id, CAccountResult::PLAIN);
         PortalCliSendTransaction(&msg, PORTAL_CLI_REPLY_ANY, result.Get());
     }
     void PhoneRegisterFinish(uint32_t id, const char16_t* code) override {
         CInetMsgOut msg;
         PhAuth2fBuildPhoneRegisterFinish(&msg, code);
-        CAccountResultRef result(id, CAccountResult::PLAIN);
+        const TRef<CAccountResult> result = NewAccountResult(id, CAccountResult::PLAIN);
         PortalCliSendTransaction(&msg, PORTAL_CLI_REPLY_ANY, result.Get());
     }
     void GetOwnUserInfo() override {
-        CAccountResultRef result(0, CAccountResult::OWN_USER);
+        const TRef<CAccountResult> result = NewAccountResult(0, CAccountResult::OWN_USER);
         PortalCliGetUserInfo(Guid{}, nullptr, result.Get(), nullptr);
     }
     void GetLoginInfo(uint32_t id) override {
-        CAccountResultRef result(id, CAccountResult::LOGIN_INFO);
+        const TRef<CAccountResult> result = NewAccountResult(id, CAccountResult::LOGIN_INFO);
         PortalCliAuth2fCheck(result.Get());
     }
     void PurchaseStoreItem(uint32_t id, const Guid& userId, const Guid& item, uint32_t quantity, uint32_t totalPrice,
                            uint32_t asContent) override {
         (void)userId;  // the portal session names the buyer
-        CAccountResultRef result(id, CAccountResult::PLAIN);
+        const TRef<CAccountResult> result = NewAccountResult(id, CAccountResult::PLAIN);
         PortalCliDodOreroPurchase(item, quantity, totalPrice, asContent, result.Get());
     }
     void QueryStoreItems(uint32_t id, uint32_t value, bool extended) override {
         (void)extended;
-        CAccountResultRef result(id, CAccountResult::STORE);
+        const TRef<CAccountResult> result = NewAccountResult(id, CAccountResult::STORE);
         PortalCliDodOreroSearchCategory(value, result.Get());
     }
     void ListChannels(uint32_t id, uint32_t b, uint32_t center, uint32_t worldId, uint32_t d, uint32_t e) override {
         // The listing arrives as the portal's index messages; the reply ends the request.
         char entry[16];
         StrPrintf(entry, sizeof entry, "%u", b);
-        CAccountResultRef result(id, CAccountResult::PLAIN);
+        const TRef<CAccountResult> result = NewAccountResult(id, CAccountResult::PLAIN);
         PortalCliIndexSetWatch(entry, center, worldId, d != 0, e, result.Get());
     }
     void SetGroupRole(const Guid& groupId, const Guid& userId, const char16_t* role) override {
-        CAccountResultRef result(0, CAccountResult::SILENT);
+        const TRef<CAccountResult> result = NewAccountResult(0, CAccountResult::SILENT);
         PortalCliGroupSetRole(groupId, userId, role, result.Get());
     }
 };
@@ -322,7 +301,7 @@ PortalClient::IPlCliAccountRequests* PlGlueAccountRequests() { return &s_account
 void NetVaraClientPortalLogout() { PortalCliLogout(MemNew<CLogoutResult>(MemCategoryGetUncategorized())); }
 
 void NetVaraClientPortalSessionRequest() {
-    CAccountResultRef result(0, CAccountResult::SESSION);
+    const TRef<CAccountResult> result = NewAccountResult(0, CAccountResult::SESSION);
     PortalCliCreateLinkedSession(result.Get());
 }
 

@@ -38,44 +38,18 @@ constexpr PrefVersion s_audoVersions[] = {
 // 'gusu': the character context (version 0 and its upgrade in PrGuesting.h).
 constexpr PrefVersion s_gusuVersions[] = {{PREF_PACK_GUESTING_SUMMARY_V0, nullptr, 0},
                                           {PREF_PACK_GUESTING_SUMMARY_V1, PrefGuestingSummaryUpgrade1, 0}};
-// 'plrs': the character context. Each older version is a prefix of the
-// next; the conversion carries the fields over by name, new ones zero.
-constexpr PackFieldDef s_plrsV0[] = {
-    PackField(PACK_FIELD_DWORD, "awesomePoints"),
-    PackField(PACK_FIELD_BYTE, "legendaryItems"),
-    PackField(PACK_FIELD_BYTE, "mapProgress"),
-    PackField(PACK_FIELD_DWORD, "pvpGlory"),
-    PackField(PACK_FIELD_BYTE, "storyComplete"),
-    PackField(PACK_FIELD_DWORD, "wvwKills"),
-    PackField(PACK_FIELD_DWORD, "charSelectMedalDirtyBits"),
-    PackField(PACK_FIELD_DWORD, "addictionPlayTimeSeconds"),
-    PackField(PACK_FIELD_DWORD, "addictionTimeStampSecondsUtc2001"),
-    PackFieldEnd("PrefPackPlayerSummary", 27),
-};
-#define VL_PLRS_V1_FIELDS                                                                         \
-    PackField(PACK_FIELD_DWORD, "awesomePoints"), PackField(PACK_FIELD_BYTE, "legendaryItems"),   \
-        PackField(PACK_FIELD_BYTE, "mapProgress"), PackField(PACK_FIELD_DWORD, "pvpGlory"),       \
-        PackField(PACK_FIELD_BYTE, "storyComplete"), PackField(PACK_FIELD_DWORD, "wvwKills"),     \
-        PackField(PACK_FIELD_DWORD, "charSelectMedalDirtyBits"),                                 \
-        PackField(PACK_FIELD_DWORD, "addictionPlayTimeSeconds"),                                 \
-        PackField(PACK_FIELD_DWORD, "addictionTimeStampSecondsUtc2001"),                         \
-        PackField(PACK_FIELD_BYTE, "achDailyCompleteCount"),                                     \
-        PackField(PACK_FIELD_DWORD, "achDailyExpirationTimeStampSecondsUtc2001"),                \
-        PackField(PACK_FIELD_BYTE, "achMonthlyCompleteCount"),                                   \
-        PackField(PACK_FIELD_DWORD, "achMonthlyExpirationTimeStampSecondsUtc2001"),              \
-        PackFieldRef(PACK_FIELD_FIXED_ARRAY, "achLivingWorldCompleteCount", PACK_SCHEMA_BYTE, 3), \
-        PackFieldRef(PACK_FIELD_FIXED_ARRAY, "achLivingWorldCategoryId", PACK_SCHEMA_DWORD, 3)
+// 'plrs': the character context (layouts in PrChunks.h); the conversion
+// carries the fields over by name, new ones zero.
 constexpr PackFieldDef s_plrsV1[] = {
-    VL_PLRS_V1_FIELDS,
+    PREF_PLAYER_SUMMARY_V1_FIELDS,
     PackFieldEnd("PrefPackPlayerSummary", 52),
 };
 constexpr PackFieldDef s_plrsV2[] = {
-    VL_PLRS_V1_FIELDS,
+    PREF_PLAYER_SUMMARY_V1_FIELDS,
     PackField(PACK_FIELD_DWORD, "achUnlockedRewardBits"),
     PackFieldEnd("PrefPackPlayerSummary", 56),
 };
-#undef VL_PLRS_V1_FIELDS
-constexpr PrefVersion s_plrsVersions[] = {{s_plrsV0, nullptr, 0},
+constexpr PrefVersion s_plrsVersions[] = {{PREF_PACK_PLAYER_SUMMARY_V0, nullptr, 0},
                                           {s_plrsV1, nullptr, 0},
                                           {s_plrsV2, nullptr, 0},
                                           {PREF_PACK_PLAYER_SUMMARY_V3, nullptr, 0}};

@@ -295,22 +295,28 @@ inline constexpr PackFieldDef PREF_PACK_GUESTING_SUMMARY_V1[] = {
 };
 PACK_SCHEMA_CHECK(PrefPackGuestingSummary, PREF_PACK_GUESTING_SUMMARY_V1);
 
+// 'plrs' as stored: each older version is a prefix of the next (version 2
+// adds "achUnlockedRewardBits" to version 1).
+#define PREF_PLAYER_SUMMARY_V0_FIELDS                                                          \
+    PackField(PACK_FIELD_DWORD, "awesomePoints"), PackField(PACK_FIELD_BYTE, "legendaryItems"), \
+        PackField(PACK_FIELD_BYTE, "mapProgress"), PackField(PACK_FIELD_DWORD, "pvpGlory"),     \
+        PackField(PACK_FIELD_BYTE, "storyComplete"), PackField(PACK_FIELD_DWORD, "wvwKills"),   \
+        PackField(PACK_FIELD_DWORD, "charSelectMedalDirtyBits"),                               \
+        PackField(PACK_FIELD_DWORD, "addictionPlayTimeSeconds"),                               \
+        PackField(PACK_FIELD_DWORD, "addictionTimeStampSecondsUtc2001")
+#define PREF_PLAYER_SUMMARY_V1_FIELDS                                                             \
+    PREF_PLAYER_SUMMARY_V0_FIELDS, PackField(PACK_FIELD_BYTE, "achDailyCompleteCount"),           \
+        PackField(PACK_FIELD_DWORD, "achDailyExpirationTimeStampSecondsUtc2001"),                 \
+        PackField(PACK_FIELD_BYTE, "achMonthlyCompleteCount"),                                    \
+        PackField(PACK_FIELD_DWORD, "achMonthlyExpirationTimeStampSecondsUtc2001"),               \
+        PackFieldRef(PACK_FIELD_FIXED_ARRAY, "achLivingWorldCompleteCount", PACK_SCHEMA_BYTE, 3), \
+        PackFieldRef(PACK_FIELD_FIXED_ARRAY, "achLivingWorldCategoryId", PACK_SCHEMA_DWORD, 3)
+inline constexpr PackFieldDef PREF_PACK_PLAYER_SUMMARY_V0[] = {
+    PREF_PLAYER_SUMMARY_V0_FIELDS,
+    PackFieldEnd("PrefPackPlayerSummary", 27),
+};
 inline constexpr PackFieldDef PREF_PACK_PLAYER_SUMMARY_V3[] = {
-    PackField(PACK_FIELD_DWORD, "awesomePoints"),
-    PackField(PACK_FIELD_BYTE, "legendaryItems"),
-    PackField(PACK_FIELD_BYTE, "mapProgress"),
-    PackField(PACK_FIELD_DWORD, "pvpGlory"),
-    PackField(PACK_FIELD_BYTE, "storyComplete"),
-    PackField(PACK_FIELD_DWORD, "wvwKills"),
-    PackField(PACK_FIELD_DWORD, "charSelectMedalDirtyBits"),
-    PackField(PACK_FIELD_DWORD, "addictionPlayTimeSeconds"),
-    PackField(PACK_FIELD_DWORD, "addictionTimeStampSecondsUtc2001"),
-    PackField(PACK_FIELD_BYTE, "achDailyCompleteCount"),
-    PackField(PACK_FIELD_DWORD, "achDailyExpirationTimeStampSecondsUtc2001"),
-    PackField(PACK_FIELD_BYTE, "achMonthlyCompleteCount"),
-    PackField(PACK_FIELD_DWORD, "achMonthlyExpirationTimeStampSecondsUtc2001"),
-    PackFieldRef(PACK_FIELD_FIXED_ARRAY, "achLivingWorldCompleteCount", PACK_SCHEMA_BYTE, 3),
-    PackFieldRef(PACK_FIELD_FIXED_ARRAY, "achLivingWorldCategoryId", PACK_SCHEMA_DWORD, 3),
+    PREF_PLAYER_SUMMARY_V1_FIELDS,
     PackField(PACK_FIELD_DWORD, "achUnlockedRewardBits"),
     PackField(PACK_FIELD_DWORD, "masteryStat"),
     PackField(PACK_FIELD_DWORD, "pvpStat"),

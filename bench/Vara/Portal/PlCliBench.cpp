@@ -73,6 +73,19 @@ void Apply(CContext* context, const std::vector<Record>& records) {
         context->OnPortalNetEvent(r.kind, r.payload.data(), static_cast<uint32_t>(r.payload.size()));
 }
 
+// The peers read the same records: `apply(event, record)` for each channel
+// record that unpacks.
+template <class F>
+void ForEachChannel(const std::vector<Record>& records, MsgBlockHeap* buffer, F&& apply) {
+    for (const Record& r : records) {
+        PlEventUnpacked event;
+        if (!PlEventUnpack(r.kind, r.payload.data(), static_cast<uint32_t>(r.payload.size()), buffer, &event))
+            continue;
+        if (r.kind == PL_EVENT_CHANNEL)
+            apply(event, *static_cast<const PlEvChannel*>(event.record));
+    }
+}
+
 // ---- The standard-container model ----
 
 struct GuidHash {
@@ -101,13 +114,7 @@ struct StdModel {
     MsgBlockHeap buffer;
 
     void Apply(const std::vector<Record>& records) {
-        for (const Record& r : records) {
-            PlEventUnpacked event;
-            if (!PlEventUnpack(r.kind, r.payload.data(), static_cast<uint32_t>(r.payload.size()), &buffer, &event))
-                continue;
-            if (r.kind != PL_EVENT_CHANNEL)
-                continue;
-            const auto& record = *static_cast<const PlEvChannel*>(event.record);
+        ForEachChannel(records, &buffer, [&](const PlEventUnpacked& event, const PlEvChannel& record) {
             StdChannel& channel = channels[event.channelName];
             channel.type = record.channelType;
             for (unsigned i = 0; i < record.memberCount; ++i) {
@@ -123,7 +130,7 @@ struct StdModel {
                     user.channels.push_back({&channel, member.role});
                 }
             }
-        }
+        });
     }
 };
 
@@ -211,13 +218,7 @@ struct FloorModel {
         delete user;
     }
     void Apply(const std::vector<Record>& records) {
-        for (const Record& r : records) {
-            PlEventUnpacked event;
-            if (!PlEventUnpack(r.kind, r.payload.data(), static_cast<uint32_t>(r.payload.size()), &buffer, &event))
-                continue;
-            if (r.kind != PL_EVENT_CHANNEL)
-                continue;
-            const auto& record = *static_cast<const PlEvChannel*>(event.record);
+        ForEachChannel(records, &buffer, [&](const PlEventUnpacked& event, const PlEvChannel& record) {
             FloorChannel& channel = channels[event.channelName];
             channel.type = record.channelType;
             for (auto& member : channel.members)
@@ -246,7 +247,7 @@ struct FloorModel {
                 if (i < channel.members.size() && channel.members[i].stale)
                     Leave(channel.members[i].user, &channel);
             }
-        }
+        });
     }
     void Sweep() {
         std::vector<FloorUser*> deletable;

@@ -29,6 +29,7 @@
 #include "Vara/Portal/Portal.h"
 #include "Services/PortalCli/PortalCliAuth.h"
 #include "tests/Peers/PortalPeer.h"
+#include "tests/Vara/Portal/PlPeerFixture.h"
 #include "tests/Services/Tls/TlsTestChain.h"
 #include "tests/Services/StsLib/StsTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -45,11 +46,7 @@ std::string Id(unsigned n) {
     return text;
 }
 
-Guid ToGuid(const std::string& text) {
-    Guid id = {};
-    GuidFromStr(text.c_str(), &id);
-    return id;
-}
+Guid ToGuid(const std::string& text) { return PlTestGuid(text.c_str()); }
 
 std::string Narrow(const char16_t* text) {
     std::string out;
@@ -149,24 +146,15 @@ public:
     unsigned clientJoined = 0;
 };
 
-class PortalModelTest : public testing::Test {
+class PortalModelTest : public PortalPeerTest {
 protected:
+    PortalModelTest() : PortalPeerTest(&OnNet) {}
+
     void SetUp() override {
-        TestPlatformStartup();
-        TlsTestStandardChain().Trust();
-        StsAppStartConsole(u"Vl");
-        TimeEventStartup();
-        EvtStartup();
-        PortalModelStartup();
         s_self = this;
-        m_evt = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
-        Frame();
-        const std::string address = "127.0.0.1:" + std::to_string(m_peer.Port());
-        PortalCliInitialize(111, address.c_str(), 6112, false, "portal.test");
-        ASSERT_TRUE(TestWaitUntil([] { return PortalCliGetStat(PORTAL_CLI_STAT_CONNECTIONS) == 1; }));
-        ASSERT_TRUE(TestWaitUntil([&] { return m_peer.Connections() == 1; }));
-        PlGlueStart(m_evt);
-        EvtRegisterHandler(EVENT_NET, &OnNet, 0);
+        PortalPeerTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ContextHooks hooks;
         hooks.clientUserId = [] { return ToGuid(CLIENT_ID); };
         hooks.sender = PlGlueRequestSender();
@@ -186,34 +174,12 @@ protected:
         m_model->UnregisterGroupNotify(&m_recorder);
         m_model->UnregisterPartyNotify(&m_party);
         m_model.reset();
-        PlGlueStop();
-        EvtUnregisterHandler(EVENT_NET, &OnNet);
-        StsTestShutdown();
-        PropContextDestroy(EvtContextGetPropContext(m_evt));
-        PropContextSet(nullptr);
+        PortalPeerTest::TearDown();
         s_self = nullptr;
     }
-
-    void Frame() {
-        m_clockMs += 16;
-        EvtRunFrame(m_evt, m_clockMs, TIME_FILETIME_2001 + uint64_t{m_clockMs} * 10000);
-    }
-
-    template <class F>
-    bool Pump(F condition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < end) {
-            Frame();
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        // What the client logged tells why it did not get there.
-        for (const std::string& line : CLogCapture::Take())
-            std::fprintf(stderr, "%s\n", line.c_str());
+    void TellWhyNot() const override {
         for (const std::string& line : m_recorder.heard)
             std::fprintf(stderr, "heard: %s\n", line.c_str());
-        return false;
     }
 
     bool Heard(const std::string& text) const {
@@ -265,10 +231,6 @@ protected:
     static inline PortalModelTest* s_self = nullptr;
     uint32_t m_gems = 0;
     std::vector<std::pair<uint32_t, std::string>> m_loginEvents;
-    CLogCapture m_log;
-    CPortalPeer m_peer;
-    EvtContext* m_evt = nullptr;
-    uint32_t m_clockMs = 1000;
     CRecorder m_recorder;
     CPartyRecorder m_party;
     std::unique_ptr<CContext> m_model;

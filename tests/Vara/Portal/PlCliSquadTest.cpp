@@ -17,6 +17,7 @@
 #include "Vara/Portal/PlSquadMsg.h"
 #include "Vara/Portal/Portal.h"
 #include "tests/Vara/Net/NetTestSupport.h"
+#include "tests/Vara/Portal/PlPeerFixture.h"
 
 namespace {
 
@@ -24,12 +25,6 @@ using namespace PortalClient;
 
 constexpr char SQUAD_CLIENT_ID[] = "C0000000-0000-0000-0000-000000000001";
 constexpr char SQUAD_MATE_ID[] = "70000000-0000-0000-0000-000000000007";
-
-Guid SquadGuid(const char* text) {
-    Guid id = {};
-    GuidFromStr(text, &id);
-    return id;
-}
 
 // The game peer reads the party and squad messages by their field lists.
 const MsgPeerSchema& SquadPeerSchema() {
@@ -90,7 +85,7 @@ protected:
         PortalModelStartup();
         PortalClientContextStartup();
         ContextHooks hooks;
-        hooks.clientUserId = [] { return SquadGuid(SQUAD_CLIENT_ID); };
+        hooks.clientUserId = [] { return PlTestGuid(SQUAD_CLIENT_ID); };
         hooks.squadMessages = PlSquadMsgSender();
         hooks.accountFlag32 = [] { return s_switches.flag32; };
         hooks.squadJoinRefused = [] { return s_switches.joinRefused; };
@@ -184,10 +179,10 @@ TEST_F(PortalSquadTest, WithFlag32TheGameServerHearsTheSquadMessagesTheSquadAllo
         // A squad2 squad without a leader.
         Squad("vl2:Squad2.Ui?", "member", "member");
         ASSERT_NE(m_model->GetClientSquad(), nullptr);
-        m_model->SendSquadMessage307(SquadGuid(SQUAD_MATE_ID));
+        m_model->SendSquadMessage307(PlTestGuid(SQUAD_MATE_ID));
         m_model->SendSquadMessage308(77, true);  // only without a squad: nothing
-        ids.push_back(m_model->SendSquadMessage309ById(SquadGuid(SQUAD_MATE_ID)));
-        ids.push_back(m_model->JoinSquadOfUserById(SquadGuid(SQUAD_MATE_ID)));
+        ids.push_back(m_model->SendSquadMessage309ById(PlTestGuid(SQUAD_MATE_ID)));
+        ids.push_back(m_model->JoinSquadOfUserById(PlTestGuid(SQUAD_MATE_ID)));
         m_model->SendSquadMessage311(55);
         ids.push_back(m_model->SetSquadValue(4));  // nobody leads: 0
         m_model->SendSquadMessage314(longText.c_str());
@@ -207,7 +202,7 @@ TEST_F(PortalSquadTest, WithFlag32TheGameServerHearsTheSquadMessagesTheSquadAllo
     EXPECT_EQ(ids[2], 0u);
     EXPECT_EQ(ids[4], 0u);
     EXPECT_EQ(ids[6], 0u);
-    const std::string id = "id" + std::to_string(SquadGuid(SQUAD_MATE_ID).data1 >> 24);
+    const std::string id = "id" + std::to_string(PlTestGuid(SQUAD_MATE_ID).data1 >> 24);
     EXPECT_EQ(sent, (std::vector<std::string>{
                         "307 " + id,
                         "310 " + std::to_string(ids[1]) + " " + id + " 0",  // by id: an empty name
@@ -229,7 +224,7 @@ TEST_F(PortalSquadTest, WithoutFlag32OnlyTheUngatedMessagesGoOut) {
     std::vector<uint32_t> ids;
     const std::vector<std::string> sent = Sent([&] {
         Squad("vl2:Squad2.Ui?", "admin", "member");
-        m_model->SendSquadMessage307(SquadGuid(SQUAD_MATE_ID));
+        m_model->SendSquadMessage307(PlTestGuid(SQUAD_MATE_ID));
         ids.push_back(m_model->SendSquadMessage309ByName(u"Rook"));
         m_model->SendSquadMessage311(1);
         ids.push_back(m_model->SetSquadValue(10));

@@ -34,6 +34,7 @@
 #include "Vara/Portal/PlGlue.h"
 #include "Vara/Portal/Portal.h"
 #include "tests/Peers/PortalPeer.h"
+#include "tests/Vara/Portal/PlPeerFixture.h"
 #include "tests/Services/StsLib/StsTestSupport.h"
 #include "tests/Services/Tls/TlsTestChain.h"
 #include "tests/Support/LogCapture.h"
@@ -44,12 +45,6 @@ using namespace PortalClient;
 
 constexpr char ACCOUNT_CLIENT_ID[] = "C0000000-0000-0000-0000-000000000001";
 constexpr char ACCOUNT_GUILD_ID[] = "9A000000-0000-0000-0000-000000000009";
-
-Guid AccountGuid(const char* text) {
-    Guid id = {};
-    GuidFromStr(text, &id);
-    return id;
-}
 
 class CAccountReplies final : public IContextNotify {
 public:
@@ -78,28 +73,17 @@ public:
     std::vector<std::pair<uint32_t, NetErrorInfo>> replies;
 };
 
-class PortalAccountTest : public testing::Test {
+class PortalAccountTest : public PortalPeerTest {
 protected:
+    PortalAccountTest() : PortalPeerTest(&OnNet) {}
+
     void SetUp() override {
-        TestPlatformStartup();
-        TlsTestStandardChain().Trust();
-        StsAppStartConsole(u"Vl");
-        TimeEventStartup();
-        EvtStartup();
-        PortalModelStartup();
-        PortalClientContextStartup();
-        CharCliContextStartup();
         s_self = this;
-        m_evt = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
-        Frame();
-        const std::string address = "127.0.0.1:" + std::to_string(m_peer.Port());
-        PortalCliInitialize(111, address.c_str(), 6112, false, "portal.test");
-        ASSERT_TRUE(TestWaitUntil([] { return PortalCliGetStat(PORTAL_CLI_STAT_CONNECTIONS) == 1; }));
-        ASSERT_TRUE(TestWaitUntil([&] { return m_peer.Connections() == 1; }));
-        PlGlueStart(m_evt);
-        EvtRegisterHandler(EVENT_NET, &OnNet, 0);
+        PortalPeerTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ContextHooks hooks;
-        hooks.clientUserId = [] { return AccountGuid(ACCOUNT_CLIENT_ID); };
+        hooks.clientUserId = [] { return PlTestGuid(ACCOUNT_CLIENT_ID); };
         hooks.sender = PlGlueRequestSender();
         hooks.requests = PlGluePortalRequests();
         hooks.account = PlGlueAccountRequests();
@@ -116,31 +100,12 @@ protected:
     void TearDown() override {
         m_model->UnregisterContextNotify(&m_replies);
         m_model.reset();
-        PlGlueStop();
-        EvtUnregisterHandler(EVENT_NET, &OnNet);
-        StsTestShutdown();
-        PropContextDestroy(EvtContextGetPropContext(m_evt));
-        PropContextSet(nullptr);
+        PortalPeerTest::TearDown();
         s_self = nullptr;
     }
-
-    void Frame() {
-        m_clockMs += 16;
-        EvtRunFrame(m_evt, m_clockMs, TIME_FILETIME_2001 + uint64_t{m_clockMs} * 10000);
-    }
-
-    template <class F>
-    bool Pump(F condition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < end) {
-            Frame();
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        for (const std::string& line : CLogCapture::Take())
-            std::fprintf(stderr, "%s\n", line.c_str());
-        return false;
+    void StartServices() override {
+        PortalClientContextStartup();
+        CharCliContextStartup();
     }
 
     // The events of a sub-type, their payloads in order.
@@ -163,10 +128,6 @@ protected:
     static inline PortalAccountTest* s_self = nullptr;
     std::vector<std::pair<uint32_t, std::string>> m_events;
     Guid m_guild = {};
-    CLogCapture m_log;
-    CPortalPeer m_peer;
-    EvtContext* m_evt = nullptr;
-    uint32_t m_clockMs = 1000;
     CAccountReplies m_replies;
     std::unique_ptr<CContext> m_model;
 };
@@ -315,7 +276,7 @@ TEST_F(PortalAccountTest, TheOwnUserRecordReportsThePasswordAge) {
 TEST_F(PortalAccountTest, GuildInvitesAndListingsNeedTheirPlayerGuildAndClient) {
     EXPECT_EQ(m_model->InviteToGuildByName(u"Rook"), 0u);
     EXPECT_EQ(m_model->ListChannels(1, 2, 0, 0), 0u);
-    m_guild = AccountGuid(ACCOUNT_GUILD_ID);
+    m_guild = PlTestGuid(ACCOUNT_GUILD_ID);
     // The client user, a member of the guild.
     m_peer.SendEvent("Presence", "UserInfo",
                      std::string("<Event><UserId>") + ACCOUNT_CLIENT_ID + "</UserId><UserName>Kestrel</UserName>"
@@ -368,7 +329,7 @@ TEST_F(PortalAccountTest, TokenAndIntegratedLoginsEndLikeThePasswordLogin) {
     std::string body;
     ASSERT_TRUE(m_peer.WaitFor("StartSsoLogin", nullptr, &body));
     EXPECT_NE(body.find("<PasswordToken>AQID+g==</PasswordToken>"), std::string::npos) << body;
-    EXPECT_TRUE(PlGuidEqual(PlGlueGetPortalUserId(), AccountGuid(ACCOUNT_CLIENT_ID)));
+    EXPECT_TRUE(PlGuidEqual(PlGlueGetPortalUserId(), PlTestGuid(ACCOUNT_CLIENT_ID)));
     EXPECT_EQ(std::u16string(NetVaraClientGetPortalLoginName()), u"ann@example.test");
 
     // The portal's logout clears the account's portal user and login name.
@@ -411,7 +372,7 @@ TEST_F(PortalAccountTest, ALinkedSessionAnswersWithItsIdOrTheFailure) {
     }
     EXPECT_EQ(answer[0].error.error, 0);
     EXPECT_EQ(answer[0].error.line, PL_GLUE_DONE_SESSION);
-    EXPECT_TRUE(PlGuidEqual(answer[0].id, AccountGuid(session)));
+    EXPECT_TRUE(PlGuidEqual(answer[0].id, PlTestGuid(session)));
     EXPECT_EQ(answer[1].error.error, 9);
     EXPECT_TRUE(PlGuidIsZero(answer[1].id));
 }
@@ -500,7 +461,7 @@ TEST_F(PortalAccountTest, UsersAreBoundToThePlayersThatNameThem) {
     CharClient::CContext* characters = CharClientContext();
     ASSERT_NE(characters, nullptr);
     ContextHooks hooks;
-    hooks.clientUserId = [] { return AccountGuid(ACCOUNT_CLIENT_ID); };
+    hooks.clientUserId = [] { return PlTestGuid(ACCOUNT_CLIENT_ID); };
     hooks.characters = CharClientContext;
     hooks.playerGuildValue = [](const CharClient::CPlayer* player) { return player->GetPlayerId() * 100; };
     m_model->UnregisterContextNotify(&m_replies);
@@ -513,8 +474,8 @@ TEST_F(PortalAccountTest, UsersAreBoundToThePlayersThatNameThem) {
         std::vector<std::string> lines;
     } heard;
     m_model->RegisterContextNotify(&heard);
-    const Guid rookId = AccountGuid("70000000-0000-0000-0000-000000000007");
-    const Guid clientId = AccountGuid(ACCOUNT_CLIENT_ID);
+    const Guid rookId = PlTestGuid("70000000-0000-0000-0000-000000000007");
+    const Guid clientId = PlTestGuid(ACCOUNT_CLIENT_ID);
     CharClient::CPlayer* rookPlayer = characters->PlayerCreate(1, u"Rook", rookId, 0);
     CharClient::CPlayer* clientPlayer = characters->PlayerCreate(2, u"Kestrel", clientId, 0);
     ASSERT_TRUE(rookPlayer && clientPlayer);
@@ -533,8 +494,8 @@ TEST_F(PortalAccountTest, UsersAreBoundToThePlayersThatNameThem) {
     EXPECT_EQ(m_model->GetUserPlayer(rook), rookPlayer);
     EXPECT_EQ(m_model->GetUserPlayer(m_model->GetClientUser()), clientPlayer);
     // Guild changes of the bound players; the client's also for the client.
-    rookPlayer->SetThirdId(AccountGuid(ACCOUNT_GUILD_ID));
-    clientPlayer->SetThirdId(AccountGuid(ACCOUNT_GUILD_ID));
+    rookPlayer->SetThirdId(PlTestGuid(ACCOUNT_GUILD_ID));
+    clientPlayer->SetThirdId(PlTestGuid(ACCOUNT_GUILD_ID));
     EXPECT_EQ(heard.lines, (std::vector<std::string>{"guild 82 100", "guild 75 200", "client guild 200"}));
 
     // Not started: players that come and go are not followed.
@@ -592,7 +553,7 @@ TEST_F(PortalAccountTest, TheClientsGemCountReachesTheAccountDataAndItsPlayersWa
     static std::vector<std::string> s_wallet;
     s_wallet.clear();
     ContextHooks hooks;
-    hooks.clientUserId = [] { return AccountGuid(ACCOUNT_CLIENT_ID); };
+    hooks.clientUserId = [] { return PlTestGuid(ACCOUNT_CLIENT_ID); };
     hooks.sender = PlGlueRequestSender();
     hooks.characters = CharClientContext;
     hooks.gemCount = PortalClientGetGlueHooks().gemCount;
@@ -613,14 +574,14 @@ TEST_F(PortalAccountTest, TheClientsGemCountReachesTheAccountDataAndItsPlayersWa
     ASSERT_TRUE(Pump([] { return NetVaraClientAccountGetGemCount() == 120; }));
     EXPECT_TRUE(s_wallet.empty());
 
-    CharClient::CPlayer* otherPlayer = characters->PlayerCreate(1, u"Rook", AccountGuid(other.c_str()), 0);
-    CharClient::CPlayer* client = characters->PlayerCreate(2, u"Kestrel", AccountGuid(ACCOUNT_CLIENT_ID), 0);
+    CharClient::CPlayer* otherPlayer = characters->PlayerCreate(1, u"Rook", PlTestGuid(other.c_str()), 0);
+    CharClient::CPlayer* client = characters->PlayerCreate(2, u"Kestrel", PlTestGuid(ACCOUNT_CLIENT_ID), 0);
     ASSERT_TRUE(otherPlayer && client);
     m_peer.SendEvent(wallet, "WalletInfo", "<Event Key='" + other + "'><Balance>7</Balance></Event>");
     m_peer.SendEvent(wallet, "WalletInfo", std::string("<Event Key='") + ACCOUNT_CLIENT_ID + "'><Balance>450</Balance></Event>");
     ASSERT_TRUE(Pump([] { return NetVaraClientAccountGetGemCount() == 450; }));
     EXPECT_EQ(s_wallet, std::vector<std::string>{"2 450"});
-    EXPECT_FALSE(m_model->FindGemVault(AccountGuid(other.c_str())));
+    EXPECT_FALSE(m_model->FindGemVault(PlTestGuid(other.c_str())));
 
     characters->PlayerRemove(client);
     characters->PlayerRemove(otherPlayer);

@@ -10,29 +10,17 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 
-#include "Core/Collections/Array.h"
-#include "Core/Common/Prop.h"
-#include "Services/Msg/MsgChannel.h"
-#include "Services/Msg/MsgConn.h"
-#include "Services/Msg/MsgPack.h"
-#include "Vara/Char/Cli/CharCliCharacter.h"
-#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliKennel.h"
-#include "Vara/Char/Cli/CharCliMsg.h"
-#include "Vara/Char/Cli/CharCliMsgDefs.h"
 #include "Vara/Char/Cli/CharCliMsgFeature.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
-#include "Vara/Char/Cli/CharCliPlayer.h"
-#include "fuzz/FuzzSeeds.h"
-#include "tests/Support/TestPlatformStartup.h"
+#include "fuzz/Vara/Char/Cli/CharCliFuzzSupport.h"
 
 namespace {
 
 using namespace CharClient;
+using namespace CharCliFuzz;
 
-constexpr uint32_t HERO = 40;
 constexpr uint32_t FIRST_MONSTER = 41;
 constexpr uint32_t MONSTERS = 6;
 constexpr uint16_t IDS[] = {17,  18,  19,  20,  21,  22,  23,  81,  101, 102, 103, 104, 105, 106, 107, 108, 109,
@@ -60,38 +48,10 @@ private:
 };
 CFuzzKennelContent s_kennelContent;
 
-MsgFieldDef* SrvDef(uint32_t id) {
-    for (const CharMsgDefEntry& entry : g_charSrvDefs) {
-        if (entry.id == id)
-            return entry.def;
-    }
-    return nullptr;
-}
-
-unsigned IndexOf(uint16_t id) {
-    for (unsigned i = 0; i < ID_COUNT; ++i)
-        if (IDS[i] == id)
-            return i;
-    std::abort();
-}
-
+// A step carrying a record: its index in IDS as the word.
 template <class R>
 FuzzBytes Step(const R& record) {
-    TArray<uint8_t> buffer;
-    uint32_t bytes = 0;
-    const uint8_t* packed = MsgPackToBuffer(&buffer, SrvDef(record.msgId), sizeof record, &record, &bytes);
-    if (!packed || bytes < 2 || bytes - 2 > 255)
-        std::abort();
-    FuzzBytes step = {static_cast<uint8_t>(IndexOf(record.msgId)), static_cast<uint8_t>(bytes - 2)};
-    step.insert(step.end(), packed + 2, packed + bytes);
-    return step;
-}
-
-FuzzBytes Join(std::initializer_list<FuzzBytes> steps) {
-    FuzzBytes out;
-    for (const FuzzBytes& step : steps)
-        out.insert(out.end(), step.begin(), step.end());
-    return out;
+    return CharCliFuzz::Step(record, static_cast<uint16_t>(FamilyIndex(IDS, ID_COUNT, record.msgId)), 1);
 }
 
 void MakeSeeds(CFuzzSeeds& seeds) {
@@ -116,13 +76,7 @@ void MakeSeeds(CFuzzSeeds& seeds) {
 }
 
 void Populate(CContext* context) {
-    context->PlayerCreate(1, u"Hero", Guid{}, 1);
-    context->PlayerCreate(2, u"Friend", Guid{}, 0);
-    AgentWorld().Create(HERO, AGENT_CATEGORY_CHAR, 3u << 28 | 1);
-    CCharacter* hero = context->CharacterGet(HERO);
-    hero->FinalizeCreate();
-    context->PlayerFind(1)->SetCharOwned(HERO);
-    context->PlayerFind(1)->SetCharControlled(HERO);
+    CCharacter* hero = CreateHero(context);
     const uint32_t words[1] = {0x40};
     hero->CreateKennel(1, 0, words, 1);
     // 41 serves the hero, 42 serves 41; 43 and 44 serve each other, 45 serves 43.
@@ -162,40 +116,21 @@ void Ask(CContext* context) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSeedsIfAsked(MakeSeeds);
-    TestPlatformStartup();
-    MsgStartup();
-    CharCliContextStartup();
-    CharCliMsgStartup();
+    Startup({});
     CharCliSetKennelContent(&s_kennelContent);
     CharFeatureSetContentCheck([](uint32_t, uint32_t id) { return id % 7 != 0; });
-    std::atexit(MsgChannelDestroyAll);
-    static PropContext* s_context = PropContextCreate(0);
-    PropContextSet(s_context);
-    std::atexit([] {
-        PropContextSet(nullptr);
-        PropContextDestroy(s_context);
-    });
+    PropContextForProcess();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CContext* context = CharClientContext();
     Populate(context);
-    TArray<uint8_t> record;
-    std::string wire;
-    for (size_t at = 0; at + 2 <= size;) {
-        const uint16_t id = IDS[data[at] % ID_COUNT];
-        const uint8_t length = static_cast<uint8_t>(std::min<size_t>(data[at + 1], size - at - 2));
-        const uint8_t* body = data + at + 2;
-        at += 2 + length;
-        wire.assign({static_cast<char>(id), static_cast<char>(id >> 8)});
-        wire.append(reinterpret_cast<const char*>(body), length);
-        const void* unpacked = MsgUnpackFromBuffer(&record, SrvDef(id), static_cast<uint32_t>(wire.size()), wire.data());
-        if (unpacked)
-            CharCliMsgGetHandler(id)(nullptr, unpacked);
+    CDelivery delivery;
+    ForEachStep(data, size, 1, [&](uint16_t word, const uint8_t* body, uint8_t length) {
+        delivery.Deliver(IDS[word % ID_COUNT], body, length);
         Ask(context);
-    }
-    context->OnVaraDisconnect();
-    AgentWorld().RemoveAll();
+    });
+    Empty(context);
     return 0;
 }

@@ -14,11 +14,12 @@
 #include "Services/Msg/MsgPack.h"
 #include "Vara/Char/Cli/CharCliInvApply.h"
 #include "Vara/Char/Cli/CharCliInvMsg.h"
-#include "fuzz/FuzzSeeds.h"
+#include "fuzz/Vara/Char/Cli/CharCliFuzzSupport.h"
 
 namespace {
 
 using namespace CharClient;
+using CharCliFuzz::Join;
 
 class CFuzzOwner final : public IComponentOwner {
 public:
@@ -147,13 +148,6 @@ FuzzBytes PackBody(const R& record) {
     FuzzBytes out;
     out.push_back(static_cast<uint8_t>(bytes));
     out.insert(out.end(), data, data + bytes);
-    return out;
-}
-
-FuzzBytes Join(std::initializer_list<FuzzBytes> parts) {
-    FuzzBytes out;
-    for (const auto& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
     return out;
 }
 

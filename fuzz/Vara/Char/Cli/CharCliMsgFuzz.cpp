@@ -14,31 +14,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string>
 
-#include "Core/Collections/Array.h"
-#include "Core/Common/Prop.h"
 #include "Engine/Text/Text.h"
-#include "Services/Msg/MsgChannel.h"
-#include "Services/Msg/MsgConn.h"
-#include "Services/Msg/MsgPack.h"
-#include "Vara/Char/Cli/CharCliCharacter.h"
-#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliInvItem.h"
-#include "Vara/Char/Cli/CharCliMsg.h"
-#include "Vara/Char/Cli/CharCliMsgDefs.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
-#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Content/Content.h"
-#include "fuzz/FuzzSeeds.h"
-#include "tests/Support/TestPlatformStartup.h"
+#include "fuzz/Vara/Char/Cli/CharCliFuzzSupport.h"
 
 namespace {
 
 using namespace CharClient;
+using namespace CharCliFuzz;
 
-constexpr uint32_t HERO = 40;
 constexpr uint32_t FIRST_MONSTER = 41;
 constexpr uint32_t MONSTERS = 4;
 constexpr uint32_t ITEMS = 40;
@@ -48,33 +36,10 @@ constexpr uint32_t DEF_BAG = 500;
 // would have announced (ids 1 to ITEMS; 1, 2, 21 and 22 bags).
 std::unique_ptr<CInvItemStore> s_items;
 
-MsgFieldDef* SrvDef(uint32_t id) {
-    for (const CharMsgDefEntry& entry : g_charSrvDefs) {
-        if (entry.id == id)
-            return entry.def;
-    }
-    return nullptr;
-}
-
-// The wire body of a record, by the project's own packer.
+// A step carrying a record: its id less 17 as the word.
 template <class R>
 FuzzBytes Step(const R& record) {
-    TArray<uint8_t> buffer;
-    uint32_t bytes = 0;
-    const uint8_t* packed = MsgPackToBuffer(&buffer, SrvDef(record.msgId), sizeof record, &record, &bytes);
-    if (!packed || bytes < 2 || bytes - 2 > 255)
-        std::abort();
-    const uint16_t word = static_cast<uint16_t>(record.msgId - 17);
-    FuzzBytes step = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(bytes - 2)};
-    step.insert(step.end(), packed + 2, packed + bytes);
-    return step;
-}
-
-FuzzBytes Join(std::initializer_list<FuzzBytes> steps) {
-    FuzzBytes out;
-    for (const FuzzBytes& step : steps)
-        out.insert(out.end(), step.begin(), step.end());
-    return out;
+    return CharCliFuzz::Step(record, static_cast<uint16_t>(record.msgId - 17), 2);
 }
 
 void MakeSeeds(CFuzzSeeds& seeds) {
@@ -127,12 +92,7 @@ void Populate(CContext* context) {
         const bool bag = id == 1 || id == 2 || id == 21 || id == 22;
         s_items->CreateItem(id, bag ? DEF_BAG : 600 + id % 3, id % 3 == 1 ? 5 : 1);
     }
-    context->PlayerCreate(1, u"Hero", Guid{}, 1);
-    context->PlayerCreate(2, u"Friend", Guid{}, 0);
-    AgentWorld().Create(HERO, AGENT_CATEGORY_CHAR, 3u << 28 | 1);
-    context->CharacterGet(HERO)->FinalizeCreate();
-    context->PlayerFind(1)->SetCharOwned(HERO);
-    context->PlayerFind(1)->SetCharControlled(HERO);
+    CreateHero(context);
     for (uint32_t i = 0; i < MONSTERS; ++i) {
         AgentWorld().Create(FIRST_MONSTER + i, AGENT_CATEGORY_CHAR, 2u << 28 | i);
         if (i % 2 == 0)
@@ -164,53 +124,26 @@ void AgentStep(uint16_t word, const uint8_t* bytes, uint8_t length) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSeedsIfAsked(MakeSeeds);
-    TestPlatformStartup();
-    MsgStartup();
-    CharCliContextStartup();
     // Every client thread has a content context; this one holds no records,
     // so the handlers' record lookups find nothing.
-    TextStartup();
-    ContentStartup();
-    CharCliMsgStartup();
-    std::atexit(MsgChannelDestroyAll);
-    // The context with the model lives for the process, emptied after each
-    // input; the property context is released at exit.
-    static PropContext* s_context = PropContextCreate(0);
-    PropContextSet(s_context);
-    std::atexit([] {
-        PropContextSet(nullptr);
-        PropContextDestroy(s_context);
-    });
+    Startup({TextStartup, ContentStartup});
+    PropContextForProcess();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CContext* context = CharClientContext();
     Populate(context);
-    TArray<uint8_t> record;
-    std::string wire;
-    for (size_t at = 0; at + 3 <= size;) {
-        const uint16_t word = static_cast<uint16_t>(data[at] | data[at + 1] << 8);
-        const uint8_t length = static_cast<uint8_t>(std::min<size_t>(data[at + 2], size - at - 3));
-        const uint8_t* body = data + at + 3;
-        at += 3 + length;
+    CDelivery delivery;
+    ForEachStep(data, size, 2, [&](uint16_t word, const uint8_t* body, uint8_t length) {
         if (word & 0x8000) {
             AgentStep(word & 0x7FFF, body, length);
-            continue;
+            return;
         }
-        const uint16_t id = static_cast<uint16_t>(17 + word % 500);
-        MsgFieldDef* def = SrvDef(id);
-        if (!def)
-            continue;
-        wire.assign({static_cast<char>(id), static_cast<char>(id >> 8)});
-        wire.append(reinterpret_cast<const char*>(body), length);
-        const void* unpacked = MsgUnpackFromBuffer(&record, def, static_cast<uint32_t>(wire.size()), wire.data());
-        if (unpacked)
-            CharCliMsgGetHandler(id)(nullptr, unpacked);
-        context->Advance(16);
-    }
-    context->OnVaraDisconnect();
-    AgentWorld().RemoveAll();
+        if (delivery.Deliver(static_cast<uint16_t>(17 + word % 500), body, length))
+            context->Advance(16);
+    });
+    Empty(context);
     // Every placed item went back to the item context with its inventory.
     for (uint32_t id = 1; id <= ITEMS; ++id) {
         if (const CInvItem* item = s_items->FindItem(id); item && item->GetLocationType() != ConstItem::LOCATION_NONE)

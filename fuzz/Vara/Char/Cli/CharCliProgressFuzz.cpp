@@ -17,21 +17,11 @@
 #include <filesystem>
 #include <string>
 
-#include "Core/Collections/Array.h"
-#include "Core/Common/Prop.h"
 #include "Services/File3/File.h"
 #include "Services/File3/FileId.h"
 #include "Services/JobManager/JobManager.h"
-#include "Services/Msg/MsgChannel.h"
-#include "Services/Msg/MsgConn.h"
-#include "Services/Msg/MsgPack.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
-#include "Vara/Char/Cli/CharCliCharacter.h"
-#include "Vara/Char/Cli/CharCliContext.h"
-#include "Vara/Char/Cli/CharCliMsg.h"
-#include "Vara/Char/Cli/CharCliMsgDefs.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
-#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Char/Cli/CharCliTask.h"
@@ -39,14 +29,13 @@
 #include "Vara/Char/Cli/CharCliWvwAbility.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentWrite.h"
-#include "fuzz/FuzzSeeds.h"
-#include "tests/Support/TestPlatformStartup.h"
+#include "fuzz/Vara/Char/Cli/CharCliFuzzSupport.h"
 
 namespace {
 
 using namespace CharClient;
+using namespace CharCliFuzz;
 
-constexpr uint32_t HERO = 40;
 constexpr uint32_t PACK_FILE_ID = 7200;
 constexpr uint16_t FAMILY[] = {
     95, 96, 97, 98, 99, 167, 370, 371, 372, 373, 374, 375, 376, 377, 378, 379,
@@ -59,40 +48,10 @@ constexpr unsigned FAMILY_COUNT = sizeof FAMILY / sizeof FAMILY[0];
 // sub-regions 1-4, abilities 1-2, unlocks 1-2.
 constexpr uint32_t PROGRESS_IDS = 6, ACHIEVEMENTS = 3, TRACKS = 4, SUB_REGIONS = 4, ABILITIES = 2;
 
-MsgFieldDef* SrvDef(uint32_t id) {
-    for (const CharMsgDefEntry& entry : g_charSrvDefs) {
-        if (entry.id == id)
-            return entry.def;
-    }
-    return nullptr;
-}
-
-unsigned FamilyIndex(uint16_t id) {
-    for (unsigned i = 0; i < FAMILY_COUNT; ++i) {
-        if (FAMILY[i] == id)
-            return i;
-    }
-    std::abort();
-}
-
-// The wire body of a record, by the project's own packer.
+// A step carrying a record: its index in FAMILY as the word.
 template <class R>
 FuzzBytes Step(const R& record) {
-    TArray<uint8_t> buffer;
-    uint32_t bytes = 0;
-    const uint8_t* packed = MsgPackToBuffer(&buffer, SrvDef(record.msgId), sizeof record, &record, &bytes);
-    if (!packed || bytes < 2 || bytes - 2 > 255)
-        std::abort();
-    FuzzBytes step = {static_cast<uint8_t>(FamilyIndex(record.msgId)), static_cast<uint8_t>(bytes - 2)};
-    step.insert(step.end(), packed + 2, packed + bytes);
-    return step;
-}
-
-FuzzBytes Join(std::initializer_list<FuzzBytes> steps) {
-    FuzzBytes out;
-    for (const FuzzBytes& step : steps)
-        out.insert(out.end(), step.begin(), step.end());
-    return out;
+    return CharCliFuzz::Step(record, static_cast<uint16_t>(FamilyIndex(FAMILY, FAMILY_COUNT, record.msgId)), 1);
 }
 
 void MakeSeeds(CFuzzSeeds& seeds) {
@@ -271,12 +230,7 @@ private:
 CFuzzContent s_content;
 
 void Populate(CContext* context) {
-    context->PlayerCreate(1, u"Hero", Guid{}, 1);
-    context->PlayerCreate(2, u"Friend", Guid{}, 0);
-    AgentWorld().Create(HERO, AGENT_CATEGORY_CHAR, 3u << 28 | 1);
-    context->CharacterGet(HERO)->FinalizeCreate();
-    context->PlayerFind(1)->SetCharOwned(HERO);
-    context->PlayerFind(1)->SetCharControlled(HERO);
+    CreateHero(context);
     context->FlushQueuedNotifications();
 }
 
@@ -321,55 +275,37 @@ bool ObjectiveCounter(uint32_t objective, uint32_t* current, uint32_t* maximum) 
     return true;
 }
 
+void FileJobStartup() {
+    FileStartup();
+    JmStartup(nullptr);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSeedsIfAsked(MakeSeeds);
-    TestPlatformStartup();
-    FileStartup();
-    JmStartup(nullptr);
-    ContentStartup();
-    MsgStartup();
-    CharCliContextStartup();
-    CharCliMsgStartup();
-    std::atexit(MsgChannelDestroyAll);
+    Startup({FileJobStartup, ContentStartup});
     TaskSetObjectiveQuery(&ObjectiveCounter);
     RewardTrackSetSkillPointsQuery([](CPlayer*) { return 15u; });
     s_content.Write();
-    static PropContext* s_context = PropContextCreate(0);
-    PropContextSet(s_context);
+    PropContextForProcess([] { s_content.Remove(); });
     if (!s_content.Load())
         std::abort();
-    std::atexit([] {
-        PropContextSet(nullptr);
-        PropContextDestroy(s_context);
-        s_content.Remove();
-    });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CContext* context = CharClientContext();
     Populate(context);
-    TArray<uint8_t> record;
-    std::string wire;
-    for (size_t at = 0; at + 2 <= size;) {
-        const uint16_t id = FAMILY[data[at] % FAMILY_COUNT];
-        const uint8_t length = static_cast<uint8_t>(std::min<size_t>(data[at + 1], size - at - 2));
-        const uint8_t* body = data + at + 2;
-        at += 2 + length;
-        wire.assign({static_cast<char>(id), static_cast<char>(id >> 8)});
-        wire.append(reinterpret_cast<const char*>(body), length);
-        const void* unpacked = MsgUnpackFromBuffer(&record, SrvDef(id), static_cast<uint32_t>(wire.size()), wire.data());
-        if (unpacked)
-            CharCliMsgGetHandler(id)(nullptr, unpacked);
+    CDelivery delivery;
+    ForEachStep(data, size, 1, [&](uint16_t word, const uint8_t* body, uint8_t length) {
+        delivery.Deliver(FAMILY[word % FAMILY_COUNT], body, length);
         for (uint32_t playerId : {1u, 2u}) {
             if (CPlayer* player = context->PlayerFind(playerId))
                 Ask(player);
         }
         context->Advance(16);
-    }
-    context->OnVaraDisconnect();
-    AgentWorld().RemoveAll();
+    });
+    Empty(context);
     return 0;
 }

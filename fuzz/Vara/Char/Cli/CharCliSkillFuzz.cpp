@@ -19,67 +19,26 @@
 #include <cstring>
 #include <string>
 
-#include "Core/Collections/Array.h"
-#include "Core/Common/Prop.h"
 #include "Engine/Text/Text.h"
-#include "Services/Msg/MsgChannel.h"
-#include "Services/Msg/MsgConn.h"
-#include "Services/Msg/MsgPack.h"
-#include "Vara/Char/Cli/CharCliCharacter.h"
-#include "Vara/Char/Cli/CharCliContext.h"
-#include "Vara/Char/Cli/CharCliMsg.h"
-#include "Vara/Char/Cli/CharCliMsgDefs.h"
 #include "Vara/Char/Cli/CharCliMsgInt.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
-#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
-#include "fuzz/FuzzSeeds.h"
-#include "tests/Support/TestPlatformStartup.h"
+#include "fuzz/Vara/Char/Cli/CharCliFuzzSupport.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
 
 namespace {
 
 using namespace CharClient;
+using namespace CharCliFuzz;
 
-constexpr uint32_t HERO = 40;
 constexpr uint32_t FIRST_MONSTER = 41;
 constexpr uint32_t MONSTERS = 4;
 
-MsgFieldDef* SkillSrvDef(uint32_t id) {
-    for (const CharMsgDefEntry& entry : g_charSrvDefs) {
-        if (entry.id == id)
-            return entry.def;
-    }
-    return nullptr;
-}
-
-// The index of a message in the family's table.
-uint16_t FamilyWord(uint32_t id) {
-    for (unsigned i = 0; i < g_charMsgSkillHandlerCount; ++i)
-        if (g_charMsgSkillHandlers[i].id == id)
-            return static_cast<uint16_t>(i);
-    std::abort();
-}
-
-// The wire body of a record, by the project's own packer.
+// A step carrying a record: its index in the family's table as the word.
 template <class R>
 FuzzBytes Step(const R& record) {
-    TArray<uint8_t> buffer;
-    uint32_t bytes = 0;
-    const uint8_t* packed = MsgPackToBuffer(&buffer, SkillSrvDef(record.msgId), sizeof record, &record, &bytes);
-    if (!packed || bytes < 2 || bytes - 2 > 255)
-        std::abort();
-    const uint16_t word = FamilyWord(record.msgId);
-    FuzzBytes step = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(bytes - 2)};
-    step.insert(step.end(), packed + 2, packed + bytes);
-    return step;
-}
-
-FuzzBytes Join(std::initializer_list<FuzzBytes> steps) {
-    FuzzBytes out;
-    for (const FuzzBytes& step : steps)
-        out.insert(out.end(), step.begin(), step.end());
-    return out;
+    const unsigned index = FamilyIndex(g_charMsgSkillHandlers, g_charMsgSkillHandlerCount, record.msgId);
+    return CharCliFuzz::Step(record, static_cast<uint16_t>(index), 2);
 }
 
 void MakeSeeds(CFuzzSeeds& seeds) {
@@ -114,13 +73,7 @@ SkillContent::CArchive s_content;
 std::string s_folder;
 
 void Populate(CContext* context) {
-    context->PlayerCreate(1, u"Hero", Guid{}, 1);
-    context->PlayerCreate(2, u"Friend", Guid{}, 0);
-    AgentWorld().Create(HERO, AGENT_CATEGORY_CHAR, 3u << 28 | 1);
-    CCharacter* hero = context->CharacterGet(HERO);
-    hero->FinalizeCreate();
-    context->PlayerFind(1)->SetCharOwned(HERO);
-    context->PlayerFind(1)->SetCharControlled(HERO);
+    CCharacter* hero = CreateHero(context);
     hero->CreateCoreStats();
     hero->CreateEndurance(50, 100, 100);
     hero->CreateOrUpdateHealth({100, 200, 1, 0, 0, 0, 0}, CHAR_LIFE_ALIVE);
@@ -176,54 +129,31 @@ void WorldStep(uint16_t word, const uint8_t* bytes, uint8_t length) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSeedsIfAsked(MakeSeeds);
-    TestPlatformStartup();
-    MsgStartup();
-    CharCliContextStartup();
-    TextStartup();
-    ContentStartup();
-    CharCliMsgStartup();
-    std::atexit(MsgChannelDestroyAll);
-    // The context with the model lives for the process, emptied after each
-    // input; the content and its archive go at exit after the context.
-    static PropContext* s_context = PropContextCreate(0);
-    PropContextSet(s_context);
-    char folder[] = "/tmp/vl-skillfuzz-XXXXXX";
-    if (!mkdtemp(folder) || !s_content.Open(s_folder = folder) || !s_content.Load())
-        std::abort();
-    std::atexit([] {
-        PropContextSet(nullptr);
-        PropContextDestroy(s_context);
+    Startup({TextStartup, ContentStartup});
+    // The content and its archive go at exit after the property context.
+    PropContextForProcess([] {
         s_content.Close();
         unlink((s_folder + "/Skills.dat").c_str());
         rmdir(s_folder.c_str());
     });
+    char folder[] = "/tmp/vl-skillfuzz-XXXXXX";
+    if (!mkdtemp(folder) || !s_content.Open(s_folder = folder) || !s_content.Load())
+        std::abort();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CContext* context = CharClientContext();
     Populate(context);
-    TArray<uint8_t> record;
-    std::string wire;
-    for (size_t at = 0; at + 3 <= size;) {
-        const uint16_t word = static_cast<uint16_t>(data[at] | data[at + 1] << 8);
-        const uint8_t length = static_cast<uint8_t>(std::min<size_t>(data[at + 2], size - at - 3));
-        const uint8_t* body = data + at + 3;
-        at += 3 + length;
+    CDelivery delivery;
+    ForEachStep(data, size, 2, [&](uint16_t word, const uint8_t* body, uint8_t length) {
         if (word & 0x8000) {
             WorldStep(word & 0x7FFF, body, length);
-            continue;
+            return;
         }
-        const uint16_t id = g_charMsgSkillHandlers[word % g_charMsgSkillHandlerCount].id;
-        wire.assign({static_cast<char>(id), static_cast<char>(id >> 8)});
-        wire.append(reinterpret_cast<const char*>(body), length);
-        const void* unpacked = MsgUnpackFromBuffer(&record, SkillSrvDef(id), static_cast<uint32_t>(wire.size()),
-                                                   wire.data());
-        if (unpacked)
-            CharCliMsgGetHandler(id)(nullptr, unpacked);
+        delivery.Deliver(g_charMsgSkillHandlers[word % g_charMsgSkillHandlerCount].id, body, length);
         context->Advance(16);
-    }
-    context->OnVaraDisconnect();
-    AgentWorld().RemoveAll();
+    });
+    Empty(context);
     return 0;
 }

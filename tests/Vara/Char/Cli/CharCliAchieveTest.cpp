@@ -10,7 +10,7 @@ namespace {
 
 using namespace CharClient;
 
-class CAchieveRecorder : public IAchievementMgrNotify {
+class CAchieveRecorder : public IAchievementMgrNotify, public CTestLines {
 public:
     void OnAchievementEvent(uint32_t id) override { lines.push_back("event " + std::to_string(id)); }
     void OnDoneBitSet(uint32_t id) override { lines.push_back("done " + std::to_string(id)); }
@@ -22,12 +22,6 @@ public:
     }
     void OnRotationChanged() override { lines.push_back("rotation"); }
     void OnServerWordChanged() override { lines.push_back("server-word"); }
-    std::vector<std::string> Take() {
-        std::vector<std::string> out;
-        out.swap(lines);
-        return out;
-    }
-    std::vector<std::string> lines;
 };
 
 class CharCliAchieve : public CharCliContentTest {

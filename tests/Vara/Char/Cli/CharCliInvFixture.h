@@ -15,6 +15,7 @@
 #include "Services/Msg/MsgPack.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliInvMsg.h"
+#include "tests/Support/TestLines.h"
 
 namespace CharClient {
 
@@ -92,7 +93,7 @@ inline std::vector<std::vector<uint32_t>> DecodeMoves(const CPackingSender& send
     return moves;
 }
 
-class CInvRecorder : public IInventoryNotify {
+class CInvRecorder : public IInventoryNotify, public CTestLines {
 public:
     void OnItemAdded(CCharacter*, CInvItem* item, uint32_t type, uint32_t slot, uint32_t quiet) override {
         Log("added %u %u %u %u", item->GetId(), type, slot, quiet);
@@ -127,12 +128,6 @@ public:
     void OnSalvageAllSelectionChanged(CCharacter*) override { Log("salvageall"); }
     void OnInventoryDestroyed(CCharacter*) override { Log("destroyed"); }
 
-    std::vector<std::string> Take() {
-        std::vector<std::string> out;
-        out.swap(lines);
-        return out;
-    }
-    std::vector<std::string> lines;
 
 private:
     // The line is the format's first word and the arguments, spaced as

@@ -24,6 +24,7 @@
 #include "Vara/Content/ContentWrite.h"
 #include "tests/Peers/VaraCharScript.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Content/ContentTestArchive.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
 
 // A content set written into a temporary archive and loaded into the
@@ -36,17 +37,8 @@ public:
     static constexpr uint32_t PACK_FILE_ID = 7100;
 
     void Open(const std::string& root) {
-        FileStartup();
-        JmSetupData setup;
-        JmGetDefaultSetup(&setup);
-        setup.jobThreads = 2;
-        JmStartup(&setup);
-        const std::u16string path = TestWide(root + "/Content.dat");
         unsigned error = 0;
-        m_archive = FileArchiveOpen(path.c_str(), 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error,
-                                    nullptr, nullptr, 1);
-        ASSERT_NE(m_archive, nullptr) << error;
-        FileSetDefaultArchive(m_archive);
+        ASSERT_TRUE(m_archive.Open(root + "/Content.dat", &error)) << error;
         for (uint32_t type : {0u, 1u, 3u, 25u, 30u, CharProgressSchema::CONTENT_TYPE_PROGRESS, 39u, 41u, 42u, 55u, 57u, 58u, 59u, 64u,
                               277u, 280u, 329u})
             pack.SetStandardTypeInfo(type);
@@ -54,26 +46,9 @@ public:
         pack.AddBytes(4);  // no record at offset 0: the builders take 0 for none
     }
     // After the property context that loaded the set is gone.
-    void Close() {
-        ContentReleaseCommon();
-        FileSetDefaultArchive(nullptr);
-        if (m_archive)
-            m_archive->Release();
-        m_archive = nullptr;
-        JmShutdown();
-    }
+    void Close() { m_archive.Close(); }
     // Writes and loads the pack built so far.
-    bool Load() {
-        TArray<uint8_t> bytes;
-        if (!pack.Write(&bytes, 0, nullptr))
-            return false;
-        m_archive->Write(PACK_FILE_ID, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
-        m_archive->Flush();
-        char16_t name[FILE_ID_PATH_CHARS];
-        FileConvertIdToPath(PACK_FILE_ID, 0, name);
-        const char16_t* names[] = {name};
-        return ContentContext()->LoadCommonFrom(1, names, 0, nullptr);
-    }
+    bool Load() { return m_archive.Write(PACK_FILE_ID, pack) && m_archive.Load(PACK_FILE_ID); }
 
     // A record of the type with the data id; returns its content offset.
     uint32_t Record(uint32_t type, uint32_t id, uint32_t bytes, const Guid* guid = nullptr,
@@ -242,7 +217,7 @@ public:
     CContentPackBuilder pack{0};
 
 private:
-    IFileSystem* m_archive = nullptr;
+    CTestContentArchive m_archive;
 };
 
 class CharCliContentTest : public CharCliLocalTest {

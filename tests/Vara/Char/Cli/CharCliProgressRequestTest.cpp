@@ -10,33 +10,26 @@
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "tests/Peers/VaraCharScript.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
+#include "tests/Vara/Char/Cli/CharCliRequestFixture.h"
 #include "tests/Vara/Net/NetTestSupport.h"
 
 namespace {
 
 using namespace CharClient;
 
-class CharCliProgressRequests : public NetClientTest {
+class CharCliProgressRequests : public CharCliRequestTest {
 protected:
     static constexpr uint32_t FLAG = 70, POINTS = 71;
 
     void SetUp() override {
         ContentTestStartup();  // the content slot before the event context's property context
-        static const bool started = (CharCliContextStartup(), true);
-        (void)started;
-        NetClientTest::SetUp();
-        NetVaraClientShutdown();
-        NetVaraClientStartup();
-        CharCliMsgStartup();
-        NetVaraClientInit(m_charGame.Port(), "");
-        const std::u16string address = u"127.0.0.1:" + Utf16(std::to_string(m_login.Port()));
-        NetVaraClientSetAuthServer(address.c_str());
+        CharCliRequestTest::SetUp();
         m_content.Open(m_root);
         BuildContent();
         ASSERT_TRUE(m_content.Load());
     }
     void TearDown() override {
-        NetClientTest::TearDown();
+        CharCliRequestTest::TearDown();
         m_content.Close();
     }
 
@@ -54,32 +47,9 @@ protected:
         m_content.RewardList(9, {first, second});
     }
 
-    // Logs in, joins, runs the senders, leaves; the requests the peer read.
-    template <class F>
-    std::vector<std::string> Sent(F senders) {
-        CMsgPeerScript script;
-        script.Ignore(1).Ignore(2).Serve({});
-        m_charGame.AddScript(std::move(script));
-        LogIn();
-        NetVaraClientJoinVara(1, 2, NetAddress(), 3, 4);
-        EXPECT_TRUE(Pump([&] { return EventCount(NET_EVENT_GAME_JOINED) == 1; }));
-        senders();
-        Frame();
-        NetVaraClientLeaveVara();
-        EXPECT_TRUE(m_charGame.WaitFinished(1));
-        const MsgPeerResult result = m_charGame.Result(0);
-        EXPECT_TRUE(result.failures.empty()) << result.failures[0];
-        std::vector<std::string> out;
-        for (const MsgPeerMessage& message : result.unhandled) {
-            if (message.id != 1 && message.id != 2)
-                out.push_back(VaraCharHex(VaraCharEncode(VaraCharPeerSchema(), message)));
-        }
-        return out;
-    }
     static const void* Find(uint32_t type, uint32_t id) { return ContentContext()->FindByDataId(type, id); }
 
     CTestContent m_content;
-    CMsgPeer m_charGame{VaraCharPeerSchema(), GAME_PEER_JOIN_BYTES};
 };
 
 TEST_F(CharCliProgressRequests, TracksRewardsUnlocksAndRanksGoOutAsTheirFieldsSay) {

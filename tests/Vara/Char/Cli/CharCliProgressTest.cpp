@@ -8,7 +8,7 @@ namespace {
 
 using namespace CharClient;
 
-class CProgressRecorder : public IProgressNotify {
+class CProgressRecorder : public IProgressNotify, public CTestLines {
 public:
     void OnProgressLifetimeChanged(CProgress* record, uint32_t lifetime, uint32_t old) override {
         lines.push_back("lifetime " + std::to_string(record->GetDefinitionId()) + " " + std::to_string(lifetime) +
@@ -17,12 +17,6 @@ public:
     void OnProgressChanged(CProgress* record) override {
         lines.push_back("changed " + std::to_string(record->GetDefinitionId()));
     }
-    std::vector<std::string> Take() {
-        std::vector<std::string> out;
-        out.swap(lines);
-        return out;
-    }
-    std::vector<std::string> lines;
 };
 
 class CharCliProgress : public CharCliContentTest {

@@ -8,7 +8,7 @@ namespace {
 
 using namespace CharClient;
 
-class CTrackRecorder : public IRewardTrackNotify {
+class CTrackRecorder : public IRewardTrackNotify, public CTestLines {
 public:
     void OnServerValueSet(const void* track, uint32_t value, uint32_t expiry) override {
         Add("value-set " + Id(track) + " " + std::to_string(value) + " " + std::to_string(expiry));
@@ -26,12 +26,6 @@ public:
         Add("destroyed");
         manager->RemoveNotify(this);
     }
-    std::vector<std::string> Take() {
-        std::vector<std::string> out;
-        out.swap(lines);
-        return out;
-    }
-    std::vector<std::string> lines;
 
 private:
     static std::string Id(const void* track) { return std::to_string(ProgressContentId(track)); }

@@ -27,6 +27,7 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentWrite.h"
+#include "tests/Vara/Content/ContentTestArchive.h"
 
 namespace SkillContent {
 
@@ -135,47 +136,18 @@ inline void BuildPack(CContentPackBuilder& pack) {
 class CArchive {
 public:
     bool Open(const std::string& folder) {
-        FileStartup();
-        JmSetupData setup;
-        JmGetDefaultSetup(&setup);
-        setup.jobThreads = 2;
-        JmStartup(&setup);
-        std::u16string path;
-        for (char c : folder + "/Skills.dat")
-            path.push_back(static_cast<char16_t>(c));
-        unsigned error = 0;
-        m_archive = FileArchiveOpen(path.c_str(), 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error,
-                                    nullptr, nullptr, 1);
-        if (!m_archive)
+        if (!m_archive.Open(folder + "/Skills.dat"))
             return false;
-        FileSetDefaultArchive(m_archive);
         CContentPackBuilder pack(0);
         BuildPack(pack);
-        TArray<uint8_t> bytes;
-        if (!pack.Write(&bytes, 0, nullptr))
-            return false;
-        m_archive->Write(FILE_ID, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
-        m_archive->Flush();
-        return true;
+        return m_archive.Write(FILE_ID, pack);
     }
-    bool Load() const {
-        char16_t name[FILE_ID_PATH_CHARS];
-        FileConvertIdToPath(FILE_ID, 0, name);
-        const char16_t* names[1] = {name};
-        return ContentContext()->LoadCommonFrom(1, names, 0, nullptr);
-    }
+    bool Load() const { return CTestContentArchive::Load(FILE_ID); }
     // After every content context that used the set is gone.
-    void Close() {
-        ContentReleaseCommon();
-        FileSetDefaultArchive(nullptr);
-        if (m_archive)
-            m_archive->Release();
-        m_archive = nullptr;
-        JmShutdown();
-    }
+    void Close() { m_archive.Close(); }
 
 private:
-    IFileSystem* m_archive = nullptr;
+    CTestContentArchive m_archive;
 };
 
 inline const void* Skill(uint32_t id) { return ContentContext()->GetSkillDef(id); }

@@ -19,7 +19,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class CStatsRecorder : public ICoreStatsNotify {
+class CStatsRecorder : public ICoreStatsNotify, public CTestLines {
 public:
     void OnAppearanceChanged(CCharacter*, const uint8_t*) override { Log("appearance"); }
     void OnAttributeValueChanged(CCharacter*, uint32_t a, uint32_t p) override { Log("value %u %u", a, p); }
@@ -34,12 +34,6 @@ public:
     void OnProfessionChanged(CCharacter*, uint32_t p) override { Log("profession %u", p); }
     void OnCoreStatsUnreport(CCharacter*) override { Log("unreport"); }
 
-    std::vector<std::string> Take() {
-        std::vector<std::string> out;
-        out.swap(lines);
-        return out;
-    }
-    std::vector<std::string> lines;
 
 private:
     // The line is the format's first word and the arguments, spaced as

@@ -30,18 +30,6 @@ struct PlrsV0 {
     uint32_t wvwKills, dirty, playTime, playStamp;
 };
 #pragma pack(pop)
-constexpr PackFieldDef PLRS_V0[] = {
-    PackField(PACK_FIELD_DWORD, "awesomePoints"),
-    PackField(PACK_FIELD_BYTE, "legendaryItems"),
-    PackField(PACK_FIELD_BYTE, "mapProgress"),
-    PackField(PACK_FIELD_DWORD, "pvpGlory"),
-    PackField(PACK_FIELD_BYTE, "storyComplete"),
-    PackField(PACK_FIELD_DWORD, "wvwKills"),
-    PackField(PACK_FIELD_DWORD, "charSelectMedalDirtyBits"),
-    PackField(PACK_FIELD_DWORD, "addictionPlayTimeSeconds"),
-    PackField(PACK_FIELD_DWORD, "addictionTimeStampSecondsUtc2001"),
-    PackFieldEnd("PrefPackPlayerSummary", 27),
-};
 static_assert(sizeof(PlrsV0) == 27);
 
 // Progress values by record, account figures, tiers of ten, ranks of level + 100.
@@ -227,7 +215,7 @@ TEST_F(CharCliAccountPrefs, MapProgressPacksRoundedAndSaturates) {
 
 TEST_F(CharCliAccountPrefs, AnOlderPlrsUpgradesWithTheNewFieldsZero) {
     const PlrsV0 old = {500, 3, 51, 77, 0x02, 8, 0x01, 60, 61};
-    Import(Pack(PREF_CHUNK_PLAYER_SUMMARY, 0, PLRS_V0, &old));
+    Import(Pack(PREF_CHUNK_PLAYER_SUMMARY, 0, PREF_PACK_PLAYER_SUMMARY_V0, &old));
     const AccountSummary& s = m_prefs.GetAccountSummary();
     EXPECT_EQ(s.awesomePoints, 500u);
     EXPECT_EQ(s.legendaryItems, 3u);

@@ -7,7 +7,7 @@ namespace {
 
 using namespace CharClient;
 
-class CTaskRecorder : public ITaskMgrNotify, public ITaskRegionNotify {
+class CTaskRecorder : public ITaskMgrNotify, public ITaskRegionNotify, public CTestLines {
 public:
     void OnSubRegionEvent(CTaskMgr*, CTaskRegion*, CTaskSubRegion* s, uint32_t value) override {
         Add("event", s->GetSubRegionDataId(), value);
@@ -31,12 +31,6 @@ public:
     void OnSubRegionDeactivated(CTaskRegion*, CTaskSubRegion* s) override {
         Add("region-inactive", s->GetSubRegionDataId());
     }
-    std::vector<std::string> Take() {
-        std::vector<std::string> out;
-        out.swap(lines);
-        return out;
-    }
-    std::vector<std::string> lines;
 
 private:
     void Add(const char* what, uint32_t a) { lines.push_back(std::string(what) + " " + std::to_string(a)); }

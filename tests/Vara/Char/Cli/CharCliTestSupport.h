@@ -23,6 +23,7 @@
 #include "tests/Peers/MsgPeer.h"
 #include "tests/Services/Msg/MsgTestSupport.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestLines.h"
 #include "tests/Support/TestPlatform.h"
 
 constexpr uint32_t CHAR_KEY_PLAYER = 3u << 28;
@@ -38,17 +39,11 @@ inline std::string Narrow(const char16_t* text) {
 // Writes what it hears; leaves players and characters when they go.
 class CCharRecorder : public CharClient::IContextNotify,
                       public CharClient::IPlayerNotify,
-                      public CharClient::ICharacterNotify {
+                      public CharClient::ICharacterNotify,
+                      public CTestLines {
 public:
-    std::vector<std::string> lines;
-
     void Watch(CharClient::CPlayer* player) { player->AddNotify(this); }
     void Watch(CharClient::CCharacter* character) { character->AddNotify(this); }
-    std::vector<std::string> Take() {
-        std::vector<std::string> out;
-        out.swap(lines);
-        return out;
-    }
 
     // Context
     void OnCharacterFinalized(CharClient::CCharacter* c) override { Add("finalized", c->GetAgentId()); }

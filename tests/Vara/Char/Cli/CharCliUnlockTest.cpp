@@ -8,7 +8,7 @@ namespace {
 
 using namespace CharClient;
 
-class CUnlockRecorder : public IUnlockMgrNotify {
+class CUnlockRecorder : public IUnlockMgrNotify, public CTestLines {
 public:
     void OnContentUnlocked(const void* content) override { Add("unlocked", content); }
     void OnUnlockProgressChanged(const void* content) override { Add("progress", content); }
@@ -16,12 +16,6 @@ public:
         lines.push_back("gained " + std::to_string(ProgressContentId(content)) + " " + std::to_string(gained) + " " +
                         std::to_string(quantity));
     }
-    std::vector<std::string> Take() {
-        std::vector<std::string> out;
-        out.swap(lines);
-        return out;
-    }
-    std::vector<std::string> lines;
 
 private:
     void Add(const char* what, const void* content) {

@@ -7,7 +7,7 @@ namespace {
 
 using namespace CharClient;
 
-class CWvwRecorder : public IWvwAbilityMgrNotify {
+class CWvwRecorder : public IWvwAbilityMgrNotify, public CTestLines {
 public:
     void OnAbilityRankChanged(const void* ability, uint32_t rank) override {
         Add("rank " + std::to_string(ProgressContentId(ability)) + " " + std::to_string(rank));
@@ -25,12 +25,6 @@ public:
     void OnServerObjectChanged(CWvwAbilityMgr*, uint32_t oldObject, uint32_t newObject) override {
         Add("object " + std::to_string(oldObject) + "->" + std::to_string(newObject));
     }
-    std::vector<std::string> Take() {
-        std::vector<std::string> out;
-        out.swap(lines);
-        return out;
-    }
-    std::vector<std::string> lines;
 
 private:
     void Add(const std::string& line) { lines.push_back(line); }
