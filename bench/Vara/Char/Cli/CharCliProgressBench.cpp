@@ -52,6 +52,9 @@ public:
                                     nullptr, 1);
         FileSetDefaultArchive(m_archive);
         WritePack();
+        // Another benchmark's model may own this thread's context: it gets
+        // its context back afterwards, so its agents leave it at exit.
+        m_previous = PropContextGet();
         m_context = PropContextCreate(0);
         PropContextSet(m_context);
         char16_t name[FILE_ID_PATH_CHARS];
@@ -75,10 +78,12 @@ public:
         }
         for (unsigned i = 0; i < LOOKUPS; ++i)
             m_probes.push_back(Id(random() % PROGRESS_RECORDS));
+        PropContextSet(m_previous);
     }
     ~CBenchProgress() {
+        PropContextSet(m_context);
         m_player.reset();
-        PropContextSet(nullptr);
+        PropContextSet(m_previous);
         PropContextDestroy(m_context);
         ContentReleaseCommon();
         FileSetDefaultArchive(nullptr);
@@ -88,6 +93,7 @@ public:
 
     // Ids spread over the 22-bit range as content ids are.
     static uint32_t Id(uint32_t i) { return 17 + i * 613; }
+    PropContext* Context() const { return m_context; }
 
     std::unique_ptr<CPlayer> m_player;
     std::map<uint32_t, CProgress*> m_byId;
@@ -115,6 +121,7 @@ private:
     std::string m_folder;
     IFileSystem* m_archive = nullptr;
     PropContext* m_context = nullptr;
+    PropContext* m_previous = nullptr;
 };
 
 CBenchProgress& Progress() {
@@ -122,8 +129,22 @@ CBenchProgress& Progress() {
     return progress;
 }
 
+// The progress context for the length of one run; the thread's earlier
+// context comes back after it.
+class CUseProgressContext {
+public:
+    explicit CUseProgressContext(const CBenchProgress& bench) : m_previous(PropContextGet()) {
+        PropContextSet(bench.Context());
+    }
+    ~CUseProgressContext() { PropContextSet(m_previous); }
+
+private:
+    PropContext* m_previous;
+};
+
 void ProgressFindOwn(benchmark::State& state) {
     CBenchProgress& bench = Progress();
+    const CUseProgressContext use(bench);
     const CProgressMgr& progress = bench.m_player->GetProgressMgr();
     for (auto _ : state) {
         uint32_t sum = 0;
@@ -136,6 +157,7 @@ void ProgressFindOwn(benchmark::State& state) {
 
 void ProgressFindMap(benchmark::State& state) {
     CBenchProgress& bench = Progress();
+    const CUseProgressContext use(bench);
     for (auto _ : state) {
         uint32_t sum = 0;
         for (uint32_t id : bench.m_probes)
@@ -147,6 +169,7 @@ void ProgressFindMap(benchmark::State& state) {
 
 void AchievementTierOwn(benchmark::State& state) {
     CBenchProgress& bench = Progress();
+    const CUseProgressContext use(bench);
     const CAchievementMgr& achievements = bench.m_player->GetAchievementMgr();
     for (auto _ : state) {
         uint32_t sum = 0;
@@ -162,6 +185,7 @@ void AchievementTierOwn(benchmark::State& state) {
 
 void AchievementTierMap(benchmark::State& state) {
     CBenchProgress& bench = Progress();
+    const CUseProgressContext use(bench);
     for (auto _ : state) {
         uint32_t sum = 0;
         for (uint32_t id : bench.m_probes) {
