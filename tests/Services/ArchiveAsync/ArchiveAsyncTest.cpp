@@ -33,6 +33,14 @@ bool Await(CArchiveOp* op) {
     return op->Success();
 }
 
+// The operation ends before its listener is told (the outcome is stored
+// first): waits for both.
+bool AwaitTold(CArchiveOp* op, const CRecordingNotify& notify) {
+    const bool success = Await(op);
+    EXPECT_TRUE(TestWaitUntil([&] { return notify.m_successes.load() + notify.m_failures.load() > 0; }));
+    return success;
+}
+
 CLoadHandle* NewHandle(void* destination, uint32_t offset, uint32_t length) {
     CLoadHandle* handle =
         MemNew<CLoadHandle>(MemCategoryGetAssetService(), destination, offset, length, static_cast<ILoadNotify*>(nullptr));
@@ -83,7 +91,7 @@ TEST_F(ArchiveAsync, NowRunsOnTheCallerAndQueuedOnTheLoader) {
 
     CRecordingNotify queued;
     m_archive->GetFileSize(6, 0, &op, &queued, LOAD_PRIORITY_NORMAL);
-    EXPECT_FALSE(Await(op));
+    EXPECT_FALSE(AwaitTold(op, queued));
     EXPECT_EQ(queued.m_failures.load(), 1u);
     EXPECT_NE(queued.m_thread, std::this_thread::get_id());
     op->Release();
@@ -144,7 +152,7 @@ TEST_F(ArchiveAsync, AReadThatComesUpShortFails) {
     CRecordingNotify notify;
     CArchiveOp* op = nullptr;
     m_archive->Read(11, 0, 0, static_cast<uint32_t>(out.size()), out.data(), &op, &notify, LOAD_PRIORITY_HIGH);
-    EXPECT_FALSE(Await(op));
+    EXPECT_FALSE(AwaitTold(op, notify));
     EXPECT_EQ(notify.m_failures.load(), 1u);
     op->Release();
     bool logged = false;
@@ -241,7 +249,7 @@ TEST_F(ArchiveAsync, CompressionRunsOnJobsAndTellsTheLoader) {
     CArchiveOp* op = nullptr;
     m_archive->Compress(static_cast<uint32_t>(content.size()), content.data(), static_cast<uint32_t>(stored.size()),
                         stored.data(), &op, &notify);
-    ASSERT_TRUE(Await(op));
+    ASSERT_TRUE(AwaitTold(op, notify));
     EXPECT_EQ(notify.m_successes.load(), 1u);
     EXPECT_LT(op->GetCompressedLength(), content.size());
     EXPECT_EQ(op->GetExtraBytes(), 8u);
