@@ -38,7 +38,7 @@ constexpr float ATTACK_RANGE = 600.0f;
 constexpr uint32_t FILE_ID = 7400;
 constexpr uint32_t LAND = 1u << 26;
 
-struct SkillSpec {
+struct SkillTraits {
     uint32_t skillFlags;
     float range;
     uint32_t abilityFlags;
@@ -46,8 +46,8 @@ struct SkillSpec {
     uint32_t enduranceCost;
 };
 
-inline const SkillSpec& Spec(uint32_t id) {
-    static const SkillSpec specs[SKILLS + 1] = {
+inline const SkillTraits& Traits(uint32_t id) {
+    static const SkillTraits table[SKILLS + 1] = {
         {},
         {LAND, 0.0f, 0, 0, 0},
         {LAND, ATTACK_RANGE, 0, 0, 0},
@@ -59,7 +59,7 @@ inline const SkillSpec& Spec(uint32_t id) {
         {LAND, 0.0f, 0, 0, 0},
         {LAND, 0.0f, 0x2000, 0, 0},
     };
-    return specs[id];
+    return table[id];
 }
 
 inline uint32_t FloatBits(float value) {
@@ -88,13 +88,13 @@ inline void BuildPack(CContentPackBuilder& pack) {
     for (uint32_t id = 1; id <= SKILLS; ++id) {
         skill[id] = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_SKILL, global, nullptr, 0, id,
                                                              nullptr, nullptr, SKILL_RECORD_BYTES));
-        const SkillSpec& spec = Spec(id);
-        pack.SetU32(skill[id] + SKILL_FLAGS, spec.skillFlags);
+        const SkillTraits& traits = Traits(id);
+        pack.SetU32(skill[id] + SKILL_FLAGS, traits.skillFlags);
         const uint32_t ability = pack.AddBytes(ABILITY_BYTES);
-        pack.SetU32(ability + ABILITY_RANGE, FloatBits(spec.range));
-        pack.SetU32(ability + ABILITY_MAX_CHARGES, spec.maxCharges);
-        pack.SetU32(ability + ABILITY_FLAGS, spec.abilityFlags);
-        pack.SetU32(ability + ABILITY_ENDURANCE_COST, spec.enduranceCost);
+        pack.SetU32(ability + ABILITY_RANGE, FloatBits(traits.range));
+        pack.SetU32(ability + ABILITY_MAX_CHARGES, traits.maxCharges);
+        pack.SetU32(ability + ABILITY_FLAGS, traits.abilityFlags);
+        pack.SetU32(ability + ABILITY_ENDURANCE_COST, traits.enduranceCost);
         pack.SetLocalSlot(skill[id] + SKILL_ABILITY, ability);
     }
     uint32_t palette[SKILLS + 1] = {};
