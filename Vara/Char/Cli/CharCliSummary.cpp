@@ -149,7 +149,7 @@ bool CAccountPrefs::RefreshAchievements(const SummaryAccountFigures& figures, bo
     AccountSummary& s = m_summary;
     bool changed = Store(&s.awesomePoints, figures.achievementPoints);
     if (changed || force)
-        changed |= Store(&s.achUnlockedRewardBits, figures.unlockedRewardBits);
+        changed |= Store(&s.achUnlockedRewardBits, m_source->GetUnlockedRewardBits(figures.achievementPoints));
     const uint32_t now = TimeGetSecondsSince2001Utc();
     s.achDailyCompleteCount = figures.dailyCount;
     s.achDailyExpirationTimeStampSecondsUtc2001 = figures.dailyTimeLeftMs / 1000 + now;

@@ -79,9 +79,6 @@ Guid CharSummaryRecordGuid(const SummaryProgressRecord& record);
 // training, WvW abilities) that the summary copies.
 struct SummaryAccountFigures {
     uint32_t achievementPoints = 0;
-    // Rewards already unlocked in the next achievement-point reward tier
-    // above the points.
-    uint32_t unlockedRewardBits = 0;
     uint32_t dailyCount = 0;
     uint32_t dailyTimeLeftMs = 0;
     uint32_t monthlyCount = 0;
@@ -108,6 +105,10 @@ public:
     // Value 8 of the part of the progress record; false without the record.
     virtual bool GetProgressValue(const Guid& record, unsigned part, uint32_t* value) = 0;
     virtual void GetAccountFigures(SummaryAccountFigures* figures) = 0;
+    // Rewards already unlocked in the next achievement-point reward tier
+    // above the points (asked only when the points changed or on a full
+    // refresh: it reads the reward tiers).
+    virtual uint32_t GetUnlockedRewardBits(uint32_t points) = 0;
     // The medal tier of a value (medal: one CHAR_MEDAL_ bit).
     virtual uint32_t GetMedalTier(uint32_t medal, uint32_t value) = 0;
     // The WvW rank constant of a level, and the largest rank.

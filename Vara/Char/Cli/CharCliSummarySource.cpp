@@ -71,7 +71,7 @@ uint32_t CPlayerSummarySource::CompletionCount(const uint32_t (&guidWords)[4]) c
 // The reward tier next above the points is the one whose required points
 // are the lowest of those above them (the first such list in content order
 // on a tie). Bit i: its reward i is a progress record the player holds.
-uint32_t CPlayerSummarySource::UnlockedRewardBits(uint32_t points) const {
+uint32_t CPlayerSummarySource::GetUnlockedRewardBits(uint32_t points) {
     namespace AS = CharAchieveSchema;
     const void* next = nullptr;
     uint32_t nextPoints = 0;
@@ -110,7 +110,6 @@ void CPlayerSummarySource::GetAccountFigures(SummaryAccountFigures* figures) {
         return;
     const CAchievementMgr& achievements = m_player->GetAchievementMgr();
     figures->achievementPoints = achievements.GetReportedTotal();
-    figures->unlockedRewardBits = UnlockedRewardBits(figures->achievementPoints);
     figures->dailyCount = CompletionCount(CHAR_SUMMARY_DAILY);
     figures->dailyTimeLeftMs = ClampMs(achievements.GetFirstResetRemaining());
     figures->monthlyCount = CompletionCount(CHAR_SUMMARY_MONTHLY);

@@ -43,6 +43,7 @@ public:
     bool IsReady() override;
     bool GetProgressValue(const Guid& record, unsigned part, uint32_t* value) override;
     void GetAccountFigures(SummaryAccountFigures* figures) override;
+    uint32_t GetUnlockedRewardBits(uint32_t points) override;
     uint32_t GetMedalTier(uint32_t medal, uint32_t value) override;
     uint32_t GetWvwRank(uint32_t level) override;
     uint32_t GetWvwRankMax() override;
@@ -56,7 +57,6 @@ public:
 
 private:
     uint32_t CompletionCount(const uint32_t (&guidWords)[4]) const;
-    uint32_t UnlockedRewardBits(uint32_t points) const;
 
     CContext* m_context;
     CAccountPrefs* m_prefs;

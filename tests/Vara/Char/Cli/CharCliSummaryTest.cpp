@@ -45,12 +45,14 @@ public:
         return false;
     }
     void GetAccountFigures(SummaryAccountFigures* out) override { *out = figures; }
+    uint32_t GetUnlockedRewardBits(uint32_t) override { return rewardBits; }
     uint32_t GetMedalTier(uint32_t, uint32_t value) override { return value / 10; }
     uint32_t GetWvwRank(uint32_t level) override { return level + 100; }
     uint32_t GetWvwRankMax() override { return 500; }
     bool ready = true;
     std::vector<std::pair<SummaryProgressRecord, uint32_t>> values;
     SummaryAccountFigures figures;
+    uint32_t rewardBits = 0;
     void Set(const SummaryProgressRecord& record, uint32_t value) {
         for (auto& [r, v] : values)
             if (std::memcmp(r.words, record.words, sizeof r.words) == 0) {
