@@ -20,6 +20,8 @@
 #include "Engine/Event/Evt.h"
 #include "Services/Msg/MsgChannel.h"
 #include "Services/RapidXml/XParser.h"
+#include "Vara/Char/Cli/CharCliAgentWorld.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Main/MainClient.h"
@@ -226,8 +228,8 @@ void SendGameEvent(uint32_t subType, uint16_t error = 0) {
 
 // The real start-up gives every client context a portal model over its
 // character model: between a game join and its loss the players that come
-// are bound to the users they name (their guild changes reach the model's
-// listeners); when the game goes, the users are unbound and later players
+// are bound to the users they name (their characters' creation and removal
+// and their guild changes reach the model's listeners); when the game goes, the users are unbound and later players
 // are not followed. Runs in the child of a death test; the exit code names
 // the step that failed.
 int RunStartupAndBindPortalUsers() {
@@ -249,7 +251,11 @@ int RunStartupAndBindPortalUsers() {
         return 3;
     struct CHeard final : PortalClient::IContextNotify {
         void OnUserPlayerGuild(PortalClient::CUser*, uint32_t) override { ++guildChanges; }
+        void OnUserCharacterFinalized(PortalClient::CUser*) override { ++finalized; }
+        void OnUserCharacterRemoved(PortalClient::CUser*) override { ++removed; }
         unsigned guildChanges = 0;
+        unsigned finalized = 0;
+        unsigned removed = 0;
     } heard;
     portal->RegisterContextNotify(&heard);
 
@@ -276,12 +282,20 @@ int RunStartupAndBindPortalUsers() {
     NetVaraClientSetCurrentWorld(3007);
     if (hooks.currentWorldId() != 3007)
         return 7;
+    // The player's character ends its creation: the bound user says so.
+    constexpr uint32_t PLAYER_KEY = CharClient::CHAR_KIND_PLAYER << 28;
+    CharClient::CCharacter* character =
+        AgentWorld().Create(40, AGENT_CATEGORY_CHAR, PLAYER_KEY | 5) ? characters->CharacterGet(40) : nullptr;
+    if (!character || !character->FinalizeCreate() || heard.finalized != 1 || heard.removed)
+        return 10;
 
-    // The game goes: the players with it, their users (the party holds
-    // them) stay unbound, and a player that comes later is not followed.
+    // The game goes: the characters and players with it (the bound user
+    // hears its character leave), their users (the party holds them) stay
+    // unbound, and a player that comes later is not followed.
     SendGameEvent(NET_EVENT_GAME_LOST);
     PortalClient::CUser* rookUser = portal->FindUser(rookId);
-    if (portal->IsStarted() || characters->GetPlayerCount() || !rookUser || portal->GetUserPlayer(rookUser))
+    if (portal->IsStarted() || characters->GetPlayerCount() || !rookUser || portal->GetUserPlayer(rookUser) ||
+        heard.removed != 1)
         return 8;
     if (!characters->PlayerCreate(6, u"Rook", rookId, 0) || portal->GetUserPlayer(rookUser))
         return 9;
