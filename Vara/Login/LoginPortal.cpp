@@ -323,6 +323,7 @@ void LoginPortalBeginLogin(const char16_t* name, const char16_t* password, const
         return;
     }
     const int portalLanguage = language <= 5 ? static_cast<int>(language) : -1;
+    SetPrompts(nullptr, 0);
     s_portal.emailVerified.store(true);
     s_portal.authType.store(LoginClient::LOGIN_AUTH_NONE);
     CLoginResult* result = MemNew<CLoginResult>(MemCategoryGetVara(), generation, name ? name : u"");
@@ -346,6 +347,7 @@ void LoginPortalBeginTokenLogin(const char16_t* name, uint32_t tokenVersion, con
         return;
     }
     const int portalLanguage = language <= 5 ? static_cast<int>(language) : -1;
+    SetPrompts(nullptr, 0);
     s_portal.emailVerified.store(true);
     s_portal.authType.store(LoginClient::LOGIN_AUTH_NONE);
     CLoginResult* result = MemNew<CLoginResult>(MemCategoryGetVara(), generation, name);
@@ -356,6 +358,7 @@ void LoginPortalCancel() {
     // Answers still to come from the portal are dropped, and an account
     // login that already started ends too.
     s_portal.generation.fetch_add(1);
+    SetPrompts(nullptr, 0);
     NetVaraClientCancelType(NET_TRANSACTION_ACCOUNT_LOGIN);
     // The login context hears the cancel as a failure with error 1.
     if (s_portal.context) {
