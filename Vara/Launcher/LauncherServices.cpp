@@ -56,6 +56,15 @@ void AnswerAuth(const char* kind, const char16_t* code, bool remember) {
     LoginPortalSubmitCode(code, remember);
 }
 
+void AnswerPrompts(const TString<char16_t>* answers, unsigned count, bool whitelist) {
+    const char16_t* texts[LAUNCHER_PROMPTS_MAX] = {};
+    if (count > LAUNCHER_PROMPTS_MAX)
+        return;
+    for (unsigned i = 0; i < count; ++i)
+        texts[i] = answers[i].Str();
+    LoginPortalSubmitPrompts(texts, count, whitelist);
+}
+
 }  // namespace
 
 LauncherServices LauncherGetClientServices() {
@@ -66,6 +75,7 @@ LauncherServices LauncherGetClientServices() {
     services.isConnected = NetVaraClientAccountIsLoggedIn;
     services.agreementText = AgreementText;
     services.answerAuth = AnswerAuth;
+    services.answerPrompts = AnswerPrompts;
     services.loginSession = LoginPortalGetSession;
     services.isInstalled = IsInstalled;
     services.validateInstallFolder = ValidateInstallFolder;

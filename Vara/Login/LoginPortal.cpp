@@ -15,6 +15,7 @@
 #include "Services/Crypt/CptCbc.h"
 #include "Services/PortalCli/PortalCli.h"
 #include "Services/PortalCli/PortalCliAuth.h"
+#include "Services/PortalCli/PortalCliAuthRequests.h"
 #include "Services/StsLib/StsMain.h"
 #include "Services/TlsRsa/TrX509.h"
 #include "Vara/Login/Login.h"
@@ -29,6 +30,9 @@ constexpr char16_t LOGIN_PORTAL_PROVIDER[] = u"Portal";
 constexpr uint16_t LOGIN_PORTAL_ERROR_NOT_STARTED = 7;
 constexpr uint16_t LOGIN_PORTAL_ERROR_NO_PASSWORD = 11;
 constexpr uint16_t LOGIN_PORTAL_ERROR_NO_TOKEN = 4;
+// The portal asked for prompt answers without naming a prompt.
+constexpr uint16_t LOGIN_PORTAL_ERROR_NO_PROMPTS = 4;
+constexpr unsigned LOGIN_PORTAL_PROMPTS = LoginClient::LOGIN_PROMPTS_MAX - 1;
 
 struct PortalState {
     bool started;
@@ -63,6 +67,28 @@ void SetSession(const Guid& user, const char16_t* name) {
     session.valid = true;
     session.user = user;
     StrCopy(session.name, name, NET_LOGIN_NAME_CHARS);
+}
+
+// The inputs of the prompts the last challenge showed, in their order: the
+// answers go back under their ids (written on the transport's threads,
+// read on the client context thread).
+struct PortalPrompts {
+    CCriticalSection lock;
+    Guid ids[LOGIN_PORTAL_PROMPTS] = {};
+    unsigned count = 0;
+};
+
+PortalPrompts& Prompts() {
+    static PortalPrompts s_prompts;
+    return s_prompts;
+}
+
+void SetPrompts(const Guid* ids, unsigned count) {
+    PortalPrompts& prompts = Prompts();
+    CCriticalSectionScope scope(prompts.lock);
+    prompts.count = count;
+    for (unsigned i = 0; i < LOGIN_PORTAL_PROMPTS; ++i)
+        prompts.ids[i] = i < count ? ids[i] : Guid();
 }
 
 void ForgetSession() {
@@ -171,12 +197,45 @@ public:
         default: event.authType = authType; break;
         }
         s_portal.authType.store(event.authType);
+        if (authType == PORTAL_AUTH_TYPE_MULTI_INPUT) {
+            // The prompts go to the page, whose answers go back under the
+            // prompts' ids; a challenge without prompts cannot be answered.
+            const unsigned count = m_prompts.count;
+            m_prompts.count = 0;
+            if (!count) {
+                PostFailure(m_generation, OwnError(LOGIN_PORTAL_ERROR_NO_PROMPTS, __LINE__));
+                // The login ended here: what the portal says of it later is dropped.
+                s_portal.generation.fetch_add(1);
+                return;
+            }
+            SetPrompts(m_promptIds, count);
+            LoginClient::LoginPromptsEvent prompts = m_prompts;
+            prompts.count = count;
+            EvtPostNetEvent(s_portal.context, 0, LoginClient::LOGIN_EVENT_PROMPTS, &prompts, sizeof prompts);
+            return;
+        }
         EvtPostNetEvent(s_portal.context, 0, LoginClient::LOGIN_EVENT_AUTH_STATE, &event, sizeof event);
+    }
+    void OnPromptInput(const char16_t* message, const Guid& inputId) override {
+        // The page shows three prompts; the portal's further ones cannot be answered.
+        if (m_prompts.count >= LOGIN_PORTAL_PROMPTS) {
+            LogPrintfA(LOG_ERROR, "Login: the portal asks more than %u prompts", LOGIN_PORTAL_PROMPTS);
+            return;
+        }
+        LoginClient::LoginPrompt& prompt = m_prompts.prompts[m_prompts.count];
+        GuidToStr(inputId, prompt.id, LoginClient::LOGIN_PROMPT_ID_CHARS);
+        StrCopy(prompt.text, message ? message : u"", LoginClient::LOGIN_PROMPT_TEXT_CHARS);
+        m_promptIds[m_prompts.count++] = inputId;
+    }
+    void OnPromptHeader(const char16_t* text) override {
+        StrCopy(m_prompts.header, text ? text : u"", LoginClient::LOGIN_PROMPT_TEXT_CHARS);
     }
 
 private:
     uint32_t m_generation;
     char16_t m_name[NET_LOGIN_NAME_CHARS];
+    LoginClient::LoginPromptsEvent m_prompts = {};
+    Guid m_promptIds[LOGIN_PORTAL_PROMPTS] = {};
 };
 
 // The account is logged out with its portal session.
@@ -264,6 +323,7 @@ void LoginPortalBeginLogin(const char16_t* name, const char16_t* password, const
         return;
     }
     const int portalLanguage = language <= 5 ? static_cast<int>(language) : -1;
+    SetPrompts(nullptr, 0);
     s_portal.emailVerified.store(true);
     s_portal.authType.store(LoginClient::LOGIN_AUTH_NONE);
     CLoginResult* result = MemNew<CLoginResult>(MemCategoryGetVara(), generation, name ? name : u"");
@@ -287,6 +347,7 @@ void LoginPortalBeginTokenLogin(const char16_t* name, uint32_t tokenVersion, con
         return;
     }
     const int portalLanguage = language <= 5 ? static_cast<int>(language) : -1;
+    SetPrompts(nullptr, 0);
     s_portal.emailVerified.store(true);
     s_portal.authType.store(LoginClient::LOGIN_AUTH_NONE);
     CLoginResult* result = MemNew<CLoginResult>(MemCategoryGetVara(), generation, name);
@@ -297,6 +358,7 @@ void LoginPortalCancel() {
     // Answers still to come from the portal are dropped, and an account
     // login that already started ends too.
     s_portal.generation.fetch_add(1);
+    SetPrompts(nullptr, 0);
     NetVaraClientCancelType(NET_TRANSACTION_ACCOUNT_LOGIN);
     // The login context hears the cancel as a failure with error 1.
     if (s_portal.context) {
@@ -345,6 +407,28 @@ void LoginPortalRelogin(uint32_t datacenter, bool silent, uint64_t triedMask, ui
 void LoginPortalSubmitCode(const char16_t* code, bool remember) {
     if (s_portal.started && code)
         PortalCliSubmitOtp(code, remember);
+}
+
+void LoginPortalSubmitPrompts(const char16_t* const* answers, unsigned count, bool remember) {
+    PortalCliPromptInput inputs[LOGIN_PORTAL_PROMPTS];
+    unsigned kept = 0;
+    {
+        PortalPrompts& prompts = Prompts();
+        CCriticalSectionScope scope(prompts.lock);
+        kept = prompts.count;
+        for (unsigned i = 0; i < kept; ++i)
+            inputs[i].inputId = prompts.ids[i];
+        // Each challenge is answered once.
+        if (s_portal.started && answers && count == kept)
+            prompts.count = 0;
+    }
+    if (!s_portal.started || !answers || !kept || count != kept) {
+        LogPrintfA(LOG_ERROR, "Login: %u prompt answers for %u prompts are not sent", count, kept);
+        return;
+    }
+    for (unsigned i = 0; i < kept; ++i)
+        inputs[i].value = answers[i] ? answers[i] : u"";
+    PortalCliSubmitAuthPrompt(inputs, kept, remember);
 }
 
 bool LoginPortalTokenIsReadable(const void* sealed, unsigned bytes) {

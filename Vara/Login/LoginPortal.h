@@ -3,8 +3,8 @@
 // account name and the password (over TLS), then hands out the game token
 // with which the game connection's account login goes on. Its results reach
 // the client context as network events: sub-type 11 (the portal login that
-// starts the account login), 16 (a second factor is asked for) or a failed
-// sub-type 12.
+// starts the account login), 16 (a second factor is asked for), 17 (the
+// prompts to answer) or a failed sub-type 12.
 //
 // Start, Stop and the login hooks: client context thread. The portal's
 // answers arrive on the transport's threads and only post events.
@@ -41,6 +41,10 @@ void LoginPortalLogout();
 void LoginPortalRelogin(uint32_t datacenter, bool silent, uint64_t triedMask, uint64_t unusableMask,
                         uint32_t retryCount);
 void LoginPortalSubmitCode(const char16_t* code, bool remember);
+// The answers to the prompts of the last challenge (sub-type 17), in the
+// prompts' order; answers that do not match the prompts one for one are
+// logged and not sent, and a challenge is answered once.
+void LoginPortalSubmitPrompts(const char16_t* const* answers, unsigned count, bool remember);
 // Whether a remembered password token (sealed as announced) opens for this user.
 bool LoginPortalTokenIsReadable(const void* sealed, unsigned bytes);
 // What the portal said of the last login that got through it: whether the

@@ -66,6 +66,7 @@
 #include "Vara/Main/MainCli.h"
 #include "Vara/Main/MainProduct.h"
 #include "Vara/Net/NetCli.h"
+#include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlSquadMsg.h"
 #include "Vara/Portal/Portal.h"
 #include "Vara/Pref/Pref.h"
@@ -90,6 +91,13 @@ void MainNetStartup() {
     NetVaraClientStartup();
     // The portal model's party and squad messages join the game channel.
     PlSquadMsgStartup();
+}
+
+// Every client context gets its portal model, which binds the portal's
+// users to the players of the thread's character model.
+void MainPortalStartup() {
+    PortalClientContextStartup();
+    PortalClientSetContextHooks(PortalClientGetClientHooks());
 }
 
 constexpr StartupModule s_platformSegment[] = {
@@ -139,7 +147,7 @@ constexpr StartupModule s_startupList[] = {
     {"Vara/Char/Cli", CharCliMsgStartup},
     {"Vara/Net", MainNetStartup},
     {"Vara/Portal", PortalModelStartup},
-    {"Vara/Portal/Cli", PortalClientContextStartup},
+    {"Vara/Portal/Cli", MainPortalStartup},
     {"Vara/Pref", PrefStartup},
     {"Services/Json/JsUtil", JsonStartup},
     {"Services/Space/Space", SpaceStartup},

@@ -78,8 +78,10 @@ uint32_t ClientGetManifestSet();
 
 void ClientOnCreate(EvtArgs& args, const void* data);
 void ClientOnTick(EvtArgs& args, const void* data);
-// Network events of the game connection: a lost connection empties the
-// character model (the game view's part until the view exists).
+// Network events of the game connection (the game view's part until the
+// view exists): a join starts the portal model's following of the
+// character model's players, a lost connection empties the character model
+// and stops it.
 void ClientOnNetEvent(EvtArgs& args, const void* data);
 void ClientOnQuit(EvtArgs& args, const void* data);
 void ClientOnShutdown(EvtArgs& args, const void* data);

@@ -113,14 +113,22 @@ void ClientOnNetEvent(EvtArgs& args, const void* data) {
     memcpy(&header, data, sizeof header);
     // The game connection is gone, whether the server dropped it or the
     // client left: nothing the server announced on it stays. A join that
-    // stands applies the server's named values.
+    // stands applies the server's named values. The portal model follows
+    // the players of the game from the join: when the game goes, it hears
+    // them leave (their users are unbound) before it stops following.
+    PortalClient::CContext* portal = PortalClientContextGet();
     if (header.subType == NET_EVENT_GAME_LOST) {
         CharClientContext()->OnVaraDisconnect();
+        if (portal)
+            portal->Stop();
     } else if (header.subType == NET_EVENT_GAME_JOINED && args.bytes >= sizeof header + sizeof(NetGameJoinResult)) {
         NetGameJoinResult result;
         memcpy(&result, static_cast<const uint8_t*>(data) + sizeof header, sizeof result);
-        if (!result.error.error)
+        if (!result.error.error) {
             CharClientContext()->OnVaraConnect();
+            if (portal)
+                portal->Start();
+        }
     }
 }
 

@@ -497,6 +497,7 @@ void NetVaraClientSetPortalUser(const Guid& user) {
 void NetVaraClientSetLogoutReason(const NetErrorInfo& reason) { GcAccountStoreLogoutReason(reason); }
 
 uint32_t NetVaraClientAccountGetHomeShardId() { return State().homeWorld; }
+uint32_t NetVaraClientAccountGetCurrentWorldId() { return State().currentWorld; }
 
 void NetVaraClientAccountSetGemCount(uint32_t count) { State().gemCount = count; }
 

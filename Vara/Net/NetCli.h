@@ -295,6 +295,9 @@ void NetVaraClientLogout();
 // ---- Account state ----
 
 uint32_t NetVaraClientAccountGetHomeShardId();
+// The world the client is in: the account login's, then each world
+// change's (0 until the first login).
+uint32_t NetVaraClientAccountGetCurrentWorldId();
 // The account's gem count that the portal reports (0 until it does; a new
 // login starts again from 0). Client context thread.
 void NetVaraClientAccountSetGemCount(uint32_t count);

@@ -298,6 +298,16 @@ CGlueAccountRequests s_accountRequests;
 
 PortalClient::IPlCliAccountRequests* PlGlueAccountRequests() { return &s_accountRequests; }
 
+void NetVaraClientPortalLoginText(const char16_t* code, bool whitelist) {
+    if (code)
+        PortalCliSubmitOtp(code, whitelist);
+}
+
+void NetVaraClientPortalLoginList(const PortalCliPromptInput* answers, unsigned count, bool whitelist) {
+    if (answers && count)
+        PortalCliSubmitAuthPrompt(answers, count, whitelist);
+}
+
 void NetVaraClientPortalLogout() { PortalCliLogout(MemNew<CLogoutResult>(MemCategoryGetUncategorized())); }
 
 void NetVaraClientPortalSessionRequest() {

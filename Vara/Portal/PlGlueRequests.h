@@ -18,6 +18,7 @@
 #include "Vara/Portal/PlEvent.h"
 
 struct PortalCliProvider;
+struct PortalCliPromptInput;
 namespace PortalClient {
 class IPlCliAccountRequests;
 }
@@ -39,6 +40,11 @@ void NetVaraClientPortalLoginWithToken(const char16_t* loginName, uint32_t token
                                        const PortalCliProvider* provider);
 // The system's integrated login for the name (no password); ends the same way.
 void NetVaraClientPortalLoginDefault(const char16_t* loginName, int language, uint32_t datacenter);
+// What a waiting portal login asked for (sub-types 16 and 17): the code of
+// the second factor, or the answers to the prompts under the prompts' ids.
+// The login ends as it would have (the portal login result, or sub-type 12).
+void NetVaraClientPortalLoginText(const char16_t* code, bool whitelist);
+void NetVaraClientPortalLoginList(const PortalCliPromptInput* answers, unsigned count, bool whitelist);
 // Logs the portal session out; errors are ignored (the portal's word that
 // the session ended comes to the listener).
 void NetVaraClientPortalLogout();

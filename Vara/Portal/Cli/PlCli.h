@@ -1136,7 +1136,14 @@ private:
 constexpr unsigned PROP_SLOT_PORTAL_CLIENT = 58;
 PortalClient::CContext* PortalClientContextGet();
 // The hooks the slot's creator gives the contexts it makes from now on;
-// without a call, the portal glue's requests and the network client's
-// account (no character context, no current world or guild).
+// without a call, the glue hooks.
 void PortalClientSetContextHooks(const PortalClient::ContextHooks& hooks);
+// The portal glue's requests and the network client's account (home and
+// current world, gem count, login name); no character context, no guild.
 PortalClient::ContextHooks PortalClientGetGlueHooks();
+// The program's: the glue hooks, the calling thread's character context
+// (users are bound to its players) and the guild its controlled player
+// reports. The guild's own value, the account configuration flags and the
+// mission's map and player-flag questions have no source in the program and
+// stay neutral.
+PortalClient::ContextHooks PortalClientGetClientHooks();

@@ -10,6 +10,8 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Event/Evt.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlGlue.h"
@@ -35,6 +37,16 @@ void PortalContextNetEvent(EvtArgs& args, const void* data) {
     if (PortalClient::CContext* context = PortalClientContextGet())
         context->OnPortalNetEvent(header.subType, static_cast<const uint8_t*>(data) + sizeof header,
                                   header.dataBytes < payload ? header.dataBytes : payload);
+}
+
+// The guild the client represents: the one its controlled player reports.
+bool ControlledPlayerGuild(Guid* groupId) {
+    const CharClient::CContext* characters = CharClientContext();
+    const CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+    if (!player)
+        return false;
+    *groupId = *player->GetThirdId();
+    return !PlGuidIsZero(*groupId);
 }
 
 }  // namespace
@@ -73,8 +85,16 @@ PortalClient::ContextHooks PortalClientGetGlueHooks() {
     hooks.account = PlGlueAccountRequests();
     hooks.loginName = NetVaraClientGetPortalLoginName;
     hooks.homeWorldId = NetVaraClientAccountGetHomeShardId;
+    hooks.currentWorldId = NetVaraClientAccountGetCurrentWorldId;
     hooks.gemCount = NetVaraClientAccountSetGemCount;
     hooks.squadMessages = PlSquadMsgSender();
+    return hooks;
+}
+
+PortalClient::ContextHooks PortalClientGetClientHooks() {
+    PortalClient::ContextHooks hooks = PortalClientGetGlueHooks();
+    hooks.characters = CharClientContext;
+    hooks.currentGuild = ControlledPlayerGuild;
     return hooks;
 }
 

@@ -44,6 +44,9 @@ public:
         Add("error " + std::to_string(error.error));
     }
     void OnAuthTotpBegin() override { Add("totp"); }
+    void OnAuthPrompts(const LoginPrompt*, const char16_t*, unsigned count) override {
+        Add("prompts " + std::to_string(count));
+    }
     void OnLogoutComplete() override { Add("logged out"); }
     void OnLoginCancel() override { Add("cancelled"); }
     std::vector<std::string> Lines() {
@@ -279,6 +282,62 @@ TEST_F(LoginPortalTest, ASecondFactorCodeFromTheLauncherFinishesTheLogin) {
     ASSERT_TRUE(m_portal->WaitFor("UpgradeSsoLogin", nullptr, &body));
     EXPECT_EQ(body, "<Request><Otp>493817</Otp><WhitelistIp/></Request>");
     EXPECT_EQ(AccountLoginTokens().size(), 1u);
+}
+
+// The portal's prompts reach the page with their header; the page's answers
+// go back under the prompts' ids and finish the login. Answers that do not
+// match the prompts one for one are not sent.
+TEST_F(LoginPortalTest, PromptAnswersFromTheLauncherFinishTheLogin) {
+    const char input[] = "1D000000-0000-4000-8000-0000000000AA";
+    m_portal->Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                     std::string("<Reply><AuthPromptHeader>Answer this</AuthPromptHeader><AuthPromptInput>"
+                                 "<Message>First pet?</Message><InputId>") + input +
+                         "</InputId></AuthPromptInput></Reply>");
+    m_portal->Answer("Auth/UpgradeSsoLogin", PORTAL_PEER_BODY, LOGGED_IN);
+    LoginClientGet()->Login(u"ann@example.test", u"s3cret-Pass", LOGIN_FLAGS_LAUNCHER);
+    ASSERT_TRUE(Pump([&] { return m_heard.Has("prompts 1"); }));
+    Guid inputId = {};
+    ASSERT_TRUE(GuidFromStr(input, &inputId));
+    char16_t key[LOGIN_PROMPT_ID_CHARS];
+    GuidToStr(inputId, key, LOGIN_PROMPT_ID_CHARS);
+    TwWebObject* shown = m_view.Last("loginAuthBegin");
+    ASSERT_NE(shown, nullptr);
+    TString<char16_t> header, text;
+    int32_t count = 0;
+    EXPECT_TRUE(shown->GetString(u"header", &header) && shown->GetString(key, &text) &&
+                shown->GetInt(u"promptCount", &count));
+    EXPECT_EQ(std::u16string(header.Str()), u"Answer this");
+    EXPECT_EQ(std::u16string(text.Str()), u"First pet?");
+    EXPECT_EQ(count, 1);
+
+    const char16_t* two[] = {u"Rex", u"Tib"};
+    LoginPortalSubmitPrompts(two, 2, false);
+    TRef<TwWebObject> answer = TwWebNewObject();
+    answer->SetInt(u"promptCount", 1);
+    answer->SetBool(u"whitelist", true);
+    answer->SetString(key, u"Rex & Tib");
+    TRef<TwWebArray> args = TwWebNewArray();
+    args->InsertObject(answer.Get(), TW_WEB_END);
+    char16_t error[128];
+    ASSERT_TRUE(m_launcher->OnPageCall("promptAuth", args.Get(), error, 128));
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(Joined(m_heard.Lines()), "prompts 1 | success");
+    std::string body;
+    ASSERT_TRUE(m_portal->WaitFor("UpgradeSsoLogin", nullptr, &body));
+    EXPECT_EQ(body, std::string("<Request><AuthPromptInput><InputId>") + input +
+                        "</InputId><InputValue>Rex &amp; Tib</InputValue></AuthPromptInput><WhitelistIp/></Request>");
+    EXPECT_FALSE(m_portal->WaitFor("UpgradeSsoLogin", nullptr, &body, 1, 200));
+    EXPECT_EQ(AccountLoginTokens().size(), 1u);
+}
+
+// A prompt challenge without prompts cannot be answered: the login ends.
+TEST_F(LoginPortalTest, APromptChallengeWithoutPromptsEndsTheLogin) {
+    m_portal->Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY,
+                     "<Reply><AuthType>MultiInput</AuthType><RequestId>r1</RequestId></Reply>");
+    LoginClientGet()->Login(u"ann@example.test", u"s3cret-Pass", LOGIN_FLAGS_LAUNCHER);
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(Joined(m_heard.Lines()), "error 4");
+    EXPECT_TRUE(AccountLoginTokens().empty());
 }
 
 // The token the portal announced after a password login logs in again

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,9 +19,15 @@
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Event/Evt.h"
 #include "Services/Msg/MsgChannel.h"
+#include "Services/RapidXml/XParser.h"
+#include "Vara/Char/Cli/CharCliAgentWorld.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Net/NetCli.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/Portal/PlEvent.h"
 #include "tests/Support/TestDataHome.h"
 
 extern char** environ;
@@ -177,6 +184,128 @@ int RunStartupAndLoseTheGame() {
 
 TEST_F(MainCliStartupDeathTest, StartupRegistersTheCharacterMessagesAndALostGameEmptiesTheModel) {
     EXPECT_EXIT(_exit(RunStartupAndLoseTheGame()), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadLog(), "");
+}
+
+// A user the portal reports, packed and applied as the glue posts it.
+bool ApplyPortalUser(PortalClient::CContext* portal, const char* id, const char* name) {
+    // A member of a party, which holds the user in the model.
+    std::string xml = std::string("<Event><UserId>") + id + "</UserId><UserName>" + name +
+                      "</UserName><Channels><Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type>"
+                      "<Role>member</Role></Channel></Channels></Event>";
+    XParser parser;
+    const IXmlNode* body = parser.ClearAndParse(xml.data());
+    if (!body)
+        return false;
+    TArray<uint8_t> buffer;
+    PlEventPackUser(
+        body, &buffer, 0, 0,
+        [](void* user, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes, uint32_t count) {
+            TArray<uint8_t> payload;
+            PlEventMakePayload(arg, argBytes, bytes, count, &payload);
+            static_cast<PortalClient::CContext*>(user)->OnPortalNetEvent(kind, payload.Data(), payload.Count());
+        },
+        portal);
+    return true;
+}
+
+// The game connection's join (with its error) or loss, as the network
+// client posts it.
+void SendGameEvent(uint32_t subType, uint16_t error = 0) {
+    uint8_t event[sizeof(EventNet) + sizeof(NetGameLost)] = {};
+    const bool lost = subType == NET_EVENT_GAME_LOST;
+    const EventNet header = {subType, 0, lost ? uint32_t{sizeof(NetGameLost)} : uint32_t{sizeof(NetGameJoinResult)}, 0};
+    std::memcpy(event, &header, sizeof header);
+    if (!lost) {
+        NetGameJoinResult joined = {};
+        joined.error.error = error;
+        std::memcpy(event + sizeof header, &joined, sizeof joined);
+    }
+    EvtArgs args = {};
+    args.bytes = sizeof header + header.dataBytes;
+    ClientOnNetEvent(args, event);
+}
+
+// The real start-up gives every client context a portal model over its
+// character model: between a game join and its loss the players that come
+// are bound to the users they name (their characters' creation and removal
+// and their guild changes reach the model's listeners); when the game goes, the users are unbound and later players
+// are not followed. Runs in the child of a death test; the exit code names
+// the step that failed.
+int RunStartupAndBindPortalUsers() {
+    MainCliStartup();
+    CrashSetFlags(CRASH_FLAG_SILENT);
+    PropContextSet(PropContextCreate(PROP_CONTEXT_CLIENT));
+    CharClient::CContext* characters = CharClientContext();
+    PortalClient::CContext* portal = PortalClientContextGet();
+    if (!characters || !portal || portal->IsStarted())
+        return 2;
+    constexpr char ROOK[] = "70000000-0000-0000-0000-000000000007";
+    constexpr char WREN[] = "70000000-0000-0000-0000-000000000008";
+    Guid rookId = {}, wrenId = {}, guildId = {};
+    GuidFromStr(ROOK, &rookId);
+    GuidFromStr(WREN, &wrenId);
+    GuidFromStr("9A000000-0000-0000-0000-000000000009", &guildId);
+    if (!ApplyPortalUser(portal, ROOK, "Rook") || !ApplyPortalUser(portal, WREN, "Wren") ||
+        !portal->FindUser(rookId) || !portal->FindUser(wrenId))
+        return 3;
+    struct CHeard final : PortalClient::IContextNotify {
+        void OnUserPlayerGuild(PortalClient::CUser*, uint32_t) override { ++guildChanges; }
+        void OnUserCharacterFinalized(PortalClient::CUser*) override { ++finalized; }
+        void OnUserCharacterRemoved(PortalClient::CUser*) override { ++removed; }
+        unsigned guildChanges = 0;
+        unsigned finalized = 0;
+        unsigned removed = 0;
+    } heard;
+    portal->RegisterContextNotify(&heard);
+
+    // Outside a game the players that come are not followed, and a failed
+    // join starts nothing.
+    CharClient::CPlayer* early = characters->PlayerCreate(4, u"Wren", wrenId, 0);
+    SendGameEvent(NET_EVENT_GAME_JOINED, 5);
+    if (!early || portal->IsStarted() || portal->GetUserPlayer(portal->FindUser(wrenId)))
+        return 4;
+    characters->PlayerRemove(early);
+
+    SendGameEvent(NET_EVENT_GAME_JOINED);
+    CharClient::CPlayer* rook = characters->PlayerCreate(5, u"Rook", rookId, 0);
+    if (!portal->IsStarted() || !rook || portal->GetUserPlayer(portal->FindUser(rookId)) != rook)
+        return 5;
+    // The guild the controlled player reports is the client's, and its
+    // change reaches the model's listeners through the bound user.
+    characters->SetControlledPlayer(rook);
+    rook->SetThirdId(guildId);
+    Guid guild = {};
+    const PortalClient::ContextHooks hooks = PortalClientGetClientHooks();
+    if (heard.guildChanges != 1 || !hooks.currentGuild(&guild) || std::memcmp(&guild, &guildId, sizeof guild))
+        return 6;
+    NetVaraClientSetCurrentWorld(3007);
+    if (hooks.currentWorldId() != 3007)
+        return 7;
+    // The player's character ends its creation: the bound user says so.
+    constexpr uint32_t PLAYER_KEY = CharClient::CHAR_KIND_PLAYER << 28;
+    CharClient::CCharacter* character =
+        AgentWorld().Create(40, AGENT_CATEGORY_CHAR, PLAYER_KEY | 5) ? characters->CharacterGet(40) : nullptr;
+    if (!character || !character->FinalizeCreate() || heard.finalized != 1 || heard.removed)
+        return 10;
+
+    // The game goes: the characters and players with it (the bound user
+    // hears its character leave), their users (the party holds them) stay
+    // unbound, and a player that comes later is not followed.
+    SendGameEvent(NET_EVENT_GAME_LOST);
+    PortalClient::CUser* rookUser = portal->FindUser(rookId);
+    if (portal->IsStarted() || characters->GetPlayerCount() || !rookUser || portal->GetUserPlayer(rookUser) ||
+        heard.removed != 1)
+        return 8;
+    if (!characters->PlayerCreate(6, u"Rook", rookId, 0) || portal->GetUserPlayer(rookUser))
+        return 9;
+    characters->RemoveAll();
+    portal->UnregisterContextNotify(&heard);
+    return 0;
+}
+
+TEST_F(MainCliStartupDeathTest, StartupBindsPortalUsersToThePlayersOfTheGame) {
+    EXPECT_EXIT(_exit(RunStartupAndBindPortalUsers()), testing::ExitedWithCode(0), "");
     EXPECT_EQ(ReadLog(), "");
 }
 

@@ -25,6 +25,7 @@
 #include "Services/PortalHelpers/PhGroup.h"
 #include "Services/TimeEvent/TimeEvent.h"
 #include "Vara/Portal/PlGlue.h"
+#include "Vara/Portal/PlGlueRequests.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Portal/Portal.h"
 #include "Services/PortalCli/PortalCliAuth.h"
@@ -333,7 +334,7 @@ TEST_F(PortalModelTest, ThreeStageLoginEndsInThePortalLoginResult) {
     uint32_t authState[3] = {};
     ASSERT_TRUE(Pump([&] { return LoginEvent(16, &authState); }));
     EXPECT_EQ(authState[2], 6u);
-    PortalCliSubmitOtp(u"493817", false);
+    NetVaraClientPortalLoginText(u"493817", false);
     NetPortalLoginResult result = {};
     ASSERT_TRUE(Pump([&] { return LoginEvent(NET_EVENT_PORTAL_LOGIN, &result); }));
     EXPECT_EQ(result.error.line, 2065);
