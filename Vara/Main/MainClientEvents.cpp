@@ -119,8 +119,12 @@ void ClientOnNetEvent(EvtArgs& args, const void* data) {
     } else if (header.subType == NET_EVENT_GAME_JOINED && args.bytes >= sizeof header + sizeof(NetGameJoinResult)) {
         NetGameJoinResult result;
         memcpy(&result, static_cast<const uint8_t*>(data) + sizeof header, sizeof result);
-        if (!result.error.error)
+        if (!result.error.error) {
             CharClientContext()->OnVaraConnect();
+            // The character model's content lookups, once the common
+            // content is in (the first join after it loaded builds them).
+            CharClientContext()->GetLookups();
+        }
     }
 }
 

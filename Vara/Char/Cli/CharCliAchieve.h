@@ -11,7 +11,8 @@
 // item set), the tier record slot of the shared rules, then its progress
 // definition, the counted tier array (12-byte tiers: progress threshold,
 // count, points), the repeat definition, the maximum count and points (0:
-// no cap), the prerequisite achievement and the flag word. A reward list
+// no cap), the prerequisite achievement, the flag word and the linked
+// record (its id keys the achievement's detail lookup). A reward list
 // (content type 3) holds its rewards as a list of record slots and the
 // points that unlock them.
 
@@ -32,7 +33,10 @@ constexpr uint32_t MAX_COUNT = REPEAT + 4;                                // u32
 constexpr uint32_t MAX_POINTS = MAX_COUNT + 4;                            // u32, 0: no cap
 constexpr uint32_t PREREQ = MAX_POINTS + 4;                               // slot: achievement
 constexpr uint32_t FLAGS = PREREQ + 4;                                    // u32
-constexpr uint32_t RECORD_BYTES = FLAGS + 4;
+constexpr uint32_t LINKED = FLAGS + 4;                                    // slot: linked record
+constexpr uint32_t RECORD_BYTES = LINKED + 4;
+constexpr uint32_t FLAG_UNTOUCHED_CHECK = 0x2;  // bit 1
+constexpr uint32_t FLAG_NEXT_CANDIDATE = 0x4;   // bit 2
 constexpr uint32_t TIER_THRESHOLD = 0;
 constexpr uint32_t TIER_COUNT_VALUE = 4;
 constexpr uint32_t TIER_POINTS = 8;
@@ -48,6 +52,34 @@ constexpr uint32_t ENTRY_ACHIEVEMENT = 0;
 constexpr uint32_t ENTRY_LEVEL_MIN = 4;
 constexpr uint32_t ENTRY_LEVEL_MAX = 8;
 constexpr uint32_t ENTRY_BYTES = 12;
+// An achievement category (content type 1): its flag word (bit 1 asks
+// whether its achievements were touched, bit 2 keeps it out of its group's
+// list), its group (a record whose flag word follows the header: bit 0 keeps
+// the group's categories out of the lists, bit 1 as the category's), its
+// kind (0 plain: counted achievement slots; 1 rotating: the rotation
+// definition of CAchievementRotation, whose sets and special-event sets hold
+// the entries), the order key of the account summary, its category type and
+// the slot of its permanent part (permanent categories).
+constexpr uint32_t CONTENT_TYPE_CATEGORY = 1;
+constexpr uint32_t CATEGORY_FLAGS = ContentSchema::RECORD_HEADER_BYTES;  // u32
+constexpr uint32_t CATEGORY_GROUP = CATEGORY_FLAGS + 4;                  // slot: group
+constexpr uint32_t CATEGORY_KIND = CATEGORY_GROUP + 4;                   // u32
+constexpr uint32_t CATEGORY_ACHIEVEMENTS = CATEGORY_KIND + 4;            // slot: achievement slots
+constexpr uint32_t CATEGORY_ACHIEVEMENT_COUNT = CATEGORY_ACHIEVEMENTS + 4;  // u32
+constexpr uint32_t CATEGORY_ROTATION = CATEGORY_ACHIEVEMENT_COUNT + 4;   // slot: rotation definition
+constexpr uint32_t CATEGORY_ORDER = CATEGORY_ROTATION + 4;               // u32
+constexpr uint32_t CATEGORY_TYPE = CATEGORY_ORDER + 4;                   // u32
+constexpr uint32_t CATEGORY_PERMANENT = CATEGORY_TYPE + 4;               // slot: permanent part
+constexpr uint32_t CATEGORY_BYTES = CATEGORY_PERMANENT + 4;
+constexpr uint32_t CATEGORY_KIND_PLAIN = 0;
+constexpr uint32_t CATEGORY_KIND_ROTATING = 1;
+constexpr uint32_t CATEGORY_TYPE_PERMANENT = 1;
+constexpr uint32_t CATEGORY_FLAG_UNTOUCHED_CHECK = 0x2;  // bit 1
+constexpr uint32_t CATEGORY_FLAG_UNLISTED = 0x4;         // bit 2
+constexpr uint32_t GROUP_FLAGS = ContentSchema::RECORD_HEADER_BYTES;     // u32
+constexpr uint32_t GROUP_BYTES = GROUP_FLAGS + 4;
+constexpr uint32_t GROUP_FLAG_UNLISTED = 0x1;            // bit 0
+constexpr uint32_t GROUP_FLAG_UNTOUCHED_CHECK = 0x2;     // bit 1
 }  // namespace CharAchieveSchema
 
 class CAchievementRotation;
