@@ -51,7 +51,8 @@ void CContentLookups::Build() {
     BuildMapPoints();
     BuildAchievements();
     m_worlds.ClearAll();
-    if (ContentContext())
+    // Content without a world definition has no worlds (not a fault here).
+    if (ContentContext() && ContentContext()->Count(Content::CONTENT_TYPE_WORLD))
         CharCommon::BuildWorldSet(&m_worlds);
     BuildUnlocks();
 }
