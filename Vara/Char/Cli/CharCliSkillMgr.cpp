@@ -259,6 +259,7 @@ bool CSkillMgr::NextPurchasableSkill(uint32_t paletteSlotValue, const void** ent
     CContext* context = CharClientContext();
     if (!stats || !context)
         return false;
+    context->GetLookups();  // the definitions are read with the other lookups
     const uint32_t profession = stats->GetProfession();
     const uint32_t race = stats->GetRace();
     const SkillList lists[2] = {
@@ -322,7 +323,9 @@ uint32_t CSkillMgr::GetTotalSkillPoints() const {
     uint64_t total = m_points;
     const CCharacter* owner = m_player->GetCharOwned();
     const CCoreStats* stats = owner ? owner->GetCoreStats() : nullptr;
-    const CContext* context = CharClientContext();
+    CContext* context = CharClientContext();
+    if (context)
+        context->GetLookups();  // the definitions are read with the other lookups
     const uint32_t profession = stats ? stats->GetProfession() : CContext::PROFESSION_TYPES;
     const void* def = context && profession < CContext::PROFESSION_TYPES ? context->GetProfessionDef(profession) : nullptr;
     const uint32_t count = def ? SkillWord(def, SS::PROFESSION_SKILL_COUNT) : 0;

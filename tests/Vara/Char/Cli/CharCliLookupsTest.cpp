@@ -505,7 +505,10 @@ TEST_F(CharCliContentLookups, TasksOfAMapAndOfTheWorldCountOnce) {
 
 TEST_F(CharCliContentLookups, SkillPurchasesOpenTierByTier) {
     CSkillMgr& skills = m_player->GetSkillMgr();
-    m_player->GetCharOwned()->GetCoreStats()->SetProfession(PROFESSION);
+    CCharacter* owned = m_player->GetCharOwned();
+    ASSERT_NE(owned, nullptr);
+    CCoreStats* stats = owned->GetCoreStats() ? owned->GetCoreStats() : owned->CreateCoreStats();
+    stats->SetProfession(PROFESSION);
     const void* skill[6] = {};
     for (uint32_t id = 31; id <= 35; ++id)
         skill[id - 30] = ContentContext()->FindByDataId(Content::CONTENT_TYPE_SKILL, id);
