@@ -100,7 +100,7 @@ void CAchievementMgr::GetStats(const void* achievement, AchievementStats* out) c
     const uint32_t count = AchieveTierCount(achievement);
     out->m_tierTotal = count;
     out->currentProgress = GetCurrentProgress(achievement);
-    const bool global = UsesGlobalPoints(achievement);
+    const bool global = achievement && UsesGlobalPoints(achievement);
     const bool vipListed = global && IsVipListed(achievement);
     for (uint32_t tier = 0; tier < count; ++tier) {
         const uint32_t tierCount = AchieveTierWord(achievement, tier, AS::TIER_COUNT_VALUE);

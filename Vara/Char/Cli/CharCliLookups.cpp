@@ -45,8 +45,20 @@ CContentLookups::~CContentLookups() {
         MemDelete(list);
 }
 
+// Every lookup starts over: after a reload the records of the earlier
+// content are gone, so the tables built once (the reward tiers and the
+// achievement tables) are built again too.
 void CContentLookups::Build() {
     m_built = true;
+    m_sortedBuilt = false;
+    m_sorted.Clear();
+    m_achievements.Clear();
+    m_achievementOrder.Clear();
+    for (CategoryList* list : m_categoryLists)
+        MemDelete(list);
+    m_categoryLists.Clear();
+    m_achievementCategories.Clear();
+    m_achievementDetails.Clear();
     BuildItemOwners();
     BuildMapPoints();
     BuildAchievements();
@@ -117,46 +129,40 @@ void CContentLookups::BuildAchievements() {
     const Content::CContext* content = ContentContext();
     if (!content)
         return;
+    // Achievements by id; the first record of an id keeps it.
     uint32_t cursor = 0;
-    if (!m_achievements.Count()) {
-        m_achievementOrder.Clear();
-        while (const void* achievement = content->GetNext(Content::CONTENT_TYPE_ACHIEVEMENT, &cursor)) {
-            const uint32_t id = ProgressContentId(achievement);
-            if (!m_achievements.Get(id))
-                m_achievementOrder.Add(achievement);
+    while (const void* achievement = content->GetNext(Content::CONTENT_TYPE_ACHIEVEMENT, &cursor)) {
+        const uint32_t id = ProgressContentId(achievement);
+        if (!m_achievements.Get(id)) {
+            m_achievementOrder.Add(achievement);
             m_achievements.Add(id, achievement);
         }
     }
-    if (!m_categoryLists.Count()) {
-        cursor = 0;
-        while (const void* category = content->GetNext(AS::CONTENT_TYPE_CATEGORY, &cursor)) {
-            const void* group = ProgressContentSlot(category, AS::CATEGORY_GROUP, AS::GROUP_BYTES);
-            if (!group || (ProgressContentU32(group, AS::GROUP_FLAGS) & AS::GROUP_FLAG_UNLISTED) ||
-                (ProgressContentU32(category, AS::CATEGORY_FLAGS) & AS::CATEGORY_FLAG_UNLISTED))
-                continue;
-            CategoryList* list = nullptr;
-            for (CategoryList* known : m_categoryLists) {
-                if (known->group == group)
-                    list = known;
-            }
-            if (!list) {
-                list = MemNew<CategoryList>(MemCategoryGetCharClient());
-                list->group = group;
-                m_categoryLists.Add(list);
-            }
-            list->categories.Add(category);
+    // The categories of each group, unless the group or the category is unlisted.
+    cursor = 0;
+    while (const void* category = content->GetNext(AS::CONTENT_TYPE_CATEGORY, &cursor)) {
+        const void* group = ProgressContentSlot(category, AS::CATEGORY_GROUP, AS::GROUP_BYTES);
+        if (!group || (ProgressContentU32(group, AS::GROUP_FLAGS) & AS::GROUP_FLAG_UNLISTED) ||
+            (ProgressContentU32(category, AS::CATEGORY_FLAGS) & AS::CATEGORY_FLAG_UNLISTED))
+            continue;
+        CategoryList* list = nullptr;
+        for (CategoryList* known : m_categoryLists) {
+            if (known->group == group)
+                list = known;
         }
-    }
-    if (!m_achievementCategories.Count()) {
-        cursor = 0;
-        while (const void* category = content->GetNext(AS::CONTENT_TYPE_CATEGORY, &cursor))
-            MapCategoryAchievements(category);
-    }
-    if (!m_achievementDetails.Count()) {
-        for (const void* achievement : m_achievementOrder) {
-            if (const void* linked = ProgressContentSlot(achievement, AS::LINKED, ContentSchema::RECORD_HEADER_BYTES))
-                m_achievementDetails.Add(ProgressContentId(linked), ProgressContentId(achievement));
+        if (!list) {
+            list = MemNew<CategoryList>(MemCategoryGetCharClient());
+            list->group = group;
+            m_categoryLists.Add(list);
         }
+        list->categories.Add(category);
+    }
+    cursor = 0;
+    while (const void* category = content->GetNext(AS::CONTENT_TYPE_CATEGORY, &cursor))
+        MapCategoryAchievements(category);
+    for (const void* achievement : m_achievementOrder) {
+        if (const void* linked = ProgressContentSlot(achievement, AS::LINKED, ContentSchema::RECORD_HEADER_BYTES))
+            m_achievementDetails.Add(ProgressContentId(linked), ProgressContentId(achievement));
     }
 }
 

@@ -3,8 +3,8 @@
 // reads many times: the collection that lists an item, the achievement-point
 // reward tiers in point order, achievements by id with their categories and
 // linked records, the map points of skill challenges, the world set and the
-// unlock definitions. Built when the content is loaded (again on a reload);
-// the reward tiers and the achievement tables only once.
+// unlock definitions. Built when the content is loaded and again, all of
+// them, on a reload (the reward tiers in point order on first use).
 //
 // Layouts this reads (record builders share them):
 // - collection (content type 7): its item definitions as a counted list of
@@ -96,8 +96,8 @@ public:
     CContentLookups(const CContentLookups&) = delete;
     CContentLookups& operator=(const CContentLookups&) = delete;
 
-    // Builds every lookup from the thread's content; the reward tiers and the
-    // achievement tables keep what they held once built.
+    // Builds every lookup from the thread's content, dropping what an
+    // earlier content left.
     void Build();
     bool IsBuilt() const { return m_built; }
 

@@ -402,7 +402,7 @@ bool CSkillMgr::IsChallengeCompleted(const Guid& challenge) const {
     return record->IsCompleteFor(SKILLMGR_CHALLENGE_LIFETIME);
 }
 
-void CSkillMgr::CountMapChallenges(const void* layoutMap, TArray<Guid>* seen, uint32_t* completed,
+void CSkillMgr::CountMapChallenges(const void* layoutMap, TDictionary<Guid, bool>* seen, uint32_t* completed,
                                    uint32_t* total) const {
     namespace ML = CharMapLayoutSchema;
     const void* mapDef = ProgressContentSlot(layoutMap, ML::MAP_DEF, ML::MAP_DEF_BYTES);
@@ -415,12 +415,9 @@ void CSkillMgr::CountMapChallenges(const void* layoutMap, TArray<Guid>* seen, ui
             break;
         Guid guid;
         std::memcpy(&guid, bytes, sizeof guid);
-        bool known = false;
-        for (const Guid& other : *seen)
-            known = known || std::memcmp(&other, &guid, sizeof guid) == 0;
-        if (known)
+        if (seen->Get(guid))
             continue;
-        seen->Add(guid);
+        seen->Add(guid, true);
         if (ChallengePoint(guid)) {
             ++*total;
             if (IsChallengeCompleted(guid))
@@ -433,7 +430,7 @@ bool CSkillMgr::CountChallenges(const void* layoutMap, uint32_t* completed, uint
     ASSERTMSG(completed && total, "completed");
     *completed = 0;
     *total = 0;
-    TArray<Guid> seen{8};
+    TDictionary<Guid, bool> seen;
     if (layoutMap) {
         CountMapChallenges(layoutMap, &seen, completed, total);
     } else if (CContext* context = CharClientContext()) {

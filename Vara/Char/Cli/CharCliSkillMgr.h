@@ -12,6 +12,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/BitArray.h"
+#include "Core/Collections/Dictionary.h"
 #include "Services/TagList/TagList.h"
 
 // The skills a profession definition (after its lines) and a race
@@ -147,7 +148,8 @@ private:
         m_notifier.Notify(method, this, args...);
     }
     void RebuildOwnerSkillbar() const;
-    void CountMapChallenges(const void* layoutMap, TArray<Guid>* seen, uint32_t* completed, uint32_t* total) const;
+    void CountMapChallenges(const void* layoutMap, TDictionary<Guid, bool>* seen, uint32_t* completed,
+                            uint32_t* total) const;
     int FindProgress(uint32_t skillId) const;
     uint32_t TakeProgress(uint32_t skillId);
 

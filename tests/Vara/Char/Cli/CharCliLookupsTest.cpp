@@ -336,6 +336,22 @@ TEST_F(CharCliContentLookups, BadRecordsAreLoggedAndLeftOut) {
     EXPECT_EQ(lookups.FindCategoryOfAchievement(1), Category(10));
 }
 
+// A reload builds every table again, the ones built once included, from
+// the content then loaded: nothing of the earlier build stays or doubles.
+TEST_F(CharCliContentLookups, ARebuildStartsOver) {
+    CContentLookups& lookups = Lookups();
+    EXPECT_EQ(lookups.GetSortedContent().Count(), 4u);
+    Context()->OnContentReloaded();
+    EXPECT_EQ(lookups.GetSortedContent().Count(), 4u);
+    unsigned cursor = 0, achievements = 0;
+    while (lookups.IterateAchievements(&cursor))
+        ++achievements;
+    EXPECT_EQ(achievements, 5u);
+    ASSERT_NE(lookups.GetCategoryList(m_achievements->GetCategoryGroup(10)), nullptr);
+    EXPECT_EQ(lookups.GetCategoryList(m_achievements->GetCategoryGroup(10))->Count(), 4u);
+    EXPECT_EQ(lookups.GetMapPointCount(), 4u);  // challenges 1-4
+}
+
 TEST_F(CharCliContentLookups, BeforeTheContentIsLoadedNothingIsFound) {
     CContentLookups lookups;
     EXPECT_FALSE(lookups.IsBuilt());
