@@ -173,6 +173,13 @@ protected:
         m_ach[5] = m_content.AddAchievement({.id = 5, .progress = setBits, .tiers = {{1, 1, 1}}});
         pack().SetU32(m_ach[5] + AS::KIND, 1);
         m_content.Unlock(90, m_ach[1], permanent, 0);
+        // Every tier of a global-points achievement gives 7 points.
+        const uint32_t globalWords[4] = {0x62453CA4, 0x493485BF, 0x8139E088, 0xA0EC663B};
+        Guid globalGuid;
+        std::memcpy(&globalGuid, globalWords, sizeof globalGuid);
+        const uint32_t global = m_content.Record(Content::CONTENT_TYPE_INTEGER, 1, ContentSchema::VALUE_RECORD_BYTES,
+                                                 &globalGuid);
+        pack().SetU32(global + ContentSchema::VALUE_RECORD_VALUE, 7);
 
         Guid groupGuid;
         std::memcpy(&groupGuid, CHAR_SUMMARY_PERMANENT_GROUP, sizeof groupGuid);
@@ -423,6 +430,11 @@ TEST_F(CharCliContentLookups, CategoryProgressUntouchedAndReachableAchievements)
 TEST_F(CharCliContentLookups, GlobalPointsRotationEventsAndBlockedAchievements) {
     EXPECT_TRUE(m_achievements->UsesGlobalPoints(Achievement(3)));
     EXPECT_FALSE(m_achievements->UsesGlobalPoints(Achievement(1)));
+    AchievementStats stats;
+    m_achievements->GetStats(Achievement(3), &stats);
+    EXPECT_EQ(stats.pointsTotal, 14u);  // 7 for each of two tiers
+    m_achievements->GetStats(Achievement(1), &stats);
+    EXPECT_EQ(stats.pointsTotal, 15u);  // its own tiers' 5 and 10
     CAchieveEvents events;
     m_achievements->AddNotify(&events);
     const uint32_t seconds[3] = {60, 60, 60};
