@@ -10,6 +10,7 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Vara/Char/CharAchievement.h"
+#include "Vara/Char/Cli/CharCliAccount.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliLookups.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
@@ -435,6 +436,14 @@ TEST_F(CharCliContentLookups, GlobalPointsRotationEventsAndBlockedAchievements) 
     EXPECT_EQ(stats.pointsTotal, 14u);  // 7 for each of two tiers
     m_achievements->GetStats(Achievement(1), &stats);
     EXPECT_EQ(stats.pointsTotal, 15u);  // its own tiers' 5 and 10
+    // A VIP-listed global-points achievement adds nothing to the non-VIP points.
+    ASSERT_TRUE(FeedCounts(VALUE, {5}));
+    m_achievements->GetStats(Achievement(3), &stats);
+    EXPECT_EQ(stats.nonVipPointsDone, 7u);
+    ASSERT_TRUE(m_player->GetAccountMgr().OnVipAchievementMessage(0, 3));
+    m_achievements->GetStats(Achievement(3), &stats);
+    EXPECT_EQ(stats.pointsDone, 7u);
+    EXPECT_EQ(stats.nonVipPointsDone, 0u);
     CAchieveEvents events;
     m_achievements->AddNotify(&events);
     const uint32_t seconds[3] = {60, 60, 60};
