@@ -126,6 +126,9 @@ void ClientOnNetEvent(EvtArgs& args, const void* data) {
         memcpy(&result, static_cast<const uint8_t*>(data) + sizeof header, sizeof result);
         if (!result.error.error) {
             CharClientContext()->OnVaraConnect();
+            // The character model's content lookups, once the common
+            // content is in (the first join after it loaded builds them).
+            CharClientContext()->GetLookups();
             if (portal)
                 portal->Start();
         }

@@ -112,6 +112,13 @@ public:
     uint32_t GetVipCountdownSeconds() const { return static_cast<uint32_t>(m_vipCountdownMs / 1000); }
     bool IsVipCountdownRunning() const { return m_vipCountdownMs != 0; }
     unsigned GetVipAchievementCount() const { return m_vipAchievements.Count(); }
+    bool IsVipAchievementListed(uint32_t achievementId) const {
+        for (uint32_t id : m_vipAchievements) {
+            if (id == achievementId)
+                return true;
+        }
+        return false;
+    }
     uint32_t GetCoinsThisWeek() const { return m_coinsThisWeek; }
     uint32_t GetCommerceWeeklyLimit() const { return m_commerceLimit; }
     bool IsIdInFirstSet(uint32_t id) const { return m_firstSet.Test(id); }

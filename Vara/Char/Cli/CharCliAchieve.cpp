@@ -2,11 +2,16 @@
 
 #include "Vara/Char/Cli/CharCliAchieve.h"
 
+#include <cstring>
+
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Time.h"
 #include "Vara/Char/CharAchievement.h"
+#include "Vara/Char/CharAccountRules.h"
 #include "Vara/Char/Cli/CharCliAccount.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliUnlock.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
@@ -28,6 +33,22 @@ uint32_t AchieveTierCount(const void* achievement) { return ProgressContentU32(a
 uint32_t AchieveTierWord(const void* achievement, uint32_t tier, uint32_t offset) {
     return ProgressContentU32(ProgressContentElement(achievement, AS::TIERS, tier, AS::TIER_BYTES), offset);
 }
+// The content value record of the points every tier of a global-points
+// achievement gives.
+constexpr uint8_t GLOBAL_POINTS_GUID[16] = {0xA4, 0x3C, 0x45, 0x62, 0xBF, 0x85, 0x34, 0x49,
+                                            0x88, 0xE0, 0x39, 0x81, 0x3B, 0x66, 0xEC, 0xA0};
+constexpr uint32_t CATEGORY_ID_RESERVED = 0xFFFFFFFD;
+constexpr uint32_t ACHIEVEMENT_TYPE_ITEM_SET = 1;
+// An item of an item set counts as collected in either lifetime.
+constexpr uint32_t PROGRESS_LIFETIME_ITEM_SET = 4;
+// Lifetimes whose achievements hear of a new rotation (5, 6, 7).
+constexpr uint32_t ROTATION_LIFETIMES = 0xE0;
+
+CContentLookups* Lookups() {
+    CContext* context = CharClientContext();
+    return context ? &context->GetLookups() : nullptr;
+}
+
 uint32_t Capped(uint64_t value, uint32_t cap) {
     const uint64_t limit = cap ? cap : UINT32_MAX;
     return static_cast<uint32_t>(value < limit ? value : limit);
@@ -79,16 +100,20 @@ void CAchievementMgr::GetStats(const void* achievement, AchievementStats* out) c
     const uint32_t count = AchieveTierCount(achievement);
     out->m_tierTotal = count;
     out->currentProgress = GetCurrentProgress(achievement);
+    const bool global = achievement && UsesGlobalPoints(achievement);
+    const bool vipListed = global && IsVipListed(achievement);
     for (uint32_t tier = 0; tier < count; ++tier) {
         const uint32_t tierCount = AchieveTierWord(achievement, tier, AS::TIER_COUNT_VALUE);
-        const uint32_t points = AchieveTierWord(achievement, tier, AS::TIER_POINTS);
+        const uint32_t tierPoints = AchieveTierWord(achievement, tier, AS::TIER_POINTS);
+        const uint32_t points = global ? GlobalPoints(tierPoints) : tierPoints;
         out->countTotal += tierCount;
         out->pointsTotal += points;
         if (out->currentProgress >= AchieveTierWord(achievement, tier, AS::TIER_THRESHOLD)) {
             ++out->tiersDone;
             out->countDone += tierCount;
             out->pointsDone += points;
-            out->nonVipPointsDone += points;
+            if (!vipListed)
+                out->nonVipPointsDone += points;
         }
     }
     if (const void* repeat = ProgressContentSlot(achievement, AS::REPEAT)) {
@@ -99,7 +124,8 @@ void CAchievementMgr::GetStats(const void* achievement, AchievementStats* out) c
         const uint64_t repeats = out->repeatCount;
         out->countDone = Capped(repeats * out->countTotal + out->countDone, maxCount);
         out->pointsDone = Capped(out->pointsDone + repeats * out->pointsTotal, maxPoints);
-        out->nonVipPointsDone = Capped(out->nonVipPointsDone + repeats * out->pointsTotal, maxPoints);
+        if (!vipListed)
+            out->nonVipPointsDone = Capped(out->nonVipPointsDone + repeats * out->pointsTotal, maxPoints);
     }
     uint32_t tier = 0;
     out->done = GetTier(achievement, &tier) ? 1 : 0;
@@ -271,11 +297,283 @@ void CAchievementMgr::SetRotation(uint32_t firstKey, uint32_t secondKey, const u
     m_levels[1] = level2;
     m_timerStart = TimeGetMs();
     m_notify.Notify(&IAchievementMgrNotify::OnRotationChanged);
+    // Achievements that reset with a rotation (first lifetime 5, 6 or 7)
+    // and that a category shows are told of it.
+    const CContentLookups* lookups = Lookups();
+    unsigned cursor = 0;
+    while (const void* achievement = lookups ? lookups->IterateAchievements(&cursor) : nullptr) {
+        const void* def = ProgressContentSlot(achievement, AS::PROGRESS);
+        const uint32_t lifetime = ProgressDefGetFirstLifetime(def);
+        if (lifetime < PROGRESS_LIFETIMES && (ROTATION_LIFETIMES >> lifetime & 1) && FindCategoryOf(achievement, true))
+            m_notify.Notify(&IAchievementMgrNotify::OnAchievementEvent, ProgressContentId(achievement));
+    }
 }
 
 void CAchievementMgr::SetServerWord(uint32_t value) {
     m_serverWord = value;
     m_notify.Notify(&IAchievementMgrNotify::OnServerWordChanged);
+}
+
+// ---- Over the character context's achievement lookups ----
+
+uint32_t CAchievementMgr::GlobalPoints(uint32_t tierPoints) const {
+    Guid guid;
+    std::memcpy(&guid, GLOBAL_POINTS_GUID, sizeof guid);
+    const void* record = ContentContext()->FindByGuid(guid);
+    if (!record)
+        return tierPoints;
+    const int32_t value = static_cast<int32_t>(ProgressContentU32(record, ContentSchema::VALUE_RECORD_VALUE));
+    DATA_CHECK(value >= 0, tierPoints, "achievement: global points %d", value);
+    return static_cast<uint32_t>(value);
+}
+
+bool CAchievementMgr::IsVipListed(const void* achievement) const {
+    const CContext* context = CharClientContext();
+    const CPlayer* player = context ? context->GetControlledPlayer() : nullptr;
+    return player && player->GetAccountMgr().IsVipAchievementListed(ProgressContentId(achievement));
+}
+
+const void* CAchievementMgr::FindCategoryOf(const void* achievement, bool fallback) const {
+    const CContentLookups* lookups = Lookups();
+    const void* category = achievement && lookups ? lookups->FindCategoryOfAchievement(ProgressContentId(achievement))
+                                                  : nullptr;
+    if (!category && fallback) {
+        uint32_t cursor = 0;
+        category = ContentContext()->GetNext(AS::CONTENT_TYPE_CATEGORY, &cursor);
+    }
+    return category;
+}
+
+const void* CAchievementMgr::FindAchievementForProgress(const void* progressDef) const {
+    const CContentLookups* lookups = Lookups();
+    if (!progressDef || !lookups)
+        return nullptr;
+    unsigned cursor = 0;
+    while (const void* achievement = lookups->IterateAchievements(&cursor)) {
+        if (ProgressContentSlot(achievement, AS::PROGRESS) == progressDef)
+            return achievement;
+    }
+    return nullptr;
+}
+
+const void* CAchievementMgr::FindAchievementForLinkedRecord(const void* record) const {
+    const CContentLookups* lookups = Lookups();
+    const uint32_t id = record && lookups ? lookups->FindAchievementForLinkedId(ProgressContentId(record)) : 0;
+    return id ? FindAchievement(id) : nullptr;
+}
+
+const void* CAchievementMgr::GetCategoryGroup(uint32_t categoryId) const {
+    if (!categoryId || categoryId >= CATEGORY_ID_RESERVED)
+        return nullptr;
+    const void* category = ContentContext()->FindByDataId(AS::CONTENT_TYPE_CATEGORY, categoryId);
+    return ProgressContentSlot(category, AS::CATEGORY_GROUP, AS::GROUP_BYTES);
+}
+
+bool CAchievementMgr::RotationOf(const void* category, CAchievementRotation* rotation) const {
+    const void* definition = ProgressContentSlot(category, AS::CATEGORY_ROTATION, CharAchievementSchema::ROTATION_KIND + 4);
+    if (!definition)
+        return false;
+    const uint32_t index = GetRotationIndex(definition, rotation);
+    if (!rotation->HasStandardSet())
+        rotation->SelectSets(definition, index);
+    return rotation->GetEntryCount() > 0;
+}
+
+void CAchievementMgr::GetCategoryProgress(const void* category, AchievementCategoryProgress* out) const {
+    const uint32_t kind = category ? ProgressContentU32(category, AS::CATEGORY_KIND) : UINT32_MAX;
+    if (kind == AS::CATEGORY_KIND_PLAIN) {
+        *out = {};
+        const uint32_t count = ProgressContentU32(category, AS::CATEGORY_ACHIEVEMENT_COUNT);
+        for (uint32_t i = 0; i < count; ++i) {
+            const void* achievement =
+                ProgressContentSlot(ProgressContentElement(category, AS::CATEGORY_ACHIEVEMENTS, i, 4), 0, AS::RECORD_BYTES);
+            if (!DATA_CHECK_OK(achievement, "achievement category %u: entry %u", ProgressContentId(category), i))
+                break;
+            AchievementStats stats;
+            GetStats(achievement, &stats);
+            out->tierTotal += stats.m_tierTotal;
+            out->tiersDone += stats.tiersDone;
+            out->countDone += stats.countDone;
+            out->achievementsDone += stats.done;
+            if ((ProgressContentU32(achievement, AS::FLAGS) & AS::FLAG_NEXT_CANDIDATE) && !IsUntouched(achievement, category))
+                out->next = achievement;
+        }
+    } else if (kind == AS::CATEGORY_KIND_ROTATING) {
+        CAchievementRotation rotation;
+        const void* reward = ProgressContentSlot(category, AS::CATEGORY_REWARD, AS::RECORD_BYTES);
+        if (!RotationOf(category, &rotation) || !reward)
+            return;  // the outputs stay as they were
+        const uint32_t tiers = AchieveTierCount(reward);
+        DATA_CHECK_VOID(tiers, "achievement %u: tiers", ProgressContentId(reward));
+        const uint32_t rotationKind = ProgressContentU32(
+            ProgressContentSlot(category, AS::CATEGORY_ROTATION, CharAchievementSchema::ROTATION_KIND + 4),
+            CharAchievementSchema::ROTATION_KIND);
+        *out = {};
+        out->tierTotal = AchieveTierWord(reward, tiers - 1, AS::TIER_THRESHOLD);
+        for (uint32_t i = 0; i < rotation.GetEntryCount(); ++i) {
+            const void* entry = rotation.GetEntry(i);
+            const void* achievement = ProgressContentSlot(entry, AS::ENTRY_ACHIEVEMENT, AS::RECORD_BYTES);
+            if (!entry || !achievement || IsOutsideLevelWindow(entry, rotationKind))
+                continue;
+            AchievementStats stats;
+            GetStats(achievement, &stats);
+            out->countDone += stats.countDone;
+            out->achievementsDone += stats.done;
+        }
+        out->tiersDone = GetCurrentProgress(reward);
+        out->next = reward;
+    } else {
+        *out = {};
+    }
+}
+
+bool CAchievementMgr::IsCategoryComplete(const void* category) const {
+    AchievementCategoryProgress progress = {};
+    GetCategoryProgress(category, &progress);
+    return progress.tiersDone >= progress.tierTotal;
+}
+
+uint32_t CAchievementMgr::GetCategoryTierValue(const void* achievement, uint32_t* count) const {
+    return CharAchievementGetTierValue(FindCategoryOf(achievement, false), count);
+}
+
+const void* CAchievementMgr::GetCategoryTierRecord(const void* achievement) const {
+    return CharAchievementGetTierRecord(FindCategoryOf(achievement, false));
+}
+
+bool CAchievementMgr::IsUntouched(const void* achievement, const void* category) const {
+    if (!(ProgressContentU32(achievement, AS::FLAGS) & AS::FLAG_UNTOUCHED_CHECK)) {
+        if (!category)
+            category = FindCategoryOf(achievement, true);
+        const void* group = category ? GetCategoryGroup(ProgressContentId(category)) : nullptr;
+        if (!group)
+            return true;
+        if (!(ProgressContentU32(category, AS::CATEGORY_FLAGS) & AS::CATEGORY_FLAG_UNTOUCHED_CHECK) &&
+            !(ProgressContentU32(group, AS::GROUP_FLAGS) & AS::GROUP_FLAG_UNTOUCHED_CHECK))
+            return false;
+    }
+    AchievementStats stats;
+    GetStats(achievement, &stats);
+    return stats.tiersDone == 0;
+}
+
+bool CAchievementMgr::IsReachable(uint32_t id) const {
+    const void* achievement = FindAchievement(id);
+    const void* category = achievement ? FindCategoryOf(achievement, false) : nullptr;
+    if (!category)
+        return false;
+    const uint32_t kind = ProgressContentU32(category, AS::CATEGORY_KIND);
+    if (kind == AS::CATEGORY_KIND_PLAIN)
+        return true;
+    if (kind != AS::CATEGORY_KIND_ROTATING)
+        return false;
+    CAchievementRotation rotation;
+    if (!RotationOf(category, &rotation))
+        return false;
+    const uint32_t rotationKind = ProgressContentU32(
+        ProgressContentSlot(category, AS::CATEGORY_ROTATION, CharAchievementSchema::ROTATION_KIND + 4),
+        CharAchievementSchema::ROTATION_KIND);
+    for (uint32_t i = 0; i < rotation.GetEntryCount(); ++i) {
+        const void* entry = rotation.GetEntry(i);
+        if (entry && ProgressContentSlot(entry, AS::ENTRY_ACHIEVEMENT, AS::RECORD_BYTES) == achievement)
+            return !IsOutsideLevelWindow(entry, rotationKind);
+    }
+    return false;
+}
+
+bool CAchievementMgr::IsBlocked(const void* achievement) const {
+    const CContext* context = CharClientContext();
+    const CPlayer* player = context ? context->GetControlledPlayer() : nullptr;
+    if (!achievement || !player)
+        return false;
+    const CUnlockMgr& unlocks = player->GetUnlockMgr();
+    return unlocks.HasPermanentDef(achievement) && !unlocks.IsPermanentlyUnlocked(achievement);
+}
+
+bool CAchievementMgr::UsesGlobalPoints(const void* achievement) const {
+    ASSERTMSG(achievement, "achievementDef");
+    const void* category = FindCategoryOf(achievement, true);
+    if (ProgressContentU32(category, AS::CATEGORY_KIND) != AS::CATEGORY_KIND_ROTATING)
+        return false;
+    const void* definition = ProgressContentSlot(category, AS::CATEGORY_ROTATION, CharAchievementSchema::ROTATION_KIND + 4);
+    return definition && ProgressContentU32(definition, CharAchievementSchema::ROTATION_KIND) == 0;
+}
+
+// Item-set achievements whose category belongs to a group, under every item
+// their bits name; read on first use (the content may load after the player).
+void CAchievementMgr::BuildItemSetIndex() const {
+    m_itemSetsBuilt = true;
+    const CContentLookups* lookups = Lookups();
+    unsigned cursor = 0;
+    while (const void* achievement = lookups ? lookups->IterateAchievements(&cursor) : nullptr) {
+        if (ProgressContentU32(achievement, AS::KIND) != ACHIEVEMENT_TYPE_ITEM_SET)
+            continue;
+        const void* def = ProgressContentSlot(achievement, AS::PROGRESS);
+        if (!DATA_CHECK_OK(def && ProgressDefGetDataType(def) == Content::PROGRESS_DATA_TYPE_BIT_MASK,
+                           "achievement %u: progressDef bitMask", ProgressContentId(achievement)))
+            continue;
+        const void* category = FindCategoryOf(achievement, false);
+        if (!category || !ProgressContentSlot(category, AS::CATEGORY_GROUP))
+            continue;
+        const uint32_t bits = ProgressDefGetBitCount(def);
+        for (uint32_t bit = 0; bit < bits && bit < CHAR_ACCOUNT_BIT_ID_LIMIT; ++bit) {
+            const void* parameter = ProgressDefGetBitParam(def, bit);
+            const void* value = CharAchievementGetBitParamValue(parameter);
+            if (value)
+                m_itemSets.Add(ItemSetKey{ProgressContentU32(value, ContentSchema::RECORD_TYPE),
+                                          ContentArenaOffsetOf(value), achievement});
+        }
+    }
+}
+
+const void* CAchievementMgr::FindNextItemSetAchievement(uint32_t contentType, const void* value, uint32_t filter,
+                                                        unsigned* cursor) const {
+    if (!m_itemSetsBuilt)
+        BuildItemSetIndex();
+    const uint32_t offset = value ? ContentArenaOffsetOf(value) : 0;
+    // Each pair of filter bits admits by a test (first bit) or its negation.
+    const auto admits = [filter](unsigned pair, bool test) {
+        const uint32_t bits = filter >> (2 * pair) & 3;
+        return !bits || (test ? bits & 1 : bits & 2);
+    };
+    for (; *cursor < m_itemSets.Count(); ++*cursor) {
+        const ItemSetKey& key = m_itemSets[*cursor];
+        if (key.contentType != contentType || key.value != offset || IsLocked(key.achievement))
+            continue;
+        if (admits(0, IsComplete(key.achievement)) && admits(1, IsBlocked(key.achievement)) &&
+            admits(2, IsItemInItemSet(key.achievement, value)))
+            return key.achievement;
+    }
+    return nullptr;
+}
+
+bool CAchievementMgr::IsItemInItemSet(const void* achievement, const void* value) const {
+    const void* def = ProgressContentSlot(achievement, AS::PROGRESS);
+    DATA_CHECK(ProgressContentU32(achievement, AS::KIND) == ACHIEVEMENT_TYPE_ITEM_SET && def &&
+                   ProgressDefGetDataType(def) == Content::PROGRESS_DATA_TYPE_BIT_MASK,
+               false, "achievement %u: not an item set", ProgressContentId(achievement));
+    if (IsComplete(achievement))
+        return true;
+    const CProgress* record = m_player->GetProgressMgr().FindByDef(def);
+    if (!record)
+        return false;
+    const uint32_t bits = ProgressDefGetBitCount(def);
+    for (uint32_t bit = 0; bit < bits && bit < CHAR_ACCOUNT_BIT_ID_LIMIT; ++bit) {
+        if (CharAchievementGetBitParamValue(ProgressDefGetBitParam(def, bit)) != value)
+            continue;
+        if (record->IsBitSet(PROGRESS_LIFETIME_ITEM_SET, bit) || record->IsBitSet(PROGRESS_LIFETIME_ACCOUNT, bit))
+            return true;
+    }
+    return false;
+}
+
+bool CAchievementMgr::HasItemSetAchievement(const void* record, uint32_t filter) const {
+    const void* value = CharAchievementGetBitParamValue(record);
+    if (!value)
+        return false;
+    unsigned cursor = 0;
+    return FindNextItemSetAchievement(ProgressContentU32(value, ContentSchema::RECORD_TYPE), value, filter, &cursor) !=
+           nullptr;
 }
 
 }  // namespace CharClient

@@ -11,7 +11,8 @@
 // item set), the tier record slot of the shared rules, then its progress
 // definition, the counted tier array (12-byte tiers: progress threshold,
 // count, points), the repeat definition, the maximum count and points (0:
-// no cap), the prerequisite achievement and the flag word. A reward list
+// no cap), the prerequisite achievement, the flag word and the linked
+// record (its id keys the achievement's detail lookup). A reward list
 // (content type 3) holds its rewards as a list of record slots and the
 // points that unlock them.
 
@@ -32,7 +33,10 @@ constexpr uint32_t MAX_COUNT = REPEAT + 4;                                // u32
 constexpr uint32_t MAX_POINTS = MAX_COUNT + 4;                            // u32, 0: no cap
 constexpr uint32_t PREREQ = MAX_POINTS + 4;                               // slot: achievement
 constexpr uint32_t FLAGS = PREREQ + 4;                                    // u32
-constexpr uint32_t RECORD_BYTES = FLAGS + 4;
+constexpr uint32_t LINKED = FLAGS + 4;                                    // slot: linked record
+constexpr uint32_t RECORD_BYTES = LINKED + 4;
+constexpr uint32_t FLAG_UNTOUCHED_CHECK = 0x2;  // bit 1
+constexpr uint32_t FLAG_NEXT_CANDIDATE = 0x4;   // bit 2
 constexpr uint32_t TIER_THRESHOLD = 0;
 constexpr uint32_t TIER_COUNT_VALUE = 4;
 constexpr uint32_t TIER_POINTS = 8;
@@ -48,6 +52,36 @@ constexpr uint32_t ENTRY_ACHIEVEMENT = 0;
 constexpr uint32_t ENTRY_LEVEL_MIN = 4;
 constexpr uint32_t ENTRY_LEVEL_MAX = 8;
 constexpr uint32_t ENTRY_BYTES = 12;
+// An achievement category (content type 1): its flag word (bit 1 asks
+// whether its achievements were touched, bit 2 keeps it out of its group's
+// list), its group (a record whose flag word follows the header: bit 0 keeps
+// the group's categories out of the lists, bit 1 as the category's), its
+// kind (0 plain: counted achievement slots; 1 rotating: the rotation
+// definition of CAchievementRotation, whose sets and special-event sets hold
+// the entries), the order key of the account summary, its category type and
+// the slot of its permanent part (permanent categories), and for a
+// rotating category the achievement that rewards its rotation.
+constexpr uint32_t CONTENT_TYPE_CATEGORY = 1;
+constexpr uint32_t CATEGORY_FLAGS = ContentSchema::RECORD_HEADER_BYTES;  // u32
+constexpr uint32_t CATEGORY_GROUP = CATEGORY_FLAGS + 4;                  // slot: group
+constexpr uint32_t CATEGORY_KIND = CATEGORY_GROUP + 4;                   // u32
+constexpr uint32_t CATEGORY_ACHIEVEMENTS = CATEGORY_KIND + 4;            // slot: achievement slots
+constexpr uint32_t CATEGORY_ACHIEVEMENT_COUNT = CATEGORY_ACHIEVEMENTS + 4;  // u32
+constexpr uint32_t CATEGORY_ROTATION = CATEGORY_ACHIEVEMENT_COUNT + 4;   // slot: rotation definition
+constexpr uint32_t CATEGORY_ORDER = CATEGORY_ROTATION + 4;               // u32
+constexpr uint32_t CATEGORY_TYPE = CATEGORY_ORDER + 4;                   // u32
+constexpr uint32_t CATEGORY_PERMANENT = CATEGORY_TYPE + 4;               // slot: permanent part
+constexpr uint32_t CATEGORY_REWARD = CATEGORY_PERMANENT + 4;             // slot: a rotating category's reward achievement
+constexpr uint32_t CATEGORY_BYTES = CATEGORY_REWARD + 4;
+constexpr uint32_t CATEGORY_KIND_PLAIN = 0;
+constexpr uint32_t CATEGORY_KIND_ROTATING = 1;
+constexpr uint32_t CATEGORY_TYPE_PERMANENT = 1;
+constexpr uint32_t CATEGORY_FLAG_UNTOUCHED_CHECK = 0x2;  // bit 1
+constexpr uint32_t CATEGORY_FLAG_UNLISTED = 0x4;         // bit 2
+constexpr uint32_t GROUP_FLAGS = ContentSchema::RECORD_HEADER_BYTES;     // u32
+constexpr uint32_t GROUP_BYTES = GROUP_FLAGS + 4;
+constexpr uint32_t GROUP_FLAG_UNLISTED = 0x1;            // bit 0
+constexpr uint32_t GROUP_FLAG_UNTOUCHED_CHECK = 0x2;     // bit 1
 }  // namespace CharAchieveSchema
 
 class CAchievementRotation;
@@ -71,6 +105,15 @@ public:
 
 protected:
     ~IAchievementMgrNotify() = default;
+};
+
+// What GetCategoryProgress reports of a category.
+struct AchievementCategoryProgress {
+    uint32_t tierTotal;
+    uint32_t tiersDone;
+    uint32_t countDone;
+    uint32_t achievementsDone;
+    const void* next;
 };
 
 struct AchievementStats {
@@ -126,6 +169,38 @@ public:
     // 2: k - 1 without asking.
     uint32_t GetRotationIndex(const void* rotation, CAchievementRotation* rotationObject) const;
 
+    // ---- Over the character context's achievement lookups ----
+    // The category that lists the achievement; with fallback, the first
+    // category of the content when none does.
+    const void* FindCategoryOf(const void* achievement, bool fallback) const;
+    const void* FindAchievementForProgress(const void* progressDef) const;
+    const void* FindAchievementForLinkedRecord(const void* record) const;
+    // The group of the category with the id; null for 0, for ids from
+    // 0xFFFFFFFD and for a category without one.
+    const void* GetCategoryGroup(uint32_t categoryId) const;
+    void GetCategoryProgress(const void* category, AchievementCategoryProgress* out) const;
+    bool IsCategoryComplete(const void* category) const;
+    uint32_t GetCategoryTierValue(const void* achievement, uint32_t* count) const;
+    const void* GetCategoryTierRecord(const void* achievement) const;
+    // True unless the achievement or its category asks whether it was
+    // touched and a tier of it is done (category null: its own).
+    bool IsUntouched(const void* achievement, const void* category) const;
+    bool IsReachable(uint32_t id) const;
+    // The controlled player's unlock manager has a permanent unlock for the
+    // achievement that is not unlocked.
+    bool IsBlocked(const void* achievement) const;
+    // In a rotating category of rotation kind 0 (its tiers give the
+    // content's global points).
+    bool UsesGlobalPoints(const void* achievement) const;
+    // Item-set achievements of an item (by its content type and the record
+    // a bit names): filter bit pairs 0/1 complete or not, 2/3 blocked or
+    // not, 4/5 the item collected or not; the cursor moves past rejected
+    // ones and stays on the one returned.
+    const void* FindNextItemSetAchievement(uint32_t contentType, const void* value, uint32_t filter,
+                                           unsigned* cursor) const;
+    bool IsItemInItemSet(const void* achievement, const void* value) const;
+    bool HasItemSetAchievement(const void* record, uint32_t filter) const;
+
     // False (nothing stored) for an id at or beyond 2^22.
     bool SetDoneBit(uint32_t id);
     void ClearTiers() { m_tiers.Entries().Clear(); }
@@ -153,6 +228,19 @@ private:
     };
 
     uint64_t ResetRemaining(unsigned index) const;
+    uint32_t GlobalPoints(uint32_t tierPoints) const;
+    bool IsVipListed(const void* achievement) const;
+    // The rotation's current entries of a rotating category; false when it
+    // has none.
+    bool RotationOf(const void* category, CAchievementRotation* rotation) const;
+    void BuildItemSetIndex() const;
+    struct ItemSetKey {
+        uint32_t contentType;
+        uint32_t value;  // content offset of the record the bit names
+        const void* achievement;
+    };
+    mutable bool m_itemSetsBuilt = false;
+    mutable TArray<ItemSetKey> m_itemSets{64};
     const void* FindAchievement(uint32_t id) const;
 
     CPlayer* m_player;

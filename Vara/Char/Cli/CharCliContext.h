@@ -17,6 +17,7 @@
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliAgentWorld.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
+#include "Vara/Char/Cli/CharCliLookups.h"
 
 namespace CharClient {
 
@@ -195,6 +196,12 @@ public:
     // definition of a race (below 5); null when the content has none.
     const void* GetProfessionDef(uint32_t profession) const;
     const void* GetRaceDef(uint32_t race) const;
+    // The other lookups over the content (collections, reward tiers,
+    // achievements, challenge points, worlds, unlocks); built here when the
+    // content is loaded, or on first use once the common content is there.
+    CContentLookups& GetLookups();
+    const void* ItemFindOwnerRecord(const void* itemDef) { return GetLookups().ItemFindOwnerRecord(itemDef); }
+    unsigned FillSortedContent(IContentListFill* list) { return GetLookups().FillSortedContent(list); }
     static constexpr uint32_t PROFESSION_TYPES = 11;
     static constexpr uint32_t RACES = 5;
 
@@ -252,6 +259,7 @@ private:
     TArray<uint8_t> m_attitudes{256};
     const void* m_professionLookup[PROFESSION_TYPES] = {};
     const void* m_raceLookup[RACES] = {};
+    CContentLookups m_lookups;
 };
 
 }  // namespace CharClient

@@ -1,5 +1,6 @@
 // The character context's lookups over the content database: the
-// profession and race definitions by their numbers.
+// profession and race definitions by their numbers, and the other lookups
+// (CharCliLookups) built with them.
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
@@ -33,10 +34,21 @@ void FillByNumber(const void* (&table)[N], uint32_t contentType, uint32_t offset
 }  // namespace
 
 void CContext::OnContentLoaded() {
+    m_lookups.Build();
     FillByNumber(m_professionLookup, CONTENT_TYPE_PROFESSION, ContentSchema::PROFESSION_ID,
                  "professionDef->GetType() < arrsize(m_professionLookup)");
     FillByNumber(m_raceLookup, CONTENT_TYPE_RACE, ContentSchema::TYPE274_VALUE,
                  "raceDef->GetRace() < arrsize(m_raceLookup)");
+}
+
+CContentLookups& CContext::GetLookups() {
+    // Before anyone announced the content: build once the common set is in.
+    if (!m_lookups.IsBuilt()) {
+        const Content::CContext* content = ContentContext();
+        if (content && content->GetPool(Content::POOL_TYPE_COMMON))
+            OnContentLoaded();
+    }
+    return m_lookups;
 }
 
 const void* CContext::GetProfessionDef(uint32_t profession) const {

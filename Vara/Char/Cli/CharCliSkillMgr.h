@@ -12,12 +12,38 @@
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/BitArray.h"
+#include "Core/Collections/Dictionary.h"
 #include "Services/TagList/TagList.h"
+
+// The skills a profession definition (after its lines) and a race
+// definition (at the list fields) offer for purchase: counted 16-byte
+// entries of the skill's slot, its cost, its tier and a fourth value.
+namespace CharSkillMgrSchema {
+constexpr uint32_t PROFESSION_SKILLS = 120;                          // slot: entries
+constexpr uint32_t PROFESSION_SKILL_COUNT = PROFESSION_SKILLS + 4;   // u32
+constexpr uint32_t PROFESSION_RECORD_BYTES = PROFESSION_SKILL_COUNT + 4;
+constexpr uint32_t RACE_SKILLS = 36;                                 // slot: entries
+constexpr uint32_t RACE_SKILL_COUNT = RACE_SKILLS + 4;               // u32
+constexpr uint32_t RACE_RECORD_BYTES = RACE_SKILL_COUNT + 4;
+constexpr uint32_t ENTRY_SKILL = 0;   // slot: skill
+constexpr uint32_t ENTRY_COST = 4;    // u32
+constexpr uint32_t ENTRY_TIER = 8;    // u32, 1-4
+constexpr uint32_t ENTRY_VALUE = 12;  // u32
+constexpr uint32_t ENTRY_BYTES = 16;
+}  // namespace CharSkillMgrSchema
 
 namespace CharClient {
 
 class CPlayer;
 class CSkillMgr;
+
+// Skill tiers 1-4; GetOpenTier answers 5 when all four are complete.
+constexpr uint32_t CHAR_SKILL_TIERS = 4;
+// The skills each tier asks to have bought before the next opens, by the
+// palette slot value of the skills (0, 2 and 15; configuration entries 558,
+// 559 and 560). The configuration context installs them; until then no
+// tier asks for any (every tier is open). Negative values count as 0.
+void CharSkillSetTierRequirements(int32_t value0, int32_t value2, int32_t value15);
 
 constexpr uint32_t CHAR_SKILLBAR_SLOT_STANDARD_FIRST = 0;
 constexpr uint32_t CHAR_SKILLBAR_SLOT_STANDARD_LAST = 4;
@@ -81,6 +107,30 @@ public:
     bool SetStandardSlotSkill(const void* skill, uint32_t slot, uint32_t locale);
     bool LearnSkill(const void* skill, bool a, bool b);
 
+    // ---- Purchases by profession and race, in tiers ----
+    // The next offered skill, from the cursor (running over the profession's
+    // entries, then the race's; left past the entry returned), whose own
+    // palette has a slot entry of the owner's profession with the palette
+    // slot value listing it, on a candidate that fits the owner's weapons.
+    bool NextPurchasableSkill(uint32_t paletteSlotValue, const void** entry, const void** palette,
+                              unsigned* cursor) const;
+    // Unlearned and offered for palette slot value 2, 15 or 0.
+    bool CanPurchaseSkill(const void* skill) const;
+    uint32_t GetTotalSkillPoints() const;
+    uint32_t CountPurchasedInTier(uint32_t paletteSlotValue, uint32_t tier) const;
+    uint32_t GetOpenTier(uint32_t paletteSlotValue) const;
+    uint32_t GetTierRequirement(uint32_t paletteSlotValue, uint32_t tier) const;
+    bool IsTierLocked(uint32_t paletteSlotValue, const void* skill) const;
+
+    // ---- Skill challenges (the context's challenge points) ----
+    // The point's value; -1 when the challenge has no point.
+    int32_t GetChallengeValue(const Guid& challenge) const;
+    bool IsChallengeKnown(const Guid& challenge) const;
+    bool IsChallengeCompleted(const Guid& challenge) const;
+    // Challenges of a layout map, or of every layout map of the world set
+    // (null), each counted once; true when all are completed.
+    bool CountChallenges(const void* layoutMap, uint32_t* completed, uint32_t* total) const;
+
     // ---- Requests ----
     // Request 143 for an unlearned skill; false when refused.
     bool PurchaseSkill(const void* skill);
@@ -98,6 +148,8 @@ private:
         m_notifier.Notify(method, this, args...);
     }
     void RebuildOwnerSkillbar() const;
+    void CountMapChallenges(const void* layoutMap, TDictionary<Guid, bool>* seen, uint32_t* completed,
+                            uint32_t* total) const;
     int FindProgress(uint32_t skillId) const;
     uint32_t TakeProgress(uint32_t skillId);
 

@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Vara/Char/CharTraitConst.h"
 #include "Vara/Char/Cli/CharCliAccount.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliProgressStates.h"
+#include "Vara/Char/Cli/CharCliSummary.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentTypes.h"
 
@@ -68,23 +70,19 @@ uint32_t CPlayerSummarySource::CompletionCount(const uint32_t (&guidWords)[4]) c
     return stats.countDone;
 }
 
-// The reward tier next above the points is the one whose required points
-// are the lowest of those above them (the first such list in content order
-// on a tie). Bit i: its reward i is a progress record the player holds.
+// The reward tier next above the points: the first of the tiers in point
+// order (CContentLookups) that asks for more. Bit i: its reward i is a
+// progress record the player holds.
 uint32_t CPlayerSummarySource::GetUnlockedRewardBits(uint32_t points) {
     namespace AS = CharAchieveSchema;
-    const void* next = nullptr;
-    uint32_t nextPoints = 0;
-    uint32_t cursor = 0;
     // Without content loaded there are no reward lists to read.
-    const Content::CContext* content = ContentContext();
-    if (!content)
+    if (!ContentContext())
         return 0;
-    while (const void* list = content->GetNext(AS::CONTENT_TYPE_REWARD_LIST, &cursor)) {
-        const uint32_t required = ProgressContentU32(list, AS::REWARD_LIST_POINTS);
-        if (required > points && (!next || required < nextPoints)) {
+    const void* next = nullptr;
+    for (const void* list : m_context->GetLookups().GetSortedContent()) {
+        if (ProgressContentU32(list, AS::REWARD_LIST_POINTS) > points) {
             next = list;
-            nextPoints = required;
+            break;
         }
     }
     if (!next)
@@ -104,6 +102,73 @@ uint32_t CPlayerSummarySource::GetUnlockedRewardBits(uint32_t points) {
     return bits;
 }
 
+// The first three categories of the permanent group by their order key
+// (equal keys in content order). While they are the ones the summary holds,
+// each keeps its count unless an achievement of it marked as the next
+// candidate reports other progress; a new set takes the categories'
+// completed achievements.
+void CPlayerSummarySource::PermanentCategories(SummaryAccountFigures* figures) const {
+    namespace AS = CharAchieveSchema;
+    Guid guid;
+    std::memcpy(&guid, CHAR_SUMMARY_PERMANENT_GROUP, sizeof guid);
+    const Content::CContext* content = ContentContext();
+    const void* group = content ? content->FindByGuid(guid) : nullptr;
+    if (!group)
+        return;
+    const void* kept[CHAR_SUMMARY_CATEGORIES] = {};
+    unsigned count = 0;
+    uint32_t cursor = 0;
+    while (const void* category = content->GetNext(AS::CONTENT_TYPE_CATEGORY, &cursor)) {
+        if (ProgressContentSlot(category, AS::CATEGORY_GROUP, AS::GROUP_BYTES) != group)
+            continue;
+        const uint32_t order = ProgressContentU32(category, AS::CATEGORY_ORDER);
+        unsigned at = count;
+        while (at > 0 && ProgressContentU32(kept[at - 1], AS::CATEGORY_ORDER) > order)
+            --at;
+        if (at >= CHAR_SUMMARY_CATEGORIES)
+            continue;
+        for (unsigned i = count < CHAR_SUMMARY_CATEGORIES ? count : CHAR_SUMMARY_CATEGORIES - 1; i > at; --i)
+            kept[i] = kept[i - 1];
+        kept[at] = category;
+        if (count < CHAR_SUMMARY_CATEGORIES)
+            ++count;
+    }
+    const CAchievementMgr& achievements = m_player->GetAchievementMgr();
+    const TArray<SummaryCategory>& stored = m_prefs->GetAccountSummary().permanentCategories;
+    bool same = stored.Count() == count;
+    for (unsigned i = 0; same && i < count; ++i)
+        same = stored[i].id == ProgressContentId(kept[i]);
+    figures->categoryCount = count;
+    for (unsigned i = 0; i < count; ++i) {
+        const void* category = kept[i];
+        SummaryCategory& out = figures->categories[i];
+        out.id = ProgressContentId(category);
+        if (!same) {
+            AchievementCategoryProgress progress = {};
+            achievements.GetCategoryProgress(category, &progress);
+            out.count = progress.achievementsDone;
+            continue;
+        }
+        out.count = stored[i].count;
+        if (!DATA_CHECK_OK(ProgressContentU32(category, AS::CATEGORY_TYPE) == AS::CATEGORY_TYPE_PERMANENT &&
+                               ProgressContentSlot(category, AS::CATEGORY_PERMANENT),
+                           "summary: category %u is not permanent", out.id))
+            continue;
+        const uint32_t entries = ProgressContentU32(category, AS::CATEGORY_ACHIEVEMENT_COUNT);
+        for (uint32_t e = 0; e < entries; ++e) {
+            const void* achievement =
+                ProgressContentSlot(ProgressContentElement(category, AS::CATEGORY_ACHIEVEMENTS, e, 4), 0, AS::RECORD_BYTES);
+            if (!DATA_CHECK_OK(achievement, "summary: category %u entry %u", out.id, e))
+                break;
+            if (!(ProgressContentU32(achievement, AS::FLAGS) & AS::FLAG_NEXT_CANDIDATE))
+                continue;
+            AchievementStats stats;
+            achievements.GetStats(achievement, &stats);
+            out.count = stats.currentProgress;
+        }
+    }
+}
+
 void CPlayerSummarySource::GetAccountFigures(SummaryAccountFigures* figures) {
     *figures = {};
     if (!m_player)
@@ -114,6 +179,7 @@ void CPlayerSummarySource::GetAccountFigures(SummaryAccountFigures* figures) {
     figures->dailyTimeLeftMs = ClampMs(achievements.GetFirstResetRemaining());
     figures->monthlyCount = CompletionCount(CHAR_SUMMARY_MONTHLY);
     figures->monthlyTimeLeftMs = ClampMs(achievements.GetSecondResetRemaining());
+    PermanentCategories(figures);
     const CAccountMgr& account = m_player->GetAccountMgr();
     figures->pvpGlory = static_cast<uint32_t>(account.GetTripletPair());
     figures->pvpStat = account.GetTripletFirst();

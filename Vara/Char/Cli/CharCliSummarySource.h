@@ -23,6 +23,9 @@ class CPlayer;
 // and the monthly count.
 constexpr uint32_t CHAR_SUMMARY_DAILY[4] = {0x20508E27, 0x40FFB20A, 0x2B42E09F, 0x95358149};
 constexpr uint32_t CHAR_SUMMARY_MONTHLY[4] = {0xAE3E6CE1, 0x4BCD6EF1, 0x3707D9B8, 0xA2D22E7A};
+// The category group whose first three categories (by their order key) the
+// summary shows as the permanent categories.
+constexpr uint32_t CHAR_SUMMARY_PERMANENT_GROUP[4] = {0x647D3B02, 0x41F02302, 0x886DA388, 0xCF556FBB};
 
 class CPlayerSummarySource final : public IAccountSummarySource,
                                    public IProgressNotify,
@@ -57,6 +60,7 @@ public:
 
 private:
     uint32_t CompletionCount(const uint32_t (&guidWords)[4]) const;
+    void PermanentCategories(SummaryAccountFigures* figures) const;
 
     CContext* m_context;
     CAccountPrefs* m_prefs;

@@ -6,6 +6,8 @@
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliLookups.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/Content.h"
 
@@ -263,6 +265,53 @@ bool CTaskMgr::NotifySubRegion(uint32_t regionId, uint32_t dataId, uint32_t valu
     DATA_CHECK(subRegion, false, "task: subRegion (%u)", dataId);
     m_notifyList.Notify(&ITaskMgrNotify::OnSubRegionEvent, this, region, subRegion, value);
     return true;
+}
+
+namespace {
+
+// The tasks of a layout map whose map counts them, each once.
+void CountMapTasks(const CTaskMgr& tasks, const void* layoutMap, TBitArray* seen, uint32_t* completed,
+                   uint32_t* total) {
+    namespace ML = CharMapLayoutSchema;
+    const void* mapDef = ProgressContentSlot(layoutMap, ML::MAP_DEF, ML::MAP_DEF_BYTES);
+    if (!(ProgressContentU32(mapDef, ML::MAP_FLAGS) & ML::MAP_FLAG_COUNTS_PROGRESS))
+        return;
+    const uint32_t count = ProgressContentU32(layoutMap, ML::MAP_TASK_COUNT);
+    DATA_CHECK_VOID(count <= ML::LIST_MAX, "layout map: %u tasks", count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const void* task = ProgressContentSlot(ProgressContentElement(layoutMap, ML::MAP_TASKS, i, 4), 0,
+                                               ContentSchema::RECORD_HEADER_BYTES);
+        if (!DATA_CHECK_OK(task, "layout map: task %u outside the content", i))
+            continue;
+        const uint32_t index = ProgressContentId(task);
+        if (seen->Test(index))
+            continue;
+        seen->Set(index);
+        ++*total;
+        if (tasks.IsTaskCompleted(index))
+            ++*completed;
+    }
+}
+
+}  // namespace
+
+bool CTaskMgr::CountTasks(const void* layoutMap, uint32_t* completed, uint32_t* total) const {
+    ASSERTMSG(completed && total, "completed");
+    *completed = 0;
+    *total = 0;
+    TBitArray seen;
+    if (layoutMap) {
+        CountMapTasks(*this, layoutMap, &seen, completed, total);
+    } else if (CContext* context = CharClientContext()) {
+        const CContentLookups& lookups = context->GetLookups();
+        unsigned cursor = 0;
+        while (const void* map = lookups.IterateLayoutMaps(&cursor)) {
+            const void* mapDef = ProgressContentSlot(map, CharMapLayoutSchema::MAP_DEF);
+            if (mapDef && lookups.IsInWorldContentSet(ProgressContentId(mapDef)))
+                CountMapTasks(*this, map, &seen, completed, total);
+        }
+    }
+    return *completed == *total;
 }
 
 }  // namespace CharClient

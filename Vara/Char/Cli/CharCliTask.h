@@ -141,6 +141,9 @@ public:
     bool IsSubRegionKnown(uint32_t index) const { return m_known.Test(index); }
     uint32_t GetSubRegionValue(const void* subRegionCommonDef) const;
     bool HasRegionForSubRegion(uint32_t id) const;
+    // Tasks of a layout map, or of every layout map of the world set (null),
+    // each counted once; true when all are completed.
+    bool CountTasks(const void* layoutMap, uint32_t* completed, uint32_t* total) const;
     void RegisterNotify(ITaskMgrNotify* notify);
     void UnregisterNotify(ITaskMgrNotify* notify);
 

@@ -4,6 +4,7 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Time.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
 #include "Vara/Content/Content.h"
@@ -48,10 +49,20 @@ void CUnlockMgr::BuildTable() const {
 }
 
 const CUnlockMgr::Unlock* CUnlockMgr::Entry(const void* record) const {
-    if (!m_built)
-        BuildTable();
     if (!record)
         return nullptr;
+    // The context's unlock lookup follows content reloads; without a
+    // context this manager reads the content itself.
+    if (CContext* context = CharClientContext(); context && context->GetLookups().IsBuilt()) {
+        const void* def = context->GetLookups().FindUnlockDef(record);
+        if (!def)
+            return nullptr;
+        m_found = {ProgressContentSlot(def, US::CONTENT), ProgressContentSlot(def, US::PERMANENT),
+                   ProgressContentSlot(def, US::QUANTITY)};
+        return &m_found;
+    }
+    if (!m_built)
+        BuildTable();
     const auto* entry = m_index.Find(ContentArenaOffsetOf(record));
     return entry ? &m_unlocks[entry->value] : nullptr;
 }

@@ -90,6 +90,7 @@ private:
     mutable bool m_built = false;
     mutable TArray<Unlock> m_unlocks;
     mutable TSortedArray<uint32_t> m_index;  // record offset in the content -> unlock index
+    mutable Unlock m_found = {};             // the last unlock found through the context
     TTagList<IUnlockMgrNotify> m_notify;
 };
 

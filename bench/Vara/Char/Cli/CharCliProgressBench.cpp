@@ -1,8 +1,9 @@
 // A player's progression records at play size: 5000 progress records and
 // 5000 achievement tiers, each looked up by id in a random order, as the
-// achievement panels and the account summary ask for them. The managers'
-// sorted arrays against std::map keyed by the same ids over the same
-// records.
+// achievement panels and the account summary ask for them, and 5000
+// achievement records found through the character context's content
+// lookup. The managers' sorted arrays and the lookup's hash table against
+// std::map keyed by the same ids over the same records.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -18,6 +19,7 @@
 #include "Services/File3/FileId.h"
 #include "Services/JobManager/JobManager.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliLookups.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/Content.h"
@@ -78,6 +80,9 @@ public:
         }
         for (unsigned i = 0; i < LOOKUPS; ++i)
             m_probes.push_back(Id(random() % PROGRESS_RECORDS));
+        m_lookups.Build();
+        for (uint32_t i = 0; i < PROGRESS_RECORDS; ++i)
+            m_achievements[Id(i)] = ContentContext()->FindByDataId(Content::CONTENT_TYPE_ACHIEVEMENT, Id(i));
         PropContextSet(m_previous);
     }
     ~CBenchProgress() {
@@ -99,18 +104,23 @@ public:
     std::map<uint32_t, CProgress*> m_byId;
     std::map<uint32_t, uint8_t> m_tiers;
     std::vector<uint32_t> m_probes;
+    CContentLookups m_lookups;
+    std::map<uint32_t, const void*> m_achievements;
 
 private:
     void WritePack() {
         using namespace CharProgressSchema;
         CContentPackBuilder pack(0);
         pack.SetStandardTypeInfo(CONTENT_TYPE_PROGRESS);
+        pack.SetStandardTypeInfo(Content::CONTENT_TYPE_ACHIEVEMENT);
         pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
         for (uint32_t i = 0; i < PROGRESS_RECORDS; ++i) {
             const uint32_t def = pack.RecordOffset(
                 pack.AddStandardRecord(CONTENT_TYPE_PROGRESS, 0, nullptr, 0, Id(i), nullptr, nullptr, RECORD_BYTES));
             pack.SetU32(def + DATA_TYPE, Content::PROGRESS_DATA_TYPE_COUNTER);
             pack.SetU32(def + LIFETIMES, 1u << PROGRESS_LIFETIME_ACCOUNT);
+            pack.AddStandardRecord(Content::CONTENT_TYPE_ACHIEVEMENT, 0, nullptr, 0, Id(i), nullptr, nullptr,
+                                   CharAchieveSchema::RECORD_BYTES);
         }
         TArray<uint8_t> bytes;
         pack.Write(&bytes, 0, nullptr);
@@ -197,9 +207,37 @@ void AchievementTierMap(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * LOOKUPS);
 }
 
+void AchievementLookupOwn(benchmark::State& state) {
+    CBenchProgress& bench = Progress();
+    const CUseProgressContext use(bench);
+    for (auto _ : state) {
+        uintptr_t sum = 0;
+        for (uint32_t id : bench.m_probes)
+            sum += reinterpret_cast<uintptr_t>(bench.m_lookups.FindAchievement(id));
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * LOOKUPS);
+}
+
+void AchievementLookupMap(benchmark::State& state) {
+    CBenchProgress& bench = Progress();
+    const CUseProgressContext use(bench);
+    for (auto _ : state) {
+        uintptr_t sum = 0;
+        for (uint32_t id : bench.m_probes) {
+            const auto found = bench.m_achievements.find(id);
+            sum += reinterpret_cast<uintptr_t>(found != bench.m_achievements.end() ? found->second : nullptr);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * LOOKUPS);
+}
+
 }  // namespace
 
 BENCHMARK(ProgressFindOwn)->Name("CharCli/ProgressFind5000/Vl");
 BENCHMARK(ProgressFindMap)->Name("CharCli/ProgressFind5000/Peer");
 BENCHMARK(AchievementTierOwn)->Name("CharCli/AchievementTier5000/Vl");
 BENCHMARK(AchievementTierMap)->Name("CharCli/AchievementTier5000/Peer");
+BENCHMARK(AchievementLookupOwn)->Name("CharCli/AchievementLookup5000/Vl");
+BENCHMARK(AchievementLookupMap)->Name("CharCli/AchievementLookup5000/Peer");

@@ -1,12 +1,15 @@
 // The progression messages into a populated character model over content
 // of their own: progress definitions of every type, achievements, reward
 // tracks (among them tiers of no width and a zero threshold), task
-// sub-regions, WvW abilities, unlocks, items, heroes and quests, in a
+// sub-regions, WvW abilities, unlocks, items, heroes and quests, achievement
+// categories (plain, rotating and of no known kind) and a map layout with
+// challenge points and tasks (one list counted past the content), in a
 // temporary archive loaded once. Input: a sequence of steps, each a byte that picks a message of the
 // progression family, a length byte and that many bytes of its body,
 // unpacked by the message's field list and handed to its handler as the
 // game connection does. After each step the managers are asked what the
-// panels ask (stats, tiers and fractions, progress, ranks, unlocks). The
+// panels ask (stats, tiers and fractions, progress, ranks, unlocks,
+// categories, item sets, challenges and tasks). The
 // model is emptied after each input, which leak checks then see.
 
 #include <stdlib.h>
@@ -21,9 +24,12 @@
 #include "Services/File3/FileId.h"
 #include "Services/JobManager/JobManager.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliLookups.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
+#include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliTask.h"
 #include "Vara/Char/Cli/CharCliUnlock.h"
 #include "Vara/Char/Cli/CharCliWvwAbility.h"
@@ -100,8 +106,8 @@ public:
         if (!m_archive)
             std::abort();
         FileSetDefaultArchive(m_archive);
-        for (uint32_t type : {0u, 3u, 25u, 30u, CharProgressSchema::CONTENT_TYPE_PROGRESS, 39u, 41u, 42u, 55u, 57u, 58u,
-                              59u, 64u, 277u, 280u, 329u})
+        for (uint32_t type : {0u, 1u, 2u, 3u, 25u, 30u, CharProgressSchema::CONTENT_TYPE_PROGRESS, 39u, 41u, 42u, 55u, 57u,
+                              58u, 59u, 61u, 64u, 228u, 277u, 280u, 329u})
             m_pack.SetStandardTypeInfo(type);
         m_pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
         m_pack.AddBytes(4);
@@ -169,6 +175,7 @@ private:
             m_pack.SetU32(record + AS::MAX_COUNT, a);
             m_pack.SetLocalSlot(record + AS::PREREQ, a ? first : record);  // the first requires itself
             first = a ? first : record;
+            m_achievements[a] = record;
         }
         // Tracks: plain, repeating, a zero threshold, two equal thresholds.
         const uint32_t thresholds[TRACKS][2] = {{10, 20}, {10, 20}, {0, 0}, {10, 10}};
@@ -193,7 +200,8 @@ private:
             m_pack.SetU32(track + RTS::PREREQ_COUNT, 1);
             m_tracks[t] = track;
         }
-        const uint32_t map = Record(30, 1, CharRewardTrackSchema::MAP_RECORD_BYTES);
+        const uint32_t map = Record(30, 1, CharMapLayoutSchema::MAP_DEF_BYTES);
+        m_pack.SetU32(map + CharMapLayoutSchema::MAP_FLAGS, CharMapLayoutSchema::MAP_FLAG_COUNTS_PROGRESS);
         const uint32_t mapTracks = Words({0, 0});
         m_pack.SetLocalSlot(mapTracks, m_tracks[0]);
         m_pack.SetLocalSlot(mapTracks + 4, m_tracks[2]);
@@ -202,6 +210,7 @@ private:
         for (uint32_t s = 1; s <= SUB_REGIONS; ++s) {
             const uint32_t record = Record(CharTaskSchema::CONTENT_TYPE_SUB_REGION, s, CharTaskSchema::RECORD_BYTES);
             m_pack.SetU32(record + CharTaskSchema::FLAGS, s % 2 ? CharTaskSchema::FLAG_REPEATABLE : 0);
+            m_subRegions[s - 1] = record;
         }
         for (uint32_t a = 1; a <= ABILITIES; ++a) {
             const uint32_t ability = Record(64, a, ContentSchema::RECORD_HEADER_BYTES + 8);
@@ -214,6 +223,7 @@ private:
         m_pack.SetLocalSlot(unlock + CharUnlockSchema::PERMANENT, progress[1]);
         m_pack.SetLocalSlot(unlock + CharUnlockSchema::QUANTITY, progress[3]);
         Record(CharUnlockSchema::CONTENT_TYPE_UNLOCK, 2, CharUnlockSchema::RECORD_BYTES);  // names nothing
+        BuildCategoriesAndLayout(progress, map);
         // Ids 1 and 2 of the records the other progression messages name.
         for (uint32_t type : {25u, 39u, 41u, 42u, 57u, 58u, 59u, 277u}) {
             for (uint32_t id : {1u, 2u})
@@ -221,10 +231,84 @@ private:
         }
     }
 
+    // Categories 1 (plain: achievements 1, 2), 2 (rotating over achievement
+    // 3 with a level window, rewarded by 1) and 3 (kind 9), in a group; a
+    // continent whose layout map lists challenges 1-3 (1 and 2 placed on
+    // progress 2, bits 0 and 70) and sub-regions 1, 2, 2; another continent
+    // whose floor count runs past the content; the world holds map 1.
+    void BuildCategoriesAndLayout(const uint32_t* progress, uint32_t map) {
+        namespace AS = CharAchieveSchema;
+        namespace ML = CharMapLayoutSchema;
+        const uint32_t group = Record(2, 1, AS::GROUP_BYTES);
+        m_pack.SetU32(group + AS::GROUP_FLAGS, AS::GROUP_FLAG_UNTOUCHED_CHECK);
+        const uint32_t achievements[ACHIEVEMENTS] = {AchievementOffset(1), AchievementOffset(2), AchievementOffset(3)};
+        const uint32_t plain = Record(1, 1, AS::CATEGORY_BYTES);
+        m_pack.SetLocalSlot(plain + AS::CATEGORY_GROUP, group);
+        m_pack.SetLocalSlot(plain + AS::CATEGORY_ACHIEVEMENTS, SlotList({achievements[0], achievements[1]}));
+        m_pack.SetU32(plain + AS::CATEGORY_ACHIEVEMENT_COUNT, 2);
+        const uint32_t entry = Words({0, 5, 15});
+        m_pack.SetLocalSlot(entry, achievements[2]);
+        const uint32_t set = m_pack.AddBytes(ContentSchema::LIST_COUNT + 12);
+        m_pack.SetLocalSlot(set + ContentSchema::LIST_SLOT, SlotList({entry}));
+        m_pack.SetU32(set + ContentSchema::LIST_COUNT, 1);
+        const uint32_t rotation = m_pack.AddBytes(ContentSchema::LIST_COUNT + 12);
+        m_pack.SetLocalSlot(rotation + ContentSchema::LIST_SLOT, SlotList({set}));
+        m_pack.SetU32(rotation + ContentSchema::LIST_COUNT, 1);
+        const uint32_t rotating = Record(1, 2, AS::CATEGORY_BYTES);
+        m_pack.SetLocalSlot(rotating + AS::CATEGORY_GROUP, group);
+        m_pack.SetU32(rotating + AS::CATEGORY_KIND, AS::CATEGORY_KIND_ROTATING);
+        m_pack.SetLocalSlot(rotating + AS::CATEGORY_ROTATION, rotation);
+        m_pack.SetLocalSlot(rotating + AS::CATEGORY_REWARD, achievements[0]);
+        const uint32_t odd = Record(1, 3, AS::CATEGORY_BYTES);
+        m_pack.SetU32(odd + AS::CATEGORY_KIND, 9);
+        m_pack.SetU32(odd + AS::CATEGORY_ACHIEVEMENT_COUNT, 0x7FFFFFFF);
+
+        const uint32_t points = m_pack.AddBytes(2 * ML::POINT_BYTES + 4);
+        m_pack.SetU32(points, 1);
+        m_pack.SetU32(points + ML::POINT_BYTES, 2);
+        m_pack.SetU32(points + ML::POINT_BYTES + ML::POINT_VALUE, 70);
+        const uint32_t sector = Words({0, 0, 2});
+        m_pack.SetLocalSlot(sector + ML::SECTOR_RECORD, progress[2]);
+        m_pack.SetLocalSlot(sector + ML::SECTOR_POINTS, points);
+        const uint32_t layout = m_pack.AddBytes(ML::LAYOUT_MAP_BYTES);
+        m_pack.SetLocalSlot(layout + ML::MAP_DEF, map);
+        m_pack.SetLocalSlot(layout + ML::MAP_CHALLENGES, Words({1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}));
+        m_pack.SetU32(layout + ML::MAP_CHALLENGE_COUNT, 3);
+        const uint32_t subRegions[2] = {SubRegionOffset(1), SubRegionOffset(2)};
+        m_pack.SetLocalSlot(layout + ML::MAP_TASKS, SlotList({subRegions[0], subRegions[1], subRegions[1]}));
+        m_pack.SetU32(layout + ML::MAP_TASK_COUNT, 3);
+        m_pack.SetLocalSlot(layout + ML::MAP_SECTORS, SlotList({sector}));
+        m_pack.SetU32(layout + ML::MAP_SECTOR_COUNT, 1);
+        const uint32_t region = Words({0, 1});
+        m_pack.SetLocalSlot(region + ML::REGION_MAPS, SlotList({layout}));
+        const uint32_t floor = Words({1, 0, 1});
+        m_pack.SetLocalSlot(floor + ML::FLOOR_REGIONS, SlotList({region}));
+        const uint32_t continent = Record(ML::CONTENT_TYPE_CONTINENT, 1, ML::CONTINENT_BYTES);
+        m_pack.SetLocalSlot(continent + ML::FLOORS, SlotList({floor}));
+        m_pack.SetU32(continent + ML::FLOOR_COUNT, 1);
+        const uint32_t broken = Record(ML::CONTENT_TYPE_CONTINENT, 2, ML::CONTINENT_BYTES);
+        m_pack.SetLocalSlot(broken + ML::FLOORS, SlotList({floor}));
+        m_pack.SetU32(broken + ML::FLOOR_COUNT, 0x10000);
+        const uint32_t world = Record(61, 1, ContentSchema::LIST_COUNT + 4);
+        m_pack.SetLocalSlot(world + ContentSchema::WORLD_IDS, Words({1}));
+        m_pack.SetU32(world + ContentSchema::WORLD_ID_COUNT, 1);
+    }
+    uint32_t SlotList(std::initializer_list<uint32_t> targets) {
+        const uint32_t at = m_pack.AddBytes(static_cast<uint32_t>(targets.size()) * 4 + 4);
+        uint32_t i = 0;
+        for (uint32_t target : targets)
+            m_pack.SetLocalSlot(at + 4 * i++, target);
+        return at;
+    }
+    uint32_t AchievementOffset(uint32_t id) const { return m_achievements[id - 1]; }
+    uint32_t SubRegionOffset(uint32_t id) const { return m_subRegions[id - 1]; }
+
     std::string m_folder;
     IFileSystem* m_archive = nullptr;
     CContentPackBuilder m_pack{0};
     uint32_t m_tracks[TRACKS] = {};
+    uint32_t m_achievements[ACHIEVEMENTS] = {};
+    uint32_t m_subRegions[SUB_REGIONS] = {};
 };
 
 CFuzzContent s_content;
@@ -245,7 +329,26 @@ void Ask(CPlayer* player) {
         achievements.GetProgressTotal(achievement);
         achievements.IsComplete(achievement);
         achievements.IsLocked(achievement);
+        achievements.IsUntouched(achievement, nullptr);
+        achievements.IsReachable(a);
+        achievements.IsBlocked(achievement);
+        achievements.UsesGlobalPoints(achievement);
     }
+    for (uint32_t c = 1; c <= 3; ++c) {
+        AchievementCategoryProgress progress = {};
+        achievements.GetCategoryProgress(content->FindByDataId(1, c), &progress);
+    }
+    unsigned cursor = 0;
+    achievements.FindNextItemSetAchievement(25, content->FindByDataId(25, 1), 0x15, &cursor);
+    uint32_t completed = 0, total = 0;
+    player->GetSkillMgr().CountChallenges(nullptr, &completed, &total);
+    for (uint32_t n = 1; n <= 3; ++n) {
+        Guid challenge;
+        const uint32_t words[4] = {n, 0, 0, 0};
+        std::memcpy(&challenge, words, sizeof challenge);
+        player->GetSkillMgr().IsChallengeCompleted(challenge);
+    }
+    player->GetTaskMgr().CountTasks(nullptr, &completed, &total);
     achievements.GetFirstResetRemaining();
     for (unsigned i = 0; i < achievements.GetRecentCount(); ++i)
         achievements.GetRecentAchievement(i);
