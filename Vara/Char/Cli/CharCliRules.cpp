@@ -11,11 +11,13 @@
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliKennel.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliNames.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 
 namespace CharClient {
@@ -151,6 +153,44 @@ bool CharCheckGuildAccess(const CCharacter& character, bool quick) {
     if (quick || character.GetScaleFactor() >= CHAR_GUILD_ACCESS_SCALE_MIN)
         return true;
     return facts.secondSkillGranted;
+}
+
+bool CharIsActionAllowed(const CCharacter& character, uint32_t action, uint32_t a, uint32_t) {
+    const CPlayer* player = character.GetPlayer();
+    if (!character.IsPlayer() || !player || player->GetCharOwned() != &character)
+        return true;
+    const ICharRuleContexts& rules = CharRuleContexts();
+    const uint32_t classes = rules.GetActionClasses(action);
+    const bool downed = character.IsDowned();
+    CharActionRestriction restriction;
+    if (rules.GetActionRestriction(character, &restriction)) {
+        if (downed)
+            return (classes & CHAR_ACTION_CLASS_4) && restriction.entries[3];
+        return ((classes & CHAR_ACTION_CLASS_1) && restriction.entries[0]) ||
+               ((classes & CHAR_ACTION_CLASS_2) && (restriction.entries[1] || restriction.equipmentAccepts)) ||
+               ((classes & CHAR_ACTION_CLASS_3) && restriction.entries[2]);
+    }
+    if (action == CHAR_ACTION_SKILLBAR_VALUE) {
+        const CSkillbar* bar = character.GetSkillbar();
+        return !downed && bar && static_cast<uint32_t>(bar->GetServerValue()) == a;
+    }
+    if (const CInventory* inventory = character.GetInventory()) {
+        const uint32_t set = inventory->GetActiveWeaponSet();
+        if (set == CHAR_WEAPON_SET_ANY_A || set == CHAR_WEAPON_SET_ANY_B)
+            return true;
+        if (set == CHAR_WEAPON_SET_CLASS_5 && (classes & CHAR_ACTION_CLASS_5))
+            return true;
+    }
+    if (!downed && (classes & CHAR_ACTION_CLASS_2) && rules.HasActionCondition38(character, action))
+        return false;
+    const CCoreStats* stats = character.GetCoreStats();
+    const uint32_t level = stats ? stats->GetLevelForMap() : 0;
+    const uint32_t locale = rules.IsInWater(character) ? 1 : 0;
+    return level >= rules.GetActionRequirement(action, locale, downed);
+}
+
+bool CharIsActionOfKindAllowed(const CCharacter& character, uint32_t kind, uint32_t action, uint32_t a, uint32_t b) {
+    return CharIsActionAllowed(character, action, a, b) && CharRuleContexts().CheckActionKind(kind, action);
 }
 
 // ---- Requests ----

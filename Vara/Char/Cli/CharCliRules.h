@@ -63,6 +63,26 @@ struct CharGuildAccessFacts {
     bool secondSkillGranted = false;
 };
 
+// Action classes of the character constants (bits of GetActionClasses).
+constexpr uint32_t CHAR_ACTION_CLASS_1 = 0x1;
+constexpr uint32_t CHAR_ACTION_CLASS_2 = 0x2;
+constexpr uint32_t CHAR_ACTION_CLASS_3 = 0x4;
+constexpr uint32_t CHAR_ACTION_CLASS_4 = 0x8;
+constexpr uint32_t CHAR_ACTION_CLASS_5 = 0x10;
+// The action whose value must match the skill bar's server value.
+constexpr uint32_t CHAR_ACTION_SKILLBAR_VALUE = 18;
+// Weapon sets: set 2 allows the fifth class; sets 3 and 6 (the toy set) everything.
+constexpr uint32_t CHAR_WEAPON_SET_CLASS_5 = 2;
+constexpr uint32_t CHAR_WEAPON_SET_ANY_A = 3;
+constexpr uint32_t CHAR_WEAPON_SET_ANY_B = 6;
+
+// The restriction record of the character's current transformation.
+struct CharActionRestriction {
+    bool entries[4] = {};
+    // The first entry's equipment accepts the action.
+    bool equipmentAccepts = false;
+};
+
 class ICharRuleContexts {
 public:
     // The world-versus-world side of a world value (its constants) and the
@@ -124,6 +144,29 @@ public:
         (void)character;
         return CharGuildAccessFacts{};
     }
+    // Actions: the transformation's restriction record (false: none), the
+    // character constants' classes, condition 38, the core-stat requirement
+    // and the check of a kind.
+    virtual bool GetActionRestriction(const CCharacter& character, CharActionRestriction* out) const {
+        (void)character, (void)out;
+        return false;
+    }
+    virtual uint32_t GetActionClasses(uint32_t action) const {
+        (void)action;
+        return 0;
+    }
+    virtual bool HasActionCondition38(const CCharacter& character, uint32_t action) const {
+        (void)character, (void)action;
+        return false;
+    }
+    virtual uint32_t GetActionRequirement(uint32_t action, uint32_t locale, bool downed) const {
+        (void)action, (void)locale, (void)downed;
+        return 0;
+    }
+    virtual bool CheckActionKind(uint32_t kind, uint32_t action) const {
+        (void)kind, (void)action;
+        return true;
+    }
     // Hints: the hint context takes the id, the point-of-interest context
     // gives its current usable point, the frame takes the message.
     virtual void OnHint(uint32_t hintId) const { (void)hintId; }
@@ -166,6 +209,12 @@ bool CharIsDownedRevivable(const CCharacter& character);
 bool CharCanTamePet(const CCharacter& character, const CCharacter& target);
 bool CharCanCommandMinion(const CCharacter& character, const CCharacter& target);
 bool CharCheckGuildAccess(const CCharacter& character, bool quick);
+// Whether the character may take the action now; a = the action's value
+// (action 18 compares it with the skill bar's server value).
+bool CharIsActionAllowed(const CCharacter& character, uint32_t action, uint32_t a = 0, uint32_t b = 0);
+// The above and the character constants' check of the kind.
+bool CharIsActionOfKindAllowed(const CCharacter& character, uint32_t kind, uint32_t action, uint32_t a = 0,
+                               uint32_t b = 0);
 
 // ---- Requests of the character's panels; false when nothing went ----
 bool CharRequestItemRename(const CCharacter& character, uint32_t itemId, const char16_t* newName);

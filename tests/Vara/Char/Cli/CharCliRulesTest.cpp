@@ -286,3 +286,58 @@ TEST_F(CharCliRules, GuildAccessFollowsItsStepsInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace CharClient;
+
+// Action 7 is of the second class, action 9 of the fifth; the requirement
+// of action 7 is level 30.
+class CActionRules final : public ICharRuleContexts {
+public:
+    bool GetActionRestriction(const CCharacter&, CharActionRestriction* out) const override {
+        *out = restriction;
+        return transformed;
+    }
+    uint32_t GetActionClasses(uint32_t action) const override {
+        return action == 7 ? CHAR_ACTION_CLASS_2 : action == 9 ? CHAR_ACTION_CLASS_5 : 0;
+    }
+    bool HasActionCondition38(const CCharacter&, uint32_t) const override { return condition38; }
+    uint32_t GetActionRequirement(uint32_t action, uint32_t, bool) const override { return action == 7 ? 30 : 0; }
+    bool CheckActionKind(uint32_t kind, uint32_t) const override { return kind != 4; }
+    bool transformed = false;
+    CharActionRestriction restriction;
+    bool condition38 = false;
+};
+
+using CharCliActions = CharCliRules;
+
+TEST_F(CharCliActions, ActionsFollowTransformationWeaponSetConditionAndLevel) {
+    CActionRules rules;
+    CharCliSetRuleContexts(&rules);
+    CCharacter* hero = JoinLocalPlayer(1, 40);
+    CCharacter* wolf = Monster(41, 55);
+    EXPECT_TRUE(CharIsActionAllowed(*wolf, 7));  // not a player
+    EXPECT_FALSE(CharIsActionAllowed(*hero, 7));  // no core stats: level 0 below 30
+    Level(hero, 30);
+    EXPECT_TRUE(CharIsActionAllowed(*hero, 7));
+    rules.condition38 = true;
+    EXPECT_FALSE(CharIsActionAllowed(*hero, 7));
+    rules.condition38 = false;
+    EXPECT_FALSE(CharIsActionOfKindAllowed(*hero, 4, 7));
+    EXPECT_TRUE(CharIsActionOfKindAllowed(*hero, 3, 7));
+    // Action 18 compares its value with the skill bar's server value.
+    EXPECT_FALSE(CharIsActionAllowed(*hero, CHAR_ACTION_SKILLBAR_VALUE, 0));  // no skill bar
+    // A transformation's restriction record decides alone.
+    rules.transformed = true;
+    EXPECT_FALSE(CharIsActionAllowed(*hero, 7));
+    rules.restriction.equipmentAccepts = true;
+    EXPECT_TRUE(CharIsActionAllowed(*hero, 7));
+    EXPECT_FALSE(CharIsActionAllowed(*hero, 9));
+    uint8_t downed[12] = {38};
+    ASSERT_TRUE(AgentWorld().PostEvent(40, 0x10, downed, sizeof downed));
+    EXPECT_FALSE(CharIsActionAllowed(*hero, 7));  // downed: the fourth class only
+    CharCliSetRuleContexts(&m_rules);
+}
+
+}  // namespace
