@@ -2,6 +2,7 @@
 
 #include "Vara/Char/Cli/CharCliProgressStates.h"
 
+#include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 
@@ -50,6 +51,11 @@ void CSurveyMgr::Survey(uint32_t b, uint32_t a, const char16_t* text) {
     m_a = a;
     m_hasText = text && *text;
     m_text = m_hasText ? text : u"";
+}
+
+CRewardState::~CRewardState() {
+    m_notifier.Notify(&IRewardStateNotify::OnRewardStateDestroyed, this);
+    ASSERTMSG(m_notifier.IsEmpty(), "m_notifier.IsEmpty()");
 }
 
 CPvpMgr* CProgressStates::CreatePvpMgr() {

@@ -9,6 +9,7 @@
 
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
+#include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliQuest.h"
 
 namespace CharClient {
@@ -75,8 +76,31 @@ struct RewardRecordSummary {
     uint32_t presentGroups;
 };
 
+class CRewardState;
+
+// The listeners of a player's reward state: it tells them when it goes away
+// (with the player), and each unregisters then.
+class IRewardStateNotify {
+public:
+    virtual void OnRewardStateDestroyed(CRewardState*) {}
+
+protected:
+    ~IRewardStateNotify() = default;
+};
+
 class CRewardState {
 public:
+    CRewardState() = default;
+    ~CRewardState();
+    CRewardState(const CRewardState&) = delete;
+    CRewardState& operator=(const CRewardState&) = delete;
+    // Appended unless present.
+    void AddNotify(IRewardStateNotify* notify) {
+        if (notify && !m_notifier.IsRegistered(notify))
+            m_notifier.Add(notify);
+    }
+    void RemoveNotify(IRewardStateNotify* notify) { m_notifier.Remove(notify); }
+
     void SetRecord(const RewardRecordSummary& record) {
         m_record = record;
         ++m_records;
@@ -123,6 +147,7 @@ private:
     const void* m_reward = nullptr;
     uint32_t m_timedValue = 0;
     uint32_t m_timeMs = 0;
+    TTagList<IRewardStateNotify> m_notifier;
 };
 
 class CSurveyMgr {
