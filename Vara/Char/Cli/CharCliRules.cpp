@@ -7,6 +7,7 @@
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/CharConst.h"
+#include "Vara/Char/CharEquipRules.h"
 #include "Vara/Char/CharMiscRules.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
@@ -153,6 +154,22 @@ bool CharCheckGuildAccess(const CCharacter& character, bool quick) {
     if (quick || character.GetScaleFactor() >= CHAR_GUILD_ACCESS_SCALE_MIN)
         return true;
     return facts.secondSkillGranted;
+}
+
+bool CharCanUseItem(const CCharacter& character, const void* itemDef, const void* skinDef) {
+    const CCoreStats* stats = character.GetCoreStats();
+    if (!itemDef || !stats || !CharRuleContexts().ItemConstantsAccept(itemDef))
+        return false;
+    const uint32_t profession = stats->GetProfession();
+    uint32_t fail = 0;
+    ConstCharItemUsable(itemDef, skinDef, stats->GetLevel(), profession, {stats->GetRace(), stats->GetSex()}, &fail);
+    if (fail & (CHAR_EQUIP_FAIL_RESTRICTION | CHAR_EQUIP_FAIL_RESTRICTION3))
+        return false;
+    if (!skinDef)
+        return true;
+    uint32_t skinFail = 0;
+    ConstCharSkinUsable(skinDef, profession, {stats->GetRace(), 0}, &skinFail);
+    return !(skinFail & CHAR_EQUIP_FAIL_RESTRICTION);
 }
 
 bool CharIsActionAllowed(const CCharacter& character, uint32_t action, uint32_t a, uint32_t) {

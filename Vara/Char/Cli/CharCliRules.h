@@ -167,6 +167,12 @@ public:
         (void)kind, (void)action;
         return true;
     }
+    // The item constants' acceptance of an item definition (Part of the
+    // world contexts); every item until installed.
+    virtual bool ItemConstantsAccept(const void* itemDef) const {
+        (void)itemDef;
+        return true;
+    }
     // Hints: the hint context takes the id, the point-of-interest context
     // gives its current usable point, the frame takes the message.
     virtual void OnHint(uint32_t hintId) const { (void)hintId; }
@@ -209,6 +215,10 @@ bool CharIsDownedRevivable(const CCharacter& character);
 bool CharCanTamePet(const CCharacter& character, const CCharacter& target);
 bool CharCanCommandMinion(const CCharacter& character, const CCharacter& target);
 bool CharCheckGuildAccess(const CCharacter& character, bool quick);
+// The item (with its skin, or null) passes the item constants and neither
+// restriction of the character's level, profession, race and sex fails; a
+// skin's restriction must also accept the race. False without core stats.
+bool CharCanUseItem(const CCharacter& character, const void* itemDef, const void* skinDef);
 // Whether the character may take the action now; a = the action's value
 // (action 18 compares it with the skill bar's server value).
 bool CharIsActionAllowed(const CCharacter& character, uint32_t action, uint32_t a = 0, uint32_t b = 0);

@@ -341,3 +341,58 @@ TEST_F(CharCliActions, ActionsFollowTransformationWeaponSetConditionAndLevel) {
 }
 
 }  // namespace
+
+#include "Vara/Char/CharEquipRules.h"
+#include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
+
+namespace {
+
+using namespace CharClient;
+
+// The item constants refuse the restriction of record `denied` for race 2,
+// and the third restriction for sex 1.
+class CUseItemRules final : public ICharItemRules {
+public:
+    bool ProfessionAllows(const void*, uint32_t) const override { return true; }
+    bool RestrictionAllows(const void* record, uint32_t race) const override { return record != denied || race != 2; }
+    bool ThirdRestrictionAllows(const void*, uint32_t sex) const override { return sex != 1; }
+    const void* denied = nullptr;
+};
+
+class CharCliItemUse : public CharCliContentTest {
+protected:
+    void TearDown() override {
+        CharSetItemRules(nullptr);
+        CharCliContentTest::TearDown();
+    }
+};
+
+TEST_F(CharCliItemUse, ItemsAndSkinsPassTheRestrictionsOfRaceAndSex) {
+    m_content.Record(Content::CONTENT_TYPE_ITEM, 1, ContentSchema::ITEM_RECORD_BYTES);
+    m_content.Record(25, 10, ContentSchema::SKIN_RECORD_BYTES);  // skins are read by their words alone
+    ASSERT_TRUE(LoadContent());
+    const void* item = ContentContext()->FindByDataId(Content::CONTENT_TYPE_ITEM, 1);
+    const void* skin = ContentContext()->FindByDataId(25, 10);
+    ASSERT_TRUE(item && skin);
+    CUseItemRules rules;
+    CharSetItemRules(&rules);
+    CCharacter* hero = JoinLocalPlayer(1, 40);
+    EXPECT_FALSE(CharCanUseItem(*hero, item, nullptr));  // no core stats
+    CCoreStats* stats = hero->CreateCoreStats();
+    uint8_t appearance[CHAR_APPEARANCES] = {};
+    appearance[CHAR_APPEARANCE_RACE] = 2;
+    stats->SetAppearanceData(appearance);
+    EXPECT_TRUE(CharCanUseItem(*hero, item, nullptr));
+    EXPECT_TRUE(CharCanUseItem(*hero, item, skin));
+    rules.denied = skin;  // the skin's restriction stands for the item's and its own
+    EXPECT_FALSE(CharCanUseItem(*hero, item, skin));
+    EXPECT_TRUE(CharCanUseItem(*hero, item, nullptr));
+    rules.denied = item;
+    EXPECT_FALSE(CharCanUseItem(*hero, item, nullptr));
+    rules.denied = nullptr;
+    appearance[CHAR_APPEARANCE_SEX] = 1;
+    stats->SetAppearanceData(appearance);
+    EXPECT_FALSE(CharCanUseItem(*hero, item, nullptr));
+}
+
+}  // namespace
