@@ -358,7 +358,6 @@ private:
     CSkillbarRecharge* m_recharge = nullptr;
     CCoreStats* m_registeredCoreStats = nullptr;
     CInventory* m_registeredInventory = nullptr;
-    bool m_registeredWithOwner = false;
     uint32_t m_contentWord1 = 0;
     uint32_t m_contentWord2 = 0;
     const void* m_slotSkillDefs[CHAR_SKILLBAR_SLOTS] = {};
