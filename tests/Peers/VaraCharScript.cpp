@@ -264,6 +264,11 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[118] = {byte};                                         // clear waypoint
         s[119] = {vec2, byte};                                   // set waypoint
         s[120] = {{PEER_BUFFER16, 8064}};                        // character preferences
+        s[117] = {{PEER_BYTES, 16}, var};                        // a record for an item
+        s[133] = {var};                                          // point of interest
+        s[134] = {var, {PEER_BYTES, 16}};                        // point of interest with a value
+        s[135] = {};                                             // release the downed state
+        s[155] = {var};                                          // character value
         s[143] = {var};                                          // buy a skill
         s[144] = {var, byte, byte};                              // equip a skill: skill, slot, locale
         s[145] = {var};                                          // skill bar value

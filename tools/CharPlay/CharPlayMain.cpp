@@ -40,6 +40,7 @@
 #include "Vara/Char/Cli/CharCliNames.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
+#include "Vara/Char/Cli/CharCliRules.h"
 #include "Vara/Net/NetCli.h"
 #include "tests/Peers/VaraCharScript.h"
 #include "tests/Peers/VaraNetPeer.h"
@@ -570,6 +571,33 @@ private:
         }
         return false;
     }
+    // The character's panel requests of the controlled character; a refused
+    // one prints "not sent" and the step holds.
+    static bool CharacterRequestCall(const std::string& name, const std::vector<uint32_t>& n, const std::string& word) {
+        const CCharacter* character = CharClientContext()->GetControlledCharacter();
+        if (!character)
+            return false;
+        auto guidOf = [](uint32_t byte) {
+            Guid guid;
+            std::memset(&guid, static_cast<int>(byte), sizeof guid);
+            return guid;
+        };
+        if (name == "ask-rename-item" && n.size() == 1) {
+            const std::u16string wide(word.begin(), word.end());
+            return Refusal(CharRequestItemRename(*character, n[0], wide.c_str()));
+        }
+        if (name == "ask-release")
+            return Refusal(CharRequestStateRelease(*character));
+        if (name == "ask-item-record" && n.size() == 2)
+            return Refusal(CharRequestItemRecord(*character, guidOf(n[1]), n[0]));
+        if (name == "ask-point" && n.size() == 1)
+            return Refusal(CharRequestPointOfInterest(*character, n[0]));
+        if (name == "ask-point-value" && n.size() == 2)
+            return Refusal(CharRequestPointOfInterestValue(*character, n[0], guidOf(n[1])));
+        if (name == "ask-value" && n.size() == 1)
+            return Refusal(CharRequestCharacterValue(*character, n[0]));
+        return false;
+    }
     // A request the kennel keeps back (printed; the step holds).
     static bool Refusal(bool sent) {
         std::printf("  %s\n", sent ? "sent" : "not sent");
@@ -629,6 +657,8 @@ private:
             return inventory && inventory->Sort(n[1]);
         } else if (name.rfind("pet-", 0) == 0 && !n.empty()) {
             return PetCall(name, n, word);
+        } else if (name.rfind("ask-", 0) == 0) {
+            return CharacterRequestCall(name, n, word);
         } else if (name == "request-49") {
             CCharacter* character = context->GetControlledCharacter();
             return character && CharRequestMessage49(*character);

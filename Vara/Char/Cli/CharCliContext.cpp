@@ -225,40 +225,16 @@ void CContext::SendTimedOut() { CharRequestTimedOut(); }
 
 void CContext::StorePreferences(const uint8_t* data, uint32_t bytes) { CharRequestStorePreferences(data, bytes); }
 
-// The context's listener of the preference context: the character location's
-// bytes leave for the server. The account location's chunks belong to the
-// account summary and guesting state.
-class CContext::CPrefLink final : public IPrefNotify {
-public:
-    explicit CPrefLink(CContext* context) : m_context(context) {}
-    void OnPrefImport(EPrefLocation, IPackFile*) override {}
-    void OnPrefImportDone(EPrefLocation, uint32_t) override {}
-    void OnPrefExport(EPrefLocation, IPackFile*, CTempHeap*) override {}
-    void OnPrefCharacterData(const void* data, uint32_t size) override {
-        m_context->StorePreferences(static_cast<const uint8_t*>(data), size);
-    }
-
-private:
-    CContext* m_context;
-};
-
 void CContext::VaraInitialize() {
-    if (m_prefLink)
-        return;
-    m_prefLink = MemNew<CPrefLink>(MemCategoryGetCharClient(), this);
-    PrefContextGet()->AddNotify(m_prefLink);
+    if (!m_accountPrefs->IsAttached())
+        m_accountPrefs->Attach(PrefContextGet());
 }
 
-void CContext::VaraShutdown() {
-    if (!m_prefLink)
-        return;
-    PrefContextGet()->RemoveNotify(m_prefLink);
-    MemDelete(std::exchange(m_prefLink, nullptr));
-}
+void CContext::VaraShutdown() { m_accountPrefs->Detach(); }
 
 void CContext::ServerData(const uint8_t* data, uint32_t bytes) {
     Notify(&IContextNotify::OnServerData, data, bytes);
-    if (m_prefLink)
+    if (m_accountPrefs->IsAttached())
         PrefContextGet()->OnCharacterData(data, bytes);
 }
 

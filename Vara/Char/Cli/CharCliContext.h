@@ -140,9 +140,11 @@ public:
     void SendTimedOut();
     // The server's preferences request: at most 8064 bytes.
     void StorePreferences(const uint8_t* data, uint32_t bytes);
-    // The preference context's character location, from VaraInitialize to
-    // VaraShutdown: what it packs goes to the server (StorePreferences), and
-    // the server's copy (message 336, ServerData) goes back to it.
+    // The preference context's listener, from VaraInitialize to
+    // VaraShutdown: the account location's chunks ("plrs", "gusu") are the
+    // account preferences', what the character location packs goes to the
+    // server (StorePreferences), and the server's copy (message 336,
+    // ServerData) goes back to it.
     void VaraInitialize();
     void VaraShutdown();
     // Message 336: the listeners hear the bytes, then the preference context
@@ -251,8 +253,6 @@ private:
     uint32_t m_flags = 0;
     TTagList<IContextNotify> m_notifier;
     void* m_viewObject = nullptr;
-    class CPrefLink;
-    CPrefLink* m_prefLink = nullptr;
     TArray<QueuedTextList> m_queuedTextLists{10};
     // The attitude of each agent id computed this frame; ATTITUDE_UNKNOWN
     // where none was.

@@ -55,6 +55,7 @@ private:
 
 CContentKennelRecords s_contentRecords;
 IKennelContent* s_content = nullptr;
+IKennelContexts* s_kennelContexts = nullptr;
 
 uint32_t PairedPetSlot(uint32_t equipSlot) { return equipSlot ^ 1u; }
 
@@ -63,23 +64,28 @@ bool Refused(const char* check) { return DataCheckFailed(__FILE__, __LINE__, "ke
 }  // namespace
 
 void CharCliSetKennelContent(IKennelContent* content) { s_content = content; }
+void CharCliSetKennelContexts(IKennelContexts* contexts) { s_kennelContexts = contexts; }
 IKennelContent& CharCliGetKennelContent() { return s_content ? *s_content : s_contentRecords; }
 
 // ---- Life cycle ----
 
 CKennel::CKennel(CCharacter* owner, uint32_t valueA, uint32_t petMode, const uint32_t* unlockWords,
                  uint32_t wordCount)
-    : m_valueA(valueA), m_petMode(petMode), m_owner(owner) {
+    : m_valueA(valueA), m_petMode(petMode), m_contexts(s_kennelContexts), m_owner(owner) {
     ASSERTMSG(owner, "m_ownerCharacter");
     for (uint32_t i = 0; i < wordCount; ++i)
         m_unlocked.Add(unlockWords[i]);
     for (CSharedRecharge*& recharge : m_recharges)
         recharge = CSharedRecharge::Create();
+    if (m_contexts)
+        m_contexts->AddPvpKennel(this);
 }
 
 CKennel::~CKennel() {
     Notify(&IKennelNotify::OnKennelDestroyed);
     ASSERTMSG(m_notifier.IsEmpty(), "m_notifier.IsEmpty()");
+    if (m_contexts)
+        m_contexts->RemovePvpKennel(this);
     // A pet's skill bar may still hold one; it goes with the last holder.
     for (CSharedRecharge*& recharge : m_recharges)
         std::exchange(recharge, nullptr)->Release();
@@ -279,8 +285,18 @@ bool CKennel::IsCompanionUnlocked(const KennelRecord& companion) const {
 
 bool CKennel::IsOwnedAgent(const CAgent* agent) const {
     ASSERTMSG(agent, "agent");
-    if (agent->GetCategory() == AGENT_CATEGORY_GADGET)
-        return m_turretAgentId && agent->GetAgentId() == m_turretAgentId;
+    if (agent->GetCategory() == AGENT_CATEGORY_GADGET) {
+        if (m_turretAgentId && agent->GetAgentId() == m_turretAgentId)
+            return true;
+        if (!m_contexts)
+            return false;
+        bool owned = false;
+        if (!m_contexts->GetGadgetOwnership(agent->GetAgentId(), &owned)) {
+            DataCheckFailed(__FILE__, __LINE__, "kennel: agent %u: %s", agent->GetAgentId(), "gadget");
+            return false;
+        }
+        return CharClientContext()->GetControlledCharacter() == m_owner && owned;
+    }
     if (agent->GetCategory() != AGENT_CATEGORY_CHAR)
         return false;
     const CCharacter* master = CharClientContext()->CharacterFind(agent);
@@ -460,7 +476,18 @@ bool CKennel::ActivatePet(uint32_t equipSlot, uint32_t petAgentId) {
     return true;
 }
 
-void CKennel::SetTurret(uint32_t turretAgentId) { m_turretAgentId = turretAgentId; }
+void CKennel::SetTurret(uint32_t turretAgentId) {
+    if (m_contexts && m_turretAgentId && turretAgentId != m_turretAgentId)
+        DATA_CHECK_OK(m_contexts->TellGadgetTurret(m_turretAgentId, false), "kennel: turret %u: %s", m_turretAgentId,
+                      "gadget && turret");
+    const bool changed = turretAgentId != m_turretAgentId;
+    m_turretAgentId = turretAgentId;
+    if (m_contexts && turretAgentId && changed)
+        DATA_CHECK_OK(m_contexts->TellGadgetTurret(turretAgentId, true), "kennel: turret %u: %s", turretAgentId,
+                      "gadget && turret");
+}
+
+bool CKennel::CheckPvpState() const { return !(m_contexts && m_contexts->PvpQuery38()); }
 
 // ---- The character's kennel ----
 

@@ -87,6 +87,29 @@ protected:
 void CharCliSetKennelContent(IKennelContent* content);
 IKennelContent& CharCliGetKennelContent();
 
+// What the kennel asks of the PvP game context and the gadget context.
+// Until they install their answers the kennel is registered nowhere, the
+// PvP query answers "no", and turrets and gadgets are not told or asked.
+class IKennelContexts {
+public:
+    // The PvP context keeps the kennels listening to it; it calls
+    // CKennel::OnPvpContextChanged.
+    virtual void AddPvpKennel(CKennel* kennel) = 0;
+    virtual void RemovePvpKennel(CKennel* kennel) = 0;
+    // The PvP context's query 38.
+    virtual bool PvpQuery38() const = 0;
+    // Tells the turret of the gadget of an agent whether it is the owner's
+    // kennel turret; false when the agent has no gadget or the gadget no turret.
+    virtual bool TellGadgetTurret(uint32_t gadgetAgentId, bool isKennelTurret) = 0;
+    // The ownership answer of the gadget of an agent; false without a gadget.
+    virtual bool GetGadgetOwnership(uint32_t gadgetAgentId, bool* owned) const = 0;
+
+protected:
+    ~IKennelContexts() = default;
+};
+// Null: none (kennels made before keep the contexts they registered with).
+void CharCliSetKennelContexts(IKennelContexts* contexts);
+
 // The listeners of a kennel, in slot order; each receives the kennel first.
 class IKennelNotify {
 public:
@@ -116,7 +139,7 @@ public:
     // ---- Questions ----
     bool CanSwapPet();
     // The negation of the PvP context's query; without a PvP context, true.
-    bool CheckPvpState() const { return true; }
+    bool CheckPvpState() const;
     bool CanSwapPetNow();
     // Milliseconds on TimeGetMs; 0 once the end has passed.
     uint32_t GetSwapCountdownRemaining() const;
@@ -136,7 +159,8 @@ public:
     bool IsCompanionUnlocked(const KennelRecord& companion) const;
     // Whether the agent belongs to the owner: a character whose chain of
     // masters ends at the owner (a cycle of masters ends the walk: false),
-    // or the owner's turret.
+    // the owner's turret, or a gadget of the controlled owner that its
+    // gadget reports owned.
     bool IsOwnedAgent(const CAgent* agent) const;
     CAgent* GetTurret() const;
     // The recharge object of the active slot (the fifth with no active pet);
@@ -180,8 +204,11 @@ public:
     // pet's agent id activates it. A pet whose character the client does not
     // hold is logged and leaves the kennel without an active pet.
     bool ActivatePet(uint32_t equipSlot, uint32_t petAgentId);
-    // turretAgentId 0: no turret.
+    // turretAgentId 0: no turret. The old turret's gadget is told it is no
+    // longer the kennel's, the new one that it is.
     void SetTurret(uint32_t turretAgentId);
+    // The PvP context's change (its listener operation 22).
+    void OnPvpContextChanged() { Notify(&IKennelNotify::OnKennelPvpChanged); }
 
 private:
     struct PetSlot {
@@ -205,6 +232,7 @@ private:
     uint32_t m_countdownStart = 0;
     uint32_t m_countdownEnd = 0;
     uint32_t m_turretAgentId = 0;
+    IKennelContexts* m_contexts;
     CCharacter* m_owner;
     TArray<uint32_t> m_unlocked{8};
     TTagList<IKennelNotify> m_notifier;

@@ -366,8 +366,12 @@ bool Recv385(void*, const void* record) {
     const void* quest = QuestDef(m.questId);
     if (!quest)
         return CharMsgDrop(385, "questDef");
-    if (!quests.Complete(quest))
+    if (quests.IsCompleted(quest))
         return CharMsgDrop(385, "the quest is complete already");
+    const CActiveQuest* active = quests.GetActiveQuest();
+    if (active && active->GetQuestDef() == quest && !active->IsComplete())
+        return CharMsgDrop(385, "IsComplete()");
+    quests.Complete(quest);
     return true;
 }
 
@@ -382,7 +386,8 @@ bool Recv386(void*, const void* record) {
 
 bool Recv387(void*, const void* record) {
     ACTIVE_QUEST_TARGET(CharMsgSrv387, 387);
-    quests.Operate(0, 0);
+    quests.GetActiveQuest()->CountOperation();
+    quests.Notify(&IQuestNotify::OnActiveQuestUpdated);
     return true;
 }
 
@@ -394,10 +399,11 @@ bool Recv388(void*, const void* record) {
 
 bool Recv389(void*, const void* record) {
     ACTIVE_QUEST_TARGET(CharMsgSrv389, 389);
-    if (ProgressContentId(quests.GetActiveQuest()) != m.questId)
+    CActiveQuest* active = quests.GetActiveQuest();
+    if (ProgressContentId(active->GetQuestDef()) != m.questId)
         return CharMsgDrop(389, "m_activeQuest->GetQuestDef()->GetDataId() == questDataId");
-    quests.Complete(quests.GetActiveQuest());
-    quests.SetActiveQuest(nullptr);
+    // The quest joins the completed list with the server's 385.
+    active->SetComplete();
     return true;
 }
 
@@ -413,7 +419,7 @@ bool Recv390(void*, const void* record) {
 
 bool Recv391(void*, const void* record) {
     ACTIVE_QUEST_TARGET(CharMsgSrv391, 391);
-    quests.Operate(m.value, 0);
+    quests.GetActiveQuest()->Operate(m.value, 0, 0);
     return true;
 }
 
@@ -440,9 +446,16 @@ bool Recv394(void*, const void* record) {
     return true;
 }
 
+// The quest context's own operation; no player.
+bool Recv395(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv395>(record);
+    CharQuestContextOperate(m.a, m.b);
+    return true;
+}
+
 bool Recv396(void*, const void* record) {
     QUEST_TARGET(CharMsgSrv396, 396);
-    if (quests.Initialize())
+    if (quests.Initialize(CharClientContext()))
         player->Notify(&IPlayerNotify::OnQuestStateChanged);
     return true;
 }
@@ -469,19 +482,19 @@ bool Recv399(void*, const void* record) {
 
 bool Recv400(void*, const void* record) {
     ACTIVE_QUEST_TARGET(CharMsgSrv400, 400);
-    quests.Operate(m.stepId, 0);
+    quests.GetActiveQuest()->SetStep(m.stepId);
     return true;
 }
 
 bool Recv401(void*, const void* record) {
     ACTIVE_QUEST_TARGET(CharMsgSrv401, 401);
-    quests.Operate(m.a, m.b);
+    quests.GetActiveQuest()->Operate(m.a, m.b, 0);
     return true;
 }
 
 bool Recv402(void*, const void* record) {
     ACTIVE_QUEST_TARGET(CharMsgSrv402, 402);
-    quests.Operate(m.a, m.c);
+    quests.GetActiveQuest()->Operate(m.a, m.b, m.c);
     return true;
 }
 
@@ -493,7 +506,7 @@ bool Recv403(void*, const void* record) {
 
 bool Recv404(void*, const void* record) {
     ACTIVE_QUEST_TARGET(CharMsgSrv404, 404);
-    quests.Operate(m.stepId, 0);
+    quests.GetActiveQuest()->SetSecondStep(m.stepId);
     return true;
 }
 
@@ -851,6 +864,7 @@ const CharMsgHandlerEntry g_charMsgProgressHandlers[] = {
     {392, &Recv392},
     {393, &Recv393},
     {394, &Recv394},
+    {395, &Recv395},
     {396, &Recv396},
     {397, &Recv397},
     {398, &Recv398},

@@ -10,6 +10,7 @@
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
+#include "Vara/Char/Cli/CharCliRules.h"
 
 namespace CharClient {
 
@@ -44,8 +45,10 @@ TextCoded CharNameGet(const CCharacter& character) {
     const char16_t* override = character.GetNameOverride();
     if (override && TextValidateLiteral(override))
         name = LiteralName(override);
-    else if (const char16_t* monster = character.GetMonsterName())
-        name = monster[0] ? LiteralName(monster) : TextCoded{};
+    else if (const char16_t* monster = character.GetMonsterName(); monster && monster[0])
+        name = LiteralName(monster);
+    else
+        name = CharNameOfWorldOrSpecies(character);
     if (!name.words)
         return TextCoded{};
     return CharNameWrap(NameFormOf(character), name);
@@ -61,18 +64,21 @@ void CharPlayEmote(CCharacter& character, uint32_t emoteId, uint32_t targetAgent
         return;
     if (!character.IsPlayer() && targetAgentId != controlled->GetAgentId())
         return;
+    // The portal's relationship kinds 0 and 1 with the player's user silence it.
+    if (character.IsPlayer() && CharRuleContexts().GetRelationKind(character.GetPlayerId()) < CHAR_RELATION_KINDS_SILENT)
+        return;
     uint32_t without = 0, with = 0;
     if (!s_emoteChat->FindEmote(emoteId, &without, &with)) {
         DataCheckFailed(__FILE__, __LINE__, "emote %u: %s", emoteId, "emoteDef != NULL");
         return;
     }
-    const TextCoded self = CharNameGet(character);
+    const TextCoded self = CharDisplayNameGet(character);
     if (!self.words)
         return;
     const CCharacter* target = targetAgentId ? context->CharacterFindFinalized(targetAgentId) : nullptr;
     if (target && with) {
         // Both names stay in the scratch pool until the frame ends.
-        const TextCoded other = CharNameGet(*target);
+        const TextCoded other = CharDisplayNameGet(*target);
         if (other.words) {
             s_emoteChat->Print(CHAR_CHAT_CHANNEL_EMOTE,
                                TextEncodeStrWithParams(with, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, self),

@@ -2,6 +2,7 @@
 
 #include "Vara/Char/Cli/CharCliProgressStates.h"
 
+#include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 
@@ -52,70 +53,9 @@ void CSurveyMgr::Survey(uint32_t b, uint32_t a, const char16_t* text) {
     m_text = m_hasText ? text : u"";
 }
 
-bool CQuestState::Initialize() {
-    if (m_initialized)
-        return false;
-    m_initialized = true;
-    return true;
-}
-
-bool CQuestState::Shutdown() {
-    if (!m_initialized)
-        return false;
-    m_initialized = false;
-    m_activeQuest = nullptr;
-    m_completed.Clear();
-    m_second.Clear();
-    return true;
-}
-
-bool CQuestState::IsCompleted(const void* quest) const {
-    for (const void* listed : m_completed) {
-        if (listed == quest)
-            return true;
-    }
-    return false;
-}
-
-bool CQuestState::Complete(const void* quest) {
-    if (IsCompleted(quest))
-        return false;
-    m_completed.Add(quest);
-    return true;
-}
-
-void CQuestState::RemoveCompleted(const void* quest) {
-    for (unsigned i = 0; i < m_completed.Count(); ++i) {
-        if (m_completed[i] == quest) {
-            m_completed.RemoveAt(i);
-            return;
-        }
-    }
-}
-
-bool CQuestState::SetGuestCompletion(bool available, const void* successor) {
-    if (available == m_guestAvailable && successor == m_successor)
-        return false;
-    m_guestAvailable = available;
-    m_successor = successor;
-    return true;
-}
-
-void CQuestState::AddStoryline(uint32_t storylineId) {
-    for (uint32_t listed : m_storylines) {
-        if (listed == storylineId)
-            return;
-    }
-    m_storylines.Add(storylineId);
-}
-
-void CQuestState::RemoveStoryline(uint32_t storylineId) {
-    for (unsigned i = 0; i < m_storylines.Count(); ++i) {
-        if (m_storylines[i] == storylineId) {
-            m_storylines.RemoveAt(i);
-            return;
-        }
-    }
+CRewardState::~CRewardState() {
+    m_notifier.Notify(&IRewardStateNotify::OnRewardStateDestroyed, this);
+    ASSERTMSG(m_notifier.IsEmpty(), "m_notifier.IsEmpty()");
 }
 
 CPvpMgr* CProgressStates::CreatePvpMgr() {

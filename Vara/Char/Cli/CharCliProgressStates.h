@@ -9,6 +9,8 @@
 
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
+#include "Services/TagList/TagList.h"
+#include "Vara/Char/Cli/CharCliQuest.h"
 
 namespace CharClient {
 
@@ -74,8 +76,31 @@ struct RewardRecordSummary {
     uint32_t presentGroups;
 };
 
+class CRewardState;
+
+// The listeners of a player's reward state: it tells them when it goes away
+// (with the player), and each unregisters then.
+class IRewardStateNotify {
+public:
+    virtual void OnRewardStateDestroyed(CRewardState*) {}
+
+protected:
+    ~IRewardStateNotify() = default;
+};
+
 class CRewardState {
 public:
+    CRewardState() = default;
+    ~CRewardState();
+    CRewardState(const CRewardState&) = delete;
+    CRewardState& operator=(const CRewardState&) = delete;
+    // Appended unless present.
+    void AddNotify(IRewardStateNotify* notify) {
+        if (notify && !m_notifier.IsRegistered(notify))
+            m_notifier.Add(notify);
+    }
+    void RemoveNotify(IRewardStateNotify* notify) { m_notifier.Remove(notify); }
+
     void SetRecord(const RewardRecordSummary& record) {
         m_record = record;
         ++m_records;
@@ -122,6 +147,7 @@ private:
     const void* m_reward = nullptr;
     uint32_t m_timedValue = 0;
     uint32_t m_timeMs = 0;
+    TTagList<IRewardStateNotify> m_notifier;
 };
 
 class CSurveyMgr {
@@ -179,74 +205,6 @@ private:
     uint32_t m_value = 0;
     const void* m_point = nullptr;
     unsigned m_lists[3] = {};
-};
-
-// The quest and storyline state: the completed quests, a second quest
-// list, the storylines, the guest-completion availability and what the
-// quest operations carried. The active quest belongs to the story context,
-// which sets it; until it does, the active quest's messages have no target.
-class CQuestState {
-public:
-    struct Position {
-        float x, y, z;
-        uint32_t section;
-    };
-
-    bool IsInitialized() const { return m_initialized; }
-    // False when it already was.
-    bool Initialize();
-    // False when it was not initialized; the lists are emptied.
-    bool Shutdown();
-    const void* GetActiveQuest() const { return m_activeQuest; }
-    void SetActiveQuest(const void* quest) { m_activeQuest = quest; }
-    bool IsCompleted(const void* quest) const;
-    // False (nothing changed) when the quest is listed already.
-    bool Complete(const void* quest);
-    void AddCompleted(const void* quest) { m_completed.Add(quest); }
-    void RemoveCompleted(const void* quest);
-    void ReplaceCompleted(const void* const* quests, unsigned count) { m_completed.Assign(quests, count); }
-    void ReplaceSecond(const void* const* quests, unsigned count) { m_second.Assign(quests, count); }
-    void UpdateQuest(const void* quest, uint32_t value) {
-        m_lastQuest = quest;
-        m_lastValue = value;
-    }
-    void SetSections(const Position& a, const Position& b) {
-        m_sections[0] = a;
-        m_sections[1] = b;
-    }
-    // True when either value changed.
-    bool SetGuestCompletion(bool available, const void* successor);
-    void SetStoryline(uint32_t storylineId) { m_storyline = storylineId; }
-    void AddStoryline(uint32_t storylineId);
-    void RemoveStoryline(uint32_t storylineId);
-    void Operate(uint32_t a, uint32_t b) {
-        m_operation[0] = a;
-        m_operation[1] = b;
-        ++m_operations;
-    }
-
-    unsigned GetCompletedCount() const { return m_completed.Count(); }
-    unsigned GetSecondCount() const { return m_second.Count(); }
-    bool IsGuestCompletionAvailable() const { return m_guestAvailable; }
-    const void* GetSuccessor() const { return m_successor; }
-    uint32_t GetStoryline() const { return m_storyline; }
-    unsigned GetStorylineCount() const { return m_storylines.Count(); }
-    uint32_t GetOperationCount() const { return m_operations; }
-
-private:
-    bool m_initialized = false;
-    const void* m_activeQuest = nullptr;
-    TArray<const void*> m_completed;
-    TArray<const void*> m_second;
-    TArray<uint32_t> m_storylines;
-    const void* m_lastQuest = nullptr;
-    uint32_t m_lastValue = 0;
-    Position m_sections[2] = {};
-    bool m_guestAvailable = false;
-    const void* m_successor = nullptr;
-    uint32_t m_storyline = 0;
-    uint32_t m_operation[2] = {};
-    uint32_t m_operations = 0;
 };
 
 // The states of one player; the PvP manager is made and dropped by the server.

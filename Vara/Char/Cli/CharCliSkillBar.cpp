@@ -20,6 +20,7 @@
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
+#include "Vara/Char/Cli/CharCliRules.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
 #include "Vara/Content/Content.h"
@@ -491,6 +492,10 @@ bool CSkillbar::CQuery::HasResourceForSkill(const void*) const { return true; }
 uint32_t CSkillbar::CQuery::GetEffectiveLevel() const {
     const CCoreStats* stats = m_bar->m_owner->GetCoreStats();
     return stats ? stats->GetLevelForMap() : 0;
+}
+
+bool CSkillbar::CQuery::QueryOwner3(uint32_t action, uint32_t a, uint32_t b) const {
+    return CharIsActionAllowed(*m_bar->m_owner, action, a, b);
 }
 
 uint32_t CSkillbar::CQuery::GetLevel() const {

@@ -255,7 +255,8 @@ private:
         bool HasResourceForSkill(const void* skill) const override;
         bool HasSlot10Skill() const override { return m_bar->m_slot10Skill != nullptr; }
         bool IsSkillReady(const void* skill) const override { return m_bar->IsSkillReady(skill); }
-        bool QueryOwner3(uint32_t, uint32_t, uint32_t) const override { return true; }
+        // The owner's IsActionAllowed.
+        bool QueryOwner3(uint32_t action, uint32_t a, uint32_t b) const override;
         uint32_t GetLocale() const override { return 0; }
         uint32_t GetStanceClass() const override { return 0; }
         uint32_t GetEffectiveLevel() const override;
@@ -357,7 +358,6 @@ private:
     CSkillbarRecharge* m_recharge = nullptr;
     CCoreStats* m_registeredCoreStats = nullptr;
     CInventory* m_registeredInventory = nullptr;
-    bool m_registeredWithOwner = false;
     uint32_t m_contentWord1 = 0;
     uint32_t m_contentWord2 = 0;
     const void* m_slotSkillDefs[CHAR_SKILLBAR_SLOTS] = {};

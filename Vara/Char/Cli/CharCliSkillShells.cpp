@@ -15,6 +15,17 @@ CProfession::CProfession(uint32_t kind, const uint8_t* legends, uint32_t legendC
         std::memcpy(m_legends, legends, sizeof m_legends);
 }
 
+CProfession::~CProfession() {
+    m_notifier.Notify(&IProfessionNotify::OnProfessionDestroyed, this);
+    ASSERTMSG(m_notifier.IsEmpty(), "m_notifier.IsEmpty()");
+}
+
+void CProfession::AddNotify(IProfessionNotify* notify) {
+    ASSERTMSG(notify, "handler");
+    if (!m_notifier.IsRegistered(notify))
+        m_notifier.Add(notify);
+}
+
 void CProfession::SetLegends(const uint8_t (&legends)[CHAR_PROFESSION_LEGENDS]) {
     std::memcpy(m_legends, legends, sizeof m_legends);
 }

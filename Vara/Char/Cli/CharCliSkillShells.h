@@ -9,6 +9,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Core/Collections/BitArray.h"
+#include "Services/TagList/TagList.h"
 
 namespace CharClient {
 
@@ -20,9 +21,28 @@ constexpr uint32_t CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS = 3;
 // Trait ids are content ids (22 bits): bit sets never grow past them.
 constexpr uint32_t CHAR_TRAIT_ID_LIMIT = 1u << 22;
 
+class CProfession;
+
+// The listeners of a profession mechanic: it tells them when it goes away,
+// and each unregisters then.
+class IProfessionNotify {
+public:
+    virtual void OnProfessionDestroyed(CProfession*) {}
+
+protected:
+    ~IProfessionNotify() = default;
+};
+
 class CProfession {
 public:
     CProfession(uint32_t kind, const uint8_t* legends, uint32_t legendCount);
+    ~CProfession();
+    CProfession(const CProfession&) = delete;
+    CProfession& operator=(const CProfession&) = delete;
+
+    // Appended unless present.
+    void AddNotify(IProfessionNotify* notify);
+    void RemoveNotify(IProfessionNotify* notify) { m_notifier.Remove(notify); }
 
     uint32_t GetKind() const { return m_kind; }
     // The mechanic's values as the server sent them (integers, floats, bytes).
@@ -53,6 +73,7 @@ private:
     uint8_t m_legends[CHAR_PROFESSION_LEGENDS] = {};
     uint32_t m_state = 0;
     int32_t m_counter = 0;
+    TTagList<IProfessionNotify> m_notifier;
 };
 
 class CSpecializationMgr {

@@ -166,6 +166,7 @@ public:
     // Registers with the preference context and saves through it.
     void Attach(CPrefContext* prefs);
     void Detach();
+    bool IsAttached() const { return m_prefs != nullptr; }
 
     // IPrefNotify
     void OnPrefImport(EPrefLocation location, IPackFile* pack) override;

@@ -28,6 +28,7 @@
 #include "Vara/Char/Cli/CharCliLookups.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Char/Cli/CharCliProgressStates.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliTask.h"
@@ -90,6 +91,12 @@ void MakeSeeds(CFuzzSeeds& seeds) {
                     Step(CharMsgSrv385{385, 1, 2}), Step(CharMsgSrv385{385, 1, 2}), Step(CharMsgSrv393{393, 1, 2, quests}),
                     Step(CharMsgSrv390{390, 1, 1, 2}), Step(CharMsgSrv399{399, 1}), Step(CharMsgSrv417{417, 2.5f, 3}),
                     Step(CharMsgSrv411{411, 1, 0.5f}), Step(CharMsgSrv382{382, 1}), Step(CharMsgSrv489{489, 1, 2})}));
+    // The active quest's messages, its completion in two steps and a shutdown.
+    seeds.Add(Join({Step(CharMsgSrv396{396, 1}), Step(CharMsgSrv387{387, 1}), Step(CharMsgSrv400{400, 1, 5}),
+                    Step(CharMsgSrv401{401, 1, 6, 7}), Step(CharMsgSrv402{402, 1, 8, 9, 10}),
+                    Step(CharMsgSrv404{404, 1, 11}), Step(CharMsgSrv391{391, 1, 12}), Step(CharMsgSrv385{385, 1, 2}),
+                    Step(CharMsgSrv389{389, 1, 2}), Step(CharMsgSrv385{385, 1, 2}), Step(CharMsgSrv395{395, 3, 4}),
+                    Step(CharMsgSrv399{399, 1}), Step(CharMsgSrv387{387, 1})}));
 }
 
 // The content of every input, in a temporary archive.
@@ -316,6 +323,10 @@ CFuzzContent s_content;
 void Populate(CContext* context) {
     CreateHero(context);
     context->FlushQueuedNotifications();
+    // The story context's active quest, so that the active-quest messages
+    // have a target.
+    if (CPlayer* player = context->PlayerFind(1))
+        player->GetProgressStates().Quests().SetActiveQuest(ContentContext()->FindByDataId(CONTENT_TYPE_QUEST, 2));
 }
 
 // What the panels ask after a message.

@@ -308,3 +308,70 @@ TEST_F(CharCliKennel, RequestsRefuseWhatTheirChecksNameAndTheToggleStillNotifies
 }
 
 }  // namespace
+
+namespace {
+
+using namespace CharClient;
+
+// The PvP and gadget contexts: gadget 61 is owned, 62 not, 63 has no gadget.
+class CKennelContextsRecorder final : public IKennelContexts {
+public:
+    void AddPvpKennel(CKennel*) override { lines.push_back("pvp add"); }
+    void RemovePvpKennel(CKennel*) override { lines.push_back("pvp remove"); }
+    bool PvpQuery38() const override { return query38; }
+    bool TellGadgetTurret(uint32_t agentId, bool isTurret) override {
+        lines.push_back("turret " + std::to_string(agentId) + (isTurret ? " on" : " off"));
+        return agentId != 63;
+    }
+    bool GetGadgetOwnership(uint32_t agentId, bool* owned) const override {
+        *owned = agentId == 61;
+        return agentId != 63;
+    }
+    std::vector<std::string> lines;
+    bool query38 = false;
+};
+
+class CPvpHeard final : public IKennelNotify {
+public:
+    void OnKennelPvpChanged(CKennel*) override { ++changes; }
+    void OnKennelDestroyed(CKennel* k) override { k->UnregisterNotify(this); }
+    unsigned changes = 0;
+};
+
+using CharCliKennelContexts = CharCliKennel;
+
+TEST_F(CharCliKennelContexts, TheKennelListensToPvpAndTellsTurretsAndAsksGadgets) {
+    CKennelContextsRecorder contexts;
+    CharCliSetKennelContexts(&contexts);
+    CKennel* kennel = Ranger();
+    CharCliSetKennelContexts(nullptr);  // the kennel keeps the contexts it registered with
+    ASSERT_NE(kennel, nullptr);
+    CPvpHeard heard;
+    kennel->RegisterNotify(&heard);
+    EXPECT_TRUE(kennel->CheckPvpState());
+    contexts.query38 = true;
+    EXPECT_FALSE(kennel->CheckPvpState());
+    kennel->OnPvpContextChanged();
+    EXPECT_EQ(heard.changes, 1u);
+
+    for (uint32_t id : {60u, 61u, 62u, 63u})
+        AgentWorld().Create(id, AGENT_CATEGORY_GADGET, 0);
+    m_log.Take();
+    EXPECT_TRUE(kennel->IsOwnedAgent(AgentWorld().Find(61)));  // its gadget says owned; the owner is controlled
+    ASSERT_TRUE(Feed(MsgPeerWriter(248).Packed(40).Packed(60)));
+    ASSERT_TRUE(Feed(MsgPeerWriter(248).Packed(40).Packed(60)));  // unchanged: nothing told
+    ASSERT_TRUE(Feed(MsgPeerWriter(248).Packed(40).Packed(63)));  // no gadget: logged, kept
+    EXPECT_EQ(kennel->GetTurret(), AgentWorld().Find(63));
+    EXPECT_FALSE(kennel->IsOwnedAgent(AgentWorld().Find(60)));  // no longer the turret
+    EXPECT_TRUE(kennel->IsOwnedAgent(AgentWorld().Find(63)));  // the turret
+    EXPECT_FALSE(kennel->IsOwnedAgent(AgentWorld().Find(62)));
+    ASSERT_TRUE(Feed(One(241, 40)));  // the kennel goes
+    EXPECT_EQ(contexts.lines, (std::vector<std::string>{"pvp add", "turret 60 on", "turret 60 off", "turret 63 on",
+                                                        "pvp remove"}));  // the link is only let go
+    unsigned turretLines = 0;
+    for (const std::string& line : m_log.Take())
+        turretLines += line.find("gadget && turret") != std::string::npos;
+    EXPECT_EQ(turretLines, 1u);  // 63 has no gadget to tell
+}
+
+}  // namespace

@@ -147,6 +147,7 @@ protected:
         m_quests = &Context()->GetControlledPlayer()->GetProgressStates().Quests();
     }
     static std::string Quest(uint16_t id, uint32_t questId) { return MsgPeerWriter(id).Packed(1).Packed(questId); }
+    static const void* QuestDef(uint32_t id) { return ContentContext()->FindByDataId(CONTENT_TYPE_QUEST, id); }
 
     CQuestState* m_quests = nullptr;
     CQuestListener m_listener;
@@ -179,6 +180,110 @@ TEST_F(CharCliQuestState, QuestMessagesRefuseWhatTheStateDoesNotAllow) {
     EXPECT_FALSE(m_quests->IsInitialized());
     EXPECT_EQ(m_quests->GetCompletedCount(), 0u);  // emptied by the shutdown
     EXPECT_TRUE(m_quests->IsGuestCompletionAvailable());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace CharClient;
+
+// A quest panel: it records what it heard and leaves at the shutdown.
+class CQuestPanel : public IQuestNotify {
+public:
+    void OnActiveQuestChanged(CQuestState*, const void* previous) override {
+        events.push_back("changed");
+        lastPrevious = previous;
+    }
+    void OnActiveQuestUpdated(CQuestState*) override { events.push_back("updated"); }
+    void OnActiveQuestCompleted(CQuestState*) override { events.push_back("completed"); }
+    void OnQuestStateShutdown(CQuestState* quests) override {
+        events.push_back("shutdown");
+        quests->RemoveNotify(this);
+    }
+    std::vector<std::string> events;
+    const void* lastPrevious = nullptr;
+};
+
+class CQuestMarkers : public IQuestMarkers {
+public:
+    void AddQuestState(CQuestState* quests) override { added.push_back(quests); }
+    void RemoveQuestState(CQuestState* quests) override { removed.push_back(quests); }
+    std::vector<CQuestState*> added, removed;
+};
+
+struct QuestContextCalls {
+    static inline std::vector<std::pair<uint32_t, uint8_t>> calls;
+    static void Record(uint32_t value, uint8_t flag) { calls.emplace_back(value, flag); }
+};
+
+using CharCliActiveQuest = CharCliQuestState;
+
+TEST_F(CharCliActiveQuest, TheActiveQuestTakesItsMessagesAndCompletesWithTheServersTwoSteps) {
+    CQuestPanel panel;
+    m_quests->AddNotify(&panel);
+    const void* quest2 = QuestDef(2);
+    m_quests->SetActiveQuest(quest2);  // the story context's choice
+    ASSERT_NE(m_quests->GetActiveQuest(), nullptr);
+    const struct {
+        std::string message;
+        uint32_t drops;
+    } steps[] = {
+        {MsgPeerWriter(387).Packed(1), 0},
+        {MsgPeerWriter(400).Packed(1).Packed(5), 0},
+        {MsgPeerWriter(404).Packed(1).Packed(6), 0},
+        {MsgPeerWriter(401).Packed(1).Packed(7).Byte(8), 0},
+        {MsgPeerWriter(402).Packed(1).Packed(9).Byte(10).Packed(11), 0},
+        {Quest(385, 2), 1},  // the active quest has not reported complete
+        {Quest(389, 3), 1},  // not the active quest
+        {Quest(389, 2), 0},
+        {Quest(385, 2), 0},
+        {Quest(385, 2), 1},  // listed already
+    };
+    for (const auto& step : steps)
+        EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(step.message)); }), step.drops) << VaraCharHex(step.message);
+    const CActiveQuest* active = m_quests->GetActiveQuest();
+    EXPECT_EQ(active->GetStep(), 5u);
+    EXPECT_EQ(active->GetSecondStep(), 6u);
+    EXPECT_EQ(active->GetValue(0), 9u);
+    EXPECT_EQ(active->GetValue(1), 10u);
+    EXPECT_EQ(active->GetValue(2), 11u);
+    EXPECT_TRUE(active->IsComplete());
+    EXPECT_TRUE(m_quests->IsCompleted(quest2));
+    EXPECT_EQ(panel.events, (std::vector<std::string>{"changed", "updated", "completed"}));
+
+    // 391 and a new choice; then the shutdown tells the panel and drops the quest.
+    EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(MsgPeerWriter(391).Packed(1).Packed(12))); }), 0u);
+    EXPECT_EQ(m_quests->GetActiveQuest()->GetValue(0), 12u);
+    m_quests->SetActiveQuest(QuestDef(1));
+    EXPECT_EQ(panel.lastPrevious, quest2);
+    ASSERT_TRUE(Feed(std::string(MsgPeerWriter(396).Packed(1)) + std::string(MsgPeerWriter(399).Packed(1))));
+    EXPECT_EQ(panel.events.back(), "shutdown");
+    EXPECT_EQ(m_quests->GetActiveQuest(), nullptr);
+    EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(MsgPeerWriter(387).Packed(1))); }), 1u);
+}
+
+TEST_F(CharCliActiveQuest, InitializationRegistersOnceAndTheQuestContextTakesMessage395) {
+    CQuestMarkers markers;
+    ASSERT_TRUE(Feed(MsgPeerWriter(396).Packed(1)));  // no marker context yet
+    EXPECT_TRUE(m_quests->IsRegisteredWithContext());
+    EXPECT_FALSE(m_quests->IsRegisteredWithMarkers());
+    CharCliSetQuestMarkers(&markers);
+    ASSERT_TRUE(Feed(std::string(MsgPeerWriter(396).Packed(1)) + std::string(MsgPeerWriter(396).Packed(1))));
+    CharCliSetQuestMarkers(nullptr);
+    EXPECT_EQ(markers.added, (std::vector<CQuestState*>{m_quests}));
+    EXPECT_EQ(m_listener.changes, 1u);  // the player heard the first initialization only
+
+    // 395 without a quest context is read and changes nothing; with one it arrives.
+    EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(MsgPeerWriter(395).Packed(70000).Byte(3))); }), 0u);
+    CharCliSetQuestContextOperation(&QuestContextCalls::Record);
+    ASSERT_TRUE(Feed(MsgPeerWriter(395).Packed(70001).Byte(4)));
+    CharCliSetQuestContextOperation(nullptr);
+    EXPECT_EQ(QuestContextCalls::calls, (std::vector<std::pair<uint32_t, uint8_t>>{{70001, 4}}));
+
+    // The player's removal ends both registrations.
+    Context()->PlayerRemove(Context()->PlayerFind(1));
+    EXPECT_EQ(markers.removed, (std::vector<CQuestState*>{m_quests}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Char/Cli/CharCliSummary.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 
 using namespace CharClient;
@@ -274,8 +275,11 @@ TEST_F(CharCliWire, ServerPreferencesReachThePreferenceContextWhileLinked) {
     ASSERT_TRUE(Feed(data));
     Context()->VaraInitialize();
     Context()->VaraInitialize();  // once is enough
+    // The account preferences ("plrs", "gusu") are the listener.
+    EXPECT_TRUE(Context()->GetAccountPrefs().IsAttached());
     ASSERT_TRUE(Feed(data));
     Context()->VaraShutdown();
+    EXPECT_FALSE(Context()->GetAccountPrefs().IsAttached());
     ASSERT_TRUE(Feed(data));
     EXPECT_EQ(owner.imports, (std::vector<std::string>{"1 none"}));
     EXPECT_EQ(rec.heard, (std::vector<std::string>(3, "abc")));
