@@ -78,3 +78,13 @@ CAgentWorld& AgentWorld() {
     thread_local CAgentWorld t_world;
     return t_world;
 }
+
+namespace {
+AgentContentResolver s_contentResolver = nullptr;
+}
+
+void AgentWorldSetContentResolver(AgentContentResolver resolver) { s_contentResolver = resolver; }
+
+const void* AgentWorldResolveContent(uint32_t reference) {
+    return reference && s_contentResolver ? s_contentResolver(reference) : nullptr;
+}

@@ -18,6 +18,7 @@
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/CharAgentTimer.h"
 #include "Vara/Char/Cli/CharCliAgentWorld.h"
+#include "Vara/Char/Cli/CharCliCombatant.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
 #include "Vara/Char/Cli/CharCliInvOwner.h"
 
@@ -118,6 +119,21 @@ public:
     // An emote of the character (target agent id 0: none).
     virtual void OnEmote(CCharacter*, uint32_t emoteId, uint32_t targetAgentId, uint32_t flag) {
         (void)emoteId, (void)targetAgentId, (void)flag;
+    }
+    // Agent event 36: the two amounts, the skill record (null when the
+    // content has none), the two signed bytes (255 reads as -1), the source
+    // agent (null when gone), the last byte and the 16-bit value.
+    virtual void OnCharacterEvent14(CCharacter*, float a, float b, const void* skill, int32_t c, int32_t d,
+                                    CAgent* source, uint8_t e, uint16_t f) {
+        (void)a, (void)b, (void)skill, (void)c, (void)d, (void)source, (void)e, (void)f;
+    }
+    // Agent events 42 and 43: the event's byte.
+    virtual void OnCharacterEvent96(CCharacter*, uint8_t) {}
+    virtual void OnCharacterEvent97(CCharacter*, uint8_t) {}
+    // Agent event 61: started with the value and the event's 16 bytes after
+    // it, or ended with the wardrobe's current record (zeros without one).
+    virtual void OnAgentState61(CCharacter*, bool started, uint32_t value, const uint8_t* record) {
+        (void)started, (void)value, (void)record;
     }
 
 protected:
@@ -265,6 +281,30 @@ public:
     // The wardrobe of a player character (CharCliMsgFeature.h), made on first use.
     Wardrobe& GetWardrobe();
 
+    // The wardrobe when it has been made, else null (never makes it).
+    Wardrobe* FindWardrobe() const { return m_wardrobe; }
+
+    // ---- Combatant ----
+    // The character's combatant role, given to the combat context at
+    // construction (the handle is null without a combat context).
+    CombatClient::ICombatant* GetCombatant() { return &m_combatant; }
+    CombatClient::CombatHandle* GetCombatHandle() const { return m_combatHandle; }
+    const CombatClient::BreakBar* GetBreakBar() const { return m_hasBreakBar ? &m_breakBar : nullptr; }
+    // Message 133: makes the break bar on first need, stores the values and
+    // tells the combatant's listeners; false (nothing kept) for a value that
+    // is not finite.
+    bool UpdateBreakBar(float value, uint8_t kind, uint32_t state);
+    template <class M, class... A>
+    void NotifyCombatant(M method, A... args) {
+        m_combatantNotifyList.Notify(method, args...);
+    }
+
+    // ---- Inventory timer (players) ----
+    // Started with the period while enabled; on expiry the inventory gives
+    // the next period (0: the timer stays off).
+    void SetInventoryTimer(bool enabled, float seconds);
+    bool IsInventoryTimerPending() const { return m_inventoryTimer.IsQueued(); }
+
     // ---- Listeners ----
     // A second registration of the same listener is refused (false).
     bool AddNotify(ICharacterNotify* notify);
@@ -305,10 +345,16 @@ public:
     static constexpr uint32_t FLAG_MONSTER_40000 = 0x40000;
     static constexpr uint32_t FLAG_STATE_80000 = 0x80000;
     static constexpr uint32_t FLAG_MONSTER_100000 = 0x100000;
+    static constexpr uint32_t FLAG_TASK_MGR_HAS_REGISTERED = 0x200000;
+    static constexpr uint32_t FLAG_SKILL_MGR_HAS_REGISTERED = 0x400000;
     static constexpr uint32_t FLAG_RENOWN_NPC_SUBREGION_ACTIVATED = 0x800000;
     static constexpr uint32_t FLAG_STATE_1000000 = 0x1000000;
+    static constexpr uint32_t FLAG_AGENT_2000000 = 0x2000000;
+    static constexpr uint32_t FLAG_AGENT_4000000 = 0x4000000;
+    static constexpr uint32_t FLAG_AGENT_8000000 = 0x8000000;
     static constexpr uint32_t FLAG_STATE_10000000 = 0x10000000;
     static constexpr uint32_t FLAG_PRELOAD_WANTED = 0x20000000;
+    static constexpr uint32_t FLAG_AGENT_40000000 = 0x40000000;
     static constexpr uint32_t FLAG_MODEL_PRELOADED = 0x80000000;
     static constexpr uint32_t TEMPORARY_MARKER_MS = 3000;
     static constexpr uint32_t PRELOAD_DELAY_MS = 15000;
@@ -326,8 +372,54 @@ private:
     bool CheckedText(const char16_t* text, bool coded, unsigned limit, char16_t* out, const char* what);
     void UpdateLifeMarker();
     void OnTimer(unsigned key);
+    // Agent events 32 to 34, 36, 42, 43 and 61 (CharCliCharAgent.cpp).
+    void OnBreakBarEvent(uint8_t code, const uint8_t* event);
+    void OnCombatEvent(const uint8_t* event);
+    void OnAgentFlagEvent(uint8_t code, const uint8_t* event);
+    void OnAgentState61(const uint8_t* event);
+    // Renown and skill-challenge markers with the controlled player's
+    // managers (CharCliCharAgent.cpp).
+    struct CManagerLinks;
+    friend struct CManagerLinks;
+    CManagerLinks& Links();
+    bool WaitForControlledPlayer();
+    void RegisterWithTaskMgr();
+    void RegisterWithSkillMgr();
+    void UnregisterFromManagers();
+    void UpdateRenownMarker();
+    void UpdateSkillChallengeMarker();
+    void ReplaceMarker(uint32_t from, uint32_t to, uint32_t value);
+    void OnInventoryTimerExpired();
 
-    // Keyed timers of the character: 0 the temporary marker, 2 the preload.
+    // The combatant role: answers from the core stats.
+    class CCombatant final : public CombatClient::ICombatant {
+    public:
+        explicit CCombatant(CCharacter* character) : m_character(character) {}
+        uint32_t GetStat2() const override { return Stat(2); }
+        uint32_t GetCappedStat2() const override;
+        CAgent* GetAgent() const override { return m_character->m_agent; }
+        uint32_t GetStat1() const override { return Stat(1); }
+        uint32_t GetStat8() const override { return Stat(8); }
+        const CombatClient::BreakBar* GetBreakBar() const override { return m_character->GetBreakBar(); }
+        CombatClient::CombatHandle* GetCombatHandle() const override { return m_character->m_combatHandle; }
+        CCharacter* GetCharacter() const override { return m_character; }
+        uint32_t GetLevel() const override;
+        uint32_t GetStat7() const override { return Stat(7); }
+        uint32_t GetStat9() const override { return Stat(9); }
+        uint32_t GetStat5() const override { return Stat(5); }
+        float GetLevelScale() const override;
+        uint32_t GetStat6() const override { return Stat(6); }
+        bool AddCombatantNotify(CombatClient::ICombatantNotify* notify) override;
+        bool RemoveCombatantNotify(CombatClient::ICombatantNotify* notify) override;
+        void ForwardEvent(uint32_t event, uint32_t value) override;
+
+    private:
+        uint32_t Stat(uint32_t attribute) const;
+        CCharacter* m_character;
+    };
+
+    // Keyed timers of the character: 0 the temporary marker, 1 the
+    // inventory's, 2 the preload.
     class CTimer final : public CAgentTimer {
     public:
         CTimer(CCharacter* owner, unsigned key) : m_owner(owner), m_key(key) {}
@@ -364,6 +456,9 @@ private:
         uint32_t GetWorldValue() const override { return m_character->m_worldValue; }
         uint32_t GetTimeMs() const override;
         uint32_t GetAgentWorldTimeMs() const override;
+        void OnInventoryTimer(bool running, float periodSeconds) override {
+            m_character->SetInventoryTimer(running, periodSeconds);
+        }
 
     private:
         CCharacter* m_character;
@@ -413,6 +508,12 @@ private:
     uint32_t m_markerState = 28;
     CTimer m_markerTimer{this, 0};
     CTimer m_preloadTimer{this, 2};
+    CTimer m_inventoryTimer{this, 1};
+    CCombatant m_combatant{this};
+    CombatClient::CombatHandle* m_combatHandle = nullptr;
+    bool m_hasBreakBar = false;
+    CombatClient::BreakBar m_breakBar;
+    CManagerLinks* m_links = nullptr;
     COwner m_owner{this};
     CComponentConfig m_componentConfig;
     CCoreStats* m_coreStats = nullptr;
@@ -426,11 +527,17 @@ private:
     Wardrobe* m_wardrobe = nullptr;
     CDeathPenalty m_deathPenalty;
     TTagList<ICharacterNotify> m_notifier;
+    TTagList<CombatClient::ICombatantNotify> m_combatantNotifyList;
 };
 
 // Where the characters' inventories find their items (the item client
 // context); null: inventories cannot be created and their messages drop.
 void CharCliSetItemContext(IItemContext* items);
 IItemContext* CharCliGetItemContext();
+
+// Whether the player has completed a skill challenge (the map point and
+// progress lookups); null or not installed: not completed.
+using CharChallengeQuery = bool (*)(CPlayer& player, const Guid& challenge);
+void CharCliSetChallengeQuery(CharChallengeQuery query);
 
 }  // namespace CharClient

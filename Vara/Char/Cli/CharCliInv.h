@@ -315,6 +315,9 @@ public:
     void SetServerValueA(float value) { m_serverValueA = value; }
     void SetInventoryTimerPeriod(float value) { m_timerPeriod = value; }
     void ToggleInventoryTimer();
+    // The owner's inventory timer ran out: the next period in seconds, the
+    // stored period while the timer runs, else 0 (the timer stops).
+    float RefreshTimer() const { return IsInventoryTimerRunning() ? m_timerPeriod : 0.0f; }
     void ToggleLootEffect() { m_flags ^= FLAG_LOOT_EFFECT; }
     void SetServerValueC(uint32_t value);
     void SetSpendFromStorageEnabled(bool enabled);

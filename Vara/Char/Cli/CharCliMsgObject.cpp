@@ -71,10 +71,9 @@ bool Recv131(void*, const void* record) {
 }
 
 bool Recv133(void*, const void* record) {
-    // The break bar belongs to the combat context, which is not built yet:
-    // the character is looked up and the values are read, nothing is kept.
     CHAR_TARGET(CharMsgSrv133, 133);
-    (void)character;
+    if (!character->UpdateBreakBar(m.value, m.kind, m.state))
+        return CharMsgDrop(133, "finite break bar value");
     return true;
 }
 
