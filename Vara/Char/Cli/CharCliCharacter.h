@@ -451,6 +451,7 @@ private:
         uint32_t GetUnlockedVipRows() const override;
         uint32_t GetUnlockedVipBagSlots() const override;
         bool IsMapNonDefaultMode() const override;
+        uint32_t QueryCollectionSlot(const CInvItem* item) const override;
         void OnExperienceChanged(uint32_t previous, uint32_t experience, uint32_t bonusPart) override;
         CInventory* GetInventory() override { return m_character->m_inventory; }
         uint32_t GetWorldValue() const override { return m_character->m_worldValue; }
@@ -534,6 +535,22 @@ private:
 // context); null: inventories cannot be created and their messages drop.
 void CharCliSetItemContext(IItemContext* items);
 IItemContext* CharCliGetItemContext();
+
+// The collections of item definitions (the item owner's lookups) and the
+// player's collection manager; installed by the collections module.
+class IItemCollections {
+public:
+    // The collection that holds the definition and the definition's entry
+    // slot in it; null when none does.
+    virtual const void* FindCollection(const CInvItemDef* itemDef, uint32_t* entrySlot) const = 0;
+    // The collection manager's answer for the item in that entry.
+    virtual uint32_t QuerySlot(CPlayer& player, const void* collection, uint32_t entrySlot,
+                               const CInvItem* item) const = 0;
+
+protected:
+    ~IItemCollections() = default;
+};
+void CharCliSetItemCollections(const IItemCollections* collections);
 
 // Whether the player has completed a skill challenge (the map point and
 // progress lookups); null or not installed: not completed.
