@@ -39,6 +39,7 @@ namespace CharClient {
 namespace {
 
 CharChallengeQuery s_challengeQuery = nullptr;
+CharOrderTargetSetter s_orderTargetSetter = nullptr;
 
 constexpr uint8_t EVENT_BREAK_BAR = 32;
 constexpr uint8_t EVENT_BREAK_BAR_END = 33;
@@ -75,6 +76,14 @@ bool SameGuid(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof 
 }  // namespace
 
 void CharCliSetChallengeQuery(CharChallengeQuery query) { s_challengeQuery = query; }
+void CharCliSetOrderTargetSetter(CharOrderTargetSetter setter) { s_orderTargetSetter = setter; }
+
+bool CCharacter::SetOrderTarget(CAgent* target, uint32_t value) {
+    if (!s_orderTargetSetter || !s_orderTargetSetter(*this, target, value))
+        return false;
+    Notify(&ICharacterNotify::OnCharacterEvent118, target, value, 0u);
+    return true;
+}
 
 // ---- Combatant ----
 

@@ -127,6 +127,11 @@ public:
                                     CAgent* source, uint8_t e, uint16_t f) {
         (void)a, (void)b, (void)skill, (void)c, (void)d, (void)source, (void)e, (void)f;
     }
+    // Message 177 (and the order state): the order's new target agent, its
+    // value and a third value.
+    virtual void OnCharacterEvent118(CCharacter*, CAgent* target, uint32_t value, uint32_t c) {
+        (void)target, (void)value, (void)c;
+    }
     // Agent events 42 and 43: the event's byte.
     virtual void OnCharacterEvent96(CCharacter*, uint8_t) {}
     virtual void OnCharacterEvent97(CCharacter*, uint8_t) {}
@@ -298,6 +303,11 @@ public:
     void NotifyCombatant(M method, A... args) {
         m_combatantNotifyList.Notify(method, args...);
     }
+
+    // Message 177: when the current order is of the kind that takes a
+    // target (the order state's answer), it takes the agent and the value
+    // and the listeners hear of it; false when there is no such order.
+    bool SetOrderTarget(CAgent* target, uint32_t value);
 
     // ---- Inventory timer (players) ----
     // Started with the period while enabled; on expiry the inventory gives
@@ -551,6 +561,12 @@ protected:
     ~IItemCollections() = default;
 };
 void CharCliSetItemCollections(const IItemCollections* collections);
+
+// The order state of the progression modules as message 177 needs it: true
+// when the character's current order is of kind 99 and took the target and
+// the value. Not installed: no character has such an order.
+using CharOrderTargetSetter = bool (*)(CCharacter& character, CAgent* target, uint32_t value);
+void CharCliSetOrderTargetSetter(CharOrderTargetSetter setter);
 
 // Whether the player has completed a skill challenge (the map point and
 // progress lookups); null or not installed: not completed.

@@ -252,6 +252,9 @@ private:
     TArray<uint8_t> m_attitudes{256};
     const void* m_professionLookup[PROFESSION_TYPES] = {};
     const void* m_raceLookup[RACES] = {};
+    // The context's listener on the mission client, while connected.
+    class CMissionLink;
+    CMissionLink* m_missionLink = nullptr;
 };
 
 }  // namespace CharClient

@@ -1,10 +1,14 @@
 // What the character model asks of modules that install themselves: the
 // quick-slot count of the configuration, the collections of item
-// definitions, and the VIP skills' tables in the content.
+// definitions, the VIP skills' tables in the content, the mission client's
+// named values and the order state of message 177.
+
+#include <map>
 
 #include "Vara/Char/Cli/CharCliAccount.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliInvItem.h"
+#include "Vara/Char/Cli/CharCliMission.h"
 #include "Vara/Char/CharVip.h"
 #include "Vara/Const/ConstTable.h"
 #include "Vara/Content/ContentSchema.h"
@@ -47,6 +51,8 @@ protected:
         CharCliSetItemContext(nullptr);
         CharCliSetQuickslotCountQuery(nullptr);
         CharCliSetItemCollections(nullptr);
+        CharCliSetMissionClient(nullptr);
+        CharCliSetOrderTargetSetter(nullptr);
     }
     // A VIP table record of the skill with one value per level.
     void VipTable(uint32_t skill, const std::vector<uint32_t>& values) {
@@ -138,6 +144,81 @@ TEST_F(CharCliHooks, VipSkillValuesAreTheLevelsEntryOfTheSkillsTable) {
         EXPECT_EQ(account.GetVipSkillValue(c.skill), c.value) << c.level << " " << c.skill;
         EXPECT_EQ(DataCheckGetFailures() - failures, c.failures) << c.level << " " << c.skill;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The mission client as a map of named values and its listeners.
+class CMissionClient final : public IMissionClient {
+public:
+    void AddNotify(IMissionClientNotify* notify) override { listeners.push_back(notify); }
+    void RemoveNotify(IMissionClientNotify* notify) override { std::erase(listeners, notify); }
+    bool GetNamedValue(const char* name, uint32_t* value) const override {
+        auto it = values.find(name);
+        if (it == values.end())
+            return false;
+        *value = it->second;
+        return true;
+    }
+    void Set(const char* name, uint32_t value) {
+        values[name] = value;
+        for (IMissionClientNotify* notify : std::vector<IMissionClientNotify*>(listeners))
+            notify->OnNamedValuesChanged();
+    }
+    std::map<std::string, uint32_t> values;
+    std::vector<IMissionClientNotify*> listeners;
+};
+
+TEST_F(CharCliHooks, TheContextFollowsTheMissionClientsNamedValuesWhileConnected) {
+    ASSERT_TRUE(LoadContent());
+    CMissionClient mission;
+    CharCliSetMissionClient(&mission);
+    JoinLocalPlayer(1, 40);
+    AgentWorld().SetBlindnessEnabled(false);
+    Context()->OnVaraConnect();
+    ASSERT_EQ(mission.listeners.size(), 1u);
+    EXPECT_TRUE(AgentWorld().IsBlindnessEnabled());  // absent: its default, 1
+    mission.Set("AgentBlindEnable", 0);
+    EXPECT_FALSE(AgentWorld().IsBlindnessEnabled());
+    mission.Set("CommerceMaxLimitedCoinsPerWeek", 2500);
+    EXPECT_EQ(Context()->GetControlledPlayer()->GetAccountMgr().GetCommerceWeeklyLimit(), 2500u);
+    Context()->OnVaraDisconnect();
+    EXPECT_TRUE(mission.listeners.empty());
+}
+
+// Message 177 with the order state's setter: characters 41 and 43 have an
+// order that takes a target.
+class COrderRecord final : public ICharacterNotify, public CTestLines {
+public:
+    void OnCharacterEvent118(CCharacter* c, CAgent* target, uint32_t value, uint32_t third) override {
+        lines.push_back(std::to_string(c->GetAgentId()) + " -> " + std::to_string(target->GetAgentId()) + " " +
+                        std::to_string(value) + " " + std::to_string(third));
+    }
+};
+
+TEST_F(CharCliHooks, AnOrderTakesItsTargetOnlyWhenBothCharactersExist) {
+    ASSERT_TRUE(LoadContent());
+    JoinLocalPlayer(1, 40);
+    COrderRecord rec;
+    CCharacter* a = Monster(41);
+    CCharacter* b = Monster(42);
+    a->AddNotify(&rec);
+    b->AddNotify(&rec);
+    const auto order = [](uint32_t agentId, uint32_t other, uint32_t value) {
+        return MsgPeerWriter(177).Packed(agentId).Packed(other).Packed(value).Bytes();
+    };
+    // Without the order state no character has such an order.
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(order(41, 42, 7))); }), 0u);
+    CharCliSetOrderTargetSetter([](CCharacter& c, CAgent*, uint32_t) { return c.GetAgentId() != 42; });
+    const uint32_t drops = DropsDuring([&] {
+        ASSERT_TRUE(Feed(order(41, 42, 7) + order(42, 41, 8) + order(41, 99, 9) + order(99, 41, 9) + order(41, 40, 10)));
+    });
+    EXPECT_EQ(drops, 0u);  // missing characters are silently skipped
+    EXPECT_EQ(rec.Take(), (std::vector<std::string>{"41 -> 42 7 0", "41 -> 40 10 0"}));
+    a->RemoveNotify(&rec);
+    b->RemoveNotify(&rec);
 }
 
 }  // namespace
