@@ -52,6 +52,8 @@ constexpr uint8_t AGENT_STATE_61_FLAG_4000000 = 0x2;
 constexpr uint32_t AGENT_STATE_61_READY_A = 4;
 constexpr uint32_t AGENT_STATE_61_READY_B = 5;
 constexpr uint32_t CONTENT_TYPE_RENOWN_SUB_REGION = 55;
+// The records that agent events 85 and 104 name by id.
+constexpr uint32_t CONTENT_TYPE_EVENT_RECORD = 209;
 // The longest inventory timer period the agent clock takes, in seconds.
 constexpr float INVENTORY_TIMER_MAX_SECONDS = 86400.0f * 30;
 
@@ -227,6 +229,60 @@ void CCharacter::OnAgentState61(const uint8_t* event) {
     if (m_wardrobe)
         std::memcpy(record, m_wardrobe->current, sizeof record);
     Notify(&ICharacterNotify::OnAgentState61, false, 0u, static_cast<const uint8_t*>(record));
+}
+
+void CCharacter::OnNotifyEvent(uint8_t code, const uint8_t* event, uint32_t bytes) {
+    using N = ICharacterNotify;
+    // Record events: the agent of byte 1 and the record of the reference at
+    // byte 5.
+    const auto agentAt1 = [&] { return bytes >= 5 ? AgentWorld().Find(Read<uint32_t>(event + 1)) : nullptr; };
+    const auto recordAt5 = [&] { return bytes >= 9 ? AgentWorldResolveContent(Read<uint32_t>(event + 5)) : nullptr; };
+    const auto type209At1 = [&] {
+        return ContentContext() ? ContentContext()->FindByDataId(CONTENT_TYPE_EVENT_RECORD, Read<uint32_t>(event + 1))
+                                : nullptr;
+    };
+    switch (code) {
+        case 31: Notify(&N::OnCharacterEvent3, recordAt5(), agentAt1()); break;
+        case 41: Notify(&N::OnCharacterEvent32, recordAt5(), agentAt1()); break;
+        case 45: Notify(&N::OnCharacterEvent49, recordAt5(), agentAt1()); break;
+        case 46: Notify(&N::OnCharacterEvent51, recordAt5(), agentAt1()); break;
+        case 51: Notify(&N::OnCharacterEvent69, recordAt5(), agentAt1()); break;
+        case 52:
+            if (CAgent* agent = agentAt1())
+                Notify(&N::OnCharacterEvent70, recordAt5(), agent);
+            break;
+        case 44: Notify(&N::OnCharacterEvent48); break;
+        case 48:
+        case 50:
+            if (IsControlled())
+                break;
+            m_flags &= ~FLAG_STATE_800;
+            Notify(code == 48 ? &N::OnCharacterEvent52 : &N::OnCharacterEvent54);
+            break;
+        case 49:
+            if (IsControlled())
+                break;
+            m_flags |= FLAG_STATE_800;
+            Notify(&N::OnCharacterEvent53);
+            break;
+        case 55: Notify(&N::OnCharacterEvent113); break;
+        case 57: Notify(&N::OnCharacterEvent88, event[5], agentAt1()); break;
+        case 69:
+            Notify(&N::OnCharacterEvent29);
+            Notify(&N::OnCharacterEvent30);
+            break;
+        case 82:
+            Notify(&N::OnCharacterEvent65);
+            Notify(&N::OnCharacterEvent66);
+            break;
+        case 85: Notify(&N::OnCharacterEvent68, type209At1(), 1u); break;
+        case 104:
+            m_flags &= ~FLAG_STATE_400;
+            Notify(&N::OnCharacterEvent132, type209At1(), 1u);
+            break;
+        default:
+            break;
+    }
 }
 
 // ---- Renown sub-regions and skill challenges ----

@@ -62,7 +62,27 @@ uint32_t AgentEventSize(uint8_t code) {
         case AGENT_EVENT_BREAK_BAR:
             return AGENT_EVENT_AT_LEAST | 10;
         case AGENT_EVENT_BREAK_BAR_END:
+        case 44:
+        case 48:
+        case 49:
+        case 50:
+        case 55:
+        case 69:
+        case 82:
             return AGENT_EVENT_AT_LEAST | 1;
+        // Events naming an agent (byte 1) and a content reference (byte 5).
+        case 31:
+        case 41:
+        case 45:
+        case 46:
+        case 51:
+        case 52:
+            return AGENT_EVENT_AT_LEAST | 9;
+        case 85:
+        case 104:
+            return 5;
+        case 57:
+            return 6;
         default:
             return 0;
     }
@@ -502,6 +522,7 @@ void CCharacter::OnAgentEvent(CAgent*, uint32_t flags, const void* data, uint32_
             OnAgentState61(event);
             break;
         default:
+            OnNotifyEvent(code, event, bytes);
             break;
     }
 }

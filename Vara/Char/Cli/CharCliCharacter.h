@@ -132,6 +132,31 @@ public:
     virtual void OnCharacterEvent118(CCharacter*, CAgent* target, uint32_t value, uint32_t c) {
         (void)target, (void)value, (void)c;
     }
+    // Agent events naming a content record (null when the reference names
+    // none) and an agent (null when gone): 31, 41, 45, 46, 51 and 52.
+    virtual void OnCharacterEvent3(CCharacter*, const void* record, CAgent* agent) { (void)record, (void)agent; }
+    virtual void OnCharacterEvent32(CCharacter*, const void* record, CAgent* agent) { (void)record, (void)agent; }
+    virtual void OnCharacterEvent49(CCharacter*, const void* record, CAgent* agent) { (void)record, (void)agent; }
+    virtual void OnCharacterEvent51(CCharacter*, const void* record, CAgent* agent) { (void)record, (void)agent; }
+    virtual void OnCharacterEvent69(CCharacter*, const void* record, CAgent* agent) { (void)record, (void)agent; }
+    virtual void OnCharacterEvent70(CCharacter*, const void* record, CAgent* agent) { (void)record, (void)agent; }
+    // Agent events without values: 44 (48), 48 (52), 49 (53), 50 (54), 55
+    // (113), 69 (29 and 30) and 82 (65 and 66).
+    virtual void OnCharacterEvent29(CCharacter*) {}
+    virtual void OnCharacterEvent30(CCharacter*) {}
+    virtual void OnCharacterEvent48(CCharacter*) {}
+    virtual void OnCharacterEvent52(CCharacter*) {}
+    virtual void OnCharacterEvent53(CCharacter*) {}
+    virtual void OnCharacterEvent54(CCharacter*) {}
+    virtual void OnCharacterEvent65(CCharacter*) {}
+    virtual void OnCharacterEvent66(CCharacter*) {}
+    virtual void OnCharacterEvent113(CCharacter*) {}
+    // Agent event 57: its byte and the agent it names.
+    virtual void OnCharacterEvent88(CCharacter*, uint8_t value, CAgent* agent) { (void)value, (void)agent; }
+    // Agent events 85 and 104: a record of content type 209 (null when the
+    // content has none) and 1.
+    virtual void OnCharacterEvent68(CCharacter*, const void* record, uint32_t value) { (void)record, (void)value; }
+    virtual void OnCharacterEvent132(CCharacter*, const void* record, uint32_t value) { (void)record, (void)value; }
     // Agent events 42 and 43: the event's byte.
     virtual void OnCharacterEvent96(CCharacter*, uint8_t) {}
     virtual void OnCharacterEvent97(CCharacter*, uint8_t) {}
@@ -387,6 +412,8 @@ private:
     void OnCombatEvent(const uint8_t* event);
     void OnAgentFlagEvent(uint8_t code, const uint8_t* event);
     void OnAgentState61(const uint8_t* event);
+    // The other agent events that only notify (and 48-50's flag).
+    void OnNotifyEvent(uint8_t code, const uint8_t* event, uint32_t bytes);
     // Renown and skill-challenge markers with the controlled player's
     // managers (CharCliCharAgent.cpp).
     struct CManagerLinks;

@@ -236,6 +236,91 @@ TEST_F(CharCliAgentState, TheControlledCharacterStartsOnlyInStatesFourAndFive) {
     EXPECT_EQ(hero->FindWardrobe(), &wardrobe);
 }
 
+// The events that only notify, each with what a listener hears.
+class CEventRecord final : public ICharacterNotify, public CTestLines {
+public:
+    void OnCharacterEvent3(CCharacter*, const void* r, CAgent* a) override { Rec("3", r, a); }
+    void OnCharacterEvent32(CCharacter*, const void* r, CAgent* a) override { Rec("32", r, a); }
+    void OnCharacterEvent49(CCharacter*, const void* r, CAgent* a) override { Rec("49", r, a); }
+    void OnCharacterEvent51(CCharacter*, const void* r, CAgent* a) override { Rec("51", r, a); }
+    void OnCharacterEvent69(CCharacter*, const void* r, CAgent* a) override { Rec("69", r, a); }
+    void OnCharacterEvent70(CCharacter*, const void* r, CAgent* a) override { Rec("70", r, a); }
+    void OnCharacterEvent29(CCharacter*) override { lines.push_back("29"); }
+    void OnCharacterEvent30(CCharacter*) override { lines.push_back("30"); }
+    void OnCharacterEvent48(CCharacter*) override { lines.push_back("48"); }
+    void OnCharacterEvent52(CCharacter*) override { lines.push_back("52"); }
+    void OnCharacterEvent53(CCharacter*) override { lines.push_back("53"); }
+    void OnCharacterEvent54(CCharacter*) override { lines.push_back("54"); }
+    void OnCharacterEvent65(CCharacter*) override { lines.push_back("65"); }
+    void OnCharacterEvent66(CCharacter*) override { lines.push_back("66"); }
+    void OnCharacterEvent113(CCharacter*) override { lines.push_back("113"); }
+    void OnCharacterEvent88(CCharacter*, uint8_t v, CAgent* a) override {
+        lines.push_back("88 " + std::to_string(v) + " " + std::to_string(a ? a->GetAgentId() : 0));
+    }
+    void OnCharacterEvent68(CCharacter*, const void* r, uint32_t v) override {
+        lines.push_back(std::string("68 ") + (r ? "record " : "none ") + std::to_string(v));
+    }
+    void OnCharacterEvent132(CCharacter*, const void* r, uint32_t v) override {
+        lines.push_back(std::string("132 ") + (r ? "record " : "none ") + std::to_string(v));
+    }
+    void OnCharacterDestroyed(CCharacter* c) override { c->RemoveNotify(this); }
+
+private:
+    void Rec(const char* slot, const void* record, CAgent* agent) {
+        lines.push_back(std::string(slot) + (record ? " record " : " none ") +
+                        std::to_string(agent ? agent->GetAgentId() : 0));
+    }
+};
+
+TEST_F(CharCliAgentState, NotifyingEventsReachTheListenersWithTheirRecordAndAgent) {
+    static int s_record = 0;
+    AgentWorldSetContentResolver([](uint32_t reference) -> const void* { return reference == 9 ? &s_record : nullptr; });
+    CCharacter* hero = JoinLocalPlayer(1, 40);
+    CCharacter* ogre = Monster(41);
+    ASSERT_TRUE(Feed(One(136, 41)));
+    CEventRecord rec;
+    ogre->AddNotify(&rec);
+    hero->AddNotify(&rec);
+    // Agent 40 at byte 1, reference 9 (or 0) at byte 5.
+    const auto record = [](uint8_t code, uint8_t agent, uint8_t reference) {
+        return std::vector<uint8_t>{code, agent, 0, 0, 0, reference, 0, 0, 0};
+    };
+    const struct {
+        uint32_t agentId;
+        std::vector<uint8_t> event;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {41, record(31, 40, 9), {"3 record 40"}},
+        {41, record(41, 99, 9), {"32 record 0"}},  // the agent is gone: null
+        {41, record(45, 40, 0), {"49 none 40"}},
+        {41, record(46, 40, 7), {"51 none 40"}},
+        {41, record(51, 40, 9), {"69 record 40"}},
+        {41, record(52, 99, 9), {}},  // only when the agent exists
+        {41, record(52, 40, 9), {"70 record 40"}},
+        {41, {31, 40, 0, 0}, {}},  // too short for its record: dropped
+        {41, {44}, {"48"}},
+        {41, {49, 1}, {"53"}},
+        {41, {48}, {"52"}},
+        {41, {50}, {"54"}},
+        {40, {49}, {}},  // the controlled character ignores 48 to 50
+        {41, {55}, {"113"}},
+        {41, {57, 40, 0, 0, 0, 6}, {"88 6 40"}},
+        {41, {69}, {"29", "30"}},
+        {41, {82, 0, 0}, {"65", "66"}},
+        {41, {85, 3, 0, 0, 0}, {"68 none 1"}},
+        {41, {104, 3, 0, 0, 0}, {"132 none 1"}},
+    };
+    for (const auto& c : cases) {
+        AgentWorld().PostEvent(c.agentId, 0x10, c.event.data(), static_cast<uint32_t>(c.event.size()));
+        EXPECT_EQ(rec.Take(), c.heard) << unsigned(c.event[0]);
+    }
+    EXPECT_FALSE(ogre->GetFlags() & CCharacter::FLAG_STATE_800);
+    EXPECT_FALSE(hero->GetFlags() & CCharacter::FLAG_STATE_800);
+    ogre->RemoveNotify(&rec);
+    hero->RemoveNotify(&rec);
+    AgentWorldSetContentResolver(nullptr);
+}
+
 // Content with a skill and renown sub-regions, the marker context and the
 // chat of the combat log.
 class CharCliAgentContent : public CharCliContentTest {
