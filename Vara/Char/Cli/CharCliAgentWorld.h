@@ -28,6 +28,8 @@ public:
     virtual void OnAgentRemoved(CAgent* agent) = 0;
     // An agent event of the world's numbering with its data bytes.
     virtual void OnAgentEvent(CAgent* agent, uint32_t event, const void* data, uint32_t bytes) = 0;
+    // The agent's motion state changed (the agent already holds it).
+    virtual void OnAgentStateChanged(CAgent* agent, uint32_t state) { (void)agent, (void)state; }
 
 protected:
     ~IAgentClient() = default;
@@ -111,6 +113,10 @@ public:
     // Delivers an agent event to the agent's client object; false for an
     // unknown id or an agent without one.
     bool PostEvent(uint32_t id, uint32_t event, const void* data, uint32_t bytes);
+
+    // Sets the agent's motion state and tells its client object; false for
+    // an unknown id.
+    bool SetAgentState(uint32_t id, uint32_t state);
 
     // The agent's client object lets go of it before the agent leaves.
     void DetachClient(uint32_t id, const IAgentClient* client);

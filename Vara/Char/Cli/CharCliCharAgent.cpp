@@ -10,6 +10,7 @@
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Vara/Char/CharCommon.h"
 #include "Vara/Char/Cli/CharCliAgentMarkers.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
@@ -17,6 +18,7 @@
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliMsgFeature.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Char/Cli/CharCliTask.h"
@@ -283,6 +285,17 @@ void CCharacter::OnNotifyEvent(uint8_t code, const uint8_t* event, uint32_t byte
         default:
             break;
     }
+}
+
+void CCharacter::OnAgentStateChanged(CAgent*, uint32_t state) {
+    const uint32_t previous = m_locale;
+    m_locale = CharCommon::LocaleFromAgentState(state, previous);
+    if (m_locale != previous) {
+        if (m_skillbar)
+            m_skillbar->RebuildSlotSkills();
+        Notify(&ICharacterNotify::OnLocaleChanged, previous);
+    }
+    Notify(&ICharacterNotify::OnCharacterEvent79, state);
 }
 
 // ---- Renown sub-regions and skill challenges ----

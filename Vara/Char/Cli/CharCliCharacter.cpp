@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Core/Basics/DataCheck.h"
+#include "Vara/Char/CharCommon.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliAgentMarkers.h"
 #include "Vara/Char/Cli/CharCliContext.h"
@@ -94,7 +95,10 @@ void CharCliSetAgentMarkers(IAgentMarkers* markers) { s_agentMarkers = markers; 
 IAgentMarkers* CharCliGetAgentMarkers() { return s_agentMarkers; }
 
 CCharacter::CCharacter(CAgent* agent)
-    : m_agent(agent), m_agentId(agent->GetAgentId()), m_characterKey(agent->GetCharacterKey()) {
+    : m_agent(agent),
+      m_agentId(agent->GetAgentId()),
+      m_characterKey(agent->GetCharacterKey()),
+      m_locale(CharCommon::LocaleFromAgentState(agent->GetState(), CHAR_LOCALE_LAND)) {
     if (CombatClient::ICombatContext* combat = CombatClient::CombatGetContext())
         m_combatHandle = combat->RegisterCombatant(&m_combatant);
 }

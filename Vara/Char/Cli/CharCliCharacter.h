@@ -157,6 +157,10 @@ public:
     // content has none) and 1.
     virtual void OnCharacterEvent68(CCharacter*, const void* record, uint32_t value) { (void)record, (void)value; }
     virtual void OnCharacterEvent132(CCharacter*, const void* record, uint32_t value) { (void)record, (void)value; }
+    // The locale changed with the agent's motion state (the previous one);
+    // every new state of the agent.
+    virtual void OnLocaleChanged(CCharacter*, uint32_t previous) { (void)previous; }
+    virtual void OnCharacterEvent79(CCharacter*, uint32_t agentState) { (void)agentState; }
     // Agent events 42 and 43: the event's byte.
     virtual void OnCharacterEvent96(CCharacter*, uint8_t) {}
     virtual void OnCharacterEvent97(CCharacter*, uint8_t) {}
@@ -197,6 +201,9 @@ public:
     uint64_t GetValueC() const { return m_valueC; }
     uint32_t GetAttitudeTowardControlled() const { return m_attitude; }
     uint32_t GetLifeState() const { return m_lifeState; }
+    // The character's ECharLocale (0 on land, 1 aquatic, 2 the other in-water
+    // value), from the agent's motion state.
+    uint32_t GetLocale() const { return m_locale; }
     bool IsAlive() const { return m_lifeState == CHAR_LIFE_ALIVE; }
     bool IsDead() const { return m_lifeState == CHAR_LIFE_DEAD; }
     bool IsDowned() const { return m_lifeState == CHAR_LIFE_DOWNED; }
@@ -359,6 +366,9 @@ public:
     void OnAgentRemoved(CAgent* agent) override;
     // flags: events without 0x10 are ignored; data[0] is the event code.
     void OnAgentEvent(CAgent* agent, uint32_t flags, const void* data, uint32_t bytes) override;
+    // The locale follows the state; a change rebuilds the skill bar's slot
+    // skills and is told to the listeners.
+    void OnAgentStateChanged(CAgent* agent, uint32_t state) override;
 
     static constexpr uint32_t FLAG_STATE_1 = 0x1;
     static constexpr uint32_t FLAG_STATE_2 = 0x2;
@@ -494,6 +504,7 @@ private:
         uint32_t GetWorldValue() const override { return m_character->m_worldValue; }
         uint32_t GetTimeMs() const override;
         uint32_t GetAgentWorldTimeMs() const override;
+        uint32_t GetCharLocale() const override { return m_character->m_locale; }
         void OnInventoryTimer(bool running, float periodSeconds) override {
             m_character->SetInventoryTimer(running, periodSeconds);
         }
@@ -531,6 +542,7 @@ private:
     float m_bodyScale = 1.0f;
     uint32_t m_value60 = 0x80000000;
     uint32_t m_lifeState = CHAR_LIFE_ALIVE;
+    uint32_t m_locale = 0;
     uint32_t m_masterAgentId = 0;
     Guid m_masterRecord = {};
     uint32_t m_masterValue = 11;

@@ -256,7 +256,7 @@ private:
         bool HasSlot10Skill() const override { return m_bar->m_slot10Skill != nullptr; }
         bool IsSkillReady(const void* skill) const override { return m_bar->IsSkillReady(skill); }
         bool QueryOwner3(uint32_t, uint32_t, uint32_t) const override { return true; }
-        uint32_t GetLocale() const override { return 0; }
+        uint32_t GetLocale() const override;
         uint32_t GetStanceClass() const override { return 0; }
         uint32_t GetEffectiveLevel() const override;
         uint32_t GetLevel() const override;

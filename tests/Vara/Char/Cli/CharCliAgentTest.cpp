@@ -81,6 +81,10 @@ public:
         lines.push_back(std::string(started ? "61 start " : "61 end ") + std::to_string(value) + " " +
                         std::to_string(record[0]) + " " + std::to_string(record[15]));
     }
+    void OnLocaleChanged(CCharacter* c, uint32_t previous) override {
+        lines.push_back("locale " + std::to_string(previous) + "->" + std::to_string(c->GetLocale()));
+    }
+    void OnCharacterEvent79(CCharacter*, uint32_t state) override { lines.push_back("state " + std::to_string(state)); }
     void OnCharacterDestroyed(CCharacter* c) override { c->RemoveNotify(this); }
 };
 
@@ -234,6 +238,18 @@ TEST_F(CharCliAgentState, TheControlledCharacterStartsOnlyInStatesFourAndFive) {
     Post(40, State61(0x0, 0));
     EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"61 start 7 0 0", "61 end 0 170 85"}));
     EXPECT_EQ(hero->FindWardrobe(), &wardrobe);
+}
+
+TEST_F(CharCliAgentState, TheLocaleFollowsTheAgentsMotionState) {
+    JoinLocalPlayer(1, 40);
+    CCharacter* ogre = Monster(41);
+    ASSERT_TRUE(Feed(One(136, 41)));
+    ogre->AddNotify(&m_rec);
+    EXPECT_EQ(ogre->GetLocale(), 0u);
+    for (uint32_t state : {6u, 4u, 5u, 0u})  // swimming, two states that keep it, on land
+        AgentWorld().SetAgentState(41, state);
+    EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"locale 0->1", "state 6", "state 4", "state 5", "locale 1->0",
+                                                       "state 0"}));
 }
 
 // The events that only notify, each with what a listener hears.
