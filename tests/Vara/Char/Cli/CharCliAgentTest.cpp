@@ -448,6 +448,9 @@ TEST_F(CharCliAgentContent, RenownMarkersWaitForTheControlledPlayerAndFollowItsT
     EXPECT_EQ(m_markers.Take(), (std::vector<std::string>{"add 41 13 6"}));
     ASSERT_TRUE(Feed(MsgPeerWriter(480).Packed(1).Word(9).Packed(100).Word(6)));
     EXPECT_EQ(m_markers.Take(), (std::vector<std::string>{"remove 41 13", "add 41 15 6"}));
+    // The player (and its task manager) going first lets the NPC go cleanly.
+    ASSERT_TRUE(Feed(One(315, 1)));
+    EXPECT_FALSE(npc->GetFlags() & CCharacter::FLAG_TASK_MGR_HAS_REGISTERED);
     AgentWorld().Remove(41);
 }
 
