@@ -133,7 +133,9 @@ void CCharacter::CCombatant::ForwardEvent(uint32_t event, uint32_t value) {
         &N::OnCombatantEvent3, &N::OnCombatantEvent4, &N::OnCombatantEvent5,
         &N::OnCombatantEvent6, &N::OnCombatantEvent7, &N::OnCombatantEvent8,
     };
-    ASSERT(event >= 3 && event <= 8);
+    ASSERTMSG(event >= 3 && event <= 8, "event");
+    if (event < 3 || event > 8)
+        return;
     m_character->NotifyCombatant(EVENTS[event - 3], static_cast<CombatClient::ICombatant*>(this), value);
 }
 
