@@ -41,6 +41,13 @@ constexpr uint32_t CHAT_COOLDOWN_DEFAULT_S = 60;
 
 VipSkillDialogOpener s_vipSkillDialogs = nullptr;
 
+// The table of each VIP skill.
+constexpr uint32_t VIP_TABLE_GUIDS[VIP_SKILLS][4] = {
+    {0x82E26AC0, 0x4981DB74, 0xC57F0F95, 0xF24FC7D3}, {0xF9C63400, 0x43BDD80F, 0x3FFF01BC, 0xF5104FD5},
+    {0xF33BBD70, 0x4702D848, 0x0DFDDDBA, 0x4C21BC10}, {0x09753E18, 0x41370650, 0x3B84F1B4, 0x4B0DE936},
+    {0xB4595F3C, 0x4818487D, 0x18B84D94, 0xEF6047A6}, {0x4E75F035, 0x43103E8D, 0x2BC32583, 0x4CAA43B7},
+};
+
 // The content's chat cooldown in seconds: a negative value reads as 0; a
 // record that is missing or holds no integer gives the default.
 uint32_t ChatCooldownSeconds() {
@@ -67,6 +74,28 @@ uint32_t ChatCooldownSeconds() {
 }  // namespace
 
 void CharCliSetVipSkillDialogOpener(VipSkillDialogOpener open) { s_vipSkillDialogs = open; }
+
+uint32_t CAccountMgr::GetVipSkillValue(uint32_t skill) const {
+    ASSERTMSG(skill < VIP_SKILLS, "skill < VIP_SKILLS");
+    const uint32_t level = GetVipLevel();
+    const Content::CContext* content = ContentContext();
+    if (level == 0 || !content)
+        return 0;
+    Guid guid;
+    std::memcpy(&guid, VIP_TABLE_GUIDS[skill], sizeof guid);
+    const void* table = content->FindByGuid(guid);
+    if (!table || CharCliContentWord(table, ContentSchema::RECORD_TYPE) != CONTENT_TYPE_VIP_TABLE)
+        return 0;
+    const uint32_t count = CharCliContentWord(table, ContentSchema::LIST_COUNT);
+    const uint32_t index = level - 1;
+    DATA_CHECK(index < count, 0, "VIP skill %u: index < m_count (%u of %u)", skill, index, count);
+    const uint8_t* entry =
+        ContentArenaRange(CharCliContentWord(table, ContentSchema::LIST_SLOT) + index * 4, sizeof(uint32_t));
+    DATA_CHECK(entry, 0, "VIP skill %u: table list not in the content", skill);
+    uint32_t value;
+    std::memcpy(&value, entry, sizeof value);
+    return value;
+}
 
 CAccountMgr::CAccountMgr(CPlayer* player) : m_player(player) {}
 

@@ -48,6 +48,10 @@ constexpr uint32_t CHAR_ACCOUNT_BIT_ID_LIMIT = 1u << 22;
 using VipSkillDialogOpener = void (*)(uint32_t skill, uint32_t argument);
 void CharCliSetVipSkillDialogOpener(VipSkillDialogOpener open);
 
+// The VIP skills' tables: records of this type holding a list of 32-bit
+// values, one per VIP level.
+constexpr uint32_t CONTENT_TYPE_VIP_TABLE = 312;
+
 class CAccountMgr {
 public:
     explicit CAccountMgr(CPlayer* player);
@@ -133,6 +137,9 @@ public:
     // skills 1 and 4 (which open a dialog of the interface instead of asking
     // the server) not on maps of another mode or world-versus-world maps.
     bool CanUseVipSkill(uint32_t skill) const;
+    // The skill's value at the VIP level: the level's entry of the skill's
+    // table; 0 at level 0, without the table or for a level past its list.
+    uint32_t GetVipSkillValue(uint32_t skill) const;
     bool CanUseVipSkillType(uint32_t skill) const;
     // False (nothing happens) when the skill may not be used now.
     bool UseVipSkill(uint32_t skill);

@@ -8,8 +8,13 @@
 namespace CharClient {
 
 // Marker kinds a character keeps: 0 the short-lived marker of message 272,
-// 1 to 7 the life markers, 28 none.
+// 1 to 7 the life markers, 13/15 renown sub-region open/done, 21/23 skill
+// challenge open/done, 28 none.
 constexpr uint32_t CHAR_MARKER_TEMPORARY = 0;
+constexpr uint32_t CHAR_MARKER_RENOWN_OPEN = 13;
+constexpr uint32_t CHAR_MARKER_RENOWN_DONE = 15;
+constexpr uint32_t CHAR_MARKER_CHALLENGE_OPEN = 21;
+constexpr uint32_t CHAR_MARKER_CHALLENGE_DONE = 23;
 constexpr uint32_t CHAR_MARKER_NONE = 28;
 
 class IAgentMarkers {
@@ -20,6 +25,12 @@ public:
     // The character's model (or its composite) is wanted soon.
     virtual void PreloadModel(uint32_t agentId, bool composite) = 0;
     virtual void ReleaseModel(uint32_t agentId) = 0;
+    // A marker that carries a content id (renown sub-regions): by default
+    // the plain marker.
+    virtual void AddMarkerWithValue(uint32_t agentId, uint32_t kind, uint32_t value) {
+        (void)value;
+        AddMarker(agentId, kind, false);
+    }
 
 protected:
     ~IAgentMarkers() = default;

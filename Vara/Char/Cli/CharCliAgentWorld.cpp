@@ -63,6 +63,16 @@ bool CAgentWorld::PostEvent(uint32_t id, uint32_t event, const void* data, uint3
     return true;
 }
 
+bool CAgentWorld::SetAgentState(uint32_t id, uint32_t state) {
+    CAgent* agent = Find(id);
+    if (!agent)
+        return false;
+    agent->SetState(state);
+    if (agent->m_client)
+        agent->m_client->OnAgentStateChanged(agent, state);
+    return true;
+}
+
 void CAgentWorld::DetachClient(uint32_t id, const IAgentClient* client) {
     CAgent* agent = Find(id);
     if (agent && agent->m_client == client)
@@ -77,4 +87,14 @@ CAgent* CAgentWorld::Find(uint32_t id) const {
 CAgentWorld& AgentWorld() {
     thread_local CAgentWorld t_world;
     return t_world;
+}
+
+namespace {
+AgentContentResolver s_contentResolver = nullptr;
+}
+
+void AgentWorldSetContentResolver(AgentContentResolver resolver) { s_contentResolver = resolver; }
+
+const void* AgentWorldResolveContent(uint32_t reference) {
+    return reference && s_contentResolver ? s_contentResolver(reference) : nullptr;
 }

@@ -28,6 +28,8 @@ public:
     virtual void OnAgentRemoved(CAgent* agent) = 0;
     // An agent event of the world's numbering with its data bytes.
     virtual void OnAgentEvent(CAgent* agent, uint32_t event, const void* data, uint32_t bytes) = 0;
+    // The agent's motion state changed (the agent already holds it).
+    virtual void OnAgentStateChanged(CAgent* agent, uint32_t state) { (void)agent, (void)state; }
 
 protected:
     ~IAgentClient() = default;
@@ -52,6 +54,26 @@ public:
         m_position[1] = y;
     }
 
+    // The agent's motion state; the controlled character starts agent state
+    // 61 only in states 4 and 5.
+    uint32_t GetState() const { return m_state; }
+    void SetState(uint32_t state) { m_state = state; }
+    // Agent state 61 as the character drives it: the value of the start
+    // form, the begin, and the end told whether a sequence was running.
+    void SetSequenceValue(uint32_t value) { m_sequenceValue = value; }
+    void BeginSequence() {
+        m_sequenceRunning = true;
+        ++m_sequenceBegins;
+    }
+    void EndSequence(bool wasRunning) {
+        m_sequenceRunning = false;
+        m_sequenceEndedRunning = wasRunning;
+    }
+    uint32_t GetSequenceValue() const { return m_sequenceValue; }
+    bool IsSequenceRunning() const { return m_sequenceRunning; }
+    unsigned GetSequenceBegins() const { return m_sequenceBegins; }
+    bool SequenceEndedRunning() const { return m_sequenceEndedRunning; }
+
 private:
     friend class CAgentWorld;
     uint32_t m_id;
@@ -59,6 +81,11 @@ private:
     uint32_t m_characterKey;
     float m_position[2] = {};
     IAgentClient* m_client = nullptr;
+    uint32_t m_state = 0;
+    uint32_t m_sequenceValue = 0;
+    unsigned m_sequenceBegins = 0;
+    bool m_sequenceRunning = false;
+    bool m_sequenceEndedRunning = false;
 };
 
 // Makes the client object of a new agent (null: the agent has none).
@@ -87,6 +114,10 @@ public:
     // unknown id or an agent without one.
     bool PostEvent(uint32_t id, uint32_t event, const void* data, uint32_t bytes);
 
+    // Sets the agent's motion state and tells its client object; false for
+    // an unknown id.
+    bool SetAgentState(uint32_t id, uint32_t state);
+
     // The agent's client object lets go of it before the agent leaves.
     void DetachClient(uint32_t id, const IAgentClient* client);
 
@@ -108,3 +139,10 @@ private:
 
 // The world of the calling thread.
 CAgentWorld& AgentWorld();
+
+// Agent events name content records by a 32-bit reference that the engine's
+// agent world resolves; the stand-in asks an installed resolver (none: the
+// reference names no record).
+using AgentContentResolver = const void* (*)(uint32_t reference);
+void AgentWorldSetContentResolver(AgentContentResolver resolver);
+const void* AgentWorldResolveContent(uint32_t reference);

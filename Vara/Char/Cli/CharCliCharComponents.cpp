@@ -39,6 +39,8 @@ constexpr uint32_t CONFIG_DECAY_BASE = 275;
 constexpr uint32_t VIP_STORAGE_ROWS = 4;
 
 IItemContext* s_itemContext = nullptr;
+QuickslotCountQuery s_quickslotCount = nullptr;
+const IItemCollections* s_itemCollections = nullptr;
 
 // The components' requests leave on the game connection's queue.
 class CGameRequestSender final : public IRequestSender {
@@ -74,8 +76,13 @@ bool ReadMaxBonusExperience(float* value) {
 
 }  // namespace
 
+void CharCliSetQuickslotCountQuery(QuickslotCountQuery query) { s_quickslotCount = query; }
+
 CComponentConfig CharCliReadComponentConfig() {
     CComponentConfig config;
+    if (uint32_t count = 0; s_quickslotCount && s_quickslotCount(&count) &&
+                            DATA_CHECK_OK(count <= CHAR_QUICKSLOTS_MAX, "character components: %u quick slots", count))
+        config.quickslotCount = count;
     if (ContentConfigGetValue(CONFIG_ENDURANCE_SEGMENT))
         config.enduranceSegment = ContentConfigGetInteger(CONFIG_ENDURANCE_SEGMENT);
     if (ContentConfigGetValue(CONFIG_DECAY_DELAY))
@@ -90,7 +97,18 @@ CComponentConfig CharCliReadComponentConfig() {
 void CharCliSetItemContext(IItemContext* items) { s_itemContext = items; }
 IItemContext* CharCliGetItemContext() { return s_itemContext; }
 
+void CharCliSetItemCollections(const IItemCollections* collections) { s_itemCollections = collections; }
+
 // ---- Owner seam ----
+
+uint32_t CCharacter::COwner::QueryCollectionSlot(const CInvItem* item) const {
+    CPlayer* player = m_character->GetPlayer();
+    if (!s_itemCollections || !player)
+        return 0;
+    uint32_t entrySlot = 0;
+    const void* collection = s_itemCollections->FindCollection(item->GetDef(), &entrySlot);
+    return collection ? s_itemCollections->QuerySlot(*player, collection, entrySlot, item) : 0;
+}
 
 uint32_t CCharacter::COwner::GetLevel() const {
     return m_character->m_coreStats ? m_character->m_coreStats->GetLevel(false) : 1;

@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Core/Basics/DataCheck.h"
+#include "Vara/Char/CharCommon.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliAgentMarkers.h"
 #include "Vara/Char/Cli/CharCliContext.h"
@@ -27,20 +29,61 @@ constexpr uint8_t AGENT_EVENT_STATE_100 = 47;
 constexpr uint8_t AGENT_EVENT_ALIVE = 58;
 constexpr uint8_t AGENT_EVENT_SCALE = 59;
 constexpr uint8_t AGENT_EVENT_STATE_200 = 62;
+constexpr uint8_t AGENT_EVENT_BREAK_BAR = 32;
+constexpr uint8_t AGENT_EVENT_BREAK_BAR_END = 33;
+constexpr uint8_t AGENT_EVENT_BREAK_BAR_VALUE = 34;
+constexpr uint8_t AGENT_EVENT_COMBAT = 36;
+constexpr uint8_t AGENT_EVENT_FLAG_4000000 = 42;
+constexpr uint8_t AGENT_EVENT_FLAG_8000000 = 43;
+constexpr uint8_t AGENT_EVENT_STATE_61 = 61;
+// Events read as records: at least this many bytes.
+constexpr uint32_t AGENT_EVENT_AT_LEAST = 0x80000000;
 
-// The size an event of a code must have; 0 for codes the character ignores.
+// The size an event of a code must have (or, with AGENT_EVENT_AT_LEAST, at
+// least have); 0 for codes the character ignores.
 uint32_t AgentEventSize(uint8_t code) {
     switch (code) {
         case AGENT_EVENT_STATE_40:
         case AGENT_EVENT_STATE_100:
         case AGENT_EVENT_ALIVE:
         case AGENT_EVENT_STATE_200:
+        case AGENT_EVENT_FLAG_4000000:
+        case AGENT_EVENT_FLAG_8000000:
             return 2;
         case AGENT_EVENT_SCALE:
             return 5;
+        case AGENT_EVENT_BREAK_BAR_VALUE:
+            return 6;
         case AGENT_EVENT_DEAD:
         case AGENT_EVENT_DOWNED:
             return 12;
+        case AGENT_EVENT_COMBAT:
+        case AGENT_EVENT_STATE_61:
+            return 22;
+        case AGENT_EVENT_BREAK_BAR:
+            return AGENT_EVENT_AT_LEAST | 10;
+        case AGENT_EVENT_BREAK_BAR_END:
+        case 44:
+        case 48:
+        case 49:
+        case 50:
+        case 55:
+        case 69:
+        case 82:
+            return AGENT_EVENT_AT_LEAST | 1;
+        // Events naming an agent (byte 1) and a content reference (byte 5).
+        case 31:
+        case 41:
+        case 45:
+        case 46:
+        case 51:
+        case 52:
+            return AGENT_EVENT_AT_LEAST | 9;
+        case 85:
+        case 104:
+            return 5;
+        case 57:
+            return 6;
         default:
             return 0;
     }
@@ -52,16 +95,30 @@ void CharCliSetAgentMarkers(IAgentMarkers* markers) { s_agentMarkers = markers; 
 IAgentMarkers* CharCliGetAgentMarkers() { return s_agentMarkers; }
 
 CCharacter::CCharacter(CAgent* agent)
-    : m_agent(agent), m_agentId(agent->GetAgentId()), m_characterKey(agent->GetCharacterKey()) {}
+    : m_agent(agent),
+      m_agentId(agent->GetAgentId()),
+      m_characterKey(agent->GetCharacterKey()),
+      m_locale(CharCommon::LocaleFromAgentState(agent->GetState(), CHAR_LOCALE_LAND)) {
+    if (CombatClient::ICombatContext* combat = CombatClient::CombatGetContext())
+        m_combatHandle = combat->RegisterCombatant(&m_combatant);
+}
 
 CCharacter::~CCharacter() {
     if (IAgentMarkers* markers = CharCliGetAgentMarkers(); markers && (m_flags & FLAG_MODEL_PRELOADED))
         markers->ReleaseModel(m_agentId);
+    UnregisterFromManagers();
     m_markerTimer.Stop();
     m_preloadTimer.Stop();
+    m_inventoryTimer.Stop();
+    m_hasBreakBar = false;
     DestroyComponents();
-    if (IsFinalized())
+    if (IsFinalized()) {
         Notify(&ICharacterNotify::OnCharacterDestroyed);
+        NotifyCombatant(&CombatClient::ICombatantNotify::OnCombatantDestroyed, GetCombatant());
+        ASSERTMSG(m_combatantNotifyList.IsEmpty(), "m_combatantNotifyList.IsEmpty()");
+    }
+    if (CombatClient::ICombatContext* combat = CombatClient::CombatGetContext(); combat && m_combatHandle)
+        combat->ReleaseCombatant(std::exchange(m_combatHandle, nullptr));
     // Listeners leave on the going-away notification; the list reports any
     // that stayed.
     ASSERTMSG(m_notifier.IsEmpty(), "m_notifier.IsEmpty()");
@@ -137,6 +194,7 @@ bool CCharacter::SetAttitude(uint32_t attitude) {
     DATA_CHECK(attitude < AFFINITY_ATTITUDES, false, "character %u: attitude %u", m_agentId, attitude);
     m_attitude = attitude;
     Notify(&ICharacterNotify::OnAttitudeChanged, attitude);
+    NotifyCombatant(&CombatClient::ICombatantNotify::OnCombatantAttitudeChanged, attitude);
     UpdateLifeMarker();
     return true;
 }
@@ -364,6 +422,10 @@ void CCharacter::OnTimer(unsigned key) {
             markers->RemoveMarker(m_agentId, CHAR_MARKER_TEMPORARY);
         return;
     }
+    if (key == 1) {
+        OnInventoryTimerExpired();
+        return;
+    }
     // Key 2 runs for non-players only (SetPreloadWanted).
     ASSERTMSG(!IsPlayer(), "!IsPlayer()");
     if (m_flags & FLAG_MODEL_PRELOADED)
@@ -371,19 +433,6 @@ void CCharacter::OnTimer(unsigned key) {
     m_flags |= FLAG_MODEL_PRELOADED;
     if (markers)
         markers->PreloadModel(m_agentId, m_hasComposite);
-}
-
-bool CCharacter::SetRenownSubRegion(uint32_t subRegionId) {
-    DATA_CHECK(subRegionId, false, "character %u: renown sub-region 0", m_agentId);
-    m_renownSubRegionId = subRegionId;
-    return true;
-}
-
-bool CCharacter::SetSkillChallenge(const Guid& bit) {
-    static const Guid zero = {};
-    DATA_CHECK(std::memcmp(&bit, &zero, sizeof bit) != 0, false, "character %u: skill challenge 0", m_agentId);
-    m_skillChallengeBit = bit;
-    return true;
 }
 
 bool CCharacter::AddNotify(ICharacterNotify* notify) {
@@ -409,7 +458,12 @@ void CCharacter::OnAgentEvent(CAgent*, uint32_t flags, const void* data, uint32_
     const uint32_t size = AgentEventSize(code);
     if (!size)
         return;
-    DATA_CHECK_VOID(bytes == size, "character %u: agent event %u of %u bytes, not %u", m_agentId, code, bytes, size);
+    if (size & AGENT_EVENT_AT_LEAST)
+        DATA_CHECK_VOID(bytes >= (size & ~AGENT_EVENT_AT_LEAST), "character %u: agent event %u of %u bytes", m_agentId,
+                        code, bytes);
+    else
+        DATA_CHECK_VOID(bytes == size, "character %u: agent event %u of %u bytes, not %u", m_agentId, code, bytes,
+                        size);
     const uint32_t previous = m_lifeState;
     switch (code) {
         case AGENT_EVENT_STATE_40: {
@@ -456,7 +510,23 @@ void CCharacter::OnAgentEvent(CAgent*, uint32_t flags, const void* data, uint32_
             m_flags = event[1] ? (m_flags | FLAG_STATE_200) & ~FLAG_STATE_100 : m_flags & ~FLAG_STATE_200;
             Notify(&ICharacterNotify::OnState200Changed, event[1]);
             break;
+        case AGENT_EVENT_BREAK_BAR:
+        case AGENT_EVENT_BREAK_BAR_END:
+        case AGENT_EVENT_BREAK_BAR_VALUE:
+            OnBreakBarEvent(code, event);
+            break;
+        case AGENT_EVENT_COMBAT:
+            OnCombatEvent(event);
+            break;
+        case AGENT_EVENT_FLAG_4000000:
+        case AGENT_EVENT_FLAG_8000000:
+            OnAgentFlagEvent(code, event);
+            break;
+        case AGENT_EVENT_STATE_61:
+            OnAgentState61(event);
+            break;
         default:
+            OnNotifyEvent(code, event, bytes);
             break;
     }
 }

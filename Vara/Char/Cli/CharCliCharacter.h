@@ -18,6 +18,7 @@
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/CharAgentTimer.h"
 #include "Vara/Char/Cli/CharCliAgentWorld.h"
+#include "Vara/Char/Cli/CharCliCombatant.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
 #include "Vara/Char/Cli/CharCliInvOwner.h"
 
@@ -119,6 +120,55 @@ public:
     virtual void OnEmote(CCharacter*, uint32_t emoteId, uint32_t targetAgentId, uint32_t flag) {
         (void)emoteId, (void)targetAgentId, (void)flag;
     }
+    // Agent event 36: the two amounts, the skill record (null when the
+    // content has none), the two signed bytes (255 reads as -1), the source
+    // agent (null when gone), the last byte and the 16-bit value.
+    virtual void OnCharacterEvent14(CCharacter*, float a, float b, const void* skill, int32_t c, int32_t d,
+                                    CAgent* source, uint8_t e, uint16_t f) {
+        (void)a, (void)b, (void)skill, (void)c, (void)d, (void)source, (void)e, (void)f;
+    }
+    // Message 177 (and the order state): the order's new target agent, its
+    // value and a third value.
+    virtual void OnCharacterEvent118(CCharacter*, CAgent* target, uint32_t value, uint32_t c) {
+        (void)target, (void)value, (void)c;
+    }
+    // Agent events naming a content record (null when the reference names
+    // none) and an agent (null when gone): 31, 41, 45, 46, 51 and 52.
+    virtual void OnCharacterEvent3(CCharacter*, const void* record, CAgent* agent) { (void)record, (void)agent; }
+    virtual void OnCharacterEvent32(CCharacter*, const void* record, CAgent* agent) { (void)record, (void)agent; }
+    virtual void OnCharacterEvent49(CCharacter*, const void* record, CAgent* agent) { (void)record, (void)agent; }
+    virtual void OnCharacterEvent51(CCharacter*, const void* record, CAgent* agent) { (void)record, (void)agent; }
+    virtual void OnCharacterEvent69(CCharacter*, const void* record, CAgent* agent) { (void)record, (void)agent; }
+    virtual void OnCharacterEvent70(CCharacter*, const void* record, CAgent* agent) { (void)record, (void)agent; }
+    // Agent events without values: 44 (48), 48 (52), 49 (53), 50 (54), 55
+    // (113), 69 (29 and 30) and 82 (65 and 66).
+    virtual void OnCharacterEvent29(CCharacter*) {}
+    virtual void OnCharacterEvent30(CCharacter*) {}
+    virtual void OnCharacterEvent48(CCharacter*) {}
+    virtual void OnCharacterEvent52(CCharacter*) {}
+    virtual void OnCharacterEvent53(CCharacter*) {}
+    virtual void OnCharacterEvent54(CCharacter*) {}
+    virtual void OnCharacterEvent65(CCharacter*) {}
+    virtual void OnCharacterEvent66(CCharacter*) {}
+    virtual void OnCharacterEvent113(CCharacter*) {}
+    // Agent event 57: its byte and the agent it names.
+    virtual void OnCharacterEvent88(CCharacter*, uint8_t value, CAgent* agent) { (void)value, (void)agent; }
+    // Agent events 85 and 104: a record of content type 209 (null when the
+    // content has none) and 1.
+    virtual void OnCharacterEvent68(CCharacter*, const void* record, uint32_t value) { (void)record, (void)value; }
+    virtual void OnCharacterEvent132(CCharacter*, const void* record, uint32_t value) { (void)record, (void)value; }
+    // The locale changed with the agent's motion state (the previous one);
+    // every new state of the agent.
+    virtual void OnLocaleChanged(CCharacter*, uint32_t previous) { (void)previous; }
+    virtual void OnCharacterEvent79(CCharacter*, uint32_t agentState) { (void)agentState; }
+    // Agent events 42 and 43: the event's byte.
+    virtual void OnCharacterEvent96(CCharacter*, uint8_t) {}
+    virtual void OnCharacterEvent97(CCharacter*, uint8_t) {}
+    // Agent event 61: started with the value and the event's 16 bytes after
+    // it, or ended with the wardrobe's current record (zeros without one).
+    virtual void OnAgentState61(CCharacter*, bool started, uint32_t value, const uint8_t* record) {
+        (void)started, (void)value, (void)record;
+    }
 
 protected:
     ~ICharacterNotify() = default;
@@ -151,6 +201,9 @@ public:
     uint64_t GetValueC() const { return m_valueC; }
     uint32_t GetAttitudeTowardControlled() const { return m_attitude; }
     uint32_t GetLifeState() const { return m_lifeState; }
+    // The character's ECharLocale (0 on land, 1 aquatic, 2 the other in-water
+    // value), from the agent's motion state.
+    uint32_t GetLocale() const { return m_locale; }
     bool IsAlive() const { return m_lifeState == CHAR_LIFE_ALIVE; }
     bool IsDead() const { return m_lifeState == CHAR_LIFE_DEAD; }
     bool IsDowned() const { return m_lifeState == CHAR_LIFE_DOWNED; }
@@ -265,6 +318,35 @@ public:
     // The wardrobe of a player character (CharCliMsgFeature.h), made on first use.
     Wardrobe& GetWardrobe();
 
+    // The wardrobe when it has been made, else null (never makes it).
+    Wardrobe* FindWardrobe() const { return m_wardrobe; }
+
+    // ---- Combatant ----
+    // The character's combatant role, given to the combat context at
+    // construction (the handle is null without a combat context).
+    CombatClient::ICombatant* GetCombatant() { return &m_combatant; }
+    CombatClient::CombatHandle* GetCombatHandle() const { return m_combatHandle; }
+    const CombatClient::BreakBar* GetBreakBar() const { return m_hasBreakBar ? &m_breakBar : nullptr; }
+    // Message 133: makes the break bar on first need, stores the values and
+    // tells the combatant's listeners; false (nothing kept) for a value that
+    // is not finite.
+    bool UpdateBreakBar(float value, uint8_t kind, uint32_t state);
+    template <class M, class... A>
+    void NotifyCombatant(M method, A... args) {
+        m_combatantNotifyList.Notify(method, args...);
+    }
+
+    // Message 177: when the current order is of the kind that takes a
+    // target (the order state's answer), it takes the agent and the value
+    // and the listeners hear of it; false when there is no such order.
+    bool SetOrderTarget(CAgent* target, uint32_t value);
+
+    // ---- Inventory timer (players) ----
+    // Started with the period while enabled; on expiry the inventory gives
+    // the next period (0: the timer stays off).
+    void SetInventoryTimer(bool enabled, float seconds);
+    bool IsInventoryTimerPending() const { return m_inventoryTimer.IsQueued(); }
+
     // ---- Listeners ----
     // A second registration of the same listener is refused (false).
     bool AddNotify(ICharacterNotify* notify);
@@ -284,6 +366,9 @@ public:
     void OnAgentRemoved(CAgent* agent) override;
     // flags: events without 0x10 are ignored; data[0] is the event code.
     void OnAgentEvent(CAgent* agent, uint32_t flags, const void* data, uint32_t bytes) override;
+    // The locale follows the state; a change rebuilds the skill bar's slot
+    // skills and is told to the listeners.
+    void OnAgentStateChanged(CAgent* agent, uint32_t state) override;
 
     static constexpr uint32_t FLAG_STATE_1 = 0x1;
     static constexpr uint32_t FLAG_STATE_2 = 0x2;
@@ -305,10 +390,16 @@ public:
     static constexpr uint32_t FLAG_MONSTER_40000 = 0x40000;
     static constexpr uint32_t FLAG_STATE_80000 = 0x80000;
     static constexpr uint32_t FLAG_MONSTER_100000 = 0x100000;
+    static constexpr uint32_t FLAG_TASK_MGR_HAS_REGISTERED = 0x200000;
+    static constexpr uint32_t FLAG_SKILL_MGR_HAS_REGISTERED = 0x400000;
     static constexpr uint32_t FLAG_RENOWN_NPC_SUBREGION_ACTIVATED = 0x800000;
     static constexpr uint32_t FLAG_STATE_1000000 = 0x1000000;
+    static constexpr uint32_t FLAG_AGENT_2000000 = 0x2000000;
+    static constexpr uint32_t FLAG_AGENT_4000000 = 0x4000000;
+    static constexpr uint32_t FLAG_AGENT_8000000 = 0x8000000;
     static constexpr uint32_t FLAG_STATE_10000000 = 0x10000000;
     static constexpr uint32_t FLAG_PRELOAD_WANTED = 0x20000000;
+    static constexpr uint32_t FLAG_AGENT_40000000 = 0x40000000;
     static constexpr uint32_t FLAG_MODEL_PRELOADED = 0x80000000;
     static constexpr uint32_t TEMPORARY_MARKER_MS = 3000;
     static constexpr uint32_t PRELOAD_DELAY_MS = 15000;
@@ -326,8 +417,56 @@ private:
     bool CheckedText(const char16_t* text, bool coded, unsigned limit, char16_t* out, const char* what);
     void UpdateLifeMarker();
     void OnTimer(unsigned key);
+    // Agent events 32 to 34, 36, 42, 43 and 61 (CharCliCharAgent.cpp).
+    void OnBreakBarEvent(uint8_t code, const uint8_t* event);
+    void OnCombatEvent(const uint8_t* event);
+    void OnAgentFlagEvent(uint8_t code, const uint8_t* event);
+    void OnAgentState61(const uint8_t* event);
+    // The other agent events that only notify (and 48-50's flag).
+    void OnNotifyEvent(uint8_t code, const uint8_t* event, uint32_t bytes);
+    // Renown and skill-challenge markers with the controlled player's
+    // managers (CharCliCharAgent.cpp).
+    struct CManagerLinks;
+    friend struct CManagerLinks;
+    CManagerLinks& Links();
+    bool WaitForControlledPlayer();
+    void RegisterWithTaskMgr();
+    void RegisterWithSkillMgr();
+    void UnregisterFromManagers();
+    void UpdateRenownMarker();
+    void UpdateSkillChallengeMarker();
+    void ReplaceMarker(uint32_t from, uint32_t to, uint32_t value);
+    void OnInventoryTimerExpired();
 
-    // Keyed timers of the character: 0 the temporary marker, 2 the preload.
+    // The combatant role: answers from the core stats.
+    class CCombatant final : public CombatClient::ICombatant {
+    public:
+        explicit CCombatant(CCharacter* character) : m_character(character) {}
+        uint32_t GetStat2() const override { return Stat(2); }
+        uint32_t GetCappedStat2() const override;
+        CAgent* GetAgent() const override { return m_character->m_agent; }
+        uint32_t GetStat1() const override { return Stat(1); }
+        uint32_t GetStat8() const override { return Stat(8); }
+        const CombatClient::BreakBar* GetBreakBar() const override { return m_character->GetBreakBar(); }
+        CombatClient::CombatHandle* GetCombatHandle() const override { return m_character->m_combatHandle; }
+        CCharacter* GetCharacter() const override { return m_character; }
+        uint32_t GetLevel() const override;
+        uint32_t GetStat7() const override { return Stat(7); }
+        uint32_t GetStat9() const override { return Stat(9); }
+        uint32_t GetStat5() const override { return Stat(5); }
+        float GetLevelScale() const override;
+        uint32_t GetStat6() const override { return Stat(6); }
+        bool AddCombatantNotify(CombatClient::ICombatantNotify* notify) override;
+        bool RemoveCombatantNotify(CombatClient::ICombatantNotify* notify) override;
+        void ForwardEvent(uint32_t event, uint32_t value) override;
+
+    private:
+        uint32_t Stat(uint32_t attribute) const;
+        CCharacter* m_character;
+    };
+
+    // Keyed timers of the character: 0 the temporary marker, 1 the
+    // inventory's, 2 the preload.
     class CTimer final : public CAgentTimer {
     public:
         CTimer(CCharacter* owner, unsigned key) : m_owner(owner), m_key(key) {}
@@ -359,11 +498,16 @@ private:
         uint32_t GetUnlockedVipRows() const override;
         uint32_t GetUnlockedVipBagSlots() const override;
         bool IsMapNonDefaultMode() const override;
+        uint32_t QueryCollectionSlot(const CInvItem* item) const override;
         void OnExperienceChanged(uint32_t previous, uint32_t experience, uint32_t bonusPart) override;
         CInventory* GetInventory() override { return m_character->m_inventory; }
         uint32_t GetWorldValue() const override { return m_character->m_worldValue; }
         uint32_t GetTimeMs() const override;
         uint32_t GetAgentWorldTimeMs() const override;
+        uint32_t GetCharLocale() const override { return m_character->m_locale; }
+        void OnInventoryTimer(bool running, float periodSeconds) override {
+            m_character->SetInventoryTimer(running, periodSeconds);
+        }
 
     private:
         CCharacter* m_character;
@@ -398,6 +542,7 @@ private:
     float m_bodyScale = 1.0f;
     uint32_t m_value60 = 0x80000000;
     uint32_t m_lifeState = CHAR_LIFE_ALIVE;
+    uint32_t m_locale = 0;
     uint32_t m_masterAgentId = 0;
     Guid m_masterRecord = {};
     uint32_t m_masterValue = 11;
@@ -413,6 +558,12 @@ private:
     uint32_t m_markerState = 28;
     CTimer m_markerTimer{this, 0};
     CTimer m_preloadTimer{this, 2};
+    CTimer m_inventoryTimer{this, 1};
+    CCombatant m_combatant{this};
+    CombatClient::CombatHandle* m_combatHandle = nullptr;
+    bool m_hasBreakBar = false;
+    CombatClient::BreakBar m_breakBar;
+    CManagerLinks* m_links = nullptr;
     COwner m_owner{this};
     CComponentConfig m_componentConfig;
     CCoreStats* m_coreStats = nullptr;
@@ -426,11 +577,39 @@ private:
     Wardrobe* m_wardrobe = nullptr;
     CDeathPenalty m_deathPenalty;
     TTagList<ICharacterNotify> m_notifier;
+    TTagList<CombatClient::ICombatantNotify> m_combatantNotifyList;
 };
 
 // Where the characters' inventories find their items (the item client
 // context); null: inventories cannot be created and their messages drop.
 void CharCliSetItemContext(IItemContext* items);
 IItemContext* CharCliGetItemContext();
+
+// The collections of item definitions (the item owner's lookups) and the
+// player's collection manager; installed by the collections module.
+class IItemCollections {
+public:
+    // The collection that holds the definition and the definition's entry
+    // slot in it; null when none does.
+    virtual const void* FindCollection(const CInvItemDef* itemDef, uint32_t* entrySlot) const = 0;
+    // The collection manager's answer for the item in that entry.
+    virtual uint32_t QuerySlot(CPlayer& player, const void* collection, uint32_t entrySlot,
+                               const CInvItem* item) const = 0;
+
+protected:
+    ~IItemCollections() = default;
+};
+void CharCliSetItemCollections(const IItemCollections* collections);
+
+// The order state of the progression modules as message 177 needs it: true
+// when the character's current order is of kind 99 and took the target and
+// the value. Not installed: no character has such an order.
+using CharOrderTargetSetter = bool (*)(CCharacter& character, CAgent* target, uint32_t value);
+void CharCliSetOrderTargetSetter(CharOrderTargetSetter setter);
+
+// Whether the player has completed a skill challenge (the map point and
+// progress lookups); null or not installed: not completed.
+using CharChallengeQuery = bool (*)(CPlayer& player, const Guid& challenge);
+void CharCliSetChallengeQuery(CharChallengeQuery query);
 
 }  // namespace CharClient

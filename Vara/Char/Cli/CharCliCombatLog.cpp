@@ -13,6 +13,11 @@ namespace CharClient {
 namespace {
 
 ChatLineSink s_chatSink = nullptr;
+SkillNameQuery s_skillName = nullptr;
+constexpr uint32_t TEXT_SKILL_BY_CONTROLLED = 114793;
+constexpr uint32_t TEXT_SKILL_ON_CONTROLLED = 114776;
+constexpr uint32_t TEXT_NUMBER = 49780;
+constexpr uint32_t TEXT_UNKNOWN_AGENT = 115757;
 
 constexpr uint32_t TEXT_GAIN_WITH_BONUS = 104221;
 constexpr uint32_t TEXT_GAIN = 48144;
@@ -29,6 +34,7 @@ bool IsControlledAgent(const CAgent* agent) {
 }  // namespace
 
 void CombatLogSetChatSink(ChatLineSink sink) { s_chatSink = sink; }
+void CombatLogSetSkillNameQuery(SkillNameQuery query) { s_skillName = query; }
 
 // One pending line: its own timer and a copy of the text.
 class CCombatLog::CEntry final : public CAgentTimer {
@@ -76,6 +82,34 @@ void CCombatLog::LogWvwPoints(const CAgent* agent, uint32_t points) {
         return;
     AddLine(LINE_DELAY_MS,
             TextEncodeStrWithParams(TEXT_WVW_POINTS, {TextParam::Number(TEXT_PARAM_NUMBER_FIRST, points)}).words);
+}
+
+void CCombatLog::LogSkillEvent(const CAgent* target, const CAgent* source, uint32_t value, const void* skill) {
+    ASSERTMSG(target, "targetAgent");
+    ASSERTMSG(skill, "skillDef");
+    const bool bySelf = IsControlledAgent(source);
+    if (!bySelf && !IsControlledAgent(target))
+        return;
+    const char16_t* skillName = s_skillName ? s_skillName(skill) : nullptr;
+    if (!skillName)
+        return;
+    // The other agent's name: a character's own; gadgets and attack targets
+    // have theirs in the gadget context, which reads as unnamed here.
+    const CAgent* other = bySelf ? target : source;
+    const CCharacter* character =
+        other && other->GetCategory() == AGENT_CATEGORY_CHAR ? CharClientContext()->CharacterFromAgent(other) : nullptr;
+    const char16_t* name = character ? character->GetName() : nullptr;
+    TArray<char16_t> number;
+    const TextCoded amount =
+        TextEncodeStrWithParamsToBuffer(&number, TEXT_NUMBER, {TextParam::Number(TEXT_PARAM_NUMBER_FIRST, value)});
+    TArray<char16_t> unknown;
+    const TextParam nameParam =
+        name && name[0] ? TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(name))
+                        : TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextEncodeStrToBuffer(&unknown, TEXT_UNKNOWN_AGENT));
+    AddLine(LINE_DELAY_MS, TextEncodeStrWithParams(bySelf ? TEXT_SKILL_BY_CONTROLLED : TEXT_SKILL_ON_CONTROLLED,
+                                                   {nameParam, TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1, amount),
+                                                    TextParam::Coded(TEXT_PARAM_CODED_FIRST + 2, TextCoded(skillName))})
+                               .words);
 }
 
 void CCombatLog::Fire(CEntry* entry) {

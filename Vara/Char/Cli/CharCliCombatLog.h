@@ -20,6 +20,11 @@ namespace CharClient {
 using ChatLineSink = void (*)(uint32_t kind, const char16_t* codedText);
 void CombatLogSetChatSink(ChatLineSink sink);
 
+// The coded name text of a skill record (null: none); the skill content
+// module installs it.
+using SkillNameQuery = const char16_t* (*)(const void* skill);
+void CombatLogSetSkillNameQuery(SkillNameQuery query);
+
 class CCombatLog {
 public:
     CCombatLog() = default;
@@ -32,6 +37,9 @@ public:
     // For the controlled agent only: a positive gain writes a line.
     void LogGain(const CAgent* agent, uint32_t oldValue, uint32_t newValue, uint32_t bonus);
     void LogWvwPoints(const CAgent* agent, uint32_t points);
+    // A skill's effect of value from source on target: a line when the
+    // controlled agent is either of them and the skill has a name text.
+    void LogSkillEvent(const CAgent* target, const CAgent* source, uint32_t value, const void* skill);
     unsigned GetPendingCount() const { return m_pending.Count(); }
     void Clear();
 

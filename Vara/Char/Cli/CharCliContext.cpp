@@ -16,6 +16,7 @@
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliInv.h"
+#include "Vara/Char/Cli/CharCliMission.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
@@ -40,6 +41,8 @@ CContext::CContext()
 }
 
 CContext::~CContext() {
+    if (m_missionLink)
+        MemDelete(std::exchange(m_missionLink, nullptr));
     VaraShutdown();
     RemoveAll();
     delete m_summarySource;
@@ -190,22 +193,60 @@ void CContext::ForgetAttitudes() {
         std::memset(m_attitudes.Data(), ATTITUDE_UNKNOWN, m_attitudes.Count());
 }
 
-void CContext::OnVaraConnect() { OnNamedValuesChanged(); }
+namespace {
+IMissionClient* s_missionClient = nullptr;
 
-void CContext::OnVaraDisconnect() { RemoveAll(); }
+// A named value with its default: the mission client's when installed, else
+// the world query's (which answers 0 for a value never set).
+uint32_t NamedValue(const char* name, uint32_t fallback) {
+    if (s_missionClient) {
+        uint32_t value = fallback;
+        s_missionClient->GetNamedValue(name, &value);
+        return value;
+    }
+    return CharWorld().GetServerValue(name);
+}
+}  // namespace
+
+void CharCliSetMissionClient(IMissionClient* client) { s_missionClient = client; }
+IMissionClient* CharCliGetMissionClient() { return s_missionClient; }
+
+class CContext::CMissionLink final : public IMissionClientNotify {
+public:
+    CMissionLink(CContext* context, IMissionClient* client) : m_context(context), m_client(client) {
+        client->AddNotify(this);
+    }
+    ~CMissionLink() { m_client->RemoveNotify(this); }
+    void OnNamedValuesChanged() override { m_context->OnNamedValuesChanged(); }
+
+private:
+    CContext* m_context;
+    IMissionClient* m_client;
+};
+
+void CContext::OnVaraConnect() {
+    if (s_missionClient && !m_missionLink)
+        m_missionLink = MemNew<CMissionLink>(MemCategoryGetCharClient(), this, s_missionClient);
+    OnNamedValuesChanged();
+}
+
+void CContext::OnVaraDisconnect() {
+    if (m_missionLink)
+        MemDelete(std::exchange(m_missionLink, nullptr));
+    RemoveAll();
+}
 
 void CContext::OnNamedValuesChanged() {
-    const ICharWorldQuery& world = CharWorld();
-    // "AgentBlindEnable" defaults to 1, and the world query answers 0 for a
-    // value the server did not set: blindness stays on until the mission
-    // client can tell an explicit 0 from an absent value.
+    // Without a mission client an absent "AgentBlindEnable" cannot be told
+    // from 0: blindness then keeps its setting.
+    if (s_missionClient)
+        AgentWorld().SetBlindnessEnabled(NamedValue("AgentBlindEnable", 1) != 0);
     if (m_controlledCharacter) {
         if (CInventory* inventory = m_controlledCharacter->GetInventory())
-            inventory->SetSpendFromStorageEnabled(world.GetServerValue(SPEND_FROM_STORAGE_VALUE) != 0);
+            inventory->SetSpendFromStorageEnabled(NamedValue(SPEND_FROM_STORAGE_VALUE, 0) != 0);
     }
     if (m_controlledPlayer)
-        m_controlledPlayer->GetAccountMgr().SetCommerceWeeklyLimit(
-            world.GetServerValue("CommerceMaxLimitedCoinsPerWeek"));
+        m_controlledPlayer->GetAccountMgr().SetCommerceWeeklyLimit(NamedValue("CommerceMaxLimitedCoinsPerWeek", 0));
 }
 
 void CContext::FlushQueuedNotifications() {

@@ -260,6 +260,9 @@ private:
     const void* m_professionLookup[PROFESSION_TYPES] = {};
     const void* m_raceLookup[RACES] = {};
     CContentLookups m_lookups;
+    // The context's listener on the mission client, while connected.
+    class CMissionLink;
+    CMissionLink* m_missionLink = nullptr;
 };
 
 }  // namespace CharClient

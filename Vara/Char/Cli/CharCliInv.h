@@ -126,6 +126,30 @@ protected:
     ~IInventoryNotify() = default;
 };
 
+// One entry of a transmutation: the item, the content id of the chosen skin
+// or skin unlock, and the value that goes with it.
+struct TransmuteChoice {
+    CInvItem* item;
+    uint32_t contentId;
+    uint32_t value;
+};
+constexpr uint32_t CHAR_TRANSMUTE_ENTRIES = 60;
+
+// The wardrobe's transmutation rules, installed by the module that owns
+// skins. Without them no transmutation is requested.
+class ITransmuteRules {
+public:
+    // The skin that the chosen content gives (a skin or a skin unlock), or
+    // null for content of any other type.
+    virtual const void* GetChosenSkin(uint32_t contentId) const = 0;
+    // Whether the skin transmutes well onto the item definition.
+    virtual bool TransmutesWell(const void* skin, const CInvItemDef* itemDef) const = 0;
+
+protected:
+    ~ITransmuteRules() = default;
+};
+void InvSetTransmuteRules(const ITransmuteRules* rules);
+
 class CInventory final : private IItemNotify {
 public:
     CInventory(IComponentOwner* owner, IItemContext* items, IRequestSender* sender);
@@ -254,6 +278,9 @@ public:
     // Whether a bundle lying in the world may be picked up into the bundle
     // slot (26).
     bool CanPickUpBundle(const CInvItem* bundleItem) const;
+    // The collection manager's answer for the item (0: its definition is in
+    // no collection).
+    uint32_t QueryCollectionSlot(const CInvItem* item) const;
     bool CanAddItem(const CInvItem* item) const;
     uint32_t GetFreeStackSpace(const TArray<CInvItem*>& slots, const CInvItemDef* itemDef) const;
     bool HasItemQuantity(const CInvItemDef* itemDef, uint32_t quantity) const;
@@ -315,6 +342,9 @@ public:
     void SetServerValueA(float value) { m_serverValueA = value; }
     void SetInventoryTimerPeriod(float value) { m_timerPeriod = value; }
     void ToggleInventoryTimer();
+    // The owner's inventory timer ran out: the next period in seconds, the
+    // stored period while the timer runs, else 0 (the timer stops).
+    float RefreshTimer() const { return IsInventoryTimerRunning() ? m_timerPeriod : 0.0f; }
     void ToggleLootEffect() { m_flags ^= FLAG_LOOT_EFFECT; }
     void SetServerValueC(uint32_t value);
     void SetSpendFromStorageEnabled(bool enabled);
@@ -366,6 +396,10 @@ public:
     // Takes the upgrades out of the target with a consumable of kind 11 or 12
     // that works on the target's level; only when there is an upgrade to take.
     bool RequestRemoveUpgrades(CInvItem* splitterItem, CInvItem* targetItem);
+    // Gives up to 60 items the look of a chosen skin (or skin unlock): only
+    // for a player, when every entry has its item, the item does not show
+    // that skin already and the skin transmutes well onto the item.
+    bool RequestTransmute(const TransmuteChoice* choices, uint32_t count);
     // Chooses the stats of an item whose stats are chosen, once (or again
     // for rarity 7).
     bool RequestSelectItemStats(CInvItem* targetItem, uint32_t statsValue);

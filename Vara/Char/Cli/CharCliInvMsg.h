@@ -76,6 +76,9 @@ using InvReq67 = ::CharMsgCli67;
 
 using InvReq68 = ::CharMsgCli68;
 
+using InvReq69 = ::CharMsgCli69;
+using InvReq69Entry = ::CharMsgCli69_v0;
+
 using InvReq71 = ::CharMsgCli71;
 
 using InvReq72 = ::CharMsgCli72;

@@ -39,6 +39,14 @@ constexpr const char* SPEND_FROM_STORAGE_VALUE = "SpendFromStorageEnabled";
 // default. Components read it when they are created.
 CComponentConfig CharCliReadComponentConfig();
 
+// The most quick slots a configuration may give.
+constexpr uint32_t CHAR_QUICKSLOTS_MAX = 64;
+// Reads the quick-slot count of the configuration's quick-slot table (true
+// when it holds one); the configuration module installs it. Without it, or
+// with a count above CHAR_QUICKSLOTS_MAX (logged), the default of 10 stays.
+using QuickslotCountQuery = bool (*)(uint32_t* count);
+void CharCliSetQuickslotCountQuery(QuickslotCountQuery query);
+
 // A character's transformation state (the progression's): which
 // transformation is on and whether a transformation changes attributes. It
 // tells its listeners when the transformation changes and when it goes away.
@@ -135,6 +143,12 @@ public:
         (void)channel, (void)textId, (void)number, (void)itemDefId;
     }
     virtual void DepositCollectible(CInvItem* item) { (void)item; }
+    // The collection manager's answer for the item (0 without a collection
+    // of its definition).
+    virtual uint32_t QueryCollectionSlot(const CInvItem* item) const {
+        (void)item;
+        return 0;
+    }
     // The loot context's update, and an effect (by its content GUID, four
     // words) played on the character's own agent.
     virtual void UpdateLoot() {}

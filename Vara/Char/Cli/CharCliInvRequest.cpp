@@ -16,6 +16,8 @@ namespace CharClient {
 
 namespace {
 
+const ITransmuteRules* s_transmuteRules = nullptr;
+
 bool IsStorageArea(uint32_t type) {
     return type == ConstItem::LOCATION_INVENTORY || type == ConstItem::LOCATION_INVENTORY_ACCOUNT ||
            type == ConstItem::LOCATION_INVENTORY_OVERFLOW || type == ConstItem::LOCATION_INVENTORY_QUICKSLOT ||
@@ -273,6 +275,25 @@ bool CInventory::RequestRemoveUpgrades(CInvItem* splitterItem, CInvItem* targetI
     if (consumable->consumableValue < statsItemDef->level)
         return false;
     Send(InvReq68{68, splitterItem->GetId(), targetItem->GetId()});
+    return true;
+}
+
+void InvSetTransmuteRules(const ITransmuteRules* rules) { s_transmuteRules = rules; }
+
+bool CInventory::RequestTransmute(const TransmuteChoice* choices, uint32_t count) {
+    if (!m_owner->IsPlayer() || !choices || count == 0 || count > CHAR_TRANSMUTE_ENTRIES || !s_transmuteRules)
+        return false;
+    InvReq69Entry entries[CHAR_TRANSMUTE_ENTRIES];
+    for (uint32_t i = 0; i < count; ++i) {
+        const TransmuteChoice& choice = choices[i];
+        if (!choice.item)
+            return false;
+        const void* skin = s_transmuteRules->GetChosenSkin(choice.contentId);
+        if (!skin || choice.item->GetSkin() == skin || !s_transmuteRules->TransmutesWell(skin, choice.item->GetDef()))
+            return false;
+        entries[i] = {choice.item->GetId(), choice.contentId, choice.value};
+    }
+    Send(InvReq69{69, static_cast<uint8_t>(count), entries});
     return true;
 }
 

@@ -294,6 +294,11 @@ bool CInventory::IsSelectedForSalvageAll(const CInvItem* item) const {
     return MatchesSalvageAll(tool, m_salvageAllMode, item);
 }
 
+uint32_t CInventory::QueryCollectionSlot(const CInvItem* item) const {
+    ASSERTMSG(item, "item");
+    return m_owner->QueryCollectionSlot(item);
+}
+
 bool CInventory::CanPickUpBundle(const CInvItem* bundleItem) const {
     ASSERTMSG(bundleItem, "bundleItem");
     constexpr uint32_t BUNDLE_SLOT = 26;

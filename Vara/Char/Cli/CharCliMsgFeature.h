@@ -121,7 +121,12 @@ struct PlayerFeatures {
     const CollectionEntry* FindCollection(uint32_t id) const;
 };
 
+// The 16 bytes of the wardrobe's current record, as the progression
+// module that owns the wardrobe fills them (zeros until it does).
+constexpr unsigned WARDROBE_CURRENT_RECORD_BYTES = 16;
+
 struct Wardrobe {
+    uint8_t current[WARDROBE_CURRENT_RECORD_BYTES] = {};
     uint32_t recordId = 0;  // content record of type 17
     uint16_t values[4] = {};
     uint32_t gliderId = 0;

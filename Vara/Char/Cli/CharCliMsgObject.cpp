@@ -71,10 +71,9 @@ bool Recv131(void*, const void* record) {
 }
 
 bool Recv133(void*, const void* record) {
-    // The break bar belongs to the combat context, which is not built yet:
-    // the character is looked up and the values are read, nothing is kept.
     CHAR_TARGET(CharMsgSrv133, 133);
-    (void)character;
+    if (!character->UpdateBreakBar(m.value, m.kind, m.state))
+        return CharMsgDrop(133, "finite break bar value");
     return true;
 }
 
@@ -417,6 +416,20 @@ bool Recv505(void*, const void* record) {
     return CharMsgDrop(505, "transformation state not built");
 }
 
+// Message 177 names two characters and changes nothing when either is
+// missing; the current order belongs to the order state of the progression
+// modules (the installed setter).
+bool Recv177(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv177>(record);
+    CContext* context = CharClientContext();
+    CCharacter* character = context->CharacterGet(m.agentId);
+    CCharacter* other = context->CharacterGet(m.otherAgentId);
+    if (!character || !other)
+        return true;
+    character->SetOrderTarget(other->GetAgent(), m.value);
+    return true;
+}
+
 #undef CHAR_TARGET
 
 }  // namespace
@@ -424,7 +437,7 @@ bool Recv505(void*, const void* record) {
 const CharMsgHandlerEntry g_charMsgObjectHandlers[] = {
     {125, &Recv125}, {126, &Recv126}, {127, &Recv127}, {128, &Recv128}, {129, &Recv129}, {130, &Recv130},
     {131, &Recv131}, {133, &Recv133}, {134, &Recv134}, {135, &Recv135}, {136, &Recv136}, {137, &Recv137},
-    {143, &Recv143}, {144, &Recv144}, {169, &Recv169}, {178, &Recv178}, {183, &Recv183}, {185, &Recv185},
+    {143, &Recv143}, {144, &Recv144}, {169, &Recv169}, {177, &Recv177}, {178, &Recv178}, {183, &Recv183}, {185, &Recv185},
     {200, &Recv200}, {201, &Recv201}, {272, &Recv272}, {273, &Recv273}, {274, &Recv274}, {275, &Recv275},
     {276, &Recv276}, {277, &Recv277}, {278, &Recv278}, {279, &Recv279}, {280, &Recv280}, {281, &Recv281},
     {282, &Recv282}, {283, &Recv283}, {284, &Recv284}, {285, &RecvOrderState}, {286, &RecvOrderState},

@@ -545,6 +545,8 @@ uint32_t CSkillbar::CQuery::GetItemWeaponType3() const {
     return inventory ? ItemWeaponType(inventory->GetActiveOffHandItem()) : SKILLBAR_WEAPON_TYPE_NONE;
 }
 
+uint32_t CSkillbar::CQuery::GetLocale() const { return m_bar->m_owner->GetLocale(); }
+
 const void* CSkillbar::CQuery::GetBuildPalette(uint32_t slot, uint32_t locale) const {
     const CPlayer* player = m_bar->m_owner->IsPlayer() ? m_bar->m_owner->GetPlayer() : nullptr;
     if (!player || slot > CHAR_SKILLBAR_SLOT_STANDARD_LAST)

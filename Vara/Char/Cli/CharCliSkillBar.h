@@ -257,7 +257,7 @@ private:
         bool IsSkillReady(const void* skill) const override { return m_bar->IsSkillReady(skill); }
         // The owner's IsActionAllowed.
         bool QueryOwner3(uint32_t action, uint32_t a, uint32_t b) const override;
-        uint32_t GetLocale() const override { return 0; }
+        uint32_t GetLocale() const override;
         uint32_t GetStanceClass() const override { return 0; }
         uint32_t GetEffectiveLevel() const override;
         uint32_t GetLevel() const override;

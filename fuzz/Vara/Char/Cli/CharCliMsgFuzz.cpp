@@ -6,7 +6,9 @@
 // to its handler as the game connection does; a word from 0x8000 is a step of
 // the agent world (create, remove or an agent event, by the low bits). The
 // hero and the first monster start with an inventory (a bag, items in it),
-// core stats, endurance and health, over an item context of their own. The
+// core stats, endurance and health, over an item context of their own; a
+// combat context, a content reference for agent events and an order state
+// answer as a live world would. The
 // model is emptied after each input, which leak checks then see, and no item
 // may still be placed after it.
 
@@ -66,7 +68,50 @@ void MakeSeeds(CFuzzSeeds& seeds) {
                     Step(CharMsgSrv210{210, FIRST_MONSTER}), Step(CharMsgSrv221{221, FIRST_MONSTER, 23})}));
     // Agent-world steps: remove the hero, then an event on a monster.
     seeds.Add(FuzzBytes{0x01, 0x80, 0, 0x02, 0x80, 2, 37, 0, 0x10, 0x81, 12, 37, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    // The break bar (events 32, 34, 33 and message 133), a combat event on
+    // the hero from the first monster (skill reference 1), agent state 61
+    // started and ended on the monster with the flag events between, and
+    // the order target of message 177.
+    const auto event = [](uint32_t agentId, FuzzBytes bytes) {
+        FuzzBytes step = {static_cast<uint8_t>(0x02 | (agentId - HERO) << 2), 0x80,
+                          static_cast<uint8_t>(bytes.size() + 1), 0x10};
+        step.insert(step.end(), bytes.begin(), bytes.end());
+        return step;
+    };
+    seeds.Add(Join({event(FIRST_MONSTER, {32, 7, 0, 0, 0, 2, 0x84, 3, 0, 0}), event(FIRST_MONSTER, {34, 9, 0, 0, 0, 1}),
+                    Step(CharMsgSrv133{133, FIRST_MONSTER, 0.5f, 1, 4}), event(FIRST_MONSTER, {33}),
+                    event(HERO, {36, FIRST_MONSTER, 0, 0, 0, 1, 0, 0, 0, 255, 3, 100, 0, 0, 0, 20, 0, 0, 0, 1, 2, 6})}));
+    seeds.Add(Join({event(FIRST_MONSTER, {61, 3, 77, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8}),
+                    event(FIRST_MONSTER, {42, 0}), event(FIRST_MONSTER, {43, 1}),
+                    event(FIRST_MONSTER, {61, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+                    event(HERO, {61, 5, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+                    Step(CharMsgSrv177{177, FIRST_MONSTER, HERO, 3}), Step(CharMsgSrv177{177, HERO, 99, 3}),
+                    Step(CharMsgSrv219{219, HERO, 0}), Step(CharMsgSrv217{217, HERO, 1.5f, 0}),
+                    Step(CharMsgSrv219{219, HERO, 0})}));
 }
+
+// The neighbours the characters ask, answering as a live world would: a
+// combat context handing out handles, one content reference the agents use
+// (1, the bag definition's record stands in: the combat event only passes
+// it on), and an order state whose every character has an order that takes
+// a target.
+class CCombat final : public CombatClient::ICombatContext {
+public:
+    CombatClient::CombatHandle* RegisterCombatant(CombatClient::ICombatant* combatant) override {
+        ++m_live;
+        return reinterpret_cast<CombatClient::CombatHandle*>(combatant);
+    }
+    void ReleaseCombatant(CombatClient::CombatHandle*) override {
+        if (m_live-- == 0)
+            std::abort();
+    }
+    bool GetHandleState(const CombatClient::CombatHandle*, uint32_t) const override { return false; }
+    unsigned Live() const { return m_live; }
+
+private:
+    unsigned m_live = 0;
+};
+CCombat s_combat;
 
 // A character's starting components: a bag, items in its first slots, core
 // stats, endurance and health.
@@ -128,6 +173,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // so the handlers' record lookups find nothing.
     Startup({TextStartup, ContentStartup});
     PropContextForProcess();
+    CombatClient::CombatSetContext(&s_combat);
+    AgentWorldSetContentResolver([](uint32_t reference) -> const void* {
+        return reference == 1 && s_items ? s_items->FindItemDef(DEF_BAG) : nullptr;
+    });
+    CharCliSetOrderTargetSetter([](CCharacter&, CAgent*, uint32_t) { return true; });
     return 0;
 }
 
@@ -144,6 +194,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             context->Advance(16);
     });
     Empty(context);
+    // Every character released its combat handle with it.
+    if (s_combat.Live() != 0)
+        std::abort();
     // Every placed item went back to the item context with its inventory.
     for (uint32_t id = 1; id <= ITEMS; ++id) {
         if (const CInvItem* item = s_items->FindItem(id); item && item->GetLocationType() != ConstItem::LOCATION_NONE)

@@ -48,12 +48,10 @@ using CharCliMsgHandlers = CharCliLocalTest;
 
 TEST_F(CharCliMsgHandlers, OnlyTheModulesNotBuiltKeepThePlaceholder) {
     // Every family has its handlers; only messages whose owning context does
-    // not exist yet (177) keep the placeholder.
-    for (unsigned id : {125u, 136u, 273u, 446u, 505u, 75u, 313u, 316u, 320u, 513u, 100u, 336u, 202u, 208u, 215u,
-                        146u, 187u, 438u, 338u, 452u, 503u, 239u, 244u, 249u, 17u, 120u, 464u})
+    // not exist yet keep the placeholder: none are left.
+    for (unsigned id : {125u, 136u, 177u, 273u, 446u, 505u, 75u, 313u, 316u, 320u, 513u, 100u, 336u, 202u, 208u,
+                        215u, 146u, 187u, 438u, 338u, 452u, 503u, 239u, 244u, 249u, 17u, 120u, 464u})
         EXPECT_FALSE(CharCliMsgIsPlaceholder(id)) << id;
-    for (unsigned id : {177u})
-        EXPECT_TRUE(CharCliMsgIsPlaceholder(id)) << id;
     for (unsigned id : {95u, 370u, 375u, 385u, 395u, 410u, 419u, 472u, 483u, 494u, 516u})  // the progression family
         EXPECT_FALSE(CharCliMsgIsPlaceholder(id)) << id;
     for (unsigned id : {16u, 24u, 121u, 511u, 517u})

@@ -64,7 +64,8 @@ TEST_F(CharPlayTool, AHostileScriptIsLoggedAndDroppedAndADisconnectEmptiesTheMod
           "message 127 dropped", "message 75 dropped", "message 324 dropped: name", "message 487 dropped",
           "message 88 dropped", "message 78 dropped: player", "message 227 dropped", "message 225 dropped",
           "message 202 dropped", "message 146 dropped: !m_coreStats", "message 187 dropped",
-          "message 210 dropped: m_inventory", "model: 0 characters, 0 players, 0 listeners left, 0 items held"})
+          "message 210 dropped: m_inventory", "message 133 dropped: finite break bar value",
+          "message 280 dropped: m_renownSubRegion", "model: 0 characters, 0 players, 0 listeners left, 0 items held"})
         EXPECT_TRUE(Has(out, line)) << line << "\n" << out;
     EXPECT_FALSE(Has(out, "player added 1 \"Again\""));
 }

@@ -1,0 +1,501 @@
+// The character's side of the agent and of the combat context: the
+// combatant role, the break bar, the combat event, agent state 61, the
+// renown and skill-challenge markers with the controlled player's managers,
+// and the inventory's timer.
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Vara/Char/CharCommon.h"
+#include "Vara/Char/Cli/CharCliAgentMarkers.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliCombatLog.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliInv.h"
+#include "Vara/Char/Cli/CharCliMsgFeature.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Char/Cli/CharCliSkillMgr.h"
+#include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Char/Cli/CharCliTask.h"
+#include "Vara/Const/ConstTable.h"
+#include "Vara/Content/Content.h"
+
+namespace CombatClient {
+
+namespace {
+ICombatContext* s_combatContext = nullptr;
+}
+
+void CombatSetContext(ICombatContext* context) { s_combatContext = context; }
+ICombatContext* CombatGetContext() { return s_combatContext; }
+
+}  // namespace CombatClient
+
+namespace CharClient {
+
+namespace {
+
+CharChallengeQuery s_challengeQuery = nullptr;
+CharOrderTargetSetter s_orderTargetSetter = nullptr;
+
+constexpr uint8_t EVENT_BREAK_BAR = 32;
+constexpr uint8_t EVENT_BREAK_BAR_END = 33;
+constexpr uint8_t EVENT_BREAK_BAR_VALUE = 34;
+constexpr uint8_t EVENT_FLAG_4000000 = 42;
+constexpr uint8_t AGENT_STATE_61_IGNORE_CONTROLLED = 0x4;
+constexpr uint8_t AGENT_STATE_61_START = 0x1;
+constexpr uint8_t AGENT_STATE_61_FLAG_4000000 = 0x2;
+// The agent states in which the controlled character starts agent state 61.
+constexpr uint32_t AGENT_STATE_61_READY_A = 4;
+constexpr uint32_t AGENT_STATE_61_READY_B = 5;
+constexpr uint32_t CONTENT_TYPE_RENOWN_SUB_REGION = 55;
+// The records that agent events 85 and 104 name by id.
+constexpr uint32_t CONTENT_TYPE_EVENT_RECORD = 209;
+// The longest inventory timer period the agent clock takes, in seconds.
+constexpr float INVENTORY_TIMER_MAX_SECONDS = 86400.0f * 30;
+
+template <class T>
+T Read(const uint8_t* bytes) {
+    T value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+int32_t SignedByte(uint8_t byte) { return byte == 255 ? -1 : static_cast<int8_t>(byte); }
+
+CPlayer* ControlledPlayer() { return CharClientContext()->GetControlledPlayer(); }
+
+bool IsZeroGuid(const Guid& guid) {
+    static const Guid zero = {};
+    return std::memcmp(&guid, &zero, sizeof guid) == 0;
+}
+
+bool SameGuid(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+void CharCliSetChallengeQuery(CharChallengeQuery query) { s_challengeQuery = query; }
+void CharCliSetOrderTargetSetter(CharOrderTargetSetter setter) { s_orderTargetSetter = setter; }
+
+bool CCharacter::SetOrderTarget(CAgent* target, uint32_t value) {
+    if (!s_orderTargetSetter || !s_orderTargetSetter(*this, target, value))
+        return false;
+    Notify(&ICharacterNotify::OnCharacterEvent118, target, value, 0u);
+    return true;
+}
+
+// ---- Combatant ----
+
+uint32_t CCharacter::CCombatant::Stat(uint32_t attribute) const {
+    const CCoreStats* stats = m_character->m_coreStats;
+    return stats ? stats->GetAttributeValue(attribute) : 0;
+}
+
+uint32_t CCharacter::CCombatant::GetLevel() const {
+    const CCoreStats* stats = m_character->m_coreStats;
+    return stats ? stats->GetLevel() : 1;
+}
+
+uint32_t CCharacter::CCombatant::GetCappedStat2() const {
+    const uint32_t level = GetLevel() < CONST_TABLE_LEVELS ? GetLevel() : CONST_TABLE_LEVELS - 1;
+    const int32_t cap =
+        m_character->IsPlayer() ? ConstGetPlayerAttributeMax(level) : ConstGetMonsterAttribute(level);
+    const uint32_t stat = GetStat2();
+    return cap < 0 || stat < static_cast<uint32_t>(cap) ? stat : static_cast<uint32_t>(cap);
+}
+
+float CCharacter::CCombatant::GetLevelScale() const {
+    const uint32_t level = GetLevel();
+    return ConstGetCriticalDefense(level < CONST_TABLE_LEVELS ? level : CONST_TABLE_LEVELS - 1);
+}
+
+bool CCharacter::CCombatant::AddCombatantNotify(CombatClient::ICombatantNotify* notify) {
+    ASSERTMSG(notify, "notify");
+    if (m_character->m_combatantNotifyList.IsRegistered(notify))
+        return false;
+    m_character->m_combatantNotifyList.Add(notify);
+    return true;
+}
+
+bool CCharacter::CCombatant::RemoveCombatantNotify(CombatClient::ICombatantNotify* notify) {
+    ASSERTMSG(notify, "notify");
+    return m_character->m_combatantNotifyList.Remove(notify);
+}
+
+void CCharacter::CCombatant::ForwardEvent(uint32_t event, uint32_t value) {
+    using N = CombatClient::ICombatantNotify;
+    static constexpr void (N::*const EVENTS[])(CombatClient::ICombatant*, uint32_t) = {
+        &N::OnCombatantEvent3, &N::OnCombatantEvent4, &N::OnCombatantEvent5,
+        &N::OnCombatantEvent6, &N::OnCombatantEvent7, &N::OnCombatantEvent8,
+    };
+    ASSERTMSG(event >= 3 && event <= 8, "event");
+    if (event < 3 || event > 8)
+        return;
+    m_character->NotifyCombatant(EVENTS[event - 3], static_cast<CombatClient::ICombatant*>(this), value);
+}
+
+bool CCharacter::UpdateBreakBar(float value, uint8_t kind, uint32_t state) {
+    DATA_CHECK(std::isfinite(value), false, "character %u: break bar value not finite", m_agentId);
+    m_hasBreakBar = true;
+    m_breakBar.value = value;
+    m_breakBar.kind = kind;
+    m_breakBar.state = state;
+    NotifyCombatant(&CombatClient::ICombatantNotify::OnBreakBarChanged, GetCombatant());
+    return true;
+}
+
+void CCharacter::OnBreakBarEvent(uint8_t code, const uint8_t* event) {
+    switch (code) {
+        case EVENT_BREAK_BAR:
+            m_hasBreakBar = true;
+            m_breakBar.id = Read<uint32_t>(event + 1);
+            m_breakBar.kind = event[5];
+            m_breakBar.state = Read<uint32_t>(event + 6);
+            NotifyCombatant(&CombatClient::ICombatantNotify::OnBreakBarChanged, GetCombatant());
+            break;
+        case EVENT_BREAK_BAR_END:
+            if (!m_hasBreakBar)
+                return;
+            m_hasBreakBar = false;
+            m_breakBar = {};
+            NotifyCombatant(&CombatClient::ICombatantNotify::OnBreakBarRemoved, GetCombatant());
+            break;
+        case EVENT_BREAK_BAR_VALUE:
+            if (m_hasBreakBar) {
+                m_breakBar.state = Read<uint32_t>(event + 1);
+                m_breakBar.kind = event[5];
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- Agent events ----
+
+void CCharacter::OnCombatEvent(const uint8_t* event) {
+    CAgent* source = AgentWorld().Find(Read<uint32_t>(event + 1));
+    const void* skill = AgentWorldResolveContent(Read<uint32_t>(event + 5));
+    const uint32_t a = Read<uint32_t>(event + 11);
+    const uint32_t b = Read<uint32_t>(event + 15);
+    // A skill the content does not have, or a source gone already, writes
+    // no line; the listeners still hear of the event.
+    if (skill && source)
+        CharClientContext()->GetCombatLog().LogSkillEvent(m_agent, source, a + b, skill);
+    // The trait watcher that could take the event belongs to the progression
+    // modules; without it every event reaches the listeners.
+    Notify(&ICharacterNotify::OnCharacterEvent14, static_cast<float>(a), static_cast<float>(b), skill,
+           SignedByte(event[9]), SignedByte(event[10]), source, event[21], Read<uint16_t>(event + 19));
+}
+
+void CCharacter::OnAgentFlagEvent(uint8_t code, const uint8_t* event) {
+    if (!(m_flags & FLAG_AGENT_2000000))
+        return;
+    if (code == EVENT_FLAG_4000000) {
+        SetFlag(FLAG_AGENT_4000000, event[1] != 0);
+        Notify(&ICharacterNotify::OnCharacterEvent96, event[1]);
+    } else {
+        SetFlag(FLAG_AGENT_8000000, event[1] != 0);
+        Notify(&ICharacterNotify::OnCharacterEvent97, event[1]);
+    }
+}
+
+void CCharacter::OnAgentState61(const uint8_t* event) {
+    const uint8_t a = event[1];
+    if ((a & AGENT_STATE_61_IGNORE_CONTROLLED) && IsControlled())
+        return;
+    if (a & AGENT_STATE_61_START) {
+        if (m_flags & FLAG_AGENT_2000000)
+            return;
+        const uint32_t state = m_agent->GetState();
+        if (IsControlled() && state != AGENT_STATE_61_READY_A && state != AGENT_STATE_61_READY_B)
+            return;
+        const uint32_t value = Read<uint32_t>(event + 2);
+        m_agent->SetSequenceValue(value);
+        m_flags |= FLAG_AGENT_2000000;
+        if (a & AGENT_STATE_61_FLAG_4000000)
+            m_flags |= FLAG_AGENT_4000000;
+        m_flags &= ~FLAG_AGENT_40000000;
+        m_agent->BeginSequence();
+        Notify(&ICharacterNotify::OnAgentState61, true, value, event + 6);
+        return;
+    }
+    if (!(m_flags & FLAG_AGENT_2000000))
+        return;
+    m_agent->EndSequence(true);
+    m_flags &= ~(FLAG_AGENT_2000000 | FLAG_AGENT_4000000 | FLAG_AGENT_8000000);
+    uint8_t record[WARDROBE_CURRENT_RECORD_BYTES] = {};
+    if (m_wardrobe)
+        std::memcpy(record, m_wardrobe->current, sizeof record);
+    Notify(&ICharacterNotify::OnAgentState61, false, 0u, static_cast<const uint8_t*>(record));
+}
+
+void CCharacter::OnNotifyEvent(uint8_t code, const uint8_t* event, uint32_t bytes) {
+    using N = ICharacterNotify;
+    // Record events: the agent of byte 1 and the record of the reference at
+    // byte 5.
+    const auto agentAt1 = [&] { return bytes >= 5 ? AgentWorld().Find(Read<uint32_t>(event + 1)) : nullptr; };
+    const auto recordAt5 = [&] { return bytes >= 9 ? AgentWorldResolveContent(Read<uint32_t>(event + 5)) : nullptr; };
+    const auto type209At1 = [&] {
+        return ContentContext() ? ContentContext()->FindByDataId(CONTENT_TYPE_EVENT_RECORD, Read<uint32_t>(event + 1))
+                                : nullptr;
+    };
+    switch (code) {
+        case 31: Notify(&N::OnCharacterEvent3, recordAt5(), agentAt1()); break;
+        case 41: Notify(&N::OnCharacterEvent32, recordAt5(), agentAt1()); break;
+        case 45: Notify(&N::OnCharacterEvent49, recordAt5(), agentAt1()); break;
+        case 46: Notify(&N::OnCharacterEvent51, recordAt5(), agentAt1()); break;
+        case 51: Notify(&N::OnCharacterEvent69, recordAt5(), agentAt1()); break;
+        case 52:
+            if (CAgent* agent = agentAt1())
+                Notify(&N::OnCharacterEvent70, recordAt5(), agent);
+            break;
+        case 44: Notify(&N::OnCharacterEvent48); break;
+        case 48:
+        case 50:
+            if (IsControlled())
+                break;
+            m_flags &= ~FLAG_STATE_800;
+            Notify(code == 48 ? &N::OnCharacterEvent52 : &N::OnCharacterEvent54);
+            break;
+        case 49:
+            if (IsControlled())
+                break;
+            m_flags |= FLAG_STATE_800;
+            Notify(&N::OnCharacterEvent53);
+            break;
+        case 55: Notify(&N::OnCharacterEvent113); break;
+        case 57: Notify(&N::OnCharacterEvent88, event[5], agentAt1()); break;
+        case 69:
+            Notify(&N::OnCharacterEvent29);
+            Notify(&N::OnCharacterEvent30);
+            break;
+        case 82:
+            Notify(&N::OnCharacterEvent65);
+            Notify(&N::OnCharacterEvent66);
+            break;
+        case 85: Notify(&N::OnCharacterEvent68, type209At1(), 1u); break;
+        case 104:
+            m_flags &= ~FLAG_STATE_400;
+            Notify(&N::OnCharacterEvent132, type209At1(), 1u);
+            break;
+        default:
+            break;
+    }
+}
+
+void CCharacter::OnAgentStateChanged(CAgent*, uint32_t state) {
+    const uint32_t previous = m_locale;
+    m_locale = CharCommon::LocaleFromAgentState(state, previous);
+    if (m_locale != previous) {
+        if (m_skillbar)
+            m_skillbar->RebuildSlotSkills();
+        Notify(&ICharacterNotify::OnLocaleChanged, previous);
+    }
+    Notify(&ICharacterNotify::OnCharacterEvent79, state);
+}
+
+// ---- Renown sub-regions and skill challenges ----
+
+// The character's listeners on the controlled player's task and skill
+// managers, and on the context while it waits for a controlled player.
+struct CCharacter::CManagerLinks final : ITaskMgrNotify, ISkillMgrNotify, IContextNotify {
+    explicit CManagerLinks(CCharacter* owner) : character(owner) {}
+
+    // Task manager: the sub-region done, reset, added (activated) or the
+    // manager going away.
+    void OnTaskCompleted(CTaskMgr*, uint32_t dataId) override {
+        if (dataId != character->m_renownSubRegionId)
+            return;
+        character->ReplaceMarker(CHAR_MARKER_RENOWN_OPEN, CHAR_MARKER_RENOWN_DONE, dataId);
+        character->m_flags &= ~FLAG_RENOWN_NPC_SUBREGION_ACTIVATED;
+    }
+    void OnRepeatableTaskReset(CTaskMgr*, uint32_t index) override {
+        if (index == character->m_renownSubRegionId)
+            character->ReplaceMarker(CHAR_MARKER_RENOWN_DONE, CHAR_MARKER_RENOWN_OPEN, index);
+    }
+    void OnSubRegionAdded(CTaskMgr*, uint32_t, uint32_t commonId) override {
+        if (commonId != character->m_renownSubRegionId)
+            return;
+        DATA_CHECK_VOID(!(character->m_flags & FLAG_RENOWN_NPC_SUBREGION_ACTIVATED),
+                        "character %u: renown sub-region %u activated twice", character->m_agentId, commonId);
+        character->m_flags |= FLAG_RENOWN_NPC_SUBREGION_ACTIVATED;
+        character->UpdateRenownMarker();
+    }
+    void OnTaskMgrDestroyed(CTaskMgr* manager) override {
+        manager->UnregisterNotify(this);
+        taskMgr = nullptr;
+        character->m_flags &= ~FLAG_TASK_MGR_HAS_REGISTERED;
+    }
+
+    // Skill manager: a challenge changed, or the manager going away.
+    void OnChallengeChanged(const Guid& challenge, const void*) override {
+        if (SameGuid(challenge, character->m_skillChallengeBit))
+            character->UpdateSkillChallengeMarker();
+    }
+    void OnSkillMgrDestroyed(CSkillMgr* manager) override {
+        manager->UnregisterNotify(this);
+        skillMgr = nullptr;
+        character->m_flags &= ~FLAG_SKILL_MGR_HAS_REGISTERED;
+    }
+
+    // Context: the controlled player arrived.
+    void OnControlledPlayerChanged(CPlayer*) override {
+        if (character->m_renownSubRegionId)
+            character->RegisterWithTaskMgr();
+        if (!IsZeroGuid(character->m_skillChallengeBit))
+            character->RegisterWithSkillMgr();
+        character->UpdateRenownMarker();
+        character->UpdateSkillChallengeMarker();
+    }
+
+    CCharacter* character;
+    CTaskMgr* taskMgr = nullptr;
+    CSkillMgr* skillMgr = nullptr;
+};
+
+CCharacter::CManagerLinks& CCharacter::Links() {
+    if (!m_links)
+        m_links = MemNew<CManagerLinks>(MemCategoryGetCharClient(), this);
+    return *m_links;
+}
+
+// True when the character may register now; otherwise it waits on the
+// context for a controlled player.
+bool CCharacter::WaitForControlledPlayer() {
+    CManagerLinks& links = Links();
+    if (!ControlledPlayer()) {
+        if (!(m_flags & FLAG_CONTEXT_PENDING)) {
+            CharClientContext()->AddNotify(&links);
+            m_flags |= FLAG_CONTEXT_PENDING;
+        }
+        return false;
+    }
+    if (m_flags & FLAG_CONTEXT_PENDING) {
+        CharClientContext()->RemoveNotify(&links);
+        m_flags &= ~FLAG_CONTEXT_PENDING;
+    }
+    return true;
+}
+
+void CCharacter::RegisterWithTaskMgr() {
+    if (!WaitForControlledPlayer() || (m_flags & FLAG_TASK_MGR_HAS_REGISTERED))
+        return;
+    CManagerLinks& links = Links();
+    m_flags |= FLAG_TASK_MGR_HAS_REGISTERED;
+    links.taskMgr = &ControlledPlayer()->GetTaskMgr();
+    links.taskMgr->RegisterNotify(&links);
+}
+
+void CCharacter::RegisterWithSkillMgr() {
+    if (!WaitForControlledPlayer() || (m_flags & FLAG_SKILL_MGR_HAS_REGISTERED))
+        return;
+    CManagerLinks& links = Links();
+    m_flags |= FLAG_SKILL_MGR_HAS_REGISTERED;
+    links.skillMgr = &ControlledPlayer()->GetSkillMgr();
+    links.skillMgr->RegisterNotify(&links);
+}
+
+void CCharacter::UnregisterFromManagers() {
+    if (!m_links)
+        return;
+    if (m_flags & FLAG_CONTEXT_PENDING)
+        CharClientContext()->RemoveNotify(m_links);
+    if (m_links->taskMgr)
+        m_links->taskMgr->UnregisterNotify(m_links);
+    if (m_links->skillMgr)
+        m_links->skillMgr->UnregisterNotify(m_links);
+    m_flags &= ~(FLAG_CONTEXT_PENDING | FLAG_TASK_MGR_HAS_REGISTERED | FLAG_SKILL_MGR_HAS_REGISTERED);
+    MemDelete(std::exchange(m_links, nullptr));
+}
+
+void CCharacter::ReplaceMarker(uint32_t from, uint32_t to, uint32_t value) {
+    IAgentMarkers* markers = CharCliGetAgentMarkers();
+    if (!markers)
+        return;
+    if (markers->HasMarker(m_agentId, from))
+        markers->RemoveMarker(m_agentId, from);
+    if (!markers->HasMarker(m_agentId, to))
+        markers->AddMarkerWithValue(m_agentId, to, value);
+}
+
+void CCharacter::UpdateRenownMarker() {
+    CPlayer* player = ControlledPlayer();
+    if (!m_renownSubRegionId || !(m_flags & FLAG_RENOWN_NPC_SUBREGION_ACTIVATED) || !player)
+        return;
+    const bool done = player->GetTaskMgr().IsTaskCompleted(m_renownSubRegionId);
+    if (done)
+        ReplaceMarker(CHAR_MARKER_RENOWN_OPEN, CHAR_MARKER_RENOWN_DONE, m_renownSubRegionId);
+    else
+        ReplaceMarker(CHAR_MARKER_RENOWN_DONE, CHAR_MARKER_RENOWN_OPEN, m_renownSubRegionId);
+}
+
+void CCharacter::UpdateSkillChallengeMarker() {
+    CPlayer* player = ControlledPlayer();
+    if (IsZeroGuid(m_skillChallengeBit) || !player)
+        return;
+    const bool done = s_challengeQuery && s_challengeQuery(*player, m_skillChallengeBit);
+    if (done)
+        ReplaceMarker(CHAR_MARKER_CHALLENGE_OPEN, CHAR_MARKER_CHALLENGE_DONE, 0);
+    else
+        ReplaceMarker(CHAR_MARKER_CHALLENGE_DONE, CHAR_MARKER_CHALLENGE_OPEN, 0);
+}
+
+bool CCharacter::SetRenownSubRegion(uint32_t subRegionId) {
+    DATA_CHECK(subRegionId, false, "character %u: renown sub-region 0", m_agentId);
+    DATA_CHECK(ContentContext() && ContentContext()->FindByDataId(CONTENT_TYPE_RENOWN_SUB_REGION, subRegionId), false,
+               "character %u: m_renownSubRegion (%u)", m_agentId, subRegionId);
+    DATA_CHECK(!m_renownSubRegionId || m_renownSubRegionId == subRegionId, false,
+               "character %u: second renown sub-region %u", m_agentId, subRegionId);
+    m_renownSubRegionId = subRegionId;
+    RegisterWithTaskMgr();
+    CPlayer* player = ControlledPlayer();
+    if (player && !(m_flags & FLAG_RENOWN_NPC_SUBREGION_ACTIVATED)) {
+        CTaskMgr& tasks = player->GetTaskMgr();
+        if (tasks.HasRegionForSubRegion(subRegionId) || tasks.IsTaskCompleted(subRegionId)) {
+            m_flags |= FLAG_RENOWN_NPC_SUBREGION_ACTIVATED;
+            UpdateRenownMarker();
+        }
+    }
+    return true;
+}
+
+bool CCharacter::SetSkillChallenge(const Guid& bit) {
+    DATA_CHECK(!IsZeroGuid(bit), false, "character %u: skill challenge 0", m_agentId);
+    DATA_CHECK(IsZeroGuid(m_skillChallengeBit) || SameGuid(m_skillChallengeBit, bit), false,
+               "character %u: second skill challenge", m_agentId);
+    m_skillChallengeBit = bit;
+    RegisterWithSkillMgr();
+    UpdateSkillChallengeMarker();
+    return true;
+}
+
+// ---- Inventory timer ----
+
+void CCharacter::SetInventoryTimer(bool enabled, float seconds) {
+    if (!IsPlayer())
+        return;
+    if (!enabled) {
+        m_inventoryTimer.Stop();
+        return;
+    }
+    DATA_CHECK_VOID(std::isfinite(seconds) && seconds <= INVENTORY_TIMER_MAX_SECONDS,
+                    "character %u: inventory timer period %g", m_agentId, static_cast<double>(seconds));
+    if (seconds > 0.0f)
+        m_inventoryTimer.Start(static_cast<uint32_t>(seconds * 1000.0f));
+}
+
+void CCharacter::OnInventoryTimerExpired() {
+    if (!m_inventory)
+        return;
+    const float next = m_inventory->RefreshTimer();
+    if (next > 0.0f)
+        SetInventoryTimer(true, next);
+}
+
+}  // namespace CharClient
