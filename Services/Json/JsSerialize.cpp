@@ -159,17 +159,17 @@ void JsSerializer::PutString(const char* text, unsigned length) {
 #if defined(__SSE2__)
         // Sixteen bytes at a time: copied whole, kept up to the first that is
         // not printed as it is.
-        const __m128i low = _mm_set1_epi8(31);
+        const __m128i space = _mm_set1_epi8(32);
         const __m128i del = _mm_set1_epi8(127);
         const __m128i quote = _mm_set1_epi8('"');
         const __m128i backslash = _mm_set1_epi8('\\');
         while (end - p >= 16) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(m_put), chunk);
-            // Signed bytes above 31 are 32..127; bytes from 128 up are negative.
+            // As signed bytes, those below the space are the control characters and every byte from 128 up.
             const __m128i stop =
                 _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, del), _mm_cmpeq_epi8(chunk, quote)),
-                             _mm_or_si128(_mm_cmpeq_epi8(chunk, backslash), _mm_cmpgt_epi8(low, chunk)));
+                             _mm_or_si128(_mm_cmpeq_epi8(chunk, backslash), _mm_cmpgt_epi8(space, chunk)));
             const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(stop, _mm_setzero_si128())));
             if (mask != 0xFFFF) {
                 const unsigned plain = static_cast<unsigned>(__builtin_ctz(~mask));

@@ -328,6 +328,40 @@ TEST_F(Json, WriterEscapesToAscii) {
     }
 }
 
+// Strings are written many bytes at a time: a character to escape at any
+// place, near the text's end or far from it, comes out escaped, and the text
+// around it as it is; long texts make the output grow while written.
+TEST_F(Json, WriterEscapesAtEveryPlace) {
+    const struct {
+        const char* utf8;
+        const char* json;
+    } stops[] = {
+        {"\"", "\\\""}, {"\\", "\\\\"}, {"\x01", "\\u0001"}, {"\x1f", "\\u001f"}, {"\x7f", "\\u007f"},
+        {"\n", "\\n"},  {"\xc3\xa9", "\\u00e9"}, {"\xf0\x9f\x98\x80", "\\ud83d\\ude00"}, {"\xff", "\\ufffd"},
+    };
+    const char filler[] = {'a', '~', ' ', '/', '0'};
+    for (unsigned length : {0u, 1u, 15u, 16u, 17u, 31u, 33u, 47u, 300u}) {
+        std::string plain;
+        for (unsigned i = 0; i < length; ++i)
+            plain += filler[i % sizeof filler];
+        for (unsigned at = 0; at <= length; ++at) {
+            for (const auto& stop : stops) {
+                const std::string text = plain.substr(0, at) + stop.utf8 + plain.substr(at);
+                const std::string want = "\"" + plain.substr(0, at) + stop.json + plain.substr(at) + "\"";
+                TString<char> out;
+                JsSerializer* writer = JsUtilCreateSerializer(&out);
+                ASSERT_TRUE(writer->BeginArray(nullptr));
+                ASSERT_TRUE(writer->WriteString(text.c_str(), static_cast<unsigned>(text.size()), nullptr));
+                ASSERT_TRUE(writer->WriteString(plain.c_str(), static_cast<unsigned>(plain.size()), nullptr));
+                ASSERT_TRUE(writer->End(nullptr));
+                JsUtilFreeSerializer(writer);
+                ASSERT_EQ(std::string(out.Str(), out.Length()), "[" + want + ",\"" + plain + "\"]")
+                    << length << " " << at;
+            }
+        }
+    }
+}
+
 TEST_F(Json, WriterStates) {
     TString<char> out;
     JsSerializer* writer = JsUtilCreateSerializer(&out);
