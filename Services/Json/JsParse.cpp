@@ -240,7 +240,8 @@ bool JsParser::ParseString(const char** cursor, S* out, JsError* error) const {
         const unsigned length = static_cast<unsigned>(p - first);
         out->Clear();
         out->GrowFor(length + 1);
-        out->AppendCount(first, length);  // the run holds no terminator
+        std::memcpy(out->Data(), first, length);  // the run holds no terminator
+        out->SetLength(length);
         *cursor = p + 1;
         return true;
     }

@@ -28,6 +28,9 @@ struct JsStringKey {
     static bool Equal(const JsString& a, const JsString& b) {
         return a.Length() == b.Length() && std::memcmp(a.Str(), b.Str(), a.Length()) == 0;
     }
+    // Slot tables are JSON blocks too: a tree takes one per dictionary.
+    static void* AllocSlots(size_t bytes) { return JsBlockTake(bytes); }
+    static void FreeSlots(void* slots) { JsBlockGive(slots); }
 };
 
 class JsValue;
@@ -117,3 +120,9 @@ private:
         JsObject* m_object;
     };
 };
+
+// A dictionary's first slot table and its first doubling take the two
+// largest block classes, with little to spare.
+static_assert(JS_OBJECT_SLOTS * JsObject::SLOT_BYTES + sizeof(JsBlockHeader) <= JsClassBytes(5) &&
+              JS_OBJECT_SLOTS * JsObject::SLOT_BYTES + sizeof(JsBlockHeader) > JsClassBytes(4) * 2 &&
+              2 * JS_OBJECT_SLOTS * JsObject::SLOT_BYTES + sizeof(JsBlockHeader) <= JsClassBytes(6));

@@ -5,8 +5,6 @@
 
 #include "Services/Json/JsEncoding.h"
 
-#include "Core/Platform/Common/Mem.h"
-#include "Core/Platform/Common/MemCategory.h"
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -76,17 +74,15 @@ void ReadSimdjson(benchmark::State& state) {
 }
 
 // The blocks the tree is made of, in the order a read makes them: a JSON
-// block per string, key, dictionary and element array (JsBlocks.h), and the
-// dictionaries' slot tables (8 slots, doubled as the members come) from the
-// memory API. Negative sizes stand for slot tables.
-void ModelBlocks(const JsValue& value, std::vector<long>* sizes) {
-    constexpr long SLOT_BYTES = sizeof(TDictionaryEntry<JsString, JsValue>) + sizeof(uint32_t);
+// block per string, key, dictionary, slot table (8 slots, doubled as the
+// members come) and element array (JsBlocks.h).
+void ModelBlocks(const JsValue& value, std::vector<size_t>* sizes) {
     switch (value.Type()) {
         case JS_TYPE_STRING: sizes->push_back(value.GetString().Length() + 1); break;
         case JS_TYPE_ARRAY: {
             const JsArray& elements = value.GetArray();
             if (elements.Count())
-                sizes->push_back(static_cast<long>(std::max<size_t>(elements.Count(), JS_ARRAY_GROW) * sizeof(JsValue)));
+                sizes->push_back(std::max<size_t>(elements.Count(), JS_ARRAY_GROW) * sizeof(JsValue));
             for (const JsValue& element : elements)
                 ModelBlocks(element, sizes);
             break;
@@ -95,11 +91,11 @@ void ModelBlocks(const JsValue& value, std::vector<long>* sizes) {
             sizes->push_back(sizeof(JsObject));
             unsigned capacity = JS_OBJECT_SLOTS;
             unsigned count = 0;
-            sizes->push_back(-static_cast<long>(capacity * SLOT_BYTES));
+            sizes->push_back(capacity * JsObject::SLOT_BYTES);
             for (const auto& member : const_cast<JsObject&>(value.GetObject())) {
                 if (count * 3 + 3 >= capacity * 2) {
                     capacity *= 2;
-                    sizes->push_back(-static_cast<long>(capacity * SLOT_BYTES));
+                    sizes->push_back(capacity * JsObject::SLOT_BYTES);
                 }
                 ++count;
                 sizes->push_back(member.key.Length() + 1);
@@ -116,7 +112,7 @@ void ModelBlocks(const JsValue& value, std::vector<long>* sizes) {
 void ReadFloor(benchmark::State& state) {
     JsonStartup();
     const std::string& text = Document();
-    std::vector<long> sizes;
+    std::vector<size_t> sizes;
     {
         JsParser* parser = JsUtilCreateParser(text.c_str(), static_cast<unsigned>(text.size()));
         JsValue value;
@@ -125,21 +121,14 @@ void ReadFloor(benchmark::State& state) {
         ModelBlocks(value, &sizes);
     }
     std::vector<void*> blocks(sizes.size());
-    const int category = MemCategoryGetDictionary();
     for (auto _ : state) {
         rapidjson::Document doc;
         doc.Parse(text.c_str(), text.size());
         benchmark::DoNotOptimize(doc.HasParseError());
-        for (size_t i = 0; i < sizes.size(); ++i) {
-            blocks[i] = sizes[i] < 0 ? MemAlloc(1, static_cast<size_t>(-sizes[i]), 0, true, __FILE__, __LINE__, category)
-                                     : JsBlockTake(static_cast<size_t>(sizes[i]));
-        }
-        for (size_t i = sizes.size(); i-- > 0;) {
-            if (sizes[i] < 0)
-                MemFree(blocks[i], __FILE__, __LINE__);
-            else
-                JsBlockGive(blocks[i]);
-        }
+        for (size_t i = 0; i < sizes.size(); ++i)
+            blocks[i] = JsBlockTake(sizes[i]);
+        for (size_t i = sizes.size(); i-- > 0;)
+            JsBlockGive(blocks[i]);
     }
     state.counters["blocks"] = static_cast<double>(sizes.size());
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
