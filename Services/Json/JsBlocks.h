@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 void* JsBlockAlloc(size_t bytes);
 void JsBlockFree(void* block);
@@ -106,4 +107,10 @@ public:
     static T* AllocBlock(uint8_t, unsigned count) { return static_cast<T*>(JsBlockTake(size_t{count} * sizeof(T))); }
     static void FreeBlock(T* block) { JsBlockGive(block); }
     static bool ResizeInPlace(T* block, unsigned count) { return JsBlockHasRoom(block, size_t{count} * sizeof(T)); }
+    // The trees' values hold their payload through pointers to blocks of its
+    // own and nothing points into a value, so a grown array moves them as bytes.
+    static void Relocate(T* dst, T* src, unsigned count) {
+        if (count)
+            std::memcpy(static_cast<void*>(dst), static_cast<const void*>(src), size_t{count} * sizeof(T));
+    }
 };

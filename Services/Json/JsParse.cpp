@@ -247,45 +247,70 @@ bool JsParser::ParseString(const char** cursor, S* out, JsError* error) const {
     }
     p = first;
     out->Clear();
-    // Room for the text up to the closing quote (escapes only shorten it).
+    // Room for the text up to the closing quote (escapes only shorten it);
+    // an escaped quote makes that guess short, and the block then grows.
     const char* quote = static_cast<const char*>(std::memchr(p, '"', Left(p)));
     out->GrowFor(static_cast<unsigned>((quote ? quote : m_end) - p) + 1);
-    out->Append("");
+    // The text is written straight into the block and takes its length at the end.
+    unsigned length = 0;
+    const auto room = [&](unsigned more) {
+        if (length + more >= out->Alloc()) {
+            out->SetLength(length);
+            out->GrowFor(length + more + 1);
+        }
+    };
+    const auto put = [&](char ch) {
+        room(1);
+        out->Data()[length++] = ch;
+    };
+    const auto fail = [&](uint32_t code) {
+        out->SetLength(length);
+        return JsFail(error, code);
+    };
     for (;;) {
-        // Runs of ordinary bytes are appended in one piece.
+        // Runs of ordinary bytes are copied in one piece.
         const char* run = p;
         p = JsPlainRunEnd(p, m_end);
-        if (p > run)
-            out->Append(run, 0, static_cast<unsigned>(p - run));
+        if (p > run) {
+            const auto count = static_cast<unsigned>(p - run);
+            room(count);
+            std::memcpy(out->Data() + length, run, count);
+            length += count;
+        }
         if (p >= m_end || !*p)
-            return JsFail(error, JS_ERROR_END_OF_STREAM);
+            return fail(JS_ERROR_END_OF_STREAM);
         if (*p == '"')
             break;
         if (*p != '\\')
-            return JsFail(error, JS_ERROR_TOKEN);
+            return fail(JS_ERROR_TOKEN);
         if (Left(p) < 2 || !p[1])
-            return JsFail(error, JS_ERROR_END_OF_STREAM);
+            return fail(JS_ERROR_END_OF_STREAM);
         const char escape = p[1];
         p += 2;
         switch (escape) {
-            case '"': out->AppendChar('"'); break;
-            case '/': out->AppendChar('/'); break;
-            case '\\': out->AppendChar('\\'); break;
-            case 'b': out->AppendChar('\b'); break;
-            case 'f': out->AppendChar('\f'); break;
-            case 'n': out->AppendChar('\n'); break;
-            case 'r': out->AppendChar('\r'); break;
-            case 't': out->AppendChar('\t'); break;
+            case '"': put('"'); break;
+            case '/': put('/'); break;
+            case '\\': put('\\'); break;
+            case 'b': put('\b'); break;
+            case 'f': put('\f'); break;
+            case 'n': put('\n'); break;
+            case 'r': put('\r'); break;
+            case 't': put('\t'); break;
             case 'u': {
                 uint32_t ch;
                 if (const uint32_t code = JsReadUnicodeEscape(&p, Left(p), &ch))
-                    return JsFail(error, code);
-                JsUtf8Append(out, ch);
+                    return fail(code);
+                // The text ends at no zero byte: an escaped U+0000 is left out.
+                if (ch) {
+                    room(4);
+                    length += JsUtf8Encode(ch, out->Data() + length);
+                }
                 break;
             }
-            default: return JsFail(error, JS_ERROR_TOKEN);
+            default: return fail(JS_ERROR_TOKEN);
         }
     }
+    out->SetLength(length);
     *cursor = p + 1;
     return true;
 }

@@ -584,6 +584,8 @@ TEST_F(Json, StringsWithAStopAtEveryPlace) {
                 {plain, true, plain},
                 {before + "\\n" + after, true, before + "\n" + after},
                 {before + "\\\"" + after, true, before + "\"" + after},
+                {before + "\\u20ac" + after, true, before + "\xe2\x82\xac" + after},
+                {before + "\\u0000" + after, true, before + after},  // strings end at no zero byte
                 {before + "\x01" + after, false, ""},
             };
             for (const auto& c : cases) {
