@@ -17,7 +17,7 @@ bool IsNumberChar(char ch) { return IsDigit(ch) || ch == '-' || ch == '+' || ch 
 // The end of a string's run of plain bytes from p: the first quote, backslash
 // or control character before end, or end. Sixteen bytes at a time while
 // sixteen are left.
-const char* JsPlainRunEnd(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* JsPlainRunEnd(const char* p, const char* end) {
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
@@ -36,6 +36,29 @@ const char* JsPlainRunEnd(const char* p, const char* end) {
     while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 32)
         ++p;
     return p;
+}
+
+// Copies n bytes; the short texts most keys and strings are, without a library call.
+[[gnu::always_inline]] inline void JsCopyText(char* to, const char* from, unsigned n) {
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
 }
 
 }  // namespace
@@ -240,7 +263,7 @@ bool JsParser::ParseString(const char** cursor, S* out, JsError* error) const {
         const unsigned length = static_cast<unsigned>(p - first);
         out->Clear();
         out->GrowFor(length + 1);
-        std::memcpy(out->Data(), first, length);  // the run holds no terminator
+        JsCopyText(out->Data(), first, length);  // the run holds no terminator
         out->SetLength(length);
         *cursor = p + 1;
         return true;

@@ -2,6 +2,7 @@
 // JsValue: a whole JSON tree in memory. A value owns its payload and is
 // moved, never copied: moving leaves the source null.
 
+#include "Core/Basics/StrHashInline.h"
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
@@ -24,7 +25,7 @@ using JsString = TString<char, TJsAllocatorBasic<char>>;
 
 struct JsStringKey {
     // Lengths are known: the hash stops at them and a differing length decides at once.
-    static uint32_t Hash(const JsString& key) { return StrHash(key.Str(), key.Length()); }
+    static uint32_t Hash(const JsString& key) { return StrHashInline(key.Str(), key.Length()); }
     static bool Equal(const JsString& a, const JsString& b) {
         return a.Length() == b.Length() && std::memcmp(a.Str(), b.Str(), a.Length()) == 0;
     }
