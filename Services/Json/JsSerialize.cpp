@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -47,6 +48,105 @@ unsigned JsPutUnitEscape(char* out, uint32_t unit) {
     out[4] = DIGITS[(unit >> 4) & 15];
     out[5] = DIGITS[unit & 15];
     return 6;
+}
+
+// a * b exactly, as the rounded product and its error.
+inline void JsTwoProduct(double a, double b, double* product, double* error) {
+    *product = a * b;
+#if defined(__FMA__)
+    *error = __builtin_fma(a, b, -*product);
+#else
+    // Dekker's product of the halves (no fused operations without FMA hardware).
+    constexpr double SPLIT = 134217729.0;  // 2^27 + 1
+    const double ac = SPLIT * a, bc = SPLIT * b;
+    const double aHigh = ac - (ac - a), aLow = a - aHigh;
+    const double bHigh = bc - (bc - b), bLow = b - bHigh;
+    *error = ((aHigh * bHigh - *product) + aHigh * bLow + aLow * bHigh) + aLow * bLow;
+#endif
+}
+
+// Eight decimal digits of a value below 10^8.
+inline void JsPutEightDigits(char* out, uint32_t value) {
+    static constexpr char PAIRS[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    const uint32_t high = value / 10000, low = value % 10000;
+    std::memcpy(out, PAIRS + 2 * (high / 100), 2);
+    std::memcpy(out + 2, PAIRS + 2 * (high % 100), 2);
+    std::memcpy(out + 4, PAIRS + 2 * (low / 100), 2);
+    std::memcpy(out + 6, PAIRS + 2 * (low % 100), 2);
+}
+
+// The text "%.16g" gives for a number whose sixteen-digit rounding is written
+// without an exponent (10^-4 <= |x| < 10^16 once rounded), at `out` (room for
+// 24); returns its length. Returns 0, leaving the number to the general
+// conversion, for every other number and when the rounding is an exact tie.
+unsigned JsPutPlainDouble(double value, char* out) {
+    static constexpr double POWERS[] = {1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5, 1e6,
+                                        1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18,
+                                        1e19, 1e20, 1e21, 1e22};
+    constexpr int POWER_0 = 5;  // the index of 10^0
+    char* put = out;
+    double x = value;
+    if (x < 0) {
+        x = -x;
+        *put++ = '-';
+    }
+    if (!(x >= 1e-4 && x < 1e16))
+        return 0;
+    // The decimal exponent from the binary one, then one comparison.
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof(bits));
+    const int binary = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    int exponent = (binary * 78913) >> 18;  // floor(binary * log10(2))
+    if (x >= POWERS[POWER_0 + exponent + 1])
+        ++exponent;
+    if (exponent < -4 || exponent > 15)
+        return 0;
+    // The sixteen digits: x * 10^(15 - exponent), exactly product + error,
+    // rounded to the nearest whole number. The scaled value's fraction
+    // (exact: the product is at least 2^46 there) is compared with each
+    // half-way point; a sum's sign is exact in floating point.
+    double product, error;
+    JsTwoProduct(x, POWERS[POWER_0 + 15 - exponent], &product, &error);
+    const auto whole = static_cast<uint64_t>(product);
+    const double fraction = product - static_cast<double>(whole);
+    int64_t step = -1;
+    for (const double half : {-0.5, 0.5, 1.5}) {
+        const double side = (fraction - half) + error;
+        if (side == 0)
+            return 0;
+        step += side > 0;
+    }
+    const uint64_t digits = whole + static_cast<uint64_t>(step);
+    // A wrong guess of the exponent, or a rounding up to 10^16, shows here.
+    if (digits < 1000000000000000ull || digits >= 10000000000000000ull)
+        return 0;
+    char text[16];
+    JsPutEightDigits(text, static_cast<uint32_t>(digits / 100000000));
+    JsPutEightDigits(text + 8, static_cast<uint32_t>(digits % 100000000));
+    unsigned used = 16;  // trailing zeros go
+    while (text[used - 1] == '0')
+        --used;
+    if (exponent < 0) {
+        *put++ = '0';
+        *put++ = '.';
+        for (int i = -1; i > exponent; --i)
+            *put++ = '0';
+        std::memcpy(put, text, used);
+        put += used;
+    } else {
+        const auto wholeDigits = static_cast<unsigned>(exponent) + 1;
+        std::memcpy(put, text, wholeDigits);
+        put += wholeDigits;
+        if (used > wholeDigits) {
+            *put++ = '.';
+            std::memcpy(put, text + wholeDigits, used - wholeDigits);
+            put += used - wholeDigits;
+        }
+    }
+    return static_cast<unsigned>(put - out);
 }
 
 }  // namespace
@@ -125,6 +225,8 @@ void JsSerializer::PutNumber(double value) {
     Need(32);
     if (value > -1e15 && value < 1e15 && value == std::trunc(value) && !(value == 0.0 && std::signbit(value))) {
         m_put += StrFromInt(static_cast<long long>(value), m_put, 24);
+    } else if (const unsigned length = JsPutPlainDouble(value, m_put)) {
+        m_put += length;
     } else if (std::isfinite(value)) {
         // The C++ library's general form with a precision is printf's "%.16g".
         m_put = std::to_chars(m_put, m_put + 32, value, std::chars_format::general, 16).ptr;

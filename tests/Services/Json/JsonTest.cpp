@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -325,6 +327,50 @@ TEST_F(Json, WriterEscapesToAscii) {
         EXPECT_TRUE(writer->WriteString(c.utf8, nullptr));
         JsUtilFreeSerializer(writer);
         EXPECT_STREQ(out.Str(), c.json) << c.utf8;
+    }
+}
+
+// Numbers are written as "%.16g" writes them (the C++ library's general form
+// with 16 digits); most take quicker paths, which must give the same bytes:
+// whole numbers, and numbers written without an exponent, found by rounding
+// the exact scaled value, which leaves exact ties to the general conversion.
+TEST_F(Json, NumbersAsTheRuntimeWritesThem) {
+    std::vector<double> numbers = {0.0, -0.0, 1.25, -3.5, 0.1, 0.3, 1e-4, 9.99999999999999e-5, 1e15, 1e16, 1e22,
+                                   0.30000000000000004, 123456789012345.6, 999999999999999.9, 9999999999999998.0,
+                                   2251799813685248.5, 1125899906842624.5,  // exact ties at the sixteenth digit
+                                   4503599627370497.0, 0.000123456789012345678, 5e-324, 1.7976931348623157e308};
+    for (const double power : {1e-5, 1e-4, 1e-3, 0.1, 1.0, 1e14, 1e15, 1e16}) {
+        double below = power, above = power;
+        for (int i = 0; i < 4; ++i) {
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, 1e300);
+            numbers.insert(numbers.end(), {below, above});
+        }
+    }
+    std::mt19937_64 random(13);
+    for (int i = 0; i < 20000; ++i) {
+        // Short decimals at every scale, and bit patterns around the plain range.
+        const unsigned digits = 1 + random() % 17;
+        uint64_t mantissa = random() % 100000000000000000ull;
+        for (unsigned d = digits; d < 17; ++d)
+            mantissa /= 10;
+        double number = static_cast<double>(mantissa);
+        for (unsigned places = random() % 22; places; --places)
+            number /= 10;
+        numbers.push_back(random() % 2 ? -number : number);
+        const uint64_t bits = (uint64_t{1009 + random() % 50} << 52) | (random() & ((uint64_t{1} << 52) - 1));
+        double pattern;
+        std::memcpy(&pattern, &bits, sizeof pattern);
+        numbers.push_back(pattern);
+    }
+    for (const double number : numbers) {
+        char expected[40];
+        char* end = std::to_chars(expected, expected + sizeof expected, number, std::chars_format::general, 16).ptr;
+        TString<char> out;
+        JsSerializer* writer = JsUtilCreateSerializer(&out);
+        ASSERT_TRUE(writer->WriteNumber(number, nullptr));
+        JsUtilFreeSerializer(writer);
+        ASSERT_EQ(std::string(out.Str(), out.Length()), std::string(expected, static_cast<size_t>(end - expected))) << number;
     }
 }
 
