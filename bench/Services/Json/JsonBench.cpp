@@ -14,6 +14,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,31 +76,49 @@ void ReadSimdjson(benchmark::State& state) {
 
 // The blocks the tree is made of, in the order a read makes them: a JSON
 // block per string, key, dictionary, slot table (8 slots, doubled as the
-// members come) and element array (JsBlocks.h).
-void ModelBlocks(const JsValue& value, std::vector<size_t>* sizes) {
+// members come) and element array (JsBlocks.h); with the bytes the model
+// writes into each: a string's text and terminator, the dictionary, each
+// slot's hash word and the entries placed in the table, the elements.
+struct CModelBlock {
+    size_t bytes;
+    size_t fill;     // bytes written from the start
+    unsigned slots;  // for a slot table: the hash words cleared
+};
+
+void ModelBlocks(const JsValue& value, std::vector<CModelBlock>* blocks) {
     switch (value.Type()) {
-        case JS_TYPE_STRING: sizes->push_back(value.GetString().Length() + 1); break;
+        case JS_TYPE_STRING: {
+            const size_t bytes = value.GetString().Length() + 1;
+            blocks->push_back({bytes, bytes, 0});
+            break;
+        }
         case JS_TYPE_ARRAY: {
             const JsArray& elements = value.GetArray();
-            if (elements.Count())
-                sizes->push_back(std::max<size_t>(elements.Count(), JS_ARRAY_GROW) * sizeof(JsValue));
+            if (elements.Count()) {
+                blocks->push_back({std::max<size_t>(elements.Count(), JS_ARRAY_GROW) * sizeof(JsValue),
+                                   elements.Count() * sizeof(JsValue), 0});
+            }
             for (const JsValue& element : elements)
-                ModelBlocks(element, sizes);
+                ModelBlocks(element, blocks);
             break;
         }
         case JS_TYPE_OBJECT: {
-            sizes->push_back(sizeof(JsObject));
+            blocks->push_back({sizeof(JsObject), sizeof(JsObject), 0});
             unsigned capacity = JS_OBJECT_SLOTS;
             unsigned count = 0;
-            sizes->push_back(capacity * JsObject::SLOT_BYTES);
+            size_t table = blocks->size();
+            blocks->push_back({capacity * JsObject::SLOT_BYTES, 0, capacity});
             for (const auto& member : const_cast<JsObject&>(value.GetObject())) {
                 if (count * 3 + 3 >= capacity * 2) {
                     capacity *= 2;
-                    sizes->push_back(capacity * JsObject::SLOT_BYTES);
+                    table = blocks->size();
+                    blocks->push_back({capacity * JsObject::SLOT_BYTES, count * JsObject::SLOT_BYTES, capacity});
                 }
                 ++count;
-                sizes->push_back(member.key.Length() + 1);
-                ModelBlocks(member.value, sizes);
+                (*blocks)[table].fill += JsObject::SLOT_BYTES;
+                const size_t key = member.key.Length() + 1;
+                blocks->push_back({key, key, 0});
+                ModelBlocks(member.value, blocks);
             }
             break;
         }
@@ -107,30 +126,44 @@ void ModelBlocks(const JsValue& value, std::vector<size_t>* sizes) {
     }
 }
 
-// The floor the data model sets: RapidJSON's parse plus the model's blocks,
-// taken and given back where the model takes them.
-void ReadFloor(benchmark::State& state) {
+std::vector<CModelBlock> DocumentBlocks() {
     JsonStartup();
     const std::string& text = Document();
-    std::vector<size_t> sizes;
-    {
-        JsParser* parser = JsUtilCreateParser(text.c_str(), static_cast<unsigned>(text.size()));
-        JsValue value;
-        JsDecodeValue(parser, &value, nullptr);
-        JsUtilFreeParser(parser);
-        ModelBlocks(value, &sizes);
-    }
-    std::vector<void*> blocks(sizes.size());
+    JsParser* parser = JsUtilCreateParser(text.c_str(), static_cast<unsigned>(text.size()));
+    JsValue value;
+    JsDecodeValue(parser, &value, nullptr);
+    JsUtilFreeParser(parser);
+    std::vector<CModelBlock> blocks;
+    ModelBlocks(value, &blocks);
+    return blocks;
+}
+
+// The floor the data model sets: RapidJSON's parse plus the model's blocks,
+// taken and given back where the model takes them; with `fill`, also written
+// as the model writes them.
+template <bool FILL>
+void ReadFloor(benchmark::State& state) {
+    const std::string& text = Document();
+    const std::vector<CModelBlock> model = DocumentBlocks();
+    std::vector<void*> blocks(model.size());
     for (auto _ : state) {
         rapidjson::Document doc;
         doc.Parse(text.c_str(), text.size());
         benchmark::DoNotOptimize(doc.HasParseError());
-        for (size_t i = 0; i < sizes.size(); ++i)
-            blocks[i] = JsBlockTake(sizes[i]);
-        for (size_t i = sizes.size(); i-- > 0;)
+        for (size_t i = 0; i < model.size(); ++i) {
+            auto* block = static_cast<unsigned char*>(JsBlockTake(model[i].bytes));
+            if constexpr (FILL) {
+                for (unsigned slot = 0; slot < model[i].slots; ++slot)
+                    std::memset(block + (slot + 1) * JsObject::SLOT_BYTES - sizeof(uint32_t), 0, sizeof(uint32_t));
+                std::memset(block, 1, model[i].fill);
+            }
+            blocks[i] = block;
+        }
+        for (size_t i = model.size(); i-- > 0;)
             JsBlockGive(blocks[i]);
+        benchmark::ClobberMemory();
     }
-    state.counters["blocks"] = static_cast<double>(sizes.size());
+    state.counters["blocks"] = static_cast<double>(model.size());
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
 }
 
@@ -288,7 +321,9 @@ BENCHMARK(ReadRapidjson)->Name("Json/Read/Peer");
 BENCHMARK(ReadOwn)->Name("Json/ReadVsSimdjson/Vl");
 BENCHMARK(ReadSimdjson)->Name("Json/ReadVsSimdjson/Peer");
 BENCHMARK(ReadOwn)->Name("Json/ReadVsModelFloor/Vl");
-BENCHMARK(ReadFloor)->Name("Json/ReadVsModelFloor/Peer");
+BENCHMARK(ReadFloor<false>)->Name("Json/ReadVsModelFloor/Peer");
+BENCHMARK(ReadOwn)->Name("Json/ReadVsModelWrites/Vl");
+BENCHMARK(ReadFloor<true>)->Name("Json/ReadVsModelWrites/Peer");
 BENCHMARK(ReadOwn)->Name("Json/ReadVsModelTree/Vl");
 BENCHMARK(ReadModelTree)->Name("Json/ReadVsModelTree/Peer");
 BENCHMARK(WriteOwn)->Name("Json/Write/Vl");
