@@ -74,51 +74,72 @@ void ReadSimdjson(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
 }
 
-// The blocks the tree is made of, in the order a read makes them: a JSON
-// block per string, key, dictionary, slot table (8 slots, doubled as the
-// members come) and element array (JsBlocks.h); with the bytes the model
-// writes into each: a string's text and terminator, the dictionary, each
-// slot's hash word and the entries placed in the table, the elements.
-struct CModelBlock {
+// The blocks a read of the tree takes, in the order it takes them: a JSON
+// block per string, key, dictionary, slot table and element array
+// (JsBlocks.h); element arrays grow by the array rule with step 7 (in place
+// when the block has room), slot tables start at 8 slots and are doubled
+// into a new table as the members come, the old one given back. With the
+// bytes the model writes into each: a string's text and terminator, the
+// dictionary, each slot's hash word and the entries placed in the table (the
+// moved ones too), the elements (the moved ones too).
+struct CModelStep {
+    enum Kind { TAKE, GROW } kind;
     size_t bytes;
-    size_t fill;     // bytes written from the start
-    unsigned slots;  // for a slot table: the hash words cleared
+    size_t fill;     // bytes written from the start (for GROW: the moved ones included)
+    unsigned slots;  // slot tables: the hash words cleared
+    size_t block;    // GROW: the step that took the block
+    size_t moved;    // GROW: the bytes moved from the old block
 };
 
-void ModelBlocks(const JsValue& value, std::vector<CModelBlock>* blocks) {
+void ModelSteps(const JsValue& value, std::vector<CModelStep>* steps) {
+    const auto take = [steps](size_t bytes, size_t fill, unsigned slots) {
+        steps->push_back({CModelStep::TAKE, bytes, fill, slots, 0, 0});
+        return steps->size() - 1;
+    };
     switch (value.Type()) {
         case JS_TYPE_STRING: {
             const size_t bytes = value.GetString().Length() + 1;
-            blocks->push_back({bytes, bytes, 0});
+            take(bytes, bytes, 0);
             break;
         }
         case JS_TYPE_ARRAY: {
             const JsArray& elements = value.GetArray();
-            if (elements.Count()) {
-                blocks->push_back({std::max<size_t>(elements.Count(), JS_ARRAY_GROW) * sizeof(JsValue),
-                                   elements.Count() * sizeof(JsValue), 0});
+            unsigned alloc = 0, chunk = JS_ARRAY_GROW;
+            size_t block = 0, current = 0;  // the step that took the block, the last one that placed it
+            for (unsigned i = 0; i < elements.Count(); ++i) {
+                if (i + 1 > alloc) {
+                    alloc = ArrayCalcGrowAlloc(i + 1, alloc, &chunk);
+                    if (i == 0) {
+                        block = current = take(alloc * sizeof(JsValue), 0, 0);
+                    } else {
+                        const size_t moved = i * sizeof(JsValue);
+                        steps->push_back({CModelStep::GROW, alloc * sizeof(JsValue), moved, 0, block, moved});
+                        current = steps->size() - 1;
+                    }
+                }
+                (*steps)[current].fill += sizeof(JsValue);
+                ModelSteps(elements[i], steps);
             }
-            for (const JsValue& element : elements)
-                ModelBlocks(element, blocks);
             break;
         }
         case JS_TYPE_OBJECT: {
-            blocks->push_back({sizeof(JsObject), sizeof(JsObject), 0});
+            take(sizeof(JsObject), sizeof(JsObject), 0);
             unsigned capacity = JS_OBJECT_SLOTS;
             unsigned count = 0;
-            size_t table = blocks->size();
-            blocks->push_back({capacity * JsObject::SLOT_BYTES, 0, capacity});
+            const size_t table = take(capacity * JsObject::SLOT_BYTES, 0, capacity);
+            size_t current = table;
             for (const auto& member : const_cast<JsObject&>(value.GetObject())) {
                 if (count * 3 + 3 >= capacity * 2) {
                     capacity *= 2;
-                    table = blocks->size();
-                    blocks->push_back({capacity * JsObject::SLOT_BYTES, count * JsObject::SLOT_BYTES, capacity});
+                    const size_t moved = count * JsObject::SLOT_BYTES;
+                    steps->push_back({CModelStep::GROW, capacity * JsObject::SLOT_BYTES, moved, capacity, table, moved});
+                    current = steps->size() - 1;
                 }
                 ++count;
-                (*blocks)[table].fill += JsObject::SLOT_BYTES;
+                (*steps)[current].fill += JsObject::SLOT_BYTES;
                 const size_t key = member.key.Length() + 1;
-                blocks->push_back({key, key, 0});
-                ModelBlocks(member.value, blocks);
+                take(key, key, 0);
+                ModelSteps(member.value, steps);
             }
             break;
         }
@@ -126,44 +147,69 @@ void ModelBlocks(const JsValue& value, std::vector<CModelBlock>* blocks) {
     }
 }
 
-std::vector<CModelBlock> DocumentBlocks() {
+std::vector<CModelStep> DocumentSteps() {
     JsonStartup();
     const std::string& text = Document();
     JsParser* parser = JsUtilCreateParser(text.c_str(), static_cast<unsigned>(text.size()));
     JsValue value;
     JsDecodeValue(parser, &value, nullptr);
     JsUtilFreeParser(parser);
-    std::vector<CModelBlock> blocks;
-    ModelBlocks(value, &blocks);
-    return blocks;
+    std::vector<CModelStep> steps;
+    ModelSteps(value, &steps);
+    return steps;
 }
 
 // The floor the data model sets: RapidJSON's parse plus the model's blocks,
-// taken and given back where the model takes them; with `fill`, also written
-// as the model writes them.
+// taken, grown and given back where the model does it; with FILL, also
+// written as the model writes them (slot tables and arrays grow into new
+// blocks with their entries moved; an array block with room grows in place).
 template <bool FILL>
 void ReadFloor(benchmark::State& state) {
     const std::string& text = Document();
-    const std::vector<CModelBlock> model = DocumentBlocks();
-    std::vector<void*> blocks(model.size());
+    const std::vector<CModelStep> steps = DocumentSteps();
+    std::vector<unsigned char*> blocks(steps.size());
+    size_t taken = 0;
+    for (const CModelStep& step : steps)
+        taken += step.kind == CModelStep::TAKE;
     for (auto _ : state) {
         rapidjson::Document doc;
         doc.Parse(text.c_str(), text.size());
         benchmark::DoNotOptimize(doc.HasParseError());
-        for (size_t i = 0; i < model.size(); ++i) {
-            auto* block = static_cast<unsigned char*>(JsBlockTake(model[i].bytes));
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const CModelStep& step = steps[i];
+            if (step.kind == CModelStep::GROW) {
+                unsigned char*& old = blocks[step.block];
+                if (!step.slots && JsBlockHasRoom(old, step.bytes)) {
+                    if constexpr (FILL)
+                        std::memset(old + step.moved, 1, step.fill - step.moved);
+                    continue;
+                }
+                auto* block = static_cast<unsigned char*>(JsBlockTake(step.bytes));
+                if constexpr (FILL) {
+                    for (unsigned slot = 0; slot < step.slots; ++slot)
+                        std::memset(block + (slot + 1) * JsObject::SLOT_BYTES - sizeof(uint32_t), 0, sizeof(uint32_t));
+                    std::memcpy(block, old, step.moved);
+                    std::memset(block + step.moved, 1, step.fill - step.moved);
+                }
+                JsBlockGive(old);
+                old = block;
+                continue;
+            }
+            auto* block = static_cast<unsigned char*>(JsBlockTake(step.bytes));
             if constexpr (FILL) {
-                for (unsigned slot = 0; slot < model[i].slots; ++slot)
+                for (unsigned slot = 0; slot < step.slots; ++slot)
                     std::memset(block + (slot + 1) * JsObject::SLOT_BYTES - sizeof(uint32_t), 0, sizeof(uint32_t));
-                std::memset(block, 1, model[i].fill);
+                std::memset(block, 1, step.fill);
             }
             blocks[i] = block;
         }
-        for (size_t i = model.size(); i-- > 0;)
-            JsBlockGive(blocks[i]);
+        for (size_t i = steps.size(); i-- > 0;) {
+            if (steps[i].kind == CModelStep::TAKE)
+                JsBlockGive(blocks[i]);
+        }
         benchmark::ClobberMemory();
     }
-    state.counters["blocks"] = static_cast<double>(model.size());
+    state.counters["blocks"] = static_cast<double>(taken);
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
 }
 
