@@ -1,13 +1,9 @@
 // The string hashes.
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrHashInline.h"
 
 namespace {
-
-constexpr uint32_t STR_HASH_MIX[16] = {
-    0x92B9A528, 0x25D4FC88, 0xEDCBEFB8, 0x51063A80, 0x91341C61, 0x0261229D, 0x726F48ED, 0xCE1C088C,
-    0x76253EB5, 0x31E3A0DE, 0xA2AAD215, 0xCA7D6D27, 0xA5F98970, 0x0541C365, 0x3C14FF04, 0x5056AF4F,
-};
 
 // Narrow characters enter sign-extended, wide ones zero-extended.
 inline uint32_t Unit(char c) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c))); }
@@ -31,7 +27,7 @@ uint32_t Hash(const C* s, unsigned count) {
 
 }  // namespace
 
-uint32_t StrHash(const char* s, unsigned count) { return Hash<false>(s, count); }
+uint32_t StrHash(const char* s, unsigned count) { return StrHashInline(s, count); }
 uint32_t StrHash(const char16_t* s, unsigned count) { return Hash<false>(s, count); }
 uint32_t StrHashI(const char* s, unsigned count) { return Hash<true>(s, count); }
 uint32_t StrHashI(const char16_t* s, unsigned count) { return Hash<true>(s, count); }

@@ -216,6 +216,13 @@ public:
         if (m_alloc < needed)
             SetAlloc(m_alloc ? StringCalcGrowAlloc(needed, m_alloc, GROW_THRESHOLD) : needed);
     }
+    // For writers that fill the block themselves (after GrowFor, through
+    // Data()): takes the first `length` units as the text and terminates it.
+    void SetLength(unsigned length) {
+        ASSERT(length < m_alloc);
+        m_data[length] = 0;
+        m_count = length + 1;
+    }
 
     void Free() {
         if (m_data)

@@ -7,7 +7,9 @@
 // linearly and compare the stored hash before the key; the table doubles when
 // an insertion finds (count * 3 + 3) >= capacity * 2, re-inserting slots by
 // their stored hashes; removal shifts the rest of the probe run back, so no
-// tombstones are left.
+// tombstones are left. Slot arrays come from the memory API, or from the
+// traits when they have `static void* AllocSlots(size_t bytes)` and
+// `static void FreeSlots(void*)` (blocks at least 8-byte aligned).
 
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/Hash.h"
@@ -117,7 +119,7 @@ public:
         Clear();
         ASSERT(m_count == 0);
         if (m_table)
-            MemFree(m_table, __FILE__, __LINE__);
+            FreeSlots(m_table);
         m_table = nullptr;
     }
 
@@ -179,6 +181,12 @@ private:
         TEntry* Entry() { return std::launder(reinterpret_cast<TEntry*>(storage)); }
     };
 
+public:
+    // The bytes a slot takes: the entry and its hash.
+    static constexpr size_t SLOT_BYTES = sizeof(Slot);
+
+private:
+
     static uint32_t HashOf(const Key& key) {
         const uint32_t h = Traits::Hash(key);
         return h ? h : HASH_ZERO_REPLACEMENT;
@@ -197,13 +205,26 @@ private:
 
     Slot* AllocSlots(unsigned capacity) {
         ASSERT(capacity && !(capacity & (capacity - 1)));
-        constexpr unsigned ALIGN = alignof(Slot) > 16 ? alignof(Slot) : 0;
-        auto* slots = static_cast<Slot*>(MemAlloc(static_cast<uint8_t>(m_tag), size_t{capacity} * sizeof(Slot), ALIGN,
-                                                  false, __FILE__, __LINE__, CATEGORY()));
+        Slot* slots;
+        if constexpr (requires { Traits::AllocSlots(size_t{}); }) {
+            static_assert(alignof(Slot) <= 8);
+            slots = static_cast<Slot*>(Traits::AllocSlots(size_t{capacity} * sizeof(Slot)));
+        } else {
+            constexpr unsigned ALIGN = alignof(Slot) > 16 ? alignof(Slot) : 0;
+            slots = static_cast<Slot*>(MemAlloc(static_cast<uint8_t>(m_tag), size_t{capacity} * sizeof(Slot), ALIGN,
+                                                false, __FILE__, __LINE__, CATEGORY()));
+        }
         // Only the hashes say anything about an empty slot.
         for (unsigned i = 0; i < capacity; ++i)
             slots[i].hash = 0;
         return slots;
+    }
+
+    static void FreeSlots(Slot* slots) {
+        if constexpr (requires { Traits::FreeSlots(nullptr); })
+            Traits::FreeSlots(slots);
+        else
+            MemFree(slots, __FILE__, __LINE__);
     }
 
     void Prepare() {
@@ -234,7 +255,7 @@ private:
                 j = (j + 1) & mask;
             Relocate(&m_table[j], &old[i]);
         }
-        MemFree(old, __FILE__, __LINE__);
+        FreeSlots(old);
     }
 
     unsigned m_capacity;

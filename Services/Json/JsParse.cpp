@@ -17,7 +17,7 @@ bool IsNumberChar(char ch) { return IsDigit(ch) || ch == '-' || ch == '+' || ch 
 // The end of a string's run of plain bytes from p: the first quote, backslash
 // or control character before end, or end. Sixteen bytes at a time while
 // sixteen are left.
-const char* JsPlainRunEnd(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* JsPlainRunEnd(const char* p, const char* end) {
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
@@ -36,6 +36,29 @@ const char* JsPlainRunEnd(const char* p, const char* end) {
     while (p < end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 32)
         ++p;
     return p;
+}
+
+// Copies n bytes; the short texts most keys and strings are, without a library call.
+[[gnu::always_inline]] inline void JsCopyText(char* to, const char* from, unsigned n) {
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
 }
 
 }  // namespace
@@ -240,51 +263,77 @@ bool JsParser::ParseString(const char** cursor, S* out, JsError* error) const {
         const unsigned length = static_cast<unsigned>(p - first);
         out->Clear();
         out->GrowFor(length + 1);
-        out->AppendCount(first, length);  // the run holds no terminator
+        JsCopyText(out->Data(), first, length);  // the run holds no terminator
+        out->SetLength(length);
         *cursor = p + 1;
         return true;
     }
     p = first;
     out->Clear();
-    // Room for the text up to the closing quote (escapes only shorten it).
+    // Room for the text up to the closing quote (escapes only shorten it);
+    // an escaped quote makes that guess short, and the block then grows.
     const char* quote = static_cast<const char*>(std::memchr(p, '"', Left(p)));
     out->GrowFor(static_cast<unsigned>((quote ? quote : m_end) - p) + 1);
-    out->Append("");
+    // The text is written straight into the block and takes its length at the end.
+    unsigned length = 0;
+    const auto room = [&](unsigned more) {
+        if (length + more >= out->Alloc()) {
+            out->SetLength(length);
+            out->GrowFor(length + more + 1);
+        }
+    };
+    const auto put = [&](char ch) {
+        room(1);
+        out->Data()[length++] = ch;
+    };
+    const auto fail = [&](uint32_t code) {
+        out->SetLength(length);
+        return JsFail(error, code);
+    };
     for (;;) {
-        // Runs of ordinary bytes are appended in one piece.
+        // Runs of ordinary bytes are copied in one piece.
         const char* run = p;
         p = JsPlainRunEnd(p, m_end);
-        if (p > run)
-            out->Append(run, 0, static_cast<unsigned>(p - run));
+        if (p > run) {
+            const auto count = static_cast<unsigned>(p - run);
+            room(count);
+            std::memcpy(out->Data() + length, run, count);
+            length += count;
+        }
         if (p >= m_end || !*p)
-            return JsFail(error, JS_ERROR_END_OF_STREAM);
+            return fail(JS_ERROR_END_OF_STREAM);
         if (*p == '"')
             break;
         if (*p != '\\')
-            return JsFail(error, JS_ERROR_TOKEN);
+            return fail(JS_ERROR_TOKEN);
         if (Left(p) < 2 || !p[1])
-            return JsFail(error, JS_ERROR_END_OF_STREAM);
+            return fail(JS_ERROR_END_OF_STREAM);
         const char escape = p[1];
         p += 2;
         switch (escape) {
-            case '"': out->AppendChar('"'); break;
-            case '/': out->AppendChar('/'); break;
-            case '\\': out->AppendChar('\\'); break;
-            case 'b': out->AppendChar('\b'); break;
-            case 'f': out->AppendChar('\f'); break;
-            case 'n': out->AppendChar('\n'); break;
-            case 'r': out->AppendChar('\r'); break;
-            case 't': out->AppendChar('\t'); break;
+            case '"': put('"'); break;
+            case '/': put('/'); break;
+            case '\\': put('\\'); break;
+            case 'b': put('\b'); break;
+            case 'f': put('\f'); break;
+            case 'n': put('\n'); break;
+            case 'r': put('\r'); break;
+            case 't': put('\t'); break;
             case 'u': {
                 uint32_t ch;
                 if (const uint32_t code = JsReadUnicodeEscape(&p, Left(p), &ch))
-                    return JsFail(error, code);
-                JsUtf8Append(out, ch);
+                    return fail(code);
+                // The text ends at no zero byte: an escaped U+0000 is left out.
+                if (ch) {
+                    room(4);
+                    length += JsUtf8Encode(ch, out->Data() + length);
+                }
                 break;
             }
-            default: return JsFail(error, JS_ERROR_TOKEN);
+            default: return fail(JS_ERROR_TOKEN);
         }
     }
+    out->SetLength(length);
     *cursor = p + 1;
     return true;
 }

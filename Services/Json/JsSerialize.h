@@ -5,6 +5,8 @@
 
 #include "Services/Json/JsParse.h"
 
+#include <cstring>
+
 class JsWriter {
 public:
     virtual ~JsWriter() = default;
@@ -45,15 +47,40 @@ private:
     void PutString(const char* text, unsigned length);
     void PutValue(const JsValue& value);
     // Writes the container's opening character and enters its state.
-    bool BeginContainer(const char* open, uint8_t state, JsError* error);
-    void Append(const char* text, unsigned length = STR_ALL) {
-        if (length == STR_ALL)
-            m_out->Append(text);
-        else
-            m_out->AppendCount(text, length);
+    bool BeginContainer(char open, uint8_t state, JsError* error);
+
+    // Output goes straight into the string's block: each operation takes the
+    // string's end as its start (the caller may have changed the string in
+    // between), writes through m_put and gives the string its new length once,
+    // at its end.
+    void Open() {
+        if (!m_out->Alloc())
+            Start();
+        m_put = m_out->Data() + m_out->Length();
+        m_limit = m_out->Data() + m_out->Alloc() - 1;  // the last unit is the terminator's
+    }
+    void Close() { m_out->SetLength(static_cast<unsigned>(m_put - m_out->Data())); }
+    // Room for `bytes` more at m_put.
+    void Need(size_t bytes) {
+        if (static_cast<size_t>(m_limit - m_put) < bytes)
+            Grow(bytes);
+    }
+    void Grow(size_t bytes);
+    // Gives a string that has no block yet an empty text.
+    void Start();
+    void Put(char ch) {
+        Need(1);
+        *m_put++ = ch;
+    }
+    void Put(const char* text, unsigned length) {
+        Need(length);
+        std::memcpy(m_put, text, length);
+        m_put += length;
     }
 
     TString<char>* m_out;
+    char* m_put = nullptr;
+    char* m_limit = nullptr;
     TArray<uint8_t> m_state{256};
     uint8_t m_flags = FLAG_OPENED;
 };

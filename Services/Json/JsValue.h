@@ -2,6 +2,7 @@
 // JsValue: a whole JSON tree in memory. A value owns its payload and is
 // moved, never copied: moving leaves the source null.
 
+#include "Core/Basics/StrHashInline.h"
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
@@ -24,10 +25,13 @@ using JsString = TString<char, TJsAllocatorBasic<char>>;
 
 struct JsStringKey {
     // Lengths are known: the hash stops at them and a differing length decides at once.
-    static uint32_t Hash(const JsString& key) { return StrHash(key.Str(), key.Length()); }
+    static uint32_t Hash(const JsString& key) { return StrHashInline(key.Str(), key.Length()); }
     static bool Equal(const JsString& a, const JsString& b) {
         return a.Length() == b.Length() && std::memcmp(a.Str(), b.Str(), a.Length()) == 0;
     }
+    // Slot tables are JSON blocks too: a tree takes one per dictionary.
+    static void* AllocSlots(size_t bytes) { return JsBlockTake(bytes); }
+    static void FreeSlots(void* slots) { JsBlockGive(slots); }
 };
 
 class JsValue;
@@ -117,3 +121,9 @@ private:
         JsObject* m_object;
     };
 };
+
+// A dictionary's first slot table and its first doubling take the two
+// largest block classes, with little to spare.
+static_assert(JS_OBJECT_SLOTS * JsObject::SLOT_BYTES + sizeof(JsBlockHeader) <= JsClassBytes(5) &&
+              JS_OBJECT_SLOTS * JsObject::SLOT_BYTES + sizeof(JsBlockHeader) > JsClassBytes(4) * 2 &&
+              2 * JS_OBJECT_SLOTS * JsObject::SLOT_BYTES + sizeof(JsBlockHeader) <= JsClassBytes(6));

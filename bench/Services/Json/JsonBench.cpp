@@ -5,8 +5,6 @@
 
 #include "Services/Json/JsEncoding.h"
 
-#include "Core/Platform/Common/Mem.h"
-#include "Core/Platform/Common/MemCategory.h"
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -16,6 +14,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,35 +74,72 @@ void ReadSimdjson(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
 }
 
-// The blocks the tree is made of, in the order a read makes them: a JSON
-// block per string, key, dictionary and element array (JsBlocks.h), and the
-// dictionaries' slot tables (8 slots, doubled as the members come) from the
-// memory API. Negative sizes stand for slot tables.
-void ModelBlocks(const JsValue& value, std::vector<long>* sizes) {
-    constexpr long SLOT_BYTES = sizeof(TDictionaryEntry<JsString, JsValue>) + sizeof(uint32_t);
+// The blocks a read of the tree takes, in the order it takes them: a JSON
+// block per string, key, dictionary, slot table and element array
+// (JsBlocks.h); element arrays grow by the array rule with step 7 (in place
+// when the block has room), slot tables start at 8 slots and are doubled
+// into a new table as the members come, the old one given back. With the
+// bytes the model writes into each: a string's text and terminator, the
+// dictionary, each slot's hash word and the entries placed in the table (the
+// moved ones too), the elements (the moved ones too).
+struct CModelStep {
+    enum Kind { TAKE, GROW } kind;
+    size_t bytes;
+    size_t fill;     // bytes written from the start (for GROW: the moved ones included)
+    unsigned slots;  // slot tables: the hash words cleared
+    size_t block;    // GROW: the step that took the block
+    size_t moved;    // GROW: the bytes moved from the old block
+};
+
+void ModelSteps(const JsValue& value, std::vector<CModelStep>* steps) {
+    const auto take = [steps](size_t bytes, size_t fill, unsigned slots) {
+        steps->push_back({CModelStep::TAKE, bytes, fill, slots, 0, 0});
+        return steps->size() - 1;
+    };
     switch (value.Type()) {
-        case JS_TYPE_STRING: sizes->push_back(value.GetString().Length() + 1); break;
+        case JS_TYPE_STRING: {
+            const size_t bytes = value.GetString().Length() + 1;
+            take(bytes, bytes, 0);
+            break;
+        }
         case JS_TYPE_ARRAY: {
             const JsArray& elements = value.GetArray();
-            if (elements.Count())
-                sizes->push_back(static_cast<long>(std::max<size_t>(elements.Count(), JS_ARRAY_GROW) * sizeof(JsValue)));
-            for (const JsValue& element : elements)
-                ModelBlocks(element, sizes);
+            unsigned alloc = 0, chunk = JS_ARRAY_GROW;
+            size_t block = 0, current = 0;  // the step that took the block, the last one that placed it
+            for (unsigned i = 0; i < elements.Count(); ++i) {
+                if (i + 1 > alloc) {
+                    alloc = ArrayCalcGrowAlloc(i + 1, alloc, &chunk);
+                    if (i == 0) {
+                        block = current = take(alloc * sizeof(JsValue), 0, 0);
+                    } else {
+                        const size_t moved = i * sizeof(JsValue);
+                        steps->push_back({CModelStep::GROW, alloc * sizeof(JsValue), moved, 0, block, moved});
+                        current = steps->size() - 1;
+                    }
+                }
+                (*steps)[current].fill += sizeof(JsValue);
+                ModelSteps(elements[i], steps);
+            }
             break;
         }
         case JS_TYPE_OBJECT: {
-            sizes->push_back(sizeof(JsObject));
+            take(sizeof(JsObject), sizeof(JsObject), 0);
             unsigned capacity = JS_OBJECT_SLOTS;
             unsigned count = 0;
-            sizes->push_back(-static_cast<long>(capacity * SLOT_BYTES));
+            const size_t table = take(capacity * JsObject::SLOT_BYTES, 0, capacity);
+            size_t current = table;
             for (const auto& member : const_cast<JsObject&>(value.GetObject())) {
                 if (count * 3 + 3 >= capacity * 2) {
                     capacity *= 2;
-                    sizes->push_back(-static_cast<long>(capacity * SLOT_BYTES));
+                    const size_t moved = count * JsObject::SLOT_BYTES;
+                    steps->push_back({CModelStep::GROW, capacity * JsObject::SLOT_BYTES, moved, capacity, table, moved});
+                    current = steps->size() - 1;
                 }
                 ++count;
-                sizes->push_back(member.key.Length() + 1);
-                ModelBlocks(member.value, sizes);
+                (*steps)[current].fill += JsObject::SLOT_BYTES;
+                const size_t key = member.key.Length() + 1;
+                take(key, key, 0);
+                ModelSteps(member.value, steps);
             }
             break;
         }
@@ -111,37 +147,69 @@ void ModelBlocks(const JsValue& value, std::vector<long>* sizes) {
     }
 }
 
-// The floor the data model sets: RapidJSON's parse plus the model's blocks,
-// taken and given back where the model takes them.
-void ReadFloor(benchmark::State& state) {
+std::vector<CModelStep> DocumentSteps() {
     JsonStartup();
     const std::string& text = Document();
-    std::vector<long> sizes;
-    {
-        JsParser* parser = JsUtilCreateParser(text.c_str(), static_cast<unsigned>(text.size()));
-        JsValue value;
-        JsDecodeValue(parser, &value, nullptr);
-        JsUtilFreeParser(parser);
-        ModelBlocks(value, &sizes);
-    }
-    std::vector<void*> blocks(sizes.size());
-    const int category = MemCategoryGetDictionary();
+    JsParser* parser = JsUtilCreateParser(text.c_str(), static_cast<unsigned>(text.size()));
+    JsValue value;
+    JsDecodeValue(parser, &value, nullptr);
+    JsUtilFreeParser(parser);
+    std::vector<CModelStep> steps;
+    ModelSteps(value, &steps);
+    return steps;
+}
+
+// The floor the data model sets: RapidJSON's parse plus the model's blocks,
+// taken, grown and given back where the model does it; with FILL, also
+// written as the model writes them (slot tables and arrays grow into new
+// blocks with their entries moved; an array block with room grows in place).
+template <bool FILL>
+void ReadFloor(benchmark::State& state) {
+    const std::string& text = Document();
+    const std::vector<CModelStep> steps = DocumentSteps();
+    std::vector<unsigned char*> blocks(steps.size());
+    size_t taken = 0;
+    for (const CModelStep& step : steps)
+        taken += step.kind == CModelStep::TAKE;
     for (auto _ : state) {
         rapidjson::Document doc;
         doc.Parse(text.c_str(), text.size());
         benchmark::DoNotOptimize(doc.HasParseError());
-        for (size_t i = 0; i < sizes.size(); ++i) {
-            blocks[i] = sizes[i] < 0 ? MemAlloc(1, static_cast<size_t>(-sizes[i]), 0, true, __FILE__, __LINE__, category)
-                                     : JsBlockTake(static_cast<size_t>(sizes[i]));
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const CModelStep& step = steps[i];
+            if (step.kind == CModelStep::GROW) {
+                unsigned char*& old = blocks[step.block];
+                if (!step.slots && JsBlockHasRoom(old, step.bytes)) {
+                    if constexpr (FILL)
+                        std::memset(old + step.moved, 1, step.fill - step.moved);
+                    continue;
+                }
+                auto* block = static_cast<unsigned char*>(JsBlockTake(step.bytes));
+                if constexpr (FILL) {
+                    for (unsigned slot = 0; slot < step.slots; ++slot)
+                        std::memset(block + (slot + 1) * JsObject::SLOT_BYTES - sizeof(uint32_t), 0, sizeof(uint32_t));
+                    std::memcpy(block, old, step.moved);
+                    std::memset(block + step.moved, 1, step.fill - step.moved);
+                }
+                JsBlockGive(old);
+                old = block;
+                continue;
+            }
+            auto* block = static_cast<unsigned char*>(JsBlockTake(step.bytes));
+            if constexpr (FILL) {
+                for (unsigned slot = 0; slot < step.slots; ++slot)
+                    std::memset(block + (slot + 1) * JsObject::SLOT_BYTES - sizeof(uint32_t), 0, sizeof(uint32_t));
+                std::memset(block, 1, step.fill);
+            }
+            blocks[i] = block;
         }
-        for (size_t i = sizes.size(); i-- > 0;) {
-            if (sizes[i] < 0)
-                MemFree(blocks[i], __FILE__, __LINE__);
-            else
+        for (size_t i = steps.size(); i-- > 0;) {
+            if (steps[i].kind == CModelStep::TAKE)
                 JsBlockGive(blocks[i]);
         }
+        benchmark::ClobberMemory();
     }
-    state.counters["blocks"] = static_cast<double>(sizes.size());
+    state.counters["blocks"] = static_cast<double>(taken);
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
 }
 
@@ -299,7 +367,9 @@ BENCHMARK(ReadRapidjson)->Name("Json/Read/Peer");
 BENCHMARK(ReadOwn)->Name("Json/ReadVsSimdjson/Vl");
 BENCHMARK(ReadSimdjson)->Name("Json/ReadVsSimdjson/Peer");
 BENCHMARK(ReadOwn)->Name("Json/ReadVsModelFloor/Vl");
-BENCHMARK(ReadFloor)->Name("Json/ReadVsModelFloor/Peer");
+BENCHMARK(ReadFloor<false>)->Name("Json/ReadVsModelFloor/Peer");
+BENCHMARK(ReadOwn)->Name("Json/ReadVsModelWrites/Vl");
+BENCHMARK(ReadFloor<true>)->Name("Json/ReadVsModelWrites/Peer");
 BENCHMARK(ReadOwn)->Name("Json/ReadVsModelTree/Vl");
 BENCHMARK(ReadModelTree)->Name("Json/ReadVsModelTree/Peer");
 BENCHMARK(WriteOwn)->Name("Json/Write/Vl");

@@ -1,9 +1,12 @@
 // Arbitrary text through the JSON reader into a value, which the serializer
-// must write and the reader take again.
+// must write and the reader take again; its first eight bytes as a number
+// through the serializer's number formatting.
 
 #include "Services/Json/JsEncoding.h"
 #include "fuzz/FuzzSeeds.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -69,6 +72,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         JsonStartup();
         started = true;
     }
+    // The first eight bytes as a number: written as the library's general
+    // conversion with 16 digits writes it.
+    if (size >= sizeof(double)) {
+        double number;
+        std::memcpy(&number, data, sizeof number);
+        if (std::isfinite(number)) {
+            char expected[40];
+            const char* end = std::to_chars(expected, expected + sizeof expected, number,
+                                            std::chars_format::general, 16).ptr;
+            TString<char> written;
+            JsSerializer* serializer = JsUtilCreateSerializer(&written);
+            if (!serializer->WriteNumber(number, nullptr))
+                __builtin_trap();
+            JsUtilFreeSerializer(serializer);
+            if (written.Length() != static_cast<unsigned>(end - expected) ||
+                std::memcmp(written.Str(), expected, written.Length()) != 0)
+                __builtin_trap();
+        }
+    }
+
     const char* text = reinterpret_cast<const char*>(data);
     JsParser* parser = JsUtilCreateParser(text, static_cast<unsigned>(size));
     JsValue value;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -328,6 +330,84 @@ TEST_F(Json, WriterEscapesToAscii) {
     }
 }
 
+// Numbers are written as "%.16g" writes them (the C++ library's general form
+// with 16 digits); most take quicker paths, which must give the same bytes:
+// whole numbers, and numbers written without an exponent, found by rounding
+// the exact scaled value, which leaves exact ties to the general conversion.
+TEST_F(Json, NumbersAsTheRuntimeWritesThem) {
+    std::vector<double> numbers = {0.0, -0.0, 1.25, -3.5, 0.1, 0.3, 1e-4, 9.99999999999999e-5, 1e15, 1e16, 1e22,
+                                   0.30000000000000004, 123456789012345.6, 999999999999999.9, 9999999999999998.0,
+                                   2251799813685248.5, 1125899906842624.5,  // exact ties at the sixteenth digit
+                                   4503599627370497.0, 0.000123456789012345678, 5e-324, 1.7976931348623157e308};
+    for (const double power : {1e-5, 1e-4, 1e-3, 0.1, 1.0, 1e14, 1e15, 1e16}) {
+        double below = power, above = power;
+        for (int i = 0; i < 4; ++i) {
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, 1e300);
+            numbers.insert(numbers.end(), {below, above});
+        }
+    }
+    std::mt19937_64 random(13);
+    for (int i = 0; i < 20000; ++i) {
+        // Short decimals at every scale, and bit patterns around the plain range.
+        const unsigned digits = 1 + random() % 17;
+        uint64_t mantissa = random() % 100000000000000000ull;
+        for (unsigned d = digits; d < 17; ++d)
+            mantissa /= 10;
+        double number = static_cast<double>(mantissa);
+        for (unsigned places = random() % 22; places; --places)
+            number /= 10;
+        numbers.push_back(random() % 2 ? -number : number);
+        const uint64_t bits = (uint64_t{1009 + random() % 50} << 52) | (random() & ((uint64_t{1} << 52) - 1));
+        double pattern;
+        std::memcpy(&pattern, &bits, sizeof pattern);
+        numbers.push_back(pattern);
+    }
+    for (const double number : numbers) {
+        char expected[40];
+        char* end = std::to_chars(expected, expected + sizeof expected, number, std::chars_format::general, 16).ptr;
+        TString<char> out;
+        JsSerializer* writer = JsUtilCreateSerializer(&out);
+        ASSERT_TRUE(writer->WriteNumber(number, nullptr));
+        JsUtilFreeSerializer(writer);
+        ASSERT_EQ(std::string(out.Str(), out.Length()), std::string(expected, static_cast<size_t>(end - expected))) << number;
+    }
+}
+
+// Strings are written many bytes at a time: a character to escape at any
+// place, near the text's end or far from it, comes out escaped, and the text
+// around it as it is; long texts make the output grow while written.
+TEST_F(Json, WriterEscapesAtEveryPlace) {
+    const struct {
+        const char* utf8;
+        const char* json;
+    } stops[] = {
+        {"\"", "\\\""}, {"\\", "\\\\"}, {"\x01", "\\u0001"}, {"\x1f", "\\u001f"}, {"\x7f", "\\u007f"},
+        {"\n", "\\n"},  {"\xc3\xa9", "\\u00e9"}, {"\xf0\x9f\x98\x80", "\\ud83d\\ude00"}, {"\xff", "\\ufffd"},
+    };
+    const char filler[] = {'a', '~', ' ', '/', '0'};
+    for (unsigned length : {0u, 1u, 15u, 16u, 17u, 31u, 33u, 47u, 300u}) {
+        std::string plain;
+        for (unsigned i = 0; i < length; ++i)
+            plain += filler[i % sizeof filler];
+        for (unsigned at = 0; at <= length; ++at) {
+            for (const auto& stop : stops) {
+                const std::string text = plain.substr(0, at) + stop.utf8 + plain.substr(at);
+                const std::string want = "\"" + plain.substr(0, at) + stop.json + plain.substr(at) + "\"";
+                TString<char> out;
+                JsSerializer* writer = JsUtilCreateSerializer(&out);
+                ASSERT_TRUE(writer->BeginArray(nullptr));
+                ASSERT_TRUE(writer->WriteString(text.c_str(), static_cast<unsigned>(text.size()), nullptr));
+                ASSERT_TRUE(writer->WriteString(plain.c_str(), static_cast<unsigned>(plain.size()), nullptr));
+                ASSERT_TRUE(writer->End(nullptr));
+                JsUtilFreeSerializer(writer);
+                ASSERT_EQ(std::string(out.Str(), out.Length()), "[" + want + ",\"" + plain + "\"]")
+                    << length << " " << at;
+            }
+        }
+    }
+}
+
 TEST_F(Json, WriterStates) {
     TString<char> out;
     JsSerializer* writer = JsUtilCreateSerializer(&out);
@@ -550,6 +630,8 @@ TEST_F(Json, StringsWithAStopAtEveryPlace) {
                 {plain, true, plain},
                 {before + "\\n" + after, true, before + "\n" + after},
                 {before + "\\\"" + after, true, before + "\"" + after},
+                {before + "\\u20ac" + after, true, before + "\xe2\x82\xac" + after},
+                {before + "\\u0000" + after, true, before + after},  // strings end at no zero byte
                 {before + "\x01" + after, false, ""},
             };
             for (const auto& c : cases) {
