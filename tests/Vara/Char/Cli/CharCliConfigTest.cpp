@@ -177,7 +177,14 @@ TEST_F(CharCliLookups, ProfessionAndRaceDefinitionsByTheirNumbers) {
     EXPECT_EQ(context->GetRaceDef(4), content->FindByUid(274, 5));
     EXPECT_EQ(context->GetRaceDef(0), nullptr);
 
+    // A reload of content without those records: the old ones are gone.
     ContentReleaseCommon();
+    CContentPackBuilder empty(0);
+    empty.SetStandardTypeInfo(255);
+    empty.SetStandardTypeInfo(274);
+    empty.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    WritePacks({&empty});
+    ASSERT_TRUE(Load());
     context->OnContentReloaded();
     EXPECT_EQ(context->GetProfessionDef(3), nullptr);
     EXPECT_EQ(context->GetRaceDef(4), nullptr);
