@@ -182,10 +182,20 @@ bool SpinForWakeUp() {
     return false;
 }
 
+// The queue nodes this thread has given back and still holds in its runs go
+// to the shared lists before it sleeps, for the threads that queue meanwhile.
+void FlushGivenNodes() {
+    CJmScope scope;
+    for (CJmQueue& queue : s_queues)
+        queue.Nodes().FlushGiven();
+}
+
 unsigned WorkerProc(IThread*, void*) {
     for (;;) {
-        if (!SpinForWakeUp())
+        if (!SpinForWakeUp()) {
+            FlushGivenNodes();
             s_jobSemaphore->Wait();
+        }
         if (s_quit.load(std::memory_order_acquire))
             break;
         if (JmJob* job = TakeQueuedJob())
