@@ -68,12 +68,44 @@ void GiveJobRecord(JmJob* job) {
     s_jobs.Give(job);
 }
 
+// Each thread keeps the last group record it gave back for its next group:
+// an owner that creates, waits for and frees one group after another then
+// takes and gives no record through the shared list. The kept record still
+// counts as live; it goes back when the thread ends or shuts the manager down.
+struct KeptGroup {
+    JmGroup* group = nullptr;
+    uint32_t generation = 0;
+
+    void GiveBack() {
+        if (group && generation == s_groups.Generation()) {
+            CJmScope scope;
+            s_groups.Give(group);
+        }
+        group = nullptr;
+    }
+    ~KeptGroup() { GiveBack(); }
+};
+thread_local KeptGroup t_keptGroup;
+
 JmGroup* TakeGroupRecord() {
+    KeptGroup& kept = t_keptGroup;
+    if (JmGroup* group = kept.group) {
+        kept.group = nullptr;
+        if (kept.generation == s_groups.Generation())
+            return group;
+    }
     CJmScope scope;
     return static_cast<JmGroup*>(s_groups.Take());
 }
 
 void GiveGroupRecord(JmGroup* group) {
+    KeptGroup& kept = t_keptGroup;
+    const uint32_t generation = s_groups.Generation();
+    if (!kept.group || kept.generation != generation) {
+        kept.group = group;
+        kept.generation = generation;
+        return;
+    }
     CJmScope scope;
     s_groups.Give(group);
 }
@@ -236,12 +268,14 @@ JmJob* ClaimJob(ClaimCursor* cursor) {
     }
 }
 
+// A group being reset is used by no other thread: the counts and links reach
+// the workers through the interlocked operations that queue its first job.
 void ResetGroupRecord(JmGroup* group) {
     group->event.Reset();
-    AtomicStore(&group->jobCount, 1u);
-    AtomicStore(&group->jobs, static_cast<JmJob*>(nullptr));
-    AtomicStore(&group->subGroup, static_cast<JmGroup*>(nullptr));
-    AtomicStore(&group->pendingCount, 1u);
+    AtomicStoreRelaxed(&group->jobCount, 1u);
+    AtomicStoreRelaxed(&group->jobs, static_cast<JmJob*>(nullptr));
+    AtomicStoreRelaxed(&group->subGroup, static_cast<JmGroup*>(nullptr));
+    AtomicStoreRelaxed(&group->pendingCount, 1u);
 }
 
 int PlatformPriorityLevel(int32_t threadPriority) {
@@ -332,6 +366,7 @@ void JmStartup(const JmSetupData* setup) {
 }
 
 void JmShutdown() {
+    t_keptGroup.GiveBack();
     s_quit.store(true, std::memory_order_release);
     for (unsigned i = 0; i < s_threadsCount; ++i)
         s_jobSemaphore->Release();
@@ -380,7 +415,7 @@ JmGroup* JmGroupCreate() {
     ASSERT(s_threadsCount != 0);
     JmGroup* group = TakeGroupRecord();
     ResetGroupRecord(group);
-    AtomicStore(&group->active, 1u);
+    AtomicStoreRelaxed(&group->active, 1u);
     group->root = group;
     return group;
 }

@@ -50,6 +50,9 @@ public:
     // without a stash).
     unsigned Made() const { return m_next.load(std::memory_order_acquire); }
     unsigned Live() const { return m_live.load(std::memory_order_acquire); }
+    // Changes with every release: a record kept aside from an earlier
+    // generation is gone.
+    uint32_t Generation() const { return m_generation.load(std::memory_order_acquire); }
     // Frees every segment; no record may be in use.
     void Release();
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core/Basics/Str.h"
@@ -252,6 +253,28 @@ TEST_P(JobManagerTest, EmptyGroupsAndBarriersWithoutJobs) {
     }
     EXPECT_EQ(done.load(), 3);
     JmGroupWaitAndFree(group);
+}
+
+// Group records a thread keeps for its next group go back when the thread
+// ends and when it shuts the manager down: threads that come and go, and
+// restarts, make no new records.
+TEST_P(JobManagerTest, GroupRecordsComeBackFromEndedThreadsAndRestarts) {
+    JmGroupWaitAndFree(JmGroupCreate());
+    const unsigned before = JmGetRecordCounts().groups;
+    for (int i = 0; i < 1100; ++i) {  // more threads than records made at start
+        std::thread thread([] {
+            JmGroup* group = JmGroupCreate();
+            JmGroup* second = JmGroupCreate();
+            JmGroupWaitAndFree(group);
+            JmGroupWaitAndFree(second);
+        });
+        thread.join();
+    }
+    EXPECT_EQ(JmGetRecordCounts().groups, before);
+    JmShutdown();
+    StartManager(GetParam());
+    JmGroupWaitAndFree(JmGroupCreate());
+    EXPECT_EQ(JmGetRecordCounts().groups, before);
 }
 
 TEST_P(JobManagerOneWorkerTest, PriorityTwoFirstAndFirstInFirstOutWithinOne) {
