@@ -463,7 +463,20 @@ void JmGroupWait(JmGroup* group) {
         // while before sleeping on the event.
         for (unsigned i = 0; s_spin && i < WORKER_SPIN && AtomicLoad(&group->pendingCount); ++i)
             AtomicPause();
-        group->event.Wait();
+        // The count decides. The event may still hold a set from the group's
+        // last use: the thread that ended it sets the event after its count
+        // reached zero, which can land after that wait's reset. Such a set is
+        // cleared here; the set that ends this wait comes after the last
+        // decrement, so a count still above zero after the clear is followed
+        // by a set.
+        for (;;) {
+            group->event.Wait();
+            if (!AtomicLoad(&group->pendingCount))
+                break;
+            group->event.Reset();
+            if (!AtomicLoad(&group->pendingCount))
+                break;
+        }
     }
     AtomicDecrement(&LastGroup(group)->jobCount);
 

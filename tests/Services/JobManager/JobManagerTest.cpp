@@ -458,6 +458,34 @@ TEST_P(JobManagerOneWorkerTest, AResetRecordIsNotRunByItsStaleQueueEntry) {
     JmGroupWaitAndFree(group);
 }
 
+// The thread that finishes a group's last job sets the group's event after
+// its count reached zero, so the waiter may have reset the event before that
+// set lands: a later wait on the reused group must still last until its own
+// jobs are done.
+TEST_P(JobManagerOneWorkerTest, ASetLeftFromTheGroupsLastUseDoesNotEndTheNextWait) {
+    JmGroup* group = JmGroupCreate();
+    JmGroupWait(group);
+    group->event.Set();  // as the late set of the group's last use leaves it
+
+    Gate gate;
+    JmJob* job = NewJob(GateProc, 2);
+    *job->Data<Gate*>() = &gate;
+    JmGroupAddJob(group, job);
+    ASSERT_TRUE(TestWaitUntil([&] { return gate.entered.load(); }));
+    std::atomic<bool> opened{false};
+    std::thread opener([&] {
+        ThreadSleep(100);
+        opened.store(true);
+        gate.open.Set();
+    });
+    JmGroupWait(group);
+    EXPECT_TRUE(opened.load());
+    EXPECT_TRUE(AtomicLoad(&job->header.state) & JOB_STATE_DONE);
+    opener.join();
+    JmGroupWaitAndFree(group);
+    JmJobFree(job);
+}
+
 TEST_P(JobManagerOneWorkerTest, MoreOutstandingWakeUpsThanTheOldLimit) {
     Gate gate;
     JmGroup* gateGroup = CloseGate(&gate);
