@@ -68,12 +68,44 @@ void GiveJobRecord(JmJob* job) {
     s_jobs.Give(job);
 }
 
+// Each thread keeps the last group record it gave back for its next group:
+// an owner that creates, waits for and frees one group after another then
+// takes and gives no record through the shared list. The kept record still
+// counts as live; it goes back when the thread ends or shuts the manager down.
+struct KeptGroup {
+    JmGroup* group = nullptr;
+    uint32_t generation = 0;
+
+    void GiveBack() {
+        if (group && generation == s_groups.Generation()) {
+            CJmScope scope;
+            s_groups.Give(group);
+        }
+        group = nullptr;
+    }
+    ~KeptGroup() { GiveBack(); }
+};
+thread_local KeptGroup t_keptGroup;
+
 JmGroup* TakeGroupRecord() {
+    KeptGroup& kept = t_keptGroup;
+    if (JmGroup* group = kept.group) {
+        kept.group = nullptr;
+        if (kept.generation == s_groups.Generation())
+            return group;
+    }
     CJmScope scope;
     return static_cast<JmGroup*>(s_groups.Take());
 }
 
 void GiveGroupRecord(JmGroup* group) {
+    KeptGroup& kept = t_keptGroup;
+    const uint32_t generation = s_groups.Generation();
+    if (!kept.group || kept.generation != generation) {
+        kept.group = group;
+        kept.generation = generation;
+        return;
+    }
     CJmScope scope;
     s_groups.Give(group);
 }
@@ -182,10 +214,20 @@ bool SpinForWakeUp() {
     return false;
 }
 
+// The queue nodes this thread has given back and still holds in its runs go
+// to the shared lists before it sleeps, for the threads that queue meanwhile.
+void FlushGivenNodes() {
+    CJmScope scope;
+    for (CJmQueue& queue : s_queues)
+        queue.Nodes().FlushGiven();
+}
+
 unsigned WorkerProc(IThread*, void*) {
     for (;;) {
-        if (!SpinForWakeUp())
+        if (!SpinForWakeUp()) {
+            FlushGivenNodes();
             s_jobSemaphore->Wait();
+        }
         if (s_quit.load(std::memory_order_acquire))
             break;
         if (JmJob* job = TakeQueuedJob())
@@ -226,12 +268,14 @@ JmJob* ClaimJob(ClaimCursor* cursor) {
     }
 }
 
+// A group being reset is used by no other thread: the counts and links reach
+// the workers through the interlocked operations that queue its first job.
 void ResetGroupRecord(JmGroup* group) {
     group->event.Reset();
-    AtomicStore(&group->jobCount, 1u);
-    AtomicStore(&group->jobs, static_cast<JmJob*>(nullptr));
-    AtomicStore(&group->subGroup, static_cast<JmGroup*>(nullptr));
-    AtomicStore(&group->pendingCount, 1u);
+    AtomicStoreRelaxed(&group->jobCount, 1u);
+    AtomicStoreRelaxed(&group->jobs, static_cast<JmJob*>(nullptr));
+    AtomicStoreRelaxed(&group->subGroup, static_cast<JmGroup*>(nullptr));
+    AtomicStoreRelaxed(&group->pendingCount, 1u);
 }
 
 int PlatformPriorityLevel(int32_t threadPriority) {
@@ -322,6 +366,7 @@ void JmStartup(const JmSetupData* setup) {
 }
 
 void JmShutdown() {
+    t_keptGroup.GiveBack();
     s_quit.store(true, std::memory_order_release);
     for (unsigned i = 0; i < s_threadsCount; ++i)
         s_jobSemaphore->Release();
@@ -370,7 +415,7 @@ JmGroup* JmGroupCreate() {
     ASSERT(s_threadsCount != 0);
     JmGroup* group = TakeGroupRecord();
     ResetGroupRecord(group);
-    AtomicStore(&group->active, 1u);
+    AtomicStoreRelaxed(&group->active, 1u);
     group->root = group;
     return group;
 }
@@ -418,7 +463,20 @@ void JmGroupWait(JmGroup* group) {
         // while before sleeping on the event.
         for (unsigned i = 0; s_spin && i < WORKER_SPIN && AtomicLoad(&group->pendingCount); ++i)
             AtomicPause();
-        group->event.Wait();
+        // The count decides. The event may still hold a set from the group's
+        // last use: the thread that ended it sets the event after its count
+        // reached zero, which can land after that wait's reset. Such a set is
+        // cleared here; the set that ends this wait comes after the last
+        // decrement, so a count still above zero after the clear is followed
+        // by a set.
+        for (;;) {
+            group->event.Wait();
+            if (!AtomicLoad(&group->pendingCount))
+                break;
+            group->event.Reset();
+            if (!AtomicLoad(&group->pendingCount))
+                break;
+        }
     }
     AtomicDecrement(&LastGroup(group)->jobCount);
 

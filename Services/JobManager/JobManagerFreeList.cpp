@@ -12,16 +12,27 @@ namespace {
 
 constexpr uintptr_t MEMORY_ALLOCATION_ALIGNMENT = 16;
 
-// A thread's private run of one stashed list: the list, its first index and
-// the list's generation it was taken in. A run of another list or of an
-// earlier generation is dropped.
+// A thread's private run of one stashed list to take from: the list, its
+// next index, the records left and the list's generation it was taken in. A
+// run of another list or of an earlier generation is dropped.
 struct JmStash {
     const CJmFreeList* list;
     uint32_t head;
+    uint32_t left;
+    uint32_t generation;
+};
+
+// A thread's run of records given back to one stashed list, newest first.
+struct JmGiven {
+    CJmFreeList* list;
+    uint32_t first;
+    uint32_t last;
+    uint32_t count;
     uint32_t generation;
 };
 
 constinit thread_local JmStash t_stashes[JM_STASH_SLOTS] = {};
+constinit thread_local JmGiven t_given[JM_STASH_SLOTS] = {};
 
 }  // namespace
 
@@ -46,6 +57,17 @@ void CJmFreeList::PushChain(uint32_t first, uint32_t last) {
                                            std::memory_order_acquire));
 }
 
+void CJmFreeList::PushRuns(uint32_t first, uint32_t count) {
+    // The records are linked in index order already: mark where each run ends.
+    for (uint32_t at = 0; at < count; at += STASH_BATCH) {
+        const uint32_t length = std::min<uint32_t>(STASH_BATCH, count - at);
+        Link* link = LinkAt(first + at);
+        link->runLast.store(first + at + length - 1, std::memory_order_relaxed);
+        link->runLength.store(length, std::memory_order_relaxed);
+    }
+    PushChain(first, first + count - 1);
+}
+
 void* CJmFreeList::Grow(unsigned count, bool keepOne) {
     // Whole segments, so that every segment lies inside one heap block.
     const unsigned records = std::max(1u, (count + SEGMENT_RECORDS - 1) / SEGMENT_RECORDS) * SEGMENT_RECORDS;
@@ -63,11 +85,15 @@ void* CJmFreeList::Grow(unsigned count, bool keepOne) {
         Link* link = LinkAt(base + i);
         link->index = base + i;
         link->next.store(i + 1 < records ? base + i + 1 : JM_NIL, std::memory_order_relaxed);
+        link->runLast.store(base + i, std::memory_order_relaxed);
+        link->runLength.store(1, std::memory_order_relaxed);
         if (m_init)
             m_init(link + 1);
     }
     const unsigned pushed = keepOne ? records - 1 : records;
-    if (pushed)
+    if (pushed && m_stashSlot != JM_NO_STASH)
+        PushRuns(base, pushed);
+    else if (pushed)
         PushChain(base, base + pushed - 1);
     return keepOne ? At(base + records - 1) : nullptr;
 }
@@ -80,34 +106,70 @@ void CJmFreeList::Reserve(unsigned count) {
 void* CJmFreeList::TakeStashed() {
     JmStash& stash = t_stashes[m_stashSlot];
     const uint32_t generation = m_generation.load(std::memory_order_acquire);
-    if (stash.list == this && stash.generation == generation && stash.head != JM_NIL) {
+    if (stash.list == this && stash.generation == generation && stash.left) {
         const uint32_t index = stash.head;
-        stash.head = LinkAt(index)->next.load(std::memory_order_relaxed);
+        if (--stash.left) {
+            stash.head = LinkAt(index)->next.load(std::memory_order_relaxed);
+            // The next take's record was last written by the thread that gave
+            // it back: fetch its line while this record is in use.
+            __builtin_prefetch(LinkAt(stash.head), 1);
+        }
         return At(index);
     }
-    stash = {this, JM_NIL, generation};
+    stash = {this, JM_NIL, 0, generation};
     uint64_t head = m_head.load(std::memory_order_acquire);
     for (;;) {
         const uint32_t first = JmIndex(head);
         if (first == JM_NIL)
             return Grow(m_refill.load(std::memory_order_relaxed) + 1, true);
-        // Cut a run off the front. The links read may be stale when other
-        // threads change the list meanwhile; the tag then fails the swap.
-        uint32_t last = first;
-        for (unsigned i = 1; i < STASH_BATCH; ++i) {
-            const uint32_t next = LinkAt(last)->next.load(std::memory_order_relaxed);
-            if (next == JM_NIL)
-                break;
-            last = next;
-        }
+        // Take the run at the front whole. What is read here may be stale
+        // when other threads change the list meanwhile (every value read is
+        // still an index of this list); the tag then fails the swap.
+        Link* firstLink = LinkAt(first);
+        const uint32_t last = firstLink->runLast.load(std::memory_order_relaxed);
+        const uint32_t length = firstLink->runLength.load(std::memory_order_relaxed);
         const uint32_t rest = LinkAt(last)->next.load(std::memory_order_relaxed);
         if (m_head.compare_exchange_weak(head, JmWord(rest, JmTag(head) + 1), std::memory_order_acq_rel,
                                          std::memory_order_acquire)) {
-            LinkAt(last)->next.store(JM_NIL, std::memory_order_relaxed);
-            stash.head = LinkAt(first)->next.load(std::memory_order_relaxed);
+            if (length > 1) {
+                stash.head = firstLink->next.load(std::memory_order_relaxed);
+                stash.left = length - 1;
+                __builtin_prefetch(LinkAt(stash.head), 1);
+            }
             return At(first);
         }
     }
+}
+
+void CJmFreeList::GiveStashed(uint32_t index) {
+    JmGiven& given = t_given[m_stashSlot];
+    const uint32_t generation = m_generation.load(std::memory_order_acquire);
+    if (given.list != this || given.generation != generation || !given.count) {
+        // A run of another list sharing the slot goes back to that list.
+        if (given.list && given.list != this)
+            given.list->FlushGiven();
+        given = {this, index, index, 1, generation};
+    } else {
+        LinkAt(index)->next.store(given.first, std::memory_order_relaxed);
+        given.first = index;
+        ++given.count;
+    }
+    if (given.count == STASH_BATCH)
+        FlushGiven();
+}
+
+void CJmFreeList::FlushGiven() {
+    if (m_stashSlot == JM_NO_STASH)
+        return;
+    JmGiven& given = t_given[m_stashSlot];
+    if (given.list == this && given.count && given.generation == m_generation.load(std::memory_order_acquire)) {
+        Link* link = LinkAt(given.first);
+        link->runLast.store(given.last, std::memory_order_relaxed);
+        link->runLength.store(given.count, std::memory_order_relaxed);
+        PushChain(given.first, given.last);
+    }
+    if (given.list == this)
+        given.count = 0;
 }
 
 void* CJmFreeList::Take() {
@@ -135,8 +197,11 @@ void CJmFreeList::Give(void* record) {
     Link* link = static_cast<Link*>(record) - 1;
     ASSERTMSG((reinterpret_cast<uintptr_t>(link) & (MEMORY_ALLOCATION_ALIGNMENT - 1)) == 0,
               "((unsigned_ptr)node & (MEMORY_ALLOCATION_ALIGNMENT - 1)) == 0");
-    if (m_stashSlot == JM_NO_STASH)
-        m_live.fetch_sub(1, std::memory_order_relaxed);
+    if (m_stashSlot != JM_NO_STASH) {
+        GiveStashed(link->index);
+        return;
+    }
+    m_live.fetch_sub(1, std::memory_order_relaxed);
     PushChain(link->index, link->index);
 }
 

@@ -19,11 +19,15 @@ constexpr unsigned JM_NO_STASH = JM_STASH_SLOTS;
 // Records of one size with a free list (a lock-free stack). Each record is
 // preceded by its 16-byte link: the next free index and its own index.
 //
-// A list with a stash slot serves takes from a private run of up to
-// JM_STASH_BATCH records per thread, refilled from the shared list with one
-// compare-exchange: the thread that queues jobs then takes its nodes without
-// meeting the workers that give them back. A thread that ends strands at most
-// one run until the list is released; such a list counts no live records.
+// A list with a stash slot works in runs of up to STASH_BATCH records. A
+// thread gives records into a private run and pushes the run onto the shared
+// list whole once it is full (or when `FlushGiven` is called); a thread takes
+// records from a private run that it pops off the shared list whole, with one
+// compare-exchange and without walking it. The thread that queues jobs then
+// takes its nodes without meeting the workers that give them back, and
+// neither side pulls the other's records into its cache before it uses
+// them. A thread that ends strands at most one run of each kind until the
+// list is released; such a list counts no live records.
 class CJmFreeList {
 public:
     using InitProc = void (*)(void* record);
@@ -39,10 +43,16 @@ public:
     void Reserve(unsigned count);
     void* Take();
     void Give(void* record);
+    // Pushes this thread's run of given records onto the shared list (lists
+    // with a stash slot; the others give every record at once).
+    void FlushGiven();
     // Records made so far; records handed out and not given back (lists
     // without a stash).
     unsigned Made() const { return m_next.load(std::memory_order_acquire); }
     unsigned Live() const { return m_live.load(std::memory_order_acquire); }
+    // Changes with every release: a record kept aside from an earlier
+    // generation is gone.
+    uint32_t Generation() const { return m_generation.load(std::memory_order_acquire); }
     // Frees every segment; no record may be in use.
     void Release();
 
@@ -53,7 +63,11 @@ private:
     struct Link {
         std::atomic<uint32_t> next;
         uint32_t index;
-        uint64_t unused;
+        // On the first record of a run on the shared list of a stashed list:
+        // the run's last record and its length. Always some record's index,
+        // so that a stale read stays inside the list.
+        std::atomic<uint32_t> runLast;
+        std::atomic<uint32_t> runLength;
     };
     static constexpr unsigned STASH_BATCH = 64;
     static constexpr unsigned SEGMENT_SHIFT = 8;
@@ -65,7 +79,10 @@ private:
     // A run of new records: all but the last go onto the list.
     void* Grow(unsigned count, bool keepOne);
     void PushChain(uint32_t first, uint32_t last);
+    // Links records [first, first + count) into runs and pushes them.
+    void PushRuns(uint32_t first, uint32_t count);
     void* TakeStashed();
+    void GiveStashed(uint32_t index);
 
     // The head and the live count change with every take and give: each has
     // a cache line of its own, away from the segment table that every

@@ -48,10 +48,14 @@ CRollingTempHeap::Block* CRollingTempHeap::NewBlock(size_t dataBytes) {
     block->start = reinterpret_cast<unsigned char*>(block + 1);
     block->end = block->start + dataBytes;
     m_index.Add(block);
+    RecentSlot(block->GetKey()) = block;
     return block;
 }
 
 void CRollingTempHeap::FreeBlock(Block* block) {
+    Block*& recent = RecentSlot(block->GetKey());
+    if (recent == block)
+        recent = nullptr;
     m_index.Remove(block);
     block->~Block();
     MemFree(block, __FILE__, __LINE__);
@@ -88,8 +92,17 @@ void* CRollingTempHeap::AllocAligned(size_t bytes, unsigned align) {
 
 // A pointer lies at most a page past its block's data start (aligned requests
 // round up by less than that), or anywhere inside a block of its own, whose
-// start is the pointer itself rounded down by less than the alignment.
+// start is the pointer itself rounded down by less than the alignment. Block
+// data ranges do not overlap, so the one block that holds the address is the
+// answer wherever it is found.
 CRollingTempHeap::Block* CRollingTempHeap::FindBlock(uintptr_t address) {
+    const uintptr_t addressPage = address >> PAGE_SHIFT;
+    for (uintptr_t page : {addressPage, addressPage - 1}) {
+        Block* block = RecentSlot(page);
+        if (block && reinterpret_cast<uintptr_t>(block->start) <= address &&
+            address <= reinterpret_cast<uintptr_t>(block->end))
+            return block;
+    }
     for (uintptr_t probe : {address, address - BLOCK_SIZE}) {
         const uintptr_t page = probe >> PAGE_SHIFT;
         Block* block = m_index.Find(PageKey::Hash(page), page);

@@ -45,10 +45,16 @@ private:
     void FreeBlock(Block* block);
     Block* FindBlock(uintptr_t address);
     void* AllocLocked(size_t bytes);
+    Block*& RecentSlot(uintptr_t page) { return m_recent[page & (RECENT_SLOTS - 1)]; }
+
+    // Blocks by the low bits of their key page, the newest of each: a free
+    // finds its block here in one or two reads before it walks the index.
+    static constexpr unsigned RECENT_SLOTS = 256;
 
     uint8_t m_tag;
     int m_category;
     Block* m_current = nullptr;
     CCriticalSection m_lock;
     THash<Block, uintptr_t, PageKey> m_index;
+    Block* m_recent[RECENT_SLOTS] = {};
 };

@@ -62,3 +62,30 @@ TEST(JmQueue, ItemsFromManyProducersAreTakenOnceEachInTheirOrder) {
     s_queue.Drain();
     s_queue.Release();
 }
+
+// Nodes given back on one thread return to the thread that queues in runs of
+// every length up to a full one and past it: none is handed out twice, none
+// is lost, and once the lists are warm no new node is made.
+TEST(JmQueue, NodesGivenBackInRunsOfAnyLengthAreReusedWithoutGrowth) {
+    s_queue.Nodes().SetRefill(16);
+    s_queue.Init();
+    unsigned warm = 0;
+    for (unsigned round = 0; round < 2; ++round) {
+        for (uintptr_t count = 1; count <= 150; count += 7) {
+            for (uintptr_t i = 0; i < count; ++i)
+                s_queue.Enqueue(reinterpret_cast<void*>(i + 1));
+            std::thread consumer([count] {
+                for (uintptr_t i = 0; i < count; ++i)
+                    ASSERT_EQ(s_queue.Dequeue(), reinterpret_cast<void*>(i + 1));
+                ASSERT_EQ(s_queue.Dequeue(), nullptr);
+                s_queue.Nodes().FlushGiven();
+            });
+            consumer.join();
+        }
+        if (round == 0)
+            warm = s_queue.Nodes().Made();
+    }
+    EXPECT_EQ(s_queue.Nodes().Made(), warm);
+    s_queue.Drain();
+    s_queue.Release();
+}

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core/Basics/Str.h"
@@ -254,6 +255,28 @@ TEST_P(JobManagerTest, EmptyGroupsAndBarriersWithoutJobs) {
     JmGroupWaitAndFree(group);
 }
 
+// Group records a thread keeps for its next group go back when the thread
+// ends and when it shuts the manager down: threads that come and go, and
+// restarts, make no new records.
+TEST_P(JobManagerTest, GroupRecordsComeBackFromEndedThreadsAndRestarts) {
+    JmGroupWaitAndFree(JmGroupCreate());
+    const unsigned before = JmGetRecordCounts().groups;
+    for (int i = 0; i < 1100; ++i) {  // more threads than records made at start
+        std::thread thread([] {
+            JmGroup* group = JmGroupCreate();
+            JmGroup* second = JmGroupCreate();
+            JmGroupWaitAndFree(group);
+            JmGroupWaitAndFree(second);
+        });
+        thread.join();
+    }
+    EXPECT_EQ(JmGetRecordCounts().groups, before);
+    JmShutdown();
+    StartManager(GetParam());
+    JmGroupWaitAndFree(JmGroupCreate());
+    EXPECT_EQ(JmGetRecordCounts().groups, before);
+}
+
 TEST_P(JobManagerOneWorkerTest, PriorityTwoFirstAndFirstInFirstOutWithinOne) {
     Gate gate;
     JmGroup* gateGroup = CloseGate(&gate);
@@ -433,6 +456,34 @@ TEST_P(JobManagerOneWorkerTest, AResetRecordIsNotRunByItsStaleQueueEntry) {
     JmJobFree(markerJob);
     JmJobFree(job);
     JmGroupWaitAndFree(group);
+}
+
+// The thread that finishes a group's last job sets the group's event after
+// its count reached zero, so the waiter may have reset the event before that
+// set lands: a later wait on the reused group must still last until its own
+// jobs are done.
+TEST_P(JobManagerOneWorkerTest, ASetLeftFromTheGroupsLastUseDoesNotEndTheNextWait) {
+    JmGroup* group = JmGroupCreate();
+    JmGroupWait(group);
+    group->event.Set();  // as the late set of the group's last use leaves it
+
+    Gate gate;
+    JmJob* job = NewJob(GateProc, 2);
+    *job->Data<Gate*>() = &gate;
+    JmGroupAddJob(group, job);
+    ASSERT_TRUE(TestWaitUntil([&] { return gate.entered.load(); }));
+    std::atomic<bool> opened{false};
+    std::thread opener([&] {
+        ThreadSleep(100);
+        opened.store(true);
+        gate.open.Set();
+    });
+    JmGroupWait(group);
+    EXPECT_TRUE(opened.load());
+    EXPECT_TRUE(AtomicLoad(&job->header.state) & JOB_STATE_DONE);
+    opener.join();
+    JmGroupWaitAndFree(group);
+    JmJobFree(job);
 }
 
 TEST_P(JobManagerOneWorkerTest, MoreOutstandingWakeUpsThanTheOldLimit) {

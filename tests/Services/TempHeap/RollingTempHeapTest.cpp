@@ -101,6 +101,42 @@ TEST(RollingTempHeap, ThreadsAllocateAndFreeConcurrently) {
     EXPECT_LE(heap.BlockCount(), 1u);
 }
 
+// More blocks than the heap keeps at hand for a quick look-up, freed in a
+// random order and made again at the addresses just freed: every free must
+// find its own block, and a block freed and replaced is never found again.
+TEST(RollingTempHeap, ManyBlocksFreedInAnyOrderEachFindTheirOwnBlock) {
+    CRollingTempHeap heap(1, MemCategoryGetString());
+    std::mt19937 random(3);
+    struct Live {
+        unsigned char* p;
+        size_t bytes;
+        unsigned char mark;
+    };
+    std::vector<Live> live;
+    unsigned char mark = 0;
+    for (int round = 0; round < 4; ++round) {
+        while (live.size() < 3000) {
+            const size_t bytes = random() % 8 ? 1 + random() % 2000 : 4096 + random() % 9000;
+            const unsigned align = 1u << (random() % 8);
+            auto* p = static_cast<unsigned char*>(heap.AllocAligned(bytes, align));
+            ++mark;
+            p[0] = mark;
+            p[bytes - 1] = mark;
+            live.push_back({p, bytes, mark});
+        }
+        EXPECT_GT(heap.BlockCount(), 600u);
+        while (live.size() > (round == 3 ? 0u : 200u)) {
+            const size_t at = random() % live.size();
+            ASSERT_EQ(live[at].p[0], live[at].mark);
+            ASSERT_EQ(live[at].p[live[at].bytes - 1], live[at].mark);
+            heap.Free(live[at].p);
+            live[at] = live.back();
+            live.pop_back();
+        }
+    }
+    EXPECT_EQ(heap.BlockCount(), 1u);
+}
+
 using RollingTempHeapDeathTest = TestDataHome;
 
 TEST_F(RollingTempHeapDeathTest, FreeingAForeignPointerIsRefused) {
