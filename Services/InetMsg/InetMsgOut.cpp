@@ -89,15 +89,21 @@ void LogBadText(const char* what, const char* text, unsigned count) {
     LogPrintfA(LOG_ERROR, "InetMsgOut: %s, {%.*s}", what, shown.Count(), shown.Data());
 }
 
-// Whether the text must be quoted: 1 yes, 0 no, -1 it cannot be. The
-// trigger bytes become a bit set first, so that each byte of the text costs
-// one look-up instead of a walk through the triggers.
-int QuoteNeeded(const char* text, unsigned count, const char* triggers) {
-    uint64_t isTrigger[4] = {};
-    for (const char* t = triggers; *t; ++t) {
-        const uint8_t ch = static_cast<uint8_t>(*t);
-        isTrigger[ch >> 6] |= uint64_t{1} << (ch & 63);
+// Whether the text must be quoted: 1 yes, 0 no, -1 it cannot be. triggers
+// is a mask of header character classes (HDRCHR_COMMA, HDRCHR_SEMICOLON).
+int QuoteNeeded(const char* text, unsigned count, uint8_t triggers) {
+    // Most values are plain header text without quotes or backslashes: then
+    // the classes seen decide at once.
+    uint8_t seen = 0;
+    unsigned plain = 0;
+    for (; plain < count; ++plain) {
+        const uint8_t cls = s_headerCharClass[static_cast<uint8_t>(text[plain])];
+        if ((cls & (HDRCHR_TEXT | HDRCHR_QUOTING)) != HDRCHR_TEXT)
+            break;
+        seen |= cls;
     }
+    if (plain == count)
+        return seen & triggers ? 1 : 0;
     bool quoted = false;
     bool trigger = false;
     for (unsigned i = 0; i < count; ++i) {
@@ -110,7 +116,7 @@ int QuoteNeeded(const char* text, unsigned count, const char* triggers) {
                 return -1;
         } else if (ch == '"') {
             quoted = !quoted;
-        } else if (!quoted && ((isTrigger[ch >> 6] >> (ch & 63)) & 1)) {
+        } else if (!quoted && InetHeaderCharIs(ch, triggers)) {
             trigger = true;
         }
     }
@@ -118,7 +124,7 @@ int QuoteNeeded(const char* text, unsigned count, const char* triggers) {
 }
 
 template <class Sink>
-void QuoteInto(Sink&& append, const char* text, unsigned count, const char* triggers) {
+void QuoteInto(Sink&& append, const char* text, unsigned count, uint8_t triggers) {
     if (!count)
         return;
     const int need = QuoteNeeded(text, count, triggers);
@@ -167,7 +173,7 @@ const char* InetReasonPhraseOrClass(uint32_t code) {
     return "Server Error";
 }
 
-void InetQuoteValue(TArray<char>* out, const char* text, unsigned length, const char* triggers) {
+void InetQuoteValue(TArray<char>* out, const char* text, unsigned length, uint8_t triggers) {
     QuoteInto(
         [out](const char* bytes, unsigned count) {
             for (unsigned i = 0; i < count; ++i)
@@ -302,24 +308,23 @@ void CInetMsgOut::WriteChecked(const char* text, unsigned count, uint8_t mask) {
     WriteHead(text, count);
 }
 
-void CInetMsgOut::WriteQuoted(const char* text, unsigned count, const char* triggers) {
+void CInetMsgOut::WriteQuoted(const char* text, unsigned count, uint8_t triggers) {
     QuoteInto([this](const char* bytes, unsigned n) { WriteHead(bytes, n); }, text, InetMeasure(text, count), triggers);
 }
 
 // ---- Start line ----
 
 void CInetMsgOut::StartRequest(const char* method, const char* target, const char* protocol) {
-    WriteRequestLine(method, target, InetMeasure(target, STR_ALL), protocol);
+    WriteRequestLine(method, InetMeasure(method, STR_ALL), target, InetMeasure(target, STR_ALL), protocol);
 }
 
 // The request line; a line that fits a small buffer on the stack is
 // appended in one piece.
-void CInetMsgOut::WriteRequestLine(const char* method, const char* target, unsigned targetLength,
-                                   const char* protocol) {
+void CInetMsgOut::WriteRequestLine(const char* method, unsigned methodLength, const char* target,
+                                   unsigned targetLength, const char* protocol) {
     ASSERTMSG(m_headState == HEAD_STARTLINE, "m_headState == HEAD_STARTLINE");
     if (!protocol)
         protocol = IsHttp() ? "HTTP/1.1" : "STS/1.0";
-    const unsigned methodLength = InetMeasure(method, STR_ALL);
     const unsigned protocolLength = InetMeasure(protocol, STR_ALL);
     char line[256];
     const uint64_t lineLength = uint64_t{methodLength} + targetLength + protocolLength + 4;
@@ -346,7 +351,7 @@ void CInetMsgOut::WriteRequestLine(const char* method, const char* target, unsig
         WriteHead("\r\n", 2);
     }
     m_flags |= INET_OUT_FLAG_STARTLINE | INET_OUT_FLAG_REQUEST;
-    if (method && !StrCmpI(method, "head"))
+    if (methodLength == 4 && !StrCmpI(method, "head", 4))
         m_flags |= INET_OUT_FLAG_HEAD_REQUEST;
     m_headState = HEAD_HEADER;
 }
@@ -365,7 +370,10 @@ void CInetMsgOut::SetRequest(const char* command, const char* service) {
     add(service ? service : "", true);
     add("/", false);
     add(command ? command : "", true);
-    WriteRequestLine(IsHttp() ? "POST" : "P", target, length, nullptr);
+    if (IsHttp())
+        WriteRequestLine("POST", 4, target, length, nullptr);
+    else
+        WriteRequestLine("P", 1, target, length, nullptr);
 }
 
 void CInetMsgOut::StartReply(uint32_t code, const char* reason, const char* protocol) {
@@ -455,7 +463,7 @@ void CInetMsgOut::AddValue(const char* text, unsigned count) {
         }
     }
     if (m_headDefType == TYP_MULTI)
-        WriteQuoted(text, count, ",");
+        WriteQuoted(text, count, HDRCHR_COMMA);
     else
         WriteChecked(text, count, HDRCHR_TEXT);
     m_headState = HEAD_VALUE;
@@ -468,7 +476,7 @@ void CInetMsgOut::AddListValue(const char* text, unsigned count) {
         ASSERTMSG(m_headDefType == TYP_MULTI, "m_headDefType == TYP_MULTI");
         WriteHead(",", 1);
     }
-    WriteQuoted(text, count, ",;");
+    WriteQuoted(text, count, HDRCHR_COMMA | HDRCHR_SEMICOLON);
     m_headState = HEAD_VALUE;
 }
 
@@ -480,7 +488,7 @@ void CInetMsgOut::AddParam(const char* name, const char* value) {
     WriteChecked(name, STR_ALL, HDRCHR_PARAM);
     if (value) {
         WriteHead("=", 1);
-        WriteQuoted(value, STR_ALL, ",;");
+        WriteQuoted(value, STR_ALL, HDRCHR_COMMA | HDRCHR_SEMICOLON);
     }
 }
 
@@ -518,9 +526,64 @@ void CInetMsgOut::AddHeader(const char* name, const char* value, unsigned valueL
 }
 
 void CInetMsgOut::AddHeaderByLetter(char letter, const char* value) {
+    const unsigned length = InetMeasure(value, STR_ALL);
+    if (AppendHeaderLine(letter, value, length))
+        return;
     StartHeaderByLetter(letter);
-    AddValue(value);
+    AddValue(value, length);
     EndHeader();
+}
+
+// The whole line of a compact header with one value that needs neither
+// quoting nor a log line, built on the stack and appended in one piece, with
+// the same bookkeeping as StartHeader, AddValue and EndHeader. False (and
+// nothing written) for anything else, which takes that general road.
+bool CInetMsgOut::AppendHeaderLine(char letter, const char* value, unsigned length) {
+    if (!((letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z')))
+        return false;
+    EnsureWritableHead();
+    if (m_headState != HEAD_HEADER)
+        return false;
+    const InetHeaderDef* def = InetHeaderDefFindLetter(letter);
+    if (def->type == TYP_MULTI ? QuoteNeeded(value, length, HDRCHR_COMMA) != 0
+                               : !AllOfClass(value, length, HDRCHR_TEXT))
+        return false;
+    const bool longName = IsHttp() && def->name;
+    const char* name = longName ? def->name : &letter;
+    const unsigned nameLength = longName ? def->nameLength : 1;
+    const unsigned separator = IsHttp() ? 2 : 1;
+    char line[256];
+    const uint64_t lineLength = uint64_t{nameLength} + separator + length + 2;
+    if (lineLength > sizeof line)
+        return false;
+    OpenHead();
+    memcpy(line, name, nameLength);
+    memcpy(line + nameLength, ": ", separator);
+    if (length)
+        memcpy(line + nameLength + separator, value, length);
+    memcpy(line + nameLength + separator + length, "\r\n", 2);
+    const uint32_t start = m_head.Count();
+    m_head.Append(line, static_cast<uint32_t>(lineLength));
+    m_letter = def->letter;
+    m_headDefType = def->type;
+    m_headerNameLength = nameLength;
+    if (m_letter == 'l') {
+        ASSERTMSG(!m_lenPos, "!m_lenPos");
+        m_lenPos = start;
+        m_lenLength = static_cast<uint32_t>(lineLength);
+    } else if (m_letter == 's') {
+        ASSERTMSG(!m_txnValuePos, "!m_txnValuePos");
+        m_txnValuePos = start + nameLength + separator;
+        m_txnValueLength = length;
+    }
+    if (m_letter)
+        m_letters |= 1u << (m_letter - 'a');
+    if (m_headEnd.Count()) {
+        m_head.Append(m_headEnd.Data(), m_headEndBytes);
+        m_headEnd.Clear();
+    }
+    m_headerStart = -1;
+    return true;
 }
 
 void CInetMsgOut::AddHeaderInt(char letter, int64_t number) {
