@@ -336,11 +336,12 @@ void CInetMsgOut::WriteRequestLine(const char* method, unsigned methodLength, co
             at += count;
         };
         put(method, methodLength);
-        put(" ", 1);
+        *at++ = ' ';
         put(target, targetLength);
-        put(" ", 1);
+        *at++ = ' ';
         put(protocol, protocolLength);
-        put("\r\n", 2);
+        *at++ = '\r';
+        *at++ = '\n';
         m_head.Append(line, static_cast<uint32_t>(lineLength));
     } else {
         WriteHead(method, methodLength);
@@ -557,11 +558,21 @@ bool CInetMsgOut::AppendHeaderLine(char letter, const char* value, unsigned leng
     if (lineLength > sizeof line)
         return false;
     OpenHead();
-    memcpy(line, name, nameLength);
-    memcpy(line + nameLength, ": ", separator);
+    char* at = line;
+    if (longName) {
+        memcpy(at, name, nameLength);
+        at += nameLength;
+    } else {
+        *at++ = letter;
+    }
+    *at++ = ':';
+    if (separator == 2)
+        *at++ = ' ';
     if (length)
-        memcpy(line + nameLength + separator, value, length);
-    memcpy(line + nameLength + separator + length, "\r\n", 2);
+        memcpy(at, value, length);
+    at += length;
+    *at++ = '\r';
+    *at = '\n';
     const uint32_t start = m_head.Count();
     m_head.Append(line, static_cast<uint32_t>(lineLength));
     m_letter = def->letter;
@@ -742,6 +753,10 @@ void CInetMsgOut::EndHead() {
         EndHeadChunk();
         return;
     }
+    if (!m_lenPos && !(m_flags & INET_OUT_FLAG_HEADER_END) && m_headState == HEAD_HEADER) {
+        AppendLengthAndHeadEnd();
+        return;
+    }
     if (!m_lenPos)
         AddHeaderInt('l', m_contentLength);
     if (!(m_flags & INET_OUT_FLAG_HEADER_END)) {
@@ -749,6 +764,43 @@ void CInetMsgOut::EndHead() {
         m_headEndBytes = 2;
         m_flags |= INET_OUT_FLAG_HEADER_END;
     }
+}
+
+// The usual close of a head: the length line and the empty line after it,
+// built on the stack and appended in one piece, with the bookkeeping of
+// AddHeaderInt and EndHead.
+void CInetMsgOut::AppendLengthAndHeadEnd() {
+    const InetHeaderDef* def = InetHeaderDefFindLetter('l');
+    const bool longName = IsHttp() && def->name;
+    const char* name = longName ? def->name : "l";
+    const unsigned nameLength = longName ? def->nameLength : 1;
+    const unsigned separator = IsHttp() ? 2 : 1;
+    char digits[10];
+    unsigned digitCount = 0;
+    for (uint32_t value = m_contentLength; digitCount == 0 || value; value /= 10)
+        digits[digitCount++] = static_cast<char>('0' + value % 10);
+    char line[96];
+    ASSERT(nameLength + separator + digitCount + 4 <= sizeof line);
+    char* at = line;
+    memcpy(at, name, nameLength);
+    at += nameLength;
+    memcpy(at, ": ", separator);
+    at += separator;
+    while (digitCount)
+        *at++ = digits[--digitCount];
+    memcpy(at, "\r\n\r\n", 4);
+    at += 4;
+    const uint32_t lineLength = static_cast<uint32_t>(at - line);
+    m_lenPos = m_head.Count();
+    m_lenLength = lineLength - 2;
+    m_head.Append(line, lineLength);
+    m_letter = def->letter;
+    m_headDefType = def->type;
+    m_headerNameLength = nameLength;
+    m_letters |= 1u << ('l' - 'a');
+    m_headerStart = -1;
+    m_headEndBytes = 2;
+    m_flags |= INET_OUT_FLAG_HEADER_END;
 }
 
 void CInetMsgOut::EndHeadChunk() {

@@ -184,7 +184,8 @@ TEST(InetMsgOut, HeadersOfEveryKind) {
 // A compact header added in one call writes what the step-by-step calls
 // write, with the same later patching: STS and HTTP, open and closed heads,
 // the length and transaction headers, list values that need quotes, bad
-// bytes, empty and over-long values, upper-case letters.
+// bytes, empty and over-long values, upper-case letters, a letter without a
+// long name.
 TEST(InetMsgOut, OneCallHeadersMatchTheStepByStepCalls) {
     CLogCapture log;
     const std::string longValue(300, 'v');
@@ -192,9 +193,10 @@ TEST(InetMsgOut, OneCallHeadersMatchTheStepByStepCalls) {
         char letter;
         std::string value;
     } headers[] = {
-        {'t', "$party-lobby"}, {'t', "a,b"}, {'t', "say \"hi\""}, {'t', "a;b"}, {'c', "x,y;z"},
-        {'c', "bad\x01"},     {'T', "up"},  {'p', ""},             {'q', "unknown"}, {'k', longValue},
-        {'s', "7"},            {'l', "3"},       {'l', "3x"},
+        {'t', "$party-lobby"}, {'t', "a,b"}, {'t', "say \"hi\""}, {'t', "a;b"},
+        {'c', "x,y;z"},        {'c', "bad\x01"}, {'T', "up"},     {'p', ""},
+        {'q', "unknown"},      {'k', longValue},  {'s', "7"},      {'l', "3"},
+        {'l', "3x"},           {'u', "no long name"},
     };
     for (const uint32_t kind : {INET_OUT_STS, INET_OUT_HTTP}) {
         for (const bool afterEnd : {false, true}) {
