@@ -284,7 +284,10 @@ BENCHMARK(BM_Submit_Peer)->Name("BM_Submit/Peer");
 // into a byte ring, publishes the write position sequentially consistent and
 // wakes the consumer when it sleeps (std::atomic wait and notify); the
 // consumer thread runs each record on the null device, spins 4096 pauses
-// when it finds nothing, then sleeps. The Vl side is BM_Submit/Vl's.
+// when it finds nothing, then sleeps. The flush between frames blocks until
+// the consumer has caught up, as the device's does, so that both consumers
+// meet the next frame in the same state. Both sides hand over eight frames
+// between flushes.
 class CFloorQueue {
 public:
     CFloorQueue() : m_ring(CAPACITY) {
@@ -314,9 +317,12 @@ public:
         if (m_sleeping.load(std::memory_order_seq_cst))
             WakeConsumer();
     }
+    // Blocks until the consumer has run every record, as a flush does: the
+    // consumer wakes it when it finds the ring empty.
     void WaitEmpty() {
-        while (m_read.load(std::memory_order_acquire) != m_write.load(std::memory_order_relaxed))
-            std::this_thread::yield();
+        const uint64_t write = m_write.load(std::memory_order_relaxed);
+        for (uint64_t read; (read = m_read.load(std::memory_order_acquire)) != write;)
+            m_read.wait(read, std::memory_order_acquire);
     }
 
 private:
@@ -349,6 +355,7 @@ private:
                     read += length;
                     m_read.store(read, std::memory_order_release);
                 }
+                m_read.notify_all();
             }
             if (m_stop.load(std::memory_order_seq_cst))
                 return;
@@ -373,24 +380,44 @@ void FloorPush(CFloorQueue* queue, T record) {
     queue->Push(&record, sizeof(T));
 }
 
+// Frames between two flushes in the floor pair: the consumer's wake at the
+// first record after a flush (when it slept meanwhile) is paid once for
+// these, on both sides alike, so that the pair weighs the records' hand-off.
+constexpr unsigned FRAMES_PER_FLUSH = 8;
+
+void BM_SubmitVsFloor_Vl(benchmark::State& state) {
+    CBenchDevice device(true);
+    for (auto _ : state) {
+        for (unsigned frame = 0; frame < FRAMES_PER_FLUSH; ++frame)
+            SubmitFrame();
+        state.PauseTiming();
+        DdiFlush();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * FRAMES_PER_FLUSH * 32 * 4);
+}
+
 void BM_SubmitVsFloor_Peer(benchmark::State& state) {
     CBenchDevice device(false);
     CFloorQueue queue;
     for (auto _ : state) {
-        for (unsigned pass = 0; pass < 32; ++pass) {
-            FloorPush(&queue, DdiCmdScissor{{0, DDI_CMD_SET_SCISSOR}, 0, 0, 16 + static_cast<int32_t>(pass), 16});
-            FloorPush(&queue, DdiCmdFloat{{0, DDI_CMD_SET_DEPTH_BIAS}, static_cast<float>(pass)});
-            FloorPush(&queue, DdiCmdViewport{{0, DDI_CMD_SET_VIEWPORT}, 0.0f, 0.0f, 1.0f,
-                                             0.5f + static_cast<float>(pass) / 64.0f, 1});
-            FloorPush(&queue, DdiCmdClear{{0, DDI_CMD_CLEAR}, GR_CLEAR_DEPTH, 0xFF102030});
+        for (unsigned frame = 0; frame < FRAMES_PER_FLUSH; ++frame) {
+            for (unsigned pass = 0; pass < 32; ++pass) {
+                FloorPush(&queue,
+                          DdiCmdScissor{{0, DDI_CMD_SET_SCISSOR}, 0, 0, 16 + static_cast<int32_t>(pass), 16});
+                FloorPush(&queue, DdiCmdFloat{{0, DDI_CMD_SET_DEPTH_BIAS}, static_cast<float>(pass)});
+                FloorPush(&queue, DdiCmdViewport{{0, DDI_CMD_SET_VIEWPORT}, 0.0f, 0.0f, 1.0f,
+                                                 0.5f + static_cast<float>(pass) / 64.0f, 1});
+                FloorPush(&queue, DdiCmdClear{{0, DDI_CMD_CLEAR}, GR_CLEAR_DEPTH, 0xFF102030});
+            }
         }
         state.PauseTiming();
         queue.WaitEmpty();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 32 * 4);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * FRAMES_PER_FLUSH * 32 * 4);
 }
-BENCHMARK(BM_Submit_Vl)->Name("BM_SubmitVsFloor/Vl");
+BENCHMARK(BM_SubmitVsFloor_Vl)->Name("BM_SubmitVsFloor/Vl");
 BENCHMARK(BM_SubmitVsFloor_Peer)->Name("BM_SubmitVsFloor/Peer");
 
 }  // namespace
