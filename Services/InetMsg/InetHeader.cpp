@@ -171,6 +171,10 @@ constexpr std::array<uint8_t, 256> BuildHeaderClasses() {
         else if (InSet("()<>@,;:/[]?={}\\\" ", byte) || ch >= 128)
             classes[ch] = HDRCHR_TEXT;
     }
+    classes['"'] |= HDRCHR_QUOTING;
+    classes['\\'] |= HDRCHR_QUOTING;
+    classes[','] |= HDRCHR_COMMA;
+    classes[';'] |= HDRCHR_SEMICOLON;
     return classes;
 }
 

@@ -72,6 +72,12 @@ enum : uint8_t {
     HDRCHR_TOKEN = 0x01,  // letters, digits and !#$%&'*+-.^_`|~
     HDRCHR_TEXT = 0x02,   // tokens, separators, the blank and bytes 128 to 255
     HDRCHR_PARAM = 0x04,  // the token set again, for parameter names
+    // Bytes the value quoting looks at: '"' and '\\', which open or escape
+    // inside quotes, and the two bytes that make a list or parameter value
+    // need quotes.
+    HDRCHR_QUOTING = 0x08,
+    HDRCHR_COMMA = 0x10,
+    HDRCHR_SEMICOLON = 0x20,
 };
 
 extern const std::array<uint8_t, 256> s_urlCharClass;

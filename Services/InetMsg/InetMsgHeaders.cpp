@@ -151,7 +151,7 @@ const char* CInetMsg::GetHeaderJoined(const InetHeaderEntry* constEntry) {
         for (const InetHeaderValue* value = entry->first; value; value = value->next) {
             if (value != entry->first)
                 joined.Add(',');
-            InetQuoteValue(&joined, value->text, value->length, ",");
+            InetQuoteValue(&joined, value->text, value->length, HDRCHR_COMMA);
         }
         entry->joined = PoolCopy(joined.Data(), joined.Count());
     }

@@ -89,15 +89,21 @@ void LogBadText(const char* what, const char* text, unsigned count) {
     LogPrintfA(LOG_ERROR, "InetMsgOut: %s, {%.*s}", what, shown.Count(), shown.Data());
 }
 
-// Whether the text must be quoted: 1 yes, 0 no, -1 it cannot be. The
-// trigger bytes become a bit set first, so that each byte of the text costs
-// one look-up instead of a walk through the triggers.
-int QuoteNeeded(const char* text, unsigned count, const char* triggers) {
-    uint64_t isTrigger[4] = {};
-    for (const char* t = triggers; *t; ++t) {
-        const uint8_t ch = static_cast<uint8_t>(*t);
-        isTrigger[ch >> 6] |= uint64_t{1} << (ch & 63);
+// Whether the text must be quoted: 1 yes, 0 no, -1 it cannot be. triggers
+// is a mask of header character classes (HDRCHR_COMMA, HDRCHR_SEMICOLON).
+int QuoteNeeded(const char* text, unsigned count, uint8_t triggers) {
+    // Most values are plain header text without quotes or backslashes: then
+    // the classes seen decide at once.
+    uint8_t seen = 0;
+    unsigned plain = 0;
+    for (; plain < count; ++plain) {
+        const uint8_t cls = s_headerCharClass[static_cast<uint8_t>(text[plain])];
+        if ((cls & (HDRCHR_TEXT | HDRCHR_QUOTING)) != HDRCHR_TEXT)
+            break;
+        seen |= cls;
     }
+    if (plain == count)
+        return seen & triggers ? 1 : 0;
     bool quoted = false;
     bool trigger = false;
     for (unsigned i = 0; i < count; ++i) {
@@ -110,7 +116,7 @@ int QuoteNeeded(const char* text, unsigned count, const char* triggers) {
                 return -1;
         } else if (ch == '"') {
             quoted = !quoted;
-        } else if (!quoted && ((isTrigger[ch >> 6] >> (ch & 63)) & 1)) {
+        } else if (!quoted && InetHeaderCharIs(ch, triggers)) {
             trigger = true;
         }
     }
@@ -118,7 +124,7 @@ int QuoteNeeded(const char* text, unsigned count, const char* triggers) {
 }
 
 template <class Sink>
-void QuoteInto(Sink&& append, const char* text, unsigned count, const char* triggers) {
+void QuoteInto(Sink&& append, const char* text, unsigned count, uint8_t triggers) {
     if (!count)
         return;
     const int need = QuoteNeeded(text, count, triggers);
@@ -167,7 +173,7 @@ const char* InetReasonPhraseOrClass(uint32_t code) {
     return "Server Error";
 }
 
-void InetQuoteValue(TArray<char>* out, const char* text, unsigned length, const char* triggers) {
+void InetQuoteValue(TArray<char>* out, const char* text, unsigned length, uint8_t triggers) {
     QuoteInto(
         [out](const char* bytes, unsigned count) {
             for (unsigned i = 0; i < count; ++i)
@@ -302,24 +308,23 @@ void CInetMsgOut::WriteChecked(const char* text, unsigned count, uint8_t mask) {
     WriteHead(text, count);
 }
 
-void CInetMsgOut::WriteQuoted(const char* text, unsigned count, const char* triggers) {
+void CInetMsgOut::WriteQuoted(const char* text, unsigned count, uint8_t triggers) {
     QuoteInto([this](const char* bytes, unsigned n) { WriteHead(bytes, n); }, text, InetMeasure(text, count), triggers);
 }
 
 // ---- Start line ----
 
 void CInetMsgOut::StartRequest(const char* method, const char* target, const char* protocol) {
-    WriteRequestLine(method, target, InetMeasure(target, STR_ALL), protocol);
+    WriteRequestLine(method, InetMeasure(method, STR_ALL), target, InetMeasure(target, STR_ALL), protocol);
 }
 
 // The request line; a line that fits a small buffer on the stack is
 // appended in one piece.
-void CInetMsgOut::WriteRequestLine(const char* method, const char* target, unsigned targetLength,
-                                   const char* protocol) {
+void CInetMsgOut::WriteRequestLine(const char* method, unsigned methodLength, const char* target,
+                                   unsigned targetLength, const char* protocol) {
     ASSERTMSG(m_headState == HEAD_STARTLINE, "m_headState == HEAD_STARTLINE");
     if (!protocol)
         protocol = IsHttp() ? "HTTP/1.1" : "STS/1.0";
-    const unsigned methodLength = InetMeasure(method, STR_ALL);
     const unsigned protocolLength = InetMeasure(protocol, STR_ALL);
     char line[256];
     const uint64_t lineLength = uint64_t{methodLength} + targetLength + protocolLength + 4;
@@ -331,11 +336,12 @@ void CInetMsgOut::WriteRequestLine(const char* method, const char* target, unsig
             at += count;
         };
         put(method, methodLength);
-        put(" ", 1);
+        *at++ = ' ';
         put(target, targetLength);
-        put(" ", 1);
+        *at++ = ' ';
         put(protocol, protocolLength);
-        put("\r\n", 2);
+        *at++ = '\r';
+        *at++ = '\n';
         m_head.Append(line, static_cast<uint32_t>(lineLength));
     } else {
         WriteHead(method, methodLength);
@@ -346,7 +352,7 @@ void CInetMsgOut::WriteRequestLine(const char* method, const char* target, unsig
         WriteHead("\r\n", 2);
     }
     m_flags |= INET_OUT_FLAG_STARTLINE | INET_OUT_FLAG_REQUEST;
-    if (method && !StrCmpI(method, "head"))
+    if (methodLength == 4 && !StrCmpI(method, "head", 4))
         m_flags |= INET_OUT_FLAG_HEAD_REQUEST;
     m_headState = HEAD_HEADER;
 }
@@ -365,7 +371,10 @@ void CInetMsgOut::SetRequest(const char* command, const char* service) {
     add(service ? service : "", true);
     add("/", false);
     add(command ? command : "", true);
-    WriteRequestLine(IsHttp() ? "POST" : "P", target, length, nullptr);
+    if (IsHttp())
+        WriteRequestLine("POST", 4, target, length, nullptr);
+    else
+        WriteRequestLine("P", 1, target, length, nullptr);
 }
 
 void CInetMsgOut::StartReply(uint32_t code, const char* reason, const char* protocol) {
@@ -455,7 +464,7 @@ void CInetMsgOut::AddValue(const char* text, unsigned count) {
         }
     }
     if (m_headDefType == TYP_MULTI)
-        WriteQuoted(text, count, ",");
+        WriteQuoted(text, count, HDRCHR_COMMA);
     else
         WriteChecked(text, count, HDRCHR_TEXT);
     m_headState = HEAD_VALUE;
@@ -468,7 +477,7 @@ void CInetMsgOut::AddListValue(const char* text, unsigned count) {
         ASSERTMSG(m_headDefType == TYP_MULTI, "m_headDefType == TYP_MULTI");
         WriteHead(",", 1);
     }
-    WriteQuoted(text, count, ",;");
+    WriteQuoted(text, count, HDRCHR_COMMA | HDRCHR_SEMICOLON);
     m_headState = HEAD_VALUE;
 }
 
@@ -480,7 +489,7 @@ void CInetMsgOut::AddParam(const char* name, const char* value) {
     WriteChecked(name, STR_ALL, HDRCHR_PARAM);
     if (value) {
         WriteHead("=", 1);
-        WriteQuoted(value, STR_ALL, ",;");
+        WriteQuoted(value, STR_ALL, HDRCHR_COMMA | HDRCHR_SEMICOLON);
     }
 }
 
@@ -518,9 +527,74 @@ void CInetMsgOut::AddHeader(const char* name, const char* value, unsigned valueL
 }
 
 void CInetMsgOut::AddHeaderByLetter(char letter, const char* value) {
+    const unsigned length = InetMeasure(value, STR_ALL);
+    if (AppendHeaderLine(letter, value, length))
+        return;
     StartHeaderByLetter(letter);
-    AddValue(value);
+    AddValue(value, length);
     EndHeader();
+}
+
+// The whole line of a compact header with one value that needs neither
+// quoting nor a log line, built on the stack and appended in one piece, with
+// the same bookkeeping as StartHeader, AddValue and EndHeader. False (and
+// nothing written) for anything else, which takes that general road.
+bool CInetMsgOut::AppendHeaderLine(char letter, const char* value, unsigned length) {
+    if (!((letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z')))
+        return false;
+    EnsureWritableHead();
+    if (m_headState != HEAD_HEADER)
+        return false;
+    const InetHeaderDef* def = InetHeaderDefFindLetter(letter);
+    if (def->type == TYP_MULTI ? QuoteNeeded(value, length, HDRCHR_COMMA) != 0
+                               : !AllOfClass(value, length, HDRCHR_TEXT))
+        return false;
+    const bool longName = IsHttp() && def->name;
+    const char* name = longName ? def->name : &letter;
+    const unsigned nameLength = longName ? def->nameLength : 1;
+    const unsigned separator = IsHttp() ? 2 : 1;
+    char line[256];
+    const uint64_t lineLength = uint64_t{nameLength} + separator + length + 2;
+    if (lineLength > sizeof line)
+        return false;
+    OpenHead();
+    char* at = line;
+    if (longName) {
+        memcpy(at, name, nameLength);
+        at += nameLength;
+    } else {
+        *at++ = letter;
+    }
+    *at++ = ':';
+    if (separator == 2)
+        *at++ = ' ';
+    if (length)
+        memcpy(at, value, length);
+    at += length;
+    *at++ = '\r';
+    *at = '\n';
+    const uint32_t start = m_head.Count();
+    m_head.Append(line, static_cast<uint32_t>(lineLength));
+    m_letter = def->letter;
+    m_headDefType = def->type;
+    m_headerNameLength = nameLength;
+    if (m_letter == 'l') {
+        ASSERTMSG(!m_lenPos, "!m_lenPos");
+        m_lenPos = start;
+        m_lenLength = static_cast<uint32_t>(lineLength);
+    } else if (m_letter == 's') {
+        ASSERTMSG(!m_txnValuePos, "!m_txnValuePos");
+        m_txnValuePos = start + nameLength + separator;
+        m_txnValueLength = length;
+    }
+    if (m_letter)
+        m_letters |= 1u << (m_letter - 'a');
+    if (m_headEnd.Count()) {
+        m_head.Append(m_headEnd.Data(), m_headEndBytes);
+        m_headEnd.Clear();
+    }
+    m_headerStart = -1;
+    return true;
 }
 
 void CInetMsgOut::AddHeaderInt(char letter, int64_t number) {
@@ -679,6 +753,10 @@ void CInetMsgOut::EndHead() {
         EndHeadChunk();
         return;
     }
+    if (!m_lenPos && !(m_flags & INET_OUT_FLAG_HEADER_END) && m_headState == HEAD_HEADER) {
+        AppendLengthAndHeadEnd();
+        return;
+    }
     if (!m_lenPos)
         AddHeaderInt('l', m_contentLength);
     if (!(m_flags & INET_OUT_FLAG_HEADER_END)) {
@@ -686,6 +764,43 @@ void CInetMsgOut::EndHead() {
         m_headEndBytes = 2;
         m_flags |= INET_OUT_FLAG_HEADER_END;
     }
+}
+
+// The usual close of a head: the length line and the empty line after it,
+// built on the stack and appended in one piece, with the bookkeeping of
+// AddHeaderInt and EndHead.
+void CInetMsgOut::AppendLengthAndHeadEnd() {
+    const InetHeaderDef* def = InetHeaderDefFindLetter('l');
+    const bool longName = IsHttp() && def->name;
+    const char* name = longName ? def->name : "l";
+    const unsigned nameLength = longName ? def->nameLength : 1;
+    const unsigned separator = IsHttp() ? 2 : 1;
+    char digits[10];
+    unsigned digitCount = 0;
+    for (uint32_t value = m_contentLength; digitCount == 0 || value; value /= 10)
+        digits[digitCount++] = static_cast<char>('0' + value % 10);
+    char line[96];
+    ASSERT(nameLength + separator + digitCount + 4 <= sizeof line);
+    char* at = line;
+    memcpy(at, name, nameLength);
+    at += nameLength;
+    memcpy(at, ": ", separator);
+    at += separator;
+    while (digitCount)
+        *at++ = digits[--digitCount];
+    memcpy(at, "\r\n\r\n", 4);
+    at += 4;
+    const uint32_t lineLength = static_cast<uint32_t>(at - line);
+    m_lenPos = m_head.Count();
+    m_lenLength = lineLength - 2;
+    m_head.Append(line, lineLength);
+    m_letter = def->letter;
+    m_headDefType = def->type;
+    m_headerNameLength = nameLength;
+    m_letters |= 1u << ('l' - 'a');
+    m_headerStart = -1;
+    m_headEndBytes = 2;
+    m_flags |= INET_OUT_FLAG_HEADER_END;
 }
 
 void CInetMsgOut::EndHeadChunk() {

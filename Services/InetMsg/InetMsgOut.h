@@ -165,9 +165,12 @@ private:
     void Rebuild();
     void EnsureWritableHead();
     void WriteHead(const char* text, unsigned count = STR_ALL);
-    void WriteRequestLine(const char* method, const char* target, unsigned targetLength, const char* protocol);
+    void WriteRequestLine(const char* method, unsigned methodLength, const char* target, unsigned targetLength,
+                          const char* protocol);
     void WriteChecked(const char* text, unsigned count, uint8_t mask);
-    void WriteQuoted(const char* text, unsigned count, const char* triggers);
+    void WriteQuoted(const char* text, unsigned count, uint8_t triggers);
+    bool AppendHeaderLine(char letter, const char* value, unsigned length);
+    void AppendLengthAndHeadEnd();
     void OpenHead();
     void SetPatchedHeader(char letter, uint32_t* position, uint32_t* length, const char* value);
     void ShiftPositions(uint32_t after, int32_t delta);
@@ -203,7 +206,8 @@ const char* InetReasonPhrase(uint32_t code);
 // The phrase of the code, else of its class, else "Server Error".
 const char* InetReasonPhraseOrClass(uint32_t code);
 // The quoting rule of list and parameter values: a value with a trigger
-// byte outside double quotes, or ending inside an open quote, is written
-// quoted (with '"' and '\' escaped); a value with a byte that is not header
-// text is logged and written as the empty quoted string.
-void InetQuoteValue(TArray<char>* out, const char* text, unsigned length, const char* triggers);
+// byte (a byte of the header character classes in triggers: HDRCHR_COMMA,
+// HDRCHR_SEMICOLON) outside double quotes, or ending inside an open quote, is
+// written quoted (with '"' and '\' escaped); a value with a byte that is not
+// header text is logged and written as the empty quoted string.
+void InetQuoteValue(TArray<char>* out, const char* text, unsigned length, uint8_t triggers);

@@ -112,46 +112,49 @@ bool WithinRecord(ImgDecoder* d) {
     return d->consumed - d->reader.pushbackCount - t->levelStart <= t->levelBytes;
 }
 
-void ApplyClass(ImgDecoder* d, uint32_t index) {
-    TtexDetail* t = Detail(d);
-    uint8_t* block = Block(d, index);
-    uint8_t* color = block + t->layout.colorOffset;
+// What a run of a non-zero class writes into each of its blocks: one half
+// (8 bytes at an offset) and the marks it sets. Class 0 writes nothing.
+struct RunPattern {
+    uint8_t half[DXT_HALF_BYTES];
+    unsigned offset;
+    bool alphaDone;
+    bool done;
+};
+
+RunPattern MakePattern(const ImgDecoder* d, const TtexDetail* t) {
+    RunPattern p = {};
     switch (t->pass) {
         case 0:
-            if (t->runClass == 1) {
-                ImgDxtStore16(color, 0xfffe);
-                ImgDxtStore16(color + 2, 0xffff);
-                ImgDxtStore32(color + 4, 0xffffffff);
-                Mark(t->alphaDone, index);
-                Mark(t->done, index);
-            }
+            // Transparent: the colour half in three-colour mode, every index 3.
+            ImgDxtStore16(p.half, 0xfffe);
+            ImgDxtStore16(p.half + 2, 0xffff);
+            ImgDxtStore32(p.half + 4, 0xffffffff);
+            p.offset = t->layout.colorOffset;
+            p.alphaDone = p.done = true;
             break;
         case 1:
         case 2:
-            if (t->runClass == 1) {
-                std::memset(block, 0, 8);
-            } else if (t->runClass == 2) {
+            if (t->runClass == 2) {
                 if (t->pass == 1)
-                    std::memset(block, static_cast<int>(t->parameter * 0x11), 8);
+                    std::memset(p.half, static_cast<int>(t->parameter * 0x11), DXT_HALF_BYTES);
                 else
-                    ImgDxtSetSolidAlphaBlock(block, t->parameter);
+                    ImgDxtSetSolidAlphaBlock(p.half, t->parameter);
             }
-            if (t->runClass)
-                Mark(t->alphaDone, index);
+            p.alphaDone = true;
             break;
         case 3:
-            if (t->runClass == 1) {
-                ImgDxtEncodeSolidColorBlock(color, 0xff000000u | t->parameter, d->format == GR_FORMAT_DXT1);
-                Mark(t->done, index);
-            }
+            ImgDxtEncodeSolidColorBlock(p.half, 0xff000000u | t->parameter, d->format == GR_FORMAT_DXT1);
+            p.offset = t->layout.colorOffset;
+            p.done = true;
             break;
     }
+    return p;
 }
 
 // The mask a pass steps over: alpha passes skip blocks whose alpha is set.
 const uint32_t* PassMask(const TtexDetail* t) { return t->pass == 1 || t->pass == 2 ? t->alphaDone : t->done; }
 
-uint32_t SkipDone(const TtexDetail* t, uint32_t index) {
+[[gnu::always_inline]] inline uint32_t SkipDone(const TtexDetail* t, uint32_t index) {
     const uint32_t* mask = PassMask(t);
     while (index < t->blockCount) {
         // Whole words of marked blocks at once.
@@ -161,6 +164,78 @@ uint32_t SkipDone(const TtexDetail* t, uint32_t index) {
         index += word == ~0u ? 32 : static_cast<uint32_t>(__builtin_ctz(~word));
     }
     return index < t->blockCount ? index : t->blockCount;
+}
+
+// The index after the n-th block (n >= 1) at or after index that the mask
+// does not mark, counting whole words at a time; UINT32_MAX when the level
+// ends first.
+uint32_t SkipFree(const uint32_t* mask, uint32_t index, uint32_t n, uint32_t count) {
+    for (;;) {
+        if (index >= count)
+            return UINT32_MAX;
+        const uint32_t bit = index & 31;
+        const uint32_t avail = 32 - bit < count - index ? 32 - bit : count - index;
+        uint32_t free = ~mask[index >> 5] >> bit;
+        if (avail < 32)
+            free &= (1u << avail) - 1;
+        const uint32_t ones = static_cast<uint32_t>(__builtin_popcount(free));
+        if (ones < n) {
+            n -= ones;
+            index += avail;
+            continue;
+        }
+        while (--n)
+            free &= free - 1;
+        return index + static_cast<uint32_t>(__builtin_ctz(free)) + 1;
+    }
+}
+
+// One run of t->runLength blocks of class t->runClass from t->blockIndex,
+// stepping over the blocks the pass skips. False when the level ends first.
+bool ApplyRun(ImgDecoder* d) {
+    TtexDetail* t = Detail(d);
+    if (!t->runClass) {
+        // Class 0 leaves its blocks as they are: only the position moves.
+        const uint32_t next = SkipFree(PassMask(t), t->blockIndex, t->runLength, t->blockCount);
+        if (next == UINT32_MAX)
+            return false;
+        t->blockIndex = next;
+        return true;
+    }
+    const RunPattern p = MakePattern(d, t);
+    const uint32_t* mask = PassMask(t);
+    uint8_t* level = LevelBits(d) + p.offset;
+    const uint32_t stride = d->blockBytes;
+    uint32_t index = t->blockIndex;
+    uint32_t n = t->runLength;
+    // A mask word at a time: the free blocks of the word up to the run's
+    // end get the half, then their marks are set together.
+    while (n) {
+        if (index >= t->blockCount) {
+            t->blockIndex = t->blockCount;
+            return false;
+        }
+        const uint32_t word = index >> 5;
+        const uint32_t bit = index & 31;
+        const uint32_t avail = 32 - bit < t->blockCount - index ? 32 - bit : t->blockCount - index;
+        uint32_t free = ~mask[word] >> bit;
+        if (avail < 32)
+            free &= (1u << avail) - 1;
+        uint32_t marks = 0;
+        uint32_t last = 0;
+        for (; free && n; free &= free - 1, --n) {
+            last = static_cast<uint32_t>(__builtin_ctz(free));
+            std::memcpy(level + size_t{index + last} * stride, p.half, DXT_HALF_BYTES);
+            marks |= 1u << (bit + last);
+        }
+        if (p.alphaDone)
+            t->alphaDone[word] |= marks;
+        if (p.done)
+            t->done[word] |= marks;
+        index = n ? index + avail : index + last + 1;
+    }
+    t->blockIndex = index;
+    return true;
 }
 
 // Next qualifying pass at or after t->pass; 4 when none.
@@ -226,12 +301,8 @@ uint32_t RunPasses(ImgDecoder* d) {
                 t->runClass = t->runStep == RUN_CLASS_SECOND ? 1 + v : v;
                 if (!WithinRecord(d))
                     return Corrupt(d, "TTEX level reads past its record");
-                for (uint32_t k = 0; k < t->runLength; ++k) {
-                    t->blockIndex = SkipDone(t, t->blockIndex);
-                    if (t->blockIndex >= t->blockCount)
-                        return Corrupt(d, "TTEX run passes the end of the level");
-                    ApplyClass(d, t->blockIndex++);
-                }
+                if (!ApplyRun(d))
+                    return Corrupt(d, "TTEX run passes the end of the level");
                 t->runStep = RUN_CODE;
                 break;
             }
@@ -240,30 +311,85 @@ uint32_t RunPasses(ImgDecoder* d) {
     return IMG_DECODE_PROGRESS;
 }
 
+// Where a copy of raw pieces stands: the input left and the next block.
+struct RawRun {
+    const uint8_t* in;
+    uint32_t avail;
+    uint8_t* level;  // the level's bits at the pieces' offset in a block
+    uint32_t index;
+};
+
+// The pieces of the blocks the mask leaves, while whole pieces are there, a
+// mask word at a time: a word without marks copies its 32 pieces without
+// looking at each, a word with marks visits only its free blocks.
+template <unsigned Bytes, unsigned Stride>
+void CopyPieces(RawRun* run, const uint32_t* mask, uint32_t count) {
+    const uint8_t* in = run->in;
+    uint32_t avail = run->avail;
+    uint32_t i = run->index;
+    while (i < count && avail >= Bytes) {
+        const uint32_t bit = i & 31;
+        const uint32_t span = 32 - bit < count - i ? 32 - bit : count - i;
+        uint32_t free = ~mask[i >> 5] >> bit;
+        if (span < 32)
+            free &= (1u << span) - 1;
+        uint8_t* out = run->level + size_t{i} * Stride;
+        if (free == ~0u && avail >= 32 * Bytes) {
+            for (unsigned k = 0; k < 32; ++k)
+                std::memcpy(out + k * Stride, in + k * Bytes, Bytes);
+            in += 32 * Bytes;
+            avail -= 32 * Bytes;
+            i += 32;
+            continue;
+        }
+        for (; free; free &= free - 1) {
+            const uint32_t b = static_cast<uint32_t>(__builtin_ctz(free));
+            if (avail < Bytes) {
+                // The rest waits for more input, from this block on.
+                run->in = in;
+                run->avail = avail;
+                run->index = i + b;
+                return;
+            }
+            std::memcpy(out + size_t{b} * Stride, in, Bytes);
+            in += Bytes;
+            avail -= Bytes;
+        }
+        i += span;
+    }
+    run->in = in;
+    run->avail = avail;
+    run->index = i;
+}
+
+void CopyPiecesAny(RawRun* run, const uint32_t* mask, uint32_t count, unsigned bytes, uint32_t stride) {
+    for (; run->index < count && run->avail >= bytes; ++run->index) {
+        if (Marked(mask, run->index))
+            continue;
+        std::memcpy(run->level + size_t{run->index} * stride, run->in, bytes);
+        run->in += bytes;
+        run->avail -= bytes;
+    }
+}
+
 // One raw piece (8 or 4 bytes) per block not yet marked, in block order.
 uint32_t RawPieces(ImgDecoder* d, const uint32_t* mask, unsigned offset, unsigned bytes) {
     TtexDetail* t = Detail(d);
     // The common case: whole pieces straight from the input.
     if (!t->rawFill && !d->reader.pushbackCount) {
-        const uint8_t* in = d->in;
-        uint32_t avail = d->inAvail;
-        uint8_t* level = LevelBits(d) + offset;
-        uint32_t i = t->blockIndex;
-        for (; i < t->blockCount && avail >= bytes; ++i) {
-            if (Marked(mask, i))
-                continue;
-            // Constant sizes: a move, not a call.
-            if (bytes == 8)
-                std::memcpy(level + size_t{i} * d->blockBytes, in, 8);
-            else
-                std::memcpy(level + size_t{i} * d->blockBytes, in, 4);
-            in += bytes;
-            avail -= bytes;
-        }
-        d->consumed += d->inAvail - avail;
-        d->in = in;
-        d->inAvail = avail;
-        t->blockIndex = i;
+        RawRun run = {d->in, d->inAvail, LevelBits(d) + offset, t->blockIndex};
+        if (bytes == 8 && d->blockBytes == 16)
+            CopyPieces<8, 16>(&run, mask, t->blockCount);
+        else if (bytes == 4 && d->blockBytes == 16)
+            CopyPieces<4, 16>(&run, mask, t->blockCount);
+        else if (bytes == 4 && d->blockBytes == 8)
+            CopyPieces<4, 8>(&run, mask, t->blockCount);
+        else
+            CopyPiecesAny(&run, mask, t->blockCount, bytes, d->blockBytes);
+        d->consumed += d->inAvail - run.avail;
+        d->in = run.in;
+        d->inAvail = run.avail;
+        t->blockIndex = run.index;
     }
     for (; t->blockIndex < t->blockCount; ++t->blockIndex) {
         if (Marked(mask, t->blockIndex))

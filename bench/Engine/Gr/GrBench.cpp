@@ -4,7 +4,8 @@
 // - texture binds with the front end's filtering of redundant stages,
 //   against recording every bind for the driver;
 // - the main thread's cost of a frame's records handed to the render thread,
-//   against running them at once (immediate mode).
+//   against running them at once (immediate mode), and against a plain ring
+//   handing the same records to a consumer thread (the floor of a hand-off).
 
 #include <benchmark/benchmark.h>
 #include <tbb/concurrent_queue.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "Core/Platform/Common/Address.h"
 #include "Core/Platform/Common/ChangeMonitor.h"
@@ -275,5 +277,147 @@ void BM_Submit_Peer(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 32 * 4);
 }
 BENCHMARK(BM_Submit_Peer)->Name("BM_Submit/Peer");
+
+// The floor of that hand-off: what a render thread's command queue forces,
+// written plainly. The main thread builds the same records the setters make
+// (scissor, depth bias, viewport, clear) and copies each behind its length
+// into a byte ring, publishes the write position sequentially consistent and
+// wakes the consumer when it sleeps (std::atomic wait and notify); the
+// consumer thread runs each record on the null device, spins 4096 pauses
+// when it finds nothing, then sleeps. The flush between frames blocks until
+// the consumer has caught up, as the device's does, so that both consumers
+// meet the next frame in the same state. Both sides hand over eight frames
+// between flushes.
+class CFloorQueue {
+public:
+    CFloorQueue() : m_ring(CAPACITY) {
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~CFloorQueue() {
+        m_stop.store(true, std::memory_order_seq_cst);
+        WakeConsumer();
+        m_thread.join();
+    }
+
+    void Push(const void* record, uint32_t size) {
+        const uint64_t need = size + 4;
+        uint64_t at = m_write.load(std::memory_order_relaxed);
+        uint64_t pad = CAPACITY - at % CAPACITY < need ? CAPACITY - at % CAPACITY : 0;
+        while (at + pad + need - m_read.load(std::memory_order_acquire) > CAPACITY)
+            AtomicPause();
+        if (pad) {
+            // A record never straddles the end: a zero length sends the reader back to the start.
+            std::memset(&m_ring[at % CAPACITY], 0, 4);
+            at += pad;
+        }
+        const uint32_t length = static_cast<uint32_t>(need);
+        std::memcpy(&m_ring[at % CAPACITY], &length, 4);
+        std::memcpy(&m_ring[at % CAPACITY + 4], record, size);
+        m_write.store(at + need, std::memory_order_seq_cst);
+        if (m_sleeping.load(std::memory_order_seq_cst))
+            WakeConsumer();
+    }
+    // Blocks until the consumer has run every record, as a flush does: the
+    // consumer wakes it when it finds the ring empty.
+    void WaitEmpty() {
+        const uint64_t write = m_write.load(std::memory_order_relaxed);
+        for (uint64_t read; (read = m_read.load(std::memory_order_acquire)) != write;)
+            m_read.wait(read, std::memory_order_acquire);
+    }
+
+private:
+    static constexpr uint64_t CAPACITY = 1 << 20;
+
+    void WakeConsumer() {
+        m_sleeping.store(false, std::memory_order_seq_cst);
+        m_sleeping.notify_one();
+    }
+    void Run() {
+        uint64_t read = 0;
+        for (;;) {
+            unsigned idle = 0;
+            while (idle < 4096) {
+                const uint64_t write = m_write.load(std::memory_order_acquire);
+                if (read == write) {
+                    ++idle;
+                    AtomicPause();
+                    continue;
+                }
+                idle = 0;
+                while (read != write) {
+                    uint32_t length;
+                    std::memcpy(&length, &m_ring[read % CAPACITY], 4);
+                    if (!length) {
+                        read += CAPACITY - read % CAPACITY;
+                        continue;
+                    }
+                    DdiExecute(length - 4, &m_ring[read % CAPACITY + 4]);
+                    read += length;
+                    m_read.store(read, std::memory_order_release);
+                }
+                m_read.notify_all();
+            }
+            if (m_stop.load(std::memory_order_seq_cst))
+                return;
+            m_sleeping.store(true, std::memory_order_seq_cst);
+            if (m_write.load(std::memory_order_seq_cst) == read && !m_stop.load(std::memory_order_seq_cst))
+                m_sleeping.wait(true, std::memory_order_seq_cst);
+            m_sleeping.store(false, std::memory_order_relaxed);
+        }
+    }
+
+    std::vector<uint8_t> m_ring;
+    alignas(64) std::atomic<uint64_t> m_write{0};
+    alignas(64) std::atomic<uint64_t> m_read{0};
+    alignas(64) std::atomic<bool> m_sleeping{false};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+template <class T>
+void FloorPush(CFloorQueue* queue, T record) {
+    record.header = {static_cast<uint32_t>(sizeof(T)), record.header.type};
+    queue->Push(&record, sizeof(T));
+}
+
+// Frames between two flushes in the floor pair: the consumer's wake at the
+// first record after a flush (when it slept meanwhile) is paid once for
+// these, on both sides alike, so that the pair weighs the records' hand-off.
+constexpr unsigned FRAMES_PER_FLUSH = 8;
+
+void BM_SubmitVsFloor_Vl(benchmark::State& state) {
+    CBenchDevice device(true);
+    for (auto _ : state) {
+        for (unsigned frame = 0; frame < FRAMES_PER_FLUSH; ++frame)
+            SubmitFrame();
+        state.PauseTiming();
+        DdiFlush();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * FRAMES_PER_FLUSH * 32 * 4);
+}
+
+void BM_SubmitVsFloor_Peer(benchmark::State& state) {
+    CBenchDevice device(false);
+    CFloorQueue queue;
+    for (auto _ : state) {
+        for (unsigned frame = 0; frame < FRAMES_PER_FLUSH; ++frame) {
+            for (unsigned pass = 0; pass < 32; ++pass) {
+                FloorPush(&queue,
+                          DdiCmdScissor{{0, DDI_CMD_SET_SCISSOR}, 0, 0, 16 + static_cast<int32_t>(pass), 16});
+                FloorPush(&queue, DdiCmdFloat{{0, DDI_CMD_SET_DEPTH_BIAS}, static_cast<float>(pass)});
+                FloorPush(&queue, DdiCmdViewport{{0, DDI_CMD_SET_VIEWPORT}, 0.0f, 0.0f, 1.0f,
+                                                 0.5f + static_cast<float>(pass) / 64.0f, 1});
+                FloorPush(&queue, DdiCmdClear{{0, DDI_CMD_CLEAR}, GR_CLEAR_DEPTH, 0xFF102030});
+            }
+        }
+        state.PauseTiming();
+        queue.WaitEmpty();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * FRAMES_PER_FLUSH * 32 * 4);
+}
+BENCHMARK(BM_SubmitVsFloor_Vl)->Name("BM_SubmitVsFloor/Vl");
+BENCHMARK(BM_SubmitVsFloor_Peer)->Name("BM_SubmitVsFloor/Peer");
 
 }  // namespace

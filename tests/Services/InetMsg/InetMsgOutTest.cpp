@@ -181,6 +181,59 @@ TEST(InetMsgOut, HeadersOfEveryKind) {
               "Timestamp: -12\r\nContent-Length: 0\r\n\r\n");
 }
 
+// A compact header added in one call writes what the step-by-step calls
+// write, with the same later patching: STS and HTTP, open and closed heads,
+// the length and transaction headers, list values that need quotes, bad
+// bytes, empty and over-long values, upper-case letters, a letter without a
+// long name.
+TEST(InetMsgOut, OneCallHeadersMatchTheStepByStepCalls) {
+    CLogCapture log;
+    const std::string longValue(300, 'v');
+    const struct {
+        char letter;
+        std::string value;
+    } headers[] = {
+        {'t', "$party-lobby"}, {'t', "a,b"}, {'t', "say \"hi\""}, {'t', "a;b"},
+        {'c', "x,y;z"},        {'c', "bad\x01"}, {'T', "up"},     {'p', ""},
+        {'q', "unknown"},      {'k', longValue},  {'s', "7"},      {'l', "3"},
+        {'l', "3x"},           {'u', "no long name"},
+    };
+    for (const uint32_t kind : {INET_OUT_STS, INET_OUT_HTTP}) {
+        for (const bool afterEnd : {false, true}) {
+            for (const auto& h : headers) {
+                if (h.letter == 'l' && afterEnd)
+                    continue;  // the closed head has its length line already
+                CInetMsgOut one(kind);
+                CInetMsgOut steps(kind);
+                for (CInetMsgOut* out : {&one, &steps}) {
+                    out->SetRequest("Cmd", "Svc");
+                    out->Write("abc", 3);
+                    if (afterEnd)
+                        out->EndHead();
+                }
+                one.AddHeaderByLetter(h.letter, h.value.c_str());
+                steps.StartHeaderByLetter(h.letter);
+                steps.AddValue(h.value.c_str());
+                steps.EndHeader();
+                const std::string what = std::string(1, h.letter) + ":" + h.value.substr(0, 20) +
+                                         (kind == INET_OUT_HTTP ? " http" : " sts") + (afterEnd ? " after" : "");
+                EXPECT_EQ(Head(one), Head(steps)) << what;
+                EXPECT_EQ(one.HasHeader(h.letter), steps.HasHeader(h.letter)) << what;
+                // The length and transaction headers are patched where the one call left them.
+                for (CInetMsgOut* out : {&one, &steps}) {
+                    out->EndHead();
+                    out->SetTxn(123456, 0);
+                }
+                EXPECT_EQ(Bytes(one), Bytes(steps)) << what;
+                if (h.value == "3x")
+                    continue;  // a length line the reader refuses, as written
+                Parsed parsed(one);
+                EXPECT_TRUE(parsed.ok) << what;
+            }
+        }
+    }
+}
+
 TEST(InetMsgOut, TheTransactionHeaderIsPatchedInPlace) {
     CInetMsgOut out;
     out.SetRequest("Cmd", "Svc");

@@ -3,7 +3,9 @@
 // each beside its time) and against its own colour search written plainly
 // (the floor of the work that search must do), DXT decoding against libsquish, a same-format blit
 // against memcpy, ARGB -> 565 against a plain loop, an ARGB mip level against
-// a 2 x 2 box loop and a TTEX DXT5 level against a memcpy of its bytes.
+// a 2 x 2 box loop, and a TTEX DXT5 level against a memcpy of its bytes and
+// against a plain decoder of that one level (the run passes and the split
+// halves the format forces).
 
 #include <benchmark/benchmark.h>
 #include <squish.h>
@@ -23,6 +25,7 @@
 #include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Gr/Img/ImgMip.h"
 #include "Engine/Gr/Img/ImgTestCard.h"
+#include "Engine/Gr/Img/Ttex/ImgTtexCommon.h"
 #include "tests/Engine/Gr/Img/ImgDxtPlainEncoder.h"
 
 namespace {
@@ -244,29 +247,153 @@ const std::vector<uint8_t>& TtexFile() {
     return file;
 }
 
-template <bool Own>
+// The TTEX level decode through the resumable decoder, into the image.
+void TtexDecodeOwn(const std::vector<uint8_t>& file, ImgBits image) {
+    ImgDecoder d;
+    d.in = file.data();
+    d.inAvail = static_cast<uint32_t>(file.size());
+    d.fileSize = d.inAvail;
+    d.platform = TARGET_PLATFORM_WIN32;
+    ImgDecodeInit(&d);
+    uint32_t r;
+    while ((r = ImgDecode(&d)) != IMG_DECODE_DONE && r != IMG_DECODE_ERROR) {
+        if (r == IMG_DECODE_HEADER)
+            d.bits = image;
+    }
+    ImgDecodeFree(&d);
+}
+
+// The work the format forces, written plainly for this one file (a DXT5
+// level with its whole input at hand, no resuming, no checks): the two run
+// passes that apply to DXT5 read bit by bit (constant-alpha runs with two-bit
+// classes, constant-colour runs), a plain walk over the blocks each pass
+// steps over, then the raw alpha halves, colour endpoints and colour indices
+// of the blocks left, each into its place in the block.
+class CTtexFloorBits {
+public:
+    explicit CTtexFloorBits(const uint8_t* p) : m_p(p) {}
+    uint32_t Read(unsigned n) {
+        if (m_count < n) {
+            uint32_t word;
+            std::memcpy(&word, m_p, 4);
+            m_p += 4;
+            m_bits |= static_cast<uint64_t>(word) << (32 - m_count);
+            m_count += 32;
+        }
+        const uint32_t v = static_cast<uint32_t>(m_bits >> (64 - n));
+        m_bits <<= n;
+        m_count -= n;
+        return v;
+    }
+    // The raw bytes start after the word the last bit came from.
+    const uint8_t* Rest() const { return m_p - (m_count >= 32 ? 4 : 0); }
+
+private:
+    const uint8_t* m_p;
+    uint64_t m_bits = 0;
+    unsigned m_count = 0;
+};
+
+void TtexDecodeFloor(const uint8_t* file, uint8_t* out) {
+    constexpr uint32_t BLOCKS = (SIDE / 4) * (SIDE / 4);
+    uint32_t flags;
+    std::memcpy(&flags, file + 16, 4);
+    uint32_t alphaDone[BLOCKS / 32] = {}, done[BLOCKS / 32] = {};
+    auto marked = [](const uint32_t* mask, uint32_t i) { return (mask[i / 32] >> (i % 32)) & 1; };
+    CTtexFloorBits bits(file + 20);
+    auto runLength = [&bits] {
+        if (bits.Read(1))
+            return 1u;
+        if (bits.Read(1))
+            return 18u;
+        return 17 - bits.Read(4);
+    };
+    if (flags & TTEX_LEVEL_ALPHA8) {
+        const uint32_t alpha = bits.Read(8);
+        for (uint32_t i = 0;;) {
+            while (i < BLOCKS && marked(alphaDone, i))
+                ++i;
+            if (i >= BLOCKS)
+                break;
+            const uint32_t length = runLength();
+            uint32_t c = bits.Read(1);
+            if (c)
+                c = 1 + bits.Read(1);
+            for (uint32_t k = 0; k < length; ++k, ++i) {
+                while (marked(alphaDone, i))
+                    ++i;
+                if (!c)
+                    continue;
+                uint8_t* half = out + size_t{i} * 16;
+                std::memset(half, 0, 8);
+                if (c == 2)
+                    half[0] = half[1] = static_cast<uint8_t>(alpha);
+                alphaDone[i / 32] |= 1u << (i % 32);
+            }
+        }
+    }
+    if (flags & TTEX_LEVEL_COLOR) {
+        uint8_t solid[8];
+        ImgDxtEncodeSolidColorBlock(solid, 0xff000000u | bits.Read(24), false);
+        for (uint32_t i = 0;;) {
+            while (i < BLOCKS && marked(done, i))
+                ++i;
+            if (i >= BLOCKS)
+                break;
+            const uint32_t length = runLength();
+            const uint32_t c = bits.Read(1);
+            for (uint32_t k = 0; k < length; ++k, ++i) {
+                while (marked(done, i))
+                    ++i;
+                if (!c)
+                    continue;
+                std::memcpy(out + size_t{i} * 16 + 8, solid, 8);
+                done[i / 32] |= 1u << (i % 32);
+            }
+        }
+    }
+    const uint8_t* in = bits.Rest();
+    for (uint32_t i = 0; i < BLOCKS; ++i) {
+        if (!marked(alphaDone, i)) {
+            std::memcpy(out + size_t{i} * 16, in, 8);
+            in += 8;
+        }
+    }
+    for (unsigned offset = 8; offset <= 12; offset += 4) {
+        for (uint32_t i = 0; i < BLOCKS; ++i) {
+            if (!marked(done, i)) {
+                std::memcpy(out + size_t{i} * 16 + offset, in, 4);
+                in += 4;
+            }
+        }
+    }
+}
+
+enum TtexPeer { TTEX_OWN, TTEX_MEMCPY, TTEX_FLOOR };
+
+template <TtexPeer Which>
 void TtexBench(benchmark::State& state) {
     const auto& file = TtexFile();
     ImgBits image = ImgMemAlloc(GR_FORMAT_DXT5, {SIDE, SIDE}, 1, 0);
     const size_t levelBytes = ImgCalcFormatLevelSize(GR_FORMAT_DXT5, {SIDE, SIDE}, 0);
     std::vector<uint8_t> copy(levelBytes);
-    for (auto _ : state) {
-        if (Own) {
-            ImgDecoder d;
-            d.in = file.data();
-            d.inAvail = static_cast<uint32_t>(file.size());
-            d.fileSize = d.inAvail;
-            d.platform = TARGET_PLATFORM_WIN32;
-            ImgDecodeInit(&d);
-            uint32_t r;
-            while ((r = ImgDecode(&d)) != IMG_DECODE_DONE && r != IMG_DECODE_ERROR) {
-                if (r == IMG_DECODE_HEADER)
-                    d.bits = image;
-            }
-            ImgDecodeFree(&d);
-        } else {
-            std::memcpy(copy.data(), file.data(), levelBytes < file.size() ? levelBytes : file.size());
+    if (Which == TTEX_FLOOR) {
+        // The floor must make the level the decoder makes.
+        TtexDecodeOwn(file, image);
+        TtexDecodeFloor(file.data(), copy.data());
+        if (std::memcmp(copy.data(), image[0], levelBytes) != 0) {
+            state.SkipWithError("the floor decodes another level");
+            ImgMemFree(image);
+            return;
         }
+    }
+    for (auto _ : state) {
+        if (Which == TTEX_OWN)
+            TtexDecodeOwn(file, image);
+        else if (Which == TTEX_MEMCPY)
+            std::memcpy(copy.data(), file.data(), levelBytes < file.size() ? levelBytes : file.size());
+        else
+            TtexDecodeFloor(file.data(), copy.data());
         benchmark::DoNotOptimize(image[0]);
         benchmark::DoNotOptimize(copy.data());
     }
@@ -298,5 +425,7 @@ BENCHMARK(To565Bench<true>)->Name("Img/BlitArgbTo565/Vl");
 BENCHMARK(To565Bench<false>)->Name("Img/BlitArgbTo565/Peer");
 BENCHMARK(MipBench<true>)->Name("Img/MipArgbLevel/Vl");
 BENCHMARK(MipBench<false>)->Name("Img/MipArgbLevel/Peer");
-BENCHMARK(TtexBench<true>)->Name("Img/TtexDxt5Level/Vl");
-BENCHMARK(TtexBench<false>)->Name("Img/TtexDxt5Level/Peer");
+BENCHMARK(TtexBench<TTEX_OWN>)->Name("Img/TtexDxt5Level/Vl");
+BENCHMARK(TtexBench<TTEX_MEMCPY>)->Name("Img/TtexDxt5Level/Peer");
+BENCHMARK(TtexBench<TTEX_OWN>)->Name("Img/TtexDxt5LevelVsFloor/Vl");
+BENCHMARK(TtexBench<TTEX_FLOOR>)->Name("Img/TtexDxt5LevelVsFloor/Peer");

@@ -115,6 +115,52 @@ TEST_F(ImgTtexTest, WriterFilesReadBackEqualForEveryFormat) {
     }
 }
 
+// Levels of many mask words: runs that cross words and step over blocks an
+// earlier pass took, whole words of raw pieces and words with a few. The
+// level comes back as written, and the same whether the input arrives whole,
+// byte by byte or in odd pieces.
+TEST_F(ImgTtexTest, LargeLevelsReadBackTheSameWholeAndInPieces) {
+    const Coord2u dims = {256, 128};
+    std::vector<uint32_t> picture(size_t{dims.x} * dims.y);
+    ImgMakeTestCard(picture.data(), dims.x, dims.y);
+    uint32_t state = 7;
+    for (uint32_t y = 0; y < dims.y; ++y) {
+        for (uint32_t x = 0; x < dims.x; ++x) {
+            uint32_t& p = picture[size_t{y} * dims.x + x];
+            const uint32_t block = (y / 4) * (dims.x / 4) + x / 4;
+            const uint32_t pick = (block * 2654435761u) >> 29;  // scattered blocks of each kind
+            if (pick == 0)
+                p = 0xff336699;
+            else if (pick == 1)
+                p = 0x00000000;
+            else if (pick == 2)
+                p = (p & 0xffffff) | 0x88000000;
+            else if (pick == 3)
+                p = ImgTestRandom(&state);
+            else if (y >= 64)
+                p |= 0xff000000;
+        }
+    }
+    for (const uint32_t format : {GR_FORMAT_DXT1, GR_FORMAT_DXT3, GR_FORMAT_DXT5}) {
+        ImgTestImage image(format, dims, 1);
+        const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(picture.data())};
+        const uint32_t sourcePitch[1] = {dims.x * 4};
+        ImgBltImage(image.bits, format, nullptr, source, GR_FORMAT_ARGB_8888, sourcePitch, dims, 1, 0, nullptr);
+        TArray<uint8_t> out;
+        ASSERT_TRUE(ImgTtexWrite(image.bits, format, dims.x, dims.y, 1, &out, TARGET_PLATFORM_WIN32, 0));
+        const auto file = Bytes(out);
+        const ImgDecoded whole = ImgDecodeBytes(file, 0, 1);
+        ASSERT_EQ(whole.result, IMG_DECODE_DONE) << format << " " << whole.message;
+        EXPECT_EQ(ToArgb(whole.Bits(), format, dims, 1), ToArgb(image.bits, format, dims, 1)) << format;
+        const size_t size = ImgCalcFormatLevelSize(format, dims, 0);
+        for (const size_t piece : {size_t{1}, size_t{13}, size_t{4093}}) {
+            const ImgDecoded pieces = ImgDecodeBytes(file, piece, 1);
+            ASSERT_EQ(pieces.result, IMG_DECODE_DONE) << format << " " << piece;
+            EXPECT_EQ(std::memcmp(whole.Bits()[0], pieces.Bits()[0], size), 0) << format << " " << piece;
+        }
+    }
+}
+
 // Big-endian targets swap every header word and each pixel unit; what one
 // writes the other reads back, and the bytes differ from the little-endian file.
 TEST_F(ImgTtexTest, BigEndianTargetsRoundTrip) {
