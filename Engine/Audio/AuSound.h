@@ -123,7 +123,8 @@ public:
     void AnswerRequest(bool accepted);
     void CancelLoop();
     bool CanRelease() const;
-    bool LoopsWithPlayLength() const;
+    // Loops forever with a planned play length (from the metasound, read once).
+    bool LoopsWithPlayLength() const { return m_loopsWithPlayLength; }
     float GetLength() const;
 
     // IAuCategorySound.
@@ -170,6 +171,11 @@ private:
     void StartChannel();
     void UpdateChannel(IAudioDevice* device);
     void AdvanceFrame();
+    // ComputeVolumes with the engine's mute switch already read.
+    void ComputeLevels(bool mutedAll);
+    // CanSuspend and ShouldSuspend as the frame update inlines them.
+    bool SuspendAllowed() const;
+    bool SuspendCheck() const;
     void ReleaseChannel();
     void SetPosition(AuChannelFrame* frame, float x, float y, float z);
     void ReleaseResources();
@@ -193,6 +199,7 @@ private:
     // ignores.
     bool m_volumeAByDistance = false;
     bool m_pooled = false;
+    bool m_loopsWithPlayLength = false;
     CSoundData* m_data = nullptr;
     CSoundSource* m_source = nullptr;
     AuChannel* m_channel = nullptr;
