@@ -14,6 +14,10 @@
 namespace {
 
 constexpr unsigned DECODE_CHUNK = 1024;  // frames per decoder call
+// A pass fills every stream as far as its ring allows, so the thread has
+// nothing to do until it is woken; the wait only bounds what a missed wake
+// could cost.
+constexpr uint32_t IDLE_WAIT_MS = 100;
 // A whole decode may not exceed ten minutes of 8-channel 48 kHz audio.
 constexpr uint64_t MAX_DECODED_FLOATS = 48000ull * 600 * 8;
 
@@ -201,8 +205,9 @@ unsigned CAuMixStreamer::ThreadProc(IThread* thread, void* argument) {
 }
 
 void CAuMixStreamer::Run(IThread* thread) {
+    int64_t previous = TimeGetPerfCounter();
     for (;;) {
-        const unsigned woke = thread->Sleep(5);
+        const unsigned woke = thread->Sleep(IDLE_WAIT_MS);
         if (woke == THREAD_SLEEP_STOP)
             break;
         const int64_t started = TimeGetPerfCounter();
@@ -222,9 +227,19 @@ void CAuMixStreamer::Run(IThread* thread) {
             for (AuStream* s = m_streams.Head(); s; s = m_streams.Next(s))
                 FillStream(s);
         }
-        const double seconds = static_cast<double>(TimeGetPerfCounter() - started) / TimeGetPerfFrequency();
-        m_cpuPercent.store(static_cast<float>(seconds / 0.005 * 100.0), std::memory_order_relaxed);
+        // The pass's share of the time since the one before.
+        const int64_t busy = TimeGetPerfCounter() - started;
+        const int64_t span = TimeGetPerfCounter() - previous;
+        previous = started;
+        m_cpuPercent.store(span > 0 ? static_cast<float>(static_cast<double>(busy) / static_cast<double>(span) * 100.0)
+                                    : 0.0f,
+                           std::memory_order_relaxed);
     }
+}
+
+void CAuMixStreamer::Wake() {
+    if (m_thread)
+        m_thread->Wake();
 }
 
 bool CAuMixStreamer::Start() { return ThreadCreate(ThreadProc, this, u"Audio Stream", &m_thread); }

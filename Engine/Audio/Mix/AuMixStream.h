@@ -22,7 +22,9 @@ public:
     // Streams to keep filled; Remove waits until the thread lets go of it.
     void Add(AuStream* stream);
     void Remove(AuStream* stream);
-    void Wake() { m_wake.Set(); }
+    // The thread sleeps while every stream is full: a seek, or a render that
+    // read from a stream, wakes it (any thread, the render thread included).
+    void Wake();
     float CpuPercent() const { return m_cpuPercent.load(std::memory_order_relaxed); }
 
     // Loads a source on the calling thread (used when no thread runs).
@@ -35,7 +37,6 @@ private:
     void Run(class IThread* thread);
 
     CThread* m_thread = nullptr;
-    CEvent m_wake{false, true};
     CCriticalSection m_lock;
     TList<AuStream> m_streams{static_cast<int>(offsetof(AuStream, link))};
     TArray<AuSource*> m_loads;
