@@ -14,10 +14,6 @@
 namespace {
 
 constexpr unsigned DECODE_CHUNK = 1024;  // frames per decoder call
-// A pass fills every stream as far as its ring allows, so the thread has
-// nothing to do until it is woken; the wait only bounds what a missed wake
-// could cost.
-constexpr uint32_t IDLE_WAIT_MS = 100;
 // A whole decode may not exceed ten minutes of 8-channel 48 kHz audio.
 constexpr uint64_t MAX_DECODED_FLOATS = 48000ull * 600 * 8;
 
@@ -207,7 +203,10 @@ unsigned CAuMixStreamer::ThreadProc(IThread* thread, void* argument) {
 void CAuMixStreamer::Run(IThread* thread) {
     int64_t previous = TimeGetPerfCounter();
     for (;;) {
-        const unsigned woke = thread->Sleep(IDLE_WAIT_MS);
+        // A pass fills every stream as far as its ring allows, so there is
+        // nothing to do until a render, a seek, a load or a new stream wakes
+        // the thread.
+        const unsigned woke = thread->Sleep(m_idleWaitMs);
         if (woke == THREAD_SLEEP_STOP)
             break;
         const int64_t started = TimeGetPerfCounter();
@@ -242,7 +241,10 @@ void CAuMixStreamer::Wake() {
         m_thread->Wake();
 }
 
-bool CAuMixStreamer::Start() { return ThreadCreate(ThreadProc, this, u"Audio Stream", &m_thread); }
+bool CAuMixStreamer::Start(uint32_t idleWaitMs) {
+    m_idleWaitMs = idleWaitMs;
+    return ThreadCreate(ThreadProc, this, u"Audio Stream", &m_thread);
+}
 
 void CAuMixStreamer::Stop() {
     if (!m_thread)

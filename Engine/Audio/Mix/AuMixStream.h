@@ -12,9 +12,13 @@
 
 class CThread;
 
+// How long the thread sleeps with full streams before it looks again
+// unwoken (a safety net: every change that makes work wakes it).
+constexpr uint32_t AU_STREAM_IDLE_WAIT_MS = 100;
+
 class CAuMixStreamer {
 public:
-    bool Start();
+    bool Start(uint32_t idleWaitMs = AU_STREAM_IDLE_WAIT_MS);
     void Stop();
 
     // Sources to open or decode whole; the source's status says when done.
@@ -37,6 +41,7 @@ private:
     void Run(class IThread* thread);
 
     CThread* m_thread = nullptr;
+    uint32_t m_idleWaitMs = AU_STREAM_IDLE_WAIT_MS;
     CCriticalSection m_lock;
     TList<AuStream> m_streams{static_cast<int>(offsetof(AuStream, link))};
     TArray<AuSource*> m_loads;
