@@ -208,18 +208,15 @@ void AuCategory::Update(unsigned* streamingCount) {
     auto Score = [](const IAuCategorySound* sound) {
         return static_cast<float>(sound->GetPriority() + 1) * sound->GetAudibleVolume();
     };
-    // The pass reads each sound's first two cache lines (its state and the
-    // words CanSuspend looks at first); the sounds are separate objects, so
-    // the ones a few places ahead are fetched while this one is asked.
+    // The pass reads the first cache line of each sound (its state and what
+    // CanSuspend looks at first); the sounds are separate objects, so the
+    // ones a few places ahead are fetched while this one is asked.
     constexpr unsigned PREFETCH_AHEAD = 4;
     IAuCategorySound* const* sounds = m_sounds.Data();
     const unsigned count = m_sounds.Count();
     for (unsigned i = 0; i < count; ++i) {
-        if (i + PREFETCH_AHEAD < count) {
-            const char* ahead = reinterpret_cast<const char*>(sounds[i + PREFETCH_AHEAD]);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
-        }
+        if (i + PREFETCH_AHEAD < count)
+            __builtin_prefetch(sounds[i + PREFETCH_AHEAD]);
         IAuCategorySound* sound = sounds[i];
         const int state = sound->GetState();
         if (state == AU_SOUND_STATE_LOADING || state == AU_SOUND_STATE_CREATING_SOURCE)

@@ -47,11 +47,6 @@ IAuEngineHooks& AuHooks() {
 
 namespace Audio {
 
-CContext& ContextGet() {
-    static CContext s_context;
-    return s_context;
-}
-
 CContext::CContext() = default;
 
 CContext::~CContext() {
@@ -141,7 +136,6 @@ Audio::CContextVaraThread& AudioContext() {
     return ContextGet().VaraHalf();
 }
 
-Audio::CContextAudioThread& AudioContextAudioThread() { return ContextGet().AudioHalf(); }
 
 uint32_t AudioInitialize(const char16_t* options, const char16_t* settingsFile, const Audio::DeviceConfig* config,
                          Audio::IAuRequestHandler* handler) {

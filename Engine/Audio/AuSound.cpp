@@ -313,6 +313,16 @@ bool CSound::CreateSource() {
 
 void CSound::Update() {
     AU_ASSERT_AUDIO_THREAD();
+    // A playing sound's frame reads its first five cache lines and one line
+    // per moving parameter; asked for together, their misses overlap instead
+    // of coming one after another as the update reaches them.
+    const char* words = reinterpret_cast<const char*>(this);
+    __builtin_prefetch(words + 64);
+    __builtin_prefetch(words + 128);
+    __builtin_prefetch(words + 192);
+    __builtin_prefetch(words + 256);
+    if (m_movingCount)
+        __builtin_prefetch(&m_param[m_moving[0] & ~MOVING_BY_DISTANCE]);
     if (m_source && !m_source->TouchListed())
         AudioCacheTouch(m_source);
     if (m_data && !m_data->TouchListed())
@@ -320,11 +330,15 @@ void CSound::Update() {
     if (m_pooled)
         SoundPoolReport(PoolSound());
     IAudioDevice* device = AudioDeviceGet();
-    // Most sounds play, neither held nor paused: that case is asked first.
-    if (m_state == SOUND_STATE_PLAYING && !(m_flags & (SOUND_FLAG_HELD | SOUND_FLAG_PAUSED))) {
+    // Most sounds play, neither held nor paused: that case is asked first,
+    // and the other states' work stays out of this function's frame.
+    if (m_state == SOUND_STATE_PLAYING && !(m_flags & (SOUND_FLAG_HELD | SOUND_FLAG_PAUSED)))
         UpdateChannel(device);
-        return;
-    }
+    else
+        UpdateStates(device);
+}
+
+void CSound::UpdateStates(IAudioDevice* device) {
     const bool held = (m_flags & SOUND_FLAG_HELD) != 0;
     const bool paused = (m_flags & SOUND_FLAG_PAUSED) != 0;
 

@@ -170,6 +170,8 @@ private:
     bool CreateSource();
     void StartChannel();
     void UpdateChannel(IAudioDevice* device);
+    // Update of every state but an unheld, unpaused playing sound.
+    [[gnu::noinline]] void UpdateStates(IAudioDevice* device);
     void AdvanceFrame();
     // ComputeVolumes with the engine's mute switch already read.
     void ComputeLevels(bool mutedAll);
@@ -188,6 +190,9 @@ private:
     // the frame reads them, the parameters of its moving levels right after;
     // what only loading, suspension and reports read follows.
     std::atomic<unsigned> m_refCount{1};
+    // Next to the state: the category's pass over its sounds each frame
+    // reads these two and, for most sounds, nothing else of the sound.
+    bool m_loopsWithPlayLength = false;
     int m_state = SOUND_STATE_STOPPED;
     AuSoundParams m_params;
     IAuSoundParent* m_parent = nullptr;
@@ -199,7 +204,6 @@ private:
     // ignores.
     bool m_volumeAByDistance = false;
     bool m_pooled = false;
-    bool m_loopsWithPlayLength = false;
     CSoundData* m_data = nullptr;
     CSoundSource* m_source = nullptr;
     AuChannel* m_channel = nullptr;
