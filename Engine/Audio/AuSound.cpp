@@ -313,16 +313,6 @@ bool CSound::CreateSource() {
 
 void CSound::Update() {
     AU_ASSERT_AUDIO_THREAD();
-    // A playing sound's frame reads its first five cache lines and one line
-    // per moving parameter; asked for together, their misses overlap instead
-    // of coming one after another as the update reaches them.
-    const char* words = reinterpret_cast<const char*>(this);
-    __builtin_prefetch(words + 64);
-    __builtin_prefetch(words + 128);
-    __builtin_prefetch(words + 192);
-    __builtin_prefetch(words + 256);
-    if (m_movingCount)
-        __builtin_prefetch(&m_param[m_moving[0] & ~MOVING_BY_DISTANCE]);
     if (m_source && !m_source->TouchListed())
         AudioCacheTouch(m_source);
     if (m_data && !m_data->TouchListed())
