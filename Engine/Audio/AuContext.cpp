@@ -136,7 +136,6 @@ Audio::CContextVaraThread& AudioContext() {
     return ContextGet().VaraHalf();
 }
 
-
 uint32_t AudioInitialize(const char16_t* options, const char16_t* settingsFile, const Audio::DeviceConfig* config,
                          Audio::IAuRequestHandler* handler) {
     AU_ASSERT_VARA_THREAD();
