@@ -102,7 +102,7 @@ void AuCategory::RemoveSound(IAuCategorySound* sound) {
 float AuCategory::GetVolume(bool includeMuted) const {
     if (!includeMuted && AudioContextAudioThread().GetMuteAll())
         return 0.0f;
-    return m_snapshotVolume.current * VolumeGroupGetVolume(m_volumeGroup) * m_duck.current * m_scriptVolume.current;
+    return GetUnmutedVolume();
 }
 
 void AuCategory::SetVolume(float value, float seconds) {
@@ -197,7 +197,7 @@ void AuCategory::Update(unsigned* streamingCount) {
             m_groupVolumeDirty = true;
     }
 
-    m_playing = 0;
+    unsigned playing = 0;
     m_lowestPriority = 4;
     IAuCategorySound* promote = nullptr;
     float promoteScore = 0.0f;
@@ -208,7 +208,16 @@ void AuCategory::Update(unsigned* streamingCount) {
     auto Score = [](const IAuCategorySound* sound) {
         return static_cast<float>(sound->GetPriority() + 1) * sound->GetAudibleVolume();
     };
-    for (IAuCategorySound* sound : m_sounds) {
+    // The pass reads the first cache line of each sound (its state and what
+    // CanSuspend looks at first); the sounds are separate objects, so the
+    // ones a few places ahead are fetched while this one is asked.
+    constexpr unsigned PREFETCH_AHEAD = 4;
+    IAuCategorySound* const* sounds = m_sounds.Data();
+    const unsigned count = m_sounds.Count();
+    for (unsigned i = 0; i < count; ++i) {
+        if (i + PREFETCH_AHEAD < count)
+            __builtin_prefetch(sounds[i + PREFETCH_AHEAD]);
+        IAuCategorySound* sound = sounds[i];
         const int state = sound->GetState();
         if (state == AU_SOUND_STATE_LOADING || state == AU_SOUND_STATE_CREATING_SOURCE)
             ++*streamingCount;
@@ -222,7 +231,7 @@ void AuCategory::Update(unsigned* streamingCount) {
             }
             continue;
         }
-        ++m_playing;
+        ++playing;
         if (!sound->CanSuspend())
             continue;
         const float score = Score(sound);
@@ -232,6 +241,7 @@ void AuCategory::Update(unsigned* streamingCount) {
             m_lowestPriority = sound->GetPriority();
         }
     }
+    m_playing = playing;
     if (promote && steal && stealScore < promoteScore && IsOverMaxAudible()) {
         steal->Suspend();
         promote->Unsuspend();

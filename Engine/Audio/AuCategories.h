@@ -19,6 +19,7 @@
 
 struct AuSoundGroup;
 struct VolumeGroup;
+float VolumeGroupGetVolume(const VolumeGroup* group);
 class AuMessagePort;
 
 // What a category asks of the sounds it holds (the sound's state numbers:
@@ -76,6 +77,11 @@ public:
     float GetScriptVolume() const { return m_scriptVolume.current; }
     // 0 while the engine is muted, unless includeMuted.
     float GetVolume(bool includeMuted) const;
+    // The volume while the engine is not muted: snapshot × group × duck ×
+    // script (what a sound reads every frame, without the mute look-up).
+    float GetUnmutedVolume() const {
+        return m_snapshotVolume.current * VolumeGroupGetVolume(m_volumeGroup) * m_duck.current * m_scriptVolume.current;
+    }
     float GetPitchScale() const { return m_pitchScale.current; }
     void SetVolume(float value, float seconds);
     // Limited to [0.01, 4].

@@ -47,11 +47,6 @@ IAuEngineHooks& AuHooks() {
 
 namespace Audio {
 
-CContext& ContextGet() {
-    static CContext s_context;
-    return s_context;
-}
-
 CContext::CContext() = default;
 
 CContext::~CContext() {
@@ -140,8 +135,6 @@ Audio::CContextVaraThread& AudioContext() {
     AU_ASSERT_VARA_THREAD();
     return ContextGet().VaraHalf();
 }
-
-Audio::CContextAudioThread& AudioContextAudioThread() { return ContextGet().AudioHalf(); }
 
 uint32_t AudioInitialize(const char16_t* options, const char16_t* settingsFile, const Audio::DeviceConfig* config,
                          Audio::IAuRequestHandler* handler) {

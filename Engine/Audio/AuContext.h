@@ -472,7 +472,12 @@ private:
     CContextVaraThread m_vara;
 };
 
-CContext& ContextGet();
+// The one context, made on first use. Inline: the audio thread asks for it
+// for every sound every frame.
+inline CContext& ContextGet() {
+    static CContext s_context;
+    return s_context;
+}
 
 }  // namespace Audio
 
@@ -482,7 +487,7 @@ Audio::CContextVaraThread& AudioContext();
 uint32_t AudioInitialize(const char16_t* options, const char16_t* settingsFile, const Audio::DeviceConfig* config,
                          Audio::IAuRequestHandler* handler);
 // The audio half, for the rest of the engine (audio thread).
-Audio::CContextAudioThread& AudioContextAudioThread();
+inline Audio::CContextAudioThread& AudioContextAudioThread() { return Audio::ContextGet().AudioHalf(); }
 // The sound memory figure that sounds add to and subtract from (never below 0).
 void AuSoundMemoryAdd(float bytes);
 float AuSoundMemoryGet();

@@ -118,6 +118,11 @@ void CSound::Initialize(const AuSoundParams& params, IAuSoundParent* parent, boo
     ASSERTMSG(params.metaSound && params.category, "params");
     m_params = params;
     m_parent = parent;
+    // The metasound is constant data: whether the sound loops with a play
+    // length is asked every frame and answered from this copy.
+    const MetaSoundData* loop = params.metaSound;
+    m_loopsWithPlayLength = loop && loop->loopMode != 0 && (loop->flags & AU_METASOUND_LOOP_FOREVER) &&
+                            (loop->playLength.max > 0.0f || loop->playLength.min > 0.0f);
     m_emitter = parent->GetEmitter();
     const MetaSoundData* meta = params.metaSound;
     if (params.voice || meta->playbackMode == AU_PLAYBACK_MODE_DSP_STREAM) {
@@ -315,6 +320,15 @@ void CSound::Update() {
     if (m_pooled)
         SoundPoolReport(PoolSound());
     IAudioDevice* device = AudioDeviceGet();
+    // Most sounds play, neither held nor paused: that case is asked first,
+    // and the other states' work stays out of this function's frame.
+    if (m_state == SOUND_STATE_PLAYING && !(m_flags & (SOUND_FLAG_HELD | SOUND_FLAG_PAUSED)))
+        UpdateChannel(device);
+    else
+        UpdateStates(device);
+}
+
+void CSound::UpdateStates(IAudioDevice* device) {
     const bool held = (m_flags & SOUND_FLAG_HELD) != 0;
     const bool paused = (m_flags & SOUND_FLAG_PAUSED) != 0;
 
@@ -444,12 +458,17 @@ void CSound::Update() {
     }
 }
 
-void CSound::ComputeVolumes() {
+void CSound::ComputeVolumes() { ComputeLevels(AudioContextAudioThread().GetMuteAll()); }
+
+[[gnu::always_inline]] inline void CSound::ComputeLevels(bool mutedAll) {
     AuCategory* category = m_params.category;
     const bool notPositioned = (m_params.flags & 8) != 0;
     const float owner = m_parent->GetVolume((category->GetData()->flags & 1) != 0);
     const float volumeA = notPositioned && m_volumeAByDistance ? 1.0f : m_level[LEVEL_VOLUME_A];
-    m_audibleVolume = SoundClamp(category->GetVolume((m_params.flags & 4) != 0) * m_level[LEVEL_VOLUME] * m_focusGain *
+    // As AuCategory::GetVolume: muted unless the sound takes the category's
+    // volume even when muted (flag bit 2).
+    const float categoryVolume = mutedAll && !(m_params.flags & 4) ? 0.0f : category->GetUnmutedVolume();
+    m_audibleVolume = SoundClamp(categoryVolume * m_level[LEVEL_VOLUME] * m_focusGain *
                                      volumeA * owner * m_level[LEVEL_VOLUME_B] *
                                      m_params.baseVolume,
                                  0.0f, 1.0f);
@@ -563,8 +582,10 @@ void CSound::UpdateChannel(IAudioDevice* device) {
         return;
     }
     AdvanceFrame();
-    ComputeVolumes();
-    if (ShouldSuspend()) {
+    // The engine's switches are read once for the frame's levels.
+    const CContextAudioThread& audio = AudioContextAudioThread();
+    ComputeLevels(audio.GetMuteAll());
+    if (SuspendCheck()) {
         Suspend();
         return;
     }
@@ -593,7 +614,7 @@ void CSound::UpdateChannel(IAudioDevice* device) {
     const float highUnit = 1.0f - (1.0f - category->GetHighPass()) * (1.0f - m_level[LEVEL_HIGH_PASS]);
     if (m_highPassUnit && Changed(&m_sent.highCut, highUnit, CUTOFF_UNIT_STEP))
         device->SetDspParameter(m_highPassUnit, 0, AuUnitToCutoff(highUnit));
-    const bool debugSilent = AudioContextAudioThread().GetFocusDebug() && (!m_emitter || !m_emitter->IsImportant());
+    const bool debugSilent = audio.GetFocusDebug() && (!m_emitter || !m_emitter->IsImportant());
     if (Changed(&m_sent.volume, debugSilent ? 0.0f : m_channelVolume, LEVEL_STEP)) {
         frame.fields |= AU_CHANNEL_FRAME_VOLUME;
         frame.volume = m_sent.volume;
@@ -728,12 +749,6 @@ bool CSound::CanRelease() const {
     return (!source || source->IsReleasable()) && (!data || data->IsReleasable());
 }
 
-bool CSound::LoopsWithPlayLength() const {
-    const MetaSoundData* meta = m_params.metaSound;
-    return meta && meta->loopMode != 0 && (meta->flags & AU_METASOUND_LOOP_FOREVER) &&
-           (meta->playLength.max > 0.0f || meta->playLength.min > 0.0f);
-}
-
 float CSound::GetLength() const { return m_data ? m_data->GetLength() : 0.0f; }
 
 bool CSound::IsAudible() const {
@@ -784,21 +799,25 @@ float CSound::GetRemainingTime() const {
     return remaining > 0.25f ? remaining : 0.25f;
 }
 
-bool CSound::CanSuspend() const {
-    // Asked of every sound every frame: the checks on the sound's own words
-    // come before those that read its metasound.
-    return GetPlayTime() >= SUSPEND_AFTER && m_state != SOUND_STATE_SUSPENDED &&
+[[gnu::always_inline]] inline bool CSound::SuspendAllowed() const {
+    // Asked of every sound every frame, and most sounds never loop with a
+    // play length: that answer comes first.
+    return m_loopsWithPlayLength && GetPlayTime() >= SUSPEND_AFTER && m_state != SOUND_STATE_SUSPENDED &&
            !(m_flags & (SOUND_FLAG_HELD | SOUND_FLAG_STOPPING)) &&
-           !(m_state >= SOUND_STATE_LOADING && m_state <= SOUND_STATE_CREATING_SOURCE) && LoopsWithPlayLength();
+           !(m_state >= SOUND_STATE_LOADING && m_state <= SOUND_STATE_CREATING_SOURCE);
 }
 
-bool CSound::ShouldSuspend() const {
-    if (!CanSuspend())
+bool CSound::CanSuspend() const { return SuspendAllowed(); }
+
+[[gnu::always_inline]] inline bool CSound::SuspendCheck() const {
+    if (!SuspendAllowed())
         return false;
     if (!m_emitter)
         return m_channelVolume <= AUDIBLE;
     return GetDistance() >= OUT_OF_RANGE * m_maxDistance || m_parent->GetAudibilityReduction() >= INAUDIBLE_REDUCTION;
 }
+
+bool CSound::ShouldSuspend() const { return SuspendCheck(); }
 
 bool CSound::MayResume() const {
     if (m_params.flags & 2)

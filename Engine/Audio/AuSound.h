@@ -123,7 +123,8 @@ public:
     void AnswerRequest(bool accepted);
     void CancelLoop();
     bool CanRelease() const;
-    bool LoopsWithPlayLength() const;
+    // Loops forever with a planned play length (from the metasound, read once).
+    bool LoopsWithPlayLength() const { return m_loopsWithPlayLength; }
     float GetLength() const;
 
     // IAuCategorySound.
@@ -169,7 +170,14 @@ private:
     bool CreateSource();
     void StartChannel();
     void UpdateChannel(IAudioDevice* device);
+    // Update of every state but an unheld, unpaused playing sound.
+    [[gnu::noinline]] void UpdateStates(IAudioDevice* device);
     void AdvanceFrame();
+    // ComputeVolumes with the engine's mute switch already read.
+    void ComputeLevels(bool mutedAll);
+    // CanSuspend and ShouldSuspend as the frame update inlines them.
+    bool SuspendAllowed() const;
+    bool SuspendCheck() const;
     void ReleaseChannel();
     void SetPosition(AuChannelFrame* frame, float x, float y, float z);
     void ReleaseResources();
@@ -182,6 +190,9 @@ private:
     // the frame reads them, the parameters of its moving levels right after;
     // what only loading, suspension and reports read follows.
     std::atomic<unsigned> m_refCount{1};
+    // Next to the state: the category's pass over its sounds each frame
+    // reads these two and, for most sounds, nothing else of the sound.
+    bool m_loopsWithPlayLength = false;
     int m_state = SOUND_STATE_STOPPED;
     AuSoundParams m_params;
     IAuSoundParent* m_parent = nullptr;

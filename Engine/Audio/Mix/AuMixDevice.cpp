@@ -129,6 +129,7 @@ bool CAuMixDevice::SetupGraph() {
     m_reverb->state = AuDspStateCreate(AU_DSP_SFX_REVERB);
     m_renderer = MemNew<CAuMixRenderer>(MemCategoryGetAudioFMOD());
     m_renderer->Init(m_commands, m_voices, m_head, m_target, m_master, m_reverb, m_interpolation);
+    m_renderer->SetStreamer(&m_streamer);
     Connect(m_target, m_head);
     Connect(m_master->fader, m_target);
     Connect(m_reverb, m_target);

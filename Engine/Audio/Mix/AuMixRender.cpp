@@ -8,6 +8,7 @@
 #include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Audio/Mix/AuMixDsp.h"
+#include "Engine/Audio/Mix/AuMixStream.h"
 
 namespace {
 
@@ -298,13 +299,20 @@ unsigned CAuMixRenderer::Fetch(AuVoice& v, float* window, int64_t* sources, unsi
     if (v.stream) {
         CAuSampleRing& ring = v.stream->ring;
         if (waitStreams) {
-            // The manual sink waits for the stream thread; nothing real-time does.
+            // The manual sink waits for the stream thread; nothing real-time
+            // does. The wake latches, so one that lands during a pass brings
+            // another pass.
             while (v.stream->seekDone.load(std::memory_order_acquire) !=
                        v.stream->seekRequested.load(std::memory_order_acquire) ||
-                   (ring.ReadableFrames() < count && !ring.ProducerDone()))
+                   (ring.ReadableFrames() < count && !ring.ProducerDone())) {
+                if (m_streamer)
+                    m_streamer->Wake();
                 ThreadSleep(0);
+            }
         }
         done = v.endVirtual >= 0 ? 0 : ring.Read(window, count);
+        if (done)
+            m_streamsRead = true;
         for (unsigned i = 0; i < done; ++i)
             sources[i] = v.fetched + i;
         if (done < count && v.endVirtual < 0 && ring.AtEnd())
@@ -712,6 +720,11 @@ void CAuMixRenderer::Render(float* out, unsigned frames, bool waitStreams) {
         out += take * AU_MIX_CHANNELS;
         frames -= take;
         m_stageLeft -= take;
+    }
+    // What was read leaves room in the rings: the stream thread refills them.
+    if (m_streamsRead && m_streamer) {
+        m_streamsRead = false;
+        m_streamer->Wake();
     }
 }
 

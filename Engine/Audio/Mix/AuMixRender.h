@@ -10,12 +10,17 @@
 
 #include "Engine/Audio/Mix/AuMixInternal.h"
 
+class CAuMixStreamer;
+
 using AuCommandRing = TAuSpscRing<AuMixCommand, 16384>;
 
 class CAuMixRenderer {
 public:
     void Init(AuCommandRing* commands, AuVoice* voices, AuDspUnit* head, AuDspUnit* target, AuChannelGroup* master,
               AuDspUnit* reverb, uint8_t interpolation);
+    // The stream thread, woken after a render that read from its streams and
+    // before a wait for one.
+    void SetStreamer(CAuMixStreamer* streamer) { m_streamer = streamer; }
     // frames of interleaved stereo. waitStreams: the manual sink's mode, which
     // waits for streamed voices so that the result does not depend on timing.
     void Render(float* out, unsigned frames, bool waitStreams);
@@ -63,6 +68,8 @@ private:
     uint64_t m_block = 0;
     std::atomic<uint64_t> m_clock{0};
     std::atomic<float> m_cpuPercent{0.0f};
+    CAuMixStreamer* m_streamer = nullptr;
+    bool m_streamsRead = false;
     AuVector m_listener[4];  // position, velocity, forward, up
     float m_dopplerScale = 1.0f;
     std::atomic<float> m_history[AU_MIX_SPECTRUM_FRAMES * AU_MIX_CHANNELS];

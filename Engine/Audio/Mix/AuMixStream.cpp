@@ -201,8 +201,12 @@ unsigned CAuMixStreamer::ThreadProc(IThread* thread, void* argument) {
 }
 
 void CAuMixStreamer::Run(IThread* thread) {
+    int64_t previous = TimeGetPerfCounter();
     for (;;) {
-        const unsigned woke = thread->Sleep(5);
+        // A pass fills every stream as far as its ring allows, so there is
+        // nothing to do until a render, a seek, a load or a new stream wakes
+        // the thread.
+        const unsigned woke = thread->Sleep(m_idleWaitMs);
         if (woke == THREAD_SLEEP_STOP)
             break;
         const int64_t started = TimeGetPerfCounter();
@@ -222,12 +226,25 @@ void CAuMixStreamer::Run(IThread* thread) {
             for (AuStream* s = m_streams.Head(); s; s = m_streams.Next(s))
                 FillStream(s);
         }
-        const double seconds = static_cast<double>(TimeGetPerfCounter() - started) / TimeGetPerfFrequency();
-        m_cpuPercent.store(static_cast<float>(seconds / 0.005 * 100.0), std::memory_order_relaxed);
+        // The pass's share of the time since the one before.
+        const int64_t busy = TimeGetPerfCounter() - started;
+        const int64_t span = TimeGetPerfCounter() - previous;
+        previous = started;
+        m_cpuPercent.store(span > 0 ? static_cast<float>(static_cast<double>(busy) / static_cast<double>(span) * 100.0)
+                                    : 0.0f,
+                           std::memory_order_relaxed);
     }
 }
 
-bool CAuMixStreamer::Start() { return ThreadCreate(ThreadProc, this, u"Audio Stream", &m_thread); }
+void CAuMixStreamer::Wake() {
+    if (m_thread)
+        m_thread->Wake();
+}
+
+bool CAuMixStreamer::Start(uint32_t idleWaitMs) {
+    m_idleWaitMs = idleWaitMs;
+    return ThreadCreate(ThreadProc, this, u"Audio Stream", &m_thread);
+}
 
 void CAuMixStreamer::Stop() {
     if (!m_thread)

@@ -12,9 +12,13 @@
 
 class CThread;
 
+// How long the thread sleeps with full streams before it looks again
+// unwoken (a safety net: every change that makes work wakes it).
+constexpr uint32_t AU_STREAM_IDLE_WAIT_MS = 100;
+
 class CAuMixStreamer {
 public:
-    bool Start();
+    bool Start(uint32_t idleWaitMs = AU_STREAM_IDLE_WAIT_MS);
     void Stop();
 
     // Sources to open or decode whole; the source's status says when done.
@@ -22,7 +26,9 @@ public:
     // Streams to keep filled; Remove waits until the thread lets go of it.
     void Add(AuStream* stream);
     void Remove(AuStream* stream);
-    void Wake() { m_wake.Set(); }
+    // The thread sleeps while every stream is full: a seek, or a render that
+    // read from a stream, wakes it (any thread, the render thread included).
+    void Wake();
     float CpuPercent() const { return m_cpuPercent.load(std::memory_order_relaxed); }
 
     // Loads a source on the calling thread (used when no thread runs).
@@ -35,7 +41,7 @@ private:
     void Run(class IThread* thread);
 
     CThread* m_thread = nullptr;
-    CEvent m_wake{false, true};
+    uint32_t m_idleWaitMs = AU_STREAM_IDLE_WAIT_MS;
     CCriticalSection m_lock;
     TList<AuStream> m_streams{static_cast<int>(offsetof(AuStream, link))};
     TArray<AuSource*> m_loads;

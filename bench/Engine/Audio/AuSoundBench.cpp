@@ -108,6 +108,32 @@ const EnvelopeData ENVELOPE{TOKEN64_INVALID, 2, POINTS, AU_OFFSET_DISTANCE};
 
 float Distance(unsigned i, unsigned frame) { return 1.0f + static_cast<float>((i * 7 + frame) % 120); }
 
+// Frames of 16 ms run before the measured ones: 6.4 s, past the 5 s after
+// which a sound may be suspended, so both sides are measured in the steady
+// state of a long-playing sound (and the device's command ring has filled).
+constexpr unsigned WARM_FRAMES = 400;
+
+// Outlined, so that an instruction count (callgrind) tells the warm-up's
+// frames from the measured ones by their caller.
+template <typename Frame>
+BENCH_CALL void WarmUp(BenchEngine& engine, std::vector<BenchEmitter>& emitters, const Frame& frame) {
+    for (unsigned f = 0; f < WARM_FRAMES; ++f) {
+        for (unsigned i = 0; i < SOUNDS; ++i)
+            emitters[i].distance = Distance(i, f);
+        engine.clock.Frame(16);
+        frame();
+    }
+}
+
+// One frame of the engine's sounds: an outlined function, so that an
+// instruction count can be taken of it alone (callgrind --toggle-collect).
+BENCH_CALL void VlFrame(Audio::CSound* const* sounds) {
+    VolumeGroupsUpdate();
+    AuCategoriesUpdate();
+    for (unsigned i = 0; i < SOUNDS; ++i)
+        sounds[i]->Update();
+}
+
 void SoundsUpdateVl(benchmark::State& state) {
     BenchEngine engine;
     AttenuationData attenuation{};
@@ -147,21 +173,19 @@ void SoundsUpdateVl(benchmark::State& state) {
     for (int frame = 0; frame < 4; ++frame)
         for (Audio::CSound* sound : sounds)
             sound->Update();
+    WarmUp(engine, emitters, [&] { VlFrame(sounds.data()); });
+    unsigned frame = WARM_FRAMES;
     unsigned playing = 0;
     for (Audio::CSound* sound : sounds)
         playing += sound->GetState() == Audio::SOUND_STATE_PLAYING;
     if (playing != SOUNDS)
         state.SkipWithError("not every sound plays");
-    unsigned frame = 0;
     for (auto _ : state) {
         ++frame;
         for (unsigned i = 0; i < SOUNDS; ++i)
             emitters[i].distance = Distance(i, frame);
         engine.clock.Frame(16);
-        VolumeGroupsUpdate();
-        AuCategoriesUpdate();
-        for (Audio::CSound* sound : sounds)
-            sound->Update();
+        VlFrame(sounds.data());
     }
     for (Audio::CSound* sound : sounds) {
         sound->Stop();
@@ -242,6 +266,105 @@ void SoundsUpdatePeer(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * SOUNDS);
 }
 
+// One frame of the floor, outlined like the engine's.
+BENCH_CALL void FloorFrame(FloorSound* sounds, FloorCacheEntry* cache, IAudioDevice* device) {
+    // The category's four factors, one product per frame.
+    const float snapshot = 1.0f, group = 1.0f, duck = 1.0f, script = 1.0f;
+    const float base = 1.0f, pitchScale = 1.0f, nonFocusGain = 1.0f;
+    const float lowPass = 0.0f, highPass = 0.0f, reverbDirect = 0.0f, reverbRoom = 0.0f;
+    const int channelPriority = 0, categoryPriority = 0;
+    const float dt = AuTimeGetDelta();
+    const float category = snapshot * group * duck * script;
+    // The category's pass for its audible limit.
+    unsigned playing = 0;
+    int stealing = -1;
+    float stealScore = 0.0f;
+    for (unsigned i = 0; i < SOUNDS; ++i) {
+        const FloorSound& s = sounds[i];
+        ++playing;
+        const float score = static_cast<float>(s.priority + 1) * s.audible;
+        if (s.playTimer.elapsed >= 5.0f && s.loopsWithPlayLength && (stealing < 0 || score < stealScore)) {
+            stealing = static_cast<int>(i);
+            stealScore = score;
+        }
+    }
+    benchmark::DoNotOptimize(playing);
+    benchmark::DoNotOptimize(stealing);
+    for (unsigned i = 0; i < SOUNDS; ++i) {
+        FloorSound& s = sounds[i];
+        if (cache[i].listed)
+            cache[i].idle = 0.0f;
+        benchmark::DoNotOptimize(device->GetStatus(s.channel));
+        s.fade.Advance(dt);
+        s.playTimer.Advance(dt);
+        const float distance = s.emitter->GetDistance(TOKEN64_INVALID);
+        s.params[1] = AuEnvelopeEvaluate(&ENVELOPE, distance, s.params[1]);
+        float* p = s.params;
+        const float owner = s.parent->GetVolume(false);
+        const float focus = s.emitter->GetFocus() * (1.0f - nonFocusGain) + nonFocusGain;
+        float level = category * p[0] * focus * p[1] * owner * p[2] * base;
+        level = level < 0.0f ? 0.0f : (level > 1.0f ? 1.0f : level);
+        s.audible = level;
+        const float volume = s.fade.current * level;
+        const int step = level > 0.8f ? 4 : level > 0.6f ? 3 : level > 0.4f ? 2 : level > 0.2f ? 1 : 0;
+        const int important = s.emitter->IsImportant() ? 3 : 1;
+        const int priority = (channelPriority + categoryPriority + 2 * step + important) / 5;
+        s.priority = priority < 4 ? priority : 4;
+        if (s.playTimer.elapsed >= 5.0f && s.loopsWithPlayLength &&
+            (distance >= 1.1f * s.maxDistance || s.parent->GetAudibilityReduction() >= 0.99f)) {
+            s.suspended = true;
+            continue;
+        }
+        AuChannelFrame out;
+        const AuVec3 at = s.emitter->GetPosition(TOKEN64_INVALID);
+        bool moved = FloorChanged(&s.sent[9], at.x - s.offset[0], 0.01f);
+        moved = FloorChanged(&s.sent[10], at.y - s.offset[1], 0.01f) || moved;
+        moved = FloorChanged(&s.sent[11], at.z - s.offset[2], 0.01f) || moved;
+        if (moved) {
+            out.fields |= AU_CHANNEL_FRAME_POSITION;
+            out.position = AuVector{s.sent[9], s.sent[10], s.sent[11]};
+        }
+        const float reduction = s.parent->GetAudibilityReduction();
+        const float lowUnit = (1.0f - lowPass) * (1.0f - p[5]) * (1.0f - s.parent->GetLowPass()) * (1.0f - reduction);
+        if (FloorChanged(&s.sent[7], lowUnit, 0.0001f))
+            benchmark::DoNotOptimize(lowUnit);
+        const float highUnit = 1.0f - (1.0f - highPass) * (1.0f - p[6]);
+        if (FloorChanged(&s.sent[8], highUnit, 0.0001f))
+            benchmark::DoNotOptimize(highUnit);
+        if (FloorChanged(&s.sent[0], volume, 0.001f)) {
+            out.fields |= AU_CHANNEL_FRAME_VOLUME;
+            out.volume = volume;
+        }
+        const float raw = p[3] + (s.parent->GetPitch() - 1.0f);
+        const float pitch = raw < 0.25f ? 0.25f : (raw > 4.0f ? 4.0f : raw);
+        if (FloorChanged(&s.sent[1], pitchScale * pitch, 0.001f)) {
+            out.fields |= AU_CHANNEL_FRAME_PITCH;
+            out.pitch = s.sent[1];
+        }
+        const float room = AuLinearToMillibel(p[8] * volume * (1.0f - reduction)) + reverbRoom;
+        const bool direct = FloorChanged(&s.sent[2], reverbDirect, 1.0f);
+        if (FloorChanged(&s.sent[3], room, 1.0f) || direct) {
+            out.fields |= AU_CHANNEL_FRAME_REVERB;
+            out.reverbDirect = s.sent[2];
+            out.reverbRoom = s.sent[3];
+        }
+        if (FloorChanged(&s.sent[4], p[7], 0.001f)) {
+            out.fields |= AU_CHANNEL_FRAME_PAN3D;
+            out.pan3D = p[7];
+        }
+        if (FloorChanged(&s.sent[5], p[9], 0.001f)) {
+            out.fields |= AU_CHANNEL_FRAME_SPREAD;
+            out.spread = p[9];
+        }
+        if (FloorChanged(&s.sent[6], p[4], 0.001f)) {
+            out.fields |= AU_CHANNEL_FRAME_PAN;
+            out.pan = p[4];
+        }
+        if (out.fields)
+            device->SetChannelFrame(s.channel, out);
+    }
+}
+
 void SoundsUpdateFloor(benchmark::State& state) {
     BenchEngine engine;
     Silence silence;
@@ -267,107 +390,14 @@ void SoundsUpdateFloor(benchmark::State& state) {
         for (float& sent : sound.sent)
             sent = unsent;
     }
-    // The category's four factors, one product per frame.
-    const float snapshot = 1.0f, group = 1.0f, duck = 1.0f, script = 1.0f;
-    const float base = 1.0f, pitchScale = 1.0f, nonFocusGain = 1.0f;
-    const float lowPass = 0.0f, highPass = 0.0f, reverbDirect = 0.0f, reverbRoom = 0.0f;
-    const int channelPriority = 0, categoryPriority = 0;
-    unsigned frame = 0;
+    WarmUp(engine, emitters, [&] { FloorFrame(sounds.data(), cache.data(), engine.device); });
+    unsigned frame = WARM_FRAMES;
     for (auto _ : state) {
         ++frame;
         for (unsigned i = 0; i < SOUNDS; ++i)
             emitters[i].distance = Distance(i, frame);
         engine.clock.Frame(16);
-        const float dt = AuTimeGetDelta();
-        const float category = snapshot * group * duck * script;
-        // The category's pass for its audible limit.
-        unsigned playing = 0;
-        int stealing = -1;
-        float stealScore = 0.0f;
-        for (unsigned i = 0; i < SOUNDS; ++i) {
-            const FloorSound& s = sounds[i];
-            ++playing;
-            const float score = static_cast<float>(s.priority + 1) * s.audible;
-            if (s.playTimer.elapsed >= 5.0f && s.loopsWithPlayLength && (stealing < 0 || score < stealScore)) {
-                stealing = static_cast<int>(i);
-                stealScore = score;
-            }
-        }
-        benchmark::DoNotOptimize(playing);
-        benchmark::DoNotOptimize(stealing);
-        for (unsigned i = 0; i < SOUNDS; ++i) {
-            FloorSound& s = sounds[i];
-            if (cache[i].listed)
-                cache[i].idle = 0.0f;
-            benchmark::DoNotOptimize(engine.device->GetStatus(s.channel));
-            s.fade.Advance(dt);
-            s.playTimer.Advance(dt);
-            const float distance = s.emitter->GetDistance(TOKEN64_INVALID);
-            s.params[1] = AuEnvelopeEvaluate(&ENVELOPE, distance, s.params[1]);
-            float* p = s.params;
-            const float owner = s.parent->GetVolume(false);
-            const float focus = s.emitter->GetFocus() * (1.0f - nonFocusGain) + nonFocusGain;
-            float level = category * p[0] * focus * p[1] * owner * p[2] * base;
-            level = level < 0.0f ? 0.0f : (level > 1.0f ? 1.0f : level);
-            s.audible = level;
-            const float volume = s.fade.current * level;
-            const int step = level > 0.8f ? 4 : level > 0.6f ? 3 : level > 0.4f ? 2 : level > 0.2f ? 1 : 0;
-            const int important = s.emitter->IsImportant() ? 3 : 1;
-            const int priority = (channelPriority + categoryPriority + 2 * step + important) / 5;
-            s.priority = priority < 4 ? priority : 4;
-            if (s.playTimer.elapsed >= 5.0f && s.loopsWithPlayLength &&
-                (distance >= 1.1f * s.maxDistance || s.parent->GetAudibilityReduction() >= 0.99f)) {
-                s.suspended = true;
-                continue;
-            }
-            AuChannelFrame out;
-            const AuVec3 at = s.emitter->GetPosition(TOKEN64_INVALID);
-            bool moved = FloorChanged(&s.sent[9], at.x - s.offset[0], 0.01f);
-            moved = FloorChanged(&s.sent[10], at.y - s.offset[1], 0.01f) || moved;
-            moved = FloorChanged(&s.sent[11], at.z - s.offset[2], 0.01f) || moved;
-            if (moved) {
-                out.fields |= AU_CHANNEL_FRAME_POSITION;
-                out.position = AuVector{s.sent[9], s.sent[10], s.sent[11]};
-            }
-            const float reduction = s.parent->GetAudibilityReduction();
-            const float lowUnit = (1.0f - lowPass) * (1.0f - p[5]) * (1.0f - s.parent->GetLowPass()) * (1.0f - reduction);
-            if (FloorChanged(&s.sent[7], lowUnit, 0.0001f))
-                benchmark::DoNotOptimize(lowUnit);
-            const float highUnit = 1.0f - (1.0f - highPass) * (1.0f - p[6]);
-            if (FloorChanged(&s.sent[8], highUnit, 0.0001f))
-                benchmark::DoNotOptimize(highUnit);
-            if (FloorChanged(&s.sent[0], volume, 0.001f)) {
-                out.fields |= AU_CHANNEL_FRAME_VOLUME;
-                out.volume = volume;
-            }
-            const float raw = p[3] + (s.parent->GetPitch() - 1.0f);
-            const float pitch = raw < 0.25f ? 0.25f : (raw > 4.0f ? 4.0f : raw);
-            if (FloorChanged(&s.sent[1], pitchScale * pitch, 0.001f)) {
-                out.fields |= AU_CHANNEL_FRAME_PITCH;
-                out.pitch = s.sent[1];
-            }
-            const float room = AuLinearToMillibel(p[8] * volume * (1.0f - reduction)) + reverbRoom;
-            const bool direct = FloorChanged(&s.sent[2], reverbDirect, 1.0f);
-            if (FloorChanged(&s.sent[3], room, 1.0f) || direct) {
-                out.fields |= AU_CHANNEL_FRAME_REVERB;
-                out.reverbDirect = s.sent[2];
-                out.reverbRoom = s.sent[3];
-            }
-            if (FloorChanged(&s.sent[4], p[7], 0.001f)) {
-                out.fields |= AU_CHANNEL_FRAME_PAN3D;
-                out.pan3D = p[7];
-            }
-            if (FloorChanged(&s.sent[5], p[9], 0.001f)) {
-                out.fields |= AU_CHANNEL_FRAME_SPREAD;
-                out.spread = p[9];
-            }
-            if (FloorChanged(&s.sent[6], p[4], 0.001f)) {
-                out.fields |= AU_CHANNEL_FRAME_PAN;
-                out.pan = p[4];
-            }
-            if (out.fields)
-                engine.device->SetChannelFrame(s.channel, out);
-        }
+        FloorFrame(sounds.data(), cache.data(), engine.device);
     }
     for (FloorSound& sound : sounds)
         engine.device->Stop(sound.channel);

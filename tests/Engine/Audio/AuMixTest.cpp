@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "tests/Engine/Audio/AuTestSupport.h"
+#include "Core/Platform/Common/Thread.h"
+#include "Engine/Audio/Mix/AuMixStream.h"
 #include "Engine/Audio/Platform/AuPlatform.h"
 #include "tests/Support/TestTempFolder.h"
 
@@ -246,6 +248,41 @@ TEST_F(AuMixTest, ProducerStreamsReachTheOutputExactly) {
     m_device->Stop(channel);
     Render(480);
     Release(source);
+}
+
+// The stream thread does not poll: with no safety-net wait, a ring that was
+// read stays as it is until the thread is woken, and is refilled then.
+TEST_F(AuMixTest, TheStreamThreadRefillsWhenWokenAndOnlyThen) {
+    RampProducer producer;
+    AuSource source;
+    source.flags = SOURCE_FLAG_DSP_STREAM;
+    source.producer = &producer;
+    source.channels = 2;
+    AuStream* stream = AuStreamCreate(&source);
+    ASSERT_NE(stream, nullptr);
+    CAuMixStreamer streamer;
+    ASSERT_TRUE(streamer.Start(SYNC_WAIT_INFINITE));
+    auto waitFull = [&] {
+        for (int i = 0; i < 5000 && stream->ring.FreeFrames() >= 1024; ++i)
+            ThreadSleep(1);
+        return stream->ring.FreeFrames() < 1024;
+    };
+    streamer.Add(stream);  // a new stream wakes the thread
+    EXPECT_TRUE(waitFull());
+    const unsigned half = AU_MIX_STREAM_FRAMES / 2 + 7;
+    std::vector<float> taken(AU_MIX_STREAM_FRAMES * 2);
+    EXPECT_EQ(stream->ring.Read(taken.data(), half), half);
+    const unsigned readable = stream->ring.ReadableFrames();
+    ThreadSleep(30);
+    EXPECT_EQ(stream->ring.ReadableFrames(), readable);
+    streamer.Wake();
+    EXPECT_TRUE(waitFull());
+    // The ramp goes on where the first fill stopped.
+    EXPECT_EQ(stream->ring.Read(taken.data(), 1), 1u);
+    EXPECT_EQ(taken[0], static_cast<float>(static_cast<int>(half % 2000) * 8) / 32768.0f);
+    streamer.Remove(stream);
+    streamer.Stop();
+    AuStreamDestroy(stream);
 }
 
 TEST_F(AuMixTest, GroupTreesMultiplyTheirVolumes) {
