@@ -341,6 +341,15 @@ TEST_F(CharCliSkills, RefusedPressesPrintTheirLineReportTheReasonAndSendNothing)
     EXPECT_EQ(bar->GetPressedSlot(), SKILLBAR_SLOT_HELD_NONE);
 }
 
+TEST_F(CharCliSkills, APressWithoutHealthLeftIsReportedAndStillSent) {
+    CSkillbar* bar = Hero();
+    Equip(SkillContent::HEAL, 1);
+    ASSERT_TRUE(m_hero->CreateOrUpdateHealth({0.0f, 100.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, CHAR_LIFE_ALIVE));
+    Take();
+    bar->PressActivationInput(1, nullptr, false);
+    EXPECT_EQ(Take(), Lines({"chat 8/1 486149", "failure 2", "use 40 slot 1 on 0", "pending 1 on", "pressed 1"}));
+}
+
 TEST_F(CharCliSkills, AToggleSkillPressedAgainNotifiesInsteadOfUsingAgain) {
     CSkillbar* bar = Hero();
     Equip(SkillContent::TOGGLE, 3);
