@@ -18,6 +18,7 @@
 #include "Vara/Char/Cli/CharCliRequest.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Content/ContentConfig.h"
 
 namespace CharClient {
 
@@ -355,7 +356,11 @@ uint32_t CSkillMgr::GetTierRequirement(uint32_t paletteSlotValue, uint32_t tier)
     const int index = paletteSlotValue == 0 ? 0 : paletteSlotValue == 2 ? 1 : paletteSlotValue == 15 ? 2 : -1;
     if (index < 0)
         return 0;
-    const int32_t value = s_tierRequirements[index];
+    // The configuration table's entry when it has one; the installed value
+    // (0: every tier open) while the table is absent or lacks the entry.
+    static constexpr uint32_t ENTRIES[3] = {558, 559, 560};
+    const int32_t value = ContentConfigGetValue(ENTRIES[index]) ? ContentConfigGetInteger(ENTRIES[index])
+                                                                 : s_tierRequirements[index];
     DATA_CHECK(value >= 0, 0, "skill manager: tier requirement %d", value);
     return static_cast<uint32_t>(value);
 }

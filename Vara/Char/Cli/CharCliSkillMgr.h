@@ -41,8 +41,10 @@ class CSkillMgr;
 constexpr uint32_t CHAR_SKILL_TIERS = 4;
 // The skills each tier asks to have bought before the next opens, by the
 // palette slot value of the skills (0, 2 and 15; configuration entries 558,
-// 559 and 560). The configuration context installs them; until then no
-// tier asks for any (every tier is open). Negative values count as 0.
+// 559 and 560), read from the configuration table (ContentConfig). These
+// values stand in for an entry the table lacks, or while no table is
+// installed; by default no tier asks for any (every tier is open). Negative
+// values count as 0.
 void CharSkillSetTierRequirements(int32_t value0, int32_t value2, int32_t value15);
 
 constexpr uint32_t CHAR_SKILLBAR_SLOT_STANDARD_FIRST = 0;
