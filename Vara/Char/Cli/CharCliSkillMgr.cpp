@@ -7,6 +7,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Vara/Char/CharSkillConst.h"
 #include "Vara/Char/CharSkillbar.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
@@ -100,6 +101,21 @@ bool CSkillMgr::HasSkill(const void* skill) const {
 // skill lists belong to the item and progression contexts, which lend none
 // yet, so what the player has learned decides.
 bool CSkillMgr::IsSkillProvided(const void* skill) const { return HasSkill(skill); }
+
+// How far the progress toward a skill has come for its slot type: 1 once the
+// skill is provided, else the progress over the value scaled to the owner's
+// level, capped at 1; 0 when that value is 0 (no slot type scales).
+float CSkillMgr::GetSkillUnlockFraction(const void* skill, uint32_t slotType) const {
+    if (IsSkillProvided(skill))
+        return 1.0f;
+    const CCharacter* owner = m_player->GetCharOwned();
+    const CCoreStats* stats = owner ? owner->GetCoreStats() : nullptr;
+    const uint32_t scaled = ConstCharSkillScaledValue(slotType, stats ? stats->GetLevel(false) : 0);
+    if (scaled == 0)
+        return 0.0f;
+    const float fraction = static_cast<float>(GetSkillProgress(skill)) / static_cast<float>(scaled);
+    return fraction < 1.0f ? fraction : 1.0f;
+}
 
 int CSkillMgr::FindProgress(uint32_t skillId) const {
     for (unsigned i = 0; i < m_progress.Count(); ++i)

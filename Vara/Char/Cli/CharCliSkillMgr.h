@@ -93,6 +93,9 @@ public:
     uint32_t GetSecondPointValue() const { return m_secondValue; }
     // Progress toward an unlearned skill; 0 when none is stored.
     uint32_t GetSkillProgress(const void* skill) const;
+    // 1 when provided; else progress over the level-scaled value of the slot
+    // type (6-9), at most 1; 0 when that value is 0.
+    float GetSkillUnlockFraction(const void* skill, uint32_t slotType) const;
     // The skill id of a standard slot (0-4) for the locale (1: in water).
     uint32_t GetStandardSlotSkill(uint32_t slot, uint32_t locale) const;
     const void* GetStandardSlotSkillDef(uint32_t slot, uint32_t locale) const;

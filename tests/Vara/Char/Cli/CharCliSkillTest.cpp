@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Vara/Content/ContentConfig.h"
 #include "Vara/Char/Cli/CharCliChatter.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
@@ -368,11 +369,25 @@ TEST_F(CharCliSkills, TheSkillManagerKeepsPointsProgressAndLearnedSkills) {
     EXPECT_EQ(mgr.GetSkillPoints(), 7u);
     EXPECT_EQ(mgr.GetSecondPointValue(), 9u);
     EXPECT_EQ(mgr.GetSkillProgress(bolt), 30u);
+    {
+        // Slot type 6 scales to 100 here (no level range); 5 does not scale.
+        struct Config final : IContentConfigTable {
+            const ContentValueCell* GetValue(uint32_t entry) override { return entry == 525 ? &base : nullptr; }
+            ContentValueCell base = ContentValueInitInteger(100);
+        } config;
+        ContentConfigSetTable(&config);
+        EXPECT_FLOAT_EQ(mgr.GetSkillUnlockFraction(bolt, 6), 0.3f);
+        EXPECT_FLOAT_EQ(mgr.GetSkillUnlockFraction(bolt, 5), 0.0f);
+        config.base = ContentValueInitInteger(20);  // progress past the value: capped
+        EXPECT_FLOAT_EQ(mgr.GetSkillUnlockFraction(bolt, 6), 1.0f);
+        ContentConfigSetTable(nullptr);
+    }
     // Learning removes the progress; progress toward a learned skill is not kept.
     ASSERT_TRUE(Feed(MsgPeerWriter(448).Packed(SkillContent::BOLT).Byte(0).Packed(PLAYER) +
                      MsgPeerWriter(444).Packed(SkillContent::BOLT).Packed(PLAYER).Word(40)));
     EXPECT_TRUE(mgr.HasSkill(bolt));
     EXPECT_EQ(mgr.GetSkillProgress(bolt), 0u);
+    EXPECT_FLOAT_EQ(mgr.GetSkillUnlockFraction(bolt, 5), 1.0f);  // learned
     EXPECT_FALSE(mgr.PurchaseSkill(bolt));
     ASSERT_TRUE(Feed(One(443, PLAYER)));
     EXPECT_TRUE(mgr.IsSkillUnlearned(bolt));
