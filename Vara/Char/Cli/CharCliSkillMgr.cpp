@@ -264,6 +264,12 @@ bool CSkillMgr::RequestEquipSkill(const void* skill, uint32_t slot, uint32_t loc
                                          static_cast<uint8_t>(locale)});
 }
 
+// In the locale the controlled character is in (water or land).
+bool CSkillMgr::RequestEquipSkillHere(const void* skill, uint32_t slot) {
+    const CCharacter* character = m_player->GetCharControlled();
+    return character && RequestEquipSkill(skill, slot, character->GetLocale());
+}
+
 // ---- Purchases by profession and race, in tiers ----
 
 bool CSkillMgr::NextPurchasableSkill(uint32_t paletteSlotValue, const void** entry, const void** palette,

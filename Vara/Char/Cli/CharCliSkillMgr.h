@@ -142,6 +142,8 @@ public:
     // Request 144, unless the slot's skill recharges, the slot's skill order
     // runs, or the character is transformed (an error line instead).
     bool RequestEquipSkill(const void* skill, uint32_t slot, uint32_t locale);
+    // The same with the controlled character's locale.
+    bool RequestEquipSkillHere(const void* skill, uint32_t slot);
 
     // ---- Listeners ----
     bool RegisterNotify(ISkillMgrNotify* handler);
