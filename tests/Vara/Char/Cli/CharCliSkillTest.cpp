@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "Vara/Content/ContentConfig.h"
 #include "Vara/Char/Cli/CharCliChatter.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliSkillOrder.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
+#include "Vara/Content/ContentConfig.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
