@@ -164,6 +164,12 @@ TEST_F(CharCliSkills, SlotSkillsFollowLearnedSkillsAndStandardSlots) {
     ASSERT_TRUE(Feed(MsgPeerWriter(445).Packed(SkillContent::BOLT).Packed(PLAYER)));
     EXPECT_EQ(Take(), Lines({"slot 1 skill 0"}));
     EXPECT_FLOAT_EQ(bar->GetMaxRange(), SKILLBAR_DEFAULT_MAX_RANGE);
+    // 442 marks the skill learned without a rebuild; the controlled player's
+    // rebuild then shows it.
+    ASSERT_TRUE(Feed(MsgPeerWriter(442).Packed(SkillContent::BOLT).Packed(PLAYER)));
+    EXPECT_EQ(bar->GetSlotSkillDef(1), nullptr);
+    bar->RebuildForControlledPlayer();
+    EXPECT_EQ(Take(), Lines({"slot 1 skill 2"}));
     // Slot 10 is the server's; slot 18 is never rebuilt.
     ASSERT_TRUE(Feed(MsgPeerWriter(457).Packed(HERO).Packed(SkillContent::HEAL).Packed(WOLF) +
                      MsgPeerWriter(465).Packed(SkillContent::COSTLY)));
