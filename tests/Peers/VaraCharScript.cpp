@@ -247,6 +247,8 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[22] = {byte};                                          // VIP skill
         s[24] = {word};
         s[25] = {{PEER_BYTES, 16}};
+        s[35] = {word, word, var, byte};                         // collection deposit: item, quantity
+        s[36] = {word, word, byte, word, byte};                  // withdraw: bag value, slot, quantity
         s[53] = {var, byte};
         s[54] = {};
         s[58] = {byte, byte};                                    // equipment slot hidden

@@ -123,6 +123,9 @@ bool CharPlaySkillCall(const std::string& name, const std::vector<uint32_t>& n, 
     } else if (name == "equip-skill" && n.size() == 3 && mgr && n[1] < CHAR_SKILLBAR_SLOTS) {
         const void* skill = SkillFind(n[0]);
         *ok = skill && mgr->RequestEquipSkill(skill, n[1], n[2]);
+    } else if (name == "equip-skill" && n.size() == 2 && mgr && n[1] < CHAR_SKILLBAR_SLOTS) {
+        const void* skill = SkillFind(n[0]);  // in the controlled character's locale
+        *ok = skill && mgr->RequestEquipSkillHere(skill, n[1]);
     } else if (name == "purchase-skill" && n.size() == 1 && mgr) {
         const void* skill = SkillFind(n[0]);
         *ok = skill && mgr->PurchaseSkill(skill);

@@ -60,7 +60,7 @@ bool CharRequestUseVipSkill(uint32_t vipSkill) {
     return CharRequestSend(CharMsgCli22{22, static_cast<uint8_t>(vipSkill)});
 }
 
-bool CharRequestCollectionTake(uint32_t collectionId, uint32_t collectibleId, uint32_t destValue, uint32_t quantity) {
+bool CharRequestCollectionTake(uint32_t collectionId, uint32_t collectibleId, uint32_t itemId, uint32_t quantity) {
     if (quantity > FIELD_BYTE_MAX)
         return Refuse(35, "quantity <= MAX_BYTE");
     if (collectionId > MAX_WORD)
@@ -68,11 +68,11 @@ bool CharRequestCollectionTake(uint32_t collectionId, uint32_t collectibleId, ui
     if (collectibleId > MAX_WORD)
         return Refuse(35, "targetCollectibleId <= MAX_WORD");
     return CharRequestSend(CharMsgCli35{35, static_cast<uint16_t>(collectionId), static_cast<uint16_t>(collectibleId),
-                                        destValue, static_cast<uint8_t>(quantity)});
+                                        itemId, static_cast<uint8_t>(quantity)});
 }
 
-bool CharRequestCollectionStore(uint32_t collectionId, uint32_t collectibleId, uint32_t quantity,
-                                uint32_t destInventorySlot, uint32_t flag) {
+bool CharRequestCollectionStore(uint32_t collectionId, uint32_t collectibleId, uint32_t destBagValue,
+                                uint32_t destInventorySlot, uint32_t quantity) {
     if (collectionId > MAX_WORD)
         return Refuse(36, "sourceCollectionId <= MAX_WORD");
     if (collectibleId > MAX_WORD)
@@ -81,11 +81,12 @@ bool CharRequestCollectionStore(uint32_t collectionId, uint32_t collectibleId, u
         return Refuse(36, "quantity <= MAX_BYTE");
     if (destInventorySlot > MAX_WORD)
         return Refuse(36, "destInventorySlot <= MAX_WORD");
-    if (flag > FIELD_BYTE_MAX)
-        return Refuse(36, "flag <= MAX_BYTE");
+    if (destBagValue > FIELD_BYTE_MAX)
+        return Refuse(36, "destBagValue <= MAX_BYTE");
+    // The bag value comes before the slot; the quantity is the last byte.
     return CharRequestSend(CharMsgCli36{36, static_cast<uint16_t>(collectionId), static_cast<uint16_t>(collectibleId),
-                                        static_cast<uint8_t>(quantity), static_cast<uint16_t>(destInventorySlot),
-                                        static_cast<uint8_t>(flag)});
+                                        static_cast<uint8_t>(destBagValue), static_cast<uint16_t>(destInventorySlot),
+                                        static_cast<uint8_t>(quantity)});
 }
 
 bool CharRequestSetEquipHidden(uint32_t equipSlot, uint32_t hidden) {

@@ -33,10 +33,12 @@ struct CharRequestPoint {
 };
 
 bool CharRequestUseVipSkill(uint32_t vipSkill);                                         // 22
-bool CharRequestCollectionTake(uint32_t collectionId, uint32_t collectibleId, uint32_t destValue,
+// 35 deposits an item into a material collection; 36 withdraws a stack to a
+// bag value and slot, with the quantity in its last byte.
+bool CharRequestCollectionTake(uint32_t collectionId, uint32_t collectibleId, uint32_t itemId,
                                uint32_t quantity);                                       // 35
-bool CharRequestCollectionStore(uint32_t collectionId, uint32_t collectibleId, uint32_t quantity,
-                                uint32_t destInventorySlot, uint32_t flag);              // 36
+bool CharRequestCollectionStore(uint32_t collectionId, uint32_t collectibleId, uint32_t destBagValue,
+                                uint32_t destInventorySlot, uint32_t quantity);          // 36
 bool CharRequestSetEquipHidden(uint32_t equipSlot, uint32_t hidden);                    // 58
 bool CharRequestMapPings(const CharRequestPoint* points, uint32_t count, uint32_t value);  // 91
 bool CharRequestMapStroke(uint32_t strokeId, const CharRequestPoint* points, uint32_t count,

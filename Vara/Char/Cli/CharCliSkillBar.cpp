@@ -291,6 +291,13 @@ const void* CSkillbar::RebuiltSlotSkill(uint32_t slot, const void* downedPalette
     return CharSkillbar::GetDefaultSlotSkill(slot, m_query);
 }
 
+void CSkillbar::RebuildForControlledPlayer() {
+    ASSERTMSG(m_owner->IsPlayer(), "m_ownerCharacter->IsPlayer()");
+    ASSERTMSG(m_owner->GetPlayer() == CharClientContext()->GetControlledPlayer(),
+              "m_ownerCharacter->GetPlayer() == CharClientContext()->GetControlledPlayer()");
+    RebuildSlotSkills();
+}
+
 void CSkillbar::RebuildSlotSkills() {
     const void* palettes[SKILLBAR_COMMON_PALETTES] = {};
     const void* downed = nullptr;

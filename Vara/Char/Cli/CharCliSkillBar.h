@@ -221,6 +221,8 @@ public:
     // ---- Changes (message handlers, the character, the orders) ----
     // Rebuilds the slot skills 0-17 from the palettes.
     void RebuildSlotSkills();
+    // The same, for the bar of the controlled player's character only.
+    void RebuildForControlledPlayer();
     void RegisterWithOwner();
     // Sends message 145 when the value changes; ApplyServerValue does not send.
     void SetServerValue(int32_t value);

@@ -7,6 +7,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Vara/Char/CharSkillConst.h"
 #include "Vara/Char/CharSkillbar.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
@@ -18,6 +19,7 @@
 #include "Vara/Char/Cli/CharCliRequest.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Content/ContentConfig.h"
 
 namespace CharClient {
 
@@ -99,6 +101,21 @@ bool CSkillMgr::HasSkill(const void* skill) const {
 // skill lists belong to the item and progression contexts, which lend none
 // yet, so what the player has learned decides.
 bool CSkillMgr::IsSkillProvided(const void* skill) const { return HasSkill(skill); }
+
+// How far the progress toward a skill has come for its slot type: 1 once the
+// skill is provided, else the progress over the value scaled to the owner's
+// level, capped at 1; 0 when that value is 0 (no slot type scales).
+float CSkillMgr::GetSkillUnlockFraction(const void* skill, uint32_t slotType) const {
+    if (IsSkillProvided(skill))
+        return 1.0f;
+    const CCharacter* owner = m_player->GetCharOwned();
+    const CCoreStats* stats = owner ? owner->GetCoreStats() : nullptr;
+    const uint32_t scaled = ConstCharSkillScaledValue(slotType, stats ? stats->GetLevel(false) : 0);
+    if (scaled == 0)
+        return 0.0f;
+    const float fraction = static_cast<float>(GetSkillProgress(skill)) / static_cast<float>(scaled);
+    return fraction < 1.0f ? fraction : 1.0f;
+}
 
 int CSkillMgr::FindProgress(uint32_t skillId) const {
     for (unsigned i = 0; i < m_progress.Count(); ++i)
@@ -247,6 +264,12 @@ bool CSkillMgr::RequestEquipSkill(const void* skill, uint32_t slot, uint32_t loc
                                          static_cast<uint8_t>(locale)});
 }
 
+// In the locale the controlled character is in (water or land).
+bool CSkillMgr::RequestEquipSkillHere(const void* skill, uint32_t slot) {
+    const CCharacter* character = m_player->GetCharControlled();
+    return character && RequestEquipSkill(skill, slot, character->GetLocale());
+}
+
 // ---- Purchases by profession and race, in tiers ----
 
 bool CSkillMgr::NextPurchasableSkill(uint32_t paletteSlotValue, const void** entry, const void** palette,
@@ -355,7 +378,11 @@ uint32_t CSkillMgr::GetTierRequirement(uint32_t paletteSlotValue, uint32_t tier)
     const int index = paletteSlotValue == 0 ? 0 : paletteSlotValue == 2 ? 1 : paletteSlotValue == 15 ? 2 : -1;
     if (index < 0)
         return 0;
-    const int32_t value = s_tierRequirements[index];
+    // The configuration table's entry when it has one; the installed value
+    // (0: every tier open) while the table is absent or lacks the entry.
+    static constexpr uint32_t ENTRIES[3] = {558, 559, 560};
+    const int32_t value = ContentConfigGetValue(ENTRIES[index]) ? ContentConfigGetInteger(ENTRIES[index])
+                                                                 : s_tierRequirements[index];
     DATA_CHECK(value >= 0, 0, "skill manager: tier requirement %d", value);
     return static_cast<uint32_t>(value);
 }

@@ -41,8 +41,10 @@ class CSkillMgr;
 constexpr uint32_t CHAR_SKILL_TIERS = 4;
 // The skills each tier asks to have bought before the next opens, by the
 // palette slot value of the skills (0, 2 and 15; configuration entries 558,
-// 559 and 560). The configuration context installs them; until then no
-// tier asks for any (every tier is open). Negative values count as 0.
+// 559 and 560), read from the configuration table (ContentConfig). These
+// values stand in for an entry the table lacks, or while no table is
+// installed; by default no tier asks for any (every tier is open). Negative
+// values count as 0.
 void CharSkillSetTierRequirements(int32_t value0, int32_t value2, int32_t value15);
 
 constexpr uint32_t CHAR_SKILLBAR_SLOT_STANDARD_FIRST = 0;
@@ -91,6 +93,9 @@ public:
     uint32_t GetSecondPointValue() const { return m_secondValue; }
     // Progress toward an unlearned skill; 0 when none is stored.
     uint32_t GetSkillProgress(const void* skill) const;
+    // 1 when provided; else progress over the level-scaled value of the slot
+    // type (6-9), at most 1; 0 when that value is 0.
+    float GetSkillUnlockFraction(const void* skill, uint32_t slotType) const;
     // The skill id of a standard slot (0-4) for the locale (1: in water).
     uint32_t GetStandardSlotSkill(uint32_t slot, uint32_t locale) const;
     const void* GetStandardSlotSkillDef(uint32_t slot, uint32_t locale) const;
@@ -137,6 +142,8 @@ public:
     // Request 144, unless the slot's skill recharges, the slot's skill order
     // runs, or the character is transformed (an error line instead).
     bool RequestEquipSkill(const void* skill, uint32_t slot, uint32_t locale);
+    // The same with the controlled character's locale.
+    bool RequestEquipSkillHere(const void* skill, uint32_t slot);
 
     // ---- Listeners ----
     bool RegisterNotify(ISkillMgrNotify* handler);

@@ -18,6 +18,7 @@
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Char/Cli/CharCliSummary.h"
 #include "Vara/Char/Cli/CharCliSummarySource.h"
+#include "Vara/Content/ContentConfig.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
 
 namespace {
@@ -575,6 +576,24 @@ TEST_F(CharCliContentLookups, SkillPurchasesOpenTierByTier) {
     const unsigned checks = DataCheckGetFailures();
     EXPECT_EQ(skills.GetTierRequirement(2, 1), 0u);
     EXPECT_EQ(DataCheckGetFailures() - checks, 1u);
+
+    // An installed configuration table decides for the entries it holds
+    // (559 for value 2); the others keep the installed values.
+    struct Config final : IContentConfigTable {
+        const ContentValueCell* GetValue(uint32_t entry) override {
+            return entry == 559 ? &cell : entry == 560 ? &negative : nullptr;
+        }
+        ContentValueCell cell = ContentValueInitInteger(3), negative = ContentValueInitInteger(-1);
+    } config;
+    ContentConfigSetTable(&config);
+    CharSkillSetTierRequirements(1, 0, 0);
+    EXPECT_EQ(skills.GetTierRequirement(2, 4), 3u);
+    EXPECT_EQ(skills.GetOpenTier(2), 1u);  // two bought of three
+    EXPECT_EQ(skills.GetTierRequirement(0, 1), 1u);
+    EXPECT_EQ(skills.GetTierRequirement(15, 1), 0u);
+    EXPECT_EQ(skills.GetTierRequirement(7, 1), 0u);
+    ContentConfigSetTable(nullptr);
+    EXPECT_EQ(skills.GetTierRequirement(2, 1), 0u);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(CharPlayTool, TheSkillsScriptRechargesDefersAndSendsTheSkillRequestsAsWri
           "call advance\n  agent world time 5040 ms\ncall position\ncall advance\n"
           "  UseSkill character 40 slot 1 target 41 at 5080 ms",
           // Requests 144, 143, 145 and 146 as their field tables write them.
-          "expect 144: 9000030200", "expect 143: 8f0003", "expect 145: 910003", "expect 146: 920029",
+          "expect 144: 9000030200", "expect 144: 9000030400", "expect 143: 8f0003", "expect 145: 910003", "expect 146: 920029",
           "character 40 slot 1 skill 8",
           // Downed at 5080 ms: the press at 6080 ms does nothing, the one at 6830 ms is used.
           "call press\ncall advance\n  agent world time 6830 ms\ncall press\n"

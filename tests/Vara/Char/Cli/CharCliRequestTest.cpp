@@ -46,6 +46,25 @@ TEST_F(CharCliRequests, SendersRefuseWhatFailsTheirChecksAndSendTheRestInOrder) 
     EXPECT_EQ(sent, (std::vector<std::string>{"72000901020304", "78000200abab", "3a000301", "70008001", "9c00"}));
 }
 
+TEST_F(CharCliRequests, CollectionRequestsCheckEveryFieldWidthAndPutTheWithdrawnQuantityLast) {
+    std::vector<bool> results;
+    const std::vector<std::string> sent = Sent([&] {
+        results = {
+            CharRequestCollectionTake(0x10000, 2, 9, 1),          // collection past its word
+            CharRequestCollectionTake(1, 2, 0x1234, 256),         // quantity past its byte
+            CharRequestCollectionTake(1, 2, 0x1234, 250),
+            CharRequestCollectionStore(1, 0x10000, 0, 4, 1),      // collectible past its word
+            CharRequestCollectionStore(1, 2, 0, 0x10000, 1),      // slot past its word
+            CharRequestCollectionStore(1, 2, 256, 4, 1),          // bag value past its byte
+            CharRequestCollectionStore(1, 2, 3, 0x0405, 250),
+        };
+    });
+    EXPECT_EQ(results, (std::vector<bool>{false, false, true, false, false, false, true}));
+    // 35: two words, var 0x1234 in two bytes, quantity; 36: two words, bag
+    // value 3, slot 0x0405, quantity 250 last.
+    EXPECT_EQ(sent, (std::vector<std::string>{"230001000200b424fa", "240001000200030504fa"}));
+}
+
 TEST_F(CharCliRequests, TheLargestPreferenceBlockAndStrokeGoOut) {
     const std::vector<std::string> sent = Sent([] {
         const std::vector<uint8_t> prefs(PREF_DATA_MAX_BYTES, 0x01);

@@ -12,6 +12,7 @@
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Char/Cli/CharCliSkillOrder.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
+#include "Vara/Content/ContentConfig.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
@@ -163,6 +164,12 @@ TEST_F(CharCliSkills, SlotSkillsFollowLearnedSkillsAndStandardSlots) {
     ASSERT_TRUE(Feed(MsgPeerWriter(445).Packed(SkillContent::BOLT).Packed(PLAYER)));
     EXPECT_EQ(Take(), Lines({"slot 1 skill 0"}));
     EXPECT_FLOAT_EQ(bar->GetMaxRange(), SKILLBAR_DEFAULT_MAX_RANGE);
+    // 442 marks the skill learned without a rebuild; the controlled player's
+    // rebuild then shows it.
+    ASSERT_TRUE(Feed(MsgPeerWriter(442).Packed(SkillContent::BOLT).Packed(PLAYER)));
+    EXPECT_EQ(bar->GetSlotSkillDef(1), nullptr);
+    bar->RebuildForControlledPlayer();
+    EXPECT_EQ(Take(), Lines({"slot 1 skill 2"}));
     // Slot 10 is the server's; slot 18 is never rebuilt.
     ASSERT_TRUE(Feed(MsgPeerWriter(457).Packed(HERO).Packed(SkillContent::HEAL).Packed(WOLF) +
                      MsgPeerWriter(465).Packed(SkillContent::COSTLY)));
@@ -341,6 +348,15 @@ TEST_F(CharCliSkills, RefusedPressesPrintTheirLineReportTheReasonAndSendNothing)
     EXPECT_EQ(bar->GetPressedSlot(), SKILLBAR_SLOT_HELD_NONE);
 }
 
+TEST_F(CharCliSkills, APressWithoutHealthLeftIsReportedAndStillSent) {
+    CSkillbar* bar = Hero();
+    Equip(SkillContent::HEAL, 1);
+    ASSERT_TRUE(m_hero->CreateOrUpdateHealth({0.0f, 100.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, CHAR_LIFE_ALIVE));
+    Take();
+    bar->PressActivationInput(1, nullptr, false);
+    EXPECT_EQ(Take(), Lines({"chat 8/1 486149", "failure 2", "use 40 slot 1 on 0", "pending 1 on", "pressed 1"}));
+}
+
 TEST_F(CharCliSkills, AToggleSkillPressedAgainNotifiesInsteadOfUsingAgain) {
     CSkillbar* bar = Hero();
     Equip(SkillContent::TOGGLE, 3);
@@ -359,11 +375,25 @@ TEST_F(CharCliSkills, TheSkillManagerKeepsPointsProgressAndLearnedSkills) {
     EXPECT_EQ(mgr.GetSkillPoints(), 7u);
     EXPECT_EQ(mgr.GetSecondPointValue(), 9u);
     EXPECT_EQ(mgr.GetSkillProgress(bolt), 30u);
+    {
+        // Slot type 6 scales to 100 here (no level range); 5 does not scale.
+        struct Config final : IContentConfigTable {
+            const ContentValueCell* GetValue(uint32_t entry) override { return entry == 525 ? &base : nullptr; }
+            ContentValueCell base = ContentValueInitInteger(100);
+        } config;
+        ContentConfigSetTable(&config);
+        EXPECT_FLOAT_EQ(mgr.GetSkillUnlockFraction(bolt, 6), 0.3f);
+        EXPECT_FLOAT_EQ(mgr.GetSkillUnlockFraction(bolt, 5), 0.0f);
+        config.base = ContentValueInitInteger(20);  // progress past the value: capped
+        EXPECT_FLOAT_EQ(mgr.GetSkillUnlockFraction(bolt, 6), 1.0f);
+        ContentConfigSetTable(nullptr);
+    }
     // Learning removes the progress; progress toward a learned skill is not kept.
     ASSERT_TRUE(Feed(MsgPeerWriter(448).Packed(SkillContent::BOLT).Byte(0).Packed(PLAYER) +
                      MsgPeerWriter(444).Packed(SkillContent::BOLT).Packed(PLAYER).Word(40)));
     EXPECT_TRUE(mgr.HasSkill(bolt));
     EXPECT_EQ(mgr.GetSkillProgress(bolt), 0u);
+    EXPECT_FLOAT_EQ(mgr.GetSkillUnlockFraction(bolt, 5), 1.0f);  // learned
     EXPECT_FALSE(mgr.PurchaseSkill(bolt));
     ASSERT_TRUE(Feed(One(443, PLAYER)));
     EXPECT_TRUE(mgr.IsSkillUnlearned(bolt));
