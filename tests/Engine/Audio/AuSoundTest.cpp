@@ -75,6 +75,8 @@ protected:
         m_settings.AddCategory("steps", "effects", 8, 1).outputBussName = Token64("master");
         m_settings.AddSnapshot({Token64("normal"), 0, 0.0f, 0.0f, {AuTest::BussEntry("master", 1.0f)},
                                 {AuTest::CategoryEntry("steps", 1.0f)}});
+        m_settings.AddSnapshot({Token64("quiet"), 1, 0.05f, 0.05f, {AuTest::BussEntry("master", 1.0f)},
+                                {AuTest::CategoryEntry("steps", 0.5f)}});
         const AudioSettingsData* settings = m_settings.Build("normal");
         AuCategoriesCreate(settings);
         MixerInitialize(settings);
@@ -433,13 +435,14 @@ TEST_F(AuSoundTest, AVoiceLineWaitsForTheGamesAnswer) {
 
 // A playing sound rendered sample by sample against its own output at full
 // category volume: every change of the category volume (script volume at
-// once, the volume group's control, the duck, mute) reaches the voice once,
-// as the product the category reports.
+// once, the volume group's control, the duck, a snapshot blended in, mute)
+// reaches the voice once, as the product the category reports.
 TEST_F(AuSoundTest, TheCategoryVolumeReachesTheVoiceOnce) {
     m_meta.loopMode = 1;
     m_meta.flags = AU_METASOUND_LOOP_FOREVER;
     AuCategory* steps = AuCategoryFind(Token64("steps"));
     VolumeControl* effects = VolumeControlCreate(Token64("effects"));
+    MixerSnapshotTracker quiet{Token64("quiet")};
     CSound* sound = CSound::Create();
     sound->Initialize(m_params, &m_parent, false);
     sound->Play();
@@ -464,14 +467,15 @@ TEST_F(AuSoundTest, TheCategoryVolumeReachesTheVoiceOnce) {
         {"script volume 0.5 at once", [steps] { steps->SetVolume(0.5f, 0.0f); }, 0.5f},
         {"volume group control 0.8", [effects] { VolumeControlSet(effects, 0.8f, 0.0f); }, 0.4f},
         {"duck 0.95", [] { AuCategorySetDuck(Token64("steps"), 0.9f); }, 0.38f},
+        {"snapshot 0.5 over 50 ms", [&quiet] { MixerInsertTracker(&quiet); }, 0.19f},
         {"muted", [] { AuCategorySetMute(true, Token64("steps")); }, 0.0f},
-        {"unmuted", [] { AuCategorySetMute(false, Token64("steps")); }, 0.38f},
+        {"unmuted", [] { AuCategorySetMute(false, Token64("steps")); }, 0.19f},
     };
     for (const Step& step : steps_) {
         SCOPED_TRACE(step.name);
         step.change();
         unsigned rendered = 0;
-        for (int i = 0; i < 5; ++i, rendered += 480)
+        for (int i = 0; i < 8; ++i, rendered += 480)
             Frame(sound, 10);
         Render(LOOP - rendered + MIDDLE);  // the same place of the loop
         const std::vector<float> block = Render(4800);
@@ -484,4 +488,5 @@ TEST_F(AuSoundTest, TheCategoryVolumeReachesTheVoiceOnce) {
     sound->Stop();
     sound->Release();
     effects->Release();
+    MixerRemoveTracker(&quiet);
 }
