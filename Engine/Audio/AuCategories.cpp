@@ -247,9 +247,16 @@ void AuCategory::Update(unsigned* streamingCount) {
         promote->Unsuspend();
     }
 
-    if (m_groupVolumeDirty && m_group) {
-        AudioDeviceGet()->SetVolume(m_group, m_mute ? 0.0f : GetVolume(true));
-        m_groupVolumeDirty = false;
+    // The group's volume is compared as well as flagged: a jump of the
+    // script volume (0 s) leaves its ramp unchanged by the advance above, and
+    // a volume group's controls move without telling the categories.
+    if (m_group) {
+        const float volume = m_mute ? 0.0f : GetVolume(true);
+        if (m_groupVolumeDirty || volume != m_groupVolumeSent) {
+            AudioDeviceGet()->SetVolume(m_group, volume);
+            m_groupVolumeSent = volume;
+            m_groupVolumeDirty = false;
+        }
     }
 }
 

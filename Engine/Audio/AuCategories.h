@@ -116,6 +116,7 @@ private:
     int m_lowestPriority = 4;
     bool m_mute = false;
     bool m_groupVolumeDirty = false;
+    float m_groupVolumeSent = 1.0f;  // what the device group was last given
     AuFade m_lowPass, m_highPass, m_nonFocusGain, m_reverbDirect, m_reverbRoom;
     AuFade m_snapshotVolume, m_scriptVolume, m_duck, m_pitchScale;
     uint32_t m_duckType = AU_DUCK_PRODUCT;

@@ -206,7 +206,16 @@ float CMusicPlayer::ComputeVolume() const {
 
 void CMusicPlayer::ApplyLevels() {
     IAudioDevice* device = AudioDeviceGet();
-    device->SetVolume(m_channel, AudioContextAudioThread().GetMuteAll() ? 0.0f : ComputeVolume());
+    // The channel sits in the category's sound group, which carries the
+    // category volume to the voice: the channel is given the rest, so the
+    // category volume is applied once. Without a group the channel carries it.
+    const AuCategory* category = m_params.category;
+    float volume = ComputeVolume();
+    if (category && category->GetSoundGroup()) {
+        const float entry = m_params.entry ? m_params.entry->volume : 1.0f;
+        volume = m_fade.current * m_volume.GetValue() * entry;
+    }
+    device->SetVolume(m_channel, AudioContextAudioThread().GetMuteAll() ? 0.0f : volume);
     device->SetPitch(m_channel, m_music ? m_music->GetPitchScale() : 1.0f);
 }
 

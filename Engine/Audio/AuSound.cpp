@@ -467,12 +467,16 @@ void CSound::ComputeVolumes() { ComputeLevels(AudioContextAudioThread().GetMuteA
     const float volumeA = notPositioned && m_volumeAByDistance ? 1.0f : m_level[LEVEL_VOLUME_A];
     // As AuCategory::GetVolume: muted unless the sound takes the category's
     // volume even when muted (flag bit 2).
-    const float categoryVolume = mutedAll && !(m_params.flags & 4) ? 0.0f : category->GetUnmutedVolume();
-    m_audibleVolume = SoundClamp(categoryVolume * m_level[LEVEL_VOLUME] * m_focusGain *
-                                     volumeA * owner * m_level[LEVEL_VOLUME_B] *
-                                     m_params.baseVolume,
-                                 0.0f, 1.0f);
+    const bool silenced = mutedAll && !(m_params.flags & 4);
+    const float categoryVolume = silenced ? 0.0f : category->GetUnmutedVolume();
+    const float own = m_level[LEVEL_VOLUME] * m_focusGain * volumeA * owner * m_level[LEVEL_VOLUME_B] * m_params.baseVolume;
+    m_audibleVolume = SoundClamp(categoryVolume * own, 0.0f, 1.0f);
     m_channelVolume = m_channelFade.current * m_audibleVolume;
+    // The category's sound group carries the category volume to the voice;
+    // giving it to the channel too would apply it twice. Without a group
+    // (its creation failed) the channel carries it.
+    const float voiceCategory = silenced ? 0.0f : (category->GetSoundGroup() ? 1.0f : categoryVolume);
+    m_voiceVolume = m_channelFade.current * SoundClamp(voiceCategory * own, 0.0f, 1.0f);
     const int level = m_audibleVolume > 0.8f ? 4 : m_audibleVolume > 0.6f ? 3 : m_audibleVolume > 0.4f ? 2
                                                  : m_audibleVolume > 0.2f ? 1 : 0;
     const int important = m_emitter && m_emitter->IsImportant() ? 3 : 1;
@@ -615,7 +619,7 @@ void CSound::UpdateChannel(IAudioDevice* device) {
     if (m_highPassUnit && Changed(&m_sent.highCut, highUnit, CUTOFF_UNIT_STEP))
         device->SetDspParameter(m_highPassUnit, 0, AuUnitToCutoff(highUnit));
     const bool debugSilent = audio.GetFocusDebug() && (!m_emitter || !m_emitter->IsImportant());
-    if (Changed(&m_sent.volume, debugSilent ? 0.0f : m_channelVolume, LEVEL_STEP)) {
+    if (Changed(&m_sent.volume, debugSilent ? 0.0f : m_voiceVolume, LEVEL_STEP)) {
         frame.fields |= AU_CHANNEL_FRAME_VOLUME;
         frame.volume = m_sent.volume;
     }

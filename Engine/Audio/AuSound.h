@@ -236,6 +236,10 @@ private:
     float m_focusGain = 1.0f;
     float m_audibleVolume = 0.0f;
     float m_channelVolume = 0.0f;
+    // What the device channel is given: the channel volume without the
+    // category's volume, which reaches the voice through the category's
+    // sound group (it multiplies every channel in it).
+    float m_voiceVolume = 0.0f;
     int m_priority = 0;
     // What the channel was last given: a setter runs only when its value
     // moved past its threshold (NaN: never sent).

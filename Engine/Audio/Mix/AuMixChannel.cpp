@@ -44,11 +44,40 @@ const char* AudioQualityName(int quality) {
     return quality >= 0 && quality < AUDIO_QUALITIES ? NAMES[quality] : "AUDIO_QUALITY_UNKNOWN";
 }
 
+void CAuMixDevice::SetSlotState(Slot& slot, SlotState state) {
+    m_playingSlots -= slot.state == SLOT_PLAYING ? 1 : 0;
+    m_retiringSlots -= slot.state == SLOT_RETIRING ? 1 : 0;
+    slot.state = state;
+    m_playingSlots += state == SLOT_PLAYING ? 1 : 0;
+    m_retiringSlots += state == SLOT_RETIRING ? 1 : 0;
+    if (state == SLOT_FREE) {
+        const unsigned index = static_cast<unsigned>(&slot - m_slots);
+        m_freeFrom = index < m_freeFrom ? index : m_freeFrom;
+    }
+}
+
+void CAuMixDevice::ClearSlots() {
+    for (Slot& slot : m_slots)
+        slot = Slot();
+    m_playingSlots = 0;
+    m_retiringSlots = 0;
+    m_endedSeen = m_voiceTable ? m_voiceTable->ended.load(std::memory_order_acquire) : 0;
+    m_freeFrom = 0;
+}
+
 void CAuMixDevice::ReapEnded() {
+    // Nothing to do unless a slot waits for its last command or the renderer
+    // ended a voice since the last look. The count is read before the slots,
+    // so a voice that ends during the walk is looked for again next time.
+    const uint32_t ended = m_voiceTable ? m_voiceTable->ended.load(std::memory_order_acquire) : m_endedSeen;
+    if (ended == m_endedSeen && m_retiringSlots == 0)
+        return;
+    m_endedSeen = ended;
+    const uint64_t consumed = m_retiringSlots ? m_commands->Consumed() : 0;
     for (unsigned i = 0; i < AU_MIX_VOICES; ++i) {
         Slot& slot = m_slots[i];
-        if (slot.state == SLOT_RETIRING && m_commands->Consumed() >= slot.lastCommand) {
-            slot.state = SLOT_FREE;
+        if (slot.state == SLOT_RETIRING && consumed >= slot.lastCommand) {
+            SetSlotState(slot, SLOT_FREE);
             continue;
         }
         if (slot.state != SLOT_PLAYING)
@@ -63,7 +92,7 @@ void CAuMixDevice::ReapEnded() {
             --slot.source->channelsUsing;
         slot.stream = nullptr;
         slot.source = nullptr;
-        slot.state = SLOT_RETIRING;
+        SetSlotState(slot, SLOT_RETIRING);
     }
 }
 
@@ -93,7 +122,7 @@ void CAuMixDevice::Retire(unsigned index) {
         --slot.source->channelsUsing;
     slot.stream = nullptr;
     slot.source = nullptr;
-    slot.state = SLOT_RETIRING;
+    SetSlotState(slot, SLOT_RETIRING);
     slot.lastCommand = m_commands->Written();
 }
 
@@ -129,9 +158,12 @@ void CAuMixDevice::PushVoice(unsigned index, uint32_t field, uint32_t b, const f
 unsigned CAuMixDevice::TakeFreeSlot() {
     for (int attempt = 0; attempt < 5000; ++attempt) {
         ReapEnded();
-        for (unsigned i = 0; i < AU_MIX_VOICES; ++i)
-            if (m_slots[i].state == SLOT_FREE)
+        for (unsigned i = m_freeFrom; i < AU_MIX_VOICES; ++i)
+            if (m_slots[i].state == SLOT_FREE) {
+                m_freeFrom = i;  // the caller may still leave it free
                 return i;
+            }
+        m_freeFrom = AU_MIX_VOICES;
         if (m_output->IsManual())
             m_renderer->DrainCommands();
         else
@@ -162,10 +194,7 @@ int CAuMixDevice::GetNumPlayingChannels() {
     if (!m_initialized)
         return 0;
     ReapEnded();
-    int count = 0;
-    for (const Slot& slot : m_slots)
-        count += slot.state == SLOT_PLAYING ? 1 : 0;
-    return count;
+    return static_cast<int>(m_playingSlots);
 }
 
 bool CAuMixDevice::CreateChannel(const char16_t* name, AuSource* source, AuChannelGroup* group, AuChannel** outChannel,
@@ -211,7 +240,7 @@ bool CAuMixDevice::CreateChannel(const char16_t* name, AuSource* source, AuChann
     const uint16_t generation = static_cast<uint16_t>(slot.generation + 1);
     slot = Slot();
     slot.generation = generation;
-    slot.state = SLOT_PLAYING;
+    SetSlotState(slot, SLOT_PLAYING);
     slot.source = source;
     slot.stream = stream;
     slot.soundGroup = soundGroup;

@@ -106,8 +106,9 @@ bool CAuMixDevice::SetupGraph() {
     m_commands = MemNew<AuCommandRing>(MemCategoryGetAudioFMOD());
     m_voiceTable = MemNew<AuVoiceTable>(MemCategoryGetAudioFMOD());
     m_voices = m_voiceTable->voices;
+    ClearSlots();
     for (unsigned i = 0; i < AU_MIX_VOICES; ++i) {
-        m_slots[i] = Slot();
+        m_voices[i].endedCount = &m_voiceTable->ended;
         m_faders[i] = NewUnit(AU_UNIT_CHANNEL_FADER, AU_DSP_UNKNOWN, "ChannelFader");
         m_faders[i]->voiceSlot = i;
     }
@@ -145,10 +146,9 @@ void CAuMixDevice::Teardown() {
         s_manualOutput = nullptr;
     }
     m_streamer.Stop();
-    for (unsigned i = 0; i < AU_MIX_VOICES; ++i) {
+    for (unsigned i = 0; i < AU_MIX_VOICES; ++i)
         AuStreamDestroy(m_slots[i].stream);
-        m_slots[i] = Slot();
-    }
+    ClearSlots();
     CollectGarbage(true);
     for (AuSource* source : m_sources)
         FreeSource(source);

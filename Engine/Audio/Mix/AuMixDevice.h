@@ -167,7 +167,11 @@ private:
 
     struct AuVoiceTable {
         AuVoice voices[AU_MIX_VOICES];
+        std::atomic<uint32_t> ended{0};
     };
+    // Slot states change only through this, which keeps the counts below.
+    void SetSlotState(Slot& slot, SlotState state);
+    void ClearSlots();
 
     bool m_initialized = false;
     AuVoiceTable* m_voiceTable = nullptr;
@@ -179,6 +183,13 @@ private:
     Slot m_slots[AU_MIX_VOICES];
     AuDspUnit* m_faders[AU_MIX_VOICES] = {};
     uint64_t m_order = 0;
+    // Slots playing and retiring, the voice table's ended count when the
+    // slots were last looked through, and no free slot below m_freeFrom:
+    // channel set-up does not walk every slot each time.
+    unsigned m_playingSlots = 0;
+    unsigned m_retiringSlots = 0;
+    uint32_t m_endedSeen = 0;
+    unsigned m_freeFrom = 0;
     AuDspUnit* m_head = nullptr;
     AuDspUnit* m_target = nullptr;
     AuDspUnit* m_reverb = nullptr;

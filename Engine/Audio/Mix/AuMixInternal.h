@@ -199,6 +199,9 @@ struct AuVoice {
     // Published to the audio thread.
     std::atomic<uint32_t> publishedPosition{0};
     std::atomic<uint32_t> endedGeneration{0};
+    // Counts every voice the renderer ended itself (shared by all voices of
+    // a device), so the audio thread looks for them only after one ended.
+    std::atomic<uint32_t>* endedCount = nullptr;
     uint32_t generation = 0;
 };
 

@@ -602,6 +602,8 @@ void CAuMixRenderer::RenderVoice(AuVoice& v, float* dst, bool waitStreams) {
         } else {
             v.active = false;
             v.endedGeneration.store(v.generation, std::memory_order_release);
+            if (v.endedCount)
+                v.endedCount->fetch_add(1, std::memory_order_release);
         }
     }
 }

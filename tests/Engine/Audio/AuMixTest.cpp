@@ -600,3 +600,40 @@ TEST_F(AuMixTest, ABatchedFrameRendersLikeTheSingleSetters) {
 }
 
 }  // namespace
+
+// Slots come back whether the renderer ends a voice itself or the channel is
+// stopped: rounds of channels, more in all than the device has slots, each
+// round filling the software channels again, the oldest ending first.
+TEST_F(AuMixTest, EndedAndStoppedChannelsGiveTheirSlotsBack) {
+    MakeSource(960);  // 20 ms
+    AuSource* source = VorbisSource(m_encoded, SOURCE_FLAG_UNCOMPRESSED);
+    ASSERT_EQ(m_device->WaitForSource(source), SOURCE_STATUS_READY);
+    unsigned created = 0;
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<AuChannel*> channels;
+        for (int i = 0; i < 64; ++i) {
+            AuChannel* channel = nullptr;
+            int error = 0;
+            ASSERT_TRUE(m_device->CreateChannel(u"short", source, nullptr, &channel, &error));
+            channels.push_back(channel);
+            ++created;
+        }
+        EXPECT_EQ(m_device->GetNumPlayingChannels(), 64);
+        // Odd rounds stop every other channel before it plays; the rest end
+        // by themselves.
+        for (size_t i = 0; i < channels.size(); ++i) {
+            if (round % 2 && i % 2)
+                m_device->Stop(channels[i]);
+            else
+                m_device->Play(channels[i]);
+        }
+        EXPECT_EQ(m_device->GetNumPlayingChannels(), round % 2 ? 32 : 64);
+        Render(480 * 4);
+        EXPECT_EQ(m_device->GetNumPlayingChannels(), 0);
+        EXPECT_EQ(m_device->GetStatus(channels[0]), CHANNEL_STATUS_GONE);
+    }
+    EXPECT_GT(created, AU_MIX_VOICES);
+    Render(480);
+    Release(source);
+}

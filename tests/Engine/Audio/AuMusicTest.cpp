@@ -252,3 +252,29 @@ TEST_F(AuMusicTest, ExternalPlaylistsStreamRegularFilesFromTheMusicFolder) {
 }
 
 }  // namespace
+
+// The track's channel sits in its category's sound group, which carries the
+// category volume: the played level follows the category volume once.
+TEST_F(AuMusicTest, TheCategoryVolumeReachesTheTrackOnce) {
+    CMusicPlaylist* playlist = CMusicPlaylist::Create();
+    playlist->SetData(&m_data);
+    playlist->SetFlags(CMusicPlaylist::FLAG_NO_INITIAL_SILENCE);
+    playlist->Start();
+    ASSERT_TRUE(UntilPlaying(playlist));
+    for (int i = 0; i < 8; ++i)
+        Frame(playlist);  // past the fade-in
+    auto Peak = [this] {
+        float peak = 0.0f;
+        for (float v : Render(4800))
+            peak = std::max(peak, std::fabs(v));
+        return peak;
+    };
+    const float full = Peak();
+    ASSERT_GT(full, 0.3f);
+    AuCategoryFind(Token64("song"))->SetVolume(0.5f, 0.0f);
+    Frame(playlist);
+    Frame(playlist);
+    EXPECT_NEAR(Peak(), 0.5f * full, 0.02f * full);
+    playlist->Stop();
+    playlist->Destroy();
+}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ protected:
         m_settings.AddCategory("steps", "effects", 8, 1).outputBussName = Token64("master");
         m_settings.AddSnapshot({Token64("normal"), 0, 0.0f, 0.0f, {AuTest::BussEntry("master", 1.0f)},
                                 {AuTest::CategoryEntry("steps", 1.0f)}});
+        m_settings.AddSnapshot({Token64("quiet"), 1, 0.05f, 0.05f, {AuTest::BussEntry("master", 1.0f)},
+                                {AuTest::CategoryEntry("steps", 0.5f)}});
         const AudioSettingsData* settings = m_settings.Build("normal");
         AuCategoriesCreate(settings);
         MixerInitialize(settings);
@@ -429,3 +432,61 @@ TEST_F(AuSoundTest, AVoiceLineWaitsForTheGamesAnswer) {
 }
 
 }  // namespace
+
+// A playing sound rendered sample by sample against its own output at full
+// category volume: every change of the category volume (script volume at
+// once, the volume group's control, the duck, a snapshot blended in, mute)
+// reaches the voice once, as the product the category reports.
+TEST_F(AuSoundTest, TheCategoryVolumeReachesTheVoiceOnce) {
+    m_meta.loopMode = 1;
+    m_meta.flags = AU_METASOUND_LOOP_FOREVER;
+    AuCategory* steps = AuCategoryFind(Token64("steps"));
+    VolumeControl* effects = VolumeControlCreate(Token64("effects"));
+    MixerSnapshotTracker quiet{Token64("quiet")};
+    CSound* sound = CSound::Create();
+    sound->Initialize(m_params, &m_parent, false);
+    sound->Play();
+    ASSERT_TRUE(RunUntil(sound, Audio::SOUND_STATE_PLAYING));
+    for (int i = 0; i < 3; ++i)
+        Frame(sound, 10);
+    // One whole loop (one second) at full volume: later blocks that start a
+    // whole number of loops after it are compared with it sample by sample.
+    constexpr unsigned LOOP = 48000;
+    constexpr unsigned MIDDLE = 24000;
+    const std::vector<float> full = Render(LOOP);
+    float peak = 0.0f;
+    for (float v : full)
+        peak = std::max(peak, std::fabs(v));
+    ASSERT_GT(peak, 0.3f);
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        float gain;
+    } steps_[] = {
+        {"script volume 0.5 at once", [steps] { steps->SetVolume(0.5f, 0.0f); }, 0.5f},
+        {"volume group control 0.8", [effects] { VolumeControlSet(effects, 0.8f, 0.0f); }, 0.4f},
+        {"duck 0.95", [] { AuCategorySetDuck(Token64("steps"), 0.9f); }, 0.38f},
+        {"snapshot 0.5 over 50 ms", [&quiet] { MixerInsertTracker(&quiet); }, 0.19f},
+        {"muted", [] { AuCategorySetMute(true, Token64("steps")); }, 0.0f},
+        {"unmuted", [] { AuCategorySetMute(false, Token64("steps")); }, 0.19f},
+    };
+    for (const Step& step : steps_) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        unsigned rendered = 0;
+        for (int i = 0; i < 8; ++i, rendered += 480)
+            Frame(sound, 10);
+        Render(LOOP - rendered + MIDDLE);  // the same place of the loop
+        const std::vector<float> block = Render(4800);
+        float worst = 0.0f;
+        for (size_t i = 0; i < block.size(); ++i)
+            worst = std::max(worst, std::fabs(block[i] - full[2 * MIDDLE + i] * step.gain));
+        EXPECT_LT(worst, 1e-4f);
+        Render(LOOP - 4800 - MIDDLE);
+    }
+    sound->Stop();
+    sound->Release();
+    effects->Release();
+    MixerRemoveTracker(&quiet);
+}
