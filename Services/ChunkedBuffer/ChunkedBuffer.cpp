@@ -56,9 +56,14 @@ CChunkedBuffer::CChunkedBuffer(uint32_t initialSize, void* initialMemory, uint32
 }
 
 CChunkedBuffer::~CChunkedBuffer() {
-    Clear();
-    FreeBlock(First());
-    MEM_FREE(m_scratch.data);
+    // A small buffer never left the caller's memory: there is no block to
+    // free, and the list's own destructor unlinks that one.
+    if (Last() != First() || First() != m_initialMemory) {
+        Clear();
+        FreeBlock(First());
+    }
+    if (m_scratch.data)
+        MEM_FREE(m_scratch.data);
 }
 
 CChunkedBuffer::Block* CChunkedBuffer::AddBlock(uint32_t size, Block* after) {

@@ -94,15 +94,16 @@ void LogBadText(const char* what, const char* text, unsigned count) {
 int QuoteNeeded(const char* text, unsigned count, uint8_t triggers) {
     // Most values are plain header text without quotes or backslashes: then
     // the classes seen decide at once.
+    // The classes every byte has and any byte has, gathered without a
+    // branch per byte.
+    uint8_t all = 0xFF;
     uint8_t seen = 0;
-    unsigned plain = 0;
-    for (; plain < count; ++plain) {
-        const uint8_t cls = s_headerCharClass[static_cast<uint8_t>(text[plain])];
-        if ((cls & (HDRCHR_TEXT | HDRCHR_QUOTING)) != HDRCHR_TEXT)
-            break;
+    for (unsigned i = 0; i < count; ++i) {
+        const uint8_t cls = s_headerCharClass[static_cast<uint8_t>(text[i])];
+        all &= cls;
         seen |= cls;
     }
-    if (plain == count)
+    if ((all & HDRCHR_TEXT) && !(seen & HDRCHR_QUOTING))
         return seen & triggers ? 1 : 0;
     bool quoted = false;
     bool trigger = false;
@@ -153,12 +154,31 @@ void QuoteInto(Sink&& append, const char* text, unsigned count, uint8_t triggers
     append("\"", 1);
 }
 
-bool AllOfClass(const char* text, unsigned count, uint8_t mask) {
-    for (unsigned i = 0; i < count; ++i) {
-        if (!InetHeaderCharIs(static_cast<uint8_t>(text[i]), mask))
-            return false;
+// Escapes one part of a request target into room bytes; returns the bytes
+// kept (at most room). Plain characters are copied as they are checked; the
+// first one that needs escaping hands the rest to the general escape.
+unsigned EscapeTargetPart(char* out, unsigned room, const char* text) {
+    unsigned i = 0;
+    for (; i < room; ++i) {
+        const uint8_t ch = static_cast<uint8_t>(text[i]);
+        if (!ch)
+            return i;
+        if (!InetUrlCharIs(ch, URLCHR_PCHAR))
+            break;
+        out[i] = static_cast<char>(ch);
     }
-    return true;
+    if (i == room)
+        return room;
+    const unsigned escaped = InetUrlEscapeBounded(out + i, room - i, URLCHR_PCHAR, text + i);
+    return i + (escaped < room - i ? escaped : room - i);
+}
+
+// Whether every byte has the header class `mask` (one class bit).
+bool AllOfClass(const char* text, unsigned count, uint8_t mask) {
+    uint8_t all = 0xFF;
+    for (unsigned i = 0; i < count; ++i)
+        all &= s_headerCharClass[static_cast<uint8_t>(text[i])];
+    return (all & mask) == mask;
 }
 
 }  // namespace
@@ -358,23 +378,42 @@ void CInetMsgOut::WriteRequestLine(const char* method, unsigned methodLength, co
 }
 
 void CInetMsgOut::SetRequest(const char* command, const char* service) {
-    // "/service/command" escaped, cut to its first characters, on the stack.
-    char target[REQUEST_TARGET_CHARS];
+    // The whole line built on the stack and appended in one piece: the
+    // method, "/service/command" escaped and cut to its first characters,
+    // the protocol.
+    ASSERTMSG(m_headState == HEAD_STARTLINE, "m_headState == HEAD_STARTLINE");
+    const bool http = IsHttp();
+    char line[8 + REQUEST_TARGET_CHARS + 16];
+    char* at = line;
+    if (http) {
+        memcpy(at, "POST ", 5);
+        at += 5;
+    } else {
+        memcpy(at, "P ", 2);
+        at += 2;
+    }
+    char* const target = at;
     unsigned length = 0;
-    auto add = [&target, &length](const char* text, bool escape) {
-        const unsigned room = REQUEST_TARGET_CHARS - length;
-        const unsigned added = escape ? InetUrlEscapeBounded(target + length, room, URLCHR_PCHAR, text)
-                                      : (room ? (target[length] = *text, 1u) : 0u);
-        length += added < room ? added : room;
+    auto add = [target, &length](const char* text) {
+        length += EscapeTargetPart(target + length, REQUEST_TARGET_CHARS - length, text);
     };
-    add("/", false);
-    add(service ? service : "", true);
-    add("/", false);
-    add(command ? command : "", true);
-    if (IsHttp())
-        WriteRequestLine("POST", 4, target, length, nullptr);
-    else
-        WriteRequestLine("P", 1, target, length, nullptr);
+    if (length < REQUEST_TARGET_CHARS)
+        target[length++] = '/';
+    add(service ? service : "");
+    if (length < REQUEST_TARGET_CHARS)
+        target[length++] = '/';
+    add(command ? command : "");
+    at += length;
+    if (http) {
+        memcpy(at, " HTTP/1.1\r\n", 11);
+        at += 11;
+    } else {
+        memcpy(at, " STS/1.0\r\n", 10);
+        at += 10;
+    }
+    m_head.Append(line, static_cast<uint32_t>(at - line));
+    m_flags |= INET_OUT_FLAG_STARTLINE | INET_OUT_FLAG_REQUEST;
+    m_headState = HEAD_HEADER;
 }
 
 void CInetMsgOut::StartReply(uint32_t code, const char* reason, const char* protocol) {

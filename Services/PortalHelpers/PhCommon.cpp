@@ -236,8 +236,8 @@ void PhCommonMakeChannelRef(const PhChannelRef& ref, char* out, unsigned outByte
     if (ref.name[0]) {
         // A name that fits is copied as it is; the formatter cuts one that
         // does not.
-        const bool prefix = !StrChr(ref.name, '$');
-        const unsigned length = StrLen(ref.name);
+        const size_t length = strlen(ref.name);
+        const bool prefix = !memchr(ref.name, '$', length);
         if (outBytes && length + prefix < outBytes) {
             if (prefix)
                 out[0] = '$';

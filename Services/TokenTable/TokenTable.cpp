@@ -85,10 +85,12 @@ bool CTokenTable::FindIdPrefix(const char16_t** cursor, int32_t* outId) const { 
 bool CTokenTable::FindIdPrefix(const char** cursor, int32_t* outId) const { return FindIdPrefixT(cursor, outId); }
 
 const void* CTokenTable::FindNameSlot(int32_t id) const {
-    for (unsigned slot = static_cast<uint32_t>(id) & m_slotMask; m_idSlots[slot].name;
-         slot = (slot + 1) & m_slotMask) {
-        if (m_idSlots[slot].id == id)
-            return m_idSlots[slot].name;
+    // The mask keeps every probe inside the slots (their count is the mask
+    // plus one), and at most half of them are taken, so a free one ends it.
+    const TokenTableIdSlot* slots = m_idSlots.Data();
+    for (unsigned slot = static_cast<uint32_t>(id) & m_slotMask; slots[slot].name; slot = (slot + 1) & m_slotMask) {
+        if (slots[slot].id == id)
+            return slots[slot].name;
     }
     return nullptr;
 }
