@@ -127,8 +127,12 @@ bool CharPlaySkillCall(const std::string& name, const std::vector<uint32_t>& n, 
         const void* skill = SkillFind(n[0]);  // in the controlled character's locale
         *ok = skill && mgr->RequestEquipSkillHere(skill, n[1]);
     } else if (name == "purchase-skill" && n.size() == 1 && mgr) {
+        // A refused purchase is printed and the step holds; the next
+        // expected request shows that nothing went out.
         const void* skill = SkillFind(n[0]);
-        *ok = skill && mgr->PurchaseSkill(skill);
+        *ok = skill != nullptr;
+        if (skill)
+            std::printf("  %s\n", mgr->PurchaseSkill(skill) ? "sent" : "not sent");
     } else {
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Log.h"
 #include "Vara/Char/CharSkillConst.h"
 #include "Vara/Char/CharSkillbar.h"
 #include "Vara/Char/CharWorld.h"
@@ -230,10 +231,13 @@ void CSkillMgr::RebuildOwnerSkillbar() const {
 
 bool CSkillMgr::PurchaseSkill(const void* skill) {
     ASSERTMSG(skill, "skillDef");
-    // Only a skill not learned yet can be bought; what the profession offers
-    // is the server's to check.
-    if (!IsSkillUnlearned(skill))
+    // Only a skill not learned yet that the owner's profession or race offers
+    // can be bought. Callers (scripts, panels) may name any skill, so a skill
+    // that cannot be bought is refused here rather than sent.
+    if (!CanPurchaseSkill(skill)) {
+        LogPrintfA(LOG_ERROR, "Skill purchase refused: skill %u is learned or not offered", SkillGetId(skill));
         return false;
+    }
     CharRequestSend(CharMsgCli143{143, SkillGetId(skill)});
     Notify(&ISkillMgrNotify::OnSkillPurchaseRequested, skill);
     return true;

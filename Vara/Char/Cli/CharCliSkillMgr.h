@@ -137,7 +137,8 @@ public:
     bool CountChallenges(const void* layoutMap, uint32_t* completed, uint32_t* total) const;
 
     // ---- Requests ----
-    // Request 143 for an unlearned skill; false when refused.
+    // Request 143 for a skill CanPurchaseSkill allows; any other skill is
+    // logged and refused (false, nothing sent).
     bool PurchaseSkill(const void* skill);
     // Request 144, unless the slot's skill recharges, the slot's skill order
     // runs, or the character is transformed (an error line instead).

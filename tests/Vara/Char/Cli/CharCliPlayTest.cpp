@@ -84,6 +84,9 @@ TEST_F(CharPlayTool, TheSkillsScriptRechargesDefersAndSendsTheSkillRequestsAsWri
           "  UseSkill character 40 slot 1 target 41 at 5080 ms",
           // Requests 144, 143, 145 and 146 as their field tables write them.
           "expect 144: 9000030200", "expect 144: 9000030400", "expect 143: 8f0003", "expect 145: 910003", "expect 146: 920029",
+          // Skill 4 is offered by no list: refused, and the next request is skill 3's purchase.
+          "call purchase-skill\n  log: Skill purchase refused: skill 4 is learned or not offered\n  not sent\n"
+          "call purchase-skill\n  sent\nexpect 143: 8f0003",
           "character 40 slot 1 skill 8",
           // Downed at 5080 ms: the press at 6080 ms does nothing, the one at 6830 ms is used.
           "call press\ncall advance\n  agent world time 6830 ms\ncall press\n"

@@ -13,6 +13,10 @@
 //   4  toggle-style                        8  the downed skill
 //   9  presses ignored
 //
+// Profession 3's definition (type 255) offers skill 3 for purchase (tier 1,
+// palette slot value 2; skill 3's palette has that slot entry for the
+// profession after its any-slot one); no other skill is offered.
+//
 // Companion 1 (content type 9) has skill 2's palette and a species whose
 // weapon item has skill 3's palette; companion 2 has neither.
 
@@ -24,6 +28,7 @@
 #include "Services/File3/FileId.h"
 #include "Services/JobManager/JobManager.h"
 #include "Vara/Char/CharSkillbar.h"
+#include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentWrite.h"
@@ -33,6 +38,7 @@ namespace SkillContent {
 
 constexpr uint32_t HEAL = 1, BOLT = 2, STRIKE = 3, TOGGLE = 4, HOSTILE = 5, CHARGES = 6, COSTLY = 7, DOWNED = 8,
                    IGNORED = 9, SKILLS = 9;
+constexpr uint32_t PROFESSION = 3, PROFESSION_CONTENT_TYPE = 255, OFFERED = STRIKE;
 constexpr uint32_t COMPANION = 1, BARE_COMPANION = 2, COMPANION_CONTENT_TYPE = 9;
 constexpr float ATTACK_RANGE = 600.0f;
 constexpr uint32_t FILE_ID = 7400;
@@ -100,9 +106,29 @@ inline void BuildPack(CContentPackBuilder& pack) {
     uint32_t palette[SKILLS + 1] = {};
     for (uint32_t id = 1; id <= SKILLS; ++id) {
         const Candidate candidate[1] = {{skill[id]}};
-        const Entry entry[1] = {{0, 25, candidate, 1}};
-        palette[id] = pack.RecordOffset(pack.AddSkillPalette(global, nullptr, SKILL_PALETTE_UTILITY, 0, entry, 1));
+        // The skill bar takes the first entry that fits, so the purchase
+        // entry of the offered skill changes no slot.
+        const Entry entry[2] = {{0, 25, candidate, 1}, {PROFESSION, 2, candidate, 1}};
+        palette[id] = pack.RecordOffset(
+            pack.AddSkillPalette(global, nullptr, SKILL_PALETTE_UTILITY, 0, entry, id == OFFERED ? 2 : 1));
         pack.SetLocalSlot(skill[id] + SKILL_PALETTE, palette[id]);
+    }
+    // The profession's purchasable skills: one 16-byte entry (skill, cost,
+    // tier, value).
+    {
+        namespace SS = CharSkillMgrSchema;
+        pack.SetStandardTypeInfo(PROFESSION_CONTENT_TYPE);
+        const uint32_t profession = pack.RecordOffset(pack.AddStandardRecord(
+            PROFESSION_CONTENT_TYPE, global, nullptr, 0, PROFESSION, nullptr, nullptr, SS::PROFESSION_RECORD_BYTES));
+        pack.SetU32(profession + PROFESSION_ID, PROFESSION);
+        for (uint32_t health : {PROFESSION_HEALTH_FACTOR, PROFESSION_HEALTH_NON_DEFAULT, PROFESSION_HEALTH_WVW})
+            pack.SetU32(profession + health, FloatBits(1.0f));
+        const uint32_t offered = pack.AddBytes(SS::ENTRY_BYTES);
+        pack.SetLocalSlot(offered + SS::ENTRY_SKILL, skill[OFFERED]);
+        pack.SetU32(offered + SS::ENTRY_COST, 1);
+        pack.SetU32(offered + SS::ENTRY_TIER, 1);
+        pack.SetLocalSlot(profession + SS::PROFESSION_SKILLS, offered);
+        pack.SetU32(profession + SS::PROFESSION_SKILL_COUNT, 1);
     }
     const Candidate downed[1] = {{skill[DOWNED]}};
     const Entry downedEntry[1] = {{0, 25, downed, 1}};

@@ -401,6 +401,41 @@ TEST_F(CharCliSkills, TheSkillManagerKeepsPointsProgressAndLearnedSkills) {
     EXPECT_TRUE(mgr.HasSkill(SkillContent::Skill(SkillContent::HEAL)));
 }
 
+// A purchase goes out only for an unlearned skill that the owner's
+// profession offers; any other is logged and refused before anything is sent.
+TEST_F(CharCliSkills, APurchaseGoesOutOnlyForASkillTheProfessionOffers) {
+    Hero();
+    CSkillMgr& mgr = Context()->PlayerFind(PLAYER)->GetSkillMgr();
+    struct CPurchases final : ISkillMgrNotify {
+        void OnSkillPurchaseRequested(CSkillMgr*, const void* skill) override { ids.push_back(SkillGetId(skill)); }
+        std::vector<uint32_t> ids;
+    } purchases;
+    mgr.RegisterNotify(&purchases);
+    const void* offered = SkillContent::Skill(SkillContent::OFFERED);
+    const void* toggle = SkillContent::Skill(SkillContent::TOGGLE);
+    const auto coreStats = [](uint8_t profession) {
+        return MsgPeerWriter(147).Packed(HERO).Raw(std::string(45, '\0')).Byte(12).Byte(12).Byte(profession);
+    };
+    m_log.Take();
+    // Before the core stats name a profession, nothing is offered.
+    EXPECT_FALSE(mgr.PurchaseSkill(offered));
+    ASSERT_TRUE(Feed(coreStats(SkillContent::PROFESSION + 1)));  // another profession's list is empty
+    EXPECT_FALSE(mgr.PurchaseSkill(offered));
+    ASSERT_TRUE(Feed(MsgPeerWriter(148).Packed(HERO) + coreStats(SkillContent::PROFESSION)));
+    EXPECT_FALSE(mgr.PurchaseSkill(toggle));  // no list offers it
+    EXPECT_TRUE(mgr.PurchaseSkill(offered));
+    Equip(SkillContent::OFFERED, 0);  // learned: no longer for sale
+    EXPECT_FALSE(mgr.PurchaseSkill(offered));
+    mgr.UnregisterNotify(&purchases);
+    EXPECT_EQ(purchases.ids, std::vector<uint32_t>{SkillContent::OFFERED});
+    std::vector<std::string> refusals;
+    for (const std::string& line : m_log.Take()) {
+        if (line.find("Skill purchase refused") != std::string::npos)
+            refusals.push_back(line.substr(line.find("skill ", 20), 7));
+    }
+    EXPECT_EQ(refusals, (std::vector<std::string>{"skill 3", "skill 3", "skill 4", "skill 3"}));
+}
+
 TEST_F(CharCliSkills, AnEquipRequestForARechargingSlotIsRefusedWithALine) {
     CSkillbar* bar = Hero();
     Equip(SkillContent::BOLT, 0);
