@@ -25,6 +25,8 @@ CharConfigValueQuery s_configQuery = nullptr;
 ITeleportCamera* s_camera = nullptr;
 CharMapRuleQuery s_mapRules = nullptr;
 
+// Combo records, found by id.
+constexpr uint32_t CONTENT_TYPE_COMBO = 85;
 // The combat handle state that keeps a long move from ending the order.
 constexpr uint32_t COMBAT_STATE_KEEPS_ORDER = 53;
 
@@ -98,9 +100,7 @@ void CCharacter::OnAgentOrderCallback(CAgent*, uint32_t operation, const void* d
 }
 
 void CCharacter::OnAgentRecord(CAgent*, const void* record) { Notify(&ICharacterNotify::OnCharacterEvent38, record); }
-void CCharacter::OnAgentRecord32(CAgent*, const void* record) {
-    Notify(&ICharacterNotify::OnCharacterEvent94, record);
-}
+void CCharacter::OnAgentRecord32(CAgent*, const void* record) { Notify(&ICharacterNotify::OnCharacterEvent94, record); }
 
 void CCharacter::OnAgentValuePair(CAgent*, uint32_t a, uint32_t b) {
     Notify(&ICharacterNotify::OnCharacterEvent10, a, b);
@@ -169,7 +169,8 @@ void CCharacter::OnAgentAboutToCrash(CAgent*) {
     // The species records carry no model name here: "(null)" stands in.
     char line[256];
     std::snprintf(line, sizeof line,
-                  "OnAgentAboutToCrash: m_speciesDef=\"%s\" Position=\"%g %g %g\" PositionFast=\"%g %g %g\"",
+                  "OnAgentAboutToCrash: m_speciesDef=\"%s\" Position=\"%g %g "
+                  "%g\" PositionFast=\"%g %g %g\"",
                   "(null)", position[0], position[1], position[2], fast[0], fast[1], fast[2]);
     CrashLogErrorLine(line);
 }
@@ -189,17 +190,17 @@ void CCharacter::GetAgentDefaults(CAgent*, float* distance, uint32_t* count) {
     void CCharacter::NotifyEvent##n(uint32_t a) { Notify(&ICharacterNotify::OnCharacterEvent##n, a); }
 #define CHAR_ORDER_DEFINE_2(n) \
     void CCharacter::NotifyEvent##n(uint32_t a, uint32_t b) { Notify(&ICharacterNotify::OnCharacterEvent##n, a, b); }
-#define CHAR_ORDER_DEFINE_3(n)                                          \
+#define CHAR_ORDER_DEFINE_3(n)                                            \
     void CCharacter::NotifyEvent##n(uint32_t a, uint32_t b, uint32_t c) { \
-        Notify(&ICharacterNotify::OnCharacterEvent##n, a, b, c);        \
+        Notify(&ICharacterNotify::OnCharacterEvent##n, a, b, c);          \
     }
-#define CHAR_ORDER_DEFINE_4(n)                                                      \
+#define CHAR_ORDER_DEFINE_4(n)                                                        \
     void CCharacter::NotifyEvent##n(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { \
-        Notify(&ICharacterNotify::OnCharacterEvent##n, a, b, c, d);                 \
+        Notify(&ICharacterNotify::OnCharacterEvent##n, a, b, c, d);                   \
     }
-#define CHAR_ORDER_DEFINE_5(n)                                                                  \
+#define CHAR_ORDER_DEFINE_5(n)                                                                    \
     void CCharacter::NotifyEvent##n(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e) { \
-        Notify(&ICharacterNotify::OnCharacterEvent##n, a, b, c, d, e);                          \
+        Notify(&ICharacterNotify::OnCharacterEvent##n, a, b, c, d, e);                            \
     }
 CHAR_ORDER_EVENTS_0(CHAR_ORDER_DEFINE_0)
 CHAR_ORDER_EVENTS_1(CHAR_ORDER_DEFINE_1)
@@ -207,6 +208,9 @@ CHAR_ORDER_EVENTS_2(CHAR_ORDER_DEFINE_2)
 CHAR_ORDER_EVENTS_3(CHAR_ORDER_DEFINE_3)
 CHAR_ORDER_EVENTS_4(CHAR_ORDER_DEFINE_4)
 CHAR_ORDER_EVENTS_5(CHAR_ORDER_DEFINE_5)
+CHAR_PRIMARY_EVENTS_0(CHAR_ORDER_DEFINE_0)
+CHAR_PRIMARY_EVENTS_1(CHAR_ORDER_DEFINE_1)
+CHAR_PRIMARY_EVENTS_2(CHAR_ORDER_DEFINE_2)
 #undef CHAR_ORDER_DEFINE_0
 #undef CHAR_ORDER_DEFINE_1
 #undef CHAR_ORDER_DEFINE_2
@@ -218,6 +222,32 @@ void CCharacter::NotifyEvent14(float a, float b, const Guid& record, int32_t c, 
                                uint16_t f) {
     const void* skill = ContentContext() ? ContentContext()->FindByGuid(record) : nullptr;
     Notify(&ICharacterNotify::OnCharacterEvent14, a, b, skill, c, d, source, e, f);
+}
+
+void CCharacter::NotifyEvent17() {
+    m_flags2 &= ~FLAG2_EVENT18;
+    Notify(&ICharacterNotify::OnCharacterEvent17);
+}
+
+void CCharacter::NotifyEvent18(uint32_t value) {
+    m_flags2 |= FLAG2_EVENT18;
+    Notify(&ICharacterNotify::OnCharacterEvent18, value);
+}
+
+void CCharacter::NotifyEvent121(const uint32_t (&values)[8]) {
+    Notify(&ICharacterNotify::OnCharacterEvent121, static_cast<const uint32_t*>(values));
+}
+
+bool CCharacter::NotifyCombo(uint32_t comboId, uint32_t agentId) {
+    const void* combo = ContentContext() ? ContentContext()->FindByDataId(CONTENT_TYPE_COMBO, comboId) : nullptr;
+    DATA_CHECK(combo, false, "character %u: no combo %u", m_agentId, comboId);
+    Notify(&ICharacterNotify::OnCombo, combo, AgentWorld().Find(agentId));
+    return true;
+}
+
+void CCharacter::SetState200(bool on) {
+    m_flags = on ? (m_flags | FLAG_STATE_200) & ~FLAG_STATE_100 : m_flags & ~FLAG_STATE_200;
+    Notify(&ICharacterNotify::OnState200Changed, static_cast<uint8_t>(on));
 }
 
 void CCharacter::NotifyEvent52(bool command) {

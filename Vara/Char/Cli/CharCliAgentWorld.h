@@ -141,6 +141,14 @@ public:
         ++m_commands;
     }
     uint32_t GetLastCommand() const { return m_lastCommand; }
+    // Values its client object forwards to its operations 71 and 72.
+    void Forward(uint32_t operation, uint32_t value) {
+        if (operation == 71 || operation == 72)
+            m_forwarded[operation - 71] = value;
+    }
+    uint32_t GetForwarded(uint32_t operation) const {
+        return operation == 71 || operation == 72 ? m_forwarded[operation - 71] : 0;
+    }
     unsigned GetCommandCount() const { return m_commands; }
     // Its own movement test that the controlled character asks before it
     // ends an order on a long move (0: no objection).
@@ -179,6 +187,7 @@ private:
     float m_position3[3] = {};
     float m_fast[3] = {};
     uint32_t m_lastCommand = 0;
+    uint32_t m_forwarded[2] = {};
     unsigned m_commands = 0;
     uint32_t m_movementTest = 0;
     uint32_t m_sequenceValue = 0;

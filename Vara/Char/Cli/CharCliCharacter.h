@@ -201,6 +201,10 @@ public:
 #undef CHAR_NOTIFY_DECLARE_4
 #undef CHAR_NOTIFY_DECLARE_5
 #undef CHAR_NOTIFY_DECLARE_RECORD
+    // The combo record (content type 85) and the agent of NotifyCombo.
+    virtual void OnCombo(CCharacter*, const void* combo, CAgent* agent) { (void)combo, (void)agent; }
+    // Primary operation 142: its eight values.
+    virtual void OnCharacterEvent121(CCharacter*, const uint32_t* values) { (void)values; }
     // Agent operation 48: the value alone, without the character.
     virtual void OnCharacterEvent127(uint32_t) {}
 
@@ -433,6 +437,21 @@ public:
     CHAR_ORDER_EVENTS_3(CHAR_ORDER_DECLARE_3)
     CHAR_ORDER_EVENTS_4(CHAR_ORDER_DECLARE_4)
     CHAR_ORDER_EVENTS_5(CHAR_ORDER_DECLARE_5)
+    CHAR_PRIMARY_EVENTS_0(CHAR_ORDER_DECLARE_0)
+    CHAR_PRIMARY_EVENTS_1(CHAR_ORDER_DECLARE_1)
+    CHAR_PRIMARY_EVENTS_2(CHAR_ORDER_DECLARE_2)
+    void NotifyEvent17();
+    void NotifyEvent18(uint32_t value);
+    void NotifyEvent121(const uint32_t (&values)[8]);
+    // The combo of content type 85 with the id, and the agent with its id;
+    // false (logged) when the content has no such combo.
+    bool NotifyCombo(uint32_t comboId, uint32_t agentId);
+    // Called by the order manager: setting clears FLAG_STATE_100; notifies.
+    void SetState200(bool on);
+    // Values passed to the agent's own operations 71 and 72.
+    void ForwardToAgent71(uint32_t x) { m_agent->Forward(71, x); }
+    void ForwardToAgent72(uint32_t x) { m_agent->Forward(72, x); }
+    bool HasMaster() const { return m_masterAgentId != 0; }
 #undef CHAR_ORDER_DECLARE_0
 #undef CHAR_ORDER_DECLARE_1
 #undef CHAR_ORDER_DECLARE_2

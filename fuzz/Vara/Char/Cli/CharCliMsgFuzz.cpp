@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "Engine/Text/Text.h"
+#include "Vara/Char/Cli/CharCliAgentHooks.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
@@ -148,6 +149,18 @@ void Populate(CContext* context) {
     context->FlushQueuedNotifications();
 }
 
+// The neighbours of the agent events: every second combat event is taken
+// for the source's sync state; placements are read through.
+class CNeighbourHooks final : public IOrderManagerHooks, public ITraitWatcher, public IEffectContext {
+public:
+    bool AcceptCombatEvent(CCharacter&, CCharacter&, const uint8_t* event) override { return event[21] & 1; }
+    void OnPlacedEffect(CAgent*, uint32_t, const CAgent::Placement& placement) override {
+        if (placement.count > sizeof placement.bytes)
+            std::abort();
+    }
+};
+CNeighbourHooks s_neighbours;
+
 // The agent world's steps: bit 0-1 the kind, the rest the agent.
 void AgentStep(uint16_t word, const uint8_t* bytes, uint8_t length) {
     const uint32_t agentId = HERO + ((word >> 2) & 15);
@@ -178,6 +191,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         return reference == 1 && s_items ? s_items->FindItemDef(DEF_BAG) : nullptr;
     });
     CharCliSetOrderTargetSetter([](CCharacter&, CAgent*, uint32_t) { return true; });
+    CharCliSetOrderManagerHooks(&s_neighbours);
+    CharCliSetTraitWatcher(&s_neighbours);
+    CharCliSetEffectContext(&s_neighbours);
     return 0;
 }
 

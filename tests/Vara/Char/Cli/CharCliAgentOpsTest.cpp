@@ -47,6 +47,15 @@ public:
     void OnCharacterEvent116(CCharacter*, uint32_t a, uint32_t, uint32_t, uint32_t, uint32_t e) override {
         lines.push_back("116 " + std::to_string(a) + " " + std::to_string(e));
     }
+    void OnCharacterEvent17(CCharacter*) override { lines.push_back("17"); }
+    void OnCharacterEvent18(CCharacter*, uint32_t v) override { lines.push_back(OpsLine("18", v)); }
+    void OnCharacterEvent121(CCharacter*, const uint32_t* v) override {
+        lines.push_back("121 " + std::to_string(v[0]) + " " + std::to_string(v[7]));
+    }
+    void OnCharacterEvent83(CCharacter*, uint32_t a, uint32_t b) override {
+        lines.push_back("83 " + std::to_string(a) + " " + std::to_string(b));
+    }
+    void OnState200Changed(CCharacter*, uint8_t v) override { lines.push_back(OpsLine("200", v)); }
     void OnCharacterEvent132(CCharacter*, const void*, uint32_t v) override { lines.push_back(OpsLine("132", v)); }
     void OnCharacterEvent14(CCharacter*, float a, float, const void* skill, int32_t, int32_t d, CAgent*, uint8_t,
                             uint16_t) override {
@@ -77,7 +86,9 @@ public:
         lines.push_back(OpsLine("offer", source.GetAgentId()));
         return accept;
     }
-    void HandleSyncEvent(CCharacter& source, const uint8_t*) override { lines.push_back(OpsLine("sync", source.GetAgentId())); }
+    void HandleSyncEvent(CCharacter& source, const uint8_t*) override {
+        lines.push_back(OpsLine("sync", source.GetAgentId()));
+    }
     void OnAgentEffect(CAgent*, uint32_t id) override { lines.push_back(OpsLine("effect", id)); }
     void OnPlacedEffect(CAgent*, uint32_t id, const CAgent::Placement& p) override {
         lines.push_back("placed " + std::to_string(id) + " " + std::to_string(p.count) + " " +
@@ -148,8 +159,10 @@ TEST_F(CharCliAgentOps, TheAgentsCallsReachTheListenersAndSetTheAgentFlag) {
     client->OnAgentSignal29(nullptr);  // players only
     client->OnAgentSignal30(nullptr);
     client->OnAgentValue(nullptr, 9);
-    client->OnAgentValuePair(nullptr, 0, 0);  // not controlled: only the notification
-    EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"135", "136", "38 record", "94 record", "78", "127 9", "10 0 0"}));
+    client->OnAgentValuePair(nullptr, 0,
+                             0);  // not controlled: only the notification
+    EXPECT_EQ(m_rec.Take(),
+              (std::vector<std::string>{"135", "136", "38 record", "94 record", "78", "127 9", "10 0 0"}));
 
     // Operation 43 with its third field sets FLAG_AGENT_40000000, 42 with
     // true clears it, and agent state 61's start clears it too.
@@ -171,7 +184,8 @@ TEST_F(CharCliAgentOps, TheAgentsCallsReachTheListenersAndSetTheAgentFlag) {
 
     // The map's rules answer for the agent; the base's default query.
     EXPECT_FALSE(client->OnAgentRuleQuery(ogre->GetAgent(), 44));
-    CharCliSetMapRuleQuery([](CAgent* agent, uint32_t operation) { return agent->GetAgentId() == 41 && operation == 45; });
+    CharCliSetMapRuleQuery(
+        [](CAgent* agent, uint32_t operation) { return agent->GetAgentId() == 41 && operation == 45; });
     EXPECT_FALSE(client->OnAgentRuleQuery(ogre->GetAgent(), 44));
     EXPECT_TRUE(client->OnAgentRuleQuery(ogre->GetAgent(), 45));
     float distance = 0;
@@ -270,9 +284,9 @@ TEST_F(CharCliAgentOps, NeighboursHearTheirEventsAndTheTraitWatcherMayTakeAComba
     const unsigned failures = DataCheckGetFailures();
     Post(41, {39, 9, 0, 0});  // short
     EXPECT_EQ(DataCheckGetFailures(), failures + 1);
-    EXPECT_EQ(m_near.Take(), (std::vector<std::string>{"downed 41", "dead 41", "order event 53 16 1",
-                                                       "order event 54 16 3", "order event 56 16 2", "effect 9",
-                                                       "placed 8 2 171"}));
+    EXPECT_EQ(m_near.Take(),
+              (std::vector<std::string>{"downed 41", "dead 41", "order event 53 16 1", "order event 54 16 3",
+                                        "order event 56 16 2", "effect 9", "placed 8 2 171"}));
 
     // The combat event from the wolf: offered when its second signed byte
     // is not -1; taken, it reaches the wolf's sync state and no listener.
@@ -310,6 +324,24 @@ TEST_F(CharCliAgentOps, OrderManagerForwardersBroadcastAndChangeTheirFlags) {
     EXPECT_FALSE(ogre->GetFlags() & CCharacter::FLAG_STATE_400);
     ogre->NotifyEvent14(12, 0, Guid{}, 0, 4, nullptr, 0, 0);
     EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"4 1 2", "116 3 9", "54", "54", "132 1", "14 12 4 none"}));
+
+    // The character's own notification operations.
+    ogre->NotifyEvent18(5);
+    EXPECT_TRUE(ogre->GetSecondFlags() & CCharacter::FLAG2_EVENT18);
+    ogre->NotifyEvent17();
+    EXPECT_FALSE(ogre->GetSecondFlags() & CCharacter::FLAG2_EVENT18);
+    const uint32_t eight[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ogre->NotifyEvent121(eight);
+    ogre->NotifyEvent83(6, 7);
+    const unsigned failures = DataCheckGetFailures();
+    EXPECT_FALSE(ogre->NotifyCombo(77, 40));  // the content has no combo 77
+    EXPECT_EQ(DataCheckGetFailures(), failures + 1);
+    Post(41, {47, 1});
+    ogre->SetState200(true);
+    EXPECT_EQ(ogre->GetFlags() & (CCharacter::FLAG_STATE_100 | CCharacter::FLAG_STATE_200), CCharacter::FLAG_STATE_200);
+    ogre->ForwardToAgent72(9);
+    EXPECT_EQ(ogre->GetAgent()->GetForwarded(72), 9u);
+    EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"18 5", "17", "121 1 8", "83 6 7", "200 1"}));
 }
 
 }  // namespace
