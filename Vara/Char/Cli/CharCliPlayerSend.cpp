@@ -1,0 +1,79 @@
+// A player's waypoint markers and the requests it sends toward other users,
+// parcels and channels.
+
+#include <cstring>
+
+#include "Core/Basics/DataCheck.h"
+#include "Vara/Char/Cli/CharCliAgentMarkers.h"
+#include "Vara/Char/Cli/CharCliMsgRecords.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliRequest.h"
+
+namespace CharClient {
+
+namespace {
+
+// Map marker kinds of waypoint types 0 to 3, and the display flag they show
+// with.
+constexpr uint32_t WAYPOINT_MARKER_KIND_FIRST = 8;
+constexpr uint32_t WAYPOINT_MARKER_DISPLAY = 64;
+
+bool Refused(uint32_t msgId, const char* what) {
+    DATA_CHECK(false, false, "request %u refused: %s", msgId, what);
+    return false;
+}
+
+}  // namespace
+
+void CPlayer::AddWaypointMarker(float x, float y, uint32_t type) {
+    if (IAgentMarkers* markers = CharCliGetAgentMarkers())
+        m_waypointMarkers[type] = markers->AddMapMarker(WAYPOINT_MARKER_KIND_FIRST + type, x, y, 0.0f,
+                                                        WAYPOINT_MARKER_DISPLAY);
+}
+
+void CPlayer::RemoveWaypointMarker(uint32_t type) {
+    const uint32_t handle = m_waypointMarkers[type];
+    m_waypointMarkers[type] = 0;
+    if (!handle)
+        return;
+    if (IAgentMarkers* markers = CharCliGetAgentMarkers())
+        markers->RemoveMapMarker(handle);
+}
+
+void CPlayer::ClearWaypointMarkers() {
+    for (uint32_t type = 1; type < PLAYER_WAYPOINT_TYPES; ++type)
+        RemoveWaypointMarker(type);
+}
+
+bool CPlayer::SendRequest115() {
+    if (!IsOwnedCharacterMarkerActive())
+        return false;
+    return CharRequestSend(CharMsgCli115{115});
+}
+
+bool CPlayer::SendRequest116(uint32_t a, const CharMsgPos& position, float b) {
+    return CharRequestSend(CharMsgCli116{116, a, position, b});
+}
+
+bool CPlayer::SendToUser(uint8_t kind, const Guid& targetUserId) {
+    if (std::memcmp(&targetUserId, &m_portalUserId, sizeof targetUserId) == 0)
+        return Refused(39, "targetUserId != m_portalUserId");
+    CharMsgCli39 message = {39, kind, {}};
+    std::memcpy(message.v1.bytes, &targetUserId, sizeof message.v1.bytes);
+    return CharRequestSend(message);
+}
+
+bool CPlayer::SendToParcel(uint8_t kind, uint32_t targetParcelId) {
+    if (!targetParcelId)
+        return Refused(40, "targetParcelId");
+    return CharRequestSend(CharMsgCli40{40, kind, targetParcelId});
+}
+
+bool CPlayer::SendToChannel(uint8_t kind, const char16_t* channelName, const char16_t* b, const char16_t* c,
+                            const char16_t* d, uint32_t value) {
+    if (!channelName || !channelName[0])
+        return Refused(41, "channelName[0]");
+    return CharRequestSend(CharMsgCli41{41, kind, channelName, b ? b : u"", c ? c : u"", d ? d : u"", value});
+}
+
+}  // namespace CharClient
