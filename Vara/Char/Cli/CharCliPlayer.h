@@ -181,6 +181,9 @@ public:
     bool SendToChannel(uint8_t kind, const char16_t* channelName, const char16_t* b, const char16_t* c,
                        const char16_t* d, uint32_t value);
     bool IsFlag3() const { return (m_flags & FLAG_3) != 0; }
+    // Not on maps running a non-default mode other than PvP; else the
+    // context's toggle or account flag, or flag 0 of the controlled player.
+    bool IsInGroupWithLocal() const;
     bool IsFlag5() const { return (m_flags & FLAG_5) != 0; }
     // The marker handle of a waypoint type (0: none).
     uint32_t GetWaypointMarker(uint32_t type) const {

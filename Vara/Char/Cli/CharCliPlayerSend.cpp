@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "Core/Basics/DataCheck.h"
+#include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliAgentMarkers.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
@@ -17,6 +20,12 @@ namespace {
 // with.
 constexpr uint32_t WAYPOINT_MARKER_KIND_FIRST = 8;
 constexpr uint32_t WAYPOINT_MARKER_DISPLAY = 64;
+// The account configuration flag that puts everyone in the local group.
+constexpr uint32_t ACCOUNT_FLAG_GROUP_ALL = 60;
+// What the portal answers when it knows no group of a user.
+constexpr uint32_t GROUP_VALUE_NONE = 7;
+
+CharUserGroupValueQuery s_groupValueQuery = nullptr;
 
 bool Refused(uint32_t msgId, const char* what) {
     DATA_CHECK(false, false, "request %u refused: %s", msgId, what);
@@ -74,6 +83,28 @@ bool CPlayer::SendToChannel(uint8_t kind, const char16_t* channelName, const cha
     if (!channelName || !channelName[0])
         return Refused(41, "channelName[0]");
     return CharRequestSend(CharMsgCli41{41, kind, channelName, b ? b : u"", c ? c : u"", d ? d : u"", value});
+}
+
+bool CPlayer::IsInGroupWithLocal() const {
+    const ICharWorldQuery& world = CharWorld();
+    if (world.IsCurrentMapNonDefaultMode() && !world.IsCurrentMapPvp())
+        return false;
+    const CContext* context = CharClientContext();
+    return context->IsToggleOrAccountFlag() || (context->GetControlledPlayer() == this && (m_flags & FLAG_0));
+}
+
+void CharCliSetUserGroupValueQuery(CharUserGroupValueQuery query) { s_groupValueQuery = query; }
+
+bool CContext::IsToggleOrAccountFlag() const {
+    return IsToggleFlag() || CharWorld().AccountConfigFlag(ACCOUNT_FLAG_GROUP_ALL);
+}
+
+uint32_t CContext::GetCharacterGroupValue(const CCharacter* character) const {
+    const CPlayer* player = character ? character->GetPlayer() : nullptr;
+    uint32_t value;
+    if (player && s_groupValueQuery && s_groupValueQuery(*player->GetPortalUserId(), &value))
+        return value;
+    return GROUP_VALUE_NONE;
 }
 
 }  // namespace CharClient

@@ -9,7 +9,9 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Error/Linux/ErrLinux.h"
+#include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliAgentHooks.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "tests/Support/TestLines.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 
@@ -342,6 +344,62 @@ TEST_F(CharCliAgentOps, OrderManagerForwardersBroadcastAndChangeTheirFlags) {
     ogre->ForwardToAgent72(9);
     EXPECT_EQ(ogre->GetAgent()->GetForwarded(72), 9u);
     EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"18 5", "17", "121 1 8", "83 6 7", "200 1"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The current map and the account context as the group rules read them.
+class CGroupWorld final : public ICharWorldQuery {
+public:
+    bool IsCurrentMapNonDefaultMode() const override { return nonDefault; }
+    bool IsCurrentMapWvw() const override { return false; }
+    bool IsCurrentMapPublic() const override { return false; }
+    bool IsCurrentMapTutorial() const override { return false; }
+    bool HasConfigContext() const override { return false; }
+    bool ConfigFlag1() const override { return false; }
+    uint32_t GetServerValue(const char*) const override { return 0; }
+    bool IsCurrentMapPvp() const override { return pvp; }
+    bool AccountConfigFlag(uint32_t flag) const override { return flag == 60 && flag60; }
+    bool nonDefault = false, pvp = false, flag60 = false;
+};
+
+class CharCliGroups : public CharCliLocalTest {
+protected:
+    void TearDown() override {
+        CharSetWorldQuery(nullptr);
+        CharCliSetUserGroupValueQuery(nullptr);
+        CharCliLocalTest::TearDown();
+    }
+};
+
+TEST_F(CharCliGroups, TheLocalGroupFollowsTheMapModeTheFlagsAndThePortalsGroupValue) {
+    CCharacter* hero = JoinLocalPlayer(1, 40);
+    ASSERT_TRUE(Feed(Player(2, u"Other", 8)));
+    CPlayer* local = Context()->PlayerFind(1);
+    CPlayer* other = Context()->PlayerFind(2);
+    CGroupWorld world;
+    CharSetWorldQuery(&world);
+    EXPECT_FALSE(local->IsInGroupWithLocal());
+    ASSERT_TRUE(Feed(MsgPeerWriter(325).Byte(1)));  // flag 0 of the controlled player
+    EXPECT_TRUE(local->IsInGroupWithLocal());
+    EXPECT_FALSE(other->IsInGroupWithLocal());
+    world.flag60 = true;
+    EXPECT_TRUE(other->IsInGroupWithLocal());
+    world.nonDefault = true;  // a special mode: nobody, unless it is PvP
+    EXPECT_FALSE(local->IsInGroupWithLocal());
+    world.pvp = true;
+    EXPECT_TRUE(local->IsInGroupWithLocal());
+
+    // Without the portal's answer the group value reads 7.
+    EXPECT_EQ(Context()->GetCharacterGroupValue(hero), 7u);
+    CharCliSetUserGroupValueQuery([](const Guid& user, uint32_t* value) {
+        *value = 3;
+        return user.data1 == 0x5A5A5A5A;
+    });
+    EXPECT_EQ(Context()->GetCharacterGroupValue(hero), 3u);
+    EXPECT_EQ(Context()->GetCharacterGroupValue(nullptr), 7u);
 }
 
 }  // namespace
