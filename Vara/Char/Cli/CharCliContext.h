@@ -274,6 +274,9 @@ private:
 using CharUserGroupValueQuery = bool (*)(const Guid& userId, uint32_t* value);
 void CharCliSetUserGroupValueQuery(CharUserGroupValueQuery query);
 
+// A value the server set by name (the mission client's, else the world's).
+uint32_t CharCliNamedValue(const char* name, uint32_t fallback);
+
 }  // namespace CharClient
 
 // The property slot of the character context.

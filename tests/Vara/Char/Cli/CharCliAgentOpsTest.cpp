@@ -359,7 +359,9 @@ public:
     bool IsCurrentMapTutorial() const override { return false; }
     bool HasConfigContext() const override { return false; }
     bool ConfigFlag1() const override { return false; }
-    uint32_t GetServerValue(const char*) const override { return 0; }
+    uint32_t GetServerValue(const char* name) const override {
+        return std::strcmp(name, "CommerceMaxLimitedCoinsPerWeek") == 0 ? 900 : 0;
+    }
     bool IsCurrentMapPvp() const override { return pvp; }
     bool AccountConfigFlag(uint32_t flag) const override { return flag == 60 && flag60; }
     bool nonDefault = false, pvp = false, flag60 = false;
@@ -400,6 +402,20 @@ TEST_F(CharCliGroups, TheLocalGroupFollowsTheMapModeTheFlagsAndThePortalsGroupVa
     });
     EXPECT_EQ(Context()->GetCharacterGroupValue(hero), 3u);
     EXPECT_EQ(Context()->GetCharacterGroupValue(nullptr), 7u);
+}
+
+TEST_F(CharCliGroups, AccountQueriesReadTheListsAndTheLiveLimit) {
+    JoinLocalPlayer(1, 40);
+    CAccountMgr& account = Context()->GetControlledPlayer()->GetAccountMgr();
+    ASSERT_TRUE(Feed(MsgPeerWriter(92).Word(500).Byte(0)));
+    EXPECT_EQ(account.GetVipAchievementAt(0), 500u);
+    EXPECT_FALSE(account.IsAchievementInFirstSet(nullptr));
+    EXPECT_EQ(account.GetFurtherValue(), 0u);
+    CGroupWorld world;
+    CharSetWorldQuery(&world);
+    // Read now, not from the last named-values change.
+    EXPECT_EQ(account.GetCommerceWeeklyLimit(), 0u);
+    EXPECT_EQ(account.GetCommerceWeeklyLimitLive(), 900u);
 }
 
 }  // namespace
