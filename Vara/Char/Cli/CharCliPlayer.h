@@ -184,6 +184,9 @@ public:
     // Not on maps running a non-default mode other than PvP; else the
     // context's toggle or account flag, or flag 0 of the controlled player.
     bool IsInGroupWithLocal() const;
+    // The owned character's combat state changed: state 28 tells the
+    // listeners while flag 2 is set.
+    void OnCharacterMarkerState(uint32_t state);
     bool IsFlag5() const { return (m_flags & FLAG_5) != 0; }
     // The marker handle of a waypoint type (0: none).
     uint32_t GetWaypointMarker(uint32_t type) const {

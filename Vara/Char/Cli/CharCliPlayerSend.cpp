@@ -22,6 +22,8 @@ constexpr uint32_t WAYPOINT_MARKER_KIND_FIRST = 8;
 constexpr uint32_t WAYPOINT_MARKER_DISPLAY = 64;
 // The account configuration flag that puts everyone in the local group.
 constexpr uint32_t ACCOUNT_FLAG_GROUP_ALL = 60;
+// The combat state that shows or hides the owned character's marker.
+constexpr uint32_t MARKER_COMBAT_STATE = 28;
 // What the portal answers when it knows no group of a user.
 constexpr uint32_t GROUP_VALUE_NONE = 7;
 
@@ -91,6 +93,11 @@ bool CPlayer::IsInGroupWithLocal() const {
         return false;
     const CContext* context = CharClientContext();
     return context->IsToggleOrAccountFlag() || (context->GetControlledPlayer() == this && (m_flags & FLAG_0));
+}
+
+void CPlayer::OnCharacterMarkerState(uint32_t state) {
+    if (state == MARKER_COMBAT_STATE && (m_flags & FLAG_2))
+        Notify(&IPlayerNotify::OnMarkerStateChanged);
 }
 
 void CharCliSetUserGroupValueQuery(CharUserGroupValueQuery query) { s_groupValueQuery = query; }

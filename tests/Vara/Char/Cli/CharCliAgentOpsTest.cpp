@@ -418,4 +418,21 @@ TEST_F(CharCliGroups, AccountQueriesReadTheListsAndTheLiveLimit) {
     EXPECT_EQ(account.GetCommerceWeeklyLimitLive(), 900u);
 }
 
+TEST_F(CharCliGroups, TheOwnedCharactersMarkerStateReachesTheListenersOnlyWithFlagTwo) {
+    struct CMarkerListener final : IPlayerNotify {
+        void OnMarkerStateChanged(CPlayer*) override { ++changes; }
+        int changes = 0;
+    } listener;
+    JoinLocalPlayer(1, 40);
+    CPlayer* player = Context()->GetControlledPlayer();
+    player->AddNotify(&listener);
+    player->OnCharacterMarkerState(28);
+    player->SetFlag2(true);
+    const int afterFlag = listener.changes;
+    player->OnCharacterMarkerState(27);
+    player->OnCharacterMarkerState(28);
+    player->RemoveNotify(&listener);
+    EXPECT_EQ(listener.changes, afterFlag + 1);
+}
+
 }  // namespace
