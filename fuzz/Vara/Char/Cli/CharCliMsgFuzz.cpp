@@ -89,6 +89,11 @@ void MakeSeeds(CFuzzSeeds& seeds) {
                     Step(CharMsgSrv177{177, FIRST_MONSTER, HERO, 3}), Step(CharMsgSrv177{177, HERO, 99, 3}),
                     Step(CharMsgSrv219{219, HERO, 0}), Step(CharMsgSrv217{217, HERO, 1.5f, 0}),
                     Step(CharMsgSrv219{219, HERO, 0})}));
+    // The effect and order events on a monster, and a combat event the
+    // trait watcher takes (its last byte odd) for the monster's sync state.
+    seeds.Add(Join({event(FIRST_MONSTER, {39, 5, 0, 0, 0}), event(FIRST_MONSTER, {40, 6, 0, 0, 0, 1, 2, 3}),
+                    event(FIRST_MONSTER, {53}), event(FIRST_MONSTER, {54, 1, 2}), event(FIRST_MONSTER, {56, 9}),
+                    event(HERO, {36, FIRST_MONSTER, 0, 0, 0, 1, 0, 0, 0, 1, 3, 100, 0, 0, 0, 20, 0, 0, 0, 1, 2, 7})}));
 }
 
 // The neighbours the characters ask, answering as a live world would: a
