@@ -17,6 +17,10 @@ public:
     virtual bool ConfigFlag1() const = 0;
     // A value the game server set by name; 0 when it set none.
     virtual uint32_t GetServerValue(const char* name) const = 0;
+    // Whether the current map is a PvP map, and an account configuration
+    // flag of the account context (false until those contexts answer).
+    virtual bool IsCurrentMapPvp() const { return false; }
+    virtual bool AccountConfigFlag(uint32_t flag) const { return (void)flag, false; }
 
 protected:
     ~ICharWorldQuery() = default;

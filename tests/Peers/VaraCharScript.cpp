@@ -249,6 +249,9 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[25] = {{PEER_BYTES, 16}};
         s[35] = {word, word, var, byte};                         // collection deposit: item, quantity
         s[36] = {word, word, byte, word, byte};                  // withdraw: bag value, slot, quantity
+        s[39] = {byte, {PEER_BYTES, 16}};                        // to a user
+        s[40] = {byte, var};                                     // to a parcel
+        s[41] = {byte, {PEER_STRING, 133}, {PEER_STRING, 371}, {PEER_STRING, 138}, {PEER_STRING, 42}, var};
         s[53] = {var, byte};
         s[54] = {};
         s[58] = {byte, byte};                                    // equipment slot hidden
@@ -262,6 +265,7 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[103] = {var, {PEER_STRING, 32}};
         s[112] = {var};                                          // target
         s[114] = {var, var, var, var, var};                      // fix(4): four values, no count
+        s[115] = {};
         s[116] = {var, f32, f32, f32, var, f32};                 // agent, position, value
         s[118] = {byte};                                         // clear waypoint
         s[119] = {vec2, byte};                                   // set waypoint

@@ -11,6 +11,8 @@
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContent.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
@@ -413,5 +415,18 @@ void CAccountMgr::AddNotify(IAccountMgrNotify* notify) {
 }
 
 void CAccountMgr::RemoveNotify(IAccountMgrNotify* notify) { ASSERTMSG(m_notifyList.Remove(notify), "removed"); }
+
+uint32_t CAccountMgr::GetCommerceWeeklyLimitLive() const {
+    return CharCliNamedValue("CommerceMaxLimitedCoinsPerWeek", 0);
+}
+
+uint32_t CAccountMgr::GetVipAchievementAt(unsigned index) const {
+    ASSERTMSG(index < m_vipAchievements.Count(), "index < count");
+    return index < m_vipAchievements.Count() ? m_vipAchievements[index] : 0;
+}
+
+bool CAccountMgr::IsAchievementInFirstSet(const void* achievementDef) const {
+    return achievementDef && IsIdInFirstSet(ProgressContentId(achievementDef));
+}
 
 }  // namespace CharClient

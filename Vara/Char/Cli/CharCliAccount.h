@@ -125,6 +125,14 @@ public:
     }
     uint32_t GetCoinsThisWeek() const { return m_coinsThisWeek; }
     uint32_t GetCommerceWeeklyLimit() const { return m_commerceLimit; }
+    // The weekly limit as the server names it now.
+    uint32_t GetCommerceWeeklyLimitLive() const;
+    // The VIP-listed achievement id at an index (0 past the list).
+    uint32_t GetVipAchievementAt(unsigned index) const;
+    // The achievement's id in the first set (false beyond it).
+    bool IsAchievementInFirstSet(const void* achievementDef) const;
+    // A value no message of this model sets: 0.
+    uint32_t GetFurtherValue() const { return m_furtherValue; }
     bool IsIdInFirstSet(uint32_t id) const { return m_firstSet.Test(id); }
     bool IsIdInSecondSet(uint32_t id) const { return m_secondSet.Test(id); }
     bool IsVipAccountSlot(uint32_t slotIndex) const { return slotIndex >= 30 && slotIndex < 70; }
@@ -193,6 +201,7 @@ private:
     uint32_t m_triplet[3] = {};
     uint32_t m_sharedSlots = 0;
     TArray<uint32_t> m_vipAchievements{64};
+    uint32_t m_furtherValue = 0;
     uint32_t m_vipCooldownMs[VIP_SKILLS] = {};
     uint32_t m_vipPoints = 0;
     uint64_t m_vipCountdownMs = 0;

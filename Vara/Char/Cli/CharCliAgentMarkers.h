@@ -32,6 +32,13 @@ public:
         AddMarker(agentId, kind, false);
     }
 
+    // A map marker at a position (a player's waypoint) with display flags;
+    // its handle for the removal (0: none was made).
+    virtual uint32_t AddMapMarker(uint32_t kind, float x, float y, float z, uint32_t displayFlags) {
+        return (void)kind, (void)x, (void)y, (void)z, (void)displayFlags, 0u;
+    }
+    virtual void RemoveMapMarker(uint32_t handle) { (void)handle; }
+
 protected:
     ~IAgentMarkers() = default;
 };

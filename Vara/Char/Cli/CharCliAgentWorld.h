@@ -31,6 +31,55 @@ public:
     // The agent's motion state changed (the agent already holds it).
     virtual void OnAgentStateChanged(CAgent* agent, uint32_t state) { (void)agent, (void)state; }
 
+    // The agent's further calls into its client object. Each does nothing by
+    // default; the numbers are the agent's own operation numbers.
+    // Plain notifications (3 and 6).
+    virtual void OnAgentSignal3(CAgent* agent) { (void)agent; }
+    virtual void OnAgentSignal6(CAgent* agent) { (void)agent; }
+    // Order callbacks (16 to 19 and 21) with the agent's order data.
+    virtual void OnAgentOrderCallback(CAgent* agent, uint32_t operation, const void* data) {
+        (void)agent, (void)operation, (void)data;
+    }
+    // Records of the agent (24, 32) and its pair of values (27).
+    virtual void OnAgentRecord(CAgent* agent, const void* record) { (void)agent, (void)record; }
+    virtual void OnAgentRecord32(CAgent* agent, const void* record) { (void)agent, (void)record; }
+    virtual void OnAgentValuePair(CAgent* agent, uint32_t a, uint32_t b) { (void)agent, (void)a, (void)b; }
+    // A movement record (28): two distances and a flag.
+    struct Movement {
+        float first = 0.0f;
+        float second = 0.0f;
+        bool flag = false;
+    };
+    virtual void OnAgentMovement(CAgent* agent, const Movement& movement) { (void)agent, (void)movement; }
+    // Operations 29 and 30.
+    virtual void OnAgentSignal29(CAgent* agent) { (void)agent; }
+    virtual void OnAgentSignal30(CAgent* agent) { (void)agent; }
+    // A teleport (38) between two points of the map's sections.
+    struct SectionPoint {
+        uint32_t section = 0;
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+    };
+    virtual void OnAgentTeleport(CAgent* agent, const SectionPoint& from, const SectionPoint& to) {
+        (void)agent, (void)from, (void)to;
+    }
+    // A flag (42) and a record whose third field is a flag (43).
+    struct Record43 {
+        uint32_t a = 0, b = 0;
+        bool third = false;
+    };
+    virtual void OnAgentFlag(CAgent* agent, bool flag) { (void)agent, (void)flag; }
+    virtual void OnAgentRecord43(CAgent* agent, const Record43& record) { (void)agent, (void)record; }
+    // The map's rule queries about this agent (44 and 45).
+    virtual bool OnAgentRuleQuery(CAgent* agent, uint32_t operation) { return (void)agent, (void)operation, false; }
+    // The process is about to end in a crash (46).
+    virtual void OnAgentAboutToCrash(CAgent* agent) { (void)agent; }
+    // A value for the listeners (48).
+    virtual void OnAgentValue(CAgent* agent, uint32_t value) { (void)agent, (void)value; }
+    // The agent base's default query (53): a distance and a count.
+    virtual void GetAgentDefaults(CAgent* agent, float* distance, uint32_t* count) {
+        (void)agent, (void)distance, (void)count;
+    }
+
 protected:
     ~IAgentClient() = default;
 };
@@ -69,6 +118,59 @@ public:
         m_sequenceRunning = false;
         m_sequenceEndedRunning = wasRunning;
     }
+    // Its two positions in three values each (the second is the position
+    // the fast movement path keeps).
+    void GetPositions(float position[3], float fast[3]) const {
+        for (int i = 0; i < 3; ++i) {
+            position[i] = m_position3[i];
+            fast[i] = m_fast[i];
+        }
+    }
+    void SetPositions(const float position[3], const float fast[3]) {
+        for (int i = 0; i < 3; ++i) {
+            m_position3[i] = position[i];
+            m_fast[i] = fast[i];
+        }
+        m_position[0] = position[0];
+        m_position[1] = position[1];
+    }
+    // Commands its client object sends the agent (13 and 15 end an order
+    // state); the stand-in counts them and keeps the last.
+    void Command(uint32_t command) {
+        m_lastCommand = command;
+        ++m_commands;
+    }
+    uint32_t GetLastCommand() const { return m_lastCommand; }
+    // Values its client object forwards to its operations 71 and 72.
+    void Forward(uint32_t operation, uint32_t value) {
+        if (operation == 71 || operation == 72)
+            m_forwarded[operation - 71] = value;
+    }
+    uint32_t GetForwarded(uint32_t operation) const {
+        return operation == 71 || operation == 72 ? m_forwarded[operation - 71] : 0;
+    }
+    unsigned GetCommandCount() const { return m_commands; }
+    // Its own movement test that the controlled character asks before it
+    // ends an order on a long move (0: no objection).
+    uint32_t GetMovementTest() const { return m_movementTest; }
+    void SetMovementTest(uint32_t value) { m_movementTest = value; }
+    // Resolves the placement that agent event 40 describes; the stand-in
+    // copies the event's bytes after the id (up to the placement's size).
+    struct Placement {
+        uint8_t bytes[24] = {};
+        uint32_t count = 0;
+    };
+    Placement ResolvePlacement(const uint8_t* event, uint32_t bytes) const {
+        Placement placement;
+        const uint32_t from = 5;
+        placement.count = bytes > from ? bytes - from : 0;
+        if (placement.count > sizeof placement.bytes)
+            placement.count = sizeof placement.bytes;
+        for (uint32_t i = 0; i < placement.count; ++i)
+            placement.bytes[i] = event[from + i];
+        return placement;
+    }
+
     uint32_t GetSequenceValue() const { return m_sequenceValue; }
     bool IsSequenceRunning() const { return m_sequenceRunning; }
     unsigned GetSequenceBegins() const { return m_sequenceBegins; }
@@ -82,6 +184,12 @@ private:
     float m_position[2] = {};
     IAgentClient* m_client = nullptr;
     uint32_t m_state = 0;
+    float m_position3[3] = {};
+    float m_fast[3] = {};
+    uint32_t m_lastCommand = 0;
+    uint32_t m_forwarded[2] = {};
+    unsigned m_commands = 0;
+    uint32_t m_movementTest = 0;
     uint32_t m_sequenceValue = 0;
     unsigned m_sequenceBegins = 0;
     bool m_sequenceRunning = false;

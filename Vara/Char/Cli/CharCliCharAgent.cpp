@@ -187,8 +187,9 @@ void CCharacter::OnCombatEvent(const uint8_t* event) {
     // no line; the listeners still hear of the event.
     if (skill && source)
         CharClientContext()->GetCombatLog().LogSkillEvent(m_agent, source, a + b, skill);
-    // The trait watcher that could take the event belongs to the progression
-    // modules; without it every event reaches the listeners.
+    // The trait watcher may take it for the source character's sync state.
+    if (OfferCombatEventToTraits(source, event))
+        return;
     Notify(&ICharacterNotify::OnCharacterEvent14, static_cast<float>(a), static_cast<float>(b), skill,
            SignedByte(event[9]), SignedByte(event[10]), source, event[21], Read<uint16_t>(event + 19));
 }

@@ -36,6 +36,8 @@ constexpr uint8_t AGENT_EVENT_COMBAT = 36;
 constexpr uint8_t AGENT_EVENT_FLAG_4000000 = 42;
 constexpr uint8_t AGENT_EVENT_FLAG_8000000 = 43;
 constexpr uint8_t AGENT_EVENT_STATE_61 = 61;
+constexpr uint8_t AGENT_EVENT_EFFECT = 39;
+constexpr uint8_t AGENT_EVENT_PLACED_EFFECT = 40;
 // Events read as records: at least this many bytes.
 constexpr uint32_t AGENT_EVENT_AT_LEAST = 0x80000000;
 
@@ -84,6 +86,15 @@ uint32_t AgentEventSize(uint8_t code) {
             return 5;
         case 57:
             return 6;
+        // The effect context's events and the order manager's.
+        case AGENT_EVENT_EFFECT:
+            return 5;
+        case AGENT_EVENT_PLACED_EFFECT:
+            return AGENT_EVENT_AT_LEAST | 5;
+        case 53:
+        case 54:
+        case 56:
+            return AGENT_EVENT_AT_LEAST | 1;
         default:
             return 0;
     }
@@ -476,6 +487,7 @@ void CCharacter::OnAgentEvent(CAgent*, uint32_t flags, const void* data, uint32_
             if (m_lifeState == CHAR_LIFE_DEAD)
                 return;
             SetLifeState(CHAR_LIFE_DEAD);
+            TellOrderManagerOfLife(CHAR_LIFE_DEAD);
             CharClientContext()->Notify(&IContextNotify::OnCharacterDied, this);
             Notify(&ICharacterNotify::OnDied, previous);
             UpdateLifeMarker();
@@ -484,6 +496,7 @@ void CCharacter::OnAgentEvent(CAgent*, uint32_t flags, const void* data, uint32_
             if (m_lifeState == CHAR_LIFE_DOWNED)
                 return;
             SetLifeState(CHAR_LIFE_DOWNED);
+            TellOrderManagerOfLife(CHAR_LIFE_DOWNED);
             Notify(&ICharacterNotify::OnDowned, previous);
             UpdateLifeMarker();
             break;
@@ -524,6 +537,15 @@ void CCharacter::OnAgentEvent(CAgent*, uint32_t flags, const void* data, uint32_
             break;
         case AGENT_EVENT_STATE_61:
             OnAgentState61(event);
+            break;
+        case AGENT_EVENT_EFFECT:
+        case AGENT_EVENT_PLACED_EFFECT:
+            OnEffectEvent(code, event, bytes);
+            break;
+        case 53:
+        case 54:
+        case 56:
+            OnOrderEvent(flags, event, bytes);
             break;
         default:
             OnNotifyEvent(code, event, bytes);

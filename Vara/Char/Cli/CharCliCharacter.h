@@ -21,6 +21,7 @@
 #include "Vara/Char/Cli/CharCliCombatant.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
 #include "Vara/Char/Cli/CharCliInvOwner.h"
+#include "Vara/Char/Cli/CharCliOrderEvents.h"
 
 namespace CharClient {
 
@@ -169,6 +170,43 @@ public:
     virtual void OnAgentState61(CCharacter*, bool started, uint32_t value, const uint8_t* record) {
         (void)started, (void)value, (void)record;
     }
+
+    // Slots raised by the order manager (NotifyEventN) and by the agent's
+    // calls, named by their slot; agent records are the agent's own.
+#define CHAR_NOTIFY_DECLARE_0(n) \
+    virtual void OnCharacterEvent##n(CCharacter*) {}
+#define CHAR_NOTIFY_DECLARE_1(n) \
+    virtual void OnCharacterEvent##n(CCharacter*, uint32_t) {}
+#define CHAR_NOTIFY_DECLARE_2(n) \
+    virtual void OnCharacterEvent##n(CCharacter*, uint32_t, uint32_t) {}
+#define CHAR_NOTIFY_DECLARE_3(n) \
+    virtual void OnCharacterEvent##n(CCharacter*, uint32_t, uint32_t, uint32_t) {}
+#define CHAR_NOTIFY_DECLARE_4(n) \
+    virtual void OnCharacterEvent##n(CCharacter*, uint32_t, uint32_t, uint32_t, uint32_t) {}
+#define CHAR_NOTIFY_DECLARE_5(n) \
+    virtual void OnCharacterEvent##n(CCharacter*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+#define CHAR_NOTIFY_DECLARE_RECORD(n) \
+    virtual void OnCharacterEvent##n(CCharacter*, const void*) {}
+    CHAR_NOTIFY_SLOTS_0(CHAR_NOTIFY_DECLARE_0)
+    CHAR_NOTIFY_SLOTS_1(CHAR_NOTIFY_DECLARE_1)
+    CHAR_NOTIFY_SLOTS_2(CHAR_NOTIFY_DECLARE_2)
+    CHAR_NOTIFY_SLOTS_3(CHAR_NOTIFY_DECLARE_3)
+    CHAR_NOTIFY_SLOTS_4(CHAR_NOTIFY_DECLARE_4)
+    CHAR_NOTIFY_SLOTS_5(CHAR_NOTIFY_DECLARE_5)
+    CHAR_NOTIFY_SLOTS_RECORD(CHAR_NOTIFY_DECLARE_RECORD)
+#undef CHAR_NOTIFY_DECLARE_0
+#undef CHAR_NOTIFY_DECLARE_1
+#undef CHAR_NOTIFY_DECLARE_2
+#undef CHAR_NOTIFY_DECLARE_3
+#undef CHAR_NOTIFY_DECLARE_4
+#undef CHAR_NOTIFY_DECLARE_5
+#undef CHAR_NOTIFY_DECLARE_RECORD
+    // The combo record (content type 85) and the agent of NotifyCombo.
+    virtual void OnCombo(CCharacter*, const void* combo, CAgent* agent) { (void)combo, (void)agent; }
+    // Primary operation 142: its eight values.
+    virtual void OnCharacterEvent121(CCharacter*, const uint32_t* values) { (void)values; }
+    // Agent operation 48: the value alone, without the character.
+    virtual void OnCharacterEvent127(uint32_t) {}
 
 protected:
     ~ICharacterNotify() = default;
@@ -366,6 +404,67 @@ public:
     void OnAgentRemoved(CAgent* agent) override;
     // flags: events without 0x10 are ignored; data[0] is the event code.
     void OnAgentEvent(CAgent* agent, uint32_t flags, const void* data, uint32_t bytes) override;
+    void OnAgentSignal3(CAgent* agent) override;
+    void OnAgentSignal6(CAgent* agent) override;
+    void OnAgentOrderCallback(CAgent* agent, uint32_t operation, const void* data) override;
+    void OnAgentRecord(CAgent* agent, const void* record) override;
+    void OnAgentRecord32(CAgent* agent, const void* record) override;
+    void OnAgentValuePair(CAgent* agent, uint32_t a, uint32_t b) override;
+    void OnAgentMovement(CAgent* agent, const Movement& movement) override;
+    void OnAgentSignal29(CAgent* agent) override;
+    void OnAgentSignal30(CAgent* agent) override;
+    void OnAgentTeleport(CAgent* agent, const SectionPoint& from, const SectionPoint& to) override;
+    void OnAgentFlag(CAgent* agent, bool flag) override;
+    void OnAgentRecord43(CAgent* agent, const Record43& record) override;
+    bool OnAgentRuleQuery(CAgent* agent, uint32_t operation) override;
+    void OnAgentAboutToCrash(CAgent* agent) override;
+    void OnAgentValue(CAgent* agent, uint32_t value) override;
+    void GetAgentDefaults(CAgent* agent, float* distance, uint32_t* count) override;
+
+    // ---- Order manager forwarders ----
+    // Each broadcasts its slot with the values; 52 and 54 clear
+    // FLAG_STATE_800 first (with true also sending the agent command 13 or
+    // 15), 132 clears FLAG_STATE_400, 14 finds its record by content Guid.
+#define CHAR_ORDER_DECLARE_0(n) void NotifyEvent##n();
+#define CHAR_ORDER_DECLARE_1(n) void NotifyEvent##n(uint32_t a);
+#define CHAR_ORDER_DECLARE_2(n) void NotifyEvent##n(uint32_t a, uint32_t b);
+#define CHAR_ORDER_DECLARE_3(n) void NotifyEvent##n(uint32_t a, uint32_t b, uint32_t c);
+#define CHAR_ORDER_DECLARE_4(n) void NotifyEvent##n(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+#define CHAR_ORDER_DECLARE_5(n) void NotifyEvent##n(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e);
+    CHAR_ORDER_EVENTS_0(CHAR_ORDER_DECLARE_0)
+    CHAR_ORDER_EVENTS_1(CHAR_ORDER_DECLARE_1)
+    CHAR_ORDER_EVENTS_2(CHAR_ORDER_DECLARE_2)
+    CHAR_ORDER_EVENTS_3(CHAR_ORDER_DECLARE_3)
+    CHAR_ORDER_EVENTS_4(CHAR_ORDER_DECLARE_4)
+    CHAR_ORDER_EVENTS_5(CHAR_ORDER_DECLARE_5)
+    CHAR_PRIMARY_EVENTS_0(CHAR_ORDER_DECLARE_0)
+    CHAR_PRIMARY_EVENTS_1(CHAR_ORDER_DECLARE_1)
+    CHAR_PRIMARY_EVENTS_2(CHAR_ORDER_DECLARE_2)
+    void NotifyEvent17();
+    void NotifyEvent18(uint32_t value);
+    void NotifyEvent121(const uint32_t (&values)[8]);
+    // The combo of content type 85 with the id, and the agent with its id;
+    // false (logged) when the content has no such combo.
+    bool NotifyCombo(uint32_t comboId, uint32_t agentId);
+    // Called by the order manager: setting clears FLAG_STATE_100; notifies.
+    void SetState200(bool on);
+    // Values passed to the agent's own operations 71 and 72.
+    void ForwardToAgent71(uint32_t x) { m_agent->Forward(71, x); }
+    void ForwardToAgent72(uint32_t x) { m_agent->Forward(72, x); }
+    bool HasMaster() const { return m_masterAgentId != 0; }
+#undef CHAR_ORDER_DECLARE_0
+#undef CHAR_ORDER_DECLARE_1
+#undef CHAR_ORDER_DECLARE_2
+#undef CHAR_ORDER_DECLARE_3
+#undef CHAR_ORDER_DECLARE_4
+#undef CHAR_ORDER_DECLARE_5
+    void NotifyEvent14(float a, float b, const Guid& record, int32_t c, int32_t d, CAgent* source, uint8_t e,
+                       uint16_t f);
+    void NotifyEvent52(bool command);
+    void NotifyEvent54(bool command);
+    void NotifyEvent68(const void* record, uint32_t value);
+    void NotifyEvent118(CAgent* target, uint32_t value, uint32_t c);
+    void NotifyEvent132(const void* record, uint32_t value);
     // The locale follows the state; a change rebuilds the skill bar's slot
     // skills and is told to the listeners.
     void OnAgentStateChanged(CAgent* agent, uint32_t state) override;
@@ -422,6 +521,16 @@ private:
     void OnCombatEvent(const uint8_t* event);
     void OnAgentFlagEvent(uint8_t code, const uint8_t* event);
     void OnAgentState61(const uint8_t* event);
+    void OnEffectEvent(uint8_t code, const uint8_t* event, uint32_t bytes);
+    void OnOrderEvent(uint32_t flags, const uint8_t* event, uint32_t bytes);
+    void TellOrderManagerOfLife(uint32_t lifeState);
+    // Agent event 36's offer to the trait watcher; true when it took it.
+    bool OfferCombatEventToTraits(CAgent* source, const uint8_t* event);
+    // A state of the combat handle (false without one).
+    bool HandleState(uint32_t state) const {
+        const CombatClient::ICombatContext* combat = CombatClient::CombatGetContext();
+        return combat && m_combatHandle && combat->GetHandleState(m_combatHandle, state);
+    }
     // The other agent events that only notify (and 48-50's flag).
     void OnNotifyEvent(uint8_t code, const uint8_t* event, uint32_t bytes);
     // Renown and skill-challenge markers with the controlled player's

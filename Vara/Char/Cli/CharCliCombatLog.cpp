@@ -6,6 +6,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 
 namespace CharClient {

@@ -208,6 +208,8 @@ uint32_t NamedValue(const char* name, uint32_t fallback) {
 }
 }  // namespace
 
+uint32_t CharCliNamedValue(const char* name, uint32_t fallback) { return NamedValue(name, fallback); }
+
 void CharCliSetMissionClient(IMissionClient* client) { s_missionClient = client; }
 IMissionClient* CharCliGetMissionClient() { return s_missionClient; }
 

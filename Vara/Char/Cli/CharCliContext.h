@@ -128,6 +128,11 @@ public:
     bool IsPlayerDataReady() const { return (m_flags & FLAG_PLAYER_DATA_READY) != 0; }
     bool IsToggleFlag() const { return (m_flags & FLAG_TOGGLE) != 0; }
     void ToggleFlag();
+    // The toggle flag, else the account configuration flag 60.
+    bool IsToggleOrAccountFlag() const;
+    // The portal's value for the group of the character's user; 7 when the
+    // character has no player, or the portal no user or group for it.
+    uint32_t GetCharacterGroupValue(const CCharacter* character) const;
     // Once per frame: every character advances, then the attitude cache
     // empties.
     void Advance(uint32_t elapsedMs);
@@ -264,6 +269,13 @@ private:
     class CMissionLink;
     CMissionLink* m_missionLink = nullptr;
 };
+
+// The portal model's group value of a user (false: no user or no group).
+using CharUserGroupValueQuery = bool (*)(const Guid& userId, uint32_t* value);
+void CharCliSetUserGroupValueQuery(CharUserGroupValueQuery query);
+
+// A value the server set by name (the mission client's, else the world's).
+uint32_t CharCliNamedValue(const char* name, uint32_t fallback);
 
 }  // namespace CharClient
 

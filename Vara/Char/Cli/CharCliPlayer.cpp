@@ -233,12 +233,15 @@ void CPlayer::SetTarget(uint32_t agentId) {
 void CPlayer::ClearWaypoint(uint32_t type) {
     ASSERTMSG(type < PLAYER_WAYPOINT_TYPES, "type < PLAYER_WAYPOINT_TYPES");
     m_waypoints[type] = false;
+    RemoveWaypointMarker(type);
     CharRequestClearWaypoint(type);
 }
 
 void CPlayer::SetWaypoint(float x, float y, uint32_t type) {
     ASSERTMSG(type < PLAYER_WAYPOINT_TYPES, "type < PLAYER_WAYPOINT_TYPES");
+    RemoveWaypointMarker(type);
     CharRequestSetWaypoint(x, y, type);
+    AddWaypointMarker(x, y, type);
     m_waypoints[type] = true;
 }
 

@@ -25,6 +25,7 @@
 #include "Vara/Char/Cli/CharCliUnlock.h"
 #include "Vara/Char/Cli/CharCliWvwAbility.h"
 
+struct CharMsgPos;
 namespace CharClient {
 
 struct PlayerFeatures;
@@ -167,6 +168,30 @@ public:
     void SetWaypoint(float x, float y, uint32_t type);
     void RequestRecordValue(uint32_t value);
     void ClearRecordValueRequest();
+    // Removes the waypoint markers of types 1 to 3 (type 0 stays).
+    void ClearWaypointMarkers();
+    // Message 115, only while the owned character's marker is active.
+    bool SendRequest115();
+    bool SendRequest116(uint32_t a, const CharMsgPos& position, float b);
+    // Messages 39, 40 and 41 toward another user, a parcel and a channel;
+    // false (logged) for this player's own user, parcel 0 or an empty
+    // channel name.
+    bool SendToUser(uint8_t kind, const Guid& targetUserId);
+    bool SendToParcel(uint8_t kind, uint32_t targetParcelId);
+    bool SendToChannel(uint8_t kind, const char16_t* channelName, const char16_t* b, const char16_t* c,
+                       const char16_t* d, uint32_t value);
+    bool IsFlag3() const { return (m_flags & FLAG_3) != 0; }
+    // Not on maps running a non-default mode other than PvP; else the
+    // context's toggle or account flag, or flag 0 of the controlled player.
+    bool IsInGroupWithLocal() const;
+    // The owned character's combat state changed: state 28 tells the
+    // listeners while flag 2 is set.
+    void OnCharacterMarkerState(uint32_t state);
+    bool IsFlag5() const { return (m_flags & FLAG_5) != 0; }
+    // The marker handle of a waypoint type (0: none).
+    uint32_t GetWaypointMarker(uint32_t type) const {
+        return type < PLAYER_WAYPOINT_TYPES ? m_waypointMarkers[type] : 0;
+    }
 
     void AddNotify(IPlayerNotify* notify);
     void RemoveNotify(IPlayerNotify* notify);
@@ -208,6 +233,9 @@ private:
     uint8_t m_memberByte = 0;
     TTagList<IPlayerNotify> m_notifyList;
     bool m_waypoints[PLAYER_WAYPOINT_TYPES] = {};
+    uint32_t m_waypointMarkers[PLAYER_WAYPOINT_TYPES] = {};
+    void AddWaypointMarker(float x, float y, uint32_t type);
+    void RemoveWaypointMarker(uint32_t type);
     uint32_t m_locationMapId = 0;
     uint32_t m_locationAgentId = 0;
     uint32_t m_locationState = PLAYER_LOCATION_NONE;

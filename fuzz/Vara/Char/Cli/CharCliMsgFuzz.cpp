@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "Engine/Text/Text.h"
+#include "Vara/Char/Cli/CharCliAgentHooks.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
@@ -88,6 +89,11 @@ void MakeSeeds(CFuzzSeeds& seeds) {
                     Step(CharMsgSrv177{177, FIRST_MONSTER, HERO, 3}), Step(CharMsgSrv177{177, HERO, 99, 3}),
                     Step(CharMsgSrv219{219, HERO, 0}), Step(CharMsgSrv217{217, HERO, 1.5f, 0}),
                     Step(CharMsgSrv219{219, HERO, 0})}));
+    // The effect and order events on a monster, and a combat event the
+    // trait watcher takes (its last byte odd) for the monster's sync state.
+    seeds.Add(Join({event(FIRST_MONSTER, {39, 5, 0, 0, 0}), event(FIRST_MONSTER, {40, 6, 0, 0, 0, 1, 2, 3}),
+                    event(FIRST_MONSTER, {53}), event(FIRST_MONSTER, {54, 1, 2}), event(FIRST_MONSTER, {56, 9}),
+                    event(HERO, {36, FIRST_MONSTER, 0, 0, 0, 1, 0, 0, 0, 1, 3, 100, 0, 0, 0, 20, 0, 0, 0, 1, 2, 7})}));
 }
 
 // The neighbours the characters ask, answering as a live world would: a
@@ -148,6 +154,18 @@ void Populate(CContext* context) {
     context->FlushQueuedNotifications();
 }
 
+// The neighbours of the agent events: every second combat event is taken
+// for the source's sync state; placements are read through.
+class CNeighbourHooks final : public IOrderManagerHooks, public ITraitWatcher, public IEffectContext {
+public:
+    bool AcceptCombatEvent(CCharacter&, CCharacter&, const uint8_t* event) override { return event[21] & 1; }
+    void OnPlacedEffect(CAgent*, uint32_t, const CAgent::Placement& placement) override {
+        if (placement.count > sizeof placement.bytes)
+            std::abort();
+    }
+};
+CNeighbourHooks s_neighbours;
+
 // The agent world's steps: bit 0-1 the kind, the rest the agent.
 void AgentStep(uint16_t word, const uint8_t* bytes, uint8_t length) {
     const uint32_t agentId = HERO + ((word >> 2) & 15);
@@ -178,6 +196,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         return reference == 1 && s_items ? s_items->FindItemDef(DEF_BAG) : nullptr;
     });
     CharCliSetOrderTargetSetter([](CCharacter&, CAgent*, uint32_t) { return true; });
+    CharCliSetOrderManagerHooks(&s_neighbours);
+    CharCliSetTraitWatcher(&s_neighbours);
+    CharCliSetEffectContext(&s_neighbours);
     return 0;
 }
 

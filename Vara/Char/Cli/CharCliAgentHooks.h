@@ -1,0 +1,105 @@
+#pragma once
+// The neighbours a character tells of agent events and agent calls whose
+// modules live elsewhere: the order manager of the progression modules, the
+// trait watcher with the sync state, the effect context, the configuration
+// values the agent calls compare against and the camera a teleport turns.
+// Each installs itself; until then the character answers neutrally (nothing
+// is told, nothing is taken, no threshold is met, no camera turns).
+
+#include <cstdint>
+
+#include "Vara/Char/Cli/CharCliAgentWorld.h"
+
+namespace CharClient {
+
+class CCharacter;
+
+// The character's order manager as far as the character calls it.
+class IOrderManagerHooks {
+public:
+    // Agent events 37 and 38 changed the life state.
+    virtual void OnOwnerDead(CCharacter& owner) { (void)owner; }
+    virtual void OnOwnerDowned(CCharacter& owner) { (void)owner; }
+    // Agent events 53, 54 and 56 with the dispatcher's flags and the bytes.
+    virtual void OnAgentEvent(CCharacter& owner, uint32_t flags, const uint8_t* event, uint32_t bytes) {
+        (void)owner, (void)flags, (void)event, (void)bytes;
+    }
+    // The agent's order callbacks (16 to 19, 21), unchanged.
+    virtual void OnOrderCallback(CCharacter& owner, uint32_t operation, const void* data) {
+        (void)owner, (void)operation, (void)data;
+    }
+    // The controlled character's order ends: its values went to 0 (agent
+    // operation 27) or it moved past the configured distance (28).
+    virtual void OnControlledStopped(CCharacter& owner) { (void)owner; }
+    virtual void OnControlledMovedFar(CCharacter& owner) { (void)owner; }
+
+protected:
+    ~IOrderManagerHooks() = default;
+};
+void CharCliSetOrderManagerHooks(IOrderManagerHooks* hooks);
+
+// The trait watcher of the context and the sync state of the characters.
+class ITraitWatcher {
+public:
+    // Whether the watcher takes the combat event (agent event 36) that the
+    // source character caused on the target.
+    virtual bool AcceptCombatEvent(CCharacter& source, CCharacter& target, const uint8_t* event) {
+        return (void)source, (void)target, (void)event, false;
+    }
+    // The source character's sync state handles a taken event.
+    virtual void HandleSyncEvent(CCharacter& source, const uint8_t* event) { (void)source, (void)event; }
+
+protected:
+    ~ITraitWatcher() = default;
+};
+void CharCliSetTraitWatcher(ITraitWatcher* watcher);
+
+// The effect context: an agent's effect event (39) and a placed effect (40).
+class IEffectContext {
+public:
+    virtual void OnAgentEffect(CAgent* agent, uint32_t id) { (void)agent, (void)id; }
+    virtual void OnPlacedEffect(CAgent* agent, uint32_t id, const CAgent::Placement& placement) {
+        (void)agent, (void)id, (void)placement;
+    }
+
+protected:
+    ~IEffectContext() = default;
+};
+void CharCliSetEffectContext(IEffectContext* context);
+
+// A configuration value (table, entry); false when there is none.
+using CharConfigValueQuery = bool (*)(uint32_t table, uint32_t entry, float* value);
+void CharCliSetConfigValueQuery(CharConfigValueQuery query);
+// The table and entry the agent calls read.
+constexpr uint32_t CHAR_CONFIG_MOVE_TABLE = 126;
+constexpr uint32_t CHAR_CONFIG_TELEPORT_TABLE = 38;
+constexpr uint32_t CHAR_CONFIG_DISTANCE_ENTRY = 341;
+
+// The world view's camera as a teleport turns it.
+class ITeleportCamera {
+public:
+    // Whether the camera takes a new heading now.
+    virtual bool AcceptsHeading() const = 0;
+    virtual float GetPitch() const = 0;
+    virtual void SetHeading(float heading, float pitch) = 0;
+    // The destination in the frame of the origin's section.
+    virtual IAgentClient::SectionPoint ToSectionFrame(const IAgentClient::SectionPoint& point,
+                                                      uint32_t section) const = 0;
+
+protected:
+    ~ITeleportCamera() = default;
+};
+void CharCliSetTeleportCamera(ITeleportCamera* camera);
+
+// The map's rules asked about an agent (agent operations 44 and 45).
+using CharMapRuleQuery = bool (*)(CAgent* agent, uint32_t operation);
+void CharCliSetMapRuleQuery(CharMapRuleQuery query);
+
+// The distance and count the agent base answers by default (operation 53).
+constexpr float CHAR_AGENT_DEFAULT_DISTANCE = 367.0f;
+constexpr uint32_t CHAR_AGENT_DEFAULT_COUNT = 800;
+// Commands that end an order state (NotifyEvent52 and 54 with true).
+constexpr uint32_t CHAR_AGENT_COMMAND_52 = 13;
+constexpr uint32_t CHAR_AGENT_COMMAND_54 = 15;
+
+}  // namespace CharClient
