@@ -9,6 +9,9 @@
 class TestExitMark {
 public:
     TestExitMark() : m_mark(StartupExitMark()) {}
+    // Moves the mark to now: what was started so far stays up (a fixture's
+    // shared platform start-up, say).
+    void Take() { m_mark = StartupExitMark(); }
     void Run() const { StartupRunExitListAfter(m_mark); }
 
 private:
