@@ -35,9 +35,8 @@ constexpr uint32_t SEMAPHORE_MAXIMUM = 0x7FFFFFFF;
 
 void InitGroup(void* record) { new (record) JmGroup(); }
 
-// Past 2048 free job records (1024 groups) a give trims about half of them.
-constinit CJmFreeList s_jobs(sizeof(JmJob), nullptr, JM_NO_STASH, 2048, 1024);
-constinit CJmFreeList s_groups(sizeof(JmGroup), InitGroup, JM_NO_STASH, 1024, 512);
+constinit CJmFreeList s_jobs(sizeof(JmJob), nullptr);
+constinit CJmFreeList s_groups(sizeof(JmGroup), InitGroup);
 static_assert(JOB_PRIORITY_COUNT == JM_STASH_SLOTS);
 constinit CJmQueue s_queues[JOB_PRIORITY_COUNT] = {CJmQueue(0), CJmQueue(1), CJmQueue(2)};
 constinit CCriticalSection s_lock;

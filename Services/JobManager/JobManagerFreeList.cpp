@@ -5,10 +5,8 @@
 #include <algorithm>
 
 #include "Core/Basics/Assert.h"
-#include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
-#include "Core/Platform/Common/VirtualMem.h"
 
 namespace {
 
@@ -83,139 +81,21 @@ void* CJmFreeList::Grow(unsigned count, bool keepOne) {
         m_chunkStart[segment].store(s == 0, std::memory_order_relaxed);
         m_segments[segment].store(block + size_t{s} * SEGMENT_RECORDS * Stride(), std::memory_order_release);
     }
-    InitRecords(base, records);
+    for (unsigned i = 0; i < records; ++i) {
+        Link* link = LinkAt(base + i);
+        link->index = base + i;
+        link->next.store(i + 1 < records ? base + i + 1 : JM_NIL, std::memory_order_relaxed);
+        link->runLast.store(base + i, std::memory_order_relaxed);
+        link->runLength.store(1, std::memory_order_relaxed);
+        if (m_init)
+            m_init(link + 1);
+    }
     const unsigned pushed = keepOne ? records - 1 : records;
     if (pushed && m_stashSlot != JM_NO_STASH)
         PushRuns(base, pushed);
     else if (pushed)
         PushChain(base, base + pushed - 1);
     return keepOne ? At(base + records - 1) : nullptr;
-}
-
-void CJmFreeList::InitRecords(uint32_t first, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) {
-        Link* link = LinkAt(first + i);
-        link->index = first + i;
-        link->next.store(i + 1 < count ? first + i + 1 : JM_NIL, std::memory_order_relaxed);
-        link->runLast.store(first + i, std::memory_order_relaxed);
-        link->runLength.store(1, std::memory_order_relaxed);
-        if (m_init)
-            m_init(link + 1);
-    }
-}
-
-unsigned CJmFreeList::Ready() const {
-    const uint32_t held = m_next.load(std::memory_order_relaxed) - m_trimmed.load(std::memory_order_relaxed) -
-                          m_pooled.load(std::memory_order_relaxed);
-    const uint32_t live = m_live.load(std::memory_order_relaxed);
-    return held > live ? held - live : 0;
-}
-
-bool CJmFreeList::BlockPooled(unsigned segment, unsigned* first, unsigned* end) const {
-    const unsigned segments = m_next.load(std::memory_order_acquire) >> SEGMENT_SHIFT;
-    unsigned from = segment;
-    while (!m_chunkStart[from].load(std::memory_order_relaxed))
-        --from;
-    unsigned to = segment + 1;
-    while (to < segments && !m_chunkStart[to].load(std::memory_order_relaxed))
-        ++to;
-    *first = from;
-    *end = to;
-    for (unsigned s = from; s < to; ++s) {
-        if (m_pool[s].count != SEGMENT_RECORDS)
-            return false;
-    }
-    return true;
-}
-
-void CJmFreeList::Trim() {
-    if (m_trimBusy.exchange(true, std::memory_order_acquire))
-        return;
-    if (!m_pool)
-        m_pool = static_cast<SegmentPool*>(MemAlloc(1, sizeof(SegmentPool) * MAX_SEGMENTS, 0, true, __FILE__,
-                                                    __LINE__, MemCategoryGetJobs()));
-    for (unsigned taken = 0; taken < m_trimCount; ++taken) {
-        // A pop as in Take; the record goes to its segment's pool.
-        uint64_t head = m_head.load(std::memory_order_acquire);
-        uint32_t index;
-        for (;;) {
-            index = JmIndex(head);
-            if (index == JM_NIL)
-                break;
-            const uint32_t next = LinkAt(index)->next.load(std::memory_order_relaxed);
-            if (m_head.compare_exchange_weak(head, JmWord(next, JmTag(head) + 1), std::memory_order_acq_rel,
-                                             std::memory_order_acquire))
-                break;
-        }
-        if (index == JM_NIL)
-            break;
-        SegmentPool& pool = m_pool[index >> SEGMENT_SHIFT];
-        LinkAt(index)->next.store(pool.count ? pool.head : JM_NIL, std::memory_order_relaxed);
-        pool.head = index;
-        ++pool.count;
-        m_pooled.fetch_add(1, std::memory_order_relaxed);
-        unsigned first, end;
-        if (pool.count != SEGMENT_RECORDS || !BlockPooled(index >> SEGMENT_SHIFT, &first, &end))
-            continue;
-        // The whole block is pooled: its memory goes back to the system,
-        // all but the page holding its first link.
-        const unsigned records = (end - first) * SEGMENT_RECORDS;
-        for (unsigned segment = first; segment < end; ++segment)
-            m_pool[segment] = {JM_NIL, 0};
-        unsigned char* block = m_segments[first].load(std::memory_order_relaxed);
-        const size_t page = VirtualMemPageBytes();
-        const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + sizeof(Link) + page - 1) & ~(page - 1);
-        const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + records * Stride()) & ~(page - 1);
-        if (to > from)
-            VirtualMemDiscard(reinterpret_cast<void*>(from), to - from);
-        const uint32_t blockFirst = first << SEGMENT_SHIFT;
-        Link* link = LinkAt(blockFirst);
-        link->runLength.store(records, std::memory_order_relaxed);
-        link->runLast.store(blockFirst, std::memory_order_relaxed);
-        link->next.store(m_trimmedFirst, std::memory_order_relaxed);
-        m_trimmedFirst = blockFirst;
-        m_trimmed.fetch_add(records, std::memory_order_relaxed);
-        m_pooled.fetch_sub(records, std::memory_order_relaxed);
-    }
-    m_trimBusy.store(false, std::memory_order_release);
-}
-
-void* CJmFreeList::Revive() {
-    if (!m_trimmed.load(std::memory_order_acquire) && !m_pooled.load(std::memory_order_acquire))
-        return nullptr;
-    while (m_trimBusy.exchange(true, std::memory_order_acquire))
-        AtomicPause();
-    void* record = nullptr;
-    if (m_trimmedFirst != JM_NIL) {
-        const uint32_t first = m_trimmedFirst;
-        const uint32_t count = LinkAt(first)->runLength.load(std::memory_order_relaxed);
-        m_trimmedFirst = LinkAt(first)->next.load(std::memory_order_relaxed);
-        InitRecords(first, count);
-        m_trimmed.fetch_sub(count, std::memory_order_relaxed);
-        if (count > 1)
-            PushChain(first, first + count - 2);
-        record = At(first + count - 1);
-    } else if (m_pooled.load(std::memory_order_relaxed)) {
-        const unsigned segments = m_next.load(std::memory_order_acquire) >> SEGMENT_SHIFT;
-        for (unsigned segment = 0; segment < segments; ++segment) {
-            SegmentPool& pool = m_pool[segment];
-            if (!pool.count)
-                continue;
-            const uint32_t first = pool.head;
-            uint32_t last = first;
-            for (uint32_t i = 1; i < pool.count; ++i)
-                last = LinkAt(last)->next.load(std::memory_order_relaxed);
-            m_pooled.fetch_sub(pool.count, std::memory_order_relaxed);
-            const uint32_t rest = LinkAt(first)->next.load(std::memory_order_relaxed);
-            if (pool.count > 1)
-                PushChain(rest, last);
-            pool = {JM_NIL, 0};
-            record = At(first);
-            break;
-        }
-    }
-    m_trimBusy.store(false, std::memory_order_release);
-    return record;
 }
 
 void CJmFreeList::Reserve(unsigned count) {
@@ -299,15 +179,7 @@ void* CJmFreeList::Take() {
     for (;;) {
         const uint32_t index = JmIndex(head);
         if (index == JM_NIL) {
-            if (m_trimBusy.load(std::memory_order_acquire)) {
-                // A trim holds the records for a moment.
-                AtomicPause();
-                head = m_head.load(std::memory_order_acquire);
-                continue;
-            }
             m_live.fetch_add(1, std::memory_order_relaxed);
-            if (void* record = Revive())
-                return record;
             return Grow(m_refill.load(std::memory_order_relaxed) + 1, true);
         }
         // The record may be taken and reused meanwhile: its link then holds
@@ -331,8 +203,6 @@ void CJmFreeList::Give(void* record) {
     }
     m_live.fetch_sub(1, std::memory_order_relaxed);
     PushChain(link->index, link->index);
-    if (m_trimAbove && Ready() > m_trimAbove)
-        Trim();
 }
 
 void CJmFreeList::Release() {
@@ -345,13 +215,6 @@ void CJmFreeList::Release() {
     m_head.store(JM_NIL, std::memory_order_release);
     m_next.store(0, std::memory_order_release);
     m_live.store(0, std::memory_order_release);
-    m_trimmed.store(0, std::memory_order_release);
-    m_trimmedFirst = JM_NIL;
-    m_pooled.store(0, std::memory_order_release);
-    if (m_pool) {
-        MemFree(m_pool, __FILE__, __LINE__);
-        m_pool = nullptr;
-    }
     m_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 

@@ -34,18 +34,8 @@ public:
 
     // Records are padded to 16 bytes, so that every link and record after
     // the first keeps the heap block's 16-byte alignment.
-    //
-    // A list with a trim limit (lists without a stash) trims itself when a
-    // give leaves more than `trimAbove` records ready: it takes `trimCount`
-    // records off the list into a pool kept per segment, and gives the memory
-    // of each heap block whose records are then all pooled back to the
-    // system. The blocks stay mapped (a taker holding a stale index may still
-    // read a link there); a list that runs dry takes trimmed blocks and
-    // pooled records again before it makes new ones.
-    constexpr CJmFreeList(unsigned recordBytes, InitProc init, unsigned stashSlot = JM_NO_STASH,
-                          unsigned trimAbove = 0, unsigned trimCount = 0)
-        : m_recordBytes((recordBytes + 15) & ~15u), m_init(init), m_stashSlot(stashSlot),
-          m_trimAbove(trimAbove), m_trimCount(trimCount) {}
+    constexpr CJmFreeList(unsigned recordBytes, InitProc init, unsigned stashSlot = JM_NO_STASH)
+        : m_recordBytes((recordBytes + 15) & ~15u), m_init(init), m_stashSlot(stashSlot) {}
     CJmFreeList(const CJmFreeList&) = delete;
     CJmFreeList& operator=(const CJmFreeList&) = delete;
 
@@ -62,10 +52,6 @@ public:
     // without a stash).
     unsigned Made() const { return m_next.load(std::memory_order_acquire); }
     unsigned Live() const { return m_live.load(std::memory_order_acquire); }
-    // Records whose memory a trim gave back, and records a trim took off the
-    // list and holds until their block is whole (lists without a stash).
-    unsigned Trimmed() const { return m_trimmed.load(std::memory_order_acquire); }
-    unsigned Pooled() const { return m_pooled.load(std::memory_order_acquire); }
     // Changes with every release: a record kept aside from an earlier
     // generation is gone.
     uint32_t Generation() const { return m_generation.load(std::memory_order_acquire); }
@@ -99,16 +85,6 @@ private:
     void PushRuns(uint32_t first, uint32_t count);
     void* TakeStashed();
     void GiveStashed(uint32_t index);
-    // Records made, not trimmed and not handed out.
-    unsigned Ready() const;
-    void Trim();
-    // Makes a trimmed block's or a pooled segment's records ready again and
-    // hands out one of them; null when none is kept.
-    void* Revive();
-    // Trimmed or pooled: whether the whole block of a segment is pooled.
-    bool BlockPooled(unsigned segment, unsigned* first, unsigned* end) const;
-    // Links records [first, first + count) in index order, fresh.
-    void InitRecords(uint32_t first, uint32_t count);
 
     // The head and the live count change with every take and give: each has
     // a cache line of its own, away from the segment table that every
@@ -122,23 +98,6 @@ private:
     std::atomic<uint32_t> m_generation{1};
     std::atomic<uint32_t> m_next{0};  // the next index to make
     std::atomic<unsigned> m_refill{256};
-    unsigned m_trimAbove;
-    unsigned m_trimCount;
-    // Trims and revivals, one at a time; a give that finds a trim running
-    // leaves it to that one.
-    std::atomic<bool> m_trimBusy{false};
-    // Records in trimmed blocks, and records pooled.
-    std::atomic<unsigned> m_trimmed{0};
-    std::atomic<unsigned> m_pooled{0};
-    struct SegmentPool {
-        uint32_t head;   // a chain of this segment's pooled records
-        uint32_t count;
-    };
-    SegmentPool* m_pool = nullptr;  // MAX_SEGMENTS entries, made by the first trim
-    // The trimmed blocks, a list through their first links (next: the next
-    // block's first index, runLength: the block's records), whose page is
-    // kept.
-    uint32_t m_trimmedFirst = JM_NIL;
     std::atomic<unsigned char*> m_segments[MAX_SEGMENTS] = {};
     std::atomic<bool> m_chunkStart[MAX_SEGMENTS] = {};  // a segment that begins a heap block
 };

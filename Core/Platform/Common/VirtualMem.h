@@ -15,9 +15,5 @@ void* VirtualMemReserve(size_t bytes);
 bool VirtualMemCommit(void* address, size_t bytes);
 // Drops the pages' contents and makes them inaccessible again.
 void VirtualMemDecommit(void* address, size_t bytes);
-// Gives the pages' memory back to the system and leaves them readable and
-// writable: they read as zero until written again. Any heap block's whole
-// pages may be discarded so.
-void VirtualMemDiscard(void* address, size_t bytes);
 // Returns a whole reservation to the system.
 void VirtualMemRelease(void* address, size_t bytes);

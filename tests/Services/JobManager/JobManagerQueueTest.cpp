@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -104,77 +103,5 @@ TEST(JmFreeList, RecordsOfAnOddSizeStayAligned) {
     for (void* record : records)
         list.Give(record);
     EXPECT_EQ(list.Live(), 0u);
-    list.Release();
-}
-
-// A list that holds more than its limit of free records takes records off,
-// gives whole blocks back to the system, keeps at least the limit less the
-// trim ready, and refills from what it took before it makes new records.
-TEST(JmFreeList, GivesPastTheLimitTrimWholeBlocksThatLaterRefillsReuse) {
-    struct Record {
-        uint32_t words[30];
-    };
-    static constinit CJmFreeList list(sizeof(Record), nullptr, JM_NO_STASH, 2048, 1024);
-    list.Reserve(2048);
-    list.SetRefill(1024);
-    std::vector<Record*> records;
-    for (unsigned round = 0; round < 3; ++round) {
-        for (unsigned i = 0; i < 10000; ++i) {
-            records.push_back(static_cast<Record*>(list.Take()));
-            std::fill(std::begin(records.back()->words), std::end(records.back()->words), i);
-        }
-        for (unsigned i = 0; i < records.size(); ++i)
-            ASSERT_EQ(records[i]->words[29], i) << "round " << round;
-        const unsigned made = list.Made();
-        // Given back in the order taken, and then in the reverse order.
-        if (round == 1)
-            std::reverse(records.begin(), records.end());
-        for (Record* record : records)
-            list.Give(record);
-        records.clear();
-        EXPECT_EQ(list.Live(), 0u);
-        const unsigned ready = list.Made() - list.Trimmed() - list.Pooled();
-        EXPECT_LE(ready, 2048u) << "round " << round;
-        EXPECT_GE(ready, 1024u) << "round " << round;
-        EXPECT_GE(list.Trimmed(), 4096u) << "round " << round;
-        if (round) {
-            EXPECT_EQ(list.Made(), made) << "round " << round;
-        }
-    }
-    list.Release();
-}
-
-// Threads that take and give thousands of records at once, so that trims,
-// refills from trimmed blocks and growth overlap: no record is handed to two
-// holders at a time.
-TEST(JmFreeList, TrimsUnderContentionNeverHandOutARecordTwice) {
-    static constinit CJmFreeList list(sizeof(uint64_t) * 4, nullptr, JM_NO_STASH, 2048, 1024);
-    list.Reserve(2048);
-    list.SetRefill(1024);
-    std::atomic<unsigned> clashes{0};
-    std::vector<std::thread> threads;
-    for (unsigned t = 0; t < 4; ++t)
-        threads.emplace_back([&, t] {
-            std::vector<uint64_t*> held;
-            for (unsigned round = 0; round < 30; ++round) {
-                const unsigned count = 500 + (round * 997 + t * 331) % 3000;
-                for (unsigned i = 0; i < count; ++i) {
-                    auto* record = static_cast<uint64_t*>(list.Take());
-                    record[0] = (uint64_t{t} << 32) | i;
-                    held.push_back(record);
-                }
-                for (unsigned i = 0; i < held.size(); ++i) {
-                    if (held[i][0] != ((uint64_t{t} << 32) | i))
-                        ++clashes;
-                    list.Give(held[i]);
-                }
-                held.clear();
-            }
-        });
-    for (auto& thread : threads)
-        thread.join();
-    EXPECT_EQ(clashes.load(), 0u);
-    EXPECT_EQ(list.Live(), 0u);
-    EXPECT_LE(list.Made() - list.Trimmed() - list.Pooled(), 2048u);
     list.Release();
 }

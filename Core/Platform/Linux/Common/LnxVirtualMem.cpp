@@ -21,6 +21,4 @@ void VirtualMemDecommit(void* address, size_t bytes) {
     mprotect(address, bytes, PROT_NONE);
 }
 
-void VirtualMemDiscard(void* address, size_t bytes) { madvise(address, bytes, MADV_DONTNEED); }
-
 void VirtualMemRelease(void* address, size_t bytes) { munmap(address, bytes); }
