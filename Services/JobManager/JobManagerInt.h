@@ -32,8 +32,10 @@ class CJmFreeList {
 public:
     using InitProc = void (*)(void* record);
 
+    // Records are padded to 16 bytes, so that every link and record after
+    // the first keeps the heap block's 16-byte alignment.
     constexpr CJmFreeList(unsigned recordBytes, InitProc init, unsigned stashSlot = JM_NO_STASH)
-        : m_recordBytes(recordBytes), m_init(init), m_stashSlot(stashSlot) {}
+        : m_recordBytes((recordBytes + 15) & ~15u), m_init(init), m_stashSlot(stashSlot) {}
     CJmFreeList(const CJmFreeList&) = delete;
     CJmFreeList& operator=(const CJmFreeList&) = delete;
 

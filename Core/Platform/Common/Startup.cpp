@@ -22,8 +22,13 @@ void StartupRegisterExit(StartupProc teardown) {
         s_exitProcs[s_exitCount++] = teardown;
 }
 
-void StartupRunExitList() {
-    while (s_exitCount) {
+void StartupRunExitList() { StartupRunExitListAfter(0); }
+
+unsigned StartupExitMark() { return s_exitCount; }
+
+void StartupRunExitListAfter(unsigned mark) {
+    // A teardown may register more; those run too, before the older ones.
+    while (s_exitCount > mark) {
         StartupProc proc = s_exitProcs[--s_exitCount];
         proc();
     }

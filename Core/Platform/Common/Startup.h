@@ -23,6 +23,13 @@ void StartupRegisterExit(StartupProc teardown);
 // Runs and empties the exit list, last registered first.
 void StartupRunExitList();
 
+// The number of teardowns on the exit list: a mark that a part of the
+// program (a test, a tool's sub-run) takes before it starts modules.
+unsigned StartupExitMark();
+// Runs the teardowns registered after the mark, last registered first, and
+// leaves the earlier ones on the list.
+void StartupRunExitListAfter(unsigned mark);
+
 // After the start-up list has run the registries are sealed: registration
 // functions check StartupIsSealed() and refuse late registrations.
 void StartupSeal();

@@ -167,10 +167,9 @@ private:
     bool SpinForSignal(uint32_t setsAtStart);
     bool TryConsume();
 
-    // Bit 0: signalled. The upper bits count wake-ups of alertable waiters,
-    // so that a queued alert changes the word a sleeper waits on.
+    // Bit 0: signalled; bits 1-7 change with each alert queued for a sleeping
+    // waiter; bits 8-31 count Set calls, so that a waiter sees a set-and-reset.
     uint32_t m_word;
-    uint32_t m_sets = 0;  // Set calls, so that waiters see a set-and-reset
     uint32_t m_waiters = 0;
     bool m_autoReset;
 };

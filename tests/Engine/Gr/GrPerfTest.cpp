@@ -11,19 +11,21 @@
 #include "tests/Support/FakeClock.h"
 #include "tests/Support/TestDataHome.h"
 #include "tests/Support/TestAssertion.h"
+#include "tests/Support/TestExitMark.h"
 
 namespace {
 
 class GrPerfTest : public TestDataHome {
 protected:
+    TestExitMark m_exits;
     void SetUp() override {
         TestDataHome::SetUp();
-        // A fresh history for each test.
-        StartupRunExitList();
+        // A fresh history for each test: the previous test's TearDown ended
+        // the one it started.
         GrPerfStartup();
     }
     void TearDown() override {
-        StartupRunExitList();
+        m_exits.Run();
         TestDataHome::TearDown();
     }
 

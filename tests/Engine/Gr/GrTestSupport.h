@@ -32,6 +32,7 @@
 #include "tests/Support/TestDataHome.h"
 #include "tests/Support/TestDisplay.h"
 #include "tests/Support/TestPlatformStartup.h"
+#include "tests/Support/TestExitMark.h"
 
 // Texture data of one device texture: ready at once, its device texture
 // owned and released with it.
@@ -130,9 +131,13 @@ private:
 
 class GrDeviceTest : public TestDataHome {
 protected:
+    TestExitMark m_exits;
     void SetUp() override {
         TestDataHome::SetUp();
         TestPlatformStartup();
+        // The platform stays up for later tests; the modules below end with
+        // this test.
+        m_exits.Take();
         TimerStartup();
         ImgStartup();
         GrIdStartup();
@@ -151,6 +156,7 @@ protected:
         D3d9NullSetSettings(m_settings);
         D3d9SelectBackEnd("gl");
         DdiSetRenderThreadEnabled(true);
+        m_exits.Run();
         TestDataHome::TearDown();
     }
 

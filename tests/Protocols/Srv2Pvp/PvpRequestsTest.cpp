@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/Support/TestExitMark.h"
+
 namespace {
 
 struct Request {
@@ -43,8 +45,9 @@ constexpr char G2_TEXT[] = "22222222-0000-0000-0000-000000000002";
 
 class PvpRequests : public testing::Test {
 protected:
+    TestExitMark m_exits;
     void SetUp() override { TrnSrchStartup(); }
-    void TearDown() override { StartupRunExitList(); }
+    void TearDown() override { m_exits.Run(); }
 };
 
 TEST_F(PvpRequests, PvpAndQueryServices) {

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <string>
 
+#include "tests/Support/TestExitMark.h"
+
 namespace {
 
 constexpr char SEASON1[] = "51515151-0000-0000-0000-000000000001";
@@ -24,11 +26,12 @@ constexpr char GAME1[] = "61616161-0000-0000-0000-000000000001";
 
 class Srv2PvpStat : public testing::Test {
 protected:
+    TestExitMark m_exits;
     void SetUp() override {
         StsInetErrorStartup();
         PvpStartup();
     }
-    void TearDown() override { StartupRunExitList(); }
+    void TearDown() override { m_exits.Run(); }
 
     const IXmlNode* Parse(const std::string& xml) {
         m_text = xml;

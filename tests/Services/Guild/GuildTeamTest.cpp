@@ -7,12 +7,15 @@
 
 #include <string>
 
+#include "tests/Support/TestExitMark.h"
+
 namespace {
 
 class GuildTeam : public testing::Test {
 protected:
+    TestExitMark m_exits;
     void SetUp() override { GuildTeamStartup(); }
-    void TearDown() override { StartupRunExitList(); }
+    void TearDown() override { m_exits.Run(); }
 };
 
 CRadEntry Entry(uint32_t keyId, const char* value, const char* subKey = "") {

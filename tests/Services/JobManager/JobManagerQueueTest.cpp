@@ -89,3 +89,19 @@ TEST(JmQueue, NodesGivenBackInRunsOfAnyLengthAreReusedWithoutGrowth) {
     s_queue.Drain();
     s_queue.Release();
 }
+
+// Records of a size that is not a multiple of 16 keep their 16-byte
+// alignment (the give checks it), across segments and refills.
+TEST(JmFreeList, RecordsOfAnOddSizeStayAligned) {
+    static constinit CJmFreeList list(20, nullptr);
+    list.SetRefill(100);
+    std::vector<void*> records;
+    for (unsigned i = 0; i < 600; ++i) {
+        records.push_back(list.Take());
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(records.back()) % 16, 0u) << i;
+    }
+    for (void* record : records)
+        list.Give(record);
+    EXPECT_EQ(list.Live(), 0u);
+    list.Release();
+}

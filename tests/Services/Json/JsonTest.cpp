@@ -16,13 +16,15 @@
 #include <vector>
 
 #include "tests/Support/TestAssertion.h"
+#include "tests/Support/TestExitMark.h"
 
 namespace {
 
 class Json : public testing::Test {
 protected:
+    TestExitMark m_exits;
     void SetUp() override { JsonStartup(); }
-    void TearDown() override { StartupRunExitList(); }
+    void TearDown() override { m_exits.Run(); }
 };
 
 // A parser that is freed with the test's scope.
@@ -585,12 +587,13 @@ TEST_F(Json, ErrorTexts) {
 
 class JsonAssertions : public TestDataHome {
 protected:
+    TestExitMark m_exits;
     void SetUp() override {
         TestDataHome::SetUp();
         JsonStartup();
     }
     void TearDown() override {
-        StartupRunExitList();
+        m_exits.Run();
         TestDataHome::TearDown();
     }
 };

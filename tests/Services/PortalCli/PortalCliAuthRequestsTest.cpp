@@ -10,6 +10,8 @@
 #include "Services/PortalHelpers/PhCommon.h"
 #include "tests/Services/PortalHelpers/PhTestSplit.h"
 
+#include "tests/Support/TestExitMark.h"
+
 namespace {
 
 constexpr Guid AUTH_G = {0x0A0B0C0D, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7, 8}};
@@ -46,8 +48,9 @@ void AuthFixedRandom(unsigned bytes, void* buffer) { memset(buffer, 0x5A, bytes)
 
 class PortalCliAuthRequests : public testing::Test {
 protected:
+    TestExitMark m_exits;
     void SetUp() override { PhCommonStartup(); }
-    void TearDown() override { StartupRunExitList(); }
+    void TearDown() override { m_exits.Run(); }
 };
 
 TEST_F(PortalCliAuthRequests, SecretsAreSizedForEveryCharacterAndRefusedWhenTooLong) {

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "tests/Support/TestExitMark.h"
+
 namespace {
 
 constexpr Guid PH_G1 = {0xABCDEF01, 0x2345, 0x6789, {0xAB, 0xCD, 0xEF, 0, 1, 2, 3, 4}};
@@ -16,8 +18,9 @@ constexpr char PH_G1_TEXT[] = "ABCDEF01-2345-6789-ABCD-EF0001020304";
 
 class PhCommon : public testing::Test {
 protected:
+    TestExitMark m_exits;
     void SetUp() override { PhCommonStartup(); }
-    void TearDown() override { StartupRunExitList(); }
+    void TearDown() override { m_exits.Run(); }
 };
 
 TEST_F(PhCommon, TablesAndPaths) {

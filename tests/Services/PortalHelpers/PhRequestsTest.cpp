@@ -9,6 +9,7 @@
 #include "Services/RapidXml/XParser.h"
 #include "tests/Services/PortalHelpers/PhTestSplit.h"
 #include "tests/Support/FakeClock.h"
+#include "tests/Support/TestExitMark.h"
 
 #include <functional>
 
@@ -19,13 +20,14 @@ const std::string PH_REQ_GT = "11111111-2222-3333-4444-555555555555";
 
 class PhRequests : public testing::Test {
 protected:
+    TestExitMark m_exits;
     void SetUp() override {
         PhCommonStartup();
         PhStoreSetBuildId(4242);
     }
     void TearDown() override {
         PhGroupClearHistoryConverters();
-        StartupRunExitList();
+        m_exits.Run();
     }
 };
 

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "tests/Support/TestExitMark.h"
+
 namespace {
 
 constexpr char REC_G1[] = "11111111-0000-0000-0000-000000000001";
@@ -17,11 +19,12 @@ constexpr char REC_G2[] = "22222222-0000-0000-0000-000000000002";
 
 class PvpRecords : public testing::Test {
 protected:
+    TestExitMark m_exits;
     void SetUp() override {
         StsInetErrorStartup();
         PvpStartup();
     }
-    void TearDown() override { StartupRunExitList(); }
+    void TearDown() override { m_exits.Run(); }
 
     const IXmlNode* Parse(const std::string& xml) {
         m_text = xml;

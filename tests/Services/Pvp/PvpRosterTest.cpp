@@ -10,15 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/Support/TestExitMark.h"
+
 namespace {
 
 class PvpRoster : public testing::Test {
 protected:
+    TestExitMark m_exits;
     void SetUp() override {
         StsInetErrorStartup();
         PvpRosterStartup();
     }
-    void TearDown() override { StartupRunExitList(); }
+    void TearDown() override { m_exits.Run(); }
 };
 
 CRadEntry RosterEntry(uint32_t keyId, const char* value) {

@@ -9,15 +9,18 @@
 
 #include <string>
 
+#include "tests/Support/TestExitMark.h"
+
 namespace {
 
 class PvpUtil : public testing::Test {
 protected:
+    TestExitMark m_exits;
     void SetUp() override {
         StsInetErrorStartup();
         PvpStartup();
     }
-    void TearDown() override { StartupRunExitList(); }
+    void TearDown() override { m_exits.Run(); }
 };
 
 TEST_F(PvpUtil, DurationTexts) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestExitMark.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ FileTime FakeFileTime() { return s_now; }
 
 class StsInetErrorTest : public testing::Test {
 protected:
+    TestExitMark m_exits;
     void SetUp() override {
         StsInetErrorStartup();
         s_now = 130000000000000000ull;
@@ -27,7 +29,7 @@ protected:
     }
     void TearDown() override {
         TimeSetOverride(nullptr, nullptr);
-        StartupRunExitList();
+        m_exits.Run();
     }
 };
 

@@ -95,8 +95,19 @@ void CCriticalSection::Leave() {
 
 namespace {
 
+// The event word: bit 0 signalled; bits 1-7 count alerts queued while its
+// waiter sleeps (modulo 128), so that an alert changes the word the futex
+// waits on; bits 8-31 count Set calls. A Set stores the signal and raises its
+// count in one step, so a waiter that sees the count has also seen the signal,
+// and a Reset after its wait cannot be overtaken by the signal's store.
 constexpr uint32_t EVENT_SIGNALED = 1;
-constexpr uint32_t EVENT_SEQUENCE_STEP = 2;
+constexpr uint32_t EVENT_ALERT_STEP = 2;
+constexpr uint32_t EVENT_ALERT_MASK = 0xFE;
+constexpr uint32_t EVENT_SET_STEP = 0x100;
+constexpr uint32_t EVENT_SET_MASK = ~0xFFu;
+// At most SYNC_ALERTS_MAX alerts change the word during one sleep, so the
+// alert count cannot come round to the value the sleeper read.
+static_assert(SYNC_ALERTS_MAX < (EVENT_ALERT_MASK / EVENT_ALERT_STEP) + 1);
 // About the time a wake-up through the kernel takes, in pause steps.
 constexpr unsigned EVENT_SPIN = 512;
 constexpr unsigned SPIN_MIN_PROCESSORS = 4;
@@ -106,11 +117,10 @@ constexpr unsigned SPIN_MIN_PROCESSORS = 4;
 bool SyncSpinBeforeSleep() { return ThreadGetProcessorCount() >= SPIN_MIN_PROCESSORS; }
 
 bool CEvent::Set() {
-    AtomicIncrement(&m_sets);
     uint32_t old = Load(&m_word);
-    // Bumping the sequence with the signal lets a manual-reset waiter that
+    // Raising the set count with the signal lets a manual-reset waiter that
     // wakes after a quick Reset still see that it was released.
-    while (!AtomicCompareExchangeSwapped(&m_word, (old | EVENT_SIGNALED) + EVENT_SEQUENCE_STEP, old))
+    while (!AtomicCompareExchangeSwapped(&m_word, (old | EVENT_SIGNALED) + EVENT_SET_STEP, old))
         old = Load(&m_word);
     if (Load(&m_waiters)) {
         if (m_autoReset)
@@ -148,7 +158,7 @@ bool CEvent::SpinForSignal(uint32_t setsAtStart) {
     if (!hint.ShouldSpin())
         return false;
     for (unsigned i = 0; i < EVENT_SPIN; ++i) {
-        if (TryConsume() || (!m_autoReset && Load(&m_sets) != setsAtStart)) {
+        if (TryConsume() || (!m_autoReset && (Load(&m_word) & EVENT_SET_MASK) != setsAtStart)) {
             hint.Record(true);
             return true;
         }
@@ -162,7 +172,7 @@ CEvent::WaitResult CEvent::WaitOnce(uint32_t milliseconds, bool alertable) {
     const bool infinite = milliseconds == SYNC_WAIT_INFINITE;
     const uint32_t deadline = TimeGetMsRaw() + milliseconds;
     // A set after this point releases the wait, even when a reset follows.
-    const uint32_t setsAtStart = Load(&m_sets);
+    const uint32_t setsAtStart = Load(&m_word) & EVENT_SET_MASK;
     if (milliseconds && SpinForSignal(setsAtStart))
         return WaitResult::Signaled;
     AtomicIncrement(&m_waiters);
@@ -175,7 +185,7 @@ CEvent::WaitResult CEvent::WaitOnce(uint32_t milliseconds, bool alertable) {
         }
         // A manual-reset event that was set and reset again while this
         // thread slept has still released it.
-        if (!m_autoReset && Load(&m_sets) != setsAtStart) {
+        if (!m_autoReset && (word & EVENT_SET_MASK) != setsAtStart) {
             result = WaitResult::Signaled;
             break;
         }
@@ -317,9 +327,12 @@ bool SyncQueueAlert(SyncAlertTarget* target, SyncAlertProc proc, void* param) {
     ++target->count;
     // Changing the word that the thread sleeps on makes its futex wait
     // return, whether it is already asleep or just about to sleep.
-    if (target->waitingOn) {
-        AtomicAdd(target->waitingOn, EVENT_SEQUENCE_STEP);
-        WakeAll(target->waitingOn);
+    if (uint32_t* word = target->waitingOn) {
+        uint32_t old = Load(word);
+        while (!AtomicCompareExchangeSwapped(
+            word, (old & ~EVENT_ALERT_MASK) | ((old + EVENT_ALERT_STEP) & EVENT_ALERT_MASK), old))
+            old = Load(word);
+        WakeAll(word);
     }
     return true;
 }

@@ -238,6 +238,56 @@ TEST(CEvent, SetReleasesEveryWaiterOfAManualEventAndOneOfAnAutoEvent) {
     }
 }
 
+// A waiter that sees a Set must also see what it stored: its Reset right
+// after the wait leaves the event clear once that Set has returned. The
+// window is a few instructions wide, so several thread pairs try it for a
+// while; a fault shows in most runs.
+TEST(CEvent, ResetAfterAWaitIsNotOvertakenByTheSetThatEndedIt) {
+    constexpr int PAIRS = 3;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    std::atomic<int> leftSignalled{0};
+    std::atomic<int> rounds{0};
+    auto pair = [&] {
+        CEvent event;
+        std::atomic<int> go{0};
+        std::atomic<int> setDone{0};
+        std::atomic<bool> stop{false};
+        std::thread setter([&] {
+            for (int round = 1;; ++round) {
+                int seen;
+                while ((seen = go.load(std::memory_order_acquire)) != round && !stop)
+                    std::this_thread::yield();
+                if (seen != round)
+                    return;
+                event.Set();
+                setDone.store(round, std::memory_order_release);
+            }
+        });
+        int round = 1;
+        for (; std::chrono::steady_clock::now() < until; ++round) {
+            go.store(round, std::memory_order_release);
+            if (!event.Wait(false))
+                ADD_FAILURE() << "wait without time-out failed";
+            event.Reset();
+            while (setDone.load(std::memory_order_acquire) != round)
+                std::this_thread::yield();
+            if (event.WaitTimeout(0)) {
+                ++leftSignalled;
+                event.Reset();
+            }
+        }
+        stop = true;
+        setter.join();
+        rounds += round - 1;
+    };
+    std::vector<std::thread> pairs;
+    for (int i = 0; i < PAIRS; ++i)
+        pairs.emplace_back(pair);
+    for (auto& t : pairs)
+        t.join();
+    EXPECT_EQ(leftSignalled.load(), 0) << "of " << rounds.load() << " rounds";
+}
+
 namespace {
 
 struct AlertRecord {
