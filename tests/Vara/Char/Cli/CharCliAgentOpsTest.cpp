@@ -346,27 +346,6 @@ TEST_F(CharCliAgentOps, OrderManagerForwardersBroadcastAndChangeTheirFlags) {
     EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"18 5", "17", "121 1 8", "83 6 7", "200 1"}));
 }
 
-}  // namespace
-
-namespace {
-
-// The current map and the account context as the group rules read them.
-class CGroupWorld final : public ICharWorldQuery {
-public:
-    bool IsCurrentMapNonDefaultMode() const override { return nonDefault; }
-    bool IsCurrentMapWvw() const override { return false; }
-    bool IsCurrentMapPublic() const override { return false; }
-    bool IsCurrentMapTutorial() const override { return false; }
-    bool HasConfigContext() const override { return false; }
-    bool ConfigFlag1() const override { return false; }
-    uint32_t GetServerValue(const char* name) const override {
-        return std::strcmp(name, "CommerceMaxLimitedCoinsPerWeek") == 0 ? 900 : 0;
-    }
-    bool IsCurrentMapPvp() const override { return pvp; }
-    bool AccountConfigFlag(uint32_t flag) const override { return flag == 60 && flag60; }
-    bool nonDefault = false, pvp = false, flag60 = false;
-};
-
 class CharCliGroups : public CharCliLocalTest {
 protected:
     void TearDown() override {
@@ -381,13 +360,14 @@ TEST_F(CharCliGroups, TheLocalGroupFollowsTheMapModeTheFlagsAndThePortalsGroupVa
     ASSERT_TRUE(Feed(Player(2, u"Other", 8)));
     CPlayer* local = Context()->PlayerFind(1);
     CPlayer* other = Context()->PlayerFind(2);
-    CGroupWorld world;
+    CTestWorld world;
+    world.serverValues["CommerceMaxLimitedCoinsPerWeek"] = 900;
     CharSetWorldQuery(&world);
     EXPECT_FALSE(local->IsInGroupWithLocal());
     ASSERT_TRUE(Feed(MsgPeerWriter(325).Byte(1)));  // flag 0 of the controlled player
     EXPECT_TRUE(local->IsInGroupWithLocal());
     EXPECT_FALSE(other->IsInGroupWithLocal());
-    world.flag60 = true;
+    world.accountFlags.insert(60);
     EXPECT_TRUE(other->IsInGroupWithLocal());
     world.nonDefault = true;  // a special mode: nobody, unless it is PvP
     EXPECT_FALSE(local->IsInGroupWithLocal());
@@ -411,7 +391,8 @@ TEST_F(CharCliGroups, AccountQueriesReadTheListsAndTheLiveLimit) {
     EXPECT_EQ(account.GetVipAchievementAt(0), 500u);
     EXPECT_FALSE(account.IsAchievementInFirstSet(nullptr));
     EXPECT_EQ(account.GetFurtherValue(), 0u);
-    CGroupWorld world;
+    CTestWorld world;
+    world.serverValues["CommerceMaxLimitedCoinsPerWeek"] = 900;
     CharSetWorldQuery(&world);
     // Read now, not from the last named-values change.
     EXPECT_EQ(account.GetCommerceWeeklyLimit(), 0u);

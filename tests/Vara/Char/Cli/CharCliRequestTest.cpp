@@ -145,19 +145,9 @@ TEST_F(CharCliRequests, InventoryRequestsReachThePeer) {
 // 4 open their dialog instead of asking the server, and not on a
 // world-versus-world map; skill 5 needs the player's character down.
 TEST_F(CharCliRequests, VipSkillsAskTheServerOnlyWhenTheyMayBeUsed) {
-    struct World final : ICharWorldQuery {
-        bool IsCurrentMapNonDefaultMode() const override { return false; }
-        bool IsCurrentMapWvw() const override { return wvw; }
-        bool IsCurrentMapPublic() const override { return false; }
-        bool IsCurrentMapTutorial() const override { return false; }
-        bool HasConfigContext() const override { return false; }
-        bool ConfigFlag1() const override { return false; }
-        uint32_t GetServerValue(const char*) const override { return 0; }
-        bool wvw = false;
-    };
     static std::vector<uint32_t> dialogs;
     dialogs.clear();
-    World world;
+    CTestWorld world;
     CharSetWorldQuery(&world);
     CharClient::CharCliSetVipSkillDialogOpener([](uint32_t skill, uint32_t) { dialogs.push_back(skill); });
     std::vector<bool> used;

@@ -59,18 +59,6 @@ public:
     CharGuildAccessFacts guild;
 };
 
-class CRuleWorld final : public ICharWorldQuery {
-public:
-    bool IsCurrentMapNonDefaultMode() const override { return false; }
-    bool IsCurrentMapWvw() const override { return wvw; }
-    bool IsCurrentMapPublic() const override { return false; }
-    bool IsCurrentMapTutorial() const override { return false; }
-    bool HasConfigContext() const override { return false; }
-    bool ConfigFlag1() const override { return false; }
-    uint32_t GetServerValue(const char*) const override { return 0; }
-    bool wvw = false;
-};
-
 class CRuleKennelContent final : public IKennelContent {
 public:
     bool FindCompanion(uint32_t id, KennelRecord* out) override {
@@ -122,7 +110,7 @@ protected:
     }
 
     CRuleContexts m_rules;
-    CRuleWorld m_world;
+    CTestWorld m_world;
     CRuleKennelContent m_kennelContent;
 };
 

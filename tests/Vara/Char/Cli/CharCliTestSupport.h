@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "Core/Common/Prop.h"
 #include "Services/Msg/MsgChannel.h"
 #include "Services/Msg/MsgConn.h"
+#include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliMsg.h"
@@ -183,4 +186,25 @@ protected:
     PropContext* m_prop = nullptr;
     std::unique_ptr<CMsgLocalConn> m_conn;
     CCharRecorder m_recorder;
+};
+
+// The world as the character rules read it, answered from plain fields: the
+// current map's kind, the server's named values and the account's
+// configuration flags. Everything else is absent.
+struct CTestWorld final : ICharWorldQuery {
+    bool IsCurrentMapNonDefaultMode() const override { return nonDefault; }
+    bool IsCurrentMapWvw() const override { return wvw; }
+    bool IsCurrentMapPublic() const override { return false; }
+    bool IsCurrentMapTutorial() const override { return false; }
+    bool HasConfigContext() const override { return false; }
+    bool ConfigFlag1() const override { return false; }
+    uint32_t GetServerValue(const char* name) const override {
+        const auto found = serverValues.find(name);
+        return found != serverValues.end() ? found->second : 0;
+    }
+    bool IsCurrentMapPvp() const override { return pvp; }
+    bool AccountConfigFlag(uint32_t flag) const override { return accountFlags.count(flag) != 0; }
+    bool nonDefault = false, wvw = false, pvp = false;
+    std::map<std::string, uint32_t> serverValues;
+    std::set<uint32_t> accountFlags;
 };

@@ -196,20 +196,6 @@ TEST_F(CharCliWire, InventoryRowsReachTheInventoryAndItemsGoBackAtTheEnd) {
 // The server's named values: an inventory starts with "SpendFromStorageEnabled"
 // as the server set it, and a change of the values reaches the controlled
 // character's inventory with its notification.
-class CNamedValues final : public ICharWorldQuery {
-public:
-    bool IsCurrentMapNonDefaultMode() const override { return false; }
-    bool IsCurrentMapWvw() const override { return false; }
-    bool IsCurrentMapPublic() const override { return false; }
-    bool IsCurrentMapTutorial() const override { return false; }
-    bool HasConfigContext() const override { return false; }
-    bool ConfigFlag1() const override { return false; }
-    uint32_t GetServerValue(const char* name) const override {
-        return std::strcmp(name, "SpendFromStorageEnabled") == 0 ? spend : 0;
-    }
-    uint32_t spend = 0;
-};
-
 class CSpendRecorder final : public IInventoryNotify {
 public:
     void OnSpendFromStorageChanged(CCharacter*, bool enabled) override { heard.push_back(enabled); }
@@ -217,8 +203,8 @@ public:
 };
 
 TEST_F(CharCliWire, NamedValuesSetSpendingFromStorage) {
-    CNamedValues values;
-    values.spend = 1;
+    CTestWorld values;
+    values.serverValues["SpendFromStorageEnabled"] = 1;
     CharSetWorldQuery(&values);
     CCharacter* character = JoinLocalPlayer(1, 40);
     ASSERT_NE(character, nullptr);
@@ -229,10 +215,10 @@ TEST_F(CharCliWire, NamedValuesSetSpendingFromStorage) {
 
     CSpendRecorder rec;
     inventory->RegisterNotify(&rec, u"Test");
-    values.spend = 0;
+    values.serverValues["SpendFromStorageEnabled"] = 0;
     Context()->OnVaraConnect();
     EXPECT_FALSE(inventory->IsSpendFromStorageEnabled());
-    values.spend = 7;
+    values.serverValues["SpendFromStorageEnabled"] = 7;
     Context()->OnNamedValuesChanged();
     EXPECT_TRUE(inventory->IsSpendFromStorageEnabled());
     EXPECT_EQ(rec.heard, (std::vector<bool>{false, true}));
