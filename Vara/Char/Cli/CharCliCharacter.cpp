@@ -187,13 +187,6 @@ void CCharacter::Advance(uint32_t elapsedMs) {
         player->Advance(elapsedMs);
 }
 
-void CCharacter::SetValueA(uint64_t value) {
-    if (value == m_valueA)
-        return;
-    m_valueA = value;
-    Notify(&ICharacterNotify::OnValueAChanged, value);
-}
-
 void CCharacter::SetValueB(uint64_t value) {
     if (value == m_valueB)
         return;
@@ -233,11 +226,6 @@ void CCharacter::SetState20(bool on) {
 void CCharacter::SetState40(uint32_t bits, uint32_t notified) {
     SetFlag(FLAG_STATE_40, (bits & 0x8) != 0);
     Notify(&ICharacterNotify::OnState40Changed, notified);
-}
-
-void CCharacter::SetState80(bool on) {
-    SetFlag(FLAG_STATE_80, on);
-    Notify(&ICharacterNotify::OnState80Changed, on);
 }
 
 void CCharacter::SetState1000000(bool on) {
@@ -332,16 +320,6 @@ void CCharacter::SetScale(float scale) {
     Notify(&ICharacterNotify::OnScaleChanged, scale);
 }
 
-bool CCharacter::SetRangeRecord(uint32_t kind, uint32_t distance, float factor, uint32_t value) {
-    if (kind >= CHAR_RANGE_KINDS)
-        return false;
-    m_range.distance = distance;
-    m_range.value = value;
-    m_range.factor = factor;
-    m_range.kind = kind;
-    return true;
-}
-
 void CCharacter::SetMasterGuid(const Guid& record) {
     m_masterRecord = record;
     Notify(&ICharacterNotify::OnMasterGuidChanged, record);
@@ -413,7 +391,7 @@ uint32_t CCharacter::GetLifeMarkerKind() const {
     return IsDowned() ? (mapRule ? 3 : 2) : CHAR_MARKER_NONE;
 }
 
-void CCharacter::UpdateLifeMarker() {
+void CCharacter::ChangeLifeMarker() {
     const uint32_t kind = GetLifeMarkerKind();
     if (kind == m_markerState)
         return;

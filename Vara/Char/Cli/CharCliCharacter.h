@@ -17,6 +17,7 @@
 #include "Core/Basics/Str.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/CharAgentTimer.h"
+#include "Vara/Char/Cli/CharCliAgentMarkers.h"
 #include "Vara/Char/Cli/CharCliAgentWorld.h"
 #include "Vara/Char/Cli/CharCliCombatant.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
@@ -280,7 +281,12 @@ public:
     void Advance(uint32_t elapsedMs);
 
     // ---- Setters of the character messages; false: refused ----
-    void SetValueA(uint64_t value);
+    void SetValueA(uint64_t value) {
+        if (value == m_valueA)
+            return;
+        m_valueA = value;
+        Notify(&ICharacterNotify::OnValueAChanged, value);
+    }
     void SetValueB(uint64_t value);
     void SetValueC(uint64_t value) { m_valueC = value; }
     bool SetAttitude(uint32_t attitude);
@@ -290,7 +296,10 @@ public:
     void SetState20(bool on);
     // FLAG_STATE_40 follows bit 3 of bits; the listeners get notified.
     void SetState40(uint32_t bits, uint32_t notified);
-    void SetState80(bool on);
+    void SetState80(bool on) {
+        SetFlag(FLAG_STATE_80, on);
+        Notify(&ICharacterNotify::OnState80Changed, on);
+    }
     void SetState400(bool on) { SetFlag(FLAG_STATE_400, on); }
     void SetState1000000(bool on);
     void SetState2b(bool on);
@@ -305,7 +314,12 @@ public:
     void SetScaleFactor(float scale);
     void SetScale(float scale);
     void SetValue60(uint32_t value) { m_value60 = value; }
-    bool SetRangeRecord(uint32_t kind, uint32_t distance, float factor, uint32_t value);
+    bool SetRangeRecord(uint32_t kind, uint32_t distance, float factor, uint32_t value) {
+        if (kind >= CHAR_RANGE_KINDS)
+            return false;
+        m_range = {distance, value, factor, kind};
+        return true;
+    }
     void SetMasterGuid(const Guid& record);
     void SetMaster(uint32_t masterAgentId, const Guid& record, uint8_t value, uint8_t value2);
     void SetContentOverride(uint32_t contentId) { m_contentOverrideId = contentId; }
@@ -514,7 +528,13 @@ private:
     void SetFlag(uint32_t flag, bool on) { m_flags = on ? m_flags | flag : m_flags & ~flag; }
     void SetLifeState(uint32_t state) { m_lifeState = state; }
     bool CheckedText(const char16_t* text, bool coded, unsigned limit, char16_t* out, const char* what);
-    void UpdateLifeMarker();
+    // Most changes leave a living or unfinished character without a
+    // marker, which needs neither the relation nor the markers.
+    void UpdateLifeMarker() {
+        if (m_markerState != CHAR_MARKER_NONE || (IsFinalized() && !IsAlive()))
+            ChangeLifeMarker();
+    }
+    void ChangeLifeMarker();
     void OnTimer(unsigned key);
     // Agent events 32 to 34, 36, 42, 43 and 61 (CharCliCharAgent.cpp).
     void OnBreakBarEvent(uint8_t code, const uint8_t* event);
@@ -635,22 +655,20 @@ private:
     uint32_t m_attitude = 0;
     uint32_t m_flags = 0;
     uint32_t m_flags2 = 0;
-    char16_t m_titleText[CHAR_TEXT_CHARS] = {};
-    char16_t m_monsterName[CHAR_TEXT_CHARS] = {};
-    char16_t m_nameOverride[CHAR_NAME_CHARS] = {};
-    char16_t m_infoText[CHAR_TEXT_CHARS] = {};
-    uint32_t m_infoValues[4] = {};
+    uint32_t m_lifeState = CHAR_LIFE_ALIVE;
+    uint32_t m_markerState = 28;
     struct {
         uint32_t distance = 0;
         uint32_t value = 0;
         float factor = 0.0f;
         uint32_t kind = 0;
     } m_range;
+    TTagList<ICharacterNotify> m_notifier;
+    TTagList<CombatClient::ICombatantNotify> m_combatantNotifyList;
     float m_scaleFactor = 1.0f;
     float m_scale = 1.0f;
     float m_bodyScale = 1.0f;
     uint32_t m_value60 = 0x80000000;
-    uint32_t m_lifeState = CHAR_LIFE_ALIVE;
     uint32_t m_locale = 0;
     uint32_t m_masterAgentId = 0;
     Guid m_masterRecord = {};
@@ -664,7 +682,6 @@ private:
     uint32_t m_worldValue = 0;
     bool m_hasComposite = false;
     uint32_t m_composite[6] = {};
-    uint32_t m_markerState = 28;
     CTimer m_markerTimer{this, 0};
     CTimer m_preloadTimer{this, 2};
     CTimer m_inventoryTimer{this, 1};
@@ -685,8 +702,13 @@ private:
     CKennel* m_kennel = nullptr;
     Wardrobe* m_wardrobe = nullptr;
     CDeathPenalty m_deathPenalty;
-    TTagList<ICharacterNotify> m_notifier;
-    TTagList<CombatClient::ICombatantNotify> m_combatantNotifyList;
+    // Texts last: messages that name a character by agent id mostly touch
+    // the fields above, which stay within the first cache lines.
+    char16_t m_titleText[CHAR_TEXT_CHARS] = {};
+    char16_t m_monsterName[CHAR_TEXT_CHARS] = {};
+    char16_t m_nameOverride[CHAR_NAME_CHARS] = {};
+    char16_t m_infoText[CHAR_TEXT_CHARS] = {};
+    uint32_t m_infoValues[4] = {};
 };
 
 // Where the characters' inventories find their items (the item client

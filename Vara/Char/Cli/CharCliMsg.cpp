@@ -89,13 +89,6 @@ bool CharMsgDrop(uint32_t msgId, const char* check) {
     return true;
 }
 
-CharClient::CCharacter* CharMsgCharacter(uint32_t msgId, uint32_t agentId) {
-    CharClient::CCharacter* character = CharClientContext()->CharacterGet(agentId);
-    if (!character)
-        CharMsgDrop(msgId, "character");
-    return character;
-}
-
 CharClient::CCharacter* CharMsgFinalizedCharacter(uint32_t msgId, uint32_t agentId) {
     CharClient::CCharacter* character = CharClientContext()->CharacterFindFinalized(agentId);
     if (!character)

@@ -5,11 +5,7 @@
 #include <cstdint>
 
 #include "Services/Msg/MsgChannel.h"
-
-namespace CharClient {
-class CCharacter;
-class CPlayer;
-}  // namespace CharClient
+#include "Vara/Char/Cli/CharCliContext.h"
 
 struct CharMsgHandlerEntry {
     uint16_t id;
@@ -43,7 +39,13 @@ bool CharMsgDrop(uint32_t msgId, const char* check);
 
 // Lookups that report a missing target (check text "character",
 // "player") and answer null.
-CharClient::CCharacter* CharMsgCharacter(uint32_t msgId, uint32_t agentId);
+// The first is inline: most character messages begin with it.
+inline CharClient::CCharacter* CharMsgCharacter(uint32_t msgId, uint32_t agentId) {
+    CharClient::CCharacter* character = CharClientContext()->CharacterGet(agentId);
+    if (!character) [[unlikely]]
+        CharMsgDrop(msgId, "character");
+    return character;
+}
 CharClient::CCharacter* CharMsgFinalizedCharacter(uint32_t msgId, uint32_t agentId);
 CharClient::CCharacter* CharMsgMonster(uint32_t msgId, uint32_t agentId);
 CharClient::CPlayer* CharMsgPlayer(uint32_t msgId, uint32_t playerId);
