@@ -45,9 +45,44 @@ protected:
     bool HasTag(const void* tag) const;
     Node* FindTag(const void* tag) const;
 
-    Node* BeginNotify();
+    // Places the walk's marker at the front. Inline, as is the walk: a
+    // notification is one marker move per listener and should cost no more.
+    Node* BeginNotify() {
+        Node* marker = TakeNode();
+        marker->tag = nullptr;
+        marker->prev = nullptr;
+        marker->next = m_head;
+        m_head->prev = marker;  // a walk begins on a list that is not empty
+        m_head = marker;
+        return marker;
+    }
     // The next node to notify, or null when the walk is over (the marker is then freed).
-    Node* NextNotify(Node* marker);
+    Node* NextNotify(Node* marker) {
+        for (Node* node = marker->next; node; node = marker->next) {
+            // The marker moves past the node before its listener runs: the
+            // two neighbours trade places.
+            Node* before = marker->prev;
+            Node* after = node->next;
+            node->prev = before;
+            if (before)
+                before->next = node;
+            else
+                m_head = node;
+            node->next = marker;
+            marker->prev = node;
+            marker->next = after;
+            if (after)
+                after->prev = marker;
+            else
+                m_tail = marker;
+            if (node->tag)
+                return node;
+            // A null tag is the marker of an outer notification of this list.
+        }
+        UnlinkNode(marker);
+        PutNode(marker);
+        return nullptr;
+    }
 
     Node* m_head = nullptr;
     Node* m_tail = nullptr;
@@ -58,10 +93,33 @@ private:
         unsigned count;
     };
 
-    Node* TakeNode();
-    void PutNode(Node* node);
+    Node* TakeNode() {
+        Node* node = m_free;
+        if (!node)
+            node = AddBlock();
+        m_free = node->next;
+        return node;
+    }
+    // Grows the pool by one block; its first free node.
+    Node* AddBlock();
+    void PutNode(Node* node) {
+        node->tag = nullptr;
+        node->prev = nullptr;
+        node->next = m_free;
+        m_free = node;
+    }
     void LinkBefore(Node* node, Node* before);
-    void UnlinkNode(Node* node);
+    void UnlinkNode(Node* node) {
+        if (node->prev)
+            node->prev->next = node->next;
+        else
+            m_head = node->next;
+        if (node->next)
+            node->next->prev = node->prev;
+        else
+            m_tail = node->prev;
+        node->next = node->prev = nullptr;
+    }
 
     Node* m_free = nullptr;
     Block* m_blocks = nullptr;
