@@ -45,15 +45,22 @@ protected:
     bool HasTag(const void* tag) const;
     Node* FindTag(const void* tag) const;
 
-    // Places the walk's marker at the front. Inline, as is the walk: a
-    // notification is one marker move per listener and should cost no more.
+    // A walk's first step: the marker goes in right behind the first node,
+    // the first to notify (as if placed at the front and moved past it). The
+    // list is not empty. Inline, as is the walk: a notification is one marker
+    // move per listener and should cost no more.
     Node* BeginNotify() {
         Node* marker = TakeNode();
+        Node* first = m_head;
+        Node* after = first->next;
         marker->tag = nullptr;
-        marker->prev = nullptr;
-        marker->next = m_head;
-        m_head->prev = marker;  // a walk begins on a list that is not empty
-        m_head = marker;
+        marker->prev = first;
+        marker->next = after;
+        first->next = marker;
+        if (after)
+            after->prev = marker;
+        else
+            m_tail = marker;
         return marker;
     }
     // The next node to notify, or null when the walk is over (the marker is then freed).
@@ -79,7 +86,13 @@ protected:
                 return node;
             // A null tag is the marker of an outer notification of this list.
         }
-        UnlinkNode(marker);
+        // The marker is the tail: unlink it and give it back.
+        Node* before = marker->prev;
+        if (before)
+            before->next = nullptr;
+        else
+            m_head = nullptr;
+        m_tail = before;
         PutNode(marker);
         return nullptr;
     }
@@ -194,7 +207,10 @@ public:
         if (!m_head)
             return;
         Node* marker = BeginNotify();
-        while (Node* node = NextNotify(marker))
+        Node* node = marker->prev;
+        if (!node->tag)  // the first node is an outer notification's marker
+            node = NextNotify(marker);
+        for (; node; node = NextNotify(marker))
             (static_cast<I*>(node->tag)->*method)(args...);
     }
 };
