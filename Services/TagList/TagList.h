@@ -47,9 +47,11 @@ protected:
 
     // A walk's first step: the marker goes in right behind the first node,
     // the first to notify (as if placed at the front and moved past it). The
-    // list is not empty. Inline, as is the walk: a notification is one marker
-    // move per listener and should cost no more.
-    Node* BeginNotify() {
+    // list is not empty. Always inline, as is the walk: a notification is one
+    // marker move per listener and should cost no more (a call to the walk
+    // from every notifying site cost the inventory and stats stream a tenth
+    // of its time).
+    [[gnu::always_inline]] Node* BeginNotify() {
         Node* marker = TakeNode();
         Node* first = m_head;
         Node* after = first->next;
@@ -64,7 +66,7 @@ protected:
         return marker;
     }
     // The next node to notify, or null when the walk is over (the marker is then freed).
-    Node* NextNotify(Node* marker) {
+    [[gnu::always_inline]] Node* NextNotify(Node* marker) {
         for (Node* node = marker->next; node; node = marker->next) {
             // The marker moves past the node before its listener runs: the
             // two neighbours trade places.
