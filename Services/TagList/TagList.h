@@ -201,9 +201,10 @@ public:
     bool IsEmpty() const { return !m_head; }
 
     // Calls method on every listener in list order; the arguments are passed
-    // by reference to each of them.
+    // by reference to each of them. Always inline, so that the method is
+    // known where the walk calls it.
     template <class M, class... A>
-    void Notify(M method, A&&... args) {
+    [[gnu::always_inline]] void Notify(M method, A&&... args) {
         // Most lists are empty most of the time: no marker to place then, and
         // with no listener running none can register during the call either.
         if (!m_head)
