@@ -45,33 +45,22 @@ void CTagListBase::Destroy(const char* listName) {
     m_lastBlockNodes = 0;
 }
 
-CTagListBase::Node* CTagListBase::TakeNode() {
-    if (!m_free) {
-        unsigned count = m_lastBlockNodes ? 2 * m_lastBlockNodes : FIRST_BLOCK_NODES;
-        if (count > MAX_BLOCK_NODES)
-            count = MAX_BLOCK_NODES;
-        auto* block = static_cast<Block*>(MemAlloc(1, BLOCK_HEADER + count * sizeof(Node), 0, false, __FILE__,
-                                                   __LINE__, MemCategoryGetList()));
-        block->next = m_blocks;
-        block->count = count;
-        m_blocks = block;
-        m_lastBlockNodes = count;
-        Node* nodes = reinterpret_cast<Node*>(reinterpret_cast<unsigned char*>(block) + BLOCK_HEADER);
-        for (unsigned i = count; i-- > 0;) {
-            nodes[i].next = m_free;
-            m_free = nodes + i;
-        }
+CTagListBase::Node* CTagListBase::AddBlock() {
+    unsigned count = m_lastBlockNodes ? 2 * m_lastBlockNodes : FIRST_BLOCK_NODES;
+    if (count > MAX_BLOCK_NODES)
+        count = MAX_BLOCK_NODES;
+    auto* block = static_cast<Block*>(MemAlloc(1, BLOCK_HEADER + count * sizeof(Node), 0, false, __FILE__, __LINE__,
+                                               MemCategoryGetList()));
+    block->next = m_blocks;
+    block->count = count;
+    m_blocks = block;
+    m_lastBlockNodes = count;
+    Node* nodes = reinterpret_cast<Node*>(reinterpret_cast<unsigned char*>(block) + BLOCK_HEADER);
+    for (unsigned i = count; i-- > 0;) {
+        nodes[i].next = m_free;
+        m_free = nodes + i;
     }
-    Node* node = m_free;
-    m_free = node->next;
-    return node;
-}
-
-void CTagListBase::PutNode(Node* node) {
-    node->tag = nullptr;
-    node->prev = nullptr;
-    node->next = m_free;
-    m_free = node;
+    return m_free;
 }
 
 void CTagListBase::LinkBefore(Node* node, Node* before) {
@@ -85,18 +74,6 @@ void CTagListBase::LinkBefore(Node* node, Node* before) {
         before->prev = node;
     else
         m_tail = node;
-}
-
-void CTagListBase::UnlinkNode(Node* node) {
-    if (node->prev)
-        node->prev->next = node->next;
-    else
-        m_head = node->next;
-    if (node->next)
-        node->next->prev = node->prev;
-    else
-        m_tail = node->prev;
-    node->next = node->prev = nullptr;
 }
 
 void CTagListBase::AddTag(void* tag, Node* before) {
@@ -122,28 +99,4 @@ bool CTagListBase::RemoveTag(void* tag) {
     UnlinkNode(node);
     PutNode(node);
     return true;
-}
-
-CTagListBase::Node* CTagListBase::BeginNotify() {
-    Node* marker = TakeNode();
-    marker->tag = nullptr;
-    LinkBefore(marker, m_head);
-    return marker;
-}
-
-CTagListBase::Node* CTagListBase::NextNotify(Node* marker) {
-    for (;;) {
-        Node* node = marker->next;
-        if (!node) {
-            UnlinkNode(marker);
-            PutNode(marker);
-            return nullptr;
-        }
-        // The marker moves past the node before its listener runs.
-        UnlinkNode(marker);
-        LinkBefore(marker, node->next);
-        if (node->tag)
-            return node;
-        // A null tag is the marker of an outer notification of this list.
-    }
 }

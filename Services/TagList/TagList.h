@@ -45,9 +45,59 @@ protected:
     bool HasTag(const void* tag) const;
     Node* FindTag(const void* tag) const;
 
-    Node* BeginNotify();
+    // A walk's first step: the marker goes in right behind the first node,
+    // the first to notify (as if placed at the front and moved past it). The
+    // list is not empty. Always inline, as is the walk: a notification is one
+    // marker move per listener and should cost no more (a call to the walk
+    // from every notifying site cost the inventory and stats stream a tenth
+    // of its time).
+    [[gnu::always_inline]] Node* BeginNotify() {
+        Node* marker = TakeNode();
+        Node* first = m_head;
+        Node* after = first->next;
+        marker->tag = nullptr;
+        marker->prev = first;
+        marker->next = after;
+        first->next = marker;
+        if (after)
+            after->prev = marker;
+        else
+            m_tail = marker;
+        return marker;
+    }
     // The next node to notify, or null when the walk is over (the marker is then freed).
-    Node* NextNotify(Node* marker);
+    [[gnu::always_inline]] Node* NextNotify(Node* marker) {
+        for (Node* node = marker->next; node; node = marker->next) {
+            // The marker moves past the node before its listener runs: the
+            // two neighbours trade places.
+            Node* before = marker->prev;
+            Node* after = node->next;
+            node->prev = before;
+            if (before)
+                before->next = node;
+            else
+                m_head = node;
+            node->next = marker;
+            marker->prev = node;
+            marker->next = after;
+            if (after)
+                after->prev = marker;
+            else
+                m_tail = marker;
+            if (node->tag)
+                return node;
+            // A null tag is the marker of an outer notification of this list.
+        }
+        // The marker is the tail: unlink it and give it back.
+        Node* before = marker->prev;
+        if (before)
+            before->next = nullptr;
+        else
+            m_head = nullptr;
+        m_tail = before;
+        PutNode(marker);
+        return nullptr;
+    }
 
     Node* m_head = nullptr;
     Node* m_tail = nullptr;
@@ -58,10 +108,33 @@ private:
         unsigned count;
     };
 
-    Node* TakeNode();
-    void PutNode(Node* node);
+    Node* TakeNode() {
+        Node* node = m_free;
+        if (!node)
+            node = AddBlock();
+        m_free = node->next;
+        return node;
+    }
+    // Grows the pool by one block; its first free node.
+    Node* AddBlock();
+    void PutNode(Node* node) {
+        node->tag = nullptr;
+        node->prev = nullptr;
+        node->next = m_free;
+        m_free = node;
+    }
     void LinkBefore(Node* node, Node* before);
-    void UnlinkNode(Node* node);
+    void UnlinkNode(Node* node) {
+        if (node->prev)
+            node->prev->next = node->next;
+        else
+            m_head = node->next;
+        if (node->next)
+            node->next->prev = node->prev;
+        else
+            m_tail = node->prev;
+        node->next = node->prev = nullptr;
+    }
 
     Node* m_free = nullptr;
     Block* m_blocks = nullptr;
@@ -128,15 +201,19 @@ public:
     bool IsEmpty() const { return !m_head; }
 
     // Calls method on every listener in list order; the arguments are passed
-    // by reference to each of them.
+    // by reference to each of them. Always inline, so that the method is
+    // known where the walk calls it.
     template <class M, class... A>
-    void Notify(M method, A&&... args) {
+    [[gnu::always_inline]] void Notify(M method, A&&... args) {
         // Most lists are empty most of the time: no marker to place then, and
         // with no listener running none can register during the call either.
         if (!m_head)
             return;
         Node* marker = BeginNotify();
-        while (Node* node = NextNotify(marker))
+        Node* node = marker->prev;
+        if (!node->tag)  // the first node is an outer notification's marker
+            node = NextNotify(marker);
+        for (; node; node = NextNotify(marker))
             (static_cast<I*>(node->tag)->*method)(args...);
     }
 };

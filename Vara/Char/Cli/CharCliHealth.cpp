@@ -75,7 +75,8 @@ bool CEndurance::SetPoints(uint32_t points) {
                m_effectiveMaximum);
     const uint32_t previous = m_points;
     m_points = points;
-    m_notifier.Notify(&IEnduranceNotify::OnEndurancePointsChanged, GetOwnerCharacter(), previous);
+    if (!m_notifier.IsEmpty())
+        m_notifier.Notify(&IEnduranceNotify::OnEndurancePointsChanged, GetOwnerCharacter(), previous);
     return true;
 }
 

@@ -144,7 +144,9 @@ public:
 private:
     template <class M, class... A>
     void Notify(M method, A&&... args) {
-        m_notifier.Notify(method, GetOwnerCharacter(), args...);
+        // Nobody listening: the owner's character is not even asked for.
+        if (!m_notifier.IsEmpty())
+            m_notifier.Notify(method, GetOwnerCharacter(), args...);
     }
     float ElapsedDecaySeconds() const;
 

@@ -430,7 +430,9 @@ private:
 
     template <class M, class... A>
     void Notify(M method, A&&... args) {
-        m_notifier.Notify(method, GetOwnerCharacter(), args...);
+        // Nobody listening: the owner's character is not even asked for.
+        if (!m_notifier.IsEmpty())
+            m_notifier.Notify(method, GetOwnerCharacter(), args...);
     }
 
     void Place(CInvItem* item, uint32_t type, uint32_t slot);

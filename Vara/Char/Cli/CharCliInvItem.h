@@ -262,6 +262,18 @@ protected:
     ~IItemContext() = default;
 };
 
+// The key of the store's id tables. Every inventory message looks its items
+// up by id, so the id is mixed with one multiply (the product's high half
+// folded onto the low bits the table indexes with) instead of the byte-table
+// hash's four dependent steps.
+struct InvIdKey {
+    static uint32_t Hash(uint32_t id) {
+        const uint64_t x = uint64_t{id} * 0x9E3779B97F4A7C15ull;
+        return static_cast<uint32_t>(x ^ (x >> 32));
+    }
+    static bool Equal(uint32_t a, uint32_t b) { return a == b; }
+};
+
 // An item context that owns its definitions and items: items the server
 // announces are created here, and a released item is destroyed.
 class CInvItemStore final : public IItemContext {
@@ -281,8 +293,8 @@ public:
     void ReleaseItem(CInvItem* item) override;
 
 private:
-    TDictionary<uint32_t, std::unique_ptr<CInvItemDef>> m_defs;
-    TDictionary<uint32_t, std::unique_ptr<CInvItem>> m_items;
+    TDictionary<uint32_t, std::unique_ptr<CInvItemDef>, InvIdKey> m_defs;
+    TDictionary<uint32_t, std::unique_ptr<CInvItem>, InvIdKey> m_items;
 };
 
 }  // namespace CharClient

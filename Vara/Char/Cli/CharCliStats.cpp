@@ -278,12 +278,15 @@ void CCoreStats::SetCoreFloats(float f0, float f1, float f2) {
 
 void CCoreStats::Reevaluate(bool values, bool maxima, bool effective) {
     const bool finalized = m_owner->IsFinalized();
+    // The owner's character never changes: asked once for all the changes
+    // reported here.
+    CCharacter* const character = GetOwnerCharacter();
     if (values) {
         for (uint32_t a = 1; a < CHAR_ATTRIBUTE_COUNT; ++a) {
             if (GetAttributeValue(a) != m_notified.attributeValues[a]) {
                 const uint32_t previous = m_notified.attributeValues[a];
                 m_notified.attributeValues[a] = GetAttributeValue(a);
-                Notify(&ICoreStatsNotify::OnAttributeValueChanged, a, previous);
+                m_notifier.Notify(&ICoreStatsNotify::OnAttributeValueChanged, character, a, previous);
             }
         }
     }
@@ -294,7 +297,7 @@ void CCoreStats::Reevaluate(bool values, bool maxima, bool effective) {
             if (max != m_notified.attributeMax[a]) {
                 const uint32_t previous = m_notified.attributeMax[a];
                 m_notified.attributeMax[a] = max;
-                Notify(&ICoreStatsNotify::OnAttributeMaxChanged, a, previous);
+                m_notifier.Notify(&ICoreStatsNotify::OnAttributeMaxChanged, character, a, previous);
             }
         }
     }
@@ -303,7 +306,7 @@ void CCoreStats::Reevaluate(bool values, bool maxima, bool effective) {
             if (GetEffectiveAttribute(a) != m_notified.effective[a]) {
                 const uint32_t previous = m_notified.effective[a];
                 m_notified.effective[a] = GetEffectiveAttribute(a);
-                Notify(&ICoreStatsNotify::OnEffectiveAttributeChanged, a, previous);
+                m_notifier.Notify(&ICoreStatsNotify::OnEffectiveAttributeChanged, character, a, previous);
             }
         }
     }

@@ -128,7 +128,9 @@ public:
 private:
     template <class M, class... A>
     void Notify(M method, A&&... args) {
-        m_notifier.Notify(method, GetOwnerCharacter(), args...);
+        // Nobody listening: the owner's character is not even asked for.
+        if (!m_notifier.IsEmpty())
+            m_notifier.Notify(method, GetOwnerCharacter(), args...);
     }
     bool CheckAttribute(uint32_t attribute, const char* what) const;
     bool CheckLevel(uint32_t level) const;

@@ -103,6 +103,36 @@ TEST(TagList, ANestedNotificationPassesOverTheOuterMarker) {
     EXPECT_EQ(f.Notify(), "a1b1(a2b2c2)c1");
 }
 
+TEST(TagList, ANestedNotificationMayStartAtTheOuterMarker) {
+    Fixture f;
+    for (int i = 0; i < 3; ++i)
+        f.list.Add(&f.l[i]);
+    // a leaves, so the outer marker heads the list when a notifies again.
+    f.l[0].removeOnCall = &f.l[0];
+    f.l[0].notifyAgain = true;
+    EXPECT_EQ(f.Notify(), "a1(b2c2)b1c1");
+    EXPECT_EQ(f.Notify(), "b1c1");
+    EXPECT_EQ(f.list.BlockCount(), 1u);
+}
+
+TEST(TagList, EveryWalkGivesItsMarkerBack) {
+    // Twenty listeners and one walk's marker fill the first block exactly: a
+    // marker a walk kept would make the next walk allocate a second block.
+    TTagList<INotify> list;
+    std::vector<Listener> many(20);
+    for (Listener& x : many) {
+        x.list = &list;
+        list.Add(&x);
+    }
+    std::string trace;
+    for (int i = 0; i < 100; ++i)
+        list.Notify(&INotify::OnEvent, 1, trace);
+    EXPECT_EQ(list.BlockCount(), 1u);
+    EXPECT_EQ(trace.size(), 100u * 20 * 2);
+    for (Listener& x : many)
+        list.Remove(&x);
+}
+
 TEST(TagList, NodeBlocksDoubleUpToTheirLimit) {
     TTagList<INotify> list;
     std::vector<Listener> many(8200);

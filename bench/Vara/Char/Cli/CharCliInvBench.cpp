@@ -6,11 +6,13 @@
 //
 // Each message forces work the empty handlers skip: finding the items by id,
 // checking the locations and values, moving the slots, comparing with what
-// the listeners last heard and telling them, and for a level the attribute
-// maximum of every attribute. The floor pair applies the same stream to a
-// plain model that does just that (a hash map of items, a slot vector, value
-// arrays, one virtual call per change), so that its ratio shows what the
-// model adds over the work the messages force.
+// the listeners last heard and telling every registered listener, telling
+// the owner of a new level or experience, and for a level the attribute
+// maximum and the effective value of every attribute. The floor pair applies
+// the same stream to a plain model that does just that (a hash map of items,
+// a slot vector, value arrays, listeners registered in a vector and called
+// through their pointers, one virtual call to the owner), so that its ratio
+// shows what the model adds over the work the messages force.
 
 #include <benchmark/benchmark.h>
 
@@ -181,6 +183,22 @@ public:
     unsigned count = 0;
 };
 
+// What the stats tell the character that owns them.
+class IFloorOwner {
+public:
+    virtual void OnLevelChanged(uint32_t level) = 0;
+    virtual void OnExperienceChanged(uint32_t previous, uint32_t experience) = 0;
+
+protected:
+    ~IFloorOwner() = default;
+};
+
+class CFloorOwner final : public IFloorOwner {
+public:
+    void OnLevelChanged(uint32_t) override {}
+    void OnExperienceChanged(uint32_t, uint32_t) override {}
+};
+
 struct FloorItem {
     uint32_t id;
     uint32_t locationType;
@@ -189,7 +207,7 @@ struct FloorItem {
 
 class CFloorModel {
 public:
-    CFloorModel() {
+    explicit CFloorModel(IFloorOwner* owner) : owner(owner) {
         slots.resize(200);
         for (uint32_t i = 0; i < ITEMS; ++i) {
             auto item = std::make_unique<FloorItem>(FloorItem{1000 + i, ConstItem::LOCATION_INVENTORY, i});
@@ -197,6 +215,10 @@ public:
             items.emplace(1000 + i, std::move(item));
         }
     }
+
+    // Listeners are registered at run time, and one registered during a
+    // call is reached in the same pass.
+    void Register(IFloorNotify* listener) { listeners.push_back(listener); }
 
     bool Apply(uint16_t id, const void* record) {
         switch (id) {
@@ -214,21 +236,27 @@ public:
                 if (m.attribute == 0 || m.attribute >= ATTRIBUTES)
                     return false;
                 Set(&earned[m.attribute], m.value, 151, m.attribute);
+                Set(&effectiveNotified[m.attribute], effective[m.attribute], 154, m.attribute);
                 return true;
             }
             case 152: {
                 const auto& m = *static_cast<const InvMsg152*>(record);
                 if (m.level < 1 || m.level > 80)
                     return false;
+                owner->OnLevelChanged(m.level);
                 Set(&level, m.level, 152, 0);
                 const uint32_t max = static_cast<uint32_t>(ConstGetPlayerAttributeMax(level));
                 for (uint32_t a = 1; a < ATTRIBUTES; ++a)
                     Set(&attributeMax[a], max, 153, a);
+                for (uint32_t a = 1; a < ATTRIBUTES; ++a)
+                    Set(&effectiveNotified[a], effective[a], 154, a);
                 return true;
             }
             case 155: {
                 const auto& m = *static_cast<const InvMsg155*>(record);
-                Set(&experience, m.experience, 155, m.reason);
+                const uint32_t previous = experience;
+                if (Set(&experience, m.experience, 155, m.reason))
+                    owner->OnExperienceChanged(previous, m.experience);
                 return true;
             }
             case 175: {
@@ -250,8 +278,6 @@ public:
         }
     }
 
-    CFloorCounter counter;
-
 private:
     static constexpr uint32_t ATTRIBUTES = 11;
 
@@ -270,30 +296,42 @@ private:
         item->slot = destSlot;
         if (destItem) {
             destItem->slot = sourceSlot;
-            counter.OnItemsSwapped(destType, sourceSlot, destType, destSlot);
+            for (size_t i = 0; i < listeners.size(); ++i)
+                listeners[i]->OnItemsSwapped(destType, sourceSlot, destType, destSlot);
         } else {
-            counter.OnItemMoved(destType, sourceSlot, destType, destSlot);
+            for (size_t i = 0; i < listeners.size(); ++i)
+                listeners[i]->OnItemMoved(destType, sourceSlot, destType, destSlot);
         }
         return true;
     }
-    void Set(uint32_t* field, uint32_t value, uint32_t what, uint32_t index) {
+    bool Set(uint32_t* field, uint32_t value, uint32_t what, uint32_t index) {
         const uint32_t previous = *field;
         *field = value;
-        if (previous != value)
-            static_cast<IFloorNotify&>(counter).OnStatChanged(what, index, previous);
+        if (previous == value)
+            return false;
+        for (size_t i = 0; i < listeners.size(); ++i)
+            listeners[i]->OnStatChanged(what, index, previous);
+        return true;
     }
 
+    IFloorOwner* owner;
+    std::vector<IFloorNotify*> listeners;
     std::unordered_map<uint32_t, std::unique_ptr<FloorItem>> items;
     std::vector<FloorItem*> slots;
     uint32_t earned[ATTRIBUTES] = {};
     uint32_t attributeMax[ATTRIBUTES] = {};
+    uint32_t effective[ATTRIBUTES] = {};
+    uint32_t effectiveNotified[ATTRIBUTES] = {};
     uint32_t level = 1, experience = 0, endurance = 50, enduranceMax = 100;
     float health = 500, healthMax = 1000, decaying = 0, decayingMax = 100;
 };
 
 void StreamFloor(benchmark::State& state) {
     BenchPlatformStartup();
-    CFloorModel model;
+    CFloorOwner owner;
+    CFloorCounter counter;
+    CFloorModel model(&owner);
+    model.Register(&counter);
     RunStream(state, [&](uint16_t id, const void* record) { return model.Apply(id, record); });
 }
 
