@@ -53,16 +53,8 @@ protected:
     // of its time).
     [[gnu::always_inline]] Node* BeginNotify() {
         Node* marker = TakeNode();
-        Node* first = m_head;
-        Node* after = first->next;
         marker->tag = nullptr;
-        marker->prev = first;
-        marker->next = after;
-        first->next = marker;
-        if (after)
-            after->prev = marker;
-        else
-            m_tail = marker;
+        PlaceBetween(marker, m_head, m_head->next);
         return marker;
     }
     // The next node to notify, or null when the walk is over (the marker is then freed).
@@ -77,13 +69,7 @@ protected:
                 before->next = node;
             else
                 m_head = node;
-            node->next = marker;
-            marker->prev = node;
-            marker->next = after;
-            if (after)
-                after->prev = marker;
-            else
-                m_tail = marker;
+            PlaceBetween(marker, node, after);
             if (node->tag)
                 return node;
             // A null tag is the marker of an outer notification of this list.
@@ -117,6 +103,17 @@ private:
     }
     // Grows the pool by one block; its first free node.
     Node* AddBlock();
+    // Links the marker in between the node, a member of the list, and the
+    // node that followed it (read by the caller before it relinked anything).
+    void PlaceBetween(Node* marker, Node* node, Node* after) {
+        marker->prev = node;
+        marker->next = after;
+        node->next = marker;
+        if (after)
+            after->prev = marker;
+        else
+            m_tail = marker;
+    }
     void PutNode(Node* node) {
         node->tag = nullptr;
         node->prev = nullptr;
