@@ -340,10 +340,15 @@ TEST_F(AssetDownloaderTest, RaiseOnlyKeepsABatchWhereItIsMoreUrgentAndMovesItOth
     AssetDownloaderAddBatch(batch, 1, true);
     EXPECT_EQ(batchesIn(4), 0u);
     EXPECT_EQ(batchesIn(1), 1u);
-    uint64_t queued = 0;
-    AssetDownloaderGetMetric(METRIC_QUEUED, &queued, DOWNLOAD_QUEUE_ALL);
-    uint64_t running = 0;
-    AssetDownloaderGetMetric(METRIC_IN_FLIGHT, &running, DOWNLOAD_QUEUE_ALL);
+    // Each count is read under the downloader's lock, but not the two
+    // together: a work the scheduler starts between the reads would count
+    // twice, so they are read again until none started meanwhile.
+    uint64_t queued = 0, running = 0, runningAfter = 0;
+    do {
+        AssetDownloaderGetMetric(METRIC_IN_FLIGHT, &running, DOWNLOAD_QUEUE_ALL);
+        AssetDownloaderGetMetric(METRIC_QUEUED, &queued, DOWNLOAD_QUEUE_ALL);
+        AssetDownloaderGetMetric(METRIC_IN_FLIGHT, &runningAfter, DOWNLOAD_QUEUE_ALL);
+    } while (running != runningAfter);
     EXPECT_EQ(queued + running, 4u);
     // Each queue has its own budget and a running work stays in the queue
     // that started it: the scheduler may have started one in queue 4 while
