@@ -298,6 +298,15 @@ const void* CContentLookups::IterateLayoutMaps(unsigned* cursor) const {
     return *cursor < m_layoutMaps.Count() ? m_layoutMaps[(*cursor)++] : nullptr;
 }
 
+const void* CContentLookups::IterateWorldLayoutMaps(unsigned* cursor) const {
+    while (const void* map = IterateLayoutMaps(cursor)) {
+        const void* mapDef = ProgressContentSlot(map, ML::MAP_DEF);
+        if (mapDef && IsInWorldContentSet(ProgressContentId(mapDef)))
+            return map;
+    }
+    return nullptr;
+}
+
 // ---- Unlocks ----
 
 void CContentLookups::BuildUnlocks() {

@@ -124,6 +124,8 @@ public:
     uint32_t GetMapPointCount() const { return m_mapPoints.Count(); }
     // Every layout map of every continent; cursor starts at 0.
     const void* IterateLayoutMaps(unsigned* cursor) const;
+    // The layout maps whose map is in the world content set; cursor starts at 0.
+    const void* IterateWorldLayoutMaps(unsigned* cursor) const;
     bool IsInWorldContentSet(uint32_t mapId) const { return m_worlds.Test(mapId); }
 
     // The unlock definition of an unlocked record or of one of its progress

@@ -467,11 +467,8 @@ bool CSkillMgr::CountChallenges(const void* layoutMap, uint32_t* completed, uint
     } else if (CContext* context = CharClientContext()) {
         const CContentLookups& lookups = context->GetLookups();
         unsigned cursor = 0;
-        while (const void* map = lookups.IterateLayoutMaps(&cursor)) {
-            const void* mapDef = ProgressContentSlot(map, CharMapLayoutSchema::MAP_DEF);
-            if (mapDef && lookups.IsInWorldContentSet(ProgressContentId(mapDef)))
-                CountMapChallenges(map, &seen, completed, total);
-        }
+        while (const void* map = lookups.IterateWorldLayoutMaps(&cursor))
+            CountMapChallenges(map, &seen, completed, total);
     }
     return *completed == *total;
 }

@@ -305,11 +305,8 @@ bool CTaskMgr::CountTasks(const void* layoutMap, uint32_t* completed, uint32_t* 
     } else if (CContext* context = CharClientContext()) {
         const CContentLookups& lookups = context->GetLookups();
         unsigned cursor = 0;
-        while (const void* map = lookups.IterateLayoutMaps(&cursor)) {
-            const void* mapDef = ProgressContentSlot(map, CharMapLayoutSchema::MAP_DEF);
-            if (mapDef && lookups.IsInWorldContentSet(ProgressContentId(mapDef)))
-                CountMapTasks(*this, map, &seen, completed, total);
-        }
+        while (const void* map = lookups.IterateWorldLayoutMaps(&cursor))
+            CountMapTasks(*this, map, &seen, completed, total);
     }
     return *completed == *total;
 }
