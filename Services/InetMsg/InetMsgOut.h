@@ -169,8 +169,7 @@ private:
                           const char* protocol);
     void WriteChecked(const char* text, unsigned count, uint8_t mask);
     void WriteQuoted(const char* text, unsigned count, uint8_t triggers);
-    bool AppendHeaderLine(char letter, const char* value, unsigned length);
-    void AppendLengthAndHeadEnd();
+    bool AppendHeaderLine(char letter, const char* value, unsigned length, bool endHead = false);
     void OpenHead();
     void SetPatchedHeader(char letter, uint32_t* position, uint32_t* length, const char* value);
     void ShiftPositions(uint32_t after, int32_t delta);
