@@ -198,8 +198,8 @@ void CMusicPlayer::CreateStreamSource() {
                    SOURCE_FLAG_STREAMING, source);
 }
 
-float CMusicPlayer::ComputeVolume() const {
-    const float category = m_params.category ? m_params.category->GetVolume(false) : 1.0f;
+float CMusicPlayer::ComputeVolume(bool withCategory) const {
+    const float category = m_params.category && withCategory ? m_params.category->GetVolume(false) : 1.0f;
     const float entry = m_params.entry ? m_params.entry->volume : 1.0f;
     return m_fade.current * m_volume.GetValue() * category * entry;
 }
@@ -210,11 +210,7 @@ void CMusicPlayer::ApplyLevels() {
     // category volume to the voice: the channel is given the rest, so the
     // category volume is applied once. Without a group the channel carries it.
     const AuCategory* category = m_params.category;
-    float volume = ComputeVolume();
-    if (category && category->GetSoundGroup()) {
-        const float entry = m_params.entry ? m_params.entry->volume : 1.0f;
-        volume = m_fade.current * m_volume.GetValue() * entry;
-    }
+    const float volume = ComputeVolume(!category || !category->GetSoundGroup());
     device->SetVolume(m_channel, AudioContextAudioThread().GetMuteAll() ? 0.0f : volume);
     device->SetPitch(m_channel, m_music ? m_music->GetPitchScale() : 1.0f);
 }

@@ -103,7 +103,9 @@ private:
     ~CMusicPlayer();
     void CreateSourceFromData();
     void CreateStreamSource();
-    float ComputeVolume() const;
+    // The channel's volume; without the category's when its sound group
+    // carries that to the voice.
+    float ComputeVolume(bool withCategory = true) const;
     void ApplyLevels();
     void ReleaseSource();
 
