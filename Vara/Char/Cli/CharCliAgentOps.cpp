@@ -122,11 +122,8 @@ void CCharacter::OnAgentMovement(CAgent*, const Movement& movement) {
             NotifyEvent62();
         }
     }
-    if (m_flags & FLAG_AGENT_2000000) {
-        // The end form of agent state 61.
-        const uint8_t end[22] = {61};
-        OnAgentState61(end);
-    }
+    if (m_flags & FLAG_AGENT_2000000)
+        EndAgentState61();
 }
 
 void CCharacter::OnAgentSignal29(CAgent*) {
@@ -245,9 +242,9 @@ bool CCharacter::NotifyCombo(uint32_t comboId, uint32_t agentId) {
     return true;
 }
 
-void CCharacter::SetState200(bool on) {
-    m_flags = on ? (m_flags | FLAG_STATE_200) & ~FLAG_STATE_100 : m_flags & ~FLAG_STATE_200;
-    Notify(&ICharacterNotify::OnState200Changed, static_cast<uint8_t>(on));
+void CCharacter::SetState200(uint8_t value) {
+    m_flags = value ? (m_flags | FLAG_STATE_200) & ~FLAG_STATE_100 : m_flags & ~FLAG_STATE_200;
+    Notify(&ICharacterNotify::OnState200Changed, value);
 }
 
 void CCharacter::NotifyEvent52(bool command) {

@@ -94,13 +94,14 @@ public:
     // Characters: the top four bits give the kind (2 monster, 3 player).
     uint32_t GetCharacterKey() const { return m_characterKey; }
     IAgentClient* GetClient() const { return m_client; }
+    // The first two values of its position.
     void GetPosition(float* x, float* y) const {
-        *x = m_position[0];
-        *y = m_position[1];
+        *x = m_position3[0];
+        *y = m_position3[1];
     }
     void SetPosition(float x, float y) {
-        m_position[0] = x;
-        m_position[1] = y;
+        m_position3[0] = x;
+        m_position3[1] = y;
     }
 
     // The agent's motion state; the controlled character starts agent state
@@ -131,8 +132,6 @@ public:
             m_position3[i] = position[i];
             m_fast[i] = fast[i];
         }
-        m_position[0] = position[0];
-        m_position[1] = position[1];
     }
     // Commands its client object sends the agent (13 and 15 end an order
     // state); the stand-in counts them and keeps the last.
@@ -181,7 +180,6 @@ private:
     uint32_t m_id;
     uint32_t m_category;
     uint32_t m_characterKey;
-    float m_position[2] = {};
     IAgentClient* m_client = nullptr;
     uint32_t m_state = 0;
     float m_position3[3] = {};

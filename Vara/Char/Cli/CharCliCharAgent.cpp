@@ -226,8 +226,11 @@ void CCharacter::OnAgentState61(const uint8_t* event) {
         Notify(&ICharacterNotify::OnAgentState61, true, value, event + 6);
         return;
     }
-    if (!(m_flags & FLAG_AGENT_2000000))
-        return;
+    if (m_flags & FLAG_AGENT_2000000)
+        EndAgentState61();
+}
+
+void CCharacter::EndAgentState61() {
     m_agent->EndSequence(true);
     m_flags &= ~(FLAG_AGENT_2000000 | FLAG_AGENT_4000000 | FLAG_AGENT_8000000);
     uint8_t record[WARDROBE_CURRENT_RECORD_BYTES] = {};
@@ -258,11 +261,12 @@ void CCharacter::OnNotifyEvent(uint8_t code, const uint8_t* event, uint32_t byte
             break;
         case 44: Notify(&N::OnCharacterEvent48); break;
         case 48:
+            if (!IsControlled())
+                NotifyEvent52(false);
+            break;
         case 50:
-            if (IsControlled())
-                break;
-            m_flags &= ~FLAG_STATE_800;
-            Notify(code == 48 ? &N::OnCharacterEvent52 : &N::OnCharacterEvent54);
+            if (!IsControlled())
+                NotifyEvent54(false);
             break;
         case 49:
             if (IsControlled())
@@ -280,11 +284,8 @@ void CCharacter::OnNotifyEvent(uint8_t code, const uint8_t* event, uint32_t byte
             Notify(&N::OnCharacterEvent65);
             Notify(&N::OnCharacterEvent66);
             break;
-        case 85: Notify(&N::OnCharacterEvent68, type209At1(), 1u); break;
-        case 104:
-            m_flags &= ~FLAG_STATE_400;
-            Notify(&N::OnCharacterEvent132, type209At1(), 1u);
-            break;
+        case 85: NotifyEvent68(type209At1(), 1u); break;
+        case 104: NotifyEvent132(type209At1(), 1u); break;
         default:
             break;
     }

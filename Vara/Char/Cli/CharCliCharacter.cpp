@@ -498,8 +498,7 @@ void CCharacter::OnAgentEvent(CAgent*, uint32_t flags, const void* data, uint32_
             break;
         }
         case AGENT_EVENT_STATE_200:
-            m_flags = event[1] ? (m_flags | FLAG_STATE_200) & ~FLAG_STATE_100 : m_flags & ~FLAG_STATE_200;
-            Notify(&ICharacterNotify::OnState200Changed, event[1]);
+            SetState200(event[1]);
             break;
         case AGENT_EVENT_BREAK_BAR:
         case AGENT_EVENT_BREAK_BAR_END:

@@ -460,8 +460,9 @@ public:
     // The combo of content type 85 with the id, and the agent with its id;
     // false (logged) when the content has no such combo.
     bool NotifyCombo(uint32_t comboId, uint32_t agentId);
-    // Called by the order manager: setting clears FLAG_STATE_100; notifies.
-    void SetState200(bool on);
+    // Called by the order manager and by agent event 62: a value other than
+    // 0 sets the flag and clears FLAG_STATE_100; the listeners get the value.
+    void SetState200(uint8_t value);
     // Values passed to the agent's own operations 71 and 72.
     void ForwardToAgent71(uint32_t x) { m_agent->Forward(71, x); }
     void ForwardToAgent72(uint32_t x) { m_agent->Forward(72, x); }
@@ -541,6 +542,8 @@ private:
     void OnCombatEvent(const uint8_t* event);
     void OnAgentFlagEvent(uint8_t code, const uint8_t* event);
     void OnAgentState61(const uint8_t* event);
+    // The end of a running agent state 61.
+    void EndAgentState61();
     void OnEffectEvent(uint8_t code, const uint8_t* event, uint32_t bytes);
     void OnOrderEvent(uint32_t flags, const uint8_t* event, uint32_t bytes);
     void TellOrderManagerOfLife(uint32_t lifeState);

@@ -97,8 +97,7 @@ void CCombatLog::LogSkillEvent(const CAgent* target, const CAgent* source, uint3
     // The other agent's name: a character's own; gadgets and attack targets
     // have theirs in the gadget context, which reads as unnamed here.
     const CAgent* other = bySelf ? target : source;
-    const CCharacter* character =
-        other && other->GetCategory() == AGENT_CATEGORY_CHAR ? CharClientContext()->CharacterFromAgent(other) : nullptr;
+    const CCharacter* character = other ? CharClientContext()->CharacterFromAgent(other) : nullptr;
     const char16_t* name = character ? character->GetName() : nullptr;
     TArray<char16_t> number;
     const TextCoded amount =
