@@ -85,14 +85,6 @@ const uint8_t* FieldSlot(const void* record, uint32_t offset, uint32_t bytes) {
     return ContentArenaRange(Field32(record, offset), bytes);
 }
 
-bool WeaponTypeMatches(uint32_t wanted, uint32_t held) {
-    if (wanted == SKILLBAR_WEAPON_TYPE_NONE)
-        return true;
-    if (wanted == 25)
-        return held == SKILLBAR_WEAPON_TYPE_NONE || held == 25;
-    return wanted == held;
-}
-
 bool PaletteUsable(const void* palette, const ISkillbarOwner& query) {
     return !(Field32(palette, PALETTE_FLAGS) & PALETTE_RESTRICTED) ||
            (query.AllowFlaggedPalettes() && !query.IsDeveloperView());
@@ -123,8 +115,8 @@ bool CandidateHolds(const uint8_t* candidate, const ISkillbarOwner& query, bool 
         return false;
     if (!skip && field(CANDIDATE_REQUIREMENT_B) && !query.PlayerHasRequirementB(field(CANDIDATE_REQUIREMENT_B)))
         return false;
-    return WeaponTypeMatches(field(CANDIDATE_WEAPON_TYPE_2), query.GetItemWeaponType2()) &&
-           WeaponTypeMatches(field(CANDIDATE_WEAPON_TYPE_3), query.GetItemWeaponType3());
+    return CharSkillbar::WeaponTypeMatches(field(CANDIDATE_WEAPON_TYPE_2), query.GetItemWeaponType2()) &&
+           CharSkillbar::WeaponTypeMatches(field(CANDIDATE_WEAPON_TYPE_3), query.GetItemWeaponType3());
 }
 
 // The first candidate of the palette's slot entry that holds (palettes the
@@ -171,6 +163,14 @@ CSkillbarOwnerItem::CSkillbarOwnerItem(const ISkillbarOwner& inner, uint32_t loc
       m_weaponType(CharSkillbar::GetItemWeaponType(item)) {}
 
 namespace CharSkillbar {
+
+bool WeaponTypeMatches(uint32_t wanted, uint32_t held) {
+    if (wanted == SKILLBAR_WEAPON_TYPE_NONE)
+        return true;
+    if (wanted == 25)
+        return held == SKILLBAR_WEAPON_TYPE_NONE || held == 25;
+    return wanted == held;
+}
 
 const void* GetCommonSkillPalette(const void* (&palettes)[SKILLBAR_COMMON_PALETTES], uint32_t index) {
     ASSERTMSG(index < SKILLBAR_COMMON_PALETTES, "commonSkillPalette < arrsize(m_skillPaletteDefs)");

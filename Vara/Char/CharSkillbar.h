@@ -135,6 +135,9 @@ private:
 
 namespace CharSkillbar {
 
+// Whether a candidate's weapon type condition holds for the weapon type the
+// owner holds (none: any weapon; 25: no weapon or that type).
+bool WeaponTypeMatches(uint32_t wanted, uint32_t held);
 // The cached common palette (found by its Guid on first use).
 const void* GetCommonSkillPalette(const void* (&palettes)[SKILLBAR_COMMON_PALETTES], uint32_t index);
 // The palette's slot entry for the bar slot (0-18), or null.

@@ -102,10 +102,12 @@ void CAchievementMgr::GetStats(const void* achievement, AchievementStats* out) c
     out->currentProgress = GetCurrentProgress(achievement);
     const bool global = achievement && UsesGlobalPoints(achievement);
     const bool vipListed = global && IsVipListed(achievement);
+    uint32_t globalPoints = 0;
+    const bool globalPointsFound = global && count && GlobalPoints(&globalPoints);
     for (uint32_t tier = 0; tier < count; ++tier) {
         const uint32_t tierCount = AchieveTierWord(achievement, tier, AS::TIER_COUNT_VALUE);
-        const uint32_t tierPoints = AchieveTierWord(achievement, tier, AS::TIER_POINTS);
-        const uint32_t points = global ? GlobalPoints(tierPoints) : tierPoints;
+        const uint32_t points =
+            globalPointsFound ? globalPoints : AchieveTierWord(achievement, tier, AS::TIER_POINTS);
         out->countTotal += tierCount;
         out->pointsTotal += points;
         if (out->currentProgress >= AchieveTierWord(achievement, tier, AS::TIER_THRESHOLD)) {
@@ -316,15 +318,16 @@ void CAchievementMgr::SetServerWord(uint32_t value) {
 
 // ---- Over the character context's achievement lookups ----
 
-uint32_t CAchievementMgr::GlobalPoints(uint32_t tierPoints) const {
+bool CAchievementMgr::GlobalPoints(uint32_t* points) const {
     Guid guid;
     std::memcpy(&guid, GLOBAL_POINTS_GUID, sizeof guid);
     const void* record = ContentContext()->FindByGuid(guid);
     if (!record)
-        return tierPoints;
+        return false;
     const int32_t value = static_cast<int32_t>(ProgressContentU32(record, ContentSchema::VALUE_RECORD_VALUE));
-    DATA_CHECK(value >= 0, tierPoints, "achievement: global points %d", value);
-    return static_cast<uint32_t>(value);
+    DATA_CHECK(value >= 0, false, "achievement: global points %d", value);
+    *points = static_cast<uint32_t>(value);
+    return true;
 }
 
 bool CAchievementMgr::IsVipListed(const void* achievement) const {

@@ -228,7 +228,9 @@ private:
     };
 
     uint64_t ResetRemaining(unsigned index) const;
-    uint32_t GlobalPoints(uint32_t tierPoints) const;
+    // The points of the global points record; false without one (or with a
+    // negative value, logged): the tiers' own points count then.
+    bool GlobalPoints(uint32_t* points) const;
     bool IsVipListed(const void* achievement) const;
     // The rotation's current entries of a rotating category; false when it
     // has none.

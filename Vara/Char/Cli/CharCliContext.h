@@ -200,9 +200,10 @@ public:
     void OnContentLoaded();
     void OnContentReloaded() { OnContentLoaded(); }
     // The profession definition of a profession type (below 11), the race
-    // definition of a race (below 5); null when the content has none.
-    const void* GetProfessionDef(uint32_t profession) const;
-    const void* GetRaceDef(uint32_t race) const;
+    // definition of a race (below 5); null when the content has none. Built
+    // with the other lookups, on first use as they are.
+    const void* GetProfessionDef(uint32_t profession);
+    const void* GetRaceDef(uint32_t race);
     // The other lookups over the content (collections, reward tiers,
     // achievements, challenge points, worlds, unlocks); built here when the
     // content is loaded, or on first use once the common content is there.

@@ -51,13 +51,15 @@ CContentLookups& CContext::GetLookups() {
     return m_lookups;
 }
 
-const void* CContext::GetProfessionDef(uint32_t profession) const {
+const void* CContext::GetProfessionDef(uint32_t profession) {
     ASSERTMSG(profession < PROFESSION_TYPES, "profession < arrsize(m_professionLookup)");
+    GetLookups();
     return m_professionLookup[profession];
 }
 
-const void* CContext::GetRaceDef(uint32_t race) const {
+const void* CContext::GetRaceDef(uint32_t race) {
     ASSERTMSG(race < RACES, "race < arrsize(m_raceLookup)");
+    GetLookups();
     return m_raceLookup[race];
 }
 

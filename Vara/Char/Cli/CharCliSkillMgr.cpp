@@ -36,7 +36,6 @@ constexpr uint32_t SKILLMGR_TIER_VALUES[3] = {2, 15, 0};
 // A challenge point's record completes for its value in this lifetime.
 constexpr uint32_t SKILLMGR_CHALLENGE_LIFETIME = 4;
 constexpr uint32_t SKILLMGR_LIST_MAX = 0x10000;
-constexpr uint32_t SKILLMGR_WEAPON_TYPE_NONE = 24;
 
 int32_t s_tierRequirements[3] = {};  // palette slot values 0, 2, 15
 
@@ -50,14 +49,6 @@ struct SkillList {
     uint32_t slot;
     uint32_t count;
 };
-
-bool WeaponFits(uint32_t wanted, uint32_t held) {
-    if (wanted == SKILLMGR_WEAPON_TYPE_NONE)
-        return true;
-    if (wanted == 25)
-        return held == SKILLMGR_WEAPON_TYPE_NONE || held == 25;
-    return wanted == held;
-}
 
 const CharMapPoint* ChallengePoint(const Guid& challenge) {
     CContext* context = CharClientContext();
@@ -286,7 +277,6 @@ bool CSkillMgr::NextPurchasableSkill(uint32_t paletteSlotValue, const void** ent
     CContext* context = CharClientContext();
     if (!stats || !context)
         return false;
-    context->GetLookups();  // the definitions are read with the other lookups
     const uint32_t profession = stats->GetProfession();
     const uint32_t race = stats->GetRace();
     const SkillList lists[2] = {
@@ -299,8 +289,8 @@ bool CSkillMgr::NextPurchasableSkill(uint32_t paletteSlotValue, const void** ent
         DATA_CHECK(counts[l] <= SKILLMGR_LIST_MAX, false, "skill manager: %u skills offered", counts[l]);
     }
     const CSkillbar* bar = owner->GetSkillbar();
-    const uint32_t weapon2 = bar ? bar->GetOwnerQuery().GetItemWeaponType2() : SKILLMGR_WEAPON_TYPE_NONE;
-    const uint32_t weapon3 = bar ? bar->GetOwnerQuery().GetItemWeaponType3() : SKILLMGR_WEAPON_TYPE_NONE;
+    const uint32_t weapon2 = bar ? bar->GetOwnerQuery().GetItemWeaponType2() : SKILLBAR_WEAPON_TYPE_NONE;
+    const uint32_t weapon3 = bar ? bar->GetOwnerQuery().GetItemWeaponType3() : SKILLBAR_WEAPON_TYPE_NONE;
     while (*cursor < counts[0] + counts[1]) {
         const unsigned index = (*cursor)++;
         const SkillList& list = index < counts[0] ? lists[0] : lists[1];
@@ -320,8 +310,8 @@ bool CSkillMgr::NextPurchasableSkill(uint32_t paletteSlotValue, const void** ent
             for (uint32_t c = 0; c < candidates && c < SKILLMGR_LIST_MAX; ++c) {
                 const void* candidate = ProgressContentElement(slotEntry, PALETTE_ENTRY_CANDIDATES, c, CANDIDATE_BYTES);
                 if (candidate && ProgressContentSlot(candidate, CANDIDATE_SKILL, SKILL_RECORD_BYTES) == skill &&
-                    WeaponFits(SkillWord(candidate, CANDIDATE_WEAPON_TYPE_2), weapon2) &&
-                    WeaponFits(SkillWord(candidate, CANDIDATE_WEAPON_TYPE_3), weapon3)) {
+                    CharSkillbar::WeaponTypeMatches(SkillWord(candidate, CANDIDATE_WEAPON_TYPE_2), weapon2) &&
+                    CharSkillbar::WeaponTypeMatches(SkillWord(candidate, CANDIDATE_WEAPON_TYPE_3), weapon3)) {
                     *entry = offered;
                     *palette = own;
                     return true;
@@ -351,8 +341,6 @@ uint32_t CSkillMgr::GetTotalSkillPoints() const {
     const CCharacter* owner = m_player->GetCharOwned();
     const CCoreStats* stats = owner ? owner->GetCoreStats() : nullptr;
     CContext* context = CharClientContext();
-    if (context)
-        context->GetLookups();  // the definitions are read with the other lookups
     const uint32_t profession = stats ? stats->GetProfession() : CContext::PROFESSION_TYPES;
     const void* def = context && profession < CContext::PROFESSION_TYPES ? context->GetProfessionDef(profession) : nullptr;
     const uint32_t count = def ? SkillWord(def, SS::PROFESSION_SKILL_COUNT) : 0;
