@@ -378,10 +378,23 @@ void CInetMsgOut::WriteRequestLine(const char* method, unsigned methodLength, co
 }
 
 void CInetMsgOut::SetRequest(const char* command, const char* service) {
-    // "/service/command", escaped and cut to its first characters.
-    char target[REQUEST_TARGET_CHARS];
+    // The whole line built on the stack and appended in one piece: the
+    // method, "/service/command" escaped and cut to its first characters,
+    // the protocol.
+    ASSERTMSG(m_headState == HEAD_STARTLINE, "m_headState == HEAD_STARTLINE");
+    const bool http = IsHttp();
+    char line[8 + REQUEST_TARGET_CHARS + 16];
+    char* at = line;
+    if (http) {
+        memcpy(at, "POST ", 5);
+        at += 5;
+    } else {
+        memcpy(at, "P ", 2);
+        at += 2;
+    }
+    char* const target = at;
     unsigned length = 0;
-    auto add = [&target, &length](const char* text) {
+    auto add = [target, &length](const char* text) {
         length += EscapeTargetPart(target + length, REQUEST_TARGET_CHARS - length, text);
     };
     if (length < REQUEST_TARGET_CHARS)
@@ -390,8 +403,17 @@ void CInetMsgOut::SetRequest(const char* command, const char* service) {
     if (length < REQUEST_TARGET_CHARS)
         target[length++] = '/';
     add(command ? command : "");
-    const bool http = IsHttp();
-    WriteRequestLine(http ? "POST" : "P", http ? 4 : 1, target, length, nullptr);
+    at += length;
+    if (http) {
+        memcpy(at, " HTTP/1.1\r\n", 11);
+        at += 11;
+    } else {
+        memcpy(at, " STS/1.0\r\n", 10);
+        at += 10;
+    }
+    m_head.Append(line, static_cast<uint32_t>(at - line));
+    m_flags |= INET_OUT_FLAG_STARTLINE | INET_OUT_FLAG_REQUEST;
+    m_headState = HEAD_HEADER;
 }
 
 void CInetMsgOut::StartReply(uint32_t code, const char* reason, const char* protocol) {
@@ -554,11 +576,9 @@ void CInetMsgOut::AddHeaderByLetter(char letter, const char* value) {
 
 // The whole line of a compact header with one value that needs neither
 // quoting nor a log line, built on the stack and appended in one piece, with
-// the same bookkeeping as StartHeader, AddValue and EndHeader; with endHead,
-// the empty line that ends the head goes in the same piece (as EndHead
-// writes it). False (and nothing written) for anything else, which takes
-// that general road.
-bool CInetMsgOut::AppendHeaderLine(char letter, const char* value, unsigned length, bool endHead) {
+// the same bookkeeping as StartHeader, AddValue and EndHeader. False (and
+// nothing written) for anything else, which takes that general road.
+bool CInetMsgOut::AppendHeaderLine(char letter, const char* value, unsigned length) {
     if (!((letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z')))
         return false;
     EnsureWritableHead();
@@ -574,8 +594,7 @@ bool CInetMsgOut::AppendHeaderLine(char letter, const char* value, unsigned leng
     const unsigned separator = IsHttp() ? 2 : 1;
     char line[256];
     const uint64_t lineLength = uint64_t{nameLength} + separator + length + 2;
-    const unsigned endBytes = endHead ? 2 : 0;
-    if (lineLength + endBytes > sizeof line)
+    if (lineLength > sizeof line)
         return false;
     OpenHead();
     char* at = line;
@@ -591,9 +610,10 @@ bool CInetMsgOut::AppendHeaderLine(char letter, const char* value, unsigned leng
     if (length)
         memcpy(at, value, length);
     at += length;
-    memcpy(at, "\r\n\r\n", 2 + endBytes);
+    *at++ = '\r';
+    *at = '\n';
     const uint32_t start = m_head.Count();
-    m_head.Append(line, static_cast<uint32_t>(lineLength + endBytes));
+    m_head.Append(line, static_cast<uint32_t>(lineLength));
     m_letter = def->letter;
     m_headDefType = def->type;
     m_headerNameLength = nameLength;
@@ -613,10 +633,6 @@ bool CInetMsgOut::AppendHeaderLine(char letter, const char* value, unsigned leng
         m_headEnd.Clear();
     }
     m_headerStart = -1;
-    if (endHead) {
-        m_headEndBytes = 2;
-        m_flags |= INET_OUT_FLAG_HEADER_END;
-    }
     return true;
 }
 
@@ -776,19 +792,54 @@ void CInetMsgOut::EndHead() {
         EndHeadChunk();
         return;
     }
-    if (!m_lenPos) {
-        char text[24];
-        const unsigned length = StrFromInt(static_cast<long long>(m_contentLength), text, sizeof text);
-        // Usually the length line and the empty line go in one piece.
-        if (!(m_flags & INET_OUT_FLAG_HEADER_END) && AppendHeaderLine('l', text, length, true))
-            return;
-        AddHeaderByLetter('l', text);
+    if (!m_lenPos && !(m_flags & INET_OUT_FLAG_HEADER_END) && m_headState == HEAD_HEADER) {
+        AppendLengthAndHeadEnd();
+        return;
     }
+    if (!m_lenPos)
+        AddHeaderInt('l', m_contentLength);
     if (!(m_flags & INET_OUT_FLAG_HEADER_END)) {
         WriteHead("\r\n", 2);
         m_headEndBytes = 2;
         m_flags |= INET_OUT_FLAG_HEADER_END;
     }
+}
+
+// The usual close of a head: the length line and the empty line after it,
+// built on the stack and appended in one piece, with the bookkeeping of
+// AddHeaderInt and EndHead.
+void CInetMsgOut::AppendLengthAndHeadEnd() {
+    const InetHeaderDef* def = InetHeaderDefFindLetter('l');
+    const bool longName = IsHttp() && def->name;
+    const char* name = longName ? def->name : "l";
+    const unsigned nameLength = longName ? def->nameLength : 1;
+    const unsigned separator = IsHttp() ? 2 : 1;
+    char digits[10];
+    unsigned digitCount = 0;
+    for (uint32_t value = m_contentLength; digitCount == 0 || value; value /= 10)
+        digits[digitCount++] = static_cast<char>('0' + value % 10);
+    char line[96];
+    ASSERT(nameLength + separator + digitCount + 4 <= sizeof line);
+    char* at = line;
+    memcpy(at, name, nameLength);
+    at += nameLength;
+    memcpy(at, ": ", separator);
+    at += separator;
+    while (digitCount)
+        *at++ = digits[--digitCount];
+    memcpy(at, "\r\n\r\n", 4);
+    at += 4;
+    const uint32_t lineLength = static_cast<uint32_t>(at - line);
+    m_lenPos = m_head.Count();
+    m_lenLength = lineLength - 2;
+    m_head.Append(line, lineLength);
+    m_letter = def->letter;
+    m_headDefType = def->type;
+    m_headerNameLength = nameLength;
+    m_letters |= 1u << ('l' - 'a');
+    m_headerStart = -1;
+    m_headEndBytes = 2;
+    m_flags |= INET_OUT_FLAG_HEADER_END;
 }
 
 void CInetMsgOut::EndHeadChunk() {

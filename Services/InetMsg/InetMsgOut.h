@@ -169,7 +169,8 @@ private:
                           const char* protocol);
     void WriteChecked(const char* text, unsigned count, uint8_t mask);
     void WriteQuoted(const char* text, unsigned count, uint8_t triggers);
-    bool AppendHeaderLine(char letter, const char* value, unsigned length, bool endHead = false);
+    bool AppendHeaderLine(char letter, const char* value, unsigned length);
+    void AppendLengthAndHeadEnd();
     void OpenHead();
     void SetPatchedHeader(char letter, uint32_t* position, uint32_t* length, const char* value);
     void ShiftPositions(uint32_t after, int32_t delta);
