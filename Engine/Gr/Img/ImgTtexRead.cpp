@@ -166,6 +166,15 @@ const uint32_t* PassMask(const TtexDetail* t) { return t->pass == 1 || t->pass =
     return index < t->blockCount ? index : t->blockCount;
 }
 
+// The blocks the mask leaves free from index to the end of its mask word or
+// of the level, as bits from bit 0; *span: how many blocks that covers.
+[[gnu::always_inline]] inline uint32_t FreeBits(const uint32_t* mask, uint32_t index, uint32_t count, uint32_t* span) {
+    const uint32_t bit = index & 31;
+    *span = 32 - bit < count - index ? 32 - bit : count - index;
+    const uint32_t free = ~mask[index >> 5] >> bit;
+    return *span < 32 ? free & ((1u << *span) - 1) : free;
+}
+
 // The index after the n-th block (n >= 1) at or after index that the mask
 // does not mark, counting whole words at a time; UINT32_MAX when the level
 // ends first.
@@ -173,11 +182,8 @@ uint32_t SkipFree(const uint32_t* mask, uint32_t index, uint32_t n, uint32_t cou
     for (;;) {
         if (index >= count)
             return UINT32_MAX;
-        const uint32_t bit = index & 31;
-        const uint32_t avail = 32 - bit < count - index ? 32 - bit : count - index;
-        uint32_t free = ~mask[index >> 5] >> bit;
-        if (avail < 32)
-            free &= (1u << avail) - 1;
+        uint32_t avail;
+        uint32_t free = FreeBits(mask, index, count, &avail);
         const uint32_t ones = static_cast<uint32_t>(__builtin_popcount(free));
         if (ones < n) {
             n -= ones;
@@ -217,10 +223,8 @@ bool ApplyRun(ImgDecoder* d) {
         }
         const uint32_t word = index >> 5;
         const uint32_t bit = index & 31;
-        const uint32_t avail = 32 - bit < t->blockCount - index ? 32 - bit : t->blockCount - index;
-        uint32_t free = ~mask[word] >> bit;
-        if (avail < 32)
-            free &= (1u << avail) - 1;
+        uint32_t avail;
+        uint32_t free = FreeBits(mask, index, t->blockCount, &avail);
         uint32_t marks = 0;
         uint32_t last = 0;
         for (; free && n; free &= free - 1, --n) {
@@ -328,11 +332,8 @@ void CopyPieces(RawRun* run, const uint32_t* mask, uint32_t count) {
     uint32_t avail = run->avail;
     uint32_t i = run->index;
     while (i < count && avail >= Bytes) {
-        const uint32_t bit = i & 31;
-        const uint32_t span = 32 - bit < count - i ? 32 - bit : count - i;
-        uint32_t free = ~mask[i >> 5] >> bit;
-        if (span < 32)
-            free &= (1u << span) - 1;
+        uint32_t span;
+        uint32_t free = FreeBits(mask, i, count, &span);
         uint8_t* out = run->level + size_t{i} * Stride;
         if (free == ~0u && avail >= 32 * Bytes) {
             for (unsigned k = 0; k < 32; ++k)
