@@ -142,16 +142,12 @@ public:
     virtual void OnCharacterEvent51(CCharacter*, const void* record, CAgent* agent) { (void)record, (void)agent; }
     virtual void OnCharacterEvent69(CCharacter*, const void* record, CAgent* agent) { (void)record, (void)agent; }
     virtual void OnCharacterEvent70(CCharacter*, const void* record, CAgent* agent) { (void)record, (void)agent; }
-    // Agent events without values: 44 (48), 48 (52), 49 (53), 50 (54), 55
-    // (113), 69 (29 and 30) and 82 (65 and 66).
-    virtual void OnCharacterEvent29(CCharacter*) {}
-    virtual void OnCharacterEvent30(CCharacter*) {}
+    // Agent events without values: 44 (48), 48 (52), 49 (53), 50 (54) and 55
+    // (113); 69 (29 and 30) and 82 (65 and 66) raise forwarder slots.
     virtual void OnCharacterEvent48(CCharacter*) {}
     virtual void OnCharacterEvent52(CCharacter*) {}
     virtual void OnCharacterEvent53(CCharacter*) {}
     virtual void OnCharacterEvent54(CCharacter*) {}
-    virtual void OnCharacterEvent65(CCharacter*) {}
-    virtual void OnCharacterEvent66(CCharacter*) {}
     virtual void OnCharacterEvent113(CCharacter*) {}
     // Agent event 57: its byte and the agent it names.
     virtual void OnCharacterEvent88(CCharacter*, uint8_t value, CAgent* agent) { (void)value, (void)agent; }
