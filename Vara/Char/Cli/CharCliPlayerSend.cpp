@@ -29,11 +29,6 @@ constexpr uint32_t GROUP_VALUE_NONE = 7;
 
 CharUserGroupValueQuery s_groupValueQuery = nullptr;
 
-bool Refused(uint32_t msgId, const char* what) {
-    DATA_CHECK(false, false, "request %u refused: %s", msgId, what);
-    return false;
-}
-
 }  // namespace
 
 void CPlayer::AddWaypointMarker(float x, float y, uint32_t type) {
@@ -68,7 +63,7 @@ bool CPlayer::SendRequest116(uint32_t a, const CharMsgPos& position, float b) {
 
 bool CPlayer::SendToUser(uint8_t kind, const Guid& targetUserId) {
     if (std::memcmp(&targetUserId, &m_portalUserId, sizeof targetUserId) == 0)
-        return Refused(39, "targetUserId != m_portalUserId");
+        return CharRequestRefuse(39, "targetUserId != m_portalUserId");
     CharMsgCli39 message = {39, kind, {}};
     std::memcpy(message.v1.bytes, &targetUserId, sizeof message.v1.bytes);
     return CharRequestSend(message);
@@ -76,14 +71,14 @@ bool CPlayer::SendToUser(uint8_t kind, const Guid& targetUserId) {
 
 bool CPlayer::SendToParcel(uint8_t kind, uint32_t targetParcelId) {
     if (!targetParcelId)
-        return Refused(40, "targetParcelId");
+        return CharRequestRefuse(40, "targetParcelId");
     return CharRequestSend(CharMsgCli40{40, kind, targetParcelId});
 }
 
 bool CPlayer::SendToChannel(uint8_t kind, const char16_t* channelName, const char16_t* b, const char16_t* c,
                             const char16_t* d, uint32_t value) {
     if (!channelName || !channelName[0])
-        return Refused(41, "channelName[0]");
+        return CharRequestRefuse(41, "channelName[0]");
     return CharRequestSend(CharMsgCli41{41, kind, channelName, b ? b : u"", c ? c : u"", d ? d : u"", value});
 }
 

@@ -28,12 +28,11 @@ const CharMsgDefEntry* FindRequest(uint32_t id) {
     return low < CHAR_CLI_MSGS && g_charCliDefs[low].id == id ? &g_charCliDefs[low] : nullptr;
 }
 
-// A request refused by its sender's own check.
-bool Refuse(uint32_t id, const char* check) {
+}  // namespace
+
+bool CharRequestRefuse(uint32_t id, const char* check) {
     return DataCheckFailed(__FILE__, __LINE__, "character request %u refused: %s", id, check);
 }
-
-}  // namespace
 
 bool CharRequestSendRecord(const void* record, uint32_t bytes) {
     ASSERT(record && bytes >= sizeof(uint16_t));
@@ -49,24 +48,24 @@ bool CharRequestSendRecord(const void* record, uint32_t bytes) {
     TArray<uint8_t> scratch;
     uint32_t packed = 0;
     if (!MsgPackToBuffer(&scratch, entry->def, bytes, record, &packed))
-        return Refuse(id, "a field over its limit");
+        return CharRequestRefuse(id, "a field over its limit");
     MsgConnSend(conn, bytes, record);
     return true;
 }
 
 bool CharRequestUseVipSkill(uint32_t vipSkill) {
     if (vipSkill >= 6)
-        return Refuse(22, "vipSkill < VIP_SKILLS");
+        return CharRequestRefuse(22, "vipSkill < VIP_SKILLS");
     return CharRequestSend(CharMsgCli22{22, static_cast<uint8_t>(vipSkill)});
 }
 
 bool CharRequestCollectionTake(uint32_t collectionId, uint32_t collectibleId, uint32_t itemId, uint32_t quantity) {
     if (quantity > FIELD_BYTE_MAX)
-        return Refuse(35, "quantity <= MAX_BYTE");
+        return CharRequestRefuse(35, "quantity <= MAX_BYTE");
     if (collectionId > MAX_WORD)
-        return Refuse(35, "targetCollectionId <= MAX_WORD");
+        return CharRequestRefuse(35, "targetCollectionId <= MAX_WORD");
     if (collectibleId > MAX_WORD)
-        return Refuse(35, "targetCollectibleId <= MAX_WORD");
+        return CharRequestRefuse(35, "targetCollectibleId <= MAX_WORD");
     return CharRequestSend(CharMsgCli35{35, static_cast<uint16_t>(collectionId), static_cast<uint16_t>(collectibleId),
                                         itemId, static_cast<uint8_t>(quantity)});
 }
@@ -74,15 +73,15 @@ bool CharRequestCollectionTake(uint32_t collectionId, uint32_t collectibleId, ui
 bool CharRequestCollectionStore(uint32_t collectionId, uint32_t collectibleId, uint32_t destBagValue,
                                 uint32_t destInventorySlot, uint32_t quantity) {
     if (collectionId > MAX_WORD)
-        return Refuse(36, "sourceCollectionId <= MAX_WORD");
+        return CharRequestRefuse(36, "sourceCollectionId <= MAX_WORD");
     if (collectibleId > MAX_WORD)
-        return Refuse(36, "sourceCollectibleId <= MAX_WORD");
+        return CharRequestRefuse(36, "sourceCollectibleId <= MAX_WORD");
     if (quantity > FIELD_BYTE_MAX)
-        return Refuse(36, "quantity <= MAX_BYTE");
+        return CharRequestRefuse(36, "quantity <= MAX_BYTE");
     if (destInventorySlot > MAX_WORD)
-        return Refuse(36, "destInventorySlot <= MAX_WORD");
+        return CharRequestRefuse(36, "destInventorySlot <= MAX_WORD");
     if (destBagValue > FIELD_BYTE_MAX)
-        return Refuse(36, "destBagValue <= MAX_BYTE");
+        return CharRequestRefuse(36, "destBagValue <= MAX_BYTE");
     // The bag value comes before the slot; the quantity is the last byte.
     return CharRequestSend(CharMsgCli36{36, static_cast<uint16_t>(collectionId), static_cast<uint16_t>(collectibleId),
                                         static_cast<uint8_t>(destBagValue), static_cast<uint16_t>(destInventorySlot),
@@ -92,15 +91,15 @@ bool CharRequestCollectionStore(uint32_t collectionId, uint32_t collectibleId, u
 bool CharRequestSetEquipHidden(uint32_t equipSlot, uint32_t hidden) {
     const CharMsgCli58 message = {58, static_cast<uint8_t>(equipSlot), static_cast<uint8_t>(hidden)};
     if (message.v0 != equipSlot)
-        return Refuse(58, "message.equipSlot == equipSlot");
+        return CharRequestRefuse(58, "message.equipSlot == equipSlot");
     if (message.v1 != hidden)
-        return Refuse(58, "message.hidden == hidden");
+        return CharRequestRefuse(58, "message.hidden == hidden");
     return CharRequestSend(message);
 }
 
 bool CharRequestMapPings(const CharRequestPoint* points, uint32_t count, uint32_t value) {
     if (count > PINGS_MAX || (count && !points))
-        return Refuse(91, "pingCount <= PINGS_MAX");
+        return CharRequestRefuse(91, "pingCount <= PINGS_MAX");
     CharMsgCli91_v0 items[PINGS_MAX];
     for (uint32_t i = 0; i < count; ++i)
         items[i].v0 = {points[i].x, points[i].y};
@@ -109,9 +108,9 @@ bool CharRequestMapPings(const CharRequestPoint* points, uint32_t count, uint32_
 
 bool CharRequestMapStroke(uint32_t strokeId, const CharRequestPoint* points, uint32_t count, uint32_t value) {
     if (strokeId > FIELD_BYTE_MAX)
-        return Refuse(92, "strokeId <= 255");
+        return CharRequestRefuse(92, "strokeId <= 255");
     if (count > STROKE_POINTS_MAX || (count && !points))
-        return Refuse(92, "strokePointCount <= STROKE_POINTS_MAX");
+        return CharRequestRefuse(92, "strokePointCount <= STROKE_POINTS_MAX");
     CharMsgCli92_v1 items[STROKE_POINTS_MAX];
     for (uint32_t i = 0; i < count; ++i)
         items[i].v0 = {points[i].x, points[i].y};
@@ -120,9 +119,9 @@ bool CharRequestMapStroke(uint32_t strokeId, const CharRequestPoint* points, uin
 
 bool CharRequestRenameItem(uint32_t itemId, const char16_t* newName) {
     if (!itemId)
-        return Refuse(103, "itemId");
+        return CharRequestRefuse(103, "itemId");
     if (!newName)
-        return Refuse(103, "newName");
+        return CharRequestRefuse(103, "newName");
     return CharRequestSend(CharMsgCli103{103, itemId, newName});
 }
 
@@ -130,11 +129,11 @@ bool CharRequestSetTarget(uint32_t agentId) { return CharRequestSend(CharMsgCli1
 
 bool CharRequestRewardIngredients(uint32_t entryId, const uint32_t* itemIds, uint32_t count) {
     if (!itemIds)
-        return Refuse(114, "itemIdArray");
+        return CharRequestRefuse(114, "itemIdArray");
     if (!count)
-        return Refuse(114, "itemIdCount");
+        return CharRequestRefuse(114, "itemIdCount");
     if (count != ORROWIN_INGREDIENTS_REQUIRED)
-        return Refuse(114, "ORROWIN_INGREDIENTS_REQUIRED == itemIdCount");
+        return CharRequestRefuse(114, "ORROWIN_INGREDIENTS_REQUIRED == itemIdCount");
     CharMsgCli114_v1 items[ORROWIN_INGREDIENTS_REQUIRED];
     for (uint32_t i = 0; i < count; ++i)
         items[i].v0 = itemIds[i];
@@ -144,22 +143,22 @@ bool CharRequestRewardIngredients(uint32_t entryId, const uint32_t* itemIds, uin
 bool CharRequestClearWaypoint(uint32_t type) {
     const CharMsgCli118 message = {118, static_cast<uint8_t>(type)};
     if (message.v0 != type)
-        return Refuse(118, "message.type == type");
+        return CharRequestRefuse(118, "message.type == type");
     return CharRequestSend(message);
 }
 
 bool CharRequestSetWaypoint(float x, float y, uint32_t type) {
     const CharMsgCli119 message = {119, {x, y}, static_cast<uint8_t>(type)};
     if (message.v1 != type)
-        return Refuse(119, "message.type == type");
+        return CharRequestRefuse(119, "message.type == type");
     return CharRequestSend(message);
 }
 
 bool CharRequestStorePreferences(const uint8_t* data, uint32_t bytes) {
     if (!data)
-        return Refuse(120, "data");
+        return CharRequestRefuse(120, "data");
     if (bytes > PREF_DATA_MAX_BYTES)
-        return Refuse(120, "bytes <= PREF_DATA_MAX_BYTES");
+        return CharRequestRefuse(120, "bytes <= PREF_DATA_MAX_BYTES");
     return CharRequestSend(CharMsgCli120{120, static_cast<uint16_t>(bytes), data});
 }
 
@@ -170,6 +169,6 @@ bool CharRequestRecordValue(uint32_t value) { return CharRequestSend(CharMsgCli1
 bool CharRequestSelectMajorTrait(uint32_t majorTraitIndex, uint32_t traitId) {
     const CharMsgCli160 message = {160, traitId, static_cast<uint8_t>(majorTraitIndex)};
     if (message.v1 != majorTraitIndex)
-        return Refuse(160, "message.majorTraitIndex == majorTraitIndex");
+        return CharRequestRefuse(160, "message.majorTraitIndex == majorTraitIndex");
     return CharRequestSend(message);
 }

@@ -17,6 +17,9 @@
 // A packed request record (its first word is the id); false when it was
 // dropped (no game connection, or a string or list over its limit).
 bool CharRequestSendRecord(const void* record, uint32_t bytes);
+// Logs a request its sender refused by its own check (the check's text);
+// false, the sender's answer.
+bool CharRequestRefuse(uint32_t id, const char* check);
 template <class R>
 bool CharRequestSend(const R& record) {
     return CharRequestSendRecord(&record, sizeof record);
