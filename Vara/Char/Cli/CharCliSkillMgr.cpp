@@ -411,8 +411,9 @@ bool CSkillMgr::IsChallengeKnown(const Guid& challenge) const {
 
 // The point's record is a progress definition: a bit mask completes the
 // challenge with the bit of the point's value, another kind as a whole.
-bool CSkillMgr::IsChallengeCompleted(const Guid& challenge) const {
-    const CharMapPoint* point = ChallengePoint(challenge);
+bool CSkillMgr::IsChallengeCompleted(const Guid& challenge) const { return IsPointCompleted(ChallengePoint(challenge)); }
+
+bool CSkillMgr::IsPointCompleted(const CharMapPoint* point) const {
     const CProgress* record = point && point->record ? m_player->GetProgressMgr().FindByDef(point->record) : nullptr;
     if (!record)
         return false;
@@ -437,9 +438,9 @@ void CSkillMgr::CountMapChallenges(const void* layoutMap, TDictionary<Guid, bool
         if (seen->Get(guid))
             continue;
         seen->Add(guid, true);
-        if (ChallengePoint(guid)) {
+        if (const CharMapPoint* point = ChallengePoint(guid)) {
             ++*total;
-            if (IsChallengeCompleted(guid))
+            if (IsPointCompleted(point))
                 ++*completed;
         }
     }

@@ -34,6 +34,7 @@ constexpr uint32_t ENTRY_BYTES = 16;
 
 namespace CharClient {
 
+struct CharMapPoint;
 class CPlayer;
 class CSkillMgr;
 
@@ -156,6 +157,7 @@ private:
         m_notifier.Notify(method, this, args...);
     }
     void RebuildOwnerSkillbar() const;
+    bool IsPointCompleted(const CharMapPoint* point) const;
     void CountMapChallenges(const void* layoutMap, TDictionary<Guid, bool>* seen, uint32_t* completed,
                             uint32_t* total) const;
     int FindProgress(uint32_t skillId) const;
