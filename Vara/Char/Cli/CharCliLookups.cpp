@@ -315,13 +315,10 @@ void CContentLookups::BuildUnlocks() {
     const Content::CContext* content = ContentContext();
     uint32_t cursor = 0;
     while (const void* def = content ? content->GetNext(US::CONTENT_TYPE_UNLOCK, &cursor) : nullptr) {
-        const void* unlocked = ProgressContentSlot(def, US::CONTENT);
-        const void* permanent = ProgressContentSlot(def, US::PERMANENT);
-        const void* quantity = ProgressContentSlot(def, US::QUANTITY);
-        if (!DATA_CHECK_OK(unlocked, "unlock %u: unlockDef->GetContent()", ProgressContentId(def)) ||
-            !DATA_CHECK_OK(permanent || quantity, "unlock %u: permanent || quantity", ProgressContentId(def)))
+        UnlockRecords records;
+        if (!UnlockReadDef(def, &records))
             continue;
-        for (const void* key : {unlocked, permanent, quantity}) {
+        for (const void* key : {records.content, records.permanent, records.quantity}) {
             // The first unlock that names a record keeps it.
             if (key && !m_unlocks.Get(ContentArenaOffsetOf(key)))
                 m_unlocks.Add(ContentArenaOffsetOf(key), def);

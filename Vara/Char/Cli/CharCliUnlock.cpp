@@ -28,16 +28,20 @@ void CUnlockMgr::AddNotify(IUnlockMgrNotify* notify) {
 
 void CUnlockMgr::RemoveNotify(IUnlockMgrNotify* notify) { m_notify.Remove(notify); }
 
+bool UnlockReadDef(const void* def, UnlockRecords* out) {
+    *out = {ProgressContentSlot(def, US::CONTENT), ProgressContentSlot(def, US::PERMANENT),
+            ProgressContentSlot(def, US::QUANTITY)};
+    return DATA_CHECK_OK(out->content, "unlock %u: unlockDef->GetContent()", ProgressContentId(def)) &&
+           DATA_CHECK_OK(out->permanent || out->quantity, "unlock %u: permanent || quantity", ProgressContentId(def));
+}
+
 void CUnlockMgr::BuildTable() const {
     m_built = true;
     uint32_t cursor = 0;
     while (const void* def = ContentContext()->GetNext(US::CONTENT_TYPE_UNLOCK, &cursor)) {
-        const Unlock unlock = {ProgressContentSlot(def, US::CONTENT), ProgressContentSlot(def, US::PERMANENT),
-                               ProgressContentSlot(def, US::QUANTITY)};
         // Content that names no record, or neither definition, is skipped.
-        if (!DATA_CHECK_OK(unlock.content, "unlock %u: unlockDef->GetContent()", ProgressContentId(def)) ||
-            !DATA_CHECK_OK(unlock.permanent || unlock.quantity, "unlock %u: permanent || quantity",
-                           ProgressContentId(def)))
+        Unlock unlock;
+        if (!UnlockReadDef(def, &unlock))
             continue;
         const uint32_t index = m_unlocks.Add(unlock);
         for (const void* key : {unlock.content, unlock.permanent, unlock.quantity}) {
@@ -55,11 +59,7 @@ const CUnlockMgr::Unlock* CUnlockMgr::Entry(const void* record) const {
     // context this manager reads the content itself.
     if (CContext* context = CharClientContext(); context && context->GetLookups().IsBuilt()) {
         const void* def = context->GetLookups().FindUnlockDef(record);
-        if (!def)
-            return nullptr;
-        m_found = {ProgressContentSlot(def, US::CONTENT), ProgressContentSlot(def, US::PERMANENT),
-                   ProgressContentSlot(def, US::QUANTITY)};
-        return &m_found;
+        return def && UnlockReadDef(def, &m_found) ? &m_found : nullptr;
     }
     if (!m_built)
         BuildTable();

@@ -27,6 +27,16 @@ namespace CharClient {
 
 class CUnlockMgr;
 
+// What an unlock definition names.
+struct UnlockRecords {
+    const void* content;
+    const void* permanent;
+    const void* quantity;
+};
+// Reads the definition's records; false (logged) when it names no record or
+// neither progress definition, which the content must not do.
+bool UnlockReadDef(const void* def, UnlockRecords* out);
+
 class IUnlockMgrNotify {
 public:
     virtual void OnContentUnlocked(const void* content) { (void)content; }
@@ -69,11 +79,7 @@ public:
     void RemoveNotify(IUnlockMgrNotify* notify);
 
 private:
-    struct Unlock {
-        const void* content;
-        const void* permanent;
-        const void* quantity;
-    };
+    using Unlock = UnlockRecords;
 
     void OnProgressLifetimeChanged(CProgress* record, uint32_t lifetime, uint32_t oldValue) override;
     void OnProgressChanged(CProgress* record) override;
