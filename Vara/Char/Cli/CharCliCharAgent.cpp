@@ -101,18 +101,21 @@ uint32_t CCharacter::CCombatant::GetLevel() const {
     return stats ? stats->GetLevel() : 1;
 }
 
+// The level as the constant tables index it.
+uint32_t CCharacter::CCombatant::GetTableLevel() const {
+    const uint32_t level = GetLevel();
+    return level < CONST_TABLE_LEVELS ? level : CONST_TABLE_LEVELS - 1;
+}
+
 uint32_t CCharacter::CCombatant::GetCappedStat2() const {
-    const uint32_t level = GetLevel() < CONST_TABLE_LEVELS ? GetLevel() : CONST_TABLE_LEVELS - 1;
+    const uint32_t level = GetTableLevel();
     const int32_t cap =
         m_character->IsPlayer() ? ConstGetPlayerAttributeMax(level) : ConstGetMonsterAttribute(level);
     const uint32_t stat = GetStat2();
     return cap < 0 || stat < static_cast<uint32_t>(cap) ? stat : static_cast<uint32_t>(cap);
 }
 
-float CCharacter::CCombatant::GetLevelScale() const {
-    const uint32_t level = GetLevel();
-    return ConstGetCriticalDefense(level < CONST_TABLE_LEVELS ? level : CONST_TABLE_LEVELS - 1);
-}
+float CCharacter::CCombatant::GetLevelScale() const { return ConstGetCriticalDefense(GetTableLevel()); }
 
 bool CCharacter::CCombatant::AddCombatantNotify(CombatClient::ICombatantNotify* notify) {
     ASSERTMSG(notify, "notify");

@@ -590,6 +590,7 @@ private:
 
     private:
         uint32_t Stat(uint32_t attribute) const;
+        uint32_t GetTableLevel() const;
         CCharacter* m_character;
     };
 

@@ -477,12 +477,13 @@ bool CKennel::ActivatePet(uint32_t equipSlot, uint32_t petAgentId) {
 }
 
 void CKennel::SetTurret(uint32_t turretAgentId) {
-    if (m_contexts && m_turretAgentId && turretAgentId != m_turretAgentId)
+    if (turretAgentId == m_turretAgentId)
+        return;
+    if (m_contexts && m_turretAgentId)
         DATA_CHECK_OK(m_contexts->TellGadgetTurret(m_turretAgentId, false), "kennel: turret %u: %s", m_turretAgentId,
                       "gadget && turret");
-    const bool changed = turretAgentId != m_turretAgentId;
     m_turretAgentId = turretAgentId;
-    if (m_contexts && turretAgentId && changed)
+    if (m_contexts && turretAgentId)
         DATA_CHECK_OK(m_contexts->TellGadgetTurret(turretAgentId, true), "kennel: turret %u: %s", turretAgentId,
                       "gadget && turret");
 }
