@@ -52,6 +52,8 @@ void CContentLookups::Build() {
     m_built = true;
     m_sortedBuilt = false;
     m_sorted.Clear();
+    m_orderedGroup = nullptr;
+    m_ordered.Clear();
     m_achievements.Clear();
     m_achievementOrder.Clear();
     for (CategoryList* list : m_categoryLists)
@@ -215,6 +217,27 @@ const TArray<const void*>* CContentLookups::GetCategoryList(const void* group) c
             return &list->categories;
     }
     return nullptr;
+}
+
+const TArray<const void*>& CContentLookups::GetCategoriesByOrder(const void* group) {
+    if (group == m_orderedGroup)
+        return m_ordered;
+    m_orderedGroup = group;
+    m_ordered.Clear();
+    const Content::CContext* content = ContentContext();
+    uint32_t cursor = 0;
+    while (const void* category = content ? content->GetNext(AS::CONTENT_TYPE_CATEGORY, &cursor) : nullptr) {
+        if (ProgressContentSlot(category, AS::CATEGORY_GROUP, AS::GROUP_BYTES) != group)
+            continue;
+        // After the last category whose key is not larger: equal keys stay
+        // in content order.
+        const uint32_t order = ProgressContentU32(category, AS::CATEGORY_ORDER);
+        unsigned at = m_ordered.Count();
+        while (at > 0 && ProgressContentU32(m_ordered[at - 1], AS::CATEGORY_ORDER) > order)
+            --at;
+        m_ordered.InsertAt(at) = category;
+    }
+    return m_ordered;
 }
 
 const void* CContentLookups::FindCategoryOfAchievement(uint32_t achievementId) const {

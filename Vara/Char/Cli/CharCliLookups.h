@@ -113,6 +113,9 @@ public:
     // The categories of a category group (by the group record), in content
     // order; null when the group has none.
     const TArray<const void*>* GetCategoryList(const void* group) const;
+    // Every category of the group, listed or not, by order key (equal keys
+    // in content order); worked out on first use for a group after each build.
+    const TArray<const void*>& GetCategoriesByOrder(const void* group);
     // The category that lists the achievement; null for none.
     const void* FindCategoryOfAchievement(uint32_t achievementId) const;
     // The achievement whose linked record has the id; 0 for none.
@@ -142,6 +145,8 @@ private:
 
     bool m_built = false;
     bool m_sortedBuilt = false;
+    const void* m_orderedGroup = nullptr;
+    TArray<const void*> m_ordered;
     TDictionary<uint32_t, const void*> m_itemOwners;
     TArray<const void*> m_sorted;
     TDictionary<uint32_t, const void*> m_achievements;

@@ -115,24 +115,11 @@ void CPlayerSummarySource::PermanentCategories(SummaryAccountFigures* figures) c
     const void* group = content ? content->FindByGuid(guid) : nullptr;
     if (!group)
         return;
-    const void* kept[CHAR_SUMMARY_CATEGORIES] = {};
-    unsigned count = 0;
-    uint32_t cursor = 0;
-    while (const void* category = content->GetNext(AS::CONTENT_TYPE_CATEGORY, &cursor)) {
-        if (ProgressContentSlot(category, AS::CATEGORY_GROUP, AS::GROUP_BYTES) != group)
-            continue;
-        const uint32_t order = ProgressContentU32(category, AS::CATEGORY_ORDER);
-        unsigned at = count;
-        while (at > 0 && ProgressContentU32(kept[at - 1], AS::CATEGORY_ORDER) > order)
-            --at;
-        if (at >= CHAR_SUMMARY_CATEGORIES)
-            continue;
-        for (unsigned i = count < CHAR_SUMMARY_CATEGORIES ? count : CHAR_SUMMARY_CATEGORIES - 1; i > at; --i)
-            kept[i] = kept[i - 1];
-        kept[at] = category;
-        if (count < CHAR_SUMMARY_CATEGORIES)
-            ++count;
-    }
+    // The group's categories depend on the content alone: the lookups keep
+    // them in order.
+    const TArray<const void*>& ordered = m_context->GetLookups().GetCategoriesByOrder(group);
+    const unsigned count = ordered.Count() < CHAR_SUMMARY_CATEGORIES ? ordered.Count() : CHAR_SUMMARY_CATEGORIES;
+    const void* const* kept = ordered.Data();
     const CAchievementMgr& achievements = m_player->GetAchievementMgr();
     const TArray<SummaryCategory>& stored = m_prefs->GetAccountSummary().permanentCategories;
     bool same = stored.Count() == count;
