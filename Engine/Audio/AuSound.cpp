@@ -120,11 +120,10 @@ void CSound::Initialize(const AuSoundParams& params, IAuSoundParent* parent, boo
     m_parent = parent;
     // The metasound is constant data: whether the sound loops with a play
     // length is asked every frame and answered from this copy.
-    const MetaSoundData* loop = params.metaSound;
-    m_loopsWithPlayLength = loop && loop->loopMode != 0 && (loop->flags & AU_METASOUND_LOOP_FOREVER) &&
-                            (loop->playLength.max > 0.0f || loop->playLength.min > 0.0f);
-    m_emitter = parent->GetEmitter();
     const MetaSoundData* meta = params.metaSound;
+    m_loopsWithPlayLength = meta->loopMode != 0 && (meta->flags & AU_METASOUND_LOOP_FOREVER) &&
+                            (meta->playLength.max > 0.0f || meta->playLength.min > 0.0f);
+    m_emitter = parent->GetEmitter();
     if (params.voice || meta->playbackMode == AU_PLAYBACK_MODE_DSP_STREAM) {
         StrPrintf(m_name, 260, u"<Voice id: %d>", params.voiceId);
     } else {
