@@ -64,6 +64,7 @@
 #include "Vara/Const/ConstTxt.h"
 #include "Vara/Login/LoginPortal.h"
 #include "Vara/Main/MainCli.h"
+#include "Vara/Param/Param.h"
 #include "Vara/Main/MainProduct.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Portal/Cli/PlCli.h"
@@ -170,6 +171,9 @@ const StartupModule* MainCliGetStartupList(unsigned* count) {
 }
 
 void MainCliStartup() {
+    // Crash reports and the crash handler's wipe of the arguments need to
+    // know the secret switches from the start.
+    ParamRegisterSwitches();
     unsigned count = 0;
     const StartupModule* platform = MainCliGetPlatformSegment(&count);
     StartupRunList(platform, count);
