@@ -771,9 +771,9 @@ TEST_F(MainClientContentTest, AChecksumListOfAnotherTypeFailsTheVerifyWithResult
     ASSERT_EQ(PackFileGetType(static_cast<uint32_t>(list.size()), list.data()), PackFourCC("CRCX"));
     m_peer->SetFile(listFile->fileId, list, list);
 
-    const RunResult verify = Run(Args({"-image", "-verify"}));
-    EXPECT_NE(ProductLog().find("CRC manifest is invalid."), std::string::npos) << ProductLog() << verify.out << verify.err;
-    EXPECT_NE(verify.out.find("error 3"), std::string::npos) << verify.out;
+    const RunResult verify = Run(Args({"-image", "-verify", "-log"}));
+    EXPECT_NE(ProductLog().find("CRC manifest is invalid."), std::string::npos) << ProductLog();
+    EXPECT_NE(verify.out.find("Vl2: patching failed with error 3\n"), std::string::npos) << verify.out;
 }
 
 // Each stored file is judged by the list's record for it: a checksum of

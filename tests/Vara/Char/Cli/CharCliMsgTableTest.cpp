@@ -185,7 +185,13 @@ TEST(CharCliMsgTable, EveryRecordFieldHasThePlaceAndWidthItsListGives) {
     }
     EXPECT_TRUE(records.empty()) << records.begin()->first << " has no list";
     EXPECT_GE(lists, CHAR_SRV_MSGS + CHAR_CLI_MSGS);
-    EXPECT_GT(fields, 2000u);
+    // Every field of the table was read.
+    size_t written = 0;
+    for (const char* mark : {"MsgId(", "MsgField("}) {
+        for (size_t at = table.find(mark); at != std::string::npos; at = table.find(mark, at + 1))
+            ++written;
+    }
+    EXPECT_EQ(fields, written);
     // The slots of each field type add up to what the framework unpacks.
     for (uint32_t type = MP_BYTE; type <= MP_BUFFER_VAR_LARGE; ++type) {
         static const char* const names[] = {"MP_END", "MP_MSGID", "MP_BYTE", "MP_WORD", "MP_DWORD_PACKED", "MP_QWORD",
