@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Vara/Main/Launch/LaunchContentTask.h"
+#include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestPlatformStartup.h"
 
 namespace {
@@ -28,17 +29,22 @@ TEST(LaunchTask, TheProgressIsReadWholeWhileTheTaskWritesIt) {
     uint32_t torn = 0;
     uint32_t last = 0;
     uint32_t advanced = 0;
-    for (unsigned i = 0; i < 2000000 && advanced < 20000; ++i) {
-        ApProgress progress;
-        task.GetProgress(&progress);
-        const uint32_t k = progress.done;
-        torn += progress.total != k || progress.bytes != (uint64_t{k} << 32 | k);
-        advanced += k != last;
-        last = k;
-    }
+    // Reads until the writer has moved on a few thousand times; the limit
+    // only guards against a hang.
+    const bool moved = TestWaitUntil([&] {
+        for (unsigned i = 0; i < 1000; ++i) {
+            ApProgress progress;
+            task.GetProgress(&progress);
+            const uint32_t k = progress.done;
+            torn += progress.total != k || progress.bytes != (uint64_t{k} << 32 | k);
+            advanced += k != last;
+            last = k;
+        }
+        return advanced >= 5000;
+    });
     task.Cancel();
+    EXPECT_TRUE(moved) << advanced;
     EXPECT_EQ(torn, 0u);
-    EXPECT_GT(advanced, 100u);
 }
 
 }  // namespace
