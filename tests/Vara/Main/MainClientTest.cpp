@@ -228,6 +228,18 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
     }
+    // Starts Vl2 without a display and leaves it running, its output in
+    // the file.
+    bool Start(const std::vector<std::string>& args, const std::string& outPath, CProcess* client) const {
+        std::vector<const char*> argv = {VL2_PROGRAM};
+        for (const std::string& arg : args)
+            argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
+        CTestNoDisplay noDisplay;
+        const CFd out(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int stdio[3] = {-1, out.Get(), -1};
+        return ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, client);
+    }
     unsigned FileRequests() const {
         unsigned count = 0;
         for (const std::string& head : m_peer->Heads())
@@ -354,18 +366,8 @@ TEST_F(MainClientContentTest, AChangedFileComesAsADeltaUnlessNoDeltaIsGiven) {
 TEST_F(MainClientContentTest, ASecondClientEndsWhileTheFirstRunsAndAStartAfterItsEndRuns) {
     m_peer->SetOutage(true);
     const std::string firstOut = m_root + "/first-stdout";
-    std::vector<std::string> args = Args({});
-    std::vector<const char*> argv = {VL2_PROGRAM};
-    for (const std::string& arg : args)
-        argv.push_back(arg.c_str());
-    argv.push_back(nullptr);
     CProcess first;
-    {
-        CTestNoDisplay noDisplay;
-        const CFd out(open(firstOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        const int stdio[3] = {-1, out.Get(), -1};
-        ASSERT_TRUE(ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, &first));
-    }
+    ASSERT_TRUE(Start(Args({}), firstOut, &first));
     bool started = false;
     for (int i = 0; i < 3000 && !started; ++i) {
         started = ReadFile(firstOut).find("Vl2: checking the program\n") != std::string::npos;
@@ -393,19 +395,9 @@ TEST_F(MainClientContentTest, ARunningClientShowsNoSecretInItsArgumentsOrEnviron
     m_peer->SetOutage(true);
     const std::string out = m_root + "/running-stdout";
     const std::string longSecret(40, 'k');
-    std::vector<std::string> args =
-        Args({"-email", "me@vorlane.test", "-password", "ab", "-tokenpassword=" + longSecret, "-nosound"});
-    std::vector<const char*> argv = {VL2_PROGRAM};
-    for (const std::string& arg : args)
-        argv.push_back(arg.c_str());
-    argv.push_back(nullptr);
     CProcess client;
-    {
-        CTestNoDisplay noDisplay;
-        const CFd stdoutFile(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        const int stdio[3] = {-1, stdoutFile.Get(), -1};
-        ASSERT_TRUE(ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, &client));
-    }
+    ASSERT_TRUE(Start(Args({"-email", "me@vorlane.test", "-password", "ab", "-tokenpassword=" + longSecret, "-nosound"}),
+                      out, &client));
     ASSERT_TRUE(TestWaitUntil([&] { return ReadFile(out).find("checking the program") != std::string::npos; }))
         << ReadFile(out);
     const std::string proc = "/proc/" + std::to_string(client.GetId());

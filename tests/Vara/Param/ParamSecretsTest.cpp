@@ -23,6 +23,7 @@
 #include "tests/Support/TestChild.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tests/Support/TestText.h"
+#include "tests/Vara/Param/ParamTestFixture.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ std::vector<Case> Cases() {
     return cases;
 }
 
-std::vector<std::string> CommandLine(const Case& c) {
+std::vector<std::string> ArgumentsOf(const Case& c) {
     std::vector<std::string> args = {"Vl2", "-email", "a@b.test"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     args.push_back("-log");
@@ -105,25 +106,14 @@ std::vector<const char*> Pointers(const std::vector<std::string>& args) {
     return pointers;
 }
 
-class ParamSecrets : public testing::Test {
-protected:
-    void SetUp() override {
-        ParamReset();
-        ParamRegisterSwitches();
-    }
-    void TearDown() override {
-        ParamReset();
-        ArgSecretSetSwitches(nullptr, 0, nullptr);
-        EnvSetCommandLine(u"Vl2");
-    }
-};
+using ParamSecrets = ParamParse;
 
 TEST_F(ParamSecrets, EveryFormOfEverySecretIsHiddenWhereverTheCommandLineGoes) {
     const std::vector<Case> cases = Cases();
     ASSERT_EQ(cases.size(), 3 * std::size(FORMS));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::vector<std::string> args = CommandLine(c);
+        const std::vector<std::string> args = ArgumentsOf(c);
         const std::vector<const char*> argv = Pointers(args);
         EnvSetCommandLineArgs(static_cast<int>(argv.size()), argv.data());
 

@@ -14,29 +14,11 @@
 #include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestDisplay.h"
 #include "tests/Support/TestText.h"
+#include "tests/Vara/Param/ParamTestFixture.h"
 
 namespace {
 
 using ParamDeathTest = TestDataHome;
-
-// Each case parses its own command line into an empty table.
-class ParamParse : public testing::Test {
-protected:
-    void SetUp() override {
-        ParamReset();
-        ParamRegisterSwitches();
-    }
-    void TearDown() override {
-        ParamReset();
-        EnvSetCommandLine(u"Vl2");
-    }
-    static void Parse(const char16_t* commandLine) {
-        EnvSetCommandLine(commandLine);
-        ParamParseCommandLine();
-    }
-    static std::u16string String(uint32_t id) { return ParamGetString(id); }
-    static std::u16string CommandLine() { return EnvGetCommandLine(true); }
-};
 
 TEST(Param, EachKindKeepsItsOwnRangeOfNumbers) {
     EXPECT_EQ(ParamGetFlag(22), 0u);

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "Services/Msg/MsgPack.h"
-#include "Vara/Char/Cli/CharCliAgentMarkers.h"
 #include "Vara/Char/Cli/CharCliMsgDefs.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
+#include "tests/Vara/Char/Cli/CharCliTestMarkers.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 
 namespace {
@@ -232,18 +232,12 @@ TEST_F(CharCliMsgHandlers, APlaceholderMessageIsReadWholeAndDroppedWithALine) {
 }
 
 // The marker context as the count of map markers it was asked to show.
-class CMarkerCount final : public CharClient::IAgentMarkers {
+class CMarkerCount final : public CTestAgentMarkers {
 public:
-    bool HasMarker(uint32_t, uint32_t) const override { return false; }
-    void AddMarker(uint32_t, uint32_t, bool) override {}
-    void RemoveMarker(uint32_t, uint32_t) override {}
-    void PreloadModel(uint32_t, bool) override {}
-    void ReleaseModel(uint32_t) override {}
     uint32_t AddMapMarker(uint32_t kind, float x, float, float, uint32_t) override {
         shown.push_back("kind " + std::to_string(kind) + " x " + std::to_string(static_cast<int>(x)));
         return static_cast<uint32_t>(shown.size());
     }
-    void RemoveMapMarker(uint32_t) override {}
     std::vector<std::string> shown;
 };
 
