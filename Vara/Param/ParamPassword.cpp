@@ -71,10 +71,10 @@ void ParamToggleProtection() {
 // Where the command line spells the password: the characters [*start, *end)
 // of one argument's value, found as the parser reads the arguments (the
 // environment module's quoting undone, the program path skipped).
-bool ParamFindPassword(const char16_t* line, const char16_t* password, unsigned* start, unsigned* end) {
+bool ParamFindPasswordIn(const char16_t* line, const char16_t* password, TString<char16_t>& arg, unsigned* start,
+                         unsigned* end) {
     const unsigned passwordChars = StrLen(password);
     CArgSecretScan scan;
-    TString<char16_t> arg;
     TArray<unsigned> rawAt;
     bool program = true;
     for (unsigned p = 0;;) {
@@ -82,6 +82,7 @@ bool ParamFindPassword(const char16_t* line, const char16_t* password, unsigned*
             ++p;
         if (!line[p])
             return false;
+        MemClear(arg.Data(), arg.Length() * sizeof(char16_t));
         arg.Clear();
         arg.Append(u"");
         rawAt.Clear();
@@ -129,6 +130,14 @@ bool ParamFindPassword(const char16_t* line, const char16_t* password, unsigned*
             }
         }
     }
+}
+
+bool ParamFindPassword(const char16_t* line, const char16_t* password, unsigned* start, unsigned* end) {
+    // The arguments read on the way may hold secrets: none stays behind.
+    TString<char16_t> arg;
+    const bool found = ParamFindPasswordIn(line, password, arg, start, end);
+    MemClear(arg.Data(), arg.Length() * sizeof(char16_t));
+    return found;
 }
 
 // Puts text in place of the characters [start, end) of the command line.

@@ -5,7 +5,6 @@
 #include <array>
 
 #include "Core/Basics/ArgSecret.h"
-
 #include "Services/Cmd/Cmd.h"
 #include "Vara/Param/Param.h"
 

@@ -481,11 +481,10 @@ bool Recv261(void*, const void* record) {
 
 bool Recv312(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv312>(record);
-    CharClient::CCharacter* character = CharClientContext()->GetControlledCharacter();
-    if (!character)
-        return CharMsgDrop(312, "character");
-    // The combo comes second on the wire, the agent first.
-    character->NotifyCombo(m.b, m.a);
+    // Without a controlled character there is nobody to tell. The combo
+    // comes second on the wire, the agent first.
+    if (CCharacter* character = CharClientContext()->GetControlledCharacter())
+        character->NotifyCombo(m.b, m.a);
     return true;
 }
 
