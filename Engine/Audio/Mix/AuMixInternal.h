@@ -86,6 +86,11 @@ enum AuUnitKind : uint8_t {
 };
 
 struct AuDspUnit {
+    AuDspUnit() = default;
+    // renderInputs may point into the unit itself.
+    AuDspUnit(const AuDspUnit&) = delete;
+    AuDspUnit& operator=(const AuDspUnit&) = delete;
+
     uint32_t magic = AU_MIX_MAGIC_UNIT;
     uint8_t kind = AU_UNIT_EFFECT;
     int type = AU_DSP_UNKNOWN;
