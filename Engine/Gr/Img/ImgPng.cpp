@@ -129,10 +129,11 @@ bool PngReadPixels(png_structp png, png_infop info, const PngTarget& target) {
     const size_t stride = size_t{target.width} * target.bpp;
     if (png_get_rowbytes(png, info) != stride)
         png_error(png, "unexpected row size");
+    // The chunks after the image data are not read: a file that lacks only
+    // its end chunk has every pixel.
     for (int pass = 0; pass < passes; ++pass)
         for (uint32_t y = 0; y < target.height; ++y)
             png_read_row(png, target.pixels + y * stride, nullptr);
-    png_read_end(png, nullptr);
     return true;
 }
 

@@ -89,6 +89,23 @@ TEST_F(ImgPngTest, OtherFilesAreRefusedCleanly) {
     }
 }
 
+// A file cut inside its image data is refused; one that lacks only its end
+// chunk has every pixel and decodes.
+TEST_F(ImgPngTest, CutFilesAreRefusedUnlessOnlyTheEndIsMissing) {
+    for (const char* name : {"basn2c08", "basi6a08"}) {
+        const std::vector<uint8_t> file = ImgReadSample(std::string("pngsuite/png/") + name + ".png");
+        const ImgDecoded whole = ImgDecodeBytes(file);
+        ASSERT_EQ(whole.result, IMG_DECODE_DONE) << name;
+        const ImgDecoded noEnd = ImgDecodeBytes(std::vector<uint8_t>(file.begin(), file.end() - 12));
+        ASSERT_EQ(noEnd.result, IMG_DECODE_DONE) << name << ": " << noEnd.message;
+        EXPECT_EQ(ImgToArgb(noEnd), ImgToArgb(whole)) << name;
+        for (const size_t cut : {file.size() - 20, file.size() / 2, size_t{60}}) {
+            const ImgDecoded cutDecoded = ImgDecodeBytes(std::vector<uint8_t>(file.begin(), file.begin() + cut));
+            EXPECT_EQ(cutDecoded.result, IMG_DECODE_ERROR) << name << " cut at " << cut;
+        }
+    }
+}
+
 // The header chunk must come first: a chunk before it that spells "IHDR"
 // with other dimensions is not taken for the header.
 TEST_F(ImgPngTest, HeaderMustBeTheFirstChunk) {
