@@ -83,3 +83,9 @@ if(PRE_LAUNCHER_TESTS)
   add_dependencies(prelauncher_tests VL2PreLauncher)
   gtest_discover_tests(prelauncher_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
 endif()
+
+# The set-up script asks dpkg about all its packages at once.
+if(TARGET core_tests)
+  add_test(NAME Setup.AllPackagesAreCheckedInOneQuery COMMAND bash ${CMAKE_SOURCE_DIR}/tests/Tools/SetupQueryTest.sh)
+  set_tests_properties(Setup.AllPackagesAreCheckedInOneQuery PROPERTIES TIMEOUT 120)
+endif()
