@@ -13,8 +13,10 @@ if(VARA_MAIN_TESTS)
   target_link_libraries(vara_main_tests PRIVATE vara_main test_support)
   vl_test_program(vara_main_tests)
   target_compile_definitions(vara_main_tests PRIVATE VL2_PROGRAM="$<TARGET_FILE:Vl2>"
-                             VL2_LOGIN_SERVER="$<TARGET_FILE:vl2-login-server>")
-  add_dependencies(vara_main_tests Vl2 vl2-login-server)
+                             VL2_LOGIN_SERVER="$<TARGET_FILE:vl2-login-server>"
+                             VL_RUN_SCRIPT="${CMAKE_SOURCE_DIR}/tools/run.sh")
+  # The run command's test runs the three programs it starts from this tree.
+  add_dependencies(vara_main_tests Vl2 vl2-login-server vl2-content-server)
   gtest_discover_tests(vara_main_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
 endif()
 
