@@ -72,7 +72,10 @@ void SplashWriteProgress() {
     const unsigned long long bytes = s_splash.lastBytes;
     if (s_splash.status == DA_STATUS_VERIFY)
         StrPrintf(line, SPLASH_LINE_CHARS, "%u file%s left to check", count, Plural(count));
-    else if (s_splash.status == DA_STATUS_MANIFESTS && !count && !all)
+    else if (s_splash.status == DA_STATUS_MANIFESTS && count)
+        StrPrintf(line, SPLASH_LINE_CHARS, "%u content list%s to go, %llu bytes received", count, Plural(count),
+                  bytes);
+    else if (s_splash.status == DA_STATUS_MANIFESTS)
         StrPrintf(line, SPLASH_LINE_CHARS, "%llu bytes received", bytes);
     else if (all > count)
         StrPrintf(line, SPLASH_LINE_CHARS, "%u file%s to go before play (%u with those that can come later), "

@@ -1217,6 +1217,7 @@ TEST(RunScript, CtrlCEndsTheWholeRunAtOnceWithNothingLeft) {
     EXPECT_EQ(run.End(2000), 130) << run.Out() << run.Err();
     // Nothing of the group is left (the servers included).
     EXPECT_TRUE(TestWaitUntil([&] { return kill(-group, 0) != 0 && errno == ESRCH; }, 1000));
+    kill(-group, SIGKILL);  // whatever a failure above left behind
 }
 
 }  // namespace
