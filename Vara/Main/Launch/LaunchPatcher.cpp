@@ -10,8 +10,8 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Path.h"
-#include "Engine/Event/Evt.h"
 #include "Core/Platform/Common/Time.h"
+#include "Engine/Event/Evt.h"
 #include "Services/Asset/Http/AssetHttpRequest.h"
 #include "Services/File3/File.h"
 #include "Services/MessageBox/MbDlg.h"
@@ -304,6 +304,7 @@ void CVaraPatcher::EnterVerify() {
 }
 
 void CVaraPatcher::EnterLauncherFiles() {
+    DaSplashBeginFiles();
     uint32_t list[1];
     unsigned count = 0;
     LaunchContentGetLauncherList(list, 1, &count);

@@ -239,18 +239,26 @@ bool DaSplashPoll() {
 
 const DaDownloadSummary& DaSplashGetDownloadSummary() { return s_downloadSummary; }
 
-void DaSplashSetDamaged(uint32_t count, bool repairing) {
-    s_splash.damaged = count;
-    // The check is over: what was left to check then is no news.
+void DaSplashBeginFiles() {
+    s_splash.status = 0;
     s_splash.printed = false;
     s_splash.lastBytes = 0;
     s_splash.lastCount = 0;
     s_splash.lastExtra = 0;
+}
+
+void DaSplashSetDamaged(uint32_t count, bool repairing) {
+    s_splash.damaged = count;
+    // The check is over: what was left to check then is no news.
+    DaSplashBeginFiles();
     char line[SPLASH_LINE_CHARS];
     if (!count)
         StrPrintf(line, SPLASH_LINE_CHARS, "no damaged files");
+    else if (count == 1)
+        StrPrintf(line, SPLASH_LINE_CHARS, "1 damaged file: %s",
+                  repairing ? "it is fetched again" : "kept as it is (not repaired)");
     else
-        StrPrintf(line, SPLASH_LINE_CHARS, "%u damaged file%s: %s", count, Plural(count),
+        StrPrintf(line, SPLASH_LINE_CHARS, "%u damaged files: %s", count,
                   repairing ? "they are fetched again" : "kept as they are (not repaired)");
     SplashWriteLine(line);
 }

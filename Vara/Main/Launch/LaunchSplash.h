@@ -57,6 +57,8 @@ bool DaSplashHasFailed();
 // terminal; repairing: they are deleted and fetched again). The launcher
 // window reads the count back.
 void DaSplashSetDamaged(uint32_t count, bool repairing);
+// A stage without a line of its own fetches files: its progress counts them.
+void DaSplashBeginFiles();
 uint32_t DaSplashGetDamaged();
 // Forgets an error: the next launch in this process starts clean.
 void DaSplashReset();

@@ -731,7 +731,7 @@ TEST_F(MainClientContentTest, VerifyReportsDamagedFilesOnTheTerminalAndTheSameRu
         const RunResult check = Run(Args({"-image", "-verify", "-log"}));
         EXPECT_EQ(check.code, 0) << check.err;
         EXPECT_NE(check.out.find("Vl2: checking the game data\n"), std::string::npos) << check.out;
-        EXPECT_NE(check.out.find("Vl2: 1 damaged file: kept as they are (not repaired)\n"), std::string::npos)
+        EXPECT_NE(check.out.find("Vl2: 1 damaged file: kept as it is (not repaired)\n"), std::string::npos)
             << check.out;
         // The check is no download.
         const std::string checking = check.out.substr(check.out.find("checking the game data"));
@@ -753,7 +753,7 @@ TEST_F(MainClientContentTest, VerifyReportsDamagedFilesOnTheTerminalAndTheSameRu
 
     const RunResult verify = Run(Args({"-image", "-verify"}));
     EXPECT_EQ(verify.code, 0) << verify.err;
-    EXPECT_NE(verify.out.find("Vl2: 1 damaged file: they are fetched again\n"), std::string::npos) << verify.out;
+    EXPECT_NE(verify.out.find("Vl2: 1 damaged file: it is fetched again\n"), std::string::npos) << verify.out;
     EXPECT_NE(verify.out.find("Vl2: ready to play\n"), std::string::npos) << verify.out;
     log = VerifyLog(logPath);
     EXPECT_NE(log.find(failed), std::string::npos) << log;
