@@ -1111,6 +1111,10 @@ RunResult RunWithReadOnly(const std::string& root, const std::vector<std::string
 
 TEST_F(MainClientContentTest, AReadOnlyProgramFolderKeepsTheArchiveInTheDataFolderAndAReadOnlyDataFolderFails) {
     const std::string programFolder = fs::path(VL2_PROGRAM).parent_path().string();
+    // Other runs of the build tree's client may have left an archive there.
+    const std::string programArchive = programFolder + "/Vl2.dat";
+    const bool existed = fs::exists(programArchive);
+    const auto written = existed ? fs::last_write_time(programArchive) : fs::file_time_type{};
     const RunResult program = RunWithReadOnly(m_root, {programFolder},
                                               {"-nopatchui", "-assetsrv", m_peer->HostPort(), "-image", "-log"});
     ASSERT_NE(program.code, 97) << "no read-only mount could be made: " << program.err;
@@ -1120,7 +1124,10 @@ TEST_F(MainClientContentTest, AReadOnlyProgramFolderKeepsTheArchiveInTheDataFold
     EXPECT_NE(ProductLog().find("The program's folder " + programFolder), std::string::npos) << ProductLog();
     EXPECT_NE(ProductLog().find(" is not writable: the archive is kept in " + ProductFolder()), std::string::npos)
         << ProductLog();
-    EXPECT_FALSE(fs::exists(programFolder + "/Vl2.dat"));
+    EXPECT_EQ(fs::exists(programArchive), existed);
+    if (existed) {
+        EXPECT_EQ(fs::last_write_time(programArchive), written);
+    }
 
     fs::remove_all(ProductFolder());
     const RunResult data = RunWithReadOnly(m_root, {m_root}, Args({"-image"}));
