@@ -70,11 +70,11 @@ private:
 
 void ReportTrimDumps() {
     char16_t folder[REPORT_PATH_CHARS];
-    char16_t spec[REPORT_PATH_CHARS];
+    char16_t pattern[REPORT_PATH_CHARS];
     EnvGetUserDataFolder(REPORT_PATH_CHARS, folder);
-    PathJoin(spec, folder, REPORT_DUMP_PATTERN, REPORT_PATH_CHARS);
+    PathJoin(pattern, folder, REPORT_DUMP_PATTERN, REPORT_PATH_CHARS);
     CDumpList dumps;
-    FileFindFiles(spec, FILE_FIND_FILES, &dumps);
+    FileFindFiles(pattern, FILE_FIND_FILES, &dumps);
     dumps.Trim();
 }
 
