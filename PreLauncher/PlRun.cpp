@@ -21,10 +21,12 @@ void WriteDebugText(const char* text) {
     (void)written;
 }
 
-void RunWindow(CPlInstance* instance) {
+// False when the run failed: no display to show the window on, or a client
+// that the player asked for did not start.
+bool RunWindow(CPlInstance* instance) {
     // Without a display nobody could press anything: nothing is shown.
     if (!WinHasDisplay())
-        return;
+        return false;
     char16_t folder[4096], skinPath[4096];
     PlGetProgramFolder(4096, folder);
     StrPrintf(skinPath, 4096, u"%s/%s", folder, PRE_LAUNCHER_SKIN_FILE);
@@ -40,7 +42,9 @@ void RunWindow(CPlInstance* instance) {
         if (instance->TakeRaise(busy ? 0 : PL_POLL_MS))
             frame->Raise();
     }
+    const bool started = !frame->StartFailed();
     MemDelete(frame);
+    return started;
 }
 
 }  // namespace
@@ -61,12 +65,17 @@ void CPreLauncherFrame::Raise() {
 int PreLauncherRun() {
     CPlInstance instance;
     bool heldElsewhere = false;
+    bool failed = false;
     if (instance.Create(&heldElsewhere)) {
-        RunWindow(&instance);
+        failed = !RunWindow(&instance);
     } else if (heldElsewhere) {
         // Another copy runs: its window comes up, this one ends.
         PlInstanceAskRaise();
+    } else {
+        failed = true;
     }
-    WriteDebugText(PRE_LAUNCHER_CLOSE_TEXT);
+    // The closing text says the run failed: a normal end stays quiet.
+    if (failed)
+        WriteDebugText(PRE_LAUNCHER_CLOSE_TEXT);
     return 0;
 }

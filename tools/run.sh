@@ -12,15 +12,25 @@
 # The password never appears on a command line: it is in a file only this
 # user may read, named by VL_ACCOUNT_PASSWORD_FILE for the server and the
 # client. The run is bounded and the servers are stopped at the end.
+#
+# The client keeps its archive and its files in a data folder of the run's
+# own, removed at the end, so that runs share nothing; VL_RUN_DATA names a
+# folder to keep them in instead (a later run with the same folder goes on
+# from there). VL_RUN_PROGRAMS names a folder where the three programs are
+# already built: nothing is built then. Ctrl-C (or SIGTERM) ends the client
+# and the servers at once; the exit status is the client's (130 after
+# Ctrl-C, 143 after SIGTERM).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${VL_RELEASE_DIR:-$root/build-release}"
+build="${VL_RUN_PROGRAMS:-${VL_RELEASE_DIR:-$root/build-release}}"
 if [ $# -gt 0 ]; then
-  VL_BUILD_DIR="$build" VL_BUILD_TYPE=RelWithAsserts bash "$root/tools/build.sh" Vl2 >&2
+  [ -n "${VL_RUN_PROGRAMS:-}" ] || VL_BUILD_DIR="$build" VL_BUILD_TYPE=RelWithAsserts bash "$root/tools/build.sh" Vl2 >&2
   exec "$build/Vl2" "$@"
 fi
-VL_BUILD_DIR="$build" VL_BUILD_TYPE=RelWithAsserts bash "$root/tools/build.sh" Vl2 vl2-content-server \
-  vl2-login-server >&2
+if [ -z "${VL_RUN_PROGRAMS:-}" ]; then
+  VL_BUILD_DIR="$build" VL_BUILD_TYPE=RelWithAsserts bash "$root/tools/build.sh" Vl2 vl2-content-server \
+    vl2-login-server >&2
+fi
 
 # The server and the client share the access token; a run of our own makes one.
 if [ -z "${VL_CONTENT_ACCESS_TOKEN:-}" ]; then
@@ -30,6 +40,7 @@ export VL_CONTENT_ACCESS_TOKEN
 limit="${VL_RUN_SECONDS:-300}"
 
 work="$(mktemp -d)"
+data="${VL_RUN_DATA:-$work/data}"
 server_pid=""
 login_pid=""
 cleanup() {
@@ -39,9 +50,22 @@ cleanup() {
       wait "$pid" 2>/dev/null || true
     fi
   done
+  # A crash report would go with the run's folder: the player sees it here.
+  if [ -z "${VL_RUN_DATA:-}" ] && [ -s "$data/Vorlane 2/Tolmerin.log" ]; then
+    echo "run.sh: the client's crash report ($data/Vorlane 2/Tolmerin.log):" >&2
+    cat "$data/Vorlane 2/Tolmerin.log" >&2 || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
+# The client (in the foreground, so the terminal's Ctrl-C reaches it too)
+# ends on the same signal; the EXIT trap stops the servers.
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+mkdir -p "$data"
+export XDG_DATA_HOME="$data"
+[ -z "${VL_RUN_DATA:-}" ] || echo "run.sh: the client's files are in $data" >&2
 
 "$build/vl2-content-server" --files "${VL_RUN_FILES:-300}" --seconds $((limit + 30)) >"$work/address" &
 server_pid=$!
@@ -94,8 +118,10 @@ else
   export VL_ACCOUNT_PASSWORD_FILE="$password_file"
 fi
 status=0
-timeout --kill-after=10 "$limit" "$build/Vl2" "${ui[@]}" -gfx null -verify -assetsrv "$address" \
-  -portal "$portal" -authsrv "$login" || status=$?
+# --foreground: timeout would put the client in a process group of its own,
+# out of the terminal's reach.
+timeout --foreground --kill-after=10 "$limit" "$build/Vl2" "${ui[@]}" -gfx null -verify -assetsrv "$address" \
+  -dat "$data/Vl2.dat" -portal "$portal" -authsrv "$login" || status=$?
 if [ "$status" -eq 124 ]; then
   echo "run.sh: the client did not end within $limit seconds" >&2
 fi

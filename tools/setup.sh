@@ -51,9 +51,16 @@ PACKAGES=(
   libicu-dev
 )
 
+# One query for every package: a query per package costs seconds on each run.
+# Packages dpkg has never heard of are left out of its answer, and so count as
+# missing like the ones not installed.
+declare -A installed=()
+while read -r name state; do
+  [ "$state" = "install ok installed" ] && installed["$name"]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -161,3 +161,6 @@ struct FileCorruptReport {
 // The entry's text (lines ended by "\r\n", then an empty line) into chars
 // characters (256 always suffice); its length.
 int FileFormatCorruptReport(const FileCorruptReport& report, char* text, unsigned chars);
+// The newest dumps ("Corrupt-*.dat") kept in the user-data folder; each new
+// one deletes the oldest beyond these.
+constexpr unsigned FILE_CORRUPT_DUMPS_KEPT = 8;

@@ -1,6 +1,7 @@
 // The client main function: the roads of a start and the services that
 // must exist before the client context thread runs.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -80,6 +81,7 @@ void ClientSetCrashDialogTexts() {
 void ClientEndLaunch() { EvtQuit(); }
 
 constinit std::atomic<int> s_exitStatus{0};
+constinit std::atomic<int> s_stopSignal{0};
 
 // The client thread's start and end: the modules with per-thread
 // resources attach there, and the wrapper is told.
@@ -259,16 +261,35 @@ void ClientLogStartLines() {
     LogPrintf(LOG_PERF, u"Platform %u", 1u);
 }
 
-void ClientSetExitStatus(int status) { s_exitStatus.store(status); }
-int ClientGetExitStatus() { return s_exitStatus.load(); }
+void ClientSetExitStatus(int status) { s_exitStatus.store(status, std::memory_order_relaxed); }
+
+int ClientGetExitStatus() {
+    const int signal = s_stopSignal.load(std::memory_order_acquire);
+    return signal ? 128 + signal : s_exitStatus.load(std::memory_order_relaxed);
+}
+
+void ClientOnStopSignal(int signal) {
+    s_stopSignal.store(signal, std::memory_order_release);
+    char line[96];
+    const int length = StrPrintf(line, sizeof line, "Vl2: stopped by %s: the client ends\n",
+                                 signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal");
+    if (length > 0) {
+        const ssize_t written = write(STDOUT_FILENO, line, static_cast<size_t>(length));
+        (void)written;
+    }
+    LogPrintf(LOG_PERF, u"Stopped by signal %d.", signal);
+    EvtQuit();
+}
 
 void ClientMain() {
     char16_t folder[CLIENT_PATH_CHARS];
     ClientGetProgramFolder(CLIENT_PATH_CHARS, folder);
     EnvSetCurrentDirectory(folder);
     ClientSetCrashDialogTexts();
-    if (!ClientCheckSystemTime())
+    if (!ClientCheckSystemTime()) {
+        ClientSetExitStatus(CLIENT_EXIT_FAILED);
         return ClientEndLaunch();
+    }
     ParamParseCommandLine();
     // The account password of the command line's login comes from a private
     // file, never from the command line itself.
@@ -303,11 +324,15 @@ void ClientMain() {
         return ClientEndLaunch();
     FileAsyncSetDiskErrorHandler(ClientOnDiskError);
     FileSetCorruptionCallback(ClientOnArchiveCorruption);
-    if (DaSplashCheckSingleInstance())
+    if (DaSplashCheckSingleInstance()) {
+        ClientSetExitStatus(CLIENT_EXIT_FAILED);
         return ClientEndLaunch();
+    }
     ClientStartDownloads();
-    if (!ClientOpenLocalArchive())
+    if (!ClientOpenLocalArchive()) {
+        ClientSetExitStatus(CLIENT_EXIT_FAILED);
         return ClientEndLaunch();
+    }
     PrefSetServices({BuildId(), NetVaraClientGetConfig, NetVaraClientUploadConfig});
     ClientStartLayers();
     LaunchPageStartup();

@@ -510,6 +510,7 @@ void CDownloadWork::UpdateDownload() {
             if (error.code == ASSET_HTTP_ERROR_NO_REQUESTER)
                 ++m_retries42;
             m_retryDue = TimeGetMs() + m_retries * DOWNLOAD_RETRY_STEP_MS;
+            AssetHttpNoteRetry(m_retries * DOWNLOAD_RETRY_STEP_MS);
             if (!m_retryDue)
                 m_retryDue = 1;
         } else {

@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Sync.h"
+#include "Core/Platform/Common/Time.h"
 #include "Services/HttpRequest/HttpRequest.h"
 #include "Services/InetMsg/InetMsg.h"
 
@@ -44,6 +45,23 @@ struct AssetHttpRequester {
 CCriticalSection s_httpLock;
 AssetHttpRequester* s_httpRequester;
 std::atomic<uint32_t> s_httpFailureStreak{0};
+// The connection trouble since the last answer: the first failure's clock
+// reading (0: none; a reading of 0 is stored as 1), the retries announced
+// and the last one's wait.
+std::atomic<uint32_t> s_troubleSinceMs{0};
+std::atomic<uint32_t> s_troubleRetries{0};
+std::atomic<uint32_t> s_troubleWaitMs{0};
+
+void HttpNoteAnswer() {
+    s_troubleSinceMs.store(0, std::memory_order_relaxed);
+    s_troubleRetries.store(0, std::memory_order_relaxed);
+}
+
+void HttpNoteConnectionFailure() {
+    const uint32_t now = TimeGetMs();
+    uint32_t expected = 0;
+    s_troubleSinceMs.compare_exchange_strong(expected, now ? now : 1, std::memory_order_relaxed);
+}
 char s_httpHostPattern[ASSET_HTTP_HOST_CHARS] = "";
 
 const char* HttpHostPattern() { return s_httpHostPattern[0] ? s_httpHostPattern : ASSET_HTTP_DEFAULT_HOST_PATTERN; }
@@ -139,8 +157,11 @@ public:
     // ---- HTTP side ----
     bool OnData(CChunkedBuffer* body, CInetMsg* response, const uint8_t* bytes, uint32_t count,
                 uint32_t flags) override {
-        if (flags & HTTP_DATA_HEAD)
+        if (flags & HTTP_DATA_HEAD) {
             m_bytesReceived.store(0, std::memory_order_relaxed);
+            // The server answers, whatever it says.
+            HttpNoteAnswer();
+        }
         m_bytesReceived.fetch_add(count, std::memory_order_relaxed);
         return HttpCollectResponse(this, body, response, bytes, count, flags, UINT32_MAX);
     }
@@ -241,6 +262,8 @@ private:
         m_error = HttpKeepError(error);
         if (CountsTowardStreak(error))
             s_httpFailureStreak.fetch_add(1, std::memory_order_relaxed);
+        if (error.code == ASSET_HTTP_ERROR_CONNECTION || error.code == ASSET_HTTP_ERROR_NO_REQUESTER)
+            HttpNoteConnectionFailure();
         uint32_t expected = REQUEST_STATE_IN_PROGRESS;
         bool failed = m_state.compare_exchange_strong(expected, REQUEST_STATE_FAILED, std::memory_order_acq_rel);
         if (!failed) {
@@ -605,6 +628,20 @@ bool AssetHttpIsFailed() {
 }
 
 uint32_t AssetHttpGetFailureStreak() { return s_httpFailureStreak.load(std::memory_order_relaxed); }
+
+bool AssetHttpGetTrouble(AssetHttpTrouble* trouble) {
+    trouble->sinceMs = s_troubleSinceMs.load(std::memory_order_relaxed);
+    trouble->retries = s_troubleRetries.load(std::memory_order_relaxed);
+    trouble->retryWaitMs = s_troubleWaitMs.load(std::memory_order_relaxed);
+    return trouble->sinceMs != 0;
+}
+
+void AssetHttpNoteRetry(uint32_t waitMs) {
+    if (!s_troubleSinceMs.load(std::memory_order_relaxed))
+        return;
+    s_troubleWaitMs.store(waitMs, std::memory_order_relaxed);
+    s_troubleRetries.fetch_add(1, std::memory_order_relaxed);
+}
 
 void AssetHttpRequestLatest(IAssetHttpNotify* notify, IAssetDownload** handle, uint32_t bitness) {
     ASSERTMSG(bitness == 32 || bitness == 64, "bitness == 32 || bitness == 64");

@@ -78,6 +78,18 @@ void AssetHttpReset();
 bool AssetHttpIsFailed();
 // The number of consecutive counted failures (reset by every success).
 uint32_t AssetHttpGetFailureStreak();
+
+// The content servers out of reach: since the first connection failure
+// (refused, reset, timed out) after the last answer, every retrier announces
+// each retry with the wait before it.
+struct AssetHttpTrouble {
+    uint32_t sinceMs;      // the millisecond clock at the first failure
+    uint32_t retries;      // retries announced since
+    uint32_t retryWaitMs;  // the wait before the last announced retry
+};
+// False while the servers answer.
+bool AssetHttpGetTrouble(AssetHttpTrouble* trouble);
+void AssetHttpNoteRetry(uint32_t waitMs);
 // The Host name pattern for numeric content hosts (default above); takes
 // effect at the next create or reset.
 void AssetHttpSetHostPattern(const char* pattern);

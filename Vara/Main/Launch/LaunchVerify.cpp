@@ -366,6 +366,13 @@ ApPatcher* LaunchContentCreateVerifier(const char16_t* logPath, bool repair) {
     return MemNew<CVerifier>(MemCategoryGetVara(), logPath, repair);
 }
 
+uint32_t LaunchGetVerifyDamaged() {
+    uint32_t damaged = 0;
+    for (const std::atomic<uint32_t>& count : s_verifyFailureCounts)
+        damaged += count.load(std::memory_order_relaxed);
+    return damaged;
+}
+
 void LaunchGetVerifyCounts(uint32_t* loadFailures, uint32_t* crcFailures) {
     *loadFailures = s_verifyFailureCounts[VERIFY_REASON_LOAD].load(std::memory_order_relaxed);
     *crcFailures = s_verifyFailureCounts[VERIFY_REASON_CRC].load(std::memory_order_relaxed);

@@ -29,6 +29,7 @@
 #include "Vara/Net/NetCli.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlEvent.h"
+#include "tests/Support/TestDisplay.h"
 #include "tests/Support/TestDataHome.h"
 
 extern char** environ;
@@ -324,13 +325,16 @@ TEST_F(MainCliStartupDeathTest, StartupBindsPortalUsersToThePlayersOfTheGame) {
     EXPECT_EQ(ReadLog(), "");
 }
 
+// Without a display (the test's environment) no launcher window can be
+// made: the launch ends with 1 after the lists ran.
 TEST_F(MainCliStartupTest, ClientRunsItsListsAndExits) {
+    CTestNoDisplay noDisplay;
     char* argv[] = {const_cast<char*>(VL2_PROGRAM), nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, VL2_PROGRAM, nullptr, nullptr, argv, environ), 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(ReadLog(), "");
 }
