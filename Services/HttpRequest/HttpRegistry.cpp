@@ -35,6 +35,7 @@ constinit std::atomic<uint32_t> s_liveClients{0};
 constinit std::atomic<uint32_t> s_liveConnections{0};
 constinit std::atomic<uint32_t> s_queued{0};
 constinit std::atomic<uint32_t> s_inFlight{0};
+constinit std::atomic<uint32_t> s_responseDeadline{HTTP_DEFAULT_DEADLINE_MS};
 
 void Count(std::atomic<uint32_t>& counter, int delta) {
     counter.fetch_add(static_cast<uint32_t>(delta), std::memory_order_relaxed);
@@ -189,8 +190,13 @@ HttpRequestDesc::~HttpRequestDesc() {
         MEM_FREE(text);
 }
 
+void HttpSetResponseDeadline(uint32_t milliseconds) { s_responseDeadline.store(milliseconds, std::memory_order_relaxed); }
+
+uint32_t HttpGetResponseDeadline() { return s_responseDeadline.load(std::memory_order_relaxed); }
+
 void HttpRequestDescInit(HttpRequestDesc* desc, const char* path) {
     desc->timeoutMs = HTTP_DEFAULT_TIMEOUT_MS;
+    desc->deadlineMs = HttpGetResponseDeadline();
     desc->path = KeepText(desc, path);
     desc->cookies.Clear();
     desc->headers.Clear();
@@ -212,8 +218,14 @@ void HttpRequestDescSetCookieText(HttpRequestDesc* desc, const char* text) {
 
 bool HttpCollectResponse(IHttpNotify* notify, CChunkedBuffer* body, CInetMsg* response, const uint8_t* bytes,
                          uint32_t count, uint32_t flags, uint32_t maxBytes) {
-    if (flags & HTTP_DATA_HEAD)
+    if (flags & HTTP_DATA_HEAD) {
         body->Clear();
+        // A declared length past the limit is refused before any of it is held.
+        if (response->HasLengthHeader() && static_cast<uint64_t>(response->GetContentLength()) > maxBytes) {
+            notify->OnError(StsError(HTTP_ERROR_TOO_LARGE, 0, 0, "response larger than expected"));
+            return false;
+        }
+    }
     if (count) {
         if (count > maxBytes || body->Count() > maxBytes - count) {
             notify->OnError(StsError(HTTP_ERROR_TOO_LARGE, 0, 0, "response larger than expected"));
