@@ -88,22 +88,23 @@ public:
     }
 
     // The worker's next file; false when none is left.
-    bool NextFile(uint32_t* baseId, uint32_t* fileId) {
+    bool NextFile(uint32_t* baseId, uint32_t* fileId, uint32_t* storedBytes) {
         if (m_remaining.fetch_sub(1, std::memory_order_acq_rel) <= 0)
             return false;
         const uint32_t index = m_handedOut.fetch_add(1, std::memory_order_acq_rel);
         ASSERTMSG(index < m_table.Count(), "index < m_count");
         *baseId = m_table[index].lowestId;
         *fileId = m_table[index].highestId;
+        *storedBytes = m_table[index].size;
         return true;
     }
 
     // Runs the worker until its file needs a read (which continues it) or
     // no file is left (which ends it).
     void Step(VerifyFileWorker* worker) {
-        uint32_t baseId = 0, fileId = 0;
-        while (NextFile(&baseId, &fileId)) {
-            if (const LaunchCrcRecord* record = Check(baseId, fileId)) {
+        uint32_t baseId = 0, fileId = 0, storedBytes = 0;
+        while (NextFile(&baseId, &fileId, &storedBytes)) {
+            if (const LaunchCrcRecord* record = Check(baseId, fileId, storedBytes)) {
                 worker->record = record;
                 worker->buffer.SetCount(record->size);
                 m_main->Read(record->fileId, 0, 0, record->size, worker->buffer.Data(), nullptr, worker,
@@ -180,6 +181,11 @@ private:
         if (!fileId || !size) {
             LogPrintfA(LOG_ERROR, "File-ID for CRC manifest not available.");
             Fail(TASK_RESULT_NOT_STARTED);
+            return false;
+        }
+        if (size > ASSET_HTTP_MANIFEST_MAX_BYTES) {
+            LogPrintfA(LOG_ERROR, "CRC manifest is listed with %u bytes, more than a manifest may hold.", size);
+            Fail(TASK_RESULT_BAD_DATA);
             return false;
         }
         uint8_t* buffer = static_cast<uint8_t*>(MEM_ALLOC(size, MemCategoryGetDownload()));
@@ -281,7 +287,7 @@ private:
 
     // The record to check the file against, or null when the file is
     // settled without reading it.
-    const LaunchCrcRecord* Check(uint32_t baseId, uint32_t fileId) {
+    const LaunchCrcRecord* Check(uint32_t baseId, uint32_t fileId, uint32_t storedBytes) {
         if (baseId <= VERIFY_MAX_LOCAL_ID) {
             Skipped();
             return nullptr;
@@ -307,6 +313,15 @@ private:
         }
         if (record->fileId != fileId) {
             Skipped();  // another version of the same file
+            return nullptr;
+        }
+        // The listed size sizes the worker's buffer: it may not pass what the
+        // archive holds for the file (its stored bytes and their header).
+        if (record->size > storedBytes) {
+            char16_t text[VERIFY_TEXT_CHARS];
+            StrPrintf(text, VERIFY_TEXT_CHARS, u"Listed size %u is larger than the stored file (%u bytes)",
+                      record->size, storedBytes);
+            Failed(baseId, fileId, VERIFY_REASON_LOAD, text);
             return nullptr;
         }
         return record;

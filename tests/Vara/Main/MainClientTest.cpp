@@ -746,6 +746,9 @@ TEST_F(MainClientContentTest, VerifyJudgesEachFileByTheChecksumListsRecord) {
     recordOf(moved).baseId = 0x7fff0001;
     LaunchCrcRecord& gone = recordOf(unknown);
     gone.baseId = gone.fileId = 0x7fff0002;
+    // A size no stored file has: refused before it sizes a buffer.
+    const ContentSetFile& oversized = m_set.content[12];
+    recordOf(oversized).size = 0xfffffff0u;
     TArray<uint8_t> bytes;
     ASSERT_TRUE(LaunchCrcListWrite(records.data(), static_cast<uint32_t>(records.size()), &bytes));
     // The root manifest names the list's size: the records keep their count.
@@ -770,9 +773,12 @@ TEST_F(MainClientContentTest, VerifyJudgesEachFileByTheChecksumListsRecord) {
                  failed(moved).c_str(), moved.fileId, moved.baseId);
     EXPECT_NE(log.find(expected), std::string::npos) << log;
     EXPECT_NE(log.find(failed(unknown) + " Unknown file\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(failed(oversized) + " Listed size 4294967280 is larger than the stored file ("),
+              std::string::npos)
+        << log;
     EXPECT_EQ(log.find(failed(ieee)), std::string::npos) << log;
     EXPECT_EQ(log.find(failed(older)), std::string::npos) << log;
-    EXPECT_NE(log.find("Found 2 bad files.\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Found 3 bad files.\r\n"), std::string::npos) << log;
     std::smatch examined;
     ASSERT_TRUE(std::regex_search(log, examined, std::regex("Examined (\\d+) of (\\d+) files\\.")));
     EXPECT_EQ(examined[1], examined[2]);
