@@ -218,15 +218,20 @@ void HttpRequestDescSetCookieText(HttpRequestDesc* desc, const char* text) {
 
 bool HttpCollectResponse(IHttpNotify* notify, CChunkedBuffer* body, CInetMsg* response, const uint8_t* bytes,
                          uint32_t count, uint32_t flags, uint32_t maxBytes) {
+    const uint32_t status = response->GetStatusCode();
+    // Only a success hands its body on: an error's body is neither held nor
+    // measured against the limit, so that its status is what the caller hears.
+    const bool success = status == 200 || status == 206;
     if (flags & HTTP_DATA_HEAD) {
         body->Clear();
         // A declared length past the limit is refused before any of it is held.
-        if (response->HasLengthHeader() && static_cast<uint64_t>(response->GetContentLength()) > maxBytes) {
+        if (success && response->HasLengthHeader() &&
+            static_cast<uint64_t>(response->GetContentLength()) > maxBytes) {
             notify->OnError(StsError(HTTP_ERROR_TOO_LARGE, 0, 0, "response larger than expected"));
             return false;
         }
     }
-    if (count) {
+    if (count && success) {
         if (count > maxBytes || body->Count() > maxBytes - count) {
             notify->OnError(StsError(HTTP_ERROR_TOO_LARGE, 0, 0, "response larger than expected"));
             return false;
@@ -235,8 +240,7 @@ bool HttpCollectResponse(IHttpNotify* notify, CChunkedBuffer* body, CInetMsg* re
     }
     if (!(flags & HTTP_DATA_COMPLETE))
         return true;
-    const uint32_t status = response->GetStatusCode();
-    if (status == 200 || status == 206) {
+    if (success) {
         notify->OnResponse(response, body);
     } else if (status == 404) {
         notify->OnError(StsError(HTTP_ERROR_NOT_FOUND, 0, 0, "server replied with 404"));

@@ -125,10 +125,10 @@ CHttpClient* HttpClientCreate(unsigned hostCount, const char* const* hostNames, 
                               unsigned connectionLimit, bool removeSlowAddresses);
 
 // The standard collector for OnData: with HTTP_DATA_HEAD the buffer is
-// emptied first; the bytes are appended, at most maxBytes in all (more, or a
-// Content-Length that declares more, fails the request with
-// HTTP_ERROR_TOO_LARGE as soon as it is seen); with HTTP_DATA_COMPLETE the status
-// decides: 200 and 206 call OnResponse, 404 calls OnError with
+// emptied first; the bytes of a 200 or 206 are appended, at most maxBytes in
+// all (more, or a Content-Length that declares more, fails the request with
+// HTTP_ERROR_TOO_LARGE as soon as it is seen), those of any other status are
+// dropped as they come; with HTTP_DATA_COMPLETE the status decides: 200 and 206 call OnResponse, 404 calls OnError with
 // HTTP_ERROR_NOT_FOUND, any other is logged and calls OnError with
 // HTTP_ERROR_STATUS. Returns false when the request failed here.
 bool HttpCollectResponse(IHttpNotify* notify, CChunkedBuffer* body, CInetMsg* response, const uint8_t* bytes,

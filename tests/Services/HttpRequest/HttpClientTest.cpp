@@ -264,8 +264,12 @@ TEST_F(HttpClientTest, StatusErrorsAndTheBodyCap) {
     Get(client, "/nothing", &missing);
     CTestNotify capped(65536);
     Get(client, "/big", &capped);
-    ASSERT_TRUE(TestWaitUntil([&] { return error.Idle() && missing.Idle() && capped.Idle(); }));
+    // An error's body is not held: its status is what a small cap hears.
+    CTestNotify cappedError(4);
+    Get(client, "/fail", &cappedError);
+    ASSERT_TRUE(TestWaitUntil([&] { return error.Idle() && missing.Idle() && capped.Idle() && cappedError.Idle(); }));
     EXPECT_EQ(error.Errors(), std::vector<uint32_t>{HTTP_ERROR_STATUS});
+    EXPECT_EQ(cappedError.Errors(), std::vector<uint32_t>{HTTP_ERROR_STATUS});
     EXPECT_EQ(missing.Errors(), std::vector<uint32_t>{HTTP_ERROR_NOT_FOUND});
     EXPECT_EQ(capped.Errors(), std::vector<uint32_t>{HTTP_ERROR_TOO_LARGE});
     bool logged = false;

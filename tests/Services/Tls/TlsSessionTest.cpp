@@ -149,6 +149,11 @@ TEST_F(TlsSessionTest, ARefusedChainEndsTheHandshakeAndTheServerHearsWhy) {
     expired.notAfter = std::time(nullptr) - 60;
     const TlsTestCert expiredLeaf =
         TlsTestMakeCert(expired, TlsTestSharedKey(2), chain.intermediate.get(), TlsTestSharedKey(1));
+    // Named as the intermediate's, signed by another key.
+    TlsTestCertPlan forged = expired;
+    forged.notAfter = 0;
+    const TlsTestCert forgedLeaf =
+        TlsTestMakeCert(forged, TlsTestSharedKey(2), chain.intermediate.get(), TlsTestSharedKey(4));
     const struct {
         const char* what;
         const char* host;
@@ -160,6 +165,8 @@ TEST_F(TlsSessionTest, ARefusedChainEndsTheHandshakeAndTheServerHearsWhy) {
         {"another host", "other.test", chain.ServerChain(), true, TLS_ALERT_BAD_CERTIFICATE, "does not name the host"},
         {"an expired leaf", "portal.test", {expiredLeaf.get(), chain.intermediate.get()}, true,
          TLS_ALERT_CERTIFICATE_EXPIRED, "expired"},
+        {"a forged leaf", "portal.test", {forgedLeaf.get(), chain.intermediate.get()}, true,
+         TLS_ALERT_BAD_CERTIFICATE, "does not verify"},
         {"no trusted authority", "portal.test", chain.ServerChain(), false, TLS_ALERT_UNKNOWN_CA, "no trusted"},
     };
     for (const auto& c : cases) {

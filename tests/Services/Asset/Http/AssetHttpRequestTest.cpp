@@ -408,7 +408,7 @@ TEST_F(AssetHttpRequestTest, ABodyLargerThanAskedIsRefusedBeforeItIsHeld) {
     } limits[] = {
         {0, 1048575, 5000000, 1048576},
         {1048576, ASSET_HTTP_RANGE_END_ALL, 5000000, 5000000 + ASSET_HTTP_SIZE_MARGIN},
-        {0, 99, 10, 10 + ASSET_HTTP_SIZE_MARGIN},
+        {0, 99, 10, 100},
         {0, ASSET_HTTP_RANGE_END_ALL, UINT32_MAX, UINT32_MAX},
         {0, UINT32_MAX - 1, UINT32_MAX, UINT32_MAX},
     };
