@@ -698,3 +698,25 @@ TEST_F(HttpClientTest, AResponseThatDripsPastItsDeadlineFails) {
     peer.Release();
     client->Release();
 }
+
+TEST_F(HttpClientTest, AReplyThatSaysCloseEndsItsLinkHereThoughTheServerKeepsItOpen) {
+    CHttpPeer peer;
+    HttpPeerRoute closing;
+    closing.body = "last on this link";
+    // Said in the head only: the peer itself keeps the link open.
+    closing.headers = {"Connection: close"};
+    peer.SetRoute("/closing", closing);
+    HttpPeerRoute plain;
+    plain.body = "next";
+    peer.SetRoute("/next", plain);
+    // One link at a time: the next request needs the first link gone.
+    CHttpClient* client = Create({peer.HostPort()}, 1);
+    for (const char* path : {"/closing", "/next"}) {
+        CTestNotify notify;
+        Get(client, path, &notify, 3000);
+        ASSERT_TRUE(TestWaitUntil([&] { return notify.Idle(); })) << path;
+        EXPECT_EQ(notify.status, 200u) << path;
+    }
+    EXPECT_EQ(peer.Connections(), 2u);
+    client->Release();
+}
