@@ -35,6 +35,16 @@ TrAnchorTable& TrAnchors() {
     return *table;
 }
 
+// The first anchor whose subject is the Name (content bytes), or null; the
+// caller holds the table's lock.
+const TrAnchor* TrAnchorNamed(const TrAnchorTable& table, const uint8_t* name, uint32_t nameBytes) {
+    for (const TrAnchor* anchor : table.anchors) {
+        if (anchor->name.Count() == nameBytes && (!nameBytes || !std::memcmp(anchor->name.Data(), name, nameBytes)))
+            return anchor;
+    }
+    return nullptr;
+}
+
 void TrAnchorsFree(TArray<TrAnchor*>* anchors) {
     for (TrAnchor* anchor : *anchors)
         MemDelete(anchor);
@@ -149,16 +159,19 @@ bool TrTrustAnchorsVerify(const uint8_t* name, uint32_t nameBytes, uint32_t sign
                           uint32_t dataLength, const uint8_t* signature, uint32_t signatureLength, bool* found) {
     TrAnchorTable& table = TrAnchors();
     CLockReadScope scope(table.lock);
-    *found = false;
-    for (const TrAnchor* anchor : table.anchors) {
-        if (anchor->name.Count() != nameBytes || (nameBytes && std::memcmp(anchor->name.Data(), name, nameBytes)))
-            continue;
-        // The first anchor of that name decides.
-        *found = true;
-        const uint32_t hash = signatureAlgorithm == DER_OID_SHA256_WITH_RSA ? DER_OID_SHA256 : DER_OID_SHA1;
-        return RsaVerify(anchor->n, anchor->e, hash, data, dataLength, signature, signatureLength);
-    }
-    return false;
+    // The first anchor of that name decides.
+    const TrAnchor* anchor = TrAnchorNamed(table, name, nameBytes);
+    *found = anchor != nullptr;
+    if (!anchor)
+        return false;
+    const uint32_t hash = signatureAlgorithm == DER_OID_SHA256_WITH_RSA ? DER_OID_SHA256 : DER_OID_SHA1;
+    return RsaVerify(anchor->n, anchor->e, hash, data, dataLength, signature, signatureLength);
+}
+
+bool TrTrustAnchorsHaveName(const uint8_t* name, uint32_t nameBytes) {
+    TrAnchorTable& table = TrAnchors();
+    CLockReadScope scope(table.lock);
+    return TrAnchorNamed(table, name, nameBytes) != nullptr;
 }
 
 void TrClientStartup() { StartupRegisterExit(TrTrustAnchorsClear); }

@@ -304,6 +304,14 @@ ETrChainResult TrCheckCertificateChain(TlsReader* body, const char* host, uint32
         const uint32_t entryBytes = entry.Remaining();
         if (const ETrChainResult result = X509ParseCertificate(entry.ReadBytes(entryBytes), entryBytes, &cert))
             return result;
+        // A root sent along that names an anchor ends the chain here: the
+        // anchor's own key checks the certificate before it below, so the
+        // root's self-signature, whatever its algorithm, and its dates do
+        // not matter (servers often send a root signed with SHA-384).
+        if (count && X509SameName(cert.subject, cert.subjectBytes, cert.issuer, cert.issuerBytes) &&
+            X509SameName(cert.subject, cert.subjectBytes, previous.issuer, previous.issuerBytes) &&
+            TrTrustAnchorsHaveName(cert.subject, cert.subjectBytes))
+            break;
         if (now < cert.validFrom || now > cert.validTo)
             return TR_CHAIN_EXPIRED;
         if (cert.signatureAlgorithm != DER_OID_SHA1_WITH_RSA && cert.signatureAlgorithm != DER_OID_SHA256_WITH_RSA)

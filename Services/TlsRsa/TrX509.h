@@ -73,8 +73,9 @@ ETrChainResult X509ParseCertificate(const uint8_t* bytes, uint32_t length, X509C
 bool X509MatchHostName(const X509Cert& cert, const char* host, uint32_t hostBytes);
 
 // The Certificate message's body (a 24-bit vector of 24-bit vectors, leaf
-// first) checked at the time now for the host. On success the leaf's key
-// is in n and e.
+// first) checked at the time now for the host; a self-issued certificate
+// after the leaf that names an anchor ends the chain unchecked. On success
+// the leaf's key is in n and e.
 ETrChainResult TrCheckCertificateChain(TlsReader* body, const char* host, uint32_t hostBytes, FileTime now,
                                        CBigNum* n, CBigNum* e);
 
@@ -93,6 +94,8 @@ uint32_t TrTrustAnchorsCount();
 // signature over the data.
 bool TrTrustAnchorsVerify(const uint8_t* name, uint32_t nameBytes, uint32_t signatureAlgorithm, const uint8_t* data,
                           uint32_t dataLength, const uint8_t* signature, uint32_t signatureLength, bool* found);
+// Whether an anchor has the Name (content bytes) as its subject.
+bool TrTrustAnchorsHaveName(const uint8_t* name, uint32_t nameBytes);
 
 // Registers the anchors' teardown with the exit list.
 void TrClientStartup();

@@ -386,6 +386,19 @@ TEST_F(TrX509Test, AnAnchorWhoseOwnSignatureUsesSha384StillVouchesForItsChain) {
     const std::string pem = TlsTestPem(authority.get());
     ASSERT_TRUE(TrTrustAnchorsLoadPem(pem.data(), static_cast<uint32_t>(pem.size())));
     EXPECT_EQ(Check({TlsTestDer(leaf.get()), TlsTestDer(intermediate.get())}), TR_CHAIN_OK);
+    // Sent along, the root ends the chain as the anchor it names.
+    EXPECT_EQ(Check({TlsTestDer(leaf.get()), TlsTestDer(intermediate.get()), TlsTestDer(authority.get())}),
+              TR_CHAIN_OK);
+    // A root of that name with another key vouches for nothing: the
+    // anchor's own key checks what it signed.
+    const TlsTestCert impostor = TlsTestMakeCert(root, TlsTestSharedKey(3), nullptr, TlsTestSharedKey(3));
+    const TlsTestCert underImpostor =
+        TlsTestMakeCert(middle, TlsTestSharedKey(1), impostor.get(), TlsTestSharedKey(3));
+    const TlsTestCert leafUnderImpostor =
+        TlsTestMakeCert(LeafPlan(), TlsTestSharedKey(2), underImpostor.get(), TlsTestSharedKey(1));
+    EXPECT_EQ(Check({TlsTestDer(leafUnderImpostor.get()), TlsTestDer(underImpostor.get()),
+                     TlsTestDer(impostor.get())}),
+              TR_CHAIN_SIGNATURE);
 }
 
 }  // namespace TrX509TestLocal
