@@ -60,7 +60,8 @@ struct VerifyFileWorker final : IArchiveNotify {
     CVerifier* verifier = nullptr;
     const LaunchCrcRecord* record = nullptr;
     TArray<uint8_t> buffer;
-    bool readOk = false;
+    CArchiveOp* sizeOp = nullptr;  // while the archive tells the file's content size
+    bool opOk = false;             // the last archive operation succeeded
     SerialWorkItem item;
 
     void OnSuccess() override;
@@ -104,11 +105,16 @@ public:
     void Step(VerifyFileWorker* worker) {
         uint32_t baseId = 0, fileId = 0, storedBytes = 0;
         while (NextFile(&baseId, &fileId, &storedBytes)) {
-            if (const LaunchCrcRecord* record = Check(baseId, fileId, storedBytes)) {
+            if (const LaunchCrcRecord* record = Check(baseId, fileId)) {
                 worker->record = record;
-                worker->buffer.SetCount(record->size);
-                m_main->Read(record->fileId, 0, 0, record->size, worker->buffer.Data(), nullptr, worker,
-                             VERIFY_PRIORITY);
+                // The listed size sizes the worker's buffer. Within the stored
+                // bytes it is bounded already; past them (a compressed file,
+                // or a list that is wrong) the archive's content size decides
+                // first.
+                if (record->size <= storedBytes)
+                    Read(worker);
+                else
+                    m_main->GetFileSize(record->fileId, 0, &worker->sizeOp, worker, VERIFY_PRIORITY);
                 return;
             }
         }
@@ -116,12 +122,33 @@ public:
         m_liveWorkers.fetch_sub(1, std::memory_order_acq_rel);
     }
 
-    // After the read: the checksum, on the serial worker.
+    // After an archive operation (the content size, or the read): the rest
+    // of the file's check, on the serial worker.
     void Queue(VerifyFileWorker* worker) { m_worker.Add(&worker->item, VERIFY_PRIORITY); }
+
+    void Read(VerifyFileWorker* worker) {
+        const LaunchCrcRecord& record = *worker->record;
+        worker->buffer.SetCount(record.size);
+        m_main->Read(record.fileId, 0, 0, record.size, worker->buffer.Data(), nullptr, worker, VERIFY_PRIORITY);
+    }
 
     void Finish(VerifyFileWorker* worker) {
         const LaunchCrcRecord& record = *worker->record;
-        if (!worker->readOk) {
+        if (CArchiveOp* sized = worker->sizeOp) {
+            worker->sizeOp = nullptr;
+            const uint32_t content = worker->opOk ? sized->GetFileSize() : 0;
+            sized->Release();
+            if (worker->opOk && record.size <= content)
+                return Read(worker);
+            if (worker->opOk) {
+                char16_t text[VERIFY_TEXT_CHARS];
+                StrPrintf(text, VERIFY_TEXT_CHARS, u"Listed size %u is larger than the file (%u bytes)", record.size,
+                          content);
+                Failed(record.baseId, record.fileId, VERIFY_REASON_LOAD, text);
+            } else {
+                Failed(record.baseId, record.fileId, VERIFY_REASON_LOAD, u"Load failed");
+            }
+        } else if (!worker->opOk) {
             Failed(record.baseId, record.fileId, VERIFY_REASON_LOAD, u"Load failed");
         } else {
             // Lists of either checksum are in use: a file passes with either.
@@ -287,7 +314,7 @@ private:
 
     // The record to check the file against, or null when the file is
     // settled without reading it.
-    const LaunchCrcRecord* Check(uint32_t baseId, uint32_t fileId, uint32_t storedBytes) {
+    const LaunchCrcRecord* Check(uint32_t baseId, uint32_t fileId) {
         if (baseId <= VERIFY_MAX_LOCAL_ID) {
             Skipped();
             return nullptr;
@@ -313,15 +340,6 @@ private:
         }
         if (record->fileId != fileId) {
             Skipped();  // another version of the same file
-            return nullptr;
-        }
-        // The listed size sizes the worker's buffer: it may not pass what the
-        // archive holds for the file (its stored bytes and their header).
-        if (record->size > storedBytes) {
-            char16_t text[VERIFY_TEXT_CHARS];
-            StrPrintf(text, VERIFY_TEXT_CHARS, u"Listed size %u is larger than the stored file (%u bytes)",
-                      record->size, storedBytes);
-            Failed(baseId, fileId, VERIFY_REASON_LOAD, text);
             return nullptr;
         }
         return record;
@@ -361,12 +379,12 @@ private:
 };
 
 void VerifyFileWorker::OnSuccess() {
-    readOk = true;
+    opOk = true;
     verifier->Queue(this);
 }
 
 void VerifyFileWorker::OnFailure() {
-    readOk = false;
+    opOk = false;
     verifier->Queue(this);
 }
 
