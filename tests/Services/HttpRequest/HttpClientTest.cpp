@@ -646,25 +646,38 @@ TEST_F(HttpClientTest, ATransferCodingOtherThanChunkedIsRefusedAndTheLinkNotReus
     }
 }
 
-TEST_F(HttpClientTest, ChunksBesideALengthAreReadButTheLinkIsNotReused) {
-    CHttpPeer peer;
+TEST_F(HttpClientTest, ALinkTheReplyLeavesInDoubtIsNotReused) {
+    // Chunks beside a length are read by their chunks; a reply that says
+    // close ends its link here even while the server keeps it open. Either
+    // way the next request, with one link allowed, gets a new one.
     HttpPeerRoute both;
     both.chunked = true;
     both.body = "chunked body";
     both.headers = {"Content-Length: 3"};
-    peer.SetRoute("/both", both);
-    HttpPeerRoute plain;
-    plain.body = "next";
-    peer.SetRoute("/next", plain);
-    CHttpClient* client = Create({peer.HostPort()}, 1);
-    for (const char* path : {"/both", "/next"}) {
-        CTestNotify notify;
-        Get(client, path, &notify);
-        ASSERT_TRUE(TestWaitUntil([&] { return notify.Idle(); })) << path;
-        EXPECT_EQ(notify.status, 200u) << path;
+    HttpPeerRoute closing;
+    closing.body = "last on this link";
+    closing.headers = {"Connection: close"};
+    const struct {
+        const char* what;
+        HttpPeerRoute route;
+    } cases[] = {{"chunks beside a length", both}, {"close said, the link kept open", closing}};
+    for (const auto& c : cases) {
+        CHttpPeer peer;
+        peer.SetRoute("/first", c.route);
+        HttpPeerRoute plain;
+        plain.body = "next";
+        peer.SetRoute("/next", plain);
+        CHttpClient* client = Create({peer.HostPort()}, 1);
+        for (const char* path : {"/first", "/next"}) {
+            CTestNotify notify;
+            Get(client, path, &notify, 3000);
+            ASSERT_TRUE(TestWaitUntil([&] { return notify.Idle(); })) << c.what << " " << path;
+            EXPECT_EQ(notify.status, 200u) << c.what << " " << path;
+            EXPECT_EQ(notify.body, std::strcmp(path, "/next") ? c.route.body : plain.body) << c.what << " " << path;
+        }
+        EXPECT_EQ(peer.Connections(), 2u) << c.what;
+        client->Release();
     }
-    EXPECT_EQ(peer.Connections(), 2u);
-    client->Release();
 }
 
 TEST_F(HttpClientTest, AResponseThatDripsPastItsDeadlineFails) {
@@ -696,27 +709,5 @@ TEST_F(HttpClientTest, AResponseThatDripsPastItsDeadlineFails) {
         logged |= line.find("still incomplete after 600 ms") != std::string::npos;
     EXPECT_TRUE(logged);
     peer.Release();
-    client->Release();
-}
-
-TEST_F(HttpClientTest, AReplyThatSaysCloseEndsItsLinkHereThoughTheServerKeepsItOpen) {
-    CHttpPeer peer;
-    HttpPeerRoute closing;
-    closing.body = "last on this link";
-    // Said in the head only: the peer itself keeps the link open.
-    closing.headers = {"Connection: close"};
-    peer.SetRoute("/closing", closing);
-    HttpPeerRoute plain;
-    plain.body = "next";
-    peer.SetRoute("/next", plain);
-    // One link at a time: the next request needs the first link gone.
-    CHttpClient* client = Create({peer.HostPort()}, 1);
-    for (const char* path : {"/closing", "/next"}) {
-        CTestNotify notify;
-        Get(client, path, &notify, 3000);
-        ASSERT_TRUE(TestWaitUntil([&] { return notify.Idle(); })) << path;
-        EXPECT_EQ(notify.status, 200u) << path;
-    }
-    EXPECT_EQ(peer.Connections(), 2u);
     client->Release();
 }
