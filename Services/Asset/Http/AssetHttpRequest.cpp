@@ -125,8 +125,8 @@ StsError HttpKeepError(const StsError& error) {
 
 class CAssetRequest final : public IHttpNotify, public IAssetDownload {
 public:
-    CAssetRequest(ERequestKind kind, IAssetHttpNotify* notify, uint32_t srcFileId, uint32_t fileId)
-        : m_notify(notify), m_kind(kind) {
+    CAssetRequest(ERequestKind kind, IAssetHttpNotify* notify, uint32_t srcFileId, uint32_t fileId, uint32_t maxBytes)
+        : m_notify(notify), m_maxBytes(maxBytes), m_kind(kind) {
         switch (kind) {
         case ERequestKind::Latest:
             StrCopy(m_describe, "latest", ASSET_HTTP_DESCRIBE_CHARS);
@@ -163,7 +163,7 @@ public:
             HttpNoteAnswer();
         }
         m_bytesReceived.fetch_add(count, std::memory_order_relaxed);
-        return HttpCollectResponse(this, body, response, bytes, count, flags, UINT32_MAX);
+        return HttpCollectResponse(this, body, response, bytes, count, flags, m_maxBytes);
     }
 
     void OnResponse(CInetMsg* response, CChunkedBuffer* body) override {
@@ -276,6 +276,7 @@ private:
 
     std::atomic<unsigned> m_refs{1};
     IAssetHttpNotify* m_notify;
+    uint32_t m_maxBytes;
     std::atomic<uint32_t> m_state{REQUEST_STATE_IN_PROGRESS};
     std::atomic<uint32_t> m_bytesReceived{0};
     uint32_t m_crcRaw = 0;
@@ -547,6 +548,13 @@ bool AssetHttpReadRange(const CInetMsg* response, uint32_t bodyLength, uint32_t*
     return response->GetStatusCode() != 206;
 }
 
+uint32_t AssetHttpBodyLimit(uint32_t rangeStart, uint32_t rangeEnd, uint32_t fileSize) {
+    uint64_t limit = uint64_t{fileSize} + ASSET_HTTP_SIZE_MARGIN;
+    if (rangeEnd != ASSET_HTTP_RANGE_END_ALL && rangeEnd >= rangeStart && uint64_t{rangeEnd} - rangeStart + 1 < limit)
+        limit = uint64_t{rangeEnd} - rangeStart + 1;
+    return limit > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(limit);
+}
+
 unsigned AssetHttpBuildHostList(const char* host, uint32_t alternateHostCount, unsigned maxHosts, unsigned hostChars,
                                 char* hosts) {
     if (!maxHosts)
@@ -645,7 +653,8 @@ void AssetHttpNoteRetry(uint32_t waitMs) {
 
 void AssetHttpRequestLatest(IAssetHttpNotify* notify, IAssetDownload** handle, uint32_t bitness) {
     ASSERTMSG(bitness == 32 || bitness == 64, "bitness == 32 || bitness == 64");
-    auto* request = MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::Latest, notify, 0u, 0u);
+    auto* request = MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::Latest, notify, 0u, 0u,
+                                          ASSET_HTTP_LATEST_MAX_BYTES);
     HttpSubmit(request, notify, handle, true, 0, ASSET_HTTP_RANGE_END_ALL,
            [bitness](char* path, uint32_t programId, uint32_t) {
                StrPrintf(path, ASSET_HTTP_PATH_CHARS, "/%s/%u", bitness == 64 ? "latest64" : "latest", programId);
@@ -653,26 +662,28 @@ void AssetHttpRequestLatest(IAssetHttpNotify* notify, IAssetDownload** handle, u
 }
 
 void AssetHttpRequestManifest(uint32_t buildId, IAssetHttpNotify* notify, IAssetDownload** handle) {
-    auto* request = MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::Manifest, notify, 0u, 0u);
+    auto* request = MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::Manifest, notify, 0u, 0u,
+                                          ASSET_HTTP_MANIFEST_MAX_BYTES);
     HttpSubmit(request, notify, handle, false, 0, ASSET_HTTP_RANGE_END_ALL,
            [buildId](char* path, uint32_t programId, uint32_t) {
                StrPrintf(path, ASSET_HTTP_PATH_CHARS, "/manifest/program/%u/%u", programId, buildId);
            });
 }
 
-void AssetHttpRequestPlainFile(uint32_t fileId, uint32_t rangeStart, uint32_t rangeEnd, IAssetHttpNotify* notify,
-                               IAssetDownload** handle) {
-    auto* request = MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::PlainFile, notify, 0u, fileId);
+void AssetHttpRequestPlainFile(uint32_t fileId, uint32_t rangeStart, uint32_t rangeEnd, uint32_t fileSize,
+                               IAssetHttpNotify* notify, IAssetDownload** handle) {
+    auto* request = MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::PlainFile, notify, 0u, fileId,
+                                          AssetHttpBodyLimit(rangeStart, rangeEnd, fileSize));
     HttpSubmit(request, notify, handle, false, rangeStart, rangeEnd,
            [fileId](char* path, uint32_t programId, uint32_t pathNumber) {
                StrPrintf(path, ASSET_HTTP_PATH_CHARS, "/program/%u/%u/%u/%u", programId, pathNumber, 0u, fileId);
            });
 }
 
-void AssetHttpRequestCompressedFile(uint32_t fileId, uint32_t rangeStart, uint32_t rangeEnd,
+void AssetHttpRequestCompressedFile(uint32_t fileId, uint32_t rangeStart, uint32_t rangeEnd, uint32_t fileSize,
                                     IAssetHttpNotify* notify, IAssetDownload** handle) {
-    auto* request =
-        MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::CompressedFile, notify, 0u, fileId);
+    auto* request = MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::CompressedFile, notify, 0u, fileId,
+                                          AssetHttpBodyLimit(rangeStart, rangeEnd, fileSize));
     HttpSubmit(request, notify, handle, false, rangeStart, rangeEnd,
            [fileId](char* path, uint32_t programId, uint32_t pathNumber) {
                StrPrintf(path, ASSET_HTTP_PATH_CHARS, "/program/%u/%u/%u/%u/compressed", programId, pathNumber, 0u,
@@ -681,9 +692,9 @@ void AssetHttpRequestCompressedFile(uint32_t fileId, uint32_t rangeStart, uint32
 }
 
 void AssetHttpRequestPatch(uint32_t srcFileId, uint32_t dstFileId, uint32_t rangeStart, uint32_t rangeEnd,
-                           IAssetHttpNotify* notify, IAssetDownload** handle) {
-    auto* request =
-        MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::Patch, notify, srcFileId, dstFileId);
+                           uint32_t fileSize, IAssetHttpNotify* notify, IAssetDownload** handle) {
+    auto* request = MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::Patch, notify, srcFileId, dstFileId,
+                                          AssetHttpBodyLimit(rangeStart, rangeEnd, fileSize));
     HttpSubmit(request, notify, handle, false, rangeStart, rangeEnd,
            [srcFileId, dstFileId](char* path, uint32_t programId, uint32_t pathNumber) {
                StrPrintf(path, ASSET_HTTP_PATH_CHARS, "/program/%u/%u/%u/%u", programId, pathNumber, srcFileId,

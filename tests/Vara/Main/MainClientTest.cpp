@@ -827,8 +827,22 @@ TEST_F(MainClientContentTest, AChecksumListOfAnotherTypeFailsTheVerifyWithResult
 
 // Each stored file is judged by the list's record for it: a checksum of
 // either kind passes, a record of another version of the same file skips it,
-// and a record that names another base or none at all fails it.
+// and a record that names another base or none at all fails it. A file the
+// archive keeps compressed is read whole though its stored bytes are fewer
+// than the list's size; a size past the file's is refused before it sizes a
+// buffer.
 TEST_F(MainClientContentTest, VerifyJudgesEachFileByTheChecksumListsRecord) {
+    // Served compressed, so stored compressed.
+    ContentSetFile& packed = m_set.content[8];
+    for (size_t i = 0; i < packed.bytes.size(); ++i)
+        packed.bytes[i] = static_cast<char>('a' + i / 64 % 4);
+    std::string compressed(packed.bytes.size(), '\0');
+    uint32_t compressedBytes = 0;
+    CmpCompress(compressed.data(), &compressedBytes, packed.bytes.data(), static_cast<uint32_t>(packed.bytes.size()),
+                nullptr, 0, 0);
+    ASSERT_LT(compressedBytes, packed.bytes.size() / 2);
+    compressed.resize(compressedBytes);
+    m_peer->SetFile(packed.fileId, packed.bytes, compressed);
     ASSERT_EQ(Run(Args({"-image"})).code, 0);
     ContentSetFile* listFile = nullptr;
     std::vector<LaunchCrcRecord> records;
@@ -855,10 +869,13 @@ TEST_F(MainClientContentTest, VerifyJudgesEachFileByTheChecksumListsRecord) {
     const ContentSetFile &ieee = m_set.content[0], &older = m_set.content[2], &moved = m_set.content[3],
                          &unknown = m_set.content[5];
     recordOf(ieee).crc = CrcCompute(0, ieee.bytes.data(), ieee.bytes.size());
+    recordOf(packed).crc = CrcComputeC(0, packed.bytes.data(), packed.bytes.size());
     recordOf(older).fileId += 0x100000;
     recordOf(moved).baseId = 0x7fff0001;
     LaunchCrcRecord& gone = recordOf(unknown);
     gone.baseId = gone.fileId = 0x7fff0002;
+    const ContentSetFile& oversized = m_set.content[12];
+    recordOf(oversized).size = 0xfffffff0u;
     TArray<uint8_t> bytes;
     ASSERT_TRUE(LaunchCrcListWrite(records.data(), static_cast<uint32_t>(records.size()), &bytes));
     // The root manifest names the list's size: the records keep their count.
@@ -885,9 +902,12 @@ TEST_F(MainClientContentTest, VerifyJudgesEachFileByTheChecksumListsRecord) {
                  failed(moved).c_str(), moved.fileId, moved.baseId);
     EXPECT_NE(log.find(expected), std::string::npos) << log;
     EXPECT_NE(log.find(failed(unknown) + " Unknown file\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(failed(oversized) + " Listed size 4294967280 is larger than the file ("), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find(failed(packed)), std::string::npos) << log;
     EXPECT_EQ(log.find(failed(ieee)), std::string::npos) << log;
     EXPECT_EQ(log.find(failed(older)), std::string::npos) << log;
-    EXPECT_NE(log.find("Found 2 bad files.\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Found 3 bad files.\r\n"), std::string::npos) << log;
     std::smatch examined;
     ASSERT_TRUE(std::regex_search(log, examined, std::regex("Examined (\\d+) of (\\d+) files\\.")));
     EXPECT_EQ(examined[1], examined[2]);
