@@ -39,7 +39,12 @@ namespace {
 
 constexpr uint32_t TASK_RESULT_NO_TABLE = 4;
 constexpr uint32_t TASK_RESULT_READ_FAILED = 8;
-constexpr uint32_t TASK_COMMIT_MS = 10000;
+// While patching, the main archive commits every 256 files, 32 MiB or 2 s,
+// and at the end: a commit rewrites the whole file table, and committing
+// every file would cost the square of the archive's size.
+constexpr ArchiveCommitLimits TASK_COMMIT_LIMITS = {256, 32u << 20, 2000};
+// How often the patch looks whether held-back files are due for their commit.
+constexpr uint32_t TASK_COMMIT_CHECK_MS = 500;
 constexpr uint32_t TASK_ROOT_MANIFEST_TYPE = PackFourCC("TRMF");
 // Download priorities of the archive task: files needed before play, then
 // the rest.
@@ -309,6 +314,8 @@ private:
     }
 
     void Run() override {
+        if (CArchiveAsync* main = MultiArchiveGetMainArchive())
+            main->SetCommitLimits(&TASK_COMMIT_LIMITS);
         TArray<CManifestPreparer*> preparers;
         ManifestGetPreparers(m_patch, &preparers);
         SetState(AP_STATE_PREPARING);
@@ -323,9 +330,12 @@ private:
             }
             ran = Patch(preparers);
         }
+        // Files that go on arriving in the background commit one by one.
         CArchiveAsync* main = MultiArchiveGetMainArchive();
-        if (main)
+        if (main) {
+            main->SetCommitLimits(nullptr);
             MultiArchiveFlush(main, true);
+        }
         const bool background = m_completed.load(std::memory_order_acquire) && !Cancelled();
         for (CManifestPreparer* preparer : preparers) {
             if (!background && !ran) {
@@ -355,7 +365,7 @@ private:
     // Polls the preparers until every one that did not fail is done; false
     // when a preparer failed or the task was told to stop.
     bool Patch(const TArray<CManifestPreparer*>& preparers) {
-        uint32_t nextCommit = TimeGetMs() + TASK_COMMIT_MS;
+        uint32_t nextCommit = TimeGetMs() + TASK_COMMIT_CHECK_MS;
         for (;;) {
             bool running = false;
             bool requiredDone = true;
@@ -390,9 +400,9 @@ private:
                 return !firstError;
             }
             if (static_cast<int32_t>(TimeGetMs() - nextCommit) >= 0) {
-                nextCommit = TimeGetMs() + TASK_COMMIT_MS;
+                nextCommit = TimeGetMs() + TASK_COMMIT_CHECK_MS;
                 if (CArchiveAsync* main = MultiArchiveGetMainArchive())
-                    MultiArchiveFlush(main, false);
+                    main->CommitWhenDue();
             }
             if (Stop())
                 return false;
