@@ -101,11 +101,11 @@ bool ArchiveGetAutoCommit(const CArchive* archive);
 // square of its size. With limits set, an automatic commit waits until
 // `changes` changes, `bytes` bytes of file data or `ms` milliseconds since
 // the oldest uncommitted change have gathered, and in any case until the
-// gathered changes weigh at least twice the tables of the last commit (file
-// data plus one table and directory record per change): rewriting the tables
-// then costs about half the file data at most, and commits cost time in
-// proportion to the changes, not to their square. A zero limit is never
-// reached.
+// gathered changes weigh at least four times the tables of the last commit
+// (file data plus one table and directory record per change): rewriting the
+// tables then costs about a quarter of the file data at most, and commits
+// cost time in proportion to the changes, not to their square. A zero limit
+// is never reached.
 // Nothing else changes: the commit format and its crash safety stay, and a
 // killed writer loses at most the changes since the last commit.
 struct ArchiveCommitLimits {

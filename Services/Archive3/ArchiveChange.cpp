@@ -71,12 +71,16 @@ uint64_t CArchive::TableBytes() const {
     return uint64_t{m_entryArray.Count()} * MFT_ENTRY_SIZE + uint64_t{m_pairs.Count()} * ARCHIVE_DIR_PAIR_SIZE;
 }
 
+// With commit limits, the changes a commit carries weigh at least this many
+// times the tables it rewrites.
+constexpr uint64_t ARCHIVE_COMMIT_TABLE_SHARE = 4;
+
 bool CArchive::CommitDue() const {
     if (!m_limited)
         return true;
     const uint64_t weight =
         m_pendingBytes + uint64_t{m_pendingChanges} * (MFT_ENTRY_SIZE + ARCHIVE_DIR_PAIR_SIZE);
-    if (weight < 2 * m_committedTables)
+    if (weight < ARCHIVE_COMMIT_TABLE_SHARE * m_committedTables)
         return false;
     return (m_limits.changes && m_pendingChanges >= m_limits.changes) ||
            (m_limits.bytes && m_pendingBytes >= m_limits.bytes) ||

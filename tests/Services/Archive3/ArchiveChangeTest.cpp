@@ -137,9 +137,10 @@ TEST(ArchiveChange, CommitLimits) {
         {"by bytes", {0, 2500, 0}, 1000, 7, 0, 2, 1},
         // 2 s after the oldest held change: the fourth write commits.
         {"by time", {0, 0, 2000}, 1000, 7, 700, 1, 3},
-        // 19 files of 10 bytes outweigh twice the empty table (384 bytes);
-        // the next commit needs twice the 35-entry table and 19 pairs.
-        {"tiny files wait for the table's weight", {1, 0, 0}, 10, 30, 0, 1, 11},
+        // 37 files of 10 bytes (42 with their records) outweigh four times
+        // the empty table's 384 bytes; the next commit needs four times the
+        // 53 entries and 37 pairs.
+        {"tiny files wait for the tables' weight", {1, 0, 0}, 10, 40, 0, 1, 3},
         {"no limit reached", {0, 0, 0}, 1000, 5, 1000, 0, 5},
     };
     for (const Case& c : cases) {
@@ -177,10 +178,10 @@ TEST(ArchiveChange, HeldChangesCommitWhenDueOrFlushed) {
     const ArchiveCommitLimits limits = {2, 0, 2000};
     ArchiveSetCommitLimits(file.archive, &limits);
     const uint32_t generation = file.State().generation;
-    const std::vector<uint8_t> data = Pattern(1000, 4);
+    const std::vector<uint8_t> data = Pattern(4000, 4);
 
     // The time limit passes without a change: the owner's check commits.
-    ASSERT_TRUE(ArchiveWriteFile(file.archive, 1, 0, nullptr, data.data(), 1000, 0));
+    ASSERT_TRUE(ArchiveWriteFile(file.archive, 1, 0, nullptr, data.data(), 4000, 0));
     CFakeClock::AdvanceMs(1999);
     ArchiveCommitWhenDue(file.archive);
     EXPECT_EQ(file.State().generation, generation);
@@ -190,17 +191,17 @@ TEST(ArchiveChange, HeldChangesCommitWhenDueOrFlushed) {
 
     // A change made while that commit is in flight stays held after it,
     // with the in-progress flag still set on disk, until it is due.
-    ASSERT_TRUE(ArchiveWriteFile(file.archive, 2, 0, nullptr, data.data(), 1000, 0));
+    ASSERT_TRUE(ArchiveWriteFile(file.archive, 2, 0, nullptr, data.data(), 4000, 0));
     file.Pump();
     EXPECT_EQ(file.State().generation, generation + 1);
     EXPECT_TRUE(file.State().dirty);
     EXPECT_EQ(HeaderFlags(file), ARCHIVE_FLAG_MODIFYING);
-    ASSERT_TRUE(ArchiveWriteFile(file.archive, 3, 0, nullptr, data.data(), 1000, 0));
+    ASSERT_TRUE(ArchiveWriteFile(file.archive, 3, 0, nullptr, data.data(), 4000, 0));
     EXPECT_EQ(file.State().generation, generation + 2);
     file.Pump();
 
     // The owner's flush commits whatever the limits say.
-    ASSERT_TRUE(ArchiveWriteFile(file.archive, 4, 0, nullptr, data.data(), 1000, 0));
+    ASSERT_TRUE(ArchiveWriteFile(file.archive, 4, 0, nullptr, data.data(), 4000, 0));
     ArchiveSetAutoCommit(file.archive, true);
     file.Pump();
     EXPECT_EQ(file.State().generation, generation + 3);
