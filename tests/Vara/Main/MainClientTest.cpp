@@ -163,7 +163,7 @@ TEST_F(MainClientTest, WithoutADisplayTheLaunchReachesReadyAndTheNextStartReadsT
 TEST_F(MainClientTest, AnArchiveThatCannotBeOpenedEndsTheLaunchWithItsError) {
     std::ofstream(m_root + "/file") << "a file where a folder should be";
     const RunResult run = Run({"-nopatchui", "-dat", m_root + "/file/game/Vl2.dat"});
-    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.code, 1) << run.err;
     EXPECT_NE(run.out.find("Vl2: patching failed with error 4\nVl2: done\n"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("Unable To Open Archive File"), std::string::npos) << run.err;
     EXPECT_EQ(run.out.find("ready to play"), std::string::npos);
@@ -424,7 +424,7 @@ std::string Shell(const std::string& command) {
 // display and answers its output.
 // boxOk: a message box comes first, which the player answers with its OK.
 std::string CloseLauncherWhenShown(const std::vector<std::string>& args, const std::string& outPath,
-                                   const std::string& wait, bool boxOk = false) {
+                                   const std::string& wait, bool boxOk = false, int exitCode = 0) {
     std::vector<const char*> argv = {VL2_PROGRAM};
     for (const std::string& arg : args)
         argv.push_back(arg.c_str());
@@ -471,7 +471,7 @@ std::string CloseLauncherWhenShown(const std::vector<std::string>& args, const s
         child.Wait(10000, &code);
         ADD_FAILURE() << "the launcher stayed open";
     }
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, exitCode);
     return ReadFile(outPath);
 }
 
@@ -483,6 +483,7 @@ public:
     CAccountService(const std::string& root, const std::string& account) : m_root(root) {
         m_password = "pw-" + std::to_string(std::random_device{}()) + std::to_string(std::random_device{}());
         const std::string passwordPath = root + "/account-password";
+// exitCode: what the client ends with (1 after a failed patch).
         {
             const CFd fd(open(passwordPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
             EXPECT_EQ(write(fd.Get(), m_password.data(), m_password.size()), ssize_t(m_password.size()));
@@ -656,7 +657,7 @@ TEST_F(MainClientContentTest, AnEarlyErrorOpensTheLauncherWindowUntilThePlayerCl
     std::ofstream(m_root + "/file") << "a file where a folder should be";
     const std::string out =
         CloseLauncherWhenShown({"-assetsrv", m_peer->HostPort(), "-dat", m_root + "/file/game/Vl2.dat"},
-                               m_root + "/stdout", "Vl2: patching failed with error 4\n", true);
+                               m_root + "/stdout", "Vl2: patching failed with error 4\n", true, 1);
     EXPECT_NE(out.find("Vl2: patching failed with error 4\nVl2: done\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("ready to play"), std::string::npos) << out;
 }
