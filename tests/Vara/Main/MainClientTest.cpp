@@ -285,6 +285,66 @@ TEST_F(MainClientContentTest, AnImageRunFillsAnEmptyArchiveAndARestartFetchesNot
     EXPECT_EQ(FileRequests(), before);
 }
 
+// How often the client asked for the file.
+unsigned CountRequests(const CContentServerPeer& peer, uint32_t fileId) {
+    unsigned count = 0;
+    const std::string id = "/" + std::to_string(fileId);
+    for (const std::string& head : peer.Heads())
+        count += head.find("GET /program/") != std::string::npos &&
+                 (head.find(id + "/") != std::string::npos || head.find(id + " ") != std::string::npos);
+    return count;
+}
+
+// One client run after another against builds of fewer and more files: the
+// stored manifests keep their ids and change size each time, and each run
+// replaces them, patches and ends.
+TEST_F(MainClientContentTest, RunsAgainstSmallerAndLargerBuildsInTurnEachReachReady) {
+    for (int round = 0; round < 3; ++round) {
+        for (const uint32_t files : {120u, 30u}) {
+            ASSERT_TRUE(ContentSetGenerate(BuildId(), files, &m_set));
+            ContentSetPublish(m_set, m_peer.get());
+            const RunResult run = Run(Args({"-image"}));
+            ASSERT_EQ(run.code, 0) << "round " << round << ", " << files << " files\n" << run.out << run.err;
+            EXPECT_NE(run.out.find("Vl2: ready to play\n"), std::string::npos) << run.out;
+        }
+    }
+}
+
+// A stored manifest that does not read as one (damaged, or left at the same
+// size by another build) is fetched again: the content server's copy counts.
+TEST_F(MainClientContentTest, AStoredManifestThatCannotBeReadIsFetchedAgain) {
+    ASSERT_EQ(Run(Args({"-image"})).code, 0);
+    const ContentSetFile& manifest = m_set.lists[0];
+    ASSERT_EQ(CountRequests(*m_peer, manifest.fileId), 1u);
+    m_path = Wide(ProductFolder() + "/Local.dat");
+    Open();
+    Write(manifest.fileId, 0, std::vector<uint8_t>(manifest.bytes.size(), 0x5a));
+    m_fs->Flush();
+    m_fs->Release();
+    m_fs = nullptr;
+
+    const RunResult run = Run(Args({"-image", "-log"}));
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Vl2: ready to play\n"), std::string::npos) << run.out;
+    char line[96];
+    snprintf(line, sizeof line, "The stored manifest 0x%08x cannot be read: it is fetched again.", manifest.fileId);
+    EXPECT_NE(ProductLog().find(line), std::string::npos) << ProductLog();
+    EXPECT_EQ(CountRequests(*m_peer, manifest.fileId), 2u);
+}
+
+// A manifest that the content server itself serves unreadable fails the
+// patch: the client says so and ends with exit code 1.
+TEST_F(MainClientContentTest, AManifestThatCannotBeReadFailsThePatchWithExitCode1) {
+    ContentSetFile& manifest = m_set.lists[0];
+    manifest.bytes.assign(manifest.bytes.size(), 'x');
+    ContentSetPublish(m_set, m_peer.get());
+    const RunResult run = Run(Args({"-image"}));
+    EXPECT_EQ(run.code, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("Vl2: patching failed with error 3\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("ready to play"), std::string::npos) << run.out;
+    EXPECT_EQ(CountRequests(*m_peer, manifest.fileId), 2u);
+}
+
 // The content of the text language's manifests is fetched, and no other
 // language's.
 TEST_F(MainClientContentTest, OnlyTheTextLanguagesManifestsAreFetched) {
@@ -423,6 +483,7 @@ std::string Shell(const std::string& command) {
 // the wait line: the launch ends without entering the game. Runs Vl2 on the
 // display and answers its output.
 // boxOk: a message box comes first, which the player answers with its OK.
+// exitCode: what the client ends with (1 after a failed patch).
 std::string CloseLauncherWhenShown(const std::vector<std::string>& args, const std::string& outPath,
                                    const std::string& wait, bool boxOk = false, int exitCode = 0) {
     std::vector<const char*> argv = {VL2_PROGRAM};
@@ -483,7 +544,6 @@ public:
     CAccountService(const std::string& root, const std::string& account) : m_root(root) {
         m_password = "pw-" + std::to_string(std::random_device{}()) + std::to_string(std::random_device{}());
         const std::string passwordPath = root + "/account-password";
-// exitCode: what the client ends with (1 after a failed patch).
         {
             const CFd fd(open(passwordPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
             EXPECT_EQ(write(fd.Get(), m_password.data(), m_password.size()), ssize_t(m_password.size()));
