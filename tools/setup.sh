@@ -49,11 +49,19 @@ PACKAGES=(
   python3 libcurl4-openssl-dev libhttp-parser-dev
   # ICU: only the name validation benchmark's baseline
   libicu-dev
+  # GNU time: the run command's summary of the client's time, disk writes
+  # and peak memory
+  time
 )
 
+# One query for all packages: a query each took seconds, at every build.
+declare -A installed=()
+while read -r name status; do
+  [ "$status" = "install ok installed" ] && installed["$name"]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
