@@ -386,13 +386,16 @@ private:
             }
             ran = Patch(preparers);
         }
-        // Files that go on arriving in the background commit one by one.
+        // Files that go on arriving in the background (the launch let the
+        // task end once the required ones were there) keep the limits: the
+        // shutdown's flush commits what they hold back then.
+        const bool background = m_completed.load(std::memory_order_acquire) && !Cancelled();
         CArchiveAsync* main = MultiArchiveGetMainArchive();
         if (main) {
-            main->SetCommitLimits(nullptr);
+            if (!background)
+                main->SetCommitLimits(nullptr);
             MultiArchiveFlush(main, true);
         }
-        const bool background = m_completed.load(std::memory_order_acquire) && !Cancelled();
         for (CManifestPreparer* preparer : preparers) {
             if (!background && !ran) {
                 preparer->StopPatching(MANIFEST_ANY_PRIORITY);
