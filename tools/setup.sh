@@ -49,6 +49,9 @@ PACKAGES=(
   python3 libcurl4-openssl-dev libhttp-parser-dev
   # ICU: only the name validation benchmark's baseline
   libicu-dev
+  # GNU time: the run command's summary of the client's time, disk writes
+  # and peak memory
+  time
 )
 
 # One query for every package: a query per package costs seconds on each run.

@@ -192,6 +192,8 @@ void CVaraPatcher::Fail(uint32_t code) {
     m_state = LAUNCH_STATE_ERROR;
     EnterState(LAUNCH_STATE_ERROR);
     DaSplashSetError(code);
+    // Whoever started the client learns that it did not get its game data.
+    ClientSetExitStatus(1);
 }
 
 void CVaraPatcher::FinishQuitting() {

@@ -172,7 +172,7 @@ TEST_F(MainClientTest, WithoutADisplayTheLaunchReachesReadyAndTheNextStartReadsT
 TEST_F(MainClientTest, AnArchiveThatCannotBeOpenedEndsTheLaunchWithItsError) {
     std::ofstream(m_root + "/file") << "a file where a folder should be";
     const RunResult run = Run({"-nopatchui", "-dat", m_root + "/file/game/Vl2.dat"});
-    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.code, 1) << run.err;
     EXPECT_NE(run.out.find("Vl2: patching failed with error 4\nVl2: done\n"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("Unable To Open Archive File"), std::string::npos) << run.err;
     EXPECT_EQ(run.out.find("ready to play"), std::string::npos);
@@ -310,6 +310,66 @@ TEST_F(MainClientContentTest, AnImageRunFillsAnEmptyArchiveAndARestartFetchesNot
     EXPECT_EQ(second.code, 0) << second.err;
     EXPECT_NE(second.out.find("Vl2: ready to play\n"), std::string::npos) << second.out;
     EXPECT_EQ(FileRequests(), before);
+}
+
+// How often the client asked for the file.
+unsigned CountRequests(const CContentServerPeer& peer, uint32_t fileId) {
+    unsigned count = 0;
+    const std::string id = "/" + std::to_string(fileId);
+    for (const std::string& head : peer.Heads())
+        count += head.find("GET /program/") != std::string::npos &&
+                 (head.find(id + "/") != std::string::npos || head.find(id + " ") != std::string::npos);
+    return count;
+}
+
+// One client run after another against builds of fewer and more files: the
+// stored manifests keep their ids and change size each time, and each run
+// replaces them, patches and ends.
+TEST_F(MainClientContentTest, RunsAgainstSmallerAndLargerBuildsInTurnEachReachReady) {
+    for (int round = 0; round < 3; ++round) {
+        for (const uint32_t files : {120u, 30u}) {
+            ASSERT_TRUE(ContentSetGenerate(BuildId(), files, &m_set));
+            ContentSetPublish(m_set, m_peer.get());
+            const RunResult run = Run(Args({"-image"}));
+            ASSERT_EQ(run.code, 0) << "round " << round << ", " << files << " files\n" << run.out << run.err;
+            EXPECT_NE(run.out.find("Vl2: ready to play\n"), std::string::npos) << run.out;
+        }
+    }
+}
+
+// A stored manifest that does not read as one (damaged, or left at the same
+// size by another build) is fetched again: the content server's copy counts.
+TEST_F(MainClientContentTest, AStoredManifestThatCannotBeReadIsFetchedAgain) {
+    ASSERT_EQ(Run(Args({"-image"})).code, 0);
+    const ContentSetFile& manifest = m_set.lists[0];
+    ASSERT_EQ(CountRequests(*m_peer, manifest.fileId), 1u);
+    m_path = Wide(ProductFolder() + "/Local.dat");
+    Open();
+    Write(manifest.fileId, 0, std::vector<uint8_t>(manifest.bytes.size(), 0x5a));
+    m_fs->Flush();
+    m_fs->Release();
+    m_fs = nullptr;
+
+    const RunResult run = Run(Args({"-image", "-log"}));
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Vl2: ready to play\n"), std::string::npos) << run.out;
+    char line[96];
+    snprintf(line, sizeof line, "The stored manifest 0x%08x cannot be read: it is fetched again.", manifest.fileId);
+    EXPECT_NE(ProductLog().find(line), std::string::npos) << ProductLog();
+    EXPECT_EQ(CountRequests(*m_peer, manifest.fileId), 2u);
+}
+
+// A manifest that the content server itself serves unreadable fails the
+// patch: the client says so and ends with exit code 1.
+TEST_F(MainClientContentTest, AManifestThatCannotBeReadFailsThePatchWithExitCode1) {
+    ContentSetFile& manifest = m_set.lists[0];
+    manifest.bytes.assign(manifest.bytes.size(), 'x');
+    ContentSetPublish(m_set, m_peer.get());
+    const RunResult run = Run(Args({"-image"}));
+    EXPECT_EQ(run.code, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("Vl2: patching failed with error 3\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("ready to play"), std::string::npos) << run.out;
+    EXPECT_EQ(CountRequests(*m_peer, manifest.fileId), 2u);
 }
 
 // The content of the text language's manifests is fetched, and no other
@@ -468,8 +528,9 @@ std::string Shell(const std::string& command) {
 // the wait line: the launch ends without entering the game. Runs Vl2 on the
 // display and answers its output.
 // boxOk: a message box comes first, which the player answers with its OK.
+// exitCode: what the client ends with (1 after a failed patch).
 std::string CloseLauncherWhenShown(const std::vector<std::string>& args, const std::string& outPath,
-                                   const std::string& wait, bool boxOk = false) {
+                                   const std::string& wait, bool boxOk = false, int exitCode = 0) {
     std::vector<const char*> argv = {VL2_PROGRAM};
     for (const std::string& arg : args)
         argv.push_back(arg.c_str());
@@ -516,7 +577,7 @@ std::string CloseLauncherWhenShown(const std::vector<std::string>& args, const s
         child.Wait(10000, &code);
         ADD_FAILURE() << "the launcher stayed open";
     }
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, exitCode);
     return ReadFile(outPath);
 }
 
@@ -704,7 +765,7 @@ TEST_F(MainClientContentTest, AnEarlyErrorOpensTheLauncherWindowUntilThePlayerCl
     std::ofstream(m_root + "/file") << "a file where a folder should be";
     const std::string out =
         CloseLauncherWhenShown({"-assetsrv", m_peer->HostPort(), "-dat", m_root + "/file/game/Vl2.dat"},
-                               m_root + "/stdout", "Vl2: patching failed with error 4\n", true);
+                               m_root + "/stdout", "Vl2: patching failed with error 4\n", true, 1);
     EXPECT_NE(out.find("Vl2: patching failed with error 4\nVl2: done\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("ready to play"), std::string::npos) << out;
 }
