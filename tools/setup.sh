@@ -27,6 +27,8 @@ PACKAGES=(
   xdotool
   # xwd captures the X server for the message box tests' screenshots
   x11-apps
+  # and netpbm turns those captures into PNG files
+  netpbm
   # test peers and oracles
   libssl-dev zlib1g-dev
   # benchmark baselines: oneTBB for the job manager, pugixml for the XML
