@@ -22,8 +22,9 @@ void WriteDebugText(const char* text) {
 }
 
 void RunWindow(CPlInstance* instance) {
-    // Without a display nobody could press anything: nothing is shown.
-    if (!WinHasDisplay())
+    // Without a display nobody could press anything: nothing is shown. The
+    // video stays open for the window's life.
+    if (!WinOpenDisplay())
         return;
     char16_t folder[4096], skinPath[4096];
     PlGetProgramFolder(4096, folder);
@@ -41,6 +42,7 @@ void RunWindow(CPlInstance* instance) {
             frame->Raise();
     }
     MemDelete(frame);
+    WinCloseDisplay();
 }
 
 }  // namespace

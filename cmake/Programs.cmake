@@ -10,7 +10,8 @@ target_link_libraries(vara_main PUBLIC vara_game vara_net eng_gr eng_install var
 file(GLOB_RECURSE VARA_MAIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/Vara/Main/*.cpp)
 if(VARA_MAIN_TESTS)
   add_executable(vara_main_tests ${VARA_MAIN_TESTS} ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp)
-  target_link_libraries(vara_main_tests PRIVATE vara_main test_support)
+  # The window tests read the launcher's pixels back through libpng's helpers.
+  target_link_libraries(vara_main_tests PRIVATE vara_main test_support PkgConfig::PNG)
   vl_test_program(vara_main_tests)
   target_compile_definitions(vara_main_tests PRIVATE VL2_PROGRAM="$<TARGET_FILE:Vl2>"
                              VL2_LOGIN_SERVER="$<TARGET_FILE:vl2-login-server>")

@@ -1,0 +1,80 @@
+#pragma once
+// The run command's account service for a test of the client program.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Core/Platform/Common/Handle.h"
+#include "Core/Platform/Common/Process.h"
+#include "tests/Support/TestDisplay.h"
+
+inline std::string MainTestReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The run command's account service (vl2-login-server) for one account
+// with a fresh random password in a private file, and the settings the
+// client needs to reach it (set while this object lives).
+class CAccountService {
+public:
+    CAccountService(const std::string& root, const std::string& account) : m_root(root) {
+        m_password = "pw-" + std::to_string(std::random_device{}()) + std::to_string(std::random_device{}());
+        const std::string passwordPath = root + "/account-password";
+        {
+            const CFd fd(open(passwordPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            EXPECT_EQ(write(fd.Get(), m_password.data(), m_password.size()), ssize_t(m_password.size()));
+        }
+        const std::string trust = root + "/portal-authority.pem", linesPath = root + "/account-service";
+        const char* argv[] = {VL2_LOGIN_SERVER, "--account", account.c_str(), "--trust", trust.c_str(),
+                              "--seconds", "240", nullptr};
+        const CFd out(open(linesPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int stdio[3] = {-1, out.Get(), -1};
+        m_env.Set("VL_ACCOUNT_PASSWORD_FILE", passwordPath.c_str());
+        EXPECT_TRUE(ProcessSpawnStdio(VL2_LOGIN_SERVER, argv, stdio, &m_server));
+        std::map<std::string, std::string> values;
+        for (int i = 0; i < 3000 && values.size() < 4; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            values.clear();
+            std::istringstream in(MainTestReadFile(linesPath));
+            for (std::string line; std::getline(in, line);)
+                if (line.find(' ') != std::string::npos)
+                    values[line.substr(0, line.find(' '))] = line.substr(line.find(' ') + 1);
+        }
+        EXPECT_EQ(values.size(), 4u) << MainTestReadFile(linesPath);
+        m_portal = values["portal"];
+        m_login = values["login"];
+        m_env.Set("VL_NET_KEY_PARAMS", values["keys"].c_str());
+        m_env.Set("VL_PORTAL_NAME", values["portal-name"].c_str());
+        m_env.Set("VL_PORTAL_TRUST_FILE", trust.c_str());
+    }
+    std::vector<std::string> Args() const { return {"-portal", m_portal, "-authsrv", m_login}; }
+    const std::string& Password() const { return m_password; }
+    // The password file the client reads (another one for a wrong password).
+    void UsePassword(const std::string& password) {
+        const std::string path = m_root + "/client-password";
+        unlink(path.c_str());
+        const CFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        EXPECT_EQ(write(fd.Get(), password.data(), password.size()), ssize_t(password.size()));
+        m_env.Set("VL_ACCOUNT_PASSWORD_FILE", path.c_str());
+    }
+
+private:
+    std::string m_root;
+    std::string m_password, m_portal, m_login;
+    CTestEnvironment m_env;
+    CProcess m_server;
+};
+
