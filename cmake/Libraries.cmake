@@ -459,7 +459,8 @@ vl_library(vara_login
   DEPS vara_game eng_web svc_portal eng_install
   TEST_DEPS PkgConfig::PNG pugixml::pugixml)
 if(TARGET vara_login_tests)
-  target_compile_definitions(vara_login_tests PRIVATE VL_LAUNCHER_GOLDENS="${CMAKE_SOURCE_DIR}/tests/Vara/Launcher/Goldens")
+  target_compile_definitions(vara_login_tests PRIVATE
+                             VL_LAUNCHER_GOLDENS="${CMAKE_SOURCE_DIR}/tests/Vara/Launcher/Goldens")
 endif()
 
 # The language tests read the system's language and code page through the

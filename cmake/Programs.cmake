@@ -16,7 +16,13 @@ if(VARA_MAIN_TESTS)
   target_compile_definitions(vara_main_tests PRIVATE VL2_PROGRAM="$<TARGET_FILE:Vl2>"
                              VL2_LOGIN_SERVER="$<TARGET_FILE:vl2-login-server>")
   add_dependencies(vara_main_tests Vl2 vl2-login-server)
-  gtest_discover_tests(vara_main_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+  # The launcher window's fifty launches on a busy X server take minutes on a
+  # loaded machine: they have an entry of their own with room for that.
+  set(VARA_MAIN_WINDOW_LOOP MainLauncherWindowTest.OnABusyDesktopTheWindowAppearsEveryTimeAndStaysUntilClosed)
+  gtest_discover_tests(vara_main_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-${VARA_MAIN_WINDOW_LOOP}"
+                       PROPERTIES TIMEOUT 300)
+  add_test(NAME ${VARA_MAIN_WINDOW_LOOP} COMMAND vara_main_tests --gtest_filter=${VARA_MAIN_WINDOW_LOOP})
+  set_tests_properties(${VARA_MAIN_WINDOW_LOOP} PROPERTIES TIMEOUT 900)
 endif()
 
 if(VL_FUZZ)

@@ -320,7 +320,9 @@ public:
     }
 
 private:
-    static uint32_t ToCount(double value) { return value <= 0 ? 0 : value >= 4e9 ? 4000000000u : static_cast<uint32_t>(value); }
+    static uint32_t ToCount(double value) {
+        return value <= 0 ? 0 : value >= 4e9 ? 4000000000u : static_cast<uint32_t>(value);
+    }
     // A press on a field gives it the keyboard focus.
     void FocusFieldAt(int32_t x, int32_t y) {
         DialogControl* hit = HitTest(x, y);
@@ -426,7 +428,8 @@ void CLauncherNativeView::RaiseEvent(const char* name, TwWebObject* args) {
             m_window->ShowPatch(files, optimal, bytes);
         }
     } else if (!std::strcmp(name, "downloadComplete")) {
-        m_window->PatchComplete();    } else if (!std::strcmp(name, "loginBegin")) {
+        m_window->PatchComplete();
+    } else if (!std::strcmp(name, "loginBegin")) {
         m_window->SetStatus("Logging in...");
     } else if (!std::strcmp(name, "loginSuccess")) {
         char display[128] = "";
