@@ -5,6 +5,7 @@
 // loopback.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -257,6 +258,24 @@ TEST_F(MainLauncherWindowTest, ADisplayThatDoesNotAnswerIsNamedAndNoWindowIsMade
     EXPECT_NE(Output().find("Vl2: the display :4093 cannot be opened: "), std::string::npos) << Story(0);
     EXPECT_NE(Output().find("no launcher page could be created"), std::string::npos) << Story(0);
     EXPECT_EQ(Output().find("launcher window shows"), std::string::npos) << Story(0);
+}
+
+// An idle launcher window waits on its events; a quit the system asks for
+// (SDL turns SIGTERM into one) still ends the client, whichever pump takes
+// it. How it ends (its status) is the client's exit rule, not checked here.
+TEST_F(MainLauncherWindowTest, AnIdleLauncherWindowEndsWhenTheSystemAsksTheClientToQuit) {
+    CTestXvfb display;
+    ASSERT_TRUE(display.Ok());
+    CTestEnvironment desktop;
+    desktop.Unset("SDL_VIDEODRIVER");
+    for (int run = 0; run < 3; ++run) {
+        CProcess child;
+        ASSERT_TRUE(Start(&child));
+        int code = -2;
+        ASSERT_TRUE(WaitForLine(&child, kShown, &code)) << Story(run);
+        ASSERT_EQ(kill(child.GetId(), SIGTERM), 0);
+        EXPECT_TRUE(child.Wait(10000, &code)) << Story(run);
+    }
 }
 
 }  // namespace
