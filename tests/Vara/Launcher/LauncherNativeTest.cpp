@@ -70,6 +70,14 @@ protected:
         NetClientTest::TearDown();
     }
 
+    // The launcher over the view, in the content stage, which opens the
+    // view's window.
+    static CLauncher* OpenInContentStage(CLauncherNativeView* view) {
+        CLauncher* launcher = LauncherCreate(view);
+        view->SetLauncher(launcher);
+        launcher->SetState(LAUNCHER_STATE_LAUNCHER);
+        return launcher;
+    }
     // Frames of the client and the launcher window until the condition holds.
     template <class F>
     bool Run(CLauncher* launcher, F condition) {
@@ -127,9 +135,7 @@ TEST_F(LauncherNativeLogin, UnderXvfbTheLauncherLogsInShowsTheAgreementOnPlayAnd
     CTestXvfb display;
     ASSERT_TRUE(display.Ok());
     CLauncherNativeView view;
-    CLauncher* launcher = LauncherCreate(&view);
-    view.SetLauncher(launcher);
-    launcher->SetState(LAUNCHER_STATE_LAUNCHER);
+    CLauncher* launcher = OpenInContentStage(&view);
     ASSERT_TRUE(view.IsReady());
     const DialogDialog& dialog = *view.GetDialog();
     const uint32_t id = dialog.GetWindowId();
@@ -169,9 +175,7 @@ TEST_F(LauncherNativeLogin, TheContentStageShowsItsFilesAndBytesFromTheFirstFram
     CTestXvfb display;
     ASSERT_TRUE(display.Ok());
     CLauncherNativeView view;
-    CLauncher* launcher = LauncherCreate(&view);
-    view.SetLauncher(launcher);
-    launcher->SetState(LAUNCHER_STATE_LAUNCHER);
+    CLauncher* launcher = OpenInContentStage(&view);
     ASSERT_TRUE(view.IsReady());
     const DialogDialog& dialog = *view.GetDialog();
     const auto matches = [&](const char* name) {

@@ -30,8 +30,9 @@
 #include "Vara/Pref/PrChunks.h"
 #include "tests/Services/File3/FileTestArchive.h"
 #include "tests/Peers/ContentServerPeer.h"
+#include "tests/Support/TestCommand.h"
 #include "tests/Support/TestDisplay.h"
-#include "tests/Vara/Main/MainTestAccountService.h"
+#include "tests/Vara/Main/MainTestPeers.h"
 #include "tools/ContentServer/ContentSet.h"
 
 namespace {
@@ -203,20 +204,10 @@ TEST_F(MainClientTest, RoadsThatEndTheStartEarly) {
 // loopback with a generated build.
 class MainClientContentTest : public MainClientTest {
 protected:
-    static constexpr char kToken[] = "0123456789abcdef0123456789abcdef";
     void SetUp() override {
         MainClientTest::SetUp();
-        // Reading the setting takes it out of the environment; the client
-        // started later inherits it again.
-        setenv("VL_CONTENT_ACCESS_TOKEN", kToken, 1);
-        MainProductReadSettings();
-        setenv("VL_CONTENT_ACCESS_TOKEN", kToken, 1);
-        char cookie[256];
-        AssetCookieBuild(ProgramId(), sizeof cookie, cookie);
-        m_peer = std::make_unique<CContentServerPeer>(ProgramId(), cookie);
+        m_peer = MainTestStartContent(120, &m_set);
         ASSERT_TRUE(m_peer->Valid());
-        ASSERT_TRUE(ContentSetGenerate(BuildId(), 120, &m_set));
-        ContentSetPublish(m_set, m_peer.get());
     }
     void TearDown() override {
         m_peer.reset();
@@ -406,19 +397,7 @@ TEST_F(MainClientContentTest, OnADisplayTheLauncherWindowShowsThePatchUntilReady
     EXPECT_NE(ReadFile(GamePath()).find(m_set.content[7].bytes.substr(0, 64)), std::string::npos);
 }
 
-// A command's output, without its trailing line ends.
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
-}
+std::string Shell(const std::string& command) { return TestCommandOutput(command); }
 
 // The player closes the launcher window with its Close button once it shows
 // the wait line: the launch ends without entering the game. Runs Vl2 on the

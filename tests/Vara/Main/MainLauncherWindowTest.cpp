@@ -11,43 +11,25 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Core/Platform/Common/Process.h"
-#include "Vara/Main/Launch/LaunchCookie.h"
-#include "Vara/Main/MainProduct.h"
 #include "tests/Peers/ContentServerPeer.h"
 #include "tests/Services/File3/FileTestArchive.h"
+#include "tests/Support/TestCommand.h"
 #include "tests/Support/TestDisplay.h"
 #include "tests/Support/TestImage.h"
-#include "tests/Vara/Main/MainTestAccountService.h"
+#include "tests/Vara/Main/MainTestPeers.h"
 #include "tools/ContentServer/ContentSet.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kToken[] = "0123456789abcdef0123456789abcdef";
 constexpr char kShown[] = "Vl2: the launcher window shows \"";
 constexpr char kWindowName[] = "'^Vorlane 2$'";
-
-// A command's output, without its trailing line ends.
-std::string Command(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
-}
 
 // A busy X server while it lives: a client that keeps walking the server's
 // window tree, each walk a new connection. The machine's own load comes
@@ -67,17 +49,8 @@ class MainLauncherWindowTest : public FileTestArchive {
 protected:
     void SetUp() override {
         FileTestArchive::SetUp();
-        // Reading the setting takes it out of the environment; the client
-        // started later inherits it again.
-        setenv("VL_CONTENT_ACCESS_TOKEN", kToken, 1);
-        MainProductReadSettings();
-        setenv("VL_CONTENT_ACCESS_TOKEN", kToken, 1);
-        char cookie[256];
-        AssetCookieBuild(ProgramId(), sizeof cookie, cookie);
-        m_peer = std::make_unique<CContentServerPeer>(ProgramId(), cookie);
+        m_peer = MainTestStartContent(12, &m_set);
         ASSERT_TRUE(m_peer->Valid());
-        ASSERT_TRUE(ContentSetGenerate(BuildId(), 12, &m_set));
-        ContentSetPublish(m_set, m_peer.get());
     }
     void TearDown() override {
         m_peer.reset();
@@ -115,7 +88,7 @@ protected:
     int Close(CProcess* child, const std::string& window) {
         int code = -2;
         for (int press = 0; press < 60; ++press) {
-            Command("xdotool mousemove --window " + window + " 556 356 click 1");
+            TestCommandOutput("xdotool mousemove --window " + window + " 556 356 click 1");
             if (child->Wait(1000, &code))
                 return code;
         }
@@ -144,11 +117,11 @@ TEST_F(MainLauncherWindowTest, OnABusyDesktopTheWindowAppearsEveryTimeAndStaysUn
         int code = -2;
         bool ended = false;
         ASSERT_TRUE(WaitForLine(&child, kShown, &code)) << Story(launch) << "exit code " << code;
-        const std::string window = Command(visible);
+        const std::string window = TestCommandOutput(visible);
         ASSERT_FALSE(window.empty()) << Story(launch);
         // The player reads the window for a while: it stays.
         EXPECT_FALSE(TestWaitUntil([&] { return (ended = child.Wait(0, &code)); }, 1600)) << Story(launch);
-        ASSERT_EQ(Command(visible), window) << Story(launch);
+        ASSERT_EQ(TestCommandOutput(visible), window) << Story(launch);
         // Close is pressed until the program ends: on a busy machine the
         // first press can come before the button is drawn.
         ASSERT_FALSE(ended) << Story(launch);
@@ -177,7 +150,7 @@ TEST_F(MainLauncherWindowTest, RememberedAccountAndPasswordComeBackTickedAndLogI
     };
     const std::string find = "xdotool search --onlyvisible --name " + std::string(kWindowName) + " 2>/dev/null";
     const auto click = [](const std::string& window, int x, int y) {
-        Command("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+        TestCommandOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
                 " click 1");
     };
     int code = -2;
@@ -186,7 +159,7 @@ TEST_F(MainLauncherWindowTest, RememberedAccountAndPasswordComeBackTickedAndLogI
         CProcess child;
         ASSERT_TRUE(Start(&child, service.Args()));
         ASSERT_TRUE(WaitForLine(&child, kShown, &code)) << Story(1);
-        const std::string window = Command(find);
+        const std::string window = TestCommandOutput(find);
         unticked = boxes(window);
         click(window, 60, 232);
         click(window, 60, 262);
@@ -194,9 +167,9 @@ TEST_F(MainLauncherWindowTest, RememberedAccountAndPasswordComeBackTickedAndLogI
         click(window, 60, 134);
         ASSERT_TRUE(TestWaitUntil([&] { return TestImageDifference(boxes(window), unticked, 8) > 0.01; }));
         ticked = boxes(window);
-        Command("xdotool type --delay 5 --window " + window + " " + account);
+        TestCommandOutput("xdotool type --delay 5 --window " + window + " " + account);
         click(window, 60, 194);
-        Command("xdotool type --delay 5 --window " + window + " " + service.Password());
+        TestCommandOutput("xdotool type --delay 5 --window " + window + " " + service.Password());
         click(window, 100, 329);
         ASSERT_TRUE(WaitForLine(&child, "Vl2: logged in as " + account + "\n", &code)) << Story(1);
         EXPECT_EQ(Close(&child, window), 0) << Story(1);
@@ -204,7 +177,7 @@ TEST_F(MainLauncherWindowTest, RememberedAccountAndPasswordComeBackTickedAndLogI
     CProcess child;
     ASSERT_TRUE(Start(&child, service.Args()));
     ASSERT_TRUE(WaitForLine(&child, kShown, &code)) << Story(2);
-    const std::string window = Command(find);
+    const std::string window = TestCommandOutput(find);
     TestImage shown;
     ASSERT_TRUE(TestWaitUntil([&] { return TestImageDifference(shown = boxes(window), ticked, 8) <= 0.01; }, 5000))
         << TestImageDifference(shown, ticked, 8) * 100 << "% of the boxes' pixels differ from the ticked boxes";

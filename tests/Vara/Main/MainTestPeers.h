@@ -1,5 +1,6 @@
 #pragma once
-// The run command's account service for a test of the client program.
+// The peers of a test of the client program: the project's content server
+// with a generated build, and the run command's account service.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -16,13 +18,36 @@
 
 #include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Process.h"
+#include "Vara/Main/Launch/LaunchCookie.h"
+#include "Vara/Main/MainProduct.h"
+#include "tests/Peers/ContentServerPeer.h"
 #include "tests/Support/TestDisplay.h"
+#include "tools/ContentServer/ContentSet.h"
 
 inline std::string MainTestReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The project's content server on loopback serving a generated build of the
+// given number of files, with the access token set for the client the test
+// starts (the owner unsets VL_CONTENT_ACCESS_TOKEN when done).
+inline std::unique_ptr<CContentServerPeer> MainTestStartContent(uint32_t files, ContentSet* set) {
+    constexpr char token[] = "0123456789abcdef0123456789abcdef";
+    // Reading the setting takes it out of the environment; the client
+    // started later inherits it again.
+    setenv("VL_CONTENT_ACCESS_TOKEN", token, 1);
+    MainProductReadSettings();
+    setenv("VL_CONTENT_ACCESS_TOKEN", token, 1);
+    char cookie[256];
+    AssetCookieBuild(ProgramId(), sizeof cookie, cookie);
+    auto peer = std::make_unique<CContentServerPeer>(ProgramId(), cookie);
+    EXPECT_TRUE(ContentSetGenerate(BuildId(), files, set));
+    if (peer->Valid())
+        ContentSetPublish(*set, peer.get());
+    return peer;
 }
 
 // The run command's account service (vl2-login-server) for one account
