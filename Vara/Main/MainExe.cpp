@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
         CrashSetDialogFrontEnd(DialogGetCrashFrontEnd());
         return CrashReporterMain(argc, argv);
     }
+    // The start-up's wipe of the secrets moves the arguments: main's
+    // vector follows them.
+    CrashSetArguments(argc, argv);
     MainCliStartup();
     // "-gfx null|gl" picks the graphics back end; a name that is none of
     // them leaves no back end at all rather than another one.

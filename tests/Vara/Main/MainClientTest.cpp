@@ -32,6 +32,7 @@
 #include "tests/Peers/ContentServerPeer.h"
 #include "tests/Support/TestCommand.h"
 #include "tests/Support/TestDisplay.h"
+#include "tests/Support/TestPlatform.h"
 #include "tests/Vara/Main/MainTestPeers.h"
 #include "tools/ContentServer/ContentSet.h"
 
@@ -204,6 +205,7 @@ TEST_F(MainClientTest, RoadsThatEndTheStartEarly) {
 // loopback with a generated build.
 class MainClientContentTest : public MainClientTest {
 protected:
+    static constexpr const char* kToken = MAIN_TEST_CONTENT_TOKEN;
     void SetUp() override {
         MainClientTest::SetUp();
         m_peer = MainTestStartContent(120, &m_set);
@@ -218,6 +220,18 @@ protected:
         std::vector<std::string> args = {"-nopatchui", "-assetsrv", m_peer->HostPort(), "-dat", GamePath()};
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
+    }
+    // Starts Vl2 without a display and leaves it running, its output in
+    // the file.
+    bool Start(const std::vector<std::string>& args, const std::string& outPath, CProcess* client) const {
+        std::vector<const char*> argv = {VL2_PROGRAM};
+        for (const std::string& arg : args)
+            argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
+        CTestNoDisplay noDisplay;
+        const CFd out(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int stdio[3] = {-1, out.Get(), -1};
+        return ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, client);
     }
     unsigned FileRequests() const {
         unsigned count = 0;
@@ -345,18 +359,8 @@ TEST_F(MainClientContentTest, AChangedFileComesAsADeltaUnlessNoDeltaIsGiven) {
 TEST_F(MainClientContentTest, ASecondClientEndsWhileTheFirstRunsAndAStartAfterItsEndRuns) {
     m_peer->SetOutage(true);
     const std::string firstOut = m_root + "/first-stdout";
-    std::vector<std::string> args = Args({});
-    std::vector<const char*> argv = {VL2_PROGRAM};
-    for (const std::string& arg : args)
-        argv.push_back(arg.c_str());
-    argv.push_back(nullptr);
     CProcess first;
-    {
-        CTestNoDisplay noDisplay;
-        const CFd out(open(firstOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        const int stdio[3] = {-1, out.Get(), -1};
-        ASSERT_TRUE(ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, &first));
-    }
+    ASSERT_TRUE(Start(Args({}), firstOut, &first));
     bool started = false;
     for (int i = 0; i < 3000 && !started; ++i) {
         started = ReadFile(firstOut).find("Vl2: checking the program\n") != std::string::npos;
@@ -375,6 +379,34 @@ TEST_F(MainClientContentTest, ASecondClientEndsWhileTheFirstRunsAndAStartAfterIt
     const RunResult third = Run(Args({}));
     EXPECT_EQ(third.code, 0) << third.err;
     EXPECT_NE(third.out.find("Vl2: ready to play\n"), std::string::npos) << third.out;
+}
+
+// What other processes of the user read of a running client: its secrets
+// neither in its arguments, where each shows as one width of asterisks
+// whatever its length, nor in its environment.
+TEST_F(MainClientContentTest, ARunningClientShowsNoSecretInItsArgumentsOrEnvironment) {
+    m_peer->SetOutage(true);
+    const std::string out = m_root + "/running-stdout";
+    const std::string longSecret(40, 'k');
+    CProcess client;
+    ASSERT_TRUE(Start(Args({"-email", "me@vorlane.test", "-password", "ab", "-tokenpassword=" + longSecret, "-nosound"}),
+                      out, &client));
+    ASSERT_TRUE(TestWaitUntil([&] { return ReadFile(out).find("checking the program") != std::string::npos; }))
+        << ReadFile(out);
+    const std::string proc = "/proc/" + std::to_string(client.GetId());
+    const std::string shown = ReadFile(proc + "/cmdline");
+    const std::string environment = ReadFile(proc + "/environ");
+    client.Kill();
+
+    const std::string mask = "********";
+    EXPECT_NE(shown.find(std::string("-password") + '\0' + mask + '\0' + "-tokenpassword=" + mask + '\0' +
+                         "-nosound"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find(longSecret), std::string::npos);
+    EXPECT_EQ(shown.find("*********"), std::string::npos);
+    EXPECT_NE(shown.find(std::string("-email") + '\0' + "me@vorlane.test"), std::string::npos);
+    EXPECT_EQ(environment.find(kToken), std::string::npos);
 }
 
 // On a display the launcher window opens with the content stage, shows the
@@ -637,6 +669,31 @@ TEST_F(MainClientContentTest, VerifyReportsADamagedFileRepairDeletesItAndTheNext
         fetches += head.find("/" + std::to_string(victim.fileId) + "/") != std::string::npos ||
                    head.find("/" + std::to_string(victim.fileId) + " ") != std::string::npos;
     EXPECT_EQ(fetches, 2u);
+}
+
+// A checksum list that is a pack file of another type fails the check with
+// the bad-data result and a line in the log; nothing asserts.
+TEST_F(MainClientContentTest, AChecksumListOfAnotherTypeFailsTheVerifyWithResultThree) {
+    ASSERT_EQ(Run(Args({"-image"})).code, 0);
+    ContentSetFile* listFile = nullptr;
+    for (ContentSetFile& file : m_set.lists) {
+        LaunchCrcList list;
+        if (LaunchCrcListOpen(file.bytes.data(), static_cast<uint32_t>(file.bytes.size()), &list) ==
+            LAUNCH_CRC_LIST_OK) {
+            listFile = &file;
+            LaunchCrcListClose(&list);
+        }
+    }
+    ASSERT_NE(listFile, nullptr);
+    std::string list(listFile->bytes.begin(), listFile->bytes.end());
+    // The pack header's type word.
+    list.replace(8, 4, "CRCX");
+    ASSERT_EQ(PackFileGetType(static_cast<uint32_t>(list.size()), list.data()), PackFourCC("CRCX"));
+    m_peer->SetFile(listFile->fileId, list, list);
+
+    const RunResult verify = Run(Args({"-image", "-verify", "-log"}));
+    EXPECT_NE(ProductLog().find("CRC manifest is invalid."), std::string::npos) << ProductLog();
+    EXPECT_NE(verify.out.find("Vl2: patching failed with error 3\n"), std::string::npos) << verify.out;
 }
 
 // Each stored file is judged by the list's record for it: a checksum of
