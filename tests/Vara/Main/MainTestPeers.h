@@ -31,10 +31,12 @@ inline std::string MainTestReadFile(const std::string& path) {
     return text.str();
 }
 
+// The content servers' access token of the tests.
+constexpr char MAIN_TEST_CONTENT_TOKEN[] = "0123456789abcdef0123456789abcdef";
+
 // The project's content server on loopback serving a generated build of the
 // given number of files, with the access token set for the client the test
 // starts (the owner unsets VL_CONTENT_ACCESS_TOKEN when done).
-constexpr char MAIN_TEST_CONTENT_TOKEN[] = "0123456789abcdef0123456789abcdef";
 inline std::unique_ptr<CContentServerPeer> MainTestStartContent(uint32_t files, ContentSet* set) {
     const char* token = MAIN_TEST_CONTENT_TOKEN;
     // Reading the setting takes it out of the environment; the client
