@@ -16,8 +16,9 @@
 //
 // The portal checks the name and the password (or a stored password token it
 // handed out to a login that asked to save the password) and hands a
-// logged-in client a single-use game token; the login server accepts an account login only
-// with a token the portal handed out, and answers it with the account data.
+// logged-in client a single-use game token; the login server accepts an
+// account login only with a token the portal handed out, and answers it with
+// the account data.
 
 #include <fcntl.h>
 #include <signal.h>
