@@ -25,7 +25,8 @@ void WriteDebugText(const char* text) {
 // that the player asked for did not start.
 bool RunWindow(CPlInstance* instance) {
     // Without a display nobody could press anything: nothing is shown.
-    if (!WinHasDisplay())
+    // The video stays open for the window's life.
+    if (!WinOpenDisplay())
         return false;
     char16_t folder[4096], skinPath[4096];
     PlGetProgramFolder(4096, folder);
@@ -44,6 +45,7 @@ bool RunWindow(CPlInstance* instance) {
     }
     const bool started = !frame->StartFailed();
     MemDelete(frame);
+    WinCloseDisplay();
     return started;
 }
 

@@ -453,11 +453,16 @@ vl_library(vara_lfg
 # The login context (the account login, its notifications and the
 # remembered login sealed by the user's data protection) and the launcher
 # that drives it: the page logic over a view, and its native window.
-# The native launcher's test writes its picture with libpng.
+# The native launcher's tests write its pictures and read their goldens with
+# libpng.
 vl_library(vara_login
   ROOTS Vara/Login Vara/Launcher
   DEPS vara_game eng_web svc_portal eng_install
   TEST_DEPS PkgConfig::PNG pugixml::pugixml)
+if(TARGET vara_login_tests)
+  target_compile_definitions(vara_login_tests PRIVATE
+                             VL_LAUNCHER_GOLDENS="${CMAKE_SOURCE_DIR}/tests/Vara/Launcher/Goldens")
+endif()
 
 # The language tests read the system's language and code page through the
 # client's own locale rules, which the client main module holds.

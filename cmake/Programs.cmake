@@ -10,14 +10,21 @@ target_link_libraries(vara_main PUBLIC vara_game vara_net eng_gr eng_install var
 file(GLOB_RECURSE VARA_MAIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/Vara/Main/*.cpp)
 if(VARA_MAIN_TESTS)
   add_executable(vara_main_tests ${VARA_MAIN_TESTS} ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp)
-  target_link_libraries(vara_main_tests PRIVATE vara_main test_support)
+  # The window tests read the launcher's pixels back through libpng's helpers.
+  target_link_libraries(vara_main_tests PRIVATE vara_main test_support PkgConfig::PNG)
   vl_test_program(vara_main_tests)
   target_compile_definitions(vara_main_tests PRIVATE VL2_PROGRAM="$<TARGET_FILE:Vl2>"
                              VL2_LOGIN_SERVER="$<TARGET_FILE:vl2-login-server>"
                              VL_RUN_SCRIPT="${CMAKE_SOURCE_DIR}/tools/run.sh")
   # The run command's test runs the three programs it starts from this tree.
   add_dependencies(vara_main_tests Vl2 vl2-login-server vl2-content-server)
-  gtest_discover_tests(vara_main_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+  # The launcher window's fifty launches on a busy X server take minutes on a
+  # loaded machine: they have an entry of their own with room for that.
+  set(VARA_MAIN_WINDOW_LOOP MainLauncherWindowTest.OnABusyDesktopTheWindowAppearsEveryTimeAndStaysUntilClosed)
+  gtest_discover_tests(vara_main_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-${VARA_MAIN_WINDOW_LOOP}"
+                       PROPERTIES TIMEOUT 300)
+  add_test(NAME ${VARA_MAIN_WINDOW_LOOP} COMMAND vara_main_tests --gtest_filter=${VARA_MAIN_WINDOW_LOOP})
+  set_tests_properties(${VARA_MAIN_WINDOW_LOOP} PROPERTIES TIMEOUT 900)
 endif()
 
 if(VL_FUZZ)

@@ -199,8 +199,15 @@ struct EvtFrameClock {
 // Null restores the system clock.
 void EvtSetFrameClock(const EvtFrameClock* clock);
 // Waits until periodMs have passed since startMs: sleeps until shortly before
-// the deadline, then spins on the processor pause for the rest.
+// the deadline, then spins on the processor pause for the rest. With a
+// frame waiter, the waiter has the rest of the period instead.
 void EvtWaitFramePeriod(uint32_t startMs, uint32_t periodMs);
+// A wait of up to the milliseconds that ends early when something the next
+// frame must handle arrived (a window's input), which then runs at once.
+using EvtFrameWaiter = void (*)(uint32_t milliseconds);
+// Installs the waiter (null: the sleep and spin again). Windows that wait
+// for their events keep an idle client from spinning each frame.
+void EvtSetFrameWaiter(EvtFrameWaiter waiter);
 
 // Any thread: every following frame of the client context raises event 7, and
 // the platform exit event is signalled.

@@ -30,6 +30,7 @@ constinit FrameClockSlots s_clock;
 constinit std::atomic<unsigned> s_frameRate{0};
 constinit std::atomic<uint32_t> s_framePeriodMs{0};
 constinit std::atomic<bool> s_quit{false};
+constinit std::atomic<EvtFrameWaiter> s_frameWaiter{nullptr};
 
 // Dispatches every event queued at the take, in posting order; events that
 // handlers post meanwhile wait for the next frame.
@@ -65,7 +66,15 @@ void EvtSetFrameClock(const EvtFrameClock* clock) {
     s_clock.pause.store(next.pause, std::memory_order_release);
 }
 
+void EvtSetFrameWaiter(EvtFrameWaiter waiter) { s_frameWaiter.store(waiter, std::memory_order_release); }
+
 void EvtWaitFramePeriod(uint32_t startMs, uint32_t periodMs) {
+    if (const EvtFrameWaiter waiter = s_frameWaiter.load(std::memory_order_acquire)) {
+        const uint32_t passed = EvtClockGetMs() - startMs;
+        if (passed < periodMs)
+            waiter(periodMs - passed);
+        return;
+    }
     const auto sleep = s_clock.sleep.load(std::memory_order_acquire);
     const auto pause = s_clock.pause.load(std::memory_order_acquire);
     for (;;) {

@@ -205,6 +205,9 @@ bool InputPostMessage(const InputMsg* msg);
 bool InputPumpMessage(bool* quitFlag);
 // True when a system event is waiting; waits up to timeoutMs for one.
 bool InputWaitMessage(uint32_t timeoutMs);
+// Whether the system asked the program to quit since the last call, through
+// any pump (the frame's, or a window's that does not act on it).
+bool InputTakeSystemQuit();
 // Pops and translates queued records until one yields a record; with the
 // queue empty, asks the game pads.
 bool InputGetOsMsg(OsMsg* osMsg);

@@ -471,7 +471,8 @@ void EvtOsPump(EvtContext* context) {
     OsMsg msg;
     while (InputGetOsMsg(&msg))
         EvtOsTranslate(&msg, queue);
-    if (quit)
+    // The quit may have been taken by a window's pump since the last frame.
+    if (InputTakeSystemQuit() || quit)
         Post(queue, EVENT_QUIT, nullptr, 0);
 }
 
@@ -561,7 +562,10 @@ void EvtReleaseCursor() {
     ReleaseCursor(context ? EvtContextGetQueue(context) : nullptr);
 }
 
-void EvtOsReset() { s_os = EvtOsState{}; }
+void EvtOsReset() {
+    s_os = EvtOsState{};
+    InputTakeSystemQuit();
+}
 
 namespace {
 

@@ -24,6 +24,8 @@ constinit TArray<WindowProcEntry>* s_procs = nullptr;
 alignas(TArray<WindowProcEntry>) constinit unsigned char s_procStorage[sizeof(TArray<WindowProcEntry>)] = {};
 constinit InputDestroyProc s_destroyProc = nullptr;
 std::atomic<uint32_t> s_userEvent{0};
+// The system asked the program to quit (SDL_QUIT), whichever pump took it.
+constinit std::atomic<bool> s_systemQuit{false};
 
 constexpr unsigned MESSAGES_PER_EVENT = 8;
 
@@ -298,6 +300,8 @@ void InputDestroyWindow(uint32_t window) {
         s_destroyProc(window);
 }
 
+bool InputTakeSystemQuit() { return s_systemQuit.exchange(false, std::memory_order_acq_rel); }
+
 bool InputWaitMessage(uint32_t timeoutMs) {
     if (!VideoUp() && !SDL_WasInit(SDL_INIT_EVENTS))
         return false;
@@ -313,8 +317,12 @@ bool InputPumpMessage(bool* quitFlag) {
     MessageList messages;
     bool quit = false;
     FromEvent(event, &messages, &quit);
-    if (quit && quitFlag)
-        *quitFlag = true;
+    if (quit) {
+        // A window's own pump (a dialog, the launcher) must not swallow it.
+        s_systemQuit.store(true, std::memory_order_release);
+        if (quitFlag)
+            *quitFlag = true;
+    }
     for (unsigned i = 0; i < messages.count; ++i) {
         InputMsg& msg = messages.items[i];
         const InputWindowProc proc = FindProc(&msg.window);

@@ -67,6 +67,10 @@ public:
     // Destroys the window; the slot stays with its owner.
     void Destroy();
     bool HasWindow() const;
+    // Whether the player can see the window: a driver that shows windows
+    // mapped it, the system drew it since, and it is neither hidden nor
+    // minimised.
+    bool IsShown() const;
     // The system's id of the window, 0 once it is gone.
     uint32_t GetWindowId() const;
     int32_t GetWidth() const;
@@ -120,9 +124,18 @@ private:
 bool WinPumpMessage(bool wait);
 // Any thread: a message for a window's owner (through the pump).
 bool WinPostMessage(uint32_t window, uint32_t message, uint32_t wParam, uint32_t lParam);
-// True when windows can be seen: a video driver other than SDL's offscreen
-// and dummy ones opens.
+// True when windows can be seen: a video driver that shows windows (x11,
+// wayland) opens. With a display named (DISPLAY, WAYLAND_DISPLAY) and no
+// driver chosen (SDL_VIDEODRIVER), only that display's drivers are tried.
 bool WinHasDisplay();
+// Opens the video on a display that shows windows and keeps it open until
+// the matching WinCloseDisplay, whatever windows come and go, so that a
+// launch starts the video once. False, with WinGetDisplayError saying why,
+// when no such display opens.
+bool WinOpenDisplay();
+void WinCloseDisplay();
+// Why the video last failed to open on a display (UTF-8; empty: it did not).
+const char* WinGetDisplayError();
 // Live windows.
 unsigned WinCountWindows();
 // The slot table's size (tests: it is released with the last window).

@@ -31,6 +31,7 @@ struct WinWindowSlot {
     uint32_t windowId = 0;
     int timer = 0;
     bool layered = false;
+    bool exposed = false;  // the system drew it on a screen since it was made
 };
 
 // The slot of an index, or null.

@@ -18,6 +18,10 @@ struct WinTable {
 };
 constinit WinTable* s_table = nullptr;
 constinit bool s_videoOpen = false;
+// Holders of the display (WinOpenDisplay): while there is one, the video
+// stays open whatever windows come and go.
+constinit unsigned s_displayHolds = 0;
+constinit char s_displayError[256] = "";
 
 constexpr uint8_t FACE_BLUE = WIN_BUTTON_FACE & 0xFF;
 constexpr uint8_t FACE_GREEN = (WIN_BUTTON_FACE >> 8) & 0xFF;
@@ -25,17 +29,49 @@ constexpr uint8_t FACE_RED = (WIN_BUTTON_FACE >> 16) & 0xFF;
 
 int32_t RoundUp4(int32_t value) { return value <= 0 ? 4 : (value + 3) & ~3; }
 
-bool IsHeadlessDriver(const char* driver) {
-    return !driver || StrCmp(driver, "offscreen") == 0 || StrCmp(driver, "dummy") == 0;
+// Drivers whose windows a player sees on a screen; SDL's offscreen and dummy
+// drivers make windows nobody can see.
+bool IsShowingDriver(const char* driver) {
+    return driver && (StrCmp(driver, "x11") == 0 || StrCmp(driver, "wayland") == 0);
+}
+
+bool IsNamed(const char* variable) {
+    const char* value = SDL_getenv(variable);
+    return value && value[0];
+}
+
+// Video with the driver (null: SDL's own choice, which follows SDL_VIDEODRIVER).
+bool InitVideo(const char* driver) {
+    if (driver)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    const bool open = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0;
+    if (driver)
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return open;
 }
 
 bool OpenVideo() {
     if (s_videoOpen)
         return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
-        return false;
-    s_videoOpen = true;
-    return true;
+    s_displayError[0] = 0;
+    const bool x11 = IsNamed("DISPLAY");
+    const bool wayland = IsNamed("WAYLAND_DISPLAY");
+    // A driver the user named is taken as named, and without a display SDL
+    // picks what it has.
+    if (IsNamed("SDL_VIDEODRIVER") || (!x11 && !wayland)) {
+        s_videoOpen = InitVideo(nullptr);
+        if (!s_videoOpen)
+            StrPrintf(s_displayError, sizeof s_displayError, "no video driver could be started: %s", SDL_GetError());
+        return s_videoOpen;
+    }
+    // A desktop names its display: only its own drivers may open, or SDL
+    // falls back to its offscreen driver and the windows are made where
+    // nobody sees them.
+    s_videoOpen = (x11 && InitVideo("x11")) || (wayland && InitVideo("wayland"));
+    if (!s_videoOpen)
+        StrPrintf(s_displayError, sizeof s_displayError, "the display %s cannot be opened: %s",
+                  x11 ? SDL_getenv("DISPLAY") : SDL_getenv("WAYLAND_DISPLAY"), SDL_GetError());
+    return s_videoOpen;
 }
 
 void CloseVideo() {
@@ -124,6 +160,7 @@ void DestroyHandle(WinWindowSlot* slot) {
     slot->renderer = nullptr;
     slot->window = nullptr;
     slot->windowId = 0;
+    slot->exposed = false;
 }
 
 // The default processing of what the owner left: a close request destroys
@@ -142,6 +179,10 @@ bool WindowProc(uint32_t window, uint32_t message, uint32_t wParam, uint32_t lPa
     WinWindowSlot* slot = SlotOfWindow(window);
     if (!slot)
         return false;
+    // The system draws a window it shows: its first expose says it is on
+    // the screen.
+    if (message == WM_PAINT)
+        slot->exposed = true;
     if (slot->owner->OnMessage(message, wParam, lParam))
         return true;
     slot = SlotOfWindow(window);
@@ -257,13 +298,22 @@ WinWindow::~WinWindow() {
             MemDelete(each);
         MemDelete(s_table);
         s_table = nullptr;
-        CloseVideo();
+        if (!s_displayHolds)
+            CloseVideo();
     }
 }
 
 bool WinWindow::HasWindow() const {
     const WinWindowSlot* slot = Slot();
     return slot && slot->window;
+}
+
+bool WinWindow::IsShown() const {
+    const WinWindowSlot* slot = Slot();
+    if (!slot || !slot->window || !slot->exposed || !IsShowingDriver(SDL_GetCurrentVideoDriver()))
+        return false;
+    const uint32_t flags = SDL_GetWindowFlags(slot->window);
+    return (flags & SDL_WINDOW_SHOWN) && !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
 }
 
 uint32_t WinWindow::GetWindowId() const {
@@ -403,12 +453,39 @@ bool WinEnvironmentNamesDisplay() {
 
 bool WinHasDisplay() {
     if (s_videoOpen)
-        return !IsHeadlessDriver(SDL_GetCurrentVideoDriver());
+        return IsShowingDriver(SDL_GetCurrentVideoDriver());
     if (!WinEnvironmentNamesDisplay())
         return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!OpenVideo())
         return false;
-    const bool shown = !IsHeadlessDriver(SDL_GetCurrentVideoDriver());
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const bool shown = IsShowingDriver(SDL_GetCurrentVideoDriver());
+    CloseVideo();
     return shown;
 }
+
+bool WinOpenDisplay() {
+    if (!OpenVideo())
+        return false;
+    if (!IsShowingDriver(SDL_GetCurrentVideoDriver())) {
+        // Without a display there is nothing to explain; a display named
+        // next to a driver that shows nothing is the user's own choice.
+        if (IsNamed("DISPLAY") || IsNamed("WAYLAND_DISPLAY"))
+            StrPrintf(s_displayError, sizeof s_displayError,
+                      "the video driver %s chosen by SDL_VIDEODRIVER shows no windows", SDL_GetCurrentVideoDriver());
+        if (!s_displayHolds && !s_table)
+            CloseVideo();
+        return false;
+    }
+    ++s_displayHolds;
+    return true;
+}
+
+void WinCloseDisplay() {
+    ASSERTMSG(s_displayHolds, "s_displayHolds");
+    if (!s_displayHolds || --s_displayHolds)
+        return;
+    if (!s_table)
+        CloseVideo();
+}
+
+const char* WinGetDisplayError() { return s_displayError; }

@@ -96,7 +96,14 @@ void LauncherRelease(CLauncher* launcher) {
     }
 }
 
-CLauncher::CLauncher(ILauncherView* view) : m_view(view) {}
+CLauncher::CLauncher(ILauncherView* view) : m_view(view) {
+    // The remember boxes start as what is saved: a name kept, a password
+    // (or the portal's stored token for it) kept sealed.
+    char16_t name[LOGIN_NAME_CHARS];
+    LoginRememberGetName(name, LOGIN_NAME_CHARS);
+    m_options[LoginClient::LOGIN_OPTION_REMEMBER_NAME] = name[0] != 0;
+    m_options[LoginClient::LOGIN_OPTION_REMEMBER_PASSWORD] = LoginRememberHasToken() || LoginRememberHasPassword();
+}
 
 CLauncher::~CLauncher() {
     if (m_listening)

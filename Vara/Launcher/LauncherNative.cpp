@@ -9,6 +9,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Dialog/Dialog.h"
+#include "Engine/Event/Evt.h"
 #include "Engine/Input/Input.h"
 #include "Engine/TolmWeb/TwWebObjects.h"
 #include "Services/Crypt/CptCbc.h"
@@ -24,7 +25,13 @@ constexpr uint32_t FACE = 0xFF3F6E9Eu;
 constexpr uint32_t FIELD = 0xFFF4F4F4u;
 constexpr uint32_t FIELD_TEXT = 0xFF101010u;
 constexpr uint32_t PROGRESS = 0xFF5FA8D3u;
+constexpr uint32_t PROGRESS_TRACK = 0xFF3A424Cu;
 constexpr unsigned FIELD_CHARS = 128;
+constexpr unsigned PANEL_CHARS = 512;
+
+// The launch's frames wait on the window's events: an idle launcher sleeps
+// until the player does something or the next frame is due.
+void WaitForWindowEvent(uint32_t milliseconds) { InputWaitMessage(milliseconds); }
 
 template <class T, class... A>
 T* Make(A&&... args) {
@@ -32,6 +39,32 @@ T* Make(A&&... args) {
 }
 
 void ToUtf8(const char16_t* text, char* out, unsigned bytes) { StrConvertWideToUtf8(out, text ? text : u"", bytes); }
+
+// A byte count as a player reads it: bytes, then KiB and MiB with one decimal.
+void FormatBytes(char* out, unsigned chars, double bytes) {
+    if (bytes < 1024.0)
+        StrPrintf(out, chars, "%u bytes", static_cast<unsigned>(bytes));
+    else if (bytes < 1048576.0)
+        StrPrintf(out, chars, "%.1f KiB", bytes / 1024.0);
+    else
+        StrPrintf(out, chars, "%.1f MiB", bytes / 1048576.0);
+}
+
+// What the patch has left, in the panel: the files the game needs before it
+// can be played, the files that come after them for the whole game, and
+// what arrived so far.
+void FormatPatchDetails(char* out, unsigned chars, uint32_t files, uint32_t allFiles, double bytes) {
+    char needed[64] = "All files to play are here.";
+    if (files)
+        StrPrintf(needed, sizeof needed, "%u %s needed to play", files, files == 1 ? "file" : "files");
+    const uint32_t later = allFiles > files ? allFiles - files : 0;
+    char laterLine[64] = "";
+    if (later)
+        StrPrintf(laterLine, sizeof laterLine, "\n%u more for the whole game", later);
+    char received[32];
+    FormatBytes(received, sizeof received, bytes);
+    StrPrintf(out, chars, "%s%s\n%s received", needed, laterLine, received);
+}
 
 // A one-line text field; a password field draws one '*' per character. The
 // text is kept in UTF-16 and wiped when it changes hands.
@@ -92,6 +125,10 @@ public:
           m_launcher(launcher) {
         m_account = Make<CLauncherField>(LAUNCHER_ID_ACCOUNT, WinRect{40, 120, 320, 148}, false);
         m_password = Make<CLauncherField>(LAUNCHER_ID_PASSWORD, WinRect{40, 180, 320, 208}, true);
+        m_stage = Make<DialogText>(WinRect{372, 92, 600, 116}, TEXT, DIALOG_TEXT_BOLD, "");
+        m_panel = Make<DialogText>(WinRect{372, 122, 600, 322}, TEXT, DIALOG_TEXT_WRAP, "");
+        m_progress = Make<DialogProgress>(WinRect{40, 380, 612, 390}, PROGRESS, 0u);
+        m_status = Make<DialogText>(WinRect{40, 392, 612, 414}, STATUS_COLOUR, 0u, "");
         AddControls({
             Make<DialogFill>(WinRect{0, 0, LAUNCHER_WINDOW_WIDTH, LAUNCHER_WINDOW_HEIGHT}, BACKGROUND),
             Make<DialogText>(WinRect{40, 24, 600, 64}, TEXT, DIALOG_TEXT_LARGEST | DIALOG_TEXT_BOLD, "Vorlane 2"),
@@ -108,27 +145,37 @@ public:
                                "Language: English"),
             Make<DialogButton>(uint32_t{LAUNCHER_ID_LOGIN}, WinRect{40, 314, 180, 344}, DIALOG_FLAG_DEFAULT, FACE, TEXT,
                                "Log in"),
-            Make<DialogText>(WinRect{372, 92, 600, 322}, TEXT, DIALOG_TEXT_WRAP, ""),
+            m_stage,
+            m_panel,
             Make<DialogButton>(uint32_t{LAUNCHER_ID_PLAY}, WinRect{372, 340, 480, 372}, 0u, FACE, TEXT, "Play"),
             Make<DialogButton>(uint32_t{LAUNCHER_ID_CLOSE}, WinRect{500, 340, 612, 372}, 0u, PANEL, TEXT, "Close"),
-            Make<DialogProgress>(WinRect{40, 384, 612, 390}, PROGRESS, 0u),
-            Make<DialogText>(WinRect{40, 392, 612, 414}, STATUS_COLOUR, 0u, ""),
+            // The bar's track shows from the first frame, before anything is fetched.
+            Make<DialogFill>(WinRect{40, 380, 612, 390}, PROGRESS_TRACK),
+            m_progress,
+            m_status,
         });
-        // The agreement text and the status line take their ids here: the
-        // plain controls have none of their own.
-        m_agreement = static_cast<DialogText*>(GetControl(11));
-        m_progress = static_cast<DialogProgress*>(GetControl(14));
-        m_status = static_cast<DialogText*>(GetControl(15));
     }
 
     bool IsClosed() const { return m_closed; }
     const char* GetStatus() const { return m_status->GetText(); }
+    const char* GetPanel() const { return m_panel->GetText(); }
     void SetStatus(const char* text) {
         m_status->SetData(text, static_cast<uint32_t>(std::strlen(text) + 1));
         SetRepaint();
     }
+    // The panel's heading and text: the patch's stage and what it has left,
+    // until the agreement takes the panel.
+    void SetPanel(const char* stage, const char* text) {
+        if (m_acceptShown)
+            return;
+        if (stage)
+            m_stage->SetData(stage, static_cast<uint32_t>(std::strlen(stage) + 1));
+        m_panel->SetData(text, static_cast<uint32_t>(std::strlen(text) + 1));
+        SetRepaint();
+    }
     void SetAgreement(const char* text) {
-        m_agreement->SetData(text, static_cast<uint32_t>(std::strlen(text) + 1));
+        m_stage->SetData("User agreement", sizeof "User agreement");
+        m_panel->SetData(text, static_cast<uint32_t>(std::strlen(text) + 1));
         if (!m_acceptShown) {
             AddControls({Make<DialogButton>(uint32_t{LAUNCHER_ID_ACCEPT}, WinRect{372, 300, 600, 330},
                                             DIALOG_FLAG_DEFAULT, FACE, TEXT, "Accept and play")});
@@ -141,6 +188,46 @@ public:
         std::memcpy(bytes, &value, sizeof bytes);
         m_progress->SetData(bytes, sizeof bytes);
         SetRepaint();
+    }
+    // A stage of the launch began; the content stage's panel shows from the
+    // window's first frame.
+    void BeginStage(int32_t state) {
+        m_patching = state == LAUNCHER_STATE_LAUNCHER;
+        m_counted = false;
+        m_maxFiles = 0;
+        if (m_patching)
+            SetPanel("Preparing the game data", "Counting the files to fetch...");
+    }
+    // The patch's progress: files left before the game can be played, files
+    // left in all, bytes received. The same numbers each frame change nothing.
+    void ShowPatch(double files, double allFiles, double bytes) {
+        // Nothing is counted while the content lists are read.
+        if (!m_patching || (!m_counted && files <= 0 && bytes <= 0))
+            return;
+        m_counted = true;
+        const uint32_t left = ToCount(files);
+        const uint32_t all = ToCount(allFiles);
+        if (left == m_shownFiles && all == m_shownAll && bytes == m_shownBytes)
+            return;
+        m_shownFiles = left;
+        m_shownAll = all;
+        m_shownBytes = bytes;
+        m_maxFiles = left > m_maxFiles ? left : m_maxFiles;
+        char text[PANEL_CHARS];
+        FormatPatchDetails(text, sizeof text, left, all, bytes);
+        SetPanel(nullptr, text);
+        SetProgressValue(m_maxFiles ? static_cast<uint32_t>(uint64_t{m_maxFiles - left} * DIALOG_PROGRESS_FULL /
+                                                            m_maxFiles)
+                                    : 0);
+    }
+    void PatchComplete() {
+        m_patching = false;
+        char received[32];
+        FormatBytes(received, sizeof received, m_shownBytes);
+        char text[PANEL_CHARS];
+        StrPrintf(text, sizeof text, "All files to play are here.\n%s received", received);
+        SetPanel("Ready to play", text);
+        SetProgressValue(DIALOG_PROGRESS_FULL);
     }
     void SetAccount(const char16_t* name) {
         m_account->Set(name);
@@ -234,6 +321,9 @@ public:
     }
 
 private:
+    static uint32_t ToCount(double value) {
+        return value <= 0 ? 0 : value >= 4e9 ? 4000000000u : static_cast<uint32_t>(value);
+    }
     // A press on a field gives it the keyboard focus.
     void FocusFieldAt(int32_t x, int32_t y) {
         DialogControl* hit = HitTest(x, y);
@@ -265,22 +355,38 @@ private:
     CLauncher* m_launcher;
     CLauncherField* m_account;
     CLauncherField* m_password;
-    DialogText* m_agreement;
+    DialogText* m_stage;
+    DialogText* m_panel;
     DialogProgress* m_progress;
     DialogText* m_status;
     const char* m_lastCommand = "";
     int m_language = 0;
+    // The content stage's progress as last shown.
+    bool m_patching = false;
+    bool m_counted = false;
+    uint32_t m_maxFiles = 0;
+    uint32_t m_shownFiles = 0;
+    uint32_t m_shownAll = 0;
+    double m_shownBytes = 0;
     bool m_rememberName = false;
     bool m_rememberPassword = false;
     bool m_acceptShown = false;
     bool m_closed = false;
 };
 
-CLauncherNativeView::~CLauncherNativeView() { MemDelete(m_window); }
+CLauncherNativeView::~CLauncherNativeView() {
+    if (m_window)
+        EvtSetFrameWaiter(nullptr);
+    MemDelete(m_window);
+}
 
 DialogDialog* CLauncherNativeView::GetDialog() const { return m_window; }
 
+bool CLauncherNativeView::IsShown() const { return m_window && m_window->IsShown(); }
+
 const char* CLauncherNativeView::GetStatusText() const { return m_window ? m_window->GetStatus() : ""; }
+
+const char* CLauncherNativeView::GetPanelText() const { return m_window ? m_window->GetPanel() : ""; }
 
 bool CLauncherNativeView::Start() {
     if (m_window)
@@ -293,6 +399,7 @@ bool CLauncherNativeView::Start() {
         m_window = nullptr;
         return false;
     }
+    EvtSetFrameWaiter(&WaitForWindowEvent);
     // The page is ready as soon as the window is.
     if (m_launcher) {
         TRef<TwWebArray> args = TwWebNewArray();
@@ -308,13 +415,21 @@ void CLauncherNativeView::RaiseEvent(const char* name, TwWebObject* args) {
         return;
     char text[512];
     TString<char16_t> value;
-    if (!std::strcmp(name, "setProgress")) {
+    if (!std::strcmp(name, "beginDownloading")) {
+        int32_t state = -1;
+        if (args)
+            args->GetInt(u"state", &state);
+        m_window->BeginStage(state);
+    } else if (!std::strcmp(name, "setProgress")) {
         double files = 0;
         double optimal = 0;
-        if (args && args->GetDouble(u"files", &files) && args->GetDouble(u"optimalFiles", &optimal) && optimal > 0) {
-            const double left = files < optimal ? files : optimal;
-            m_window->SetProgressValue(static_cast<uint32_t>((optimal - left) / optimal * DIALOG_PROGRESS_FULL));
+        double bytes = 0;
+        if (args && args->GetDouble(u"files", &files) && args->GetDouble(u"optimalFiles", &optimal)) {
+            args->GetDouble(u"bytes", &bytes);
+            m_window->ShowPatch(files, optimal, bytes);
         }
+    } else if (!std::strcmp(name, "downloadComplete")) {
+        m_window->PatchComplete();
     } else if (!std::strcmp(name, "loginBegin")) {
         m_window->SetStatus("Logging in...");
     } else if (!std::strcmp(name, "loginSuccess")) {

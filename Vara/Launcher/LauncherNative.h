@@ -19,6 +19,8 @@ public:
 
     bool Start() override;
     bool IsReady() const override { return m_window != nullptr; }
+    // Whether the player can see the window (see WinWindow::IsShown).
+    bool IsShown() const;
     void RaiseEvent(const char* name, TwWebObject* args) override;
     void CallFunction(const char* name, TwWebArray* args) override;
     bool Pump() override;
@@ -26,10 +28,12 @@ public:
     void Show(bool visible) override;
     void Minimise() override;
 
-    // For tests and the screenshot: the window (null before Start) and the
-    // status line's text.
+    // For tests and the screenshot: the window (null before Start), the
+    // status line's text and the right panel's (the patch's progress, later
+    // the agreement).
     DialogDialog* GetDialog() const;
     const char* GetStatusText() const;
+    const char* GetPanelText() const;
 
 private:
     CLauncher* m_launcher = nullptr;

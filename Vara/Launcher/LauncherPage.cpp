@@ -294,6 +294,9 @@ bool CLauncher::OnRememberEmail(const TwWebObject& args, char16_t* error, unsign
     if (!ReadBool(args, u"remembered", "remembered", &remembered, error, chars))
         return false;
     SetUiOption(LoginClient::LOGIN_OPTION_REMEMBER_NAME, remembered);
+    // The box shows what is saved: a name no longer wanted goes now.
+    if (!remembered)
+        LoginRememberSetName(u"");
     return true;
 }
 

@@ -3,6 +3,7 @@
 // files.
 
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Path.h"
@@ -109,8 +110,10 @@ IFileSystem* ClientOpenArchiveFile(uint32_t flags, const char16_t* path) {
 }
 
 void ClientReportArchiveOpenFailure(const char16_t* path) {
+    char16_t shown[ENV_MAX_PATH];
+    EnvGetSystemPathName(path, ENV_MAX_PATH, shown);
     char message[ARCHIVE_MESSAGE_CHARS];
-    StrPrintf(message, ARCHIVE_MESSAGE_CHARS, ConstTxtEmbGet(ARCHIVE_ERROR_TEXT), path);
+    StrPrintf(message, ARCHIVE_MESSAGE_CHARS, ConstTxtEmbGet(ARCHIVE_ERROR_TEXT), shown);
     DaSplashShowBox(message);
 }
 

@@ -6,6 +6,7 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/Common/Random.h"
+#include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/FileAsync.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Time.h"
@@ -158,10 +159,12 @@ void ClientOnShutdown(EvtArgs& args, const void* data) {
 }
 
 void ClientOnDiskError(const char16_t* path, unsigned kind) {
+    char16_t shown[ENV_MAX_PATH];
+    EnvGetSystemPathName(path, ENV_MAX_PATH, shown);
     if (kind == DISK_ERROR_FULL)
-        DaSplashMessage(CLIENT_DISK_FULL_TEXT, path);
+        DaSplashMessage(CLIENT_DISK_FULL_TEXT, shown);
     else if (kind == DISK_ERROR_HARDWARE)
-        DaSplashMessage(CLIENT_DISK_ERROR_TEXT, path);
+        DaSplashMessage(CLIENT_DISK_ERROR_TEXT, shown);
     else
         return;
     CrashSetFlags(CRASH_FLAG_SILENT);

@@ -20,6 +20,7 @@
 #include "Core/Platform/Common/Process.h"
 #include "PreLauncher/PlFrame.h"
 #include "PreLauncher/PreLauncher.h"
+#include "tests/Support/TestCommand.h"
 #include "tests/Support/TestDisplay.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tests/Support/TestTempFolder.h"
@@ -164,18 +165,7 @@ TEST_F(PreLauncherFrameTest, TheDragAreaDragsOnEverythingButAButton) {
 
 // ---- The program under a virtual X server ----
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
-}
+std::string Shell(const std::string& command) { return TestCommandOutput(command); }
 
 // The pre-launcher's windows (xdotool waits up to its time-out for one).
 std::string FindWindow(bool onlyVisible) {

@@ -14,9 +14,11 @@
 //   keys <the login server's key-exchange block in hexadecimal>
 // and serves until SIGTERM or SIGINT, or S seconds (default 600).
 //
-// The portal checks the name and the password and hands a logged-in client
-// a single-use game token; the login server accepts an account login only
-// with a token the portal handed out, and answers it with the account data.
+// The portal checks the name and the password (or a stored password token it
+// handed out to a login that asked to save the password) and hands a
+// logged-in client a single-use game token; the login server accepts an
+// account login only with a token the portal handed out, and answers it with
+// the account data.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -136,8 +138,14 @@ class CAccountService {
 public:
     CAccountService(std::string account, std::string password)
         : m_account(std::move(account)), m_password(std::move(password)), m_user(ServerRandomGuid()) {}
-    ~CAccountService() { OPENSSL_cleanse(m_password.data(), m_password.size()); }
+    ~CAccountService() {
+        OPENSSL_cleanse(m_password.data(), m_password.size());
+        for (std::string& token : m_storedTokens)
+            OPENSSL_cleanse(token.data(), token.size());
+    }
 
+    // A login by password, or by a stored password token this service handed
+    // out; a password login that asks to save the password gets a new token.
     PortalPeerReply Login(const std::string& body) {
         pugi::xml_document doc;
         PortalPeerReply reply;
@@ -148,25 +156,28 @@ public:
         }
         const pugi::xml_node request = doc.child("Request");
         const std::string name = request.child_value("LoginName");
-        const std::string encoded = request.child_value("Password");
-        std::vector<char> decoded(encoded.size() + 4);
-        const unsigned bytes = Base64Decode(static_cast<unsigned>(encoded.size()), encoded.c_str(),
-                                       static_cast<unsigned>(decoded.size()), decoded.data());
-        const bool match = bytes == m_password.size() &&
-                           CRYPTO_memcmp(decoded.data(), m_password.data(), m_password.size()) == 0 &&
-                           StrCmpI(name.c_str(), m_account.c_str()) == 0;
-        OPENSSL_cleanse(decoded.data(), decoded.size());
+        const bool byToken = request.child("PasswordToken") != nullptr;
+        std::string secret = ServerDecode(request.child_value(byToken ? "PasswordToken" : "Password"));
         std::lock_guard<std::mutex> lock(m_lock);
+        const bool match = StrCmpI(name.c_str(), m_account.c_str()) == 0 &&
+                           (byToken ? HoldsStoredToken(secret) : Equal(secret, m_password));
+        OPENSSL_cleanse(secret.data(), secret.size());
         if (!match) {
             ++m_refused;
-            fprintf(stderr, "vl2-login-server: the portal refused a login (name or password wrong)\n");
+            fprintf(stderr, "vl2-login-server: the portal refused a login (name or %s wrong)\n",
+                    byToken ? "stored password" : "password");
             reply.kind = PORTAL_PEER_ERROR;
             reply.code = SERVER_ERROR_BAD_CREDENTIALS;
             return reply;
         }
         m_loggedIn = true;
-        fprintf(stderr, "vl2-login-server: the portal logged %s in\n", m_account.c_str());
-        reply.body = "<Reply><UserId>" + ServerGuidText(m_user) + "</UserId><EmailVerified>1</EmailVerified></Reply>";
+        fprintf(stderr, "vl2-login-server: the portal logged %s in%s\n", m_account.c_str(),
+                byToken ? " with its stored password" : "");
+        reply.body = "<Reply><UserId>" + ServerGuidText(m_user) + "</UserId><EmailVerified>1</EmailVerified>";
+        if (!byToken && request.child("SavePassword"))
+            reply.body += "<PasswordToken>" + NewStoredToken() + "</PasswordToken><PasswordTokenVersion>srp2"
+                          "</PasswordTokenVersion>";
+        reply.body += "</Reply>";
         return reply;
     }
 
@@ -205,6 +216,32 @@ public:
     }
 
 private:
+    static std::string ServerDecode(const std::string& encoded) {
+        std::string decoded(encoded.size() + 4, '\0');
+        const unsigned bytes = Base64Decode(static_cast<unsigned>(encoded.size()), encoded.c_str(),
+                                            static_cast<unsigned>(decoded.size()), decoded.data());
+        decoded.resize(bytes);
+        return decoded;
+    }
+    static bool Equal(const std::string& a, const std::string& b) {
+        return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+    }
+    bool HoldsStoredToken(const std::string& token) const {
+        bool held = false;
+        for (const std::string& stored : m_storedTokens)
+            held = Equal(token, stored) || held;
+        return held;
+    }
+    // A random stored password token, kept for the service's life; base64.
+    std::string NewStoredToken() {
+        std::string token(32, '\0');
+        RAND_bytes(reinterpret_cast<unsigned char*>(token.data()), static_cast<int>(token.size()));
+        m_storedTokens.push_back(token);
+        char text[Base64EncodeSize(32)];
+        Base64Encode(static_cast<unsigned>(token.size()), token.data(), sizeof text, text);
+        return text;
+    }
+
     const std::string m_account;
     std::string m_password;
     const Guid m_user;
@@ -212,6 +249,7 @@ private:
     bool m_loggedIn = false;
     unsigned m_refused = 0;
     std::vector<Guid> m_tokens;
+    std::vector<std::string> m_storedTokens;
 };
 
 }  // namespace

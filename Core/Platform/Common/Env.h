@@ -51,6 +51,10 @@ bool EnvSetCurrentDirectory(const char16_t* path);
 bool EnvGetFullPath(const char16_t* path, unsigned chars, char16_t* buffer);
 // The same, resolved against baseFolder instead of the current folder.
 bool EnvGetFullPathFrom(const char16_t* path, unsigned chars, char16_t* buffer, const char16_t* baseFolder);
+// The path as the system names it, for texts a person reads: made full, with
+// the system's separators; only the separators change when it cannot be made
+// full. path and buffer may be the same.
+void EnvGetSystemPathName(const char16_t* path, unsigned chars, char16_t* buffer);
 
 // The user's temporary folder with a trailing separator, or "/tmp/" when it
 // cannot be had or does not fit.

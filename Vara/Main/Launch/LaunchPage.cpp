@@ -28,6 +28,8 @@ struct LaunchPageState {
     CLauncherNativeView* view;
     CLauncher* launcher;
     unsigned references;
+    // The ready line waits to be told until the window is on the screen.
+    bool readyUntold;
 };
 
 constinit LaunchPageState s_page = {};
@@ -189,8 +191,11 @@ void LaunchPageAutoLogin() {
 
 void* LaunchPageCreate() {
     if (!s_page.launcher) {
-        if (!WinHasDisplay())
+        if (!WinOpenDisplay()) {
+            if (const char* error = WinGetDisplayError(); error[0])
+                WriteLine(error);
             return nullptr;
+        }
         s_page.view = MemNew<CLauncherNativeView>(MemCategoryGetUI());
         s_page.launcher = LauncherCreate(s_page.view);
         s_page.view->SetLauncher(s_page.launcher);
@@ -211,6 +216,7 @@ void LaunchPageRelease(void* page) {
     // The launcher is gone with its last reference: its window goes now.
     MemDelete(s_page.view);
     s_page = {};
+    WinCloseDisplay();
 }
 
 const char* LaunchPageShowReady() {
@@ -218,6 +224,14 @@ const char* LaunchPageShowReady() {
         return nullptr;
     // The page's own events say nothing about the finished download.
     s_page.view->SetStatusLine(u"Ready to play: log in and press Play.");
+    s_page.readyUntold = true;
+    return LaunchPageTakeShownReady();
+}
+
+const char* LaunchPageTakeShownReady() {
+    if (!s_page.readyUntold || !s_page.view || !s_page.view->IsShown())
+        return nullptr;
+    s_page.readyUntold = false;
     return s_page.view->GetStatusText();
 }
 

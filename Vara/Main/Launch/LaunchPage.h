@@ -9,7 +9,8 @@
 // launcher.
 void LaunchPageStartup();
 // A new reference to the launcher over the native window (made with the
-// first reference); null when no window can be shown.
+// first reference, which opens the display for the page's life); null, after
+// saying why when a display was named, when no window can be shown.
 void* LaunchPageCreate();
 // Releases a reference; the last one closes the window.
 void LaunchPageRelease(void* page);
@@ -26,8 +27,11 @@ bool LaunchPageLoginBusy();
 // Whether the last login ended in an error.
 bool LaunchPageLoginFailed();
 // Puts the ready line on the launcher window's status line; the window's
-// status text afterwards, or null when no window is shown.
+// status text afterwards, or null while the window is not on the screen.
 const char* LaunchPageShowReady();
+// The ready status text once, as soon as the window that shows it is on the
+// screen; null before that, and after it was answered.
+const char* LaunchPageTakeShownReady();
 // Opens the launcher window before the content stage would (an error the
 // player must see and close); false when no window can be shown.
 bool LaunchPageShow();

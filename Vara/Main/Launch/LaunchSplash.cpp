@@ -88,6 +88,16 @@ void SplashWriteProgress() {
     s_splash.printedCount = s_splash.lastCount;
 }
 
+// The ready line of the launcher window, told once the window is on the
+// screen.
+void SplashTellShownReady(const char* shown) {
+    if (!shown)
+        return;
+    char line[SPLASH_LINE_CHARS];
+    StrPrintf(line, SPLASH_LINE_CHARS, "the launcher window shows \"%s\"", shown);
+    SplashWriteLine(line);
+}
+
 const char* SplashStatusText(uint32_t status) {
     switch (status) {
     case DA_STATUS_EXECUTABLE: return "checking the program";
@@ -152,8 +162,9 @@ uint32_t DaSplashProgress(uint32_t count0, uint32_t count1, uint64_t bytes) {
     }
     if (CLauncher* page = s_splash.page) {
         DaRateUpdate(&s_splash.rate, bytes, TimeGetMs());
-        return page->SetProgress(bytes, s_splash.rate.bytesPerSecond, count0, count1) ? DA_PROGRESS_CONTINUE
-                                                                                      : DA_PROGRESS_STOP;
+        const bool goOn = page->SetProgress(bytes, s_splash.rate.bytesPerSecond, count0, count1);
+        SplashTellShownReady(LaunchPageTakeShownReady());
+        return goOn ? DA_PROGRESS_CONTINUE : DA_PROGRESS_STOP;
     }
     return s_splash.failed ? DA_PROGRESS_STOP : DA_PROGRESS_CONTINUE;
 }
@@ -222,11 +233,7 @@ void DaSplashReady() {
     if (CLauncher* page = s_splash.page) {
         s_splash.rate = {};
         page->DownloadComplete();
-        if (const char* shown = LaunchPageShowReady()) {
-            char line[SPLASH_LINE_CHARS];
-            StrPrintf(line, SPLASH_LINE_CHARS, "the launcher window shows \"%s\"", shown);
-            SplashWriteLine(line);
-        }
+        SplashTellShownReady(LaunchPageShowReady());
     }
 }
 

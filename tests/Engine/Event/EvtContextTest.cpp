@@ -444,4 +444,20 @@ TEST(EvtFrameRate, TheWaitSleepsToJustBeforeTheDeadlineAndSpinsTheRest) {
     EXPECT_EQ(CEvtTestClock::s_sleeps.load() + CEvtTestClock::s_pauses.load(), 0u);
 }
 
+// A frame waiter (a window waiting for its events) has the whole rest of the
+// period in one wait: nothing sleeps or spins beside it.
+TEST(EvtFrameRate, AFrameWaiterHasTheRestOfThePeriodAndNothingSpins) {
+    static std::vector<uint32_t> waits;
+    waits.clear();
+    CEvtTestClock clock(1000);
+    EvtSetFrameWaiter([](uint32_t ms) { waits.push_back(ms); });
+    CEvtTestClock::Advance(10);
+    EvtWaitFramePeriod(1000, 25);
+    CEvtTestClock::Advance(30);  // a frame that overran its period
+    EvtWaitFramePeriod(1010, 25);
+    EvtSetFrameWaiter(nullptr);
+    EXPECT_EQ(waits, std::vector<uint32_t>{15});
+    EXPECT_EQ(CEvtTestClock::s_sleeps.load() + CEvtTestClock::s_pauses.load(), 0u);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Engine/Input/Input.h"
 #include "Engine/Window/Win.h"
 #include "tests/Support/TestDisplay.h"
+#include "tests/Support/TestPlatform.h"
 
 namespace {
 
@@ -181,6 +182,64 @@ TEST(WinDisplay, OffscreenAndNoDisplayAreNoDisplay) {
     CTestXvfb xvfb;
     ASSERT_TRUE(xvfb.Ok());
     EXPECT_TRUE(WinHasDisplay());
+}
+
+// A desktop's display that does not answer: SDL, choosing its driver itself,
+// would fall back to its invisible offscreen driver. No window is made then,
+// and the reason names the display.
+TEST(WinDisplay, ADisplayThatCannotBeOpenedMakesNoInvisibleWindow) {
+    CTestEnvironment desktop;
+    desktop.Set("DISPLAY", ":4093");
+    desktop.Unset("WAYLAND_DISPLAY");
+    desktop.Unset("SDL_VIDEODRIVER");
+    EXPECT_FALSE(WinHasDisplay());
+    EXPECT_FALSE(WinOpenDisplay());
+    EXPECT_NE(std::string(WinGetDisplayError()).find(":4093"), std::string::npos) << WinGetDisplayError();
+    CRecordingWindow window;
+    EXPECT_FALSE(window.Create("nowhere", 40, 40, false, false, 0));
+    EXPECT_FALSE(window.IsShown());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+// The display a launch holds stays open while its windows come and go, and
+// closes with the last hold; a window counts as shown once the X server drew
+// it, and no longer once it is hidden.
+TEST(WinDisplay, AHeldDisplayOutlivesItsWindowsAndShownMeansDrawnOnTheScreen) {
+    CTestXvfb xvfb;
+    ASSERT_TRUE(xvfb.Ok());
+    CTestEnvironment desktop;
+    desktop.Unset("SDL_VIDEODRIVER");
+    ASSERT_TRUE(WinOpenDisplay());
+    EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+    for (int round = 0; round < 2; ++round) {
+        CRecordingWindow window;
+        ASSERT_TRUE(window.Create("held", 80, 60, false, false, 0));
+        EXPECT_TRUE(TestWaitUntil([&] {
+            Pump();
+            return window.IsShown();
+        }));
+        SDL_HideWindow(SDL_GetWindowFromID(window.GetWindowId()));
+        Pump();
+        EXPECT_FALSE(window.IsShown());
+    }
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the hold keeps the video open";
+    WinCloseDisplay();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+TEST(WinDisplay, WindowsOnTheOffscreenDriverAreNeverShown) {
+    CTestOffscreen offscreen;
+    EXPECT_FALSE(WinOpenDisplay());
+    CRecordingWindow window;
+    ASSERT_TRUE(window.Create("unseen", 40, 40, false, false, 0));
+    SDL_Event expose = {};
+    expose.type = SDL_WINDOWEVENT;
+    expose.window.event = SDL_WINDOWEVENT_EXPOSED;
+    expose.window.windowID = window.GetWindowId();
+    SDL_PushEvent(&expose);
+    Pump();
+    EXPECT_EQ(window.paints, 1u);
+    EXPECT_FALSE(window.IsShown());
 }
 
 }  // namespace

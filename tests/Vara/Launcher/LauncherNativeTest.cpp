@@ -17,6 +17,7 @@
 #include "Vara/Launcher/LauncherNative.h"
 #include "Vara/Login/LoginRemember.h"
 #include "tests/Support/TestDisplay.h"
+#include "tests/Support/TestImage.h"
 #include "tests/Vara/Net/NetTestSupport.h"
 
 using namespace LoginClient;
@@ -69,6 +70,14 @@ protected:
         NetClientTest::TearDown();
     }
 
+    // The launcher over the view, in the content stage, which opens the
+    // view's window.
+    static CLauncher* OpenInContentStage(CLauncherNativeView* view) {
+        CLauncher* launcher = LauncherCreate(view);
+        view->SetLauncher(launcher);
+        launcher->SetState(LAUNCHER_STATE_LAUNCHER);
+        return launcher;
+    }
     // Frames of the client and the launcher window until the condition holds.
     template <class F>
     bool Run(CLauncher* launcher, F condition) {
@@ -126,9 +135,7 @@ TEST_F(LauncherNativeLogin, UnderXvfbTheLauncherLogsInShowsTheAgreementOnPlayAnd
     CTestXvfb display;
     ASSERT_TRUE(display.Ok());
     CLauncherNativeView view;
-    CLauncher* launcher = LauncherCreate(&view);
-    view.SetLauncher(launcher);
-    launcher->SetState(LAUNCHER_STATE_LAUNCHER);
+    CLauncher* launcher = OpenInContentStage(&view);
     ASSERT_TRUE(view.IsReady());
     const DialogDialog& dialog = *view.GetDialog();
     const uint32_t id = dialog.GetWindowId();
@@ -158,6 +165,50 @@ TEST_F(LauncherNativeLogin, UnderXvfbTheLauncherLogsInShowsTheAgreementOnPlayAnd
     Click(id, 480, 315);
     ASSERT_TRUE(Run(launcher, [&] { return launcher->PollPlay(); }));
     EXPECT_EQ(m_acceptedTerritory, 1u);
+    LauncherRelease(launcher);
+}
+
+// The content stage's panel from the window's first frame: the stage, the
+// files to go before the game can be played and for the whole game, what
+// arrived, and a bar that fills as the files come; then the ready panel.
+TEST_F(LauncherNativeLogin, TheContentStageShowsItsFilesAndBytesFromTheFirstFrame) {
+    CTestXvfb display;
+    ASSERT_TRUE(display.Ok());
+    CLauncherNativeView view;
+    CLauncher* launcher = OpenInContentStage(&view);
+    ASSERT_TRUE(view.IsReady());
+    const DialogDialog& dialog = *view.GetDialog();
+    const auto matches = [&](const char* name) {
+        view.Pump();
+        const TestImage picture = TestImageFromBgr(dialog.GetCanvas(), dialog.GetWidth(), dialog.GetHeight());
+        return TestMatchesGolden(picture, std::string(VL_LAUNCHER_GOLDENS "/") + name, 24, 0.003,
+                                 m_root + "/" + name);
+    };
+    EXPECT_TRUE(matches("launcher-counting.png"));
+    // The content lists are still read: nothing is counted yet.
+    launcher->SetProgress(0, 0.0, 0, 0);
+    EXPECT_STREQ(view.GetPanelText(), "Counting the files to fetch...");
+
+    launcher->SetProgress(0, 0.0, 48, 60);
+    launcher->SetProgress(2306867, 0.0, 12, 60);
+    EXPECT_TRUE(matches("launcher-patching.png"));
+    const struct {
+        uint64_t bytes;
+        uint32_t files, allFiles;
+        const char* text;
+    } cases[] = {
+        {2306867, 12, 60, "12 files needed to play\n48 more for the whole game\n2.2 MiB received"},
+        {3000, 1, 1, "1 file needed to play\n2.9 KiB received"},
+        {900, 0, 3, "All files to play are here.\n3 more for the whole game\n900 bytes received"},
+    };
+    for (const auto& c : cases) {
+        launcher->SetProgress(c.bytes, 0.0, c.files, c.allFiles);
+        EXPECT_STREQ(view.GetPanelText(), c.text);
+    }
+    launcher->DownloadComplete();
+    launcher->SetProgress(0, 0.0, 0, 0);
+    EXPECT_STREQ(view.GetPanelText(), "All files to play are here.\n900 bytes received");
+    EXPECT_TRUE(matches("launcher-ready.png"));
     LauncherRelease(launcher);
 }
 

@@ -37,9 +37,11 @@
 #include "Vara/Pref/PrChunks.h"
 #include "tests/Services/File3/FileTestArchive.h"
 #include "tests/Peers/ContentServerPeer.h"
+#include "tests/Support/TestCommand.h"
 #include "tests/Support/TestDisplay.h"
 #include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestTempFolder.h"
+#include "tests/Vara/Main/MainTestPeers.h"
 #include "tools/ContentServer/ContentSet.h"
 
 namespace {
@@ -217,20 +219,11 @@ TEST_F(MainClientTest, RoadsThatEndTheStartEarly) {
 // loopback with a generated build.
 class MainClientContentTest : public MainClientTest {
 protected:
-    static constexpr char kToken[] = "0123456789abcdef0123456789abcdef";
+    static constexpr const char* kToken = MAIN_TEST_CONTENT_TOKEN;
     void SetUp() override {
         MainClientTest::SetUp();
-        // Reading the setting takes it out of the environment; the client
-        // started later inherits it again.
-        setenv("VL_CONTENT_ACCESS_TOKEN", kToken, 1);
-        MainProductReadSettings();
-        setenv("VL_CONTENT_ACCESS_TOKEN", kToken, 1);
-        char cookie[256];
-        AssetCookieBuild(ProgramId(), sizeof cookie, cookie);
-        m_peer = std::make_unique<CContentServerPeer>(ProgramId(), cookie);
+        m_peer = MainTestStartContent(120, &m_set);
         ASSERT_TRUE(m_peer->Valid());
-        ASSERT_TRUE(ContentSetGenerate(BuildId(), 120, &m_set));
-        ContentSetPublish(m_set, m_peer.get());
     }
     void TearDown() override {
         m_peer.reset();
@@ -510,19 +503,7 @@ TEST_F(MainClientContentTest, OnADisplayTheLauncherWindowShowsThePatchUntilReady
     EXPECT_NE(ReadFile(GamePath()).find(m_set.content[7].bytes.substr(0, 64)), std::string::npos);
 }
 
-// A command's output, without its trailing line ends.
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
-}
+std::string Shell(const std::string& command) { return TestCommandOutput(command); }
 
 // The player closes the launcher window with its Close button once it shows
 // the wait line: the launch ends without entering the game. Runs Vl2 on the
@@ -580,59 +561,6 @@ std::string CloseLauncherWhenShown(const std::vector<std::string>& args, const s
     EXPECT_EQ(code, exitCode);
     return ReadFile(outPath);
 }
-
-// The run command's account service (vl2-login-server) for one account
-// with a fresh random password in a private file, and the settings the
-// client needs to reach it (set while this object lives).
-class CAccountService {
-public:
-    CAccountService(const std::string& root, const std::string& account) : m_root(root) {
-        m_password = "pw-" + std::to_string(std::random_device{}()) + std::to_string(std::random_device{}());
-        const std::string passwordPath = root + "/account-password";
-        {
-            const CFd fd(open(passwordPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-            EXPECT_EQ(write(fd.Get(), m_password.data(), m_password.size()), ssize_t(m_password.size()));
-        }
-        const std::string trust = root + "/portal-authority.pem", linesPath = root + "/account-service";
-        const char* argv[] = {VL2_LOGIN_SERVER, "--account", account.c_str(), "--trust", trust.c_str(),
-                              "--seconds", "240", nullptr};
-        const CFd out(open(linesPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        const int stdio[3] = {-1, out.Get(), -1};
-        m_env.Set("VL_ACCOUNT_PASSWORD_FILE", passwordPath.c_str());
-        EXPECT_TRUE(ProcessSpawnStdio(VL2_LOGIN_SERVER, argv, stdio, &m_server));
-        std::map<std::string, std::string> values;
-        for (int i = 0; i < 3000 && values.size() < 4; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            values.clear();
-            std::istringstream in(ReadFile(linesPath));
-            for (std::string line; std::getline(in, line);)
-                if (line.find(' ') != std::string::npos)
-                    values[line.substr(0, line.find(' '))] = line.substr(line.find(' ') + 1);
-        }
-        EXPECT_EQ(values.size(), 4u) << ReadFile(linesPath);
-        m_portal = values["portal"];
-        m_login = values["login"];
-        m_env.Set("VL_NET_KEY_PARAMS", values["keys"].c_str());
-        m_env.Set("VL_PORTAL_NAME", values["portal-name"].c_str());
-        m_env.Set("VL_PORTAL_TRUST_FILE", trust.c_str());
-    }
-    std::vector<std::string> Args() const { return {"-portal", m_portal, "-authsrv", m_login}; }
-    const std::string& Password() const { return m_password; }
-    // The password file the client reads (another one for a wrong password).
-    void UsePassword(const std::string& password) {
-        const std::string path = m_root + "/client-password";
-        unlink(path.c_str());
-        const CFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        EXPECT_EQ(write(fd.Get(), password.data(), password.size()), ssize_t(password.size()));
-        m_env.Set("VL_ACCOUNT_PASSWORD_FILE", path.c_str());
-    }
-
-private:
-    std::string m_root;
-    std::string m_password, m_portal, m_login;
-    CTestEnvironment m_env;
-    CProcess m_server;
-};
 
 constexpr char kAccount[] = "player@vorlane.test";
 

@@ -441,6 +441,18 @@ bool EnvGetFullPathFrom(const char16_t* path, unsigned chars, char16_t* buffer, 
     return true;
 }
 
+void EnvGetSystemPathName(const char16_t* path, unsigned chars, char16_t* buffer) {
+    if (!chars)
+        return;
+    const char16_t* given = path ? path : u"";
+    if (!EnvGetFullPath(given, chars, buffer) && buffer != given)
+        StrCopy(buffer, given, chars);
+    for (char16_t* at = buffer; *at; ++at) {
+        if (*at == u'\\')
+            *at = u'/';
+    }
+}
+
 unsigned EnvGetTempPath(unsigned chars, char16_t* buffer) {
     const char* dir = getenv("TMPDIR");
     char path[ENV_MAX_PATH];

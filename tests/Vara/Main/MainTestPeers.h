@@ -1,0 +1,108 @@
+#pragma once
+// The peers of a test of the client program: the project's content server
+// with a generated build, and the run command's account service.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Core/Platform/Common/Handle.h"
+#include "Core/Platform/Common/Process.h"
+#include "Vara/Main/Launch/LaunchCookie.h"
+#include "Vara/Main/MainProduct.h"
+#include "tests/Peers/ContentServerPeer.h"
+#include "tests/Support/TestDisplay.h"
+#include "tools/ContentServer/ContentSet.h"
+
+inline std::string MainTestReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The content servers' access token of the tests.
+constexpr char MAIN_TEST_CONTENT_TOKEN[] = "0123456789abcdef0123456789abcdef";
+
+// The project's content server on loopback serving a generated build of the
+// given number of files, with the access token set for the client the test
+// starts (the owner unsets VL_CONTENT_ACCESS_TOKEN when done).
+inline std::unique_ptr<CContentServerPeer> MainTestStartContent(uint32_t files, ContentSet* set) {
+    const char* token = MAIN_TEST_CONTENT_TOKEN;
+    // Reading the setting takes it out of the environment; the client
+    // started later inherits it again.
+    setenv("VL_CONTENT_ACCESS_TOKEN", token, 1);
+    MainProductReadSettings();
+    setenv("VL_CONTENT_ACCESS_TOKEN", token, 1);
+    char cookie[256];
+    AssetCookieBuild(ProgramId(), sizeof cookie, cookie);
+    auto peer = std::make_unique<CContentServerPeer>(ProgramId(), cookie);
+    EXPECT_TRUE(ContentSetGenerate(BuildId(), files, set));
+    if (peer->Valid())
+        ContentSetPublish(*set, peer.get());
+    return peer;
+}
+
+// The run command's account service (vl2-login-server) for one account
+// with a fresh random password in a private file, and the settings the
+// client needs to reach it (set while this object lives).
+class CAccountService {
+public:
+    CAccountService(const std::string& root, const std::string& account) : m_root(root) {
+        m_password = "pw-" + std::to_string(std::random_device{}()) + std::to_string(std::random_device{}());
+        const std::string passwordPath = root + "/account-password";
+        {
+            const CFd fd(open(passwordPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            EXPECT_EQ(write(fd.Get(), m_password.data(), m_password.size()), ssize_t(m_password.size()));
+        }
+        const std::string trust = root + "/portal-authority.pem", linesPath = root + "/account-service";
+        const char* argv[] = {VL2_LOGIN_SERVER, "--account", account.c_str(), "--trust", trust.c_str(),
+                              "--seconds", "240", nullptr};
+        const CFd out(open(linesPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int stdio[3] = {-1, out.Get(), -1};
+        m_env.Set("VL_ACCOUNT_PASSWORD_FILE", passwordPath.c_str());
+        EXPECT_TRUE(ProcessSpawnStdio(VL2_LOGIN_SERVER, argv, stdio, &m_server));
+        std::map<std::string, std::string> values;
+        for (int i = 0; i < 3000 && values.size() < 4; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            values.clear();
+            std::istringstream in(MainTestReadFile(linesPath));
+            for (std::string line; std::getline(in, line);)
+                if (line.find(' ') != std::string::npos)
+                    values[line.substr(0, line.find(' '))] = line.substr(line.find(' ') + 1);
+        }
+        EXPECT_EQ(values.size(), 4u) << MainTestReadFile(linesPath);
+        m_portal = values["portal"];
+        m_login = values["login"];
+        m_env.Set("VL_NET_KEY_PARAMS", values["keys"].c_str());
+        m_env.Set("VL_PORTAL_NAME", values["portal-name"].c_str());
+        m_env.Set("VL_PORTAL_TRUST_FILE", trust.c_str());
+    }
+    std::vector<std::string> Args() const { return {"-portal", m_portal, "-authsrv", m_login}; }
+    const std::string& Password() const { return m_password; }
+    // The password file the client reads (another one for a wrong password).
+    void UsePassword(const std::string& password) {
+        const std::string path = m_root + "/client-password";
+        unlink(path.c_str());
+        const CFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        EXPECT_EQ(write(fd.Get(), password.data(), password.size()), ssize_t(password.size()));
+        m_env.Set("VL_ACCOUNT_PASSWORD_FILE", path.c_str());
+    }
+
+private:
+    std::string m_root;
+    std::string m_password, m_portal, m_login;
+    CTestEnvironment m_env;
+    CProcess m_server;
+};
+
