@@ -2,7 +2,6 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
-#include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -56,9 +55,15 @@ bool OpenVideo() {
     s_displayError[0] = 0;
     const bool x11 = IsNamed("DISPLAY");
     const bool wayland = IsNamed("WAYLAND_DISPLAY");
-    // A driver the user named is taken as named, and without a display SDL
-    // picks what it has.
-    if (IsNamed("SDL_VIDEODRIVER") || (!x11 && !wayland)) {
+    const bool named = IsNamed("SDL_VIDEODRIVER");
+    // With no display and no driver named there is nothing to show windows
+    // on; SDL would still probe Wayland's default socket, whose library then
+    // complains about XDG_RUNTIME_DIR on every display-less run. Without a
+    // display there is nothing to explain either.
+    if (!named && !x11 && !wayland)
+        return false;
+    // A driver the user named is taken as named.
+    if (named) {
         s_videoOpen = InitVideo(nullptr);
         if (!s_videoOpen)
             StrPrintf(s_displayError, sizeof s_displayError, "no video driver could be started: %s", SDL_GetError());
@@ -435,27 +440,9 @@ WinWindow* WinFindOwner(uint32_t window) {
     return slot ? slot->owner : nullptr;
 }
 
-// Whether the environment names a display or a video driver at all. Without
-// one SDL would still probe Wayland's default socket, whose library then
-// complains about XDG_RUNTIME_DIR on every display-less run.
-namespace {
-
-bool WinEnvironmentNamesDisplay() {
-    char16_t value[8];
-    for (const char16_t* name : {u"DISPLAY", u"WAYLAND_DISPLAY", u"SDL_VIDEODRIVER"}) {
-        if (EnvGetVariable(name, 8, value))
-            return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 bool WinHasDisplay() {
     if (s_videoOpen)
         return IsShowingDriver(SDL_GetCurrentVideoDriver());
-    if (!WinEnvironmentNamesDisplay())
-        return false;
     if (!OpenVideo())
         return false;
     const bool shown = IsShowingDriver(SDL_GetCurrentVideoDriver());
