@@ -2,9 +2,9 @@
 // loop, the end.
 
 #include <SDL2/SDL.h>
-#include <unistd.h>
 
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "PreLauncher/PlFrame.h"
@@ -15,11 +15,6 @@ namespace {
 // How long the loop waits for the next request between turns of the
 // window's messages, in milliseconds.
 constexpr uint32_t PL_POLL_MS = 15;
-
-void WriteDebugText(const char* text) {
-    const ssize_t written = write(STDERR_FILENO, text, StrLen(text));
-    (void)written;
-}
 
 void RunWindow(CPlInstance* instance) {
     // Without a display nobody could press anything: nothing is shown.
@@ -67,6 +62,6 @@ int PreLauncherRun() {
         // Another copy runs: its window comes up, this one ends.
         PlInstanceAskRaise();
     }
-    WriteDebugText(PRE_LAUNCHER_CLOSE_TEXT);
+    ConsoleWrite(CONSOLE_ERROR, PRE_LAUNCHER_CLOSE_TEXT, sizeof PRE_LAUNCHER_CLOSE_TEXT - 1);
     return 0;
 }

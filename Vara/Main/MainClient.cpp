@@ -1,11 +1,10 @@
 // The client main function: the roads of a start and the services that
 // must exist before the client context thread runs.
 
-#include <unistd.h>
-
 #include <atomic>
 
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/FileAsync.h"
 #include "Core/Platform/Common/FileSystem.h"
@@ -108,9 +107,7 @@ bool ClientRunInstallRoad() {
     if (answer == MAIN_INSTALL_NOT_AVAILABLE && uninstall) {
         // Going on with a launch the player asked to uninstall would surprise.
         LogPrintf(LOG_ERROR, u"Uninstalling is not available in this build.");
-        const char line[] = "Vl2: uninstalling is not available in this build\n";
-        const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
-        (void)written;
+        ConsoleLine(CONSOLE_ERROR, "Vl2: uninstalling is not available in this build");
         return false;
     }
     return !layers.installParentalControlsAllow || layers.installParentalControlsAllow();
