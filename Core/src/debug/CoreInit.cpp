@@ -2,8 +2,6 @@
 
 #include "Core/include/CoreInit.h"
 
-#include <unistd.h>
-
 #include <atomic>
 
 #include "Core/Platform/Common/Startup.h"

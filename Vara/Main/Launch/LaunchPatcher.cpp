@@ -1,14 +1,14 @@
 #include "Vara/Main/Launch/LaunchPatcher.h"
 
-#include <unistd.h>
-
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Path.h"
+#include "Core/Platform/Common/Process.h"
 #include "Engine/Event/Evt.h"
 #include "Services/File3/File.h"
 #include "Services/MessageBox/MbDlg.h"
@@ -39,14 +39,7 @@ constinit CVaraPatcher* s_varaPatcher = nullptr;
 constinit bool s_lowDiskWarned = false;
 
 // A line for the player in the terminal.
-void LaunchWriteLine(const char* text) {
-    char line[256];
-    const int length = StrPrintf(line, sizeof line, "Vl2: %s\n", text);
-    if (length > 0) {
-        const ssize_t written = write(STDOUT_FILENO, line, static_cast<size_t>(length));
-        (void)written;
-    }
-}
+void LaunchWriteLine(const char* text) { ConsoleLine(CONSOLE_OUT, "Vl2: %s", text); }
 
 // Without the page (declined on the command line) the terminal lines tell
 // the player what happens.
@@ -61,11 +54,8 @@ void LaunchCheckManifests(const uint32_t* list, unsigned count) {
         return;
     const char text[] = "Client needs to be patched before using shareArchive or noPatch.";
     LogPrintfA(LOG_FATAL, "%s", text);
-    char line[128];
-    const int length = StrPrintf(line, sizeof line, "Vl2: %s\n", text);
-    const ssize_t written = write(STDERR_FILENO, line, length > 0 ? static_cast<size_t>(length) : 0);
-    (void)written;
-    _exit(1);
+    ConsoleLine(CONSOLE_ERROR, "Vl2: %s", text);
+    ProcessExitNow(1);
 }
 
 // Asks the player (title 70, texts 84 and 85, buttons 71 and 72) whether to
