@@ -4,6 +4,7 @@
 // the process-wide common set.
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
 #include "Vara/Content/ContentArena.h"

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Platform/Common/Time.h"
 #include "Core/Common/Prop.h"
 #include "Engine/Event/Evt.h"
