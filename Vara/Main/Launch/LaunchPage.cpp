@@ -7,6 +7,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Event/Evt.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Text/TextKeyMsg.h"
 #include "Engine/Window/Win.h"
