@@ -25,8 +25,9 @@ PACKAGES=(
   # the pre-launcher's tests find, hide and press its window as a user's
   # desktop would (xdotool drives the virtual X server)
   xdotool
-  # xwd captures the X server for the message box tests' screenshots
-  x11-apps
+  # xwd captures the X server for the message box tests' screenshots; netpbm
+  # turns the launcher test's capture into a PNG
+  x11-apps netpbm
   # test peers and oracles
   libssl-dev zlib1g-dev
   # benchmark baselines: oneTBB for the job manager, pugixml for the XML
