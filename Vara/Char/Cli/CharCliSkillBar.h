@@ -22,6 +22,8 @@
 #include "Vara/Char/Cli/CharCliSkillOrder.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 
+struct MemAccess;
+
 namespace CharClient {
 
 class CSkillbar;
@@ -97,7 +99,7 @@ const void* SkillFind(uint32_t skillId);
 class CSharedRecharge {
 public:
     // Held once by the caller.
-    static CSharedRecharge* Create() { return new CSharedRecharge; }
+    static CSharedRecharge* Create();
     CSharedRecharge* AddRef() {
         ++m_refs;
         return this;
@@ -107,6 +109,7 @@ public:
     uint32_t GetRefCount() const { return m_refs; }
 
 private:
+    friend struct ::MemAccess;
     CSharedRecharge() : m_recharge(&SkillGetMaxCharges) {}
     ~CSharedRecharge() = default;
     uint32_t m_refs = 1;
