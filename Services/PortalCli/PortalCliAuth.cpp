@@ -13,6 +13,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Common/Time.h"
 #include "Services/Base64/Base64.h"
@@ -141,10 +142,9 @@ public:
         m_host = gate;
     }
 
-    void AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() { m_refCount.AddRef(); }
     void Release() {
-        ASSERTMSG(m_refCount.load(std::memory_order_acquire), "m_refCount.count");
-        if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (m_refCount.Release())
             MemDelete(this);
     }
 
@@ -777,7 +777,7 @@ private:
         PortalCliNotifyLoggedOut();
     }
 
-    std::atomic<uint32_t> m_refCount{1};
+    CRefCount m_refCount{1};
     std::atomic<IPortalCliAuthNotify*> m_result;
     IPortalCliAuthNotify* m_logoutResult = nullptr;
     std::atomic<bool> m_busy{false};

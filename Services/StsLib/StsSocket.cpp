@@ -46,11 +46,10 @@ CStsSocket::~CStsSocket() {
     m_manager->DropRef();
 }
 
-void CStsSocket::AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+void CStsSocket::AddRef() { m_refCount.AddRef(); }
 
 void CStsSocket::Release() {
-    ASSERTMSG(m_refCount.load(std::memory_order_acquire), "m_refCount.count");
-    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (m_refCount.Release())
         MemDelete(this);
 }
 

@@ -25,6 +25,7 @@
 #include "Core/Collections/Hash.h"
 #include "Core/Collections/List.h"
 #include "Core/Platform/Common/Handle.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Socket.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Common/Time.h"
@@ -290,7 +291,7 @@ private:
     void RollWindows();
     void MarkConnected(IStsConnection* connection);
 
-    std::atomic<uint32_t> m_refCount{0};
+    CRefCount m_refCount{0};
     CStsSocketMgr* m_manager;  // referenced
     StsNode m_target;
     THashLink<CStsSocket> m_hashLink;
@@ -396,7 +397,7 @@ protected:
 
     // A reference of the library's own (sockets, runs), which never asks
     // for a stopped manager.
-    void HoldRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+    void HoldRef() { m_refCount.AddRef(); }
     void DropRef();
     class CHold {
     public:
@@ -458,7 +459,7 @@ private:
     uint32_t ResolvePort(int32_t portChoice);
     ISocketNotify* HandleAccept(ISocket* socket, const SocketConnectInfo& info);
 
-    std::atomic<uint32_t> m_refCount{1};
+    CRefCount m_refCount{1};
     IStsSocketOwner* m_owner;
     char16_t m_name[STS_MGR_NAME_CHARS] = {};
     uint32_t m_creationFlags;

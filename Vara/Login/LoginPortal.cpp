@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Event/Evt.h"
 #include "Services/Crypt/CptCbc.h"
@@ -119,9 +120,9 @@ class CTokenResult final : public IPortalCliResultNotify {
 public:
     // login: the portal login to post, without its token.
     CTokenResult(uint32_t generation, const NetPortalLoginResult& login) : m_generation(generation), m_login(login) {}
-    void AddRef() override { m_refs.fetch_add(1); }
+    void AddRef() override { m_refs.AddRef(); }
     void Release() override {
-        if (m_refs.fetch_sub(1) == 1)
+        if (m_refs.Release())
             MemDelete(this);
     }
     void OnResult(const StsError& error) override {
@@ -141,7 +142,7 @@ public:
     }
 
 private:
-    std::atomic<int> m_refs{1};
+    CRefCount m_refs{1};
     uint32_t m_generation;
     NetPortalLoginResult m_login;
 };

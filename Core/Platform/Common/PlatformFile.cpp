@@ -13,6 +13,7 @@
 #include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Sync.h"
 
 namespace {
@@ -45,11 +46,9 @@ public:
     static CPlatformFileBuffer* Create(CPlatformFile* owner, IFileAsync* file, uint32_t size);
     static CPlatformFileBuffer* FromData(const uint8_t* data);
 
-    void AddRef() { m_refCount.fetch_add(1); }
+    void AddRef() { m_refCount.AddRef(); }
     void Release() {
-        const unsigned before = m_refCount.load();
-        ASSERTMSG(before, "m_refCount.count");
-        if (before && m_refCount.fetch_sub(1) == 1)
+        if (m_refCount.Release())
             MemDelete(this);
     }
 
@@ -83,7 +82,7 @@ private:
         Release();
     }
 
-    std::atomic<unsigned> m_refCount{1};
+    CRefCount m_refCount{1};
     CPlatformFile* m_owner;
     std::atomic<unsigned> m_state{STATE_INIT};
     IFileAsync* m_file;

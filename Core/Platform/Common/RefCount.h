@@ -26,6 +26,16 @@ public:
     // The count after this reference.
     unsigned AddRef() { return m_count.fetch_add(1, std::memory_order_relaxed) + 1; }
 
+    // A reference, unless the last one has already gone (an object found in a
+    // registry while another thread drops it): false then.
+    bool TryAddRef() {
+        unsigned count = m_count.load(std::memory_order_relaxed);
+        while (count)
+            if (m_count.compare_exchange_weak(count, count + 1, std::memory_order_acquire, std::memory_order_relaxed))
+                return true;
+        return false;
+    }
+
     // Drops one reference; true when it was the last, and the caller then
     // destroys the object. *left, when given, gets the references that remain.
     // Dropping a reference nobody holds is the caller's fault: it asserts
@@ -45,6 +55,10 @@ public:
             *left = count - 1;
         return count == 1;
     }
+
+    // Starts the count again for an object that a pool hands out anew; nobody
+    // else may hold it.
+    void Reset(unsigned count) { m_count.store(count, std::memory_order_relaxed); }
 
     // The count at some recent moment (reports, tests and assertions).
     unsigned Count() const { return m_count.load(std::memory_order_acquire); }

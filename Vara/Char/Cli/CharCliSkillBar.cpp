@@ -162,8 +162,7 @@ CSkillbar::~CSkillbar() {
 CSharedRecharge* CSharedRecharge::Create() { return MemNew<CSharedRecharge>(MemCategoryGetCharClient()); }
 
 void CSharedRecharge::Release() {
-    ASSERTMSG(m_refs, "m_refCount.count");
-    if (--m_refs == 0)
+    if (m_refs.Release())
         MemDelete(this);
 }
 

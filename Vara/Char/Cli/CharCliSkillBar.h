@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "Core/Platform/Common/RefCount.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/CharAgentTimer.h"
 #include "Vara/Char/CharRecharge.h"
@@ -101,18 +102,18 @@ public:
     // Held once by the caller.
     static CSharedRecharge* Create();
     CSharedRecharge* AddRef() {
-        ++m_refs;
+        m_refs.AddRef();
         return this;
     }
     void Release();
     CSkillbarRecharge& Get() { return m_recharge; }
-    uint32_t GetRefCount() const { return m_refs; }
+    uint32_t GetRefCount() const { return m_refs.Count(); }
 
 private:
     friend struct ::MemAccess;
     CSharedRecharge() : m_recharge(&SkillGetMaxCharges) {}
     ~CSharedRecharge() = default;
-    uint32_t m_refs = 1;
+    CRefCount m_refs{1};
     CSkillbarRecharge m_recharge;
 };
 

@@ -13,7 +13,7 @@
 CIoWaitEvent* CIoWaitEvent::Create() { return MemNew<CIoWaitEvent>(MemCategoryGetThreading()); }
 
 void CIoWaitEvent::Release() {
-    if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (m_refs.Release())
         MemDelete(this);
 }
 

@@ -112,9 +112,7 @@ CSocketConn::~CSocketConn() {
 }
 
 void CSocketConn::Release() {
-    const unsigned before = m_refCount.load();
-    ASSERTMSG(before, "m_refCount.count");
-    if (!before || m_refCount.fetch_sub(1) != 1)
+    if (!m_refCount.Release())
         return;
     // Reports still in flight for the descriptor find no connection.
     if (SocketToken* token = static_cast<SocketToken*>(m_token)) {

@@ -20,6 +20,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Platform.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Common/Time.h"
@@ -83,8 +84,8 @@ public:
     }
 
     void Release() override;
-    void AddRef() override { m_refCount.fetch_add(1); }
-    unsigned GetRefCount() override { return m_refCount.load(); }
+    void AddRef() override { m_refCount.AddRef(); }
+    unsigned GetRefCount() override { return m_refCount.Count(); }
     void SetBufferSizes(uint32_t sendBytes, uint32_t receiveBytes) override {
         CCriticalSectionScope scope(s_module->lock);
         if (!m_closed)
@@ -108,7 +109,7 @@ public:
     void Destroy() { MemDelete(this); }
 
     ListenerEntry m_entry;
-    std::atomic<unsigned> m_refCount{1};
+    CRefCount m_refCount{1};
     bool m_closed = false;
     CFd m_fd;
 
@@ -179,9 +180,7 @@ void CSocketListener::Close() {
 }
 
 void CSocketListener::Release() {
-    const unsigned before = m_refCount.load();
-    ASSERTMSG(before, "m_refCount.count");
-    if (!before || m_refCount.fetch_sub(1) != 1)
+    if (!m_refCount.Release())
         return;
     SocketModule* module = s_module;
     {

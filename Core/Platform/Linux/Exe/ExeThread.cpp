@@ -89,17 +89,13 @@ CThread::~CThread() {
 }
 
 void CThread::Release() {
-    const unsigned before = m_refCount.load();
-    ASSERTMSG(before, "m_refCount.count");
-    if (!before)
-        return;
-    if (m_refCount.fetch_sub(1) == 1)
+    if (m_refCount.Release())
         MemDelete(this);
 }
 
-void CThread::AddRef() { m_refCount.fetch_add(1); }
+void CThread::AddRef() { m_refCount.AddRef(); }
 
-unsigned CThread::GetRefCount() const { return m_refCount.load(); }
+unsigned CThread::GetRefCount() const { return m_refCount.Count(); }
 
 void CThread::StopAndWait() {
     m_stopRequested.store(true, std::memory_order_release);
