@@ -198,7 +198,7 @@ void CPcLoadRequest::OnFailed(const char16_t* name) {
         return;
     // A stored copy that cannot be read is fetched again, once.
     if (!MultiArchiveLocalIsLocalId(m_info.baseId) && m_state == PC_REQUEST_READING && m_archive &&
-        !m_redownloaded.exchange(true)) {
+        !m_redownloaded.exchange(true, std::memory_order_seq_cst)) {
         LogPrintfA(LOG_ERROR, "Failed to load file {0x%08x:0x%08x} from archive", m_info.baseId, m_info.dstFileId);
         Requeue();
         if (IsCancelled())

@@ -111,18 +111,20 @@ IFileSystem* FileGetDefaultArchive() {
     return s_defaultArchive;
 }
 
-void FileSetWritesDisallowed(bool disallowed) { s_writesDisallowed.store(disallowed); }
-bool FileWritesDisallowed() { return s_writesDisallowed.load(); }
+void FileSetWritesDisallowed(bool disallowed) { s_writesDisallowed.store(disallowed, std::memory_order_seq_cst); }
+bool FileWritesDisallowed() { return s_writesDisallowed.load(std::memory_order_seq_cst); }
 
-void FileSetCorruptionCallback(FileCorruptionProc callback) { s_corruptionCallback.store(callback); }
+void FileSetCorruptionCallback(FileCorruptionProc callback) {
+    s_corruptionCallback.store(callback, std::memory_order_seq_cst);
+}
 
 void FileCallCorruptionCallback(uint32_t fileId, unsigned recoverable) {
-    if (FileCorruptionProc callback = s_corruptionCallback.load())
+    if (FileCorruptionProc callback = s_corruptionCallback.load(std::memory_order_seq_cst))
         callback(fileId, recoverable);
 }
 
 unsigned FileReportCorruption(uint32_t fileId, unsigned recoverable) {
-    FileCorruptionProc callback = s_corruptionCallback.load();
+    FileCorruptionProc callback = s_corruptionCallback.load(std::memory_order_seq_cst);
     const unsigned result = callback ? callback(fileId, recoverable) : 0;
     if (!recoverable)
         ErrorAssertFailedFormat(__FILE__, __LINE__, "A file is corrupted.");

@@ -390,7 +390,7 @@ public:
 private:
     friend struct ::MemAccess;
     ~CPortalCliAuth() {
-        ASSERT(!m_result.load() && !m_logoutResult && !m_qmQueued);
+        ASSERT(!m_result.load(std::memory_order_seq_cst) && !m_logoutResult && !m_qmQueued);
         PortalWipe(m_token.Data(), m_token.Count());
         PortalWipe(m_tlsData.Data(), m_tlsData.Count());
         PortalWipe(m_offerTls.Data(), m_offerTls.Count());

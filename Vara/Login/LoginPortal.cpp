@@ -100,7 +100,9 @@ void ForgetSession() {
     session.name[0] = 0;
 }
 
-bool Current(uint32_t generation) { return s_portal.started && s_portal.generation.load() == generation; }
+bool Current(uint32_t generation) {
+    return s_portal.started && s_portal.generation.load(std::memory_order_seq_cst) == generation;
+}
 
 uint16_t Clamp16(uint32_t value) { return value > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(value); }
 
@@ -182,7 +184,7 @@ public:
     void OnLoggedIn(const Guid& userId, bool emailVerified, const char*) override {
         if (!Current(m_generation))
             return;
-        s_portal.emailVerified.store(emailVerified);
+        s_portal.emailVerified.store(emailVerified, std::memory_order_seq_cst);
         SetSession(userId, m_name);
         RequestToken(m_generation, userId, m_name, nullptr);
     }
@@ -197,7 +199,7 @@ public:
         case PORTAL_AUTH_TYPE_TOTP: event.authType = LoginClient::LOGIN_AUTH_TOTP; break;
         default: event.authType = authType; break;
         }
-        s_portal.authType.store(event.authType);
+        s_portal.authType.store(event.authType, std::memory_order_seq_cst);
         if (authType == PORTAL_AUTH_TYPE_MULTI_INPUT) {
             // The prompts go to the page, whose answers go back under the
             // prompts' ids; a challenge without prompts cannot be answered.
@@ -206,7 +208,7 @@ public:
             if (!count) {
                 PostFailure(m_generation, OwnError(LOGIN_PORTAL_ERROR_NO_PROMPTS, __LINE__));
                 // The login ended here: what the portal says of it later is dropped.
-                s_portal.generation.fetch_add(1);
+                s_portal.generation.fetch_add(1, std::memory_order_seq_cst);
                 return;
             }
             SetPrompts(m_promptIds, count);
@@ -295,7 +297,7 @@ bool LoginPortalStart(uint32_t programId, const char* address, const char* name,
 void LoginPortalStop() {
     if (!s_portal.started)
         return;
-    s_portal.generation.fetch_add(1);
+    s_portal.generation.fetch_add(1, std::memory_order_seq_cst);
     PortalCliUnregisterListener(&s_sessionListener);
     ForgetSession();
     StsAppShutdown();
@@ -308,7 +310,7 @@ bool LoginPortalIsStarted() { return s_portal.started; }
 void LoginPortalBeginLogin(const char16_t* name, const char16_t* password, const uint8_t* hash, unsigned hashBytes,
                            uint32_t flags, uint32_t language, bool rememberPassword) {
     (void)hash, (void)hashBytes, (void)flags;
-    const uint32_t generation = s_portal.generation.fetch_add(1) + 1;
+    const uint32_t generation = s_portal.generation.fetch_add(1, std::memory_order_seq_cst) + 1;
     if (!s_portal.started) {
         // No portal was named: the login can only fail, and says why.
         LogPrintfA(LOG_ERROR, "Login: no portal is configured (-portal host:port)");
@@ -325,8 +327,8 @@ void LoginPortalBeginLogin(const char16_t* name, const char16_t* password, const
     }
     const int portalLanguage = language <= 5 ? static_cast<int>(language) : -1;
     SetPrompts(nullptr, 0);
-    s_portal.emailVerified.store(true);
-    s_portal.authType.store(LoginClient::LOGIN_AUTH_NONE);
+    s_portal.emailVerified.store(true, std::memory_order_seq_cst);
+    s_portal.authType.store(LoginClient::LOGIN_AUTH_NONE, std::memory_order_seq_cst);
     CLoginResult* result = MemNew<CLoginResult>(MemCategoryGetVara(), generation, name ? name : u"");
     // With "remember password" the portal hands out a stored password token
     // (announced sealed to the listeners), never the password itself.
@@ -338,7 +340,7 @@ void LoginPortalBeginLogin(const char16_t* name, const char16_t* password, const
 void LoginPortalBeginTokenLogin(const char16_t* name, uint32_t tokenVersion, const void* sealed,
                                 unsigned sealedBytes, uint32_t flags, uint32_t language) {
     (void)flags;
-    const uint32_t generation = s_portal.generation.fetch_add(1) + 1;
+    const uint32_t generation = s_portal.generation.fetch_add(1, std::memory_order_seq_cst) + 1;
     if (!s_portal.started || !sealed || !sealedBytes || !name || !name[0]) {
         NetAccountLoginResult result = {};
         result.error = OwnError(s_portal.started ? LOGIN_PORTAL_ERROR_NO_PASSWORD : LOGIN_PORTAL_ERROR_NOT_STARTED,
@@ -349,8 +351,8 @@ void LoginPortalBeginTokenLogin(const char16_t* name, uint32_t tokenVersion, con
     }
     const int portalLanguage = language <= 5 ? static_cast<int>(language) : -1;
     SetPrompts(nullptr, 0);
-    s_portal.emailVerified.store(true);
-    s_portal.authType.store(LoginClient::LOGIN_AUTH_NONE);
+    s_portal.emailVerified.store(true, std::memory_order_seq_cst);
+    s_portal.authType.store(LoginClient::LOGIN_AUTH_NONE, std::memory_order_seq_cst);
     CLoginResult* result = MemNew<CLoginResult>(MemCategoryGetVara(), generation, name);
     PortalCliLoginWithToken(name, tokenVersion, sealed, sealedBytes, portalLanguage, result, nullptr);
 }
@@ -358,7 +360,7 @@ void LoginPortalBeginTokenLogin(const char16_t* name, uint32_t tokenVersion, con
 void LoginPortalCancel() {
     // Answers still to come from the portal are dropped, and an account
     // login that already started ends too.
-    s_portal.generation.fetch_add(1);
+    s_portal.generation.fetch_add(1, std::memory_order_seq_cst);
     SetPrompts(nullptr, 0);
     NetVaraClientCancelType(NET_TRANSACTION_ACCOUNT_LOGIN);
     // The login context hears the cancel as a failure with error 1.
@@ -370,7 +372,7 @@ void LoginPortalCancel() {
 }
 
 void LoginPortalLogout() {
-    s_portal.generation.fetch_add(1);
+    s_portal.generation.fetch_add(1, std::memory_order_seq_cst);
     if (!s_portal.started) {
         EndAccountLogin();
         return;
@@ -390,7 +392,7 @@ void LoginPortalRelogin(uint32_t datacenter, bool silent, uint64_t triedMask, ui
         user = session.user;
         StrCopy(name, session.name, NET_LOGIN_NAME_CHARS);
     }
-    const uint32_t generation = s_portal.generation.load();
+    const uint32_t generation = s_portal.generation.load(std::memory_order_seq_cst);
     if (!valid) {
         // No session to go on with: the account login ends here.
         PostFailure(generation, OwnError(LOGIN_PORTAL_ERROR_NOT_STARTED, __LINE__));
@@ -437,6 +439,6 @@ bool LoginPortalTokenIsReadable(const void* sealed, unsigned bytes) {
 }
 
 void LoginPortalGetSession(bool* emailVerified, uint32_t* authType) {
-    *emailVerified = s_portal.emailVerified.load();
-    *authType = s_portal.authType.load();
+    *emailVerified = s_portal.emailVerified.load(std::memory_order_seq_cst);
+    *authType = s_portal.authType.load(std::memory_order_seq_cst);
 }

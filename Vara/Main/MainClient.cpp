@@ -256,8 +256,8 @@ void ClientLogStartLines() {
     LogPrintf(LOG_PERF, u"Platform %u", 1u);
 }
 
-void ClientSetExitStatus(int status) { s_exitStatus.store(status); }
-int ClientGetExitStatus() { return s_exitStatus.load(); }
+void ClientSetExitStatus(int status) { s_exitStatus.store(status, std::memory_order_seq_cst); }
+int ClientGetExitStatus() { return s_exitStatus.load(std::memory_order_seq_cst); }
 
 void ClientMain() {
     char16_t folder[CLIENT_PATH_CHARS];

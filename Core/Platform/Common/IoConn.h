@@ -92,7 +92,7 @@ public:
 
     void AddRefIo();
     void ReleaseIo();
-    unsigned GetIoCount() const { return m_ioCount.load(); }
+    unsigned GetIoCount() const { return m_ioCount.load(std::memory_order_seq_cst); }
 
     // Once, before the first operation.
     void SetPool(unsigned pool);

@@ -56,7 +56,7 @@ public:
     void StartWrite(const void* data);
     const uint8_t* Lock(uint32_t* outSize);
     void Unlock();
-    bool IsComplete() const { return m_state.load() == STATE_COMPLETE; }
+    bool IsComplete() const { return m_state.load(std::memory_order_seq_cst) == STATE_COMPLETE; }
     uint8_t* Data();
 
     // IFileAsyncNotify
@@ -78,7 +78,7 @@ private:
     // that a reader who sees it complete sees the file's count settled too.
     void Complete() {
         m_owner->Release();
-        m_state.store(STATE_COMPLETE);
+        m_state.store(STATE_COMPLETE, std::memory_order_seq_cst);
         Release();
     }
 
@@ -114,17 +114,17 @@ CPlatformFileBuffer* CPlatformFileBuffer::FromData(const uint8_t* data) {
 uint8_t* CPlatformFileBuffer::Data() { return reinterpret_cast<uint8_t*>(this) + BUFFER_HEADER_BYTES; }
 
 void CPlatformFileBuffer::StartRead() {
-    ASSERTMSG(m_state.load() == STATE_INIT, "m_state == STATE_INIT");
+    ASSERTMSG(m_state.load(std::memory_order_seq_cst) == STATE_INIT, "m_state == STATE_INIT");
     TakeIoReferences();
-    m_state.store(STATE_READING);
+    m_state.store(STATE_READING, std::memory_order_seq_cst);
     m_file->ReadAsync(0, m_size, Data(), this, &m_ioId);
 }
 
 void CPlatformFileBuffer::StartWrite(const void* data) {
-    ASSERTMSG(m_state.load() == STATE_INIT, "m_state == STATE_INIT");
+    ASSERTMSG(m_state.load(std::memory_order_seq_cst) == STATE_INIT, "m_state == STATE_INIT");
     MemCopy(Data(), data, m_size);
     TakeIoReferences();
-    m_state.store(STATE_WRITING);
+    m_state.store(STATE_WRITING, std::memory_order_seq_cst);
     if (m_size)
         m_file->WriteAsync(0, m_size, Data(), this, nullptr);
     // The flush cuts the file to the new size; its completion makes the
@@ -133,7 +133,7 @@ void CPlatformFileBuffer::StartWrite(const void* data) {
 }
 
 const uint8_t* CPlatformFileBuffer::Lock(uint32_t* outSize) {
-    if (m_lockCount.fetch_add(1) == 0)
+    if (m_lockCount.fetch_add(1, std::memory_order_seq_cst) == 0)
         AddRef();
     if (!IsComplete())
         m_file->Wait(m_ioId, SYNC_WAIT_INFINITE);
@@ -143,9 +143,9 @@ const uint8_t* CPlatformFileBuffer::Lock(uint32_t* outSize) {
 }
 
 void CPlatformFileBuffer::Unlock() {
-    const unsigned before = m_lockCount.load();
+    const unsigned before = m_lockCount.load(std::memory_order_seq_cst);
     ASSERTMSG(before, "m_lockCount");
-    if (before && m_lockCount.fetch_sub(1) == 1)
+    if (before && m_lockCount.fetch_sub(1, std::memory_order_seq_cst) == 1)
         Release();
 }
 

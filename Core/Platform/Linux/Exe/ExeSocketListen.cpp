@@ -59,7 +59,7 @@ constinit std::atomic<uint32_t> s_lastConnectId{0};
 uint32_t NextConnectId() {
     uint32_t id;
     do {
-        id = s_lastConnectId.fetch_add(1) + 1;
+        id = s_lastConnectId.fetch_add(1, std::memory_order_seq_cst) + 1;
     } while (!id);
     return id;
 }
@@ -319,7 +319,7 @@ unsigned ListenThreadProc(IThread*, void*) {
             }
             run = module->run;
         }
-        module->passes.fetch_add(1);
+        module->passes.fetch_add(1, std::memory_order_seq_cst);
         if (!run)
             break;
         polls[0] = {module->wakeFd.Get(), POLLIN, 0};
@@ -488,7 +488,7 @@ void SocketWakeListener() {
         Wake(module);
 }
 
-uint32_t SocketGetListenerPasses() { return s_module ? s_module->passes.load() : 0; }
+uint32_t SocketGetListenerPasses() { return s_module ? s_module->passes.load(std::memory_order_seq_cst) : 0; }
 
 void ExeSocketStartup() {
     if (s_module)

@@ -84,7 +84,7 @@ void SetKernelName(const char16_t* name) {
 
 CThread::~CThread() {
     m_link.Unlink();
-    if (m_handle && !m_joined.exchange(true))
+    if (m_handle && !m_joined.exchange(true, std::memory_order_seq_cst))
         pthread_detach(static_cast<pthread_t>(m_handle));
 }
 
@@ -177,7 +177,7 @@ bool CThreadAccess::Launch(CThread* thread) {
 void CThreadAccess::Join(CThread* thread) {
     if (!thread->m_handle || thread->GetThreadId() == ThreadGetCurrentId())
         return;
-    if (thread->m_joined.exchange(true))
+    if (thread->m_joined.exchange(true, std::memory_order_seq_cst))
         return;
     pthread_join(static_cast<pthread_t>(thread->m_handle), nullptr);
 }
