@@ -1,16 +1,12 @@
 #!/usr/bin/env python3
 """Finds atomic operations that do not name their memory order.
 
-    tools/atomic-check.py                 lists every bare operation; exits 1 when a
-                                          file has more than tools/atomic-baseline.txt allows
-    tools/atomic-check.py --count         prints the totals only
-    tools/atomic-check.py --write-baseline  records today's counts as the allowance
+    tools/atomic-check.py           lists every bare operation and exits 1 when there is one
+    tools/atomic-check.py --count   prints the totals only
 
 Core/Platform/Common/Atomic.h says every access names its order: a bare
 .load(), .store(x), .exchange(x), .fetch_*(x) or .compare_exchange_*(...)
-defaults to sequential consistency and hides what the access orders. The
-baseline lists the files written before the rule was checked, with the
-count each may still have; it only shrinks.
+defaults to sequential consistency and hides what the access orders.
 """
 import re
 import sys
@@ -18,7 +14,6 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 PROGRAM = ["Core", "Engine", "Services", "Vara", "Protocols", "PreLauncher"]
-BASELINE = ROOT / "tools" / "atomic-baseline.txt"
 OPERATION = re.compile(
     r"(?:\.|->)(load|store|exchange|fetch_add|fetch_sub|fetch_and|fetch_or|fetch_xor|"
     r"compare_exchange_weak|compare_exchange_strong)\(")
@@ -53,35 +48,16 @@ def scan():
     return found
 
 
-def read_baseline():
-    allowed = {}
-    if BASELINE.exists():
-        for line in BASELINE.read_text().splitlines():
-            if line and not line.startswith("#"):
-                count, name = line.split(maxsplit=1)
-                allowed[name] = int(count)
-    return allowed
-
-
 def main():
     found = scan()
     total = sum(len(h) for h in found.values())
     if "--count" in sys.argv:
         print(f"{total} bare atomic operations in {len(found)} files")
         return 0
-    if "--write-baseline" in sys.argv:
-        lines = ["# Bare atomic operations each file may still have (tools/atomic-check.py); only shrinks."]
-        lines += [f"{len(h)} {name}" for name, h in sorted(found.items())]
-        BASELINE.write_text("\n".join(lines) + "\n")
-        return 0
-    allowed = read_baseline()
-    failed = False
     for name, hits in found.items():
-        if len(hits) > allowed.get(name, 0):
-            failed = True
-            for line, op in hits:
-                print(f"{name}:{line}: {op}() names no memory order")
-            print(f"{name}: {len(hits)} bare atomic operations, {allowed.get(name, 0)} allowed")
+        for line, op in hits:
+            print(f"{name}:{line}: {op}() names no memory order")
+    failed = bool(found)
     if failed:
         print("Name the order (std::memory_order_...), or use the Atomic.h helpers.")
         return 1
