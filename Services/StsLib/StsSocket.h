@@ -58,8 +58,11 @@ constexpr uint32_t STS_MGR_CHECK_INTERVAL_MS = 30000;
 constexpr uint32_t STS_MGR_MIN_TIMEOUT_MS = 10000;
 constexpr uint32_t STS_MGR_MULTIPLIER_MAX = 256;
 constexpr uint32_t STS_MGR_NAME_CHARS = 64;
-// Reconnects of one socket are at least this far apart.
+// Reconnects of one socket are at least this far apart, unless a test or a
+// tool that runs against its own loopback peer sets a shorter spacing.
 constexpr uint32_t STS_SOCKET_RETRY_MS = 5000;
+void StsSocketSetRetrySpacing(uint32_t ms);
+uint32_t StsSocketGetRetrySpacing();
 // A connection that lived longer is retried at once.
 constexpr uint32_t STS_SOCKET_LONG_LIVED_MS = 10000;
 constexpr uint32_t STS_TRAFFIC_INTERVAL_MS = 60000;
