@@ -105,7 +105,8 @@ bool CCharacter::CreateSkillbar() {
 bool CCharacter::DestroySkillbar() {
     DATA_CHECK(m_skillbar, false, "character %u: m_skillbar", m_agentId);
     // Listeners still find the bar through the character while it goes.
-    MemDelete(std::exchange(m_skillbar, nullptr));
+    MemDelete(m_skillbar);
+    m_skillbar = nullptr;
     return true;
 }
 
@@ -126,8 +127,12 @@ bool CCharacter::DestroyProfession() {
 }
 
 void CCharacter::DestroySkillComponents() {
-    MemDelete(std::exchange(m_chatter, nullptr));
-    MemDelete(std::exchange(m_skillbar, nullptr));
+    // The chatter and the bar are still found through the character while
+    // they go.
+    MemDelete(m_chatter);
+    m_chatter = nullptr;
+    MemDelete(m_skillbar);
+    m_skillbar = nullptr;
     MemDelete(std::exchange(m_profession, nullptr));
 }
 
