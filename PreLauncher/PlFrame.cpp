@@ -49,7 +49,7 @@ void CPreLauncherFrame::Notify(const char* type, const char* controlName) {
         return;
     if (StrCmpI(controlName, PRE_LAUNCHER_START_BUTTON) == 0) {
         // The pre-launcher ends whatever the start achieved.
-        PlStartClient();
+        m_startFailed = !PlStartClient();
         m_quit = true;
     } else if (StrCmpI(controlName, PRE_LAUNCHER_CLOSE_BUTTON) == 0) {
         m_quit = true;

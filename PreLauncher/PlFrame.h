@@ -19,6 +19,8 @@ public:
     // Shows the window, restored and in front.
     void Raise();
     bool QuitRequested() const { return m_quit; }
+    // Whether the start button was pressed and the client did not start.
+    bool StartFailed() const { return m_startFailed; }
     const char* PageAddress() const { return m_page.Str(); }
     // The name and class of the control with the id (tests).
     const PlSkinControl* FindSkinControl(const char* name) const;
@@ -30,6 +32,7 @@ private:
     TArray<PlSkinControl> m_skin;
     TString<char> m_page;
     bool m_quit = false;
+    bool m_startFailed = false;
     bool m_dragging = false;
     int32_t m_dragX = 0;
     int32_t m_dragY = 0;

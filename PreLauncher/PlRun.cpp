@@ -16,10 +16,12 @@ namespace {
 // window's messages, in milliseconds.
 constexpr uint32_t PL_POLL_MS = 15;
 
-void RunWindow(CPlInstance* instance) {
+// False when the run failed: no display to show the window on, or a client
+// that the player asked for did not start.
+bool RunWindow(CPlInstance* instance) {
     // Without a display nobody could press anything: nothing is shown.
     if (!WinHasDisplay())
-        return;
+        return false;
     char16_t folder[4096], skinPath[4096];
     PlGetProgramFolder(4096, folder);
     StrPrintf(skinPath, 4096, u"%s/%s", folder, PRE_LAUNCHER_SKIN_FILE);
@@ -35,7 +37,9 @@ void RunWindow(CPlInstance* instance) {
         if (instance->TakeRaise(busy ? 0 : PL_POLL_MS))
             frame->Raise();
     }
+    const bool started = !frame->StartFailed();
     MemDelete(frame);
+    return started;
 }
 
 }  // namespace
@@ -56,12 +60,17 @@ void CPreLauncherFrame::Raise() {
 int PreLauncherRun() {
     CPlInstance instance;
     bool heldElsewhere = false;
+    bool failed = false;
     if (instance.Create(&heldElsewhere)) {
-        RunWindow(&instance);
+        failed = !RunWindow(&instance);
     } else if (heldElsewhere) {
         // Another copy runs: its window comes up, this one ends.
         PlInstanceAskRaise();
+    } else {
+        failed = true;
     }
-    ConsoleWrite(CONSOLE_ERROR, PRE_LAUNCHER_CLOSE_TEXT, sizeof PRE_LAUNCHER_CLOSE_TEXT - 1);
+    // The closing text says the run failed: a normal end stays quiet.
+    if (failed)
+        ConsoleWrite(CONSOLE_ERROR, PRE_LAUNCHER_CLOSE_TEXT, sizeof PRE_LAUNCHER_CLOSE_TEXT - 1);
     return 0;
 }

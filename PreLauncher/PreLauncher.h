@@ -82,5 +82,7 @@ bool PlStartClient();
 // The program's own folder, without its last separator.
 void PlGetProgramFolder(unsigned chars, char16_t* folder);
 
-// The whole program; its exit code (0).
+// The whole program; its exit code (0). The closing text goes to the error
+// output only when the run failed (no display, no instance guard, or a
+// client that did not start).
 int PreLauncherRun();

@@ -441,7 +441,8 @@ target_link_libraries(vl2-charplay PRIVATE vara_charcli test_support)
 if(TARGET vara_charcli_tests)
   add_dependencies(vara_charcli_tests vl2-charplay)
   target_compile_definitions(vara_charcli_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"
-                                                        VL_CHARPLAY_SCRIPTS="${CMAKE_SOURCE_DIR}/tools/CharPlay")
+                                                        VL_CHARPLAY_SCRIPTS="${CMAKE_SOURCE_DIR}/tools/CharPlay"
+                                                        VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 
 # Group finding on the client: the listings of advertised groups.

@@ -13,8 +13,10 @@ if(VARA_MAIN_TESTS)
   target_link_libraries(vara_main_tests PRIVATE vara_main test_support)
   vl_test_program(vara_main_tests)
   target_compile_definitions(vara_main_tests PRIVATE VL2_PROGRAM="$<TARGET_FILE:Vl2>"
-                             VL2_LOGIN_SERVER="$<TARGET_FILE:vl2-login-server>")
-  add_dependencies(vara_main_tests Vl2 vl2-login-server)
+                             VL2_LOGIN_SERVER="$<TARGET_FILE:vl2-login-server>"
+                             VL_RUN_SCRIPT="${CMAKE_SOURCE_DIR}/tools/run.sh")
+  # The run command's test runs the three programs it starts from this tree.
+  add_dependencies(vara_main_tests Vl2 vl2-login-server vl2-content-server)
   gtest_discover_tests(vara_main_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
 endif()
 
@@ -82,4 +84,10 @@ if(PRE_LAUNCHER_TESTS)
                              PRE_LAUNCHER_SKIN="${CMAKE_SOURCE_DIR}/PreLauncher/preskin/vl_prelauncher.xml")
   add_dependencies(prelauncher_tests VL2PreLauncher)
   gtest_discover_tests(prelauncher_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+endif()
+
+# The set-up script asks dpkg about all its packages at once.
+if(TARGET core_tests)
+  add_test(NAME Setup.AllPackagesAreCheckedInOneQuery COMMAND bash ${CMAKE_SOURCE_DIR}/tests/Tools/SetupQueryTest.sh)
+  set_tests_properties(Setup.AllPackagesAreCheckedInOneQuery PROPERTIES TIMEOUT 120)
 endif()

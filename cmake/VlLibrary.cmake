@@ -41,29 +41,33 @@ function(vl_library name)
     set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
 
+  # No CONFIGURE_DEPENDS on these globs: vl_check_claimed's one recursive
+  # glob over the top folders has it, and so re-runs the configuration when
+  # a source file appears or goes anywhere below them. A checked glob per
+  # root made every build, even one with nothing to do, re-check hundreds.
   set(sources "")
   set(tests "")
   set(benches "")
   set(fuzzers "")
   foreach(root IN LISTS ARG_ROOTS)
-    file(GLOB_RECURSE s CONFIGURE_DEPENDS
+    file(GLOB_RECURSE s
          ${CMAKE_SOURCE_DIR}/${root}/*.cpp ${CMAKE_SOURCE_DIR}/${root}/*.c)
     list(APPEND sources ${s})
-    file(GLOB_RECURSE t CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${root}/*.cpp)
+    file(GLOB_RECURSE t ${CMAKE_SOURCE_DIR}/tests/${root}/*.cpp)
     list(APPEND tests ${t})
-    file(GLOB_RECURSE b CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/${root}/*.cpp)
+    file(GLOB_RECURSE b ${CMAKE_SOURCE_DIR}/bench/${root}/*.cpp)
     list(APPEND benches ${b})
-    file(GLOB_RECURSE f CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/${root}/*.cpp)
+    file(GLOB_RECURSE f ${CMAKE_SOURCE_DIR}/fuzz/${root}/*.cpp)
     list(APPEND fuzzers ${f})
   endforeach()
   foreach(root IN LISTS ARG_FLAT)
-    file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${root}/*.cpp ${CMAKE_SOURCE_DIR}/${root}/*.c)
+    file(GLOB s ${CMAKE_SOURCE_DIR}/${root}/*.cpp ${CMAKE_SOURCE_DIR}/${root}/*.c)
     list(APPEND sources ${s})
-    file(GLOB t CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${root}/*.cpp)
+    file(GLOB t ${CMAKE_SOURCE_DIR}/tests/${root}/*.cpp)
     list(APPEND tests ${t})
-    file(GLOB b CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/${root}/*.cpp)
+    file(GLOB b ${CMAKE_SOURCE_DIR}/bench/${root}/*.cpp)
     list(APPEND benches ${b})
-    file(GLOB f CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/${root}/*.cpp)
+    file(GLOB f ${CMAKE_SOURCE_DIR}/fuzz/${root}/*.cpp)
     list(APPEND fuzzers ${f})
   endforeach()
 
@@ -166,7 +170,9 @@ endfunction()
 
 # Fails the configuration when a source file below a top folder belongs to no
 # library or program: a new module folder that nobody listed would otherwise
-# not be built, nor its tests run.
+# not be built, nor its tests run. Its glob is also the one that notices a
+# source file added or removed below a top folder (the libraries' own globs
+# are not checked at build time).
 function(vl_check_claimed)
   get_property(roots GLOBAL PROPERTY VL_CLAIMED_ROOTS)
   set(globs "")

@@ -12,15 +12,29 @@
 # The password never appears on a command line: it is in a file only this
 # user may read, named by VL_ACCOUNT_PASSWORD_FILE for the server and the
 # client. The run is bounded and the servers are stopped at the end.
+#
+# The client keeps its archive and its files in a data folder of the run's
+# own, removed at the end, so that runs share nothing; VL_RUN_DATA names a
+# folder to keep them in instead (a later run with the same folder goes on
+# from there). VL_RUN_PROGRAMS names a folder where the three programs are
+# already built: nothing is built then. Ctrl-C (or SIGTERM) ends the client
+# and the servers at once; the exit status is the client's (130 after
+# Ctrl-C, 143 after SIGTERM).
+#
+# VL_RUN_FILES (1 to 300,000, default 300) sets how many files the content
+# server generates; at the end the run prints the files patched per second,
+# the bytes the client wrote per byte it received, and its peak memory.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${VL_RELEASE_DIR:-$root/build-release}"
+build="${VL_RUN_PROGRAMS:-${VL_RELEASE_DIR:-$root/build-release}}"
 if [ $# -gt 0 ]; then
-  VL_BUILD_DIR="$build" VL_BUILD_TYPE=RelWithAsserts bash "$root/tools/build.sh" Vl2 >&2
+  [ -n "${VL_RUN_PROGRAMS:-}" ] || VL_BUILD_DIR="$build" VL_BUILD_TYPE=RelWithAsserts bash "$root/tools/build.sh" Vl2 >&2
   exec "$build/Vl2" "$@"
 fi
-VL_BUILD_DIR="$build" VL_BUILD_TYPE=RelWithAsserts bash "$root/tools/build.sh" Vl2 vl2-content-server \
-  vl2-login-server >&2
+if [ -z "${VL_RUN_PROGRAMS:-}" ]; then
+  VL_BUILD_DIR="$build" VL_BUILD_TYPE=RelWithAsserts bash "$root/tools/build.sh" Vl2 vl2-content-server \
+    vl2-login-server >&2
+fi
 
 # The server and the client share the access token; a run of our own makes one.
 if [ -z "${VL_CONTENT_ACCESS_TOKEN:-}" ]; then
@@ -28,10 +42,32 @@ if [ -z "${VL_CONTENT_ACCESS_TOKEN:-}" ]; then
 fi
 export VL_CONTENT_ACCESS_TOKEN
 limit="${VL_RUN_SECONDS:-300}"
+files="${VL_RUN_FILES:-300}"
+
+# The run's cost from GNU time's record (wall and CPU seconds, peak resident
+# KiB, 512-byte blocks written to disk) and the client's download summary
+# line: files per second, bytes written per byte received, peak memory.
+summarize() {
+  local usage="$1" client="$2" wall user sys peak blocks downloads received
+  [ -s "$usage" ] || return 0
+  read -r wall user sys peak blocks _ < <(tail -n 1 "$usage")
+  read -r downloads received < <(sed -n 's/^Vl2: \([0-9]*\) downloads, \([0-9]*\) bytes received in .*/\1 \2/p' \
+    "$client" | tail -n 1) || true
+  awk -v wall="$wall" -v cpu="$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')" -v peak="$peak" \
+    -v written="$((blocks * 512))" -v files="${downloads:-0}" -v received="${received:-0}" 'BEGIN {
+      printf "run.sh: %d files in %.1f s (%.0f files per second), %.1f s of CPU\n", files, wall,
+        (wall > 0 ? files / wall : 0), cpu
+      printf "run.sh: %.1f MB received, %.1f MB written (%.2f bytes written per byte received)\n",
+        received / 1e6, written / 1e6, (received > 0 ? written / received : 0)
+      printf "run.sh: peak memory %.1f MiB\n", peak / 1024
+    }'
+}
 
 work="$(mktemp -d)"
+data="${VL_RUN_DATA:-$work/data}"
 server_pid=""
 login_pid=""
+tee_pid=""
 cleanup() {
   for pid in "$server_pid" "$login_pid"; do
     if [ -n "$pid" ]; then
@@ -39,14 +75,28 @@ cleanup() {
       wait "$pid" 2>/dev/null || true
     fi
   done
+  # A crash report would go with the run's folder: the player sees it here.
+  if [ -z "${VL_RUN_DATA:-}" ] && [ -s "$data/Vorlane 2/Tolmerin.log" ]; then
+    echo "run.sh: the client's crash report ($data/Vorlane 2/Tolmerin.log):" >&2
+    cat "$data/Vorlane 2/Tolmerin.log" >&2 || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
+# The client (in the foreground, so the terminal's Ctrl-C reaches it too)
+# ends on the same signal; the EXIT trap stops the servers.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
-"$build/vl2-content-server" --files "${VL_RUN_FILES:-300}" --seconds $((limit + 30)) >"$work/address" &
+mkdir -p "$data"
+export XDG_DATA_HOME="$data"
+[ -z "${VL_RUN_DATA:-}" ] || echo "run.sh: the client's files are in $data" >&2
+
+"$build/vl2-content-server" --files "$files" --seconds $((limit + 30)) >"$work/address" &
 server_pid=$!
 address=""
-for _ in $(seq 1 100); do
+# The server generates its files first: a few seconds at 300,000.
+for _ in $(seq 1 1200); do
   address="$(head -n 1 "$work/address" 2>/dev/null || true)"
   [ -n "$address" ] && break
   kill -0 "$server_pid" 2>/dev/null || break
@@ -94,9 +144,19 @@ else
   export VL_ACCOUNT_PASSWORD_FILE="$password_file"
 fi
 status=0
-timeout --kill-after=10 "$limit" "$build/Vl2" "${ui[@]}" -gfx null -verify -assetsrv "$address" \
-  -portal "$portal" -authsrv "$login" || status=$?
+# The client's lines go to the terminal and to a file for the summary; GNU
+# time measures it (through timeout, which waits for it). --foreground:
+# timeout would put the client in a process group of its own, out of the
+# terminal's reach.
+exec 3> >(tee "$work/client")
+tee_pid=$!
+/usr/bin/time -q -o "$work/usage" -f '%e %U %S %M %O' timeout --foreground --kill-after=10 "$limit" "$build/Vl2" \
+  "${ui[@]}" -gfx null -verify -assetsrv "$address" -dat "$data/Vl2.dat" -portal "$portal" -authsrv "$login" \
+  >&3 || status=$?
+exec 3>&-
+wait "$tee_pid" 2>/dev/null || true
 if [ "$status" -eq 124 ]; then
   echo "run.sh: the client did not end within $limit seconds" >&2
 fi
+summarize "$work/usage" "$work/client" >&2 || true
 exit "$status"

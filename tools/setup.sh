@@ -25,9 +25,10 @@ PACKAGES=(
   # the pre-launcher's tests find, hide and press its window as a user's
   # desktop would (xdotool drives the virtual X server)
   xdotool
-  # xwd captures the X server for the message box tests' screenshots; netpbm
-  # turns the launcher test's capture into a PNG
-  x11-apps netpbm
+  # xwd captures the X server for the message box tests' screenshots
+  x11-apps
+  # and netpbm turns those captures into PNG files
+  netpbm
   # test peers and oracles
   libssl-dev zlib1g-dev
   # benchmark baselines: oneTBB for the job manager, pugixml for the XML
@@ -50,11 +51,21 @@ PACKAGES=(
   python3 libcurl4-openssl-dev libhttp-parser-dev
   # ICU: only the name validation benchmark's baseline
   libicu-dev
+  # GNU time: the run command's summary of the client's time, disk writes
+  # and peak memory
+  time
 )
 
+# One query for every package: a query per package costs seconds on each run.
+# Packages dpkg has never heard of are left out of its answer, and so count as
+# missing like the ones not installed.
+declare -A installed=()
+while read -r name state; do
+  [ "$state" = "install ok installed" ] && installed["$name"]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -2,6 +2,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -384,9 +385,27 @@ WinWindow* WinFindOwner(uint32_t window) {
     return slot ? slot->owner : nullptr;
 }
 
+// Whether the environment names a display or a video driver at all. Without
+// one SDL would still probe Wayland's default socket, whose library then
+// complains about XDG_RUNTIME_DIR on every display-less run.
+namespace {
+
+bool WinEnvironmentNamesDisplay() {
+    char16_t value[8];
+    for (const char16_t* name : {u"DISPLAY", u"WAYLAND_DISPLAY", u"SDL_VIDEODRIVER"}) {
+        if (EnvGetVariable(name, 8, value))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool WinHasDisplay() {
     if (s_videoOpen)
         return !IsHeadlessDriver(SDL_GetCurrentVideoDriver());
+    if (!WinEnvironmentNamesDisplay())
+        return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     const bool shown = !IsHeadlessDriver(SDL_GetCurrentVideoDriver());

@@ -95,6 +95,30 @@ bool ArchiveLinkFileId(CArchive* archive, uint32_t newId, uint32_t existingId);
 // when no commit is in flight.
 void ArchiveSetAutoCommit(CArchive* archive, bool autoCommit);
 bool ArchiveGetAutoCommit(const CArchive* archive);
+
+// Commits gathered over many changes. Every commit rewrites the whole table
+// and directory, so committing each change of a large archive costs the
+// square of its size. With limits set, an automatic commit waits until
+// `changes` changes, `bytes` bytes of file data or `ms` milliseconds since
+// the oldest uncommitted change have gathered, and in any case until the
+// gathered changes weigh at least four times the tables of the last commit
+// (file data plus one table and directory record per change): rewriting the
+// tables then costs about a quarter of the file data at most, and commits
+// cost time in proportion to the changes, not to their square. A zero limit
+// is never reached.
+// Nothing else changes: the commit format and its crash safety stay, and a
+// killed writer loses at most the changes since the last commit.
+struct ArchiveCommitLimits {
+    uint32_t changes;
+    uint64_t bytes;
+    uint32_t ms;
+};
+// Null commits every change (the default); clearing the limits commits what
+// they held back.
+void ArchiveSetCommitLimits(CArchive* archive, const ArchiveCommitLimits* limits);
+// Commits held-back changes once the limits are reached; the owner calls it
+// now and then, since the time limit passes without a change to notice it.
+void ArchiveCommitWhenDue(CArchive* archive);
 // Nothing to commit and no commit in flight.
 bool ArchiveIsIdle(const CArchive* archive);
 // The owner's report that a flush (ARCHIVE_IO_FLUSH) or barrier (ARCHIVE_IO_BARRIER) completed.
@@ -115,6 +139,9 @@ struct ArchiveState {
     uint64_t highWater;
     uint32_t freeRanges;
     uint64_t freeBytes;
+    // Changes and file-data bytes that the next commit will carry.
+    uint32_t pendingChanges;
+    uint64_t pendingBytes;
 };
 constexpr uint32_t ARCHIVE_STATE_READY = 0;
 constexpr uint32_t ARCHIVE_STATE_FLUSHING_TABLES = 1;

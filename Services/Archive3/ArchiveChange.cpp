@@ -7,6 +7,7 @@
 // merged into the free ranges. Committed bytes are never overwritten.
 
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Time.h"
 #include "Services/Archive3/ArchiveInt.h"
 #include "Services/Crc/Crc.h"
 
@@ -59,10 +60,37 @@ void CArchive::DeleteFileEntry(uint32_t first) {
     DeleteChain(first);
 }
 
+void CArchive::NoteChange(uint32_t bytes) {
+    if (!m_pendingChanges)
+        m_pendingSinceMs = TimeGetMs();
+    ++m_pendingChanges;
+    m_pendingBytes += bytes;
+}
+
+uint64_t CArchive::TableBytes() const {
+    return uint64_t{m_entryArray.Count()} * MFT_ENTRY_SIZE + uint64_t{m_pairs.Count()} * ARCHIVE_DIR_PAIR_SIZE;
+}
+
+// With commit limits, the changes a commit carries weigh at least this many
+// times the tables it rewrites.
+constexpr uint64_t ARCHIVE_COMMIT_TABLE_SHARE = 4;
+
+bool CArchive::CommitDue() const {
+    if (!m_limited)
+        return true;
+    const uint64_t weight =
+        m_pendingBytes + uint64_t{m_pendingChanges} * (MFT_ENTRY_SIZE + ARCHIVE_DIR_PAIR_SIZE);
+    if (weight < ARCHIVE_COMMIT_TABLE_SHARE * m_committedTables)
+        return false;
+    return (m_limits.changes && m_pendingChanges >= m_limits.changes) ||
+           (m_limits.bytes && m_pendingBytes >= m_limits.bytes) ||
+           (m_limits.ms && TimeGetMs() - m_pendingSinceMs >= m_limits.ms);
+}
+
 void CArchive::ChangeDone() {
     if (!m_dirty)
         ArchiveBeginModification(this);
-    if (m_writeState == ARCHIVE_STATE_READY && m_autoCommit)
+    if (m_writeState == ARCHIVE_STATE_READY && m_autoCommit && CommitDue())
         ArchiveCommit(this);
 }
 
@@ -88,6 +116,7 @@ bool CArchive::WriteFile(uint32_t fileId, unsigned stream, uint32_t* mftIndex, c
         m_hooks.write(m_user, data, m_entryArray[index].offset, size);
     if (mftIndex)
         *mftIndex = index;
+    NoteChange(size);
     ChangeDone();
     return true;
 }
@@ -100,6 +129,7 @@ bool CArchive::DeleteFile(uint32_t fileId) {
     const uint32_t first = m_nodes[node].mftIndex;
     if (DirRemoveNode(node))
         DeleteChain(first);
+    NoteChange(0);
     ChangeDone();
     return true;
 }
@@ -119,6 +149,7 @@ bool CArchive::LinkFileId(uint32_t newId, uint32_t existingId) {
             DeleteChain(oldFirst);
     }
     DirAddFileId(newId, first);
+    NoteChange(0);
     ChangeDone();
     return true;
 }
@@ -152,6 +183,9 @@ void ArchiveCommit(CArchive* archive) {
     ASSERT(archive->m_context.IsModificationInProgress());
     ASSERT(!archive->m_releaseFree.Count());
     archive->m_dirty = false;
+    archive->m_pendingChanges = 0;
+    archive->m_pendingBytes = 0;
+    archive->m_committedTables = archive->TableBytes();
     std::swap(archive->m_releaseFree, archive->m_pendingFree);
     const bool bigEndian = archive->m_bigEndian;
 
@@ -193,7 +227,7 @@ void CArchive::IoComplete(unsigned kind) {
         ArchiveReleaseFreedSpace(this);
         m_writeState = ARCHIVE_STATE_READY;
         if (m_dirty) {
-            if (m_autoCommit)
+            if (m_autoCommit && CommitDue())
                 ArchiveCommit(this);
         } else {
             m_context.flags &= ~ARCHIVE_FLAG_MODIFYING;
@@ -205,6 +239,15 @@ void CArchive::IoComplete(unsigned kind) {
 void CArchive::SetAutoCommit(bool autoCommit) {
     m_autoCommit = autoCommit;
     if (m_dirty && m_writeState == ARCHIVE_STATE_READY)
+        ArchiveCommit(this);
+}
+
+void CArchive::SetCommitLimits(const ArchiveCommitLimits* limits) {
+    m_limited = limits != nullptr;
+    if (limits) {
+        m_limits = *limits;
+        m_committedTables = TableBytes();
+    } else if (m_dirty && m_writeState == ARCHIVE_STATE_READY && m_autoCommit)
         ArchiveCommit(this);
 }
 
@@ -248,6 +291,16 @@ bool ArchiveLinkFileId(CArchive* archive, uint32_t newId, uint32_t existingId) {
 void ArchiveSetAutoCommit(CArchive* archive, bool autoCommit) { archive->SetAutoCommit(autoCommit); }
 
 bool ArchiveGetAutoCommit(const CArchive* archive) { return archive->m_autoCommit; }
+
+void ArchiveSetCommitLimits(CArchive* archive, const ArchiveCommitLimits* limits) {
+    archive->SetCommitLimits(limits);
+}
+
+void ArchiveCommitWhenDue(CArchive* archive) {
+    if (archive->m_dirty && archive->m_writeState == ARCHIVE_STATE_READY && archive->m_autoCommit &&
+        archive->CommitDue())
+        ArchiveCommit(archive);
+}
 
 bool ArchiveIsIdle(const CArchive* archive) {
     return !archive->m_dirty && archive->m_writeState == ARCHIVE_STATE_READY;

@@ -90,6 +90,12 @@ public:
     void WriteHeaderTail();
     void IoComplete(unsigned kind);
     void SetAutoCommit(bool autoCommit);
+    void SetCommitLimits(const ArchiveCommitLimits* limits);
+    // Whether an automatic commit may start now.
+    bool CommitDue() const;
+    // The bytes of the table and directory as a commit would write them now.
+    uint64_t TableBytes() const;
+    void NoteChange(uint32_t bytes);
     void Create();
     void EncodeTable(TArchiveArray<uint8_t>* bytes) const;
     uint32_t ComputeTableCrc(const uint8_t* bytes, uint32_t size, bool castagnoli) const;
@@ -137,6 +143,13 @@ public:
     bool m_autoCommit = true;
     bool m_dirty = false;
     uint32_t m_writeState = ARCHIVE_STATE_READY;
+    // Commit limits, and what has gathered since the last commit started.
+    bool m_limited = false;
+    ArchiveCommitLimits m_limits{};
+    uint32_t m_pendingChanges = 0;
+    uint64_t m_pendingBytes = 0;
+    uint32_t m_pendingSinceMs = 0;
+    uint64_t m_committedTables = 0;  // TableBytes() when the last commit started
     // The loaded table holds entries that must go before the archive is used
     // (more header-record bytes than stored bytes): the repair deletes them.
     bool m_damagedEntries = false;

@@ -333,6 +333,8 @@ void CArchive::GetState(ArchiveState* state) const {
     state->highWater = m_highWater;
     state->freeRanges = 0;
     state->freeBytes = 0;
+    state->pendingChanges = m_pendingChanges;
+    state->pendingBytes = m_pendingBytes;
     CBtreeIterator it;
     for (auto* range = static_cast<const FreeRange*>(it.Begin(const_cast<CBtree*>(&m_freeByOffset))); range;
          range = static_cast<const FreeRange*>(it.Next())) {

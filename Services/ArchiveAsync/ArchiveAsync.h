@@ -117,6 +117,8 @@ public:
 
     // Direct calls of the file system.
     void SetAutoCommit(bool autoCommit);
+    void SetCommitLimits(const ArchiveCommitLimits* limits);
+    void CommitWhenDue();
     bool IsIdle();
     bool FindFile(uint32_t fileId, unsigned stream);
     uint32_t GetStoredCapacity(uint32_t size);

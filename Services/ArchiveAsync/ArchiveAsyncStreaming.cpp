@@ -250,6 +250,8 @@ public:
 CArchiveAsync::CArchiveAsync(IFileSystem* fileSystem) : m_fs(fileSystem) { m_fs->AddRef(); }
 
 CArchiveAsync::~CArchiveAsync() {
+    // Changes held back by commit limits would never let the archive go idle.
+    m_fs->SetCommitLimits(nullptr);
     unsigned polls = 0;
     while (!m_fs->IsIdle() && polls++ < IDLE_POLLS)
         ThreadSleep(IDLE_POLL_MS);
@@ -270,6 +272,8 @@ void CArchiveAsync::Release() {
 void ArchiveAsyncStart(CArchiveOp* op, CArchiveOp** handle, unsigned priority) { op->Start(handle, priority); }
 
 void CArchiveAsync::SetAutoCommit(bool autoCommit) { m_fs->SetAutoCommit(autoCommit); }
+void CArchiveAsync::SetCommitLimits(const ArchiveCommitLimits* limits) { m_fs->SetCommitLimits(limits); }
+void CArchiveAsync::CommitWhenDue() { m_fs->CommitWhenDue(); }
 bool CArchiveAsync::IsIdle() { return m_fs->IsIdle(); }
 bool CArchiveAsync::FindFile(uint32_t fileId, unsigned stream) { return m_fs->FindFile(fileId, stream); }
 uint32_t CArchiveAsync::GetStoredCapacity(uint32_t size) { return FileGetStoredCapacity(size); }

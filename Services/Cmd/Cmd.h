@@ -21,6 +21,9 @@ constexpr uint32_t CMD_TYPE_STRING = 0x300;
 constexpr uint32_t CMD_TYPE_UNSIGNED = 0x400;
 constexpr uint32_t CMD_FLAG_DEFAULT_ON = 0x20000;
 constexpr uint32_t CMD_FLAG_CASE_SENSITIVE = 0x1000000;
+// The value is a secret (a password, a token): the parser reads it as any
+// other; whoever shows, logs or forwards the command line hides it.
+constexpr uint32_t CMD_FLAG_SECRET = 0x2000000;
 
 enum CmdErrorCode : uint32_t {
     CMD_ERROR_INVALID_ARGUMENT = 0,  // "Invalid argument: %s"

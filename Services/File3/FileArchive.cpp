@@ -206,6 +206,18 @@ bool CArchiveFileSystem::GetAutoCommit() {
     return ArchiveGetAutoCommit(m_store);
 }
 
+void CArchiveFileSystem::SetCommitLimits(const ArchiveCommitLimits* limits) {
+    CArchiveLockScope lock(s_archiveLock);
+    if (m_flags & FILE_OPEN_FLAG_WRITE)
+        ArchiveSetCommitLimits(m_store, limits);
+}
+
+void CArchiveFileSystem::CommitWhenDue() {
+    CArchiveLockScope lock(s_archiveLock);
+    if (m_flags & FILE_OPEN_FLAG_WRITE)
+        ArchiveCommitWhenDue(m_store);
+}
+
 void CArchiveFileSystem::Flush() {
     {
         CArchiveLockScope lock(s_archiveLock);

@@ -77,6 +77,11 @@ public:
     virtual bool GetAutoCommit() = 0;
     // Commits what is pending and waits until everything written is on disk.
     virtual void Flush() = 0;
+    // Gathers automatic commits over many changes (ArchiveSetCommitLimits);
+    // null commits every change again, and commits what was held back.
+    virtual void SetCommitLimits(const ArchiveCommitLimits* limits) = 0;
+    // Commits held-back changes once their limits are reached.
+    virtual void CommitWhenDue() = 0;
     virtual void EnumerateFiles(TArray<ArchiveFileRecord>* records) = 0;
     virtual bool LinkFileId(uint32_t newId, uint32_t existingId) = 0;
     virtual bool DeleteFile(uint32_t fileId) = 0;
@@ -161,3 +166,6 @@ struct FileCorruptReport {
 // The entry's text (lines ended by "\r\n", then an empty line) into chars
 // characters (256 always suffice); its length.
 int FileFormatCorruptReport(const FileCorruptReport& report, char* text, unsigned chars);
+// The newest dumps ("Corrupt-*.dat") kept in the user-data folder; each new
+// one deletes the oldest beyond these.
+constexpr unsigned FILE_CORRUPT_DUMPS_KEPT = 8;

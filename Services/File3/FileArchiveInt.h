@@ -241,6 +241,8 @@ public:
     void SetAutoCommit(bool autoCommit) override;
     bool GetAutoCommit() override;
     void Flush() override;
+    void SetCommitLimits(const ArchiveCommitLimits* limits) override;
+    void CommitWhenDue() override;
     void EnumerateFiles(TArray<ArchiveFileRecord>* records) override;
     bool LinkFileId(uint32_t newId, uint32_t existingId) override;
     bool DeleteFile(uint32_t fileId) override;

@@ -5,6 +5,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/FileAsync.h"
+#include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Path.h"
 #include "Core/Platform/Common/Time.h"
 #include "Services/File3/FileArchiveInt.h"
@@ -13,6 +14,69 @@ namespace {
 
 constexpr unsigned REPORT_PATH_CHARS = 260;
 constexpr char16_t REPORT_LOG_NAME[] = u"CorruptArchive.log";
+constexpr char16_t REPORT_DUMP_PATTERN[] = u"Corrupt-*.dat";
+
+// The dumps of the user-data folder by age: every new one is compared with
+// those kept, and the oldest beyond the limit are deleted.
+class CDumpList final : public IFileFindNotify {
+public:
+    void FileFound(unsigned kindFlags, uint32_t, uint32_t, uint32_t lastWriteLow, uint32_t lastWriteHigh,
+                   const char16_t* fullPath) override {
+        if (!(kindFlags & FILE_KIND_FILE))
+            return;
+        const uint64_t written = uint64_t{lastWriteHigh} << 32 | lastWriteLow;
+        if (m_count < FILE_CORRUPT_DUMPS_KEPT + 1) {
+            Put(m_count++, written, fullPath);
+            return;
+        }
+        // Full: the new one takes the oldest's place when it is newer.
+        unsigned oldest = 0;
+        for (unsigned i = 1; i < m_count; ++i) {
+            if (m_dumps[i].written < m_dumps[oldest].written)
+                oldest = i;
+        }
+        if (written > m_dumps[oldest].written) {
+            FileDelete(m_dumps[oldest].path);
+            Put(oldest, written, fullPath);
+        } else {
+            FileDelete(fullPath);
+        }
+    }
+    // Deletes the oldest while more than the limit are left.
+    void Trim() {
+        while (m_count > FILE_CORRUPT_DUMPS_KEPT) {
+            unsigned oldest = 0;
+            for (unsigned i = 1; i < m_count; ++i) {
+                if (m_dumps[i].written < m_dumps[oldest].written)
+                    oldest = i;
+            }
+            FileDelete(m_dumps[oldest].path);
+            m_dumps[oldest] = m_dumps[--m_count];
+        }
+    }
+
+private:
+    void Put(unsigned index, uint64_t written, const char16_t* path) {
+        m_dumps[index].written = written;
+        StrCopy(m_dumps[index].path, path, REPORT_PATH_CHARS);
+    }
+    struct Dump {
+        uint64_t written;
+        char16_t path[REPORT_PATH_CHARS];
+    };
+    Dump m_dumps[FILE_CORRUPT_DUMPS_KEPT + 1] = {};
+    unsigned m_count = 0;
+};
+
+void ReportTrimDumps() {
+    char16_t folder[REPORT_PATH_CHARS];
+    char16_t pattern[REPORT_PATH_CHARS];
+    EnvGetUserDataFolder(REPORT_PATH_CHARS, folder);
+    PathJoin(pattern, folder, REPORT_DUMP_PATTERN, REPORT_PATH_CHARS);
+    CDumpList dumps;
+    FileFindFiles(pattern, FILE_FIND_FILES, &dumps);
+    dumps.Trim();
+}
 
 // Writes bytes at the end of the file (or at 0 when truncating), creating it
 // when missing. Failures lose the report, never the read's result.
@@ -57,4 +121,6 @@ void File::CStreamedFile::Report(int reason, const uint8_t* block, uint32_t bloc
     char16_t name[32];
     StrPrintf(name, 32, u"Corrupt-%08x.dat", id);
     ReportWrite(name, block, blockSize, false);
+    // A file that stays damaged is dumped again at each read of it.
+    ReportTrimDumps();
 }

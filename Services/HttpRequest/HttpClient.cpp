@@ -77,6 +77,7 @@ void Serialize(const HttpRequestDesc& desc, const char* hostHeader, HttpQueuedRe
     request->bytes = static_cast<uint8_t*>(MEM_ALLOC(request->length, MemCategoryGetNetworking()));
     out.CopyBytes(request->bytes, request->length);
     request->timeoutMs = desc.timeoutMs;
+    request->deadlineMs = desc.deadlineMs;
 }
 
 void FailRequest(HttpQueuedRequest& request, uint32_t reason, const char* text) {

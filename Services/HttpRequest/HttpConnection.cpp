@@ -10,18 +10,34 @@
 
 namespace {
 
-// Whether the last value of Transfer-Encoding, up to any ';', is "chunked".
-bool IsChunked(const CInetMsg* response) {
-    const InetHeaderEntry* entry = response->FindHeader(INET_TRANSFER_ENCODING);
-    if (!entry || !entry->last)
-        return false;
-    const char* text = entry->last->text;
+// Whether a Transfer-Encoding value, up to any ';', is "chunked".
+bool IsChunkedValue(const char* text) {
     unsigned length = 0;
     while (text[length] && text[length] != ';')
         ++length;
     while (length && (text[length - 1] == ' ' || text[length - 1] == '\t'))
         --length;
     return length == 7 && !StrCmpI(text, "chunked", 7);
+}
+
+// How a response's body is framed (RFC 9112 section 6.3).
+enum class EHttpFraming : uint8_t { None, Length, Chunked, Refused };
+
+EHttpFraming FramingOf(const CInetMsg* response) {
+    const uint32_t status = response->GetStatusCode();
+    // These never carry a body, whatever their length header says.
+    if (status == 204 || status == 304)
+        return EHttpFraming::None;
+    const InetHeaderEntry* entry = response->FindHeader(INET_TRANSFER_ENCODING);
+    if (!entry || !entry->first)
+        return EHttpFraming::Length;
+    // A coding other than chunked is one this client cannot undo, and
+    // without chunked last the body would run to the end of the link.
+    for (const InetHeaderValue* value = entry->first; value; value = value->next) {
+        if (!IsChunkedValue(value->text) || value != entry->last)
+            return EHttpFraming::Refused;
+    }
+    return EHttpFraming::Chunked;
 }
 
 bool HasConnectionToken(const CInetMsg* response, const char* token) {
@@ -32,6 +48,9 @@ bool HasConnectionToken(const CInetMsg* response, const char* token) {
     }
     return false;
 }
+
+// Milliseconds as the scan's signed times hold them.
+int32_t ClampMs(uint32_t ms) { return ms > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(ms); }
 
 }  // namespace
 
@@ -73,10 +92,15 @@ void CHttpConnection::Send(HttpQueuedRequest& request) {
             socket->AddRef();
     }
     request.notify = nullptr;
-    m_timeoutMs.store(static_cast<int32_t>(request.timeoutMs), std::memory_order_relaxed);
-    m_lastActivity.store(TimeGetMs(), std::memory_order_relaxed);
+    const uint32_t now = TimeGetMs();
+    const int32_t deadline = request.deadlineMs ? ClampMs(request.deadlineMs) : HTTP_NO_TIMEOUT;
+    m_sentAt.store(now, std::memory_order_relaxed);
+    m_deadlineMs.store(deadline, std::memory_order_relaxed);
+    m_timeoutMs.store(ClampMs(request.timeoutMs), std::memory_order_relaxed);
+    m_lastActivity.store(now, std::memory_order_relaxed);
     HttpCountInFlight(1);
-    HttpTimerRequest(request.timeoutMs);
+    HttpTimerRequest(deadline != HTTP_NO_TIMEOUT && request.deadlineMs < request.timeoutMs ? request.deadlineMs
+                                                                                          : request.timeoutMs);
     const bool sent = socket && socket->Write(request.length, request.bytes);
     if (socket)
         socket->Release();
@@ -101,6 +125,7 @@ IHttpNotify* CHttpConnection::TakeNotify() {
     if (notify) {
         HttpCountInFlight(-1);
         m_timeoutMs.store(HTTP_NO_TIMEOUT, std::memory_order_relaxed);
+        m_deadlineMs.store(HTTP_NO_TIMEOUT, std::memory_order_relaxed);
     }
     return notify;
 }
@@ -133,12 +158,21 @@ int32_t CHttpConnection::CheckTimeout(uint32_t now) {
         return HTTP_NO_TIMEOUT;
     const int32_t left =
         static_cast<int32_t>(m_lastActivity.load(std::memory_order_relaxed) + static_cast<uint32_t>(timeout) - now);
-    if (left > 0)
-        return left;
+    const int32_t deadline = m_deadlineMs.load(std::memory_order_relaxed);
+    const int32_t beforeDeadline =
+        deadline == HTTP_NO_TIMEOUT
+            ? INT32_MAX
+            : static_cast<int32_t>(m_sentAt.load(std::memory_order_relaxed) + static_cast<uint32_t>(deadline) - now);
+    if (left > 0 && beforeDeadline > 0)
+        return left < beforeDeadline ? left : beforeDeadline;
     char text[ADDRESS_TEXT_CHARS];
     AddressToStringA(m_address, sizeof text, text, ADDRESS_FORMAT_ADDRESS_PORT);
-    LogPrintfA(LOG_ERROR, "Timeout HTTP request on IP: {%s}", text);
+    if (left > 0)
+        LogPrintfA(LOG_ERROR, "HTTP response from IP {%s} still incomplete after %d ms", text, deadline);
+    else
+        LogPrintfA(LOG_ERROR, "Timeout HTTP request on IP: {%s}", text);
     m_timeoutMs.store(HTTP_NO_TIMEOUT, std::memory_order_relaxed);
+    m_deadlineMs.store(HTTP_NO_TIMEOUT, std::memory_order_relaxed);
     ForceClose(HTTP_ERROR_TIMEOUT, true);
     return 0;
 }
@@ -196,10 +230,11 @@ bool CHttpConnection::OnRead(ISocket* socket, uint32_t bytesAvailable, const uin
         m_pendingBytes = 0;
         m_pendingMs = 0;
     }
-    if (ok)
+    if (ok && !m_closeLink)
         return true;
+    m_closeLink = false;
     socket->Close();
-    return false;
+    return ok;
 }
 
 // ---- The reader ----
@@ -237,9 +272,13 @@ void CHttpConnection::Complete(bool* reusable) {
     if (IHttpNotify* notify = TakeNotify())
         notify->Release();
     *reusable = !close;
+    // A link that carries no more responses is ended here rather than left
+    // to the server, which may keep it open.
+    m_closeLink = close;
 }
 
-bool CHttpConnection::ReceiveHead(const uint8_t* bytes, uint32_t count, uint32_t* used, bool* reusable) {
+bool CHttpConnection::ReceiveHead(const uint8_t* bytes, uint32_t count, uint32_t* used, bool* reusable,
+                                  bool* interim) {
     bool complete = false;
     CInetMsg* response = m_response.Get();
     if (!response->ParseHead(&complete, used, bytes, count)) {
@@ -248,15 +287,39 @@ bool CHttpConnection::ReceiveHead(const uint8_t* bytes, uint32_t count, uint32_t
     }
     if (!complete)
         return true;
-    if (IsChunked(response)) {
-        m_recvState = HTTP_RECV_CHUNK_SIZE;
-        m_remaining = 0;
-    } else {
-        m_recvState = HTTP_RECV_BODY;
-        m_remaining = static_cast<uint64_t>(response->GetContentLength());
-        // Without a length the body (if any) runs to the end of the link:
-        // it is not read, and the link is not used again.
-        m_closeAfter = !response->HasLengthHeader();
+    const uint32_t status = response->GetStatusCode();
+    if (status >= 100 && status < 200) {
+        // Nothing here asks to switch protocols.
+        if (status == 101)
+            return Fail("HTTP - a switch of protocols that was not asked for");
+        // An interim reply (100 Continue, 103 Early Hints): the final one
+        // follows on the link.
+        response->Reset();
+        *interim = true;
+        return true;
+    }
+    switch (FramingOf(response)) {
+        case EHttpFraming::None:
+            m_recvState = HTTP_RECV_BODY;
+            m_remaining = 0;
+            break;
+        case EHttpFraming::Chunked:
+            m_recvState = HTTP_RECV_CHUNK_SIZE;
+            m_remaining = 0;
+            // A length beside the chunks, or chunks from an HTTP/1.0
+            // server, make the framing suspect: the body is read by its
+            // chunks and the link is not used again.
+            m_closeAfter = response->HasLengthHeader() || !response->GetMinorVersion();
+            break;
+        case EHttpFraming::Length:
+            m_recvState = HTTP_RECV_BODY;
+            m_remaining = static_cast<uint64_t>(response->GetContentLength());
+            // Without a length the body (if any) runs to the end of the
+            // link: it is not read, and the link is not used again.
+            m_closeAfter = !response->HasLengthHeader();
+            break;
+        case EHttpFraming::Refused:
+            return Fail("HTTP - a transfer coding this client cannot read");
     }
     // An HTTP/1.0 server keeps a link only when it says so.
     if (!response->GetMinorVersion() && !HasConnectionToken(response, "keep-alive"))
@@ -333,12 +396,13 @@ bool CHttpConnection::Receive(const uint8_t* bytes, uint32_t count, uint32_t* us
                 return Fail("HTTP - unexpected data, no request in flight");
             }
             uint32_t headUsed = 0;
-            if (!ReceiveHead(bytes + at, count - at, &headUsed, reusable)) {
+            bool interim = false;
+            if (!ReceiveHead(bytes + at, count - at, &headUsed, reusable, &interim)) {
                 *used = at + headUsed;
                 return false;
             }
             at += headUsed;
-            if (*reusable || m_recvState == HTTP_RECV_HEAD)
+            if (*reusable || (m_recvState == HTTP_RECV_HEAD && !interim))
                 break;
             continue;
         }

@@ -35,6 +35,7 @@ constinit std::atomic<uint32_t> s_liveClients{0};
 constinit std::atomic<uint32_t> s_liveConnections{0};
 constinit std::atomic<uint32_t> s_queued{0};
 constinit std::atomic<uint32_t> s_inFlight{0};
+constinit std::atomic<uint32_t> s_responseDeadline{HTTP_DEFAULT_DEADLINE_MS};
 
 void Count(std::atomic<uint32_t>& counter, int delta) {
     counter.fetch_add(static_cast<uint32_t>(delta), std::memory_order_relaxed);
@@ -189,8 +190,13 @@ HttpRequestDesc::~HttpRequestDesc() {
         MEM_FREE(text);
 }
 
+void HttpSetResponseDeadline(uint32_t milliseconds) { s_responseDeadline.store(milliseconds, std::memory_order_relaxed); }
+
+uint32_t HttpGetResponseDeadline() { return s_responseDeadline.load(std::memory_order_relaxed); }
+
 void HttpRequestDescInit(HttpRequestDesc* desc, const char* path) {
     desc->timeoutMs = HTTP_DEFAULT_TIMEOUT_MS;
+    desc->deadlineMs = HttpGetResponseDeadline();
     desc->path = KeepText(desc, path);
     desc->cookies.Clear();
     desc->headers.Clear();
@@ -212,9 +218,20 @@ void HttpRequestDescSetCookieText(HttpRequestDesc* desc, const char* text) {
 
 bool HttpCollectResponse(IHttpNotify* notify, CChunkedBuffer* body, CInetMsg* response, const uint8_t* bytes,
                          uint32_t count, uint32_t flags, uint32_t maxBytes) {
-    if (flags & HTTP_DATA_HEAD)
+    const uint32_t status = response->GetStatusCode();
+    // Only a success hands its body on: an error's body is neither held nor
+    // measured against the limit, so that its status is what the caller hears.
+    const bool success = status == 200 || status == 206;
+    if (flags & HTTP_DATA_HEAD) {
         body->Clear();
-    if (count) {
+        // A declared length past the limit is refused before any of it is held.
+        if (success && response->HasLengthHeader() &&
+            static_cast<uint64_t>(response->GetContentLength()) > maxBytes) {
+            notify->OnError(StsError(HTTP_ERROR_TOO_LARGE, 0, 0, "response larger than expected"));
+            return false;
+        }
+    }
+    if (count && success) {
         if (count > maxBytes || body->Count() > maxBytes - count) {
             notify->OnError(StsError(HTTP_ERROR_TOO_LARGE, 0, 0, "response larger than expected"));
             return false;
@@ -223,8 +240,7 @@ bool HttpCollectResponse(IHttpNotify* notify, CChunkedBuffer* body, CInetMsg* re
     }
     if (!(flags & HTTP_DATA_COMPLETE))
         return true;
-    const uint32_t status = response->GetStatusCode();
-    if (status == 200 || status == 206) {
+    if (success) {
         notify->OnResponse(response, body);
     } else if (status == 404) {
         notify->OnError(StsError(HTTP_ERROR_NOT_FOUND, 0, 0, "server replied with 404"));

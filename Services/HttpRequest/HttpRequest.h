@@ -25,7 +25,7 @@ struct NetAddress;
 constexpr uint32_t HTTP_ERROR_CLOSED = 3;      // the client was closed, or the socket is gone
 constexpr uint32_t HTTP_ERROR_STATUS = 4;      // an error status
 constexpr uint32_t HTTP_ERROR_CONNECTION = 7;  // no usable address; the connection failed, was lost or dropped
-constexpr uint32_t HTTP_ERROR_TIMEOUT = 42;    // the request stayed silent for its time-out
+constexpr uint32_t HTTP_ERROR_TIMEOUT = 42;    // the request stayed silent for its time-out, or passed its deadline
 constexpr uint32_t HTTP_ERROR_TOO_LARGE = 48;  // the body is larger than the caller expects
 constexpr uint32_t HTTP_ERROR_NOT_FOUND = 51;  // status 404
 
@@ -34,6 +34,10 @@ constexpr uint32_t HTTP_DATA_HEAD = 1;      // the head has arrived (the call ca
 constexpr uint32_t HTTP_DATA_COMPLETE = 2;  // the response is complete
 
 constexpr uint32_t HTTP_DEFAULT_TIMEOUT_MS = 30000;
+// The time-out bounds a request's silence; the deadline bounds its whole
+// response, so that a server that drips a byte now and then cannot hold a
+// request for ever. Generous: a whole large file at a slow rate fits.
+constexpr uint32_t HTTP_DEFAULT_DEADLINE_MS = 30 * 60 * 1000;
 constexpr uint16_t HTTP_DEFAULT_PORT = 80;
 constexpr unsigned HTTP_DEFAULT_CONNECTION_LIMIT = 8;
 // An address leaves the pool after this many failures.
@@ -68,6 +72,9 @@ protected:
 // What to request; built on the caller's stack and serialised when sent.
 struct HttpRequestDesc {
     uint32_t timeoutMs = HTTP_DEFAULT_TIMEOUT_MS;
+    // From the send to the response's end; 0: none. A request past it fails
+    // with HTTP_ERROR_TIMEOUT.
+    uint32_t deadlineMs = HTTP_DEFAULT_DEADLINE_MS;
     const char* path = nullptr;  // the request target, for example a content path with a query
     // Names and values are copies kept by the description.
     TDictionary<const char*, const char*> cookies{8};
@@ -80,8 +87,13 @@ struct HttpRequestDesc {
     HttpRequestDesc& operator=(const HttpRequestDesc&) = delete;
 };
 
-// Time-out 30000 ms, no cookies, no extra headers.
+// Time-out 30000 ms, the process's response deadline, no cookies, no extra
+// headers.
 void HttpRequestDescInit(HttpRequestDesc* desc, const char* path);
+// The response deadline that descriptions start with (a deployment setting;
+// HTTP_DEFAULT_DEADLINE_MS until set; 0: none).
+void HttpSetResponseDeadline(uint32_t milliseconds);
+uint32_t HttpGetResponseDeadline();
 void HttpRequestDescAddHeader(HttpRequestDesc* desc, const char* name, const char* value);
 void HttpRequestDescAddCookie(HttpRequestDesc* desc, const char* name, const char* value);
 // A complete cookie text, sent without "name=".
@@ -113,9 +125,10 @@ CHttpClient* HttpClientCreate(unsigned hostCount, const char* const* hostNames, 
                               unsigned connectionLimit, bool removeSlowAddresses);
 
 // The standard collector for OnData: with HTTP_DATA_HEAD the buffer is
-// emptied first; the bytes are appended, at most maxBytes in all (more fails
-// the request with HTTP_ERROR_TOO_LARGE); with HTTP_DATA_COMPLETE the status
-// decides: 200 and 206 call OnResponse, 404 calls OnError with
+// emptied first; the bytes of a 200 or 206 are appended, at most maxBytes in
+// all (more, or a Content-Length that declares more, fails the request with
+// HTTP_ERROR_TOO_LARGE as soon as it is seen), those of any other status are
+// dropped as they come; with HTTP_DATA_COMPLETE the status decides: 200 and 206 call OnResponse, 404 calls OnError with
 // HTTP_ERROR_NOT_FOUND, any other is logged and calls OnError with
 // HTTP_ERROR_STATUS. Returns false when the request failed here.
 bool HttpCollectResponse(IHttpNotify* notify, CChunkedBuffer* body, CInetMsg* response, const uint8_t* bytes,

@@ -28,6 +28,7 @@ struct HttpQueuedRequest {
     uint32_t length;
     IHttpNotify* notify;  // one reference held
     uint32_t timeoutMs;
+    uint32_t deadlineMs;  // 0: none
 };
 
 struct HttpAddressEntry {
@@ -79,8 +80,8 @@ public:
     // Ends the link with a reason; the request in flight hears it later.
     void ForceClose(uint32_t reason, bool log);
     // The time-out scan: HTTP_NO_TIMEOUT when no request waits, 0 when the
-    // request's silence reached its time-out (the link is being closed), else
-    // the time left.
+    // request's silence reached its time-out or the response passed its
+    // deadline (the link is being closed), else the time left to the nearer.
     int32_t CheckTimeout(uint32_t now);
     const NetAddress& Address() const { return m_address; }
 
@@ -96,7 +97,7 @@ private:
     ~CHttpConnection();
 
     bool Receive(const uint8_t* bytes, uint32_t count, uint32_t* used, bool* reusable);
-    bool ReceiveHead(const uint8_t* bytes, uint32_t count, uint32_t* used, bool* reusable);
+    bool ReceiveHead(const uint8_t* bytes, uint32_t count, uint32_t* used, bool* reusable, bool* interim);
     bool ReceiveChunked(uint8_t byte);
     bool Deliver(const uint8_t* bytes, uint32_t count, uint32_t flags);
     void Complete(bool* reusable);
@@ -111,6 +112,8 @@ private:
     std::atomic<uint32_t> m_state{HTTP_ERROR_CONNECTION};
     std::atomic<int32_t> m_timeoutMs{HTTP_NO_TIMEOUT};
     std::atomic<uint32_t> m_lastActivity{0};
+    std::atomic<int32_t> m_deadlineMs{HTTP_NO_TIMEOUT};
+    std::atomic<uint32_t> m_sentAt{0};
 
     // The receive side: touched by the socket thread that reads, and by a
     // send only while no request is in flight.
@@ -118,6 +121,7 @@ private:
     uint32_t m_recvState = HTTP_RECV_HEAD;
     uint64_t m_remaining = 0;
     bool m_closeAfter = false;
+    bool m_closeLink = false;  // the response just completed ends the link
 
     // Statistics not yet handed to the client: reads in a row are summed,
     // and the client takes them when a response ends, every so many bytes or

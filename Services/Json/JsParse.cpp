@@ -2,6 +2,7 @@
 
 #include "Services/Json/JsUnicode.h"
 
+#include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -237,7 +238,9 @@ bool JsParser::ParseNumber(const char** cursor, double* out) const {
     run[length] = 0;
     const char* used = run;
     const double value = StrToDouble(run, &used);
-    if (used == run)
+    // Past a double's range the conversion gives infinity, which JSON cannot
+    // hold: such a number is refused rather than written back as "inf".
+    if (used == run || !std::isfinite(value))
         return false;
     *cursor = p + (used - run);
     *out = value;

@@ -84,7 +84,8 @@ private:
     template <class S>
     bool ParseString(const char** cursor, S* out, JsError* error) const;
     // The number at *cursor: the run of digits and "-+e." (31 at most) as
-    // StrToDouble reads it; the cursor moves past what it used.
+    // StrToDouble reads it; the cursor moves past what it used. False when
+    // nothing converts or the value is beyond a double's range.
     bool ParseNumber(const char** cursor, double* out) const;
     // The direct reader's steps: a value at *cursor (its separator and the
     // space before it taken), at the given nesting depth.

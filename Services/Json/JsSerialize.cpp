@@ -35,6 +35,11 @@ constexpr JsEscapeTable JsMakeEscapeTable() {
 
 constexpr JsEscapeTable s_escape = JsMakeEscapeTable();
 
+// Infinity and NaN have no JSON form.
+constexpr char JS_NOT_FINITE[] = "Number is not finite.";
+// The largest sixteen-digit decimal below the largest double.
+constexpr double JS_MAX_16_DIGITS = 1.797693134862315e308;
+
 // The first block of a string that has none.
 constexpr unsigned JS_FIRST_ROOM = 64;
 
@@ -212,6 +217,8 @@ bool JsSerializer::WriteBool(bool value, JsError* error) {
 }
 
 bool JsSerializer::WriteNumber(double value, JsError* error) {
+    if (!std::isfinite(value))
+        return JsFail(error, JS_ERROR_DATA_TYPE, JS_NOT_FINITE);
     Open();
     if (!BeginValue(false, error))
         return false;
@@ -221,19 +228,19 @@ bool JsSerializer::WriteNumber(double value, JsError* error) {
 }
 
 void JsSerializer::PutNumber(double value) {
+    ASSERT(std::isfinite(value));
     // Whole numbers below 10^15 come out of "%.16g" as their plain digits.
     Need(32);
     if (value > -1e15 && value < 1e15 && value == std::trunc(value) && !(value == 0.0 && std::signbit(value))) {
         m_put += StrFromInt(static_cast<long long>(value), m_put, 24);
     } else if (const unsigned length = JsPutPlainDouble(value, m_put)) {
         m_put += length;
-    } else if (std::isfinite(value)) {
-        // The C++ library's general form with a precision is printf's "%.16g".
-        m_put = std::to_chars(m_put, m_put + 32, value, std::chars_format::general, 16).ptr;
     } else {
-        char text[16];
-        const int length = StrPrintf(text, sizeof(text), "%.16g", value);
-        Put(text, static_cast<unsigned>(length));
+        // The C++ library's general form with a precision is printf's "%.16g".
+        // Sixteen digits round the largest doubles up past the largest one,
+        // which no reader takes back: those get the seventeenth.
+        const int precision = std::fabs(value) > JS_MAX_16_DIGITS ? 17 : 16;
+        m_put = std::to_chars(m_put, m_put + 32, value, std::chars_format::general, precision).ptr;
     }
 }
 
@@ -347,26 +354,37 @@ bool JsSerializer::End(JsError* error) {
 
 bool JsSerializer::WriteValue(const JsValue& value, JsError* error) {
     Open();
+    const unsigned start = m_out->Length();
     if (!BeginValue(value.Type() == JS_TYPE_STRING, error))
         return false;
-    PutValue(value);
+    if (!PutValue(value)) {
+        // Nothing of a tree that cannot be written stays in the output.
+        m_put = m_out->Data() + start;
+        Close();
+        return JsFail(error, JS_ERROR_DATA_TYPE, JS_NOT_FINITE);
+    }
     AfterValue();
     return true;
 }
 
 // A whole tree is well formed by construction: its separators follow from
 // its shape, so the state is checked once for the tree, not for each value.
-void JsSerializer::PutValue(const JsValue& value) {
+// Its numbers are not: false on one that JSON cannot hold.
+bool JsSerializer::PutValue(const JsValue& value) {
     switch (value.Type()) {
-        case JS_TYPE_NULL: Put("null", 4); return;
+        case JS_TYPE_NULL: Put("null", 4); return true;
         case JS_TYPE_BOOLEAN:
             if (value.GetBoolean())
                 Put("true", 4);
             else
                 Put("false", 5);
-            return;
-        case JS_TYPE_NUMBER: PutNumber(value.GetNumber()); return;
-        case JS_TYPE_STRING: PutString(value.GetString().Str(), value.GetString().Length()); return;
+            return true;
+        case JS_TYPE_NUMBER:
+            if (!std::isfinite(value.GetNumber()))
+                return false;
+            PutNumber(value.GetNumber());
+            return true;
+        case JS_TYPE_STRING: PutString(value.GetString().Str(), value.GetString().Length()); return true;
         case JS_TYPE_ARRAY: {
             Put('[');
             bool first = true;
@@ -374,10 +392,11 @@ void JsSerializer::PutValue(const JsValue& value) {
                 if (!first)
                     Put(',');
                 first = false;
-                PutValue(element);
+                if (!PutValue(element))
+                    return false;
             }
             Put(']');
-            return;
+            return true;
         }
         case JS_TYPE_OBJECT: {
             Put('{');
@@ -389,10 +408,12 @@ void JsSerializer::PutValue(const JsValue& value) {
                 first = false;
                 PutString(member.key.Str(), member.key.Length());
                 Put(':');
-                PutValue(member.value);
+                if (!PutValue(member.value))
+                    return false;
             }
             Put('}');
-            return;
+            return true;
         }
     }
+    return true;
 }

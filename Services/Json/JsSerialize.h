@@ -45,7 +45,7 @@ private:
     void PutNumber(double value);
     // The quoted, escaped text.
     void PutString(const char* text, unsigned length);
-    void PutValue(const JsValue& value);
+    bool PutValue(const JsValue& value);
     // Writes the container's opening character and enters its state.
     bool BeginContainer(char open, uint8_t state, JsError* error);
 

@@ -6,7 +6,7 @@
 // argument text is split into words (a double quote starts a word that runs
 // to the next double quote) and nothing in it is read as a command. The
 // words are passed whole, however long. A failed start is logged with the
-// values of secret switches ("-password") masked.
+// values of the command line's secret switches masked (ArgSecret.h).
 //
 // Signed files carry their signature at the end: the file's content, then
 // a 64-byte Ed25519 signature of that content, then the 8 bytes
@@ -29,12 +29,13 @@ bool LaunchApplication(const char16_t* application, const char16_t* arguments);
 void LaunchOnExit(const char16_t* executable, const char16_t* arguments);
 void LaunchSelfOnExit(const char16_t* arguments);
 // Restarts the client at exit: with keepArguments, its current arguments
-// less "-password" and its value, plus the relaunch switch once.
+// less every secret switch and its value, plus the relaunch switch once.
 void RelaunchOnExit(bool keepArguments);
 // The arguments RelaunchOnExit would pass, into chars characters.
 void LaunchGetRelaunchArguments(bool keepArguments, unsigned chars, char16_t* buffer);
-// The client's own arguments less "-password" and its value, into chars
-// characters: what another copy of the client it starts may see.
+// The client's own arguments less every secret switch and its value
+// (ArgSecret.h), into chars characters: what another copy of the client it
+// starts may see.
 void LaunchGetForwardedArguments(unsigned chars, char16_t* buffer);
 
 // True when the file ends in a valid signature by the pinned key.
@@ -45,6 +46,6 @@ bool LaunchVerifyDescriptor(int fd);
 // The same for bytes in memory.
 bool LaunchVerifyBytes(const void* data, uint64_t bytes);
 
-// Copies the arguments text with the value after each secret switch
-// replaced by "****", into chars characters.
+// Copies the arguments text with the value of each secret switch replaced
+// by ARG_SECRET_MASK, into chars characters.
 void LaunchMaskSecrets(const char16_t* arguments, unsigned chars, char16_t* buffer);

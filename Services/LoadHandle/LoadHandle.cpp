@@ -75,21 +75,26 @@ bool CLoadHandle::CancelOrWait(bool notifyOnCancel) {
             notify->OnLoaded(nullptr, 0);
         return true;
     }
-    if (IsCancelled())
+    if (IsCancelled() || HasFailed())
         return true;
-    // In progress: the completing thread calls a stand-in that wakes this one,
-    // and the caller's notify is called here once the data is complete.
+    // In progress: the completing (or failing) thread calls a stand-in that
+    // wakes this one, and the caller's notify is called here once the load
+    // has ended.
     CWaitNotify local;
     ILoadNotify* previous = m_notify.exchange(&local, std::memory_order_acq_rel);
-    // Ready already: when the stand-in is still installed nobody will call
-    // it; otherwise the completing thread has it and is calling it.
-    if (IsReady() && m_notify.exchange(nullptr, std::memory_order_acq_rel) == &local)
+    // Ended already: when the stand-in is still installed nobody will call
+    // it; otherwise the ending thread has it and is calling it.
+    if ((IsReady() || HasFailed()) && m_notify.exchange(nullptr, std::memory_order_acq_rel) == &local)
         local.Skip();
     else
         local.Wait();
+    if (!IsReady()) {
+        if (previous)
+            previous->OnLoaded(nullptr, 0);
+        return true;
+    }
     if (previous)
         previous->OnLoaded(m_destination, m_length);
-    ASSERT(IsReady());
     return false;
 }
 
@@ -119,4 +124,6 @@ void CLoadHandleFailable::Requeue() {
 void CLoadHandleFailable::OnFailed(const char16_t* name) {
     LogFailure(name);
     m_failed.store(1, std::memory_order_release);
+    if (ILoadNotify* notify = TakeNotify())
+        notify->OnLoaded(nullptr, 0);
 }

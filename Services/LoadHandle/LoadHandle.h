@@ -3,7 +3,9 @@
 // asset layer. It holds the request's destination and size, a life cycle of
 // four states changed only by atomic compare-and-swap (pending, in progress,
 // complete, cancelled), and a notify that is called exactly once: with the
-// destination and length on completion, with (null, 0) on cancellation.
+// destination and length on completion, with (null, 0) on cancellation and,
+// for a handle whose failures are its owner's (CLoadHandleFailable), on a
+// failed load.
 //
 // Who calls what: the requester holds a reference and may Cancel or
 // CancelOrWait from its own thread; the worker that serves the request calls
@@ -55,8 +57,9 @@ public:
     void* GetDestination() const { return m_destination; }
     // False at once for a complete request. A pending one is cancelled (its
     // notify called only with notifyOnCancel) and true returned; true for a
-    // cancelled one. For one in progress: waits until it completes, calls its
-    // notify with the data, returns false.
+    // cancelled or failed one. For one in progress: waits until it completes,
+    // calls its notify with the data, returns false; or until it fails, calls
+    // its notify with (null, 0) and returns true.
     virtual bool CancelOrWait(bool notifyOnCancel);
     // Back to pending (a retry); the request must not be idle.
     virtual void Requeue();
@@ -74,6 +77,8 @@ protected:
     virtual ~CLoadHandle() = default;
     // Runs first in Complete, on the completing thread.
     virtual void OnComplete() {}
+    // A failed load ends the request without data: nothing will complete it.
+    virtual bool HasFailed() const { return false; }
     void LogFailure(const char16_t* name) const;
     ILoadNotify* TakeNotify() { return m_notify.exchange(nullptr, std::memory_order_acq_rel); }
 
@@ -92,7 +97,12 @@ public:
     using CLoadHandle::CLoadHandle;
     bool IsFailed() const { return m_failed.load(std::memory_order_acquire); }
     void Requeue() override;
+    // Records the failure and tells the notify (null, 0): a requester waiting
+    // in CancelOrWait goes on.
     void OnFailed(const char16_t* name) override;
+
+protected:
+    bool HasFailed() const override { return IsFailed(); }
 
 private:
     std::atomic<uint32_t> m_failed{0};

@@ -89,6 +89,9 @@ public:
     virtual void OnLoggedIn(const Guid& userId) { (void)userId; }
     virtual void OnLoggedOut() {}
     virtual void OnLoginFailed(const PortalCliShortError& error) { (void)error; }
+    // A connection to the portal could not be made (refused, unreachable);
+    // requests wait for a later one.
+    virtual void OnConnectFailed() {}
     virtual void OnResumed() {}
     virtual void OnPasswordToken(uint32_t version, const uint8_t* bytes, unsigned count) {
         (void)version;

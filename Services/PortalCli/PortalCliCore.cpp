@@ -209,6 +209,10 @@ public:
         g_portalCliStats[PORTAL_CLI_STAT_CONNECTIONS].fetch_add(1, std::memory_order_relaxed);
     }
     void OnLinkClosing(CStsInetSocket* socket) override { PortalCliForget(socket); }
+    void OnConnectFailed(CStsInetSocket*) override {
+        CCriticalSectionScope scope(s_listenerLock);
+        s_listeners.Notify(&IPortalCliEventNotify::OnConnectFailed);
+    }
 };
 
 CPortalCliSocketNotify s_socketNotify;

@@ -116,6 +116,8 @@ void CStsInetSocket::ConnectNeeded() {
     Continue(bytes.Count(), bytes.Data());
 }
 
+void CStsInetSocket::ConnectFailed() { GetInetManager()->GetParams().notify->OnConnectFailed(this); }
+
 bool CStsInetSocket::LinkUp() {
     {
         CCriticalSectionScope scope(GetInetManager()->m_lock);

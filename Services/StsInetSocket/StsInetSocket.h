@@ -220,6 +220,9 @@ public:
     virtual void OnLinkUp(CStsInetSocket* socket) { (void)socket; }
     // The link is closing; its waiting transactions are cancelled.
     virtual void OnLinkClosing(CStsInetSocket* socket) { (void)socket; }
+    // An outgoing link could not be made (refused, unreachable, timed out);
+    // the manager tries again as its reconnect rules say.
+    virtual void OnConnectFailed(CStsInetSocket* socket) { (void)socket; }
     // With STS_MGR_FLAG_DISCONNECT_REQUESTS: the manager is asked to
     // disconnect; requests sent now and counted with BeginDisconnectRequest
     // hold the disconnect back until each has called EndDisconnectRequest.
@@ -564,7 +567,7 @@ private:
         void OnSendQueueFull(CStsSocket*, bool) override {}
         bool OnAccepted(CStsSocket*, const SocketConnectInfo&) override { return true; }
         void OnConnectedOutgoing(CStsSocket*, const SocketConnectInfo&) override { m_socket->LinkUp(); }
-        void OnConnectFailed(CStsSocket*) override {}
+        void OnConnectFailed(CStsSocket*) override { m_socket->ConnectFailed(); }
         void OnKeepAlive(CStsSocket*) override { m_socket->KeepAlive(); }
         void OnConnectNeeded(CStsSocket*) override { m_socket->ConnectNeeded(); }
 
@@ -583,6 +586,7 @@ private:
     void LinkClosed();
     void LinkGone();
     void ConnectNeeded();
+    void ConnectFailed();
     void BuildConnect(TArray<uint8_t>* out);
     void Dispatch(CInetMsg* msg);
     void DispatchReply(CInetMsg* msg);

@@ -10,6 +10,14 @@
 #include "Core/Platform/Common/Time.h"
 #include "Services/Tls/TlsSessionInt.h"
 
+namespace {
+
+constexpr uint16_t TLS_EXTENSION_SIGNATURE_ALGORITHMS = 13;
+// SignatureAndHashAlgorithm pairs: {sha256, rsa}, {sha1, rsa}.
+constexpr uint16_t TLS_SIGNATURE_SCHEMES[] = {0x0401, 0x0201};
+
+}  // namespace
+
 void CTlsSession::StartHandshake() {
     CCriticalSectionScope scope(m_receiveLock);
     for (unsigned i = 0; i < m_handlers.Count(); ++i)
@@ -33,12 +41,21 @@ void CTlsSession::StartHandshake() {
     body.OpenVector(0xFF);
     body.WriteU8(0);  // no compression
     body.CloseVector();
-    if (!m_helloExtensions.IsEmpty()) {
-        body.OpenVector(0xFFFF);
-        body.WriteBytes(m_helloExtensions.Data(), m_helloExtensions.Count());
-        body.CloseVector();
-        m_helloExtensions.Clear();
-    }
+    // signature_algorithms (RFC 5246 7.4.1.4.1) comes first, then what the
+    // handlers added. Without it a TLS 1.2 server assumes SHA-1 and one at
+    // a current security level refuses the handshake; the list names what
+    // the chain check verifies, RSA with SHA-256, then SHA-1.
+    body.OpenVector(0xFFFF);
+    body.WriteU16(TLS_EXTENSION_SIGNATURE_ALGORITHMS);
+    body.OpenVector(0xFFFF);
+    body.OpenVector(0xFFFE);
+    for (const uint16_t scheme : TLS_SIGNATURE_SCHEMES)
+        body.WriteU16(scheme);
+    body.CloseVector();
+    body.CloseVector();
+    body.WriteBytes(m_helloExtensions.Data(), m_helloExtensions.Count());
+    body.CloseVector();
+    m_helloExtensions.Clear();
     SendHandshake(TLS_HANDSHAKE_CLIENT_HELLO, body.Data(), body.Count());
 }
 

@@ -358,6 +358,10 @@ void CTlsRecordParser::RunHandshakes() {
             break;
         const uint8_t* header = m_handshake.Data() + m_handshakeRead;
         const uint32_t length = (uint32_t{header[1]} << 16) | (uint32_t{header[2]} << 8) | header[3];
+        if (length > MAX_TLS_HANDSHAKE_MESSAGE_LENGTH) {
+            Fail(TLS_ALERT_ILLEGAL_PARAMETER);
+            break;
+        }
         if (available - TLS_HANDSHAKE_HEADER_BYTES < length)
             break;
         m_handshakeRead += TLS_HANDSHAKE_HEADER_BYTES + length;

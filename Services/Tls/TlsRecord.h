@@ -20,6 +20,11 @@ constexpr unsigned MAX_TLS_PLAINTEXT_LENGTH = 16384;
 constexpr unsigned MAX_TLS_COMPRESSED_LENGTH = 17408;
 // An incoming record declaring a longer fragment is a record_overflow.
 constexpr unsigned MAX_TLS_CIPHERTEXT_LENGTH = 18432;
+// The longest handshake message taken from a peer: a certificate chain the
+// client accepts (a few RSA certificates) fits many times over. A longer
+// declared length ends the handshake with illegal_parameter before its
+// bytes are gathered.
+constexpr unsigned MAX_TLS_HANDSHAKE_MESSAGE_LENGTH = 65536;
 
 enum ETlsContentType : uint8_t {
     TLS_CONTENT_CHANGE_CIPHER_SPEC = 20,
@@ -39,7 +44,11 @@ enum ETlsAlertDescription : uint32_t {
     TLS_ALERT_BAD_RECORD_MAC = 20,
     TLS_ALERT_RECORD_OVERFLOW = 22,
     TLS_ALERT_HANDSHAKE_FAILURE = 40,
+    TLS_ALERT_BAD_CERTIFICATE = 42,
+    TLS_ALERT_UNSUPPORTED_CERTIFICATE = 43,
+    TLS_ALERT_CERTIFICATE_EXPIRED = 45,
     TLS_ALERT_ILLEGAL_PARAMETER = 47,
+    TLS_ALERT_UNKNOWN_CA = 48,
     TLS_ALERT_DECODE_ERROR = 50,
     TLS_ALERT_PROTOCOL_VERSION = 70,
     TLS_ALERT_INTERNAL_ERROR = 80,

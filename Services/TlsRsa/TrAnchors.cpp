@@ -5,6 +5,7 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/PlatformFile.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -34,6 +35,16 @@ TrAnchorTable& TrAnchors() {
     return *table;
 }
 
+// The first anchor whose subject is the Name (content bytes), or null; the
+// caller holds the table's lock.
+const TrAnchor* TrAnchorNamed(const TrAnchorTable& table, const uint8_t* name, uint32_t nameBytes) {
+    for (const TrAnchor* anchor : table.anchors) {
+        if (anchor->name.Count() == nameBytes && (!nameBytes || !std::memcmp(anchor->name.Data(), name, nameBytes)))
+            return anchor;
+    }
+    return nullptr;
+}
+
 void TrAnchorsFree(TArray<TrAnchor*>* anchors) {
     for (TrAnchor* anchor : *anchors)
         MemDelete(anchor);
@@ -57,38 +68,40 @@ bool TrPemIsBase64(char c) {
            c == '=';
 }
 
-// One PEM block's certificate as an anchor.
-bool TrPemReadBlock(const char* text, const char* end, TArray<TrAnchor*>* out) {
+// One PEM block's certificate as an anchor; null, or why it gives none.
+const char* TrPemReadBlock(const char* text, const char* end, TArray<TrAnchor*>* out) {
     TArray<char> base64;
     for (const char* p = text; p < end; ++p) {
         if (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
             continue;
-        DATA_CHECK(TrPemIsBase64(*p), false, "trust anchors: character %u in a certificate", static_cast<unsigned>(*p));
+        if (!TrPemIsBase64(*p))
+            return "a character outside Base64";
         base64.Add(*p);
     }
-    DATA_CHECK(base64.Count() && !(base64.Count() % 4), false, "trust anchors: %u Base64 characters",
-               base64.Count());
+    if (!base64.Count() || base64.Count() % 4)
+        return "a Base64 text of a wrong length";
     unsigned padding = 0;
     while (padding < 2 && base64[base64.Count() - 1 - padding] == '=')
         ++padding;
     TArray<uint8_t> der;
     Base64DecodeToArray(&der, base64.Data(), base64.Count());
-    DATA_CHECK(der.Count() == base64.Count() / 4 * 3 - padding, false, "trust anchors: damaged Base64");
+    if (der.Count() != base64.Count() / 4 * 3 - padding)
+        return "damaged Base64";
     X509Cert cert;
-    const ETrChainResult parsed = X509ParseCertificate(der.Data(), der.Count(), &cert);
-    DATA_CHECK(parsed == TR_CHAIN_OK, false, "trust anchors: a certificate that does not parse (%u)",
-               static_cast<unsigned>(parsed));
-    DATA_CHECK(cert.keyAlgorithm == DER_OID_RSA_ENCRYPTION && !(cert.keyBits % 8), false,
-               "trust anchors: a certificate without an RSA key");
+    if (X509ParseCertificate(der.Data(), der.Count(), &cert) != TR_CHAIN_OK)
+        return "a certificate that does not parse";
+    // The anchor's own signature is never checked: its algorithm does not
+    // matter, its key's does.
+    if (cert.keyAlgorithm != DER_OID_RSA_ENCRYPTION || cert.keyBits % 8)
+        return "a key that is not RSA";
     TrAnchor* anchor = MemNew<TrAnchor>(MemCategoryGetNetworking());
-    if (!DATA_CHECK_OK(RsaParsePublicKey(&anchor->n, &anchor->e, cert.key, cert.keyBits / 8),
-                       "trust anchors: a damaged RSA key")) {
+    if (!RsaParsePublicKey(&anchor->n, &anchor->e, cert.key, cert.keyBits / 8)) {
         MemDelete(anchor);
-        return false;
+        return "a damaged RSA key";
     }
     anchor->name.Assign(cert.subject, cert.subjectBytes);
     out->Add(anchor);
-    return true;
+    return nullptr;
 }
 
 }  // namespace
@@ -97,17 +110,21 @@ bool TrTrustAnchorsLoadPem(const char* text, uint32_t bytes) {
     TArray<TrAnchor*> loaded;
     const char* end = text + bytes;
     const char* at = text;
+    unsigned block = 0;
     while (const char* begin = TrPemFind(at, end, TR_PEM_BEGIN)) {
+        ++block;
         const char* body = begin + sizeof TR_PEM_BEGIN - 1;
         const char* close = TrPemFind(body, end, TR_PEM_END);
-        if (!DATA_CHECK_OK(close, "trust anchors: a certificate without its end line") ||
-            !TrPemReadBlock(body, close, &loaded)) {
-            TrAnchorsFree(&loaded);
-            return false;
+        if (!close) {
+            LogPrintfA(LOG_ERROR, "trust anchors: certificate %u skipped: no end line", block);
+            break;
         }
+        // A bundle mixes kinds of authority: each usable one is taken.
+        if (const char* skipped = TrPemReadBlock(body, close, &loaded))
+            LogPrintfA(LOG_ERROR, "trust anchors: certificate %u skipped: %s", block, skipped);
         at = close + sizeof TR_PEM_END - 1;
     }
-    DATA_CHECK(loaded.Count(), false, "trust anchors: no certificate in %u bytes", bytes);
+    DATA_CHECK(loaded.Count(), false, "trust anchors: no usable certificate in %u bytes", bytes);
     TrAnchorTable& table = TrAnchors();
     CLockWriteScope scope(table.lock);
     TrAnchorsFree(&table.anchors);
@@ -142,16 +159,19 @@ bool TrTrustAnchorsVerify(const uint8_t* name, uint32_t nameBytes, uint32_t sign
                           uint32_t dataLength, const uint8_t* signature, uint32_t signatureLength, bool* found) {
     TrAnchorTable& table = TrAnchors();
     CLockReadScope scope(table.lock);
-    *found = false;
-    for (const TrAnchor* anchor : table.anchors) {
-        if (anchor->name.Count() != nameBytes || (nameBytes && std::memcmp(anchor->name.Data(), name, nameBytes)))
-            continue;
-        // The first anchor of that name decides.
-        *found = true;
-        const uint32_t hash = signatureAlgorithm == DER_OID_SHA256_WITH_RSA ? DER_OID_SHA256 : DER_OID_SHA1;
-        return RsaVerify(anchor->n, anchor->e, hash, data, dataLength, signature, signatureLength);
-    }
-    return false;
+    // The first anchor of that name decides.
+    const TrAnchor* anchor = TrAnchorNamed(table, name, nameBytes);
+    *found = anchor != nullptr;
+    if (!anchor)
+        return false;
+    const uint32_t hash = signatureAlgorithm == DER_OID_SHA256_WITH_RSA ? DER_OID_SHA256 : DER_OID_SHA1;
+    return RsaVerify(anchor->n, anchor->e, hash, data, dataLength, signature, signatureLength);
+}
+
+bool TrTrustAnchorsHaveName(const uint8_t* name, uint32_t nameBytes) {
+    TrAnchorTable& table = TrAnchors();
+    CLockReadScope scope(table.lock);
+    return TrAnchorNamed(table, name, nameBytes) != nullptr;
 }
 
 void TrClientStartup() { StartupRegisterExit(TrTrustAnchorsClear); }

@@ -7,12 +7,14 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Time.h"
 #include "Services/BigNum/BigNum.h"
 #include "Services/TlsRsa/TrRsa.h"
+#include "Services/TlsRsa/TrX509.h"
 
 namespace {
 
@@ -53,8 +55,14 @@ public:
         CBigNum e;
         const uint32_t hostBytes = m_host.Count() ? m_host.Count() - 1 : 0;
         // The real clock: the game's adjustable one must not move validity.
-        if (TrCheckCertificateChain(body, m_host.Data(), hostBytes, TimeGetRealFileTimeUtc(), &n, &e) != TR_CHAIN_OK)
-            return false;
+        const ETrChainResult result =
+            TrCheckCertificateChain(body, m_host.Data(), hostBytes, TimeGetRealFileTimeUtc(), &n, &e);
+        if (result != TR_CHAIN_OK) {
+            LogPrintfA(LOG_ERROR, "TLS: the server's certificate for %s was refused: %s", m_host.Data(),
+                       TrChainResultText(result));
+            session->ReportError(TLS_FATAL_ALERT(TrChainResultAlert(result)));
+            return true;
+        }
         session->GetVersion(&m_premaster[0], &m_premaster[1]);
         m_random(TR_PREMASTER_BYTES - 2, m_premaster + 2);
         m_encrypted.SetCount(RsaModulusBytes(n));

@@ -47,6 +47,9 @@ enum EDerOid : uint32_t {
     DER_OID_SUBJECT_ALT_NAME = 7,       // 2.5.29.17
     DER_OID_SHA256_WITH_RSA = 8,        // 1.2.840.113549.1.1.11
     DER_OID_SHA256 = 9,                 // 2.16.840.1.101.3.4.2.1
+    DER_OID_EXT_KEY_USAGE = 10,         // 2.5.29.37
+    DER_OID_ANY_EXT_KEY_USAGE = 11,     // 2.5.29.37.0
+    DER_OID_SERVER_AUTH = 12,           // 1.3.6.1.5.5.7.3.1
 };
 
 struct DerElement {

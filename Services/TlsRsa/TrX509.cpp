@@ -13,15 +13,21 @@ namespace {
 
 constexpr uint32_t X509_MAX_KEY_USAGE_BITS = 32;
 
-// A SEQUENCE whose algorithm this reader does not take is a refusal for the
-// algorithm, anything else a malformed certificate.
+// A SEQUENCE whose algorithm this reader does not take (another hash, an
+// EC key with its curve) reads as DER_OID_UNKNOWN: the chain check refuses
+// it, while a trust anchor needs only its subject and key. Anything else
+// is a malformed certificate.
 ETrChainResult X509ReadAlgorithm(DerCursor* cursor, uint32_t* id) {
     if (DerReadAlgorithm(cursor, id))
         return TR_CHAIN_OK;
-    DerCursor copy = *cursor;
+    DerCursor at = *cursor;
     DerCursor content;
     uint32_t oid;
-    return DerReadSequence(&copy, &content) && DerReadOid(&content, &oid) ? TR_CHAIN_ALGORITHM : TR_CHAIN_MALFORMED;
+    if (!DerReadSequence(&at, &content) || !DerReadOid(&content, &oid))
+        return TR_CHAIN_MALFORMED;
+    *id = DER_OID_UNKNOWN;
+    *cursor = at;
+    return TR_CHAIN_OK;
 }
 
 bool X509ReadVersion(DerCursor* tbs) {
@@ -91,6 +97,21 @@ bool X509ReadBasicConstraints(DerCursor value, X509Cert* cert) {
     return !constraints.left;
 }
 
+bool X509ReadExtKeyUsage(DerCursor value, X509Cert* cert) {
+    DerCursor purposes;
+    if (!DerReadSequence(&value, &purposes) || value.left || !purposes.left)
+        return false;
+    cert->hasExtKeyUsage = true;
+    while (purposes.left) {
+        uint32_t oid;
+        if (!DerReadOid(&purposes, &oid))
+            return false;
+        if (oid == DER_OID_SERVER_AUTH || oid == DER_OID_ANY_EXT_KEY_USAGE)
+            cert->serverAuth = true;
+    }
+    return true;
+}
+
 ETrChainResult X509ReadExtensions(DerCursor* tbs, X509Cert* cert) {
     DerElement wrapper;
     if (!DerReadTlv(tbs, &wrapper) || !wrapper.constructed)
@@ -121,6 +142,10 @@ ETrChainResult X509ReadExtensions(DerCursor* tbs, X509Cert* cert) {
                 break;
             case DER_OID_BASIC_CONSTRAINTS:
                 if (!X509ReadBasicConstraints(value, cert))
+                    return TR_CHAIN_MALFORMED;
+                break;
+            case DER_OID_EXT_KEY_USAGE:
+                if (!X509ReadExtKeyUsage(value, cert))
                     return TR_CHAIN_MALFORMED;
                 break;
             case DER_OID_SUBJECT_ALT_NAME: {
@@ -203,6 +228,10 @@ bool X509EqualNoCase(const uint8_t* a, uint32_t aBytes, const uint8_t* b, uint32
 
 bool X509MatchName(const uint8_t* name, uint32_t nameBytes, const uint8_t* host, uint32_t hostBytes) {
     if (nameBytes > 2 && name[0] == '*' && name[1] == '.') {
+        // The suffix must itself hold a dot between two labels.
+        const auto* inner = static_cast<const uint8_t*>(std::memchr(name + 2, '.', nameBytes - 2));
+        if (!inner || inner == name + 2 || inner == name + nameBytes - 1)
+            return false;
         const auto* dot = static_cast<const uint8_t*>(std::memchr(host, '.', hostBytes));
         if (!dot || dot == host)
             return false;
@@ -275,6 +304,14 @@ ETrChainResult TrCheckCertificateChain(TlsReader* body, const char* host, uint32
         const uint32_t entryBytes = entry.Remaining();
         if (const ETrChainResult result = X509ParseCertificate(entry.ReadBytes(entryBytes), entryBytes, &cert))
             return result;
+        // A root sent along that names an anchor ends the chain here: the
+        // anchor's own key checks the certificate before it below, so the
+        // root's self-signature, whatever its algorithm, and its dates do
+        // not matter (servers often send a root signed with SHA-384).
+        if (count && X509SameName(cert.subject, cert.subjectBytes, cert.issuer, cert.issuerBytes) &&
+            X509SameName(cert.subject, cert.subjectBytes, previous.issuer, previous.issuerBytes) &&
+            TrTrustAnchorsHaveName(cert.subject, cert.subjectBytes))
+            break;
         if (now < cert.validFrom || now > cert.validTo)
             return TR_CHAIN_EXPIRED;
         if (cert.signatureAlgorithm != DER_OID_SHA1_WITH_RSA && cert.signatureAlgorithm != DER_OID_SHA256_WITH_RSA)
@@ -290,6 +327,8 @@ ETrChainResult TrCheckCertificateChain(TlsReader* body, const char* host, uint32
         if (!count) {
             if (cert.hasKeyUsage && !(cert.keyUsage & X509_KEY_USAGE_KEY_ENCIPHERMENT))
                 return TR_CHAIN_KEY_USAGE;
+            if (cert.hasExtKeyUsage && !cert.serverAuth)
+                return TR_CHAIN_SERVER_AUTH;
             if (!X509MatchHostName(cert, host, hostBytes))
                 return TR_CHAIN_HOST_NAME;
             n->Assign(keyN);
@@ -318,3 +357,34 @@ ETrChainResult TrCheckCertificateChain(TlsReader* body, const char* host, uint32
         return found ? TR_CHAIN_SIGNATURE : TR_CHAIN_UNTRUSTED;
     return TR_CHAIN_OK;
 }
+
+namespace {
+
+struct TrChainRefusal {
+    const char* text;
+    uint32_t alert;
+};
+
+// By ETrChainResult.
+constexpr TrChainRefusal TR_CHAIN_REFUSALS[] = {
+    {"accepted", TLS_ALERT_CLOSE_NOTIFY},
+    {"a certificate is malformed", TLS_ALERT_DECODE_ERROR},
+    {"a certificate has an unknown critical extension", TLS_ALERT_UNSUPPORTED_CERTIFICATE},
+    {"no certificate was sent", TLS_ALERT_BAD_CERTIFICATE},
+    {"a certificate is expired or not yet valid", TLS_ALERT_CERTIFICATE_EXPIRED},
+    {"a signature or key algorithm is not supported", TLS_ALERT_UNSUPPORTED_CERTIFICATE},
+    {"a key usage does not allow its use", TLS_ALERT_BAD_CERTIFICATE},
+    {"the certificate does not name the host", TLS_ALERT_BAD_CERTIFICATE},
+    {"an issuer is no authority or is past its path length", TLS_ALERT_BAD_CERTIFICATE},
+    {"the chain is out of order", TLS_ALERT_BAD_CERTIFICATE},
+    {"a signature does not verify", TLS_ALERT_BAD_CERTIFICATE},
+    {"no trusted authority issued it", TLS_ALERT_UNKNOWN_CA},
+    {"the certificate is not for server authentication", TLS_ALERT_BAD_CERTIFICATE},
+};
+static_assert(sizeof TR_CHAIN_REFUSALS / sizeof TR_CHAIN_REFUSALS[0] == TR_CHAIN_SERVER_AUTH + 1);
+
+}  // namespace
+
+const char* TrChainResultText(ETrChainResult result) { return TR_CHAIN_REFUSALS[result].text; }
+
+uint32_t TrChainResultAlert(ETrChainResult result) { return TR_CHAIN_REFUSALS[result].alert; }

@@ -19,7 +19,7 @@ struct X509Cert {
     uint32_t subjectBytes;
     FileTime validFrom;
     FileTime validTo;
-    uint32_t keyAlgorithm;  // EDerOid
+    uint32_t keyAlgorithm;  // EDerOid (DER_OID_UNKNOWN for one this reader does not take)
     const uint8_t* key;     // the key BIT STRING's bytes
     uint32_t keyBits;
     bool hasKeyUsage;
@@ -28,11 +28,13 @@ struct X509Cert {
     bool isCa;
     bool hasPathLength;
     int32_t pathLength;
+    bool hasExtKeyUsage;
+    bool serverAuth;  // the extended key usage names server authentication or any purpose
     const uint8_t* subjectAltName;  // GeneralNames content, null without one
     uint32_t subjectAltNameBytes;
     const uint8_t* tbs;  // the whole TBSCertificate element
     uint32_t tbsBytes;
-    uint32_t signatureAlgorithm;  // EDerOid
+    uint32_t signatureAlgorithm;  // EDerOid (DER_OID_UNKNOWN for one this reader does not take)
     const uint8_t* signature;
     uint32_t signatureBits;
 };
@@ -40,7 +42,7 @@ struct X509Cert {
 constexpr uint32_t X509_KEY_USAGE_KEY_ENCIPHERMENT = 0x04;
 constexpr uint32_t X509_KEY_USAGE_KEY_CERT_SIGN = 0x20;
 
-// Why a chain was refused; the session only tells accepted from refused.
+// Why a chain was refused.
 enum ETrChainResult : uint32_t {
     TR_CHAIN_OK = 0,
     TR_CHAIN_MALFORMED,           // not the DER this check reads
@@ -54,18 +56,26 @@ enum ETrChainResult : uint32_t {
     TR_CHAIN_BROKEN,              // a subject that is not the previous issuer
     TR_CHAIN_SIGNATURE,           // a signature that does not verify
     TR_CHAIN_UNTRUSTED,           // no anchor names the last issuer
+    TR_CHAIN_SERVER_AUTH,         // the leaf's extended key usage excludes server authentication
 };
+
+// A short text for the log, and the alert a client sends for the refusal.
+const char* TrChainResultText(ETrChainResult result);
+uint32_t TrChainResultAlert(ETrChainResult result);
 
 ETrChainResult X509ParseCertificate(const uint8_t* bytes, uint32_t length, X509Cert* cert);
 
 // The dNSName entries of the subject alternative names against the host,
 // ASCII letters in either case: "*.suffix" matches one label in front of
-// the suffix. A certificate without the extension names no host.
+// the suffix when the suffix has two labels or more (a wildcard never
+// covers a whole top-level name). A certificate without the extension names
+// no host.
 bool X509MatchHostName(const X509Cert& cert, const char* host, uint32_t hostBytes);
 
 // The Certificate message's body (a 24-bit vector of 24-bit vectors, leaf
-// first) checked at the time now for the host. On success the leaf's key
-// is in n and e.
+// first) checked at the time now for the host; a self-issued certificate
+// after the leaf that names an anchor ends the chain unchecked. On success
+// the leaf's key is in n and e.
 ETrChainResult TrCheckCertificateChain(TlsReader* body, const char* host, uint32_t hostBytes, FileTime now,
                                        CBigNum* n, CBigNum* e);
 
@@ -73,8 +83,9 @@ ETrChainResult TrCheckCertificateChain(TlsReader* body, const char* host, uint32
 
 // Replaces the anchors with the certificates of PEM text ("-----BEGIN
 // CERTIFICATE-----" blocks; anything between them is ignored): each gives
-// its subject and RSA key. False, with the anchors unchanged, when a block
-// is damaged or there is none.
+// its subject and RSA key, whatever its own signature. A block that is
+// damaged, or whose key is not RSA, is skipped with a log line. False, with
+// the anchors unchanged, when no block gave an anchor.
 bool TrTrustAnchorsLoadPem(const char* text, uint32_t bytes);
 bool TrTrustAnchorsLoadFile(const char16_t* path);
 void TrTrustAnchorsClear();
@@ -83,6 +94,8 @@ uint32_t TrTrustAnchorsCount();
 // signature over the data.
 bool TrTrustAnchorsVerify(const uint8_t* name, uint32_t nameBytes, uint32_t signatureAlgorithm, const uint8_t* data,
                           uint32_t dataLength, const uint8_t* signature, uint32_t signatureLength, bool* found);
+// Whether an anchor has the Name (content bytes) as its subject.
+bool TrTrustAnchorsHaveName(const uint8_t* name, uint32_t nameBytes);
 
 // Registers the anchors' teardown with the exit list.
 void TrClientStartup();

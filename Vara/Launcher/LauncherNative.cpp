@@ -12,6 +12,7 @@
 #include "Engine/Input/Input.h"
 #include "Engine/TolmWeb/TwWebObjects.h"
 #include "Services/Crypt/CptCbc.h"
+#include "Vara/Login/LoginPortal.h"
 
 namespace {
 
@@ -326,7 +327,12 @@ void CLauncherNativeView::RaiseEvent(const char* name, TwWebObject* args) {
         int32_t error = 0;
         if (args)
             args->GetInt(u"error", &error);
-        StrPrintf(text, sizeof text, "Login failed (error %d).", error);
+        char words[256];
+        const bool play = !std::strcmp(name, "connError");
+        LoginFormatError(static_cast<uint32_t>(error), play, words, sizeof words);
+        StrPrintf(text, sizeof text, play ? "%s." : "Login failed: %s.", words);
+        if (play)
+            text[0] = static_cast<char>(text[0] >= 'a' && text[0] <= 'z' ? text[0] - 'a' + 'A' : text[0]);
         m_window->SetStatus(text);
     } else if (!std::strcmp(name, "loginCancel") || !std::strcmp(name, "logoutComplete")) {
         m_window->SetStatus("Logged out.");

@@ -35,8 +35,15 @@ constexpr uint16_t LOGIN_PORTAL_ERROR_NO_TOKEN = 4;
 constexpr uint16_t LOGIN_PORTAL_ERROR_NO_PROMPTS = 4;
 constexpr unsigned LOGIN_PORTAL_PROMPTS = LoginClient::LOGIN_PROMPTS_MAX - 1;
 
+constexpr unsigned LOGIN_PORTAL_ADDRESS_CHARS = 256;
+
 struct PortalState {
     bool started;
+    // The generation of the login that waits for the portal's first answer
+    // (0: none), and whether the last login ended unable to reach it.
+    std::atomic<uint32_t> waiting;
+    std::atomic<bool> unreachable;
+    char address[LOGIN_PORTAL_ADDRESS_CHARS];
     EvtContext* context;
     // Answers of a login that was cancelled or replaced are dropped.
     std::atomic<uint32_t> generation;
@@ -46,7 +53,7 @@ struct PortalState {
     std::atomic<uint32_t> authType;
 };
 
-constinit PortalState s_portal = {false, nullptr, {0}, {true}, {0}};
+constinit PortalState s_portal = {false, {0}, {false}, {}, nullptr, {0}, {true}, {0}};
 
 // The portal session of the last login, for the game connection's
 // re-logins (any thread).
@@ -171,17 +178,20 @@ public:
     }
     void Release() override { MemDelete(this); }
     void OnDone(const PortalCliShortError& error) override {
+        Answered();
         if (error.code)
             PostFailure(m_generation, {Clamp16(static_cast<uint16_t>(error.code)), error.server, error.module,
                                        static_cast<uint16_t>(error.line)});
     }
     void OnError(const StsError& error) override {
+        Answered();
         LogPrintfA(LOG_ERROR, "The portal refused the login: error %u (server %u, module %u)", error.code,
                    error.server, error.module);
         PostFailure(m_generation, {Clamp16(error.code ? error.code : LOGIN_PORTAL_ERROR_NO_TOKEN), Clamp16(error.server),
                                    Clamp16(error.module), Clamp16(error.line)});
     }
     void OnLoggedIn(const Guid& userId, bool emailVerified, const char*) override {
+        Answered();
         if (!Current(m_generation))
             return;
         s_portal.emailVerified.store(emailVerified, std::memory_order_seq_cst);
@@ -189,6 +199,7 @@ public:
         RequestToken(m_generation, userId, m_name, nullptr);
     }
     void OnAuthState(uint32_t authType) override {
+        Answered();
         if (!Current(m_generation))
             return;
         LoginClient::LoginAuthStateEvent event = {};
@@ -235,6 +246,12 @@ public:
     }
 
 private:
+    // The portal was reached: a failed connection no longer ends this login.
+    void Answered() {
+        uint32_t expected = m_generation;
+        s_portal.waiting.compare_exchange_strong(expected, 0, std::memory_order_seq_cst);
+    }
+
     uint32_t m_generation;
     char16_t m_name[NET_LOGIN_NAME_CHARS];
     LoginClient::LoginPromptsEvent m_prompts = {};
@@ -263,6 +280,19 @@ public:
         if (s_portal.started)
             EndAccountLogin();
     }
+    // A login that waits for the portal ends at once when no connection to
+    // it can be made: waiting out the request's time-out tells the player
+    // nothing.
+    void OnConnectFailed() override {
+        const uint32_t generation = s_portal.waiting.exchange(0, std::memory_order_seq_cst);
+        if (!generation || !Current(generation))
+            return;
+        LogPrintfA(LOG_ERROR, "Login: cannot reach the portal at %s", s_portal.address);
+        s_portal.unreachable.store(true, std::memory_order_seq_cst);
+        PostFailure(generation, OwnError(LOGIN_PORTAL_ERROR_UNREACHABLE, __LINE__));
+        // What the portal says of this login later is dropped.
+        s_portal.generation.fetch_add(1, std::memory_order_seq_cst);
+    }
     void OnPasswordToken(uint32_t version, const uint8_t* sealed, unsigned count) override {
         // A token that could not be sealed comes without bytes: nothing to keep.
         if (!s_portal.started || !s_portal.context || !sealed || !count ||
@@ -289,6 +319,7 @@ bool LoginPortalStart(uint32_t programId, const char* address, const char* name,
     StsAppStartConsole(u"Vl2");
     s_portal.context = EvtContextGet();
     s_portal.started = true;
+    StrCopy(s_portal.address, address, LOGIN_PORTAL_ADDRESS_CHARS);
     PortalCliInitialize(programId, address, PORTAL_CLI_DEFAULT_PORT, false, name && name[0] ? name : nullptr);
     PortalCliRegisterListener(&s_sessionListener);
     return true;
@@ -329,6 +360,8 @@ void LoginPortalBeginLogin(const char16_t* name, const char16_t* password, const
     SetPrompts(nullptr, 0);
     s_portal.emailVerified.store(true, std::memory_order_seq_cst);
     s_portal.authType.store(LoginClient::LOGIN_AUTH_NONE, std::memory_order_seq_cst);
+    s_portal.unreachable.store(false, std::memory_order_seq_cst);
+    s_portal.waiting.store(generation, std::memory_order_seq_cst);
     CLoginResult* result = MemNew<CLoginResult>(MemCategoryGetVara(), generation, name ? name : u"");
     // With "remember password" the portal hands out a stored password token
     // (announced sealed to the listeners), never the password itself.
@@ -353,6 +386,8 @@ void LoginPortalBeginTokenLogin(const char16_t* name, uint32_t tokenVersion, con
     SetPrompts(nullptr, 0);
     s_portal.emailVerified.store(true, std::memory_order_seq_cst);
     s_portal.authType.store(LoginClient::LOGIN_AUTH_NONE, std::memory_order_seq_cst);
+    s_portal.unreachable.store(false, std::memory_order_seq_cst);
+    s_portal.waiting.store(generation, std::memory_order_seq_cst);
     CLoginResult* result = MemNew<CLoginResult>(MemCategoryGetVara(), generation, name);
     PortalCliLoginWithToken(name, tokenVersion, sealed, sealedBytes, portalLanguage, result, nullptr);
 }
@@ -437,6 +472,10 @@ void LoginPortalSubmitPrompts(const char16_t* const* answers, unsigned count, bo
 bool LoginPortalTokenIsReadable(const void* sealed, unsigned bytes) {
     return sealed && bytes && PortalCliTokenIsReadable(sealed, bytes);
 }
+
+const char* LoginPortalGetAddress() { return s_portal.address; }
+
+bool LoginPortalWasUnreachable() { return s_portal.unreachable.load(std::memory_order_seq_cst); }
 
 void LoginPortalGetSession(bool* emailVerified, uint32_t* authType) {
     *emailVerified = s_portal.emailVerified.load(std::memory_order_seq_cst);

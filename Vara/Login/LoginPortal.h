@@ -51,3 +51,17 @@ bool LoginPortalTokenIsReadable(const void* sealed, unsigned bytes);
 // account's e-mail address is verified, and the second factor it asked for
 // (a LoginClient::LoginAuthType, LOGIN_AUTH_NONE without one).
 void LoginPortalGetSession(bool* emailVerified, uint32_t* authType);
+
+// The portal's address as given to LoginPortalStart ("" before), and
+// whether the last login failed because no connection to it could be made.
+const char* LoginPortalGetAddress();
+bool LoginPortalWasUnreachable();
+// The error of a login that could not reach the portal.
+constexpr uint16_t LOGIN_PORTAL_ERROR_UNREACHABLE = 7;
+
+// The words for a login's error, its number after them in brackets ("wrong
+// account name or password (error 11)"; "cannot reach the login service at
+// ADDRESS" for the portal or the login server); play: Play was pressed,
+// with no logged-in account ("log in first"). Errors without words of
+// their own read "error N".
+void LoginFormatError(uint32_t code, bool play, char* text, unsigned bytes);

@@ -66,6 +66,7 @@
 #include "Vara/Main/MainCli.h"
 #include "Vara/Main/MainProduct.h"
 #include "Vara/Net/NetCli.h"
+#include "Vara/Param/Param.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlSquadMsg.h"
 #include "Vara/Portal/Portal.h"
@@ -170,6 +171,9 @@ const StartupModule* MainCliGetStartupList(unsigned* count) {
 }
 
 void MainCliStartup() {
+    // Crash reports and the crash handler's wipe of the arguments need to
+    // know the secret switches from the start.
+    ParamRegisterSwitches();
     unsigned count = 0;
     const StartupModule* platform = MainCliGetPlatformSegment(&count);
     StartupRunList(platform, count);

@@ -1,6 +1,8 @@
 // The client main function: the roads of a start and the services that
 // must exist before the client context thread runs.
 
+#include <signal.h>
+
 #include <atomic>
 
 #include "Core/Basics/Str.h"
@@ -79,6 +81,7 @@ void ClientSetCrashDialogTexts() {
 void ClientEndLaunch() { EvtQuit(); }
 
 constinit std::atomic<int> s_exitStatus{0};
+constinit std::atomic<int> s_stopSignal{0};
 
 // The client thread's start and end: the modules with per-thread
 // resources attach there, and the wrapper is told.
@@ -256,16 +259,30 @@ void ClientLogStartLines() {
     LogPrintf(LOG_PERF, u"Platform %u", 1u);
 }
 
-void ClientSetExitStatus(int status) { s_exitStatus.store(status, std::memory_order_seq_cst); }
-int ClientGetExitStatus() { return s_exitStatus.load(std::memory_order_seq_cst); }
+void ClientSetExitStatus(int status) { s_exitStatus.store(status, std::memory_order_relaxed); }
+
+int ClientGetExitStatus() {
+    const int signal = s_stopSignal.load(std::memory_order_acquire);
+    return signal ? 128 + signal : s_exitStatus.load(std::memory_order_relaxed);
+}
+
+void ClientOnStopSignal(int signal) {
+    s_stopSignal.store(signal, std::memory_order_release);
+    ConsoleLine(CONSOLE_OUT, "Vl2: stopped by %s: the client ends",
+                signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal");
+    LogPrintf(LOG_PERF, u"Stopped by signal %d.", signal);
+    EvtQuit();
+}
 
 void ClientMain() {
     char16_t folder[CLIENT_PATH_CHARS];
     ClientGetProgramFolder(CLIENT_PATH_CHARS, folder);
     EnvSetCurrentDirectory(folder);
     ClientSetCrashDialogTexts();
-    if (!ClientCheckSystemTime())
+    if (!ClientCheckSystemTime()) {
+        ClientSetExitStatus(CLIENT_EXIT_FAILED);
         return ClientEndLaunch();
+    }
     ParamParseCommandLine();
     // The account password of the command line's login comes from a private
     // file, never from the command line itself.
@@ -300,11 +317,15 @@ void ClientMain() {
         return ClientEndLaunch();
     FileAsyncSetDiskErrorHandler(ClientOnDiskError);
     FileSetCorruptionCallback(ClientOnArchiveCorruption);
-    if (DaSplashCheckSingleInstance())
+    if (DaSplashCheckSingleInstance()) {
+        ClientSetExitStatus(CLIENT_EXIT_FAILED);
         return ClientEndLaunch();
+    }
     ClientStartDownloads();
-    if (!ClientOpenLocalArchive())
+    if (!ClientOpenLocalArchive()) {
+        ClientSetExitStatus(CLIENT_EXIT_FAILED);
         return ClientEndLaunch();
+    }
     PrefSetServices({BuildId(), NetVaraClientGetConfig, NetVaraClientUploadConfig});
     ClientStartLayers();
     LaunchPageStartup();

@@ -19,9 +19,14 @@ void ClientMain();
 // never started.
 void ClientShutdown();
 // The process's exit status: 0 unless the launch reported a failure (a
-// login that the command line asked for and that failed: 1).
+// login that the command line asked for and that failed: 1), or 128 plus
+// the signal's number once a stop signal came, whatever was set after it.
+constexpr int CLIENT_EXIT_FAILED = 1;
 void ClientSetExitStatus(int status);
 int ClientGetExitStatus();
+// A stop signal (SIGINT, SIGTERM), on the platform's signal thread: the
+// client ends through its normal shutdown.
+void ClientOnStopSignal(int signal);
 
 // ---- Helpers of the client main ----
 

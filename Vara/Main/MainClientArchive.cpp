@@ -7,6 +7,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Path.h"
 #include "Core/Platform/Common/Thread.h"
+#include "Core/Platform/Linux/Common/LnxFileSystem.h"
 #include "Services/File3/File.h"
 #include "Services/MessageBox/MbDlg.h"
 #include "Vara/Const/ConstTxtEmb.h"
@@ -27,6 +28,7 @@ constexpr unsigned ARCHIVE_BYTE_ORDER = 1;
 
 constinit bool s_archiveOpen = false;
 constinit bool s_manifestSetWarned = false;
+constinit bool s_userFolderLogged = false;
 
 // The archive layer of this build reads a shared archive through a
 // writable open of its own; both modes open read-write.
@@ -56,10 +58,29 @@ void ClientGetArchivePath(uint32_t flags, unsigned chars, char16_t* path) {
         return;
     }
     char16_t folder[ARCHIVE_PATH_CHARS];
-    if (flags & CLIENT_ARCHIVE_LOCAL_DAT)
+    if (flags & CLIENT_ARCHIVE_LOCAL_DAT) {
         ClientGetUserFolder(CLIENT_FOLDER_DOCUMENTS, ARCHIVE_PATH_CHARS, folder);
-    else
+    } else {
         ClientGetProgramFolder(ARCHIVE_PATH_CHARS, folder);
+        // A program installed where its user may not write (a package under
+        // /usr, a read-only mount) keeps the archive with the user's data.
+        if (!FileIsWritableByUs(folder)) {
+            char16_t programFolder[ARCHIVE_PATH_CHARS];
+            StrCopy(programFolder, folder, ARCHIVE_PATH_CHARS);
+            ClientGetUserFolder(CLIENT_FOLDER_DOCUMENTS, ARCHIVE_PATH_CHARS, folder);
+            if (!s_userFolderLogged) {
+                s_userFolderLogged = true;
+                // The folders as the system names them: the player looks for them there.
+                char shownProgram[ARCHIVE_PATH_CHARS * 3], shownUser[ARCHIVE_PATH_CHARS * 3];
+                if (!LnxPathToSystem(programFolder, shownProgram, sizeof shownProgram))
+                    shownProgram[0] = 0;
+                if (!LnxPathToSystem(folder, shownUser, sizeof shownUser))
+                    shownUser[0] = 0;
+                LogPrintfA(LOG_PERF, "The program's folder %s is not writable: the archive is kept in %s.",
+                           shownProgram, shownUser);
+            }
+        }
+    }
     PathJoin(path, folder, ArchiveFileName(), chars);
 }
 

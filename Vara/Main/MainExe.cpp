@@ -1,6 +1,9 @@
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Platform.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Engine/Dialog/Dialog.h"
 #include "Engine/Error/Linux/ErrLinux.h"
@@ -8,6 +11,7 @@
 #include "Engine/Gr/D3d9/D3d9Factory.h"
 #include "Vara/Main/MainCli.h"
 #include "Vara/Main/MainClient.h"
+#include "Vara/Main/MainOptions.h"
 
 int main(int argc, char** argv) {
     // A crashed copy of the program starts it again to show its crash dialog.
@@ -15,13 +19,30 @@ int main(int argc, char** argv) {
         CrashSetDialogFrontEnd(DialogGetCrashFrontEnd());
         return CrashReporterMain(argc, argv);
     }
+    // The start-up's wipe of the secrets moves the arguments: main's
+    // vector follows them.
+    CrashSetArguments(argc, argv);
+    if (MainOptionsWantHelp(argc, argv)) {
+        MainOptionsWriteUsage(STDOUT_FILENO);
+        return 0;
+    }
+    // Before any thread starts: every thread inherits the blocked signals.
+    PlatformCatchStopSignals(ClientOnStopSignal);
     MainCliStartup();
+    char bad[128];
+    if (!MainOptionsCheck(argc, argv, bad, sizeof bad)) {
+        std::fprintf(stderr, "Vl2: unknown option: %s\n", bad);
+        std::fflush(stderr);
+        MainOptionsWriteUsage(STDERR_FILENO);
+        StartupRunExitList();
+        return MAIN_EXIT_USAGE;
+    }
     // "-gfx null|gl" picks the graphics back end; a name that is none of
     // them leaves no back end at all rather than another one.
     if (!D3d9SelectBackEndFromArgs(argc, argv)) {
         std::fprintf(stderr, "Vl2: -gfx takes one of: gl, null\n");
         StartupRunExitList();
-        return 2;
+        return MAIN_EXIT_USAGE;
     }
     const int result = MainStartup();
     StartupRunExitList();

@@ -9,11 +9,15 @@
 #include "Core/Platform/Common/Mem.h"
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Event/EvtRecord.h"
+#include "Services/HttpRequest/HttpRequest.h"
 
 namespace {
 
 constexpr unsigned CONTENT_ACCESS_TOKEN_CHARS = 32;
 constexpr char16_t CONTENT_ACCESS_TOKEN_SETTING[] = u"VL_CONTENT_ACCESS_TOKEN";
+// Seconds a content server has for one whole response.
+constexpr char16_t CONTENT_DEADLINE_SETTING[] = u"VL_CONTENT_DEADLINE_SECONDS";
+constexpr uint32_t CONTENT_DEADLINE_MAX_SECONDS = 24 * 60 * 60;
 constexpr unsigned LOCALE_CHARS = 128;
 
 constinit char s_contentAccessToken[CONTENT_ACCESS_TOKEN_CHARS + 1] = {};
@@ -208,6 +212,25 @@ int SystemCodePageKind() {
     return CodePageKind(CodePageFromLocale(user));
 }
 
+namespace {
+
+void ReadContentDeadline() {
+    char16_t text[16];
+    const unsigned length = EnvGetVariable(CONTENT_DEADLINE_SETTING, sizeof text / sizeof text[0], text);
+    if (!length)
+        return;
+    const char16_t* end = text;
+    const uint32_t seconds = length < sizeof text / sizeof text[0] ? StrToUnsigned(text, &end, 10) : 0;
+    if (end == text || *end || !seconds || seconds > CONTENT_DEADLINE_MAX_SECONDS) {
+        LogPrintf(LOG_ERROR, u"%s is not a number of seconds from 1 to %u; the default stays",
+                  CONTENT_DEADLINE_SETTING, CONTENT_DEADLINE_MAX_SECONDS);
+        return;
+    }
+    HttpSetResponseDeadline(seconds * 1000);
+}
+
+}  // namespace
+
 void MainProductReadSettings() {
     char16_t token[CONTENT_ACCESS_TOKEN_CHARS * 4];
     const unsigned length = EnvGetVariable(CONTENT_ACCESS_TOKEN_SETTING, sizeof token / sizeof token[0], token);
@@ -224,6 +247,7 @@ void MainProductReadSettings() {
     MemClear(token, sizeof token);
     if (length)
         EnvClearVariable(CONTENT_ACCESS_TOKEN_SETTING);
+    ReadContentDeadline();
 }
 
 void MainProductStartup() {

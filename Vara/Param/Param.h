@@ -107,8 +107,14 @@ enum ParamDownloadRate : uint32_t {
 };
 
 // One entry of the definition table (the command-line parser's CmdDef).
+// Its string parameters that hold a password or a token (password, token,
+// tokenpassword) are marked CMD_FLAG_SECRET.
 struct CmdDef;
 const CmdDef* ParamGetDefinitions(unsigned* count);
+// Hands the named switches, and which of them are secrets, to the command
+// line's secret finder (ArgSecret.h): the client's first step, before
+// anything reads or reports its arguments.
+void ParamRegisterSwitches();
 
 // Fills the parameters from the process command line once; later calls do
 // nothing. Unknown switches and bad values are skipped silently.
@@ -136,11 +142,12 @@ uint32_t ParamGetDownloadRate();
 // the first answer is kept.
 int ParamGetLanguage();
 
-// Masks the password in the process command line (EnvGetCommandLine: one '*'
-// per character) and protects the slot in memory. Nothing without a password.
+// Masks the password where the process command line (EnvGetCommandLine)
+// gives it as a secret switch's value, with ARG_SECRET_MASK whatever its
+// length, and protects the slot in memory. Nothing without a password.
 void ParamProtectPassword();
-// Puts the slot back in the clear; with restoreCommandLine, also writes the
-// password's characters back over the '*' it left in the command line.
+// Puts the slot back in the clear; with restoreCommandLine, also puts the
+// password back in the command line where the mask stands.
 void ParamUnprotectPassword(bool restoreCommandLine);
 bool ParamIsPasswordProtected();
 // Reads the account password from the file that VL_ACCOUNT_PASSWORD_FILE

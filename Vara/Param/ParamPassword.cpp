@@ -5,6 +5,7 @@
 
 #include <sodium.h>
 
+#include "Core/Basics/ArgSecret.h"
 #include "Core/Basics/Str.h"
 #include "Core/Basics/String.h"
 #include "Core/Platform/Common/Env.h"
@@ -21,20 +22,26 @@ constexpr char16_t PASSWORD_FILE_SETTING[] = u"VL_ACCOUNT_PASSWORD_FILE";
 constexpr uint32_t PARAM_FLAG_SCRIPTED_LOGIN = 10;
 
 constexpr unsigned PASSWORD_SLOT_BYTES = PARAM_STRING_CHARS * sizeof(char16_t);
-// The position word follows the slot in the key stream: the stream counter
-// counts 64-byte blocks.
-constexpr uint64_t POSITION_STREAM_BLOCK = PASSWORD_SLOT_BYTES / 64;
+// The password as the command line spells it (quotes and backslashes
+// included): at most twice its characters.
+constexpr unsigned PASSWORD_RAW_CHARS = 2 * PARAM_STRING_CHARS;
+constexpr unsigned PASSWORD_RAW_BYTES = PASSWORD_RAW_CHARS * sizeof(char16_t);
+// The key stream counts 64-byte blocks: the slot, then the spelling, then
+// the position word.
+constexpr uint64_t RAW_STREAM_BLOCK = PASSWORD_SLOT_BYTES / 64;
+constexpr uint64_t POSITION_STREAM_BLOCK = RAW_STREAM_BLOCK + PASSWORD_RAW_BYTES / 64;
 constexpr uint32_t NO_POSITION = 0xFFFFFFFF;
 
 struct ProtectState {
     bool keyMade;
     bool isProtected;
-    uint32_t position;  // in the command line; NO_POSITION when not found there
+    uint32_t position;  // of the mask in the command line; NO_POSITION when it holds none
+    char16_t raw[PASSWORD_RAW_CHARS];
     uint8_t key[crypto_stream_xchacha20_KEYBYTES];
     uint8_t nonce[crypto_stream_xchacha20_NONCEBYTES];
 };
 
-constinit ProtectState s_password = {false, false, NO_POSITION, {}, {}};
+constinit ProtectState s_password = {false, false, NO_POSITION, {}, {}, {}};
 
 bool ParamMakeKey() {
     if (!s_password.keyMade) {
@@ -47,25 +54,99 @@ bool ParamMakeKey() {
     return true;
 }
 
-// The same operation encrypts and decrypts.
-void ParamToggleProtection() {
-    auto* slot = reinterpret_cast<uint8_t*>(ParamGetString(PARAM_STRING_PASSWORD));
-    crypto_stream_xchacha20_xor_ic(slot, slot, PASSWORD_SLOT_BYTES, s_password.nonce, 0, s_password.key);
-    auto* position = reinterpret_cast<uint8_t*>(&s_password.position);
-    crypto_stream_xchacha20_xor_ic(position, position, sizeof s_password.position, s_password.nonce,
-                                   POSITION_STREAM_BLOCK, s_password.key);
+void ParamXor(void* bytes, unsigned count, uint64_t block) {
+    auto* data = static_cast<uint8_t*>(bytes);
+    crypto_stream_xchacha20_xor_ic(data, data, count, s_password.nonce, block, s_password.key);
 }
 
-// Writes the characters over the command line at the position.
-void ParamPatchCommandLine(uint32_t position, const char16_t* characters, bool mask) {
-    TString<char16_t> line(EnvGetCommandLine(true));
-    const unsigned length = StrLen(characters);
-    if (position + length > line.Length())
-        return;
-    for (unsigned i = 0; i < length; ++i)
-        line.Data()[position + i] = mask ? u'*' : characters[i];
-    EnvSetCommandLine(line.Str());
-    MemClear(line.Data(), line.Length() * sizeof(char16_t));
+// The same operation encrypts and decrypts.
+void ParamToggleProtection() {
+    ParamXor(ParamGetString(PARAM_STRING_PASSWORD), PASSWORD_SLOT_BYTES, 0);
+    ParamXor(s_password.raw, PASSWORD_RAW_BYTES, RAW_STREAM_BLOCK);
+    ParamXor(&s_password.position, sizeof s_password.position, POSITION_STREAM_BLOCK);
+}
+
+// Where the command line spells the password: the characters [*start, *end)
+// of one argument's value, found as the parser reads the arguments (the
+// environment module's quoting undone, the program path skipped).
+bool ParamFindPasswordIn(const char16_t* line, const char16_t* password, TString<char16_t>& arg, unsigned* start,
+                         unsigned* end) {
+    const unsigned passwordChars = StrLen(password);
+    CArgSecretScan scan;
+    TArray<unsigned> rawAt;
+    bool program = true;
+    for (unsigned p = 0;;) {
+        while (line[p] == u' ' || line[p] == u'\t')
+            ++p;
+        if (!line[p])
+            return false;
+        MemClear(arg.Data(), arg.Length() * sizeof(char16_t));
+        arg.Clear();
+        arg.Append(u"");
+        rawAt.Clear();
+        bool quoted = false;
+        while (line[p] && (quoted || (line[p] != u' ' && line[p] != u'\t'))) {
+            unsigned backslashes = 0;
+            while (line[p + backslashes] == u'\\')
+                ++backslashes;
+            if (line[p + backslashes] == u'"') {
+                for (unsigned i = 0; i < backslashes / 2; ++i) {
+                    arg.AppendChar(u'\\');
+                    rawAt.Add(p + 2 * i);
+                }
+                if (backslashes % 2) {
+                    arg.AppendChar(u'"');
+                    rawAt.Add(p + backslashes);
+                } else {
+                    quoted = !quoted;
+                }
+                p += backslashes + 1;
+                continue;
+            }
+            for (unsigned i = 0; i < backslashes; ++i) {
+                arg.AppendChar(u'\\');
+                rawAt.Add(p + i);
+            }
+            p += backslashes;
+            if (line[p] && (quoted || (line[p] != u' ' && line[p] != u'\t'))) {
+                arg.AppendChar(line[p]);
+                rawAt.Add(p++);
+            }
+        }
+        if (program) {
+            program = false;
+            continue;
+        }
+        ArgSecretFind find;
+        scan.Next(arg.Str(), arg.Length(), &find);
+        for (unsigned r = 0; r < find.rangeCount; ++r) {
+            if (find.end[r] - find.start[r] == passwordChars &&
+                !StrCmp(arg.Str() + find.start[r], password, passwordChars)) {
+                *start = rawAt[find.start[r]];
+                *end = rawAt[find.end[r] - 1] + 1;
+                return true;
+            }
+        }
+    }
+}
+
+bool ParamFindPassword(const char16_t* line, const char16_t* password, unsigned* start, unsigned* end) {
+    // The arguments read on the way may hold secrets: none stays behind.
+    TString<char16_t> arg;
+    const bool found = ParamFindPasswordIn(line, password, arg, start, end);
+    MemClear(arg.Data(), arg.Length() * sizeof(char16_t));
+    return found;
+}
+
+// Puts text in place of the characters [start, end) of the command line.
+void ParamReplaceInCommandLine(unsigned start, unsigned end, const char16_t* text) {
+    const char16_t* line = EnvGetCommandLine(true);
+    TString<char16_t> replaced;
+    replaced.Assign(line, 0, start);
+    replaced.Append(text);
+    replaced.Append(line + end);
+    EnvSetCommandLine(replaced.Str());
+    MemClear(replaced.Data(), replaced.Length() * sizeof(char16_t));
 }
 
 }  // namespace
@@ -76,10 +157,17 @@ void ParamProtectPassword() {
     const char16_t* password = ParamGetString(PARAM_STRING_PASSWORD);
     if (!password[0])
         return;
+    // The mask has one width whatever the password's length.
     const char16_t* line = EnvGetCommandLine(true);
-    if (const char16_t* found = StrStr(line, password)) {
-        s_password.position = static_cast<uint32_t>(found - line);
-        ParamPatchCommandLine(s_password.position, password, true);
+    unsigned start = 0;
+    unsigned end = 0;
+    if (s_password.position == NO_POSITION && ParamFindPassword(line, password, &start, &end) &&
+        end - start < PASSWORD_RAW_CHARS) {
+        StrCopy(s_password.raw, line + start, end - start + 1);
+        char16_t mask[ARG_SECRET_MASK_CHARS + 1];
+        StrConvertAsciiToWide(mask, ARG_SECRET_MASK, ARG_SECRET_MASK_CHARS + 1);
+        ParamReplaceInCommandLine(start, end, mask);
+        s_password.position = start;
     }
     if (!ParamMakeKey())
         return;
@@ -92,9 +180,12 @@ void ParamUnprotectPassword(bool restoreCommandLine) {
         ParamToggleProtection();
         s_password.isProtected = false;
     }
-    const char16_t* password = ParamGetString(PARAM_STRING_PASSWORD);
-    if (restoreCommandLine && password[0] && s_password.position != NO_POSITION)
-        ParamPatchCommandLine(s_password.position, password, false);
+    if (restoreCommandLine && s_password.position != NO_POSITION) {
+        ParamReplaceInCommandLine(s_password.position, s_password.position + ARG_SECRET_MASK_CHARS,
+                                  s_password.raw);
+        MemClear(s_password.raw, sizeof s_password.raw);
+        s_password.position = NO_POSITION;
+    }
 }
 
 bool ParamIsPasswordProtected() { return s_password.isProtected; }
@@ -102,6 +193,7 @@ bool ParamIsPasswordProtected() { return s_password.isProtected; }
 void ParamResetPassword() {
     s_password.isProtected = false;
     s_password.position = NO_POSITION;
+    MemClear(s_password.raw, sizeof s_password.raw);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "Core/Basics/ArgSecret.h"
 #include "Services/Cmd/Cmd.h"
 #include "Vara/Param/Param.h"
 
@@ -12,6 +13,7 @@ namespace {
 constexpr uint32_t PARAM_TYPE_FLAG = CMD_TYPE_FLAG;
 constexpr uint32_t PARAM_TYPE_STRING = CMD_TYPE_STRING;
 constexpr uint32_t PARAM_TYPE_VALUE = CMD_TYPE_UNSIGNED;
+constexpr uint32_t PARAM_TYPE_SECRET = CMD_TYPE_STRING | CMD_FLAG_SECRET;
 
 constexpr CmdDef s_named[] = {
     {PARAM_TYPE_FLAG, u"32", PARAM_FLAG_32},
@@ -55,7 +57,7 @@ constexpr CmdDef s_named[] = {
     {PARAM_TYPE_FLAG, u"nosound", PARAM_FLAG_NOSOUND},
     {PARAM_TYPE_FLAG, u"novoice", PARAM_FLAG_NOVOICE},
     {PARAM_TYPE_FLAG, u"noui", PARAM_FLAG_NOUI},
-    {PARAM_TYPE_STRING, u"password", PARAM_STRING_PASSWORD},
+    {PARAM_TYPE_SECRET, u"password", PARAM_STRING_PASSWORD},
     {PARAM_TYPE_VALUE, u"patchconnections", PARAM_VALUE_PATCHCONNECTIONS},
     {PARAM_TYPE_FLAG, u"perf", PARAM_FLAG_PERF},
     {PARAM_TYPE_STRING, u"portal", PARAM_STRING_PORTAL},
@@ -63,8 +65,8 @@ constexpr CmdDef s_named[] = {
     {PARAM_TYPE_FLAG, u"prefreset", PARAM_FLAG_PREFRESET},
     {PARAM_TYPE_FLAG, u"shareArchive", PARAM_FLAG_SHARE_ARCHIVE},
     {PARAM_TYPE_FLAG, u"repair", PARAM_FLAG_REPAIR},
-    {PARAM_TYPE_STRING, u"token", PARAM_STRING_TOKEN},
-    {PARAM_TYPE_STRING, u"tokenpassword", PARAM_STRING_TOKENPASSWORD},
+    {PARAM_TYPE_SECRET, u"token", PARAM_STRING_TOKEN},
+    {PARAM_TYPE_SECRET, u"tokenpassword", PARAM_STRING_TOKENPASSWORD},
     {PARAM_TYPE_FLAG, u"uispanallmonitors", PARAM_FLAG_UISPANALLMONITORS},
     {PARAM_TYPE_STRING, u"umbra", PARAM_STRING_UMBRA},
     {PARAM_TYPE_FLAG, u"uninstall", PARAM_FLAG_UNINSTALL},
@@ -121,7 +123,59 @@ constexpr std::array<CmdDef, PARAM_DEFINITIONS> s_definitions = ParamBuildTable(
 static_assert(s_definitions[PARAM_DEFINITIONS - 1].id == PARAM_VALUE_TERM - 1);
 static_assert(s_definitions[147].id == PARAM_STRING_PARTNER && s_definitions[148].id == PARAM_STRING_LOCALUI);
 
+constexpr bool IsSecretName(const char16_t* name) {
+    for (const char16_t* p = name; *p; ++p) {
+        for (const char16_t* word : {u"password", u"token"}) {
+            unsigned i = 0;
+            while (word[i] && p[i] && (p[i] | 0x20) == word[i])
+                ++i;
+            if (!word[i])
+                return true;
+        }
+    }
+    return false;
+}
+
+// Every string parameter whose name says it holds a password or a token is
+// marked secret, and nothing else is.
+constexpr bool SecretsAreMarked() {
+    for (const CmdDef& def : s_definitions) {
+        const bool marked = def.flags & CMD_FLAG_SECRET;
+        const bool isString = (def.flags & CMD_TYPE_MASK) == CMD_TYPE_STRING;
+        if (marked != (isString && IsSecretName(def.name)))
+            return false;
+    }
+    return true;
+}
+static_assert(SecretsAreMarked());
+
+constexpr unsigned ParamCountNamed() {
+    unsigned count = 0;
+    for (const CmdDef& def : s_definitions)
+        count += def.name[0] ? 1 : 0;
+    return count;
+}
+
+// The named switches as the secret finder takes them, in the parser's order.
+constexpr std::array<ArgSwitch, ParamCountNamed()> ParamBuildSwitches() {
+    std::array<ArgSwitch, ParamCountNamed()> switches{};
+    unsigned count = 0;
+    for (const CmdDef& def : s_definitions) {
+        if (!def.name[0])
+            continue;
+        const bool flag = (def.flags & CMD_TYPE_MASK) == CMD_TYPE_FLAG;
+        switches[count++] = {def.name, flag                             ? ARG_SWITCH_FLAG
+                                       : (def.flags & CMD_FLAG_SECRET) ? ARG_SWITCH_SECRET
+                                                                        : ARG_SWITCH_VALUE};
+    }
+    return switches;
+}
+
+constexpr std::array<ArgSwitch, ParamCountNamed()> s_switches = ParamBuildSwitches();
+
 }  // namespace
+
+void ParamRegisterSwitches() { ArgSecretSetSwitches(s_switches.data(), s_switches.size(), PARAM_URL_PROTOCOL); }
 
 const CmdDef* ParamGetDefinitions(unsigned* count) {
     *count = PARAM_DEFINITIONS;

@@ -39,7 +39,7 @@ std::string TargetOf(const std::string& head) {
 }
 
 std::string Encode(const HttpPeerRoute& route) {
-    std::string bytes = "HTTP/1.1 " + std::to_string(route.status) + " " + route.reason + "\r\n";
+    std::string bytes = route.interim + "HTTP/1.1 " + std::to_string(route.status) + " " + route.reason + "\r\n";
     for (const std::string& header : route.headers)
         bytes += header + "\r\n";
     if (route.close || route.noLength)
@@ -67,7 +67,10 @@ std::string Encode(const HttpPeerRoute& route) {
         return bytes;
     }
     if (!route.noLength)
-        bytes += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
+        bytes += "Content-Length: " +
+                 std::to_string(route.declaredLength >= 0 ? static_cast<size_t>(route.declaredLength)
+                                                          : route.body.size()) +
+                 "\r\n";
     return bytes + "\r\n" + route.body;
 }
 

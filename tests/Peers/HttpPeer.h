@@ -30,6 +30,11 @@ struct HttpPeerRoute {
     bool close = false;                 // "Connection: close", then the link ends
     bool noLength = false;              // neither a length nor chunks: the body runs to the close
     std::vector<std::string> headers;   // extra "Name: value" lines
+    // Interim replies sent as they stand before the answer (e.g.
+    // "HTTP/1.1 100 Continue\r\n\r\n").
+    std::string interim;
+    // Declared in place of the body's own length (-1: the body's).
+    long long declaredLength = -1;
     // Sent in pieces of dripBytes with dripMs between them (0: all at once).
     size_t dripBytes = 0;
     unsigned dripMs = 0;

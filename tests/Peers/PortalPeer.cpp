@@ -68,8 +68,7 @@ void CPortalPeer::StartTls(int fd) {
             m_tlsContext = SSL_CTX_new(TLS_server_method());
             SSL_CTX_set_min_proto_version(m_tlsContext, TLS1_2_VERSION);
             SSL_CTX_set_max_proto_version(m_tlsContext, TLS1_2_VERSION);
-            // RSA key transport is what the client speaks.
-            SSL_CTX_set_security_level(m_tlsContext, 0);
+            // OpenSSL's default security level, as a deployed server runs it.
             SSL_CTX_set_cipher_list(m_tlsContext, "AES128-SHA:AES256-SHA:AES128-SHA256:AES256-SHA256");
             // Sessions by id, kept across a dropped link: an end without a
             // close alert would otherwise take the session from the cache.

@@ -14,6 +14,13 @@ namespace {
 
 int NoVerify(int, X509_STORE_CTX*) { return 1; }
 
+void NoteAlert(const SSL* ssl, int where, int value) {
+    if (!(where & SSL_CB_READ_ALERT))
+        return;
+    auto* peer = static_cast<std::atomic<int>*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+    peer->store(value & 0xFF);
+}
+
 }  // namespace
 
 CTlsServerPeer::CTlsServerPeer(EVP_PKEY* key, const std::vector<X509*>& chain, const TlsServerPeerOptions& options)
@@ -21,8 +28,9 @@ CTlsServerPeer::CTlsServerPeer(EVP_PKEY* key, const std::vector<X509*>& chain, c
     m_context = SSL_CTX_new(TLS_server_method());
     SSL_CTX_set_min_proto_version(m_context, TLS1_2_VERSION);
     SSL_CTX_set_max_proto_version(m_context, TLS1_2_VERSION);
-    // SHA-1 certificates and RSA key transport are what the client speaks.
-    SSL_CTX_set_security_level(m_context, 0);
+    // OpenSSL's default security level, as a deployed server runs it.
+    SSL_CTX_set_app_data(m_context, &m_lastAlert);
+    SSL_CTX_set_info_callback(m_context, NoteAlert);
     SSL_CTX_set_cipher_list(m_context, options.cipherList.c_str());
     SSL_CTX_set_options(m_context, SSL_OP_NO_TICKET);
     SSL_CTX_set_session_cache_mode(m_context, SSL_SESS_CACHE_SERVER);

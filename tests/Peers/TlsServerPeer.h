@@ -38,6 +38,8 @@ public:
     int Failures() const { return m_failures.load(); }
     // The cipher suite of the last handshake (IANA number).
     uint16_t LastSuite() const { return m_lastSuite.load(); }
+    // The description of the last alert a client sent (-1: none yet).
+    int LastAlert() const { return m_lastAlert.load(); }
     // What the server read from the last client (before its echo).
     std::string LastReceived();
     // The plain text the last client sent before the handshake.
@@ -55,6 +57,7 @@ private:
     std::atomic<int> m_resumed{0};
     std::atomic<int> m_failures{0};
     std::atomic<uint16_t> m_lastSuite{0};
+    std::atomic<int> m_lastAlert{-1};
     std::mutex m_lock;
     std::string m_received;
     std::string m_plainReceived;

@@ -101,6 +101,8 @@ TlsTestCert TlsTestMakeCert(const TlsTestCertPlan& plan, EVP_PKEY* key, X509* is
         }
         AddExtension(cert.get(), issuer, NID_key_usage, value);
     }
+    if (!plan.extendedKeyUsage.empty())
+        AddExtension(cert.get(), issuer, NID_ext_key_usage, plan.extendedKeyUsage);
     if (!plan.dnsNames.empty()) {
         std::string value;
         for (const std::string& dns : plan.dnsNames)

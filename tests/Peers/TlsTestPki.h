@@ -31,6 +31,7 @@ struct TlsTestCertPlan {
     bool ca = false;
     int pathLength = -1;  // -1: none
     int keyUsage = -1;    // X509v3_KU_* bits; -1: no extension
+    std::string extendedKeyUsage;  // OpenSSL's names, e.g. "serverAuth,clientAuth"; empty: no extension
     time_t notBefore = 0;  // 0: a day ago
     time_t notAfter = 0;   // 0: a year ahead
     const EVP_MD* digest = nullptr;  // null: SHA-256

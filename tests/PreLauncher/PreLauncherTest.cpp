@@ -2,6 +2,7 @@
 // area, and the whole program under a virtual X server, pressed with
 // xdotool as a player would press it.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -203,13 +204,17 @@ protected:
     }
 
     // Starts a copy from the root folder, so that its own folder is not
-    // its working folder.
-    bool Start(CProcess* process) {
+    // its working folder. Its error output goes to the file errName names
+    // in the test's folder.
+    bool Start(CProcess* process, const char* errName = "stderr") {
         const char* argv[] = {m_program.c_str(), nullptr};
         if (chdir("/") != 0)
             return false;
-        return ProcessSpawn(m_program.c_str(), argv, nullptr, 0, process);
+        const CFd err(open(ErrPath(errName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int stdio[3] = {-1, -1, err.Get()};
+        return ProcessSpawnStdio(m_program.c_str(), argv, stdio, process);
     }
+    std::string ErrPath(const char* name) const { return m_folder.Path() + "/" + name; }
 
     static int WaitEnd(CProcess* process) {
         int code = -1;
@@ -252,7 +257,7 @@ TEST_F(PreLauncherProgramTest, ASecondStartRaisesTheFirstAndStartStartsTheClient
     Shell("xdotool windowunmap --sync " + window);
     EXPECT_EQ(Shell("xdotool search --onlyvisible --name '^VL2PreLauncher$'"), "");
     CProcess second;
-    ASSERT_TRUE(Start(&second));
+    ASSERT_TRUE(Start(&second, "second-stderr"));
     EXPECT_EQ(WaitEnd(&second), 0);
     EXPECT_EQ(FindWindow(true), window);
     EXPECT_EQ(Shell("xdotool search --name '^VL2PreLauncher$'"), window);
@@ -260,6 +265,9 @@ TEST_F(PreLauncherProgramTest, ASecondStartRaisesTheFirstAndStartStartsTheClient
 
     EXPECT_EQ(ClickUntilEnd(&first, window, 680, 530), 0);
     EXPECT_EQ(Read(marker), m_folder.Path() + "\n0\n");
+    // Both ended as they should: neither says it failed.
+    EXPECT_EQ(Read(ErrPath("stderr")), "");
+    EXPECT_EQ(Read(ErrPath("second-stderr")), "");
 }
 
 TEST_F(PreLauncherProgramTest, ClosingTheWindowThroughTheSystemEndsIt) {
@@ -276,25 +284,35 @@ TEST_F(PreLauncherProgramTest, ClosingTheWindowThroughTheSystemEndsIt) {
     EXPECT_EQ(code, 0);
 }
 
-TEST_F(PreLauncherProgramTest, CloseEndsItAndAMissingClientEndsItQuietly) {
-    // No client beside it: the start button starts nothing and ends it.
+// Close ends it quietly. With no client beside it the start button starts
+// nothing and ends it, with no box but with the closing text that says so.
+TEST_F(PreLauncherProgramTest, CloseEndsItQuietlyAndAMissingClientEndsItWithTheClosingText) {
     for (int x : {130, 680}) {
         CProcess process;
         ASSERT_TRUE(Start(&process));
         const std::string window = FindWindow(true);
         ASSERT_FALSE(window.empty());
         EXPECT_EQ(ClickUntilEnd(&process, window, x, x == 130 ? 120 : 530), 0) << x;
+        EXPECT_EQ(Read(ErrPath("stderr")), x == 130 ? "" : PRE_LAUNCHER_CLOSE_TEXT) << x;
     }
 }
 
-TEST(PreLauncherProgram, WithoutADisplayItEndsAtOnceWithZero) {
+// Nothing can be shown: the run ends with zero and the closing text.
+TEST(PreLauncherProgram, WithoutADisplayItEndsAtOnceWithZeroAndTheClosingText) {
     CTestNoDisplay display;
+    CTestTempFolder folder;
+    const std::string errPath = folder.Path() + "/stderr";
     const char* argv[] = {PRE_LAUNCHER_PROGRAM, nullptr};
     CProcess process;
-    ASSERT_TRUE(ProcessSpawn(PRE_LAUNCHER_PROGRAM, argv, nullptr, 0, &process));
+    {
+        const CFd err(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int stdio[3] = {-1, -1, err.Get()};
+        ASSERT_TRUE(ProcessSpawnStdio(PRE_LAUNCHER_PROGRAM, argv, stdio, &process));
+    }
     int code = -1;
     ASSERT_TRUE(process.Wait(60000, &code));
     EXPECT_EQ(code, 0);
+    EXPECT_EQ(Read(errPath), PRE_LAUNCHER_CLOSE_TEXT);
 }
 
 // The shipped skin as the player sees it; the picture is kept where

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr unsigned SERVER_DEFAULT_FILES = 300;
-constexpr unsigned SERVER_MAX_FILES = 100000;
+constexpr unsigned SERVER_MAX_FILES = 300000;
 constexpr unsigned SERVER_DEFAULT_SECONDS = 600;
 
 bool ServerParse(int argc, char** argv, unsigned* files, unsigned* seconds) {

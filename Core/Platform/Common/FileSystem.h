@@ -18,6 +18,10 @@ bool FileIsDirectory(const char16_t* path);
 bool FileIsRegular(const char16_t* path);
 // No one may write the entry (its permission bits); false when it is missing.
 bool FileIsReadOnly(const char16_t* path);
+// This process may write the entry (a folder: create files in it); false
+// when it is missing, its permissions forbid it or its file system is
+// read-only.
+bool FileIsWritableByUs(const char16_t* path);
 // 0 when the path cannot be queried.
 uint64_t FileGetSize(const char16_t* path);
 FileTime FileGetLastWriteTime(const char16_t* path);

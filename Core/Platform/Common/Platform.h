@@ -27,6 +27,15 @@ void PlatformSignalExit();
 void PlatformWaitExit();
 bool PlatformIsExitSignaled();
 
+// SIGINT and SIGTERM: blocked in the calling thread (and so in every thread
+// it starts later) and taken by a thread of the platform's own, which calls
+// onStop with the signal's number, once. A stop signal more than a second
+// after the first ends the process as the signal itself would. Called first
+// in main, before any other thread starts; false when the catcher could not
+// start (the signals keep their default action then).
+using PlatformStopProc = void (*)(int signal);
+bool PlatformCatchStopSignals(PlatformStopProc onStop);
+
 // ---- Performance counters ----
 //
 // 35 process-wide 32-bit counters, each in its own cache line, changed with

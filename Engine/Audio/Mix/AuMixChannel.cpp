@@ -87,7 +87,7 @@ void CAuMixDevice::ReapEnded() {
         // The render path let go of the voice itself; its stream may still be
         // filled by the stream thread until removed.
         if (slot.stream)
-            m_garbage.Add({m_commands->Written(), nullptr, slot.stream, nullptr, nullptr});
+            m_garbage.Add({m_commands->Written(), nullptr, slot.stream, nullptr, nullptr, nullptr});
         if (slot.source)
             --slot.source->channelsUsing;
         slot.stream = nullptr;
@@ -117,7 +117,7 @@ void CAuMixDevice::Retire(unsigned index) {
         slot.head = m_faders[index];
     }
     if (slot.stream)
-        m_garbage.Add({m_commands->Written(), nullptr, slot.stream, nullptr, nullptr});
+        m_garbage.Add({m_commands->Written(), nullptr, slot.stream, nullptr, nullptr, nullptr});
     if (slot.source)
         --slot.source->channelsUsing;
     slot.stream = nullptr;

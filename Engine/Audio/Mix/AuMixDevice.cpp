@@ -69,17 +69,38 @@ void CAuMixDevice::FreeUnit(AuDspUnit* unit) {
     if (unit->object)
         unit->object->OnRelease(unit);
     AuDspStateDestroy(unit->state);
+    if (unit->inputBlock)
+        MemFree(unit->inputBlock, __FILE__, __LINE__);
     MemDelete(unit);
 }
 
 void CAuMixDevice::Connect(AuDspUnit* from, AuDspUnit* to) {
     to->inputs.Add(from);
     from->outputs.Add(to);
+    if (to->inputs.Count() > to->inputRoom)
+        GrowInputRoom(to);
     AuMixCommand c;
     c.type = AU_CMD_UNIT_INPUT_ADD;
     c.p = to;
     c.q = from;
     Push(c);
+}
+
+void CAuMixDevice::GrowInputRoom(AuDspUnit* unit) {
+    const unsigned room = unit->inputRoom * 2;
+    auto** block = static_cast<AuDspUnit**>(MemAlloc(1, sizeof(AuDspUnit*) * room, 0, true, __FILE__, __LINE__,
+                                                     MemCategoryGetAudioFMOD()));
+    AuMixCommand c;
+    c.type = AU_CMD_UNIT_INPUT_ROOM;
+    c.p = unit;
+    c.q = block;
+    c.a = room;
+    Push(c);
+    // The render side reads the old block until it takes the command.
+    if (unit->inputBlock)
+        m_garbage.Add({m_commands->Written(), nullptr, nullptr, nullptr, nullptr, unit->inputBlock});
+    unit->inputBlock = block;
+    unit->inputRoom = room;
 }
 
 void CAuMixDevice::Disconnect(AuDspUnit* from, AuDspUnit* to) {
@@ -599,7 +620,7 @@ void CAuMixDevice::Release(AuSource* source) {
             break;
         }
     }
-    m_garbage.Add({m_commands->Written(), source, nullptr, nullptr, nullptr});
+    m_garbage.Add({m_commands->Written(), source, nullptr, nullptr, nullptr, nullptr});
 }
 
 // ---- Playlists ----
@@ -859,7 +880,7 @@ void CAuMixDevice::Release(AuChannelGroup* group) {
     c.type = AU_CMD_GROUP_REMOVE;
     c.p = group;
     Push(c);
-    m_garbage.Add({m_commands->Written(), nullptr, nullptr, nullptr, group});
+    m_garbage.Add({m_commands->Written(), nullptr, nullptr, nullptr, group, nullptr});
 }
 
 // ---- Effect units ----
@@ -986,7 +1007,7 @@ void CAuMixDevice::Release(AuDspUnit* unit) {
     }
     DisconnectAll(unit, true, true);
     unit->released = true;
-    m_garbage.Add({m_commands->Written(), nullptr, nullptr, unit, nullptr});
+    m_garbage.Add({m_commands->Written(), nullptr, nullptr, unit, nullptr, nullptr});
 }
 
 AuDspUnit* CAuMixDevice::GetDspHead() { return m_head; }
@@ -1028,6 +1049,8 @@ void CAuMixDevice::CollectGarbage(bool all) {
         }
         if (g.source)
             FreeSource(g.source);
+        if (g.inputBlock)
+            MemFree(g.inputBlock, __FILE__, __LINE__);
         m_garbage.RemoveAt(i);
     }
 }

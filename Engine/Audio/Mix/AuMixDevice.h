@@ -146,6 +146,7 @@ private:
         AuStream* stream;
         AuDspUnit* unit;
         AuChannelGroup* group;
+        AuDspUnit** inputBlock;
     };
 
     Slot* Lookup(AuChannel* channel, unsigned* slotIndex = nullptr);
@@ -158,6 +159,8 @@ private:
     bool Steal(int newPriority, AuSoundGroup* within);
     void ApplyEffectiveVolume(unsigned slot);
     void Connect(AuDspUnit* from, AuDspUnit* to);
+    // Sends the render side twice the room for a unit's inputs.
+    void GrowInputRoom(AuDspUnit* unit);
     void Disconnect(AuDspUnit* from, AuDspUnit* to);
     AuDspUnit* NewUnit(uint8_t kind, int type, const char* name);
     void FreeUnit(AuDspUnit* unit);

@@ -28,7 +28,7 @@ constexpr unsigned AU_MIX_VOICES = 1024;  // slots; the software channel count c
 constexpr unsigned AU_MIX_MIN_CHANNELS = 10;
 constexpr unsigned AU_MIX_MAX_CHANNELS = 500;
 constexpr unsigned AU_MIX_UNIT_PARAMS = 18;
-constexpr unsigned AU_MIX_UNIT_INPUTS = 32;
+constexpr unsigned AU_MIX_UNIT_INPUTS = 32;  // held in the unit; more move to a larger block
 constexpr unsigned AU_MIX_MAX_STEP = 16;  // source frames per output frame
 constexpr unsigned AU_MIX_HISTORY = 6;    // frames the interpolators look back and ahead
 constexpr unsigned AU_MIX_SPECTRUM_FRAMES = 16384;
@@ -86,6 +86,11 @@ enum AuUnitKind : uint8_t {
 };
 
 struct AuDspUnit {
+    AuDspUnit() = default;
+    // renderInputs may point into the unit itself.
+    AuDspUnit(const AuDspUnit&) = delete;
+    AuDspUnit& operator=(const AuDspUnit&) = delete;
+
     uint32_t magic = AU_MIX_MAGIC_UNIT;
     uint8_t kind = AU_UNIT_EFFECT;
     int type = AU_DSP_UNKNOWN;
@@ -97,10 +102,18 @@ struct AuDspUnit {
     TArray<AuDspUnit*> inputs;
     TArray<AuDspUnit*> outputs;
     bool released = false;
+    // The render side's room for inputs, as the audio thread last sent it:
+    // the unit's own slots, or a block the audio thread allocated (the
+    // render path never allocates) and frees once the render side has
+    // moved on to a larger one.
+    unsigned inputRoom = AU_MIX_UNIT_INPUTS;
+    AuDspUnit** inputBlock = nullptr;
     // Render-side.
     float renderParams[AU_MIX_UNIT_PARAMS] = {};
-    AuDspUnit* renderInputs[AU_MIX_UNIT_INPUTS] = {};
+    AuDspUnit* renderInputSlots[AU_MIX_UNIT_INPUTS] = {};
+    AuDspUnit** renderInputs = renderInputSlots;
     unsigned renderInputCount = 0;
+    unsigned renderInputRoom = AU_MIX_UNIT_INPUTS;
     bool active = true;
     uint64_t processedBlock = ~0ull;
     bool inProgress = false;
@@ -246,6 +259,7 @@ enum AuMixCommandType : uint16_t {
     AU_CMD_UNIT_PARAM,         // p = unit, a = index, f0
     AU_CMD_UNIT_INPUT_ADD,     // p = unit, q = input
     AU_CMD_UNIT_INPUT_REMOVE,  // p = unit, q = input
+    AU_CMD_UNIT_INPUT_ROOM,    // p = unit, q = a block with room for a inputs, which takes them over
     AU_CMD_LISTENER,           // f0..f11: position, velocity, forward, up
     AU_CMD_DOPPLER_SCALE,      // f0
     // p = voice, a = the AU_CHANNEL_FRAME_* fields present (AU_VOICE_FRAME_MUTED

@@ -263,9 +263,20 @@ void CAuMixRenderer::Apply(const AuMixCommand& c) {
         break;
     }
     case AU_CMD_UNIT_INPUT_ADD: {
+        // The audio thread sends more room before an input that needs it.
         AuDspUnit* u = static_cast<AuDspUnit*>(c.p);
-        if (u->renderInputCount < AU_MIX_UNIT_INPUTS)
+        if (u->renderInputCount < u->renderInputRoom)
             u->renderInputs[u->renderInputCount++] = static_cast<AuDspUnit*>(c.q);
+        break;
+    }
+    case AU_CMD_UNIT_INPUT_ROOM: {
+        AuDspUnit* u = static_cast<AuDspUnit*>(c.p);
+        AuDspUnit** block = static_cast<AuDspUnit**>(c.q);
+        if (u->renderInputCount <= c.a) {
+            std::memcpy(block, u->renderInputs, sizeof(AuDspUnit*) * u->renderInputCount);
+            u->renderInputs = block;
+            u->renderInputRoom = c.a;
+        }
         break;
     }
     case AU_CMD_UNIT_INPUT_REMOVE: {

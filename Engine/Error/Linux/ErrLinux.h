@@ -90,12 +90,17 @@ void CrashSetDialogTexts(unsigned count, const char* const* texts);
 void CrashAddSecret(const char* text);
 void CrashRemoveSecret(const char* text);
 
-// Keeps the values of "-password" and "-token" on the command line out of
-// every report and dump: each becomes a secret, and its bytes in the system's
-// copy of the arguments (at the top of the main thread's stack, which a dump
-// copies, and in /proc/<pid>/cmdline) become asterisks. The command line that
-// EnvGetCommandLine gives keeps them, since it is read first.
+// Keeps the values of the command line's secret switches (ArgSecret.h) out of
+// every report and dump: each becomes a secret, and in the system's copy of
+// the arguments (at the top of the main thread's stack, which a dump copies,
+// and in /proc/<pid>/cmdline) each is replaced by asterisks of one width,
+// whatever its length; the arguments after it move, and the vector given to
+// CrashSetArguments follows them. The command line that EnvGetCommandLine
+// gives keeps the values, since it is read first. Allocation-free.
 void CrashProtectCommandLine();
+// The argument vector main was given, whose pointers CrashProtectCommandLine
+// keeps valid when it moves the arguments.
+void CrashSetArguments(int argc, char** argv);
 
 // Hides the full-screen game window before the dialog; set by the window module.
 using CrashHideWindowProc = void (*)();

@@ -98,6 +98,12 @@ bool AssetHttpParseLatest(IAssetDownload* request, AssetLatestBuild* latest) {
         *field = value == 0xffffffffu ? 0 : value;
         at = end;
     }
+    if (latest->exeSize > ASSET_EXE_MAX_BYTES || latest->rootManifestSize > ASSET_HTTP_MANIFEST_MAX_BYTES) {
+        LogPrintfA(LOG_ERROR, "Latest build-information names sizes past their bounds (program %u, manifest %u).",
+                   latest->exeSize, latest->rootManifestSize);
+        *latest = AssetLatestBuild{};
+        return false;
+    }
     return true;
 }
 

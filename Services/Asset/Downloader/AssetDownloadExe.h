@@ -23,8 +23,13 @@ struct AssetLatestBuild {
     uint32_t rootManifestSize;
 };
 
+// The sizes a server may announce, which size buffers of the launch: the
+// program file's, and the root manifest's (a raw manifest's bound).
+constexpr uint32_t ASSET_EXE_MAX_BYTES = 256u << 20;
+
 // Reads the five numbers of a complete latest-build request (taking its
-// body); missing numbers are 0. False, logged, when the body is empty.
+// body); missing numbers are 0. False, logged, when the body is empty or a
+// size passes its bound (ASSET_EXE_MAX_BYTES, ASSET_HTTP_MANIFEST_MAX_BYTES).
 bool AssetHttpParseLatest(IAssetDownload* request, AssetLatestBuild* latest);
 // Queues the download of the program file unless the local archive holds
 // it at the expected size (then false and no batch). *batch receives a

@@ -457,16 +457,17 @@ void CDownloadWork::Request() {
     switch (m_steps[m_current] == EDownloadStep::Download ? (IsPatch() ? 0 : IsPlain() ? 2 : 1) : 3) {
     case 0:
         ASSERTMSG(!m_patch.data || m_start, "!context->patch.data || m_start");
-        AssetHttpRequestPatch(m_info.srcFileId, m_info.dstFileId, m_start, m_end, &s_wakeNotify, &m_request);
+        AssetHttpRequestPatch(m_info.srcFileId, m_info.dstFileId, m_start, m_end, m_info.size, &s_wakeNotify,
+                              &m_request);
         break;
     case 1:
         ASSERTMSG(!m_src.data || m_start, "!context->src.data || m_start");
-        AssetHttpRequestCompressedFile(m_info.dstFileId, m_start, m_end, &s_wakeNotify, &m_request);
+        AssetHttpRequestCompressedFile(m_info.dstFileId, m_start, m_end, m_info.size, &s_wakeNotify, &m_request);
         break;
     case 2:
         ASSERTMSG(!m_src.data, "!context->src.data");
         ASSERTMSG(!m_dst.data || m_start, "!context->dst.data || m_start");
-        AssetHttpRequestPlainFile(m_info.dstFileId, m_start, m_end, &s_wakeNotify, &m_request);
+        AssetHttpRequestPlainFile(m_info.dstFileId, m_start, m_end, m_info.size, &s_wakeNotify, &m_request);
         break;
     default:
         break;
@@ -510,6 +511,7 @@ void CDownloadWork::UpdateDownload() {
             if (error.code == ASSET_HTTP_ERROR_NO_REQUESTER)
                 ++m_retries42;
             m_retryDue = TimeGetMs() + m_retries * DOWNLOAD_RETRY_STEP_MS;
+            AssetHttpNoteRetry(m_retries * DOWNLOAD_RETRY_STEP_MS);
             if (!m_retryDue)
                 m_retryDue = 1;
         } else {

@@ -11,6 +11,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Sync.h"
+#include "Core/Platform/Common/Time.h"
 #include "Services/HttpRequest/HttpRequest.h"
 #include "Services/InetMsg/InetMsg.h"
 
@@ -45,6 +46,23 @@ struct AssetHttpRequester {
 CCriticalSection s_httpLock;
 AssetHttpRequester* s_httpRequester;
 std::atomic<uint32_t> s_httpFailureStreak{0};
+// The connection trouble since the last answer: the first failure's clock
+// reading (0: none; a reading of 0 is stored as 1), the retries announced
+// and the last one's wait.
+std::atomic<uint32_t> s_troubleSinceMs{0};
+std::atomic<uint32_t> s_troubleRetries{0};
+std::atomic<uint32_t> s_troubleWaitMs{0};
+
+void HttpNoteAnswer() {
+    s_troubleSinceMs.store(0, std::memory_order_relaxed);
+    s_troubleRetries.store(0, std::memory_order_relaxed);
+}
+
+void HttpNoteConnectionFailure() {
+    const uint32_t now = TimeGetMs();
+    uint32_t expected = 0;
+    s_troubleSinceMs.compare_exchange_strong(expected, now ? now : 1, std::memory_order_relaxed);
+}
 char s_httpHostPattern[ASSET_HTTP_HOST_CHARS] = "";
 
 const char* HttpHostPattern() { return s_httpHostPattern[0] ? s_httpHostPattern : ASSET_HTTP_DEFAULT_HOST_PATTERN; }
@@ -108,8 +126,8 @@ StsError HttpKeepError(const StsError& error) {
 
 class CAssetRequest final : public IHttpNotify, public IAssetDownload {
 public:
-    CAssetRequest(ERequestKind kind, IAssetHttpNotify* notify, uint32_t srcFileId, uint32_t fileId)
-        : m_notify(notify), m_kind(kind) {
+    CAssetRequest(ERequestKind kind, IAssetHttpNotify* notify, uint32_t srcFileId, uint32_t fileId, uint32_t maxBytes)
+        : m_notify(notify), m_maxBytes(maxBytes), m_kind(kind) {
         switch (kind) {
         case ERequestKind::Latest:
             StrCopy(m_describe, "latest", ASSET_HTTP_DESCRIBE_CHARS);
@@ -138,10 +156,13 @@ public:
     // ---- HTTP side ----
     bool OnData(CChunkedBuffer* body, CInetMsg* response, const uint8_t* bytes, uint32_t count,
                 uint32_t flags) override {
-        if (flags & HTTP_DATA_HEAD)
+        if (flags & HTTP_DATA_HEAD) {
             m_bytesReceived.store(0, std::memory_order_relaxed);
+            // The server answers, whatever it says.
+            HttpNoteAnswer();
+        }
         m_bytesReceived.fetch_add(count, std::memory_order_relaxed);
-        return HttpCollectResponse(this, body, response, bytes, count, flags, UINT32_MAX);
+        return HttpCollectResponse(this, body, response, bytes, count, flags, m_maxBytes);
     }
 
     void OnResponse(CInetMsg* response, CChunkedBuffer* body) override {
@@ -240,6 +261,8 @@ private:
         m_error = HttpKeepError(error);
         if (CountsTowardStreak(error))
             s_httpFailureStreak.fetch_add(1, std::memory_order_relaxed);
+        if (error.code == ASSET_HTTP_ERROR_CONNECTION || error.code == ASSET_HTTP_ERROR_NO_REQUESTER)
+            HttpNoteConnectionFailure();
         uint32_t expected = REQUEST_STATE_IN_PROGRESS;
         bool failed = m_state.compare_exchange_strong(expected, REQUEST_STATE_FAILED, std::memory_order_acq_rel);
         if (!failed) {
@@ -252,6 +275,7 @@ private:
 
     CRefCount m_refs{1};
     IAssetHttpNotify* m_notify;
+    uint32_t m_maxBytes;
     std::atomic<uint32_t> m_state{REQUEST_STATE_IN_PROGRESS};
     std::atomic<uint32_t> m_bytesReceived{0};
     uint32_t m_crcRaw = 0;
@@ -521,6 +545,13 @@ bool AssetHttpReadRange(const CInetMsg* response, uint32_t bodyLength, uint32_t*
     return response->GetStatusCode() != 206;
 }
 
+uint32_t AssetHttpBodyLimit(uint32_t rangeStart, uint32_t rangeEnd, uint32_t fileSize) {
+    uint64_t limit = uint64_t{fileSize} + ASSET_HTTP_SIZE_MARGIN;
+    if (rangeEnd != ASSET_HTTP_RANGE_END_ALL && rangeEnd >= rangeStart && uint64_t{rangeEnd} - rangeStart + 1 < limit)
+        limit = uint64_t{rangeEnd} - rangeStart + 1;
+    return limit > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(limit);
+}
+
 unsigned AssetHttpBuildHostList(const char* host, uint32_t alternateHostCount, unsigned maxHosts, unsigned hostChars,
                                 char* hosts) {
     if (!maxHosts)
@@ -603,9 +634,24 @@ bool AssetHttpIsFailed() {
 
 uint32_t AssetHttpGetFailureStreak() { return s_httpFailureStreak.load(std::memory_order_relaxed); }
 
+bool AssetHttpGetTrouble(AssetHttpTrouble* trouble) {
+    trouble->sinceMs = s_troubleSinceMs.load(std::memory_order_relaxed);
+    trouble->retries = s_troubleRetries.load(std::memory_order_relaxed);
+    trouble->retryWaitMs = s_troubleWaitMs.load(std::memory_order_relaxed);
+    return trouble->sinceMs != 0;
+}
+
+void AssetHttpNoteRetry(uint32_t waitMs) {
+    if (!s_troubleSinceMs.load(std::memory_order_relaxed))
+        return;
+    s_troubleWaitMs.store(waitMs, std::memory_order_relaxed);
+    s_troubleRetries.fetch_add(1, std::memory_order_relaxed);
+}
+
 void AssetHttpRequestLatest(IAssetHttpNotify* notify, IAssetDownload** handle, uint32_t bitness) {
     ASSERTMSG(bitness == 32 || bitness == 64, "bitness == 32 || bitness == 64");
-    auto* request = MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::Latest, notify, 0u, 0u);
+    auto* request = MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::Latest, notify, 0u, 0u,
+                                          ASSET_HTTP_LATEST_MAX_BYTES);
     HttpSubmit(request, notify, handle, true, 0, ASSET_HTTP_RANGE_END_ALL,
            [bitness](char* path, uint32_t programId, uint32_t) {
                StrPrintf(path, ASSET_HTTP_PATH_CHARS, "/%s/%u", bitness == 64 ? "latest64" : "latest", programId);
@@ -613,26 +659,28 @@ void AssetHttpRequestLatest(IAssetHttpNotify* notify, IAssetDownload** handle, u
 }
 
 void AssetHttpRequestManifest(uint32_t buildId, IAssetHttpNotify* notify, IAssetDownload** handle) {
-    auto* request = MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::Manifest, notify, 0u, 0u);
+    auto* request = MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::Manifest, notify, 0u, 0u,
+                                          ASSET_HTTP_MANIFEST_MAX_BYTES);
     HttpSubmit(request, notify, handle, false, 0, ASSET_HTTP_RANGE_END_ALL,
            [buildId](char* path, uint32_t programId, uint32_t) {
                StrPrintf(path, ASSET_HTTP_PATH_CHARS, "/manifest/program/%u/%u", programId, buildId);
            });
 }
 
-void AssetHttpRequestPlainFile(uint32_t fileId, uint32_t rangeStart, uint32_t rangeEnd, IAssetHttpNotify* notify,
-                               IAssetDownload** handle) {
-    auto* request = MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::PlainFile, notify, 0u, fileId);
+void AssetHttpRequestPlainFile(uint32_t fileId, uint32_t rangeStart, uint32_t rangeEnd, uint32_t fileSize,
+                               IAssetHttpNotify* notify, IAssetDownload** handle) {
+    auto* request = MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::PlainFile, notify, 0u, fileId,
+                                          AssetHttpBodyLimit(rangeStart, rangeEnd, fileSize));
     HttpSubmit(request, notify, handle, false, rangeStart, rangeEnd,
            [fileId](char* path, uint32_t programId, uint32_t pathNumber) {
                StrPrintf(path, ASSET_HTTP_PATH_CHARS, "/program/%u/%u/%u/%u", programId, pathNumber, 0u, fileId);
            });
 }
 
-void AssetHttpRequestCompressedFile(uint32_t fileId, uint32_t rangeStart, uint32_t rangeEnd,
+void AssetHttpRequestCompressedFile(uint32_t fileId, uint32_t rangeStart, uint32_t rangeEnd, uint32_t fileSize,
                                     IAssetHttpNotify* notify, IAssetDownload** handle) {
-    auto* request =
-        MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::CompressedFile, notify, 0u, fileId);
+    auto* request = MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::CompressedFile, notify, 0u, fileId,
+                                          AssetHttpBodyLimit(rangeStart, rangeEnd, fileSize));
     HttpSubmit(request, notify, handle, false, rangeStart, rangeEnd,
            [fileId](char* path, uint32_t programId, uint32_t pathNumber) {
                StrPrintf(path, ASSET_HTTP_PATH_CHARS, "/program/%u/%u/%u/%u/compressed", programId, pathNumber, 0u,
@@ -641,9 +689,9 @@ void AssetHttpRequestCompressedFile(uint32_t fileId, uint32_t rangeStart, uint32
 }
 
 void AssetHttpRequestPatch(uint32_t srcFileId, uint32_t dstFileId, uint32_t rangeStart, uint32_t rangeEnd,
-                           IAssetHttpNotify* notify, IAssetDownload** handle) {
-    auto* request =
-        MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::Patch, notify, srcFileId, dstFileId);
+                           uint32_t fileSize, IAssetHttpNotify* notify, IAssetDownload** handle) {
+    auto* request = MemNew<CAssetRequest>(MemCategoryGetDownload(), ERequestKind::Patch, notify, srcFileId, dstFileId,
+                                          AssetHttpBodyLimit(rangeStart, rangeEnd, fileSize));
     HttpSubmit(request, notify, handle, false, rangeStart, rangeEnd,
            [srcFileId, dstFileId](char* path, uint32_t programId, uint32_t pathNumber) {
                StrPrintf(path, ASSET_HTTP_PATH_CHARS, "/program/%u/%u/%u/%u", programId, pathNumber, srcFileId,

@@ -23,6 +23,14 @@ constexpr uint32_t ASSET_HTTP_ERROR_NOT_FOUND = 51;     // 404
 
 constexpr uint32_t ASSET_HTTP_TIMEOUT_MS = 60000;
 constexpr uint32_t ASSET_HTTP_RANGE_END_ALL = 0xffffffffu;
+// Bodies are refused (HTTP_ERROR_TOO_LARGE) as soon as they pass what was
+// asked: a range's length, and a file's size plus this margin (a compressed
+// copy of a file that does not compress is a little larger than the file).
+constexpr uint32_t ASSET_HTTP_SIZE_MARGIN = 65536;
+// The build information is one short line; a raw manifest lists every file
+// of a build.
+constexpr uint32_t ASSET_HTTP_LATEST_MAX_BYTES = 4096;
+constexpr uint32_t ASSET_HTTP_MANIFEST_MAX_BYTES = 64u << 20;
 // The downloader counts the requester as failing above this many
 // consecutive counted errors.
 constexpr uint32_t ASSET_HTTP_FAILING_STREAK = 4;
@@ -78,6 +86,18 @@ void AssetHttpReset();
 bool AssetHttpIsFailed();
 // The number of consecutive counted failures (reset by every success).
 uint32_t AssetHttpGetFailureStreak();
+
+// The content servers out of reach: since the first connection failure
+// (refused, reset, timed out) after the last answer, every retrier announces
+// each retry with the wait before it.
+struct AssetHttpTrouble {
+    uint32_t sinceMs;      // the millisecond clock at the first failure
+    uint32_t retries;      // retries announced since
+    uint32_t retryWaitMs;  // the wait before the last announced retry
+};
+// False while the servers answer.
+bool AssetHttpGetTrouble(AssetHttpTrouble* trouble);
+void AssetHttpNoteRetry(uint32_t waitMs);
 // The Host name pattern for numeric content hosts (default above); takes
 // effect at the next create or reset.
 void AssetHttpSetHostPattern(const char* pattern);
@@ -85,12 +105,14 @@ void AssetHttpSetHostPattern(const char* pattern);
 // bitness 32 or 64.
 void AssetHttpRequestLatest(IAssetHttpNotify* notify, IAssetDownload** handle, uint32_t bitness);
 void AssetHttpRequestManifest(uint32_t buildId, IAssetHttpNotify* notify, IAssetDownload** handle);
-void AssetHttpRequestPlainFile(uint32_t fileId, uint32_t rangeStart, uint32_t rangeEnd, IAssetHttpNotify* notify,
-                               IAssetDownload** handle);
-void AssetHttpRequestCompressedFile(uint32_t fileId, uint32_t rangeStart, uint32_t rangeEnd,
+// fileSize: the file's size as the caller's record has it, which bounds
+// the body (with the range, see above).
+void AssetHttpRequestPlainFile(uint32_t fileId, uint32_t rangeStart, uint32_t rangeEnd, uint32_t fileSize,
+                               IAssetHttpNotify* notify, IAssetDownload** handle);
+void AssetHttpRequestCompressedFile(uint32_t fileId, uint32_t rangeStart, uint32_t rangeEnd, uint32_t fileSize,
                                     IAssetHttpNotify* notify, IAssetDownload** handle);
 void AssetHttpRequestPatch(uint32_t srcFileId, uint32_t dstFileId, uint32_t rangeStart, uint32_t rangeEnd,
-                           IAssetHttpNotify* notify, IAssetDownload** handle);
+                           uint32_t fileSize, IAssetHttpNotify* notify, IAssetDownload** handle);
 // Reads the whole plain file into the caller's buffer of expectedSize bytes;
 // the buffer must outlive the request unless it is cancelled. TakeData
 // returns the caller's buffer.
@@ -104,6 +126,10 @@ void AssetHttpRequestFileInto(uint32_t fileId, void* buffer, uint32_t expectedSi
 // reply, which must have one. False for anything else.
 bool AssetHttpReadRange(const CInetMsg* response, uint32_t bodyLength, uint32_t* start, uint32_t* end,
                         uint32_t* total);
+
+// The most bytes a body may hold for a request of the range (end inclusive,
+// or ASSET_HTTP_RANGE_END_ALL) of a file of that size.
+uint32_t AssetHttpBodyLimit(uint32_t rangeStart, uint32_t rangeEnd, uint32_t fileSize);
 
 // The host list the requester connects to: the host, then for a host name
 // with a dot one alternate per count ("x.y" gives "x-b.y", "x-c.y", ...).

@@ -202,7 +202,10 @@ bool MultiArchiveLocalDelete(uint32_t baseId) {
         MultiArchiveLocalRemove(baseId);
     else
         MultiArchiveLocalSetCurrent(baseId, false);
-    s_localArchive->DeleteFile(baseId, nullptr, nullptr, LOCAL_PRIORITY);
+    // At once: a copy fetched next for the same file is written at the
+    // downloader's priority, and a queued delete could come after that write
+    // and remove the new copy.
+    s_localArchive->DeleteFile(baseId, nullptr, nullptr, ARCHIVE_PRIORITY_NOW);
     return true;
 }
 

@@ -735,6 +735,9 @@ bool ManifestQueueSingleFile(uint32_t baseId, uint32_t fileId, uint32_t expected
         LogPrintfA(LOG_ERROR, "[0x%08x] Existing exe in archive has size %u (expected %u).", fileId, size, expectedSize);
         MultiArchiveLocalDelete(baseId);
     }
+    // The table learns the size the download brings: the download's end
+    // marks the entry current, and readers take its size from the table.
+    MultiArchiveLocalUpdate(baseId, fileId, expectedSize, false);
     auto* block = static_cast<DownloadInfo*>(MEM_ALLOC(sizeof(DownloadInfo), MemCategoryGetDownload()));
     *block = DownloadInfo{baseId, currentId == fileId ? 0 : currentId, fileId, expectedSize, 0};
     auto* created = MemNew<CDownloadRecordBatch>(MemCategoryGetDownload(), block, 1u, MultiArchiveLocalGetArchive());

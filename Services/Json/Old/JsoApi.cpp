@@ -4,6 +4,8 @@
 #include "Services/Json/JsUnicode.h"
 #include "Services/Json/Old/JsoValue.h"
 
+#include <cmath>
+
 namespace {
 
 // Containers nest at most this deep; deeper text is a parse error.
@@ -126,6 +128,10 @@ JsoValue* CJsoReader::Number() {
     const double value = StrToDouble(m_cursor, &end);
     if (end == m_cursor)
         return Fail("Unexpected token: '%lc'", Char(*m_cursor));
+    // Past a double's range the conversion gives infinity, which JSON cannot
+    // hold; "-inf" and "-nan" are no JSON numbers either.
+    if (!std::isfinite(value))
+        return Fail("Number out of range");
     m_cursor = end;
     return JsoValue::CreateDouble(value);
 }

@@ -102,7 +102,7 @@ void LaunchSelfOnExit(const char16_t* arguments) {
 
 void LaunchGetForwardedArguments(unsigned chars, char16_t* buffer) {
     ASSERT(chars);
-    // A password given on the command line must not reach a child's command
+    // A secret given on the command line must not reach a child's command
     // line, where every user of the machine can read it.
     LaunchDetail::DropSecrets(EnvGetCommandLine(false), chars, buffer);
 }

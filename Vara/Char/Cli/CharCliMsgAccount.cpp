@@ -479,6 +479,50 @@ bool Recv261(void*, const void* record) {
     return true;
 }
 
+bool Recv312(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv312>(record);
+    // Without a controlled character there is nobody to tell. The combo
+    // comes second on the wire, the agent first.
+    if (CCharacter* character = CharClientContext()->GetControlledCharacter())
+        character->NotifyCombo(m.b, m.a);
+    return true;
+}
+
+bool Recv322(void*, const void* record) {
+    PLAYER_TARGET(CharMsgSrv322, 322);
+    player->SetThirdId(m.key.Get());
+    return true;
+}
+
+bool Recv335(void*, const void* record) {
+    PLAYER_TARGET(CharMsgSrv335, 335);
+    // The message names no waypoint type: it places the server's own,
+    // type 0, which clearing the player's markers leaves in place.
+    player->SetWaypoint(m.value.x, m.value.y, 0);
+    return true;
+}
+
+bool Recv424(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv424>(record);
+    if (CPlayer* player = CharMsgControlledPlayer(424, true))
+        player->AddSurveyEntry(m.agentId, m.value, 0);
+    return true;
+}
+
+bool Recv425(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv425>(record);
+    if (CPlayer* player = CharMsgControlledPlayer(425, true))
+        player->AddSurveyEntry(m.a, m.b, m.c);
+    return true;
+}
+
+bool Recv426(void*, const void* record) {
+    const auto& m = CharMsgRecord<CharMsgSrv426>(record);
+    if (CPlayer* player = CharMsgControlledPlayer(426, true))
+        player->RemoveSurveyEntry(m.value);
+    return true;
+}
+
 // Messages whose target is a player's progression state or another game
 // context (audio, hints, world map, views, agent views, cinematics, dialogs,
 // the web interface): those modules are not built yet, so the message is
@@ -502,15 +546,14 @@ const CharMsgHandlerEntry g_charMsgAccountHandlers[] = {
     {325, &Recv325}, {326, &Recv326}, {327, &Recv327}, {328, &Recv328}, {329, &Recv329}, {330, &Recv330},
     {332, &Recv332}, {333, &Recv333}, {334, &Recv334}, {336, &Recv336}, {409, &Recv409}, {423, &Recv423},
     {509, &Recv509}, {510, &Recv510}, {512, &Recv512}, {513, &Recv513}, {258, &Recv258}, {259, &Recv259},
-    {260, &Recv260}, {261, &Recv261},
+    {260, &Recv260}, {261, &Recv261}, {312, &Recv312}, {322, &Recv322}, {335, &Recv335}, {424, &Recv424},
+    {425, &Recv425}, {426, &Recv426},
     // Progression states of the player (content direction, rewards) and
     // other contexts; achievements are the progression family's.
     {142, &RecvOtherModule}, {122, &RecvOtherModule},
     {123, &RecvOtherModule}, {124, &RecvOtherModule}, {193, &RecvOtherModule}, {194, &RecvOtherModule},
     {197, &RecvOtherModule}, {198, &RecvOtherModule}, {257, &RecvOtherModule}, {308, &RecvOtherModule},
-    {309, &RecvOtherModule}, {310, &RecvOtherModule}, {312, &RecvOtherModule}, {317, &RecvOtherModule},
-    {322, &RecvOtherModule}, {323, &RecvOtherModule}, {335, &RecvOtherModule}, {337, &RecvOtherModule},
-    {424, &RecvOtherModule}, {425, &RecvOtherModule}, {426, &RecvOtherModule}, {439, &RecvOtherModule},
-    {485, &RecvOtherModule}, {486, &RecvOtherModule},
+    {309, &RecvOtherModule}, {310, &RecvOtherModule}, {317, &RecvOtherModule}, {323, &RecvOtherModule},
+    {337, &RecvOtherModule}, {439, &RecvOtherModule}, {485, &RecvOtherModule}, {486, &RecvOtherModule},
 };
 const unsigned g_charMsgAccountHandlerCount = sizeof g_charMsgAccountHandlers / sizeof g_charMsgAccountHandlers[0];

@@ -162,6 +162,10 @@ public:
     // False (name kept) for a name that is not a valid literal text.
     bool SetName(const char16_t* name);
     void SetMemberByte(uint8_t value) { m_memberByte = value; }
+    // Survey entries the game server adds and removes; listeners hear of
+    // each (the survey manager that would keep them is not built).
+    void AddSurveyEntry(uint32_t a, uint32_t b, uint32_t c) { NotifyBare(&IPlayerNotify::OnSurveyAdded, a, b, c); }
+    void RemoveSurveyEntry(uint32_t value) { NotifyBare(&IPlayerNotify::OnSurveyRemoved, value); }
 
     // ---- Requests ----
     void SetTarget(uint32_t agentId);

@@ -219,6 +219,10 @@ private:
 
     // A manifest file of the build, whole, opened as a pack file of the type.
     IPackFile* DownloadPack(uint32_t fileId, uint32_t size, uint32_t type) {
+        if (size > ASSET_HTTP_MANIFEST_MAX_BYTES) {
+            LogPrintfA(LOG_ERROR, "0x%08x is listed with %u bytes, more than a manifest may hold", fileId, size);
+            return nullptr;
+        }
         uint8_t* buffer = static_cast<uint8_t*>(MEM_ALLOC(size ? size : 1, MemCategoryGetDownload()));
         IAssetDownload* request = nullptr;
         AssetHttpRequestFileInto(fileId, buffer, size, nullptr, &request);
@@ -300,7 +304,8 @@ private:
     bool Fetch(const LaunchCorruptRecord& record, TArray<uint8_t>* copy) {
         for (unsigned attempt = 0; attempt < ANALYZE_ATTEMPTS && !Cancelled(); ++attempt) {
             IAssetDownload* request = nullptr;
-            AssetHttpRequestCompressedFile(record.fileId, 0, ASSET_HTTP_RANGE_END_ALL, nullptr, &request);
+            AssetHttpRequestCompressedFile(record.fileId, 0, ASSET_HTTP_RANGE_END_ALL, record.uncompressedBytes, nullptr,
+                                           &request);
             if ((request = Wait(request)) != nullptr) {
                 uint32_t length = 0;
                 void* data = request->TakeData(&length);

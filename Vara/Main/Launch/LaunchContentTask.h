@@ -9,6 +9,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Common/Thread.h"
+#include "Core/Platform/Common/Time.h"
 #include "Services/Asset/Downloader/AssetDownloader.h"
 #include "Services/Asset/Http/AssetHttpRequest.h"
 #include "Vara/Main/Launch/LaunchTask.h"
@@ -16,6 +17,8 @@
 constexpr uint32_t TASK_RESULT_NOT_STARTED = 1;
 constexpr uint32_t TASK_RESULT_BAD_DATA = 3;
 constexpr uint32_t TASK_RETRY_MS = 1000;
+// A query's retries wait one step more each time, up to this many steps.
+constexpr uint32_t TASK_RETRY_STEPS = 10;
 constexpr uint32_t TASK_POLL_MS = 10;
 
 // The common part of every content task over the interface it answers to.
@@ -86,6 +89,7 @@ protected:
     // request the caller releases.
     template <class TStart>
     IAssetDownload* WaitQuery(const char* what, TStart start) {
+        uint32_t retries = 0;
         for (;;) {
             IAssetDownload* request = nullptr;
             start(&request);
@@ -106,7 +110,13 @@ protected:
             request->GetError(&error);
             LogPrintfA(LOG_ERROR, "%s [error: %u:%u:%u:%u]", what, error.code, error.server, error.module, error.line);
             request->Release();
-            ThreadSleep(TASK_RETRY_MS);
+            // Each retry waits a step longer, as the downloader's do.
+            if (retries < TASK_RETRY_STEPS)
+                ++retries;
+            const uint32_t waitMs = retries * TASK_RETRY_MS;
+            AssetHttpNoteRetry(waitMs);
+            for (const uint32_t start = TimeGetMs(); TimeGetMs() - start < waitMs && !Cancelled();)
+                ThreadSleep(TASK_POLL_MS);
             if (AssetHttpIsFailed())
                 AssetHttpReset();
         }

@@ -39,7 +39,12 @@ namespace {
 
 constexpr uint32_t TASK_RESULT_NO_TABLE = 4;
 constexpr uint32_t TASK_RESULT_READ_FAILED = 8;
-constexpr uint32_t TASK_COMMIT_MS = 10000;
+// While patching, the main archive commits every 256 files, 32 MiB or 2 s,
+// and at the end: a commit rewrites the whole file table, and committing
+// every file would cost the square of the archive's size.
+constexpr ArchiveCommitLimits TASK_COMMIT_LIMITS = {256, 32u << 20, 2000};
+// How often the patch looks whether held-back files are due for their commit.
+constexpr uint32_t TASK_COMMIT_CHECK_MS = 500;
 constexpr uint32_t TASK_ROOT_MANIFEST_TYPE = PackFourCC("TRMF");
 // Download priorities of the archive task: files needed before play, then
 // the rest.
@@ -171,9 +176,9 @@ private:
     void Run() override {
         if (!m_contentId)
             return;  // no root manifest is published for this build
-        TArray<uint32_t> rootId;
-        rootId.Add(m_contentId);
-        if (!Fetch(m_fileId, m_contentId, m_size) || !WaitStored(rootId))
+        TArray<StoredFile> rootFile;
+        rootFile.Add(StoredFile{m_fileId, m_contentId});
+        if (!Fetch(m_fileId, m_contentId, m_size) || !WaitStored(rootFile))
             return;
         SetState(AP_STATE_PREPARING);
         IPackFile* root = ReadRoot();
@@ -221,8 +226,15 @@ private:
         return root;
     }
 
+    struct StoredFile {
+        uint32_t baseId;
+        uint32_t fileId;
+    };
+
     // Fetches every manifest the root lists that the local archive lacks or
-    // holds at another size, all at once.
+    // holds at another size, all at once; then once more each stored one
+    // that cannot be read as a manifest (damaged, or left by another build):
+    // the content server's copy is the one that counts.
     bool FetchListed(IPackFile* root) {
         if (!AssetRootManifestRegisterChunk(root) ||
             root->GetChunkVersion(ASSET_ROOT_MANIFEST_CHUNK) != static_cast<int>(ASSET_ROOT_MANIFEST_VERSION)) {
@@ -238,16 +250,42 @@ private:
             Fail(TASK_RESULT_BAD_DATA);
             return false;
         }
+        TArray<PackAssetManifestFile> files;
+        files.Assign(list->manifests, list->manifestCount);
+        root->UnlockChunk(ASSET_ROOT_MANIFEST_CHUNK);
+        if (!FetchAll(files))
+            return false;
+        TArray<PackAssetManifestFile> unreadable;
+        for (const PackAssetManifestFile& file : files) {
+            if (!IsReadable(file)) {
+                LogPrintfA(LOG_ERROR, "The stored manifest 0x%08x cannot be read: it is fetched again.", file.fileId);
+                MultiArchiveLocalDelete(file.baseId);
+                unreadable.Add(file);
+            }
+        }
+        if (!unreadable.Count())
+            return true;
+        if (!FetchAll(unreadable))
+            return false;
+        for (const PackAssetManifestFile& file : unreadable) {
+            if (!IsReadable(file)) {
+                LogPrintfA(LOG_ERROR, "Manifest 0x%08x from the content server cannot be read.", file.fileId);
+                Fail(TASK_RESULT_BAD_DATA);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool FetchAll(const TArray<PackAssetManifestFile>& files) {
         TArray<IDownloadBatch*> batches;
-        TArray<uint32_t> ids;
-        for (uint32_t i = 0; i < list->manifestCount; ++i) {
-            const PackAssetManifestFile& file = list->manifests[i];
+        TArray<StoredFile> stored;
+        for (const PackAssetManifestFile& file : files) {
             IDownloadBatch* batch = nullptr;
             if (Queue(file.baseId, file.fileId, file.size, &batch))
                 batches.Add(batch);
-            ids.Add(file.fileId);
+            stored.Add(StoredFile{file.baseId, file.fileId});
         }
-        root->UnlockChunk(ASSET_ROOT_MANIFEST_CHUNK);
         bool fetched = true;
         for (IDownloadBatch* batch : batches) {
             fetched = fetched && WaitBatch(batch);
@@ -255,15 +293,38 @@ private:
                 AssetDownloaderRemoveBatch(batch);
             batch->Release();
         }
-        return fetched && WaitStored(ids);
+        return fetched && WaitStored(stored);
+    }
+
+    // Whether the stored copy reads as a manifest, as the preparers will read it.
+    static bool IsReadable(const PackAssetManifestFile& file) {
+        if (!file.size)
+            return false;
+        uint8_t* buffer = static_cast<uint8_t*>(MEM_ALLOC(file.size, MemCategoryGetDownload()));
+        bool readable = AssetDownloadExeRead(file.fileId, file.size, buffer) &&
+                        PackFileGetType(file.size, buffer) == ASSET_MANIFEST_FILE_TYPE;
+        if (readable) {
+            IPackFile* pack = PackFileCreate(PACKFILE_CREATE_READ_ONLY, file.size, buffer);
+            readable = pack && AssetManifestRegisterChunk(pack) &&
+                       pack->GetChunkVersion(ASSET_MANIFEST_CHUNK) == static_cast<int>(ASSET_MANIFEST_VERSION);
+            if (pack)
+                pack->Release();
+        }
+        MEM_FREE(buffer);
+        return readable;
     }
 
     // A fetched file is compressed on the job manager before the archive
-    // stores it: the preparers read the manifests only once they are there.
-    bool WaitStored(const TArray<uint32_t>& fileIds) {
-        CArchiveAsync* local = MultiArchiveLocalGetArchive();
-        for (uint32_t fileId : fileIds) {
-            while (local && !local->FindFile(fileId, 0)) {
+    // stores it, and the local table counts it as stored once that write has
+    // completed: the preparers read the manifests only once the table says so.
+    bool WaitStored(const TArray<StoredFile>& files) {
+        for (const StoredFile& file : files) {
+            for (;;) {
+                uint32_t currentId = 0, size = 0;
+                bool present = false;
+                MultiArchiveLocalFind(file.baseId, 0, &currentId, &size, &present);
+                if (present && currentId == file.fileId)
+                    break;
                 if (Cancelled())
                     return false;
                 ThreadSleep(1);
@@ -309,6 +370,8 @@ private:
     }
 
     void Run() override {
+        if (CArchiveAsync* main = MultiArchiveGetMainArchive())
+            main->SetCommitLimits(&TASK_COMMIT_LIMITS);
         TArray<CManifestPreparer*> preparers;
         ManifestGetPreparers(m_patch, &preparers);
         SetState(AP_STATE_PREPARING);
@@ -323,10 +386,16 @@ private:
             }
             ran = Patch(preparers);
         }
-        CArchiveAsync* main = MultiArchiveGetMainArchive();
-        if (main)
-            MultiArchiveFlush(main, true);
+        // Files that go on arriving in the background (the launch let the
+        // task end once the required ones were there) keep the limits: the
+        // shutdown's flush commits what they hold back then.
         const bool background = m_completed.load(std::memory_order_acquire) && !Cancelled();
+        CArchiveAsync* main = MultiArchiveGetMainArchive();
+        if (main) {
+            if (!background)
+                main->SetCommitLimits(nullptr);
+            MultiArchiveFlush(main, true);
+        }
         for (CManifestPreparer* preparer : preparers) {
             if (!background && !ran) {
                 preparer->StopPatching(MANIFEST_ANY_PRIORITY);
@@ -355,7 +424,7 @@ private:
     // Polls the preparers until every one that did not fail is done; false
     // when a preparer failed or the task was told to stop.
     bool Patch(const TArray<CManifestPreparer*>& preparers) {
-        uint32_t nextCommit = TimeGetMs() + TASK_COMMIT_MS;
+        uint32_t nextCommit = TimeGetMs() + TASK_COMMIT_CHECK_MS;
         for (;;) {
             bool running = false;
             bool requiredDone = true;
@@ -390,9 +459,9 @@ private:
                 return !firstError;
             }
             if (static_cast<int32_t>(TimeGetMs() - nextCommit) >= 0) {
-                nextCommit = TimeGetMs() + TASK_COMMIT_MS;
+                nextCommit = TimeGetMs() + TASK_COMMIT_CHECK_MS;
                 if (CArchiveAsync* main = MultiArchiveGetMainArchive())
-                    MultiArchiveFlush(main, false);
+                    main->CommitWhenDue();
             }
             if (Stop())
                 return false;

@@ -32,6 +32,8 @@ struct LaunchPageState {
 
 constinit LaunchPageState s_page = {};
 constinit bool s_loginBuilt = false;
+// The last login ended in an error.
+constinit bool s_loginFailed = false;
 
 constexpr char16_t PORTAL_TRUST_SETTING[] = u"VL_PORTAL_TRUST_FILE";
 constexpr char16_t PORTAL_NAME_SETTING[] = u"VL_PORTAL_NAME";
@@ -51,6 +53,7 @@ void ResetPortalModel() {
 class CLoginLines final : public LoginClient::INotify {
 public:
     void OnLoginBegin() override {
+        s_loginFailed = false;
         ResetPortalModel();
         WriteLine("logging in");
     }
@@ -67,13 +70,16 @@ public:
         WriteLine(line);
     }
     void OnLoginError(const LoginClient::ErrorRecord& error, uint32_t, uint32_t) override {
+        s_loginFailed = true;
+        char words[LINE_CHARS];
+        LoginFormatError(error.error, false, words, sizeof words);
+        LogPrintfA(LOG_ERROR, "The login failed: %s (product %u, module %u, line %u)", words, error.product,
+                   error.module, error.line);
         char line[LINE_CHARS];
-        StrPrintf(line, sizeof line, "the login failed: error %u (product %u, module %u, line %u)", error.error,
-                  error.product, error.module, error.line);
-        LogPrintfA(LOG_ERROR, "%s", line);
+        StrPrintf(line, sizeof line, "the login failed: %s", words);
         WriteLine(line);
         if (!s_page.launcher)
-            ClientSetExitStatus(1);
+            ClientSetExitStatus(CLIENT_EXIT_FAILED);
     }
     void OnLoginCancel() override { WriteLine("the login was cancelled"); }
 };
@@ -164,6 +170,8 @@ void LaunchPageStopLogin() {
     }
     LoginPortalStop();
 }
+
+bool LaunchPageLoginFailed() { return s_loginFailed; }
 
 bool LaunchPageLoginBusy() { return s_loginBuilt && LoginClientGet()->IsStarted() && LoginClientGet()->IsBusy(); }
 

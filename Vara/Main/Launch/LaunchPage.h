@@ -23,6 +23,8 @@ void LaunchPageStopLogin();
 void LaunchPageAutoLogin();
 // Whether a login or logout is under way.
 bool LaunchPageLoginBusy();
+// Whether the last login ended in an error.
+bool LaunchPageLoginFailed();
 // Puts the ready line on the launcher window's status line; the window's
 // status text afterwards, or null when no window is shown.
 const char* LaunchPageShowReady();

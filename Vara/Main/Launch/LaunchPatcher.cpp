@@ -3,13 +3,16 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
+#include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Path.h"
 #include "Core/Platform/Common/Process.h"
+#include "Core/Platform/Common/Time.h"
 #include "Engine/Event/Evt.h"
+#include "Services/Asset/Http/AssetHttpRequest.h"
 #include "Services/File3/File.h"
 #include "Services/MessageBox/MbDlg.h"
 #include "Services/Url/Url.h"
@@ -38,14 +41,58 @@ constexpr unsigned LAUNCH_MAX_MANIFESTS = 256;
 constinit CVaraPatcher* s_varaPatcher = nullptr;
 constinit bool s_lowDiskWarned = false;
 
+constexpr unsigned LAUNCH_LINE_CHARS = 384;
+// How long the content servers may stay out of reach before the patch
+// gives up, unless VL_CONTENT_RETRY_SECONDS says otherwise.
+constexpr uint32_t LAUNCH_REACH_LIMIT_S = 120;
+
 // A line for the player in the terminal.
 void LaunchWriteLine(const char* text) { ConsoleLine(CONSOLE_OUT, "Vl2: %s", text); }
+
+// Why no launcher window could be made: a display that the environment
+// names but that cannot be reached says so with its name.
+void LaunchWriteNoPageLine() {
+    char16_t display[128] = {};
+    const unsigned length = EnvGetVariable(u"DISPLAY", 128, display);
+    if (!length || length >= 128) {
+        LaunchWriteLine("no launcher page could be created; start with -nopatchui to launch without one");
+        return;
+    }
+    char line[256];
+    StrPrintf(line, sizeof line,
+              "the display %S cannot be opened: no launcher page could be created; start with -nopatchui to "
+              "launch without one",
+              display);
+    LaunchWriteLine(line);
+}
 
 // Without the page (declined on the command line) the terminal lines tell
 // the player what happens.
 bool LaunchWantsPage() { return !ParamGetFlag(PARAM_FLAG_NOPATCHUI); }
 
 bool LaunchSkipsPatching() { return ParamGetFlag(PARAM_FLAG_SHARE_ARCHIVE) || ParamGetFlag(PARAM_FLAG_NOPATCH); }
+
+uint32_t LaunchGetReachLimitMs() {
+    char16_t value[16] = {};
+    const unsigned length = EnvGetVariable(u"VL_CONTENT_RETRY_SECONDS", 16, value);
+    const char16_t* end = value;
+    const uint32_t seconds = length && length < 16 ? StrToUnsigned(value, &end, 10) : 0;
+    if (!seconds || *end || seconds > 86400)
+        return LAUNCH_REACH_LIMIT_S * 1000;
+    return seconds * 1000;
+}
+
+// The content server as the player named it (-assetsrv).
+void LaunchGetContentServerName(unsigned chars, char16_t* name) {
+    StrCopy(name, ParamGetString(PARAM_STRING_ASSETSRV), chars);
+}
+
+// VL_VERIFY_ONLY=1: -verify reports damaged files and keeps them.
+bool LaunchVerifyOnlyIsSet() {
+    char16_t value[8] = {};
+    const unsigned length = EnvGetVariable(u"VL_VERIFY_ONLY", 8, value);
+    return length && length < 8 && StrCmp(value, u"0") != 0;
+}
 
 // The manifests of a list must need no files when the client runs without
 // patching: a client that still lacks files cannot run on them.
@@ -108,7 +155,8 @@ void CVaraPatcher::Start() {
         if (!m_launcher || !DaSplashCreate()) {
             ReleasePage();
             LogPrintf(LOG_ERROR, u"No launcher page could be created.");
-            LaunchWriteLine("no launcher page could be created; start with -nopatchui to launch without one");
+            LaunchWriteNoPageLine();
+            ClientSetExitStatus(CLIENT_EXIT_FAILED);
             EvtPostQuitEvent();
             return;
         }
@@ -134,6 +182,8 @@ void CVaraPatcher::Fail(uint32_t code) {
     m_state = LAUNCH_STATE_ERROR;
     EnterState(LAUNCH_STATE_ERROR);
     DaSplashSetError(code);
+    // Whoever started the client learns that it did not get its game data.
+    ClientSetExitStatus(1);
 }
 
 void CVaraPatcher::FinishQuitting() {
@@ -231,6 +281,12 @@ void CVaraPatcher::EnterVerify() {
     } else if (!ParamGetFlag(PARAM_FLAG_VERIFY) && !repair) {
         return Advance();
     }
+    // A check repairs what it finds, since the patch that follows fetches
+    // the files again: unless the run fetches nothing, or the player asked
+    // for the check alone.
+    if (!repair && !LaunchSkipsPatching() && !LaunchVerifyOnlyIsSet())
+        repair = true;
+    m_verifyRepairs = repair;
     char16_t folder[LAUNCH_PATH_CHARS], logPath[LAUNCH_PATH_CHARS];
     ClientGetUserFolder(CLIENT_FOLDER_DOCUMENTS, LAUNCH_PATH_CHARS, folder);
     PathJoin(logPath, folder, LAUNCH_VERIFY_LOG_NAME, LAUNCH_PATH_CHARS);
@@ -240,6 +296,7 @@ void CVaraPatcher::EnterVerify() {
 }
 
 void CVaraPatcher::EnterLauncherFiles() {
+    DaSplashBeginFiles();
     uint32_t list[1];
     unsigned count = 0;
     LaunchContentGetLauncherList(list, 1, &count);
@@ -297,6 +354,36 @@ void CVaraPatcher::WatchDisk() {
         m_launcher->DiskSpaceWarning(mebibytes);
 }
 
+void CVaraPatcher::WatchReach() {
+    AssetHttpTrouble trouble;
+    if (!LaunchContentIsRunning() || !AssetHttpGetTrouble(&trouble)) {
+        m_reachRetries = 0;
+        return;
+    }
+    char16_t server[PARAM_STRING_CHARS];
+    LaunchGetContentServerName(PARAM_STRING_CHARS, server);
+    char line[LAUNCH_LINE_CHARS];
+    const uint32_t troubleMs = TimeGetMs() - trouble.sinceMs;
+    if (troubleMs >= LaunchGetReachLimitMs()) {
+        StrPrintf(line, sizeof line, "cannot reach the content server at %S: giving up after %u s", server,
+                  troubleMs / 1000);
+        LogPrintfA(LOG_ERROR, "%s", line);
+        LaunchWriteLine(line);
+        m_unreachable = true;
+        ClientSetExitStatus(CLIENT_EXIT_FAILED);
+        if (m_activePatcher)
+            m_activePatcher->Cancel();
+        return;
+    }
+    if (trouble.retries == m_reachRetries)
+        return;
+    m_reachRetries = trouble.retries;
+    StrPrintf(line, sizeof line, "cannot reach the content server at %S, retrying in %u s", server,
+              (trouble.retryWaitMs + 999) / 1000);
+    LogPrintfA(LOG_ERROR, "%s", line);
+    LaunchWriteLine(line);
+}
+
 void CVaraPatcher::WatchConnection() {
     const MainLayerHooks& layers = MainGetLayerHooks();
     const bool trouble = layers.downloaderHasConnectionTrouble && layers.downloaderHasConnectionTrouble();
@@ -328,6 +415,8 @@ void CVaraPatcher::UpdatePatchers() {
         active->FinishWhenRequired();
     WatchDisk();
     WatchConnection();
+    if (!m_unreachable)
+        WatchReach();
     const ApPatcherState state = active->GetState();
     if (state < AP_STATE_SUCCEEDED)
         return;
@@ -342,10 +431,14 @@ void CVaraPatcher::UpdatePatchers() {
     m_activePatcher = nullptr;
     if (m_cancelled)
         return FinishQuitting();
+    if (m_unreachable)
+        return Fail(LAUNCH_ERROR_UNREACHABLE);
     if (failed) {
         LogPrintf(LOG_ERROR, u"Download failed with error %u!", result);
         return Fail(result);
     }
+    if (m_state == LAUNCH_STATE_VERIFY)
+        DaSplashSetDamaged(LaunchGetVerifyDamaged(), m_verifyRepairs);
     Advance();
 }
 
@@ -372,7 +465,10 @@ bool CVaraPatcher::EnterGame() {
     const MainLayerHooks& layers = MainGetLayerHooks();
     if (!layers.viewEnterGame) {
         LogPrintf(LOG_PERF, u"The game view is not part of this build: the client ends after the launch.");
-        LaunchWriteLine("the game view is not part of this build: the client ends after the launch");
+        // After a failed login the player has the login's error to read: no
+        // game would have begun anyway.
+        if (!LaunchPageLoginFailed())
+            LaunchWriteLine("the game view is not part of this build: the client ends after the launch");
         return false;
     }
     return layers.viewEnterGame() && layers.viewTakeLogQueue && layers.viewTakeLogQueue(ClientGetLogQueue());

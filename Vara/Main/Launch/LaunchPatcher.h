@@ -34,6 +34,9 @@ constexpr uint32_t LAUNCH_ROOT_MANIFEST_FILE_ID = 0x1005;
 // once per process.
 constexpr uint64_t LAUNCH_LOW_DISK_BYTES = 512ull * 1024 * 1024;
 constexpr unsigned LAUNCH_FRAME_RATE = 40;
+// The error a patch fails with when the content servers stayed out of reach:
+// the HTTP client's connection failure.
+constexpr uint32_t LAUNCH_ERROR_UNREACHABLE = 7;
 
 class CVaraPatcher {
 public:
@@ -61,6 +64,9 @@ private:
     void FinishQuitting();
     void WatchDisk();
     void WatchConnection();
+    // Says when the content servers cannot be reached, at each retry, and
+    // gives the patch up once they stayed out of reach too long.
+    void WatchReach();
     bool EnterGame();
     void ReleasePage();
 
@@ -72,6 +78,9 @@ private:
     // The launcher page is shown: a display exists and it was not declined.
     bool m_withPage = false;
     bool m_corruptionDetected = false;
+    bool m_verifyRepairs = false;
+    bool m_unreachable = false;
+    uint32_t m_reachRetries = 0;
     CLauncher* m_launcher = nullptr;
     uint32_t m_manifestId = 0;
     uint32_t m_manifestSize = 0;

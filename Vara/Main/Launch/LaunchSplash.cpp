@@ -40,6 +40,10 @@ struct SplashState {
     bool printed;
     uint64_t printedBytes;
     uint32_t printedCount;
+    // The stage the progress belongs to (DA_STATUS_*), 0 before the first.
+    uint32_t status;
+    // Damaged files the last check of the game data found.
+    uint32_t damaged;
 };
 
 constinit SplashState s_splash = {};
@@ -51,10 +55,27 @@ void SplashWriteLine(const char* text) {
     LogPrintfA(LOG_PERF, "Launch: %s", text);
 }
 
+const char* Plural(uint32_t count) { return count == 1 ? "" : "s"; }
+
+// The check of the game data counts files still to read; the patch counts
+// the files play needs and, beside them, every file still to come
+// (those that may come while the game runs included).
 void SplashWriteProgress() {
     char line[SPLASH_LINE_CHARS];
-    StrPrintf(line, SPLASH_LINE_CHARS, "%u files to go (%u more), %llu bytes received", s_splash.lastCount,
-              s_splash.lastExtra, static_cast<unsigned long long>(s_splash.lastBytes));
+    const uint32_t count = s_splash.lastCount, all = s_splash.lastExtra;
+    const unsigned long long bytes = s_splash.lastBytes;
+    if (s_splash.status == DA_STATUS_VERIFY)
+        StrPrintf(line, SPLASH_LINE_CHARS, "%u file%s left to check", count, Plural(count));
+    else if (s_splash.status == DA_STATUS_MANIFESTS && count)
+        StrPrintf(line, SPLASH_LINE_CHARS, "%u content list%s to go, %llu bytes received", count, Plural(count),
+                  bytes);
+    else if (s_splash.status == DA_STATUS_MANIFESTS)
+        StrPrintf(line, SPLASH_LINE_CHARS, "%llu bytes received", bytes);
+    else if (all > count)
+        StrPrintf(line, SPLASH_LINE_CHARS, "%u file%s to go before play (%u with those that can come later), "
+                  "%llu bytes received", count, Plural(count), all, bytes);
+    else
+        StrPrintf(line, SPLASH_LINE_CHARS, "%u file%s to go, %llu bytes received", count, Plural(count), bytes);
     SplashWriteLine(line);
     s_splash.printed = true;
     s_splash.printedBytes = s_splash.lastBytes;
@@ -112,10 +133,11 @@ void DaSplashDestroy() {
 bool DaSplashHasPage() { return s_splash.page != nullptr; }
 
 uint32_t DaSplashProgress(uint32_t count0, uint32_t count1, uint64_t bytes) {
+    if (bytes || count0 || count1)
+        s_splash.lastExtra = count1;
     if ((bytes != s_splash.lastBytes || count0 != s_splash.lastCount) && (bytes || count0)) {
         s_splash.lastBytes = bytes;
         s_splash.lastCount = count0;
-        s_splash.lastExtra = count1;
         const uint32_t now = TimeGetMs();
         if (now - s_splash.lastLineMs >= SPLASH_PROGRESS_PERIOD_MS) {
             SplashWriteProgress();
@@ -131,6 +153,15 @@ uint32_t DaSplashProgress(uint32_t count0, uint32_t count1, uint64_t bytes) {
 }
 
 void DaSplashSetStatus(uint32_t status) {
+    // A new stage's progress starts over: the last one's is written out.
+    if (s_splash.status != status && s_splash.printed &&
+        (s_splash.printedBytes != s_splash.lastBytes || s_splash.printedCount != s_splash.lastCount))
+        SplashWriteProgress();
+    s_splash.status = status;
+    s_splash.printed = false;
+    s_splash.lastBytes = 0;
+    s_splash.lastCount = 0;
+    s_splash.lastExtra = 0;
     if (const char* text = SplashStatusText(status))
         SplashWriteLine(text);
     if (CLauncher* page = s_splash.page) {
@@ -171,6 +202,17 @@ void DaSplashReady() {
         SplashWriteLine(line);
     }
     SplashWriteLine("ready to play");
+    // What play does not wait for is fetched while the game runs; this
+    // build ends with the launch, so the next start goes on with it.
+    if (s_splash.lastExtra > s_splash.lastCount) {
+        const uint32_t later = s_splash.lastExtra - s_splash.lastCount;
+        char line[SPLASH_LINE_CHARS];
+        StrPrintf(line, SPLASH_LINE_CHARS,
+                  "%u more file%s would come while the game runs; this build ends with the launch, so the next "
+                  "start fetches them",
+                  later, Plural(later));
+        SplashWriteLine(line);
+    }
     if (CLauncher* page = s_splash.page) {
         s_splash.rate = {};
         page->DownloadComplete();
@@ -190,6 +232,32 @@ bool DaSplashPoll() {
 }
 
 const DaDownloadSummary& DaSplashGetDownloadSummary() { return s_downloadSummary; }
+
+void DaSplashBeginFiles() {
+    s_splash.status = 0;
+    s_splash.printed = false;
+    s_splash.lastBytes = 0;
+    s_splash.lastCount = 0;
+    s_splash.lastExtra = 0;
+}
+
+void DaSplashSetDamaged(uint32_t count, bool repairing) {
+    s_splash.damaged = count;
+    // The check is over: what was left to check then is no news.
+    DaSplashBeginFiles();
+    char line[SPLASH_LINE_CHARS];
+    if (!count)
+        StrPrintf(line, SPLASH_LINE_CHARS, "no damaged files");
+    else if (count == 1)
+        StrPrintf(line, SPLASH_LINE_CHARS, "1 damaged file: %s",
+                  repairing ? "it is fetched again" : "kept as it is (not repaired)");
+    else
+        StrPrintf(line, SPLASH_LINE_CHARS, "%u damaged files: %s", count,
+                  repairing ? "they are fetched again" : "kept as they are (not repaired)");
+    SplashWriteLine(line);
+}
+
+uint32_t DaSplashGetDamaged() { return s_splash.damaged; }
 
 bool DaSplashCheckSingleInstance() {
     bool timedOut = false;

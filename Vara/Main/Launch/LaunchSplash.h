@@ -41,7 +41,8 @@ bool DaSplashCreate();
 void DaSplashDestroy();
 bool DaSplashHasPage();
 
-// count0: files remaining, count1: extra, bytes: bytes so far.
+// count0: files remaining before play (of a check: files left to read),
+// count1: every file still to come, bytes: bytes so far.
 uint32_t DaSplashProgress(uint32_t count0, uint32_t count1, uint64_t bytes);
 void DaSplashSetStatus(uint32_t status);
 void DaSplashSetError(uint32_t code);
@@ -52,6 +53,13 @@ void DaSplashReady();
 // it is an internal error to ask).
 bool DaSplashPoll();
 bool DaSplashHasFailed();
+// The check of the game data found count damaged files (written to the
+// terminal; repairing: they are deleted and fetched again). The launcher
+// window reads the count back.
+void DaSplashSetDamaged(uint32_t count, bool repairing);
+// A stage without a line of its own fetches files: its progress counts them.
+void DaSplashBeginFiles();
+uint32_t DaSplashGetDamaged();
 // Forgets an error: the next launch in this process starts clean.
 void DaSplashReset();
 

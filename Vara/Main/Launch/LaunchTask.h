@@ -72,5 +72,7 @@ void LaunchDestroyTask(ApPatcher* task);
 void LaunchUseContentTasks();
 // The last verification's load and checksum failures (zero before any).
 void LaunchGetVerifyCounts(uint32_t* loadFailures, uint32_t* crcFailures);
+// Every file the last check found damaged, whatever the reason.
+uint32_t LaunchGetVerifyDamaged();
 // Whether any task comes from a content server (a factory was set).
 bool LaunchHasTaskFactory();

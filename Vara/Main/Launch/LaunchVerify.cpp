@@ -60,7 +60,8 @@ struct VerifyFileWorker final : IArchiveNotify {
     CVerifier* verifier = nullptr;
     const LaunchCrcRecord* record = nullptr;
     TArray<uint8_t> buffer;
-    bool readOk = false;
+    CArchiveOp* sizeOp = nullptr;  // while the archive tells the file's content size
+    bool opOk = false;             // the last archive operation succeeded
     SerialWorkItem item;
 
     void OnSuccess() override;
@@ -88,26 +89,32 @@ public:
     }
 
     // The worker's next file; false when none is left.
-    bool NextFile(uint32_t* baseId, uint32_t* fileId) {
+    bool NextFile(uint32_t* baseId, uint32_t* fileId, uint32_t* storedBytes) {
         if (m_remaining.fetch_sub(1, std::memory_order_acq_rel) <= 0)
             return false;
         const uint32_t index = m_handedOut.fetch_add(1, std::memory_order_acq_rel);
         ASSERTMSG(index < m_table.Count(), "index < m_count");
         *baseId = m_table[index].lowestId;
         *fileId = m_table[index].highestId;
+        *storedBytes = m_table[index].size;
         return true;
     }
 
     // Runs the worker until its file needs a read (which continues it) or
     // no file is left (which ends it).
     void Step(VerifyFileWorker* worker) {
-        uint32_t baseId = 0, fileId = 0;
-        while (NextFile(&baseId, &fileId)) {
+        uint32_t baseId = 0, fileId = 0, storedBytes = 0;
+        while (NextFile(&baseId, &fileId, &storedBytes)) {
             if (const LaunchCrcRecord* record = Check(baseId, fileId)) {
                 worker->record = record;
-                worker->buffer.SetCount(record->size);
-                m_main->Read(record->fileId, 0, 0, record->size, worker->buffer.Data(), nullptr, worker,
-                             VERIFY_PRIORITY);
+                // The listed size sizes the worker's buffer. Within the stored
+                // bytes it is bounded already; past them (a compressed file,
+                // or a list that is wrong) the archive's content size decides
+                // first.
+                if (record->size <= storedBytes)
+                    Read(worker);
+                else
+                    m_main->GetFileSize(record->fileId, 0, &worker->sizeOp, worker, VERIFY_PRIORITY);
                 return;
             }
         }
@@ -115,12 +122,33 @@ public:
         m_liveWorkers.fetch_sub(1, std::memory_order_acq_rel);
     }
 
-    // After the read: the checksum, on the serial worker.
+    // After an archive operation (the content size, or the read): the rest
+    // of the file's check, on the serial worker.
     void Queue(VerifyFileWorker* worker) { m_worker.Add(&worker->item, VERIFY_PRIORITY); }
+
+    void Read(VerifyFileWorker* worker) {
+        const LaunchCrcRecord& record = *worker->record;
+        worker->buffer.SetCount(record.size);
+        m_main->Read(record.fileId, 0, 0, record.size, worker->buffer.Data(), nullptr, worker, VERIFY_PRIORITY);
+    }
 
     void Finish(VerifyFileWorker* worker) {
         const LaunchCrcRecord& record = *worker->record;
-        if (!worker->readOk) {
+        if (CArchiveOp* sized = worker->sizeOp) {
+            worker->sizeOp = nullptr;
+            const uint32_t content = worker->opOk ? sized->GetFileSize() : 0;
+            sized->Release();
+            if (worker->opOk && record.size <= content)
+                return Read(worker);
+            if (worker->opOk) {
+                char16_t text[VERIFY_TEXT_CHARS];
+                StrPrintf(text, VERIFY_TEXT_CHARS, u"Listed size %u is larger than the file (%u bytes)", record.size,
+                          content);
+                Failed(record.baseId, record.fileId, VERIFY_REASON_LOAD, text);
+            } else {
+                Failed(record.baseId, record.fileId, VERIFY_REASON_LOAD, u"Load failed");
+            }
+        } else if (!worker->opOk) {
             Failed(record.baseId, record.fileId, VERIFY_REASON_LOAD, u"Load failed");
         } else {
             // Lists of either checksum are in use: a file passes with either.
@@ -180,6 +208,11 @@ private:
         if (!fileId || !size) {
             LogPrintfA(LOG_ERROR, "File-ID for CRC manifest not available.");
             Fail(TASK_RESULT_NOT_STARTED);
+            return false;
+        }
+        if (size > ASSET_HTTP_MANIFEST_MAX_BYTES) {
+            LogPrintfA(LOG_ERROR, "CRC manifest is listed with %u bytes, more than a manifest may hold.", size);
+            Fail(TASK_RESULT_BAD_DATA);
             return false;
         }
         uint8_t* buffer = static_cast<uint8_t*>(MEM_ALLOC(size, MemCategoryGetDownload()));
@@ -346,12 +379,12 @@ private:
 };
 
 void VerifyFileWorker::OnSuccess() {
-    readOk = true;
+    opOk = true;
     verifier->Queue(this);
 }
 
 void VerifyFileWorker::OnFailure() {
-    readOk = false;
+    opOk = false;
     verifier->Queue(this);
 }
 
@@ -364,6 +397,13 @@ void VerifyFileWorker::Continue(void* param) {
 
 ApPatcher* LaunchContentCreateVerifier(const char16_t* logPath, bool repair) {
     return MemNew<CVerifier>(MemCategoryGetVara(), logPath, repair);
+}
+
+uint32_t LaunchGetVerifyDamaged() {
+    uint32_t damaged = 0;
+    for (const std::atomic<uint32_t>& count : s_verifyFailureCounts)
+        damaged += count.load(std::memory_order_relaxed);
+    return damaged;
 }
 
 void LaunchGetVerifyCounts(uint32_t* loadFailures, uint32_t* crcFailures) {

@@ -241,7 +241,6 @@ SSL_CTX* OpenSslContext() {
         SSL_CTX* made = SSL_CTX_new(TLS_client_method());
         SSL_CTX_set_min_proto_version(made, TLS1_2_VERSION);
         SSL_CTX_set_max_proto_version(made, TLS1_2_VERSION);
-        SSL_CTX_set_security_level(made, 0);
         // The suites the portal client offers.
         SSL_CTX_set_cipher_list(made, "AES128-SHA:AES256-SHA:AES128-SHA256:AES256-SHA256");
         SSL_CTX_set_options(made, SSL_OP_NO_TICKET);

@@ -63,7 +63,6 @@ SSL_CTX* ServerContext(int64_t suite) {
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
     SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
     SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION);
-    SSL_CTX_set_security_level(context, 0);
     SSL_CTX_set_cipher_list(context, CipherName(suite));
     SSL_CTX_set_options(context, SSL_OP_NO_TICKET);
     static const unsigned char id[] = "bench";
@@ -78,7 +77,6 @@ SSL_CTX* ClientContext(int64_t suite) {
     SSL_CTX* context = SSL_CTX_new(TLS_client_method());
     SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
     SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION);
-    SSL_CTX_set_security_level(context, 0);
     SSL_CTX_set_cipher_list(context, CipherName(suite));
     SSL_CTX_set_options(context, SSL_OP_NO_TICKET);
     SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_CLIENT);

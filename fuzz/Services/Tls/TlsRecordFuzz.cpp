@@ -18,9 +18,19 @@ namespace {
 
 class CFuzzNotify final : public ITlsRecordNotify {
 public:
+    // Only the alerts the parser itself raises.
     void OnRecordError(uint32_t description) override {
-        if (description != 10 && description != 20 && description != 22 && description != 50 && description != 70)
-            abort();
+        switch (description) {
+            case TLS_ALERT_UNEXPECTED_MESSAGE:
+            case TLS_ALERT_BAD_RECORD_MAC:
+            case TLS_ALERT_RECORD_OVERFLOW:
+            case TLS_ALERT_ILLEGAL_PARAMETER:  // a handshake message longer than the client takes
+            case TLS_ALERT_DECODE_ERROR:
+            case TLS_ALERT_PROTOCOL_VERSION:
+                return;
+            default:
+                abort();
+        }
     }
     void OnAlert(uint32_t, uint32_t) override { Toggle(); }
     void OnChangeCipherSpec() override { Toggle(); }

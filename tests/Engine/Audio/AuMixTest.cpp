@@ -310,6 +310,52 @@ TEST_F(AuMixTest, GroupTreesMultiplyTheirVolumes) {
     Release(source);
 }
 
+// However many sub-mixes one parent has, each is heard: seventy under one
+// parent, each at a level of its own, play a constant voice in turn, and the
+// output is that voice at its sub-mix's level. Seventy moves the parent's
+// inputs (and the master's, which every new sub-mix joins first) to a
+// larger block twice; releasing a few and playing the rest again reads the
+// list after removals from it.
+TEST_F(AuMixTest, EverySubmixUnderOneParentIsHeard) {
+    AuTest::LevelProducer producer(8192);  // 0.25
+    AuSource* source = nullptr;
+    ASSERT_TRUE(m_device->CreateSource(u"constant", &producer, 0, SOURCE_FLAG_DSP_STREAM, 0, &source));
+    AuChannelGroup* parent = nullptr;
+    ASSERT_TRUE(m_device->CreateSubMix(u"parent", &parent));
+    m_device->SetVolume(parent, 0.5f);
+    constexpr unsigned COUNT = 70;
+    std::vector<AuChannelGroup*> groups(COUNT);
+    for (unsigned i = 0; i < COUNT; ++i) {
+        ASSERT_TRUE(m_device->CreateSubMix(u"child", &groups[i]));
+        m_device->AddSubmix(parent, groups[i]);
+        m_device->SetVolume(groups[i], static_cast<float>(i + 1) / 128.0f);
+    }
+    Render(480);  // the volume ramps settle
+    auto expectHeard = [&](unsigned i) {
+        AuChannel* channel = PlayPaused(source, groups[i]);
+        m_device->Play(channel);
+        const std::vector<float> out = Render(960);
+        const float want = 0.25f * 0.5f * static_cast<float>(i + 1) / 128.0f;
+        for (size_t n = 0; n < out.size(); ++n)
+            ASSERT_FLOAT_EQ(out[n], want) << "sub-mix " << i << " sample " << n;
+        m_device->Stop(channel);
+        Render(480);
+    };
+    for (unsigned i = 0; i < COUNT; ++i)
+        expectHeard(i);
+    for (unsigned i : {0u, 31u, 32u, 64u})
+        m_device->Release(groups[i]);
+    Render(480);
+    for (unsigned i : {1u, 33u, 63u, 65u, 69u})
+        expectHeard(i);
+    for (unsigned i = 0; i < COUNT; ++i)
+        if (i != 0 && i != 31 && i != 32 && i != 64)
+            m_device->Release(groups[i]);
+    m_device->Release(parent);
+    Render(480);
+    Release(source);
+}
+
 TEST_F(AuMixTest, AudibleLimitsReleasedGroupsAndStealing) {
     MakeSource(RATE);
     AuSource* source = VorbisSource(m_encoded, SOURCE_FLAG_UNCOMPRESSED);

@@ -23,16 +23,6 @@ namespace {
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
-// A constant level on both channels.
-class ConstantProducer final : public IAuPcmProducer {
-public:
-    void Fill(int channels, void* buffer, unsigned bytes) override {
-        int16_t* out = static_cast<int16_t*>(buffer);
-        for (unsigned i = 0; i < bytes / 2 / static_cast<unsigned>(channels) * channels; ++i)
-            out[i] = 16384;
-    }
-};
-
 class FakeSound final : public IAuCategorySound {
 public:
     FakeSound(int s, int p, float v, bool yields) : state(s), priority(p), volume(v), canSuspend(yields) {}
@@ -147,7 +137,7 @@ TEST_F(AuMixerTest, BlendsTakeTheShorterTimeAndResetUnsetEntries) {
 
 TEST_F(AuMixerTest, CategoryLevelsRenderAsSnapshotGroupDuckAndScriptPredict) {
     Start();
-    ConstantProducer producer;
+    AuTest::LevelProducer producer(16384);  // 0.5
     AuSource* source = nullptr;
     ASSERT_TRUE(m_device->CreateSource(u"dc", &producer, 0, SOURCE_FLAG_DSP_STREAM, 0, &source));
     AuCategory* steps = AuCategoryFind(Token64("steps"));

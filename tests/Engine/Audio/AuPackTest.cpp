@@ -141,16 +141,6 @@ protected:
     std::vector<uint8_t> m_vorbis;
 };
 
-// A constant level on both channels.
-class LevelProducer final : public IAuPcmProducer {
-public:
-    void Fill(int channels, void* buffer, unsigned bytes) override {
-        int16_t* out = static_cast<int16_t*>(buffer);
-        for (unsigned i = 0; i < bytes / 2 / static_cast<unsigned>(channels) * channels; ++i)
-            out[i] = 16384;
-    }
-};
-
 TEST_F(AuPackTest, AGeneratedSettingsFileConfiguresTheEngineAndRenders) {
     PutBanks();
     ASSERT_TRUE(LoadSettingsFile(Settings(64.0f)));
@@ -187,7 +177,7 @@ TEST_F(AuPackTest, AGeneratedSettingsFileConfiguresTheEngineAndRenders) {
                                                  "Error:External playlist name refused: .."}));
 
     // A level through the category and its buss, then the combat snapshot.
-    LevelProducer producer;
+    AuTest::LevelProducer producer(16384);
     AuSource* source = nullptr;
     ASSERT_TRUE(m_device->CreateSource(u"dc", &producer, 0, SOURCE_FLAG_DSP_STREAM, 0, &source));
     m_device->SetCategory(source, AuCategoryFind(Token64("steps"))->GetSoundGroup());

@@ -29,6 +29,20 @@ std::vector<uint8_t> EncodeMp3(const std::vector<float>& pcm, unsigned channels,
 std::vector<float> DecodeStbVorbis(const std::vector<uint8_t>& bytes, unsigned* channels);
 std::vector<float> DecodeHip(const std::vector<uint8_t>& bytes, unsigned* channels);
 
+// An endless stream of one 16-bit level on every channel.
+class LevelProducer final : public IAuPcmProducer {
+public:
+    explicit LevelProducer(int16_t level) : m_level(level) {}
+    void Fill(int, void* buffer, unsigned bytes) override {
+        int16_t* out = static_cast<int16_t*>(buffer);
+        for (unsigned i = 0; i < bytes / 2; ++i)
+            out[i] = m_level;
+    }
+
+private:
+    int16_t m_level;
+};
+
 // The device alone, bound to the test thread, on the manual null sink.
 class MixFixture : public testing::Test {
 protected:

@@ -66,6 +66,13 @@ TEST_F(DialogLaunch, TheVerifyDialogOpensMovesAndCloses) {
     EXPECT_EQ(WinCountWindows(), 0u);
 }
 
+TEST_F(DialogLaunch, AVerifyWithNoTotalYetShowsItsDialogWithoutABar) {
+    VerifyProgress(3, 0);
+    EXPECT_EQ(WinCountWindows(), 1u);
+    VerifyProgress(0, 0);
+    EXPECT_EQ(WinCountWindows(), 0u);
+}
+
 TEST(DialogLaunchText, GbkPairsAreTakenOnlyForTheirCharacterRanges) {
     const struct {
         const char* in;

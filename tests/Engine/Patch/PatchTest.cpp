@@ -21,6 +21,7 @@
 #include "tests/Engine/Install/InTestSupport.h"
 #include "tests/Services/LaunchExe/TestSigning.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestArgSwitches.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tests/Support/TestText.h"
 
@@ -59,6 +60,8 @@ TEST_CHILD(UpdatesItself) {
         return 0;
     }
     setenv(ROLE_VARIABLE, "successor", 1);
+    // The client knows its secret switches before it forwards its arguments.
+    static const CTestArgSwitches switches;
     const std::vector<uint8_t> bytes = SignedTestProgram();
     return static_cast<int>(
         PatchWriteAndRelaunch(bytes.data(), bytes.size(), 64, TestWide(folder + "/Vl2").c_str(), false));

@@ -12,6 +12,7 @@
 #include "Services/Archive3/ArchiveInt.h"
 #include "tests/Services/Archive3/ArchiveTestFile.h"
 #include "tests/Services/Archive3/ArchiveTestModel.h"
+#include "tests/Support/FakeClock.h"
 #include "tests/Support/LogCapture.h"
 
 namespace {
@@ -120,6 +121,91 @@ TEST(ArchiveChange, HeldCommits) {
     EXPECT_EQ(file.State().generation, generation + 2);
     EXPECT_TRUE(ArchiveIsIdle(file.archive));
     EXPECT_EQ(HeaderFlags(file), 0u);
+}
+
+// Each case writes `writes` files of `size` bytes into a new archive, the
+// clock moving `stepMs` before each, and counts the commits made.
+TEST(ArchiveChange, CommitLimits) {
+    struct Case {
+        const char* name;
+        ArchiveCommitLimits limits;
+        uint32_t size, writes, stepMs;
+        uint32_t commits, pending;
+    };
+    const Case cases[] = {
+        {"by count", {3, 0, 0}, 1000, 7, 0, 2, 1},
+        {"by bytes", {0, 2500, 0}, 1000, 7, 0, 2, 1},
+        // 2 s after the oldest held change: the fourth write commits.
+        {"by time", {0, 0, 2000}, 1000, 7, 700, 1, 3},
+        // 37 files of 10 bytes (42 with their records) outweigh four times
+        // the empty table's 384 bytes; the next commit needs four times the
+        // 53 entries and 37 pairs.
+        {"tiny files wait for the tables' weight", {1, 0, 0}, 10, 40, 0, 1, 3},
+        {"no limit reached", {0, 0, 0}, 1000, 5, 1000, 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFakeClock clock(1000);
+        CArchiveTestFile file;
+        ASSERT_TRUE(file.Open(true));
+        ArchiveSetCommitLimits(file.archive, &c.limits);
+        const uint32_t generation = file.State().generation;
+        const std::vector<uint8_t> data = Pattern(c.size, 3);
+        for (uint32_t i = 0; i < c.writes; ++i) {
+            CFakeClock::AdvanceMs(c.stepMs);
+            ASSERT_TRUE(ArchiveWriteFile(file.archive, 100 + i, 0, nullptr, data.data(), c.size, 0));
+        }
+        EXPECT_EQ(file.State().generation - generation, c.commits);
+        EXPECT_EQ(file.State().pendingChanges, c.pending);
+        EXPECT_EQ(file.State().pendingBytes, uint64_t{c.pending} * c.size);
+        EXPECT_EQ(HeaderFlags(file), ARCHIVE_FLAG_MODIFYING);
+        // Clearing the limits commits what they held back.
+        ArchiveSetCommitLimits(file.archive, nullptr);
+        EXPECT_EQ(file.State().generation - generation, c.commits + 1);
+        EXPECT_TRUE(ArchiveIsIdle(file.archive));
+        EXPECT_EQ(HeaderFlags(file), 0u);
+        file.Close();
+        ASSERT_TRUE(file.Open(false));
+        EXPECT_EQ(file.State().pairCount, c.writes);
+    }
+}
+
+TEST(ArchiveChange, HeldChangesCommitWhenDueOrFlushed) {
+    CFakeClock clock(5000);
+    CArchiveTestFile file;
+    ASSERT_TRUE(file.Open(true));
+    file.deferCompletions = true;
+    const ArchiveCommitLimits limits = {2, 0, 2000};
+    ArchiveSetCommitLimits(file.archive, &limits);
+    const uint32_t generation = file.State().generation;
+    const std::vector<uint8_t> data = Pattern(4000, 4);
+
+    // The time limit passes without a change: the owner's check commits.
+    ASSERT_TRUE(ArchiveWriteFile(file.archive, 1, 0, nullptr, data.data(), 4000, 0));
+    CFakeClock::AdvanceMs(1999);
+    ArchiveCommitWhenDue(file.archive);
+    EXPECT_EQ(file.State().generation, generation);
+    CFakeClock::AdvanceMs(1);
+    ArchiveCommitWhenDue(file.archive);
+    EXPECT_EQ(file.State().generation, generation + 1);
+
+    // A change made while that commit is in flight stays held after it,
+    // with the in-progress flag still set on disk, until it is due.
+    ASSERT_TRUE(ArchiveWriteFile(file.archive, 2, 0, nullptr, data.data(), 4000, 0));
+    file.Pump();
+    EXPECT_EQ(file.State().generation, generation + 1);
+    EXPECT_TRUE(file.State().dirty);
+    EXPECT_EQ(HeaderFlags(file), ARCHIVE_FLAG_MODIFYING);
+    ASSERT_TRUE(ArchiveWriteFile(file.archive, 3, 0, nullptr, data.data(), 4000, 0));
+    EXPECT_EQ(file.State().generation, generation + 2);
+    file.Pump();
+
+    // The owner's flush commits whatever the limits say.
+    ASSERT_TRUE(ArchiveWriteFile(file.archive, 4, 0, nullptr, data.data(), 4000, 0));
+    ArchiveSetAutoCommit(file.archive, true);
+    file.Pump();
+    EXPECT_EQ(file.State().generation, generation + 3);
+    EXPECT_TRUE(ArchiveIsIdle(file.archive));
 }
 
 TEST(ArchiveChange, ReplacedSpaceWaitsForTheNextCommit) {

@@ -5,7 +5,9 @@
 // workloads. And a real writer process on a real file kills itself with
 // SIGKILL at a random write (sometimes after writing the first half of its
 // sectors); the parent then reopens the file and finds the state of the last
-// commit it was told about, or of the one that was in flight.
+// commit it was told about, or of the one that was in flight. Every other
+// round gathers its commits under commit limits, as a patch does: what it
+// held back since the last commit is all it may lose.
 // VL_ARCHIVE_CRASH_ROUNDS sets how many writer processes run (20 by default);
 // VL_ARCHIVE_CRASH_SEED, when set, seeds the random workloads of both forms,
 // so that longer runs explore new sequences (a fixed seed by default). A
@@ -35,6 +37,8 @@
 namespace {
 
 constexpr uint32_t CRASH_IDS = 40;
+// Small enough that the random workloads commit every few changes.
+constexpr ArchiveCommitLimits CRASH_LIMITS = {4, 64 << 10, 0};
 
 uint32_t CrashSeed(uint32_t fixed) {
     const char* env = getenv("VL_ARCHIVE_CRASH_SEED");
@@ -52,6 +56,8 @@ TEST(ArchiveCrash, PowerCutKeepsACommittedState) {
         CArchiveTestFile file;
         ASSERT_TRUE(file.Open(true));
         file.deferCompletions = true;
+        if (round % 2)
+            ArchiveSetCommitLimits(file.archive, &CRASH_LIMITS);
         std::map<uint32_t, ArchiveTestModel> snapshots;  // by generation, taken as each commit starts
         ArchiveTestModelState model;
         uint32_t committed = file.State().generation;
@@ -150,12 +156,14 @@ ArchiveIoHooks CrashHooks() {
 }
 
 [[noreturn]] void RunCrashWriter(const std::string& path, int report, uint32_t seed, uint32_t ops, uint64_t killAt,
-                                 bool halfway) {
+                                 bool halfway, bool limited) {
     CrashWriter writer{open(path.c_str(), O_RDWR), report, nullptr, 0, 0, killAt, halfway};
     bool corrupt;
     const uint64_t size = static_cast<uint64_t>(lseek(writer.fd, 0, SEEK_END));
     if (!ArchiveOpen(ARCHIVE_TEST_PROGRAM, true, size, CrashHooks(), nullptr, &writer, 1, &writer.archive, &corrupt))
         _exit(4);
+    if (limited)
+        ArchiveSetCommitLimits(writer.archive, &CRASH_LIMITS);
     std::mt19937 random(seed);
     for (uint32_t i = 0; i < ops; ++i) {
         const ArchiveTestOp op = ArchiveTestNextOp(random, CRASH_IDS);
@@ -192,15 +200,19 @@ TEST(ArchiveCrash, KilledWriterReopensToItsLastCommit) {
         }
         const uint32_t seed = random();
         const uint32_t ops = 20 + random() % 60;
-        const uint64_t killAt = 1 + random() % (ops * 4);
+        uint64_t killAt = 1 + random() % (ops * 4);
         const bool halfway = random() % 2;
+        // Held-back commits write their tables less often.
+        const bool limited = round % 2;
+        if (limited)
+            killAt = 1 + (killAt - 1) / 3;
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(pipeFds[0]);
-            RunCrashWriter(path, pipeFds[1], seed, ops, killAt, halfway);
+            RunCrashWriter(path, pipeFds[1], seed, ops, killAt, halfway, limited);
         }
         close(pipeFds[1]);
         std::map<uint32_t, uint32_t> started;  // generation -> ops done when its commit started

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -263,8 +264,12 @@ TEST_F(HttpClientTest, StatusErrorsAndTheBodyCap) {
     Get(client, "/nothing", &missing);
     CTestNotify capped(65536);
     Get(client, "/big", &capped);
-    ASSERT_TRUE(TestWaitUntil([&] { return error.Idle() && missing.Idle() && capped.Idle(); }));
+    // An error's body is not held: its status is what a small cap hears.
+    CTestNotify cappedError(4);
+    Get(client, "/fail", &cappedError);
+    ASSERT_TRUE(TestWaitUntil([&] { return error.Idle() && missing.Idle() && capped.Idle() && cappedError.Idle(); }));
     EXPECT_EQ(error.Errors(), std::vector<uint32_t>{HTTP_ERROR_STATUS});
+    EXPECT_EQ(cappedError.Errors(), std::vector<uint32_t>{HTTP_ERROR_STATUS});
     EXPECT_EQ(missing.Errors(), std::vector<uint32_t>{HTTP_ERROR_NOT_FOUND});
     EXPECT_EQ(capped.Errors(), std::vector<uint32_t>{HTTP_ERROR_TOO_LARGE});
     bool logged = false;
@@ -528,5 +533,181 @@ TEST_F(HttpClientTest, DownloadsFromDebiansHttpServer) {
     uint32_t failures = 9;
     ASSERT_EQ(HttpClientGetAddresses(client, 1, &address, &failures), 1u);
     EXPECT_EQ(failures, 0u);
+    client->Release();
+}
+
+TEST_F(HttpClientTest, InterimRepliesAreSkippedAndTheFinalOneAnswers) {
+    CHttpPeer peer;
+    HttpPeerRoute hinted;
+    hinted.interim = "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload\r\n\r\n";
+    hinted.body = "the final body";
+    peer.SetRoute("/hinted", hinted);
+    HttpPeerRoute plain;
+    plain.body = "next";
+    peer.SetRoute("/next", plain);
+    HttpPeerRoute switching;
+    switching.interim = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: other\r\n\r\n";
+    switching.body = "never read";
+    peer.SetRoute("/switch", switching);
+    CHttpClient* client = Create({peer.HostPort()}, 1);
+    CTestNotify first;
+    Get(client, "/hinted", &first);
+    ASSERT_TRUE(TestWaitUntil([&] { return first.Idle(); }));
+    EXPECT_EQ(first.status, 200u);
+    EXPECT_EQ(first.body, hinted.body);
+    // One head: the interim ones never reach the notify.
+    EXPECT_EQ(first.Flags(), (std::vector<uint32_t>{HTTP_DATA_HEAD, HTTP_DATA_COMPLETE}));
+    // The link stays in step for the next request.
+    CTestNotify second;
+    Get(client, "/next", &second);
+    ASSERT_TRUE(TestWaitUntil([&] { return second.Idle(); }));
+    EXPECT_EQ(second.body, "next");
+    EXPECT_EQ(peer.Connections(), 1u);
+    // A protocol switch nobody asked for ends the link.
+    CTestNotify third;
+    Get(client, "/switch", &third);
+    ASSERT_TRUE(TestWaitUntil([&] { return third.Idle(); }));
+    EXPECT_EQ(third.Errors(), std::vector<uint32_t>{HTTP_ERROR_CONNECTION});
+    client->Release();
+}
+
+TEST_F(HttpClientTest, BodilessRepliesCompleteOnTheirHeadWhateverLengthTheyDeclare) {
+    CHttpPeer peer;
+    HttpPeerRoute notModified;
+    notModified.status = 304;
+    notModified.reason = "Not Modified";
+    notModified.declaredLength = 5000;
+    peer.SetRoute("/304", notModified);
+    HttpPeerRoute noContent;
+    noContent.status = 204;
+    noContent.reason = "No Content";
+    noContent.declaredLength = 10;
+    peer.SetRoute("/204", noContent);
+    HttpPeerRoute chunkedNotModified;
+    chunkedNotModified.status = 304;
+    chunkedNotModified.reason = "Not Modified";
+    chunkedNotModified.noLength = true;
+    chunkedNotModified.headers = {"Transfer-Encoding: chunked"};
+    peer.SetRoute("/304-chunked", chunkedNotModified);
+    HttpPeerRoute plain;
+    plain.body = "after";
+    peer.SetRoute("/after", plain);
+    CHttpClient* client = Create({peer.HostPort()}, 1);
+    for (const char* path : {"/304", "/204", "/after", "/304-chunked"}) {
+        CTestNotify notify;
+        // A wait for a body that never comes would end in this time-out.
+        Get(client, path, &notify, 3000);
+        ASSERT_TRUE(TestWaitUntil([&] { return notify.Idle(); })) << path;
+        if (!std::strcmp(path, "/after")) {
+            EXPECT_EQ(notify.body, "after");
+            continue;
+        }
+        EXPECT_EQ(notify.Flags(), std::vector<uint32_t>{HTTP_DATA_HEAD | HTTP_DATA_COMPLETE}) << path;
+        EXPECT_EQ(notify.Errors(), std::vector<uint32_t>{HTTP_ERROR_STATUS}) << path;
+    }
+    // All on one link until the one that closes.
+    EXPECT_EQ(peer.Connections(), 1u);
+    client->Release();
+}
+
+TEST_F(HttpClientTest, ATransferCodingOtherThanChunkedIsRefusedAndTheLinkNotReused) {
+    const struct {
+        const char* what;
+        std::vector<std::string> headers;
+        bool noLength;
+    } cases[] = {
+        {"gzip beside a length", {"Transfer-Encoding: gzip"}, false},
+        {"gzip without a length", {"Transfer-Encoding: gzip"}, true},
+        {"chunked, then gzip", {"Transfer-Encoding: chunked, gzip"}, false},
+        {"gzip, then chunked", {"Transfer-Encoding: gzip", "Transfer-Encoding: chunked"}, true},
+    };
+    for (const auto& c : cases) {
+        CHttpPeer peer;
+        HttpPeerRoute coded;
+        coded.headers = c.headers;
+        coded.noLength = c.noLength;
+        // Bytes that read as a response head if the link were reused.
+        coded.body = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nforged";
+        peer.SetRoute("/coded", coded);
+        HttpPeerRoute plain;
+        plain.body = "genuine";
+        peer.SetRoute("/next", plain);
+        CHttpClient* client = Create({peer.HostPort()}, 1);
+        CTestNotify first;
+        Get(client, "/coded", &first, 3000);
+        ASSERT_TRUE(TestWaitUntil([&] { return first.Idle(); })) << c.what;
+        EXPECT_EQ(first.Errors(), std::vector<uint32_t>{HTTP_ERROR_CONNECTION}) << c.what;
+        CTestNotify second;
+        Get(client, "/next", &second, 3000);
+        ASSERT_TRUE(TestWaitUntil([&] { return second.Idle(); })) << c.what;
+        EXPECT_EQ(second.status, 200u) << c.what;
+        EXPECT_EQ(second.body, "genuine") << c.what;
+        client->Release();
+    }
+}
+
+TEST_F(HttpClientTest, ALinkTheReplyLeavesInDoubtIsNotReused) {
+    // Chunks beside a length are read by their chunks; a reply that says
+    // close ends its link here even while the server keeps it open. Either
+    // way the next request, with one link allowed, gets a new one.
+    HttpPeerRoute both;
+    both.chunked = true;
+    both.body = "chunked body";
+    both.headers = {"Content-Length: 3"};
+    HttpPeerRoute closing;
+    closing.body = "last on this link";
+    closing.headers = {"Connection: close"};
+    const struct {
+        const char* what;
+        HttpPeerRoute route;
+    } cases[] = {{"chunks beside a length", both}, {"close said, the link kept open", closing}};
+    for (const auto& c : cases) {
+        CHttpPeer peer;
+        peer.SetRoute("/first", c.route);
+        HttpPeerRoute plain;
+        plain.body = "next";
+        peer.SetRoute("/next", plain);
+        CHttpClient* client = Create({peer.HostPort()}, 1);
+        for (const char* path : {"/first", "/next"}) {
+            CTestNotify notify;
+            Get(client, path, &notify, 3000);
+            ASSERT_TRUE(TestWaitUntil([&] { return notify.Idle(); })) << c.what << " " << path;
+            EXPECT_EQ(notify.status, 200u) << c.what << " " << path;
+            EXPECT_EQ(notify.body, std::strcmp(path, "/next") ? c.route.body : plain.body) << c.what << " " << path;
+        }
+        EXPECT_EQ(peer.Connections(), 2u) << c.what;
+        client->Release();
+    }
+}
+
+TEST_F(HttpClientTest, AResponseThatDripsPastItsDeadlineFails) {
+    EXPECT_EQ(HttpGetResponseDeadline(), HTTP_DEFAULT_DEADLINE_MS);
+    CLogCapture log;
+    CHttpPeer peer;
+    // A byte every 40 ms: never silent for the time-out, 10 s in all.
+    HttpPeerRoute drip;
+    drip.body = Pattern(200, 2);
+    drip.dripBytes = 1;
+    drip.dripMs = 40;
+    peer.SetRoute("/drip", drip);
+    HttpPeerRoute quick;
+    quick.body = "in time";
+    peer.SetRoute("/quick", quick);
+    CHttpClient* client = Create({peer.HostPort()}, 2);
+    HttpSetResponseDeadline(600);
+    CTestNotify dripping;
+    Get(client, "/drip", &dripping, 5000);
+    CTestNotify inTime;
+    Get(client, "/quick", &inTime, 5000);
+    HttpSetResponseDeadline(HTTP_DEFAULT_DEADLINE_MS);
+    ASSERT_TRUE(TestWaitUntil([&] { return dripping.Idle() && inTime.Idle(); }));
+    EXPECT_EQ(dripping.Errors(), std::vector<uint32_t>{HTTP_ERROR_TIMEOUT});
+    EXPECT_LT(dripping.BodyBytes(), drip.body.size());
+    EXPECT_EQ(inTime.body, "in time");
+    bool logged = false;
+    for (const std::string& line : CLogCapture::Take())
+        logged |= line.find("still incomplete after 600 ms") != std::string::npos;
+    EXPECT_TRUE(logged);
+    peer.Release();
     client->Release();
 }

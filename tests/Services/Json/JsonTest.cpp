@@ -366,8 +366,12 @@ TEST_F(Json, NumbersAsTheRuntimeWritesThem) {
         numbers.push_back(pattern);
     }
     for (const double number : numbers) {
+        // Sixteen digits, but for the largest doubles, which sixteen would
+        // round past the largest one.
+        const int precision = std::fabs(number) > 1.797693134862315e308 ? 17 : 16;
         char expected[40];
-        char* end = std::to_chars(expected, expected + sizeof expected, number, std::chars_format::general, 16).ptr;
+        char* end =
+            std::to_chars(expected, expected + sizeof expected, number, std::chars_format::general, precision).ptr;
         TString<char> out;
         JsSerializer* writer = JsUtilCreateSerializer(&out);
         ASSERT_TRUE(writer->WriteNumber(number, nullptr));
@@ -494,6 +498,49 @@ TEST_F(Json, RoundTrips) {
     JsValue again;
     ASSERT_TRUE(Decode(Serialize(value), &again, nullptr));
     EXPECT_TRUE(SameValue(value, again));
+}
+
+// A number beyond a double's range is refused where it is read (the cursor
+// stays before it), so no document reads as one holding infinity; the
+// largest doubles read, write and read back as themselves; and a writer
+// asked for infinity or NaN refuses, leaving what it wrote as it was.
+TEST_F(Json, NumbersBeyondADoubleAreRefusedNotWrittenAsInfinity) {
+    for (const char* text : {"1e309", "-1e400", "2e308", "123456789e301"}) {
+        for (const bool stepwise : {false, true}) {
+            for (const ReadPlace place : {ReadPlace::DOCUMENT, ReadPlace::ARRAY, ReadPlace::MEMBER}) {
+                EXPECT_EQ(ReadTrace(text, stepwise, place), "failed 3 Unexpected token in stream. null next 2")
+                    << text << " " << stepwise << " " << static_cast<int>(place);
+            }
+        }
+    }
+    const char* document = "[1.7976931348623157e308,-1.7976931348623157e308,1e308,5e-324,1e-400]";
+    JsValue value;
+    ASSERT_TRUE(Decode(document, &value, nullptr));
+    const std::string written = Serialize(value);
+    EXPECT_EQ(written, "[1.7976931348623157e+308,-1.7976931348623157e+308,1e+308,4.940656458412465e-324,0]");
+    JsValue again;
+    ASSERT_TRUE(Decode(written, &again, nullptr)) << written;
+    EXPECT_TRUE(SameValue(value, again));
+
+    for (const double number : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+        TString<char> out;
+        JsSerializer* writer = JsUtilCreateSerializer(&out);
+        ASSERT_TRUE(writer->BeginArray(nullptr));
+        ASSERT_TRUE(writer->WriteNumber(1, nullptr));
+        JsError error;
+        EXPECT_FALSE(writer->WriteNumber(number, &error));
+        EXPECT_EQ(error.code, JS_ERROR_DATA_TYPE);
+        JsValue tree;
+        ASSERT_TRUE(Decode("[[2, {\"a\": 3}], 4]", &tree, nullptr));
+        *tree.GetArray()[0].GetArray()[1].GetObject().Get(JsString("a")) = JsValue(number);
+        error = JsError();
+        EXPECT_FALSE(JsEncodeValue(writer, tree, &error));
+        EXPECT_EQ(error.code, JS_ERROR_DATA_TYPE);
+        ASSERT_TRUE(writer->WriteNumber(5, nullptr));
+        ASSERT_TRUE(writer->End(nullptr));
+        JsUtilFreeSerializer(writer);
+        EXPECT_EQ(std::string(out.Str()), "[1,5]");
+    }
 }
 
 TEST_F(Json, SurrogatePairsAndWideStrings) {

@@ -11,6 +11,7 @@
 
 #include "Core/Platform/Common/Env.h"
 #include "tests/Services/LaunchExe/TestSigning.h"
+#include "tests/Support/TestArgSwitches.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tests/Support/TestText.h"
@@ -81,17 +82,19 @@ TEST(LaunchExe, ArgumentsReachTheProgramAsWholeWords) {
 }
 
 TEST(LaunchExe, FailureLogHidesThePassword) {
+    const CTestArgSwitches switches;
     CLogCapture capture;
     EXPECT_FALSE(LaunchApplication(u"/nonexistent/program", u"-email a@b.c -password \"hunter 2\" -nosound"));
     const auto lines = CLogCapture::Take();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0],
-              "Error:LaunchApplication failed for /nonexistent/program with error 2 (-email a@b.c -password **** "
+              "Error:LaunchApplication failed for /nonexistent/program with error 2 (-email a@b.c -password ******** "
               "-nosound)");
     EXPECT_EQ(lines[0].find("hunter"), std::string::npos);
 }
 
 TEST(LaunchExe, RelaunchArgumentsDropThePasswordAndAddTheSwitchOnce) {
+    const CTestArgSwitches switches;
     struct Case {
         std::vector<const char*> argv;
         const char16_t* expected;

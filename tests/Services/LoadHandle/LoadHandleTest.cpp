@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 #include "Core/Platform/Common/MemCategory.h"
@@ -124,6 +126,39 @@ TEST_F(LoadHandle, CancelOrWaitWithoutARace) {
     EXPECT_TRUE(handle->Begin());
     handle->Complete();
     handle->Release();
+}
+
+// A failed load ends its request: a requester waiting for it, from before
+// or after the failure, goes on, and its notify hears (null, 0) once.
+TEST_F(LoadHandle, AFailedLoadEndsCancelOrWait) {
+    CLogCapture log;
+    char buffer[8];
+    for (int round = 0; round < 100; ++round) {
+        CNotify notify;
+        auto* handle = MemNew<CLoadHandleFailable>(MemCategoryGetUncategorized(), buffer, 0u, 8u, &notify);
+        handle->AddRef();
+        ASSERT_TRUE(handle->Begin());
+        const bool failFirst = round % 2 == 0;
+        if (failFirst)
+            handle->OnFailed(u"x");
+        std::promise<bool> waited;
+        std::future<bool> ended = waited.get_future();
+        std::thread waiter([&] { waited.set_value(handle->CancelOrWait(false)); });
+        if (!failFirst)
+            handle->OnFailed(u"x");
+        const bool returned = ended.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!returned)
+            handle->Complete();  // frees a waiter that the failure left behind
+        waiter.join();
+        ASSERT_TRUE(returned) << "round " << round;
+        EXPECT_TRUE(ended.get());
+        EXPECT_EQ(notify.m_calls.load(), 1u);
+        EXPECT_EQ(notify.m_data, nullptr);
+        EXPECT_EQ(notify.m_size, 0u);
+        EXPECT_FALSE(handle->IsReady());
+        handle->Release();
+    }
+    log.Take();
 }
 
 TEST_F(LoadHandle, FailuresAreLoggedByIdOrName) {

@@ -214,6 +214,57 @@ TEST(XParser, ParseErrorsGiveTheMessageAndPosition) {
     }
 }
 
+// A character reference names a character XML text may hold, in text and
+// in attribute values alike; anything else (NUL, other controls, surrogates,
+// non-characters, past U+10FFFF, no digits, digits of the other base, a
+// run long enough to wrap round to a valid code) is malformed.
+TEST(XParser, CharacterReferencesNameOnlyXmlCharacters) {
+    struct Accepted {
+        const char* reference;
+        const char* utf8;
+    };
+    const Accepted accepted[] = {
+        {"&#65;", "A"},
+        {"&#x41;", "A"},
+        {"&#0065;", "A"},
+        {"&#x00000000000000000041;", "A"},
+        {"&#x9;", "\t"},
+        {"&#xA;", "\n"},
+        {"&#13;", "\r"},
+        {"&#xD7FF;", "\xED\x9F\xBF"},
+        {"&#xE000;", "\xEE\x80\x80"},
+        {"&#xFFFD;", "\xEF\xBF\xBD"},
+        {"&#x10FFFF;", "\xF4\x8F\xBF\xBF"},
+    };
+    for (const Accepted& c : accepted) {
+        for (const std::string& wrap : {std::string("<a>@</a>"), std::string("<a x='@'/>")}) {
+            std::string text = wrap;
+            text.replace(text.find('@'), 1, c.reference);
+            const std::string original = text;
+            XParser parser;
+            IXmlNode* root = parser.Parse(text.data());
+            ASSERT_NE(root, nullptr) << original << ": " << parser.ErrorText();
+            const IXmlItem* item = root->FindAttribute("x");
+            EXPECT_EQ(ValueOf(item ? item : root), c.utf8) << original;
+        }
+    }
+    const char* refused[] = {"&#0;",     "&#x0;",  "&#xD800;", "&#xDFFF;", "&#55296;", "&#x1;",
+                             "&#8;",     "&#xB;",  "&#x1F;",   "&#xFFFE;", "&#xFFFF;", "&#x110000;",
+                             "&#;",      "&#x;",   "&#6a;",    "&#x10000000000000041;"};
+    for (const char* reference : refused) {
+        for (const std::string& wrap : {std::string("<a>xy@</a>"), std::string("<a x='xy@'/>")}) {
+            std::string text = wrap;
+            const size_t at = text.find('@');
+            text.replace(at, 1, reference);
+            const std::string original = text;
+            XParser parser;
+            EXPECT_EQ(parser.Parse(text.data()), nullptr) << original;
+            EXPECT_STREQ(parser.ErrorText(), "invalid numeric character entity") << original;
+            EXPECT_EQ(parser.ErrorPosition() - text.data(), static_cast<long>(at)) << original;
+        }
+    }
+}
+
 TEST(XParser, DeepNestingIsRefusedAsAParseError) {
     for (unsigned depth : {XML_PARSER_MAX_DEPTH, XML_PARSER_MAX_DEPTH + 1, 200000u}) {
         std::string text;

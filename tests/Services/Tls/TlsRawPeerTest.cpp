@@ -67,10 +67,17 @@ TEST_F(TlsRawPeerTest, MalformedServerMessagesEndTheHandshakeWithTheirAlert) {
         {"a message type nobody handles", Handshake(Hello() + TlsRawHandshake(99, "")),
          TLS_ALERT_UNEXPECTED_MESSAGE},
         {"an empty certificate list", Handshake(Hello() + TlsRawHandshake(11, std::string(3, '\0'))),
-         TLS_ALERT_UNEXPECTED_MESSAGE},
+         TLS_ALERT_BAD_CERTIFICATE},
         {"a certificate that is not DER",
          Handshake(Hello() + TlsRawHandshake(11, TlsTestCertificateList({std::string(40, '\x30')}))),
-         TLS_ALERT_UNEXPECTED_MESSAGE},
+         TLS_ALERT_DECODE_ERROR},
+        // Refused on its header, before 16 MiB are gathered.
+        {"a handshake message declaring 16 MiB",
+         Handshake(Hello()) + Record(22, std::string("\x0b\xff\xff\xff", 4) + std::string(16000, 'c')),
+         TLS_ALERT_ILLEGAL_PARAMETER},
+        {"a handshake message one byte over 64 KiB",
+         Handshake(Hello()) + Record(22, std::string("\x0b\x01\x00\x01", 4) + std::string(16000, 'c')),
+         TLS_ALERT_ILLEGAL_PARAMETER},
         {"an unknown content type", Record(99, "??"), TLS_ALERT_UNEXPECTED_MESSAGE},
         {"application data before the handshake", Record(23, "early"), TLS_ALERT_UNEXPECTED_MESSAGE},
         {"a record longer than 18432 bytes", std::string("\x16\x03\x03\x48\x01", 5), TLS_ALERT_RECORD_OVERFLOW},
@@ -92,7 +99,7 @@ TEST_F(TlsRawPeerTest, MalformedServerMessagesEndTheHandshakeWithTheirAlert) {
     }
 }
 
-TEST_F(TlsRawPeerTest, TheClientHelloOffersTheFourSuitesWithoutExtensions) {
+TEST_F(TlsRawPeerTest, TheClientHelloOffersTheFourSuitesAndTheSignatureAlgorithmsItChecks) {
     CTlsRawPeer peer;
     CTlsTestClient client;
     ASSERT_TRUE(client.Connect(peer.Port()));
@@ -100,11 +107,13 @@ TEST_F(TlsRawPeerTest, TheClientHelloOffersTheFourSuitesWithoutExtensions) {
     std::string body;
     ASSERT_TRUE(peer.ReadHandshake(1, &body));
     // Version, random, an empty session id, the suites, one compression
-    // method (none), and nothing after.
-    ASSERT_EQ(body.size(), 2u + 32 + 1 + 2 + 8 + 2);
+    // method (none), then one extension: signature_algorithms with RSA and
+    // SHA-256, then RSA and SHA-1.
+    ASSERT_EQ(body.size(), 2u + 32 + 1 + 2 + 8 + 2 + 2 + 10);
     EXPECT_EQ(body.substr(0, 2), std::string("\x03\x03", 2));
     EXPECT_EQ(body[34], '\0');
-    EXPECT_EQ(body.substr(35), std::string("\x00\x08\x00\x2F\x00\x35\x00\x3C\x00\x3D\x01\x00", 12));
+    EXPECT_EQ(body.substr(35, 12), std::string("\x00\x08\x00\x2F\x00\x35\x00\x3C\x00\x3D\x01\x00", 12));
+    EXPECT_EQ(body.substr(47), std::string("\x00\x0a\x00\x0d\x00\x06\x00\x04\x04\x01\x02\x01", 12));
 }
 
 TEST_F(TlsRawPeerTest, AResumedSessionRunsTheAbbreviatedHandshakeAndProtectsDataInEachSuite) {

@@ -1,13 +1,17 @@
-// The TLS client against OpenSSL's TLS 1.2 server on loopback.
+// The TLS client against OpenSSL's TLS 1.2 server on loopback, at OpenSSL's
+// default security level.
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "Services/TlsRsa/TrClient.h"
 #include "tests/Peers/TlsServerPeer.h"
 #include "tests/Services/Tls/TlsTestChain.h"
 #include "tests/Services/Tls/TlsTestClient.h"
+#include "tests/Support/LogCapture.h"
 
 // Apart from the other test files built in the same unit.
 namespace TlsSessionTestLocal {
@@ -139,13 +143,52 @@ TEST_F(TlsSessionTest, AServerThatAsksForAClientCertificateIsRefused) {
 
 TEST_F(TlsSessionTest, ARefusedChainEndsTheHandshakeAndTheServerHearsWhy) {
     const TlsTestChain& chain = TlsTestStandardChain();
-    CTlsServerPeer server(chain.leafKey, chain.ServerChain());
-    CTlsTestClient client("other.test");
-    ASSERT_TRUE(client.Connect(server.Port()));
-    ASSERT_TRUE(client.WaitError());
-    EXPECT_EQ(client.error, static_cast<int>(TLS_ALERT_UNEXPECTED_MESSAGE));
-    ASSERT_TRUE(TestWaitUntil([&] { return server.Failures() == 1; }));
-    EXPECT_EQ(server.Handshakes(), 0);
+    TlsTestCertPlan expired;
+    expired.commonName = "portal.test";
+    expired.dnsNames = {"portal.test"};
+    expired.notAfter = std::time(nullptr) - 60;
+    const TlsTestCert expiredLeaf =
+        TlsTestMakeCert(expired, TlsTestSharedKey(2), chain.intermediate.get(), TlsTestSharedKey(1));
+    // Named as the intermediate's, signed by another key.
+    TlsTestCertPlan forged = expired;
+    forged.notAfter = 0;
+    const TlsTestCert forgedLeaf =
+        TlsTestMakeCert(forged, TlsTestSharedKey(2), chain.intermediate.get(), TlsTestSharedKey(4));
+    const struct {
+        const char* what;
+        const char* host;
+        std::vector<X509*> served;
+        bool trusted;
+        uint32_t alert;
+        const char* logged;
+    } cases[] = {
+        {"another host", "other.test", chain.ServerChain(), true, TLS_ALERT_BAD_CERTIFICATE, "does not name the host"},
+        {"an expired leaf", "portal.test", {expiredLeaf.get(), chain.intermediate.get()}, true,
+         TLS_ALERT_CERTIFICATE_EXPIRED, "expired"},
+        {"a forged leaf", "portal.test", {forgedLeaf.get(), chain.intermediate.get()}, true,
+         TLS_ALERT_BAD_CERTIFICATE, "does not verify"},
+        {"no trusted authority", "portal.test", chain.ServerChain(), false, TLS_ALERT_UNKNOWN_CA, "no trusted"},
+    };
+    for (const auto& c : cases) {
+        if (c.trusted)
+            chain.Trust();
+        else
+            TrTrustAnchorsClear();
+        CTlsServerPeer server(chain.leafKey, c.served);
+        CLogCapture log;
+        CTlsTestClient client(c.host);
+        ASSERT_TRUE(client.Connect(server.Port())) << c.what;
+        ASSERT_TRUE(client.WaitError()) << c.what;
+        EXPECT_EQ(client.error, static_cast<int>(c.alert)) << c.what;
+        ASSERT_TRUE(TestWaitUntil([&] { return server.Failures() == 1; })) << c.what;
+        EXPECT_EQ(server.Handshakes(), 0) << c.what;
+        EXPECT_EQ(server.LastAlert(), static_cast<int>(c.alert)) << c.what;
+        // One line names the reason; none carries key material.
+        size_t reasons = 0;
+        for (const std::string& line : CLogCapture::Take())
+            reasons += line.find("certificate") != std::string::npos && line.find(c.logged) != std::string::npos;
+        EXPECT_EQ(reasons, 1u) << c.what;
+    }
 }
 
 }  // namespace TlsSessionTestLocal

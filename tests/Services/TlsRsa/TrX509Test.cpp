@@ -18,6 +18,8 @@
 #include "Services/BigNum/BigNum.h"
 #include "Services/Tls/TlsRecord.h"
 #include "tests/Peers/TlsTestPki.h"
+#include "tests/Services/TlsRsa/TrRealRoots.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Services/Tls/TlsTestChain.h"
 
 // Apart from the other test files built in the same unit.
@@ -247,6 +249,15 @@ TEST_F(TrX509Test, ChainsAreCheckedLeafFirstUpToAnAnchor) {
          TR_CHAIN_CRITICAL_EXTENSION},
         {"an unknown extension", {leafWith([](TlsTestCertPlan* s) { s->unknownExtension = true; }), intermediate},
          "portal.test", TR_CHAIN_OK},
+        {"a leaf for client authentication only",
+         {leafWith([](TlsTestCertPlan* s) { s->extendedKeyUsage = "clientAuth,emailProtection"; }), intermediate},
+         "portal.test", TR_CHAIN_SERVER_AUTH},
+        {"a leaf for server and client authentication",
+         {leafWith([](TlsTestCertPlan* s) { s->extendedKeyUsage = "clientAuth,serverAuth"; }), intermediate},
+         "portal.test", TR_CHAIN_OK},
+        {"a leaf for any purpose",
+         {leafWith([](TlsTestCertPlan* s) { s->extendedKeyUsage = "anyExtendedKeyUsage"; }), intermediate},
+         "portal.test", TR_CHAIN_OK},
         {"a key not for key transport",
          {leafWith([](TlsTestCertPlan* s) { s->keyUsage = KU_DIGITAL_SIGNATURE; }), intermediate}, "portal.test",
          TR_CHAIN_KEY_USAGE},
@@ -284,10 +295,10 @@ TEST_F(TrX509Test, ALeafValidUntilNowIsTakenAndASecondLaterIsNot) {
     EXPECT_EQ(Check(ders, "portal.test", ToFileTime(end + 1)), TR_CHAIN_EXPIRED);
 }
 
-TEST_F(TrX509Test, WildcardsNameOneLabelInFrontOfTheirSuffix) {
+TEST_F(TrX509Test, WildcardsNameOneLabelInFrontOfASuffixOfTwoLabelsOrMore) {
     const TlsTestChain& chain = TlsTestStandardChain();
     TlsTestCertPlan plan = LeafPlan();
-    plan.dnsNames = {"*.gate.test", "Exact.Example"};
+    plan.dnsNames = {"*.gate.test", "Exact.Example", "*.test", "*.", "*..test"};
     const std::string der = TlsTestDer(Leaf(chain, plan).get());
     X509Cert cert;
     ASSERT_EQ(X509ParseCertificate(reinterpret_cast<const uint8_t*>(der.data()), static_cast<uint32_t>(der.size()),
@@ -300,6 +311,8 @@ TEST_F(TrX509Test, WildcardsNameOneLabelInFrontOfTheirSuffix) {
         {"a.gate.test", true},     {"EU1.GATE.TEST", true}, {"gate.test", false},    {"a.b.gate.test", false},
         {".gate.test", false},     {"exact.example", true}, {"exact.example.", false}, {"xexact.example", false},
         {"a.gate.test.x", false},
+        // A wildcard over a whole top-level name covers nothing.
+        {"portal.test", false},    {"x.test", false},       {"a..test", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(X509MatchHostName(cert, c.host, static_cast<uint32_t>(std::strlen(c.host))), c.matches) << c.host;
@@ -323,21 +336,69 @@ TEST_F(TrX509Test, SignaturesForgedForAnExponentOfThreeAreRefused) {
     EXPECT_EQ(Check({TlsTestDer(genuine.get())}), TR_CHAIN_OK);
 }
 
-TEST_F(TrX509Test, TrustAnchorsLoadFromPemAndADamagedFileChangesNothing) {
+TEST_F(TrX509Test, TrustAnchorsLoadEachUsableCertificateAndSkipTheRest) {
     const TlsTestChain& chain = TlsTestStandardChain();
-    const std::string good = "comment line\n" + TlsTestPem(chain.authority.get()) + "between\n" +
-                             TlsTestPem(chain.intermediate.get());
-    ASSERT_TRUE(TrTrustAnchorsLoadPem(good.data(), static_cast<uint32_t>(good.size())));
-    EXPECT_EQ(TrTrustAnchorsCount(), 2u);
-    std::string damaged = good;
+    const std::string authority = TlsTestPem(chain.authority.get());
+    const std::string intermediate = TlsTestPem(chain.intermediate.get());
+    std::string damaged = intermediate;
     damaged[damaged.find("MII") + 10] = '*';
-    std::string cut = good.substr(0, good.rfind("-----END"));
-    for (const std::string& bad : {damaged, cut, std::string("no certificates at all")}) {
-        EXPECT_FALSE(TrTrustAnchorsLoadPem(bad.data(), static_cast<uint32_t>(bad.size())));
-        EXPECT_EQ(TrTrustAnchorsCount(), 2u);
+    const std::string cut = intermediate.substr(0, intermediate.rfind("-----END"));
+    const struct {
+        const char* what;
+        std::string pem;
+        uint32_t count;  // 0: refused, the anchors unchanged
+        size_t skipped;  // log lines
+    } cases[] = {
+        {"two among other lines", "comment line\n" + authority + "between\n" + intermediate, 2, 0},
+        {"a damaged block", damaged + authority, 1, 1},
+        {"a block cut before its end", authority + cut, 1, 1},
+        {"real roots, one of them EC", TR_TEST_REAL_ROOTS, 2, 1},
+        {"nothing usable", damaged + cut, 0, 2},
+        {"no certificate at all", "no certificates at all", 0, 0},
+    };
+    for (const auto& c : cases) {
+        TrTrustAnchorsLoadPem(intermediate.data(), static_cast<uint32_t>(intermediate.size()));
+        CLogCapture log;
+        const bool loaded = TrTrustAnchorsLoadPem(c.pem.data(), static_cast<uint32_t>(c.pem.size()));
+        EXPECT_EQ(loaded, c.count != 0) << c.what;
+        EXPECT_EQ(TrTrustAnchorsCount(), c.count ? c.count : 1u) << c.what;
+        size_t skipped = 0;
+        for (const std::string& line : CLogCapture::Take())
+            skipped += line.find("skipped") != std::string::npos;
+        EXPECT_EQ(skipped, c.skipped) << c.what;
     }
-    // The intermediate as an anchor of its own: a chain may end there.
-    EXPECT_EQ(Check({TlsTestDer(chain.leaf.get())}), TR_CHAIN_OK);
+}
+
+TEST_F(TrX509Test, AnAnchorWhoseOwnSignatureUsesSha384StillVouchesForItsChain) {
+    // The authority signs itself with SHA-384 and its intermediate with
+    // SHA-256, as real roots of that kind do.
+    TlsTestCertPlan root;
+    root.commonName = "SHA-384 Authority";
+    root.ca = true;
+    root.digest = EVP_sha384();
+    const TlsTestCert authority = TlsTestMakeCert(root, TlsTestSharedKey(4), nullptr, TlsTestSharedKey(4));
+    TlsTestCertPlan middle;
+    middle.commonName = "Under SHA-384";
+    middle.ca = true;
+    const TlsTestCert intermediate =
+        TlsTestMakeCert(middle, TlsTestSharedKey(1), authority.get(), TlsTestSharedKey(4));
+    const TlsTestCert leaf = TlsTestMakeCert(LeafPlan(), TlsTestSharedKey(2), intermediate.get(), TlsTestSharedKey(1));
+    const std::string pem = TlsTestPem(authority.get());
+    ASSERT_TRUE(TrTrustAnchorsLoadPem(pem.data(), static_cast<uint32_t>(pem.size())));
+    EXPECT_EQ(Check({TlsTestDer(leaf.get()), TlsTestDer(intermediate.get())}), TR_CHAIN_OK);
+    // Sent along, the root ends the chain as the anchor it names.
+    EXPECT_EQ(Check({TlsTestDer(leaf.get()), TlsTestDer(intermediate.get()), TlsTestDer(authority.get())}),
+              TR_CHAIN_OK);
+    // A root of that name with another key vouches for nothing: the
+    // anchor's own key checks what it signed.
+    const TlsTestCert impostor = TlsTestMakeCert(root, TlsTestSharedKey(3), nullptr, TlsTestSharedKey(3));
+    const TlsTestCert underImpostor =
+        TlsTestMakeCert(middle, TlsTestSharedKey(1), impostor.get(), TlsTestSharedKey(3));
+    const TlsTestCert leafUnderImpostor =
+        TlsTestMakeCert(LeafPlan(), TlsTestSharedKey(2), underImpostor.get(), TlsTestSharedKey(1));
+    EXPECT_EQ(Check({TlsTestDer(leafUnderImpostor.get()), TlsTestDer(underImpostor.get()),
+                     TlsTestDer(impostor.get())}),
+              TR_CHAIN_SIGNATURE);
 }
 
 }  // namespace TrX509TestLocal

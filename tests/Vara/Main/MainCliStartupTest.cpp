@@ -23,11 +23,13 @@
 #include "Vara/Char/Cli/CharCliAgentWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlEvent.h"
+#include "tests/Support/TestDisplay.h"
 #include "tests/Support/TestDataHome.h"
 
 extern char** environ;
@@ -226,6 +228,19 @@ void SendGameEvent(uint32_t subType, uint16_t error = 0) {
     ClientOnNetEvent(args, event);
 }
 
+// The player's guild as the game server tells it: message 322, unpacked,
+// handed to what the start-up registered for it on the game channel.
+bool DeliverGuild(uint32_t playerId, const Guid& guild) {
+    uint32_t maxSize = 0;
+    MsgChannel* channel = MsgChannelOpen(MSG_PROTOCOL_GAME, 0, &maxSize);
+    const MsgRecvEntry* entry = channel ? MsgChannelGetRecv(channel, 322) : nullptr;
+    const CharMsgSrv322 record = {322, playerId, CharMsgGuid::From(guild)};
+    const bool delivered = entry && entry->dispatch && entry->dispatch(nullptr, &record);
+    if (channel)
+        MsgChannelRelease(channel);
+    return delivered;
+}
+
 // The real start-up gives every client context a portal model over its
 // character model: between a game join and its loss the players that come
 // are bound to the users they name (their characters' creation and removal
@@ -274,7 +289,8 @@ int RunStartupAndBindPortalUsers() {
     // The guild the controlled player reports is the client's, and its
     // change reaches the model's listeners through the bound user.
     characters->SetControlledPlayer(rook);
-    rook->SetThirdId(guildId);
+    if (!DeliverGuild(5, guildId))
+        return 9;
     Guid guild = {};
     const PortalClient::ContextHooks hooks = PortalClientGetClientHooks();
     if (heard.guildChanges != 1 || !hooks.currentGuild(&guild) || std::memcmp(&guild, &guildId, sizeof guild))
@@ -309,13 +325,16 @@ TEST_F(MainCliStartupDeathTest, StartupBindsPortalUsersToThePlayersOfTheGame) {
     EXPECT_EQ(ReadLog(), "");
 }
 
+// Without a display (the test's environment) no launcher window can be
+// made: the launch ends with 1 after the lists ran.
 TEST_F(MainCliStartupTest, ClientRunsItsListsAndExits) {
+    CTestNoDisplay noDisplay;
     char* argv[] = {const_cast<char*>(VL2_PROGRAM), nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, VL2_PROGRAM, nullptr, nullptr, argv, environ), 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(ReadLog(), "");
 }

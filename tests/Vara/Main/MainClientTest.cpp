@@ -1,10 +1,17 @@
 // The client as a user runs it: Vl2 started as a child process without a
 // display, with its own data home, its output and its files read back.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +39,7 @@
 #include "tests/Peers/ContentServerPeer.h"
 #include "tests/Support/TestDisplay.h"
 #include "tests/Support/TestPlatform.h"
+#include "tests/Support/TestTempFolder.h"
 #include "tools/ContentServer/ContentSet.h"
 
 namespace {
@@ -164,7 +172,7 @@ TEST_F(MainClientTest, WithoutADisplayTheLaunchReachesReadyAndTheNextStartReadsT
 TEST_F(MainClientTest, AnArchiveThatCannotBeOpenedEndsTheLaunchWithItsError) {
     std::ofstream(m_root + "/file") << "a file where a folder should be";
     const RunResult run = Run({"-nopatchui", "-dat", m_root + "/file/game/Vl2.dat"});
-    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.code, 1) << run.err;
     EXPECT_NE(run.out.find("Vl2: patching failed with error 4\nVl2: done\n"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("Unable To Open Archive File"), std::string::npos) << run.err;
     EXPECT_EQ(run.out.find("ready to play"), std::string::npos);
@@ -176,10 +184,11 @@ TEST_F(MainClientTest, RoadsThatEndTheStartEarly) {
         const char* out;
         const char* err;
         bool opensLocalArchive;
+        int code;
     } cases[] = {
-        // Without a display no launcher window can be made: the launch ends.
-        {{}, "Vl2: no launcher page could be created; start with -nopatchui to launch without one\n", "", true},
-        {{"-uninstallSilent", "-nopatchui"}, "", "Vl2: no installation was found to uninstall\n", false},
+        // Without a display no launcher window can be made: the launch fails.
+        {{}, "Vl2: no launcher page could be created; start with -nopatchui to launch without one\n", "", true, 1},
+        {{"-uninstallSilent", "-nopatchui"}, "", "Vl2: no installation was found to uninstall\n", false, 0},
         {{"-nopatchui", "-image", "-dat", GamePath()},
          "Vl2: no content server is configured: every patch stage ends at once\n"
          "Vl2: checking the program\n"
@@ -187,12 +196,17 @@ TEST_F(MainClientTest, RoadsThatEndTheStartEarly) {
          "Vl2: preparing the game data\n"
          "Vl2: ready to play\n"
          "Vl2: done\n",
-         "", true},
+         "", true, 0},
     };
+    // A display-less user often has no runtime folder either: nothing
+    // complains about it.
+    CTestEnvironment env;
+    env.Unset("XDG_RUNTIME_DIR");
     for (const auto& c : cases) {
         fs::remove_all(ProductFolder());
         const RunResult run = Run(c.args);
-        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_EQ(run.err.find("XDG_RUNTIME_DIR"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, c.out);
         EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
         EXPECT_EQ(fs::exists(ProductFolder() + "/Local.dat"), c.opensLocalArchive) << run.out;
@@ -227,6 +241,18 @@ protected:
         std::vector<std::string> args = {"-nopatchui", "-assetsrv", m_peer->HostPort(), "-dat", GamePath()};
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
+    }
+    // Starts Vl2 without a display and leaves it running, its output in
+    // the file.
+    bool Start(const std::vector<std::string>& args, const std::string& outPath, CProcess* client) const {
+        std::vector<const char*> argv = {VL2_PROGRAM};
+        for (const std::string& arg : args)
+            argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
+        CTestNoDisplay noDisplay;
+        const CFd out(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int stdio[3] = {-1, out.Get(), -1};
+        return ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, client);
     }
     unsigned FileRequests() const {
         unsigned count = 0;
@@ -265,7 +291,7 @@ TEST_F(MainClientContentTest, AnImageRunFillsAnEmptyArchiveAndARestartFetchesNot
     // all come before the ready line.
     std::smatch summary;
     ASSERT_TRUE(std::regex_search(first.out, summary,
-                                  std::regex("Vl2: 0 files to go \\(\\d+ more\\), (\\d+) bytes received\n"
+                                  std::regex("Vl2: 0 files to go, (\\d+) bytes received\n"
                                              "Vl2: (\\d+) downloads, (\\d+) bytes received in \\d+ ms\n"
                                              "Vl2: ready to play\n")))
         << first.out;
@@ -284,6 +310,66 @@ TEST_F(MainClientContentTest, AnImageRunFillsAnEmptyArchiveAndARestartFetchesNot
     EXPECT_EQ(second.code, 0) << second.err;
     EXPECT_NE(second.out.find("Vl2: ready to play\n"), std::string::npos) << second.out;
     EXPECT_EQ(FileRequests(), before);
+}
+
+// How often the client asked for the file.
+unsigned CountRequests(const CContentServerPeer& peer, uint32_t fileId) {
+    unsigned count = 0;
+    const std::string id = "/" + std::to_string(fileId);
+    for (const std::string& head : peer.Heads())
+        count += head.find("GET /program/") != std::string::npos &&
+                 (head.find(id + "/") != std::string::npos || head.find(id + " ") != std::string::npos);
+    return count;
+}
+
+// One client run after another against builds of fewer and more files: the
+// stored manifests keep their ids and change size each time, and each run
+// replaces them, patches and ends.
+TEST_F(MainClientContentTest, RunsAgainstSmallerAndLargerBuildsInTurnEachReachReady) {
+    for (int round = 0; round < 3; ++round) {
+        for (const uint32_t files : {120u, 30u}) {
+            ASSERT_TRUE(ContentSetGenerate(BuildId(), files, &m_set));
+            ContentSetPublish(m_set, m_peer.get());
+            const RunResult run = Run(Args({"-image"}));
+            ASSERT_EQ(run.code, 0) << "round " << round << ", " << files << " files\n" << run.out << run.err;
+            EXPECT_NE(run.out.find("Vl2: ready to play\n"), std::string::npos) << run.out;
+        }
+    }
+}
+
+// A stored manifest that does not read as one (damaged, or left at the same
+// size by another build) is fetched again: the content server's copy counts.
+TEST_F(MainClientContentTest, AStoredManifestThatCannotBeReadIsFetchedAgain) {
+    ASSERT_EQ(Run(Args({"-image"})).code, 0);
+    const ContentSetFile& manifest = m_set.lists[0];
+    ASSERT_EQ(CountRequests(*m_peer, manifest.fileId), 1u);
+    m_path = Wide(ProductFolder() + "/Local.dat");
+    Open();
+    Write(manifest.fileId, 0, std::vector<uint8_t>(manifest.bytes.size(), 0x5a));
+    m_fs->Flush();
+    m_fs->Release();
+    m_fs = nullptr;
+
+    const RunResult run = Run(Args({"-image", "-log"}));
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Vl2: ready to play\n"), std::string::npos) << run.out;
+    char line[96];
+    snprintf(line, sizeof line, "The stored manifest 0x%08x cannot be read: it is fetched again.", manifest.fileId);
+    EXPECT_NE(ProductLog().find(line), std::string::npos) << ProductLog();
+    EXPECT_EQ(CountRequests(*m_peer, manifest.fileId), 2u);
+}
+
+// A manifest that the content server itself serves unreadable fails the
+// patch: the client says so and ends with exit code 1.
+TEST_F(MainClientContentTest, AManifestThatCannotBeReadFailsThePatchWithExitCode1) {
+    ContentSetFile& manifest = m_set.lists[0];
+    manifest.bytes.assign(manifest.bytes.size(), 'x');
+    ContentSetPublish(m_set, m_peer.get());
+    const RunResult run = Run(Args({"-image"}));
+    EXPECT_EQ(run.code, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("Vl2: patching failed with error 3\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("ready to play"), std::string::npos) << run.out;
+    EXPECT_EQ(CountRequests(*m_peer, manifest.fileId), 2u);
 }
 
 // The content of the text language's manifests is fetched, and no other
@@ -354,18 +440,8 @@ TEST_F(MainClientContentTest, AChangedFileComesAsADeltaUnlessNoDeltaIsGiven) {
 TEST_F(MainClientContentTest, ASecondClientEndsWhileTheFirstRunsAndAStartAfterItsEndRuns) {
     m_peer->SetOutage(true);
     const std::string firstOut = m_root + "/first-stdout";
-    std::vector<std::string> args = Args({});
-    std::vector<const char*> argv = {VL2_PROGRAM};
-    for (const std::string& arg : args)
-        argv.push_back(arg.c_str());
-    argv.push_back(nullptr);
     CProcess first;
-    {
-        CTestNoDisplay noDisplay;
-        const CFd out(open(firstOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        const int stdio[3] = {-1, out.Get(), -1};
-        ASSERT_TRUE(ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, &first));
-    }
+    ASSERT_TRUE(Start(Args({}), firstOut, &first));
     bool started = false;
     for (int i = 0; i < 3000 && !started; ++i) {
         started = ReadFile(firstOut).find("Vl2: checking the program\n") != std::string::npos;
@@ -375,7 +451,7 @@ TEST_F(MainClientContentTest, ASecondClientEndsWhileTheFirstRunsAndAStartAfterIt
     ASSERT_TRUE(started) << ReadFile(firstOut);
 
     const RunResult second = Run(Args({}));
-    EXPECT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(second.code, 1) << second.err;
     EXPECT_EQ(second.out, "Vl2: another copy of the client is running: this one ends\n");
     EXPECT_NE(ReadFile(firstOut).find("checking the program"), std::string::npos);
 
@@ -384,6 +460,34 @@ TEST_F(MainClientContentTest, ASecondClientEndsWhileTheFirstRunsAndAStartAfterIt
     const RunResult third = Run(Args({}));
     EXPECT_EQ(third.code, 0) << third.err;
     EXPECT_NE(third.out.find("Vl2: ready to play\n"), std::string::npos) << third.out;
+}
+
+// What other processes of the user read of a running client: its secrets
+// neither in its arguments, where each shows as one width of asterisks
+// whatever its length, nor in its environment.
+TEST_F(MainClientContentTest, ARunningClientShowsNoSecretInItsArgumentsOrEnvironment) {
+    m_peer->SetOutage(true);
+    const std::string out = m_root + "/running-stdout";
+    const std::string longSecret(40, 'k');
+    CProcess client;
+    ASSERT_TRUE(Start(Args({"-email", "me@vorlane.test", "-password", "ab", "-tokenpassword=" + longSecret, "-nosound"}),
+                      out, &client));
+    ASSERT_TRUE(TestWaitUntil([&] { return ReadFile(out).find("checking the program") != std::string::npos; }))
+        << ReadFile(out);
+    const std::string proc = "/proc/" + std::to_string(client.GetId());
+    const std::string shown = ReadFile(proc + "/cmdline");
+    const std::string environment = ReadFile(proc + "/environ");
+    client.Kill();
+
+    const std::string mask = "********";
+    EXPECT_NE(shown.find(std::string("-password") + '\0' + mask + '\0' + "-tokenpassword=" + mask + '\0' +
+                         "-nosound"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find(longSecret), std::string::npos);
+    EXPECT_EQ(shown.find("*********"), std::string::npos);
+    EXPECT_NE(shown.find(std::string("-email") + '\0' + "me@vorlane.test"), std::string::npos);
+    EXPECT_EQ(environment.find(kToken), std::string::npos);
 }
 
 // On a display the launcher window opens with the content stage, shows the
@@ -424,8 +528,9 @@ std::string Shell(const std::string& command) {
 // the wait line: the launch ends without entering the game. Runs Vl2 on the
 // display and answers its output.
 // boxOk: a message box comes first, which the player answers with its OK.
+// exitCode: what the client ends with (1 after a failed patch).
 std::string CloseLauncherWhenShown(const std::vector<std::string>& args, const std::string& outPath,
-                                   const std::string& wait, bool boxOk = false) {
+                                   const std::string& wait, bool boxOk = false, int exitCode = 0) {
     std::vector<const char*> argv = {VL2_PROGRAM};
     for (const std::string& arg : args)
         argv.push_back(arg.c_str());
@@ -472,7 +577,7 @@ std::string CloseLauncherWhenShown(const std::vector<std::string>& args, const s
         child.Wait(10000, &code);
         ADD_FAILURE() << "the launcher stayed open";
     }
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, exitCode);
     return ReadFile(outPath);
 }
 
@@ -545,7 +650,8 @@ TEST_F(MainClientContentTest, WithoutADisplayTheAccountOptionsLogInUpToCharacter
     } cases[] = {
         {"right password", service.Password(), 0600, 0, "Vl2: logged in as player@vorlane.test\n"
                                                          "Vl2: logged in; character selection would begin here\n"},
-        {"wrong password", "not-" + service.Password(), 0600, 1, "Vl2: the login failed: error 11"},
+        {"wrong password", "not-" + service.Password(), 0600, 1,
+         "Vl2: the login failed: wrong account name or password (error 11)\n"},
         {"file others may read", service.Password(), 0644, 1, "Vl2: the login failed"},
     };
     for (const Case& c : cases) {
@@ -558,6 +664,8 @@ TEST_F(MainClientContentTest, WithoutADisplayTheAccountOptionsLogInUpToCharacter
         EXPECT_EQ(run.code, c.code) << c.name << "\n" << run.out << run.err;
         EXPECT_NE(run.out.find(c.line), std::string::npos) << c.name << "\n" << run.out;
         EXPECT_EQ(run.out.find("character selection") != std::string::npos, c.code == 0) << c.name << run.out;
+        // A failed login is the last word: no game was about to begin.
+        EXPECT_EQ(run.out.find("the game view") == std::string::npos, c.code != 0) << c.name << run.out;
         // The password is in no output and no log.
         EXPECT_EQ(run.out.find(service.Password()), std::string::npos) << c.name;
         EXPECT_EQ(run.err.find(service.Password()), std::string::npos) << c.name;
@@ -667,7 +775,7 @@ TEST_F(MainClientContentTest, AnEarlyErrorOpensTheLauncherWindowUntilThePlayerCl
     std::ofstream(m_root + "/file") << "a file where a folder should be";
     const std::string out =
         CloseLauncherWhenShown({"-assetsrv", m_peer->HostPort(), "-dat", m_root + "/file/game/Vl2.dat"},
-                               m_root + "/stdout", "Vl2: patching failed with error 4\n", true);
+                               m_root + "/stdout", "Vl2: patching failed with error 4\n", true, 1);
     EXPECT_NE(out.find("Vl2: patching failed with error 4\nVl2: done\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("ready to play"), std::string::npos) << out;
 }
@@ -681,7 +789,10 @@ std::string VerifyLog(const std::string& path) {
     return text;
 }
 
-TEST_F(MainClientContentTest, VerifyReportsADamagedFileRepairDeletesItAndTheNextRunFetchesItAgain) {
+// The check of -verify says on the terminal how many files it found damaged
+// and repairs them: the same run fetches them again, unless the player
+// asked for the check alone. Dumps of damaged blocks do not pile up.
+TEST_F(MainClientContentTest, VerifyReportsDamagedFilesOnTheTerminalAndTheSameRunFetchesThemAgain) {
     ASSERT_EQ(Run(Args({"-image"})).code, 0);
     const ContentSetFile& victim = m_set.content[12];
     std::string archive = ReadFile(GamePath());
@@ -692,41 +803,117 @@ TEST_F(MainClientContentTest, VerifyReportsADamagedFileRepairDeletesItAndTheNext
     char failed[64];
     snprintf(failed, sizeof failed, "Verify failed: [0x%08x:0x%08x]", victim.baseId, victim.fileId);
     const std::string logPath = ProductFolder() + "/VerifyResults.log";
+    auto fetches = [&] {
+        unsigned count = 0;
+        for (const std::string& head : m_peer->Heads())
+            count += head.find("/" + std::to_string(victim.fileId) + "/") != std::string::npos ||
+                     head.find("/" + std::to_string(victim.fileId) + " ") != std::string::npos;
+        return count;
+    };
+    // Twelve dumps of earlier runs, an hour apart.
+    const auto now = fs::file_time_type::clock::now();
+    for (int i = 0; i < 12; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, "/Corrupt-%08x.dat", 0x100 + i);
+        std::ofstream(ProductFolder() + name) << "an old dump";
+        fs::last_write_time(ProductFolder() + name, now - std::chrono::hours(24 - i));
+    }
+    auto dumps = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(ProductFolder()))
+            if (entry.path().filename().string().rfind("Corrupt-", 0) == 0)
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
 
-    const RunResult verify = Run(Args({"-image", "-verify", "-log"}));
-    EXPECT_EQ(verify.code, 0) << verify.err;
+    {
+        CTestEnvironment env;
+        env.Set("VL_VERIFY_ONLY", "1");
+        const RunResult check = Run(Args({"-image", "-verify", "-log"}));
+        EXPECT_EQ(check.code, 0) << check.err;
+        EXPECT_NE(check.out.find("Vl2: checking the game data\n"), std::string::npos) << check.out;
+        EXPECT_NE(check.out.find("Vl2: 1 damaged file: kept as it is (not repaired)\n"), std::string::npos)
+            << check.out;
+        // The check is no download.
+        const std::string checking = check.out.substr(check.out.find("checking the game data"));
+        EXPECT_EQ(checking.substr(0, checking.find("damaged file")).find("bytes received"), std::string::npos)
+            << check.out;
+    }
     EXPECT_TRUE(std::regex_search(ProductLog(), std::regex("Archive check: [01] load failures, [01] checksum failures")))
         << ProductLog();
     std::string log = VerifyLog(logPath);
     EXPECT_NE(log.find(failed), std::string::npos) << log;
     EXPECT_NE(log.find("Found 1 bad files.\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Examined " + std::to_string(FetchedContent())), std::string::npos) << log;
+    EXPECT_EQ(fetches(), 1u);
+    // The run dumped the damaged block: the oldest dumps made room for it.
+    std::vector<std::string> kept = dumps();
+    EXPECT_EQ(kept.size(), size_t{FILE_CORRUPT_DUMPS_KEPT});
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), "Corrupt-00000100.dat"), 0);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), "Corrupt-0000010b.dat"), 1);
 
-    const RunResult repair = Run(Args({"-image", "-repair"}));
-    EXPECT_EQ(repair.code, 0) << repair.err;
+    const RunResult verify = Run(Args({"-image", "-verify"}));
+    EXPECT_EQ(verify.code, 0) << verify.err;
+    EXPECT_NE(verify.out.find("Vl2: 1 damaged file: it is fetched again\n"), std::string::npos) << verify.out;
+    EXPECT_NE(verify.out.find("Vl2: ready to play\n"), std::string::npos) << verify.out;
     log = VerifyLog(logPath);
     EXPECT_NE(log.find(failed), std::string::npos) << log;
     EXPECT_NE(log.find("Deleted 1 bad files.\r\n"), std::string::npos) << log;
+    EXPECT_EQ(fetches(), 2u);
 
-    // The repair's own patch stage or the next run fetches the file again;
-    // a check then finds nothing.
-    ASSERT_EQ(Run(Args({"-image"})).code, 0);
-    const RunResult again = Run(Args({"-image", "-verify"}));
-    EXPECT_EQ(again.code, 0) << again.err;
+    // -repair finds nothing left.
+    const RunResult repair = Run(Args({"-image", "-repair"}));
+    EXPECT_EQ(repair.code, 0) << repair.err;
+    EXPECT_NE(repair.out.find("Vl2: no damaged files\n"), std::string::npos) << repair.out;
     log = VerifyLog(logPath);
     EXPECT_EQ(log.find("Verify failed"), std::string::npos) << log;
-    EXPECT_NE(log.find("Found 0 bad files.\r\n"), std::string::npos) << log;
-    unsigned fetches = 0;
-    for (const std::string& head : m_peer->Heads())
-        fetches += head.find("/" + std::to_string(victim.fileId) + "/") != std::string::npos ||
-                   head.find("/" + std::to_string(victim.fileId) + " ") != std::string::npos;
-    EXPECT_EQ(fetches, 2u);
+    EXPECT_NE(log.find("Deleted 0 bad files.\r\n"), std::string::npos) << log;
+    EXPECT_EQ(fetches(), 2u);
+}
+
+// A checksum list that is a pack file of another type fails the check with
+// the bad-data result and a line in the log; nothing asserts.
+TEST_F(MainClientContentTest, AChecksumListOfAnotherTypeFailsTheVerifyWithResultThree) {
+    ASSERT_EQ(Run(Args({"-image"})).code, 0);
+    ContentSetFile* listFile = nullptr;
+    for (ContentSetFile& file : m_set.lists) {
+        LaunchCrcList list;
+        if (LaunchCrcListOpen(file.bytes.data(), static_cast<uint32_t>(file.bytes.size()), &list) ==
+            LAUNCH_CRC_LIST_OK) {
+            listFile = &file;
+            LaunchCrcListClose(&list);
+        }
+    }
+    ASSERT_NE(listFile, nullptr);
+    std::string list(listFile->bytes.begin(), listFile->bytes.end());
+    // The pack header's type word.
+    list.replace(8, 4, "CRCX");
+    ASSERT_EQ(PackFileGetType(static_cast<uint32_t>(list.size()), list.data()), PackFourCC("CRCX"));
+    m_peer->SetFile(listFile->fileId, list, list);
+
+    const RunResult verify = Run(Args({"-image", "-verify", "-log"}));
+    EXPECT_NE(ProductLog().find("CRC manifest is invalid."), std::string::npos) << ProductLog();
+    EXPECT_NE(verify.out.find("Vl2: patching failed with error 3\n"), std::string::npos) << verify.out;
 }
 
 // Each stored file is judged by the list's record for it: a checksum of
 // either kind passes, a record of another version of the same file skips it,
-// and a record that names another base or none at all fails it.
+// and a record that names another base or none at all fails it. A file the
+// archive keeps compressed is read whole though its stored bytes are fewer
+// than the list's size; a size past the file's is refused before it sizes a
+// buffer.
 TEST_F(MainClientContentTest, VerifyJudgesEachFileByTheChecksumListsRecord) {
+    // Served compressed, so stored compressed.
+    ContentSetFile& packed = m_set.content[8];
+    for (size_t i = 0; i < packed.bytes.size(); ++i)
+        packed.bytes[i] = static_cast<char>('a' + i / 64 % 4);
+    std::string compressed(packed.bytes.size(), '\0');
+    uint32_t compressedBytes = 0;
+    CmpCompress(compressed.data(), &compressedBytes, packed.bytes.data(), static_cast<uint32_t>(packed.bytes.size()),
+                nullptr, 0, 0);
+    ASSERT_LT(compressedBytes, packed.bytes.size() / 2);
+    compressed.resize(compressedBytes);
+    m_peer->SetFile(packed.fileId, packed.bytes, compressed);
     ASSERT_EQ(Run(Args({"-image"})).code, 0);
     ContentSetFile* listFile = nullptr;
     std::vector<LaunchCrcRecord> records;
@@ -753,10 +940,13 @@ TEST_F(MainClientContentTest, VerifyJudgesEachFileByTheChecksumListsRecord) {
     const ContentSetFile &ieee = m_set.content[0], &older = m_set.content[2], &moved = m_set.content[3],
                          &unknown = m_set.content[5];
     recordOf(ieee).crc = CrcCompute(0, ieee.bytes.data(), ieee.bytes.size());
+    recordOf(packed).crc = CrcComputeC(0, packed.bytes.data(), packed.bytes.size());
     recordOf(older).fileId += 0x100000;
     recordOf(moved).baseId = 0x7fff0001;
     LaunchCrcRecord& gone = recordOf(unknown);
     gone.baseId = gone.fileId = 0x7fff0002;
+    const ContentSetFile& oversized = m_set.content[12];
+    recordOf(oversized).size = 0xfffffff0u;
     TArray<uint8_t> bytes;
     ASSERT_TRUE(LaunchCrcListWrite(records.data(), static_cast<uint32_t>(records.size()), &bytes));
     // The root manifest names the list's size: the records keep their count.
@@ -764,6 +954,8 @@ TEST_F(MainClientContentTest, VerifyJudgesEachFileByTheChecksumListsRecord) {
     const std::string list(reinterpret_cast<const char*>(bytes.Data()), bytes.Count());
     m_peer->SetFile(listFile->fileId, list, list);
 
+    CTestEnvironment env;
+    env.Set("VL_VERIFY_ONLY", "1");
     const RunResult verify = Run(Args({"-image", "-verify"}));
     EXPECT_EQ(verify.code, 0) << verify.err;
     const std::string log = VerifyLog(ProductFolder() + "/VerifyResults.log");
@@ -781,9 +973,12 @@ TEST_F(MainClientContentTest, VerifyJudgesEachFileByTheChecksumListsRecord) {
                  failed(moved).c_str(), moved.fileId, moved.baseId);
     EXPECT_NE(log.find(expected), std::string::npos) << log;
     EXPECT_NE(log.find(failed(unknown) + " Unknown file\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(failed(oversized) + " Listed size 4294967280 is larger than the file ("), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find(failed(packed)), std::string::npos) << log;
     EXPECT_EQ(log.find(failed(ieee)), std::string::npos) << log;
     EXPECT_EQ(log.find(failed(older)), std::string::npos) << log;
-    EXPECT_NE(log.find("Found 2 bad files.\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Found 3 bad files.\r\n"), std::string::npos) << log;
     std::smatch examined;
     ASSERT_TRUE(std::regex_search(log, examined, std::regex("Examined (\\d+) of (\\d+) files\\.")));
     EXPECT_EQ(examined[1], examined[2]);
@@ -894,6 +1089,288 @@ TEST_F(MainClientContentTest, WithoutPatchingAClientThatLacksFilesEnds) {
     EXPECT_EQ(run.code, 1) << run.out;
     EXPECT_NE(run.err.find("Client needs to be patched before using shareArchive or noPatch."), std::string::npos)
         << run.err;
+}
+
+// ---- Exits, signals and servers that are not there ----
+
+// A client started in the background with its output in files of the
+// test's folder; the test waits on what it prints.
+class CClientChild {
+public:
+    CClientChild(const std::string& folder, const std::vector<std::string>& args,
+                 const std::string& program = VL2_PROGRAM)
+        : m_out(folder + "/child-stdout"), m_err(folder + "/child-stderr") {
+        std::vector<const char*> argv = {program.c_str()};
+        for (const std::string& arg : args)
+            argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
+        const CFd out(open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const CFd err(open(m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int stdio[3] = {-1, out.Get(), err.Get()};
+        EXPECT_TRUE(ProcessSpawnStdio(program.c_str(), argv.data(), stdio, &m_process));
+    }
+    // Waits (a safety limit only) until the output holds the text.
+    bool WaitFor(const std::string& text) {
+        return TestWaitUntil([&] { return Out().find(text) != std::string::npos; }, 60000);
+    }
+    // The exit code, -1 after a signal, -2 when it did not end in time.
+    int End(uint32_t limitMs = 60000) {
+        int code = -2;
+        if (!m_process.Wait(limitMs, &code)) {
+            m_process.Kill();
+            return -2;
+        }
+        return code;
+    }
+    int Id() const { return m_process.GetId(); }
+    std::string Out() const { return ReadFile(m_out); }
+    std::string Err() const { return ReadFile(m_err); }
+
+private:
+    std::string m_out, m_err;
+    CProcess m_process;
+};
+
+// A port on 127.0.0.1 where nothing listens: connections are refused.
+std::string RefusedAddress() {
+    const CFd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+    return "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+}
+
+TEST_F(MainClientTest, HelpPrintsTheOptionsAndAnUnknownOptionPrintsTheUsageAndEndsWithTwo) {
+    for (const char* help : {"--help", "-h"}) {
+        const RunResult run = Run({help});
+        EXPECT_EQ(run.code, 0) << help;
+        EXPECT_EQ(run.out.rfind("Usage: Vl2 [options]\n", 0), 0u) << run.out;
+        for (const char* line : {"\n  -assetsrv <text>\n", "\n  -verify\n", "\n  -fps <number>\n",
+                                 "\n  -nopatchui\n", "\n  -gfx <gl|null>\n", "\n  -h, --help\n"})
+            EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+        // One line for each named option of the table, one each for -gfx and help.
+        std::istringstream lines(run.out);
+        unsigned options = 0;
+        for (std::string line; std::getline(lines, line);)
+            options += line.rfind("  -", 0) == 0;
+        EXPECT_EQ(options, 61u + 2u + 2u) << run.out;
+        EXPECT_EQ(run.err, "") << help;
+    }
+    const struct {
+        std::vector<std::string> args;
+        const char* named;
+    } unknown[] = {
+        {{"-nosuchoption"}, "-nosuchoption"},
+        {{"-nopatchui", "stray"}, "stray"},
+        {{"-fps", "fast"}, "-fps fast"},
+    };
+    for (const auto& c : unknown) {
+        const RunResult run = Run(c.args);
+        EXPECT_EQ(run.code, 2) << c.named << run.err;
+        EXPECT_EQ(run.err.rfind(std::string("Vl2: unknown option: ") + c.named + "\nUsage: Vl2 [options]\n", 0),
+                  0u)
+            << run.err;
+        EXPECT_FALSE(fs::exists(ProductFolder() + "/Local.dat")) << c.named;
+    }
+    // The graphics option with its back end is an option like the others.
+    EXPECT_EQ(Run({"-gfx", "null", "-exit"}).code, 0);
+}
+
+// SIGINT and SIGTERM end the client through its shutdown, with 128 and the
+// signal's number; a second signal at once (the terminal's and a wrapper's
+// copy of one Ctrl-C) is the same request.
+TEST_F(MainClientContentTest, AStopSignalEndsTheClientCleanlyWithItsStatus) {
+    m_peer->SetOutage(true);
+    CTestNoDisplay noDisplay;
+    const struct {
+        int signal;
+        unsigned copies;
+        int code;
+        const char* line;
+    } cases[] = {
+        {SIGINT, 1, 130, "Vl2: stopped by SIGINT: the client ends\n"},
+        {SIGTERM, 1, 143, "Vl2: stopped by SIGTERM: the client ends\n"},
+        {SIGINT, 2, 130, "Vl2: stopped by SIGINT: the client ends\n"},
+    };
+    for (const auto& c : cases) {
+        CClientChild client(m_root, Args({"-log"}));
+        // Held in the manifest stage by the outage.
+        ASSERT_TRUE(client.WaitFor("Vl2: checking the program\n")) << client.Out();
+        for (unsigned i = 0; i < c.copies; ++i)
+            kill(client.Id(), c.signal);
+        EXPECT_EQ(client.End(), c.code) << client.Out() << client.Err();
+        EXPECT_NE(client.Out().find(c.line), std::string::npos) << client.Out();
+        // The shutdown ran: the log was closed with the stop in it.
+        EXPECT_NE(ProductLog().find("Stopped by signal"), std::string::npos) << ProductLog();
+    }
+}
+
+TEST_F(MainClientContentTest, SigintEndsTheClientWhileItsLauncherWindowIsUp) {
+    CTestXvfb display;
+    ASSERT_TRUE(display.Ok());
+    CClientChild client(m_root, {"-assetsrv", m_peer->HostPort(), "-dat", GamePath()});
+    ASSERT_TRUE(client.WaitFor("Vl2: the launcher window shows \"Ready to play")) << client.Out();
+    kill(client.Id(), SIGINT);
+    EXPECT_EQ(client.End(), 130) << client.Out() << client.Err();
+    EXPECT_NE(client.Out().find("Vl2: stopped by SIGINT"), std::string::npos) << client.Out();
+}
+
+// Starts that cannot do what was asked end with a status that says so.
+TEST_F(MainClientContentTest, AStartThatCannotGoOnEndsNonZero) {
+    // A display name with no server behind it.
+    unsigned number = 90;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+        ++number;
+    const std::string name = ":" + std::to_string(number);
+    CTestEnvironment env;
+    env.Set("DISPLAY", name.c_str());
+    env.Unset("WAYLAND_DISPLAY");
+    env.Unset("SDL_VIDEODRIVER");
+    const RunResult run = Run({"-assetsrv", m_peer->HostPort(), "-dat", GamePath()}, true);
+    EXPECT_EQ(run.code, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("Vl2: the display " + name + " cannot be opened"), std::string::npos) << run.out;
+}
+
+// Runs Vl2 where the folders are mounted read-only (in a mount namespace of
+// the test's own), as a program under /usr or a read-only medium has them.
+RunResult RunWithReadOnly(const std::string& root, const std::vector<std::string>& folders,
+                          const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"unshare", "--map-root-user", "--mount", "sh", "-c",
+                                     "while [ \"$1\" != -- ]; do mount --bind \"$1\" \"$1\" && "
+                                     "mount -o remount,bind,ro \"$1\" || exit 97; shift; done; shift; exec \"$@\"",
+                                     "sh"};
+    argv.insert(argv.end(), folders.begin(), folders.end());
+    argv.push_back("--");
+    argv.push_back(VL2_PROGRAM);
+    argv.insert(argv.end(), args.begin(), args.end());
+    CTestNoDisplay noDisplay;
+    CClientChild child(root, std::vector<std::string>(argv.begin() + 1, argv.end()), "/usr/bin/unshare");
+    RunResult result;
+    result.code = child.End(120000);
+    result.out = child.Out();
+    result.err = child.Err();
+    return result;
+}
+
+TEST_F(MainClientContentTest, AReadOnlyProgramFolderKeepsTheArchiveInTheDataFolderAndAReadOnlyDataFolderFails) {
+    const std::string programFolder = fs::path(VL2_PROGRAM).parent_path().string();
+    // Other runs of the build tree's client may have left an archive there.
+    const std::string programArchive = programFolder + "/Vl2.dat";
+    const bool existed = fs::exists(programArchive);
+    const auto written = existed ? fs::last_write_time(programArchive) : fs::file_time_type{};
+    const RunResult program = RunWithReadOnly(m_root, {programFolder},
+                                              {"-nopatchui", "-assetsrv", m_peer->HostPort(), "-image", "-log"});
+    ASSERT_NE(program.code, 97) << "no read-only mount could be made: " << program.err;
+    EXPECT_EQ(program.code, 0) << program.out << program.err;
+    EXPECT_NE(program.out.find("Vl2: ready to play\n"), std::string::npos) << program.out;
+    EXPECT_NE(ReadFile(ProductFolder() + "/Vl2.dat").find(m_set.content[7].bytes.substr(0, 64)), std::string::npos);
+    EXPECT_NE(ProductLog().find("The program's folder " + programFolder), std::string::npos) << ProductLog();
+    EXPECT_NE(ProductLog().find(" is not writable: the archive is kept in " + ProductFolder()), std::string::npos)
+        << ProductLog();
+    EXPECT_EQ(fs::exists(programArchive), existed);
+    if (existed) {
+        EXPECT_EQ(fs::last_write_time(programArchive), written);
+    }
+
+    fs::remove_all(ProductFolder());
+    const RunResult data = RunWithReadOnly(m_root, {m_root}, Args({"-image"}));
+    EXPECT_EQ(data.code, 1) << data.out << data.err;
+    EXPECT_EQ(data.out.find("ready to play"), std::string::npos) << data.out;
+}
+
+// A content server that refuses: each retry says so with the address and
+// the wait, and after the time the setting allows the patch gives up.
+TEST_F(MainClientContentTest, AContentServerThatRefusesIsReportedAndGivenUpAfterTheSetTime) {
+    const std::string address = RefusedAddress();
+    CTestEnvironment env;
+    env.Set("VL_CONTENT_RETRY_SECONDS", "4");
+    const RunResult run = Run({"-nopatchui", "-assetsrv", address, "-dat", GamePath()});
+    EXPECT_EQ(run.code, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("Vl2: cannot reach the content server at " + address + ", retrying in 1 s\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Vl2: cannot reach the content server at " + address + ", retrying in 2 s\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("Vl2: cannot reach the content server at " + address +
+                                                      ": giving up after [4-9] s\n")))
+        << run.out;
+    EXPECT_EQ(run.out.find("ready to play"), std::string::npos) << run.out;
+}
+
+// A content server that stops mid-patch: the run gives up with the same
+// words, and the next run, against the server back, fetches only the rest.
+TEST_F(MainClientContentTest, AContentServerThatStopsMidPatchIsGivenUpAndTheNextRunResumes) {
+    CTestEnvironment env;
+    env.Set("VL_CONTENT_RETRY_SECONDS", "3");
+    const std::string address = m_peer->HostPort();
+    CClientChild client(m_root, Args({"-image"}));
+    ASSERT_TRUE(TestWaitUntil([&] { return FileRequests() >= 20; }, 60000));
+    const unsigned before = FileRequests();
+    m_peer.reset();
+    EXPECT_EQ(client.End(), 1) << client.Out();
+    EXPECT_NE(client.Out().find("Vl2: cannot reach the content server at " + address), std::string::npos)
+        << client.Out();
+    EXPECT_EQ(client.Out().find("ready to play"), std::string::npos) << client.Out();
+
+    char cookie[256];
+    AssetCookieBuild(ProgramId(), sizeof cookie, cookie);
+    m_peer = std::make_unique<CContentServerPeer>(ProgramId(), cookie);
+    ContentSetPublish(m_set, m_peer.get());
+    const RunResult next = Run(Args({"-image"}));
+    EXPECT_EQ(next.code, 0) << next.out;
+    EXPECT_NE(next.out.find("Vl2: ready to play\n"), std::string::npos) << next.out;
+    EXPECT_LE(FileRequests() + before, FetchedContent() + 2 * (m_set.lists.size() - 1) + 8) << before;
+    EXPECT_NE(ReadFile(GamePath()).find(m_set.content[7].bytes.substr(0, 64)), std::string::npos);
+}
+
+// A login service that is not running, the portal or the login server
+// behind it, fails the login at once, in words.
+TEST_F(MainClientContentTest, ALoginServiceThatIsNotRunningFailsTheLoginAtOnce) {
+    CAccountService service(m_root, kAccount);
+    service.UsePassword(service.Password());
+    const std::string refused = RefusedAddress();
+    const std::vector<std::string> running = service.Args();
+    const struct {
+        const char* name;
+        std::string portal, login;
+        std::string line;
+    } cases[] = {
+        {"portal", refused, running[3], "cannot reach the login service at " + refused + " (error 7)"},
+        {"login server", running[1], refused, "cannot reach the login service at " + refused + " (error 58)"},
+    };
+    for (const auto& c : cases) {
+        CClientChild client(m_root, Args({"-email", kAccount, "-portal", c.portal, "-authsrv", c.login}));
+        // Well within the login's 30 s time-out.
+        EXPECT_EQ(client.End(20000), 1) << c.name << client.Out();
+        EXPECT_NE(client.Out().find("Vl2: the login failed: " + c.line + "\n"), std::string::npos)
+            << c.name << client.Out();
+        EXPECT_EQ(client.Out().find("the game view"), std::string::npos) << c.name << client.Out();
+    }
+}
+
+// Ctrl-C on the run command (a real SIGINT to its process group) ends the
+// client and both servers at once, with the client's status.
+TEST(RunScript, CtrlCEndsTheWholeRunAtOnceWithNothingLeft) {
+    CTestTempFolder folder;
+    CTestEnvironment env;
+    env.Set("VL_RUN_PROGRAMS", fs::path(VL2_PROGRAM).parent_path().c_str());
+    env.Set("VL_RUN_FILES", "2000");
+    env.Unset("VL_RUN_DATA");
+    CTestNoDisplay noDisplay;
+    // setsid: the run's own process group, as a terminal gives a command.
+    CClientChild run(folder.Path(), {VL_RUN_SCRIPT}, "/usr/bin/setsid");
+    ASSERT_TRUE(run.WaitFor("Vl2: checking the program\n")) << run.Out() << run.Err();
+    const pid_t group = run.Id();
+    ASSERT_EQ(getpgid(group), group);
+    ASSERT_EQ(kill(-group, SIGINT), 0);
+    EXPECT_EQ(run.End(2000), 130) << run.Out() << run.Err();
+    // Nothing of the group is left (the servers included).
+    EXPECT_TRUE(TestWaitUntil([&] { return kill(-group, 0) != 0 && errno == ESRCH; }, 1000));
+    kill(-group, SIGKILL);  // whatever a failure above left behind
 }
 
 }  // namespace

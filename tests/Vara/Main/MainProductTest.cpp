@@ -9,6 +9,7 @@
 
 #include "Core/Basics/Language.h"
 #include "Core/Platform/Common/MemCategory.h"
+#include "Services/HttpRequest/HttpRequest.h"
 #include "Vara/Main/MainInst.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestAssertion.h"
@@ -150,6 +151,34 @@ TEST(MainProduct, TheAccessTokenIsASettingThatIsNeverLoggedOrPassedOn) {
         EXPECT_EQ(line.find("0123456789"), std::string::npos) << line;
         EXPECT_NE(line.find("VL_CONTENT_ACCESS_TOKEN"), std::string::npos) << line;
     }
+}
+
+TEST(MainProduct, TheContentDeadlineIsASettingInWholeSecondsUpToADay) {
+    CEnvironment environment;
+    environment.Set("VL_CONTENT_ACCESS_TOKEN", nullptr);
+    const struct {
+        const char* value;
+        uint32_t deadlineMs;
+        size_t logged;
+    } cases[] = {
+        {"90", 90000, 0},
+        {"86400", 86400000, 0},
+        {"", HTTP_DEFAULT_DEADLINE_MS, 0},
+        {"0", HTTP_DEFAULT_DEADLINE_MS, 1},
+        {"86401", HTTP_DEFAULT_DEADLINE_MS, 1},
+        {"90s", HTTP_DEFAULT_DEADLINE_MS, 1},
+        {"-90", HTTP_DEFAULT_DEADLINE_MS, 1},
+        {"99999999999999999999", HTTP_DEFAULT_DEADLINE_MS, 1},
+    };
+    for (const auto& c : cases) {
+        HttpSetResponseDeadline(HTTP_DEFAULT_DEADLINE_MS);
+        environment.Set("VL_CONTENT_DEADLINE_SECONDS", c.value);
+        CLogCapture log;
+        MainProductReadSettings();
+        EXPECT_EQ(HttpGetResponseDeadline(), c.deadlineMs) << c.value;
+        EXPECT_EQ(CLogCapture::Take().size(), c.logged) << c.value;
+    }
+    HttpSetResponseDeadline(HTTP_DEFAULT_DEADLINE_MS);
 }
 
 uint32_t UncategorizedBlocks() {

@@ -14,26 +14,11 @@
 #include "tests/Support/TestAssertion.h"
 #include "tests/Support/TestDisplay.h"
 #include "tests/Support/TestText.h"
+#include "tests/Vara/Param/ParamTestFixture.h"
 
 namespace {
 
 using ParamDeathTest = TestDataHome;
-
-// Each case parses its own command line into an empty table.
-class ParamParse : public testing::Test {
-protected:
-    void SetUp() override { ParamReset(); }
-    void TearDown() override {
-        ParamReset();
-        EnvSetCommandLine(u"Vl2");
-    }
-    static void Parse(const char16_t* commandLine) {
-        EnvSetCommandLine(commandLine);
-        ParamParseCommandLine();
-    }
-    static std::u16string String(uint32_t id) { return ParamGetString(id); }
-    static std::u16string CommandLine() { return EnvGetCommandLine(true); }
-};
 
 TEST(Param, EachKindKeepsItsOwnRangeOfNumbers) {
     EXPECT_EQ(ParamGetFlag(22), 0u);
@@ -63,7 +48,7 @@ TEST(Param, TheTableNamesEveryParameterOnceAndLeavesTheRestUnnamed) {
                                   : defs[i].id < PARAM_STRING_TERM ? CMD_TYPE_STRING
                                                                    : CMD_TYPE_UNSIGNED;
         EXPECT_EQ(type, expected) << defs[i].id;
-        EXPECT_EQ(defs[i].flags & ~CMD_TYPE_MASK, 0u) << defs[i].id;
+        EXPECT_EQ(defs[i].flags & ~(CMD_TYPE_MASK | CMD_FLAG_SECRET), 0u) << defs[i].id;
         if (!defs[i].name[0])
             continue;
         ++named;
@@ -160,13 +145,13 @@ TEST_F(ParamParse, ThePasswordIsMaskedInTheCommandLineAndProtectedInMemory) {
 
     ParamProtectPassword();
     EXPECT_TRUE(ParamIsPasswordProtected());
-    EXPECT_EQ(CommandLine(), u"Vl2 -email me@example.com -password ********* -nosound");
+    EXPECT_EQ(CommandLine(), u"Vl2 -email me@example.com -password ******** -nosound");
     EXPECT_NE(String(PARAM_STRING_PASSWORD).substr(0, 9), u"s3cret-pw");
 
     // A reader takes it in the clear and gives it back.
     ParamUnprotectPassword(false);
     EXPECT_EQ(String(PARAM_STRING_PASSWORD), u"s3cret-pw");
-    EXPECT_EQ(CommandLine(), u"Vl2 -email me@example.com -password ********* -nosound");
+    EXPECT_EQ(CommandLine(), u"Vl2 -email me@example.com -password ******** -nosound");
     ParamProtectPassword();
     EXPECT_TRUE(ParamIsPasswordProtected());
 
@@ -174,6 +159,35 @@ TEST_F(ParamParse, ThePasswordIsMaskedInTheCommandLineAndProtectedInMemory) {
     EXPECT_FALSE(ParamIsPasswordProtected());
     EXPECT_EQ(String(PARAM_STRING_PASSWORD), u"s3cret-pw");
     EXPECT_EQ(CommandLine(), given);
+}
+
+// The mask stands where the parser found the password, in one width, and
+// the password comes back as it was spelled.
+TEST_F(ParamParse, ThePasswordIsMaskedWhereTheParserReadItWhateverItsLength) {
+    const struct {
+        const char16_t* given;
+        const char16_t* masked;
+    } cases[] = {
+        // The same text earlier in the line is no password.
+        {u"Vl2 -email pw12 -password pw12", u"Vl2 -email pw12 -password ********"},
+        {u"Vl2 -passwordx -log", u"Vl2 -password******** -log"},
+        {u"Vl2 \"-password=a b\" -log", u"Vl2 \"-password=********\" -log"},
+        {u"Vl2 -password \"has \\\"quote\\\"\"", u"Vl2 -password \"********\""},
+        {u"Vl2 -nosound-password a-password-of-thirty-characters", u"Vl2 -nosound-password ********"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(TestNarrow(c.given));
+        ParamReset();
+        const std::u16string given(c.given);
+        Parse(given.c_str());
+        const std::u16string password = String(PARAM_STRING_PASSWORD);
+        ASSERT_FALSE(password.empty());
+        ParamProtectPassword();
+        EXPECT_EQ(CommandLine(), c.masked);
+        ParamUnprotectPassword(true);
+        EXPECT_EQ(String(PARAM_STRING_PASSWORD), password);
+        EXPECT_EQ(CommandLine(), given);
+    }
 }
 
 TEST_F(ParamParse, APasswordFromAQueryIsProtectedButNeverWrittenBack) {

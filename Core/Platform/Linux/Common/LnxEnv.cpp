@@ -89,6 +89,9 @@ void ReadCommandLine() {
         got = read(fd.Get(), raw, sizeof(raw) - 1);
     if (got < 0)
         got = 0;
+    // A wiped argument area ends in NUL bytes that are no arguments.
+    while (got > 1 && !raw[got - 1] && !raw[got - 2])
+        --got;
     raw[got] = 0;
     for (ssize_t i = 0; i < got && argc < 256; i += static_cast<ssize_t>(StrLen(raw + i)) + 1)
         argv[argc++] = raw + i;

@@ -278,6 +278,13 @@ bool FileIsReadOnly(const char16_t* path) {
     return StatPath(path, &st) && !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
 }
 
+bool FileIsWritableByUs(const char16_t* path) {
+    // access() answers for this process: its user, and a file system that
+    // was mounted read-only.
+    const SystemPath system(path);
+    return system.ok && access(system.text, W_OK) == 0;
+}
+
 uint64_t FileGetSize(const char16_t* path) {
     struct stat st;
     return StatPath(path, &st) && !S_ISDIR(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;

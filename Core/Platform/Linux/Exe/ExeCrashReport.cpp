@@ -15,6 +15,7 @@
 #include <new>
 
 #include "Core/Basics/Bytes.h"
+#include "Core/Basics/ArgSecret.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Time.h"
@@ -139,6 +140,9 @@ void WriteCommandLine(CrashReport* report) {
         got = read(fd.Get(), raw, sizeof(raw) - 1);
     if (got < 0)
         got = 0;
+    // A wiped argument area ends in NUL bytes that are no arguments.
+    while (got > 1 && !raw[got - 1] && !raw[got - 2])
+        --got;
     raw[got] = 0;
     const char* args[CRASH_ARGS];
     unsigned count = 0;
@@ -371,35 +375,7 @@ CrashReport* ReservePages() {
 }  // namespace
 
 void CrashReportFormatCommandLine(const char* const* args, unsigned count, char* out, unsigned outBytes) {
-    if (!outBytes)
-        return;
-    out[0] = 0;
-    unsigned used = 0;
-    bool maskNext = false;
-    for (unsigned i = 1; i < count; ++i) {
-        const char* arg = args[i];
-        const char* name = arg;
-        while (*name == '-' || *name == '/')
-            ++name;
-        const bool secretName = name != arg && (StrCmpI(name, "password", 8) == 0 || StrCmpI(name, "token", 5) == 0);
-        const unsigned nameChars = secretName ? (StrCmpI(name, "password", 8) == 0 ? 8u : 5u) : 0u;
-        char piece[CRASH_CMDLINE_BYTES];
-        if (maskNext) {
-            StrCopy(piece, "********", sizeof(piece));
-            maskNext = false;
-        } else if (secretName && !name[nameChars]) {
-            StrCopy(piece, arg, sizeof(piece));
-            maskNext = true;
-        } else if (secretName && (name[nameChars] == '=' || name[nameChars] == ':')) {
-            StrPrintf(piece, sizeof(piece), "%.*s********", static_cast<int>(name - arg + nameChars + 1), arg);
-        } else {
-            StrCopy(piece, arg, sizeof(piece));
-        }
-        used += static_cast<unsigned>(
-            StrPrintf(out + used, outBytes - used, used ? " %s" : "%s", piece));
-        if (used + 1 >= outBytes)
-            break;
-    }
+    ArgSecretMaskArgs(args, count, out, outBytes);
 }
 
 void CrashReportMaskSecrets(char* text, size_t length, const char* const* secrets, unsigned count) {

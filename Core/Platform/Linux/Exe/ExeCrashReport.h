@@ -51,6 +51,6 @@ void CrashReportFree(CrashReport* report);
 // Replaces every occurrence of each secret (of at least 4 characters) in the
 // text with asterisks, in place.
 void CrashReportMaskSecrets(char* text, size_t length, const char* const* secrets, unsigned count);
-// The command line without the program path, with the values of "-password"
-// and "-token" replaced by asterisks; from the arguments as the process got them.
+// The command line without the program path, with the values of the secret
+// switches (ArgSecret.h) masked; from the arguments as the process got them.
 void CrashReportFormatCommandLine(const char* const* args, unsigned count, char* out, unsigned outBytes);

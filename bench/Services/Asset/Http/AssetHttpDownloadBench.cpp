@@ -55,10 +55,10 @@ void StartRequester() {
 }
 
 // Requests every file at once and waits for all of them.
-size_t FetchOwn(uint32_t firstId, uint32_t count) {
+size_t FetchOwn(uint32_t firstId, uint32_t count, uint32_t fileBytes) {
     std::vector<IAssetDownload*> handles(count);
     for (uint32_t i = 0; i < count; ++i)
-        AssetHttpRequestPlainFile(firstId + i, 0, ASSET_HTTP_RANGE_END_ALL, nullptr, &handles[i]);
+        AssetHttpRequestPlainFile(firstId + i, 0, ASSET_HTTP_RANGE_END_ALL, fileBytes, nullptr, &handles[i]);
     size_t bytes = 0;
     for (IAssetDownload* handle : handles) {
         while (!handle->IsComplete() && !handle->IsFailed())
@@ -142,7 +142,7 @@ void SmallOwn(benchmark::State& state) {
     StartRequester();
     size_t bytes = 0;
     for (auto _ : state)
-        bytes += FetchOwn(1, SMALL_FILES);
+        bytes += FetchOwn(1, SMALL_FILES, SMALL_BYTES);
     Finish(state, bytes, size_t{SMALL_FILES} * SMALL_BYTES * state.iterations(), SMALL_FILES);
 }
 
@@ -158,7 +158,7 @@ void LargeOwn(benchmark::State& state) {
     StartRequester();
     size_t bytes = 0;
     for (auto _ : state)
-        bytes += FetchOwn(LARGE_FIRST_ID, LARGE_FILES);
+        bytes += FetchOwn(LARGE_FIRST_ID, LARGE_FILES, LARGE_BYTES);
     Finish(state, bytes, size_t{LARGE_FILES} * LARGE_BYTES * state.iterations(), LARGE_FILES);
 }
 

@@ -28,6 +28,7 @@
 #include "Engine/Error/Linux/ErrLinuxDump.h"
 #include "Engine/Error/Linux/ErrLinuxReporter.h"
 #include "tests/Peers/SmtpPeer.h"
+#include "tests/Support/TestArgSwitches.h"
 #include "tests/Support/TestChild.h"
 #include "tests/Support/TestDataHome.h"
 #include "tests/Support/TestSanitizer.h"
@@ -291,6 +292,7 @@ constexpr char TEST_TOKEN[] = "0123456789abcdef0123456789abcdef";
 // system still shows of them all, and crashes with a registered secret live
 // in its frame.
 TEST_CHILD(CrashesHoldingSecrets) {
+    static const CTestArgSwitches switches;
     InstallCrashHandler();
     char16_t wide[64];
     char token[64];
@@ -351,7 +353,8 @@ TEST_F(ErrLinuxCrashTest, TheDumpHoldsNoSecretOfTheCommandLineTheEnvironmentOrTh
     EXPECT_EQ(dump.find(token), std::string::npos);
     // What is no secret stays as it was.
     EXPECT_NE(dump.find(std::string("-email") + '\0' + "a@b.invalid"), std::string::npos);
-    EXPECT_NE(dump.find(std::string("--password=") + std::string(15, '*') + '\0'), std::string::npos);
+    // Every value shows as one width of asterisks, whatever its length.
+    EXPECT_NE(dump.find(std::string("--password=") + std::string(8, '*') + '\0'), std::string::npos);
     EXPECT_EQ(dump.find("typed-into-a-field-1234"), std::string::npos);
     EXPECT_NE(dump.find("<" + std::string(23, '*') + ">"), std::string::npos);
     EXPECT_NE(ReadReportLog().find("-password *"), std::string::npos);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -32,54 +31,48 @@ std::vector<uint32_t> SuitePixels(const std::string& name) {
     return out;
 }
 
-// The 8-bit RGB and RGBA files of the suite without a gamma chunk equal
-// their pixel lists (filters, compression levels, ancillary chunks); RGB
-// files come out without alpha.
+// The 8-bit RGB and RGBA files of the suite equal their pixel lists, fed in
+// pieces (filters, interlacing, compression levels, ancillary chunks).
+// Stored values are kept whatever gamma the file declares (1.0 for most of
+// these, 0.35 to 2.5 for the g files); RGB files come out without alpha, but
+// one with a colour key (tbrn2c08, key white) gives the key pixels alpha 0.
 TEST_F(ImgPngTest, SuiteFilesEqualTheirPixels) {
-    const char* names[] = {"f00n2c08", "f01n2c08", "f02n2c08", "f03n2c08", "f04n2c08",
-                           "z00n2c08", "z09n2c08", "exif2c08"};
+    const char* names[] = {"f00n2c08", "f01n2c08", "f02n2c08", "f03n2c08", "f04n2c08", "z00n2c08", "z09n2c08",
+                           "exif2c08", "basn2c08", "basi2c08", "basn6a08", "basi6a08", "bgan6a08", "bgwn6a08",
+                           "cdun2c08", "cs8n2c08", "pp0n6a08", "tp0n2c08", "ccwn2c08", "g03n2c08", "g04n2c08",
+                           "g05n2c08", "g07n2c08", "g10n2c08", "g25n2c08", "tbrn2c08"};
     for (const char* name : names) {
         const ImgDecoded decoded = DecodeSample(name, 13);
         ASSERT_EQ(decoded.result, IMG_DECODE_DONE) << name << ": " << decoded.message;
-        EXPECT_EQ(decoded.format, GR_FORMAT_RGB_888) << name;
-        const std::vector<uint32_t> want = SuitePixels(name), got = ImgToArgb(decoded);
-        ASSERT_EQ(want.size(), got.size()) << name;
-        for (size_t i = 0; i < got.size(); ++i)
-            ASSERT_EQ(got[i], want[i] | 0xff000000u) << name << " pixel " << i;
-    }
-}
-
-// Files that declare linear samples (gamma 1.0) come out in the sRGB space
-// that images are shown in, as the platform's decoder gave them:
-// interlaced or not, RGB or RGBA.
-TEST_F(ImgPngTest, LinearSuiteFilesComeOutInSrgb) {
-    const char* names[] = {"basn2c08", "basi2c08", "basn6a08", "basi6a08", "bgan6a08", "bgwn6a08",
-                           "cdun2c08", "cs8n2c08", "pp0n6a08", "tp0n2c08", "ccwn2c08"};
-    int worst = 0;
-    for (const char* name : names) {
-        const ImgDecoded decoded = DecodeSample(name);
-        ASSERT_EQ(decoded.result, IMG_DECODE_DONE) << name << ": " << decoded.message;
-        const bool alpha = std::strstr(name, "6a08") != nullptr;
+        const bool alpha = std::strstr(name, "6a08") != nullptr || std::strcmp(name, "tbrn2c08") == 0;
         EXPECT_EQ(decoded.format, alpha ? GR_FORMAT_ARGB_8888 : GR_FORMAT_RGB_888) << name;
         const std::vector<uint32_t> want = SuitePixels(name), got = ImgToArgb(decoded);
         ASSERT_EQ(want.size(), got.size()) << name;
-        for (size_t i = 0; i < got.size(); ++i) {
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i], alpha ? want[i] : want[i] | 0xff000000u) << name << " pixel " << i;
+    }
+}
+
+// Asked for RGB without alpha, files with an alpha channel or a colour key
+// are laid over black, on their stored values.
+TEST_F(ImgPngTest, AlphaDroppedFromRgbOutputIsLaidOverBlack) {
+    for (const char* name : {"basn6a08", "basi6a08", "tbrn2c08"}) {
+        const std::vector<uint8_t> file = ImgReadSample(std::string("pngsuite/png/") + name + ".png");
+        const std::vector<uint32_t> want = SuitePixels(name);
+        std::vector<uint8_t> bgr(want.size() * 3);
+        uint8_t* level[1] = {bgr.data()};
+        ASSERT_TRUE(ImgPngDecode(file.data(), static_cast<uint32_t>(file.size()), GR_FORMAT_RGB_888, 32, 32, 1,
+                                 TARGET_PLATFORM_WIN32, level))
+            << name;
+        for (size_t i = 0; i < want.size(); ++i) {
             const uint32_t a = want[i] >> 24;
-            if (alpha) {
-                ASSERT_EQ(got[i] >> 24, a) << name << " pixel " << i;
-            }
-            for (unsigned shift = 0; shift < 24; shift += 8) {
-                const double linear = ((want[i] >> shift) & 0xff) / 255.0;
-                const int srgb = static_cast<int>(std::lround(255.0 * std::pow(linear, 1 / 2.2)));
-                const int d = std::abs(static_cast<int>((got[i] >> shift) & 0xff) - srgb);
-                if (!alpha || a == 255) {
-                    ASSERT_LE(d, 1) << name << " pixel " << i;
-                    worst = d > worst ? d : worst;
-                }
+            for (unsigned c = 0; c < 3; ++c) {
+                const uint32_t stored = (want[i] >> (8 * c)) & 0xff;
+                const int laid = static_cast<int>((stored * a + 127) / 255);
+                ASSERT_LE(std::abs(bgr[3 * i + c] - laid), 1) << name << " pixel " << i;
             }
         }
     }
-    EXPECT_LE(worst, 1);
 }
 
 // Palettes, 16-bit channels, grey and every broken file of the suite: a
@@ -92,6 +85,23 @@ TEST_F(ImgPngTest, OtherFilesAreRefusedCleanly) {
         const ImgDecoded decoded = DecodeSample(name);
         EXPECT_EQ(decoded.result, IMG_DECODE_ERROR) << name;
         EXPECT_FALSE(decoded.message.empty()) << name;
+    }
+}
+
+// A file cut inside its image data is refused; one that lacks only its end
+// chunk has every pixel and decodes.
+TEST_F(ImgPngTest, CutFilesAreRefusedUnlessOnlyTheEndIsMissing) {
+    for (const char* name : {"basn2c08", "basi6a08"}) {
+        const std::vector<uint8_t> file = ImgReadSample(std::string("pngsuite/png/") + name + ".png");
+        const ImgDecoded whole = ImgDecodeBytes(file);
+        ASSERT_EQ(whole.result, IMG_DECODE_DONE) << name;
+        const ImgDecoded noEnd = ImgDecodeBytes(std::vector<uint8_t>(file.begin(), file.end() - 12));
+        ASSERT_EQ(noEnd.result, IMG_DECODE_DONE) << name << ": " << noEnd.message;
+        EXPECT_EQ(ImgToArgb(noEnd), ImgToArgb(whole)) << name;
+        for (const size_t cut : {file.size() - 20, file.size() / 2, size_t{60}}) {
+            const ImgDecoded cutDecoded = ImgDecodeBytes(std::vector<uint8_t>(file.begin(), file.begin() + cut));
+            EXPECT_EQ(cutDecoded.result, IMG_DECODE_ERROR) << name << " cut at " << cut;
+        }
     }
 }
 

@@ -272,6 +272,10 @@ TEST_F(AssetDownloaderTest, TheLatestBuildNamesTheProgramFileThatLandsInTheLocal
         {"62094 123 456 789 10", true, {62094, 123, 456, 789, 10}},
         {" 7\n0x10 010", true, {7, 16, 8, 0, 0}},
         {"", false, {}},
+        // Sizes that would size the launch's buffers past their bounds.
+        {"62094 123 268435457 789 10", false, {}},
+        {"62094 123 456 789 67108865", false, {}},
+        {"62094 123 268435456 789 67108864", true, {62094, 123, 268435456, 789, 67108864}},
     };
     CLogCapture log;
     for (const Case& test : cases) {

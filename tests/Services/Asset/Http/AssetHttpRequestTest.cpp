@@ -137,6 +137,7 @@ TEST_F(AssetHttpRequestTest, PathsCookieHostAndRangesOnTheWire) {
     m_peer.SetFile(0x1234, file, "packed");
     m_peer.SetPatch(0x1000, 0x1234, "patchbytes");
     m_peer.SetManifest(62094, "manifest-bytes");
+    const uint32_t size = static_cast<uint32_t>(file.size());
 
     CHttpTestNotify notify;
     IAssetDownload* latest = nullptr;
@@ -147,10 +148,10 @@ TEST_F(AssetHttpRequestTest, PathsCookieHostAndRangesOnTheWire) {
     IAssetDownload* patch = nullptr;
     AssetHttpRequestLatest(&notify, &latest, 64);
     AssetHttpRequestManifest(62094, &notify, &manifest);
-    AssetHttpRequestPlainFile(0x1234, 0, ASSET_HTTP_RANGE_END_ALL, &notify, &whole);
-    AssetHttpRequestPlainFile(0x1234, 1048576, ASSET_HTTP_RANGE_END_ALL, &notify, &tail);
-    AssetHttpRequestCompressedFile(0x1234, 0, ASSET_HTTP_RANGE_END_ALL, &notify, &compressed);
-    AssetHttpRequestPatch(0x1000, 0x1234, 0, ASSET_HTTP_RANGE_END_ALL, &notify, &patch);
+    AssetHttpRequestPlainFile(0x1234, 0, ASSET_HTTP_RANGE_END_ALL, size, &notify, &whole);
+    AssetHttpRequestPlainFile(0x1234, 1048576, ASSET_HTTP_RANGE_END_ALL, size, &notify, &tail);
+    AssetHttpRequestCompressedFile(0x1234, 0, ASSET_HTTP_RANGE_END_ALL, size, &notify, &compressed);
+    AssetHttpRequestPatch(0x1000, 0x1234, 0, ASSET_HTTP_RANGE_END_ALL, size, &notify, &patch);
     for (IAssetDownload* handle : {latest, manifest, whole, tail, compressed, patch})
         ASSERT_TRUE(Finish(handle));
     EXPECT_EQ(notify.successes.load(), 6u);
@@ -175,7 +176,7 @@ TEST_F(AssetHttpRequestTest, PathsCookieHostAndRangesOnTheWire) {
     EXPECT_EQ(tail->GetSize(), file.size() - 1048576);
     EXPECT_TRUE(Take(tail) == file.substr(1048576));
     IAssetDownload* head = nullptr;
-    AssetHttpRequestPlainFile(0x1234, 0, 1048575, nullptr, &head);
+    AssetHttpRequestPlainFile(0x1234, 0, 1048575, size, nullptr, &head);
     ASSERT_TRUE(Finish(head));
     head->GetRange(&start, &end, &total);
     EXPECT_EQ(start, 0u);
@@ -239,7 +240,7 @@ TEST_F(AssetHttpRequestTest, BadAnswersFailWithTheirCodesAndTheCookieStaysOutOfT
         m_peer.SetFault("/program/7/3/0/1", test.fault);
         CHttpTestNotify notify;
         IAssetDownload* handle = nullptr;
-        AssetHttpRequestPlainFile(1, test.rangeStart, ASSET_HTTP_RANGE_END_ALL, &notify, &handle);
+        AssetHttpRequestPlainFile(1, test.rangeStart, ASSET_HTTP_RANGE_END_ALL, 5000, &notify, &handle);
         EXPECT_FALSE(Finish(handle)) << test.what;
         EXPECT_EQ(ErrorOf(handle), test.error) << test.what;
         EXPECT_EQ(notify.lastError.load(), test.error) << test.what;
@@ -259,12 +260,12 @@ TEST_F(AssetHttpRequestTest, BadAnswersFailWithTheirCodesAndTheCookieStaysOutOfT
     // After the faults, the same file arrives whole; a wrong cookie is refused.
     m_peer.ClearFaults();
     IAssetDownload* handle = nullptr;
-    AssetHttpRequestPlainFile(1, 0, ASSET_HTTP_RANGE_END_ALL, nullptr, &handle);
+    AssetHttpRequestPlainFile(1, 0, ASSET_HTTP_RANGE_END_ALL, 5000, nullptr, &handle);
     ASSERT_TRUE(Finish(handle));
     EXPECT_TRUE(Take(handle) == file);
     handle->Release();
     AssetHttpCreate(HttpTestWide(m_peer.HostPort()).c_str(), kHttpProgram, "authCookie=wrong", kHttpPathNumber, 0, 4);
-    AssetHttpRequestPlainFile(1, 0, ASSET_HTTP_RANGE_END_ALL, nullptr, &handle);
+    AssetHttpRequestPlainFile(1, 0, ASSET_HTTP_RANGE_END_ALL, 5000, nullptr, &handle);
     EXPECT_FALSE(Finish(handle));
     EXPECT_EQ(ErrorOf(handle), ASSET_HTTP_ERROR_STATUS);
     EXPECT_EQ(m_peer.Refused(), 1u);
@@ -284,19 +285,19 @@ TEST_F(AssetHttpRequestTest, CountedFailuresMakeAStreakThatASuccessEnds) {
         handle->Release();
     };
     IAssetDownload* handle = nullptr;
-    AssetHttpRequestPlainFile(1, 0, ASSET_HTTP_RANGE_END_ALL, nullptr, &handle);
+    AssetHttpRequestPlainFile(1, 0, ASSET_HTTP_RANGE_END_ALL, 1, nullptr, &handle);
     run(handle);
     EXPECT_EQ(AssetHttpGetFailureStreak(), 0u);
     for (int i = 0; i < 5; ++i) {
-        AssetHttpRequestPlainFile(2, 0, ASSET_HTTP_RANGE_END_ALL, nullptr, &handle);
+        AssetHttpRequestPlainFile(2, 0, ASSET_HTTP_RANGE_END_ALL, 1, nullptr, &handle);
         run(handle);
     }
     EXPECT_EQ(AssetHttpGetFailureStreak(), 5u);
     // A failed patch falls back to whole files: it does not count.
-    AssetHttpRequestPatch(1, 2, 0, ASSET_HTTP_RANGE_END_ALL, nullptr, &handle);
+    AssetHttpRequestPatch(1, 2, 0, ASSET_HTTP_RANGE_END_ALL, 1, nullptr, &handle);
     run(handle);
     EXPECT_EQ(AssetHttpGetFailureStreak(), 5u);
-    AssetHttpRequestPlainFile(1, 0, ASSET_HTTP_RANGE_END_ALL, nullptr, &handle);
+    AssetHttpRequestPlainFile(1, 0, ASSET_HTTP_RANGE_END_ALL, 1, nullptr, &handle);
     run(handle);
     EXPECT_EQ(AssetHttpGetFailureStreak(), 0u);
 }
@@ -361,7 +362,7 @@ TEST_F(AssetHttpRequestTest, ACancelledRequestNeverCompletes) {
     m_peer.SetFile(1, HttpTestPattern(100000, 4));
     CHttpTestNotify notify;
     IAssetDownload* handle = nullptr;
-    AssetHttpRequestPlainFile(1, 0, ASSET_HTTP_RANGE_END_ALL, &notify, &handle);
+    AssetHttpRequestPlainFile(1, 0, ASSET_HTTP_RANGE_END_ALL, 100000, &notify, &handle);
     const bool cancelled = handle->Cancel();
     // Either the cancel came first, or the response did.
     if (cancelled) {
@@ -371,4 +372,46 @@ TEST_F(AssetHttpRequestTest, ACancelledRequestNeverCompletes) {
         EXPECT_EQ(notify.successes.load(), 0u);
     }
     handle->Release();
+}
+
+TEST_F(AssetHttpRequestTest, ABodyLargerThanAskedIsRefusedBeforeItIsHeld) {
+    const std::string file = HttpTestPattern(300000, 5);
+    m_peer.SetFile(1, file, std::string(200000, 'z'));
+    const struct {
+        const char* what;
+        bool compressed;
+        uint32_t size;
+        bool refused;
+    } cases[] = {
+        {"a file larger than its record", false, 100000, true},
+        {"a compressed copy larger than the file and the margin", true, 100000, true},
+        {"a compressed copy within the margin", true, 200000 - ASSET_HTTP_SIZE_MARGIN, false},
+        {"the file at its record's size", false, 300000, false},
+    };
+    for (const auto& c : cases) {
+        IAssetDownload* handle = nullptr;
+        if (c.compressed)
+            AssetHttpRequestCompressedFile(1, 0, ASSET_HTTP_RANGE_END_ALL, c.size, nullptr, &handle);
+        else
+            AssetHttpRequestPlainFile(1, 0, ASSET_HTTP_RANGE_END_ALL, c.size, nullptr, &handle);
+        EXPECT_EQ(Finish(handle), !c.refused) << c.what;
+        if (c.refused) {
+            EXPECT_EQ(ErrorOf(handle), HTTP_ERROR_TOO_LARGE) << c.what;
+            EXPECT_LE(handle->GetBytesReceived(), c.size + ASSET_HTTP_SIZE_MARGIN) << c.what;
+        }
+        handle->Release();
+    }
+    // What a request may hold: the range asked for, and the file's size with
+    // the margin.
+    const struct {
+        uint32_t start, end, size, limit;
+    } limits[] = {
+        {0, 1048575, 5000000, 1048576},
+        {1048576, ASSET_HTTP_RANGE_END_ALL, 5000000, 5000000 + ASSET_HTTP_SIZE_MARGIN},
+        {0, 99, 10, 100},
+        {0, ASSET_HTTP_RANGE_END_ALL, UINT32_MAX, UINT32_MAX},
+        {0, UINT32_MAX - 1, UINT32_MAX, UINT32_MAX},
+    };
+    for (const auto& l : limits)
+        EXPECT_EQ(AssetHttpBodyLimit(l.start, l.end, l.size), l.limit) << l.start << "-" << l.end << "/" << l.size;
 }

@@ -87,6 +87,11 @@ TEST(Jso, ParseErrors) {
         {"{\"a\" 2}", "Unexpected token '2', expected ':'"},
         {"{\"a\":2 \"b\"}", "Unexpected token '\"', expected '}'"},
         {"[[1, {\"a\": nul}]]", "Unexpected token '}', expected 'l'"},
+        // Beyond a double's range, and the conversion's words for infinity and NaN.
+        {"1e309", "Number out of range"},
+        {"[1, {\"a\": -1e400}]", "Number out of range"},
+        {"-inf", "Number out of range"},
+        {"-nan", "Number out of range"},
     };
     for (const auto& c : cases) {
         Parsed p(c.text);

@@ -6,21 +6,16 @@
 #include <vector>
 
 #include "Core/Basics/DataCheck.h"
-#include "Vara/Char/Cli/CharCliAgentMarkers.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "tests/Vara/Char/Cli/CharCliRequestFixture.h"
+#include "tests/Vara/Char/Cli/CharCliTestMarkers.h"
 
 namespace {
 
 // The marker context as the set of map markers it shows.
-class CMapMarkers final : public CharClient::IAgentMarkers {
+class CMapMarkers final : public CTestAgentMarkers {
 public:
-    bool HasMarker(uint32_t, uint32_t) const override { return false; }
-    void AddMarker(uint32_t, uint32_t, bool) override {}
-    void RemoveMarker(uint32_t, uint32_t) override {}
-    void PreloadModel(uint32_t, bool) override {}
-    void ReleaseModel(uint32_t) override {}
     uint32_t AddMapMarker(uint32_t kind, float x, float, float z, uint32_t flags) override {
         const std::string marker = "kind " + std::to_string(kind) + " x " + std::to_string(static_cast<int>(x)) +
                                    " z " + std::to_string(static_cast<int>(z)) + " flags " + std::to_string(flags);

@@ -80,6 +80,13 @@ public:
         p->RemoveNotify(this);
     }
     void OnCharOwnedSet(CharClient::CPlayer* p) override { Add("owned-set", p->GetPlayerId()); }
+    void OnThirdIdChanged(CharClient::CPlayer* p, const Guid&) override {
+        Add("third-id", p->GetThirdId()->data1);
+    }
+    void OnSurveyAdded(uint32_t a, uint32_t b, uint32_t c) override {
+        lines.push_back("survey-added " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
+    }
+    void OnSurveyRemoved(uint32_t value) override { Add("survey-removed", value); }
     void OnStorageTabCountChanged(CharClient::CPlayer* p) override {
         Add("storage-tabs", p->GetAccountMgr().GetStorageTabCount());
     }

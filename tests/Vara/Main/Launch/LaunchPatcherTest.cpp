@@ -146,8 +146,12 @@ TEST_F(LaunchPatcherTest, TheStagesRunTheirTasksInOrderAndEndWhereTheFlagsSay) {
         bool entersGame;
     } cases[] = {
         {"plain", {}, "", false, false, {exe, manifest, "trim", "archive", "archive"}, true},
+        // A check repairs what it finds (the patch after it fetches the
+        // files again); with -nopatch nothing could be fetched, so it only checks.
         {"verify", {PARAM_FLAG_VERIFY}, "", false, false,
-         {exe, manifest, "trim", "verifier:0", "archive", "archive"}, true},
+         {exe, manifest, "trim", "verifier:1", "archive", "archive"}, true},
+        {"verify, no patch", {PARAM_FLAG_VERIFY, PARAM_FLAG_NOPATCH}, "", false, false,
+         {exe, manifest, "trim", "verifier:0"}, true},
         {"repair", {PARAM_FLAG_REPAIR}, "", false, false,
          {exe, manifest, "trim", "verifier:1", "archive", "archive"}, true},
         {"nopatch", {PARAM_FLAG_NOPATCH}, "", false, false, {exe, manifest, "trim"}, true},
