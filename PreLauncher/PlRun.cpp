@@ -2,9 +2,9 @@
 // loop, the end.
 
 #include <SDL2/SDL.h>
-#include <unistd.h>
 
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "PreLauncher/PlFrame.h"
@@ -15,11 +15,6 @@ namespace {
 // How long the loop waits for the next request between turns of the
 // window's messages, in milliseconds.
 constexpr uint32_t PL_POLL_MS = 15;
-
-void WriteDebugText(const char* text) {
-    const ssize_t written = write(STDERR_FILENO, text, StrLen(text));
-    (void)written;
-}
 
 // False when the run failed: no display to show the window on, or a client
 // that the player asked for did not start.
@@ -78,6 +73,6 @@ int PreLauncherRun() {
     }
     // The closing text says the run failed: a normal end stays quiet.
     if (failed)
-        WriteDebugText(PRE_LAUNCHER_CLOSE_TEXT);
+        ConsoleWrite(CONSOLE_ERROR, PRE_LAUNCHER_CLOSE_TEXT, sizeof PRE_LAUNCHER_CLOSE_TEXT - 1);
     return 0;
 }

@@ -20,16 +20,24 @@ inline uint32_t FloatBits(float value) {
     return bits;
 }
 
-// 1.75 × 2^23: the sum keeps round(val) + 0x200000 in the low 22 mantissa bits.
+// The low 22 mantissa bits of the sum with a magic float hold the rounded value.
+constexpr uint32_t MATH_ROUND_BITS_MASK = 0x3FFFFF;
+// The signed sum holds round(val) + 2^21, so that negative values fit the bits too.
+constexpr int MATH_ROUND_SIGNED_BIAS = 0x200000;
+// 1.75 × 2^23: the sum keeps round(val) + MATH_ROUND_SIGNED_BIAS in the bits.
 constexpr float MATH_MAGIC_SIGNED = 14680064.0f;
-// 1.5 × 2^23: the sum keeps round(val) in the low 22 mantissa bits.
+// 1.5 × 2^23: the sum keeps round(val) in the bits.
 constexpr float MATH_MAGIC_UNSIGNED = 12582912.0f;
+// The largest magnitudes the bits hold: 2^21 - 1 either side of 0 signed,
+// 2^22 - 1 unsigned.
+constexpr float MATH_ROUND_SIGNED_MAX = 0x001FFFFF;
+constexpr float MATH_ROUND_UNSIGNED_MAX = 0x003FFFFF;
 
 inline int RoundSigned(float val) {
-    return static_cast<int>(FloatBits(val + MATH_MAGIC_SIGNED) & 0x3FFFFF) - 0x200000;
+    return static_cast<int>(FloatBits(val + MATH_MAGIC_SIGNED) & MATH_ROUND_BITS_MASK) - MATH_ROUND_SIGNED_BIAS;
 }
 
-inline unsigned RoundUnsigned(float val) { return FloatBits(val + MATH_MAGIC_UNSIGNED) & 0x3FFFFF; }
+inline unsigned RoundUnsigned(float val) { return FloatBits(val + MATH_MAGIC_UNSIGNED) & MATH_ROUND_BITS_MASK; }
 
 // The range checks keep the failing branch out of line, so that the hot
 // path is two compares and one predictable branch.
@@ -38,17 +46,17 @@ inline unsigned RoundUnsigned(float val) { return FloatBits(val + MATH_MAGIC_UNS
 [[gnu::cold, gnu::noinline]] void FailFloorUnsigned(float val);
 
 inline void CheckSigned(float val) {
-    if (__builtin_expect(!(val >= -0x001FFFFF && val <= 0x001FFFFF), 0))
+    if (__builtin_expect(!(val >= -MATH_ROUND_SIGNED_MAX && val <= MATH_ROUND_SIGNED_MAX), 0))
         FailSigned(val);
 }
 
 inline void CheckUnsigned(float val) {
-    if (__builtin_expect(!(val >= -0.5f && val <= 0x003FFFFF), 0))
+    if (__builtin_expect(!(val >= -0.5f && val <= MATH_ROUND_UNSIGNED_MAX), 0))
         FailUnsigned(val);
 }
 
 inline void CheckFloorUnsigned(float val) {
-    if (__builtin_expect(!(val >= 0 && val <= 0x003FFFFF), 0))
+    if (__builtin_expect(!(val >= 0 && val <= MATH_ROUND_UNSIGNED_MAX), 0))
         FailFloorUnsigned(val);
 }
 

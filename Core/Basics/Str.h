@@ -6,6 +6,7 @@
 // the terminator; every bounded write terminates when the size is not 0.
 
 #include "Core/Basics/StrFormat.h"
+#include "Core/Basics/StrFormatGrowing.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,31 +44,7 @@ inline int StrPrintf(char16_t* dst, unsigned dstChars, const char16_t* format, c
     return StrPrintfV(dst, dstChars, format, TFmtPack<A...>(args...));
 }
 
-// Formats what fits into dstChars characters (terminated when dstChars > 0) and
-// returns the length of the whole output, terminator not counted. With a null
-// dst and dstChars 0 it only measures.
-size_t StrFormatV(char* dst, size_t dstChars, const char* format, FmtArgs args);
-size_t StrFormatV(char16_t* dst, size_t dstChars, const char16_t* format, FmtArgs args);
-
-// Formats into a growable buffer: grow(room) makes room for that many units
-// and returns where they start. The room begins at `room` and doubles until
-// the output fits; returns the formatted length, terminator not counted.
-template <class C, class Grow>
-size_t StrFormatGrowingV(size_t room, const C* format, FmtArgs args, Grow&& grow) {
-    size_t length = StrFormatV(grow(room), room, format, args);
-    if (length < room)
-        return length;
-    C* dst;
-    do {
-        room *= 2;
-        dst = grow(room);
-    } while (length >= room);
-    return StrFormatV(dst, room, format, args);
-}
-
-// Whether a text or pointer argument points into the given bytes (a buffer
-// that formatting into might move).
-bool FmtArgsPointInto(FmtArgs args, const void* begin, size_t bytes);
+// StrFormatV and StrFormatGrowingV are in StrFormatGrowing.h.
 
 // The characters a format would produce, terminator not counted.
 template <class... A>
@@ -249,25 +226,4 @@ unsigned StrUtf8EncodeChar(char16_t ch, char* dst, unsigned dstBytes);
 // nothing valid is there (one byte is passed over; never the terminator).
 char16_t StrUtf8DecodeChar(const char** cursor);
 
-// ---- GUID text ----
-
-struct Guid {
-    uint32_t data1;
-    uint16_t data2;
-    uint16_t data3;
-    uint8_t data4[8];
-};
-static_assert(sizeof(Guid) == 16);
-
-// "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X"
-int GuidToStr(const Guid& guid, char* buf, unsigned chars);
-int GuidToStr(const Guid& guid, char16_t* buf, unsigned chars);
-// Reads the 16 bytes of such a text; on failure the GUID is zero and the result false.
-bool GuidFromStr(const char* text, Guid* guid);
-bool GuidFromStr(const char16_t* text, Guid* guid);
-
-// ---- Other small helpers ----
-
-// Four floats (red, green, blue, alpha; 0 to 1) as the bytes blue, green,
-// red, alpha, each value times 255 truncated (values outside 0 to 1 clamp).
-void ColorToBgra8(const float rgba[4], uint8_t out[4]);
+// Guid and its text, and ColorToBgra8, are in StrGuid.h.

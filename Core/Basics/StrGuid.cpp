@@ -1,5 +1,7 @@
 // GUID text and the colour helper that shares the string module.
 
+#include "Core/Basics/StrGuid.h"
+
 #include "Core/Basics/Str.h"
 
 #include "Core/Basics/Bytes.h"

@@ -6,7 +6,7 @@
 // Growth follows ArrayCalcGrowAlloc; index and count checks are assertions.
 
 #include "Core/Basics/Assert.h"
-#include "Core/Basics/Str.h"
+#include "Core/Basics/StrFormatGrowing.h"
 #include "Core/Collections/Allocator.h"
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/List.h"
 

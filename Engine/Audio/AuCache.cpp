@@ -111,9 +111,7 @@ bool AuCacheKey::Equals(const AuCacheKey& other) const {
 }
 
 void CCachedAudioObject::Release() {
-    const unsigned before = m_refCount.fetch_sub(1, std::memory_order_acq_rel);
-    ASSERTMSG(before != 0, "m_refCount.count");
-    if (before == 1)
+    if (m_refCount.Release())
         Destroy();
 }
 

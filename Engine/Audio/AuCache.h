@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "Core/Basics/String.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Services/Token/Token.h"
 
 constexpr uint32_t AuFourCC(char a, char b, char c, char d) {
@@ -48,9 +49,9 @@ struct AuCacheKey {
 // reference; the last Release destroys it through Destroy.
 class CCachedAudioObject {
 public:
-    void AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() { m_refCount.AddRef(); }
     void Release();
-    unsigned GetRefCount() const { return m_refCount.load(std::memory_order_acquire); }
+    unsigned GetRefCount() const { return m_refCount.Count(); }
 
     // False while an asynchronous load still writes into the object.
     virtual bool IsReleasable() { return true; }
@@ -84,7 +85,7 @@ protected:
 
 private:
     friend struct AuCacheAccess;
-    std::atomic<unsigned> m_refCount{1};
+    CRefCount m_refCount{1};
     AuCacheKey m_key;
     float m_idleTime = 0.0f;
     Token64 m_pool;  // TOKEN64_INVALID: the default pool

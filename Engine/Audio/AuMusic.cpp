@@ -44,11 +44,10 @@ CMusicExternalPlaylist* FindExternal(Token64 name) {
 CMusicExternalPlaylist* CMusicExternalPlaylist::Create() { return MemNew<CMusicExternalPlaylist>(MemCategoryGetAudio()); }
 
 unsigned CMusicExternalPlaylist::Release() {
-    const unsigned before = m_refCount.fetch_sub(1, std::memory_order_acq_rel);
-    ASSERTMSG(before != 0, "m_refCount.count");
-    if (before == 1)
+    unsigned left;
+    if (m_refCount.Release(&left))
         MemDelete(this);
-    return before - 1;
+    return left;
 }
 
 void CMusicExternalPlaylist::Init(const char16_t* path, Token64 name) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Engine/Audio/AuFileList.h"
 #include "Engine/Audio/AuHooks.h"
 #include "Engine/Audio/AuMusicStack.h"
@@ -47,14 +48,14 @@ public:
     unsigned GetEntryCount() const { return m_entries.Count(); }
     const char16_t* GetPath() const { return m_path; }
     Token64 GetName() const { return m_name; }
-    void AddRef() override { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() override { m_refCount.AddRef(); }
     unsigned Release() override;
 
 private:
     friend struct ::MemAccess;
     CMusicExternalPlaylist() = default;
     ~CMusicExternalPlaylist() = default;
-    std::atomic<unsigned> m_refCount{1};
+    CRefCount m_refCount{1};
     Token64 m_name;
     char16_t m_path[260] = {};
     TArray<FileNameData> m_entries;

@@ -15,13 +15,11 @@ constexpr float CHANGE_TOLERANCE = 0.001f;
 
 }  // namespace
 
-unsigned PropertySet::AddRef() { return m_refCount.fetch_add(1, std::memory_order_acq_rel) + 1; }
+unsigned PropertySet::AddRef() { return m_refCount.AddRef(); }
 
 unsigned PropertySet::Release() {
-    const unsigned count = m_refCount.load(std::memory_order_acquire);
-    ASSERTMSG(count != 0, "m_refCount.count");
-    const unsigned left = m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) {
+    unsigned left;
+    if (m_refCount.Release(&left)) {
         MemDelete(this);
         s_setsInUse.fetch_sub(1, std::memory_order_acq_rel);
     }

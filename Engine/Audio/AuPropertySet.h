@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Dictionary.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Services/Token/Token.h"
 
 struct PropertyEntry {
@@ -25,7 +26,7 @@ class PropertySet {
 public:
     virtual unsigned Release();
     virtual unsigned AddRef();
-    virtual unsigned GetRefCount() const { return m_refCount.load(std::memory_order_acquire); }
+    virtual unsigned GetRefCount() const { return m_refCount.Count(); }
 
 protected:
     virtual ~PropertySet();
@@ -45,7 +46,7 @@ private:
     PropertyEntry* Find(Token64 name);
     PropertyEntry* Add(Token64 name);
 
-    std::atomic<unsigned> m_refCount{0};
+    CRefCount m_refCount{0};
     TDictionary<uint64_t, PropertyEntry*> m_properties{8};
     unsigned m_count = 0;
 };

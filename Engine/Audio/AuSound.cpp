@@ -90,9 +90,7 @@ CSound::~CSound() {
 }
 
 void CSound::Release() {
-    const unsigned before = m_refCount.fetch_sub(1, std::memory_order_acq_rel);
-    ASSERTMSG(before != 0, "m_refCount.count");
-    if (before != 1)
+    if (!m_refCount.Release())
         return;
     AU_ASSERT_AUDIO_THREAD();
     if (m_params.category)

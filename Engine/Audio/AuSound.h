@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Core/Platform/Common/RefCount.h"
 #include "Engine/Audio/AuCategories.h"
 #include "Engine/Audio/AuDevice.h"
 #include "Engine/Audio/AuDucker.h"
@@ -108,9 +109,9 @@ public:
     static CSound* Create();
     static unsigned GetLiveCount();
 
-    void AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() { m_refCount.AddRef(); }
     void Release();
-    unsigned GetRefCount() const { return m_refCount.load(std::memory_order_acquire); }
+    unsigned GetRefCount() const { return m_refCount.Count(); }
 
     void Initialize(const AuSoundParams& params, IAuSoundParent* parent, bool held);
     void Update();
@@ -189,7 +190,7 @@ private:
     // The members a playing sound reads every frame come first, in the order
     // the frame reads them, the parameters of its moving levels right after;
     // what only loading, suspension and reports read follows.
-    std::atomic<unsigned> m_refCount{1};
+    CRefCount m_refCount{1};
     // Next to the state: the category's pass over its sounds each frame
     // reads these two and, for most sounds, nothing else of the sound.
     bool m_loopsWithPlayLength = false;

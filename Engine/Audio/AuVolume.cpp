@@ -56,9 +56,7 @@ struct VolumeAccess {
 };
 
 void VolumeControl::Release() {
-    const unsigned before = m_refCount.fetch_sub(1, std::memory_order_acq_rel);
-    ASSERTMSG(before != 0, "m_refCount.count");
-    if (before != 1)
+    if (!m_refCount.Release())
         return;
     {
         CCriticalSectionScope scope(VolumeStateGet().lock);

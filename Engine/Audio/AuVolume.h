@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Core/Platform/Common/RefCount.h"
 #include "Engine/Audio/AuHooks.h"
 #include "Engine/Audio/AuUtil.h"
 #include "Services/Token/Token.h"
@@ -21,7 +22,7 @@ constexpr Token64 AU_VOLUME_MASTER{"master"};
 
 class VolumeControl final : public IAuVolumeControl {
 public:
-    void AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() { m_refCount.AddRef(); }
     void Release() override;
     // level × scale, ramped at once.
     void SetValues(float level, float scale) override;
@@ -32,7 +33,7 @@ private:
     friend struct MemAccess;
     VolumeControl() = default;
     ~VolumeControl() = default;
-    std::atomic<unsigned> m_refCount{1};
+    CRefCount m_refCount{1};
     AuFade m_fade;
     VolumeGroup* m_group = nullptr;
 };

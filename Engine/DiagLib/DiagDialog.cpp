@@ -1,11 +1,10 @@
 // The diagnostic utility's window: six rows with their state and one button
 // that cancels the run, then opens the results.
 
-#include <unistd.h>
-
 #include <atomic>
 
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Process.h"
@@ -61,10 +60,7 @@ private:
 class CStderrProgress final : public IDiagProgress {
 public:
     void OnRow(unsigned row, bool done) override {
-        TString<char> line;
-        line.Printf("%s: %s\n", DiagGetRowLabel(row), done ? "Complete" : "Testing...");
-        const ssize_t written = write(STDERR_FILENO, line.Str(), line.Length());
-        (void)written;
+        ConsoleLine(CONSOLE_ERROR, "%s: %s", DiagGetRowLabel(row), done ? "Complete" : "Testing...");
     }
     void OnEnd(bool) override {}
 };

@@ -1,12 +1,11 @@
 // Commands of the diagnostic utility with their output captured.
 
-#include <fcntl.h>
 #include <cerrno>
 #include <string.h>
-#include <unistd.h>
 
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Process.h"
 #include "Core/Platform/Common/Thread.h"
@@ -29,7 +28,7 @@ unsigned ReaderProc(IThread*, void* argument) {
     char buffer[DIAG_READ_BYTES];
     unsigned kept = 0;
     for (;;) {
-        const ssize_t got = read(reader->pipe.Get(), buffer + kept, sizeof(buffer) - kept);
+        const ptrdiff_t got = FdRead(reader->pipe.Get(), buffer + kept, sizeof(buffer) - kept);
         if (got <= 0)
             break;
         kept += static_cast<unsigned>(got);
@@ -70,15 +69,6 @@ unsigned Split(char* line, const char** argv) {
     return count;
 }
 
-bool MakePipe(CFd* readEnd, CFd* writeEnd) {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0)
-        return false;
-    readEnd->Reset(ends[0]);
-    writeEnd->Reset(ends[1]);
-    return true;
-}
-
 void Run(const char* commandLine, int stdoutFile, CDiagOutput* output, DiagCancel* cancel) {
     output->Printf("*--> %s <--*\n", commandLine);
     CDiagOutput collected;
@@ -87,7 +77,8 @@ void Run(const char* commandLine, int stdoutFile, CDiagOutput* output, DiagCance
     if (!Split(line.Data(), argv))
         return;
     CFd inRead, inWrite, outRead, outWrite, errRead, errWrite;
-    if (!MakePipe(&inRead, &inWrite) || !MakePipe(&outRead, &outWrite) || !MakePipe(&errRead, &errWrite)) {
+    if (!ProcessCreatePipe(&inRead, &inWrite) || !ProcessCreatePipe(&outRead, &outWrite) ||
+        !ProcessCreatePipe(&errRead, &errWrite)) {
         PrintFailure(output, "CreatePipe", errno);
         return;
     }
@@ -188,9 +179,7 @@ void DiagExecWait(DiagExecJob* job) {
 }
 
 void DiagExecToFile(const char* commandLine, const char16_t* file, CDiagOutput* output, DiagCancel* cancel) {
-    TString<char> path;
-    path.AssignToUtf8(file);
-    CFd target(open(path.Str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    const CFd target = FileCreatePrivate(file);
     if (!target) {
         PrintFailure(output, "Exec", errno);
         return;

@@ -4,13 +4,12 @@
 #include "Core/Platform/Common/MemNew.h"
 
 uint32_t CGrHandle::Release() {
-    const uint32_t before = m_refCount.fetch_sub(1, std::memory_order_acq_rel);
-    ASSERTMSG(before, "m_refCount.count");
-    if (before == 1)
+    unsigned left;
+    if (m_refCount.Release(&left))
         Destroy();
-    return before - 1;
+    return left;
 }
 
-CGrHandle::~CGrHandle() { ASSERTMSG(!m_refCount.load(std::memory_order_relaxed), "!m_refCount"); }
+CGrHandle::~CGrHandle() { ASSERTMSG(!m_refCount.Count(), "!m_refCount"); }
 
 void CGrHandle::Destroy() { MemDelete(this); }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include "Core/Platform/Common/RefCount.h"
 
 struct MemAccess;
 
@@ -16,10 +17,10 @@ public:
     CGrHandle& operator=(const CGrHandle&) = delete;
 
     // The count after the call.
-    uint32_t AddRef() { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1; }
+    uint32_t AddRef() { return m_refCount.AddRef(); }
     // Asserts "m_refCount.count"; the last release destroys.
     uint32_t Release();
-    uint32_t GetRefCount() const { return m_refCount.load(std::memory_order_acquire); }
+    uint32_t GetRefCount() const { return m_refCount.Count(); }
 
 protected:
     CGrHandle() = default;
@@ -30,5 +31,5 @@ protected:
 
 private:
     friend struct MemAccess;
-    std::atomic<uint32_t> m_refCount{0};
+    CRefCount m_refCount{0};
 };

@@ -42,7 +42,8 @@ uint32_t UserEventType() {
         return type;
     const uint32_t made = SDL_RegisterEvents(1);
     uint32_t expected = 0;
-    if (made != static_cast<uint32_t>(-1) && s_userEvent.compare_exchange_strong(expected, made))
+    if (made != static_cast<uint32_t>(-1) &&
+        s_userEvent.compare_exchange_strong(expected, made, std::memory_order_seq_cst))
         return made;
     return s_userEvent.load(std::memory_order_acquire);
 }

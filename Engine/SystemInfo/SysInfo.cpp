@@ -1,13 +1,11 @@
 #include "Engine/SystemInfo/SysInfo.h"
 
 #include <cpuid.h>
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/sysinfo.h>
 #include <x86intrin.h>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/PlatformInfo.h"
 #include "Core/Platform/Common/Thread.h"
@@ -57,26 +55,26 @@ uint16_t MeasureMhz() {
     return static_cast<uint16_t>(mhz > 0xFFFF ? 0xFFFF : mhz);
 }
 
+// The start of a small text file of the kernel's, terminated; empty when
+// it cannot be read.
+void ReadText(const char* path, char* text, unsigned chars) {
+    char16_t wide[128];
+    StrConvertUtf8ToWide(wide, path, 128);
+    const CFd in = FileOpenForRead(wide);
+    const ptrdiff_t got = in ? FdRead(in.Get(), text, chars - 1) : -1;
+    text[got > 0 ? got : 0] = 0;
+}
+
 uint32_t ReadHex(const char* path) {
-    FILE* in = fopen(path, "r");
-    if (!in)
-        return 0;
-    unsigned value = 0;
-    if (fscanf(in, "%x", &value) != 1)
-        value = 0;
-    fclose(in);
-    return value;
+    char text[32];
+    ReadText(path, text, sizeof text);
+    return StrToUnsigned(text, nullptr, 16);
 }
 
 uint64_t ReadDecimal(const char* path) {
-    FILE* in = fopen(path, "r");
-    if (!in)
-        return 0;
-    unsigned long long value = 0;
-    if (fscanf(in, "%llu", &value) != 1)
-        value = 0;
-    fclose(in);
-    return value;
+    char text[32];
+    ReadText(path, text, sizeof text);
+    return StrToUnsigned64(text, nullptr, 10);
 }
 
 // The first graphics adapter the kernel lists.
@@ -161,9 +159,7 @@ void SysInfoInit() {
     r.servicePackMajor = static_cast<uint8_t>(os.servicePackMajor);
     r.servicePackMinor = static_cast<uint8_t>(os.servicePackMinor);
     r.bitness = PlatformIsWow64() || sizeof(void*) == 8 ? 64 : 32;
-    struct sysinfo memory = {};
-    if (sysinfo(&memory) == 0)
-        r.memoryMiB = SysInfoMemoryMiB(uint64_t{memory.totalram} * memory.mem_unit);
+    r.memoryMiB = SysInfoMemoryMiB(PlatformGetPhysicalMemoryBytes());
     r.flags = SYSINFO_FLAG_MEMORY | SysInfoOpticalFlags("/proc/sys/dev/cdrom/info", "/dev/dvd");
     ReadGraphics(&r);
     // No Direct3D or DirectDraw library exists on this platform.

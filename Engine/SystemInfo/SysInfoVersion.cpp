@@ -1,12 +1,10 @@
 // File versions, the DirectX level code, optical drives and the minimum
 // system requirements.
 
-#include <stdio.h>
-#include <unistd.h>
-
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/Str.h"
 #include "Core/Basics/String.h"
+#include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Engine/SystemInfo/SysInfo.h"
@@ -18,6 +16,8 @@ namespace {
 constexpr uint32_t FIXED_VERSION_SIGNATURE = 0xFEEF04BD;
 constexpr size_t VERSION_SCAN_BYTES = 64u << 20;
 constexpr size_t VERSION_PIECE_BYTES = 64 * 1024;
+constexpr size_t OPTICAL_REPORT_BYTES = 16 * 1024;
+constexpr unsigned OPTICAL_PATH_CHARS = 256;
 
 // Versions compare as four 16-bit parts, most significant first.
 int Compare(const uint16_t* a, const uint16_t* b) {
@@ -45,9 +45,7 @@ void Fail(TArray<uint32_t>* ids, uint32_t id) {
 
 bool SysInfoGetFileVersion(const char16_t* path, uint16_t out[4]) {
     out[0] = out[1] = out[2] = out[3] = 0;
-    TString<char> name;
-    name.AssignToUtf8(path);
-    FILE* in = fopen(name.Str(), "rb");
+    const CFd in = FileOpenForRead(path);
     if (!in)
         return false;
     // Pieces overlap by the record's 16 bytes, so none is split unseen.
@@ -57,9 +55,10 @@ bool SysInfoGetFileVersion(const char16_t* path, uint16_t out[4]) {
     size_t scanned = 0;
     bool found = false;
     while (!found && scanned < VERSION_SCAN_BYTES) {
-        const size_t got = fread(piece.Data() + kept, 1, VERSION_PIECE_BYTES, in);
-        if (!got)
+        const ptrdiff_t read = FdRead(in.Get(), piece.Data() + kept, VERSION_PIECE_BYTES);
+        if (read <= 0)
             break;
+        const size_t got = static_cast<size_t>(read);
         const size_t total = kept + got;
         for (size_t at = 0; at + 16 <= total; ++at) {
             if (BytesLoadLe32(piece.Data() + at) != FIXED_VERSION_SIGNATURE)
@@ -77,7 +76,6 @@ bool SysInfoGetFileVersion(const char16_t* path, uint16_t out[4]) {
         MemCopy(piece.Data(), piece.Data() + total - kept, kept);
         scanned += got;
     }
-    fclose(in);
     return found;
 }
 
@@ -95,22 +93,35 @@ uint16_t SysInfoDirectXLevel(bool d3d9, const uint16_t* d3d8, const uint16_t* dd
 
 uint32_t SysInfoOpticalFlags(const char* reportPath, const char* dvdLink) {
     // A drive the system names for DVDs counts without asking it.
-    if (dvdLink && access(dvdLink, F_OK) == 0)
-        return SYSINFO_FLAG_DVD;
-    FILE* in = fopen(reportPath, "r");
+    char16_t path[OPTICAL_PATH_CHARS];
+    if (dvdLink) {
+        StrConvertUtf8ToWide(path, dvdLink, OPTICAL_PATH_CHARS);
+        if (FileExists(path) || FileIsDirectory(path))
+            return SYSINFO_FLAG_DVD;
+    }
+    StrConvertUtf8ToWide(path, reportPath, OPTICAL_PATH_CHARS);
+    const CFd in = FileOpenForRead(path);
     if (!in)
         return 0;  // no optical drive: nothing to report
-    char line[512];
+    // The kernel's report is a few lines; what lies past this is not read.
+    char report[OPTICAL_REPORT_BYTES];
+    size_t used = 0;
+    for (ptrdiff_t got; used < sizeof report - 1 && (got = FdRead(in.Get(), report + used, sizeof report - 1 - used)) > 0;)
+        used += static_cast<size_t>(got);
+    report[used] = 0;
     bool answered = false;
     bool dvd = false;
-    while (fgets(line, sizeof(line), in)) {
-        if (StrCmp(line, "Can read DVD:", 13) != 0)
-            continue;
-        answered = true;
-        for (const char* p = line + 13; *p; ++p)
-            dvd = dvd || *p == '1';
+    for (const char* line = report; *line;) {
+        const char* end = StrChr(line, '\n');
+        if (!end)
+            end = line + StrLen(line);
+        if (StrCmp(line, "Can read DVD:", 13) == 0) {
+            answered = true;
+            for (const char* p = line + 13; p < end; ++p)
+                dvd = dvd || *p == '1';
+        }
+        line = *end ? end + 1 : end;
     }
-    fclose(in);
     if (!answered)
         return SYSINFO_FLAG_OPTICAL_FAILED;
     return dvd ? SYSINFO_FLAG_DVD : 0;

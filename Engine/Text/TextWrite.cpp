@@ -1,6 +1,7 @@
 #include "Engine/Text/TextWrite.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
 #include "Engine/Text/TextPackSchema.h"
 #include "Engine/Text/TextRecord.h"
 #include "Engine/Text/TextStringFile.h"

@@ -3,6 +3,7 @@
 // protocol name, the command names and the writers the client sends.
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 
 #include <cstdint>
 

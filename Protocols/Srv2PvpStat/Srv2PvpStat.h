@@ -11,6 +11,7 @@
 // StsError (server 0, module 0) and return false; what was read stays.
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
 

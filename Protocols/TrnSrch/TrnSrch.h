@@ -3,6 +3,7 @@
 // tournament records that the search context reads.
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 
 #include <cstdint>
 

@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Services/Archive3/Archive.h"
 #include "Services/File3/FileArchive.h"
@@ -59,9 +60,9 @@ public:
     CArchiveOp(const CArchiveOp&) = delete;
     CArchiveOp& operator=(const CArchiveOp&) = delete;
 
-    void AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() { m_refCount.AddRef(); }
     void Release();
-    unsigned GetRefCount() const { return m_refCount.load(std::memory_order_relaxed); }
+    unsigned GetRefCount() const { return m_refCount.Count(); }
 
     uint32_t GetResult() const { return m_result.load(std::memory_order_acquire); }
     bool Success() const { return GetResult() == ARCHIVE_OP_SUCCEEDED; }
@@ -101,7 +102,7 @@ protected:
     SerialWorkItem m_job;
 
 private:
-    std::atomic<uint32_t> m_refCount{1};  // the operation's own
+    CRefCount m_refCount{1};  // the operation's own
 };
 
 class CArchiveAsync {
@@ -109,10 +110,10 @@ public:
     CArchiveAsync(const CArchiveAsync&) = delete;
     CArchiveAsync& operator=(const CArchiveAsync&) = delete;
 
-    void AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() { m_refCount.AddRef(); }
     // The last reference waits (up to about 15 s) for the file system to be idle.
     void Release();
-    unsigned GetRefCount() const { return m_refCount.load(std::memory_order_relaxed); }
+    unsigned GetRefCount() const { return m_refCount.Count(); }
 
     // Direct calls of the file system.
     void SetAutoCommit(bool autoCommit);
@@ -174,7 +175,7 @@ private:
     explicit CArchiveAsync(IFileSystem* fileSystem);
     ~CArchiveAsync();
 
-    std::atomic<uint32_t> m_refCount{1};
+    CRefCount m_refCount{1};
     IFileSystem* m_fs;
     CCriticalSection m_opLock;  // held while an operation runs
 };

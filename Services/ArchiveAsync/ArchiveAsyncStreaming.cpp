@@ -24,9 +24,7 @@ CArchiveOp::CArchiveOp(CArchiveAsync* archive, IArchiveNotify* notify) : m_archi
 CArchiveOp::~CArchiveOp() { m_archive->Release(); }
 
 void CArchiveOp::Release() {
-    const uint32_t before = m_refCount.fetch_sub(1, std::memory_order_acq_rel);
-    ASSERTMSG(before, "m_refCount.count");
-    if (before == 1)
+    if (m_refCount.Release())
         MemDelete(this);
 }
 
@@ -267,9 +265,7 @@ CArchiveAsync* ArchiveAsyncCreate(IFileSystem* fileSystem) {
 }
 
 void CArchiveAsync::Release() {
-    const uint32_t before = m_refCount.fetch_sub(1, std::memory_order_acq_rel);
-    ASSERTMSG(before, "m_refCount.count");
-    if (before == 1)
+    if (m_refCount.Release())
         MemDelete(this);
 }
 

@@ -158,7 +158,7 @@ void CArchiveWriteFileOp::OnSuccess() {
         Finish(ARCHIVE_OP_SUCCEEDED);
         return;
     default:
-        ASSERT_NO_VALID_CASE(m_state.load());
+        ASSERT_NO_VALID_CASE(m_state.load(std::memory_order_seq_cst));
         Finish(ARCHIVE_OP_SUCCEEDED);
         return;
     }

@@ -9,6 +9,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Common/Time.h"
 #include "Services/ArchiveAsync/ArchiveAsync.h"
@@ -69,13 +70,11 @@ public:
     }
 
     void Release() override {
-        const unsigned before = m_refCount.fetch_sub(1, std::memory_order_acq_rel);
-        ASSERTMSG(before, "m_refCount.count");
-        if (before == 1)
+        if (m_refCount.Release())
             MemDelete(this);
     }
-    void AddRef() override { m_refCount.fetch_add(1, std::memory_order_relaxed); }
-    unsigned GetRefCount() override { return m_refCount.load(std::memory_order_relaxed); }
+    void AddRef() override { m_refCount.AddRef(); }
+    unsigned GetRefCount() override { return m_refCount.Count(); }
     void OnProgress(const void*, uint32_t) override {}
     void OnFileDone(const DownloadInfo& info) override;
     void OnFileFailed(const DownloadInfo& info, uint32_t error) override;
@@ -118,7 +117,7 @@ private:
     void Finish(uint32_t state);
     static void Serve(CPcLoadRequest* request, uint32_t state);
 
-    std::atomic<unsigned> m_refCount{1};
+    CRefCount m_refCount{1};
     bool m_handedOut = false;
     DownloadInfo m_info;
     CArchiveAsync* m_archive;
@@ -199,7 +198,7 @@ void CPcLoadRequest::OnFailed(const char16_t* name) {
         return;
     // A stored copy that cannot be read is fetched again, once.
     if (!MultiArchiveLocalIsLocalId(m_info.baseId) && m_state == PC_REQUEST_READING && m_archive &&
-        !m_redownloaded.exchange(true)) {
+        !m_redownloaded.exchange(true, std::memory_order_seq_cst)) {
         LogPrintfA(LOG_ERROR, "Failed to load file {0x%08x:0x%08x} from archive", m_info.baseId, m_info.dstFileId);
         Requeue();
         if (IsCancelled())

@@ -22,8 +22,8 @@ constinit std::atomic<uint32_t> s_next{0};
 void RecentReportWrite(int severity, const char16_t* text) {
     (void)severity;
     // Reports may come from several threads at once: each takes its own slot.
-    uint32_t slot = s_next.load();
-    while (!s_next.compare_exchange_weak(slot, (slot + 1) % RECENT_REPORT_LINES)) {
+    uint32_t slot = s_next.load(std::memory_order_seq_cst);
+    while (!s_next.compare_exchange_weak(slot, (slot + 1) % RECENT_REPORT_LINES, std::memory_order_seq_cst)) {
     }
     StrCopy(s_ring[slot], text, RECENT_REPORT_CHARS);
 }
@@ -37,4 +37,4 @@ const char16_t* RecentReportGetLine(unsigned index) {
     return s_ring[index];
 }
 
-unsigned RecentReportGetNext() { return s_next.load(); }
+unsigned RecentReportGetNext() { return s_next.load(std::memory_order_seq_cst); }

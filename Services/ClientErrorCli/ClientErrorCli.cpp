@@ -8,6 +8,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Socket.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Services/IoAddress/IoAddress.h"
@@ -31,9 +32,9 @@ public:
 
     void Start(uint16_t port) { IoAddressLookup(nullptr, &OnLookup, m_host, port, this); }
 
-    void AddRef() { m_refs.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() { m_refs.AddRef(); }
     void Release() override {
-        if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (m_refs.Release())
             MemDelete(this);
     }
 
@@ -118,7 +119,7 @@ private:
         }
     }
 
-    std::atomic<uint32_t> m_refs{1};
+    CRefCount m_refs{1};
     NetErrorInfo m_info;
     char16_t m_host[CLIENT_ERROR_HOST_CHARS];
     CCriticalSection m_lock;

@@ -108,7 +108,7 @@ CArchiveFileSystem::~CArchiveFileSystem() {
 }
 
 void CArchiveFileSystem::Release() {
-    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    if (!m_refCount.Release())
         return;
     {
         CArchiveLockScope lock(s_archiveLock);

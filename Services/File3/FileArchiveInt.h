@@ -8,6 +8,7 @@
 #include "Core/Collections/Dictionary.h"
 #include "Core/Collections/List.h"
 #include "Core/Collections/SpareList.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/FileAsync.h"
 #include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Sync.h"
@@ -82,7 +83,7 @@ public:
     CStreamedFile(const CStreamedFile&) = delete;
     CStreamedFile& operator=(const CStreamedFile&) = delete;
 
-    void AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() { m_refCount.AddRef(); }
     void Release();
 
     // Reading (archive lock held).
@@ -168,7 +169,7 @@ public:
     uint32_t m_openCount = 0;
     uint32_t m_lockCount = 0;
     bool m_rereadAfterWrite = false;
-    std::atomic<int> m_refCount{1};
+    CRefCount m_refCount{1};
 
     CEvent m_doneEvent{false, false};
     // The thread that owes the done signal, between FinishLocked and its
@@ -235,8 +236,8 @@ public:
     ~CArchiveFileSystem() override;
 
     void Release() override;
-    void AddRef() override { m_refCount.fetch_add(1, std::memory_order_relaxed); }
-    unsigned GetRefCount() const override { return static_cast<unsigned>(m_refCount.load(std::memory_order_acquire)); }
+    void AddRef() override { m_refCount.AddRef(); }
+    unsigned GetRefCount() const override { return m_refCount.Count(); }
     void SetAutoCommit(bool autoCommit) override;
     bool GetAutoCommit() override;
     void Flush() override;
@@ -306,7 +307,7 @@ public:
     void SubmitWrite(uint32_t fileId, unsigned stream, uint8_t* buffer, uint32_t storedSize, uint32_t extraBytes,
                      uint32_t* handleWriteState, FileWriteCompletion* completion, bool mustBeNew);
 
-    std::atomic<int> m_refCount{1};
+    CRefCount m_refCount{1};
     CArchive* m_store = nullptr;
     std::atomic<uint32_t> m_openReadHandles{0};
     IFileAsync* m_file;

@@ -118,7 +118,7 @@ CStreamedFile::~CStreamedFile() {
 }
 
 void CStreamedFile::Release() {
-    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (m_refCount.Release())
         MemDelete(this);
 }
 

@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Services/File3/File.h"
@@ -17,7 +18,7 @@
 
 class CFileHandle {
 public:
-    std::atomic<int> m_refCount{1};
+    CRefCount m_refCount{1};
     IFilePlatform* m_platform = nullptr;
     IFileSystem* m_archive = nullptr;
     uint32_t m_fileId = 0;
@@ -29,7 +30,7 @@ public:
     void* m_user = nullptr;
     uint32_t m_lockCount = 0;
 
-    ~CFileHandle() { ASSERTMSG(!m_refCount.load(), "!m_refCount"); }
+    ~CFileHandle() { ASSERTMSG(!m_refCount.Count(), "!m_refCount"); }
 };
 
 namespace {
@@ -110,18 +111,20 @@ IFileSystem* FileGetDefaultArchive() {
     return s_defaultArchive;
 }
 
-void FileSetWritesDisallowed(bool disallowed) { s_writesDisallowed.store(disallowed); }
-bool FileWritesDisallowed() { return s_writesDisallowed.load(); }
+void FileSetWritesDisallowed(bool disallowed) { s_writesDisallowed.store(disallowed, std::memory_order_seq_cst); }
+bool FileWritesDisallowed() { return s_writesDisallowed.load(std::memory_order_seq_cst); }
 
-void FileSetCorruptionCallback(FileCorruptionProc callback) { s_corruptionCallback.store(callback); }
+void FileSetCorruptionCallback(FileCorruptionProc callback) {
+    s_corruptionCallback.store(callback, std::memory_order_seq_cst);
+}
 
 void FileCallCorruptionCallback(uint32_t fileId, unsigned recoverable) {
-    if (FileCorruptionProc callback = s_corruptionCallback.load())
+    if (FileCorruptionProc callback = s_corruptionCallback.load(std::memory_order_seq_cst))
         callback(fileId, recoverable);
 }
 
 unsigned FileReportCorruption(uint32_t fileId, unsigned recoverable) {
-    FileCorruptionProc callback = s_corruptionCallback.load();
+    FileCorruptionProc callback = s_corruptionCallback.load(std::memory_order_seq_cst);
     const unsigned result = callback ? callback(fileId, recoverable) : 0;
     if (!recoverable)
         ErrorAssertFailedFormat(__FILE__, __LINE__, "A file is corrupted.");
@@ -210,12 +213,12 @@ CFileHandle* FileOpenArchiveFile(IFileSystem* archive, uint32_t fileId, unsigned
 
 void FileHandleAddRef(CFileHandle* handle) {
     ASSERT(handle);
-    handle->m_refCount.fetch_add(1);
+    handle->m_refCount.AddRef();
 }
 
 void FileHandleRelease(CFileHandle* handle) {
     ASSERT(handle);
-    if (handle->m_refCount.fetch_sub(1) != 1)
+    if (!handle->m_refCount.Release())
         return;
     ASSERTMSG(!handle->m_lockCount, "!m_lockCount");
     if (handle->m_callback)

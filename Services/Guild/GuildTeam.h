@@ -4,6 +4,7 @@
 // the guild client keeps per team and per member, and per-type constants.
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Services/RapidAppData/RapidAppData.h"

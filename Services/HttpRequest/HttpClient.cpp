@@ -106,9 +106,7 @@ CHttpClientImpl::~CHttpClientImpl() {
 }
 
 void CHttpClientImpl::Release() {
-    const uint32_t before = m_refCount.fetch_sub(1, std::memory_order_acq_rel);
-    ASSERTMSG(before, "m_refCount.count");
-    if (before == 1)
+    if (m_refCount.Release())
         MemDelete(this);
 }
 

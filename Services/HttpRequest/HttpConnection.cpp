@@ -69,9 +69,7 @@ CHttpConnection::~CHttpConnection() {
 }
 
 void CHttpConnection::Release() {
-    const uint32_t before = m_refCount.fetch_sub(1, std::memory_order_acq_rel);
-    ASSERTMSG(before, "m_refCount.count");
-    if (before == 1)
+    if (m_refCount.Release())
         MemDelete(this);
 }
 

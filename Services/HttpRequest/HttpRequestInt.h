@@ -14,6 +14,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Address.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Socket.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Services/HttpRequest/HttpRequest.h"
@@ -69,7 +70,7 @@ class CHttpConnection final : public ISocketNotify {
 public:
     CHttpConnection(CHttpClientImpl* client, const NetAddress& address);
 
-    void AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() { m_refCount.AddRef(); }
     void Release();
 
     // Starts the connect; false when no attempt was made.
@@ -104,7 +105,7 @@ private:
     IHttpNotify* TakeNotify();
     bool Fail(const char* text);
 
-    std::atomic<uint32_t> m_refCount{1};
+    CRefCount m_refCount{1};
     CHttpClientImpl* m_client;  // referenced
     NetAddress m_address;
     uint32_t m_connectId = 0;
@@ -143,8 +144,8 @@ public:
     CHttpClientImpl(const char* hostHeader, unsigned connectionLimit, bool removeSlow);
 
     void Release() override;
-    void AddRef() override { m_refCount.fetch_add(1, std::memory_order_relaxed); }
-    unsigned GetRefCount() override { return m_refCount.load(std::memory_order_relaxed); }
+    void AddRef() override { m_refCount.AddRef(); }
+    unsigned GetRefCount() override { return m_refCount.Count(); }
     void Close(uint32_t reason) override;
     void SendRequest(const HttpRequestDesc& desc, IHttpNotify* notify) override;
     void SendGet(const char* path, IHttpNotify* notify) override;
@@ -182,7 +183,7 @@ private:
     bool RemoveFrom(TArray<CHttpConnection*>* list, CHttpConnection* connection);
     void Dispatch(CHttpConnection* idle, HttpQueuedRequest* request, bool haveRequest, CHttpConnection* opened);
 
-    std::atomic<uint32_t> m_refCount{1};
+    CRefCount m_refCount{1};
     std::atomic<bool> m_closed{false};
     std::atomic<uint32_t> m_poolGeneration{0};
     char* m_hostHeader;

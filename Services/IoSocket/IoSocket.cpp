@@ -11,6 +11,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Services/TolmSocket/TolmSocket.h"
 
@@ -27,7 +28,7 @@ struct IoSocket final : public ITolmSocketNotify {
     void OnSendQueue(ITolmSocket*, uint32_t) override {}
 
     TLink<IoSocket> link;  // in the pending-connect list while the connect runs
-    std::atomic<uint32_t> refs{1};
+    CRefCount refs{1};
     std::atomic<bool> connected{false};
     IoSocketNotifyProc proc;
     void* user;
@@ -138,12 +139,10 @@ void IoSocketCancel(IoSocketNotifyProc proc, uint32_t connectId) {
     }
 }
 
-void IoSocketAddRef(IoSocket* socket) { socket->refs.fetch_add(1, std::memory_order_relaxed); }
+void IoSocketAddRef(IoSocket* socket) { socket->refs.AddRef(); }
 
 void IoSocketRelease(IoSocket* socket) {
-    const uint32_t before = socket->refs.fetch_sub(1, std::memory_order_acq_rel);
-    ASSERT(before);
-    if (before != 1)
+    if (!socket->refs.Release(nullptr, "before"))
         return;
     LeavePending(socket);
     if (socket->socket)

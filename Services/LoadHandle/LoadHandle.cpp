@@ -32,9 +32,7 @@ CLoadHandle::CLoadHandle(void* destination, uint32_t offset, uint32_t length, IL
     : m_offset(offset), m_length(length), m_destination(destination), m_notify(notify) {}
 
 void CLoadHandle::Release() {
-    const uint32_t before = m_refCount.fetch_sub(1, std::memory_order_acq_rel);
-    ASSERTMSG(before, "m_refCount.count");
-    if (before == 1)
+    if (m_refCount.Release())
         MemDelete(this);
 }
 

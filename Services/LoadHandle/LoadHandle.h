@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include "Core/Platform/Common/RefCount.h"
 
 class ILoadNotify {
 public:
@@ -40,8 +41,8 @@ public:
     CLoadHandle& operator=(const CLoadHandle&) = delete;
 
     void Release();
-    void AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
-    unsigned GetRefCount() const { return m_refCount.load(std::memory_order_relaxed); }
+    void AddRef() { m_refCount.AddRef(); }
+    unsigned GetRefCount() const { return m_refCount.Count(); }
 
     // Complete or cancelled.
     bool IsIdle() const;
@@ -82,7 +83,7 @@ protected:
     ILoadNotify* TakeNotify() { return m_notify.exchange(nullptr, std::memory_order_acq_rel); }
 
 private:
-    std::atomic<uint32_t> m_refCount{0};
+    CRefCount m_refCount{0};
     std::atomic<uint32_t> m_state{LOAD_STATE_PENDING};
     uint32_t m_offset;
     uint32_t m_length;

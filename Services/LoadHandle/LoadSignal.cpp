@@ -16,6 +16,6 @@ void CLoadSignal::Wait() {
 }
 
 void CLoadSignal::Release() {
-    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (m_refCount.Release())
         MemDelete(this);
 }

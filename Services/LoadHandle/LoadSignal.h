@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Sync.h"
 
 class CLoadSignal {
@@ -27,6 +28,6 @@ private:
     CLoadSignal() = default;
     ~CLoadSignal() = default;
 
-    std::atomic<uint32_t> m_refCount{2};
+    CRefCount m_refCount{2};
     CEvent m_event;
 };

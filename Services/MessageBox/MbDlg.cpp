@@ -1,11 +1,10 @@
 #include "Services/MessageBox/MbDlg.h"
 
-#include <unistd.h>
-
 #include <atomic>
 
 #include "Core/Basics/Str.h"
 #include "Core/Basics/String.h"
+#include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -87,9 +86,7 @@ void Report(const char* title, const char* message, const char* message2) {
     if (message2 && message2[0])
         line.AppendPrintf(" %s", message2);
     LogPrintfA(LOG_ERROR, "Message box without a display: %s", line.Str());
-    line.AppendChar('\n');
-    const ssize_t written = write(STDERR_FILENO, line.Str(), line.Length());
-    (void)written;
+    ConsoleLine(CONSOLE_ERROR, "%s", line.Str());
 }
 
 }  // namespace

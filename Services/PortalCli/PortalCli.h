@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "Core/Basics/StrGuid.h"
 #include "Services/StsInetError/StsInetError.h"
 #include "Core/Basics/Str.h"
 

@@ -13,6 +13,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Common/Time.h"
 #include "Services/Base64/Base64.h"
@@ -141,10 +142,9 @@ public:
         m_host = gate;
     }
 
-    void AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() { m_refCount.AddRef(); }
     void Release() {
-        ASSERTMSG(m_refCount.load(std::memory_order_acquire), "m_refCount.count");
-        if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (m_refCount.Release())
             MemDelete(this);
     }
 
@@ -390,7 +390,7 @@ public:
 private:
     friend struct ::MemAccess;
     ~CPortalCliAuth() {
-        ASSERT(!m_result.load() && !m_logoutResult && !m_qmQueued);
+        ASSERT(!m_result.load(std::memory_order_seq_cst) && !m_logoutResult && !m_qmQueued);
         PortalWipe(m_token.Data(), m_token.Count());
         PortalWipe(m_tlsData.Data(), m_tlsData.Count());
         PortalWipe(m_offerTls.Data(), m_offerTls.Count());
@@ -777,7 +777,7 @@ private:
         PortalCliNotifyLoggedOut();
     }
 
-    std::atomic<uint32_t> m_refCount{1};
+    CRefCount m_refCount{1};
     std::atomic<IPortalCliAuthNotify*> m_result;
     IPortalCliAuthNotify* m_logoutResult = nullptr;
     std::atomic<bool> m_busy{false};

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Services/PortalCli/PortalCli.h"
 #include "Services/PortalCli/PortalCliAuthRequests.h"
 

@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "Core/Basics/StrGuid.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Services/PortalCli/PortalCli.h"
 

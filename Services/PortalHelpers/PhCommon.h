@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Basics/String.h"
 
 class CInetMsgOut;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Core/Basics/StrGuid.h"
 #include "Services/PortalHelpers/PhCommon.h"
 
 enum PhGroupCommand : uint32_t {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Core/Basics/StrGuid.h"
 #include "Services/PortalHelpers/PhCommon.h"
 
 enum PhPresenceCommand : uint32_t {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Services/PortalHelpers/PhCommon.h"
 

@@ -5,6 +5,7 @@
 // channel (owner, build, state, votes, map, session).
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Services/RapidAppData/RapidAppData.h"

@@ -3,6 +3,7 @@
 // portal's roster channel carries it in app data, one value at a time.
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Basics/String.h"
 #include "Services/Guild/GuildTeam.h"
 #include "Services/RapidAppData/RapidAppData.h"

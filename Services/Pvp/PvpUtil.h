@@ -10,6 +10,7 @@
 // names the check, and the record's message) and returns false.
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 
 #include <cstdint>
 

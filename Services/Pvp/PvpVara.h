@@ -5,6 +5,7 @@
 // Readers follow the record element and error conventions of PvpUtil.h.
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Services/Guild/GuildTeam.h"
 

@@ -9,6 +9,7 @@
 // line feed. End tags copy the element's name back from the output.
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 
 #include <cstdint>

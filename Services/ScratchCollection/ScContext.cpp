@@ -119,7 +119,7 @@ void CCollectionPool::Trim() {
 
 }  // namespace ScratchCollection
 
-uint32_t ScCollectionNextTypeId() { return s_nextTypeId.fetch_add(1); }
+uint32_t ScCollectionNextTypeId() { return s_nextTypeId.fetch_add(1, std::memory_order_seq_cst); }
 
 CCollectionPool* ScContextGetPool(uint32_t typeIndex) {
     ScContext* context = GetContext();

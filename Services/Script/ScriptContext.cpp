@@ -46,8 +46,7 @@ CScriptContext* ScriptContextCreate() {
 }
 
 void CScriptContext::Release() {
-    ASSERTMSG(m_refCount.load(), "m_refCount.count");
-    if (m_refCount.fetch_sub(1) != 1)
+    if (!m_refCount.Release())
         return;
     this->~CScriptContext();
     MemFree(this, __FILE__, __LINE__);

@@ -10,6 +10,7 @@
 // type: a value of another type is an error of the run ("Invalid
 // arguments"); a none value reads as zero.
 
+#include "Core/Platform/Common/RefCount.h"
 #include "Services/Script/ScriptUtil.h"
 
 #include "Core/Collections/Array.h"
@@ -22,8 +23,8 @@ using ScriptHostFunc = void (*)(CScriptContext* context, void* userArgument);
 class CScriptContext {
 public:
     void Release();
-    void AddRef() { m_refCount.fetch_add(1); }
-    unsigned RefCount() const { return m_refCount.load(); }
+    void AddRef() { m_refCount.AddRef(); }
+    unsigned RefCount() const { return m_refCount.Count(); }
 
     const char16_t* GetErrorText() const { return ScriptErrorText(m_error); }
     uint32_t GetError() const { return m_error; }
@@ -70,7 +71,7 @@ private:
     void Arithmetic(uint8_t op);
     void Compare(uint8_t op);
 
-    std::atomic<unsigned> m_refCount{1};
+    CRefCount m_refCount{1};
     ScriptValue m_variables[SCRIPT_MAX_VARIABLES];
     unsigned m_frameUsed = 0;
     unsigned m_frameBase = 0;

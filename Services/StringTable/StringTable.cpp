@@ -47,17 +47,15 @@ CStringTable::~CStringTable() {
     }
 }
 
-unsigned CStringTable::AddRef() { return m_refCount.count.fetch_add(1, std::memory_order_relaxed) + 1; }
+unsigned CStringTable::AddRef() { return m_refCount.AddRef(); }
 
-unsigned CStringTable::GetRefCount() const { return m_refCount.count.load(std::memory_order_acquire); }
+unsigned CStringTable::GetRefCount() const { return m_refCount.Count(); }
 
 unsigned CStringTable::Release() {
-    ASSERTMSG(m_refCount.count.load(std::memory_order_acquire), "m_refCount.count");
-    // The last release sees every write the other holders made.
-    const unsigned count = m_refCount.count.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (!count)
+    unsigned left;
+    if (m_refCount.Release(&left))
         MemDelete(this);
-    return count;
+    return left;
 }
 
 const char16_t* CStringTable::Add(const char16_t* text, const char* sourcePath, unsigned line) {

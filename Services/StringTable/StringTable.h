@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Hash.h"
+#include "Core/Platform/Common/RefCount.h"
 #include <atomic>
 
 #include "Services/TempHeap/TempHeap.h"
@@ -47,9 +48,7 @@ private:
     CStringTable();
     void FreeEntry(Entry* entry);
 
-    struct {
-        std::atomic<uint32_t> count{1};
-    } m_refCount;
+    CRefCount m_refCount{1};
     THash<Entry, const char16_t*> m_entries;
 };
 

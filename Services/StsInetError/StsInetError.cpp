@@ -170,7 +170,7 @@ const StsError* StsErrorGetLast() {
 
 void StsErrorLogV(int severity, const StsError& error, const char* format, FmtArgs args) {
     // A log listener that reports errors again must not come back in here.
-    if (s_logging.exchange(true))
+    if (s_logging.exchange(true, std::memory_order_seq_cst))
         return;
     TString<char> message;
     if (format)
@@ -178,7 +178,7 @@ void StsErrorLogV(int severity, const StsError& error, const char* format, FmtAr
     const char* text = format ? message.Str() : (error.text ? error.text : "");
     if (LetThrough(MessageHash(error, text)))
         LogPrintfA(severity, "%u (%u:%u:%u): %s", error.code, error.server, error.module, error.line, text);
-    s_logging.store(false);
+    s_logging.store(false, std::memory_order_seq_cst);
 }
 
 void StsInetErrorStartup() {

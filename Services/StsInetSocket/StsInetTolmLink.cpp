@@ -8,6 +8,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Services/InetMsg/InetMsg.h"
 #include "Services/StsInetSocket/StsInetInt.h"
 #include "Services/TolmSocket/TolmSocket.h"
@@ -21,9 +22,9 @@ public:
     void SetNotify(IStsConnectionNotify* notify) { m_notify = notify; }
 
     // IStsConnection.
-    void AddRef() override { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() override { m_refCount.AddRef(); }
     void Release() override {
-        if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (m_refCount.Release())
             MemDelete(this);
     }
     bool Send(unsigned count, const SocketBuffer* buffers) override { return m_socket->SendBuffers(count, buffers); }
@@ -58,7 +59,7 @@ private:
     friend struct ::MemAccess;
     ~CTolmLink() { m_socket->Release(); }
 
-    std::atomic<uint32_t> m_refCount{1};  // the TolmSocket's, until its disconnect
+    CRefCount m_refCount{1};  // the TolmSocket's, until its disconnect
     ITolmSocket* m_socket;
     IStsConnectionNotify* m_notify = nullptr;
 };

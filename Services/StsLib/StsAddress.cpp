@@ -14,6 +14,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Services/StsLib/StsMain.h"
 #include "Services/StsLib/StsMonitor.h"
@@ -59,7 +60,7 @@ public:
     CStsAddress(IStsAddressOwner* owner, const char16_t* name, uint16_t defaultPort, const char16_t* context,
                 const char16_t* fallbackHost, const char16_t* serviceName);
 
-    void AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() { m_refCount.AddRef(); }
     void Release();
     void Start();
     void Refresh(uint32_t delayMs);
@@ -95,7 +96,7 @@ private:
     void UseHost(const char16_t* host, uint16_t port, uint32_t mask, const char16_t* system);
     void EndWatch();
 
-    std::atomic<uint32_t> m_refCount{1};
+    CRefCount m_refCount{1};
     IStsAddressOwner* m_owner;
     unsigned m_kind = RESOLVER_DNS;
     char16_t m_name[STS_ADDRESS_NAME_CHARS] = {};
@@ -191,8 +192,7 @@ CStsAddress::~CStsAddress() {
 }
 
 void CStsAddress::Release() {
-    ASSERTMSG(m_refCount.load(std::memory_order_acquire), "m_refCount.count");
-    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    if (!m_refCount.Release())
         return;
     // The owner hears first: a shutdown that waits for every resolver to be
     // gone goes on only once no owner is being called any more.

@@ -6,6 +6,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Services/StsLib/StsSocket.h"
 #include "Services/TolmSocket/TolmSocket.h"
@@ -69,10 +70,9 @@ public:
         m_notify = notify;
     }
 
-    void AddRef() override { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() override { m_refCount.AddRef(); }
     void Release() override {
-        ASSERTMSG(m_refCount.load(std::memory_order_acquire), "m_refCount.count");
-        if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (m_refCount.Release())
             MemDelete(this);
     }
 
@@ -185,7 +185,7 @@ private:
         Release();
     }
 
-    std::atomic<uint32_t> m_refCount{1};
+    CRefCount m_refCount{1};
     CCriticalSection m_lock;
     IStsConnectionNotify* m_notify;
     ISocket* m_socket;

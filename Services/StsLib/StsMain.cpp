@@ -283,14 +283,14 @@ int32_t CStsAppStageTask::MainInitializeApp() {
     }
     if (StsAppWithPorts())
         StsPortOpenAll();
-    s_running.store(1);
+    s_running.store(1, std::memory_order_seq_cst);
     m_sequenceDone = true;
     return STS_TASK_NEVER;
 }
 
 int32_t CStsAppStageTask::MainStartCleanup() {
-    s_running.store(0);
-    s_stopping.store(1);
+    s_running.store(0, std::memory_order_seq_cst);
+    s_stopping.store(1, std::memory_order_seq_cst);
     StsPortCloseAll();
     StsMonitorCloseAll();
     StsAddressCancelAll();
@@ -435,7 +435,7 @@ void StsAppRegisterModule(IStsModule* module) {
 }
 
 void StsAppReset() {
-    ASSERTMSG(!s_running.load(), "!s_running");
+    ASSERTMSG(!s_running.load(std::memory_order_seq_cst), "!s_running");
     s_appMode = APPMODE_UNINITIALIZED;
     s_appName[0] = 0;
     s_productName[0] = 0;
@@ -443,10 +443,10 @@ void StsAppReset() {
     s_stackIndex = 0;
     s_addresses.SetCount(0);
     s_folderIndex = 0;
-    s_stopping.store(0);
-    s_ownVisibility.store(STS_APP_DEFAULT_VISIBILITY);
-    s_ownDatacenterId.store(STS_APP_LOCAL_DATACENTER_ID);
-    s_shutdownTimeout.store(STS_APP_SHUTDOWN_TIMEOUT_MS);
+    s_stopping.store(0, std::memory_order_seq_cst);
+    s_ownVisibility.store(STS_APP_DEFAULT_VISIBILITY, std::memory_order_seq_cst);
+    s_ownDatacenterId.store(STS_APP_LOCAL_DATACENTER_ID, std::memory_order_seq_cst);
+    s_shutdownTimeout.store(STS_APP_SHUTDOWN_TIMEOUT_MS, std::memory_order_seq_cst);
     {
         CCriticalSectionScope scope(s_configLock);
         StrCopy(s_webStyle, u"dev", STS_WEB_STYLE_CHARS);
@@ -537,8 +537,8 @@ uint32_t StsAppGetFolderIndex() { return s_folderIndex; }
 uint32_t StsAppGetOwnVisibility() { return s_ownVisibility.load(std::memory_order_relaxed); }
 uint32_t StsAppGetOwnDatacenterId() { return s_ownDatacenterId.load(std::memory_order_relaxed); }
 uint32_t StsAppGetShutdownTimeout() { return s_shutdownTimeout.load(std::memory_order_relaxed); }
-bool StsAppIsRunning() { return s_running.load() != 0; }
-bool StsAppStopping() { return s_stopping.load() != 0; }
+bool StsAppIsRunning() { return s_running.load(std::memory_order_seq_cst) != 0; }
+bool StsAppStopping() { return s_stopping.load(std::memory_order_seq_cst) != 0; }
 
 const char16_t* StsAppGetOwnServerName() {
     CCriticalSectionScope scope(s_configLock);

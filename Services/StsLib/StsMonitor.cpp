@@ -15,6 +15,7 @@
 #include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Services/Config/Config.h"
@@ -27,10 +28,9 @@ namespace {
 // One version of a watched file.
 class CStsDocument {
 public:
-    void AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() { m_refCount.AddRef(); }
     void Release() {
-        ASSERTMSG(m_refCount.load(std::memory_order_acquire), "m_refCount.count");
-        if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (m_refCount.Release())
             MemDelete(this);
     }
     ~CStsDocument() {
@@ -43,7 +43,7 @@ public:
     FileTime lastWrite = 0;
 
 private:
-    std::atomic<uint32_t> m_refCount{1};
+    CRefCount m_refCount{1};
 };
 
 void MonitorDeliver(CStsDocument* document, IStsMonitorNotify* notify) {

@@ -3,6 +3,7 @@
 
 #include "Services/StsLib/StsSocket.h"
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -16,6 +17,8 @@
 #include "Services/StsLib/StsSocketInt.h"
 
 namespace {
+
+std::atomic<uint32_t> s_retrySpacingMs{STS_SOCKET_RETRY_MS};
 
 bool SocketLater(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
 
@@ -46,11 +49,10 @@ CStsSocket::~CStsSocket() {
     m_manager->DropRef();
 }
 
-void CStsSocket::AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+void CStsSocket::AddRef() { m_refCount.AddRef(); }
 
 void CStsSocket::Release() {
-    ASSERTMSG(m_refCount.load(std::memory_order_acquire), "m_refCount.count");
-    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (m_refCount.Release())
         MemDelete(this);
 }
 
@@ -279,6 +281,9 @@ void CStsSocket::OnDisconnected(IStsConnection* connection) {
         released->Release();
 }
 
+void StsSocketSetRetrySpacing(uint32_t ms) { s_retrySpacingMs.store(ms, std::memory_order_relaxed); }
+uint32_t StsSocketGetRetrySpacing() { return s_retrySpacingMs.load(std::memory_order_relaxed); }
+
 // Under the lock, once neither a connection nor a connect is left.
 void CStsSocket::ReconnectDecision() {
     ASSERTMSG(!m_conn, "!m_conn");
@@ -294,9 +299,8 @@ void CStsSocket::ReconnectDecision() {
     int32_t since = static_cast<int32_t>(TimeGetMs() - m_connectStarted);
     if (since < 0)
         since = 0;
-    const int32_t delay = !m_connectStarted || since >= static_cast<int32_t>(STS_SOCKET_RETRY_MS)
-                              ? 0
-                              : static_cast<int32_t>(STS_SOCKET_RETRY_MS) - since;
+    const int32_t spacing = static_cast<int32_t>(StsSocketGetRetrySpacing());
+    const int32_t delay = !m_connectStarted || since >= spacing ? 0 : spacing - since;
     StsTaskSchedule(this, delay, false);
 }
 

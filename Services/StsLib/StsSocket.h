@@ -25,6 +25,7 @@
 #include "Core/Collections/Hash.h"
 #include "Core/Collections/List.h"
 #include "Core/Platform/Common/Handle.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Socket.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Common/Time.h"
@@ -57,8 +58,11 @@ constexpr uint32_t STS_MGR_CHECK_INTERVAL_MS = 30000;
 constexpr uint32_t STS_MGR_MIN_TIMEOUT_MS = 10000;
 constexpr uint32_t STS_MGR_MULTIPLIER_MAX = 256;
 constexpr uint32_t STS_MGR_NAME_CHARS = 64;
-// Reconnects of one socket are at least this far apart.
+// Reconnects of one socket are at least this far apart, unless a test or a
+// tool that runs against its own loopback peer sets a shorter spacing.
 constexpr uint32_t STS_SOCKET_RETRY_MS = 5000;
+void StsSocketSetRetrySpacing(uint32_t ms);
+uint32_t StsSocketGetRetrySpacing();
 // A connection that lived longer is retried at once.
 constexpr uint32_t STS_SOCKET_LONG_LIVED_MS = 10000;
 constexpr uint32_t STS_TRAFFIC_INTERVAL_MS = 60000;
@@ -290,7 +294,7 @@ private:
     void RollWindows();
     void MarkConnected(IStsConnection* connection);
 
-    std::atomic<uint32_t> m_refCount{0};
+    CRefCount m_refCount{0};
     CStsSocketMgr* m_manager;  // referenced
     StsNode m_target;
     THashLink<CStsSocket> m_hashLink;
@@ -396,7 +400,7 @@ protected:
 
     // A reference of the library's own (sockets, runs), which never asks
     // for a stopped manager.
-    void HoldRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+    void HoldRef() { m_refCount.AddRef(); }
     void DropRef();
     class CHold {
     public:
@@ -458,7 +462,7 @@ private:
     uint32_t ResolvePort(int32_t portChoice);
     ISocketNotify* HandleAccept(ISocket* socket, const SocketConnectInfo& info);
 
-    std::atomic<uint32_t> m_refCount{1};
+    CRefCount m_refCount{1};
     IStsSocketOwner* m_owner;
     char16_t m_name[STS_MGR_NAME_CHARS] = {};
     uint32_t m_creationFlags;

@@ -148,8 +148,7 @@ void CStsSocketMgr::Release() {
 }
 
 void CStsSocketMgr::DropRef() {
-    ASSERTMSG(m_refCount.load(std::memory_order_acquire), "m_refCount.count");
-    if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    if (!m_refCount.Release())
         return;
     // The timer's run calls into the derived manager: it goes first.
     StsTaskDestroyTimer(&m_timer);

@@ -171,9 +171,9 @@ void TimerCreate(ITimerCallback* callback, int32_t delayMs, CTimer** timer) {
         Wake();
 }
 
-unsigned CTimer::AddRef() { return m_refCount.count.fetch_add(1, std::memory_order_relaxed) + 1; }
+unsigned CTimer::AddRef() { return m_refCount.AddRef(); }
 
-unsigned CTimer::GetRefCount() const { return m_refCount.count.load(std::memory_order_acquire); }
+unsigned CTimer::GetRefCount() const { return m_refCount.Count(); }
 
 uint32_t CTimer::GetDeleteId() const {
     CCriticalSectionScope scope(s_lock);
@@ -181,11 +181,9 @@ uint32_t CTimer::GetDeleteId() const {
 }
 
 unsigned CTimer::Release() {
-    ASSERTMSG(m_refCount.count.load(std::memory_order_acquire), "m_refCount.count");
-    // The last release sees every write the other holders made.
-    const unsigned count = m_refCount.count.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (count)
-        return count;
+    unsigned left;
+    if (!m_refCount.Release(&left))
+        return left;
     bool handedOver = false;
     {
         CCriticalSectionScope scope(s_lock);

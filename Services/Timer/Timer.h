@@ -14,6 +14,7 @@
 
 #include "Core/Collections/List.h"
 #include "Core/Collections/PriQ.h"
+#include "Core/Platform/Common/RefCount.h"
 
 constexpr int32_t TIMER_NEVER = -1;
 constexpr int32_t TIMER_NEGATIVE_DELAY_MS = 120000;
@@ -57,9 +58,7 @@ private:
     friend struct MemAccess;
     CTimer() = default;
 
-    struct {
-        std::atomic<uint32_t> count{0};
-    } m_refCount;
+    CRefCount m_refCount{0};
     CPriority m_queueLink;  // keyed by the due time
     TLink<CTimer> m_deleteLink;
     ITimerCallback* m_callback = nullptr;  // null once released

@@ -88,9 +88,7 @@ CTlsSession::~CTlsSession() {
 }
 
 void CTlsSession::Release() {
-    const unsigned before = m_refCount.fetch_sub(1, std::memory_order_acq_rel);
-    ASSERTMSG(before, "m_refCount.count");
-    if (before == 1)
+    if (m_refCount.Release())
         MemDelete(this);
 }
 

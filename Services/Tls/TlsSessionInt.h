@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Services/Crypt/CptSha256.h"
 #include "Services/Timer/Timer.h"
@@ -23,8 +24,8 @@ public:
 
     // ---- ITlsSession ----
     void Release() override;
-    void AddRef() override { m_refCount.fetch_add(1, std::memory_order_relaxed); }
-    unsigned GetRefCount() const override { return m_refCount.load(std::memory_order_relaxed); }
+    void AddRef() override { m_refCount.AddRef(); }
+    unsigned GetRefCount() const override { return m_refCount.Count(); }
     ITolmSocketFilter* GetFilter() override { return this; }
     void SendHandshake(uint32_t type, const void* body, unsigned bytes) override;
     void SetPremasterSecret(const void* premaster, unsigned bytes) override;
@@ -116,7 +117,7 @@ private:
     const SuiteEntry* FindSuite(uint32_t suite) const;
     void ReleaseFactories();
 
-    std::atomic<unsigned> m_refCount{1};
+    CRefCount m_refCount{1};
     ITlsHandshakeNotify* m_notify;
     CryptRandomFunc m_random;
     uint32_t m_step = HANDSHAKE_STEP_CLIENT_HELLO;

@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Time.h"
 #include "Services/BigNum/BigNum.h"
 #include "Services/TlsRsa/TrRsa.h"
@@ -87,13 +88,11 @@ public:
     }
 
     void Release() override {
-        const unsigned before = m_refCount.fetch_sub(1, std::memory_order_acq_rel);
-        ASSERTMSG(before, "m_refCount.count");
-        if (before == 1)
+        if (m_refCount.Release())
             MemDelete(this);
     }
-    void AddRef() override { m_refCount.fetch_add(1, std::memory_order_relaxed); }
-    unsigned GetRefCount() const override { return m_refCount.load(std::memory_order_relaxed); }
+    void AddRef() override { m_refCount.AddRef(); }
+    unsigned GetRefCount() const override { return m_refCount.Count(); }
     ITlsKeyExchange* Create(ITlsSession*) override {
         return MemNew<CTrClient>(MemCategoryGetNetworking(), m_random, m_host);
     }
@@ -102,7 +101,7 @@ private:
     friend struct ::MemAccess;
     ~CTrClientFactory() = default;
 
-    std::atomic<unsigned> m_refCount{0};
+    CRefCount m_refCount{0};
     CryptRandomFunc m_random;
     TArray<char> m_host;
 };

@@ -102,15 +102,13 @@ CTolmListener::~CTolmListener() {
 }
 
 void CTolmListener::Release() {
-    const uint32_t before = m_refCount.fetch_sub(1, std::memory_order_acq_rel);
-    ASSERTMSG(before, "m_refCount.count");
-    if (before == 1)
+    if (m_refCount.Release())
         MemDelete(this);
 }
 
-void CTolmListener::AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+void CTolmListener::AddRef() { m_refCount.AddRef(); }
 
-unsigned CTolmListener::GetRefCount() const { return m_refCount.load(std::memory_order_relaxed); }
+unsigned CTolmListener::GetRefCount() const { return m_refCount.Count(); }
 
 void TolmListenerRegister(TolmListenerReleaseProc release, ITolmSocketNotify* notify, uint32_t form,
                           uint32_t connType, uint32_t value2, uint32_t value1, const char16_t* name) {

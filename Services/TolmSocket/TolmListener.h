@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Core/Platform/Common/RefCount.h"
 #include "Services/TolmSocket/TolmSocket.h"
 
 // How a link named its connection type.
@@ -48,7 +49,7 @@ private:
     uint32_t m_connType = 0;
     uint32_t m_value2 = 0;
     uint32_t m_value1 = 0;
-    std::atomic<uint32_t> m_refCount{1};
+    CRefCount m_refCount{1};
     TolmListenerReleaseProc m_release = nullptr;
     ITolmSocketNotify* m_notify = nullptr;
     char16_t* m_name = nullptr;

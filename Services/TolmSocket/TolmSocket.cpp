@@ -13,6 +13,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Common/Time.h"
@@ -43,13 +44,11 @@ public:
 
     // ---- ITolmSocket ----
     void Release() override {
-        const unsigned before = m_refCount.fetch_sub(1, std::memory_order_acq_rel);
-        ASSERTMSG(before, "m_refCount.count");
-        if (before == 1)
+        if (m_refCount.Release())
             MemDelete(this);
     }
-    void AddRef() override { m_refCount.fetch_add(1, std::memory_order_relaxed); }
-    unsigned GetRefCount() override { return m_refCount.load(std::memory_order_relaxed); }
+    void AddRef() override { m_refCount.AddRef(); }
+    unsigned GetRefCount() override { return m_refCount.Count(); }
     void Close() override {
         ASSERTMSG(m_socket, "m_socket");
         ASSERTMSG(!m_noDataLink.IsLinked(), "!m_noDataLink.IsLinked()");
@@ -205,7 +204,7 @@ private:
         return result;
     }
 
-    std::atomic<unsigned> m_refCount{1};
+    CRefCount m_refCount{1};
     ISocket* m_socket = nullptr;
     NetAddress m_remote;
     NetAddress m_local;

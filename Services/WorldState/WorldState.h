@@ -5,6 +5,7 @@
 // such a text. The record and the text buffer belong to the client thread.
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 
 #include <cstdint>
 

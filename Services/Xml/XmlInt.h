@@ -2,6 +2,7 @@
 // Inside the document model: the document record, its string blocks and the
 // temporary heap that binary loading puts node arrays into.
 
+#include "Core/Basics/Str.h"
 #include "Services/Xml/Xml.h"
 
 #include "Core/Collections/SpareList.h"

@@ -51,7 +51,7 @@ public:
     bool IsCurrentMapPublic() const override { return false; }
     bool IsCurrentMapTutorial() const override { return false; }
     bool HasConfigContext() const override { return false; }
-    bool ConfigFlag1() const override { return false; }
+    bool ConfigContextFlag1() const override { return false; }
     uint32_t GetServerValue(const char*) const override { return 0; }
 };
 constinit CAbsentWorld s_absentWorld;
@@ -179,7 +179,7 @@ int32_t ConstCharAttributeAtLevel(uint32_t level, uint32_t rank) {
     const void* layout = ContentArenaRange(slot, ATTRIBUTE_LAYOUT_RECORD_BYTES);
     DATA_CHECK(layout, 0, "attribute layout: record outside the content");
     const ICharWorldQuery& world = CharWorld();
-    const bool alternate = !world.HasConfigContext() || world.ConfigFlag1();
+    const bool alternate = !world.HasConfigContext() || world.ConfigContextFlag1();
     const uint8_t* table =
         ContentArenaRange(Word(layout, alternate ? ATTRIBUTE_LAYOUT_TABLE_ALT : ATTRIBUTE_LAYOUT_TABLE), VALUE_CELL_BYTES);
     DATA_CHECK(table, 0, "attribute layout: no table");
@@ -250,14 +250,14 @@ uint32_t ConstCharTrainingState(const ICharTrainingManager* training) {
     return world.IsCurrentMapNonDefaultMode() ? 1 : 2;
 }
 
-uint32_t ConstCharCreateStartLevel(uint32_t race, bool flagA, bool flagB, bool flagC) {
+uint32_t ConstCharCreateStartLevel(uint32_t race, bool startAtMaxLevel, bool raceStartLevel, bool commonStartLevel) {
     if (race >= CHAR_RACES)
         return 1;
-    if (flagA)
+    if (startAtMaxLevel)
         return CHAR_MAX_LEVEL_PLAYER;
-    if (!flagC && !flagB)
+    if (!commonStartLevel && !raceStartLevel)
         return 1;
-    const ContentValueCell* cell = ConfigCell(flagC ? START_LEVEL_GUID : RACE_START_LEVEL_GUIDS[race]);
+    const ContentValueCell* cell = ConfigCell(commonStartLevel ? START_LEVEL_GUID : RACE_START_LEVEL_GUIDS[race]);
     // The start level is the content's: without its record a character starts at 1.
     DATA_CHECK(cell, 1, "start level of race %u: no configuration record", race);
     const int32_t level = ContentValueGetInteger(CopyCell(cell));

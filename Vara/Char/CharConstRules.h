@@ -13,6 +13,9 @@ constexpr uint32_t CHAR_RACE_NONE = 5;
 
 // The profession definition (content type 255) of the profession, or null.
 const void* CharProfessionGetDef(uint32_t profession);
+// Profession 5 is the one whose character hides its equipment and shows its
+// profession resource in place of health; the name is the one the rest of
+// the client calls it by.
 bool CharIsProfession5(uint32_t profession);
 // The display text id: the definition's own name text when its flag says so.
 uint32_t ConstCharProfessionText(uint32_t profession, const void* professionDef);
@@ -36,4 +39,8 @@ bool ConstCharTrainingCheck(const ICharTrainingManager* training, const ICharWvw
 // non-default game mode and 2 in the default one.
 uint32_t ConstCharTrainingState(const ICharTrainingManager* training);
 
-uint32_t ConstCharCreateStartLevel(uint32_t race, bool flagA, bool flagB, bool flagC);
+// The level a new character of the race starts at, 1 to CHAR_MAX_LEVEL_PLAYER.
+// Character creation says which start applies, in this order of precedence:
+// the highest level; the start level the configuration sets for every race;
+// the one it sets for this race; else 1. A race without a record starts at 1.
+uint32_t ConstCharCreateStartLevel(uint32_t race, bool startAtMaxLevel, bool raceStartLevel, bool commonStartLevel);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 
 constexpr uint32_t VIP_MAX_LEVEL = 20;
 constexpr uint32_t VIP_TIERS = 5;

@@ -12,9 +12,10 @@ public:
     virtual bool IsCurrentMapWvw() const = 0;
     virtual bool IsCurrentMapPublic() const = 0;    // map types 5 and 16
     virtual bool IsCurrentMapTutorial() const = 0;  // map type 7
-    // The configuration context's first flag; false without a context.
+    // Whether a configuration context exists, and bit 1 of its flag word,
+    // which picks the second attribute table of the level layout.
     virtual bool HasConfigContext() const = 0;
-    virtual bool ConfigFlag1() const = 0;
+    virtual bool ConfigContextFlag1() const = 0;
     // A value the game server set by name; 0 when it set none.
     virtual uint32_t GetServerValue(const char* name) const = 0;
     // Whether the current map is a PvP map, and an account configuration

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 
 #pragma pack(push, 1)
 struct ConstMapRedirector {

@@ -33,7 +33,7 @@ CnContentSet* CnDataLoadCommon(unsigned format, unsigned fileCount, const char16
     return set;
 }
 
-bool CnDataAddAllMapsLocked(CnContentSet* set, const volatile uint32_t* cancel) {
+bool CnDataAddAllMapsLocked(CnContentSet* set, const uint32_t* cancel) {
     // Other threads' contexts may read the common set: it grows under its lock.
     CCriticalSectionScope scope(s_commonData[0].lock);
     return CnDataAddAllMaps(set, cancel);

@@ -5,6 +5,7 @@
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Atomic.h"
 #include "Core/Collections/BitArray.h"
 #include "Vara/Content/CnInt.h"
 
@@ -159,11 +160,11 @@ bool CnDataAddNamespace(CnContentSet* set, const char16_t* name, bool sort) {
     return true;
 }
 
-bool CnDataAddAllMaps(CnContentSet* set, const volatile uint32_t* cancel) {
+bool CnDataAddAllMaps(CnContentSet* set, const uint32_t* cancel) {
     // Adding namespaces grows the map list: walk a copy.
     TArray<const void*> maps(set->lists[Content::CONTENT_TYPE_MAP]);
     for (const void* map : maps) {
-        if (*cancel)
+        if (AtomicLoadRelaxed(cancel))
             return false;
         // A short map record at the end of its file reads past it: only arena bytes are read.
         const uint8_t* field = ContentArenaRange(ContentArenaOffsetOf(map) + ContentSchema::MAP_NAMESPACE_NAME, 4);

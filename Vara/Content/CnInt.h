@@ -4,6 +4,7 @@
 // the process-wide common set.
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
 #include "Vara/Content/ContentArena.h"
@@ -113,9 +114,9 @@ void CnFactorTableDestroy(CnFactorTable* table);
 CnContentSet* CnDataLoadCommon(unsigned format, unsigned fileCount, const char16_t* const* fileNames,
                                unsigned keyBytes, const void* key);
 // CnDataAddAllMaps on the common set, under its lock.
-bool CnDataAddAllMapsLocked(CnContentSet* set, const volatile uint32_t* cancel);
+bool CnDataAddAllMapsLocked(CnContentSet* set, const uint32_t* cancel);
 // The common set as loaded, or null.
 CnContentSet* CnDataGetCommon(unsigned format);
 // Indexes every map's namespace into the loaded common set (LoadAll);
-// cancel is read before each map record.
-bool CnDataAddAllMaps(CnContentSet* set, const volatile uint32_t* cancel);
+// cancel is read (relaxed: it orders nothing) before each map record.
+bool CnDataAddAllMaps(CnContentSet* set, const uint32_t* cancel);

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Vara/Content/ContentTypes.h"
 
@@ -87,7 +88,8 @@ private:
     const void* FindName(const ContentName& name, bool typed, uint32_t contentType) const;
 
     CnContentSet* m_pools[POOL_TYPES] = {};
-    volatile uint32_t m_cancel = 0;
+    // Set by CancelLoad on any thread, read by the loading one (Atomic.h).
+    uint32_t m_cancel = 0;
     CnFactorTable* m_factors = nullptr;
     TArray<IContextNotify*> m_notify[CONTENT_TYPES_BASIC];
 };

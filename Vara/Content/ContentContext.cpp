@@ -2,6 +2,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Common/Prop.h"
+#include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Startup.h"
@@ -75,7 +76,7 @@ bool CContext::LoadAll() {
     return CnDataAddAllMapsLocked(m_pools[POOL_TYPE_COMMON], &m_cancel);
 }
 
-void CContext::CancelLoad() { m_cancel = 1; }
+void CContext::CancelLoad() { AtomicStoreRelaxed(&m_cancel, 1u); }
 
 bool CContext::LoadMap(const char16_t* namespaceName) {
     ASSERTMSG(m_pools[POOL_TYPE_COMMON], "m_pools[POOL_TYPE_COMMON]");

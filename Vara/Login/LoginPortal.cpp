@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Event/Evt.h"
 #include "Services/Crypt/CptCbc.h"
@@ -106,7 +107,9 @@ void ForgetSession() {
     session.name[0] = 0;
 }
 
-bool Current(uint32_t generation) { return s_portal.started && s_portal.generation.load() == generation; }
+bool Current(uint32_t generation) {
+    return s_portal.started && s_portal.generation.load(std::memory_order_seq_cst) == generation;
+}
 
 uint16_t Clamp16(uint32_t value) { return value > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(value); }
 
@@ -126,9 +129,9 @@ class CTokenResult final : public IPortalCliResultNotify {
 public:
     // login: the portal login to post, without its token.
     CTokenResult(uint32_t generation, const NetPortalLoginResult& login) : m_generation(generation), m_login(login) {}
-    void AddRef() override { m_refs.fetch_add(1); }
+    void AddRef() override { m_refs.AddRef(); }
     void Release() override {
-        if (m_refs.fetch_sub(1) == 1)
+        if (m_refs.Release())
             MemDelete(this);
     }
     void OnResult(const StsError& error) override {
@@ -148,7 +151,7 @@ public:
     }
 
 private:
-    std::atomic<int> m_refs{1};
+    CRefCount m_refs{1};
     uint32_t m_generation;
     NetPortalLoginResult m_login;
 };
@@ -191,7 +194,7 @@ public:
         Answered();
         if (!Current(m_generation))
             return;
-        s_portal.emailVerified.store(emailVerified);
+        s_portal.emailVerified.store(emailVerified, std::memory_order_seq_cst);
         SetSession(userId, m_name);
         RequestToken(m_generation, userId, m_name, nullptr);
     }
@@ -207,7 +210,7 @@ public:
         case PORTAL_AUTH_TYPE_TOTP: event.authType = LoginClient::LOGIN_AUTH_TOTP; break;
         default: event.authType = authType; break;
         }
-        s_portal.authType.store(event.authType);
+        s_portal.authType.store(event.authType, std::memory_order_seq_cst);
         if (authType == PORTAL_AUTH_TYPE_MULTI_INPUT) {
             // The prompts go to the page, whose answers go back under the
             // prompts' ids; a challenge without prompts cannot be answered.
@@ -216,7 +219,7 @@ public:
             if (!count) {
                 PostFailure(m_generation, OwnError(LOGIN_PORTAL_ERROR_NO_PROMPTS, __LINE__));
                 // The login ended here: what the portal says of it later is dropped.
-                s_portal.generation.fetch_add(1);
+                s_portal.generation.fetch_add(1, std::memory_order_seq_cst);
                 return;
             }
             SetPrompts(m_promptIds, count);
@@ -246,7 +249,7 @@ private:
     // The portal was reached: a failed connection no longer ends this login.
     void Answered() {
         uint32_t expected = m_generation;
-        s_portal.waiting.compare_exchange_strong(expected, 0);
+        s_portal.waiting.compare_exchange_strong(expected, 0, std::memory_order_seq_cst);
     }
 
     uint32_t m_generation;
@@ -281,14 +284,14 @@ public:
     // it can be made: waiting out the request's time-out tells the player
     // nothing.
     void OnConnectFailed() override {
-        const uint32_t generation = s_portal.waiting.exchange(0);
+        const uint32_t generation = s_portal.waiting.exchange(0, std::memory_order_seq_cst);
         if (!generation || !Current(generation))
             return;
         LogPrintfA(LOG_ERROR, "Login: cannot reach the portal at %s", s_portal.address);
-        s_portal.unreachable.store(true);
+        s_portal.unreachable.store(true, std::memory_order_seq_cst);
         PostFailure(generation, OwnError(LOGIN_PORTAL_ERROR_UNREACHABLE, __LINE__));
         // What the portal says of this login later is dropped.
-        s_portal.generation.fetch_add(1);
+        s_portal.generation.fetch_add(1, std::memory_order_seq_cst);
     }
     void OnPasswordToken(uint32_t version, const uint8_t* sealed, unsigned count) override {
         // A token that could not be sealed comes without bytes: nothing to keep.
@@ -325,7 +328,7 @@ bool LoginPortalStart(uint32_t programId, const char* address, const char* name,
 void LoginPortalStop() {
     if (!s_portal.started)
         return;
-    s_portal.generation.fetch_add(1);
+    s_portal.generation.fetch_add(1, std::memory_order_seq_cst);
     PortalCliUnregisterListener(&s_sessionListener);
     ForgetSession();
     StsAppShutdown();
@@ -338,7 +341,7 @@ bool LoginPortalIsStarted() { return s_portal.started; }
 void LoginPortalBeginLogin(const char16_t* name, const char16_t* password, const uint8_t* hash, unsigned hashBytes,
                            uint32_t flags, uint32_t language, bool rememberPassword) {
     (void)hash, (void)hashBytes, (void)flags;
-    const uint32_t generation = s_portal.generation.fetch_add(1) + 1;
+    const uint32_t generation = s_portal.generation.fetch_add(1, std::memory_order_seq_cst) + 1;
     if (!s_portal.started) {
         // No portal was named: the login can only fail, and says why.
         LogPrintfA(LOG_ERROR, "Login: no portal is configured (-portal host:port)");
@@ -355,10 +358,10 @@ void LoginPortalBeginLogin(const char16_t* name, const char16_t* password, const
     }
     const int portalLanguage = language <= 5 ? static_cast<int>(language) : -1;
     SetPrompts(nullptr, 0);
-    s_portal.emailVerified.store(true);
-    s_portal.authType.store(LoginClient::LOGIN_AUTH_NONE);
-    s_portal.unreachable.store(false);
-    s_portal.waiting.store(generation);
+    s_portal.emailVerified.store(true, std::memory_order_seq_cst);
+    s_portal.authType.store(LoginClient::LOGIN_AUTH_NONE, std::memory_order_seq_cst);
+    s_portal.unreachable.store(false, std::memory_order_seq_cst);
+    s_portal.waiting.store(generation, std::memory_order_seq_cst);
     CLoginResult* result = MemNew<CLoginResult>(MemCategoryGetVara(), generation, name ? name : u"");
     // With "remember password" the portal hands out a stored password token
     // (announced sealed to the listeners), never the password itself.
@@ -370,7 +373,7 @@ void LoginPortalBeginLogin(const char16_t* name, const char16_t* password, const
 void LoginPortalBeginTokenLogin(const char16_t* name, uint32_t tokenVersion, const void* sealed,
                                 unsigned sealedBytes, uint32_t flags, uint32_t language) {
     (void)flags;
-    const uint32_t generation = s_portal.generation.fetch_add(1) + 1;
+    const uint32_t generation = s_portal.generation.fetch_add(1, std::memory_order_seq_cst) + 1;
     if (!s_portal.started || !sealed || !sealedBytes || !name || !name[0]) {
         NetAccountLoginResult result = {};
         result.error = OwnError(s_portal.started ? LOGIN_PORTAL_ERROR_NO_PASSWORD : LOGIN_PORTAL_ERROR_NOT_STARTED,
@@ -381,10 +384,10 @@ void LoginPortalBeginTokenLogin(const char16_t* name, uint32_t tokenVersion, con
     }
     const int portalLanguage = language <= 5 ? static_cast<int>(language) : -1;
     SetPrompts(nullptr, 0);
-    s_portal.emailVerified.store(true);
-    s_portal.authType.store(LoginClient::LOGIN_AUTH_NONE);
-    s_portal.unreachable.store(false);
-    s_portal.waiting.store(generation);
+    s_portal.emailVerified.store(true, std::memory_order_seq_cst);
+    s_portal.authType.store(LoginClient::LOGIN_AUTH_NONE, std::memory_order_seq_cst);
+    s_portal.unreachable.store(false, std::memory_order_seq_cst);
+    s_portal.waiting.store(generation, std::memory_order_seq_cst);
     CLoginResult* result = MemNew<CLoginResult>(MemCategoryGetVara(), generation, name);
     PortalCliLoginWithToken(name, tokenVersion, sealed, sealedBytes, portalLanguage, result, nullptr);
 }
@@ -392,7 +395,7 @@ void LoginPortalBeginTokenLogin(const char16_t* name, uint32_t tokenVersion, con
 void LoginPortalCancel() {
     // Answers still to come from the portal are dropped, and an account
     // login that already started ends too.
-    s_portal.generation.fetch_add(1);
+    s_portal.generation.fetch_add(1, std::memory_order_seq_cst);
     SetPrompts(nullptr, 0);
     NetVaraClientCancelType(NET_TRANSACTION_ACCOUNT_LOGIN);
     // The login context hears the cancel as a failure with error 1.
@@ -404,7 +407,7 @@ void LoginPortalCancel() {
 }
 
 void LoginPortalLogout() {
-    s_portal.generation.fetch_add(1);
+    s_portal.generation.fetch_add(1, std::memory_order_seq_cst);
     if (!s_portal.started) {
         EndAccountLogin();
         return;
@@ -424,7 +427,7 @@ void LoginPortalRelogin(uint32_t datacenter, bool silent, uint64_t triedMask, ui
         user = session.user;
         StrCopy(name, session.name, NET_LOGIN_NAME_CHARS);
     }
-    const uint32_t generation = s_portal.generation.load();
+    const uint32_t generation = s_portal.generation.load(std::memory_order_seq_cst);
     if (!valid) {
         // No session to go on with: the account login ends here.
         PostFailure(generation, OwnError(LOGIN_PORTAL_ERROR_NOT_STARTED, __LINE__));
@@ -472,9 +475,9 @@ bool LoginPortalTokenIsReadable(const void* sealed, unsigned bytes) {
 
 const char* LoginPortalGetAddress() { return s_portal.address; }
 
-bool LoginPortalWasUnreachable() { return s_portal.unreachable.load(); }
+bool LoginPortalWasUnreachable() { return s_portal.unreachable.load(std::memory_order_seq_cst); }
 
 void LoginPortalGetSession(bool* emailVerified, uint32_t* authType) {
-    *emailVerified = s_portal.emailVerified.load();
-    *authType = s_portal.authType.load();
+    *emailVerified = s_portal.emailVerified.load(std::memory_order_seq_cst);
+    *authType = s_portal.authType.load(std::memory_order_seq_cst);
 }

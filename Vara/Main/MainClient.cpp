@@ -2,11 +2,11 @@
 // must exist before the client context thread runs.
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <atomic>
 
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/FileAsync.h"
 #include "Core/Platform/Common/FileSystem.h"
@@ -110,9 +110,7 @@ bool ClientRunInstallRoad() {
     if (answer == MAIN_INSTALL_NOT_AVAILABLE && uninstall) {
         // Going on with a launch the player asked to uninstall would surprise.
         LogPrintf(LOG_ERROR, u"Uninstalling is not available in this build.");
-        const char line[] = "Vl2: uninstalling is not available in this build\n";
-        const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
-        (void)written;
+        ConsoleLine(CONSOLE_ERROR, "Vl2: uninstalling is not available in this build");
         return false;
     }
     return !layers.installParentalControlsAllow || layers.installParentalControlsAllow();
@@ -270,13 +268,8 @@ int ClientGetExitStatus() {
 
 void ClientOnStopSignal(int signal) {
     s_stopSignal.store(signal, std::memory_order_release);
-    char line[96];
-    const int length = StrPrintf(line, sizeof line, "Vl2: stopped by %s: the client ends\n",
-                                 signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal");
-    if (length > 0) {
-        const ssize_t written = write(STDOUT_FILENO, line, static_cast<size_t>(length));
-        (void)written;
-    }
+    ConsoleLine(CONSOLE_OUT, "Vl2: stopped by %s: the client ends",
+                signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal");
     LogPrintf(LOG_PERF, u"Stopped by signal %d.", signal);
     EvtQuit();
 }

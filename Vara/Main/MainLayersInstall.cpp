@@ -1,7 +1,6 @@
 #include "Vara/Main/MainLayersInstall.h"
 
-#include <unistd.h>
-
+#include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Basics/Str.h"
 #include "Core/Basics/String.h"
@@ -35,11 +34,6 @@ void MainLayersInstallInit() {
     InstallInit(s_strings, identity, ParamGetFlag(PARAM_FLAG_ALLOWINSTALL) != 0, true);
 }
 
-void WriteLine(const char* line, size_t bytes) {
-    const ssize_t written = write(STDERR_FILENO, line, bytes);
-    (void)written;
-}
-
 // Without the launcher page the uninstall runs here: the page is where
 // the player would otherwise confirm and see it happen.
 MainInstallAnswer Uninstall() {
@@ -50,8 +44,7 @@ MainInstallAnswer Uninstall() {
         return MAIN_INSTALL_STOP;
     if (!InstallUninstall(0, ParamGetFlag(PARAM_FLAG_UNINSTALL_SILENT) != 0)) {
         LogPrintf(LOG_ERROR, u"No installation was found to uninstall.");
-        const char line[] = "Vl2: no installation was found to uninstall\n";
-        WriteLine(line, sizeof line - 1);
+        ConsoleLine(CONSOLE_ERROR, "Vl2: no installation was found to uninstall");
     }
     return MAIN_INSTALL_STOP;
 }
@@ -97,8 +90,7 @@ MainInstallAnswer Install() {
     if (!InFolderPick(0, 1024, folder))
         return MAIN_INSTALL_STOP;
     if (!InstallFromSelf(folder)) {
-        const char line[] = "Vl2: the installation did not complete\n";
-        WriteLine(line, sizeof line - 1);
+        ConsoleLine(CONSOLE_ERROR, "Vl2: the installation did not complete");
     }
     return MAIN_INSTALL_STOP;
 }

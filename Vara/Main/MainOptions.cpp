@@ -1,8 +1,7 @@
 #include "Vara/Main/MainOptions.h"
 
-#include <unistd.h>
-
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Services/Cmd/Cmd.h"
 #include "Vara/Param/Param.h"
 
@@ -24,10 +23,8 @@ struct OptionCheck {
 };
 
 void OptionWrite(int fd, const char* text, int length) {
-    if (length <= 0)
-        return;
-    const ssize_t written = write(fd, text, static_cast<size_t>(length));
-    (void)written;
+    if (length > 0)
+        FdWriteAll(fd, text, static_cast<size_t>(length));
 }
 
 const char* OptionValueHint(uint32_t flags) {

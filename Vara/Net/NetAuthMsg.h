@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Platform/Common/Address.h"
 #include "Services/Msg/MsgConn.h"
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
 #include "Core/Collections/List.h"

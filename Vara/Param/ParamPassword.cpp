@@ -3,15 +3,13 @@
 // reads it, so that a dump or a scan of the memory does not show it; where
 // it stood in the command line is kept, encrypted with it.
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "Core/Basics/ArgSecret.h"
 #include "Core/Basics/Str.h"
 #include "Core/Basics/String.h"
 #include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Vara/Param/Param.h"
@@ -203,21 +201,14 @@ namespace {
 // The password of the file, when it is a regular file of this user that
 // nobody else may read or write.
 bool ParamReadPasswordFrom(const char16_t* path) {
-    char narrow[PARAM_STRING_CHARS * 3];
-    StrConvertWideToUtf8(narrow, path, sizeof narrow);
-    const int fd = open(narrow, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    struct stat info = {};
-    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid() ||
-        (info.st_mode & 077)) {
-        if (fd >= 0)
-            close(fd);
+    const CFd fd = FileOpenForRead(path, FILE_OPEN_READ_PRIVATE);
+    if (!fd) {
         LogPrintf(LOG_ERROR, u"%s must name a file of this user that only this user may read: no password read",
                   PASSWORD_FILE_SETTING);
         return false;
     }
     char bytes[PARAM_STRING_CHARS];
-    const ssize_t got = read(fd, bytes, sizeof bytes - 1);
-    close(fd);
+    const ptrdiff_t got = FdRead(fd.Get(), bytes, sizeof bytes - 1);
     size_t used = 0;
     while (got > 0 && used < static_cast<size_t>(got) && bytes[used] != '\n' && bytes[used] != '\r' && bytes[used])
         ++used;

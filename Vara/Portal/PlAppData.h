@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Services/RapidAppData/RapidAppData.h"
 #include "Vara/Portal/PortalConst.h"

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 
 class CTempHeap;

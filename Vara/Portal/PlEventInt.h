@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Services/TempHeap/TempHeap.h"
 #include "Vara/Portal/PlEvent.h"

@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Engine/Event/Evt.h"
 #include "Services/InetMsg/InetMsgOut.h"
 #include "Services/Msg/MsgConn.h"
@@ -123,9 +124,9 @@ public:
     enum Kind { PLAIN, USER, GROUP };
     CGlueResult(uint32_t tag, Kind kind, uint16_t doneLine = 0) : m_tag(tag), m_kind(kind), m_doneLine(doneLine) {}
     ~CGlueResult() = default;
-    void AddRef() override { m_refs.fetch_add(1); }
+    void AddRef() override { m_refs.AddRef(); }
     void Release() override {
-        if (m_refs.fetch_sub(1) == 1)
+        if (m_refs.Release())
             MemDelete(this);
     }
     void OnResult(const StsError& error) override {
@@ -154,7 +155,7 @@ private:
     uint32_t m_tag;
     Kind m_kind;
     uint16_t m_doneLine;
-    std::atomic<int> m_refs{0};
+    CRefCount m_refs{0};
 };
 
 // A new result, held for the call; the transaction takes its own reference.

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 
 struct EvtContext;
 struct NetErrorInfo;

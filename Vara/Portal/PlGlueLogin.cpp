@@ -3,6 +3,7 @@
 // with the portal login result (which starts the account login), or 12 with
 // only the error; on the way, 16 (the login waits for a code or an approval)
 // and 17 (it waits for answers to prompts).
+#include "Core/Platform/Common/RefCount.h"
 #include "Vara/Portal/PlGlue.h"
 
 #include <atomic>
@@ -72,9 +73,9 @@ public:
         : m_datacenter(datacenter), m_silent(silent), m_tried(tried), m_unusable(unusable), m_retries(retries) {}
     ~CPortalLogin() = default;
 
-    void AddRef() override { m_refs.fetch_add(1); }
+    void AddRef() override { m_refs.AddRef(); }
     void Release() override {
-        if (m_refs.fetch_sub(1) == 1)
+        if (m_refs.Release())
             MemDelete(this);
     }
 
@@ -195,7 +196,7 @@ private:
         PostEvent(NET_EVENT_ACCOUNT_LOGIN, &result, sizeof result);
     }
 
-    std::atomic<int> m_refs{0};
+    CRefCount m_refs{0};
     std::atomic<int> m_state{STATE_RUNNING};
     uint32_t m_datacenter;
     bool m_silent;

@@ -13,6 +13,7 @@
 #include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Services/Crypt/CptCbc.h"
 #include "Services/InetMsg/InetMsgOut.h"
 #include "Services/PortalCli/PortalCli.h"
@@ -85,9 +86,9 @@ public:
     enum Kind { PLAIN, LOGIN_INFO, STORE, OWN_USER, SESSION, SILENT };
     CAccountResult(uint32_t tag, Kind kind) : m_tag(tag), m_kind(kind) {}
     ~CAccountResult() = default;
-    void AddRef() override { m_refs.fetch_add(1); }
+    void AddRef() override { m_refs.AddRef(); }
     void Release() override {
-        if (m_refs.fetch_sub(1) == 1)
+        if (m_refs.Release())
             MemDelete(this);
     }
     void OnResult(const StsError& error) override {
@@ -171,7 +172,7 @@ private:
 
     uint32_t m_tag;
     Kind m_kind;
-    std::atomic<int> m_refs{0};
+    CRefCount m_refs{0};
 };
 
 // The end of a text sent to a session: record 53 for the channel, with the
@@ -182,9 +183,9 @@ public:
         StrCopy(m_channel, channelName ? channelName : u"", PL_CHANNEL_NAME_CHARS);
         m_text.Assign(text ? text : u"", StrLen(text ? text : u"") + 1);
     }
-    void AddRef() override { m_refs.fetch_add(1); }
+    void AddRef() override { m_refs.AddRef(); }
     void Release() override {
-        if (m_refs.fetch_sub(1) == 1)
+        if (m_refs.Release())
             MemDelete(this);
     }
     void OnResult(const StsError& error) override {
@@ -209,7 +210,7 @@ private:
 
     char16_t m_channel[PL_CHANNEL_NAME_CHARS];
     TArray<char16_t> m_text;
-    std::atomic<int> m_refs{0};
+    CRefCount m_refs{0};
 };
 
 // A new result, held for the call; the transaction takes its own reference.

@@ -12,6 +12,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 
 #include <cstring>
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Basics/String.h"
 #include "Vara/Portal/PlObject.h"
 #include "Vara/Portal/PortalConst.h"

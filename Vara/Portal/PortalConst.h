@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Basics/String.h"
 #include "Engine/Text/TextFormat.h"
 #include "Services/PortalHelpers/PhChannel.h"

@@ -21,11 +21,17 @@
 #include <openssl/ssl.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 
 #include "tests/Peers/StsPeer.h"
+
+// The reconnect spacing (StsSocketSetRetrySpacing) of a client whose link to
+// this peer drops in a test or a demo: the link comes back without the five
+// seconds a real portal waits for.
+constexpr uint32_t PORTAL_PEER_RETRY_SPACING_MS = 100;
 
 enum PortalPeerKind { PORTAL_PEER_BODY, PORTAL_PEER_PASS, PORTAL_PEER_ERROR, PORTAL_PEER_EMPTY, PORTAL_PEER_SILENT,
                       PORTAL_PEER_DROP };

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Services/Base64/Base64.h"
 #include "tests/Peers/PortalPeer.h"
 #include "tests/Peers/VaraNetPeer.h"

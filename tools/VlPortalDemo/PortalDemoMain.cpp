@@ -24,6 +24,7 @@
 #include "Services/PortalHelpers/PhCommon.h"
 #include "Services/RapidXml/XParser.h"
 #include "Services/StsLib/StsMain.h"
+#include "Services/StsLib/StsSocket.h"
 #include "Services/TokenTable/TokenTable.h"
 #include "tests/Peers/PortalPeer.h"
 #include "tests/Services/Tls/TlsTestChain.h"
@@ -222,6 +223,8 @@ int main(int argc, char** argv) {
     TestPlatformStartup();
     TlsTestStandardChain().Trust();
     StsAppSetProductName(u"VlPortalDemo");
+    // The links the demo drops come back at once, not after a real portal's five seconds.
+    StsSocketSetRetrySpacing(PORTAL_PEER_RETRY_SPACING_MS);
     StsAppStartConsole(u"VlPortalDemo");
     CDemoModule module;
     StsAppRegisterModule(&module);

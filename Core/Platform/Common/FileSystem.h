@@ -8,11 +8,14 @@
 
 #include <cstdint>
 
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Time.h"
 
 // An entry that exists and is not a folder.
 bool FileExists(const char16_t* path);
 bool FileIsDirectory(const char16_t* path);
+// An entry that exists and is a plain file (no folder, device, pipe or socket).
+bool FileIsRegular(const char16_t* path);
 // No one may write the entry (its permission bits); false when it is missing.
 bool FileIsReadOnly(const char16_t* path);
 // This process may write the entry (a folder: create files in it); false
@@ -22,6 +25,17 @@ bool FileIsWritableByUs(const char16_t* path);
 // 0 when the path cannot be queried.
 uint64_t FileGetSize(const char16_t* path);
 FileTime FileGetLastWriteTime(const char16_t* path);
+
+// Opens a file to read with FdRead; the holder is empty when it cannot be
+// opened. With FILE_OPEN_READ_PRIVATE only a regular file of this user that
+// nobody else may read or write opens, and never through a symbolic link at
+// the end of the path: the check a file that holds a secret needs.
+constexpr unsigned FILE_OPEN_READ_PRIVATE = 1;
+CFd FileOpenForRead(const char16_t* path, unsigned flags = 0);
+// Creates a file that only this user may read or write (0600), or empties
+// one that exists (its mode kept), to write with FdWriteAll; the holder is
+// empty when it cannot be opened.
+CFd FileCreatePrivate(const char16_t* path);
 
 // Files only.
 bool FileDelete(const char16_t* path);

@@ -13,6 +13,9 @@ void FdClose(int fd);
 // refuses, with errno set (ENOSPC when it takes no more bytes). Allocates
 // nothing, so the crash path may use it.
 bool FdWriteAll(int fd, const void* data, size_t bytes);
+// One read of at most `bytes` bytes, repeated after an interruption: the
+// bytes read, 0 at the end, -1 when the read failed (errno set).
+ptrdiff_t FdRead(int fd, void* data, size_t bytes);
 
 // Owns one file descriptor; closes it on scope exit. -1 is "none".
 class CFd {

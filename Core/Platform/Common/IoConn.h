@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "Core/Collections/List.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Sync.h"
 
 class CIoConn;
@@ -23,7 +24,7 @@ class CIoConn;
 class CIoWaitEvent {
 public:
     static CIoWaitEvent* Create();
-    void AddRef() { m_refs.fetch_add(1); }
+    void AddRef() { m_refs.AddRef(); }
     void Release();
     void Set() { m_event.Set(); }
     bool Wait(uint32_t milliseconds) { return m_event.WaitTimeout(milliseconds, false); }
@@ -32,7 +33,7 @@ private:
     friend struct MemAccess;
     CIoWaitEvent() = default;
     CEvent m_event{false, false};
-    std::atomic<int> m_refs{1};
+    CRefCount m_refs{1};
 };
 
 constexpr uint32_t IO_OP_PENDING = 0x1;   // not yet completed
@@ -91,7 +92,7 @@ public:
 
     void AddRefIo();
     void ReleaseIo();
-    unsigned GetIoCount() const { return m_ioCount.load(); }
+    unsigned GetIoCount() const { return m_ioCount.load(std::memory_order_seq_cst); }
 
     // Once, before the first operation.
     void SetPool(unsigned pool);

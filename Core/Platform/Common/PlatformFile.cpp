@@ -13,6 +13,7 @@
 #include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Sync.h"
 
 namespace {
@@ -45,11 +46,9 @@ public:
     static CPlatformFileBuffer* Create(CPlatformFile* owner, IFileAsync* file, uint32_t size);
     static CPlatformFileBuffer* FromData(const uint8_t* data);
 
-    void AddRef() { m_refCount.fetch_add(1); }
+    void AddRef() { m_refCount.AddRef(); }
     void Release() {
-        const unsigned before = m_refCount.load();
-        ASSERTMSG(before, "m_refCount.count");
-        if (before && m_refCount.fetch_sub(1) == 1)
+        if (m_refCount.Release())
             MemDelete(this);
     }
 
@@ -57,7 +56,7 @@ public:
     void StartWrite(const void* data);
     const uint8_t* Lock(uint32_t* outSize);
     void Unlock();
-    bool IsComplete() const { return m_state.load() == STATE_COMPLETE; }
+    bool IsComplete() const { return m_state.load(std::memory_order_seq_cst) == STATE_COMPLETE; }
     uint8_t* Data();
 
     // IFileAsyncNotify
@@ -79,11 +78,11 @@ private:
     // that a reader who sees it complete sees the file's count settled too.
     void Complete() {
         m_owner->Release();
-        m_state.store(STATE_COMPLETE);
+        m_state.store(STATE_COMPLETE, std::memory_order_seq_cst);
         Release();
     }
 
-    std::atomic<unsigned> m_refCount{1};
+    CRefCount m_refCount{1};
     CPlatformFile* m_owner;
     std::atomic<unsigned> m_state{STATE_INIT};
     IFileAsync* m_file;
@@ -115,17 +114,17 @@ CPlatformFileBuffer* CPlatformFileBuffer::FromData(const uint8_t* data) {
 uint8_t* CPlatformFileBuffer::Data() { return reinterpret_cast<uint8_t*>(this) + BUFFER_HEADER_BYTES; }
 
 void CPlatformFileBuffer::StartRead() {
-    ASSERTMSG(m_state.load() == STATE_INIT, "m_state == STATE_INIT");
+    ASSERTMSG(m_state.load(std::memory_order_seq_cst) == STATE_INIT, "m_state == STATE_INIT");
     TakeIoReferences();
-    m_state.store(STATE_READING);
+    m_state.store(STATE_READING, std::memory_order_seq_cst);
     m_file->ReadAsync(0, m_size, Data(), this, &m_ioId);
 }
 
 void CPlatformFileBuffer::StartWrite(const void* data) {
-    ASSERTMSG(m_state.load() == STATE_INIT, "m_state == STATE_INIT");
+    ASSERTMSG(m_state.load(std::memory_order_seq_cst) == STATE_INIT, "m_state == STATE_INIT");
     MemCopy(Data(), data, m_size);
     TakeIoReferences();
-    m_state.store(STATE_WRITING);
+    m_state.store(STATE_WRITING, std::memory_order_seq_cst);
     if (m_size)
         m_file->WriteAsync(0, m_size, Data(), this, nullptr);
     // The flush cuts the file to the new size; its completion makes the
@@ -134,7 +133,7 @@ void CPlatformFileBuffer::StartWrite(const void* data) {
 }
 
 const uint8_t* CPlatformFileBuffer::Lock(uint32_t* outSize) {
-    if (m_lockCount.fetch_add(1) == 0)
+    if (m_lockCount.fetch_add(1, std::memory_order_seq_cst) == 0)
         AddRef();
     if (!IsComplete())
         m_file->Wait(m_ioId, SYNC_WAIT_INFINITE);
@@ -144,9 +143,9 @@ const uint8_t* CPlatformFileBuffer::Lock(uint32_t* outSize) {
 }
 
 void CPlatformFileBuffer::Unlock() {
-    const unsigned before = m_lockCount.load();
+    const unsigned before = m_lockCount.load(std::memory_order_seq_cst);
     ASSERTMSG(before, "m_lockCount");
-    if (before && m_lockCount.fetch_sub(1) == 1)
+    if (before && m_lockCount.fetch_sub(1, std::memory_order_seq_cst) == 1)
         Release();
 }
 

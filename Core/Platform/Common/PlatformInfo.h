@@ -70,5 +70,7 @@ PlatformOsVersion PlatformGetOsVersion();
 bool PlatformParseOsRelease(const char* release, PlatformOsVersion* version);
 // A 32-bit process on a 64-bit kernel.
 bool PlatformIsWow64();
+// The machine's physical memory in bytes; 0 when the system does not say.
+uint64_t PlatformGetPhysicalMemoryBytes();
 // The program always runs on the modern branch of its platform.
 bool PlatformIsWindowsNt();

@@ -68,3 +68,12 @@ bool ProcessSpawnStdio(const char* program, const char* const* argv, const int* 
 // wait for it; the platform collects its exit status. False when it could not
 // be started.
 bool ProcessSpawnDetached(const char* program, const char* const* argv);
+
+// A pipe whose ends are closed on exec (ProcessSpawnStdio hands the child
+// the ends it names). False when the system has no descriptors left.
+bool ProcessCreatePipe(CFd* readEnd, CFd* writeEnd);
+
+// Ends this process at once with the exit code: no exit list, no destructors
+// and no buffered output, for a refusal that must not run the client's
+// teardown.
+[[noreturn]] void ProcessExitNow(int code);

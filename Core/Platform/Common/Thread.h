@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Core/Collections/List.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Sync.h"
 
 class CThread;
@@ -80,7 +81,7 @@ private:
     CThread& operator=(const CThread&) = delete;
     unsigned WaitPause(uint32_t milliseconds, bool alertable);
 
-    std::atomic<unsigned> m_refCount{0};
+    CRefCount m_refCount{0};
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_watched{false};
     std::atomic<bool> m_awake{false};

@@ -1,8 +1,6 @@
 // The library's debug output: the standard error stream.
 
-#include <unistd.h>
-
-#include "Core/Platform/Common/Handle.h"
+#include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Linux/Exe/Error/ExeError.h"
 #include "Core/include/CoreFormat.h"
 #include "Core/include/CoreInit.h"
@@ -18,6 +16,6 @@ void CoreDebugPrintV(const char* format, FmtArgs args) {
     char text[CORE_DEBUG_PRINT_CHARS];
     const int length = CoreVsnprintf(text, sizeof(text), format, args);
     for (int at = 0; at < length; at += CORE_DEBUG_PIECE_CHARS)
-        FdWriteAll(STDERR_FILENO, text + at,
-                      static_cast<size_t>(length - at < CORE_DEBUG_PIECE_CHARS ? length - at : CORE_DEBUG_PIECE_CHARS));
+        ConsoleWrite(CONSOLE_ERROR, text + at,
+                     static_cast<size_t>(length - at < CORE_DEBUG_PIECE_CHARS ? length - at : CORE_DEBUG_PIECE_CHARS));
 }

@@ -2,8 +2,6 @@
 
 #include "Core/include/CoreInit.h"
 
-#include <unistd.h>
-
 #include <atomic>
 
 #include "Core/Platform/Common/Startup.h"
@@ -40,19 +38,19 @@ std::atomic<ICoreFatalHandler*> s_fatalHandler;
 // that its name can tell apart.
 void CrashGuardTake() {
     bool expected = false;
-    s_crashGuard.compare_exchange_strong(expected, true);
+    s_crashGuard.compare_exchange_strong(expected, true, std::memory_order_seq_cst);
 }
 
-void CrashGuardRelease() { s_crashGuard.store(false); }
+void CrashGuardRelease() { s_crashGuard.store(false, std::memory_order_seq_cst); }
 
 }  // namespace
 
 ICoreAllocator* CoreAllocatorGet() { return s_allocator.load(std::memory_order_acquire); }
 
-unsigned CoreGetInitCount() { return s_initCount.load(); }
+unsigned CoreGetInitCount() { return s_initCount.load(std::memory_order_seq_cst); }
 
 void CoreInit(ICoreAllocator* allocator) {
-    if (s_initCount.fetch_add(1) != 0)
+    if (s_initCount.fetch_add(1, std::memory_order_seq_cst) != 0)
         return;
     s_allocator.store(allocator ? allocator : CoreHeapAllocatorGet(), std::memory_order_release);
     CoreBlockPoolsInit();
@@ -66,8 +64,8 @@ void CoreInit(ICoreAllocator* allocator) {
 
 void CoreShutdown() {
     CoreThreadTraceEnd();
-    const unsigned count = s_initCount.load();
-    if (count == 0 || s_initCount.fetch_sub(1) != 1)
+    const unsigned count = s_initCount.load(std::memory_order_seq_cst);
+    if (count == 0 || s_initCount.fetch_sub(1, std::memory_order_seq_cst) != 1)
         return;
     CoreThreadTraceStop();
     CoreIdentifierRegistryDestroy();
@@ -105,4 +103,4 @@ void CoreCrashGuardGetName(unsigned processId, char* name, unsigned chars) {
     CoreSnprintf(name, static_cast<int>(chars), "{50398ca6-fc7a-42aa-8704-47d7%08x}", processId ^ 0xaf354621u);
 }
 
-bool CoreCrashGuardIsHeld() { return s_crashGuard.load(); }
+bool CoreCrashGuardIsHeld() { return s_crashGuard.load(std::memory_order_seq_cst); }

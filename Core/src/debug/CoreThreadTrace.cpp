@@ -105,7 +105,7 @@ void GiveBackBuffer(Trace& trace, uint8_t* buffer) {
 }
 
 void WriteRecord(Trace& trace, TraceContext* context, uint8_t kind) {
-    const uint32_t sequence = s_sequence.fetch_add(1) + 1;
+    const uint32_t sequence = s_sequence.fetch_add(1, std::memory_order_seq_cst) + 1;
     if (context->used + CORE_TRACE_RECORD_BYTES > CORE_TRACE_BUFFER_BYTES) {
         if (context->buffer)
             HandOver(trace, context->buffer, context->used);
@@ -174,7 +174,7 @@ void WriterMain(void*) {
             WriteEntry(trace, file, entry);
             continue;
         }
-        if (trace.stop.load())
+        if (trace.stop.load(std::memory_order_seq_cst))
             break;
         trace.writerEvent.Wait(false);
     }
@@ -189,7 +189,7 @@ bool StartWriter(Trace& trace) {
             return false;
         GiveBackBuffer(trace, trace.buffers[i]);
     }
-    trace.stop.store(false);
+    trace.stop.store(false, std::memory_order_seq_cst);
     return trace.writer.Start(WriterMain, nullptr, 0, "CoreTraceWriter");
 }
 
@@ -199,18 +199,18 @@ uint32_t CoreThreadGetIndex() { return t_index; }
 
 void CoreThreadTraceSetEnabled(bool enabled) {
     if (enabled)
-        GetTrace().enabled.store(true);
+        GetTrace().enabled.store(true, std::memory_order_seq_cst);
     else if (Trace* trace = s_trace.load(std::memory_order_acquire))
-        trace->enabled.store(false);
+        trace->enabled.store(false, std::memory_order_seq_cst);
 }
 
 bool CoreThreadTraceIsEnabled() {
     const Trace* trace = s_trace.load(std::memory_order_acquire);
-    return trace && trace->enabled.load();
+    return trace && trace->enabled.load(std::memory_order_seq_cst);
 }
 
 void CoreThreadTraceBegin() {
-    t_index = s_nextIndex.fetch_add(1);
+    t_index = s_nextIndex.fetch_add(1, std::memory_order_seq_cst);
     if (!CoreThreadTraceIsEnabled() || t_context)
         return;
     Trace& trace = *s_trace.load(std::memory_order_acquire);
@@ -263,7 +263,7 @@ void CoreThreadTraceStop() {
             return;
         trace.writerStarted = false;
     }
-    trace.stop.store(true);
+    trace.stop.store(true, std::memory_order_seq_cst);
     trace.writerEvent.Set();
     trace.writer.Join();
     ICoreAllocator* allocator = Allocator();

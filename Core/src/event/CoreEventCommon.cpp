@@ -14,19 +14,21 @@ namespace {
 // has shut down, and must free it where it was allocated.
 std::atomic<ICoreAllocator*> s_uvAllocator;
 
-void* UvMalloc(size_t bytes) { return s_uvAllocator.load()->Alloc(bytes, false, __FILE__, __LINE__); }
-
-void* UvRealloc(void* block, size_t bytes) {
-    return s_uvAllocator.load()->Realloc(block, bytes, false, __FILE__, __LINE__);
+void* UvMalloc(size_t bytes) {
+    return s_uvAllocator.load(std::memory_order_seq_cst)->Alloc(bytes, false, __FILE__, __LINE__);
 }
 
-void UvFree(void* block) { s_uvAllocator.load()->Free(block, __FILE__, __LINE__); }
+void* UvRealloc(void* block, size_t bytes) {
+    return s_uvAllocator.load(std::memory_order_seq_cst)->Realloc(block, bytes, false, __FILE__, __LINE__);
+}
+
+void UvFree(void* block) { s_uvAllocator.load(std::memory_order_seq_cst)->Free(block, __FILE__, __LINE__); }
 
 }  // namespace
 
 void CoreEventLayerInit(ICoreAllocator* allocator) {
     ICoreAllocator* expected = nullptr;
-    if (!s_uvAllocator.compare_exchange_strong(expected, allocator))
+    if (!s_uvAllocator.compare_exchange_strong(expected, allocator, std::memory_order_seq_cst))
         return;
     uv_replace_allocator(UvMalloc, UvRealloc, CoreEventCalloc, UvFree);
 }
@@ -35,5 +37,5 @@ void* CoreEventCalloc(size_t count, size_t bytes) {
     // The product must not wrap around into a small block.
     if (bytes && count > SIZE_MAX / bytes)
         return nullptr;
-    return s_uvAllocator.load()->Alloc(count * bytes, true, __FILE__, __LINE__);
+    return s_uvAllocator.load(std::memory_order_seq_cst)->Alloc(count * bytes, true, __FILE__, __LINE__);
 }

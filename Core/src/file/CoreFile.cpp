@@ -1,13 +1,8 @@
-// The library's file stream over a POSIX descriptor.
+// The support library's memory writer and standard output; its file stream
+// is the platform's (Core/Platform/Linux/Common/LnxCoreFile.cpp).
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
+#include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Mem.h"
-#include "Core/Platform/Linux/Exe/ExeSysError.h"
 #include "Core/include/CoreFile.h"
 
 namespace {
@@ -16,127 +11,7 @@ bool Failed(const CoreError* error) { return !CoreErrorIsOk(*error); }
 
 void SetFile(CoreError* error, int32_t code) { CoreErrorSet(error, CORE_ERROR_FILE, code); }
 
-int OpenFlags(int mode) {
-    switch (mode) {
-        case CORE_FILE_READ_WRITE:
-            return O_RDWR | O_CREAT;
-        case CORE_FILE_CREATE:
-        case CORE_FILE_TRUNCATE:
-            return O_RDWR | O_CREAT | O_TRUNC;
-        case CORE_FILE_APPEND:
-            return O_WRONLY | O_APPEND | O_CREAT;
-        case CORE_FILE_READ_APPEND:
-            return O_RDWR | O_APPEND | O_CREAT;
-        default:
-            return O_RDONLY;
-    }
-}
-
 }  // namespace
-
-bool CoreFileStream::Open(CoreError* error, const char* path, int mode, bool privateFile) {
-    if (Failed(error))
-        return false;
-    if (IsOpen()) {
-        SetFile(error, CORE_FILE_ALREADY_OPEN);
-        return false;
-    }
-    const mode_t permission = privateFile ? 0600 : 0666;
-    int fd;
-    do {
-        fd = open(path, OpenFlags(mode) | O_CLOEXEC, permission);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        SetFile(error, ExeSysErrorToCoreOpen(errno));
-        return false;
-    }
-    m_fd.Reset(fd);
-    return true;
-}
-
-size_t CoreFileStream::Read(CoreError* error, void* data, size_t bytes) {
-    if (Failed(error))
-        return 0;
-    if (!IsOpen()) {
-        CoreErrorSet(error, CORE_ERROR_GENERIC, CORE_ERROR_END_OF_STREAM);
-        return 0;
-    }
-    size_t done = 0;
-    while (done < bytes) {
-        const ssize_t got = read(m_fd.Get(), static_cast<char*>(data) + done, bytes - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            SetFile(error, errno == EBADF ? CORE_FILE_LOCKED : CORE_FILE_READ_FAILED);
-            return done;
-        }
-        if (got == 0)
-            break;
-        done += static_cast<size_t>(got);
-    }
-    if (done < bytes)
-        CoreErrorSet(error, CORE_ERROR_GENERIC, CORE_ERROR_END_OF_STREAM);
-    return done;
-}
-
-size_t CoreFileStream::Write(CoreError* error, const void* data, size_t bytes) {
-    if (Failed(error))
-        return 0;
-    if (!IsOpen()) {
-        SetFile(error, CORE_FILE_CLOSED);
-        return 0;
-    }
-    size_t done = 0;
-    while (done < bytes) {
-        const ssize_t wrote = write(m_fd.Get(), static_cast<const char*>(data) + done, bytes - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0) {
-            const int code = wrote < 0 ? errno : ENOSPC;
-            SetFile(error, code == EBADF                                               ? CORE_FILE_LOCKED
-                           : ExeSysErrorClassify(code) == EXE_SYS_ERROR_DISK_FULL ? CORE_FILE_OUT_OF_SPACE
-                                                                                   : CORE_FILE_WRITE_FAILED);
-            return done;
-        }
-        done += static_cast<size_t>(wrote);
-    }
-    return done;
-}
-
-int64_t CoreFileStream::Seek(CoreError* error, int64_t offset, int origin) {
-    if (Failed(error))
-        return 0;
-    if (!IsOpen()) {
-        SetFile(error, CORE_FILE_CLOSED);
-        return 0;
-    }
-    const int whence = origin == CORE_SEEK_CURRENT ? SEEK_CUR : origin == CORE_SEEK_END ? SEEK_END : SEEK_SET;
-    const off_t at = lseek(m_fd.Get(), offset, whence);
-    if (at < 0) {
-        SetFile(error, CORE_FILE_SEEK_FAILED);
-        return 0;
-    }
-    return at;
-}
-
-int64_t CoreFileStream::Tell(CoreError* error) {
-    if (Failed(error))
-        return 0;
-    if (!IsOpen()) {
-        SetFile(error, CORE_FILE_CLOSED);
-        return 0;
-    }
-    const off_t at = lseek(m_fd.Get(), 0, SEEK_CUR);
-    if (at < 0) {
-        SetFile(error, CORE_FILE_TELL_FAILED);
-        return 0;
-    }
-    return at;
-}
-
-void CoreFileStream::Close() {
-    m_fd.Reset();
-}
 
 size_t CoreBufferWriter::Write(CoreError* error, const void* data, size_t bytes) {
     if (Failed(error))
@@ -156,16 +31,9 @@ size_t CoreStdoutWrite(CoreError* error, const void* data, size_t bytes) {
     // Nothing is buffered on this side, so a flush has nothing to push.
     if (bytes == 0)
         return 0;
-    size_t done = 0;
-    while (done < bytes) {
-        const ssize_t wrote = write(STDOUT_FILENO, static_cast<const char*>(data) + done, bytes - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            break;
-        done += static_cast<size_t>(wrote);
-    }
-    if (done < bytes)
+    if (!ConsoleWrite(CONSOLE_OUT, data, bytes)) {
         SetFile(error, CORE_FILE_WRITE_FAILED);
-    return done;
+        return 0;
+    }
+    return bytes;
 }

@@ -24,7 +24,7 @@ public:
 struct AuDspPoolAccess {
     static bool& Pooled(AuDsp* dsp) { return dsp->m_pooled; }
     static void Clear(AuDsp* dsp) {
-        dsp->m_refCount.store(1, std::memory_order_relaxed);
+        dsp->m_refCount.Reset(1);
         dsp->m_id = 0;
         dsp->m_type = AU_DSP_TYPE_NONE;
         dsp->m_dsp = nullptr;
@@ -94,9 +94,7 @@ void DspNarrowTypeName(int type, char16_t* out, unsigned chars) {
 AuDsp::~AuDsp() = default;
 
 void AuDsp::Release() {
-    const unsigned before = m_refCount.fetch_sub(1, std::memory_order_acq_rel);
-    ASSERTMSG(before != 0, "m_refCount.count");
-    if (before != 1)
+    if (!m_refCount.Release())
         return;
     if (m_pooled) {
         ASSERTMSG(m_type != AU_DSP_TYPE_NONE, "m_type != NUM_DSP_TYPES");

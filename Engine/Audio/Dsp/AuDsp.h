@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Engine/Audio/AuDevice.h"
 #include "Engine/Audio/AuUtil.h"
 
@@ -31,10 +32,10 @@ public:
     AuDsp(const AuDsp&) = delete;
     AuDsp& operator=(const AuDsp&) = delete;
 
-    void AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() { m_refCount.AddRef(); }
     // At 0 a pooled unit returns to the pool, another is deleted.
     void Release();
-    unsigned GetRefCount() const { return m_refCount.load(std::memory_order_acquire); }
+    unsigned GetRefCount() const { return m_refCount.Count(); }
 
     // Creates the device unit (this object as its user data) and the ramps.
     void Init(int type, int id);
@@ -102,7 +103,7 @@ private:
     friend struct AuDspPoolAccess;
     bool IsOwn() const { return m_type >= AU_DSP_CUSTOM && m_type < AU_DSP_TYPE_NONE; }
 
-    std::atomic<unsigned> m_refCount{1};
+    CRefCount m_refCount{1};
     std::atomic<float> m_params[AU_DSP_CUSTOM_PARAMS] = {};
     int m_id = 0;
     int m_type = AU_DSP_TYPE_NONE;

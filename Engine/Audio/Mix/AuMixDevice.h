@@ -1,6 +1,7 @@
 #pragma once
 // The engine's own sound-output device: the mixer behind IAudioDevice.
 
+#include "Core/Basics/StrGuid.h"
 #include "Engine/Audio/AuDevice.h"
 #include "Engine/Audio/Mix/AuMixInternal.h"
 #include "Engine/Audio/Mix/AuMixRender.h"

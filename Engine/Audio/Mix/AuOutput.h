@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 

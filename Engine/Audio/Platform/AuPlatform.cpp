@@ -2,12 +2,9 @@
 
 #include "Engine/Audio/Platform/AuPlatform.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
 
-#include "Core/Basics/Str.h"
-#include "Core/Platform/Common/Path.h"
+#include "Core/Platform/Common/FileSystem.h"
 #include "Engine/Audio/AuUtil.h"
 #include "Engine/Audio/Mix/AuOutput.h"
 
@@ -75,16 +72,4 @@ void AuPlatformShutdown() {
     s_deviceCount = -1;
 }
 
-bool AuPlatformIsRegularFile(const char16_t* path) {
-    if (!path || !path[0])
-        return false;
-    char16_t local[PATH_MAX_CHARS];
-    StrCopy(local, path, PATH_MAX_CHARS);
-    for (char16_t* c = local; *c; ++c)
-        if (*c == u'\\')
-            *c = u'/';
-    char utf8[PATH_MAX_CHARS * 3];
-    StrConvertWideToUtf8(utf8, local, sizeof utf8);
-    struct stat info {};
-    return stat(utf8, &info) == 0 && S_ISREG(info.st_mode);
-}
+bool AuPlatformIsRegularFile(const char16_t* path) { return path && path[0] && FileIsRegular(path); }

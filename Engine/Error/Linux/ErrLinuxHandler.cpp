@@ -112,7 +112,7 @@ bool CrashRunDialog(const char* title, const ErrorRecord* record, const CrashRep
         sent = RunReporter("send", input, CRASH_SEND_TIMEOUT_MS) == 0;
     else if (!(flags & CRASH_FLAG_NO_DIALOG))
         RunReporter("dialog", input, CRASH_DIALOG_LIMIT_MS);
-    if ((flags & CRASH_FLAG_TRANSGAMING) && s_noticeCount.fetch_add(1) == 0) {
+    if ((flags & CRASH_FLAG_TRANSGAMING) && s_noticeCount.fetch_add(1, std::memory_order_seq_cst) == 0) {
         char notice[CRASH_NOTICE_BYTES];
         FormatNotice(record, notice, sizeof(notice));
         input.notice = notice;

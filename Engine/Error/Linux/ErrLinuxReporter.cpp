@@ -73,7 +73,7 @@ class CReporterSender final : public ICrashSender {
 public:
     explicit CReporterSender(const CReporterMail& mail) : m_mail(mail) {}
     ~CReporterSender() {
-        m_cancel.store(true);
+        m_cancel.store(true, std::memory_order_seq_cst);
         m_thread.Join();
     }
     CReporterSender(const CReporterSender&) = delete;
@@ -83,14 +83,14 @@ public:
         // The reply check box changes nothing: the mail always carries the
         // service's own sender address.
         m_notes = notes;
-        m_state.store(-1);
+        m_state.store(-1, std::memory_order_seq_cst);
         if (!m_thread.Start(Run, this, 0, "CrashMailSend"))
-            m_state.store(1);
+            m_state.store(1, std::memory_order_seq_cst);
     }
-    int Poll() override { return m_state.load(); }
+    int Poll() override { return m_state.load(std::memory_order_seq_cst); }
     void Cancel() override {
-        m_cancel.store(true);
-        m_state.store(1);
+        m_cancel.store(true, std::memory_order_seq_cst);
+        m_state.store(1, std::memory_order_seq_cst);
     }
 
 private:
@@ -98,7 +98,7 @@ private:
         CReporterSender* sender = static_cast<CReporterSender*>(self);
         const bool sent = sender->m_mail.Send(sender->m_notes.Str(), CRASH_SEND_TIMEOUT_MS, &sender->m_cancel);
         int running = -1;
-        sender->m_state.compare_exchange_strong(running, sent ? 0 : 1);
+        sender->m_state.compare_exchange_strong(running, sent ? 0 : 1, std::memory_order_seq_cst);
     }
 
     const CReporterMail& m_mail;

@@ -101,7 +101,7 @@ void RebuildSecretList() {
         if (s_secrets[i][0])
             s_secretList[count++] = s_secrets[i];
     }
-    s_secretCount.store(count);
+    s_secretCount.store(count, std::memory_order_seq_cst);
 }
 
 }  // namespace
@@ -109,11 +109,11 @@ void RebuildSecretList() {
 void CrashSetIdentity(uint32_t buildId, uint32_t programId, uint32_t flags) {
     s_settings.buildId = buildId;
     s_settings.programId = programId;
-    s_settings.flags.store(flags);
+    s_settings.flags.store(flags, std::memory_order_seq_cst);
 }
 
-void CrashSetFlags(uint32_t flags) { s_settings.flags.store(flags); }
-uint32_t CrashGetFlags() { return s_settings.flags.load(); }
+void CrashSetFlags(uint32_t flags) { s_settings.flags.store(flags, std::memory_order_seq_cst); }
+uint32_t CrashGetFlags() { return s_settings.flags.load(std::memory_order_seq_cst); }
 uint32_t CrashGetBuildId() { return s_settings.buildId; }
 uint32_t CrashGetProgramId() { return s_settings.programId; }
 
@@ -158,16 +158,16 @@ void CrashGetHostOsVersion(uint32_t* major, uint32_t* minor, uint32_t* bits) {
 
 void CrashAddInfo(const char16_t* title, const char16_t* text) {
     CCriticalSectionScope scope(s_extraLock);
-    TString<char>* extra = s_extra.load();
+    TString<char>* extra = s_extra.load(std::memory_order_seq_cst);
     if (!extra) {
         extra = new (s_extraStorage) TString<char>();
-        s_extra.store(extra);
+        s_extra.store(extra, std::memory_order_seq_cst);
     }
     extra->AppendPrintf("*--> %S <--*\r\n%S\r\n", title ? title : u"", text ? text : u"");
 }
 
 const char* CrashGetExtraInfo() {
-    const TString<char>* extra = s_extra.load();
+    const TString<char>* extra = s_extra.load(std::memory_order_seq_cst);
     return extra && extra->Length() ? extra->Str() : nullptr;
 }
 
@@ -253,14 +253,14 @@ unsigned CrashGetErrorLog(char* out, unsigned bytes) {
 void CrashGetIdentity(CrashReportIdentity* identity) {
     identity->buildId = s_settings.buildId;
     identity->programId = s_settings.programId;
-    identity->flags = s_settings.flags.load();
+    identity->flags = s_settings.flags.load(std::memory_order_seq_cst);
     identity->appName = s_settings.appName;
     identity->extraInfo = CrashGetExtraInfo();
     identity->hostMajor = s_settings.hostMajor;
     identity->hostMinor = s_settings.hostMinor;
     identity->hostBits = s_settings.hostBits;
     identity->secrets = s_secretList;
-    identity->secretCount = s_secretCount.load();
+    identity->secretCount = s_secretCount.load(std::memory_order_seq_cst);
 }
 
 CrashHideWindowProc CrashGetHideWindowProc() { return s_settings.hideWindow; }

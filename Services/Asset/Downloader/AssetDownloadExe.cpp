@@ -8,6 +8,7 @@
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Services/ArchiveAsync/ArchiveAsync.h"
 #include "Services/Asset/Http/AssetHttpRequest.h"
 #include "Services/Asset/MultiArchive/MultiArchive.h"
@@ -25,13 +26,11 @@ public:
     }
 
     void Release() override {
-        const unsigned before = m_refCount.fetch_sub(1, std::memory_order_acq_rel);
-        ASSERTMSG(before, "m_refCount.count");
-        if (before == 1)
+        if (m_refCount.Release())
             MemDelete(this);
     }
-    void AddRef() override { m_refCount.fetch_add(1, std::memory_order_relaxed); }
-    unsigned GetRefCount() override { return m_refCount.load(std::memory_order_relaxed); }
+    void AddRef() override { m_refCount.AddRef(); }
+    unsigned GetRefCount() override { return m_refCount.Count(); }
     void OnProgress(const void*, uint32_t bytes) override { m_bytes.fetch_add(bytes, std::memory_order_relaxed); }
     void OnFileDone(const DownloadInfo&) override { m_state.store(EXE_STATE_DONE, std::memory_order_release); }
     void OnFileFailed(const DownloadInfo&, uint32_t error) override {
@@ -65,7 +64,7 @@ private:
     friend struct ::MemAccess;
     ~CExeDownloadBatch() override { m_archive->Release(); }
 
-    std::atomic<unsigned> m_refCount{1};
+    CRefCount m_refCount{1};
     CArchiveAsync* m_archive;
     DownloadInfo m_info;
     std::atomic<uint32_t> m_state{EXE_STATE_WAITING};

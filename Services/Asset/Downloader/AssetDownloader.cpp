@@ -440,9 +440,7 @@ CDownloadRecordBatch::~CDownloadRecordBatch() {
 }
 
 void CDownloadRecordBatch::Release() {
-    const unsigned before = m_refCount.fetch_sub(1, std::memory_order_acq_rel);
-    ASSERTMSG(before, "m_refCount.count");
-    if (before == 1)
+    if (m_refCount.Release())
         MemDelete(this);
 }
 

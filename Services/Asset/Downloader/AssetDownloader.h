@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include "Core/Platform/Common/RefCount.h"
 
 class CArchiveAsync;
 
@@ -118,8 +119,8 @@ public:
     CDownloadRecordBatch(DownloadInfo* records, uint32_t count, CArchiveAsync* archive);
 
     void Release() override;
-    void AddRef() override { m_refCount.fetch_add(1, std::memory_order_relaxed); }
-    unsigned GetRefCount() override { return m_refCount.load(std::memory_order_relaxed); }
+    void AddRef() override { m_refCount.AddRef(); }
+    unsigned GetRefCount() override { return m_refCount.Count(); }
     void OnProgress(const void* context, uint32_t bytes) override;
     void OnFileDone(const DownloadInfo& info) override;
     void OnFileFailed(const DownloadInfo& info, uint32_t error) override;
@@ -135,7 +136,7 @@ private:
     friend struct MemAccess;
     ~CDownloadRecordBatch() override;
 
-    std::atomic<unsigned> m_refCount{1};
+    CRefCount m_refCount{1};
     DownloadInfo* m_records;
     uint32_t m_count;
     CArchiveAsync* m_archive;

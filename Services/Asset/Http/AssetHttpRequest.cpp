@@ -9,6 +9,7 @@
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Common/Time.h"
 #include "Services/HttpRequest/HttpRequest.h"
@@ -145,14 +146,12 @@ public:
     }
 
     // ---- Reference count (both interfaces) ----
-    void AddRef() override { m_refs.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() override { m_refs.AddRef(); }
     void Release() override {
-        const unsigned before = m_refs.fetch_sub(1, std::memory_order_acq_rel);
-        ASSERT(before);
-        if (before == 1)
+        if (m_refs.Release(nullptr, "before"))
             MemDelete(this);
     }
-    unsigned GetRefCount() override { return m_refs.load(std::memory_order_relaxed); }
+    unsigned GetRefCount() override { return m_refs.Count(); }
 
     // ---- HTTP side ----
     bool OnData(CChunkedBuffer* body, CInetMsg* response, const uint8_t* bytes, uint32_t count,
@@ -274,7 +273,7 @@ private:
             m_notify->OnError(m_error);
     }
 
-    std::atomic<unsigned> m_refs{1};
+    CRefCount m_refs{1};
     IAssetHttpNotify* m_notify;
     uint32_t m_maxBytes;
     std::atomic<uint32_t> m_state{REQUEST_STATE_IN_PROGRESS};
@@ -298,14 +297,12 @@ public:
     CFileRequest(IAssetHttpNotify* notify, uint32_t fileId, void* buffer, uint32_t expectedSize)
         : m_notify(notify), m_fileId(fileId), m_buffer(static_cast<uint8_t*>(buffer)), m_expected(expectedSize) {}
 
-    void AddRef() override { m_refs.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() override { m_refs.AddRef(); }
     void Release() override {
-        const unsigned before = m_refs.fetch_sub(1, std::memory_order_acq_rel);
-        ASSERT(before);
-        if (before == 1)
+        if (m_refs.Release(nullptr, "before"))
             MemDelete(this);
     }
-    unsigned GetRefCount() override { return m_refs.load(std::memory_order_relaxed); }
+    unsigned GetRefCount() override { return m_refs.Count(); }
 
     bool OnData(CChunkedBuffer*, CInetMsg* response, const uint8_t* bytes, uint32_t count, uint32_t flags) override {
         bool succeeded = false;
@@ -425,7 +422,7 @@ private:
     friend struct ::MemAccess;
     ~CFileRequest() override = default;
 
-    std::atomic<unsigned> m_refs{1};
+    CRefCount m_refs{1};
     IAssetHttpNotify* m_notify;
     CCriticalSection m_lock;
     uint32_t m_state = REQUEST_STATE_IN_PROGRESS;

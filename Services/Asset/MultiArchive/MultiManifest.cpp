@@ -9,6 +9,7 @@
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Services/ArchiveAsync/ArchiveAsync.h"
@@ -43,13 +44,11 @@ public:
 
     // ---- Batch ----
     void Release() override {
-        const unsigned before = m_refCount.fetch_sub(1, std::memory_order_acq_rel);
-        ASSERTMSG(before, "m_refCount.count");
-        if (before == 1)
+        if (m_refCount.Release())
             MemDelete(this);
     }
-    void AddRef() override { m_refCount.fetch_add(1, std::memory_order_relaxed); }
-    unsigned GetRefCount() override { return m_refCount.load(std::memory_order_relaxed); }
+    void AddRef() override { m_refCount.AddRef(); }
+    unsigned GetRefCount() override { return m_refCount.Count(); }
     void OnProgress(const void*, uint32_t bytes) override { m_bytes.fetch_add(bytes, std::memory_order_relaxed); }
     void OnFileDone(const DownloadInfo& info) override { ManifestNotifyFileResult(info, 0); }
     void OnFileFailed(const DownloadInfo& info, uint32_t error) override { ManifestNotifyFileResult(info, error); }
@@ -193,7 +192,7 @@ private:
     static void Compare(void* param) { static_cast<CPreparer*>(param)->RunCompare(); }
     void RunCompare();
 
-    std::atomic<unsigned> m_refCount{1};
+    CRefCount m_refCount{1};
     uint32_t m_id;
     char16_t* m_name;
     CArchiveAsync* m_archive = nullptr;

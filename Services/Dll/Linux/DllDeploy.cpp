@@ -14,6 +14,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Services/LaunchExe/LaunchExe.h"
 
@@ -26,7 +27,7 @@ struct Record : CDeployedDll {
     char16_t path[ENV_MAX_PATH];
     char folder[ENV_MAX_PATH];
     char file[ENV_MAX_PATH];
-    std::atomic<unsigned> refCount{0};
+    CRefCount refCount{0};
     void* module = nullptr;
     Record* next = nullptr;
 };
@@ -89,10 +90,10 @@ void DllSetArchiveReader(const DllArchiveReader* reader) {
     s_reader = reader;
 }
 
-void CDeployedDll::AddRef() { Of(this)->refCount.fetch_add(1, std::memory_order_relaxed); }
+void CDeployedDll::AddRef() { Of(this)->refCount.AddRef(); }
 
 unsigned CDeployedDll::GetRefCount() const {
-    return Of(this)->refCount.load(std::memory_order_relaxed);
+    return Of(this)->refCount.Count();
 }
 
 const char16_t* CDeployedDll::GetPath() const { return Of(this)->path; }
@@ -102,8 +103,7 @@ void* CDeployedDll::GetProc(const char* name) const { return dlsym(Of(this)->mod
 void CDeployedDll::Release() {
     Record* record = Of(this);
     CCriticalSectionScope scope(s_lock);
-    ASSERTMSG(record->refCount.load(std::memory_order_relaxed), "m_refCount.count");
-    if (record->refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    if (!record->refCount.Release())
         return;
     // One unload for the one load.
     if (dlclose(record->module) == 0)
@@ -136,7 +136,7 @@ bool DllDeployLoad(const char16_t* archiveName, const char16_t* fileName, const 
     StrPrintf(folder, ENV_MAX_PATH, u"%s/%s", cache, folderName);
     StrPrintf(target, ENV_MAX_PATH, u"%s/%s", folder, fileName);
     if (Record* shared = Find(target)) {
-        shared->refCount.fetch_add(1, std::memory_order_relaxed);
+        shared->refCount.AddRef();
         *dllRef = shared;
         return true;
     }
@@ -183,7 +183,7 @@ bool DllDeployLoad(const char16_t* archiveName, const char16_t* fileName, const 
         RemoveCopy(record.Get());
         return false;
     }
-    record->refCount.store(1, std::memory_order_relaxed);
+    record->refCount.Reset(1);
     record->next = s_records;
     s_records = record.Get();
     *dllRef = record.Release();

@@ -1,5 +1,6 @@
 // The first-generation reader: recursive descent over UTF-8 text.
 
+#include "Core/Platform/Common/Handle.h"
 #include "Services/Json/JsUnicode.h"
 #include "Services/Json/Old/JsoValue.h"
 
@@ -137,20 +138,17 @@ JsoValue* CJsoReader::Number() {
 
 JsoValue* CJsoReader::Array(unsigned depth) {
     ++m_cursor;
-    JsoArray* array = JsoArray::Create();
+    const TRef<JsoArray> array = TRef<JsoArray>::Adopt(JsoArray::Create());
     for (;;) {
         SkipSpace();
         if (*m_cursor == ']') {
             ++m_cursor;
             break;
         }
-        JsoValue* element = Value(depth);
-        if (!element) {
-            array->Release();
+        const TRef<JsoValue> element = TRef<JsoValue>::Adopt(Value(depth));
+        if (!element)
             return nullptr;
-        }
-        array->Append(element);
-        element->Release();
+        array->Append(element.Get());
         SkipSpace();
         if (*m_cursor == ',') {
             ++m_cursor;
@@ -160,21 +158,17 @@ JsoValue* CJsoReader::Array(unsigned depth) {
             ++m_cursor;
             break;
         }
-        array->Release();
         if (!*m_cursor)
             return Fail("Unexpected end of stream");
         return Fail("Unexpected token '%lc', expected '%lc'", Char(*m_cursor), u']');
     }
-    JsoValue* value = JsoValue::CreateArray(array);
-    array->Release();
-    return value;
+    return JsoValue::CreateArray(array.Get());
 }
 
 JsoValue* CJsoReader::Object(unsigned depth) {
     ++m_cursor;
-    JsoObject* object = JsoObject::Create();
+    const TRef<JsoObject> object = TRef<JsoObject>::Adopt(JsoObject::Create());
     auto fail = [&](char16_t expected) {
-        object->Release();
         if (!*m_cursor)
             return Fail("Unexpected end of stream");
         return Fail("Unexpected token '%lc', expected '%lc'", Char(*m_cursor), expected);
@@ -188,23 +182,18 @@ JsoValue* CJsoReader::Object(unsigned depth) {
         if (*m_cursor != '"')
             return fail(u'"');
         TString<char> utf8;
-        if (!StringText(&utf8)) {
-            object->Release();
+        if (!StringText(&utf8))
             return nullptr;
-        }
         TString<char16_t> name;
         JsUtf8ToWide(&name, utf8.Str(), utf8.Length());
         SkipSpace();
         if (*m_cursor != ':')
             return fail(u':');
         ++m_cursor;
-        JsoValue* member = Value(depth);
-        if (!member) {
-            object->Release();
+        const TRef<JsoValue> member = TRef<JsoValue>::Adopt(Value(depth));
+        if (!member)
             return nullptr;
-        }
-        object->Set(name.Str(), member);
-        member->Release();
+        object->Set(name.Str(), member.Get());
         SkipSpace();
         if (*m_cursor == ',') {
             ++m_cursor;
@@ -216,9 +205,7 @@ JsoValue* CJsoReader::Object(unsigned depth) {
         }
         return fail(u'}');
     }
-    JsoValue* value = JsoValue::CreateObject(object);
-    object->Release();
-    return value;
+    return JsoValue::CreateObject(object.Get());
 }
 
 JsoValue* CJsoReader::Value(unsigned depth) {

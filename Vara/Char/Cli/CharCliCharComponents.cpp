@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
 #include "Vara/Char/CharAgentTimer.h"
 #include "Vara/Char/CharCommon.h"
@@ -163,26 +165,26 @@ uint32_t CCharacter::COwner::GetAgentWorldTimeMs() const { return AgentWorldGetT
 CCoreStats* CCharacter::CreateCoreStats() {
     DATA_CHECK(!m_coreStats, nullptr, "character %u: %s", m_agentId, "!m_coreStats");
     m_componentConfig = CharCliReadComponentConfig();
-    m_coreStats = new CCoreStats(&m_owner, &s_requestSender);
+    m_coreStats = MemNew<CCoreStats>(MemCategoryGetCharClient(), &m_owner, &s_requestSender);
     return m_coreStats;
 }
 
 bool CCharacter::DestroyCoreStats() {
     DATA_CHECK(m_coreStats, false, "character %u: %s", m_agentId, "m_coreStats");
-    delete std::exchange(m_coreStats, nullptr);
+    MemDelete(std::exchange(m_coreStats, nullptr));
     return true;
 }
 
 CEndurance* CCharacter::CreateEndurance(uint32_t points, uint32_t maximum, uint32_t effectiveMaximum) {
     DATA_CHECK(!m_endurance, nullptr, "character %u: %s", m_agentId, "!m_endurance");
     m_componentConfig = CharCliReadComponentConfig();
-    m_endurance = new CEndurance(&m_owner, points, maximum, effectiveMaximum);
+    m_endurance = MemNew<CEndurance>(MemCategoryGetCharClient(), &m_owner, points, maximum, effectiveMaximum);
     return m_endurance;
 }
 
 bool CCharacter::DestroyEndurance() {
     DATA_CHECK(m_endurance, false, "character %u: %s", m_agentId, "m_endurance");
-    delete std::exchange(m_endurance, nullptr);
+    MemDelete(std::exchange(m_endurance, nullptr));
     return true;
 }
 
@@ -192,7 +194,7 @@ bool CCharacter::CreateOrUpdateHealth(const HealthValues& values, uint32_t lifeS
     DATA_CHECK(lifeState <= CHAR_LIFE_DOWNED, false, "character %u: life state %u", m_agentId, lifeState);
     DATA_CHECK(CHealth::Check(values), false, "character %u: %s", m_agentId, "health values");
     m_componentConfig = CharCliReadComponentConfig();
-    m_health = new CHealth(&m_owner, values);
+    m_health = MemNew<CHealth>(MemCategoryGetCharClient(), &m_owner, values);
     Notify(&ICharacterNotify::OnHealthCreated);
     m_lifeState = lifeState;
     if (IsPlayer() && lifeState != CHAR_LIFE_ALIVE)
@@ -202,7 +204,7 @@ bool CCharacter::CreateOrUpdateHealth(const HealthValues& values, uint32_t lifeS
 
 bool CCharacter::DestroyHealth() {
     DATA_CHECK(m_health, false, "character %u: %s", m_agentId, "m_health");
-    delete std::exchange(m_health, nullptr);
+    MemDelete(std::exchange(m_health, nullptr));
     return true;
 }
 
@@ -212,7 +214,7 @@ CInventory* CCharacter::CreateInventory() {
     IItemContext* items = CharCliGetItemContext();
     DATA_CHECK(items, nullptr, "character %u: no item context for the inventory", m_agentId);
     m_componentConfig = CharCliReadComponentConfig();
-    m_inventory = new CInventory(&m_owner, items, &s_requestSender);
+    m_inventory = MemNew<CInventory>(MemCategoryGetCharClient(), &m_owner, items, &s_requestSender);
     return m_inventory;
 }
 
@@ -220,17 +222,17 @@ bool CCharacter::DestroyInventory() {
     DATA_CHECK(m_inventory, false, "character %u: %s", m_agentId, "m_inventory");
     // The core stats leave the inventory's listeners on its going-away
     // notification.
-    delete std::exchange(m_inventory, nullptr);
+    MemDelete(std::exchange(m_inventory, nullptr));
     return true;
 }
 
 void CCharacter::DestroyComponents() {
     DestroySkillComponents();
-    delete std::exchange(m_coreStats, nullptr);
-    delete std::exchange(m_endurance, nullptr);
-    delete std::exchange(m_health, nullptr);
-    delete std::exchange(m_inventory, nullptr);
-    delete std::exchange(m_kennel, nullptr);
+    MemDelete(std::exchange(m_coreStats, nullptr));
+    MemDelete(std::exchange(m_endurance, nullptr));
+    MemDelete(std::exchange(m_health, nullptr));
+    MemDelete(std::exchange(m_inventory, nullptr));
+    MemDelete(std::exchange(m_kennel, nullptr));
     CharWardrobeDestroy(std::exchange(m_wardrobe, nullptr));
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/CharAgentTimer.h"
 #include "Vara/Char/Cli/CharCliAgentMarkers.h"

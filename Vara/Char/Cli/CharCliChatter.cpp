@@ -3,6 +3,8 @@
 #include "Vara/Char/Cli/CharCliChatter.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 
 namespace CharClient {
 
@@ -77,7 +79,7 @@ void CChatter::UnregisterAll(CPlayer* player) {
 
 void CCharacter::RegisterChatter() {
     ASSERT(!m_chatter);
-    m_chatter = new CChatter(*this);
+    m_chatter = MemNew<CChatter>(MemCategoryGetCharClient(), *this);
     m_chatter->Register();
 }
 

@@ -35,7 +35,8 @@ namespace CharClient {
 // Character agents are made for the context of the thread that creates them,
 // so the thread's world keeps one factory whatever contexts come and go.
 CContext::CContext()
-    : m_accountPrefs(new CAccountPrefs), m_summarySource(new CPlayerSummarySource(this, m_accountPrefs)) {
+    : m_accountPrefs(MemNew<CAccountPrefs>(MemCategoryGetCharClient())),
+      m_summarySource(MemNew<CPlayerSummarySource>(MemCategoryGetCharClient(), this, m_accountPrefs)) {
     m_accountPrefs->SetSource(m_summarySource);
     AgentWorld().RegisterFactory(AGENT_CATEGORY_CHAR, &MakeCharacter, nullptr);
 }
@@ -45,8 +46,8 @@ CContext::~CContext() {
         MemDelete(std::exchange(m_missionLink, nullptr));
     VaraShutdown();
     RemoveAll();
-    delete m_summarySource;
-    delete m_accountPrefs;
+    MemDelete(m_summarySource);
+    MemDelete(m_accountPrefs);
     ASSERTMSG(m_notifier.IsEmpty(), "m_notifier.IsEmpty()");
 }
 

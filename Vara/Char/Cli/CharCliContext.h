@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Core/Common/Prop.h"
 #include "Services/TagList/TagList.h"

@@ -3,16 +3,17 @@
 #include "Vara/Char/Cli/CharCliInvItem.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/MemCategory.h"
 
 namespace CharClient {
 
 CInvItemDef* CInvItemStore::AddDef(uint32_t id, uint32_t itemType) {
     auto& slot = m_defs[id];
     if (!slot)
-        slot = std::make_unique<CInvItemDef>();
+        slot.Reset(MemNew<CInvItemDef>(MemCategoryGetCharClient()));
     slot->id = id;
     slot->itemType = itemType;
-    return slot.get();
+    return slot.Get();
 }
 
 CInvItem* CInvItemStore::CreateItem(uint32_t itemId, uint32_t itemDefId, uint32_t quantity) {
@@ -20,20 +21,20 @@ CInvItem* CInvItemStore::CreateItem(uint32_t itemId, uint32_t itemDefId, uint32_
     if (!def || !itemId || m_items.Get(itemId))
         return nullptr;
     auto& slot = m_items[itemId];
-    slot = std::make_unique<CInvItem>(itemId, def, quantity);
-    return slot.get();
+    slot.Reset(MemNew<CInvItem>(MemCategoryGetCharClient(), itemId, def, quantity));
+    return slot.Get();
 }
 
 unsigned CInvItemStore::ItemCount() const { return m_items.Count(); }
 
 CInvItem* CInvItemStore::FindItem(uint32_t itemId) {
-    const std::unique_ptr<CInvItem>* item = m_items.Get(itemId);
-    return item ? item->get() : nullptr;
+    const TMemOwner<CInvItem>* item = m_items.Get(itemId);
+    return item ? item->Get() : nullptr;
 }
 
 const CInvItemDef* CInvItemStore::FindItemDef(uint32_t itemDefId) {
-    const std::unique_ptr<CInvItemDef>* def = m_defs.Get(itemDefId);
-    return def ? def->get() : nullptr;
+    const TMemOwner<CInvItemDef>* def = m_defs.Get(itemDefId);
+    return def ? def->Get() : nullptr;
 }
 
 void CInvItemStore::ReleaseItem(CInvItem* item) {

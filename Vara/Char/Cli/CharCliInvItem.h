@@ -9,10 +9,10 @@
 // (the inventory that holds it) about its changes.
 
 #include <cstdint>
-#include <memory>
 
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
+#include "Core/Platform/Common/MemNew.h"
 
 namespace CharClient {
 
@@ -293,8 +293,8 @@ public:
     void ReleaseItem(CInvItem* item) override;
 
 private:
-    TDictionary<uint32_t, std::unique_ptr<CInvItemDef>, InvIdKey> m_defs;
-    TDictionary<uint32_t, std::unique_ptr<CInvItem>, InvIdKey> m_items;
+    TDictionary<uint32_t, TMemOwner<CInvItemDef>, InvIdKey> m_defs;
+    TDictionary<uint32_t, TMemOwner<CInvItem>, InvIdKey> m_items;
 };
 
 }  // namespace CharClient

@@ -9,6 +9,8 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
@@ -495,13 +497,13 @@ bool CKennel::CheckPvpState() const { return !(m_contexts && m_contexts->PvpQuer
 CKennel* CCharacter::CreateKennel(uint32_t valueA, uint32_t petMode, const uint32_t* unlockWords,
                                   uint32_t wordCount) {
     DATA_CHECK(!m_kennel, nullptr, "character %u: %s", m_agentId, "!m_kennel");
-    m_kennel = new CKennel(this, valueA, petMode, unlockWords, wordCount);
+    m_kennel = MemNew<CKennel>(MemCategoryGetCharClient(), this, valueA, petMode, unlockWords, wordCount);
     return m_kennel;
 }
 
 bool CCharacter::DestroyKennel() {
     DATA_CHECK(m_kennel, false, "character %u: %s", m_agentId, "m_kennel");
-    delete std::exchange(m_kennel, nullptr);
+    MemDelete(std::exchange(m_kennel, nullptr));
     return true;
 }
 

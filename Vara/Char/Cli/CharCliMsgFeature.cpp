@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
@@ -59,7 +61,7 @@ void CFeatureBits::Replace(const uint32_t* words, unsigned count) {
 
 PlayerFeatures::~PlayerFeatures() {
     for (CollectionEntry* entry : collections)
-        delete entry;
+        MemDelete(entry);
 }
 
 const CollectionEntry* PlayerFeatures::FindCollection(uint32_t id) const {
@@ -80,18 +82,18 @@ PlayerFeatures& CharPlayerFeatures(CPlayer& player) { return player.GetFeatures(
 
 Wardrobe* CharWardrobe(CCharacter& character) { return character.IsPlayer() ? &character.GetWardrobe() : nullptr; }
 
-void CharPlayerFeaturesDestroy(PlayerFeatures* features) { delete features; }
-void CharWardrobeDestroy(Wardrobe* wardrobe) { delete wardrobe; }
+void CharPlayerFeaturesDestroy(PlayerFeatures* features) { MemDelete(features); }
+void CharWardrobeDestroy(Wardrobe* wardrobe) { MemDelete(wardrobe); }
 
 PlayerFeatures& CPlayer::GetFeatures() {
     if (!m_features)
-        m_features = new PlayerFeatures;
+        m_features = MemNew<PlayerFeatures>(MemCategoryGetCharClient());
     return *m_features;
 }
 
 Wardrobe& CCharacter::GetWardrobe() {
     if (!m_wardrobe)
-        m_wardrobe = new Wardrobe;
+        m_wardrobe = MemNew<Wardrobe>(MemCategoryGetCharClient());
     return *m_wardrobe;
 }
 
@@ -401,7 +403,7 @@ bool Recv139(void*, const void* r) {
         return true;
     if (f->FindCollection(m.collectionId))
         return CharMsgDrop(139, "!m_collections.Contains(collectionDataId)");
-    auto* entry = new CollectionEntry{m.collectionId, TArray<uint32_t>{4}, TArray<uint16_t>{16}};
+    auto* entry = MemNew<CollectionEntry>(MemCategoryGetCharClient(), m.collectionId, TArray<uint32_t>{4}, TArray<uint16_t>{16});
     for (unsigned i = 0; i < m.v1Count; ++i)
         entry->bits.Add(uint32_t{m.v1[i].v0});
     for (unsigned i = 0; i < m.v2Count; ++i)

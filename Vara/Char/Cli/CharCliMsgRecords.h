@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 
 #pragma pack(push, 1)
 

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliMsgInt.h"
@@ -95,7 +97,7 @@ void CreateProfession(uint32_t msgId, uint32_t agentId, uint32_t kind, F apply, 
         CharMsgDrop(msgId, "!m_profession");
         return;
     }
-    auto* profession = new CProfession(kind, legends, legendCount);
+    auto* profession = MemNew<CProfession>(MemCategoryGetCharClient(), kind, legends, legendCount);
     character->SetProfession(profession);
     apply(*profession);
 }

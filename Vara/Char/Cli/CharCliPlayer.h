@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Engine/Text/TextFormat.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliAccount.h"

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Engine/Text/TextFormat.h"
 
 class CAgent;

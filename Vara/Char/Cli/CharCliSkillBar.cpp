@@ -11,6 +11,8 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliChatter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
@@ -96,14 +98,14 @@ void CharCliPostSkillChatLine(uint32_t channel, uint32_t kind, uint32_t textId) 
 
 bool CCharacter::CreateSkillbar() {
     DATA_CHECK(!m_skillbar, false, "character %u: !m_skillbar", m_agentId);
-    m_skillbar = new CSkillbar(this);
+    m_skillbar = MemNew<CSkillbar>(MemCategoryGetCharClient(), this);
     return true;
 }
 
 bool CCharacter::DestroySkillbar() {
     DATA_CHECK(m_skillbar, false, "character %u: m_skillbar", m_agentId);
     // Listeners still find the bar through the character while it goes.
-    delete m_skillbar;
+    MemDelete(m_skillbar);
     m_skillbar = nullptr;
     return true;
 }
@@ -111,7 +113,7 @@ bool CCharacter::DestroySkillbar() {
 bool CCharacter::SetProfession(CProfession* profession) {
     ASSERT(profession);
     if (m_profession) {
-        delete profession;
+        MemDelete(profession);
         DATA_CHECK(false, false, "character %u: !m_profession", m_agentId);
     }
     m_profession = profession;
@@ -120,16 +122,18 @@ bool CCharacter::SetProfession(CProfession* profession) {
 
 bool CCharacter::DestroyProfession() {
     DATA_CHECK(m_profession, false, "character %u: m_profession", m_agentId);
-    delete std::exchange(m_profession, nullptr);
+    MemDelete(std::exchange(m_profession, nullptr));
     return true;
 }
 
 void CCharacter::DestroySkillComponents() {
-    delete m_chatter;
+    // The chatter and the bar are still found through the character while
+    // they go.
+    MemDelete(m_chatter);
     m_chatter = nullptr;
-    delete m_skillbar;
+    MemDelete(m_skillbar);
     m_skillbar = nullptr;
-    delete std::exchange(m_profession, nullptr);
+    MemDelete(std::exchange(m_profession, nullptr));
 }
 
 // ---- Life cycle ----
@@ -160,10 +164,11 @@ CSkillbar::~CSkillbar() {
     std::exchange(m_rechargeHolder, nullptr)->Release();
 }
 
+CSharedRecharge* CSharedRecharge::Create() { return MemNew<CSharedRecharge>(MemCategoryGetCharClient()); }
+
 void CSharedRecharge::Release() {
-    ASSERTMSG(m_refs, "m_refCount.count");
-    if (--m_refs == 0)
-        delete this;
+    if (m_refs.Release())
+        MemDelete(this);
 }
 
 void CSkillbar::RegisterWithOwner() {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "Core/Platform/Common/RefCount.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/CharAgentTimer.h"
 #include "Vara/Char/CharRecharge.h"
@@ -21,6 +22,8 @@
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliSkillOrder.h"
 #include "Vara/Char/Cli/CharCliStats.h"
+
+struct MemAccess;
 
 namespace CharClient {
 
@@ -97,19 +100,20 @@ const void* SkillFind(uint32_t skillId);
 class CSharedRecharge {
 public:
     // Held once by the caller.
-    static CSharedRecharge* Create() { return new CSharedRecharge; }
+    static CSharedRecharge* Create();
     CSharedRecharge* AddRef() {
-        ++m_refs;
+        m_refs.AddRef();
         return this;
     }
     void Release();
     CSkillbarRecharge& Get() { return m_recharge; }
-    uint32_t GetRefCount() const { return m_refs; }
+    uint32_t GetRefCount() const { return m_refs.Count(); }
 
 private:
+    friend struct ::MemAccess;
     CSharedRecharge() : m_recharge(&SkillGetMaxCharges) {}
     ~CSharedRecharge() = default;
-    uint32_t m_refs = 1;
+    CRefCount m_refs{1};
     CSkillbarRecharge m_recharge;
 };
 

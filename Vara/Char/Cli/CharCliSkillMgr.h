@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/BitArray.h"
 #include "Core/Collections/Dictionary.h"

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Vara/Char/Cli/CharCliGuest.h"
 #include "Vara/Pref/Pref.h"

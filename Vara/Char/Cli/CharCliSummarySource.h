@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Core/Basics/StrGuid.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliSummary.h"

@@ -16,6 +16,7 @@
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
 #include "Core/Platform/Common/FileStream.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -257,27 +258,28 @@ private:
             LogPrintfA(LOG_ERROR, "Failed to extract latest build-information for program %u", ProgramId());
             return false;
         }
-        IPackFile* root = DownloadPack(latest.rootManifestFileId, latest.rootManifestSize, PackFourCC("TRMF"));
+        const TRef<IPackFile> root =
+            TRef<IPackFile>::Adopt(DownloadPack(latest.rootManifestFileId, latest.rootManifestSize, PackFourCC("TRMF")));
         if (!root) {
             LogPrintfA(LOG_ERROR, "Manifest-download failed!");
             return false;
         }
         uint32_t bytes = 0;
         const PackAssetRootManifest* list =
-            AssetRootManifestRegisterChunk(root) ? static_cast<const PackAssetRootManifest*>(root->LockChunk(
+            AssetRootManifestRegisterChunk(root.Get()) ? static_cast<const PackAssetRootManifest*>(root->LockChunk(
                                                        ASSET_ROOT_MANIFEST_CHUNK, ASSET_ROOT_MANIFEST_VERSION, &bytes))
                                                  : nullptr;
         if (!list) {
             LogPrintfA(LOG_ERROR, "Root manifest for build %u is invalid", latest.buildId);
-            root->Release();
             return false;
         }
         bool complete = true;
         for (uint32_t i = 0; i < list->manifestCount && complete && !Cancelled(); ++i) {
             const PackAssetManifestFile& entry = list->manifests[i];
-            IPackFile* pack = DownloadPack(entry.fileId, entry.size, ASSET_MANIFEST_FILE_TYPE);
+            const TRef<IPackFile> pack =
+                TRef<IPackFile>::Adopt(DownloadPack(entry.fileId, entry.size, ASSET_MANIFEST_FILE_TYPE));
             const PackAssetManifest* manifest =
-                pack && AssetManifestRegisterChunk(pack)
+                pack && AssetManifestRegisterChunk(pack.Get())
                     ? static_cast<const PackAssetManifest*>(
                           pack->LockChunk(ASSET_MANIFEST_CHUNK, ASSET_MANIFEST_VERSION, &bytes))
                     : nullptr;
@@ -289,11 +291,8 @@ private:
                     files->Add(manifest->records[r].fileId, {manifest->records[r].baseId, manifest->records[r].size});
                 pack->UnlockChunk(ASSET_MANIFEST_CHUNK);
             }
-            if (pack)
-                pack->Release();
         }
         root->UnlockChunk(ASSET_ROOT_MANIFEST_CHUNK);
-        root->Release();
         if (!complete || Cancelled()) {
             LogPrintfA(LOG_ERROR, "Failed retrieving list of files");
             return false;

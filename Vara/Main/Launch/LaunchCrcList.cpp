@@ -1,5 +1,6 @@
 #include "Vara/Main/Launch/LaunchCrcList.h"
 
+#include "Core/Platform/Common/Handle.h"
 #include "Services/Packfile/PfSchema.h"
 
 namespace {
@@ -29,22 +30,17 @@ LaunchCrcListStatus LaunchCrcListOpen(const void* bytes, uint32_t size, LaunchCr
         return LAUNCH_CRC_LIST_NOT_A_LIST;
     if (PackFileValidateImage(size, bytes, &CRC_LIST_FILTER, 1) != PACK_VALIDATE_OK)
         return LAUNCH_CRC_LIST_DAMAGED;
-    IPackFile* pack = PackFileCreate(0, size, bytes);
-    if (!pack)
+    TRef<IPackFile> pack = TRef<IPackFile>::Adopt(PackFileCreate(0, size, bytes));
+    if (!pack || !pack->CanFilter(1, &CRC_LIST_FILTER))
         return LAUNCH_CRC_LIST_DAMAGED;
-    if (!pack->CanFilter(1, &CRC_LIST_FILTER)) {
-        pack->Release();
-        return LAUNCH_CRC_LIST_DAMAGED;
-    }
     pack->Filter(1, &CRC_LIST_FILTER, nullptr);
     uint32_t chunkBytes = 0;
     const auto* chunk =
         static_cast<const LaunchCrcListChunk*>(pack->LockChunk(LAUNCH_CRC_LIST_CHUNK, LAUNCH_CRC_LIST_VERSION, &chunkBytes));
-    if (!chunk) {
-        pack->Release();
+    if (!chunk)
         return LAUNCH_CRC_LIST_DAMAGED;
-    }
-    *list = {pack, chunk->records, chunk->records ? chunk->recordCount : 0};
+    // The list holds the reference until LaunchCrcListClose.
+    *list = {pack.Detach(), chunk->records, chunk->records ? chunk->recordCount : 0};
     return LAUNCH_CRC_LIST_OK;
 }
 

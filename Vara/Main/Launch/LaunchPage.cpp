@@ -1,13 +1,13 @@
 #include "Vara/Main/Launch/LaunchPage.h"
 
-#include <unistd.h>
-
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Event/Evt.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Text/TextKeyMsg.h"
 #include "Engine/Window/Win.h"
@@ -41,14 +41,7 @@ constexpr char16_t PORTAL_TRUST_SETTING[] = u"VL_PORTAL_TRUST_FILE";
 constexpr char16_t PORTAL_NAME_SETTING[] = u"VL_PORTAL_NAME";
 constexpr unsigned LINE_CHARS = 256;
 
-void WriteLine(const char* text) {
-    char line[LINE_CHARS];
-    const int length = StrPrintf(line, sizeof line, "Vl2: %s\n", text);
-    if (length > 0) {
-        const ssize_t written = write(STDOUT_FILENO, line, static_cast<size_t>(length));
-        (void)written;
-    }
-}
+void WriteLine(const char* text) { ConsoleLine(CONSOLE_OUT, "Vl2: %s", text); }
 
 // The portal model starts over with each account: empty when a login
 // begins and after a logout.

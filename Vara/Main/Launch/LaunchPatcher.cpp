@@ -1,15 +1,15 @@
 #include "Vara/Main/Launch/LaunchPatcher.h"
 
-#include <unistd.h>
-
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Path.h"
+#include "Core/Platform/Common/Process.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Event/Evt.h"
 #include "Services/Asset/Http/AssetHttpRequest.h"
@@ -47,14 +47,7 @@ constexpr unsigned LAUNCH_LINE_CHARS = 384;
 constexpr uint32_t LAUNCH_REACH_LIMIT_S = 120;
 
 // A line for the player in the terminal.
-void LaunchWriteLine(const char* text) {
-    char line[LAUNCH_LINE_CHARS + 8];
-    const int length = StrPrintf(line, sizeof line, "Vl2: %s\n", text);
-    if (length > 0) {
-        const ssize_t written = write(STDOUT_FILENO, line, static_cast<size_t>(length));
-        (void)written;
-    }
-}
+void LaunchWriteLine(const char* text) { ConsoleLine(CONSOLE_OUT, "Vl2: %s", text); }
 
 // Why no launcher window could be made: a display that the environment
 // names but that cannot be reached says so with its name.
@@ -108,11 +101,8 @@ void LaunchCheckManifests(const uint32_t* list, unsigned count) {
         return;
     const char text[] = "Client needs to be patched before using shareArchive or noPatch.";
     LogPrintfA(LOG_FATAL, "%s", text);
-    char line[128];
-    const int length = StrPrintf(line, sizeof line, "Vl2: %s\n", text);
-    const ssize_t written = write(STDERR_FILENO, line, length > 0 ? static_cast<size_t>(length) : 0);
-    (void)written;
-    _exit(1);
+    ConsoleLine(CONSOLE_ERROR, "Vl2: %s", text);
+    ProcessExitNow(1);
 }
 
 // Asks the player (title 70, texts 84 and 85, buttons 71 and 72) whether to

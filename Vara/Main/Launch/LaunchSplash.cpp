@@ -1,9 +1,8 @@
 #include "Vara/Main/Launch/LaunchSplash.h"
 
-#include <unistd.h>
-
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Time.h"
 #include "Core/Basics/String.h"
@@ -52,12 +51,7 @@ constinit DaDownloadSummary s_downloadSummary = {};
 
 // A line for the player in the terminal, and the same in the log.
 void SplashWriteLine(const char* text) {
-    char line[SPLASH_LINE_CHARS];
-    const int length = StrPrintf(line, SPLASH_LINE_CHARS, "Vl2: %s\n", text);
-    if (length > 0) {
-        const ssize_t written = write(STDOUT_FILENO, line, static_cast<size_t>(length));
-        (void)written;
-    }
+    ConsoleLine(CONSOLE_OUT, "Vl2: %s", text);
     LogPrintfA(LOG_PERF, "Launch: %s", text);
 }
 

@@ -197,9 +197,9 @@ private:
         if (Cancelled())
             Line(u"User requested to cancel verification.");
         Line(u"Duration: %u seconds", (TimeGetMs() - start) / 1000);
-        Line(u"Examined %u of %u files.", m_examined.load(), m_table.Count());
-        Line(m_repair ? u"Deleted %u bad files." : u"Found %u bad files.", m_bad.load());
-        Line(u"Skipped %u files (local files, different versions, etc).", m_skipped.load());
+        Line(u"Examined %u of %u files.", m_examined.load(std::memory_order_seq_cst), m_table.Count());
+        Line(m_repair ? u"Deleted %u bad files." : u"Found %u bad files.", m_bad.load(std::memory_order_seq_cst));
+        Line(u"Skipped %u files (local files, different versions, etc).", m_skipped.load(std::memory_order_seq_cst));
     }
 
     bool LoadCrcList(LaunchCrcList* list) {

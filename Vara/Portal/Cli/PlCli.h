@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 
 class CInetMsgOut;
 

@@ -1,5 +1,6 @@
 #include "Core/Basics/Str.h"
 #include "Core/Basics/StrArray.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Platform/Common/Mem.h"
 
 #include <gtest/gtest.h>

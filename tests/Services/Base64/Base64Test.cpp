@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Basics/Str.h"
 #include "tests/Support/TestAssertion.h"
 
 namespace {

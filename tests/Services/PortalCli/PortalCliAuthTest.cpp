@@ -110,6 +110,21 @@ std::string Joined(const std::vector<std::string>& lines) {
     return text;
 }
 
+// Moves the test's clock on until the peer has taken its next connection
+// (the reconnect delay runs on that clock), then waits without moving it:
+// moving it on while the link comes up would run the login's own time-outs
+// out.
+template <class F>
+bool AdvanceUntilLinked(CPortalPeer& peer, unsigned connections, F done) {
+    return TestWaitUntil([&] {
+        if (peer.Connections() < connections) {
+            CFakeClock::AdvanceMs(500);
+            StsTimerWake();
+        }
+        return done();
+    });
+}
+
 // A data home of its own: the password token is sealed with the user's key.
 class PortalCliAuthTest : public TestPlatformFixture {
 protected:
@@ -341,6 +356,8 @@ const ResumeCase RESUME_CASES[] = {
 
 TEST_F(PortalCliAuthTest, ALoggedInSessionWhoseLinkGoesResumesByTlsSessionThenToken) {
     constexpr char RESUME_G[] = "11111111-2222-3333-4444-555555555555";
+    // The reconnect delay passes on a clock the test moves.
+    CFakeClock clock(TimeGetMs());
     for (const ResumeCase& c : RESUME_CASES) {
         if (&c != RESUME_CASES) {
             Stop();
@@ -369,11 +386,7 @@ TEST_F(PortalCliAuthTest, ALoggedInSessionWhoseLinkGoesResumesByTlsSessionThenTo
 
         Peer().Drop();
         // The link comes back after the reconnect delay, on the STS clock.
-        EXPECT_TRUE(TestWaitUntil([&] {
-            CFakeClock::AdvanceMs(500);
-            StsTimerWake();
-            return listener.resumed.load();
-        })) << c.name;
+        EXPECT_TRUE(AdvanceUntilLinked(Peer(), 2, [&] { return listener.resumed.load(); })) << c.name;
         EXPECT_EQ(Peer().TlsHandshakes(), 2) << c.name;
         EXPECT_EQ(Peer().TlsResumed(), c.resumedHandshakes) << c.name;
         std::string body;
@@ -497,6 +510,8 @@ TEST_F(PortalCliAuthTest, ALoginWithoutALinkWaitsItsTimeOutThenFailsWith42) {
 }
 
 TEST_F(PortalCliAuthTest, ALoginAfterAFailedOneWaitsForTheNextLink) {
+    // The reconnect delay passes on a clock the test moves.
+    CFakeClock clock(TimeGetMs());
     Peer().Answer("Auth/GetHostname", PORTAL_PEER_BODY, "<Reply><Hostname>portal.test</Hostname><Local/></Reply>");
     Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_ERROR, "", 3005);
     CAuthResult first;
@@ -507,11 +522,7 @@ TEST_F(PortalCliAuthTest, ALoginAfterAFailedOneWaitsForTheNextLink) {
     Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY, std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
     CAuthResult second;
     PortalCliLogin(u"ann", PASSWORD, -1, &second, nullptr);
-    EXPECT_TRUE(TestWaitUntil([&] {
-        CFakeClock::AdvanceMs(500);
-        StsTimerWake();
-        return second.released.load();
-    }));
+    EXPECT_TRUE(AdvanceUntilLinked(Peer(), 2, [&] { return second.released.load(); }));
     EXPECT_EQ(Joined(second.heard), std::string("provider Hx | in ") + USER_G + " 0 portal.test | release");
     EXPECT_EQ(Peer().Connections(), 2u);
     EXPECT_EQ(Peer().TlsHandshakes(), 2);
@@ -541,11 +552,7 @@ TEST_F(PortalCliAuthTest, AHostOutsideThisLinkMovesTheLoginToANewLink) {
     Peer().Answer("Auth/StartSsoLogin", PORTAL_PEER_BODY, std::string("<Reply><UserId>") + USER_G + "</UserId></Reply>");
     CAuthResult login;
     PortalCliLogin(u"ann", PASSWORD, -1, &login, nullptr);
-    EXPECT_TRUE(TestWaitUntil([&] {
-        CFakeClock::AdvanceMs(500);
-        StsTimerWake();
-        return login.released.load();
-    }));
+    EXPECT_TRUE(AdvanceUntilLinked(Peer(), 2, [&] { return login.released.load(); }));
     EXPECT_EQ(Joined(login.heard), std::string("provider Hx | in ") + USER_G + " 0 portal.test | release");
     // The host is asked once: asked again on the new link, the same answer
     // would move the login on and on.

@@ -262,21 +262,29 @@ TEST_F(StsSocketTest, AReleasedManagerLivesUntilItsLastSocketHasFinished) {
     EXPECT_TRUE(TestWaitUntil([] { return CStsSocketMgr::GetLiveCount() == 0; }));
 }
 
+// Five seconds by default; a test or tool against its own peer may set a
+// shorter spacing, which holds just as strictly.
 TEST_F(StsSocketClockTest, AFailingTargetIsTriedEveryFiveSecondsNotFaster) {
-    CStsLoopbackPeer refusing("127.0.0.1", CStsLoopbackPeer::Mode::Refuse);
-    CSocketOwner owner;
-    CStsSocketMgr* manager = SocketNewManager(&owner);
-    const NetAddress target = SocketPeerAddress(refusing);
-    manager->SetTargetAddresses(1, &target, 0);
-    ASSERT_TRUE(owner.WaitFor("failed"));
-    StsTestSettle();
-    EXPECT_EQ(owner.CountOf("needed"), 1u);
-    StsTestAdvance(STS_SOCKET_RETRY_MS - 1);
-    EXPECT_EQ(owner.CountOf("needed"), 1u);
-    StsTestAdvance(2);
-    ASSERT_TRUE(owner.WaitFor("failed", 2));
-    EXPECT_EQ(owner.CountOf("needed"), 2u);
-    SocketFinish(manager);
+    for (const uint32_t spacing : {0u, 120u}) {
+        if (spacing)
+            StsSocketSetRetrySpacing(spacing);
+        const uint32_t expected = spacing ? spacing : STS_SOCKET_RETRY_MS;
+        CStsLoopbackPeer refusing("127.0.0.1", CStsLoopbackPeer::Mode::Refuse);
+        CSocketOwner owner;
+        CStsSocketMgr* manager = SocketNewManager(&owner);
+        const NetAddress target = SocketPeerAddress(refusing);
+        manager->SetTargetAddresses(1, &target, 0);
+        ASSERT_TRUE(owner.WaitFor("failed")) << spacing;
+        StsTestSettle();
+        EXPECT_EQ(owner.CountOf("needed"), 1u) << spacing;
+        StsTestAdvance(expected - 1);
+        EXPECT_EQ(owner.CountOf("needed"), 1u) << spacing;
+        StsTestAdvance(2);
+        ASSERT_TRUE(owner.WaitFor("failed", 2)) << spacing;
+        EXPECT_EQ(owner.CountOf("needed"), 2u) << spacing;
+        SocketFinish(manager);
+    }
+    StsSocketSetRetrySpacing(STS_SOCKET_RETRY_MS);
 }
 
 TEST_F(StsSocketClockTest, ALongLivedConnectionThatHadDataReconnectsAtOnceAndKeepsAlive) {

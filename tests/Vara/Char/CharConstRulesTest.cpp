@@ -25,7 +25,7 @@ struct RulesWorld final : ICharWorldQuery {
     bool IsCurrentMapPublic() const override { return isPublic; }
     bool IsCurrentMapTutorial() const override { return false; }
     bool HasConfigContext() const override { return config; }
-    bool ConfigFlag1() const override { return flag1; }
+    bool ConfigContextFlag1() const override { return flag1; }
     uint32_t GetServerValue(const char*) const override { return 0; }
     bool nonDefault = false, wvw = false, isPublic = false, config = true, flag1 = false;
 };

@@ -11,6 +11,7 @@
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Common/Prop.h"
 #include "Engine/Text/Text.h"
 #include "Services/File3/File.h"

@@ -17,6 +17,7 @@
 #include "Services/Crypt/CptProtect.h"
 #include "Services/PortalCli/PortalCli.h"
 #include "Services/StsLib/StsMain.h"
+#include "Services/StsLib/StsSocket.h"
 #include "Services/TlsRsa/TrX509.h"
 #include "Vara/Launcher/Launcher.h"
 #include "Vara/Login/Login.h"
@@ -98,6 +99,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 class LoginPortalTest : public NetClientTest {
 protected:
     void SetUp() override {
+        StsSocketSetRetrySpacing(PORTAL_PEER_RETRY_SPACING_MS);
         NetClientTest::SetUp();
         LanguageStartup();
         LoginClientStartup();
@@ -141,6 +143,7 @@ protected:
         m_portal.reset();
         LoginClientSetServices({});
         NetClientTest::TearDown();
+        StsSocketSetRetrySpacing(STS_SOCKET_RETRY_MS);
     }
     // Frames until the login ended one way or the other.
     bool Finished() {

@@ -651,13 +651,23 @@ TEST_F(MainClientContentTest, OnADisplayTheLauncherLogsInShowsTheAgreementOnPlay
     ASSERT_TRUE(waitFor("Vl2: logged in as player@vorlane.test\n")) << ReadFile(outPath);
     EXPECT_EQ(ReadFile(outPath).find("character selection"), std::string::npos);
 
-    // Play shows the agreement first; its picture is taken then.
+    // Play shows the agreement first; its picture is taken once the window
+    // no longer shows what it showed before Play.
+    const auto capture = [&](const std::string& path) {
+        Shell("xwd -silent -id " + window + " | xwdtopnm 2>/dev/null | pnmtopng > '" + path + "'");
+        return ReadFile(path);
+    };
+    const std::string ready = capture(m_root + "/launcher-ready.png");
     click(420, 356);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const char* named = std::getenv("VL_LAUNCHER_SCREENSHOT");
     const std::string png = named && *named ? named : m_root + "/launcher-agreement.png";
-    Shell("xwd -silent -id " + window + " | xwdtopnm 2>/dev/null | pnmtopng > '" + png + "'");
-    EXPECT_GT(ReadFile(png).size(), 1000u) << png;
+    EXPECT_TRUE(TestWaitUntil(
+        [&] {
+            const std::string shown = capture(png);
+            return shown.size() > 1000 && shown != ready;
+        },
+        10000))
+        << png;
     std::printf("launcher screenshot: %s\n", png.c_str());
     EXPECT_EQ(ReadFile(outPath).find("character selection"), std::string::npos);
 

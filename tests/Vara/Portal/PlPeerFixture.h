@@ -14,10 +14,12 @@
 #include <thread>
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Platform/Common/Time.h"
 #include "Core/Common/Prop.h"
 #include "Engine/Event/Evt.h"
 #include "Services/PortalCli/PortalCli.h"
+#include "Services/StsLib/StsSocket.h"
 #include "Services/TimeEvent/TimeEvent.h"
 #include "Vara/Portal/PlGlue.h"
 #include "Vara/Portal/Portal.h"
@@ -41,6 +43,7 @@ protected:
     void SetUp() override {
         TestPlatformStartup();
         TlsTestStandardChain().Trust();
+        StsSocketSetRetrySpacing(PORTAL_PEER_RETRY_SPACING_MS);
         StsAppStartConsole(u"Vl");
         TimeEventStartup();
         EvtStartup();
@@ -62,6 +65,7 @@ protected:
         StsTestShutdown();
         PropContextDestroy(EvtContextGetPropContext(m_evt));
         PropContextSet(nullptr);
+        StsSocketSetRetrySpacing(STS_SOCKET_RETRY_MS);
     }
 
     // The services a fixture needs besides the portal model's, started

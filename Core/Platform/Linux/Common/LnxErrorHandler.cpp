@@ -36,7 +36,7 @@ extern "C" void __cxa_pure_virtual() {
 
 void ErrorInstallRuntimeHandlers() {
     bool expected = false;
-    if (!s_runtimeHandlersInstalled.compare_exchange_strong(expected, true))
+    if (!s_runtimeHandlersInstalled.compare_exchange_strong(expected, true, std::memory_order_seq_cst))
         return;
     struct sigaction action = {};
     action.sa_sigaction = OnAbortSignal;

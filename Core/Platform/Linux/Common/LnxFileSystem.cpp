@@ -250,6 +250,29 @@ bool FileIsDirectory(const char16_t* path) {
     return StatPath(path, &st) && S_ISDIR(st.st_mode);
 }
 
+bool FileIsRegular(const char16_t* path) {
+    struct stat st;
+    return StatPath(path, &st) && S_ISREG(st.st_mode);
+}
+
+CFd FileOpenForRead(const char16_t* path, unsigned flags) {
+    const SystemPath system(path);
+    if (!system.ok)
+        return CFd();
+    const bool secret = flags & FILE_OPEN_READ_PRIVATE;
+    CFd fd(open(system.text, O_RDONLY | O_CLOEXEC | (secret ? O_NOFOLLOW : 0)));
+    struct stat st;
+    if (fd && secret &&
+        (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077)))
+        fd.Reset();
+    return fd;
+}
+
+CFd FileCreatePrivate(const char16_t* path) {
+    const SystemPath system(path);
+    return system.ok ? CFd(open(system.text, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) : CFd();
+}
+
 bool FileIsReadOnly(const char16_t* path) {
     struct stat st;
     return StatPath(path, &st) && !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));

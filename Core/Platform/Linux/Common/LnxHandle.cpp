@@ -13,6 +13,14 @@ bool CFd::Close() {
     return fd < 0 || close(fd) == 0;
 }
 
+ptrdiff_t FdRead(int fd, void* data, size_t bytes) {
+    ssize_t got;
+    do {
+        got = read(fd, data, bytes);
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
 bool FdWriteAll(int fd, const void* data, size_t bytes) {
     const char* at = static_cast<const char*>(data);
     while (bytes) {

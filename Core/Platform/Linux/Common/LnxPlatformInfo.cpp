@@ -2,6 +2,7 @@
 
 #include <cpuid.h>
 #include <fcntl.h>
+#include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -232,3 +233,8 @@ bool PlatformIsWow64() {
 }
 
 bool PlatformIsWindowsNt() { return true; }
+
+uint64_t PlatformGetPhysicalMemoryBytes() {
+    struct sysinfo memory = {};
+    return sysinfo(&memory) == 0 ? uint64_t{memory.totalram} * memory.mem_unit : 0;
+}

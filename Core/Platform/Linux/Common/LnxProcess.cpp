@@ -305,3 +305,14 @@ bool ProcessSpawnDetached(const char* program, const char* const* argv) {
     process.Detach();
     return true;
 }
+
+void ProcessExitNow(int code) { _exit(code); }
+
+bool ProcessCreatePipe(CFd* readEnd, CFd* writeEnd) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+    readEnd->Reset(ends[0]);
+    writeEnd->Reset(ends[1]);
+    return true;
+}

@@ -135,7 +135,7 @@ unsigned LookupThreadProc(IThread* thread, void*) {
             continue;
         }
 
-        if (const AddressResolveHook hook = s_resolveHook.load())
+        if (const AddressResolveHook hook = s_resolveHook.load(std::memory_order_seq_cst))
             hook(record->name);
         addrinfo hints = {};
         hints.ai_family = AF_UNSPEC;
@@ -235,7 +235,7 @@ bool AddressFromSockAddr(const sockaddr* address, NetAddress* out) {
     return false;
 }
 
-void AddressSetResolveHook(AddressResolveHook hook) { s_resolveHook.store(hook); }
+void AddressSetResolveHook(AddressResolveHook hook) { s_resolveHook.store(hook, std::memory_order_seq_cst); }
 
 void AddressGetLocalAddresses(TArray<NetAddress>* addresses) {
     ASSERTMSG(addresses, "addrs");

@@ -187,7 +187,7 @@ bool DebugHelpLoad() {
     ReadProgramPath();
     if (s_probePipe[0] < 0 && pipe2(s_probePipe, O_CLOEXEC | O_NONBLOCK) != 0)
         s_probePipe[0] = s_probePipe[1] = -1;
-    s_loadCount.fetch_add(1);
+    s_loadCount.fetch_add(1, std::memory_order_seq_cst);
     unsigned major, minor, build, revision;
     DebugHelpGetVersion(&major, &minor, &build, &revision);
     LogPrintfA(LOG_PERF, "[libunwind is %s]", s_walkerPath);
@@ -196,7 +196,7 @@ bool DebugHelpLoad() {
     return true;
 }
 
-bool DebugHelpIsLoaded() { return s_loadCount.load() != 0; }
+bool DebugHelpIsLoaded() { return s_loadCount.load(std::memory_order_seq_cst) != 0; }
 
 bool DebugHelpHasStackWalk64() { return true; }
 

@@ -90,7 +90,7 @@ timespec TimespecOf(FileTime time) {
 
 // One positioned transfer of a whole range: 0 or the errno.
 int TransferRange(int fd, bool write, uint64_t offset, uint8_t* buffer, uint32_t length) {
-    if (const FileAsyncTransferHook hook = s_transferHook.load()) {
+    if (const FileAsyncTransferHook hook = s_transferHook.load(std::memory_order_seq_cst)) {
         if (const int injected = hook(write, offset, length))
             return injected;
     }
@@ -124,7 +124,7 @@ int LockOperation(unsigned flags) {
 }
 
 void ReportFatalDiskError(const char16_t* path, int error, bool write, unsigned kind) {
-    if (const FileAsyncDiskErrorHandler handler = s_diskErrorHandler.load())
+    if (const FileAsyncDiskErrorHandler handler = s_diskErrorHandler.load(std::memory_order_seq_cst))
         handler(path, kind);
     char system[256];
     ErrorFormatSystemMessage(error, system, sizeof system);
@@ -263,7 +263,7 @@ void CFileAsync::Close(uint64_t truncateSize) {
             return;
         m_open = false;
         for (IoOp* op = FirstOp(); op; op = NextOp(op)) {
-            if (!(op->flags.load() & IO_OP_NOTIFIED)) {
+            if (!(op->flags.load(std::memory_order_seq_cst) & IO_OP_NOTIFIED)) {
                 ErrorAssertFailedFormat(__FILE__, __LINE__, "CFileAsync::Close, %S", m_path);
                 break;
             }
@@ -315,7 +315,7 @@ void CFileAsync::Queue(uint32_t type, uint64_t offset, uint32_t length, void* bu
             // In order: runs now when nothing is ahead, else when the
             // operation ahead of it retires.
             post = FirstOp() == op;
-            s_orderedPending.fetch_add(1);
+            s_orderedPending.fetch_add(1, std::memory_order_seq_cst);
             break;
         }
         if (type == TYPE_READ_QUEUED || type == TYPE_WRITE_QUEUED)
@@ -340,7 +340,7 @@ void CFileAsync::Transfer(uint32_t type, uint64_t offset, uint32_t length, void*
     }
     TransferOp(op, type == TYPE_WRITE);
     // The caller has its answer: only the retirement is left.
-    op->flags.fetch_or(IO_OP_NOTIFIED);
+    op->flags.fetch_or(IO_OP_NOTIFIED, std::memory_order_seq_cst);
     PostCompletion(op, op->length);
 }
 
@@ -364,7 +364,7 @@ void CFileAsync::TransferOp(IoFileOp* op, bool write) {
 }
 
 bool CFileAsync::CompleteTransfer(IoFileOp* op, bool write) {
-    op->flags.fetch_or(IO_OP_NOTIFIED);
+    op->flags.fetch_or(IO_OP_NOTIFIED, std::memory_order_seq_cst);
     if (op->notify) {
         if (!write)
             op->notify->OnReadComplete(this, op->ioId, op->offset, op->length, op->buffer);
@@ -392,10 +392,10 @@ bool CFileAsync::DispatchFlush(IoFileOp* op) {
                 PostCompletion(next, 0);
         }
     }
-    op->flags.fetch_or(IO_OP_NOTIFIED);
+    op->flags.fetch_or(IO_OP_NOTIFIED, std::memory_order_seq_cst);
     if (op->notify)
         op->notify->OnFlushComplete(this, op->ioId, op->offset);
-    s_orderedPending.fetch_sub(1);
+    s_orderedPending.fetch_sub(1, std::memory_order_seq_cst);
     return true;
 }
 
@@ -414,10 +414,10 @@ bool CFileAsync::Dispatch(IoOp* record, uint32_t bytes) {
         ASSERT(bytes == op->length);
         return CompleteTransfer(op, op->type == TYPE_WRITE);
     case TYPE_SEQUENCE:
-        op->flags.fetch_or(IO_OP_NOTIFIED);
+        op->flags.fetch_or(IO_OP_NOTIFIED, std::memory_order_seq_cst);
         if (op->notify)
             op->notify->OnSequence(this, op->ioId);
-        s_orderedPending.fetch_sub(1);
+        s_orderedPending.fetch_sub(1, std::memory_order_seq_cst);
         return true;
     case TYPE_FLUSH:
         return DispatchFlush(op);
@@ -456,18 +456,19 @@ void FileAsyncDiskError(const char16_t* path, int error, bool write) {
     unsigned kind;
     switch (ExeSysErrorClassifyDisk(error)) {
     case EXE_DISK_ERROR_RETRY: {
-        if (!s_retryLogged.exchange(true))
+        if (!s_retryLogged.exchange(true, std::memory_order_seq_cst))
             LogPrintfA(LOG_ERROR, "Disk %s failed (%u); retrying: file '%S'", write ? "write" : "read",
                        static_cast<unsigned>(error), path);
         const uint32_t now = TimeGetMs();
-        if (!s_retryWindowOpen.load() || static_cast<int32_t>(now - s_retryWindowEnd.load()) > 0) {
-            s_retryWindowEnd.store(now + FILE_RETRY_WINDOW_MS);
-            s_retryCount.store(1);
-            s_retryWindowOpen.store(true);
+        if (!s_retryWindowOpen.load(std::memory_order_seq_cst) ||
+            static_cast<int32_t>(now - s_retryWindowEnd.load(std::memory_order_seq_cst)) > 0) {
+            s_retryWindowEnd.store(now + FILE_RETRY_WINDOW_MS, std::memory_order_seq_cst);
+            s_retryCount.store(1, std::memory_order_seq_cst);
+            s_retryWindowOpen.store(true, std::memory_order_seq_cst);
             return;
         }
-        if (s_retryCount.load() < FILE_RETRIES_PER_WINDOW) {
-            s_retryCount.fetch_add(1);
+        if (s_retryCount.load(std::memory_order_seq_cst) < FILE_RETRIES_PER_WINDOW) {
+            s_retryCount.fetch_add(1, std::memory_order_seq_cst);
             return;
         }
         kind = DISK_ERROR_HARDWARE;
@@ -486,9 +487,11 @@ void FileAsyncDiskError(const char16_t* path, int error, bool write) {
     ReportFatalDiskError(path, error, write, kind);
 }
 
-void FileAsyncSetTransferHook(FileAsyncTransferHook hook) { s_transferHook.store(hook); }
+void FileAsyncSetTransferHook(FileAsyncTransferHook hook) { s_transferHook.store(hook, std::memory_order_seq_cst); }
 
-void FileAsyncSetDiskErrorHandler(FileAsyncDiskErrorHandler handler) { s_diskErrorHandler.store(handler); }
+void FileAsyncSetDiskErrorHandler(FileAsyncDiskErrorHandler handler) {
+    s_diskErrorHandler.store(handler, std::memory_order_seq_cst);
+}
 
 unsigned FileAsyncGetOpenCount() {
     FileModule* module = s_module;
@@ -590,7 +593,7 @@ IFileAsync* FileOpenAsyncSystem(const char16_t* path, unsigned flags, unsigned m
 }
 
 void FileAsyncShutdown() {
-    while (s_orderedPending.load() > 0 || PerfGet(PERF_FILE_READ_BYTES_PENDING) ||
+    while (s_orderedPending.load(std::memory_order_seq_cst) > 0 || PerfGet(PERF_FILE_READ_BYTES_PENDING) ||
            PerfGet(PERF_FILE_WRITE_BYTES_PENDING))
         ThreadSleep(SHUTDOWN_POLL_MS);
     FileModule* module = s_module;

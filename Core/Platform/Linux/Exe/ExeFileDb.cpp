@@ -40,7 +40,7 @@ constinit std::atomic<uint32_t> s_lastIoId{0};
 uint32_t NextIoId() {
     uint32_t id;
     do {
-        id = s_lastIoId.fetch_add(1) + 1;
+        id = s_lastIoId.fetch_add(1, std::memory_order_seq_cst) + 1;
     } while (!id);
     return id;
 }
@@ -182,7 +182,7 @@ private:
 };
 
 void ChunkOp::SegmentDone() {
-    if (pending.fetch_sub(1) == 1)
+    if (pending.fetch_sub(1, std::memory_order_seq_cst) == 1)
         store->OnOperationDone(this);
 }
 
@@ -341,7 +341,7 @@ void CFileAsyncChunked::Transfer(ChunkOpKind kind, uint64_t offset, uint32_t len
     Register(op, outIoId);
 
     // The first count stands for this function until every piece is issued.
-    op->pending.store(1);
+    op->pending.store(1, std::memory_order_seq_cst);
     uint8_t* cursor = static_cast<uint8_t*>(buffer);
     for (const Segment& segment : op->segments) {
         uint32_t bytes = segment.length;
@@ -353,7 +353,7 @@ void CFileAsyncChunked::Transfer(ChunkOpKind kind, uint64_t offset, uint32_t len
                 MemClear(cursor + bytes, segment.length - bytes);
         }
         if (bytes && segment.file) {
-            op->pending.fetch_add(1);
+            op->pending.fetch_add(1, std::memory_order_seq_cst);
             if (write)
                 segment.file->WriteAsync(segment.offset, bytes, cursor, op, nullptr);
             else

@@ -95,7 +95,7 @@ const ExeMemScheme* Scheme() { return AtomicLoadAcquire(&MemDetail::s_activeSche
 
 void SelectOnce() {
     int state = SCHEME_NONE;
-    if (!s_schemeState.compare_exchange_strong(state, SCHEME_CHOOSING)) {
+    if (!s_schemeState.compare_exchange_strong(state, SCHEME_CHOOSING, std::memory_order_seq_cst)) {
         while (s_schemeState.load(std::memory_order_acquire) != SCHEME_CHOSEN)
             std::this_thread::yield();
         return;
@@ -360,8 +360,8 @@ void MemCategoryCollectUsage(MemCategoryUsageTable* visitor, bool rollUp) {
 
 void MemWalkHeap(IMemHeapWalker* walker) { Scheme()->Walk(walker); }
 
-void MemSetProcessExiting() { s_processExiting.store(true); }
-bool MemIsProcessExiting() { return s_processExiting.load(); }
+void MemSetProcessExiting() { s_processExiting.store(true, std::memory_order_seq_cst); }
+bool MemIsProcessExiting() { return s_processExiting.load(std::memory_order_seq_cst); }
 
 void ExeMemFlexibleStartup() {
     MemCategoryGetAllocOverhead();

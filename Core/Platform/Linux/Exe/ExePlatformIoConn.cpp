@@ -13,7 +13,7 @@
 CIoWaitEvent* CIoWaitEvent::Create() { return MemNew<CIoWaitEvent>(MemCategoryGetThreading()); }
 
 void CIoWaitEvent::Release() {
-    if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (m_refs.Release())
         MemDelete(this);
 }
 
@@ -47,14 +47,14 @@ void CIoConn::AddOp(IoOp* op) {
     m_ops.InsertTail(op);
 }
 
-void CIoConn::AddRefIo() { m_ioCount.fetch_add(1); }
+void CIoConn::AddRefIo() { m_ioCount.fetch_add(1, std::memory_order_seq_cst); }
 
 void CIoConn::ReleaseIo() {
-    const unsigned before = m_ioCount.load();
+    const unsigned before = m_ioCount.load(std::memory_order_seq_cst);
     ASSERTMSG(before, "m_ioCount");
     if (!before)
         return;
-    if (m_ioCount.fetch_sub(1) == 1)
+    if (m_ioCount.fetch_sub(1, std::memory_order_seq_cst) == 1)
         OnLastRelease();
 }
 
@@ -89,14 +89,14 @@ unsigned CIoConn::Retire(IoOp* op, IoOp** next) {
     CIoConnLockScope scope(this);
     if (m_ops.Head() != op) {
         // An earlier operation is still out: this one is freed in turn.
-        op->flags.fetch_and(~IO_OP_PENDING);
+        op->flags.fetch_and(~IO_OP_PENDING, std::memory_order_seq_cst);
         return 0;
     }
     FreeOp(op);
     unsigned released = 1;
     while (IoOp* first = m_ops.Head()) {
-        if (first->flags.load() & IO_OP_PENDING) {
-            if (first->flags.load() & IO_OP_IN_ORDER)
+        if (first->flags.load(std::memory_order_seq_cst) & IO_OP_PENDING) {
+            if (first->flags.load(std::memory_order_seq_cst) & IO_OP_IN_ORDER)
                 *next = first;
             break;
         }

@@ -60,17 +60,17 @@ uint32_t PerfGet(unsigned perf) {
 
 void PerfSet(unsigned perf, uint32_t value) {
     if (Valid(perf))
-        s_perfs[perf].value.store(value);
+        s_perfs[perf].value.store(value, std::memory_order_seq_cst);
 }
 
 void PerfAdd(unsigned perf, uint32_t value) {
     if (Valid(perf))
-        s_perfs[perf].value.fetch_add(value);
+        s_perfs[perf].value.fetch_add(value, std::memory_order_seq_cst);
 }
 
 void PerfSubtract(unsigned perf, uint32_t value) {
     if (Valid(perf))
-        s_perfs[perf].value.fetch_sub(value);
+        s_perfs[perf].value.fetch_sub(value, std::memory_order_seq_cst);
 }
 
 void PerfIncrement(unsigned perf) { PerfAdd(perf, 1); }

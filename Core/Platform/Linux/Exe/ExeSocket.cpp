@@ -112,9 +112,7 @@ CSocketConn::~CSocketConn() {
 }
 
 void CSocketConn::Release() {
-    const unsigned before = m_refCount.load();
-    ASSERTMSG(before, "m_refCount.count");
-    if (!before || m_refCount.fetch_sub(1) != 1)
+    if (!m_refCount.Release())
         return;
     // Reports still in flight for the descriptor find no connection.
     if (SocketToken* token = static_cast<SocketToken*>(m_token)) {
@@ -527,7 +525,7 @@ bool CSocketConn::DispatchWrite(SocketWriteOp* op, uint32_t bytes) {
 // one write is with the system at a time.
 void CSocketConn::IssueWriteLocked(SocketWriteOp* op) {
     op->type = SOCKET_OP_WRITE;
-    op->flags.fetch_and(~IO_OP_IN_ORDER);
+    op->flags.fetch_and(~IO_OP_IN_ORDER, std::memory_order_seq_cst);
     PerfSubtract(PERF_SOCKET_WRITE_BYTES_QUEUED, op->used);
     PerfAdd(PERF_SOCKET_WRITE_BYTES_IN_FLIGHT, op->used);
     if (m_closed || m_handle < 0) {

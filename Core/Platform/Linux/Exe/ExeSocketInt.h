@@ -6,6 +6,7 @@
 
 #include "Core/Collections/List.h"
 #include "Core/Platform/Common/IoConn.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Socket.h"
 #include "Core/Platform/Linux/Exe/ExeThreadQueue.h"
 
@@ -70,8 +71,8 @@ public:
 
     // ISocket
     void Release() override;
-    void AddRef() override { m_refCount.fetch_add(1); }
-    unsigned GetRefCount() override { return m_refCount.load(); }
+    void AddRef() override { m_refCount.AddRef(); }
+    unsigned GetRefCount() override { return m_refCount.Count(); }
     void Close() override;
     void SetNagle(bool enabled) override;
     bool Write(unsigned bufferCount, const SocketBuffer* buffers) override;
@@ -87,14 +88,7 @@ public:
     // The descriptor is ready (on a Socket pool thread).
     void OnReady(uint32_t events);
     // A reference, unless the last one has already gone.
-    bool TryAddRef() {
-        unsigned count = m_refCount.load();
-        while (count) {
-            if (m_refCount.compare_exchange_weak(count, count + 1))
-                return true;
-        }
-        return false;
-    }
+    bool TryAddRef() { return m_refCount.TryAddRef(); }
 
     // Connecting: takes the connect record and starts the attempt.
     void BeginConnect(SocketConnectOp* op);
@@ -123,7 +117,7 @@ private:
     void PumpRead(int fd);
     bool RegisterWithPool();
 
-    std::atomic<unsigned> m_refCount{1};
+    CRefCount m_refCount{1};
     ISocketNotify* m_notify;
     unsigned m_socketFlags;
     bool m_duplicated = false;

@@ -20,6 +20,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Platform.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Common/Time.h"
@@ -58,7 +59,7 @@ constinit std::atomic<uint32_t> s_lastConnectId{0};
 uint32_t NextConnectId() {
     uint32_t id;
     do {
-        id = s_lastConnectId.fetch_add(1) + 1;
+        id = s_lastConnectId.fetch_add(1, std::memory_order_seq_cst) + 1;
     } while (!id);
     return id;
 }
@@ -83,8 +84,8 @@ public:
     }
 
     void Release() override;
-    void AddRef() override { m_refCount.fetch_add(1); }
-    unsigned GetRefCount() override { return m_refCount.load(); }
+    void AddRef() override { m_refCount.AddRef(); }
+    unsigned GetRefCount() override { return m_refCount.Count(); }
     void SetBufferSizes(uint32_t sendBytes, uint32_t receiveBytes) override {
         CCriticalSectionScope scope(s_module->lock);
         if (!m_closed)
@@ -108,7 +109,7 @@ public:
     void Destroy() { MemDelete(this); }
 
     ListenerEntry m_entry;
-    std::atomic<unsigned> m_refCount{1};
+    CRefCount m_refCount{1};
     bool m_closed = false;
     CFd m_fd;
 
@@ -179,9 +180,7 @@ void CSocketListener::Close() {
 }
 
 void CSocketListener::Release() {
-    const unsigned before = m_refCount.load();
-    ASSERTMSG(before, "m_refCount.count");
-    if (!before || m_refCount.fetch_sub(1) != 1)
+    if (!m_refCount.Release())
         return;
     SocketModule* module = s_module;
     {
@@ -320,7 +319,7 @@ unsigned ListenThreadProc(IThread*, void*) {
             }
             run = module->run;
         }
-        module->passes.fetch_add(1);
+        module->passes.fetch_add(1, std::memory_order_seq_cst);
         if (!run)
             break;
         polls[0] = {module->wakeFd.Get(), POLLIN, 0};
@@ -489,7 +488,7 @@ void SocketWakeListener() {
         Wake(module);
 }
 
-uint32_t SocketGetListenerPasses() { return s_module ? s_module->passes.load() : 0; }
+uint32_t SocketGetListenerPasses() { return s_module ? s_module->passes.load(std::memory_order_seq_cst) : 0; }
 
 void ExeSocketStartup() {
     if (s_module)

@@ -84,22 +84,18 @@ void SetKernelName(const char16_t* name) {
 
 CThread::~CThread() {
     m_link.Unlink();
-    if (m_handle && !m_joined.exchange(true))
+    if (m_handle && !m_joined.exchange(true, std::memory_order_seq_cst))
         pthread_detach(static_cast<pthread_t>(m_handle));
 }
 
 void CThread::Release() {
-    const unsigned before = m_refCount.load();
-    ASSERTMSG(before, "m_refCount.count");
-    if (!before)
-        return;
-    if (m_refCount.fetch_sub(1) == 1)
+    if (m_refCount.Release())
         MemDelete(this);
 }
 
-void CThread::AddRef() { m_refCount.fetch_add(1); }
+void CThread::AddRef() { m_refCount.AddRef(); }
 
-unsigned CThread::GetRefCount() const { return m_refCount.load(); }
+unsigned CThread::GetRefCount() const { return m_refCount.Count(); }
 
 void CThread::StopAndWait() {
     m_stopRequested.store(true, std::memory_order_release);
@@ -181,7 +177,7 @@ bool CThreadAccess::Launch(CThread* thread) {
 void CThreadAccess::Join(CThread* thread) {
     if (!thread->m_handle || thread->GetThreadId() == ThreadGetCurrentId())
         return;
-    if (thread->m_joined.exchange(true))
+    if (thread->m_joined.exchange(true, std::memory_order_seq_cst))
         return;
     pthread_join(static_cast<pthread_t>(thread->m_handle), nullptr);
 }

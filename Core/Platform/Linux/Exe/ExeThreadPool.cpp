@@ -267,8 +267,8 @@ CThreadPool* CreatePool(unsigned type) {
 }
 
 void DestroyPool(CThreadPool* pool) {
-    pool->m_shuttingDown.store(true);
-    pool->m_quit.store(static_cast<int>(pool->m_threadCount));
+    pool->m_shuttingDown.store(true, std::memory_order_seq_cst);
+    pool->m_quit.store(static_cast<int>(pool->m_threadCount), std::memory_order_seq_cst);
     PostOp(pool, POOL_OP_QUIT, nullptr, nullptr);
     for (unsigned i = 0; i < pool->m_threadCount; ++i) {
         if (CThread* thread = pool->m_slots[i].thread) {

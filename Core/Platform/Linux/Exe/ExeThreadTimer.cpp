@@ -54,7 +54,7 @@ unsigned TimerThreadProc(IThread* thread, void*) {
         ThreadPoolPostOp(THREAD_POOL_COMPUTE, POOL_OP_WAKE, nullptr, nullptr);
         if (++passes == THREAD_TIMER_PASSES_PER_SAMPLE) {
             passes = 0;
-            if (s_timerSampling.load())
+            if (s_timerSampling.load(std::memory_order_seq_cst))
                 ThreadPoolSampleStats(TimeGetMs());
         }
     }
@@ -62,7 +62,7 @@ unsigned TimerThreadProc(IThread* thread, void*) {
 }
 
 bool KeyChordHeld() {
-    const WatchdogKeyChordProc proc = s_keyChordProc.load();
+    const WatchdogKeyChordProc proc = s_keyChordProc.load(std::memory_order_seq_cst);
     return proc && proc();
 }
 
@@ -75,9 +75,9 @@ void* WatchdogThreadProc(void*) {
     setpriority(PRIO_PROCESS, static_cast<id_t>(ThreadGetCurrentId()), -20);
     for (;;) {
         s_watchdogEvent.WaitTimeout(WATCHDOG_WAIT_MS, false);
-        if (s_watchdogExit.load())
+        if (s_watchdogExit.load(std::memory_order_seq_cst))
             break;
-        const unsigned flags = s_watchdogFlags.load();
+        const unsigned flags = s_watchdogFlags.load(std::memory_order_seq_cst);
         CCriticalSectionScope scope(ThreadListGetLock());
         if (flags & WATCHDOG_STALLED_THREAD) {
             if (CThread* stalled = WatchdogFindStalledThread(TimeGetMs()))
@@ -109,7 +109,7 @@ void ThreadTimerStop() {
     s_timerThread = nullptr;
 }
 
-void ThreadTimerSetSampling(bool enabled) { s_timerSampling.store(enabled); }
+void ThreadTimerSetSampling(bool enabled) { s_timerSampling.store(enabled, std::memory_order_seq_cst); }
 
 void ThreadQueueApc(ThreadPoolCallback callback, void* parameter) {
     ASSERT(callback);
@@ -126,12 +126,13 @@ void ThreadQueueApc(ThreadPoolCallback callback, void* parameter) {
 }
 
 void ThreadNoteErrorReport() {
-    s_lastErrorReport.store(TimeGetMs());
-    s_errorReported.store(true);
+    s_lastErrorReport.store(TimeGetMs(), std::memory_order_seq_cst);
+    s_errorReported.store(true, std::memory_order_seq_cst);
 }
 
 CThread* WatchdogFindStalledThread(uint32_t now) {
-    if (s_errorReported.load() && now - s_lastErrorReport.load() < WATCHDOG_QUIET_AFTER_REPORT_MS)
+    if (s_errorReported.load(std::memory_order_seq_cst) &&
+        now - s_lastErrorReport.load(std::memory_order_seq_cst) < WATCHDOG_QUIET_AFTER_REPORT_MS)
         return nullptr;
     TList<CThread>& list = ThreadListGet();
     for (CThread* thread = list.Head(); thread; thread = list.Next(thread)) {
@@ -162,10 +163,10 @@ void ThreadReportThreads(CThread* blocked) {
 }
 
 void WatchdogEnable(unsigned flags) {
-    s_watchdogFlags.fetch_or(flags);
-    if (!flags || s_watchdogStarted.exchange(true))
+    s_watchdogFlags.fetch_or(flags, std::memory_order_seq_cst);
+    if (!flags || s_watchdogStarted.exchange(true, std::memory_order_seq_cst))
         return;
-    s_watchdogExit.store(false);
+    s_watchdogExit.store(false, std::memory_order_seq_cst);
     const int error = pthread_create(&s_watchdogThread, nullptr, WatchdogThreadProc, nullptr);
     if (error) {
         char text[64];
@@ -174,13 +175,13 @@ void WatchdogEnable(unsigned flags) {
     }
 }
 
-void WatchdogSetKeyChordProc(WatchdogKeyChordProc proc) { s_keyChordProc.store(proc); }
+void WatchdogSetKeyChordProc(WatchdogKeyChordProc proc) { s_keyChordProc.store(proc, std::memory_order_seq_cst); }
 
 void WatchdogShutdown() {
-    if (!s_watchdogStarted.exchange(false))
+    if (!s_watchdogStarted.exchange(false, std::memory_order_seq_cst))
         return;
-    s_watchdogExit.store(true);
+    s_watchdogExit.store(true, std::memory_order_seq_cst);
     s_watchdogEvent.Set();
     pthread_join(s_watchdogThread, nullptr);
-    s_watchdogFlags.store(0);
+    s_watchdogFlags.store(0, std::memory_order_seq_cst);
 }

@@ -42,29 +42,29 @@ WorkerNode* NodeOf(uintptr_t link) { return reinterpret_cast<WorkerNode*>(link &
 class CFreeStack {
 public:
     void Push(WorkerNode* node) {
-        uint64_t old = m_head.load();
+        uint64_t old = m_head.load(std::memory_order_seq_cst);
         for (;;) {
-            node->freeNext.store(Pointer(old));
+            node->freeNext.store(Pointer(old), std::memory_order_seq_cst);
             const uint64_t desired = Pack(node, Tag(old) + 1);
-            if (m_head.compare_exchange_weak(old, desired))
+            if (m_head.compare_exchange_weak(old, desired, std::memory_order_seq_cst))
                 return;
         }
     }
     // Takes the whole stack; the nodes stay chained through freeNext.
     WorkerNode* TakeAll() {
-        uint64_t old = m_head.load();
-        while (!m_head.compare_exchange_weak(old, Pack(nullptr, Tag(old) + 1))) {
+        uint64_t old = m_head.load(std::memory_order_seq_cst);
+        while (!m_head.compare_exchange_weak(old, Pack(nullptr, Tag(old) + 1), std::memory_order_seq_cst)) {
         }
         return Pointer(old);
     }
     WorkerNode* Pop() {
-        uint64_t old = m_head.load();
+        uint64_t old = m_head.load(std::memory_order_seq_cst);
         for (;;) {
             WorkerNode* node = Pointer(old);
             if (!node)
                 return nullptr;
-            const uint64_t desired = Pack(node->freeNext.load(), Tag(old) + 1);
-            if (m_head.compare_exchange_weak(old, desired))
+            const uint64_t desired = Pack(node->freeNext.load(std::memory_order_seq_cst), Tag(old) + 1);
+            if (m_head.compare_exchange_weak(old, desired, std::memory_order_seq_cst))
                 return node;
         }
     }
@@ -93,8 +93,10 @@ struct WorkerProcList {
 // Counts a walk of the list for as long as it may hold nodes.
 class CWalkScope {
 public:
-    explicit CWalkScope(WorkerProcList* list) : m_list(list) { m_list->walkers.fetch_add(1); }
-    ~CWalkScope() { m_list->walkers.fetch_sub(1); }
+    explicit CWalkScope(WorkerProcList* list) : m_list(list) {
+        m_list->walkers.fetch_add(1, std::memory_order_seq_cst);
+    }
+    ~CWalkScope() { m_list->walkers.fetch_sub(1, std::memory_order_seq_cst); }
     CWalkScope(const CWalkScope&) = delete;
     CWalkScope& operator=(const CWalkScope&) = delete;
 
@@ -104,7 +106,7 @@ private:
 
 void PushChain(CFreeStack* stack, WorkerNode* node) {
     while (node) {
-        WorkerNode* next = node->freeNext.load();
+        WorkerNode* next = node->freeNext.load(std::memory_order_seq_cst);
         stack->Push(node);
         node = next;
     }
@@ -117,7 +119,7 @@ void Recycle(WorkerProcList* list) {
     WorkerNode* retired = list->retired.TakeAll();
     if (!retired)
         return;
-    PushChain(list->walkers.load() == 1 ? &list->free : &list->retired, retired);
+    PushChain(list->walkers.load(std::memory_order_seq_cst) == 1 ? &list->free : &list->retired, retired);
 }
 
 constinit WorkerProcList* s_list = nullptr;
@@ -125,10 +127,10 @@ constinit WorkerProcList* s_list = nullptr;
 WorkerNode* AllocNode(WorkerProcList* list) {
     WorkerNode* node = MemNew<WorkerNode>(MemCategoryGetUncategorized());
     ASSERT((reinterpret_cast<uintptr_t>(node) & 15) == 0);
-    WorkerNode* first = list->all.load();
+    WorkerNode* first = list->all.load(std::memory_order_seq_cst);
     do {
         node->allNext = first;
-    } while (!list->all.compare_exchange_weak(first, node));
+    } while (!list->all.compare_exchange_weak(first, node, std::memory_order_seq_cst));
     return node;
 }
 
@@ -145,22 +147,22 @@ WorkerNode* TakeNode(WorkerProcList* list) {
 WorkerNode* Find(WorkerProcList* list, uintptr_t key, std::atomic<uintptr_t>** outPrev) {
 restart:
     std::atomic<uintptr_t>* prev = &list->head->next;
-    WorkerNode* node = NodeOf(prev->load());
+    WorkerNode* node = NodeOf(prev->load(std::memory_order_seq_cst));
     for (;;) {
         if (!node) {
             ErrorFatal(ERROR_TYPE_FATAL, "CWorkerProc::FindWindow", __FILE__, __LINE__, nullptr);
             return nullptr;
         }
-        const uintptr_t next = node->next.load();
+        const uintptr_t next = node->next.load(std::memory_order_seq_cst);
         if (next & NODE_REMOVED) {
             uintptr_t expected = reinterpret_cast<uintptr_t>(node);
-            if (!prev->compare_exchange_strong(expected, next & ~NODE_REMOVED))
+            if (!prev->compare_exchange_strong(expected, next & ~NODE_REMOVED, std::memory_order_seq_cst))
                 goto restart;
             list->retired.Push(node);
             node = NodeOf(next);
             continue;
         }
-        if (node->proc.load() >= key) {
+        if (node->proc.load(std::memory_order_seq_cst) >= key) {
             *outPrev = prev;
             return node;
         }
@@ -178,7 +180,7 @@ void WorkerProcTeardown() {
     // nodes frees each once.
     list->free.TakeAll();
     list->retired.TakeAll();
-    for (WorkerNode* node = list->all.load(); node;) {
+    for (WorkerNode* node = list->all.load(std::memory_order_seq_cst); node;) {
         WorkerNode* next = node->allNext;
         MemDelete(node);
         node = next;
@@ -201,13 +203,13 @@ bool WorkerProcAdd(WorkerProcFn workerProc) {
     for (;;) {
         std::atomic<uintptr_t>* prev = nullptr;
         WorkerNode* found = Find(list, key, &prev);
-        if (found->proc.load() == key)
+        if (found->proc.load(std::memory_order_seq_cst) == key)
             return false;
         WorkerNode* node = TakeNode(list);
-        node->next.store(reinterpret_cast<uintptr_t>(found));
-        node->proc.store(key);
+        node->next.store(reinterpret_cast<uintptr_t>(found), std::memory_order_seq_cst);
+        node->proc.store(key, std::memory_order_seq_cst);
         uintptr_t expected = reinterpret_cast<uintptr_t>(found);
-        if (prev->compare_exchange_strong(expected, reinterpret_cast<uintptr_t>(node)))
+        if (prev->compare_exchange_strong(expected, reinterpret_cast<uintptr_t>(node), std::memory_order_seq_cst))
             return true;
         list->free.Push(node);
     }
@@ -224,16 +226,16 @@ bool WorkerProcRemove(WorkerProcFn workerProc) {
     for (;;) {
         std::atomic<uintptr_t>* prev = nullptr;
         WorkerNode* found = Find(list, key, &prev);
-        if (found->proc.load() != key)
+        if (found->proc.load(std::memory_order_seq_cst) != key)
             return false;
-        uintptr_t next = found->next.load();
+        uintptr_t next = found->next.load(std::memory_order_seq_cst);
         if (next & NODE_REMOVED)
             return true;
-        if (!found->next.compare_exchange_strong(next, next | NODE_REMOVED))
+        if (!found->next.compare_exchange_strong(next, next | NODE_REMOVED, std::memory_order_seq_cst))
             continue;
         // One try to unlink; a node that stays linked goes with the next walk.
         uintptr_t expected = reinterpret_cast<uintptr_t>(found);
-        if (prev->compare_exchange_strong(expected, next))
+        if (prev->compare_exchange_strong(expected, next, std::memory_order_seq_cst))
             list->retired.Push(found);
         return true;
     }
@@ -246,16 +248,16 @@ uint32_t WorkerProcRun(unsigned threadIndex) {
         return least;
     const CWalkScope walk(list);
     std::atomic<uintptr_t>* prev = &list->head->next;
-    WorkerNode* node = NodeOf(prev->load());
+    WorkerNode* node = NodeOf(prev->load(std::memory_order_seq_cst));
     while (node) {
-        const uintptr_t proc = node->proc.load();
+        const uintptr_t proc = node->proc.load(std::memory_order_seq_cst);
         if (proc == PROC_TAIL)
             break;
-        const uintptr_t next = node->next.load();
+        const uintptr_t next = node->next.load(std::memory_order_seq_cst);
         if (next & NODE_REMOVED) {
             // Unlinked when nothing changed in front of it; never run again.
             uintptr_t expected = reinterpret_cast<uintptr_t>(node);
-            if (prev->compare_exchange_strong(expected, next & ~NODE_REMOVED))
+            if (prev->compare_exchange_strong(expected, next & ~NODE_REMOVED, std::memory_order_seq_cst))
                 list->retired.Push(node);
             node = NodeOf(next);
             continue;
@@ -275,10 +277,10 @@ void ExeWorkerProcStartup() {
     WorkerProcList* list = MemNew<WorkerProcList>(MemCategoryGetUncategorized());
     WorkerNode* head = AllocNode(list);
     WorkerNode* tail = AllocNode(list);
-    head->proc.store(PROC_HEAD);
-    tail->proc.store(PROC_TAIL);
-    tail->next.store(0);
-    head->next.store(reinterpret_cast<uintptr_t>(tail));
+    head->proc.store(PROC_HEAD, std::memory_order_seq_cst);
+    tail->proc.store(PROC_TAIL, std::memory_order_seq_cst);
+    tail->next.store(0, std::memory_order_seq_cst);
+    head->next.store(reinterpret_cast<uintptr_t>(tail), std::memory_order_seq_cst);
     list->head = head;
     s_list = list;
     StartupRegisterExit(WorkerProcTeardown);

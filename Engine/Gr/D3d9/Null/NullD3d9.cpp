@@ -29,8 +29,8 @@ CNullD3d9::CNullD3d9(const D3d9NullSettings& settings) : m_settings(settings) {
 }
 
 uint32_t CNullD3d9::Release() {
-    const uint32_t left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (!left)
+    unsigned left;
+    if (m_refs.Release(&left))
         MemDelete(this);
     return left;
 }

@@ -61,9 +61,9 @@ CNullDevice::CNullDevice(CNullD3d9* d3d, uint32_t adapter, uint32_t behaviorFlag
 CNullDevice::~CNullDevice() { m_d3d->Release(); }
 
 uint32_t CNullDevice::Release() {
-    const uint32_t left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left)
-        return 0 + left;
+    unsigned left;
+    if (!m_refs.Release(&left))
+        return left;
     // The device's own references go first; resources the program still
     // holds keep it alive until they are released.
     m_releasing = true;
@@ -90,7 +90,7 @@ void CNullDevice::RemoveObject(CNullObject* object) {
                 break;
             }
         }
-        last = !m_objects.Count() && !m_refs.load(std::memory_order_acquire) && !m_releasing;
+        last = !m_objects.Count() && !m_refs.Count() && !m_releasing;
     }
     if (last)
         MemDelete(this);
@@ -332,7 +332,7 @@ D3d9Result CNullDevice::Reset(D3DPRESENT_PARAMETERS* params) {
                 internal += target && dynamic_cast<CNullObject*>(target) == object;
             internal += m_depthStencil && dynamic_cast<CNullObject*>(m_depthStencil) == object;
             const bool implicitHeld =
-                object->m_implicit && object->m_refs.load(std::memory_order_relaxed) > internal;
+                object->m_implicit && object->m_refs.Count() > internal;
             const bool defaultPool = !object->m_implicit && object->m_pool == D3DPOOL_DEFAULT &&
                                      (dynamic_cast<CNullTextureBase*>(object) ||
                                       dynamic_cast<CNullBufferBase*>(object) ||

@@ -1,6 +1,7 @@
 #pragma once
 // The null device: Direct3D 9 device state in host memory.
 
+#include "Core/Platform/Common/RefCount.h"
 #include "Engine/Gr/D3d9/Null/NullInt.h"
 
 class CNullDevice final : public IDirect3DDevice9 {
@@ -10,7 +11,7 @@ public:
     // Builds the swap chain; a failure result leaves the device unusable.
     D3d9Result Init(D3DPRESENT_PARAMETERS* params);
 
-    uint32_t AddRef() override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
+    uint32_t AddRef() override { return m_refs.AddRef(); }
     uint32_t Release() override;
 
     D3d9Result TestCooperativeLevel() override;
@@ -152,7 +153,7 @@ private:
     uint32_t m_adapter;
     bool m_multithreaded;
     CCriticalSection m_lock;
-    std::atomic<uint32_t> m_refs{1};
+    CRefCount m_refs{1};
     std::atomic<uint32_t> m_objectCount{0};
     bool m_releasing = false;
 

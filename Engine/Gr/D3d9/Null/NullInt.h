@@ -9,6 +9,7 @@
 
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Gr/D3d9/D3d9Api.h"
 #include "Engine/Gr/D3d9/Null/NullControl.h"
@@ -51,14 +52,14 @@ public:
     CNullObject(const CNullObject&) = delete;
     CNullObject& operator=(const CNullObject&) = delete;
 
-    uint32_t DoAddRef() { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
+    uint32_t DoAddRef() { return m_refs.AddRef(); }
     uint32_t DoRelease();
     D3d9Result DoGetDevice(IDirect3DDevice9** device);
     const char* Name() const { return m_name; }
 
     CNullDevice* m_device;
     char m_name[40];
-    std::atomic<uint32_t> m_refs{1};
+    CRefCount m_refs{1};
     D3DPOOL m_pool = D3DPOOL_DEFAULT;
     uint32_t m_usage = 0;
     bool m_implicit = false;  // the device's own back buffer and depth buffer
@@ -399,7 +400,7 @@ const char* NullName(IDirect3DUnknown9* object);
 class CNullD3d9 final : public IDirect3D9 {
 public:
     explicit CNullD3d9(const D3d9NullSettings& settings);
-    uint32_t AddRef() override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
+    uint32_t AddRef() override { return m_refs.AddRef(); }
     uint32_t Release() override;
     uint32_t GetAdapterCount() override { return m_settings.adapterCount; }
     D3d9Result GetAdapterIdentifier(uint32_t adapter, uint32_t flags, D3DADAPTER_IDENTIFIER9* identifier) override;
@@ -423,5 +424,5 @@ public:
     CNullControl m_control;
 
 private:
-    std::atomic<uint32_t> m_refs{1};
+    CRefCount m_refs{1};
 };

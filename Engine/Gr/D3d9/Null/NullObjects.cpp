@@ -50,8 +50,8 @@ CNullObject::CNullObject(CNullDevice* device, const char* kind) : m_device(devic
 CNullObject::~CNullObject() { m_device->RemoveObject(this); }
 
 uint32_t CNullObject::DoRelease() {
-    const uint32_t left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (!left)
+    unsigned left;
+    if (m_refs.Release(&left))
         MemDelete(this);
     return left;
 }

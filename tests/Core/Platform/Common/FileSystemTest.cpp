@@ -166,6 +166,51 @@ TEST_F(FileSystemTest, RemovingATreeNeverFollowsLinks) {
     EXPECT_FALSE(FileRemoveDirectoryTree(At("empty").c_str()));
 }
 
+// A file that holds a secret opens only when it is a plain file of this
+// user that nobody else may read or write, reached without a link.
+TEST_F(FileSystemTest, OpeningAPrivateFileChecksItsOwnerModeAndKind) {
+    Write(Path("secret"), "word\n");
+    Write(Path("shared"), "word\n");
+    ASSERT_EQ(chmod(Path("secret").c_str(), 0600), 0);
+    ASSERT_EQ(chmod(Path("shared").c_str(), 0640), 0);
+    ASSERT_EQ(symlink(Path("secret").c_str(), Path("link").c_str()), 0);
+    fs::create_directories(Path("folder"));
+    ASSERT_EQ(chmod(Path("folder").c_str(), 0700), 0);
+    const struct {
+        const char* name;
+        bool opensPrivate;
+        bool opens;
+    } cases[] = {{"secret", true, true}, {"shared", false, true}, {"link", false, true},
+                 {"folder", false, true}, {"missing", false, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(static_cast<bool>(FileOpenForRead(At(c.name).c_str(), FILE_OPEN_READ_PRIVATE)), c.opensPrivate)
+            << c.name;
+        EXPECT_EQ(static_cast<bool>(FileOpenForRead(At(c.name).c_str())), c.opens) << c.name;
+    }
+    const CFd fd = FileOpenForRead(At("secret").c_str(), FILE_OPEN_READ_PRIVATE);
+    char text[16] = {};
+    EXPECT_EQ(FdRead(fd.Get(), text, sizeof text), 5);
+    EXPECT_STREQ(text, "word\n");
+    EXPECT_EQ(FdRead(fd.Get(), text, sizeof text), 0);
+}
+
+TEST_F(FileSystemTest, APrivateFileIsCreatedOrEmptiedForItsOwnerOnly) {
+    Write(Path("out"), "old and long");
+    ASSERT_EQ(chmod(Path("out").c_str(), 0644), 0);
+    for (const char* name : {"new", "out"}) {
+        const CFd fd = FileCreatePrivate(At(name).c_str());
+        ASSERT_TRUE(fd) << name;
+        EXPECT_TRUE(FdWriteAll(fd.Get(), "new", 3));
+        EXPECT_EQ(Read(Path(name)), "new");
+    }
+    struct stat st = {};
+    ASSERT_EQ(stat(Path("new").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(FileIsRegular(At("new").c_str()));
+    EXPECT_FALSE(FileIsRegular(At("missing").c_str()));
+    EXPECT_FALSE(FileCreatePrivate(At("missing/below").c_str()));
+}
+
 TEST_F(FileSystemTest, FreeSpace) {
     uint64_t bytes = 1;
     EXPECT_TRUE(FileGetFreeSpace(TestWide(m_root).c_str(), &bytes));

@@ -2,6 +2,8 @@
 // and the vendor context) and its profession: it registers with all of them
 // at finalization and lets go of all of them when any source goes away.
 
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Vara/Char/Cli/CharCliChatter.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
@@ -42,7 +44,7 @@ protected:
         EXPECT_TRUE(Feed(Player(playerId, u"Hero")));
         AgentWorld().Create(agentId, AGENT_CATEGORY_CHAR, CHAR_KEY_PLAYER | playerId);
         CCharacter* character = Context()->CharacterGet(agentId);
-        EXPECT_TRUE(character->SetProfession(new CProfession(0, nullptr, 0)));
+        EXPECT_TRUE(character->SetProfession(MemNew<CProfession>(MemCategoryGetCharClient(), 0, nullptr, 0)));
         EXPECT_TRUE(Feed(One(136, agentId)));
         return character;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Core/Basics/DataCheck.h"
+#include "Core/Basics/StrGuid.h"
 #include "Services/File3/File.h"
 #include "Services/File3/FileId.h"
 #include "Services/JobManager/JobManager.h"

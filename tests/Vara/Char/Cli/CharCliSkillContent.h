@@ -23,6 +23,7 @@
 #include <cstring>
 #include <string>
 
+#include "Core/Basics/StrGuid.h"
 #include "Core/Common/Prop.h"
 #include "Services/File3/File.h"
 #include "Services/File3/FileId.h"

@@ -204,7 +204,7 @@ struct CTestWorld final : ICharWorldQuery {
     bool IsCurrentMapPublic() const override { return false; }
     bool IsCurrentMapTutorial() const override { return false; }
     bool HasConfigContext() const override { return false; }
-    bool ConfigFlag1() const override { return false; }
+    bool ConfigContextFlag1() const override { return false; }
     uint32_t GetServerValue(const char* name) const override {
         const auto found = serverValues.find(name);
         return found != serverValues.end() ? found->second : 0;

@@ -109,7 +109,7 @@ public:
     bool CallHandler() {
         // The watchdog takes no thread for stalled while a report is written.
         ThreadNoteErrorReport();
-        const bool answer = s_errorHandler.load()(&m_record);
+        const bool answer = s_errorHandler.load(std::memory_order_seq_cst)(&m_record);
         MemSetProcessExiting();
         return answer;
     }
@@ -136,7 +136,7 @@ bool CallHandler(int type, const char* text, const char* path, unsigned line, co
 
 void Report(int type, const char* text, const char* path, unsigned line, const ErrorCallSite* site,
             const char* detail) {
-    const unsigned behavior = s_assertBehavior.load();
+    const unsigned behavior = s_assertBehavior.load(std::memory_order_seq_cst);
     const bool debugger = ErrorIsDebuggerAttached();
 
     // Behaviour 2: the report is seen by an attached debugger first and carries
@@ -195,13 +195,13 @@ bool ErrorIsDebuggerAttached() {
 void ErrorTerminateProcess(int exitCode) { _exit(exitCode); }
 
 void ErrorAssertFailed(const char* text, const char* sourcePath, unsigned line) {
-    s_failures.fetch_add(1);
+    s_failures.fetch_add(1, std::memory_order_seq_cst);
     const ErrorCallSite site = CaptureCallSite(__builtin_return_address(0), __builtin_frame_address(0));
     Report(ERROR_TYPE_ASSERTION, text, sourcePath ? sourcePath : __FILE__, line, &site, nullptr);
 }
 
 void ErrorAssertFailedFormatV(const char* sourcePath, unsigned line, const char* format, FmtArgs args) {
-    s_failures.fetch_add(1);
+    s_failures.fetch_add(1, std::memory_order_seq_cst);
     const ErrorCallSite site = CaptureCallSite(__builtin_return_address(0), __builtin_frame_address(0));
     char text[ERROR_ASSERT_TEXT_BYTES];
     StrPrintfV(text, sizeof(text), format, args);
@@ -210,23 +210,23 @@ void ErrorAssertFailedFormatV(const char* sourcePath, unsigned line, const char*
 
 void ErrorFatal(int type, const char* text, const char* sourcePath, unsigned line, const char* detail) {
     if (type == ERROR_TYPE_OUT_OF_MEMORY) {
-        if (s_outOfMemory.exchange(1) != 0) {
+        if (s_outOfMemory.exchange(1, std::memory_order_seq_cst) != 0) {
             // A second failure waits for the first report to finish, unless it
             // is the reporting thread itself failing again.
-            if (ErrorCurrentThreadId() != s_outOfMemoryThread.load()) {
+            if (ErrorCurrentThreadId() != s_outOfMemoryThread.load(std::memory_order_seq_cst)) {
                 const timespec wait = {10, 0};
                 nanosleep(&wait, nullptr);
             }
             ErrorTerminateProcess(1);
         }
-        s_outOfMemoryThread.store(ErrorCurrentThreadId());
+        s_outOfMemoryThread.store(ErrorCurrentThreadId(), std::memory_order_seq_cst);
     } else if (type == ERROR_TYPE_HANDLE_LEAK) {
         s_handleLeak.type = type;
         s_handleLeak.line = line;
         CopyTruncated(s_handleLeak.text, text, sizeof(s_handleLeak.text));
         CopyTruncated(s_handleLeak.path, sourcePath, sizeof(s_handleLeak.path));
         CopyTruncated(s_handleLeak.detail, detail, sizeof(s_handleLeak.detail));
-        s_handleLeakRecorded.store(true);
+        s_handleLeakRecorded.store(true, std::memory_order_seq_cst);
         return;
     }
     const ErrorCallSite site = CaptureCallSite(__builtin_return_address(0), __builtin_frame_address(0));
@@ -237,24 +237,24 @@ void ErrorSetHandler(ErrorHandler handler, ErrorLogHook logHook, unsigned assert
     ASSERT(s_errorHandler == PlatformDefaultErrorReportHandler);
     ASSERT(assertBehavior < ERROR_ASSERT_BEHAVIORS);
     ASSERT(exceptBehavior < ERROR_EXCEPT_BEHAVIORS);
-    s_errorHandler.store(handler);
-    s_logHook.store(logHook ? logHook : LogHookNone);
-    s_assertBehavior.store(assertBehavior);
-    s_exceptBehavior.store(exceptBehavior);
+    s_errorHandler.store(handler, std::memory_order_seq_cst);
+    s_logHook.store(logHook ? logHook : LogHookNone, std::memory_order_seq_cst);
+    s_assertBehavior.store(assertBehavior, std::memory_order_seq_cst);
+    s_exceptBehavior.store(exceptBehavior, std::memory_order_seq_cst);
 }
 
-ErrorHandler ErrorGetHandler() { return s_errorHandler.load(); }
+ErrorHandler ErrorGetHandler() { return s_errorHandler.load(std::memory_order_seq_cst); }
 
-bool ErrorHasReported() { return s_failures.load() > 0; }
+bool ErrorHasReported() { return s_failures.load(std::memory_order_seq_cst) > 0; }
 
-void ErrorCallLogHook(const char* text) { s_logHook.load()(text); }
+void ErrorCallLogHook(const char* text) { s_logHook.load(std::memory_order_seq_cst)(text); }
 
-void ErrorSetStackGuarantee(bool guaranteed) { s_stackGuarantee.store(guaranteed); }
-bool ErrorHasStackGuarantee() { return s_stackGuarantee.load(); }
+void ErrorSetStackGuarantee(bool guaranteed) { s_stackGuarantee.store(guaranteed, std::memory_order_seq_cst); }
+bool ErrorHasStackGuarantee() { return s_stackGuarantee.load(std::memory_order_seq_cst); }
 
 void ErrorInstallExceptionFilter() {
     bool expected = false;
-    if (!s_installed.compare_exchange_strong(expected, true))
+    if (!s_installed.compare_exchange_strong(expected, true, std::memory_order_seq_cst))
         return;
     // The report path formats local time; reading the time zone once here
     // keeps that path free of allocations.
@@ -263,11 +263,11 @@ void ErrorInstallExceptionFilter() {
 }
 
 void ErrorShutdown() {
-    if (s_handleLeakRecorded.exchange(false)) {
+    if (s_handleLeakRecorded.exchange(false, std::memory_order_seq_cst)) {
         Report(s_handleLeak.type, s_handleLeak.text, s_handleLeak.path, s_handleLeak.line, nullptr,
                s_handleLeak.detail);
     }
-    s_installed.store(false);
+    s_installed.store(false, std::memory_order_seq_cst);
 }
 
 int ErrorExceptionFilter(const ErrorExceptionPointers* pointers, ErrorReportCallback* callback) {
@@ -277,7 +277,7 @@ int ErrorExceptionFilter(const ErrorExceptionPointers* pointers, ErrorReportCall
     COneThreadRecord record(ERROR_TYPE_EXCEPTION, "Exception", __FILE__, __LINE__, nullptr, pointers, nullptr,
                             callback, true);
     bool answer = record.CallHandler();
-    if (s_exceptBehavior.load() == 1)
+    if (s_exceptBehavior.load(std::memory_order_seq_cst) == 1)
         answer = true;
     // Answer 1 ends the process: no other report may start before it is gone.
     if (!answer)
@@ -286,7 +286,7 @@ int ErrorExceptionFilter(const ErrorExceptionPointers* pointers, ErrorReportCall
 }
 
 int ErrorUnhandledExceptionFilter(const ErrorExceptionPointers* pointers) {
-    s_failures.fetch_add(1);
+    s_failures.fetch_add(1, std::memory_order_seq_cst);
     // A signal raised inside a guarded block carries the block's callback.
     const int answer = ErrorExceptionFilter(pointers, t_guardCallback);
     if (answer == 1)
@@ -294,7 +294,7 @@ int ErrorUnhandledExceptionFilter(const ErrorExceptionPointers* pointers) {
     return answer;
 }
 
-void ErrorCountFailure() { s_failures.fetch_add(1); }
+void ErrorCountFailure() { s_failures.fetch_add(1, std::memory_order_seq_cst); }
 
 void ErrorSetThreadName(const char16_t* name) { t_threadName = name; }
 
@@ -302,17 +302,17 @@ const char16_t* ErrorGetThreadName() { return t_threadName ? t_threadName : u"";
 
 void ErrorReportLockEnter() {
     const uint64_t self = ErrorCurrentThreadId();
-    if (s_reportOwner.load() == self)
+    if (s_reportOwner.load(std::memory_order_seq_cst) == self)
         ErrorTerminateProcess(1);
     uint64_t expected = 0;
-    while (!s_reportOwner.compare_exchange_weak(expected, self)) {
+    while (!s_reportOwner.compare_exchange_weak(expected, self, std::memory_order_seq_cst)) {
         expected = 0;
         const timespec pause = {0, 1000000};
         nanosleep(&pause, nullptr);
     }
 }
 
-void ErrorReportLockLeave() { s_reportOwner.store(0); }
+void ErrorReportLockLeave() { s_reportOwner.store(0, std::memory_order_seq_cst); }
 
 CErrorGuard::CErrorGuard(ErrorReportCallback* callback) : m_previous(t_guardCallback) { t_guardCallback = callback; }
 CErrorGuard::~CErrorGuard() { t_guardCallback = m_previous; }

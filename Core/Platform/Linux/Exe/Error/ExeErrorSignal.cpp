@@ -152,7 +152,7 @@ int ErrorCaptureSignal() { return SIGRTMIN + 3; }
 
 void ErrorInstallSignalFilters() {
     bool expected = false;
-    if (!s_filtersInstalled.compare_exchange_strong(expected, true))
+    if (!s_filtersInstalled.compare_exchange_strong(expected, true, std::memory_order_seq_cst))
         return;
     // The main thread's own alternate stack; it lives as long as the process.
     stack_t current = {};
@@ -174,7 +174,7 @@ void ErrorInstallSignalFilters() {
 
 void ErrorInstallCaptureHandler() {
     bool expected = false;
-    if (!s_captureInstalled.compare_exchange_strong(expected, true))
+    if (!s_captureInstalled.compare_exchange_strong(expected, true, std::memory_order_seq_cst))
         return;
     struct sigaction capture = {};
     capture.sa_sigaction = OnCaptureSignal;

@@ -107,7 +107,7 @@ CaptureArea* LayOut(void* mapping, unsigned count) {
 }  // namespace
 
 void ErrorOnCaptureSignal(void* context) {
-    CaptureArea* area = s_capture.load();
+    CaptureArea* area = s_capture.load(std::memory_order_seq_cst);
     if (!area)
         return;
     const uint64_t self = ErrorCurrentThreadId();
@@ -141,7 +141,7 @@ void ErrorReportThreads(unsigned count, const uint64_t* ids, const char16_t* con
     CaptureArea* area = LayOut(mapping, count);
     for (unsigned i = 0; i < count; ++i)
         area->slots[i].threadId = ids[i];
-    s_capture.store(area);
+    s_capture.store(area, std::memory_order_seq_cst);
 
     // Stop every thread in list order and keep each stopped until all are.
     const uint64_t self = ErrorCurrentThreadId();
@@ -209,7 +209,7 @@ void ErrorReportThreads(unsigned count, const uint64_t* ids, const char16_t* con
         ErrorTerminateProcess(1);
     }
 
-    s_capture.store(nullptr);
+    s_capture.store(nullptr, std::memory_order_seq_cst);
     // A thread that has not left its slot may still read it.
     if (allLeft)
         munmap(mapping, bytes);

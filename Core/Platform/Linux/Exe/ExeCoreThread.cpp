@@ -1,4 +1,4 @@
-// The library's threads and events.
+// The support library's threads and events over pthreads.
 
 #include <pthread.h>
 #include <sys/syscall.h>
