@@ -214,6 +214,18 @@ TEST_F(Dx9TexTest, AnAdapterWithoutThirtyTwoBitColourTakesFourBitsAChannel) {
     EXPECT_EQ(DdiTextureGetFormat(texture), GR_FORMAT_ARGB_4444);
 }
 
+TEST_F(Dx9TexTest, TheShadowMapFormatHasABitOfItsOwn) {
+    // Format 0 is missing and the shadow-map format (past bit 31) is there:
+    // its bit must not land on format 0's.
+    D3d9NullGetDefaultSettings(&m_settings);
+    m_settings.removedFormats[0] = D3DFMT_A32B32G32R32F;
+    ASSERT_TRUE(Create());
+    EXPECT_TRUE(Context()->texSupportedTextures & (uint64_t{1} << GR_FORMAT_SHADOWMAP));
+    EXPECT_FALSE(Context()->texSupportedTextures & (uint64_t{1} << GR_FORMAT_ARGB_32323232F));
+    CDxTexture* texture = Make(16, 16, 1, GR_FORMAT_ARGB_32323232F);
+    EXPECT_NE(DdiTextureGetFormat(texture), GR_FORMAT_ARGB_32323232F);
+}
+
 TEST_F(Dx9TexTest, LevelCountsFollowTheFormatAndTheAdapter) {
     m_settings.caps.cubeTextureFilterCaps &= ~D3DPTFILTERCAPS_MIPFPOINT;
     ASSERT_TRUE(Create());
