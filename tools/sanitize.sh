@@ -47,6 +47,11 @@ if [ "$kind" = address ]; then
   # libFuzzer comes with clang: the fuzz targets have a tree of their own.
   fuzz="$root/build-fuzz"
   seconds="${VL_FUZZ_SECONDS:-30}"
+  if ! command -v clang++ > /dev/null || ! compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" > /dev/null; then
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+    $sudo apt-get install -y -qq --no-install-recommends clang libclang-rt-dev
+  fi
   if [ ! -f "$fuzz/build.ninja" ]; then
     CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Check -DVL_FUZZ=ON
   fi
