@@ -219,6 +219,7 @@ TEST_F(Dx9TexTest, TheShadowMapFormatHasABitOfItsOwn) {
     // its bit must not land on format 0's.
     D3d9NullGetDefaultSettings(&m_settings);
     m_settings.removedFormats[0] = D3DFMT_A32B32G32R32F;
+    m_settings.addedFormats[0] = D3DFMT_D24X8;
     ASSERT_TRUE(Create());
     EXPECT_TRUE(Context()->texSupportedTextures & (uint64_t{1} << GR_FORMAT_SHADOWMAP));
     EXPECT_FALSE(Context()->texSupportedTextures & (uint64_t{1} << GR_FORMAT_ARGB_32323232F));
