@@ -38,6 +38,11 @@ export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+# SDL accelerates a window's surface through the GL library, which it loads
+# and unloads again: what that library keeps is then reported from a module
+# that is gone, which no suppression can name. The windows draw into X's own
+# framebuffer instead, with the same pixels.
+export SDL_FRAMEBUFFER_ACCELERATION=0
 status=0
 ctest --test-dir "$build" -j "$test_jobs" --output-on-failure --timeout 900 || status=$?
 tested=$(date +%s)
