@@ -564,7 +564,11 @@ CDxTexture* Dx9TexCreate(DxContext* context, uint32_t width, uint32_t height, ui
 }
 
 void Dx9TexRelease(CDxTexture* texture) {
-    if (!texture || (texture->m_flags & DDI_TEXTURE_PLACEHOLDER))
+    // A substitute carries its placeholder's flags, but is a texture of its
+    // own holding a reference to the placeholder's buffer: it goes, and the
+    // placeholder stays.
+    const uint32_t flags = texture ? texture->m_flags : 0;
+    if (!texture || ((flags & DDI_TEXTURE_PLACEHOLDER) && !(flags & DDI_TEXTURE_SUBSTITUTE)))
         return;
     Destroy(texture);
 }

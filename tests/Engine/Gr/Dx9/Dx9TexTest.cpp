@@ -163,7 +163,7 @@ TEST_F(Dx9TexTest, PlaceholdersStandInForTexturesWithoutAFormatOrAnObject) {
         DdiTextureGetDims(texture, &width, &height);
         EXPECT_EQ(width, 4u);
         DdiTextureRelease(texture);
-        EXPECT_TRUE(texture->m_buffer);
+        EXPECT_TRUE(Dx9TexGetPlaceholder(DX_PLACEHOLDER_NO_FORMAT)->m_buffer);
     }
     // A creation that fails: a substitute of placeholder 1.
     Control()->FaultAdd({D3D9_NULL_CreateTexture, 0, 1, D3DERR_OUTOFVIDEOMEMORY});
@@ -174,6 +174,8 @@ TEST_F(Dx9TexTest, PlaceholdersStandInForTexturesWithoutAFormatOrAnObject) {
     IDirect3DSurface9* surface = nullptr;
     EXPECT_EQ(Dx9TexObtainSurface(failed, false, &surface), DDI_RESULT_FAILED);
     EXPECT_EQ(surface, nullptr);
+    DdiTextureRelease(failed);
+    EXPECT_TRUE(Dx9TexGetPlaceholder(DX_PLACEHOLDER_NO_OBJECT)->m_buffer);
 }
 
 TEST_F(Dx9TexTest, FormatsFallBackAlongTheirChainsToWhatTheAdapterTakes) {
@@ -412,4 +414,5 @@ TEST_F(Dx9TexTest, VolumeAndCubeWritesConvertEachSliceAndFace) {
     Mark("placeholder");
     EXPECT_TRUE(DdiTextureWriteCube(substitute, 1, GR_FORMAT_RGB_565, faces));
     EXPECT_EQ(Calls(D3D9_NULL_LockRect), 0u);
+    DdiTextureRelease(substitute);
 }
