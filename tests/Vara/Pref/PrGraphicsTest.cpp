@@ -5,6 +5,7 @@
 
 #include "Vara/Pref/PrGraphics.h"
 #include "Vara/Pref/PrInt.h"
+#include "tests/Support/TestPacked.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST(PrGraphics, EveryStoredVersionUpgradesToTheCurrentOne) {
         const auto* data =
             static_cast<const PrefPackGraphics*>(pack->LockChunk(PREF_CHUNK_GRAPHICS, PREF_GRAPHICS_VERSION, &size));
         ASSERT_NE(data, nullptr) << c.version;
-        EXPECT_EQ(data->flags, c.flags) << c.version;
+        EXPECT_EQ(TestValue(data->flags), c.flags) << c.version;
         EXPECT_EQ(data->frameLimit, c.frameLimit) << c.version;
         EXPECT_EQ(data->lodDistance, c.lodDistance) << c.version;
         EXPECT_EQ(data->charLimit, c.charLimit) << c.version;

@@ -21,6 +21,7 @@
 #include "tests/Services/File3/FileTestArchive.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestAssertion.h"
+#include "tests/Support/TestPacked.h"
 
 namespace {
 
@@ -256,7 +257,7 @@ TEST_F(PrefTest, PacksOfTheEarlierWriterAreReadAndWrittenAgainByteForByte) {
     ASSERT_GE(m_owner.imports[0].chunk.size(), sizeof graphics);
     PrefPackGraphics readGraphics;
     std::memcpy(&readGraphics, m_owner.imports[0].chunk.data(), sizeof readGraphics);
-    EXPECT_EQ(readGraphics.windowSize.x, 1280);
+    EXPECT_EQ(TestValue(readGraphics.windowSize.x), 1280);
     EXPECT_EQ(readGraphics.flags, 0x80000021u);
     EXPECT_EQ(readGraphics.charQuality, 3);
     EXPECT_EQ(readAudio.deviceId[0], 0xdeadbeefu);
@@ -559,7 +560,7 @@ TEST_F(PrefTest, TheAccountPackHoldsEveryAccountChunkAndIsSentOnlyAfterItsImport
         ASSERT_EQ(chat->tabCount, 2u);
         EXPECT_EQ(std::u16string(chat->tabs[0].name), u"General");
         EXPECT_EQ(std::u16string(chat->tabs[1].name), u"Guild");
-        EXPECT_EQ(chat->tabs[1].channelMask, 0x100000002ull);
+        EXPECT_EQ(TestValue(chat->tabs[1].channelMask), 0x100000002ull);
         ASSERT_EQ(chat->guildChannelMappingCount, 1);
         EXPECT_EQ(chat->guildChannelMappings[0][3], 44u);
         imported->UnlockChunk(PREF_CHUNK_CHAT);
