@@ -61,14 +61,14 @@ TEST(PrGraphics, EveryStoredVersionUpgradesToTheCurrentOne) {
             static_cast<const PrefPackGraphics*>(pack->LockChunk(PREF_CHUNK_GRAPHICS, PREF_GRAPHICS_VERSION, &size));
         ASSERT_NE(data, nullptr) << c.version;
         EXPECT_EQ(TestValue(data->flags), c.flags) << c.version;
-        EXPECT_EQ(data->frameLimit, c.frameLimit) << c.version;
-        EXPECT_EQ(data->lodDistance, c.lodDistance) << c.version;
-        EXPECT_EQ(data->charLimit, c.charLimit) << c.version;
-        EXPECT_EQ(data->charQuality, c.charQuality) << c.version;
+        EXPECT_EQ(TestValue(data->frameLimit), c.frameLimit) << c.version;
+        EXPECT_EQ(TestValue(data->lodDistance), c.lodDistance) << c.version;
+        EXPECT_EQ(TestValue(data->charLimit), c.charLimit) << c.version;
+        EXPECT_EQ(TestValue(data->charQuality), c.charQuality) << c.version;
         if (c.version == 0) {
-            EXPECT_EQ(data->mode, 2);
-            EXPECT_EQ(data->windowSize.x, 1280);
-            EXPECT_EQ(data->windowSize.y, 720);
+            EXPECT_EQ(TestValue(data->mode), 2);
+            EXPECT_EQ(TestValue(data->windowSize.x), 1280);
+            EXPECT_EQ(TestValue(data->windowSize.y), 720);
         }
         pack->UnlockChunk(PREF_CHUNK_GRAPHICS);
         pack->Release();
