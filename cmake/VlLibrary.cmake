@@ -96,6 +96,11 @@ function(vl_library name)
     # (Document, ReadOwn, Insert_Vl), and they are few.
     vl_bench_options(${name}_bench)
     set_property(GLOBAL APPEND PROPERTY VL_BENCH_PROGRAMS ${name}_bench)
+    # A sanitizer build measures nothing: its benchmarks are built only when
+    # asked for (the benchmarks target).
+    if(VL_SANITIZE)
+      set_target_properties(${name}_bench PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
   endif()
 
   if(VL_FUZZ AND fuzzers)
@@ -197,7 +202,8 @@ endfunction()
 
 # Roots that a program builds rather than a library (see cmake/Programs.cmake).
 # One libFuzzer program per file, linked to the library, with a short labelled
-# run over its seeds (ctest -L fuzz). Only with VL_FUZZ.
+# run over its seeds (ctest -L fuzz). Only with VL_FUZZ; the target fuzzers
+# builds them all.
 function(vl_fuzz_targets name)
   foreach(f IN LISTS ARGN)
     get_filename_component(fname ${f} NAME_WE)
@@ -218,7 +224,14 @@ function(vl_fuzz_targets name)
              COMMAND fuzz_${fname} -max_total_time=${VL_FUZZ_SECONDS} -timeout=30 -print_final_stats=1
                      -artifact_prefix=${run}- ${run} ${seeds})
     math(EXPR limit "${VL_FUZZ_SECONDS} * 3 + 120")
-    set_tests_properties(fuzz_${fname} PROPERTIES LABELS fuzz TIMEOUT ${limit})
+    # UBSan goes on after a finding unless told to halt: only a halt is a
+    # crash that libFuzzer keeps and that fails the run.
+    set_tests_properties(fuzz_${fname} PROPERTIES LABELS fuzz TIMEOUT ${limit}
+                         ENVIRONMENT "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+    if(NOT TARGET fuzzers)
+      add_custom_target(fuzzers)
+    endif()
+    add_dependencies(fuzzers fuzz_${fname})
   endforeach()
 endfunction()
 

@@ -285,12 +285,17 @@ template <class T>
 const T* AuSettingsFind(const AuCountedArray<T>& array, Token64 name) {
     unsigned low = 0;
     unsigned high = array.Count();
+    // Names are copied out of the packed entries before use.
     while (low < high) {
         const unsigned mid = low + (high - low) / 2;
-        if (array.data[mid].name.Bits() < name.Bits())
+        const Token64 entry = array.data[mid].name;
+        if (entry.Bits() < name.Bits())
             low = mid + 1;
         else
             high = mid;
     }
-    return (low < array.Count() && array.data[low].name == name) ? &array.data[low] : nullptr;
+    if (low == array.Count())
+        return nullptr;
+    const Token64 found = array.data[low].name;
+    return found == name ? &array.data[low] : nullptr;
 }

@@ -14,8 +14,30 @@ namespace {
 
 constexpr uint32_t POLL_MS = 50;
 
+// The end of a routine, set from a socket or look-up thread. The routine's
+// object lives on the waiter's stack and goes once the wait returns, which
+// may be while Set is still inside the event: Set holds the lock throughout,
+// and the end of the object waits for it.
+class CDoneEvent {
+public:
+    CDoneEvent() = default;
+    CDoneEvent(const CDoneEvent&) = delete;
+    CDoneEvent& operator=(const CDoneEvent&) = delete;
+    ~CDoneEvent() { CCriticalSectionScope scope(m_lock); }
+
+    void Set() {
+        CCriticalSectionScope scope(m_lock);
+        m_event.Set();
+    }
+    bool WaitTimeout(uint32_t milliseconds, bool alertable) { return m_event.WaitTimeout(milliseconds, alertable); }
+
+private:
+    CCriticalSection m_lock;
+    CEvent m_event{false, true};
+};
+
 // Waits for the event until the time is up or a cancel; true when the event came.
-bool WaitOrCancel(CEvent* event, DiagCancel* cancel, uint32_t milliseconds) {
+bool WaitOrCancel(CDoneEvent* event, DiagCancel* cancel, uint32_t milliseconds) {
     for (uint32_t waited = 0; waited < milliseconds; waited += POLL_MS) {
         if (event->WaitTimeout(POLL_MS, false))
             return true;
@@ -32,7 +54,7 @@ public:
             m_addresses.Add(addresses[i]);
         m_done.Set();
     }
-    CEvent m_done{false, true};
+    CDoneEvent m_done;
     TArray<NetAddress> m_addresses;
 };
 
@@ -112,7 +134,7 @@ public:
     }
     void OnWriteState(ISocket*, const uint32_t*) override {}
 
-    CEvent m_done{false, true};
+    CDoneEvent m_done;
     CSocketSet m_sockets;
     CCriticalSection m_lock;
     TString<char> m_received;
@@ -207,7 +229,7 @@ public:
 
     CDiagOutput* m_output;
     std::atomic<unsigned> m_pending{1};
-    CEvent m_done{false, true};
+    CDoneEvent m_done;
     CSocketSet m_sockets;
 };
 

@@ -12,7 +12,11 @@
 
 namespace {
 
-bool StatMsgGuidIsZero(const Guid& guid) {
+// Guid fields of the packed messages are read as copies: a reference to one
+// may be misaligned.
+Guid StatMsgGuid(Guid guid) { return guid; }
+
+bool StatMsgGuidIsZero(Guid guid) {
     static constexpr Guid zero{};
     return std::memcmp(&guid, &zero, sizeof zero) == 0;
 }
@@ -120,7 +124,7 @@ void PvpStatDishonorHistoryToMsg(const PvpStatDishonorHistoryList& list,
 bool PvpStatDishonorHistoryFromMsg(PvpStatDishonorHistoryList* list,
                                    const PvpStatListMsg<PvpStatDishonorHistoryMsg>& msg) {
     return StatListFromMsg(list, msg, [](PvpStatDishonorHistory& h, const PvpStatDishonorHistoryMsg& m) {
-        h.MatchId = m.MatchId;
+        h.MatchId = StatMsgGuid(m.MatchId);
         h.Reason = m.Reason;
         h.Stacks = m.Stacks;
         h.DishonorDuration = m.DishonorDuration;
@@ -156,11 +160,11 @@ bool PvpStatVara::FromMsg(const PvpStatVaraMsg& msg) {
         StsErrorSetLast(StsError(4, 0, 20, "Srv2PvpStat: missing or invalid game id"), nullptr);
         return false;
     }
-    VaraId = msg.VaraId;
+    VaraId = StatMsgGuid(msg.VaraId);
     Date = msg.Date;
     Duration = msg.Duration;
     Ladder = msg.Ladder;
-    MapId = msg.MapId;
+    MapId = StatMsgGuid(msg.MapId);
     Prediction = msg.Prediction;
     Profession = msg.Profession;
     RatingType = msg.RatingType;
@@ -169,7 +173,7 @@ bool PvpStatVara::FromMsg(const PvpStatVaraMsg& msg) {
         PointBreakdown.ComeBackBonus = points->ComeBackBonus;
         PointBreakdown.Points = points->Points;
     }
-    SeasonId = msg.SeasonId;
+    SeasonId = StatMsgGuid(msg.SeasonId);
     TeamColor = msg.TeamColor;
     return true;
 }
@@ -275,7 +279,7 @@ void PvpStatSeason::ToMsg(PvpStatSeasonMsg* msg, CTempHeap* heap) const {
 
 bool PvpStatSeason::FromMsg(const PvpStatSeasonMsg& msg) {
     Aggregate.FromMsg(msg.Aggregate);
-    SeasonId = msg.SeasonId;
+    SeasonId = StatMsgGuid(msg.SeasonId);
     Ladders.Clear();
     Professions.Clear();
     Date = 0;

@@ -178,11 +178,21 @@ inline void ReduceWindow(u64* t, const u64* m, u64* q) {
     "adcx %%rax, %%" #A0 "\n\t"                                                                       \
     "adox %%rax, %%" #A0 "\n\t"
 
+// Eight digits and the number of 8-limb chunks still to multiply by them.
+// The count sits behind the digits so that one register addresses both: the
+// rows below take every other general register, and a sanitizer build that
+// keeps the frame pointer and moves locals off the stack has none left for a
+// separate count operand.
+struct SMontDigits {
+    u64 q[8];
+    u64 chunks;
+};
+
 // s[0 .. 8 chunks + 7] = s[0 .. 7] + q[0 .. 7] * m[0 .. 8 chunks - 1] (the
 // digits at 2^0 .. 2^448), 8 limbs of m at a time with the 8 running words
 // in registers: each row sends out one finished word, and nothing of t is
-// read or written per product.
-inline void ReduceRest(u64* s, const u64* m, const u64* q, unsigned chunks) {
+// read or written per product. Counts d->chunks down to 0.
+inline void ReduceRest(u64* s, const u64* m, SMontDigits* d) {
     asm volatile(
         "movq 0(%[s]), %%r8\n\t"
         "movq 8(%[s]), %%r9\n\t"
@@ -203,7 +213,7 @@ inline void ReduceRest(u64* s, const u64* m, const u64* q, unsigned chunks) {
         VL_MONT_RROW(7, r15, r8, r9, r10, r11, r12, r13, r14)
         "leaq 64(%[m]), %[m]\n\t"
         "leaq 64(%[s]), %[s]\n\t"
-        "decl %[c]\n\t"
+        "decq 64(%[q])\n\t"
         "jnz 1b\n\t"
         "movq %%r8, 0(%[s])\n\t"
         "movq %%r9, 8(%[s])\n\t"
@@ -213,8 +223,8 @@ inline void ReduceRest(u64* s, const u64* m, const u64* q, unsigned chunks) {
         "movq %%r13, 40(%[s])\n\t"
         "movq %%r14, 48(%[s])\n\t"
         "movq %%r15, 56(%[s])\n\t"
-        : [s] "+r"(s), [m] "+r"(m), [c] "+m"(chunks)
-        : [q] "r"(q)
+        : [s] "+r"(s), [m] "+r"(m)
+        : [q] "r"(d->q)
         : "rax", "rcx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
 }
 
@@ -355,7 +365,7 @@ void Reduce(const SBigNumMont& mont, u64* r, u64* t) {
     const u64* m = mont.m;
     // The carry into t[k + n], left by the window before.
     u64 carry = 0;
-    u64 q[8];
+    SMontDigits digits;
     u64 s[N ? N : BIGNUM_MONT_MAX_LIMBS];
     for (unsigned k = 0; k < n; k += 8) {
         // The window's digits zero t[k .. k + 7]; s gets what they add from
@@ -363,8 +373,9 @@ void Reduce(const SBigNumMont& mont, u64* r, u64* t) {
         // the digits.
         for (unsigned i = 0; i < 8; ++i)
             s[i] = t[k + i];
-        ReduceWindow(s, m, q);
-        ReduceRest(s, m + 8, q, n / 8 - 1);
+        ReduceWindow(s, m, digits.q);
+        digits.chunks = n / 8 - 1;
+        ReduceRest(s, m + 8, &digits);
         if constexpr (N != 0) {
             carry = AddWindow<N>(t + k + 8, s, carry);
         } else {
@@ -395,7 +406,11 @@ void MontMul(const SBigNumMont& mont, u64* r, const u64* a, const u64* b) {
     if constexpr (N == 8) {
         // The whole product in registers: the rest-of-m rows with b's limbs
         // as the digits.
-        ReduceRest(t, a, b, 1);
+        SMontDigits digits;
+        for (unsigned j = 0; j < 8; ++j)
+            digits.q[j] = b[j];
+        digits.chunks = 1;
+        ReduceRest(t, a, &digits);
     } else {
         for (unsigned i = 0; i < n; ++i) {
             if constexpr (N != 0)

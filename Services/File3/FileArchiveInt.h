@@ -162,7 +162,8 @@ public:
     uint32_t m_decodedBytes = 0;  // content delivered so far
     uint32_t m_payloadTotal = 0;  // content the read delivers in all
     std::atomic<uint32_t> m_flags{0};
-    uint32_t m_result = FILE_READ_OK;
+    // Set by the first failure, from any thread; read under the archive lock.
+    std::atomic<uint32_t> m_result{FILE_READ_OK};
 
     uint32_t m_activeReadCount = 0;
     uint32_t m_activeWriteCount = 0;

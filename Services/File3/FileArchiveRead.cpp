@@ -172,7 +172,7 @@ bool CStreamedFile::PrepareRead(uint32_t rangeOffset, uint32_t rangeLength, unsi
     }
     m_flags.store(File::STREAM_NOTIFY | (m_readLength != m_totalBytes ? File::STREAM_PARTIAL : 0),
                   std::memory_order_release);
-    m_result = FILE_READ_OK;
+    m_result.store(FILE_READ_OK, std::memory_order_relaxed);
     m_op = File::OP_PENDING;
     ResetDone();
     m_bytesRead = 0;
@@ -296,7 +296,7 @@ void CArchiveFileSystem::ReclaimDecodeJobs(bool all) {
 
 void CStreamedFile::Fail(uint32_t flags, uint32_t result) {
     if (!(m_flags.fetch_or(flags | File::STREAM_FAILED, std::memory_order_acq_rel) & File::STREAM_FAILED))
-        m_result = result;
+        m_result.store(result, std::memory_order_release);
 }
 
 bool CStreamedFile::IsFailed() const { return m_flags.load(std::memory_order_acquire) & File::STREAM_FAILED; }
@@ -682,7 +682,7 @@ bool CArchiveFileSystem::IsReadDone(uint32_t fileId, unsigned stream, bool noWai
         LogPrintfA(LOG_ERROR, "File 0x%x stream 0x%x deleted while open for reading", fileId, stream);
     ASSERTMSG(file, "streamedFile");
     if (result)
-        *result = file->m_result;
+        *result = file->m_result.load(std::memory_order_acquire);
     return file->m_op == File::OP_DONE;
 }
 

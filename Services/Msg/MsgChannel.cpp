@@ -9,6 +9,7 @@
 #include "Core/Collections/List.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Sync.h"
 
 struct MsgChannel {
@@ -29,6 +30,7 @@ namespace {
 
 constinit CCriticalSection s_lock;
 constinit TListDeclare<MsgChannel, offsetof(MsgChannel, link)> s_channels;
+constinit bool s_exitRegistered = false;
 
 MsgChannel* Find(uint32_t protocol, uint32_t side) {
     for (MsgChannel* channel = s_channels.Head(); channel; channel = s_channels.Next(channel)) {
@@ -41,6 +43,12 @@ MsgChannel* Find(uint32_t protocol, uint32_t side) {
 MsgChannel* FindOrCreate(uint32_t protocol, uint32_t side) {
     MsgChannel* channel = Find(protocol, side);
     if (!channel) {
+        // Channels live until the exit list ends them, with or without the
+        // module's start-up.
+        if (!s_exitRegistered) {
+            s_exitRegistered = true;
+            StartupRegisterExit(MsgChannelDestroyAll);
+        }
         channel = MemNew<MsgChannel>(MemCategoryGetMsg());
         channel->protocol = protocol;
         channel->side = side;
@@ -179,6 +187,7 @@ void MsgChannelUnregister(uint32_t protocol, uint32_t side) {
 
 void MsgChannelDestroyAll() {
     CCriticalSectionScope scope(s_lock);
+    s_exitRegistered = false;
     while (MsgChannel* channel = s_channels.Head()) {
         channel->link.Unlink();
         ReleaseLocked(channel);

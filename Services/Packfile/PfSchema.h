@@ -42,6 +42,7 @@
 // arrives as zeros in the newer version.
 
 #include <cstdint>
+#include <type_traits>
 
 // The low 16 bits of a field's type word.
 enum PackFieldType : uint32_t {
@@ -160,6 +161,14 @@ constexpr bool PackIsPointer(uint32_t code) {
 
 constexpr uint32_t PackStructSize(const PackFieldDef* schema, uint32_t pointerSize);
 
+// Whether a field has its child schema. Compile-time checks do not ask: a
+// missing child fails them anyway, and builds that keep null checks (the
+// null sanitizer) cannot compare the address of an inline table with null in
+// a constant expression.
+constexpr bool PackHasChild(const PackFieldDef& def) {
+    return std::is_constant_evaluated() || def.referenceType != nullptr;
+}
+
 // A field's size in the layout whose pointers are pointerSize (4 or 8) bytes.
 constexpr uint32_t PackFieldSize(const PackFieldDef& def, uint32_t pointerSize) {
     const uint32_t code = PACK_DEF_TYPE(def.type);
@@ -167,10 +176,10 @@ constexpr uint32_t PackFieldSize(const PackFieldDef& def, uint32_t pointerSize) 
         return PACK_TYPE_SIZE[code];
     switch (code) {
     case PACK_FIELD_FIXED_ARRAY:
-        return def.referenceType ? PackStructSize(def.referenceType, pointerSize) * def.arrayCount : 0;
+        return PackHasChild(def) ? PackStructSize(def.referenceType, pointerSize) * def.arrayCount : 0;
     case PACK_FIELD_INLINE:
     case PACK_FIELD_CUSTOM:
-        return def.referenceType ? PackStructSize(def.referenceType, pointerSize) : 0;
+        return PackHasChild(def) ? PackStructSize(def.referenceType, pointerSize) : 0;
     case PACK_FIELD_FILENAME:
     case PACK_FIELD_PTR:
     case PACK_FIELD_WSTRING:

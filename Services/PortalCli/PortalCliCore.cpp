@@ -110,7 +110,13 @@ public:
     }
 
     void OnResolverDestroyed(CStsAddress* resolver) override {
-        (void)resolver;
+        {
+            // The gate holds no reference: a resolver that shutdown cancelled
+            // goes when its look-up ends, and nothing may cancel it after.
+            CCriticalSectionScope scope(s_gateLock);
+            if (s_gate.pending == resolver)
+                s_gate.pending = nullptr;
+        }
         m_monitor = nullptr;
         MemDelete(this);
     }

@@ -176,8 +176,11 @@ public:
         m_result.status[1] = value2;
     }
     void TakeData(const GcAuthSrvAccountData& msg) {
-        m_result.account = msg.account;
-        m_result.character = msg.character;
+        // Copies: the message's Guid fields are packed at odd offsets.
+        const Guid account = msg.account;
+        const Guid character = msg.character;
+        m_result.account = account;
+        m_result.character = character;
         m_result.userType = msg.userType;
         m_result.optionByte = msg.optionByte & 0xFF;
         m_result.serverBaseTime = msg.serverBaseTime;
@@ -363,7 +366,8 @@ void GcAccountOnData(const void* record) {
         GcAuthMarkLoggedIn();
     } else if (GcTransFindWaiting(msg.transId)) {
         // A character selection keeps the character's identifier only.
-        State().selected = msg.character;
+        const Guid character = msg.character;
+        State().selected = character;
     }
 }
 
@@ -400,7 +404,8 @@ void GcAccountOnCharacter(const void* record, bool extra) {
     }
     summary->state = 0;
     summary->dataBytes = msg.dataBytes < sizeof summary->data ? msg.dataBytes : sizeof summary->data;
-    summary->character = msg.character;
+    const Guid character = msg.character;
+    summary->character = character;
     StrCopy(summary->name, msg.name, NET_CHARACTER_NAME_CHARS);
     std::memcpy(summary->data, msg.data, summary->dataBytes);
     summary->value = msg.value;

@@ -100,8 +100,12 @@ bool RecvDisconnect(void*, const void* record) {
     const auto& msg = *static_cast<const GameMsgDisconnect*>(record);
     VaraState& s = State();
     StrCopy(s.disconnectText, msg.text, DISCONNECT_TEXT_CHARS);
-    s.disconnectMsgId = msg.msgId;
-    LogPrintf(LOG_DEBUG, u"DisconnectEx %s msgId %u; prevMsgId = %u\n", s.disconnectText, msg.msgId, msg.prevMsgId);
+    // Copies: the formatter takes its arguments by reference, and the
+    // message's fields are packed.
+    const uint32_t msgId = msg.msgId;
+    const uint32_t prevMsgId = msg.prevMsgId;
+    s.disconnectMsgId = msgId;
+    LogPrintf(LOG_DEBUG, u"DisconnectEx %s msgId %u; prevMsgId = %u\n", s.disconnectText, msgId, prevMsgId);
     return true;
 }
 

@@ -112,6 +112,13 @@ constexpr unsigned PL_ROLE_NAME_CHARS = 16;
 constexpr unsigned PL_LISTING_CHANNELS_MAX = 250;
 constexpr unsigned PL_LISTING_CHANNELS_PER_RECORD = 32;
 
+// A field of a packed record as a copy. A reference to the field itself (a
+// parameter taken by reference, a key of a table) may be misaligned.
+template <class T>
+constexpr T PlField(T value) {
+    return value;
+}
+
 // ---- Records (native layout: pointers are 8 bytes here) ----
 #pragma pack(push, 1)
 struct PlAppDataEntry {

@@ -40,19 +40,19 @@ uint32_t FloatBits(const char* text) {
 
 }  // namespace
 
-unsigned ReadRatings(CTempHeap* heap, const IXmlNode* owner, const PlRating** out) {
+const PlRating* ReadRatings(CTempHeap* heap, const IXmlNode* owner, unsigned* count) {
     const IXmlNode* ratings = XmlChild(owner, "Ratings");
-    unsigned count = 0;
+    unsigned found = 0;
     for (const IXmlNode* rating : XmlChildRange(ratings, "Rating")) {
         (void)rating;
-        ++count;
+        ++found;
     }
-    if (!DATA_CHECK_OK(count <= BOARD_MAX_BYTE, "portal ratings: %u, first 255 kept", count))
-        count = BOARD_MAX_BYTE;
-    auto* records = NewZeroed<PlRating>(heap, count);
+    if (!DATA_CHECK_OK(found <= BOARD_MAX_BYTE, "portal ratings: %u, first 255 kept", found))
+        found = BOARD_MAX_BYTE;
+    auto* records = NewZeroed<PlRating>(heap, found);
     unsigned index = 0;
     for (const IXmlNode* rating : XmlChildRange(ratings, "Rating")) {
-        if (index == count)
+        if (index == found)
             break;
         PlRating& record = records[index++];
         record.component = ChildGuid(rating, "Component");
@@ -67,8 +67,8 @@ unsigned ReadRatings(CTempHeap* heap, const IXmlNode* owner, const PlRating** ou
         else if (const char* percent = XmlChildText(rating, "Percent", nullptr))
             record.floatValue = FloatBits(percent);
     }
-    *out = records;
-    return index;
+    *count = index;
+    return records;
 }
 
 }  // namespace PlPack
@@ -98,7 +98,10 @@ void PackEntry(const IXmlNode* leaderElement, const Guid& boardId, const Guid& w
     record.rank = XmlChildUnsigned(entry, "Rank", 0);
     if (XmlChild(entry, "Percentile"))
         record.rank = XmlChildUnsigned(entry, "Percentile", 0);
-    record.ratingCount = static_cast<uint8_t>(ReadRatings(heap, entry, &record.ratings));
+    // The record is packed: its fields are assigned, never written through a pointer.
+    unsigned ratings = 0;
+    record.ratings = ReadRatings(heap, entry, &ratings);
+    record.ratingCount = static_cast<uint8_t>(ratings);
     record.windowId = windowId;
     Deliver(PL_EVENT_BOARD_ENTRY, &record, sizeof record, msgBuffer, sink, user, &callerValue, sizeof callerValue);
     const IXmlNode* appDataElement = XmlChild(entry, "AppData");

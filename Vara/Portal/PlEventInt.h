@@ -53,8 +53,8 @@ void PackAppDataEntries(CTempHeap* heap, const IXmlNode* appData, uint32_t kind,
 const PlRules* ReadRules(CTempHeap* heap, const IXmlNode* rules);
 
 // The ratings of the element's "Ratings" (at most 255 kept, with a log line
-// for more) on the heap; their count.
-unsigned ReadRatings(CTempHeap* heap, const IXmlNode* owner, const PlRating** out);
+// for more) on the heap, and their count.
+const PlRating* ReadRatings(CTempHeap* heap, const IXmlNode* owner, unsigned* count);
 
 // Packs the record by the kind's definition and hands it to the sink; false
 // (with a log line) when it does not pack.

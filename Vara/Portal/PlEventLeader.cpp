@@ -59,7 +59,10 @@ void ReadWindow(CTempHeap* heap, const IXmlNode* window, PlLeaderWindow* out) {
     }
     out->rewardCount = static_cast<uint8_t>(count);
     out->rewards = tiers;
-    out->ratingCount = static_cast<uint8_t>(ReadRatings(heap, window, &out->ratings));
+    // The window is packed: its fields are assigned, never written through a pointer.
+    unsigned ratings = 0;
+    out->ratings = ReadRatings(heap, window, &ratings);
+    out->ratingCount = static_cast<uint8_t>(ratings);
 }
 
 }  // namespace

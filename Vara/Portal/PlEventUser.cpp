@@ -242,10 +242,13 @@ const uint8_t* PlEventPackMessage(CInetMsg* msg, const IXmlNode* body, TArray<ui
     *packedBytes = 0;
     CTempHeap heap(4096);
     PlEvMessage record = {};
+    // The record is packed: its fields are assigned, never written through a pointer.
     Guid senderId = {};
-    if (!ParseFromHeader(&heap, msg->GetHeaderValue("From"), &senderId, &record.senderName))
+    const char16_t* senderName = nullptr;
+    if (!ParseFromHeader(&heap, msg->GetHeaderValue("From"), &senderId, &senderName))
         return nullptr;
     record.senderId = senderId;
+    record.senderName = senderName;
     const IXmlNode* appData = XmlChild(body, "AppData");
     if (MessageEntry(appData, "Silenced"))
         return nullptr;

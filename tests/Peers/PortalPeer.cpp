@@ -54,7 +54,9 @@ CPortalPeer::CPortalPeer() {
 }
 
 CPortalPeer::~CPortalPeer() {
-    // Connections still open hold the context with their own references.
+    // The connections' threads free their TLS state, which holds the
+    // context: they end first.
+    m_sts.Stop();
     if (m_tlsContext)
         SSL_CTX_free(m_tlsContext);
 }

@@ -95,19 +95,26 @@ CStsPeer::CStsPeer(const std::string& address) : m_address(address) {
     m_acceptThread = std::thread([this] { AcceptLoop(); });
 }
 
-CStsPeer::~CStsPeer() {
+CStsPeer::~CStsPeer() { Stop(); }
+
+void CStsPeer::Stop() {
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_stopping = true;
         for (int fd : m_open)
             shutdown(fd, SHUT_RDWR);
     }
+    if (m_listenFd < 0)
+        return;
     shutdown(m_listenFd, SHUT_RDWR);
     if (m_acceptThread.joinable())
         m_acceptThread.join();
+    // The accept thread is gone: nothing adds threads any more.
     for (std::thread& thread : m_threads)
         thread.join();
+    m_threads.clear();
     close(m_listenFd);
+    m_listenFd = -1;
 }
 
 void CStsPeer::AcceptLoop() {

@@ -54,6 +54,9 @@ class CStsPeer {
 public:
     explicit CStsPeer(const std::string& address = "127.0.0.1");
     ~CStsPeer();
+    // Drops every connection and waits for their threads (the destructor's
+    // first step): an owner ends what those threads use after this.
+    void Stop();
     CStsPeer(const CStsPeer&) = delete;
     CStsPeer& operator=(const CStsPeer&) = delete;
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Core/Platform/Common/Startup.h"
 #include "tests/Support/TestChild.h"
 
 // A sanitizer's own report must never pass for the program's exit code 1
@@ -106,6 +107,9 @@ int main(int argc, char** argv) {
         testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }
+    // The modules the tests started end as the program's would, last started
+    // first: their threads stop before the statics they use are destroyed.
+    StartupRunExitList();
     RemoveTemporaryFolder();
     return result;
 }

@@ -118,9 +118,10 @@ struct DxContext {
     CDxTexture* textureTail;
     uint32_t boundBytes;      // this frame's bytes of textures bound
     uint64_t textureBytes;    // bytes of Direct3D textures
-    uint32_t texSupportedTextures;
-    uint32_t texSupportedRenderTargets;
-    uint32_t texSupportedVertexTextures;
+    // Bit f for GR format f: GR_FORMATS is past 32.
+    uint64_t texSupportedTextures;
+    uint64_t texSupportedRenderTargets;
+    uint64_t texSupportedVertexTextures;
     uint32_t samplerCount;
     CDxTexture* samplers[SHADER_MAX_SAMPLERS];
     uint32_t vertexSamplerCount;

@@ -42,9 +42,14 @@ constexpr D3DFORMAT GR_TO_D3D[GR_FORMATS] = {
 // The depth-texture candidates, tried in order; the last compares in hardware.
 constexpr D3DFORMAT DEPTH_TEXTURE_FORMATS[] = {D3DFMT_INTZ, D3DFMT_RAWZ, D3DFMT_DF24, D3DFMT_DF16, D3DFMT_D24S8};
 
+// A format's bit in the context's format sets.
+constexpr uint64_t FormatBit(uint32_t format) { return uint64_t{1} << format; }
+static_assert(GR_FORMATS <= 64, "the format sets have a bit for each format");
+
 // Formats with alpha, for the render-texture-alpha capability.
-constexpr uint32_t ALPHA_FORMATS = 1u << 0 | 1u << 1 | 1u << 2 | 1u << 3 | 1u << 5 | 1u << 6 | 1u << 15 | 1u << 16 |
-                                   1u << 19 | 1u << 22 | 1u << 23 | 1u << 24 | 1u << 25 | 1u << 26 | 1u << 27;
+constexpr uint64_t ALPHA_FORMATS = FormatBit(0) | FormatBit(1) | FormatBit(2) | FormatBit(3) | FormatBit(5) |
+                                   FormatBit(6) | FormatBit(15) | FormatBit(16) | FormatBit(19) | FormatBit(22) |
+                                   FormatBit(23) | FormatBit(24) | FormatBit(25) | FormatBit(26) | FormatBit(27);
 
 // Every bit the probe decides (0x8 stays: the depth-texture choice sets it).
 constexpr uint32_t PROBE_CAPS = GR_DEVCAP_FILTER_A2B10G10R10 | GR_DEVCAP_DEPTH_TEXTURE | GR_DEVCAP_DEPTH_TEXTURE_RAWZ |
@@ -274,7 +279,7 @@ void Probe(DxContext* context) {
         if ((compat & DX_COMPAT_NO_32BIT_COLOR) && (f == GR_FORMAT_ARGB_8888 || f == GR_FORMAT_XRGB_8888 ||
                                                     f == GR_FORMAT_RGB_888))
             continue;
-        const uint32_t bit = 1u << f;
+        const uint64_t bit = FormatBit(f);
         if (check(0, format))
             context->texSupportedTextures |= bit;
         if (check(D3DUSAGE_QUERY_VERTEXTEXTURE, format)) {
@@ -302,7 +307,7 @@ void Probe(DxContext* context) {
         caps |= GR_DEVCAP_FILTER_A16B16G16R16F;
     if (check(D3DUSAGE_QUERY_FILTER, Dx9TexGetD3dFormat(GR_FORMAT_ARGB_2101010)))
         caps |= GR_DEVCAP_FILTER_A2B10G10R10;
-    if (context->texSupportedRenderTargets & (1u << GR_FORMAT_ARGB_16161616F))
+    if (context->texSupportedRenderTargets & FormatBit(GR_FORMAT_ARGB_16161616F))
         caps |= GR_DEVCAP_RENDER_A16B16G16R16F;
     if (check(D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24X8) && check(D3DUSAGE_RENDERTARGET, D3DFMT_NULL))
         caps |= GR_DEVCAP_SHADOWMAP;
@@ -312,7 +317,7 @@ void Probe(DxContext* context) {
             continue;
         s_depthTextureFormat = candidate;
         caps |= GR_DEVCAP_DEPTH_TEXTURE;
-        context->texSupportedTextures |= 1u << GR_FORMAT_D24;
+        context->texSupportedTextures |= FormatBit(GR_FORMAT_D24);
         if (candidate == D3DFMT_RAWZ)
             caps |= GR_DEVCAP_DEPTH_TEXTURE_RAWZ;
         if (candidate == D3DFMT_D24S8)
@@ -402,7 +407,7 @@ uint32_t Dx9TexFallbackFormat(uint32_t format, uint32_t index) {
 
 uint32_t Dx9TexGetCompatibleFormat(const DxContext* context, uint32_t format, uint32_t flags, uint32_t* bitDepth) {
     const bool target = (flags & DDI_TEXTURE_RENDER_TARGET) != 0;
-    const uint32_t set = target                         ? context->texSupportedRenderTargets
+    const uint64_t set = target                         ? context->texSupportedRenderTargets
                          : (flags & DDI_TEXTURE_VERTEX) ? context->texSupportedVertexTextures
                                                         : context->texSupportedTextures;
     const bool skipSixteen = target && (context->desc.compatFlags & DX_COMPAT_RT_16BIT_BACKBUFFER) &&
@@ -416,7 +421,7 @@ uint32_t Dx9TexGetCompatibleFormat(const DxContext* context, uint32_t format, ui
         const uint32_t bits = ImgFmtGetBitCount(candidate);
         if (skipSixteen && bits == 16)
             continue;
-        if (set & (1u << candidate)) {
+        if (set & FormatBit(candidate)) {
             *bitDepth = bits;
             return candidate;
         }
@@ -542,10 +547,11 @@ CDxTexture* Dx9TexCreate(DxContext* context, uint32_t width, uint32_t height, ui
         if (!texture->m_levels || texture->m_levels > most)
             texture->m_levels = most;
     }
-    if ((flags & DDI_TEXTURE_RENDER_TARGET) && !(context->texSupportedRenderTargets & (1u << texture->m_format))) {
-        LogPrintfA(LOG_ERROR, "Format %u, BB format %u, Tex formats 0x%x, Rt formats 0x%x, devCaps 0x%x",
+    if ((flags & DDI_TEXTURE_RENDER_TARGET) && !(context->texSupportedRenderTargets & FormatBit(texture->m_format))) {
+        LogPrintfA(LOG_ERROR, "Format %u, BB format %u, Tex formats 0x%llx, Rt formats 0x%llx, devCaps 0x%x",
                    texture->m_format, static_cast<uint32_t>(context->backBufferDesc.format),
-                   context->texSupportedTextures, context->texSupportedRenderTargets, context->desc.devCaps);
+                   static_cast<unsigned long long>(context->texSupportedTextures),
+                   static_cast<unsigned long long>(context->texSupportedRenderTargets), context->desc.devCaps);
         ASSERTMSG(false, "context->texSupportedRenderTargets & (1 << m_format)");
     }
     if (flags & (DDI_TEXTURE_RENDER_TARGET | DDI_TEXTURE_DEPTH))
@@ -558,7 +564,11 @@ CDxTexture* Dx9TexCreate(DxContext* context, uint32_t width, uint32_t height, ui
 }
 
 void Dx9TexRelease(CDxTexture* texture) {
-    if (!texture || (texture->m_flags & DDI_TEXTURE_PLACEHOLDER))
+    // A substitute carries its placeholder's flags, but is a texture of its
+    // own holding a reference to the placeholder's buffer: it goes, and the
+    // placeholder stays.
+    const uint32_t flags = texture ? texture->m_flags : 0;
+    if (!texture || ((flags & DDI_TEXTURE_PLACEHOLDER) && !(flags & DDI_TEXTURE_SUBSTITUTE)))
         return;
     Destroy(texture);
 }

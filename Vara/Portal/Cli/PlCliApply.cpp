@@ -101,7 +101,7 @@ void CContext::ApplyReply(const void* payload, uint32_t payloadBytes) {
 
 void CContext::ApplyUserInfo(const PlEventUnpacked& event) {
     const auto& record = *static_cast<const PlEvUserInfo*>(event.record);
-    CUser* user = FindOrCreateUser(record.userId, record.userName);
+    CUser* user = FindOrCreateUser(PlField(record.userId), PlField(record.userName));
     const uint16_t mask = record.completeParts;
     if (mask) {
         if (mask & PL_USER_PART_ALIASES)
@@ -263,7 +263,7 @@ void CContext::ApplyUserAppData(CUser* user, const uint8_t* bytes, uint32_t coun
 
 void CContext::ApplyUserChannel(const PlEventUnpacked& event) {
     const auto& record = *static_cast<const PlEvUserChannel*>(event.record);
-    CUser* user = FindOrCreateUser(record.userId, record.userName);
+    CUser* user = FindOrCreateUser(PlField(record.userId), PlField(record.userName));
     const EPortalChannelRole role = PlUtilFromNet(static_cast<ENetPortalChannelRole>(record.role));
     CChannel* channel = FindChannel(record.channelName);
     if (!channel) {
@@ -302,10 +302,10 @@ void CContext::ApplyVote(CChannel* channel, CUser* member, const PlVote* vote) {
 
 void CContext::ApplyContact(const PlEventUnpacked& event) {
     const auto& record = *static_cast<const PlEvUserContact*>(event.record);
-    CUser* target = FindOrCreateUser(record.contactId, record.contactName);
-    if (!PlGuidEqual(record.userId, GetClientUserId()))
+    CUser* target = FindOrCreateUser(PlField(record.contactId), PlField(record.contactName));
+    if (!PlGuidEqual(PlField(record.userId), GetClientUserId()))
         return;  // contacts of other users are not the client's
-    CContact* contact = FindContact(record.contactId);
+    CContact* contact = FindContact(PlField(record.contactId));
     if (!record.relation) {
         if (!DATA_CHECK_OK(contact, "portal contact: removal of a contact that does not exist ignored")) {
             DeleteIfPossible(target);
@@ -318,11 +318,11 @@ void CContext::ApplyContact(const PlEventUnpacked& event) {
     }
     const uint32_t state = PlUtilContactStateFromFlags(record.relation);
     if (contact) {
-        if (!PlGuidEqual(contact->m_ownerId, record.userId)) {
+        if (!PlGuidEqual(contact->m_ownerId, PlField(record.userId))) {
             char stored[40], owner[40], targetText[40];
             GuidToStr(contact->m_ownerId, stored, 40);
-            GuidToStr(record.userId, owner, 40);
-            GuidToStr(record.contactId, targetText, 40);
+            GuidToStr(PlField(record.userId), owner, 40);
+            GuidToStr(PlField(record.contactId), targetText, 40);
             DataCheckFailed(__FILE__, __LINE__, "Contact Id Mismatch %s vs %s target %s: event ignored", stored, owner,
                             targetText);
             return;
@@ -334,8 +334,8 @@ void CContext::ApplyContact(const PlEventUnpacked& event) {
         m_contextNotify.Notify(&IContextNotify::OnContactChanged, contact);
         return;
     }
-    contact = MemNew<CContact>(MemCategoryGetUncategorized(), this, record.userId, record.contactId);
-    m_contacts.Add(record.contactId, contact);
+    contact = MemNew<CContact>(MemCategoryGetUncategorized(), this, PlField(record.userId), PlField(record.contactId));
+    m_contacts.Add(PlField(record.contactId), contact);
     contact->SetState(state);
     contact->m_note = record.nickname ? record.nickname : u"";
     contact->m_dataCenter = record.dataCenter;
@@ -344,14 +344,14 @@ void CContext::ApplyContact(const PlEventUnpacked& event) {
 
 void CContext::ApplyUserGroup(const PlEventUnpacked& event) {
     const auto& record = *static_cast<const PlEvUserGroup*>(event.record);
-    CUser* user = FindOrCreateUser(record.userId, record.userName);
-    CGroup* group = FindGroup(record.groupId);
+    CUser* user = FindOrCreateUser(PlField(record.userId), PlField(record.userName));
+    CGroup* group = FindGroup(PlField(record.groupId));
     const char16_t* role = record.role ? record.role : u"";
     if (!group) {
         const unsigned length = StrLen(role) + 1;
-        if (length <= 1 || StrCmp(role, u"none") == 0 || PlGuidIsZero(record.groupId))
+        if (length <= 1 || StrCmp(role, u"none") == 0 || PlGuidIsZero(PlField(record.groupId)))
             return;
-        group = CreateGroup(record.groupId, record.groupName ? record.groupName : u"",
+        group = CreateGroup(PlField(record.groupId), PlField(record.groupName) ? PlField(record.groupName) : u"",
                             PlUtilFromNet(static_cast<ENetPortalGroupType>(record.groupType)));
     }
     SetGroupMember(group, user, role, 0);
@@ -359,7 +359,7 @@ void CContext::ApplyUserGroup(const PlEventUnpacked& event) {
 
 void CContext::ApplyUserEnd(const PlEventUnpacked& event) {
     const auto& record = *static_cast<const PlEvUserEnd*>(event.record);
-    CUser* user = FindUser(record.userId);
+    CUser* user = FindUser(PlField(record.userId));
     if (!user)
         return;
     if (user->m_refreshMemberships) {
@@ -376,7 +376,7 @@ void CContext::ApplyUserEnd(const PlEventUnpacked& event) {
     user->m_updating = false;
     user->m_refreshMemberships = false;
     if (record.value)
-        m_contextNotify.Notify(&IContextNotify::OnUserUpdateEnd, record.value, user);
+        m_contextNotify.Notify(&IContextNotify::OnUserUpdateEnd, PlField(record.value), user);
     DeleteIfPossible(user);
 }
 
@@ -401,9 +401,9 @@ void CContext::ApplyChannel(const PlEventUnpacked& event) {
             member.stale = true;
         }
     }
-    if (!PlGuidIsZero(record.groupId)) {
-        channel->m_groupId = record.groupId;
-        m_channelNotify.Notify(&IChannelNotify::OnChannelGroup, channel, record.groupId);
+    if (!PlGuidIsZero(PlField(record.groupId))) {
+        channel->m_groupId = PlField(record.groupId);
+        m_channelNotify.Notify(&IChannelNotify::OnChannelGroup, channel, PlField(record.groupId));
     }
     if (record.rules) {
         channel->m_roles.Clear();
@@ -418,11 +418,11 @@ void CContext::ApplyChannel(const PlEventUnpacked& event) {
     }
     for (unsigned i = 0; i < record.memberCount; ++i) {
         const PlChannelMember& member = record.members[i];
-        CUser* user = FindOrCreateUser(member.userId, member.userName);
+        CUser* user = FindOrCreateUser(PlField(member.userId), PlField(member.userName));
         SetChannelMember(channel, user, static_cast<EPortalChannelRole>(member.role), member.joinTime);
     }
     for (unsigned i = 0; i < record.memberCount; ++i) {
-        if (CUser* user = FindUser(record.members[i].userId))
+        if (CUser* user = FindUser(PlField(record.members[i].userId)))
             ApplyVote(channel, user, record.members[i].vote);
     }
     ApplyChannelLfg(channel, record);
@@ -618,7 +618,7 @@ void CContext::ApplyMemberAppData(const PlEventUnpacked& event) {
     const auto& record = *static_cast<const PlEvMemberAppData*>(event.record);
     if (!record.entry)
         return;
-    CUser* user = FindUser(record.userId);
+    CUser* user = FindUser(PlField(record.userId));
     if (!user)
         return;
     const bool channelKind = event.kind == PL_EVENT_CHANNEL_MEMBER_APPDATA;
@@ -669,7 +669,7 @@ void CContext::ApplyMessage(const PlEventUnpacked& event) {
 // The leader's boards come again in full after its record.
 void CContext::ApplyLeader(const PlEventUnpacked& event) {
     const auto& record = *static_cast<const PlEvLeader*>(event.record);
-    CLeader* leader = FindOrCreateLeader(record.leaderId,
+    CLeader* leader = FindOrCreateLeader(PlField(record.leaderId),
                                          PlUtilFromNet(static_cast<ENetPortalLeaderType>(record.leaderType)),
                                          record.name);
     LeaveBoards(leader);
@@ -677,14 +677,15 @@ void CContext::ApplyLeader(const PlEventUnpacked& event) {
 
 void CContext::ApplyLeaderBoard(const PlEventUnpacked& event) {
     const auto& record = *static_cast<const PlEvLeaderBoard*>(event.record);
-    CLeader* leader = FindLeader(record.leaderId);
+    CLeader* leader = FindLeader(PlField(record.leaderId));
     DATA_CHECK_VOID(leader, "portal leader board for a leader the model does not hold ignored");
-    SetStanding(leader, FindOrCreateLeaderboard(record.boardId), record.windowCount ? record.windows[0].rank : 0);
+    SetStanding(leader, FindOrCreateLeaderboard(PlField(record.boardId)),
+                PlField(record.windowCount) ? PlField(record.windows[0].rank) : 0);
 }
 
 void CContext::ApplyLeaderEnd(const PlEventUnpacked& event) {
     const auto& record = *static_cast<const PlEvLeaderEnd*>(event.record);
-    CLeader* leader = FindLeader(record.leaderId);
+    CLeader* leader = FindLeader(PlField(record.leaderId));
     DATA_CHECK_VOID(leader, "portal leader end for a leader the model does not hold ignored");
     if (leader->CanDelete() && !leader->BoardCount())
         DestroyLeader(leader);
@@ -695,7 +696,7 @@ void CContext::ApplyLeaderEnd(const PlEventUnpacked& event) {
 // The count of a vault the model holds reaches the account data.
 void CContext::ApplyGemVault(const PlEventUnpacked& event) {
     const auto& record = *static_cast<const PlEvGemVault*>(event.record);
-    CGemVault* vault = FindGemVault(record.key);
+    CGemVault* vault = FindGemVault(PlField(record.key));
     if (!vault)
         return;
     vault->m_balance = record.balance;
@@ -728,7 +729,8 @@ void CContext::ApplyBroadcast(const PlEventUnpacked& event) {
     char16_t kindText[32];
     StrConvertUtf8ToWide(kindText, type->Value(), 32);
     const uint32_t kind = PortalConstGetMessageKind(kindText);
-    m_contextNotify.Notify(&IContextNotify::OnBroadcast, record.senderId, record.senderName, kind, body);
+    m_contextNotify.Notify(&IContextNotify::OnBroadcast, PlField(record.senderId), PlField(record.senderName), kind,
+                           body);
 }
 
 }  // namespace PortalClient

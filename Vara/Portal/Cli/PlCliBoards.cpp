@@ -102,7 +102,7 @@ void CContext::ApplyGroupPackedData(const PlEventUnpacked& event) {
 // The board's value table becomes the windows' sessions (zero ones left out).
 void CContext::ApplyBoardWindows(const PlEventUnpacked& event) {
     const auto& record = *static_cast<const PlEvBoardWindows*>(event.record);
-    CLeaderboard* board = FindOrCreateLeaderboard(record.boardId);
+    CLeaderboard* board = FindOrCreateLeaderboard(PlField(record.boardId));
     board->m_values.Clear();
     for (unsigned i = 0; i < record.windowCount; ++i) {
         if (record.windows[i].session)
@@ -123,7 +123,7 @@ void CContext::SetStanding(CLeader* leader, CLeaderboard* board, uint32_t rank) 
 
 void CContext::ApplyBoardEntry(const PlEventUnpacked& event) {
     const auto& record = *static_cast<const PlEvBoardEntry*>(event.record);
-    CLeaderboard* board = FindLeaderboard(record.boardId);
+    CLeaderboard* board = FindLeaderboard(PlField(record.boardId));
     DATA_CHECK_VOID(board, "portal leaderboard entry for a board the model does not hold ignored");
     DATA_CHECK_VOID(record.leader, "portal leaderboard entry without its leader ignored");
     const PlLeaderInfo& info = *record.leader;
@@ -135,9 +135,9 @@ void CContext::ApplyBoardEntry(const PlEventUnpacked& event) {
 // The entry's app data waits for the board's end to drop what did not come again.
 void CContext::ApplyBoardEntryAppData(const PlEventUnpacked& event) {
     const auto& record = *static_cast<const PlEvBoardEntryAppData*>(event.record);
-    CLeaderboard* board = FindLeaderboard(record.boardId);
+    CLeaderboard* board = FindLeaderboard(PlField(record.boardId));
     DATA_CHECK_VOID(board, "portal leaderboard entry data for a board the model does not hold ignored");
-    CLeader* leader = FindLeader(record.leaderId);
+    CLeader* leader = FindLeader(PlField(record.leaderId));
     bool held = false;
     for (const CLeader* entry : board->m_leaders)
         held = held || entry == leader;
@@ -147,17 +147,17 @@ void CContext::ApplyBoardEntryAppData(const PlEventUnpacked& event) {
     update.name = record.entry->key && *record.entry->key ? record.entry->key : nullptr;
     update.scope = record.entry->subScope && *record.entry->subScope ? record.entry->subScope : nullptr;
     update.value = record.entry->value && *record.entry->value ? record.entry->value : nullptr;
-    board->FindOrCreateEntryAppData(record.leaderId, record.subId)->ApplyUpdate(update);
+    board->FindOrCreateEntryAppData(PlField(record.leaderId), PlField(record.subId))->ApplyUpdate(update);
 }
 
 void CContext::ApplyBoardEnd(const PlEventUnpacked& event) {
     const auto& record = *static_cast<const PlEvBoardEnd*>(event.record);
-    CLeaderboard* board = FindLeaderboard(record.boardId);
+    CLeaderboard* board = FindLeaderboard(PlField(record.boardId));
     DATA_CHECK_VOID(board, "portal leaderboard end for a board the model does not hold ignored");
     for (auto& entry : board->m_entryData)
         entry.data->Flush();
     if (record.value)
-        m_contextNotify.Notify(&IContextNotify::OnLeaderboardUpdateEnd, record.value, board);
+        m_contextNotify.Notify(&IContextNotify::OnLeaderboardUpdateEnd, PlField(record.value), board);
     if (board->CanDelete())
         DestroyLeaderboard(board);
 }

@@ -97,8 +97,9 @@ void CContext::ApplyChannelLfg(CChannel* channel, const PlEvChannel& record) {
         changes |= LFG_CHANGE_MEMBER_INFO;
     if ((present & PL_LFG_WID) && SetWord(&lfg.worldId, record.worldId))
         changes |= LFG_CHANGE_WORLD;
-    if ((present & PL_LFG_CHG) && !PlGuidIsZero(record.changeId) && !PlGuidEqual(record.changeId, lfg.mode)) {
-        lfg.mode = record.changeId;
+    const Guid changeId = record.changeId;
+    if ((present & PL_LFG_CHG) && !PlGuidIsZero(changeId) && !PlGuidEqual(changeId, lfg.mode)) {
+        lfg.mode = changeId;
         changes |= LFG_CHANGE_MODE;
     }
     if ((present & PL_LFG_SI) && record.si && !PlGuidEqual(*record.si, lfg.words)) {

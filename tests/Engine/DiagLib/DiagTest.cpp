@@ -155,10 +155,13 @@ TEST_F(Diag, TheWindowsButtonCancelsTheRunAndTheLogSaysSo) {
     config.diagHost = config.traceHost = config.echoHost = config.serviceHost = "127.0.0.1";
     config.httpPort = holder.Port();
     config.gamePort = holder.Port();
-    std::thread driver([] {
+    // From the press: the window may take long to show in a slow build.
+    std::chrono::steady_clock::time_point pressed;
+    std::thread driver([&pressed] {
         uint32_t window = 0;
         for (int i = 0; i < 2000 && !(window = DiagGetShownWindow()); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pressed = std::chrono::steady_clock::now();
         for (const bool down : {true, false}) {
             SDL_Event event = {};
             event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -168,10 +171,10 @@ TEST_F(Diag, TheWindowsButtonCancelsTheRunAndTheLogSaysSo) {
         }
     });
     const std::u16string log = m_folder.Wide("NetworkDiag.log");
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(DiagRun(config, log.c_str()), 0);
+    const auto ended = std::chrono::steady_clock::now();
     driver.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8)) << "the cancel cut the waits short";
+    EXPECT_LT(ended - pressed, std::chrono::seconds(8)) << "the cancel cut the waits short";
     std::ifstream in(m_folder.Path() + "/NetworkDiag.log", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();

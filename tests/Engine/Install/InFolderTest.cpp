@@ -77,7 +77,7 @@ TEST_F(InstallFolderTest, ThePickerStepsThroughFoldersAndTakesTheLocationOnlyWhe
 
 TEST_F(InstallFolderTest, ManySubfoldersArePaged) {
     for (int i = 0; i < 15; ++i) {
-        char name[8];
+        char name[16];  // "f" and any int
         std::snprintf(name, sizeof name, "f%02d", i);
         fs::create_directories(m_root.Path() + "/" + name);
     }

@@ -395,9 +395,10 @@ TEST_F(HttpClientTest, TheSlowAddressIsEvictedAndItsLinksDropped) {
         const uint32_t real = TimeGetMsRaw();
         s_fakeStart = static_cast<int32_t>(real - s_fakeStart) > 0 ? real : s_fakeStart;
         CFakeClock clock(s_fakeStart);
+        // Before the peers, whose threads wait on them until they go.
+        std::vector<CTestNotify> notifies(2);
         CHttpPeer fast("127.0.0.6");
         CHttpPeer slow("127.0.0.7");
-        std::vector<CTestNotify> notifies(2);
         HttpPeerRoute fastRoute;
         fastRoute.body = Pattern(400000, 1);
         fastRoute.dripBytes = 399990;
@@ -416,6 +417,17 @@ TEST_F(HttpClientTest, TheSlowAddressIsEvictedAndItsLinksDropped) {
         slowRoute.beforePiece = [&](size_t) { TestWaitUntil([&] { return notifies[0].Idle(); }); };
         slow.SetRoute("/f", slowRoute);
         CHttpClient* client = Create({fast.HostPort(), slow.HostPort()}, 2, true);
+        // A failed wait returns from here: the links still deliver to the
+        // notifies until they are closed.
+        struct CloseOnFailure {
+            bool armed = true;
+            ~CloseOnFailure() {
+                if (!armed)
+                    return;
+                HttpCloseAll();
+                TestWaitUntil([] { return HttpGetCounters().connections == 0; });
+            }
+        } closeOnFailure;
         // Both addresses must be in the pool before the requests go out, or
         // both connections open to the one looked up first.
         ASSERT_TRUE(TestWaitUntil([&] {
@@ -440,6 +452,7 @@ TEST_F(HttpClientTest, TheSlowAddressIsEvictedAndItsLinksDropped) {
         }));
         EXPECT_EQ(removed, evicted);
         client->Release();
+        closeOnFailure.armed = false;
         HttpCloseAll();
         ASSERT_TRUE(TestWaitUntil([] { return HttpGetCounters().clients == 0 && HttpGetCounters().connections == 0; }));
         HttpRequestStartup();

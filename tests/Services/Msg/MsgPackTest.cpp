@@ -9,6 +9,7 @@
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestPacked.h"
 
 namespace {
 
@@ -191,13 +192,13 @@ TEST(MsgPack, EveryFieldKindRoundTrips) {
                                                                     packed.data()));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->byte, 0xAB);
-    EXPECT_EQ(back->packed, 16384u);
-    EXPECT_EQ(back->words[2], 3u);
-    EXPECT_EQ(back->words[3], 0x40000005u);
-    EXPECT_EQ(back->qword, 0x0102030405060708ull);
+    EXPECT_EQ(TestValue(back->packed), 16384u);
+    EXPECT_EQ(TestValue(back->words[2]), 3u);
+    EXPECT_EQ(TestValue(back->words[3]), 0x40000005u);
+    EXPECT_EQ(TestValue(back->qword), 0x0102030405060708ull);
     EXPECT_EQ(std::u16string(back->text), u"wide text");
     EXPECT_EQ(std::string(back->narrow), "narrow");
-    ASSERT_NE(back->optional, nullptr);
+    ASSERT_NE(TestValue(back->optional), nullptr);
     EXPECT_EQ(back->optional->word, 0x1234);
     EXPECT_EQ(std::u16string(back->optional->text), u"opt");
     ASSERT_EQ(back->itemCount, 2);
@@ -268,7 +269,7 @@ TEST(MsgPack, LimitsOfStringsArraysAndBuffers) {
     MsgBlockHeap heap;
     PointerRecord back = {0, bytes};
     EXPECT_EQ(Unpack(optional, out, &back, sizeof back, &heap), DONE);
-    EXPECT_EQ(back.data, nullptr);
+    EXPECT_EQ(TestValue(back.data), nullptr);
 
     // A record shorter than its definition.
     StringRecord shortRecord = {1, nullptr};

@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "tests/Services/Packfile/PfTestSchemas.h"
 #include "tests/Support/TestAssertion.h"
+#include "tests/Support/TestPacked.h"
 
 namespace {
 
@@ -26,15 +27,15 @@ void ExpectGraph(IPackFile* pack) {
     ASSERT_EQ(root->nodeCount, 3u);
     EXPECT_EQ(root->nodes[1], nullptr);
     // Shared nodes are one copy; the cycle closes on the first.
-    EXPECT_EQ(root->nodes[2], root->first);
-    EXPECT_EQ(root->first->next->next->next, root->first);
-    EXPECT_EQ(root->nodes[0], root->first->next->next);
+    EXPECT_EQ(TestValue(root->nodes[2]), TestValue(root->first));
+    EXPECT_EQ(TestValue(root->first->next->next->next), TestValue(root->first));
+    EXPECT_EQ(TestValue(root->nodes[0]), TestValue(root->first->next->next));
     EXPECT_EQ(PtWide(root->first->label), u"zero");
-    EXPECT_EQ(root->first->next->label, nullptr);
+    EXPECT_EQ(TestValue(root->first->next->label), nullptr);
     EXPECT_EQ(PtWide(root->fileName), u"art/a.dds");
-    EXPECT_EQ(root->fileName, root->otherName);  // one string for both fields
+    EXPECT_EQ(TestValue(root->fileName), TestValue(root->otherName));  // one string for both fields
     EXPECT_EQ(root->small, 7);
-    EXPECT_EQ(root->position[2], 3.0f);
+    EXPECT_EQ(TestValue(root->position[2]), 3.0f);
     pack->UnlockChunk(PT_CHUNK);
 }
 

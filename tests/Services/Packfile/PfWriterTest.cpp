@@ -12,6 +12,7 @@
 #include "Services/TempHeap/TempHeap.h"
 #include "tests/Services/Packfile/PfTestSchemas.h"
 #include "tests/Support/TestAssertion.h"
+#include "tests/Support/TestPacked.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ TEST_F(PackWriter, AFlattenedCopyPointsIntoItself) {
     auto inside = [&](const void* p) { return p >= out.Data() && p < out.Data() + out.Count(); };
     EXPECT_TRUE(inside(root->items));
     EXPECT_TRUE(inside(root->first));
-    EXPECT_EQ(root->first->next->next->next, root->first);
+    EXPECT_EQ(TestValue(root->first->next->next->next), TestValue(root->first));
     EXPECT_EQ(root->items[1].weight, 1.5f);
     EXPECT_STREQ(root->items[0].tag, "alpha");
     EXPECT_TRUE(PackFlattenStruct(nullptr, &out, PT_ROOT));

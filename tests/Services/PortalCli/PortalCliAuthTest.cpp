@@ -39,10 +39,11 @@ constexpr char16_t PASSWORD[] = u"s3cret-Pass";
 // A login's result object: what it heard, as text lines.
 class CAuthResult final : public IPortalCliAuthNotify {
 public:
-    void Release() override {
-        Record("release");
-        released = true;
-    }
+    // A test ends this object as soon as the release line or flag shows;
+    // the portal thread may still be leaving Record then.
+    ~CAuthResult() { std::lock_guard<std::mutex> lock(m_lock); }
+
+    void Release() override { Record("release", true); }
     void OnDone(const PortalCliShortError& error) override { Record("done " + std::to_string(error.code)); }
     void OnError(const StsError& error) override { Record("error " + std::to_string(error.code)); }
     void OnLoggedIn(const Guid& userId, bool emailVerified, const char* host) override {
@@ -70,9 +71,11 @@ public:
     std::atomic<bool> released{false};
 
 private:
-    void Record(const std::string& line) {
+    void Record(const std::string& line, bool release = false) {
         std::lock_guard<std::mutex> lock(m_lock);
         heard.push_back(line);
+        if (release)
+            released = true;
         m_changed.notify_all();
     }
     std::mutex m_lock;

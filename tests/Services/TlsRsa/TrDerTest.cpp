@@ -14,9 +14,11 @@ namespace TrDerTestLocal {
 
 namespace {
 
+// The cursor points into the bytes, which must outlive it: no temporaries.
 DerCursor Cursor(const std::string& bytes) {
     return {reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())};
 }
+DerCursor Cursor(std::string&&) = delete;
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string out;
@@ -61,7 +63,8 @@ TEST(TrDer, LengthsTakeOneToFourBytesAndMustFit) {
 
 TEST(TrDer, BooleansIntegersAndBitStrings) {
     bool flag = false;
-    DerCursor cursor = Cursor(Bytes({0x01, 0x01, 0xFF}));
+    const std::string boolean = Bytes({0x01, 0x01, 0xFF});
+    DerCursor cursor = Cursor(boolean);
     EXPECT_TRUE(DerReadBoolean(&cursor, &flag));
     EXPECT_TRUE(flag);
     for (const std::string& bad : {Bytes({0x01, 0x01, 0x01}), Bytes({0x01, 0x02, 0x00, 0x00}), Bytes({0x02, 0x01, 0x00})}) {
@@ -92,15 +95,18 @@ TEST(TrDer, BooleansIntegersAndBitStrings) {
         }
     }
     CBigNum big;
-    cursor = Cursor(Bytes({0x02, 0x03, 0x00, 0x80, 0x01}));
+    const std::string positive = Bytes({0x02, 0x03, 0x00, 0x80, 0x01});
+    cursor = Cursor(positive);
     ASSERT_TRUE(DerReadBigInteger(&cursor, &big));
     EXPECT_EQ(big.Word(0), 0x8001u);
-    cursor = Cursor(Bytes({0x02, 0x02, 0x80, 0x01}));
+    const std::string negative = Bytes({0x02, 0x02, 0x80, 0x01});
+    cursor = Cursor(negative);
     EXPECT_FALSE(DerReadBigInteger(&cursor, &big));  // negative
 
     const uint8_t* bits = nullptr;
     uint32_t bitCount = 0;
-    cursor = Cursor(Bytes({0x03, 0x02, 0x01, 0xFE}));
+    const std::string bitString = Bytes({0x03, 0x02, 0x01, 0xFE});
+    cursor = Cursor(bitString);
     ASSERT_TRUE(DerReadBitString(&cursor, &bits, &bitCount));
     EXPECT_EQ(bitCount, 7u);
     for (const std::string& bad : {Bytes({0x03, 0x02, 0x08, 0x00}), Bytes({0x03, 0x02, 0x01, 0x01}),
@@ -147,7 +153,8 @@ TEST(TrDer, AlgorithmsAreAnOidWithNullAndNothingElse) {
         return std::string(1, 0x30) + std::string(1, static_cast<char>(content.size())) + content;
     };
     uint32_t id = 0;
-    DerCursor cursor = Cursor(sequence(sha256Rsa + null));
+    const std::string algorithm = sequence(sha256Rsa + null);
+    DerCursor cursor = Cursor(algorithm);
     ASSERT_TRUE(DerReadAlgorithm(&cursor, &id));
     EXPECT_EQ(id, static_cast<uint32_t>(DER_OID_SHA256_WITH_RSA));
     const std::string md5Rsa = Bytes({0x06, 0x09, 0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x04});

@@ -9,6 +9,7 @@
 #include "Services/RapidXml/XParser.h"
 #include "Services/TempHeap/TempHeap.h"
 #include "tests/Support/TestAssertion.h"
+#include "tests/Support/TestPacked.h"
 
 namespace {
 
@@ -41,10 +42,10 @@ TEST(PortalUserAppData, ConvertsKnownKeysAndListsTheOthers) {
         "<x_ISD>256</x_ISD><x_IE scope='vl2cn.3'>42</x_IE><x_M scope='other'>5</x_M>"
         "<Custom>v</Custom><EmptyCustom/><_IG>00000000-0000-0000-0000-000000000000</_IG></AppData>");
     const PlUserAppData& r = *data.record;
-    EXPECT_EQ(r.xP[0], 12);
-    EXPECT_EQ(r.xP[1], -7);
+    EXPECT_EQ(TestValue(r.xP[0]), 12);
+    EXPECT_EQ(TestValue(r.xP[1]), -7);
     // A trailing character after the second number drops the entry.
-    EXPECT_EQ(r.hs[0], 0);
+    EXPECT_EQ(TestValue(r.hs[0]), 0);
     EXPECT_FALSE(r.changeBits & 0x1000);
     // An empty LFG clears the value and still marks it present.
     EXPECT_EQ(r.flagValues, PL_USER_FLAG_FGU);
@@ -52,8 +53,8 @@ TEST(PortalUserAppData, ConvertsKnownKeysAndListsTheOthers) {
     EXPECT_EQ(std::u16string(r.xGG), u"Guild name");
     EXPECT_EQ(r.xISD, 0);  // above 255
     EXPECT_EQ(r.xIE, 42);  // a sub-scope of the game is taken
-    EXPECT_EQ(r.xM, 0);    // another namespace is skipped
-    EXPECT_EQ(r.changeBits, 0x10u | 0x4u | 0x1u | 0x40u);
+    EXPECT_EQ(TestValue(r.xM), 0);    // another namespace is skipped
+    EXPECT_EQ(TestValue(r.changeBits), 0x10u | 0x4u | 0x1u | 0x40u);
     // The zero GUID counts as an unknown key with a value.
     ASSERT_EQ(r.otherKeyCount, 2);
     EXPECT_STREQ(r.otherKeys[0], "Custom");

@@ -14,6 +14,7 @@
 #include "Services/RapidXml/XParser.h"
 #include "Services/TempHeap/TempHeap.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestPacked.h"
 #include "Vara/Portal/Portal.h"
 
 namespace {
@@ -109,9 +110,9 @@ TEST_F(PortalPackTest, UserRecordsComeInfoChannelsContactsGroupsEnd) {
     EXPECT_EQ(info.value, 5u);
     EXPECT_EQ(Wide(user->userName), u"Kestrel");
     EXPECT_EQ(user->status, 2);  // the service's away
-    EXPECT_EQ(user->completeParts, PL_USER_PART_APPDATA | PL_USER_PART_CHANNELS | PL_USER_PART_CONTACTS |
+    EXPECT_EQ(TestValue(user->completeParts), PL_USER_PART_APPDATA | PL_USER_PART_CHANNELS | PL_USER_PART_CONTACTS |
                                        PL_USER_PART_GROUPS | PL_USER_PART_STATUS);
-    EXPECT_GT(user->appDataBytes, 0);
+    EXPECT_GT(TestValue(user->appDataBytes), 0);
 
     const auto* channel = static_cast<const PlEvUserChannel*>(m_out.Unpack(m_out.records[300]).record);
     EXPECT_EQ(Wide(channel->channelName), u"c299");
@@ -121,9 +122,9 @@ TEST_F(PortalPackTest, UserRecordsComeInfoChannelsContactsGroupsEnd) {
     const auto* group = static_cast<const PlEvUserGroup*>(m_out.Unpack(m_out.records[302]).record);
     EXPECT_EQ(Wide(group->groupName), u"Night Watch");
     EXPECT_EQ(Wide(group->role), u"officer");
-    EXPECT_EQ(group->groupId.data1, 3u);
+    EXPECT_EQ(TestValue(group->groupId.data1), 3u);
     const PlEventUnpacked end = m_out.Unpack(m_out.records.back());
-    EXPECT_EQ(static_cast<const PlEvUserEnd*>(end.record)->value, 9u);
+    EXPECT_EQ(TestValue(static_cast<const PlEvUserEnd*>(end.record)->value), 9u);
 }
 
 TEST_F(PortalPackTest, ChannelOfAThousandMembersPacksAndOneMoreDoesNot) {
@@ -149,21 +150,21 @@ TEST_F(PortalPackTest, ChannelOfAThousandMembersPacksAndOneMoreDoesNot) {
                                                    PL_EVENT_CHANNEL_MEMBER_APPDATA, PL_EVENT_CHANNEL_VALUE}));
     const PlEventUnpacked last = m_out.Unpack(m_out.records[3]);
     const auto* lastPart = static_cast<const PlEvChannel*>(last.record);
-    ASSERT_EQ(lastPart->memberCount, 250);
-    EXPECT_EQ(lastPart->members[249].joinTime, 999u);
+    ASSERT_EQ(TestValue(lastPart->memberCount), 250);
+    EXPECT_EQ(TestValue(lastPart->members[249].joinTime), 999u);
     EXPECT_EQ(Wide(lastPart->members[249].userName), std::u16string(58, u'm') + u"999");
     EXPECT_EQ(lastPart->completeParts, 0);
     const PlEventUnpacked unpacked = m_out.Unpack(m_out.records[0]);
     EXPECT_EQ(std::u16string(unpacked.channelName), u"vl2cn:party");
     const auto* channel = static_cast<const PlEvChannel*>(unpacked.record);
-    ASSERT_EQ(channel->memberCount, 250);
-    EXPECT_EQ(channel->groupId.data1, 7u);
-    EXPECT_EQ(channel->language, 0xFFFFFFFFu);  // empty LNG
+    ASSERT_EQ(TestValue(channel->memberCount), 250);
+    EXPECT_EQ(TestValue(channel->groupId.data1), 7u);
+    EXPECT_EQ(TestValue(channel->language), 0xFFFFFFFFu);  // empty LNG
     EXPECT_EQ(channel->lfgFlags, PL_LFG_W_LIST | PL_LFG_LNG);
     // "V2" and eight tokens: two entries with third values; the trailing token is dropped.
     ASSERT_EQ(channel->wCount, 2);
     EXPECT_EQ(Wide(channel->w[1].name), u"b");
-    EXPECT_EQ(channel->w[1].value1, 0xAu);
+    EXPECT_EQ(TestValue(channel->w[1].value1), 0xAu);
     EXPECT_EQ(channel->w[1].value3, 0xFF);
     const auto* entry = static_cast<const PlAppDataEntry*>(m_out.Unpack(m_out.records[4]).record);
     EXPECT_STREQ(entry->key, "Note");
@@ -200,9 +201,9 @@ TEST_F(PortalPackTest, MembersWithUnknownRolesAreDroppedNotTheChannel) {
                        &m_msgBuffer, &m_heap, 0, &Collector::Sink, &m_out);
     EXPECT_EQ(DataCheckGetFailures(), failures + 2);
     const auto* channel = static_cast<const PlEvChannel*>(m_out.Unpack(m_out.records[0]).record);
-    ASSERT_EQ(channel->memberCount, 2);
+    ASSERT_EQ(TestValue(channel->memberCount), 2);
     EXPECT_EQ(Wide(channel->members[1].userName), u"c");
-    EXPECT_EQ(channel->members[1].vote, nullptr);
+    EXPECT_EQ(TestValue(channel->members[1].vote), nullptr);
 }
 
 TEST_F(PortalPackTest, GroupMembersGoInRecordsOf255) {
@@ -224,8 +225,8 @@ TEST_F(PortalPackTest, GroupMembersGoInRecordsOf255) {
     }
     EXPECT_EQ(counts, (std::vector<unsigned>{255, 255, 90}));
     const auto* group = static_cast<const PlEvGroup*>(m_out.Unpack(m_out.records[0]).record);
-    EXPECT_EQ(group->fullMembers, 600);
-    ASSERT_TRUE(group->rules);
+    EXPECT_EQ(TestValue(group->fullMembers), 600);
+    ASSERT_TRUE(TestValue(group->rules));
     ASSERT_EQ(group->rules->roleCount, 1);  // rank 256 dropped
     EXPECT_EQ(group->rules->roles[0].flags, 0x5);
 }
@@ -301,22 +302,22 @@ TEST_F(PortalPackTest, LeaderboardAnswerPacksWindowsEntriesAppDataAndEnd) {
     EXPECT_EQ(windowsEvent.value, 7u);
     const auto* windows = static_cast<const PlEvBoardWindows*>(windowsEvent.record);
     ASSERT_EQ(windows->windowCount, 2);
-    EXPECT_EQ(windows->boardId.data1, 0x86u);
+    EXPECT_EQ(TestValue(windows->boardId.data1), 0x86u);
     EXPECT_EQ(windows->windows[0].windowId.data1, 1u);
     EXPECT_EQ(windows->windows[0].session, 4u);
 
     const auto* entry = static_cast<const PlEvBoardEntry*>(m_out.Unpack(m_out.records[1]).record);
-    ASSERT_TRUE(entry->leader);
+    ASSERT_TRUE(TestValue(entry->leader));
     EXPECT_EQ(Wide(entry->leader->name), u"Kestrel");
     EXPECT_EQ(entry->leader->leaderId.data1, 10u);
     EXPECT_EQ(entry->leader->subId, 2u);
     EXPECT_EQ(entry->leader->leaderType, 0);
-    EXPECT_EQ(entry->rank, 93u);  // the percentile wins over the rank
-    EXPECT_EQ(entry->windowId.data1, 1u);
+    EXPECT_EQ(TestValue(entry->rank), 93u);  // the percentile wins over the rank
+    EXPECT_EQ(TestValue(entry->windowId.data1), 1u);
     ASSERT_EQ(entry->ratingCount, 5);
     EXPECT_EQ(entry->ratings[0].component.data1, 50u);
-    EXPECT_EQ(entry->ratings[0].integerValue, TIME_FILETIME_2001 + TIME_TICKS_PER_SECOND);
-    EXPECT_EQ(entry->ratings[1].integerValue, 600u);
+    EXPECT_EQ(TestValue(entry->ratings[0].integerValue), TIME_FILETIME_2001 + TIME_TICKS_PER_SECOND);
+    EXPECT_EQ(TestValue(entry->ratings[1].integerValue), 600u);
     EXPECT_EQ(static_cast<int64_t>(entry->ratings[2].integerValue), -3);
     float number = 0, percent = 0;
     std::memcpy(&number, &entry->ratings[3].floatValue, 4);
@@ -325,17 +326,17 @@ TEST_F(PortalPackTest, LeaderboardAnswerPacksWindowsEntriesAppDataAndEnd) {
     EXPECT_EQ(percent, 25.0f);
 
     const auto* data = static_cast<const PlEvBoardEntryAppData*>(m_out.Unpack(m_out.records[3]).record);
-    EXPECT_EQ(data->leaderId.data1, 10u);
-    EXPECT_EQ(data->subId, 2u);
-    ASSERT_TRUE(data->entry);
+    EXPECT_EQ(TestValue(data->leaderId.data1), 10u);
+    EXPECT_EQ(TestValue(data->subId), 2u);
+    ASSERT_TRUE(TestValue(data->entry));
     EXPECT_STREQ(data->entry->key, "Kit");
     EXPECT_STREQ(data->entry->subScope, "pvp");
 
     const auto* group = static_cast<const PlEvBoardEntry*>(m_out.Unpack(m_out.records[4]).record);
     EXPECT_EQ(group->leader->leaderType, 1);
-    EXPECT_EQ(group->windowId.data1, 2u);
+    EXPECT_EQ(TestValue(group->windowId.data1), 2u);
     const auto* end = static_cast<const PlEvBoardEnd*>(m_out.Unpack(m_out.records[5]).record);
-    EXPECT_EQ(end->value, 99u);
+    EXPECT_EQ(TestValue(end->value), 99u);
 }
 
 TEST_F(PortalPackTest, LeaderWindowsCarryTheirRatings) {
@@ -348,7 +349,7 @@ TEST_F(PortalPackTest, LeaderWindowsCarryTheirRatings) {
         static_cast<const PlEvLeaderBoard*>(m_out.Unpack(*m_out.OfKind(PL_EVENT_LEADER_BOARD)[0]).record);
     ASSERT_EQ(board->windowCount, 1);
     ASSERT_EQ(board->windows[0].ratingCount, 1);
-    EXPECT_EQ(board->windows[0].ratings[0].integerValue, 12u);
+    EXPECT_EQ(TestValue(board->windows[0].ratings[0].integerValue), 12u);
 }
 
 TEST_F(PortalPackTest, LoginInformationReadsTheAuthType) {
@@ -407,7 +408,7 @@ TEST_F(PortalPackTest, ChatMessagesNeedATextPartOrTheFguEntry) {
         ASSERT_TRUE(PlEventUnpack(PL_EVENT_CHAT_MESSAGE, payload.Data(), payload.Count(), &buffer, &out));
         const auto* chat = static_cast<const PlEvChatMessage*>(out.record);
         EXPECT_EQ(chat->flags, c.flags) << c.body;
-        EXPECT_EQ(chat->senderId.data1, 9u);
+        EXPECT_EQ(TestValue(chat->senderId.data1), 9u);
         // Names longer than the record's 63 characters are cut, not refused.
         EXPECT_EQ(Wide(chat->senderName), std::u16string(63, u'n'));
         EXPECT_EQ(Wide(chat->senderCharacterName), u"Kestrel Longname");

@@ -5,6 +5,7 @@
 
 #include "Vara/Pref/PrGraphics.h"
 #include "Vara/Pref/PrInt.h"
+#include "tests/Support/TestPacked.h"
 
 namespace {
 
@@ -59,15 +60,15 @@ TEST(PrGraphics, EveryStoredVersionUpgradesToTheCurrentOne) {
         const auto* data =
             static_cast<const PrefPackGraphics*>(pack->LockChunk(PREF_CHUNK_GRAPHICS, PREF_GRAPHICS_VERSION, &size));
         ASSERT_NE(data, nullptr) << c.version;
-        EXPECT_EQ(data->flags, c.flags) << c.version;
-        EXPECT_EQ(data->frameLimit, c.frameLimit) << c.version;
-        EXPECT_EQ(data->lodDistance, c.lodDistance) << c.version;
-        EXPECT_EQ(data->charLimit, c.charLimit) << c.version;
-        EXPECT_EQ(data->charQuality, c.charQuality) << c.version;
+        EXPECT_EQ(TestValue(data->flags), c.flags) << c.version;
+        EXPECT_EQ(TestValue(data->frameLimit), c.frameLimit) << c.version;
+        EXPECT_EQ(TestValue(data->lodDistance), c.lodDistance) << c.version;
+        EXPECT_EQ(TestValue(data->charLimit), c.charLimit) << c.version;
+        EXPECT_EQ(TestValue(data->charQuality), c.charQuality) << c.version;
         if (c.version == 0) {
-            EXPECT_EQ(data->mode, 2);
-            EXPECT_EQ(data->windowSize.x, 1280);
-            EXPECT_EQ(data->windowSize.y, 720);
+            EXPECT_EQ(TestValue(data->mode), 2);
+            EXPECT_EQ(TestValue(data->windowSize.x), 1280);
+            EXPECT_EQ(TestValue(data->windowSize.y), 720);
         }
         pack->UnlockChunk(PREF_CHUNK_GRAPHICS);
         pack->Release();

@@ -21,6 +21,7 @@
 #include "tests/Services/File3/FileTestArchive.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestAssertion.h"
+#include "tests/Support/TestPacked.h"
 
 namespace {
 
@@ -256,12 +257,12 @@ TEST_F(PrefTest, PacksOfTheEarlierWriterAreReadAndWrittenAgainByteForByte) {
     ASSERT_GE(m_owner.imports[0].chunk.size(), sizeof graphics);
     PrefPackGraphics readGraphics;
     std::memcpy(&readGraphics, m_owner.imports[0].chunk.data(), sizeof readGraphics);
-    EXPECT_EQ(readGraphics.windowSize.x, 1280);
-    EXPECT_EQ(readGraphics.flags, 0x80000021u);
-    EXPECT_EQ(readGraphics.charQuality, 3);
-    EXPECT_EQ(readAudio.deviceId[0], 0xdeadbeefu);
-    EXPECT_EQ(readAudio.volumeMaster, 200);
-    EXPECT_EQ(readAudio.flags, 0x5);
+    EXPECT_EQ(TestValue(readGraphics.windowSize.x), 1280);
+    EXPECT_EQ(TestValue(readGraphics.flags), 0x80000021u);
+    EXPECT_EQ(TestValue(readGraphics.charQuality), 3);
+    EXPECT_EQ(TestValue(readAudio.deviceId[0]), 0xdeadbeefu);
+    EXPECT_EQ(TestValue(readAudio.volumeMaster), 200);
+    EXPECT_EQ(TestValue(readAudio.flags), 0x5);
 
     // Written back by the same build, the file is the one it was.
     PrefContextGet()->ShutDown();
@@ -555,13 +556,13 @@ TEST_F(PrefTest, TheAccountPackHoldsEveryAccountChunkAndIsSentOnlyAfterItsImport
         ASSERT_EQ(location, PREF_LOCATION_ACCOUNT);
         ASSERT_NE(chat, nullptr);
         read = true;
-        EXPECT_EQ(chat->width, 640);
-        ASSERT_EQ(chat->tabCount, 2u);
+        EXPECT_EQ(TestValue(chat->width), 640);
+        ASSERT_EQ(TestValue(chat->tabCount), 2u);
         EXPECT_EQ(std::u16string(chat->tabs[0].name), u"General");
         EXPECT_EQ(std::u16string(chat->tabs[1].name), u"Guild");
-        EXPECT_EQ(chat->tabs[1].channelMask, 0x100000002ull);
-        ASSERT_EQ(chat->guildChannelMappingCount, 1);
-        EXPECT_EQ(chat->guildChannelMappings[0][3], 44u);
+        EXPECT_EQ(TestValue(chat->tabs[1].channelMask), 0x100000002ull);
+        ASSERT_EQ(TestValue(chat->guildChannelMappingCount), 1);
+        EXPECT_EQ(TestValue(chat->guildChannelMappings[0][3]), 44u);
         imported->UnlockChunk(PREF_CHUNK_CHAT);
     };
     PrefContextGet()->AddNotify(&next);

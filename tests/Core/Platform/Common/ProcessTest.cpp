@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/Support/TestChild.h"
+#include "tests/Support/TestSanitizer.h"
 
 namespace {
 
@@ -180,11 +181,7 @@ TEST(Process, HolderKillsAndCollectsARunningChild) {
 
 TEST(Process, SignalEndsGiveMinusOneAndUnstartableProgramsFail) {
     CProcess child;
-    ASSERT_TRUE(SpawnChild("RaisesSigsegv", {}, {}, &child));
     int code = 0;
-    ASSERT_TRUE(child.Wait(PROCESS_WAIT_INFINITE, &code));
-    EXPECT_EQ(code, -1);
-
     const char* missing[] = {"/nonexistent/program", nullptr};
     EXPECT_FALSE(ProcessSpawn(missing[0], missing, nullptr, 0, &child));
     EXPECT_FALSE(child.IsValid());
@@ -197,4 +194,10 @@ TEST(Process, SignalEndsGiveMinusOneAndUnstartableProgramsFail) {
     ASSERT_TRUE(ProcessSpawn(truth[0], truth, nullptr, 0, &child));
     EXPECT_TRUE(child.Wait(PROCESS_WAIT_INFINITE, &code));
     EXPECT_EQ(code, 0);
+
+    if (TestUnderSanitizer())
+        GTEST_SKIP() << "the sanitizer's own handler takes the child's fault and ends it with an exit code";
+    ASSERT_TRUE(SpawnChild("RaisesSigsegv", {}, {}, &child));
+    ASSERT_TRUE(child.Wait(PROCESS_WAIT_INFINITE, &code));
+    EXPECT_EQ(code, -1);
 }

@@ -163,7 +163,7 @@ TEST_F(Dx9TexTest, PlaceholdersStandInForTexturesWithoutAFormatOrAnObject) {
         DdiTextureGetDims(texture, &width, &height);
         EXPECT_EQ(width, 4u);
         DdiTextureRelease(texture);
-        EXPECT_TRUE(texture->m_buffer);
+        EXPECT_TRUE(Dx9TexGetPlaceholder(DX_PLACEHOLDER_NO_FORMAT)->m_buffer);
     }
     // A creation that fails: a substitute of placeholder 1.
     Control()->FaultAdd({D3D9_NULL_CreateTexture, 0, 1, D3DERR_OUTOFVIDEOMEMORY});
@@ -174,6 +174,8 @@ TEST_F(Dx9TexTest, PlaceholdersStandInForTexturesWithoutAFormatOrAnObject) {
     IDirect3DSurface9* surface = nullptr;
     EXPECT_EQ(Dx9TexObtainSurface(failed, false, &surface), DDI_RESULT_FAILED);
     EXPECT_EQ(surface, nullptr);
+    DdiTextureRelease(failed);
+    EXPECT_TRUE(Dx9TexGetPlaceholder(DX_PLACEHOLDER_NO_OBJECT)->m_buffer);
 }
 
 TEST_F(Dx9TexTest, FormatsFallBackAlongTheirChainsToWhatTheAdapterTakes) {
@@ -212,6 +214,19 @@ TEST_F(Dx9TexTest, AnAdapterWithoutThirtyTwoBitColourTakesFourBitsAChannel) {
     EXPECT_FALSE(Context()->texSupportedTextures & (1u << GR_FORMAT_XRGB_8888));
     CDxTexture* texture = Make(16, 16, 1, GR_FORMAT_ARGB_8888);
     EXPECT_EQ(DdiTextureGetFormat(texture), GR_FORMAT_ARGB_4444);
+}
+
+TEST_F(Dx9TexTest, TheShadowMapFormatHasABitOfItsOwn) {
+    // Format 0 is missing and the shadow-map format (past bit 31) is there:
+    // its bit must not land on format 0's.
+    D3d9NullGetDefaultSettings(&m_settings);
+    m_settings.removedFormats[0] = D3DFMT_A32B32G32R32F;
+    m_settings.addedFormats[0] = D3DFMT_D24X8;
+    ASSERT_TRUE(Create());
+    EXPECT_TRUE(Context()->texSupportedTextures & (uint64_t{1} << GR_FORMAT_SHADOWMAP));
+    EXPECT_FALSE(Context()->texSupportedTextures & (uint64_t{1} << GR_FORMAT_ARGB_32323232F));
+    CDxTexture* texture = Make(16, 16, 1, GR_FORMAT_ARGB_32323232F);
+    EXPECT_NE(DdiTextureGetFormat(texture), GR_FORMAT_ARGB_32323232F);
 }
 
 TEST_F(Dx9TexTest, LevelCountsFollowTheFormatAndTheAdapter) {
@@ -399,4 +414,5 @@ TEST_F(Dx9TexTest, VolumeAndCubeWritesConvertEachSliceAndFace) {
     Mark("placeholder");
     EXPECT_TRUE(DdiTextureWriteCube(substitute, 1, GR_FORMAT_RGB_565, faces));
     EXPECT_EQ(Calls(D3D9_NULL_LockRect), 0u);
+    DdiTextureRelease(substitute);
 }

@@ -216,6 +216,7 @@ TEST_F(AssetDownloaderTest, MissingFormsFallBackAndBadAnswersFailWithTheirCodes)
     for (const std::string& line : CLogCapture::Take())
         loggedLarger |= line.find("answered bytes 0-2006/2007 (size 2000, asked from 0)") != std::string::npos;
     EXPECT_TRUE(loggedLarger);
+    batch->Release();
 
     // A size from the network whose estimate passes 32 bits fails at once.
     batch = Queue({{0x500, 0, 0x7200, 0xfffffff0u, 0}});

@@ -7,6 +7,7 @@
 
 #include "Core/Basics/Bytes.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestPacked.h"
 #include "tests/Support/TestPlatform.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST_F(AssetManifestTest, RawRecordsBecomeAVersion6ChunkThatReadsBack) {
     const auto* manifest = static_cast<const PackAssetManifest*>(
         pack->LockChunk(ASSET_MANIFEST_CHUNK, ASSET_MANIFEST_VERSION, &bytes));
     ASSERT_NE(manifest, nullptr);
-    EXPECT_EQ(manifest->totalRecordSize, 0u);
+    EXPECT_EQ(TestValue(manifest->totalRecordSize), 0u);
     ASSERT_EQ(manifest->recordCount, count);
     EXPECT_EQ(manifest->records[7].baseId, 5u);
     EXPECT_EQ(manifest->records[count - 1].baseId, count);

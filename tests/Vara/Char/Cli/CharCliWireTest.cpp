@@ -69,6 +69,12 @@ TEST_F(CharCliWire, ComponentsComeAndGoWithTheirMessages) {
     ASSERT_NE(character, nullptr);
     CComponentRecorder rec;
     character->AddNotify(&rec);
+    // The character outlives the test, and tells its listeners when it goes.
+    const struct Unhook {
+        CCharacter* character;
+        CComponentRecorder* rec;
+        ~Unhook() { character->RemoveNotify(rec); }
+    } unhook{character, &rec};
 
     ASSERT_TRUE(Feed(ShortCoreStats(40, 12)));
     ASSERT_NE(character->GetCoreStats(), nullptr);

@@ -10,6 +10,7 @@
 #include "Vara/Composite/Data/CpsData.h"
 #include "Vara/Composite/Data/CpsWrite.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestPacked.h"
 #include "tests/Support/TestPlatform.h"
 
 namespace {
@@ -64,9 +65,9 @@ TEST_F(CompositeData, RaceTablesAndComponentsReadBack) {
 
     const PackCompositeFileDataV18* beard = CompositeFindComponent(true, male, Token64("beardtwo"));
     ASSERT_NE(beard, nullptr);
-    EXPECT_EQ(beard->dyeFlags, 0x24u);
+    EXPECT_EQ(TestValue(beard->dyeFlags), 0x24u);
     // Numbers tell components apart.
-    EXPECT_EQ(CompositeFindComponent(false, male, Token64("beardtwo03"))->dyeFlags, 0x3u);
+    EXPECT_EQ(TestValue(CompositeFindComponent(false, male, Token64("beardtwo03"))->dyeFlags), 0x3u);
     // A race without its own components finds its reference race's.
     EXPECT_EQ(CompositeFindComponent(false, female, Token64("beardtwo")), beard);
     CLogCapture log;
