@@ -14,6 +14,7 @@ if(VARA_MAIN_TESTS)
   target_link_libraries(vara_main_tests PRIVATE vara_main test_support PkgConfig::PNG)
   vl_test_program(vara_main_tests)
   target_compile_definitions(vara_main_tests PRIVATE VL2_PROGRAM="$<TARGET_FILE:Vl2>"
+                             VL_LAUNCHER_GOLDENS="${CMAKE_SOURCE_DIR}/tests/Vara/Launcher/Goldens"
                              VL2_LOGIN_SERVER="$<TARGET_FILE:vl2-login-server>"
                              VL_RUN_SCRIPT="${CMAKE_SOURCE_DIR}/tools/run.sh")
   # The run command's test runs the three programs it starts from this tree.

@@ -262,6 +262,8 @@ void DaSplashSetDamaged(uint32_t count, bool repairing) {
         StrPrintf(line, SPLASH_LINE_CHARS, "%u damaged files: %s", count,
                   repairing ? "they are fetched again" : "kept as they are (not repaired)");
     SplashWriteLine(line);
+    if (CLauncher* page = s_splash.page)
+        page->ShowDamagedFiles(count, repairing);
 }
 
 uint32_t DaSplashGetDamaged() { return s_splash.damaged; }

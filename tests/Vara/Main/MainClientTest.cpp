@@ -39,6 +39,7 @@
 #include "tests/Peers/ContentServerPeer.h"
 #include "tests/Support/TestCommand.h"
 #include "tests/Support/TestDisplay.h"
+#include "tests/Support/TestImage.h"
 #include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tests/Vara/Main/MainTestPeers.h"
@@ -510,8 +511,10 @@ std::string Shell(const std::string& command) { return TestCommandOutput(command
 // display and answers its output.
 // boxOk: a message box comes first, which the player answers with its OK.
 // exitCode: what the client ends with (1 after a failed patch).
+// whenShown: called with the launcher window's id before it is closed.
 std::string CloseLauncherWhenShown(const std::vector<std::string>& args, const std::string& outPath,
-                                   const std::string& wait, bool boxOk = false, int exitCode = 0) {
+                                   const std::string& wait, bool boxOk = false, int exitCode = 0,
+                                   const std::function<void(const std::string&)>& whenShown = nullptr) {
     std::vector<const char*> argv = {VL2_PROGRAM};
     for (const std::string& arg : args)
         argv.push_back(arg.c_str());
@@ -543,6 +546,8 @@ std::string CloseLauncherWhenShown(const std::vector<std::string>& args, const s
     }
     EXPECT_TRUE(ready) << ReadFile(outPath);
     EXPECT_FALSE(Shell(findWindow).empty());
+    if (whenShown)
+        whenShown(Shell("xdotool search --onlyvisible --name '^Vorlane 2$' 2>/dev/null | tail -n 1"));
     // Close is pressed again each second until the program ends: on a busy
     // machine the first click can come before the window draws its button.
     int code = -2;
@@ -780,10 +785,30 @@ TEST_F(MainClientContentTest, VerifyReportsDamagedFilesOnTheTerminalAndTheSameRu
     EXPECT_EQ(std::count(kept.begin(), kept.end(), "Corrupt-00000100.dat"), 0);
     EXPECT_EQ(std::count(kept.begin(), kept.end(), "Corrupt-0000010b.dat"), 1);
 
-    const RunResult verify = Run(Args({"-image", "-verify"}));
-    EXPECT_EQ(verify.code, 0) << verify.err;
-    EXPECT_NE(verify.out.find("Vl2: 1 damaged file: it is fetched again\n"), std::string::npos) << verify.out;
-    EXPECT_NE(verify.out.find("Vl2: ready to play\n"), std::string::npos) << verify.out;
+    // On a desktop the launcher window says it as well, under the patch's
+    // lines (read back from the X server).
+    {
+        CTestXvfb display;
+        ASSERT_TRUE(display.Ok());
+        TestImage seen;
+        const auto damagedLines = [&](const std::string& window) {
+            TestImage shot;
+            return TestCaptureWindow(window, &shot) ? shot.Crop(372, 166, 228, 34) : TestImage();
+        };
+        const std::string golden = VL_LAUNCHER_GOLDENS "/vl2-verify-damaged.png";
+        const std::string out = CloseLauncherWhenShown(
+            {"-assetsrv", m_peer->HostPort(), "-dat", GamePath(), "-verify"}, m_root + "/stdout",
+            "Vl2: the launcher window shows", false, 0, [&](const std::string& window) {
+                TestImage expected;
+                TestReadPng(golden, &expected);
+                // The window draws its panel once it is up: it may take a frame.
+                TestWaitUntil([&] { return TestImageDifference(seen = damagedLines(window), expected, 24) <= 0.01; },
+                              5000);
+            });
+        EXPECT_TRUE(TestMatchesGolden(seen, golden, 24, 0.01, m_root + "/vl2-verify-damaged.png"));
+        EXPECT_NE(out.find("Vl2: 1 damaged file: it is fetched again\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("Vl2: ready to play\n"), std::string::npos) << out;
+    }
     log = VerifyLog(logPath);
     EXPECT_NE(log.find(failed), std::string::npos) << log;
     EXPECT_NE(log.find("Deleted 1 bad files.\r\n"), std::string::npos) << log;
