@@ -27,6 +27,9 @@ PACKAGES=(
   xdotool
   # xwd captures the X server for the message box tests' screenshots
   x11-apps
+  # Xlib: the window tests close the client's windows as a window manager
+  # does (libsdl2-dev brings it too, but the tests use it themselves)
+  libx11-dev
   # and netpbm turns those captures into PNG files
   netpbm
   # test peers and oracles

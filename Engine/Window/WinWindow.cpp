@@ -41,6 +41,11 @@ bool IsNamed(const char* variable) {
 
 // Video with the driver (null: SDL's own choice, which follows SDL_VIDEODRIVER).
 bool InitVideo(const char* driver) {
+    // A window the player closes through the window manager closes that
+    // window: its owner decides what follows. SDL's own quit when the last
+    // window closes would end the client without a word, even behind a
+    // message box closed mid-patch.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (driver)
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
     const bool open = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0;

@@ -82,6 +82,7 @@ void ClientEndLaunch() { EvtQuit(); }
 
 constinit std::atomic<int> s_exitStatus{0};
 constinit std::atomic<int> s_stopSignal{0};
+constinit std::atomic<bool> s_endTold{false};
 
 // The client thread's start and end: the modules with per-thread
 // resources attach there, and the wrapper is told.
@@ -266,10 +267,18 @@ int ClientGetExitStatus() {
     return signal ? 128 + signal : s_exitStatus.load(std::memory_order_relaxed);
 }
 
+void ClientTellEnd(const char* why) {
+    if (s_endTold.exchange(true, std::memory_order_acq_rel))
+        return;
+    ConsoleLine(CONSOLE_OUT, "Vl2: %s: the client ends", why);
+    LogPrintfA(LOG_PERF, "The client ends: %s.", why);
+}
+
 void ClientOnStopSignal(int signal) {
     s_stopSignal.store(signal, std::memory_order_release);
-    ConsoleLine(CONSOLE_OUT, "Vl2: stopped by %s: the client ends",
-                signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal");
+    ClientTellEnd(signal == SIGINT    ? "stopped by SIGINT"
+                  : signal == SIGTERM ? "stopped by SIGTERM"
+                                      : "stopped by a signal");
     LogPrintf(LOG_PERF, u"Stopped by signal %d.", signal);
     EvtQuit();
 }

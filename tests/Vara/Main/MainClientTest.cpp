@@ -709,7 +709,11 @@ TEST_F(MainClientContentTest, AnEarlyErrorOpensTheLauncherWindowUntilThePlayerCl
     const std::string out =
         CloseLauncherWhenShown({"-assetsrv", m_peer->HostPort(), "-dat", m_root + "/file/game/Vl2.dat"},
                                m_root + "/stdout", "Vl2: patching failed with error 4\n", true, 1);
-    EXPECT_NE(out.find("Vl2: patching failed with error 4\nVl2: done\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Vl2: patching failed with error 4\n"
+                       "Vl2: the launcher window was closed: the client ends\n"
+                       "Vl2: done\n"),
+              std::string::npos)
+        << out;
     EXPECT_EQ(out.find("ready to play"), std::string::npos) << out;
 }
 

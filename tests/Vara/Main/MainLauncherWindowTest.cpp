@@ -22,6 +22,7 @@
 #include "tests/Support/TestDisplay.h"
 #include "tests/Support/TestImage.h"
 #include "tests/Vara/Main/MainTestPeers.h"
+#include "tests/Vara/Main/MainTestWindowManager.h"
 #include "tools/ContentServer/ContentSet.h"
 
 namespace {
@@ -30,6 +31,7 @@ namespace fs = std::filesystem;
 
 constexpr char kShown[] = "Vl2: the launcher window shows \"";
 constexpr char kWindowName[] = "'^Vorlane 2$'";
+constexpr char kClosed[] = "Vl2: the launcher window was closed: the client ends\n";
 
 // A busy X server while it lives: a client that keeps walking the server's
 // window tree, each walk a new connection. The machine's own load comes
@@ -62,11 +64,12 @@ protected:
     std::string Output() const { return MainTestReadFile(OutPath()); }
 
     // Vl2 as the run command starts it on a desktop, into an empty game
-    // folder so that every launch patches.
-    bool Start(CProcess* child, const std::vector<std::string>& extra = {}) {
+    // folder so that every launch patches (or with the archive given).
+    bool Start(CProcess* child, const std::vector<std::string>& extra = {}, std::string archive = {}) {
         fs::remove_all(m_root + "/game");
-        std::vector<std::string> args = {"-gfx", "null", "-verify", "-assetsrv", m_peer->HostPort(),
-                                         "-dat", m_root + "/game/Vl2.dat"};
+        if (archive.empty())
+            archive = m_root + "/game/Vl2.dat";
+        std::vector<std::string> args = {"-gfx", "null", "-verify", "-assetsrv", m_peer->HostPort(), "-dat", archive};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<const char*> argv = {VL2_PROGRAM};
         for (const std::string& arg : args)
@@ -126,10 +129,60 @@ TEST_F(MainLauncherWindowTest, OnABusyDesktopTheWindowAppearsEveryTimeAndStaysUn
         // first press can come before the button is drawn.
         ASSERT_FALSE(ended) << Story(launch);
         EXPECT_EQ(Close(&child, window), 0) << Story(launch);
-        EXPECT_NE(Output().rfind("Vl2: done\n"), std::string::npos) << Story(launch);
+        EXPECT_NE(Output().rfind(std::string(kClosed) + "Vl2: done\n"), std::string::npos) << Story(launch);
         const std::string report = m_root + "/Vorlane 2/Tolmerin.log";
         EXPECT_FALSE(fs::exists(report)) << MainTestReadFile(report);
     }
+}
+
+// The window manager's close box ends the client as Close does, and the
+// terminal says why. (SDL's own quit on the last window's close ended it
+// before the launch's end, with status 0 and not a word.)
+TEST_F(MainLauncherWindowTest, TheWindowManagersCloseBoxEndsTheClientAndTheTerminalSaysWhy) {
+    CTestXvfb display;
+    ASSERT_TRUE(display.Ok());
+    CTestEnvironment desktop;
+    desktop.Unset("SDL_VIDEODRIVER");
+    CProcess child;
+    ASSERT_TRUE(Start(&child));
+    int code = -2;
+    ASSERT_TRUE(WaitForLine(&child, kShown, &code)) << Story(0) << "exit code " << code;
+    const std::string window =
+        TestCommandOutput("xdotool search --onlyvisible --name " + std::string(kWindowName) + " 2>/dev/null");
+    ASSERT_TRUE(MainTestCloseThroughWindowManager(window)) << window;
+    ASSERT_TRUE(child.Wait(60000, &code)) << Story(0);
+    EXPECT_EQ(code, 0) << Story(0);
+    EXPECT_NE(Output().find(std::string(kClosed) + "Vl2: done\n"), std::string::npos) << Story(0);
+}
+
+// A message box closed through the window manager closes only itself. Here
+// the archive's error, the only window at the time: the launch goes on to
+// show the error in the launcher window, which stays until the player
+// closes it. (SDL's quit on the last window's close ended the client then.)
+TEST_F(MainLauncherWindowTest, AMessageBoxClosedThroughTheWindowManagerClosesOnlyItself) {
+    CTestXvfb display;
+    ASSERT_TRUE(display.Ok());
+    CTestEnvironment desktop;
+    desktop.Unset("SDL_VIDEODRIVER");
+    std::ofstream(m_root + "/file") << "a file where a folder should be";
+    CProcess child;
+    ASSERT_TRUE(Start(&child, {}, m_root + "/file/game/Vl2.dat"));
+    const std::string find = "xdotool search --onlyvisible --name " + std::string(kWindowName) + " 2>/dev/null";
+    std::string box;
+    ASSERT_TRUE(TestWaitUntil([&] { return !(box = TestCommandOutput(find)).empty(); }, 60000)) << Story(0);
+    ASSERT_TRUE(MainTestCloseThroughWindowManager(box)) << box;
+    int code = -2;
+    ASSERT_TRUE(WaitForLine(&child, "Vl2: patching failed with error 4\n", &code)) << Story(0) << "exit code " << code;
+    std::string window;
+    ASSERT_TRUE(TestWaitUntil([&] { return !(window = TestCommandOutput(find)).empty() && window != box; }, 60000))
+        << Story(0);
+    bool ended = false;
+    EXPECT_FALSE(TestWaitUntil([&] { return (ended = child.Wait(0, &code)); }, 1600)) << Story(0);
+    ASSERT_FALSE(ended) << Story(0) << "exit code " << code;
+    ASSERT_TRUE(MainTestCloseThroughWindowManager(window)) << window;
+    ASSERT_TRUE(child.Wait(60000, &code)) << Story(0);
+    EXPECT_EQ(code, 1) << Story(0);
+    EXPECT_NE(Output().find(std::string(kClosed) + "Vl2: done\n"), std::string::npos) << Story(0);
 }
 
 // The player ticks both remember boxes and logs in; the next start shows
