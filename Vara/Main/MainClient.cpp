@@ -80,6 +80,21 @@ void ClientSetCrashDialogTexts() {
 // Ends the launch: the main thread's wait returns at once.
 void ClientEndLaunch() { EvtQuit(); }
 
+// The start-up step of the self-update found the archive's folder
+// unwritable, as the system names it.
+void ClientTellArchiveFolderRefused() {
+    char16_t archive[CLIENT_PATH_CHARS], folder[CLIENT_PATH_CHARS], shown[CLIENT_PATH_CHARS];
+    ClientGetArchivePath(ClientGetArchiveFlags(), CLIENT_PATH_CHARS, archive);
+    PathGetDirectory(folder, archive, CLIENT_PATH_CHARS);
+    EnvGetSystemPathName(folder, CLIENT_PATH_CHARS, shown);
+    const unsigned length = StrLen(shown);
+    if (length > 1 && shown[length - 1] == u'/')
+        shown[length - 1] = 0;
+    char line[CLIENT_PATH_CHARS * 3 + 64];
+    StrPrintf(line, sizeof line, "the folder of the archive, %S, cannot be written", shown);
+    ClientTellEnd(line);
+}
+
 constinit std::atomic<int> s_exitStatus{0};
 constinit std::atomic<int> s_stopSignal{0};
 constinit std::atomic<bool> s_endTold{false};
@@ -322,8 +337,11 @@ void ClientMain() {
         return ClientEndLaunch();
     EvtSetFrameRate(ParamGetValue(PARAM_VALUE_FPS));
     const MainLayerHooks& layers = MainGetLayerHooks();
-    if (layers.patchStartup && !layers.patchStartup(true))
+    if (layers.patchStartup && !layers.patchStartup(true)) {
+        ClientTellArchiveFolderRefused();
+        ClientSetExitStatus(CLIENT_EXIT_FAILED);
         return ClientEndLaunch();
+    }
     FileAsyncSetDiskErrorHandler(ClientOnDiskError);
     FileSetCorruptionCallback(ClientOnArchiveCorruption);
     if (DaSplashCheckSingleInstance()) {
