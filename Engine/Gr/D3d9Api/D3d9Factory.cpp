@@ -1,11 +1,11 @@
-#include "Engine/Gr/D3d9/D3d9Factory.h"
+#include "Engine/Gr/D3d9Api/D3d9Factory.h"
 
 #include <atomic>
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
-#include "Engine/Gr/D3d9/D3d9Types.h"
-#include "Engine/Gr/D3d9/Null/NullD3d9.h"
+#include "Engine/Gr/D3d9Api/D3d9Types.h"
+#include "Engine/Gr/D3d9Api/Null/NullD3d9.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "Core/Basics/Str.h"
-#include "Engine/Gr/D3d9/Null/NullDevice.h"
+#include "Engine/Gr/D3d9Api/Null/NullDevice.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
-#include "Engine/Gr/D3d9/D3d9Api.h"
+#include "Engine/Gr/D3d9Api/D3d9Api.h"
 
 // The methods the log names and the fault plan targets.
 #define D3D9_NULL_METHODS(X)                                                                                         \

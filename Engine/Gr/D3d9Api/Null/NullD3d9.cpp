@@ -1,9 +1,9 @@
-#include "Engine/Gr/D3d9/Null/NullD3d9.h"
+#include "Engine/Gr/D3d9Api/Null/NullD3d9.h"
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
-#include "Engine/Gr/D3d9/Null/NullDevice.h"
+#include "Engine/Gr/D3d9Api/Null/NullDevice.h"
 
 namespace {
 

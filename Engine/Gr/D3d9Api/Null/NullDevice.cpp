@@ -1,4 +1,4 @@
-#include "Engine/Gr/D3d9/Null/NullDevice.h"
+#include "Engine/Gr/D3d9Api/Null/NullDevice.h"
 
 #include <cstring>
 #include <utility>
@@ -6,7 +6,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
-#include "Engine/Gr/D3d9/Tok/TokDecode.h"
+#include "Engine/Gr/D3d9Api/Tok/TokDecode.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The null device: Direct3D 9 device state in host memory.
 
 #include "Core/Platform/Common/RefCount.h"
-#include "Engine/Gr/D3d9/Null/NullInt.h"
+#include "Engine/Gr/D3d9Api/Null/NullInt.h"
 
 class CNullDevice final : public IDirect3DDevice9 {
 public:

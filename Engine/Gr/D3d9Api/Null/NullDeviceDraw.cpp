@@ -8,7 +8,7 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
-#include "Engine/Gr/D3d9/Null/NullDevice.h"
+#include "Engine/Gr/D3d9Api/Null/NullDevice.h"
 
 namespace {
 

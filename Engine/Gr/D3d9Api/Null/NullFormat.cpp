@@ -2,7 +2,7 @@
 // which use. The offer is what the OpenGL back end can serve too, so that
 // the engine makes the same choices on both.
 
-#include "Engine/Gr/D3d9/Null/NullInt.h"
+#include "Engine/Gr/D3d9Api/Null/NullInt.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/RefCount.h"
 #include "Core/Platform/Common/Sync.h"
-#include "Engine/Gr/D3d9/D3d9Api.h"
-#include "Engine/Gr/D3d9/Null/NullControl.h"
-#include "Engine/Gr/D3d9/Tok/TokValidate.h"
+#include "Engine/Gr/D3d9Api/D3d9Api.h"
+#include "Engine/Gr/D3d9Api/Null/NullControl.h"
+#include "Engine/Gr/D3d9Api/Tok/TokValidate.h"
 
 class CNullDevice;
 class CNullD3d9;

@@ -3,7 +3,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
-#include "Engine/Gr/D3d9/Null/NullDevice.h"
+#include "Engine/Gr/D3d9Api/Null/NullDevice.h"
 
 namespace {
 

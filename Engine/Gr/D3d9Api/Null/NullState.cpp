@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "Engine/Gr/D3d9/Null/NullDevice.h"
+#include "Engine/Gr/D3d9Api/Null/NullDevice.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Engine/Gr/D3d9/Tok/TokDecode.h"
-#include "Engine/Gr/D3d9/Tok/TokEncode.h"
-#include "Engine/Gr/D3d9/Tok/TokError.h"
-#include "Engine/Gr/D3d9/Tok/TokOpcodes.h"
-#include "Engine/Gr/D3d9/Tok/TokText.h"
+#include "Engine/Gr/D3d9Api/Tok/TokDecode.h"
+#include "Engine/Gr/D3d9Api/Tok/TokEncode.h"
+#include "Engine/Gr/D3d9Api/Tok/TokError.h"
+#include "Engine/Gr/D3d9Api/Tok/TokOpcodes.h"
+#include "Engine/Gr/D3d9Api/Tok/TokText.h"
 
 namespace {
 

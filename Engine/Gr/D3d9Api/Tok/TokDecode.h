@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Engine/Gr/D3d9/Tok/TokTypes.h"
+#include "Engine/Gr/D3d9Api/Tok/TokTypes.h"
 
 struct D3d9TokReader {
     const uint32_t* words = nullptr;

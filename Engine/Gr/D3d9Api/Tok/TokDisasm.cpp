@@ -2,9 +2,9 @@
 #include <cstring>
 
 #include "Core/Basics/Str.h"
-#include "Engine/Gr/D3d9/Tok/TokDecode.h"
-#include "Engine/Gr/D3d9/Tok/TokOpcodes.h"
-#include "Engine/Gr/D3d9/Tok/TokText.h"
+#include "Engine/Gr/D3d9Api/Tok/TokDecode.h"
+#include "Engine/Gr/D3d9Api/Tok/TokOpcodes.h"
+#include "Engine/Gr/D3d9Api/Tok/TokText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Engine/Gr/D3d9/Tok/TokEncode.h"
+#include "Engine/Gr/D3d9Api/Tok/TokEncode.h"
 
 #include <cstring>
 

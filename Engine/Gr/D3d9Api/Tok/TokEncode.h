@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
-#include "Engine/Gr/D3d9/Tok/TokDecode.h"
-#include "Engine/Gr/D3d9/Tok/TokTypes.h"
+#include "Engine/Gr/D3d9Api/Tok/TokDecode.h"
+#include "Engine/Gr/D3d9Api/Tok/TokTypes.h"
 
 inline uint32_t D3d9TokRegToken(uint8_t type, uint16_t number) {
     return 0x80000000u | D3d9TokRegTypeBits(type) | (number & 0x7FFu);

@@ -4,7 +4,7 @@
 // and makes the function return failValue.
 
 #include "Core/Basics/DataCheck.h"
-#include "Engine/Gr/D3d9/Tok/TokTypes.h"
+#include "Engine/Gr/D3d9Api/Tok/TokTypes.h"
 
 void D3d9TokSetErrorV(D3d9TokError* error, uint32_t offset, const char* format, FmtArgs args);
 

@@ -1,4 +1,4 @@
-#include "Engine/Gr/D3d9/Tok/TokOpcodes.h"
+#include "Engine/Gr/D3d9Api/Tok/TokOpcodes.h"
 
 #include <cstring>
 

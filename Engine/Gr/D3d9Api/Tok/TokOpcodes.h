@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Engine/Gr/D3d9/Tok/TokTypes.h"
+#include "Engine/Gr/D3d9Api/Tok/TokTypes.h"
 
 // Profile bits of D3d9TokOpInfo::profiles.
 constexpr uint8_t D3D9_IN_VS2 = 1 << D3D9_PROFILE_VS_2_0;

@@ -22,7 +22,7 @@
 
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
-#include "Engine/Gr/D3d9/Tok/TokTypes.h"
+#include "Engine/Gr/D3d9Api/Tok/TokTypes.h"
 
 // The register-file prefix of a register type ("r", "c", "a" or "t" by
 // profile, "oT" or "o" by profile...), for messages and the disassembler.

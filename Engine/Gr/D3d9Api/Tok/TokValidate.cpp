@@ -1,9 +1,9 @@
-#include "Engine/Gr/D3d9/Tok/TokValidate.h"
+#include "Engine/Gr/D3d9Api/Tok/TokValidate.h"
 
-#include "Engine/Gr/D3d9/Tok/TokDecode.h"
-#include "Engine/Gr/D3d9/Tok/TokError.h"
-#include "Engine/Gr/D3d9/Tok/TokOpcodes.h"
-#include "Engine/Gr/D3d9/Tok/TokText.h"
+#include "Engine/Gr/D3d9Api/Tok/TokDecode.h"
+#include "Engine/Gr/D3d9Api/Tok/TokError.h"
+#include "Engine/Gr/D3d9Api/Tok/TokOpcodes.h"
+#include "Engine/Gr/D3d9Api/Tok/TokText.h"
 
 namespace {
 

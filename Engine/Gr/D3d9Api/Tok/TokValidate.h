@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Engine/Gr/D3d9/Tok/TokTypes.h"
+#include "Engine/Gr/D3d9Api/Tok/TokTypes.h"
 
 // Access bits of a register file.
 constexpr uint8_t D3D9_REG_READ = 0x1;

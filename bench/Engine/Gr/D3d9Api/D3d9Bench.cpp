@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Gr/D3d9/D3d9Api.h"
-#include "Engine/Gr/D3d9/Null/NullControl.h"
-#include "Engine/Gr/D3d9/Null/NullD3d9.h"
-#include "Engine/Gr/D3d9/Tok/TokBuiltin.h"
-#include "Engine/Gr/D3d9/Tok/TokText.h"
-#include "Engine/Gr/D3d9/Tok/TokValidate.h"
+#include "Engine/Gr/D3d9Api/D3d9Api.h"
+#include "Engine/Gr/D3d9Api/Null/NullControl.h"
+#include "Engine/Gr/D3d9Api/Null/NullD3d9.h"
+#include "Engine/Gr/D3d9Api/Tok/TokBuiltin.h"
+#include "Engine/Gr/D3d9Api/Tok/TokText.h"
+#include "Engine/Gr/D3d9Api/Tok/TokValidate.h"
 
 #if VL_HAVE_MOJOSHADER
 #include <mojoshader.h>

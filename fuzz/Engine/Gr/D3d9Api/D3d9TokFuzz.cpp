@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Engine/Gr/D3d9/Tok/TokDecode.h"
-#include "Engine/Gr/D3d9/Tok/TokText.h"
-#include "Engine/Gr/D3d9/Tok/TokValidate.h"
+#include "Engine/Gr/D3d9Api/Tok/TokDecode.h"
+#include "Engine/Gr/D3d9Api/Tok/TokText.h"
+#include "Engine/Gr/D3d9Api/Tok/TokValidate.h"
 #include "fuzz/FuzzSeeds.h"
 
 // Seeds: token streams from the project's own assembler.

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Engine/Gr/D3d9/D3d9Api.h"
-#include "Engine/Gr/D3d9/D3d9Factory.h"
-#include "Engine/Gr/D3d9/Null/NullControl.h"
+#include "Engine/Gr/D3d9Api/D3d9Api.h"
+#include "Engine/Gr/D3d9Api/D3d9Factory.h"
+#include "Engine/Gr/D3d9Api/Null/NullControl.h"
 #include "tests/Support/LogCapture.h"
 
 namespace {

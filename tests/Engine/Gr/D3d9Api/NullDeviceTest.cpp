@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "Core/Platform/Common/Handle.h"
-#include "Engine/Gr/D3d9/D3d9Api.h"
-#include "Engine/Gr/D3d9/Null/NullControl.h"
-#include "Engine/Gr/D3d9/Null/NullD3d9.h"
-#include "Engine/Gr/D3d9/Tok/TokBuiltin.h"
-#include "Engine/Gr/D3d9/Tok/TokText.h"
+#include "Engine/Gr/D3d9Api/D3d9Api.h"
+#include "Engine/Gr/D3d9Api/Null/NullControl.h"
+#include "Engine/Gr/D3d9Api/Null/NullD3d9.h"
+#include "Engine/Gr/D3d9Api/Tok/TokBuiltin.h"
+#include "Engine/Gr/D3d9Api/Tok/TokText.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Gr/D3d9/Tok/TokBuiltin.h"
-#include "Engine/Gr/D3d9/Tok/TokText.h"
+#include "Engine/Gr/D3d9Api/Tok/TokBuiltin.h"
+#include "Engine/Gr/D3d9Api/Tok/TokText.h"
 #include "tests/Support/TestShaderInterp.h"
 
 namespace {

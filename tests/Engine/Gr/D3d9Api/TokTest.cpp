@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "Core/Basics/DataCheck.h"
-#include "Engine/Gr/D3d9/D3d9Types.h"
-#include "Engine/Gr/D3d9/Tok/TokBuiltin.h"
-#include "Engine/Gr/D3d9/Tok/TokDecode.h"
-#include "Engine/Gr/D3d9/Tok/TokEncode.h"
-#include "Engine/Gr/D3d9/Tok/TokText.h"
-#include "Engine/Gr/D3d9/Tok/TokValidate.h"
+#include "Engine/Gr/D3d9Api/D3d9Types.h"
+#include "Engine/Gr/D3d9Api/Tok/TokBuiltin.h"
+#include "Engine/Gr/D3d9Api/Tok/TokDecode.h"
+#include "Engine/Gr/D3d9Api/Tok/TokEncode.h"
+#include "Engine/Gr/D3d9Api/Tok/TokText.h"
+#include "Engine/Gr/D3d9Api/Tok/TokValidate.h"
 
 #if VL_HAVE_MOJOSHADER
 #include <mojoshader.h>
