@@ -41,15 +41,15 @@ vl_library(core
 # null device, and the shader-token library, which need nothing above the
 # core. The back end that drives it, the device, is Engine/Gr/Dx9 in eng_gr.
 vl_library(eng_d3d9
-  ROOTS Engine/Gr/D3d9Api
+  ROOTS Engine/Gr/D3d9
   DEPS core
-  SEPARATE Engine/Gr/D3d9Api/Null/NullState.cpp Engine/Gr/D3d9Api/Tok/TokDisasm.cpp)
+  SEPARATE Engine/Gr/D3d9/Null/NullState.cpp Engine/Gr/D3d9/Tok/TokDisasm.cpp)
 # The built-in shaders are assembly text; a small host tool made of the token
 # library assembles and validates them into constexpr arrays at build time.
-file(GLOB D3D9_TOK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Engine/Gr/D3d9Api/Tok/*.cpp)
+file(GLOB D3D9_TOK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Engine/Gr/D3d9/Tok/*.cpp)
 add_executable(d3d9asm tools/D3d9Asm/D3d9AsmMain.cpp ${D3D9_TOK_SOURCES})
 target_link_libraries(d3d9asm PRIVATE core)
-set(D3D9_BUILTIN_DIR ${CMAKE_SOURCE_DIR}/Engine/Gr/D3d9Api/Tok/Builtin)
+set(D3D9_BUILTIN_DIR ${CMAKE_SOURCE_DIR}/Engine/Gr/D3d9/Tok/Builtin)
 set(D3D9_BUILTIN_SHADERS
     DEPTH_ONLY_PS=${D3D9_BUILTIN_DIR}/DepthOnlyPs.psh
     TRANSFORM_VS=${D3D9_BUILTIN_DIR}/TransformVs.vsh
@@ -61,9 +61,9 @@ set(D3D9_BUILTIN_SHADERS
     FULL_SCREEN_VS=${D3D9_BUILTIN_DIR}/FullScreenVs.vsh)
 set(D3D9_BUILTIN_FILES ${D3D9_BUILTIN_SHADERS})
 list(TRANSFORM D3D9_BUILTIN_FILES REPLACE "^[A-Z_]+=" "")
-set(D3D9_BUILTIN_HEADER ${CMAKE_BINARY_DIR}/gen/Engine/Gr/D3d9Api/Tok/TokBuiltinData.h)
+set(D3D9_BUILTIN_HEADER ${CMAKE_BINARY_DIR}/gen/Engine/Gr/D3d9/Tok/TokBuiltinData.h)
 add_custom_command(OUTPUT ${D3D9_BUILTIN_HEADER}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gen/Engine/Gr/D3d9Api/Tok
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gen/Engine/Gr/D3d9/Tok
   COMMAND d3d9asm ${D3D9_BUILTIN_HEADER} ${D3D9_BUILTIN_SHADERS}
   DEPENDS d3d9asm ${D3D9_BUILTIN_FILES}
   COMMENT "Assembling the built-in shaders")
@@ -322,7 +322,7 @@ endif()
 # with its modes and metrics, the driver interface with its render thread and
 # command ring, the Direct3D 9 back end (binding, adapters, device, frame
 # commands, textures), id objects, texture handles and performance counters.
-# The files directly in Engine/Gr are its own; Img and D3d9Api below it are not.
+# The files directly in Engine/Gr are its own; Img and D3d9 below it are not.
 # oneTBB's bounded queue is only the command ring benchmark's baseline.
 vl_library(eng_gr
   ROOTS Engine/Gr/Dev Engine/Gr/Dx9

@@ -8,7 +8,7 @@
 #include "Engine/Dialog/Dialog.h"
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Error/Linux/ErrLinuxDialog.h"
-#include "Engine/Gr/D3d9Api/D3d9Factory.h"
+#include "Engine/Gr/D3d9/D3d9Factory.h"
 #include "Vara/Main/MainCli.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainOptions.h"

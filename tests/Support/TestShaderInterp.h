@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Gr/D3d9Api/Tok/TokDecode.h"
-#include "Engine/Gr/D3d9Api/Tok/TokTypes.h"
+#include "Engine/Gr/D3d9/Tok/TokDecode.h"
+#include "Engine/Gr/D3d9/Tok/TokTypes.h"
 
 struct TestShaderRegs {
     float c[256][4] = {};

@@ -6,8 +6,8 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Sync.h"
-#include "Engine/Gr/D3d9Api/D3d9Api.h"
-#include "Engine/Gr/D3d9Api/D3d9Factory.h"
+#include "Engine/Gr/D3d9/D3d9Api.h"
+#include "Engine/Gr/D3d9/D3d9Factory.h"
 #include "Engine/Gr/Dx9/Dx9Enum.h"
 
 // The AMD display-group object. Its library is deployed from the data

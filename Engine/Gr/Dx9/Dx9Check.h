@@ -4,7 +4,7 @@
 // caller's source place. Expected failures (lost devices, missing formats)
 // are results for the caller, never this.
 
-#include "Engine/Gr/D3d9Api/D3d9Types.h"
+#include "Engine/Gr/D3d9/D3d9Types.h"
 
 void Dx9CheckResult(D3d9Result result, const char* sourcePath, unsigned line);
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Engine/Gr/D3d9Api/D3d9Api.h"
+#include "Engine/Gr/D3d9/D3d9Api.h"
 #include "Engine/Gr/Dx9/Dx9Enum.h"
 
 class CDxTexture;

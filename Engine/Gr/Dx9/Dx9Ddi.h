@@ -4,7 +4,7 @@
 //
 // This folder (Engine/Gr/Dx9) is the graphics back end: the device, its
 // driver interface, adapters and textures. What it calls, the Direct3D 9
-// interface with its back ends (the null device), is Engine/Gr/D3d9Api.
+// interface with its back ends (the null device), is Engine/Gr/D3d9.
 //
 // Command records (Dx9DdiCmd.h) run at once on the calling thread, or are
 // copied into the 3 MiB command ring that "RenderThread" drains in order.

@@ -13,7 +13,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
-#include "Engine/Gr/D3d9Api/D3d9Api.h"
+#include "Engine/Gr/D3d9/D3d9Api.h"
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Gr/Dev/GrDevInt.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"

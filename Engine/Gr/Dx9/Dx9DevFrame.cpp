@@ -11,7 +11,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Time.h"
-#include "Engine/Gr/D3d9Api/D3d9Api.h"
+#include "Engine/Gr/D3d9/D3d9Api.h"
 #include "Engine/Gr/Dx9/Dx9Check.h"
 #include "Engine/Gr/Dx9/Dx9Context.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"

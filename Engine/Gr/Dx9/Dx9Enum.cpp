@@ -4,7 +4,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Sync.h"
-#include "Engine/Gr/D3d9Api/D3d9Api.h"
+#include "Engine/Gr/D3d9/D3d9Api.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"
 #include "Engine/Gr/Dx9/Dx9Check.h"
 #include "Engine/Gr/Dx9/Dx9Compat.h"

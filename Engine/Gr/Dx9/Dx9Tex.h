@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "Engine/Gr/D3d9Api/D3d9Api.h"
+#include "Engine/Gr/D3d9/D3d9Api.h"
 
 struct DxContext;
 

@@ -25,7 +25,7 @@
 #include "Core/Platform/Common/Socket.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Common/WorkerProc.h"
-#include "Engine/Gr/D3d9Api/D3d9Factory.h"
+#include "Engine/Gr/D3d9/D3d9Factory.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9Tex.h"

@@ -14,8 +14,8 @@
 
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
-#include "Engine/Gr/D3d9Api/D3d9Factory.h"
-#include "Engine/Gr/D3d9Api/Null/NullControl.h"
+#include "Engine/Gr/D3d9/D3d9Factory.h"
+#include "Engine/Gr/D3d9/Null/NullControl.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Dev/GrDevInt.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Core/Basics/Str.h"
-#include "Engine/Gr/D3d9Api/D3d9Api.h"
-#include "Engine/Gr/D3d9Api/D3d9Factory.h"
-#include "Engine/Gr/D3d9Api/Null/NullControl.h"
+#include "Engine/Gr/D3d9/D3d9Api.h"
+#include "Engine/Gr/D3d9/D3d9Factory.h"
+#include "Engine/Gr/D3d9/Null/NullControl.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"
 #include "Engine/Gr/Dx9/Dx9Check.h"
 #include "Engine/Gr/Dx9/Dx9Compat.h"

@@ -1,0 +1,585 @@
+// The null back end: what it reports, resources with their pools, locks and
+// dirty rectangles, reset and loss, copies of real bytes, validated draws
+// and shaders, queries, state blocks, the call log and the fault plan.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Core/Platform/Common/Handle.h"
+#include "Engine/Gr/D3d9/D3d9Api.h"
+#include "Engine/Gr/D3d9/Null/NullControl.h"
+#include "Engine/Gr/D3d9/Null/NullD3d9.h"
+#include "Engine/Gr/D3d9/Tok/TokBuiltin.h"
+#include "Engine/Gr/D3d9/Tok/TokText.h"
+
+namespace {
+
+D3DPRESENT_PARAMETERS Windowed(uint32_t width = 64, uint32_t height = 32) {
+    D3DPRESENT_PARAMETERS params{};
+    params.backBufferWidth = width;
+    params.backBufferHeight = height;
+    params.backBufferFormat = D3DFMT_X8R8G8B8;
+    params.backBufferCount = 1;
+    params.swapEffect = D3DSWAPEFFECT_DISCARD;
+    params.windowed = 1;
+    params.enableAutoDepthStencil = 1;
+    params.autoDepthStencilFormat = D3DFMT_D24S8;
+    return params;
+}
+
+class NullDevice : public testing::Test {
+protected:
+    void SetUp() override {
+        D3d9NullSettings settings;
+        D3d9NullGetDefaultSettings(&settings);
+        Open(settings);
+    }
+
+    void Open(const D3d9NullSettings& settings, uint32_t behavior = D3DCREATE_HARDWARE_VERTEXPROCESSING) {
+        m_device.Reset();
+        m_d3d.Reset();
+        D3d9NullSetSettings(settings);
+        m_d3d = TRef<IDirect3D9>::Adopt(D3d9NullCreate(D3D_SDK_VERSION));
+        ASSERT_TRUE(m_d3d);
+        m_control = D3d9NullGetControl(m_d3d.Get());
+        D3DPRESENT_PARAMETERS params = Windowed();
+        IDirect3DDevice9* device = nullptr;
+        ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, behavior, &params, &device), D3D_OK);
+        m_device = TRef<IDirect3DDevice9>::Adopt(device);
+    }
+
+    std::string Log() const {
+        TString<char> text;
+        m_control->LogDump(&text);
+        return text.Str();
+    }
+
+    TRef<IDirect3DTexture9> Texture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                    D3DFORMAT format, D3DPOOL pool) {
+        IDirect3DTexture9* texture = nullptr;
+        EXPECT_EQ(m_device->CreateTexture(width, height, levels, usage, format, pool, &texture), D3D_OK);
+        return TRef<IDirect3DTexture9>::Adopt(texture);
+    }
+
+    TRef<IDirect3DVertexBuffer9> VertexBuffer(uint32_t bytes, uint32_t usage, D3DPOOL pool) {
+        IDirect3DVertexBuffer9* buffer = nullptr;
+        EXPECT_EQ(m_device->CreateVertexBuffer(bytes, usage, 0, pool, &buffer), D3D_OK);
+        return TRef<IDirect3DVertexBuffer9>::Adopt(buffer);
+    }
+
+    // A position-only declaration on stream 0 and a draw-ready device.
+    void PreparePositionDraw() {
+        const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END};
+        IDirect3DVertexDeclaration9* decl = nullptr;
+        ASSERT_EQ(m_device->CreateVertexDeclaration(elements, &decl), D3D_OK);
+        ASSERT_EQ(m_device->SetVertexDeclaration(decl), D3D_OK);
+        decl->Release();
+    }
+
+    TRef<IDirect3D9> m_d3d;
+    TRef<IDirect3DDevice9> m_device;
+    CD3d9NullControl* m_control = nullptr;
+};
+
+std::vector<uint32_t> Words(const char* text) {
+    TArray<uint32_t> words;
+    D3d9TokError error;
+    EXPECT_TRUE(D3d9TokAssemble(text, &words, &error)) << error.text;
+    return std::vector<uint32_t>(words.begin(), words.end());
+}
+
+}  // namespace
+
+// What every back end reports, and the format answers, in one table.
+TEST_F(NullDevice, ReportsTheSharedCapabilityProfile) {
+    D3DCAPS9 caps;
+    ASSERT_EQ(m_d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+    EXPECT_EQ(caps.pixelShaderVersion, 0xFFFF0300u);
+    EXPECT_EQ(caps.vertexShaderVersion, 0xFFFE0300u);
+    EXPECT_EQ(caps.maxVertexShaderConst, 256u);
+    EXPECT_GE(caps.maxUserClipPlanes, 1u);
+    EXPECT_EQ(caps.maxTextureBlendStages, 8u);
+    EXPECT_TRUE(caps.devCaps & D3DDEVCAPS_HWRASTERIZATION);
+    EXPECT_FALSE(caps.caps2 & D3DCAPS2_FULLSCREENGAMMA);
+    EXPECT_EQ(m_d3d->GetDeviceCaps(0, D3DDEVTYPE_REF, &caps), D3DERR_NOTAVAILABLE);
+    D3DADAPTER_IDENTIFIER9 identifier;
+    ASSERT_EQ(m_d3d->GetAdapterIdentifier(0, 0, &identifier), D3D_OK);
+    EXPECT_EQ(identifier.vendorId, 0u);
+    EXPECT_EQ(identifier.deviceId, 0u);
+
+    struct Row {
+        uint32_t usage;
+        D3DRESOURCETYPE type;
+        D3DFORMAT format;
+        D3d9Result want;
+    };
+    const Row rows[] = {
+        {D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_TEXTURE, D3DFMT_INTZ, D3D_OK},
+        {D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_TEXTURE, D3DFMT_RAWZ, D3DERR_NOTAVAILABLE},
+        {D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_TEXTURE, D3DFMT_DF24, D3DERR_NOTAVAILABLE},
+        {D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_TEXTURE, D3DFMT_DF16, D3DERR_NOTAVAILABLE},
+        {D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_TEXTURE, D3DFMT_D24X8, D3D_OK},
+        {D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, D3DFMT_NULL, D3D_OK},
+        {D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, D3DFMT_NULL, D3D_OK},
+        {0, D3DRTYPE_TEXTURE, D3DFMT_NULL, D3DERR_NOTAVAILABLE},
+        {0, D3DRTYPE_TEXTURE, D3DFMT_ATI2, D3D_OK},
+        {0, D3DRTYPE_TEXTURE, D3DFMT_DXT5, D3D_OK},
+        {0, D3DRTYPE_SURFACE, D3DFMT_ATOC, D3DERR_NOTAVAILABLE},
+        {0, D3DRTYPE_SURFACE, D3DFMT_INST, D3DERR_NOTAVAILABLE},
+        {D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, D3DFMT_A16B16G16R16F, D3D_OK},
+        {D3DUSAGE_QUERY_FILTER, D3DRTYPE_TEXTURE, D3DFMT_A16B16G16R16F, D3D_OK},
+        {D3DUSAGE_QUERY_FILTER, D3DRTYPE_TEXTURE, D3DFMT_A2B10G10R10, D3D_OK},
+        {D3DUSAGE_QUERY_VERTEXTEXTURE, D3DRTYPE_TEXTURE, D3DFMT_G16R16F, D3D_OK},
+        {D3DUSAGE_QUERY_VERTEXTEXTURE, D3DRTYPE_TEXTURE, D3DFMT_G32R32F, D3D_OK},
+        {D3DUSAGE_QUERY_VERTEXTEXTURE, D3DRTYPE_TEXTURE, D3DFMT_R32F, D3D_OK},
+        {D3DUSAGE_QUERY_VERTEXTEXTURE, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8, D3DERR_NOTAVAILABLE},
+        {D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, D3DFMT_L8, D3DERR_NOTAVAILABLE},
+        {0, D3DRTYPE_TEXTURE, static_cast<D3DFORMAT>(0x12345678), D3DERR_NOTAVAILABLE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "usage 0x" << std::hex << row.usage << " format 0x" << row.format);
+        EXPECT_EQ(m_d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, row.usage, row.type, row.format),
+                  row.want);
+    }
+    EXPECT_EQ(m_d3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_D24S8),
+              D3D_OK);
+}
+
+TEST_F(NullDevice, SettingsChangeIdentityAndFormatAnswers) {
+    D3d9NullSettings settings;
+    D3d9NullGetDefaultSettings(&settings);
+    settings.vendorId = 0x10DE;
+    settings.videoMemory = 6ull << 30;
+    settings.addedFormats[0] = D3DFMT_ATOC;
+    settings.removedFormats[0] = D3DFMT_INTZ;
+    Open(settings);
+    D3DADAPTER_IDENTIFIER9 identifier;
+    ASSERT_EQ(m_d3d->GetAdapterIdentifier(0, 0, &identifier), D3D_OK);
+    EXPECT_EQ(identifier.vendorId, 0x10DEu);
+    uint64_t bytes = 0;
+    EXPECT_EQ(m_d3d->QueryVideoMemory(0, &bytes), D3D_OK);
+    EXPECT_EQ(bytes, 6ull << 30);
+    EXPECT_EQ(m_d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_SURFACE, D3DFMT_ATOC), D3D_OK);
+    EXPECT_EQ(m_d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_TEXTURE,
+                                       D3DFMT_INTZ),
+              D3DERR_NOTAVAILABLE);
+}
+
+TEST_F(NullDevice, ManagedLevelZeroReachesDrawsOnlyThroughDirtyRectangles) {
+    TRef<IDirect3DTexture9> texture = Texture(8, 8, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+    PreparePositionDraw();
+    float triangle[9] = {};
+    auto draw = [&] {
+        ASSERT_EQ(m_device->SetTexture(0, texture.Get()), D3D_OK);
+        ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, 12), D3D_OK);
+        ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    };
+    auto fill = [&](uint32_t level, uint8_t value, uint32_t flags) {
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(level, &locked, nullptr, flags), D3D_OK);
+        const uint32_t rows = 8 >> level;
+        for (uint32_t y = 0; y < rows; ++y)
+            std::memset(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, value, rows * 4);
+        ASSERT_EQ(texture->UnlockRect(level), D3D_OK);
+    };
+    auto uploaded = [&](uint32_t level, uint32_t x, uint32_t y) {
+        TArray<uint8_t> bytes;
+        EXPECT_TRUE(D3d9NullReadUploadedLevel(texture.Get(), level, &bytes));
+        return bytes[(y * (8 >> level) + x) * 4];
+    };
+    // A new managed texture is dirty as a whole.
+    fill(0, 0x11, 0);
+    draw();
+    EXPECT_EQ(uploaded(0, 7, 7), 0x11);
+    // Written without dirty update: draws keep the old bytes.
+    fill(0, 0x22, D3DLOCK_NO_DIRTY_UPDATE);
+    draw();
+    EXPECT_EQ(uploaded(0, 0, 0), 0x11);
+    // A dirty rectangle brings up only that rectangle, and level 1 beneath it.
+    fill(1, 0x33, D3DLOCK_NO_DIRTY_UPDATE);
+    const D3d9Rect rect{2, 2, 4, 4};
+    ASSERT_EQ(texture->AddDirtyRect(&rect), D3D_OK);
+    draw();
+    EXPECT_EQ(uploaded(0, 2, 2), 0x22);
+    EXPECT_EQ(uploaded(0, 3, 3), 0x22);
+    EXPECT_EQ(uploaded(0, 4, 4), 0x11);
+    EXPECT_EQ(uploaded(1, 1, 1), 0x33);
+    EXPECT_EQ(uploaded(1, 0, 0), 0x00);
+    // A locked texture cannot be drawn from; a level cannot be locked twice.
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, 12), D3DERR_INVALIDCALL);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    EXPECT_EQ(texture->UnlockRect(0), D3DERR_INVALIDCALL);
+}
+
+TEST_F(NullDevice, LockRulesFollowPoolsAndUsages) {
+    TRef<IDirect3DTexture9> target = Texture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
+    TRef<IDirect3DTexture9> plain = Texture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
+    TRef<IDirect3DTexture9> dynamic = Texture(16, 16, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
+    TRef<IDirect3DTexture9> dxt = Texture(16, 16, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED);
+    D3DLOCKED_RECT locked;
+    EXPECT_EQ(target->LockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(plain->LockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dynamic->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD), D3D_OK);
+    EXPECT_EQ(locked.pitch, 64);
+    EXPECT_EQ(dynamic->UnlockRect(0), D3D_OK);
+    const D3d9Rect unaligned{1, 0, 5, 4}, aligned{4, 4, 8, 8}, outside{0, 0, 17, 4};
+    EXPECT_EQ(dxt->LockRect(0, &locked, &unaligned, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dxt->LockRect(0, &locked, &outside, 0), D3DERR_INVALIDCALL);
+    ASSERT_EQ(dxt->LockRect(0, &locked, &aligned, 0), D3D_OK);
+    EXPECT_EQ(locked.pitch, 32);  // four blocks of 8 bytes
+    EXPECT_EQ(dxt->UnlockRect(0), D3D_OK);
+    IDirect3DTexture9* bad = nullptr;
+    EXPECT_EQ(m_device->CreateTexture(16, 16, 6, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &bad), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &bad),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(bad, nullptr);
+}
+
+TEST_F(NullDevice, DiscardRenamesAndNoOverwriteOverDrawnBytesIsCaught) {
+    TRef<IDirect3DVertexBuffer9> buffer = VertexBuffer(1200, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT);
+    TRef<IDirect3DVertexBuffer9> fixed = VertexBuffer(1200, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED);
+    PreparePositionDraw();
+    void* data = nullptr;
+    EXPECT_EQ(fixed->Lock(0, 0, &data, D3DLOCK_DISCARD), D3DERR_INVALIDCALL);
+    ASSERT_EQ(buffer->Lock(0, 360, &data, D3DLOCK_DISCARD), D3D_OK);
+    std::memset(data, 0x42, 360);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    ASSERT_EQ(m_device->SetStreamSource(0, buffer.Get(), 0, 12), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    ASSERT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 10), D3D_OK);  // bytes [0, 360)
+    // Appending behind the drawn bytes keeps the promise and the old bytes.
+    ASSERT_EQ(buffer->Lock(360, 360, &data, D3DLOCK_NOOVERWRITE), D3D_OK);
+    EXPECT_EQ(static_cast<uint8_t*>(data)[-1], 0x42);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    EXPECT_EQ(m_control->GetOverwriteViolations(), 0u);
+    // Writing over them breaks it.
+    ASSERT_EQ(buffer->Lock(120, 12, &data, D3DLOCK_NOOVERWRITE), D3D_OK);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    EXPECT_EQ(m_control->GetOverwriteViolations(), 1u);
+    // A discard hands back a fresh buffer: what was there is gone.
+    ASSERT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_DISCARD), D3D_OK);
+    EXPECT_EQ(static_cast<uint8_t*>(data)[0], 0xCD);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    ASSERT_EQ(buffer->Lock(0, 12, &data, D3DLOCK_NOOVERWRITE), D3D_OK);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    EXPECT_EQ(m_control->GetOverwriteViolations(), 1u);
+    // Vertices past the buffer's end are refused.
+    EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 90, 4), D3DERR_INVALIDCALL);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+}
+
+TEST_F(NullDevice, ResetKeepsManagedAndWaitsForDefaultPoolToBeReleased) {
+    TRef<IDirect3DTexture9> managed = Texture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(managed->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    std::memset(locked.bits, 0x5A, 16);
+    ASSERT_EQ(managed->UnlockRect(0), D3D_OK);
+    TRef<IDirect3DTexture9> target = Texture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    m_control->LogEnable(true);
+    D3DPRESENT_PARAMETERS params = Windowed(128, 64);
+    EXPECT_EQ(m_device->Reset(&params), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_control->LogCountText("is still held"), 2u);
+    target.Reset();
+    backBuffer->Release();
+    ASSERT_EQ(m_device->Reset(&params), D3D_OK);
+    // The managed bytes survive; the swap chain is new and of the new size.
+    ASSERT_EQ(managed->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<uint8_t*>(locked.bits)[15], 0x5A);
+    ASSERT_EQ(managed->UnlockRect(0), D3D_OK);
+    ASSERT_EQ(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    D3DSURFACE_DESC desc;
+    ASSERT_EQ(backBuffer->GetDesc(&desc), D3D_OK);
+    EXPECT_EQ(desc.width, 128u);
+    backBuffer->Release();
+    // All state went back to its defaults.
+    uint32_t value = 0;
+    ASSERT_EQ(m_device->GetRenderState(D3DRS_CULLMODE, &value), D3D_OK);
+    EXPECT_EQ(value, 3u);
+}
+
+TEST_F(NullDevice, ClearAndCopiesMoveRealBytes) {
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    TRef<IDirect3DSurface9> back = TRef<IDirect3DSurface9>::Adopt(backBuffer);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF336699, 1.0f, 0), D3D_OK);
+    const D3DRECT corner{0, 0, 2, 1};
+    ASSERT_EQ(m_device->Clear(1, &corner, D3DCLEAR_TARGET, 0xFF000001, 1.0f, 0), D3D_OK);
+    // Read back through a system-memory surface, as screenshots do.
+    IDirect3DSurface9* readBack = nullptr;
+    ASSERT_EQ(m_device->CreateOffscreenPlainSurface(64, 32, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &readBack), D3D_OK);
+    TRef<IDirect3DSurface9> read = TRef<IDirect3DSurface9>::Adopt(readBack);
+    ASSERT_EQ(m_device->GetRenderTargetData(back.Get(), read.Get()), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(read->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const uint32_t* row0 = static_cast<const uint32_t*>(locked.bits);
+    EXPECT_EQ(row0[0], 0xFF000001u);
+    EXPECT_EQ(row0[1], 0xFF000001u);
+    EXPECT_EQ(row0[2], 0xFF336699u);
+    EXPECT_EQ(static_cast<const uint32_t*>(locked.bits)[locked.pitch / 4 + 0], 0xFF336699u);
+    ASSERT_EQ(read->UnlockRect(), D3D_OK);
+    // StretchRect scales into a render target; UpdateSurface brings bytes up.
+    IDirect3DSurface9* small = nullptr;
+    ASSERT_EQ(m_device->CreateRenderTarget(32, 16, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, 1, &small), D3D_OK);
+    TRef<IDirect3DSurface9> half = TRef<IDirect3DSurface9>::Adopt(small);
+    ASSERT_EQ(m_device->StretchRect(back.Get(), nullptr, half.Get(), nullptr, D3DTEXF_POINT), D3D_OK);
+    ASSERT_EQ(half->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<const uint32_t*>(locked.bits)[0], 0xFF000001u);
+    EXPECT_EQ(static_cast<const uint32_t*>(locked.bits)[1], 0xFF336699u);
+    ASSERT_EQ(half->UnlockRect(), D3D_OK);
+    const D3d9Point at{30, 15};
+    const D3d9Rect one{0, 0, 2, 1};
+    ASSERT_EQ(m_device->UpdateSurface(read.Get(), &one, half.Get(), &at), D3D_OK);
+    const D3d9Point off{31, 15};
+    EXPECT_EQ(m_device->UpdateSurface(read.Get(), &one, half.Get(), &off), D3DERR_INVALIDCALL);
+    // Copies between formats, and into the system pool, are refused.
+    IDirect3DSurface9* other = nullptr;
+    ASSERT_EQ(m_device->CreateRenderTarget(32, 16, D3DFMT_R5G6B5, D3DMULTISAMPLE_NONE, 0, 0, &other), D3D_OK);
+    EXPECT_EQ(m_device->StretchRect(back.Get(), nullptr, other, nullptr, D3DTEXF_POINT), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_device->StretchRect(back.Get(), nullptr, read.Get(), nullptr, D3DTEXF_POINT), D3DERR_INVALIDCALL);
+    other->Release();
+    // A stencil clear needs a stencil buffer.
+    IDirect3DSurface9* d16 = nullptr;
+    ASSERT_EQ(m_device->CreateDepthStencilSurface(64, 32, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, 0, &d16), D3D_OK);
+    ASSERT_EQ(m_device->SetDepthStencilSurface(d16), D3D_OK);
+    EXPECT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.5f, 0), D3D_OK);
+    d16->Release();
+}
+
+TEST_F(NullDevice, ShadersAreValidatedAndTheSlotLimitCanBeLowered) {
+    const D3d9BuiltinEntry& vs = D3D9_BUILTIN_TABLE[D3D9_BUILTIN_TRANSFORM_VS];
+    IDirect3DVertexShader9* shader = nullptr;
+    ASSERT_EQ(m_device->CreateVertexShader(vs.words, vs.count, &shader), D3D_OK);
+    uint32_t size = 0;
+    ASSERT_EQ(shader->GetFunction(nullptr, &size), D3D_OK);
+    EXPECT_EQ(size, vs.count * 4);
+    shader->Release();
+    // Too few words for the stream, a pixel shader as a vertex shader, a broken profile.
+    EXPECT_EQ(m_device->CreateVertexShader(vs.words, vs.count - 1, &shader), D3DERR_INVALIDCALL);
+    const D3d9BuiltinEntry& ps = D3D9_BUILTIN_TABLE[D3D9_BUILTIN_DEPTH_ONLY_PS];
+    EXPECT_EQ(m_device->CreateVertexShader(ps.words, ps.count, &shader), D3DERR_INVALIDCALL);
+    const std::vector<uint32_t> r12 = Words("vs_2_0\nmov r12, c0\nmov oPos, r12\n");
+    EXPECT_EQ(m_device->CreateVertexShader(r12.data(), static_cast<uint32_t>(r12.size()), &shader),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(shader, nullptr);
+    m_control->SetShaderSlotLimit(3);
+    EXPECT_EQ(m_device->CreateVertexShader(vs.words, vs.count, &shader), D3DERR_INVALIDCALL);
+    m_control->SetShaderSlotLimit(0);
+    EXPECT_EQ(m_device->CreateVertexShader(vs.words, vs.count, &shader), D3D_OK);
+    shader->Release();
+}
+
+TEST_F(NullDevice, DrawsCheckTheirBindings) {
+    float vertices[9] = {};
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices, 12), D3DERR_INVALIDCALL);  // no scene
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_device->BeginScene(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices, 12), D3DERR_INVALIDCALL);  // no layout
+    ASSERT_EQ(m_device->SetFVF(D3DFVF_XYZ), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices, 12), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);  // no stream
+    // Shader model 3 stages go together.
+    const D3d9BuiltinEntry& ps2 = D3D9_BUILTIN_TABLE[D3D9_BUILTIN_LINE_PS];
+    const std::vector<uint32_t> vs3 = Words("vs_3_0\ndcl_position v0\ndcl_position o0\nmov o0, v0\n");
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    ASSERT_EQ(m_device->CreateVertexShader(vs3.data(), static_cast<uint32_t>(vs3.size()), &vs), D3D_OK);
+    ASSERT_EQ(m_device->CreatePixelShader(ps2.words, ps2.count, &ps), D3D_OK);
+    ASSERT_EQ(m_device->SetVertexShader(vs), D3D_OK);
+    ASSERT_EQ(m_device->SetPixelShader(ps), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices, 12), D3DERR_INVALIDCALL);
+    vs->Release();
+    ps->Release();
+    // Indexed draws read inside the index buffer.
+    ASSERT_EQ(m_device->SetVertexShader(nullptr), D3D_OK);
+    ASSERT_EQ(m_device->SetPixelShader(nullptr), D3D_OK);
+    TRef<IDirect3DVertexBuffer9> buffer = VertexBuffer(120, 0, D3DPOOL_MANAGED);
+    IDirect3DIndexBuffer9* indices = nullptr;
+    ASSERT_EQ(m_device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices), D3D_OK);
+    ASSERT_EQ(m_device->SetStreamSource(0, buffer.Get(), 0, 12), D3D_OK);
+    ASSERT_EQ(m_device->SetIndices(indices), D3D_OK);
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 10, 0, 2), D3D_OK);
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 10, 1, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 5, 0, 6, 0, 2), D3DERR_INVALIDCALL);
+    indices->Release();
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+}
+
+// Shader inputs link to the declaration by usage and index; an input that
+// no element feeds is refused, as the generator and the declarations must agree.
+TEST_F(NullDevice, VertexShaderInputsNeedDeclarationElements) {
+    PreparePositionDraw();
+    float vertices[12] = {};  // three vertices of up to 16 bytes
+    const D3d9BuiltinEntry& transform = D3D9_BUILTIN_TABLE[D3D9_BUILTIN_TRANSFORM_VS];
+    const D3d9BuiltinEntry& line = D3D9_BUILTIN_TABLE[D3D9_BUILTIN_LINE_VS];
+    IDirect3DVertexShader9* positionOnly = nullptr;
+    IDirect3DVertexShader9* withColour = nullptr;
+    ASSERT_EQ(m_device->CreateVertexShader(transform.words, transform.count, &positionOnly), D3D_OK);
+    ASSERT_EQ(m_device->CreateVertexShader(line.words, line.count, &withColour), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    ASSERT_EQ(m_device->SetVertexShader(positionOnly), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices, 12), D3D_OK);
+    ASSERT_EQ(m_device->SetVertexShader(withColour), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices, 12), D3DERR_INVALIDCALL);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                          {0, 12, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                          D3DDECL_END};
+    IDirect3DVertexDeclaration9* decl = nullptr;
+    ASSERT_EQ(m_device->CreateVertexDeclaration(elements, &decl), D3D_OK);
+    ASSERT_EQ(m_device->SetVertexDeclaration(decl), D3D_OK);
+    EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices, 16), D3D_OK);
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    decl->Release();
+    positionOnly->Release();
+    withColour->Release();
+}
+
+TEST_F(NullDevice, QueriesAnswerAtOnce) {
+    IDirect3DQuery9* occlusion = nullptr;
+    IDirect3DQuery9* event = nullptr;
+    ASSERT_EQ(m_device->CreateQuery(D3DQUERYTYPE_OCCLUSION, &occlusion), D3D_OK);
+    ASSERT_EQ(m_device->CreateQuery(D3DQUERYTYPE_EVENT, &event), D3D_OK);
+    EXPECT_EQ(m_device->CreateQuery(static_cast<D3DQUERYTYPE>(4), nullptr), D3DERR_NOTAVAILABLE);
+    m_control->SetOcclusionCount(1234);
+    ASSERT_EQ(occlusion->Issue(D3DISSUE_BEGIN), D3D_OK);
+    ASSERT_EQ(occlusion->Issue(D3DISSUE_END), D3D_OK);
+    uint32_t samples = 0;
+    EXPECT_EQ(occlusion->GetData(&samples, 4, 0), D3D_OK);
+    EXPECT_EQ(samples, 1234u);
+    EXPECT_EQ(event->Issue(D3DISSUE_BEGIN), D3DERR_INVALIDCALL);
+    ASSERT_EQ(event->Issue(D3DISSUE_END), D3D_OK);
+    int32_t done = 0;
+    EXPECT_EQ(event->GetData(&done, 4, D3DGETDATA_FLUSH), D3D_OK);
+    EXPECT_EQ(done, 1);
+    // The fault plan can hold a result back.
+    m_control->FaultAdd({D3D9_NULL_GetData, 0, 1, D3D_FALSE});
+    samples = 7;
+    EXPECT_EQ(occlusion->GetData(&samples, 4, 0), D3D_FALSE);
+    EXPECT_EQ(samples, 7u);
+    EXPECT_EQ(occlusion->GetData(&samples, 4, 0), D3D_OK);
+    occlusion->Release();
+    event->Release();
+}
+
+TEST_F(NullDevice, StateBlocksCaptureAndRecord) {
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1), D3D_OK);
+    IDirect3DStateBlock9* all = nullptr;
+    ASSERT_EQ(m_device->CreateStateBlock(D3DSBT_ALL, &all), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0), D3D_OK);
+    ASSERT_EQ(m_device->SetSamplerState(3, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR), D3D_OK);
+    ASSERT_EQ(all->Apply(), D3D_OK);
+    uint32_t value = 0;
+    ASSERT_EQ(m_device->GetRenderState(D3DRS_ALPHABLENDENABLE, &value), D3D_OK);
+    EXPECT_EQ(value, 1u);
+    ASSERT_EQ(m_device->GetSamplerState(3, D3DSAMP_MAGFILTER, &value), D3D_OK);
+    EXPECT_EQ(value, static_cast<uint32_t>(D3DTEXF_POINT));
+    // A recorded block holds what was set while recording, and setting it
+    // does not reach the device until the block is applied.
+    ASSERT_EQ(m_device->BeginStateBlock(), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ZFUNC, 8), D3D_OK);
+    IDirect3DStateBlock9* recorded = nullptr;
+    ASSERT_EQ(m_device->EndStateBlock(&recorded), D3D_OK);
+    ASSERT_EQ(m_device->GetRenderState(D3DRS_ZFUNC, &value), D3D_OK);
+    EXPECT_EQ(value, 4u);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0), D3D_OK);
+    ASSERT_EQ(recorded->Apply(), D3D_OK);
+    ASSERT_EQ(m_device->GetRenderState(D3DRS_ZFUNC, &value), D3D_OK);
+    EXPECT_EQ(value, 8u);
+    ASSERT_EQ(m_device->GetRenderState(D3DRS_ALPHABLENDENABLE, &value), D3D_OK);
+    EXPECT_EQ(value, 0u);
+    recorded->Release();
+    all->Release();
+}
+
+TEST_F(NullDevice, CallLogNamesObjectsByCreationOrder) {
+    m_control->LogEnable(true);
+    TRef<IDirect3DTexture9> texture = Texture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ZENABLE, 1), D3D_OK);
+    m_control->LogMark("frame");
+    ASSERT_EQ(m_device->SetTexture(0, texture.Get()), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_NO_DIRTY_UPDATE), D3D_OK);
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    EXPECT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(m_control->LogCount(D3D9_NULL_LockRect), 1u);
+    EXPECT_EQ(m_control->LogCount(D3D9_NULL_SetRenderState), 0u);  // before the mark
+    const std::string log = Log();
+    EXPECT_NE(log.find("CreateTexture(4, 4, 1, 0x0, 0x15, 1 -> tex3)"), std::string::npos) << log;
+    EXPECT_NE(log.find("SetRenderState(7, 1)\n-- frame\nSetTexture(0, tex3)\ntex3.LockRect(0, null, 0x8000)\n"
+                       "tex3.UnlockRect(0)\nPresent(null, null)\n"),
+              std::string::npos)
+        << log;
+}
+
+// A fault plan replayed on a fresh object logs the same calls and results.
+TEST_F(NullDevice, FaultPlanReplaysIdentically) {
+    auto run = [this]() {
+        D3d9NullSettings settings;
+        D3d9NullGetDefaultSettings(&settings);
+        Open(settings);
+        m_control->LogEnable(true);
+        m_control->FaultAdd({D3D9_NULL_Present, 1, 1, D3DERR_DEVICELOST});
+        m_control->FaultAdd({D3D9_NULL_TestCooperativeLevel, 0, 2, D3DERR_DEVICELOST});
+        m_control->FaultAdd({D3D9_NULL_CreateTexture, 0, 1, D3DERR_OUTOFVIDEOMEMORY});
+        IDirect3DTexture9* texture = nullptr;
+        EXPECT_EQ(m_device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+                  D3DERR_OUTOFVIDEOMEMORY);
+        EXPECT_EQ(texture, nullptr);
+        D3DPRESENT_PARAMETERS params = Windowed();
+        for (int frame = 0; frame < 5; ++frame) {
+            if (m_device->Present(nullptr, nullptr, nullptr, nullptr) == D3D_OK)
+                continue;
+            // The frame pump: reset once the device may be reset.
+            if (m_device->TestCooperativeLevel() == D3DERR_DEVICENOTRESET) {
+                EXPECT_EQ(m_device->Reset(&params), D3D_OK);
+            }
+        }
+        return Log();
+    };
+    const std::string first = run();
+    const std::string second = run();
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first.find("CreateTexture(4, 4, 1, 0x0, 0x15, 1 -> none) -> OUTOFVIDEOMEMORY"), std::string::npos)
+        << first;
+    EXPECT_NE(first.find("Present(null, null)\nPresent(null, null) -> DEVICELOST\nTestCooperativeLevel() -> "
+                         "DEVICELOST\nPresent(null, null) -> DEVICELOST\nTestCooperativeLevel() -> DEVICELOST\n"
+                         "Present(null, null) -> DEVICELOST\nTestCooperativeLevel() -> DEVICENOTRESET\nReset("),
+              std::string::npos)
+        << first;
+    EXPECT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+// With D3DCREATE_MULTITHREADED the device serialises its callers.
+TEST_F(NullDevice, MultithreadedDeviceTakesCallsFromSeveralThreads) {
+    D3d9NullSettings settings;
+    D3d9NullGetDefaultSettings(&settings);
+    Open(settings, D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED);
+    m_control->LogEnable(true);
+    constexpr int PER_THREAD = 200;
+    auto work = [this](uint32_t seed) {
+        for (int i = 0; i < PER_THREAD; ++i) {
+            IDirect3DTexture9* texture = nullptr;
+            ASSERT_EQ(m_device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+            ASSERT_EQ(m_device->SetRenderState(D3DRS_ALPHAREF, seed), D3D_OK);
+            ASSERT_EQ(m_device->SetTexture(seed, texture), D3D_OK);
+            texture->Release();
+        }
+    };
+    std::thread a(work, 1), b(work, 2);
+    a.join();
+    b.join();
+    EXPECT_EQ(m_control->LogCount(D3D9_NULL_CreateTexture), 2u * PER_THREAD);
+    EXPECT_NE(Log().find("-> tex400)"), std::string::npos);
+}
