@@ -33,7 +33,7 @@ constexpr char PRE_LAUNCHER_DEFAULT_PAGE[] =
 constexpr char PRE_LAUNCHER_CLOSE_TEXT[] = "\n=============CLOSE Process FAILED=======================\n";
 
 // One control of the skin.
-struct PlSkinControl {
+struct PreLauncherSkinControl {
     TString<char> className;  // "Button", "Text", "Link", "Fill" or "Frame", as the skin spells it
     TString<char> name;
     TString<char> text;
@@ -43,28 +43,28 @@ struct PlSkinControl {
     uint32_t format;  // DIALOG_TEXT_* flags
 };
 
-struct PlSkin {
+struct PreLauncherSkin {
     int32_t width;
     int32_t height;
     TString<char> page;
-    TArray<PlSkinControl> controls;
+    TArray<PreLauncherSkinControl> controls;
 };
 
 // Reads the skin file; false (with the reason logged) when it is missing or
 // not a skin, and *skin is then the built-in one.
-bool PlSkinLoad(const char16_t* path, PlSkin* skin);
-void PlSkinDefault(PlSkin* skin);
+bool PreLauncherSkinLoad(const char16_t* path, PreLauncherSkin* skin);
+void PreLauncherSkinDefault(PreLauncherSkin* skin);
 
 // The single instance: Create answers whether this process now is the one
 // (false: another holds it, or the guard could not be made). AskRaise asks
 // the running one to bring its window up; TakeRaise answers (at once)
 // whether such a request arrived.
-class CPlInstance {
+class CPreLauncherInstance {
 public:
-    CPlInstance() = default;
-    ~CPlInstance();
-    CPlInstance(const CPlInstance&) = delete;
-    CPlInstance& operator=(const CPlInstance&) = delete;
+    CPreLauncherInstance() = default;
+    ~CPreLauncherInstance();
+    CPreLauncherInstance(const CPreLauncherInstance&) = delete;
+    CPreLauncherInstance& operator=(const CPreLauncherInstance&) = delete;
 
     bool Create(bool* heldElsewhere);
     bool TakeRaise(uint32_t waitMs);
@@ -73,14 +73,14 @@ private:
     struct Impl;
     Impl* m_impl = nullptr;
 };
-bool PlInstanceAskRaise();
+bool PreLauncherInstanceAskRaise();
 
 // Starts the client from the program's folder with no arguments, with that
 // folder as its working folder, and waits for it at most
 // PRE_LAUNCHER_CLIENT_WAIT_MS; false when it is missing or did not start.
-bool PlStartClient();
+bool PreLauncherStartClient();
 // The program's own folder, without its last separator.
-void PlGetProgramFolder(unsigned chars, char16_t* folder);
+void PreLauncherGetProgramFolder(unsigned chars, char16_t* folder);
 
 // The whole program; its exit code (0). The closing text goes to the error
 // output only when the run failed (no display, no instance guard, or a

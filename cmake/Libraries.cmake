@@ -36,9 +36,10 @@ vl_library(core
            tests/Services/TagList/TagListTest.cpp
            Services/Crypt/CptSha.cpp Services/Crypt/CptSha256.cpp tests/Services/Crypt/CptCipherTest.cpp)
 
-# The graphics stand-in for Direct3D 9: the program's own interface with its
-# factory and null device, and the shader-token library, which need nothing
-# above the core.
+# The graphics stand-in for Direct3D 9: the interface the graphics
+# back end calls in place of the system's Direct3D 9, with its factory and
+# null device, and the shader-token library, which need nothing above the
+# core. The back end that drives it, the device, is Engine/Gr/Dx9 in eng_gr.
 vl_library(eng_d3d9
   ROOTS Engine/Gr/D3d9
   DEPS core

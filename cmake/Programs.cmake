@@ -77,10 +77,10 @@ endif()
 # prelauncher, which its tests link. Its skin goes beside the program.
 vl_claim(PreLauncher)
 file(GLOB_RECURSE PRE_LAUNCHER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/PreLauncher/*.cpp)
-list(REMOVE_ITEM PRE_LAUNCHER_SOURCES ${CMAKE_SOURCE_DIR}/PreLauncher/PlMain.cpp)
+list(REMOVE_ITEM PRE_LAUNCHER_SOURCES ${CMAKE_SOURCE_DIR}/PreLauncher/PreLauncherMain.cpp)
 add_library(prelauncher STATIC ${PRE_LAUNCHER_SOURCES})
 target_link_libraries(prelauncher PUBLIC client_runtime PkgConfig::SDL2)
-add_executable(VL2PreLauncher ${CMAKE_SOURCE_DIR}/PreLauncher/PlMain.cpp)
+add_executable(VL2PreLauncher ${CMAKE_SOURCE_DIR}/PreLauncher/PreLauncherMain.cpp)
 target_link_libraries(VL2PreLauncher PRIVATE prelauncher)
 add_custom_command(TARGET VL2PreLauncher POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:VL2PreLauncher>/preskin

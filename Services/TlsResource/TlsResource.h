@@ -3,6 +3,8 @@
 // client context thread and on every Compute pool thread while the client
 // runs. The client thread's start callback attaches them all, its exit
 // callback detaches them.
+//
+// "Tls" here is thread-local storage; the TLS protocol is Services/Tls.
 
 #include <cstdint>
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "Core/Platform/Common/Process.h"
-#include "PreLauncher/PlFrame.h"
+#include "PreLauncher/PreLauncherFrame.h"
 #include "PreLauncher/PreLauncher.h"
 #include "tests/Support/TestCommand.h"
 #include "tests/Support/TestDisplay.h"
@@ -65,14 +65,14 @@ constexpr char TEST_SKIN[] =
     "</PreLauncher>\n";
 
 TEST(PreLauncherSkin, TheShippedSkinIsReadWithItsControlsAndPage) {
-    PlSkin skin;
-    ASSERT_TRUE(PlSkinLoad(TestWide(PRE_LAUNCHER_SKIN).c_str(), &skin));
+    PreLauncherSkin skin;
+    ASSERT_TRUE(PreLauncherSkinLoad(TestWide(PRE_LAUNCHER_SKIN).c_str(), &skin));
     EXPECT_EQ(skin.width, 1280);
     EXPECT_EQ(skin.height, 800);
     EXPECT_EQ(std::string(skin.page.Str()).rfind("https://", 0), 0u);
     EXPECT_NE(std::string(skin.page.Str()).find("&utmSource=&utmCampaign="), std::string::npos);
     std::vector<std::string> named;
-    for (const PlSkinControl& control : skin.controls) {
+    for (const PreLauncherSkinControl& control : skin.controls) {
         if (!control.name.IsEmpty())
             named.push_back(std::string(control.className.Str()) + ":" + control.name.Str());
     }
@@ -99,14 +99,14 @@ TEST(PreLauncherSkin, AnUnusableSkinGivesTheBuiltInOne) {
     };
     for (const char* text : cases) {
         Write(path, text);
-        PlSkin skin;
-        EXPECT_FALSE(PlSkinLoad(TestWide(path).c_str(), &skin)) << text;
+        PreLauncherSkin skin;
+        EXPECT_FALSE(PreLauncherSkinLoad(TestWide(path).c_str(), &skin)) << text;
         EXPECT_EQ(skin.width, 1280) << text;
         EXPECT_STREQ(skin.page.Str(), PRE_LAUNCHER_DEFAULT_PAGE) << text;
         EXPECT_EQ(skin.controls.Count(), 5u) << text;
     }
-    PlSkin missing;
-    EXPECT_FALSE(PlSkinLoad(TestWide(folder.Path() + "/none.xml").c_str(), &missing));
+    PreLauncherSkin missing;
+    EXPECT_FALSE(PreLauncherSkinLoad(TestWide(folder.Path() + "/none.xml").c_str(), &missing));
     EXPECT_EQ(missing.controls.Count(), 5u);
 }
 
@@ -114,11 +114,11 @@ class PreLauncherFrameTest : public testing::Test {
 protected:
     void SetUp() override {
         Write(m_folder.Path() + "/skin.xml", TEST_SKIN);
-        ASSERT_TRUE(PlSkinLoad(TestWide(m_folder.Path() + "/skin.xml").c_str(), &m_skin));
+        ASSERT_TRUE(PreLauncherSkinLoad(TestWide(m_folder.Path() + "/skin.xml").c_str(), &m_skin));
     }
     CTestOffscreen m_display;
     CTestTempFolder m_folder;
-    PlSkin m_skin;
+    PreLauncherSkin m_skin;
 };
 
 TEST_F(PreLauncherFrameTest, ClicksOnTheTwoButtonsEndTheLoopInAnyCaseAndNothingElseDoes) {
@@ -311,8 +311,8 @@ TEST(PreLauncherScreenshot, TheShippedSkinIsDrawn) {
     CTestXvfb xvfb;
     if (!xvfb.Ok())
         GTEST_SKIP() << "no virtual X server";
-    PlSkin skin;
-    ASSERT_TRUE(PlSkinLoad(TestWide(PRE_LAUNCHER_SKIN).c_str(), &skin));
+    PreLauncherSkin skin;
+    ASSERT_TRUE(PreLauncherSkinLoad(TestWide(PRE_LAUNCHER_SKIN).c_str(), &skin));
     CPreLauncherFrame frame(skin);
     ASSERT_TRUE(frame.HasWindow());
     for (int i = 0; i < 50; ++i)

@@ -5,6 +5,10 @@
 // (the null device, and OpenGL later) implement it; D3d9Factory.h creates
 // the top object in place of loading the system's library.
 //
+// This folder (Engine/Gr/D3d9) is the interface, standing where the
+// system's Direct3D 9 would; Engine/Gr/Dx9 is the graphics back end's
+// device, which calls it.
+//
 // Objects are counted: AddRef and Release return the count after the call,
 // and the last Release destroys. An object that hands out another (a texture
 // its level surfaces, a device its back buffer) adds a reference for the

@@ -2,6 +2,10 @@
 // The driver interface: the one door from the graphics front end, the render
 // lists, the 2D renderer, textures and id objects to the Direct3D 9 device.
 //
+// This folder (Engine/Gr/Dx9) is the graphics back end: the device, its
+// driver interface, adapters and textures. What it calls, the Direct3D 9
+// interface with its back ends (the null device), is Engine/Gr/D3d9.
+//
 // Command records (Dx9DdiCmd.h) run at once on the calling thread, or are
 // copied into the 3 MiB command ring that "RenderThread" drains in order.
 // The render thread is on unless the open command's flags hold

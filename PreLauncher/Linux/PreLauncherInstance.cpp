@@ -18,7 +18,7 @@
 #include "Core/Platform/Common/NamedMutex.h"
 #include "PreLauncher/PreLauncher.h"
 
-struct CPlInstance::Impl {
+struct CPreLauncherInstance::Impl {
     CNamedMutex mutex;
     CFd listener;
 };
@@ -47,7 +47,7 @@ bool SocketAddress(sockaddr_un* address) {
 
 }  // namespace
 
-CPlInstance::~CPlInstance() {
+CPreLauncherInstance::~CPreLauncherInstance() {
     // The holder's socket goes with it, while the lock still says it is ours.
     sockaddr_un address;
     if (m_impl && m_impl->listener && SocketAddress(&address))
@@ -55,7 +55,7 @@ CPlInstance::~CPlInstance() {
     MemDelete(m_impl);
 }
 
-bool CPlInstance::Create(bool* heldElsewhere) {
+bool CPreLauncherInstance::Create(bool* heldElsewhere) {
     *heldElsewhere = false;
     if (!m_impl)
         m_impl = MemNew<Impl>(MemCategoryGetUncategorized());
@@ -74,7 +74,7 @@ bool CPlInstance::Create(bool* heldElsewhere) {
     return true;
 }
 
-bool CPlInstance::TakeRaise(uint32_t waitMs) {
+bool CPreLauncherInstance::TakeRaise(uint32_t waitMs) {
     if (!m_impl || !m_impl->listener)
         return false;
     pollfd ready = {m_impl->listener.Get(), POLLIN, 0};
@@ -93,7 +93,7 @@ bool CPlInstance::TakeRaise(uint32_t waitMs) {
     }
 }
 
-bool PlInstanceAskRaise() {
+bool PreLauncherInstanceAskRaise() {
     sockaddr_un address;
     if (!SocketAddress(&address))
         return false;

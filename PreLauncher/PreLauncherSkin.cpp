@@ -107,7 +107,7 @@ bool ReadFormat(const char16_t* text, uint32_t* format) {
     return true;
 }
 
-bool ReadControl(const CXmlNode* node, PlSkinControl* control) {
+bool ReadControl(const CXmlNode* node, PreLauncherSkinControl* control) {
     Utf8(node->Name(), &control->className);
     Utf8(node->GetAttribute(u"name", u""), &control->name);
     Utf8(node->GetAttribute(u"text", u""), &control->text);
@@ -126,7 +126,7 @@ bool ReadControl(const CXmlNode* node, PlSkinControl* control) {
     return true;
 }
 
-bool ReadSkin(const CXmlNode* root, PlSkin* skin) {
+bool ReadSkin(const CXmlNode* root, PreLauncherSkin* skin) {
     int32_t size[2];
     if (StrCmp(root->Name(), u"PreLauncher") != 0 || !ReadInts(root->GetAttribute(u"size", nullptr), size, 2) ||
         size[0] <= 0 || size[1] <= 0 || size[0] > SKIN_SIZE_MAX || size[1] > SKIN_SIZE_MAX) {
@@ -148,9 +148,9 @@ bool ReadSkin(const CXmlNode* root, PlSkin* skin) {
     return true;
 }
 
-void AddDefault(PlSkin* skin, const char* className, const char* name, WinRect rect, uint32_t colour,
+void AddDefault(PreLauncherSkin* skin, const char* className, const char* name, WinRect rect, uint32_t colour,
                 uint32_t textColour, uint32_t format, const char* text) {
-    PlSkinControl& control = skin->controls.New();
+    PreLauncherSkinControl& control = skin->controls.New();
     control.className.Assign(className);
     control.name.Assign(name);
     control.text.Assign(text);
@@ -162,7 +162,7 @@ void AddDefault(PlSkin* skin, const char* className, const char* name, WinRect r
 
 }  // namespace
 
-void PlSkinDefault(PlSkin* skin) {
+void PreLauncherSkinDefault(PreLauncherSkin* skin) {
     skin->width = 1280;
     skin->height = 800;
     skin->page.Assign(PRE_LAUNCHER_DEFAULT_PAGE);
@@ -177,7 +177,7 @@ void PlSkinDefault(PlSkin* skin) {
     AddDefault(skin, "Button", PRE_LAUNCHER_CLOSE_BUTTON, {1216, 16, 1264, 56}, 0xFF40485A, 0xFFFFFFFF, 0, "X");
 }
 
-bool PlSkinLoad(const char16_t* path, PlSkin* skin) {
+bool PreLauncherSkinLoad(const char16_t* path, PreLauncherSkin* skin) {
     skin->controls.Clear();
     skin->page.Assign(PRE_LAUNCHER_DEFAULT_PAGE);
     CXmlNode* root = XmlLoadFile(path);
@@ -185,7 +185,7 @@ bool PlSkinLoad(const char16_t* path, PlSkin* skin) {
     XmlDocFree(root);
     if (!read) {
         LogPrintf(LOG_ERROR, u"Skin: '%s' cannot be used; the built-in skin is shown", path);
-        PlSkinDefault(skin);
+        PreLauncherSkinDefault(skin);
     }
     return read;
 }

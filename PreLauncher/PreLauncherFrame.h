@@ -7,7 +7,7 @@
 
 class CPreLauncherFrame : public DialogDialog {
 public:
-    explicit CPreLauncherFrame(const PlSkin& skin);
+    explicit CPreLauncherFrame(const PreLauncherSkin& skin);
 
     // A notification of a control by its name: a click on the start button
     // starts the client and ends the loop, on the close button ends it, on
@@ -23,13 +23,13 @@ public:
     bool StartFailed() const { return m_startFailed; }
     const char* PageAddress() const { return m_page.Str(); }
     // The name and class of the control with the id (tests).
-    const PlSkinControl* FindSkinControl(const char* name) const;
+    const PreLauncherSkinControl* FindSkinControl(const char* name) const;
 
     void OnCommand(uint32_t id) override;
     void OnEvent(const OsMsg* msg) override;
 
 private:
-    TArray<PlSkinControl> m_skin;
+    TArray<PreLauncherSkinControl> m_skin;
     TString<char> m_page;
     bool m_quit = false;
     bool m_startFailed = false;

@@ -7,27 +7,27 @@
 #include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
-#include "PreLauncher/PlFrame.h"
+#include "PreLauncher/PreLauncherFrame.h"
 #include "PreLauncher/PreLauncher.h"
 
 namespace {
 
 // How long the loop waits for the next request between turns of the
 // window's messages, in milliseconds.
-constexpr uint32_t PL_POLL_MS = 15;
+constexpr uint32_t PRE_LAUNCHER_POLL_MS = 15;
 
 // False when the run failed: no display to show the window on, or a client
 // that the player asked for did not start.
-bool RunWindow(CPlInstance* instance) {
+bool RunWindow(CPreLauncherInstance* instance) {
     // Without a display nobody could press anything: nothing is shown.
     // The video stays open for the window's life.
     if (!WinOpenDisplay())
         return false;
     char16_t folder[4096], skinPath[4096];
-    PlGetProgramFolder(4096, folder);
+    PreLauncherGetProgramFolder(4096, folder);
     StrPrintf(skinPath, 4096, u"%s/%s", folder, PRE_LAUNCHER_SKIN_FILE);
-    PlSkin skin;
-    PlSkinLoad(skinPath, &skin);
+    PreLauncherSkin skin;
+    PreLauncherSkinLoad(skinPath, &skin);
     CPreLauncherFrame* frame = MemNew<CPreLauncherFrame>(MemCategoryGetUIAssets(), skin);
     while (frame->HasWindow() && !frame->QuitRequested()) {
         if (!WinPumpMessage(false))
@@ -35,7 +35,7 @@ bool RunWindow(CPlInstance* instance) {
         // Requests wait while the window has messages to take.
         SDL_PumpEvents();
         const bool busy = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        if (instance->TakeRaise(busy ? 0 : PL_POLL_MS))
+        if (instance->TakeRaise(busy ? 0 : PRE_LAUNCHER_POLL_MS))
             frame->Raise();
     }
     const bool started = !frame->StartFailed();
@@ -60,14 +60,14 @@ void CPreLauncherFrame::Raise() {
 }
 
 int PreLauncherRun() {
-    CPlInstance instance;
+    CPreLauncherInstance instance;
     bool heldElsewhere = false;
     bool failed = false;
     if (instance.Create(&heldElsewhere)) {
         failed = !RunWindow(&instance);
     } else if (heldElsewhere) {
         // Another copy runs: its window comes up, this one ends.
-        PlInstanceAskRaise();
+        PreLauncherInstanceAskRaise();
     } else {
         failed = true;
     }

@@ -1,4 +1,4 @@
-#include "PreLauncher/PlFrame.h"
+#include "PreLauncher/PreLauncherFrame.h"
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -9,7 +9,7 @@
 namespace {
 
 // Control ids are the skin's index + 1 (0 is no command).
-DialogControl* NewControl(const PlSkinControl& c, uint32_t id) {
+DialogControl* NewControl(const PreLauncherSkinControl& c, uint32_t id) {
     const int category = MemCategoryGetUIAssets();
     if (StrCmpI(c.className.Str(), "Fill") == 0)
         return MemNew<DialogFill>(category, c.rect, c.colour);
@@ -26,18 +26,18 @@ DialogControl* NewControl(const PlSkinControl& c, uint32_t id) {
 
 }  // namespace
 
-CPreLauncherFrame::CPreLauncherFrame(const PlSkin& skin)
+CPreLauncherFrame::CPreLauncherFrame(const PreLauncherSkin& skin)
     : DialogDialog(PRE_LAUNCHER_TITLE, skin.width, skin.height, true, false, 0) {
     m_page.Assign(skin.page.Str());
-    for (const PlSkinControl& control : skin.controls) {
-        PlSkinControl& copy = m_skin.New();
+    for (const PreLauncherSkinControl& control : skin.controls) {
+        PreLauncherSkinControl& copy = m_skin.New();
         copy = control;
         AddControls({NewControl(control, m_skin.Count())});
     }
 }
 
-const PlSkinControl* CPreLauncherFrame::FindSkinControl(const char* name) const {
-    for (const PlSkinControl& control : m_skin) {
+const PreLauncherSkinControl* CPreLauncherFrame::FindSkinControl(const char* name) const {
+    for (const PreLauncherSkinControl& control : m_skin) {
         if (StrCmpI(control.name.Str(), name) == 0)
             return &control;
     }
@@ -49,7 +49,7 @@ void CPreLauncherFrame::Notify(const char* type, const char* controlName) {
         return;
     if (StrCmpI(controlName, PRE_LAUNCHER_START_BUTTON) == 0) {
         // The pre-launcher ends whatever the start achieved.
-        m_startFailed = !PlStartClient();
+        m_startFailed = !PreLauncherStartClient();
         m_quit = true;
     } else if (StrCmpI(controlName, PRE_LAUNCHER_CLOSE_BUTTON) == 0) {
         m_quit = true;

@@ -11,24 +11,24 @@
 
 namespace {
 
-constexpr unsigned PL_PATH_CHARS = 4096;
+constexpr unsigned PRE_LAUNCHER_PATH_CHARS = 4096;
 
 }  // namespace
 
-void PlGetProgramFolder(unsigned chars, char16_t* folder) {
-    char16_t self[PL_PATH_CHARS];
-    EnvGetModuleFileName(PL_PATH_CHARS, self);
+void PreLauncherGetProgramFolder(unsigned chars, char16_t* folder) {
+    char16_t self[PRE_LAUNCHER_PATH_CHARS];
+    EnvGetModuleFileName(PRE_LAUNCHER_PATH_CHARS, self);
     PathGetDirectory(folder, self, chars);
     unsigned length = StrLen(folder);
     while (length > 1 && PathIsSlash(folder[length - 1]))
         folder[--length] = 0;
 }
 
-bool PlStartClient() {
-    char16_t folder[PL_PATH_CHARS], client[PL_PATH_CHARS];
-    PlGetProgramFolder(PL_PATH_CHARS, folder);
-    const int written = StrPrintf(client, PL_PATH_CHARS, u"%s/%s", folder, PRE_LAUNCHER_CLIENT_FILE);
-    if (written <= 0 || static_cast<unsigned>(written) >= PL_PATH_CHARS - 1)
+bool PreLauncherStartClient() {
+    char16_t folder[PRE_LAUNCHER_PATH_CHARS], client[PRE_LAUNCHER_PATH_CHARS];
+    PreLauncherGetProgramFolder(PRE_LAUNCHER_PATH_CHARS, folder);
+    const int written = StrPrintf(client, PRE_LAUNCHER_PATH_CHARS, u"%s/%s", folder, PRE_LAUNCHER_CLIENT_FILE);
+    if (written <= 0 || static_cast<unsigned>(written) >= PRE_LAUNCHER_PATH_CHARS - 1)
         return false;
     LogPrintf(LOG_DEBUG, u"%s", client);
     if (!FileExists(client) || FileIsDirectory(client))
@@ -37,8 +37,8 @@ bool PlStartClient() {
     // pre-launcher's was.
     if (!EnvSetCurrentDirectory(folder))
         return false;
-    char path[PL_PATH_CHARS];
-    if (!LnxPathToSystem(client, path, PL_PATH_CHARS))
+    char path[PRE_LAUNCHER_PATH_CHARS];
+    if (!LnxPathToSystem(client, path, PRE_LAUNCHER_PATH_CHARS))
         return false;
     const char* argv[] = {path, nullptr};
     CProcess process;
