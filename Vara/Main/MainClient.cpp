@@ -237,6 +237,9 @@ bool ClientCheckSystemTime() {
     ConstTxtEmbGetWide(88, language, &text);
     ConstTxtEmbGetWide(73, language, &button);
     MbShow(title.Str(), text.Str(), button.Str(), 0, 0);
+    // On a desktop the box said it: the terminal that started the client
+    // hears it as well.
+    ClientTellEnd("the system clock is not set to today's date");
     return false;
 }
 

@@ -71,14 +71,17 @@ protected:
             archive = m_root + "/game/Vl2.dat";
         std::vector<std::string> args = {"-gfx", "null", "-verify", "-assetsrv", m_peer->HostPort(), "-dat", archive};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<const char*> argv = {VL2_PROGRAM};
+        std::vector<const char*> argv;
+        for (const std::string& arg : m_wrapper)
+            argv.push_back(arg.c_str());
+        argv.push_back(VL2_PROGRAM);
         for (const std::string& arg : args)
             argv.push_back(arg.c_str());
         argv.push_back(nullptr);
         const CFd out(open(OutPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
         const CFd err(open((m_root + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
         const int stdio[3] = {-1, out.Get(), err.Get()};
-        return ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, child);
+        return ProcessSpawnStdio(argv[0], argv.data(), stdio, child);
     }
     // Waits until the output holds the text; false when the child ended first.
     bool WaitForLine(CProcess* child, const std::string& text, int* code) {
@@ -103,6 +106,8 @@ protected:
 
     std::unique_ptr<CContentServerPeer> m_peer;
     ContentSet m_set;
+    // A program (with its arguments) that Start runs Vl2 under.
+    std::vector<std::string> m_wrapper;
 };
 
 // Each launch says the window shows only once it is on the screen, keeps it
@@ -183,6 +188,34 @@ TEST_F(MainLauncherWindowTest, AMessageBoxClosedThroughTheWindowManagerClosesOnl
     ASSERT_TRUE(child.Wait(60000, &code)) << Story(0);
     EXPECT_EQ(code, 1) << Story(0);
     EXPECT_NE(Output().find(std::string(kClosed) + "Vl2: done\n"), std::string::npos) << Story(0);
+}
+
+// A machine whose clock is years off: the client's box says so on the
+// desktop, and once the player closes it the terminal that started the
+// client says why it ended (it said nothing, with status 1).
+TEST_F(MainLauncherWindowTest, AClockYearsOffEndsTheClientAndTheTerminalSaysWhy) {
+    CTestXvfb display;
+    ASSERT_TRUE(display.Ok());
+    CTestEnvironment desktop;
+    desktop.Unset("SDL_VIDEODRIVER");
+    // Only the wall clock is set back: the waits run on the monotonic one.
+    desktop.Set("DONT_FAKE_MONOTONIC", "1");
+    m_wrapper = {"/usr/bin/faketime", "-f", "@1999-06-01 12:00:00"};
+    CProcess child;
+    ASSERT_TRUE(Start(&child));
+    const std::string find = "xdotool search --onlyvisible --name " + std::string(kWindowName) + " 2>/dev/null";
+    std::string box;
+    ASSERT_TRUE(TestWaitUntil([&] { return !(box = TestCommandOutput(find)).empty(); }, 60000)) << Story(0);
+    int code = -2;
+    EXPECT_FALSE(child.Wait(0, &code)) << Story(0);
+    EXPECT_EQ(Output(), "") << Story(0);
+    ASSERT_TRUE(MainTestCloseThroughWindowManager(box)) << box;
+    ASSERT_TRUE(child.Wait(60000, &code)) << Story(0);
+    EXPECT_EQ(code, 1) << Story(0);
+    EXPECT_EQ(Output(), "Vl2: the system clock is not set to today's date: the client ends\n") << Story(0);
+    // The box itself is no crash (it asserted on the link it does not have).
+    const std::string report = m_root + "/Vorlane 2/Tolmerin.log";
+    EXPECT_FALSE(fs::exists(report)) << MainTestReadFile(report);
 }
 
 // The player ticks both remember boxes and logs in; the next start shows
