@@ -46,6 +46,13 @@ bool InitVideo(const char* driver) {
     // window closes would end the client without a word, even behind a
     // message box closed mid-patch.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The windows are drawn on the CPU and handed over whole. By default SDL
+    // would put an OpenGL texture behind each window's surface, for which
+    // it tears the shown window down and makes it again, after a second or
+    // more of starting OpenGL on a busy machine: the player's window
+    // vanished and came back under another id. The user can still ask for
+    // it through the environment.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (driver)
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
     const bool open = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0;
@@ -269,7 +276,9 @@ bool WinWindow::Create(const char* title, int32_t width, int32_t height, bool sy
     if (!OpenVideo())
         return false;
     InputSetDestroyProc(&DestroyById);
-    const uint32_t flags = layered ? SDL_WINDOW_BORDERLESS : 0;
+    // Hidden until its renderer stands: making one may make the window
+    // again (see InitVideo), and a window once shown stays the same window.
+    const uint32_t flags = SDL_WINDOW_HIDDEN | (layered ? SDL_WINDOW_BORDERLESS : 0);
     slot->window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, slot->width,
                                     slot->height, flags);
     ASSERTMSG(slot->window, "data->window");
@@ -281,6 +290,7 @@ bool WinWindow::Create(const char* title, int32_t width, int32_t height, bool sy
         slot->texture = SDL_CreateTexture(slot->renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING,
                                           slot->width, slot->height);
     InputSetWindowProc(slot->windowId, &WindowProc);
+    SDL_ShowWindow(slot->window);
     SDL_RaiseWindow(slot->window);
     return true;
 }

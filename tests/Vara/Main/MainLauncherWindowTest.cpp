@@ -120,6 +120,8 @@ TEST_F(MainLauncherWindowTest, OnABusyDesktopTheWindowAppearsEveryTimeAndStaysUn
     CBusyXServer busy;
     const std::string visible = "xdotool search --onlyvisible --name " + std::string(kWindowName) + " 2>/dev/null";
     for (int launch = 0; launch < 50; ++launch) {
+        CMainTestWindowWatch watch;
+        ASSERT_TRUE(watch.Ok());
         CProcess child;
         ASSERT_TRUE(Start(&child));
         int code = -2;
@@ -130,6 +132,11 @@ TEST_F(MainLauncherWindowTest, OnABusyDesktopTheWindowAppearsEveryTimeAndStaysUn
         // The player reads the window for a while: it stays.
         EXPECT_FALSE(TestWaitUntil([&] { return (ended = child.Wait(0, &code)); }, 1600)) << Story(launch);
         ASSERT_EQ(TestCommandOutput(visible), window) << Story(launch);
+        // No window of the client went away meanwhile: the one shown is the
+        // one made (it was made again once, under a new id, a second or more
+        // after it first showed).
+        ASSERT_GE(watch.Made(), 1u) << Story(launch);
+        ASSERT_EQ(watch.Destroyed(), 0u) << Story(launch);
         // Close is pressed until the program ends: on a busy machine the
         // first press can come before the button is drawn.
         ASSERT_FALSE(ended) << Story(launch);

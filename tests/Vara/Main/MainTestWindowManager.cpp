@@ -29,3 +29,43 @@ bool MainTestCloseThroughWindowManager(const std::string& window) {
     XCloseDisplay(display);
     return sent;
 }
+
+CMainTestWindowWatch::CMainTestWindowWatch() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    // The selection is in force once the server has it.
+    XSync(display, False);
+    m_display = display;
+}
+
+CMainTestWindowWatch::~CMainTestWindowWatch() {
+    if (m_display)
+        XCloseDisplay(static_cast<Display*>(m_display));
+}
+
+void CMainTestWindowWatch::Read() {
+    Display* display = static_cast<Display*>(m_display);
+    if (!display)
+        return;
+    XSync(display, False);
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == CreateNotify)
+            ++m_made;
+        else if (event.type == DestroyNotify)
+            ++m_destroyed;
+    }
+}
+
+unsigned CMainTestWindowWatch::Made() {
+    Read();
+    return m_made;
+}
+
+unsigned CMainTestWindowWatch::Destroyed() {
+    Read();
+    return m_destroyed;
+}
