@@ -37,6 +37,7 @@
 #include "Vara/Pref/PrChunks.h"
 #include "tests/Services/File3/FileTestArchive.h"
 #include "tests/Peers/ContentServerPeer.h"
+#include "tests/Services/LaunchExe/TestSigning.h"
 #include "tests/Support/TestCommand.h"
 #include "tests/Support/TestDisplay.h"
 #include "tests/Support/TestImage.h"
@@ -81,9 +82,10 @@ protected:
     std::string GamePath() const { return m_root + "/game/Vl2.dat"; }
     std::string ProductLog() const { return ReadFile(ProductFolder() + "/Vl2.log"); }
 
-    // Runs Vl2 with the arguments, without a display, in this test's data home.
-    // onDisplay: the display the test set up (Xvfb) stays.
-    RunResult Run(std::vector<std::string> args, bool onDisplay = false) {
+    // Runs Vl2 (or the program given) with the arguments, without a display,
+    // in this test's data home. onDisplay: the display the test set up (Xvfb)
+    // stays.
+    RunResult Run(std::vector<std::string> args, bool onDisplay = false, const char* program = VL2_PROGRAM) {
         std::optional<CTestNoDisplay> noDisplay;
         if (!onDisplay)
             noDisplay.emplace();
@@ -92,13 +94,13 @@ protected:
         {
             const CFd out(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
             const CFd err(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-            std::vector<const char*> argv = {VL2_PROGRAM};
+            std::vector<const char*> argv = {program};
             for (const std::string& arg : args)
                 argv.push_back(arg.c_str());
             argv.push_back(nullptr);
             const int stdio[3] = {-1, out.Get(), err.Get()};
             CProcess child;
-            EXPECT_TRUE(ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, &child));
+            EXPECT_TRUE(ProcessSpawnStdio(program, argv.data(), stdio, &child));
             EXPECT_TRUE(child.Wait(120000, &result.code));
         }
         result.out = ReadFile(outPath);
@@ -1039,6 +1041,34 @@ TEST_F(MainClientContentTest, ANewerUnsignedProgramIsFetchedButNeverRun) {
     EXPECT_EQ(fetched, 1u);
     EXPECT_NE(run.out.find("Vl2: ready to play\nVl2: done\n"), std::string::npos) << run.out << run.err;
     EXPECT_NE(run.err.find("Unable to verify"), std::string::npos) << run.err;
+}
+
+// A newer signed build: this program writes it over itself, starts it and
+// ends, and the terminal says why (it said "done" mid-patch, status 0).
+TEST_F(MainClientContentTest, ANewerSignedProgramTakesThisOnesPlaceAndTheTerminalSaysSo) {
+    const std::string program = m_root + "/program/Vl2";
+    fs::create_directories(m_root + "/program");
+    fs::copy_file(VL2_PROGRAM, program);
+    const std::string successorOut = m_root + "/successor";
+    const std::string script = "#!/bin/sh\necho \"$@\" > '" + successorOut + "'\n";
+    const std::vector<uint8_t> signedScript = TestSign(std::vector<uint8_t>(script.begin(), script.end()));
+    const std::string bytes(signedScript.begin(), signedScript.end());
+    constexpr uint32_t kProgramFileId = 0x7000123;
+    m_peer->SetFile(kProgramFileId, bytes, bytes);
+    m_peer->SetLatest(std::to_string(BuildId() + 1) + " " + std::to_string(kProgramFileId) + " " +
+                      std::to_string(bytes.size()) + " 1 1");
+    setenv("VL_PROGRAM_FILE_ID", "0x1008", 1);
+    const RunResult run = Run(Args({"-image"}), false, program.c_str());
+    unsetenv("VL_PROGRAM_FILE_ID");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("Vl2: the newer program was started in this one's place: the client ends\n"),
+              std::string::npos)
+        << run.out << run.err;
+    EXPECT_TRUE(run.out.ends_with("Vl2: done\n")) << run.out;
+    EXPECT_EQ(run.out.find("ready to play"), std::string::npos) << run.out;
+    // The newer program runs with this one's arguments.
+    EXPECT_TRUE(TestWaitUntil([&] { return fs::exists(successorOut); }, 10000));
+    EXPECT_NE(ReadFile(successorOut).find("-image"), std::string::npos) << ReadFile(successorOut);
 }
 
 TEST_F(MainClientContentTest, WithoutPatchingAClientThatLacksFilesEnds) {
