@@ -100,6 +100,15 @@ protected:
         }
         return -2;
     }
+    // The client's window on the screen, as xdotool finds it; empty when
+    // none is shown.
+    static std::string VisibleWindow() {
+        return TestCommandOutput("xdotool search --onlyvisible --name " + std::string(kWindowName) + " 2>/dev/null");
+    }
+    // Waits until a window of the client other than the one given shows.
+    static bool WaitForWindow(std::string* window, const std::string& other = {}) {
+        return TestWaitUntil([&] { return !(*window = VisibleWindow()).empty() && *window != other; }, 60000);
+    }
     std::string Story(int launch) const {
         return "launch " + std::to_string(launch) + "\n" + Output() + MainTestReadFile(m_root + "/stderr");
     }
@@ -118,7 +127,6 @@ TEST_F(MainLauncherWindowTest, OnABusyDesktopTheWindowAppearsEveryTimeAndStaysUn
     CTestEnvironment desktop;
     desktop.Unset("SDL_VIDEODRIVER");
     CBusyXServer busy;
-    const std::string visible = "xdotool search --onlyvisible --name " + std::string(kWindowName) + " 2>/dev/null";
     for (int launch = 0; launch < 50; ++launch) {
         CMainTestWindowWatch watch;
         ASSERT_TRUE(watch.Ok());
@@ -127,11 +135,11 @@ TEST_F(MainLauncherWindowTest, OnABusyDesktopTheWindowAppearsEveryTimeAndStaysUn
         int code = -2;
         bool ended = false;
         ASSERT_TRUE(WaitForLine(&child, kShown, &code)) << Story(launch) << "exit code " << code;
-        const std::string window = TestCommandOutput(visible);
+        const std::string window = VisibleWindow();
         ASSERT_FALSE(window.empty()) << Story(launch);
         // The player reads the window for a while: it stays.
         EXPECT_FALSE(TestWaitUntil([&] { return (ended = child.Wait(0, &code)); }, 1600)) << Story(launch);
-        ASSERT_EQ(TestCommandOutput(visible), window) << Story(launch);
+        ASSERT_EQ(VisibleWindow(), window) << Story(launch);
         // No window of the client went away meanwhile: the one shown is the
         // one made (it was made again once, under a new id, a second or more
         // after it first showed).
@@ -159,8 +167,7 @@ TEST_F(MainLauncherWindowTest, TheWindowManagersCloseBoxEndsTheClientAndTheTermi
     ASSERT_TRUE(Start(&child));
     int code = -2;
     ASSERT_TRUE(WaitForLine(&child, kShown, &code)) << Story(0) << "exit code " << code;
-    const std::string window =
-        TestCommandOutput("xdotool search --onlyvisible --name " + std::string(kWindowName) + " 2>/dev/null");
+    const std::string window = VisibleWindow();
     ASSERT_TRUE(MainTestCloseThroughWindowManager(window)) << window;
     ASSERT_TRUE(child.Wait(60000, &code)) << Story(0);
     EXPECT_EQ(code, 0) << Story(0);
@@ -179,15 +186,13 @@ TEST_F(MainLauncherWindowTest, AMessageBoxClosedThroughTheWindowManagerClosesOnl
     std::ofstream(m_root + "/file") << "a file where a folder should be";
     CProcess child;
     ASSERT_TRUE(Start(&child, {}, m_root + "/file/game/Vl2.dat"));
-    const std::string find = "xdotool search --onlyvisible --name " + std::string(kWindowName) + " 2>/dev/null";
     std::string box;
-    ASSERT_TRUE(TestWaitUntil([&] { return !(box = TestCommandOutput(find)).empty(); }, 60000)) << Story(0);
+    ASSERT_TRUE(WaitForWindow(&box)) << Story(0);
     ASSERT_TRUE(MainTestCloseThroughWindowManager(box)) << box;
     int code = -2;
     ASSERT_TRUE(WaitForLine(&child, "Vl2: patching failed with error 4\n", &code)) << Story(0) << "exit code " << code;
     std::string window;
-    ASSERT_TRUE(TestWaitUntil([&] { return !(window = TestCommandOutput(find)).empty() && window != box; }, 60000))
-        << Story(0);
+    ASSERT_TRUE(WaitForWindow(&window, box)) << Story(0);
     bool ended = false;
     EXPECT_FALSE(TestWaitUntil([&] { return (ended = child.Wait(0, &code)); }, 1600)) << Story(0);
     ASSERT_FALSE(ended) << Story(0) << "exit code " << code;
@@ -210,9 +215,8 @@ TEST_F(MainLauncherWindowTest, AClockYearsOffEndsTheClientAndTheTerminalSaysWhy)
     m_wrapper = {"/usr/bin/faketime", "-f", "@1999-06-01 12:00:00"};
     CProcess child;
     ASSERT_TRUE(Start(&child));
-    const std::string find = "xdotool search --onlyvisible --name " + std::string(kWindowName) + " 2>/dev/null";
     std::string box;
-    ASSERT_TRUE(TestWaitUntil([&] { return !(box = TestCommandOutput(find)).empty(); }, 60000)) << Story(0);
+    ASSERT_TRUE(WaitForWindow(&box)) << Story(0);
     int code = -2;
     EXPECT_FALSE(child.Wait(0, &code)) << Story(0);
     EXPECT_EQ(Output(), "") << Story(0);
@@ -241,7 +245,6 @@ TEST_F(MainLauncherWindowTest, RememberedAccountAndPasswordComeBackTickedAndLogI
         EXPECT_TRUE(TestCaptureWindow(window, &image));
         return image.Crop(40, 220, 280, 54);
     };
-    const std::string find = "xdotool search --onlyvisible --name " + std::string(kWindowName) + " 2>/dev/null";
     const auto click = [](const std::string& window, int x, int y) {
         TestCommandOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
                 " click 1");
@@ -252,7 +255,7 @@ TEST_F(MainLauncherWindowTest, RememberedAccountAndPasswordComeBackTickedAndLogI
         CProcess child;
         ASSERT_TRUE(Start(&child, service.Args()));
         ASSERT_TRUE(WaitForLine(&child, kShown, &code)) << Story(1);
-        const std::string window = TestCommandOutput(find);
+        const std::string window = VisibleWindow();
         unticked = boxes(window);
         click(window, 60, 232);
         click(window, 60, 262);
@@ -270,7 +273,7 @@ TEST_F(MainLauncherWindowTest, RememberedAccountAndPasswordComeBackTickedAndLogI
     CProcess child;
     ASSERT_TRUE(Start(&child, service.Args()));
     ASSERT_TRUE(WaitForLine(&child, kShown, &code)) << Story(2);
-    const std::string window = TestCommandOutput(find);
+    const std::string window = VisibleWindow();
     TestImage shown;
     ASSERT_TRUE(TestWaitUntil([&] { return TestImageDifference(shown = boxes(window), ticked, 8) <= 0.01; }, 5000))
         << TestImageDifference(shown, ticked, 8) * 100 << "% of the boxes' pixels differ from the ticked boxes";
