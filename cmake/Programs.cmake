@@ -10,10 +10,15 @@ target_link_libraries(vara_main PUBLIC vara_game vara_net eng_gr eng_install var
 file(GLOB_RECURSE VARA_MAIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/Vara/Main/*.cpp)
 if(VARA_MAIN_TESTS)
   add_executable(vara_main_tests ${VARA_MAIN_TESTS} ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp)
-  # The window tests read the launcher's pixels back through libpng's helpers.
-  target_link_libraries(vara_main_tests PRIVATE vara_main test_support PkgConfig::PNG)
+  # The window tests read the launcher's pixels back through libpng's helpers
+  # and close windows as a window manager does, through Xlib, in a file of
+  # its own: Xlib's macros stay out of the unity batches.
+  target_link_libraries(vara_main_tests PRIVATE vara_main test_support PkgConfig::PNG PkgConfig::X11)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/Vara/Main/MainTestWindowManager.cpp
+                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   vl_test_program(vara_main_tests)
   target_compile_definitions(vara_main_tests PRIVATE VL2_PROGRAM="$<TARGET_FILE:Vl2>"
+                             VL_LAUNCHER_GOLDENS="${CMAKE_SOURCE_DIR}/tests/Vara/Launcher/Goldens"
                              VL2_LOGIN_SERVER="$<TARGET_FILE:vl2-login-server>"
                              VL_RUN_SCRIPT="${CMAKE_SOURCE_DIR}/tools/run.sh")
   # The run command's test runs the three programs it starts from this tree.

@@ -29,6 +29,11 @@ PACKAGES=(
   x11-apps
   # and netpbm turns those captures into PNG files
   netpbm
+  # Xlib: the window tests close the client's windows as a window manager
+  # does (libsdl2-dev brings it too, but the tests use it themselves)
+  libx11-dev
+  # faketime sets a client's wall clock back for the test of a wrong clock
+  faketime
   # test peers and oracles
   libssl-dev zlib1g-dev
   # benchmark baselines: oneTBB for the job manager, pugixml for the XML

@@ -215,6 +215,9 @@ void EvtQuit();
 bool EvtIsQuitRequested();
 // Posts event 7 into the calling thread's own queue, which closes it.
 void EvtPostQuitEvent();
+// The one word of an event 7 that the window system asked for (SDL's quit);
+// the program's own quits carry none.
+constexpr uint32_t EVT_QUIT_FROM_SYSTEM = 1;
 // Called once, with the context, when an interactive context is destroyed.
 using EvtDestroyHook = void (*)(EvtContext* context);
 void EvtSetDestroyHook(EvtDestroyHook hook);

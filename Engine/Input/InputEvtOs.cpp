@@ -472,8 +472,10 @@ void EvtOsPump(EvtContext* context) {
     while (InputGetOsMsg(&msg))
         EvtOsTranslate(&msg, queue);
     // The quit may have been taken by a window's pump since the last frame.
-    if (InputTakeSystemQuit() || quit)
-        Post(queue, EVENT_QUIT, nullptr, 0);
+    if (InputTakeSystemQuit() || quit) {
+        const uint32_t fromSystem = EVT_QUIT_FROM_SYSTEM;
+        Post(queue, EVENT_QUIT, &fromSystem, 1);
+    }
 }
 
 void EvtOsNote(unsigned id, uint32_t bytes, const void* data) {

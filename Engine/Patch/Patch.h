@@ -43,7 +43,10 @@ uint32_t PatchWriteAndRelaunch(const void* bytes, uint64_t count, uint32_t bitne
 // Starts the program when its signature verifies: 0 started, 3 not
 // started, 4 untrusted.
 uint32_t PatchRelaunch(const char16_t* path, bool addImage);
-// The start-up step of every launch; false when the launch must end.
+// The start-up step of every launch; false when the launch must end: the
+// archive's folder cannot be written (and no rights can be raised). A
+// program folder that cannot be written only keeps the program from
+// updating itself.
 bool PatchStartup(bool archiveIsFolder);
 // The rights of a file or folder the installer or the launch made: left as
 // the user's own (there is no group to open them to). 0.

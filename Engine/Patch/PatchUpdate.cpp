@@ -105,20 +105,22 @@ bool PatchStartup(bool archiveIsFolder) {
     char16_t self[IN_PATH_CHARS], folder[IN_PATH_CHARS], archive[IN_PATH_CHARS], archiveFolder[IN_PATH_CHARS];
     InGetSelfPath(IN_PATH_CHARS, self);
     InGetFolder(self, IN_PATH_CHARS, folder);
+    // A program installed where its user may not write (a package under
+    // /usr, a read-only medium) still runs: only its own replacement needs
+    // that folder, and no rights can be raised here. Its archive is kept
+    // with the user's data then, whose folder is checked below.
+    if (!PatchProbeFolder(folder))
+        LogPrintf(LOG_ERROR, u"The program's folder '%s' is not writable: the program cannot update itself.", folder);
+    // The archive's own open makes the archive (an empty folder in its
+    // place would be no archive): here its folder must take files.
+    ArchivePath(self, IN_PATH_CHARS, archive);
+    InGetFolder(archive, IN_PATH_CHARS, archiveFolder);
     bool goOn = true;
-    if (!PatchProbeFolder(folder) && !InstallElevate()) {
+    if ((FileCreateDirectoryTree(archiveFolder, false) != FILE_CREATE_DIR_OK || !PatchProbeFolder(archiveFolder)) &&
+        !InstallElevate())
         goOn = false;
-    } else {
-        // The archive's own open makes the archive (an empty folder in its
-        // place would be no archive): here its folder must take files.
-        ArchivePath(self, IN_PATH_CHARS, archive);
-        InGetFolder(archive, IN_PATH_CHARS, archiveFolder);
-        if ((FileCreateDirectoryTree(archiveFolder, false) != FILE_CREATE_DIR_OK || !PatchProbeFolder(archiveFolder)) &&
-            !InstallElevate())
-            goOn = false;
-        else
-            PatchRemoveLeftovers(self);
-    }
+    else
+        PatchRemoveLeftovers(self);
     PatchMutexRelease();
     return goOn;
 }

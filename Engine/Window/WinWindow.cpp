@@ -5,6 +5,7 @@
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Sync.h"
 #include "Engine/Input/Input.h"
 #include "Engine/Window/Win.h"
 #include "Engine/Window/WinInt.h"
@@ -41,6 +42,18 @@ bool IsNamed(const char* variable) {
 
 // Video with the driver (null: SDL's own choice, which follows SDL_VIDEODRIVER).
 bool InitVideo(const char* driver) {
+    // A window the player closes through the window manager closes that
+    // window: its owner decides what follows. SDL's own quit when the last
+    // window closes would end the client without a word, even behind a
+    // message box closed mid-patch.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The windows are drawn on the CPU and handed over whole. By default SDL
+    // would put an OpenGL texture behind each window's surface, for which
+    // it tears the shown window down and makes it again, after a second or
+    // more of starting OpenGL on a busy machine: the player's window
+    // vanished and came back under another id. The user can still ask for
+    // it through the environment.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (driver)
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
     const bool open = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0;
@@ -143,18 +156,62 @@ void Paint(WinWindowSlot* slot) {
     Present(slot);
 }
 
+// The windows whose timer ticks, under s_tickLock. A tick runs on SDL's
+// timer thread, and its post wakes a waiting pump through a message to the
+// window on the X server: one that reaches the server after the window went
+// is an X error, which ends the process (status 1, after a clean close). A
+// tick posts only while its window is here, and a window goes only once no
+// tick is posting to it.
+constexpr unsigned WIN_TICKING_MAX = 32;
+constinit CCriticalSection s_tickLock;
+constinit uint32_t s_ticking[WIN_TICKING_MAX] = {};
+
 uint32_t TimerTick(uint32_t interval, void* param) {
-    InputPostWindowMessage(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(param)), WM_TIMER, 1, 0);
+    const uint32_t window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(param));
+    CCriticalSectionScope scope(s_tickLock);
+    for (const uint32_t ticking : s_ticking) {
+        if (ticking == window) {
+            InputPostWindowMessage(window, WM_TIMER, 1, 0);
+            break;
+        }
+    }
     return interval;
+}
+
+void StopTimer(WinWindowSlot* slot) {
+    if (!slot->timer)
+        return;
+    CCriticalSectionScope scope(s_tickLock);
+    SDL_RemoveTimer(slot->timer);
+    slot->timer = 0;
+    for (uint32_t& ticking : s_ticking) {
+        if (ticking == slot->windowId) {
+            ticking = 0;
+            break;
+        }
+    }
+}
+
+void StartTimer(WinWindowSlot* slot, uint32_t milliseconds) {
+    StopTimer(slot);
+    CCriticalSectionScope scope(s_tickLock);
+    for (uint32_t& ticking : s_ticking) {
+        if (!ticking) {
+            ticking = slot->windowId;
+            slot->timer = SDL_AddTimer(milliseconds, &TimerTick,
+                                       reinterpret_cast<void*>(static_cast<uintptr_t>(slot->windowId)));
+            if (!slot->timer)
+                ticking = 0;
+            return;
+        }
+    }
+    ASSERTMSG(false, "more windows with a timer than WIN_TICKING_MAX");
 }
 
 void DestroyHandle(WinWindowSlot* slot) {
     if (!slot->window)
         return;
-    if (slot->timer) {
-        SDL_RemoveTimer(slot->timer);
-        slot->timer = 0;
-    }
+    StopTimer(slot);
     InputSetWindowProc(slot->windowId, nullptr);
     if (slot->texture)
         SDL_DestroyTexture(slot->texture);
@@ -264,7 +321,9 @@ bool WinWindow::Create(const char* title, int32_t width, int32_t height, bool sy
     if (!OpenVideo())
         return false;
     InputSetDestroyProc(&DestroyById);
-    const uint32_t flags = layered ? SDL_WINDOW_BORDERLESS : 0;
+    // Hidden until its renderer stands: making one may make the window
+    // again (see InitVideo), and a window once shown stays the same window.
+    const uint32_t flags = SDL_WINDOW_HIDDEN | (layered ? SDL_WINDOW_BORDERLESS : 0);
     slot->window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, slot->width,
                                     slot->height, flags);
     ASSERTMSG(slot->window, "data->window");
@@ -276,6 +335,7 @@ bool WinWindow::Create(const char* title, int32_t width, int32_t height, bool sy
         slot->texture = SDL_CreateTexture(slot->renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING,
                                           slot->width, slot->height);
     InputSetWindowProc(slot->windowId, &WindowProc);
+    SDL_ShowWindow(slot->window);
     SDL_RaiseWindow(slot->window);
     return true;
 }
@@ -380,17 +440,12 @@ void WinWindow::SetTimer(uint32_t milliseconds) {
     WinWindowSlot* slot = Slot();
     if (!slot || !slot->window)
         return;
-    if (slot->timer)
-        SDL_RemoveTimer(slot->timer);
-    slot->timer = SDL_AddTimer(milliseconds, &TimerTick, reinterpret_cast<void*>(static_cast<uintptr_t>(slot->windowId)));
+    StartTimer(slot, milliseconds);
 }
 
 void WinWindow::KillTimer() {
-    WinWindowSlot* slot = Slot();
-    if (slot && slot->timer) {
-        SDL_RemoveTimer(slot->timer);
-        slot->timer = 0;
-    }
+    if (WinWindowSlot* slot = Slot())
+        StopTimer(slot);
 }
 
 const uint8_t* WinWindow::GetCanvas() const {

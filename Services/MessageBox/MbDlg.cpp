@@ -66,7 +66,10 @@ DialogControl* Button(uint32_t id, const WinRect& rect, uint32_t flags, const ch
                                 text);
 }
 
+// A box without a page to point to has no link (null: the dialog skips it).
 DialogControl* Link(const WinRect& rect, unsigned urlId) {
+    if (urlId == URL_ID_NONE)
+        return nullptr;
     char url[MB_URL_CHARS];
     UrlGet(urlId, MB_URL_CHARS, url);
     return MemNew<DialogLink>(MemCategoryGetUIAssets(), ID_LINK, rect, MB_LINK, MB_LINK_HOVER, 0u, url);

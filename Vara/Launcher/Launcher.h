@@ -128,6 +128,10 @@ public:
     void SetConnectionIssues(bool retrying);
     void ShowEventFailed();
     void DownloadComplete();
+    // The check of the game data found count damaged files (repairing: they
+    // are fetched again). The page hears it at once, or when it is ready:
+    // the check runs before the window opens.
+    void ShowDamagedFiles(uint32_t count, bool repairing);
     bool PollPlay() const { return m_flags & FLAG_PLAY; }
     bool RunUninstall();
     bool RunInstaller();
@@ -179,6 +183,7 @@ private:
     void SendLanguages();
     void SendPreferences();
     void PageReady();
+    void SendDamagedFiles();
     void LoginStep(const TwWebObject& args);
     void PlayStep();
 
@@ -227,6 +232,10 @@ private:
     TString<char16_t> m_promptIds[LAUNCHER_PROMPTS_MAX];
     unsigned m_promptCount = 0;
     uint32_t m_emailTransaction = 0;  // the verification mail's request
+    // What the check of the game data found, once it ran.
+    bool m_checked = false;
+    bool m_repairing = false;
+    uint32_t m_damaged = 0;
 };
 
 // The first call makes the launcher over the view; every call adds one

@@ -251,6 +251,22 @@ void CLauncher::ShowEventFailed() {
 
 void CLauncher::DownloadComplete() { Raise("downloadComplete"); }
 
+void CLauncher::ShowDamagedFiles(uint32_t count, bool repairing) {
+    m_checked = true;
+    m_damaged = count;
+    m_repairing = repairing;
+    SendDamagedFiles();
+}
+
+void CLauncher::SendDamagedFiles() {
+    if (!m_checked)
+        return;
+    TRef<TwWebObject> args = Args();
+    args->SetDouble(u"count", m_damaged);
+    args->SetBool(u"repairing", m_repairing);
+    Raise("damagedFiles", args.Get());
+}
+
 bool CLauncher::RunUninstall() { return true; }
 
 bool CLauncher::RunInstaller() {
@@ -349,6 +365,7 @@ void CLauncher::PageReady() {
     }
     SendLanguages();
     SendPreferences();
+    SendDamagedFiles();
 }
 
 // ---- Login notifications ----

@@ -66,6 +66,20 @@ void FormatPatchDetails(char* out, unsigned chars, uint32_t files, uint32_t allF
     StrPrintf(out, chars, "%s%s\n%s received", needed, laterLine, received);
 }
 
+// What the check of the game data found, in the player's words; fetched:
+// the patch that fetches damaged files again is over.
+void FormatDamaged(char* out, unsigned chars, uint32_t count, bool repairing, bool fetched) {
+    if (!count)
+        StrPrintf(out, chars, "The check found no damaged files.");
+    else if (!repairing)
+        StrPrintf(out, chars, "The check found %u damaged %s, kept as %s (not repaired).", count,
+                  count == 1 ? "file" : "files", count == 1 ? "it is" : "they are");
+    else
+        StrPrintf(out, chars, "The check found %u damaged %s; %s fetched again.", count,
+                  count == 1 ? "file" : "files",
+                  count == 1 ? (fetched ? "it was" : "it is") : (fetched ? "they were" : "they are"));
+}
+
 // A one-line text field; a password field draws one '*' per character. The
 // text is kept in UTF-16 and wiped when it changes hands.
 class CLauncherField final : public DialogControl {
@@ -164,14 +178,22 @@ public:
         SetRepaint();
     }
     // The panel's heading and text: the patch's stage and what it has left,
-    // until the agreement takes the panel.
+    // with what the check of the game data found below, until the agreement
+    // takes the panel.
     void SetPanel(const char* stage, const char* text) {
         if (m_acceptShown)
             return;
         if (stage)
             m_stage->SetData(stage, static_cast<uint32_t>(std::strlen(stage) + 1));
-        m_panel->SetData(text, static_cast<uint32_t>(std::strlen(text) + 1));
-        SetRepaint();
+        StrCopy(m_panelBody, text, PANEL_CHARS);
+        ShowPanel();
+    }
+    void SetDamaged(uint32_t count, bool repairing) {
+        m_checked = true;
+        m_damaged = count;
+        m_repairing = repairing;
+        if (!m_acceptShown)
+            ShowPanel();
     }
     void SetAgreement(const char* text) {
         m_stage->SetData("User agreement", sizeof "User agreement");
@@ -222,6 +244,7 @@ public:
     }
     void PatchComplete() {
         m_patching = false;
+        m_patchDone = true;
         char received[32];
         FormatBytes(received, sizeof received, m_shownBytes);
         char text[PANEL_CHARS];
@@ -321,6 +344,18 @@ public:
     }
 
 private:
+    void ShowPanel() {
+        char text[PANEL_CHARS * 2];
+        if (m_checked) {
+            char damaged[PANEL_CHARS];
+            FormatDamaged(damaged, sizeof damaged, m_damaged, m_repairing, m_patchDone);
+            StrPrintf(text, sizeof text, m_panelBody[0] ? "%s\n\n%s" : "%s%s", m_panelBody, damaged);
+        } else {
+            StrCopy(text, m_panelBody, sizeof text);
+        }
+        m_panel->SetData(text, static_cast<uint32_t>(std::strlen(text) + 1));
+        SetRepaint();
+    }
     static uint32_t ToCount(double value) {
         return value <= 0 ? 0 : value >= 4e9 ? 4000000000u : static_cast<uint32_t>(value);
     }
@@ -372,6 +407,12 @@ private:
     bool m_rememberPassword = false;
     bool m_acceptShown = false;
     bool m_closed = false;
+    // The panel's text without the check's line, and what the check found.
+    char m_panelBody[PANEL_CHARS] = "";
+    bool m_checked = false;
+    bool m_repairing = false;
+    bool m_patchDone = false;
+    uint32_t m_damaged = 0;
 };
 
 CLauncherNativeView::~CLauncherNativeView() {
@@ -430,6 +471,13 @@ void CLauncherNativeView::RaiseEvent(const char* name, TwWebObject* args) {
         }
     } else if (!std::strcmp(name, "downloadComplete")) {
         m_window->PatchComplete();
+    } else if (!std::strcmp(name, "damagedFiles")) {
+        double count = 0;
+        bool repairing = false;
+        if (args && args->GetDouble(u"count", &count)) {
+            args->GetBool(u"repairing", &repairing);
+            m_window->SetDamaged(count > 0 && count < 4e9 ? static_cast<uint32_t>(count) : 0, repairing);
+        }
     } else if (!std::strcmp(name, "loginBegin")) {
         m_window->SetStatus("Logging in...");
     } else if (!std::strcmp(name, "loginSuccess")) {

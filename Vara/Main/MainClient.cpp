@@ -80,8 +80,24 @@ void ClientSetCrashDialogTexts() {
 // Ends the launch: the main thread's wait returns at once.
 void ClientEndLaunch() { EvtQuit(); }
 
+// The start-up step of the self-update found the archive's folder
+// unwritable, as the system names it.
+void ClientTellArchiveFolderRefused() {
+    char16_t archive[CLIENT_PATH_CHARS], folder[CLIENT_PATH_CHARS], shown[CLIENT_PATH_CHARS];
+    ClientGetArchivePath(ClientGetArchiveFlags(), CLIENT_PATH_CHARS, archive);
+    PathGetDirectory(folder, archive, CLIENT_PATH_CHARS);
+    EnvGetSystemPathName(folder, CLIENT_PATH_CHARS, shown);
+    const unsigned length = StrLen(shown);
+    if (length > 1 && shown[length - 1] == u'/')
+        shown[length - 1] = 0;
+    char line[CLIENT_PATH_CHARS * 3 + 64];
+    StrPrintf(line, sizeof line, "the folder of the archive, %S, cannot be written", shown);
+    ClientTellEnd(line);
+}
+
 constinit std::atomic<int> s_exitStatus{0};
 constinit std::atomic<int> s_stopSignal{0};
+constinit std::atomic<bool> s_endTold{false};
 
 // The client thread's start and end: the modules with per-thread
 // resources attach there, and the wrapper is told.
@@ -221,6 +237,9 @@ bool ClientCheckSystemTime() {
     ConstTxtEmbGetWide(88, language, &text);
     ConstTxtEmbGetWide(73, language, &button);
     MbShow(title.Str(), text.Str(), button.Str(), 0, 0);
+    // On a desktop the box said it: the terminal that started the client
+    // hears it as well.
+    ClientTellEnd("the system clock is not set to today's date");
     return false;
 }
 
@@ -266,10 +285,18 @@ int ClientGetExitStatus() {
     return signal ? 128 + signal : s_exitStatus.load(std::memory_order_relaxed);
 }
 
+void ClientTellEnd(const char* why) {
+    if (s_endTold.exchange(true, std::memory_order_acq_rel))
+        return;
+    ConsoleLine(CONSOLE_OUT, "Vl2: %s: the client ends", why);
+    LogPrintfA(LOG_PERF, "The client ends: %s.", why);
+}
+
 void ClientOnStopSignal(int signal) {
     s_stopSignal.store(signal, std::memory_order_release);
-    ConsoleLine(CONSOLE_OUT, "Vl2: stopped by %s: the client ends",
-                signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal");
+    ClientTellEnd(signal == SIGINT    ? "stopped by SIGINT"
+                  : signal == SIGTERM ? "stopped by SIGTERM"
+                                      : "stopped by a signal");
     LogPrintf(LOG_PERF, u"Stopped by signal %d.", signal);
     EvtQuit();
 }
@@ -313,8 +340,11 @@ void ClientMain() {
         return ClientEndLaunch();
     EvtSetFrameRate(ParamGetValue(PARAM_VALUE_FPS));
     const MainLayerHooks& layers = MainGetLayerHooks();
-    if (layers.patchStartup && !layers.patchStartup(true))
+    if (layers.patchStartup && !layers.patchStartup(true)) {
+        ClientTellArchiveFolderRefused();
+        ClientSetExitStatus(CLIENT_EXIT_FAILED);
         return ClientEndLaunch();
+    }
     FileAsyncSetDiskErrorHandler(ClientOnDiskError);
     FileSetCorruptionCallback(ClientOnArchiveCorruption);
     if (DaSplashCheckSingleInstance()) {

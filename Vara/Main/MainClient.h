@@ -27,6 +27,9 @@ int ClientGetExitStatus();
 // A stop signal (SIGINT, SIGTERM), on the platform's signal thread: the
 // client ends through its normal shutdown.
 void ClientOnStopSignal(int signal);
+// Says on the terminal (and in the log) why the client ends: "Vl2: <why>:
+// the client ends". Only the first reason is told; any thread.
+void ClientTellEnd(const char* why);
 
 // ---- Helpers of the client main ----
 

@@ -140,13 +140,18 @@ void ClientOnQuit(EvtArgs& args, const void* data) {
     uint32_t first = 0;
     if (data && args.bytes >= sizeof first)
         memcpy(&first, data, sizeof first);
-    if (first)
-        EvtQuit();
+    if (!first)
+        return;
+    ClientTellEnd("the game window was closed");
+    EvtQuit();
 }
 
 void ClientOnShutdown(EvtArgs& args, const void* data) {
-    (void)args;
-    (void)data;
+    uint32_t word = 0;
+    if (data && args.bytes >= sizeof word)
+        memcpy(&word, data, sizeof word);
+    if (word == EVT_QUIT_FROM_SYSTEM)
+        ClientTellEnd("the window system asked the client to quit");
     const MainLayerHooks& layers = MainGetLayerHooks();
     if (layers.downloaderStop)
         layers.downloaderStop();

@@ -124,6 +124,13 @@ private:
     uint32_t m_end = 0;
 };
 
+// Hands what a request has received beyond the reported mark to the batch
+// and the queue's metrics, and moves the mark. A count below the mark (a
+// response that started over from its first byte) adds nothing until it
+// passes the mark again: progress never goes back and no byte counts twice.
+void AssetDownloaderReportProgress(IDownloadBatch* batch, const void* context, uint64_t* metrics, uint32_t received,
+                                   uint32_t* reported);
+
 // The downloader's state the works read.
 bool AssetDownloaderIsChunked();
 uint32_t AssetDownloaderGetConsecutiveFailures();

@@ -61,6 +61,18 @@ bool DownloadIsRetryable(uint32_t code) {
 
 }  // namespace
 
+void AssetDownloaderReportProgress(IDownloadBatch* batch, const void* context, uint64_t* metrics, uint32_t received,
+                                   uint32_t* reported) {
+    // Unsigned: a count below the mark would wrap into some four billion
+    // bytes of progress.
+    if (received <= *reported)
+        return;
+    const uint32_t added = received - *reported;
+    metrics[METRIC_BYTES_RECEIVED] += added;
+    *reported = received;
+    batch->OnProgress(context, added);
+}
+
 uint32_t AssetDownloaderGetConsecutiveFailures() { return s_consecutiveFailures.load(std::memory_order_relaxed); }
 
 void AssetDownloaderComputeChecksumsC(uint32_t length, const void* data, uint32_t* raw, uint32_t extra,
@@ -519,14 +531,7 @@ void CDownloadWork::UpdateDownload() {
         }
         return;
     } else if (m_request->IsComplete()) {
-        // A response that started over (a new connection) counts from 0 again.
-        const uint32_t received = m_request->GetBytesReceived();
-        if (received > m_reported) {
-            const uint32_t added = received - m_reported;
-            m_metrics[METRIC_BYTES_RECEIVED] += added;
-            m_reported = received;
-            m_batch->OnProgress(this, added);
-        }
+        AssetDownloaderReportProgress(m_batch, this, m_metrics, m_request->GetBytesReceived(), &m_reported);
         if (OnDownloadComplete()) {
             m_hasChecksums = m_request->GetChecksums(&m_crcRaw, &m_crcExt);
             s_consecutiveFailures.store(0, std::memory_order_relaxed);
@@ -534,13 +539,7 @@ void CDownloadWork::UpdateDownload() {
         }
         return;
     }
-    const uint32_t received = m_request->GetBytesReceived();
-    if (received > m_reported) {
-        const uint32_t added = received - m_reported;
-        m_metrics[METRIC_BYTES_RECEIVED] += added;
-        m_reported = received;
-        m_batch->OnProgress(this, added);
-    }
+    AssetDownloaderReportProgress(m_batch, this, m_metrics, m_request->GetBytesReceived(), &m_reported);
 }
 
 // One piece has arrived: true when the whole entity is in its buffer. The

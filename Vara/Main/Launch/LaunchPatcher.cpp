@@ -247,6 +247,7 @@ void CVaraPatcher::EnterPrepare() {
         if (m_exePatcher->ShouldExit()) {
             LaunchDestroyTask(m_exePatcher);
             m_exePatcher = nullptr;
+            ClientTellEnd("the newer program was started in this one's place");
             return FinishQuitting();
         }
         m_exePatcher->GetManifestIds(&m_manifestId, &m_manifestSize);

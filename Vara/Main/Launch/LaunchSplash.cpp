@@ -13,6 +13,7 @@
 #include "Vara/Launcher/Launcher.h"
 #include "Vara/Main/Launch/LaunchContent.h"
 #include "Vara/Main/Launch/LaunchPage.h"
+#include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainInstance.h"
 #include "Vara/Main/MainLayers.h"
 #include "Vara/Main/MainProduct.h"
@@ -158,6 +159,9 @@ uint32_t DaSplashProgress(uint32_t count0, uint32_t count1, uint64_t bytes) {
         DaRateUpdate(&s_splash.rate, bytes, TimeGetMs());
         const bool goOn = page->SetProgress(bytes, s_splash.rate.bytesPerSecond, count0, count1);
         SplashTellShownReady(LaunchPageTakeShownReady());
+        // Only the player closes the page: with it the client ends.
+        if (!goOn)
+            ClientTellEnd("the launcher window was closed");
         return goOn ? DA_PROGRESS_CONTINUE : DA_PROGRESS_STOP;
     }
     return s_splash.failed ? DA_PROGRESS_STOP : DA_PROGRESS_CONTINUE;
@@ -262,6 +266,8 @@ void DaSplashSetDamaged(uint32_t count, bool repairing) {
         StrPrintf(line, SPLASH_LINE_CHARS, "%u damaged files: %s", count,
                   repairing ? "they are fetched again" : "kept as they are (not repaired)");
     SplashWriteLine(line);
+    if (CLauncher* page = s_splash.page)
+        page->ShowDamagedFiles(count, repairing);
 }
 
 uint32_t DaSplashGetDamaged() { return s_splash.damaged; }

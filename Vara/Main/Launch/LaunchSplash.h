@@ -54,8 +54,8 @@ void DaSplashReady();
 bool DaSplashPoll();
 bool DaSplashHasFailed();
 // The check of the game data found count damaged files (written to the
-// terminal; repairing: they are deleted and fetched again). The launcher
-// window reads the count back.
+// terminal and shown by the launcher page; repairing: they are deleted and
+// fetched again).
 void DaSplashSetDamaged(uint32_t count, bool repairing);
 // A stage without a line of its own fetches files: its progress counts them.
 void DaSplashBeginFiles();

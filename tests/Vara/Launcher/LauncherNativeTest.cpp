@@ -212,6 +212,49 @@ TEST_F(LauncherNativeLogin, TheContentStageShowsItsFilesAndBytesFromTheFirstFram
     LauncherRelease(launcher);
 }
 
+// What the check of the game data found (it runs before the window opens)
+// stands under the patch's lines from the first frame to Ready, in the
+// words the terminal uses.
+TEST_F(LauncherNativeLogin, TheDamagedFilesTheCheckFoundShowUnderThePatchUntilReady) {
+    CTestXvfb display;
+    ASSERT_TRUE(display.Ok());
+    CLauncherNativeView view;
+    CLauncher* launcher = LauncherCreate(&view);
+    view.SetLauncher(launcher);
+    launcher->ShowDamagedFiles(3, true);
+    launcher->SetState(LAUNCHER_STATE_LAUNCHER);
+    ASSERT_TRUE(view.IsReady());
+    EXPECT_STREQ(view.GetPanelText(),
+                 "Counting the files to fetch...\n\nThe check found 3 damaged files; they are fetched again.");
+    launcher->SetProgress(2306867, 0.0, 12, 60);
+    view.Pump();
+    const DialogDialog& dialog = *view.GetDialog();
+    EXPECT_TRUE(TestMatchesGolden(TestImageFromBgr(dialog.GetCanvas(), dialog.GetWidth(), dialog.GetHeight()),
+                                  VL_LAUNCHER_GOLDENS "/launcher-damaged.png", 24, 0.003,
+                                  m_root + "/launcher-damaged.png"));
+    const struct {
+        uint32_t count;
+        bool repairing;
+        const char* line;
+    } cases[] = {
+        {0, true, "The check found no damaged files."},
+        {1, true, "The check found 1 damaged file; it is fetched again."},
+        {1, false, "The check found 1 damaged file, kept as it is (not repaired)."},
+        {2, false, "The check found 2 damaged files, kept as they are (not repaired)."},
+    };
+    for (const auto& c : cases) {
+        launcher->ShowDamagedFiles(c.count, c.repairing);
+        EXPECT_EQ(view.GetPanelText(),
+                  std::string("12 files needed to play\n48 more for the whole game\n2.2 MiB received\n\n") + c.line);
+    }
+    launcher->ShowDamagedFiles(3, true);
+    launcher->DownloadComplete();
+    EXPECT_STREQ(view.GetPanelText(),
+                 "All files to play are here.\n2.2 MiB received\n\nThe check found 3 damaged files; they were fetched "
+                 "again.");
+    LauncherRelease(launcher);
+}
+
 }  // namespace
 
 namespace {

@@ -37,8 +37,10 @@
 #include "Vara/Pref/PrChunks.h"
 #include "tests/Services/File3/FileTestArchive.h"
 #include "tests/Peers/ContentServerPeer.h"
+#include "tests/Services/LaunchExe/TestSigning.h"
 #include "tests/Support/TestCommand.h"
 #include "tests/Support/TestDisplay.h"
+#include "tests/Support/TestImage.h"
 #include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tests/Vara/Main/MainTestPeers.h"
@@ -80,9 +82,10 @@ protected:
     std::string GamePath() const { return m_root + "/game/Vl2.dat"; }
     std::string ProductLog() const { return ReadFile(ProductFolder() + "/Vl2.log"); }
 
-    // Runs Vl2 with the arguments, without a display, in this test's data home.
-    // onDisplay: the display the test set up (Xvfb) stays.
-    RunResult Run(std::vector<std::string> args, bool onDisplay = false) {
+    // Runs Vl2 (or the program given) with the arguments, without a display,
+    // in this test's data home. onDisplay: the display the test set up (Xvfb)
+    // stays.
+    RunResult Run(std::vector<std::string> args, bool onDisplay = false, const char* program = VL2_PROGRAM) {
         std::optional<CTestNoDisplay> noDisplay;
         if (!onDisplay)
             noDisplay.emplace();
@@ -91,13 +94,13 @@ protected:
         {
             const CFd out(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
             const CFd err(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-            std::vector<const char*> argv = {VL2_PROGRAM};
+            std::vector<const char*> argv = {program};
             for (const std::string& arg : args)
                 argv.push_back(arg.c_str());
             argv.push_back(nullptr);
             const int stdio[3] = {-1, out.Get(), err.Get()};
             CProcess child;
-            EXPECT_TRUE(ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, &child));
+            EXPECT_TRUE(ProcessSpawnStdio(program, argv.data(), stdio, &child));
             EXPECT_TRUE(child.Wait(120000, &result.code));
         }
         result.out = ReadFile(outPath);
@@ -510,8 +513,10 @@ std::string Shell(const std::string& command) { return TestCommandOutput(command
 // display and answers its output.
 // boxOk: a message box comes first, which the player answers with its OK.
 // exitCode: what the client ends with (1 after a failed patch).
+// whenShown: called with the launcher window's id before it is closed.
 std::string CloseLauncherWhenShown(const std::vector<std::string>& args, const std::string& outPath,
-                                   const std::string& wait, bool boxOk = false, int exitCode = 0) {
+                                   const std::string& wait, bool boxOk = false, int exitCode = 0,
+                                   const std::function<void(const std::string&)>& whenShown = nullptr) {
     std::vector<const char*> argv = {VL2_PROGRAM};
     for (const std::string& arg : args)
         argv.push_back(arg.c_str());
@@ -543,6 +548,8 @@ std::string CloseLauncherWhenShown(const std::vector<std::string>& args, const s
     }
     EXPECT_TRUE(ready) << ReadFile(outPath);
     EXPECT_FALSE(Shell(findWindow).empty());
+    if (whenShown)
+        whenShown(Shell("xdotool search --onlyvisible --name '^Vorlane 2$' 2>/dev/null | tail -n 1"));
     // Close is pressed again each second until the program ends: on a busy
     // machine the first click can come before the window draws its button.
     int code = -2;
@@ -704,7 +711,11 @@ TEST_F(MainClientContentTest, AnEarlyErrorOpensTheLauncherWindowUntilThePlayerCl
     const std::string out =
         CloseLauncherWhenShown({"-assetsrv", m_peer->HostPort(), "-dat", m_root + "/file/game/Vl2.dat"},
                                m_root + "/stdout", "Vl2: patching failed with error 4\n", true, 1);
-    EXPECT_NE(out.find("Vl2: patching failed with error 4\nVl2: done\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Vl2: patching failed with error 4\n"
+                       "Vl2: the launcher window was closed: the client ends\n"
+                       "Vl2: done\n"),
+              std::string::npos)
+        << out;
     EXPECT_EQ(out.find("ready to play"), std::string::npos) << out;
 }
 
@@ -780,10 +791,30 @@ TEST_F(MainClientContentTest, VerifyReportsDamagedFilesOnTheTerminalAndTheSameRu
     EXPECT_EQ(std::count(kept.begin(), kept.end(), "Corrupt-00000100.dat"), 0);
     EXPECT_EQ(std::count(kept.begin(), kept.end(), "Corrupt-0000010b.dat"), 1);
 
-    const RunResult verify = Run(Args({"-image", "-verify"}));
-    EXPECT_EQ(verify.code, 0) << verify.err;
-    EXPECT_NE(verify.out.find("Vl2: 1 damaged file: it is fetched again\n"), std::string::npos) << verify.out;
-    EXPECT_NE(verify.out.find("Vl2: ready to play\n"), std::string::npos) << verify.out;
+    // On a desktop the launcher window says it as well, under the patch's
+    // lines (read back from the X server).
+    {
+        CTestXvfb display;
+        ASSERT_TRUE(display.Ok());
+        TestImage seen;
+        const auto damagedLines = [&](const std::string& window) {
+            TestImage shot;
+            return TestCaptureWindow(window, &shot) ? shot.Crop(372, 166, 228, 34) : TestImage();
+        };
+        const std::string golden = VL_LAUNCHER_GOLDENS "/vl2-verify-damaged.png";
+        const std::string out = CloseLauncherWhenShown(
+            {"-assetsrv", m_peer->HostPort(), "-dat", GamePath(), "-verify"}, m_root + "/stdout",
+            "Vl2: the launcher window shows", false, 0, [&](const std::string& window) {
+                TestImage expected;
+                TestReadPng(golden, &expected);
+                // The window draws its panel once it is up: it may take a frame.
+                TestWaitUntil([&] { return TestImageDifference(seen = damagedLines(window), expected, 24) <= 0.01; },
+                              5000);
+            });
+        EXPECT_TRUE(TestMatchesGolden(seen, golden, 24, 0.01, m_root + "/vl2-verify-damaged.png"));
+        EXPECT_NE(out.find("Vl2: 1 damaged file: it is fetched again\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("Vl2: ready to play\n"), std::string::npos) << out;
+    }
     log = VerifyLog(logPath);
     EXPECT_NE(log.find(failed), std::string::npos) << log;
     EXPECT_NE(log.find("Deleted 1 bad files.\r\n"), std::string::npos) << log;
@@ -1010,6 +1041,34 @@ TEST_F(MainClientContentTest, ANewerUnsignedProgramIsFetchedButNeverRun) {
     EXPECT_EQ(fetched, 1u);
     EXPECT_NE(run.out.find("Vl2: ready to play\nVl2: done\n"), std::string::npos) << run.out << run.err;
     EXPECT_NE(run.err.find("Unable to verify"), std::string::npos) << run.err;
+}
+
+// A newer signed build: this program writes it over itself, starts it and
+// ends, and the terminal says why (it said "done" mid-patch, status 0).
+TEST_F(MainClientContentTest, ANewerSignedProgramTakesThisOnesPlaceAndTheTerminalSaysSo) {
+    const std::string program = m_root + "/program/Vl2";
+    fs::create_directories(m_root + "/program");
+    fs::copy_file(VL2_PROGRAM, program);
+    const std::string successorOut = m_root + "/successor";
+    const std::string script = "#!/bin/sh\necho \"$@\" > '" + successorOut + "'\n";
+    const std::vector<uint8_t> signedScript = TestSign(std::vector<uint8_t>(script.begin(), script.end()));
+    const std::string bytes(signedScript.begin(), signedScript.end());
+    constexpr uint32_t kProgramFileId = 0x7000123;
+    m_peer->SetFile(kProgramFileId, bytes, bytes);
+    m_peer->SetLatest(std::to_string(BuildId() + 1) + " " + std::to_string(kProgramFileId) + " " +
+                      std::to_string(bytes.size()) + " 1 1");
+    setenv("VL_PROGRAM_FILE_ID", "0x1008", 1);
+    const RunResult run = Run(Args({"-image"}), false, program.c_str());
+    unsetenv("VL_PROGRAM_FILE_ID");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("Vl2: the newer program was started in this one's place: the client ends\n"),
+              std::string::npos)
+        << run.out << run.err;
+    EXPECT_TRUE(run.out.ends_with("Vl2: done\n")) << run.out;
+    EXPECT_EQ(run.out.find("ready to play"), std::string::npos) << run.out;
+    // The newer program runs with this one's arguments.
+    EXPECT_TRUE(TestWaitUntil([&] { return fs::exists(successorOut); }, 10000));
+    EXPECT_NE(ReadFile(successorOut).find("-image"), std::string::npos) << ReadFile(successorOut);
 }
 
 TEST_F(MainClientContentTest, WithoutPatchingAClientThatLacksFilesEnds) {

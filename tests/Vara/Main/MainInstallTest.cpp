@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,40 @@ bool WaitForText(const std::string& path, const std::string& text) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+// A player without administrator rights whose program lives in a folder
+// they cannot write (a package under /usr): the client starts and keeps its
+// archive with their data. When that folder cannot be written either, the
+// start fails and says why. (The program's folder asked for administrator
+// rights and ended every such start, with status 0.)
+TEST(MainInstall, APlayerWhoCannotWriteTheProgramsFolderStillStarts) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs a folder of another user";
+    CTestNoDisplay display;
+    CInTestUser user;
+    CTestTempFolder installed;
+    chmod(installed.Path().c_str(), 0755);
+    const std::string program = installed.Path() + "/Vl2";
+    fs::copy_file(VL2_PROGRAM, program);
+    const std::string out = user.Root() + "/stdout";
+    const std::string data = user.Home() + "/.local/share";
+
+    EXPECT_EQ(user.RunChild("RunsProgramAsUser", {program, "-nopatchui", "-nopatch"}), 0) << InTestRead(out);
+    EXPECT_NE(InTestRead(out).find("Vl2: ready to play\n"), std::string::npos) << InTestRead(out);
+    EXPECT_TRUE(fs::exists(data + "/Vorlane 2/Vl2.dat")) << InTestRead(out);
+    // Nothing was written beside the program.
+    EXPECT_EQ(std::distance(fs::directory_iterator(installed.Path()), fs::directory_iterator()), 1);
+
+    fs::remove_all(data);
+    fs::create_directories(data);
+    chmod(data.c_str(), 0555);
+    InTestWrite(out, "");
+    EXPECT_EQ(user.RunChild("RunsProgramAsUser", {program, "-nopatchui", "-nopatch"}), 1) << InTestRead(out);
+    EXPECT_NE(InTestRead(out).find("Vl2: the folder of the archive, " + data + "/Vorlane 2, cannot be written: the "
+                                   "client ends\n"),
+              std::string::npos)
+        << InTestRead(out);
 }
 
 TEST(MainInstall, TheClientInstallsIntoTheFolderGivenAndUninstallsItself) {

@@ -22,6 +22,7 @@
 #include "tests/Support/TestDisplay.h"
 #include "tests/Support/TestImage.h"
 #include "tests/Vara/Main/MainTestPeers.h"
+#include "tests/Vara/Main/MainTestWindowManager.h"
 #include "tools/ContentServer/ContentSet.h"
 
 namespace {
@@ -30,6 +31,7 @@ namespace fs = std::filesystem;
 
 constexpr char kShown[] = "Vl2: the launcher window shows \"";
 constexpr char kWindowName[] = "'^Vorlane 2$'";
+constexpr char kClosed[] = "Vl2: the launcher window was closed: the client ends\n";
 
 // A busy X server while it lives: a client that keeps walking the server's
 // window tree, each walk a new connection. The machine's own load comes
@@ -62,20 +64,24 @@ protected:
     std::string Output() const { return MainTestReadFile(OutPath()); }
 
     // Vl2 as the run command starts it on a desktop, into an empty game
-    // folder so that every launch patches.
-    bool Start(CProcess* child, const std::vector<std::string>& extra = {}) {
+    // folder so that every launch patches (or with the archive given).
+    bool Start(CProcess* child, const std::vector<std::string>& extra = {}, std::string archive = {}) {
         fs::remove_all(m_root + "/game");
-        std::vector<std::string> args = {"-gfx", "null", "-verify", "-assetsrv", m_peer->HostPort(),
-                                         "-dat", m_root + "/game/Vl2.dat"};
+        if (archive.empty())
+            archive = m_root + "/game/Vl2.dat";
+        std::vector<std::string> args = {"-gfx", "null", "-verify", "-assetsrv", m_peer->HostPort(), "-dat", archive};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<const char*> argv = {VL2_PROGRAM};
+        std::vector<const char*> argv;
+        for (const std::string& arg : m_wrapper)
+            argv.push_back(arg.c_str());
+        argv.push_back(VL2_PROGRAM);
         for (const std::string& arg : args)
             argv.push_back(arg.c_str());
         argv.push_back(nullptr);
         const CFd out(open(OutPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
         const CFd err(open((m_root + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
         const int stdio[3] = {-1, out.Get(), err.Get()};
-        return ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, child);
+        return ProcessSpawnStdio(argv[0], argv.data(), stdio, child);
     }
     // Waits until the output holds the text; false when the child ended first.
     bool WaitForLine(CProcess* child, const std::string& text, int* code) {
@@ -94,12 +100,23 @@ protected:
         }
         return -2;
     }
+    // The client's window on the screen, as xdotool finds it; empty when
+    // none is shown.
+    static std::string VisibleWindow() {
+        return TestCommandOutput("xdotool search --onlyvisible --name " + std::string(kWindowName) + " 2>/dev/null");
+    }
+    // Waits until a window of the client other than the one given shows.
+    static bool WaitForWindow(std::string* window, const std::string& other = {}) {
+        return TestWaitUntil([&] { return !(*window = VisibleWindow()).empty() && *window != other; }, 60000);
+    }
     std::string Story(int launch) const {
         return "launch " + std::to_string(launch) + "\n" + Output() + MainTestReadFile(m_root + "/stderr");
     }
 
     std::unique_ptr<CContentServerPeer> m_peer;
     ContentSet m_set;
+    // A program (with its arguments) that Start runs Vl2 under.
+    std::vector<std::string> m_wrapper;
 };
 
 // Each launch says the window shows only once it is on the screen, keeps it
@@ -110,26 +127,106 @@ TEST_F(MainLauncherWindowTest, OnABusyDesktopTheWindowAppearsEveryTimeAndStaysUn
     CTestEnvironment desktop;
     desktop.Unset("SDL_VIDEODRIVER");
     CBusyXServer busy;
-    const std::string visible = "xdotool search --onlyvisible --name " + std::string(kWindowName) + " 2>/dev/null";
     for (int launch = 0; launch < 50; ++launch) {
+        CMainTestWindowWatch watch;
+        ASSERT_TRUE(watch.Ok());
         CProcess child;
         ASSERT_TRUE(Start(&child));
         int code = -2;
         bool ended = false;
         ASSERT_TRUE(WaitForLine(&child, kShown, &code)) << Story(launch) << "exit code " << code;
-        const std::string window = TestCommandOutput(visible);
+        const std::string window = VisibleWindow();
         ASSERT_FALSE(window.empty()) << Story(launch);
         // The player reads the window for a while: it stays.
         EXPECT_FALSE(TestWaitUntil([&] { return (ended = child.Wait(0, &code)); }, 1600)) << Story(launch);
-        ASSERT_EQ(TestCommandOutput(visible), window) << Story(launch);
+        ASSERT_EQ(VisibleWindow(), window) << Story(launch);
+        // No window of the client went away meanwhile: the one shown is the
+        // one made (it was made again once, under a new id, a second or more
+        // after it first showed).
+        ASSERT_GE(watch.Made(), 1u) << Story(launch);
+        ASSERT_EQ(watch.Destroyed(), 0u) << Story(launch);
         // Close is pressed until the program ends: on a busy machine the
         // first press can come before the button is drawn.
         ASSERT_FALSE(ended) << Story(launch);
         EXPECT_EQ(Close(&child, window), 0) << Story(launch);
-        EXPECT_NE(Output().rfind("Vl2: done\n"), std::string::npos) << Story(launch);
+        EXPECT_NE(Output().rfind(std::string(kClosed) + "Vl2: done\n"), std::string::npos) << Story(launch);
         const std::string report = m_root + "/Vorlane 2/Tolmerin.log";
         EXPECT_FALSE(fs::exists(report)) << MainTestReadFile(report);
     }
+}
+
+// The window manager's close box ends the client as Close does, and the
+// terminal says why. (SDL's own quit on the last window's close ended it
+// before the launch's end, with status 0 and not a word.)
+TEST_F(MainLauncherWindowTest, TheWindowManagersCloseBoxEndsTheClientAndTheTerminalSaysWhy) {
+    CTestXvfb display;
+    ASSERT_TRUE(display.Ok());
+    CTestEnvironment desktop;
+    desktop.Unset("SDL_VIDEODRIVER");
+    CProcess child;
+    ASSERT_TRUE(Start(&child));
+    int code = -2;
+    ASSERT_TRUE(WaitForLine(&child, kShown, &code)) << Story(0) << "exit code " << code;
+    const std::string window = VisibleWindow();
+    ASSERT_TRUE(MainTestCloseThroughWindowManager(window)) << window;
+    ASSERT_TRUE(child.Wait(60000, &code)) << Story(0);
+    EXPECT_EQ(code, 0) << Story(0);
+    EXPECT_NE(Output().find(std::string(kClosed) + "Vl2: done\n"), std::string::npos) << Story(0);
+}
+
+// A message box closed through the window manager closes only itself. Here
+// the archive's error, the only window at the time: the launch goes on to
+// show the error in the launcher window, which stays until the player
+// closes it. (SDL's quit on the last window's close ended the client then.)
+TEST_F(MainLauncherWindowTest, AMessageBoxClosedThroughTheWindowManagerClosesOnlyItself) {
+    CTestXvfb display;
+    ASSERT_TRUE(display.Ok());
+    CTestEnvironment desktop;
+    desktop.Unset("SDL_VIDEODRIVER");
+    std::ofstream(m_root + "/file") << "a file where a folder should be";
+    CProcess child;
+    ASSERT_TRUE(Start(&child, {}, m_root + "/file/game/Vl2.dat"));
+    std::string box;
+    ASSERT_TRUE(WaitForWindow(&box)) << Story(0);
+    ASSERT_TRUE(MainTestCloseThroughWindowManager(box)) << box;
+    int code = -2;
+    ASSERT_TRUE(WaitForLine(&child, "Vl2: patching failed with error 4\n", &code)) << Story(0) << "exit code " << code;
+    std::string window;
+    ASSERT_TRUE(WaitForWindow(&window, box)) << Story(0);
+    bool ended = false;
+    EXPECT_FALSE(TestWaitUntil([&] { return (ended = child.Wait(0, &code)); }, 1600)) << Story(0);
+    ASSERT_FALSE(ended) << Story(0) << "exit code " << code;
+    ASSERT_TRUE(MainTestCloseThroughWindowManager(window)) << window;
+    ASSERT_TRUE(child.Wait(60000, &code)) << Story(0);
+    EXPECT_EQ(code, 1) << Story(0);
+    EXPECT_NE(Output().find(std::string(kClosed) + "Vl2: done\n"), std::string::npos) << Story(0);
+}
+
+// A machine whose clock is years off: the client's box says so on the
+// desktop, and once the player closes it the terminal that started the
+// client says why it ended (it said nothing, with status 1).
+TEST_F(MainLauncherWindowTest, AClockYearsOffEndsTheClientAndTheTerminalSaysWhy) {
+    CTestXvfb display;
+    ASSERT_TRUE(display.Ok());
+    CTestEnvironment desktop;
+    desktop.Unset("SDL_VIDEODRIVER");
+    // Only the wall clock is set back: the waits run on the monotonic one.
+    desktop.Set("DONT_FAKE_MONOTONIC", "1");
+    m_wrapper = {"/usr/bin/faketime", "-f", "@1999-06-01 12:00:00"};
+    CProcess child;
+    ASSERT_TRUE(Start(&child));
+    std::string box;
+    ASSERT_TRUE(WaitForWindow(&box)) << Story(0);
+    int code = -2;
+    EXPECT_FALSE(child.Wait(0, &code)) << Story(0);
+    EXPECT_EQ(Output(), "") << Story(0);
+    ASSERT_TRUE(MainTestCloseThroughWindowManager(box)) << box;
+    ASSERT_TRUE(child.Wait(60000, &code)) << Story(0);
+    EXPECT_EQ(code, 1) << Story(0);
+    EXPECT_EQ(Output(), "Vl2: the system clock is not set to today's date: the client ends\n") << Story(0);
+    // The box itself is no crash (it asserted on the link it does not have).
+    const std::string report = m_root + "/Vorlane 2/Tolmerin.log";
+    EXPECT_FALSE(fs::exists(report)) << MainTestReadFile(report);
 }
 
 // The player ticks both remember boxes and logs in; the next start shows
@@ -148,7 +245,6 @@ TEST_F(MainLauncherWindowTest, RememberedAccountAndPasswordComeBackTickedAndLogI
         EXPECT_TRUE(TestCaptureWindow(window, &image));
         return image.Crop(40, 220, 280, 54);
     };
-    const std::string find = "xdotool search --onlyvisible --name " + std::string(kWindowName) + " 2>/dev/null";
     const auto click = [](const std::string& window, int x, int y) {
         TestCommandOutput("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
                 " click 1");
@@ -159,7 +255,7 @@ TEST_F(MainLauncherWindowTest, RememberedAccountAndPasswordComeBackTickedAndLogI
         CProcess child;
         ASSERT_TRUE(Start(&child, service.Args()));
         ASSERT_TRUE(WaitForLine(&child, kShown, &code)) << Story(1);
-        const std::string window = TestCommandOutput(find);
+        const std::string window = VisibleWindow();
         unticked = boxes(window);
         click(window, 60, 232);
         click(window, 60, 262);
@@ -177,7 +273,7 @@ TEST_F(MainLauncherWindowTest, RememberedAccountAndPasswordComeBackTickedAndLogI
     CProcess child;
     ASSERT_TRUE(Start(&child, service.Args()));
     ASSERT_TRUE(WaitForLine(&child, kShown, &code)) << Story(2);
-    const std::string window = TestCommandOutput(find);
+    const std::string window = VisibleWindow();
     TestImage shown;
     ASSERT_TRUE(TestWaitUntil([&] { return TestImageDifference(shown = boxes(window), ticked, 8) <= 0.01; }, 5000))
         << TestImageDifference(shown, ticked, 8) * 100 << "% of the boxes' pixels differ from the ticked boxes";

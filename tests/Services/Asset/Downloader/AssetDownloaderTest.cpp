@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Services/Asset/Downloader/AssetDownloadExe.h"
+#include "Services/Asset/Downloader/AssetDownloaderInt.h"
 #include "Services/Asset/Http/AssetHttpRequest.h"
 #include "Services/Compress/CmpApi.h"
 #include "Services/HttpRequest/HttpRequest.h"
@@ -367,4 +368,28 @@ TEST_F(AssetDownloaderTest, RaiseOnlyKeepsABatchWhereItIsMoreUrgentAndMovesItOth
     EXPECT_TRUE(batch->IsFailed());
     batch->Release();
     m_peer.SetOutage(false);
+}
+
+// A work reports what its request received as the count grows. A count that
+// went back (a response that started over from its first byte) must add
+// nothing, not wrap round to some four billion bytes, and once it passes the
+// old mark again only the bytes beyond it count.
+TEST(AssetDownloaderProgress, ACountThatStartsOverReportsNoNegativeProgressAndNoByteTwice) {
+    CDownloadRecordBatch* batch =
+        MemNew<CDownloadRecordBatch>(MemCategoryGetDownload(), DownloadRecords({{0x100, 0, 0x5000, 12000, 0}}), 1u,
+                                     nullptr);
+    uint64_t metrics[METRIC_COUNT] = {};
+    uint32_t reported = 0;
+    const struct {
+        uint32_t received;
+        uint64_t total;  // the batch's bytes afterwards
+    } steps[] = {{0, 0}, {4000, 4000}, {9000, 9000}, {100, 9000}, {5000, 9000}, {9000, 9000}, {12000, 12000}};
+    for (const auto& step : steps) {
+        AssetDownloaderReportProgress(batch, nullptr, metrics, step.received, &reported);
+        DownloadProgress progress;
+        batch->GetProgress(&progress);
+        EXPECT_EQ(progress.bytesReceived, step.total) << "after a count of " << step.received;
+        EXPECT_EQ(metrics[METRIC_BYTES_RECEIVED], step.total) << "after a count of " << step.received;
+    }
+    batch->Release();
 }

@@ -1,0 +1,71 @@
+// Compiled on its own: Xlib's macros (None, Status, Bool...) must not
+// reach the other tests of a unity batch.
+
+#include "tests/Vara/Main/MainTestWindowManager.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+
+bool MainTestCloseThroughWindowManager(const std::string& window) {
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(window.c_str(), &end, 0);
+    if (!id || !end || *end)
+        return false;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = id;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, id, False, NoEventMask, &event) != 0;
+    // The round trip makes the server hand the message on before this
+    // connection goes.
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent;
+}
+
+CMainTestWindowWatch::CMainTestWindowWatch() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    // The selection is in force once the server has it.
+    XSync(display, False);
+    m_display = display;
+}
+
+CMainTestWindowWatch::~CMainTestWindowWatch() {
+    if (m_display)
+        XCloseDisplay(static_cast<Display*>(m_display));
+}
+
+void CMainTestWindowWatch::Read() {
+    Display* display = static_cast<Display*>(m_display);
+    if (!display)
+        return;
+    XSync(display, False);
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == CreateNotify)
+            ++m_made;
+        else if (event.type == DestroyNotify)
+            ++m_destroyed;
+    }
+}
+
+unsigned CMainTestWindowWatch::Made() {
+    Read();
+    return m_made;
+}
+
+unsigned CMainTestWindowWatch::Destroyed() {
+    Read();
+    return m_destroyed;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// What a window manager does to a client's window when the player acts on
+// its frame, for tests on a virtual X server that runs none.
+
+#include <string>
+
+// The close box: the window's WM_PROTOCOLS message WM_DELETE_WINDOW, sent
+// on the display of DISPLAY to the window (an id as xdotool prints it).
+// False when the display or the window cannot be reached.
+bool MainTestCloseThroughWindowManager(const std::string& window);
+
+// Watches the top-level windows of the display of DISPLAY from its making
+// on, as a window manager sees them come and go.
+class CMainTestWindowWatch {
+public:
+    CMainTestWindowWatch();
+    ~CMainTestWindowWatch();
+    CMainTestWindowWatch(const CMainTestWindowWatch&) = delete;
+    CMainTestWindowWatch& operator=(const CMainTestWindowWatch&) = delete;
+    bool Ok() const { return m_display != nullptr; }
+    // How many were made and destroyed so far.
+    unsigned Made();
+    unsigned Destroyed();
+
+private:
+    void Read();
+    void* m_display = nullptr;  // Xlib's Display, kept out of this header
+    unsigned m_made = 0;
+    unsigned m_destroyed = 0;
+};
