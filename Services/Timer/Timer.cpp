@@ -273,7 +273,11 @@ void TimerShutdown() {
 }
 
 void TimerStartup() {
-    CCriticalSectionScope scope(s_lock);
-    if (!std::exchange(s_exitRegistered, true))
-        StartupRegisterExit(TimerShutdown);
+    {
+        CCriticalSectionScope scope(s_lock);
+        s_exitRegistered = true;
+    }
+    // At the module's place in the exit order, even after an earlier thread
+    // start registered it: a second shutdown finds no thread.
+    StartupRegisterExit(TimerShutdown);
 }
