@@ -153,9 +153,10 @@ bool ContentSetListSize(ContentSet* set, uint32_t fileId, uint32_t size) {
         if (!read)
             return false;
         uint32_t bytes = 0;
-        const auto* listed = AssetManifestRegisterChunk(read) ? static_cast<const PackAssetManifest*>(read->LockChunk(
-                                                                    ASSET_MANIFEST_CHUNK, ASSET_MANIFEST_VERSION, &bytes))
-                                                              : nullptr;
+        const PackAssetManifest* listed = nullptr;
+        if (AssetManifestRegisterChunk(read))
+            listed = static_cast<const PackAssetManifest*>(
+                read->LockChunk(ASSET_MANIFEST_CHUNK, ASSET_MANIFEST_VERSION, &bytes));
         std::vector<PackAssetManifestRecord> records;
         uint32_t buildId = 0;
         bool found = false;

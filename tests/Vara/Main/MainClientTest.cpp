@@ -1025,8 +1025,8 @@ TEST_F(MainClientContentTest, TheAnalyserSkipsAFileListedLargerThanOneBlockCanHo
     EXPECT_EQ(run.code, 0) << run.err;
     const std::string report = ReadFile(ProductFolder() + "/CorruptAnalysis.txt");
     char skipped[160];
-    snprintf(skipped, sizeof skipped, "0x%08x is listed with 2147483648 bytes, more than one copy can hold -- skipping it",
-             file.fileId);
+    snprintf(skipped, sizeof skipped,
+             "0x%08x is listed with 2147483648 bytes, more than one copy can hold -- skipping it", file.fileId);
     EXPECT_NE(report.find(skipped), std::string::npos) << report;
     EXPECT_NE(report.find("[/spoiler]\r\n"), std::string::npos) << report;
     EXPECT_EQ(CountRequests(*m_peer, file.fileId), 1u);  // the first run's, none for the copy
