@@ -18,17 +18,17 @@ namespace Audio {
 
 namespace {
 
-constinit TAuObjectPool<CScriptData, 64> s_pool;
+constinit TAuObjectPool<CScriptData, 64> s_scriptDataPool;
 constexpr uint8_t SCRIPT_MEM_TAG = 4;
 
 }  // namespace
 
 CScriptData* CScriptData::Create() {
     AU_ASSERT_AUDIO_THREAD();
-    return s_pool.New();
+    return s_scriptDataPool.New();
 }
 
-unsigned CScriptData::GetLiveCount() { return s_pool.InUse(); }
+unsigned CScriptData::GetLiveCount() { return s_scriptDataPool.InUse(); }
 
 CScriptData::~CScriptData() {
     if (m_pack) {
@@ -46,7 +46,7 @@ CScriptData::~CScriptData() {
 
 void CScriptData::Destroy() {
     AU_ASSERT_AUDIO_THREAD();
-    s_pool.Delete(this);
+    s_scriptDataPool.Delete(this);
 }
 
 bool CScriptData::IsReleasable() { return !m_scriptAsset || m_scriptAsset->IsIdle(); }
@@ -88,9 +88,11 @@ bool CScriptData::Poll() {
     if (!read) {
         MEM_FREE(image);
         m_size = 0;
+        m_failed = true;
         return false;
     }
-    return Parse(image, m_size);
+    m_failed = !Parse(image, m_size);
+    return !m_failed;
 }
 
 bool CScriptData::LoadFromBuffer(const void* bytes, uint32_t size) {
@@ -101,7 +103,8 @@ bool CScriptData::LoadFromBuffer(const void* bytes, uint32_t size) {
     if (!image)
         return false;
     memcpy(image, bytes, size);
-    return Parse(image, size);
+    m_failed = !Parse(image, size);
+    return !m_failed;
 }
 
 bool CScriptData::Parse(void* image, uint32_t size) {

@@ -112,6 +112,8 @@ public:
 
     const ScriptFileData* GetData() const { return m_data; }
     bool IsLoaded() const { return m_data != nullptr; }
+    // The read or the parse has ended without data: it never loads.
+    bool HasFailed() const { return m_failed; }
     uint32_t GetSize() const { return m_size; }
     const char16_t* GetFileName() const { return m_fileName; }
 
@@ -136,6 +138,7 @@ private:
     CLoadHandle* m_scriptAsset = nullptr;
     void* m_buffer = nullptr;
     uint32_t m_size = 0;
+    bool m_failed = false;
     char16_t m_fileName[AU_CACHE_NAME_CHARS] = {};
 };
 

@@ -1,0 +1,107 @@
+// The scripts the engine runs: the list of live instances that the audio
+// update drives and reaps, and the bytecode machine their handlers share.
+
+#include "Core/Basics/Assert.h"
+#include "Core/Collections/Array.h"
+#include "Engine/Audio/AuContext.h"
+#include "Engine/Audio/AuScript.h"
+#include "Engine/Audio/AuScriptFunctions.h"
+#include "Engine/Audio/AuThreads.h"
+#include "Services/Script/ScriptContext.h"
+
+namespace Audio {
+
+namespace {
+
+struct ScriptSystem {
+    TArray<CScript*> scripts{64};
+    CScriptContext* machine = nullptr;
+};
+
+ScriptSystem& System() {
+    static ScriptSystem s_system;
+    return s_system;
+}
+
+}  // namespace
+
+CScriptContext* AudioGetScriptMachine() {
+    AU_ASSERT_AUDIO_THREAD();
+    ScriptSystem& s = System();
+    if (!s.machine) {
+        s.machine = ScriptContextCreate();
+        AuScriptRegisterFunctions(s.machine);
+    }
+    return s.machine;
+}
+
+void AudioContextAddScript(CScript* script) {
+    AU_ASSERT_AUDIO_THREAD();
+    ScriptSystem& s = System();
+    for (CScript* listed : s.scripts)
+        if (listed == script)
+            return;
+    script->AddRef();
+    s.scripts.Add(script);
+}
+
+CScript* AudioContextCreateSubscript(const char16_t* fileName, IAuScriptEmitter* emitter, CScript* parent) {
+    CScript* script = CScript::Create();
+    if (!script)
+        return nullptr;
+    if (!script->InitFromFile(fileName, emitter, parent, 0)) {
+        script->Destroy();
+        script->Release();
+        return nullptr;
+    }
+    return script;
+}
+
+CScript* AudioPlayScript(const char16_t* fileName, IAuScriptEmitter* emitter, uint32_t flags) {
+    AU_ASSERT_AUDIO_THREAD();
+    if (!(flags & 1) && CScript::GetLiveCount() >= SCRIPT_LIVE_LIMIT)
+        return nullptr;
+    CScript* script = CScript::Create();
+    if (!script)
+        return nullptr;
+    script->InitFromFile(fileName, emitter, nullptr, 0);
+    script->Play();
+    return script;
+}
+
+void AuScriptsUpdate() {
+    AU_ASSERT_AUDIO_THREAD();
+    ScriptSystem& s = System();
+    // Instances created during the pass (subscripts) are updated in it too.
+    for (unsigned i = 0; i < s.scripts.Count(); ++i)
+        s.scripts[i]->Update();
+    for (unsigned i = 0; i < s.scripts.Count();) {
+        CScript* script = s.scripts[i];
+        if (!script->IsFinished()) {
+            ++i;
+            continue;
+        }
+        if (script->GetStatus() != SCRIPT_STATUS_DESTROYED)
+            script->Destroy();
+        s.scripts.RemoveAt(i);
+        script->Release();
+    }
+}
+
+unsigned AuScriptsCount() { return System().scripts.Count(); }
+
+void AuScriptsShutdown() {
+    AU_ASSERT_AUDIO_THREAD();
+    ScriptSystem& s = System();
+    for (CScript* script : s.scripts)
+        if (script->GetStatus() != SCRIPT_STATUS_DESTROYED)
+            script->Destroy();
+    for (CScript* script : s.scripts)
+        script->Release();
+    s.scripts.Free();
+    if (s.machine)
+        s.machine->Release();
+    s.machine = nullptr;
+}
+
+}  // namespace Audio
