@@ -539,6 +539,10 @@ bool CScript::IsFinished(bool subscriptCall) {
 
 void CScript::Destroy() {
     AU_ASSERT_AUDIO_THREAD();
+    if (m_ducking)
+        DuckerReleaseScript(&m_duckView);
+    m_ducking = false;
+    m_ducks.Clear();
     for (const SubscriptEntry& s : m_subscripts) {
         s.script->Destroy();
         s.script->Release();

@@ -21,6 +21,7 @@
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
 #include "Core/Platform/Common/RefCount.h"
+#include "Engine/Audio/AuDucker.h"
 #include "Engine/Audio/AuHooks.h"
 #include "Engine/Audio/AuMusicStack.h"
 #include "Engine/Audio/AuScriptData.h"
@@ -261,6 +262,33 @@ public:
     AuFileList* GetFileChooser(Token64 name, const FileNameData* files, uint32_t count, uint8_t mode);
     // Budgets a metasound play; false once 50 have started this budget second.
     bool TakePlayBudget();
+    // Distance ducking of a category by this instance's emitter distance:
+    // minValue (dB) at minDistance or nearer, maxValue at maxDistance or
+    // farther, linear between. Only with an emitter; equal distances (script
+    // input) change nothing.
+    void SetCategoryDistanceDuck(Token64 category, float minDistance, float maxDistance, float minValue,
+                                 float maxValue);
+    void SetCategoryDistanceDuckEaseTime(Token64 category, float easeIn, float easeOut);
+    void ClearCategoryDistanceDuck(Token64 category);
+    // The duck level in dB (never above 0); 0 without emitter or entry.
+    float GetDistanceDuckValue(Token64 category) const;
+    // The music request of this instance: flagByte 1 auditions; asOwner makes
+    // this instance its owner. Not for an instance with an emitter.
+    void PlayMusicCue(Token64 playlist, int32_t priority, uint8_t flagByte);
+    MusicTracker* GetMusicTracker() { return m_musicCueUsed ? &m_musicCue : nullptr; }
+    void SetScriptSnapshot(Token64 snapshot);
+
+    // ---- Animation trigger keys (game thread) ----
+    // Fires the markers of the key due between previous and current (key
+    // timeline seconds, from start); the counters limit firings to 3 timed
+    // and 3 state markers across the caller's keys. True when any fired.
+    bool FireTriggerKey(unsigned* timedCounter, unsigned* stateCounter, Token64 key, float current, float previous,
+                        float start);
+    void MarkTriggerStatesStale();
+    void EndStaleTriggerStates();
+    void ExpireTriggerTimes();
+    void ClearTriggerKeys();
+    unsigned GetTriggerStateCount() const { return m_triggerStates.Count(); }
 
     friend struct ::MemAccess;
     CScript();
@@ -291,6 +319,23 @@ private:
         Token64 name;
         float time;
     };
+    struct DuckData {
+        float minDistance, maxDistance, distanceSpan;
+        float minValue, maxValue, valueSpan;
+        float easeIn = 2.0f, easeOut = 2.0f;
+    };
+    // The ducker's view of this instance.
+    class DuckView final : public IAuDuckScript {
+    public:
+        explicit DuckView(CScript* owner) : m_owner(owner) {}
+        uint32_t GetDuckId() const override { return m_owner->m_id; }
+        float GetDuckLevel(Token64 category) const override { return m_owner->GetDistanceDuckValue(category); }
+
+    private:
+        CScript* m_owner;
+    };
+    bool FireTriggerMarkers(const TriggerKeyData& key, unsigned* timedCounter, unsigned* stateCounter, float current,
+                            float previous, float start);
 
     uint32_t Flags() const { return m_flags.load(std::memory_order_acquire); }
     void SetFlags(uint32_t bits) { m_flags.fetch_or(bits, std::memory_order_acq_rel); }
@@ -371,6 +416,13 @@ private:
     MusicTracker m_musicCue;
     bool m_musicCueUsed = false;
     MixerSnapshotTracker m_snapshot;
+    TDictionary<uint64_t, DuckData> m_ducks{8};
+    DuckView m_duckView{this};
+    bool m_ducking = false;
+    // Game thread: cues fired by timed markers (milliseconds) and by state
+    // markers (stale mark).
+    TDictionary<uint64_t, uint32_t> m_triggerTimes{8};
+    TDictionary<uint64_t, bool> m_triggerStates{8};
     // The scheduled queue: due-time order, guarded by one of the striped locks.
     unsigned m_queueLock = 0;
     Node* m_queue = nullptr;
@@ -390,6 +442,8 @@ CScript* AudioPlayScript(const char16_t* fileName, IAuScriptEmitter* emitter, ui
 // Every listed instance's update; finished ones are destroyed and dropped.
 void AuScriptsUpdate();
 unsigned AuScriptsCount();
+// The listed instance with that id, or null.
+CScript* AuScriptsFind(uint32_t scriptId);
 // Destroys every listed instance and the machine (shutdown and tests).
 void AuScriptsShutdown();
 

@@ -17,8 +17,12 @@ struct AuScriptFunction {
     uint8_t results;
 };
 
+constexpr unsigned AU_SCRIPT_FUNCTIONS = 142;
+
 // The table, in registration order.
 const AuScriptFunction* AuScriptFunctionTable(unsigned* count);
 // The position bytecode calls a built-in by; -1 for an unknown name.
 int AuScriptFunctionIndex(const char16_t* name);
 void AuScriptRegisterFunctions(CScriptContext* machine);
+// Decimals of numbers in debug lines (1 to 6, 2 at start).
+unsigned AuScriptDebugPrecision();

@@ -90,6 +90,13 @@ void AuScriptsUpdate() {
 
 unsigned AuScriptsCount() { return System().scripts.Count(); }
 
+CScript* AuScriptsFind(uint32_t scriptId) {
+    for (CScript* script : System().scripts)
+        if (script->GetScriptId() == scriptId && script->GetStatus() != SCRIPT_STATUS_DESTROYED)
+            return script;
+    return nullptr;
+}
+
 void AuScriptsShutdown() {
     AU_ASSERT_AUDIO_THREAD();
     ScriptSystem& s = System();

@@ -89,6 +89,12 @@ public:
         m_properties.push_back(PropertyData{name, token, number});
         return *this;
     }
+    // A trigger key of markers {cue, time, type}.
+    ScriptBuilder& TriggerKey(Token64 name, std::vector<TriggerMarkerData> markers) {
+        m_markers.push_back(std::move(markers));
+        m_keys.push_back(TriggerKeyData{name, {0, nullptr}});
+        return *this;
+    }
     ScriptFileData& Record() { return m_record; }
 
     std::vector<uint8_t> Write() {
@@ -111,14 +117,19 @@ public:
                                       m_code[m_handlerCode[i]].data()};
         for (size_t i = 0; i < m_subs.size(); ++i)
             m_subs[i].fileName = m_subNames[i].c_str();
+        for (size_t i = 0; i < m_keys.size(); ++i)
+            m_keys[i].triggerMarker = {static_cast<uint32_t>(m_markers[i].size()), m_markers[i].data()};
+        std::vector<TriggerKeyData> keys(m_keys.begin(), m_keys.end());
         std::vector<HandlerData> handlers(m_handlers.begin(), m_handlers.end());
         std::vector<MetaSoundData> metaSounds(m_metaSounds.begin(), m_metaSounds.end());
         auto byName = [](const auto& a, const auto& b) { return Token64(a.name).Bits() < Token64(b.name).Bits(); };
         std::sort(handlers.begin(), handlers.end(), byName);
         std::sort(metaSounds.begin(), metaSounds.end(), byName);
+        std::sort(keys.begin(), keys.end(), byName);
         ScriptFileData r = m_record;
         r.handler = {static_cast<uint32_t>(handlers.size()), handlers.empty() ? nullptr : handlers.data()};
         r.metaSound = {static_cast<uint32_t>(metaSounds.size()), metaSounds.empty() ? nullptr : metaSounds.data()};
+        r.triggerKey = {static_cast<uint32_t>(keys.size()), keys.empty() ? nullptr : keys.data()};
         r.scriptRef = {static_cast<uint32_t>(m_subs.size()), m_subs.empty() ? nullptr : m_subs.data()};
         r.property = {static_cast<uint32_t>(m_properties.size()), m_properties.empty() ? nullptr : m_properties.data()};
         return WriteScript(r);
@@ -136,6 +147,8 @@ private:
     std::vector<ScriptRefData> m_subs;
     std::deque<std::u16string> m_subNames;
     std::vector<PropertyData> m_properties;
+    std::vector<TriggerKeyData> m_keys;
+    std::vector<std::vector<TriggerMarkerData>> m_markers;
 };
 
 }  // namespace AuTest
