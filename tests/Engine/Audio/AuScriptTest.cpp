@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -300,6 +301,38 @@ TEST_F(AuScriptTest, OnlyChangedPropertiesTravelFromTheGameThread) {
     EXPECT_EQ(s->GetPropertyNumber(Token64("level")), 1.0f);
     EXPECT_EQ(s->GetPropertyToken(Token64("mood")), Token64("calm"));
     s->Release();
+}
+
+// The game thread posts to many instances while audio frames run: every
+// request arrives once (run under the thread sanitizer by tools/sanitize.sh).
+TEST_F(AuScriptTest, TheGameThreadPostsWhileAudioFramesRun) {
+    ScriptBuilder b;
+    b.Handler(Token64("hit"), Code().Count(Token64("hits")).Bytes());
+    m_assets.Put(u"Script\\t.amx", b.Write());
+    std::vector<CScript*> scripts;
+    for (int i = 0; i < 50; ++i)
+        scripts.push_back(AudioPlayScript(u"Script\\t.amx", nullptr, 0));
+    Frame(10);
+    std::atomic<bool> done{false};
+    std::thread game([&] {
+        for (int round = 0; round < 40; ++round)
+            for (CScript* s : scripts) {
+                s->PlayHandler(Token64("hit"));
+                s->SetScriptPropertyNumber(Token64("round"), static_cast<float>(round));
+                s->SetCue(Token64("hit"), 0.0f, false);
+            }
+        done.store(true, std::memory_order_release);
+    });
+    while (!done.load(std::memory_order_acquire))
+        Frame(10);
+    game.join();
+    Frame(10);
+    for (CScript* s : scripts) {
+        EXPECT_EQ(s->GetPropertyNumber(Token64("hits")), 80.0f);
+        EXPECT_EQ(s->GetPropertyNumber(Token64("round")), 39.0f);
+        EXPECT_EQ(s->GetQueuedCount(), 0u);
+        s->Release();
+    }
 }
 
 TEST_F(AuScriptTest, ThePlayBudgetRefusesTheFiftyFirstPlayInASecond) {
