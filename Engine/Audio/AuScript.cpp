@@ -191,6 +191,7 @@ void CScript::ReportError() {
 
 void CScript::Update() {
     AU_ASSERT_AUDIO_THREAD();
+    m_handlerRuns = 0;
     m_budgetTimer.AdvanceFrame();
     if (m_budgetTimer.IsDone()) {
         m_budgetTimer.Start(1.0f);
@@ -321,7 +322,7 @@ void CScript::CreateSubscripts() {
     const ScriptFileData* data = m_data->GetData();
     for (const ScriptRefData& ref : data->scriptRef) {
         char16_t file[AU_CACHE_NAME_CHARS];
-        CScript* sub = PackTextCopy(ref.fileName, file, AU_CACHE_NAME_CHARS)
+        CScript* sub = PackTextCopy(ref.fileName, file, AU_CACHE_NAME_CHARS) && MayNestSubscript(file)
                            ? AudioContextCreateSubscript(file, m_emitter, this)
                            : nullptr;
         if (!sub) {
@@ -331,6 +332,14 @@ void CScript::CreateSubscripts() {
         sub->m_inheritedVolume.Start(m_inheritedVolume.current, 0.0f);
         m_subscripts.Add(SubscriptEntry{Token64(ref.name), sub});
     }
+}
+
+bool CScript::MayNestSubscript(const char16_t* fileName) const {
+    unsigned depth = 0;
+    for (const CScript* s = this; s; s = s->m_parent, ++depth)
+        if (depth >= SCRIPT_SUBSCRIPT_DEPTH_MAX || StrCmpI(s->m_name, fileName) == 0)
+            return false;
+    return true;
 }
 
 bool CScript::UpdateLoadingSubscripts() {

@@ -132,6 +132,12 @@ enum ScriptMessageType : uint8_t {
 
 // Handler runs nested deeper than this are refused.
 constexpr unsigned SCRIPT_HANDLER_DEPTH_MAX = 20;
+// Handler runs an instance may make in one audio update: handlers that cue
+// themselves twice at once would otherwise run 2^20 times.
+constexpr unsigned SCRIPT_HANDLER_RUNS_PER_UPDATE = 1000;
+// Subscript levels below a root; a deeper tree, or a subscript that names a
+// script of its own ancestors, fails to initialise its subscripts.
+constexpr unsigned SCRIPT_SUBSCRIPT_DEPTH_MAX = 8;
 // Metasound plays an instance may start within one budget second.
 constexpr unsigned SCRIPT_PLAY_BUDGET = 50;
 // Live instances the game may create without forcing.
@@ -353,6 +359,8 @@ private:
     bool UpdateInactive();
     void UpdateActive();
     void CreateSubscripts();
+    // Whether a subscript of this file may be made below this instance.
+    bool MayNestSubscript(const char16_t* fileName) const;
     bool HasWork() const;
     void Start();
     void Activate();
@@ -386,6 +394,7 @@ private:
     uint8_t m_lastReported = SCRIPT_REASON_NONE;
     uint8_t m_handlerDepth = 0;
     uint8_t m_playBudget = 0;
+    uint16_t m_handlerRuns = 0;
     uint32_t m_id = 0;
     CScriptData* m_data = nullptr;
     TArray<uint8_t> m_buffer;

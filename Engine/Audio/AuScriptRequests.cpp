@@ -471,11 +471,17 @@ bool CScript::RunHandlerByName(Token64 name) {
 bool CScript::RunHandler(const HandlerData& handler) {
     const Token64 name = handler.name;
     m_handlerNames.Add(name);
+    if (m_handlerRuns >= SCRIPT_HANDLER_RUNS_PER_UPDATE) {
+        AuTraceText("Handler runs exceeded in script %s", m_name);
+        m_handlerNames.SetCount(m_handlerNames.Count() - 1);
+        return false;
+    }
     if (m_handlerDepth >= SCRIPT_HANDLER_DEPTH_MAX) {
         AuTraceText("PlayHandler stack overflow in in script %s", m_name);
         m_handlerNames.SetCount(m_handlerNames.Count() - 1);
         return false;
     }
+    ++m_handlerRuns;
     ++m_handlerDepth;
     CScriptContext* machine = AudioGetScriptMachine();
     const bool ran = machine->ScriptVmRun(handler.byteCode.data, handler.byteCode.Count(), this);

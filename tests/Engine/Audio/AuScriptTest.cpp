@@ -147,6 +147,41 @@ TEST_F(AuScriptTest, AMissingFileOrSubscriptFailsTheTree) {
     EXPECT_EQ(AuScriptsCount(), 0u);
 }
 
+// A script that is its own subscript (directly or through a chain) would make
+// instances without end: the tree fails instead.
+TEST_F(AuScriptTest, ASubscriptCycleFailsTheTree) {
+    ScriptBuilder self;
+    self.SubScript(Token64("again"), u"Script\\loop.amx");
+    m_assets.Put(u"Script\\loop.amx", self.Write());
+    CScript* s = AudioPlayScript(u"Script\\LOOP.amx", nullptr, 0);
+    for (int i = 0; i < 3; ++i)
+        Frame(10);
+    EXPECT_EQ(s->GetStatus(), SCRIPT_STATUS_DESTROYED);
+    EXPECT_EQ(s->GetReason(), SCRIPT_REASON_SUBSCRIPT_INIT);
+    EXPECT_EQ(AuScriptsCount(), 0u);
+    s->Release();
+}
+
+// A handler that cues itself twice at once would run 2^20 times in one update.
+TEST_F(AuScriptTest, HandlerRunsInOneUpdateAreBounded) {
+    ScriptBuilder b;
+    b.Handler(Token64("twice"), Code()
+                                    .Count(Token64("runs"))
+                                    .Float(0.0f)
+                                    .Token(Token64("twice"))
+                                    .Call(u"SetCue")
+                                    .Float(0.0f)
+                                    .Token(Token64("twice"))
+                                    .Call(u"SetCue")
+                                    .Bytes());
+    CScript* s = Load(u"Script\\x.amx", b);
+    s->RunHandlerByName(Token64("twice"));
+    EXPECT_EQ(s->GetPropertyNumber(Token64("runs")), static_cast<float>(SCRIPT_HANDLER_RUNS_PER_UPDATE));
+    Frame(10);
+    EXPECT_TRUE(s->RunHandlerByName(Token64("twice")));  // a new update, a new allowance
+    s->Release();
+}
+
 // A damaged image never loads: the instance fails instead of waiting for good.
 TEST_F(AuScriptTest, ADamagedScriptFailsInsteadOfLoadingForever) {
     m_assets.Put(u"Script\\bad.amx", {'P', 'F', 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
