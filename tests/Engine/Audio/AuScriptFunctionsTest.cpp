@@ -26,15 +26,15 @@ namespace {
 using namespace Audio;
 using AuTest::Code;
 
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-std::string Utf8(const char16_t* text) {
+std::string FunctionsUtf8(const char16_t* text) {
     char out[256];
     StrConvertWideToUtf8(out, text, sizeof(out));
     return out;
 }
 
-class TestEmitter final : public IAuScriptEmitter {
+class FunctionsEmitter final : public IAuScriptEmitter {
 public:
     void AddRef() override {}
     void Release() override {}
@@ -51,7 +51,7 @@ public:
 };
 
 // What a run leaves on the stack, top first: a number, a token or a handle.
-struct Out {
+struct RunOut {
     uint32_t type;
     float number;
     Token64 token;
@@ -87,14 +87,14 @@ protected:
         m_clock.Stop();
     }
     // Runs the code for the script (or none) and takes what it left.
-    std::vector<Out> Run(const Code& code, CScript* script) {
+    std::vector<RunOut> Run(const Code& code, CScript* script) {
         CScriptContext* machine = AudioGetScriptMachine();
         const std::vector<uint8_t> bytes = code.Bytes();
         EXPECT_TRUE(machine->ScriptVmRun(bytes.data(), static_cast<unsigned>(bytes.size()), script))
-            << Utf8(machine->GetErrorText());
-        std::vector<Out> out;
+            << FunctionsUtf8(machine->GetErrorText());
+        std::vector<RunOut> out;
         while (machine->GetStackBytes()) {
-            Out o{machine->GetTopType(), 0.0f, TOKEN64_INVALID, 0};
+            RunOut o{machine->GetTopType(), 0.0f, TOKEN64_INVALID, 0};
             if (o.type == SCRIPT_TYPE_TOKEN)
                 o.token = machine->PopToken();
             else if (o.type == SCRIPT_TYPE_INT)
@@ -106,21 +106,21 @@ protected:
         machine->Reset();
         return out;
     }
-    std::vector<Out> Run(const Code& code) { return Run(code, m_script); }
+    std::vector<RunOut> Run(const Code& code) { return Run(code, m_script); }
     float Number(const Code& code) {
-        const std::vector<Out> out = Run(code);
+        const std::vector<RunOut> out = Run(code);
         EXPECT_EQ(out.size(), 1u);
         return out.empty() ? -999.0f : out[0].number;
     }
     int32_t Handle(const Code& code) {
-        const std::vector<Out> out = Run(code);
+        const std::vector<RunOut> out = Run(code);
         EXPECT_EQ(out.size(), 1u);
         return out.empty() || out[0].type != SCRIPT_TYPE_INT ? 0 : out[0].handle;
     }
 
     AuTest::FrameClock m_clock;
     AuTest::MemoryAssets m_assets;
-    TestEmitter m_emitter;
+    FunctionsEmitter m_emitter;
     CScript* m_script = nullptr;
 };
 
@@ -129,7 +129,7 @@ TEST_F(AuScriptFunctionsTest, TheTableHoldsEveryBuiltInOnce) {
     const AuScriptFunction* table = AuScriptFunctionTable(&count);
     EXPECT_EQ(count, 142u);
     for (unsigned i = 0; i < count; ++i)
-        EXPECT_EQ(AuScriptFunctionIndex(table[i].name), static_cast<int>(i)) << Utf8(table[i].name);
+        EXPECT_EQ(AuScriptFunctionIndex(table[i].name), static_cast<int>(i)) << FunctionsUtf8(table[i].name);
     EXPECT_EQ(AuScriptFunctionIndex(u"PlayMetaSound"), 0);
     EXPECT_EQ(AuScriptFunctionIndex(u"PushValue"), 141);
 }
@@ -201,12 +201,12 @@ TEST_F(AuScriptFunctionsTest, ArraysAndTheirIndexes) {
     EXPECT_EQ(Handle(Code().Token(Token64("list")).Call(u"Array")), array);  // named: the same one
     Run(Code().Float(10.0f).Int(array).Call(u"ArrayAdd"));
     Run(Code().Token(Token64("b")).Int(array).Call(u"ArrayAdd"));
-    const float badIndexes[] = {1.5f, -1.0f, NaN, 2.0f, 1e10f};
+    const float badIndexes[] = {1.5f, -1.0f, kNaN, 2.0f, 1e10f};
     for (float index : badIndexes)
         Run(Code().Float(99.0f).Float(index).Int(array).Call(u"ArraySet"));
     EXPECT_EQ(Number(Code().Float(0.0f).Int(array).Call(u"ArrayGet")), 10.0f);
     EXPECT_EQ(Run(Code().Float(1.0f).Int(array).Call(u"ArrayGet"))[0].token, Token64("b"));
-    for (float index : {2.0f, NaN, -3.0f, std::numeric_limits<float>::infinity()})
+    for (float index : {2.0f, kNaN, -3.0f, std::numeric_limits<float>::infinity()})
         EXPECT_EQ(Number(Code().Float(index).Int(array).Call(u"ArrayGet")), 0.0f);
     Run(Code().Float(5.0f).Float(0.0f).Int(array).Call(u"ArraySet"));
     EXPECT_EQ(Number(Code().Float(0.0f).Int(array).Call(u"ArrayGet")), 5.0f);
@@ -223,15 +223,15 @@ TEST_F(AuScriptFunctionsTest, TablesAndTheirKeys) {
     Run(Code().Float(8.0f).Float(3.7f).Int(table).Call(u"TableSet"));
     EXPECT_EQ(Number(Code().Float(3.0f).Int(table).Call(u"TableGet")), 8.0f);
     EXPECT_EQ(Number(Code().Float(3.0f).Int(table).Call(u"TableExists")), 0.0f);  // only tokens
-    for (float key : {NaN, -1.0f, 1e30f})
+    for (float key : {kNaN, -1.0f, 1e30f})
         Run(Code().Float(1.0f).Float(key).Int(table).Call(u"TableSet"));
     EXPECT_EQ(Number(Code().Int(table).Call(u"TableCount")), 1.0f);
-    EXPECT_EQ(Number(Code().Float(NaN).Int(table).Call(u"TableGet")), 0.0f);
+    EXPECT_EQ(Number(Code().Float(kNaN).Int(table).Call(u"TableGet")), 0.0f);
     Run(Code().Token(Token64("v")).Token(Token64("k")).Int(table).Call(u"TableSet"));
     EXPECT_EQ(Number(Code().Token(Token64("k")).Int(table).Call(u"TableExists")), 1.0f);
     EXPECT_EQ(Run(Code().Float(1.0f).Int(table).Call(u"TableKey")).size(), 1u);
     EXPECT_TRUE(Run(Code().Float(2.0f).Int(table).Call(u"TableKey")).empty());
-    EXPECT_TRUE(Run(Code().Float(NaN).Int(table).Call(u"TableValue")).empty());
+    EXPECT_TRUE(Run(Code().Float(kNaN).Int(table).Call(u"TableValue")).empty());
     // The script's root table holds the named objects.
     const int32_t named = Handle(Code().Token(Token64("map")).Call(u"Table"));
     const int32_t root = Handle(Code().Call(u"GetScriptTable"));
@@ -249,7 +249,7 @@ TEST_F(AuScriptFunctionsTest, NoScriptMeansNoObjectAndDefaults) {
         Code code;
         if (c.token)
             code.Token(Token64("x"));
-        const std::vector<Out> out = Run(code.Call(c.function), nullptr);
+        const std::vector<RunOut> out = Run(code.Call(c.function), nullptr);
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0].handle, 0);
     }
@@ -269,7 +269,7 @@ TEST_F(AuScriptFunctionsTest, RandomValuesAndTheirBounds) {
     EXPECT_EQ(Number(Code().Float(100.0f).Token(Token64("r")).Call(u"GetRandObjInt")), first);
     EXPECT_GE(first, 0.0f);
     EXPECT_LT(first, 100.0f);
-    for (float bad : {NaN, std::numeric_limits<float>::infinity(), 1e20f, -1e20f})
+    for (float bad : {kNaN, std::numeric_limits<float>::infinity(), 1e20f, -1e20f})
         EXPECT_EQ(Number(Code().Float(bad).Token(Token64("r")).Call(u"GetRandObjInt")), 0.0f);
     const float ranged = Number(Code().Float(-5.0f).Float(-10.0f).Token(Token64("r")).Call(u"GetRandObjIntRange"));
     EXPECT_GE(ranged, -10.0f);
@@ -309,7 +309,7 @@ TEST_F(AuScriptFunctionsTest, SettingsThatRefuseBadValues) {
     EXPECT_TRUE(AudioCachePoolExists(Token64("spare")));
     Token64 cue;
     uint32_t ms = 0;
-    Run(Code().Float(NaN).Token(Token64("c")).Token(Token64("bell")).Call(u"SetMetaSoundOptionLoopCue"));
+    Run(Code().Float(kNaN).Token(Token64("c")).Token(Token64("bell")).Call(u"SetMetaSoundOptionLoopCue"));
     EXPECT_FALSE(m_script->GetLoopCue(Token64("bell"), &cue, &ms));
     Run(Code().Float(1.25f).Token(Token64("c")).Token(Token64("bell")).Call(u"SetMetaSoundOptionLoopCue"));
     ASSERT_TRUE(m_script->GetLoopCue(Token64("bell"), &cue, &ms));

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::u16string Text(const CScriptContainer* c) {
+std::u16string DumpText(const CScriptContainer* c) {
     TString<char16_t> out;
     c->Dump(&out, 0);
     return std::u16string(out.Str());
@@ -97,7 +97,7 @@ TEST(AuScriptValueTest, DumpWritesNumbersTokensAndNesting) {
     for (float f : cases)
         array->Add(AuScriptValue::Number(f));
     array->Add(AuScriptValue::Container(inner->GetHandle()));
-    const std::u16string text = Text(array);
+    const std::u16string text = DumpText(array);
     EXPECT_EQ(text.substr(0, 2), u"[\r");
     EXPECT_NE(text.find(u"    3,\r"), std::u16string::npos);
     EXPECT_NE(text.find(u"    2.50,\r"), std::u16string::npos);
@@ -111,7 +111,7 @@ TEST(AuScriptValueTest, ATableStoredInItselfDumpsToALimitedDepth) {
     CScriptScope scope;
     CScriptTable* table = scope.GetScriptTable();
     table->Set(Token64("self"), AuScriptValue::Container(table->GetHandle()));
-    const std::u16string text = Text(table);
+    const std::u16string text = DumpText(table);
     EXPECT_NE(text.find(u"\u2026"), std::u16string::npos);
     EXPECT_LT(text.size(), 4000u);
     EXPECT_EQ(scope.GetTableProperty(TOKEN64_INVALID), table);

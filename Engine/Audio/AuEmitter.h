@@ -1,0 +1,179 @@
+#pragma once
+// Emitters: the game's handles on things in the world that make sound. The
+// game thread creates them, moves them, sets their bounds and switches them
+// active; scripts play on them. The game writes a small block under one of
+// 32 striped locks, and the audio thread copies it once per audio frame and
+// does everything else.
+//
+// The audio thread places every sound through a sub-emitter, one per (sound
+// id, bone id) pair, so that a sound on a bone follows the bone. An emitter
+// with nothing playing keeps one default sub-emitter (both ids invalid); it
+// goes once a second one exists.
+
+#include <atomic>
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+#include "Core/Collections/Dictionary.h"
+#include "Core/Platform/Common/RefCount.h"
+#include "Engine/Audio/AuScript.h"
+#include "Engine/Audio/AuUtil.h"
+
+struct MemAccess;
+
+namespace Audio {
+
+class CSubEmitter;
+
+struct SubEmitterKey {
+    Token64 soundId;
+    Token64 boneId;
+    bool operator==(const SubEmitterKey& other) const { return soundId == other.soundId && boneId == other.boneId; }
+};
+
+// Listeners of the sub-emitters (audio thread, under the context's listener lock).
+class ISubEmitterNotify {
+public:
+    // Position in game units; occlusion 0 to 1; whether a sound uses it.
+    virtual void OnSubEmitterUpdate(const SubEmitterKey& key, const AuVec3& position, float occlusion, bool inUse) = 0;
+    virtual void OnSubEmitterRemoved(const SubEmitterKey& key) = 0;
+
+protected:
+    ~ISubEmitterNotify() = default;
+};
+
+constexpr unsigned EMITTER_LOCKS = 32;
+
+// Game units to audio units (1 until the game sets it).
+float AudioUnitScale();
+void AudioSetUnitScale(float scale);
+
+class CSubEmitter {
+public:
+    const SubEmitterKey& GetKey() const { return m_key; }
+    const AuVec3& GetPosition() const { return m_position; }
+    const AuVec3& GetScanTarget() const { return m_scanTarget; }
+    float GetScanSize() const { return m_scanSize; }
+    float GetFocusDistance() const { return m_focusDistance; }
+    float GetOcclusion() const { return m_occlusion; }
+    int GetUseCount() const { return m_useCount; }
+    uint32_t GetSerial() const { return m_serial; }
+
+private:
+    friend class CEmitter;
+    friend struct ::MemAccess;
+    CSubEmitter() = default;
+    void Update();
+
+    SubEmitterKey m_key;
+    AuVelocityTracker m_tracker;
+    AuVec3 m_position;
+    AuVec3 m_scanTarget;
+    float m_scanSize = 0.0f;
+    float m_focusDistance = 100000.0f;
+    float m_occlusion = 0.0f;
+    int m_useCount = 0;
+    uint32_t m_serial = 0;
+};
+
+class CEmitter final : public IAuScriptEmitter {
+public:
+    // Any thread; the creator takes the first reference.
+    static CEmitter* Create();
+    static unsigned GetLiveCount();
+
+    void AddRef() override { m_refCount.AddRef(); }
+    void Release() override;
+    unsigned GetRefCount() const { return m_refCount.Count(); }
+
+    // ---- Game thread ----
+    void Initialize(void* notify, bool active);
+    void Detach() { m_notify = nullptr; }
+    void SetBounds(float x, float y, float z, float size);
+    void SetActive(bool active);
+    void SetVector(const uint32_t words[3]);
+    void SetPosition(const AuVec3& position);
+    // The game-side position on the game thread, else the audio-side one.
+    AuVec3 GetEmitterPosition();
+
+    // ---- Audio thread ----
+    void Update();
+    bool CanRemove() const;
+    void ReleaseSubEmitters();
+    void SetBonePosition(Token64 boneId, const AuVec3& position);
+    void AcquireSubEmitter(Token64 soundId, Token64 boneId);
+    void ReleaseSubEmitter(Token64 soundId, Token64 boneId);
+    float GetSubEmitterDistance(Token64 soundId, Token64 boneId);
+    float GetSubEmitterOcclusion(Token64 soundId, Token64 boneId);
+    AuVec3 GetSubEmitterPosition(Token64 soundId, Token64 boneId);
+    // Null when the key has no sub-emitter (does not create one).
+    CSubEmitter* FindSubEmitter(Token64 soundId, Token64 boneId);
+    unsigned GetSubEmitterCount() const { return m_subEmitters.Count(); }
+    CSubEmitter* GetSubEmitter(unsigned index) const { return m_subEmitters[index]; }
+    float GetActiveFade() const { return m_fader.current; }
+    float GetListenerDistance() const { return m_listenerDistance; }
+    float GetFocusDistanceValue() const { return m_focusDistance; }
+    const AuVec3& GetAudioPosition() const { return m_position; }
+    uint32_t GetUniqueId() const { return m_uniqueId; }
+
+    // IAuScriptEmitter (audio thread): bone-keyed answers of the sounds and
+    // scripts. They read the bone's sub-emitter when one exists and the
+    // emitter itself otherwise, so asking never adds a sub-emitter.
+    bool IsActive() override { return m_active != 0; }
+    float GetOcclusion(Token64 bone) override;
+    float GetDistance(Token64 bone) override;
+    AuVec3 GetPosition(Token64 bone) override;
+    float GetFocus() override { return m_fader.current; }
+    bool IsImportant() override { return false; }
+    void AddSound() override {}
+    void RemoveSound() override {}
+
+private:
+    friend struct ::MemAccess;
+    CEmitter();
+    ~CEmitter();
+
+    void SyncFromVara();
+    void PlaceSubEmitter(CSubEmitter* sub);
+    CSubEmitter* FindOrCreateSubEmitter(Token64 soundId, Token64 boneId);
+    void DestroySubEmitter(unsigned index);
+    CSubEmitter* BoneSubEmitter(Token64 bone);
+
+    struct VaraState {
+        uint32_t active = 0;
+        float boundsCentre[3] = {};
+        float boundsSize = 0.0f;
+        float position[3] = {};
+        uint32_t vector[3] = {};
+    };
+
+    CRefCount m_refCount{0};
+    uint32_t m_vector[3] = {};
+    AuVec3 m_position;
+    uint32_t m_active = 0;
+    bool m_faderPending = false;
+    TArray<CSubEmitter*> m_subEmitters;
+    AuFade m_fader;
+    AuVec3 m_boundsCentre;
+    float m_boundsSize = 0.0f;
+    float m_listenerDistance = 0.0f;
+    float m_focusDistance = 0.0f;
+    TDictionary<uint64_t, AuVec3> m_bones{8};
+    uint32_t m_uniqueId = 0;
+    void* m_notify = nullptr;
+    // The game's block, guarded by the striped lock of m_lock.
+    VaraState m_vara;
+    unsigned m_lock = 0;
+};
+
+// The emitters the audio thread drives. AudioCreateEmitter (game thread)
+// makes one with the caller's reference and lists it; AuEmittersUpdate (audio
+// thread, once per frame) updates every listed emitter and removes those only
+// the list holds, with no sub-emitter in use.
+CEmitter* AudioCreateEmitter(void* notify, bool active);
+void AuEmittersUpdate();
+unsigned AuEmittersCount();
+// Removes every listed emitter (shutdown and tests; audio thread).
+void AuEmittersShutdown();
+
+}  // namespace Audio
