@@ -15,6 +15,7 @@
 #include "Engine/Audio/AuTrace.h"
 #include "Engine/Audio/AuUtil.h"
 #include "Engine/Audio/AuVolume.h"
+#include "Engine/Audio/Dsp/AuDspPresetManager.h"
 #include "Services/Random/RandomGenerators.h"
 #include "Services/Script/ScriptContext.h"
 
@@ -446,29 +447,41 @@ void FnSetScriptLowPass(CScriptContext* c, CScript* s) {
     LevelCall<&CScript::SetScriptLowPass>(c, s, "SetScriptLowPass", Same);
 }
 
-// The engine has no DSP preset manager: every preset is missing.
 void FnEnableDspPreset(CScriptContext* c, CScript* s) {
     Args a{c, s, "EnableDspPreset", 2};
     const Token64 preset = a.Name();
-    a.Number();
-    if (a.ok)
+    const float fade = c->GetTopType() == SCRIPT_TYPE_FLOAT ? c->PopFloat() : (Discard(c), 0.0f);
+    if (!a.ok)
+        return;
+    if (AuDspPresetExists(preset))
+        AuDspPresetEnable(preset, std::isfinite(fade) && fade > 0.0f ? fade : 0.0f);
+    else
         AuTraceText("EnableDspPreset: Preset %s is not loaded or does not exist.", Token64::ToStaticString(preset));
 }
 
 void FnDisableDspPreset(CScriptContext* c, CScript* s) {
     Args a{c, s, "DisableDspPreset", 1};
     const Token64 preset = a.Name();
-    if (a.ok)
+    if (!a.ok)
+        return;
+    if (AuDspPresetExists(preset))
+        AuDspPresetDisable(preset);
+    else
         AuTraceText("DisableDspPreset: Preset %s is not loaded or does not exist.", Token64::ToStaticString(preset));
 }
 
 void FnSetDspPresetParam(CScriptContext* c, CScript* s) {
     Args a{c, s, "SetDspPresetParam", 4};
     const Token64 preset = a.Name();
-    a.Name();
-    a.Number();
-    a.Number();
-    if (a.ok)
+    const Token64 param = a.Name();
+    const float value = a.Number();
+    const float fade = a.Number();
+    if (!a.ok)
+        return;
+    char16_t name[16];
+    Token64::ToString(name, 16, param);
+    if (!std::isfinite(value) || !std::isfinite(fade) ||
+        !AuDspPresetSetParam(preset, name, value, fade > 0.0f ? fade : 0.0f))
         AuTraceText("SetDspPresetParam: Preset %s is not loaded or does not exist.", Token64::ToStaticString(preset));
 }
 
