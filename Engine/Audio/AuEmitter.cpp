@@ -79,7 +79,10 @@ void CSubEmitter::Update() {
     m_tracker.Update(m_position);
     const float scale = AudioUnitScale();
     const AuVec3 game{m_position.x / scale, m_position.y / scale, m_position.z / scale};
-    NotifyListeners(m_key, &game, m_occlusion, m_useCount > 0);
+    NotifyListeners(m_key, &game, GetOcclusion(), m_useCount > 0);
+    if (!m_scanner.m_subEmitter)
+        m_scanner.Attach(this);
+    m_scanner.Tick();
 }
 
 // ---- Emitters ----
@@ -273,7 +276,7 @@ float CEmitter::GetSubEmitterDistance(Token64 soundId, Token64 boneId) {
 }
 
 float CEmitter::GetSubEmitterOcclusion(Token64 soundId, Token64 boneId) {
-    return FindOrCreateSubEmitter(soundId, boneId)->m_occlusion;
+    return FindOrCreateSubEmitter(soundId, boneId)->GetOcclusion();
 }
 
 AuVec3 CEmitter::GetSubEmitterPosition(Token64 soundId, Token64 boneId) {
@@ -289,7 +292,7 @@ CSubEmitter* CEmitter::BoneSubEmitter(Token64 bone) {
 
 float CEmitter::GetOcclusion(Token64 bone) {
     const CSubEmitter* sub = BoneSubEmitter(bone);
-    return sub ? sub->m_occlusion : 0.0f;
+    return sub ? sub->GetOcclusion() : 0.0f;
 }
 
 float CEmitter::GetDistance(Token64 bone) {
@@ -339,6 +342,7 @@ void AuEmittersUpdate() {
         emitter->ReleaseSubEmitters();
         emitter->Release();
     }
+    EmitterScanIssueAll();
 }
 
 unsigned AuEmittersCount() {

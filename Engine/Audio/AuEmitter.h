@@ -48,6 +48,75 @@ constexpr unsigned EMITTER_LOCKS = 32;
 float AudioUnitScale();
 void AudioSetUnitScale(float scale);
 
+// A ray the game side casts for a scanner: from start to end.
+struct EmitterScanRequest {
+    uint32_t reserved;
+    uint32_t serial;
+    float start[3];
+    float end[3];
+};
+
+// The game side's answer.
+struct EmitterScanResult {
+    uint32_t hit;
+    uint32_t serial;
+    uint32_t words2[2];
+    float point[3];
+    uint32_t word7;
+    uint64_t areaId;
+    uint32_t words10[8];
+};
+static_assert(sizeof(EmitterScanResult) == 72);
+
+constexpr unsigned EMITTER_SCAN_REQUESTS = 8;
+constexpr unsigned EMITTER_SCAN_RESULTS = 16;
+constexpr unsigned EMITTER_SCAN_DIRECTIONS = 11;
+// Focus distances outside (3, 250) are never scanned.
+constexpr float EMITTER_SCAN_NEAR = 3.0f;
+constexpr float EMITTER_SCAN_FAR = 250.0f;
+
+// Audio thread: after every emitter's update, queue the round robin's next
+// requests (at most 7); the context hands them to the game and pushes the
+// answers back.
+void EmitterScanIssueAll();
+bool EmitterScanPopRequest(EmitterScanRequest* out);
+void EmitterScanPushResult(const EmitterScanResult& result);
+// The game's id of the listener's area (only compared for equality).
+void EmitterScanSetListenerAreaId(uint64_t id);
+uint64_t EmitterScanGetListenerAreaId();
+// 0 at 3 or nearer, 1 at 250 or farther, linear between.
+float EmitterScanNormalizedDistance(float d);
+
+class CEmitterScanner {
+public:
+    uint32_t GetSerial() const { return m_serial; }
+    float GetOcclusion() const { return m_occlusion.current; }
+    unsigned GetDirection() const { return m_direction; }
+    unsigned GetHitCount() const { return m_hits; }
+    unsigned GetResultCount() const { return m_results; }
+    const EmitterScanResult& GetLastResult() const { return m_last; }
+    float ComputeOcclusion() const;
+
+private:
+    friend class CSubEmitter;
+    friend class CEmitter;
+    friend void EmitterScanIssueAll();
+    CEmitterScanner();
+    void Attach(CSubEmitter* sub);
+    void Tick();
+    bool IssueRequest();
+    void ApplyResult(const EmitterScanResult& result);
+
+    uint32_t m_serial;
+    EmitterScanResult m_last{};
+    AuFade m_occlusion;
+    uint8_t m_direction = 0;
+    uint8_t m_hits = 0;
+    uint8_t m_results = 0;
+    AuTimer m_resultTimer;
+    CSubEmitter* m_subEmitter = nullptr;
+};
+
 class CSubEmitter {
 public:
     const SubEmitterKey& GetKey() const { return m_key; }
@@ -55,14 +124,18 @@ public:
     const AuVec3& GetScanTarget() const { return m_scanTarget; }
     float GetScanSize() const { return m_scanSize; }
     float GetFocusDistance() const { return m_focusDistance; }
-    float GetOcclusion() const { return m_occlusion; }
+    float GetOcclusion() const { return m_scanner.GetOcclusion(); }
     int GetUseCount() const { return m_useCount; }
     uint32_t GetSerial() const { return m_serial; }
+    const CEmitterScanner& GetScanner() const { return m_scanner; }
 
 private:
     friend class CEmitter;
+    friend class CEmitterScanner;
+    friend void EmitterScanIssueAll();
     friend struct ::MemAccess;
-    CSubEmitter() = default;
+    CSubEmitter();
+    ~CSubEmitter();
     void Update();
 
     SubEmitterKey m_key;
@@ -71,8 +144,8 @@ private:
     AuVec3 m_scanTarget;
     float m_scanSize = 0.0f;
     float m_focusDistance = 100000.0f;
-    float m_occlusion = 0.0f;
     int m_useCount = 0;
+    CEmitterScanner m_scanner;
     uint32_t m_serial = 0;
 };
 
