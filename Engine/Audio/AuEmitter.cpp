@@ -139,6 +139,13 @@ void CEmitter::SetPosition(const AuVec3& position) {
     m_vara.position[2] = position.z * scale;
 }
 
+void CEmitter::SetAudioUnitPosition(const AuVec3& position) {
+    CCriticalSectionScope scope(s_locks[m_lock].lock);
+    m_vara.position[0] = position.x;
+    m_vara.position[1] = position.y;
+    m_vara.position[2] = position.z;
+}
+
 AuVec3 CEmitter::GetEmitterPosition() {
     if (AuIsAudioThread())
         return m_position;

@@ -166,6 +166,8 @@ public:
     void SetActive(bool active);
     void SetVector(const uint32_t words[3]);
     void SetPosition(const AuVec3& position);
+    // A position already in audio units (the multi-point sources').
+    void SetAudioUnitPosition(const AuVec3& position);
     // The game-side position on the game thread, else the audio-side one.
     AuVec3 GetEmitterPosition();
 

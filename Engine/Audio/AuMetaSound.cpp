@@ -37,6 +37,10 @@ uint16_t WholeCount(float value) {
 
 bool IsZeroPosition(const AuVec3& p) { return p.x == 0.0f && p.y == 0.0f && p.z == 0.0f; }
 
+// A fade time of the file: what is not a positive number of seconds is none
+// (a ramp of NaN seconds would never end).
+float Seconds(float value) { return std::isfinite(value) && value > 0.0f ? value : 0.0f; }
+
 }  // namespace
 
 MetaSoundEngineState& MetaSoundEngine() { return s_engine; }
@@ -160,7 +164,7 @@ void CMetaSound::Update() {
             return;
         m_flags &= ~METASOUND_DELAYING;
         m_fade.SetValue(0.0f);
-        m_fade.Start(1.0f, m_data->fadeInTime);
+        m_fade.Start(1.0f, Seconds(m_data->fadeInTime));
         SetUpPlayLength();
         Play();
     }
@@ -175,7 +179,7 @@ void CMetaSound::Update() {
         if (remaining >= FLT_MAX / 2.0f)
             m_playLengthTimer.StartOpen();
         else
-            m_playLengthTimer.Start(std::fabs(remaining - m_data->fadeOutTime));
+            m_playLengthTimer.Start(std::fabs(remaining - Seconds(m_data->fadeOutTime)));
     }
     m_fade.AdvanceFrame();
     UpdateRepeats();
@@ -216,7 +220,7 @@ void CMetaSound::Begin() {
     if ((m_flags & METASOUND_CACHING) || !IsSet(m_data->initialDelay)) {
         SetUpPlayLength();
         m_fade.SetValue(0.0f);
-        m_fade.Start(1.0f, m_data->fadeInTime);
+        m_fade.Start(1.0f, Seconds(m_data->fadeInTime));
         Play();
         return;
     }
@@ -228,8 +232,8 @@ void CMetaSound::SetUpPlayLength() {
     if ((m_data->flags & AU_METASOUND_REPEAT) || (m_flags & METASOUND_CACHING))
         m_playLengthTimer.StartOpen();
     else if (IsSet(m_data->playLength))
-        m_playLengthTimer.Start(Draw(m_data->playLength) - m_data->fadeOutTime);
-    else if (m_data->fadeOutTime == 0.0f)
+        m_playLengthTimer.Start(Draw(m_data->playLength) - Seconds(m_data->fadeOutTime));
+    else if (Seconds(m_data->fadeOutTime) == 0.0f)
         m_playLengthTimer.StartOpen();
     else
         m_playLengthTimer.Stop();
@@ -429,7 +433,7 @@ void CMetaSound::Stop(bool withFade, float fadeTime) {
     m_flags &= ~METASOUND_BEGIN_PENDING;
     if (!IsStarted())
         return;
-    if (!withFade || m_data->fadeOutTime == 0.0f || (m_flags & METASOUND_PAUSED)) {
+    if (!withFade || Seconds(m_data->fadeOutTime) == 0.0f || (m_flags & METASOUND_PAUSED)) {
         m_flags &= ~METASOUND_STARTED;
         m_fade.Start(0.0f, 0.0f);
         return;
@@ -437,7 +441,7 @@ void CMetaSound::Stop(bool withFade, float fadeTime) {
     if (IsStopping())
         return;
     // A fade time that is not a number of seconds uses the record's.
-    m_fade.Start(0.0f, fadeTime >= 0.0f && std::isfinite(fadeTime) ? fadeTime : m_data->fadeOutTime);
+    m_fade.Start(0.0f, fadeTime >= 0.0f && std::isfinite(fadeTime) ? fadeTime : Seconds(m_data->fadeOutTime));
     m_flags |= METASOUND_STOPPING;
 }
 

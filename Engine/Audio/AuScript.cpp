@@ -119,8 +119,9 @@ CScriptScope* CScript::GetScope() {
 
 // ---- Creation ----
 
+// Any thread: a root may be made on the game thread (its first update runs
+// on the audio thread once it is listed).
 bool CScript::InitFromFile(const char16_t* fileName, IAuScriptEmitter* emitter, CScript* parent, uint32_t options) {
-    AU_ASSERT_AUDIO_THREAD();
     if (!fileName || !fileName[0]) {
         Fail(SCRIPT_REASON_CANT_INIT);
         return false;

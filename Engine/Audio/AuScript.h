@@ -441,12 +441,14 @@ private:
 
 // The bytecode machine the handlers run on, with the built-ins registered.
 CScriptContext* AudioGetScriptMachine();
-// Adds a root instance to the list that AuScriptsUpdate drives (once).
+// Adds an instance to the list that AuScriptsUpdate drives (once); from
+// another thread than the audio thread it joins at the next update.
 void AudioContextAddScript(CScript* script);
 // A created and initialised instance for a subscript file, or null.
 CScript* AudioContextCreateSubscript(const char16_t* fileName, IAuScriptEmitter* emitter, CScript* parent);
-// A new running root instance with one reference for the caller; null while
-// SCRIPT_LIVE_LIMIT instances live, unless flags bit 0 forces it.
+// A new running root instance with one reference for the caller (any
+// thread); null while SCRIPT_LIVE_LIMIT instances live, unless flags bit 0
+// forces it.
 CScript* AudioPlayScript(const char16_t* fileName, IAuScriptEmitter* emitter, uint32_t flags);
 // Every listed instance's update; finished ones are destroyed and dropped.
 void AuScriptsUpdate();

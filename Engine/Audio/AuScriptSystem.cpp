@@ -3,6 +3,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Sync.h"
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuScript.h"
 #include "Engine/Audio/AuScriptFunctions.h"
@@ -15,6 +16,9 @@ namespace {
 
 struct ScriptSystem {
     TArray<CScript*> scripts{64};
+    // Instances made on other threads, listed at the next update.
+    CCriticalSection pendingLock;
+    TArray<CScript*> pending{64};
     CScriptContext* machine = nullptr;
 };
 
@@ -36,14 +40,40 @@ CScriptContext* AudioGetScriptMachine() {
 }
 
 void AudioContextAddScript(CScript* script) {
-    AU_ASSERT_AUDIO_THREAD();
     ScriptSystem& s = System();
+    if (!AuIsAudioThread()) {
+        CCriticalSectionScope scope(s.pendingLock);
+        for (CScript* listed : s.pending)
+            if (listed == script)
+                return;
+        script->AddRef();
+        s.pending.Add(script);
+        return;
+    }
     for (CScript* listed : s.scripts)
         if (listed == script)
             return;
     script->AddRef();
     s.scripts.Add(script);
 }
+
+namespace {
+
+void TakePending(ScriptSystem& s) {
+    CCriticalSectionScope scope(s.pendingLock);
+    for (CScript* script : s.pending) {
+        bool listed = false;
+        for (CScript* known : s.scripts)
+            listed = listed || known == script;
+        if (listed)
+            script->Release();
+        else
+            s.scripts.Add(script);
+    }
+    s.pending.Clear();
+}
+
+}  // namespace
 
 CScript* AudioContextCreateSubscript(const char16_t* fileName, IAuScriptEmitter* emitter, CScript* parent) {
     CScript* script = CScript::Create();
@@ -58,7 +88,6 @@ CScript* AudioContextCreateSubscript(const char16_t* fileName, IAuScriptEmitter*
 }
 
 CScript* AudioPlayScript(const char16_t* fileName, IAuScriptEmitter* emitter, uint32_t flags) {
-    AU_ASSERT_AUDIO_THREAD();
     if (!(flags & 1) && CScript::GetLiveCount() >= SCRIPT_LIVE_LIMIT)
         return nullptr;
     CScript* script = CScript::Create();
@@ -72,6 +101,7 @@ CScript* AudioPlayScript(const char16_t* fileName, IAuScriptEmitter* emitter, ui
 void AuScriptsUpdate() {
     AU_ASSERT_AUDIO_THREAD();
     ScriptSystem& s = System();
+    TakePending(s);
     // Instances created during the pass (subscripts) are updated in it too.
     for (unsigned i = 0; i < s.scripts.Count(); ++i)
         s.scripts[i]->Update();
@@ -100,6 +130,7 @@ CScript* AuScriptsFind(uint32_t scriptId) {
 void AuScriptsShutdown() {
     AU_ASSERT_AUDIO_THREAD();
     ScriptSystem& s = System();
+    TakePending(s);
     for (CScript* script : s.scripts)
         if (script->GetStatus() != SCRIPT_STATUS_DESTROYED)
             script->Destroy();

@@ -497,6 +497,26 @@ TEST_F(AuScriptTest, StopFadePauseAndResume) {
     s->Release();
 }
 
+// Fade times of the file that are not numbers play and stop without fades
+// (a ramp of NaN seconds would never end).
+TEST_F(AuScriptTest, FadeTimesThatAreNotNumbersMeanNoFade) {
+    ScriptBuilder b;
+    MetaSoundData& m = b.MetaSound(Token64("odd"), Token64("steps"), {u"Sound\\tone.snd"});
+    m.fadeInTime = std::nanf("");
+    m.fadeOutTime = std::nanf("");
+    m.initialDelay = RangeData{std::nanf(""), std::nanf(""), 0};
+    CScript* s = Load(u"Script\\n.amx", b);
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("odd"), 1.0f, 1.0f, 0.0f, false, false));
+    Frame();
+    Frame();
+    EXPECT_EQ(Sounds(s), 1u);
+    EXPECT_EQ(s->GetPlaying(0)->GetFade(), 1.0f);
+    s->StopAll();
+    Frame();
+    EXPECT_EQ(s->GetPlayingCount(), 0u);
+    s->Release();
+}
+
 TEST_F(AuScriptTest, ACategorySoloStopsOtherCategories) {
     ScriptBuilder b;
     b.MetaSound(Token64("hum"), Token64("steps"), {u"Sound\\long.snd"});
