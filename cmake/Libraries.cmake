@@ -511,8 +511,9 @@ if(TARGET fuzz_AuCodecFuzz)
   target_link_libraries(fuzz_AuCodecFuzz PRIVATE PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} GTest::gtest)
 endif()
 # The audio demo: generated tones to a device or to a WAV file; with --bank a
-# settings and bank set it encodes itself (libvorbisenc, a tool-only link).
-add_executable(AuDemo tools/AuDemo/AuDemo.cpp tools/AuDemo/AuDemoBank.cpp)
+# settings and bank set it encodes itself (libvorbisenc, a tool-only link);
+# with --script a script on an emitter that passes behind a wall.
+add_executable(AuDemo tools/AuDemo/AuDemo.cpp tools/AuDemo/AuDemoBank.cpp tools/AuDemo/AuDemoScript.cpp)
 target_link_libraries(AuDemo PRIVATE eng_audio PkgConfig::AU_ORACLES)
 
 # Uncommitted stand-ins a developer keeps while a dependency is still being

@@ -79,11 +79,13 @@ void CSubEmitter::Update() {
     m_tracker.Update(m_position);
     const float scale = AudioUnitScale();
     const AuVec3 game{m_position.x / scale, m_position.y / scale, m_position.z / scale};
-    NotifyListeners(m_key, &game, GetOcclusion(), m_useCount > 0);
+    NotifyListeners(m_key, &game, GetOcclusion(), IsInUse());
     if (!m_scanner.m_subEmitter)
         m_scanner.Attach(this);
     m_scanner.Tick();
 }
+
+bool CSubEmitter::IsInUse() const { return m_useCount > 0 || (m_owner && m_owner->GetSoundCount() > 0); }
 
 // ---- Emitters ----
 
@@ -238,6 +240,7 @@ CSubEmitter* CEmitter::FindOrCreateSubEmitter(Token64 soundId, Token64 boneId) {
     CSubEmitter* sub = s_subEmitterPool.New();
     sub->m_serial = s_subEmitterSerial++;
     sub->m_key = SubEmitterKey{soundId, boneId};
+    sub->m_owner = this;
     sub->m_position = m_position;
     PlaceSubEmitter(sub);
     sub->Update();
@@ -253,7 +256,7 @@ void CEmitter::DestroySubEmitter(unsigned index) {
 }
 
 bool CEmitter::CanRemove() const {
-    if (GetRefCount() >= 2)
+    if (GetRefCount() >= 2 || m_sounds)
         return false;
     for (const CSubEmitter* sub : m_subEmitters)
         if (sub->m_useCount >= 1)

@@ -24,6 +24,7 @@ struct MemAccess;
 namespace Audio {
 
 class CSubEmitter;
+class CEmitter;
 
 struct SubEmitterKey {
     Token64 soundId;
@@ -126,6 +127,8 @@ public:
     float GetFocusDistance() const { return m_focusDistance; }
     float GetOcclusion() const { return m_scanner.GetOcclusion(); }
     int GetUseCount() const { return m_useCount; }
+    // Acquired, or its emitter has a sound playing.
+    bool IsInUse() const;
     uint32_t GetSerial() const { return m_serial; }
     const CEmitterScanner& GetScanner() const { return m_scanner; }
 
@@ -145,6 +148,7 @@ private:
     float m_scanSize = 0.0f;
     float m_focusDistance = 100000.0f;
     int m_useCount = 0;
+    CEmitter* m_owner = nullptr;
     CEmitterScanner m_scanner;
     uint32_t m_serial = 0;
 };
@@ -200,8 +204,13 @@ public:
     AuVec3 GetPosition(Token64 bone) override;
     float GetFocus() override { return m_fader.current; }
     bool IsImportant() override { return false; }
-    void AddSound() override {}
-    void RemoveSound() override {}
+    // Sounds playing on the emitter keep it listed and its sub-emitters in use.
+    void AddSound() override { ++m_sounds; }
+    void RemoveSound() override {
+        if (m_sounds > 0)
+            --m_sounds;
+    }
+    unsigned GetSoundCount() const { return m_sounds; }
 
 private:
     friend struct ::MemAccess;
@@ -235,6 +244,7 @@ private:
     float m_focusDistance = 0.0f;
     TDictionary<uint64_t, AuVec3> m_bones{8};
     uint32_t m_uniqueId = 0;
+    unsigned m_sounds = 0;
     void* m_notify = nullptr;
     // The game's block, guarded by the striped lock of m_lock.
     VaraState m_vara;

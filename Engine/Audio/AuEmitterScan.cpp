@@ -187,7 +187,7 @@ bool CEmitterScanner::IssueRequest() {
     if (!(d >= EMITTER_SCAN_NEAR && d <= EMITTER_SCAN_FAR))
         return false;
     const float n = EmitterScanNormalizedDistance(d);
-    if (sub->m_useCount == 0 && m_resultTimer.elapsed < 1.0f + 29.0f * n)
+    if (!sub->IsInUse() && m_resultTimer.elapsed < 1.0f + 29.0f * n)
         return false;
     const float* row = DIRECTIONS[m_direction];
     const AuVec3 focus = Focus();
