@@ -80,7 +80,7 @@ std::vector<uint8_t> ScriptFile() {
     hum.name = Token64("hum");
     hum.category = Token64("ambient");
     hum.fileName = {1, &file};
-    hum.flags = 0x1;  // plays when the script starts
+    hum.flags = 0x1 | 0x10;  // plays when the script starts, loops for good
     hum.loopMode = 1;
     hum.loopCount = 1;
     hum.volume.value = 1.0f;
