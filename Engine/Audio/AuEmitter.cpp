@@ -41,14 +41,14 @@ AuVec3 ListenerPosition() {
 
 AuVec3 FocusPosition() { return AudioContextAudioThread().GetListenerFocus().position; }
 
-void NotifyListeners(const SubEmitterKey& key, const AuVec3* position, float occlusion, bool inUse) {
+void NotifyListeners(uint32_t id, const SubEmitterKey& key, const AuVec3* position, float occlusion, bool inUse) {
     CContext& context = ContextGet();
     CCriticalSectionScope scope(context.m_listenerLock);
     for (ISubEmitterNotify* listener : context.m_subEmitterListeners) {
         if (position)
-            listener->OnSubEmitterUpdate(key, *position, occlusion, inUse);
+            listener->OnSubEmitterUpdate(id, key, *position, occlusion, inUse);
         else
-            listener->OnSubEmitterRemoved(key);
+            listener->OnSubEmitterRemoved(id, key);
     }
 }
 
@@ -79,7 +79,7 @@ void CSubEmitter::Update() {
     m_tracker.Update(m_position);
     const float scale = AudioUnitScale();
     const AuVec3 game{m_position.x / scale, m_position.y / scale, m_position.z / scale};
-    NotifyListeners(m_key, &game, GetOcclusion(), IsInUse());
+    NotifyListeners(m_serial, m_key, &game, GetOcclusion(), IsInUse());
     if (!m_scanner.m_subEmitter)
         m_scanner.Attach(this);
     m_scanner.Tick();
@@ -251,7 +251,7 @@ CSubEmitter* CEmitter::FindOrCreateSubEmitter(Token64 soundId, Token64 boneId) {
 void CEmitter::DestroySubEmitter(unsigned index) {
     CSubEmitter* sub = m_subEmitters[index];
     m_subEmitters.RemoveAt(index);
-    NotifyListeners(sub->m_key, nullptr, 0.0f, false);
+    NotifyListeners(sub->m_serial, sub->m_key, nullptr, 0.0f, false);
     s_subEmitterPool.Delete(sub);
 }
 
@@ -374,6 +374,7 @@ void AuEmittersShutdown() {
         emitter->ReleaseSubEmitters();
         emitter->Release();
     }
+    EmitterScanClearRings();
 }
 
 }  // namespace Audio

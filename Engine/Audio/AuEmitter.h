@@ -35,9 +35,11 @@ struct SubEmitterKey {
 // Listeners of the sub-emitters (audio thread, under the context's listener lock).
 class ISubEmitterNotify {
 public:
-    // Position in game units; occlusion 0 to 1; whether a sound uses it.
-    virtual void OnSubEmitterUpdate(const SubEmitterKey& key, const AuVec3& position, float occlusion, bool inUse) = 0;
-    virtual void OnSubEmitterRemoved(const SubEmitterKey& key) = 0;
+    // id: the sub-emitter's own serial (never 0); position in game units;
+    // occlusion 0 to 1; whether a sound uses it.
+    virtual void OnSubEmitterUpdate(uint32_t id, const SubEmitterKey& key, const AuVec3& position, float occlusion,
+                                    bool inUse) = 0;
+    virtual void OnSubEmitterRemoved(uint32_t id, const SubEmitterKey& key) = 0;
 
 protected:
     ~ISubEmitterNotify() = default;
@@ -81,6 +83,8 @@ constexpr float EMITTER_SCAN_FAR = 250.0f;
 // answers back.
 void EmitterScanIssueAll();
 bool EmitterScanPopRequest(EmitterScanRequest* out);
+// Drops every pending request and result (the emitters' shutdown).
+void EmitterScanClearRings();
 void EmitterScanPushResult(const EmitterScanResult& result);
 // The game's id of the listener's area (only compared for equality).
 void EmitterScanSetListenerAreaId(uint64_t id);

@@ -61,6 +61,12 @@ AuVec3 Focus() { return AudioContextAudioThread().GetListenerFocus().position; }
 
 void EmitterScanSetListenerAreaId(uint64_t id) { Scan().listenerAreaId = id; }
 
+void EmitterScanClearRings() {
+    ScanState& s = Scan();
+    s.requestRead = s.requestWrite = 0;
+    s.resultRead = s.resultWrite = 0;
+}
+
 uint64_t EmitterScanGetListenerAreaId() { return Scan().listenerAreaId; }
 
 float EmitterScanNormalizedDistance(float d) {

@@ -18,12 +18,12 @@ using namespace Audio;
 
 class SubEmitterListener final : public ISubEmitterNotify {
 public:
-    void OnSubEmitterUpdate(const SubEmitterKey&, const AuVec3& position, float, bool inUse) override {
+    void OnSubEmitterUpdate(uint32_t, const SubEmitterKey&, const AuVec3& position, float, bool inUse) override {
         ++updates;
         last = position;
         lastInUse = inUse;
     }
-    void OnSubEmitterRemoved(const SubEmitterKey&) override { ++removed; }
+    void OnSubEmitterRemoved(uint32_t, const SubEmitterKey&) override { ++removed; }
     int updates = 0;
     int removed = 0;
     AuVec3 last;
