@@ -71,7 +71,14 @@ CScript::CScript() : m_id(s_nextId.fetch_add(1, std::memory_order_relaxed)) {
     m_scriptLowPass.SetValue(0.0f);
 }
 
-CScript::~CScript() = default;
+// The game thread may still post to an instance the audio thread has
+// destroyed (it holds a reference): its property set and whatever it queued
+// live until the last reference goes.
+CScript::~CScript() {
+    ClearQueue(false);
+    if (m_gameThreadProperties)
+        m_gameThreadProperties->Release();
+}
 
 void CScript::Release() {
     if (!m_refCount.Release())
@@ -581,9 +588,7 @@ void CScript::Destroy() {
     ClearQueue(false);
     if (m_audioThreadProperties)
         m_audioThreadProperties->Release();
-    if (m_gameThreadProperties)
-        m_gameThreadProperties->Release();
-    m_audioThreadProperties = m_gameThreadProperties = nullptr;
+    m_audioThreadProperties = nullptr;
     MemDelete(m_scope);
     m_scope = nullptr;
     for (AuFileList* list : m_fileChoosers)

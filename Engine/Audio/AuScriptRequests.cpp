@@ -64,7 +64,8 @@ constinit TAuObjectPool<CScript::Node, 256> s_nodePool;
 // ---- Posting ----
 
 void CScript::Post(const Message& message) {
-    if (GetStatus() == SCRIPT_STATUS_ERROR || !AudioIsRunning())
+    const int status = GetStatus();
+    if (status == SCRIPT_STATUS_ERROR || status == SCRIPT_STATUS_DESTROYED || !AudioIsRunning())
         return;
     if (!IsReady() || !AuIsAudioThread() || message.delay > 0.0f) {
         Play();
@@ -220,7 +221,7 @@ bool CScript::SetCue(Token64 cue, float delay, bool noDuplicate) {
         Fail(SCRIPT_REASON_NOT_RUNNING);
         return false;
     }
-    if (GetStatus() == SCRIPT_STATUS_ERROR)
+    if (GetStatus() == SCRIPT_STATUS_ERROR || GetStatus() == SCRIPT_STATUS_DESTROYED)
         return false;
     delay = SafeDelay(delay);
     if (IsReady() && AuIsAudioThread() && delay <= 0.0f) {
@@ -275,14 +276,15 @@ PropertySet* CScript::ThreadProperties() {
 }
 
 void CScript::SetScriptPropertyNumber(Token64 name, float value) {
-    if (GetStatus() == SCRIPT_STATUS_ERROR)
+    if (GetStatus() == SCRIPT_STATUS_ERROR || GetStatus() == SCRIPT_STATUS_DESTROYED)
         return;
     if (AuIsAudioThread()) {
-        PropertySetSetFloat(m_audioThreadProperties, name, value);
+        if (m_audioThreadProperties)
+            PropertySetSetFloat(m_audioThreadProperties, name, value);
         return;
     }
     // Only a change travels, so both sets see the same values in posting order.
-    if (!PropertySetSetFloat(m_gameThreadProperties, name, value))
+    if (!m_gameThreadProperties || !PropertySetSetFloat(m_gameThreadProperties, name, value))
         return;
     Message m;
     m.type = SCRIPT_MSG_SET_NUMBER;
@@ -293,13 +295,14 @@ void CScript::SetScriptPropertyNumber(Token64 name, float value) {
 }
 
 void CScript::SetScriptPropertyToken(Token64 name, Token64 value) {
-    if (GetStatus() == SCRIPT_STATUS_ERROR)
+    if (GetStatus() == SCRIPT_STATUS_ERROR || GetStatus() == SCRIPT_STATUS_DESTROYED)
         return;
     if (AuIsAudioThread()) {
-        PropertySetSetToken(m_audioThreadProperties, name, value);
+        if (m_audioThreadProperties)
+            PropertySetSetToken(m_audioThreadProperties, name, value);
         return;
     }
-    if (!PropertySetSetToken(m_gameThreadProperties, name, value))
+    if (!m_gameThreadProperties || !PropertySetSetToken(m_gameThreadProperties, name, value))
         return;
     Message m;
     m.type = SCRIPT_MSG_SET_TOKEN;

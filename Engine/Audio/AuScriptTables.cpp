@@ -105,7 +105,7 @@ void CScript::SetScriptSnapshot(Token64 snapshot) {
 
 bool CScript::FireTriggerKey(unsigned* timedCounter, unsigned* stateCounter, Token64 key, float current,
                              float previous, float start) {
-    if (!IsReady() || GetStatus() == SCRIPT_STATUS_ERROR)
+    if (!IsReady() || GetStatus() == SCRIPT_STATUS_ERROR || GetStatus() == SCRIPT_STATUS_DESTROYED)
         return false;
     const ScriptFileData* data = GetData();
     const int index = data ? AuScriptFind(data->triggerKey, key) : -1;

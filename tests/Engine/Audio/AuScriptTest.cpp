@@ -182,6 +182,25 @@ TEST_F(AuScriptTest, HandlerRunsInOneUpdateAreBounded) {
     s->Release();
 }
 
+// The game may still hold an instance the audio thread has destroyed: what it
+// posts then is dropped.
+TEST_F(AuScriptTest, PostsToADestroyedInstanceAreDropped) {
+    CScript* s = AudioPlayScript(u"Script\\none.amx", nullptr, 0);
+    Frame(10);
+    ASSERT_EQ(s->GetStatus(), SCRIPT_STATUS_DESTROYED);
+    std::thread game([s] {
+        s->SetScriptPropertyNumber(Token64("level"), 2.0f);
+        s->PlayHandler(Token64("h"));
+        EXPECT_FALSE(s->SetCue(Token64("c"), 0.5f, false));
+        unsigned timed = 0;
+        unsigned states = 0;
+        EXPECT_FALSE(s->FireTriggerKey(&timed, &states, Token64("k"), 1.0f, 0.0f, 0.0f));
+    });
+    game.join();
+    EXPECT_EQ(s->GetQueuedCount(), 0u);
+    s->Release();
+}
+
 // A damaged image never loads: the instance fails instead of waiting for good.
 TEST_F(AuScriptTest, ADamagedScriptFailsInsteadOfLoadingForever) {
     m_assets.Put(u"Script\\bad.amx", {'P', 'F', 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
