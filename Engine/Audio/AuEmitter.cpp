@@ -41,15 +41,22 @@ AuVec3 ListenerPosition() {
 
 AuVec3 FocusPosition() { return AudioContextAudioThread().GetListenerFocus().position; }
 
+// The emitters' pass holds the listener lock once for all its sub-emitters;
+// a sub-emitter made outside the pass takes it itself. Audio thread only.
+bool s_passHoldsListeners = false;
+
 void NotifyListeners(uint32_t id, const SubEmitterKey& key, const AuVec3* position, float occlusion, bool inUse) {
     CContext& context = ContextGet();
-    CCriticalSectionScope scope(context.m_listenerLock);
+    if (!s_passHoldsListeners)
+        context.m_listenerLock.Enter();
     for (ISubEmitterNotify* listener : context.m_subEmitterListeners) {
         if (position)
             listener->OnSubEmitterUpdate(id, key, *position, occlusion, inUse);
         else
             listener->OnSubEmitterRemoved(id, key);
     }
+    if (!s_passHoldsListeners)
+        context.m_listenerLock.Leave();
 }
 
 struct EmitterList {
@@ -337,6 +344,9 @@ void AuEmittersUpdate() {
         CCriticalSectionScope scope(list.lock);
         list.pass.Assign(list.emitters.Data(), list.emitters.Count());
     }
+    CCriticalSection& listeners = ContextGet().m_listenerLock;
+    listeners.Enter();
+    s_passHoldsListeners = true;
     for (CEmitter* emitter : list.pass) {
         emitter->Update();
         if (!emitter->CanRemove())
@@ -352,6 +362,8 @@ void AuEmittersUpdate() {
         emitter->ReleaseSubEmitters();
         emitter->Release();
     }
+    s_passHoldsListeners = false;
+    listeners.Leave();
     EmitterScanIssueAll();
 }
 

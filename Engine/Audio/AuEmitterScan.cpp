@@ -22,7 +22,10 @@ constexpr float DIRECTIONS[EMITTER_SCAN_DIRECTIONS][3] = {
 struct ScanState {
     // Every sub-emitter (neighbour search) and the round robin's order.
     TArray<CSubEmitter*> all{256};
+    // The round robin: the walk starts at the cursor and moves it on, which
+    // is moving each visited sub-emitter to the end of the order.
     TArray<CSubEmitter*> order{256};
+    unsigned cursor = 0;
     EmitterScanRequest requests[EMITTER_SCAN_REQUESTS] = {};
     unsigned requestRead = 0;
     unsigned requestWrite = 0;
@@ -41,7 +44,7 @@ ScanState& Scan() {
 bool RequestsFull(const ScanState& s) { return ((s.requestWrite + 1) & (EMITTER_SCAN_REQUESTS - 1)) == s.requestRead; }
 
 void Remove(TArray<CSubEmitter*>* list, CSubEmitter* sub) {
-    for (unsigned i = 0; i < list->Count(); ++i)
+    for (unsigned i = list->Count(); i-- > 0;)
         if ((*list)[i] == sub) {
             list->RemoveAt(i);
             return;
@@ -79,16 +82,28 @@ float EmitterScanNormalizedDistance(float d) {
 
 // ---- Sub-emitters in the lists ----
 
+// A new sub-emitter goes where the next walk starts, so it is scanned early.
 CSubEmitter::CSubEmitter() {
     ScanState& s = Scan();
-    s.all.InsertAt(0) = this;
-    s.order.InsertAt(0) = this;
+    s.all.Add(this);
+    if (s.cursor > s.order.Count())
+        s.cursor = 0;
+    s.order.InsertAt(s.cursor) = this;
 }
 
 CSubEmitter::~CSubEmitter() {
     ScanState& s = Scan();
     Remove(&s.all, this);
-    Remove(&s.order, this);
+    for (unsigned i = 0; i < s.order.Count(); ++i) {
+        if (s.order[i] != this)
+            continue;
+        s.order.RemoveAt(i);
+        if (i < s.cursor)
+            --s.cursor;
+        break;
+    }
+    if (s.cursor >= s.order.Count())
+        s.cursor = 0;
 }
 
 // ---- Rings ----
@@ -100,11 +115,12 @@ void EmitterScanIssueAll() {
         return;
     // Each frame goes on where the previous one stopped and visits every
     // sub-emitter at most once (a lone one included) until the ring is full.
-    for (unsigned visited = 0; visited < s.order.Count() && !RequestsFull(s); ++visited) {
-        CSubEmitter* sub = s.order[0];
-        sub->m_scanner.IssueRequest();
-        s.order.RemoveAt(0);
-        s.order.Add(sub);
+    const unsigned count = s.order.Count();
+    for (unsigned visited = 0; visited < count && !RequestsFull(s); ++visited) {
+        if (s.cursor >= count)
+            s.cursor = 0;
+        s.order[s.cursor]->m_scanner.IssueRequest();
+        s.cursor = (s.cursor + 1) % count;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,11 +81,16 @@ protected:
         CScript* s = Load(u"Script\\warm.amx", b);
         ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("warm"), 1.0f, 1.0f, 0.0f, false, false));
         Frame(10);
+        // Each of the two sounds seen playing once (the short one may end
+        // before the long one has decoded).
+        std::set<const CSound*> playing;
         ASSERT_TRUE(TestWaitUntil([&] {
             Frame(1);
-            return s->GetPlayingCount() == 1 && s->GetPlaying(0)->GetSoundCount() == 2 &&
-                   s->GetPlaying(0)->GetSound(0)->GetState() == SOUND_STATE_PLAYING &&
-                   s->GetPlaying(0)->GetSound(1)->GetState() == SOUND_STATE_PLAYING;
+            for (unsigned i = 0; i < s->GetPlayingCount(); ++i)
+                for (unsigned k = 0; k < s->GetPlaying(i)->GetSoundCount(); ++k)
+                    if (s->GetPlaying(i)->GetSound(k)->GetState() == SOUND_STATE_PLAYING)
+                        playing.insert(s->GetPlaying(i)->GetSound(k));
+            return playing.size() >= 2;
         }));
         s->Release();
         AuScriptsShutdown();
