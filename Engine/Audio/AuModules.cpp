@@ -10,6 +10,7 @@
 #include "Engine/Audio/AuDucker.h"
 #include "Engine/Audio/AuEmitter.h"
 #include "Engine/Audio/AuHooks.h"
+#include "Engine/Audio/AuInstrument.h"
 #include "Engine/Audio/AuMetaSound.h"
 #include "Engine/Audio/AuMixer.h"
 #include "Engine/Audio/AuMusic.h"
@@ -69,6 +70,16 @@ public:
         AudioCacheSetReserved(deviceMemory, soundMemory);
     }
     void CacheUpdate() override { AudioCacheUpdate(); }
+    void MidiUpdate() override { Audio::AuInstrumentsUpdate(); }
+    void MidiShutdown() override { Audio::AuInstrumentsShutdown(); }
+    unsigned MidiInputDevices(TArray<TString<char16_t>>* out) override {
+        TArray<Audio::AuMidiDeviceEntry> devices;
+        Audio::AuMidiListDevices(&devices);
+        out->Clear();
+        for (const Audio::AuMidiDeviceEntry& d : devices)
+            out->Add(d.name);
+        return out->Count();
+    }
     // The emitters, then the scripts that play on them, with the engine's
     // switches the metasounds read.
     void ListenerAndEmittersUpdate() override {

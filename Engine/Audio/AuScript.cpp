@@ -12,6 +12,7 @@
 #include "Engine/Audio/AuCache.h"
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuFileList.h"
+#include "Engine/Audio/AuInstrument.h"
 #include "Engine/Audio/AuMetaSound.h"
 #include "Engine/Audio/AuMixer.h"
 #include "Engine/Audio/AuMusicStack.h"
@@ -520,6 +521,7 @@ void CScript::StopNow(bool hasFade, float fade) {
 }
 
 void CScript::RemoveStartActions() {
+    AuInstrumentReleaseScript(this);
     if (m_musicCue.linked)
         MusicTrackerRemove(&m_musicCue);
     if (m_snapshot.active)
