@@ -1,8 +1,6 @@
 // The client main function: the roads of a start and the services that
 // must exist before the client context thread runs.
 
-#include <signal.h>
-
 #include <atomic>
 
 #include "Core/Basics/Str.h"
@@ -12,6 +10,7 @@
 #include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Path.h"
+#include "Core/Platform/Common/Platform.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Error/Linux/ErrLinux.h"
@@ -294,9 +293,10 @@ void ClientTellEnd(const char* why) {
 
 void ClientOnStopSignal(int signal) {
     s_stopSignal.store(signal, std::memory_order_release);
-    ClientTellEnd(signal == SIGINT    ? "stopped by SIGINT"
-                  : signal == SIGTERM ? "stopped by SIGTERM"
-                                      : "stopped by a signal");
+    char why[32] = "stopped by a signal";
+    if (const char* name = PlatformGetStopSignalName(signal))
+        StrPrintf(why, sizeof why, "stopped by %s", name);
+    ClientTellEnd(why);
     LogPrintf(LOG_PERF, u"Stopped by signal %d.", signal);
     EvtQuit();
 }
