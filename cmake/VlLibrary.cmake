@@ -85,8 +85,7 @@ function(vl_library name)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} test_support ${ARG_TEST_DEPS})
     vl_test_program(${name}_tests)
-    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-                         PROPERTIES TIMEOUT 300)
+    vl_test_shards(${name}_tests)
   endif()
 
   if(benches)
