@@ -21,6 +21,7 @@
 #include "Services/File3/File.h"
 #include "Services/JobManager/JobManager.h"
 #include "Services/LaunchExe/LaunchExe.h"
+#include "Services/StsLib/StsSocket.h"
 #include "Services/MessageBox/MbDlg.h"
 #include "Services/Log/LogProduct.h"
 #include "Services/ScratchCollection/ScReflection.h"
@@ -301,6 +302,22 @@ void ClientOnStopSignal(int signal) {
     EvtQuit();
 }
 
+namespace {
+
+// VL_STS_RETRY_MS: a shorter spacing between reconnects of the portal and
+// login links, for runs against loopback servers (100 to 5000 ms; anything
+// else keeps the 5000 ms the servers expect).
+void ClientReadReconnectSpacing() {
+    char16_t value[16] = {};
+    const unsigned length = EnvGetVariable(u"VL_STS_RETRY_MS", 16, value);
+    const char16_t* end = value;
+    const uint32_t ms = length && length < 16 ? StrToUnsigned(value, &end, 10) : 0;
+    if (!*end && ms >= 100 && ms <= STS_SOCKET_RETRY_MS)
+        StsSocketSetRetrySpacing(ms);
+}
+
+}  // namespace
+
 void ClientMain() {
     char16_t folder[CLIENT_PATH_CHARS];
     ClientGetProgramFolder(CLIENT_PATH_CHARS, folder);
@@ -314,6 +331,7 @@ void ClientMain() {
     // The account password of the command line's login comes from a private
     // file, never from the command line itself.
     ParamReadPasswordFile();
+    ClientReadReconnectSpacing();
     char16_t module[ENV_MAX_PATH];
     EnvGetModuleFileName(ENV_MAX_PATH, module);
     CrashSetAppName(PathGetFileNamePtr(module));

@@ -37,6 +37,7 @@
 #include "Vara/Pref/PrChunks.h"
 #include "tests/Services/File3/FileTestArchive.h"
 #include "tests/Peers/ContentServerPeer.h"
+#include "tests/Peers/PortalPeer.h"
 #include "tests/Services/LaunchExe/TestSigning.h"
 #include "tests/Support/TestCommand.h"
 #include "tests/Support/TestDisplay.h"
@@ -1321,6 +1322,10 @@ TEST_F(MainClientContentTest, ALoginServiceThatIsNotRunningFailsTheLoginAtOnce) 
     service.UsePassword(service.Password());
     const std::string refused = RefusedAddress();
     const std::vector<std::string> running = service.Args();
+    // The client tries the refused link once more before it fails the
+    // login, as the loopback peers' tests do, a tenth of a second later.
+    CTestEnvironment env;
+    env.Set("VL_STS_RETRY_MS", std::to_string(PORTAL_PEER_RETRY_SPACING_MS).c_str());
     const struct {
         const char* name;
         std::string portal, login;
