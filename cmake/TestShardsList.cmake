@@ -1,7 +1,9 @@
 # Run by ctest (see TestShards.cmake): makes one test entry per suite of a
 # test program, listing the suites again when the program changed.
+# A program not built yet fails as one entry that says so.
+get_filename_component(program "${VL_SHARDS_PROGRAM}" NAME)
 if(NOT EXISTS "${VL_SHARDS_PROGRAM}")
-  add_test(${VL_SHARDS_PROGRAM}_NOT_BUILT ${VL_SHARDS_PROGRAM})
+  add_test("${program}_NOT_BUILT" "${VL_SHARDS_PROGRAM}")
   return()
 endif()
 if(NOT EXISTS "${VL_SHARDS_LIST}" OR "${VL_SHARDS_PROGRAM}" IS_NEWER_THAN "${VL_SHARDS_LIST}"
@@ -38,7 +40,6 @@ if(NOT EXISTS "${VL_SHARDS_LIST}" OR "${VL_SHARDS_PROGRAM}" IS_NEWER_THAN "${VL_
   list(REMOVE_DUPLICATES suites)
   # Two programs may have suites of one name: an entry's name starts with
   # its program's.
-  get_filename_component(program "${VL_SHARDS_PROGRAM}" NAME)
   set(text "")
   foreach(suite IN LISTS suites)
     set(name "${program}/${suite}")
