@@ -439,13 +439,9 @@ TEST_F(MainClientContentTest, ASecondClientEndsWhileTheFirstRunsAndAStartAfterIt
     const std::string firstOut = m_root + "/first-stdout";
     CProcess first;
     ASSERT_TRUE(Start(Args({}), firstOut, &first));
-    bool started = false;
-    for (int i = 0; i < 3000 && !started; ++i) {
-        started = ReadFile(firstOut).find("Vl2: checking the program\n") != std::string::npos;
-        if (!started)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(started) << ReadFile(firstOut);
+    ASSERT_TRUE(TestWaitUntil(
+        [&] { return ReadFile(firstOut).find("Vl2: checking the program\n") != std::string::npos; }, 30000))
+        << ReadFile(firstOut);
 
     const RunResult second = Run(Args({}));
     EXPECT_EQ(second.code, 1) << second.err;
