@@ -262,14 +262,15 @@ vl_library(eng_agent
   ROOTS Engine/Agent
   DEPS core)
 
+# Xlib: on an X display the window thread waits on the X connection itself
+# (the window tests also close windows through it, as a window manager does).
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+
 # Client runtime: the client context thread, events, timers, input, windows,
 # dialogs, the product log and small runtime services. The program's windows,
 # input and owner-drawn dialogs stand on SDL2; their text is drawn with
-# SDL2_ttf in a font that fontconfig finds. On an X display the window
-# thread waits on the X connection itself, through Xlib.
+# SDL2_ttf in a font that fontconfig finds.
 pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
-# (The window tests also use Xlib, to close windows as a window manager does.)
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 vl_library(client_runtime
   ROOTS Engine/Event Engine/Window Engine/Dialog Engine/Input Engine/DiagLib
