@@ -18,12 +18,14 @@ namespace {
 
 // A chunk is split into pieces for the job manager only when a worker is
 // idle to take them and the chunk is large enough that its pieces pay for
-// their hand-off: below CONVERT_SPLIT_MIN_BYTES (measured in
-// bench/Services/Packfile on two processors, one of them the worker's) the
-// converting thread alone is as fast. A piece is 64 KiB of data and at least
-// 16 pointers; there are at most CONVERT_PIECES_PER_THREAD for each thread
-// that can take one, the converting thread included, so that the threads
-// share the work evenly without a hand-off per 64 KiB.
+// their hand-off. Measured on two processors (bench/Services/Packfile, the
+// Split pair): a worker that is still spinning saves a fifth of the time at
+// 128 KiB and a third at 256 KiB; one that must be woken first costs 7% at
+// 128 KiB, breaks even from 256 KiB and gains from 1 MiB on. A piece is
+// 64 KiB of data and at least 16 pointers; there are at most
+// CONVERT_PIECES_PER_THREAD for each thread that can take one, the
+// converting thread included, so that the threads share the work evenly
+// without a hand-off per 64 KiB.
 constexpr uint32_t CONVERT_POINTERS_PER_PIECE = 16;
 constexpr uint32_t CONVERT_BYTES_PER_PIECE = 64 << 10;
 constexpr uint32_t CONVERT_SPLIT_MIN_BYTES = 256 << 10;
