@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -99,10 +100,30 @@ void KeepHeapResident() {
     mallopt(M_TRIM_THRESHOLD, -1);  // never give freed memory back
 }
 
+// Benchmarks run in a shuffled order, their repetitions interleaved with
+// the others' (--benchmark_enable_random_interleaving=false keeps the order
+// they are written in): a pair whose ratio changes with its place in the
+// program then shows it from run to run, and with repetitions each side's
+// median is taken over the same spread of places.
+std::vector<char*> WithInterleaving(int argc, char** argv) {
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + argc);
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]).starts_with("--benchmark_enable_random_interleaving"))
+            return args;
+    }
+    args.push_back(interleave);
+    return args;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     KeepHeapResident();
+    std::vector<char*> args = WithInterleaving(argc, argv);
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
