@@ -330,6 +330,8 @@ vl_library(eng_gr
   DEPS eng_d3d9 eng_img client_runtime
   BENCH_DEPS TBB::tbb
   SEPARATE Engine/Gr/Dx9/Dx9Enum.cpp Engine/Gr/GrPerfCounters.cpp tests/Engine/Gr/Dx9/Dx9EnumTest.cpp)
+# The generator's golden streams are a text file in the source tree.
+target_compile_definitions(eng_gr_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
 # The text engine: coded text with its scratch buffers, the parser, the
 # fix-ups, string records and string files, decoding, the string cache over
