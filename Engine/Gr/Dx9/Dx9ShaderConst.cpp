@@ -88,6 +88,7 @@ uint32_t CmdSetShaderConstant(DxContext*, const void* record, uint32_t) {
 
 void Dx9ShaderTeardown() {
     Dx9ShaderUnregisterHooks();
+    Dx9ShaderSetRegisterCommands(false);
     DdiSetCommandHandler(DDI_CMD_SET_SHADER_CONSTANT, nullptr);
     MemDelete(s_globals);
     s_globals = nullptr;
@@ -204,6 +205,7 @@ void Dx9ShaderUploadTokenConstant(DxContext* context, uint32_t reg, const float 
 void Dx9ShaderStartup() {
     s_globals = MemNew<TArray<Dx9ShaderConstant>>(MemCategoryGetGr());
     DdiSetCommandHandler(DDI_CMD_SET_SHADER_CONSTANT, &CmdSetShaderConstant);
+    Dx9ShaderSetRegisterCommands(true);
     Dx9ShaderRegisterHooks();
     StartupRegisterExit(&Dx9ShaderTeardown);
 }

@@ -3,7 +3,28 @@
 
 #include <cstdint>
 
+#include "Core/Collections/Array.h"
+
 struct DxContext;
+class CDx9ShaderDataRegistry;
+class CDx9VertexShaderCache;
+class IDx9Shader;
+
+constexpr uint32_t DX_CONST_BONES_REGISTER = 61;
+
+struct DxShaderSet {
+    CDx9ShaderDataRegistry* registry = nullptr;
+    CDx9VertexShaderCache* vertexShaders = nullptr;
+    // The shader object of each material shader id, null where none exists.
+    TArray<IDx9Shader*> shaderArray;
+};
+
+// The device's bone palette: the vertex constants from c61, three per bone.
+uint32_t Dx9ShaderBoneCount(const DxContext* context);
+// The precache commands' handlers.
+void Dx9ShaderSetRegisterCommands(bool on);
+// Destroys every shader object of the context.
+void Dx9ShaderObjectsDestroyAll(DxContext* context);
 class IDirect3DPixelShader9;
 class IDirect3DVertexShader9;
 
