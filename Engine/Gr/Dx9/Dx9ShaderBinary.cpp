@@ -345,6 +345,8 @@ void CDx9ShaderBinary::Destroy() {
     TArray<IDx9Shader*>& array = m_context->shaders->shaderArray;
     ASSERTMSG(m_shaderId < array.Count() && array[m_shaderId] == this, "m_context->shaderArray[m_shaderId] == this");
     array[m_shaderId] = nullptr;
+    if (m_passes.Count())
+        Dx9ShaderUnbind(m_context);
     for (RuntimePass& pass : m_passes) {
         for (RuntimeEffect* effect : pass.effects) {
             Dx9ShaderDataRelease(Registry(), effect->pixelShaderId);

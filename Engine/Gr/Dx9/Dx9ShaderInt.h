@@ -23,6 +23,9 @@ struct DxShaderSet {
 uint32_t Dx9ShaderBoneCount(const DxContext* context);
 // The precache commands' handlers.
 void Dx9ShaderSetRegisterCommands(bool on);
+// Takes the current shaders off the device, so that their owners can
+// release them.
+void Dx9ShaderUnbind(DxContext* context);
 // Destroys every shader object of the context.
 void Dx9ShaderObjectsDestroyAll(DxContext* context);
 class IDirect3DPixelShader9;

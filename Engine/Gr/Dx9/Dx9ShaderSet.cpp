@@ -16,6 +16,8 @@ uint32_t CmdCacheLoad(DxContext* context, const void* record, uint32_t) {
     const DdiCmdShaderCacheLoad& cmd = *static_cast<const DdiCmdShaderCacheLoad*>(record);
     if (!context->shaders || !context->device)
         return DDI_RESULT_FAILED;
+    if (!cmd.data)
+        Dx9ShaderUnbind(context);
     Dx9VertexShaderCacheLoad(context->shaders->vertexShaders, context->device, cmd.data, cmd.size,
                              Dx9ShaderBoneCount(context));
     return DDI_RESULT_OK;

@@ -302,6 +302,13 @@ void Dx9ShaderSetVertexShader(DxContext* context, IDirect3DVertexShader9* shader
     DX9_CHECK_RESULT(context->device->SetVertexShader(shader));
 }
 
+void Dx9ShaderUnbind(DxContext* context) {
+    if (!context->device)
+        return;
+    Dx9ShaderSetPixelShader(context, nullptr);
+    Dx9ShaderSetVertexShader(context, nullptr);
+}
+
 void Dx9ShaderInit(DxContext* context) {
     ASSERTMSG(context && context->device, "context && context->device");
     context->rsMask[0] = context->rsMask[1] = 0;
@@ -322,6 +329,7 @@ void Dx9ShaderInit(DxContext* context) {
 }
 
 void Dx9ShaderShutdown(DxContext* context) {
+    Dx9ShaderUnbind(context);
     Dx9ShaderSetDestroy(context);
     ReleaseBuiltins(context);
     context->pixelShader = nullptr;
