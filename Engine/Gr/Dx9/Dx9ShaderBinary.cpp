@@ -485,6 +485,10 @@ bool CDx9ShaderBinary::HasEffect(uint64_t token) {
 
 // ---- The context's objects --------------------------------------------------------------------
 
+bool Dx9ShaderTechniqueHolds(const TmatDx9Material& data, uint32_t technique) {
+    return technique < data.techniqueCount && TechniqueHolds(data, data.techniques[technique]);
+}
+
 void Dx9ShaderSetChunkProvider(Dx9ShaderChunkProc proc) { s_chunkProvider = proc; }
 
 IDx9Shader* Dx9ShaderGet(DxContext* context, uint32_t shaderId) {

@@ -39,6 +39,11 @@ constexpr uint32_t DX9_SHADER_CULL_NONE = 0x10;
 using Dx9ShaderChunkProc = bool (*)(uint32_t shaderId, const TmatDx9Material** chunk, uint32_t* shaderFlags);
 void Dx9ShaderSetChunkProvider(Dx9ShaderChunkProc proc);
 
+// Whether a technique of a chunk holds together: its render and sampler
+// blocks, sampler and shader indices, shader kinds, register counts and
+// texGen counts. Logs what does not (the chunk comes from a file).
+bool Dx9ShaderTechniqueHolds(const TmatDx9Material& data, uint32_t technique);
+
 struct Dx9SamplerBinding {
     uint32_t usesBindTexture;
     uint32_t sampler;

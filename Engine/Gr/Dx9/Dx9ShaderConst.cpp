@@ -66,6 +66,19 @@ unsigned LowerBound(const uint32_t* tokens, unsigned count, uint32_t token) {
     return low;
 }
 
+// The last record whose token is not above token (or the first record):
+// a search without branches on the comparisons, which a table of tokens
+// hashed from names makes unpredictable.
+const Dx9ShaderConstant* GlobalFloor(const Dx9ShaderConstant* records, unsigned count, uint32_t token) {
+    const Dx9ShaderConstant* base = records;
+    while (count > 1) {
+        const unsigned half = count / 2;
+        base = base[half].token <= token ? base + half : base;
+        count -= half;
+    }
+    return base;
+}
+
 unsigned GlobalLowerBound(const Dx9ShaderConstant* records, unsigned count, uint32_t token) {
     unsigned low = 0;
     while (count) {
@@ -122,12 +135,16 @@ void Dx9ShaderSeedGlobalConstants() {
 const float* Dx9ShaderFindConstant(uint32_t token, uint32_t localCount, const uint32_t* localTokens,
                                    const float (*localValues)[4], uint32_t globalCount,
                                    const Dx9ShaderConstant* globalRecords) {
-    const unsigned local = LowerBound(localTokens, localCount, token);
-    if (local < localCount && localTokens[local] == token)
-        return localValues[local];
-    const unsigned global = GlobalLowerBound(globalRecords, globalCount, token);
-    if (global < globalCount && globalRecords[global].token == token)
-        return globalRecords[global].value;
+    if (localCount) {
+        const unsigned local = LowerBound(localTokens, localCount, token);
+        if (local < localCount && localTokens[local] == token)
+            return localValues[local];
+    }
+    if (globalCount) {
+        const Dx9ShaderConstant* found = GlobalFloor(globalRecords, globalCount, token);
+        if (found->token == token)
+            return found->value;
+    }
     return ZERO_VECTOR;
 }
 
