@@ -62,8 +62,10 @@ struct GrTestMaterial {
     uint32_t useLegacyBindTextures = 0;
 };
 
-// The TMAT file image of a material.
-inline void GrTestWriteMaterial(const GrTestMaterial& in, TArray<uint8_t>* image) {
+// The TMAT file image of a material; with a GRMT header (in the given
+// version's schema) when one is given.
+inline void GrTestWriteMaterial(const GrTestMaterial& in, TArray<uint8_t>* image, const void* grmt = nullptr,
+                                const PackFieldDef* grmtSchema = nullptr, uint32_t grmtVersion = 6) {
     std::vector<TmatDx9Sampler> samplers;
     for (const GrTestSampler& s : in.samplers)
         samplers.push_back({s.textureIndex, static_cast<uint32_t>(s.state.size()),
@@ -107,6 +109,8 @@ inline void GrTestWriteMaterial(const GrTestMaterial& in, TArray<uint8_t>* image
                                       static_cast<uint32_t>(techniques.size()), techniques.data(),
                                       in.useLegacyBindTextures};
     IPackFile* pack = PackFileCreateEmpty(TMAT_FILE_TYPE);
+    if (grmt)
+        pack->WriteChunk(GrFourCc('G', 'R', 'M', 'T'), grmtVersion, grmtSchema, grmt);
     pack->WriteChunk(TMAT_CHUNK_DX9S, TMAT_DX9S_VERSION, TMAT_DX9_MATERIAL_V11, &material);
     pack->WriteToBuffer(image, PACK_BITNESS_DEFAULT);
     pack->Release();

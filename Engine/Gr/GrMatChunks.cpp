@@ -1,0 +1,95 @@
+// The chunk types of material files that this program reads: GRMT, whose
+// older versions the pack reader carries over field by field, and DX9S,
+// read in its current version only.
+
+#include "Engine/Gr/GrMatInt.h"
+#include "Services/Packfile/Packfile.h"
+
+namespace {
+
+// GRMT versions 0 to 5. Fields keep their names across versions, so the
+// generic conversion of the pack reader brings each to version 6; the
+// fields version 6 dropped (texTransformRange, texType, textureMasks) are
+// left behind.
+constexpr PackFieldDef GRMT_V0[] = {
+    PackField(PACK_FIELD_BYTE, "texArrayRange"), PackField(PACK_FIELD_BYTE, "texCount"),
+    PackField(PACK_FIELD_BYTE, "texTransformRange"), PackField(PACK_FIELD_BYTE, "sortOrder"),
+    PackField(PACK_FIELD_DWORD, "flags"), PackFieldRef(PACK_FIELD_FIXED_ARRAY, "textureMasks", PACK_SCHEMA_DWORD, 4),
+    PackFieldEnd("TmatGrV0", 24),
+};
+constexpr PackFieldDef GRMT_V1[] = {
+    PackField(PACK_FIELD_BYTE, "texArrayRange"), PackField(PACK_FIELD_BYTE, "texCount"),
+    PackField(PACK_FIELD_BYTE, "texTransformRange"), PackField(PACK_FIELD_BYTE, "sortOrder"),
+    PackField(PACK_FIELD_DWORD, "flags"), PackField(PACK_FIELD_DWORD, "texType"),
+    PackFieldRef(PACK_FIELD_FIXED_ARRAY, "textureMasks", PACK_SCHEMA_DWORD, 4),
+    PackFieldEnd("TmatGrV1", 28),
+};
+constexpr PackFieldDef GRMT_V2[] = {
+    PackField(PACK_FIELD_BYTE, "texArrayRange"), PackField(PACK_FIELD_BYTE, "texCount"),
+    PackField(PACK_FIELD_BYTE, "texTransformRange"), PackField(PACK_FIELD_BYTE, "sortOrder"),
+    PackField(PACK_FIELD_BYTE, "sortTri"), PackField(PACK_FIELD_DWORD, "flags"), PackField(PACK_FIELD_DWORD, "texType"),
+    PackFieldRef(PACK_FIELD_FIXED_ARRAY, "textureMasks", PACK_SCHEMA_DWORD, 4),
+    PackFieldEnd("TmatGrV2", 29),
+};
+constexpr PackFieldDef GRMT_V3[] = {
+    PackField(PACK_FIELD_BYTE, "texArrayRange"), PackField(PACK_FIELD_BYTE, "texCount"),
+    PackField(PACK_FIELD_BYTE, "texTransformRange"), PackField(PACK_FIELD_BYTE, "sortOrder"),
+    PackField(PACK_FIELD_BYTE, "sortTri"), PackField(PACK_FIELD_DWORD, "debugFlags"),
+    PackField(PACK_FIELD_DWORD, "flags"), PackField(PACK_FIELD_DWORD, "texType"),
+    PackFieldRef(PACK_FIELD_FIXED_ARRAY, "textureMasks", PACK_SCHEMA_DWORD, 4),
+    PackFieldEnd("TmatGrV3", 33),
+};
+constexpr PackFieldDef GRMT_V4[] = {
+    PackField(PACK_FIELD_BYTE, "texArrayRange"), PackField(PACK_FIELD_BYTE, "texCount"),
+    PackField(PACK_FIELD_BYTE, "texTransformRange"), PackField(PACK_FIELD_BYTE, "sortOrder"),
+    PackField(PACK_FIELD_BYTE, "sortTri"), PackField(PACK_FIELD_BYTE, "procAnim"),
+    PackField(PACK_FIELD_DWORD, "debugFlags"), PackField(PACK_FIELD_DWORD, "flags"),
+    PackField(PACK_FIELD_DWORD, "texType"), PackFieldRef(PACK_FIELD_FIXED_ARRAY, "textureMasks", PACK_SCHEMA_DWORD, 4),
+    PackFieldEnd("TmatGr", 34),
+};
+constexpr PackFieldDef GRMT_V5[] = {
+    PackField(PACK_FIELD_BYTE, "texArrayRange"), PackField(PACK_FIELD_BYTE, "texCount"),
+    PackField(PACK_FIELD_BYTE, "texTransformRange"), PackField(PACK_FIELD_BYTE, "sortOrder"),
+    PackField(PACK_FIELD_BYTE, "sortTri"), PackField(PACK_FIELD_BYTE, "procAnim"),
+    PackField(PACK_FIELD_DWORD, "debugFlags"), PackField(PACK_FIELD_DWORD, "flags"),
+    PackField(PACK_FIELD_DWORD, "texType"), PackFieldRef(PACK_FIELD_FIXED_ARRAY, "textureMasks", PACK_SCHEMA_DWORD, 4),
+    PackFieldRef(PACK_FIELD_ARRAY, "texTokens", PACK_SCHEMA_QWORD),
+    PackFieldEnd("TmatGr", 42),
+};
+constexpr PackFieldDef GRMT_V6[] = {
+    PackField(PACK_FIELD_BYTE, "texArrayRange"), PackField(PACK_FIELD_BYTE, "texCount"),
+    PackField(PACK_FIELD_BYTE, "sortOrder"), PackField(PACK_FIELD_BYTE, "sortTri"),
+    PackField(PACK_FIELD_BYTE, "procAnim"), PackField(PACK_FIELD_DWORD, "debugFlags"),
+    PackField(PACK_FIELD_DWORD, "flags"), PackFieldRef(PACK_FIELD_ARRAY, "texTokens", PACK_SCHEMA_QWORD),
+    PackFieldEnd("TmatGr", 21),
+};
+PACK_SCHEMA_CHECK(TmatGr, GRMT_V6);
+
+constexpr PackVersion GRMT_VERSIONS[] = {
+    {GRMT_V0, nullptr, 0}, {GRMT_V1, nullptr, 0}, {GRMT_V2, nullptr, 0}, {GRMT_V3, nullptr, 0},
+    {GRMT_V4, nullptr, 0}, {GRMT_V5, nullptr, 0}, {GRMT_V6, nullptr, 0},
+};
+
+// DX9S versions before 11 cannot be read yet: the pack reader drops such
+// chunks with a logged reason, and the material has no shader.
+constexpr PackVersion DX9S_VERSIONS[] = {
+    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
+    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
+    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {TMAT_DX9_MATERIAL_V11, nullptr, 0},
+};
+
+constexpr PackFilter FILTERS[] = {
+    {TMAT_CHUNK_GRMT, 7, GRMT_VERSIONS},
+    {TMAT_CHUNK_DX9S, 12, DX9S_VERSIONS},
+};
+
+}  // namespace
+
+const PackFilter* GrMaterialChunkFilters(unsigned* count) {
+    *count = sizeof(FILTERS) / sizeof(FILTERS[0]);
+    return FILTERS;
+}
+
+const PackFieldDef* GrMaterialGrmtSchema(uint32_t version) {
+    return version <= TMAT_GRMT_VERSION ? GRMT_VERSIONS[version].rootType : nullptr;
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The material module's id objects and the GRMT chunk of material files.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+#include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrMaterialChunks.h"
+
+class IPackFile;
+
+struct GrTextureSetKey {
+    uint32_t hash;
+    uint32_t count;
+    GrTexture* const* textures;
+};
+
+struct GrShaderKey {
+    uint32_t hash;
+    const void* file;
+    uint32_t derivedFlags;
+    uint32_t sortOrder;
+};
+
+constexpr uint32_t TMAT_CHUNK_GRMT = GrFourCc('G', 'R', 'M', 'T');
+constexpr uint32_t TMAT_GRMT_VERSION = 6;
+
+// The GRMT header of version 6 (21 bytes in the file).
+#pragma pack(push, 1)
+struct TmatGr {
+    uint8_t texArrayRange;  // at most 8
+    uint8_t texCount;
+    uint8_t sortOrder;  // the file's, mapped to a sort order
+    uint8_t sortTri;    // 1-3: material flag 0x800000, 0x1000000, 0x2000000
+    uint8_t procAnim;   // 1-5: material flag 0x4, 0x2, 0x10, 0x20, 0x80000000
+    uint32_t debugFlags;
+    uint32_t flags;
+    uint32_t texTokenCount;
+    uint64_t* texTokens;  // the names of the texture slots
+};
+#pragma pack(pop)
+
+class CGrTextureSet final : public GrIdObject {
+public:
+    uint32_t m_keyHash = 0;
+    TArray<GrTexture*> m_textures;  // one reference held on each
+    bool m_allReady = false;
+    TArray<uint32_t> m_ids;
+    TArray<CDxTexture*> m_deviceTextures;
+
+    GrTextureSetKey Key() const;
+
+private:
+    friend struct MemAccess;
+    CGrTextureSet() = default;
+    ~CGrTextureSet() override;
+};
+
+class CGrMaterialFile final : public GrIdObject {
+public:
+    TmatGr m_header = {};
+    bool m_loaded = false;
+    IPackFile* m_pack = nullptr;
+    uint32_t m_crc = 0;
+    bool m_fromMemory = false;
+    TArray<uint8_t> m_image;  // memory files: the bytes the cache compares
+
+private:
+    friend struct MemAccess;
+    CGrMaterialFile() = default;
+    ~CGrMaterialFile() override;
+};
+
+class CGrMaterialShader final : public GrIdObject {
+public:
+    CGrMaterialFile* m_file = nullptr;
+    uint32_t m_flags = 0;
+    uint32_t m_sortOrder = 0;  // the creation sort order; 0: the file's
+    uint32_t m_texArrayRange = 0;
+    uint32_t m_timeStamp = 0;  // ms, when the last reference went
+    bool m_pending = false;    // in the purge list
+    GrShaderKey m_key = {};
+
+private:
+    friend struct MemAccess;
+    friend void GrMaterialPurgeShaders(bool all);
+    CGrMaterialShader() = default;
+    ~CGrMaterialShader() override;
+    void Destroy() override;
+};
+
+void GrMaterialResolve(GrMaterial* material);
+
+// The GRMT schema of a version (0 to 6), for writers of test files.
+const PackFieldDef* GrMaterialGrmtSchema(uint32_t version);

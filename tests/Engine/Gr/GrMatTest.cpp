@@ -1,0 +1,201 @@
+// Materials from memory on the null device: shared equal requests, the sort
+// order from the file or the caller, the flags the file gives, the texture
+// count check, shaders kept 60 s for a new request, the driver's view, and a
+// material drawn through its shader object.
+
+#include <string>
+#include <vector>
+
+#include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrMatInt.h"
+#include "tests/Engine/Gr/GrTestMaterial.h"
+#include "tests/Engine/Gr/GrTestSupport.h"
+#include "tests/Support/FakeClock.h"
+#include "tests/Support/LogCapture.h"
+
+namespace {
+
+TmatGr Header(uint8_t texCount = 1, uint8_t sortOrder = 0, uint32_t flags = 0) {
+    TmatGr header = {};
+    header.texArrayRange = 1;
+    header.texCount = texCount;
+    header.sortOrder = sortOrder;
+    header.flags = flags;
+    return header;
+}
+
+// A material file: the header and one technique drawing with the default token.
+std::vector<uint8_t> File(const TmatGr& header) {
+    GrTestMaterial material;
+    GrTestTechnique technique;
+    technique.passes = {{GrTestEffect{}}};
+    material.techniques = {technique};
+    TArray<uint8_t> image;
+    GrTestWriteMaterial(material, &image, &header, GrMaterialGrmtSchema(6));
+    return std::vector<uint8_t>(image.begin(), image.end());
+}
+
+class GrMatTest : public GrDeviceTest {
+protected:
+    void SetUp() override {
+        GrDeviceTest::SetUp();
+        Dx9ShaderStartup();
+        GrMaterialStartup();
+        ASSERT_TRUE(Create());
+    }
+    void TearDown() override {
+        for (GrMaterial* material : m_materials)
+            material->Release();
+        GrMaterialPurgeShaders(true);
+        GrDeviceTest::TearDown();
+    }
+
+    GrMaterial* Make(const std::vector<uint8_t>& file, std::vector<GrTexture*> textures, uint32_t flags = 0,
+                     uint32_t sortOrder = 0) {
+        GrMaterial* material = GrMaterialCreate(static_cast<uint32_t>(file.size()), file.data(),
+                                                static_cast<uint32_t>(textures.size()), textures.data(), flags,
+                                                sortOrder);
+        m_materials.push_back(material);
+        return material;
+    }
+    std::vector<GrMaterial*> m_materials;
+};
+
+TEST_F(GrMatTest, EqualRequestsShareOneMaterial) {
+    GrTexture* texture = Texture(4, 4);
+    const auto file = File(Header());
+    GrMaterial* a = Make(file, {texture});
+    const std::vector<uint8_t> copy = file;  // other bytes, same content
+    GrMaterial* b = Make(copy, {texture});
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->GetRefCount(), 2u);
+    EXPECT_NE(Make(file, {texture}, 0x1), a);  // other flags
+    EXPECT_NE(Make(file, {Texture(4, 4)}), a);  // other textures
+    EXPECT_TRUE(GrMaterialIsReady(a));
+}
+
+TEST_F(GrMatTest, TheSortOrderComesFromTheFileUnlessTheCallerGivesOne) {
+    GrTexture* texture = Texture(4, 4);
+    const uint32_t mapped[17] = {1, 2, 3, 6, 9, 8, 8, 5, 12, 13, 14, 9, 4, 10, 7, 2, 2};
+    for (uint8_t value = 0; value < 17; ++value) {
+        GrMaterial* material = Make(File(Header(1, value)), {texture});
+        GrMaterialDdiInfo info;
+        GrMaterialGetDdiInfo(material, &info);
+        EXPECT_EQ(info.sortOrder, mapped[value]) << int{value};
+    }
+    GrMaterialDdiInfo info;
+    GrMaterialGetDdiInfo(Make(File(Header(1, 3)), {texture}, 0, 11), &info);
+    EXPECT_EQ(info.sortOrder, 11u);
+}
+
+TEST_F(GrMatTest, TheFileGivesFlagsToTheMaterialAndItsShader) {
+    TmatGr header = Header(1, 0, 0x80 | 0x8 | 0x200 | 0x8000 | 0x40000);
+    header.sortTri = 2;
+    header.procAnim = 5;
+    header.debugFlags = 0x3F;
+    GrMaterial* material = Make(File(header), {Texture(4, 4)}, 0x03800000 | 0x1);
+    GrMaterialDdiInfo info;
+    GrMaterialGetDdiInfo(material, &info);
+    // Bits 23-25 of the caller's flags go; the file's sortTri and procAnim,
+    // 0x200 and 0x40000 arrive.
+    EXPECT_EQ(info.flags, 0x1u | 0x1000000 | 0x80000000u | 0x10000 | 0x400000);
+    EXPECT_EQ(info.shaderFlags, 0x4000u | 0x1800 | 0x2);
+    EXPECT_EQ(info.debugFlags, 0xFu);
+    EXPECT_EQ(GrMaterialGetAuxFlags(material), 1u);
+}
+
+TEST_F(GrMatTest, TooFewTexturesMakeAMaterialThatIsNeverReadyAndMoreAreLogged) {
+    CLogCapture log;
+    GrMaterial* few = Make(File(Header(2)), {Texture(4, 4)});
+    EXPECT_FALSE(GrMaterialIsValid(few));
+    EXPECT_FALSE(GrMaterialIsReady(few));
+    GrMaterial* many = Make(File(Header(2)), {Texture(4, 4), Texture(4, 4), Texture(4, 4)});
+    EXPECT_TRUE(GrMaterialIsValid(many));
+    EXPECT_TRUE(GrMaterialIsReady(many));
+    unsigned mismatches = 0;
+    for (const std::string& line : log.Take())
+        mismatches += line.find("Material expected 2 textures but got ") != std::string::npos;
+    EXPECT_EQ(mismatches, 2u);
+    // A header that fails its check.
+    TmatGr bad = Header();
+    bad.texArrayRange = 9;
+    GrMaterial* broken = Make(File(bad), {Texture(4, 4)});
+    EXPECT_FALSE(GrMaterialIsValid(broken));
+    bool told = false;
+    for (const std::string& line : log.Take())
+        told = told || line == "Error:Failed to load material from data";
+    EXPECT_TRUE(told);
+}
+
+TEST_F(GrMatTest, AShaderReleasedIsTheSameObjectWithinSixtySeconds) {
+    CFakeClock clock(1000);
+    GrTexture* texture = Texture(4, 4);
+    const auto file = File(Header());
+    GrMaterial* material = Make(file, {texture});
+    GrMaterialDdiInfo first;
+    GrMaterialGetDdiInfo(material, &first);
+    m_materials.clear();
+    material->Release();
+    EXPECT_EQ(GrMaterialPendingShaderCount(), 1u);
+    clock.AdvanceMs(59999);
+    GrMaterialPurgeShaders(false);
+    GrMaterialDdiInfo again;
+    GrMaterialGetDdiInfo(Make(file, {texture}), &again);
+    EXPECT_EQ(again.shaderId, first.shaderId);
+    GrMaterialPurgeShaders(false);
+    EXPECT_EQ(GrMaterialPendingShaderCount(), 0u);
+    // Released again and left for a minute: a new shader object.
+    m_materials.back()->Release();
+    m_materials.clear();
+    clock.AdvanceMs(60000);
+    GrMaterialPurgeShaders(false);
+    EXPECT_EQ(GrMaterialPendingShaderCount(), 0u);
+}
+
+TEST_F(GrMatTest, AnOlderHeaderIsCarriedOverFieldByField) {
+    // Version 5 keeps the fields version 6 dropped; the rest arrive.
+    struct __attribute__((packed)) V5 {
+        uint8_t texArrayRange, texCount, texTransformRange, sortOrder, sortTri, procAnim;
+        uint32_t debugFlags, flags, texType, textureMasks[4];
+        uint32_t texTokenCount;
+        uint64_t* texTokens;
+    };
+    uint64_t tokens[2] = {0x1122334455667788ull, 42};
+    V5 old = {1, 1, 3, 7, 0, 0, 0, 0x200, 9, {1, 2, 3, 4}, 2, tokens};
+    GrTestMaterial effects;
+    GrTestTechnique technique;
+    technique.passes = {{GrTestEffect{}}};
+    effects.techniques = {technique};
+    TArray<uint8_t> image;
+    GrTestWriteMaterial(effects, &image, &old, GrMaterialGrmtSchema(5), 5);
+    GrMaterial* material = Make(std::vector<uint8_t>(image.begin(), image.end()), {Texture(4, 4)});
+    GrMaterialDdiInfo info;
+    GrMaterialGetDdiInfo(material, &info);
+    EXPECT_EQ(info.sortOrder, 5u);
+    EXPECT_EQ(info.flags, 0x10000u);
+    TArray<uint64_t> names;
+    GrMaterialGetTextureTokens(material, &names);
+    ASSERT_EQ(names.Count(), 2u);
+    EXPECT_EQ(names[0], tokens[0]);
+}
+
+TEST_F(GrMatTest, TheShaderObjectDrawsWithTheMaterialsChunk) {
+    GrTexture* texture = Texture(4, 4);
+    GrMaterial* material = Make(File(Header()), {texture});
+    GrMaterialDdiInfo info;
+    GrMaterialGetDdiInfo(material, &info);
+    uint32_t count = 0;
+    CDxTexture* const* textures = nullptr;
+    EXPECT_EQ(GrMaterialDdiGetTextures(info.textureSetId, &count, &textures), 0u);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(textures[0], texture->GetData()->GetDeviceTexture());
+    IDx9Shader* shader = Dx9ShaderGet(Context(), info.shaderId);
+    ASSERT_TRUE(shader);
+    Dx9PassResult out = {};
+    EXPECT_TRUE(Dx9ShaderApplyPass(Context(), info.shaderId, 0, DX9_EFFECT_DEFAULT, 0, &out));
+    EXPECT_TRUE(IGrIdIsDdiObjectMarked(DDI_ID_MATERIAL, info.shaderId));
+}
+
+}  // namespace
