@@ -78,14 +78,15 @@ constexpr PackVersion DX9S_VERSIONS[] = {
     {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {TMAT_DX9_MATERIAL_V11, nullptr, 0},
 };
 
-constexpr PackFilter FILTERS[] = {
-    {TMAT_CHUNK_GRMT, 7, GRMT_VERSIONS},
-    {TMAT_CHUNK_DX9S, 12, DX9S_VERSIONS},
-};
-
 }  // namespace
 
+// TOOL is converted only for a reader that asks for it (GrMaterialToolFilter):
+// drawing never does.
 const PackFilter* GrMaterialChunkFilters(unsigned* count) {
+    static constexpr PackFilter FILTERS[] = {
+        {TMAT_CHUNK_GRMT, 7, GRMT_VERSIONS},
+        {TMAT_CHUNK_DX9S, 12, DX9S_VERSIONS},
+    };
     *count = sizeof(FILTERS) / sizeof(FILTERS[0]);
     return FILTERS;
 }

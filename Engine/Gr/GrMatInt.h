@@ -26,6 +26,70 @@ struct GrShaderKey {
 constexpr uint32_t TMAT_CHUNK_GRMT = GrFourCc('G', 'R', 'M', 'T');
 constexpr uint32_t TMAT_GRMT_VERSION = 6;
 
+constexpr uint32_t TMAT_CHUNK_TOOL = GrFourCc('T', 'O', 'O', 'L');
+
+// The TOOL chunk: versions 0 to 2 (texture-coordinate words with a 4-bit
+// source until version 1, the source text in the clear) and version 3.
+#pragma pack(push, 1)
+struct TmatToolConstant {
+    uint32_t token;
+    char16_t* displayName;
+    float defaultValue[4];
+    uint32_t flags;
+    float minValue[4];
+    float maxValue[4];
+};
+struct TmatToolTextureV2 {
+    char16_t* texName;
+    char16_t* texDefaultFile;
+    uint32_t flags;
+    uint32_t texGenCount;
+    uint32_t* texGen;
+    uint32_t texTransformCount;
+    uint32_t* texTransform;
+};
+struct TmatToolParamsV2 {
+    char16_t* description;
+    uint32_t flags;
+    char* text;
+    uint8_t texCoordCount;
+    uint8_t texTransformCount;
+    uint32_t constantCount;
+    TmatToolConstant* constants;
+    uint32_t textureCount;
+    TmatToolTextureV2* textures;
+};
+struct TmatToolTexture {
+    char16_t* texName;
+    char16_t* texDefaultFile;
+    uint32_t flags;
+    uint32_t texGenCount;
+    uint32_t* texGen;
+};
+struct TmatToolParams {
+    char16_t* description;
+    uint32_t flags;
+    uint8_t texCoordCount;
+    uint8_t texTransformCount;
+    uint32_t decompressedTextCount;
+    uint32_t compressedTextCount;
+    uint8_t* compressedText;
+    uint32_t constantCount;
+    TmatToolConstant* constants;
+    uint32_t textureCount;
+    TmatToolTexture* textures;
+};
+#pragma pack(pop)
+
+// The steps on one texGen word: version 1 moves the space code up one bit
+// (the source code grows to 5 bits); version 2 renumbers the sources from 15
+// up (x becomes 46 - x).
+uint32_t TmatToolTexGenV1(uint32_t word);
+uint32_t TmatToolTexGenV2(uint32_t word);
+struct PackFilter;
+const PackFilter& GrMaterialToolFilter();
+const PackFieldDef* GrMaterialToolSchema(uint32_t version);
+
 // The GRMT header of version 6 (21 bytes in the file).
 #pragma pack(push, 1)
 struct TmatGr {

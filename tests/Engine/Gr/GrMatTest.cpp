@@ -10,6 +10,7 @@
 #include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatInt.h"
+#include "Services/Compress/CmpApi.h"
 #include "tests/Engine/Gr/GrTestMaterial.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Support/FakeClock.h"
@@ -196,6 +197,68 @@ TEST_F(GrMatTest, TheShaderObjectDrawsWithTheMaterialsChunk) {
     Dx9PassResult out = {};
     EXPECT_TRUE(Dx9ShaderApplyPass(Context(), info.shaderId, 0, DX9_EFFECT_DEFAULT, 0, &out));
     EXPECT_TRUE(IGrIdIsDdiObjectMarked(DDI_ID_MATERIAL, info.shaderId));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GrMatTool, TexGenWordsFollowTheSourceRenumbering) {
+    // Each step on its own: version 1 moves the space code (bits 4-6) up
+    // one place; version 2 turns sources 15 and up into 46 - x.
+    struct Case {
+        uint32_t word, v1, v2;
+    };
+    const Case cases[] = {
+        {0x13, 0x23, 0x1B},
+        {0x0E, 0x0E, 0x0E},
+        {0x7F, 0xEF, 0x6F},
+        {0x12345615, 0x12345625, 0x12345619},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TmatToolTexGenV1(c.word), c.v1) << std::hex << c.word;
+        EXPECT_EQ(TmatToolTexGenV2(c.word), c.v2) << std::hex << c.word;
+    }
+}
+
+// A version 0 chunk read as version 3: words renumbered, text compressed.
+TEST(GrMatTool, AVersionZeroChunkIsBroughtToTheCurrentVersion) {
+    for (const char* text : {"float4 main() : COLOR { return 1; } // ....................................", ""}) {
+        uint32_t texGen[2] = {0x1F, 0x0E};  // source 15 in space 1, and source 14
+        TmatToolTextureV2 texture = {nullptr, nullptr, 0, 2, texGen, 0, nullptr};
+        TmatToolParamsV2 old = {nullptr, 5, *text ? const_cast<char*>(text) : nullptr, 2, 1, 0, nullptr, 1, &texture};
+        IPackFile* pack = PackFileCreateEmpty(TMAT_FILE_TYPE);
+        pack->WriteChunk(TMAT_CHUNK_TOOL, 0, GrMaterialToolSchema(0), &old);
+        TArray<uint8_t> image;
+        pack->WriteToBuffer(&image, PACK_BITNESS_DEFAULT);
+        pack->Release();
+        pack = PackFileCreate(PACKFILE_CREATE_READ_ONLY, image.Count(), image.Data());
+        ASSERT_TRUE(pack);
+        pack->Filter(1, &GrMaterialToolFilter(), nullptr);
+        ASSERT_EQ(pack->GetChunkVersion(TMAT_CHUNK_TOOL), 3);
+        uint32_t size = 0;
+        TmatToolParams now;
+        std::memcpy(&now, pack->LockChunk(TMAT_CHUNK_TOOL, 3, &size), sizeof(now));
+        EXPECT_EQ(now.flags, 5u);
+        EXPECT_EQ(now.texCoordCount, 2);
+        ASSERT_EQ(now.textureCount, 1u);
+        TmatToolTexture upgraded;
+        std::memcpy(&upgraded, now.textures, sizeof(upgraded));
+        ASSERT_EQ(upgraded.texGenCount, 2u);
+        EXPECT_EQ(TmatWord(upgraded.texGen, 0), 0x3Fu);
+        EXPECT_EQ(TmatWord(upgraded.texGen, 1), 0x0Eu);
+        EXPECT_EQ(now.decompressedTextCount, std::strlen(text));
+        std::string back(now.decompressedTextCount, '\0');
+        if (now.decompressedTextCount) {
+            ASSERT_TRUE(CmpDecompress(back.data(), now.decompressedTextCount, now.compressedText,
+                                      now.compressedTextCount, nullptr, 0));
+        } else {
+            EXPECT_EQ(now.compressedTextCount, 0u);
+        }
+        EXPECT_EQ(back, text);
+        pack->UnlockChunk(TMAT_CHUNK_TOOL);
+        pack->Release();
+    }
 }
 
 }  // namespace
