@@ -193,6 +193,12 @@ static void ParseFile(CGrMaterialFile* file, uint32_t bytes, const void* data) {
     }
     unsigned filterCount = 0;
     const PackFilter* filters = GrMaterialChunkFilters(&filterCount);
+    // Chunks whose pointers the schemas do not account for are refused
+    // before anything reads them.
+    if (PackFileValidateImage(bytes, data, filters, filterCount) >= PACK_VALIDATE_BAD_DESCRIPTOR) {
+        LogPrintfA(LOG_ERROR, "Material file of %u bytes is damaged", bytes);
+        return;
+    }
     file->m_pack = PackFileCreate(PACKFILE_CREATE_READ_ONLY, bytes, data);
     if (!file->m_pack) {
         LogPrintfA(LOG_ERROR, "Material file of %u bytes is damaged", bytes);

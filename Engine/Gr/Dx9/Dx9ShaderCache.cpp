@@ -492,7 +492,11 @@ void Dx9VertexShaderCacheLoad(CDx9VertexShaderCache* cache, IDirect3DDevice9* de
         cache->m_loading = false;
         return;
     }
-    IPackFile* pack = PackFileGetType(bytes, image) ? PackFileCreate(PACKFILE_CREATE_READ_ONLY, bytes, image) : nullptr;
+    // The image comes from the previous run's files: its pointers are
+    // checked against the chunk's schema before anything reads them.
+    const bool sound = PackFileGetType(bytes, image) &&
+                       PackFileValidateImage(bytes, image, &CDHS_FILTER, 1) < PACK_VALIDATE_BAD_DESCRIPTOR;
+    IPackFile* pack = sound ? PackFileCreate(PACKFILE_CREATE_READ_ONLY, bytes, image) : nullptr;
     const PackShaderCache* root = nullptr;
     uint32_t size = 0;
     if (pack && pack->CanFilter(1, &CDHS_FILTER)) {
@@ -508,14 +512,18 @@ void Dx9VertexShaderCacheLoad(CDx9VertexShaderCache* cache, IDirect3DDevice9* de
             PackVertexShaderKey key;
             std::memcpy(&key, &root->data[i], sizeof(key));
             const uint32_t params = VsGenParamsToWord(key.vsGenParams);
-            if (key.texGenCount > VS_TEXGEN_MAX || !LightsFit(params)) {
+            const uint32_t texGenCount = key.texGenCount;
+            if (texGenCount > VS_TEXGEN_MAX || !LightsFit(params)) {
                 LogPrintfA(LOG_ERROR, "Vertex shader precache record %u skipped (texGen %u, params 0x%x)", i,
-                           key.texGenCount, params);
+                           texGenCount, params);
                 continue;
             }
+            // The packed record's words are not aligned.
+            uint32_t texGen[VS_TEXGEN_MAX];
+            std::memcpy(texGen, key.texGen, sizeof(texGen));
             const TArray<uint32_t>* map = nullptr;
-            Dx9VertexShaderCacheFind(cache, device, &map, params, key.vertexFormat, key.texGenCount, key.texGen,
-                                     boneCount, 0, key.vsVersion);
+            Dx9VertexShaderCacheFind(cache, device, &map, params, key.vertexFormat, texGenCount, texGen, boneCount, 0,
+                                     key.vsVersion);
             ++loaded;
         }
         LogPrintfA(LOG_DEBUG, "Loaded %d precached vertex shaders in %u ms.", static_cast<int>(loaded),

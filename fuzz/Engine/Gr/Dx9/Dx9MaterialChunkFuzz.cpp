@@ -11,6 +11,7 @@
 #include "Engine/Gr/D3d9/Tok/TokBuiltin.h"
 #include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
 #include "Engine/Gr/Dx9/Dx9ShaderCache.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMaterialChunks.h"
 #include "Services/Packfile/Packfile.h"
 #include "fuzz/FuzzSeeds.h"
@@ -91,6 +92,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (PackFileGetType(static_cast<uint32_t>(size), data) != TMAT_FILE_TYPE)
+        return 0;
+    // As the material module reads a file: its chunks checked against the schemas first.
+    unsigned filterCount = 0;
+    const PackFilter* filters = GrMaterialChunkFilters(&filterCount);
+    if (PackFileValidateImage(static_cast<uint32_t>(size), data, filters, filterCount) >= PACK_VALIDATE_BAD_DESCRIPTOR)
         return 0;
     IPackFile* pack = PackFileCreate(PACKFILE_CREATE_READ_ONLY, static_cast<uint32_t>(size), data);
     if (!pack)
