@@ -70,22 +70,14 @@ constexpr PackVersion GRMT_VERSIONS[] = {
     {GRMT_V4, nullptr, 0}, {GRMT_V5, nullptr, 0}, {GRMT_V6, nullptr, 0},
 };
 
-// DX9S versions before 11 cannot be read yet: the pack reader drops such
-// chunks with a logged reason, and the material has no shader.
-constexpr PackVersion DX9S_VERSIONS[] = {
-    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
-    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
-    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {TMAT_DX9_MATERIAL_V11, nullptr, 0},
-};
-
 }  // namespace
 
 // TOOL is converted only for a reader that asks for it (GrMaterialToolFilter):
 // drawing never does.
 const PackFilter* GrMaterialChunkFilters(unsigned* count) {
-    static constexpr PackFilter FILTERS[] = {
+    static const PackFilter FILTERS[] = {
         {TMAT_CHUNK_GRMT, 7, GRMT_VERSIONS},
-        {TMAT_CHUNK_DX9S, 12, DX9S_VERSIONS},
+        {TMAT_CHUNK_DX9S, TMAT_DX9S_VERSION + 1, GrMaterialDx9Versions()},
     };
     *count = sizeof(FILTERS) / sizeof(FILTERS[0]);
     return FILTERS;

@@ -158,3 +158,15 @@ void GrMaterialResolve(GrMaterial* material);
 
 // The GRMT schema of a version (0 to 6), for writers of test files.
 const PackFieldDef* GrMaterialGrmtSchema(uint32_t version);
+
+// DX9S before version 11: the version table with its steps, and the schema
+// of each version (for writers of test files).
+struct PackVersion;
+const PackVersion* GrMaterialDx9Versions();
+const PackFieldDef* GrMaterialDx9Schema(uint32_t version);
+// The names version 9 gives to effect slots 0 to 11.
+constexpr uint32_t GR_MAT_LEGACY_EFFECT_SLOTS = 12;
+extern const uint64_t GR_MAT_LEGACY_EFFECT_TOKENS[GR_MAT_LEGACY_EFFECT_SLOTS];
+// The version 9 step on one pass's effect pointers (the old ones tell null
+// and repeated slots): names the kept effects and closes the gaps.
+void GrMatNameLegacyEffects(void* const* oldSlots, void** slots, uint32_t* count);

@@ -262,3 +262,165 @@ TEST(GrMatTool, AVersionZeroChunkIsBroughtToTheCurrentVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+#pragma pack(push, 1)
+struct TestArray {
+    uint32_t count;
+    uint32_t* words;
+};
+struct TestPassV0 {
+    TestArray renderState, samplerIndex;
+    uint32_t pixelShader, vertexShader;
+    TestArray texGen, texTransform;
+    uint32_t vsGenFlags, passFlags;
+};
+using TestEffectV2 = TestPassV0;  // the same fields, the first named renderStates
+struct TestPassV8 {
+    uint32_t effectCount;
+    TestEffectV2** effects;
+};
+struct TestTechniqueOld {
+    const char* name;
+    uint32_t sortTri;
+    uint32_t passCount;
+    void* passes;
+    uint16_t maxPsVersion, maxVsVersion;
+};
+struct TestTechniqueNew {
+    const char* name;
+    uint32_t passCount;
+    void* passes;
+    uint16_t maxPsVersion, maxVsVersion;
+};
+struct TestMaterialOld {
+    uint32_t samplerCount;
+    void* samplers;
+    uint32_t shaderCount;
+    void* shaders;
+    uint32_t techniqueCount;
+    void* techniques;
+};
+#pragma pack(pop)
+
+// A TMAT file of a GRMT header and a DX9S chunk in an old version, read
+// with the material chunk types: the chunk as the shader back end sees it.
+class CUpgraded {
+public:
+    CUpgraded(const void* dx9s, uint32_t version, uint8_t sortTri = 0) {
+        TmatGr header = {};
+        header.sortTri = sortTri;
+        IPackFile* pack = PackFileCreateEmpty(TMAT_FILE_TYPE);
+        pack->WriteChunk(TMAT_CHUNK_GRMT, 6, GrMaterialGrmtSchema(6), &header);
+        pack->WriteChunk(TMAT_CHUNK_DX9S, version, GrMaterialDx9Schema(version), dx9s);
+        TArray<uint8_t> image;
+        pack->WriteToBuffer(&image, PACK_BITNESS_DEFAULT);
+        pack->Release();
+        m_pack = PackFileCreate(PACKFILE_CREATE_READ_ONLY, image.Count(), image.Data());
+        unsigned count = 0;
+        const PackFilter* filters = GrMaterialChunkFilters(&count);
+        m_pack->Filter(count, filters, m_pack);
+        uint32_t size = 0;
+        m_material = static_cast<const TmatDx9Material*>(m_pack->LockChunk(TMAT_CHUNK_DX9S, 11, &size));
+        m_header = static_cast<const TmatGr*>(m_pack->LockChunk(TMAT_CHUNK_GRMT, 6, &size));
+    }
+    ~CUpgraded() {
+        m_pack->UnlockChunk(TMAT_CHUNK_DX9S);
+        m_pack->UnlockChunk(TMAT_CHUNK_GRMT);
+        m_pack->Release();
+    }
+    const TmatDx9Effect* Effect(uint32_t pass, uint32_t e) const {
+        const TmatDx9Pass& p = m_material->techniques[0].passes[pass];
+        const TmatDx9Effect* effect;
+        std::memcpy(&effect, reinterpret_cast<const uint8_t*>(p.effects) + e * sizeof(void*), sizeof(void*));
+        return effect;
+    }
+    IPackFile* m_pack;
+    const TmatDx9Material* m_material;
+    const TmatGr* m_header;
+};
+
+TEST(GrMatDx9Upgrade, AFirstVersionPassBecomesEightNamedEffects) {
+    uint32_t states[2] = {1, 2};
+    uint32_t texGen[1] = {0x100};
+    TestPassV0 pass = {{2, states}, {0, nullptr}, 7, 9, {1, texGen}, {0, nullptr}, 0x40, 3};
+    TestTechniqueOld technique = {"h", 2, 1, &pass, 0x200, 0x200};
+    TestMaterialOld material = {0, nullptr, 0, nullptr, 1, &technique};
+    CUpgraded upgraded(&material, 0, 0);
+    ASSERT_TRUE(upgraded.m_material);
+    EXPECT_EQ(upgraded.m_material->useLegacyBindTextures, 1u);
+    EXPECT_EQ(upgraded.m_header->sortTri, 2);  // moved over from the technique
+    const TmatDx9Pass& p = upgraded.m_material->techniques[0].passes[0];
+    ASSERT_EQ(p.effectCount, 8u);
+    for (uint32_t e = 0; e < 8; ++e) {
+        const TmatDx9Effect* effect = upgraded.Effect(0, e);
+        uint64_t token;
+        std::memcpy(&token, &effect->token, 8);
+        EXPECT_EQ(token, GR_MAT_LEGACY_EFFECT_TOKENS[e]) << e;
+        EXPECT_EQ(effect->vsGenFlags, e < 7 ? 0x42u : 0x2u) << e;
+        // Slots 0 to 6 came from the pass; the eighth was added empty.
+        EXPECT_EQ(effect->renderStateCount, e < 7 ? 2u : 0u) << e;
+        if (e < 7) {
+            EXPECT_EQ(TmatWord(effect->renderStates, 1), 2u);
+            EXPECT_EQ(effect->pixelShader, 7u);
+            EXPECT_EQ(effect->vertexShader, 9u);
+            EXPECT_EQ(effect->passFlags, 3u);
+            ASSERT_EQ(effect->texGenCount, 1u);
+            EXPECT_EQ(TmatWord(effect->texGen, 0), 0x100u);
+        }
+    }
+}
+
+TEST(GrMatDx9Upgrade, AFifthVersionMaterialWithoutTechniquesClearsTheSortTri) {
+    TestMaterialOld material = {0, nullptr, 0, nullptr, 0, nullptr};
+    CUpgraded upgraded(&material, 5, 3);
+    ASSERT_TRUE(upgraded.m_material);
+    EXPECT_EQ(upgraded.m_header->sortTri, 0);
+}
+
+TEST(GrMatDx9Upgrade, AnEighthVersionFileOfOurOwnGetsTheTokensInSlotOrder) {
+    uint32_t states[5] = {1u << 27, 0, 1};
+    TestEffectV2 effects[10] = {};
+    TestEffectV2* pointers[10];
+    for (uint32_t e = 0; e < 10; ++e) {
+        effects[e] = {{3, states}, {0, nullptr}, 0, 0xFFFFFFFF, {0, nullptr}, {0, nullptr}, 0, e};
+        pointers[e] = &effects[e];
+    }
+    TestPassV8 pass = {10, pointers};
+    TestTechniqueNew technique = {"h", 1, &pass, 0x200, 0x200};
+    TestMaterialOld material = {0, nullptr, 0, nullptr, 1, &technique};
+    CUpgraded upgraded(&material, 8);
+    ASSERT_TRUE(upgraded.m_material);
+    ASSERT_EQ(upgraded.m_material->techniques[0].passes[0].effectCount, 10u);
+    for (uint32_t e = 0; e < 10; ++e) {
+        uint64_t token;
+        std::memcpy(&token, &upgraded.Effect(0, e)->token, 8);
+        EXPECT_EQ(token, GR_MAT_LEGACY_EFFECT_TOKENS[e]);
+        EXPECT_EQ(upgraded.Effect(0, e)->passFlags, e);
+    }
+}
+
+TEST(GrMatDx9Upgrade, RepeatedAndSurplusSlotsAreDroppedAndTheLastFillsTheHoles) {
+    struct Named {
+        uint64_t token;
+        uint8_t rest[48];
+    };
+    Named effects[14] = {};
+    void* slots[14];
+    for (uint32_t e = 0; e < 14; ++e)
+        slots[e] = &effects[e];
+    slots[5] = slots[2];
+    void* old[14];
+    std::memcpy(old, slots, sizeof(old));
+    uint32_t count = 14;
+    GrMatNameLegacyEffects(old, slots, &count);
+    ASSERT_EQ(count, 11u);
+    EXPECT_EQ(slots[5], &effects[11]);
+    EXPECT_EQ(effects[11].token, GR_MAT_LEGACY_EFFECT_TOKENS[11]);
+    EXPECT_EQ(effects[2].token, GR_MAT_LEGACY_EFFECT_TOKENS[2]);
+    for (uint32_t e = 0; e < count; ++e)
+        EXPECT_NE(slots[e], nullptr);
+}
+
+}  // namespace
