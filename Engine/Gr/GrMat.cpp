@@ -456,28 +456,33 @@ uint32_t GrMaterialDdiGetTextures(uint32_t textureSetId, uint32_t* count, CDxTex
     return mask;
 }
 
-const void* GrMaterialDdiGetFileChunk(uint32_t fileId, uint32_t code, uint32_t version) {
+const void* GrMaterialDdiGetFileChunk(uint32_t fileId, uint32_t code, uint32_t version, uint32_t* bytes) {
     CGrMaterialFile* file = static_cast<CGrMaterialFile*>(IGrIdDeref(DDI_ID_MATERIAL_FILE, fileId));
-    if (!file->m_pack || file->m_pack->GetChunkVersion(code) != static_cast<int>(version))
-        return nullptr;
     uint32_t size = 0;
-    // The chunk stays where it is while the file lives: nothing changes it.
-    const void* chunk = file->m_pack->LockChunk(code, version, &size);
-    file->m_pack->UnlockChunk(code);
+    const void* chunk = nullptr;
+    if (file->m_pack && file->m_pack->GetChunkVersion(code) == static_cast<int>(version)) {
+        // The chunk stays where it is while the file lives: nothing changes it.
+        chunk = file->m_pack->LockChunk(code, version, &size);
+        file->m_pack->UnlockChunk(code);
+    }
+    if (bytes)
+        *bytes = size;
     return chunk;
 }
 
-const void* GrMaterialDdiGetShaderChunk(uint32_t shaderId, uint32_t code, uint32_t version, uint32_t* shaderFlags) {
+const void* GrMaterialDdiGetShaderChunk(uint32_t shaderId, uint32_t code, uint32_t version, uint32_t* shaderFlags,
+                                        uint32_t* bytes) {
     CGrMaterialShader* shader = static_cast<CGrMaterialShader*>(IGrIdDeref(DDI_ID_MATERIAL, shaderId));
     *shaderFlags = shader->m_flags;
-    return GrMaterialDdiGetFileChunk(shader->m_file->GetId(), code, version);
+    return GrMaterialDdiGetFileChunk(shader->m_file->GetId(), code, version, bytes);
 }
 
 // ---- Start-up ----------------------------------------------------------------------------
 
-static bool ProvideShaderChunk(uint32_t shaderId, const TmatDx9Material** chunk, uint32_t* shaderFlags) {
+static bool ProvideShaderChunk(uint32_t shaderId, const TmatDx9Material** chunk, uint32_t* bytes,
+                               uint32_t* shaderFlags) {
     *chunk = static_cast<const TmatDx9Material*>(
-        GrMaterialDdiGetShaderChunk(shaderId, TMAT_CHUNK_DX9S, TMAT_DX9S_VERSION, shaderFlags));
+        GrMaterialDdiGetShaderChunk(shaderId, TMAT_CHUNK_DX9S, TMAT_DX9S_VERSION, shaderFlags, bytes));
     return *chunk != nullptr;
 }
 

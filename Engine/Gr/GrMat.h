@@ -90,9 +90,10 @@ uint32_t GrMaterialPendingShaderCount();
 // data flags have 0x800.
 uint32_t GrMaterialDdiGetTextures(uint32_t textureSetId, uint32_t* count, CDxTexture* const** textures);
 // The chunk of a material shader's file in a version (null while the file
-// is not there), and the shader's flags.
-const void* GrMaterialDdiGetShaderChunk(uint32_t shaderId, uint32_t code, uint32_t version, uint32_t* shaderFlags);
-const void* GrMaterialDdiGetFileChunk(uint32_t fileId, uint32_t code, uint32_t version);
+// is not there) with its bytes, and the shader's flags.
+const void* GrMaterialDdiGetShaderChunk(uint32_t shaderId, uint32_t code, uint32_t version, uint32_t* shaderFlags,
+                                        uint32_t* bytes = nullptr);
+const void* GrMaterialDdiGetFileChunk(uint32_t fileId, uint32_t code, uint32_t version, uint32_t* bytes = nullptr);
 
 // The material chunk types of TMAT files (the pack-file filters).
 struct PackFilter;

@@ -237,7 +237,7 @@ void EachPass(const void* oldData, void* newData, Step step) {
 // ---- Steps ---------------------------------------------------------------------------------
 
 // One pass becomes five slots sharing one copy of the render states.
-void UpgradeV1(void*, const void* oldData, void* newData, CTempHeap* heap) {
+void Dx9sUpgradeV1(void*, const void* oldData, void* newData, CTempHeap* heap) {
     EachPass<TechniqueOld, TechniqueOld>(oldData, newData, [heap](const void* oldPasses, void* newPasses, uint32_t p) {
         const PassV0& from = static_cast<const PassV0*>(oldPasses)[p];
         PassV1& to = static_cast<PassV1*>(newPasses)[p];
@@ -253,7 +253,7 @@ void UpgradeV1(void*, const void* oldData, void* newData, CTempHeap* heap) {
 }
 
 // Seven effects from the slots: effects 5 and 6 copy effect 0.
-void UpgradeV2(void*, const void* oldData, void* newData, CTempHeap* heap) {
+void Dx9sUpgradeV2(void*, const void* oldData, void* newData, CTempHeap* heap) {
     EachPass<TechniqueOld, TechniqueOld>(oldData, newData, [heap](const void* oldPasses, void* newPasses, uint32_t p) {
         const PassV1& from = static_cast<const PassV1*>(oldPasses)[p];
         PassV2& to = static_cast<PassV2*>(newPasses)[p];
@@ -287,7 +287,7 @@ void UpgradeV2(void*, const void* oldData, void* newData, CTempHeap* heap) {
 }
 
 // sortTri moves from the first technique to the GRMT chunk.
-void UpgradeV6(void* context, const void* oldData, void*, CTempHeap*) {
+void Dx9sUpgradeV6(void* context, const void* oldData, void*, CTempHeap*) {
     IPackFile* pack = static_cast<IPackFile*>(context);
     if (!pack || pack->GetChunkVersion(TMAT_CHUNK_GRMT) != static_cast<int>(TMAT_GRMT_VERSION))
         return;
@@ -301,7 +301,7 @@ void UpgradeV6(void* context, const void* oldData, void*, CTempHeap*) {
     pack->UnlockChunk(TMAT_CHUNK_GRMT);
 }
 
-void UpgradeV7(void*, const void* oldData, void* newData, CTempHeap*) {
+void Dx9sUpgradeV7(void*, const void* oldData, void* newData, CTempHeap*) {
     EachPass<TechniqueNew, TechniqueNew>(oldData, newData, [](const void*, void* newPasses, uint32_t p) {
         for (EffectV2& effect : static_cast<PassV6*>(newPasses)[p].effects)
             effect.vsGenFlags |= 0x2;
@@ -309,7 +309,7 @@ void UpgradeV7(void*, const void* oldData, void* newData, CTempHeap*) {
 }
 
 // The inline effects become eight effects of their own.
-void UpgradeV8(void*, const void* oldData, void* newData, CTempHeap* heap) {
+void Dx9sUpgradeV8(void*, const void* oldData, void* newData, CTempHeap* heap) {
     EachPass<TechniqueNew, TechniqueNew>(oldData, newData, [heap](const void* oldPasses, void* newPasses, uint32_t p) {
         const PassV6& from = static_cast<const PassV6*>(oldPasses)[p];
         PassPointers& to = static_cast<PassPointers*>(newPasses)[p];
@@ -327,7 +327,7 @@ void UpgradeV8(void*, const void* oldData, void* newData, CTempHeap* heap) {
     });
 }
 
-void UpgradeV9(void*, const void* oldData, void* newData, CTempHeap*) {
+void Dx9sUpgradeV9(void*, const void* oldData, void* newData, CTempHeap*) {
     EachPass<TechniqueNew, TechniqueNew>(oldData, newData, [](const void* oldPasses, void* newPasses, uint32_t p) {
         GrMatNameLegacyEffects(static_cast<const PassPointers*>(oldPasses)[p].effects,
                                static_cast<PassPointers*>(newPasses)[p].effects,
@@ -335,7 +335,7 @@ void UpgradeV9(void*, const void* oldData, void* newData, CTempHeap*) {
     });
 }
 
-void UpgradeV11(void*, const void*, void* newData, CTempHeap*) {
+void Dx9sUpgradeV11(void*, const void*, void* newData, CTempHeap*) {
     TmatDx9Material material;
     std::memcpy(&material, newData, sizeof(material));
     material.useLegacyBindTextures = 1;
@@ -343,10 +343,10 @@ void UpgradeV11(void*, const void*, void* newData, CTempHeap*) {
 }
 
 constexpr PackVersion DX9S_VERSIONS[] = {
-    {MATERIAL_V0, nullptr, 0},    {MATERIAL_V1, UpgradeV1, 0}, {MATERIAL_V2, UpgradeV2, 0},
+    {MATERIAL_V0, nullptr, 0},    {MATERIAL_V1, Dx9sUpgradeV1, 0}, {MATERIAL_V2, Dx9sUpgradeV2, 0},
     {MATERIAL_V2, nullptr, 0},    {MATERIAL_V2, nullptr, 0},   {MATERIAL_V2, nullptr, 0},
-    {MATERIAL_V6, UpgradeV6, 0},  {MATERIAL_V6, UpgradeV7, 0}, {MATERIAL_V8, UpgradeV8, 0},
-    {MATERIAL_V9, UpgradeV9, 0},  {MATERIAL_V9, nullptr, 0},   {TMAT_DX9_MATERIAL_V11, UpgradeV11, 0},
+    {MATERIAL_V6, Dx9sUpgradeV6, 0},  {MATERIAL_V6, Dx9sUpgradeV7, 0}, {MATERIAL_V8, Dx9sUpgradeV8, 0},
+    {MATERIAL_V9, Dx9sUpgradeV9, 0},  {MATERIAL_V9, nullptr, 0},   {TMAT_DX9_MATERIAL_V11, Dx9sUpgradeV11, 0},
 };
 
 }  // namespace

@@ -75,9 +75,27 @@ bool BlockHolds(const uint32_t* words, uint32_t count, uint32_t maskWords) {
     return count == maskWords + bits;
 }
 
-bool ShaderHolds(const TmatDx9Material& data, uint32_t index, bool pixel) {
+// The bytes of the chunk: every array and struct a technique reaches must
+// lie inside them. The pack reader checks each pointer's target, but a
+// pointer may still land in the middle of another struct, whose words are
+// then read as this one's.
+struct ChunkRange {
+    const uint8_t* begin;
+    const uint8_t* end;
+    bool Holds(const void* pointer, uint64_t bytes) const {
+        if (!bytes)
+            return true;
+        const auto* at = static_cast<const uint8_t*>(pointer);
+        return at >= begin && at <= end && bytes <= static_cast<uint64_t>(end - at);
+    }
+};
+
+bool ShaderHolds(const ChunkRange& range, const TmatDx9Material& data, uint32_t index, bool pixel) {
     const TmatDx9Shader& shader = data.shaders[index];
-    if (!shader.shaderCount || shader.constRegisterCount != shader.constTokenCount)
+    if (!shader.shaderCount || shader.constRegisterCount != shader.constTokenCount ||
+        !range.Holds(shader.shader, uint64_t{shader.shaderCount} * 4) ||
+        !range.Holds(shader.constRegisters, uint64_t{shader.constRegisterCount} * 4) ||
+        !range.Holds(shader.constTokens, uint64_t{shader.constTokenCount} * 4))
         return false;
     if ((TmatWord(shader.shader, 0) >> 16) != (pixel ? 0xFFFFu : 0xFFFEu))
         return false;
@@ -89,13 +107,35 @@ bool ShaderHolds(const TmatDx9Material& data, uint32_t index, bool pixel) {
     return true;
 }
 
+bool WordsHold(const ChunkRange& range, const uint32_t* words, uint32_t count) {
+    return range.Holds(words, uint64_t{count} * 4);
+}
+
+// The material's own arrays.
+bool MaterialHolds(const ChunkRange& range, const TmatDx9Material& data) {
+    DATA_CHECK(range.Holds(data.samplers, uint64_t{data.samplerCount} * sizeof(TmatDx9Sampler)) &&
+                   range.Holds(data.shaders, uint64_t{data.shaderCount} * sizeof(TmatDx9Shader)) &&
+                   range.Holds(data.techniques, uint64_t{data.techniqueCount} * sizeof(TmatDx9Technique)),
+               false, "DX9S: arrays outside the chunk");
+    return true;
+}
+
 // Everything of the technique that the draw path would otherwise assert on.
-bool TechniqueHolds(const TmatDx9Material& data, const TmatDx9Technique& technique) {
+bool TechniqueHolds(const ChunkRange& range, const TmatDx9Material& data, const TmatDx9Technique& technique) {
+    DATA_CHECK(range.Holds(technique.passes, uint64_t{technique.passCount} * sizeof(TmatDx9Pass)), false,
+               "DX9S: passes outside the chunk");
     for (uint32_t p = 0; p < technique.passCount; ++p) {
         const TmatDx9Pass& pass = technique.passes[p];
+        DATA_CHECK(range.Holds(pass.effects, uint64_t{pass.effectCount} * sizeof(void*)), false,
+                   "DX9S: pass %u: effects outside the chunk", p);
         for (uint32_t e = 0; e < pass.effectCount; ++e) {
             const TmatDx9Effect* effect = EffectAt(pass, e);
-            DATA_CHECK(effect, false, "DX9S: pass %u effect %u missing", p, e);
+            DATA_CHECK(effect && range.Holds(effect, sizeof(TmatDx9Effect)), false, "DX9S: pass %u effect %u missing",
+                       p, e);
+            DATA_CHECK(WordsHold(range, effect->renderStates, effect->renderStateCount) &&
+                           WordsHold(range, effect->samplerIndex, effect->samplerIndexCount) &&
+                           WordsHold(range, effect->texGen, effect->texGenCount),
+                       false, "DX9S: pass %u effect %u: arrays outside the chunk", p, e);
             DATA_CHECK(BlockHolds(effect->renderStates, effect->renderStateCount, 2), false,
                        "DX9S: pass %u effect %u: render-state block of %u words does not hold", p, e,
                        effect->renderStateCount);
@@ -109,17 +149,30 @@ bool TechniqueHolds(const TmatDx9Material& data, const TmatDx9Technique& techniq
                            data.samplerCount);
                 const TmatDx9Sampler& sampler = data.samplers[index];
                 DATA_CHECK(sampler.textureIndex != ~0u, false, "DX9S: sampler %u without a texture", index);
-                DATA_CHECK(BlockHolds(sampler.state, sampler.stateCount, 1), false,
-                           "DX9S: sampler %u: state block of %u words does not hold", index, sampler.stateCount);
+                DATA_CHECK(WordsHold(range, sampler.state, sampler.stateCount) &&
+                               BlockHolds(sampler.state, sampler.stateCount, 1),
+                           false, "DX9S: sampler %u: state block of %u words does not hold", index, sampler.stateCount);
             }
-            DATA_CHECK(effect->pixelShader < data.shaderCount && ShaderHolds(data, effect->pixelShader, true), false,
-                       "DX9S: pass %u effect %u: pixel shader %u is not one", p, e, effect->pixelShader);
-            DATA_CHECK(effect->vertexShader >= data.shaderCount || ShaderHolds(data, effect->vertexShader, false),
+            DATA_CHECK(effect->pixelShader < data.shaderCount && ShaderHolds(range, data, effect->pixelShader, true),
+                       false, "DX9S: pass %u effect %u: pixel shader %u is not one", p, e, effect->pixelShader);
+            DATA_CHECK(effect->vertexShader >= data.shaderCount ||
+                           ShaderHolds(range, data, effect->vertexShader, false),
                        false, "DX9S: pass %u effect %u: vertex shader %u is not one", p, e, effect->vertexShader);
             DATA_CHECK(effect->texGenCount <= VS_TEXGEN_MAX, false, "DX9S: %u texGen words", effect->texGenCount);
         }
     }
     return true;
+}
+
+// A technique's name when it ends inside the chunk, else "".
+const char* SafeName(const ChunkRange& range, const char* name) {
+    if (!range.Holds(name, 1))
+        return "";
+    for (const char* at = name; at < reinterpret_cast<const char*>(range.end); ++at) {
+        if (!*at)
+            return name;
+    }
+    return "";
 }
 
 int32_t MetricOr(uint32_t metric, int32_t fallback) {
@@ -173,7 +226,7 @@ private:
     friend struct MemAccess;
     ~CDx9ShaderBinary();
 
-    uint32_t ChooseTechnique() const;
+    uint32_t ChooseTechnique(const ChunkRange& range) const;
     void BuildPasses(const TmatDx9Technique& technique, uint32_t shaderFlags);
     void BuildSamplerStates(const TmatDx9Effect& effect, RuntimeEffect* record) const;
     const TmatDx9Effect* FindFileEffect(uint32_t pass, uint64_t token) const;
@@ -188,7 +241,7 @@ private:
     bool m_preloaded = false;
 };
 
-uint32_t CDx9ShaderBinary::ChooseTechnique() const {
+uint32_t CDx9ShaderBinary::ChooseTechnique(const ChunkRange& range) const {
     const uint32_t psVersion = m_context->desc.pixelShaderVersion & 0xFFFF;
     const uint32_t vsVersion = m_context->desc.vertexShaderVersion & 0xFFFF;
     const uint32_t quality = m_context->shaderQuality;
@@ -199,15 +252,15 @@ uint32_t CDx9ShaderBinary::ChooseTechnique() const {
         if (technique.maxPsVersion > psVersion || technique.maxVsVersion > vsVersion)
             continue;
         lastEligible = t;
-        const char letter = technique.name ? technique.name[0] : 0;
-        switch (letter) {
+        const char* name = SafeName(range, technique.name);
+        switch (name[0]) {
         case 'u': chosen = quality > 3 ? t : NO_BLOCK; break;
         case 'h': chosen = quality > 2 ? t : NO_BLOCK; break;
         case 'm': chosen = quality > 1 ? t : NO_BLOCK; break;
         case 'l': chosen = quality > 0 ? t : NO_BLOCK; break;
         default:
             chosen = t;
-            LogPrintfA(LOG_PERF, "Invalid shader technique name '%s'.", technique.name ? technique.name : "");
+            LogPrintfA(LOG_PERF, "Invalid shader technique name '%s'.", name);
             break;
         }
     }
@@ -216,12 +269,18 @@ uint32_t CDx9ShaderBinary::ChooseTechnique() const {
 
 void CDx9ShaderBinary::Create() {
     uint32_t shaderFlags = 0;
-    if (!s_chunkProvider || !s_chunkProvider(m_shaderId, &m_data, &shaderFlags) || !m_data)
+    uint32_t bytes = 0;
+    if (!s_chunkProvider || !s_chunkProvider(m_shaderId, &m_data, &bytes, &shaderFlags) || !m_data)
         return;
-    const uint32_t technique = ChooseTechnique();
+    const ChunkRange range = {reinterpret_cast<const uint8_t*>(m_data), reinterpret_cast<const uint8_t*>(m_data) + bytes};
+    if (bytes < sizeof(TmatDx9Material) || !MaterialHolds(range, *m_data)) {
+        m_data = nullptr;
+        return;
+    }
+    const uint32_t technique = ChooseTechnique(range);
     if (technique == NO_BLOCK)
         return;
-    if (!TechniqueHolds(*m_data, m_data->techniques[technique])) {
+    if (!TechniqueHolds(range, *m_data, m_data->techniques[technique])) {
         LogPrintfA(LOG_ERROR, "Material shader %u: technique %u refused", m_shaderId, technique);
         m_data = nullptr;
         return;
@@ -485,8 +544,10 @@ bool CDx9ShaderBinary::HasEffect(uint64_t token) {
 
 // ---- The context's objects --------------------------------------------------------------------
 
-bool Dx9ShaderTechniqueHolds(const TmatDx9Material& data, uint32_t technique) {
-    return technique < data.techniqueCount && TechniqueHolds(data, data.techniques[technique]);
+bool Dx9ShaderTechniqueHolds(const TmatDx9Material& data, uint32_t bytes, uint32_t technique) {
+    const ChunkRange range = {reinterpret_cast<const uint8_t*>(&data), reinterpret_cast<const uint8_t*>(&data) + bytes};
+    return bytes >= sizeof(TmatDx9Material) && MaterialHolds(range, data) && technique < data.techniqueCount &&
+           TechniqueHolds(range, data, data.techniques[technique]);
 }
 
 void Dx9ShaderSetChunkProvider(Dx9ShaderChunkProc proc) { s_chunkProvider = proc; }

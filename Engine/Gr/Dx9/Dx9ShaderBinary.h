@@ -33,16 +33,18 @@ constexpr uint32_t DX9_SHADER_CULL_CCW = 0x4;
 constexpr uint32_t DX9_SHADER_CULL_CW = 0x8;
 constexpr uint32_t DX9_SHADER_CULL_NONE = 0x10;
 
-// The material's chunk of a shader id and the material shader's flags;
-// false when the material file is not loaded. The material module installs
-// it.
-using Dx9ShaderChunkProc = bool (*)(uint32_t shaderId, const TmatDx9Material** chunk, uint32_t* shaderFlags);
+// The material's chunk of a shader id (its root and its bytes) and the
+// material shader's flags; false when the material file is not loaded. The
+// material module installs it.
+using Dx9ShaderChunkProc = bool (*)(uint32_t shaderId, const TmatDx9Material** chunk, uint32_t* bytes,
+                                    uint32_t* shaderFlags);
 void Dx9ShaderSetChunkProvider(Dx9ShaderChunkProc proc);
 
-// Whether a technique of a chunk holds together: its render and sampler
-// blocks, sampler and shader indices, shader kinds, register counts and
-// texGen counts. Logs what does not (the chunk comes from a file).
-bool Dx9ShaderTechniqueHolds(const TmatDx9Material& data, uint32_t technique);
+// Whether a technique of a chunk (bytes from its root) holds together: every
+// array inside the chunk, its render and sampler blocks, sampler and shader
+// indices, shader kinds, register counts and texGen counts. Logs what does
+// not (the chunk comes from a file).
+bool Dx9ShaderTechniqueHolds(const TmatDx9Material& data, uint32_t bytes, uint32_t technique);
 
 struct Dx9SamplerBinding {
     uint32_t usesBindTexture;

@@ -428,7 +428,7 @@ PACK_SCHEMA_CHECK(PackVertexShaderKeyV0, PACK_VERTEX_SHADER_KEY_V0);
 PACK_SCHEMA_CHECK(PackShaderCacheV0, PACK_SHADER_CACHE_V0);
 
 // The old parameter word splits into the new fields; the rest carries over.
-void UpgradeV1(void*, const void* oldData, void* newData, CTempHeap*) {
+void CdhsUpgradeV1(void*, const void* oldData, void* newData, CTempHeap*) {
     PackShaderCacheV0 from;
     std::memcpy(&from, oldData, sizeof(from));
     PackShaderCache to;
@@ -445,7 +445,7 @@ void UpgradeV1(void*, const void* oldData, void* newData, CTempHeap*) {
 
 constexpr PackVersion CDHS_VERSIONS[] = {
     {PACK_SHADER_CACHE_V0, nullptr, 0},
-    {PACK_SHADER_CACHE, UpgradeV1, 0},
+    {PACK_SHADER_CACHE, CdhsUpgradeV1, 0},
 };
 constexpr PackFilter CDHS_FILTER = {DX9_SHADER_CACHE_CDHS, 2, CDHS_VERSIONS};
 

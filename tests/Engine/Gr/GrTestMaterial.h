@@ -140,7 +140,7 @@ public:
             return false;
         uint32_t size = 0;
         const auto* chunk = static_cast<const TmatDx9Material*>(pack->LockChunk(TMAT_CHUNK_DX9S, 11, &size));
-        s_packs[shaderId] = {pack, chunk, shaderFlags};
+        s_packs[shaderId] = {pack, chunk, size, shaderFlags};
         return chunk != nullptr;
     }
 
@@ -148,13 +148,15 @@ private:
     struct Entry {
         IPackFile* pack;
         const TmatDx9Material* chunk;
+        uint32_t bytes;
         uint32_t flags;
     };
-    static bool Provide(uint32_t shaderId, const TmatDx9Material** chunk, uint32_t* flags) {
+    static bool Provide(uint32_t shaderId, const TmatDx9Material** chunk, uint32_t* bytes, uint32_t* flags) {
         const auto found = s_packs.find(shaderId);
         if (found == s_packs.end())
             return false;
         *chunk = found->second.chunk;
+        *bytes = found->second.bytes;
         *flags = found->second.flags;
         return true;
     }

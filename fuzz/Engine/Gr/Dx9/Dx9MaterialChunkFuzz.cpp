@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             static_cast<const TmatDx9Material*>(pack->LockChunk(TMAT_CHUNK_DX9S, TMAT_DX9S_VERSION, &bytes));
         if (material) {
             for (uint32_t t = 0; t < material->techniqueCount; ++t) {
-                if (Dx9ShaderTechniqueHolds(*material, t))
+                if (Dx9ShaderTechniqueHolds(*material, bytes, t))
                     Walk(*material, material->techniques[t]);
             }
             pack->UnlockChunk(TMAT_CHUNK_DX9S);
