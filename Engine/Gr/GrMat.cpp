@@ -488,6 +488,7 @@ static bool ProvideShaderChunk(uint32_t shaderId, const TmatDx9Material** chunk,
 
 static void GrMaterialTeardown() {
     Dx9ShaderSetChunkProvider(nullptr);
+    GrMaterialBuiltinsDestroy();
     GrMaterialPurgeShaders(true);
     MemDelete(s_caches);
     s_caches = nullptr;
@@ -497,6 +498,7 @@ void GrMaterialStartup() {
     if (s_caches)
         return;
     s_caches = MemNew<Caches>(MemCategoryGetGrMaterial());
+    GrMaterialBuiltinsCreate();
     Dx9ShaderSetChunkProvider(&ProvideShaderChunk);
     StartupRegisterExit(&GrMaterialTeardown);
 }

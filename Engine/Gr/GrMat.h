@@ -55,6 +55,13 @@ private:
 GrMaterial* GrMaterialCreate(uint32_t bytes, const void* data, uint32_t textureCount, GrTexture* const* textures,
                              uint32_t flags, uint32_t sortOrder);
 
+// A material of one texture from the built-in file (texture times vertex
+// colour); the variant bits 0-2 of GrMaterialCreateFromTexture choose among
+// five files of that effect (bits 1 and 2 together first, then bit 2, bit 1,
+// bit 0, none). Resolved at once; one reference for the caller.
+GrMaterial* GrMaterialCreateBuiltin(GrTexture* texture, uint32_t flags, uint32_t sortOrder);
+GrMaterial* GrMaterialCreateFromTexture(GrTexture* texture, uint32_t variant, uint32_t flags, uint32_t sortOrder);
+
 bool GrMaterialIsReady(GrMaterial* material);
 bool GrMaterialIsReadyEx(GrMaterial* material, bool anyState);
 bool GrMaterialIsValid(GrMaterial* material);

@@ -170,3 +170,9 @@ extern const uint64_t GR_MAT_LEGACY_EFFECT_TOKENS[GR_MAT_LEGACY_EFFECT_SLOTS];
 // The version 9 step on one pass's effect pointers (the old ones tell null
 // and repeated slots): names the kept effects and closes the gaps.
 void GrMatNameLegacyEffects(void* const* oldSlots, void** slots, uint32_t* count);
+
+// The built-in material files, written at start-up.
+constexpr uint32_t GR_MAT_BUILTIN_FILES = 6;
+void GrMaterialBuiltinsCreate();
+void GrMaterialBuiltinsDestroy();
+const TArray<uint8_t>& GrMaterialBuiltinImage(uint32_t index);

@@ -424,3 +424,43 @@ TEST(GrMatDx9Upgrade, RepeatedAndSurplusSlotsAreDroppedAndTheLastFillsTheHoles) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GrMatTest, BuiltInMaterialsComeThroughTheUpgradesAndDraw) {
+    GrTexture* texture = Texture(4, 4);
+    GrMaterial* builtin = GrMaterialCreateBuiltin(texture, 0, 0);
+    m_materials.push_back(builtin);
+    EXPECT_TRUE(GrMaterialIsReady(builtin));
+    GrMaterialDdiInfo info;
+    GrMaterialGetDdiInfo(builtin, &info);
+    EXPECT_EQ(info.sortOrder, 2u);         // the file's sort order 1
+    EXPECT_EQ(info.shaderFlags, 0x800u);   // file flag 0x40
+    // The five variants are distinct files; equal variants share a material.
+    std::vector<uint32_t> shaders;
+    for (uint32_t variant : {0u, 1u, 2u, 4u, 6u, 7u}) {
+        GrMaterial* material = GrMaterialCreateFromTexture(texture, variant, 0, 0);
+        m_materials.push_back(material);
+        GrMaterialGetDdiInfo(material, &info);
+        EXPECT_EQ(info.sortOrder, 12u) << variant;  // the file's 8, mapped
+        EXPECT_EQ(info.flags & 0xC0000, 0xC0000u) << variant;
+        shaders.push_back(info.shaderId);
+    }
+    // Variants without bits 1 and 2 have the same file here, and share.
+    EXPECT_EQ(shaders[0], shaders[1]);
+    EXPECT_NE(shaders[0], shaders[2]);
+    EXPECT_NE(shaders[2], shaders[3]);
+    EXPECT_NE(shaders[3], shaders[4]);
+    EXPECT_EQ(shaders[4], shaders[5]);  // bits 1 and 2 with or without bit 0
+    // The upgraded effect draws: texture 0 at set 0, the colour to oD0.
+    Dx9PassResult out = {};
+    ASSERT_TRUE(Dx9ShaderApplyPass(Context(), shaders[0], 0, DX9_EFFECT_TOKEN_3, 0, &out));
+    EXPECT_EQ(out.useLegacyBindTextures, 1u);
+    ASSERT_EQ(out.bindingCount, 1u);
+    Dx9VertexBind bind = {};
+    bind.vertexFormat = 0x2 | 0x40 | 0x100;
+    uint32_t regs[62];
+    EXPECT_TRUE(Dx9ShaderBindVertexShader(Context(), shaders[0], DX9_EFFECT_TOKEN_3, 0, 0, bind, regs));
+}
+
+}  // namespace
