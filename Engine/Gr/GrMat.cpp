@@ -14,6 +14,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Time.h"
+#include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrMatInt.h"
@@ -487,6 +488,10 @@ static bool ProvideShaderChunk(uint32_t shaderId, const TmatDx9Material** chunk,
 }
 
 static void GrMaterialTeardown() {
+    GrRenderHooks hooks = GrDeviceGetRenderHooks();
+    if (hooks.materialPurgeShaders == &GrMaterialPurgeShaders)
+        hooks.materialPurgeShaders = nullptr;
+    GrDeviceSetRenderHooks(hooks);
     Dx9ShaderSetChunkProvider(nullptr);
     GrMaterialBuiltinsDestroy();
     GrMaterialPurgeShaders(true);
@@ -500,5 +505,9 @@ void GrMaterialStartup() {
     s_caches = MemNew<Caches>(MemCategoryGetGrMaterial());
     GrMaterialBuiltinsCreate();
     Dx9ShaderSetChunkProvider(&ProvideShaderChunk);
+    // The device purges the shaders after each frame, and all of them when it goes.
+    GrRenderHooks hooks = GrDeviceGetRenderHooks();
+    hooks.materialPurgeShaders = &GrMaterialPurgeShaders;
+    GrDeviceSetRenderHooks(hooks);
     StartupRegisterExit(&GrMaterialTeardown);
 }

@@ -11,7 +11,9 @@
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
+#include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "Engine/Gr/GrMatBuiltinData.h"
 #include "Engine/Gr/GrMatInt.h"
@@ -73,6 +75,7 @@ constexpr BuiltinFile BUILTIN_FILES[GR_MAT_BUILTIN_FILES] = {
 
 struct Images {
     TArray<uint8_t> files[GR_MAT_BUILTIN_FILES];
+    GrTexture* white = nullptr;  // one reference held
 };
 Images* s_images = nullptr;
 
@@ -117,6 +120,8 @@ void GrMaterialBuiltinsCreate() {
 }
 
 void GrMaterialBuiltinsDestroy() {
+    if (s_images && s_images->white)
+        s_images->white->Release();
     MemDelete(s_images);
     s_images = nullptr;
 }
@@ -133,8 +138,17 @@ GrMaterial* GrMaterialCreateBuiltin(GrTexture* texture, uint32_t flags, uint32_t
 }
 
 GrMaterial* GrMaterialCreateFromTexture(GrTexture* texture, uint32_t variant, uint32_t flags, uint32_t sortOrder) {
-    ASSERTMSG(texture, "texture");
     ASSERTMSG(sortOrder < GR_SORTS, "sortOrder < GR_SORTS");
+    if (!texture) {
+        // The white texture of the texture builder stands in, made once.
+        if (!s_images->white) {
+            const auto build = GrDeviceGetSceneHooks().buildColorTexture;
+            ASSERTMSG(build, "GrBuildColorTexture");
+            s_images->white = build ? build(0xFFFFFFFF) : nullptr;
+        }
+        texture = s_images->white;
+    }
+    ASSERTMSG(texture, "texture");
     uint32_t file = 1;
     if ((variant & 0x6) == 0x6)
         file = 5;

@@ -452,6 +452,19 @@ TEST_F(GrMatTest, BuiltInMaterialsComeThroughTheUpgradesAndDraw) {
     EXPECT_NE(shaders[2], shaders[3]);
     EXPECT_NE(shaders[3], shaders[4]);
     EXPECT_EQ(shaders[4], shaders[5]);  // bits 1 and 2 with or without bit 0
+    // Without a texture the builder's white texture stands in.
+    GrSceneHooks scene = {};
+    static GrTexture* s_white = nullptr;
+    s_white = Texture(4, 4);
+    scene.buildColorTexture = [](uint32_t color) {
+        EXPECT_EQ(color, 0xFFFFFFFFu);
+        s_white->AddRef();
+        return s_white;
+    };
+    GrDeviceSetSceneHooks(scene);
+    GrMaterial* white = GrMaterialCreateFromTexture(nullptr, 0, 0, 0);
+    m_materials.push_back(white);
+    EXPECT_EQ(white->m_textureSet->m_textures[0], s_white);
     // The upgraded effect draws: texture 0 at set 0, the colour to oD0.
     Dx9PassResult out = {};
     ASSERT_TRUE(Dx9ShaderApplyPass(Context(), shaders[0], 0, DX9_EFFECT_TOKEN_3, 0, &out));
