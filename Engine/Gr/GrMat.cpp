@@ -184,10 +184,12 @@ CGrMaterialFile::~CGrMaterialFile() {
         Cache().files.Remove({m_crc, m_image.Count(), m_image.Data()});
     if (m_pack)
         m_pack->Release();
+    if (m_loader)
+        GrMaterialLoaderRelease(m_loader);
 }
 
 // Opens the image with the material chunk types and reads its header.
-static void ParseFile(CGrMaterialFile* file, uint32_t bytes, const void* data) {
+void GrMaterialParseFile(CGrMaterialFile* file, uint32_t bytes, const void* data) {
     if (PackFileGetType(bytes, data) != TMAT_FILE_TYPE) {
         ErrorAssertFailed("Invalid shader data encountered", __FILE__, __LINE__);
         return;
@@ -227,7 +229,7 @@ static CGrMaterialFile* FindMemoryFile(uint32_t bytes, const void* data) {
     file->m_fromMemory = true;
     file->m_image.Assign(static_cast<const uint8_t*>(data), bytes);
     IGrIdRegister(file, DDI_ID_MATERIAL_FILE);
-    ParseFile(file, bytes, data);
+    GrMaterialParseFile(file, bytes, data);
     Cache().files.Add({crc, bytes, file->m_image.Data()}, file);
     return file;
 }
@@ -326,8 +328,13 @@ static void Fail(GrMaterial* material) {
 void GrMaterialResolve(GrMaterial* material) {
     CGrMaterialShader* shader = material->m_shader;
     CGrMaterialFile* file = shader->m_file;
+    if (file->m_loader)
+        GrMaterialLoaderAdvance(file->m_loader, true);
     if (!file->m_loaded || file->m_header.texArrayRange > 8) {
-        LogPrintfA(LOG_ERROR, "Failed to load material from data");
+        if (file->m_loader)
+            LogPrintfA(LOG_ERROR, "Failed to load material from file '%S'", GrMaterialLoaderName(file->m_loader));
+        else
+            LogPrintfA(LOG_ERROR, "Failed to load material from data");
         Fail(material);
         return;
     }
@@ -348,6 +355,8 @@ void GrMaterialResolve(GrMaterial* material) {
         LogPrintfAtA(LOG_DEBUG, __FILE__, __LINE__, "Material expected %u textures but got %u.",
                      static_cast<uint32_t>(header.texCount), counted);
         if (counted < header.texCount) {
+            if (file->m_loader)
+                LogPrintfA(LOG_ERROR, "Material '%S' is missing textures.", GrMaterialLoaderName(file->m_loader));
             Fail(material);
             return;
         }
@@ -396,12 +405,56 @@ bool GrMaterialIsReadyEx(GrMaterial* material, bool anyState) {
     const bool textures = TexturesReady(material->m_textureSet);
     if (!anyState && (!material->m_valid || !textures))
         return false;
-    if (!material->m_resolved)
-        GrMaterialResolve(material);
+    if (material->m_resolved)
+        return true;
+    const CGrMaterialFile* file = material->m_shader->m_file;
+    if (file->m_loader && GrMaterialLoaderIsPending(file->m_loader))
+        return false;
+    GrMaterialResolve(material);
     return material->m_resolved && (anyState || material->m_valid);
 }
 
 bool GrMaterialIsReady(GrMaterial* material) { return GrMaterialIsReadyEx(material, false); }
+
+static GrMaterial* CreateFromFile(const char16_t* fileName, uint32_t textureCount, GrTexture* const* textures,
+                                  uint32_t flags, uint32_t sortOrder, uint32_t priority, bool untextured) {
+    ASSERTMSG(fileName, "filename");
+    ASSERTMSG(sortOrder < GR_SORTS, "sortOrder < GR_SORTS");
+    CGrMaterialFile* file = nullptr;
+    if (CGrMaterialFileLoader* loader = GrMaterialLoaderFind(fileName)) {
+        file = GrMaterialLoaderFile(loader);
+    } else {
+        file = MemNew<CGrMaterialFile>(MemCategoryGetGrMaterial());
+        IGrIdRegister(file, DDI_ID_MATERIAL_FILE);
+        loader = GrMaterialLoaderCreate(fileName, file, priority);
+        if (!GrMaterialLoaderAdvance(loader, false)) {
+            GrMaterialLoaderDestroy(loader);
+        } else {
+            ASSERTMSG(!file->m_loader, "!m_file");
+            file->m_loader = loader;
+            GrMaterialLoaderAddRef(loader);
+        }
+    }
+    ASSERTMSG(!textureCount || textures, "!textureCount || texture");
+    for (uint32_t i = 0; i < textureCount; ++i)
+        ASSERTMSG(textures[i], "texturePtr[index]");
+    CGrTextureSet* set = FindTextureSet(textureCount, textures);
+    CGrMaterialShader* shader = FindShader(file, flags, sortOrder);
+    GrMaterial* material = FindMaterial(set, shader, flags);
+    material->m_untextured = material->m_untextured || untextured;
+    material->AddRef();
+    return material;
+}
+
+GrMaterial* GrMaterialCreateFromFile(const char16_t* fileName, uint32_t textureCount, GrTexture* const* textures,
+                                     uint32_t flags, uint32_t sortOrder, uint32_t priority) {
+    return CreateFromFile(fileName, textureCount, textures, flags, sortOrder, priority, false);
+}
+
+GrMaterial* GrMaterialCreateFromFileUntextured(const char16_t* fileName, uint32_t flags, uint32_t sortOrder,
+                                               uint32_t priority) {
+    return CreateFromFile(fileName, 0, nullptr, flags, sortOrder, priority, true);
+}
 
 bool GrMaterialIsValid(GrMaterial* material) {
     ASSERTMSG(material, "ptr");
@@ -491,10 +544,13 @@ static void GrMaterialTeardown() {
     GrRenderHooks hooks = GrDeviceGetRenderHooks();
     if (hooks.materialPurgeShaders == &GrMaterialPurgeShaders)
         hooks.materialPurgeShaders = nullptr;
+    if (hooks.materialAdvanceLoads == &GrMaterialAdvanceLoads)
+        hooks.materialAdvanceLoads = nullptr;
     GrDeviceSetRenderHooks(hooks);
     Dx9ShaderSetChunkProvider(nullptr);
     GrMaterialBuiltinsDestroy();
     GrMaterialPurgeShaders(true);
+    GrMaterialLoadersShutdown();
     MemDelete(s_caches);
     s_caches = nullptr;
 }
@@ -508,6 +564,7 @@ void GrMaterialStartup() {
     // The device purges the shaders after each frame, and all of them when it goes.
     GrRenderHooks hooks = GrDeviceGetRenderHooks();
     hooks.materialPurgeShaders = &GrMaterialPurgeShaders;
+    hooks.materialAdvanceLoads = &GrMaterialAdvanceLoads;
     GrDeviceSetRenderHooks(hooks);
     StartupRegisterExit(&GrMaterialTeardown);
 }

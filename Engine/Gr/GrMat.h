@@ -62,6 +62,16 @@ GrMaterial* GrMaterialCreate(uint32_t bytes, const void* data, uint32_t textureC
 GrMaterial* GrMaterialCreateBuiltin(GrTexture* texture, uint32_t flags, uint32_t sortOrder);
 GrMaterial* GrMaterialCreateFromTexture(GrTexture* texture, uint32_t variant, uint32_t flags, uint32_t sortOrder);
 
+// A material whose file loads by name through the asset layer; resolved
+// when first needed. The untextured form has no textures and fails when the
+// file expects any.
+GrMaterial* GrMaterialCreateFromFile(const char16_t* fileName, uint32_t textureCount, GrTexture* const* textures,
+                                     uint32_t flags, uint32_t sortOrder, uint32_t priority);
+GrMaterial* GrMaterialCreateFromFileUntextured(const char16_t* fileName, uint32_t flags, uint32_t sortOrder,
+                                               uint32_t priority);
+// One step of every pending file load, without waiting (each frame).
+void GrMaterialAdvanceLoads();
+
 bool GrMaterialIsReady(GrMaterial* material);
 bool GrMaterialIsReadyEx(GrMaterial* material, bool anyState);
 bool GrMaterialIsValid(GrMaterial* material);

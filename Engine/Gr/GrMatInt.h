@@ -121,10 +121,13 @@ private:
     ~CGrTextureSet() override;
 };
 
+class CGrMaterialFileLoader;
+
 class CGrMaterialFile final : public GrIdObject {
 public:
     TmatGr m_header = {};
     bool m_loaded = false;
+    CGrMaterialFileLoader* m_loader = nullptr;  // one reference; null for memory data
     IPackFile* m_pack = nullptr;
     uint32_t m_crc = 0;
     bool m_fromMemory = false;
@@ -176,3 +179,19 @@ constexpr uint32_t GR_MAT_BUILTIN_FILES = 6;
 void GrMaterialBuiltinsCreate();
 void GrMaterialBuiltinsDestroy();
 const TArray<uint8_t>& GrMaterialBuiltinImage(uint32_t index);
+
+// Opens a TMAT image into the file and reads its header.
+void GrMaterialParseFile(CGrMaterialFile* file, uint32_t bytes, const void* data);
+
+// Loaders of material files by name (GrMatLoad.cpp).
+CGrMaterialFileLoader* GrMaterialLoaderFind(const char16_t* name);
+CGrMaterialFile* GrMaterialLoaderFile(const CGrMaterialFileLoader* loader);
+// A pending loader, listed by name, with no reference yet.
+CGrMaterialFileLoader* GrMaterialLoaderCreate(const char16_t* name, CGrMaterialFile* file, uint32_t priority);
+bool GrMaterialLoaderAdvance(CGrMaterialFileLoader* loader, bool wait);
+bool GrMaterialLoaderIsPending(const CGrMaterialFileLoader* loader);
+const char16_t* GrMaterialLoaderName(const CGrMaterialFileLoader* loader);
+void GrMaterialLoaderAddRef(CGrMaterialFileLoader* loader);
+void GrMaterialLoaderRelease(CGrMaterialFileLoader* loader);
+void GrMaterialLoaderDestroy(CGrMaterialFileLoader* loader);
+void GrMaterialLoadersShutdown();

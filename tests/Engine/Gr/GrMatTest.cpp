@@ -11,6 +11,8 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatInt.h"
 #include "Services/Compress/CmpApi.h"
+#include "Services/Asset/Asset.h"
+#include <map>
 #include "tests/Engine/Gr/GrTestMaterial.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Support/FakeClock.h"
@@ -474,6 +476,113 @@ TEST_F(GrMatTest, BuiltInMaterialsComeThroughTheUpgradesAndDraw) {
     bind.vertexFormat = 0x2 | 0x40 | 0x100;
     uint32_t regs[62];
     EXPECT_TRUE(Dx9ShaderBindVertexShader(Context(), shaders[0], DX9_EFFECT_TOKEN_3, 0, 0, bind, regs));
+}
+
+}  // namespace
+
+namespace {
+
+// Material files by name, served from memory at once.
+std::map<std::u16string, std::vector<uint8_t>> s_assetFiles;
+
+bool AssetInfo(const char16_t* path, uint64_t* size, bool* present) {
+    const auto found = s_assetFiles.find(path);
+    if (found == s_assetFiles.end())
+        return false;
+    *size = found->second.size();
+    if (present)
+        *present = true;
+    return true;
+}
+
+void AssetRead(const char16_t* path, uint32_t offset, uint32_t length, void* destination, ILoadNotify* notify,
+               CLoadHandle** handle, unsigned, FileDataCallback, void*) {
+    CLoadHandle* load = MemNew<CLoadHandle>(MemCategoryGetGrMaterial(), destination, offset, length, notify);
+    load->AddRef();
+    if (handle) {
+        load->AddRef();
+        *handle = load;
+    }
+    load->Begin();
+    const auto found = s_assetFiles.find(path);
+    if (found != s_assetFiles.end() && offset + length <= found->second.size())
+        std::memcpy(destination, found->second.data() + offset, length);
+    load->Complete();
+    load->Release();
+}
+
+class GrMatFileTest : public GrMatTest {
+protected:
+    void SetUp() override {
+        GrMatTest::SetUp();
+        s_assetFiles.clear();
+        AssetClearBackend();
+        AssetSetBackend(&AssetInfo, &AssetRead, nullptr, nullptr, nullptr);
+    }
+    void TearDown() override {
+        GrMatTest::TearDown();
+        AssetClearBackend();
+        s_assetFiles.clear();
+    }
+    GrMaterial* FromFile(const char16_t* name, std::vector<GrTexture*> textures) {
+        GrMaterial* material = GrMaterialCreateFromFile(name, static_cast<uint32_t>(textures.size()),
+                                                        textures.data(), 0, 0, LOAD_PRIORITY_NORMAL);
+        m_materials.push_back(material);
+        return material;
+    }
+};
+
+TEST_F(GrMatFileTest, AFileLoadedByNameResolvesWhenFirstNeeded) {
+    s_assetFiles[u"mat/grass.tmat"] = File(Header(1, 3));
+    GrTexture* texture = Texture(4, 4);
+    GrMaterial* material = FromFile(u"mat/grass.tmat", {texture});
+    EXPECT_FALSE(material->m_resolved);
+    EXPECT_TRUE(GrMaterialIsReady(material));
+    GrMaterialDdiInfo info;
+    GrMaterialGetDdiInfo(material, &info);
+    EXPECT_EQ(info.sortOrder, 6u);
+    // The same name shares the file, and so the shader.
+    GrMaterialDdiInfo again;
+    GrMaterialGetDdiInfo(FromFile(u"mat/grass.tmat", {Texture(4, 4)}), &again);
+    EXPECT_EQ(again.shaderId, info.shaderId);
+    GrMaterialAdvanceLoads();
+}
+
+TEST_F(GrMatFileTest, MissingFilesAndTexturesLeaveInvalidMaterials) {
+    CLogCapture log;
+    GrMaterial* missing = FromFile(u"mat/none.tmat", {Texture(4, 4)});
+    EXPECT_FALSE(GrMaterialIsReady(missing));
+    EXPECT_FALSE(GrMaterialIsValid(missing));
+    // An archive file id that the archive does not have: no message at
+    // creation, the file named at resolution.
+    const char16_t byId[] = {0x101, 0x102, 0};
+    GrMaterial* archived = FromFile(byId, {Texture(4, 4)});
+    EXPECT_FALSE(GrMaterialIsReady(archived));
+    s_assetFiles[u"mat/two.tmat"] = File(Header(2));
+    GrMaterial* few = FromFile(u"mat/two.tmat", {Texture(4, 4)});
+    EXPECT_FALSE(GrMaterialIsReady(few));
+    GrMaterial* untextured = GrMaterialCreateFromFileUntextured(u"mat/two.tmat", 0, 0, LOAD_PRIORITY_NORMAL);
+    m_materials.push_back(untextured);
+    EXPECT_FALSE(GrMaterialIsReady(untextured));
+    std::vector<std::string> errors;
+    for (const std::string& line : log.Take()) {
+        if (line.rfind("Error:", 0) == 0)
+            errors.push_back(line);
+    }
+    const std::vector<std::string> want = {
+        "Error:Material 'mat/none.tmat' file not found",
+        "Error:Failed to load material from data",
+        "Error:Failed to load material from file '\\?\\?'",
+        "Error:Material 'mat/two.tmat' is missing textures.",
+    };
+    ASSERT_EQ(errors.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (want[i].find("\\?") == std::string::npos) {
+            EXPECT_EQ(errors[i], want[i]);
+        } else {
+            EXPECT_EQ(errors[i].rfind("Error:Failed to load material from file '", 0), 0u) << errors[i];
+        }
+    }
 }
 
 }  // namespace
