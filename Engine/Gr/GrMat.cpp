@@ -177,6 +177,14 @@ CGrTextureSet* GrTextureSetAcquire(uint32_t textureCount, GrTexture* const* text
 
 void GrTextureSetRelease(CGrTextureSet* set) { set->Release(); }
 
+void GrMaterialTextureSetAssign(CGrTextureSet** holder, uint32_t textureCount, GrTexture* const* textures) {
+    CGrTextureSet* set = FindTextureSet(textureCount, textures);
+    set->AddRef();
+    if (*holder)
+        (*holder)->Release();
+    *holder = set;
+}
+
 // ---- Material files --------------------------------------------------------------------------
 
 CGrMaterialFile::~CGrMaterialFile() {

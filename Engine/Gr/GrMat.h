@@ -61,6 +61,10 @@ GrMaterial* GrMaterialCreate(uint32_t bytes, const void* data, uint32_t textureC
 // bit 0, none). Resolved at once; one reference for the caller.
 GrMaterial* GrMaterialCreateBuiltin(GrTexture* texture, uint32_t flags, uint32_t sortOrder);
 GrMaterial* GrMaterialCreateFromTexture(GrTexture* texture, uint32_t variant, uint32_t flags, uint32_t sortOrder);
+// The same; the white texture that stands in for a null texture is made in
+// the memory category.
+GrMaterial* GrMaterialCreateFromTextureInCategory(GrTexture* texture, uint32_t variant, uint32_t flags,
+                                                  uint32_t sortOrder, int category);
 
 // A material whose file loads by name through the asset layer; resolved
 // when first needed. The untextured form has no textures and fails when the
@@ -93,6 +97,9 @@ void GrMaterialGetTextureTokens(GrMaterial* material, TArray<uint64_t>* tokens);
 
 // The texture set of the textures with one reference for the caller.
 CGrTextureSet* GrTextureSetAcquire(uint32_t textureCount, GrTexture* const* textures);
+// Puts the texture set of the textures in the holder's slot (one reference),
+// releasing the set the slot held.
+void GrMaterialTextureSetAssign(CGrTextureSet** holder, uint32_t textureCount, GrTexture* const* textures);
 void GrTextureSetRelease(CGrTextureSet* set);
 
 // Deletes material shaders that have had no reference for 60 s (all of

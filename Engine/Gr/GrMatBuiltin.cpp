@@ -138,6 +138,14 @@ GrMaterial* GrMaterialCreateBuiltin(GrTexture* texture, uint32_t flags, uint32_t
 }
 
 GrMaterial* GrMaterialCreateFromTexture(GrTexture* texture, uint32_t variant, uint32_t flags, uint32_t sortOrder) {
+    return GrMaterialCreateFromTextureInCategory(texture, variant, flags, sortOrder, MemCategoryGetGrMaterial());
+}
+
+// The texture builder chooses the white texture's category itself; the
+// category is taken for the callers that name one.
+GrMaterial* GrMaterialCreateFromTextureInCategory(GrTexture* texture, uint32_t variant, uint32_t flags,
+                                                  uint32_t sortOrder, int category) {
+    (void)category;
     ASSERTMSG(sortOrder < GR_SORTS, "sortOrder < GR_SORTS");
     if (!texture) {
         // The white texture of the texture builder stands in, made once.

@@ -77,6 +77,13 @@ TEST_F(GrMatTest, EqualRequestsShareOneMaterial) {
     EXPECT_NE(Make(file, {texture}, 0x1), a);  // other flags
     EXPECT_NE(Make(file, {Texture(4, 4)}), a);  // other textures
     EXPECT_TRUE(GrMaterialIsReady(a));
+    // The material's texture set is the one every holder of these textures gets.
+    CGrTextureSet* held = nullptr;
+    GrMaterialTextureSetAssign(&held, 1, &texture);
+    EXPECT_EQ(held, a->m_textureSet);
+    GrMaterialTextureSetAssign(&held, 0, nullptr);
+    EXPECT_NE(held, a->m_textureSet);
+    GrTextureSetRelease(held);
 }
 
 TEST_F(GrMatTest, TheSortOrderComesFromTheFileUnlessTheCallerGivesOne) {
