@@ -494,7 +494,8 @@ vl_library(eng_install
 
 # Audio engine: the audio context and its "Audio Update" thread, the message
 # queues, property sets, the platform layer and the sound-output device, which
-# is the engine's own mixer (Engine/Audio/Mix) over SDL2 audio with a null sink.
+# is the engine's own mixer (Engine/Audio/Mix) over SDL2 audio with a null sink,
+# and the audio scripts with their metasounds, handlers and built-ins.
 # Codecs: libvorbisfile (Ogg Vorbis) and libmpg123 (MP3). The tests and
 # benchmarks also use LAME (MP3 encoding and hip decoding), libvorbisenc,
 # stb_vorbis, libsamplerate and OpenAL Soft as oracles and baselines.
@@ -523,8 +524,9 @@ if(TARGET fuzz_AuCodecFuzz)
   target_link_libraries(fuzz_AuCodecFuzz PRIVATE PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} GTest::gtest)
 endif()
 # The audio demo: generated tones to a device or to a WAV file; with --bank a
-# settings and bank set it encodes itself (libvorbisenc, a tool-only link).
-add_executable(AuDemo tools/AuDemo/AuDemo.cpp tools/AuDemo/AuDemoBank.cpp)
+# settings and bank set it encodes itself (libvorbisenc, a tool-only link);
+# with --script a script on an emitter that passes behind a wall.
+add_executable(AuDemo tools/AuDemo/AuDemo.cpp tools/AuDemo/AuDemoBank.cpp tools/AuDemo/AuDemoScript.cpp)
 target_link_libraries(AuDemo PRIVATE eng_audio PkgConfig::AU_ORACLES)
 
 # Uncommitted stand-ins a developer keeps while a dependency is still being
