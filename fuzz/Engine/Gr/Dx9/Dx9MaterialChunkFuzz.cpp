@@ -101,6 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IPackFile* pack = PackFileCreate(PACKFILE_CREATE_READ_ONLY, static_cast<uint32_t>(size), data);
     if (!pack)
         return 0;
+    // Older chunks come through their upgrade steps, as a material file's do.
+    pack->Filter(filterCount, filters, pack);
     if (pack->GetChunkVersion(TMAT_CHUNK_DX9S) == static_cast<int>(TMAT_DX9S_VERSION)) {
         uint32_t bytes = 0;
         const auto* material =
