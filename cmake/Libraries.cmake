@@ -341,8 +341,13 @@ add_custom_command(OUTPUT ${GR_MAT_BUILTIN_HEADER}
   DEPENDS d3d9asm ${GR_MAT_BUILTIN_FILES}
   COMMENT "Assembling the built-in materials' shaders")
 target_sources(eng_gr PRIVATE ${GR_MAT_BUILTIN_HEADER})
-# The generator's golden streams are a text file in the source tree.
+# The generator's golden streams are a text file in the source tree; the
+# second parser, when installed, reads every generated stream too.
 target_compile_definitions(eng_gr_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+if(MOJOSHADER_FOUND)
+  target_link_libraries(eng_gr_tests PRIVATE PkgConfig::MOJOSHADER)
+  target_compile_definitions(eng_gr_tests PRIVATE VL_HAVE_MOJOSHADER=1)
+endif()
 
 # The text engine: coded text with its scratch buffers, the parser, the
 # fix-ups, string records and string files, decoding, the string cache over

@@ -24,6 +24,10 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestShaderInterp.h"
 
+#if VL_HAVE_MOJOSHADER
+#include <mojoshader.h>
+#endif
+
 namespace {
 
 constexpr uint32_t XYZ = 0x2;
@@ -152,6 +156,15 @@ TEST(Dx9ShaderGen, KeysMatchTheirGoldenStreamsAndPassTheirProfilesValidator) {
         D3d9TokError error;
         EXPECT_TRUE(D3d9TokValidate(g.words.data(), static_cast<uint32_t>(g.words.size()), 0, &info, &error))
             << key.name << ": " << error.text;
+#if VL_HAVE_MOJOSHADER
+        // An independent parser takes the stream as well.
+        const MOJOSHADER_parseData* parsed =
+            MOJOSHADER_parse("bytecode", nullptr, reinterpret_cast<const unsigned char*>(g.words.data()),
+                             static_cast<unsigned>(g.words.size() * 4), nullptr, 0, nullptr, 0, nullptr, nullptr,
+                             nullptr);
+        EXPECT_EQ(parsed->error_count, 0) << key.name << ": " << (parsed->error_count ? parsed->errors[0].error : "");
+        MOJOSHADER_freeParseData(parsed);
+#endif
         all += Describe(key, g);
     }
     const std::string path = VL_SOURCE_DIR "/tests/Engine/Gr/Dx9/Dx9ShaderGenGolden.txt";
