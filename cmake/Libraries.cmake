@@ -262,6 +262,10 @@ vl_library(eng_agent
   ROOTS Engine/Agent
   DEPS core)
 
+# Xlib: on an X display the window thread waits on the X connection itself
+# (the window tests also close windows through it, as a window manager does).
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+
 # Client runtime: the client context thread, events, timers, input, windows,
 # dialogs, the product log and small runtime services. The program's windows,
 # input and owner-drawn dialogs stand on SDL2; their text is drawn with
@@ -273,11 +277,12 @@ vl_library(client_runtime
         Engine/SystemInfo Services/Log Services/Path Services/Url Services/MessageBox
         Services/DnsName Services/ScratchCollection Services/TlsResource
         Services/Transgaming Services/TimeEvent
-  DEPS svc_asset PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::FONTCONFIG
-  SEPARATE Engine/DiagLib/DiagDialog.cpp Engine/Input/InputSdl.cpp
+  DEPS svc_asset PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::FONTCONFIG PkgConfig::X11
+  SEPARATE Engine/DiagLib/DiagDialog.cpp Engine/Input/InputSdl.cpp Engine/Input/InputSdlX11.cpp
            Services/Log/LogQueue.cpp Services/ScratchCollection/ScContext.cpp
            Services/TimeEvent/TimeEvent.cpp Services/TlsResource/TlsResource.cpp
-           tests/Engine/Dialog/DialogTest.cpp tests/Services/MessageBox/MbDlgTest.cpp)
+           tests/Engine/Dialog/DialogTest.cpp tests/Services/MessageBox/MbDlgTest.cpp
+           tests/Engine/Window/WinX11Test.cpp)
 
 # Image library: pixel formats, image memory, the DXT block codec, the
 # decoding front with the TTEX and DDS readers and writers, the blits and

@@ -25,7 +25,6 @@ constexpr uint32_t STEP_STATE_FAILED = 3;
 // Retries of one download step before it gives up, and of time-outs.
 constexpr uint32_t DOWNLOAD_RETRY_LIMIT = 5;
 constexpr uint32_t DOWNLOAD_TIMEOUT_RETRY_LIMIT = 2;
-constexpr uint32_t DOWNLOAD_RETRY_STEP_MS = 1000;
 // Past this many counted fallbacks the servers are in trouble: requests
 // retry without limit and nothing falls back any more.
 constexpr uint32_t DOWNLOAD_FALLBACK_LIMIT = 10;
@@ -522,8 +521,9 @@ void CDownloadWork::UpdateDownload() {
             s_consecutiveFailures.fetch_add(1, std::memory_order_relaxed);
             if (error.code == ASSET_HTTP_ERROR_NO_REQUESTER)
                 ++m_retries42;
-            m_retryDue = TimeGetMs() + m_retries * DOWNLOAD_RETRY_STEP_MS;
-            AssetHttpNoteRetry(m_retries * DOWNLOAD_RETRY_STEP_MS);
+            const uint32_t delay = m_retries * AssetDownloaderGetRetryStep();
+            m_retryDue = TimeGetMs() + delay;
+            AssetHttpNoteRetry(delay);
             if (!m_retryDue)
                 m_retryDue = 1;
         } else {
