@@ -12,6 +12,7 @@
 #include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
 #include "Engine/Gr/Dx9/Dx9ShaderCache.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrMatInt.h"
 #include "Engine/Gr/GrMaterialChunks.h"
 #include "Services/Packfile/Packfile.h"
 #include "fuzz/FuzzSeeds.h"
@@ -83,6 +84,48 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         IPackFile* pack = PackFileCreateEmpty(TMAT_FILE_TYPE);
         pack->WriteChunk(TMAT_CHUNK_DX9S, TMAT_DX9S_VERSION, TMAT_DX9_MATERIAL_V11, &material);
         TArray<uint8_t> image;
+        pack->WriteToBuffer(&image, PACK_BITNESS_DEFAULT);
+        pack->Release();
+        seeds.Add(FuzzBytes(image.begin(), image.end()));
+
+        // The same effect in DX9S version 0 (one pass of its own), for the upgrade steps.
+#pragma pack(push, 1)
+        struct Words {
+            uint32_t count;
+            uint32_t* words;
+        };
+        struct PassV0 {
+            Words renderState, samplerIndex;
+            uint32_t pixelShader, vertexShader;
+            Words texGen, texTransform;
+            uint32_t vsGenFlags, passFlags;
+        };
+        struct TechniqueV0 {
+            const char* name;
+            uint32_t sortTri, passCount;
+            PassV0* passes;
+            uint16_t maxPsVersion, maxVsVersion;
+        };
+        struct SamplerV0 {
+            uint32_t textureIndex;
+            Words state;
+        };
+        struct MaterialV0 {
+            uint32_t samplerCount;
+            SamplerV0* samplers;
+            uint32_t shaderCount;
+            TmatDx9Shader* shaders;
+            uint32_t techniqueCount;
+            TechniqueV0* techniques;
+        };
+#pragma pack(pop)
+        PassV0 oldPass = {{5, blend}, {2, samplerIndex}, 0, 1, {1, texGen}, {0, nullptr}, 0, 1};
+        TechniqueV0 oldTechnique = {"h", 1, 1, &oldPass, 0x200, 0x200};
+        SamplerV0 oldSampler = {0, {3, state}};
+        const MaterialV0 old = {1, &oldSampler, 2, shaders, 1, &oldTechnique};
+        pack = PackFileCreateEmpty(TMAT_FILE_TYPE);
+        pack->WriteChunk(TMAT_CHUNK_DX9S, 0, GrMaterialDx9Schema(0), &old);
+        image.Clear();
         pack->WriteToBuffer(&image, PACK_BITNESS_DEFAULT);
         pack->Release();
         seeds.Add(FuzzBytes(image.begin(), image.end()));
