@@ -245,7 +245,7 @@ vl_library(svc_asset
         Services/CurlNoise Services/FadingKeySet Services/BoxTree
   DEPS svc_general svc_net
   TEST_DEPS ZLIB::ZLIB
-  BENCH_DEPS ZLIB::ZLIB PkgConfig::LZ4 PkgConfig::ISAL PkgConfig::CURL
+  BENCH_DEPS ZLIB::ZLIB PkgConfig::LZ4 PkgConfig::ISAL PkgConfig::CURL PkgConfig::BULLET
   SEPARATE tests/Services/File3/FileArchiveTest.cpp)
 # The content-download benchmark fetches from the tests' content server.
 if(TARGET svc_asset_bench)
