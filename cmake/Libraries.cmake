@@ -95,7 +95,7 @@ vl_library(svc_general
         Services/TimeParse Services/TokenTable Services/UniqueId Services/WorldState Services/Xml
   DEPS core PkgConfig::ALSA
   TEST_DEPS PkgConfig::SDL2
-  BENCH_DEPS VlPeer::RapidJSON simdjson::simdjson pugixml::pugixml TBB::tbb PkgConfig::BULLET
+  BENCH_DEPS VlPeer::RapidJSON simdjson::simdjson pugixml::pugixml TBB::tbb PkgConfig::BULLET PkgConfig::LUA
   SEPARATE Services/Dll/Linux/DllDeploy.cpp Services/Midi/Midi.cpp
            Services/JobManager/JobManager.cpp Services/Script/ScriptUtil.cpp Services/Space/Space.cpp
            Services/StsInetError/StsInetError.cpp Services/TempHeap/RollingTempHeap.cpp
