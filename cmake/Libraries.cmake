@@ -274,6 +274,7 @@ vl_library(client_runtime
         Services/DnsName Services/ScratchCollection Services/TlsResource
         Services/Transgaming Services/TimeEvent
   DEPS svc_asset PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::FONTCONFIG
+  BENCH_DEPS spdlog::spdlog
   SEPARATE Engine/DiagLib/DiagDialog.cpp Engine/Input/InputSdl.cpp
            Services/Log/LogQueue.cpp Services/ScratchCollection/ScContext.cpp
            Services/TimeEvent/TimeEvent.cpp Services/TlsResource/TlsResource.cpp
