@@ -4,6 +4,12 @@
 // through a host function, which scales it. Lua compiles its text once;
 // the machine runs its byte code as given. Both loops are written as the
 // same `while` with a comparison, an arithmetic step and a call each round.
+//
+// A second pair has the same byte code run by a plain interpreter as its
+// floor: a switch over the opcodes on a stack of typed values, floats only,
+// without the machine's checks (step limit, stack bounds, value types),
+// which is the least any runner of this instruction set does. The byte code
+// takes 18 instructions a round where Lua's register code takes about 7.
 
 #include <benchmark/benchmark.h>
 #include <lua5.4/lua.hpp>
@@ -134,7 +140,50 @@ void Loop_Peer(benchmark::State& state) {
     lua_close(lua);
 }
 
+// The plain interpreter of the floor: what the loop's opcodes do, no more.
+float PlainRun(const uint8_t* code, size_t length) {
+    float stack[64];
+    float variables[8] = {};
+    unsigned top = 0;
+    size_t at = 0;
+    while (at < length) {
+        const uint8_t op = code[at];
+        size_t next = at + SCRIPT_OP_LENGTHS[op];
+        switch (op) {
+            case SOP_END: return variables[1];
+            case SOP_LOAD: stack[top++] = variables[code[at + 1]]; break;
+            case SOP_STORE: variables[code[at + 1]] = stack[top - 1]; break;
+            case SOP_PUSH4: std::memcpy(&stack[top++], code + at + 2, 4); break;
+            case SOP_POP: --top; break;
+            case SOP_ADD: --top; stack[top - 1] += stack[top]; break;
+            case SOP_MUL: --top; stack[top - 1] *= stack[top]; break;
+            case SOP_LESS: --top; stack[top - 1] = stack[top - 1] < stack[top] ? 1.0f : 0.0f; break;
+            case SOP_JUMP_IF_FALSE:
+                if (stack[--top] == 0.0f)
+                    next = code[at + 1] | code[at + 2] << 8;
+                break;
+            case SOP_JUMP: next = code[at + 1] | code[at + 2] << 8; break;
+            case SOP_CALL: stack[top - 1] *= SCALE; break;
+            default: return -1;
+        }
+        at = next;
+    }
+    return variables[1];
+}
+
+void Loop_Floor(benchmark::State& state) {
+    const std::vector<uint8_t> code = LoopProgram();
+    float sum = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(code.data());
+        sum = PlainRun(code.data(), code.size());
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
 }  // namespace
 
+BENCHMARK(Loop_Vl)->Name("ScriptLoopFloor/Vl");
+BENCHMARK(Loop_Floor)->Name("ScriptLoopFloor/Peer");
 BENCHMARK(Loop_Vl)->Name("ScriptLoop/Vl");
 BENCHMARK(Loop_Peer)->Name("ScriptLoop/Peer");
