@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -282,6 +283,10 @@ bool CArchiveFileSystem::GetFileSize(uint32_t fileId, unsigned stream, uint32_t*
     ArchiveReadFileDirect(m_store, index, 0, header, extra);
     uint32_t uncompressed;
     if (!FileParseHeaderRecords(header, extra, &uncompressed))
+        return false;
+    // Callers size one block by it: a damaged header must not ask for more
+    // than a block can be.
+    if (!DATA_CHECK_OK(uncompressed < MAX_ALLOC, "archive file %08x: uncompressed size %u", fileId, uncompressed))
         return false;
     *size = uncompressed ? uncompressed : content - extra;
     return true;

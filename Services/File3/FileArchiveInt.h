@@ -114,7 +114,7 @@ public:
     void DeliverBlock(uint8_t* block, const BlockStep& step);
     bool CheckBlock(const uint8_t* block, const BlockStep& step);
     bool ReadHeaderRecords(const uint8_t* block, uint32_t dataSize, const BlockStep& step);
-    void AllocateEntireBuffer();
+    bool AllocateEntireBuffer(const uint8_t* block, const File::BlockStep& step);
     Delivery DecodeBlock(const uint8_t* data, uint32_t bytes, const BlockStep& step, FileDataCallback consumer,
                          void* user);
     Delivery DeliverStored(const uint8_t* data, uint32_t bytes, const BlockStep& step, FileDataCallback consumer,

@@ -406,8 +406,8 @@ void CStreamedFile::DeliverBlock(uint8_t* block, const File::BlockStep& step) {
     if (!consumer) {
         consumer = CopyToBuffer;
         user = this;
-        if (step.first)
-            AllocateEntireBuffer();
+        if (step.first && !AllocateEntireBuffer(block, step))
+            return;
     }
     const File::Delivery delivery = !m_raw && m_uncompressedSize
                                         ? DecodeBlock(block + skip, dataSize - skip, step, consumer, user)
@@ -448,11 +448,20 @@ bool CStreamedFile::ReadHeaderRecords(const uint8_t* block, uint32_t dataSize, c
     return true;
 }
 
-// The whole-file buffer of the default consumer, made on the first block.
-void CStreamedFile::AllocateEntireBuffer() {
+// The whole-file buffer of the default consumer, made on the first block;
+// false for a header whose uncompressed size no block of memory can hold,
+// which is a damaged header.
+bool CStreamedFile::AllocateEntireBuffer(const uint8_t* block, const File::BlockStep& step) {
     const uint32_t bytes = m_raw ? m_readLength : m_payloadTotal;
+    if (!DATA_CHECK_OK(bytes < MAX_ALLOC, "archive stream %08x: %u bytes are more than one read can hold", m_fileId,
+                       bytes)) {
+        Fail(0, FILE_READ_CORRUPT);
+        Report(File::CORRUPT_HEADER, block, step.size, step.readSoFar, 0, 0);
+        return false;
+    }
     CCriticalSectionScope lock(FileArchiveLock());
     SetEntireBuffer(static_cast<uint8_t*>(FsAlloc(bytes ? bytes : 1)), bytes);
+    return true;
 }
 
 // Compressed content: the decoder's output goes to the consumer one window

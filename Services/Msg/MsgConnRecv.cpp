@@ -156,6 +156,7 @@ MsgResult DispatchStream(MsgConn* conn, MsgDispatchValue* value) {
         }
         const MsgRecvEntry* entry = conn->recvMsgPacked;
         const MsgFieldDef* def = entry->defArray;
+        const MsgBlockHeap::Mark mark = conn->heap->GetMark();
         auto* record = static_cast<uint8_t*>(conn->heap->Alloc(def[0].defSize));
         const uint8_t* source = stream.Front();
         bool invalid = false;
@@ -168,6 +169,12 @@ MsgResult DispatchStream(MsgConn* conn, MsgDispatchValue* value) {
             if (!DATA_CHECK_OK(stream.Unread() < def[0].maxSize, "message %d: incomplete after %u bytes",
                                conn->lastMsgId, stream.Unread()))
                 return DispatchFailed(conn, __LINE__);
+            // The message is unpacked again from its start when more bytes
+            // come: what this try allocated (its arrays in full, whatever
+            // part of them has arrived) goes back to the heap, or a peer
+            // that sends a long message a byte at a time would make every
+            // byte cost a whole record.
+            conn->heap->Rewind(mark);
             break;
         }
         const uint32_t packedBytes = static_cast<uint32_t>(source - stream.Front());

@@ -646,6 +646,20 @@ void MsgBlockHeap::Reset() {
     m_current = nullptr;
 }
 
+void MsgBlockHeap::Rewind(const Mark& mark) {
+    // Blocks taken after the mark lie in front of its block.
+    while (m_used && m_used != mark.block) {
+        Block* block = m_used;
+        m_used = block->next;
+        block->used = 0;
+        block->next = m_free;
+        m_free = block;
+    }
+    m_current = m_used;
+    if (m_used)
+        m_used->used = mark.used;
+}
+
 void MsgBlockHeap::Free() {
     Reset();
     while (Block* block = m_free) {

@@ -57,6 +57,16 @@ public:
     void Reset();
     void Free();
 
+    // Where the heap stands: Rewind gives back every allocation made after
+    // it (none of them may be in use any more), so that a record unpacked in
+    // vain costs nothing once the heap is asked again.
+    struct Mark {
+        const void* block;
+        size_t used;
+    };
+    Mark GetMark() const { return {m_used, m_used ? m_used->used : 0}; }
+    void Rewind(const Mark& mark);
+
 private:
     struct Block {
         Block* next;

@@ -143,6 +143,52 @@ bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set, b
     return true;
 }
 
+bool ContentSetListSize(ContentSet* set, uint32_t fileId, uint32_t size) {
+    for (ContentSetFile& list : set->lists) {
+        if (list.baseId < SET_FIRST_MANIFEST || list.baseId >= SET_FIRST_MANIFEST + SET_MANIFEST_COUNT)
+            continue;
+        // The records as the set wrote them, one of them at the new size.
+        IPackFile* read = PackFileCreate(PACKFILE_CREATE_READ_ONLY, static_cast<uint32_t>(list.bytes.size()),
+                                         list.bytes.data());
+        if (!read)
+            return false;
+        uint32_t bytes = 0;
+        const PackAssetManifest* listed = nullptr;
+        if (AssetManifestRegisterChunk(read))
+            listed = static_cast<const PackAssetManifest*>(
+                read->LockChunk(ASSET_MANIFEST_CHUNK, ASSET_MANIFEST_VERSION, &bytes));
+        std::vector<PackAssetManifestRecord> records;
+        uint32_t buildId = 0;
+        bool found = false;
+        if (listed) {
+            buildId = listed->buildId;
+            records.assign(listed->records, listed->records + listed->recordCount);
+            read->UnlockChunk(ASSET_MANIFEST_CHUNK);
+        }
+        read->Release();
+        for (PackAssetManifestRecord& record : records) {
+            if (record.fileId == fileId) {
+                record.size = size;
+                found = true;
+            }
+        }
+        if (!found)
+            continue;
+        PackAssetManifest manifest = {};
+        manifest.buildId = buildId;
+        manifest.recordCount = static_cast<uint32_t>(records.size());
+        manifest.records = records.data();
+        IPackFile* pack = PackFileCreateEmpty(ASSET_MANIFEST_FILE_TYPE);
+        pack->WriteChunk(ASSET_MANIFEST_CHUNK, ASSET_MANIFEST_VERSION, ASSET_MANIFEST_SCHEMA, &manifest);
+        std::string rewritten;
+        if (!SetWritePack(pack, &rewritten) || rewritten.size() != list.bytes.size())
+            return false;
+        list.bytes = std::move(rewritten);
+        return true;
+    }
+    return false;
+}
+
 void ContentSetPublish(const ContentSet& set, CContentServerPeer* peer) {
     peer->SetLatest(set.latest);
     for (const ContentSetPatch& patch : set.patches)

@@ -38,5 +38,9 @@ struct ContentSet {
 // then, withChinese, the Chinese counterparts of the English ones.
 // False when a pack file could not be written.
 bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set, bool withChinese = false);
+// Lists a content file at another size in the manifest that holds it; its
+// bytes stay. The manifest keeps its length, so the root manifest still
+// describes it. False when no manifest lists the file.
+bool ContentSetListSize(ContentSet* set, uint32_t fileId, uint32_t size);
 // Serves every file of the set (plain and compressed) and its latest record.
 void ContentSetPublish(const ContentSet& set, CContentServerPeer* peer);

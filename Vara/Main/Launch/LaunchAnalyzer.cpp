@@ -302,6 +302,13 @@ private:
 
     // The server's copy of the file, decoded to its length.
     bool Fetch(const LaunchCorruptRecord& record, TArray<uint8_t>* copy) {
+        // The copy is one block of the listed size: a size no block can have
+        // is the manifest's fault, not something to ask the heap for.
+        if (record.uncompressedBytes >= MAX_ALLOC) {
+            Out("0x%08x is listed with %u bytes, more than one copy can hold -- skipping it", record.fileId,
+                record.uncompressedBytes);
+            return false;
+        }
         for (unsigned attempt = 0; attempt < ANALYZE_ATTEMPTS && !Cancelled(); ++attempt) {
             IAssetDownload* request = nullptr;
             AssetHttpRequestCompressedFile(record.fileId, 0, ASSET_HTTP_RANGE_END_ALL, record.uncompressedBytes, nullptr,

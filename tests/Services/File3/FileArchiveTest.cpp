@@ -212,6 +212,8 @@ TEST_F(FileArchive, DamagedHeaderRecordsFailWithReasonTwo) {
         {"an unknown record type", {8, 0, 0x03, 0x80, 1, 0, 0, 0}, 8},
         {"a record of size 0", {0, 0, 0x01, 0x80, 1, 0, 0, 0}, 8},
         {"records past the first block", {8, 0, 0x01, 0x80, 1, 0, 0, 0}, 65533},
+        // Read whole, it would ask the heap for 2 GiB: past any one block.
+        {"an uncompressed size of 2 GiB", {8, 0, 0x01, 0x80, 0, 0, 0, 0x80}, 8},
     };
     uint32_t id = 100;
     for (const Case& c : cases) {
@@ -227,6 +229,8 @@ TEST_F(FileArchive, DamagedHeaderRecordsFailWithReasonTwo) {
         m_fs->Flush();
 
         CLogCapture log;
+        uint32_t size = 0;
+        EXPECT_FALSE(m_fs->GetFileSize(id, 0, &size));
         std::vector<uint8_t> back;
         EXPECT_FALSE(Read(id, 0, &back));
         char line[64];

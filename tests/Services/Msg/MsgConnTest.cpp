@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Platform/Common/MemCategory.h"
 #include "Services/Msg/MsgPerf.h"
 #include "tests/Peers/MsgPeer.h"
 #include "tests/Services/Msg/MsgTestSupport.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr uint32_t PROTOCOL_LOGIN_LIKE = 121;
 constexpr uint32_t PROTOCOL_FLOOD = 122;
+constexpr uint32_t PROTOCOL_ARRAY = 123;
 
 struct Received {
     uint16_t id;
@@ -41,7 +43,22 @@ struct Blob {
     uint16_t bytes;
     const uint8_t* data;
 };
+struct Quads {
+    uint16_t id;
+    uint16_t count;
+    const uint32_t (*quads)[4];
+};
 #pragma pack(pop)
+
+std::vector<std::vector<uint32_t>> s_quads;
+bool OnQuads(void*, const void* record) {
+    const auto* r = static_cast<const Quads*>(record);
+    std::vector<uint32_t> values;
+    for (uint16_t i = 0; i < r->count; ++i)
+        values.insert(values.end(), r->quads[i], r->quads[i] + 4);
+    s_quads.push_back(values);
+    return true;
+}
 
 bool OnValueText(void*, const void* record) {
     const auto* r = static_cast<const ValueText*>(record);
@@ -59,6 +76,8 @@ constinit MsgFieldDef s_valueText2c[] = {MsgId(2), MsgField(MP_DWORD_PACKED), Ms
 constinit MsgFieldDef s_refused5[] = {MsgId(5), MsgField(MP_DWORD_PACKED), MsgEnd()};
 constinit MsgFieldDef s_gameError1[] = {MsgId(1), MsgField(MP_DWORD_PACKED), MsgField(MP_DWORD_PACKED),
                                         MsgField(MP_DWORD_PACKED), MsgField(MP_DWORD_PACKED), MsgEnd()};
+constexpr uint16_t QUADS_MAX = 500;  // 8,000 bytes: near the largest message
+constinit MsgFieldDef s_quads3[] = {MsgId(3), MsgField(MP_ARRAY_VAR_LARGE, QUADS_MAX, g_msgElemDword4), MsgEnd()};
 constinit MsgFieldDef s_sendText10[] = {MsgId(10), MsgField(MP_DWORD_PACKED), MsgField(MP_STRING, 32), MsgEnd()};
 constinit MsgFieldDef s_sendBlob11[] = {MsgId(11), MsgField(MP_BUFFER_VAR_LARGE, 2000), MsgEnd()};
 
@@ -83,6 +102,8 @@ void RegisterTestChannels() {
         const MsgRecvDef flood[] = {{s_valueText2c, &OnValueText}};
         MsgChannelRegister(PROTOCOL_FLOOD, 0, 0, nullptr, 1, flood, 3);
         MsgChannelSetFloodHooks(PROTOCOL_FLOOD, 0, {&FloodLimit, nullptr, nullptr});
+        const MsgRecvDef array[] = {{s_quads3, &OnQuads}};
+        MsgChannelRegister(PROTOCOL_ARRAY, 0, 0, nullptr, 1, array, 4);
         const std::string& params = MsgPeerKeyParams();
         MsgSetKeyParams(static_cast<uint32_t>(params.size()), params.data());
         return true;
@@ -155,6 +176,35 @@ TEST_F(MsgConnLocal, AMessageSplitAtEveryByteIsHandledOnceWithTheSameRecord) {
         EXPECT_EQ(s_received[0].value, 300u);
         EXPECT_EQ(s_received[0].text, u"split me");
     }
+}
+
+// Every byte that arrives unpacks the message again from its start: a long
+// message sent a byte at a time costs one record's memory, not one per byte.
+TEST_F(MsgConnLocal, AMessageThatArrivesAByteAtATimeHoldsOneRecordsMemory) {
+    auto heldBytes = [] { return MemCategoryRegistryGet()->GetStats(MemCategoryGetMsg())->Bytes(); };
+    MsgPeerWriter writer(3);
+    writer.Word(QUADS_MAX);
+    for (uint32_t i = 0; i < QUADS_MAX; ++i)
+        writer.Dword(i).Dword(i + 1).Dword(i + 2).Dword(~i);
+    const std::string message = writer.Bytes();
+    constexpr size_t DRIPPED = 1500;
+    s_quads.clear();
+    CMsgLocalConn conn(PROTOCOL_ARRAY);
+    ASSERT_TRUE(conn.Setup().IsSuccess());
+    ASSERT_TRUE(conn.Feed(MsgTestRecord(message.substr(0, 8))).IsSuccess());
+    const uint32_t before = heldBytes();
+    for (size_t at = 8; at < DRIPPED; ++at)
+        ASSERT_TRUE(conn.Feed(MsgTestRecord(message.substr(at, 1))).IsSuccess()) << at;
+    // One array of 500 sixteen-byte elements is 8,000 bytes; without the
+    // rewind each of the 1,492 bytes held another (18 MB in all).
+    EXPECT_LT(heldBytes() - before, 256u * 1024) << "bytes held by the message heap";
+    EXPECT_TRUE(s_quads.empty());
+    ASSERT_TRUE(conn.Feed(MsgTestRecord(message.substr(DRIPPED))).IsSuccess());
+    ASSERT_EQ(s_quads.size(), 1u);
+    ASSERT_EQ(s_quads[0].size(), 4u * QUADS_MAX);
+    EXPECT_EQ(s_quads[0][4 * 499 + 0], 499u);
+    EXPECT_EQ(s_quads[0][4 * 499 + 3], ~499u);
+    EXPECT_EQ(s_quads[0][4 * 200 + 2], 202u);
 }
 
 TEST_F(MsgConnLocal, RecordsMayHoldManyMessagesOrPartsOfOne) {

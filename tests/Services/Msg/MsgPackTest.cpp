@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -432,4 +433,39 @@ TEST(MsgBlockHeap, ResetKeepsTheBlocksForTheNextRound) {
     void* again = heap.Alloc(100);
     EXPECT_TRUE(again == first || again == large);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(heap.Alloc(3)) % 8, 0u);
+}
+
+// What was allocated before a mark stays; what came after goes back and is
+// used again, whichever blocks it took.
+TEST(MsgBlockHeap, RewindGivesBackOnlyWhatCameAfterTheMark) {
+    auto liveBlocks = [] { return MemCategoryRegistryGet()->GetStats(MemCategoryGetMsg())->Blocks(); };
+    MsgBlockHeap heap(256);
+    auto* kept = static_cast<uint8_t*>(heap.Alloc(40));
+    std::memset(kept, 0x5A, 40);
+    const MsgBlockHeap::Mark mark = heap.GetMark();
+    for (int round = 0; round < 20; ++round) {
+        std::memset(heap.Alloc(100), 0xEE, 100);
+        std::memset(heap.Alloc(3000), 0xEE, 3000);
+        std::memset(heap.Alloc(180), 0xEE, 180);
+        heap.Rewind(mark);
+        if (round == 0) {
+            const uint32_t blocks = liveBlocks();
+            heap.Rewind(mark);  // nothing after the mark: no change
+            EXPECT_EQ(liveBlocks(), blocks);
+        }
+    }
+    EXPECT_EQ(std::count(kept, kept + 40, 0x5A), 40);
+    // The block of the mark goes on where the mark left it.
+    auto* next = static_cast<uint8_t*>(heap.Alloc(8));
+    EXPECT_EQ(next, kept + 40);
+    const uint32_t before = liveBlocks();
+    heap.Alloc(3000);
+    EXPECT_EQ(liveBlocks(), before);  // a block given back serves it
+    // A mark taken on an empty heap gives everything back.
+    heap.Reset();
+    const MsgBlockHeap::Mark empty = heap.GetMark();
+    heap.Alloc(100);
+    heap.Rewind(empty);
+    EXPECT_EQ(heap.GetMark().block, nullptr);
+    EXPECT_EQ(liveBlocks(), before);
 }

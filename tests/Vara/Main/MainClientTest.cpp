@@ -1006,6 +1006,32 @@ TEST_F(MainClientContentTest, TheAnalyserComparesLoggedBlocksWithTheServersCopyA
     EXPECT_NE(report.find("[/spoiler]\r\n"), std::string::npos) << report;
 }
 
+// A manifest that lists a file at 2 GiB or more asks for a copy no block of
+// memory can hold: the analyser skips that file with a line and goes on.
+TEST_F(MainClientContentTest, TheAnalyserSkipsAFileListedLargerThanOneBlockCanHold) {
+    ASSERT_EQ(Run(Args({"-image"})).code, 0);
+    const ContentSetFile& file = m_set.content[3];
+    constexpr uint32_t kListed = 0x80000000u;
+    // Only the server's copy of the manifest changes; the stored one keeps
+    // its id and length, so the patch before the analysis leaves it.
+    ASSERT_TRUE(ContentSetListSize(&m_set, file.fileId, kListed));
+    ContentSetPublish(m_set, m_peer.get());
+    const FileCorruptReport written = {3, file.fileId, 0, 900, 84, 20, 0, 0, 0, 900, 0xabcd};
+    char text[256];
+    const int length = FileFormatCorruptReport(written, text, sizeof text);
+    std::ofstream(ProductFolder() + "/CorruptArchive.log", std::ios::binary)
+        << std::string(text, static_cast<size_t>(length));
+    const RunResult run = Run(Args({"-image", "-analyze"}));
+    EXPECT_EQ(run.code, 0) << run.err;
+    const std::string report = ReadFile(ProductFolder() + "/CorruptAnalysis.txt");
+    char skipped[160];
+    snprintf(skipped, sizeof skipped,
+             "0x%08x is listed with 2147483648 bytes, more than one copy can hold -- skipping it", file.fileId);
+    EXPECT_NE(report.find(skipped), std::string::npos) << report;
+    EXPECT_NE(report.find("[/spoiler]\r\n"), std::string::npos) << report;
+    EXPECT_EQ(CountRequests(*m_peer, file.fileId), 1u);  // the first run's, none for the copy
+}
+
 // A newer build is published: the program file is fetched and handed to the
 // self-update, which refuses bytes without a valid signature; this program
 // goes on with the manifest of its own build.
