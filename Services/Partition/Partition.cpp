@@ -20,7 +20,7 @@ namespace {
 bool IsPow2(unsigned v) { return v && !(v & (v - 1)); }
 
 // The rect clamped to the bounds; false when nothing is left.
-bool Clamp(const PartitionRect& bounds, PartitionRect* rect) {
+[[gnu::always_inline]] inline bool Clamp(const PartitionRect& bounds, PartitionRect* rect) {
     rect->x0 = std::max(rect->x0, bounds.x0);
     rect->y0 = std::max(rect->y0, bounds.y0);
     rect->x1 = std::min(rect->x1, bounds.x1);
