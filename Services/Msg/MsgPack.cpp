@@ -520,9 +520,16 @@ MsgResult Msg::MsgPack(const MsgFieldDef* def, const MsgPackContext& context) {
                 out.PutByte(0);
             return MsgResult::Ok();
         }
-        const MsgResult result = PackField(def, *context.cursor, context, out);
-        if (!result.IsSuccess())
-            return result;
+        // The common fields, which cannot fail, go straight out.
+        if (IsPlain(type))
+            out.Put(*context.cursor, slot);
+        else if (type == MP_DWORD_PACKED)
+            out.PutPacked(LoadAt<uint32_t>(*context.cursor));
+        else {
+            const MsgResult result = PackField(def, *context.cursor, context, out);
+            if (!result.IsSuccess())
+                return result;
+        }
         *context.cursor += slot;
     }
 }
