@@ -262,6 +262,10 @@ vl_library(eng_agent
   ROOTS Engine/Agent
   DEPS core)
 
+# Xlib: on an X display the window thread waits on the X connection itself
+# (the window tests also close windows through it, as a window manager does).
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+
 # Client runtime: the client context thread, events, timers, input, windows,
 # dialogs, the product log and small runtime services. The program's windows,
 # input and owner-drawn dialogs stand on SDL2; their text is drawn with
@@ -273,12 +277,13 @@ vl_library(client_runtime
         Engine/SystemInfo Services/Log Services/Path Services/Url Services/MessageBox
         Services/DnsName Services/ScratchCollection Services/TlsResource
         Services/Transgaming Services/TimeEvent
-  DEPS svc_asset PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::FONTCONFIG
+  DEPS svc_asset PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::FONTCONFIG PkgConfig::X11
   BENCH_DEPS spdlog::spdlog
-  SEPARATE Engine/DiagLib/DiagDialog.cpp Engine/Input/InputSdl.cpp
+  SEPARATE Engine/DiagLib/DiagDialog.cpp Engine/Input/InputSdl.cpp Engine/Input/InputSdlX11.cpp
            Services/Log/LogQueue.cpp Services/ScratchCollection/ScContext.cpp
            Services/TimeEvent/TimeEvent.cpp Services/TlsResource/TlsResource.cpp
-           tests/Engine/Dialog/DialogTest.cpp tests/Services/MessageBox/MbDlgTest.cpp)
+           tests/Engine/Dialog/DialogTest.cpp tests/Services/MessageBox/MbDlgTest.cpp
+           tests/Engine/Window/WinX11Test.cpp)
 
 # Image library: pixel formats, image memory, the DXT block codec, the
 # decoding front with the TTEX and DDS readers and writers, the blits and
@@ -482,7 +487,8 @@ vl_library(eng_install
 
 # Audio engine: the audio context and its "Audio Update" thread, the message
 # queues, property sets, the platform layer and the sound-output device, which
-# is the engine's own mixer (Engine/Audio/Mix) over SDL2 audio with a null sink.
+# is the engine's own mixer (Engine/Audio/Mix) over SDL2 audio with a null sink,
+# and the audio scripts with their metasounds, handlers and built-ins.
 # Codecs: libvorbisfile (Ogg Vorbis) and libmpg123 (MP3). The tests and
 # benchmarks also use LAME (MP3 encoding and hip decoding), libvorbisenc,
 # stb_vorbis, libsamplerate and OpenAL Soft as oracles and baselines.
@@ -511,8 +517,9 @@ if(TARGET fuzz_AuCodecFuzz)
   target_link_libraries(fuzz_AuCodecFuzz PRIVATE PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} GTest::gtest)
 endif()
 # The audio demo: generated tones to a device or to a WAV file; with --bank a
-# settings and bank set it encodes itself (libvorbisenc, a tool-only link).
-add_executable(AuDemo tools/AuDemo/AuDemo.cpp tools/AuDemo/AuDemoBank.cpp)
+# settings and bank set it encodes itself (libvorbisenc, a tool-only link);
+# with --script a script on an emitter that passes behind a wall.
+add_executable(AuDemo tools/AuDemo/AuDemo.cpp tools/AuDemo/AuDemoBank.cpp tools/AuDemo/AuDemoScript.cpp)
 target_link_libraries(AuDemo PRIVATE eng_audio PkgConfig::AU_ORACLES)
 
 # Uncommitted stand-ins a developer keeps while a dependency is still being

@@ -10,8 +10,6 @@
 find_package(OpenSSL REQUIRED)
 find_package(ZLIB REQUIRED)
 pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
-# Xlib: the window tests close the client's windows as a window manager does.
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 
 # Benchmark baselines: pugixml and rapidxml for XML, RapidJSON and simdjson for
 # JSON, oneTBB for the job manager, Bullet's sweep and prune for the

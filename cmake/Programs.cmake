@@ -23,13 +23,15 @@ if(VARA_MAIN_TESTS)
                              VL_RUN_SCRIPT="${CMAKE_SOURCE_DIR}/tools/run.sh")
   # The run command's test runs the three programs it starts from this tree.
   add_dependencies(vara_main_tests Vl2 vl2-login-server vl2-content-server)
-  # The launcher window's fifty launches on a busy X server take minutes on a
-  # loaded machine: they have an entry of their own with room for that.
-  set(VARA_MAIN_WINDOW_LOOP MainLauncherWindowTest.OnABusyDesktopTheWindowAppearsEveryTimeAndStaysUntilClosed)
-  gtest_discover_tests(vara_main_tests DISCOVERY_MODE PRE_TEST TEST_FILTER "-${VARA_MAIN_WINDOW_LOOP}"
-                       PROPERTIES TIMEOUT 300)
-  add_test(NAME ${VARA_MAIN_WINDOW_LOOP} COMMAND vara_main_tests --gtest_filter=${VARA_MAIN_WINDOW_LOOP})
-  set_tests_properties(${VARA_MAIN_WINDOW_LOOP} PROPERTIES TIMEOUT 900)
+  # The launcher window's fifty launches on a busy X server, in five parts
+  # that mostly wait: one entry runs the parts side by side, each in a
+  # process and on a display of its own, with room for a loaded machine.
+  set(VARA_MAIN_WINDOW_LOOP Parts/MainLauncherWindowLoopTest)
+  vl_test_shards(vara_main_tests EXCLUDE ${VARA_MAIN_WINDOW_LOOP})
+  add_test(NAME vara_main_tests/${VARA_MAIN_WINDOW_LOOP}
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/Support/SideBySide.sh 5 $<TARGET_FILE:vara_main_tests>
+                   --gtest_filter=${VARA_MAIN_WINDOW_LOOP}.*)
+  set_tests_properties(vara_main_tests/${VARA_MAIN_WINDOW_LOOP} PROPERTIES TIMEOUT 900)
 endif()
 
 if(VL_FUZZ)
@@ -95,7 +97,7 @@ if(PRE_LAUNCHER_TESTS)
   target_compile_definitions(prelauncher_tests PRIVATE PRE_LAUNCHER_PROGRAM="$<TARGET_FILE:VL2PreLauncher>"
                              PRE_LAUNCHER_SKIN="${CMAKE_SOURCE_DIR}/PreLauncher/preskin/vl_prelauncher.xml")
   add_dependencies(prelauncher_tests VL2PreLauncher)
-  gtest_discover_tests(prelauncher_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+  vl_test_shards(prelauncher_tests)
 endif()
 
 # The set-up script asks dpkg about all its packages at once.

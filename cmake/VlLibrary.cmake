@@ -85,8 +85,7 @@ function(vl_library name)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} test_support ${ARG_TEST_DEPS})
     vl_test_program(${name}_tests)
-    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-                         PROPERTIES TIMEOUT 300)
+    vl_test_shards(${name}_tests)
   endif()
 
   if(benches)
@@ -163,13 +162,16 @@ endfunction()
 # A benchmark file holds both sides of its pairs; the peer's side is often a
 # header-only library (RapidJSON, rapidxml, the standard containers) compiled
 # right there. Benchmark programs are compiled as a user's release build would
-# compile that peer: -O2 without the C library's assertions, whatever the
-# configuration. The program's own assertions do not depend on NDEBUG and stay
-# on; its libraries keep the configuration's level (-O2 at the benchmark
-# configuration, tools/bench.sh). As in every -O2 build, the optimiser's flow
-# diagnostics do not stop it.
+# compile that peer: -O2 without the C library's assertions. The program's own
+# assertions do not depend on NDEBUG and stay on; its libraries keep the
+# configuration's level (-O2 at the benchmark configuration, tools/bench.sh).
+# As in every -O2 build, the optimiser's flow diagnostics do not stop it. The
+# tests' configuration (Check) measures nothing: there they only have to
+# build, at the test programs' -Og, which compiles them in four fifths of the
+# time.
 function(vl_bench_options target)
-  target_compile_options(${target} PRIVATE -O2 $<$<CXX_COMPILER_ID:GNU>:${VL_FLOW_WARNINGS}>)
+  target_compile_options(${target} PRIVATE $<IF:$<CONFIG:Check>,-Og,-O2>
+                         $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Check>>>:${VL_FLOW_WARNINGS}>)
   target_compile_definitions(${target} PRIVATE NDEBUG)
 endfunction()
 

@@ -6,4 +6,5 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 status=0
 python3 "$root/tools/modulemap.py" --check || status=1
 python3 "$root/tools/atomic-check.py" || status=1
+python3 "$root/tools/os-calls.py" || status=1
 exit $status

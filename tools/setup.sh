@@ -29,8 +29,9 @@ PACKAGES=(
   x11-apps
   # and netpbm turns those captures into PNG files
   netpbm
-  # Xlib: the window tests close the client's windows as a window manager
-  # does (libsdl2-dev brings it too, but the tests use it themselves)
+  # Xlib: the window thread waits on the X connection itself, and the window
+  # tests close the client's windows as a window manager does (libsdl2-dev
+  # brings it too, but the program and the tests use it themselves)
   libx11-dev
   # faketime sets a client's wall clock back for the test of a wrong clock
   faketime

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -125,7 +126,7 @@ bool CAudioBank::Poll() {
 
 CAudioBank* AuBankCreate(const char16_t* fileName, Token64 pool, unsigned row, uint32_t flags) {
     AU_ASSERT_AUDIO_THREAD();
-    CAudioBank* bank = s_bankPool.New();
+    TRef<CAudioBank> bank = TRef<CAudioBank>::Adopt(s_bankPool.New());
     if (AudioCachePoolExists(pool))
         bank->SetPool(pool);
     bank->SetKey(AU_CACHE_KIND_BANK, fileName, TOKEN64_INVALID, 0);
@@ -135,21 +136,18 @@ CAudioBank* AuBankCreate(const char16_t* fileName, Token64 pool, unsigned row, u
     const char16_t* known = BankKnownName(fileName, &size);
     if (!known) {
         AuTraceText("Could not load voice bank: %s", fileName);
-        bank->Release();
         return nullptr;
     }
     Token64 chosen = bank->GetPool();
-    if (size > 0x7FFFFFFF || !AudioCacheCanAllocate(static_cast<uint32_t>(size), (flags & 2) != 0, &chosen)) {
-        bank->Release();
+    if (size > 0x7FFFFFFF || !AudioCacheCanAllocate(static_cast<uint32_t>(size), (flags & 2) != 0, &chosen))
         return nullptr;
-    }
     bank->SetPool(chosen);
     if (size == 0)
-        return bank;  // nothing to read: a ready bank without lines
+        return bank.Detach();  // nothing to read: a ready bank without lines
     bank->m_bytes.SetCount(static_cast<unsigned>(size));
     AssetLoad(known, static_cast<uint32_t>(size), bank->m_bytes.Data(), nullptr, &bank->m_load,
               (flags & 1) ? LOAD_PRIORITY_HIGH : LOAD_PRIORITY_NORMAL, nullptr, nullptr);
-    return bank;
+    return bank.Detach();
 }
 
 // ---- The index ----

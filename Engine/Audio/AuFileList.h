@@ -51,6 +51,11 @@ public:
         m_position = 0;
     }
     uint32_t Hash() const { return m_hash; }
+    // Whether the list was made from this description (name, files, mode).
+    bool Matches(const AuFileListData& data) const {
+        return m_data.name == data.name && m_data.fileNameData == data.fileNameData &&
+               m_data.fileNameDataCount == data.fileNameDataCount && m_data.fileIterateMode == data.fileIterateMode;
+    }
 
 private:
     void PickWeighted();

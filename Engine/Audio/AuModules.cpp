@@ -8,10 +8,14 @@
 #include "Engine/Audio/AuCategories.h"
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuDucker.h"
+#include "Engine/Audio/AuEmitter.h"
 #include "Engine/Audio/AuHooks.h"
+#include "Engine/Audio/AuInstrument.h"
+#include "Engine/Audio/AuMetaSound.h"
 #include "Engine/Audio/AuMixer.h"
 #include "Engine/Audio/AuMusic.h"
 #include "Engine/Audio/AuMusicStack.h"
+#include "Engine/Audio/AuScript.h"
 #include "Engine/Audio/AuSettings.h"
 #include "Engine/Audio/AuVolume.h"
 
@@ -33,6 +37,9 @@ public:
         return data ? AuCategoryInfo{data->name, data->attenuation} : AuCategoryInfo{};
     }
     void SettingsUnload() override {
+        // Scripts play on the categories and busses the settings made.
+        Audio::AuScriptsShutdown();
+        Audio::AuEmittersShutdown();
         ClearMusicTrackers();
         AudioSettingsUnload();
         Audio::AuMusicClearExternals();
@@ -63,6 +70,27 @@ public:
         AudioCacheSetReserved(deviceMemory, soundMemory);
     }
     void CacheUpdate() override { AudioCacheUpdate(); }
+    void MidiUpdate() override { Audio::AuInstrumentsUpdate(); }
+    void MidiShutdown() override { Audio::AuInstrumentsShutdown(); }
+    unsigned MidiInputDevices(TArray<TString<char16_t>>* out) override {
+        TArray<Audio::AuMidiDeviceEntry> devices;
+        Audio::AuMidiListDevices(&devices);
+        out->Clear();
+        for (const Audio::AuMidiDeviceEntry& d : devices)
+            out->Add(d.name);
+        return out->Count();
+    }
+    // The emitters, then the scripts that play on them, with the engine's
+    // switches the metasounds read.
+    void ListenerAndEmittersUpdate() override {
+        Audio::CContextAudioThread& audio = AudioContextAudioThread();
+        Audio::MetaSoundEngineState& engine = Audio::MetaSoundEngine();
+        engine.soloCategory = audio.GetSoloCategory();
+        engine.noCategoryChecks = audio.GetNoCategoryLimit();
+        engine.quality = Audio::ContextGet().m_quality.load(std::memory_order_relaxed);
+        Audio::AuEmittersUpdate();
+        Audio::AuScriptsUpdate();
+    }
 
     void MusicReleaseDevice() override { MusicReleasePlayers(); }
     void CategoriesReleaseDevice() override { AuCategoriesReleaseGroups(); }

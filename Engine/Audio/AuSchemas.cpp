@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Engine/Audio/AuScriptData.h"
 #include "Engine/Audio/AuSettingsData.h"
 #include "Services/TempHeap/TempHeap.h"
 
@@ -257,6 +258,76 @@ constexpr PackFieldDef S_SETTINGS[] = {
 };
 PACK_SCHEMA_CHECK(AudioSettingsData, S_SETTINGS);
 
+// ---- Script files ----
+
+constexpr PackFieldDef S_HANDLER[] = {
+    PackField(PACK_FIELD_QWORD, "name"),
+    PackField(PACK_FIELD_DWORD, "flags"),
+    PackFieldRef(PACK_FIELD_ARRAY, "byteCode", PACK_SCHEMA_BYTE),
+    PackFieldEnd("HandlerData", 20),
+};
+PACK_SCHEMA_CHECK(HandlerData, S_HANDLER);
+
+constexpr PackFieldDef S_TRIGGER_MARKER[] = {
+    PackField(PACK_FIELD_QWORD, "cue"),
+    PackField(PACK_FIELD_QWORD, "end"),
+    PackField(PACK_FIELD_FLOAT, "time"),
+    PackField(PACK_FIELD_BYTE, "type"),
+    PackFieldEnd("TriggerMarkerData", 21),
+};
+PACK_SCHEMA_CHECK(TriggerMarkerData, S_TRIGGER_MARKER);
+
+constexpr PackFieldDef S_TRIGGER_KEY[] = {
+    PackField(PACK_FIELD_QWORD, "name"),
+    PackFieldRef(PACK_FIELD_ARRAY, "triggerMarker", S_TRIGGER_MARKER),
+    PackFieldEnd("TriggerKeyData", 16),
+};
+PACK_SCHEMA_CHECK(TriggerKeyData, S_TRIGGER_KEY);
+
+constexpr PackFieldDef S_META_SOUND[] = {
+    PackField(PACK_FIELD_QWORD, "category"),
+    PackField(PACK_FIELD_QWORD, "endCue"),
+    PackField(PACK_FIELD_QWORD, "name"),
+    PackField(PACK_FIELD_QWORD, "offsetBone"),
+    PackField(PACK_FIELD_QWORD, "playlistId"),
+    PackFieldRef(PACK_FIELD_ARRAY, "dsp", S_DSP),
+    PackFieldRef(PACK_FIELD_PTR, "attenuation", S_ATTENUATION),
+    PackFieldRef(PACK_FIELD_ARRAY, "fileName", S_FILE_NAME),
+    PackField(PACK_FIELD_FLOAT, "channelFadeIn"),
+    PackField(PACK_FIELD_FLOAT, "channelFadeOut"),
+    PackField(PACK_FIELD_FLOAT, "endCueOffset"),
+    PackField(PACK_FIELD_FLOAT, "fadeInTime"),
+    PackField(PACK_FIELD_FLOAT, "fadeOutTime"),
+    PackField(PACK_FIELD_FLOAT3, "positionOffset"),
+    PackField(PACK_FIELD_DWORD, "channelMax"),
+    PackField(PACK_FIELD_DWORD, "flags"),
+    PackField(PACK_FIELD_DWORD, "loopCount"),
+    PackFieldRef(PACK_FIELD_INLINE, "depth", S_DYNAMIC_PARAM),
+    PackFieldRef(PACK_FIELD_INLINE, "pan", S_DYNAMIC_PARAM),
+    PackFieldRef(PACK_FIELD_INLINE, "pitch", S_DYNAMIC_PARAM),
+    PackFieldRef(PACK_FIELD_INLINE, "pitchMS", S_DYNAMIC_PARAM),
+    PackFieldRef(PACK_FIELD_INLINE, "volume", S_DYNAMIC_PARAM),
+    PackFieldRef(PACK_FIELD_INLINE, "volumeMS", S_DYNAMIC_PARAM),
+    PackFieldRef(PACK_FIELD_INLINE, "initialDelay", S_RANGE),
+    PackFieldRef(PACK_FIELD_INLINE, "playLength", S_RANGE),
+    PackFieldRef(PACK_FIELD_INLINE, "positionOffsetAngle", S_RANGE),
+    PackFieldRef(PACK_FIELD_INLINE, "positionRange", S_RANGE),
+    PackFieldRef(PACK_FIELD_INLINE, "repeatCount", S_RANGE),
+    PackFieldRef(PACK_FIELD_INLINE, "repeatTime", S_RANGE),
+    PackFieldRef(PACK_FIELD_INLINE, "replayDelay", S_RANGE),
+    PackFieldRef(PACK_FIELD_INLINE, "startTimeOffset", S_RANGE),
+    PackField(PACK_FIELD_BYTE, "channelMode"),
+    PackField(PACK_FIELD_BYTE, "channelPriority"),
+    PackField(PACK_FIELD_BYTE, "fileIterateMode"),
+    PackField(PACK_FIELD_BYTE, "loopMode"),
+    PackField(PACK_FIELD_BYTE, "musicPriority"),
+    PackField(PACK_FIELD_BYTE, "playbackMode"),
+    PackField(PACK_FIELD_BYTE, "positionMode"),
+    PackField(PACK_FIELD_BYTE, "repeatTimeFrom"),
+    PackFieldEnd("MetaSoundData", 262),
+};
+PACK_SCHEMA_CHECK(MetaSoundData, S_META_SOUND);
+
 // Versions 0 to 28 are older than any file the program still reads.
 constexpr PackVersion SETTINGS_VERSIONS[] = {
     {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
@@ -269,6 +340,41 @@ constexpr PackVersion SETTINGS_VERSIONS[] = {
     {nullptr, nullptr, 0}, {S_SETTINGS, nullptr, 0},
 };
 static_assert(sizeof(SETTINGS_VERSIONS) / sizeof(SETTINGS_VERSIONS[0]) == AU_SETTINGS_VERSION + 1);
+
+constexpr PackFieldDef S_SCRIPT[] = {
+    PackField(PACK_FIELD_QWORD, "musicCue"),
+    PackField(PACK_FIELD_QWORD, "reverbOverride"),
+    PackField(PACK_FIELD_QWORD, "snapshot"),
+    PackFieldRef(PACK_FIELD_PTR, "audioSettings", S_SETTINGS),
+    PackFieldRef(PACK_FIELD_ARRAY, "handler", S_HANDLER),
+    PackFieldRef(PACK_FIELD_ARRAY, "metaSound", S_META_SOUND),
+    PackFieldRef(PACK_FIELD_ARRAY, "scriptRef", S_SCRIPT_REF),
+    PackFieldRef(PACK_FIELD_ARRAY, "triggerKey", S_TRIGGER_KEY),
+    PackFieldRef(PACK_FIELD_ARRAY, "property", S_PROPERTY),
+    PackField(PACK_FIELD_DWORD, "flags"),
+    PackField(PACK_FIELD_DWORD, "soundPoolCount"),
+    PackField(PACK_FIELD_FLOAT, "fadeInTime"),
+    PackField(PACK_FIELD_FLOAT, "soundPoolDelay"),
+    PackField(PACK_FIELD_FLOAT, "volume"),
+    PackField(PACK_FIELD_BYTE, "musicCuePriority"),
+    PackField(PACK_FIELD_BYTE, "musicMutePriority"),
+    PackField(PACK_FIELD_BYTE, "soundPoolMode"),
+    PackFieldEnd("ScriptFileData", 91),
+};
+PACK_SCHEMA_CHECK(ScriptFileData, S_SCRIPT);
+
+// Script files share the settings file's chunk code; only version 29 is read.
+constexpr PackVersion SCRIPT_VERSIONS[] = {
+    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
+    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
+    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
+    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
+    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
+    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
+    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
+    {nullptr, nullptr, 0}, {S_SCRIPT, nullptr, 0},
+};
+static_assert(sizeof(SCRIPT_VERSIONS) / sizeof(SCRIPT_VERSIONS[0]) == AU_SETTINGS_VERSION + 1);
 
 // ---- Bank index ----
 
@@ -431,6 +537,7 @@ bool AuRegister(IPackFile* pack, uint32_t code, unsigned count, const PackVersio
 }  // namespace
 
 const PackFieldDef* const AU_SCHEMA_SETTINGS = S_SETTINGS;
+const PackFieldDef* const AU_SCHEMA_SCRIPT = S_SCRIPT;
 const PackFieldDef* const AU_SCHEMA_BANK_INDEX = S_BANK_INDEX;
 const PackFieldDef* const AU_SCHEMA_BANK = S_BANK;
 const PackFieldDef* const AU_SCHEMA_SOUND = S_SOUND;
@@ -438,6 +545,9 @@ const PackFieldDef* const AU_SCHEMA_SOUND_V0 = S_SOUND_V0;
 
 bool AuRegisterSettingsVersions(IPackFile* pack) {
     return AuRegister(pack, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION + 1, SETTINGS_VERSIONS);
+}
+bool AuRegisterScriptVersions(IPackFile* pack) {
+    return AuRegister(pack, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION + 1, SCRIPT_VERSIONS);
 }
 bool AuRegisterBankIndexVersions(IPackFile* pack) {
     return AuRegister(pack, AU_CHUNK_BANK_INDEX, AU_BANK_INDEX_VERSION + 1, BANK_INDEX_VERSIONS);

@@ -26,6 +26,8 @@ constexpr unsigned AU_SOUND_VERSION = 2;
 
 // Root schemas of the newest versions.
 extern const PackFieldDef* const AU_SCHEMA_SETTINGS;
+// An audio script file: the same chunk code and version, a ScriptFileData root.
+extern const PackFieldDef* const AU_SCHEMA_SCRIPT;
 extern const PackFieldDef* const AU_SCHEMA_BANK_INDEX;
 extern const PackFieldDef* const AU_SCHEMA_BANK;
 extern const PackFieldDef* const AU_SCHEMA_SOUND;
@@ -35,6 +37,7 @@ extern const PackFieldDef* const AU_SCHEMA_SOUND_V0;
 // Each brings its chunk to the newest version; false when the file holds a
 // version newer than the program reads.
 bool AuRegisterSettingsVersions(IPackFile* pack);
+bool AuRegisterScriptVersions(IPackFile* pack);
 bool AuRegisterBankIndexVersions(IPackFile* pack);
 bool AuRegisterBankVersions(IPackFile* pack);
 bool AuRegisterSoundVersions(IPackFile* pack);

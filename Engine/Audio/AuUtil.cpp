@@ -2,6 +2,7 @@
 
 #include "Engine/Audio/AuUtil.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
@@ -17,6 +18,9 @@ struct AuClock {
 };
 
 constinit AuClock s_clock;
+// The total as other threads may read it (the clock itself is the audio
+// thread's).
+constinit std::atomic<float> s_publishedTotal{0.0f};
 constinit AuTimeProc s_timeProc = nullptr;
 constinit AuGlobalPropertyProc s_globalProperty = nullptr;
 
@@ -38,6 +42,7 @@ void AuTimeReset() {
     s_clock.base = AuTimeGetMs();
     s_clock.delta = 0.0f;
     s_clock.total = 0.0f;
+    s_publishedTotal.store(0.0f, std::memory_order_relaxed);
 }
 
 void AuTimeUpdate() {
@@ -53,10 +58,12 @@ void AuTimeUpdate() {
     s_clock.delta = delta;
     s_clock.base = now;
     s_clock.total += delta;
+    s_publishedTotal.store(s_clock.total, std::memory_order_relaxed);
 }
 
 float AuTimeGetDelta() { return s_clock.delta; }
 float AuTimeGetTotal() { return s_clock.total; }
+float AuTimeGetTotalAnyThread() { return s_publishedTotal.load(std::memory_order_relaxed); }
 
 float AuDbToLinear(float db) { return std::pow(10.0f, db / 20.0f); }
 

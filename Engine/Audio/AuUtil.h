@@ -20,6 +20,8 @@ void AuTimeReset();
 void AuTimeUpdate();
 float AuTimeGetDelta();
 float AuTimeGetTotal();
+// The total as of the audio thread's last update, from any thread.
+float AuTimeGetTotalAnyThread();
 // The clock the audio engine reads (milliseconds, wraps); tests replace it.
 using AuTimeProc = uint32_t (*)();
 void AuTimeSetSource(AuTimeProc proc);

@@ -1,7 +1,6 @@
 // The test sections of the diagnostic utility and the run that writes the log.
 
 #include <stdlib.h>
-#include <sys/utsname.h>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
@@ -72,10 +71,10 @@ bool SectionHeader(RunContext& run) {
     run.output->Clear();
     run.output->Printf("Tolmerin diagnostic utility [%u]\n\n", run.config.buildId);
     const PlatformOsVersion version = PlatformGetOsVersion();
-    utsname names = {};
-    uname(&names);
+    char release[65];
+    PlatformGetOsRelease(release, sizeof release);
     run.output->Printf("Windows version: %u.%u\nBuild %u\n%s\n\n", unsigned{version.major}, unsigned{version.minor},
-                       0u, names.release);
+                       0u, release);
     return true;
 }
 
@@ -221,17 +220,29 @@ bool WriteLog(const char16_t* logPath, const TString<char>& text) {
     return written;
 }
 
-uint16_t PortSetting(const char* name, uint16_t fallback) {
-    const char* text = getenv(name);
-    if (!text || !text[0])
+// The variable's value in UTF-8; empty when it is not set or too long to be
+// a host or a port.
+void EnvSetting(const char16_t* name, char (&text)[256]) {
+    char16_t value[256];
+    const unsigned length = EnvGetVariable(name, 256, value);
+    text[0] = 0;
+    if (length && length < 256)
+        StrConvertWideToUtf8(text, value, sizeof text);
+}
+
+uint16_t PortSetting(const char16_t* name, uint16_t fallback) {
+    char text[256];
+    EnvSetting(name, text);
+    if (!text[0])
         return fallback;
     const unsigned long value = strtoul(text, nullptr, 10);
     return value > 0 && value < 65536 ? static_cast<uint16_t>(value) : fallback;
 }
 
-void HostSetting(const char* name, const char* fallback, TString<char>* out) {
-    const char* text = getenv(name);
-    *out = text && text[0] ? text : fallback;
+void HostSetting(const char16_t* name, const char* fallback, TString<char>* out) {
+    char text[256];
+    EnvSetting(name, text);
+    *out = text[0] ? text : fallback;
 }
 
 }  // namespace
@@ -242,12 +253,12 @@ const char* DiagGetRowLabel(unsigned row) {
 }
 
 void DiagReadSettings(DiagConfig* config) {
-    HostSetting("VL_DIAG_HOST", "diag.vorlane.example", &config->diagHost);
-    HostSetting("VL_DIAG_TRACE_HOST", "trace.vorlane.example", &config->traceHost);
-    HostSetting("VL_DIAG_ECHO_HOST", "checkip.vorlane.example", &config->echoHost);
-    HostSetting("VL_DIAG_SERVICE_HOST", "", &config->serviceHost);
-    config->httpPort = PortSetting("VL_DIAG_HTTP_PORT", 80);
-    config->gamePort = PortSetting("VL_DIAG_GAME_PORT", 6112);
+    HostSetting(u"VL_DIAG_HOST", "diag.vorlane.example", &config->diagHost);
+    HostSetting(u"VL_DIAG_TRACE_HOST", "trace.vorlane.example", &config->traceHost);
+    HostSetting(u"VL_DIAG_ECHO_HOST", "checkip.vorlane.example", &config->echoHost);
+    HostSetting(u"VL_DIAG_SERVICE_HOST", "", &config->serviceHost);
+    config->httpPort = PortSetting(u"VL_DIAG_HTTP_PORT", 80);
+    config->gamePort = PortSetting(u"VL_DIAG_GAME_PORT", 6112);
 }
 
 bool DiagRunTests(const DiagConfig& config, const char16_t* logPath, DiagCancel* cancel, IDiagProgress* progress) {

@@ -281,6 +281,10 @@ void InputSetDestroyProc(InputDestroyProc proc);
 void InputDestroyWindow(uint32_t window);
 // Asks the pump to report a quit.
 void InputPostQuit();
+// Called before SDL's video starts. On an X display, an error about a
+// window the program has destroyed is logged and ignored; any other still
+// ends the process, as Xlib's own handler does.
+void InputPrepareVideo();
 
 // ---- Queue inspection (tests) ----
 unsigned InputQueueCount();

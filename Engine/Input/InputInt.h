@@ -19,5 +19,15 @@ bool InputSysHasFocusWindow();
 // The screen size, for absolute raw motion.
 void InputSysGetScreenSize(int32_t* width, int32_t* height);
 
+// The X connection of a window on the X11 driver, null on any other.
+struct SDL_Window;
+void* InputX11Connection(SDL_Window* window);
+// Remembers that the program destroys the window: Xlib's errors about it
+// are then logged and ignored.
+void InputX11NoteDestroyed(SDL_Window* window);
+// Sends the connection's buffered requests; the descriptor a wait for its
+// next event sleeps on, or -1 when events are queued already.
+int InputX11PrepareWait(void* connection);
+
 // The queue's bookkeeping for mouse look: drops queued mouse moves.
 void InputQueueRemoveMessages(uint32_t message);

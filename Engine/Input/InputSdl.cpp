@@ -8,6 +8,8 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Handle.h"
+#include "Core/Platform/Common/Time.h"
 #include "Engine/Input/Ime.h"
 #include "Engine/Input/Input.h"
 #include "Engine/Input/InputInt.h"
@@ -26,6 +28,17 @@ constinit InputDestroyProc s_destroyProc = nullptr;
 std::atomic<uint32_t> s_userEvent{0};
 // The system asked the program to quit (SDL_QUIT), whichever pump took it.
 constinit std::atomic<bool> s_systemQuit{false};
+
+// What wakes a window thread waiting on an X display when another thread
+// posts (an eventfd, made with the first such wait and kept for the
+// process); -1 before.
+//
+// SDL's own wait would be woken by an X message that another thread sends to
+// the window the wait names, over a second connection: the window thread may
+// destroy that window meanwhile, and the server, which orders the two
+// connections as it likes, then answers the message with BadWindow, which
+// Xlib's handler turns into the end of the process.
+constinit std::atomic<int> s_wakeFd{-1};
 
 constexpr unsigned MESSAGES_PER_EVENT = 8;
 
@@ -258,9 +271,64 @@ SDL_Window* FocusWindow() {
 
 bool VideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
+// Tells a waiting window thread that something was posted.
+void WakeWaiter() {
+    const int fd = s_wakeFd.load(std::memory_order_acquire);
+    if (fd >= 0)
+        FdWakeRaise(fd);
+}
+
+int WakeFd() {
+    int fd = s_wakeFd.load(std::memory_order_acquire);
+    if (fd >= 0)
+        return fd;
+    const int made = FdWakeOpen();
+    if (made < 0)
+        return -1;
+    fd = -1;
+    if (s_wakeFd.compare_exchange_strong(fd, made, std::memory_order_acq_rel, std::memory_order_acquire))
+        return made;
+    FdClose(made);
+    return fd;
+}
+
+// The X connection of the program's windows; null when they are not on X11.
+void* X11Connection() {
+    if (!s_procs)
+        return nullptr;
+    for (const WindowProcEntry& entry : *s_procs) {
+        if (SDL_Window* window = SDL_GetWindowFromID(entry.window))
+            return InputX11Connection(window);
+    }
+    return nullptr;
+}
+
+// Waits for an event on the X connection or a post from another thread, as
+// SDL's wait does, but with no X request that names a window.
+bool WaitOnX11(void* connection, int wake, uint32_t timeoutMs) {
+    const uint32_t start = TimeGetMs();
+    for (;;) {
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+            return true;
+        const int display = InputX11PrepareWait(connection);
+        if (display < 0)
+            continue;
+        const uint32_t elapsed = TimeGetMs() - start;
+        if (elapsed >= timeoutMs)
+            return false;
+        const int fds[2] = {display, wake};
+        if (FdWaitReadable(fds, 2, timeoutMs - elapsed) & 2)
+            FdWakeClear(wake);
+    }
+}
+
 }  // namespace
 
 void InputSetWindowProc(uint32_t window, InputWindowProc proc) {
+    // A window loses its procedure as it is destroyed.
+    if (!proc && VideoUp())
+        InputX11NoteDestroyed(SDL_GetWindowFromID(window));
     TArray<WindowProcEntry>& procs = Procs();
     for (unsigned i = 0; i < procs.Count(); ++i) {
         if (procs[i].window == window) {
@@ -285,13 +353,17 @@ bool InputPostWindowMessage(uint32_t window, uint32_t message, uint32_t wParam, 
     event.user.code = static_cast<int32_t>(message);
     event.user.data1 = reinterpret_cast<void*>(static_cast<uintptr_t>(wParam));
     event.user.data2 = reinterpret_cast<void*>(static_cast<uintptr_t>(lParam));
-    return SDL_PushEvent(&event) == 1;
+    if (SDL_PushEvent(&event) != 1)
+        return false;
+    WakeWaiter();
+    return true;
 }
 
 void InputPostQuit() {
     SDL_Event event = {};
     event.type = SDL_QUIT;
-    SDL_PushEvent(&event);
+    if (SDL_PushEvent(&event) == 1)
+        WakeWaiter();
 }
 
 void InputSetDestroyProc(InputDestroyProc proc) { s_destroyProc = proc; }
@@ -306,6 +378,12 @@ bool InputTakeSystemQuit() { return s_systemQuit.exchange(false, std::memory_ord
 bool InputWaitMessage(uint32_t timeoutMs) {
     if (!VideoUp() && !SDL_WasInit(SDL_INIT_EVENTS))
         return false;
+    if (timeoutMs) {
+        void* connection = X11Connection();
+        const int wake = connection ? WakeFd() : -1;
+        if (wake >= 0)
+            return WaitOnX11(connection, wake, timeoutMs);
+    }
     return SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs)) == 1;
 }
 

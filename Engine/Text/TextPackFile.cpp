@@ -3,6 +3,7 @@
 // its tables and string cache at them.
 
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Engine/Text/TextCache.h"
 #include "Engine/Text/TextPackSchema.h"
@@ -50,15 +51,13 @@ bool Open(TextPackSlot* slot, TextPackKind kind, uint32_t fileId) {
     char16_t name[FILE_ID_PATH_CHARS];
     FileConvertIdToPath(fileId, 0, name);
     uint32_t type = 0;
-    IPackFile* pack = PackFileLoad(name, PACKFILE_CREATE_READ_ONLY, &type);
+    TRef<IPackFile> pack = TRef<IPackFile>::Adopt(PackFileLoad(name, PACKFILE_CREATE_READ_ONLY, &type));
     if (!pack)
         return false;
-    const void* data = TextPackLockChunk(pack, type, kind, fileId);
-    if (!data) {
-        pack->Release();
+    const void* data = TextPackLockChunk(pack.Get(), type, kind, fileId);
+    if (!data)
         return false;
-    }
-    slot->pack = pack;
+    slot->pack = pack.Detach();
     slot->fileId = fileId;
     slot->data = data;
     return true;

@@ -56,6 +56,7 @@ bool InitVideo(const char* driver) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (driver)
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    InputPrepareVideo();
     const bool open = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0;
     if (driver)
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
@@ -157,11 +158,9 @@ void Paint(WinWindowSlot* slot) {
 }
 
 // The windows whose timer ticks, under s_tickLock. A tick runs on SDL's
-// timer thread, and its post wakes a waiting pump through a message to the
-// window on the X server: one that reaches the server after the window went
-// is an X error, which ends the process (status 1, after a clean close). A
-// tick posts only while its window is here, and a window goes only once no
-// tick is posting to it.
+// timer thread: it posts only while its window is here, and a window goes
+// only once no tick is posting to it, so no timer message outlives its
+// window.
 constexpr unsigned WIN_TICKING_MAX = 32;
 constinit CCriticalSection s_tickLock;
 constinit uint32_t s_ticking[WIN_TICKING_MAX] = {};

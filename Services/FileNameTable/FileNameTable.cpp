@@ -10,6 +10,7 @@
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -135,7 +136,8 @@ void Load(uint32_t programId) {
     }
     uint32_t size = 0;
     const void* bytes = FileLock(handle, &size);
-    IPackFile* pack = bytes && PackFileGetType(size, bytes) == TABLE_TYPE ? PackFileCreate(0, size, bytes) : nullptr;
+    const TRef<IPackFile> pack = TRef<IPackFile>::Adopt(
+        bytes && PackFileGetType(size, bytes) == TABLE_TYPE ? PackFileCreate(0, size, bytes) : nullptr);
     if (bytes)
         FileUnlock(handle, bytes);
     FileHandleRelease(handle);
@@ -148,14 +150,11 @@ void Load(uint32_t programId) {
     if (!data) {
         LogPrintfAtA(LOG_ERROR, __FILE__, __LINE__, "FileNameTable failed to initialize, file (%S) may be corrupt.",
                      path);
-        if (pack)
-            pack->Release();
         return;
     }
     NameTable* table = MemNew<NameTable>(MemCategoryGetPackfile());
     Collect(table, data);
     pack->UnlockChunk(TABLE_CHUNK);
-    pack->Release();
     s_nameTable = table;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Services/Packfile/PfPackFile.h"
@@ -218,10 +219,9 @@ bool PackFileStripImage(const char16_t* name, uint32_t bytes, const void* data, 
         LogPrintfA(LOG_ERROR, "File '%S' is not a valid PackFile.", name ? name : u"");
         return false;
     }
-    CPackFile* pack = MemNew<CPackFile>(PfCategory(MEM_CATEGORY_INVALID), 0u, uint8_t{1}, MEM_CATEGORY_INVALID,
-                                        platform);
+    const TRef<CPackFile> pack = TRef<CPackFile>::Adopt(
+        MemNew<CPackFile>(PfCategory(MEM_CATEGORY_INVALID), 0u, uint8_t{1}, MEM_CATEGORY_INVALID, platform));
     if (!pack->LoadImage(bytes, static_cast<const uint8_t*>(data))) {
-        pack->Release();
         LogPrintfA(LOG_ERROR, "File '%S' is not a valid PackFile.", name ? name : u"");
         return false;
     }
@@ -230,7 +230,6 @@ bool PackFileStripImage(const char16_t* name, uint32_t bytes, const void* data, 
     const bool stripped = pack->Strip(resolver, name, filterCount, filters);
     if (stripped)
         pack->WriteToBuffer(outBuffer, PACK_BITNESS_DEFAULT);
-    pack->Release();
     return stripped;
 }
 

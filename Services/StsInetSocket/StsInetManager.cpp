@@ -1,6 +1,7 @@
 // The STS manager: its identity, transactions with their ids, time-outs
 // and cancels, the delivery of replies in sequence, and the timer.
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -20,6 +21,8 @@
 #include "Services/StsLib/StsMain.h"
 
 namespace {
+
+std::atomic<uint32_t> s_cancelDelayMs{STS_INET_CANCEL_MS};
 
 // The links sit at fixed places of a record with arrays: offsetof is
 // well defined for it on this compiler.
@@ -65,6 +68,9 @@ bool MgrCallResult(StsInetTrans* txn, IStsInetTransNotify* notify, const StsErro
 }
 
 }  // namespace
+
+void StsInetSetCancelDelay(uint32_t ms) { s_cancelDelayMs.store(ms, std::memory_order_relaxed); }
+uint32_t StsInetGetCancelDelay() { return s_cancelDelayMs.load(std::memory_order_relaxed); }
 
 void StsInetLocalAddressText(char* out, unsigned chars) {
     NetAddress local;
@@ -263,7 +269,7 @@ void CStsInetManager::Unlink(StsInetTrans* txn) {
 void CStsInetManager::CancelLocked(StsInetTrans* txn) {
     Unlink(txn);
     txn->cancelled = true;
-    Schedule(txn, STS_INET_CANCEL_MS);
+    Schedule(txn, StsInetGetCancelDelay());
 }
 
 // Under the lock.
@@ -514,7 +520,7 @@ void CStsInetManager::Disconnect() {
         if (txn->table && !txn->busy)
             CancelLocked(txn);
     }
-    DropQueueLocked(STS_INET_CANCEL_MS);
+    DropQueueLocked(StsInetGetCancelDelay());
     const uint32_t now = TimeGetMs();
     for (StsInetPartial* partial : m_partials)
         partial->expiry = now;

@@ -101,6 +101,9 @@ constexpr uint32_t STS_INET_PROGRAM_THIS = 111;
 
 // Times (ms).
 constexpr uint32_t STS_INET_CANCEL_MS = 3000;        // a cancelled transaction ends as a time-out after this
+// A test against its own loopback peer may end cancelled transactions sooner.
+void StsInetSetCancelDelay(uint32_t ms);
+uint32_t StsInetGetCancelDelay();
 constexpr uint32_t STS_INET_PARTIAL_MS = 30000;      // a partial message waits this long for its other pieces
 constexpr uint32_t STS_INET_STOPPING_TIMEOUT_MS = 30000;
 

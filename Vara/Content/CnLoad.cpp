@@ -6,6 +6,7 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Bytes.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -69,9 +70,9 @@ void CloseFiles(TArray<CnOpenFile>* open) {
 
 // The pack file over an image whose header was checked, with its chunk locked.
 bool OpenImage(const void* data, uint32_t size, const char* display, CnOpenFile* out) {
-    IPackFile* pack = PackFileGetType(size, data)
-                          ? PackFileCreateEx(PACKFILE_CREATE_READ_ONLY, size, data, 1, MemCategoryGetContent())
-                          : nullptr;
+    TRef<IPackFile> pack = TRef<IPackFile>::Adopt(
+        PackFileGetType(size, data) ? PackFileCreateEx(PACKFILE_CREATE_READ_ONLY, size, data, 1, MemCategoryGetContent())
+                                    : nullptr);
     if (!pack) {
         LogPrintfA(LOG_ERROR, "Failed to create IPackFile for content pack file: '%s'", display);
         return false;
@@ -84,11 +85,10 @@ bool OpenImage(const void* data, uint32_t size, const char* display, CnOpenFile*
             chunk = pack->LockChunk(CONTENT_PACK_CHUNK, 0, &bytes);
     }
     if (!chunk) {
-        pack->Release();
         LogPrintfA(LOG_ERROR, "Failed to obtain read-lock on content pack file: '%s'", display);
         return false;
     }
-    out->pack = pack;
+    out->pack = pack.Detach();
     out->chunk = static_cast<const PackContent*>(chunk);
     return true;
 }

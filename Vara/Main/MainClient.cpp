@@ -1,8 +1,6 @@
 // The client main function: the roads of a start and the services that
 // must exist before the client context thread runs.
 
-#include <signal.h>
-
 #include <atomic>
 
 #include "Core/Basics/Str.h"
@@ -12,6 +10,7 @@
 #include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Path.h"
+#include "Core/Platform/Common/Platform.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Error/Linux/ErrLinux.h"
@@ -22,6 +21,7 @@
 #include "Services/File3/File.h"
 #include "Services/JobManager/JobManager.h"
 #include "Services/LaunchExe/LaunchExe.h"
+#include "Services/StsLib/StsSocket.h"
 #include "Services/MessageBox/MbDlg.h"
 #include "Services/Log/LogProduct.h"
 #include "Services/ScratchCollection/ScReflection.h"
@@ -294,12 +294,29 @@ void ClientTellEnd(const char* why) {
 
 void ClientOnStopSignal(int signal) {
     s_stopSignal.store(signal, std::memory_order_release);
-    ClientTellEnd(signal == SIGINT    ? "stopped by SIGINT"
-                  : signal == SIGTERM ? "stopped by SIGTERM"
-                                      : "stopped by a signal");
+    char why[32] = "stopped by a signal";
+    if (const char* name = PlatformGetStopSignalName(signal))
+        StrPrintf(why, sizeof why, "stopped by %s", name);
+    ClientTellEnd(why);
     LogPrintf(LOG_PERF, u"Stopped by signal %d.", signal);
     EvtQuit();
 }
+
+namespace {
+
+// VL_STS_RETRY_MS: a shorter spacing between reconnects of the portal and
+// login links, for runs against loopback servers (100 to 5000 ms; anything
+// else keeps the 5000 ms the servers expect).
+void ClientReadReconnectSpacing() {
+    char16_t value[16] = {};
+    const unsigned length = EnvGetVariable(u"VL_STS_RETRY_MS", 16, value);
+    const char16_t* end = value;
+    const uint32_t ms = length && length < 16 ? StrToUnsigned(value, &end, 10) : 0;
+    if (!*end && ms >= 100 && ms <= STS_SOCKET_RETRY_MS)
+        StsSocketSetRetrySpacing(ms);
+}
+
+}  // namespace
 
 void ClientMain() {
     char16_t folder[CLIENT_PATH_CHARS];
@@ -314,6 +331,7 @@ void ClientMain() {
     // The account password of the command line's login comes from a private
     // file, never from the command line itself.
     ParamReadPasswordFile();
+    ClientReadReconnectSpacing();
     char16_t module[ENV_MAX_PATH];
     EnvGetModuleFileName(ENV_MAX_PATH, module);
     CrashSetAppName(PathGetFileNamePtr(module));

@@ -1,8 +1,5 @@
-#include <unistd.h>
-
-#include <cstdio>
-
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Platform.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Engine/Dialog/Dialog.h"
@@ -23,7 +20,7 @@ int main(int argc, char** argv) {
     // vector follows them.
     CrashSetArguments(argc, argv);
     if (MainOptionsWantHelp(argc, argv)) {
-        MainOptionsWriteUsage(STDOUT_FILENO);
+        MainOptionsWriteUsage(CONSOLE_OUT);
         return 0;
     }
     // Before any thread starts: every thread inherits the blocked signals.
@@ -31,16 +28,15 @@ int main(int argc, char** argv) {
     MainCliStartup();
     char bad[128];
     if (!MainOptionsCheck(argc, argv, bad, sizeof bad)) {
-        std::fprintf(stderr, "Vl2: unknown option: %s\n", bad);
-        std::fflush(stderr);
-        MainOptionsWriteUsage(STDERR_FILENO);
+        ConsoleLine(CONSOLE_ERROR, "Vl2: unknown option: %s", bad);
+        MainOptionsWriteUsage(CONSOLE_ERROR);
         StartupRunExitList();
         return MAIN_EXIT_USAGE;
     }
     // "-gfx null|gl" picks the graphics back end; a name that is none of
     // them leaves no back end at all rather than another one.
     if (!D3d9SelectBackEndFromArgs(argc, argv)) {
-        std::fprintf(stderr, "Vl2: -gfx takes one of: gl, null\n");
+        ConsoleLine(CONSOLE_ERROR, "Vl2: -gfx takes one of: gl, null");
         StartupRunExitList();
         return MAIN_EXIT_USAGE;
     }

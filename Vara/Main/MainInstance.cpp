@@ -1,12 +1,11 @@
 #include "Vara/Main/MainInstance.h"
 
-#include <unistd.h>
-
 #include <new>
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/NamedMutex.h"
+#include "Core/Platform/Common/Process.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ bool WindowMutexCheck(const char16_t* title, bool* timedOut) {
     // The other client's window stands for the process that holds the lock.
     for (uint32_t waited = 0; waited < INSTANCE_WAIT_MS; waited += INSTANCE_STEP_MS) {
         const uint32_t holder = s_instance->FindHolder();
-        if (holder && holder != static_cast<uint32_t>(getpid())) {
+        if (holder && holder != ProcessGetCurrentId()) {
             LogPrintfA(LOG_PERF, "Another client runs (process %u).", holder);
             return true;
         }

@@ -1,7 +1,7 @@
 #include "Vara/Main/MainOptions.h"
 
 #include "Core/Basics/Str.h"
-#include "Core/Platform/Common/Handle.h"
+#include "Core/Platform/Common/Console.h"
 #include "Services/Cmd/Cmd.h"
 #include "Vara/Param/Param.h"
 
@@ -22,9 +22,9 @@ struct OptionCheck {
     bool failed;
 };
 
-void OptionWrite(int fd, const char* text, int length) {
+void OptionWrite(ConsoleStream stream, const char* text, int length) {
     if (length > 0)
-        FdWriteAll(fd, text, static_cast<size_t>(length));
+        ConsoleWrite(stream, text, static_cast<size_t>(length));
 }
 
 const char* OptionValueHint(uint32_t flags) {
@@ -92,9 +92,9 @@ bool MainOptionsWantHelp(int argc, const char* const* argv) {
     return false;
 }
 
-void MainOptionsWriteUsage(int fd) {
+void MainOptionsWriteUsage(ConsoleStream stream) {
     char line[OPTION_LINE_BYTES];
-    OptionWrite(fd, line,
+    OptionWrite(stream, line,
                 StrPrintf(line, sizeof line,
                           "Usage: Vl2 [options]\n"
                           "Options (names in any case; a value follows after a space, '=' or ':'):\n"));
@@ -105,9 +105,9 @@ void MainOptionsWriteUsage(int fd) {
             continue;
         char name[OPTION_NAME_BYTES];
         StrConvertWideToUtf8(name, defs[i].name, sizeof name);
-        OptionWrite(fd, line, StrPrintf(line, sizeof line, "  -%s%s\n", name, OptionValueHint(defs[i].flags)));
+        OptionWrite(stream, line, StrPrintf(line, sizeof line, "  -%s%s\n", name, OptionValueHint(defs[i].flags)));
     }
-    OptionWrite(fd, line, StrPrintf(line, sizeof line, "  -gfx <gl|null>\n  -h, --help\n"));
+    OptionWrite(stream, line, StrPrintf(line, sizeof line, "  -gfx <gl|null>\n  -h, --help\n"));
 }
 
 bool MainOptionsCheck(int argc, const char* const* argv, char* bad, unsigned bytes) {

@@ -3,13 +3,15 @@
 // table's named options, and -gfx, which the graphics factory reads
 // itself), and the check that every argument is one of them.
 
+#include "Core/Platform/Common/Console.h"
+
 // The exit status of a command line the program does not understand.
 constexpr int MAIN_EXIT_USAGE = 2;
 
 // Whether an argument asks for the usage lines ("-h", "--help", "-help").
 bool MainOptionsWantHelp(int argc, const char* const* argv);
-// Writes the usage lines to the descriptor.
-void MainOptionsWriteUsage(int fd);
+// Writes the usage lines to the terminal's output or error stream.
+void MainOptionsWriteUsage(ConsoleStream stream);
 // True when every argument is an option of the table, a value of one, or
 // -gfx with its back end; else false with the first argument that is not
 // in bad (cut to bytes). A command line that holds an address of the

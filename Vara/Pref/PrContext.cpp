@@ -1,5 +1,6 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Common/Prop.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -229,15 +230,13 @@ bool CPrefContext::ImportLocation(EPrefLocation location, const void* data, uint
         loc.flags |= LOCATION_PREFRESET_USED;
         return false;
     }
-    IPackFile* pack = PackFileCreate(0, size, data);
+    TRef<IPackFile> pack = TRef<IPackFile>::Adopt(PackFileCreate(0, size, data));
     if (!pack)
         return false;
     unsigned count = 0;
     const PrefRegistration* registrations = PrefGetRegistrations(location, &count);
-    if (!pack->CanFilter(count, registrations)) {
-        pack->Release();
+    if (!pack->CanFilter(count, registrations))
         return false;
-    }
     // A chunk whose stored values cannot be carried to the current version
     // goes, so that its owner keeps its defaults rather than reading zeros.
     for (unsigned i = 0; i < count; ++i) {
@@ -251,7 +250,7 @@ bool CPrefContext::ImportLocation(EPrefLocation location, const void* data, uint
     pack->Filter(count, registrations, nullptr);
     if (loc.pack)
         loc.pack->Release();
-    loc.pack = pack;
+    loc.pack = pack.Detach();
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "PreLauncher/PreLauncher.h"
 #include "tests/Support/TestCommand.h"
 #include "tests/Support/TestDisplay.h"
+#include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tests/Support/TestText.h"
@@ -175,12 +176,7 @@ std::string FindWindow(bool onlyVisible) {
 
 bool WaitForFocus(const std::string& window) {
     // A safety net only: the raise takes a few milliseconds.
-    for (int i = 0; i < 3000; ++i) {
-        if (Shell("xdotool getwindowfocus 2>/dev/null") == window)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return TestWaitUntil([&] { return Shell("xdotool getwindowfocus 2>/dev/null") == window; }, 30000);
 }
 
 class PreLauncherProgramTest : public testing::Test {

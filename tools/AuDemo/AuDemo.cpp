@@ -6,6 +6,7 @@
 //   AuDemo --out demo.wav [--seconds 4]
 //   AuDemo --play [--seconds 4]
 //   AuDemo --bank --out bank.wav [--seconds 8]   (see AuDemoBank.cpp)
+//   AuDemo --script --out script.wav [--seconds 8] (see AuDemoScript.cpp)
 
 #include <cmath>
 #include <cstdio>
@@ -90,7 +91,7 @@ bool AuDemoWriteWav(const char* utf8Path, const std::vector<float>& stereo) {
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: AuDemo [--bank] --play | --out FILE.wav  [--seconds N]\n");
+    std::fprintf(stderr, "usage: AuDemo [--bank | --script] --play | --out FILE.wav  [--seconds N]\n");
     return 2;
 }
 
@@ -100,12 +101,15 @@ int main(int argc, char** argv) {
     const char* outPath = nullptr;
     bool play = false;
     bool bank = false;
+    bool script = false;
     double seconds = 0.0;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--play"))
             play = true;
         else if (!std::strcmp(argv[i], "--bank"))
             bank = true;
+        else if (!std::strcmp(argv[i], "--script"))
+            script = true;
         else if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
             outPath = argv[++i];
         else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
@@ -114,7 +118,7 @@ int main(int argc, char** argv) {
             return Usage();
     }
     if (seconds == 0.0)
-        seconds = bank ? 8.0 : 4.0;
+        seconds = bank || script ? 8.0 : 4.0;
     if (play == (outPath != nullptr) || !(seconds > 0.0 && seconds <= 600.0))
         return Usage();
 
@@ -132,6 +136,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "AuDemo: no sound device; playing silently\n");
     if (bank)
         return AuDemoBankRun(play, outPath, seconds);
+    if (script)
+        return AuDemoScriptRun(play, outPath, seconds);
 
     CArpeggio arpeggio;
     AuSource* source = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 // The audio demo's shared pieces.
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 // A 16-bit stereo 48 kHz WAV file, written through the platform file layer.
@@ -8,3 +10,16 @@ bool AuDemoWriteWav(const char* utf8Path, const std::vector<float>& stereo);
 // The settings and bank demo: a snapshot change and a music cross-fade, to
 // the device (play) or a WAV file. The device is started; returns the exit code.
 int AuDemoBankRun(bool play, const char* outPath, double seconds);
+// An emitter moving behind a wall while a script plays on it: its occlusion
+// printed each second and heard as a duller, quieter sound.
+int AuDemoScriptRun(bool play, const char* outPath, double seconds);
+
+// Shared by the demos: files held in memory behind the asset layer, a tone
+// as a sound file, the demo's settings file, and the engine's clock following
+// the rendered audio when writing a file.
+void AuDemoUseMemoryFiles();
+void AuDemoPutFile(const std::u16string& path, std::vector<uint8_t> bytes);
+std::vector<uint8_t> AuDemoToneFile(double seconds, const std::vector<double>& notes);
+std::vector<uint8_t> AuDemoSettingsFile();
+void AuDemoFollowRenderedClock();
+void AuDemoAddRendered(uint32_t ms);

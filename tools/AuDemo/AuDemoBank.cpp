@@ -341,6 +341,22 @@ private:
 
 }  // namespace
 
+// ---- Pieces the script demo shares ----
+
+void AuDemoUseMemoryFiles() { AssetSetBackend(DemoGetInfo, DemoLoad, nullptr, nullptr, nullptr); }
+
+void AuDemoPutFile(const std::u16string& path, std::vector<uint8_t> bytes) { s_files[path] = std::move(bytes); }
+
+std::vector<uint8_t> AuDemoToneFile(double seconds, const std::vector<double>& notes) {
+    return SoundFile(Tone(seconds, notes, false));
+}
+
+std::vector<uint8_t> AuDemoSettingsFile() { return SettingsFile(); }
+
+void AuDemoFollowRenderedClock() { AuTimeSetSource(RenderedClock); }
+
+void AuDemoAddRendered(uint32_t ms) { s_renderedMs += ms; }
+
 int AuDemoBankRun(bool play, const char* outPath, double seconds) {
     IAudioDevice* device = AudioDeviceGet();
     AuSetAudioThread(ThreadGetCurrentId());

@@ -3,6 +3,7 @@
 // a function with several early exits releases nothing by hand.
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 // Closes a file descriptor (any kind: file, socket, pipe, eventfd). Never
@@ -16,6 +17,17 @@ bool FdWriteAll(int fd, const void* data, size_t bytes);
 // One read of at most `bytes` bytes, repeated after an interruption: the
 // bytes read, 0 at the end, -1 when the read failed (errno set).
 ptrdiff_t FdRead(int fd, void* data, size_t bytes);
+
+// A wake signal that a wait on descriptors sees (an eventfd): any thread
+// raises it; the waiting thread finds its descriptor readable and clears it.
+// -1 when the system has none to give.
+int FdWakeOpen();
+void FdWakeRaise(int fd);
+void FdWakeClear(int fd);
+// Waits until one of the descriptors (at most 32) can be read, or the
+// milliseconds pass; a signal cuts the wait short. The ready descriptors as
+// a mask, bit i for fds[i]; 0 when none is.
+uint32_t FdWaitReadable(const int* fds, unsigned count, uint32_t timeoutMs);
 
 // Owns one file descriptor; closes it on scope exit. -1 is "none".
 class CFd {

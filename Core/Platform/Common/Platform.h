@@ -35,6 +35,8 @@ bool PlatformIsExitSignaled();
 // start (the signals keep their default action then).
 using PlatformStopProc = void (*)(int signal);
 bool PlatformCatchStopSignals(PlatformStopProc onStop);
+// "SIGINT" or "SIGTERM" for a stop signal's number; null for any other.
+const char* PlatformGetStopSignalName(int signal);
 
 // ---- Performance counters ----
 //

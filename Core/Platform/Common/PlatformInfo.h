@@ -67,6 +67,9 @@ struct PlatformOsVersion {
     uint16_t servicePackMinor;
 };
 PlatformOsVersion PlatformGetOsVersion();
+// The kernel's release text ("6.1.0-18-amd64"), cut to the buffer; empty
+// when it cannot be read.
+void PlatformGetOsRelease(char* buffer, unsigned bytes);
 bool PlatformParseOsRelease(const char* release, PlatformOsVersion* version);
 // A 32-bit process on a 64-bit kernel.
 bool PlatformIsWow64();

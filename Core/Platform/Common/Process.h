@@ -77,3 +77,6 @@ bool ProcessCreatePipe(CFd* readEnd, CFd* writeEnd);
 // and no buffered output, for a refusal that must not run the client's
 // teardown.
 [[noreturn]] void ProcessExitNow(int code);
+
+// This process's id.
+uint32_t ProcessGetCurrentId();

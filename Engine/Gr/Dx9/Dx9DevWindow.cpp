@@ -171,6 +171,7 @@ bool DxWindowProc(uint32_t window, uint32_t message, uint32_t wParam, uint32_t l
 }
 
 bool DxCreateWindow(DxContext* context) {
+    InputPrepareVideo();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         LogPrintfA(LOG_ERROR, "Direct3D 9: no video for the device window: %s", SDL_GetError());
         return false;

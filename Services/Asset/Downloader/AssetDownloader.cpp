@@ -1,5 +1,7 @@
 #include "Services/Asset/Downloader/AssetDownloader.h"
 
+#include <atomic>
+
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Log.h"
@@ -16,6 +18,9 @@
 #include "Services/Timer/Timer.h"
 
 namespace {
+
+std::atomic<uint32_t> s_retryStepMs{DOWNLOAD_RETRY_STEP_MS};
+std::atomic<uint32_t> s_resetDelayMs{DOWNLOAD_RESET_DELAY_MS};
 
 constexpr int32_t DOWNLOAD_PASS_MS = 10;
 constexpr unsigned DOWNLOAD_ADMISSION_LIMITS[DOWNLOAD_QUEUES] = {32, 24, 12, 8, 6, 6};
@@ -203,7 +208,7 @@ void QueueCheckRequester(DownloadQueue& queue) {
         AssetHttpReset();
         queue.resetDeadline = 0;
     } else if (!queue.resetDeadline && AssetHttpIsFailed()) {
-        queue.resetDeadline = now + DOWNLOAD_RESET_DELAY_MS;
+        queue.resetDeadline = now + AssetDownloaderGetResetDelay();
         if (!queue.resetDeadline)
             queue.resetDeadline = 1;
     }
@@ -260,6 +265,13 @@ void QueueDrainQueue(DownloadQueue& queue) {
 }
 
 }  // namespace
+
+void AssetDownloaderSetDelays(uint32_t retryStepMs, uint32_t resetMs) {
+    s_retryStepMs.store(retryStepMs, std::memory_order_relaxed);
+    s_resetDelayMs.store(resetMs, std::memory_order_relaxed);
+}
+uint32_t AssetDownloaderGetRetryStep() { return s_retryStepMs.load(std::memory_order_relaxed); }
+uint32_t AssetDownloaderGetResetDelay() { return s_resetDelayMs.load(std::memory_order_relaxed); }
 
 bool AssetDownloaderIsChunked() { return s_chunked; }
 

@@ -39,7 +39,14 @@ constexpr unsigned DOWNLOAD_QUEUES = 6;
 constexpr unsigned DOWNLOAD_QUEUE_ALL = DOWNLOAD_QUEUES;
 constexpr uint64_t DOWNLOAD_MEMORY_CAPACITY = 461373440;  // per queue (440 MiB)
 constexpr uint32_t DOWNLOAD_CHUNK_BYTES = 1048576;         // a range of chunked downloads
+// A failed requester is reset this long after it failed.
 constexpr uint32_t DOWNLOAD_RESET_DELAY_MS = 5000;
+// A failed download step is tried again after its retry count times this.
+constexpr uint32_t DOWNLOAD_RETRY_STEP_MS = 1000;
+// A test against its own loopback server may shorten both.
+void AssetDownloaderSetDelays(uint32_t retryStepMs, uint32_t resetMs);
+uint32_t AssetDownloaderGetRetryStep();
+uint32_t AssetDownloaderGetResetDelay();
 
 // Error codes of a failed file (OnFileFailed).
 enum DownloadError : uint32_t {

@@ -2,6 +2,7 @@
 
 #include "Core/Collections/Dictionary.h"
 #include "Core/Platform/Common/Atomic.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Services/Asset/MultiArchive/MultiArchiveInt.h"
@@ -97,16 +98,15 @@ bool MultiArchiveLocalOpen(CArchiveAsync* archive, uint32_t maxLocalId) {
     archive->AddRef();
     s_localArchive = archive;
 
-    CArchiveOp* enumerate = nullptr;
-    archive->EnumerateFiles(&enumerate, nullptr, LOCAL_PRIORITY);
-    if (!Await(enumerate)) {
-        enumerate->Release();
+    CArchiveOp* started = nullptr;
+    archive->EnumerateFiles(&started, nullptr, LOCAL_PRIORITY);
+    const TRef<CArchiveOp> enumerate = TRef<CArchiveOp>::Adopt(started);
+    if (!Await(enumerate.Get())) {
         LogPrintfA(LOG_ERROR, "Failed to open file-table for '%s'.", "Local.dat");
         return false;
     }
     TArray<ArchiveFileRecord> records;
     enumerate->TakeFileList(&records);
-    enumerate->Release();
 
     LocalTable& table = LocalTableGet();
     CLockWriteScope lock(table.lock);

@@ -14,6 +14,7 @@
 #include "Engine/Audio/AuCategories.h"
 #include "Engine/Audio/AuMixer.h"
 #include "Engine/Audio/AuVolume.h"
+#include "Engine/Audio/Mix/AuMixInternal.h"
 #include "tests/Engine/Audio/AuFrameClock.h"
 #include "tests/Engine/Audio/AuSettingsBuilder.h"
 #include "tests/Engine/Audio/AuTestSupport.h"

@@ -126,6 +126,12 @@ std::vector<uint8_t> WriteSettings(const AudioSettingsData& settings) {
     return Finish(pack);
 }
 
+std::vector<uint8_t> WriteScript(const ScriptFileData& script) {
+    IPackFile* pack = PackFileCreateEmpty(AU_CHUNK_SETTINGS);
+    pack->WriteChunk(AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SCRIPT, &script);
+    return Finish(pack);
+}
+
 MemoryAssets::MemoryAssets() {
     Files().clear();
     AssetClearBackend();

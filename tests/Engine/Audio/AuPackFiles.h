@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/Audio/AuSchemas.h"
+#include "Engine/Audio/AuScriptData.h"
 #include "Engine/Audio/AuSettingsData.h"
 
 namespace AuTest {
@@ -27,6 +28,8 @@ std::vector<uint8_t> WriteBank(const std::vector<BankLine>& lines);
 // rows[r][k]: the bank file of voice ids 10k to 10k + 9 in language r.
 std::vector<uint8_t> WriteBankIndex(const std::vector<std::vector<std::u16string>>& rows);
 std::vector<uint8_t> WriteSettings(const AudioSettingsData& settings);
+// An audio script file ('TMSP' with a ScriptFileData root).
+std::vector<uint8_t> WriteScript(const ScriptFileData& script);
 
 // The in-memory asset back end (installed while the object lives).
 class MemoryAssets {

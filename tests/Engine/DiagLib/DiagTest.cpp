@@ -159,8 +159,7 @@ TEST_F(Diag, TheWindowsButtonCancelsTheRunAndTheLogSaysSo) {
     std::chrono::steady_clock::time_point pressed;
     std::thread driver([&pressed] {
         uint32_t window = 0;
-        for (int i = 0; i < 2000 && !(window = DiagGetShownWindow()); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        TestWaitUntil([&] { return (window = DiagGetShownWindow()) != 0; }, 10000);
         pressed = std::chrono::steady_clock::now();
         for (const bool down : {true, false}) {
             SDL_Event event = {};

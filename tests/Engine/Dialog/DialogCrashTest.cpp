@@ -15,6 +15,7 @@
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Error/Linux/ErrLinuxDialog.h"
 #include "tests/Support/TestDisplay.h"
+#include "tests/Support/TestPlatform.h"
 
 namespace {
 
@@ -31,13 +32,9 @@ public:
 };
 
 uint32_t WaitForWindow(uint32_t other = 0) {
-    for (int i = 0; i < 2000; ++i) {
-        const uint32_t window = DialogGetCrashWindow();
-        if (window && window != other)
-            return window;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return 0;
+    uint32_t window = 0;
+    const bool shown = TestWaitUntil([&] { return (window = DialogGetCrashWindow()) && window != other; }, 10000);
+    return shown ? window : 0;
 }
 
 void Click(uint32_t window, int32_t x, int32_t y) {

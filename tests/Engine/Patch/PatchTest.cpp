@@ -22,6 +22,7 @@
 #include "tests/Services/LaunchExe/TestSigning.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestArgSwitches.h"
+#include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tests/Support/TestText.h"
 
@@ -112,8 +113,7 @@ TEST(Patch, ASignedBuildReplacesTheProgramAndItsSuccessorRemovesTheLeftovers) {
     ASSERT_EQ(RunChild("UpdatesItself", {folder.Path(), "-password", "hunter2"}), 0);
     // The successor runs once its predecessor has ended.
     const std::string report = folder.Path() + "/report";
-    for (int i = 0; i < 6000 && !fs::exists(report); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    TestWaitUntil([&] { return fs::exists(report); }, 60000);
     EXPECT_EQ(InTestRead(report), "continue");
     // The archive's folder is made; the archive is the archive's own.
     EXPECT_TRUE(fs::is_directory(folder.Path() + "/data"));

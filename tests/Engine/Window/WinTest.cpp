@@ -1,10 +1,13 @@
 // Program windows on SDL's offscreen driver: sizes, slots, the default
-// processing of close requests, text and the centring helper.
+// processing of close requests, text and the centring helper; on a virtual
+// X server: the display a launch holds, and posts from other threads.
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "Engine/Input/Input.h"
 #include "Engine/Window/Win.h"
@@ -225,6 +228,62 @@ TEST(WinDisplay, AHeldDisplayOutlivesItsWindowsAndShownMeansDrawnOnTheScreen) {
     EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the hold keeps the video open";
     WinCloseDisplay();
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+// A window that counts the messages another thread posts to it.
+constexpr uint32_t MSG_POSTED = WM_APP + 1;
+class CPostedWindow : public WinWindow {
+public:
+    explicit CPostedWindow(std::atomic<unsigned>* unread) : m_unread(unread) {}
+    bool OnMessage(uint32_t message, uint32_t, uint32_t) override {
+        if (message != MSG_POSTED)
+            return false;
+        ++received;
+        m_unread->fetch_sub(1, std::memory_order_relaxed);
+        return true;
+    }
+    unsigned received = 0;
+
+private:
+    std::atomic<unsigned>* m_unread;
+};
+
+// Another thread posts (progress, a dialog's worker, a timer) while the
+// window thread waits for its window's messages and, woken, makes the window
+// go: each post wakes a wait that nothing else would end for a minute, and
+// no post outlives the window on the X server (an X error there ends the
+// process with status 1). Window 0 is the newest window, so no post is lost
+// between windows.
+TEST(WinDisplay, PostsFromAnotherThreadWakeTheWaitAndOutliveNoWindow) {
+    EXPECT_CHILD_SUCCEEDS({
+        CTestXvfb xvfb;
+        CHILD_CHECK(xvfb.Ok());
+        CHILD_CHECK(WinOpenDisplay());
+        std::atomic<unsigned> unread{0};
+        std::atomic<bool> stop{false};
+        std::thread poster([&] {
+            while (!stop.load(std::memory_order_relaxed)) {
+                if (unread.load(std::memory_order_relaxed)) {
+                    std::this_thread::yield();
+                    continue;
+                }
+                unread.fetch_add(1, std::memory_order_relaxed);
+                CHILD_CHECK(WinPostMessage(0, MSG_POSTED, 0, 0));
+            }
+        });
+        for (int round = 0; round < 200; ++round) {
+            CPostedWindow window(&unread);
+            CHILD_CHECK(window.Create("posted", 64, 48, false, false, 0));
+            while (window.received < 3) {
+                CHILD_CHECK(InputWaitMessage(60000));
+                while (InputWaitMessage(0))
+                    WinPumpMessage(false);
+            }
+        }
+        stop.store(true, std::memory_order_relaxed);
+        poster.join();
+        WinCloseDisplay();
+    });
 }
 
 TEST(WinDisplay, WindowsOnTheOffscreenDriverAreNeverShown) {

@@ -19,6 +19,7 @@
 #include "Engine/Window/Win.h"
 #include "Services/MessageBox/MbDlg.h"
 #include "tests/Support/TestDisplay.h"
+#include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestTempFolder.h"
 
 namespace {
@@ -26,12 +27,9 @@ namespace {
 constexpr unsigned URL_ID = 18;
 
 uint32_t WaitForBox() {
-    for (int i = 0; i < 2000; ++i) {
-        if (const uint32_t window = MbGetShownWindow())
-            return window;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return 0;
+    uint32_t window = 0;
+    TestWaitUntil([&] { return (window = MbGetShownWindow()) != 0; }, 10000);
+    return window;
 }
 
 void PushKey(uint32_t window, SDL_Scancode scancode, bool down) {
@@ -121,9 +119,7 @@ public:
     explicit CTimerTickWatch(uint32_t window) : m_window(window) { SDL_AddEventWatch(&Watch, this); }
     ~CTimerTickWatch() { SDL_DelEventWatch(&Watch, this); }
     bool WaitForTick() const {
-        for (int i = 0; i < 4000 && !m_ticked.load(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return m_ticked.load();
+        return TestWaitUntil([&] { return m_ticked.load(); }, 20000);
     }
 
 private:

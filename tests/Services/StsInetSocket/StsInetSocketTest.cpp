@@ -109,6 +109,11 @@ NetAddress InetPeerAddress(const CStsPeer& peer, const char* host = "127.0.0.1")
 
 class StsInetSocketTest : public StsConsoleFixture {
 protected:
+    // Cancelled transactions end a tenth of a second later instead of three.
+    void SetUp() override {
+        StsConsoleFixture::SetUp();
+        StsInetSetCancelDelay(100);
+    }
     CStsInetManager* Start(CStsPeer& peer, uint32_t optionFlags = 0, uint32_t connType = 0x1234) {
         StsInetManagerParams params;
         params.name = u"TestInet";
@@ -132,6 +137,7 @@ protected:
             EXPECT_TRUE(TestWaitUntil([&] { return m_manager->QueryDestroy(); }));
             m_manager->Release();
         }
+        StsInetSetCancelDelay(STS_INET_CANCEL_MS);
         StsConsoleFixture::TearDown();
     }
     // Sends a request "Test/<command>" with the body and waits for the end.
@@ -288,7 +294,8 @@ TEST_F(StsInetSocketTest, SilenceEndsInATimeOutAndNoLinkInACancel) {
     peer.SendAll(CStsPeer::Reply(1, true, 0, "late"));
     EXPECT_TRUE(TestWaitUntil([&] { return m_app.activity.load() > activity; }));
 
-    // Without a connection the transaction is cancelled: it ends after 3 s.
+    // Without a connection the transaction is cancelled: it ends after the
+    // cancel delay.
     m_manager->SetTargetAddresses(0, nullptr, 0);
     ASSERT_TRUE(TestWaitUntil([&] { return m_manager->GetReadyCount() == 0; }));
     CInetTransNotify unsent;

@@ -37,6 +37,7 @@
 #include "Vara/Pref/PrChunks.h"
 #include "tests/Services/File3/FileTestArchive.h"
 #include "tests/Peers/ContentServerPeer.h"
+#include "tests/Peers/PortalPeer.h"
 #include "tests/Services/LaunchExe/TestSigning.h"
 #include "tests/Support/TestCommand.h"
 #include "tests/Support/TestDisplay.h"
@@ -438,13 +439,9 @@ TEST_F(MainClientContentTest, ASecondClientEndsWhileTheFirstRunsAndAStartAfterIt
     const std::string firstOut = m_root + "/first-stdout";
     CProcess first;
     ASSERT_TRUE(Start(Args({}), firstOut, &first));
-    bool started = false;
-    for (int i = 0; i < 3000 && !started; ++i) {
-        started = ReadFile(firstOut).find("Vl2: checking the program\n") != std::string::npos;
-        if (!started)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(started) << ReadFile(firstOut);
+    ASSERT_TRUE(TestWaitUntil(
+        [&] { return ReadFile(firstOut).find("Vl2: checking the program\n") != std::string::npos; }, 30000))
+        << ReadFile(firstOut);
 
     const RunResult second = Run(Args({}));
     EXPECT_EQ(second.code, 1) << second.err;
@@ -1347,6 +1344,10 @@ TEST_F(MainClientContentTest, ALoginServiceThatIsNotRunningFailsTheLoginAtOnce) 
     service.UsePassword(service.Password());
     const std::string refused = RefusedAddress();
     const std::vector<std::string> running = service.Args();
+    // The client tries the refused link once more before it fails the
+    // login, as the loopback peers' tests do, a tenth of a second later.
+    CTestEnvironment env;
+    env.Set("VL_STS_RETRY_MS", std::to_string(PORTAL_PEER_RETRY_SPACING_MS).c_str());
     const struct {
         const char* name;
         std::string portal, login;

@@ -19,6 +19,7 @@
 #include "tests/Engine/Install/InTestSupport.h"
 #include "tests/Services/LaunchExe/TestSigning.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tests/Support/TestDisplay.h"
 
@@ -37,12 +38,7 @@ TEST_CHILD(RunsProgramAsUser) {
 
 bool WaitForText(const std::string& path, const std::string& text) {
     // A safety net only: the installed copy starts at once.
-    for (int i = 0; i < 6000; ++i) {
-        if (InTestRead(path).find(text) != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return TestWaitUntil([&] { return InTestRead(path).find(text) != std::string::npos; }, 60000);
 }
 
 // A player without administrator rights whose program lives in a folder

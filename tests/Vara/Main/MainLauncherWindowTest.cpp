@@ -119,15 +119,24 @@ protected:
     std::vector<std::string> m_wrapper;
 };
 
+// Fifty launches in parts of ten, each part on a desktop of its own: the
+// parts can run side by side, since a launch mostly waits while the player
+// reads.
+constexpr int LOOP_PARTS = 5;
+constexpr int LOOP_PART_LAUNCHES = 10;
+
+class MainLauncherWindowLoopTest : public MainLauncherWindowTest, public testing::WithParamInterface<int> {};
+
 // Each launch says the window shows only once it is on the screen, keeps it
 // there while the player reads it, and ends when the player closes it.
-TEST_F(MainLauncherWindowTest, OnABusyDesktopTheWindowAppearsEveryTimeAndStaysUntilClosed) {
+TEST_P(MainLauncherWindowLoopTest, OnABusyDesktopTheWindowAppearsEveryTimeAndStaysUntilClosed) {
     CTestXvfb display;
     ASSERT_TRUE(display.Ok());
     CTestEnvironment desktop;
     desktop.Unset("SDL_VIDEODRIVER");
     CBusyXServer busy;
-    for (int launch = 0; launch < 50; ++launch) {
+    const int first = GetParam() * LOOP_PART_LAUNCHES;
+    for (int launch = first; launch < first + LOOP_PART_LAUNCHES; ++launch) {
         CMainTestWindowWatch watch;
         ASSERT_TRUE(watch.Ok());
         CProcess child;
@@ -154,6 +163,8 @@ TEST_F(MainLauncherWindowTest, OnABusyDesktopTheWindowAppearsEveryTimeAndStaysUn
         EXPECT_FALSE(fs::exists(report)) << MainTestReadFile(report);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, MainLauncherWindowLoopTest, testing::Range(0, LOOP_PARTS));
 
 // The window manager's close box ends the client as Close does, and the
 // terminal says why. (SDL's own quit on the last window's close ended it

@@ -225,6 +225,13 @@ PlatformOsVersion PlatformGetOsVersion() {
     return version;
 }
 
+void PlatformGetOsRelease(char* buffer, unsigned bytes) {
+    utsname name;
+    if (uname(&name) != 0)
+        name.release[0] = 0;
+    StrCopy(buffer, name.release, bytes);
+}
+
 bool PlatformIsWow64() {
     if (sizeof(void*) == 8)
         return false;

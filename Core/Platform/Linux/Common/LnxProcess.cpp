@@ -308,6 +308,8 @@ bool ProcessSpawnDetached(const char* program, const char* const* argv) {
 
 void ProcessExitNow(int code) { _exit(code); }
 
+uint32_t ProcessGetCurrentId() { return static_cast<uint32_t>(getpid()); }
+
 bool ProcessCreatePipe(CFd* readEnd, CFd* writeEnd) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)

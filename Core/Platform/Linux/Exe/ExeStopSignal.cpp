@@ -76,6 +76,10 @@ void* StopSignalThread(void*) {
 
 }  // namespace
 
+const char* PlatformGetStopSignalName(int signal) {
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : nullptr;
+}
+
 bool PlatformCatchStopSignals(PlatformStopProc onStop) {
     sigset_t set;
     StopSignalSet(&set);

@@ -53,8 +53,12 @@ protected:
         const std::string host = m_peer.HostPort();
         AssetHttpCreate(std::u16string(host.begin(), host.end()).c_str(), ASSET_TEST_PROGRAM, kDownloadCookie,
                         kDownloadPathNumber, 0, 4);
+        // Failed steps and a failed requester are tried again after tenths
+        // of a second, not seconds.
+        AssetDownloaderSetDelays(100, 500);
     }
     void TearDown() override {
+        AssetDownloaderSetDelays(DOWNLOAD_RETRY_STEP_MS, DOWNLOAD_RESET_DELAY_MS);
         AssetDownloaderShutdown();
         AssetHttpShutdown(5000);
         HttpCloseAll();

@@ -1,0 +1,685 @@
+// The script instance's life: creation, the per-update status steps, start,
+// pause, resume, stop, the reap check and destruction.
+
+#include "Engine/Audio/AuScript.h"
+
+#include <cmath>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Audio/AuCache.h"
+#include "Engine/Audio/AuContext.h"
+#include "Engine/Audio/AuFileList.h"
+#include "Engine/Audio/AuInstrument.h"
+#include "Engine/Audio/AuMetaSound.h"
+#include "Engine/Audio/AuMixer.h"
+#include "Engine/Audio/AuMusicStack.h"
+#include "Engine/Audio/AuObjectPool.h"
+#include "Engine/Audio/AuPropertySet.h"
+#include "Engine/Audio/AuScriptValue.h"
+#include "Engine/Audio/AuThreads.h"
+#include "Engine/Audio/AuTrace.h"
+#include "Services/Random/RandomGenerators.h"
+
+namespace Audio {
+
+// The striped lock a new queue takes (the messages' file owns the locks).
+unsigned ScriptQueueNextLock();
+
+namespace {
+
+constinit TAuObjectPool<CScript, 64> s_scriptPool;
+constinit std::atomic<uint32_t> s_nextId{1};
+
+constexpr const char* REASON_TEXTS[SCRIPT_REASONS] = {
+    "None.",
+    "Can't initialize audio script.",
+    "Invalid Voice Id.",
+    "Audio system is unitialized.",
+    "No valid script data.",
+    "Failed to play metasound because no valid data.",
+    "Failed to play instrument because no valid data.",
+    "No bank header.",
+    "Build china can play no VO... currently?",
+    "Found no file info for VO fallback.",
+    "Found no file info for VO.",
+    "Bank header timeout.",
+    "Failed to initialize subscripts.",
+    "Failed to load subscripts.",
+    "Failed to initialize script data from filename.",
+    "Failed to initialize script data from buffer.",
+    "Failed to initialize script: no filename or buff.",
+    "Subscript had an error.",
+    "Failed because audio is out of memory.",
+};
+
+}  // namespace
+
+const char* ScriptReasonText(unsigned reason) { return reason < SCRIPT_REASONS ? REASON_TEXTS[reason] : ""; }
+
+CScript* CScript::Create() { return s_scriptPool.New(); }
+
+unsigned CScript::GetLiveCount() { return s_scriptPool.InUse(); }
+
+CScript::CScript() : m_id(s_nextId.fetch_add(1, std::memory_order_relaxed)) {
+    m_queueLock = ScriptQueueNextLock();
+    m_dataVolume.SetValue(1.0f);
+    m_inheritedVolume.SetValue(1.0f);
+    m_scriptVolume.SetValue(1.0f);
+    m_scriptPitch.SetValue(1.0f);
+    m_scriptLowPass.SetValue(0.0f);
+}
+
+// The game thread may still post to an instance the audio thread has
+// destroyed (it holds a reference): its property set and whatever it queued
+// live until the last reference goes.
+CScript::~CScript() {
+    ClearQueue(false);
+    if (m_gameThreadProperties)
+        m_gameThreadProperties->Release();
+}
+
+void CScript::Release() {
+    if (!m_refCount.Release())
+        return;
+    ASSERTMSG(!m_emitter, "!m_emitter");
+    ASSERTMSG(!m_data, "!m_data");
+    s_scriptPool.Delete(this);
+}
+
+void CScript::Fail(unsigned reason) {
+    m_reason = static_cast<uint8_t>(reason);
+    SetStatus(SCRIPT_STATUS_ERROR);
+}
+
+const ScriptFileData* CScript::GetData() const { return m_data ? m_data->GetData() : nullptr; }
+
+bool CScript::IsEmitterActive() const { return m_emitter && m_emitter->IsActive(); }
+
+void CScript::SetUserFlag(bool on) {
+    if (on)
+        SetFlags(SCRIPT_FLAG_USER);
+    else
+        ClearFlags(SCRIPT_FLAG_USER);
+}
+
+bool CScript::IsReady() const {
+    if (!AudioIsRunning())
+        return true;
+    if (!AuIsAudioThread())
+        return (Flags() & SCRIPT_FLAG_UPDATED) != 0;
+    const int status = GetStatus();
+    return status == SCRIPT_STATUS_ERROR || (status >= SCRIPT_STATUS_READY && status <= SCRIPT_STATUS_DESTROYED);
+}
+
+float CScript::GetEffectiveVolume() const {
+    return m_dataVolume.current * m_inheritedVolume.current * m_scriptVolume.current;
+}
+
+CScriptScope* CScript::GetScope() {
+    CScript* root = this;
+    while (root->m_parent)
+        root = root->m_parent;
+    return root->m_scope;
+}
+
+// ---- Creation ----
+
+// Any thread: a root may be made on the game thread (its first update runs
+// on the audio thread once it is listed).
+bool CScript::InitFromFile(const char16_t* fileName, IAuScriptEmitter* emitter, CScript* parent, uint32_t options) {
+    if (!fileName || !fileName[0]) {
+        Fail(SCRIPT_REASON_CANT_INIT);
+        return false;
+    }
+    if (options & SCRIPT_INIT_HIGH_PRIORITY)
+        SetFlags(SCRIPT_FLAG_HIGH_PRIORITY);
+    if (options & SCRIPT_INIT_NO_RANGE_TESTS)
+        SetFlags(SCRIPT_FLAG_NO_RANGE_TESTS);
+    if (!Init(emitter, parent))
+        return false;
+    StrCopy(m_name, fileName, AU_CACHE_NAME_CHARS);
+    SetStatus(SCRIPT_STATUS_INIT);
+    AudioContextAddScript(this);
+    return true;
+}
+
+bool CScript::InitFromBuffer(const void* bytes, uint32_t size, IAuScriptEmitter* emitter) {
+    AU_ASSERT_AUDIO_THREAD();
+    if (!Init(emitter, nullptr))
+        return false;
+    if (bytes && size)
+        m_buffer.Assign(static_cast<const uint8_t*>(bytes), size);
+    SetStatus(SCRIPT_STATUS_INIT);
+    AudioContextAddScript(this);
+    return true;
+}
+
+bool CScript::Init(IAuScriptEmitter* emitter, CScript* parent) {
+    if (!AudioIsRunning()) {
+        Fail(SCRIPT_REASON_NOT_RUNNING);
+        return false;
+    }
+    ASSERTMSG(!m_emitter && GetStatus() == SCRIPT_STATUS_UNINITIALIZED,
+              "m_emitter == NULL && m_status == STATUS_UNINITIALIZED");
+    if (emitter) {
+        emitter->AddRef();
+        m_emitter = emitter;
+    }
+    m_parent = parent;
+    if (parent) {
+        CScript* root = parent;
+        while (root->m_parent)
+            root = root->m_parent;
+        m_audioThreadProperties = root->m_audioThreadProperties;
+        m_gameThreadProperties = root->m_gameThreadProperties;
+    } else {
+        m_audioThreadProperties = PropertySetCreate();
+        m_gameThreadProperties = PropertySetCreate();
+        m_scope = MemNew<CScriptScope>(MemCategoryGetAudio());
+    }
+    if (m_audioThreadProperties)
+        m_audioThreadProperties->AddRef();
+    if (m_gameThreadProperties)
+        m_gameThreadProperties->AddRef();
+    m_budgetTimer.Start(1.0f);
+    m_playBudget = 0;
+    return true;
+}
+
+void CScript::ReportError() {
+    if (m_reason == m_lastReported)
+        return;
+    AuTraceText(" Reason: %s", ScriptReasonText(m_reason));
+    m_lastReported = m_reason;
+}
+
+// ---- The update ----
+
+void CScript::Update() {
+    AU_ASSERT_AUDIO_THREAD();
+    m_handlerRuns = 0;
+    m_budgetTimer.AdvanceFrame();
+    if (m_budgetTimer.IsDone()) {
+        m_budgetTimer.Start(1.0f);
+        m_playBudget = 0;
+    }
+    Token64 value;
+    if (m_audioThreadProperties && PropertySetGetToken(m_audioThreadProperties, AU_PROPERTY_TOKEN_VALUE, &value))
+        m_tokenValue = value;
+    const uint32_t flags = Flags();
+    if ((flags & SCRIPT_FLAG_PLAYING) && !(flags & SCRIPT_FLAG_PAUSED)) {
+        m_dataVolume.AdvanceFrame();
+        m_inheritedVolume.AdvanceFrame();
+        m_scriptVolume.AdvanceFrame();
+        m_scriptPitch.AdvanceFrame();
+        m_scriptLowPass.AdvanceFrame();
+    }
+    bool audible = false;
+    for (CMetaSound* m : m_playing)
+        audible = audible || m->IsAudible();
+    if (AudioIsRunning() && !IsPaused() && (!IsReady() || audible))
+        SetFlags(SCRIPT_FLAG_BUSY);
+    else
+        ClearFlags(SCRIPT_FLAG_BUSY);
+
+    // A step that moves the status on lets the next one run in the same update.
+    for (int step = 0; step < 10; ++step) {
+        const int status = GetStatus();
+        switch (status) {
+            case SCRIPT_STATUS_ERROR:
+                if (m_parent) {
+                    m_parent->m_reason = SCRIPT_REASON_SUBSCRIPT_ERROR;
+                    m_parent->SetStatus(SCRIPT_STATUS_ERROR);
+                }
+                ReportError();
+                ClearFlags(SCRIPT_FLAG_PLAYING | SCRIPT_FLAG_PLAY_REQUESTED);
+                SetFlags(SCRIPT_FLAG_UPDATED);
+                break;
+            case SCRIPT_STATUS_INIT: UpdateInit(); break;
+            case SCRIPT_STATUS_LOADING: UpdateLoading(); break;
+            case SCRIPT_STATUS_LOADING_SUBSCRIPTS: UpdateLoadingSubscripts(); break;
+            case SCRIPT_STATUS_READY: UpdateReady(); break;
+            case SCRIPT_STATUS_INACTIVE: UpdateInactive(); break;
+            case SCRIPT_STATUS_ACTIVE:
+                SetFlags(SCRIPT_FLAG_UPDATED);
+                UpdateActive();
+                break;
+            case SCRIPT_STATUS_DESTROYED:
+                ClearFlags(SCRIPT_FLAG_PLAYING | SCRIPT_FLAG_PLAY_REQUESTED);
+                SetFlags(SCRIPT_FLAG_UPDATED);
+                break;
+            default: break;
+        }
+        if (GetStatus() == status || status == SCRIPT_STATUS_ACTIVE)
+            break;
+    }
+    RunQueue();
+    // A play that waited in the queue for the instance to be ready starts it
+    // in the update that made it ready.
+    if (GetStatus() == SCRIPT_STATUS_READY && (Flags() & SCRIPT_FLAG_PLAYING))
+        UpdateReady();
+}
+
+bool CScript::UpdateInit() {
+    ASSERTMSG(!m_data, "!m_data");
+    if (m_name[0]) {
+        CCachedAudioObject* found = AudioCacheFind(AU_CACHE_KIND_SCRIPT, m_name, 0);
+        if (found) {
+            m_data = static_cast<CScriptData*>(found);
+            SetStatus(SCRIPT_STATUS_LOADING);
+            return true;
+        }
+        m_data = CScriptData::Create();
+        if (!m_data) {
+            Fail(SCRIPT_REASON_OUT_OF_MEMORY);
+            return false;
+        }
+        if (!m_data->LoadFromFile(m_name, (Flags() & SCRIPT_FLAG_HIGH_PRIORITY) != 0)) {
+            m_data->Release();
+            m_data = nullptr;
+            Fail(SCRIPT_REASON_FILE);
+            return false;
+        }
+        AudioCacheAdd(m_data);
+        SetStatus(SCRIPT_STATUS_LOADING);
+        return true;
+    }
+    if (m_buffer.Count()) {
+        m_data = CScriptData::Create();
+        if (!m_data) {
+            Fail(SCRIPT_REASON_OUT_OF_MEMORY);
+            return false;
+        }
+        const bool loaded = m_data->LoadFromBuffer(m_buffer.Data(), m_buffer.Count());
+        m_buffer.Free();
+        if (!loaded) {
+            Fail(SCRIPT_REASON_BUFFER);
+            return false;
+        }
+        SetStatus(SCRIPT_STATUS_LOADING);
+        return true;
+    }
+    Fail(SCRIPT_REASON_NO_SOURCE);
+    return false;
+}
+
+bool CScript::UpdateLoading() {
+    if (!m_data->Poll()) {
+        // A read that ended without data never loads: the instance fails
+        // instead of waiting for it for good.
+        if (m_data->HasFailed())
+            Fail(m_name[0] ? SCRIPT_REASON_FILE : SCRIPT_REASON_BUFFER);
+        return false;
+    }
+    CreateSubscripts();
+    if (GetStatus() == SCRIPT_STATUS_ERROR)
+        return false;
+    for (const SubscriptEntry& s : m_subscripts) {
+        if (s.script->GetStatus() == SCRIPT_STATUS_ERROR) {
+            Fail(SCRIPT_REASON_SUBSCRIPT_INIT);
+            return false;
+        }
+    }
+    SetStatus(SCRIPT_STATUS_LOADING_SUBSCRIPTS);
+    return true;
+}
+
+void CScript::CreateSubscripts() {
+    const ScriptFileData* data = m_data->GetData();
+    for (const ScriptRefData& ref : data->scriptRef) {
+        char16_t file[AU_CACHE_NAME_CHARS];
+        CScript* sub = PackTextCopy(ref.fileName, file, AU_CACHE_NAME_CHARS) && MayNestSubscript(file)
+                           ? AudioContextCreateSubscript(file, m_emitter, this)
+                           : nullptr;
+        if (!sub) {
+            Fail(SCRIPT_REASON_SUBSCRIPT_INIT);
+            return;
+        }
+        sub->m_inheritedVolume.Start(m_inheritedVolume.current, 0.0f);
+        m_subscripts.Add(SubscriptEntry{Token64(ref.name), sub});
+    }
+}
+
+bool CScript::MayNestSubscript(const char16_t* fileName) const {
+    unsigned depth = 0;
+    for (const CScript* s = this; s; s = s->m_parent, ++depth)
+        if (depth >= SCRIPT_SUBSCRIPT_DEPTH_MAX || StrCmpI(s->m_name, fileName) == 0)
+            return false;
+    return true;
+}
+
+bool CScript::UpdateLoadingSubscripts() {
+    bool ready = true;
+    for (const SubscriptEntry& s : m_subscripts) {
+        if (s.script->GetStatus() == SCRIPT_STATUS_ERROR) {
+            Fail(SCRIPT_REASON_SUBSCRIPT_LOAD);
+            return false;
+        }
+        ready = ready && s.script->IsReady();
+    }
+    if (ready)
+        SetStatus(SCRIPT_STATUS_READY);
+    return ready;
+}
+
+bool CScript::UpdateReady() {
+    SetFlags(SCRIPT_FLAG_UPDATED);
+    if (!(Flags() & SCRIPT_FLAG_PLAYING))
+        return false;
+    SetStatus(SCRIPT_STATUS_ACTIVE);
+    m_dataVolume.Start(m_data->GetData()->volume, 0.0f);
+    m_playTimer.StartOpen();
+    if (!m_parent || (Flags() & SCRIPT_FLAG_OWN_PROPERTIES))
+        Start();
+    return true;
+}
+
+bool CScript::UpdateInactive() {
+    SetFlags(SCRIPT_FLAG_UPDATED);
+    if (!HasWork())
+        return false;
+    SetStatus(SCRIPT_STATUS_ACTIVE);
+    return true;
+}
+
+bool CScript::HasWork() const {
+    if (m_playing.Count() || m_cached.Count() || GetQueuedCount())
+        return true;
+    for (const SubscriptEntry& s : m_subscripts)
+        if (s.script->GetStatus() == SCRIPT_STATUS_ACTIVE || s.script->HasWork())
+            return true;
+    return false;
+}
+
+void CScript::UpdateActive() {
+    if (!IsPaused()) {
+        m_playTimer.AdvanceFrame();
+        m_playTime = m_playTimer.elapsed < 0.0f ? 0.0f : m_playTimer.elapsed;
+    }
+    for (unsigned i = 0; i < m_playing.Count();) {
+        CMetaSound* m = m_playing[i];
+        m->Update();
+        if (m->IsFinished()) {
+            m_playing.RemoveAt(i);
+            m->Release();
+        } else {
+            ++i;
+        }
+    }
+    for (CMetaSound* m : m_cached)
+        m->Update();
+    for (const SubscriptEntry& s : m_subscripts)
+        s.script->m_inheritedVolume.Start(m_inheritedVolume.current, 0.0f);
+    if (HasWork()) {
+        if (m_name[0])
+            AudioCacheTouch(m_data);
+        return;
+    }
+    ClearFlags(SCRIPT_FLAG_PLAYING);
+    SetStatus(SCRIPT_STATUS_INACTIVE);
+}
+
+// ---- Start, pause, resume, stop ----
+
+void CScript::Start() {
+    if (!(Flags() & SCRIPT_FLAG_START_PENDING))
+        return;
+    ClearFlags(SCRIPT_FLAG_START_PENDING);
+    const ScriptFileData* data = GetData();
+    if (!data)
+        return;
+    if (!m_parent || (Flags() & SCRIPT_FLAG_OWN_PROPERTIES)) {
+        for (const SubscriptEntry& s : m_subscripts)
+            s.script->SetFlags(SCRIPT_FLAG_OWN_PROPERTIES);
+        for (const PropertyData& p : data->property) {
+            const Token64 name = p.name;
+            const Token64 token = p.tokenValue;
+            if (!name.IsValid())
+                continue;
+            if (token.IsValid())
+                PropertySetSetToken(m_audioThreadProperties, name, token);
+            else
+                PropertySetSetFloat(m_audioThreadProperties, name, p.floatValue);
+        }
+    }
+    for (const SubscriptEntry& s : m_subscripts)
+        s.script->Start();
+    for (const HandlerData& h : data->handler)
+        if (h.flags & AU_HANDLER_RUN_AT_START)
+            RunHandler(h);
+    for (const MetaSoundData& m : data->metaSound)
+        if (m.flags & AU_METASOUND_AUTO_PLAY)
+            PlayMetaSoundWithParams(m.name, 1.0f, 1.0f, 0.0f, false, false);
+    if (Token64(data->musicCue).IsValid()) {
+        if (m_musicCue.linked)
+            MusicTrackerRemove(&m_musicCue);
+        m_musicCue.name = data->musicCue;
+        m_musicCue.priority = data->musicCuePriority;
+        m_musicCue.flags = 0;
+        m_musicCueUsed = true;
+        MusicStackInsert(&m_musicCue, nullptr);
+    }
+    if (Token64(data->snapshot).IsValid()) {
+        if (m_snapshot.active)
+            MixerRemoveTracker(&m_snapshot);
+        m_snapshot.name = data->snapshot;
+        MixerInsertTracker(&m_snapshot);
+    }
+}
+
+void CScript::Activate() {
+    if ((Flags() & SCRIPT_FLAG_PLAYING) || GetStatus() == SCRIPT_STATUS_ERROR || !AudioIsRunning())
+        return;
+    ClearFlags(SCRIPT_FLAG_PLAY_REQUESTED | SCRIPT_FLAG_PAUSED | SCRIPT_FLAG_STOPPING);
+    SetFlags(SCRIPT_FLAG_PLAYING | SCRIPT_FLAG_START_PENDING);
+    for (const SubscriptEntry& s : m_subscripts)
+        s.script->Activate();
+}
+
+void CScript::PauseNow() {
+    if (IsPaused())
+        return;
+    SetFlags(SCRIPT_FLAG_PAUSED);
+    for (const SubscriptEntry& s : m_subscripts)
+        s.script->PauseNow();
+    for (CMetaSound* m : m_playing)
+        m->Pause();
+}
+
+void CScript::ResumeNow() {
+    if ((Flags() & SCRIPT_FLAG_PLAYING) && !IsPaused())
+        return;
+    ClearFlags(SCRIPT_FLAG_PAUSED);
+    SetFlags(SCRIPT_FLAG_PLAYING);
+    for (const SubscriptEntry& s : m_subscripts)
+        s.script->ResumeNow();
+    for (CMetaSound* m : m_playing)
+        m->Resume();
+}
+
+// A stopped instance is no longer playing: the next Play starts it again,
+// start actions included.
+void CScript::StopNow(bool hasFade, float fade) {
+    if (Flags() & SCRIPT_FLAG_STOPPING)
+        return;
+    SetFlags(SCRIPT_FLAG_STOPPING);
+    ClearFlags(SCRIPT_FLAG_START_PENDING);
+    const int status = GetStatus();
+    if (status == SCRIPT_STATUS_ACTIVE || status == SCRIPT_STATUS_INACTIVE)
+        SetStatus(SCRIPT_STATUS_READY);
+    RunQueue();
+    ClearQueue(false);
+    ClearFlags(SCRIPT_FLAG_PLAYING | SCRIPT_FLAG_PLAY_REQUESTED);
+    for (const SubscriptEntry& s : m_subscripts)
+        s.script->StopNow(hasFade, fade);
+    for (CMetaSound* m : m_playing)
+        m->Stop(true, hasFade ? fade : -1.0f);
+    RemoveStartActions();
+}
+
+void CScript::RemoveStartActions() {
+    AuInstrumentReleaseScript(this);
+    if (m_musicCue.linked)
+        MusicTrackerRemove(&m_musicCue);
+    if (m_snapshot.active)
+        MixerRemoveTracker(&m_snapshot);
+}
+
+// ---- Reaping and destruction ----
+
+bool CScript::IsFinished(bool subscriptCall) {
+    AU_ASSERT_AUDIO_THREAD();
+    const int status = GetStatus();
+    if (status == SCRIPT_STATUS_ERROR || status == SCRIPT_STATUS_DESTROYED)
+        return true;
+    const unsigned refs = GetRefCount();
+    if (!subscriptCall ? (m_parent || refs >= 2) : refs >= (m_parent ? 3u : 2u))
+        return false;
+    if (status >= SCRIPT_STATUS_VO_INIT && status <= SCRIPT_STATUS_LOADING_SUBSCRIPTS)
+        return false;
+    if (!m_data || GetQueuedCount())
+        return false;
+    if (status == SCRIPT_STATUS_READY && (Flags() & SCRIPT_FLAG_PLAYING))
+        return false;
+    for (CMetaSound* m : m_playing)
+        if (m->GetData() && m->GetData()->loopMode != 0 && !m->IsStopping())
+            m->Stop(true);
+    for (CMetaSound* m : m_playing)
+        if (!m->IsFinished())
+            return false;
+    for (const SubscriptEntry& s : m_subscripts)
+        if (!s.script->IsFinished(true))
+            return false;
+    return true;
+}
+
+void CScript::Destroy() {
+    AU_ASSERT_AUDIO_THREAD();
+    if (m_ducking)
+        DuckerReleaseScript(&m_duckView);
+    m_ducking = false;
+    m_ducks.Clear();
+    for (const SubscriptEntry& s : m_subscripts) {
+        s.script->Destroy();
+        s.script->Release();
+    }
+    m_subscripts.Clear();
+    for (CMetaSound* m : m_playing) {
+        m->StopSoundsNow();
+        m->Release();
+    }
+    m_playing.Clear();
+    for (CMetaSound* m : m_cached) {
+        m->StopSoundsNow();
+        m->Release();
+    }
+    m_cached.Clear();
+    if (m_emitter) {
+        m_emitter->Release();
+        m_emitter = nullptr;
+    }
+    m_parent = nullptr;
+    RemoveStartActions();
+    if (m_data) {
+        m_data->Release();
+        m_data = nullptr;
+    }
+    ClearQueue(false);
+    if (m_audioThreadProperties)
+        m_audioThreadProperties->Release();
+    m_audioThreadProperties = nullptr;
+    MemDelete(m_scope);
+    m_scope = nullptr;
+    for (AuFileList* list : m_fileChoosers)
+        AuFileList::Free(list);
+    m_fileChoosers.Clear();
+    for (auto& entry : m_randoms)
+        MemDelete(entry.value);
+    m_randoms.Clear();
+    ClearFlags(SCRIPT_FLAG_PLAYING | SCRIPT_FLAG_PLAY_REQUESTED | SCRIPT_FLAG_PAUSED | SCRIPT_FLAG_STOPPING);
+    SetStatus(SCRIPT_STATUS_DESTROYED);
+}
+
+// ---- Per-script tables ----
+
+bool CScript::IsReplayAllowed(Token64 name) const {
+    for (const ReplayEntry& e : m_replayDelays)
+        if (e.name == name)
+            return AuTimeGetTotal() >= e.time;
+    return true;
+}
+
+void CScript::SetReplayTime(Token64 name, float delay) {
+    const float time = AuTimeGetTotal() + delay;
+    for (ReplayEntry& e : m_replayDelays) {
+        if (e.name == name) {
+            e.time = time;
+            return;
+        }
+    }
+    m_replayDelays.Add(ReplayEntry{name, time});
+}
+
+void CScript::SetMetaSoundLoopCue(Token64 name, Token64 cue, float seconds) {
+    // A time that is not a finite number of milliseconds a 32-bit count can
+    // hold changes nothing.
+    const float ms = seconds * 1000.0f;
+    if (!(ms >= 0.0f && ms < 4294967040.0f))
+        return;
+    m_loopCues.Add(name.Bits(), LoopCue{cue, static_cast<uint32_t>(ms)});
+}
+
+bool CScript::GetLoopCue(Token64 name, Token64* cue, uint32_t* milliseconds) const {
+    const LoopCue* entry = m_loopCues.Get(name.Bits());
+    if (!entry)
+        return false;
+    *cue = entry->cue;
+    *milliseconds = entry->milliseconds;
+    return true;
+}
+
+CRandom* CScript::GetRandomGenerator(Token64 key) {
+    CRandom** found = m_randoms.Get(key.Bits());
+    if (found)
+        return *found;
+    CRandom* random = MemNew<CRandom>(MemCategoryGetAudio(), AuRandomRange(0, 0x7FFFFFFF));
+    m_randoms.Add(key.Bits(), random);
+    return random;
+}
+
+float CScript::GetSourceAngle() const {
+    if (!m_emitter)
+        return 0.0f;
+    float frame[9];
+    AudioContextAudioThread().GetListenerFrame(frame, frame + 3, frame + 6);
+    const AuVec3 at = m_emitter->GetPosition(TOKEN64_INVALID);
+    const float d[3] = {at.x - frame[0], at.y - frame[1], at.z - frame[2]};
+    const float lengthSq = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    float dot = 0.0f;
+    if (lengthSq >= 1e-12f)
+        dot = (d[0] * frame[3] + d[1] * frame[4] + d[2] * frame[5]) / std::sqrt(lengthSq);
+    const float angle = 180.0f - (dot * 0.5f + 0.5f) * 180.0f;
+    return angle < 0.0f ? 0.0f : angle > 180.0f ? 180.0f : angle;
+}
+
+AuFileList* CScript::GetFileChooser(Token64 name, const FileNameData* files, uint32_t count, uint8_t mode) {
+    const AuFileListData data{name, files, count, mode, nullptr};
+    for (AuFileList* list : m_fileChoosers)
+        if (list->Matches(data))
+            return list;
+    AuFileList* list = AuFileList::Create(data);
+    m_fileChoosers.Add(list);
+    return list;
+}
+
+bool CScript::TakePlayBudget() {
+    // The count stops at one past the budget (it would wrap otherwise).
+    if (m_playBudget > SCRIPT_PLAY_BUDGET)
+        return false;
+    return ++m_playBudget <= SCRIPT_PLAY_BUDGET;
+}
+
+}  // namespace Audio

@@ -1,0 +1,34 @@
+# Test programs run in ctest one entry per test suite (fixture): the entry
+# runs the suite's cases in one process. Starting the program costs tens of
+# milliseconds, which, paid once per case, was most of what the fast tests
+# took. A failing entry's output names the failing cases, as GoogleTest
+# prints them.
+#
+# The suites are listed when ctest runs (as gtest_discover_tests' PRE_TEST
+# mode does): the list is made again from `--gtest_list_tests` whenever the
+# program is newer than it.
+#
+#   vl_test_shards(<target> [EXCLUDE <case>...] [TIMEOUT <seconds>])
+#
+# EXCLUDE names suites that get no entry, or cases left out of their suite's
+# entry (those that have an entry of their own).
+set(VL_TEST_SHARDS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestShardsList.cmake)
+
+function(vl_test_shards target)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "EXCLUDE" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  list(JOIN ARG_EXCLUDE ":" exclude)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_shards.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_shards_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(VL_SHARDS_PROGRAM [==[$<TARGET_FILE:${target}>]==])
+set(VL_SHARDS_LIST [==[${list_file}]==])
+set(VL_SHARDS_EXCLUDE [==[${exclude}]==])
+set(VL_SHARDS_TIMEOUT ${ARG_TIMEOUT})
+set(VL_SHARDS_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+include([==[${VL_TEST_SHARDS_SCRIPT}]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()

@@ -1,0 +1,56 @@
+# Run by ctest (see TestShards.cmake): makes one test entry per suite of a
+# test program, listing the suites again when the program changed.
+# A program not built yet fails as one entry that says so.
+get_filename_component(program "${VL_SHARDS_PROGRAM}" NAME)
+if(NOT EXISTS "${VL_SHARDS_PROGRAM}")
+  add_test("${program}_NOT_BUILT" "${VL_SHARDS_PROGRAM}")
+  return()
+endif()
+if(NOT EXISTS "${VL_SHARDS_LIST}" OR "${VL_SHARDS_PROGRAM}" IS_NEWER_THAN "${VL_SHARDS_LIST}"
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${VL_SHARDS_LIST}")
+  execute_process(COMMAND "${VL_SHARDS_PROGRAM}" --gtest_list_tests
+                  WORKING_DIRECTORY "${VL_SHARDS_WORKDIR}" TIMEOUT 60
+                  OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${VL_SHARDS_PROGRAM} --gtest_list_tests failed (${result}):\n${errors}")
+  endif()
+  # Suites start in column 0 and end with '.'; their cases are indented.
+  # A parameterised suite or case carries a comment after its name.
+  string(REPLACE "\n" ";" lines "${listing}")
+  string(REPLACE ":" ";" exclude "${VL_SHARDS_EXCLUDE}")
+  set(suites "")
+  set(suite "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([^ #][^ ]*)\\.")
+      set(suite "${CMAKE_MATCH_1}")
+      set(skip_${suite} "")
+      list(FIND exclude "${suite}" at)
+      if(at GREATER -1)
+        set(suite "")
+      else()
+        list(APPEND suites "${suite}")
+      endif()
+    elseif(line MATCHES "^  ([^ ]+)" AND suite)
+      list(FIND exclude "${suite}.${CMAKE_MATCH_1}" at)
+      if(at GREATER -1)
+        list(APPEND skip_${suite} "${suite}.${CMAKE_MATCH_1}")
+      endif()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  # Two programs may have suites of one name: an entry's name starts with
+  # its program's.
+  set(text "")
+  foreach(suite IN LISTS suites)
+    set(name "${program}/${suite}")
+    set(filter "${suite}.*")
+    if(skip_${suite})
+      list(JOIN skip_${suite} ":" skipped)
+      string(APPEND filter "-${skipped}")
+    endif()
+    string(APPEND text "add_test([==[${name}]==] [==[${VL_SHARDS_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
+           "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${VL_SHARDS_TIMEOUT} WORKING_DIRECTORY [==[${VL_SHARDS_WORKDIR}]==])\n")
+  endforeach()
+  file(WRITE "${VL_SHARDS_LIST}" "${text}")
+endif()
+include("${VL_SHARDS_LIST}")

@@ -1,0 +1,125 @@
+// Multi-point sources: where each mode places the emitter for a listener,
+// the first placement's jump and the later glides, and the life of a source
+// whose points come and go.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Engine/Audio/AuCache.h"
+#include "Engine/Audio/AuContext.h"
+#include "Engine/Audio/AuEmitter.h"
+#include "Engine/Audio/AuMultiPoint.h"
+#include "Engine/Audio/AuScript.h"
+#include "tests/Engine/Audio/AuFrameClock.h"
+#include "tests/Engine/Audio/AuScriptBuilder.h"
+
+namespace {
+
+using namespace Audio;
+
+class AuMultiPointTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_clock.Start();
+        ContextGet().m_running.store(true, std::memory_order_release);
+        AudioCacheStartup();
+        AuTest::ScriptBuilder b;
+        m_assets.Put(u"Script\\river.amx", b.Write());
+    }
+    void TearDown() override {
+        MultiPointSourcesClear();
+        AuScriptsShutdown();
+        AuEmittersShutdown();
+        AudioCacheFlush();
+        ContextGet().m_running.store(false, std::memory_order_release);
+        m_clock.Stop();
+    }
+    CMultiPointSource* Source(int32_t mode, float limit, const std::vector<AuVec3>& points) {
+        CMultiPointSource* s = MultiPointSourceCreate(u"Script\\river.amx", ++m_nextId, mode, limit);
+        EXPECT_NE(s, nullptr);
+        for (size_t i = 0; i < points.size(); ++i)
+            MultiPointSourceSetPoint(s, static_cast<uint32_t>(i), points[i]);
+        return s;
+    }
+    AuTest::FrameClock m_clock;
+    AuTest::MemoryAssets m_assets;
+    uint32_t m_nextId = 0;
+};
+
+void ExpectAt(const AuVec3& got, const AuVec3& want) {
+    EXPECT_NEAR(got.x, want.x, 1e-4f);
+    EXPECT_NEAR(got.y, want.y, 1e-4f);
+    EXPECT_NEAR(got.z, want.z, 1e-4f);
+}
+
+TEST_F(AuMultiPointTest, EachModePlacesTheEmitter) {
+    const AuVec3 none = MultiPointNoPoint();
+    struct Case {
+        int32_t mode;
+        float limit;
+        std::vector<AuVec3> points;
+        AuVec3 listener;
+        AuVec3 expected;
+    } cases[] = {
+        {INTERP_NEAREST, 20.0f, {{10, 0, 0}, {5, 0, 0}, {50, 0, 0}}, {0, 0, 0}, {5, 0, 0}},
+        {INTERP_NEAREST, 5.0f, {{5, 0, 0}}, {0, 0, 0}, none},  // exactly at the limit: ignored
+        {INTERP_AVERAGE, 30.0f, {{10, 0, 0}, {20, 0, 0}, {90, 0, 0}}, {0, 0, 0}, {15, 0, 0}},
+        {INTERP_SEGMENT, 30.0f, {{10, -5, 0}, {10, 5, 0}}, {0, 0, 0}, {10, 0, 0}},
+        {INTERP_SEGMENT, 30.0f, {{10, -5, 0}, {10, 5, 0}}, {0, 20, 0}, {10, 5, 0}},  // clamped to an end
+        {INTERP_SEGMENT, 30.0f, {{10, 0, 0}, {10, 50, 0}}, {0, 0, 0}, {10, 0, 0}},   // one inside
+        {INTERP_SEGMENT, 30.0f, {{20, 0, 0}, {12, 0, 0}, {10, 0, 0}}, {0, 0, 0}, {10, 0, 0}},  // the two nearest
+    };
+    for (const Case& c : cases) {
+        CMultiPointSource* s = Source(c.mode, c.limit, c.points);
+        MultiPointSourcesUpdate(c.listener, 0.01f);
+        ExpectAt(s->GetPosition(), c.expected);  // the first placement jumps
+    }
+}
+
+// Without a nearby point the average keeps its previous targets; the
+// nearest mode heads for the no-point marker.
+TEST_F(AuMultiPointTest, NoPointInRange) {
+    CMultiPointSource* average = Source(INTERP_AVERAGE, 30.0f, {{10, 0, 0}});
+    CMultiPointSource* nearest = Source(INTERP_NEAREST, 30.0f, {{10, 0, 0}});
+    MultiPointSourcesUpdate(AuVec3{0, 0, 0}, 0.01f);
+    MultiPointSourcesUpdate(AuVec3{500, 0, 0}, 2.0f);
+    ExpectAt(average->GetTarget(), AuVec3{10, 0, 0});
+    ExpectAt(average->GetPosition(), AuVec3{10, 0, 0});
+    EXPECT_TRUE(std::isfinite(average->GetPosition().x));
+    ExpectAt(nearest->GetTarget(), MultiPointNoPoint());
+}
+
+TEST_F(AuMultiPointTest, LaterPlacementsGlideByMode) {
+    struct Case {
+        int32_t mode;
+        float seconds;  // the mode's glide
+    } cases[] = {{INTERP_NEAREST, 0.01f}, {INTERP_AVERAGE, 1.0f}, {INTERP_SEGMENT, 0.5f}};
+    for (const Case& c : cases) {
+        CMultiPointSource* s = Source(c.mode, 100.0f, {{10, 0, 0}});
+        MultiPointSourcesUpdate(AuVec3{0, 0, 0}, 0.001f);
+        MultiPointSourceSetPoint(s, 0, AuVec3{20, 0, 0});
+        MultiPointSourcesUpdate(AuVec3{0, 0, 0}, c.seconds / 2.0f);
+        EXPECT_NEAR(s->GetPosition().x, 15.0f, 0.01f) << c.mode;
+        MultiPointSourcesUpdate(AuVec3{0, 0, 0}, c.seconds / 2.0f);
+        EXPECT_NEAR(s->GetPosition().x, 20.0f, 0.01f) << c.mode;
+        ExpectAt(s->GetEmitter()->GetEmitterPosition(), AuVec3{0, 0, 0});  // the audio side syncs next frame
+    }
+}
+
+TEST_F(AuMultiPointTest, ASourceEmptiedInAFrameGoesAtTheNextUpdate) {
+    CMultiPointSource* s = Source(INTERP_NEAREST, 100.0f, {{10, 0, 0}});
+    const uint32_t id = m_nextId;
+    MultiPointSourceRemovePoint(s, 7);  // not there: nothing
+    MultiPointSourceRemovePoint(s, 0);
+    MultiPointSourceSetPoint(s, 1, AuVec3{3, 0, 0});
+    MultiPointSourcesUpdate(AuVec3{0, 0, 0}, 0.01f);
+    EXPECT_FALSE(MultiPointSourceExists(id));
+    EXPECT_EQ(MultiPointSourceCreate(u"Script\\river.amx", id, 9, 10.0f), nullptr);  // no such mode
+    EXPECT_EQ(MultiPointSourceCreate(u"Script\\river.amx", id, INTERP_NEAREST, 0.0f), nullptr);
+    EXPECT_NE(MultiPointSourceCreate(u"Script\\river.amx", id, INTERP_NEAREST, 10.0f), nullptr);
+    EXPECT_EQ(MultiPointSourcesCount(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,558 @@
+// Audio script instances on the manual null sink: script files written by the
+// pack writer, handler bytecode assembled for the context's machine, sounds
+// made by the real sound layer and rendered by the engine's mixer. The test
+// thread is the audio thread and moves the audio clock itself.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Engine/Audio/AuCache.h"
+#include "Engine/Audio/AuCategories.h"
+#include "Engine/Audio/AuContext.h"
+#include "Engine/Audio/AuMetaSound.h"
+#include "Engine/Audio/AuMixer.h"
+#include "Engine/Audio/AuScript.h"
+#include "Engine/Audio/AuScriptData.h"
+#include "Engine/Audio/AuScriptValue.h"
+#include "Engine/Audio/AuVolume.h"
+#include "tests/Engine/Audio/AuFrameClock.h"
+#include "tests/Engine/Audio/AuPackFiles.h"
+#include "tests/Engine/Audio/AuScriptBuilder.h"
+#include "tests/Engine/Audio/AuSettingsBuilder.h"
+#include "tests/Engine/Audio/AuTestSupport.h"
+#include "tests/Support/TestPlatform.h"
+
+namespace {
+
+using namespace Audio;
+using AuTest::Code;
+using AuTest::ScriptBuilder;
+
+class AuScriptTest : public AuTest::MixFixture {
+protected:
+    void SetUp() override {
+        MixFixture::SetUp();
+        m_clock.Start();
+        ContextGet().m_running.store(true, std::memory_order_release);
+        AudioCacheStartup();
+        VolumeGroupsInitialize();
+        m_settings.AddBuss("master", nullptr);
+        m_settings.AddCategory("steps", "effects", 16, 1).outputBussName = Token64("master");
+        m_settings.AddSnapshot({Token64("normal"), 0, 0.0f, 0.0f, {AuTest::BussEntry("master", 1.0f)},
+                                {AuTest::CategoryEntry("steps", 1.0f)}});
+        const AudioSettingsData* settings = m_settings.Build("normal");
+        AuCategoriesCreate(settings);
+        MixerInitialize(settings);
+        MetaSoundEngine() = MetaSoundEngineState{};
+        // Half a second and two seconds of a sine.
+        m_assets.Put(u"Sound\\tone.snd", Tone(0.5f));
+        m_assets.Put(u"Sound\\long.snd", Tone(2.0f));
+        WarmUp();
+    }
+    void TearDown() override {
+        AuScriptsShutdown();
+        AuScriptGlobalScopeReset();
+        MixerShutdown();
+        AuCategoriesDestroy();
+        AudioCacheFlush();
+        VolumeGroupsShutdown();
+        ContextGet().m_running.store(false, std::memory_order_release);
+        m_clock.Stop();
+        MixFixture::TearDown();
+    }
+    static std::vector<uint8_t> Tone(float seconds) {
+        const unsigned frames = static_cast<unsigned>(seconds * 48000.0f);
+        return AuTest::WriteSoundFile(AuTest::EncodeVorbis(AuTest::Sine(frames, 2, 441.0, 48000), 2, 48000),
+                                      SOURCE_FORMAT_VORBIS, 0, seconds);
+    }
+    // Decodes both files once: later sounds find their sources ready in the
+    // cache (which this fixture never trims), so a play starts in the update
+    // that asks for it.
+    void WarmUp() {
+        ScriptBuilder b;
+        b.MetaSound(Token64("warm"), Token64("steps"), {u"Sound\\tone.snd", u"Sound\\long.snd"}).playbackMode = 1;
+        CScript* s = Load(u"Script\\warm.amx", b);
+        ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("warm"), 1.0f, 1.0f, 0.0f, false, false));
+        Frame(10);
+        // Each of the two sounds seen playing once (the short one may end
+        // before the long one has decoded).
+        std::set<const CSound*> playing;
+        ASSERT_TRUE(TestWaitUntil([&] {
+            Frame(1);
+            for (unsigned i = 0; i < s->GetPlayingCount(); ++i)
+                for (unsigned k = 0; k < s->GetPlaying(i)->GetSoundCount(); ++k)
+                    if (s->GetPlaying(i)->GetSound(k)->GetState() == SOUND_STATE_PLAYING)
+                        playing.insert(s->GetPlaying(i)->GetSound(k));
+            return playing.size() >= 2;
+        }));
+        s->Release();
+        AuScriptsShutdown();
+    }
+    void Frame(uint32_t ms = 100) {
+        m_clock.Frame(ms);
+        VolumeGroupsUpdate();
+        AuCategoriesUpdate();
+        MixerUpdate();
+        AuScriptsUpdate();
+        m_last = Render(ms * 48);
+    }
+    void Frames(float seconds, uint32_t ms = 100) {
+        for (float t = 0.0f; t < seconds - 0.0005f; t += static_cast<float>(ms) / 1000.0f)
+            Frame(ms);
+    }
+    float Peak() const {
+        float peak = 0.0f;
+        for (float v : m_last)
+            peak = std::max(peak, std::fabs(v));
+        return peak;
+    }
+    // A playing instance of the script, loaded and started.
+    CScript* Load(const char16_t* path, ScriptBuilder& b) {
+        m_assets.Put(path, b.Write());
+        CScript* s = AudioPlayScript(path, nullptr, 0);
+        Frame(10);
+        EXPECT_EQ(s->GetStatus(), SCRIPT_STATUS_ACTIVE) << ScriptReasonText(s->GetReason());
+        return s;
+    }
+    unsigned Sounds(CScript* s) {
+        unsigned count = 0;
+        for (unsigned i = 0; i < s->GetPlayingCount(); ++i)
+            count += s->GetPlaying(i)->GetSoundCount();
+        return count;
+    }
+
+    AuTest::FrameClock m_clock;
+    AuTest::MemoryAssets m_assets;
+    AuTest::SettingsBuilder m_settings;
+    std::vector<float> m_last;
+};
+
+// ---- Loading ----
+
+TEST_F(AuScriptTest, AMissingFileOrSubscriptFailsTheTree) {
+    CScript* missing = AudioPlayScript(u"Script\\none.amx", nullptr, 0);
+    ScriptBuilder parent;
+    parent.SubScript(Token64("child"), u"Script\\none.amx");
+    m_assets.Put(u"Script\\parent.amx", parent.Write());
+    CScript* tree = AudioPlayScript(u"Script\\parent.amx", nullptr, 0);
+    for (int i = 0; i < 3; ++i)
+        Frame(10);
+    EXPECT_EQ(missing->GetStatus(), SCRIPT_STATUS_DESTROYED);  // reaped: the list destroyed it
+    EXPECT_STREQ(ScriptReasonText(missing->GetReason()), "Failed to initialize script data from filename.");
+    EXPECT_STREQ(ScriptReasonText(tree->GetReason()), "Subscript had an error.");
+    EXPECT_EQ(tree->GetSubscriptCount(), 0u);  // destroyed with the tree
+    missing->Release();
+    tree->Release();
+    EXPECT_EQ(AuScriptsCount(), 0u);
+}
+
+// A script that is its own subscript (directly or through a chain) would make
+// instances without end: the tree fails instead.
+TEST_F(AuScriptTest, ASubscriptCycleFailsTheTree) {
+    ScriptBuilder self;
+    self.SubScript(Token64("again"), u"Script\\loop.amx");
+    m_assets.Put(u"Script\\loop.amx", self.Write());
+    CScript* s = AudioPlayScript(u"Script\\LOOP.amx", nullptr, 0);
+    for (int i = 0; i < 3; ++i)
+        Frame(10);
+    EXPECT_EQ(s->GetStatus(), SCRIPT_STATUS_DESTROYED);
+    EXPECT_EQ(s->GetReason(), SCRIPT_REASON_SUBSCRIPT_INIT);
+    EXPECT_EQ(AuScriptsCount(), 0u);
+    s->Release();
+}
+
+// A handler that cues itself twice at once would run 2^20 times in one update.
+TEST_F(AuScriptTest, HandlerRunsInOneUpdateAreBounded) {
+    ScriptBuilder b;
+    b.Handler(Token64("twice"), Code()
+                                    .Count(Token64("runs"))
+                                    .Float(0.0f)
+                                    .Token(Token64("twice"))
+                                    .Call(u"SetCue")
+                                    .Float(0.0f)
+                                    .Token(Token64("twice"))
+                                    .Call(u"SetCue")
+                                    .Bytes());
+    CScript* s = Load(u"Script\\x.amx", b);
+    s->RunHandlerByName(Token64("twice"));
+    EXPECT_EQ(s->GetPropertyNumber(Token64("runs")), static_cast<float>(SCRIPT_HANDLER_RUNS_PER_UPDATE));
+    Frame(10);
+    EXPECT_TRUE(s->RunHandlerByName(Token64("twice")));  // a new update, a new allowance
+    s->Release();
+}
+
+// The game may still hold an instance the audio thread has destroyed: what it
+// posts then is dropped.
+TEST_F(AuScriptTest, PostsToADestroyedInstanceAreDropped) {
+    CScript* s = AudioPlayScript(u"Script\\none.amx", nullptr, 0);
+    Frame(10);
+    ASSERT_EQ(s->GetStatus(), SCRIPT_STATUS_DESTROYED);
+    std::thread game([s] {
+        s->SetScriptPropertyNumber(Token64("level"), 2.0f);
+        s->PlayHandler(Token64("h"));
+        EXPECT_FALSE(s->SetCue(Token64("c"), 0.5f, false));
+        unsigned timed = 0;
+        unsigned states = 0;
+        EXPECT_FALSE(s->FireTriggerKey(&timed, &states, Token64("k"), 1.0f, 0.0f, 0.0f));
+    });
+    game.join();
+    EXPECT_EQ(s->GetQueuedCount(), 0u);
+    s->Release();
+}
+
+// A damaged image never loads: the instance fails instead of waiting for good.
+TEST_F(AuScriptTest, ADamagedScriptFailsInsteadOfLoadingForever) {
+    m_assets.Put(u"Script\\bad.amx", {'P', 'F', 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
+    CScript* s = AudioPlayScript(u"Script\\bad.amx", nullptr, 0);
+    Frame(10);
+    Frame(10);
+    EXPECT_EQ(s->GetReason(), SCRIPT_REASON_FILE);
+    s->Release();
+    EXPECT_EQ(AuScriptsCount(), 0u);
+}
+
+TEST_F(AuScriptTest, InstancesOfOneFileShareItsData) {
+    ScriptBuilder b;
+    b.MetaSound(Token64("step"), Token64("steps"), {u"Sound\\tone.snd"});
+    m_assets.Put(u"Script\\a.amx", b.Write());
+    const unsigned before = CScriptData::GetLiveCount();
+    CScript* one = AudioPlayScript(u"Script\\a.amx", nullptr, 0);
+    CScript* two = AudioPlayScript(u"Script\\a.amx", nullptr, 0);
+    Frame(10);
+    EXPECT_EQ(one->GetStatus(), SCRIPT_STATUS_ACTIVE);
+    EXPECT_EQ(two->GetStatus(), SCRIPT_STATUS_ACTIVE);
+    EXPECT_EQ(one->GetData(), two->GetData());
+    EXPECT_EQ(CScriptData::GetLiveCount(), before + 1);
+    one->Release();
+    two->Release();
+}
+
+// Start actions run once per play: a stopped instance is READY again, and
+// the next Play starts it (start handler included) in the update that runs it.
+TEST_F(AuScriptTest, StopReturnsToReadyAndPlayStartsAgain) {
+    ScriptBuilder b;
+    b.Handler(Token64("start"), Code().Count(Token64("starts")).Bytes(), AU_HANDLER_RUN_AT_START);
+    b.Property(Token64("speed"), 2.5f);
+    CScript* s = Load(u"Script\\s.amx", b);
+    EXPECT_EQ(s->GetPropertyNumber(Token64("starts")), 1.0f);
+    EXPECT_EQ(s->GetPropertyNumber(Token64("speed")), 2.5f);
+    s->Stop();
+    EXPECT_EQ(s->GetStatus(), SCRIPT_STATUS_READY);
+    EXPECT_FALSE(s->IsPlaying());
+    Frame();
+    EXPECT_EQ(s->GetStatus(), SCRIPT_STATUS_READY);
+    s->Play();
+    Frame();
+    EXPECT_EQ(s->GetStatus(), SCRIPT_STATUS_INACTIVE);  // started, nothing to play
+    EXPECT_EQ(s->GetPropertyNumber(Token64("starts")), 2.0f);
+    s->Release();
+}
+
+// ---- Handlers ----
+
+TEST_F(AuScriptTest, HandlersNestTwentyDeepAndFailuresLeaveTheMachineUsable) {
+    ScriptBuilder b;
+    b.Handler(Token64("deep"), Code().Count(Token64("runs")).Token(Token64("deep")).Call(u"PlayHandler").Bytes());
+    b.Handler(Token64("broken"), Code().Float(1.0f).Call(u"PlayHandler").Bytes());  // a number for a name
+    b.Handler(Token64("junk"), {0xEE, 0x01});
+    b.Handler(Token64("fine"), Code().Count(Token64("fine")).Bytes());
+    CScript* s = Load(u"Script\\h.amx", b);
+    EXPECT_TRUE(s->RunHandlerByName(Token64("deep")));
+    EXPECT_EQ(s->GetPropertyNumber(Token64("runs")), 20.0f);
+    EXPECT_EQ(s->GetHandlerStackCount(), 0u);
+    EXPECT_EQ(s->GetHandlerDepth(), 0u);
+    EXPECT_TRUE(s->RunHandlerByName(Token64("broken")));
+    EXPECT_FALSE(s->RunHandlerByName(Token64("junk")));
+    EXPECT_FALSE(s->RunHandlerByName(Token64("missing")));
+    EXPECT_FALSE(s->RunHandlerByName(TOKEN64_INVALID));
+    EXPECT_TRUE(s->RunHandlerByName(Token64("fine")));
+    EXPECT_EQ(s->GetPropertyNumber(Token64("fine")), 1.0f);
+    EXPECT_EQ(s->GetStatus(), SCRIPT_STATUS_ACTIVE);
+    s->Release();
+}
+
+TEST_F(AuScriptTest, ACueRunsAHandlerAMetasoundOrASubscriptsHandler) {
+    ScriptBuilder child;
+    child.Handler(Token64("deep"), Code().Count(Token64("deep")).Bytes());
+    m_assets.Put(u"Script\\child.amx", child.Write());
+    ScriptBuilder b;
+    b.Handler(Token64("own"), Code().Count(Token64("own")).Bytes());
+    b.MetaSound(Token64("bell"), Token64("steps"), {u"Sound\\tone.snd"});
+    b.SubScript(Token64("child"), u"Script\\child.amx");
+    m_assets.Put(u"Script\\p.amx", b.Write());
+    CScript* s = AudioPlayScript(u"Script\\p.amx", nullptr, 0);
+    Frame(10);
+    Frame(10);
+    ASSERT_EQ(s->GetStatus(), SCRIPT_STATUS_ACTIVE);
+    ASSERT_EQ(s->GetSubscriptCount(), 1u);
+    EXPECT_TRUE(s->SetCue(Token64("own"), 0.0f, false));
+    EXPECT_TRUE(s->SetCue(Token64("bell"), 0.0f, false));
+    EXPECT_TRUE(s->SetCue(Token64("deep"), 0.0f, false));
+    EXPECT_EQ(s->GetPropertyNumber(Token64("own")), 1.0f);
+    EXPECT_TRUE(s->IsMetaSoundPlaying(Token64("bell")));
+    // Subscripts share their root's properties.
+    EXPECT_EQ(s->GetPropertyNumber(Token64("deep")), 1.0f);
+    s->Release();
+}
+
+// ---- Messages and the queue ----
+
+TEST_F(AuScriptTest, QueuedCuesRunByDueTimeAndEqualTimesInPostingOrder) {
+    ScriptBuilder b;
+    for (const char* name : {"a", "b", "c", "d"})
+        b.Handler(Token64(name), Code().Token(Token64(name)).Token(Token64("last")).Call(u"SetScriptProperty").Bytes());
+    CScript* s = Load(u"Script\\q.amx", b);
+    EXPECT_TRUE(s->SetCue(Token64("a"), 0.15f, false));
+    EXPECT_TRUE(s->SetCue(Token64("b"), 0.05f, false));
+    EXPECT_EQ(s->GetQueuedCount(), 2u);
+    Frame(100);
+    EXPECT_EQ(s->GetPropertyToken(Token64("last")), Token64("b"));
+    Frame(100);
+    EXPECT_EQ(s->GetPropertyToken(Token64("last")), Token64("a"));
+    s->SetCue(Token64("d"), 0.05f, false);
+    s->SetCue(Token64("c"), 0.05f, false);
+    Frame(100);
+    EXPECT_EQ(s->GetPropertyToken(Token64("last")), Token64("c"));
+    // The same cue twice without duplicates: one queued.
+    EXPECT_TRUE(s->SetCue(Token64("a"), 0.5f, true));
+    EXPECT_TRUE(s->SetCue(Token64("a"), 0.505f, true));
+    EXPECT_EQ(s->GetQueuedCount(), 1u);
+    s->StopScriptCues();
+    EXPECT_EQ(s->GetQueuedCount(), 0u);
+    // A delay that is not a number counts as none.
+    EXPECT_TRUE(s->SetCue(Token64("d"), std::nanf(""), false));
+    EXPECT_EQ(s->GetPropertyToken(Token64("last")), Token64("d"));
+    s->Release();
+}
+
+TEST_F(AuScriptTest, QueuedMessagesWaitWhileTheInstanceLoads) {
+    ScriptBuilder b;
+    b.Handler(Token64("h"), Code().Count(Token64("h")).Bytes());
+    m_assets.Put(u"Script\\w.amx", b.Write());
+    CScript* s = CScript::Create();
+    ASSERT_TRUE(s->InitFromFile(u"Script\\w.amx", nullptr, nullptr, 0));
+    s->PlayHandler(Token64("h"));  // not ready: Play goes ahead of it in the queue
+    EXPECT_EQ(s->GetQueuedCount(), 2u);
+    Frame(10);
+    EXPECT_EQ(s->GetQueuedCount(), 0u);
+    EXPECT_EQ(s->GetPropertyNumber(Token64("h")), 1.0f);
+    EXPECT_TRUE(s->GetFlags() & SCRIPT_FLAG_PLAYING);
+    s->Release();
+}
+
+TEST_F(AuScriptTest, OnlyChangedPropertiesTravelFromTheGameThread) {
+    ScriptBuilder b;
+    CScript* s = Load(u"Script\\p.amx", b);
+    std::thread game([s] {
+        s->SetScriptPropertyNumber(Token64("level"), 1.0f);
+        s->SetScriptPropertyNumber(Token64("level"), 1.0004f);
+        s->SetScriptPropertyToken(Token64("mood"), Token64("calm"));
+    });
+    game.join();
+    EXPECT_EQ(s->GetQueuedCount(), 2u);
+    Frame(10);
+    EXPECT_EQ(s->GetPropertyNumber(Token64("level")), 1.0f);
+    EXPECT_EQ(s->GetPropertyToken(Token64("mood")), Token64("calm"));
+    s->Release();
+}
+
+// The game thread posts to many instances while audio frames run: every
+// request arrives once (run under the thread sanitizer by tools/sanitize.sh).
+TEST_F(AuScriptTest, TheGameThreadPostsWhileAudioFramesRun) {
+    ScriptBuilder b;
+    b.Handler(Token64("hit"), Code().Count(Token64("hits")).Bytes());
+    m_assets.Put(u"Script\\t.amx", b.Write());
+    std::vector<CScript*> scripts;
+    for (int i = 0; i < 50; ++i)
+        scripts.push_back(AudioPlayScript(u"Script\\t.amx", nullptr, 0));
+    Frame(10);
+    std::atomic<bool> done{false};
+    std::thread game([&] {
+        for (int round = 0; round < 40; ++round)
+            for (CScript* s : scripts) {
+                s->PlayHandler(Token64("hit"));
+                s->SetScriptPropertyNumber(Token64("round"), static_cast<float>(round));
+                s->SetCue(Token64("hit"), 0.0f, false);
+            }
+        done.store(true, std::memory_order_release);
+    });
+    while (!done.load(std::memory_order_acquire))
+        Frame(10);
+    game.join();
+    Frame(10);
+    for (CScript* s : scripts) {
+        EXPECT_EQ(s->GetPropertyNumber(Token64("hits")), 80.0f);
+        EXPECT_EQ(s->GetPropertyNumber(Token64("round")), 39.0f);
+        EXPECT_EQ(s->GetQueuedCount(), 0u);
+        s->Release();
+    }
+}
+
+TEST_F(AuScriptTest, ThePlayBudgetRefusesTheFiftyFirstPlayInASecond) {
+    ScriptBuilder b;
+    b.MetaSound(Token64("ghost"), Token64("nowhere"), {u"Sound\\tone.snd"});
+    CScript* s = Load(u"Script\\b.amx", b);
+    unsigned played = 0;
+    for (int i = 0; i < 300; ++i)
+        played += s->PlayMetaSoundWithParams(Token64("ghost"), 1.0f, 1.0f, 0.0f, false, false);
+    EXPECT_EQ(played, 50u);
+    Frames(0.5f);
+    EXPECT_FALSE(s->PlayMetaSoundWithParams(Token64("ghost"), 1.0f, 1.0f, 0.0f, false, false));
+    Frames(0.6f);
+    EXPECT_TRUE(s->PlayMetaSoundWithParams(Token64("ghost"), 1.0f, 1.0f, 0.0f, false, false));
+    s->Release();
+}
+
+// ---- Metasounds ----
+
+TEST_F(AuScriptTest, AnInitialDelayOfOneSecondStartsTheSoundThen) {
+    ScriptBuilder b;
+    b.MetaSound(Token64("late"), Token64("steps"), {u"Sound\\long.snd"}).initialDelay = RangeData{1.0f, 1.0f, 0};
+    CScript* s = Load(u"Script\\d.amx", b);
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("late"), 1.0f, 1.0f, 0.0f, false, false));
+    Frames(0.9f);
+    EXPECT_EQ(Sounds(s), 0u);
+    EXPECT_LT(Peak(), 0.001f);
+    Frame();
+    EXPECT_EQ(Sounds(s), 1u);
+    Frame();
+    EXPECT_GT(Peak(), 0.1f);
+    s->Release();
+}
+
+TEST_F(AuScriptTest, ThreeRepeatsThenTheEndCue) {
+    ScriptBuilder b;
+    MetaSoundData& m = b.MetaSound(Token64("knock"), Token64("steps"), {u"Sound\\tone.snd"});
+    m.flags = AU_METASOUND_REPEAT;
+    m.repeatCount = RangeData{3.0f, 3.0f, 0};
+    m.repeatTime = RangeData{0.7f, 0.7f, 0};
+    m.endCue = Token64("done");
+    b.Handler(Token64("done"), Code().Count(Token64("done")).Bytes());
+    CScript* s = Load(u"Script\\r.amx", b);
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("knock"), 1.0f, 1.0f, 0.0f, false, false));
+    CMetaSound* knock = s->GetPlaying(0);
+    knock->AddRef();
+    unsigned maxSounds = 0;
+    for (int i = 0; i < 40 && s->GetPropertyNumber(Token64("done")) == 0.0f; ++i) {
+        Frame();
+        maxSounds = std::max(maxSounds, knock->GetSoundCount());
+    }
+    EXPECT_EQ(knock->GetPlayCount(), 3u);
+    EXPECT_EQ(maxSounds, 1u);  // each play ended before the next
+    EXPECT_EQ(s->GetPropertyNumber(Token64("done")), 1.0f);
+    EXPECT_TRUE(knock->HasEnded());
+    knock->Release();
+    Frame();
+    EXPECT_EQ(s->GetPlayingCount(), 0u);
+    s->Release();
+}
+
+TEST_F(AuScriptTest, ChannelMaxKeepsTwoSoundsPlaying) {
+    ScriptBuilder b;
+    MetaSoundData& m = b.MetaSound(Token64("rain"), Token64("steps"), {u"Sound\\long.snd"});
+    m.flags = AU_METASOUND_REPEAT | AU_METASOUND_REPEAT_UNLIMITED | AU_METASOUND_CHANNEL_MAX;
+    m.channelMax = 2;
+    m.repeatCount = RangeData{100.0f, 100.0f, 0};
+    m.repeatTime = RangeData{0.3f, 0.3f, 0};
+    CScript* s = Load(u"Script\\c.amx", b);
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("rain"), 1.0f, 1.0f, 0.0f, false, false));
+    unsigned most = 0;
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+        unsigned playing = 0;
+        CMetaSound* rain = s->GetPlaying(0);
+        for (unsigned k = 0; k < rain->GetSoundCount(); ++k)
+            playing += rain->GetSound(k)->IsPlayRequested();
+        most = std::max(most, playing);
+    }
+    EXPECT_EQ(most, 2u);
+    EXPECT_GT(s->GetPlaying(0)->GetPlayCount(), 5u);
+    s->Release();
+}
+
+TEST_F(AuScriptTest, AReplayDelayBlocksTheSameMetasoundForItsTime) {
+    ScriptBuilder b;
+    b.MetaSound(Token64("gong"), Token64("steps"), {u"Sound\\tone.snd"}).replayDelay = RangeData{1.0f, 1.0f, 0};
+    CScript* s = Load(u"Script\\g.amx", b);
+    auto play = [&] {
+        EXPECT_TRUE(s->PlayMetaSoundWithParams(Token64("gong"), 1.0f, 1.0f, 0.0f, false, false));
+        Frame();
+        return Sounds(s);
+    };
+    EXPECT_EQ(play(), 1u);
+    Frames(0.5f);
+    EXPECT_EQ(play(), 0u);  // blocked: nothing to play
+    Frames(0.5f);
+    EXPECT_EQ(play(), 1u);
+    s->Release();
+}
+
+// Stop with a fade override that is negative (script data) uses the
+// metasound's own fade-out time; pause and resume keep the sounds.
+TEST_F(AuScriptTest, StopFadePauseAndResume) {
+    ScriptBuilder b;
+    MetaSoundData& m = b.MetaSound(Token64("hum"), Token64("steps"), {u"Sound\\long.snd"});
+    m.fadeOutTime = 0.4f;
+    CScript* s = Load(u"Script\\f.amx", b);
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("hum"), 1.0f, 1.0f, 0.0f, false, false));
+    Frames(0.3f);
+    CMetaSound* hum = s->GetPlaying(0);
+    ASSERT_EQ(hum->GetSoundCount(), 1u);
+    CSound* sound = hum->GetSound(0);
+    s->Pause();
+    Frame();
+    EXPECT_TRUE(hum->GetFlags() & METASOUND_PAUSED);
+    EXPECT_EQ(hum->GetSound(0), sound);
+    s->Resume();
+    EXPECT_EQ(hum->GetFade(), 1.0f);
+    Frame();
+    EXPECT_EQ(hum->GetSound(0), sound);
+    hum->Stop(true, -3.0f);
+    Frame();
+    EXPECT_NEAR(hum->GetFade(), 0.75f, 0.01f);
+    Frames(0.4f);
+    EXPECT_EQ(s->GetPlayingCount(), 0u);
+    s->Release();
+}
+
+// Fade times of the file that are not numbers play and stop without fades
+// (a ramp of NaN seconds would never end).
+TEST_F(AuScriptTest, FadeTimesThatAreNotNumbersMeanNoFade) {
+    ScriptBuilder b;
+    MetaSoundData& m = b.MetaSound(Token64("odd"), Token64("steps"), {u"Sound\\tone.snd"});
+    m.fadeInTime = std::nanf("");
+    m.fadeOutTime = std::nanf("");
+    m.initialDelay = RangeData{std::nanf(""), std::nanf(""), 0};
+    CScript* s = Load(u"Script\\n.amx", b);
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("odd"), 1.0f, 1.0f, 0.0f, false, false));
+    Frame();
+    Frame();
+    EXPECT_EQ(Sounds(s), 1u);
+    EXPECT_EQ(s->GetPlaying(0)->GetFade(), 1.0f);
+    s->StopAll();
+    Frame();
+    EXPECT_EQ(s->GetPlayingCount(), 0u);
+    s->Release();
+}
+
+TEST_F(AuScriptTest, ACategorySoloStopsOtherCategories) {
+    ScriptBuilder b;
+    b.MetaSound(Token64("hum"), Token64("steps"), {u"Sound\\long.snd"});
+    CScript* s = Load(u"Script\\o.amx", b);
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("hum"), 1.0f, 1.0f, 0.0f, false, false));
+    Frame();
+    EXPECT_EQ(Sounds(s), 1u);
+    MetaSoundEngine().soloCategory = Token64("music");
+    Frame();
+    EXPECT_EQ(Sounds(s), 0u);
+    s->Release();
+}
+
+}  // namespace
