@@ -95,7 +95,7 @@ vl_library(svc_general
         Services/TimeParse Services/TokenTable Services/UniqueId Services/WorldState Services/Xml
   DEPS core PkgConfig::ALSA
   TEST_DEPS PkgConfig::SDL2
-  BENCH_DEPS VlPeer::RapidJSON simdjson::simdjson pugixml::pugixml TBB::tbb PkgConfig::BULLET
+  BENCH_DEPS VlPeer::RapidJSON simdjson::simdjson pugixml::pugixml TBB::tbb PkgConfig::BULLET PkgConfig::LUA
   SEPARATE Services/Dll/Linux/DllDeploy.cpp Services/Midi/Midi.cpp
            Services/JobManager/JobManager.cpp Services/Script/ScriptUtil.cpp Services/Space/Space.cpp
            Services/StsInetError/StsInetError.cpp Services/TempHeap/RollingTempHeap.cpp
@@ -245,7 +245,7 @@ vl_library(svc_asset
         Services/CurlNoise Services/FadingKeySet Services/BoxTree
   DEPS svc_general svc_net
   TEST_DEPS ZLIB::ZLIB
-  BENCH_DEPS ZLIB::ZLIB PkgConfig::LZ4 PkgConfig::ISAL PkgConfig::CURL
+  BENCH_DEPS ZLIB::ZLIB PkgConfig::LZ4 PkgConfig::ISAL PkgConfig::CURL PkgConfig::BULLET
   SEPARATE tests/Services/File3/FileArchiveTest.cpp)
 # The content-download benchmark fetches from the tests' content server.
 if(TARGET svc_asset_bench)
@@ -278,6 +278,7 @@ vl_library(client_runtime
         Services/DnsName Services/ScratchCollection Services/TlsResource
         Services/Transgaming Services/TimeEvent
   DEPS svc_asset PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::FONTCONFIG PkgConfig::X11
+  BENCH_DEPS spdlog::spdlog
   SEPARATE Engine/DiagLib/DiagDialog.cpp Engine/Input/InputSdl.cpp Engine/Input/InputSdlX11.cpp
            Services/Log/LogQueue.cpp Services/ScratchCollection/ScContext.cpp
            Services/TimeEvent/TimeEvent.cpp Services/TlsResource/TlsResource.cpp

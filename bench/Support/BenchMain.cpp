@@ -3,7 +3,10 @@
 // would otherwise pick (the C library, the standard containers); after the run
 // each pair's ratio of CPU time per iteration (of the two medians when the
 // run has repetitions) is printed, Vl over Peer, so a ratio below 1 means the
-// program's own code is faster. Benchmarks that measure wall-clock time
+// program's own code is faster. A pair whose benchmarks report the quality
+// of what they made (the counter "rmse") has both sides' quality printed
+// beside its ratio, so that a faster side is not taken for the better one.
+// Benchmarks that measure wall-clock time
 // (UseRealTime: work spread over other threads) compare their real time
 // instead.
 //
@@ -47,15 +50,21 @@ public:
             const bool realTime = name.find("/real_time") != std::string::npos;
             side.time = realTime ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
             side.median = median;
+            const auto rmse = run.counters.find("rmse");
+            side.rmse = rmse != run.counters.end() ? static_cast<double>(rmse->second) : -1;
         }
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const auto& [name, sides] : m_pairs) {
-            if (sides.first.time > 0 && sides.second.time > 0)
-                std::printf("ratio %-48s Vl/Peer = %.2f%s\n", name.c_str(), sides.first.time / sides.second.time,
-                            sides.first.median && sides.second.median ? " (medians)" : "");
+            if (sides.first.time <= 0 || sides.second.time <= 0)
+                continue;
+            std::printf("ratio %-48s Vl/Peer = %.2f%s", name.c_str(), sides.first.time / sides.second.time,
+                        sides.first.median && sides.second.median ? " (medians)" : "");
+            if (sides.first.rmse >= 0 && sides.second.rmse >= 0)
+                std::printf("  rmse Vl %.2f Peer %.2f", sides.first.rmse, sides.second.rmse);
+            std::printf("\n");
         }
         std::fflush(stdout);
     }
@@ -85,6 +94,7 @@ private:
     struct Side {
         double time = 0;
         bool median = false;
+        double rmse = -1;  // none reported
     };
     std::map<std::string, std::pair<Side, Side>> m_pairs;
 };
