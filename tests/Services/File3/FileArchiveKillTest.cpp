@@ -22,8 +22,18 @@ namespace {
 constexpr uint32_t KILL_FILES = 3000;
 // Where the writer makes sure of what it wrote so far (a flush).
 constexpr uint32_t KILL_FLUSH_EVERY = 1000;
-// The patch's limits on the main archive.
-constexpr ArchiveCommitLimits KILL_LIMITS = {256, 32u << 20, 2000};
+
+// The write at which the writer dies, and the time limit of its commits: the
+// patch's 2 s, or 1 ms, which makes a commit of its own at almost every file,
+// so that the flushes meet commits in flight.
+struct KillPoint {
+    uint32_t write;
+    uint32_t commitMs;
+};
+
+void PrintTo(const KillPoint& point, std::ostream* out) {
+    *out << "write " << point.write << ", commits after " << point.commitMs << " ms";
+}
 
 constinit std::atomic<uint32_t> s_killAt{0};
 constinit std::atomic<uint32_t> s_writes{0};
@@ -39,7 +49,7 @@ std::vector<uint8_t> KillContent(uint32_t id) {
     return id % 3 ? TestRandomBytes(size, id) : FileTestText(size, id);
 }
 
-class FileArchiveKill : public FileTestArchive, public testing::WithParamInterface<uint32_t> {
+class FileArchiveKill : public FileTestArchive, public testing::WithParamInterface<KillPoint> {
 protected:
     std::string FlushedPath() const { return m_root + "/flushed"; }
 
@@ -47,8 +57,10 @@ protected:
     // KILL_FLUSH_EVERY files with the count written down once it returned.
     void RunWriter() {
         Open();
-        m_fs->SetCommitLimits(&KILL_LIMITS);
-        s_killAt.store(GetParam(), std::memory_order_seq_cst);
+        // The patch's limits on the main archive, but for the time.
+        const ArchiveCommitLimits limits = {256, 32u << 20, GetParam().commitMs};
+        m_fs->SetCommitLimits(&limits);
+        s_killAt.store(GetParam().write, std::memory_order_seq_cst);
         FileAsyncSetTransferHook(KillAtWrite);
         for (uint32_t id = 1; id <= KILL_FILES; ++id) {
             Write(id, 0, KillContent(id));
@@ -90,4 +102,8 @@ TEST_P(FileArchiveKill, AKilledPatchReopensToAPrefixOfItsFilesWithEveryFlushedOn
 }
 
 // Kill points from the first commits' writes to the last flush's.
-INSTANTIATE_TEST_SUITE_P(KillPoints, FileArchiveKill, testing::Values(40u, 600u, 1300u, 2200u, 2950u, 3010u));
+INSTANTIATE_TEST_SUITE_P(KillPoints, FileArchiveKill,
+                         testing::Values(KillPoint{40, 2000}, KillPoint{600, 2000}, KillPoint{1300, 2000},
+                                         KillPoint{2200, 2000}, KillPoint{2950, 2000}, KillPoint{3010, 2000},
+                                         KillPoint{1100, 1}, KillPoint{2100, 1}, KillPoint{2400, 1},
+                                         KillPoint{3010, 1}));
