@@ -95,7 +95,7 @@ vl_library(svc_general
         Services/TimeParse Services/TokenTable Services/UniqueId Services/WorldState Services/Xml
   DEPS core PkgConfig::ALSA
   TEST_DEPS PkgConfig::SDL2
-  BENCH_DEPS VlPeer::RapidJSON simdjson::simdjson pugixml::pugixml TBB::tbb PkgConfig::BULLET
+  BENCH_DEPS VlPeer::RapidJSON simdjson::simdjson pugixml::pugixml TBB::tbb PkgConfig::BULLET PkgConfig::LUA
   SEPARATE Services/Dll/Linux/DllDeploy.cpp Services/Midi/Midi.cpp
            Services/JobManager/JobManager.cpp Services/Script/ScriptUtil.cpp Services/Space/Space.cpp
            Services/StsInetError/StsInetError.cpp Services/TempHeap/RollingTempHeap.cpp
@@ -245,7 +245,7 @@ vl_library(svc_asset
         Services/CurlNoise Services/FadingKeySet Services/BoxTree
   DEPS svc_general svc_net
   TEST_DEPS ZLIB::ZLIB
-  BENCH_DEPS ZLIB::ZLIB PkgConfig::LZ4 PkgConfig::ISAL PkgConfig::CURL
+  BENCH_DEPS ZLIB::ZLIB PkgConfig::LZ4 PkgConfig::ISAL PkgConfig::CURL PkgConfig::BULLET
   SEPARATE tests/Services/File3/FileArchiveTest.cpp)
 # The content-download benchmark fetches from the tests' content server.
 if(TARGET svc_asset_bench)
@@ -278,6 +278,7 @@ vl_library(client_runtime
         Services/DnsName Services/ScratchCollection Services/TlsResource
         Services/Transgaming Services/TimeEvent
   DEPS svc_asset PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::FONTCONFIG PkgConfig::X11
+  BENCH_DEPS spdlog::spdlog
   SEPARATE Engine/DiagLib/DiagDialog.cpp Engine/Input/InputSdl.cpp Engine/Input/InputSdlX11.cpp
            Services/Log/LogQueue.cpp Services/ScratchCollection/ScContext.cpp
            Services/TimeEvent/TimeEvent.cpp Services/TlsResource/TlsResource.cpp
@@ -335,6 +336,24 @@ vl_library(eng_gr
   DEPS eng_d3d9 eng_img client_runtime
   BENCH_DEPS TBB::tbb
   SEPARATE Engine/Gr/Dx9/Dx9Enum.cpp Engine/Gr/GrPerfCounters.cpp tests/Engine/Gr/Dx9/Dx9EnumTest.cpp)
+# The built-in materials' shaders, assembled like the device's own.
+set(GR_MAT_BUILTIN_SHADERS MATERIAL_TEXTURE_PS=${D3D9_BUILTIN_DIR}/MaterialTexturePs.psh)
+set(GR_MAT_BUILTIN_FILES ${GR_MAT_BUILTIN_SHADERS})
+list(TRANSFORM GR_MAT_BUILTIN_FILES REPLACE "^[A-Z_]+=" "")
+set(GR_MAT_BUILTIN_HEADER ${CMAKE_BINARY_DIR}/gen/Engine/Gr/GrMatBuiltinData.h)
+add_custom_command(OUTPUT ${GR_MAT_BUILTIN_HEADER}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gen/Engine/Gr
+  COMMAND d3d9asm --prefix GR_MAT_BUILTIN ${GR_MAT_BUILTIN_HEADER} ${GR_MAT_BUILTIN_SHADERS}
+  DEPENDS d3d9asm ${GR_MAT_BUILTIN_FILES}
+  COMMENT "Assembling the built-in materials' shaders")
+target_sources(eng_gr PRIVATE ${GR_MAT_BUILTIN_HEADER})
+# The generator's golden streams are a text file in the source tree; the
+# second parser, when installed, reads every generated stream too.
+target_compile_definitions(eng_gr_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+if(MOJOSHADER_FOUND)
+  target_link_libraries(eng_gr_tests PRIVATE PkgConfig::MOJOSHADER)
+  target_compile_definitions(eng_gr_tests PRIVATE VL_HAVE_MOJOSHADER=1)
+endif()
 
 # The text engine: coded text with its scratch buffers, the parser, the
 # fix-ups, string records and string files, decoding, the string cache over

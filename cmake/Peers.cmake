@@ -13,12 +13,15 @@ pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 
 # Benchmark baselines: pugixml and rapidxml for XML, RapidJSON and simdjson for
 # JSON, oneTBB for the job manager, Bullet's sweep and prune for the
-# broadphase, ISA-L for CRC-32C.
+# broadphase and its dynamic AABB tree for the box tree, ISA-L for CRC-32C,
+# Lua for the script machine, spdlog for the log.
 find_package(pugixml REQUIRED)
 find_package(TBB REQUIRED)
 find_package(simdjson REQUIRED)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
+find_package(spdlog REQUIRED)
 # ICU's MessageFormat: the baseline of the text decoding benchmark.
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-i18n icu-uc)
 # RapidJSON and rapidxml are header-only, under /usr/include; RapidJSON's own

@@ -30,8 +30,13 @@ while IFS= read -r program; do
   {
     echo "$name (load before $load_before, after $load_after)"
     # Lines "ratio <pair> Vl/Peer = <x>", with " (medians)" after a run with
-    # repetitions; pairs above 1.5 are marked.
-    awk '/^ratio / { mark = ($5 + 0 > 1.5) ? "  > 1.5" : ""; printf "  %-56s %6s%s\n", $2, $5, mark }' "$out/$name.txt"
+    # repetitions and the two sides' quality ("rmse Vl <a> Peer <b>") where
+    # they report it; pairs above 1.5 are marked.
+    awk '/^ratio / {
+      mark = ($5 + 0 > 1.5) ? "  > 1.5" : ""
+      quality = match($0, /rmse .*$/) ? "  " substr($0, RSTART) : ""
+      printf "  %-56s %6s%s%s\n", $2, $5, mark, quality
+    }' "$out/$name.txt"
   } >> "$table"
 done < "$build/bench_programs.txt"
 

@@ -39,9 +39,11 @@ PACKAGES=(
   libssl-dev zlib1g-dev
   # benchmark baselines: oneTBB for the job manager, pugixml for the XML
   # reader, RapidJSON and simdjson for the JSON reader, Bullet's sweep and
-  # prune for the broadphase, ISA-L for CRC-32C, mimalloc (and tcmalloc,
-  # above) for the memory API
+  # prune for the broadphase and its dynamic AABB tree for the box tree,
+  # ISA-L for CRC-32C, mimalloc (and tcmalloc, above) for the memory API,
+  # Lua for the script machine, spdlog for the log
   libtbb-dev libpugixml-dev rapidjson-dev libsimdjson-dev libbullet-dev libisal-dev libmimalloc-dev
+  liblua5.4-dev libspdlog-dev
   # the DXT codec's oracle and baseline (stb_dxt, from libstb-dev, is the other)
   libsquish-dev
   # a second parser of Direct3D 9 shader tokens, only for the graphics tests

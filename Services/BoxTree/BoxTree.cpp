@@ -30,7 +30,7 @@ namespace {
 
 // The box of everything in two boxes.
 template <class Q>
-Q Union(const Q& a, const Q& b) {
+[[gnu::always_inline]] inline Q Union(const Q& a, const Q& b) {
     Q out;
     for (unsigned axis = 0; axis < 3; ++axis) {
         out.v[2 * axis] = std::min(a.v[2 * axis], b.v[2 * axis]);
@@ -50,6 +50,11 @@ int64_t Growth(const Q& a, const Q& b) {
         cost += (axis == 2 ? 2 : 1) * (after - before);
     }
     return cost;
+}
+
+template <class Q>
+bool SameBox(const Q& a, const Q& b) {
+    return std::equal(std::begin(a.v), std::end(a.v), std::begin(b.v));
 }
 
 template <class Q>
@@ -144,7 +149,9 @@ CBoxTree::Node* CBoxTree::ChooseLeaf(const QBox& box) const {
     return node;
 }
 
-// The node's box and its entry in the parent, up to the root.
+// The node's box and its entry in the parent, up to the root. A node whose
+// box comes out as it was leaves its ancestors' boxes as they were: each is
+// made of its children's boxes alone.
 void CBoxTree::UpdateBounds(Node* node) {
     for (; node; node = node->parent) {
         QBox box;
@@ -155,6 +162,8 @@ void CBoxTree::UpdateBounds(Node* node) {
         for (const Entry& entry : node->entries)
             if (entry.ptr)
                 box = Union(box, entry.box);
+        if (SameBox(box, node->box))
+            return;
         node->box = box;
         if (Node* parent = node->parent)
             for (Entry& entry : parent->entries)

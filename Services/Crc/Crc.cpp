@@ -84,9 +84,14 @@ inline uint32_t CrcShiftLane(const CrcShiftTable& shift, uint32_t r) {
     return shift.t[0][r & 0xff] ^ shift.t[1][(r >> 8) & 0xff] ^ shift.t[2][(r >> 16) & 0xff] ^ shift.t[3][r >> 24];
 }
 
+// From this length CRC-32C folds with the wide carry-less multiply; shorter
+// inputs run faster through the CRC32 instruction's lanes.
+constexpr size_t CRC_C_CLMUL_FROM = 512;
+
 // Set by CrcStartup from the processor's features; the table paths are always correct.
 bool s_cpuHasCrc32;
 bool s_cpuHasClmul;
+bool s_cpuHasWideClmul;
 
 [[gnu::always_inline]] inline uint32_t CrcTableStep(const CrcTables& tab, uint32_t crc, const uint8_t* p) {
     const uint64_t v = BytesLoadLe64(p) ^ crc;
@@ -208,6 +213,8 @@ bool CrcHasHardware() { return false; }
 #endif
 
 uint32_t CrcComputeC(uint32_t previous, const void* data, size_t bytes) {
+    if (s_cpuHasWideClmul && bytes >= CRC_C_CLMUL_FROM)
+        return CrcComputeCClmul(previous, data, bytes);
     if (s_cpuHasCrc32)
         return CrcComputeCHardware(previous, data, bytes);
     return CrcComputeCTable(previous, data, bytes);
@@ -216,8 +223,10 @@ uint32_t CrcComputeC(uint32_t previous, const void* data, size_t bytes) {
 void CrcStartup() {
     s_cpuHasCrc32 = CrcHasHardware();
     s_cpuHasClmul = CrcHasClmul();
+    s_cpuHasWideClmul = CrcHasWideClmul();
     StartupRegisterExit([] {
         s_cpuHasCrc32 = false;
         s_cpuHasClmul = false;
+        s_cpuHasWideClmul = false;
     });
 }

@@ -25,7 +25,14 @@ uint32_t CrcComputeTable(uint32_t previous, const void* data, size_t bytes);
 uint32_t CrcComputeClmul(uint32_t previous, const void* data, size_t bytes);
 bool CrcHasClmul();
 
-// Reads the processor's features: CRC-32C uses the CRC32 instructions and CRC-32
-// the carry-less multiply from then on when the processor has them. Until it
+// CRC-32C by the same folding on 256-bit lanes (the multiply's wide form),
+// which CrcComputeC picks for long inputs; it may only be called when
+// CrcHasWideClmul() is true.
+uint32_t CrcComputeCClmul(uint32_t previous, const void* data, size_t bytes);
+bool CrcHasWideClmul();
+
+// Reads the processor's features: CRC-32C uses the CRC32 instructions (and the
+// wide carry-less multiply on long inputs) and CRC-32 the carry-less multiply
+// from then on when the processor has them. Until it
 // runs, the table forms are used.
 void CrcStartup();

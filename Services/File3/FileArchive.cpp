@@ -222,14 +222,21 @@ void CArchiveFileSystem::CommitWhenDue() {
 void CArchiveFileSystem::Flush() {
     {
         CArchiveLockScope lock(s_archiveLock);
-        if (m_flags & FILE_OPEN_FLAG_WRITE)
-            ArchiveSetAutoCommit(m_store, ArchiveGetAutoCommit(m_store));
-        // The commit goes on in completions: wait until no flush or barrier
-        // of the store is in flight.
-        while (m_ioCount) {
-            m_ioIdle.Reset();
-            CCriticalSectionUnscope unlocked(s_archiveLock);
-            m_ioIdle.WaitTimeout(1000, false);
+        for (;;) {
+            // Commits what has gathered. A commit already in flight holds
+            // only the changes made before it, and the limits may keep the
+            // rest back once it ends: the next round commits them.
+            if (m_flags & FILE_OPEN_FLAG_WRITE)
+                ArchiveSetAutoCommit(m_store, ArchiveGetAutoCommit(m_store));
+            if (!m_ioCount)
+                break;
+            // The commit goes on in completions: wait until no flush or
+            // barrier of the store is in flight.
+            while (m_ioCount) {
+                m_ioIdle.Reset();
+                CCriticalSectionUnscope unlocked(s_archiveLock);
+                m_ioIdle.WaitTimeout(1000, false);
+            }
         }
     }
     m_file->WaitAll();

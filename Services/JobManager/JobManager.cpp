@@ -50,6 +50,9 @@ constinit bool s_queuesReady = false;
 // every worker and one waiting owner have a processor of their own, else a
 // spinning thread takes the processor from the thread it waits for.
 constinit bool s_spin = false;
+// Workers that have found no job and wait for one, spinning or asleep: a
+// hint for callers that split their work only when someone can take it.
+constinit std::atomic<uint32_t> s_idleWorkers{0};
 
 // Serialises one operation in the locked mode; nothing in the lock-free one.
 class CJmScope : CCriticalSectionScopeIf {
@@ -224,9 +227,15 @@ void FlushGivenNodes() {
 
 unsigned WorkerProc(IThread*, void*) {
     for (;;) {
-        if (!SpinForWakeUp()) {
-            FlushGivenNodes();
-            s_jobSemaphore->Wait();
+        // A worker that finds its next job at once never counts as idle, so
+        // a stream of jobs costs no writes to the shared count.
+        if (!s_jobSemaphore->TryWait()) {
+            s_idleWorkers.fetch_add(1, std::memory_order_relaxed);
+            if (!SpinForWakeUp()) {
+                FlushGivenNodes();
+                s_jobSemaphore->Wait();
+            }
+            s_idleWorkers.fetch_sub(1, std::memory_order_relaxed);
         }
         if (s_quit.load(std::memory_order_acquire))
             break;
@@ -310,8 +319,11 @@ unsigned JmCalcDefaultThreadCount(unsigned logicalProcessors, unsigned cores) {
 
 void JmGetDefaultSetup(JmSetupData* setup) {
     ASSERT(setup);
+    // The processors this process may use, not the machine's: a process
+    // pinned to two of them or given two by its control group gets the
+    // workers of a two-processor machine.
     unsigned hardwareThreads = 0;
-    const unsigned cores = PlatformGetProcessorTopology(&hardwareThreads);
+    const unsigned cores = PlatformGetUsableProcessorTopology(&hardwareThreads);
     const unsigned jobThreads = JmCalcDefaultThreadCount(hardwareThreads, cores);
     ASSERT(jobThreads && (jobThreads <= hardwareThreads));
     *setup = {sizeof(JmSetupData), DEFAULT_PREALLOC_JOBS, DEFAULT_PREALLOC_GROUPS, jobThreads, DEFAULT_STACK_SIZE,
@@ -387,6 +399,8 @@ void JmShutdown() {
 }
 
 unsigned JmGetThreadCount() { return s_threadsCount; }
+
+unsigned JmGetIdleThreadCount() { return s_threadsCount ? s_idleWorkers.load(std::memory_order_relaxed) : 0; }
 
 JmJob* JmJobAlloc() {
     JmJob* job = TakeJobRecord();

@@ -70,7 +70,7 @@ struct JmSetupData {
     uint32_t useLock;
 };
 
-// The default worker count for a machine: logical processors less two on a
+// The default worker count for the processors a process may use: logical processors less two on a
 // machine with more logical processors than cores and more than two of them,
 // else the cores less one, at least one.
 unsigned JmCalcDefaultThreadCount(unsigned logicalProcessors, unsigned cores);
@@ -82,6 +82,10 @@ void JmStartup(const JmSetupData* setup);
 void JmShutdown();
 // 0 when the manager is not running: callers then do the work themselves.
 unsigned JmGetThreadCount();
+// Workers waiting for a job at this moment (0 when the manager is not
+// running). A hint, out of date as soon as it is read: a caller splits work
+// that its own thread could do only when someone is free to take a share.
+unsigned JmGetIdleThreadCount();
 
 // A record with state JOB_STATE_UNQUEUED; the caller sets proc, priority and
 // its data, and clears group and next.

@@ -2,6 +2,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrUtf8.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/FileStream.h"
 #include "Core/Platform/Common/Log.h"
@@ -31,17 +32,35 @@ constinit CCriticalSection s_fileLock;
 constinit LogFileModule* s_module = nullptr;
 constinit uint32_t s_startMs = 0;
 
-// "%08u: <severity>: <text>" with every line break written as CR LF.
+// "%08u: <severity>: <text>" in UTF-8 with every line break written as CR LF.
+// Only the short prefix goes through the formatter; the text, which the
+// dispatcher formatted already, is encoded straight into the line.
 unsigned FormatLine(char* out, unsigned outBytes, uint32_t ms, int severity, const char16_t* text) {
-    char16_t line[LINE_CHARS];
-    StrPrintf(line, LINE_CHARS, u"%08u: %S: %s\n", ms, LogGetSeverityName(severity), text);
-    char utf8[LINE_CHARS * 3];
-    const unsigned bytes = StrConvertWideToUtf8(utf8, line, sizeof utf8);
+    char prefix[64];
+    const int prefixBytes = StrPrintf(prefix, sizeof prefix, "%08u: %s: ", ms, LogGetSeverityName(severity));
     unsigned length = 0;
-    for (unsigned i = 0; i < bytes && length + 2 < outBytes; ++i) {
-        if (utf8[i] == '\n')
+    for (int i = 0; i < prefixBytes && length + 2 < outBytes; ++i)
+        out[length++] = prefix[i];
+    for (unsigned i = 0; i < LOG_MAX_CHARS && text[i]; ++i) {
+        const char16_t unit = text[i];
+        if (unit == u'\n') {
+            if (length + 4 > outBytes)
+                break;
             out[length++] = '\r';
-        out[length++] = utf8[i];
+            out[length++] = '\n';
+        } else if (unit < 0x80) {
+            if (length + 3 > outBytes)
+                break;
+            out[length++] = static_cast<char>(unit);
+        } else {
+            if (length + 5 > outBytes)
+                break;
+            length += StrUtf8EncodeUnit(unit, out + length);
+        }
+    }
+    if (length + 2 <= outBytes) {
+        out[length++] = '\r';
+        out[length++] = '\n';
     }
     return length;
 }

@@ -50,6 +50,16 @@ void StoreAt(uint8_t* p, T value) {
 
 // ---- Packing ----
 
+// Most fields are a few bytes: copied without a call to the C library.
+inline void CopySmall(uint8_t* to, const uint8_t* from, size_t bytes) {
+    if (bytes > 16) {
+        std::memcpy(to, from, bytes);
+        return;
+    }
+    for (size_t i = 0; i < bytes; ++i)
+        to[i] = from[i];
+}
+
 class CPackWriter {
 public:
     explicit CPackWriter(const MsgPackContext& context) : m_context(context) {}
@@ -57,9 +67,15 @@ public:
     void Put(const void* data, size_t bytes) {
         if (!bytes)
             return;
-        if (m_context.conn)
-            MsgConnWriteBytes(m_context.conn, data, bytes);
-        else {
+        if (MsgConn* conn = m_context.conn) {
+            // Bytes that leave the send buffer short of full are copied here;
+            // the rest, which may flush it, go through the connection.
+            if (bytes < MSG_SEND_BUFFER_BYTES - conn->sendCursor) {
+                CopySmall(conn->sendBuffer + conn->sendCursor, static_cast<const uint8_t*>(data), bytes);
+                conn->sendCursor += static_cast<uint32_t>(bytes);
+            } else
+                MsgConnWriteBytes(conn, data, bytes);
+        } else {
             const unsigned at = m_context.buffer->Count();
             m_context.buffer->SetCount(at + static_cast<unsigned>(bytes));
             std::memcpy(m_context.buffer->Data() + at, data, bytes);
@@ -109,14 +125,20 @@ MsgResult PackString(const MsgFieldDef* def, const uint8_t* slot, CPackWriter& o
         const uint32_t count = BoundedLength(text, def->param);
         if (count + 1 > def->param)
             return PackFail("MP_STRING too long", __LINE__);
-        uint8_t unit[2];
-        for (uint32_t i = 0; i < count; ++i) {
-            unit[0] = static_cast<uint8_t>(text[i]);
-            unit[1] = static_cast<uint8_t>(text[i] >> 8);
-            out.Put(unit, 2);
+        // The units and the terminator go out little-endian, a run of them at a time.
+        constexpr uint32_t RUN_UNITS = 64;
+        uint8_t run[2 * RUN_UNITS];
+        uint32_t used = 0;
+        for (uint32_t i = 0; i <= count; ++i) {
+            const char16_t unit = i < count ? text[i] : u'\0';
+            run[used++] = static_cast<uint8_t>(unit);
+            run[used++] = static_cast<uint8_t>(unit >> 8);
+            if (used == sizeof run) {
+                out.Put(run, used);
+                used = 0;
+            }
         }
-        unit[0] = unit[1] = 0;
-        out.Put(unit, 2);
+        out.Put(run, used);
         return MsgResult::Ok();
     }
     const auto* text = LoadAt<const char*>(slot);
@@ -498,9 +520,16 @@ MsgResult Msg::MsgPack(const MsgFieldDef* def, const MsgPackContext& context) {
                 out.PutByte(0);
             return MsgResult::Ok();
         }
-        const MsgResult result = PackField(def, *context.cursor, context, out);
-        if (!result.IsSuccess())
-            return result;
+        // The common fields, which cannot fail, go straight out.
+        if (IsPlain(type))
+            out.Put(*context.cursor, slot);
+        else if (type == MP_DWORD_PACKED)
+            out.PutPacked(LoadAt<uint32_t>(*context.cursor));
+        else {
+            const MsgResult result = PackField(def, *context.cursor, context, out);
+            if (!result.IsSuccess())
+                return result;
+        }
         *context.cursor += slot;
     }
 }

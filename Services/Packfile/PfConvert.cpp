@@ -16,13 +16,21 @@
 
 namespace {
 
-// Chunks of at least three pieces go to the job manager. A piece is 64 KiB
-// of data and at least 16 pointers: smaller pieces cost more in job
-// hand-offs than they save (measured in bench/Services/Packfile).
+// A chunk is split into pieces for the job manager only when a worker is
+// idle to take them and the chunk is large enough that its pieces pay for
+// their hand-off. Measured on two processors (bench/Services/Packfile, the
+// Split pair): a worker that is still spinning saves a fifth of the time at
+// 128 KiB and a third at 256 KiB; one that must be woken first costs 7% at
+// 128 KiB, breaks even from 256 KiB and gains from 1 MiB on. A piece is
+// 64 KiB of data and at least 16 pointers; there are at most
+// CONVERT_PIECES_PER_THREAD for each thread that can take one, the
+// converting thread included, so that the threads share the work evenly
+// without a hand-off per 64 KiB.
 constexpr uint32_t CONVERT_POINTERS_PER_PIECE = 16;
 constexpr uint32_t CONVERT_BYTES_PER_PIECE = 64 << 10;
+constexpr uint32_t CONVERT_SPLIT_MIN_BYTES = 256 << 10;
+constexpr uint32_t CONVERT_PIECES_PER_THREAD = 4;
 constexpr uint32_t CONVERT_MAX_PIECES = 30;
-constexpr uint32_t CONVERT_MIN_PIECES = 3;
 constexpr uint32_t CONVERT_JOB_PRIORITY = 2;
 
 struct ConvertWork {
@@ -167,19 +175,25 @@ void ConvertJob(JmJob* job) {
     ConvertRange(*piece->work, piece->first, piece->last);
 }
 
-void ConvertPieces(const ConvertWork& work) {
+// Pieces for the idle workers and this thread; 1 to convert in one go.
+uint32_t CountPieces(const ConvertWork& work) {
+    if (work.bytes < CONVERT_SPLIT_MIN_BYTES)
+        return 1;
+    const unsigned idle = JmGetIdleThreadCount();
+    if (!idle)
+        return 1;
     const uint32_t pieces = std::min({work.count / CONVERT_POINTERS_PER_PIECE, work.bytes / CONVERT_BYTES_PER_PIECE,
-                                      CONVERT_MAX_PIECES});
-    if (pieces < CONVERT_MIN_PIECES) {
+                                      CONVERT_PIECES_PER_THREAD * (idle + 1), CONVERT_MAX_PIECES});
+    return pieces > 1 ? pieces : 1;
+}
+
+void ConvertPieces(const ConvertWork& work) {
+    const uint32_t pieces = CountPieces(work);
+    if (pieces == 1) {
         ConvertRange(work, 0, work.count);
         return;
     }
     auto firstOf = [&](uint32_t i) { return static_cast<uint32_t>(uint64_t{work.count} * i / pieces); };
-    if (!JmGetThreadCount()) {
-        for (uint32_t i = 0; i < pieces; ++i)
-            ConvertRange(work, firstOf(i), firstOf(i + 1));
-        return;
-    }
     JmGroup* group = JmGroupCreate();
     JmJob* jobs[CONVERT_MAX_PIECES];
     for (uint32_t i = 0; i < pieces; ++i) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "Core/Platform/Common/MemCategory.h"
 
@@ -19,12 +20,29 @@ namespace {
 bool IsPow2(unsigned v) { return v && !(v & (v - 1)); }
 
 // The rect clamped to the bounds; false when nothing is left.
-bool Clamp(const PartitionRect& bounds, PartitionRect* rect) {
+[[gnu::always_inline]] inline bool Clamp(const PartitionRect& bounds, PartitionRect* rect) {
     rect->x0 = std::max(rect->x0, bounds.x0);
     rect->y0 = std::max(rect->y0, bounds.y0);
     rect->x1 = std::min(rect->x1, bounds.x1);
     rect->y1 = std::min(rect->y1, bounds.y1);
     return rect->x0 < rect->x1 && rect->y0 < rect->y1;
+}
+
+// floor and ceil without the C library's calls for the common case, a
+// non-negative value below 2^24, where truncation is exact.
+constexpr float EXACT_INTEGERS = 16777216.0f;
+
+float Floor(float value) {
+    if (!(value >= 0.0f && value < EXACT_INTEGERS))
+        return std::floor(value);
+    return static_cast<float>(static_cast<int32_t>(value));
+}
+
+float Ceil(float value) {
+    if (!(value >= 0.0f && value < EXACT_INTEGERS))
+        return std::ceil(value);
+    const float truncated = static_cast<float>(static_cast<int32_t>(value));
+    return truncated < value ? truncated + 1.0f : truncated;
 }
 
 uint8_t ToCell(float value, unsigned count) {
@@ -72,10 +90,10 @@ PartitionCellRange CPartition::CellRangeOf(const PartitionRect& rect) const {
     PartitionRect r = rect;
     if (!Clamp(m_bounds, &r))
         return {};
-    return {ToCell(std::floor((r.x0 - m_bounds.x0) / m_cellSize), m_columns),
-            ToCell(std::floor((m_bounds.y1 - r.y1) / m_cellSize), m_rows),
-            ToCell(std::ceil((r.x1 - m_bounds.x0) / m_cellSize), m_columns),
-            ToCell(std::ceil((m_bounds.y1 - r.y0) / m_cellSize), m_rows)};
+    return {ToCell(Floor((r.x0 - m_bounds.x0) / m_cellSize), m_columns),
+            ToCell(Floor((m_bounds.y1 - r.y1) / m_cellSize), m_rows),
+            ToCell(Ceil((r.x1 - m_bounds.x0) / m_cellSize), m_columns),
+            ToCell(Ceil((m_bounds.y1 - r.y0) / m_cellSize), m_rows)};
 }
 
 void CPartition::Link(CPartitionObject* object, unsigned column, unsigned row) {

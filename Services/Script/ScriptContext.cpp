@@ -54,22 +54,34 @@ void CScriptContext::Release() {
 
 // ---- Stack ----
 
-bool CScriptContext::Push(const ScriptValue& value) {
+namespace {
+
+// Copies of the few payload sizes, each of a fixed length the compiler can inline.
+[[gnu::always_inline]] inline void CopyPayload(uint8_t* to, const uint8_t* from, unsigned size) {
+    if (size == 4)
+        std::memcpy(to, from, 4);
+    else if (size == 8)
+        std::memcpy(to, from, 8);
+}
+
+}  // namespace
+
+[[gnu::always_inline]] inline bool CScriptContext::Push(const ScriptValue& value) {
     ASSERTMSG(value.m_type < SCRIPT_TYPES, "m_type < arrsize(s_sizes)");
     const unsigned size = SCRIPT_PAYLOAD_SIZES[value.m_type];
-    if (m_stackBytes + size + 1 >= SCRIPT_STACK_BYTES) {
+    if (m_stackBytes + size + 1 >= SCRIPT_STACK_BYTES) [[unlikely]] {
         Fail(SCRIPT_ERROR_STACK_OVERFLOW);
         return false;
     }
-    std::memcpy(m_stack + m_stackBytes, value.payload, size);
+    CopyPayload(m_stack + m_stackBytes, value.payload, size);
     m_stack[m_stackBytes + size] = static_cast<uint8_t>(value.m_type);
     m_stackBytes += size + 1;
     return true;
 }
 
-ScriptValue CScriptContext::Peek() {
+[[gnu::always_inline]] inline ScriptValue CScriptContext::Peek() {
     ScriptValue value;
-    if (!m_stackBytes) {
+    if (!m_stackBytes) [[unlikely]] {
         Fail(SCRIPT_ERROR_STACK_UNDERFLOW);
         return value;
     }
@@ -77,11 +89,11 @@ ScriptValue CScriptContext::Peek() {
     const uint8_t type = m_stack[m_stackBytes - 1];
     ASSERT(type < SCRIPT_TYPES && SCRIPT_PAYLOAD_SIZES[type] < m_stackBytes);
     value.m_type = type;
-    std::memcpy(value.payload, m_stack + m_stackBytes - 1 - SCRIPT_PAYLOAD_SIZES[type], SCRIPT_PAYLOAD_SIZES[type]);
+    CopyPayload(value.payload, m_stack + m_stackBytes - 1 - SCRIPT_PAYLOAD_SIZES[type], SCRIPT_PAYLOAD_SIZES[type]);
     return value;
 }
 
-ScriptValue CScriptContext::Pop() {
+[[gnu::always_inline]] inline ScriptValue CScriptContext::Pop() {
     const ScriptValue value = Peek();
     if (m_stackBytes)
         m_stackBytes -= SCRIPT_PAYLOAD_SIZES[value.m_type] + 1;

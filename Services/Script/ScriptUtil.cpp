@@ -21,43 +21,11 @@ constexpr const char16_t* ERROR_TEXTS[SCRIPT_ERRORS] = {
 
 }  // namespace
 
-uint32_t ScriptValue::Word() const {
-    return BytesLoadLe32(payload);
-}
-
-float ScriptValue::AsFloat() const {
-    const uint32_t word = Word();
-    float value;
-    std::memcpy(&value, &word, 4);
-    return value;
-}
-
-int32_t ScriptValue::AsInt() const { return static_cast<int32_t>(Word()); }
-
 Token64 ScriptValue::AsToken() const {
     uint64_t bits = 0;
     for (unsigned i = 0; i < 8; ++i)
         bits |= uint64_t{payload[i]} << (8 * i);
     return Token64(bits);
-}
-
-namespace {
-}  // namespace
-
-ScriptValue ScriptValue::Float(float value) {
-    ScriptValue result;
-    result.m_type = SCRIPT_TYPE_FLOAT;
-    uint32_t word;
-    std::memcpy(&word, &value, 4);
-    BytesStoreLe32(result.payload, word);
-    return result;
-}
-
-ScriptValue ScriptValue::Int(int32_t value) {
-    ScriptValue result;
-    result.m_type = SCRIPT_TYPE_INT;
-    BytesStoreLe32(result.payload, static_cast<uint32_t>(value));
-    return result;
 }
 
 ScriptValue ScriptValue::Token(Token64 value) {

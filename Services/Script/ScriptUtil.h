@@ -1,9 +1,11 @@
 #pragma once
 // The script machine's values, opcodes and error codes.
 
+#include "Core/Basics/Bytes.h"
 #include "Services/Token/Token.h"
 
 #include <cstdint>
+#include <cstring>
 
 enum ScriptType : uint32_t {
     SCRIPT_TYPE_NONE = 0,
@@ -65,14 +67,31 @@ struct ScriptValue {
     uint32_t m_type = SCRIPT_TYPE_NONE;
     uint8_t payload[8] = {};
 
-    uint32_t Word() const;  // the first payload word
-    float AsFloat() const;
-    int32_t AsInt() const;
+    uint32_t Word() const { return BytesLoadLe32(payload); }  // the first payload word
+    float AsFloat() const {
+        const uint32_t word = Word();
+        float value;
+        std::memcpy(&value, &word, 4);
+        return value;
+    }
+    int32_t AsInt() const { return static_cast<int32_t>(Word()); }
     Token64 AsToken() const;
 
-    static ScriptValue Float(float value);
-    static ScriptValue Int(int32_t value);
+    static ScriptValue Float(float value) {
+        uint32_t word;
+        std::memcpy(&word, &value, 4);
+        return Word(SCRIPT_TYPE_FLOAT, word);
+    }
+    static ScriptValue Int(int32_t value) { return Word(SCRIPT_TYPE_INT, static_cast<uint32_t>(value)); }
     static ScriptValue Token(Token64 value);
+
+private:
+    static ScriptValue Word(uint32_t type, uint32_t word) {
+        ScriptValue result;
+        result.m_type = type;
+        BytesStoreLe32(result.payload, word);
+        return result;
+    }
 };
 
 // The wide text of an error code.

@@ -39,7 +39,9 @@
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"
+#include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/Img/Img.h"
 #include "Engine/Input/Input.h"
@@ -129,6 +131,8 @@ constexpr StartupModule s_startupList[] = {
     {"Engine/Gr/GrId", GrIdStartup},
     {"Engine/Gr/GrPerf", GrPerfStartup},
     {"Engine/Gr/Dx9/Dx9Bind", DxBindStartup},
+    {"Engine/Gr/Dx9/Dx9Shader", Dx9ShaderStartup},
+    {"Engine/Gr/GrMat", GrMaterialStartup},
     {"Engine/Gr/Img/Img", ImgStartup},
     {"Engine/Input", InputStartup},
     {"Services/Clipboard/Linux/Clipboard", ClipboardStartup},

@@ -3,7 +3,10 @@
 // would otherwise pick (the C library, the standard containers); after the run
 // each pair's ratio of CPU time per iteration (of the two medians when the
 // run has repetitions) is printed, Vl over Peer, so a ratio below 1 means the
-// program's own code is faster. Benchmarks that measure wall-clock time
+// program's own code is faster. A pair whose benchmarks report the quality
+// of what they made (the counter "rmse") has both sides' quality printed
+// beside its ratio, so that a faster side is not taken for the better one.
+// Benchmarks that measure wall-clock time
 // (UseRealTime: work spread over other threads) compare their real time
 // instead.
 //
@@ -20,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,15 +50,21 @@ public:
             const bool realTime = name.find("/real_time") != std::string::npos;
             side.time = realTime ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
             side.median = median;
+            const auto rmse = run.counters.find("rmse");
+            side.rmse = rmse != run.counters.end() ? static_cast<double>(rmse->second) : -1;
         }
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const auto& [name, sides] : m_pairs) {
-            if (sides.first.time > 0 && sides.second.time > 0)
-                std::printf("ratio %-48s Vl/Peer = %.2f%s\n", name.c_str(), sides.first.time / sides.second.time,
-                            sides.first.median && sides.second.median ? " (medians)" : "");
+            if (sides.first.time <= 0 || sides.second.time <= 0)
+                continue;
+            std::printf("ratio %-48s Vl/Peer = %.2f%s", name.c_str(), sides.first.time / sides.second.time,
+                        sides.first.median && sides.second.median ? " (medians)" : "");
+            if (sides.first.rmse >= 0 && sides.second.rmse >= 0)
+                std::printf("  rmse Vl %.2f Peer %.2f", sides.first.rmse, sides.second.rmse);
+            std::printf("\n");
         }
         std::fflush(stdout);
     }
@@ -84,6 +94,7 @@ private:
     struct Side {
         double time = 0;
         bool median = false;
+        double rmse = -1;  // none reported
     };
     std::map<std::string, std::pair<Side, Side>> m_pairs;
 };
@@ -99,10 +110,30 @@ void KeepHeapResident() {
     mallopt(M_TRIM_THRESHOLD, -1);  // never give freed memory back
 }
 
+// Benchmarks run in a shuffled order, their repetitions interleaved with
+// the others' (--benchmark_enable_random_interleaving=false keeps the order
+// they are written in): a pair whose ratio changes with its place in the
+// program then shows it from run to run, and with repetitions each side's
+// median is taken over the same spread of places.
+std::vector<char*> WithInterleaving(int argc, char** argv) {
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + argc);
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]).starts_with("--benchmark_enable_random_interleaving"))
+            return args;
+    }
+    args.push_back(interleave);
+    return args;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     KeepHeapResident();
+    std::vector<char*> args = WithInterleaving(argc, argv);
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

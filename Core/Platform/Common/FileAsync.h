@@ -7,6 +7,8 @@
 // (never 0) and ids retire strictly in order, so a sequence point's
 // notification means that everything queued before it has finished. Writes
 // queued behind a pending flush wait for it; reads never wait.
+// Queued writes of one file go to the system one at a time, in issue order:
+// one File thread takes a run of them at once.
 //
 // Disk errors never reach the caller: a shortage of system resources is
 // retried, every other error calls the disk-error handler and ends the

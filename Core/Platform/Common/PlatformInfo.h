@@ -48,6 +48,22 @@ bool PlatformHasSse2();
 
 // The number of processor cores; writes the number of logical processors.
 unsigned PlatformGetProcessorTopology(unsigned* logicalProcessors);
+// The same for the processors this process may use: those of its affinity
+// mask, and no more of them than its control group's CPU limit allows. What
+// a pool of worker threads is sized from.
+unsigned PlatformGetUsableProcessorTopology(unsigned* logicalProcessors);
+// A control group's CPU limit in whole processors (quota over period,
+// rounded up), 0 for none: from the text of a v2 "cpu.max" file ("max
+// 100000", "150000 100000"), or of a v1 quota and period pair in the same
+// form ("-1 100000"). Text that is not such a pair is no limit.
+unsigned PlatformParseCgroupCpuMax(const char* text);
+// The CPU limit of the process's control group: the tightest of its group's
+// and every ancestor's, under `root` (where the hierarchies are mounted,
+// "/sys/fs/cgroup": v2 there or in "unified", v1 in "cpu"), for the
+// membership lines of /proc/self/cgroup. 0 for none.
+unsigned PlatformReadCgroupCpuLimit(const char* membership, const char* root);
+// The same for this process, read once and kept.
+unsigned PlatformGetCgroupCpuLimit();
 // One logical processor: its package and the core within the package.
 struct PlatformCpuPlace {
     int package;

@@ -115,7 +115,8 @@ const char16_t* ThreadGetName(uint64_t threadId);
 // Levels 1 to 5: lowest, below normal, normal, above normal, highest. Best
 // effort: raising a priority may need rights the process does not have.
 void ThreadSetPriority(CThread* thread, int level);
-// Processors the process may run on; cached after the first non-zero answer.
+// Processors the process may run on (its affinity mask, no more than its
+// control group's CPU limit); cached after the first non-zero answer.
 unsigned ThreadGetProcessorCount();
 
 // The calling thread's must-not-wait flag: blocking calls on a thread that

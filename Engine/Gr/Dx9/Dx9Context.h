@@ -20,6 +20,13 @@ constexpr uint32_t SHADER_MAX_SAMPLERS = 16;
 constexpr uint32_t DX_MAX_VERTEX_SAMPLERS = 4;
 // One global texture per texture stage of the front end.
 constexpr uint32_t DX_GLOBAL_TEXTURES = 8;
+// The device's own shaders (depth copies, lines, depth-only, full screen).
+constexpr uint32_t DX_BUILTIN_SHADERS = 8;
+
+class IDirect3DUnknown9;
+class IDirect3DPixelShader9;
+class IDirect3DVertexShader9;
+struct DxShaderSet;
 
 struct DxRect {
     int32_t left, top, right, bottom;
@@ -129,4 +136,30 @@ struct DxContext {
     CDxTexture* globalTextures[DX_GLOBAL_TEXTURES];
     D3DFORMAT depthTextureFormat;  // GR format 31's; 0 until probed
     bool drawInBatch;
+
+    // Shader state (Dx9Shader). The state caches: the last value sent per
+    // state and the mask words of the last block applied to each target.
+    uint32_t rsCache[64];
+    uint32_t rsMask[2];
+    uint32_t samplerMask[SHADER_MAX_SAMPLERS];
+    uint32_t samplerCache[SHADER_MAX_SAMPLERS][32];
+    uint32_t stageMask[8];
+    uint32_t stageCache[8][32];
+    // Single-state caches shared with the draw path; 0xFFFFFFFF: unknown.
+    uint32_t depthEnable;
+    uint32_t depthWrite;
+    uint32_t colorWrite;
+    uint32_t cullMode;
+    IDirect3DPixelShader9* pixelShader;
+    IDirect3DVertexShader9* vertexShader;
+    uint32_t vertexFormat;  // the GR vertex format whose declaration is set
+    // Constant shadows: c0-c60 of the vertex shader (c61 up is the bone
+    // palette), c0-c31 of the pixel shader.
+    float vsShadow[61][4];
+    float psShadow[32][4];
+    IDirect3DUnknown9* builtinShaders[DX_BUILTIN_SHADERS];
+    uint32_t hazeMode;  // 0-3, stored with the haze parameters
+    // Shader objects and the shader caches; null outside Dx9ShaderInit and
+    // Dx9ShaderShutdown.
+    DxShaderSet* shaders;
 };

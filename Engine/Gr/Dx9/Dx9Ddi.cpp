@@ -70,6 +70,8 @@ unsigned RenderThreadProc(IThread* thread, void* argument) {
         unsigned report = THREAD_SLEEP_WOKEN;
         if (ring->GetWriteOffset() == ring->GetReadOffset())
             report = thread->Sleep(SYNC_WAIT_INFINITE);
+        // Already down when a submission woke it; down here too when the
+        // look at the ring kept it up, or a stop woke it.
         s_renderSleeping.store(false, std::memory_order_relaxed);
         // Whatever woke it, the thread drains before it looks at the report:
         // a stop drains the ring once more.
@@ -88,8 +90,15 @@ unsigned RenderThreadProc(IThread* thread, void* argument) {
     }
 }
 
+// The submitting side takes the flag down before it wakes the thread: a
+// woken thread may wait a while to be scheduled, and the records submitted
+// meanwhile must not each signal it again. The plain look first keeps the
+// common case (the thread is awake) free of a locked instruction; the
+// exchange lets one of two racing looks wake it. Sequentially consistent
+// with the thread's own store and its look at the ring (RenderThreadProc).
 void WakeRenderThread(CThread* thread) {
-    if (s_renderSleeping.load(std::memory_order_seq_cst))
+    if (s_renderSleeping.load(std::memory_order_seq_cst) &&
+        s_renderSleeping.exchange(false, std::memory_order_seq_cst))
         thread->Wake();
 }
 

@@ -75,6 +75,7 @@ private:
     void StartStep();
     // True once the current step has ended (done or failed).
     bool UpdateStep();
+    uint32_t OpResult() const;
     bool CancelStep();
     void FinishStep(uint32_t error);  // 0: done
     void ReleaseHandles();

@@ -387,6 +387,11 @@ uint32_t CDownloadWork::RunStepJob() {
     }
 }
 
+// The archive operation's outcome, read once: it finishes on the serial
+// loader meanwhile, so a second look could see it done after the first saw
+// it pending, and take a success for a failure.
+uint32_t CDownloadWork::OpResult() const { return m_op ? m_op->GetResult() : uint32_t{ARCHIVE_OP_PENDING}; }
+
 bool CDownloadWork::UpdateStep() {
     const uint32_t state = m_stepState.load(std::memory_order_acquire);
     if (state != STEP_STATE_RUNNING) {
@@ -395,10 +400,10 @@ bool CDownloadWork::UpdateStep() {
     }
     switch (m_steps[m_current]) {
     case EDownloadStep::SourceInfo:
-        if (m_op->Success()) {
+        if (const uint32_t result = OpResult(); result == ARCHIVE_OP_SUCCEEDED) {
             m_src.size = m_op->GetFileSize();
             FinishStep(m_src.size ? 0u : uint32_t{DOWNLOAD_ERROR_BAD_DATA});
-        } else if (m_op->IsDone()) {
+        } else if (result != ARCHIVE_OP_PENDING) {
             FinishStep(DOWNLOAD_ERROR_SOURCE);
         }
         break;
@@ -416,20 +421,20 @@ bool CDownloadWork::UpdateStep() {
         UpdateDownload();
         break;
     case EDownloadStep::Compress:
-        if (m_op && m_op->Success()) {
+        if (const uint32_t result = OpResult(); result == ARCHIVE_OP_SUCCEEDED) {
             m_final.size = m_op->GetCompressedLength();
             m_headerLength = m_op->GetExtraBytes();
             FinishStep(0);
-        } else if (m_op && m_op->IsDone()) {
+        } else if (result != ARCHIVE_OP_PENDING) {
             LogPrintfA(LOG_ERROR, "Patch compress failed for 0x%08x:0x%08x [size %u]", m_info.baseId,
                        m_info.dstFileId, m_info.size);
             FinishStep(DOWNLOAD_ERROR_COMPRESS);
         }
         break;
     case EDownloadStep::Commit:
-        if (m_op->Success()) {
+        if (const uint32_t result = OpResult(); result == ARCHIVE_OP_SUCCEEDED) {
             FinishStep(0);
-        } else if (m_op->IsDone()) {
+        } else if (result != ARCHIVE_OP_PENDING) {
             LogPrintfA(LOG_ERROR, "Patch commit failed for 0x%08x:0x%08x [dst %u; compressed: %u]", m_info.baseId,
                        m_info.dstFileId, m_info.size, m_final.size);
             FinishStep(DOWNLOAD_ERROR_WRITE);

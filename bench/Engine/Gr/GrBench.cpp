@@ -42,6 +42,16 @@ namespace {
 constexpr unsigned RECORD_WORDS = 8;
 constexpr unsigned RECORDS_PER_ITERATION = 4096;
 
+// The pairs that hand work to another thread: each side warms up before it
+// is measured and is repeated, its repetitions interleaved with the other
+// benchmarks' (BenchMain), so that neither meets the other's threads still
+// busy or a processor still asleep, and the ratio is of the medians. Each
+// uses two threads, the size of the CI machine.
+constexpr double WARM_UP_SECONDS = 0.1;
+constexpr int REPETITIONS = 5;
+
+void Stable(benchmark::internal::Benchmark* b) { b->MinWarmUpTime(WARM_UP_SECONDS)->Repetitions(REPETITIONS); }
+
 struct Record {
     uint32_t words[RECORD_WORDS];
 };
@@ -102,7 +112,7 @@ void BM_Ring_Vl(benchmark::State& state) {
     ring->Release();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * RECORDS_PER_ITERATION);
 }
-BENCHMARK(BM_Ring_Vl)->Name("BM_Ring/Vl")->UseRealTime();
+BENCHMARK(BM_Ring_Vl)->Name("BM_Ring/Vl")->UseRealTime()->Apply(Stable);
 
 void BM_Ring_Peer(benchmark::State& state) {
     tbb::concurrent_bounded_queue<Record> queue;
@@ -137,7 +147,7 @@ void BM_Ring_Peer(benchmark::State& state) {
     benchmark::DoNotOptimize(sum.load());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * RECORDS_PER_ITERATION);
 }
-BENCHMARK(BM_Ring_Peer)->Name("BM_Ring/Peer")->UseRealTime();
+BENCHMARK(BM_Ring_Peer)->Name("BM_Ring/Peer")->UseRealTime()->Apply(Stable);
 
 // ---- A device on the null back end ------------------------------------------------------
 
@@ -264,7 +274,7 @@ void BM_Submit_Vl(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 32 * 4);
 }
-BENCHMARK(BM_Submit_Vl)->Name("BM_Submit/Vl");
+BENCHMARK(BM_Submit_Vl)->Name("BM_Submit/Vl")->Apply(Stable);
 
 void BM_Submit_Peer(benchmark::State& state) {
     CBenchDevice device(false);
@@ -276,7 +286,7 @@ void BM_Submit_Peer(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 32 * 4);
 }
-BENCHMARK(BM_Submit_Peer)->Name("BM_Submit/Peer");
+BENCHMARK(BM_Submit_Peer)->Name("BM_Submit/Peer")->Apply(Stable);
 
 // The floor of that hand-off: what a render thread's command queue forces,
 // written plainly. The main thread builds the same records the setters make
@@ -417,7 +427,7 @@ void BM_SubmitVsFloor_Peer(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * FRAMES_PER_FLUSH * 32 * 4);
 }
-BENCHMARK(BM_SubmitVsFloor_Vl)->Name("BM_SubmitVsFloor/Vl");
-BENCHMARK(BM_SubmitVsFloor_Peer)->Name("BM_SubmitVsFloor/Peer");
+BENCHMARK(BM_SubmitVsFloor_Vl)->Name("BM_SubmitVsFloor/Vl")->Apply(Stable);
+BENCHMARK(BM_SubmitVsFloor_Peer)->Name("BM_SubmitVsFloor/Peer")->Apply(Stable);
 
 }  // namespace

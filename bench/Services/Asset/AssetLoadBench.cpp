@@ -4,7 +4,11 @@
 // file system (open, wait, lock the decoded content, close). Both read the
 // same stored files: small ones, where the fixed cost of a load shows, and
 // 64 KiB ones. Reads finish on the platform's I/O threads and decode on job
-// workers, so both sides report the wall-clock time.
+// workers, so both sides report the wall-clock time. The job manager has
+// one worker, the pool of the two-processor CI machine, whatever machine
+// the run is on; each side warms up and is repeated, interleaved with the
+// others (BenchMain), so that a ratio does not change with the machine's
+// size or the pair's place in the program.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -67,8 +71,12 @@ Bench& Setup() {
         return bench;
     BenchPlatformStartup();
     FileStartup();
-    if (!JmGetThreadCount())
-        JmStartup(nullptr);
+    if (!JmGetThreadCount()) {
+        JmSetupData setup;
+        JmGetDefaultSetup(&setup);
+        setup.jobThreads = 1;
+        JmStartup(&setup);
+    }
     CrcStartup();
     AssetInitialize();
     AssetSetBackend(GetInfo, Load, nullptr, nullptr, nullptr);
@@ -133,9 +141,16 @@ void LoadPeer(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+constexpr double WARM_UP_SECONDS = 0.1;
+constexpr int REPETITIONS = 5;
+
+void Stable(benchmark::internal::Benchmark* b) {
+    b->UseRealTime()->MinWarmUpTime(WARM_UP_SECONDS)->Repetitions(REPETITIONS);
+}
+
 }  // namespace
 
-BENCHMARK(LoadVl)->Name("AssetLoad/1KiB/Vl")->Arg(0)->UseRealTime();
-BENCHMARK(LoadPeer)->Name("AssetLoad/1KiB/Peer")->Arg(0)->UseRealTime();
-BENCHMARK(LoadVl)->Name("AssetLoad/64KiB/Vl")->Arg(1)->UseRealTime();
-BENCHMARK(LoadPeer)->Name("AssetLoad/64KiB/Peer")->Arg(1)->UseRealTime();
+BENCHMARK(LoadVl)->Name("AssetLoad/1KiB/Vl")->Arg(0)->Apply(Stable);
+BENCHMARK(LoadPeer)->Name("AssetLoad/1KiB/Peer")->Arg(0)->Apply(Stable);
+BENCHMARK(LoadVl)->Name("AssetLoad/64KiB/Vl")->Arg(1)->Apply(Stable);
+BENCHMARK(LoadPeer)->Name("AssetLoad/64KiB/Peer")->Arg(1)->Apply(Stable);

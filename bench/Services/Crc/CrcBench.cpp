@@ -1,7 +1,8 @@
 // CRC-32C (the archive's block checksum) against ISA-L's CRC-32C, and CRC-32
 // against zlib's crc32: the checksums a user would otherwise pick. CRC-32C's
-// instruction path meets ISA-L's own choice of path and its table path ISA-L's
-// table form; both CRC-32 paths meet zlib's, which has only a table. Each
+// own choice of path (the CRC32 instruction, or folding with the wide
+// carry-less multiply from 512 bytes) meets ISA-L's own choice of path, at
+// lengths on both sides of that switch, and its table path ISA-L's table form; both CRC-32 paths meet zlib's, which has only a table. Each
 // Vl/Peer pair gets its ratio printed after the run (below 1: ours is faster).
 
 #include "Services/Crc/Crc.h"
@@ -61,8 +62,8 @@ void CrcIsal(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(CrcOwn<CrcComputeC>)->Name("Crc/Crc32c/Vl")->Arg(4096)->Arg(65536);
-BENCHMARK(CrcIsal<crc32_iscsi>)->Name("Crc/Crc32c/Peer")->Arg(4096)->Arg(65536);
+BENCHMARK(CrcOwn<CrcComputeC>)->Name("Crc/Crc32c/Vl")->Arg(256)->Arg(1024)->Arg(4096)->Arg(65536)->Arg(1 << 20);
+BENCHMARK(CrcIsal<crc32_iscsi>)->Name("Crc/Crc32c/Peer")->Arg(256)->Arg(1024)->Arg(4096)->Arg(65536)->Arg(1 << 20);
 BENCHMARK(CrcOwn<CrcComputeCTable>)->Name("Crc/Crc32cTable/Vl")->Arg(65536);
 BENCHMARK(CrcIsal<crc32_iscsi_base>)->Name("Crc/Crc32cTable/Peer")->Arg(65536);
 BENCHMARK(CrcOwn<CrcCompute>)->Name("Crc/Crc32/Vl")->Arg(4096)->Arg(65536);

@@ -1,10 +1,15 @@
 // The job manager against oneTBB's task_group: throughput of many small jobs
 // in one group, and the latency of one fan-out of a job per worker and
 // the wait for it. Both measure wall-clock time. Both pools have the same
-// number of threads, the waiting thread included: half the processors this
-// process may run on (at least two), so that a machine busy with other work
-// still gives both their threads, and a run pinned to a few processors gives
-// both the same ones.
+// number of threads, the waiting thread included: two, the size of the CI
+// machine, whatever machine the run is on, so that a ratio means the same
+// on every machine that has two processors free for it.
+//
+// A ratio must not depend on where its pair runs in the program: both pools
+// exist before the first benchmark, each benchmark warms up before it is
+// measured (the other pool's threads, busy in the benchmark before, have
+// gone to sleep by then), and each is repeated, its repetitions interleaved
+// with the other benchmarks' (BenchMain), the ratio being of the medians.
 //
 // The job manager's design fixes shared-memory work that a work-stealing
 // scheduler does not do: every job passes through one shared first-in
@@ -53,10 +58,11 @@ void WorkProc(JmJob* job) {
 }
 
 // Threads of each pool, the waiting one included.
-unsigned PoolThreads() {
-    const unsigned usable = ThreadGetProcessorCount();
-    return usable / 2 > 2 ? usable / 2 : 2;
-}
+constexpr unsigned POOL_THREADS = 2;
+constexpr double WARM_UP_SECONDS = 0.2;
+constexpr int REPETITIONS = 5;
+
+unsigned PoolThreads() { return POOL_THREADS; }
 
 unsigned Workers() {
     static unsigned workers = [] {
@@ -213,14 +219,24 @@ void FanOut_Vl(benchmark::State& state) { RunOwn(state, Workers()); }
 void FanOut_Peer(benchmark::State& state) { RunPeer(state, Workers()); }
 void FanOut_Floor(benchmark::State& state) { RunFloor(state, Workers()); }
 
+// Both pools up, before anything is measured.
+void BothPools(const benchmark::State&) {
+    Workers();
+    Arena().initialize();
+}
+
+void Stable(benchmark::internal::Benchmark* b) {
+    b->Setup(BothPools)->MinWarmUpTime(WARM_UP_SECONDS)->Repetitions(REPETITIONS)->UseRealTime();
+}
+
 }  // namespace
 
-BENCHMARK(Throughput_Vl)->Name("Jobs/Throughput/Vl")->UseRealTime();
-BENCHMARK(Throughput_Peer)->Name("Jobs/Throughput/Peer")->UseRealTime();
-BENCHMARK(FanOut_Vl)->Name("Jobs/FanOut/Vl")->UseRealTime();
-BENCHMARK(FanOut_Peer)->Name("Jobs/FanOut/Peer")->UseRealTime();
+BENCHMARK(Throughput_Vl)->Name("Jobs/Throughput/Vl")->Apply(Stable);
+BENCHMARK(Throughput_Peer)->Name("Jobs/Throughput/Peer")->Apply(Stable);
+BENCHMARK(FanOut_Vl)->Name("Jobs/FanOut/Vl")->Apply(Stable);
+BENCHMARK(FanOut_Peer)->Name("Jobs/FanOut/Peer")->Apply(Stable);
 // Ours again, against the floor the design sets.
-BENCHMARK(Throughput_Vl)->Name("Jobs/ThroughputVsFloor/Vl")->UseRealTime();
-BENCHMARK(Throughput_Floor)->Name("Jobs/ThroughputVsFloor/Peer")->UseRealTime();
-BENCHMARK(FanOut_Vl)->Name("Jobs/FanOutVsFloor/Vl")->UseRealTime();
-BENCHMARK(FanOut_Floor)->Name("Jobs/FanOutVsFloor/Peer")->UseRealTime();
+BENCHMARK(Throughput_Vl)->Name("Jobs/ThroughputVsFloor/Vl")->Apply(Stable);
+BENCHMARK(Throughput_Floor)->Name("Jobs/ThroughputVsFloor/Peer")->Apply(Stable);
+BENCHMARK(FanOut_Vl)->Name("Jobs/FanOutVsFloor/Vl")->Apply(Stable);
+BENCHMARK(FanOut_Floor)->Name("Jobs/FanOutVsFloor/Peer")->Apply(Stable);

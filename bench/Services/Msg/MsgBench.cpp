@@ -6,10 +6,16 @@
 //   decode their own fields.
 // - Records: compressed stream records decoded as the connection does,
 //   against LZ4_decompress_safe called on each record.
+// - Send: the same small messages packed by their definitions into the
+//   connection's send buffer and enciphered a buffer at a time, against a
+//   plain-loop floor that writes the same wire bytes by hand into a buffer of
+//   the same size and enciphers it with the same RC4. Neither side has a
+//   socket: both would make the same one write per 1460 bytes.
 
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -77,7 +83,8 @@ constinit MsgFieldDef s_words[] = {MsgId(3), MsgField(MP_WORD), MsgField(MP_DWOR
 void Register() {
     static const bool done = [] {
         const MsgRecvDef recvs[] = {{s_text, &OnText}, {s_words, &OnWords}};
-        MsgChannelRegister(BENCH_PROTOCOL, 0, 0, nullptr, 2, recvs, 1);
+        MsgFieldDef* const sends[] = {s_text, s_words};
+        MsgChannelRegister(BENCH_PROTOCOL, 0, 2, sends, 2, recvs, 1);
         return true;
     }();
     (void)done;
@@ -308,8 +315,96 @@ void Lz4Records_Peer(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * 64 * 1024);
 }
 
+// ---- Sending ----
+
+constexpr char16_t SEND_TEXT[] = u"name of a thing";
+
+void Send_Vl(benchmark::State& state) {
+    LocalConn local;
+    for (auto _ : state) {
+        for (int i = 0; i < MESSAGES; ++i) {
+            if (i % 2) {
+                const TextRecord record = {2, static_cast<uint32_t>(i * 37), SEND_TEXT};
+                MsgConnSend(local.conn, sizeof record, &record);
+            } else {
+                const WordsRecord record = {3, 16, 32, static_cast<uint32_t>(i * 1000)};
+                MsgConnSend(local.conn, sizeof record, &record);
+            }
+        }
+        MsgConnFlush(local.conn);
+    }
+    state.SetItemsProcessed(state.iterations() * MESSAGES);
+    benchmark::DoNotOptimize(local.conn->sendRc4);
+}
+
+// The floor: the wire bytes written by hand, a buffer enciphered when full.
+struct HandWriter {
+    uint8_t buffer[MSG_SEND_BUFFER_BYTES];
+    uint8_t enciphered[MSG_SEND_BUFFER_BYTES];
+    size_t used = 0;
+    CKeyRc4 send;
+
+    HandWriter() {
+        uint8_t key[MSG_SEED_BYTES] = {7};
+        Rc4Init(&send, MSG_SEED_BYTES, key);
+    }
+    void Flush() {
+        send.Process(enciphered, buffer, used);
+        benchmark::DoNotOptimize(enciphered);
+        used = 0;
+    }
+    void Put(const void* data, size_t bytes) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        while (bytes) {
+            const size_t take = std::min(bytes, MSG_SEND_BUFFER_BYTES - used);
+            std::memcpy(buffer + used, p, take);
+            used += take;
+            p += take;
+            bytes -= take;
+            if (used == MSG_SEND_BUFFER_BYTES)
+                Flush();
+        }
+    }
+    void Packed(uint32_t value) {
+        uint8_t bytes[5];
+        size_t n = 0;
+        while (value >= 0x80) {
+            bytes[n++] = static_cast<uint8_t>(value | 0x80);
+            value >>= 7;
+        }
+        bytes[n++] = static_cast<uint8_t>(value);
+        Put(bytes, n);
+    }
+};
+
+void Send_Peer(benchmark::State& state) {
+    HandWriter writer;
+    size_t textBytes = 0;
+    while (SEND_TEXT[textBytes / 2])
+        textBytes += 2;
+    textBytes += 2;
+    for (auto _ : state) {
+        for (int i = 0; i < MESSAGES; ++i) {
+            if (i % 2) {
+                const uint8_t id[2] = {2, 0};
+                writer.Put(id, 2);
+                writer.Packed(static_cast<uint32_t>(i * 37));
+                writer.Put(SEND_TEXT, textBytes);
+            } else {
+                const uint8_t head[8] = {3, 0, 16, 0, 32, 0, 0, 0};
+                writer.Put(head, sizeof head);
+                writer.Packed(static_cast<uint32_t>(i * 1000));
+            }
+        }
+        writer.Flush();
+    }
+    state.SetItemsProcessed(state.iterations() * MESSAGES);
+}
+
 }  // namespace
 
+BENCHMARK(Send_Vl)->Name("Send/2000msgs/Vl");
+BENCHMARK(Send_Peer)->Name("Send/2000msgs/Peer");
 BENCHMARK(Dispatch_Vl)->Name("Dispatch/2000msgs/Vl");
 BENCHMARK(Dispatch_Peer)->Name("Dispatch/2000msgs/Peer");
 BENCHMARK(Lz4Records_Vl)->Name("Lz4Records/64KiB/Vl");

@@ -2,8 +2,9 @@
 // program runs in) against a memcpy of the same bytes: the floor of any
 // conversion that moves the data once. Chunks of a typical model or map
 // struct graph: one pointer field every 32 or 128 bytes, 16 KiB to 4 MiB.
-// Large chunks are split over the job manager, so both sides report the
-// wall-clock time.
+// Large chunks are split over the job manager when a worker is idle, so
+// both sides report the wall-clock time. The job manager has one worker,
+// the pool of the two-processor CI machine, whatever machine the run is on.
 // The VsFloor pair sets ours against the least any widening of the same
 // chunks must do: copy the bytes and widen each pointer field, whose
 // positions are known beforehand, to 8 bytes in one plain loop on one
@@ -15,13 +16,22 @@
 // the data, outside the descriptor), each offset corrected by counting the
 // listed fields between the field and its target one by one, the entries
 // rewritten; only the list's storage is kept between runs.
+// The Split pair is ours with the worker idle against ours with the worker
+// kept busy (the chunk then converted on the calling thread alone): what a
+// split gains or costs at each size, from which the smallest chunk that is
+// split was chosen. Before each conversion the worker is given time to fall
+// asleep (outside the measured time), so that ours pays for waking it, as a
+// chunk that arrives alone does.
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
 #include "Core/Basics/Bytes.h"
+#include "Core/Platform/Common/Atomic.h"
+#include "Core/Platform/Common/Thread.h"
 #include "Services/JobManager/JobManager.h"
 #include "Services/Packfile/Packfile.h"
 #include "bench/Support/BenchPlatform.h"
@@ -58,8 +68,12 @@ void Start() {
         return;
     started = true;
     BenchPlatformStartup();
-    if (!JmGetThreadCount())
-        JmStartup(nullptr);
+    if (!JmGetThreadCount()) {
+        JmSetupData setup;
+        JmGetDefaultSetup(&setup);
+        setup.jobThreads = 1;
+        JmStartup(&setup);
+    }
 }
 
 void ConvertVl(benchmark::State& state) {
@@ -202,11 +216,69 @@ void ConvertForced(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
+// Longer than an idle worker spins before it sleeps.
+constexpr uint32_t IDLE_MS = 1;
+
+// Keeps the worker busy until it is let go.
+struct Hold {
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+};
+
+void HoldProc(JmJob* job) {
+    Hold* hold = *job->Data<Hold*>();
+    hold->held.store(true, std::memory_order_release);
+    while (!hold->release.load(std::memory_order_acquire))
+        AtomicPause();
+}
+
+// Ours, each conversion meeting an idle worker asleep.
+void ConvertAfterIdle(benchmark::State& state) {
+    Start();
+    const Chunk chunk = MakeChunk(static_cast<uint32_t>(state.range(0)), static_cast<uint32_t>(state.range(1)));
+    TArray<uint8_t> out;
+    uint32_t descriptor;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ThreadSleep(IDLE_MS);
+        state.ResumeTiming();
+        PackConvertPointerSize(chunk.data.data(), static_cast<uint32_t>(chunk.data.size()), chunk.descriptor, 4, 8,
+                               false, &out, &descriptor);
+        benchmark::DoNotOptimize(out.Data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(chunk.data.size()));
+}
+
+void ConvertBusy(benchmark::State& state) {
+    Start();
+    Hold hold;
+    JmGroup* group = JmGroupCreate();
+    JmJob* job = JmJobAlloc();
+    JmJobReset(job, HoldProc, 2);
+    *job->Data<Hold*>() = &hold;
+    JmGroupAddJob(group, job);
+    while (!hold.held.load(std::memory_order_acquire))
+        AtomicPause();
+    ConvertAfterIdle(state);
+    hold.release.store(true, std::memory_order_release);
+    JmGroupWaitAndFree(group);
+    JmJobFree(job);
+}
+
+constexpr double WARM_UP_SECONDS = 0.1;
+constexpr int REPETITIONS = 3;
+
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int64_t bytes : {16 << 10, 256 << 10, 4 << 20})
         for (int64_t spacing : {32, 128})
             b->Args({bytes, spacing});
-    b->UseRealTime();
+    b->UseRealTime()->MinWarmUpTime(WARM_UP_SECONDS)->Repetitions(REPETITIONS);
+}
+
+void SplitSizes(benchmark::internal::Benchmark* b) {
+    for (int64_t bytes : {64 << 10, 128 << 10, 256 << 10, 512 << 10, 1 << 20, 4 << 20})
+        b->Args({bytes, 32});
+    b->UseRealTime()->MinWarmUpTime(WARM_UP_SECONDS)->Repetitions(REPETITIONS);
 }
 
 }  // namespace
@@ -219,3 +291,6 @@ BENCHMARK(ConvertFloor)->Name("PackConvertVsFloor/Peer")->Apply(Sizes);
 // Ours again, against the floor with the work the conversion forces.
 BENCHMARK(ConvertVl)->Name("PackConvertVsForcedWork/Vl")->Apply(Sizes);
 BENCHMARK(ConvertForced)->Name("PackConvertVsForcedWork/Peer")->Apply(Sizes);
+// Ours with the worker idle, against ours with it busy.
+BENCHMARK(ConvertAfterIdle)->Name("PackConvertSplit/Vl")->Apply(SplitSizes);
+BENCHMARK(ConvertBusy)->Name("PackConvertSplit/Peer")->Apply(SplitSizes);

@@ -82,16 +82,43 @@ TEST(Crc, Crc32EqualsZlibOnAllLengthsAndAlignments) {
     }
 }
 
-TEST(Crc, Crc32cHardwareEqualsTableOnAllLengthsAndAlignments) {
-    if (!CrcHasHardware())
-        GTEST_SKIP() << "processor without the CRC32 instructions";
-    const auto data = CrcTestBytes(70000);
-    for (size_t off = 0; off < 16; ++off) {
-        for (size_t len = 0; len <= 300; ++len)
-            ASSERT_EQ(CrcComputeCHardware(7, data.data() + off, len), CrcComputeCTable(7, data.data() + off, len))
-                << off << " " << len;
+namespace {
+
+// CRC-32C a bit at a time, as the polynomial defines it.
+uint32_t CrcBitwiseC(uint32_t previous, const uint8_t* p, size_t bytes) {
+    uint32_t crc = ~previous;
+    while (bytes--) {
+        crc ^= *p++;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? (crc >> 1) ^ 0x82F63B78u : crc >> 1;
     }
-    // The table's three-lane steps, short and long, against the instruction's.
-    for (size_t len : {767u, 768u, 769u, 2304u, 4079u, 4080u, 4095u, 4096u, 12287u, 12288u, 13057u, 65536u, 69999u})
-        EXPECT_EQ(CrcComputeCHardware(0, data.data() + 1, len), CrcComputeCTable(0, data.data() + 1, len)) << len;
+    return ~crc;
+}
+
+}  // namespace
+
+// Every CRC-32C path against the bitwise form: every short length at every
+// alignment, and lengths around the three-lane steps of the table and the
+// instruction (256, 1360 and 4096 bytes a lane) and the folding's 256-byte steps.
+TEST(Crc, Crc32cEqualsBitwiseOnAllLengthsAndAlignments) {
+    using Crc = uint32_t (*)(uint32_t, const void*, size_t);
+    CrcStartup();
+    std::vector<Crc> paths = {CrcComputeC, CrcComputeCTable};
+    if (CrcHasHardware())
+        paths.push_back(CrcComputeCHardware);
+    if (CrcHasWideClmul())
+        paths.push_back(CrcComputeCClmul);
+    const auto data = CrcTestBytes(70000);
+    for (size_t path = 0; path < paths.size(); ++path) {
+        const Crc crc = paths[path];
+        for (size_t off = 0; off < 16; ++off) {
+            for (size_t len = 0; len <= 300; ++len)
+                ASSERT_EQ(crc(7, data.data() + off, len), CrcBitwiseC(7, data.data() + off, len))
+                    << "path " << path << " offset " << off << " length " << len;
+        }
+        for (size_t len : {511u, 512u, 513u, 527u, 528u, 767u, 768u, 769u, 2304u, 4079u, 4080u, 4095u, 4096u,
+                           4097u, 12287u, 12288u, 13057u, 65536u, 69999u})
+            EXPECT_EQ(crc(0, data.data() + 1, len), CrcBitwiseC(0, data.data() + 1, len))
+                << "path " << path << " length " << len;
+    }
 }

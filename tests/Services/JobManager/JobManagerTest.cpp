@@ -1,6 +1,7 @@
 #include "Services/JobManager/JobManager.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -486,6 +487,18 @@ TEST_P(JobManagerOneWorkerTest, ASetLeftFromTheGroupsLastUseDoesNotEndTheNextWai
     JmJobFree(job);
 }
 
+TEST_P(JobManagerOneWorkerTest, AWorkerCountsAsIdleOnlyWhileItWaits) {
+    EXPECT_TRUE(TestWaitUntil([] { return JmGetIdleThreadCount() == 1; }));
+    Gate gate;
+    JmGroup* gateGroup = CloseGate(&gate);
+    EXPECT_EQ(JmGetIdleThreadCount(), 0u);
+    OpenGate(&gate, gateGroup);
+    EXPECT_TRUE(TestWaitUntil([] { return JmGetIdleThreadCount() == 1; }));
+    JmShutdown();
+    EXPECT_EQ(JmGetIdleThreadCount(), 0u);
+    StartManager(GetParam());  // for the fixture's own shutdown
+}
+
 TEST_P(JobManagerOneWorkerTest, MoreOutstandingWakeUpsThanTheOldLimit) {
     Gate gate;
     JmGroup* gateGroup = CloseGate(&gate);
@@ -523,4 +536,47 @@ TEST_F(JobManagerDeathTest, MisuseIsRefused) {
             JmGroupAddJob(group, job);
         },
         "job->header.priority < JOB_PRIORITY_COUNT");
+}
+
+// A process allowed a few of the machine's processors (taskset, a container,
+// a small CI runner) gets the pool of a machine that has only those.
+TEST_F(JobManagerDeathTest, TheDefaultPoolFollowsTheProcessorsTheProcessMayUse) {
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    const struct {
+        unsigned cpus;
+        unsigned workers;
+    } cases[] = {{2, 1}, {3, 2}};
+    for (const auto& c : cases) {
+        const unsigned quota = PlatformGetCgroupCpuLimit();
+        if (static_cast<unsigned>(CPU_COUNT(&allowed)) < c.cpus || (quota && quota < c.cpus))
+            continue;
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        for (unsigned cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < c.cpus; ++cpu) {
+            if (CPU_ISSET(cpu, &allowed)) {
+                CPU_SET(cpu, &mask);
+                ++taken;
+            }
+        }
+        // The child inherits the mask of the thread that starts it.
+        ASSERT_EQ(sched_setaffinity(0, sizeof mask, &mask), 0);
+        EXPECT_CHILD_SUCCEEDS({
+            unsigned logical = 0;
+            PlatformGetUsableProcessorTopology(&logical);
+            CHILD_CHECK(logical == c.cpus);
+            CHILD_CHECK(ThreadGetProcessorCount() == c.cpus);
+            JmStartup(nullptr);
+            CHILD_CHECK(JmGetThreadCount() == c.workers);
+            unsigned workers = 0;
+            {
+                CCriticalSectionScope scope(ThreadListGetLock());
+                for (CThread* thread = ThreadListGet().Head(); thread; thread = ThreadListGet().Next(thread))
+                    workers += StrCmp(thread->GetName(), u"JobWorker_", 10) == 0;
+            }
+            CHILD_CHECK(workers == c.workers);
+            JmShutdown();
+        });
+        ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+    }
 }

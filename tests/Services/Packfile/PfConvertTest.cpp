@@ -218,6 +218,8 @@ TEST_F(PackConvert, JobsGiveTheSameBytesAsOneThread) {
     setup.jobThreads = 2;
     JmStartup(&setup);
     for (int i = 0; i < 10; ++i) {
+        // A chunk is split only for idle workers.
+        ASSERT_TRUE(TestWaitUntil([] { return JmGetIdleThreadCount() == 2; }));
         EXPECT_EQ(Convert(chunk.data, chunk.descriptor, 4, 8, &split), expected);
         EXPECT_EQ(split, alone);
     }

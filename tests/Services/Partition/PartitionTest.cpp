@@ -126,3 +126,25 @@ TEST_F(PartitionDeathTest, Misuse) {
         },
         "m_created");
 }
+
+// Ranges start at the cell a rect's low edge lies in and end after the cell
+// its high edge reaches into: an edge exactly on a cell border takes no
+// further cell, one just past it does.
+TEST(Partition, CellRangesOnAndAroundCellBorders) {
+    CPartition grid;
+    grid.Create({0, 0, 1024, 1024}, 64, 1);
+    struct Case {
+        PartitionRect rect;
+        PartitionCellRange range;
+    };
+    const Case cases[] = {
+        {{64, 1024 - 128, 128, 1024 - 64}, {1, 1, 2, 2}},
+        {{63.5f, 1024 - 128.5f, 128.5f, 1024 - 64}, {0, 1, 3, 3}},
+        {{0.25f, 0.25f, 0.75f, 0.75f}, {0, 15, 1, 16}},
+        {{-50, -50, 2000, 2000}, {0, 0, 16, 16}},
+        {{1000, 1000, 1024, 1024}, {15, 0, 16, 1}},
+        {{2000, 2000, 2100, 2100}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(grid.CellRangeOf(c.rect), c.range) << c.rect.x0 << " " << c.rect.y0;
+}

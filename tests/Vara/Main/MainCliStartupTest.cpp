@@ -61,6 +61,8 @@ constexpr const char* MODULE_ORDER[] = {
     "Engine/Gr/GrId",
     "Engine/Gr/GrPerf",
     "Engine/Gr/Dx9/Dx9Bind",
+    "Engine/Gr/Dx9/Dx9Shader",
+    "Engine/Gr/GrMat",
     "Engine/Gr/Img/Img",
     "Engine/Input",
     "Services/Clipboard/Linux/Clipboard",

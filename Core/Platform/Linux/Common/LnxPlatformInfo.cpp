@@ -2,6 +2,7 @@
 
 #include <cpuid.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
@@ -90,10 +92,13 @@ int ReadNumber(const char* path) {
     return value;
 }
 
-// The online processors' places from sysfs; their count.
-unsigned ReadPlaces(PlatformCpuPlace* places, unsigned max) {
+// The online processors' places from sysfs, of those in `allowed` when
+// given; their count.
+unsigned ReadPlaces(PlatformCpuPlace* places, unsigned max, const cpu_set_t* allowed) {
     unsigned count = 0;
     for (unsigned cpu = 0; cpu < TOPOLOGY_CPUS_MAX && count < max; ++cpu) {
+        if (allowed && (cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, allowed)))
+            continue;
         char path[128];
         StrPrintf(path, sizeof path, "/sys/devices/system/cpu/cpu%u/topology/core_id", cpu);
         const int core = ReadNumber(path);
@@ -108,7 +113,160 @@ unsigned ReadPlaces(PlatformCpuPlace* places, unsigned max) {
     return count;
 }
 
+// ---- Control group CPU limits ----
+
+constexpr size_t CGROUP_PATH_MAX = 4096;
+constexpr size_t CGROUP_MEMBERSHIP_MAX = 8192;
+constexpr unsigned CGROUP_LIMIT_MAX = 0xFFFF;
+constexpr uint32_t CGROUP_LIMIT_UNREAD = 0xFFFFFFFF;
+
+constinit std::atomic<uint32_t> s_cgroupLimit{CGROUP_LIMIT_UNREAD};
+
+// A small file's text, NUL-terminated and cut to `size` - 1 bytes.
+bool ReadSmallFile(const char* path, char* text, size_t size) {
+    const CFd fd(open(path, O_RDONLY | O_CLOEXEC));
+    if (!fd)
+        return false;
+    const ssize_t got = read(fd.Get(), text, size - 1);
+    if (got < 0)
+        return false;
+    text[got] = 0;
+    return true;
+}
+
+// A decimal number at the front of *text, which moves past it; false when
+// there is none or it has more digits than a quota can.
+bool TakeNumber(std::string_view* text, uint64_t* value) {
+    constexpr size_t DIGITS_MAX = 18;
+    size_t digits = 0;
+    *value = 0;
+    while (digits < text->size() && (*text)[digits] >= '0' && (*text)[digits] <= '9')
+        *value = *value * 10 + static_cast<uint64_t>((*text)[digits++] - '0');
+    if (!digits || digits > DIGITS_MAX)
+        return false;
+    text->remove_prefix(digits);
+    return true;
+}
+
+// `first` and `second` joined into `out`; false when they do not fit.
+bool JoinPath(char* out, std::string_view first, std::string_view second) {
+    if (first.size() + second.size() >= CGROUP_PATH_MAX)
+        return false;
+    std::memcpy(out, first.data(), first.size());
+    std::memcpy(out + first.size(), second.data(), second.size());
+    out[first.size() + second.size()] = 0;
+    return true;
+}
+
+// The limit one group's folder sets: v2's cpu.max, or v1's quota and period.
+unsigned FolderLimit(const char* folder, bool v2) {
+    char path[CGROUP_PATH_MAX];
+    char quota[64];
+    if (v2)
+        return JoinPath(path, folder, "/cpu.max") && ReadSmallFile(path, quota, sizeof quota)
+                   ? PlatformParseCgroupCpuMax(quota)
+                   : 0;
+    char period[32];
+    if (!JoinPath(path, folder, "/cpu.cfs_quota_us") || !ReadSmallFile(path, quota, sizeof quota - sizeof period) ||
+        !JoinPath(path, folder, "/cpu.cfs_period_us") || !ReadSmallFile(path, period, sizeof period))
+        return 0;
+    // "<quota> <period>", as cpu.max spells it.
+    const size_t length = std::strcspn(quota, "\n");
+    quota[length] = ' ';
+    std::memcpy(quota + length + 1, period, std::strlen(period) + 1);
+    return PlatformParseCgroupCpuMax(quota);
+}
+
+// The tightest limit of a group and its ancestors in one mounted hierarchy.
+// A group that is not found there (a container that sees only its own
+// group, mounted at the top) still meets the top's limit on the way up.
+unsigned TightestOnPath(std::string_view mount, std::string_view group, bool v2) {
+    unsigned tightest = 0;
+    for (;;) {
+        while (!group.empty() && group.back() == '/')
+            group.remove_suffix(1);
+        char folder[CGROUP_PATH_MAX];
+        if (JoinPath(folder, mount, group)) {
+            const unsigned limit = FolderLimit(folder, v2);
+            if (limit && (!tightest || limit < tightest))
+                tightest = limit;
+        }
+        if (group.empty())
+            return tightest;
+        const size_t slash = group.rfind('/');
+        group = group.substr(0, slash == std::string_view::npos ? 0 : slash);
+    }
+}
+
+unsigned Tighter(unsigned a, unsigned b) { return !a ? b : !b ? a : a < b ? a : b; }
+
+// Whether a comma-separated controller list names the CPU controller.
+bool NamesCpu(std::string_view controllers) {
+    while (!controllers.empty()) {
+        const size_t comma = controllers.find(',');
+        if (controllers.substr(0, comma) == "cpu")
+            return true;
+        if (comma == std::string_view::npos)
+            return false;
+        controllers.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
 }  // namespace
+
+unsigned PlatformParseCgroupCpuMax(const char* text) {
+    std::string_view rest(text);
+    uint64_t quota, period;
+    if (!TakeNumber(&rest, &quota) || rest.empty() || rest.front() != ' ')
+        return 0;
+    rest.remove_prefix(1);
+    if (!TakeNumber(&rest, &period) || !period || !quota)
+        return 0;
+    const uint64_t processors = quota / period + (quota % period != 0);
+    return processors < CGROUP_LIMIT_MAX ? static_cast<unsigned>(processors) : CGROUP_LIMIT_MAX;
+}
+
+unsigned PlatformReadCgroupCpuLimit(const char* membership, const char* root) {
+    const std::string_view top(root);
+    unsigned tightest = 0;
+    std::string_view lines(membership);
+    while (!lines.empty()) {
+        const size_t end = lines.find('\n');
+        const std::string_view line = lines.substr(0, end);
+        lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+        // "<id>:<controllers>:<path>"; v2's line is "0::<path>".
+        const size_t first = line.find(':');
+        const size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
+        if (second == std::string_view::npos)
+            continue;
+        const std::string_view controllers = line.substr(first + 1, second - first - 1);
+        const std::string_view group = line.substr(second + 1);
+        char mount[CGROUP_PATH_MAX];
+        if (line.substr(0, first) == "0" && controllers.empty()) {
+            tightest = Tighter(tightest, TightestOnPath(top, group, true));
+            if (JoinPath(mount, top, "/unified"))
+                tightest = Tighter(tightest, TightestOnPath(mount, group, true));
+        } else if (NamesCpu(controllers) && JoinPath(mount, top, "/cpu")) {
+            tightest = Tighter(tightest, TightestOnPath(mount, group, false));
+        }
+    }
+    return tightest;
+}
+
+unsigned PlatformGetCgroupCpuLimit() {
+    const uint32_t kept = s_cgroupLimit.load(std::memory_order_relaxed);
+    if (kept != CGROUP_LIMIT_UNREAD)
+        return kept;
+    char membership[CGROUP_MEMBERSHIP_MAX];
+    const unsigned limit =
+        ReadSmallFile("/proc/self/cgroup", membership, sizeof membership)
+            ? PlatformReadCgroupCpuLimit(membership, "/sys/fs/cgroup")
+            : 0;
+    // Racing first calls read the same answer.
+    s_cgroupLimit.store(limit, std::memory_order_relaxed);
+    return limit;
+}
 
 uint32_t PlatformComputeInstructionSets(const PlatformCpuid& cpu) {
     if (!cpu.hasCpuid)
@@ -180,12 +338,36 @@ unsigned PlatformCountCores(const PlatformCpuPlace* places, unsigned count) {
 
 unsigned PlatformGetProcessorTopology(unsigned* logicalProcessors) {
     PlatformCpuPlace places[TOPOLOGY_CPUS_MAX];
-    const unsigned count = ReadPlaces(places, TOPOLOGY_CPUS_MAX);
+    const unsigned count = ReadPlaces(places, TOPOLOGY_CPUS_MAX, nullptr);
     unsigned cores = PlatformCountCores(places, count);
     unsigned logical = count;
     if (!cores) {
         const long online = sysconf(_SC_NPROCESSORS_ONLN);
         cores = logical = online > 0 ? static_cast<unsigned>(online) : 1;
+    }
+    if (logicalProcessors)
+        *logicalProcessors = logical;
+    return cores;
+}
+
+unsigned PlatformGetUsableProcessorTopology(unsigned* logicalProcessors) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const bool masked = sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0;
+    PlatformCpuPlace places[TOPOLOGY_CPUS_MAX];
+    const unsigned count = ReadPlaces(places, TOPOLOGY_CPUS_MAX, masked ? &allowed : nullptr);
+    unsigned cores = PlatformCountCores(places, count);
+    unsigned logical = count;
+    if (!cores) {
+        // No topology to read: every usable processor counts as a core.
+        const long online = sysconf(_SC_NPROCESSORS_ONLN);
+        cores = logical = masked ? static_cast<unsigned>(CPU_COUNT(&allowed))
+                          : online > 0 ? static_cast<unsigned>(online)
+                                       : 1;
+    }
+    if (const unsigned limit = PlatformGetCgroupCpuLimit()) {
+        logical = logical < limit ? logical : limit;
+        cores = cores < limit ? cores : limit;
     }
     if (logicalProcessors)
         *logicalProcessors = logical;

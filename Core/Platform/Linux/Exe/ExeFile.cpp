@@ -1,5 +1,10 @@
 // Asynchronous disk files: positioned transfers on the File pool, retired in
 // issue order through the file's IO connection.
+//
+// Queued writes are gathered: the File thread that runs one also runs the
+// writes queued behind it that no thread has been given yet, so that many
+// small writes cost one hand-off to the pool instead of one each, and one
+// thread at a time writes them instead of several contending for the file.
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -42,6 +47,10 @@ enum FileOpType : uint32_t {
 };
 
 constexpr uint32_t SHUTDOWN_POLL_MS = 10;
+// At most this many queued writes go with one File thread's turn; the rest
+// are handed to the pool after it, so that the file's lock is held briefly
+// while gathering and the writer's own record retires in good time.
+constexpr unsigned WRITE_GATHER_MAX = 256;
 constexpr unsigned SYSTEM_PATH_BYTES = ENV_MAX_PATH * 3;
 
 struct IoFileOp : IoOp {
@@ -49,6 +58,10 @@ struct IoFileOp : IoOp {
     IFileAsyncNotify* notify = nullptr;
     uint32_t length = 0;
     void* buffer = nullptr;
+    // A queued write handed to the pool or taken by a gathering write; one
+    // that is not waits for a gathering write ahead of it, or for the flush
+    // it is held behind.
+    bool posted = false;
 
     IoFileOp(uint32_t opType, uint64_t opOffset, uint32_t opLength, void* opBuffer, IFileAsyncNotify* opNotify)
         : IoOp(opOffset, opType != TYPE_SEQUENCE && opType != TYPE_FLUSH), type(opType), notify(opNotify),
@@ -204,6 +217,12 @@ private:
     void TransferOp(IoFileOp* op, bool write);
     bool CompleteTransfer(IoFileOp* op, bool write);
     bool DispatchFlush(IoFileOp* op);
+    bool DispatchWrite(IoFileOp* op);
+    // Under the lock: hands the write to the pool as the gathering write.
+    void PostGatherer(IoFileOp* op);
+    // Under the lock: the first write after op, up to the next flush, that
+    // waits to be gathered.
+    IoFileOp* NextUngathered(IoOp* op);
     void CloseHandle();
 
     CFd m_fd;
@@ -212,6 +231,9 @@ private:
     bool m_open = true;
     FileTime m_lastWriteTime;
     uint32_t m_pendingFlushes = 0;
+    // A gathering write handed to the pool or running: while there is one,
+    // a new write waits for it instead of being handed over.
+    bool m_gathering = false;
 };
 
 CFileAsync::~CFileAsync() {
@@ -305,8 +327,12 @@ void CFileAsync::Queue(uint32_t type, uint64_t offset, uint32_t length, void* bu
             post = true;
             break;
         case TYPE_WRITE_QUEUED:
-            // Held back behind a flush; the flush issues it when it runs.
-            post = m_pendingFlushes == 0;
+            // Held back behind a flush, which issues it when it runs; else
+            // gathered by a write ahead of it that has not run yet, or
+            // handed to the pool as one that gathers.
+            post = false;
+            if (m_pendingFlushes == 0 && !m_gathering)
+                PostGatherer(op);
             break;
         case TYPE_FLUSH:
             ++m_pendingFlushes;
@@ -325,6 +351,56 @@ void CFileAsync::Queue(uint32_t type, uint64_t offset, uint32_t length, void* bu
     }
     if (post)
         PostCompletion(op, 0);
+}
+
+void CFileAsync::PostGatherer(IoFileOp* op) {
+    op->posted = true;
+    m_gathering = true;
+    PostCompletion(op, 0);
+}
+
+IoFileOp* CFileAsync::NextUngathered(IoOp* op) {
+    for (IoOp* next = NextOp(op); next; next = NextOp(next)) {
+        IoFileOp* fileOp = static_cast<IoFileOp*>(next);
+        if (fileOp->type == TYPE_FLUSH)
+            break;
+        if (fileOp->type == TYPE_WRITE_QUEUED && !fileOp->posted)
+            return fileOp;
+    }
+    return nullptr;
+}
+
+bool CFileAsync::DispatchWrite(IoFileOp* op) {
+    IoFileOp* gathered[WRITE_GATHER_MAX];
+    unsigned count = 0;
+    {
+        CIoConnLockScope scope(this);
+        ASSERT(m_gathering);
+        for (IoFileOp* next = op; count < WRITE_GATHER_MAX && (next = NextUngathered(next));) {
+            next->posted = true;
+            gathered[count++] = next;
+        }
+    }
+    TransferOp(op, true);
+    CompleteTransfer(op, true);
+    for (unsigned i = 0; i < count; ++i) {
+        TransferOp(gathered[i], true);
+        CompleteTransfer(gathered[i], true);
+    }
+    {
+        // The writes queued meanwhile, and those past this turn's limit, go
+        // with the next turn.
+        CIoConnLockScope scope(this);
+        m_gathering = false;
+        if (IoFileOp* next = NextUngathered(count ? gathered[count - 1] : op))
+            PostGatherer(next);
+    }
+    // Never handed to the pool, the gathered writes retire with the records
+    // around them: once one is no longer pending, whichever thread retires
+    // the front frees it, so it may be gone as soon as its flag is clear.
+    for (unsigned i = 0; i < count; ++i)
+        gathered[i]->flags.fetch_and(~IO_OP_PENDING, std::memory_order_seq_cst);
+    return true;
 }
 
 // A synchronous transfer runs on the calling thread; its record then retires
@@ -380,16 +456,19 @@ bool CFileAsync::DispatchFlush(IoFileOp* op) {
     if (op->offset != FILE_NO_TRUNCATE)
         (void)!ftruncate(m_handle, static_cast<off_t>(op->offset));
     {
-        // The writes held back behind this flush go out now; under the lock
-        // no record can retire while the list is walked.
+        // The writes held back behind this flush go out now, the first
+        // gathering the rest; under the lock no record can retire while the
+        // list is walked.
         CIoConnLockScope scope(this);
         --m_pendingFlushes;
         for (IoOp* next = NextOp(op); next; next = NextOp(next)) {
-            const IoFileOp* fileOp = static_cast<IoFileOp*>(next);
+            IoFileOp* fileOp = static_cast<IoFileOp*>(next);
             if (fileOp->type == TYPE_FLUSH)
                 break;
-            if (fileOp->type == TYPE_WRITE_QUEUED)
-                PostCompletion(next, 0);
+            if (fileOp->type == TYPE_WRITE_QUEUED && !fileOp->posted) {
+                PostGatherer(fileOp);
+                break;
+            }
         }
     }
     op->flags.fetch_or(IO_OP_NOTIFIED, std::memory_order_seq_cst);
@@ -405,9 +484,10 @@ bool CFileAsync::Dispatch(IoOp* record, uint32_t bytes) {
     IoFileOp* op = static_cast<IoFileOp*>(record);
     switch (op->type) {
     case TYPE_READ_QUEUED:
+        TransferOp(op, false);
+        return CompleteTransfer(op, false);
     case TYPE_WRITE_QUEUED:
-        TransferOp(op, op->type == TYPE_WRITE_QUEUED);
-        return CompleteTransfer(op, op->type == TYPE_WRITE_QUEUED);
+        return DispatchWrite(op);
     case TYPE_READ:
     case TYPE_WRITE:
         // The completion of a synchronous transfer, already done in full.

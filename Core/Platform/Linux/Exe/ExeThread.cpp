@@ -19,6 +19,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Platform.h"
+#include "Core/Platform/Common/PlatformInfo.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Core/Platform/Common/Time.h"
@@ -303,6 +304,11 @@ unsigned ThreadGetProcessorCount() {
         const long online = sysconf(_SC_NPROCESSORS_ONLN);
         count = online > 0 ? static_cast<unsigned>(online) : 0;
     }
+    // A control group's quota lets the process use no more processors' time
+    // than that, however many it may run on.
+    const unsigned limit = PlatformGetCgroupCpuLimit();
+    if (limit && limit < count)
+        count = limit;
     if (count)
         s_processorCount.store(count, std::memory_order_relaxed);
     return count ? count : 1;

@@ -1,6 +1,7 @@
 // The image library against what a user would otherwise pick, each pair in
-// the same run: DXT encoding against stb_dxt and libsquish (with the RMSE of
-// each beside its time) and against its own colour search written plainly
+// the same run: DXT encoding against stb_dxt and libsquish's cluster fit
+// (each side's RMSE printed beside the pair's ratio), against libsquish's
+// range fit (the peer of about the same quality), and against its own colour search written plainly
 // (the floor of the work that search must do), DXT decoding against libsquish, a same-format blit
 // against memcpy, ARGB -> 565 against a plain loop, an ARGB mip level against
 // a 2 x 2 box loop, and a TTEX DXT5 level against a memcpy of its bytes and
@@ -104,7 +105,7 @@ void PlainEncode(uint8_t* block, const uint32_t* texels, bool dxt5, uint64_t* ev
     ImgDxtPlainEncodeColor(dxt5 ? block + 8 : block, texels, 0, evaluations);
 }
 
-enum Encoder { ENC_VL, ENC_STB, ENC_SQUISH, ENC_PLAIN };
+enum Encoder { ENC_VL, ENC_STB, ENC_SQUISH, ENC_SQUISH_RANGE, ENC_PLAIN };
 
 template <Encoder E, bool Dxt5>
 void EncodeBench(benchmark::State& state) {
@@ -126,7 +127,8 @@ void EncodeBench(benchmark::State& state) {
                 stb_compress_dxt_block(block, &src.rgba[64 * i], Dxt5 ? 1 : 0, STB_DXT_HIGHQUAL);
             else
                 squish::Compress(&src.rgba[64 * i], block,
-                                 (Dxt5 ? squish::kDxt5 : squish::kDxt1) | squish::kColourClusterFit);
+                                 (Dxt5 ? squish::kDxt5 : squish::kDxt1) |
+                                     (E == ENC_SQUISH ? squish::kColourClusterFit : squish::kColourRangeFit));
         }
         benchmark::DoNotOptimize(out.data());
     }
@@ -407,12 +409,16 @@ BENCHMARK(EncodeBench<ENC_VL, false>)->Name("Img/EncodeDxt1/Vl");
 BENCHMARK(EncodeBench<ENC_STB, false>)->Name("Img/EncodeDxt1/Peer");
 BENCHMARK(EncodeBench<ENC_VL, false>)->Name("Img/EncodeDxt1Squish/Vl");
 BENCHMARK(EncodeBench<ENC_SQUISH, false>)->Name("Img/EncodeDxt1Squish/Peer");
+BENCHMARK(EncodeBench<ENC_VL, false>)->Name("Img/EncodeDxt1SquishRange/Vl");
+BENCHMARK(EncodeBench<ENC_SQUISH_RANGE, false>)->Name("Img/EncodeDxt1SquishRange/Peer");
 BENCHMARK(EncodeBench<ENC_VL, false>)->Name("Img/EncodeDxt1Floor/Vl");
 BENCHMARK(EncodeBench<ENC_PLAIN, false>)->Name("Img/EncodeDxt1Floor/Peer");
 BENCHMARK(EncodeBench<ENC_VL, true>)->Name("Img/EncodeDxt5/Vl");
 BENCHMARK(EncodeBench<ENC_STB, true>)->Name("Img/EncodeDxt5/Peer");
 BENCHMARK(EncodeBench<ENC_VL, true>)->Name("Img/EncodeDxt5Squish/Vl");
 BENCHMARK(EncodeBench<ENC_SQUISH, true>)->Name("Img/EncodeDxt5Squish/Peer");
+BENCHMARK(EncodeBench<ENC_VL, true>)->Name("Img/EncodeDxt5SquishRange/Vl");
+BENCHMARK(EncodeBench<ENC_SQUISH_RANGE, true>)->Name("Img/EncodeDxt5SquishRange/Peer");
 BENCHMARK(EncodeBench<ENC_VL, true>)->Name("Img/EncodeDxt5Floor/Vl");
 BENCHMARK(EncodeBench<ENC_PLAIN, true>)->Name("Img/EncodeDxt5Floor/Peer");
 BENCHMARK(DecodeBench<true, false>)->Name("Img/DecodeDxt1/Vl");

@@ -1,6 +1,13 @@
 #include "Core/Platform/Common/PlatformInfo.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/Support/TestTempFolder.h"
 
 namespace {
 
@@ -67,6 +74,82 @@ TEST(PlatformInfo, TopologyCountsCoresAndLogicalProcessors) {
     EXPECT_GE(cores, 1u);
     EXPECT_GE(logical, cores);
     EXPECT_EQ(PlatformGetProcessorTopology(nullptr), cores);
+}
+
+TEST(PlatformInfo, UsableTopologyStaysWithinTheAffinityMask) {
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    unsigned logical = 0;
+    const unsigned cores = PlatformGetUsableProcessorTopology(&logical);
+    unsigned machineLogical = 0;
+    PlatformGetProcessorTopology(&machineLogical);
+    EXPECT_GE(cores, 1u);
+    EXPECT_GE(logical, cores);
+    EXPECT_LE(logical, static_cast<unsigned>(CPU_COUNT(&allowed)));
+    EXPECT_LE(logical, machineLogical);
+}
+
+TEST(PlatformInfo, CgroupCpuMaxTextsGiveWholeProcessors) {
+    const struct {
+        const char* text;
+        unsigned processors;
+    } cases[] = {
+        {"max 100000\n", 0},       {"200000 100000\n", 2}, {"150000 100000", 2}, {"50000 100000\n", 1},
+        {"-1 100000", 0},           {"", 0},                 {"100000", 0},        {"100000 0", 0},
+        {"0 100000", 0},            {"abc 100000", 0},       {"100000 x", 0},      {"100000  100000", 0},
+        {"99999999999999999999 1", 0}, {"9999999999999999 1", 0xFFFF},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlatformParseCgroupCpuMax(c.text), c.processors) << '"' << c.text << '"';
+}
+
+namespace {
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << text;
+}
+
+}  // namespace
+
+TEST(PlatformInfo, CgroupLimitIsTheTightestOfTheGroupAndItsAncestors) {
+    CTestTempFolder root;
+    const std::string top = root.Path();
+    // v2: the group allows 4, its parent 3, the top none.
+    WriteFile(top + "/slice/app/cpu.max", "400000 100000\n");
+    WriteFile(top + "/slice/cpu.max", "300000 100000\n");
+    WriteFile(top + "/cpu.max", "max 100000\n");
+    // v1 in "cpu": 1.5 processors for the group.
+    WriteFile(top + "/cpu/box/cpu.cfs_quota_us", "150000\n");
+    WriteFile(top + "/cpu/box/cpu.cfs_period_us", "100000\n");
+    WriteFile(top + "/cpu/cpu.cfs_quota_us", "-1\n");
+    WriteFile(top + "/cpu/cpu.cfs_period_us", "100000\n");
+    // Elsewhere, v2 beside v1 ("unified"): a container's own group, mounted
+    // at the top.
+    CTestTempFolder hybridRoot;
+    const std::string hybrid = hybridRoot.Path();
+    WriteFile(hybrid + "/unified/cpu.max", "500000 100000\n");
+
+    const struct {
+        const char* what;
+        const char* membership;
+        unsigned limit;
+        const std::string& root;
+    } cases[] = {
+        {"v2 group under a tighter parent", "0::/slice/app\n", 3, top},
+        {"v2 parent itself", "0::/slice\n", 3, top},
+        {"v2 top without a limit", "0::/\n", 0, top},
+        {"v1 cpu controller", "4:memory:/x\n2:cpuacct,cpu:/box\n", 2, top},
+        {"v1 top without a quota", "2:cpu:/\n", 0, top},
+        {"cpuacct alone is not the cpu controller", "2:cpuacct:/box\n", 0, top},
+        {"v1 and v2 together: the tighter", "1:cpu:/box\n0::/slice/app\n", 2, top},
+        {"damaged lines", "garbage\n:\n0:/slice\n", 0, top},
+        {"nothing", "", 0, top},
+        {"a group not mounted here meets the top's limit", "0::/docker/abc\n", 5, hybrid},
+        {"no limit anywhere", "1:cpu:/box\n", 0, hybrid},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlatformReadCgroupCpuLimit(c.membership, c.root.c_str()), c.limit) << c.what;
 }
 
 TEST(PlatformInfo, BitCountAndOsVersion) {

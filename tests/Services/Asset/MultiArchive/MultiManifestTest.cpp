@@ -155,7 +155,9 @@ TEST_F(MultiManifestTest, AMissingManifestFailsItsPreparerAndStoppingMovesOrRemo
     EXPECT_EQ(std::vector<uint32_t>(pending.begin(), pending.end()),
               (std::vector<uint32_t>{kFirstNew + 10, kFirstNew + 11}));
     // With two priorities requested, stopping one keeps the other; stopping
-    // the last takes the batch out of the downloader.
+    // the last takes the batch out of the downloader. The server is out
+    // meanwhile: files that arrived would end the batch before it is stopped.
+    m_peer.SetOutage(true);
     AssetDownloaderSetBackgroundThrottle(false);
     preparers[0]->RequestPatching(4);
     preparers[0]->RequestPatching(3);

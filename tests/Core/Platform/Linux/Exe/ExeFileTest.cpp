@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core/Platform/Common/Sync.h"
@@ -137,6 +139,78 @@ TEST_F(FileAsyncTest, WritesWaitBehindAFlushWhileReadsGoAhead) {
     file->Read(4096, sizeof check, check);
     EXPECT_STREQ(check, text);
     FileAsyncSetTransferHook(nullptr);
+    file->Close();
+}
+
+// Many small writes queued at once go out one writer at a time, each
+// completed once; the ones behind a flush that cannot run yet wait for it
+// while the ones before it all complete.
+TEST_F(FileAsyncTest, QueuedSmallWritesCompleteOneWriterAtATimeUpToAPendingFlush) {
+    constexpr unsigned WRITES = 600;  // on each side of the flush
+    constexpr uint32_t SLOT = 512;
+    WriteFile(PathOf("many.dat"), std::string(16, 'a'));
+    IFileAsync* file = Open("many.dat", FILE_OPEN_WRITE, FILE_OPEN_MODE_OPEN_EXISTING);
+    ASSERT_NE(file, nullptr);
+
+    // A read held in the system keeps the flush behind it pending; the hook
+    // also counts the writes in the system at once.
+    static CEvent release{false, false};
+    static std::atomic<unsigned> reads{0}, writing{0}, mostWriting{0}, written{0};
+    FileAsyncSetTransferHook([](bool write, uint64_t, uint32_t) -> int {
+        if (!write) {
+            reads.fetch_add(1, std::memory_order_seq_cst);
+            release.Wait(false);
+            return 0;
+        }
+        const unsigned now = writing.fetch_add(1, std::memory_order_seq_cst) + 1;
+        unsigned most = mostWriting.load(std::memory_order_seq_cst);
+        while (now > most && !mostWriting.compare_exchange_weak(most, now, std::memory_order_seq_cst)) {
+        }
+        std::this_thread::yield();  // give a second writer the chance to overlap
+        writing.fetch_sub(1, std::memory_order_seq_cst);
+        written.fetch_add(1, std::memory_order_seq_cst);
+        return 0;
+    });
+
+    const std::vector<uint8_t> data = TestRandomBytes(size_t{SLOT} * WRITES * 2, 11);
+    std::mt19937 random(5);
+    std::vector<uint32_t> lengths(WRITES * 2);
+    for (uint32_t& length : lengths)
+        length = 1 + random() % SLOT;
+    CTestFileNotify notify;
+    auto queue = [&](unsigned first) {
+        for (unsigned i = first; i < first + WRITES; ++i)
+            file->WriteAsync(uint64_t{i} * SLOT, lengths[i], data.data() + size_t{i} * SLOT, &notify, nullptr);
+    };
+    char first[16];
+    file->ReadAsync(0, sizeof first, first, &notify, nullptr);
+    ASSERT_TRUE(TestWaitUntil([] { return reads.load(std::memory_order_seq_cst) == 1; }));
+    queue(0);
+    uint32_t flushId = 0;
+    file->Flush(&notify, &flushId);
+    queue(WRITES);
+    ASSERT_TRUE(notify.WaitFor(WRITES));
+    EXPECT_EQ(written.load(std::memory_order_seq_cst), WRITES) << "none of those behind the flush";
+
+    release.Set();
+    ASSERT_TRUE(notify.WaitFor(2 * WRITES + 2));
+    file->WaitAll();
+    EXPECT_EQ(mostWriting.load(std::memory_order_seq_cst), 1u);
+    std::vector<unsigned> completions(2 * WRITES);
+    for (const CTestFileNotify::Entry& entry : notify.Entries()) {
+        if (entry.kind != "write")
+            continue;
+        ASSERT_EQ(entry.offset % SLOT, 0u);
+        ++completions[entry.offset / SLOT];
+        EXPECT_EQ(entry.length, lengths[entry.offset / SLOT]);
+    }
+    EXPECT_EQ(std::count(completions.begin(), completions.end(), 1u), std::ptrdiff_t{2 * WRITES});
+    FileAsyncSetTransferHook(nullptr);
+    for (unsigned i = 0; i < 2 * WRITES; i += 97) {
+        std::vector<uint8_t> back(lengths[i]);
+        file->Read(uint64_t{i} * SLOT, lengths[i], back.data());
+        EXPECT_EQ(std::memcmp(back.data(), data.data() + size_t{i} * SLOT, lengths[i]), 0) << "write " << i;
+    }
     file->Close();
 }
 

@@ -1,0 +1,171 @@
+// The built-in material files: one for GrMaterialCreateBuiltin and five
+// variants for GrMaterialCreateFromTexture, each a single-texture effect
+// (texture 0 times the vertex colour). They are written at start-up through
+// the pack writer with a GRMT chunk in version 5 and a DX9S chunk in
+// version 10, so that creating a material from them runs the same upgrades
+// as old files do.
+
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Collections/Array.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Gr/Dev/GrDevHooks.h"
+#include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/Dx9/Dx9ShaderGen.h"
+#include "Engine/Gr/GrMatBuiltinData.h"
+#include "Engine/Gr/GrMatInt.h"
+#include "Services/Packfile/Packfile.h"
+
+namespace {
+
+#pragma pack(push, 1)
+struct Words {
+    uint32_t count;
+    uint32_t* words;
+};
+struct GrmtV5 {
+    uint8_t texArrayRange, texCount, texTransformRange, sortOrder, sortTri, procAnim;
+    uint32_t debugFlags, flags, texType, textureMasks[4];
+    uint32_t texTokenCount;
+    uint64_t* texTokens;
+};
+struct SamplerV10 {
+    uint32_t textureIndex;
+    Words state;
+};
+struct EffectV10 {
+    uint64_t token;
+    Words renderStates, samplerIndex;
+    uint32_t pixelShader, vertexShader;
+    Words texGen, texTransform;
+    uint32_t vsGenFlags, passFlags;
+};
+struct PassV10 {
+    uint32_t effectCount;
+    EffectV10** effects;
+};
+struct TechniqueV10 {
+    const char* name;
+    uint32_t passCount;
+    PassV10* passes;
+    uint16_t maxPsVersion, maxVsVersion;
+};
+struct MaterialV10 {
+    uint32_t samplerCount;
+    SamplerV10* samplers;
+    uint32_t shaderCount;
+    TmatDx9Shader* shaders;
+    uint32_t techniqueCount;
+    TechniqueV10* techniques;
+};
+#pragma pack(pop)
+
+struct BuiltinFile {
+    uint8_t sortOrder;
+    uint32_t flags;
+};
+// GrMaterialCreateBuiltin's file, then the variants of GrMaterialCreateFromTexture:
+// none of bits 0-2, bit 0, bit 1, bit 2, bits 1 and 2.
+constexpr BuiltinFile BUILTIN_FILES[GR_MAT_BUILTIN_FILES] = {
+    {1, 0x40}, {8, 0x940}, {8, 0x940}, {8, 0x942}, {8, 0x950}, {8, 0x952},
+};
+
+struct Images {
+    TArray<uint8_t> files[GR_MAT_BUILTIN_FILES];
+    GrTexture* white = nullptr;  // one reference held
+};
+Images* s_images = nullptr;
+
+void WriteBuiltin(const BuiltinFile& file, TArray<uint8_t>* image) {
+    GrmtV5 header = {};
+    header.texArrayRange = 1;
+    header.texCount = 1;
+    header.sortOrder = file.sortOrder;
+    header.flags = file.flags;
+
+    uint32_t noStates[2] = {0, 0};
+    uint32_t samplerState[1] = {0};
+    uint32_t samplerIndex[1] = {0};
+    // Texture set 0 to the first coordinates, the vertex colour to the
+    // first colour output.
+    uint32_t texGen[2] = {0, 25 | VS_TEXGEN_EXTRA};
+    SamplerV10 sampler = {0, {1, samplerState}};
+    const TmatDx9Shader shader = {GR_MAT_BUILTIN_TABLE[GR_MAT_BUILTIN_MATERIAL_TEXTURE_PS].count,
+                                  const_cast<uint32_t*>(GR_MAT_BUILTIN_TABLE[GR_MAT_BUILTIN_MATERIAL_TEXTURE_PS].words),
+                                  0, nullptr, 0, nullptr, 3};
+    EffectV10 effect = {DX9_EFFECT_DEFAULT, {2, noStates}, {1, samplerIndex}, 0, 1, {2, texGen}, {0, nullptr}, 0, 0};
+    EffectV10* effects[1] = {&effect};
+    PassV10 pass = {1, effects};
+    TechniqueV10 technique = {"l", 1, &pass, 0x200, 0x200};
+    const MaterialV10 material = {1, &sampler, 1, const_cast<TmatDx9Shader*>(&shader), 1, &technique};
+
+    IPackFile* pack = PackFileCreateEmpty(TMAT_FILE_TYPE);
+    pack->WriteChunk(TMAT_CHUNK_GRMT, 5, GrMaterialGrmtSchema(5), &header);
+    pack->WriteChunk(TMAT_CHUNK_DX9S, 10, GrMaterialDx9Schema(10), &material);
+    pack->WriteToBuffer(image, PACK_BITNESS_DEFAULT);
+    pack->Release();
+}
+
+}  // namespace
+
+void GrMaterialBuiltinsCreate() {
+    if (s_images)
+        return;
+    s_images = MemNew<Images>(MemCategoryGetGrMaterial());
+    for (uint32_t i = 0; i < GR_MAT_BUILTIN_FILES; ++i)
+        WriteBuiltin(BUILTIN_FILES[i], &s_images->files[i]);
+}
+
+void GrMaterialBuiltinsDestroy() {
+    if (s_images && s_images->white)
+        s_images->white->Release();
+    MemDelete(s_images);
+    s_images = nullptr;
+}
+
+const TArray<uint8_t>& GrMaterialBuiltinImage(uint32_t index) {
+    ASSERTMSG(s_images && index < GR_MAT_BUILTIN_FILES, "s_images && index < GR_MAT_BUILTIN_FILES");
+    return s_images->files[index];
+}
+
+GrMaterial* GrMaterialCreateBuiltin(GrTexture* texture, uint32_t flags, uint32_t sortOrder) {
+    ASSERTMSG(texture, "texture");
+    const TArray<uint8_t>& image = GrMaterialBuiltinImage(0);
+    return GrMaterialCreate(image.Count(), image.Data(), 1, &texture, flags, sortOrder);
+}
+
+GrMaterial* GrMaterialCreateFromTexture(GrTexture* texture, uint32_t variant, uint32_t flags, uint32_t sortOrder) {
+    return GrMaterialCreateFromTextureInCategory(texture, variant, flags, sortOrder, MemCategoryGetGrMaterial());
+}
+
+// The texture builder chooses the white texture's category itself; the
+// category is taken for the callers that name one.
+GrMaterial* GrMaterialCreateFromTextureInCategory(GrTexture* texture, uint32_t variant, uint32_t flags,
+                                                  uint32_t sortOrder, int category) {
+    (void)category;
+    ASSERTMSG(sortOrder < GR_SORTS, "sortOrder < GR_SORTS");
+    if (!texture) {
+        // The white texture of the texture builder stands in, made once.
+        if (!s_images->white) {
+            const auto build = GrDeviceGetSceneHooks().buildColorTexture;
+            ASSERTMSG(build, "GrBuildColorTexture");
+            s_images->white = build ? build(0xFFFFFFFF) : nullptr;
+        }
+        texture = s_images->white;
+    }
+    ASSERTMSG(texture, "texture");
+    uint32_t file = 1;
+    if ((variant & 0x6) == 0x6)
+        file = 5;
+    else if (variant & 0x4)
+        file = 4;
+    else if (variant & 0x2)
+        file = 3;
+    else if (variant & 0x1)
+        file = 2;
+    const TArray<uint8_t>& image = GrMaterialBuiltinImage(file);
+    return GrMaterialCreate(image.Count(), image.Data(), 1, &texture, flags, sortOrder);
+}

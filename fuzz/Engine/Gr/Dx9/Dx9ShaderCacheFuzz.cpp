@@ -1,0 +1,86 @@
+// Vertex-shader precache images: whatever the bytes, loading logs and skips
+// what it cannot use, creates the shaders of the keys it can (through the
+// generator and the null device's validation) and leaves a cache that saves
+// and loads again.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Engine/Gr/D3d9/D3d9Api.h"
+#include "Engine/Gr/D3d9/Null/NullD3d9.h"
+#include "Engine/Gr/D3d9/Null/NullControl.h"
+#include "Engine/Gr/Dx9/Dx9ShaderCache.h"
+#include "Engine/Gr/Dx9/Dx9ShaderGen.h"
+#include "Services/Packfile/Packfile.h"
+#include "fuzz/FuzzSeeds.h"
+
+namespace {
+
+IDirect3DDevice9* Device() {
+    static IDirect3DDevice9* device = [] {
+        D3d9NullSettings settings;
+        D3d9NullGetDefaultSettings(&settings);
+        D3d9NullSetSettings(settings);
+        IDirect3D9* d3d = D3d9NullCreate(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS params{};
+        params.backBufferWidth = 16;
+        params.backBufferHeight = 16;
+        params.backBufferFormat = D3DFMT_X8R8G8B8;
+        params.backBufferCount = 1;
+        params.swapEffect = D3DSWAPEFFECT_DISCARD;
+        params.windowed = 1;
+        IDirect3DDevice9* created = nullptr;
+        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &created);
+        return created;
+    }();
+    return device;
+}
+
+}  // namespace
+
+// Seeds: images the cache writes for a few keys, and one of the first version.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
+        CDx9VertexShaderCache* cache = Dx9VertexShaderCacheCreate();
+        const TArray<uint32_t>* map = nullptr;
+        const uint32_t texGen[2] = {0x6B, 0x1B};
+        Dx9VertexShaderCacheFind(cache, Device(), &map, 0, 0x2, 0, nullptr, 20, 0, 0x200);
+        Dx9VertexShaderCacheFind(cache, Device(), &map, 2u << 3 | 1u << 15, 0x12, 2, texGen, 20, 0, 0x300);
+        Dx9VertexShaderCacheFind(cache, Device(), &map, VS_GEN_GROUND_COVER | 2, 0x152, 1, texGen, 20, 0, 0x300);
+        TArray<uint8_t> image;
+        Dx9VertexShaderCacheSave(cache, &image);
+        seeds.Add(FuzzBytes(image.begin(), image.end()));
+        Dx9VertexShaderCacheDestroy(cache);
+        PackVertexShaderKeyV0 old[1] = {};
+        old[0].params = 0xC109;
+        old[0].vertexFormat = 0x112;
+        old[0].texGenCount = 1;
+        old[0].vsVersion = 0x300;
+        const PackShaderCacheV0 root = {1, old};
+        IPackFile* pack = PackFileCreateEmpty(DX9_SHADER_CACHE_CDHS);
+        pack->WriteChunk(DX9_SHADER_CACHE_CDHS, 0, Dx9ShaderCacheSchema(0), &root);
+        TArray<uint8_t> v0;
+        pack->WriteToBuffer(&v0, PACK_BITNESS_DEFAULT);
+        pack->Release();
+        seeds.Add(FuzzBytes(v0.begin(), v0.end()));
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 1u << 16)
+        return 0;
+    CDx9VertexShaderCache* cache = Dx9VertexShaderCacheCreate();
+    Dx9VertexShaderCacheLoad(cache, Device(), data, static_cast<uint32_t>(size), 20);
+    if (Dx9VertexShaderCacheIsLoading(cache))
+        __builtin_trap();
+    TArray<uint8_t> image;
+    Dx9VertexShaderCacheSave(cache, &image);
+    CDx9VertexShaderCache* again = Dx9VertexShaderCacheCreate();
+    Dx9VertexShaderCacheLoad(again, Device(), image.Data(), image.Count(), 20);
+    if (Dx9VertexShaderCacheCount(again) > Dx9VertexShaderCacheCount(cache))
+        __builtin_trap();
+    Dx9VertexShaderCacheDestroy(again);
+    Dx9VertexShaderCacheDestroy(cache);
+    return 0;
+}
