@@ -162,7 +162,7 @@ private:
     void Transfer(ChunkOpKind kind, uint64_t offset, uint32_t length, void* buffer, IFileAsyncNotify* notify,
                   uint32_t* outIoId);
     void Ordered(ChunkOpKind kind, IFileAsyncNotify* notify, uint32_t* outIoId);
-    void Retire();
+    void Retire(ChunkOp* done = nullptr);
     static void FreeOp(ChunkOp* op);
     uint64_t ComputeSize(uint64_t* outCount) const;
 
@@ -380,50 +380,55 @@ void CFileAsyncChunked::OnOperationDone(ChunkOp* op) {
         else
             op->notify->OnReadComplete(this, op->ioId, op->offset, op->length, op->buffer);
     }
-    {
-        CCriticalSectionScope scope(m_opLock);
-        op->done = true;
-    }
-    Retire();
+    // Marked done in the same locked step that retires: once it is done,
+    // another thread may retire it and what follows it, and the store may be
+    // closed and gone.
+    Retire(op);
 }
 
-// Takes finished operations off the front of the list. A sequence point or a
-// flush is finished once it reaches the front: everything issued before it
-// has then finished.
-void CFileAsyncChunked::Retire() {
+// Takes finished operations off the front of the list, `done` first marked
+// finished. A sequence point or a flush is finished once it reaches the front:
+// everything issued before it has then finished. Freeing an operation may
+// release a Close waiting on it, which destroys the store: finished operations
+// are freed after the list is left, and the store is not touched again unless
+// an ordered operation, still in the list, holds it.
+void CFileAsyncChunked::Retire(ChunkOp* done) {
     for (;;) {
+        TList<ChunkOpEntry> finished(static_cast<int>(offsetof(ChunkOpEntry, link)));
         ChunkOp* ready = nullptr;
-        ChunkOp* finished = nullptr;
         {
             CCriticalSectionScope scope(m_opLock);
+            if (done)
+                done->done = true;
+            done = nullptr;
             ChunkOpEntry* head = m_inFlight.Head();
-            if (!head)
-                return;
-            ChunkOp* first = head->op;
-            const bool ordered = first->kind == CHUNK_OP_SEQUENCE || first->kind == CHUNK_OP_FLUSH;
-            if (first->done) {
+            while (head && head->op->done) {
                 m_inFlight.Unlink(head);
-                finished = first;
-            } else if (ordered && !first->reporting) {
-                // One thread reports it; it stays at the front until then.
-                first->reporting = true;
-                ready = first;
-            } else {
-                return;
+                finished.InsertTail(head);
+                head = m_inFlight.Head();
+            }
+            if (head) {
+                ChunkOp* first = head->op;
+                if ((first->kind == CHUNK_OP_SEQUENCE || first->kind == CHUNK_OP_FLUSH) && !first->reporting) {
+                    // One thread reports it; it stays at the front until then.
+                    first->reporting = true;
+                    ready = first;
+                }
             }
         }
-        if (finished) {
-            FreeOp(finished);
-            continue;
+        while (ChunkOpEntry* entry = finished.Head()) {
+            finished.Unlink(entry);
+            FreeOp(entry->op);
         }
+        if (!ready)
+            return;
         if (ready->notify) {
             if (ready->kind == CHUNK_OP_SEQUENCE)
                 ready->notify->OnSequence(this, ready->ioId);
             else
                 ready->notify->OnFlushComplete(this, ready->ioId, FILE_NO_TRUNCATE);
         }
-        CCriticalSectionScope scope(m_opLock);
-        ready->done = true;
+        done = ready;
     }
 }
 
