@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
@@ -371,6 +372,8 @@ private:
 
     // Messages.
     void Post(const Message& message);
+    // Posts a message of a type about a name, with up to three parameter words.
+    void Post(uint8_t type, Token64 token = Token64(), std::initializer_list<uint32_t> params = {});
     void RunMessage(const Message& message);
     void Enqueue(const Message& message);
     void RunQueue();

@@ -2,6 +2,7 @@
 // the scheduled queue, handler runs, cues, metasound plays with their budget,
 // instrument notes and the property traffic between the two threads.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -75,65 +76,55 @@ void CScript::Post(const Message& message) {
     RunMessage(message);
 }
 
+void CScript::Post(uint8_t type, Token64 token, std::initializer_list<uint32_t> params) {
+    ASSERT(params.size() <= sizeof(Message::params) / sizeof(Message::params[0]));
+    Message m;
+    m.type = type;
+    m.token = token;
+    m.paramCount = static_cast<uint8_t>(params.size());
+    std::copy(params.begin(), params.end(), m.params);
+    Post(m);
+}
+
 void CScript::Play() {
     if (IsPlaying())
         return;
     SetFlags(SCRIPT_FLAG_PLAY_REQUESTED);
-    Message m;
-    m.type = SCRIPT_MSG_PLAY;
-    Post(m);
+    Post(SCRIPT_MSG_PLAY);
 }
 
 void CScript::Stop() {
     if (GetStatus() == SCRIPT_STATUS_ERROR)
         return;
-    Message m;
-    m.type = SCRIPT_MSG_STOP;
-    Post(m);
+    Post(SCRIPT_MSG_STOP);
 }
 
 void CScript::StopFade(float seconds) {
-    Message m;
-    m.type = SCRIPT_MSG_STOP_FADE;
-    m.paramCount = 1;
-    m.params[0] = FloatWord(seconds);
-    Post(m);
+    Post(SCRIPT_MSG_STOP_FADE, Token64(), {FloatWord(seconds)});
 }
 
 void CScript::Pause() {
     if (GetStatus() == SCRIPT_STATUS_ERROR)
         return;
-    Message m;
-    m.type = SCRIPT_MSG_PAUSE;
-    Post(m);
+    Post(SCRIPT_MSG_PAUSE);
 }
 
 void CScript::Resume() {
-    Message m;
-    m.type = SCRIPT_MSG_RESUME;
-    Post(m);
+    Post(SCRIPT_MSG_RESUME);
 }
 
 void CScript::StopMetaSound(Token64 name) {
     if (GetStatus() == SCRIPT_STATUS_ERROR)
         return;
-    Message m;
-    m.type = SCRIPT_MSG_STOP_METASOUND;
-    m.token = name;
-    Post(m);
+    Post(SCRIPT_MSG_STOP_METASOUND, name);
 }
 
 void CScript::StopAllMetaSounds() {
-    Message m;
-    m.type = SCRIPT_MSG_STOP_ALL_METASOUNDS;
-    Post(m);
+    Post(SCRIPT_MSG_STOP_ALL_METASOUNDS);
 }
 
 void CScript::PlayHandler(Token64 name) {
-    Message m;
-    m.type = SCRIPT_MSG_PLAY_HANDLER;
-    m.token = name;
-    Post(m);
+    Post(SCRIPT_MSG_PLAY_HANDLER, name);
 }
 
 void CScript::PlayMetaSound(Token64 name) {
@@ -145,75 +136,35 @@ void CScript::PlayMetaSound(Token64 name) {
 }
 
 void CScript::PlayMetaSoundEx(Token64 name, float volumeDb, float pitchSemitones, float startOffset) {
-    Message m;
-    m.type = SCRIPT_MSG_PLAY_METASOUND_EX;
-    m.token = name;
-    m.paramCount = 3;
-    m.params[0] = FloatWord(volumeDb);
-    m.params[1] = FloatWord(pitchSemitones);
-    m.params[2] = FloatWord(startOffset);
-    Post(m);
+    Post(SCRIPT_MSG_PLAY_METASOUND_EX, name, {FloatWord(volumeDb), FloatWord(pitchSemitones), FloatWord(startOffset)});
 }
 
 void CScript::PlayMetaSoundFile(Token64 name, uint32_t fileIndex) {
-    Message m;
-    m.type = SCRIPT_MSG_PLAY_FILE;
-    m.token = name;
-    m.paramCount = 1;
-    m.params[0] = fileIndex;
-    Post(m);
+    Post(SCRIPT_MSG_PLAY_FILE, name, {fileIndex});
 }
 
 void CScript::PlayInstrument(Token64 name, float note, float velocity) {
-    Message m;
-    m.type = SCRIPT_MSG_PLAY_INSTRUMENT;
-    m.token = name;
-    m.paramCount = 2;
-    m.params[0] = FloatWord(note);
-    m.params[1] = FloatWord(velocity);
-    Post(m);
+    Post(SCRIPT_MSG_PLAY_INSTRUMENT, name, {FloatWord(note), FloatWord(velocity)});
 }
 
 void CScript::PlayInstrumentByte(Token64 name, uint8_t note, float velocity) {
-    Message m;
-    m.type = SCRIPT_MSG_PLAY_INSTRUMENT_BYTE;
-    m.token = name;
-    m.paramCount = 2;
-    m.params[0] = FloatWord(note);
-    m.params[1] = FloatWord(velocity);
-    Post(m);
+    Post(SCRIPT_MSG_PLAY_INSTRUMENT_BYTE, name, {FloatWord(note), FloatWord(velocity)});
 }
 
 void CScript::PlayRandomInstrument(Token64 name, float velocity) {
-    Message m;
-    m.type = SCRIPT_MSG_PLAY_RANDOM_INSTRUMENT;
-    m.token = name;
-    m.paramCount = 1;
-    m.params[0] = FloatWord(velocity);
-    Post(m);
+    Post(SCRIPT_MSG_PLAY_RANDOM_INSTRUMENT, name, {FloatWord(velocity)});
 }
 
 void CScript::PlayNote(uint8_t note, float velocity) {
-    Message m;
-    m.type = SCRIPT_MSG_PLAY_NOTE;
-    m.token = Token64(uint64_t{note});
-    m.paramCount = 1;
-    m.params[0] = FloatWord(velocity);
-    Post(m);
+    Post(SCRIPT_MSG_PLAY_NOTE, Token64(uint64_t{note}), {FloatWord(velocity)});
 }
 
 void CScript::StopNote(uint8_t note) {
-    Message m;
-    m.type = SCRIPT_MSG_STOP_NOTE;
-    m.token = Token64(uint64_t{note});
-    Post(m);
+    Post(SCRIPT_MSG_STOP_NOTE, Token64(uint64_t{note}));
 }
 
 void CScript::PostValue(Token64 name) {
-    Message m;
-    m.type = SCRIPT_MSG_POST_VALUE;
-    m.token = name;
-    Post(m);
+    Post(SCRIPT_MSG_POST_VALUE, name);
 }
 
 bool CScript::SetCue(Token64 cue, float delay, bool noDuplicate) {
@@ -241,11 +192,7 @@ bool CScript::SetCue(Token64 cue, float delay, bool noDuplicate) {
 
 void CScript::SetScale(float scale) {
     if (!AuIsAudioThread()) {
-        Message m;
-        m.type = SCRIPT_MSG_SET_SCALE;
-        m.paramCount = 1;
-        m.params[0] = FloatWord(scale);
-        Post(m);
+        Post(SCRIPT_MSG_SET_SCALE, Token64(), {FloatWord(scale)});
         return;
     }
     if (!std::isfinite(scale))
@@ -258,12 +205,7 @@ void CScript::SetScale(float scale) {
 
 void CScript::SetInheritedVolume(float value, float seconds) {
     if (!AuIsAudioThread()) {
-        Message m;
-        m.type = SCRIPT_MSG_SET_INHERITED_VOLUME;
-        m.paramCount = 2;
-        m.params[0] = FloatWord(value);
-        m.params[1] = FloatWord(seconds);
-        Post(m);
+        Post(SCRIPT_MSG_SET_INHERITED_VOLUME, Token64(), {FloatWord(value), FloatWord(seconds)});
         return;
     }
     m_inheritedVolume.Start(value, seconds);
@@ -286,12 +228,7 @@ void CScript::SetScriptPropertyNumber(Token64 name, float value) {
     // Only a change travels, so both sets see the same values in posting order.
     if (!m_gameThreadProperties || !PropertySetSetFloat(m_gameThreadProperties, name, value))
         return;
-    Message m;
-    m.type = SCRIPT_MSG_SET_NUMBER;
-    m.token = name;
-    m.paramCount = 1;
-    m.params[0] = FloatWord(value);
-    Post(m);
+    Post(SCRIPT_MSG_SET_NUMBER, name, {FloatWord(value)});
 }
 
 void CScript::SetScriptPropertyToken(Token64 name, Token64 value) {
@@ -304,13 +241,7 @@ void CScript::SetScriptPropertyToken(Token64 name, Token64 value) {
     }
     if (!m_gameThreadProperties || !PropertySetSetToken(m_gameThreadProperties, name, value))
         return;
-    Message m;
-    m.type = SCRIPT_MSG_SET_TOKEN;
-    m.token = name;
-    m.paramCount = 2;
-    m.params[0] = value.Low();
-    m.params[1] = value.High();
-    Post(m);
+    Post(SCRIPT_MSG_SET_TOKEN, name, {value.Low(), value.High()});
 }
 
 float CScript::GetPropertyNumber(Token64 name) {
