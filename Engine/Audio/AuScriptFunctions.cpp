@@ -151,7 +151,8 @@ void FnPlayMetaSoundEx(CScriptContext* c, CScript* s) {
         s->PlayMetaSoundWithParams(name, AuDbToLinear(db), AuSemitonesToRatio(semitones), extra, false, true);
 }
 
-template <void (CScript::*Op)(Token64)>
+// Op is any member that takes one name; a result it returns is dropped.
+template <auto Op>
 void NameCall(CScriptContext* c, CScript* s, const char* fn) {
     Args a{c, s, fn, 1};
     const Token64 name = a.Name();
@@ -178,12 +179,7 @@ void FnStopAll(CScriptContext*, CScript* s) {
         s->StopAll();
 }
 
-void FnCacheMetaSound(CScriptContext* c, CScript* s) {
-    Args a{c, s, "CacheMetaSound", 1};
-    const Token64 name = a.Name();
-    if (a.ok && s)
-        s->CacheMetaSound(name);
-}
+void FnCacheMetaSound(CScriptContext* c, CScript* s) { NameCall<&CScript::CacheMetaSound>(c, s, "CacheMetaSound"); }
 
 void FnUnCacheMetaSound(CScriptContext* c, CScript* s) { NameCall<&CScript::UnCacheMetaSound>(c, s, "UnCacheMetaSound"); }
 
@@ -197,10 +193,7 @@ void FnSetMetaSoundOptionLoopCue(CScriptContext* c, CScript* s) {
 }
 
 void FnCancelLoopingMetaSound(CScriptContext* c, CScript* s) {
-    Args a{c, s, "CancelLoopingMetaSound", 1};
-    const Token64 name = a.Name();
-    if (a.ok && s)
-        s->CancelLoopingMetaSound(name);
+    NameCall<&CScript::CancelLoopingMetaSound>(c, s, "CancelLoopingMetaSound");
 }
 
 void FnMetaSoundExists(CScriptContext* c, CScript* s) { NameQuery<&CScript::MetaSoundExists>(c, s, "MetaSoundExists"); }
@@ -218,19 +211,9 @@ void FnGetActiveMetaSoundCount(CScriptContext* c, CScript* s) {
         c->PushFloat(s ? static_cast<float>(s->GetActiveMetaSoundCount(name)) : 0.0f);
 }
 
-void FnPlayHandler(CScriptContext* c, CScript* s) {
-    Args a{c, s, "PlayHandler", 1};
-    const Token64 name = a.Name();
-    if (a.ok && s)
-        s->RunHandlerByName(name);
-}
+void FnPlayHandler(CScriptContext* c, CScript* s) { NameCall<&CScript::RunHandlerByName>(c, s, "PlayHandler"); }
 
-void FnCallHandler(CScriptContext* c, CScript* s) {
-    Args a{c, s, "CallHandler", 1};
-    const Token64 name = a.Name();
-    if (a.ok && s)
-        s->CallHandler(name);
-}
+void FnCallHandler(CScriptContext* c, CScript* s) { NameCall<&CScript::CallHandler>(c, s, "CallHandler"); }
 
 void FnHandlerExists(CScriptContext* c, CScript* s) { NameQuery<&CScript::HandlerExists>(c, s, "HandlerExists"); }
 
@@ -417,10 +400,7 @@ void FnUnmuteMusicPriority(CScriptContext*, CScript*) {}
 // ---- Mixer, categories, DSP and memory ----
 
 void FnSetScriptSnapshot(CScriptContext* c, CScript* s) {
-    Args a{c, s, "SetScriptSnapshot", 1};
-    const Token64 name = a.Name();
-    if (a.ok && s)
-        s->SetScriptSnapshot(name);
+    NameCall<&CScript::SetScriptSnapshot>(c, s, "SetScriptSnapshot");
 }
 
 void FnGetCurrentSnapshot(CScriptContext* c, CScript*) { c->PushToken(MixerGetCurrentSnapshot()); }
