@@ -15,11 +15,11 @@ int AuDemoBankRun(bool play, const char* outPath, double seconds);
 int AuDemoScriptRun(bool play, const char* outPath, double seconds);
 
 // Shared by the demos: files held in memory behind the asset layer, a tone
-// as a sound file, the demo's settings file, and the engine's clock following
-// the rendered audio when writing a file.
+// as a sound file, and the engine started on the demo's settings file, its
+// clock following the rendered audio when writing a file (play false);
+// false, with a message, when the settings do not load.
 void AuDemoUseMemoryFiles();
 void AuDemoPutFile(const std::u16string& path, std::vector<uint8_t> bytes);
 std::vector<uint8_t> AuDemoToneFile(double seconds, const std::vector<double>& notes);
-std::vector<uint8_t> AuDemoSettingsFile();
-void AuDemoFollowRenderedClock();
+bool AuDemoStartEngine(bool play);
 void AuDemoAddRendered(uint32_t ms);

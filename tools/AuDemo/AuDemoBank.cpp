@@ -351,9 +351,21 @@ std::vector<uint8_t> AuDemoToneFile(double seconds, const std::vector<double>& n
     return SoundFile(Tone(seconds, notes, false));
 }
 
-std::vector<uint8_t> AuDemoSettingsFile() { return SettingsFile(); }
-
-void AuDemoFollowRenderedClock() { AuTimeSetSource(RenderedClock); }
+bool AuDemoStartEngine(bool play) {
+    AudioCacheStartup();
+    VolumeGroupsInitialize();
+    DuckerInitialize();
+    MusicSetFactory(Audio::AuMusicFactoryGet());
+    const std::vector<uint8_t> settings = SettingsFile();
+    if (!AudioSettingsLoadFromMemory(settings.data(), static_cast<uint32_t>(settings.size()))) {
+        std::fprintf(stderr, "AuDemo: the settings did not load\n");
+        return false;
+    }
+    if (!play)
+        AuTimeSetSource(RenderedClock);
+    AuTimeReset();
+    return true;
+}
 
 void AuDemoAddRendered(uint32_t ms) { s_renderedMs += ms; }
 
@@ -362,18 +374,8 @@ int AuDemoBankRun(bool play, const char* outPath, double seconds) {
     AuSetAudioThread(ThreadGetCurrentId());
     AssetSetBackend(DemoGetInfo, DemoLoad, nullptr, nullptr, nullptr);
     MakeFiles();
-    AudioCacheStartup();
-    VolumeGroupsInitialize();
-    DuckerInitialize();
-    MusicSetFactory(Audio::AuMusicFactoryGet());
-    const std::vector<uint8_t> settings = SettingsFile();
-    if (!AudioSettingsLoadFromMemory(settings.data(), static_cast<uint32_t>(settings.size()))) {
-        std::fprintf(stderr, "AuDemo: the settings did not load\n");
+    if (!AuDemoStartEngine(play))
         return 1;
-    }
-    if (!play)
-        AuTimeSetSource(RenderedClock);
-    AuTimeReset();
 
     int result = 0;
     {

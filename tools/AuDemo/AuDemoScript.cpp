@@ -105,18 +105,8 @@ int AuDemoScriptRun(bool play, const char* outPath, double seconds) {
     AuDemoUseMemoryFiles();
     AuDemoPutFile(u"Sound\\hum.snd", AuDemoToneFile(2.0, {98.0, 196.0, 293.7, 392.0, 587.3, 784.0}));
     AuDemoPutFile(u"Script\\hum.amx", ScriptFile());
-    AudioCacheStartup();
-    VolumeGroupsInitialize();
-    DuckerInitialize();
-    MusicSetFactory(Audio::AuMusicFactoryGet());
-    const std::vector<uint8_t> settings = AuDemoSettingsFile();
-    if (!AudioSettingsLoadFromMemory(settings.data(), static_cast<uint32_t>(settings.size()))) {
-        std::fprintf(stderr, "AuDemo: the settings did not load\n");
+    if (!AuDemoStartEngine(play))
         return 1;
-    }
-    if (!play)
-        AuDemoFollowRenderedClock();
-    AuTimeReset();
     Audio::ContextGet().m_running.store(true, std::memory_order_release);
     Audio::EmitterScanSetListenerAreaId(1);
 
