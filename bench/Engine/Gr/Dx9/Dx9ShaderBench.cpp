@@ -120,7 +120,9 @@ BENCHMARK(BM_StateBlocks_Peer)->Name("BM_StateBlocks/Peer");
 constexpr uint32_t TOKEN_CONSTANTS = 12;
 constexpr uint32_t DRAWS = 64;
 
-void BM_ConstUpload_Vl(benchmark::State& state) {
+// The draws of both sides: upload(context, register, value) for every constant.
+template <typename Upload>
+void ConstUploadDraws(benchmark::State& state, Upload&& upload) {
     DxContext* context = Context();
     float values[TOKEN_CONSTANTS][4] = {};
     uint32_t draw = 0;
@@ -128,25 +130,23 @@ void BM_ConstUpload_Vl(benchmark::State& state) {
         for (uint32_t d = 0; d < DRAWS; ++d, ++draw) {
             values[draw % 4][0] = static_cast<float>(draw);
             for (uint32_t c = 0; c < TOKEN_CONSTANTS; ++c)
-                Dx9ShaderUploadTokenConstant(context, 20 + c, values[c]);
+                upload(context, 20 + c, values[c]);
         }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * DRAWS * TOKEN_CONSTANTS);
 }
+
+void BM_ConstUpload_Vl(benchmark::State& state) {
+    ConstUploadDraws(state, [](DxContext* context, uint32_t reg, const float* value) {
+        Dx9ShaderUploadTokenConstant(context, reg, value);
+    });
+}
 BENCHMARK(BM_ConstUpload_Vl)->Name("BM_ConstUpload/Vl");
 
 void BM_ConstUpload_Peer(benchmark::State& state) {
-    DxContext* context = Context();
-    float values[TOKEN_CONSTANTS][4] = {};
-    uint32_t draw = 0;
-    for (auto _ : state) {
-        for (uint32_t d = 0; d < DRAWS; ++d, ++draw) {
-            values[draw % 4][0] = static_cast<float>(draw);
-            for (uint32_t c = 0; c < TOKEN_CONSTANTS; ++c)
-                context->device->SetVertexShaderConstantF(20 + c, values[c], 1);
-        }
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * DRAWS * TOKEN_CONSTANTS);
+    ConstUploadDraws(state, [](DxContext* context, uint32_t reg, const float* value) {
+        context->device->SetVertexShaderConstantF(reg, value, 1);
+    });
 }
 BENCHMARK(BM_ConstUpload_Peer)->Name("BM_ConstUpload/Peer");
 
