@@ -19,12 +19,11 @@
 #include <vector>
 
 #include "Engine/Gr/D3d9/D3d9Api.h"
-#include "Engine/Gr/D3d9/Null/NullControl.h"
-#include "Engine/Gr/D3d9/Null/NullD3d9.h"
 #include "Engine/Gr/Dx9/Dx9Context.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/Dx9/Dx9ShaderCache.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
+#include "tests/Engine/Gr/GrNullSmallDevice.h"
 
 namespace {
 
@@ -32,20 +31,9 @@ namespace {
 // nothing else of the device front end.
 DxContext* Context() {
     static DxContext* context = [] {
-        D3d9NullSettings settings;
-        D3d9NullGetDefaultSettings(&settings);
-        D3d9NullSetSettings(settings);
-        IDirect3D9* d3d = D3d9NullCreate(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS params{};
-        params.backBufferWidth = 16;
-        params.backBufferHeight = 16;
-        params.backBufferFormat = D3DFMT_X8R8G8B8;
-        params.backBufferCount = 1;
-        params.swapEffect = D3DSWAPEFFECT_DISCARD;
-        params.windowed = 1;
         static DxContext made{};
-        if (!d3d || D3d9Failed(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                                 &params, &made.device)))
+        made.device = GrNullSmallDevice();
+        if (!made.device)
             std::abort();
         return &made;
     }();
