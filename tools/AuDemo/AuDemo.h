@@ -22,4 +22,24 @@ void AuDemoUseMemoryFiles();
 void AuDemoPutFile(const std::u16string& path, std::vector<uint8_t> bytes);
 std::vector<uint8_t> AuDemoToneFile(double seconds, const std::vector<double>& notes);
 bool AuDemoStartEngine(bool play);
-void AuDemoAddRendered(uint32_t ms);
+
+class IAudioDevice;
+
+// The demos' output, one 10 ms frame at a time: to the device in real time
+// (play), or rendered by hand, gathered and written to a WAV file.
+class CAuDemoOutput {
+public:
+    CAuDemoOutput(bool play, IAudioDevice* device);
+    // Ends the frame: waits out its 10 ms, or renders it and moves the clock on.
+    void EndFrame();
+    // Writes what was rendered to outPath, when one is given, and says so;
+    // the exit code.
+    int Write(const char* outPath, double seconds) const;
+
+private:
+    bool m_play;
+    IAudioDevice* m_device;
+    uint32_t m_now;
+    std::vector<float> m_block;
+    std::vector<float> m_stereo;
+};

@@ -367,7 +367,32 @@ bool AuDemoStartEngine(bool play) {
     return true;
 }
 
-void AuDemoAddRendered(uint32_t ms) { s_renderedMs += ms; }
+CAuDemoOutput::CAuDemoOutput(bool play, IAudioDevice* device)
+    : m_play(play), m_device(device), m_now(AuTimeGetMs()), m_block(FRAME * 2) {}
+
+void CAuDemoOutput::EndFrame() {
+    if (m_play) {
+        m_device->Update();
+        while (AuTimeGetMs() - m_now < 10)
+            ThreadSleep(1);
+        m_now += 10;
+    } else {
+        AuOutputGetManual()->Render(m_block.data(), FRAME);
+        m_device->Update();
+        m_stereo.insert(m_stereo.end(), m_block.begin(), m_block.end());
+        s_renderedMs += 10;
+        // Sources decode in the background: give them real time.
+        ThreadSleep(1);
+    }
+}
+
+int CAuDemoOutput::Write(const char* outPath, double seconds) const {
+    if (!outPath)
+        return 0;
+    const bool ok = AuDemoWriteWav(outPath, m_stereo);
+    std::printf(ok ? "AuDemo: wrote %.1f s to %s\n" : "AuDemo: could not write %.1f s to %s\n", seconds, outPath);
+    return ok ? 0 : 1;
+}
 
 int AuDemoBankRun(bool play, const char* outPath, double seconds) {
     IAudioDevice* device = AudioDeviceGet();
@@ -388,9 +413,7 @@ int AuDemoBankRun(bool play, const char* outPath, double seconds) {
         MusicStackInsert(&day, nullptr);
 
         const unsigned frames = static_cast<unsigned>(seconds * 100.0);
-        std::vector<float> stereo;
-        std::vector<float> block(FRAME * 2);
-        uint32_t now = AuTimeGetMs();
+        CAuDemoOutput output(play, device);
         for (unsigned f = 0; f < frames; ++f) {
             if (f == 100)
                 line.Start();
@@ -409,26 +432,9 @@ int AuDemoBankRun(bool play, const char* outPath, double seconds) {
             line.Update();
             AudioCacheSetReserved(0.0f, 0.0f);
             AudioCacheUpdate();
-            if (play) {
-                device->Update();
-                while (AuTimeGetMs() - now < 10)
-                    ThreadSleep(1);
-                now += 10;
-            } else {
-                AuOutputGetManual()->Render(block.data(), FRAME);
-                device->Update();
-                stereo.insert(stereo.end(), block.begin(), block.end());
-                s_renderedMs += 10;
-                // Sources decode in the background: give them real time.
-                ThreadSleep(1);
-            }
+            output.EndFrame();
         }
-        if (outPath) {
-            const bool ok = AuDemoWriteWav(outPath, stereo);
-            std::printf(ok ? "AuDemo: wrote %.1f s to %s\n" : "AuDemo: could not write %.1f s to %s\n", seconds,
-                        outPath);
-            result = ok ? 0 : 1;
-        }
+        result = output.Write(outPath, seconds);
         MixerRemoveTracker(&quiet);
         ambient.Stop();
         MusicStop(TOKEN64_INVALID);
