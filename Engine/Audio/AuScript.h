@@ -383,6 +383,10 @@ private:
     bool CueInSubscripts(Token64 name);
     bool RunHandler(const HandlerData& handler);
     CMetaSound* StartMetaSound(const MetaSoundData& record, int fileIndex, uint8_t note, float velocity);
+    // The script's data for an instrument play; null, the script failed, without it.
+    const ScriptFileData* InstrumentData();
+    // Starts one file of a metasound and wakes the script; false when it does not start.
+    bool StartInstrumentFile(const MetaSoundData& record, unsigned file, uint8_t note, float velocity);
     bool PlayFileIndex(Token64 name, uint32_t fileIndex);
     bool PlayInstrumentNote(Token64 name, uint8_t note, float velocity);
     bool PlayAnyNote(uint8_t note, float velocity);

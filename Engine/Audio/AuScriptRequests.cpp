@@ -55,6 +55,14 @@ bool NoteFromFloat(float value, uint8_t* note) {
     return true;
 }
 
+// The first file of a metasound whose note range holds note; -1 when none does.
+int NoteFile(const MetaSoundData& record, uint8_t note) {
+    for (unsigned f = 0; f < record.fileName.Count(); ++f)
+        if (record.fileName[f].noteMin <= note && note <= record.fileName[f].noteMax)
+            return static_cast<int>(f);
+    return -1;
+}
+
 }  // namespace
 
 unsigned ScriptQueueNextLock() { return s_queueCounter.fetch_add(1, std::memory_order_relaxed) % QUEUE_LOCKS + 1; }
@@ -600,12 +608,24 @@ bool CScript::IsMetaSoundPlaying(Token64 name) const {
 
 // ---- Instrument notes ----
 
-bool CScript::PlayFileIndex(Token64 name, uint32_t fileIndex) {
+const ScriptFileData* CScript::InstrumentData() {
     const ScriptFileData* data = GetData();
-    if (!data) {
+    if (!data)
         Fail(SCRIPT_REASON_INSTRUMENT_NO_DATA);
+    return data;
+}
+
+bool CScript::StartInstrumentFile(const MetaSoundData& record, unsigned file, uint8_t note, float velocity) {
+    if (!StartMetaSound(record, static_cast<int>(file), note, velocity))
         return false;
-    }
+    Activate();
+    return true;
+}
+
+bool CScript::PlayFileIndex(Token64 name, uint32_t fileIndex) {
+    const ScriptFileData* data = InstrumentData();
+    if (!data)
+        return false;
     const int index = AuScriptFind(data->metaSound, name);
     if (index < 0) {
         for (const SubscriptEntry& s : m_subscripts)
@@ -618,29 +638,19 @@ bool CScript::PlayFileIndex(Token64 name, uint32_t fileIndex) {
     if (!count)
         return false;
     const unsigned file = fileIndex % count;
-    if (!StartMetaSound(record, static_cast<int>(file), record.fileName[file].noteBase, 1.0f))
-        return false;
-    Activate();
-    return true;
+    return StartInstrumentFile(record, file, record.fileName[file].noteBase, 1.0f);
 }
 
 bool CScript::PlayInstrumentNote(Token64 name, uint8_t note, float velocity) {
-    const ScriptFileData* data = GetData();
-    if (!data) {
-        Fail(SCRIPT_REASON_INSTRUMENT_NO_DATA);
+    const ScriptFileData* data = InstrumentData();
+    if (!data)
         return false;
-    }
     const int index = AuScriptFind(data->metaSound, name);
     if (index >= 0) {
         const MetaSoundData& record = data->metaSound[static_cast<unsigned>(index)];
-        for (unsigned f = 0; f < record.fileName.Count(); ++f) {
-            if (record.fileName[f].noteMin <= note && note <= record.fileName[f].noteMax) {
-                if (!StartMetaSound(record, static_cast<int>(f), note, velocity))
-                    return false;
-                Activate();
-                return true;
-            }
-        }
+        const int file = NoteFile(record, note);
+        if (file >= 0)
+            return StartInstrumentFile(record, static_cast<unsigned>(file), note, velocity);
     }
     for (const SubscriptEntry& s : m_subscripts)
         if (s.script->PlayInstrumentNote(name, note, velocity))
@@ -649,30 +659,21 @@ bool CScript::PlayInstrumentNote(Token64 name, uint8_t note, float velocity) {
 }
 
 bool CScript::PlayAnyNote(uint8_t note, float velocity) {
-    const ScriptFileData* data = GetData();
-    if (!data) {
-        Fail(SCRIPT_REASON_INSTRUMENT_NO_DATA);
+    const ScriptFileData* data = InstrumentData();
+    if (!data)
         return false;
-    }
     for (const MetaSoundData& record : data->metaSound) {
-        for (unsigned f = 0; f < record.fileName.Count(); ++f) {
-            if (record.fileName[f].noteMin <= note && note <= record.fileName[f].noteMax) {
-                if (!StartMetaSound(record, static_cast<int>(f), note, velocity))
-                    return false;
-                Activate();
-                return true;
-            }
-        }
+        const int file = NoteFile(record, note);
+        if (file >= 0)
+            return StartInstrumentFile(record, static_cast<unsigned>(file), note, velocity);
     }
     return false;
 }
 
 bool CScript::PlayRandomFile(Token64 name, float velocity) {
-    const ScriptFileData* data = GetData();
-    if (!data) {
-        Fail(SCRIPT_REASON_INSTRUMENT_NO_DATA);
+    const ScriptFileData* data = InstrumentData();
+    if (!data)
         return false;
-    }
     const int index = AuScriptFind(data->metaSound, name);
     if (index < 0)
         return false;
@@ -682,10 +683,7 @@ bool CScript::PlayRandomFile(Token64 name, float velocity) {
         return false;
     const unsigned choice = GetRandomGenerator(name)->Range(0, count - 1);
     ASSERTMSG(choice < count, "randomChoice < data->fileNameCount");
-    if (!StartMetaSound(record, static_cast<int>(choice), record.fileName[choice].noteBase, velocity))
-        return false;
-    Activate();
-    return true;
+    return StartInstrumentFile(record, choice, record.fileName[choice].noteBase, velocity);
 }
 
 void CScript::StopNoteNow(uint8_t note) {
