@@ -14,11 +14,16 @@ int AuDemoBankRun(bool play, const char* outPath, double seconds);
 // printed each second and heard as a duller, quieter sound.
 int AuDemoScriptRun(bool play, const char* outPath, double seconds);
 
-// Shared by the demos: files held in memory behind the asset layer, a tone
-// as a sound file, and the engine started on the demo's settings file, its
-// clock following the rendered audio when writing a file (play false);
-// false, with a message, when the settings do not load.
+struct PackFieldDef;
+
+// Shared by the demos: files held in memory behind the asset layer, a pack
+// file of one chunk as the pack writer makes it, a tone as a sound file, and
+// the engine started on the demo's settings file, its clock following the
+// rendered audio when writing a file (play false); false, with a message,
+// when the settings do not load.
 void AuDemoUseMemoryFiles();
+std::vector<uint8_t> AuDemoPackFile(uint32_t type, uint32_t chunk, unsigned version, const PackFieldDef* schema,
+                                    const void* data);
 void AuDemoPutFile(const std::u16string& path, std::vector<uint8_t> bytes);
 std::vector<uint8_t> AuDemoToneFile(double seconds, const std::vector<double>& notes);
 bool AuDemoStartEngine(bool play);

@@ -161,16 +161,6 @@ std::vector<uint8_t> EncodeVorbis(const std::vector<float>& pcm) {
     return out;
 }
 
-std::vector<uint8_t> Write(uint32_t type, uint32_t chunk, unsigned version, const PackFieldDef* schema,
-                           const void* data) {
-    IPackFile* pack = PackFileCreateEmpty(type);
-    pack->WriteChunk(chunk, version, schema, data);
-    TArray<uint8_t> buffer;
-    pack->WriteToBuffer(&buffer, PACK_BITNESS_DEFAULT);
-    pack->Release();
-    return std::vector<uint8_t>(buffer.begin(), buffer.end());
-}
-
 std::vector<uint8_t> SoundFile(const std::vector<float>& pcm) {
     std::vector<uint8_t> audio = EncodeVorbis(pcm);
     WaveformData w{};
@@ -179,7 +169,7 @@ std::vector<uint8_t> SoundFile(const std::vector<float>& pcm) {
     w.numChannels = 2;
     w.numSamples = static_cast<uint32_t>(pcm.size() / 2);
     w.audioData = {static_cast<uint32_t>(audio.size()), audio.data()};
-    return Write(AU_FILE_TYPE_SOUND, AU_CHUNK_SOUND, AU_SOUND_VERSION, AU_SCHEMA_SOUND, &w);
+    return AuDemoPackFile(AU_FILE_TYPE_SOUND, AU_CHUNK_SOUND, AU_SOUND_VERSION, AU_SCHEMA_SOUND, &w);
 }
 
 void MakeFiles() {
@@ -193,12 +183,13 @@ void MakeFiles() {
     entry.audioData = {static_cast<uint32_t>(line.size()), const_cast<uint8_t*>(line.data())};
     BankFileData bank{};
     bank.tsndFile = {1, &entry};
-    s_files[u"Audio\\en3.bnk"] = Write(AU_FILE_TYPE_BANK, AU_CHUNK_BANK, AU_BANK_VERSION, AU_SCHEMA_BANK, &bank);
+    s_files[u"Audio\\en3.bnk"] =
+        AuDemoPackFile(AU_FILE_TYPE_BANK, AU_CHUNK_BANK, AU_BANK_VERSION, AU_SCHEMA_BANK, &bank);
     BankFileNameData names[4] = {{u""}, {u""}, {u""}, {u"Audio\\en3.bnk"}};
     BankLanguageData row{{4, names}};
     BankIndexData index{{1, &row}};
     s_files[u"Audio\\Banks.idx"] =
-        Write(AU_CHUNK_BANK_INDEX, AU_CHUNK_BANK_INDEX, AU_BANK_INDEX_VERSION, AU_SCHEMA_BANK_INDEX, &index);
+        AuDemoPackFile(AU_CHUNK_BANK_INDEX, AU_CHUNK_BANK_INDEX, AU_BANK_INDEX_VERSION, AU_SCHEMA_BANK_INDEX, &index);
 }
 
 // Arrays of named records are sorted by name as unsigned 64-bit values.
@@ -268,7 +259,7 @@ std::vector<uint8_t> SettingsFile() {
     settings.snapshot = {2, snapshots.data()};
     settings.musicPlaylist = {2, playlists.data()};
     settings.bankIndexFileName = u"Audio\\Banks.idx";
-    return Write(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SETTINGS, &settings);
+    return AuDemoPackFile(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SETTINGS, &settings);
 }
 
 // ---- Sounds and music of the demo ----
@@ -342,6 +333,16 @@ private:
 }  // namespace
 
 // ---- Pieces the script demo shares ----
+
+std::vector<uint8_t> AuDemoPackFile(uint32_t type, uint32_t chunk, unsigned version, const PackFieldDef* schema,
+                                    const void* data) {
+    IPackFile* pack = PackFileCreateEmpty(type);
+    pack->WriteChunk(chunk, version, schema, data);
+    TArray<uint8_t> buffer;
+    pack->WriteToBuffer(&buffer, PACK_BITNESS_DEFAULT);
+    pack->Release();
+    return std::vector<uint8_t>(buffer.begin(), buffer.end());
+}
 
 void AuDemoUseMemoryFiles() { AssetSetBackend(DemoGetInfo, DemoLoad, nullptr, nullptr, nullptr); }
 

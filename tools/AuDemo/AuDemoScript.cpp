@@ -87,12 +87,7 @@ std::vector<uint8_t> ScriptFile() {
     ScriptFileData script{};
     script.volume = 1.0f;
     script.metaSound = {1, &hum};
-    IPackFile* pack = PackFileCreateEmpty(AU_CHUNK_SETTINGS);
-    pack->WriteChunk(AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SCRIPT, &script);
-    TArray<uint8_t> buffer;
-    pack->WriteToBuffer(&buffer, PACK_BITNESS_DEFAULT);
-    pack->Release();
-    return std::vector<uint8_t>(buffer.begin(), buffer.end());
+    return AuDemoPackFile(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SCRIPT, &script);
 }
 
 }  // namespace
