@@ -786,6 +786,12 @@ void FnGetTokenLength(CScriptContext* c, CScript*) {
 
 // ---- Arrays ----
 
+// Pushes an array's or table's handle; 0 for none.
+template <class T>
+void PushHandle(CScriptContext* c, T* object) {
+    c->PushInt(object ? static_cast<int32_t>(object->GetHandle()) : 0);
+}
+
 // A named container of the scope's root table, made on first use. Without a
 // script (music conditions run without one) the result is no object.
 template <class T>
@@ -805,7 +811,7 @@ void Named(CScriptContext* c, CScriptScope* scope, T* (*find)(uint32_t), T* (CSc
     T* object = known && known->kind == AU_VALUE_CONTAINER ? find(known->container) : nullptr;
     if (!object && (object = (scope->*create)()) != nullptr)
         root->Set(name, AuScriptValue::Container(object->GetHandle()));
-    c->PushInt(object ? static_cast<int32_t>(object->GetHandle()) : 0);
+    PushHandle(c, object);
 }
 
 void FnArray(CScriptContext* c, CScript* s) {
@@ -816,22 +822,21 @@ void FnGArray(CScriptContext* c, CScript*) {
 }
 
 void FnCreateScriptArray(CScriptContext* c, CScript* s) {
-    CScriptArray* a = ScopeOf(s) ? ScopeOf(s)->CreateArray() : nullptr;
-    c->PushInt(a ? static_cast<int32_t>(a->GetHandle()) : 0);
+    PushHandle(c, ScopeOf(s) ? ScopeOf(s)->CreateArray() : nullptr);
 }
 
-void FnCreateGlobalArray(CScriptContext* c, CScript*) {
-    CScriptArray* a = AuScriptGlobalScope().CreateArray();
-    c->PushInt(a ? static_cast<int32_t>(a->GetHandle()) : 0);
+void FnCreateGlobalArray(CScriptContext* c, CScript*) { PushHandle(c, AuScriptGlobalScope().CreateArray()); }
+
+// An array or table argument: null (and the rest taken off) when it is not one.
+template <class T>
+T* ContainerArg(Args& a, T* (*find)(uint32_t), const char* kind) {
+    T* object = find(a.Object());
+    if (a.ok && !object)
+        a.Reject(kind);
+    return object;
 }
 
-// The array argument: null (and the rest taken off) when it is not one.
-CScriptArray* ArrayArg(Args& a) {
-    CScriptArray* array = AuScriptArrayFind(a.Object());
-    if (a.ok && !array)
-        a.Reject("Array");
-    return array;
-}
+CScriptArray* ArrayArg(Args& a) { return ContainerArg(a, AuScriptArrayFind, "Array"); }
 
 void FnArrayCopy(CScriptContext* c, CScript* s) {
     Args a{c, s, "ArrayCopy", 2};
@@ -910,31 +915,18 @@ void FnGTable(CScriptContext* c, CScript*) {
 }
 
 void FnCreateScriptTable(CScriptContext* c, CScript* s) {
-    CScriptTable* t = ScopeOf(s) ? ScopeOf(s)->CreateTable() : nullptr;
-    c->PushInt(t ? static_cast<int32_t>(t->GetHandle()) : 0);
+    PushHandle(c, ScopeOf(s) ? ScopeOf(s)->CreateTable() : nullptr);
 }
 
-void FnCreateGlobalTable(CScriptContext* c, CScript*) {
-    CScriptTable* t = AuScriptGlobalScope().CreateTable();
-    c->PushInt(t ? static_cast<int32_t>(t->GetHandle()) : 0);
-}
+void FnCreateGlobalTable(CScriptContext* c, CScript*) { PushHandle(c, AuScriptGlobalScope().CreateTable()); }
 
 void FnGetScriptTable(CScriptContext* c, CScript* s) {
-    CScriptTable* t = ScopeOf(s) ? ScopeOf(s)->GetScriptTable() : nullptr;
-    c->PushInt(t ? static_cast<int32_t>(t->GetHandle()) : 0);
+    PushHandle(c, ScopeOf(s) ? ScopeOf(s)->GetScriptTable() : nullptr);
 }
 
-void FnGetGlobalTable(CScriptContext* c, CScript*) {
-    CScriptTable* t = AuScriptGlobalScope().GetScriptTable();
-    c->PushInt(t ? static_cast<int32_t>(t->GetHandle()) : 0);
-}
+void FnGetGlobalTable(CScriptContext* c, CScript*) { PushHandle(c, AuScriptGlobalScope().GetScriptTable()); }
 
-CScriptTable* TableArg(Args& a) {
-    CScriptTable* table = AuScriptTableFind(a.Object());
-    if (a.ok && !table)
-        a.Reject("Table");
-    return table;
-}
+CScriptTable* TableArg(Args& a) { return ContainerArg(a, AuScriptTableFind, "Table"); }
 
 // A key: a number (truncated) or a token; false for anything else.
 bool TakeKey(CScriptContext* c, Token64* key) {
