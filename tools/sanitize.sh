@@ -34,7 +34,9 @@ cmake --build "$build" -j "$jobs"
 built=$(date +%s)
 
 # The test main gives each sanitizer an exit code of its own (86 to 89).
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
+# A test runs the client under faketime, whose library is preloaded ahead of
+# the sanitizer's runtime: it interposes only the clock, which is allowed.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:verify_asan_link_order=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"

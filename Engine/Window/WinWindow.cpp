@@ -63,7 +63,23 @@ bool InitVideo(const char* driver) {
     return open;
 }
 
+// SDL keeps a block per thread that calls it (the thread's error text) and
+// frees it only for threads that SDL itself started. A thread of the
+// program that uses the video frees its own when it ends.
+struct CSdlThreadData {
+    CSdlThreadData() = default;
+    CSdlThreadData(const CSdlThreadData&) = delete;
+    CSdlThreadData& operator=(const CSdlThreadData&) = delete;
+    ~CSdlThreadData() { SDL_TLSCleanup(); }
+};
+
+void NoteSdlThread() {
+    thread_local CSdlThreadData t_sdlData;
+    (void)t_sdlData;
+}
+
 bool OpenVideo() {
+    NoteSdlThread();
     if (s_videoOpen)
         return true;
     s_displayError[0] = 0;

@@ -38,6 +38,9 @@ constinit TPriQ<CTimer, TPriQLessWrapMs> s_queue(TimerAccess::QUEUE_LINK);
 constinit TList<CTimer> s_deleteList(TimerAccess::DELETE_LINK);
 constinit CThread* s_timerThread = nullptr;
 constinit bool s_threadStarted = false;
+// Whether the exit list stops the thread: a thread started without the
+// module's start-up must still stop before the queue's statics go.
+constinit bool s_exitRegistered = false;
 constinit uint32_t s_lastIssuedDeleteId = 0;
 // Written under s_lock; Delete waits for it without the lock.
 constinit std::atomic<uint32_t> s_lastProcessedDeleteId{0};
@@ -161,6 +164,8 @@ void TimerCreate(ITimerCallback* callback, int32_t delayMs, CTimer** timer) {
             s_timerThread = thread;
             s_threadStarted = true;
             PlatformAddExitCallback(TimerShutdown);
+            if (!std::exchange(s_exitRegistered, true))
+                StartupRegisterExit(TimerShutdown);
         }
         if (delayMs != TIMER_NEVER) {
             s_queue.Push(created, due);
@@ -267,4 +272,12 @@ void TimerShutdown() {
     HandleDeleteList();
 }
 
-void TimerStartup() { StartupRegisterExit(TimerShutdown); }
+void TimerStartup() {
+    {
+        CCriticalSectionScope scope(s_lock);
+        s_exitRegistered = true;
+    }
+    // At the module's place in the exit order, even after an earlier thread
+    // start registered it: a second shutdown finds no thread.
+    StartupRegisterExit(TimerShutdown);
+}

@@ -46,7 +46,9 @@ constexpr uint64_t FromName(const T* name) {
 
 }  // namespace Token64Detail
 
-class Token64 {
+// Tokens sit in packed file and message records at any address: the type
+// asks for no alignment, so that its members read and write in place there.
+class __attribute__((packed)) Token64 {
 public:
     static constexpr unsigned LETTER_SLOTS = Token64Detail::TOKEN64_LETTER_SLOTS;
     static constexpr uint64_t LETTER_MASK = (uint64_t{1} << 60) - 1;
@@ -84,7 +86,7 @@ public:
 private:
     uint64_t m_bits = 0;
 };
-static_assert(sizeof(Token64) == 8);
+static_assert(sizeof(Token64) == 8 && alignof(Token64) == 1);
 
 inline constexpr Token64 TOKEN64_INVALID{};
 

@@ -55,7 +55,8 @@ void NetVaraClientPortalLogin(const char16_t* loginName, const char16_t* passwor
 // The game-account login again with the chosen account (the network
 // client's re-login and datacenter retry).
 void GcPortalRelogin(uint32_t datacenter, bool silent, uint64_t tried, uint64_t unusable, uint32_t retries);
-// The login name of the last portal login (empty after a portal logout).
+// The login name of the last portal login (empty after a portal logout):
+// the calling thread's copy, good until its next call.
 const char16_t* NetVaraClientGetPortalLoginName();
 // Forgets the login name (the portal ended the session).
 void PlGlueLoginForgetName();

@@ -273,4 +273,11 @@ void GcPortalRelogin(uint32_t datacenter, bool silent, uint64_t tried, uint64_t 
     login->Release();
 }
 
-const char16_t* NetVaraClientGetPortalLoginName() { return s_loginName; }
+const char16_t* NetVaraClientGetPortalLoginName() {
+    // A portal logout clears the name from a socket thread: each caller
+    // reads its own copy, taken under the lock.
+    thread_local char16_t t_loginName[NET_LOGIN_NAME_CHARS];
+    std::lock_guard<std::mutex> lock(s_loginLock);
+    StrCopy(t_loginName, s_loginName, NET_LOGIN_NAME_CHARS);
+    return t_loginName;
+}

@@ -129,8 +129,10 @@ void CPortalPeer::AnswerResumed(const std::string& path, PortalPeerKind kind, co
 void CPortalPeer::ForgetTlsSessions() {
     std::lock_guard<std::mutex> lock(m_lock);
     // Every session counts as expired by a time far ahead.
+    // The connections free their sessions under the STS peer's lock, with
+    // reference counts that a race detector cannot see inside OpenSSL.
     if (m_tlsContext)
-        SSL_CTX_flush_sessions(m_tlsContext, 0x7FFFFFFFL);
+        m_sts.WithLayersHeld([this] { SSL_CTX_flush_sessions(m_tlsContext, 0x7FFFFFFFL); });
 }
 
 std::string CPortalPeer::Canonical(const std::string& xml) {

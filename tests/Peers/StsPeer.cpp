@@ -164,6 +164,11 @@ void CStsPeer::SetLayer(int fd, std::shared_ptr<IStsPeerLayer> layer) {
     m_layers[fd] = std::move(layer);
 }
 
+void CStsPeer::WithLayersHeld(const std::function<void()>& work) {
+    std::lock_guard<std::mutex> lock(m_sendLock);
+    work();
+}
+
 void CStsPeer::Serve(int fd) {
     std::string buffer;
     bool first = true;

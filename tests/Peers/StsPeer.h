@@ -84,6 +84,10 @@ public:
     // plain (a client sends nothing layered before the answer that starts
     // the layer).
     void SetLayer(int fd, std::shared_ptr<IStsPeerLayer> layer);
+    // Runs the work while no layer is read, written or freed: what the
+    // layers share (a TLS context's session cache) is touched from one
+    // thread at a time.
+    void WithLayersHeld(const std::function<void()>& work);
 
     // "STS/1.0 <status> <reason>" with "s:<id>R|r<sequence>", the body's
     // length and the body.

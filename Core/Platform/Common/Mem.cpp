@@ -5,6 +5,8 @@
 #include "Core/Platform/Common/Mem.h"
 
 int MemCmp(const void* a, const void* b, size_t bytes) {
+    if (!bytes)
+        return 0;
     // The C library compares as unsigned bytes, which is the order wanted here.
     const int result = memcmp(a, b, bytes);
     return result < 0 ? -1 : result > 0 ? 1 : 0;
@@ -39,4 +41,9 @@ bool MemIsZero(const void* p, size_t bytes) {
     return true;
 }
 
-void MemClear(void* buffer, size_t bytes) { memset(buffer, 0, bytes); }
+// An empty range may name no buffer at all (an empty string's data), which
+// memset does not allow.
+void MemClear(void* buffer, size_t bytes) {
+    if (bytes)
+        memset(buffer, 0, bytes);
+}

@@ -5,6 +5,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Dictionary.h"
+#include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Thread.h"
@@ -396,7 +397,7 @@ void AuDspPresetUpdate() {
     while (side.port->Pop(&id, nullptr, nullptr, &bytes)) {
         PresetMessageData data;
         const unsigned pairs = bytes.Count() / 8 < 4 ? bytes.Count() / 8 : 4;
-        memcpy(data.pairs, bytes.Data(), pairs * 8);
+        MemCopy(data.pairs, bytes.Data(), pairs * 8);
         Handle(side, id, data, pairs);
     }
 }

@@ -3,6 +3,7 @@
 // text, and the same bytes read as wide text.
 
 #include "Core/Basics/Str.h"
+#include "Core/Basics/StrGuid.h"
 #include "fuzz/FuzzSeeds.h"
 
 #include <cstddef>

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t sizes[2] = {split, rest - split};
     CnContentSet* set = CnSetCreate(nullptr);
     if (CnSetLoadImages(set, 2, images, sizes, sizeof KEY, KEY)) {
-        const volatile uint32_t never = 0;
+        const uint32_t never = 0;
         CnDataAddAllMaps(set, &never);
         CnContentSet* map = CnSetCreate(set->files);
         CnDataAddNamespace(map, u"Town", true);

@@ -190,6 +190,8 @@ TEST_F(AuMusicStackTest, AChangeWaitsForTheRefreshAndASilence) {
     MusicStackInsert(&battle, nullptr);
     Frame();
     EXPECT_EQ(MusicGetCue(), Token64("battle"));
+    // The trackers live on this frame: the stack lets go of them first.
+    MusicClear();
 }
 
 TEST_F(AuMusicStackTest, ScriptPlaylistsGoWithTheirRequestAndSkipReachesTheCurrent) {
@@ -212,6 +214,7 @@ TEST_F(AuMusicStackTest, ScriptPlaylistsGoWithTheirRequestAndSkipReachesTheCurre
     MusicStackInsert(&held, nullptr);  // the instance is kept: forced reset, held
     EXPECT_EQ(m_log.back(), "calm:reset!");
     EXPECT_TRUE(m_factory.Find("calm")->held);
+    MusicClear();
 }
 
 TEST_F(AuMusicStackTest, ConditionsWithoutAMachineOrName) {

@@ -14,6 +14,7 @@
 #include "tests/Engine/Audio/AuFrameClock.h"
 #include "tests/Engine/Audio/AuPackFiles.h"
 #include "tests/Engine/Audio/AuScriptBuilder.h"
+#include "tests/Support/TestPacked.h"
 
 namespace {
 
@@ -57,8 +58,8 @@ TEST_F(AuScriptDataTest, AWrittenScriptReadsBackWhole) {
     ASSERT_TRUE(data->Poll());
     const ScriptFileData* r = data->GetData();
     ASSERT_NE(r, nullptr);
-    EXPECT_FLOAT_EQ(r->volume, 0.75f);
-    EXPECT_EQ(r->musicCuePriority, 9);
+    EXPECT_FLOAT_EQ(TestValue(r->volume), 0.75f);
+    EXPECT_EQ(TestValue(r->musicCuePriority), 9);
     EXPECT_FALSE(r->musicCue.IsValid());
     ASSERT_EQ(r->handler.Count(), 3u);
     const int alpha = AuScriptFind(r->handler, Token64("alpha"));
@@ -69,17 +70,17 @@ TEST_F(AuScriptDataTest, AWrittenScriptReadsBackWhole) {
     const int step = AuScriptFind(r->metaSound, Token64("step"));
     ASSERT_GE(step, 0);
     const MetaSoundData& m = r->metaSound[static_cast<unsigned>(step)];
-    EXPECT_EQ(m.channelMax, 2u);
-    EXPECT_EQ(m.flags, 0x4004u);
-    EXPECT_FLOAT_EQ(m.initialDelay.min, 1.0f);
-    EXPECT_EQ(m.repeatTimeFrom, 1);
+    EXPECT_EQ(TestValue(m.channelMax), 2u);
+    EXPECT_EQ(TestValue(m.flags), 0x4004u);
+    EXPECT_FLOAT_EQ(TestValue(m.initialDelay.min), 1.0f);
+    EXPECT_EQ(TestValue(m.repeatTimeFrom), 1);
     ASSERT_EQ(m.fileName.Count(), 2u);
     char16_t name[64];
     ASSERT_TRUE(PackTextCopy(m.fileName[1].fileName, name, 64));
     EXPECT_EQ(std::u16string(name), u"Sound\\b.snd");
     ASSERT_EQ(r->scriptRef.Count(), 1u);
     ASSERT_EQ(r->property.Count(), 1u);
-    EXPECT_FLOAT_EQ(r->property[0].floatValue, 2.5f);
+    EXPECT_FLOAT_EQ(TestValue(r->property[0].floatValue), 2.5f);
     EXPECT_EQ(data->GetSize(), Sample().size());
     data->Release();
     EXPECT_EQ(CScriptData::GetLiveCount(), 0u);

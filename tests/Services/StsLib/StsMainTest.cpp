@@ -209,11 +209,12 @@ TEST_F(StsMainDeathTest, AStageThatNeverFinishesEndsTheProcessAfterItsTimeOut) {
             CStuckModule stuck;
             StsAppStartConsole(u"Vl");
             StsAppRegisterModule(&stuck);
-            std::atomic<bool> over{false};
-            std::thread steps(StuckStepClock, &over);
+            // The stepper ends by itself once the module holds the clock,
+            // and the assertion ends the process before anyone could join it.
+            static std::atomic<bool> over{false};
+            std::thread(StuckStepClock, &over).detach();
             StsAppShutdown();
             over.store(true);
-            steps.join();
         },
         "Shutdown timeout (ClientQueryDestroy), after 125.001s");
 }

@@ -2,6 +2,7 @@
 // the abort signal reach the installed error handler like any other failure.
 
 #include <signal.h>
+#include <time.h>
 #include <ucontext.h>
 
 #include <atomic>
@@ -38,6 +39,9 @@ void ErrorInstallRuntimeHandlers() {
     bool expected = false;
     if (!s_runtimeHandlersInstalled.compare_exchange_strong(expected, true, std::memory_order_seq_cst))
         return;
+    // The abort's report formats local time inside the signal handler:
+    // reading the time zone here keeps that path free of allocations.
+    tzset();
     struct sigaction action = {};
     action.sa_sigaction = OnAbortSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;

@@ -189,6 +189,10 @@ TEST(Mem, ByteRangeHelpers) {
     EXPECT_STREQ(text, "aabcdf");
     MemClear(text, 3);
     EXPECT_TRUE(MemIsZero(text, 3));
+    // An empty range may name no buffer (an empty string's data).
+    MemClear(nullptr, 0);
+    MemCopy(nullptr, nullptr, 0);
+    EXPECT_EQ(MemCmp(nullptr, text, 0), 0);
 
     const Counts before = CountsOf(MemCategoryGetXml());
     void* copy = MemDup(2, "hello", 6, __FILE__, __LINE__, MemCategoryGetXml());

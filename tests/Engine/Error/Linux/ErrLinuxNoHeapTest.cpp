@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,10 +68,12 @@ bool HandlerWithoutHeap(ErrorRecord* record) {
     s_failHeap.store(true);
     const bool answer = CrashHandler(record);
     s_failHeap.store(false);
-    const std::string note = "attempts=" + std::to_string(s_heapAttempts.load()) +
-                             " malloc=" + std::to_string(TestMallocCount() - before) + ";";
+    // Inside the fault's signal handler: the note allocates nothing either.
+    char note[64];
+    const int length = std::snprintf(note, sizeof note, "attempts=%u malloc=%llu;", s_heapAttempts.load(),
+                                     static_cast<unsigned long long>(TestMallocCount() - before));
     const int fd = open(s_notePath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    [[maybe_unused]] ssize_t wrote = write(fd, note.data(), note.size());
+    [[maybe_unused]] ssize_t wrote = write(fd, note, static_cast<size_t>(length));
     close(fd);
     return answer;
 }

@@ -334,7 +334,8 @@ TEST_F(AssetHttpRequestTest, FileIntoBufferFillsTheCallersMemoryOrFails) {
     AssetHttpRequestFileInto(10, small.data(), static_cast<uint32_t>(small.size()), &notify, &handle);
     EXPECT_FALSE(Finish(handle));
     handle->Release();
-    EXPECT_EQ(notify.errors.load(), 3u);
+    // A request shows its failure before it tells the notify.
+    EXPECT_TRUE(TestWaitUntil([&] { return notify.errors.load() == 3u; })) << notify.errors.load();
     const std::vector<std::string> lines = CLogCapture::Take();
     auto logged = [&](const std::string& text) {
         for (const std::string& line : lines) {
