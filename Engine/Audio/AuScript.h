@@ -393,6 +393,11 @@ private:
     bool PlayRandomFile(Token64 name, float velocity);
     void StopNoteNow(uint8_t note);
     PropertySet* ThreadProperties();
+    // Sets a property in the calling thread's set; from the game thread a
+    // change also travels to the audio thread as a message of type with words.
+    template <class T>
+    void SetScriptProperty(Token64 name, T value, bool (*set)(PropertySet*, Token64, T), uint8_t type,
+                           std::initializer_list<uint32_t> words);
 
     CRefCount m_refCount{1};
     std::atomic<uint8_t> m_status{SCRIPT_STATUS_UNINITIALIZED};

@@ -225,31 +225,28 @@ PropertySet* CScript::ThreadProperties() {
     return AuIsAudioThread() ? m_audioThreadProperties : m_gameThreadProperties;
 }
 
-void CScript::SetScriptPropertyNumber(Token64 name, float value) {
+template <class T>
+void CScript::SetScriptProperty(Token64 name, T value, bool (*set)(PropertySet*, Token64, T), uint8_t type,
+                                std::initializer_list<uint32_t> words) {
     if (GetStatus() == SCRIPT_STATUS_ERROR || GetStatus() == SCRIPT_STATUS_DESTROYED)
         return;
     if (AuIsAudioThread()) {
         if (m_audioThreadProperties)
-            PropertySetSetFloat(m_audioThreadProperties, name, value);
+            set(m_audioThreadProperties, name, value);
         return;
     }
     // Only a change travels, so both sets see the same values in posting order.
-    if (!m_gameThreadProperties || !PropertySetSetFloat(m_gameThreadProperties, name, value))
+    if (!m_gameThreadProperties || !set(m_gameThreadProperties, name, value))
         return;
-    Post(SCRIPT_MSG_SET_NUMBER, name, {FloatWord(value)});
+    Post(type, name, words);
+}
+
+void CScript::SetScriptPropertyNumber(Token64 name, float value) {
+    SetScriptProperty(name, value, PropertySetSetFloat, SCRIPT_MSG_SET_NUMBER, {FloatWord(value)});
 }
 
 void CScript::SetScriptPropertyToken(Token64 name, Token64 value) {
-    if (GetStatus() == SCRIPT_STATUS_ERROR || GetStatus() == SCRIPT_STATUS_DESTROYED)
-        return;
-    if (AuIsAudioThread()) {
-        if (m_audioThreadProperties)
-            PropertySetSetToken(m_audioThreadProperties, name, value);
-        return;
-    }
-    if (!m_gameThreadProperties || !PropertySetSetToken(m_gameThreadProperties, name, value))
-        return;
-    Post(SCRIPT_MSG_SET_TOKEN, name, {value.Low(), value.High()});
+    SetScriptProperty(name, value, PropertySetSetToken, SCRIPT_MSG_SET_TOKEN, {value.Low(), value.High()});
 }
 
 float CScript::GetPropertyNumber(Token64 name) {
