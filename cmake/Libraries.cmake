@@ -526,8 +526,9 @@ vl_library(eng_audio
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Engine/Audio/Mix/AuMixRender.cpp
                             ${CMAKE_SOURCE_DIR}/Engine/Audio/Mix/AuMixDsp.cpp PROPERTIES COMPILE_OPTIONS -O2)
 if(TARGET eng_audio_bench)
-  # The benchmarks encode their inputs with the tests' helpers.
-  target_sources(eng_audio_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp)
+  # The benchmarks encode their inputs and write their files with the tests' helpers.
+  target_sources(eng_audio_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp
+                                         ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuPackFiles.cpp)
 endif()
 if(TARGET fuzz_AuCodecFuzz)
   # The codec target encodes its seeds with the tests' helpers.

@@ -1,5 +1,6 @@
 #include "Engine/Audio/AuSchemas.h"
 
+#include <array>
 #include <cstring>
 
 #include "Engine/Audio/AuScriptData.h"
@@ -7,6 +8,15 @@
 #include "Services/TempHeap/TempHeap.h"
 
 namespace {
+
+// A version table of which only the newest version is read: every older one
+// is older than any file the program still reads.
+template <unsigned N>
+constexpr std::array<PackVersion, N> NewestOnly(const PackFieldDef* root) {
+    std::array<PackVersion, N> versions{};
+    versions[N - 1] = {root, nullptr, 0};
+    return versions;
+}
 
 // ---- Shared records ----
 
@@ -328,18 +338,7 @@ constexpr PackFieldDef S_META_SOUND[] = {
 };
 PACK_SCHEMA_CHECK(MetaSoundData, S_META_SOUND);
 
-// Versions 0 to 28 are older than any file the program still reads.
-constexpr PackVersion SETTINGS_VERSIONS[] = {
-    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
-    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
-    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
-    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
-    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
-    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
-    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
-    {nullptr, nullptr, 0}, {S_SETTINGS, nullptr, 0},
-};
-static_assert(sizeof(SETTINGS_VERSIONS) / sizeof(SETTINGS_VERSIONS[0]) == AU_SETTINGS_VERSION + 1);
+constexpr auto SETTINGS_VERSIONS = NewestOnly<AU_SETTINGS_VERSION + 1>(S_SETTINGS);
 
 constexpr PackFieldDef S_SCRIPT[] = {
     PackField(PACK_FIELD_QWORD, "musicCue"),
@@ -364,17 +363,7 @@ constexpr PackFieldDef S_SCRIPT[] = {
 PACK_SCHEMA_CHECK(ScriptFileData, S_SCRIPT);
 
 // Script files share the settings file's chunk code; only version 29 is read.
-constexpr PackVersion SCRIPT_VERSIONS[] = {
-    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
-    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
-    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
-    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
-    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
-    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
-    {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0},
-    {nullptr, nullptr, 0}, {S_SCRIPT, nullptr, 0},
-};
-static_assert(sizeof(SCRIPT_VERSIONS) / sizeof(SCRIPT_VERSIONS[0]) == AU_SETTINGS_VERSION + 1);
+constexpr auto SCRIPT_VERSIONS = NewestOnly<AU_SETTINGS_VERSION + 1>(S_SCRIPT);
 
 // ---- Bank index ----
 
@@ -544,10 +533,10 @@ const PackFieldDef* const AU_SCHEMA_SOUND = S_SOUND;
 const PackFieldDef* const AU_SCHEMA_SOUND_V0 = S_SOUND_V0;
 
 bool AuRegisterSettingsVersions(IPackFile* pack) {
-    return AuRegister(pack, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION + 1, SETTINGS_VERSIONS);
+    return AuRegister(pack, AU_CHUNK_SETTINGS, SETTINGS_VERSIONS.size(), SETTINGS_VERSIONS.data());
 }
 bool AuRegisterScriptVersions(IPackFile* pack) {
-    return AuRegister(pack, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION + 1, SCRIPT_VERSIONS);
+    return AuRegister(pack, AU_CHUNK_SETTINGS, SCRIPT_VERSIONS.size(), SCRIPT_VERSIONS.data());
 }
 bool AuRegisterBankIndexVersions(IPackFile* pack) {
     return AuRegister(pack, AU_CHUNK_BANK_INDEX, AU_BANK_INDEX_VERSION + 1, BANK_INDEX_VERSIONS);

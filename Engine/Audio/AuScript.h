@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
@@ -371,6 +372,8 @@ private:
 
     // Messages.
     void Post(const Message& message);
+    // Posts a message of a type about a name, with up to three parameter words.
+    void Post(uint8_t type, Token64 token = Token64(), std::initializer_list<uint32_t> params = {});
     void RunMessage(const Message& message);
     void Enqueue(const Message& message);
     void RunQueue();
@@ -380,12 +383,21 @@ private:
     bool CueInSubscripts(Token64 name);
     bool RunHandler(const HandlerData& handler);
     CMetaSound* StartMetaSound(const MetaSoundData& record, int fileIndex, uint8_t note, float velocity);
+    // The script's data for an instrument play; null, the script failed, without it.
+    const ScriptFileData* InstrumentData();
+    // Starts one file of a metasound and wakes the script; false when it does not start.
+    bool StartInstrumentFile(const MetaSoundData& record, unsigned file, uint8_t note, float velocity);
     bool PlayFileIndex(Token64 name, uint32_t fileIndex);
     bool PlayInstrumentNote(Token64 name, uint8_t note, float velocity);
     bool PlayAnyNote(uint8_t note, float velocity);
     bool PlayRandomFile(Token64 name, float velocity);
     void StopNoteNow(uint8_t note);
     PropertySet* ThreadProperties();
+    // Sets a property in the calling thread's set; from the game thread a
+    // change also travels to the audio thread as a message of type with words.
+    template <class T>
+    void SetScriptProperty(Token64 name, T value, bool (*set)(PropertySet*, Token64, T), uint8_t type,
+                           std::initializer_list<uint32_t> words);
 
     CRefCount m_refCount{1};
     std::atomic<uint8_t> m_status{SCRIPT_STATUS_UNINITIALIZED};

@@ -151,7 +151,8 @@ void FnPlayMetaSoundEx(CScriptContext* c, CScript* s) {
         s->PlayMetaSoundWithParams(name, AuDbToLinear(db), AuSemitonesToRatio(semitones), extra, false, true);
 }
 
-template <void (CScript::*Op)(Token64)>
+// Op is any member that takes one name; a result it returns is dropped.
+template <auto Op>
 void NameCall(CScriptContext* c, CScript* s, const char* fn) {
     Args a{c, s, fn, 1};
     const Token64 name = a.Name();
@@ -178,12 +179,7 @@ void FnStopAll(CScriptContext*, CScript* s) {
         s->StopAll();
 }
 
-void FnCacheMetaSound(CScriptContext* c, CScript* s) {
-    Args a{c, s, "CacheMetaSound", 1};
-    const Token64 name = a.Name();
-    if (a.ok && s)
-        s->CacheMetaSound(name);
-}
+void FnCacheMetaSound(CScriptContext* c, CScript* s) { NameCall<&CScript::CacheMetaSound>(c, s, "CacheMetaSound"); }
 
 void FnUnCacheMetaSound(CScriptContext* c, CScript* s) { NameCall<&CScript::UnCacheMetaSound>(c, s, "UnCacheMetaSound"); }
 
@@ -197,10 +193,7 @@ void FnSetMetaSoundOptionLoopCue(CScriptContext* c, CScript* s) {
 }
 
 void FnCancelLoopingMetaSound(CScriptContext* c, CScript* s) {
-    Args a{c, s, "CancelLoopingMetaSound", 1};
-    const Token64 name = a.Name();
-    if (a.ok && s)
-        s->CancelLoopingMetaSound(name);
+    NameCall<&CScript::CancelLoopingMetaSound>(c, s, "CancelLoopingMetaSound");
 }
 
 void FnMetaSoundExists(CScriptContext* c, CScript* s) { NameQuery<&CScript::MetaSoundExists>(c, s, "MetaSoundExists"); }
@@ -218,19 +211,9 @@ void FnGetActiveMetaSoundCount(CScriptContext* c, CScript* s) {
         c->PushFloat(s ? static_cast<float>(s->GetActiveMetaSoundCount(name)) : 0.0f);
 }
 
-void FnPlayHandler(CScriptContext* c, CScript* s) {
-    Args a{c, s, "PlayHandler", 1};
-    const Token64 name = a.Name();
-    if (a.ok && s)
-        s->RunHandlerByName(name);
-}
+void FnPlayHandler(CScriptContext* c, CScript* s) { NameCall<&CScript::RunHandlerByName>(c, s, "PlayHandler"); }
 
-void FnCallHandler(CScriptContext* c, CScript* s) {
-    Args a{c, s, "CallHandler", 1};
-    const Token64 name = a.Name();
-    if (a.ok && s)
-        s->CallHandler(name);
-}
+void FnCallHandler(CScriptContext* c, CScript* s) { NameCall<&CScript::CallHandler>(c, s, "CallHandler"); }
 
 void FnHandlerExists(CScriptContext* c, CScript* s) { NameQuery<&CScript::HandlerExists>(c, s, "HandlerExists"); }
 
@@ -417,10 +400,7 @@ void FnUnmuteMusicPriority(CScriptContext*, CScript*) {}
 // ---- Mixer, categories, DSP and memory ----
 
 void FnSetScriptSnapshot(CScriptContext* c, CScript* s) {
-    Args a{c, s, "SetScriptSnapshot", 1};
-    const Token64 name = a.Name();
-    if (a.ok && s)
-        s->SetScriptSnapshot(name);
+    NameCall<&CScript::SetScriptSnapshot>(c, s, "SetScriptSnapshot");
 }
 
 void FnGetCurrentSnapshot(CScriptContext* c, CScript*) { c->PushToken(MixerGetCurrentSnapshot()); }
@@ -806,6 +786,12 @@ void FnGetTokenLength(CScriptContext* c, CScript*) {
 
 // ---- Arrays ----
 
+// Pushes an array's or table's handle; 0 for none.
+template <class T>
+void PushHandle(CScriptContext* c, T* object) {
+    c->PushInt(object ? static_cast<int32_t>(object->GetHandle()) : 0);
+}
+
 // A named container of the scope's root table, made on first use. Without a
 // script (music conditions run without one) the result is no object.
 template <class T>
@@ -825,7 +811,7 @@ void Named(CScriptContext* c, CScriptScope* scope, T* (*find)(uint32_t), T* (CSc
     T* object = known && known->kind == AU_VALUE_CONTAINER ? find(known->container) : nullptr;
     if (!object && (object = (scope->*create)()) != nullptr)
         root->Set(name, AuScriptValue::Container(object->GetHandle()));
-    c->PushInt(object ? static_cast<int32_t>(object->GetHandle()) : 0);
+    PushHandle(c, object);
 }
 
 void FnArray(CScriptContext* c, CScript* s) {
@@ -836,22 +822,21 @@ void FnGArray(CScriptContext* c, CScript*) {
 }
 
 void FnCreateScriptArray(CScriptContext* c, CScript* s) {
-    CScriptArray* a = ScopeOf(s) ? ScopeOf(s)->CreateArray() : nullptr;
-    c->PushInt(a ? static_cast<int32_t>(a->GetHandle()) : 0);
+    PushHandle(c, ScopeOf(s) ? ScopeOf(s)->CreateArray() : nullptr);
 }
 
-void FnCreateGlobalArray(CScriptContext* c, CScript*) {
-    CScriptArray* a = AuScriptGlobalScope().CreateArray();
-    c->PushInt(a ? static_cast<int32_t>(a->GetHandle()) : 0);
+void FnCreateGlobalArray(CScriptContext* c, CScript*) { PushHandle(c, AuScriptGlobalScope().CreateArray()); }
+
+// An array or table argument: null (and the rest taken off) when it is not one.
+template <class T>
+T* ContainerArg(Args& a, T* (*find)(uint32_t), const char* kind) {
+    T* object = find(a.Object());
+    if (a.ok && !object)
+        a.Reject(kind);
+    return object;
 }
 
-// The array argument: null (and the rest taken off) when it is not one.
-CScriptArray* ArrayArg(Args& a) {
-    CScriptArray* array = AuScriptArrayFind(a.Object());
-    if (a.ok && !array)
-        a.Reject("Array");
-    return array;
-}
+CScriptArray* ArrayArg(Args& a) { return ContainerArg(a, AuScriptArrayFind, "Array"); }
 
 void FnArrayCopy(CScriptContext* c, CScript* s) {
     Args a{c, s, "ArrayCopy", 2};
@@ -930,31 +915,18 @@ void FnGTable(CScriptContext* c, CScript*) {
 }
 
 void FnCreateScriptTable(CScriptContext* c, CScript* s) {
-    CScriptTable* t = ScopeOf(s) ? ScopeOf(s)->CreateTable() : nullptr;
-    c->PushInt(t ? static_cast<int32_t>(t->GetHandle()) : 0);
+    PushHandle(c, ScopeOf(s) ? ScopeOf(s)->CreateTable() : nullptr);
 }
 
-void FnCreateGlobalTable(CScriptContext* c, CScript*) {
-    CScriptTable* t = AuScriptGlobalScope().CreateTable();
-    c->PushInt(t ? static_cast<int32_t>(t->GetHandle()) : 0);
-}
+void FnCreateGlobalTable(CScriptContext* c, CScript*) { PushHandle(c, AuScriptGlobalScope().CreateTable()); }
 
 void FnGetScriptTable(CScriptContext* c, CScript* s) {
-    CScriptTable* t = ScopeOf(s) ? ScopeOf(s)->GetScriptTable() : nullptr;
-    c->PushInt(t ? static_cast<int32_t>(t->GetHandle()) : 0);
+    PushHandle(c, ScopeOf(s) ? ScopeOf(s)->GetScriptTable() : nullptr);
 }
 
-void FnGetGlobalTable(CScriptContext* c, CScript*) {
-    CScriptTable* t = AuScriptGlobalScope().GetScriptTable();
-    c->PushInt(t ? static_cast<int32_t>(t->GetHandle()) : 0);
-}
+void FnGetGlobalTable(CScriptContext* c, CScript*) { PushHandle(c, AuScriptGlobalScope().GetScriptTable()); }
 
-CScriptTable* TableArg(Args& a) {
-    CScriptTable* table = AuScriptTableFind(a.Object());
-    if (a.ok && !table)
-        a.Reject("Table");
-    return table;
-}
+CScriptTable* TableArg(Args& a) { return ContainerArg(a, AuScriptTableFind, "Table"); }
 
 // A key: a number (truncated) or a token; false for anything else.
 bool TakeKey(CScriptContext* c, Token64* key) {

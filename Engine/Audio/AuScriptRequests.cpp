@@ -2,6 +2,7 @@
 // the scheduled queue, handler runs, cues, metasound plays with their budget,
 // instrument notes and the property traffic between the two threads.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -54,6 +55,14 @@ bool NoteFromFloat(float value, uint8_t* note) {
     return true;
 }
 
+// The first file of a metasound whose note range holds note; -1 when none does.
+int NoteFile(const MetaSoundData& record, uint8_t note) {
+    for (unsigned f = 0; f < record.fileName.Count(); ++f)
+        if (record.fileName[f].noteMin <= note && note <= record.fileName[f].noteMax)
+            return static_cast<int>(f);
+    return -1;
+}
+
 }  // namespace
 
 unsigned ScriptQueueNextLock() { return s_queueCounter.fetch_add(1, std::memory_order_relaxed) % QUEUE_LOCKS + 1; }
@@ -75,65 +84,55 @@ void CScript::Post(const Message& message) {
     RunMessage(message);
 }
 
+void CScript::Post(uint8_t type, Token64 token, std::initializer_list<uint32_t> params) {
+    ASSERT(params.size() <= sizeof(Message::params) / sizeof(Message::params[0]));
+    Message m;
+    m.type = type;
+    m.token = token;
+    m.paramCount = static_cast<uint8_t>(params.size());
+    std::copy(params.begin(), params.end(), m.params);
+    Post(m);
+}
+
 void CScript::Play() {
     if (IsPlaying())
         return;
     SetFlags(SCRIPT_FLAG_PLAY_REQUESTED);
-    Message m;
-    m.type = SCRIPT_MSG_PLAY;
-    Post(m);
+    Post(SCRIPT_MSG_PLAY);
 }
 
 void CScript::Stop() {
     if (GetStatus() == SCRIPT_STATUS_ERROR)
         return;
-    Message m;
-    m.type = SCRIPT_MSG_STOP;
-    Post(m);
+    Post(SCRIPT_MSG_STOP);
 }
 
 void CScript::StopFade(float seconds) {
-    Message m;
-    m.type = SCRIPT_MSG_STOP_FADE;
-    m.paramCount = 1;
-    m.params[0] = FloatWord(seconds);
-    Post(m);
+    Post(SCRIPT_MSG_STOP_FADE, Token64(), {FloatWord(seconds)});
 }
 
 void CScript::Pause() {
     if (GetStatus() == SCRIPT_STATUS_ERROR)
         return;
-    Message m;
-    m.type = SCRIPT_MSG_PAUSE;
-    Post(m);
+    Post(SCRIPT_MSG_PAUSE);
 }
 
 void CScript::Resume() {
-    Message m;
-    m.type = SCRIPT_MSG_RESUME;
-    Post(m);
+    Post(SCRIPT_MSG_RESUME);
 }
 
 void CScript::StopMetaSound(Token64 name) {
     if (GetStatus() == SCRIPT_STATUS_ERROR)
         return;
-    Message m;
-    m.type = SCRIPT_MSG_STOP_METASOUND;
-    m.token = name;
-    Post(m);
+    Post(SCRIPT_MSG_STOP_METASOUND, name);
 }
 
 void CScript::StopAllMetaSounds() {
-    Message m;
-    m.type = SCRIPT_MSG_STOP_ALL_METASOUNDS;
-    Post(m);
+    Post(SCRIPT_MSG_STOP_ALL_METASOUNDS);
 }
 
 void CScript::PlayHandler(Token64 name) {
-    Message m;
-    m.type = SCRIPT_MSG_PLAY_HANDLER;
-    m.token = name;
-    Post(m);
+    Post(SCRIPT_MSG_PLAY_HANDLER, name);
 }
 
 void CScript::PlayMetaSound(Token64 name) {
@@ -145,75 +144,35 @@ void CScript::PlayMetaSound(Token64 name) {
 }
 
 void CScript::PlayMetaSoundEx(Token64 name, float volumeDb, float pitchSemitones, float startOffset) {
-    Message m;
-    m.type = SCRIPT_MSG_PLAY_METASOUND_EX;
-    m.token = name;
-    m.paramCount = 3;
-    m.params[0] = FloatWord(volumeDb);
-    m.params[1] = FloatWord(pitchSemitones);
-    m.params[2] = FloatWord(startOffset);
-    Post(m);
+    Post(SCRIPT_MSG_PLAY_METASOUND_EX, name, {FloatWord(volumeDb), FloatWord(pitchSemitones), FloatWord(startOffset)});
 }
 
 void CScript::PlayMetaSoundFile(Token64 name, uint32_t fileIndex) {
-    Message m;
-    m.type = SCRIPT_MSG_PLAY_FILE;
-    m.token = name;
-    m.paramCount = 1;
-    m.params[0] = fileIndex;
-    Post(m);
+    Post(SCRIPT_MSG_PLAY_FILE, name, {fileIndex});
 }
 
 void CScript::PlayInstrument(Token64 name, float note, float velocity) {
-    Message m;
-    m.type = SCRIPT_MSG_PLAY_INSTRUMENT;
-    m.token = name;
-    m.paramCount = 2;
-    m.params[0] = FloatWord(note);
-    m.params[1] = FloatWord(velocity);
-    Post(m);
+    Post(SCRIPT_MSG_PLAY_INSTRUMENT, name, {FloatWord(note), FloatWord(velocity)});
 }
 
 void CScript::PlayInstrumentByte(Token64 name, uint8_t note, float velocity) {
-    Message m;
-    m.type = SCRIPT_MSG_PLAY_INSTRUMENT_BYTE;
-    m.token = name;
-    m.paramCount = 2;
-    m.params[0] = FloatWord(note);
-    m.params[1] = FloatWord(velocity);
-    Post(m);
+    Post(SCRIPT_MSG_PLAY_INSTRUMENT_BYTE, name, {FloatWord(note), FloatWord(velocity)});
 }
 
 void CScript::PlayRandomInstrument(Token64 name, float velocity) {
-    Message m;
-    m.type = SCRIPT_MSG_PLAY_RANDOM_INSTRUMENT;
-    m.token = name;
-    m.paramCount = 1;
-    m.params[0] = FloatWord(velocity);
-    Post(m);
+    Post(SCRIPT_MSG_PLAY_RANDOM_INSTRUMENT, name, {FloatWord(velocity)});
 }
 
 void CScript::PlayNote(uint8_t note, float velocity) {
-    Message m;
-    m.type = SCRIPT_MSG_PLAY_NOTE;
-    m.token = Token64(uint64_t{note});
-    m.paramCount = 1;
-    m.params[0] = FloatWord(velocity);
-    Post(m);
+    Post(SCRIPT_MSG_PLAY_NOTE, Token64(uint64_t{note}), {FloatWord(velocity)});
 }
 
 void CScript::StopNote(uint8_t note) {
-    Message m;
-    m.type = SCRIPT_MSG_STOP_NOTE;
-    m.token = Token64(uint64_t{note});
-    Post(m);
+    Post(SCRIPT_MSG_STOP_NOTE, Token64(uint64_t{note}));
 }
 
 void CScript::PostValue(Token64 name) {
-    Message m;
-    m.type = SCRIPT_MSG_POST_VALUE;
-    m.token = name;
-    Post(m);
+    Post(SCRIPT_MSG_POST_VALUE, name);
 }
 
 bool CScript::SetCue(Token64 cue, float delay, bool noDuplicate) {
@@ -241,11 +200,7 @@ bool CScript::SetCue(Token64 cue, float delay, bool noDuplicate) {
 
 void CScript::SetScale(float scale) {
     if (!AuIsAudioThread()) {
-        Message m;
-        m.type = SCRIPT_MSG_SET_SCALE;
-        m.paramCount = 1;
-        m.params[0] = FloatWord(scale);
-        Post(m);
+        Post(SCRIPT_MSG_SET_SCALE, Token64(), {FloatWord(scale)});
         return;
     }
     if (!std::isfinite(scale))
@@ -258,12 +213,7 @@ void CScript::SetScale(float scale) {
 
 void CScript::SetInheritedVolume(float value, float seconds) {
     if (!AuIsAudioThread()) {
-        Message m;
-        m.type = SCRIPT_MSG_SET_INHERITED_VOLUME;
-        m.paramCount = 2;
-        m.params[0] = FloatWord(value);
-        m.params[1] = FloatWord(seconds);
-        Post(m);
+        Post(SCRIPT_MSG_SET_INHERITED_VOLUME, Token64(), {FloatWord(value), FloatWord(seconds)});
         return;
     }
     m_inheritedVolume.Start(value, seconds);
@@ -275,42 +225,28 @@ PropertySet* CScript::ThreadProperties() {
     return AuIsAudioThread() ? m_audioThreadProperties : m_gameThreadProperties;
 }
 
-void CScript::SetScriptPropertyNumber(Token64 name, float value) {
+template <class T>
+void CScript::SetScriptProperty(Token64 name, T value, bool (*set)(PropertySet*, Token64, T), uint8_t type,
+                                std::initializer_list<uint32_t> words) {
     if (GetStatus() == SCRIPT_STATUS_ERROR || GetStatus() == SCRIPT_STATUS_DESTROYED)
         return;
     if (AuIsAudioThread()) {
         if (m_audioThreadProperties)
-            PropertySetSetFloat(m_audioThreadProperties, name, value);
+            set(m_audioThreadProperties, name, value);
         return;
     }
     // Only a change travels, so both sets see the same values in posting order.
-    if (!m_gameThreadProperties || !PropertySetSetFloat(m_gameThreadProperties, name, value))
+    if (!m_gameThreadProperties || !set(m_gameThreadProperties, name, value))
         return;
-    Message m;
-    m.type = SCRIPT_MSG_SET_NUMBER;
-    m.token = name;
-    m.paramCount = 1;
-    m.params[0] = FloatWord(value);
-    Post(m);
+    Post(type, name, words);
+}
+
+void CScript::SetScriptPropertyNumber(Token64 name, float value) {
+    SetScriptProperty(name, value, PropertySetSetFloat, SCRIPT_MSG_SET_NUMBER, {FloatWord(value)});
 }
 
 void CScript::SetScriptPropertyToken(Token64 name, Token64 value) {
-    if (GetStatus() == SCRIPT_STATUS_ERROR || GetStatus() == SCRIPT_STATUS_DESTROYED)
-        return;
-    if (AuIsAudioThread()) {
-        if (m_audioThreadProperties)
-            PropertySetSetToken(m_audioThreadProperties, name, value);
-        return;
-    }
-    if (!m_gameThreadProperties || !PropertySetSetToken(m_gameThreadProperties, name, value))
-        return;
-    Message m;
-    m.type = SCRIPT_MSG_SET_TOKEN;
-    m.token = name;
-    m.paramCount = 2;
-    m.params[0] = value.Low();
-    m.params[1] = value.High();
-    Post(m);
+    SetScriptProperty(name, value, PropertySetSetToken, SCRIPT_MSG_SET_TOKEN, {value.Low(), value.High()});
 }
 
 float CScript::GetPropertyNumber(Token64 name) {
@@ -669,12 +605,24 @@ bool CScript::IsMetaSoundPlaying(Token64 name) const {
 
 // ---- Instrument notes ----
 
-bool CScript::PlayFileIndex(Token64 name, uint32_t fileIndex) {
+const ScriptFileData* CScript::InstrumentData() {
     const ScriptFileData* data = GetData();
-    if (!data) {
+    if (!data)
         Fail(SCRIPT_REASON_INSTRUMENT_NO_DATA);
+    return data;
+}
+
+bool CScript::StartInstrumentFile(const MetaSoundData& record, unsigned file, uint8_t note, float velocity) {
+    if (!StartMetaSound(record, static_cast<int>(file), note, velocity))
         return false;
-    }
+    Activate();
+    return true;
+}
+
+bool CScript::PlayFileIndex(Token64 name, uint32_t fileIndex) {
+    const ScriptFileData* data = InstrumentData();
+    if (!data)
+        return false;
     const int index = AuScriptFind(data->metaSound, name);
     if (index < 0) {
         for (const SubscriptEntry& s : m_subscripts)
@@ -687,29 +635,19 @@ bool CScript::PlayFileIndex(Token64 name, uint32_t fileIndex) {
     if (!count)
         return false;
     const unsigned file = fileIndex % count;
-    if (!StartMetaSound(record, static_cast<int>(file), record.fileName[file].noteBase, 1.0f))
-        return false;
-    Activate();
-    return true;
+    return StartInstrumentFile(record, file, record.fileName[file].noteBase, 1.0f);
 }
 
 bool CScript::PlayInstrumentNote(Token64 name, uint8_t note, float velocity) {
-    const ScriptFileData* data = GetData();
-    if (!data) {
-        Fail(SCRIPT_REASON_INSTRUMENT_NO_DATA);
+    const ScriptFileData* data = InstrumentData();
+    if (!data)
         return false;
-    }
     const int index = AuScriptFind(data->metaSound, name);
     if (index >= 0) {
         const MetaSoundData& record = data->metaSound[static_cast<unsigned>(index)];
-        for (unsigned f = 0; f < record.fileName.Count(); ++f) {
-            if (record.fileName[f].noteMin <= note && note <= record.fileName[f].noteMax) {
-                if (!StartMetaSound(record, static_cast<int>(f), note, velocity))
-                    return false;
-                Activate();
-                return true;
-            }
-        }
+        const int file = NoteFile(record, note);
+        if (file >= 0)
+            return StartInstrumentFile(record, static_cast<unsigned>(file), note, velocity);
     }
     for (const SubscriptEntry& s : m_subscripts)
         if (s.script->PlayInstrumentNote(name, note, velocity))
@@ -718,30 +656,21 @@ bool CScript::PlayInstrumentNote(Token64 name, uint8_t note, float velocity) {
 }
 
 bool CScript::PlayAnyNote(uint8_t note, float velocity) {
-    const ScriptFileData* data = GetData();
-    if (!data) {
-        Fail(SCRIPT_REASON_INSTRUMENT_NO_DATA);
+    const ScriptFileData* data = InstrumentData();
+    if (!data)
         return false;
-    }
     for (const MetaSoundData& record : data->metaSound) {
-        for (unsigned f = 0; f < record.fileName.Count(); ++f) {
-            if (record.fileName[f].noteMin <= note && note <= record.fileName[f].noteMax) {
-                if (!StartMetaSound(record, static_cast<int>(f), note, velocity))
-                    return false;
-                Activate();
-                return true;
-            }
-        }
+        const int file = NoteFile(record, note);
+        if (file >= 0)
+            return StartInstrumentFile(record, static_cast<unsigned>(file), note, velocity);
     }
     return false;
 }
 
 bool CScript::PlayRandomFile(Token64 name, float velocity) {
-    const ScriptFileData* data = GetData();
-    if (!data) {
-        Fail(SCRIPT_REASON_INSTRUMENT_NO_DATA);
+    const ScriptFileData* data = InstrumentData();
+    if (!data)
         return false;
-    }
     const int index = AuScriptFind(data->metaSound, name);
     if (index < 0)
         return false;
@@ -751,10 +680,7 @@ bool CScript::PlayRandomFile(Token64 name, float velocity) {
         return false;
     const unsigned choice = GetRandomGenerator(name)->Range(0, count - 1);
     ASSERTMSG(choice < count, "randomChoice < data->fileNameCount");
-    if (!StartMetaSound(record, static_cast<int>(choice), record.fileName[choice].noteBase, velocity))
-        return false;
-    Activate();
-    return true;
+    return StartInstrumentFile(record, choice, record.fileName[choice].noteBase, velocity);
 }
 
 void CScript::StopNoteNow(uint8_t note) {

@@ -57,19 +57,24 @@ Loaders& Registry() {
     return *s_loaders;
 }
 
+// Takes a loader out of the pending list, where it stands at most once.
+void RemoveFromPending(CGrMaterialFileLoader* loader) {
+    TArray<CGrMaterialFileLoader*>& pending = Registry().pending;
+    for (unsigned i = 0; i < pending.Count(); ++i) {
+        if (pending[i] == loader) {
+            pending.RemoveAt(i);
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 void CGrMaterialFileLoader::LeavePending() {
     if (!m_pending)
         return;
     m_pending = false;
-    TArray<CGrMaterialFileLoader*>& pending = Registry().pending;
-    for (unsigned i = 0; i < pending.Count(); ++i) {
-        if (pending[i] == this) {
-            pending.RemoveAt(i);
-            break;
-        }
-    }
+    RemoveFromPending(this);
 }
 
 CGrMaterialFileLoader::~CGrMaterialFileLoader() {
@@ -106,14 +111,8 @@ bool CGrMaterialFileLoader::Advance(bool wait) {
         AssetLoad(Name(), m_buffer.Count(), m_buffer.Data(), nullptr, &m_asset, m_priority, nullptr, nullptr);
         ASSERTMSG(m_asset, "m_asset");
         // To the tail of the pending list.
-        TArray<CGrMaterialFileLoader*>& pending = Registry().pending;
-        for (unsigned i = 0; i < pending.Count(); ++i) {
-            if (pending[i] == this) {
-                pending.RemoveAt(i);
-                break;
-            }
-        }
-        pending.Add(this);
+        RemoveFromPending(this);
+        Registry().pending.Add(this);
     }
     if (!m_asset->IsReady()) {
         if (!wait && !m_asset->IsCancelled())

@@ -14,12 +14,37 @@ int AuDemoBankRun(bool play, const char* outPath, double seconds);
 // printed each second and heard as a duller, quieter sound.
 int AuDemoScriptRun(bool play, const char* outPath, double seconds);
 
-// Shared by the demos: files held in memory behind the asset layer, a tone
-// as a sound file, the demo's settings file, and the engine's clock following
-// the rendered audio when writing a file.
+struct PackFieldDef;
+
+// Shared by the demos: files held in memory behind the asset layer, a pack
+// file of one chunk as the pack writer makes it, a tone as a sound file, and
+// the engine started on the demo's settings file, its clock following the
+// rendered audio when writing a file (play false); false, with a message,
+// when the settings do not load.
 void AuDemoUseMemoryFiles();
+std::vector<uint8_t> AuDemoPackFile(uint32_t type, uint32_t chunk, unsigned version, const PackFieldDef* schema,
+                                    const void* data);
 void AuDemoPutFile(const std::u16string& path, std::vector<uint8_t> bytes);
 std::vector<uint8_t> AuDemoToneFile(double seconds, const std::vector<double>& notes);
-std::vector<uint8_t> AuDemoSettingsFile();
-void AuDemoFollowRenderedClock();
-void AuDemoAddRendered(uint32_t ms);
+bool AuDemoStartEngine(bool play);
+
+class IAudioDevice;
+
+// The demos' output, one 10 ms frame at a time: to the device in real time
+// (play), or rendered by hand, gathered and written to a WAV file.
+class CAuDemoOutput {
+public:
+    CAuDemoOutput(bool play, IAudioDevice* device);
+    // Ends the frame: waits out its 10 ms, or renders it and moves the clock on.
+    void EndFrame();
+    // Writes what was rendered to outPath, when one is given, and says so;
+    // the exit code.
+    int Write(const char* outPath, double seconds) const;
+
+private:
+    bool m_play;
+    IAudioDevice* m_device;
+    uint32_t m_now;
+    std::vector<float> m_block;
+    std::vector<float> m_stereo;
+};

@@ -161,16 +161,6 @@ std::vector<uint8_t> EncodeVorbis(const std::vector<float>& pcm) {
     return out;
 }
 
-std::vector<uint8_t> Write(uint32_t type, uint32_t chunk, unsigned version, const PackFieldDef* schema,
-                           const void* data) {
-    IPackFile* pack = PackFileCreateEmpty(type);
-    pack->WriteChunk(chunk, version, schema, data);
-    TArray<uint8_t> buffer;
-    pack->WriteToBuffer(&buffer, PACK_BITNESS_DEFAULT);
-    pack->Release();
-    return std::vector<uint8_t>(buffer.begin(), buffer.end());
-}
-
 std::vector<uint8_t> SoundFile(const std::vector<float>& pcm) {
     std::vector<uint8_t> audio = EncodeVorbis(pcm);
     WaveformData w{};
@@ -179,7 +169,7 @@ std::vector<uint8_t> SoundFile(const std::vector<float>& pcm) {
     w.numChannels = 2;
     w.numSamples = static_cast<uint32_t>(pcm.size() / 2);
     w.audioData = {static_cast<uint32_t>(audio.size()), audio.data()};
-    return Write(AU_FILE_TYPE_SOUND, AU_CHUNK_SOUND, AU_SOUND_VERSION, AU_SCHEMA_SOUND, &w);
+    return AuDemoPackFile(AU_FILE_TYPE_SOUND, AU_CHUNK_SOUND, AU_SOUND_VERSION, AU_SCHEMA_SOUND, &w);
 }
 
 void MakeFiles() {
@@ -193,12 +183,13 @@ void MakeFiles() {
     entry.audioData = {static_cast<uint32_t>(line.size()), const_cast<uint8_t*>(line.data())};
     BankFileData bank{};
     bank.tsndFile = {1, &entry};
-    s_files[u"Audio\\en3.bnk"] = Write(AU_FILE_TYPE_BANK, AU_CHUNK_BANK, AU_BANK_VERSION, AU_SCHEMA_BANK, &bank);
+    s_files[u"Audio\\en3.bnk"] =
+        AuDemoPackFile(AU_FILE_TYPE_BANK, AU_CHUNK_BANK, AU_BANK_VERSION, AU_SCHEMA_BANK, &bank);
     BankFileNameData names[4] = {{u""}, {u""}, {u""}, {u"Audio\\en3.bnk"}};
     BankLanguageData row{{4, names}};
     BankIndexData index{{1, &row}};
     s_files[u"Audio\\Banks.idx"] =
-        Write(AU_CHUNK_BANK_INDEX, AU_CHUNK_BANK_INDEX, AU_BANK_INDEX_VERSION, AU_SCHEMA_BANK_INDEX, &index);
+        AuDemoPackFile(AU_CHUNK_BANK_INDEX, AU_CHUNK_BANK_INDEX, AU_BANK_INDEX_VERSION, AU_SCHEMA_BANK_INDEX, &index);
 }
 
 // Arrays of named records are sorted by name as unsigned 64-bit values.
@@ -268,7 +259,7 @@ std::vector<uint8_t> SettingsFile() {
     settings.snapshot = {2, snapshots.data()};
     settings.musicPlaylist = {2, playlists.data()};
     settings.bankIndexFileName = u"Audio\\Banks.idx";
-    return Write(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SETTINGS, &settings);
+    return AuDemoPackFile(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SETTINGS, &settings);
 }
 
 // ---- Sounds and music of the demo ----
@@ -343,6 +334,16 @@ private:
 
 // ---- Pieces the script demo shares ----
 
+std::vector<uint8_t> AuDemoPackFile(uint32_t type, uint32_t chunk, unsigned version, const PackFieldDef* schema,
+                                    const void* data) {
+    IPackFile* pack = PackFileCreateEmpty(type);
+    pack->WriteChunk(chunk, version, schema, data);
+    TArray<uint8_t> buffer;
+    pack->WriteToBuffer(&buffer, PACK_BITNESS_DEFAULT);
+    pack->Release();
+    return std::vector<uint8_t>(buffer.begin(), buffer.end());
+}
+
 void AuDemoUseMemoryFiles() { AssetSetBackend(DemoGetInfo, DemoLoad, nullptr, nullptr, nullptr); }
 
 void AuDemoPutFile(const std::u16string& path, std::vector<uint8_t> bytes) { s_files[path] = std::move(bytes); }
@@ -351,17 +352,7 @@ std::vector<uint8_t> AuDemoToneFile(double seconds, const std::vector<double>& n
     return SoundFile(Tone(seconds, notes, false));
 }
 
-std::vector<uint8_t> AuDemoSettingsFile() { return SettingsFile(); }
-
-void AuDemoFollowRenderedClock() { AuTimeSetSource(RenderedClock); }
-
-void AuDemoAddRendered(uint32_t ms) { s_renderedMs += ms; }
-
-int AuDemoBankRun(bool play, const char* outPath, double seconds) {
-    IAudioDevice* device = AudioDeviceGet();
-    AuSetAudioThread(ThreadGetCurrentId());
-    AssetSetBackend(DemoGetInfo, DemoLoad, nullptr, nullptr, nullptr);
-    MakeFiles();
+bool AuDemoStartEngine(bool play) {
     AudioCacheStartup();
     VolumeGroupsInitialize();
     DuckerInitialize();
@@ -369,11 +360,48 @@ int AuDemoBankRun(bool play, const char* outPath, double seconds) {
     const std::vector<uint8_t> settings = SettingsFile();
     if (!AudioSettingsLoadFromMemory(settings.data(), static_cast<uint32_t>(settings.size()))) {
         std::fprintf(stderr, "AuDemo: the settings did not load\n");
-        return 1;
+        return false;
     }
     if (!play)
         AuTimeSetSource(RenderedClock);
     AuTimeReset();
+    return true;
+}
+
+CAuDemoOutput::CAuDemoOutput(bool play, IAudioDevice* device)
+    : m_play(play), m_device(device), m_now(AuTimeGetMs()), m_block(FRAME * 2) {}
+
+void CAuDemoOutput::EndFrame() {
+    if (m_play) {
+        m_device->Update();
+        while (AuTimeGetMs() - m_now < 10)
+            ThreadSleep(1);
+        m_now += 10;
+    } else {
+        AuOutputGetManual()->Render(m_block.data(), FRAME);
+        m_device->Update();
+        m_stereo.insert(m_stereo.end(), m_block.begin(), m_block.end());
+        s_renderedMs += 10;
+        // Sources decode in the background: give them real time.
+        ThreadSleep(1);
+    }
+}
+
+int CAuDemoOutput::Write(const char* outPath, double seconds) const {
+    if (!outPath)
+        return 0;
+    const bool ok = AuDemoWriteWav(outPath, m_stereo);
+    std::printf(ok ? "AuDemo: wrote %.1f s to %s\n" : "AuDemo: could not write %.1f s to %s\n", seconds, outPath);
+    return ok ? 0 : 1;
+}
+
+int AuDemoBankRun(bool play, const char* outPath, double seconds) {
+    IAudioDevice* device = AudioDeviceGet();
+    AuSetAudioThread(ThreadGetCurrentId());
+    AssetSetBackend(DemoGetInfo, DemoLoad, nullptr, nullptr, nullptr);
+    MakeFiles();
+    if (!AuDemoStartEngine(play))
+        return 1;
 
     int result = 0;
     {
@@ -386,9 +414,7 @@ int AuDemoBankRun(bool play, const char* outPath, double seconds) {
         MusicStackInsert(&day, nullptr);
 
         const unsigned frames = static_cast<unsigned>(seconds * 100.0);
-        std::vector<float> stereo;
-        std::vector<float> block(FRAME * 2);
-        uint32_t now = AuTimeGetMs();
+        CAuDemoOutput output(play, device);
         for (unsigned f = 0; f < frames; ++f) {
             if (f == 100)
                 line.Start();
@@ -407,26 +433,9 @@ int AuDemoBankRun(bool play, const char* outPath, double seconds) {
             line.Update();
             AudioCacheSetReserved(0.0f, 0.0f);
             AudioCacheUpdate();
-            if (play) {
-                device->Update();
-                while (AuTimeGetMs() - now < 10)
-                    ThreadSleep(1);
-                now += 10;
-            } else {
-                AuOutputGetManual()->Render(block.data(), FRAME);
-                device->Update();
-                stereo.insert(stereo.end(), block.begin(), block.end());
-                s_renderedMs += 10;
-                // Sources decode in the background: give them real time.
-                ThreadSleep(1);
-            }
+            output.EndFrame();
         }
-        if (outPath) {
-            const bool ok = AuDemoWriteWav(outPath, stereo);
-            std::printf(ok ? "AuDemo: wrote %.1f s to %s\n" : "AuDemo: could not write %.1f s to %s\n", seconds,
-                        outPath);
-            result = ok ? 0 : 1;
-        }
+        result = output.Write(outPath, seconds);
         MixerRemoveTracker(&quiet);
         ambient.Stop();
         MusicStop(TOKEN64_INVALID);

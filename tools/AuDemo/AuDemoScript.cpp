@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr unsigned FRAME = 480;  // one 10 ms audio frame
-
 // The wall: x from -6 to 6, y from 9 to 10, full height; area 7.
 bool WallHit(const Audio::EmitterScanRequest& r, float* point) {
     const float lo[3] = {-6.0f, 9.0f, -50.0f};
@@ -89,12 +87,7 @@ std::vector<uint8_t> ScriptFile() {
     ScriptFileData script{};
     script.volume = 1.0f;
     script.metaSound = {1, &hum};
-    IPackFile* pack = PackFileCreateEmpty(AU_CHUNK_SETTINGS);
-    pack->WriteChunk(AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SCRIPT, &script);
-    TArray<uint8_t> buffer;
-    pack->WriteToBuffer(&buffer, PACK_BITNESS_DEFAULT);
-    pack->Release();
-    return std::vector<uint8_t>(buffer.begin(), buffer.end());
+    return AuDemoPackFile(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SCRIPT, &script);
 }
 
 }  // namespace
@@ -105,18 +98,8 @@ int AuDemoScriptRun(bool play, const char* outPath, double seconds) {
     AuDemoUseMemoryFiles();
     AuDemoPutFile(u"Sound\\hum.snd", AuDemoToneFile(2.0, {98.0, 196.0, 293.7, 392.0, 587.3, 784.0}));
     AuDemoPutFile(u"Script\\hum.amx", ScriptFile());
-    AudioCacheStartup();
-    VolumeGroupsInitialize();
-    DuckerInitialize();
-    MusicSetFactory(Audio::AuMusicFactoryGet());
-    const std::vector<uint8_t> settings = AuDemoSettingsFile();
-    if (!AudioSettingsLoadFromMemory(settings.data(), static_cast<uint32_t>(settings.size()))) {
-        std::fprintf(stderr, "AuDemo: the settings did not load\n");
+    if (!AuDemoStartEngine(play))
         return 1;
-    }
-    if (!play)
-        AuDemoFollowRenderedClock();
-    AuTimeReset();
     Audio::ContextGet().m_running.store(true, std::memory_order_release);
     Audio::EmitterScanSetListenerAreaId(1);
 
@@ -124,9 +107,7 @@ int AuDemoScriptRun(bool play, const char* outPath, double seconds) {
     emitter->SetPosition(AuVec3{-20.0f, 20.0f, 0.0f});
     Audio::CScript* script = Audio::AudioPlayScript(u"Script\\hum.amx", emitter, 0);
     const unsigned frames = static_cast<unsigned>(seconds * 100.0);
-    std::vector<float> stereo;
-    std::vector<float> block(FRAME * 2);
-    uint32_t now = AuTimeGetMs();
+    CAuDemoOutput output(play, device);
     for (unsigned f = 0; f < frames; ++f) {
         // Left to right at y = 20, behind the wall in the middle.
         const float x = -20.0f + 40.0f * static_cast<float>(f) / static_cast<float>(frames);
@@ -146,26 +127,9 @@ int AuDemoScriptRun(bool play, const char* outPath, double seconds) {
         AudioCacheUpdate();
         if (f % 100 == 0)
             std::printf("AuDemo: %.1f s, emitter at x %.1f, occlusion %.2f\n", f / 100.0, x, occlusion);
-        if (play) {
-            device->Update();
-            while (AuTimeGetMs() - now < 10)
-                ThreadSleep(1);
-            now += 10;
-        } else {
-            AuOutputGetManual()->Render(block.data(), FRAME);
-            device->Update();
-            stereo.insert(stereo.end(), block.begin(), block.end());
-            AuDemoAddRendered(10);
-            // Sources decode in the background: give them real time.
-            ThreadSleep(1);
-        }
+        output.EndFrame();
     }
-    int result = 0;
-    if (outPath) {
-        const bool ok = AuDemoWriteWav(outPath, stereo);
-        std::printf(ok ? "AuDemo: wrote %.1f s to %s\n" : "AuDemo: could not write %.1f s to %s\n", seconds, outPath);
-        result = ok ? 0 : 1;
-    }
+    const int result = output.Write(outPath, seconds);
     script->Release();
     emitter->Release();
     Audio::AuScriptsShutdown();

@@ -2,6 +2,7 @@
 // the tokens of the built-in constants, token look-up for a draw, the
 // rounding of light counts and the upload of token constants.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -53,17 +54,7 @@ TArray<Dx9ShaderConstant>* s_globals = nullptr;
 
 // The first index whose token is not below token.
 unsigned LowerBound(const uint32_t* tokens, unsigned count, uint32_t token) {
-    unsigned low = 0;
-    while (count) {
-        const unsigned half = count / 2;
-        if (tokens[low + half] < token) {
-            low += half + 1;
-            count -= half + 1;
-        } else {
-            count = half;
-        }
-    }
-    return low;
+    return static_cast<unsigned>(std::lower_bound(tokens, tokens + count, token) - tokens);
 }
 
 // The last record whose token is not above token (or the first record):
@@ -80,17 +71,8 @@ const Dx9ShaderConstant* GlobalFloor(const Dx9ShaderConstant* records, unsigned 
 }
 
 unsigned GlobalLowerBound(const Dx9ShaderConstant* records, unsigned count, uint32_t token) {
-    unsigned low = 0;
-    while (count) {
-        const unsigned half = count / 2;
-        if (records[low + half].token < token) {
-            low += half + 1;
-            count -= half + 1;
-        } else {
-            count = half;
-        }
-    }
-    return low;
+    const auto below = [](const Dx9ShaderConstant& record, uint32_t value) { return record.token < value; };
+    return static_cast<unsigned>(std::lower_bound(records, records + count, token, below) - records);
 }
 
 uint32_t CmdSetShaderConstant(DxContext*, const void* record, uint32_t) {

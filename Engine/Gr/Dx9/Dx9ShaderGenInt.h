@@ -93,6 +93,9 @@ public:
     uint32_t WorkingPosition();
     uint32_t WorldPosition();
     uint32_t WorldNormal();
+    // A tangent-frame vector (object register object) in world space, normalized
+    // with w 1; made once, its register kept in *world.
+    uint32_t WorldFrameVector(uint32_t* world, uint32_t object, const char* text);
     uint32_t WorldTangent();
     uint32_t WorldBitangent();
     uint32_t ViewPosition();

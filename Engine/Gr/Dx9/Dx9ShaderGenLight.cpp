@@ -21,6 +21,22 @@ constexpr uint32_t SHADOW_TOKENS[3] = {0x35A12FD5, 0x3E740906, 0x4746E237};
 // (colour, reciprocal falloff); spot j after them, three ids each.
 static uint32_t LightReg(CDx9ShaderGen* gen, uint32_t id) { return gen->ConstReg(id, 1); }
 
+// The registers of light number light, the spot lights counted after the
+// points point lights; a point light has no direction.
+struct LightRegs {
+    bool spot;
+    uint32_t position, direction, colour;
+};
+static LightRegs LightRegsOf(CDx9ShaderGen* gen, uint32_t points, uint32_t light) {
+    LightRegs regs;
+    regs.spot = light >= points;
+    const uint32_t id = regs.spot ? DX_CONST_LIGHT + 2 * points + 3 * (light - points) : DX_CONST_LIGHT + 2 * light;
+    regs.position = LightReg(gen, id);
+    regs.direction = regs.spot ? LightReg(gen, id + 1) : GEN_NONE;
+    regs.colour = LightReg(gen, regs.spot ? id + 2 : id + 1);
+    return regs;
+}
+
 uint32_t CDx9ShaderGen::TokenRows(uint32_t* cache, const uint32_t* tokens, uint32_t count) {
     if (*cache == GEN_NONE) {
         *cache = AnonConstRegs(count);
@@ -59,11 +75,7 @@ uint32_t CDx9ShaderGen::LightSum(bool wrapped) {
     const uint32_t half = Float(0.5f);
     const uint32_t one = Float(1.0f);
     for (uint32_t light = 0; light < points + spots; ++light) {
-        const bool spot = light >= points;
-        const uint32_t id = spot ? DX_CONST_LIGHT + 2 * points + 3 * (light - points) : DX_CONST_LIGHT + 2 * light;
-        const uint32_t position = LightReg(this, id);
-        const uint32_t direction = spot ? LightReg(this, id + 1) : GEN_NONE;
-        const uint32_t colour = LightReg(this, spot ? id + 2 : id + 1);
+        const auto [spot, position, direction, colour] = LightRegsOf(this, points, light);
         const uint32_t d = Temp();
         const uint32_t a = Temp();
         LightDirection(position, colour, d, a);
@@ -111,12 +123,7 @@ uint32_t CDx9ShaderGen::Harmonics(uint32_t coordIndex) {
         }
         const uint32_t normal = points + spots ? WorldNormal() : GEN_NONE;
         for (uint32_t light = 0; light < points + spots; ++light) {
-            const bool spot = light >= points;
-            const uint32_t id =
-                spot ? DX_CONST_LIGHT + 2 * points + 3 * (light - points) : DX_CONST_LIGHT + 2 * light;
-            const uint32_t position = LightReg(this, id);
-            const uint32_t direction = spot ? LightReg(this, id + 1) : GEN_NONE;
-            const uint32_t colour = LightReg(this, spot ? id + 2 : id + 1);
+            const auto [spot, position, direction, colour] = LightRegsOf(this, points, light);
             const uint32_t d = Temp();
             const uint32_t a = Temp();
             LightDirection(position, colour, d, a);

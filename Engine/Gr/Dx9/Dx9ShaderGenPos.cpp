@@ -250,26 +250,23 @@ uint32_t CDx9ShaderGen::WorldNormal() {
     return m_temp.worldNormal;
 }
 
-uint32_t CDx9ShaderGen::WorldTangent() {
-    if (m_temp.worldTangent == GEN_NONE) {
+uint32_t CDx9ShaderGen::WorldFrameVector(uint32_t* world, uint32_t object, const char* text) {
+    if (*world == GEN_NONE) {
         const uint32_t t = Temp();
-        ObjToWorldDir(t, M_XYZ, Need(m_temp.tangent, "m_temp.tangent != (unsigned)-1"));
+        ObjToWorldDir(t, M_XYZ, Need(object, text));
         Normalize(t, M_XYZ);
         Mov(Dst(t, M_W), Src(Float(1.0f)));
-        m_temp.worldTangent = t;
+        *world = t;
     }
-    return m_temp.worldTangent;
+    return *world;
+}
+
+uint32_t CDx9ShaderGen::WorldTangent() {
+    return WorldFrameVector(&m_temp.worldTangent, m_temp.tangent, "m_temp.tangent != (unsigned)-1");
 }
 
 uint32_t CDx9ShaderGen::WorldBitangent() {
-    if (m_temp.worldBitangent == GEN_NONE) {
-        const uint32_t t = Temp();
-        ObjToWorldDir(t, M_XYZ, Need(m_temp.bitangent, "m_temp.bitangent != (unsigned)-1"));
-        Normalize(t, M_XYZ);
-        Mov(Dst(t, M_W), Src(Float(1.0f)));
-        m_temp.worldBitangent = t;
-    }
-    return m_temp.worldBitangent;
+    return WorldFrameVector(&m_temp.worldBitangent, m_temp.bitangent, "m_temp.bitangent != (unsigned)-1");
 }
 
 uint32_t CDx9ShaderGen::ViewNormal() {

@@ -22,6 +22,7 @@
 #include "Services/Packfile/Packfile.h"
 #include "Services/Script/ScriptContext.h"
 #include "bench/Support/BenchPlatform.h"
+#include "tests/Engine/Audio/AuPackFiles.h"
 
 namespace {
 
@@ -136,13 +137,9 @@ void HandlerCallsVl(benchmark::State& state) {
     ScriptFileData record{};
     record.volume = 1.0f;
     record.handler = {1, &handler};
-    IPackFile* pack = PackFileCreateEmpty(AU_CHUNK_SETTINGS);
-    pack->WriteChunk(AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SCRIPT, &record);
-    TArray<uint8_t> file;
-    pack->WriteToBuffer(&file, PACK_BITNESS_DEFAULT);
-    pack->Release();
+    const std::vector<uint8_t> file = AuTest::WriteScript(record);
     Audio::CScript* script = Audio::CScript::Create();
-    script->InitFromBuffer(file.Data(), file.Count(), nullptr);
+    script->InitFromBuffer(file.data(), static_cast<uint32_t>(file.size()), nullptr);
     Audio::AuScriptsUpdate();
     for (auto _ : state) {
         script->Update();  // a new update: the handler allowance starts again

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Services/BoxTree/BoxTree.h"
+#include "bench/Support/BenchWorldFrames.h"
 
 namespace {
 
@@ -61,17 +62,12 @@ void Frame_Vl(benchmark::State& state) {
     std::vector<CBoxTree::Item*> items;
     for (int k = 0; k < ITEMS; ++k)
         items.push_back(tree.Insert(&items, world.boxes[k]));
-    int frame = 0;
-    size_t found = 0;
-    for (auto _ : state) {
-        world.Frame(frame++, [&](int id, const BoxTreeBox& b) { tree.Move(items[id], b); });
-        for (const BoxTreeBox& q : world.queries) {
+    BenchWorldFrames(
+        state, world, [&](int id, const BoxTreeBox& b) { tree.Move(items[id], b); },
+        [&](const BoxTreeBox& q) {
             tree.Query(q, nullptr, nullptr);
-            found += tree.Results().Count();
-        }
-    }
-    benchmark::DoNotOptimize(found);
-    state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+            return tree.Results().Count();
+        });
 }
 
 btDbvtVolume Volume(const BoxTreeBox& b) {
@@ -92,21 +88,17 @@ void Frame_Peer(benchmark::State& state) {
         leaves.push_back(tree.insert(Volume(world.boxes[k]), &leaves));
     std::vector<void*> results;
     CCollect collect(&results);
-    int frame = 0;
-    size_t found = 0;
-    for (auto _ : state) {
-        world.Frame(frame++, [&](int id, const BoxTreeBox& b) {
+    BenchWorldFrames(
+        state, world,
+        [&](int id, const BoxTreeBox& b) {
             btDbvtVolume volume = Volume(b);
             tree.update(leaves[id], volume);
-        });
-        for (const BoxTreeBox& q : world.queries) {
+        },
+        [&](const BoxTreeBox& q) {
             results.clear();
             tree.collideTV(tree.m_root, Volume(q), collect);
-            found += results.size();
-        }
-    }
-    benchmark::DoNotOptimize(found);
-    state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+            return results.size();
+        });
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Services/Partition/Partition.h"
+#include "bench/Support/BenchWorldFrames.h"
 
 namespace {
 
@@ -65,11 +66,10 @@ void Frame_Vl(benchmark::State& state) {
         partition.Enter(&objects[k], world.rects[k]);
     TArray<PartitionCell*> cells;
     TArray<CPartitionObject*> found;
-    int frame = 0;
-    size_t count = 0;
-    for (auto _ : state) {
-        world.Frame(frame++, [&](int id, const PartitionRect& r) { partition.Enter(&objects[id], r); });
-        for (const PartitionRect& q : world.queries) {
+    BenchWorldFrames(
+        state, world, [&](int id, const PartitionRect& r) { partition.Enter(&objects[id], r); },
+        [&](const PartitionRect& q) {
+            size_t count = 0;
             cells.SetCount(0);
             partition.CellsIn(partition.CellRangeOf(q), &cells);
             for (PartitionCell* cell : cells) {
@@ -77,10 +77,8 @@ void Frame_Vl(benchmark::State& state) {
                 partition.ObjectsIn(*cell, &found);
                 count += found.Count();
             }
-        }
-    }
-    benchmark::DoNotOptimize(count);
-    state.counters["found"] = static_cast<double>(count) / static_cast<double>(state.iterations());
+            return count;
+        });
 }
 
 // The hand-written grid: the same cells, by the same rule, as vectors.
@@ -123,11 +121,10 @@ void Frame_Peer(benchmark::State& state) {
     for (int k = 0; k < OBJECTS; ++k)
         grid.Enter(k, world.rects[k], true);
     std::vector<int> found;
-    int frame = 0;
-    size_t count = 0;
-    for (auto _ : state) {
-        world.Frame(frame++, [&](int id, const PartitionRect& r) { grid.Enter(id, r, false); });
-        for (const PartitionRect& q : world.queries) {
+    BenchWorldFrames(
+        state, world, [&](int id, const PartitionRect& r) { grid.Enter(id, r, false); },
+        [&](const PartitionRect& q) {
+            size_t count = 0;
             const CPlainGrid::Range range = CPlainGrid::RangeOf(q);
             for (unsigned y = range.y0; y < range.y1; ++y)
                 for (unsigned x = range.x0; x < range.x1; ++x) {
@@ -137,10 +134,8 @@ void Frame_Peer(benchmark::State& state) {
                     found.assign(cell.begin(), cell.end());
                     count += found.size();
                 }
-        }
-    }
-    benchmark::DoNotOptimize(count);
-    state.counters["found"] = static_cast<double>(count) / static_cast<double>(state.iterations());
+            return count;
+        });
 }
 
 }  // namespace

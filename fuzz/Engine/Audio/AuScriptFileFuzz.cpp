@@ -85,8 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Audio::AuScriptsUpdate();
         s->Release();
     }
-    Audio::AuScriptsShutdown();
-    AuScriptGlobalScopeReset();
-    AudioCacheFlush();
+    AuFuzz::ScriptEngineClear();
     return 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Shared pieces of the audio script fuzz targets: the engine running with
-// the calling thread as its audio thread, script files made by the pack
-// writer, and handler bytecode for the context's machine.
+// the calling thread as its audio thread and cleared after each input,
+// script files made by the pack writer, and handler bytecode for the
+// context's machine.
 
 #include <cstring>
 #include <vector>
@@ -19,6 +20,14 @@ namespace AuFuzz {
 inline void ScriptEngine() {
     Engine();
     Audio::ContextGet().m_running.store(true, std::memory_order_release);
+}
+
+// What one input's scripts left behind: the scripts, the global scope and the
+// cached sounds.
+inline void ScriptEngineClear() {
+    Audio::AuScriptsShutdown();
+    AuScriptGlobalScopeReset();
+    AudioCacheFlush();
 }
 
 struct Bytecode {

@@ -19,12 +19,11 @@
 #include <vector>
 
 #include "Engine/Gr/D3d9/D3d9Api.h"
-#include "Engine/Gr/D3d9/Null/NullControl.h"
-#include "Engine/Gr/D3d9/Null/NullD3d9.h"
 #include "Engine/Gr/Dx9/Dx9Context.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/Dx9/Dx9ShaderCache.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
+#include "tests/Engine/Gr/GrNullSmallDevice.h"
 
 namespace {
 
@@ -32,20 +31,9 @@ namespace {
 // nothing else of the device front end.
 DxContext* Context() {
     static DxContext* context = [] {
-        D3d9NullSettings settings;
-        D3d9NullGetDefaultSettings(&settings);
-        D3d9NullSetSettings(settings);
-        IDirect3D9* d3d = D3d9NullCreate(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS params{};
-        params.backBufferWidth = 16;
-        params.backBufferHeight = 16;
-        params.backBufferFormat = D3DFMT_X8R8G8B8;
-        params.backBufferCount = 1;
-        params.swapEffect = D3DSWAPEFFECT_DISCARD;
-        params.windowed = 1;
         static DxContext made{};
-        if (!d3d || D3d9Failed(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                                 &params, &made.device)))
+        made.device = GrNullSmallDevice();
+        if (!made.device)
             std::abort();
         return &made;
     }();
@@ -120,7 +108,9 @@ BENCHMARK(BM_StateBlocks_Peer)->Name("BM_StateBlocks/Peer");
 constexpr uint32_t TOKEN_CONSTANTS = 12;
 constexpr uint32_t DRAWS = 64;
 
-void BM_ConstUpload_Vl(benchmark::State& state) {
+// The draws of both sides: upload(context, register, value) for every constant.
+template <typename Upload>
+void ConstUploadDraws(benchmark::State& state, Upload&& upload) {
     DxContext* context = Context();
     float values[TOKEN_CONSTANTS][4] = {};
     uint32_t draw = 0;
@@ -128,25 +118,23 @@ void BM_ConstUpload_Vl(benchmark::State& state) {
         for (uint32_t d = 0; d < DRAWS; ++d, ++draw) {
             values[draw % 4][0] = static_cast<float>(draw);
             for (uint32_t c = 0; c < TOKEN_CONSTANTS; ++c)
-                Dx9ShaderUploadTokenConstant(context, 20 + c, values[c]);
+                upload(context, 20 + c, values[c]);
         }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * DRAWS * TOKEN_CONSTANTS);
 }
+
+void BM_ConstUpload_Vl(benchmark::State& state) {
+    ConstUploadDraws(state, [](DxContext* context, uint32_t reg, const float* value) {
+        Dx9ShaderUploadTokenConstant(context, reg, value);
+    });
+}
 BENCHMARK(BM_ConstUpload_Vl)->Name("BM_ConstUpload/Vl");
 
 void BM_ConstUpload_Peer(benchmark::State& state) {
-    DxContext* context = Context();
-    float values[TOKEN_CONSTANTS][4] = {};
-    uint32_t draw = 0;
-    for (auto _ : state) {
-        for (uint32_t d = 0; d < DRAWS; ++d, ++draw) {
-            values[draw % 4][0] = static_cast<float>(draw);
-            for (uint32_t c = 0; c < TOKEN_CONSTANTS; ++c)
-                context->device->SetVertexShaderConstantF(20 + c, values[c], 1);
-        }
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * DRAWS * TOKEN_CONSTANTS);
+    ConstUploadDraws(state, [](DxContext* context, uint32_t reg, const float* value) {
+        context->device->SetVertexShaderConstantF(reg, value, 1);
+    });
 }
 BENCHMARK(BM_ConstUpload_Peer)->Name("BM_ConstUpload/Peer");
 

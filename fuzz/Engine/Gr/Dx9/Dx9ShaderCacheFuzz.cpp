@@ -6,35 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Engine/Gr/D3d9/D3d9Api.h"
-#include "Engine/Gr/D3d9/Null/NullD3d9.h"
-#include "Engine/Gr/D3d9/Null/NullControl.h"
 #include "Engine/Gr/Dx9/Dx9ShaderCache.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "Services/Packfile/Packfile.h"
 #include "fuzz/FuzzSeeds.h"
+#include "tests/Engine/Gr/GrNullSmallDevice.h"
 
 namespace {
 
-IDirect3DDevice9* Device() {
-    static IDirect3DDevice9* device = [] {
-        D3d9NullSettings settings;
-        D3d9NullGetDefaultSettings(&settings);
-        D3d9NullSetSettings(settings);
-        IDirect3D9* d3d = D3d9NullCreate(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS params{};
-        params.backBufferWidth = 16;
-        params.backBufferHeight = 16;
-        params.backBufferFormat = D3DFMT_X8R8G8B8;
-        params.backBufferCount = 1;
-        params.swapEffect = D3DSWAPEFFECT_DISCARD;
-        params.windowed = 1;
-        IDirect3DDevice9* created = nullptr;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &created);
-        return created;
-    }();
-    return device;
-}
+IDirect3DDevice9* Device() { return GrNullSmallDevice(); }
 
 }  // namespace
 
