@@ -503,10 +503,9 @@ vl_library(eng_install
   ROOTS Engine/Install Engine/Patch
   DEPS client_runtime)
 
-# Audio engine: the audio context and its "Audio Update" thread, the message
-# queues, property sets, the platform layer and the sound-output device, which
-# is the engine's own mixer (Engine/Audio/Mix) over SDL2 audio with a null sink,
-# and the audio scripts with their metasounds, handlers and built-ins.
+# Audio engine: the audio context and its thread, message queues, property
+# sets, the platform layer, the sound-output device (its own mixer over SDL2
+# audio, with a null sink) and the audio scripts with their metasounds.
 # Codecs: libvorbisfile (Ogg Vorbis) and libmpg123 (MP3). The tests and
 # benchmarks also use LAME (MP3 encoding and hip decoding), libvorbisenc,
 # stb_vorbis, libsamplerate and OpenAL Soft as oracles and baselines.
