@@ -196,6 +196,30 @@ void BM_TokenLookup_Peer(benchmark::State& state) {
 }
 BENCHMARK(BM_TokenLookup_Peer)->Name("BM_TokenLookup/Peer");
 
+// What a sorted table forces: the same records searched by std::lower_bound.
+// Against this floor the lookup's own cost shows apart from the search the
+// shader's constant table is built for.
+void BM_TokenLookupFloor_Peer(benchmark::State& state) {
+    auto tokens = Tokens();
+    std::sort(tokens.begin(), tokens.end());
+    std::vector<Dx9ShaderConstant> table;
+    for (uint32_t token : tokens)
+        table.push_back({token, {1, 2, 3, 4}});
+    const auto queries = Queries(tokens);
+    const auto before = [](const Dx9ShaderConstant& record, uint32_t token) { return record.token < token; };
+    float sum = 0;
+    for (auto _ : state) {
+        for (uint32_t query : queries) {
+            const auto found = std::lower_bound(table.begin(), table.end(), query, before);
+            sum += found != table.end() && found->token == query ? found->value[0] : 0.0f;
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * LOOKUPS);
+}
+BENCHMARK(BM_TokenLookup_Vl)->Name("BM_TokenLookupFloor/Vl");
+BENCHMARK(BM_TokenLookupFloor_Peer)->Name("BM_TokenLookupFloor/Peer");
+
 // ---- Generated vertex shaders -------------------------------------------------------------
 
 struct Key {
