@@ -15,46 +15,24 @@
 #include "Engine/Audio/AuScriptFunctions.h"
 #include "Services/Script/ScriptUtil.h"
 #include "tests/Engine/Audio/AuPackFiles.h"
+#include "tests/Services/Script/ScriptTestCode.h"
 
 namespace AuTest {
 
 // Handler bytecode for the audio context's machine, built-ins called by name.
-class Code {
+class Code : public TScriptTestCode<Code> {
 public:
-    Code& Op(uint8_t op) {
-        m_bytes.push_back(op);
-        return *this;
-    }
-    Code& Float(float value) {
-        uint32_t bits;
-        std::memcpy(&bits, &value, 4);
-        return Raw({SOP_PUSH4, SCRIPT_TYPE_FLOAT}).Word(bits);
-    }
-    Code& Int(int32_t value) { return Raw({SOP_PUSH4, SCRIPT_TYPE_INT}).Word(static_cast<uint32_t>(value)); }
-    Code& Token(Token64 token) { return Raw({SOP_PUSH8, SCRIPT_TYPE_TOKEN}).Word(token.Low()).Word(token.High()); }
+    using TScriptTestCode<Code>::Call;
     // A built-in; its arguments were pushed last one first.
     Code& Call(const char16_t* name) {
         const int index = AuScriptFunctionIndex(name);
         EXPECT_GE(index, 0);
-        return Raw({SOP_CALL, static_cast<uint8_t>(index), static_cast<uint8_t>(index >> 8)});
-    }
-    Code& Raw(std::initializer_list<uint8_t> bytes) {
-        m_bytes.insert(m_bytes.end(), bytes);
-        return *this;
-    }
-    Code& Word(uint32_t word) {
-        for (int i = 0; i < 4; ++i)
-            m_bytes.push_back(static_cast<uint8_t>(word >> (8 * i)));
-        return *this;
+        return TScriptTestCode<Code>::Call(static_cast<uint16_t>(index));
     }
     // property name += 1 on the calling script.
     Code& Count(Token64 name) {
         return Token(name).Call(u"GetScriptProperty").Float(1.0f).Op(SOP_ADD).Token(name).Call(u"SetScriptProperty");
     }
-    std::vector<uint8_t> Bytes() const { return m_bytes; }
-
-private:
-    std::vector<uint8_t> m_bytes;
 };
 
 class ScriptBuilder {

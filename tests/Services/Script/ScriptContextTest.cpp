@@ -7,46 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/Services/Script/ScriptTestCode.h"
+
 namespace {
 
 // Bytecode written the way the content tools lay it out.
-class Code {
-public:
-    Code& Op(uint8_t op) {
-        m_bytes.push_back(op);
-        return *this;
-    }
-    Code& Float(float value) {
-        uint32_t bits;
-        std::memcpy(&bits, &value, 4);
-        return Raw({SOP_PUSH4, SCRIPT_TYPE_FLOAT}).Word(bits);
-    }
-    Code& Int(int32_t value) { return Raw({SOP_PUSH4, SCRIPT_TYPE_INT}).Word(static_cast<uint32_t>(value)); }
-    Code& Token(const char* name) {
-        const Token64 token(name);
-        return Raw({SOP_PUSH8, SCRIPT_TYPE_TOKEN}).Word(token.Low()).Word(token.High());
-    }
-    Code& Load(uint8_t index) { return Raw({SOP_LOAD, index}); }
-    Code& Store(uint8_t index) { return Raw({SOP_STORE, index}); }
-    Code& Jump(uint8_t op, uint16_t target) {
-        return Raw({op, static_cast<uint8_t>(target), static_cast<uint8_t>(target >> 8)});
-    }
-    Code& Call(uint16_t index) { return Jump(SOP_CALL, index); }
-    Code& Raw(std::initializer_list<uint8_t> bytes) {
-        m_bytes.insert(m_bytes.end(), bytes);
-        return *this;
-    }
-    Code& Word(uint32_t word) {
-        for (int i = 0; i < 4; ++i)
-            m_bytes.push_back(static_cast<uint8_t>(word >> (8 * i)));
-        return *this;
-    }
-    unsigned Size() const { return static_cast<unsigned>(m_bytes.size()); }
-    const uint8_t* Data() const { return m_bytes.data(); }
-
-private:
-    std::vector<uint8_t> m_bytes;
-};
+class Code : public TScriptTestCode<Code> {};
 
 struct Context {
     Context() : context(ScriptContextCreate()) {}
