@@ -51,11 +51,6 @@ void Remove(TArray<CSubEmitter*>* list, CSubEmitter* sub) {
         }
 }
 
-float SquaredDistance(const AuVec3& a, const AuVec3& b) {
-    const float d[3] = {a.x - b.x, a.y - b.y, a.z - b.z};
-    return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-}
-
 bool Finite(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
 AuVec3 Focus() { return AudioContextAudioThread().GetListenerFocus().position; }
@@ -159,7 +154,7 @@ void CEmitterScanner::Attach(CSubEmitter* sub) {
     for (const CSubEmitter* other : Scan().all) {
         if (other == sub || !other->m_scanner.m_subEmitter)
             continue;
-        const float d = SquaredDistance(other->m_position, sub->m_position);
+        const float d = AuSquaredDistance(other->m_position, sub->m_position);
         const bool full = other->m_scanner.m_results == 4;
         if (full && d >= 100.0f)
             continue;
@@ -248,7 +243,7 @@ void CEmitterScanner::ApplyResult(const EmitterScanResult& result) {
     bool counts = result.areaId != Scan().listenerAreaId;
     if (!counts) {
         const AuVec3 point{result.point[0], result.point[1], result.point[2]};
-        const float e = std::sqrt(SquaredDistance(point, m_subEmitter->m_tracker.position));
+        const float e = std::sqrt(AuSquaredDistance(point, m_subEmitter->m_tracker.position));
         const float d = m_subEmitter->m_focusDistance;
         counts = e > 0.0f && (e >= d || e / d >= 0.1f) && d >= EMITTER_SCAN_NEAR;
     }

@@ -29,11 +29,6 @@ float FromBits(uint32_t bits) {
     return value;
 }
 
-float SquaredDistance(const AuVec3& a, const AuVec3& b) {
-    const float d[3] = {a.x - b.x, a.y - b.y, a.z - b.z};
-    return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-}
-
 // Ramp times by mode.
 constexpr float RAMP_TIMES[3] = {0.01f, 1.0f, 0.5f};
 
@@ -136,7 +131,7 @@ bool CMultiPointSource::Nearest(const AuVec3& listener, AuVec3* target) const {
         if (!m_points.IsUsed(i))
             continue;
         const AuVec3& p = m_points.At(i).value;
-        const float d = SquaredDistance(listener, p);
+        const float d = AuSquaredDistance(listener, p);
         if (d < best) {
             best = d;
             *target = p;
@@ -154,7 +149,7 @@ bool CMultiPointSource::Average(const AuVec3& listener, AuVec3* target) const {
         if (!m_points.IsUsed(i))
             continue;
         const AuVec3& p = m_points.At(i).value;
-        if (SquaredDistance(listener, p) < limit) {
+        if (AuSquaredDistance(listener, p) < limit) {
             sum.x += p.x;
             sum.y += p.y;
             sum.z += p.z;
@@ -176,7 +171,7 @@ bool CMultiPointSource::Segment(const AuVec3& listener, AuVec3* target) const {
         if (!m_points.IsUsed(i))
             continue;
         const AuVec3& p = m_points.At(i).value;
-        const float d = std::sqrt(SquaredDistance(listener, p));
+        const float d = std::sqrt(AuSquaredDistance(listener, p));
         if (!(d < m_radialLimit))
             continue;
         if (!hasA) {

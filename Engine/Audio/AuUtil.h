@@ -68,6 +68,10 @@ struct AuVec3 {
     float y = 0.0f;
     float z = 0.0f;
 };
+inline float AuSquaredDistance(const AuVec3& a, const AuVec3& b) {
+    const float d[3] = {a.x - b.x, a.y - b.y, a.z - b.z};
+    return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+}
 // A point at a random angle (degrees) and distance from the origin, in the
 // ground plane; (0, 0, 0) for the empty distance range.
 AuVec3 AuRandomOffset2D(const RangeData& angleRange, const RangeData& distanceRange);

@@ -105,7 +105,7 @@ TEST(PlatformInfo, CgroupCpuMaxTextsGiveWholeProcessors) {
 
 namespace {
 
-void WriteFile(const std::string& path, const std::string& text) {
+void WriteFileInFolders(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path) << text;
 }
@@ -116,19 +116,19 @@ TEST(PlatformInfo, CgroupLimitIsTheTightestOfTheGroupAndItsAncestors) {
     CTestTempFolder root;
     const std::string top = root.Path();
     // v2: the group allows 4, its parent 3, the top none.
-    WriteFile(top + "/slice/app/cpu.max", "400000 100000\n");
-    WriteFile(top + "/slice/cpu.max", "300000 100000\n");
-    WriteFile(top + "/cpu.max", "max 100000\n");
+    WriteFileInFolders(top + "/slice/app/cpu.max", "400000 100000\n");
+    WriteFileInFolders(top + "/slice/cpu.max", "300000 100000\n");
+    WriteFileInFolders(top + "/cpu.max", "max 100000\n");
     // v1 in "cpu": 1.5 processors for the group.
-    WriteFile(top + "/cpu/box/cpu.cfs_quota_us", "150000\n");
-    WriteFile(top + "/cpu/box/cpu.cfs_period_us", "100000\n");
-    WriteFile(top + "/cpu/cpu.cfs_quota_us", "-1\n");
-    WriteFile(top + "/cpu/cpu.cfs_period_us", "100000\n");
+    WriteFileInFolders(top + "/cpu/box/cpu.cfs_quota_us", "150000\n");
+    WriteFileInFolders(top + "/cpu/box/cpu.cfs_period_us", "100000\n");
+    WriteFileInFolders(top + "/cpu/cpu.cfs_quota_us", "-1\n");
+    WriteFileInFolders(top + "/cpu/cpu.cfs_period_us", "100000\n");
     // Elsewhere, v2 beside v1 ("unified"): a container's own group, mounted
     // at the top.
     CTestTempFolder hybridRoot;
     const std::string hybrid = hybridRoot.Path();
-    WriteFile(hybrid + "/unified/cpu.max", "500000 100000\n");
+    WriteFileInFolders(hybrid + "/unified/cpu.max", "500000 100000\n");
 
     const struct {
         const char* what;
