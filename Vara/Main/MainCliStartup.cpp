@@ -39,6 +39,7 @@
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"
+#include "Engine/Gr/Dx9/Dx9Buffer.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrMat.h"
@@ -131,6 +132,7 @@ constexpr StartupModule s_startupList[] = {
     {"Engine/Gr/GrId", GrIdStartup},
     {"Engine/Gr/GrPerf", GrPerfStartup},
     {"Engine/Gr/Dx9/Dx9Bind", DxBindStartup},
+    {"Engine/Gr/Dx9/Dx9Buffer", Dx9BufferStartup},
     {"Engine/Gr/Dx9/Dx9Shader", Dx9ShaderStartup},
     {"Engine/Gr/GrMat", GrMaterialStartup},
     {"Engine/Gr/Img/Img", ImgStartup},

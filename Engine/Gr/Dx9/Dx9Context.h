@@ -7,9 +7,12 @@
 #include <cstdint>
 
 #include "Engine/Gr/D3d9/D3d9Api.h"
+#include "Engine/Gr/Dx9/Dx9Buffer.h"
 #include "Engine/Gr/Dx9/Dx9Enum.h"
 
 class CDxTexture;
+class CDxBufferAllocator;
+class CDxInstanceBuffer;
 struct SDL_Window;
 struct SDL_Cursor;
 
@@ -162,4 +165,13 @@ struct DxContext {
     // Shader objects and the shader caches; null outside Dx9ShaderInit and
     // Dx9ShaderShutdown.
     DxShaderSet* shaders;
+
+    // Geometry buffers (Dx9Buffer): the pool, made on first use, and the
+    // per-instance buffer; the geometry output's tables are dropped through
+    // geometryRelease when the pool goes.
+    CDxBufferAllocator* bufferAllocator;
+    CDxInstanceBuffer* instanceBuffer;
+    void (*geometryRelease)(DxContext* context);
+    DxStreamState streams;
+    uint32_t drawVertexFormat;  // the vertex format code whose declaration is set
 };

@@ -434,6 +434,9 @@ void DxReleaseDefaultResources(DxContext* context, bool full) {
     const DdiModuleHooks& hooks = DdiGetModuleHooks();
     if (hooks.releaseDefault)
         hooks.releaseDefault(context, full);
+    // The geometry buffers live in the default pool; they come back on demand.
+    if (hooks.buffersShutdown)
+        hooks.buffersShutdown(context);
     if (full)
         Dx9TexReleaseAll(context);
     else
