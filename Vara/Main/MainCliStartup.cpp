@@ -41,6 +41,7 @@
 #include "Engine/Gr/Dev/GrDevRenderList.h"
 #include "Engine/Gr/Dx9/Dx9Bind.h"
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
+#include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrMat.h"
@@ -134,6 +135,7 @@ constexpr StartupModule s_startupList[] = {
     {"Engine/Gr/GrPerf", GrPerfStartup},
     {"Engine/Gr/Dx9/Dx9Bind", DxBindStartup},
     {"Engine/Gr/Dx9/Dx9Buffer", Dx9BufferStartup},
+    {"Engine/Gr/Dx9/Dx9Draw", Dx9DrawStartup},
     {"Engine/Gr/Dev/GrDevRenderList", GrDevRenderListStartup},
     {"Engine/Gr/Dx9/Dx9Shader", Dx9ShaderStartup},
     {"Engine/Gr/GrMat", GrMaterialStartup},

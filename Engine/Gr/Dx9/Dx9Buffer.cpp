@@ -223,9 +223,14 @@ bool CDxBufferAllocator::FitInClass(uint32_t pool, bool isVertex, CDxBufferAlloc
         if (buffer->dynamic != alloc->dynamic || buffer->bitMask == 0xFFFFFFFFu ||
             DX_BUFFER_SLICES - static_cast<uint32_t>(std::popcount(buffer->bitMask)) < count)
             continue;
-        for (uint32_t start = 0; start + count <= DX_BUFFER_SLICES; ++start) {
-            if (buffer->bitMask & (mask << start))
-                continue;
+        // Bit i of starts: slices i to i + count - 1 are all free.
+        const uint64_t free = ~uint64_t{buffer->bitMask} & 0xFFFFFFFFu;
+        uint64_t starts = free;
+        for (uint32_t k = 1; k < count && starts; ++k)
+            starts &= free >> k;
+        for (; starts; starts &= starts - 1) {
+            const uint32_t start = static_cast<uint32_t>(std::countr_zero(starts));
+            ASSERT(!(buffer->bitMask & (mask << start)));
             const uint32_t pad = PadTo(start * slice, alloc->stride);
             if (alloc->dataSize + pad > count * slice)
                 continue;

@@ -8,6 +8,7 @@
 
 #include "Engine/Gr/D3d9/D3d9Api.h"
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
+#include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/Dx9/Dx9Enum.h"
 
 class CDxTexture;
@@ -174,4 +175,7 @@ struct DxContext {
     void (*geometryRelease)(DxContext* context);
     DxStreamState streams;
     uint32_t drawVertexFormat;  // the vertex format code whose declaration is set
+    // Draw batches (Dx9Draw): the selected-draw state with the light and
+    // point-wind tables.
+    DxDrawState draw;
 };

@@ -415,6 +415,8 @@ bool DxCreateOrResetDevice(DxContext* context) {
     Dx9TexRestore(context);
     if (hooks.restoreDefault)
         hooks.restoreDefault(context);
+    if (hooks.drawStateReset)
+        hooks.drawStateReset(context);
     DxApplyGamma(context);
     if (reset) {
         InputOnWindowMessage(context->devWindow, DX_MSG_DEVICE_RESET, 0, 0);

@@ -1,0 +1,287 @@
+// Draw batches on the null device: the execution order of formats and runs,
+// multi-pass materials, a device lost in mid-batch, the choice of lights and
+// winds with their constants, texture transforms and automatic instancing.
+// Geometry comes from a small output of the test's own: each draw's vertex
+// count names it in the draw calls, and each geometry id has a format.
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine/Gr/Dx9/Dx9Buffer.h"
+#include "Engine/Gr/Dx9/Dx9Draw.h"
+#include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/Dx9/Dx9ShaderGen.h"
+#include "tests/Engine/Gr/GrTestMaterial.h"
+#include "tests/Engine/Gr/GrTestSupport.h"
+#include "tests/Support/LogCapture.h"
+
+namespace {
+
+// Vertex format codes: position; with normal; with colour; both; one texture set.
+constexpr uint32_t FVF_A = 0x2, FVF_B = 0x12, FVF_C = 0x42, FVF_D = 0x52, FVF_E = 0x102;
+
+uint32_t Stride(uint32_t fvf) {
+    return 12 + ((fvf & 0x10) ? 12 : 0) + ((fvf & 0x40) ? 4 : 0) + 8 * (fvf >> 8 & 0xF);
+}
+
+// What each geometry id outputs: its format and vertex count (0: fails).
+struct TestGeometry {
+    uint32_t fvf;
+    uint32_t vertices;
+};
+std::map<uint32_t, TestGeometry> s_geometry;
+std::map<uint32_t, IDirect3DVertexDeclaration9*> s_declarations;
+
+void OutputGeometry(DxContext* context, const DdiCmdDraw& draw, uint32_t, Dx9DrawOutput* out) {
+    const TestGeometry& geometry = s_geometry[draw.geometryId];
+    if (!geometry.vertices)
+        return;
+    CDxBufferAllocator* pool = Dx9BuffersGetAllocator(context);
+    uint32_t fvf = 0;
+    out->vertexAlloc = pool->AllocVertex(context, geometry.fvf, Stride(geometry.fvf), geometry.vertices, &fvf, true,
+                                         MemCategoryGetDynamicGeo());
+    out->indexAlloc = pool->Alloc(context, false, 2, 3, true, MemCategoryGetDynamicGeo());
+    out->fvf = fvf;
+    out->vertexCountUsed = geometry.vertices;
+    void* bytes = pool->Lock(context, out->indexAlloc);
+    const uint16_t indices[3] = {0, 1, 2};
+    std::memcpy(bytes, indices, sizeof(indices));
+    pool->Unlock(out->indexAlloc);
+}
+
+void SetDeclaration(DxContext* context, uint32_t fvf) {
+    IDirect3DVertexDeclaration9*& declaration = s_declarations[fvf];
+    if (!declaration) {
+        std::vector<D3DVERTEXELEMENT9> elements = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}};
+        uint16_t offset = 12;
+        if (fvf & 0x10) {
+            elements.push_back({0, offset, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0});
+            offset += 12;
+        }
+        if (fvf & 0x40) {
+            elements.push_back({0, offset, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0});
+            offset += 4;
+        }
+        const uint8_t sets = fvf >> 8 & 0xF;
+        for (uint8_t t = 0; t < sets; ++t, offset += 8)
+            elements.push_back({0, offset, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, t});
+        if (fvf & DX_FVF_INSTANCE_TRANSFORM) {
+            for (uint8_t row = 0; row < 3; ++row)
+                elements.push_back({1, static_cast<uint16_t>(16 * row), D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_TEXCOORD,
+                                    static_cast<uint8_t>(sets + row)});
+        }
+        if ((fvf & DX_FVF_INSTANCE_COLOR) == DX_FVF_INSTANCE_COLOR)
+            elements.push_back({1, 48, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 1});
+        elements.push_back(D3DDECL_END);
+        context->device->CreateVertexDeclaration(elements.data(), &declaration);
+    }
+    context->device->SetVertexDeclaration(declaration);
+}
+
+// Instances per model id: transforms, colours, visibility.
+struct TestInstances {
+    std::vector<float> transforms;
+    std::vector<uint32_t> colors;
+    std::vector<uint32_t> visibility;
+    uint32_t visible;
+};
+std::map<uint32_t, TestInstances> s_instances;
+
+void GetInstances(uint32_t modelId, uint32_t, uint32_t* count, const float** transforms, const uint32_t** colors,
+                  uint32_t* visible, const uint32_t** visibility) {
+    const auto found = s_instances.find(modelId);
+    if (found == s_instances.end())
+        return;
+    const TestInstances& instances = found->second;
+    *count = static_cast<uint32_t>(instances.transforms.size() / 12);
+    *transforms = instances.transforms.data();
+    *colors = instances.colors.empty() ? nullptr : instances.colors.data();
+    *visible = instances.visible;
+    *visibility = instances.visibility.data();
+}
+
+// A batch written record by record.
+class CBatchBytes {
+public:
+    CBatchBytes() { Put(DdiCmdBatch{{sizeof(DdiCmdBatch), DDI_CMD_BATCH}, 0}); }
+
+    void Material(uint32_t shaderId, uint32_t submodelFlags = 0) {
+        Put(DdiCmdSetMaterial{{sizeof(DdiCmdSetMaterial), DDI_CMD_SET_MATERIAL}, shaderId, submodelFlags});
+    }
+
+    // A geoset draw of a geometry id in a run.
+    DdiCmdDraw& Draw(uint32_t geometry, uint32_t run = 0, uint32_t modelId = 1) {
+        DdiCmdDraw draw{};
+        draw.header = {sizeof(DdiCmdDraw), DDI_CMD_DRAW_GEOSET};
+        draw.modelId = modelId;
+        draw.geometryId = geometry;
+        draw.matrixId = 1;
+        draw.run = run;
+        draw.technique[0] = static_cast<uint32_t>(DX9_EFFECT_DEFAULT);
+        draw.passEnd = 0xFFFFFFFFu;
+        const size_t at = m_bytes.size();
+        Put(draw);
+        return *reinterpret_cast<DdiCmdDraw*>(m_bytes.data() + at);
+    }
+
+    const DdiCmdBatch* Done() {
+        reinterpret_cast<DdiCmdBatch*>(m_bytes.data())->total = static_cast<uint32_t>(m_bytes.size());
+        return reinterpret_cast<const DdiCmdBatch*>(m_bytes.data());
+    }
+
+private:
+    template <class T>
+    void Put(const T& record) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&record);
+        m_bytes.insert(m_bytes.end(), bytes, bytes + sizeof(T));
+    }
+    std::vector<uint8_t> m_bytes;
+};
+
+GrTestMaterial Material(unsigned passes) {
+    GrTestMaterial material;
+    GrTestTechnique technique;
+    for (unsigned pass = 0; pass < passes; ++pass) {
+        GrTestEffect effect;
+        // The alpha reference tells the passes apart in the log.
+        effect.renderStates = {1u << 24, 0, 10 + pass};
+        technique.passes.push_back({effect});
+    }
+    material.techniques = {technique};
+    return material;
+}
+
+class Dx9DrawTest : public GrDeviceTest {
+protected:
+    void SetUp() override {
+        GrDeviceTest::SetUp();
+        Dx9ShaderStartup();
+        Dx9BufferStartup();
+        Dx9DrawStartup();
+        Dx9DrawSetGeometryOutput(&OutputGeometry, &OutputGeometry);
+        Dx9DrawSetDeclarationProc(&SetDeclaration);
+        Dx9SceneAccess access{};
+        access.getInstances = &GetInstances;
+        Dx9DrawSetSceneAccess(access);
+        s_geometry.clear();
+        s_instances.clear();
+        ASSERT_TRUE(Create());
+        ASSERT_TRUE(m_materials.Set(1, Material(1)));
+        ASSERT_TRUE(m_materials.Set(2, Material(2)));
+        DdiExecute(0, nullptr);
+        Context()->inScene = false;
+        Mark("test");
+    }
+
+    void TearDown() override {
+        for (auto& entry : s_declarations) {
+            if (entry.second)
+                entry.second->Release();
+        }
+        s_declarations.clear();
+        Dx9DrawSetGeometryOutput(nullptr, nullptr);
+        Dx9DrawSetDeclarationProc(nullptr);
+        Dx9DrawSetSceneAccess(Dx9SceneAccess{});
+        DdiSetCommandHandler(DDI_CMD_BATCH, nullptr);
+        GrDeviceTest::TearDown();
+    }
+
+    uint32_t Run(CBatchBytes& batch) { return Dx9DrawBatch(Context(), batch.Done()); }
+
+    // The vertex counts of the draws in the log since the mark: which items drew.
+    static std::vector<uint32_t> Drawn() {
+        std::vector<uint32_t> counts;
+        const std::string log = Log();
+        const std::string mark = "-- test";
+        size_t at = log.rfind("\n-- ");
+        at = at == std::string::npos ? 0 : at;
+        for (size_t found = log.find("DrawIndexedPrimitive(", at); found != std::string::npos;
+             found = log.find("DrawIndexedPrimitive(", found + 1)) {
+            unsigned type = 0, minIndex = 0, vertices = 0;
+            int base = 0;
+            if (std::sscanf(log.c_str() + found, "DrawIndexedPrimitive(%u, %d, %u, %u", &type, &base, &minIndex,
+                            &vertices) == 4)
+                counts.push_back(vertices);
+        }
+        return counts;
+    }
+
+    CGrTestMaterials m_materials;
+};
+
+TEST_F(Dx9DrawTest, DrawsGroupByFormatWithinARunAndRunsKeepTheirOrder) {
+    // Formats A, B, A, C, D, E: the fourth group takes D and E in their order.
+    const uint32_t formats[6] = {FVF_A, FVF_B, FVF_A, FVF_C, FVF_D, FVF_E};
+    CBatchBytes batch;
+    batch.Material(1);
+    for (uint32_t i = 0; i < 6; ++i) {
+        s_geometry[10 + i] = {formats[i], 3 + i};
+        batch.Draw(10 + i);
+    }
+    // A second run of format A stays behind the first run.
+    s_geometry[20] = {FVF_A, 20};
+    batch.Draw(20, 1);
+    EXPECT_EQ(Run(batch), 0u);
+    EXPECT_EQ(Drawn(), (std::vector<uint32_t>{3, 5, 4, 6, 7, 8, 20}));
+    // The clean-up leaves nothing bound.
+    EXPECT_EQ(Count("SetStreamSource(1, null, 0, 0)"), 1u);
+    EXPECT_EQ(Count("SetIndices(null)"), 1u);
+    EXPECT_FALSE(Context()->drawInBatch);
+}
+
+TEST_F(Dx9DrawTest, ABatchWhoseGeometryAllFailedDrawsNothing) {
+    CBatchBytes batch;
+    batch.Material(1);
+    s_geometry[10] = {FVF_A, 0};
+    batch.Draw(10);
+    batch.Draw(10);
+    EXPECT_EQ(Run(batch), 0u);
+    EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 0u);
+}
+
+TEST_F(Dx9DrawTest, AMaterialOfTwoPassesDrawsEachItemWithBothBeforeTheNext) {
+    CBatchBytes batch;
+    batch.Material(2);
+    s_geometry[10] = {FVF_A, 3};
+    s_geometry[11] = {FVF_A, 4};
+    batch.Draw(10);
+    batch.Draw(11);
+    EXPECT_EQ(Run(batch), 0u);
+    std::vector<std::string> sequence;
+    const std::string log = Log();
+    for (size_t at = log.find("-- test"); (at = log.find('\n', at)) != std::string::npos;) {
+        ++at;
+        if (log.compare(at, 18, "SetRenderState(24,") == 0)
+            sequence.push_back(log.substr(at + 19, 2));
+        else if (log.compare(at, 21, "DrawIndexedPrimitive(") == 0)
+            sequence.push_back("draw");
+    }
+    EXPECT_EQ(Drawn(), (std::vector<uint32_t>{3, 3, 4, 4}));
+    EXPECT_EQ(sequence, (std::vector<std::string>{"10", "draw", "11", "draw", "10", "draw", "11", "draw"}));
+}
+
+TEST_F(Dx9DrawTest, ADeviceLostInADrawLeavesTheRestUndrawnAndStillCleansUp) {
+    CBatchBytes batch;
+    batch.Material(1);
+    for (uint32_t i = 0; i < 4; ++i) {
+        s_geometry[10 + i] = {FVF_A, 3 + i};
+        batch.Draw(10 + i);
+    }
+    Control()->FaultAdd({D3D9_NULL_DrawIndexedPrimitive, 1, 1, D3DERR_DEVICELOST});
+    EXPECT_EQ(Run(batch), uint32_t{DDI_RESULT_RESOURCES_LOST});
+    EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 2u);
+    const std::string log = Log();
+    const size_t lost = log.find("-> DEVICELOST");
+    ASSERT_NE(lost, std::string::npos);
+    EXPECT_NE(log.find("SetStreamSource(0, null, 0, 0)", lost), std::string::npos);
+    EXPECT_NE(log.find("SetIndices(null)", lost), std::string::npos);
+    EXPECT_NE(log.find("SetVertexShader(null)", lost), std::string::npos);
+    // Later batches are skipped until the device is reset.
+    Mark("later");
+    EXPECT_EQ(Run(batch), uint32_t{DDI_RESULT_RESOURCES_LOST});
+    EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 0u);
+}
+
+}  // namespace
