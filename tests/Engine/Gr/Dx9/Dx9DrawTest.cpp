@@ -284,4 +284,204 @@ TEST_F(Dx9DrawTest, ADeviceLostInADrawLeavesTheRestUndrawnAndStillCleansUp) {
     EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 0u);
 }
 
+TEST_F(Dx9DrawTest, LightsAreChosenWithinTheShadersRegisters) {
+    DxDrawState& state = Context()->draw;
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> types;  // light types at indices 0, 1, ...
+        uint32_t points;
+        uint32_t spots;
+        std::vector<int32_t> chosen;  // point lights, then spot lights
+    };
+    const Case cases[] = {
+        // Eight point lights fill the 16 registers exactly (2 x (7 + 1) = 16).
+        {"nine points: eight fit", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 8, 0, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"three spots, then three of four points", {3, 3, 3, 0, 0, 0, 0}, 3, 3, {3, 4, 5, 0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        uint64_t mask = 0;
+        for (uint32_t i = 0; i < c.types.size(); ++i) {
+            state.lights[i] = DxLight{c.types[i], {}};
+            mask |= 1ull << i;
+        }
+        Dx9SelectLights(Context(), mask, nullptr);
+        EXPECT_EQ(state.pointLightCount, c.points) << c.what;
+        EXPECT_EQ(state.spotLightCount, c.spots) << c.what;
+        std::vector<int32_t> chosen(state.pointLights, state.pointLights + state.pointLightCount);
+        chosen.insert(chosen.end(), state.spotLights, state.spotLights + state.spotLightCount);
+        EXPECT_EQ(chosen, c.chosen) << c.what;
+    }
+    // Two ambient lights: both add up, the stronger sun (the first) stays.
+    DxLight first{DX_LIGHT_AMBIENT, {}}, second{DX_LIGHT_AMBIENT, {}};
+    first.data[0] = second.data[0] = 1.0f;
+    first.data[16] = 5.0f;
+    first.data[22] = 2.0f;
+    second.data[16] = 9.0f;
+    second.data[22] = 1.0f;
+    state.lights[0] = first;
+    state.lights[1] = second;
+    // The draw's own ambient record adds in through bit 63.
+    DdiCmdAmbient ambient{{sizeof(DdiCmdAmbient), DDI_CMD_AMBIENT}, {0.5f}};
+    Dx9SelectLights(Context(), 0x3 | DX_LIGHT_MASK_AMBIENT, &ambient);
+    EXPECT_EQ(state.ambient[0], 2.5f);
+    EXPECT_EQ(state.ambient[16], 5.0f);
+    EXPECT_EQ(state.ambient[22], 2.0f);
+}
+
+TEST_F(Dx9DrawTest, OneWindWritesFourSlotsThreeOfThemNeutral) {
+    DxDrawState& state = Context()->draw;
+    for (uint32_t& word : state.vsConstants)
+        word = 0xFFFFFFFFu;
+    for (uint32_t k = 0; k < 4; ++k) {
+        state.vsConstants[DX_CONST_POINT_WIND + k] = 1u << 16 | (40 + k);
+        state.vsConstants[DX_CONST_POINT_WIND_PARAMS + k] = 1u << 16 | (50 + k);
+    }
+    state.effectWinds[5] = DxEffectWind{0, {1, 2, 3, 0, 4, 0.5f}};
+    Dx9SelectWinds(Context(), 1ull << 5);
+    ASSERT_EQ(state.windCount, 1u);
+    // Registers whose shadow is unknown are sent whatever they hold.
+    for (uint32_t reg = 40; reg < 54; ++reg) {
+        for (float& component : Context()->vsShadow[reg])
+            component = __builtin_nanf("");
+    }
+    Mark("winds");
+    Dx9SetWindConstants(Context());
+    EXPECT_EQ(Calls(D3D9_NULL_SetVertexShaderConstantF), 8u);
+    EXPECT_EQ(std::memcmp(Context()->vsShadow[40], (const float[4]){1, 2, 3, -1}, 16), 0);
+    EXPECT_EQ(std::memcmp(Context()->vsShadow[50], (const float[4]){4, 0.25f, 100, -1}, 16), 0);
+    EXPECT_EQ(std::memcmp(Context()->vsShadow[41], (const float[4]){0, 0, 0, 0}, 16), 0);
+    EXPECT_EQ(std::memcmp(Context()->vsShadow[53], (const float[4]){0, 1, 0, 0}, 16), 0);
+    // Unchanged values are not sent again.
+    Mark("again");
+    Dx9SetWindConstants(Context());
+    EXPECT_EQ(Calls(D3D9_NULL_SetVertexShaderConstantF), 0u);
+}
+
+TEST_F(Dx9DrawTest, ATextureTransformWithoutItsSecondRowLogsAndUsesTheIdentity) {
+    DxDrawState& state = Context()->draw;
+    for (uint32_t& word : state.vsConstants)
+        word = 0xFFFFFFFFu;
+    state.vsConstants[DX_CONST_TEX_TRANSFORM] = 1u << 16 | 20;
+    state.vsConstants[DX_CONST_TEX_TRANSFORM + 1] = 1u << 16 | 21;
+    const uint32_t token = Dx9ShaderConstIdToToken(DX_CONST_TEX_TRANSFORM);
+    ASSERT_NE(token, 0u);
+    CBatchBytes batch;
+    s_geometry[10] = {FVF_A, 3};
+    DdiCmdDraw& draw = batch.Draw(10);
+    const uint32_t tokens[2] = {token, token + 2};
+    const float values[2][4] = {{2, 0, 0, 0}, {0, 2, 0, 0}};
+    draw.extraCount = 2;
+    draw.extraTokens = tokens;
+    draw.extraValues = values;
+    Dx9BatchItem item{};
+    item.draw = &draw;
+    item.output.fvf = FVF_A;
+    CLogCapture log;
+    Dx9SetTransformConstants(Context(), item, 0x51);
+    bool logged = false;
+    for (const std::string& line : log.Take())
+        logged = logged || line.find("File '0x51': Invalid texture transform") != std::string::npos;
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(std::memcmp(Context()->vsShadow[20], (const float[4]){1, 0, 0, 0}, 16), 0);
+    EXPECT_EQ(std::memcmp(Context()->vsShadow[21], (const float[4]){0, 1, 0, 0}, 16), 0);
+    // With both rows the values are the rows.
+    const uint32_t both[2] = {token, token + 1};
+    draw.extraTokens = both;
+    Dx9SetTransformConstants(Context(), item, 0x51);
+    EXPECT_EQ(std::memcmp(Context()->vsShadow[20], values[0], 16), 0);
+    EXPECT_EQ(std::memcmp(Context()->vsShadow[21], values[1], 16), 0);
+}
+
+class Dx9InstanceTest : public Dx9DrawTest {
+protected:
+    void SetUp() override {
+        Dx9DrawTest::SetUp();
+        Context()->switchA = 1;
+        ASSERT_TRUE(Context()->desc.devCaps & 0x1000);
+    }
+
+    static void Model(uint32_t modelId, uint32_t count, const std::vector<uint32_t>& visibleIndices) {
+        TestInstances& instances = s_instances[modelId];
+        instances.transforms.assign(12 * count, 0.0f);
+        for (uint32_t i = 0; i < count; ++i)
+            instances.transforms[12 * i] = static_cast<float>(i);
+        instances.visibility.assign((count + 31) / 32, 0);
+        for (uint32_t i : visibleIndices)
+            instances.visibility[i / 32] |= 1u << (i % 32);
+        instances.visible = static_cast<uint32_t>(visibleIndices.size());
+    }
+
+    // The instanced draws' instance counts, in order.
+    static std::vector<uint32_t> Instanced() {
+        std::vector<uint32_t> counts;
+        const std::string log = Log();
+        const std::string call = "SetStreamSourceFreq(0, ";
+        const size_t mark = log.rfind("\n-- ");
+        for (size_t at = log.find(call, mark == std::string::npos ? 0 : mark); at != std::string::npos; at = log.find(call, at + 1)) {
+            const unsigned long value = std::stoul(log.substr(at + call.size()), nullptr, 0);
+            if (value & D3DSTREAMSOURCE_INDEXEDDATA)
+                counts.push_back(static_cast<uint32_t>(value & 0x3FFFFFFF));
+        }
+        return counts;
+    }
+};
+
+TEST_F(Dx9InstanceTest, EqualDrawsOfOneGeosetBecomeOneInstancedDraw) {
+    s_geometry[10] = {FVF_A, 3};
+    CBatchBytes batch;
+    batch.Material(1);
+    for (uint32_t model = 1; model <= 3; ++model)
+        batch.Draw(10, 0, model);
+    EXPECT_EQ(Run(batch), 0u);
+    EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 1u);
+    EXPECT_EQ(Instanced(), std::vector<uint32_t>{3});
+    EXPECT_EQ(Count(", 0, 48)"), 1u);  // stream 1 at the block's offset with stride 48
+
+    // A different matrix id is not merged: two plain draws.
+    Mark("matrix");
+    CBatchBytes apart;
+    apart.Material(1);
+    apart.Draw(10, 0, 1);
+    apart.Draw(10, 0, 2).matrixId = 2;
+    EXPECT_EQ(Run(apart), 0u);
+    EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 2u);
+    EXPECT_TRUE(Instanced().empty());
+}
+
+TEST_F(Dx9InstanceTest, OnlyVisibleInstancesAreWrittenAndDrawsStopAt400) {
+    s_geometry[10] = {FVF_A, 3};
+    Model(7, 10, {1, 4, 6, 9});
+    CBatchBytes batch;
+    batch.Material(1);
+    batch.Draw(10, 0, 7);
+    EXPECT_EQ(Run(batch), 0u);
+    EXPECT_EQ(Instanced(), std::vector<uint32_t>{4});
+    // The block holds the visible instances in index order.
+    IDirect3DVertexBuffer9* buffer = Context()->instanceBuffer->GetBuffer();
+    void* bytes = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 4 * 48, &bytes, D3DLOCK_READONLY), D3D_OK);
+    std::vector<float> firsts;
+    for (uint32_t i = 0; i < 4; ++i)
+        firsts.push_back(static_cast<const float*>(bytes)[12 * i]);
+    buffer->Unlock();
+    EXPECT_EQ(firsts, (std::vector<float>{1, 4, 6, 9}));
+
+    // 300 then 150 visible instances: 450 is past 400, so two instanced draws.
+    Mark("split");
+    std::vector<uint32_t> all300(300), all150(150);
+    for (uint32_t i = 0; i < 300; ++i)
+        all300[i] = i;
+    for (uint32_t i = 0; i < 150; ++i)
+        all150[i] = i;
+    Model(8, 300, all300);
+    Model(9, 150, all150);
+    CBatchBytes split;
+    split.Material(1);
+    split.Draw(10, 0, 8);
+    split.Draw(10, 0, 9);
+    EXPECT_EQ(Run(split), 0u);
+    EXPECT_EQ(Instanced(), (std::vector<uint32_t>{300, 150}));
+    EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 2u);
+}
+
 }  // namespace
