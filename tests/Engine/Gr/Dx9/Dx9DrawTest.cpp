@@ -13,72 +13,12 @@
 #include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
+#include "tests/Engine/Gr/GrTestDrawGeometry.h"
 #include "tests/Engine/Gr/GrTestMaterial.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
 namespace {
-
-// Vertex format codes: position; with normal; with colour; both; one texture set.
-constexpr uint32_t FVF_A = 0x2, FVF_B = 0x12, FVF_C = 0x42, FVF_D = 0x52, FVF_E = 0x102;
-
-uint32_t Stride(uint32_t fvf) {
-    return 12 + ((fvf & 0x10) ? 12 : 0) + ((fvf & 0x40) ? 4 : 0) + 8 * (fvf >> 8 & 0xF);
-}
-
-// What each geometry id outputs: its format and vertex count (0: fails).
-struct TestGeometry {
-    uint32_t fvf;
-    uint32_t vertices;
-};
-std::map<uint32_t, TestGeometry> s_geometry;
-std::map<uint32_t, IDirect3DVertexDeclaration9*> s_declarations;
-
-void OutputGeometry(DxContext* context, const DdiCmdDraw& draw, uint32_t, Dx9DrawOutput* out) {
-    const TestGeometry& geometry = s_geometry[draw.geometryId];
-    if (!geometry.vertices)
-        return;
-    CDxBufferAllocator* pool = Dx9BuffersGetAllocator(context);
-    uint32_t fvf = 0;
-    out->vertexAlloc = pool->AllocVertex(context, geometry.fvf, Stride(geometry.fvf), geometry.vertices, &fvf, true,
-                                         MemCategoryGetDynamicGeo());
-    out->indexAlloc = pool->Alloc(context, false, 2, 3, true, MemCategoryGetDynamicGeo());
-    out->fvf = fvf;
-    out->vertexCountUsed = geometry.vertices;
-    void* bytes = pool->Lock(context, out->indexAlloc);
-    const uint16_t indices[3] = {0, 1, 2};
-    std::memcpy(bytes, indices, sizeof(indices));
-    pool->Unlock(out->indexAlloc);
-}
-
-void SetDeclaration(DxContext* context, uint32_t fvf) {
-    IDirect3DVertexDeclaration9*& declaration = s_declarations[fvf];
-    if (!declaration) {
-        std::vector<D3DVERTEXELEMENT9> elements = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}};
-        uint16_t offset = 12;
-        if (fvf & 0x10) {
-            elements.push_back({0, offset, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 0});
-            offset += 12;
-        }
-        if (fvf & 0x40) {
-            elements.push_back({0, offset, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0});
-            offset += 4;
-        }
-        const uint8_t sets = fvf >> 8 & 0xF;
-        for (uint8_t t = 0; t < sets; ++t, offset += 8)
-            elements.push_back({0, offset, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, t});
-        if (fvf & DX_FVF_INSTANCE_TRANSFORM) {
-            for (uint8_t row = 0; row < 3; ++row)
-                elements.push_back({1, static_cast<uint16_t>(16 * row), D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_TEXCOORD,
-                                    static_cast<uint8_t>(sets + row)});
-        }
-        if ((fvf & DX_FVF_INSTANCE_COLOR) == DX_FVF_INSTANCE_COLOR)
-            elements.push_back({1, 48, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 1});
-        elements.push_back(D3DDECL_END);
-        context->device->CreateVertexDeclaration(elements.data(), &declaration);
-    }
-    context->device->SetVertexDeclaration(declaration);
-}
 
 // Instances per model id: transforms, colours, visibility.
 struct TestInstances {
@@ -160,12 +100,12 @@ protected:
         Dx9ShaderStartup();
         Dx9BufferStartup();
         Dx9DrawStartup();
-        Dx9DrawSetGeometryOutput(&OutputGeometry, &OutputGeometry);
-        Dx9DrawSetDeclarationProc(&SetDeclaration);
+        Dx9DrawSetGeometryOutput(&GrTestOutputGeometry, &GrTestOutputGeometry);
+        Dx9DrawSetDeclarationProc(&GrTestSetDeclaration);
         Dx9SceneAccess access{};
         access.getInstances = &GetInstances;
         Dx9DrawSetSceneAccess(access);
-        s_geometry.clear();
+        s_grTestGeometry.clear();
         s_instances.clear();
         ASSERT_TRUE(Create());
         ASSERT_TRUE(m_materials.Set(1, Material(1)));
@@ -176,11 +116,11 @@ protected:
     }
 
     void TearDown() override {
-        for (auto& entry : s_declarations) {
+        for (auto& entry : s_grTestDeclarations) {
             if (entry.second)
                 entry.second->Release();
         }
-        s_declarations.clear();
+        s_grTestDeclarations.clear();
         Dx9DrawSetGeometryOutput(nullptr, nullptr);
         Dx9DrawSetDeclarationProc(nullptr);
         Dx9DrawSetSceneAccess(Dx9SceneAccess{});
@@ -213,15 +153,15 @@ protected:
 
 TEST_F(Dx9DrawTest, DrawsGroupByFormatWithinARunAndRunsKeepTheirOrder) {
     // Formats A, B, A, C, D, E: the fourth group takes D and E in their order.
-    const uint32_t formats[6] = {FVF_A, FVF_B, FVF_A, FVF_C, FVF_D, FVF_E};
+    const uint32_t formats[6] = {GR_TEST_FVF_A, GR_TEST_FVF_B, GR_TEST_FVF_A, GR_TEST_FVF_C, GR_TEST_FVF_D, GR_TEST_FVF_E};
     CBatchBytes batch;
     batch.Material(1);
     for (uint32_t i = 0; i < 6; ++i) {
-        s_geometry[10 + i] = {formats[i], 3 + i};
+        s_grTestGeometry[10 + i] = {formats[i], 3 + i};
         batch.Draw(10 + i);
     }
     // A second run of format A stays behind the first run.
-    s_geometry[20] = {FVF_A, 20};
+    s_grTestGeometry[20] = {GR_TEST_FVF_A, 20};
     batch.Draw(20, 1);
     EXPECT_EQ(Run(batch), 0u);
     EXPECT_EQ(Drawn(), (std::vector<uint32_t>{3, 5, 4, 6, 7, 8, 20}));
@@ -234,7 +174,7 @@ TEST_F(Dx9DrawTest, DrawsGroupByFormatWithinARunAndRunsKeepTheirOrder) {
 TEST_F(Dx9DrawTest, ABatchWhoseGeometryAllFailedDrawsNothing) {
     CBatchBytes batch;
     batch.Material(1);
-    s_geometry[10] = {FVF_A, 0};
+    s_grTestGeometry[10] = {GR_TEST_FVF_A, 0};
     batch.Draw(10);
     batch.Draw(10);
     EXPECT_EQ(Run(batch), 0u);
@@ -244,8 +184,8 @@ TEST_F(Dx9DrawTest, ABatchWhoseGeometryAllFailedDrawsNothing) {
 TEST_F(Dx9DrawTest, AMaterialOfTwoPassesDrawsEachItemWithBothBeforeTheNext) {
     CBatchBytes batch;
     batch.Material(2);
-    s_geometry[10] = {FVF_A, 3};
-    s_geometry[11] = {FVF_A, 4};
+    s_grTestGeometry[10] = {GR_TEST_FVF_A, 3};
+    s_grTestGeometry[11] = {GR_TEST_FVF_A, 4};
     batch.Draw(10);
     batch.Draw(11);
     EXPECT_EQ(Run(batch), 0u);
@@ -266,7 +206,7 @@ TEST_F(Dx9DrawTest, ADeviceLostInADrawLeavesTheRestUndrawnAndStillCleansUp) {
     CBatchBytes batch;
     batch.Material(1);
     for (uint32_t i = 0; i < 4; ++i) {
-        s_geometry[10 + i] = {FVF_A, 3 + i};
+        s_grTestGeometry[10 + i] = {GR_TEST_FVF_A, 3 + i};
         batch.Draw(10 + i);
     }
     Control()->FaultAdd({D3D9_NULL_DrawIndexedPrimitive, 1, 1, D3DERR_DEVICELOST});
@@ -366,7 +306,7 @@ TEST_F(Dx9DrawTest, ATextureTransformWithoutItsSecondRowLogsAndUsesTheIdentity) 
     const uint32_t token = Dx9ShaderConstIdToToken(DX_CONST_TEX_TRANSFORM);
     ASSERT_NE(token, 0u);
     CBatchBytes batch;
-    s_geometry[10] = {FVF_A, 3};
+    s_grTestGeometry[10] = {GR_TEST_FVF_A, 3};
     DdiCmdDraw& draw = batch.Draw(10);
     const uint32_t tokens[2] = {token, token + 2};
     const float values[2][4] = {{2, 0, 0, 0}, {0, 2, 0, 0}};
@@ -375,7 +315,7 @@ TEST_F(Dx9DrawTest, ATextureTransformWithoutItsSecondRowLogsAndUsesTheIdentity) 
     draw.extraValues = values;
     Dx9BatchItem item{};
     item.draw = &draw;
-    item.output.fvf = FVF_A;
+    item.output.fvf = GR_TEST_FVF_A;
     CLogCapture log;
     Dx9SetTransformConstants(Context(), item, 0x51);
     bool logged = false;
@@ -427,7 +367,7 @@ protected:
 };
 
 TEST_F(Dx9InstanceTest, EqualDrawsOfOneGeosetBecomeOneInstancedDraw) {
-    s_geometry[10] = {FVF_A, 3};
+    s_grTestGeometry[10] = {GR_TEST_FVF_A, 3};
     CBatchBytes batch;
     batch.Material(1);
     for (uint32_t model = 1; model <= 3; ++model)
@@ -449,7 +389,7 @@ TEST_F(Dx9InstanceTest, EqualDrawsOfOneGeosetBecomeOneInstancedDraw) {
 }
 
 TEST_F(Dx9InstanceTest, OnlyVisibleInstancesAreWrittenAndDrawsStopAt400) {
-    s_geometry[10] = {FVF_A, 3};
+    s_grTestGeometry[10] = {GR_TEST_FVF_A, 3};
     Model(7, 10, {1, 4, 6, 9});
     CBatchBytes batch;
     batch.Material(1);
