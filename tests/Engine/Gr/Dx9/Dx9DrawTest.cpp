@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "tests/Engine/Gr/GrTestDrawGeometry.h"
 #include "tests/Engine/Gr/GrTestMaterial.h"
+#include "tests/Engine/Gr/GrTestRenderItems.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Support/LogCapture.h"
 
@@ -422,6 +424,26 @@ TEST_F(Dx9InstanceTest, OnlyVisibleInstancesAreWrittenAndDrawsStopAt400) {
     EXPECT_EQ(Run(split), 0u);
     EXPECT_EQ(Instanced(), (std::vector<uint32_t>{300, 150}));
     EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 2u);
+}
+
+TEST_F(Dx9DrawTest, RenderItemsQueuedThroughTheFrontEndReachTheDevice) {
+    auto items = std::make_unique<CGrTestItems>();
+    const uint32_t material = items->Id(DDI_ID_MATERIAL);
+    ASSERT_TRUE(m_materials.Set(material, Material(1)));
+    IGrDeviceEmptyGroups(IGrDeviceGetSortGroups());
+    IGrDeviceSetPassTextures(nullptr, nullptr, nullptr);
+    // Opaque groups 5 and 2, then a non-opaque group: two batches, the
+    // opaque one starting at group 2.
+    const uint32_t groups[3] = {8, 5, 2};
+    for (uint32_t i = 0; i < 3; ++i) {
+        GrRenderItem* item = items->Queue(groups[i], material, DDI_INVALID_ID);
+        s_grTestGeometry[item->geometryId] = {GR_TEST_FVF_A, 10 + groups[i]};
+    }
+    IGrDeviceRenderGroups(m_device, 0);
+    EXPECT_EQ(Drawn(), (std::vector<uint32_t>{12, 15, 18}));
+    m_device->SubmitCommands();
+    IGrDeviceReleaseDeferred();
+    items.reset();
 }
 
 }  // namespace
