@@ -261,8 +261,10 @@ bool Execute(DxContext* context, Dx9BatchItem* items, int32_t* current, bool set
         Dx9SetWindConstants(context);
     Dx9SetColorWrite(context, s_pass.passFlags, submodelFlags);
     Dx9SetMaterialColor(context, *draw);
+    Dx9SetMultisample(context, draw->renderFlags);
     Dx9SetDepthStates(context, state.pass, s_pass.passFlags, draw->renderFlags, submodelFlags);
     Dx9SetTransformConstants(context, item, 0);
+    Dx9SetPixelConstants(context, item, s_pass.psConstMap);
     Dx9SetTimeConstants(context);
     SetSrgbWrite(context, s_pass.passFlags);
     SetStream0(context, item, item.output.fvf | instanceBits);

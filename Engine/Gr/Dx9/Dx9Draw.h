@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "Core/Collections/Array.h"
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
 #include "Engine/Gr/Dx9/Dx9DdiCmd.h"
 
@@ -117,6 +118,7 @@ struct DxDrawState {
     float view[16];
     float projection[16];
     float viewProjection[16];
+    float world[16];
     float eye[4];
     float cameraValues[2];
     int32_t pointLights[8];
@@ -154,6 +156,12 @@ void Dx9SetMaterialColor(DxContext* context, const DdiCmdDraw& draw);
 void Dx9SetDepthStates(DxContext* context, uint32_t pass, uint32_t passFlags, uint32_t renderFlags,
                        uint32_t submodelFlags);
 void Dx9SetTimeConstants(DxContext* context);
+// The pass's pixel constants (pairs of id and register word) that the draw
+// path computes; cached below register 32.
+void Dx9SetPixelConstants(DxContext* context, const Dx9BatchItem& item, const TArray<uint32_t>* map);
+void Dx9SetPsConstants(DxContext* context, uint32_t regWord, const float* values);
+// Multisampling follows the draw's render flag 0x20000 on a multisampled device.
+void Dx9SetMultisample(DxContext* context, uint32_t renderFlags);
 // One vertex constant by register word (ids below 61 cached).
 void Dx9SetVsConstants(DxContext* context, uint32_t regWord, const float* values);
 

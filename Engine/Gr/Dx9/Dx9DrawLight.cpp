@@ -9,6 +9,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Gr/D3d9/D3d9Api.h"
+#include "Core/Collections/Array.h"
 #include "Engine/Gr/Dx9/Dx9Check.h"
 #include "Engine/Gr/Dx9/Dx9Context.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
@@ -30,6 +31,15 @@ constexpr float TIME_PERIOD = 100000.0f;
 // Depth bias of a draw pulled forward, as the 32-bit pattern of +/-1/65536.
 constexpr uint32_t DEPTH_BIAS_TOWARD = 0x37800080u;
 constexpr uint32_t DEPTH_BIAS_AWAY = 0xb7800080u;
+
+// Pixel-shader ids the draw path computes besides the vertex shader's.
+constexpr uint32_t PS_WORLD_VIEW_PROJ_BIASED = 6;
+constexpr uint32_t PS_TARGET_SIZE = 41;
+constexpr float PS_DEPTH_PULL = 1.52590219e-05f;
+// Render flag that turns multisampling off, and the bit added while no
+// mapping parameters are set.
+constexpr uint32_t MULTISAMPLE_OFF = 0x20000;
+constexpr uint32_t MULTISAMPLE_UNMAPPED = 0x8000;
 
 constexpr float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -388,6 +398,7 @@ void Dx9SetTransformConstants(DxContext* context, const Dx9BatchItem& item, uint
             context->device->SetVertexShaderConstantF(word & 0xFFFF, palette, 3 * bones);
         }
     }
+    std::memcpy(state.world, world, sizeof(world));
     float worldView[16], worldViewProj[16];
     Multiply(world, state.view, worldView);
     Multiply(world, state.viewProjection, worldViewProj);
@@ -395,6 +406,106 @@ void Dx9SetTransformConstants(DxContext* context, const Dx9BatchItem& item, uint
     SetMatrix(context, DX_CONST_WORLD_VIEW, worldView);
     SetMatrix(context, DX_CONST_WORLD_VIEW_PROJ, worldViewProj);
     TextureTransforms(context, draw, fileId);
+}
+
+void Dx9SetPsConstants(DxContext* context, uint32_t regWord, const float* values) {
+    const uint32_t first = regWord & 0xFFFF, count = regWord >> 16;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t reg = first + i;
+        const float* value = values + 4 * i;
+        if (reg < SHADER_PS_SHADOW_REGS) {
+            if (std::memcmp(context->psShadow[reg], value, 16) == 0)
+                continue;
+            std::memcpy(context->psShadow[reg], value, 16);
+            if (reg == 0)
+                context->psConstSet = false;
+        }
+        context->device->SetPixelShaderConstantF(reg, value, 1);
+    }
+}
+
+void Dx9SetPixelConstants(DxContext* context, const Dx9BatchItem& item, const TArray<uint32_t>* map) {
+    if (!map)
+        return;
+    const DxDrawState& state = context->draw;
+    const DdiCmdDraw& draw = *item.draw;
+    for (uint32_t i = 0; i + 1 < map->Count(); i += 2) {
+        const uint32_t id = (*map)[i];
+        // The register count is the one the shader module gives for the id.
+        const uint32_t word = Dx9ShaderConstRegisterCount(id) << 16 | ((*map)[i + 1] & 0xFFFF);
+        float m[16];
+        float v[4] = {};
+        switch (id) {
+            case DX_CONST_VIEW:
+                Transpose(state.view, m);
+                Dx9SetPsConstants(context, word, m);
+                continue;
+            case DX_CONST_VIEW_PROJ:
+                Transpose(state.viewProjection, m);
+                Dx9SetPsConstants(context, word, m);
+                continue;
+            case DX_CONST_WORLD:
+                Transpose((item.output.flags & DX9_OUTPUT_CPU_SKINNED) ? IDENTITY : state.world, m);
+                Dx9SetPsConstants(context, word, m);
+                continue;
+            case PS_WORLD_VIEW_PROJ_BIASED: {
+                float wvp[16];
+                Multiply(state.world, state.viewProjection, wvp);
+                // The depth row pulled forward by the smallest depth-bias step.
+                for (int c = 0; c < 4; ++c)
+                    wvp[c * 4 + 3] -= PS_DEPTH_PULL * wvp[c * 4 + 2];
+                Transpose(wvp, m);
+                Dx9SetPsConstants(context, word, m);
+                continue;
+            }
+            case DX_CONST_EYE_POS:
+                Dx9SetPsConstants(context, word, state.eye);
+                continue;
+            case DX_CONST_TEXGEN_VALUE: {
+                const uint32_t c = draw.stateValue;
+                const float color[4] = {static_cast<float>(c >> 16 & 0xFF) / 255.0f,
+                                        static_cast<float>(c >> 8 & 0xFF) / 255.0f,
+                                        static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>(c >> 24) / 255.0f};
+                Dx9SetPsConstants(context, word, color);
+                continue;
+            }
+            case PS_TARGET_SIZE: {
+                const D3DSURFACE_DESC& target = context->backBufferDesc;
+                v[0] = target.width ? 1.0f / static_cast<float>(target.width) : 0.0f;
+                v[1] = target.height ? 1.0f / static_cast<float>(target.height) : 0.0f;
+                v[2] = state.cameraValues[0];
+                v[3] = state.cameraValues[1];
+                Dx9SetPsConstants(context, word, v);
+                continue;
+            }
+            case DX_CONST_ANIM_TIME: {
+                const float t = std::fmod(context->shaderTime, TIME_PERIOD);
+                const float pi2 = 6.28318530718f;
+                const float time[4] = {t, std::sin(pi2 * t), std::sin(pi2 * t / 3.0f), std::sin(pi2 * t / 10.0f)};
+                Dx9SetPsConstants(context, word, time);
+                continue;
+            }
+            default:
+                if (id >= ID_AMBIENT_FIRST && id <= ID_SUN_COLOR) {
+                    const float* s = state.ambient + 16;
+                    const float sunDir[4] = {s[0], s[1], s[2], s[7]}, sunColor[4] = {s[3], s[4], s[5], s[6]};
+                    Dx9SetPsConstants(context, word,
+                                      id == DX_CONST_SUN_DIR ? sunDir
+                                      : id == ID_SUN_COLOR   ? sunColor
+                                                             : state.ambient + 4 * (id - ID_AMBIENT_FIRST));
+                }
+                continue;
+        }
+    }
+}
+
+void Dx9SetMultisample(DxContext* context, uint32_t renderFlags) {
+    DxDrawState& state = context->draw;
+    const uint32_t word = renderFlags | (context->mapSet == 0 ? MULTISAMPLE_UNMAPPED : 0);
+    const uint32_t changed = word ^ state.multisampleWord;
+    state.multisampleWord = word;
+    if ((changed & MULTISAMPLE_OFF) && context->multiSampleType != D3DMULTISAMPLE_NONE)
+        DX9_CHECK_RESULT(context->device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, (word & MULTISAMPLE_OFF) ? 0 : 1));
 }
 
 void Dx9SetTimeConstants(DxContext* context) {

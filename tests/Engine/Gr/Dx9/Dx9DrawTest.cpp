@@ -446,4 +446,25 @@ TEST_F(Dx9DrawTest, RenderItemsQueuedThroughTheFrontEndReachTheDevice) {
     items.reset();
 }
 
+TEST_F(Dx9DrawTest, PixelConstantsOfThePassAreComputedAndSentOnlyWhenChanged) {
+    const uint32_t colorToken = Dx9ShaderConstIdToToken(DX_CONST_TEXGEN_VALUE);
+    ASSERT_NE(colorToken, 0u);
+    GrTestMaterial material = Material(1);
+    material.shaders[0].registers = {1u << 16 | 3};
+    material.shaders[0].tokens = {colorToken};
+    ASSERT_TRUE(m_materials.Set(3, material));
+    s_grTestGeometry[10] = {GR_TEST_FVF_A, 3};
+    for (int frame = 0; frame < 2; ++frame) {
+        Mark("frame");
+        CBatchBytes batch;
+        batch.Material(3);
+        batch.Draw(10).stateValue = 0xFF336699;
+        EXPECT_EQ(Run(batch), 0u);
+        EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 1u);
+        EXPECT_EQ(Count("SetPixelShaderConstantF(3, "), frame == 0 ? 1u : 0u);
+    }
+    const float expected[4] = {0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f, 1.0f};
+    EXPECT_EQ(std::memcmp(Context()->psShadow[3], expected, 16), 0);
+}
+
 }  // namespace
