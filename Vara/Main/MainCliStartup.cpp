@@ -42,6 +42,7 @@
 #include "Engine/Gr/Dx9/Dx9Bind.h"
 #include "Engine/Gr/Dx9/Dx9Buffer.h"
 #include "Engine/Gr/Dx9/Dx9Draw.h"
+#include "Engine/Gr/Dx9/Dx9Geometry.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrMat.h"
@@ -137,6 +138,7 @@ constexpr StartupModule s_startupList[] = {
     {"Engine/Gr/Dx9/Dx9Shader", Dx9ShaderStartup},
     {"Engine/Gr/Dx9/Dx9Buffer", Dx9BufferStartup},
     {"Engine/Gr/Dx9/Dx9Draw", Dx9DrawStartup},
+    {"Engine/Gr/Dx9/Dx9Geometry", Dx9GeometryStartup},
     {"Engine/Gr/Dev/GrDevRenderList", GrDevRenderListStartup},
     {"Engine/Gr/GrMat", GrMaterialStartup},
     {"Engine/Gr/Img/Img", ImgStartup},

@@ -14,6 +14,7 @@
 class CDxTexture;
 class CDxBufferAllocator;
 class CDxInstanceBuffer;
+struct DxGeometryTables;
 struct SDL_Window;
 struct SDL_Cursor;
 
@@ -172,6 +173,7 @@ struct DxContext {
     // geometryRelease when the pool goes.
     CDxBufferAllocator* bufferAllocator;
     CDxInstanceBuffer* instanceBuffer;
+    DxGeometryTables* geometry;  // the geometry output's per-id tables
     void (*geometryRelease)(DxContext* context);
     DxStreamState streams;
     uint32_t drawVertexFormat;  // the vertex format code whose declaration is set

@@ -64,6 +64,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Engine/Gr/Dx9/Dx9Shader",
     "Engine/Gr/Dx9/Dx9Buffer",
     "Engine/Gr/Dx9/Dx9Draw",
+    "Engine/Gr/Dx9/Dx9Geometry",
     "Engine/Gr/Dev/GrDevRenderList",
     "Engine/Gr/GrMat",
     "Engine/Gr/Img/Img",

@@ -1,0 +1,66 @@
+#pragma once
+// Geometry output: before a batch draws, each draw's geoset is put into
+// buffer allocations in the vertex layout the draw needs. Static geoset data
+// is written once and kept in two per-id tables of the context (indices by
+// geoset id, vertices by vertex-buffer object id); it is written again when
+// its allocation lost its buffer or a draw needs components the stored data
+// lacks. Geosets skinned on the processor are written every draw into
+// dynamic allocations.
+//
+// The geoset's data, the GR vertex layout and its conversion belong to the
+// geometry modules, which install their access here; bad data (sizes,
+// strides, group bytes) is refused before any conversion.
+
+#include <cstdint>
+
+#include "Engine/Gr/Dx9/Dx9Draw.h"
+
+struct DxContext;
+
+// A geoset as the geometry module hands it over.
+struct Dx9GeosetData {
+    uint32_t vertexCount;
+    const void* vertices;
+    uint32_t grFormat;
+    uint32_t indexCount;
+    const uint16_t* indices;
+    uint32_t vertexCountUsed;  // vertices the indices reach
+    uint32_t boneCount;
+    int memCategory;
+};
+
+struct Dx9GeometryAccess {
+    bool (*getGeoset)(uint32_t geosetId, Dx9GeosetData* out);
+    // Bytes of one vertex of a GR format.
+    uint32_t (*grStride)(uint32_t grFormat);
+    // The Direct3D vertex format code of a GR format.
+    uint32_t (*fvfFromGr)(uint32_t grFormat);
+    // Converts count vertices between GR formats (with the bone palette when
+    // skinning on the processor); false when it refuses the data.
+    bool (*convert)(void* dest, uint32_t destFormat, const void* source, uint32_t sourceFormat, uint32_t count,
+                    const float* palette, uint32_t bones);
+};
+void Dx9GeometrySetAccess(const Dx9GeometryAccess& access);
+
+// GR format bits the output reads.
+constexpr uint32_t GR_FVF_WEIGHTS = 0x02;
+constexpr uint32_t GR_FVF_BONE_INDICES = 0x04;
+constexpr uint32_t GR_FVF_NORMAL = 0x08;
+constexpr uint32_t GR_FVF_COLOR = 0x10;
+constexpr uint32_t GR_FVF_TANGENT = 0x20;
+constexpr uint32_t GR_FVF_BITANGENT = 0x40;
+constexpr uint32_t GR_FVF_PACKED_FRAME = 0x80;
+
+// The geoset's GR format widened for a draw: colour, normal or the packed
+// tangent frame as the submodel's flags ask.
+uint32_t Dx9GrFvfForDraw(uint32_t grFormat, uint32_t submodelFlags, uint32_t renderFlags);
+
+// The output of a geoset draw (types 32 and 34).
+void Dx9GeosetOutput(DxContext* context, const DdiCmdDraw& draw, uint32_t submodelFlags, Dx9DrawOutput* out);
+// The release commands of geoset and vertex-buffer ids: their allocations
+// are freed at a later frame end.
+void Dx9ReleaseGeosetIndices(DxContext* context, uint32_t geosetId);
+void Dx9ReleaseGeosetVertices(DxContext* context, uint32_t vertexBufferId);
+
+// Installs the geoset output in the draw path and the release handlers.
+void Dx9GeometryStartup();

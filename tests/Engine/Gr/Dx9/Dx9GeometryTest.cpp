@@ -1,0 +1,212 @@
+// Geoset output on the null device: static data written once and reused,
+// rebuilt wider for a submodel that needs more, skinned geosets written
+// every draw, release commands, and refused data. The geoset data and the
+// GR layout come from a small access of the test's own: position (12
+// bytes), normal (12) and colour (4).
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine/Gr/Dx9/Dx9Geometry.h"
+#include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "tests/Engine/Gr/GrTestDrawGeometry.h"
+#include "tests/Engine/Gr/GrTestMaterial.h"
+#include "tests/Engine/Gr/GrTestSupport.h"
+#include "tests/Support/LogCapture.h"
+
+namespace {
+
+struct TestGeoset {
+    Dx9GeosetData data;
+    std::vector<float> vertices;
+    std::vector<uint16_t> indices;
+    bool refuse;
+};
+std::map<uint32_t, TestGeoset> s_geosets;
+const float PALETTE[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+
+bool GetGeoset(uint32_t id, Dx9GeosetData* out) {
+    const auto found = s_geosets.find(id);
+    if (found == s_geosets.end())
+        return false;
+    *out = found->second.data;
+    return true;
+}
+
+uint32_t GrStride(uint32_t format) {
+    return 12 + ((format & GR_FVF_NORMAL) ? 12 : 0) + ((format & GR_FVF_COLOR) ? 4 : 0) +
+           ((format & GR_FVF_BONE_INDICES) ? 8 : 0);
+}
+
+// Position, normal and colour map to the codes of the declarations.
+uint32_t FvfFromGr(uint32_t format) {
+    return 0x2 | ((format & GR_FVF_NORMAL) ? 0x10 : 0) | ((format & GR_FVF_COLOR) ? 0x40 : 0);
+}
+
+bool Convert(void* dest, uint32_t destFormat, const void* source, uint32_t sourceFormat, uint32_t count,
+             const float*, uint32_t) {
+    for (const auto& entry : s_geosets) {
+        if (entry.second.data.vertices == source && entry.second.refuse)
+            return false;
+    }
+    const uint32_t to = GrStride(destFormat), from = GrStride(sourceFormat);
+    for (uint32_t i = 0; i < count; ++i) {
+        std::memset(static_cast<uint8_t*>(dest) + i * to, 0, to);
+        std::memcpy(static_cast<uint8_t*>(dest) + i * to, static_cast<const uint8_t*>(source) + i * from, 12);
+    }
+    return true;
+}
+
+uint32_t GetPalette(uint32_t, uint32_t, const float** palette) {
+    *palette = PALETTE;
+    return 1;
+}
+
+class Dx9GeometryTest : public GrDeviceTest {
+protected:
+    void SetUp() override {
+        GrDeviceTest::SetUp();
+        Dx9ShaderStartup();
+        Dx9BufferStartup();
+        Dx9DrawStartup();
+        Dx9GeometryStartup();
+        Dx9DrawSetDeclarationProc(&GrTestSetDeclaration);
+        Dx9GeometrySetAccess({&GetGeoset, &GrStride, &FvfFromGr, &Convert});
+        Dx9SceneAccess scene{};
+        scene.getBonePalette = &GetPalette;
+        Dx9DrawSetSceneAccess(scene);
+        s_geosets.clear();
+        ASSERT_TRUE(Create());
+        GrTestMaterial material;
+        material.techniques = {GrTestTechnique{}};
+        material.techniques[0].passes = {{GrTestEffect{}}};
+        ASSERT_TRUE(m_materials.Set(1, material));
+        Mark("test");
+    }
+
+    void TearDown() override {
+        for (auto& entry : s_grTestDeclarations) {
+            if (entry.second)
+                entry.second->Release();
+        }
+        s_grTestDeclarations.clear();
+        Dx9DrawSetGeometryOutput(nullptr, nullptr);
+        Dx9DrawSetDeclarationProc(nullptr);
+        Dx9DrawSetSceneAccess(Dx9SceneAccess{});
+        Dx9GeometrySetAccess(Dx9GeometryAccess{});
+        DdiSetCommandHandler(DDI_CMD_BATCH, nullptr);
+        DdiSetReleaseHandler(DDI_ID_GEOSET, nullptr);
+        DdiSetReleaseHandler(DDI_ID_VERTEX_BUFFER, nullptr);
+        GrDeviceTest::TearDown();
+    }
+
+    static void Geoset(uint32_t id, uint32_t format, uint32_t bones = 0) {
+        TestGeoset& geoset = s_geosets[id];
+        geoset.vertices.assign(3 * GrStride(format) / 4, 1.0f);
+        geoset.indices = {0, 1, 2};
+        geoset.data = Dx9GeosetData{3, geoset.vertices.data(), format, 3, geoset.indices.data(), 3, bones,
+                                    MemCategoryGetDynamicGeo()};
+    }
+
+    // One batch drawing the geoset with a submodel flag word; what it locked.
+    static void Draw(uint32_t geoset, uint32_t submodelFlags = 0) {
+        struct {
+            DdiCmdBatch header;
+            DdiCmdSetMaterial material;
+            DdiCmdDraw draw;
+        } batch{};
+        batch.header = {{sizeof(DdiCmdBatch), DDI_CMD_BATCH}, sizeof(batch)};
+        batch.material = {{sizeof(DdiCmdSetMaterial), DDI_CMD_SET_MATERIAL}, 1, submodelFlags};
+        batch.draw.header = {sizeof(DdiCmdDraw), DDI_CMD_DRAW_GEOSET};
+        batch.draw.modelId = 1;
+        batch.draw.geometryId = geoset;
+        batch.draw.vertexBufferId = geoset + 100;
+        batch.draw.matrixId = 1;
+        batch.draw.technique[0] = static_cast<uint32_t>(DX9_EFFECT_DEFAULT);
+        batch.draw.passEnd = 0xFFFFFFFFu;
+        EXPECT_EQ(Dx9DrawBatch(Context(), &batch.header), 0u);
+        Dx9BuffersEndFrame(Context());
+    }
+
+    CGrTestMaterials m_materials;
+};
+
+TEST_F(Dx9GeometryTest, StaticDataIsWrittenOnceAndRebuiltWiderWhenASubmodelNeedsMore) {
+    Geoset(5, 0);
+    Draw(5);
+    EXPECT_EQ(Calls(D3D9_NULL_Lock), 2u);  // vertices and indices
+    EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 1u);
+    EXPECT_TRUE(IGrIdIsDdiObjectMarked(DDI_ID_GEOSET, 5));
+    EXPECT_TRUE(IGrIdIsDdiObjectMarked(DDI_ID_VERTEX_BUFFER, 105));
+    Mark("again");
+    Draw(5);
+    EXPECT_EQ(Calls(D3D9_NULL_Lock), 0u);
+    EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 1u);
+    // A submodel that wants colour rebuilds the vertices (stride 16) ...
+    Mark("colour");
+    Draw(5, 0x200);
+    EXPECT_EQ(Calls(D3D9_NULL_Lock), 2u);
+    EXPECT_EQ(Count(", 0, 16)"), 1u);
+    // ... and the first submodel draws with the wider data.
+    Mark("back");
+    Draw(5);
+    EXPECT_EQ(Calls(D3D9_NULL_Lock), 0u);
+    EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 1u);
+}
+
+TEST_F(Dx9GeometryTest, AGeosetWithMoreBonesThanTheDeviceIsSkinnedEveryDrawIntoDynamicMemory) {
+    Geoset(6, GR_FVF_WEIGHTS | GR_FVF_BONE_INDICES, 1000);
+    for (int frame = 0; frame < 2; ++frame) {
+        Mark("frame");
+        Draw(6);
+        EXPECT_EQ(Calls(D3D9_NULL_Lock), 2u) << frame;
+        EXPECT_EQ(Count("0x2800)"), 2u) << frame;  // discarding dynamic locks
+        EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 1u);
+    }
+    EXPECT_FALSE(IGrIdIsDdiObjectMarked(DDI_ID_VERTEX_BUFFER, 106));
+}
+
+TEST_F(Dx9GeometryTest, AReleasedGeosetOutputsItsIndicesAgain) {
+    Geoset(7, 0);
+    Draw(7);
+    const DdiCmdReleaseObject release{{sizeof(DdiCmdReleaseObject), DDI_CMD_RELEASE_OBJECT}, DDI_ID_GEOSET, 7};
+    DdiExecute(sizeof(release), &release);
+    Mark("released");
+    Draw(7);
+    EXPECT_EQ(Calls(D3D9_NULL_Lock), 1u);
+    EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 1u);
+}
+
+TEST_F(Dx9GeometryTest, RefusedVerticesAreLoggedOnceAndNotDrawn) {
+    Geoset(8, 0);
+    s_geosets[8].refuse = true;
+    CLogCapture log;
+    Draw(8);
+    Draw(8);
+    EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 0u);
+    EXPECT_FALSE(IGrIdIsDdiObjectMarked(DDI_ID_VERTEX_BUFFER, 108));
+    unsigned lines = 0;
+    for (const std::string& line : log.Take())
+        lines += line.find("Exception while outputting static geoset vertices") != std::string::npos;
+    EXPECT_LE(lines, 1u);
+}
+
+TEST(Dx9GeometryFormatTest, DrawsWidenTheGeosetFormatAsTheirSubmodelsAsk) {
+    struct Case {
+        uint32_t format, submodel, render, wanted;
+    };
+    const Case cases[] = {
+        {0x0, 0x200, 0, GR_FVF_COLOR},
+        {GR_FVF_COLOR, 0x200, 0, GR_FVF_COLOR},
+        {0x0, 0x800, 0, GR_FVF_NORMAL},
+        {GR_FVF_PACKED_FRAME, 0x800, 0, GR_FVF_PACKED_FRAME},
+        {GR_FVF_NORMAL | GR_FVF_TANGENT | GR_FVF_BITANGENT, 0x1000, 0, GR_FVF_PACKED_FRAME},
+        {GR_FVF_NORMAL, 0x1000, 0x40000000, GR_FVF_NORMAL},
+        {GR_FVF_PACKED_FRAME | GR_FVF_NORMAL, 0x1000, 0, GR_FVF_PACKED_FRAME | GR_FVF_NORMAL},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Dx9GrFvfForDraw(c.format, c.submodel, c.render), c.wanted) << c.format << " " << c.submodel;
+}
+
+}  // namespace
