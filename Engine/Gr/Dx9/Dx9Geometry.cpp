@@ -11,6 +11,8 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dev/GrDevInt.h"
 #include "Engine/Gr/Dx9/Dx9Context.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9ShaderInt.h"
@@ -48,6 +50,7 @@ constexpr uint32_t RENDER_TRANSFORMED_INDICES = 0x3800000;
 constexpr uint32_t COMPAT_SKIN_ON_CPU = 0x8000;
 constexpr uint32_t COUNTER_STATIC_VERTICES = 0x41;
 constexpr uint32_t COUNTER_SKINNED_VERTICES = 0x42;
+constexpr uint32_t PASS_KEEP_DYNASETS = 0x2000000;
 
 void ReleaseTables(DxContext* context) {
     MemDelete(context->geometry);
@@ -133,6 +136,49 @@ CDxBufferAlloc* OutputIndices(DxContext* context, const Dx9GeosetData& data, boo
     std::memcpy(bytes, data.indices, 2u * data.indexCount);
     pool->Unlock(alloc);
     return alloc;
+}
+
+// In the debug modes above 1 a dynaset whose format lacks what the draw
+// needs is not drawn (unless the pass keeps it).
+bool Skipped(const DdiCmdDraw& draw, uint32_t grFormat, uint32_t submodelFlags) {
+    if (!GrDeviceIsAvailable() || IGrDeviceGetDebugMode() <= 1 || (draw.passFlags & PASS_KEEP_DYNASETS))
+        return false;
+    return Dx9GrFvfForDraw(grFormat, submodelFlags, draw.renderFlags) != grFormat;
+}
+
+void WriteDynaset(DxContext* context, const DdiCmdDraw& draw, const Dx9DynasetData& data, Dx9DrawOutput* out) {
+    CDxBufferAllocator* pool = Dx9BuffersGetAllocator(context);
+    const uint32_t fvf = s_access.fvfFromGr(data.grFormat);
+    out->vertexAlloc = pool->AllocVertex(context, fvf, s_access.grStride(data.grFormat), data.vertexCount,
+                                         &out->fvf, true, data.memCategory);
+    out->vertexCountUsed = data.vertexCount;
+    void* vertices = out->vertexAlloc ? pool->Lock(context, out->vertexAlloc) : nullptr;
+    const float* palette = nullptr;
+    uint32_t bones = 0;
+    if (draw.modelId != DDI_INVALID_ID) {
+        if (const auto getPalette = Dx9DrawGetSceneAccess().getBonePalette)
+            bones = getPalette(draw.modelId, draw.submodel, &palette);
+    }
+    void* indices = nullptr;
+    if (data.indexCount) {
+        out->indexAlloc = pool->Alloc(context, false, 2, data.indexCount, true, data.memCategory);
+        if (out->indexAlloc) {
+            pool->AddLiveBytes(out->indexAlloc->dataSize);
+            indices = pool->Lock(context, out->indexAlloc);
+        }
+    }
+    if (vertices && (!out->indexAlloc || indices) &&
+        s_access.dynasetOutput(draw.geometryId, vertices, static_cast<uint16_t*>(indices), draw, palette, bones))
+        out->flags |= DX9_OUTPUT_NO_BONE_INDICES;
+    if (vertices)
+        pool->Unlock(out->vertexAlloc);
+    if (indices)
+        pool->Unlock(out->indexAlloc);
+    // Nothing to draw with when a lock failed.
+    if (!vertices || (out->indexAlloc && !indices)) {
+        out->vertexAlloc = nullptr;
+        out->indexAlloc = nullptr;
+    }
 }
 
 }  // namespace
@@ -234,6 +280,15 @@ void Dx9GeosetOutput(DxContext* context, const DdiCmdDraw& draw, uint32_t submod
         pool->Touch(out->indexAlloc);
 }
 
+void Dx9DynasetOutput(DxContext* context, const DdiCmdDraw& draw, uint32_t submodelFlags, Dx9DrawOutput* out) {
+    Dx9DynasetData data{};
+    if (!s_access.dynasetLock || !s_access.dynasetLock(draw.geometryId, &data))
+        return;
+    if (data.vertexCount && !Skipped(draw, data.grFormat, submodelFlags))
+        WriteDynaset(context, draw, data, out);
+    s_access.dynasetUnlock(draw.geometryId);
+}
+
 void Dx9ReleaseGeosetIndices(DxContext* context, uint32_t geosetId) {
     DxGeometryTables* tables = context->geometry;
     if (!tables || geosetId >= tables->indices.Count() || !tables->indices[geosetId].index)
@@ -272,7 +327,7 @@ void GeosetOutput(DxContext* context, const DdiCmdDraw& draw, uint32_t submodelF
 }  // namespace
 
 void Dx9GeometryStartup() {
-    Dx9DrawSetGeometryOutput(&GeosetOutput, nullptr);
+    Dx9DrawSetGeometryOutput(&GeosetOutput, &Dx9DynasetOutput);
     DdiSetReleaseHandler(DDI_ID_GEOSET, &ReleaseObject);
     DdiSetReleaseHandler(DDI_ID_VERTEX_BUFFER, &ReleaseObject);
 }

@@ -29,6 +29,14 @@ struct Dx9GeosetData {
     int memCategory;
 };
 
+// A dynaset while its lock is held.
+struct Dx9DynasetData {
+    uint32_t vertexCount;
+    uint32_t grFormat;
+    uint32_t indexCount;
+    int memCategory;
+};
+
 struct Dx9GeometryAccess {
     bool (*getGeoset)(uint32_t geosetId, Dx9GeosetData* out);
     // Bytes of one vertex of a GR format.
@@ -39,6 +47,13 @@ struct Dx9GeometryAccess {
     // skinning on the processor); false when it refuses the data.
     bool (*convert)(void* dest, uint32_t destFormat, const void* source, uint32_t sourceFormat, uint32_t count,
                     const float* palette, uint32_t bones);
+    // Dynasets: the lock (false for an id without one), the output
+    // operation that writes vertices and indices (true when its vertices
+    // carry no bone indices) and the unlock.
+    bool (*dynasetLock)(uint32_t dynasetId, Dx9DynasetData* out);
+    bool (*dynasetOutput)(uint32_t dynasetId, void* vertices, uint16_t* indices, const DdiCmdDraw& draw,
+                          const float* palette, uint32_t bones);
+    void (*dynasetUnlock)(uint32_t dynasetId);
 };
 void Dx9GeometrySetAccess(const Dx9GeometryAccess& access);
 
@@ -57,6 +72,8 @@ uint32_t Dx9GrFvfForDraw(uint32_t grFormat, uint32_t submodelFlags, uint32_t ren
 
 // The output of a geoset draw (types 32 and 34).
 void Dx9GeosetOutput(DxContext* context, const DdiCmdDraw& draw, uint32_t submodelFlags, Dx9DrawOutput* out);
+// The output of a dynaset draw (types 31 and 33), into dynamic memory every draw.
+void Dx9DynasetOutput(DxContext* context, const DdiCmdDraw& draw, uint32_t submodelFlags, Dx9DrawOutput* out);
 // The release commands of geoset and vertex-buffer ids: their allocations
 // are freed at a later frame end.
 void Dx9ReleaseGeosetIndices(DxContext* context, uint32_t geosetId);

@@ -58,6 +58,30 @@ bool Convert(void* dest, uint32_t destFormat, const void* source, uint32_t sourc
     return true;
 }
 
+// Dynasets: vertex and index counts per id; writing is counted.
+std::map<uint32_t, Dx9DynasetData> s_dynasets;
+unsigned s_dynasetWrites = 0;
+unsigned s_dynasetLocks = 0;
+
+bool DynasetLock(uint32_t id, Dx9DynasetData* out) {
+    ++s_dynasetLocks;
+    *out = s_dynasets[id];
+    return true;
+}
+
+bool DynasetOutput(uint32_t, void* vertices, uint16_t* indices, const DdiCmdDraw&, const float*, uint32_t) {
+    ++s_dynasetWrites;
+    std::memset(vertices, 0, 36);
+    if (indices) {
+        indices[0] = 0;
+        indices[1] = 1;
+        indices[2] = 2;
+    }
+    return true;
+}
+
+void DynasetUnlock(uint32_t) { --s_dynasetLocks; }
+
 uint32_t GetPalette(uint32_t, uint32_t, const float** palette) {
     *palette = PALETTE;
     return 1;
@@ -72,7 +96,10 @@ protected:
         Dx9DrawStartup();
         Dx9GeometryStartup();
         Dx9DrawSetDeclarationProc(&GrTestSetDeclaration);
-        Dx9GeometrySetAccess({&GetGeoset, &GrStride, &FvfFromGr, &Convert});
+        Dx9GeometrySetAccess(
+            {&GetGeoset, &GrStride, &FvfFromGr, &Convert, &DynasetLock, &DynasetOutput, &DynasetUnlock});
+        s_dynasets.clear();
+        s_dynasetWrites = s_dynasetLocks = 0;
         Dx9SceneAccess scene{};
         scene.getBonePalette = &GetPalette;
         Dx9DrawSetSceneAccess(scene);
@@ -110,7 +137,7 @@ protected:
     }
 
     // One batch drawing the geoset with a submodel flag word; what it locked.
-    static void Draw(uint32_t geoset, uint32_t submodelFlags = 0) {
+    static void Draw(uint32_t geoset, uint32_t submodelFlags = 0, uint32_t type = DDI_CMD_DRAW_GEOSET) {
         struct {
             DdiCmdBatch header;
             DdiCmdSetMaterial material;
@@ -118,7 +145,7 @@ protected:
         } batch{};
         batch.header = {{sizeof(DdiCmdBatch), DDI_CMD_BATCH}, sizeof(batch)};
         batch.material = {{sizeof(DdiCmdSetMaterial), DDI_CMD_SET_MATERIAL}, 1, submodelFlags};
-        batch.draw.header = {sizeof(DdiCmdDraw), DDI_CMD_DRAW_GEOSET};
+        batch.draw.header = {sizeof(DdiCmdDraw), type};
         batch.draw.modelId = 1;
         batch.draw.geometryId = geoset;
         batch.draw.vertexBufferId = geoset + 100;
@@ -190,6 +217,19 @@ TEST_F(Dx9GeometryTest, RefusedVerticesAreLoggedOnceAndNotDrawn) {
     for (const std::string& line : log.Take())
         lines += line.find("Exception while outputting static geoset vertices") != std::string::npos;
     EXPECT_LE(lines, 1u);
+}
+
+TEST_F(Dx9GeometryTest, DynasetsAreWrittenEveryDrawAndEmptyOnesSkipped) {
+    s_dynasets[3] = {3, 0, 3, MemCategoryGetDynamicGeo()};
+    s_dynasets[4] = {0, 0, 3, MemCategoryGetDynamicGeo()};
+    for (int frame = 0; frame < 2; ++frame) {
+        Draw(3, 0, DDI_CMD_DRAW_DYNASET);
+        Draw(4, 0, DDI_CMD_DRAW_DYNASET);
+    }
+    EXPECT_EQ(s_dynasetWrites, 2u);
+    EXPECT_EQ(s_dynasetLocks, 0u);  // every lock left again
+    EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 2u);
+    EXPECT_EQ(Count("0x2800)"), 4u);  // each frame discards its dynamic buffers
 }
 
 TEST(Dx9GeometryFormatTest, DrawsWidenTheGeosetFormatAsTheirSubmodelsAsk) {
