@@ -116,6 +116,7 @@ CDxBuffer* CDxBufferAllocator::CreateBuffer(DxContext* context, uint32_t pool, b
     buffer->index = nullptr;
     buffer->vertex = nullptr;
     buffer->usedBytes = buffer->bitMask = 0;
+    buffer->freeSlices = pool == BUFFER_POOL_UNPACKED ? 0 : DX_BUFFER_SLICES;
     buffer->lastUseFrame = buffer->lastLockFrame = 0;
     buffer->dynamic = dynamic;
     buffer->pool = pool;
@@ -211,6 +212,7 @@ void CDxBufferAllocator::Take(CDxBuffer* buffer, CDxBufferAlloc* alloc, uint32_t
     buffer->lastUseFrame = m_frame;
     buffer->usedBytes += alloc->size;
     buffer->bitMask |= alloc->bitMask;
+    buffer->freeSlices -= bitCount;
 }
 
 bool CDxBufferAllocator::FitInClass(uint32_t pool, bool isVertex, CDxBufferAlloc* alloc) {
@@ -220,14 +222,16 @@ bool CDxBufferAllocator::FitInClass(uint32_t pool, bool isVertex, CDxBufferAlloc
     const uint32_t mask = LowBits(count);
     DxBufferList& list = ClassList(pool, isVertex);
     for (CDxBuffer* buffer = list.Head(); buffer; buffer = list.Next(buffer)) {
-        if (buffer->dynamic != alloc->dynamic || buffer->bitMask == 0xFFFFFFFFu ||
-            DX_BUFFER_SLICES - static_cast<uint32_t>(std::popcount(buffer->bitMask)) < count)
+        if (buffer->freeSlices < count || buffer->dynamic != alloc->dynamic)
             continue;
-        // Bit i of starts: slices i to i + count - 1 are all free.
-        const uint64_t free = ~uint64_t{buffer->bitMask} & 0xFFFFFFFFu;
-        uint64_t starts = free;
-        for (uint32_t k = 1; k < count && starts; ++k)
-            starts &= free >> k;
+        // Bit i of starts: slices i to i + count - 1 are all free (runs
+        // doubled in length, then the rest).
+        uint64_t starts = ~uint64_t{buffer->bitMask} & 0xFFFFFFFFu;
+        uint32_t length = 1;
+        for (; 2 * length <= count && starts; length *= 2)
+            starts &= starts >> length;
+        if (length < count)
+            starts &= starts >> (count - length);
         for (; starts; starts &= starts - 1) {
             const uint32_t start = static_cast<uint32_t>(std::countr_zero(starts));
             ASSERT(!(buffer->bitMask & (mask << start)));
@@ -354,6 +358,7 @@ void CDxBufferAllocator::GiveBack(CDxBufferAlloc* alloc) {
     ASSERTMSG((buffer->bitMask & alloc->bitMask) == alloc->bitMask, "(buffer->bitMask & alloc->bitMask) == alloc->bitMask");
     buffer->usedBytes -= alloc->size;
     buffer->bitMask &= ~alloc->bitMask;
+    buffer->freeSlices += alloc->size / (buffer->size / DX_BUFFER_SLICES);
     buffer->allocs.Unlink(alloc);
     alloc->buffer = nullptr;
 }

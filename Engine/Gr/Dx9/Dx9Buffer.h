@@ -73,6 +73,7 @@ struct CDxBuffer {
     IDirect3DVertexBuffer9* vertex;  // null for an index buffer
     uint32_t usedBytes;
     uint32_t bitMask;  // bit i: slice i taken
+    uint32_t freeSlices;
     uint32_t dynamic;
     uint32_t lastUseFrame;
     uint32_t lastLockFrame;

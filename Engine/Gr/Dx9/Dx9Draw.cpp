@@ -442,9 +442,6 @@ void Dx9DrawStateReset(DxContext* context) {
     state.multisampleWord = 0xFFFFFFFFu;
     state.depthBias = 0xFFFFFFFFu;
     state.matrixId = 0xFFFFFFFFu;
-    context->colorWrite = 0xFFFFFFFFu;
-    context->depthWrite = 1;
-    context->depthEnable = 1;
     for (int32_t& index : state.pointLights)
         index = -1;
     for (int32_t& index : state.spotLights)
