@@ -38,7 +38,7 @@ struct DxGeometryTables {
 
 namespace {
 
-Dx9GeometryAccess s_access = {};
+Dx9GeometryAccess s_geometryAccess = {};
 // A refused geoset is reported once per process.
 std::atomic<bool> s_refusalLogged{false};
 
@@ -100,7 +100,7 @@ CDxBufferAlloc* OutputVertices(DxContext* context, const Dx9GeosetData& data, co
         if (const auto getPalette = Dx9DrawGetSceneAccess().getBonePalette)
             bones = getPalette(draw.modelId, draw.submodel, &palette);
     }
-    const uint32_t stride = s_access.grStride(wanted);
+    const uint32_t stride = s_geometryAccess.grStride(wanted);
     const uint32_t count = dynamic ? data.vertexCountUsed : data.vertexCount;
     ASSERTMSG(fvf, "fvf");
     CDxBufferAlloc* alloc = pool->AllocVertex(context, fvf, stride, count, outFvf, dynamic, data.memCategory);
@@ -112,7 +112,7 @@ CDxBufferAlloc* OutputVertices(DxContext* context, const Dx9GeosetData& data, co
         return nullptr;
     }
     const bool converted = (!skin || palette) &&
-                           s_access.convert(bytes, wanted, data.vertices, data.grFormat, count, palette, bones);
+                           s_geometryAccess.convert(bytes, wanted, data.vertices, data.grFormat, count, palette, bones);
     pool->Unlock(alloc);
     if (!converted) {
         LogRefused(dynamic, "vertices", bytes, alloc->dataSize);
@@ -148,8 +148,8 @@ bool Skipped(const DdiCmdDraw& draw, uint32_t grFormat, uint32_t submodelFlags) 
 
 void WriteDynaset(DxContext* context, const DdiCmdDraw& draw, const Dx9DynasetData& data, Dx9DrawOutput* out) {
     CDxBufferAllocator* pool = Dx9BuffersGetAllocator(context);
-    const uint32_t fvf = s_access.fvfFromGr(data.grFormat);
-    out->vertexAlloc = pool->AllocVertex(context, fvf, s_access.grStride(data.grFormat), data.vertexCount,
+    const uint32_t fvf = s_geometryAccess.fvfFromGr(data.grFormat);
+    out->vertexAlloc = pool->AllocVertex(context, fvf, s_geometryAccess.grStride(data.grFormat), data.vertexCount,
                                          &out->fvf, true, data.memCategory);
     out->vertexCountUsed = data.vertexCount;
     void* vertices = out->vertexAlloc ? pool->Lock(context, out->vertexAlloc) : nullptr;
@@ -168,7 +168,7 @@ void WriteDynaset(DxContext* context, const DdiCmdDraw& draw, const Dx9DynasetDa
         }
     }
     if (vertices && (!out->indexAlloc || indices) &&
-        s_access.dynasetOutput(draw.geometryId, vertices, static_cast<uint16_t*>(indices), draw, palette, bones))
+        s_geometryAccess.dynasetOutput(draw.geometryId, vertices, static_cast<uint16_t*>(indices), draw, palette, bones))
         out->flags |= DX9_OUTPUT_NO_BONE_INDICES;
     if (vertices)
         pool->Unlock(out->vertexAlloc);
@@ -183,7 +183,7 @@ void WriteDynaset(DxContext* context, const DdiCmdDraw& draw, const Dx9DynasetDa
 
 }  // namespace
 
-void Dx9GeometrySetAccess(const Dx9GeometryAccess& access) { s_access = access; }
+void Dx9GeometrySetAccess(const Dx9GeometryAccess& access) { s_geometryAccess = access; }
 
 uint32_t Dx9GrFvfForDraw(uint32_t grFormat, uint32_t submodelFlags, uint32_t renderFlags) {
     uint32_t wanted = grFormat;
@@ -200,7 +200,7 @@ uint32_t Dx9GrFvfForDraw(uint32_t grFormat, uint32_t submodelFlags, uint32_t ren
 
 void Dx9GeosetOutput(DxContext* context, const DdiCmdDraw& draw, uint32_t submodelFlags, Dx9DrawOutput* out) {
     Dx9GeosetData data{};
-    if (!s_access.getGeoset || !s_access.getGeoset(draw.geometryId, &data) || !data.vertexCount)
+    if (!s_geometryAccess.getGeoset || !s_geometryAccess.getGeoset(draw.geometryId, &data) || !data.vertexCount)
         return;
     DxGeometryTables* tables = Tables(context);
     CDxBufferAllocator* pool = Dx9BuffersGetAllocator(context);
@@ -214,7 +214,7 @@ void Dx9GeosetOutput(DxContext* context, const DdiCmdDraw& draw, uint32_t submod
         dynamic = true;
         wanted &= ~(GR_FVF_WEIGHTS | GR_FVF_BONE_INDICES);
     }
-    const uint32_t fvf = s_access.fvfFromGr(wanted);
+    const uint32_t fvf = s_geometryAccess.fvfFromGr(wanted);
     const uint32_t recorded = vb.grFormat;
     bool vertexReused = false;
     if (vb.vertex) {
@@ -282,11 +282,11 @@ void Dx9GeosetOutput(DxContext* context, const DdiCmdDraw& draw, uint32_t submod
 
 void Dx9DynasetOutput(DxContext* context, const DdiCmdDraw& draw, uint32_t submodelFlags, Dx9DrawOutput* out) {
     Dx9DynasetData data{};
-    if (!s_access.dynasetLock || !s_access.dynasetLock(draw.geometryId, &data))
+    if (!s_geometryAccess.dynasetLock || !s_geometryAccess.dynasetLock(draw.geometryId, &data))
         return;
     if (data.vertexCount && !Skipped(draw, data.grFormat, submodelFlags))
         WriteDynaset(context, draw, data, out);
-    s_access.dynasetUnlock(draw.geometryId);
+    s_geometryAccess.dynasetUnlock(draw.geometryId);
 }
 
 void Dx9ReleaseGeosetIndices(DxContext* context, uint32_t geosetId) {
