@@ -68,6 +68,13 @@ public:
         return *reinterpret_cast<DdiCmdDraw*>(m_bytes.data() + at);
     }
 
+    // The three occlusion-query records that come before a draw.
+    void Query(IDirect3DQuery9** slot, uint32_t* result) {
+        Put(DdiCmdQuery{{sizeof(DdiCmdQuery), DDI_CMD_QUERY_BEGIN}, slot});
+        Put(DdiCmdQuery{{sizeof(DdiCmdQuery), DDI_CMD_QUERY_END}, slot});
+        Put(DdiCmdQueryResult{{sizeof(DdiCmdQueryResult), DDI_CMD_QUERY_RESULT}, slot, nullptr, result});
+    }
+
     const DdiCmdBatch* Done() {
         reinterpret_cast<DdiCmdBatch*>(m_bytes.data())->total = static_cast<uint32_t>(m_bytes.size());
         return reinterpret_cast<const DdiCmdBatch*>(m_bytes.data());
@@ -465,6 +472,38 @@ TEST_F(Dx9DrawTest, PixelConstantsOfThePassAreComputedAndSentOnlyWhenChanged) {
     }
     const float expected[4] = {0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f, 1.0f};
     EXPECT_EQ(std::memcmp(Context()->psShadow[3], expected, 16), 0);
+}
+
+TEST_F(Dx9DrawTest, AnItemsOcclusionQueryBracketsItsDrawUnlessItsResultIsPending) {
+    s_grTestGeometry[10] = {GR_TEST_FVF_A, 3};
+    IDirect3DQuery9* query = nullptr;
+    for (const uint32_t status : {0u, 9u}) {
+        Mark("query");
+        uint32_t result = status;
+        CBatchBytes batch;
+        batch.Material(1);
+        batch.Query(&query, &result);
+        batch.Draw(10);
+        EXPECT_EQ(Run(batch), 0u);
+        std::vector<std::string> calls;
+        const std::string log = Log();
+        size_t at = log.rfind("\n-- ");
+        while ((at = log.find('\n', at)) != std::string::npos) {
+            const std::string line = log.substr(at + 1, log.find('\n', at + 1) - at - 1);
+            ++at;
+            if (line.find(".Issue(BEGIN") != std::string::npos)
+                calls.push_back("begin");
+            else if (line.find(".Issue(END") != std::string::npos)
+                calls.push_back("end");
+            else if (line.rfind("DrawIndexedPrimitive(", 0) == 0)
+                calls.push_back("draw");
+        }
+        const std::vector<std::string> expected =
+            status == 9 ? std::vector<std::string>{"draw"} : std::vector<std::string>{"begin", "draw", "end"};
+        EXPECT_EQ(calls, expected) << status;
+    }
+    if (query)
+        query->Release();
 }
 
 }  // namespace
