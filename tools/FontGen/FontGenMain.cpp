@@ -9,6 +9,8 @@
 //
 // The face defaults to "DejaVu Sans" at 18 pixels.
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -118,9 +120,14 @@ int main(int argc, char** argv) {
     }
     if (height < 4 || height > 200 || (out.empty() == builtin.empty()) || (!out.empty() && ranges.empty()))
         return Usage();
-    CFontGen gen;
-    if (!gen.Open(pattern, height))
-        return 1;
-    const bool ok = builtin.empty() ? WriteRanges(&gen, out, ranges) : WriteBuiltin(&gen, builtin);
+    bool ok = false;
+    {
+        CFontGen gen;
+        ok = gen.Open(pattern, height) &&
+             (builtin.empty() ? WriteRanges(&gen, out, ranges) : WriteBuiltin(&gen, builtin));
+    }
+    // The tool is done with fontconfig: its caches go, so that a leak check
+    // of the build-time run sees none.
+    FcFini();
     return ok ? 0 : 1;
 }
