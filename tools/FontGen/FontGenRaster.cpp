@@ -107,7 +107,9 @@ void CFontGen::WriteRange(uint32_t first, uint32_t termChar, std::vector<uint8_t
             out->push_back(0);
             continue;
         }
-        out->push_back(FNT_RECORD_GLYPH);
+        // Every generated glyph keeps the font's extra spacing from its
+        // neighbours: kerned by ink alone, letters would touch.
+        out->push_back(FNT_RECORD_GLYPH | FNT_RECORD_SPACING);
         FntRleEncode(glyph.coverage.data(), glyph.width, glyph.height, glyph.top, out);
     }
 }
