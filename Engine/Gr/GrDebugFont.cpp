@@ -21,7 +21,7 @@ constinit GrTexFromBitsFn s_textureMaker = nullptr;
 
 constexpr unsigned FACE_PATH_BYTES = 1024;
 
-bool FindFace(const char16_t* face, uint32_t style, char* path) {
+bool DebugFindFace(const char16_t* face, uint32_t style, char* path) {
     char family[256];
     StrConvertWideToUtf8(family, face, sizeof(family));
     if (!FcInit())
@@ -49,10 +49,10 @@ bool FindFace(const char16_t* face, uint32_t style, char* path) {
 }
 
 // FreeType's library and face for one rasterisation, released on every exit.
-struct CFace {
+struct CDebugFace {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    ~CFace() {
+    ~CDebugFace() {
         if (face)
             FT_Done_Face(face);
         if (library)
@@ -60,12 +60,12 @@ struct CFace {
     }
 };
 
-struct Extent {
+struct DebugExtent {
     uint32_t cx, cy;
 };
 
 // The cell of a character drawn at the pen: its advance and the line height.
-bool MeasureChar(FT_Face face, uint16_t ch, Extent* extent, FT_Error* error) {
+bool DebugMeasureChar(FT_Face face, uint16_t ch, DebugExtent* extent, FT_Error* error) {
     *error = FT_Load_Char(face, ch, FT_LOAD_DEFAULT);
     if (*error)
         return false;
@@ -77,7 +77,7 @@ bool MeasureChar(FT_Face face, uint16_t ch, Extent* extent, FT_Error* error) {
 
 // Draws the character with an opaque background: its cell is cleared, then
 // the glyph's coverage is laid over it; nothing lands outside the image.
-void DrawChar(FT_Face face, uint16_t ch, int64_t x, int64_t y, const Extent& cell, std::vector<uint8_t>* coverage,
+void DebugDrawChar(FT_Face face, uint16_t ch, int64_t x, int64_t y, const DebugExtent& cell, std::vector<uint8_t>* coverage,
               uint32_t width, uint32_t height) {
     for (int64_t r = std::max<int64_t>(y, 0); r < std::min<int64_t>(y + cell.cy, height); ++r)
         for (int64_t c = std::max<int64_t>(x, 0); c < std::min<int64_t>(x + cell.cx, width); ++c)
@@ -111,8 +111,8 @@ ImgBits GrDebugFontRasterise(const char16_t* face, int32_t pointSize, uint32_t s
                              uint32_t width, uint32_t height, uint32_t count, const uint16_t* chars,
                              GrDebugFontRect* rects, uint32_t* padding) {
     char path[FACE_PATH_BYTES];
-    CFace ft;
-    const bool font = FindFace(face, style, path) && !FT_Init_FreeType(&ft.library) &&
+    CDebugFace ft;
+    const bool font = DebugFindFace(face, style, path) && !FT_Init_FreeType(&ft.library) &&
                       !FT_New_Face(ft.library, path, 0, &ft.face);
     ASSERT(font);
     // The character height in pixels of the point size at scale x 96 dpi,
@@ -122,10 +122,10 @@ ImgBits GrDebugFontRasterise(const char16_t* face, int32_t pointSize, uint32_t s
     const bool sized = !FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(std::max<int64_t>(pixels, 1)));
     ASSERT(sized);
 
-    Extent space{};
+    DebugExtent space{};
     FT_Error error = 0;
     uint32_t pad = 0;
-    if (MeasureChar(ft.face, u' ', &space, &error))
+    if (DebugMeasureChar(ft.face, u' ', &space, &error))
         pad = static_cast<uint32_t>(std::ceil(0.3 * space.cy));
     else
         LogPrintfA(LOG_ERROR, "GetTextExtent failed with %x", static_cast<uint32_t>(error));
@@ -135,14 +135,14 @@ ImgBits GrDebugFontRasterise(const char16_t* face, int32_t pointSize, uint32_t s
     int64_t x = pad;
     int64_t y = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        Extent cell{};
-        if (!MeasureChar(ft.face, chars[i], &cell, &error))
+        DebugExtent cell{};
+        if (!DebugMeasureChar(ft.face, chars[i], &cell, &error))
             cell = {0, space.cy};
         if (pad + x + cell.cx > width) {
             x = pad;
             y += cell.cy + 1;
         }
-        DrawChar(ft.face, chars[i], x, y, cell, &coverage, width, height);
+        DebugDrawChar(ft.face, chars[i], x, y, cell, &coverage, width, height);
         rects[i].left = static_cast<float>(x - pad) / static_cast<float>(width);
         rects[i].top = static_cast<float>(y) / static_cast<float>(height);
         rects[i].right = static_cast<float>(x + pad + cell.cx) / static_cast<float>(width);

@@ -31,11 +31,11 @@ constexpr uint32_t METRIC_FLAG_SPACING = 0x10;
 constexpr uint32_t METRIC_FLAG_MISSING = 0x20;
 constexpr uint32_t METRIC_FLAGS_DEFAULT = METRIC_FLAG_SPACING | METRIC_FLAG_MISSING;
 
-bool IsLetter(uint32_t ch) {
+bool FontIsLetter(uint32_t ch) {
     return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= 0xC0 && ch <= 0x17F);
 }
 
-void LoadRange(CGrFont* font, uint32_t index) {
+void FontLoadRange(CGrFont* font, uint32_t index) {
     GrFontRange& range = font->m_ranges[index];
     if (range.state == GR_FONT_RANGE_FAILED)
         return;
@@ -68,22 +68,22 @@ void LoadRange(CGrFont* font, uint32_t index) {
     range.state = GR_FONT_RANGE_LOADED;
 }
 
-bool RangeHas(const GrFontRange& range, uint16_t ch) {
+bool FontRangeHas(const GrFontRange& range, uint16_t ch) {
     return ch >= range.first && ch < range.termChar;
 }
 
-uint32_t FindRange(CGrFont* font, uint16_t ch) {
+uint32_t FontFindRange(CGrFont* font, uint16_t ch) {
     const uint32_t recent = font->m_recentRange;
-    if (recent != UINT32_MAX && RangeHas(font->m_ranges[recent], ch))
+    if (recent != UINT32_MAX && FontRangeHas(font->m_ranges[recent], ch))
         return recent;
     const uint32_t previous = font->m_previousRange;
-    if (previous != UINT32_MAX && RangeHas(font->m_ranges[previous], ch)) {
+    if (previous != UINT32_MAX && FontRangeHas(font->m_ranges[previous], ch)) {
         font->m_previousRange = recent;
         font->m_recentRange = previous;
         return previous;
     }
     for (uint32_t i = 0; i < font->m_ranges.Count(); ++i)
-        if (RangeHas(font->m_ranges[i], ch)) {
+        if (FontRangeHas(font->m_ranges[i], ch)) {
             font->m_previousRange = recent;
             font->m_recentRange = i;
             return i;
@@ -91,7 +91,7 @@ uint32_t FindRange(CGrFont* font, uint16_t ch) {
     return UINT32_MAX;
 }
 
-void UpdateThresholds(CGrFont* font, const uint32_t counters[FNT_HIST_VALUES]) {
+void FontUpdateThresholds(CGrFont* font, const uint32_t counters[FNT_HIST_VALUES]) {
     uint8_t* t = font->m_thresholds;  // low, low-high, high, high-high
     const uint32_t flags = font->m_metricFlags;
     if (flags & METRIC_FLAG_HIGH)
@@ -212,14 +212,14 @@ void GrFontSetFrameTime(uint32_t ms) {
 bool GrFontFindGlyph(CGrFont* font, uint16_t ch, GrFontGlyphRef* out) {
     if (ch == u' ')
         return false;
-    const uint32_t index = FindRange(font, ch);
+    const uint32_t index = FontFindRange(font, ch);
     if (index == UINT32_MAX)
         return false;
     GrFontRange* range = &font->m_ranges[index];
     if (range->state == GR_FONT_RANGE_FAILED)
         return false;
     if (range->state == GR_FONT_RANGE_NOT_LOADED || range->state == GR_FONT_RANGE_PURGED) {
-        LoadRange(font, index);
+        FontLoadRange(font, index);
         range = &font->m_ranges[index];
         if (range->state != GR_FONT_RANGE_LOADED)
             return false;
@@ -263,7 +263,7 @@ void GrFontUpdateMetrics(CGrFont* font) {
             for (const FntGlyph* g = FntGlyphTableNext(&range.hash, nullptr, &ch); g;
                  g = FntGlyphTableNext(&range.hash, g, &ch))
                 FntHistAdd(counters, range.data.Data() + g->streamOffset, range.data.Data() + range.data.Count());
-            UpdateThresholds(font, counters);
+            FontUpdateThresholds(font, counters);
         }
     }
     font->m_mid = static_cast<uint8_t>((t[1] + t[0]) / 2);
@@ -281,7 +281,7 @@ void GrFontUpdateMetrics(CGrFont* font) {
             FntGlyphGetDims(g, data, bytes, &w, &h);
             const uint32_t bottom = FntGlyphGetTop(g, data, bytes) + h;
             FntGlyphMeasure(&g, data, bytes, lineHeight > bottom ? lineHeight - bottom : 0, font->m_mid,
-                            IsLetter(g.ch));
+                            FontIsLetter(g.ch));
         }
     }
     if (flags & METRIC_FLAG_SPACING)

@@ -14,7 +14,7 @@
 
 namespace {
 
-struct Placed {
+struct PlacedGlyph {
     GrFontGlyphRef ref;
     bool hasGlyph;
     bool underlined;
@@ -24,7 +24,7 @@ struct Placed {
 // Walks the text, calling place(placed) for every character counted; the
 // layout's width and character count.
 template <class F>
-GrFontLayout Layout(CGrFont* font, const char16_t* text, uint32_t count, uint32_t maxUnits, uint32_t flags,
+GrFontLayout FontLayoutText(CGrFont* font, const char16_t* text, uint32_t count, uint32_t maxUnits, uint32_t flags,
                     F&& place) {
     GrFontUpdateMetrics(font);
     const uint32_t spacing = font->m_extraSpacing + ((flags & GR_FONT_EXTRA_SPACE) ? 1 : 0);
@@ -44,7 +44,7 @@ GrFontLayout Layout(CGrFont* font, const char16_t* text, uint32_t count, uint32_
             continue;
         }
         prevMarker = false;
-        Placed placed{};
+        PlacedGlyph placed{};
         placed.underlined = marked;
         marked = false;
         uint32_t width = 0;
@@ -74,7 +74,7 @@ GrFontLayout Layout(CGrFont* font, const char16_t* text, uint32_t count, uint32_
 
 // The columns of the glyph's cell an underline covers: its ink when the
 // glyph was measured, else the whole cell.
-void UnderlineExtent(const Placed& placed, uint32_t* left, uint32_t* right) {
+void UnderlineExtent(const PlacedGlyph& placed, uint32_t* left, uint32_t* right) {
     const FntGlyph& glyph = *placed.ref.glyph;
     uint32_t w = 0;
     uint32_t h = 0;
@@ -100,7 +100,7 @@ void GrFontMeasureUnits(CGrFont* font, const char16_t* text, uint32_t count, uin
                         GrFontLayout* layout) {
     ASSERT(font);
     ASSERT(text);
-    *layout = Layout(font, text, count, maxUnits, flags, [](const Placed&) {});
+    *layout = FontLayoutText(font, text, count, maxUnits, flags, [](const PlacedGlyph&) {});
 }
 
 void GrFontMeasureText(CGrFont* font, const char16_t* text, uint32_t count, float maxWidth, float height,
@@ -144,8 +144,8 @@ void GrFontRasteriseBand(CGrFont* font, FntBand* band, uint32_t index, const cha
         for (int64_t x = x0; x < x1; ++x)
             pixels[(row - ct) * pitch + (x - cl)] = 255;
     };
-    std::vector<Placed> underlined;
-    const GrFontLayout layout = Layout(font, text, count, 0xFFFFFFFF, flags, [&](const Placed& placed) {
+    std::vector<PlacedGlyph> underlined;
+    const GrFontLayout layout = FontLayoutText(font, text, count, 0xFFFFFFFF, flags, [&](const PlacedGlyph& placed) {
         if (!placed.hasGlyph)
             return;
         const FntGlyph& glyph = *placed.ref.glyph;
@@ -174,7 +174,7 @@ void GrFontRasteriseBand(CGrFont* font, FntBand* band, uint32_t index, const cha
         fill(lastRow, cl, cr);
         *maxRows = std::max<uint32_t>(*maxRows, static_cast<uint32_t>(lastRow + 1));
     } else if (flags & GR_FONT_MNEMONIC) {
-        for (const Placed& placed : underlined) {
+        for (const PlacedGlyph& placed : underlined) {
             uint32_t left = 0;
             uint32_t right = 0;
             UnderlineExtent(placed, &left, &right);

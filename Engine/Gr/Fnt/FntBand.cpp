@@ -8,14 +8,14 @@
 
 namespace {
 
-uint32_t Pow2AtLeast(uint32_t value) {
+uint32_t BandPow2AtLeast(uint32_t value) {
     uint32_t p = 1;
     while (p < value)
         p <<= 1;
     return p;
 }
 
-uint32_t Log2(uint32_t value) {
+uint32_t BandLog2(uint32_t value) {
     uint32_t log = 0;
     while (value > 1) {
         value >>= 1;
@@ -64,9 +64,9 @@ void FntBandSetup(FntBand* band, bool mips) {
     uint32_t width = band->range[2] - band->range[0] + 2;
     uint32_t height = band->range[3] - band->range[1] + 1;
     if (mips) {
-        width = std::max<uint32_t>(Pow2AtLeast(std::min<uint32_t>(width, 256)), 4);
-        height = std::max<uint32_t>(Pow2AtLeast(std::min<uint32_t>(height, 256)), 4);
-        band->levelCount = std::max(Log2(width), Log2(height)) + 1;
+        width = std::max<uint32_t>(BandPow2AtLeast(std::min<uint32_t>(width, 256)), 4);
+        height = std::max<uint32_t>(BandPow2AtLeast(std::min<uint32_t>(height, 256)), 4);
+        band->levelCount = std::max(BandLog2(width), BandLog2(height)) + 1;
     } else {
         width = std::max<uint32_t>(width, 4);
         height = std::max<uint32_t>(height, 4);
@@ -100,7 +100,7 @@ bool FntBandGetClip(const FntBand& band, uint32_t index, uint32_t* bandDims, int
     uint32_t width = static_cast<uint32_t>(bw);
     if (cr > r + 1) {
         cr = r + 1;
-        width = std::max<uint32_t>(Pow2AtLeast(static_cast<uint32_t>(cr - cl)), 4);
+        width = std::max<uint32_t>(BandPow2AtLeast(static_cast<uint32_t>(cr - cl)), 4);
     }
     if (bandDims) {
         bandDims[0] = width;
@@ -152,17 +152,17 @@ void FntBandGetLayout(const FntBand& band, FntBandLayout* layout) {
     uint32_t* last = layout->lastPageSize;
     if (lastBands >= 2) {
         last[0] = FNT_PAGE_SIDE;
-        last[1] = std::max<uint32_t>(Pow2AtLeast(lastBands * bh), 4);
+        last[1] = std::max<uint32_t>(BandPow2AtLeast(lastBands * bh), 4);
     } else {
-        last[0] = std::max<uint32_t>(std::max(Pow2AtLeast(lastWidth), bh), 4);
+        last[0] = std::max<uint32_t>(std::max(BandPow2AtLeast(lastWidth), bh), 4);
         last[1] = std::max<uint32_t>(bh, 4);
     }
-    while (Log2(last[0]) > Log2(last[1]) + 3)
+    while (BandLog2(last[0]) > BandLog2(last[1]) + 3)
         last[1] *= 2;
     const bool single = layout->pageCount <= 1;
     layout->pageSize[0] = single ? last[0] : FNT_PAGE_SIDE;
     layout->pageSize[1] = single ? last[1] : FNT_PAGE_SIDE;
-    const uint32_t v = std::min(std::max(Log2(last[0]), Log2(last[1])) + 1, band.levelCount);
+    const uint32_t v = std::min(std::max(BandLog2(last[0]), BandLog2(last[1])) + 1, band.levelCount);
     layout->levels[0] = single ? v : band.levelCount;
     layout->levels[1] = v;
 }
