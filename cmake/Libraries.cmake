@@ -365,10 +365,17 @@ add_custom_command(OUTPUT ${GR_FNT_BUILTIN_HEADER}
   DEPENDS vl2-fontgen
   COMMENT "Rasterising the built-in font")
 target_sources(eng_gr PRIVATE ${GR_FNT_BUILTIN_HEADER})
-# The generator's rasteriser is tested against FreeType's own bitmaps.
+# vl2-text-render draws a line of text through the fonts and text models and
+# composes it on the CPU into a PNG.
+set(VL_TEXT_RENDER_SOURCES ${CMAKE_SOURCE_DIR}/tools/TextRender/TextRenderCompose.cpp)
+add_executable(vl2-text-render ${CMAKE_SOURCE_DIR}/tools/TextRender/TextRenderMain.cpp ${VL_TEXT_RENDER_SOURCES}
+               ${VL_FONTGEN_SOURCES})
+target_link_libraries(vl2-text-render PRIVATE eng_gr PkgConfig::PNG)
+# The generator's rasteriser is tested against FreeType's own bitmaps, and
+# the composed text against a PNG golden.
 if(TARGET eng_gr_tests)
-  target_sources(eng_gr_tests PRIVATE ${VL_FONTGEN_SOURCES})
-  target_link_libraries(eng_gr_tests PRIVATE PkgConfig::FONTCONFIG)
+  target_sources(eng_gr_tests PRIVATE ${VL_FONTGEN_SOURCES} ${VL_TEXT_RENDER_SOURCES})
+  target_link_libraries(eng_gr_tests PRIVATE PkgConfig::FONTCONFIG PkgConfig::PNG)
   add_dependencies(eng_gr_tests vl2-fontgen)
   target_compile_definitions(eng_gr_tests PRIVATE VL_FONTGEN="$<TARGET_FILE:vl2-fontgen>")
 endif()
