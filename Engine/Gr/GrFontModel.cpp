@@ -13,7 +13,9 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Time.h"
+#include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/GrDebugFont.h"
 #include "Engine/Gr/GrFont.h"
 #include "Engine/Gr/GrFontInt.h"
@@ -369,4 +371,40 @@ GrTexture* GrFontGetPageTexture(uint32_t page) {
 
 uint32_t GrFontGetAccumulatedBuilds() {
     return s_frame.accumulated;
+}
+
+namespace {
+
+void FontRampAge() {
+    FntColorPurge(false);
+}
+
+void FontRampPurgeAll() {
+    FntColorPurge(true);
+}
+
+void GrFontTeardown() {
+    GrRenderHooks hooks = GrDeviceGetRenderHooks();
+    if (hooks.fontFrame == &GrFontFrame) {
+        hooks.fontFrame = nullptr;
+        hooks.fontRampAge = nullptr;
+        hooks.fontRampPurgeAll = nullptr;
+    }
+    GrDeviceSetRenderHooks(hooks);
+    FntColorPurge(true);
+}
+
+}  // namespace
+
+void GrFontStartup() {
+    GrRenderHooks hooks = GrDeviceGetRenderHooks();
+    if (hooks.fontFrame == &GrFontFrame)
+        return;
+    // The device runs the font frame step and ages the colour ramps after
+    // each frame, and frees every ramp when it goes.
+    hooks.fontFrame = &GrFontFrame;
+    hooks.fontRampAge = &FontRampAge;
+    hooks.fontRampPurgeAll = &FontRampPurgeAll;
+    GrDeviceSetRenderHooks(hooks);
+    StartupRegisterExit(&GrFontTeardown);
 }

@@ -52,6 +52,10 @@ void GrFontBuildModel(CGrFont* fontPtr, const char16_t* text, uint32_t count, fl
 // whose last reference went are given back.
 void GrFontFrame();
 
+// Hands the frame step and the colour ramps' ageing to the device's end of
+// frame.
+void GrFontStartup();
+
 // The glyph pages: their count and each one's pixels (ARGB 4444, one level)
 // and texture (null until a texture maker is installed).
 uint32_t GrFontGetPageCount();

@@ -1,5 +1,7 @@
 #include "Engine/Gr/Fnt/FntRle.h"
 
+#include <cstring>
+
 #include "Core/Basics/Assert.h"
 
 void FntRle::Break() {
@@ -167,14 +169,72 @@ void FntRleEncode(const uint8_t* pixels, uint32_t width, uint32_t height, uint32
     }
 }
 
+namespace {
+
+// A run count at p; 0 when it runs past end.
+inline uint32_t DecodeCount(const uint8_t*& p, const uint8_t* end) {
+    if (p >= end)
+        return 0;
+    uint8_t b = *p++;
+    uint32_t count = uint32_t{b} + 1;
+    while (b == 0xFF) {
+        if (p >= end)
+            return 0;
+        b = *p++;
+        count += b;
+    }
+    return count;
+}
+
+}  // namespace
+
+uint32_t FntRleDecodeInto(const uint8_t* stream, const uint8_t* end, uint8_t* dest, size_t capacity) {
+    if (end < stream || static_cast<size_t>(end - stream) < FNT_RLE_HEADER_BYTES)
+        return 0;
+    const uint32_t pixels = (uint32_t{stream[1]} + 1) * (uint32_t{stream[2]} + 1);
+    const uint8_t type = stream[3];
+    if (pixels > capacity)
+        return 0;
+    const uint8_t* p = stream + FNT_RLE_HEADER_BYTES;
+    uint32_t remaining = pixels;
+    if (type == FNT_RLE_TYPE_GREY) {
+        while (remaining) {
+            if (p >= end)
+                return 0;
+            const uint8_t value = *p++;
+            if (value != 0x00 && value != 0xFF) {
+                *dest++ = value;
+                --remaining;
+                continue;
+            }
+            const uint32_t count = DecodeCount(p, end);
+            if (!count || count > remaining)
+                return 0;
+            std::memset(dest, value, count);
+            dest += count;
+            remaining -= count;
+        }
+        return pixels;
+    }
+    if (type != FNT_RLE_TYPE_EMPTY && type != FNT_RLE_TYPE_FULL)
+        return 0;
+    uint8_t value = type;
+    while (remaining) {
+        const uint32_t count = DecodeCount(p, end);
+        if (!count || count > remaining)
+            return 0;
+        std::memset(dest, value, count);
+        dest += count;
+        remaining -= count;
+        value = static_cast<uint8_t>(~value);
+    }
+    return pixels;
+}
+
 bool FntRleDecode(const uint8_t* stream, const uint8_t* end, std::vector<uint8_t>* pixels) {
-    FntRle reader;
-    reader.Open(stream, end);
     pixels->clear();
-    pixels->reserve(reader.GetWidth() * reader.GetHeight());
-    uint8_t value = 0;
-    uint32_t count = 0;
-    while (reader.ReadSpan(&value, &count))
-        pixels->insert(pixels->end(), count, value);
-    return !reader.IsBroken() && pixels->size() == size_t{reader.GetWidth()} * reader.GetHeight();
+    if (end < stream || static_cast<size_t>(end - stream) < FNT_RLE_HEADER_BYTES)
+        return false;
+    pixels->resize(size_t{stream[1] + 1u} * (stream[2] + 1u));
+    return FntRleDecodeInto(stream, end, pixels->data(), pixels->size()) != 0;
 }

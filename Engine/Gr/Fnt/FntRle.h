@@ -16,6 +16,7 @@
 // validated streams are read. The reader still never reads past the end it
 // was given: on a byte it does not have, the glyph simply ends.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -80,6 +81,10 @@ bool FntRleValidate(const uint8_t* block, uint32_t size, uint32_t offset, uint32
 void FntRleEncode(const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t top,
                   std::vector<uint8_t>* out);
 
-// Decodes a validated stream into width x height bytes; false when the
-// stream is broken.
+// Decodes a stream into width x height bytes; false when the stream is
+// broken.
 bool FntRleDecode(const uint8_t* stream, const uint8_t* end, std::vector<uint8_t>* pixels);
+// The same into dest, which has room for capacity bytes; the pixel count, or
+// 0 when the stream is broken or does not fit. One pass over the bytes,
+// without the reader's per-run state.
+uint32_t FntRleDecodeInto(const uint8_t* stream, const uint8_t* end, uint8_t* dest, size_t capacity);

@@ -4,7 +4,10 @@
 //   against FreeType rendering the same string (FT_Load_Char with
 //   FT_LOAD_RENDER per glyph) and blitting each glyph into a bitmap;
 // - decoding every glyph of the built-in font from its run-length streams,
-//   against a plain memcpy of the decoded coverage (the floor).
+//   against a plain memcpy of the decoded coverage (the floor); the glyphs
+//   are small (about 11 KB decoded), so the copy runs from the first-level
+//   cache and the ratio is the decoder's cost a byte over the cheapest
+//   possible.
 
 #include <benchmark/benchmark.h>
 #include <fontconfig/fontconfig.h>
@@ -147,16 +150,8 @@ void BM_GlyphDecode_Vl(benchmark::State& state) {
     std::vector<uint8_t> out(g.pixels);
     for (auto _ : state) {
         uint8_t* dest = out.data();
-        for (const uint32_t stream : g.streams) {
-            FntRle reader;
-            reader.Open(g.data + stream, g.data + g.size);
-            uint8_t value = 0;
-            uint32_t count = 0;
-            while (reader.ReadSpan(&value, &count)) {
-                std::memset(dest, value, count);
-                dest += count;
-            }
-        }
+        for (const uint32_t stream : g.streams)
+            dest += FntRleDecodeInto(g.data + stream, g.data + g.size, dest, out.data() + out.size() - dest);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
