@@ -376,8 +376,9 @@ target_link_libraries(vl2-text-render PRIVATE eng_gr PkgConfig::PNG)
 if(TARGET eng_gr_tests)
   target_sources(eng_gr_tests PRIVATE ${VL_FONTGEN_SOURCES} ${VL_TEXT_RENDER_SOURCES})
   target_link_libraries(eng_gr_tests PRIVATE PkgConfig::FONTCONFIG PkgConfig::PNG)
-  add_dependencies(eng_gr_tests vl2-fontgen)
-  target_compile_definitions(eng_gr_tests PRIVATE VL_FONTGEN="$<TARGET_FILE:vl2-fontgen>")
+  add_dependencies(eng_gr_tests vl2-fontgen vl2-text-render)
+  target_compile_definitions(eng_gr_tests PRIVATE VL_FONTGEN="$<TARGET_FILE:vl2-fontgen>"
+                             VL_TEXT_RENDER="$<TARGET_FILE:vl2-text-render>")
 endif()
 # The generator's golden streams are a text file in the source tree; the
 # second parser, when installed, reads every generated stream too.

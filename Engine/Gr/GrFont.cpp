@@ -172,7 +172,8 @@ void GrFontAddRange(CGrFont* font, uint16_t first, uint32_t termChar, const char
     // A termChar at or below the first character leaves the range empty:
     // its load is refused.
     if (termChar <= first || termChar > 0x10000) {
-        DataCheckFailed(__FILE__, __LINE__, "Failed to load font range 0x%x - 0x%x: termChar below the first character",
+        DataCheckFailed(__FILE__, __LINE__,
+                        "Failed to load font range 0x%x - 0x%x: termChar not above the first character",
                         uint32_t{first}, termChar);
         range.state = GR_FONT_RANGE_FAILED;
         range.termChar = first;

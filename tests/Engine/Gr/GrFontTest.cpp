@@ -145,7 +145,7 @@ TEST_F(GrFontTest, MissingOrDamagedRangesAreLoggedOnceAndDrawNothing) {
         {"missing", m_folder.Wide("none.fnr"), 0x44, "Failed to load font range 0x41 - 0x44"},
         {"cut short", WriteFile("cut.fnr", cut), 0x44, "damaged glyph records"},
         {"records past termChar", WriteFile("long.fnr", good), 0x43, "damaged glyph records"},
-        {"termChar below first", WriteFile("low.fnr", good), 0x40, "termChar below the first character"},
+        {"termChar below first", WriteFile("low.fnr", good), 0x40, "termChar not above the first character"},
     };
     for (const Case& c : cases) {
         CGrFont* font = Keep(GrFontCreate(false, {16, 19}));
