@@ -357,7 +357,7 @@ target_sources(eng_gr PRIVATE ${GR_MAT_BUILTIN_HEADER})
 set(VL_FONTGEN_SOURCES ${CMAKE_SOURCE_DIR}/tools/FontGen/FontGenRaster.cpp)
 add_executable(vl2-fontgen ${CMAKE_SOURCE_DIR}/tools/FontGen/FontGenMain.cpp ${VL_FONTGEN_SOURCES}
                ${CMAKE_SOURCE_DIR}/Engine/Gr/Fnt/FntRle.cpp)
-target_link_libraries(vl2-fontgen PRIVATE core PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
+target_link_libraries(vl2-fontgen PRIVATE svc_asset PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
 set(GR_FNT_BUILTIN_HEADER ${CMAKE_BINARY_DIR}/gen/Engine/Gr/Fnt/FntBuiltinData.h)
 add_custom_command(OUTPUT ${GR_FNT_BUILTIN_HEADER}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gen/Engine/Gr/Fnt

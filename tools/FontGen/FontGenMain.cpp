@@ -4,6 +4,10 @@
 //       writes one range file per RANGE (hexadecimal "20-7E", last included)
 //       and FOLDER/font.txt, the list the font is built from: a first line
 //       "<em pixels> <line height>", then "<first> <termChar> <file>" per range.
+//   vl2-fontgen [--font PATTERN] [--height PIXELS] --archive FILE --first-id ID RANGE...
+//       writes the ranges into the data archive FILE (made when missing) as
+//       the file ids ID, ID + 1, ..., and prints the list with each range's
+//       archive name (the name a font's range is added with).
 //   vl2-fontgen [--font PATTERN] [--height PIXELS] --builtin HEADER
 //       writes the built-in font (characters 33 to 126) as a C++ header.
 //
@@ -17,6 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Platform.h"
+#include "Services/File3/File.h"
+#include "Services/JobManager/JobManager.h"
+#include "tests/Support/TestPlatformStartup.h"
 #include "tools/FontGen/FontGenRaster.h"
 
 namespace {
@@ -88,9 +97,57 @@ bool WriteRanges(CFontGen* gen, const std::string& folder, const std::vector<std
     return WriteFile(folder + "/font.txt", list.data(), list.size());
 }
 
+// The archive's program id: the one the client's archive files carry.
+constexpr uint32_t ARCHIVE_PROGRAM_ID = 111;
+
+bool WriteArchive(CFontGen* gen, const std::string& path, uint32_t firstId, const std::vector<std::string>& ranges) {
+    TestPlatformStartup();
+    PlatformInit();
+    FileStartup();
+    JmStartup(nullptr);
+    char16_t widePath[1024];
+    StrConvertUtf8ToWide(widePath, path.c_str(), 1024);
+    unsigned openError = 0;
+    IFileSystem* archive = FileArchiveOpen(widePath, ARCHIVE_PROGRAM_ID, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE,
+                                           0, 0, &openError, nullptr, nullptr, 1);
+    if (!archive) {
+        std::fprintf(stderr, "cannot open the archive %s (error %u)\n", path.c_str(), openError);
+        JmShutdown();
+        return false;
+    }
+    std::printf("%u %u\n", gen->GetPixelSize(), gen->GetLineHeight());
+    bool ok = true;
+    uint32_t fileId = firstId;
+    for (const std::string& range : ranges) {
+        uint32_t first = 0;
+        uint32_t termChar = 0;
+        if (!ParseRange(range.c_str(), &first, &termChar)) {
+            std::fprintf(stderr, "bad range \"%s\" (want hexadecimal FIRST-LAST)\n", range.c_str());
+            ok = false;
+            break;
+        }
+        std::vector<uint8_t> data;
+        gen->WriteRange(first, termChar, &data);
+        archive->Write(fileId, 0, static_cast<uint32_t>(data.size()), data.data(), 0, nullptr, nullptr);
+        char16_t name[FILE_ID_PATH_CHARS + 1] = {};
+        FileConvertIdToPath(fileId, 0, name);
+        // The archive name's units are not text: print them in hexadecimal.
+        std::printf("%04X %04X id %u name", first, termChar, fileId);
+        for (unsigned i = 0; name[i]; ++i)
+            std::printf(" %04X", static_cast<unsigned>(name[i]));
+        std::printf("\n");
+        ++fileId;
+    }
+    archive->Flush();
+    archive->Release();
+    JmShutdown();
+    return ok;
+}
+
 int Usage() {
     std::fprintf(stderr,
-                 "usage: vl2-fontgen [--font PATTERN] [--height PIXELS] (--out FOLDER RANGE... | --builtin HEADER)\n");
+                 "usage: vl2-fontgen [--font PATTERN] [--height PIXELS] (--out FOLDER RANGE... | "
+                 "--archive FILE --first-id ID RANGE... | --builtin HEADER)\n");
     return 2;
 }
 
@@ -101,6 +158,8 @@ int main(int argc, char** argv) {
     uint32_t height = 18;
     std::string out;
     std::string builtin;
+    std::string archive;
+    uint32_t firstId = 0;
     std::vector<std::string> ranges;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -113,18 +172,26 @@ int main(int argc, char** argv) {
             out = argv[++i];
         else if (arg == "--builtin" && hasValue)
             builtin = argv[++i];
+        else if (arg == "--archive" && hasValue)
+            archive = argv[++i];
+        else if (arg == "--first-id" && hasValue)
+            firstId = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         else if (arg.rfind("--", 0) == 0)
             return Usage();
         else
             ranges.push_back(arg);
     }
-    if (height < 4 || height > 200 || (out.empty() == builtin.empty()) || (!out.empty() && ranges.empty()))
+    const int modes = !out.empty() + !builtin.empty() + !archive.empty();
+    if (height < 4 || height > 200 || modes != 1 || (builtin.empty() && ranges.empty()) ||
+        (!archive.empty() && !firstId))
         return Usage();
     bool ok = false;
     {
         CFontGen gen;
         ok = gen.Open(pattern, height) &&
-             (builtin.empty() ? WriteRanges(&gen, out, ranges) : WriteBuiltin(&gen, builtin));
+             (!builtin.empty()   ? WriteBuiltin(&gen, builtin)
+              : !archive.empty() ? WriteArchive(&gen, archive, firstId, ranges)
+                                 : WriteRanges(&gen, out, ranges));
     }
     // The tool is done with fontconfig: its caches go, so that a leak check
     // of the build-time run sees none.

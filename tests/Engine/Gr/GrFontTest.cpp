@@ -14,6 +14,7 @@
 #include "Services/File3/File.h"
 #include "Services/JobManager/JobManager.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestCommand.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tools/FontGen/FontGenRaster.h"
@@ -208,4 +209,31 @@ TEST_F(GrFontTest, BandsHoldTheGlyphsAndLines) {
     EXPECT_EQ(at(layout.width - 1, lineHeight - 1), 0) << "the i is not";
     EXPECT_LT(minTop, lineHeight / 2);
     EXPECT_EQ(maxRows, lineHeight);
+}
+
+TEST_F(GrFontTest, RangesLoadFromTheArchiveEntriesTheGeneratorWrites) {
+    const std::string path = m_folder.Path() + "/Fonts.dat";
+    const std::string list = TestCommandOutput(std::string(VL_FONTGEN) + " --height 16 --archive " + path +
+                                               " --first-id 700 20-7F 2000-206F");
+    EXPECT_NE(list.find("0020 0080 id 700 name"), std::string::npos) << list;
+    EXPECT_NE(list.find("2000 2070 id 701 name"), std::string::npos) << list;
+    unsigned error = 0;
+    IFileSystem* archive = FileArchiveOpen(m_folder.Wide("Fonts.dat").c_str(), 111, FILE_OPEN_FLAG_READ, 0, 0, &error,
+                                           nullptr, nullptr, 1);
+    ASSERT_NE(archive, nullptr) << error;
+    FileSetDefaultArchive(archive);
+    char16_t latin[FILE_ID_PATH_CHARS + 1] = {};
+    char16_t punctuation[FILE_ID_PATH_CHARS + 1] = {};
+    FileConvertIdToPath(700, 0, latin);
+    FileConvertIdToPath(701, 0, punctuation);
+    CGrFont* font = Keep(GrFontCreate(false, {16, 19}));
+    GrFontAddRange(font, 0x20, 0x80, latin);
+    GrFontAddRange(font, 0x2000, 0x2070, punctuation);
+    const float dash = Measure(font, u"a\u2014b");
+    EXPECT_EQ(font->m_ranges[0].state, GR_FONT_RANGE_LOADED);
+    EXPECT_EQ(font->m_ranges[1].state, GR_FONT_RANGE_LOADED);
+    EXPECT_GT(dash, Measure(font, u"a b")) << "the dash has a glyph wider than a space";
+    EXPECT_TRUE(ErrorLines().empty());
+    FileSetDefaultArchive(nullptr);
+    archive->Release();
 }
