@@ -4,6 +4,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Basics/MathCommon.h"
 
 uint32_t GrFvfCalcOffset(uint32_t fvf, uint32_t field) {
     ASSERTMSG(__builtin_popcount(field) == 1, "MathBitCount(field) == 1");
@@ -56,7 +57,14 @@ bool GrFvfCalcPlaneDistances(float* out, const void* vertices, uint32_t fvf, uin
     const uint32_t groupOffset = GrFvfGroupOffset(fvf);
     for (uint32_t i = 0; i < count; ++i, vertex += stride) {
         float position[3];
-        std::memcpy(position, vertex, sizeof position);
+        if (fvf & GR_FVF_POSITION) {
+            std::memcpy(position, vertex, sizeof position);
+        } else {
+            const Coord3f p = Coord3fFromHalves(vertex);
+            position[0] = p.x;
+            position[1] = p.y;
+            position[2] = p.z;
+        }
         if (!(fvf & GR_FVF_GROUP)) {
             out[i] = Dot(planes[0], position);
         } else if (!(fvf & GR_FVF_WEIGHTS)) {

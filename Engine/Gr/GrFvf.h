@@ -87,8 +87,8 @@ void GrFvfGetName(char* buffer, uint32_t count, uint32_t fvf);
 // are weights. Outside format words pass here before any vertex is read.
 bool GrFvfIsConvertible(uint32_t fvf);
 
-// One signed distance per vertex, x·a + y·b + z·c + d, of the float position
-// at offset 0 to a plane (a, b, c, d). Without a group component the plane
+// One signed distance per vertex, x·a + y·b + z·c + d, of the position at
+// offset 0 (float, or compressed halves) to a plane (a, b, c, d). Without a group component the plane
 // is planes[0]; with groups and no weights planes[g], g the group component
 // read as one 32-bit index; with weights the blend Σ (wk / 255) planes[gk]
 // over the pairs whose weight is not 0. False (logged) when a group index
