@@ -52,6 +52,7 @@ float Dot(const float plane[4], const float* p) { return p[0] * plane[0] + p[1] 
 
 bool GrFvfCalcPlaneDistances(float* out, const void* vertices, uint32_t fvf, uint32_t count, const float (*planes)[4],
                              uint32_t planeCount) {
+    ASSERT(planeCount);
     const uint32_t stride = GrFvfCalcStride(fvf);
     const uint8_t* vertex = static_cast<const uint8_t*>(vertices);
     const uint32_t groupOffset = GrFvfGroupOffset(fvf);
