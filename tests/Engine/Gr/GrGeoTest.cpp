@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "Core/Basics/MathCommon.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrGeo.h"
@@ -224,4 +226,68 @@ TEST_F(GrGeoTest, TheCreationLockGuardsUncreatedBuffers) {
     GrGeoVertexBufferRelease(buffer);
     EXPECT_ASSERTION(GrGeoCreateStreams(4, nullptr, 1, 0, nullptr, 3, nullptr, MemCategoryGetGrModel(), 1),
                      "fvfCount < GR_GEOSET_MAX_VERTEX_BUFFERS");
+}
+
+TEST_F(GrGeoTest, GroupBoundsAreComputedOnceWithAFloorOnTheirHalfExtents) {
+    // Runs of an unweighted group stream: vertices 0 and 1, then 2.
+    GeoVertices v;
+    v.Vertex(0, 0, 0).U32(0).Vertex(4, 0.5f, 6).U32(0).Vertex(10, 10, 10).U32(1);
+    std::vector<uint8_t> memory = v.b;
+    std::vector<uint16_t> indices = {0, 1, 2};
+    GrGeoSet* geoset = GrGeoCreateInPlace(3, GR_FVF_POSITION | GR_FVF_GROUP, memory.data(), 3, indices.data(), 2,
+                                          nullptr, MemCategoryGetGrModel(), 1);
+    ASSERT_NE(geoset, nullptr);
+    GrGeoPackedBox boxes[2];
+    GrGeoGetGroupBounds(geoset, boxes);
+    uint32_t count;
+    const GrGeoGroupBound* cached = GrGeoPeekGroupBounds(geoset, &count);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(std::vector<float>(cached[0].center, cached[0].center + 3), (std::vector<float>{2, 0.25f, 3}));
+    EXPECT_EQ(std::vector<float>(cached[0].halfExtent, cached[0].halfExtent + 3), (std::vector<float>{2, 1, 3}));
+    EXPECT_FLOAT_EQ(cached[0].radius, std::sqrt(4 + 0.0625f + 9));
+    EXPECT_EQ(std::vector<uint16_t>(boxes[0].half, boxes[0].half + 6),
+              (std::vector<uint16_t>{0x4000, 0x3400, 0x4200, 0x4000, 0x3c00, 0x4200}));
+    // One point: its own centre, the unit box, radius 0.
+    EXPECT_EQ(cached[1].center[2], 10);
+    EXPECT_EQ(cached[1].halfExtent[0], 1);
+    EXPECT_EQ(cached[1].radius, 0);
+
+    // Cached: the vertices are not read again until the cache is cleared.
+    std::memset(memory.data() + 16, 0, 12);
+    GrGeoPackedBox again[2];
+    GrGeoGetGroupBounds(geoset, again);
+    EXPECT_EQ(std::memcmp(again, boxes, sizeof boxes), 0);
+    GrGeoSetGroupBounds(geoset, nullptr, 0);
+    EXPECT_EQ(GrGeoPeekGroupBounds(geoset, &count), nullptr);
+    GrGeoGetGroupBounds(geoset, again);
+    EXPECT_NE(std::memcmp(again, boxes, sizeof boxes), 0);
+
+    // Set by the caller, with the same floor.
+    const GrGeoGroupBound given[2] = {{{1, 2, 3}, {0.5f, 5, 0}, 9}, {{0, 0, 0}, {2, 2, 2}, 4}};
+    GrGeoSetGroupBounds(geoset, given, 2);
+    GrGeoGetGroupBounds(geoset, boxes);
+    EXPECT_EQ(boxes[0].half[3], 0x3c00);
+    EXPECT_EQ(boxes[0].half[4], MathFloatToHalf(5));
+    EXPECT_EQ(GrGeoPeekGroupBounds(geoset, &count)[0].radius, 9);
+    GrGeoRelease(geoset);
+
+    // Weighted: each group's box over the vertices that weigh on it; a group
+    // none weighs on gets the unit box about the origin.
+    GeoVertices w;
+    w.Vertex(0, 0, 0).U8(255, 0, 0, 0).U8(0, 0, 0, 0);
+    w.Vertex(8, 0, 0).U8(128, 127, 0, 0).U8(0, 2, 0, 0);
+    w.Vertex(8, 4, 0).U8(0, 255, 0, 0).U8(0, 2, 0, 0);
+    geoset = Make(w, GR_FVF_POSITION | GR_FVF_WEIGHTS | GR_FVF_GROUP, 3);
+    ASSERT_NE(geoset, nullptr);
+    GrGeoPackedBox weighted[3];
+    GrGeoGetGroupBounds(geoset, weighted);
+    cached = GrGeoPeekGroupBounds(geoset, &count);
+    EXPECT_EQ(std::vector<float>(cached[0].center, cached[0].center + 3), (std::vector<float>{4, 0, 0}));
+    EXPECT_EQ(std::vector<float>(cached[0].halfExtent, cached[0].halfExtent + 3), (std::vector<float>{4, 1, 1}));
+    EXPECT_FLOAT_EQ(cached[0].radius, std::sqrt(18.0f));
+    EXPECT_EQ(std::vector<float>(cached[1].center, cached[1].center + 3), (std::vector<float>{0, 0, 0}));
+    EXPECT_EQ(std::vector<float>(cached[1].halfExtent, cached[1].halfExtent + 3), (std::vector<float>{1, 1, 1}));
+    EXPECT_EQ(std::vector<float>(cached[2].center, cached[2].center + 3), (std::vector<float>{8, 2, 0}));
+    EXPECT_EQ(std::vector<float>(cached[2].halfExtent, cached[2].halfExtent + 3), (std::vector<float>{1, 2, 1}));
+    GrGeoRelease(geoset);
 }
