@@ -104,18 +104,25 @@ TEST_F(GrDynTest, BoundsAreStoredWithAFloorAndOutOfRangeBoundsBecomeAnEmptyModel
     EXPECT_EQ(s_listened[0].object, &object);
     EXPECT_TRUE(s_listened[0].world);
 
-    for (const float bad : {2000000.0f, NAN, -1000001.0f}) {
+    // Each bad value on a dynaset of its own type, so that the log's repeat
+    // filter sees three different lines.
+    const float bads[3] = {2000000.0f, NAN, -1000001.0f};
+    for (uint16_t i = 0; i < 3; ++i) {
+        CTestDynaset* other = CTestDynaset::Make(0, static_cast<uint16_t>(2 + i));
+        GrDynasetSetBoundsListener(other, &Listen, &object, 13);
         CLogCapture log;
-        const float center[4] = {bad, 0, 0, 0};
+        const float center[4] = {bads[i], 0, 0, 0};
         const float extents[4] = {5, 5, 5, 5};
-        GrDynasetSetBounds(dynaset, center, extents, true);
+        GrDynasetSetBounds(other, center, extents, true);
         const std::vector<std::string> lines = log.Take();
-        ASSERT_EQ(lines.size(), 1u) << bad;
-        EXPECT_NE(lines[0].find("Invalid dynaset (of type 1) bounds (world space=true)"), std::string::npos);
-        ExpectLanes(dynaset->BoundsCenter(), {0, 0, 0});
-        ExpectLanes(dynaset->BoundsHalfExtents(), {1, 1, 1, 1});
-        EXPECT_FALSE(dynaset->IsWorldSpace());
+        ASSERT_EQ(lines.size(), 1u) << bads[i];
+        const std::string expected = "Invalid dynaset (of type " + std::to_string(2 + i) + ") bounds (world space=true)";
+        EXPECT_NE(lines[0].find(expected), std::string::npos) << lines[0];
+        ExpectLanes(other->BoundsCenter(), {0, 0, 0});
+        ExpectLanes(other->BoundsHalfExtents(), {1, 1, 1, 1});
+        EXPECT_FALSE(other->IsWorldSpace());
         EXPECT_FALSE(s_listened.back().world);
+        other->Release();
     }
     // The edge of the range is still valid; clearing gives the unit box.
     const float edge[4] = {1000000.0f, -1000000.0f, 0, 0};
