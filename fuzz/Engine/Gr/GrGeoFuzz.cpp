@@ -1,7 +1,8 @@
 // Geosets from what the model loaders pass (vertex bytes, index bytes, a
 // format word and a group count), then what the device does with an accepted
 // one: conversion to its vertex formats (software skinning through the
-// model's group map included), the depth sort and the group bounds. A geoset
+// model's group map included), the depth sort and the group bounds; and the
+// picks and box query that the model code runs on it. A geoset
 // that creation accepts must convert: its group bytes lie inside a map of
 // its group count.
 //
@@ -18,6 +19,7 @@
 #include "Engine/Gr/GrFvfConvert.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrGeoDdi.h"
+#include "Engine/Gr/GrGeoPick.h"
 #include "Engine/Gr/GrId.h"
 #include "fuzz/FuzzSeeds.h"
 
@@ -101,6 +103,32 @@ void Sort(GrGeoSet* geoset, uint8_t options) {
                         GR_GEO_SORT_NEAREST_VERTEX << (options >> 4) % 3, vertexCount, indexCount, copy.data());
 }
 
+void Query(GrGeoSet* geoset, uint8_t options) {
+    Matrix43 model;
+    model.SetIdentity();
+    const float size = static_cast<float>(options & 3) * 0.25f;
+    const Coord3f origin{0, 0, -10};
+    const Coord3f direction{0.01f * static_cast<float>(options >> 6), 0, 1};
+    float distance = 1000;
+    GrGeoPickPerspective(geoset, nullptr, nullptr, &model, origin, direction, size, &distance);
+    distance = 1000;
+    GrGeoPickOrthographic(geoset, nullptr, nullptr, &model, origin, direction, size, &distance);
+    // Per-group transforms: every slot of the geoset names one of these.
+    uint32_t count;
+    const uint32_t* slots;
+    GrGeoGetTransforms(geoset, &count, &slots);
+    std::vector<Matrix43> transforms(GrGeoGetMatrixSlotCount(geoset) < 64 ? GrGeoGetMatrixSlotCount(geoset) : 0,
+                                     model);
+    if (!transforms.empty()) {
+        distance = 1000;
+        GrGeoPickPerspective(geoset, transforms.data(), slots, nullptr, origin, direction, size, &distance);
+    }
+    TArray<Coord3f> triangles;
+    model.m[0][0] = model.m[1][1] = model.m[2][2] = 0.5f;
+    GrGeoGetTrianglesInBox(geoset, model, &triangles);
+    GrGeoGetTriangles(geoset, &triangles);
+}
+
 }  // namespace
 
 // Seeds: a skinned mesh with weights and groups, an unweighted grouped one,
@@ -175,6 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     Convert(geoset, options);
     Sort(geoset, options);
+    Query(geoset, options);
     std::vector<GrGeoPackedBox> boxes(GrGeoGetGroupCount(geoset));
     GrGeoGetGroupBounds(geoset, boxes.data());
     GrGeoRelease(geoset);
