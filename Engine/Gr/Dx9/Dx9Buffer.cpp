@@ -565,7 +565,7 @@ void Dx9BuffersShutdown(DxContext* context) {
     if (const auto release = context->geometryRelease)
         release(context);
     context->streams = DxStreamState{};
-    context->drawVertexFormat = 0;
+    context->fvf = 0;
     if (context->instanceBuffer) {
         MemDelete(context->instanceBuffer);
         context->instanceBuffer = nullptr;

@@ -178,7 +178,6 @@ struct DxContext {
     DxGeometryTables* geometry;  // the geometry output's per-id tables
     void (*geometryRelease)(DxContext* context);
     DxStreamState streams;
-    uint32_t drawVertexFormat;  // the vertex format code whose declaration is set
     // Draw batches (Dx9Draw): the selected-draw state with the light and
     // point-wind tables.
     DxDrawState draw;

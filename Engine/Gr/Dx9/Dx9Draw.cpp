@@ -15,6 +15,7 @@
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9Dev.h"
 #include "Engine/Gr/Dx9/Dx9Enum.h"
+#include "Engine/Gr/Dx9/Dx9Fvf.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
 #include "Engine/Gr/Dx9/Dx9Tex.h"
@@ -26,7 +27,7 @@ TArray<Dx9BatchItem> s_items;
 int32_t s_head = -1;
 Dx9GeometryOutputProc s_geosetOutput = nullptr;
 Dx9GeometryOutputProc s_dynasetOutput = nullptr;
-Dx9DeclarationProc s_declaration = nullptr;
+Dx9DeclarationProc s_declaration = &Dx9FvfSetDeclaration;
 Dx9PassResult s_pass = {};
 // A lost device was met while drawing: later batches are skipped until
 // the device is reset.
@@ -182,8 +183,9 @@ void SetSrgbWrite(DxContext* context, uint32_t passFlags) {
 }
 
 void SetStream0(DxContext* context, const Dx9BatchItem& item, uint32_t fvf) {
-    if (fvf != context->drawVertexFormat) {
-        context->drawVertexFormat = fvf;
+    // The code whose declaration is set: the device's own passes forget it.
+    if (fvf != context->fvf) {
+        context->fvf = fvf;
         if (s_declaration)
             s_declaration(context, fvf);
     }
@@ -230,7 +232,7 @@ void CleanUp(DxContext* context) {
     state.shader = nullptr;
     state.instancingActive = false;
     context->streams = DxStreamState{};
-    context->drawVertexFormat = 0;
+    context->fvf = 0;
 }
 
 // The draw of one item in its pass; false when the device was lost.

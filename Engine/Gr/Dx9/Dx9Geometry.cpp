@@ -15,7 +15,10 @@
 #include "Engine/Gr/Dev/GrDevInt.h"
 #include "Engine/Gr/Dx9/Dx9Context.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/Dx9/Dx9Fvf.h"
 #include "Engine/Gr/Dx9/Dx9ShaderInt.h"
+#include "Engine/Gr/GrFvfConvert.h"
+#include "Engine/Gr/GrGeoDdi.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrPerf.h"
 
@@ -187,14 +190,14 @@ void Dx9GeometrySetAccess(const Dx9GeometryAccess& access) { s_geometryAccess = 
 
 uint32_t Dx9GrFvfForDraw(uint32_t grFormat, uint32_t submodelFlags, uint32_t renderFlags) {
     uint32_t wanted = grFormat;
-    if ((submodelFlags & SUBMODEL_WANTS_COLOR) && !(wanted & GR_FVF_COLOR))
-        wanted |= GR_FVF_COLOR;
-    if ((submodelFlags & SUBMODEL_WANTS_NORMAL) && !(wanted & (GR_FVF_NORMAL | GR_FVF_PACKED_FRAME)))
+    if ((submodelFlags & SUBMODEL_WANTS_COLOR) && !(wanted & GR_FVF_DIFFUSE))
+        wanted |= GR_FVF_DIFFUSE;
+    if ((submodelFlags & SUBMODEL_WANTS_NORMAL) && !(wanted & (GR_FVF_NORMAL | GR_FVF_TANGENT_FRAME)))
         wanted |= GR_FVF_NORMAL;
     constexpr uint32_t FULL_FRAME = GR_FVF_NORMAL | GR_FVF_TANGENT | GR_FVF_BITANGENT;
     if ((submodelFlags & SUBMODEL_WANTS_FRAME) && !(renderFlags & RENDER_KEEP_FRAME) &&
-        (!(grFormat & GR_FVF_PACKED_FRAME) || (grFormat & FULL_FRAME) == FULL_FRAME))
-        wanted = (wanted & ~FULL_FRAME) | GR_FVF_PACKED_FRAME;
+        (!(grFormat & GR_FVF_TANGENT_FRAME) || (grFormat & FULL_FRAME) == FULL_FRAME))
+        wanted = (wanted & ~FULL_FRAME) | GR_FVF_TANGENT_FRAME;
     return wanted;
 }
 
@@ -209,10 +212,10 @@ void Dx9GeosetOutput(DxContext* context, const DdiCmdDraw& draw, uint32_t submod
 
     uint32_t wanted = Dx9GrFvfForDraw(data.grFormat, submodelFlags, draw.renderFlags);
     bool dynamic = false;
-    if ((wanted & GR_FVF_BONE_INDICES) &&
+    if ((wanted & GR_FVF_GROUP) &&
         ((context->desc.compatFlags & COMPAT_SKIN_ON_CPU) || data.boneCount > Dx9ShaderBoneCount(context))) {
         dynamic = true;
-        wanted &= ~(GR_FVF_WEIGHTS | GR_FVF_BONE_INDICES);
+        wanted &= ~(GR_FVF_WEIGHTS | GR_FVF_GROUP);
     }
     const uint32_t fvf = s_geometryAccess.fvfFromGr(wanted);
     const uint32_t recorded = vb.grFormat;
@@ -244,7 +247,7 @@ void Dx9GeosetOutput(DxContext* context, const DdiCmdDraw& draw, uint32_t submod
     }
 
     if (!vertexReused) {
-        const bool skin = (data.grFormat & GR_FVF_BONE_INDICES) && !(wanted & GR_FVF_BONE_INDICES);
+        const bool skin = (data.grFormat & GR_FVF_GROUP) && !(wanted & GR_FVF_GROUP);
         out->vertexAlloc = OutputVertices(context, data, draw, wanted, fvf, dynamic, skin, &out->fvf);
         if (skin)
             out->flags |= DX9_OUTPUT_CPU_SKINNED | DX9_OUTPUT_NO_BONE_INDICES;
@@ -324,9 +327,39 @@ void GeosetOutput(DxContext* context, const DdiCmdDraw& draw, uint32_t submodelF
     Dx9GeosetOutput(context, draw, submodelFlags, out);
 }
 
+// The geometry module's geosets, layouts and conversion.
+bool GeosetFromModule(uint32_t geosetId, Dx9GeosetData* out) {
+    out->vertices = GrGeoDdiGetStream(geosetId, &out->vertexCount, &out->grFormat);
+    out->indices = GrGeoDdiGetIndices(geosetId, &out->indexCount, &out->vertexCountUsed);
+    out->boneCount = GrGeoDdiGetGroupCount(geosetId);
+    out->memCategory = GrGeoDdiGetMemCategory(geosetId);
+    return out->vertices != nullptr;
+}
+
+uint32_t StrideFromModule(uint32_t grFormat) { return GrFvfCalcStride(grFormat); }
+
+// The palette's bones are the groups in order.
+bool ConvertFromModule(void* dest, uint32_t destFormat, const void* source, uint32_t sourceFormat, uint32_t count,
+                       const float* palette, uint32_t bones) {
+    static constexpr uint32_t GROUPS = 256;
+    static const auto identity = [] {
+        struct Map {
+            uint32_t index[GROUPS];
+        } map{};
+        for (uint32_t i = 0; i < GROUPS; ++i)
+            map.index[i] = i;
+        return map;
+    }();
+    const uint32_t groups = bones < GROUPS ? bones : GROUPS;
+    return GrFvfConvertWithTransforms(dest, destFormat, source, sourceFormat, count, identity.index, groups,
+                                      reinterpret_cast<const Matrix43*>(palette), 0);
+}
+
 }  // namespace
 
 void Dx9GeometryStartup() {
+    Dx9GeometrySetAccess(
+        {&GeosetFromModule, &StrideFromModule, &Dx9FvfFromGrFvf, &ConvertFromModule, nullptr, nullptr, nullptr});
     Dx9DrawSetGeometryOutput(&GeosetOutput, &Dx9DynasetOutput);
     DdiSetReleaseHandler(DDI_ID_GEOSET, &ReleaseObject);
     DdiSetReleaseHandler(DDI_ID_VERTEX_BUFFER, &ReleaseObject);

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "Engine/Gr/Dx9/Dx9Draw.h"
+#include "Engine/Gr/GrFvf.h"
 
 struct DxContext;
 
@@ -57,15 +58,6 @@ struct Dx9GeometryAccess {
 };
 void Dx9GeometrySetAccess(const Dx9GeometryAccess& access);
 
-// GR format bits the output reads.
-constexpr uint32_t GR_FVF_WEIGHTS = 0x02;
-constexpr uint32_t GR_FVF_BONE_INDICES = 0x04;
-constexpr uint32_t GR_FVF_NORMAL = 0x08;
-constexpr uint32_t GR_FVF_COLOR = 0x10;
-constexpr uint32_t GR_FVF_TANGENT = 0x20;
-constexpr uint32_t GR_FVF_BITANGENT = 0x40;
-constexpr uint32_t GR_FVF_PACKED_FRAME = 0x80;
-
 // The geoset's GR format widened for a draw: colour, normal or the packed
 // tangent frame as the submodel's flags ask.
 uint32_t Dx9GrFvfForDraw(uint32_t grFormat, uint32_t submodelFlags, uint32_t renderFlags);
@@ -79,5 +71,6 @@ void Dx9DynasetOutput(DxContext* context, const DdiCmdDraw& draw, uint32_t submo
 void Dx9ReleaseGeosetIndices(DxContext* context, uint32_t geosetId);
 void Dx9ReleaseGeosetVertices(DxContext* context, uint32_t vertexBufferId);
 
-// Installs the geoset output in the draw path and the release handlers.
+// Installs the geoset output in the draw path, the release handlers and
+// the geometry module's access (geosets by id, strides, codes, conversion).
 void Dx9GeometryStartup();

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "Engine/Gr/Dx9/Dx9Geometry.h"
+#include "Engine/Gr/Dx9/Dx9Fvf.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/GrGeo.h"
 #include "tests/Engine/Gr/GrTestDrawGeometry.h"
 #include "tests/Engine/Gr/GrTestMaterial.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
@@ -35,13 +37,13 @@ bool GetGeoset(uint32_t id, Dx9GeosetData* out) {
 }
 
 uint32_t GrStride(uint32_t format) {
-    return 12 + ((format & GR_FVF_NORMAL) ? 12 : 0) + ((format & GR_FVF_COLOR) ? 4 : 0) +
-           ((format & GR_FVF_BONE_INDICES) ? 8 : 0);
+    return 12 + ((format & GR_FVF_NORMAL) ? 12 : 0) + ((format & GR_FVF_DIFFUSE) ? 4 : 0) +
+           ((format & GR_FVF_GROUP) ? 8 : 0);
 }
 
 // Position, normal and colour map to the codes of the declarations.
 uint32_t FvfFromGr(uint32_t format) {
-    return 0x2 | ((format & GR_FVF_NORMAL) ? 0x10 : 0) | ((format & GR_FVF_COLOR) ? 0x40 : 0);
+    return 0x2 | ((format & GR_FVF_NORMAL) ? 0x10 : 0) | ((format & GR_FVF_DIFFUSE) ? 0x40 : 0);
 }
 
 bool Convert(void* dest, uint32_t destFormat, const void* source, uint32_t sourceFormat, uint32_t count,
@@ -183,7 +185,7 @@ TEST_F(Dx9GeometryTest, StaticDataIsWrittenOnceAndRebuiltWiderWhenASubmodelNeeds
 }
 
 TEST_F(Dx9GeometryTest, AGeosetWithMoreBonesThanTheDeviceIsSkinnedEveryDrawIntoDynamicMemory) {
-    Geoset(6, GR_FVF_WEIGHTS | GR_FVF_BONE_INDICES, 1000);
+    Geoset(6, GR_FVF_WEIGHTS | GR_FVF_GROUP, 1000);
     for (int frame = 0; frame < 2; ++frame) {
         Mark("frame");
         Draw(6);
@@ -237,16 +239,58 @@ TEST(Dx9GeometryFormatTest, DrawsWidenTheGeosetFormatAsTheirSubmodelsAsk) {
         uint32_t format, submodel, render, wanted;
     };
     const Case cases[] = {
-        {0x0, 0x200, 0, GR_FVF_COLOR},
-        {GR_FVF_COLOR, 0x200, 0, GR_FVF_COLOR},
+        {0x0, 0x200, 0, GR_FVF_DIFFUSE},
+        {GR_FVF_DIFFUSE, 0x200, 0, GR_FVF_DIFFUSE},
         {0x0, 0x800, 0, GR_FVF_NORMAL},
-        {GR_FVF_PACKED_FRAME, 0x800, 0, GR_FVF_PACKED_FRAME},
-        {GR_FVF_NORMAL | GR_FVF_TANGENT | GR_FVF_BITANGENT, 0x1000, 0, GR_FVF_PACKED_FRAME},
+        {GR_FVF_TANGENT_FRAME, 0x800, 0, GR_FVF_TANGENT_FRAME},
+        {GR_FVF_NORMAL | GR_FVF_TANGENT | GR_FVF_BITANGENT, 0x1000, 0, GR_FVF_TANGENT_FRAME},
         {GR_FVF_NORMAL, 0x1000, 0x40000000, GR_FVF_NORMAL},
-        {GR_FVF_PACKED_FRAME | GR_FVF_NORMAL, 0x1000, 0, GR_FVF_PACKED_FRAME | GR_FVF_NORMAL},
+        {GR_FVF_TANGENT_FRAME | GR_FVF_NORMAL, 0x1000, 0, GR_FVF_TANGENT_FRAME | GR_FVF_NORMAL},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Dx9GrFvfForDraw(c.format, c.submodel, c.render), c.wanted) << c.format << " " << c.submodel;
+}
+
+// The geometry module's own geosets, formats and declarations.
+class Dx9GeometryJoinTest : public Dx9GeometryTest {
+protected:
+    void SetUp() override {
+        Dx9GeometryTest::SetUp();
+        Dx9GeometryStartup();
+        Dx9DrawSetDeclarationProc(&Dx9FvfSetDeclaration);
+    }
+};
+
+TEST_F(Dx9GeometryJoinTest, AGeosetOfTheGeometryModuleIsOutputOnceAndDrawnWithItsDeclaration) {
+    const float vertices[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const uint16_t indices[3] = {0, 1, 2};
+    GrGeoSet* geoset = GrGeoCreate(3, GR_FVF_POSITION, vertices, 3, indices, MemCategoryGetDynamicGeo(), 1);
+    ASSERT_TRUE(geoset);
+    uint32_t ids[2] = {};
+    GrGeoGetIds(geoset, ids);
+    for (int frame = 0; frame < 2; ++frame) {
+        Mark("frame");
+        struct {
+            DdiCmdBatch header;
+            DdiCmdSetMaterial material;
+            DdiCmdDraw draw;
+        } batch{};
+        batch.header = {{sizeof(DdiCmdBatch), DDI_CMD_BATCH}, sizeof(batch)};
+        batch.material = {{sizeof(DdiCmdSetMaterial), DDI_CMD_SET_MATERIAL}, 1, 0};
+        batch.draw.header = {sizeof(DdiCmdDraw), DDI_CMD_DRAW_GEOSET};
+        batch.draw.modelId = 1;
+        batch.draw.geometryId = ids[0];
+        batch.draw.vertexBufferId = ids[1];
+        batch.draw.matrixId = 1;
+        batch.draw.technique[0] = static_cast<uint32_t>(DX9_EFFECT_DEFAULT);
+        batch.draw.passEnd = 0xFFFFFFFFu;
+        EXPECT_EQ(Dx9DrawBatch(Context(), &batch.header), 0u);
+        Dx9BuffersEndFrame(Context());
+        EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 1u) << frame;
+        EXPECT_EQ(Calls(D3D9_NULL_Lock), frame == 0 ? 2u : 0u) << frame;
+        EXPECT_EQ(Calls(D3D9_NULL_CreateVertexDeclaration), frame == 0 ? 1u : 0u) << frame;
+    }
+    GrGeoRelease(geoset);
 }
 
 }  // namespace
