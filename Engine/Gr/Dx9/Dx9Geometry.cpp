@@ -125,7 +125,7 @@ CDxBufferAlloc* OutputVertices(DxContext* context, const Dx9GeosetData& data, co
     return alloc;
 }
 
-CDxBufferAlloc* OutputIndices(DxContext* context, const Dx9GeosetData& data, bool dynamic) {
+CDxBufferAlloc* OutputIndices(DxContext* context, const Dx9GeosetData& data, const DdiCmdDraw& draw, bool dynamic) {
     CDxBufferAllocator* pool = Dx9BuffersGetAllocator(context);
     CDxBufferAlloc* alloc = pool->Alloc(context, false, 2, data.indexCount, dynamic, data.memCategory);
     if (!alloc)
@@ -137,6 +137,9 @@ CDxBufferAlloc* OutputIndices(DxContext* context, const Dx9GeosetData& data, boo
         return nullptr;
     }
     std::memcpy(bytes, data.indices, 2u * data.indexCount);
+    if ((draw.renderFlags & RENDER_TRANSFORMED_INDICES) && s_geometryAccess.transformIndices)
+        s_geometryAccess.transformIndices(draw.geometryId, draw, data.vertexCountUsed, data.indexCount,
+                                          static_cast<uint16_t*>(bytes));
     pool->Unlock(alloc);
     return alloc;
 }
@@ -259,10 +262,9 @@ void Dx9GeosetOutput(DxContext* context, const DdiCmdDraw& draw, uint32_t submod
         }
     }
     if (!indicesReused) {
-        // Index transforms of the render flags are the geometry module's; their
-        // indices are written every draw.
+        // Indices ordered for this draw are written at every draw.
         const bool dynamicIndices = (draw.renderFlags & RENDER_TRANSFORMED_INDICES) || dynamic;
-        out->indexAlloc = OutputIndices(context, data, dynamicIndices);
+        out->indexAlloc = OutputIndices(context, data, draw, dynamicIndices);
         out->vertexCountUsed = data.vertexCountUsed;
         if (!dynamicIndices && out->indexAlloc) {
             IGrIdMarkDdiObject(DDI_ID_GEOSET, draw.geometryId);
@@ -338,6 +340,12 @@ bool GeosetFromModule(uint32_t geosetId, Dx9GeosetData* out) {
 
 uint32_t StrideFromModule(uint32_t grFormat) { return GrFvfCalcStride(grFormat); }
 
+void SortFromModule(uint32_t geosetId, const DdiCmdDraw& draw, uint32_t vertexCount, uint32_t indexCount,
+                    uint16_t* indices) {
+    GrGeoDdiSortTriangles(geosetId, draw.matrixId, draw.modelId, draw.submodel,
+                          draw.renderFlags & RENDER_TRANSFORMED_INDICES, vertexCount, indexCount, indices);
+}
+
 // The palette's bones are the groups in order.
 bool ConvertFromModule(void* dest, uint32_t destFormat, const void* source, uint32_t sourceFormat, uint32_t count,
                        const float* palette, uint32_t bones) {
@@ -358,8 +366,8 @@ bool ConvertFromModule(void* dest, uint32_t destFormat, const void* source, uint
 }  // namespace
 
 void Dx9GeometryStartup() {
-    Dx9GeometrySetAccess(
-        {&GeosetFromModule, &StrideFromModule, &Dx9FvfFromGrFvf, &ConvertFromModule, nullptr, nullptr, nullptr});
+    Dx9GeometrySetAccess({&GeosetFromModule, &StrideFromModule, &Dx9FvfFromGrFvf, &ConvertFromModule,
+                          &SortFromModule, nullptr, nullptr, nullptr});
     Dx9DrawSetGeometryOutput(&GeosetOutput, &Dx9DynasetOutput);
     DdiSetReleaseHandler(DDI_ID_GEOSET, &ReleaseObject);
     DdiSetReleaseHandler(DDI_ID_VERTEX_BUFFER, &ReleaseObject);

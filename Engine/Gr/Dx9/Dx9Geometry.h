@@ -48,6 +48,10 @@ struct Dx9GeometryAccess {
     // skinning on the processor); false when it refuses the data.
     bool (*convert)(void* dest, uint32_t destFormat, const void* source, uint32_t sourceFormat, uint32_t count,
                     const float* palette, uint32_t bones);
+    // Orders a draw's copy of the indices (the depth sort of the render
+    // flags 0x3800000); null leaves them as they are.
+    void (*transformIndices)(uint32_t geosetId, const DdiCmdDraw& draw, uint32_t vertexCount, uint32_t indexCount,
+                             uint16_t* indices);
     // Dynasets: the lock (false for an id without one), the output
     // operation that writes vertices and indices (true when its vertices
     // carry no bone indices) and the unlock.

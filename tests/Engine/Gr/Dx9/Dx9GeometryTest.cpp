@@ -12,6 +12,7 @@
 #include "Engine/Gr/Dx9/Dx9Fvf.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrGeoDdi.h"
 #include "tests/Engine/Gr/GrTestDrawGeometry.h"
 #include "tests/Engine/Gr/GrTestMaterial.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
@@ -99,7 +100,7 @@ protected:
         Dx9GeometryStartup();
         Dx9DrawSetDeclarationProc(&GrTestSetDeclaration);
         Dx9GeometrySetAccess(
-            {&GetGeoset, &GrStride, &FvfFromGr, &Convert, &DynasetLock, &DynasetOutput, &DynasetUnlock});
+            {&GetGeoset, &GrStride, &FvfFromGr, &Convert, nullptr, &DynasetLock, &DynasetOutput, &DynasetUnlock});
         s_dynasets.clear();
         s_dynasetWrites = s_dynasetLocks = 0;
         Dx9SceneAccess scene{};
@@ -261,34 +262,40 @@ protected:
     }
 };
 
-TEST_F(Dx9GeometryJoinTest, AGeosetOfTheGeometryModuleIsOutputOnceAndDrawnWithItsDeclaration) {
+TEST_F(Dx9GeometryJoinTest, AGeosetOfTheGeometryModuleIsOutputOnceUnlessItsDrawsSortItsTriangles) {
     const float vertices[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     const uint16_t indices[3] = {0, 1, 2};
     GrGeoSet* geoset = GrGeoCreate(3, GR_FVF_POSITION, vertices, 3, indices, MemCategoryGetDynamicGeo(), 1);
     ASSERT_TRUE(geoset);
     uint32_t ids[2] = {};
     GrGeoGetIds(geoset, ids);
-    for (int frame = 0; frame < 2; ++frame) {
-        Mark("frame");
-        struct {
-            DdiCmdBatch header;
-            DdiCmdSetMaterial material;
-            DdiCmdDraw draw;
-        } batch{};
-        batch.header = {{sizeof(DdiCmdBatch), DDI_CMD_BATCH}, sizeof(batch)};
-        batch.material = {{sizeof(DdiCmdSetMaterial), DDI_CMD_SET_MATERIAL}, 1, 0};
-        batch.draw.header = {sizeof(DdiCmdDraw), DDI_CMD_DRAW_GEOSET};
-        batch.draw.modelId = 1;
-        batch.draw.geometryId = ids[0];
-        batch.draw.vertexBufferId = ids[1];
-        batch.draw.matrixId = 1;
-        batch.draw.technique[0] = static_cast<uint32_t>(DX9_EFFECT_DEFAULT);
-        batch.draw.passEnd = 0xFFFFFFFFu;
-        EXPECT_EQ(Dx9DrawBatch(Context(), &batch.header), 0u);
-        Dx9BuffersEndFrame(Context());
-        EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 1u) << frame;
-        EXPECT_EQ(Calls(D3D9_NULL_Lock), frame == 0 ? 2u : 0u) << frame;
-        EXPECT_EQ(Calls(D3D9_NULL_CreateVertexDeclaration), frame == 0 ? 1u : 0u) << frame;
+    // Static data is written once; triangles sorted per draw are written
+    // again at every draw into dynamic memory, the vertices kept.
+    for (const uint32_t renderFlags : {0u, GR_GEO_SORT_DEPTH_SUM}) {
+        for (int frame = 0; frame < 2; ++frame) {
+            Mark("frame");
+            struct {
+                DdiCmdBatch header;
+                DdiCmdSetMaterial material;
+                DdiCmdDraw draw;
+            } batch{};
+            batch.header = {{sizeof(DdiCmdBatch), DDI_CMD_BATCH}, sizeof(batch)};
+            batch.material = {{sizeof(DdiCmdSetMaterial), DDI_CMD_SET_MATERIAL}, 1, 0};
+            batch.draw.header = {sizeof(DdiCmdDraw), DDI_CMD_DRAW_GEOSET};
+            batch.draw.modelId = 1;
+            batch.draw.geometryId = ids[0];
+            batch.draw.vertexBufferId = ids[1];
+            batch.draw.matrixId = 1;
+            batch.draw.renderFlags = renderFlags;
+            batch.draw.technique[0] = static_cast<uint32_t>(DX9_EFFECT_DEFAULT);
+            batch.draw.passEnd = 0xFFFFFFFFu;
+            EXPECT_EQ(Dx9DrawBatch(Context(), &batch.header), 0u);
+            Dx9BuffersEndFrame(Context());
+            EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 1u);
+            const unsigned locks = renderFlags ? 1u : (frame == 0 ? 2u : 0u);
+            EXPECT_EQ(Calls(D3D9_NULL_Lock), locks) << renderFlags << " " << frame;
+            EXPECT_EQ(Calls(D3D9_NULL_CreateVertexDeclaration), !renderFlags && frame == 0 ? 1u : 0u);
+        }
     }
     GrGeoRelease(geoset);
 }
