@@ -17,6 +17,8 @@
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9Fvf.h"
 #include "Engine/Gr/Dx9/Dx9ShaderInt.h"
+#include "Core/Platform/Common/Sync.h"
+#include "Engine/Gr/GrDyn.h"
 #include "Engine/Gr/GrFvfConvert.h"
 #include "Engine/Gr/GrGeoDdi.h"
 #include "Engine/Gr/GrId.h"
@@ -346,20 +348,47 @@ void SortFromModule(uint32_t geosetId, const DdiCmdDraw& draw, uint32_t vertexCo
                           draw.renderFlags & RENDER_TRANSFORMED_INDICES, vertexCount, indexCount, indices);
 }
 
+// The groups of a palette are its bones in order.
+constexpr uint32_t GROUPS = 256;
+struct GroupMap {
+    uint32_t index[GROUPS];
+};
+const GroupMap& IdentityGroups() {
+    static const GroupMap map = [] {
+        GroupMap made{};
+        for (uint32_t i = 0; i < GROUPS; ++i)
+            made.index[i] = i;
+        return made;
+    }();
+    return map;
+}
+
+bool DynasetLockFromModule(uint32_t dynasetId, Dx9DynasetData* out) {
+    GrDynasetDdiGetLock(dynasetId)->Enter();
+    out->vertexCount = GrDynasetDdiGetVertexCount(dynasetId);
+    out->grFormat = GrDynasetDdiGetFvf(dynasetId);
+    out->indexCount = GrDynasetDdiGetIndexCount(dynasetId);
+    out->memCategory = GrDynasetDdiGetMemCategory(dynasetId);
+    return true;
+}
+
+bool DynasetOutputFromModule(uint32_t dynasetId, void* vertices, uint16_t* indices, const DdiCmdDraw& draw,
+                             const float* palette, uint32_t bones) {
+    uint32_t transformed = 0;
+    GrDynasetDdiOutput(GrDynasetDdiGetVertexCount(dynasetId), vertices, GrDynasetDdiGetFvf(dynasetId),
+                       indices ? GrDynasetDdiGetIndexCount(dynasetId) : 0, indices, dynasetId, draw.matrixId,
+                       palette ? IdentityGroups().index : nullptr, bones < GROUPS ? bones : GROUPS,
+                       reinterpret_cast<const Matrix43*>(palette), &transformed, draw.renderFlags);
+    return transformed != 0;
+}
+
+void DynasetUnlockFromModule(uint32_t dynasetId) { GrDynasetDdiGetLock(dynasetId)->Leave(); }
+
 // The palette's bones are the groups in order.
 bool ConvertFromModule(void* dest, uint32_t destFormat, const void* source, uint32_t sourceFormat, uint32_t count,
                        const float* palette, uint32_t bones) {
-    static constexpr uint32_t GROUPS = 256;
-    static const auto identity = [] {
-        struct Map {
-            uint32_t index[GROUPS];
-        } map{};
-        for (uint32_t i = 0; i < GROUPS; ++i)
-            map.index[i] = i;
-        return map;
-    }();
     const uint32_t groups = bones < GROUPS ? bones : GROUPS;
-    return GrFvfConvertWithTransforms(dest, destFormat, source, sourceFormat, count, identity.index, groups,
+    return GrFvfConvertWithTransforms(dest, destFormat, source, sourceFormat, count, IdentityGroups().index, groups,
                                       reinterpret_cast<const Matrix43*>(palette), 0);
 }
 
@@ -367,7 +396,8 @@ bool ConvertFromModule(void* dest, uint32_t destFormat, const void* source, uint
 
 void Dx9GeometryStartup() {
     Dx9GeometrySetAccess({&GeosetFromModule, &StrideFromModule, &Dx9FvfFromGrFvf, &ConvertFromModule,
-                          &SortFromModule, nullptr, nullptr, nullptr});
+                          &SortFromModule, &DynasetLockFromModule, &DynasetOutputFromModule,
+                          &DynasetUnlockFromModule});
     Dx9DrawSetGeometryOutput(&GeosetOutput, &Dx9DynasetOutput);
     DdiSetReleaseHandler(DDI_ID_GEOSET, &ReleaseObject);
     DdiSetReleaseHandler(DDI_ID_VERTEX_BUFFER, &ReleaseObject);

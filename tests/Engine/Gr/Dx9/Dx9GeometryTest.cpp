@@ -11,6 +11,7 @@
 #include "Engine/Gr/Dx9/Dx9Geometry.h"
 #include "Engine/Gr/Dx9/Dx9Fvf.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/GrDyn.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrGeoDdi.h"
 #include "tests/Engine/Gr/GrTestDrawGeometry.h"
@@ -298,6 +299,42 @@ TEST_F(Dx9GeometryJoinTest, AGeosetOfTheGeometryModuleIsOutputOnceUnlessItsDraws
         }
     }
     GrGeoRelease(geoset);
+}
+
+// A dynaset of one triangle that counts its outputs.
+class CTriangleDynaset final : public GrDynaset {
+public:
+    static CTriangleDynaset* Make() {
+        CTriangleDynaset* dynaset = MemNew<CTriangleDynaset>(MemCategoryGetDynamicGeo());
+        dynaset->AddRef();
+        return dynaset;
+    }
+    uint32_t GetFvf() override { return GR_FVF_POSITION; }
+    bool LosesInformation(uint32_t) override { return false; }
+    uint32_t Output(const GrDynasetOutputArgs& args) override {
+        ++m_outputs;
+        std::memset(args.vertices, 0, 36);
+        for (uint16_t i = 0; i < 3; ++i)
+            args.indices[i] = i;
+        return 0;
+    }
+    uint32_t GetIndexCount() override { return 3; }
+    uint32_t GetVertexCount() override { return 3; }
+    unsigned m_outputs = 0;
+
+private:
+    friend struct ::MemAccess;
+    CTriangleDynaset() : GrDynaset(0, 0) {}
+    ~CTriangleDynaset() override = default;
+};
+
+TEST_F(Dx9GeometryJoinTest, ADynasetOfTheGeometryModuleWritesItselfAtEveryDraw) {
+    CTriangleDynaset* dynaset = CTriangleDynaset::Make();
+    for (int frame = 0; frame < 2; ++frame)
+        Draw(dynaset->GetId(), 0, DDI_CMD_DRAW_DYNASET);
+    EXPECT_EQ(dynaset->m_outputs, 2u);
+    EXPECT_EQ(Calls(D3D9_NULL_DrawIndexedPrimitive), 2u);
+    dynaset->Release();
 }
 
 }  // namespace
