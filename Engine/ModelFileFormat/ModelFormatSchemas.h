@@ -51,6 +51,17 @@ constexpr unsigned MODEL_VERSION_EXPA = 3;
 
 #pragma pack(push, 1)
 
+// Elements of the arrays of float2, float3 and float4.
+struct ModelFloat2 {
+    float v[2];
+};
+struct ModelFloat3 {
+    float v[3];
+};
+struct ModelFloat4 {
+    float v[4];
+};
+
 // ---- Shared custom records ------------------------------------------------
 
 // Vertices with their format: vertexBytes = vertex count x stride(fvf).
@@ -75,8 +86,8 @@ struct ModelTrackMaskData {
 struct ModelRootMotionV1 {
     uint64_t sequence;
     MF_ARR(float, keys);
-    MF_ARR(float, posValues);   // 3 floats a key
-    MF_ARR(float, quatValues);  // 4 floats a key
+    MF_ARR(ModelFloat3, posValues);
+    MF_ARR(ModelFloat4, quatValues);
 };
 struct ModelFileRootMotionV1 {
     MF_ARR(ModelRootMotionV1, rootMotions);
@@ -192,7 +203,7 @@ struct ModelMatrix43V65 {
 };
 struct ModelParticleCurveV65 {
     uint8_t curveType;
-    MF_ARR(float, keys);  // 2 floats a key
+    MF_ARR(ModelFloat2, keys);
 };
 struct ModelParticleFlipbookV65 {
     uint8_t columns;
@@ -415,7 +426,7 @@ struct ModelClothDataV65 {
     MF_ARR(ModelClothConstraintV65, lod0Constraints);
     MF_ARR(ModelClothConstraintV65, lod1Constraints);
     MF_ARR(uint16_t, lod1Indices);
-    MF_ARR(float, barycentricCoords);  // 3 floats each
+    MF_ARR(ModelFloat3, barycentricCoords);
     MF_ARR(uint16_t, barycentricIndices);
     MF_ARR(uint32_t, obstacleIndices);
     uint16_t lockCount;
@@ -447,7 +458,7 @@ struct ModelFileDataV65 {
     MF_ARR(ModelClothDataV65, clothData);
     ModelWindDataV65* windData;
     MF_ARR(uint64_t, actionOffsetNames);
-    MF_ARR(float, actionOffsets);  // 3 floats a name
+    MF_ARR(ModelFloat3, actionOffsets);  // one per name
     float lodOverride[2];
     const char16_t* soundScript;
     ModelLightningDataV65* lightningData;
@@ -699,13 +710,13 @@ struct ModelCollisionAnimatedObjectV10 {
 struct ModelCollisionAnimationV10 {
     uint64_t animation;
     MF_ARR(ModelCollisionAnimatedObjectV10, objects);
-    MF_ARR(float, targetPoints);  // 3 floats each
+    MF_ARR(ModelFloat3, targetPoints);
 };
 struct ModelCollisionMeshV10 {
-    MF_ARR(float, vertices);  // 3 floats each
+    MF_ARR(ModelFloat3, vertices);
     MF_ARR(uint16_t, indices);
     MF_ARR(uint8_t, surfaces);
-    MF_ARR(float, navSeedPoints);  // 3 floats each
+    MF_ARR(ModelFloat3, navSeedPoints);
 };
 struct ModelCollisionBoxV10 {
     float dimensions[3];

@@ -3,12 +3,14 @@
 
 #include "Engine/Model/Kit/KitAnimation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
 #include "Engine/ModelFileFormat/ModelFormatSchemas.h"
 
 namespace {
@@ -266,6 +268,8 @@ void KitAnimationWrite(const KitAnimation& animation, unsigned pointerSize, TArr
     TArray<uint8_t> narrow;
     TArray<uint32_t> narrowPointers;
     CKitWriter(&narrow, &narrowPointers).Place(KIT_ANIMATION_TYPE, 1, reinterpret_cast<const uint8_t*>(&animation));
+    // Fields are recorded as their targets are placed, children first.
+    std::sort(narrowPointers.begin(), narrowPointers.end());
     if (pointerSize == 4) {
         *bytes = std::move(narrow);
         *pointers = std::move(narrowPointers);
@@ -300,7 +304,7 @@ const KitAnimation* KitAnimationLoad(ModelKitBlob* blob, unsigned pointerSize, v
         const KitConvertRequest request = {bytes, size, table, count, 4, 8, &wide, &widePositions};
         if (!KitDataConvertPointerWidth(request))
             return nullptr;
-        tree = static_cast<uint8_t*>(MemAlloc(1, wide.Count(), 16, false, __FILE__, __LINE__, -1));
+        tree = static_cast<uint8_t*>(MemAlloc(1, wide.Count(), 16, false, __FILE__, __LINE__, MemCategoryGetModelGranny()));
         std::memcpy(tree, wide.Data(), wide.Count());
         KitDataRebase(tree, widePositions.Data(), widePositions.Count());
         *owned = tree;
