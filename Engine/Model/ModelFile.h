@@ -13,12 +13,14 @@
 // one bone and one default material) in place of its chunks, after one log
 // line; callers see a finished file either way.
 
+#include <atomic>
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Hash.h"
 #include "Core/Collections/List.h"
 #include "Core/Platform/Common/Sync.h"
+#include "Services/LoadHandle/LoadHandle.h"
 #include "Engine/Model/ModelFilePort.h"
 #include "Engine/ModelFileFormat/ModelFormatSchemas.h"
 #include "Services/TempHeap/TempHeap.h"
@@ -134,8 +136,19 @@ private:
     uint32_t m_loadStage = LOAD_STAGE_START;
     uint32_t m_flags = 0;
     unsigned m_refCount = 0;
+    // Told by the asset loader's thread how the file's read ended.
+    class CLoadWatch final : public ILoadNotify {
+    public:
+        void OnLoaded(void*, uint32_t size) override { m_state.store(size ? 1u : 2u, std::memory_order_release); }
+        uint32_t State() const { return m_state.load(std::memory_order_acquire); }  // 0 loading, 1 done, 2 failed
+
+    private:
+        std::atomic<uint32_t> m_state{0};
+    };
+
     IPackFile* m_packFile = nullptr;
     CLoadHandle* m_asset = nullptr;
+    CLoadWatch m_assetWatch;
     void* m_buffer = nullptr;
     uint32_t m_bufferBytes = 0;
     uint32_t m_priority = 2;

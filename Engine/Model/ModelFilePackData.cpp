@@ -128,25 +128,24 @@ void CModelFilePackData::StepRequest() {
     ASSERTMSG(!m_asset, "m_asset == NULL");
     m_bufferBytes = static_cast<uint32_t>(size);
     m_buffer = MemAlloc(m_memTag, m_bufferBytes ? m_bufferBytes : 1, 16, false, __FILE__, __LINE__, m_categories.ids[3]);
-    AssetLoad(m_name, m_bufferBytes, m_buffer, nullptr, &m_asset, m_priority, nullptr, nullptr);
+    AssetLoad(m_name, m_bufferBytes, m_buffer, &m_assetWatch, &m_asset, m_priority, nullptr, nullptr);
     m_loadStage = LOAD_STAGE_FILE_OPEN;
 }
 
 void CModelFilePackData::StepRead(bool blocking) {
     ASSERTMSG(m_loadStage == LOAD_STAGE_FILE_OPEN, "m_loadStage == LOAD_STAGE_FILE_OPEN");
     ASSERTMSG(m_asset, "m_asset != NULL");
-    if (!m_asset->IsReady()) {
-        if (!m_asset->IsIdle() && !blocking)
+    if (m_assetWatch.State() == 0) {
+        if (!blocking)
             return;
-        if (!m_asset->IsIdle())
-            AssetLoadFinish(m_name, nullptr, &m_asset);
-        if (!m_asset->IsReady()) {
-            // An asset that failed after it started: no message of our own.
-            MEM_FREE(m_buffer);
-            m_buffer = nullptr;
-            Fail();
-            return;
-        }
+        AssetLoadFinish(m_name, &m_assetWatch, &m_asset);
+    }
+    if (m_assetWatch.State() != 1) {
+        // An asset that failed after it started: no message of our own.
+        MEM_FREE(m_buffer);
+        m_buffer = nullptr;
+        Fail();
+        return;
     }
     m_asset->Release();
     m_asset = nullptr;
@@ -191,7 +190,7 @@ void CModelFilePackData::StepFinish(bool blocking) {
 
 bool CModelFilePackData::ReadChunks(bool synchronous, void* data, uint32_t size, bool ownsData) {
     ASSERTMSG(!m_packFile, "m_packFile == NULL");
-    if (PackFileGetType(size, data) != MODEL_FILE_TYPE) {
+    if (PackFileGetType(size, data) != MODEL_FILE_TYPE || !ModelFileChunksWhole(size, data)) {
         LogPrintfA(LOG_ERROR, "Model '%S' is not a valid model file", m_name ? m_name : u"");
         if (ownsData)
             MEM_FREE(data);

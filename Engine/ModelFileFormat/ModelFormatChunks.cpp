@@ -98,3 +98,17 @@ void PackGrannyMirrorSpecType(void* record, unsigned code) {
 }
 
 void PackGrannyTrackMaskType(void*, unsigned) {}
+
+bool ModelFileChunksWhole(uint32_t bytes, const void* image) {
+    if (!PackFileGetType(bytes, image))
+        return false;
+    const auto* data = static_cast<const uint8_t*>(image);
+    uint32_t at = BytesLoadLe16(data + 6);
+    while (at <= bytes && bytes - at >= 8) {
+        const uint32_t size = BytesLoadLe32(data + at + 4);
+        if (size > bytes - at - 8)
+            return false;
+        at += 8 + size;
+    }
+    return at == bytes;
+}

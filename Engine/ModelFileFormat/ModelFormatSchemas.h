@@ -1452,3 +1452,6 @@ class IPackFile;
 // reader calls it right after opening a model file. False when a chunk is
 // newer than the program knows (the pack file has logged it).
 bool ModelFileApplyChunkFilters(IPackFile* pack);
+// Whether the image's chunks run exactly to its end: the pack reader
+// ignores a partial last chunk, which in a model file means a cut copy.
+bool ModelFileChunksWhole(uint32_t bytes, const void* image);
