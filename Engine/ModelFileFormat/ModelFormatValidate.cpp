@@ -12,6 +12,10 @@
 
 namespace {
 
+// A dropped pointer, or a dropped list's count and pointer.
+#define MODEL_DROP(field, what) DropBytes(&(field), sizeof(field), what)
+#define MODEL_DROP_LIST(count, what) DropBytes(&(count), 4 + sizeof(void*), what)
+
 template <class T>
 bool IndicesBelow(const T* indices, uint32_t count, uint64_t limit) {
     for (uint32_t i = 0; i < count; ++i) {
@@ -54,25 +58,20 @@ public:
         if (m_chunks->anim)
             Animations(*m_chunks->anim);
         if (m_chunks->coll && !Collision(*m_chunks->coll))
-            Drop(&m_chunks->coll, "collision");
+            MODEL_DROP(m_chunks->coll, "collision");
         return true;
     }
     unsigned Dropped() const { return m_dropped; }
 
 private:
-    template <class T>
-    void Drop(T** record, const char* what) {
+    // Clears a pointer field, or a list's count and pointer, which lie
+    // unaligned inside packed records: written as bytes.
+    void DropBytes(void* field, size_t bytes, const char* what) {
         (void)DataCheckFailed(__FILE__, __LINE__, "model file: %s dropped", what);
-        *record = nullptr;
+        std::memset(field, 0, bytes);
         ++m_dropped;
     }
-    template <class T>
-    void DropList(uint32_t* count, T** items, const char* what) {
-        (void)DataCheckFailed(__FILE__, __LINE__, "model file: %s dropped", what);
-        *count = 0;
-        *items = nullptr;
-        ++m_dropped;
-    }
+
 
     // Bone parents are -1 or an earlier bone: the pose walk relies on it.
     bool Skeleton() {
@@ -96,36 +95,36 @@ private:
         for (uint32_t p = 0; p < modl.permutationsCount; ++p)
             for (uint32_t m = 0; m < modl.permutations[p].materialsCount; ++m)
                 if (modl.permutations[p].materials[m] && !ModelMaterialValid(modl, p, m))
-                    Drop(&modl.permutations[p].materials[m], "material");
+                    MODEL_DROP(modl.permutations[p].materials[m], "material");
         for (uint32_t i = 0; i < modl.obstaclesCount; ++i) {
             uint32_t type;
             if (!ModelObstacleTypeConvert(modl.obstacles[i].type, &type)) {
-                DropList(&modl.obstaclesCount, &modl.obstacles, "obstacles");
+                MODEL_DROP_LIST(modl.obstaclesCount, "obstacles");
                 break;
             }
         }
         if (modl.cloudData && !Clouds(*modl.cloudData, modl.obstaclesCount))
-            Drop(&modl.cloudData, "particle clouds");
+            MODEL_DROP(modl.cloudData, "particle clouds");
         if (modl.streakData && !Streaks(*modl.streakData))
-            Drop(&modl.streakData, "streaks");
+            MODEL_DROP(modl.streakData, "streaks");
         if (modl.lightningData && !Lightning(*modl.lightningData))
-            Drop(&modl.lightningData, "lightning");
+            MODEL_DROP(modl.lightningData, "lightning");
         for (uint32_t i = 0; i < modl.softBodyDataCount; ++i) {
             const ModelSoftBodyDataV65& soft = modl.softBodyData[i];
             const uint32_t stride = ModelVertexStride(soft.vertexFvf);
             if (!stride || soft.vertBytesCount % stride || !TriangleList(soft.indices, soft.indicesCount, soft.vertBytesCount / stride)) {
-                DropList(&modl.softBodyDataCount, &modl.softBodyData, "soft bodies");
+                MODEL_DROP_LIST(modl.softBodyDataCount, "soft bodies");
                 break;
             }
         }
         for (uint32_t i = 0; i < modl.clothDataCount; ++i) {
             if (!Cloth(modl.clothData[i], modl.obstaclesCount)) {
-                DropList(&modl.clothDataCount, &modl.clothData, "cloth");
+                MODEL_DROP_LIST(modl.clothDataCount, "cloth");
                 break;
             }
         }
         if (modl.actionOffsetsCount != modl.actionOffsetNamesCount) {
-            DropList(&modl.actionOffsetsCount, &modl.actionOffsets, "action offsets");
+            MODEL_DROP_LIST(modl.actionOffsetsCount, "action offsets");
             modl.actionOffsetNamesCount = 0;
             modl.actionOffsetNames = nullptr;
         }
@@ -184,10 +183,11 @@ private:
                    "model file: cloth names an obstacle past %u", obstacleCount);
         for (uint32_t i = 0; i < cloth.softLocksCount; ++i)
             DATA_CHECK(cloth.softLocks[i].vertIndex < vertexCount, false, "model file: cloth soft lock %u", i);
-        for (const auto& list : {std::make_pair(cloth.lod0Constraints, cloth.lod0ConstraintsCount),
-                                 std::make_pair(cloth.lod1Constraints, cloth.lod1ConstraintsCount)})
-            for (uint32_t i = 0; i < list.second; ++i)
-                DATA_CHECK(list.first[i].vertIndexA < vertexCount && list.first[i].vertIndexB < vertexCount, false,
+        const ModelClothConstraintV65* lists[] = {cloth.lod0Constraints, cloth.lod1Constraints};
+        const uint32_t counts[] = {cloth.lod0ConstraintsCount, cloth.lod1ConstraintsCount};
+        for (unsigned l = 0; l < 2; ++l)
+            for (uint32_t i = 0; i < counts[l]; ++i)
+                DATA_CHECK(lists[l][i].vertIndexA < vertexCount && lists[l][i].vertIndexB < vertexCount, false,
                            "model file: cloth constraint %u", i);
         return true;
     }
@@ -223,11 +223,12 @@ private:
                    "model file: %u transforms for %u bone bindings", geometry->transformsCount, mesh.boneBindingsCount);
         for (uint32_t t = 0; t < mesh.morphTargetsCount; ++t) {
             const ModelMeshMorphTargetV66& target = mesh.morphTargets[t];
-            for (const auto& list : {std::make_pair(target.positions, target.positionsCount),
-                                     std::make_pair(target.normals, target.normalsCount)})
-                for (uint32_t i = 0; i < list.second; ++i)
-                    DATA_CHECK(list.first[i].index < vertexCount, false, "model file: morph vertex %u past %u",
-                               list.first[i].index, vertexCount);
+            const ModelMeshMorphVertV66* lists[] = {target.positions, target.normals};
+            const uint32_t counts[] = {target.positionsCount, target.normalsCount};
+            for (unsigned l = 0; l < 2; ++l)
+                for (uint32_t i = 0; i < counts[l]; ++i)
+                    DATA_CHECK(lists[l][i].index < vertexCount, false, "model file: morph vertex %u past %u",
+                               static_cast<unsigned>(lists[l][i].index), vertexCount);
         }
         return true;
     }
@@ -242,7 +243,7 @@ private:
                 continue;
             if (!KitDataCheckPointerTable(animation->data.animation, animation->data.animationCount,
                                           animation->data.pointers, animation->data.pointersCount, m_kitPointerSize)) {
-                Drop(&bank.animations[i], "animation");
+                MODEL_DROP(bank.animations[i], "animation");
                 continue;
             }
             Triggers(*animation);
@@ -256,7 +257,7 @@ private:
         if (animation.triggerTimesCount == animation.triggerTokensCount &&
             TimesAscend(animation.triggerTimes, animation.triggerTimesCount))
             return;
-        DropList(&animation.triggerTimesCount, &animation.triggerTimes, "animation triggers");
+        MODEL_DROP_LIST(animation.triggerTimesCount, "animation triggers");
         animation.triggerTokensCount = 0;
         animation.triggerTokens = nullptr;
     }
@@ -306,6 +307,9 @@ private:
     unsigned m_kitPointerSize;
     unsigned m_dropped = 0;
 };
+
+#undef MODEL_DROP
+#undef MODEL_DROP_LIST
 
 }  // namespace
 

@@ -185,7 +185,7 @@ bool AnimationOk(const KitAnimation* animation) {
     const float duration = animation->duration;
     DATA_CHECK(std::isfinite(duration) && duration > 0.0f, false, "kit animation: duration %f", duration);
     for (uint32_t g = 0; g < animation->trackGroupCount; ++g) {
-        const KitTrackGroup* group = animation->trackGroups[g];
+        const KitTrackGroup* group = KitTrackGroupAt(*animation, g);
         if (!group)
             continue;
         for (uint32_t i = 0; i < group->vectorTrackCount; ++i) {
@@ -295,9 +295,15 @@ const KitAnimation* KitAnimationLoad(ModelKitBlob* blob, unsigned pointerSize, v
     DATA_CHECK(walked.Count() == count && !std::memcmp(walked.Data(), table, 4 * size_t{count}), nullptr,
                "kit animation: the pointer table (%u entries) is not the tree's (%u)", count, walked.Count());
     uint8_t* tree = nullptr;
-    if (pointerSize == 8) {
+    if (pointerSize == 8 && !(reinterpret_cast<uintptr_t>(blob->animation) & 7)) {
         tree = blob->animation;
         KitDataRebase(tree, table, count);
+    } else if (pointerSize == 8) {
+        // A blob that does not start on eight bytes is rebased in a copy.
+        tree = static_cast<uint8_t*>(MemAlloc(1, size, 16, false, __FILE__, __LINE__, MemCategoryGetModelGranny()));
+        std::memcpy(tree, bytes, size);
+        KitDataRebase(tree, table, count);
+        *owned = tree;
     } else {
         TArray<uint8_t> wide;
         TArray<uint32_t> widePositions;
@@ -316,6 +322,12 @@ const KitAnimation* KitAnimationLoad(ModelKitBlob* blob, unsigned pointerSize, v
         return nullptr;
     }
     return animation;
+}
+
+const KitTrackGroup* KitTrackGroupAt(const KitAnimation& animation, uint32_t index) {
+    const KitTrackGroup* group;
+    std::memcpy(&group, reinterpret_cast<const uint8_t*>(animation.trackGroups) + sizeof group * index, sizeof group);
+    return group;
 }
 
 float KitBlobDuration(const ModelKitBlob& blob, unsigned pointerSize) {

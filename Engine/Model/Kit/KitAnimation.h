@@ -50,6 +50,9 @@ struct KitAnimation {
 };
 #pragma pack(pop)
 
+// Entry index of the track groups: their pointer array may start on four bytes.
+const KitTrackGroup* KitTrackGroupAt(const KitAnimation& animation, uint32_t index);
+
 extern const KitMemberDef KIT_CURVE_TYPE[];
 extern const KitMemberDef KIT_ANIMATION_TYPE[];
 

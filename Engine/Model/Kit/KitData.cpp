@@ -33,6 +33,8 @@ public:
         DATA_CHECK(count <= m_size && pos + count * recordSize <= m_size, false,
                    "kit data: %u records of %u bytes at %u pass the blob's %u bytes", static_cast<unsigned>(count),
                    recordSize, static_cast<unsigned>(pos), m_size);
+        // Records start on four bytes in either layout, so that their values read in place.
+        DATA_CHECK(!(pos & 3), false, "kit data: records at %u are not aligned", static_cast<unsigned>(pos));
         if (recordSize && !m_seen.Add((pos << 20) ^ reinterpret_cast<uintptr_t>(type)))
             return true;
         for (uint64_t i = 0; i < count; ++i)

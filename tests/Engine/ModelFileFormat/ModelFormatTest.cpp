@@ -83,7 +83,7 @@ TEST_F(ModelFormatTest, FourAndEightByteBlobsLoadToEqualAnimations) {
         EXPECT_NE(ownedNarrow, nullptr);
         EXPECT_EQ(ownedWide, nullptr);  // rebased in place
         EXPECT_TRUE(KitAnimationEqual(*a, *b));
-        EXPECT_STREQ(a->trackGroups[0]->transformTracks[2].boneName, "Box:Head");
+        EXPECT_STREQ(KitTrackGroupAt(*a, 0)->transformTracks[2].boneName, "Box:Head");
         EXPECT_EQ(TestValue(b->duration), i ? 1.5f : 2.0f);
         MEM_FREE(ownedNarrow);
     }

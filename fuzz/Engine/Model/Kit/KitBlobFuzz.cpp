@@ -22,12 +22,12 @@ void Curve(const KitCurve* curve) {
     for (uint32_t i = 0; i < curve->valueCount; ++i)
         s_sink = s_sink + curve->values[i];
     for (uint32_t i = 0; i < curve->knotCount; ++i)
-        s_sink = s_sink + curve->knots[i];
+        s_sink = s_sink + curve->knots[i];  // records and arrays start on four bytes
 }
 
 void Walk(const KitAnimation* animation) {
     for (uint32_t g = 0; g < animation->trackGroupCount; ++g) {
-        const KitTrackGroup* group = animation->trackGroups[g];
+        const KitTrackGroup* group = KitTrackGroupAt(*animation, g);
         if (!group)
             continue;
         for (uint32_t i = 0; i < group->vectorTrackCount; ++i)
@@ -79,10 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 + 4 * size_t{count})
         return 0;
     std::vector<uint32_t> table(count);
-    std::memcpy(table.data(), data + 1, 4 * size_t{count});
-    std::vector<uint8_t> blob(data + 1 + 4 * count, data + size);
-    ModelKitBlob record = {static_cast<uint32_t>(blob.size()), blob.empty() ? nullptr : blob.data(), count,
-                           table.empty() ? nullptr : table.data()};
+    if (count)
+        std::memcpy(table.data(), data + 1, 4 * size_t{count});
+    // The blob starts on eight bytes, as arrays of a pack chunk do.
+    const size_t bytes = size - 1 - 4 * size_t{count};
+    std::vector<uint64_t> storage((bytes + 7) / 8);
+    if (bytes)
+        std::memcpy(storage.data(), data + 1 + 4 * count, bytes);
+    ModelKitBlob record = {static_cast<uint32_t>(bytes), bytes ? reinterpret_cast<uint8_t*>(storage.data()) : nullptr,
+                           count, table.empty() ? nullptr : table.data()};
     void* owned = nullptr;
     if (const KitAnimation* animation = KitAnimationLoad(&record, width, &owned))
         Walk(animation);

@@ -80,7 +80,7 @@ TEST_F(KitDataTest, BothWidthsLoadToTheWrittenTree) {
         const KitAnimation* loaded = KitAnimationLoad(&view, width, &owned);
         ASSERT_NE(loaded, nullptr) << width;
         EXPECT_TRUE(KitAnimationEqual(*loaded, tree.animation)) << width;
-        EXPECT_EQ(loaded->trackGroups[1], nullptr);
+        EXPECT_EQ(KitTrackGroupAt(*loaded, 1), nullptr);
         EXPECT_EQ(KitBlobDuration(Write(tree.animation, width).View(), width), 1.0f);
         MEM_FREE(owned);
     }
