@@ -395,7 +395,7 @@ vl_library(eng_model
 file(GLOB VL_MODEL_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ModelTool/*.cpp)
 if(VL_MODEL_TOOL_SOURCES)
   add_executable(VlModelTool ${VL_MODEL_TOOL_SOURCES})
-  target_link_libraries(VlModelTool PRIVATE eng_model)
+  target_link_libraries(VlModelTool PRIVATE eng_model test_support)
   set_target_properties(VlModelTool PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
   if(TARGET eng_model_tests)
     add_dependencies(eng_model_tests VlModelTool)
