@@ -379,10 +379,16 @@ const KitAnimation* CModelFilePackData::GetKitAnimation(uint32_t index) const {
 int CModelFilePackData::FindBoneIndex(uint64_t token) const {
     if (m_loadStage != LOAD_STAGE_READY || !m_boneLookup.Count())
         return -1;
-    const ModelBoneLookup* end = m_boneLookup.end();
-    const ModelBoneLookup* found = std::lower_bound(m_boneLookup.begin(), end, token,
-                                                    [](const ModelBoneLookup& e, uint64_t t) { return e.token < t; });
-    return found != end && found->token == token ? static_cast<int>(found->index) : -1;
+    // A branch-free binary search: each step picks its half by a conditional
+    // move, so a lookup costs no mispredicted jumps.
+    const ModelBoneLookup* base = m_boneLookup.Data();
+    size_t count = m_boneLookup.Count();
+    while (count > 1) {
+        const size_t half = count / 2;
+        base = base[half].token <= token ? base + half : base;
+        count -= half;
+    }
+    return base->token == token ? static_cast<int>(base->index) : -1;
 }
 
 ModelGeoset* CModelFilePackData::GetGeoset(uint32_t meshIndex, uint32_t lodIndex) {
