@@ -359,3 +359,41 @@ TEST_F(ModelFileTest, TheBudgetSpreadsWorkOverFrames) {
     for (CModelFile* file : files)
         ASSERT_TRUE(UpdateUntilReady(file));
 }
+
+namespace {
+
+struct FakeModel {
+    ModelBankWaiter waiter;
+    bool banksReady = false;
+    bool cancelled = false;
+    int finished = 0;
+};
+FakeModel* AsModel(ModelBankWaiter* waiter) { return reinterpret_cast<FakeModel*>(waiter); }
+
+}  // namespace
+
+TEST_F(ModelFileTest, BankWaitersFinishWhenTheirBanksAreReady) {
+    ModelRuntimeHandlers handlers;
+    handlers.isShuttingDown = [] { return CModelTestRuntime::s_shuttingDown; };
+    handlers.loadCancelled = [](ModelBankWaiter* w) { return AsModel(w)->cancelled; };
+    handlers.animationBanksReady = [](ModelBankWaiter* w) { return AsModel(w)->banksReady; };
+    handlers.finishAnimationBanks = [](ModelBankWaiter* w, bool) { ++AsModel(w)->finished; };
+    ModelFileSetRuntimeHandlers(handlers);
+    FakeModel waiting, ready, cancelled;
+    ready.banksReady = true;
+    cancelled.cancelled = true;
+    cancelled.banksReady = true;
+    m_manager->AppendBankWaiter(&waiting.waiter);
+    m_manager->AppendBankWaiter(&ready.waiter);
+    m_manager->PrependBankWaiter(&cancelled.waiter);
+    m_manager->Update(0);
+    EXPECT_EQ(ready.finished, 1);
+    EXPECT_FALSE(ready.waiter.link.IsLinked());
+    EXPECT_EQ(cancelled.finished, 0);  // a cancelled load is unlinked without its banks
+    EXPECT_FALSE(cancelled.waiter.link.IsLinked());
+    EXPECT_TRUE(waiting.waiter.link.IsLinked());
+    m_manager->Update(0);
+    EXPECT_EQ(ready.finished, 1);
+    m_manager->RemoveBankWaiter(&waiting.waiter);
+    EXPECT_FALSE(waiting.waiter.link.IsLinked());
+}
