@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Core/Collections/Dictionary.h"
 #include "Core/Collections/Hash.h"
 #include "Core/Collections/List.h"
 #include "Core/Platform/Common/Sync.h"
@@ -66,6 +67,11 @@ constexpr uint32_t MODEL_FILE_MAX_BYTES_DEFAULT = 256u << 20;
 struct ModelBoneLookup {
     uint64_t token;
     uint32_t index;
+};
+// Bone tokens are well-mixed 64-bit values already: one multiply spreads them.
+struct ModelBoneTokenKey {
+    static uint32_t Hash(uint64_t token) { return static_cast<uint32_t>((token * 0x9E3779B97F4A7C15ull) >> 32); }
+    static bool Equal(uint64_t a, uint64_t b) { return a == b; }
 };
 
 class CModelFilePackData {
@@ -163,7 +169,8 @@ private:
     CEvent m_mergeSync{true};
     CTempHeap m_scratch;
     TArray<CModelFilePackData*> m_mergeSources;
-    TArray<ModelBoneLookup> m_boneLookup;
+    TArray<ModelBoneLookup> m_boneLookup;  // sorted by token
+    TDictionary<uint64_t, uint32_t, ModelBoneTokenKey> m_boneIndex;  // the same entries, for lookups
     TArray<ModelGeoset*> m_geosets[MODEL_LOD_COUNT];
     CModelFilePackData* m_skeletonReference = nullptr;
     CCriticalSection m_lock;

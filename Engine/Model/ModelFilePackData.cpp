@@ -368,6 +368,12 @@ void CModelFilePackData::BuildBoneLookup() {
         m_boneLookup.Add(ModelBoneLookup{ModelBoneToken(skeleton.Bones[i].Name), i});
     std::sort(m_boneLookup.begin(), m_boneLookup.end(),
               [](const ModelBoneLookup& a, const ModelBoneLookup& b) { return a.token < b.token; });
+    // Lookups go through a table of the same entries; of bones that share a
+    // token the first in the sorted order answers.
+    m_boneIndex.Clear();
+    for (const ModelBoneLookup& entry : m_boneLookup)
+        if (!m_boneIndex.Lookup(entry.token))
+            m_boneIndex.Add(entry.token, entry.index);
 }
 
 // ---- Queries ----------------------------------------------------------------
@@ -379,16 +385,8 @@ const KitAnimation* CModelFilePackData::GetKitAnimation(uint32_t index) const {
 int CModelFilePackData::FindBoneIndex(uint64_t token) const {
     if (m_loadStage != LOAD_STAGE_READY || !m_boneLookup.Count())
         return -1;
-    // A branch-free binary search: each step picks its half by a conditional
-    // move, so a lookup costs no mispredicted jumps.
-    const ModelBoneLookup* base = m_boneLookup.Data();
-    size_t count = m_boneLookup.Count();
-    while (count > 1) {
-        const size_t half = count / 2;
-        base = base[half].token <= token ? base + half : base;
-        count -= half;
-    }
-    return base->token == token ? static_cast<int>(base->index) : -1;
+    const auto* entry = m_boneIndex.Lookup(token);
+    return entry ? static_cast<int>(entry->value) : -1;
 }
 
 ModelGeoset* CModelFilePackData::GetGeoset(uint32_t meshIndex, uint32_t lodIndex) {
@@ -495,6 +493,7 @@ void CModelFilePackData::Unload() {
         source->Release();
     m_mergeSources.Clear();
     m_boneLookup.Clear();
+    m_boneIndex.Clear();
     CCriticalSectionScope scope(m_lock);
     for (void* block : m_owned)
         MEM_FREE(block);
