@@ -184,6 +184,47 @@ uint32_t ModelSkeletonNameHash(const ModelGrannySkeletonV1& skeleton) {
     return h;
 }
 
+uint64_t ModelUtilNameToken(const char* name) { return ModelBoneToken(name); }
+
+uint64_t ModelUtilBoneToken(const ModelGrannySkeletonV1& skeleton, uint32_t boneIndex) {
+    return boneIndex < skeleton.BonesCount ? ModelBoneToken(skeleton.Bones[boneIndex].Name) : 0;
+}
+
+void ModelUtilBuildName(const char16_t* const* names, unsigned count, uint64_t token, TArray<char16_t>* out) {
+    for (unsigned i = 0; i < count; ++i) {
+        for (const char16_t* c = names[i]; c && *c; ++c)
+            out->Add(*c);
+        out->Add(u'_');
+    }
+    if (token) {
+        char text[16];
+        Token64::ToString(text, sizeof text, Token64(token));
+        for (const char* c = text; *c; ++c)
+            out->Add(static_cast<char16_t>(*c));
+    }
+    out->Add(0);
+}
+
+bool ModelUtilVertexBounds(const uint8_t* vertices, uint32_t fvf, uint32_t vertexCount, float outMin[3],
+                           float outMax[3]) {
+    const uint32_t stride = ModelVertexStride(fvf);
+    if (!vertexCount || !vertices || stride < 12)
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        outMin[k] = INFINITY;
+        outMax[k] = -INFINITY;
+    }
+    for (uint32_t v = 0; v < vertexCount; ++v) {
+        float p[3];
+        std::memcpy(p, vertices + size_t{v} * stride, 12);
+        for (int k = 0; k < 3; ++k) {
+            outMin[k] = std::min(outMin[k], p[k]);
+            outMax[k] = std::max(outMax[k], p[k]);
+        }
+    }
+    return true;
+}
+
 uint32_t ModelUtilGrSortOrder(const ModelMaterialDataV65& material) {
     ASSERT(material.sortOrder < MODEL_SORT_ORDER_COUNT);
     return MODEL_TO_GR_SORT[material.sortOrder];

@@ -47,6 +47,18 @@ extern const uint32_t MODEL_TO_GR_SORT[MODEL_SORT_ORDER_COUNT];
 uint32_t ModelUtilGrSortOrder(const ModelMaterialDataV65& material);  // sortOrder validated first
 uint32_t ModelUtilGrMaterialFlags(const ModelMaterialDataV65& material);
 
+// Names, tokens and bounds of model data.
+uint64_t ModelUtilNameToken(const char* name);  // the token of the text after the last ':'
+// The token of a bone's name; 0 for an index past the bones.
+uint64_t ModelUtilBoneToken(const ModelGrannySkeletonV1& skeleton, uint32_t boneIndex);
+// Each name followed by '_', then the token's text when it is not 0; the
+// name of a model merged from parts.
+void ModelUtilBuildName(const char16_t* const* names, unsigned count, uint64_t token, TArray<char16_t>* out);
+// The component-wise minimum and maximum of the first three floats of each
+// vertex. False for no vertices or a format that is not valid.
+bool ModelUtilVertexBounds(const uint8_t* vertices, uint32_t fvf, uint32_t vertexCount, float outMin[3],
+                           float outMax[3]);
+
 // Appends the animations and compound animations of a bank; every array but
 // the tokens may be null. pointerSize: the width of the bank's kit blobs
 // (the pack file's layout), for the durations of blobs not yet loaded.

@@ -102,6 +102,27 @@ TEST_F(ModelFormatHelpersTest, NamesTokensAndTheSkeletonHash) {
     EXPECT_EQ(ModelSkeletonNameHash(skeleton), hash);  // the order of the bones does not count
     bones[1].Name = "Spine";
     EXPECT_NE(ModelSkeletonNameHash(skeleton), hash);  // the case of a name does
+    EXPECT_EQ(ModelUtilBoneToken(skeleton, 0), ModelTestToken("head"));
+    EXPECT_EQ(ModelUtilBoneToken(skeleton, 3), 0u);
+
+    const char16_t* parts[] = {u"body", u"helm"};
+    TArray<char16_t> merged, plain;
+    ModelUtilBuildName(parts, 2, ModelTestToken("red"), &merged);
+    ModelUtilBuildName(parts, 2, 0, &plain);
+    EXPECT_EQ(std::u16string(merged.Data()), u"body_helm_red");
+    EXPECT_EQ(std::u16string(plain.Data()), u"body_helm_");  // a token of 0 ends with '_'
+}
+
+TEST_F(ModelFormatHelpersTest, VertexBoundsStepByTheFormatsStride) {
+    const float vertices[2][5] = {{1, -2, 3, 9, 9}, {-1, 4, 0, -9, -9}};  // position and one coordinate set
+    float low[3], high[3];
+    ASSERT_TRUE(ModelUtilVertexBounds(reinterpret_cast<const uint8_t*>(vertices), GR_FVF_POSITION | 0x100, 2, low, high));
+    EXPECT_EQ(low[0], -1.0f);
+    EXPECT_EQ(low[1], -2.0f);
+    EXPECT_EQ(high[1], 4.0f);
+    EXPECT_EQ(high[2], 3.0f);
+    EXPECT_FALSE(ModelUtilVertexBounds(reinterpret_cast<const uint8_t*>(vertices), GR_FVF_POSITION, 0, low, high));
+    EXPECT_FALSE(ModelUtilVertexBounds(reinterpret_cast<const uint8_t*>(vertices), 0x100 | 0x10000, 2, low, high));
 }
 
 TEST_F(ModelFormatHelpersTest, CompoundAnimationsListFromWhatTheyFind) {
