@@ -121,6 +121,17 @@ uint32_t ModelVertexStride(uint32_t fvf) {
     return stride + 8 * GrFvfTexCoordCount(fvf) + 4 * GrFvfTexCoordCountF16(fvf);
 }
 
+uint32_t ModelVertexElementOffset(uint32_t fvf, uint32_t elementBit) {
+    uint32_t offset = 0;
+    for (const VertexElement& element : VERTEX_ELEMENTS) {
+        if (element.bit == elementBit)
+            return offset;
+        if (fvf & element.bit)
+            offset += 4u * element.dwords + 2u * element.words;
+    }
+    return offset;
+}
+
 bool ModelVertexSwap(uint32_t fvf, uint8_t* bytes, uint32_t size, unsigned code) {
     if (code != 5 && code != 6)
         return true;

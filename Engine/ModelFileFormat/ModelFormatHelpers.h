@@ -30,6 +30,9 @@ constexpr unsigned GrFvfTexCoordCountF16(uint32_t fvf) {
 // Bytes of one vertex; 0 for a format that is not valid (unknown bits, or
 // both kinds of texture coordinates).
 uint32_t ModelVertexStride(uint32_t fvf);
+// Where an element starts inside a vertex of the format (the format must
+// hold it and be valid).
+uint32_t ModelVertexElementOffset(uint32_t fvf, uint32_t elementBit);
 // Byte-order conversion of vertex bytes for codes 5 and 6 (other codes: no
 // change). False, changing nothing, when the format is not valid or the
 // bytes are not whole vertices.

@@ -2,6 +2,7 @@
 
 #include "Engine/ModelFileFormat/ModelFormatValidate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -51,8 +52,10 @@ public:
     bool Run() {
         if (!Skeleton())
             return false;
-        if (m_chunks->modl)
+        if (m_chunks->modl) {
+            m_materialLimit = MaterialLimit(*m_chunks->modl);
             ModelData(*m_chunks->modl);
+        }
         if (m_chunks->geom)
             Geometry(*m_chunks->geom);
         if (m_chunks->anim)
@@ -64,6 +67,16 @@ public:
     unsigned Dropped() const { return m_dropped; }
 
 private:
+    // Material indices name a material of the permutation in use: none may
+    // pass the largest permutation. Without model data nothing limits them.
+    static uint64_t MaterialLimit(const ModelFileDataV65& modl) {
+        uint64_t limit = 0;
+        for (uint32_t p = 0; p < modl.permutationsCount; ++p)
+            limit = std::max<uint64_t>(limit, modl.permutations[p].materialsCount);
+        return limit;
+    }
+    bool MaterialOk(uint32_t index) const { return !m_chunks->modl || index < m_materialLimit; }
+
     // Clears a pointer field, or a list's count and pointer, which lie
     // unaligned inside packed records: written as bytes.
     void DropBytes(void* field, size_t bytes, const char* what) {
@@ -112,7 +125,9 @@ private:
         for (uint32_t i = 0; i < modl.softBodyDataCount; ++i) {
             const ModelSoftBodyDataV65& soft = modl.softBodyData[i];
             const uint32_t stride = ModelVertexStride(soft.vertexFvf);
-            if (!stride || soft.vertBytesCount % stride || !TriangleList(soft.indices, soft.indicesCount, soft.vertBytesCount / stride)) {
+            if (!stride || soft.vertBytesCount % stride ||
+                !TriangleList(soft.indices, soft.indicesCount, soft.vertBytesCount / stride) ||
+                !MaterialOk(soft.materialIndex)) {
                 MODEL_DROP_LIST(modl.softBodyDataCount, "soft bodies");
                 break;
             }
@@ -137,6 +152,8 @@ private:
                        "model file: cloud %u names an emitter past %u", i, data.emittersCount);
             DATA_CHECK(IndicesBelow(cloud.obstacleIndices, cloud.obstacleIndicesCount, obstacleCount), false,
                        "model file: cloud %u names an obstacle past %u", i, obstacleCount);
+            DATA_CHECK(MaterialOk(cloud.materialIndex), false, "model file: cloud %u names material %u", i,
+                       static_cast<unsigned>(cloud.materialIndex));
         }
         for (uint32_t i = 0; i < data.emittersCount; ++i) {
             const ModelParticleEmitterV65& emitter = data.emitters[i];
@@ -153,16 +170,20 @@ private:
     }
 
     bool Streaks(const ModelStreakDataV65& data) {
-        for (uint32_t i = 0; i < data.streaksCount; ++i)
+        for (uint32_t i = 0; i < data.streaksCount; ++i) {
             DATA_CHECK(IndicesBelow(data.streaks[i].anchorIndices, data.streaks[i].anchorIndicesCount, data.anchorsCount),
                        false, "model file: streak %u names an anchor past %u", i, data.anchorsCount);
+            DATA_CHECK(MaterialOk(data.streaks[i].materialIndex), false, "model file: streak %u material", i);
+        }
         return true;
     }
 
     bool Lightning(const ModelLightningDataV65& data) {
-        for (uint32_t i = 0; i < data.systemsCount; ++i)
+        for (uint32_t i = 0; i < data.systemsCount; ++i) {
             DATA_CHECK(IndicesBelow(data.systems[i].boltIndices, data.systems[i].boltIndicesCount, data.boltsCount),
                        false, "model file: lightning system %u names a bolt past %u", i, data.boltsCount);
+            DATA_CHECK(MaterialOk(data.systems[i].materialIndex), false, "model file: lightning system %u material", i);
+        }
         for (uint32_t i = 0; i < data.boltsCount; ++i)
             DATA_CHECK(IndicesBelow(data.bolts[i].nodeIndices, data.bolts[i].nodeIndicesCount, data.nodesCount), false,
                        "model file: bolt %u names a node past %u", i, data.nodesCount);
@@ -178,6 +199,8 @@ private:
                    cloth.mesh.fvf);
         const uint32_t vertexCount = cloth.mesh.verticesCount / stride;
         DATA_CHECK(TriangleList(cloth.indices, cloth.indicesCount, vertexCount), false, "model file: cloth indices");
+        DATA_CHECK(MaterialOk(cloth.materialIndex), false, "model file: cloth material %u",
+                   static_cast<unsigned>(cloth.materialIndex));
         DATA_CHECK(IndicesBelow(cloth.lod1Indices, cloth.lod1IndicesCount, vertexCount), false, "model file: cloth lod indices");
         DATA_CHECK(IndicesBelow(cloth.obstacleIndices, cloth.obstacleIndicesCount, obstacleCount), false,
                    "model file: cloth names an obstacle past %u", obstacleCount);
@@ -219,6 +242,10 @@ private:
         for (uint32_t l = 0; l < geometry->lodsCount; ++l)
             DATA_CHECK(TriangleList(geometry->lods[l].indices, geometry->lods[l].indicesCount, vertexCount), false,
                        "model file: lod %u indices past %u vertices", l + 1, vertexCount);
+        DATA_CHECK(MaterialOk(mesh.materialIndex), false, "model file: mesh material %u",
+                   static_cast<unsigned>(mesh.materialIndex));
+        DATA_CHECK(BoneIndicesOk(mesh), false, "model file: a vertex names a bone past the mesh's %u bindings",
+                   static_cast<unsigned>(mesh.boneBindingsCount));
         DATA_CHECK(geometry->transformsCount <= mesh.boneBindingsCount || !mesh.boneBindingsCount, false,
                    "model file: %u transforms for %u bone bindings", geometry->transformsCount, mesh.boneBindingsCount);
         for (uint32_t t = 0; t < mesh.morphTargetsCount; ++t) {
@@ -230,6 +257,21 @@ private:
                     DATA_CHECK(lists[l][i].index < vertexCount, false, "model file: morph vertex %u past %u",
                                static_cast<unsigned>(lists[l][i].index), vertexCount);
         }
+        return true;
+    }
+
+    // Skinned vertices carry four bone indices into the mesh's bone bindings.
+    static bool BoneIndicesOk(const ModelMeshDataV66& mesh) {
+        const ModelVertexBlock& block = mesh.geometry->verts.mesh;
+        if (!(block.fvf & GR_FVF_GROUP))
+            return true;
+        const uint32_t stride = ModelVertexStride(block.fvf);
+        const uint32_t at = ModelVertexElementOffset(block.fvf, GR_FVF_GROUP);
+        const uint32_t limit = std::max<uint32_t>(mesh.boneBindingsCount, 1);
+        for (uint32_t v = 0; v < mesh.geometry->verts.vertexCount; ++v)
+            for (uint32_t k = 0; k < 4; ++k)
+                if (block.vertices[size_t{v} * stride + at + k] >= limit)
+                    return false;
         return true;
     }
 
@@ -305,6 +347,7 @@ private:
 
     ModelFileChunks* m_chunks;
     unsigned m_kitPointerSize;
+    uint64_t m_materialLimit = 0;
     unsigned m_dropped = 0;
 };
 
