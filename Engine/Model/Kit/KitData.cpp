@@ -25,7 +25,10 @@ uint64_t LoadPointer(const uint8_t* p, unsigned pointerSize) {
 class CKitWalk {
 public:
     CKitWalk(const uint8_t* blob, uint32_t size, unsigned pointerSize, TArray<uint32_t>* positions)
-        : m_blob(blob), m_size(size), m_pointerSize(pointerSize), m_positions(positions) {}
+        : m_blob(blob), m_size(size), m_pointerSize(pointerSize), m_positions(positions) {
+        m_marks.SetCount(size);
+        std::memset(m_marks.Data(), 0, size);
+    }
 
     bool Records(const KitMemberDef* type, uint64_t pos, uint64_t count, unsigned depth) {
         DATA_CHECK(depth < KIT_MAX_TYPE_DEPTH, false, "kit data: types nest too deep");
@@ -35,7 +38,7 @@ public:
                    recordSize, static_cast<unsigned>(pos), m_size);
         // Records start on four bytes in either layout, so that their values read in place.
         DATA_CHECK(!(pos & 3), false, "kit data: records at %u are not aligned", static_cast<unsigned>(pos));
-        if (recordSize && !m_seen.Add((pos << 20) ^ reinterpret_cast<uintptr_t>(type)))
+        if (recordSize && !m_seen.Add(pos << 32 | static_cast<uint32_t>(reinterpret_cast<uintptr_t>(type))))
             return true;
         for (uint64_t i = 0; i < count; ++i)
             if (!Record(type, static_cast<uint32_t>(pos + i * recordSize), depth))
@@ -53,7 +56,38 @@ private:
         return true;
     }
 
+    // Every byte is either a pointer field's or a value's: rebasing a pointer
+    // that overlaid a count, a value or a string would change them under the
+    // checks already made.
+    bool Mark(uint64_t pos, uint64_t bytes, uint8_t kind) {
+        for (uint64_t i = pos; i < pos + bytes; ++i) {
+            DATA_CHECK(m_marks[static_cast<unsigned>(i)] != (kind ^ 3), false,
+                       "kit data: a pointer field overlays a value at %u", static_cast<unsigned>(i));
+            m_marks[static_cast<unsigned>(i)] = kind;
+        }
+        return true;
+    }
+
     bool Member(const KitMemberDef& member, uint32_t pos, unsigned depth) {
+        const uint32_t size = KitMemberSize(member, m_pointerSize);
+        switch (member.kind) {
+        case KIT_MEMBER_INLINE:
+            break;
+        case KIT_MEMBER_REFERENCE:
+        case KIT_MEMBER_STRING:
+            if (!Mark(pos, size, MARK_POINTER))
+                return false;
+            break;
+        case KIT_MEMBER_REFERENCE_TO_ARRAY:
+        case KIT_MEMBER_ARRAY_OF_REFERENCES:
+            if (!Mark(pos, 4, MARK_VALUE) || !Mark(pos + 4, m_pointerSize, MARK_POINTER))
+                return false;
+            break;
+        default:
+            if (!Mark(pos, size, MARK_VALUE))
+                return false;
+            break;
+        }
         switch (member.kind) {
         case KIT_MEMBER_INLINE:
             for (uint32_t w = 0; w < Width(member); ++w)
@@ -75,6 +109,9 @@ private:
             const uint64_t target = Pointer(pos + 4);
             DATA_CHECK(target || !count, false, "kit data: %u references at null", count);
             DATA_CHECK(target + uint64_t{count} * m_pointerSize <= m_size, false, "kit data: references pass the blob");
+            DATA_CHECK(!(target & 3), false, "kit data: references at %u are not aligned", static_cast<unsigned>(target));
+            if (!Mark(target, uint64_t{count} * m_pointerSize, MARK_POINTER))
+                return false;
             for (uint32_t i = 0; i < count; ++i) {
                 const uint64_t element = Pointer(static_cast<uint32_t>(target + uint64_t{i} * m_pointerSize));
                 if (element && !Records(member.type, element, 1, depth + 1))
@@ -84,9 +121,11 @@ private:
         }
         case KIT_MEMBER_STRING: {
             const uint64_t target = Pointer(pos);
-            DATA_CHECK(!target || (target < m_size && std::memchr(m_blob + target, 0, m_size - target)), false,
-                       "kit data: a string at %u runs past the blob", static_cast<unsigned>(target));
-            return true;
+            if (!target)
+                return true;
+            const void* end = target < m_size ? std::memchr(m_blob + target, 0, m_size - target) : nullptr;
+            DATA_CHECK(end, false, "kit data: a string at %u runs past the blob", static_cast<unsigned>(target));
+            return Mark(target, static_cast<const uint8_t*>(end) - (m_blob + target) + 1, MARK_VALUE);
         }
         default:
             return true;
@@ -106,7 +145,10 @@ private:
     uint32_t m_size;
     unsigned m_pointerSize;
     TArray<uint32_t>* m_positions;
+    static constexpr uint8_t MARK_VALUE = 1;
+    static constexpr uint8_t MARK_POINTER = 2;
     TSetBasic<uint64_t> m_seen;
+    TArray<uint8_t> m_marks;
 };
 
 }  // namespace
@@ -156,7 +198,8 @@ bool KitDataCheckPointerTable(const uint8_t* blob, uint32_t size, const uint32_t
                               unsigned pointerSize) {
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t pos = positions[i];
-        DATA_CHECK(!i || positions[i - 1] < pos, false, "kit data: pointer table not ascending at %u", i);
+        DATA_CHECK(!i || uint64_t{positions[i - 1]} + pointerSize <= pos, false,
+                   "kit data: pointer table not ascending by whole fields at %u", i);
         DATA_CHECK(!(pos & 3), false, "kit data: pointer field %u not aligned", pos);
         DATA_CHECK(uint64_t{pos} + pointerSize <= size, false, "kit data: pointer field %u past %u bytes", pos, size);
         DATA_CHECK(LoadPointer(blob + pos, pointerSize) < size, false, "kit data: pointer at %u leaves the blob", pos);

@@ -100,6 +100,13 @@ TEST_F(KitDataTest, TheLoaderRefusesBadTablesTreesAndValues) {
         {"pointer leaving the blob", {}, [](Blob& b, unsigned) { BytesStoreLe32(b.bytes.Data() + b.pointers[0], b.bytes.Count()); }},
         {"array running past the blob", {}, [](Blob& b, unsigned w) { BytesStoreLe32(b.bytes.Data() + 8 + w, 1000); }},
         {"string without its end", {}, [](Blob& b, unsigned) { b.bytes.SetCount(b.bytes.Count() - 1); }},
+        {"track group pointers laid over the duration", {},
+         [](Blob& b, unsigned w) {
+             if (w == 8)
+                 BytesStoreLe64(b.bytes.Data() + 20, 8);
+             else
+                 BytesStoreLe32(b.bytes.Data() + 16, 4);
+         }},
         {"zero duration", [](SampleTree& t) { t.animation.duration = 0.0f; }, {}},
         {"negative duration", [](SampleTree& t) { t.animation.duration = -1.0f; }, {}},
         {"non-finite duration", [](SampleTree& t) { t.animation.duration = INFINITY; }, {}},
