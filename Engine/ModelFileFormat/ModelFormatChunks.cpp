@@ -49,13 +49,6 @@ void SwapDword(uint8_t* p) { BytesStoreLe32(p, __builtin_bswap32(BytesLoadLe32(p
 
 }  // namespace
 
-const ModelChunkInfo* ModelChunkFind(uint32_t code) {
-    for (const ModelChunkInfo& info : MODEL_CHUNKS)
-        if (info.code == code)
-            return &info;
-    return nullptr;
-}
-
 bool ModelFileApplyChunkFilters(IPackFile* pack) {
     constexpr unsigned count = sizeof(MODEL_FILTERS) / sizeof(MODEL_FILTERS[0]);
     if (!pack->CanFilter(count, MODEL_FILTERS))

@@ -1444,9 +1444,6 @@ constexpr unsigned MODEL_CHUNK_TYPE_COUNT = sizeof(MODEL_CHUNKS) / sizeof(MODEL_
 static_assert(PackSchemaEnd(MODEL_FILE_DATA_V65).arrayCount == 92 && PackSchemaEnd(MODEL_FILE_ANIMATION_V25).arrayCount == 20 &&
               PackSchemaEnd(MODEL_FILE_COLLISION_V10).arrayCount == 48 && PackSchemaEnd(MODEL_FILE_TOOL_V16).arrayCount == 72);
 
-// The chunk type's record, or null for a code that is not a model chunk.
-const ModelChunkInfo* ModelChunkFind(uint32_t code);
-
 class IPackFile;
 // Brings every chunk of the ten listed types to its current version; every
 // reader calls it right after opening a model file. False when a chunk is
