@@ -416,6 +416,26 @@ if(TARGET eng_text_tests)
   target_compile_definitions(eng_text_tests PRIVATE VL_TEXT_TOOLS="$<TARGET_FILE_DIR:vl2-text>")
 endif()
 
+# Model files: the chunk schemas of model files, the kit's data trees with
+# their pointer-width conversion, validation, the model file writer, and the
+# shared model files with their pack data, load stages, manager and preloads.
+# Textures, materials, geosets and the device check go through a render port
+# that the graphics layer fills.
+vl_library(eng_model
+  ROOTS Engine/ModelFileFormat Engine/Model
+  DEPS svc_asset)
+# VlModelTool writes a sample model file and prints what the manager loads.
+file(GLOB VL_MODEL_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ModelTool/*.cpp)
+if(VL_MODEL_TOOL_SOURCES)
+  add_executable(VlModelTool ${VL_MODEL_TOOL_SOURCES})
+  target_link_libraries(VlModelTool PRIVATE eng_model test_support)
+  set_target_properties(VlModelTool PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+  if(TARGET eng_model_tests)
+    add_dependencies(eng_model_tests VlModelTool)
+    target_compile_definitions(eng_model_tests PRIVATE VL_MODEL_TOOL="$<TARGET_FILE:VlModelTool>")
+  endif()
+endif()
+
 # The content database: content packs loaded into one arena of 32-bit
 # offsets, with their indexes, the per-thread content context and the pack
 # writer that tools and tests use; and the small game services over it.
