@@ -128,10 +128,12 @@ void Changed(uint32_t transform) {
 }
 
 // current × op, and for the projection op⁻¹ × kept inverse.
-void MultiplyOperand(uint32_t transform, const GrMatrix& op, const GrMatrix& inverse) {
+// The inverse is made only for the projection.
+template <class Inverse>
+void MultiplyOperand(uint32_t transform, const GrMatrix& op, Inverse inverse) {
     StackMultiply(Stack(transform), op);
     if (transform == GR_TRANSFORM_PROJECTION)
-        StackPreMultiply(s_stacks[INVERSE], inverse);
+        StackPreMultiply(s_stacks[INVERSE], inverse());
     Changed(transform);
 }
 
@@ -168,10 +170,11 @@ void SetDepthRange(uint32_t transform, float nearDist, float farDist) {
 
 // The affine operand of a rotation scaled by k; its inverse by the rigid path.
 void MultiplyRigid(uint32_t transform, const GrMatrix& op) {
-    GrMatrix inverse = op;
-    if (transform == GR_TRANSFORM_PROJECTION)
+    MultiplyOperand(transform, op, [&] {
+        GrMatrix inverse = op;
         GrMatrixInvertRigid(&inverse);
-    MultiplyOperand(transform, op, inverse);
+        return inverse;
+    });
 }
 
 float ReciprocalLength(const Coord3f& v) { return 1.0f / std::sqrt(MathDot(v, v)); }
@@ -276,15 +279,16 @@ void GrTransRotate(uint32_t transform, const Coord3f* axis, float angle) {
     const GrMatrix op = Rows(x * x * k + c, x * y * k + z * s, x * z * k - y * s, 0,  //
                              x * y * k - z * s, y * y * k + c, y * z * k + x * s, 0,  //
                              x * z * k + y * s, y * z * k - x * s, z * z * k + c, 0, GR_MATRIX_ROTATION);
-    MultiplyOperand(transform, op, Transposed3x3(op));
+    MultiplyOperand(transform, op, [&] { return Transposed3x3(op); });
 }
 
 void GrTransScale(uint32_t transform, const Coord3f* scale) {
     CheckScale(transform, *scale);
     const Coord3f& s = *scale;
     const uint32_t flags = ScaleFlags(s);
-    MultiplyOperand(transform, Rows(s.x, 0, 0, 0, 0, s.y, 0, 0, 0, 0, s.z, 0, flags),
-                    Rows(1 / s.x, 0, 0, 0, 0, 1 / s.y, 0, 0, 0, 0, 1 / s.z, 0, flags));
+    MultiplyOperand(transform, Rows(s.x, 0, 0, 0, 0, s.y, 0, 0, 0, 0, s.z, 0, flags), [&] {
+        return Rows(1 / s.x, 0, 0, 0, 0, 1 / s.y, 0, 0, 0, 0, 1 / s.z, 0, flags);
+    });
 }
 
 void GrTransScaleUniform(uint32_t transform, float scale) {
@@ -294,7 +298,7 @@ void GrTransScaleUniform(uint32_t transform, float scale) {
     ASSERT(transform != GR_TRANSFORM_VIEW);
     const float s = scale, r = 1 / scale;
     MultiplyOperand(transform, Rows(s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, GR_MATRIX_SCALE),
-                    Rows(r, 0, 0, 0, 0, r, 0, 0, 0, 0, r, 0, GR_MATRIX_SCALE));
+                    [&] { return Rows(r, 0, 0, 0, 0, r, 0, 0, 0, 0, r, 0, GR_MATRIX_SCALE); });
 }
 
 void GrTransScaleTranslate(uint32_t transform, const Coord3f* scale, const Coord3f* offset) {
@@ -302,8 +306,9 @@ void GrTransScaleTranslate(uint32_t transform, const Coord3f* scale, const Coord
     const Coord3f& s = *scale;
     const Coord3f& o = *offset;
     const uint32_t flags = ScaleFlags(s);
-    MultiplyOperand(transform, Rows(s.x, 0, 0, o.x, 0, s.y, 0, o.y, 0, 0, s.z, o.z, flags),
-                    Rows(1 / s.x, 0, 0, -o.x / s.x, 0, 1 / s.y, 0, -o.y / s.y, 0, 0, 1 / s.z, -o.z / s.z, flags));
+    MultiplyOperand(transform, Rows(s.x, 0, 0, o.x, 0, s.y, 0, o.y, 0, 0, s.z, o.z, flags), [&] {
+        return Rows(1 / s.x, 0, 0, -o.x / s.x, 0, 1 / s.y, 0, -o.y / s.y, 0, 0, 1 / s.z, -o.z / s.z, flags);
+    });
     if (transform == GR_TRANSFORM_PROJECTION) {
         DepthRange& top = DepthTop();
         top = {(top.nearDist - o.z) / s.z, (top.farDist - o.z) / s.z};
@@ -353,8 +358,9 @@ void GrTransLookAt(uint32_t transform, const Coord3f* eye, const Coord3f* target
     const Coord3f r = {op.m[0][0], op.m[0][1], op.m[0][2]};
     const Coord3f v = {op.m[1][0], op.m[1][1], op.m[1][2]};
     const Coord3f& e = *eye;
-    MultiplyOperand(transform, op,
-                    Rows(r.x, v.x, f.x, e.x, r.y, v.y, f.y, e.y, r.z, v.z, f.z, e.z, GR_MATRIX_ROTATION));
+    MultiplyOperand(transform, op, [&] {
+        return Rows(r.x, v.x, f.x, e.x, r.y, v.y, f.y, e.y, r.z, v.z, f.z, e.z, GR_MATRIX_ROTATION);
+    });
 }
 
 void GrTransOrtho(uint32_t transform, const float rect[4], float nearDist, float farDist) {
@@ -363,8 +369,10 @@ void GrTransOrtho(uint32_t transform, const float rect[4], float nearDist, float
     MultiplyOperand(transform,
                     Rows(2 / w, 0, 0, -(rect[0] + rect[2]) / w, 0, 2 / h, 0, -(rect[1] + rect[3]) / h, 0, 0,
                          1 / farDist, 0, flags),
-                    Rows(w / 2, 0, 0, (rect[0] + rect[2]) / 2, 0, h / 2, 0, (rect[1] + rect[3]) / 2, 0, 0, farDist,
-                         0, flags));
+                    [&] {
+                        return Rows(w / 2, 0, 0, (rect[0] + rect[2]) / 2, 0, h / 2, 0, (rect[1] + rect[3]) / 2, 0, 0,
+                                    farDist, 0, flags);
+                    });
     SetDepthRange(transform, nearDist, farDist);
 }
 
@@ -376,8 +384,10 @@ void GrTransFrustumEx(uint32_t transform, const float rect[4], float nearDist, f
     if (sx != 0 || sy != 0)
         flags |= GR_MATRIX_SHEAR;
     MultiplyOperand(transform, Rows(2 / w, 0, sx, 0, 0, 2 / h, sy, 0, 0, 0, 1 / farDist, 0, flags),
-                    Rows(w / 2, 0, (rect[0] + rect[2]) / 2, 0, 0, h / 2, (rect[1] + rect[3]) / 2, 0, 0, 0, farDist,
-                         0, flags));
+                    [&] {
+                        return Rows(w / 2, 0, (rect[0] + rect[2]) / 2, 0, 0, h / 2, (rect[1] + rect[3]) / 2, 0, 0, 0,
+                                    farDist, 0, flags);
+                    });
     SetDepthRange(transform, nearDist, farDist);
 }
 
