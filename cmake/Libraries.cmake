@@ -355,6 +355,13 @@ if(MOJOSHADER_FOUND)
   target_compile_definitions(eng_gr_tests PRIVATE VL_HAVE_MOJOSHADER=1)
 endif()
 
+# The render scene: render models in their chunk store, their submodels'
+# render data and the bounds calculation, above the device whose scene hooks
+# they fill at start-up.
+vl_library(eng_scene
+  ROOTS Engine/Gr/Model Engine/Gr/BoundsCalc
+  DEPS eng_gr)
+
 # The text engine: coded text with its scratch buffers, the parser, the
 # fix-ups, string records and string files, decoding, the string cache over
 # the file layer and the tables of the text pack files.

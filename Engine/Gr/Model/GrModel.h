@@ -1,0 +1,207 @@
+#pragma once
+// Render models: the unit of drawable geometry. A model owns an ordered list
+// of submodels, each pairing one geometry object (a geoset or a dynaset) with
+// one material and the per-draw state the device reads; a block of world
+// transforms; the local bounds of every geometry group (half floats); the
+// world bounds derived from them per submodel and for the whole model;
+// optional instance transforms; and references to a frustum it captured.
+//
+// Models live in chunks of 1024 fixed slots, found from a model's address by
+// arithmetic. A released model's slot is reclaimed at once, or, while the
+// device exists, at the next bounds pass or texture level-of-detail update.
+// World bounds are recomputed lazily: every change of transforms, instances
+// or group bounds marks the model dirty, and the device's per-frame bounds
+// pass (or a read of the bounds) makes them current.
+//
+// Geometry is reached through the operations its modules register per kind
+// (GrModelSetGeometryOps); materials through GrMaterial.
+
+#include <cstdint>
+
+#include "Core/Basics/MathTypes.h"
+#include "Core/Collections/Array.h"
+#include "Core/Collections/List.h"
+#include "Engine/Gr/GrBound.h"
+#include "Engine/Gr/GrId.h"
+
+class GrMaterial;
+class GrFrustum;
+struct GrSubmodelWin;
+
+constexpr uint32_t GR_MODEL_CHUNK_COUNT = 1024;
+constexpr uint32_t GR_MODEL_MAX_COUNT = 65536;  // every count of a model stays below it
+constexpr uint32_t GR_MODEL_MAX_TEXTURE_TRANSFORMS = 4;
+
+// Model flag bits.
+enum : uint32_t {
+    GR_MODEL_FLAG_MATERIALS_READY = 0x1,
+    GR_MODEL_FLAG_MATERIALS_PENDING = 0x2,
+    GR_MODEL_FLAG_REPLACEMENTS_PENDING = 0x4,
+    GR_MODEL_FLAG_SHADOW_CASTER = 0x8,
+};
+
+// Create flag bits.
+enum : uint32_t {
+    GR_MODEL_CREATE_MATERIALS_LOADING = 0x1,
+    GR_MODEL_CREATE_SHADOW_CASTER = 0x2,
+};
+
+struct GrSubmodel {
+    static constexpr uint32_t PASS_FLAG_MASK = 0xFF;   // state bits 0-7
+    static constexpr uint32_t LIGHT_FLAG_MASK = 0xFF;  // state bits 8-15, as a value
+    static constexpr uint32_t STATE_VISIBLE = 0x80000000;
+
+    uint32_t type;  // DDI_ID_DYNASET or DDI_ID_GEOSET
+    uint32_t modelId;
+    uint32_t submodelIndex;
+    uint32_t geometryId;
+    uint32_t streamId;
+    uint32_t userValueA;
+    float sortDepth;
+    uint32_t programId;
+    uint32_t materialValue1;
+    uint32_t materialValue2;
+    uint32_t bucketVariant;
+    uint32_t frustumId;
+    uint32_t state;
+    uint32_t drawBits;
+    uint32_t drawFlags;
+    GrBound worldBound;
+    uint32_t frameStamp;
+    GrSubmodelWin* renderData;
+    GrMaterial* pendingMaterial;
+    uint32_t pendingDrawFlags;
+    GrMaterial* material;
+    // The geometry given (base) and, for a geoset, the one drawn (active);
+    // each holds a reference.
+    struct {
+        GrIdObject* base;
+        GrIdObject* active;
+    } pointer;
+};
+
+// Told when its model is fully built and first thing when it is destroyed.
+class IGrModelOwner {
+public:
+    virtual void OnModelDestroy(class GrModel* model) = 0;
+    virtual void OnModelCreated(class GrModel* model) = 0;
+
+protected:
+    ~IGrModelOwner() = default;
+};
+
+class GrModel final : public GrIdObject {
+public:
+    TLink<GrModel> m_sceneLink;
+    uint32_t m_debugToken = 0;
+    uint32_t m_flags = 0;
+    GrFrustum* m_frustum = nullptr;
+    // Bits 0-15 slot, 16-28 layer (signed), 29-31 debug token type.
+    uint32_t m_index = 0;
+    TArray<GrSubmodel> m_submodel;
+    uint32_t m_minTransformCount = 0;
+    IGrModelOwner* m_owner = nullptr;
+
+    uint32_t GetSlot() const { return m_index & 0xFFFF; }
+    int32_t GetLayer() const { return static_cast<int32_t>(m_index << 3) >> 19; }
+
+private:
+    friend struct GrModelStore;
+    friend struct ::MemAccess;
+    GrModel(uint32_t slot, uint32_t minTransformCount, IGrModelOwner* owner);
+    ~GrModel() override;
+    void Destroy() override;
+};
+
+// What a geometry module answers for its objects (one table per kind).
+struct GrModelGeometryOps {
+    // The device ids of the geometry and of its vertex stream 0.
+    void (*getIds)(GrIdObject* geometry, uint32_t* geometryId, uint32_t* streamId);
+    // The packed group boxes (six extended-range half floats each: centre,
+    // half extent) and their count.
+    const uint16_t* (*getGroupBounds)(GrIdObject* geometry, uint32_t* groupCount);
+    // The transform slot of each group and the slot count (1 + the largest).
+    const uint32_t* (*getTransforms)(GrIdObject* geometry, uint32_t* groupCount, uint32_t* slotCount);
+    // Whether the group boxes are already in world space (null: never).
+    bool (*isWorldSpace)(GrIdObject* geometry);
+};
+void GrModelSetGeometryOps(uint32_t kind, const GrModelGeometryOps& ops);
+
+// What a submodel takes from its material. The default reads GrMaterial.
+struct GrModelMaterialInfo {
+    uint32_t programId;
+    uint32_t materialFlags;
+    uint32_t value1, value2;
+    uint32_t drawFlags;
+    uint32_t drawBucket;
+};
+struct GrModelMaterialOps {
+    bool (*isReady)(GrMaterial* material);
+    void (*getRenderInfo)(GrMaterial* material, GrModelMaterialInfo* info);
+};
+void GrModelSetMaterialOps(const GrModelMaterialOps& ops);
+
+// Builds the store and registers its teardown; nothing when it exists.
+void GrModelStartup();
+
+// A new model with one reference for the caller. visibility (optional): a
+// zero entry hides that submodel; colours (optional, four bytes each)
+// default to 0xffffffff.
+GrModel* GrModelCreate(uint32_t count, GrIdObject* const* geosets, GrMaterial* const* materials,
+                       uint32_t minTransformCount, const uint32_t* visibility, const uint32_t* colours,
+                       uint32_t createFlags, IGrModelOwner* owner);
+
+// Slot reclamation in batches while the device exists.
+void GrModelDeferFreeBegin();
+void GrModelDeferFreeEnd();
+// Chunks in use and models awaiting reclamation (tests and statistics).
+uint32_t GrModelGetChunkCount();
+uint32_t GrModelGetPendingFreeCount();
+
+// Per-frame bounds pass of the device, before it culls.
+void GrModelBoundsPassBegin();
+void GrModelBoundsPassEnd();
+void GrModelMarkBoundsDirty(GrModel* model);
+void GrModelUpdateBounds(GrModel* model);
+uint32_t GrModelGetDirtyCount();
+
+// Queries.
+uint32_t GrModelGetSubmodelCount(GrModel* model);
+void GrModelGetWorldBounds(GrModel* model, Coord3f* min, Coord3f* max);
+// centre (x, y, z, w) then half extent (x, y, z, w), brought up to date.
+const float* GrModelGetWorldBoundsRaw(GrModel* model);
+uint32_t GrModelGetWorldTransforms(GrModel* model, Matrix43** transforms);
+uint32_t GrModelGetTransformCount(GrModel* model);
+bool GrModelIsSubmodelVisible(GrModel* model, uint32_t index);
+void GrModelGetSubmodelBoundsLocal(GrModel* model, uint32_t submodelIndex, float out[8]);
+GrModel* GrModelCheck(GrIdObject* object);
+
+// Submodel state: every submodel, or one.
+void GrModelSetVisible(GrModel* model, bool visible);
+void GrModelSetSubmodelVisible(GrModel* model, uint32_t index, bool visible);
+void GrModelSetColor(GrModel* model, const uint8_t color[4]);
+void GrModelSetAlpha(GrModel* model, uint8_t alpha);
+void GrModelSetShaderConstant(GrModel* model, uint32_t token, const float value[4]);
+void GrModelSetSubmodelShaderConstant(GrModel* model, uint32_t index, uint32_t token, const float value[4]);
+void GrModelSetFeatureConstant(GrModel* model, float value);
+void GrModelSetTextureTransform(GrModel* model, uint32_t texInputIndex, const float rows[2][4]);
+void GrModelSetLights(GrModel* model, const uint32_t lightSet[2]);
+void GrModelSetLightFlags(GrModel* model, uint32_t flags);
+void GrModelSetPassFlags(GrModel* model, uint32_t flags);
+void GrModelSetDrawBits(GrModel* model, uint32_t bits);
+void GrModelAddDrawBits(GrModel* model, uint32_t bits);
+void GrModelClearDrawBits(GrModel* model, uint32_t bits);
+void GrModelSetLayer(GrModel* model, int32_t layer);
+void GrModelSetDebugToken(GrModel* model, uint32_t value, uint32_t type);
+
+// Placement.
+// World transform index from the current world matrix; an invalid matrix
+// becomes identity (the first 8 logged).
+void GrModelResetTransform(GrModel* model, uint32_t index);
+// Copies up to the capacity; invalid matrices become identity.
+void GrModelSetTransforms(GrModel* model, uint32_t count, const Matrix43* matrices);
+// Re-lays out for count instances; invalid transforms become identity.
+void GrModelSetInstances(GrModel* model, uint32_t count, const Matrix43* transforms, const uint32_t* values);
+void GrModelCaptureFrustum(GrModel* model);
+void GrModelLock(GrModel* model);
+void GrModelUnlock(GrModel* model);

@@ -1,0 +1,86 @@
+#pragma once
+// The model store inside: chunks of slots, blob records, the blob memory
+// layout and the internals the model's sources share.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Core/Platform/Common/Sync.h"
+#include "Engine/Gr/BoundsCalc/Common/BoundsCalc.h"
+#include "Engine/Gr/Model/GrModel.h"
+
+constexpr uint32_t GR_MODEL_CHUNK_WORDS = GR_MODEL_CHUNK_COUNT / 32;
+
+// One per slot: the model lock, the blob memory, the world transforms and
+// the counts the memory was laid out with.
+struct GrModelBlob {
+    CCriticalSection lock;
+    uint8_t* data;
+    Matrix43* worldTransforms;
+    uint16_t transformCount, submodelCount, groupCount, instanceCount;
+};
+
+struct GrModelChunk {
+    uint32_t scratch[GR_MODEL_CHUNK_WORDS];
+    GrModelBlob blobs[GR_MODEL_CHUNK_COUNT];
+    alignas(GrModel) unsigned char models[GR_MODEL_CHUNK_COUNT][sizeof(GrModel)];
+    uint32_t dirty[GR_MODEL_CHUNK_WORDS];
+    uint32_t freeSet[GR_MODEL_CHUNK_WORDS];
+};
+
+// Where each array of a blob lies (all null for a model without memory).
+struct GrModelLayout {
+    Matrix43* instanceTransforms;
+    GrModelInstanceData** instanceHeader;  // the pointer slot
+    GrModelInstanceData* instanceData;     // its place when there are instances
+    uint32_t* instanceBits;
+    uint16_t (*boundsLookup)[2];
+    uint32_t* worldSpace;
+    uint32_t worldSpaceWords;
+    uint32_t* groupTransform;
+    uint16_t (*groupBounds)[6];
+    float (*submodelBounds)[8];
+    float* modelBounds;
+    uint32_t* changed;
+    uint32_t changedWords;
+    size_t bytes;
+};
+
+// The layout for the counts over memory at base (null: sizes only).
+GrModelLayout GrModelComputeLayout(uint8_t* base, uint32_t submodels, uint32_t groups, uint32_t instances);
+
+struct GrModelStore {
+    static GrModelChunk* ChunkOf(const GrModel* model);
+    static GrModelBlob& BlobOf(const GrModel* model);
+    static GrModelLayout LayoutOf(const GrModel* model);
+    static GrModel* Construct(uint32_t minTransformCount, IGrModelOwner* owner);
+    static void Destruct(GrModel* model);
+};
+
+inline GrModelBlob& GrModelGetBlob(const GrModel* model) { return GrModelStore::BlobOf(model); }
+inline GrModelLayout GrModelGetLayout(const GrModel* model) { return GrModelStore::LayoutOf(model); }
+GrModelInstanceData* GrModelGetInstanceData(GrModel* model);
+
+// The chunk registry.
+uint32_t IGrModelChunkCount();
+GrModelChunk* IGrModelChunk(uint32_t index);
+bool IGrModelSlotUsed(const GrModelChunk* chunk, uint32_t slot);
+GrModel* IGrModelAt(GrModelChunk* chunk, uint32_t slot);
+void IGrModelReclaimSlots();
+
+// Dirty bits (under the model's stripe lock) and the count of set bits.
+void IGrModelStripeLock(const void* address);
+void IGrModelStripeUnlock(const void* address);
+uint32_t* IGrModelDirtyCount();
+
+// Bounds.
+void GrModelComputeBounds(GrModel* model);
+void GrModelPublishBounds(GrModel* model);
+
+// Re-lays out the blob for the geometries and instance count.
+void IGrModelRelayout(GrModel* model, uint32_t instanceCount);
+// The geometry operations of a kind (asserts a known kind).
+const GrModelGeometryOps& IGrModelGeometryOps(uint32_t kind);
+// A matrix of finite rows with a translation below 1000000, or identity in
+// its place (the first 8 logged).
+void IGrModelValidateTransform(const GrModel* model, uint32_t index, const Matrix43& in, Matrix43* out);

@@ -1,0 +1,395 @@
+// Render models on the null device: the chunk store and slot reclamation,
+// creation from geometry records, submodel state, world transforms and
+// instances with their checks, the bounds pass with marks made while it
+// runs, the unions of model bounds, and the submodels' render data.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Engine/Gr/BoundsCalc/Common/BoundsCalc.h"
+#include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/GrBound.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Gr/Model/GrModelInt.h"
+#include "Engine/Gr/Model/GrScene.h"
+#include "Engine/Gr/Model/GrSubmodelWin.h"
+#include "tests/Engine/Gr/GrTestSupport.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/TestAssertion.h"
+
+namespace {
+
+// A geometry record built by the test: group boxes, their transform slots
+// and whether the boxes are in world space.
+class CTestGeometry final : public GrIdObject {
+public:
+    static CTestGeometry* Make(uint32_t kind) { return MemNew<CTestGeometry>(MemCategoryGetGr(), kind); }
+
+    // A group: centre, half extent and transform slot.
+    void AddGroup(Coord3f centre, Coord3f extent, uint32_t slot) {
+        const float f[6] = {centre.x, centre.y, centre.z, extent.x, extent.y, extent.z};
+        for (float v : f)
+            m_boxes.push_back(BoundsFloatToHalf(v));
+        m_slots.push_back(slot);
+        m_slotCount = std::max(m_slotCount, slot + 1);
+    }
+
+    std::vector<uint16_t> m_boxes;
+    std::vector<uint32_t> m_slots;
+    uint32_t m_slotCount = 0;
+    bool m_worldSpace = false;
+
+private:
+    friend struct ::MemAccess;
+    explicit CTestGeometry(uint32_t kind) : GrIdObject(kind) { AddRef(); }
+    ~CTestGeometry() override = default;
+};
+
+CTestGeometry* Geo(GrIdObject* object) { return static_cast<CTestGeometry*>(object); }
+
+void GetIds(GrIdObject* geometry, uint32_t* id, uint32_t* stream) {
+    *id = geometry->GetId();
+    *stream = 1000 + geometry->GetId();
+}
+
+const uint16_t* GetGroupBounds(GrIdObject* geometry, uint32_t* count) {
+    *count = static_cast<uint32_t>(Geo(geometry)->m_slots.size());
+    return Geo(geometry)->m_boxes.data();
+}
+
+const uint32_t* GetTransforms(GrIdObject* geometry, uint32_t* count, uint32_t* slots) {
+    *count = static_cast<uint32_t>(Geo(geometry)->m_slots.size());
+    *slots = Geo(geometry)->m_slotCount;
+    return Geo(geometry)->m_slots.data();
+}
+
+bool IsWorldSpace(GrIdObject* geometry) { return Geo(geometry)->m_worldSpace; }
+
+class GrModelTest : public GrDeviceTest {
+protected:
+    void SetUp() override {
+        GrDeviceTest::SetUp();
+        Dx9ShaderStartup();
+        GrMaterialStartup();
+        GrSceneStartup();
+        const GrModelGeometryOps ops = {&GetIds, &GetGroupBounds, &GetTransforms, &IsWorldSpace};
+        GrModelSetGeometryOps(DDI_ID_GEOSET, ops);
+        GrModelSetGeometryOps(DDI_ID_DYNASET, ops);
+        ASSERT_TRUE(Create());
+        m_material = GrMaterialCreateBuiltin(Texture(4, 4), 0, 0);
+    }
+    void TearDown() override {
+        for (GrModel* model : m_models)
+            model->Release();
+        for (CTestGeometry* geometry : m_geometries)
+            geometry->Release();
+        m_material->Release();
+        GrModelBoundsPassBegin();  // reclaims the slots
+        GrMaterialPurgeShaders(true);
+        GrDeviceTest::TearDown();
+    }
+
+    CTestGeometry* Geometry(uint32_t kind = DDI_ID_GEOSET) {
+        m_geometries.push_back(CTestGeometry::Make(kind));
+        return m_geometries.back();
+    }
+
+    GrModel* Model(std::vector<GrIdObject*> geometries, const uint32_t* visibility = nullptr,
+                   uint32_t minTransforms = 0) {
+        std::vector<GrMaterial*> materials(geometries.size(), m_material);
+        GrModel* model = GrModelCreate(static_cast<uint32_t>(geometries.size()), geometries.data(), materials.data(),
+                                       minTransforms, visibility, nullptr, 0, nullptr);
+        m_models.push_back(model);
+        return model;
+    }
+
+    // A model of two submodels, one group each: (0, 0, 0) ± 1 on slot 0
+    // and (10, 0, 0) ± 2 on slot 1.
+    GrModel* TwoPartModel() {
+        CTestGeometry* a = Geometry();
+        a->AddGroup({0, 0, 0}, {1, 1, 1}, 0);
+        CTestGeometry* b = Geometry();
+        b->AddGroup({10, 0, 0}, {2, 2, 2}, 1);
+        return Model({a, b});
+    }
+
+    static void Place(GrModel* model, uint32_t index, Coord3f offset) {
+        GrTransPush(GR_TRANSFORM_WORLD);
+        GrTransLoadIdentity(GR_TRANSFORM_WORLD);
+        GrTransTranslate(GR_TRANSFORM_WORLD, &offset);
+        GrModelResetTransform(model, index);
+        GrTransPop(GR_TRANSFORM_WORLD, 1);
+    }
+
+    static void Frame() {
+        GrModelBoundsPassBegin();
+        GrModelBoundsPassEnd();
+    }
+
+    GrMaterial* m_material = nullptr;
+    std::vector<GrModel*> m_models;
+    std::vector<CTestGeometry*> m_geometries;
+};
+
+void ExpectBounds(GrModel* model, Coord3f min, Coord3f max) {
+    Coord3f lo, hi;
+    GrModelGetWorldBounds(model, &lo, &hi);
+    EXPECT_FLOAT_EQ(lo.x, min.x);
+    EXPECT_FLOAT_EQ(lo.y, min.y);
+    EXPECT_FLOAT_EQ(lo.z, min.z);
+    EXPECT_FLOAT_EQ(hi.x, max.x);
+    EXPECT_FLOAT_EQ(hi.y, max.y);
+    EXPECT_FLOAT_EQ(hi.z, max.z);
+}
+
+}  // namespace
+
+TEST_F(GrModelTest, The1025thModelOpensASecondChunkAndTheLastReleaseFreesIt) {
+    CTestGeometry* g = Geometry();
+    g->AddGroup({0, 0, 0}, {1, 1, 1}, 0);
+    const uint32_t before = GrModelGetChunkCount();
+    EXPECT_EQ(before, 0u);
+    for (int i = 0; i < 1025; ++i)
+        Model({g});
+    EXPECT_EQ(GrModelGetChunkCount(), 2u);
+    EXPECT_EQ(m_models[1024]->GetSlot(), 0u);
+    const uint32_t lastId = m_models.back()->GetId();
+    for (GrModel* model : m_models)
+        model->Release();
+    m_models.clear();
+    // The device defers reclamation: the slots wait for the next pass, the
+    // ids are free at once.
+    EXPECT_EQ(GrModelGetChunkCount(), 2u);
+    EXPECT_EQ(GrModelGetPendingFreeCount(), 1025u);
+    EXPECT_ASSERTION(IGrIdDeref(DDI_ID_MODEL, lastId), "table.refs[index]");
+    GrModelBoundsPassBegin();
+    EXPECT_EQ(GrModelGetPendingFreeCount(), 0u);
+    EXPECT_EQ(GrModelGetChunkCount(), 0u);
+}
+
+TEST_F(GrModelTest, CreationSetsUpEverySubmodel) {
+    CTestGeometry* geoset = Geometry(DDI_ID_GEOSET);
+    CTestGeometry* dynaset = Geometry(DDI_ID_DYNASET);
+    geoset->AddGroup({0, 0, 0}, {1, 1, 1}, 2);
+    dynaset->AddGroup({0, 0, 0}, {1, 1, 1}, 0);
+    const uint32_t visibility[2] = {1, 0};
+    GrModel* model = Model({geoset, dynaset}, visibility, 5);
+    ASSERT_EQ(GrModelGetSubmodelCount(model), 2u);
+    const GrSubmodel& a = model->m_submodel[0];
+    const GrSubmodel& b = model->m_submodel[1];
+    EXPECT_EQ(a.state, 0x800000FFu);
+    EXPECT_EQ(b.state, 0u);
+    EXPECT_EQ(a.type, DDI_ID_GEOSET);
+    EXPECT_EQ(a.streamId, 1000 + geoset->GetId());
+    EXPECT_EQ(a.pointer.active, geoset);
+    EXPECT_EQ(geoset->GetRefCount(), 3u) << "base and active each hold one";
+    EXPECT_EQ(dynaset->GetRefCount(), 2u);
+    EXPECT_EQ(a.frustumId, DDI_INVALID_ID);
+    EXPECT_EQ(a.modelId, model->GetId());
+    EXPECT_EQ(b.submodelIndex, 1u);
+    GrMaterialDdiInfo info;
+    GrMaterialGetDdiInfo(m_material, &info);
+    EXPECT_EQ(a.programId, info.shaderId);
+    EXPECT_EQ(GrSubmodelWinGetDrawBucket(a.renderData), info.sortOrder);
+    uint32_t lights[2];
+    GrSubmodelWinGetAssignedLights(a.renderData, lights);
+    EXPECT_EQ(lights[0], 0x0002CC22u);
+    Matrix43* transforms;
+    EXPECT_EQ(GrModelGetWorldTransforms(model, &transforms), 5u) << "at least the minimum";
+    EXPECT_EQ(GrModelGetTransformCount(model), 3u);
+    EXPECT_EQ(transforms[4].m[1][1], 1.0f) << "identity";
+
+    GrIdObject* bad = Geometry(DDI_ID_VERTEX_BUFFER);
+    GrMaterial* materials[1] = {m_material};
+    EXPECT_ASSERTION(GrModelCreate(1, &bad, materials, 0, nullptr, nullptr, 0, nullptr), "Unhandled geometry type!");
+    EXPECT_ASSERTION(GrModelCreate(1, nullptr, materials, 0, nullptr, nullptr, 0, nullptr), "geoset");
+}
+
+TEST_F(GrModelTest, SubmodelStateOperations) {
+    GrModel* model = TwoPartModel();
+    const uint8_t colour[4] = {10, 20, 30, 40};
+    GrModelSetColor(model, colour);
+    GrModelSetAlpha(model, 99);
+    uint8_t out[4];
+    GrSubmodelWinGetColor(model->m_submodel[1].renderData, out);
+    EXPECT_EQ(out[0], 10);
+    EXPECT_EQ(out[2], 30);
+    EXPECT_EQ(out[3], 99);
+
+    GrModelSetFeatureConstant(model, 0);
+    uint32_t count;
+    const uint32_t* tokens;
+    const GrConstantValue* values;
+    GrSubmodelWinGetShaderConstants(model->m_submodel[0].renderData, &count, &tokens, &values);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(values[0].v[3], 36.0f);
+    EXPECT_TRUE(model->m_submodel[0].drawFlags & 0x4000000);
+
+    const float rows[2][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}};
+    GrModelSetTextureTransform(model, 3, rows);
+    EXPECT_EQ(GrSubmodelWinGetTexTransformCount(model->m_submodel[0].renderData), 4u);
+    EXPECT_ASSERTION(GrModelSetTextureTransform(model, 4, rows), "texInputIndex < GR_MODEL_MAX_TEXTURE_TRANSFORMS");
+
+    GrModelSetLightFlags(model, 0x5A);
+    GrModelSetPassFlags(model, 0x03);
+    EXPECT_EQ(model->m_submodel[1].state, 0x80005A03u);
+    EXPECT_ASSERTION(GrModelSetLightFlags(model, 256), "!(bits & ~GrSubmodel::LIGHT_FLAG_MASK)");
+    GrModelSetSubmodelVisible(model, 1, false);
+    EXPECT_FALSE(GrModelIsSubmodelVisible(model, 1));
+    EXPECT_TRUE(GrModelIsSubmodelVisible(model, 0));
+    GrModelSetDrawBits(model, 0xF0);
+    GrModelClearDrawBits(model, 0x30);
+    GrModelAddDrawBits(model, 0x1);
+    EXPECT_EQ(model->m_submodel[0].drawBits, 0xC1u);
+    GrModelSetLayer(model, -3);
+    EXPECT_EQ(model->GetLayer(), -3);
+    EXPECT_EQ(model->GetSlot(), model->m_index & 0xFFFF);
+}
+
+TEST_F(GrModelTest, OneMovedTransformChangesOneSubmodel) {
+    GrModel* model = TwoPartModel();
+    ExpectBounds(model, {-1, -2, -2}, {12, 2, 2});
+    Place(model, 1, {0, 5, 0});
+    GrModelComputeBounds(model);
+    EXPECT_EQ(GrModelGetLayout(model).changed[0], 0x2u);
+    GrModelPublishBounds(model);
+    EXPECT_FLOAT_EQ(model->m_submodel[1].worldBound.m_center.y, 5);
+    EXPECT_FLOAT_EQ(model->m_submodel[0].worldBound.m_center.y, 0);
+    EXPECT_EQ(GrModelGetLayout(model).changed[0], 0u) << "publishing clears the marks";
+}
+
+TEST_F(GrModelTest, TheBoundsPassMakesEveryMarkCurrentIncludingMarksMadeDuringIt) {
+    GrModel* a = TwoPartModel();
+    GrModel* b = TwoPartModel();
+    Frame();
+    EXPECT_EQ(GrModelGetDirtyCount(), 0u);
+
+    GrModelMarkBoundsDirty(a);
+    GrModelMarkBoundsDirty(a);
+    EXPECT_EQ(GrModelGetDirtyCount(), 1u) << "marking twice counts once";
+
+    Place(a, 0, {0, 0, 50});
+    GrModelBoundsPassBegin();
+    Place(b, 0, {0, 0, -50});  // while the pass runs
+    GrModelBoundsPassEnd();
+    EXPECT_EQ(GrModelGetDirtyCount(), 0u);
+    EXPECT_FLOAT_EQ(a->m_submodel[0].worldBound.m_center.z, 50);
+    EXPECT_FLOAT_EQ(b->m_submodel[0].worldBound.m_center.z, -50);
+}
+
+TEST_F(GrModelTest, DamagedTransformsBecomeIdentity) {
+    GrModel* model = TwoPartModel();
+    // The log of bad transforms is for the first 8 in a process: counted
+    // in a fresh one.
+    EXPECT_EXIT(
+        {
+            CLogCapture log;
+            Matrix43 bad[2];
+            bad[0].SetIdentity();
+            bad[1].SetIdentity();
+            bad[1].m[0][3] = 2e6f;
+            for (int i = 0; i < 9; ++i)
+                GrModelSetTransforms(model, 2, bad);
+            size_t lines = 0;
+            for (const std::string& line : CLogCapture::Take())
+                lines += line.find("Bad transform") != std::string::npos;
+            std::_Exit(lines == 8 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+
+    Matrix43 nan;
+    nan.SetIdentity();
+    nan.m[1][1] = std::nanf("");
+    Matrix43 moved = nan;
+    moved.m[1][1] = 1;
+    moved.m[0][3] = 3;
+    const Matrix43 both[2] = {moved, nan};
+    GrModelSetTransforms(model, 2, both);
+    ExpectBounds(model, {2, -2, -2}, {12, 2, 2});
+
+    // Instances from map data get the same check.
+    const Matrix43 instances[2] = {nan, moved};
+    GrModelSetInstances(model, 2, instances, nullptr);
+    const float* b = GrModelGetWorldBoundsRaw(model);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(std::isfinite(b[i])) << i;
+}
+
+TEST_F(GrModelTest, InstancesCoverEveryPlacementAndKeepTheirValuesOnResize) {
+    CTestGeometry* g = Geometry();
+    g->AddGroup({0, 0, 0}, {1, 1, 1}, 0);
+    GrModel* model = Model({g});
+    Matrix43 at[3];
+    for (int i = 0; i < 3; ++i) {
+        at[i].SetIdentity();
+        at[i].m[0][3] = 10.0f * static_cast<float>(i);
+    }
+    const uint32_t values[3] = {7, 8, 9};
+    GrModelSetInstances(model, 3, at, values);
+    ExpectBounds(model, {-1, -1, -1}, {21, 1, 1});
+    GrModelInstanceData* data = GrModelGetInstanceData(model);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->capacity, 3u);
+
+    EXPECT_EQ(data->values[2], 9u);
+
+    // 40 instances: two words of instance bits; no values given frees them.
+    std::vector<Matrix43> many(40, at[1]);
+    many[39].m[1][3] = -30;
+    GrModelSetInstances(model, 40, many.data(), nullptr);
+    data = GrModelGetInstanceData(model);
+    EXPECT_EQ(data->capacity, 40u);
+    EXPECT_EQ(data->values, nullptr);
+    const GrModelLayout layout = GrModelGetLayout(model);
+    EXPECT_GE(reinterpret_cast<const uint8_t*>(layout.boundsLookup) - reinterpret_cast<const uint8_t*>(data->bits), 8);
+    ExpectBounds(model, {9, -31, -1}, {11, 1, 1});
+}
+
+TEST_F(GrModelTest, UnionsReadPublishedModelBoundsAndSkipModelsWithoutGeometry) {
+    GrModel* a = TwoPartModel();
+    GrModel* empty = Model({Geometry()});
+    Place(a, 1, {0, 0, 4});
+    GrModel* models[2] = {empty, a};
+    float u[8];
+    GrBoundUnionModels(2, models, u);
+    EXPECT_FLOAT_EQ(u[0], 5.5f);
+    EXPECT_FLOAT_EQ(u[2], 2.5f) << "z from -1 to 6";
+    EXPECT_FLOAT_EQ(u[3], 1.0f);
+    EXPECT_FLOAT_EQ(u[4], 6.5f);
+    GrModel* none[1] = {empty};
+    GrBoundUnionModels(1, none, u);
+    for (float f : u)
+        EXPECT_EQ(f, 0.0f);
+}
+
+TEST_F(GrModelTest, ShaderConstantsStaySortedByToken) {
+    GrSubmodelWin* data = GrSubmodelWinCreate();
+    uint8_t colour[4];
+    GrSubmodelWinGetColor(data, colour);
+    EXPECT_EQ(colour[3], 0xFF);
+    EXPECT_EQ(GrSubmodelWinGetConstantCount(data), 0u);
+    const float v5[4] = {5}, v1[4] = {1}, v3[4] = {3}, v3b[4] = {33};
+    GrSubmodelWinSetShaderConstant(data, 5, v5);
+    GrSubmodelWinSetShaderConstant(data, 1, v1);
+    GrSubmodelWinSetShaderConstant(data, 3, v3);
+    GrSubmodelWinSetShaderConstant(data, 3, v3b);
+    uint32_t count;
+    const uint32_t* tokens;
+    const GrConstantValue* values;
+    GrSubmodelWinGetShaderConstants(data, &count, &tokens, &values);
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(tokens[0], 1u);
+    EXPECT_EQ(tokens[1], 3u);
+    EXPECT_EQ(tokens[2], 5u);
+    EXPECT_EQ(values[1].v[0], 33.0f);
+    EXPECT_EQ(values[2].v[0], 5.0f);
+    GrSubmodelWinDestroy(data);
+    EXPECT_ASSERTION(GrSubmodelWinSetColor(nullptr, colour), "renderData");
+    EXPECT_ASSERTION(GrSubmodelSetDrawFlags(nullptr, 1), "submodel");
+}
