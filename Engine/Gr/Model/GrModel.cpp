@@ -185,6 +185,8 @@ const GrModelGeometryOps& IGrModelGeometryOps(uint32_t kind) {
 
 void GrModelSetMaterialOps(const GrModelMaterialOps& ops) { s_materialOps = ops; }
 
+bool IGrModelMaterialIsReady(GrMaterial* material) { return s_materialOps.isReady(material); }
+
 GrModel* GrModelCreate(uint32_t count, GrIdObject* const* geosets, GrMaterial* const* materials,
                        uint32_t minTransformCount, const uint32_t* visibility, const uint32_t* colours,
                        uint32_t createFlags, IGrModelOwner* owner) {

@@ -124,6 +124,8 @@ struct GrModelGeometryOps {
     const uint32_t* (*getTransforms)(GrIdObject* geometry, uint32_t* groupCount, uint32_t* slotCount);
     // Whether the group boxes are already in world space (null: never).
     bool (*isWorldSpace)(GrIdObject* geometry);
+    // Vertex and index counts for the frame statistics (null: none).
+    void (*getCounts)(GrIdObject* geometry, uint32_t* vertices, uint32_t* indices);
 };
 void GrModelSetGeometryOps(uint32_t kind, const GrModelGeometryOps& ops);
 
@@ -203,5 +205,39 @@ void GrModelSetTransforms(GrModel* model, uint32_t count, const Matrix43* matric
 // Re-lays out for count instances; invalid transforms become identity.
 void GrModelSetInstances(GrModel* model, uint32_t count, const Matrix43* transforms, const uint32_t* values);
 void GrModelCaptureFrustum(GrModel* model);
+// Makes every instance active and clears the instance bits; the capacity
+// (0 without instances).
+uint32_t GrModelResetInstances(GrModel* model);
 void GrModelLock(GrModel* model);
 void GrModelUnlock(GrModel* model);
+
+// The sort lists of one pass, by sort order.
+constexpr uint32_t GR_MODEL_SORTS = 15;
+struct GrSortLists {
+    TArray<GrSubmodel*> lists[GR_MODEL_SORTS];
+};
+
+// Render flags of a pass (what the gather reads of them).
+enum : uint32_t {
+    GR_RENDER_SHADOW_CASTERS = 0x10,     // models marked as casters, near the pass ray
+    GR_RENDER_OPAQUE_ONLY = 0x40,        // sort orders 0-2
+    GR_RENDER_WITHOUT_BIT8 = 0x100,
+    GR_RENDER_WITH_BIT8 = 0x200,
+    GR_RENDER_LIT_OPAQUE = 0x4000,       // sort orders 0-5 but 3
+    GR_RENDER_NO_LATE_SORTS = 0x8000,    // not 6 and up
+    GR_RENDER_NO_EARLY_SORTS = 0x10000,  // not 0-5
+    GR_RENDER_DEPTH_ONLY = 0x20000,      // no frustum culling
+    GR_RENDER_OVERRIDE_FRUSTUM = 0x1000000,
+    GR_RENDER_FORCE_SORT_12 = 0x4000000,
+};
+
+// The device's ray of the near-shadow pass.
+void GrModelSetPassRay(const Coord3f* origin, const Coord3f* dir, float width);
+// Appends every submodel of the model that shares a pass bit with passMask
+// and passes this pass's tests to its sort list, at most once per frame
+// number. A null frustum means the model's captured one.
+void IGrModelGather(GrModel* model, GrFrustum* frustum, uint32_t frame, uint32_t renderFlags, uint32_t passMask,
+                    GrSortLists* lists);
+// One submodel named by (model id, submodel index).
+void IGrModelGatherById(const uint32_t submodelRef[2], GrFrustum* frustum, uint32_t frame, uint32_t renderFlags,
+                        GrSortLists* lists);

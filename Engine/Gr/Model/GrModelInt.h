@@ -84,3 +84,5 @@ const GrModelGeometryOps& IGrModelGeometryOps(uint32_t kind);
 // A matrix of finite rows with a translation below 1000000, or identity in
 // its place (the first 8 logged).
 void IGrModelValidateTransform(const GrModel* model, uint32_t index, const Matrix43& in, Matrix43* out);
+// The material answers through the registered operations.
+bool IGrModelMaterialIsReady(GrMaterial* material);

@@ -228,6 +228,15 @@ void GrModelSetInstances(GrModel* model, uint32_t count, const Matrix43* transfo
     GrModelUnlock(m);
 }
 
+uint32_t GrModelResetInstances(GrModel* model) {
+    GrModelInstanceData* data = GrModelGetInstanceData(model);
+    if (!data || !data->capacity)
+        return 0;
+    data->activeCount = data->capacity;
+    std::memset(data->bits, 0, size_t((data->capacity - 1) / 32 + 1) * 4);
+    return data->capacity;
+}
+
 void GrModelCaptureFrustum(GrModel* model) {
     GrModel* m = GrModelCheck(model);
     GrFrustum* frustum = GrTransGetFrustum();

@@ -13,6 +13,7 @@
 #include "Engine/Gr/BoundsCalc/Common/BoundsCalc.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrBound.h"
+#include "Engine/Gr/GrFrustum.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
@@ -44,6 +45,7 @@ public:
     std::vector<uint32_t> m_slots;
     uint32_t m_slotCount = 0;
     bool m_worldSpace = false;
+    uint32_t m_vertices = 3, m_indices = 3;
 
 private:
     friend struct ::MemAccess;
@@ -71,6 +73,11 @@ const uint32_t* GetTransforms(GrIdObject* geometry, uint32_t* count, uint32_t* s
 
 bool IsWorldSpace(GrIdObject* geometry) { return Geo(geometry)->m_worldSpace; }
 
+void GetCounts(GrIdObject* geometry, uint32_t* vertices, uint32_t* indices) {
+    *vertices = Geo(geometry)->m_vertices;
+    *indices = Geo(geometry)->m_indices;
+}
+
 class GrModelTest : public GrDeviceTest {
 protected:
     void SetUp() override {
@@ -78,7 +85,7 @@ protected:
         Dx9ShaderStartup();
         GrMaterialStartup();
         GrSceneStartup();
-        const GrModelGeometryOps ops = {&GetIds, &GetGroupBounds, &GetTransforms, &IsWorldSpace};
+        const GrModelGeometryOps ops = {&GetIds, &GetGroupBounds, &GetTransforms, &IsWorldSpace, &GetCounts};
         GrModelSetGeometryOps(DDI_ID_GEOSET, ops);
         GrModelSetGeometryOps(DDI_ID_DYNASET, ops);
         ASSERT_TRUE(Create());
@@ -392,4 +399,147 @@ TEST_F(GrModelTest, ShaderConstantsStaySortedByToken) {
     GrSubmodelWinDestroy(data);
     EXPECT_ASSERTION(GrSubmodelWinSetColor(nullptr, colour), "renderData");
     EXPECT_ASSERTION(GrSubmodelSetDrawFlags(nullptr, 1), "submodel");
+}
+
+namespace {
+
+// Passes through a 90° frustum along +z (near 1, far 100) and one model of
+// two submodels placed 50 ahead.
+class GrModelGatherTest : public GrModelTest {
+protected:
+    void SetUp() override {
+        GrModelTest::SetUp();
+        for (uint32_t t = 0; t < GR_TRANSFORMS; ++t) {
+            GrTransPush(t);
+            GrTransLoadIdentity(t);
+        }
+        Project(1, 100);
+        m_model = TwoPartModel();
+        Place(m_model, 0, {0, 0, 50});
+        Place(m_model, 1, {0, 0, 50});
+    }
+    void TearDown() override {
+        for (uint32_t t = 0; t < GR_TRANSFORMS; ++t)
+            GrTransPop(t, 1);
+        GrModelTest::TearDown();
+    }
+
+    static void Project(float nearDist, float farDist) {
+        const float rect[4] = {-farDist, -farDist, farDist, farDist};
+        GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransFrustum(GR_TRANSFORM_PROJECTION, rect, nearDist, farDist);
+    }
+
+    // The lists of one pass: sizes by sort order.
+    std::vector<unsigned> Gather(uint32_t frame, uint32_t flags = 0) {
+        GrSortLists lists;
+        IGrModelGather(m_model, GrTransGetFrustum(), frame, flags, 0xFF, &lists);
+        std::vector<unsigned> sizes;
+        for (const auto& list : lists.lists)
+            sizes.push_back(list.Count());
+        return sizes;
+    }
+
+    static std::vector<unsigned> Sizes(std::initializer_list<std::pair<unsigned, unsigned>> at) {
+        std::vector<unsigned> sizes(GR_MODEL_SORTS, 0);
+        for (const auto& [sort, count] : at)
+            sizes[sort] = count;
+        return sizes;
+    }
+
+    void Bucket(uint32_t submodel, uint32_t bucket) {
+        GrSubmodelWinSetDrawBucket(m_model->m_submodel[submodel].renderData, bucket);
+    }
+
+    GrModel* m_model = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GrModelGatherTest, EachSubmodelIsAddedOncePerFrameNumber) {
+    Bucket(0, 1);
+    Bucket(1, 1);
+    EXPECT_EQ(Gather(1), Sizes({{1, 2}}));
+    EXPECT_EQ(Gather(1), Sizes({})) << "the same frame number";
+    EXPECT_EQ(Gather(2), Sizes({{1, 2}}));
+    const GrSubmodel& sub = m_model->m_submodel[0];
+    EXPECT_EQ(sub.frameStamp, 2u);
+    EXPECT_EQ(sub.frustumId, GrTransGetFrustum()->GetId());
+    EXPECT_NEAR(sub.sortDepth, (50.0f - 1 - std::sqrt(3.0f)) / 99, 1e-5f);
+}
+
+TEST_F(GrModelGatherTest, SortOrdersAndPassFlags) {
+    struct Case {
+        const char* what;
+        uint32_t bucket;
+        uint32_t flags;
+        uint32_t state;  // ORed into the first submodel's state
+        std::vector<unsigned> sizes;
+    } cases[] = {
+        {"order 10 goes to lists 11 and 12", 10, 0, 0, Sizes({{11, 1}, {12, 1}})},
+        {"forced to 12", 14, GR_RENDER_FORCE_SORT_12, 0, Sizes({{12, 1}})},
+        {"opaque only", 4, GR_RENDER_OPAQUE_ONLY, 0, Sizes({})},
+        {"lit opaque skips 3", 3, GR_RENDER_LIT_OPAQUE, 0, Sizes({})},
+        {"no late sorts", 7, GR_RENDER_NO_LATE_SORTS, 0, Sizes({})},
+        {"no early sorts", 5, GR_RENDER_NO_EARLY_SORTS, 0, Sizes({})},
+        {"bit 8 excluded", 2, GR_RENDER_WITHOUT_BIT8, 0x100, Sizes({})},
+        {"bit 8 required", 2, GR_RENDER_WITH_BIT8, 0x100, Sizes({{2, 1}})},
+        {"bit 8 free when both", 2, GR_RENDER_WITH_BIT8 | GR_RENDER_WITHOUT_BIT8, 0, Sizes({{2, 1}})},
+    };
+    uint32_t frame = 10;
+    GrModelSetSubmodelVisible(m_model, 1, false);
+    for (const Case& c : cases) {
+        GrSubmodel& sub = m_model->m_submodel[0];
+        const uint32_t saved = sub.state;
+        sub.state |= c.state;
+        Bucket(0, c.bucket);
+        EXPECT_EQ(Gather(++frame, c.flags), c.sizes) << c.what;
+        sub.state = saved;
+    }
+    // The fixed light set draws in 12.
+    const uint32_t fixed[2] = {0x61370654, 0x0051C590};
+    GrModelSetLights(m_model, fixed);
+    Bucket(0, 3);
+    EXPECT_EQ(Gather(++frame), Sizes({{12, 1}}));
+    EXPECT_EQ(Gather(++frame, GR_RENDER_LIT_OPAQUE), Sizes({}));
+}
+
+TEST_F(GrModelGatherTest, CullingDepthOnlyAndBadFrustums) {
+    Bucket(0, 1);
+    Bucket(1, 1);
+    Place(m_model, 0, {0, 0, -50});  // behind the eye
+    EXPECT_EQ(Gather(1), Sizes({{1, 1}}));
+    EXPECT_EQ(Gather(2, GR_RENDER_DEPTH_ONLY), Sizes({{1, 2}})) << "no culling";
+    m_model->m_submodel[0].drawFlags |= 0x8000000;
+    EXPECT_EQ(Gather(3), Sizes({{1, 2}})) << "never culled";
+
+    CLogCapture log;
+    Project(1, 1);
+    EXPECT_EQ(Gather(4), Sizes({}));
+    Project(0, 1e6f);
+    EXPECT_EQ(Gather(5), Sizes({}));
+    bool zero = false, tooDeep = false;
+    for (const std::string& line : CLogCapture::Take()) {
+        zero |= line.find("Invalid frustum length 0.000000") != std::string::npos;
+        tooDeep |= line.find("Invalid frustum length 1000000.000000") != std::string::npos;
+    }
+    EXPECT_TRUE(zero);
+    EXPECT_TRUE(tooDeep);
+}
+
+TEST_F(GrModelGatherTest, GeosetsWithoutIndicesAndModelsAwaitingMaterialsAreLeftOut) {
+    Bucket(0, 1);
+    Bucket(1, 1);
+    m_geometries[m_geometries.size() - 2]->m_indices = 0;
+    EXPECT_EQ(Gather(1), Sizes({{1, 1}}));
+    m_model->m_flags |= GR_MODEL_FLAG_MATERIALS_PENDING;
+    EXPECT_EQ(Gather(2), Sizes({}));
+    m_model->m_flags &= ~GR_MODEL_FLAG_MATERIALS_PENDING;
+
+    const uint32_t ref[2] = {m_model->GetId(), 1};
+    GrSortLists lists;
+    IGrModelGatherById(ref, GrTransGetFrustum(), 3, 0, &lists);
+    EXPECT_EQ(lists.lists[1].Count(), 1u);
+    EXPECT_EQ(lists.lists[1][0], &m_model->m_submodel[1]);
+    EXPECT_ASSERTION(IGrModelGather(m_model, nullptr, 4, 0, 0xFF, &lists), "m_frustum");
 }
