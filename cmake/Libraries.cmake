@@ -356,10 +356,10 @@ if(MOJOSHADER_FOUND)
 endif()
 
 # The render scene: render models in their chunk store, their submodels'
-# render data and the bounds calculation, above the device whose scene hooks
-# they fill at start-up.
+# render data, the bounds calculation and the gather of a pass; scenes and
+# cameras. It sits above the device, whose scene hooks it fills at start-up.
 vl_library(eng_scene
-  ROOTS Engine/Gr/Model Engine/Gr/BoundsCalc
+  ROOTS Engine/Gr/Model Engine/Gr/BoundsCalc Engine/Gr/Scene
   DEPS eng_gr)
 
 # The text engine: coded text with its scratch buffers, the parser, the

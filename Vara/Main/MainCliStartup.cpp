@@ -43,7 +43,7 @@
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrPerf.h"
-#include "Engine/Gr/Model/GrScene.h"
+#include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Gr/Img/Img.h"
 #include "Engine/Input/Input.h"
 #include "Engine/Text/Text.h"

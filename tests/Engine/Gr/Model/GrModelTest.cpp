@@ -18,7 +18,7 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Model/GrModelInt.h"
-#include "Engine/Gr/Model/GrScene.h"
+#include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Gr/Model/GrSubmodelWin.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Support/LogCapture.h"

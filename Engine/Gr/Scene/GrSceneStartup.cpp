@@ -3,7 +3,7 @@
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
-#include "Engine/Gr/Model/GrScene.h"
+#include "Engine/Gr/Scene/GrScene.h"
 
 namespace {
 
