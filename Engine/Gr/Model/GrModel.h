@@ -126,6 +126,12 @@ struct GrModelGeometryOps {
     bool (*isWorldSpace)(GrIdObject* geometry);
     // Vertex and index counts for the frame statistics (null: none).
     void (*getCounts)(GrIdObject* geometry, uint32_t* vertices, uint32_t* indices);
+    // The triangle pick (geosets): a ray (spread 0), or a cone (perspective)
+    // or cylinder (orthographic) of the spread, from origin along the unit
+    // dir, the geometry placed by transform (null: as it is). Lowers
+    // *distance on a nearer hit; whether there was one.
+    bool (*pick)(GrIdObject* geometry, const Matrix43* transform, const Coord3f* origin, const Coord3f* dir,
+                 float spread, bool orthographic, float* distance);
 };
 void GrModelSetGeometryOps(uint32_t kind, const GrModelGeometryOps& ops);
 
@@ -241,3 +247,15 @@ void IGrModelGather(GrModel* model, GrFrustum* frustum, uint32_t frame, uint32_t
 // One submodel named by (model id, submodel index).
 void IGrModelGatherById(const uint32_t submodelRef[2], GrFrustum* frustum, uint32_t frame, uint32_t renderFlags,
                         GrSortLists* lists);
+
+// Picks: where a ray, cone (perspective) or cylinder (orthographic) first
+// meets the model's visible geoset submodels (every instance of them).
+// *distance is in and out: only nearer hits count. The submodel and
+// instance (-1 without instances) of the nearest hit are written on a hit.
+// Pick flag bit 0 skips submodels whose material flags have 0x4000.
+bool GrModelPickPerspective(GrModel* model, const Coord3f* origin, const Coord3f* dir, float spread,
+                            float* distance, uint32_t* outSubmodel, int32_t* outInstance, uint32_t flags);
+bool GrModelPickOrthographic(GrModel* model, const Coord3f* origin, const Coord3f* dir, float spread,
+                             float* distance, uint32_t* outSubmodel, int32_t* outInstance, uint32_t flags);
+bool GrModelPickPerspectiveUnchecked(GrModel* model, const Coord3f* origin, const Coord3f* dir, float spread,
+                                     float* distance, uint32_t* outSubmodel, int32_t* outInstance, uint32_t flags);

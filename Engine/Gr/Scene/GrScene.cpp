@@ -147,3 +147,15 @@ void GrSceneQueryObjectsArray(GrScene* scene, const Coord3f* min, const Coord3f*
     QueryLocked(scene, min, max, filter, user);
     out->Assign(scene->m_index.Results().Data(), scene->m_index.Results().Count());
 }
+
+bool GrSceneIntersectModels(GrScene* scene, const Coord3f* origin, const Coord3f* dir, float spread,
+                            float* distance, uint32_t flags) {
+    bool hit = false;
+    for (GrSceneArea* area : scene->m_areas) {
+        if (!area || area->models.LinkOffset() == static_cast<int>(LINK_OFFSET_UNINIT))
+            continue;
+        for (GrModel* model = area->models.Head(); model; model = area->models.Next(model))
+            hit |= GrModelPickPerspectiveUnchecked(model, origin, dir, spread, distance, nullptr, nullptr, flags);
+    }
+    return hit;
+}

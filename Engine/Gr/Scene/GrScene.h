@@ -52,6 +52,10 @@ GrScene* GrSceneCreate();
 void GrSceneAddModel(GrScene* scene, GrModel* model);
 // Appends every model of every area; the array is not emptied first.
 void GrSceneCollectModels(GrScene* scene, TArray<GrModel*>* out);
+// A perspective pick of every model of every area; *distance is lowered by
+// each hit. Whether any model was hit.
+bool GrSceneIntersectModels(GrScene* scene, const Coord3f* origin, const Coord3f* dir, float spread,
+                            float* distance, uint32_t flags);
 // The area holding the point (half-open boxes; areas from 1 up, else 0).
 GrSceneArea* GrSceneGetAreaAtPoint(GrScene* scene, const Coord3f* point);
 GrSceneArea* GrSceneGetAreaForBox(GrScene* scene, const GrBox* box);

@@ -18,6 +18,7 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Model/GrModelInt.h"
+#include "Core/Basics/MathCommon.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Gr/Model/GrSubmodelWin.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
@@ -73,6 +74,43 @@ const uint32_t* GetTransforms(GrIdObject* geometry, uint32_t* count, uint32_t* s
 
 bool IsWorldSpace(GrIdObject* geometry) { return Geo(geometry)->m_worldSpace; }
 
+// A ray against each group box (placed by the transform when given).
+bool PickBoxes(GrIdObject* geometry, const Matrix43* transform, const Coord3f* origin, const Coord3f* dir, float,
+               bool, float* distance) {
+    const CTestGeometry* g = Geo(geometry);
+    bool hit = false;
+    for (size_t k = 0; k < g->m_slots.size(); ++k) {
+        float c[3], h[3];
+        for (int i = 0; i < 3; ++i) {
+            c[i] = MathHalfToFloat(g->m_boxes[k * 6 + i]);
+            h[i] = MathHalfToFloat(g->m_boxes[k * 6 + 3 + i]);
+        }
+        if (transform) {
+            const Coord3f placed = MathTransformPoint(*transform, {c[0], c[1], c[2]});
+            c[0] = placed.x, c[1] = placed.y, c[2] = placed.z;
+        }
+        const float o[3] = {origin->x, origin->y, origin->z}, d[3] = {dir->x, dir->y, dir->z};
+        float t0 = 0, t1 = INFINITY;
+        for (int i = 0; i < 3; ++i) {
+            if (d[i] == 0) {
+                if (o[i] < c[i] - h[i] || o[i] > c[i] + h[i])
+                    t0 = INFINITY;
+                continue;
+            }
+            float a = (c[i] - h[i] - o[i]) / d[i], b = (c[i] + h[i] - o[i]) / d[i];
+            if (a > b)
+                std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+        }
+        if (t0 <= t1 && t0 < *distance) {
+            *distance = t0;
+            hit = true;
+        }
+    }
+    return hit;
+}
+
 void GetCounts(GrIdObject* geometry, uint32_t* vertices, uint32_t* indices) {
     *vertices = Geo(geometry)->m_vertices;
     *indices = Geo(geometry)->m_indices;
@@ -85,7 +123,7 @@ protected:
         Dx9ShaderStartup();
         GrMaterialStartup();
         GrSceneStartup();
-        const GrModelGeometryOps ops = {&GetIds, &GetGroupBounds, &GetTransforms, &IsWorldSpace, &GetCounts};
+        const GrModelGeometryOps ops = {&GetIds, &GetGroupBounds, &GetTransforms, &IsWorldSpace, &GetCounts, &PickBoxes};
         GrModelSetGeometryOps(DDI_ID_GEOSET, ops);
         GrModelSetGeometryOps(DDI_ID_DYNASET, ops);
         ASSERT_TRUE(Create());
@@ -542,4 +580,55 @@ TEST_F(GrModelGatherTest, GeosetsWithoutIndicesAndModelsAwaitingMaterialsAreLeft
     EXPECT_EQ(lists.lists[1].Count(), 1u);
     EXPECT_EQ(lists.lists[1][0], &m_model->m_submodel[1]);
     EXPECT_ASSERTION(IGrModelGather(m_model, nullptr, 4, 0, 0xFF, &lists), "m_frustum");
+}
+
+TEST_F(GrModelTest, PicksNameTheNearestSubmodelAndInstance) {
+    CTestGeometry* near = Geometry();
+    near->AddGroup({0, 0, 10}, {1, 1, 1}, 0);
+    CTestGeometry* far = Geometry();
+    far->AddGroup({0, 0, 20}, {1, 1, 1}, 0);
+    GrModel* model = Model({near, far});
+    const Coord3f origin = {0, 0, 0}, dir = {0, 0, 1};
+    uint32_t submodel = 99;
+    int32_t instance = 99;
+    float distance = 0;
+    EXPECT_FALSE(GrModelPickPerspective(model, &origin, &dir, 0, &distance, &submodel, &instance, 0));
+    EXPECT_EQ(submodel, 99u) << "untouched";
+    distance = 1000;
+    // The far submodel is tried first; the near one still wins.
+    EXPECT_TRUE(GrModelPickPerspective(model, &origin, &dir, 0, &distance, &submodel, &instance, 0));
+    EXPECT_EQ(submodel, 0u);
+    EXPECT_EQ(instance, -1);
+    EXPECT_FLOAT_EQ(distance, 9);
+    GrModelSetSubmodelVisible(model, 0, false);
+    distance = 1000;
+    EXPECT_TRUE(GrModelPickOrthographic(model, &origin, &dir, 0, &distance, &submodel, &instance, 0));
+    EXPECT_EQ(submodel, 1u) << "hidden submodels are never picked";
+
+    // Instances along x: a ray at x = 10 meets the second.
+    GrModelSetSubmodelVisible(model, 0, true);
+    Matrix43 at[3];
+    for (int i = 0; i < 3; ++i) {
+        at[i].SetIdentity();
+        at[i].m[0][3] = 10.0f * static_cast<float>(i);
+    }
+    GrModelSetInstances(model, 3, at, nullptr);
+    const Coord3f shifted = {10, 0, 0};
+    distance = 1000;
+    EXPECT_TRUE(GrModelPickPerspective(model, &shifted, &dir, 0, &distance, &submodel, &instance, 0));
+    EXPECT_EQ(submodel, 0u);
+    EXPECT_EQ(instance, 1);
+
+    GrScene* scene = GrSceneCreate();
+    distance = 1000;
+    EXPECT_FALSE(GrSceneIntersectModels(scene, &shifted, &dir, 0, &distance, 0));
+    EXPECT_EQ(distance, 1000.0f);
+    GrSceneAddModel(scene, model);
+    EXPECT_TRUE(GrSceneIntersectModels(scene, &shifted, &dir, 0, &distance, 0));
+    EXPECT_FLOAT_EQ(distance, 9);
+    scene->Release();
+
+    const Coord3f longDir = {0, 0, 2};
+    EXPECT_ASSERTION(GrModelPickPerspective(model, &origin, &longDir, 0, &distance, nullptr, nullptr, 0),
+                     "Invalid unit vector");
 }
