@@ -69,7 +69,9 @@ void ReleaseGeometry(GrSubmodel* sub) {
     sub->pointer.base = sub->pointer.active = nullptr;
 }
 
-void ApplyMaterial(GrSubmodel* sub) {
+}  // namespace
+
+void IGrModelApplyMaterial(GrSubmodel* sub) {
     GrModelMaterialInfo info = {};
     s_materialOps.getRenderInfo(sub->material, &info);
     sub->programId = info.programId;
@@ -79,6 +81,8 @@ void ApplyMaterial(GrSubmodel* sub) {
     GrSubmodelWinSetMaterialFlags(sub->renderData, info.materialFlags);
     GrSubmodelWinSetDrawBucket(sub->renderData, info.drawBucket);
 }
+
+namespace {
 
 void InitSubmodel(GrModel* model, uint32_t i, GrIdObject* geometry, GrMaterial* material, bool visible,
                   uint32_t colour, bool deferred) {
@@ -97,7 +101,7 @@ void InitSubmodel(GrModel* model, uint32_t i, GrIdObject* geometry, GrMaterial* 
     GrSubmodelWinSetColor(sub.renderData, bytes);
     sub.frustumId = DDI_INVALID_ID;
     if (!deferred) {
-        ApplyMaterial(&sub);
+        IGrModelApplyMaterial(&sub);
         GrSubmodelWinSetAssignedLights(sub.renderData, GR_DEFAULT_LIGHT_SET);
     }
 }
@@ -153,6 +157,7 @@ GrModel::GrModel(uint32_t slot, uint32_t minTransformCount, IGrModelOwner* owner
 GrModel::~GrModel() {
     if (m_owner)
         m_owner->OnModelDestroy(this);
+    IGrModelUnqueuePending(this);
     for (uint32_t i = m_submodel.Count(); i-- > 0;) {
         GrSubmodel& sub = m_submodel[i];
         sub.material->Release();
@@ -166,6 +171,11 @@ GrModel::~GrModel() {
     GR_HOOK(GrDeviceGetRenderHooks(), umbraRelease);
     GrTransRelease();
     m_sceneLink.Unlink();
+}
+
+void IGrModelReplaceGeometry(GrSubmodel* sub, GrIdObject* geometry) {
+    ReleaseGeometry(sub);
+    SetGeometry(sub, geometry);
 }
 
 void GrModel::Destroy() { GrModelStore::Destruct(this); }
@@ -183,7 +193,10 @@ const GrModelGeometryOps& IGrModelGeometryOps(uint32_t kind) {
     return ops;
 }
 
-void GrModelSetMaterialOps(const GrModelMaterialOps& ops) { s_materialOps = ops; }
+void GrModelSetMaterialOps(const GrModelMaterialOps& ops) {
+    s_materialOps.isReady = ops.isReady ? ops.isReady : &DefaultIsReady;
+    s_materialOps.getRenderInfo = ops.getRenderInfo ? ops.getRenderInfo : &DefaultRenderInfo;
+}
 
 bool IGrModelMaterialIsReady(GrMaterial* material) { return s_materialOps.isReady(material); }
 
@@ -206,7 +219,7 @@ GrModel* GrModelCreate(uint32_t count, GrIdObject* const* geosets, GrMaterial* c
     if (createFlags & GR_MODEL_CREATE_SHADOW_CASTER)
         model->m_flags |= GR_MODEL_FLAG_SHADOW_CASTER;
     if (deferred)
-        model->m_flags |= GR_MODEL_FLAG_MATERIALS_PENDING;
+        IGrModelQueuePendingMaterials(model);
     model->m_submodel.SetCount(count);
     for (uint32_t i = 0; i < count; ++i)
         InitSubmodel(model, i, geosets[i], materials[i], !visibility || visibility[i], colours ? colours[i] : 0xFFFFFFFF,

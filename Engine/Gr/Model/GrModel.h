@@ -147,6 +147,7 @@ struct GrModelMaterialOps {
     bool (*isReady)(GrMaterial* material);
     void (*getRenderInfo)(GrMaterial* material, GrModelMaterialInfo* info);
 };
+// A null field restores the reading of GrMaterial.
 void GrModelSetMaterialOps(const GrModelMaterialOps& ops);
 
 // Builds the store and registers its teardown; nothing when it exists.
@@ -201,6 +202,21 @@ void GrModelAddDrawBits(GrModel* model, uint32_t bits);
 void GrModelClearDrawBits(GrModel* model, uint32_t bits);
 void GrModelSetLayer(GrModel* model, int32_t layer);
 void GrModelSetDebugToken(GrModel* model, uint32_t value, uint32_t type);
+
+// Materials and geometry after creation. A material that is not ready
+// (unless forced) waits as the submodel's replacement; a model's
+// replacements swap in together once all are ready. Models created while
+// their materials load wait until all are ready.
+void GrModelSetSubmodelMaterialAt(GrModel* model, uint32_t index, GrMaterial* material, bool force);
+// One reference for the caller.
+GrMaterial* GrModelGetSubmodelMaterial(GrModel* model, uint32_t index);
+bool GrModelIsReady(GrModel* model);
+// Once per frame, at the end of the device's frame.
+void GrModelUpdatePendingMaterials();
+void GrModelUpdatePendingReplacements();
+void GrModelSetGeometries(GrModel* model, uint32_t count, GrIdObject* const* geometries);
+void GrModelSetSubmodelGeometry(GrModel* model, uint32_t index, GrIdObject* geometry);
+uint32_t GrModelGetLastGatherFrame(GrModel* model);
 
 // Placement.
 // World transform index from the current world matrix; an invalid matrix

@@ -86,3 +86,17 @@ const GrModelGeometryOps& IGrModelGeometryOps(uint32_t kind);
 void IGrModelValidateTransform(const GrModel* model, uint32_t index, const Matrix43& in, Matrix43* out);
 // The material answers through the registered operations.
 bool IGrModelMaterialIsReady(GrMaterial* material);
+
+// The models waiting for first materials and for replacements (frame
+// thread only).
+struct GrModelPendingLists {
+    TArray<GrModel*> materials{64};
+    TArray<GrModel*> replacements{64};
+};
+GrModelPendingLists& IGrModelPending();
+void IGrModelQueuePendingMaterials(GrModel* model);
+void IGrModelUnqueuePending(GrModel* model);
+// What the submodel takes from its material.
+void IGrModelApplyMaterial(GrSubmodel* sub);
+// Releases the submodel's geometry and takes the new one.
+void IGrModelReplaceGeometry(GrSubmodel* sub, GrIdObject* geometry);

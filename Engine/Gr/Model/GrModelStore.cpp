@@ -29,6 +29,7 @@ struct Registry {
     TArray<GrModelChunk*> chunks{8};
     TArray<uint32_t> freeChunks{8};  // bit per chunk: it has a free slot
     TArray<GrModel*> pendingFree{64};
+    GrModelPendingLists pending;
     bool defer = false;
     uint32_t dirtyCount = 0;
     Stripe stripes[STRIPES];
@@ -207,6 +208,8 @@ void GrModelDeferFreeEnd() {
 
 uint32_t GrModelGetChunkCount() { return Reg().chunks.Count(); }
 uint32_t GrModelGetPendingFreeCount() { return Reg().pendingFree.Count(); }
+
+GrModelPendingLists& IGrModelPending() { return Reg().pending; }
 
 uint32_t IGrModelChunkCount() { return Reg().chunks.Count(); }
 GrModelChunk* IGrModelChunk(uint32_t index) { return Reg().chunks[index]; }

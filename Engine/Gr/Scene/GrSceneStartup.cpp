@@ -11,6 +11,11 @@ void ModelGetBound(GrModel* model, float out[8]) {
     std::memcpy(out, GrModelGetWorldBoundsRaw(GrModelCheck(model)), 8 * sizeof(float));
 }
 
+void ModelEndFrame() {
+    GrModelUpdatePendingMaterials();
+    GrModelUpdatePendingReplacements();
+}
+
 }  // namespace
 
 void GrSceneStartup() {
@@ -21,5 +26,6 @@ void GrSceneStartup() {
     hooks.modelStartup = &GrModelDeferFreeBegin;
     hooks.modelShutdown = &GrModelDeferFreeEnd;
     hooks.modelGetBound = &ModelGetBound;
+    hooks.modelEndFrame = &ModelEndFrame;
     GrDeviceSetSceneHooks(hooks);
 }

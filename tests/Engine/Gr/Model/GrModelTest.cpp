@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -73,6 +74,12 @@ const uint32_t* GetTransforms(GrIdObject* geometry, uint32_t* count, uint32_t* s
 }
 
 bool IsWorldSpace(GrIdObject* geometry) { return Geo(geometry)->m_worldSpace; }
+
+std::vector<GrMaterial*> s_loading;  // materials that say they are not ready
+
+bool LoadingAware(GrMaterial* material) {
+    return std::find(s_loading.begin(), s_loading.end(), material) == s_loading.end();
+}
 
 // A ray against each group box (placed by the transform when given).
 bool PickBoxes(GrIdObject* geometry, const Matrix43* transform, const Coord3f* origin, const Coord3f* dir, float,
@@ -631,4 +638,65 @@ TEST_F(GrModelTest, PicksNameTheNearestSubmodelAndInstance) {
     const Coord3f longDir = {0, 0, 2};
     EXPECT_ASSERTION(GrModelPickPerspective(model, &origin, &longDir, 0, &distance, nullptr, nullptr, 0),
                      "Invalid unit vector");
+}
+
+TEST_F(GrModelTest, MaterialsThatAreNotReadyWaitAndReplacementsSwapTogether) {
+    GrModelSetMaterialOps({&LoadingAware, nullptr});
+    GrMaterial* b = GrMaterialCreateBuiltin(Texture(4, 4), 0, 0);
+    GrMaterial* c = GrMaterialCreateBuiltin(Texture(4, 4), 0, 0);
+    GrMaterial* d = GrMaterialCreateBuiltin(Texture(4, 4), 0, 0);
+    ASSERT_NE(b, c);
+    s_loading = {b};
+    CTestGeometry* g = Geometry();
+    g->AddGroup({0, 0, 0}, {1, 1, 1}, 0);
+    GrIdObject* geometries[2] = {g, g};
+    GrMaterial* materials[2] = {m_material, b};
+    GrModel* model = GrModelCreate(2, geometries, materials, 0, nullptr, nullptr, GR_MODEL_CREATE_MATERIALS_LOADING,
+                                   nullptr);
+    m_models.push_back(model);
+    EXPECT_FALSE(GrModelIsReady(model));
+    GrModelUpdatePendingMaterials();
+    EXPECT_TRUE(model->m_flags & GR_MODEL_FLAG_MATERIALS_PENDING) << "b still loads";
+    s_loading.clear();
+    GrModelUpdatePendingMaterials();
+    EXPECT_FALSE(model->m_flags & GR_MODEL_FLAG_MATERIALS_PENDING);
+    EXPECT_TRUE(GrModelIsReady(model));
+
+    // Replacements wait until every one of the model's is ready.
+    s_loading = {c, d};
+    const uint32_t cRefs = c->GetRefCount();
+    GrModelSetSubmodelMaterialAt(model, 0, c, false);
+    GrModelSetSubmodelMaterialAt(model, 0, d, false);
+    EXPECT_EQ(c->GetRefCount(), cRefs) << "the first waiting material is let go";
+    GrModelSetSubmodelMaterialAt(model, 1, c, false);
+    EXPECT_EQ(model->m_submodel[0].pendingMaterial, d);
+    s_loading = {c};
+    GrModelUpdatePendingReplacements();
+    EXPECT_EQ(model->m_submodel[0].material, m_material) << "d alone is not enough";
+    s_loading.clear();
+    GrModelUpdatePendingReplacements();
+    EXPECT_EQ(model->m_submodel[0].material, d);
+    EXPECT_EQ(model->m_submodel[1].material, c);
+    EXPECT_FALSE(model->m_flags & GR_MODEL_FLAG_REPLACEMENTS_PENDING);
+    GrMaterial* got = GrModelGetSubmodelMaterial(model, 1);
+    EXPECT_EQ(got, c);
+    got->Release();
+    GrModelSetSubmodelMaterialAt(model, 1, b, true);
+    EXPECT_EQ(model->m_submodel[1].material, b) << "forced at once";
+    for (GrMaterial* material : {b, c, d})
+        material->Release();
+    GrModelSetMaterialOps({nullptr, nullptr});
+}
+
+TEST_F(GrModelTest, NewGeometryReLaysOutTheModel) {
+    GrModel* model = TwoPartModel();
+    CTestGeometry* wide = Geometry();
+    wide->AddGroup({0, 0, 0}, {1, 1, 1}, 0);
+    wide->AddGroup({0, 30, 0}, {1, 1, 1}, 2);
+    GrModelSetSubmodelGeometry(model, 0, wide);
+    EXPECT_EQ(GrModelGetBlob(model).groupCount, 3u);
+    EXPECT_EQ(GrModelGetTransformCount(model), 3u);
+    ExpectBounds(model, {-1, -2, -2}, {12, 31, 2});
+    EXPECT_EQ(model->m_submodel[0].pointer.active, wide);
+    EXPECT_EQ(model->m_submodel[0].geometryId, wide->GetId());
 }
