@@ -16,7 +16,8 @@ constexpr float TOLERANCE = 1.0f;
 
 constinit uint32_t s_nonFiniteLogged = 0;
 
-float Length(const Coord3f& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+// Without overflow for components past 1.8e19, whose squares are not floats.
+float Length(const Coord3f& v) { return std::hypot(v.x, v.y, v.z); }
 
 void CheckSphereHoldsBox(const GrBound* bound) {
     const float r = bound->m_sphereRadius;

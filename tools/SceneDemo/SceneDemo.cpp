@@ -26,9 +26,6 @@
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
-#include "Engine/Gr/Dx9/Dx9Tex.h"
-#include "Engine/Gr/GrTex.h"
-#include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/GrFrustum.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrMat.h"
@@ -39,6 +36,7 @@
 #include "Engine/Gr/Scene/GrCamera.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Services/Timer/Timer.h"
+#include "tools/SceneDemo/SceneDemoTexture.h"
 
 namespace {
 
@@ -113,50 +111,6 @@ bool PickBox(GrIdObject* geometry, const Matrix43* transform, const Coord3f* ori
     return true;
 }
 
-// The white texture the material asks the texture builder for: one small
-// device texture, ready at once.
-class CDemoTextureData final : public IGrTextureData {
-public:
-    static GrTexture* Create() {
-        CDemoTextureData* data = MemNew<CDemoTextureData>(MemCategoryGetGrTexture());
-        data->m_device = DdiTextureCreate(4, 4, 1, 1, GR_FORMAT_ARGB_8888, DDI_TEXTURE_2D, 0,
-                                          MemCategoryGetGrTexture(), 1);
-        DdiTextureSetOwner(data->m_device, data->GetId());
-        GrTexture* handle = GrTextureCreateHandle(data, false);
-        handle->AddRef();
-        return handle;
-    }
-
-    void AddOwner(GrTexture*, bool) override { AddRef(); }
-    void RemoveOwner(GrTexture*) override { Release(); }
-    void GetDims(uint32_t dims[3]) override {
-        DdiTextureGetDims(m_device, &dims[0], &dims[1]);
-        dims[2] = 0;
-    }
-    bool GetFileName(char16_t*, uint32_t) override { return false; }
-    uint32_t GetFlags() override { return 0; }
-    uint32_t GetFormat() override { return DdiTextureGetFormat(m_device); }
-    uint32_t GetKind() override { return DDI_TEXTURE_2D; }
-    bool IsReady() override { return true; }
-    bool IsLocked() override { return false; }
-    void* Lock(int32_t*, GrTextureUnlockRequest, void*) override { return nullptr; }
-    bool Save(const char16_t*) override { return false; }
-    void RequestUnlock() override {}
-    void Unlock(uint32_t, uint32_t) override {}
-    CDxTexture* GetDeviceTexture() override { return m_device; }
-
-private:
-    friend struct ::MemAccess;
-    CDemoTextureData() = default;
-    ~CDemoTextureData() override {
-        if (m_device)
-            DdiTextureRelease(m_device);
-    }
-    CDxTexture* m_device = nullptr;
-};
-
-GrTexture* BuildColorTexture(uint32_t) { return CDemoTextureData::Create(); }
-
 Coord3f Home(unsigned i) {
     return {(static_cast<float>(i % GRID) - GRID / 2.0f) * SPACING, (static_cast<float>(i / GRID) - 12.0f) * SPACING,
             0};
@@ -196,7 +150,7 @@ int main() {
         return 1;
     }
     GrSceneHooks hooks = GrDeviceGetSceneHooks();
-    hooks.buildColorTexture = &BuildColorTexture;
+    hooks.buildColorTexture = &SceneDemoBuildColorTexture;
     GrDeviceSetSceneHooks(hooks);
     const GrModelGeometryOps ops = {&GetIds, &GetGroupBounds, &GetTransforms, nullptr, &GetCounts, &PickBox};
     GrModelSetGeometryOps(DDI_ID_GEOSET, ops);
