@@ -17,6 +17,7 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModelInt.h"
 #include "Engine/Gr/Model/GrSubmodelWin.h"
+#include "Engine/Gr/Scene/GrCompute.h"
 
 namespace {
 
@@ -168,6 +169,8 @@ GrModel::~GrModel() {
     }
     if (m_frustum)
         GrTransReleaseFrustum(m_frustum);
+    if (m_compute)
+        m_compute->Release();
     GR_HOOK(GrDeviceGetRenderHooks(), umbraRelease);
     GrTransRelease();
     m_sceneLink.Unlink();

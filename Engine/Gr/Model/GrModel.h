@@ -26,6 +26,7 @@
 
 class GrMaterial;
 class GrFrustum;
+class GrCompute;
 struct GrSubmodelWin;
 
 constexpr uint32_t GR_MODEL_CHUNK_COUNT = 1024;
@@ -83,14 +84,14 @@ struct GrSubmodel {
 // Told when its model is fully built and first thing when it is destroyed.
 class IGrModelOwner {
 public:
-    virtual void OnModelDestroy(class GrModel* model) = 0;
-    virtual void OnModelCreated(class GrModel* model) = 0;
+    virtual void OnModelDestroy(struct GrModel* model) = 0;
+    virtual void OnModelCreated(struct GrModel* model) = 0;
 
 protected:
     ~IGrModelOwner() = default;
 };
 
-class GrModel final : public GrIdObject {
+struct GrModel final : public GrIdObject {
 public:
     TLink<GrModel> m_sceneLink;
     uint32_t m_debugToken = 0;
@@ -101,6 +102,7 @@ public:
     TArray<GrSubmodel> m_submodel;
     uint32_t m_minTransformCount = 0;
     IGrModelOwner* m_owner = nullptr;
+    GrCompute* m_compute = nullptr;
 
     uint32_t GetSlot() const { return m_index & 0xFFFF; }
     int32_t GetLayer() const { return static_cast<int32_t>(m_index << 3) >> 19; }

@@ -11,6 +11,7 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModelInt.h"
 #include "Engine/Gr/Model/GrSubmodelWin.h"
+#include "Engine/Gr/Scene/GrCompute.h"
 
 namespace {
 
@@ -124,6 +125,8 @@ void GatherSubmodel(GrModel* model, uint32_t index, GrFrustum* frustum, uint32_t
     const uint32_t sort = SortOrderFor(sub, w, flags);
     if (sort >= GR_MODEL_SORTS)
         return;
+    if (model->m_compute)
+        IGrComputeTriggerForPass(model->m_compute, flags);
     uint32_t frustumId;
     const float(*planes)[4];
     float depth;

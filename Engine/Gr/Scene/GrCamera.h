@@ -25,7 +25,7 @@ struct GrOcclusionCamera {
     float matrix[16];     // the camera matrix, column-vector 4 × 4 transposed
 };
 
-class GrCamera final : public CGrHandle {
+struct GrCamera final : public CGrHandle {
 public:
     GrOcclusionCamera* m_occlusion = nullptr;
     GrFrustum* m_frustum = nullptr;

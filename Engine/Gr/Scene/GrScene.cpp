@@ -8,6 +8,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Gr/Scene/GrCompute.h"
 
 namespace {
 
@@ -64,6 +65,8 @@ GrScene::~GrScene() {
             continue;
         while (GrModel* model = area->models.Head())
             area->models.Unlink(model);
+        while (GrCompute* compute = area->computes.Head())
+            area->computes.Unlink(compute);
         MemDelete(area);
         area = nullptr;
     }

@@ -17,8 +17,9 @@
 #include "Services/BoxTree/BoxTree.h"
 #include "Core/Platform/Common/Sync.h"
 
-class GrModel;
+struct GrModel;
 class GrFrustum;
+class GrCompute;
 
 // Six floats: half extent x, y, z, then centre x, y, z.
 struct GrBox {
@@ -29,6 +30,7 @@ struct GrBox {
 struct GrSceneArea {
     TArray<BoxTreeBox> boxes{10};
     TList<GrModel> models;
+    TList<GrCompute> computes;  // changed under the lock
     CCriticalSection lock;
 };
 

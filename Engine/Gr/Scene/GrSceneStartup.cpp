@@ -3,6 +3,7 @@
 #include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Gr/Scene/GrCompute.h"
 #include "Engine/Gr/Scene/GrScene.h"
 
 namespace {
@@ -27,5 +28,6 @@ void GrSceneStartup() {
     hooks.modelShutdown = &GrModelDeferFreeEnd;
     hooks.modelGetBound = &ModelGetBound;
     hooks.modelEndFrame = &ModelEndFrame;
+    hooks.cameraFrameCounter = &GrComputeAdvanceFrame;
     GrDeviceSetSceneHooks(hooks);
 }

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "Engine/Gr/GrFrustum.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Scene/GrCamera.h"
+#include "Engine/Gr/Scene/GrCompute.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Support/LogCapture.h"
@@ -157,4 +160,66 @@ TEST_F(GrSceneTest, TheShadowViewSnapsToTexelsAndRestoresTheStacks) {
     EXPECT_EQ(GrTransGetMatrix(GR_TRANSFORM_VIEW), view) << "the stacks are back";
     EXPECT_EQ(GrFrustumIsOrthographic(shadow->m_frustum), GR_MATRIX_ORTHOGRAPHIC);
     shadow->Release();
+}
+
+namespace {
+
+std::atomic<unsigned> s_runs{0};
+void CountRun(void*) { s_runs.fetch_add(1, std::memory_order_relaxed); }
+
+}  // namespace
+
+TEST_F(GrSceneTest, ComputesRunOncePerFrameWhateverTriggersThem) {
+    s_runs = 0;
+    GrCompute* compute = GrComputeCreate(&CountRun, nullptr, 0);
+    EXPECT_TRUE(IGrComputeTriggerForPass(compute, 0)) << "a new compute runs at its first trigger";
+    EXPECT_FALSE(IGrComputeTriggerForPass(compute, 0));
+    GrComputeAdvanceFrame();
+    // Racing triggers of one frame run it once.
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 500; ++i)
+                IGrComputeTriggerForPass(compute, 0);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(s_runs.load(), 2u);
+
+    GrComputeSetFrame(0xFFFFFFFF);
+    GrComputeAdvanceFrame();
+    EXPECT_EQ(GrComputeGetFrame(), 1u) << "the stamp skips 0";
+
+    GrComputeSetFlags(compute, GR_COMPUTE_SKIP_SHADOW_PASSES | GR_COMPUTE_SKIP_BIT8_PASSES, true);
+    EXPECT_FALSE(IGrComputeTriggerForPass(compute, 0x10));
+    EXPECT_FALSE(IGrComputeTriggerInView(compute, 0x80, nullptr, 0));
+    EXPECT_FALSE(IGrComputeTriggerForPass(compute, 0x100));
+    EXPECT_TRUE(IGrComputeTriggerInView(compute, 0x100, nullptr, 0)) << "bit 2 is for gathers only";
+    GrComputeAdvanceFrame();
+    GrComputeDetach(compute);
+    EXPECT_FALSE(IGrComputeTriggerForPass(compute, 0));
+    compute->Release();
+}
+
+TEST_F(GrSceneTest, TheScenesComputesRunForTheViewsThatSeeThem) {
+    s_runs = 0;
+    GrCompute* ahead = GrComputeCreate(&CountRun, nullptr, 0);
+    GrCompute* behind = GrComputeCreate(&CountRun, nullptr, 0);
+    GrCompute* skipped = GrComputeCreate(&CountRun, nullptr, 0x100);
+    const Coord3f a = {0, 0, 50}, b = {0, 0, -50};
+    GrComputeSetSphere(ahead, &a, 1);
+    GrComputeSetSphere(behind, &b, 1);
+    GrComputeSetSphere(skipped, &a, 1);
+    for (GrCompute* c : {ahead, behind, skipped})
+        GrComputeSetScene(c, m_scene);
+    GrComputeSetScene(ahead, m_scene);  // the same scene again: to the end
+    EXPECT_EQ(m_scene->m_areas[0]->computes.Head(), behind);
+    GrComputeAdvanceFrame();
+    GrSceneRunComputes(m_scene, 0, GrTransGetFrustum(), 0x100);
+    EXPECT_EQ(s_runs.load(), 1u);
+    EXPECT_EQ(ahead->m_lastRun, GrComputeGetFrame());
+    EXPECT_NE(behind->m_lastRun, GrComputeGetFrame());
+    for (GrCompute* c : {ahead, behind, skipped})
+        c->Release();
+    EXPECT_EQ(m_scene->m_areas[0]->computes.Head(), nullptr);
 }
