@@ -16,6 +16,7 @@
 #include "Engine/Gr/GrMatrix.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModelInt.h"
+#include "Engine/Gr/Model/GrOcclusionQuery.h"
 #include "Engine/Gr/Model/GrSubmodelWin.h"
 #include "Engine/Gr/Scene/GrCompute.h"
 
@@ -166,6 +167,8 @@ GrModel::~GrModel() {
             sub.pendingMaterial->Release();
         ReleaseGeometry(&sub);
         GrSubmodelWinDestroy(sub.renderData);
+        if (sub.occlusionQuery)
+            sub.occlusionQuery->Release();
     }
     if (m_frustum)
         GrTransReleaseFrustum(m_frustum);

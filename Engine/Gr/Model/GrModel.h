@@ -27,6 +27,7 @@
 class GrMaterial;
 class GrFrustum;
 class GrCompute;
+class GrOcclusionQuery;
 struct GrSubmodelWin;
 
 constexpr uint32_t GR_MODEL_CHUNK_COUNT = 1024;
@@ -70,6 +71,7 @@ struct GrSubmodel {
     GrBound worldBound;
     uint32_t frameStamp;
     GrSubmodelWin* renderData;
+    GrOcclusionQuery* occlusionQuery;
     GrMaterial* pendingMaterial;
     uint32_t pendingDrawFlags;
     GrMaterial* material;

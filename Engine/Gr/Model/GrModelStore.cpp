@@ -25,10 +25,16 @@ struct Stripe {
     char pad[64 - sizeof(CCriticalSection)];
 };
 
+// A destroyed model's slot, found before its object ended.
+struct PendingSlot {
+    GrModelChunk* chunk;
+    uint32_t slot;
+};
+
 struct Registry {
     TArray<GrModelChunk*> chunks{8};
     TArray<uint32_t> freeChunks{8};  // bit per chunk: it has a free slot
-    TArray<GrModel*> pendingFree{64};
+    TArray<PendingSlot> pendingFree{64};
     GrModelPendingLists pending;
     bool defer = false;
     uint32_t dirtyCount = 0;
@@ -109,9 +115,9 @@ void ReleaseChunk(uint32_t index) {
         SetChunkFree(index, lastHasFree);
 }
 
-void FreeSlot(GrModel* model) {
-    GrModelChunk* chunk = GrModelStore::ChunkOf(model);
-    const uint32_t slot = model->GetSlot();
+void FreeSlot(const PendingSlot& pending) {
+    GrModelChunk* chunk = pending.chunk;
+    const uint32_t slot = pending.slot;
     GrModelBlob& blob = chunk->blobs[slot];
     if (blob.data) {
         const GrModelLayout layout = GrModelComputeLayout(blob.data, blob.submodelCount, blob.groupCount,
@@ -185,17 +191,18 @@ GrModel* GrModelStore::Construct(uint32_t minTransformCount, IGrModelOwner* owne
 }
 
 void GrModelStore::Destruct(GrModel* model) {
+    const PendingSlot pending = {ChunkOf(model), model->GetSlot()};
     MemAccess::Destroy(model);
     Registry& reg = Reg();
-    reg.pendingFree.Add(model);
+    reg.pendingFree.Add(pending);
     if (!reg.defer)
         IGrModelReclaimSlots();
 }
 
 void IGrModelReclaimSlots() {
     Registry& reg = Reg();
-    for (GrModel* model : reg.pendingFree)
-        FreeSlot(model);
+    for (const PendingSlot& pending : reg.pendingFree)
+        FreeSlot(pending);
     reg.pendingFree.SetCount(0);
 }
 

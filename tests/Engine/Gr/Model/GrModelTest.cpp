@@ -19,10 +19,12 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Model/GrModelInt.h"
+#include "Engine/Gr/Model/GrOcclusionQuery.h"
 #include "Core/Basics/MathCommon.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Gr/Model/GrSubmodelWin.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
+#include "tests/Support/FakeClock.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestAssertion.h"
 
@@ -699,4 +701,38 @@ TEST_F(GrModelTest, NewGeometryReLaysOutTheModel) {
     ExpectBounds(model, {-1, -2, -2}, {12, 31, 2});
     EXPECT_EQ(model->m_submodel[0].pointer.active, wide);
     EXPECT_EQ(model->m_submodel[0].geometryId, wide->GetId());
+}
+
+TEST_F(GrModelTest, OcclusionResultsOlderThanThreeSecondsReadZeroAcrossTheClocksCycle) {
+    GrModel* model = TwoPartModel();
+    Mark("query");
+    GrModelCreateOcclusionQuery(model, 1, 7);
+    EXPECT_EQ(Count("CreateQuery"), 1u);
+    EXPECT_ASSERTION(GrModelCreateOcclusionQuery(model, 1, 7), "submodel.occlusionQuery == NULL");
+    EXPECT_EQ(GrModelGetOcclusionQueryResult(model, 1), -1) << "nothing delivered yet";
+
+    // A cycle starting at a whole multiple of 8 hours; the device delivers.
+    const FileTime cycleStart = 288000000000ull * 500000;
+    CFakeClock clock(0, cycleStart + 10 * TIME_TICKS_PER_SECOND);
+    int32_t id;
+    int32_t* result;
+    float* time;
+    IGrOcclusionQueryGetTargets(model->m_submodel[1].occlusionQuery, &id, &result, &time);
+    EXPECT_NE(id, -1);
+    *result = 42;
+    *time = GrOcclusionQueryNow() - 1;
+    EXPECT_EQ(GrModelGetOcclusionQueryResult(model, 1), 42);
+    CFakeClock::SetFileTime(cycleStart + 13 * TIME_TICKS_PER_SECOND + TIME_TICKS_PER_SECOND / 2);
+    EXPECT_EQ(GrModelGetOcclusionQueryResult(model, 1), 0);
+    CFakeClock::SetFileTime(cycleStart + 10 * TIME_TICKS_PER_SECOND);
+    EXPECT_EQ(GrModelGetOcclusionQueryResult(model, 1), 0) << "stays 0 until the next delivery";
+
+    // Delivered a second before the wrap, read 5 seconds later: stale.
+    *result = 42;
+    *time = 28799;
+    CFakeClock::SetFileTime(cycleStart + 288000000000ull + 4 * TIME_TICKS_PER_SECOND);
+    EXPECT_EQ(GrModelGetOcclusionQueryResult(model, 1), 0);
+    *result = 42;
+    CFakeClock::SetFileTime(cycleStart + 288000000000ull + 1 * TIME_TICKS_PER_SECOND);
+    EXPECT_EQ(GrModelGetOcclusionQueryResult(model, 1), 42) << "2 seconds across the wrap";
 }
