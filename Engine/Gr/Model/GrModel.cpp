@@ -19,6 +19,7 @@
 #include "Engine/Gr/Model/GrOcclusionQuery.h"
 #include "Engine/Gr/Model/GrSubmodelWin.h"
 #include "Engine/Gr/Scene/GrCompute.h"
+#include "Engine/Gr/Scene/GrScene.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ void InitSubmodel(GrModel* model, uint32_t i, GrIdObject* geometry, GrMaterial* 
         IGrModelApplyMaterial(&sub);
         GrSubmodelWinSetAssignedLights(sub.renderData, GR_DEFAULT_LIGHT_SET);
     }
+    IGrModelCreateOcclusionObject(&sub, !deferred && IGrModelIsOccluder(&sub));
 }
 
 uint32_t GroupCountOf(const GrSubmodel& sub) {
@@ -169,11 +171,14 @@ GrModel::~GrModel() {
         GrSubmodelWinDestroy(sub.renderData);
         if (sub.occlusionQuery)
             sub.occlusionQuery->Release();
+        IGrModelDestroyOcclusionObjects(&sub);
     }
     if (m_frustum)
         GrTransReleaseFrustum(m_frustum);
     if (m_compute)
         m_compute->Release();
+    if (m_scene)
+        m_scene->Release();
     GR_HOOK(GrDeviceGetRenderHooks(), umbraRelease);
     GrTransRelease();
     m_sceneLink.Unlink();

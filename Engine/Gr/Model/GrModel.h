@@ -48,6 +48,18 @@ enum : uint32_t {
     GR_MODEL_CREATE_SHADOW_CASTER = 0x2,
 };
 
+// An object of the occlusion kit for one submodel. The kit is absent: the
+// object is an inert record of what the kit would be told (user pointer,
+// flags, parameter, cell and box), and nothing is ever resolved.
+struct GrOcclusionObject {
+    enum : uint32_t { FLAG_VISIBLE = 0x1, FLAG_NEVER_CULLED = 0x2, FLAG_OCCLUDER = 0x4 };
+    uintptr_t user;  // the submodel, + 2 for its reflection object
+    uint32_t flags;
+    uint32_t parameter;
+    void* cell;
+    float min[3], max[3];
+};
+
 struct GrSubmodel {
     static constexpr uint32_t PASS_FLAG_MASK = 0xFF;   // state bits 0-7
     static constexpr uint32_t LIGHT_FLAG_MASK = 0xFF;  // state bits 8-15, as a value
@@ -72,6 +84,8 @@ struct GrSubmodel {
     uint32_t frameStamp;
     GrSubmodelWin* renderData;
     GrOcclusionQuery* occlusionQuery;
+    GrOcclusionObject* occlusion;   // main
+    GrOcclusionObject* reflection;  // while the reflection pass (pass flag 0x1) is on
     GrMaterial* pendingMaterial;
     uint32_t pendingDrawFlags;
     GrMaterial* material;
@@ -105,6 +119,7 @@ public:
     uint32_t m_minTransformCount = 0;
     IGrModelOwner* m_owner = nullptr;
     GrCompute* m_compute = nullptr;
+    class GrScene* m_scene = nullptr;
 
     uint32_t GetSlot() const { return m_index & 0xFFFF; }
     int32_t GetLayer() const { return static_cast<int32_t>(m_index << 3) >> 19; }
@@ -200,10 +215,16 @@ void GrModelSetFeatureConstant(GrModel* model, float value);
 void GrModelSetTextureTransform(GrModel* model, uint32_t texInputIndex, const float rows[2][4]);
 void GrModelSetLights(GrModel* model, const uint32_t lightSet[2]);
 void GrModelSetLightFlags(GrModel* model, uint32_t flags);
+// Pass flag 0x1 (the reflection pass) gives every submodel a reflection
+// object in the occlusion kit; clearing it destroys them.
 void GrModelSetPassFlags(GrModel* model, uint32_t flags);
+// Into the scene's model list, the occlusion objects into its cells (null:
+// out of any scene); the model's compute follows.
+void GrModelSetScene(GrModel* model, class GrScene* scene, uint32_t flags);
 void GrModelSetDrawBits(GrModel* model, uint32_t bits);
 void GrModelAddDrawBits(GrModel* model, uint32_t bits);
 void GrModelClearDrawBits(GrModel* model, uint32_t bits);
+// Layers 1 and 5 never occlude.
 void GrModelSetLayer(GrModel* model, int32_t layer);
 void GrModelSetDebugToken(GrModel* model, uint32_t value, uint32_t type);
 

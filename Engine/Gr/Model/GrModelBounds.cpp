@@ -101,6 +101,8 @@ void GrModelPublishBounds(GrModel* model) {
         GrSubmodel& sub = model->m_submodel[s];
         GrBoundSetCenterExtent(&sub.worldBound, layout.submodelBounds[s]);
         GrSubmodelWinBoundsChanged(sub.renderData);
+        if ((layout.changed[s / 32] >> (s % 32)) & 1)
+            IGrModelPlaceOcclusionObjects(&sub);
     }
     if (*layout.instanceHeader)
         (*layout.instanceHeader)->changed = 0;

@@ -100,3 +100,11 @@ void IGrModelUnqueuePending(GrModel* model);
 void IGrModelApplyMaterial(GrSubmodel* sub);
 // Releases the submodel's geometry and takes the new one.
 void IGrModelReplaceGeometry(GrSubmodel* sub, GrIdObject* geometry);
+
+// The submodel's occlusion objects (the inert kit).
+void IGrModelCreateOcclusionObject(GrSubmodel* sub, bool occluder);
+bool IGrModelIsOccluder(const GrSubmodel* sub);
+void IGrModelDestroyOcclusionObjects(GrSubmodel* sub);
+void IGrModelSetObjectsVisible(GrSubmodel* sub, bool visible);
+// To the submodel's published bound (the reflection object mirrored in z).
+void IGrModelPlaceOcclusionObjects(GrSubmodel* sub);

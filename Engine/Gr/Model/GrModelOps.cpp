@@ -41,6 +41,7 @@ void SetVisible(GrSubmodel& sub, bool visible) {
         return;
     sub.state = state;
     GrSubmodelWinSetVisible(sub.renderData, visible);
+    IGrModelSetObjectsVisible(&sub, visible);
 }
 
 void InstancesChanged(GrModel* model) {
@@ -152,11 +153,6 @@ void GrModelSetLightFlags(GrModel* model, uint32_t flags) {
     EachSubmodel(model, [&](GrSubmodel& sub) { sub.state = (sub.state & ~0xFF00u) | (flags & 0xFF) << 8; });
 }
 
-void GrModelSetPassFlags(GrModel* model, uint32_t flags) {
-    ASSERTMSG(!(flags & ~GrSubmodel::PASS_FLAG_MASK), "!(bits & ~GrSubmodel::PASS_FLAG_MASK)");
-    EachSubmodel(model, [&](GrSubmodel& sub) { sub.state = (sub.state & ~0xFFu) | (flags & 0xFF); });
-}
-
 void GrModelSetDrawBits(GrModel* model, uint32_t bits) {
     EachSubmodel(model, [&](GrSubmodel& sub) { sub.drawBits = bits; });
 }
@@ -167,11 +163,6 @@ void GrModelAddDrawBits(GrModel* model, uint32_t bits) {
 
 void GrModelClearDrawBits(GrModel* model, uint32_t bits) {
     EachSubmodel(model, [&](GrSubmodel& sub) { sub.drawBits &= ~bits; });
-}
-
-void GrModelSetLayer(GrModel* model, int32_t layer) {
-    GrModel* m = GrModelCheck(model);
-    m->m_index = (m->m_index & ~0x1FFF0000u) | (static_cast<uint32_t>(layer) & 0x1FFF) << 16;
 }
 
 void GrModelSetDebugToken(GrModel* model, uint32_t value, uint32_t type) {

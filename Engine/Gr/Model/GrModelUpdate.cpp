@@ -80,6 +80,8 @@ bool FinishPending(GrModel* model) {
         IGrModelApplyMaterial(&sub);
         GrSubmodelWinSetMaterialFlags(sub.renderData, before | GrSubmodelWinGetMaterialFlags(sub.renderData));
         sub.frustumId = DDI_INVALID_ID;
+        if (sub.occlusion && IGrModelIsOccluder(&sub))
+            sub.occlusion->flags |= GrOcclusionObject::FLAG_OCCLUDER;
     }
     model->m_flags &= ~GR_MODEL_FLAG_MATERIALS_PENDING;
     return true;

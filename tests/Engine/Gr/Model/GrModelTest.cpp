@@ -736,3 +736,47 @@ TEST_F(GrModelTest, OcclusionResultsOlderThanThreeSecondsReadZeroAcrossTheClocks
     CFakeClock::SetFileTime(cycleStart + 288000000000ull + 1 * TIME_TICKS_PER_SECOND);
     EXPECT_EQ(GrModelGetOcclusionQueryResult(model, 1), 42) << "2 seconds across the wrap";
 }
+
+TEST_F(GrModelTest, OcclusionObjectsFollowPassFlagsLayersVisibilityAndTheScene) {
+    GrModel* model = TwoPartModel();
+    Place(model, 0, {0, 0, -5});
+    const GrSubmodel& sub = model->m_submodel[0];
+    ASSERT_NE(sub.occlusion, nullptr);
+    EXPECT_EQ(sub.occlusion->user, reinterpret_cast<uintptr_t>(&sub));
+    EXPECT_EQ(sub.occlusion->flags, GrOcclusionObject::FLAG_VISIBLE | GrOcclusionObject::FLAG_OCCLUDER)
+        << "draw bucket 2 occludes";
+    EXPECT_EQ(sub.reflection, nullptr);
+
+    GrModelSetPassFlags(model, 0x01);
+    ASSERT_NE(sub.reflection, nullptr);
+    EXPECT_EQ(sub.reflection->user, reinterpret_cast<uintptr_t>(&sub) + 2);
+    EXPECT_EQ(sub.reflection->parameter, 1u);
+    GrModelUpdateBounds(model);
+    EXPECT_TRUE(sub.reflection->flags & GrOcclusionObject::FLAG_VISIBLE) << "below z = 0";
+    Place(model, 0, {0, 0, 5});
+    GrModelUpdateBounds(model);
+    EXPECT_FALSE(sub.reflection->flags & GrOcclusionObject::FLAG_VISIBLE);
+    EXPECT_FLOAT_EQ(sub.reflection->min[2], -6) << "mirrored in z";
+    EXPECT_FLOAT_EQ(sub.occlusion->max[2], 6);
+
+    GrModelSetSubmodelVisible(model, 0, false);
+    EXPECT_FALSE(sub.occlusion->flags & GrOcclusionObject::FLAG_VISIBLE);
+    GrModelSetLayer(model, 5);
+    EXPECT_FALSE(sub.occlusion->flags & GrOcclusionObject::FLAG_OCCLUDER);
+    EXPECT_FALSE(sub.reflection->flags & GrOcclusionObject::FLAG_OCCLUDER);
+    GrModelSetPassFlags(model, 0x00);
+    EXPECT_EQ(sub.reflection, nullptr);
+
+    GrScene* scene = GrSceneCreate();
+    GrModelSetScene(model, scene, 0);
+    EXPECT_EQ(sub.occlusion->cell, scene->m_areas[0]);
+    TArray<GrModel*> listed;
+    GrSceneCollectModels(scene, &listed);
+    ASSERT_EQ(listed.Count(), 1u);
+    GrModelSetScene(model, nullptr, 0);
+    EXPECT_EQ(sub.occlusion->cell, nullptr);
+    listed.SetCount(0);
+    GrSceneCollectModels(scene, &listed);
+    EXPECT_EQ(listed.Count(), 0u);
+    scene->Release();
+}
