@@ -181,6 +181,7 @@ GrModel::~GrModel() {
         m_scene->Release();
     GR_HOOK(GrDeviceGetRenderHooks(), umbraRelease);
     GrTransRelease();
+    IGrModelReleaseTextureLodRefs(this);
     m_sceneLink.Unlink();
 }
 
@@ -235,6 +236,7 @@ GrModel* GrModelCreate(uint32_t count, GrIdObject* const* geosets, GrMaterial* c
     for (uint32_t i = 0; i < count; ++i)
         InitSubmodel(model, i, geosets[i], materials[i], !visibility || visibility[i], colours ? colours[i] : 0xFFFFFFFF,
                      deferred);
+    IGrModelSetTextureLodRefs(model);
     IGrModelRelayout(model, 0);
     if (owner)
         owner->OnModelCreated(model);

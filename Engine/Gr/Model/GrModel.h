@@ -33,6 +33,7 @@ struct GrSubmodelWin;
 constexpr uint32_t GR_MODEL_CHUNK_COUNT = 1024;
 constexpr uint32_t GR_MODEL_MAX_COUNT = 65536;  // every count of a model stays below it
 constexpr uint32_t GR_MODEL_MAX_TEXTURE_TRANSFORMS = 4;
+constexpr uint32_t GR_MODEL_MAX_TEXTURE_LOD_REFS = 100;  // texture LOD ids a model keeps
 
 // Model flag bits.
 enum : uint32_t {
@@ -120,6 +121,9 @@ public:
     IGrModelOwner* m_owner = nullptr;
     GrCompute* m_compute = nullptr;
     class GrScene* m_scene = nullptr;
+    // The model's range of the texture LOD id array (offset -1: none).
+    uint32_t m_texLodCount = 0;
+    uint32_t m_texLodOffset = 0xFFFFFFFF;
 
     uint32_t GetSlot() const { return m_index & 0xFFFF; }
     int32_t GetLayer() const { return static_cast<int32_t>(m_index << 3) >> 19; }
@@ -300,3 +304,21 @@ bool GrModelPickOrthographic(GrModel* model, const Coord3f* origin, const Coord3
                              float* distance, uint32_t* outSubmodel, int32_t* outInstance, uint32_t flags);
 bool GrModelPickPerspectiveUnchecked(GrModel* model, const Coord3f* origin, const Coord3f* dir, float spread,
                                      float* distance, uint32_t* outSubmodel, int32_t* outInstance, uint32_t flags);
+
+// The texture streaming as the models see it: whether level of detail is
+// on, whether the streaming is using the arrays now, its preparation step,
+// the hand-over of (ids, distances), and the distinct texture LOD ids of a
+// list of materials in first-seen order (the count found, which may pass
+// capacity). By default level of detail is off.
+struct GrModelTexLodOps {
+    bool (*enabled)();
+    bool (*busy)();
+    void (*prepare)();
+    void (*submit)(uint32_t count, const uint32_t* ids, const float* distances);
+    uint32_t (*collectIds)(uint32_t materialCount, GrMaterial* const* materials, uint32_t* out, uint32_t capacity);
+};
+void GrModelSetTexLodOps(const GrModelTexLodOps& ops);
+// Once per frame with the main view's position: reclaims model slots,
+// applies what waited while the streaming was busy, refreshes distances
+// (one chunk a frame plus the changed ones) and hands both arrays over.
+void GrModelUpdateTextureLod(const Coord3f* viewPosition);

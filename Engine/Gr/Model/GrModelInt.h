@@ -108,3 +108,30 @@ void IGrModelDestroyOcclusionObjects(GrSubmodel* sub);
 void IGrModelSetObjectsVisible(GrSubmodel* sub, bool visible);
 // To the submodel's published bound (the reflection object mirrored in z).
 void IGrModelPlaceOcclusionObjects(GrSubmodel* sub);
+
+// Texture level of detail (process-wide, frame thread).
+struct GrModelTexLodRecord {
+    GrModel* model;
+    uint32_t count;
+    uint32_t offset;  // in the deferred ids; -1 when count is 0
+};
+struct GrModelTexLodFree {
+    uint32_t count;
+    uint32_t offset;
+};
+struct GrModelTexLodState {
+    TArray<uint32_t> ids{64};  // -1: freed
+    TArray<float> distances{64};
+    uint32_t total = 0;  // live entries
+    TArray<uint32_t> deferredIds{64};
+    TArray<GrModelTexLodRecord> deferredAddReplace{16};
+    TArray<GrModelTexLodFree> deferredFrees{16};
+    TArray<uint32_t> changedChunks{4};  // bit per chunk
+    uint32_t cursor = 0;
+    uint32_t fragmentation = 0;
+    uint32_t framesFragmented = 0;
+};
+GrModelTexLodState& IGrModelTexLod();
+uint32_t IGrModelGetChunkIndex(const GrModel* model);
+void IGrModelSetTextureLodRefs(GrModel* model);
+void IGrModelReleaseTextureLodRefs(GrModel* model);

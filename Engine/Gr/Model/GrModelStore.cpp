@@ -36,6 +36,7 @@ struct Registry {
     TArray<uint32_t> freeChunks{8};  // bit per chunk: it has a free slot
     TArray<PendingSlot> pendingFree{64};
     GrModelPendingLists pending;
+    GrModelTexLodState texLod;
     bool defer = false;
     uint32_t dirtyCount = 0;
     Stripe stripes[STRIPES];
@@ -217,6 +218,8 @@ uint32_t GrModelGetChunkCount() { return Reg().chunks.Count(); }
 uint32_t GrModelGetPendingFreeCount() { return Reg().pendingFree.Count(); }
 
 GrModelPendingLists& IGrModelPending() { return Reg().pending; }
+GrModelTexLodState& IGrModelTexLod() { return Reg().texLod; }
+uint32_t IGrModelGetChunkIndex(const GrModel* model) { return ChunkIndexOf(GrModelStore::ChunkOf(model)); }
 
 uint32_t IGrModelChunkCount() { return Reg().chunks.Count(); }
 GrModelChunk* IGrModelChunk(uint32_t index) { return Reg().chunks[index]; }

@@ -56,6 +56,7 @@ bool SwapReplacements(GrModel* model) {
             GrSubmodelSetDrawFlags(&sub, sub.pendingDrawFlags);
     }
     model->m_flags &= ~GR_MODEL_FLAG_REPLACEMENTS_PENDING;
+    IGrModelSetTextureLodRefs(model);
     return true;
 }
 
@@ -121,6 +122,7 @@ void GrModelSetSubmodelMaterialAt(GrModel* model, uint32_t index, GrMaterial* ma
         sub.material->Release();
         sub.material = material;
         IGrModelApplyMaterial(&sub);
+        IGrModelSetTextureLodRefs(m);
         return;
     }
     if (sub.pendingMaterial)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -779,4 +780,144 @@ TEST_F(GrModelTest, OcclusionObjectsFollowPassFlagsLayersVisibilityAndTheScene) 
     GrSceneCollectModels(scene, &listed);
     EXPECT_EQ(listed.Count(), 0u);
     scene->Release();
+}
+
+namespace {
+
+// A recording stand-in of the texture streaming: the ids of each material,
+// whether it is busy, and what it was handed last.
+struct FakeStreaming {
+    static inline std::map<GrMaterial*, std::vector<uint32_t>> ids;
+    static inline bool busy = false;
+    static inline std::vector<uint32_t> submittedIds;
+    static inline std::vector<float> submittedDistances;
+
+    static bool Enabled() { return true; }
+    static bool Busy() { return busy; }
+    static void Prepare() {}
+    static void Submit(uint32_t count, const uint32_t* in, const float* distances) {
+        submittedIds.assign(in, in + count);
+        submittedDistances.assign(distances, distances + count);
+    }
+    static uint32_t Collect(uint32_t count, GrMaterial* const* materials, uint32_t* out, uint32_t capacity) {
+        std::vector<uint32_t> found;
+        for (uint32_t m = 0; m < count; ++m)
+            for (uint32_t id : ids[materials[m]])
+                if (std::find(found.begin(), found.end(), id) == found.end())
+                    found.push_back(id);
+        for (uint32_t i = 0; i < found.size() && i < capacity; ++i)
+            out[i] = found[i];
+        return static_cast<uint32_t>(found.size());
+    }
+};
+
+class GrModelTexLodTest : public GrModelTest {
+protected:
+    void SetUp() override {
+        GrModelTest::SetUp();
+        GrModelSetTexLodOps({&FakeStreaming::Enabled, &FakeStreaming::Busy, &FakeStreaming::Prepare,
+                             &FakeStreaming::Submit, &FakeStreaming::Collect});
+        FakeStreaming::busy = false;
+        FakeStreaming::ids.clear();
+        m_one = GrMaterialCreateBuiltin(Texture(4, 4), 0, 0);
+        m_two = GrMaterialCreateBuiltin(Texture(4, 4), 0, 0);
+        FakeStreaming::ids[m_material] = {1, 2};
+        FakeStreaming::ids[m_one] = {7};
+        FakeStreaming::ids[m_two] = {8, 9};
+        m_box = Geometry();
+        m_box->AddGroup({0, 0, 0}, {1, 1, 1}, 0);
+    }
+    void TearDown() override {
+        for (GrModel* model : m_models)
+            model->Release();
+        m_models.clear();
+        m_one->Release();
+        m_two->Release();
+        GrModelSetTexLodOps({&Off, &Off, &Nothing, &NoSubmit, &NoIds});
+        GrModelTest::TearDown();
+    }
+
+    GrModel* With(GrMaterial* material) {
+        GrIdObject* g = m_box;
+        GrModel* model = GrModelCreate(1, &g, &material, 0, nullptr, nullptr, 0, nullptr);
+        m_models.push_back(model);
+        return model;
+    }
+
+    static void Frame() {
+        const Coord3f view = {0, 0, 0};
+        GrModelBoundsPassBegin();
+        GrModelBoundsPassEnd();
+        GrModelUpdateTextureLod(&view);
+    }
+
+    static bool Off() { return false; }
+    static void Nothing() {}
+    static void NoSubmit(uint32_t, const uint32_t*, const float*) {}
+    static uint32_t NoIds(uint32_t, GrMaterial* const*, uint32_t*, uint32_t) { return 0; }
+
+    GrMaterial* m_one = nullptr;
+    GrMaterial* m_two = nullptr;
+    CTestGeometry* m_box = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GrModelTexLodTest, RangesAreRewrittenInPlaceAndFreedOnlyWhenTheStreamingIsIdle) {
+    GrModel* a = With(m_material);
+    GrModel* b = With(m_one);
+    Place(b, 0, {0, 0, 10});
+    Frame();
+    EXPECT_EQ(FakeStreaming::submittedIds, (std::vector<uint32_t>{1, 2, 7}));
+    EXPECT_FLOAT_EQ(FakeStreaming::submittedDistances[2], 10 - std::sqrt(3.0f));
+    EXPECT_LT(FakeStreaming::submittedDistances[0], 0) << "inside its own bounds";
+
+    // The same number of ids: the range is rewritten where it is.
+    GrModelSetSubmodelMaterialAt(a, 0, m_two, false);
+    EXPECT_EQ(a->m_texLodOffset, 0u);
+    EXPECT_EQ(IGrModelTexLod().changedChunks[0], 0u) << "the chunk is not marked";
+    Frame();
+    EXPECT_EQ(FakeStreaming::submittedIds, (std::vector<uint32_t>{8, 9, 7}));
+
+    // While busy, a released model's ids stay until the next flush.
+    FakeStreaming::busy = true;
+    a->Release();
+    m_models.erase(m_models.begin());
+    Frame();
+    EXPECT_EQ(IGrModelTexLod().ids[0], 8u);
+    FakeStreaming::busy = false;
+    Frame();
+    EXPECT_EQ(FakeStreaming::submittedIds[0], 0xFFFFFFFFu) << "freed, not yet compacted";
+    EXPECT_EQ(FakeStreaming::submittedIds.size(), 3u);
+}
+
+TEST_F(GrModelTexLodTest, FragmentedRangesAreCompactedInChunkAndSlotOrder) {
+    for (int i = 0; i < 1030; ++i)
+        With(m_one);
+    ASSERT_EQ(GrModelGetChunkCount(), 2u);
+    for (int i = 0; i < 120; i += 2)
+        GrModelSetSubmodelMaterialAt(m_models[i], 0, m_two, false);  // 2 ids: moved to the end
+    Frame();  // counts the breaks of chunk 0
+    EXPECT_GT(IGrModelTexLod().fragmentation, 40u);
+    Frame();  // compacts
+    uint32_t expected = 0;
+    for (GrModel* model : m_models) {
+        EXPECT_EQ(model->m_texLodOffset, expected);
+        expected += model->m_texLodCount;
+    }
+    EXPECT_EQ(FakeStreaming::submittedIds.size(), expected);
+}
+
+TEST_F(GrModelTexLodTest, AModelKeepsAtMostAHundredIds) {
+    std::vector<uint32_t> many(150);
+    for (uint32_t i = 0; i < many.size(); ++i)
+        many[i] = 100 + i;
+    FakeStreaming::ids[m_two] = many;
+    CLogCapture log;
+    GrModel* model = With(m_two);
+    EXPECT_EQ(model->m_texLodCount, 100u);
+    bool logged = false;
+    for (const std::string& line : CLogCapture::Take())
+        logged |= line.find("150 texture LOD ids") != std::string::npos;
+    EXPECT_TRUE(logged);
 }
