@@ -322,3 +322,22 @@ void GrModelSetTexLodOps(const GrModelTexLodOps& ops);
 // applies what waited while the streaming was busy, refreshes distances
 // (one chunk a frame plus the changed ones) and hands both arrays over.
 void GrModelUpdateTextureLod(const Coord3f* viewPosition);
+
+// The device's access by id (the model lock around multi-step reads).
+uint32_t GrModelGetDebugTokenById(uint32_t id);
+void GrModelLockById(uint32_t id);
+void GrModelUnlockById(uint32_t id);
+// The instance header's arrays; zeros and nulls without instances.
+void GrModelGetInstanceArrays(GrModel* model, uint32_t* capacity, Matrix43** transforms, uint32_t** values,
+                              uint32_t* activeCount, uint32_t** bits);
+// Marks the bounds dirty and the instances changed; the header (or null)
+// for the caller to change transforms in place.
+struct GrModelInstanceData* GrModelEditInstances(GrModel* model);
+// The current frustum, one reference in each model.
+void GrModelsCaptureFrustum(uint32_t count, GrModel* const* models);
+// Sets the device's global constant and remembers it; unknown tokens read 0.
+void GrModelSetGlobalShaderConstant(uint32_t token, const float value[4]);
+void GrModelGetGlobalShaderConstant(uint32_t token, float out[4]);
+// The active instance matrices of a model, packed (twelve floats each) into
+// a reused array valid until the next call; their count.
+uint32_t GrTransGetInstanceMatrices(uint32_t modelId, uint32_t* count, float** out);

@@ -135,3 +135,12 @@ GrModelTexLodState& IGrModelTexLod();
 uint32_t IGrModelGetChunkIndex(const GrModel* model);
 void IGrModelSetTextureLodRefs(GrModel* model);
 void IGrModelReleaseTextureLodRefs(GrModel* model);
+
+// The global shader constants set through the models, and the instance
+// reader's scratch (reused, only grows).
+struct GrModelGlobalConstant {
+    uint32_t token;
+    float value[4];
+};
+TArray<GrModelGlobalConstant>& IGrModelGlobals();
+TArray<float>& IGrModelInstanceScratch();

@@ -37,6 +37,8 @@ struct Registry {
     TArray<PendingSlot> pendingFree{64};
     GrModelPendingLists pending;
     GrModelTexLodState texLod;
+    TArray<GrModelGlobalConstant> globals{16};
+    TArray<float> instanceScratch{64};
     bool defer = false;
     uint32_t dirtyCount = 0;
     Stripe stripes[STRIPES];
@@ -219,6 +221,8 @@ uint32_t GrModelGetPendingFreeCount() { return Reg().pendingFree.Count(); }
 
 GrModelPendingLists& IGrModelPending() { return Reg().pending; }
 GrModelTexLodState& IGrModelTexLod() { return Reg().texLod; }
+TArray<GrModelGlobalConstant>& IGrModelGlobals() { return Reg().globals; }
+TArray<float>& IGrModelInstanceScratch() { return Reg().instanceScratch; }
 uint32_t IGrModelGetChunkIndex(const GrModel* model) { return ChunkIndexOf(GrModelStore::ChunkOf(model)); }
 
 uint32_t IGrModelChunkCount() { return Reg().chunks.Count(); }

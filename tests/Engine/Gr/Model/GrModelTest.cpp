@@ -921,3 +921,46 @@ TEST_F(GrModelTexLodTest, AModelKeepsAtMostAHundredIds) {
         logged |= line.find("150 texture LOD ids") != std::string::npos;
     EXPECT_TRUE(logged);
 }
+
+TEST_F(GrModelTest, DeviceAccessByIdInstanceArraysAndGlobalConstants) {
+    GrModel* model = TwoPartModel();
+    GrModelSetDebugToken(model, 0x1234, 1);
+    EXPECT_EQ(GrModelGetDebugTokenById(model->GetId()), 0x1234u);
+    GrModelLockById(model->GetId());
+    GrModelUnlockById(model->GetId());
+
+    uint32_t capacity, active, *values, *bits;
+    Matrix43* transforms;
+    GrModelGetInstanceArrays(model, &capacity, &transforms, &values, &active, &bits);
+    EXPECT_EQ(capacity, 0u);
+    EXPECT_EQ(transforms, nullptr);
+    Matrix43 at[2];
+    at[0].SetIdentity();
+    at[1].SetIdentity();
+    at[1].m[2][3] = 8;
+    GrModelSetInstances(model, 2, at, nullptr);
+    GrModelInstanceData* data = GrModelEditInstances(model);
+    ASSERT_NE(data, nullptr);
+    data->transforms[0].m[2][3] = -8;
+    EXPECT_EQ(GrModelGetDirtyCount(), 1u);
+    float* packed;
+    uint32_t count;
+    EXPECT_EQ(GrTransGetInstanceMatrices(model->GetId(), &count, &packed), 2u);
+    EXPECT_EQ(packed[11], -8.0f);
+    EXPECT_EQ(packed[12 + 11], 8.0f);
+
+    const float value[4] = {1, 2, 3, 4};
+    float out[4];
+    GrModelGetGlobalShaderConstant(0x77, out);
+    EXPECT_EQ(out[3], 0.0f) << "never set";
+    GrModelSetGlobalShaderConstant(0x77, value);
+    GrModelGetGlobalShaderConstant(0x77, out);
+    EXPECT_EQ(out[3], 4.0f);
+
+    GrTransPush(GR_TRANSFORM_PROJECTION);
+    GrModel* models[2] = {model, TwoPartModel()};
+    GrModelsCaptureFrustum(2, models);
+    EXPECT_EQ(models[0]->m_frustum, models[1]->m_frustum);
+    EXPECT_EQ(models[0]->m_frustum->GetRefCount(), 3u) << "the cache and each model";
+    GrTransPop(GR_TRANSFORM_PROJECTION, 1);
+}
