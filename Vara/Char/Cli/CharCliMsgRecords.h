@@ -1101,11 +1101,11 @@ struct CharMsgSrv200 {
 };
 static_assert(sizeof(CharMsgSrv200) == 24);
 
-struct CharMsgSrv201_v7 {
+struct CharMsgSrv201_entries {
     const char16_t* entryText;
     float entryValue;
 };
-static_assert(sizeof(CharMsgSrv201_v7) == 12);
+static_assert(sizeof(CharMsgSrv201_entries) == 12);
 
 struct CharMsgSrv201 {
     uint16_t msgId;
@@ -1116,8 +1116,8 @@ struct CharMsgSrv201 {
     const char16_t* text;
     uint32_t d;
     uint8_t e;
-    uint8_t v7Count;
-    const CharMsgSrv201_v7* v7;
+    uint8_t entriesCount;
+    const CharMsgSrv201_entries* entries;
 };
 static_assert(sizeof(CharMsgSrv201) == 40);
 
@@ -1666,6 +1666,7 @@ struct CharMsgSrv272 {
 };
 static_assert(sizeof(CharMsgSrv272) == 6);
 
+// v0, v1, v2: meaning unknown, carried as received.
 struct CharMsgSrv273_composite {
     uint64_t v0;
     uint64_t v1;
