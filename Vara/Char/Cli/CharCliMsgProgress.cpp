@@ -147,12 +147,12 @@ bool Recv96(void*, const void* record) {
     uint32_t ids[ACHIEVEMENT_RECENT_MAX];
     uint8_t tiers[ACHIEVEMENT_RECENT_MAX];
     for (unsigned i = 0; i < ACHIEVEMENT_RECENT_MAX; ++i) {
-        std::memcpy(&ids[i], &m.ids[i].v0, sizeof ids[i]);
-        std::memcpy(&tiers[i], &m.tiers[i].v0, sizeof tiers[i]);
+        std::memcpy(&ids[i], &m.ids[i].id, sizeof ids[i]);
+        std::memcpy(&tiers[i], &m.tiers[i].tier, sizeof tiers[i]);
     }
     uint32_t words[PROGRESS_WORDS_MAX];
     for (unsigned i = 0; i < m.doneBitsCount; ++i)
-        std::memcpy(&words[i], &m.doneBits[i].v0, sizeof words[i]);
+        std::memcpy(&words[i], &m.doneBits[i].word, sizeof words[i]);
     player->GetAchievementMgr().SetRecent(ids, tiers, words, m.doneBitsCount);
     return true;
 }

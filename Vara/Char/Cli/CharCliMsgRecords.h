@@ -186,14 +186,14 @@ struct CharMsgSrv88 {
 };
 static_assert(sizeof(CharMsgSrv88) == 4);
 
-struct CharMsgSrv89_v0 {
+struct CharMsgSrv89_vipCooldowns {
     uint32_t seconds;
 };
-static_assert(sizeof(CharMsgSrv89_v0) == 4);
+static_assert(sizeof(CharMsgSrv89_vipCooldowns) == 4);
 
 struct CharMsgSrv89 {
     uint16_t msgId;
-    const CharMsgSrv89_v0* v0;
+    const CharMsgSrv89_vipCooldowns* vipCooldowns;
 };
 static_assert(sizeof(CharMsgSrv89) == 10);
 
@@ -237,17 +237,17 @@ struct CharMsgSrv95 {
 static_assert(sizeof(CharMsgSrv95) == 8);
 
 struct CharMsgSrv96_ids {
-    uint32_t v0;
+    uint32_t id;
 };
 static_assert(sizeof(CharMsgSrv96_ids) == 4);
 
 struct CharMsgSrv96_tiers {
-    uint8_t v0;
+    uint8_t tier;
 };
 static_assert(sizeof(CharMsgSrv96_tiers) == 1);
 
 struct CharMsgSrv96_doneBits {
-    uint32_t v0;
+    uint32_t word;
 };
 static_assert(sizeof(CharMsgSrv96_doneBits) == 4);
 
@@ -1061,15 +1061,15 @@ struct CharMsgSrv194 {
 };
 static_assert(sizeof(CharMsgSrv194) == 2);
 
-struct CharMsgSrv195_v0 {
-    uint32_t v0;
+struct CharMsgSrv195_firstSetBits {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv195_v0) == 4);
+static_assert(sizeof(CharMsgSrv195_firstSetBits) == 4);
 
 struct CharMsgSrv195 {
     uint16_t msgId;
-    uint8_t v0Count;
-    const CharMsgSrv195_v0* v0;
+    uint8_t firstSetBitsCount;
+    const CharMsgSrv195_firstSetBits* firstSetBits;
 };
 static_assert(sizeof(CharMsgSrv195) == 11);
 
@@ -1558,30 +1558,30 @@ struct CharMsgSrv257 {
 };
 static_assert(sizeof(CharMsgSrv257) == 10);
 
-struct CharMsgSrv258_v0 {
+struct CharMsgSrv258_points {
     CharMsgVec2 point;
 };
-static_assert(sizeof(CharMsgSrv258_v0) == 8);
+static_assert(sizeof(CharMsgSrv258_points) == 8);
 
 struct CharMsgSrv258 {
     uint16_t msgId;
-    uint8_t v0Count;
-    const CharMsgSrv258_v0* v0;
+    uint8_t pointsCount;
+    const CharMsgSrv258_points* points;
     uint32_t value;
 };
 static_assert(sizeof(CharMsgSrv258) == 15);
 
-struct CharMsgSrv259_v2 {
+struct CharMsgSrv259_points {
     CharMsgVec2 point;
 };
-static_assert(sizeof(CharMsgSrv259_v2) == 8);
+static_assert(sizeof(CharMsgSrv259_points) == 8);
 
 struct CharMsgSrv259 {
     uint16_t msgId;
     uint32_t a;
     uint8_t b;
-    uint8_t v2Count;
-    const CharMsgSrv259_v2* v2;
+    uint8_t pointsCount;
+    const CharMsgSrv259_points* points;
     uint32_t c;
 };
 static_assert(sizeof(CharMsgSrv259) == 20);
@@ -1910,16 +1910,16 @@ struct CharMsgSrv304 {
 };
 static_assert(sizeof(CharMsgSrv304) == 30);
 
-struct CharMsgSrv305_v1 {
-    const char16_t* v0;
+struct CharMsgSrv305_texts {
+    const char16_t* text;
 };
-static_assert(sizeof(CharMsgSrv305_v1) == 8);
+static_assert(sizeof(CharMsgSrv305_texts) == 8);
 
 struct CharMsgSrv305 {
     uint16_t msgId;
     uint32_t textId;
-    uint8_t v1Count;
-    const CharMsgSrv305_v1* v1;
+    uint8_t textsCount;
+    const CharMsgSrv305_texts* texts;
 };
 static_assert(sizeof(CharMsgSrv305) == 15);
 
@@ -3462,15 +3462,15 @@ struct CharMsgSrv487 {
 };
 static_assert(sizeof(CharMsgSrv487) == 6);
 
-struct CharMsgSrv488_v0 {
-    uint32_t v0;
+struct CharMsgSrv488_secondSetBits {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv488_v0) == 4);
+static_assert(sizeof(CharMsgSrv488_secondSetBits) == 4);
 
 struct CharMsgSrv488 {
     uint16_t msgId;
-    uint8_t v0Count;
-    const CharMsgSrv488_v0* v0;
+    uint8_t secondSetBitsCount;
+    const CharMsgSrv488_secondSetBits* secondSetBits;
 };
 static_assert(sizeof(CharMsgSrv488) == 11);
 
