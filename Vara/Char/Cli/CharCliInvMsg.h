@@ -112,7 +112,7 @@ using InvMsg205 = ::CharMsgSrv205;
 using InvMsg206 = ::CharMsgSrv206;
 
 // 207 and 212 name item definitions in lists of up to ten.
-using InvMsg207Entry = ::CharMsgSrv207_v0;
+using InvMsg207Entry = ::CharMsgSrv207_entries;
 
 using InvMsg207 = ::CharMsgSrv207;
 
@@ -128,8 +128,8 @@ struct InvMsg212 {
     uint16_t msgId;
     uint32_t containerDefId;
     uint8_t value;
-    uint8_t v2Count;
-    const uint32_t* v2;
+    uint8_t itemDefsCount;
+    const uint32_t* itemDefs;
 };
 static_assert(sizeof(InvMsg212) == 16);
 
@@ -162,8 +162,8 @@ using InvMsg227 = ::CharMsgSrv227;
 struct InvMsg228 {
     uint16_t msgId;
     uint32_t agentId;
-    uint8_t v1Count;
-    const uint32_t* v1;
+    uint8_t unlockBitsCount;
+    const uint32_t* unlockBits;
 };
 static_assert(sizeof(InvMsg228) == 15);
 

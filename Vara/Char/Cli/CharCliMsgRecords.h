@@ -1161,16 +1161,16 @@ struct CharMsgSrv206 {
 };
 static_assert(sizeof(CharMsgSrv206) == 11);
 
-struct CharMsgSrv207_v0 {
+struct CharMsgSrv207_entries {
     uint32_t itemDefId;
     uint8_t count;
 };
-static_assert(sizeof(CharMsgSrv207_v0) == 5);
+static_assert(sizeof(CharMsgSrv207_entries) == 5);
 
 struct CharMsgSrv207 {
     uint16_t msgId;
-    uint8_t v0Count;
-    const CharMsgSrv207_v0* v0;
+    uint8_t entriesCount;
+    const CharMsgSrv207_entries* entries;
     uint8_t kind;
     uint32_t value;
 };
@@ -1201,17 +1201,17 @@ struct CharMsgSrv211 {
 };
 static_assert(sizeof(CharMsgSrv211) == 10);
 
-struct CharMsgSrv212_v2 {
+struct CharMsgSrv212_itemDefs {
     uint32_t itemDefId;
 };
-static_assert(sizeof(CharMsgSrv212_v2) == 4);
+static_assert(sizeof(CharMsgSrv212_itemDefs) == 4);
 
 struct CharMsgSrv212 {
     uint16_t msgId;
     uint32_t containerDefId;
     uint8_t value;
-    uint8_t v2Count;
-    const CharMsgSrv212_v2* v2;
+    uint8_t itemDefsCount;
+    const CharMsgSrv212_itemDefs* itemDefs;
 };
 static_assert(sizeof(CharMsgSrv212) == 16);
 
@@ -1326,16 +1326,16 @@ struct CharMsgSrv227 {
 };
 static_assert(sizeof(CharMsgSrv227) == 7);
 
-struct CharMsgSrv228_v1 {
-    uint32_t v0;
+struct CharMsgSrv228_unlockBits {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv228_v1) == 4);
+static_assert(sizeof(CharMsgSrv228_unlockBits) == 4);
 
 struct CharMsgSrv228 {
     uint16_t msgId;
     uint32_t agentId;
-    uint8_t v1Count;
-    const CharMsgSrv228_v1* v1;
+    uint8_t unlockBitsCount;
+    const CharMsgSrv228_unlockBits* unlockBits;
 };
 static_assert(sizeof(CharMsgSrv228) == 15);
 
@@ -1414,18 +1414,18 @@ struct CharMsgSrv238 {
 };
 static_assert(sizeof(CharMsgSrv238) == 10);
 
-struct CharMsgSrv239_v3 {
-    uint32_t v0;
+struct CharMsgSrv239_bits {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv239_v3) == 4);
+static_assert(sizeof(CharMsgSrv239_bits) == 4);
 
 struct CharMsgSrv239 {
     uint16_t msgId;
     uint32_t agentId;
     uint8_t a;
     uint8_t b;
-    uint8_t v3Count;
-    const CharMsgSrv239_v3* v3;
+    uint8_t bitsCount;
+    const CharMsgSrv239_bits* bits;
 };
 static_assert(sizeof(CharMsgSrv239) == 17);
 

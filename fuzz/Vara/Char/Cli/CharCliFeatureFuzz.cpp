@@ -55,7 +55,7 @@ FuzzBytes Step(const R& record) {
 }
 
 void MakeSeeds(CFuzzSeeds& seeds) {
-    const CharMsgSrv239_v3 words[2] = {{0x40}, {0}};
+    const CharMsgSrv239_bits words[2] = {{0x40}, {0}};
     seeds.Add(Join({Step(CharMsgSrv241{241, HERO}), Step(CharMsgSrv239{239, HERO, 3, 1, 2, words}),
                     Step(CharMsgSrv245{245, HERO, 1, u"Rex", 5, 9}), Step(CharMsgSrv244{244, HERO, 1, FIRST_MONSTER}),
                     Step(CharMsgSrv247{247, HERO, 1000}), Step(CharMsgSrv244{244, HERO, 4, 0}),
