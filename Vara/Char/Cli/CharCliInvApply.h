@@ -402,7 +402,7 @@ bool ApplyHealthChange(CHealth& health, const M& msg) {
 // has none (after CHealth::Check), else hands them to ApplyHealthRecord.
 template <class M>
 HealthValues HealthValuesOf(const M& msg) {
-    return {msg.v1, msg.v2, msg.v3, msg.v4, msg.v7, msg.v5, msg.v6};
+    return {msg.health, msg.maxHealth, msg.regen, msg.decaying, msg.decayingMax, msg.decayElapsed, msg.decayAmount};
 }
 
 template <class M>

@@ -642,7 +642,7 @@ struct CharMsgSrv144 {
 static_assert(sizeof(CharMsgSrv144) == 7);
 
 struct CharMsgSrv146_appearance {
-    uint8_t v0;
+    uint8_t value;
 };
 static_assert(sizeof(CharMsgSrv146_appearance) == 1);
 
@@ -669,7 +669,7 @@ struct CharMsgSrv146 {
 static_assert(sizeof(CharMsgSrv146) == 41);
 
 struct CharMsgSrv147_appearance {
-    uint8_t v0;
+    uint8_t value;
 };
 static_assert(sizeof(CharMsgSrv147_appearance) == 1);
 
@@ -690,7 +690,7 @@ struct CharMsgSrv148 {
 static_assert(sizeof(CharMsgSrv148) == 6);
 
 struct CharMsgSrv149_appearance {
-    uint8_t v0;
+    uint8_t value;
 };
 static_assert(sizeof(CharMsgSrv149_appearance) == 1);
 
@@ -1002,13 +1002,13 @@ struct CharMsgSrv187 {
     uint16_t msgId;
     uint32_t agentId;
     uint8_t lifeState;
-    float v1;
-    float v2;
-    float v3;
-    float v4;
-    float v5;
-    float v6;
-    float v7;
+    float health;
+    float maxHealth;
+    float regen;
+    float decaying;
+    float decayElapsed;
+    float decayAmount;
+    float decayingMax;
 };
 static_assert(sizeof(CharMsgSrv187) == 35);
 
