@@ -2270,7 +2270,7 @@ struct CharMsgSrv355 {
 static_assert(sizeof(CharMsgSrv355) == 18);
 
 struct CharMsgSrv356_legends {
-    uint8_t v0;
+    uint8_t legend;
 };
 static_assert(sizeof(CharMsgSrv356_legends) == 1);
 
@@ -2289,7 +2289,7 @@ struct CharMsgSrv357 {
 static_assert(sizeof(CharMsgSrv357) == 6);
 
 struct CharMsgSrv358_legends {
-    uint8_t v0;
+    uint8_t legend;
 };
 static_assert(sizeof(CharMsgSrv358_legends) == 1);
 
@@ -3292,12 +3292,12 @@ struct CharMsgSrv468 {
 static_assert(sizeof(CharMsgSrv468) == 12);
 
 struct CharMsgSrv469_specializations {
-    uint32_t v0;
+    uint32_t specializationId;
 };
 static_assert(sizeof(CharMsgSrv469_specializations) == 4);
 
 struct CharMsgSrv469_traits {
-    uint32_t v0;
+    uint32_t traitId;
 };
 static_assert(sizeof(CharMsgSrv469_traits) == 4);
 
@@ -3546,16 +3546,19 @@ struct CharMsgSrv495 {
 };
 static_assert(sizeof(CharMsgSrv495) == 10);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv496_a {
     uint32_t v0;
 };
 static_assert(sizeof(CharMsgSrv496_a) == 4);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv496_b {
     uint32_t v0;
 };
 static_assert(sizeof(CharMsgSrv496_b) == 4);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv496_c {
     uint8_t v0;
 };
@@ -3593,6 +3596,7 @@ struct CharMsgSrv499 {
 };
 static_assert(sizeof(CharMsgSrv499) == 10);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv500_list {
     uint32_t v0;
 };
@@ -3622,7 +3626,7 @@ struct CharMsgSrv502 {
 static_assert(sizeof(CharMsgSrv502) == 10);
 
 struct CharMsgSrv503_list {
-    uint32_t v0;
+    uint32_t word;
 };
 static_assert(sizeof(CharMsgSrv503_list) == 4);
 

@@ -182,7 +182,7 @@ bool LegendsOf(uint32_t msgId, uint32_t count, const E* entries, uint8_t (&legen
         return false;
     }
     for (uint32_t i = 0; i < count; ++i)
-        legends[i] = entries[i].v0;
+        legends[i] = entries[i].legend;
     return true;
 }
 
@@ -457,9 +457,9 @@ bool Recv469(void*, const void* record) {
     uint32_t specializations[CHAR_SPECIALIZATION_SLOTS];
     uint32_t traits[CHAR_SPECIALIZATION_SLOTS * CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS];
     for (unsigned i = 0; i < CHAR_SPECIALIZATION_SLOTS; ++i)
-        specializations[i] = m.specializations[i].v0;
+        specializations[i] = m.specializations[i].specializationId;
     for (unsigned i = 0; i < CHAR_SPECIALIZATION_SLOTS * CHAR_SPECIALIZATION_MAJOR_TRAIT_SLOTS; ++i)
-        traits[i] = m.traits[i].v0;
+        traits[i] = m.traits[i].traitId;
     player->GetSpecializationMgr().Replace(specializations, traits);
     return true;
 }
@@ -569,7 +569,7 @@ bool Recv503(void*, const void* record) {
         return true;
     TArray<uint32_t> words;
     for (unsigned i = 0; i < m.listCount; ++i)
-        words.Add(m.list[i].v0);
+        words.Add(m.list[i].word);
     traits->ReplaceSecondBits(words.Data(), words.Count());
     return true;
 }
