@@ -126,17 +126,17 @@ struct CharMsgSrv80 {
 };
 static_assert(sizeof(CharMsgSrv80) == 18);
 
-struct CharMsgSrv81_v1 {
+struct CharMsgSrv81_scores {
     uint32_t id;
     float value;
 };
-static_assert(sizeof(CharMsgSrv81_v1) == 8);
+static_assert(sizeof(CharMsgSrv81_scores) == 8);
 
 struct CharMsgSrv81 {
     uint16_t msgId;
     uint32_t playerId;
-    uint8_t v1Count;
-    const CharMsgSrv81_v1* v1;
+    uint8_t scoresCount;
+    const CharMsgSrv81_scores* scores;
 };
 static_assert(sizeof(CharMsgSrv81) == 15);
 
@@ -341,6 +341,7 @@ struct CharMsgSrv106 {
 };
 static_assert(sizeof(CharMsgSrv106) == 6);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv107_list {
     uint32_t v0;
 };
@@ -439,6 +440,7 @@ struct CharMsgSrv119 {
 };
 static_assert(sizeof(CharMsgSrv119) == 10);
 
+// v0, v1, v2: meaning unknown, carried as received.
 struct CharMsgSrv120_v3 {
     uint32_t v0;
     uint32_t v1;
@@ -446,6 +448,7 @@ struct CharMsgSrv120_v3 {
 };
 static_assert(sizeof(CharMsgSrv120_v3) == 9);
 
+// v3: meaning unknown, carried as received.
 struct CharMsgSrv120 {
     uint16_t msgId;
     uint32_t a;
@@ -586,23 +589,23 @@ struct CharMsgSrv138 {
 };
 static_assert(sizeof(CharMsgSrv138) == 8);
 
-struct CharMsgSrv139_v1 {
-    uint32_t v0;
+struct CharMsgSrv139_bits {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv139_v1) == 4);
+static_assert(sizeof(CharMsgSrv139_bits) == 4);
 
-struct CharMsgSrv139_v2 {
-    uint16_t v0;
+struct CharMsgSrv139_collectibles {
+    uint16_t collectibleId;
 };
-static_assert(sizeof(CharMsgSrv139_v2) == 2);
+static_assert(sizeof(CharMsgSrv139_collectibles) == 2);
 
 struct CharMsgSrv139 {
     uint16_t msgId;
     uint16_t collectionId;
-    uint8_t v1Count;
-    const CharMsgSrv139_v1* v1;
-    uint16_t v2Count;
-    const CharMsgSrv139_v2* v2;
+    uint8_t bitsCount;
+    const CharMsgSrv139_bits* bits;
+    uint16_t collectiblesCount;
+    const CharMsgSrv139_collectibles* collectibles;
 };
 static_assert(sizeof(CharMsgSrv139) == 23);
 
@@ -777,16 +780,16 @@ struct CharMsgSrv159 {
 };
 static_assert(sizeof(CharMsgSrv159) == 6);
 
-struct CharMsgSrv160_v1 {
-    uint32_t v0;
+struct CharMsgSrv160_recipes {
+    uint32_t recipeId;
 };
-static_assert(sizeof(CharMsgSrv160_v1) == 4);
+static_assert(sizeof(CharMsgSrv160_recipes) == 4);
 
 struct CharMsgSrv160 {
     uint16_t msgId;
     uint32_t playerId;
-    uint8_t v1Count;
-    const CharMsgSrv160_v1* v1;
+    uint8_t recipesCount;
+    const CharMsgSrv160_recipes* recipes;
 };
 static_assert(sizeof(CharMsgSrv160) == 15);
 
@@ -797,23 +800,23 @@ struct CharMsgSrv161 {
 };
 static_assert(sizeof(CharMsgSrv161) == 8);
 
-struct CharMsgSrv162_v1 {
-    uint32_t v0;
+struct CharMsgSrv162_recipes {
+    uint32_t recipeId;
 };
-static_assert(sizeof(CharMsgSrv162_v1) == 4);
+static_assert(sizeof(CharMsgSrv162_recipes) == 4);
 
-struct CharMsgSrv162_v2 {
-    uint32_t v0;
+struct CharMsgSrv162_bits {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv162_v2) == 4);
+static_assert(sizeof(CharMsgSrv162_bits) == 4);
 
 struct CharMsgSrv162 {
     uint16_t msgId;
     uint32_t playerId;
-    uint8_t v1Count;
-    const CharMsgSrv162_v1* v1;
-    uint8_t v2Count;
-    const CharMsgSrv162_v2* v2;
+    uint8_t recipesCount;
+    const CharMsgSrv162_recipes* recipes;
+    uint8_t bitsCount;
+    const CharMsgSrv162_bits* bits;
 };
 static_assert(sizeof(CharMsgSrv162) == 24);
 
@@ -873,15 +876,15 @@ struct CharMsgSrv170 {
 };
 static_assert(sizeof(CharMsgSrv170) == 4);
 
-struct CharMsgSrv171_v0 {
-    uint32_t v0;
+struct CharMsgSrv171_bits {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv171_v0) == 4);
+static_assert(sizeof(CharMsgSrv171_bits) == 4);
 
 struct CharMsgSrv171 {
     uint16_t msgId;
-    uint8_t v0Count;
-    const CharMsgSrv171_v0* v0;
+    uint8_t bitsCount;
+    const CharMsgSrv171_bits* bits;
 };
 static_assert(sizeof(CharMsgSrv171) == 11);
 
@@ -959,16 +962,16 @@ struct CharMsgSrv181 {
 };
 static_assert(sizeof(CharMsgSrv181) == 4);
 
-struct CharMsgSrv182_v1 {
-    uint32_t v0;
+struct CharMsgSrv182_unlockBits {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv182_v1) == 4);
+static_assert(sizeof(CharMsgSrv182_unlockBits) == 4);
 
 struct CharMsgSrv182 {
     uint16_t msgId;
     uint32_t agentId;
-    uint16_t v1Count;
-    const CharMsgSrv182_v1* v1;
+    uint16_t unlockBitsCount;
+    const CharMsgSrv182_unlockBits* unlockBits;
 };
 static_assert(sizeof(CharMsgSrv182) == 16);
 
@@ -1532,15 +1535,15 @@ struct CharMsgSrv254 {
 };
 static_assert(sizeof(CharMsgSrv254) == 10);
 
-struct CharMsgSrv255_v0 {
-    uint8_t v0;
+struct CharMsgSrv255_answers {
+    uint8_t answer;
 };
-static_assert(sizeof(CharMsgSrv255_v0) == 1);
+static_assert(sizeof(CharMsgSrv255_answers) == 1);
 
 struct CharMsgSrv255 {
     uint16_t msgId;
-    uint8_t v0Count;
-    const CharMsgSrv255_v0* v0;
+    uint8_t answersCount;
+    const CharMsgSrv255_answers* answers;
 };
 static_assert(sizeof(CharMsgSrv255) == 11);
 
@@ -1648,15 +1651,15 @@ struct CharMsgSrv270 {
 };
 static_assert(sizeof(CharMsgSrv270) == 4);
 
-struct CharMsgSrv271_v0 {
-    uint32_t v0;
+struct CharMsgSrv271_unlockBits {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv271_v0) == 4);
+static_assert(sizeof(CharMsgSrv271_unlockBits) == 4);
 
 struct CharMsgSrv271 {
     uint16_t msgId;
-    uint16_t v0Count;
-    const CharMsgSrv271_v0* v0;
+    uint16_t unlockBitsCount;
+    const CharMsgSrv271_unlockBits* unlockBits;
 };
 static_assert(sizeof(CharMsgSrv271) == 12);
 
@@ -1860,16 +1863,16 @@ struct CharMsgSrv297 {
 };
 static_assert(sizeof(CharMsgSrv297) == 6);
 
-struct CharMsgSrv298_v1 {
-    uint32_t v0;
+struct CharMsgSrv298_unlockBits {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv298_v1) == 4);
+static_assert(sizeof(CharMsgSrv298_unlockBits) == 4);
 
 struct CharMsgSrv298 {
     uint16_t msgId;
     uint32_t agentId;
-    uint8_t v1Count;
-    const CharMsgSrv298_v1* v1;
+    uint8_t unlockBitsCount;
+    const CharMsgSrv298_unlockBits* unlockBits;
 };
 static_assert(sizeof(CharMsgSrv298) == 15);
 
@@ -3250,16 +3253,16 @@ struct CharMsgSrv463 {
 };
 static_assert(sizeof(CharMsgSrv463) == 4);
 
-struct CharMsgSrv464_v1 {
-    uint32_t v0;
+struct CharMsgSrv464_unlockBits {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv464_v1) == 4);
+static_assert(sizeof(CharMsgSrv464_unlockBits) == 4);
 
 struct CharMsgSrv464 {
     uint16_t msgId;
     uint32_t agentId;
-    uint16_t v1Count;
-    const CharMsgSrv464_v1* v1;
+    uint16_t unlockBitsCount;
+    const CharMsgSrv464_unlockBits* unlockBits;
 };
 static_assert(sizeof(CharMsgSrv464) == 16);
 
