@@ -2389,29 +2389,29 @@ struct CharMsgSrv370 {
 };
 static_assert(sizeof(CharMsgSrv370) == 8);
 
-struct CharMsgSrv371_v1 {
-    uint32_t v0;
+struct CharMsgSrv371_words {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv371_v1) == 4);
+static_assert(sizeof(CharMsgSrv371_words) == 4);
 
 struct CharMsgSrv371 {
     uint16_t msgId;
     uint32_t progressId;
-    uint8_t v1Count;
-    const CharMsgSrv371_v1* v1;
+    uint8_t wordsCount;
+    const CharMsgSrv371_words* words;
 };
 static_assert(sizeof(CharMsgSrv371) == 15);
 
-struct CharMsgSrv372_v1 {
-    uint32_t v0;
+struct CharMsgSrv372_counts {
+    uint32_t count;
 };
-static_assert(sizeof(CharMsgSrv372_v1) == 4);
+static_assert(sizeof(CharMsgSrv372_counts) == 4);
 
 struct CharMsgSrv372 {
     uint16_t msgId;
     uint32_t progressId;
-    uint8_t v1Count;
-    const CharMsgSrv372_v1* v1;
+    uint8_t countsCount;
+    const CharMsgSrv372_counts* counts;
 };
 static_assert(sizeof(CharMsgSrv372) == 15);
 
@@ -2430,7 +2430,7 @@ struct CharMsgSrv374 {
 static_assert(sizeof(CharMsgSrv374) == 10);
 
 struct CharMsgSrv375_upgrades {
-    uint32_t v0;
+    uint32_t recordId;
 };
 static_assert(sizeof(CharMsgSrv375_upgrades) == 4);
 
@@ -2468,11 +2468,13 @@ struct CharMsgSrv378 {
 };
 static_assert(sizeof(CharMsgSrv378) == 15);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv379_v1 {
     uint32_t v0;
 };
 static_assert(sizeof(CharMsgSrv379_v1) == 4);
 
+// v1: meaning unknown, carried as received.
 struct CharMsgSrv379 {
     uint16_t msgId;
     uint32_t playerId;
@@ -2499,15 +2501,15 @@ struct CharMsgSrv382 {
 };
 static_assert(sizeof(CharMsgSrv382) == 6);
 
-struct CharMsgSrv383_v0 {
-    uint32_t v0;
+struct CharMsgSrv383_heroes {
+    uint32_t heroId;
 };
-static_assert(sizeof(CharMsgSrv383_v0) == 4);
+static_assert(sizeof(CharMsgSrv383_heroes) == 4);
 
 struct CharMsgSrv383 {
     uint16_t msgId;
-    uint16_t v0Count;
-    const CharMsgSrv383_v0* v0;
+    uint16_t heroesCount;
+    const CharMsgSrv383_heroes* heroes;
 };
 static_assert(sizeof(CharMsgSrv383) == 12);
 
@@ -2575,29 +2577,29 @@ struct CharMsgSrv392 {
 };
 static_assert(sizeof(CharMsgSrv392) == 10);
 
-struct CharMsgSrv393_v1 {
-    uint16_t v0;
+struct CharMsgSrv393_quests {
+    uint16_t questId;
 };
-static_assert(sizeof(CharMsgSrv393_v1) == 2);
+static_assert(sizeof(CharMsgSrv393_quests) == 2);
 
 struct CharMsgSrv393 {
     uint16_t msgId;
     uint32_t playerId;
-    uint8_t v1Count;
-    const CharMsgSrv393_v1* v1;
+    uint8_t questsCount;
+    const CharMsgSrv393_quests* quests;
 };
 static_assert(sizeof(CharMsgSrv393) == 15);
 
-struct CharMsgSrv394_v1 {
-    uint16_t v0;
+struct CharMsgSrv394_quests {
+    uint16_t questId;
 };
-static_assert(sizeof(CharMsgSrv394_v1) == 2);
+static_assert(sizeof(CharMsgSrv394_quests) == 2);
 
 struct CharMsgSrv394 {
     uint16_t msgId;
     uint32_t playerId;
-    uint8_t v1Count;
-    const CharMsgSrv394_v1* v1;
+    uint8_t questsCount;
+    const CharMsgSrv394_quests* quests;
 };
 static_assert(sizeof(CharMsgSrv394) == 15);
 
@@ -2704,54 +2706,64 @@ struct CharMsgSrv409 {
 };
 static_assert(sizeof(CharMsgSrv409) == 3);
 
+// v0, v1: meaning unknown, carried as received.
 struct CharMsgSrv410_v3 {
     uint32_t v0;
     uint32_t v1;
 };
 static_assert(sizeof(CharMsgSrv410_v3) == 8);
 
+// v0, v1: meaning unknown, carried as received.
 struct CharMsgSrv410_v4 {
     uint32_t v0;
     uint8_t v1;
 };
 static_assert(sizeof(CharMsgSrv410_v4) == 5);
 
+// v0, v1: meaning unknown, carried as received.
 struct CharMsgSrv410_v5 {
     uint32_t v0;
     uint8_t v1;
 };
 static_assert(sizeof(CharMsgSrv410_v5) == 5);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv410_v6 {
     uint32_t v0;
 };
 static_assert(sizeof(CharMsgSrv410_v6) == 4);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv410_v7 {
     uint32_t v0;
 };
 static_assert(sizeof(CharMsgSrv410_v7) == 4);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv410_v8 {
     uint8_t v0;
 };
 static_assert(sizeof(CharMsgSrv410_v8) == 1);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv410_v9 {
     uint32_t v0;
 };
 static_assert(sizeof(CharMsgSrv410_v9) == 4);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv410_v10 {
     uint8_t v0;
 };
 static_assert(sizeof(CharMsgSrv410_v10) == 1);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv410_v11 {
     CharMsgGuid v0;
 };
 static_assert(sizeof(CharMsgSrv410_v11) == 16);
 
+// v0, v1, v2: meaning unknown, carried as received.
 struct CharMsgSrv410_v12 {
     uint32_t v0;
     uint32_t v1;
@@ -2759,26 +2771,31 @@ struct CharMsgSrv410_v12 {
 };
 static_assert(sizeof(CharMsgSrv410_v12) == 12);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv410_v13 {
     CharMsgGuid v0;
 };
 static_assert(sizeof(CharMsgSrv410_v13) == 16);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv410_v14 {
     uint8_t v0;
 };
 static_assert(sizeof(CharMsgSrv410_v14) == 1);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv410_v15 {
     uint32_t v0;
 };
 static_assert(sizeof(CharMsgSrv410_v15) == 4);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv410_v16 {
     uint8_t v0;
 };
 static_assert(sizeof(CharMsgSrv410_v16) == 1);
 
+// v0, v1, v2, v3, v4: meaning unknown, carried as received.
 struct CharMsgSrv410_v17 {
     CharMsgGuid v0;
     uint8_t v1;
@@ -2788,11 +2805,13 @@ struct CharMsgSrv410_v17 {
 };
 static_assert(sizeof(CharMsgSrv410_v17) == 33);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv410_v18 {
     uint32_t v0;
 };
 static_assert(sizeof(CharMsgSrv410_v18) == 4);
 
+// v0, v1, v2, v3: meaning unknown, carried as received.
 struct CharMsgSrv410_v19 {
     uint32_t v0;
     uint32_t v1;
@@ -2801,28 +2820,33 @@ struct CharMsgSrv410_v19 {
 };
 static_assert(sizeof(CharMsgSrv410_v19) == 13);
 
+// v0, v1: meaning unknown, carried as received.
 struct CharMsgSrv410_v20 {
     uint32_t v0;
     uint8_t v1;
 };
 static_assert(sizeof(CharMsgSrv410_v20) == 5);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv410_v21 {
     uint32_t v0;
 };
 static_assert(sizeof(CharMsgSrv410_v21) == 4);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv410_v22 {
     uint32_t v0;
 };
 static_assert(sizeof(CharMsgSrv410_v22) == 4);
 
+// v0, v1: meaning unknown, carried as received.
 struct CharMsgSrv410_v23_v4 {
     uint32_t v0;
     uint8_t v1;
 };
 static_assert(sizeof(CharMsgSrv410_v23_v4) == 5);
 
+// v0, v1, v2, v3, v4: meaning unknown, carried as received.
 struct CharMsgSrv410_v23 {
     uint32_t v0;
     uint8_t v1;
@@ -2833,12 +2857,14 @@ struct CharMsgSrv410_v23 {
 };
 static_assert(sizeof(CharMsgSrv410_v23) == 16);
 
+// v0, v1: meaning unknown, carried as received.
 struct CharMsgSrv410_v24 {
     uint32_t v0;
     uint8_t v1;
 };
 static_assert(sizeof(CharMsgSrv410_v24) == 5);
 
+// v3, v4, v5, v6, v7, v8, v9, v10, v11, v12, v13, v14, v15, v16, v17, v18, v19, v20, v21, v22, v23, v24: meaning unknown, carried as received.
 struct CharMsgSrv410 {
     uint16_t msgId;
     uint32_t a;
@@ -2879,11 +2905,13 @@ struct CharMsgSrv411 {
 };
 static_assert(sizeof(CharMsgSrv411) == 7);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv412_v0 {
     uint32_t v0;
 };
 static_assert(sizeof(CharMsgSrv412_v0) == 4);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv412 {
     uint16_t msgId;
     uint16_t v0Count;
@@ -2891,6 +2919,7 @@ struct CharMsgSrv412 {
 };
 static_assert(sizeof(CharMsgSrv412) == 12);
 
+// v0, v1, v2: meaning unknown, carried as received.
 struct CharMsgSrv413_v2 {
     uint8_t v0;
     uint8_t v1;
@@ -2898,6 +2927,7 @@ struct CharMsgSrv413_v2 {
 };
 static_assert(sizeof(CharMsgSrv413_v2) == 6);
 
+// v2: meaning unknown, carried as received.
 struct CharMsgSrv413 {
     uint16_t msgId;
     uint32_t a;
@@ -2935,15 +2965,15 @@ struct CharMsgSrv418 {
 };
 static_assert(sizeof(CharMsgSrv418) == 8);
 
-struct CharMsgSrv419_v1 {
-    uint32_t v0;
+struct CharMsgSrv419_tracks {
+    uint32_t trackId;
 };
-static_assert(sizeof(CharMsgSrv419_v1) == 4);
+static_assert(sizeof(CharMsgSrv419_tracks) == 4);
 
 struct CharMsgSrv419 {
     uint16_t msgId;
     uint32_t playerId;
-    const CharMsgSrv419_v1* v1;
+    const CharMsgSrv419_tracks* tracks;
 };
 static_assert(sizeof(CharMsgSrv419) == 14);
 
@@ -3344,31 +3374,31 @@ struct CharMsgSrv473 {
 };
 static_assert(sizeof(CharMsgSrv473) == 16);
 
-struct CharMsgSrv474_v3 {
-    uint32_t v0;
+struct CharMsgSrv474_words {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv474_v3) == 4);
+static_assert(sizeof(CharMsgSrv474_words) == 4);
 
 struct CharMsgSrv474 {
     uint16_t msgId;
     uint32_t playerId;
     uint8_t first;
     uint8_t completed;
-    uint8_t v3Count;
-    const CharMsgSrv474_v3* v3;
+    uint8_t wordsCount;
+    const CharMsgSrv474_words* words;
 };
 static_assert(sizeof(CharMsgSrv474) == 17);
 
-struct CharMsgSrv475_v1 {
-    uint32_t v0;
+struct CharMsgSrv475_knownSubRegions {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv475_v1) == 4);
+static_assert(sizeof(CharMsgSrv475_knownSubRegions) == 4);
 
 struct CharMsgSrv475 {
     uint16_t msgId;
     uint32_t playerId;
-    uint8_t v1Count;
-    const CharMsgSrv475_v1* v1;
+    uint8_t knownSubRegionsCount;
+    const CharMsgSrv475_knownSubRegions* knownSubRegions;
 };
 static_assert(sizeof(CharMsgSrv475) == 15);
 
@@ -3422,7 +3452,7 @@ struct CharMsgSrv482 {
 static_assert(sizeof(CharMsgSrv482) == 8);
 
 struct CharMsgSrv483_ids {
-    uint32_t v0;
+    uint32_t id;
 };
 static_assert(sizeof(CharMsgSrv483_ids) == 4);
 
@@ -3511,6 +3541,7 @@ struct CharMsgSrv493 {
 };
 static_assert(sizeof(CharMsgSrv493) == 6);
 
+// v0, v1, v2, v3: meaning unknown, carried as received.
 struct CharMsgSrv494_v0 {
     uint32_t v0;
     uint16_t v1;
@@ -3519,6 +3550,7 @@ struct CharMsgSrv494_v0 {
 };
 static_assert(sizeof(CharMsgSrv494_v0) == 12);
 
+// v0, v1, v2: meaning unknown, carried as received.
 struct CharMsgSrv494_v1 {
     uint32_t v0;
     uint16_t v1;
@@ -3526,11 +3558,13 @@ struct CharMsgSrv494_v1 {
 };
 static_assert(sizeof(CharMsgSrv494_v1) == 10);
 
+// v0: meaning unknown, carried as received.
 struct CharMsgSrv494_v2 {
     uint32_t v0;
 };
 static_assert(sizeof(CharMsgSrv494_v2) == 4);
 
+// v0, v1, v2: meaning unknown, carried as received.
 struct CharMsgSrv494 {
     uint16_t msgId;
     uint8_t v0Count;
