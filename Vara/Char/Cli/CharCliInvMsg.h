@@ -10,7 +10,7 @@
 // elements where the table wraps each element in a record of one field (the
 // same bytes and the same field lists).
 // InvReqN: the requests the inventory and the core stats send: the table's
-// client records (fields v0, v1, ... in wire order) under the inventory's
+// client records (fields in wire order) under the inventory's
 // names; 44 and 55 keep their own form, whose arrays are plain elements
 // where the table wraps each element in a record of one field (the same
 // bytes and the same field lists).
@@ -77,7 +77,7 @@ using InvReq67 = ::CharMsgCli67;
 using InvReq68 = ::CharMsgCli68;
 
 using InvReq69 = ::CharMsgCli69;
-using InvReq69Entry = ::CharMsgCli69_v0;
+using InvReq69Entry = ::CharMsgCli69_entries;
 
 using InvReq71 = ::CharMsgCli71;
 

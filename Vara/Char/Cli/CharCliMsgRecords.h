@@ -3741,16 +3741,18 @@ static_assert(sizeof(CharMsgSrv516) == 11);
 
 struct CharMsgCli22 {
     uint16_t msgId;
-    uint8_t v0;
+    uint8_t vipSkill;
 };
 static_assert(sizeof(CharMsgCli22) == 3);
 
+// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli24 {
     uint16_t msgId;
     uint16_t v0;
 };
 static_assert(sizeof(CharMsgCli24) == 4);
 
+// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli25 {
     uint16_t msgId;
     CharMsgGuid v0;
@@ -3759,8 +3761,8 @@ static_assert(sizeof(CharMsgCli25) == 18);
 
 struct CharMsgCli26 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t listId;
+    uint8_t position;
 };
 static_assert(sizeof(CharMsgCli26) == 7);
 
@@ -3784,11 +3786,13 @@ struct CharMsgCli30 {
 };
 static_assert(sizeof(CharMsgCli30) == 2);
 
+// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli31_v3 {
     uint32_t v0;
 };
 static_assert(sizeof(CharMsgCli31_v3) == 4);
 
+// v0, v1, v2, v3: meaning unknown, sent as the caller gives it.
 struct CharMsgCli31 {
     uint16_t msgId;
     uint8_t v0;
@@ -3799,6 +3803,7 @@ struct CharMsgCli31 {
 };
 static_assert(sizeof(CharMsgCli31) == 14);
 
+// v0, v1, v2: meaning unknown, sent as the caller gives it.
 struct CharMsgCli32 {
     uint16_t msgId;
     float v0;
@@ -3807,6 +3812,7 @@ struct CharMsgCli32 {
 };
 static_assert(sizeof(CharMsgCli32) == 8);
 
+// v0, v1: meaning unknown, sent as the caller gives it.
 struct CharMsgCli33 {
     uint16_t msgId;
     float v0;
@@ -3821,40 +3827,41 @@ static_assert(sizeof(CharMsgCli34) == 2);
 
 struct CharMsgCli35 {
     uint16_t msgId;
-    uint16_t v0;
-    uint16_t v1;
-    uint32_t v2;
-    uint8_t v3;
+    uint16_t targetCollectionId;
+    uint16_t targetCollectibleId;
+    uint32_t itemId;
+    uint8_t quantity;
 };
 static_assert(sizeof(CharMsgCli35) == 11);
 
 struct CharMsgCli36 {
     uint16_t msgId;
-    uint16_t v0;
-    uint16_t v1;
-    uint8_t v2;
-    uint16_t v3;
-    uint8_t v4;
+    uint16_t sourceCollectionId;
+    uint16_t sourceCollectibleId;
+    uint8_t destBagValue;
+    uint16_t destInventorySlot;
+    uint8_t quantity;
 };
 static_assert(sizeof(CharMsgCli36) == 10);
 
 struct CharMsgCli39 {
     uint16_t msgId;
-    uint8_t v0;
-    CharMsgGuid v1;
+    uint8_t kind;
+    CharMsgGuid targetUserId;
 };
 static_assert(sizeof(CharMsgCli39) == 19);
 
 struct CharMsgCli40 {
     uint16_t msgId;
-    uint8_t v0;
-    uint32_t v1;
+    uint8_t kind;
+    uint32_t targetParcelId;
 };
 static_assert(sizeof(CharMsgCli40) == 7);
 
+// v1, v2, v3, v4, v5: meaning unknown, sent as the caller gives it.
 struct CharMsgCli41 {
     uint16_t msgId;
-    uint8_t v0;
+    uint8_t kind;
     const char16_t* v1;
     const char16_t* v2;
     const char16_t* v3;
@@ -3863,6 +3870,7 @@ struct CharMsgCli41 {
 };
 static_assert(sizeof(CharMsgCli41) == 39);
 
+// v0, v1, v2, v3: meaning unknown, sent as the caller gives it.
 struct CharMsgCli42 {
     uint16_t msgId;
     uint8_t v0;
@@ -3872,21 +3880,21 @@ struct CharMsgCli42 {
 };
 static_assert(sizeof(CharMsgCli42) == 43);
 
-struct CharMsgCli44_v1 {
-    uint8_t v0;
+struct CharMsgCli44_appearance {
+    uint8_t value;
 };
-static_assert(sizeof(CharMsgCli44_v1) == 1);
+static_assert(sizeof(CharMsgCli44_appearance) == 1);
 
 struct CharMsgCli44 {
     uint16_t msgId;
-    uint32_t v0;
-    const CharMsgCli44_v1* v1;
+    uint32_t itemId;
+    const CharMsgCli44_appearance* appearance;
 };
 static_assert(sizeof(CharMsgCli44) == 14);
 
 struct CharMsgCli45 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t itemId;
 };
 static_assert(sizeof(CharMsgCli45) == 6);
 
@@ -3897,8 +3905,8 @@ static_assert(sizeof(CharMsgCli46) == 2);
 
 struct CharMsgCli47 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
+    uint32_t recipeId;
+    uint32_t quantity;
 };
 static_assert(sizeof(CharMsgCli47) == 10);
 
@@ -3907,12 +3915,14 @@ struct CharMsgCli49 {
 };
 static_assert(sizeof(CharMsgCli49) == 2);
 
+// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli50 {
     uint16_t msgId;
     uint16_t v0;
 };
 static_assert(sizeof(CharMsgCli50) == 4);
 
+// v0, v1, v2, v3: meaning unknown, sent as the caller gives it.
 struct CharMsgCli51 {
     uint16_t msgId;
     uint16_t v0;
@@ -3922,6 +3932,7 @@ struct CharMsgCli51 {
 };
 static_assert(sizeof(CharMsgCli51) == 10);
 
+// v0, v1: meaning unknown, sent as the caller gives it.
 struct CharMsgCli53 {
     uint16_t msgId;
     uint32_t v0;
@@ -3934,125 +3945,127 @@ struct CharMsgCli54 {
 };
 static_assert(sizeof(CharMsgCli54) == 2);
 
-struct CharMsgCli55_v0 {
-    uint32_t v0;
+struct CharMsgCli55_dyes {
+    uint32_t dyeId;
 };
-static_assert(sizeof(CharMsgCli55_v0) == 4);
+static_assert(sizeof(CharMsgCli55_dyes) == 4);
 
 struct CharMsgCli55 {
     uint16_t msgId;
-    const CharMsgCli55_v0* v0;
-    uint32_t v1;
+    const CharMsgCli55_dyes* dyes;
+    uint32_t itemId;
 };
 static_assert(sizeof(CharMsgCli55) == 14);
 
+// v1: meaning unknown, sent as the caller gives it.
 struct CharMsgCli56 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t itemId;
     uint32_t v1;
 };
 static_assert(sizeof(CharMsgCli56) == 10);
 
 struct CharMsgCli57 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
+    uint32_t itemId;
+    uint32_t quantity;
 };
 static_assert(sizeof(CharMsgCli57) == 10);
 
 struct CharMsgCli58 {
     uint16_t msgId;
-    uint8_t v0;
-    uint8_t v1;
+    uint8_t equipSlot;
+    uint8_t hidden;
 };
 static_assert(sizeof(CharMsgCli58) == 4);
 
 struct CharMsgCli59 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
-    uint8_t v2;
-    uint32_t v3;
+    uint32_t itemId;
+    uint8_t quantity;
+    uint8_t destLocationType;
+    uint32_t destSlot;
 };
 static_assert(sizeof(CharMsgCli59) == 12);
 
 struct CharMsgCli60 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t containerDefId;
 };
 static_assert(sizeof(CharMsgCli60) == 6);
 
 struct CharMsgCli61 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
+    uint32_t sourceBagSlot;
+    uint32_t destBagSlot;
 };
 static_assert(sizeof(CharMsgCli61) == 10);
 
 struct CharMsgCli62 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t itemId;
+    uint8_t destLocationType;
 };
 static_assert(sizeof(CharMsgCli62) == 7);
 
 struct CharMsgCli63 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t toolItemId;
+    uint8_t mode;
 };
 static_assert(sizeof(CharMsgCli63) == 7);
 
 struct CharMsgCli64 {
     uint16_t msgId;
-    uint8_t v0;
+    uint8_t outfit;
 };
 static_assert(sizeof(CharMsgCli64) == 3);
 
 struct CharMsgCli65 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
+    uint32_t itemId;
+    uint32_t bagSlot;
 };
 static_assert(sizeof(CharMsgCli65) == 10);
 
 struct CharMsgCli66 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t itemId;
 };
 static_assert(sizeof(CharMsgCli66) == 6);
 
 struct CharMsgCli67 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t itemId;
+    uint8_t binding;
 };
 static_assert(sizeof(CharMsgCli67) == 7);
 
 struct CharMsgCli68 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
+    uint32_t splitterItemId;
+    uint32_t targetItemId;
 };
 static_assert(sizeof(CharMsgCli68) == 10);
 
-struct CharMsgCli69_v0 {
-    uint32_t v0;
-    uint32_t v1;
+// v2: meaning unknown, sent as the caller gives it.
+struct CharMsgCli69_entries {
+    uint32_t itemId;
+    uint32_t contentId;
     uint32_t v2;
 };
-static_assert(sizeof(CharMsgCli69_v0) == 12);
+static_assert(sizeof(CharMsgCli69_entries) == 12);
 
 struct CharMsgCli69 {
     uint16_t msgId;
-    uint8_t v0Count;
-    const CharMsgCli69_v0* v0;
+    uint8_t entriesCount;
+    const CharMsgCli69_entries* entries;
 };
 static_assert(sizeof(CharMsgCli69) == 11);
 
 struct CharMsgCli70 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t itemId;
 };
 static_assert(sizeof(CharMsgCli70) == 6);
 
@@ -4061,6 +4074,7 @@ struct CharMsgCli71 {
 };
 static_assert(sizeof(CharMsgCli71) == 2);
 
+// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli72 {
     uint16_t msgId;
     uint16_t v0;
@@ -4069,63 +4083,63 @@ static_assert(sizeof(CharMsgCli72) == 4);
 
 struct CharMsgCli73 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t itemId;
 };
 static_assert(sizeof(CharMsgCli73) == 6);
 
 struct CharMsgCli74 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t itemId;
 };
 static_assert(sizeof(CharMsgCli74) == 6);
 
 struct CharMsgCli75 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
-    uint32_t v2;
+    uint32_t bagSlot;
+    uint8_t destLocationType;
+    uint32_t destSlot;
 };
 static_assert(sizeof(CharMsgCli75) == 11);
 
 struct CharMsgCli76 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
+    uint32_t itemId;
+    uint32_t statsValue;
 };
 static_assert(sizeof(CharMsgCli76) == 10);
 
 struct CharMsgCli77 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
-    uint32_t v2;
+    uint32_t targetItemId;
+    uint32_t upgradeItemId;
+    uint32_t upgradeSlot;
 };
 static_assert(sizeof(CharMsgCli77) == 14);
 
 struct CharMsgCli78 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t itemId;
+    uint8_t alternative;
 };
 static_assert(sizeof(CharMsgCli78) == 7);
 
 struct CharMsgCli79 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
+    uint32_t toolItemId;
+    uint32_t targetItemId;
 };
 static_assert(sizeof(CharMsgCli79) == 10);
 
 struct CharMsgCli80 {
     uint16_t msgId;
-    uint8_t v0;
+    uint8_t forced;
 };
 static_assert(sizeof(CharMsgCli80) == 3);
 
 struct CharMsgCli81 {
     uint16_t msgId;
-    uint8_t v0;
-    uint32_t v1;
+    uint8_t command;
+    uint32_t targetAgentId;
 };
 static_assert(sizeof(CharMsgCli81) == 7);
 
@@ -4136,21 +4150,21 @@ static_assert(sizeof(CharMsgCli82) == 2);
 
 struct CharMsgCli83 {
     uint16_t msgId;
-    uint8_t v0;
+    uint8_t mode;
 };
 static_assert(sizeof(CharMsgCli83) == 3);
 
 struct CharMsgCli84 {
     uint16_t msgId;
-    uint8_t v0;
-    uint32_t v1;
+    uint8_t equipSlot;
+    uint32_t companionId;
 };
 static_assert(sizeof(CharMsgCli84) == 7);
 
 struct CharMsgCli85 {
     uint16_t msgId;
-    uint8_t v0;
-    const char16_t* v1;
+    uint8_t equipSlot;
+    const char16_t* name;
 };
 static_assert(sizeof(CharMsgCli85) == 11);
 
@@ -4174,35 +4188,38 @@ struct CharMsgCli89 {
 };
 static_assert(sizeof(CharMsgCli89) == 2);
 
+// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli90 {
     uint16_t msgId;
     uint16_t v0;
 };
 static_assert(sizeof(CharMsgCli90) == 4);
 
-struct CharMsgCli91_v0 {
-    CharMsgVec2 v0;
+struct CharMsgCli91_pings {
+    CharMsgVec2 point;
 };
-static_assert(sizeof(CharMsgCli91_v0) == 8);
+static_assert(sizeof(CharMsgCli91_pings) == 8);
 
+// v1: meaning unknown, sent as the caller gives it.
 struct CharMsgCli91 {
     uint16_t msgId;
-    uint8_t v0Count;
-    const CharMsgCli91_v0* v0;
+    uint8_t pingsCount;
+    const CharMsgCli91_pings* pings;
     uint32_t v1;
 };
 static_assert(sizeof(CharMsgCli91) == 15);
 
-struct CharMsgCli92_v1 {
-    CharMsgVec2 v0;
+struct CharMsgCli92_points {
+    CharMsgVec2 point;
 };
-static_assert(sizeof(CharMsgCli92_v1) == 8);
+static_assert(sizeof(CharMsgCli92_points) == 8);
 
+// v2: meaning unknown, sent as the caller gives it.
 struct CharMsgCli92 {
     uint16_t msgId;
-    uint8_t v0;
-    uint8_t v1Count;
-    const CharMsgCli92_v1* v1;
+    uint8_t strokeId;
+    uint8_t pointsCount;
+    const CharMsgCli92_points* points;
     uint32_t v2;
 };
 static_assert(sizeof(CharMsgCli92) == 16);
@@ -4214,7 +4231,7 @@ static_assert(sizeof(CharMsgCli93) == 2);
 
 struct CharMsgCli98 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t minipetId;
 };
 static_assert(sizeof(CharMsgCli98) == 6);
 
@@ -4223,6 +4240,7 @@ struct CharMsgCli99 {
 };
 static_assert(sizeof(CharMsgCli99) == 2);
 
+// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli100 {
     uint16_t msgId;
     uint8_t v0;
@@ -4231,7 +4249,7 @@ static_assert(sizeof(CharMsgCli100) == 3);
 
 struct CharMsgCli101 {
     uint16_t msgId;
-    CharMsgVec3 v0;
+    CharMsgVec3 point;
 };
 static_assert(sizeof(CharMsgCli101) == 14);
 
@@ -4242,8 +4260,8 @@ static_assert(sizeof(CharMsgCli102) == 2);
 
 struct CharMsgCli103 {
     uint16_t msgId;
-    uint32_t v0;
-    const char16_t* v1;
+    uint32_t itemId;
+    const char16_t* newName;
 };
 static_assert(sizeof(CharMsgCli103) == 14);
 
@@ -4254,43 +4272,43 @@ static_assert(sizeof(CharMsgCli104) == 2);
 
 struct CharMsgCli105 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
+    uint32_t itemId;
+    uint32_t equipSlot;
 };
 static_assert(sizeof(CharMsgCli105) == 10);
 
 struct CharMsgCli106 {
     uint16_t msgId;
-    uint16_t v0;
+    uint16_t outfitId;
 };
 static_assert(sizeof(CharMsgCli106) == 4);
 
 struct CharMsgCli107 {
     uint16_t msgId;
-    uint16_t v0;
+    uint16_t stateFlags;
 };
 static_assert(sizeof(CharMsgCli107) == 4);
 
 struct CharMsgCli108 {
     uint16_t msgId;
-    uint16_t v0;
-    uint16_t v1;
-    uint16_t v2;
-    uint16_t v3;
+    uint16_t dye0;
+    uint16_t dye1;
+    uint16_t dye2;
+    uint16_t dye3;
 };
 static_assert(sizeof(CharMsgCli108) == 10);
 
 struct CharMsgCli109 {
     uint16_t msgId;
-    uint8_t v0;
+    uint8_t hidden;
 };
 static_assert(sizeof(CharMsgCli109) == 3);
 
 struct CharMsgCli110 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
-    uint32_t v2;
+    uint32_t itemId;
+    uint8_t destLocationType;
+    uint32_t destSlot;
 };
 static_assert(sizeof(CharMsgCli110) == 11);
 
@@ -4301,25 +4319,25 @@ static_assert(sizeof(CharMsgCli111) == 2);
 
 struct CharMsgCli112 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t agentId;
 };
 static_assert(sizeof(CharMsgCli112) == 6);
 
 struct CharMsgCli113 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t choice;
 };
 static_assert(sizeof(CharMsgCli113) == 6);
 
-struct CharMsgCli114_v1 {
-    uint32_t v0;
+struct CharMsgCli114_itemIds {
+    uint32_t itemId;
 };
-static_assert(sizeof(CharMsgCli114_v1) == 4);
+static_assert(sizeof(CharMsgCli114_itemIds) == 4);
 
 struct CharMsgCli114 {
     uint16_t msgId;
-    uint32_t v0;
-    const CharMsgCli114_v1* v1;
+    uint32_t entryId;
+    const CharMsgCli114_itemIds* itemIds;
 };
 static_assert(sizeof(CharMsgCli114) == 14);
 
@@ -4328,14 +4346,16 @@ struct CharMsgCli115 {
 };
 static_assert(sizeof(CharMsgCli115) == 2);
 
+// v2: meaning unknown, sent as the caller gives it.
 struct CharMsgCli116 {
     uint16_t msgId;
-    uint32_t v0;
-    CharMsgPos v1;
+    uint32_t agentId;
+    CharMsgPos position;
     float v2;
 };
 static_assert(sizeof(CharMsgCli116) == 26);
 
+// v0, v1: meaning unknown, sent as the caller gives it.
 struct CharMsgCli117 {
     uint16_t msgId;
     CharMsgGuid v0;
@@ -4345,24 +4365,25 @@ static_assert(sizeof(CharMsgCli117) == 22);
 
 struct CharMsgCli118 {
     uint16_t msgId;
-    uint8_t v0;
+    uint8_t type;
 };
 static_assert(sizeof(CharMsgCli118) == 3);
 
 struct CharMsgCli119 {
     uint16_t msgId;
-    CharMsgVec2 v0;
-    uint8_t v1;
+    CharMsgVec2 position;
+    uint8_t type;
 };
 static_assert(sizeof(CharMsgCli119) == 11);
 
 struct CharMsgCli120 {
     uint16_t msgId;
-    uint16_t v0Bytes;
-    const uint8_t* v0;
+    uint16_t dataBytes;
+    const uint8_t* data;
 };
 static_assert(sizeof(CharMsgCli120) == 12);
 
+// v0, v1: meaning unknown, sent as the caller gives it.
 struct CharMsgCli121 {
     uint16_t msgId;
     uint8_t v0;
@@ -4372,35 +4393,36 @@ static_assert(sizeof(CharMsgCli121) == 4);
 
 struct CharMsgCli122 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t heroId;
 };
 static_assert(sizeof(CharMsgCli122) == 6);
 
 struct CharMsgCli123 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t recordId;
 };
 static_assert(sizeof(CharMsgCli123) == 6);
 
 struct CharMsgCli124 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t recordId;
 };
 static_assert(sizeof(CharMsgCli124) == 6);
 
 struct CharMsgCli125 {
     uint16_t msgId;
-    uint8_t v0;
-    uint32_t v1;
+    uint8_t index;
+    uint32_t recordId;
 };
 static_assert(sizeof(CharMsgCli125) == 7);
 
 struct CharMsgCli126 {
     uint16_t msgId;
-    CharMsgGuid v0;
+    CharMsgGuid recordGuid;
 };
 static_assert(sizeof(CharMsgCli126) == 18);
 
+// v0, v1: meaning unknown, sent as the caller gives it.
 struct CharMsgCli127 {
     uint16_t msgId;
     uint32_t v0;
@@ -4410,14 +4432,14 @@ static_assert(sizeof(CharMsgCli127) == 7);
 
 struct CharMsgCli128 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t recordId;
+    uint8_t option;
 };
 static_assert(sizeof(CharMsgCli128) == 7);
 
 struct CharMsgCli130 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t itemDefId;
 };
 static_assert(sizeof(CharMsgCli130) == 6);
 
@@ -4428,19 +4450,20 @@ static_assert(sizeof(CharMsgCli131) == 2);
 
 struct CharMsgCli132 {
     uint16_t msgId;
-    uint8_t v0;
+    uint8_t answer;
 };
 static_assert(sizeof(CharMsgCli132) == 3);
 
 struct CharMsgCli133 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t pointOfInterestId;
 };
 static_assert(sizeof(CharMsgCli133) == 6);
 
+// v1: meaning unknown, sent as the caller gives it.
 struct CharMsgCli134 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t pointOfInterestId;
     CharMsgGuid v1;
 };
 static_assert(sizeof(CharMsgCli134) == 22);
@@ -4450,6 +4473,7 @@ struct CharMsgCli135 {
 };
 static_assert(sizeof(CharMsgCli135) == 2);
 
+// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli136 {
     uint16_t msgId;
     uint32_t v0;
@@ -4458,51 +4482,53 @@ static_assert(sizeof(CharMsgCli136) == 6);
 
 struct CharMsgCli137 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t rewardId;
 };
 static_assert(sizeof(CharMsgCli137) == 6);
 
 struct CharMsgCli138 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
+    uint32_t rewardId;
+    uint32_t choice;
 };
 static_assert(sizeof(CharMsgCli138) == 10);
 
 struct CharMsgCli140 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t trackId;
 };
 static_assert(sizeof(CharMsgCli140) == 6);
 
 struct CharMsgCli141 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t trackId;
+    uint8_t slot;
 };
 static_assert(sizeof(CharMsgCli141) == 7);
 
+// v1: meaning unknown, sent as the caller gives it.
 struct CharMsgCli142 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t trackId;
     uint8_t v1;
 };
 static_assert(sizeof(CharMsgCli142) == 7);
 
 struct CharMsgCli143 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t skillId;
 };
 static_assert(sizeof(CharMsgCli143) == 6);
 
 struct CharMsgCli144 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
-    uint8_t v2;
+    uint32_t skillId;
+    uint8_t slot;
+    uint8_t locale;
 };
 static_assert(sizeof(CharMsgCli144) == 8);
 
+// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli145 {
     uint16_t msgId;
     uint32_t v0;
@@ -4511,37 +4537,38 @@ static_assert(sizeof(CharMsgCli145) == 6);
 
 struct CharMsgCli146 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t agentId;
 };
 static_assert(sizeof(CharMsgCli146) == 6);
 
 struct CharMsgCli147 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t agentId;
 };
 static_assert(sizeof(CharMsgCli147) == 6);
 
 struct CharMsgCli150 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t specializationId;
+    uint8_t slot;
 };
 static_assert(sizeof(CharMsgCli150) == 7);
 
 struct CharMsgCli151 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
-    uint8_t v2;
+    uint32_t traitId;
+    uint8_t specializationSlot;
+    uint8_t traitSlot;
 };
 static_assert(sizeof(CharMsgCli151) == 8);
 
 struct CharMsgCli152 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t specializationId;
 };
 static_assert(sizeof(CharMsgCli152) == 6);
 
+// v0, v1, v2, v3: meaning unknown, sent as the caller gives it.
 struct CharMsgCli153 {
     uint16_t msgId;
     uint32_t v0;
@@ -4551,6 +4578,7 @@ struct CharMsgCli153 {
 };
 static_assert(sizeof(CharMsgCli153) == 15);
 
+// v0, v1, v2, v3: meaning unknown, sent as the caller gives it.
 struct CharMsgCli154 {
     uint16_t msgId;
     uint32_t v0;
@@ -4560,6 +4588,7 @@ struct CharMsgCli154 {
 };
 static_assert(sizeof(CharMsgCli154) == 16);
 
+// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli155 {
     uint16_t msgId;
     uint32_t v0;
@@ -4573,17 +4602,18 @@ static_assert(sizeof(CharMsgCli156) == 2);
 
 struct CharMsgCli157 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t recordValue;
 };
 static_assert(sizeof(CharMsgCli157) == 6);
 
 struct CharMsgCli158 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
+    uint32_t packageId;
+    uint32_t contextId;
 };
 static_assert(sizeof(CharMsgCli158) == 10);
 
+// v0, v1: meaning unknown, sent as the caller gives it.
 struct CharMsgCli159 {
     uint16_t msgId;
     uint32_t v0;
@@ -4593,15 +4623,15 @@ static_assert(sizeof(CharMsgCli159) == 7);
 
 struct CharMsgCli160 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t traitId;
+    uint8_t majorTraitIndex;
 };
 static_assert(sizeof(CharMsgCli160) == 7);
 
 struct CharMsgCli161 {
     uint16_t msgId;
-    uint8_t v0;
-    uint8_t v1;
+    uint8_t lineId;
+    uint8_t points;
 };
 static_assert(sizeof(CharMsgCli161) == 4);
 
@@ -4610,12 +4640,14 @@ struct CharMsgCli162 {
 };
 static_assert(sizeof(CharMsgCli162) == 2);
 
+// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli163 {
     uint16_t msgId;
     uint32_t v0;
 };
 static_assert(sizeof(CharMsgCli163) == 6);
 
+// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli164 {
     uint16_t msgId;
     uint16_t v0;
@@ -4624,15 +4656,15 @@ static_assert(sizeof(CharMsgCli164) == 4);
 
 struct CharMsgCli165 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
+    uint32_t contentType;
+    uint32_t contentId;
 };
 static_assert(sizeof(CharMsgCli165) == 10);
 
 struct CharMsgCli166 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t abilityId;
+    uint8_t targetRank;
 };
 static_assert(sizeof(CharMsgCli166) == 7);
 
