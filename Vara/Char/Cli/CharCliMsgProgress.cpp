@@ -543,9 +543,13 @@ bool Recv410(void*, const void* record) {
     CRewardState* rewards = RewardTarget(410);
     if (!rewards)
         return true;
-    const void* const groups[] = {m.v6,  m.v7,  m.v8,  m.v9,  m.v10, m.v11, m.v12, m.v13, m.v14, m.v15,
-                                  m.v16, m.v17, m.v18, m.v19, m.v20, m.v21, m.v22, m.v23, m.v24};
-    RewardRecordSummary summary = {m.a, m.b, m.c, {m.v3Count, m.v4Count, m.v5Count}, 0};
+    const void* const groups[] = {m.achievementPoints, m.achievement,    m.v8,          m.typeGenericDataId,
+                                  m.guildMission,      m.guildMissionOp, m.typeLadder,  m.typeLeaderboard,
+                                  m.typeLevelUp,       m.typeMap,        m.typeMonthly, m.typeTourn,
+                                  m.typeRankUp,        m.typeRewardCoordinator,         m.typePvpTrackTier,
+                                  m.typeTaskSubRegion, m.typeTrait,      m.typeDefault, m.typeWvwRankUp};
+    RewardRecordSummary summary = {m.rewardId, m.rewardType, m.amount,
+                                   {m.currenciesCount, m.itemsCount, m.selectableItemsCount}, 0};
     for (unsigned i = 0; i < sizeof groups / sizeof groups[0]; ++i)
         summary.presentGroups |= groups[i] ? 1u << i : 0;
     rewards->SetRecord(summary);
@@ -572,16 +576,16 @@ bool Recv412(void*, const void* record) {
     if (!rewards)
         return true;
     uint32_t ids[200];
-    for (unsigned i = 0; i < m.v0Count; ++i)
-        std::memcpy(&ids[i], &m.v0[i].v0, sizeof ids[i]);
-    rewards->ReplaceList(ids, m.v0Count);
+    for (unsigned i = 0; i < m.itemIdsCount; ++i)
+        std::memcpy(&ids[i], &m.itemIds[i].itemId, sizeof ids[i]);
+    rewards->ReplaceList(ids, m.itemIdsCount);
     return true;
 }
 
 bool Recv413(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv413>(record);
     if (CRewardState* rewards = RewardTarget(413))
-        rewards->StoreRecord(m.a, m.b, m.v2Count);
+        rewards->StoreRecord(m.entryId, m.value, m.ingredientsCount);
     return true;
 }
 
@@ -699,7 +703,7 @@ bool Recv493(void*, const void* record) {
 bool Recv494(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv494>(record);
     if (CTrainingState* training = TrainingTarget(494))
-        training->ReplaceLists(m.v0Count, m.v1Count, m.v2Count);
+        training->ReplaceLists(m.contextsCount, m.packagesCount, m.trainingPointsCount);
     return true;
 }
 

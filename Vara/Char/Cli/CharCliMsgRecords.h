@@ -2706,38 +2706,33 @@ struct CharMsgSrv409 {
 };
 static_assert(sizeof(CharMsgSrv409) == 3);
 
-// v0, v1: meaning unknown, carried as received.
-struct CharMsgSrv410_v3 {
-    uint32_t v0;
-    uint32_t v1;
+struct CharMsgSrv410_currencies {
+    uint32_t currencyId;
+    uint32_t amount;
 };
-static_assert(sizeof(CharMsgSrv410_v3) == 8);
+static_assert(sizeof(CharMsgSrv410_currencies) == 8);
 
-// v0, v1: meaning unknown, carried as received.
-struct CharMsgSrv410_v4 {
-    uint32_t v0;
-    uint8_t v1;
+struct CharMsgSrv410_items {
+    uint32_t itemId;
+    uint8_t count;
 };
-static_assert(sizeof(CharMsgSrv410_v4) == 5);
+static_assert(sizeof(CharMsgSrv410_items) == 5);
 
-// v0, v1: meaning unknown, carried as received.
-struct CharMsgSrv410_v5 {
-    uint32_t v0;
-    uint8_t v1;
+struct CharMsgSrv410_selectableItems {
+    uint32_t itemId;
+    uint8_t count;
 };
-static_assert(sizeof(CharMsgSrv410_v5) == 5);
+static_assert(sizeof(CharMsgSrv410_selectableItems) == 5);
 
-// v0: meaning unknown, carried as received.
-struct CharMsgSrv410_v6 {
-    uint32_t v0;
+struct CharMsgSrv410_achievementPoints {
+    uint32_t id;
 };
-static_assert(sizeof(CharMsgSrv410_v6) == 4);
+static_assert(sizeof(CharMsgSrv410_achievementPoints) == 4);
 
-// v0: meaning unknown, carried as received.
-struct CharMsgSrv410_v7 {
-    uint32_t v0;
+struct CharMsgSrv410_achievement {
+    uint32_t id;
 };
-static_assert(sizeof(CharMsgSrv410_v7) == 4);
+static_assert(sizeof(CharMsgSrv410_achievement) == 4);
 
 // v0: meaning unknown, carried as received.
 struct CharMsgSrv410_v8 {
@@ -2745,156 +2740,141 @@ struct CharMsgSrv410_v8 {
 };
 static_assert(sizeof(CharMsgSrv410_v8) == 1);
 
-// v0: meaning unknown, carried as received.
-struct CharMsgSrv410_v9 {
-    uint32_t v0;
+struct CharMsgSrv410_typeGenericDataId {
+    uint32_t id;
 };
-static_assert(sizeof(CharMsgSrv410_v9) == 4);
+static_assert(sizeof(CharMsgSrv410_typeGenericDataId) == 4);
 
-// v0: meaning unknown, carried as received.
-struct CharMsgSrv410_v10 {
-    uint8_t v0;
+struct CharMsgSrv410_guildMission {
+    uint8_t missionKind;
 };
-static_assert(sizeof(CharMsgSrv410_v10) == 1);
+static_assert(sizeof(CharMsgSrv410_guildMission) == 1);
 
-// v0: meaning unknown, carried as received.
-struct CharMsgSrv410_v11 {
-    CharMsgGuid v0;
+struct CharMsgSrv410_guildMissionOp {
+    CharMsgGuid guid;
 };
-static_assert(sizeof(CharMsgSrv410_v11) == 16);
+static_assert(sizeof(CharMsgSrv410_guildMissionOp) == 16);
 
-// v0, v1, v2: meaning unknown, carried as received.
-struct CharMsgSrv410_v12 {
-    uint32_t v0;
-    uint32_t v1;
-    uint32_t v2;
+struct CharMsgSrv410_typeLadder {
+    uint32_t value;
+    uint32_t rewardDefId;
+    uint32_t ladderId;
 };
-static_assert(sizeof(CharMsgSrv410_v12) == 12);
+static_assert(sizeof(CharMsgSrv410_typeLadder) == 12);
 
-// v0: meaning unknown, carried as received.
-struct CharMsgSrv410_v13 {
-    CharMsgGuid v0;
+struct CharMsgSrv410_typeLeaderboard {
+    CharMsgGuid guid;
 };
-static_assert(sizeof(CharMsgSrv410_v13) == 16);
+static_assert(sizeof(CharMsgSrv410_typeLeaderboard) == 16);
 
-// v0: meaning unknown, carried as received.
-struct CharMsgSrv410_v14 {
-    uint8_t v0;
+struct CharMsgSrv410_typeLevelUp {
+    uint8_t level;
 };
-static_assert(sizeof(CharMsgSrv410_v14) == 1);
+static_assert(sizeof(CharMsgSrv410_typeLevelUp) == 1);
 
-// v0: meaning unknown, carried as received.
-struct CharMsgSrv410_v15 {
-    uint32_t v0;
+struct CharMsgSrv410_typeMap {
+    uint32_t mapId;
 };
-static_assert(sizeof(CharMsgSrv410_v15) == 4);
+static_assert(sizeof(CharMsgSrv410_typeMap) == 4);
 
-// v0: meaning unknown, carried as received.
-struct CharMsgSrv410_v16 {
-    uint8_t v0;
+struct CharMsgSrv410_typeMonthly {
+    uint8_t month;
 };
-static_assert(sizeof(CharMsgSrv410_v16) == 1);
+static_assert(sizeof(CharMsgSrv410_typeMonthly) == 1);
 
-// v0, v1, v2, v3, v4: meaning unknown, carried as received.
-struct CharMsgSrv410_v17 {
-    CharMsgGuid v0;
-    uint8_t v1;
+// v2, v3, v4: meaning unknown, carried as received.
+struct CharMsgSrv410_typeTourn {
+    CharMsgGuid id;
+    uint8_t placing;
     uint32_t v2;
     uint32_t v3;
     uint64_t v4;
 };
-static_assert(sizeof(CharMsgSrv410_v17) == 33);
+static_assert(sizeof(CharMsgSrv410_typeTourn) == 33);
 
-// v0: meaning unknown, carried as received.
-struct CharMsgSrv410_v18 {
-    uint32_t v0;
+struct CharMsgSrv410_typeRankUp {
+    uint32_t rank;
 };
-static_assert(sizeof(CharMsgSrv410_v18) == 4);
+static_assert(sizeof(CharMsgSrv410_typeRankUp) == 4);
 
-// v0, v1, v2, v3: meaning unknown, carried as received.
-struct CharMsgSrv410_v19 {
+// v0, v2: meaning unknown, carried as received.
+struct CharMsgSrv410_typeRewardCoordinator {
     uint32_t v0;
-    uint32_t v1;
+    uint32_t coordinatorId;
     float v2;
-    uint8_t v3;
+    uint8_t entryIndex;
 };
-static_assert(sizeof(CharMsgSrv410_v19) == 13);
+static_assert(sizeof(CharMsgSrv410_typeRewardCoordinator) == 13);
 
-// v0, v1: meaning unknown, carried as received.
-struct CharMsgSrv410_v20 {
-    uint32_t v0;
-    uint8_t v1;
+struct CharMsgSrv410_typePvpTrackTier {
+    uint32_t trackId;
+    uint8_t tier;
 };
-static_assert(sizeof(CharMsgSrv410_v20) == 5);
+static_assert(sizeof(CharMsgSrv410_typePvpTrackTier) == 5);
 
-// v0: meaning unknown, carried as received.
-struct CharMsgSrv410_v21 {
-    uint32_t v0;
+struct CharMsgSrv410_typeTaskSubRegion {
+    uint32_t id;
 };
-static_assert(sizeof(CharMsgSrv410_v21) == 4);
+static_assert(sizeof(CharMsgSrv410_typeTaskSubRegion) == 4);
 
-// v0: meaning unknown, carried as received.
-struct CharMsgSrv410_v22 {
-    uint32_t v0;
+struct CharMsgSrv410_typeTrait {
+    uint32_t traitId;
 };
-static_assert(sizeof(CharMsgSrv410_v22) == 4);
+static_assert(sizeof(CharMsgSrv410_typeTrait) == 4);
 
-// v0, v1: meaning unknown, carried as received.
-struct CharMsgSrv410_v23_v4 {
-    uint32_t v0;
-    uint8_t v1;
+struct CharMsgSrv410_typeDefault_items {
+    uint32_t itemId;
+    uint8_t count;
 };
-static_assert(sizeof(CharMsgSrv410_v23_v4) == 5);
+static_assert(sizeof(CharMsgSrv410_typeDefault_items) == 5);
 
-// v0, v1, v2, v3, v4: meaning unknown, carried as received.
-struct CharMsgSrv410_v23 {
-    uint32_t v0;
-    uint8_t v1;
-    uint8_t v2;
-    uint8_t v3;
-    uint8_t v4Count;
-    const CharMsgSrv410_v23_v4* v4;
+struct CharMsgSrv410_typeDefault {
+    uint32_t rewardDefId;
+    uint8_t chestArtOverride;
+    uint8_t presentation;
+    uint8_t titleVariant;
+    uint8_t itemsCount;
+    const CharMsgSrv410_typeDefault_items* items;
 };
-static_assert(sizeof(CharMsgSrv410_v23) == 16);
+static_assert(sizeof(CharMsgSrv410_typeDefault) == 16);
 
-// v0, v1: meaning unknown, carried as received.
-struct CharMsgSrv410_v24 {
-    uint32_t v0;
-    uint8_t v1;
+struct CharMsgSrv410_typeWvwRankUp {
+    uint32_t rank;
+    uint8_t flag;
 };
-static_assert(sizeof(CharMsgSrv410_v24) == 5);
+static_assert(sizeof(CharMsgSrv410_typeWvwRankUp) == 5);
 
-// v3, v4, v5, v6, v7, v8, v9, v10, v11, v12, v13, v14, v15, v16, v17, v18, v19, v20, v21, v22, v23, v24: meaning unknown, carried as received.
+// v8: meaning unknown, carried as received.
 struct CharMsgSrv410 {
     uint16_t msgId;
-    uint32_t a;
-    uint8_t b;
-    uint32_t c;
-    uint8_t v3Count;
-    const CharMsgSrv410_v3* v3;
-    uint8_t v4Count;
-    const CharMsgSrv410_v4* v4;
-    uint8_t v5Count;
-    const CharMsgSrv410_v5* v5;
-    const CharMsgSrv410_v6* v6;
-    const CharMsgSrv410_v7* v7;
+    uint32_t rewardId;
+    uint8_t rewardType;
+    uint32_t amount;
+    uint8_t currenciesCount;
+    const CharMsgSrv410_currencies* currencies;
+    uint8_t itemsCount;
+    const CharMsgSrv410_items* items;
+    uint8_t selectableItemsCount;
+    const CharMsgSrv410_selectableItems* selectableItems;
+    const CharMsgSrv410_achievementPoints* achievementPoints;
+    const CharMsgSrv410_achievement* achievement;
     const CharMsgSrv410_v8* v8;
-    const CharMsgSrv410_v9* v9;
-    const CharMsgSrv410_v10* v10;
-    const CharMsgSrv410_v11* v11;
-    const CharMsgSrv410_v12* v12;
-    const CharMsgSrv410_v13* v13;
-    const CharMsgSrv410_v14* v14;
-    const CharMsgSrv410_v15* v15;
-    const CharMsgSrv410_v16* v16;
-    const CharMsgSrv410_v17* v17;
-    const CharMsgSrv410_v18* v18;
-    const CharMsgSrv410_v19* v19;
-    const CharMsgSrv410_v20* v20;
-    const CharMsgSrv410_v21* v21;
-    const CharMsgSrv410_v22* v22;
-    const CharMsgSrv410_v23* v23;
-    const CharMsgSrv410_v24* v24;
+    const CharMsgSrv410_typeGenericDataId* typeGenericDataId;
+    const CharMsgSrv410_guildMission* guildMission;
+    const CharMsgSrv410_guildMissionOp* guildMissionOp;
+    const CharMsgSrv410_typeLadder* typeLadder;
+    const CharMsgSrv410_typeLeaderboard* typeLeaderboard;
+    const CharMsgSrv410_typeLevelUp* typeLevelUp;
+    const CharMsgSrv410_typeMap* typeMap;
+    const CharMsgSrv410_typeMonthly* typeMonthly;
+    const CharMsgSrv410_typeTourn* typeTourn;
+    const CharMsgSrv410_typeRankUp* typeRankUp;
+    const CharMsgSrv410_typeRewardCoordinator* typeRewardCoordinator;
+    const CharMsgSrv410_typePvpTrackTier* typePvpTrackTier;
+    const CharMsgSrv410_typeTaskSubRegion* typeTaskSubRegion;
+    const CharMsgSrv410_typeTrait* typeTrait;
+    const CharMsgSrv410_typeDefault* typeDefault;
+    const CharMsgSrv410_typeWvwRankUp* typeWvwRankUp;
 };
 static_assert(sizeof(CharMsgSrv410) == 190);
 
@@ -2905,35 +2885,31 @@ struct CharMsgSrv411 {
 };
 static_assert(sizeof(CharMsgSrv411) == 7);
 
-// v0: meaning unknown, carried as received.
-struct CharMsgSrv412_v0 {
-    uint32_t v0;
+struct CharMsgSrv412_itemIds {
+    uint32_t itemId;
 };
-static_assert(sizeof(CharMsgSrv412_v0) == 4);
+static_assert(sizeof(CharMsgSrv412_itemIds) == 4);
 
-// v0: meaning unknown, carried as received.
 struct CharMsgSrv412 {
     uint16_t msgId;
-    uint16_t v0Count;
-    const CharMsgSrv412_v0* v0;
+    uint16_t itemIdsCount;
+    const CharMsgSrv412_itemIds* itemIds;
 };
 static_assert(sizeof(CharMsgSrv412) == 12);
 
-// v0, v1, v2: meaning unknown, carried as received.
-struct CharMsgSrv413_v2 {
-    uint8_t v0;
-    uint8_t v1;
-    uint32_t v2;
+struct CharMsgSrv413_ingredients {
+    uint8_t type;
+    uint8_t count;
+    uint32_t value;
 };
-static_assert(sizeof(CharMsgSrv413_v2) == 6);
+static_assert(sizeof(CharMsgSrv413_ingredients) == 6);
 
-// v2: meaning unknown, carried as received.
 struct CharMsgSrv413 {
     uint16_t msgId;
-    uint32_t a;
-    uint8_t b;
-    uint8_t v2Count;
-    const CharMsgSrv413_v2* v2;
+    uint32_t entryId;
+    uint8_t value;
+    uint8_t ingredientsCount;
+    const CharMsgSrv413_ingredients* ingredients;
 };
 static_assert(sizeof(CharMsgSrv413) == 16);
 
@@ -3541,38 +3517,34 @@ struct CharMsgSrv493 {
 };
 static_assert(sizeof(CharMsgSrv493) == 6);
 
-// v0, v1, v2, v3: meaning unknown, carried as received.
-struct CharMsgSrv494_v0 {
-    uint32_t v0;
-    uint16_t v1;
-    uint16_t v2;
-    uint32_t v3;
+struct CharMsgSrv494_contexts {
+    uint32_t contextId;
+    uint16_t pointsEarned;
+    uint16_t pointsSpent;
+    uint32_t packageId;
 };
-static_assert(sizeof(CharMsgSrv494_v0) == 12);
+static_assert(sizeof(CharMsgSrv494_contexts) == 12);
 
-// v0, v1, v2: meaning unknown, carried as received.
-struct CharMsgSrv494_v1 {
-    uint32_t v0;
-    uint16_t v1;
-    uint32_t v2;
+struct CharMsgSrv494_packages {
+    uint32_t packageId;
+    uint16_t pointsSpent;
+    uint32_t unlockValue;
 };
-static_assert(sizeof(CharMsgSrv494_v1) == 10);
+static_assert(sizeof(CharMsgSrv494_packages) == 10);
 
-// v0: meaning unknown, carried as received.
-struct CharMsgSrv494_v2 {
-    uint32_t v0;
+struct CharMsgSrv494_trainingPoints {
+    uint32_t word;
 };
-static_assert(sizeof(CharMsgSrv494_v2) == 4);
+static_assert(sizeof(CharMsgSrv494_trainingPoints) == 4);
 
-// v0, v1, v2: meaning unknown, carried as received.
 struct CharMsgSrv494 {
     uint16_t msgId;
-    uint8_t v0Count;
-    const CharMsgSrv494_v0* v0;
-    uint8_t v1Count;
-    const CharMsgSrv494_v1* v1;
-    uint8_t v2Count;
-    const CharMsgSrv494_v2* v2;
+    uint8_t contextsCount;
+    const CharMsgSrv494_contexts* contexts;
+    uint8_t packagesCount;
+    const CharMsgSrv494_packages* packages;
+    uint8_t trainingPointsCount;
+    const CharMsgSrv494_trainingPoints* trainingPoints;
 };
 static_assert(sizeof(CharMsgSrv494) == 29);
 
@@ -3583,33 +3555,30 @@ struct CharMsgSrv495 {
 };
 static_assert(sizeof(CharMsgSrv495) == 10);
 
-// v0: meaning unknown, carried as received.
-struct CharMsgSrv496_a {
-    uint32_t v0;
+struct CharMsgSrv496_activeTraits {
+    uint32_t traitId;
 };
-static_assert(sizeof(CharMsgSrv496_a) == 4);
+static_assert(sizeof(CharMsgSrv496_activeTraits) == 4);
 
-// v0: meaning unknown, carried as received.
-struct CharMsgSrv496_b {
-    uint32_t v0;
+struct CharMsgSrv496_equippedTraits {
+    uint32_t traitId;
 };
-static_assert(sizeof(CharMsgSrv496_b) == 4);
+static_assert(sizeof(CharMsgSrv496_equippedTraits) == 4);
 
-// v0: meaning unknown, carried as received.
-struct CharMsgSrv496_c {
-    uint8_t v0;
+struct CharMsgSrv496_linePoints {
+    uint8_t points;
 };
-static_assert(sizeof(CharMsgSrv496_c) == 1);
+static_assert(sizeof(CharMsgSrv496_linePoints) == 1);
 
 struct CharMsgSrv496 {
     uint16_t msgId;
     uint32_t playerId;
-    uint8_t aCount;
-    const CharMsgSrv496_a* a;
-    uint8_t bCount;
-    const CharMsgSrv496_b* b;
-    uint8_t cCount;
-    const CharMsgSrv496_c* c;
+    uint8_t activeTraitsCount;
+    const CharMsgSrv496_activeTraits* activeTraits;
+    uint8_t equippedTraitsCount;
+    const CharMsgSrv496_equippedTraits* equippedTraits;
+    uint8_t linePointsCount;
+    const CharMsgSrv496_linePoints* linePoints;
 };
 static_assert(sizeof(CharMsgSrv496) == 33);
 
@@ -3633,18 +3602,17 @@ struct CharMsgSrv499 {
 };
 static_assert(sizeof(CharMsgSrv499) == 10);
 
-// v0: meaning unknown, carried as received.
-struct CharMsgSrv500_list {
-    uint32_t v0;
+struct CharMsgSrv500_traits {
+    uint32_t traitId;
 };
-static_assert(sizeof(CharMsgSrv500_list) == 4);
+static_assert(sizeof(CharMsgSrv500_traits) == 4);
 
 struct CharMsgSrv500 {
     uint16_t msgId;
     uint32_t playerId;
-    uint8_t listCount;
-    const CharMsgSrv500_list* list;
-    uint8_t value;
+    uint8_t traitsCount;
+    const CharMsgSrv500_traits* traits;
+    uint8_t lineId;
 };
 static_assert(sizeof(CharMsgSrv500) == 16);
 
@@ -3803,19 +3771,19 @@ struct CharMsgCli31 {
 };
 static_assert(sizeof(CharMsgCli31) == 14);
 
-// v0, v1, v2: meaning unknown, sent as the caller gives it.
+// v1, v2: meaning unknown, carried as received.
 struct CharMsgCli32 {
     uint16_t msgId;
-    float v0;
+    float time;
     uint8_t v1;
     uint8_t v2;
 };
 static_assert(sizeof(CharMsgCli32) == 8);
 
-// v0, v1: meaning unknown, sent as the caller gives it.
+// v1: meaning unknown, carried as received.
 struct CharMsgCli33 {
     uint16_t msgId;
-    float v0;
+    float time;
     uint8_t v1;
 };
 static_assert(sizeof(CharMsgCli33) == 7);
@@ -3915,20 +3883,18 @@ struct CharMsgCli49 {
 };
 static_assert(sizeof(CharMsgCli49) == 2);
 
-// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli50 {
     uint16_t msgId;
-    uint16_t v0;
+    uint16_t gliderSkinId;
 };
 static_assert(sizeof(CharMsgCli50) == 4);
 
-// v0, v1, v2, v3: meaning unknown, sent as the caller gives it.
 struct CharMsgCli51 {
     uint16_t msgId;
-    uint16_t v0;
-    uint16_t v1;
-    uint16_t v2;
-    uint16_t v3;
+    uint16_t dye0;
+    uint16_t dye1;
+    uint16_t dye2;
+    uint16_t dye3;
 };
 static_assert(sizeof(CharMsgCli51) == 10);
 
@@ -4188,10 +4154,9 @@ struct CharMsgCli89 {
 };
 static_assert(sizeof(CharMsgCli89) == 2);
 
-// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli90 {
     uint16_t msgId;
-    uint16_t v0;
+    uint16_t mailCarrierId;
 };
 static_assert(sizeof(CharMsgCli90) == 4);
 
@@ -4240,10 +4205,9 @@ struct CharMsgCli99 {
 };
 static_assert(sizeof(CharMsgCli99) == 2);
 
-// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli100 {
     uint16_t msgId;
-    uint8_t v0;
+    uint8_t option;
 };
 static_assert(sizeof(CharMsgCli100) == 3);
 
@@ -4422,11 +4386,10 @@ struct CharMsgCli126 {
 };
 static_assert(sizeof(CharMsgCli126) == 18);
 
-// v0, v1: meaning unknown, sent as the caller gives it.
 struct CharMsgCli127 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t recordId;
+    uint8_t flag;
 };
 static_assert(sizeof(CharMsgCli127) == 7);
 
@@ -4473,10 +4436,9 @@ struct CharMsgCli135 {
 };
 static_assert(sizeof(CharMsgCli135) == 2);
 
-// v0: meaning unknown, sent as the caller gives it.
 struct CharMsgCli136 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t itemId;
 };
 static_assert(sizeof(CharMsgCli136) == 6);
 
@@ -4568,23 +4530,21 @@ struct CharMsgCli152 {
 };
 static_assert(sizeof(CharMsgCli152) == 6);
 
-// v0, v1, v2, v3: meaning unknown, sent as the caller gives it.
 struct CharMsgCli153 {
     uint16_t msgId;
-    uint32_t v0;
-    uint32_t v1;
-    uint32_t v2;
-    uint8_t v3;
+    uint32_t instanceId;
+    uint32_t firstAnswerMs;
+    uint32_t completionMs;
+    uint8_t closing;
 };
 static_assert(sizeof(CharMsgCli153) == 15);
 
-// v0, v1, v2, v3: meaning unknown, sent as the caller gives it.
 struct CharMsgCli154 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
-    uint8_t v2;
-    const char16_t* v3;
+    uint32_t instanceId;
+    uint8_t questionIndex;
+    uint8_t answer;
+    const char16_t* text;
 };
 static_assert(sizeof(CharMsgCli154) == 16);
 
@@ -4613,11 +4573,10 @@ struct CharMsgCli158 {
 };
 static_assert(sizeof(CharMsgCli158) == 10);
 
-// v0, v1: meaning unknown, sent as the caller gives it.
 struct CharMsgCli159 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t packageId;
+    uint8_t level;
 };
 static_assert(sizeof(CharMsgCli159) == 7);
 

@@ -502,12 +502,12 @@ bool Recv496(void*, const void* record) {
         return true;
     TArray<uint32_t> a, b;
     TArray<uint8_t> c;
-    for (unsigned i = 0; i < m.aCount; ++i)
-        a.Add(m.a[i].v0);
-    for (unsigned i = 0; i < m.bCount; ++i)
-        b.Add(m.b[i].v0);
-    for (unsigned i = 0; i < m.cCount; ++i)
-        c.Add(m.c[i].v0);
+    for (unsigned i = 0; i < m.activeTraitsCount; ++i)
+        a.Add(m.activeTraits[i].traitId);
+    for (unsigned i = 0; i < m.equippedTraitsCount; ++i)
+        b.Add(m.equippedTraits[i].traitId);
+    for (unsigned i = 0; i < m.linePointsCount; ++i)
+        c.Add(m.linePoints[i].points);
     traits->ReplaceLists(a.Data(), a.Count(), b.Data(), b.Count(), c.Data(), c.Count());
     return true;
 }
@@ -540,9 +540,9 @@ bool Recv500(void*, const void* record) {
     if (!traits)
         return true;
     TArray<uint32_t> list;
-    for (unsigned i = 0; i < m.listCount; ++i)
-        list.Add(m.list[i].v0);
-    traits->SetHandedList(list.Data(), list.Count(), m.value);
+    for (unsigned i = 0; i < m.traitsCount; ++i)
+        list.Add(m.traits[i].traitId);
+    traits->SetHandedList(list.Data(), list.Count(), m.lineId);
     return true;
 }
 
