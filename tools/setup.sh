@@ -22,6 +22,9 @@ PACKAGES=(
   # found by fontconfig; the window tests run under a virtual X server,
   # whose keyboard layout a test switches
   libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core xvfb xauth x11-xkb-utils
+  # the graphics fonts: FreeType rasterises DejaVu Sans (found by fontconfig)
+  # into the client's glyph files at build time, and the debug font at run time
+  libfreetype-dev
   # the pre-launcher's tests find, hide and press its window as a user's
   # desktop would (xdotool drives the virtual X server)
   xdotool
@@ -44,6 +47,8 @@ PACKAGES=(
   # Lua for the script machine, spdlog for the log
   libtbb-dev libpugixml-dev rapidjson-dev libsimdjson-dev libbullet-dev libisal-dev libmimalloc-dev
   liblua5.4-dev libspdlog-dev
+  # glm: only the transform, matrix and bounds benchmarks' baseline
+  libglm-dev
   # the DXT codec's oracle and baseline (stb_dxt, from libstb-dev, is the other)
   libsquish-dev
   # a second parser of Direct3D 9 shader tokens, only for the graphics tests
