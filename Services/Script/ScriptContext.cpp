@@ -54,25 +54,6 @@ void CScriptContext::Release() {
 
 // ---- Stack ----
 
-// Values go on as their payload bytes and a type byte, written from a
-// register: pushes run for every constant and every host result.
-[[gnu::always_inline]] inline bool CScriptContext::PushBits(uint32_t type, uint64_t bits) {
-    ASSERTMSG(type < SCRIPT_TYPES, "m_type < arrsize(s_sizes)");
-    const unsigned size = SCRIPT_PAYLOAD_SIZES[type];
-    if (m_stackBytes + size + 1 >= SCRIPT_STACK_BYTES) [[unlikely]] {
-        Fail(SCRIPT_ERROR_STACK_OVERFLOW);
-        return false;
-    }
-    uint8_t* to = m_stack + m_stackBytes;
-    if (size == 8)
-        BytesStoreLe64(to, bits);
-    else if (size == 4)
-        BytesStoreLe32(to, static_cast<uint32_t>(bits));
-    to[size] = static_cast<uint8_t>(type);
-    m_stackBytes += size + 1;
-    return true;
-}
-
 [[gnu::always_inline]] inline bool CScriptContext::Push(const ScriptValue& value) {
     return PushBits(value.m_type, BytesLoadLe64(value.payload));
 }
@@ -100,15 +81,6 @@ void CScriptContext::Release() {
     return value;
 }
 
-void CScriptContext::PushToken(Token64 value) { PushBits(SCRIPT_TYPE_TOKEN, value.Bits()); }
-
-void CScriptContext::PushFloat(float value) {
-    uint32_t word;
-    std::memcpy(&word, &value, 4);
-    PushBits(SCRIPT_TYPE_FLOAT, word);
-}
-
-void CScriptContext::PushInt(int32_t value) { PushBits(SCRIPT_TYPE_INT, static_cast<uint32_t>(value)); }
 
 void CScriptContext::AddFunction(ScriptHostFunc function) { m_functions.Add(function); }
 

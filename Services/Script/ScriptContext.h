@@ -53,9 +53,13 @@ public:
     }
     [[gnu::always_inline]] Token64 PopToken() { return Token64(PopTyped(SCRIPT_TYPE_TOKEN)); }
     // A value that does not fit is an overflow and is not pushed.
-    void PushToken(Token64 value);
-    void PushFloat(float value);
-    void PushInt(int32_t value);
+    void PushToken(Token64 value) { PushBits(SCRIPT_TYPE_TOKEN, value.Bits()); }
+    void PushFloat(float value) {
+        uint32_t word;
+        std::memcpy(&word, &value, 4);
+        PushBits(SCRIPT_TYPE_FLOAT, word);
+    }
+    void PushInt(int32_t value) { PushBits(SCRIPT_TYPE_INT, static_cast<uint32_t>(value)); }
 
     // Bytecode calls a function by its position, the first added being 0.
     void AddFunction(ScriptHostFunc function);
@@ -77,7 +81,24 @@ private:
         if (!m_error)
             m_error = error;
     }
-    bool PushBits(uint32_t type, uint64_t bits);
+    // Values go on as their payload bytes and a type byte, written from a
+    // register: pushes run for every constant and every host result.
+    [[gnu::always_inline]] bool PushBits(uint32_t type, uint64_t bits) {
+        ASSERTMSG(type < SCRIPT_TYPES, "m_type < arrsize(s_sizes)");
+        const unsigned size = SCRIPT_PAYLOAD_SIZES[type];
+        if (m_stackBytes + size + 1 >= SCRIPT_STACK_BYTES) [[unlikely]] {
+            Fail(SCRIPT_ERROR_STACK_OVERFLOW);
+            return false;
+        }
+        uint8_t* to = m_stack + m_stackBytes;
+        if (size == 8)
+            BytesStoreLe64(to, bits);
+        else if (size == 4)
+            BytesStoreLe32(to, static_cast<uint32_t>(bits));
+        to[size] = static_cast<uint8_t>(type);
+        m_stackBytes += size + 1;
+        return true;
+    }
     bool Push(const ScriptValue& value);
     ScriptValue Pop();
     ScriptValue Peek();
