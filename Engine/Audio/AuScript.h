@@ -234,6 +234,15 @@ public:
     float GetPropertyNumber(Token64 name);
     Token64 GetPropertyToken(Token64 name);
     bool DoesScriptPropertyExist(Token64 name);
+    // Game thread: the named property of this instance's game-side set,
+    // written into another instance through its setters (so it travels to
+    // that instance's audio side); false when this set has no such property.
+    bool CopyScriptProperty(Token64 name, CScript* to);
+    // Two stored values for the game's own use: SetStoredValue keeps the new
+    // one and moves the one it replaces to the second place.
+    float GetStoredValue() const { return m_storedValues[0].load(std::memory_order_relaxed); }
+    float GetPreviousStoredValue() const { return m_storedValues[1].load(std::memory_order_relaxed); }
+    void SetStoredValue(float value);
 
     // ---- Requests of the built-ins (audio thread) ----
     bool RunHandlerByName(Token64 name);
@@ -426,6 +435,7 @@ private:
     AuTimer m_budgetTimer;
     float m_playTime = 0.0f;
     float m_scale = 1.0f;
+    std::atomic<float> m_storedValues[2] = {0.0f, 0.0f};
     Token64 m_tokenValue;
     TArray<CMetaSound*> m_playing;
     TArray<CMetaSound*> m_cached;

@@ -363,6 +363,34 @@ TEST_F(AuScriptTest, OnlyChangedPropertiesTravelFromTheGameThread) {
     s->Release();
 }
 
+TEST_F(AuScriptTest, CopyingAPropertyKeepsItsKindAndTravelsToTheOtherAudioSide) {
+    ScriptBuilder b;
+    CScript* from = Load(u"Script\\from.amx", b);
+    CScript* to = Load(u"Script\\to.amx", b);
+    bool copied[3] = {};
+    std::thread game([&] {
+        from->SetScriptPropertyNumber(Token64("level"), 0.5f);
+        from->SetScriptPropertyToken(Token64("mood"), Token64("calm"));
+        copied[0] = from->CopyScriptProperty(Token64("level"), to);
+        copied[1] = from->CopyScriptProperty(Token64("mood"), to);
+        copied[2] = from->CopyScriptProperty(Token64("absent"), to);
+        from->SetStoredValue(1.5f);
+        from->SetStoredValue(2.5f);
+    });
+    game.join();
+    EXPECT_TRUE(copied[0]);
+    EXPECT_TRUE(copied[1]);
+    EXPECT_FALSE(copied[2]);
+    Frame(10);
+    EXPECT_EQ(to->GetPropertyNumber(Token64("level")), 0.5f);
+    EXPECT_EQ(to->GetPropertyToken(Token64("mood")), Token64("calm"));
+    EXPECT_FALSE(to->DoesScriptPropertyExist(Token64("absent")));
+    EXPECT_EQ(from->GetStoredValue(), 2.5f);
+    EXPECT_EQ(from->GetPreviousStoredValue(), 1.5f);
+    from->Release();
+    to->Release();
+}
+
 // The game thread posts to many instances while audio frames run: every
 // request arrives once (run under the thread sanitizer by tools/sanitize.sh).
 TEST_F(AuScriptTest, TheGameThreadPostsWhileAudioFramesRun) {
