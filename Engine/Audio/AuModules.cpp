@@ -15,6 +15,7 @@
 #include "Engine/Audio/AuMixer.h"
 #include "Engine/Audio/AuMusic.h"
 #include "Engine/Audio/AuMusicStack.h"
+#include "Engine/Audio/AuReverb.h"
 #include "Engine/Audio/AuScript.h"
 #include "Engine/Audio/AuSettings.h"
 #include "Engine/Audio/AuVolume.h"
@@ -59,6 +60,7 @@ public:
     void CategoriesUpdate() override { AuCategoriesUpdate(); }
     void DuckerUpdate() override { ::DuckerUpdate(); }
     void MixerUpdate() override { ::MixerUpdate(); }
+    void ReverbUpdate() override { ::ReverbUpdate(); }
     void SoundPoolUpdate() override { ::SoundPoolUpdate(); }
     void MusicUpdate() override { ::MusicUpdate(); }
     void MusicGetState(bool* audible, bool* playing, Token64* current) override {
@@ -97,6 +99,7 @@ public:
     void MixerReleaseBusses() override { ::MixerReleaseBusses(); }
     void CacheFlush() override { AudioCacheFlush(); }
     void MixerResetBusses() override { ::MixerResetBusses(); }
+    void ReverbRestart() override { ::ReverbRestart(); }
     void CategoriesRebuildDevice() override { AuCategoriesResolveGroups(); }
     void MusicRebuildDevice() override { MusicRestartCurrent(); }
 
