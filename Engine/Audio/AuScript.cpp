@@ -216,6 +216,8 @@ void CScript::Update() {
         m_scriptVolume.AdvanceFrame();
         m_scriptPitch.AdvanceFrame();
         m_scriptLowPass.AdvanceFrame();
+        if (m_reverbOverride.linked)
+            m_reverbOverride.weight = m_scriptVolume.current * m_inheritedVolume.current;
     }
     bool audible = false;
     for (CMetaSound* m : m_playing)
@@ -462,6 +464,11 @@ void CScript::Start() {
         m_musicCueUsed = true;
         MusicStackInsert(&m_musicCue, nullptr);
     }
+    if (Token64(data->reverbOverride).IsValid()) {
+        m_reverbOverride.name = data->reverbOverride;
+        m_reverbOverride.weight = m_scriptVolume.current * m_inheritedVolume.current;
+        ReverbAddTracker(&m_reverbOverride);
+    }
     if (Token64(data->snapshot).IsValid()) {
         if (m_snapshot.active)
             MixerRemoveTracker(&m_snapshot);
@@ -526,6 +533,7 @@ void CScript::RemoveStartActions() {
         MusicTrackerRemove(&m_musicCue);
     if (m_snapshot.active)
         MixerRemoveTracker(&m_snapshot);
+    ReverbRemoveTracker(&m_reverbOverride);
 }
 
 // ---- Reaping and destruction ----

@@ -25,6 +25,7 @@
 #include "Engine/Audio/AuDucker.h"
 #include "Engine/Audio/AuHooks.h"
 #include "Engine/Audio/AuMusicStack.h"
+#include "Engine/Audio/AuReverb.h"
 #include "Engine/Audio/AuScriptData.h"
 #include "Engine/Audio/AuSound.h"
 #include "Engine/Audio/AuUtil.h"
@@ -292,6 +293,7 @@ public:
     // this instance its owner. Not for an instance with an emitter.
     void PlayMusicCue(Token64 playlist, int32_t priority, uint8_t flagByte);
     MusicTracker* GetMusicTracker() { return m_musicCueUsed ? &m_musicCue : nullptr; }
+    const ReverbTracker& GetReverbOverride() const { return m_reverbOverride; }
     void SetScriptSnapshot(Token64 snapshot);
 
     // ---- Animation trigger keys (game thread) ----
@@ -447,6 +449,9 @@ private:
     MusicTracker m_musicCue;
     bool m_musicCueUsed = false;
     MixerSnapshotTracker m_snapshot;
+    // The reverb zone of a script that names one; its weight follows the
+    // instance's volume.
+    ReverbTracker m_reverbOverride;
     TDictionary<uint64_t, DuckData> m_ducks{8};
     DuckView m_duckView{this};
     bool m_ducking = false;

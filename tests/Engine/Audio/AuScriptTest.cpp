@@ -363,6 +363,26 @@ TEST_F(AuScriptTest, OnlyChangedPropertiesTravelFromTheGameThread) {
     s->Release();
 }
 
+TEST_F(AuScriptTest, AScriptsReverbZoneFollowsItsVolumeWhilePlaying) {
+    ScriptBuilder b;
+    b.Record().reverbOverride = Token64("hall");
+    CScript* s = Load(u"Script\\zone.amx", b);
+    const ReverbTracker& zone = s->GetReverbOverride();
+    EXPECT_TRUE(zone.linked);
+    EXPECT_EQ(zone.name, Token64("hall"));
+    EXPECT_EQ(zone.weight, 1.0f);
+    s->SetInheritedVolume(0.5f, 0.0f);
+    Frame(10);
+    EXPECT_EQ(zone.weight, 0.5f);
+    s->Stop();
+    Frame(10);
+    EXPECT_FALSE(zone.linked);
+    s->Play();
+    Frame(10);
+    EXPECT_TRUE(zone.linked);
+    s->Release();
+}
+
 TEST_F(AuScriptTest, CopyingAPropertyKeepsItsKindAndTravelsToTheOtherAudioSide) {
     ScriptBuilder b;
     CScript* from = Load(u"Script\\from.amx", b);
