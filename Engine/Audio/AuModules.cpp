@@ -1,5 +1,7 @@
 #include "Engine/Audio/AuModules.h"
 
+#include <cstring>
+
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -11,6 +13,7 @@
 #include "Engine/Audio/AuEmitter.h"
 #include "Engine/Audio/AuHooks.h"
 #include "Engine/Audio/AuInstrument.h"
+#include "Engine/Audio/AuListener.h"
 #include "Engine/Audio/AuMetaSound.h"
 #include "Engine/Audio/AuMixer.h"
 #include "Engine/Audio/AuMusic.h"
@@ -100,6 +103,48 @@ public:
     void CacheFlush() override { AudioCacheFlush(); }
     void MixerResetBusses() override { ::MixerResetBusses(); }
     void ReverbRestart() override { ::ReverbRestart(); }
+
+    // The rays: requests to the game and answers back to their requester.
+    void HandScanRequests() override { AuScanHandOff(); }
+    void ScanRequestsGameUpdate() override { AuScanRequestsGameUpdate(); }
+    bool ReverbTakeScanRequest(AuScanRequest* out) override {
+        ReverbScanRequest r;
+        if (!::ReverbTakeScanRequest(&r))
+            return false;
+        *out = AuScanRequest{r.kind, r.id, {r.start[0], r.start[1], r.start[2]}, {r.end[0], r.end[1], r.end[2]}};
+        return true;
+    }
+    bool EmittersTakeScanRequest(AuScanRequest* out) override {
+        Audio::EmitterScanRequest r;
+        if (!Audio::EmitterScanPopRequest(&r))
+            return false;
+        *out = AuScanRequest{0, r.serial, {r.start[0], r.start[1], r.start[2]}, {r.end[0], r.end[1], r.end[2]}};
+        return true;
+    }
+    void ReverbPutScanResult(const AuScanResult& r) override {
+        ReverbScanResult result{r.hit, Token64((uint64_t{r.answer[1]} << 32) | r.answer[0]), {}, {}, {}};
+        std::memcpy(result.point, r.point, sizeof result.point);
+        std::memcpy(result.start, r.start, sizeof result.start);
+        std::memcpy(result.end, r.end, sizeof result.end);
+        ::ReverbPutScanResult(result);
+    }
+    void EmittersPutScanResult(const AuScanResult& r) override {
+        Audio::EmitterScanResult result{};
+        result.hit = r.hit;
+        result.serial = r.requestId;
+        result.words2[0] = r.answer[0];
+        result.words2[1] = r.answer[1];
+        std::memcpy(result.point, r.point, sizeof result.point);
+        result.areaId = (uint64_t{r.answer2[1]} << 32) | r.answer2[0];
+        std::memcpy(result.words10, &r.requestKind, sizeof result.words10);
+        Audio::EmitterScanPushResult(result);
+    }
+
+    // The bones the sub-emitters follow.
+    void BonePosition(uint32_t a, uint32_t b, uint32_t owner, const float* position) override {
+        AuBonePositionSet(a, b, owner, position);
+    }
+    void BonePositionsGameUpdate() override { ::AuBonePositionsGameUpdate(); }
     void CategoriesRebuildDevice() override { AuCategoriesResolveGroups(); }
     void MusicRebuildDevice() override { MusicRestartCurrent(); }
 

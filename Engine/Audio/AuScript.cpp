@@ -22,6 +22,7 @@
 #include "Engine/Audio/AuThreads.h"
 #include "Engine/Audio/AuTrace.h"
 #include "Services/Random/RandomGenerators.h"
+#include "Services/Packfile/Packfile.h"
 
 namespace Audio {
 
