@@ -76,7 +76,19 @@ CScript::CScript() : m_id(s_nextId.fetch_add(1, std::memory_order_relaxed)) {
 // The game thread may still post to an instance the audio thread has
 // destroyed (it holds a reference): its property set and whatever it queued
 // live until the last reference goes.
+// A destroyed instance that the game or a running handler still holds may
+// be asked for a generator or a chooser again: what it made then goes with it.
+void CScript::FreeTables() {
+    for (AuFileList* list : m_fileChoosers)
+        AuFileList::Free(list);
+    m_fileChoosers.Clear();
+    for (auto& entry : m_randoms)
+        MemDelete(entry.value);
+    m_randoms.Clear();
+}
+
 CScript::~CScript() {
+    FreeTables();
     ClearQueue(false);
     if (m_gameThreadProperties)
         m_gameThreadProperties->Release();
@@ -602,12 +614,7 @@ void CScript::Destroy() {
     m_audioThreadProperties = nullptr;
     MemDelete(m_scope);
     m_scope = nullptr;
-    for (AuFileList* list : m_fileChoosers)
-        AuFileList::Free(list);
-    m_fileChoosers.Clear();
-    for (auto& entry : m_randoms)
-        MemDelete(entry.value);
-    m_randoms.Clear();
+    FreeTables();
     ClearFlags(SCRIPT_FLAG_PLAYING | SCRIPT_FLAG_PLAY_REQUESTED | SCRIPT_FLAG_PAUSED | SCRIPT_FLAG_STOPPING);
     SetStatus(SCRIPT_STATUS_DESTROYED);
 }

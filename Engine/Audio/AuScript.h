@@ -380,6 +380,8 @@ private:
     void ResumeNow();
     void StopNow(bool hasFade, float fade);
     void RemoveStartActions();
+    // Frees the generators and file choosers.
+    void FreeTables();
 
     // Messages.
     void Post(const Message& message);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Audio/AuCache.h"
 #include "Engine/Audio/AuCategories.h"
 #include "Engine/Audio/AuContext.h"
@@ -361,6 +362,24 @@ TEST_F(AuScriptTest, OnlyChangedPropertiesTravelFromTheGameThread) {
     EXPECT_EQ(s->GetPropertyNumber(Token64("level")), 1.0f);
     EXPECT_EQ(s->GetPropertyToken(Token64("mood")), Token64("calm"));
     s->Release();
+}
+
+// A handler still running on an instance that its update destroyed may ask
+// for a generator: it goes with the instance.
+TEST_F(AuScriptTest, TablesMadeAfterDestructionGoWithTheInstance) {
+    ScriptBuilder b;
+    CScript* asks = Load(u"Script\\late.amx", b);
+    CScript* plain = Load(u"Script\\late.amx", b);
+    AuScriptsShutdown();
+    ASSERT_EQ(asks->GetStatus(), SCRIPT_STATUS_DESTROYED);
+    MemStats* audio = MemCategoryRegistryGet()->Get(MemCategoryGetAudio())->Stats();
+    EXPECT_NE(asks->GetRandomGenerator(Token64("late")), nullptr);
+    // Releasing the instance that made a generator frees one block more.
+    const int64_t before = audio->Blocks();
+    asks->Release();
+    const int64_t between = audio->Blocks();
+    plain->Release();
+    EXPECT_EQ(before - between, between - static_cast<int64_t>(audio->Blocks()) + 1);
 }
 
 TEST_F(AuScriptTest, AScriptsReverbZoneFollowsItsVolumeWhilePlaying) {
