@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/Audio/AuReverb.h"
+#include "Engine/Audio/AuSettings.h"
 #include "Engine/Audio/AuSettingsData.h"
 #include "tests/Engine/Audio/AuFrameClock.h"
 #include "tests/Engine/Audio/AuTestSupport.h"
@@ -126,7 +127,7 @@ TEST_F(AuReverbTest, WithoutZonesOrResultsTheScannedPresetIsTheTemplate) {
     EXPECT_EQ(p.reflections, -10000.0f);
     EXPECT_NEAR(p.echoDelay, 0.1f, 1e-6f);
     EXPECT_NEAR(p.echoDecayRatio, 0.1f, 1e-6f);
-    EXPECT_NEAR(p.echoWetMix, 0.3f, 1e-6f);
+    EXPECT_NEAR(p.echoWetMix, 0.3f * AudioGetEchoLevel(), 1e-6f);
     // Seven rays wait, from the listener outwards, the cursor moving 23 cells each.
     ReverbScanRequest request;
     unsigned taken = 0;
