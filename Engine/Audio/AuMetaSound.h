@@ -99,6 +99,12 @@ public:
     void StopSoundsNow();
     void CancelLoops();
     void PostEndCue();
+    // A cue a sound reached: posted like the end cue, for a one-file metasound only.
+    void PostSoundCue(Token64 cue);
+    // The script's loop cue of this metasound; false when it has none.
+    bool GetLoopCue(Token64* cue, uint32_t* milliseconds) const;
+    // Playing from an external music playlist of the user's.
+    bool IsExternal() const { return m_external; }
 
     bool IsFinished() const;
     bool HasEnded() const { return (m_flags & METASOUND_ENDED) != 0; }
@@ -143,6 +149,10 @@ private:
     int SuspendTest();
     bool CreateSound(const FileNameData* file, bool caching);
     const FileNameData* FindCachedFile() const;
+    // A chosen file should give way to one already cached (the category's
+    // pool is more than 0.6 full and the emitter is not active).
+    bool PrefersCachedFile(const FileNameData* chosen) const;
+    const FileNameData* ReplaceWithCached(const FileNameData* chosen) const;
     void StopFurthest();
     bool AllSoundsPlaying() const;
     void UpdateRepeats();
@@ -170,6 +180,7 @@ private:
     uint8_t m_soundCount = 0;
     uint8_t m_voiceRetries = 0;
     bool m_instrument = false;
+    bool m_external = false;
 };
 
 }  // namespace Audio

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -19,6 +20,8 @@
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuMetaSound.h"
 #include "Engine/Audio/AuMixer.h"
+#include "Engine/Audio/AuMusic.h"
+#include "Engine/Audio/AuFileList.h"
 #include "Engine/Audio/AuScript.h"
 #include "Engine/Audio/AuScriptData.h"
 #include "Engine/Audio/AuScriptValue.h"
@@ -29,6 +32,7 @@
 #include "tests/Engine/Audio/AuSettingsBuilder.h"
 #include "tests/Engine/Audio/AuTestSupport.h"
 #include "tests/Support/TestPlatform.h"
+#include "tests/Support/TestTempFolder.h"
 
 namespace {
 
@@ -362,6 +366,63 @@ TEST_F(AuScriptTest, OnlyChangedPropertiesTravelFromTheGameThread) {
     EXPECT_EQ(s->GetPropertyNumber(Token64("level")), 1.0f);
     EXPECT_EQ(s->GetPropertyToken(Token64("mood")), Token64("calm"));
     s->Release();
+}
+
+// With the category's pool more than 0.6 full, a chosen file that is not
+// cached gives way to the first of the metasound's files that is.
+TEST_F(AuScriptTest, AFullPoolPlaysACachedFileInPlaceOfOneThatIsNot) {
+    ScriptBuilder b;
+    b.MetaSound(Token64("pick"), Token64("steps"), {u"Sound\\missing.snd", u"Sound\\tone.snd"}).fileIterateMode =
+        AU_ITERATE_SEQUENTIAL;
+    CScript* s = Load(u"Script\\pick.amx", b);
+    AudioCacheUpdate();
+    float fraction = 0.0f;
+    float used = 0.0f;
+    ASSERT_TRUE(AudioCacheGetPool(TOKEN64_INVALID, &fraction, &used));
+    const float budget = AudioCacheGetBudgetMB();
+    // The file the newest play of "pick" started.
+    const auto play = [&] {
+        EXPECT_TRUE(s->PlayMetaSoundWithParams(Token64("pick"), 1.0f, 1.0f, 0.0f, false, false));
+        Frame(10);
+        const CMetaSound* m = s->GetPlayingCount() ? s->GetPlaying(s->GetPlayingCount() - 1) : nullptr;
+        EXPECT_TRUE(m && m->GetSoundCount() == 1);
+        const std::u16string name = m && m->GetSoundCount() ? m->GetSound(0)->GetName() : u"";
+        return name.substr(name.size() - std::min<size_t>(name.size(), 8));
+    };
+    EXPECT_EQ(play(), u"sing.snd");  // an emptier pool keeps the choice
+    EXPECT_EQ(play(), u"tone.snd");  // in turn
+    // The same bytes against a budget they fill to 0.8.
+    AudioCacheSetBudgetMB(used / (0.8f * 0.95f * fraction) / (1024.0f * 1024.0f));
+    ASSERT_GT(AudioCacheGetPoolFill(TOKEN64_INVALID), 0.6f);
+    EXPECT_EQ(play(), u"tone.snd");  // the turn of the missing file
+    AudioCacheSetBudgetMB(budget);
+    s->Release();
+}
+
+// A metasound that names an external playlist plays the user's files from disk.
+TEST_F(AuScriptTest, AMetasoundNamingAUsersPlaylistPlaysItsFiles) {
+    CTestTempFolder folder;
+    const std::vector<uint8_t> ogg = AuTest::EncodeVorbis(AuTest::Sine(24000, 2, 441.0, 48000), 2, 48000);
+    std::ofstream(folder.Path() + "/one.ogg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(ogg.data()), static_cast<std::streamsize>(ogg.size()));
+    std::ofstream(folder.Path() + "/mine.m3u") << "one.ogg\n";
+    ASSERT_NE(AuMusicAddExternal(folder.Wide("mine.m3u").c_str(), Token64("mine")), nullptr);
+    ScriptBuilder b;
+    b.MetaSound(Token64("radio"), Token64("steps"), {}).playlistId = Token64("mine");
+    CScript* s = Load(u"Script\\radio.amx", b);
+    EXPECT_TRUE(s->PlayMetaSoundWithParams(Token64("radio"), 1.0f, 1.0f, 0.0f, false, false));
+    Frame(10);
+    ASSERT_EQ(Sounds(s), 1u);
+    EXPECT_TRUE(s->GetPlaying(0)->IsExternal());
+    const std::u16string name = s->GetPlaying(0)->GetSound(0)->GetName();
+    EXPECT_EQ(name.substr(name.size() - 7), u"one.ogg");
+    EXPECT_TRUE(TestWaitUntil([&] {
+        Frame(10);
+        return Peak() > 0.1f;
+    }));
+    s->Release();
+    AuScriptsShutdown();
+    AuMusicClearExternals();
 }
 
 // A handler still running on an instance that its update destroyed may ask
