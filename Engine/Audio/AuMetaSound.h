@@ -120,6 +120,10 @@ public:
     unsigned GetSoundCount() const { return m_sounds.Count(); }
     CSound* GetSound(unsigned index) const { return m_sounds[index]; }
     unsigned GetPlayCount() const { return m_playCount; }
+    // What the play was asked with.
+    float GetPlayVolume() const { return m_volume; }
+    float GetPlayPitch() const { return m_pitch; }
+    float GetStartOffset() const { return m_startOffset; }
     float GetFade() const { return m_fade.current; }
     float GetDistance();
     float GetOcclusion();

@@ -549,6 +549,46 @@ void CScript::RemoveStartActions() {
     ReverbRemoveTracker(&m_reverbOverride);
 }
 
+// ---- Script reloads ----
+
+void CScript::SaveLoopingMetaSounds() {
+    AU_ASSERT_AUDIO_THREAD();
+    for (const SubscriptEntry& s : m_subscripts)
+        s.script->SaveLoopingMetaSounds();
+    for (CMetaSound* m : m_playing) {
+        if (m->GetData() && m->GetData()->loopMode != 0)
+            m_savedLoops.Add(SavedLoop{m->GetName(), m->GetPlayVolume(), m->GetPlayPitch(), m->GetStartOffset()});
+        m->StopSoundsNow();
+        m->Release();
+    }
+    m_playing.Clear();
+}
+
+void CScript::ReplaySavedLoops() {
+    for (const SavedLoop& loop : m_savedLoops)
+        PlayMetaSoundWithParams(loop.name, loop.volume, loop.pitch, loop.startOffset, false, true);
+    m_savedLoops.Clear();
+    for (const SubscriptEntry& s : m_subscripts)
+        s.script->ReplaySavedLoops();
+}
+
+void CScript::DropSavedLoops() {
+    m_savedLoops.Clear();
+    for (const SubscriptEntry& s : m_subscripts)
+        s.script->DropSavedLoops();
+}
+
+void CScript::RestoreLoopingMetaSounds() {
+    AU_ASSERT_AUDIO_THREAD();
+    if (GetStatus() != SCRIPT_STATUS_ACTIVE || (Flags() & SCRIPT_FLAG_STOPPING)) {
+        DropSavedLoops();
+        return;
+    }
+    SetFlags(SCRIPT_FLAG_START_PENDING);
+    Start();
+    ReplaySavedLoops();
+}
+
 // ---- Reaping and destruction ----
 
 bool CScript::IsFinished(bool subscriptCall) {

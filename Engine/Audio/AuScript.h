@@ -267,6 +267,15 @@ public:
     // The containers of this instance's property scope (the root's).
     CScriptScope* GetScope();
 
+    // ---- Script reloads (audio thread) ----
+    // Keeps the looping metasounds (name, volume, pitch, start offset) of
+    // this instance and its subscripts and stops everything playing at once.
+    void SaveLoopingMetaSounds();
+    // An active instance that is not stopping starts again and replays what
+    // was kept; the kept list is emptied either way.
+    void RestoreLoopingMetaSounds();
+    unsigned GetSavedLoopCount() const { return m_savedLoops.Count(); }
+
     // ---- Per-script tables (audio thread) ----
     bool IsReplayAllowed(Token64 name) const;
     void SetReplayTime(Token64 name, float delay);
@@ -333,6 +342,12 @@ private:
         Token64 cue;
         uint32_t milliseconds;
     };
+    struct SavedLoop {
+        Token64 name;
+        float volume;
+        float pitch;
+        float startOffset;
+    };
     struct ReplayEntry {
         Token64 name;
         float time;
@@ -382,6 +397,8 @@ private:
     void RemoveStartActions();
     // Frees the generators and file choosers.
     void FreeTables();
+    void ReplaySavedLoops();
+    void DropSavedLoops();
 
     // Messages.
     void Post(const Message& message);
@@ -444,6 +461,7 @@ private:
     TArray<CMetaSound*> m_playing;
     TArray<CMetaSound*> m_cached;
     TArray<Token64> m_handlerNames;
+    TArray<SavedLoop> m_savedLoops;
     TDictionary<uint64_t, LoopCue> m_loopCues{8};
     TArray<ReplayEntry> m_replayDelays;
     TDictionary<uint64_t, CRandom*> m_randoms{8};

@@ -368,6 +368,35 @@ TEST_F(AuScriptTest, OnlyChangedPropertiesTravelFromTheGameThread) {
     s->Release();
 }
 
+TEST_F(AuScriptTest, AReloadKeepsTheLoopingMetasoundsWithTheirParameters) {
+    ScriptBuilder b;
+    b.MetaSound(Token64("hum"), Token64("steps"), {u"Sound\\long.snd"}).loopMode = 1;
+    b.MetaSound(Token64("tick"), Token64("steps"), {u"Sound\\tone.snd"});
+    CScript* s = Load(u"Script\\reload.amx", b);
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("hum"), 0.5f, 1.5f, 0.25f, false, false));
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("tick"), 1.0f, 1.0f, 0.0f, false, false));
+    Frame(10);
+    s->SaveLoopingMetaSounds();
+    EXPECT_EQ(s->GetPlayingCount(), 0u);
+    EXPECT_EQ(s->GetSavedLoopCount(), 1u);
+    s->RestoreLoopingMetaSounds();
+    EXPECT_EQ(s->GetSavedLoopCount(), 0u);
+    ASSERT_EQ(s->GetPlayingCount(), 1u);
+    const CMetaSound* hum = s->GetPlaying(0);
+    EXPECT_EQ(hum->GetName(), Token64("hum"));
+    EXPECT_EQ(hum->GetPlayVolume(), 0.5f);
+    EXPECT_EQ(hum->GetPlayPitch(), 1.5f);
+    EXPECT_EQ(hum->GetStartOffset(), 0.25f);
+    // A stopped instance keeps nothing to replay.
+    s->SaveLoopingMetaSounds();
+    s->Stop();
+    Frame(10);
+    s->RestoreLoopingMetaSounds();
+    EXPECT_EQ(s->GetPlayingCount(), 0u);
+    EXPECT_EQ(s->GetSavedLoopCount(), 0u);
+    s->Release();
+}
+
 // With the category's pool more than 0.6 full, a chosen file that is not
 // cached gives way to the first of the metasound's files that is.
 TEST_F(AuScriptTest, AFullPoolPlaysACachedFileInPlaceOfOneThatIsNot) {
