@@ -73,10 +73,29 @@ void CMetaSound::Release() {
     s_metaSoundPool.Delete(this);
 }
 
+namespace {
+
+// A voice-over instance plays in its voice category.
+Token64 MetaSoundCategoryOf(const MetaSoundData* record, const CScript* script) {
+    return script->GetVoiceCategory().IsValid() ? script->GetVoiceCategory() : Token64(record->category);
+}
+
+}  // namespace
+
+void CMetaSound::InitForBank(const MetaSoundData* record, CAudioBank* bank, uint32_t voiceId, CScript* script) {
+    m_data = record;
+    m_script = script;
+    m_category = AuCategoryFind(MetaSoundCategoryOf(record, script));
+    m_bank = bank;
+    m_voiceId = voiceId;
+    if (script->IsEmitterActive())
+        m_flags |= METASOUND_EMITTER_ACTIVE;
+}
+
 void CMetaSound::InitForScript(const MetaSoundData* record, CScript* script) {
     m_data = record;
     m_script = script;
-    m_category = AuCategoryFind(record->category);
+    m_category = AuCategoryFind(MetaSoundCategoryOf(record, script));
     if (record->playbackMode != AU_PLAYBACK_MODE_DSP_STREAM) {
         const FileNameData* files = record->fileName.data;
         uint32_t count = record->fileName.Count();
@@ -137,7 +156,7 @@ void CMetaSound::Start() {
     if (m_flags & METASOUND_STARTED)
         return;
     if (!m_data || !m_category ||
-        (!m_data->fileName.Count() && !m_external && m_data->playbackMode != AU_PLAYBACK_MODE_DSP_STREAM)) {
+        (!m_bank && !m_data->fileName.Count() && !m_external && m_data->playbackMode != AU_PLAYBACK_MODE_DSP_STREAM)) {
         m_flags &= ~(METASOUND_STARTED | METASOUND_PAUSED);
         return;
     }
@@ -319,7 +338,7 @@ void CMetaSound::Play() {
     int reason = SuspendTest();
     const FileNameData* chosen = nullptr;
     bool lookedForCached = false;
-    const bool plain = !(m_flags & METASOUND_CACHING) && !m_instrument && m_data->playbackMode == 0;
+    const bool plain = !(m_flags & METASOUND_CACHING) && !m_instrument && !m_bank && m_data->playbackMode == 0;
     if (reason == METASOUND_SUSPEND_NONE && plain) {
         if (m_chooser && m_chooser->Next())
             chosen = m_chooser->Current();
@@ -352,6 +371,8 @@ void CMetaSound::Play() {
             CreateSound(&f, true);
     } else if (m_instrument) {
         CreateSound(&m_data->fileName[m_fileIndex], held);
+    } else if (m_bank) {
+        CreateSound(nullptr, held);
     } else if (m_data->playbackMode == 0) {
         if (!chosen && m_data->fileName.Count())
             chosen = &m_data->fileName[0];
@@ -411,6 +432,8 @@ bool CMetaSound::CreateSound(const FileNameData* file, bool held) {
     params.category = m_category;
     params.metaSound = m_data;
     params.file = file;
+    params.voice = m_bank != nullptr;
+    params.voiceId = m_voiceId;
     // The user's playlist entries stream from disk; the record's own files come from the archive.
     const FileNameData* own = m_data->fileName.data;
     const bool fromRecord = file >= own && file < own + m_data->fileName.Count();

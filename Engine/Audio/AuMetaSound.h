@@ -22,6 +22,8 @@ class AuCategory;
 class AuFileList;
 struct MemAccess;
 
+class CAudioBank;
+
 namespace Audio {
 
 class CScript;
@@ -85,6 +87,8 @@ public:
 
     void InitForScript(const MetaSoundData* record, CScript* script);
     // An instrument note: one file at note − noteBase semitones, velocity as volume.
+    // A voice line of a bank: one sound for the voice, no file chooser.
+    void InitForBank(const MetaSoundData* record, CAudioBank* bank, uint32_t voiceId, CScript* script);
     void InitForNote(const MetaSoundData* record, unsigned fileIndex, uint8_t note, float velocity, CScript* script);
     void SetPlayParams(float volume, float pitch, float startOffset);
     void SetIgnoreMute(bool on);
@@ -105,6 +109,7 @@ public:
     bool GetLoopCue(Token64* cue, uint32_t* milliseconds) const;
     // Playing from an external music playlist of the user's.
     bool IsExternal() const { return m_external; }
+    bool IsVoice() const { return m_bank != nullptr; }
 
     bool IsFinished() const;
     bool HasEnded() const { return (m_flags & METASOUND_ENDED) != 0; }
@@ -185,6 +190,9 @@ private:
     uint8_t m_voiceRetries = 0;
     bool m_instrument = false;
     bool m_external = false;
+    // A bank metasound's bank (the script holds it) and voice.
+    CAudioBank* m_bank = nullptr;
+    uint32_t m_voiceId = 0;
 };
 
 }  // namespace Audio

@@ -9,6 +9,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Audio/AuBank.h"
 #include "Engine/Audio/AuCache.h"
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuFileList.h"
@@ -73,9 +74,6 @@ CScript::CScript() : m_id(s_nextId.fetch_add(1, std::memory_order_relaxed)) {
     m_scriptLowPass.SetValue(0.0f);
 }
 
-// The game thread may still post to an instance the audio thread has
-// destroyed (it holds a reference): its property set and whatever it queued
-// live until the last reference goes.
 // A destroyed instance that the game or a running handler still holds may
 // be asked for a generator or a chooser again: what it made then goes with it.
 void CScript::FreeTables() {
@@ -87,6 +85,9 @@ void CScript::FreeTables() {
     m_randoms.Clear();
 }
 
+// The game thread may still post to an instance the audio thread has
+// destroyed (it holds a reference): its property set and whatever it queued
+// live until the last reference goes.
 CScript::~CScript() {
     FreeTables();
     ClearQueue(false);
@@ -166,6 +167,24 @@ bool CScript::InitFromBuffer(const void* bytes, uint32_t size, IAuScriptEmitter*
     if (bytes && size)
         m_buffer.Assign(static_cast<const uint8_t*>(bytes), size);
     SetStatus(SCRIPT_STATUS_INIT);
+    AudioContextAddScript(this);
+    return true;
+}
+
+bool CScript::InitFromVoice(uint32_t voiceId, uint32_t preferredVoiceId, IAuScriptEmitter* emitter,
+                            Token64 voiceCategory) {
+    if (!voiceId) {
+        Fail(SCRIPT_REASON_VOICE_ID);
+        return false;
+    }
+    m_fallbackVoiceId = voiceId;
+    m_voiceId = preferredVoiceId ? preferredVoiceId : voiceId;
+    m_voiceCategory = voiceCategory;
+    if (!Init(emitter, nullptr))
+        return false;
+    const char16_t* bankScript = AudioBankGetScriptFileName();
+    StrCopy(m_name, bankScript ? bankScript : u"", AU_CACHE_NAME_CHARS);
+    SetStatus(SCRIPT_STATUS_VO_INIT);
     AudioContextAddScript(this);
     return true;
 }
@@ -253,6 +272,7 @@ void CScript::Update() {
                 ClearFlags(SCRIPT_FLAG_PLAYING | SCRIPT_FLAG_PLAY_REQUESTED);
                 SetFlags(SCRIPT_FLAG_UPDATED);
                 break;
+            case SCRIPT_STATUS_VO_INIT: UpdateVoiceInit(); break;
             case SCRIPT_STATUS_INIT: UpdateInit(); break;
             case SCRIPT_STATUS_LOADING: UpdateLoading(); break;
             case SCRIPT_STATUS_LOADING_SUBSCRIPTS: UpdateLoadingSubscripts(); break;
@@ -276,6 +296,59 @@ void CScript::Update() {
     // in the update that made it ready.
     if (GetStatus() == SCRIPT_STATUS_READY && (Flags() & SCRIPT_FLAG_PLAYING))
         UpdateReady();
+}
+
+// The bank of the voice line: asked for once per id (the fallback's after
+// the preferred one fails), then waited for up to SCRIPT_BANK_TIMEOUT.
+bool CScript::UpdateVoiceInit() {
+    if (!m_bank) {
+        m_bank = AudioBankFind(m_voiceId, false, m_voiceCategory, IsEmitterActive() ? 3 : 1);
+        if (!m_bank) {
+            if (m_voiceId == m_fallbackVoiceId)
+                Fail(SCRIPT_REASON_NO_BANK);
+            else
+                m_voiceId = m_fallbackVoiceId;
+            return false;
+        }
+        m_bankTimer.Start(SCRIPT_BANK_TIMEOUT);
+    }
+    if (!m_bank->Poll()) {
+        m_bankTimer.AdvanceFrame();
+        if (m_bankTimer.IsDone()) {
+            ReleaseBank();
+            Fail(SCRIPT_REASON_BANK_TIMEOUT);
+        }
+        return false;
+    }
+    const TsndFileData* entry = nullptr;
+    float length = 0.0f;
+    TArray<uint8_t> extra;
+    if (AudioBankFindVoice(m_bank, m_voiceId, &entry, &length, &extra)) {
+        {
+            CCriticalSectionScope scope(m_voiceDataLock);
+            m_voiceData = extra;
+        }
+        SetStatus(SCRIPT_STATUS_INIT);
+        return true;
+    }
+    ReleaseBank();
+    if (m_voiceId == m_fallbackVoiceId)
+        Fail(SCRIPT_REASON_NO_VOICE_INFO);
+    else
+        m_voiceId = m_fallbackVoiceId;
+    return false;
+}
+
+void CScript::ReleaseBank() {
+    if (m_bank)
+        m_bank->Release();
+    m_bank = nullptr;
+}
+
+bool CScript::GetVoiceData(TArray<uint8_t>* out) {
+    CCriticalSectionScope scope(m_voiceDataLock);
+    *out = m_voiceData;
+    return out->Count() != 0;
 }
 
 bool CScript::UpdateInit() {
@@ -465,9 +538,22 @@ void CScript::Start() {
     for (const HandlerData& h : data->handler)
         if (h.flags & AU_HANDLER_RUN_AT_START)
             RunHandler(h);
-    for (const MetaSoundData& m : data->metaSound)
-        if (m.flags & AU_METASOUND_AUTO_PLAY)
+    for (const MetaSoundData& m : data->metaSound) {
+        if (IsVoiceOver()) {
+            // The bank script's voice-over metasound plays this instance's line.
+            if (Token64(m.name) != AU_METASOUND_VOICE_OVER || !m_bank)
+                continue;
+            CMetaSound* line = CMetaSound::Create();
+            if (!line)
+                continue;
+            line->InitForBank(&m, m_bank, m_voiceId, this);
+            m_playing.Add(line);
+            line->Start();
+            SetFlags(SCRIPT_FLAG_PLAYING);
+        } else if (m.flags & AU_METASOUND_AUTO_PLAY) {
             PlayMetaSoundWithParams(m.name, 1.0f, 1.0f, 0.0f, false, false);
+        }
+    }
     if (Token64(data->musicCue).IsValid()) {
         if (m_musicCue.linked)
             MusicTrackerRemove(&m_musicCue);
@@ -644,6 +730,7 @@ void CScript::Destroy() {
     }
     m_parent = nullptr;
     RemoveStartActions();
+    ReleaseBank();
     if (m_data) {
         m_data->Release();
         m_data = nullptr;

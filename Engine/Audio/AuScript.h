@@ -22,6 +22,7 @@
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
 #include "Core/Platform/Common/RefCount.h"
+#include "Core/Platform/Common/Sync.h"
 #include "Engine/Audio/AuDucker.h"
 #include "Engine/Audio/AuHooks.h"
 #include "Engine/Audio/AuMusicStack.h"
@@ -32,6 +33,7 @@
 
 class PropertySet;
 class CScriptContext;
+class CAudioBank;
 class CScriptScope;
 class AuFileList;
 class CRandom;
@@ -73,10 +75,14 @@ enum ScriptStatus : uint8_t {
 enum ScriptReason : uint8_t {
     SCRIPT_REASON_NONE = 0,
     SCRIPT_REASON_CANT_INIT = 1,
+    SCRIPT_REASON_VOICE_ID = 2,
     SCRIPT_REASON_NOT_RUNNING = 3,
     SCRIPT_REASON_NO_DATA = 4,
     SCRIPT_REASON_METASOUND_NO_DATA = 5,
     SCRIPT_REASON_INSTRUMENT_NO_DATA = 6,
+    SCRIPT_REASON_NO_BANK = 7,
+    SCRIPT_REASON_NO_VOICE_INFO = 10,
+    SCRIPT_REASON_BANK_TIMEOUT = 11,
     SCRIPT_REASON_SUBSCRIPT_INIT = 12,
     SCRIPT_REASON_SUBSCRIPT_LOAD = 13,
     SCRIPT_REASON_FILE = 14,
@@ -149,6 +155,11 @@ constexpr unsigned SCRIPT_LIVE_LIMIT = 6000;
 // the number that SetScale writes. Shared with the data writers.
 constexpr Token64 AU_PROPERTY_TOKEN_VALUE{"value"};
 constexpr Token64 AU_PROPERTY_SCALE{"scale"};
+// The metasound of the bank script that a voice-over instance plays its line
+// through. Shared with the data writers.
+constexpr Token64 AU_METASOUND_VOICE_OVER{"voiceover"};
+// Seconds a voice-over instance waits for its bank to load.
+constexpr float SCRIPT_BANK_TIMEOUT = 5.0f;
 
 class CScript final {
 public:
@@ -163,6 +174,9 @@ public:
     // ---- Creation (audio thread) ----
     bool InitFromFile(const char16_t* fileName, IAuScriptEmitter* emitter, CScript* parent, uint32_t options);
     bool InitFromBuffer(const void* bytes, uint32_t size, IAuScriptEmitter* emitter);
+    // A voice-over line: the bank script plays the voice (the preferred id
+    // first when given, the voice id as its fallback) in the voice category.
+    bool InitFromVoice(uint32_t voiceId, uint32_t preferredVoiceId, IAuScriptEmitter* emitter, Token64 voiceCategory);
 
     // ---- Every audio update (audio thread) ----
     void Update();
@@ -186,6 +200,12 @@ public:
     float GetScale() const { return m_scale; }
     float GetPlayTime() const { return m_playTime; }
     Token64 GetTokenValue() const { return m_tokenValue; }
+    bool IsVoiceOver() const { return m_fallbackVoiceId != 0; }
+    uint32_t GetVoiceId() const { return m_voiceId; }
+    Token64 GetVoiceCategory() const { return m_voiceCategory; }
+    CAudioBank* GetBank() const { return m_bank; }
+    // Any thread: the voice line's extra data; false when it has none.
+    bool GetVoiceData(TArray<uint8_t>* out);
     bool IsPlaying() const { return (Flags() & (SCRIPT_FLAG_PLAYING | SCRIPT_FLAG_PLAY_REQUESTED)) != 0; }
     bool IsPlayingOrInactive() const { return IsPlaying() || GetStatus() == SCRIPT_STATUS_INACTIVE; }
     bool IsPaused() const { return (Flags() & SCRIPT_FLAG_PAUSED) != 0; }
@@ -379,6 +399,8 @@ private:
     void ReportError();
 
     // Status steps: true lets the update go on to the next step.
+    bool UpdateVoiceInit();
+    void ReleaseBank();
     bool UpdateInit();
     bool UpdateLoading();
     bool UpdateLoadingSubscripts();
@@ -462,6 +484,14 @@ private:
     TArray<CMetaSound*> m_cached;
     TArray<Token64> m_handlerNames;
     TArray<SavedLoop> m_savedLoops;
+    // Voice-over: the id in use, its fallback, the category and the bank.
+    uint32_t m_voiceId = 0;
+    uint32_t m_fallbackVoiceId = 0;
+    Token64 m_voiceCategory;
+    CAudioBank* m_bank = nullptr;
+    AuTimer m_bankTimer;
+    CCriticalSection m_voiceDataLock;
+    TArray<uint8_t> m_voiceData;
     TDictionary<uint64_t, LoopCue> m_loopCues{8};
     TArray<ReplayEntry> m_replayDelays;
     TDictionary<uint64_t, CRandom*> m_randoms{8};

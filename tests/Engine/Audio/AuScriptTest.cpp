@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Core/Platform/Common/MemCategory.h"
+#include "Engine/Audio/AuBank.h"
 #include "Engine/Audio/AuCache.h"
 #include "Engine/Audio/AuCategories.h"
 #include "Engine/Audio/AuContext.h"
@@ -366,6 +367,58 @@ TEST_F(AuScriptTest, OnlyChangedPropertiesTravelFromTheGameThread) {
     EXPECT_EQ(s->GetPropertyNumber(Token64("level")), 1.0f);
     EXPECT_EQ(s->GetPropertyToken(Token64("mood")), Token64("calm"));
     s->Release();
+}
+
+// Voice-over lines: the bank script's voice-over metasound plays the voice
+// of a bank; a preferred id without a line falls back to the voice id.
+TEST_F(AuScriptTest, AVoiceOverInstancePlaysItsLineOrFailsWithItsReason) {
+    std::vector<std::vector<std::u16string>> rows(1);
+    rows[0] = {u"Audio\\v0.bnk", u"Audio\\v1.bnk", u"Audio\\v2.bnk", u"Audio\\v3.bnk"};
+    m_assets.Put(u"Audio\\Banks.idx", AuTest::WriteBankIndex(rows));
+    const std::vector<uint8_t> line = Tone(0.5f);
+    m_assets.Put(u"Audio\\v3.bnk", AuTest::WriteBank({{37, 0, 0.5f, line}}));
+    ScriptBuilder b;
+    b.MetaSound(AU_METASOUND_VOICE_OVER, Token64("steps"), {});
+    m_assets.Put(u"Script\\vo.amx", b.Write());
+    AudioBankIndexLoad(u"Audio\\Banks.idx", u"Script\\vo.amx");
+    ContextGet().m_language.store(0);
+
+    CScript* s = CScript::Create();
+    ASSERT_TRUE(s->InitFromVoice(37, 38, nullptr, TOKEN64_INVALID));
+    EXPECT_EQ(s->GetStatus(), SCRIPT_STATUS_VO_INIT);
+    s->Play();
+    ASSERT_TRUE(TestWaitUntil([&] {
+        Frame(10);
+        return s->GetStatus() == SCRIPT_STATUS_ACTIVE || s->GetStatus() == SCRIPT_STATUS_ERROR;
+    }));
+    EXPECT_EQ(s->GetStatus(), SCRIPT_STATUS_ACTIVE) << ScriptReasonText(s->GetReason());
+    EXPECT_EQ(s->GetVoiceId(), 37u);  // 38 has no line in its bank
+    ASSERT_EQ(s->GetPlayingCount(), 1u);
+    EXPECT_TRUE(s->GetPlaying(0)->IsVoice());
+    EXPECT_TRUE(TestWaitUntil([&] {
+        Frame(10);
+        return Peak() > 0.1f;
+    }));
+    s->Release();
+
+    const struct {
+        uint32_t voice;
+        uint8_t reason;
+    } failures[] = {{0, SCRIPT_REASON_VOICE_ID}, {55, SCRIPT_REASON_NO_BANK}, {39, SCRIPT_REASON_NO_VOICE_INFO}};
+    for (const auto& f : failures) {
+        CScript* bad = CScript::Create();
+        // A failed instance is reaped in the update that fails it.
+        const auto failed = [bad] {
+            return bad->GetStatus() == SCRIPT_STATUS_ERROR || bad->GetStatus() == SCRIPT_STATUS_DESTROYED;
+        };
+        if (bad->InitFromVoice(f.voice, 0, nullptr, TOKEN64_INVALID))
+            for (int i = 0; i < 10 && !failed(); ++i)
+                Frame(10);
+        EXPECT_TRUE(failed()) << f.voice;
+        EXPECT_EQ(bad->GetReason(), f.reason) << f.voice;
+        bad->Release();
+    }
+    AudioBankIndexUnload();
 }
 
 TEST_F(AuScriptTest, AReloadKeepsTheLoopingMetasoundsWithTheirParameters) {
