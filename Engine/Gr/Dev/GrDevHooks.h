@@ -39,6 +39,9 @@ struct GrSceneHooks {
     uint32_t (*lightCount)(uint32_t kind);
     void (*lightEnd)();
     void (*windSetup)(GrCamera* camera, uint32_t flags);
+    // A render model's published bound: centre (x, y, z, w), extent (x, y,
+    // z, w). Checks the object first ("ptr", then its kind).
+    void (*modelGetBound)(GrModel* model, float out[8]);
 };
 
 struct GrRenderHooks {
