@@ -254,8 +254,10 @@ CSubEmitter* CEmitter::FindOrCreateSubEmitter(Token64 soundId, Token64 boneId) {
     AU_ASSERT_AUDIO_THREAD();
     if (CSubEmitter* found = FindSubEmitter(soundId, boneId))
         return found;
-    if (boneId.IsValid())
+    if (boneId.IsValid()) {
         AuBoneRegister(m_uniqueId, boneId, m_position);
+        m_tracksBones = true;
+    }
     CSubEmitter* sub = s_subEmitterPool.New();
     sub->m_serial = s_subEmitterSerial++;
     sub->m_key = SubEmitterKey{soundId, boneId};
@@ -286,6 +288,7 @@ bool CEmitter::CanRemove() const {
 void CEmitter::ReleaseSubEmitters() {
     AU_ASSERT_AUDIO_THREAD();
     AuBoneUnregisterOwner(m_uniqueId);
+    m_tracksBones = false;
     while (m_subEmitters.Count())
         DestroySubEmitter(m_subEmitters.Count() - 1);
     m_bones.Clear();
@@ -363,8 +366,9 @@ void AuEmittersUpdate() {
     listeners.Enter();
     s_passHoldsListeners = true;
     for (CEmitter* emitter : list.pass) {
+        // Only emitters with a sound on a bone have positions to take.
         unsigned bones = 0;
-        const AuBoneEntry* bone = AuBonePositions(emitter->GetUniqueId(), &bones);
+        const AuBoneEntry* bone = emitter->TracksBones() ? AuBonePositions(emitter->GetUniqueId(), &bones) : nullptr;
         for (unsigned i = 0; i < bones; ++i)
             emitter->SetBonePosition(Token64((uint64_t{bone[i].b} << 32) | bone[i].a), bone[i].position);
         emitter->Update();

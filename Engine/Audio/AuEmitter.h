@@ -200,6 +200,7 @@ public:
     float GetFocusDistanceValue() const { return m_focusDistance; }
     const AuVec3& GetAudioPosition() const { return m_position; }
     uint32_t GetUniqueId() const { return m_uniqueId; }
+    bool TracksBones() const { return m_tracksBones; }
 
     // IAuScriptEmitter (audio thread): bone-keyed answers of the sounds and
     // scripts. They read the bone's sub-emitter when one exists and the
@@ -251,6 +252,7 @@ private:
     TDictionary<uint64_t, AuVec3> m_bones{8};
     uint32_t m_uniqueId = 0;
     unsigned m_sounds = 0;
+    bool m_tracksBones = false;
     IAuBoneNotify* m_notify = nullptr;
     // The game's block, guarded by the striped lock of m_lock.
     VaraState m_vara;

@@ -292,8 +292,13 @@ void HandlerCallsVl(benchmark::State& state) {
     Audio::CScript* script = Audio::CScript::Create();
     script->InitFromBuffer(file.data(), static_cast<uint32_t>(file.size()), nullptr);
     Audio::AuScriptsUpdate();
+    unsigned runs = 0;
     for (auto _ : state) {
-        script->Update();  // a new update: the handler allowance starts again
+        // An update now and then gives the allowance of runs per update back.
+        if (++runs == Audio::SCRIPT_HANDLER_RUNS_PER_UPDATE / 2) {
+            runs = 0;
+            script->Update();
+        }
         benchmark::DoNotOptimize(script->RunHandlerByName(Token64("bench")));
     }
     script->Release();
