@@ -481,6 +481,19 @@ TEST_F(AuScriptTest, AFullPoolPlaysACachedFileInPlaceOfOneThatIsNot) {
     s->Release();
 }
 
+// A metasound in stream mode plays one endless DSP stream and no file.
+TEST_F(AuScriptTest, AStreamMetasoundPlaysOneStream) {
+    ScriptBuilder b;
+    b.MetaSound(Token64("wind"), Token64("steps"), {}).playbackMode = AU_PLAYBACK_MODE_DSP_STREAM;
+    CScript* s = Load(u"Script\\wind.amx", b);
+    EXPECT_TRUE(s->PlayMetaSoundWithParams(Token64("wind"), 1.0f, 1.0f, 0.0f, false, false));
+    EXPECT_TRUE(TestWaitUntil([&] {
+        Frame(10);
+        return Sounds(s) == 1 && s->GetPlaying(0)->GetSound(0)->GetState() == SOUND_STATE_PLAYING;
+    }));
+    s->Release();
+}
+
 // A metasound that names an external playlist plays the user's files from disk.
 TEST_F(AuScriptTest, AMetasoundNamingAUsersPlaylistPlaysItsFiles) {
     CTestTempFolder folder;
