@@ -116,7 +116,11 @@ void GrBoundSetPoints(GrBound* bound, uint32_t count, const float* points, uint3
         const Coord3f d = at(i) - bound->m_center;
         farthest = std::max(farthest, MathDot(d, d));
     }
-    bound->m_sphereRadius = std::sqrt(farthest);
+    // The farthest point is at least as far as the largest half size. Points
+    // from a file may be infinite (the centre then is NaN and every distance
+    // too), so the floor is kept by hand rather than left to the check.
+    const Coord3f& e = bound->m_boxExtent;
+    bound->m_sphereRadius = std::max({std::sqrt(farthest), e.x, e.y, e.z});
     CheckSphereHoldsBox(bound);
 }
 

@@ -73,6 +73,11 @@ TEST_F(GrBoundTest, BuildersMakeTheSphereHoldTheBox) {
     ExpectBound(b, {2, 1, 0}, {2, 1, 0}, std::sqrt(5.0f));
     GrBoundSetPoints(&b, 0, nullptr, 12);
     ExpectBound(b, {0, 0, 0}, {0, 0, 0}, 0);
+    // An infinite coordinate (model data) leaves every distance NaN: the
+    // radius still reaches the box instead of failing the check.
+    const float infinite[] = {-INFINITY, 0, 0, INFINITY, 5, 5};
+    GrBoundSetPoints(&b, 2, infinite, 3 * sizeof(float));
+    EXPECT_EQ(b.m_sphereRadius, INFINITY);
 
     b = Sphere(1, 2, 3, 4);
     ExpectBound(b, {1, 2, 3}, {4, 4, 4}, 4);
