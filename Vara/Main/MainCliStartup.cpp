@@ -47,6 +47,7 @@
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Gr/Img/Img.h"
 #include "Engine/Input/Input.h"
 #include "Engine/Text/Text.h"
@@ -141,6 +142,7 @@ constexpr StartupModule s_startupList[] = {
     {"Engine/Gr/Dx9/Dx9Geometry", Dx9GeometryStartup},
     {"Engine/Gr/Dev/GrDevRenderList", GrDevRenderListStartup},
     {"Engine/Gr/GrMat", GrMaterialStartup},
+    {"Engine/Gr/Model/GrModel", GrSceneStartup},
     {"Engine/Gr/Img/Img", ImgStartup},
     {"Engine/Input", InputStartup},
     {"Services/Clipboard/Linux/Clipboard", ClipboardStartup},

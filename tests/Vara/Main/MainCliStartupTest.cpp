@@ -67,6 +67,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Engine/Gr/Dx9/Dx9Geometry",
     "Engine/Gr/Dev/GrDevRenderList",
     "Engine/Gr/GrMat",
+    "Engine/Gr/Model/GrModel",
     "Engine/Gr/Img/Img",
     "Engine/Input",
     "Services/Clipboard/Linux/Clipboard",
