@@ -180,7 +180,9 @@ void CIGrTexture2dData::AdoptDeviceTexture(CDxTexture* deviceTexture) {
 
 void CIGrTexture2dData::InstallDefault() {
     ReleaseDeviceTexture();
-    AdoptDeviceTexture(DdiTextureGetDefault());
+    // Without a device (tools, shutdown) there is no default texture to show.
+    if (CDxTexture* fallback = DdiGetContext() ? DdiTextureGetDefault() : nullptr)
+        AdoptDeviceTexture(fallback);
     m_flags |= GR_TEXTURE_INT_READY | GR_TEXTURE_INT_FAILED;
 }
 

@@ -141,6 +141,39 @@ inline std::vector<uint8_t> GrTestDds(Coord2u dims, unsigned levels, uint32_t fl
     return std::vector<uint8_t>(out.begin(), out.end());
 }
 
+// A TTEX file of the same image.
+inline std::vector<uint8_t> GrTestTtex(Coord2u dims, unsigned levels) {
+    ImgBits bits = GrTestImage(dims, levels);
+    TArray<uint8_t> out;
+    const bool ok = ImgTtexWrite(bits, GR_FORMAT_ARGB_8888, dims.x, dims.y, ImgMemCountLevels(bits), &out,
+                                 TARGET_PLATFORM_WIN32, 0);
+    ImgMemFree(bits);
+    EXPECT_TRUE(ok);
+    return std::vector<uint8_t>(out.begin(), out.end());
+}
+
+// A DDS cube (six faces) or volume (depth slices) of one ARGB 8888 level:
+// the 2D file's header marked with the kind, then every face or slice.
+inline std::vector<uint8_t> GrTestDdsKind(Coord2u dims, bool cube, uint32_t depth = 1) {
+    std::vector<uint8_t> file = GrTestDds(dims, 1);
+    const size_t faceBytes = file.size() - 128;
+    const std::vector<uint8_t> face(file.end() - static_cast<long>(faceBytes), file.end());
+    const unsigned copies = cube ? 6 : depth;
+    for (unsigned i = 1; i < copies; ++i)
+        file.insert(file.end(), face.begin(), face.end());
+    auto put = [&file](size_t at, uint32_t value) { std::memcpy(&file[at], &value, 4); };
+    uint32_t flags = 0;
+    std::memcpy(&flags, &file[8], 4);
+    if (cube) {
+        put(112, 0x200 | 0xFC00);
+    } else {
+        put(8, flags | 0x800000);  // DDSD_DEPTH
+        put(24, depth);
+        put(112, 0x200000);
+    }
+    return file;
+}
+
 // The path that encodes an archive file id.
 inline std::u16string GrTestIdPath(uint32_t id) {
     char16_t path[FILE_ID_PATH_CHARS] = {};
