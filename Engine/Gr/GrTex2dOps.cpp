@@ -90,7 +90,8 @@ void ProcessBlt(CIGrTexture2dData* dest, CIGrTexture2dData* source, Coord2u poin
     const bool whole = dest->m_dataDims.x == source->m_dataDims.x && dest->m_dataDims.y == source->m_dataDims.y &&
                        !rect.x0 && !rect.y0 && rect.x1 == source->m_dataDims.x && rect.y1 == source->m_dataDims.y &&
                        !point.x && !point.y;
-    if (!wait && ImgBltWantsJob(0, rect)) {
+    // Without workers the caller does the work itself.
+    if (!wait && JmGetThreadCount() && ImgBltWantsJob(0, rect)) {
         ImgBltRectArgs args{};
         args.destBits = dest->m_bits;
         args.destFormat = dest->m_format;
@@ -383,6 +384,10 @@ bool CCompositeOp::Start() {
     m_args.sourceWidth = m_source->m_dataDims.x;
     m_args.sourceHeight = m_source->m_dataDims.y;
     m_args.passCount = m_passCount;
+    if (!JmGetThreadCount()) {
+        ImgCompositeBlocks(m_args);
+        return false;
+    }
     m_group = JmGroupCreate();
     m_job = JmJobAlloc();
     ImgCompositeJobStart(m_group, m_job, m_args);
@@ -409,6 +414,10 @@ public:
         CIGrTexture2dData* t = m_target;
         if (!t->m_bits || t->m_levels < 2)
             return true;
+        if (!JmGetThreadCount()) {
+            ImgMipGenerate(t->m_bits, t->m_format, t->m_dataDims, nullptr, 1, t->m_levels, false);
+            return true;
+        }
         const unsigned count = ImgMipGetJobCount(t->m_format, 1, t->m_dataDims, t->m_levels);
         m_jobs.SetCount(count);
         for (unsigned i = 0; i < count; ++i)
