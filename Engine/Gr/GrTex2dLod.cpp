@@ -32,6 +32,7 @@ struct LodManager {
     uint32_t capacity = LOD_ENTRIES;
     uint64_t highBytes = 0;
     bool dropAll = false;
+    bool resolving = false;
     JmGroup* resolveGroup = nullptr;
     JmJob* resolveJob = nullptr;
 };
@@ -87,8 +88,7 @@ int32_t AllocEntry(CIGrTexture2dData* texture) {
     return texture->m_lodId;
 }
 
-void ResolveJob(JmJob* job) {
-    ResolveArgs* args = *job->Data<ResolveArgs*>();
+void Resolve(ResolveArgs* args) {
     LodManager* m = args->manager;
     m->reported.ClearAll();
     for (uint32_t i = 0; i < args->count; ++i) {
@@ -106,18 +106,23 @@ void ResolveJob(JmJob* job) {
     args->done.store(1, std::memory_order_release);
 }
 
+void ResolveJob(JmJob* job) { Resolve(*job->Data<ResolveArgs*>()); }
+
 ResolveArgs s_resolveArgs;
 
 bool ResolveFinish(bool force) {
     LodManager* m = s_lod;
-    if (!m || !m->resolveGroup)
+    if (!m || !m->resolving)
         return true;
     if (!force && !s_resolveArgs.done.load(std::memory_order_acquire))
         return false;
-    JmGroupWaitAndFree(m->resolveGroup);
-    JmJobFree(m->resolveJob);
+    if (m->resolveGroup) {
+        JmGroupWaitAndFree(m->resolveGroup);
+        JmJobFree(m->resolveJob);
+    }
     m->resolveGroup = nullptr;
     m->resolveJob = nullptr;
+    m->resolving = false;
     for (uint32_t id : m->deferredFrees)
         FreeEntry(m, id);
     m->deferredFrees.Clear();
@@ -223,7 +228,7 @@ void GrTexLodRelease(CIGrTexture2dData* texture) {
     const uint32_t id = static_cast<uint32_t>(texture->m_lodId);
     ASSERTMSG(id < m->capacity, "id < m_entryCapacity");
     ASSERTMSG(m->textures[id] == texture, "m_textureLodEntryTexture[id] == data");
-    if (m->resolveGroup)
+    if (m->resolving)
         m->deferredFrees.Add(id);
     else
         FreeEntry(m, id);
@@ -342,7 +347,7 @@ void GrTex2dSetLodDistances(uint32_t count, const int32_t* ids, const float* dis
     ASSERTMSG(distances, "distances");
     LodManager* m = s_lod;
     ASSERTMSG(m, "s_texLodManager");
-    ASSERTMSG(!m->resolveGroup, "!m_distResolveGroup");
+    ASSERTMSG(!m->resolving, "!m_distResolveGroup");
     if (!s_distanceStreaming)
         return;
     s_resolveArgs.manager = m;
@@ -350,6 +355,12 @@ void GrTex2dSetLodDistances(uint32_t count, const int32_t* ids, const float* dis
     s_resolveArgs.ids = ids;
     s_resolveArgs.distances = distances;
     s_resolveArgs.done.store(0, std::memory_order_relaxed);
+    m->resolving = true;
+    // Without workers the distances are reduced here and now.
+    if (!JmGetThreadCount()) {
+        Resolve(&s_resolveArgs);
+        return;
+    }
     m->resolveGroup = JmGroupCreate();
     m->resolveJob = JmJobAlloc();
     JmJobReset(m->resolveJob, &ResolveJob, 0);
@@ -358,7 +369,7 @@ void GrTex2dSetLodDistances(uint32_t count, const int32_t* ids, const float* dis
 }
 
 bool GrTex2dIsLodResolving() {
-    return s_lod && s_lod->resolveGroup && !s_resolveArgs.done.load(std::memory_order_acquire);
+    return s_lod && s_lod->resolving && !s_resolveArgs.done.load(std::memory_order_acquire);
 }
 
 void GrTex2dUpdateLod() {

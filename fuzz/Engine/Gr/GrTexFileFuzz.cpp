@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrTex2dInt.h"
