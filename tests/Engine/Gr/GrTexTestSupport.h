@@ -103,6 +103,13 @@ private:
         }
         const std::vector<uint8_t>& bytes = s_files[held.path];
         const uint32_t total = static_cast<uint32_t>(bytes.size());
+        if (!held.decode) {
+            std::memcpy(held.load->GetDestination(), bytes.data(),
+                        held.load->GetLength() < total ? held.load->GetLength() : total);
+            held.load->Complete();
+            held.load->Release();
+            return;
+        }
         for (uint32_t at = 0; at < total;) {
             const uint32_t n = total - at < s_chunk ? total - at : s_chunk;
             unsigned mode = (at == 0 ? FILE_DATA_FIRST : 0) | (at + n == total ? FILE_DATA_LAST : 0);
