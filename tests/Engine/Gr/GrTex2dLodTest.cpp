@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/GrMat.h"
+
 #include "tests/Engine/Gr/GrTexTestSupport.h"
 
 namespace {
@@ -166,6 +169,41 @@ TEST_F(GrTexLodTest, AFailedUpResolutionKeepsItsPixelsForTheNextRequest) {
     Frame();
     EXPECT_EQ(Dims(t).x, 256u);
     EXPECT_EQ(CTexAssets::s_started, loads);  // the kept pixels, not a new load
+}
+
+TEST_F(GrTexLodTest, MaterialsCollectTheDistinctStreamingIdsOfTheirTextures) {
+    Dx9ShaderStartup();
+    GrMaterialStartup();
+    GrTexture* a = Streamed(0x5001, {512, 512});
+    GrTexture* b = Streamed(0x5002, {512, 512});
+    CTexAssets::s_files[u"plain.dds"] = GrTestDds({16, 16}, 0);
+    GrTexture* plain = FromFile(u"plain.dds", 0, LOAD_PRIORITY_IMMEDIATE);
+    GrMaterial* materials[3] = {GrMaterialCreateBuiltin(a, 0, 0), GrMaterialCreateBuiltin(plain, 0, 0),
+                                GrMaterialCreateBuiltin(b, 0, 0)};
+    GrMaterial* again = GrMaterialCreateBuiltin(a, 0, 0);
+    TArray<int32_t> ids;
+    ids.Add(99);
+    EXPECT_EQ(GrMaterialCollectTextureLodIds(3, materials, 0, 0, false, &ids), 2);
+    ASSERT_EQ(ids.Count(), 3u);
+    EXPECT_EQ(ids[1], GrTex2dGetLodId(a));
+    EXPECT_EQ(ids[2], GrTex2dGetLodId(b));
+    // The same count again overwrites in place; a shared texture counts once.
+    GrMaterial* withRepeat[2] = {again, materials[2]};
+    ids[1] = ids[2] = -7;
+    EXPECT_EQ(GrMaterialCollectTextureLodIds(2, withRepeat, 2, 1, true, &ids), 0);
+    EXPECT_EQ(ids.Count(), 3u);
+    EXPECT_EQ(ids[1], GrTex2dGetLodId(a));
+    // A different count appends.
+    EXPECT_EQ(GrMaterialCollectTextureLodIds(2, materials + 1, 2, 0, true, &ids), -1);
+    ASSERT_EQ(ids.Count(), 4u);
+    EXPECT_EQ(ids[3], GrTex2dGetLodId(b));
+    // Materials without streamed textures find nothing and change nothing.
+    EXPECT_EQ(GrMaterialCollectTextureLodIds(1, materials + 1, 0, 0, false, &ids), 0);
+    EXPECT_EQ(ids.Count(), 4u);
+    for (GrMaterial* material : materials)
+        material->Release();
+    again->Release();
+    GrMaterialPurgeShaders(true);
 }
 
 }  // namespace
