@@ -31,6 +31,11 @@ constexpr uint32_t GR_TEXTURE_INT_LOCKED = 0x40000;
 constexpr int32_t TEXTURE_INVALID_LOD_ID = -1;
 constexpr uint32_t GR_TEXTURE_QUALITIES = 3;
 
+// Registers the 2D, 3D and cube loaders with the texture kinds (the device
+// starts them when it opens and stops them when it closes) and the device's
+// texture settings hooks (quality, load buffers, streaming). Once.
+void GrTextureModulesStartup();
+
 // --- Creation from bits ------------------------------------------------------
 
 struct GrTex2dCreateArgs {

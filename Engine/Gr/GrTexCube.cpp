@@ -11,6 +11,8 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dev/GrDevHooks.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrTex2d.h"
@@ -580,4 +582,25 @@ uint32_t GrTex3dGetPendingCount() {
 void GrTexCubeRegister() {
     GrTexRegisterKind(GR_TEX_KIND_CUBE, {&CubeStartup, &CubeUpdate, &CubeShutdown});
     GrTexRegisterKind(GR_TEX_KIND_3D, {&VolumeStartup, &VolumeUpdate, &VolumeShutdown});
+}
+
+namespace {
+
+void Tex2dUpdate() {
+    if (GrDeviceGetAccess() == GR_ACCESS_PREPARE)
+        GrTex2dAdvance();
+}
+void Tex2dQuality(int32_t value) { GrTex2dSetQuality(value < 0 ? 0u : static_cast<uint32_t>(value)); }
+void Tex2dLoadLimit(int32_t value) { GrTex2dSetLoadBufferLimit(value < 0 ? 0u : static_cast<uint32_t>(value)); }
+
+}  // namespace
+
+void GrTextureModulesStartup() {
+    GrTexRegisterKind(GR_TEX_KIND_2D, {&GrTex2dInit, &Tex2dUpdate, &GrTex2dShutdown});
+    GrTexCubeRegister();
+    GrRenderHooks hooks = GrDeviceGetRenderHooks();
+    hooks.tex2dSetQuality = &Tex2dQuality;
+    hooks.tex2dSetLoadBufferLimit = &Tex2dLoadLimit;
+    hooks.tex2dSetStreamingEnabled = &GrTex2dSetStreamingEnabled;
+    GrDeviceSetRenderHooks(hooks);
 }

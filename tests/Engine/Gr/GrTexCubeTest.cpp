@@ -203,3 +203,37 @@ TEST_F(GrTexCubeTest, AtlasPlacementsShareOneSheetAndGiveTheirRectangleBack) {
 }
 
 }  // namespace
+
+namespace {
+
+class GrTexModulesTest : public GrDeviceTest {
+protected:
+    void TearDown() override {
+        for (uint32_t kind = 0; kind < GR_TEX_KINDS; ++kind)
+            GrTexRegisterKind(kind, {});
+        GrTex2dSetQuality(0);
+        CTexAssets::Uninstall();
+        GrDeviceTest::TearDown();
+    }
+};
+
+TEST_F(GrTexModulesTest, TheDeviceStartsAndStopsTheTextureModulesAndSetsTheirQuality) {
+    GrTextureModulesStartup();
+    CTexAssets::Install();
+    CTexAssets::s_files[u"m/a.dds"] = GrTestDds({16, 16}, 0);
+    ASSERT_TRUE(Create());
+    GrDeviceSetMetricAllModes(GR_METRIC_TEXTURE_DETAIL, 1);
+    EXPECT_EQ(GrTex2dGetQuality(), 1u);
+    GrTexture* texture = GrTex2dCreateFromFile(u"m/a.dds", 0, MemCategoryGetGrTexture(), 1, LOAD_PRIORITY_NORMAL);
+    GrDeviceSetAccess(GR_ACCESS_PREPARE);
+    GrTextureAdvance();
+    ASSERT_TRUE(GrTextureIsReady(texture));
+    EXPECT_EQ(GrTex2dData(texture)->m_dataDims.x, 8u);
+    texture->Release();
+    Destroy();
+    // Closed: the 2D loader is gone and may start again.
+    GrTex2dInit();
+    GrTex2dShutdown();
+}
+
+}  // namespace
