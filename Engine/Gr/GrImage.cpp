@@ -15,6 +15,7 @@
 #include "Engine/Gr/Img/ImgFlip.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMip.h"
+#include "Engine/Gr/Img/ImgNormalMap.h"
 
 namespace {
 
@@ -304,6 +305,24 @@ bool GrImageDecodeVolume(uint32_t size, const void* data, ImgBits** bits, uint32
                          unsigned* levels, int category) {
     *dims = {0, 0, 0};
     return DecodeKind(IMG_TYPE_VOLUME, size, data, bits, format, dims, levels, category);
+}
+
+void GrImageNormalMap(const uint8_t* const* source, ImgBits dest, uint32_t sourceFormat, uint32_t kind, Coord2u dims,
+                      unsigned levels, float scale) {
+    ImgNormalMapFromHeight(source, dest, sourceFormat, kind, dims, CutLevels(sourceFormat, dims, levels), scale);
+}
+
+bool GrImageLoadCube(const char16_t* path, ImgBits** bits, uint32_t* format, Coord2u* dims, unsigned* levels) {
+    *bits = nullptr;
+    CPlatformFile* opened = nullptr;
+    if (!FileOpen(path, FILE_OPEN_READ, FILE_OPEN_MODE_OPEN_EXISTING, &opened, nullptr))
+        return false;
+    const TRef<CPlatformFile> file = TRef<CPlatformFile>::Adopt(opened);
+    uint32_t size = 0;
+    const uint8_t* data = file->Lock(&size);
+    const bool ok = data && GrImageDecodeCube(size, data, bits, format, dims, levels, MemCategoryGetGrImg());
+    file->Unlock(data);
+    return ok;
 }
 
 bool GrImageEncode(TArray<uint8_t>* fileData, const char16_t* name, const uint8_t* const* bits, uint32_t format,

@@ -39,6 +39,11 @@ void GrImageAdjustColors(ImgBits bits, uint32_t format, Coord2u dims, unsigned l
 // Fills levels [levelsPresent, min(levelsWanted, chain)) from the level above.
 void GrImageGenerateMips(ImgBits bits, uint32_t format, Coord2u dims, unsigned levelsPresent, unsigned levelsWanted);
 
+// A normal map from an L 8 height map (kind: the destination format, ARGB or
+// XRGB 8888), every level.
+void GrImageNormalMap(const uint8_t* const* source, ImgBits dest, uint32_t sourceFormat, uint32_t kind, Coord2u dims,
+                      unsigned levels, float scale);
+
 // Decode options.
 constexpr uint32_t GR_IMAGE_DECODE_LIMIT_LEVELS = 0x1;  // one level, two with DROP_TOP
 constexpr uint32_t GR_IMAGE_DECODE_COMPLETE_MIPS = 0x2;
@@ -63,6 +68,9 @@ bool GrImageDecodeCube(uint32_t size, const void* data, ImgBits** bits, uint32_t
                        unsigned* levels, int category);
 bool GrImageDecodeVolume(uint32_t size, const void* data, ImgBits** bits, uint32_t* format, ImgDims3* dims,
                          unsigned* levels, int category);
+// Reads a whole file through the file layer and decodes it as a cube image
+// in "Gr Img"; false when the file cannot be read or is no cube.
+bool GrImageLoadCube(const char16_t* path, ImgBits** bits, uint32_t* format, Coord2u* dims, unsigned* levels);
 // Encodes by the name's extension ("ttex", "png", "dds", ...); false for an
 // extension without a writer or a format the writer refuses.
 bool GrImageEncode(TArray<uint8_t>* fileData, const char16_t* name, const uint8_t* const* bits, uint32_t format,

@@ -209,6 +209,34 @@ TEST_F(GrTexTest, PresizedTexturesRefuseFilesLargerThanTheirMemory) {
     EXPECT_TRUE(Logged(log.Take(), "Loading 'art/big.dds' texture failed"));
 }
 
+GrTexture* PoolCreator(void* arg, uint32_t flags, uint32_t width, uint32_t height, unsigned levels, void*) {
+    ++*static_cast<int*>(arg);
+    return GrTex2dCreateCpu(GR_FORMAT_ARGB_8888, {width, height}, levels, (flags & GR_TEXTURE_INT_PUBLIC_FLAGS) |
+                            GR_TEXTURE_CPU_ONLY, MemCategoryGetGrTexture(), 1);
+}
+
+TEST_F(GrTexTest, PooledTexturesDecodeIntoTheirCreatorsMemoryAndDropTheirFiles) {
+    CTexAssets::s_files[u"pool/a.dds"] = GrTestDds({16, 16}, 1);
+    int made = 0;
+    const uint32_t flags = GR_TEXTURE_DISABLE_MIP_MAPPING;
+    GrTexture* texture = Keep(GrTex2dCreateFromFilePooled(u"pool/a.dds", flags, MemCategoryGetGrTexture(), &made,
+                                                          {16, 16}, 1, &PoolCreator, 1, LOAD_PRIORITY_IMMEDIATE,
+                                                          nullptr));
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(GrTextureIsReady(texture));
+    EXPECT_FALSE(Data(texture)->IsLoadedFromDisk());
+    ImgBits expected = GrTestImage({16, 16}, 1);
+    EXPECT_EQ(std::memcmp(Data(texture)->GetBits()[0], expected[0], 16 * 16 * 4), 0);
+    ImgMemFree(expected);
+    // Its files are gone once loaded: the next request makes another texture.
+    GrTexture* again = Keep(GrTex2dCreateFromFilePooled(u"pool/a.dds", flags, MemCategoryGetGrTexture(), &made,
+                                                        {16, 16}, 1, &PoolCreator, 1, LOAD_PRIORITY_IMMEDIATE,
+                                                        nullptr));
+    EXPECT_EQ(made, 2);
+    EXPECT_FALSE(GrTex2dSameData(texture, again));
+}
+
 TEST(GrTex2dNames, ArchiveIdsShowAsHex) {
     char16_t buffer[16];
     GrFileNameInit(GrTestIdPath(0x1234).c_str(), buffer, 16);

@@ -155,6 +155,30 @@ TEST_F(GrTexCubeTest, VolumesNeedPowerOfTwoSidesAndMipsCanBeSwitchedOff) {
     ImgMemFree(slices);
 }
 
+TEST_F(GrTexCubeTest, CubeFilesLoadFromThePlatformFileLayer) {
+    const std::vector<uint8_t> cube = GrTestDdsKind({8, 8}, true);
+    const std::vector<uint8_t> flat = GrTestDds({8, 8}, 1);
+    const std::string cubePath = m_root + "/cube.dds", flatPath = m_root + "/flat.dds";
+    for (const auto& [path, bytes] : {std::pair{cubePath, cube}, std::pair{flatPath, flat}}) {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(file);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    ImgBits* faces = nullptr;
+    uint32_t format = 0;
+    Coord2u dims{};
+    unsigned levels = 0;
+    const std::u16string wideCube(cubePath.begin(), cubePath.end()), wideFlat(flatPath.begin(), flatPath.end());
+    ASSERT_TRUE(GrImageLoadCube(wideCube.c_str(), &faces, &format, &dims, &levels));
+    EXPECT_EQ(dims.x, 8u);
+    EXPECT_EQ(levels, 1u);
+    EXPECT_EQ(std::memcmp(faces[5][0], cube.data() + 128, 8 * 8 * 4), 0);
+    GrImageFree(faces);
+    EXPECT_FALSE(GrImageLoadCube(wideFlat.c_str(), &faces, &format, &dims, &levels));
+    EXPECT_FALSE(GrImageLoadCube(u"/nonexistent/cube.dds", &faces, &format, &dims, &levels));
+}
+
 // --- The atlas ----------------------------------------------------------------------------------
 
 TEST_F(GrTexCubeTest, AtlasPlacementsShareOneSheetAndGiveTheirRectangleBack) {

@@ -191,6 +191,10 @@ inline std::u16string GrTestIdPath(uint32_t id) {
 class GrTexTest : public GrDeviceTest {
 protected:
     void SetUp() override {
+        // The platform's pools come up for the process, not for one test:
+        // image files are saved and read through them.
+        TestPlatformStartup();
+        PlatformInit();
         GrDeviceTest::SetUp();
         JobManagerStartup();
         ASSERT_TRUE(Create());
