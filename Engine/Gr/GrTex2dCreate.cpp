@@ -45,7 +45,9 @@ GrTexture* IGrTextureCreate(ImgBits bits, uint32_t format, const GrTex2dCreateAr
     else
         levels = GrImageCalcLevels(format, args.dims);
     bool rejected = false;
-    data->SetData(bits, format, args.dims.x, args.dims.y, args.levels, levels, transfer, true, &rejected,
+    // A level count of 0 says the bits hold the whole chain.
+    const unsigned sourceLevels = args.levels ? args.levels : GrImageCalcLevels(format, args.dims);
+    data->SetData(bits, format, args.dims.x, args.dims.y, sourceLevels, levels, transfer, true, &rejected,
                   args.category, args.tag);
     return GrTextureCreateHandle(data, !(args.flags & GR_TEXTURE_CPU_ONLY));
 }

@@ -7,14 +7,6 @@
 
 namespace {
 
-bool Logged(const std::vector<std::string>& lines, const std::string& text) {
-    for (const std::string& line : lines) {
-        if (line.find(text) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
 TEST_F(GrTexTest, EqualRequestsShareOneTexture) {
     CTexAssets::s_files[u"art/Stone.dds"] = GrTestDds({16, 16}, 0);
     GrTexture* a = FromFile(u"art/Stone.dds");
@@ -70,7 +62,7 @@ TEST_F(GrTexTest, ImmediateRequestsReturnReadyAndAMissingChainIsGenerated) {
     GrTexture* texture = FromFile(u"art/one.dds", 0, LOAD_PRIORITY_IMMEDIATE);
     EXPECT_TRUE(GrTextureIsReady(texture));
     EXPECT_EQ(Data(texture)->m_levels, 5u);
-    EXPECT_TRUE(Logged(log.Take(), "Texture missing mip chain: art/one.dds"));
+    EXPECT_TRUE(GrTestLogged(log.Take(), "Texture missing mip chain: art/one.dds"));
     // FORCE_MIP_LEVELS keeps the file's one level.
     GrTexture* kept = FromFile(u"art/one.dds", GR_TEXTURE_FORCE_MIP_LEVELS, LOAD_PRIORITY_IMMEDIATE);
     EXPECT_NE(kept, texture);
@@ -103,8 +95,8 @@ TEST_F(GrTexTest, FilesThatCannotBeUsedInstallTheDefaultTexture) {
         GrTexture* texture = FromFile(c.name, 0, LOAD_PRIORITY_IMMEDIATE);
         const std::vector<std::string> lines = log.Take();
         const std::string name(c.name, c.name + std::char_traits<char16_t>::length(c.name));
-        EXPECT_TRUE(Logged(lines, c.message)) << name;
-        EXPECT_TRUE(Logged(lines, "Loading '" + name + "' texture failed")) << name;
+        EXPECT_TRUE(GrTestLogged(lines, c.message)) << name;
+        EXPECT_TRUE(GrTestLogged(lines, "Loading '" + name + "' texture failed")) << name;
         EXPECT_TRUE(GrTextureIsReady(texture)) << name;
         EXPECT_TRUE(GrTex2dHasFailed(texture)) << name;
         EXPECT_EQ(Data(texture)->m_deviceTexture, DdiTextureGetDefault()) << name;
@@ -117,7 +109,7 @@ TEST_F(GrTexTest, ACubeFileLoadedAsA2dTextureFails) {
     CTexAssets::s_files[u"bad/cube.dds"] = GrTestDdsKind({4, 4}, true);
     CLogCapture log;
     GrTexture* texture = FromFile(u"bad/cube.dds", 0, LOAD_PRIORITY_IMMEDIATE);
-    EXPECT_TRUE(Logged(log.Take(), "File 'bad/cube.dds' loaded as a 2D texture but is not a 2D texture"));
+    EXPECT_TRUE(GrTestLogged(log.Take(), "File 'bad/cube.dds' loaded as a 2D texture but is not a 2D texture"));
     EXPECT_TRUE(GrTex2dHasFailed(texture));
 }
 
@@ -206,7 +198,7 @@ TEST_F(GrTexTest, PresizedTexturesRefuseFilesLargerThanTheirMemory) {
     GrTexture* big = Keep(GrTex2dCreateFromFileEx(u"art/big.dds", flags, args));
     EXPECT_TRUE(GrTextureIsReady(big));
     EXPECT_TRUE(GrTex2dHasFailed(big));
-    EXPECT_TRUE(Logged(log.Take(), "Loading 'art/big.dds' texture failed"));
+    EXPECT_TRUE(GrTestLogged(log.Take(), "Loading 'art/big.dds' texture failed"));
 }
 
 GrTexture* PoolCreator(void* arg, uint32_t flags, uint32_t width, uint32_t height, unsigned levels, void*) {

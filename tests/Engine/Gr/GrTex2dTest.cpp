@@ -76,6 +76,13 @@ TEST_F(GrTexTest, DeviceTexturesUploadAtOnceOnlyWhilePreparing) {
     ASSERT_TRUE(DdiTextureReadLevels(Data(now)->m_deviceTexture, 1, dest));
     EXPECT_EQ(std::memcmp(read.data(), bits[0], read.size() * 4), 0);
 
+    // Bits of a whole chain given as level count 0.
+    ImgBits chain = GrTestImage({16, 16}, 0);
+    GrTexture* full = Keep(GrTex2dCreateFromBits(chain, GR_FORMAT_ARGB_8888, {16, 16}, 0, 0, MemCategoryGetGrTexture(), 1));
+    ImgMemFree(chain);
+    EXPECT_TRUE(GrTextureIsReady(full));
+    EXPECT_EQ(Data(full)->m_levels, 5u);
+
     // While rendering, the pixels wait in an upload operation (a copy: the
     // caller's block may go at once).
     GrDeviceSetAccess(GR_ACCESS_RENDER);

@@ -37,14 +37,6 @@ protected:
     }
 };
 
-bool Logged(const std::vector<std::string>& lines, const std::string& text) {
-    for (const std::string& line : lines) {
-        if (line.find(text) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
 TEST_F(GrTexCubeTest, CubeFilesAreSharedPerNameAndMipChoiceAndDecodeWithTheUpdate) {
     CTexAssets::s_files[u"env/Sky.dds"] = GrTestDdsKind({8, 8}, true);
     GrTexture* a = Cube(u"env/Sky.dds");
@@ -83,7 +75,7 @@ TEST_F(GrTexCubeTest, CubeFilesThatCannotBeUsedBecomeThePlaceholder) {
         CLogCapture log;
         GrTexture* texture = Cube(c.name);
         GrTexUpdate();
-        EXPECT_TRUE(Logged(log.Take(), c.message)) << c.message;
+        EXPECT_TRUE(GrTestLogged(log.Take(), c.message)) << c.message;
         EXPECT_TRUE(GrTextureIsReady(texture));
         EXPECT_EQ(texture->GetData()->GetFormat(), static_cast<uint32_t>(GR_FORMAT_DXT1));
         EXPECT_EQ(Width(texture), 4u);
@@ -140,7 +132,7 @@ TEST_F(GrTexCubeTest, VolumesNeedPowerOfTwoSidesAndMipsCanBeSwitchedOff) {
     GrTexture* odd = Keep(GrTex3dCreateFromFile(u"vol/odd.dds", 0, MemCategoryGetGrTexture()));
     GrTexture* good = Keep(GrTex3dCreateFromFile(u"vol/good.dds", 0, MemCategoryGetGrTexture()));
     GrTexUpdate();
-    EXPECT_TRUE(Logged(log.Take(), "3d texture 'vol/odd.dds' dimensions not a power of two"));
+    EXPECT_TRUE(GrTestLogged(log.Take(), "3d texture 'vol/odd.dds' dimensions not a power of two"));
     EXPECT_EQ(odd->GetData()->GetFormat(), static_cast<uint32_t>(GR_FORMAT_RGB_888));
     EXPECT_EQ(Width(odd), 1u);
     uint32_t dims[3];

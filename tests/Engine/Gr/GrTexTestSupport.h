@@ -122,6 +122,15 @@ private:
     }
 };
 
+// Whether a captured line contains the text.
+inline bool GrTestLogged(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& line : lines) {
+        if (line.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 // An image whose texels name their position: ARGB 8888, every level.
 inline ImgBits GrTestImage(Coord2u dims, unsigned levels, uint32_t format = GR_FORMAT_ARGB_8888) {
     ImgBits bits = ImgMemAllocEx(format, dims, levels, MemCategoryGetGrImg(), 1, true);
