@@ -168,9 +168,10 @@ private:
     bool TryConsume();
 
     // Bit 0: signalled; bits 1-7 change with each alert queued for a sleeping
-    // waiter; bits 8-31 count Set calls, so that a waiter sees a set-and-reset.
+    // waiter; bit 8: a waiter may sleep; bits 9-31 count Set calls, so that a
+    // waiter sees a set-and-reset.
     uint32_t m_word;
-    uint32_t m_waiters = 0;
+    uint32_t m_waiters = 0;  // touched only by waiters
     bool m_autoReset;
 };
 

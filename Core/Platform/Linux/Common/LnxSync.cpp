@@ -97,14 +97,18 @@ namespace {
 
 // The event word: bit 0 signalled; bits 1-7 count alerts queued while its
 // waiter sleeps (modulo 128), so that an alert changes the word the futex
-// waits on; bits 8-31 count Set calls. A Set stores the signal and raises its
-// count in one step, so a waiter that sees the count has also seen the signal,
-// and a Reset after its wait cannot be overtaken by the signal's store.
+// waits on; bit 8 set while a waiter may sleep; bits 9-31 count Set calls. A
+// Set stores the signal and raises its count in one step, so a waiter that
+// sees the count has also seen the signal, and a Reset after its wait cannot
+// be overtaken by the signal's store. The same step tells Set whether anyone
+// sleeps: after it, Set touches nothing of the event but the address it wakes,
+// so an event on a stack frame may go as soon as its waiter has returned.
 constexpr uint32_t EVENT_SIGNALED = 1;
 constexpr uint32_t EVENT_ALERT_STEP = 2;
 constexpr uint32_t EVENT_ALERT_MASK = 0xFE;
-constexpr uint32_t EVENT_SET_STEP = 0x100;
-constexpr uint32_t EVENT_SET_MASK = ~0xFFu;
+constexpr uint32_t EVENT_WAITERS = 0x100;
+constexpr uint32_t EVENT_SET_STEP = 0x200;
+constexpr uint32_t EVENT_SET_MASK = ~0x1FFu;
 // At most SYNC_ALERTS_MAX alerts change the word during one sleep, so the
 // alert count cannot come round to the value the sleeper read.
 static_assert(SYNC_ALERTS_MAX < (EVENT_ALERT_MASK / EVENT_ALERT_STEP) + 1);
@@ -117,13 +121,14 @@ constexpr unsigned SPIN_MIN_PROCESSORS = 4;
 bool SyncSpinBeforeSleep() { return ThreadGetProcessorCount() >= SPIN_MIN_PROCESSORS; }
 
 bool CEvent::Set() {
+    const bool autoReset = m_autoReset;
     uint32_t old = Load(&m_word);
     // Raising the set count with the signal lets a manual-reset waiter that
     // wakes after a quick Reset still see that it was released.
     while (!AtomicCompareExchangeSwapped(&m_word, (old | EVENT_SIGNALED) + EVENT_SET_STEP, old))
         old = Load(&m_word);
-    if (Load(&m_waiters)) {
-        if (m_autoReset)
+    if (old & EVENT_WAITERS) {
+        if (autoReset)
             Wake(&m_word, 1);
         else
             WakeAll(&m_word);
@@ -178,7 +183,11 @@ CEvent::WaitResult CEvent::WaitOnce(uint32_t milliseconds, bool alertable) {
     AtomicIncrement(&m_waiters);
     WaitResult result;
     for (;;) {
-        const uint32_t word = Load(&m_word);
+        // The flag goes up before the word the sleep compares is taken, so a
+        // Set either comes before (the word shows its signal) or sees it.
+        uint32_t word = Load(&m_word);
+        if (!(word & EVENT_WAITERS))
+            word = AtomicOr(&m_word, EVENT_WAITERS) | EVENT_WAITERS;
         if (TryConsume()) {
             result = WaitResult::Signaled;
             break;
@@ -206,7 +215,16 @@ CEvent::WaitResult CEvent::WaitOnce(uint32_t milliseconds, bool alertable) {
         if (alertable)
             AlertEndSleep();
     }
-    AtomicDecrement(&m_waiters);
+    // The last waiter out lowers the flag. One that came in meanwhile may
+    // already sleep on a word with the flag up: raise it again and wake it
+    // to look once more.
+    if (AtomicDecrement(&m_waiters) == 0) {
+        AtomicAnd(&m_word, ~EVENT_WAITERS);
+        if (Load(&m_waiters)) {
+            AtomicOr(&m_word, EVENT_WAITERS);
+            WakeAll(&m_word);
+        }
+    }
     return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -236,6 +237,33 @@ TEST(CEvent, SetReleasesEveryWaiterOfAManualEventAndOneOfAnAutoEvent) {
             t.join();
         EXPECT_EQ(released.load(), 3) << "autoReset " << autoReset;
     }
+}
+
+// The waiter owns the event and frees it as soon as its wait returns, as a
+// caller does with an event on its stack: the Set that released it must not
+// touch the event after publishing the signal. The window is a few
+// instructions wide; under a sanitizer a fault shows in most runs.
+TEST(CEvent, AWaiterMayFreeTheEventAsSoonAsItsWaitReturns) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    std::atomic<CEvent*> posted{nullptr};
+    std::atomic<bool> stop{false};
+    std::thread setter([&] {
+        while (!stop.load(std::memory_order_acquire)) {
+            if (CEvent* event = posted.exchange(nullptr, std::memory_order_acq_rel))
+                event->Set();
+            else
+                std::this_thread::yield();
+        }
+    });
+    int rounds = 0;
+    for (; std::chrono::steady_clock::now() < until; ++rounds) {
+        auto event = std::make_unique<CEvent>(false, rounds % 2 == 0);
+        posted.store(event.get(), std::memory_order_release);
+        ASSERT_TRUE(event->Wait(false));
+    }
+    stop.store(true, std::memory_order_release);
+    setter.join();
+    EXPECT_GT(rounds, 0);
 }
 
 // A waiter that sees a Set must also see what it stored: its Reset right
