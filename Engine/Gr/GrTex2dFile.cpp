@@ -723,7 +723,10 @@ void CIGrTexture2dData::Reload(bool block) {
         if (m_fileHighRes)
             m_fileHighRes->RunToEnd();
     }
-    m_flags &= ~GR_TEXTURE_INT_READY;
+    // The device texture stays until the new pixels replace it.
+    m_flags &= ~(GR_TEXTURE_INT_READY | GR_TEXTURE_INT_FAILED);
+    GrImageFree(m_bits);
+    m_bits = nullptr;
     if (m_fileLowRes) {
         GrTexFileDelete(m_fileHighRes);
         m_fileHighRes = nullptr;
@@ -731,14 +734,8 @@ void CIGrTexture2dData::Reload(bool block) {
             m_lodState = 5;
             GrTexLodMarkReloading(this);
         }
-        ReleaseDeviceTexture();
-        GrImageFree(m_bits);
-        m_bits = nullptr;
         m_fileLowRes->Restart(m_flags);
     } else if (m_fileHighRes) {
-        ReleaseDeviceTexture();
-        GrImageFree(m_bits);
-        m_bits = nullptr;
         m_fileHighRes->Restart(m_flags);
     }
     if (block) {
@@ -949,13 +946,20 @@ void GrTex2dSetQuality(uint32_t quality) {
     s_textureQuality = quality;
     if (!s_fileManager)
         return;
+    // Reloads change the files of the hash: the textures are gathered first.
+    TArray<CIGrTexture2dData*> textures;
     for (CGrTexFile* file = s_fileManager->hash.Head(); file; file = s_fileManager->hash.Next(file)) {
         CIGrTexture2dData* texture = file->m_texture;
         if (texture->GetFlags() & GR_TEXTURE_FULL_RESOLUTION)
             continue;
         if (texture->m_fileHighRes == file && texture->m_fileLowRes)
             continue;
+        texture->AddRef();
+        textures.Add(texture);
+    }
+    for (CIGrTexture2dData* texture : textures) {
         texture->Reload(false);
+        texture->Release();
     }
 }
 

@@ -105,6 +105,17 @@ TEST_F(GrTexTest, FilesThatCannotBeUsedInstallTheDefaultTexture) {
     EXPECT_EQ(GrTex2dGetPendingLoadCount(), 0u);
 }
 
+TEST_F(GrTexTest, AReloadOfAFailedTextureLoadsTheFileThatNowExists) {
+    GrTexture* texture = FromFile(u"late/arrives.dds", 0, LOAD_PRIORITY_IMMEDIATE);
+    ASSERT_TRUE(GrTex2dHasFailed(texture));
+    CTexAssets::s_files[u"late/arrives.dds"] = GrTestDds({32, 32}, 0);
+    GrTex2dReload(texture, true);
+    EXPECT_TRUE(GrTextureIsReady(texture));
+    EXPECT_FALSE(GrTex2dHasFailed(texture));
+    EXPECT_EQ(Dims(texture).x, 32u);
+    EXPECT_NE(Data(texture)->m_deviceTexture, DdiTextureGetDefault());
+}
+
 TEST_F(GrTexTest, ACubeFileLoadedAsA2dTextureFails) {
     CTexAssets::s_files[u"bad/cube.dds"] = GrTestDdsKind({4, 4}, true);
     CLogCapture log;
