@@ -111,6 +111,27 @@ TEST_F(GrTexLodTest, DistancesRequestAndDropFullImagesAroundTheNearAndFarLimits)
         "!m_distResolveGroup");
 }
 
+TEST_F(GrTexLodTest, DistancesResolveOnAWorkerAndEntriesFreedMeanwhileWaitForTheUpdate) {
+    JmSetupData setup;
+    JmGetDefaultSetup(&setup);
+    setup.jobThreads = 2;
+    JmStartup(&setup);
+    GrTexture* kept = Streamed(0x6001, {512, 512});
+    CTexAssets::s_files[GrTestIdPath(0x6002)] = GrTestDds({512, 512}, 0);
+    GrTexture* gone = GrTex2dCreateFromFile(GrTestIdPath(0x6002).c_str(), 0, MemCategoryGetGrTexture(), 1,
+                                            LOAD_PRIORITY_NORMAL);
+    Settle();
+    Report({GrTex2dGetLodId(kept), GrTex2dGetLodId(gone)}, {10, 10});
+    gone->Release();
+    EXPECT_EQ(GrTex2dGetLodStats().used, 2u);  // freed after the resolve
+    GrTex2dUpdateLod();
+    EXPECT_FALSE(GrTex2dIsLodResolving());
+    EXPECT_EQ(GrTex2dGetLodStats().used, 1u);
+    Settle();
+    EXPECT_EQ(Dims(kept).x, 512u);
+    JmShutdown();
+}
+
 TEST_F(GrTexLodTest, DropsWaitWhileAFullImageStillLoads) {
     GrTexture* t = Streamed(0x3001, {256, 256});
     const int32_t id = GrTex2dGetLodId(t);
