@@ -88,8 +88,9 @@ public:
     FileKey GetKey() const { return {m_name, m_keyFlags}; }
     void OnLoaded(void*, uint32_t) override { m_advanceRequest.store(1, std::memory_order_release); }
 
-    // The state machine; runs for a file in the pending list.
-    void Advance(bool force);
+    // The state machine; runs for a file in the pending list. False when the
+    // file is gone (a pooled texture drops its files once loaded).
+    bool Advance(bool force);
     void RunToEnd();
     void Cancel();
     void Restart(uint32_t textureFlags);
@@ -340,9 +341,9 @@ bool CGrTexFile::Apply() {
     return false;
 }
 
-void CGrTexFile::Advance(bool force) {
+bool CGrTexFile::Advance(bool force) {
     if (!m_pendingLink.IsLinked() && m_loadState != 0 && m_loadState != 7)
-        return;
+        return true;
     CIGrTexture2dData* texture = m_texture;
     texture->AddRef();
     for (;;) {
@@ -429,7 +430,7 @@ void CGrTexFile::Advance(bool force) {
                     GrTexFileDelete(texture->m_fileHighRes);
                     texture->m_fileLowRes = texture->m_fileHighRes = nullptr;
                     texture->Release();
-                    return;
+                    return false;
                 }
                 break;
             default:
@@ -441,11 +442,14 @@ void CGrTexFile::Advance(bool force) {
             break;
     }
     texture->Release();
+    return true;
 }
 
 void CGrTexFile::RunToEnd() {
-    while (m_pendingLink.IsLinked())
-        Advance(true);
+    while (m_pendingLink.IsLinked()) {
+        if (!Advance(true))
+            return;
+    }
 }
 
 unsigned CGrTexFile::DecodeFail() {
@@ -783,8 +787,8 @@ uint32_t StepOneFlags(const char16_t* name, uint32_t flags) {
 void StartNewFile(CGrTexFile* file, const LoadPlan& plan) {
     CIGrTexture2dData* texture = file->m_texture;
     Attach(texture, file);
-    file->Advance(false);
-    if (file->m_priority == 0)
+    const bool immediate = file->m_priority == 0;
+    if (file->Advance(false) && immediate)
         file->RunToEnd();
     if (plan.upRes && !texture->m_fileHighRes && texture->m_fileLowRes)
         GrTexFileRequestHighRes(texture);
