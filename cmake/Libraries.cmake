@@ -324,16 +324,23 @@ if(VL_IMG_TOOL_SOURCES)
   target_link_libraries(vl-img PRIVATE eng_img ${VL_SQUISH_LIBRARY} PkgConfig::PNG)
 endif()
 
+# The glyph files of the fonts are the client's own: vl2-fontgen rasterises
+# DejaVu Sans with FreeType into them, and the built-in font is generated the
+# same way at build time and compiled in. The debug font rasterises with
+# FreeType at run time.
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+
 # The graphics device and resources (they call each other): the front end
 # with its modes and metrics, the driver interface with its render thread and
 # command ring, the Direct3D 9 back end (binding, adapters, device, frame
-# commands, textures), id objects, texture handles and performance counters.
+# commands, textures), id objects, texture handles, performance counters and
+# the fonts (glyph data, text bands, the debug font).
 # The files directly in Engine/Gr are its own; Img and D3d9 below it are not.
 # oneTBB's bounded queue is only the command ring benchmark's baseline.
 vl_library(eng_gr
-  ROOTS Engine/Gr/Dev Engine/Gr/Dx9
+  ROOTS Engine/Gr/Dev Engine/Gr/Dx9 Engine/Gr/Fnt
   FLAT Engine/Gr
-  DEPS eng_d3d9 eng_img client_runtime
+  DEPS eng_d3d9 eng_img client_runtime PkgConfig::FREETYPE
   BENCH_DEPS TBB::tbb
   SEPARATE Engine/Gr/Dx9/Dx9Enum.cpp Engine/Gr/GrPerfCounters.cpp tests/Engine/Gr/Dx9/Dx9EnumTest.cpp)
 # The built-in materials' shaders, assembled like the device's own.
@@ -347,6 +354,32 @@ add_custom_command(OUTPUT ${GR_MAT_BUILTIN_HEADER}
   DEPENDS d3d9asm ${GR_MAT_BUILTIN_FILES}
   COMMENT "Assembling the built-in materials' shaders")
 target_sources(eng_gr PRIVATE ${GR_MAT_BUILTIN_HEADER})
+set(VL_FONTGEN_SOURCES ${CMAKE_SOURCE_DIR}/tools/FontGen/FontGenRaster.cpp)
+add_executable(vl2-fontgen ${CMAKE_SOURCE_DIR}/tools/FontGen/FontGenMain.cpp ${VL_FONTGEN_SOURCES}
+               ${CMAKE_SOURCE_DIR}/Engine/Gr/Fnt/FntRle.cpp)
+target_link_libraries(vl2-fontgen PRIVATE svc_asset PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
+set(GR_FNT_BUILTIN_HEADER ${CMAKE_BINARY_DIR}/gen/Engine/Gr/Fnt/FntBuiltinData.h)
+add_custom_command(OUTPUT ${GR_FNT_BUILTIN_HEADER}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gen/Engine/Gr/Fnt
+  COMMAND vl2-fontgen --builtin ${GR_FNT_BUILTIN_HEADER}
+  DEPENDS vl2-fontgen
+  COMMENT "Rasterising the built-in font")
+target_sources(eng_gr PRIVATE ${GR_FNT_BUILTIN_HEADER})
+# vl2-text-render draws a line of text through the fonts and text models and
+# composes it on the CPU into a PNG.
+set(VL_TEXT_RENDER_SOURCES ${CMAKE_SOURCE_DIR}/tools/TextRender/TextRenderCompose.cpp)
+add_executable(vl2-text-render ${CMAKE_SOURCE_DIR}/tools/TextRender/TextRenderMain.cpp ${VL_TEXT_RENDER_SOURCES}
+               ${VL_FONTGEN_SOURCES})
+target_link_libraries(vl2-text-render PRIVATE eng_gr PkgConfig::PNG)
+# The generator's rasteriser is tested against FreeType's own bitmaps, and
+# the composed text against a PNG golden.
+if(TARGET eng_gr_tests)
+  target_sources(eng_gr_tests PRIVATE ${VL_FONTGEN_SOURCES} ${VL_TEXT_RENDER_SOURCES})
+  target_link_libraries(eng_gr_tests PRIVATE PkgConfig::FONTCONFIG PkgConfig::PNG)
+  add_dependencies(eng_gr_tests vl2-fontgen vl2-text-render)
+  target_compile_definitions(eng_gr_tests PRIVATE VL_FONTGEN="$<TARGET_FILE:vl2-fontgen>"
+                             VL_TEXT_RENDER="$<TARGET_FILE:vl2-text-render>")
+endif()
 # The generator's golden streams are a text file in the source tree; the
 # second parser, when installed, reads every generated stream too.
 target_compile_definitions(eng_gr_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -381,6 +414,26 @@ target_link_libraries(vl2-text PRIVATE eng_text)
 if(TARGET eng_text_tests)
   add_dependencies(eng_text_tests vl2-text vl2-datagen)
   target_compile_definitions(eng_text_tests PRIVATE VL_TEXT_TOOLS="$<TARGET_FILE_DIR:vl2-text>")
+endif()
+
+# Model files: the chunk schemas of model files, the kit's data trees with
+# their pointer-width conversion, validation, the model file writer, and the
+# shared model files with their pack data, load stages, manager and preloads.
+# Textures, materials, geosets and the device check go through a render port
+# that the graphics layer fills.
+vl_library(eng_model
+  ROOTS Engine/ModelFileFormat Engine/Model
+  DEPS svc_asset)
+# VlModelTool writes a sample model file and prints what the manager loads.
+file(GLOB VL_MODEL_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ModelTool/*.cpp)
+if(VL_MODEL_TOOL_SOURCES)
+  add_executable(VlModelTool ${VL_MODEL_TOOL_SOURCES})
+  target_link_libraries(VlModelTool PRIVATE eng_model test_support)
+  set_target_properties(VlModelTool PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+  if(TARGET eng_model_tests)
+    add_dependencies(eng_model_tests VlModelTool)
+    target_compile_definitions(eng_model_tests PRIVATE VL_MODEL_TOOL="$<TARGET_FILE:VlModelTool>")
+  endif()
 endif()
 
 # The content database: content packs loaded into one arena of 32-bit

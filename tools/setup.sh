@@ -22,6 +22,9 @@ PACKAGES=(
   # found by fontconfig; the window tests run under a virtual X server,
   # whose keyboard layout a test switches
   libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core xvfb xauth x11-xkb-utils
+  # the graphics fonts: FreeType rasterises DejaVu Sans (found by fontconfig)
+  # into the client's glyph files at build time, and the debug font at run time
+  libfreetype-dev
   # the pre-launcher's tests find, hide and press its window as a user's
   # desktop would (xdotool drives the virtual X server)
   xdotool

@@ -156,16 +156,37 @@ Quaternion MathQuaternionSlerp(const Quaternion& a, const Quaternion& b, float t
 
 // --- Half floats -------------------------------------------------------------
 
-// An IEEE 754 binary16 value whose exponent 31 is read as an ordinary
-// exponent (no infinities or NaNs; the largest value is 131008).
+// The extended-range half: IEEE 754 binary16 bits whose exponent 31 is read
+// as an ordinary exponent (no infinities or NaNs; the largest value is
+// 131008). Compressed vertex positions and packed group boxes use it.
 float MathHalfToFloat(uint16_t half);
+// Rounds to nearest, ties to even; a magnitude whose float bits pass
+// 0x47FFEFFF (infinities and NaNs included) saturates to 0x7FFF, sign kept.
+// Subnormal results are formed by one shift of the mantissa, as the
+// packed data have always been written.
+uint16_t MathFloatToHalf(float value);
+// Three extended-range halves at byte offsets 0, 2 and 4 (x, y, z); the
+// bytes need no alignment.
+Coord3f Coord3fFromHalves(const void* halves);
+void Coord3fToHalves(void* halves, const Coord3f& v);
+
+// IEEE 754 binary16: exponent 31 is infinity or NaN. Encoding rounds to
+// nearest, ties to even; overflow gives infinity, NaN stays NaN (its top
+// mantissa bits kept, never all clear). Decoding is exact.
+float MathHalfIeeeToFloat(uint16_t half);
+uint16_t MathFloatToHalfIeee(float value);
 
 // --- Packed normals ---------------------------------------------------------
 
-// Components in [−1, 1] to 8 bits each: x in bits 16–23, y 8–15, z 0–7.
+// Components in [−1, 1] (not clamped) to 8 bits each: x in bits 16–23, y
+// 8–15, z 0–7, so the word reads like a colour; each byte b unpacks to
+// b × 0.00784313 − 1 (a byte of 255 gives 0.9999982), not renormalised.
 uint32_t MathPackNormal888(const Coord3f& v);
 Coord3f MathUnpackNormal888(uint32_t packed);
-// Components already mapped to [0, 1]: x × 1023 in bits 0–10, y × 1023 in
-// bits 11–21, z × 511 in bits 22–31.
+// Components clamped to [−1, 1] (a NaN becomes −1): x × 1023 and y × 1023
+// truncated into 11-bit two's-complement fields at bits 0–10 and 11–21,
+// z × 511 into a 10-bit field at bits 22–31. Unpacking sign-extends the
+// fields and divides by 1023, 1023 and 511. Components in [0, 1] give the
+// plain unsigned fields.
 uint32_t MathPackNormal11_11_10(const Coord3f& v);
 Coord3f MathUnpackNormal11_11_10(uint32_t packed);

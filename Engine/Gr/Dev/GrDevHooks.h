@@ -13,6 +13,7 @@ class GrTexture;
 class IDx9;
 class IGrFrameGraph;
 struct GrCamera;
+struct GrFrustumOutputData;
 struct GrModel;
 
 struct GrSceneHooks {
@@ -39,6 +40,15 @@ struct GrSceneHooks {
     uint32_t (*lightCount)(uint32_t kind);
     void (*lightEnd)();
     void (*windSetup)(GrCamera* camera, uint32_t flags);
+    // A render model's published bound: centre (x, y, z, w), extent (x, y,
+    // z, w). Checks the object first ("ptr", then its kind).
+    void (*modelGetBound)(GrModel* model, float out[8]);
+    // Frustum objects: the depth rows of a model part as seen from a frustum
+    // (four floats per matrix of the part; a row · (p, 1) is the depth of a
+    // local point p), and what a dynaset's output reads of a frustum. Null
+    // and false without them.
+    const float* (*frustumDepthRows)(uint32_t frustumId, uint32_t modelId, uint32_t modelPart, uint32_t* rowCount);
+    bool (*frustumOutputData)(uint32_t frustumId, GrFrustumOutputData* data);
 };
 
 struct GrRenderHooks {

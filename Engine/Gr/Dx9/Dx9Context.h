@@ -27,6 +27,7 @@ class IDirect3DUnknown9;
 class IDirect3DPixelShader9;
 class IDirect3DVertexShader9;
 struct DxShaderSet;
+struct Dx9FvfDeclarationCache;
 
 struct DxRect {
     int32_t left, top, right, bottom;
@@ -101,6 +102,7 @@ struct DxContext {
     float psConst0[4];
     bool psConstSet;
     uint32_t fvf;  // the fixed vertex format as last set
+    Dx9FvfDeclarationCache* declarations;  // one vertex declaration per format code
     float mapD[4];
     float mapB[4];
     float mapC[4];

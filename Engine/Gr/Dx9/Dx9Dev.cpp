@@ -22,6 +22,7 @@
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9DdiInt.h"
 #include "Engine/Gr/Dx9/Dx9DevInt.h"
+#include "Engine/Gr/Dx9/Dx9Fvf.h"
 #include "Engine/Gr/Dx9/Dx9Tex.h"
 #include "Engine/Input/Ime.h"
 #include "Engine/Input/Input.h"
@@ -443,6 +444,7 @@ void DxReleaseDefaultResources(DxContext* context, bool full) {
     ReleaseSurface(&context->dummyTarget);
     context->dummyWidth = context->dummyHeight = 0;
     // What the device's state pointed at is gone with it.
+    Dx9FvfDestroyDeclarationCache(context);
     context->fvf = 0;
     context->vsConstSet = false;
     context->psConstSet = false;

@@ -463,8 +463,64 @@ TEST(Math, PackedNormals) {
     for (const Coord3f& v : {Coord3f{0.3f, -0.7f, 0.5f}, Coord3f{-1, 1, -1}})
         ExpectNear(MathUnpackNormal888(MathPackNormal888(v)), v, 0.01f);
 
+    EXPECT_EQ(MathPackNormal888({1, 0, 0}), 0x00FF8080u);
+    EXPECT_EQ(MathPackNormal888({0, 0, 0}), 0x00808080u);
+    EXPECT_EQ(MathPackNormal888({-1, -1, -1}), 0u);
+    EXPECT_FLOAT_EQ(MathUnpackNormal888(0xFF).z, 0.9999982f);
+
     EXPECT_EQ(MathPackNormal11_11_10({1, 0.5f, 1}), 1023u | 511u << 11 | 511u << 22);
     ExpectNear(MathUnpackNormal11_11_10(MathPackNormal11_11_10({0.25f, 0.75f, 0.5f})), {0.25f, 0.75f, 0.5f}, 0.003f);
+    // Signed fields, clamped before packing.
+    EXPECT_EQ(MathPackNormal11_11_10({1, -1, 1}), 0x7FE00BFFu);
+    EXPECT_EQ(MathPackNormal11_11_10({1, 0, 0}), 0x3FFu);
+    EXPECT_EQ(MathPackNormal11_11_10({3, -7, 2}), 0x7FE00BFFu);
+    EXPECT_EQ(MathPackNormal11_11_10({NAN, 0, 0}), MathPackNormal11_11_10({-1, 0, 0}));
+    ExpectNear(MathUnpackNormal11_11_10(0x7FE00BFFu), {1, -1, 1}, 0.0f);
+    ExpectNear(MathUnpackNormal11_11_10(MathPackNormal11_11_10({-0.5f, 0.25f, -0.75f})), {-0.5f, 0.25f, -0.75f},
+               0.003f);
+}
+
+TEST(Math, HalfEncodersRoundAndSaturateEachInItsOwnWay) {
+    struct Case {
+        float value;
+        uint16_t extended;
+        uint16_t ieee;
+    };
+    const Case cases[] = {
+        {1.0f, 0x3c00, 0x3c00},          {0.5f, 0x3800, 0x3800},          {-0.0f, 0x8000, 0x8000},
+        {200000.0f, 0x7fff, 0x7c00},     {65504.0f, 0x7bff, 0x7bff},      {65520.0f, 0x7c00, 0x7c00},
+        {131008.0f, 0x7fff, 0x7c00},     {131040.0f, 0x7fff, 0x7c00},     {-131040.0f, 0xffff, 0xfc00},
+        {1e-20f, 0x0000, 0x0000},        {5.9604645e-8f, 0x0001, 0x0001}, {-6.0975552e-5f, 0x83ff, 0x83ff},
+        {INFINITY, 0x7fff, 0x7c00},      {1.00048828125f, 0x3c00, 0x3c00}, {1.00146484375f, 0x3c02, 0x3c02},
+        {2.9802322e-8f, 0x0000, 0x0000}, {8.940697e-8f, 0x0002, 0x0002},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MathFloatToHalf(c.value), c.extended) << c.value;
+        EXPECT_EQ(MathFloatToHalfIeee(c.value), c.ieee) << c.value;
+    }
+    const uint16_t nan = MathFloatToHalfIeee(NAN);
+    EXPECT_EQ(nan & 0x7c00, 0x7c00);
+    EXPECT_NE(nan & 0x3ff, 0);
+    EXPECT_TRUE(std::isnan(MathHalfIeeeToFloat(nan)));
+    EXPECT_EQ(MathHalfIeeeToFloat(0x7c00), INFINITY);
+    EXPECT_EQ(MathHalfIeeeToFloat(0x0001), 5.9604645e-8f);
+    EXPECT_TRUE(std::signbit(MathHalfIeeeToFloat(0x8000)));
+}
+
+TEST(Math, EveryHalfSurvivesDecodingAndEncoding) {
+    for (uint32_t h = 0; h <= 0xFFFF; ++h) {
+        const uint16_t half = static_cast<uint16_t>(h);
+        ASSERT_EQ(MathFloatToHalf(MathHalfToFloat(half)), half) << std::hex << h;
+        if ((h & 0x7c00) != 0x7c00) {
+            ASSERT_EQ(MathFloatToHalfIeee(MathHalfIeeeToFloat(half)), half) << std::hex << h;
+        }
+    }
+    uint8_t bytes[7] = {};
+    Coord3fToHalves(bytes + 1, {1.0f, -2.0f, 0.5f});
+    EXPECT_EQ(bytes[1], 0x00);
+    EXPECT_EQ(bytes[2], 0x3c);
+    EXPECT_EQ(bytes[4], 0xc0);
+    ExpectNear(Coord3fFromHalves(bytes + 1), {1.0f, -2.0f, 0.5f}, 0.0f);
 }
 
 TEST(Math, HalfFloatsReadExponent31AsOrdinary) {

@@ -1,0 +1,410 @@
+// Text models and glyph pages: laid-out text rasterised band by band,
+// coloured through the font's ramp and packed into shared 256 x 256 pages.
+
+#include "Engine/Gr/GrFontModel.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Startup.h"
+#include "Core/Platform/Common/Time.h"
+#include "Engine/Gr/Dev/GrDevHooks.h"
+#include "Engine/Gr/GrDebugFont.h"
+#include "Engine/Gr/GrFont.h"
+#include "Engine/Gr/GrFontInt.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/Img/ImgFmt.h"
+
+struct GrFontGlyphAlloc {
+    uint32_t refs;
+    uint32_t page;
+    uint32_t rect[4];  // x, y, width, height in texels
+    bool queued;       // on the deferred release list
+};
+
+namespace {
+
+// A page packs band images on shelves: rows of one height, filled left to
+// right. A band given back leaves a gap in its shelf that later bands of the
+// same height reuse; a gap at the shelf's end shortens the shelf.
+struct PageSpan {
+    uint32_t x, width;
+};
+
+struct PageShelf {
+    uint32_t y, height, x;
+    std::vector<PageSpan> gaps;
+};
+
+struct GlyphPage {
+    ImgBits bits = nullptr;
+    GrTexture* texture = nullptr;
+    std::vector<PageShelf> shelves;
+    uint32_t nextY = 0;
+    uint32_t live = 0;
+};
+
+struct PageCache {
+    uint32_t refs = 0;
+    std::vector<GlyphPage> pages;
+    std::vector<GrFontGlyphAlloc*> deferred;
+};
+
+PageCache& PageCacheGet() {
+    static PageCache s_cache;
+    return s_cache;
+}
+
+struct FrameCounters {
+    uint32_t buildsThisFrame;
+    uint32_t busyFrames;
+    uint32_t accumulated;
+    uint32_t frameTime;
+};
+constinit FrameCounters s_frame = {0, 0, 0, 0};
+
+void PageCacheFreePages() {
+    for (GlyphPage& page : PageCacheGet().pages) {
+        ImgMemFree(page.bits);
+        if (page.texture)
+            page.texture->Release();
+    }
+    PageCacheGet().pages.clear();
+}
+
+bool TakeGap(PageShelf* shelf, uint32_t width, uint32_t* x) {
+    for (size_t i = 0; i < shelf->gaps.size(); ++i) {
+        PageSpan& gap = shelf->gaps[i];
+        if (gap.width < width)
+            continue;
+        *x = gap.x;
+        gap.x += width;
+        gap.width -= width;
+        if (!gap.width)
+            shelf->gaps.erase(shelf->gaps.begin() + static_cast<ptrdiff_t>(i));
+        return true;
+    }
+    return false;
+}
+
+bool PlaceOnPage(GlyphPage* page, uint32_t width, uint32_t height, uint32_t* x, uint32_t* y) {
+    for (PageShelf& shelf : page->shelves) {
+        if (shelf.height != height)
+            continue;
+        if (TakeGap(&shelf, width, x) || (shelf.x + width <= GR_FONT_PAGE_SIDE && (*x = shelf.x, shelf.x += width, true))) {
+            *y = shelf.y;
+            return true;
+        }
+    }
+    if (page->nextY + height > GR_FONT_PAGE_SIDE || width > GR_FONT_PAGE_SIDE)
+        return false;
+    page->shelves.push_back({page->nextY, height, width, {}});
+    *x = 0;
+    *y = page->nextY;
+    page->nextY += height;
+    return true;
+}
+
+// Gives a band's rectangle back to its shelf.
+void FreeOnPage(GlyphPage* page, const uint32_t rect[4]) {
+    for (PageShelf& shelf : page->shelves) {
+        if (shelf.y != rect[1])
+            continue;
+        shelf.gaps.push_back({rect[0], rect[2]});
+        std::sort(shelf.gaps.begin(), shelf.gaps.end(),
+                  [](const PageSpan& a, const PageSpan& b) { return a.x < b.x; });
+        std::vector<PageSpan> merged;
+        for (const PageSpan& gap : shelf.gaps) {
+            if (!merged.empty() && merged.back().x + merged.back().width == gap.x)
+                merged.back().width += gap.width;
+            else
+                merged.push_back(gap);
+        }
+        if (!merged.empty() && merged.back().x + merged.back().width == shelf.x) {
+            shelf.x = merged.back().x;
+            merged.pop_back();
+        }
+        shelf.gaps = std::move(merged);
+        return;
+    }
+}
+
+// Places the rows [firstRow, firstRow + height) of a band image on the first
+// page that takes them, creating a page when none does.
+GrFontGlyphAlloc* PlaceBand(const uint8_t* image, uint32_t width, uint32_t firstRow, uint32_t height) {
+    std::vector<GlyphPage>& pages = PageCacheGet().pages;
+    uint32_t x = 0;
+    uint32_t y = 0;
+    uint32_t index = 0;
+    while (index < pages.size() && !PlaceOnPage(&pages[index], width, height, &x, &y))
+        ++index;
+    if (index == pages.size()) {
+        GlyphPage page;
+        page.bits = ImgMemAllocEx(GR_FORMAT_ARGB_4444, Coord2u{GR_FONT_PAGE_SIDE, GR_FONT_PAGE_SIDE}, 1,
+                                  MemCategoryGetGrFont(), 0, true);
+        pages.push_back(std::move(page));
+        const bool placed = PlaceOnPage(&pages.back(), width, height, &x, &y);
+        ASSERT(placed);
+    }
+    GlyphPage& page = pages[index];
+    const uint32_t pitch = ImgCalcPitch(GR_FORMAT_ARGB_4444, GR_FONT_PAGE_SIDE, 0);
+    for (uint32_t r = 0; r < height; ++r)
+        std::memcpy(page.bits[0] + size_t{y + r} * pitch + 2 * x, image + size_t{firstRow + r} * width * 2,
+                    size_t{width} * 2);
+    ++page.live;
+    GrFontGlyphAlloc* alloc = MemNew<GrFontGlyphAlloc>(MemCategoryGetGrFont());
+    *alloc = {1, index, {x, y, width, height}, false};
+    return alloc;
+}
+
+// The rows a one-band text is placed with: its ink rows rounded up to a
+// multiple of four, at least 4, at most the band.
+uint32_t PlacementHeight(uint32_t bands, uint32_t bandHeight, uint32_t minTop, uint32_t maxRows) {
+    if (bands > 1)
+        return bandHeight;
+    const uint32_t d = maxRows - minTop;
+    const uint32_t height = d - 4 < 0xFFFFFFF8u ? (d + 4) & ~3u : 4;
+    return std::min(height, bandHeight);
+}
+
+}  // namespace
+
+void GrFontPageCacheAcquire() {
+    ++PageCacheGet().refs;
+}
+
+void GrFontPageCacheRelease() {
+    ASSERT(PageCacheGet().refs);
+    if (--PageCacheGet().refs)
+        return;
+    for (GrFontGlyphAlloc* alloc : PageCacheGet().deferred)
+        MemDelete(alloc);
+    PageCacheGet().deferred.clear();
+    PageCacheFreePages();
+}
+
+void GrFontGlyphAllocAddRef(GrFontGlyphAlloc* alloc) {
+    ++alloc->refs;
+}
+
+void GrFontGlyphAllocRelease(GrFontGlyphAlloc* alloc) {
+    ASSERT(alloc->refs);
+    if (!--alloc->refs && !alloc->queued) {
+        alloc->queued = true;
+        PageCacheGet().deferred.push_back(alloc);
+    }
+}
+
+uint32_t GrFontGlyphAllocGetPage(const GrFontGlyphAlloc* alloc) {
+    return alloc->page;
+}
+
+void GrFontGlyphAllocGetRect(const GrFontGlyphAlloc* alloc, uint32_t rect[4]) {
+    std::memcpy(rect, alloc->rect, sizeof(alloc->rect));
+}
+
+GrFontPage::GrFontPage(GrFontPage&& other) noexcept
+    : indices(std::move(other.indices)), vertices(std::move(other.vertices)), alloc(other.alloc) {
+    other.alloc = nullptr;
+}
+
+GrFontPage& GrFontPage::operator=(GrFontPage&& other) noexcept {
+    if (this != &other) {
+        if (alloc)
+            GrFontGlyphAllocRelease(alloc);
+        indices = std::move(other.indices);
+        vertices = std::move(other.vertices);
+        alloc = other.alloc;
+        other.alloc = nullptr;
+    }
+    return *this;
+}
+
+GrFontPage::~GrFontPage() {
+    if (alloc)
+        GrFontGlyphAllocRelease(alloc);
+}
+
+void GrFontBuildModel(CGrFont* fontPtr, const char16_t* text, uint32_t count, float height, float originX,
+                      float originY, const FntRectF& rect, FntColorValue colour, uint32_t flags,
+                      TArray<GrFontPage>* pages) {
+    ASSERT(fontPtr);
+    ASSERT(text);
+    ASSERT(height > 0);
+    ++s_frame.buildsThisFrame;
+    CGrFont* font = fontPtr;
+    GrFontLayout layout;
+    GrFontMeasureUnits(font, text, count, 0xFFFFFFFF, flags, &layout);
+    const uint32_t lineHeight = layout.lineHeight;
+    FntBand band;
+    FntBandInit(&band, height, originX, originY, rect, layout.width, lineHeight);
+    const uint32_t bandCount = FntBandGetCount(band);
+
+    uint8_t thresholds[4];
+    GrFontGetThresholds(font, thresholds);
+    FntColorSetPackRoutine(&FntColorPackArgb4444);
+    const uint32_t* ramp = FntColorLookup(GR_FORMAT_ARGB_4444, colour, thresholds);
+
+    // Rasterise and colour every band first: the placement height of a
+    // one-band text depends on the ink rows the rasteriser met.
+    uint32_t minTop = UINT32_MAX;
+    uint32_t maxRows = 0;
+    std::vector<std::vector<uint8_t>> images(bandCount);
+    std::vector<std::array<uint32_t, 2>> dims(bandCount);
+    std::vector<std::array<int32_t, 4>> clips(bandCount);
+    for (uint32_t i = 0; i < bandCount; ++i) {
+        int32_t next = 0;
+        FntBandGetClip(band, i, dims[i].data(), clips[i].data(), &next);
+        GrFontRasteriseBand(font, &band, i, text, count, flags, &minTop, &maxRows);
+        images[i].assign(size_t{dims[i][0]} * dims[i][1] * 2, 0);
+        uint8_t* dest[1] = {images[i].data()};
+        const uint8_t* src[1] = {band.levels[0]};
+        FontConvert(dest, 0, 0, dims[i][0], src, dims[i].data(), 1, 2, ramp, 2);
+    }
+    const uint32_t bandHeight = band.m_bandDims[1];
+    if (minTop == UINT32_MAX)
+        minTop = maxRows = band.range[1];
+    const uint32_t placed = PlacementHeight(bandCount, bandHeight, minTop, maxRows);
+    // The placed rows start at the first ink row of a one-band text.
+    const uint32_t firstRow =
+        bandCount > 1 ? 0 : std::min(minTop - std::min(minTop, band.range[1]), bandHeight - placed);
+
+    while (pages->Count() > bandCount)
+        pages->Pop();
+    while (pages->Count() < bandCount)
+        pages->Add(GrFontPage());
+
+    const float k = height / static_cast<float>(lineHeight);
+    float x0 = std::max(originX, rect.minX);
+    for (uint32_t i = 0; i < bandCount; ++i) {
+        GrFontPage& page = (*pages)[i];
+        if (page.alloc)
+            GrFontGlyphAllocRelease(page.alloc);
+        const uint32_t bandWidth = dims[i][0];
+        page.alloc = PlaceBand(images[i].data(), bandWidth, firstRow, placed);
+        const int32_t* c = clips[i].data();
+        const uint32_t rowTop = static_cast<uint32_t>(c[1]) + firstRow;
+        const uint32_t rowBottom = std::min<uint32_t>(rowTop + placed, static_cast<uint32_t>(c[3]));
+        const float x1 = x0 + static_cast<float>(c[2] - c[0] - 1) * k;
+        const float yTop = originY + static_cast<float>(lineHeight - rowTop) * k;
+        const float yBottom = originY + static_cast<float>(lineHeight - rowBottom) * k;
+        // Band-relative texture coordinates, then moved into the page with
+        // a 1/512 inset that keeps filtering inside the placed rows.
+        const float uRight = static_cast<float>(c[2] - c[0]) / static_cast<float>(bandWidth);
+        const float vBottom = static_cast<float>(rowBottom - rowTop) / static_cast<float>(bandHeight);
+        const uint32_t ax = page.alloc->rect[0];
+        const uint32_t ay = page.alloc->rect[1];
+        auto u = [&](float value) { return (bandWidth * value + ax) / 256.0f; };
+        auto v = [&](float value) { return (bandHeight * value + ay) / 256.0f; };
+        constexpr float INSET = 1.0f / 512.0f;
+        page.vertices.SetCount(4);
+        page.vertices[0] = {x0, yTop, 0.0f, u(0.0f) + INSET, v(0.0f) + INSET};
+        page.vertices[1] = {x1, yTop, 0.0f, u(uRight) - INSET, v(0.0f) + INSET};
+        page.vertices[2] = {x0, yBottom, 0.0f, u(0.0f) + INSET, v(vBottom) + INSET};
+        page.vertices[3] = {x1, yBottom, 0.0f, u(uRight) - INSET, v(vBottom) + INSET};
+        const uint16_t order[6] = {0, 1, 2, 2, 1, 3};
+        page.indices.Assign(order, 6);
+        x0 = x1;
+    }
+}
+
+void GrFontFrame() {
+    if (s_frame.buildsThisFrame > GR_FONT_BUSY_BUILDS) {
+        if (!s_frame.busyFrames)
+            s_frame.buildsThisFrame = 0;
+        ++s_frame.busyFrames;
+    } else if (s_frame.busyFrames) {
+        --s_frame.busyFrames;
+    }
+    s_frame.accumulated += s_frame.buildsThisFrame;
+    s_frame.buildsThisFrame = 0;
+    const uint32_t now = TimeGetMs();
+    if (s_frame.accumulated >= GR_FONT_FREQUENT_BUILDS) {
+        // The report hook of the developer build; here the debug log.
+        LogPrintfA(LOG_DEBUG, "GrFontBuildModel(): Extremely frequent calls. %u pages allocated.",
+                   GrFontGetPageCount());
+        s_frame.accumulated = 0;
+    } else if (s_frame.frameTime && now - s_frame.frameTime > 100) {
+        s_frame.accumulated = 0;
+    } else if (s_frame.accumulated) {
+        --s_frame.accumulated;
+    }
+    s_frame.frameTime = now;
+    GrFontSetFrameTime(now);
+
+    std::vector<GrFontGlyphAlloc*>& deferred = PageCacheGet().deferred;
+    for (GrFontGlyphAlloc* alloc : deferred) {
+        alloc->queued = false;
+        if (alloc->refs)
+            continue;
+        GlyphPage& page = PageCacheGet().pages[alloc->page];
+        ASSERT(page.live);
+        FreeOnPage(&page, alloc->rect);
+        // A page whose every band has gone is empty again.
+        if (!--page.live) {
+            page.shelves.clear();
+            page.nextY = 0;
+        }
+        MemDelete(alloc);
+    }
+    deferred.clear();
+}
+
+uint32_t GrFontGetPageCount() {
+    return static_cast<uint32_t>(PageCacheGet().pages.size());
+}
+
+ImgBits GrFontGetPageBits(uint32_t page) {
+    return PageCacheGet().pages[page].bits;
+}
+
+GrTexture* GrFontGetPageTexture(uint32_t page) {
+    return PageCacheGet().pages[page].texture;
+}
+
+uint32_t GrFontGetAccumulatedBuilds() {
+    return s_frame.accumulated;
+}
+
+namespace {
+
+void FontRampAge() {
+    FntColorPurge(false);
+}
+
+void FontRampPurgeAll() {
+    FntColorPurge(true);
+}
+
+void GrFontTeardown() {
+    GrRenderHooks hooks = GrDeviceGetRenderHooks();
+    if (hooks.fontFrame == &GrFontFrame) {
+        hooks.fontFrame = nullptr;
+        hooks.fontRampAge = nullptr;
+        hooks.fontRampPurgeAll = nullptr;
+    }
+    GrDeviceSetRenderHooks(hooks);
+    FntColorPurge(true);
+}
+
+}  // namespace
+
+void GrFontStartup() {
+    GrRenderHooks hooks = GrDeviceGetRenderHooks();
+    if (hooks.fontFrame == &GrFontFrame)
+        return;
+    // The device runs the font frame step and ages the colour ramps after
+    // each frame, and frees every ramp when it goes.
+    hooks.fontFrame = &GrFontFrame;
+    hooks.fontRampAge = &FontRampAge;
+    hooks.fontRampPurgeAll = &FontRampPurgeAll;
+    GrDeviceSetRenderHooks(hooks);
+    StartupRegisterExit(&GrFontTeardown);
+}
