@@ -161,4 +161,49 @@ TEST_F(GrTexOpsTest, ReadbackAndDeviceCopiesWorkOnlyWhereAllowed) {
     ImgMemFree(bits);
 }
 
+TEST_F(GrTexOpsTest, MipGenerationRunsInTheQueueAndFlipsAndAdjustmentsWorkInPlace) {
+    auto make = [this] {
+        GrTexture* t = Keep(GrTex2dCreateCpu(GR_FORMAT_ARGB_8888, {64, 64}, 0, GR_TEXTURE_CPU_ONLY,
+                                             MemCategoryGetGrTexture(), 1));
+        ImgBits bits = Data(t)->GetBits();
+        uint32_t* texels = reinterpret_cast<uint32_t*>(bits[0]);
+        for (uint32_t i = 0; i < 64 * 64; ++i)
+            texels[i] = (i % 64) < 32 ? 0xFF000000u : 0xFFFFFFFFu;
+        for (unsigned level = 1; level < 7; ++level)
+            std::memset(bits[level], 0, ImgCalcFormatLevelSize(GR_FORMAT_ARGB_8888, {64, 64}, level));
+        return t;
+    };
+    // Without workers the levels are made at once.
+    GrTexture* now = make();
+    GrTex2dGenerateMipsAsync(now);
+    EXPECT_EQ(GrTex2dGetOpTargetCount(), 0u);
+    const uint32_t* level1 = reinterpret_cast<const uint32_t*>(Data(now)->GetBits()[1]);
+    EXPECT_EQ(level1[0], 0xFF000000u);
+    EXPECT_EQ(level1[31], 0xFFFFFFFFu);
+    // With workers they are made on jobs that the queue waits for.
+    JmSetupData setup;
+    JmGetDefaultSetup(&setup);
+    setup.jobThreads = 2;
+    JmStartup(&setup);
+    GrTexture* later = make();
+    GrTex2dGenerateMipsAsync(later);
+    EXPECT_TRUE(TestWaitUntil([] {
+        GrTex2dAdvance();
+        return GrTex2dGetOpTargetCount() == 0;
+    }));
+    EXPECT_TRUE(GrTextureIsReady(later));
+    for (unsigned level = 1; level < 7; ++level)
+        EXPECT_EQ(std::memcmp(Data(later)->GetBits()[level], Data(now)->GetBits()[level],
+                              ImgCalcFormatLevelSize(GR_FORMAT_ARGB_8888, {64, 64}, level)),
+                  0)
+            << level;
+    JmShutdown();
+
+    GrTex2dFlip(now, 1);
+    EXPECT_EQ(Texel(now, 0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(Texel(now, 63, 0), 0xFF000000u);
+    GrTextureAdjustColors(now, -1.0f, 1, 0, 1, 1);  // brightness -1: black
+    EXPECT_EQ(Texel(now, 0, 0) & 0xFFFFFF, 0u);
+}
+
 }  // namespace
