@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -409,8 +410,8 @@ public:
     }
     bool CanRun() override { return true; }
     bool Execute() override {
-        if (m_group)
-            return m_complete != 0;
+        if (m_group)  // the jobs set the word when the last is done
+            return AtomicLoadAcquire(&m_complete) != 0;
         CIGrTexture2dData* t = m_target;
         if (!t->m_bits || t->m_levels < 2)
             return true;
