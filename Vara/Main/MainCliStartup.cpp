@@ -43,6 +43,7 @@
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Gr/Img/Img.h"
 #include "Engine/Input/Input.h"
 #include "Engine/Text/Text.h"
@@ -133,6 +134,7 @@ constexpr StartupModule s_startupList[] = {
     {"Engine/Gr/Dx9/Dx9Bind", DxBindStartup},
     {"Engine/Gr/Dx9/Dx9Shader", Dx9ShaderStartup},
     {"Engine/Gr/GrMat", GrMaterialStartup},
+    {"Engine/Gr/Model/GrModel", GrSceneStartup},
     {"Engine/Gr/Img/Img", ImgStartup},
     {"Engine/Input", InputStartup},
     {"Services/Clipboard/Linux/Clipboard", ClipboardStartup},

@@ -63,6 +63,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Engine/Gr/Dx9/Dx9Bind",
     "Engine/Gr/Dx9/Dx9Shader",
     "Engine/Gr/GrMat",
+    "Engine/Gr/Model/GrModel",
     "Engine/Gr/Img/Img",
     "Engine/Input",
     "Services/Clipboard/Linux/Clipboard",
