@@ -574,7 +574,8 @@ vl_library(eng_install
 
 # Audio engine: the audio context and its thread, message queues, property
 # sets, the platform layer, the sound-output device (its own mixer over SDL2
-# audio, with a null sink) and the audio scripts with their metasounds.
+# audio, with a null sink), the audio scripts with their metasounds, the
+# emitters with their scans and the reverb.
 # Codecs: libvorbisfile (Ogg Vorbis) and libmpg123 (MP3). The tests and
 # benchmarks also use LAME (MP3 encoding and hip decoding), libvorbisenc,
 # stb_vorbis, libsamplerate and OpenAL Soft as oracles and baselines.

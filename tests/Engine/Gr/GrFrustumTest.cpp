@@ -10,11 +10,11 @@
 #include "Engine/Gr/GrBound.h"
 #include "Engine/Gr/GrFrustum.h"
 #include "Engine/Gr/GrTrans.h"
+#include "tests/Engine/Gr/GrTransStacks.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 
 namespace {
 
-constexpr uint32_t P = GR_TRANSFORM_PROJECTION, V = GR_TRANSFORM_VIEW, W = GR_TRANSFORM_WORLD;
 
 class GrFrustumTest : public GrDeviceTest {
 protected:
@@ -38,8 +38,8 @@ protected:
     // at depth far.
     static void Perspective(float nearDist, float farDist) {
         const float rect[4] = {-1, -1, 1, 1};
-        GrTransLoadIdentity(P);
-        GrTransFrustum(P, rect, nearDist, farDist);
+        GrTransLoadIdentity(PROJ);
+        GrTransFrustum(PROJ, rect, nearDist, farDist);
     }
 };
 
@@ -59,17 +59,17 @@ TEST_F(GrFrustumTest, OneObjectUntilTheProjectionOrViewChanges) {
     EXPECT_EQ(f->GetType(), DDI_ID_MATRIX);
     EXPECT_EQ(GrTransGetFrustum(), f);
     const Coord3f t = {1, 0, 0};
-    GrTransTranslate(W, &t);
+    GrTransTranslate(WORLD, &t);
     EXPECT_EQ(GrTransGetFrustum(), f) << "the world stack does not touch it";
     EXPECT_FLOAT_EQ(f->m_corners[0].x, 0);
-    GrTransTranslate(V, &t);
+    GrTransTranslate(VIEW, &t);
     // The dropped object was the spare the rebuild takes again.
     GrFrustum* g = GrTransGetFrustum();
     EXPECT_FLOAT_EQ(g->m_corners[0].x, -1) << "built from the new view";
 
     // A load is a change too: the new object sees the loaded view.
     const float r0[4] = {1, 0, 0, -7}, r1[4] = {0, 1, 0, 0}, r2[4] = {0, 0, 1, 0};
-    GrTransLoadRows(V, r0, r1, r2);
+    GrTransLoadRows(VIEW, r0, r1, r2);
     GrFrustum* h = GrTransGetFrustum();
     EXPECT_FLOAT_EQ(h->m_corners[0].x, 7);
 }
@@ -79,12 +79,12 @@ TEST_F(GrFrustumTest, HeldFrustumsGoToTheSpareListAndAreReusedOldestFirst) {
     GrFrustum* a = GrTransGetFrustum();
     a->AddRef();  // a camera holds it
     const Coord3f t = {1, 0, 0};
-    GrTransTranslate(V, &t);
+    GrTransTranslate(VIEW, &t);
     EXPECT_EQ(a->GetRefCount(), 1u) << "the cache let go";
     EXPECT_EQ(a->GetType(), DDI_ID_MATRIX) << "still registered for its holder";
     GrFrustum* b = GrTransGetFrustum();
     b->AddRef();
-    GrTransTranslate(V, &t);
+    GrTransTranslate(VIEW, &t);
     GrTransReleaseFrustum(a);
     EXPECT_EQ(a->GetId(), DDI_INVALID_ID);
     EXPECT_EQ(a->GetType(), DDI_IDS);
@@ -95,7 +95,7 @@ TEST_F(GrFrustumTest, HeldFrustumsGoToTheSpareListAndAreReusedOldestFirst) {
     EXPECT_EQ(c->GetType(), DDI_ID_MATRIX);
     EXPECT_NE(c->GetId(), DDI_INVALID_ID);
     EXPECT_FLOAT_EQ(c->m_corners[0].x, -2) << "rebuilt from the current view";
-    GrTransTranslate(V, &t);
+    GrTransTranslate(VIEW, &t);
     EXPECT_EQ(GrTransGetFrustum(), b);
 }
 
@@ -131,8 +131,8 @@ TEST_F(GrFrustumTest, PerspectivePlanesCornersAndExtents) {
 
 TEST_F(GrFrustumTest, OrthographicCornerZeroIsTheNearFaceCentre) {
     const float rect[4] = {0, 0, 4, 2};
-    GrTransLoadIdentity(P);
-    GrTransOrtho(P, rect, 0, 10);
+    GrTransLoadIdentity(PROJ);
+    GrTransOrtho(PROJ, rect, 0, 10);
     const GrFrustum* f = GrTransGetFrustum();
     EXPECT_EQ(GrFrustumIsOrthographic(f), GR_MATRIX_ORTHOGRAPHIC);
     ExpectNear(&f->m_corners[0].x, {2, 1, 0});
@@ -153,8 +153,8 @@ TEST_F(GrFrustumTest, OrthographicCornerZeroIsTheNearFaceCentre) {
 TEST_F(GrFrustumTest, CapturedFrustumCullsBounds) {
     // 90° wide, near 1, far 100.
     const float rect[4] = {-100, -100, 100, 100};
-    GrTransLoadIdentity(P);
-    GrTransFrustum(P, rect, 1, 100);
+    GrTransLoadIdentity(PROJ);
+    GrTransFrustum(PROJ, rect, 1, 100);
     uint32_t id;
     const float(*planes)[4];
     float depth;
@@ -174,7 +174,7 @@ TEST_F(GrFrustumTest, MatricesByIdAndViewProjection) {
     Perspective(1, 10);
     const Coord3f eye = {3, 0, 0};
     const Coord3f shift = {-3, 0, 0};
-    GrTransTranslate(V, &shift);
+    GrTransTranslate(VIEW, &shift);
     const GrFrustum* f = GrTransGetFrustum();
     float view44[16], proj44[16], range[2], info[6];
     Coord3f at;
