@@ -48,6 +48,7 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrPerfGraph.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Gr/Img/Img.h"
 #include "Engine/Input/Input.h"
@@ -136,6 +137,7 @@ constexpr StartupModule s_startupList[] = {
     {"Engine/Error", ErrLinuxStartup},
     {"Engine/Gr/GrId", GrIdStartup},
     {"Engine/Gr/GrPerf", GrPerfStartup},
+    {"Engine/Gr/GrPerfGraph", GrPerfGraphStartup},
     {"Engine/Gr/Dx9/Dx9Bind", DxBindStartup},
     {"Engine/Gr/Dx9/Dx9Shader", Dx9ShaderStartup},
     {"Engine/Gr/Dx9/Dx9Buffer", Dx9BufferStartup},

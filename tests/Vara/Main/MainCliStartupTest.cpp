@@ -60,6 +60,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Engine/Error",
     "Engine/Gr/GrId",
     "Engine/Gr/GrPerf",
+    "Engine/Gr/GrPerfGraph",
     "Engine/Gr/Dx9/Dx9Bind",
     "Engine/Gr/Dx9/Dx9Shader",
     "Engine/Gr/Dx9/Dx9Buffer",
