@@ -49,6 +49,7 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrPerfGraph.h"
+#include "Engine/Gr/Dx9/Dx9PerfGraph.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Gr/Img/Img.h"
 #include "Engine/Input/Input.h"
@@ -143,6 +144,7 @@ constexpr StartupModule s_startupList[] = {
     {"Engine/Gr/Dx9/Dx9Buffer", Dx9BufferStartup},
     {"Engine/Gr/Dx9/Dx9Draw", Dx9DrawStartup},
     {"Engine/Gr/Dx9/Dx9Geometry", Dx9GeometryStartup},
+    {"Engine/Gr/Dx9/Dx9PerfGraph", Dx9PerfGraphsStartup},
     {"Engine/Gr/Dev/GrDevRenderList", GrDevRenderListStartup},
     {"Engine/Gr/GrTex2d", GrTextureModulesStartup},
     {"Engine/Gr/GrMat", GrMaterialStartup},

@@ -33,6 +33,7 @@ class IDirect3DPixelShader9;
 class IDirect3DVertexShader9;
 struct DxShaderSet;
 struct Dx9FvfDeclarationCache;
+struct Dx9PerfGraphs;
 
 struct DxRect {
     int32_t left, top, right, bottom;
@@ -181,4 +182,6 @@ struct DxContext {
     // Draw batches (Dx9Draw): the selected-draw state with the light and
     // point-wind tables.
     DxDrawState draw;
+    // The performance graph overlay: made by the first switch-on, gone at close.
+    Dx9PerfGraphs* perfGraphs;
 };

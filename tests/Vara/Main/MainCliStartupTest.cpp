@@ -66,6 +66,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Engine/Gr/Dx9/Dx9Buffer",
     "Engine/Gr/Dx9/Dx9Draw",
     "Engine/Gr/Dx9/Dx9Geometry",
+    "Engine/Gr/Dx9/Dx9PerfGraph",
     "Engine/Gr/Dev/GrDevRenderList",
     "Engine/Gr/GrTex2d",
     "Engine/Gr/GrMat",
