@@ -519,8 +519,10 @@ Dx9PerfGraphView Dx9PerfGraphsView(const DxContext* context, uint32_t id) {
     }
     view.toggleMask = renderer->toggleMask;
     view.lineVertices = renderer->lines.Count();
-    for (uint32_t list = 0; list < LABEL_LISTS; ++list)
+    for (uint32_t list = 0; list < LABEL_LISTS; ++list) {
         view.quadVertices[list] = renderer->quads[list].Count();
+        view.textures[list] = renderer->textures[list];
+    }
     return view;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct DxContext;
+class IDirect3DTexture9;
 
 // Registers the command and release handlers and the present's hooks.
 void Dx9PerfGraphsStartup();
@@ -40,6 +41,7 @@ struct Dx9PerfGraphView {
     uint32_t toggleMask;
     uint32_t lineVertices;
     uint32_t quadVertices[4];  // value labels, titles, series names, toggle names
+    IDirect3DTexture9* textures[4];  // the same order; null when not made
 };
 Dx9PerfGraphView Dx9PerfGraphsView(const DxContext* context, uint32_t id);
 // The y of point k of a series, or -1 outside the lists.

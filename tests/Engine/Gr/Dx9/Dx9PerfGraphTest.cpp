@@ -115,6 +115,40 @@ TEST_F(Dx9PerfGraphTest, TheFirstDrawingLaysTheGraphOutAndSamplesLandBetweenTheB
     EXPECT_EQ(View(graph).cursor, 2u);
 }
 
+// Rows of label i hold ink, white with the coverage as alpha; the rows past
+// the last label stay clear.
+TEST_F(Dx9PerfGraphTest, LabelTexturesHoldEachStringInItsOwnSixteenRows) {
+    Open();
+    GrPerfGraph* graph = Graph();
+    Sample(graph, 1, 1);
+    GrDeviceEndFrame();
+    IDirect3DTexture9* titles = View(graph).textures[1];
+    ASSERT_NE(titles, nullptr);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(titles->GetLevelDesc(0, &desc), D3D_OK);
+    EXPECT_EQ(desc.width, 128u);
+    EXPECT_EQ(desc.height, 64u);
+    EXPECT_EQ(desc.format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(desc.pool, D3DPOOL_MANAGED);
+    EXPECT_EQ(View(graph).textures[0] ? 1 : 0, 1);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(titles->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    uint32_t ink[4] = {};
+    bool white = true;
+    for (uint32_t row = 0; row < 64; ++row) {
+        const uint8_t* px = static_cast<const uint8_t*>(locked.bits) + static_cast<size_t>(locked.pitch) * row;
+        for (uint32_t col = 0; col < 128; ++col) {
+            ink[row / 16] += px[4 * col + 3] > 128;
+            white = white && px[4 * col] == 0xFF && px[4 * col + 1] == 0xFF && px[4 * col + 2] == 0xFF;
+        }
+    }
+    titles->UnlockRect(0);
+    EXPECT_TRUE(white);
+    for (uint32_t label = 0; label < 3; ++label)
+        EXPECT_GT(ink[label], 20u) << label;
+    EXPECT_EQ(ink[3], 0u);
+}
+
 TEST_F(Dx9PerfGraphTest, ValueLabelsUseDecimalsOnlyWhenTheSpanIsNotAMultipleOfTen) {
     struct Row {
         float min, max;
