@@ -149,6 +149,35 @@ TEST_F(Dx9PerfGraphTest, LabelTexturesHoldEachStringInItsOwnSixteenRows) {
     EXPECT_EQ(ink[3], 0u);
 }
 
+// With the render thread the samples, the graph's lookup and the drawing
+// run there while the owner keeps sampling and releases the graph.
+TEST_F(Dx9PerfGraphTest, TheRenderThreadTakesSamplesAndReleasesWhileTheOwnerGoesOn) {
+    ASSERT_TRUE(Create(0, GR_MODE_WINDOWED));
+    GrPerfGraphShowOverlay(true);
+    GrPerfGraph* graph = Graph();
+    for (int frame = 0; frame < 20; ++frame) {
+        Sample(graph, static_cast<float>(frame), 50.0f);
+        GrDeviceEndFrame();
+    }
+    GrDeviceFlush();
+    const Dx9PerfGraphView view = View(graph);
+    ASSERT_TRUE(view.exists);
+    EXPECT_EQ(view.current, Id(graph));
+    // The first sample came before the first drawing.
+    EXPECT_EQ(view.cursor, 19u);
+    EXPECT_EQ(Dx9PerfGraphsPointY(Context(), Id(graph), 1, 18), view.plot[3]);
+    const uint32_t id = Id(graph);
+    m_graphs.clear();
+    GrPerfGraphRelease(graph);
+    GrDeviceFlush();
+    EXPECT_FALSE(Dx9PerfGraphsView(Context(), id).exists);
+    // No other graph: the selection stays on the empty entry, which shows nothing.
+    Mark("empty");
+    GrDeviceEndFrame();
+    GrDeviceFlush();
+    EXPECT_EQ(Calls(D3D9_NULL_DrawPrimitiveUP), 0u);
+}
+
 TEST_F(Dx9PerfGraphTest, ValueLabelsUseDecimalsOnlyWhenTheSpanIsNotAMultipleOfTen) {
     struct Row {
         float min, max;
