@@ -9,8 +9,11 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/MathCommon.h"
+#include "Core/Basics/MathTypes.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
 #include "Core/Platform/Common/Log.h"
@@ -218,6 +221,28 @@ constexpr PackFieldDef MODEL_FILE_GEOMETRY_V0[] = {MF_R(PTR_ARRAY, "meshes", MOD
 PACK_SCHEMA_CHECK(ModelMeshGeometryV0, MODEL_MESH_GEOMETRY_V0);
 PACK_SCHEMA_CHECK(ModelMeshDataV0, MODEL_MESH_DATA_V0);
 PACK_SCHEMA_CHECK(ModelFileGeometryV0, MODEL_FILE_GEOMETRY_V0);
+
+// ---- COLL ---------------------------------------------------------------------
+constexpr PackFieldDef MODEL_COLLISION_CUBE_V0[] = {MF_N("transform", PACK_SCHEMA_FLOAT4, 3), MF_F(BYTE, "surface"),
+                                                    PackFieldEnd("ModelCollisionCubeV0", 49)};
+constexpr PackFieldDef MODEL_COLLISION_CLOUD_V0[] = {MF_R(ARRAY, "points", PACK_SCHEMA_FLOAT3),
+                                                     PackFieldEnd("ModelCollisionCloudV0", 8)};
+constexpr PackFieldDef MODEL_COLLISION_MESH_V0[] = {
+    MF_R(ARRAY, "vertices", PACK_SCHEMA_FLOAT3), MF_R(ARRAY, "indices", PACK_SCHEMA_WORD),
+    MF_R(ARRAY, "surfaces", PACK_SCHEMA_BYTE), MF_R(ARRAY, "navSeedPoints", PACK_SCHEMA_FLOAT3),
+    MF_R(ARRAY, "animationSequences", PACK_SCHEMA_QWORD), PackFieldEnd("ModelCollisionMeshV0", 40)};
+constexpr PackFieldDef MODEL_FILE_COLLISION_V0[] = {
+    MF_R(ARRAY, "meshes", MODEL_COLLISION_MESH_V0), MF_R(ARRAY, "clouds", MODEL_COLLISION_CLOUD_V0),
+    MF_R(ARRAY, "cubes", MODEL_COLLISION_CUBE_V0),  MF_R(ARRAY, "spheres", MODEL_COLLISION_SPHERE_V10),
+    MF_R(ARRAY, "capsules", MODEL_COLLISION_CAPSULE_V10), PackFieldEnd("ModelFileCollisionV0", 40)};
+constexpr PackFieldDef MODEL_FILE_COLLISION_V3[] = {
+    MF_R(ARRAY, "animations", MODEL_COLLISION_ANIMATION_V10), MF_R(ARRAY, "meshes", MODEL_COLLISION_MESH_V10),
+    MF_R(ARRAY, "boxes", MODEL_COLLISION_BOX_V10), MF_R(ARRAY, "spheres", MODEL_COLLISION_SPHERE_V10),
+    MF_R(ARRAY, "capsules", MODEL_COLLISION_CAPSULE_V10), PackFieldEnd("ModelFileCollisionV3", 40)};
+PACK_SCHEMA_CHECK(ModelCollisionCubeV0, MODEL_COLLISION_CUBE_V0);
+PACK_SCHEMA_CHECK(ModelCollisionMeshV0, MODEL_COLLISION_MESH_V0);
+PACK_SCHEMA_CHECK(ModelFileCollisionV0, MODEL_FILE_COLLISION_V0);
+PACK_SCHEMA_CHECK(ModelFileCollisionV3, MODEL_FILE_COLLISION_V3);
 
 #undef MF_F
 #undef MF_R
@@ -656,6 +681,128 @@ void GeomUpgradeV1(void* context, const void* oldData, void* newData, CTempHeap*
     }
 }
 
+// ---- COLL -------------------------------------------------------------------------
+
+struct CollisionAnimation {
+    uint64_t token;
+    float duration;
+};
+
+// The collision animations the model's animation bank asks for: each
+// compound animation with the summed durations of its parts, then each
+// animation that is not a numbered variant of a compound or of another
+// animation.
+void CollisionAnimations(const ModelFileAnimationBankV25& bank, unsigned pointerSize,
+                         std::vector<CollisionAnimation>* out) {
+    auto duration = [&](const ModelAnimationDataV33* animation) {
+        return animation ? KitBlobDuration(animation->data, pointerSize) : 0.0f;
+    };
+    for (uint32_t c = 0; c < bank.compoundAnimationsCount; ++c) {
+        const ModelCompoundAnimationDataV25& compound = bank.compoundAnimations[c];
+        float total = 0;
+        unsigned matches = 0;
+        for (uint32_t i = 0; i < bank.animationsCount && matches < 3; ++i) {
+            const ModelAnimationDataV33* animation = bank.animations[i];
+            if (!animation)
+                continue;
+            const uint64_t token = animation->token;
+            if (token == compound.start || token == compound.loop || token == compound.end) {
+                total += duration(animation);
+                ++matches;
+            }
+        }
+        out->push_back({compound.token, total});
+    }
+    for (uint32_t i = 0; i < bank.animationsCount; ++i) {
+        const ModelAnimationDataV33* animation = bank.animations[i];
+        if (!animation)
+            continue;
+        const Token64 token(animation->token);
+        if (token.Number()) {
+            const uint64_t base = token.WithNumber(0).Bits();
+            bool variant = false;
+            for (uint32_t c = 0; c < bank.compoundAnimationsCount && !variant; ++c)
+                variant = bank.compoundAnimations[c].token == base;
+            for (uint32_t j = 0; j < bank.animationsCount && !variant; ++j) {
+                const ModelAnimationDataV33* other = bank.animations[j];
+                if (!other || other->token != base)
+                    continue;
+                for (uint32_t k = 0; k < std::min<uint32_t>(other->variantCount, 3); ++k)
+                    variant = variant || other->variantIndices[k] == i;
+            }
+            if (variant)
+                continue;
+        }
+        out->push_back({animation->token, duration(animation)});
+    }
+    std::stable_sort(out->begin(), out->end(),
+                     [](const CollisionAnimation& a, const CollisionAnimation& b) { return a.token < b.token; });
+}
+
+void CollUpgradeV3(void* context, const void* oldData, void* newData, CTempHeap* heap) {
+    if (!oldData || !newData)
+        return;
+    const auto* from = static_cast<const ModelFileCollisionV0*>(oldData);
+    auto* to = static_cast<ModelFileCollisionV3*>(newData);
+
+    to->boxesCount = from->cubesCount;
+    to->boxes = HeapArray<ModelCollisionBoxV10>(heap, from->cubesCount);
+    for (uint32_t i = 0; i < from->cubesCount; ++i) {
+        Matrix43 matrix;
+        std::memcpy(matrix.m, from->cubes[i].transform, sizeof(matrix.m));
+        Coord3f scale, translation;
+        Quaternion rotation;
+        MathMatrixDecompose(matrix, &scale, &translation, &rotation);
+        ModelCollisionBoxV10& box = to->boxes[i];
+        box = {{scale.x, scale.y, scale.z},
+               {translation.x, translation.y, translation.z},
+               {rotation.x, rotation.y, rotation.z, rotation.w},
+               from->cubes[i].surface};
+    }
+
+    IPackFile* pack = static_cast<ModelUpgradeContext*>(context)->pack;
+    std::vector<CollisionAnimation> animations;
+    const ModelFileAnimationV25* anim = nullptr;
+    uint32_t bytes = 0;
+    if (pack->GetChunkVersion(MODEL_CHUNK_ANIM) == static_cast<int>(MODEL_VERSION_ANIM))
+        anim = static_cast<const ModelFileAnimationV25*>(pack->LockChunk(MODEL_CHUNK_ANIM, MODEL_VERSION_ANIM, &bytes));
+    if (anim && anim->bank)
+        CollisionAnimations(*anim->bank, PointerSize(context), &animations);
+    if (anim)
+        pack->UnlockChunk(MODEL_CHUNK_ANIM);
+
+    const uint32_t count = static_cast<uint32_t>(animations.size());
+    const uint32_t shapes = from->meshesCount + from->cubesCount + from->spheresCount + from->capsulesCount;
+    to->animationsCount = count;
+    to->animations = HeapArray<ModelCollisionAnimationV10>(heap, count);
+    auto* objects = HeapArray<ModelCollisionAnimatedObjectV10>(heap, count);
+    auto* frames = HeapArray<ModelCollisionKeyFrameV10>(heap, 2 * count);
+    for (uint32_t a = 0; a < count; ++a) {
+        ModelCollisionAnimationV10& collision = to->animations[a];
+        collision.animation = animations[a].token;
+        collision.objectsCount = 1;
+        collision.objects = &objects[a];
+        frames[2 * a] = {0.0f, {0, 0, 0}, {0, 0, 0, 1}};
+        frames[2 * a + 1] = {animations[a].duration, {0, 0, 0}, {0, 0, 0, 1}};
+        objects[a].keyFramesCount = 2;
+        objects[a].keyFrames = &frames[2 * a];
+        auto* indices = HeapArray<uint32_t>(heap, shapes);
+        uint32_t used = 0;
+        for (uint32_t m = 0; m < from->meshesCount; ++m) {
+            const ModelCollisionMeshV0& mesh = from->meshes[m];
+            bool bound = mesh.animationSequencesCount == 0;
+            for (uint32_t k = 0; k < mesh.animationSequencesCount && !bound; ++k)
+                bound = mesh.animationSequences[k] == collision.animation;
+            if (bound)
+                indices[used++] = m;
+        }
+        for (uint32_t k = from->meshesCount; k < shapes; ++k)
+            indices[used++] = k;
+        objects[a].shapeIndicesCount = used;
+        objects[a].shapeIndices = used ? indices : nullptr;
+    }
+}
+
 // ---- Version tables ---------------------------------------------------------------
 
 template <unsigned COUNT>
@@ -721,7 +868,15 @@ constexpr TModelVersions<2> TwoVersions(const PackFieldDef* old, const PackField
 
 constexpr auto MODL_VERSIONS = CurrentOnly<MODEL_VERSION_MODL + 1>(MODEL_FILE_DATA_V65);
 constexpr auto ANIM_VERSIONS = AnimVersions();
-constexpr auto COLL_VERSIONS = CurrentOnly<MODEL_VERSION_COLL + 1>(MODEL_FILE_COLLISION_V10);
+constexpr TModelVersions<MODEL_VERSION_COLL + 1> CollVersions() {
+    TModelVersions<MODEL_VERSION_COLL + 1> t{};
+    Fill(t, 0, 2, MODEL_FILE_COLLISION_V0);
+    t.entries[3] = {MODEL_FILE_COLLISION_V3, CollUpgradeV3, 0};
+    t.entries[4] = {MODEL_FILE_COLLISION_V10, nullptr, 0};
+    return t;
+}
+
+constexpr auto COLL_VERSIONS = CollVersions();
 constexpr auto GR2S_VERSIONS = CurrentOnly<MODEL_VERSION_GR2S + 1>(MODEL_FILE_GR2S_V4);
 constexpr auto TOOL_VERSIONS = ToolVersions();
 constexpr auto ROOT_VERSIONS = TwoVersions(MODEL_FILE_ROOT_MOTION_V0, MODEL_FILE_ROOT_MOTION_V1, RootUpgradeV1, 0, 0);

@@ -243,6 +243,38 @@ struct ModelFileGeometryV0 {
     MF_ARR(ModelMeshDataV0*, meshes);
 };
 
+// ---- COLL ---------------------------------------------------------------------
+// Versions 0 to 2: cubes as transforms, point clouds, and meshes bound to
+// animation sequences; version 3 has animations and boxes, 4 surfaces.
+struct ModelCollisionCubeV0 {
+    float transform[3][4];
+    uint8_t surface;
+};
+struct ModelCollisionCloudV0 {
+    MF_ARR(ModelFloat3, points);
+};
+struct ModelCollisionMeshV0 {
+    MF_ARR(ModelFloat3, vertices);
+    MF_ARR(uint16_t, indices);
+    MF_ARR(uint8_t, surfaces);
+    MF_ARR(ModelFloat3, navSeedPoints);
+    MF_ARR(uint64_t, animationSequences);
+};
+struct ModelFileCollisionV0 {
+    MF_ARR(ModelCollisionMeshV0, meshes);
+    MF_ARR(ModelCollisionCloudV0, clouds);
+    MF_ARR(ModelCollisionCubeV0, cubes);
+    MF_ARR(ModelCollisionSphereV10, spheres);
+    MF_ARR(ModelCollisionCapsuleV10, capsules);
+};
+struct ModelFileCollisionV3 {
+    MF_ARR(ModelCollisionAnimationV10, animations);
+    MF_ARR(ModelCollisionMeshV10, meshes);
+    MF_ARR(ModelCollisionBoxV10, boxes);
+    MF_ARR(ModelCollisionSphereV10, spheres);
+    MF_ARR(ModelCollisionCapsuleV10, capsules);
+};
+
 #pragma pack(pop)
 #undef MF_ARR
 

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "Engine/Model/Kit/KitAnimation.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "Engine/ModelFileFormat/ModelFormatUpgrade.h"
 #include "Services/Token/Token.h"
@@ -361,4 +364,82 @@ TEST_F(ModelUpgradeTest, SkeletonThatRefersToAFileKeepsOnlyTheReference) {
     ASSERT_TRUE(got && got->meshes[0]->boneBindingsCount == 1);
     EXPECT_EQ(got->meshes[0]->boneBindings[0], 0u);
     EXPECT_EQ(got->meshes[0]->geometry->transforms[0], 0u);
+}
+
+TEST_F(ModelUpgradeTest, CollisionCubesBecomeBoxesAndAnimationsGetCollisionObjects) {
+    CModelFileBuilder b(PACK_BITNESS_32);
+    const uint64_t door = ModelTestToken("door"), open = ModelTestToken("open"), idle = ModelTestToken("idle"),
+                   close = ModelTestToken("close");
+    const uint64_t doorVariant = Token64(door).WithNumber(2).Bits();
+    struct Part {
+        uint64_t token;
+        float seconds;
+    };
+    const Part parts[] = {{open, 0.5f}, {idle, 2.0f}, {close, 0.5f}, {doorVariant, 1.0f}};
+    auto* bank = b.New<ModelFileAnimationBankV25>();
+    bank->animationsCount = 4;
+    bank->animations = b.New<ModelAnimationDataV33*>(4);
+    for (uint32_t i = 0; i < 4; ++i) {
+        auto* animation = b.New<ModelAnimationDataV33>();
+        animation->token = parts[i].token;
+        KitAnimation kit{"a", parts[i].seconds, 1.0f / 30, 0, nullptr};
+        b.Blob(kit, &animation->data);
+        bank->animations[i] = animation;
+    }
+    ModelCompoundAnimationDataV25 compound{door, open, idle, close};
+    bank->compoundAnimationsCount = 1;
+    bank->compoundAnimations = &compound;
+    ModelFileAnimationV25 anim{bank, {}};
+
+    uint64_t sequences[1] = {idle};
+    ModelCollisionMeshV0 meshes[2] = {};
+    meshes[0].animationSequencesCount = 1;
+    meshes[0].animationSequences = sequences;
+    ModelCollisionCubeV0 cube{{{2, 0, 0, 1}, {0, 3, 0, 2}, {0, 0, 4, 3}}, 5};
+    ModelCollisionSphereV10 sphere{1.0f, {0, 0, 0}, 0};
+    ModelFileCollisionV0 coll{};
+    coll.meshesCount = 2;
+    coll.meshes = meshes;
+    coll.cubesCount = 1;
+    coll.cubes = &cube;
+    coll.spheresCount = 1;
+    coll.spheres = &sphere;
+
+    CUpgraded read(OldImage(b, {}, {{MODEL_CHUNK_ANIM, MODEL_VERSION_ANIM, &anim}, {MODEL_CHUNK_COLL, 0, &coll}}));
+    ASSERT_TRUE(read.ok);
+    const auto* got = read.Get<ModelFileCollisionV10>(MODEL_CHUNK_COLL);
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->boxesCount, 1u);
+    const ModelCollisionBoxV10& box = got->boxes[0];
+    EXPECT_NEAR(box.dimensions[0], 2, 1e-5);
+    EXPECT_NEAR(box.dimensions[1], 3, 1e-5);
+    EXPECT_NEAR(box.dimensions[2], 4, 1e-5);
+    EXPECT_NEAR(box.position[2], 3, 1e-5);
+    EXPECT_NEAR(std::fabs(box.rotation[3]), 1, 1e-5);
+    EXPECT_EQ(box.surface, 5);
+    EXPECT_EQ(got->spheresCount, 1u);
+
+    // The compound sums its parts; the numbered variant of the compound has
+    // no animation of its own.
+    std::vector<std::pair<uint64_t, float>> expected = {{door, 3.0f}, {open, 0.5f}, {idle, 2.0f}, {close, 0.5f}};
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(got->animationsCount, expected.size());
+    for (uint32_t a = 0; a < got->animationsCount; ++a) {
+        const ModelCollisionAnimationV10& collision = got->animations[a];
+        SCOPED_TRACE(a);
+        EXPECT_EQ(collision.animation, expected[a].first);
+        ASSERT_EQ(collision.objectsCount, 1u);
+        const ModelCollisionAnimatedObjectV10& object = collision.objects[0];
+        ASSERT_EQ(object.keyFramesCount, 2u);
+        EXPECT_EQ(object.keyFrames[0].time, 0.0f);
+        EXPECT_NEAR(object.keyFrames[1].time, expected[a].second, 1e-6);
+        EXPECT_EQ(object.keyFrames[1].orientation[3], 1.0f);
+        // The mesh bound to idle belongs to idle alone; then the unbound
+        // mesh, the box and the sphere.
+        std::vector<uint32_t> shapes(object.shapeIndices, object.shapeIndices + object.shapeIndicesCount);
+        if (collision.animation == idle)
+            EXPECT_EQ(shapes, (std::vector<uint32_t>{0, 1, 2, 3}));
+        else
+            EXPECT_EQ(shapes, (std::vector<uint32_t>{1, 2, 3}));
+    }
 }
