@@ -257,9 +257,15 @@ struct ModelUpgradeContext {
     bool referenced;
 };
 
+// Zeroed, and aligned for the element type: arrays of words are written
+// through typed pointers.
 template <class T>
 T* HeapArray(CTempHeap* heap, uint32_t count) {
-    return count ? static_cast<T*>(heap->AllocZero(sizeof(T) * count)) : nullptr;
+    if (!count)
+        return nullptr;
+    void* block = heap->AllocAligned(sizeof(T) * count, alignof(T));
+    std::memset(block, 0, sizeof(T) * count);
+    return static_cast<T*>(block);
 }
 
 bool ApplyFilters(IPackFile* pack, bool referenced);
