@@ -20,6 +20,7 @@
 #include "Engine/Model/Kit/KitAnimation.h"
 #include "Engine/Model/Kit/KitData.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
+#include "Services/FileNameTable/FileNameTable.h"
 #include "Services/TempHeap/TempHeap.h"
 #include "Services/Token/Token.h"
 
@@ -312,8 +313,8 @@ private:
         }
         if (!skel->fileReference || !skel->fileReference[0] || context.referenced)
             return;
-        const char16_t* name = skel->fileReference;
-        (void)redirect;
+        // The geometry's lookup goes through the loose-file redirection.
+        const char16_t* name = redirect ? FileNameTableRedirectPath(skel->fileReference) : skel->fileReference;
         uint32_t type = 0;
         m_ref = PackFileLoad(name, 0, &type);
         if (!m_ref)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "Services/Token/Token.h"
 #include "tests/Engine/ModelFileFormat/ModelTestFiles.h"
 #include "tests/Support/TestPlatform.h"
+#include "tests/Support/TestTempFolder.h"
 
 namespace {
 
@@ -441,5 +443,50 @@ TEST_F(ModelUpgradeTest, CollisionCubesBecomeBoxesAndAnimationsGetCollisionObjec
             EXPECT_EQ(shapes, (std::vector<uint32_t>{0, 1, 2, 3}));
         else
             EXPECT_EQ(shapes, (std::vector<uint32_t>{1, 2, 3}));
+    }
+}
+
+// A skeleton in another file is followed one reference deep: the meshes bind
+// to its bones; a file whose skeleton refers onwards (here to itself) gives
+// no skeleton instead of following the chain.
+TEST_F(ModelUpgradeTest, MeshesBindToTheSkeletonOfAReferencedFileOneReferenceDeep) {
+    CTestTempFolder folder;
+    const std::string bodyPath = folder.Path() + "/body.tmdl2";
+    const std::string loopPath = folder.Path() + "/loop.tmdl2";
+    const std::u16string body(bodyPath.begin(), bodyPath.end());
+    const std::u16string loop(loopPath.begin(), loopPath.end());
+    auto save = [](const std::string& path, const std::vector<uint8_t>& bytes) {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(file);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+        std::fclose(file);
+    };
+    for (const bool cycle : {false, true}) {
+        SCOPED_TRACE(cycle);
+        CModelFileBuilder b(PACK_BITNESS_32);
+        const char* names[1] = {"b:hand"};
+        ModelMeshGeometryV0 geometry{};
+        ModelMeshDataV0 mesh{};
+        mesh.boneNamesCount = 1;
+        mesh.boneNames = names;
+        mesh.geometry = &geometry;
+        ModelMeshDataV0* meshes[1] = {&mesh};
+        ModelFileGeometryV0 geom{1, meshes};
+        // body.tmdl2 holds bones; loop.tmdl2 only refers to itself, and its
+        // own meshes look that reference up while it is read.
+        ModelSkeletonDataV0 data{};
+        data.grannyModel = Skeleton(b, {"root", "b:hand"});
+        ModelFileSkeletonV0 bodySkeleton{&data, nullptr, nullptr};
+        save(bodyPath, OldImage(b, {}, {{MODEL_CHUNK_SKEL, 0, &bodySkeleton}}));
+        ModelFileSkeletonV0 loopSkeleton{nullptr, b.Wide(loop.c_str()), nullptr};
+        save(loopPath, OldImage(b, {}, {{MODEL_CHUNK_SKEL, 0, &loopSkeleton}, {MODEL_CHUNK_GEOM, 0, &geom}}));
+
+        ModelFileSkeletonV0 reference{nullptr, b.Wide((cycle ? loop : body).c_str()), nullptr};
+        CUpgraded read(OldImage(b, {}, {{MODEL_CHUNK_SKEL, 0, &reference}, {MODEL_CHUNK_GEOM, 0, &geom}}));
+        ASSERT_TRUE(read.ok);
+        const auto* got = read.Get<ModelFileGeometryV1>(MODEL_CHUNK_GEOM);
+        ASSERT_TRUE(got && got->meshes[0]->boneBindingsCount == 1);
+        EXPECT_EQ(got->meshes[0]->boneBindings[0], cycle ? 0u : ModelTestToken("hand"));
+        EXPECT_EQ(got->meshes[0]->geometry->transforms[0], cycle ? 0u : 1u);
     }
 }
