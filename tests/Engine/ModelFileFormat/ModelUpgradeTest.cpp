@@ -49,7 +49,7 @@ std::vector<uint8_t> OldImage(CModelFileBuilder& builder, const std::vector<uint
     for (const OldChunk& chunk : old)
         ModelFileWriteChunkAt(pack, chunk.code, chunk.version, chunk.record);
     TArray<uint8_t> bytes;
-    EXPECT_TRUE(pack->WriteToBuffer(&bytes, PACK_BITNESS_32));
+    EXPECT_TRUE(pack->WriteToBuffer(&bytes, builder.Bitness()));
     pack->Release();
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
@@ -139,91 +139,95 @@ TEST_F(ModelUpgradeTest, EveryVersionOfEveryTableReadsAtTheCurrentVersion) {
     }
 }
 
+// In both layouts: the pointer tables the upgrade gives the blobs have the
+// file's pointer width.
 TEST_F(ModelUpgradeTest, AnimationsFromVersion11ReachTheCurrentLayout) {
     enum SkeletonCase { SKELETON_CURRENT, SKELETON_NONE, SKELETON_OLD };
-    for (SkeletonCase skeletonCase : {SKELETON_CURRENT, SKELETON_NONE, SKELETON_OLD}) {
-        SCOPED_TRACE(skeletonCase);
-        CModelFileBuilder b(PACK_BITNESS_32);
-        const ModelAnimationDataV33& sample = *SampleAnimations(b)->bank->animations[0];
+    for (unsigned bitness : {PACK_BITNESS_32, PACK_BITNESS_64}) {
+        for (SkeletonCase skeletonCase : {SKELETON_CURRENT, SKELETON_NONE, SKELETON_OLD}) {
+            SCOPED_TRACE(testing::Message() << "bitness " << bitness << ", skeleton case " << skeletonCase);
+            CModelFileBuilder b(bitness);
+            const ModelAnimationDataV33& sample = *SampleAnimations(b)->bank->animations[0];
 
-        float keys[3][2] = {{0, 1}, {2, 3}, {4, 5}};
-        ModelVisTrackDataV0 vis[3] = {{0, 2, keys[0]}, {7, 2, keys[1]}, {1, 2, keys[2]}};
-        ModelUVAnimationV0 uv{};
-        uv.uvAnimId = 200;
-        ModelMatConstAnimV0 matConst{};
-        matConst.matIndex = 3;
-        ModelAnimPropertyDataV25 properties[2] = {};
-        properties[0].id = 9;
-        properties[1].id = 2;
-        ModelAnimationDataV0 animation{};
-        animation.token = ModelTestToken("walk");
-        animation.data = {sample.data.animationCount, sample.data.animation};
-        animation.moveSpeed = 2.5f;
-        animation.visTrackDataCount = 3;
-        animation.visTrackData = vis;
-        animation.uvAnimDataCount = 1;
-        animation.uvAnimData = &uv;
-        animation.matConstAnimCount = 1;
-        animation.matConstAnim = &matConst;
-        animation.propertiesCount = 2;
-        animation.properties = properties;
-        ModelAnimationDataV0* animations[1] = {&animation};
-        uint64_t tokens[3] = {9, 2, 5};
-        ModelAnimationImportDataV0 import{u"other.tmdl2", 3, tokens};
-        ModelFileAnimationBankV0 bank{};
-        bank.animationsCount = 1;
-        bank.animations = animations;
-        bank.importsCount = 1;
-        bank.imports = &import;
+            float keys[3][2] = {{0, 1}, {2, 3}, {4, 5}};
+            ModelVisTrackDataV0 vis[3] = {{0, 2, keys[0]}, {7, 2, keys[1]}, {1, 2, keys[2]}};
+            ModelUVAnimationV0 uv{};
+            uv.uvAnimId = 200;
+            ModelMatConstAnimV0 matConst{};
+            matConst.matIndex = 3;
+            ModelAnimPropertyDataV25 properties[2] = {};
+            properties[0].id = 9;
+            properties[1].id = 2;
+            ModelAnimationDataV0 animation{};
+            animation.token = ModelTestToken("walk");
+            animation.data = {sample.data.animationCount, sample.data.animation};
+            animation.moveSpeed = 2.5f;
+            animation.visTrackDataCount = 3;
+            animation.visTrackData = vis;
+            animation.uvAnimDataCount = 1;
+            animation.uvAnimData = &uv;
+            animation.matConstAnimCount = 1;
+            animation.matConstAnim = &matConst;
+            animation.propertiesCount = 2;
+            animation.properties = properties;
+            ModelAnimationDataV0* animations[1] = {&animation};
+            uint64_t tokens[3] = {9, 2, 5};
+            ModelAnimationImportDataV0 import{u"other.tmdl2", 3, tokens};
+            ModelFileAnimationBankV0 bank{};
+            bank.animationsCount = 1;
+            bank.animations = animations;
+            bank.importsCount = 1;
+            bank.imports = &import;
 
-        std::vector<OldChunk> old = {{MODEL_CHUNK_ANIM, 11, &bank}};
-        ModelFileSkeletonV0 oldSkeleton{};
-        std::vector<uint32_t> dropped;
-        if (skeletonCase == SKELETON_NONE)
-            dropped.push_back(MODEL_CHUNK_SKEL);
-        if (skeletonCase == SKELETON_OLD)
-            old.push_back({MODEL_CHUNK_SKEL, 0, &oldSkeleton});
-        CUpgraded read(OldImage(b, dropped, old));
-        ASSERT_TRUE(read.ok);
-        const auto* anim = read.Get<ModelFileAnimationV25>(MODEL_CHUNK_ANIM);
-        ASSERT_TRUE(anim && anim->bank);
-        ASSERT_EQ(anim->bank->animationsCount, 1u);
-        const ModelAnimationDataV33& got = *anim->bank->animations[0];
-        EXPECT_EQ(got.token, animation.token);
-        EXPECT_EQ(got.moveSpeed, 2.5f);
-        EXPECT_EQ(got.animLod, nullptr);
-        ASSERT_EQ(got.uvAnimDataCount, 1u);
-        EXPECT_EQ(got.uvAnimData[0].uvAnimId, 200u);
-        ASSERT_EQ(got.matConstAnimCount, 1u);
-        EXPECT_EQ(got.matConstAnim[0].materialId, 3u);
-        ASSERT_EQ(got.propertiesCount, 2u);
-        EXPECT_EQ(got.properties[0].id, 2u);
-        EXPECT_EQ(got.properties[1].id, 9u);
-        ASSERT_EQ(anim->bank->importsCount, 1u);
-        ASSERT_EQ(anim->bank->imports[0].sequencesCount, 3u);
-        const uint64_t sorted[3] = {2, 5, 9};
-        for (uint32_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(anim->bank->imports[0].sequences[i].name, sorted[i]);
-            EXPECT_EQ(anim->bank->imports[0].sequences[i].duration, 0.0f);
+            std::vector<OldChunk> old = {{MODEL_CHUNK_ANIM, 11, &bank}};
+            ModelFileSkeletonV0 oldSkeleton{};
+            std::vector<uint32_t> dropped;
+            if (skeletonCase == SKELETON_NONE)
+                dropped.push_back(MODEL_CHUNK_SKEL);
+            if (skeletonCase == SKELETON_OLD)
+                old.push_back({MODEL_CHUNK_SKEL, 0, &oldSkeleton});
+            CUpgraded read(OldImage(b, dropped, old));
+            ASSERT_TRUE(read.ok);
+            const auto* anim = read.Get<ModelFileAnimationV25>(MODEL_CHUNK_ANIM);
+            ASSERT_TRUE(anim && anim->bank);
+            ASSERT_EQ(anim->bank->animationsCount, 1u);
+            const ModelAnimationDataV33& got = *anim->bank->animations[0];
+            EXPECT_EQ(got.token, animation.token);
+            EXPECT_EQ(got.moveSpeed, 2.5f);
+            EXPECT_EQ(got.animLod, nullptr);
+            ASSERT_EQ(got.uvAnimDataCount, 1u);
+            EXPECT_EQ(got.uvAnimData[0].uvAnimId, 200u);
+            ASSERT_EQ(got.matConstAnimCount, 1u);
+            EXPECT_EQ(got.matConstAnim[0].materialId, 3u);
+            ASSERT_EQ(got.propertiesCount, 2u);
+            EXPECT_EQ(got.properties[0].id, 2u);
+            EXPECT_EQ(got.properties[1].id, 9u);
+            ASSERT_EQ(anim->bank->importsCount, 1u);
+            ASSERT_EQ(anim->bank->imports[0].sequencesCount, 3u);
+            const uint64_t sorted[3] = {2, 5, 9};
+            for (uint32_t i = 0; i < 3; ++i) {
+                EXPECT_EQ(anim->bank->imports[0].sequences[i].name, sorted[i]);
+                EXPECT_EQ(anim->bank->imports[0].sequences[i].duration, 0.0f);
+            }
+            // The blob gains the pointer table the writer made for it.
+            ASSERT_EQ(got.data.animationCount, sample.data.animationCount);
+            ASSERT_EQ(got.data.pointersCount, sample.data.pointersCount);
+            EXPECT_EQ(std::memcmp(got.data.pointers, sample.data.pointers, 4 * size_t{sample.data.pointersCount}), 0);
+
+            // Tracks of bones 0 and 1 keep their keys; bone 7 is past the skeleton.
+            // Without a skeleton at version 1 every track goes.
+            if (skeletonCase != SKELETON_CURRENT) {
+                EXPECT_EQ(got.visTrackDataCount, 0u);
+                continue;
+            }
+            const auto* skel = read.Get<ModelFileSkeletonV1>(MODEL_CHUNK_SKEL);
+            const ModelGrannySkeletonV1& bones = *skel->skeletonData->grannyModel->Skeleton;
+            ASSERT_EQ(got.visTrackDataCount, 2u);
+            EXPECT_EQ(got.visTrackData[0].boneToken, ModelUtilNameToken(bones.Bones[0].Name));
+            EXPECT_EQ(got.visTrackData[1].boneToken, ModelUtilNameToken(bones.Bones[1].Name));
+            ASSERT_EQ(got.visTrackData[1].keysCount, 2u);
+            EXPECT_EQ(got.visTrackData[1].keys[0], 4.0f);
         }
-        // The blob gains the pointer table the writer made for it.
-        ASSERT_EQ(got.data.animationCount, sample.data.animationCount);
-        ASSERT_EQ(got.data.pointersCount, sample.data.pointersCount);
-        EXPECT_EQ(std::memcmp(got.data.pointers, sample.data.pointers, 4 * size_t{sample.data.pointersCount}), 0);
-
-        // Tracks of bones 0 and 1 keep their keys; bone 7 is past the skeleton.
-        // Without a skeleton at version 1 every track goes.
-        if (skeletonCase != SKELETON_CURRENT) {
-            EXPECT_EQ(got.visTrackDataCount, 0u);
-            continue;
-        }
-        const auto* skel = read.Get<ModelFileSkeletonV1>(MODEL_CHUNK_SKEL);
-        const ModelGrannySkeletonV1& bones = *skel->skeletonData->grannyModel->Skeleton;
-        ASSERT_EQ(got.visTrackDataCount, 2u);
-        EXPECT_EQ(got.visTrackData[0].boneToken, ModelUtilNameToken(bones.Bones[0].Name));
-        EXPECT_EQ(got.visTrackData[1].boneToken, ModelUtilNameToken(bones.Bones[1].Name));
-        ASSERT_EQ(got.visTrackData[1].keysCount, 2u);
-        EXPECT_EQ(got.visTrackData[1].keys[0], 4.0f);
     }
 }
 
