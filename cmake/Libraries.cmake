@@ -388,6 +388,21 @@ if(MOJOSHADER_FOUND)
   target_compile_definitions(eng_gr_tests PRIVATE VL_HAVE_MOJOSHADER=1)
 endif()
 
+# The render scene: render models in their chunk store, their submodels'
+# render data, the bounds calculation and the gather of a pass; scenes and
+# cameras. It sits above the device, whose scene hooks it fills at start-up.
+vl_library(eng_scene
+  ROOTS Engine/Gr/Model Engine/Gr/BoundsCalc Engine/Gr/Scene
+  DEPS eng_gr)
+
+# scene-demo: 1,000 render models in a scene on the null device for 100
+# frames, printing what was gathered, culled and picked; its test runs it.
+add_executable(scene-demo tools/SceneDemo/SceneDemo.cpp)
+target_link_libraries(scene-demo PRIVATE eng_scene)
+add_test(NAME scene-demo COMMAND scene-demo)
+set_tests_properties(scene-demo PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;DISPLAY=;WAYLAND_DISPLAY="
+                     PASS_REGULAR_EXPRESSION "1000 models, 100 frames: [1-9][0-9]* gathered, [1-9][0-9]* culled, [1-9][0-9]* picked")
+
 # The text engine: coded text with its scratch buffers, the parser, the
 # fix-ups, string records and string files, decoding, the string cache over
 # the file layer and the tables of the text pack files.
@@ -559,7 +574,8 @@ vl_library(eng_install
 
 # Audio engine: the audio context and its thread, message queues, property
 # sets, the platform layer, the sound-output device (its own mixer over SDL2
-# audio, with a null sink) and the audio scripts with their metasounds.
+# audio, with a null sink), the audio scripts with their metasounds, the
+# emitters with their scans and the reverb.
 # Codecs: libvorbisfile (Ogg Vorbis) and libmpg123 (MP3). The tests and
 # benchmarks also use LAME (MP3 encoding and hip decoding), libvorbisenc,
 # stb_vorbis, libsamplerate and OpenAL Soft as oracles and baselines.
