@@ -917,6 +917,13 @@ bool ApplyFilters(IPackFile* pack, bool referenced) {
     if (!pack->CanFilter(count, MODEL_FILTERS))
         return false;
     ModelUpgradeContext context{pack, referenced};
+    // Steps read the properties and the skeleton before their own turn comes;
+    // when those are stored at their current version they are checked
+    // against their layout first (a damaged one goes, as in its turn).
+    for (const PackFilter& filter : MODEL_FILTERS)
+        if ((filter.code == MODEL_CHUNK_PRPS || filter.code == MODEL_CHUNK_SKEL) &&
+            pack->GetChunkVersion(filter.code) == static_cast<int>(filter.versionCount - 1))
+            pack->Filter(1, &filter, &context);
     pack->Filter(count, MODEL_FILTERS, &context);
     return true;
 }

@@ -494,3 +494,53 @@ TEST_F(ModelUpgradeTest, MeshesBindToTheSkeletonOfAReferencedFileOneReferenceDee
         EXPECT_EQ(got->meshes[0]->geometry->transforms[0], cycle ? 0u : 1u);
     }
 }
+
+// The tool chunk's properties join a properties chunk that has not had its
+// own turn yet: one whose text field holds a number instead of a pointer is
+// checked and dropped first, and the tool's properties stand alone.
+TEST_F(ModelUpgradeTest, PropertiesThatDoNotFitTheirLayoutAreDroppedBeforeTheToolJoinsThem) {
+    struct BadProperty {
+        uint64_t id;
+        uint32_t type, mergeIndex;
+        float time;
+        uint64_t val;
+        uint32_t strVal;
+    } __attribute__((packed));
+    struct BadProperties {
+        uint32_t fixedOffsetDataCount;
+        void* fixedOffsetData;
+        uint32_t propertiesCount;
+        BadProperty* properties;
+    } __attribute__((packed));
+    static constexpr PackFieldDef BAD_PROPERTY[] = {
+        PackField(PACK_FIELD_QWORD, "id"),   PackField(PACK_FIELD_DWORD, "type"), PackField(PACK_FIELD_DWORD, "mergeIndex"),
+        PackField(PACK_FIELD_FLOAT, "time"), PackField(PACK_FIELD_QWORD, "val"),  PackField(PACK_FIELD_DWORD, "strVal"),
+        PackFieldEnd("ModelPropertyData", 32)};
+    static constexpr PackFieldDef BAD_PROPERTIES[] = {
+        PackFieldRef(PACK_FIELD_ARRAY, "fixedOffsetData", PACK_SCHEMA_QWORD),
+        PackFieldRef(PACK_FIELD_ARRAY, "properties", BAD_PROPERTY), PackFieldEnd("ModelFileProperties", 16)};
+    BadProperty bad{1, 0, 0, 0, 0, 0xDEADBEEF};
+    BadProperties badChunk{0, nullptr, 1, &bad};
+
+    ModelPropertyData property{};
+    property.id = 4;
+    ModelFileToolV0 tool{};
+    tool.propertiesCount = 1;
+    tool.properties = &property;
+
+    CModelFileBuilder b(PACK_BITNESS_32);
+    std::vector<uint8_t> image = OldImage(b, {MODEL_CHUNK_PRPS}, {{MODEL_CHUNK_TOOL, 0, &tool}});
+    IPackFile* pack = PackFileCreate(0, static_cast<uint32_t>(image.size()), image.data());
+    ASSERT_TRUE(pack);
+    pack->WriteChunk(MODEL_CHUNK_PRPS, 0, BAD_PROPERTIES, &badChunk);
+    TArray<uint8_t> bytes;
+    ASSERT_TRUE(pack->WriteToBuffer(&bytes, PACK_BITNESS_32));
+    pack->Release();
+
+    CUpgraded read(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(read.ok);
+    const auto* prps = read.Get<ModelFileProperties>(MODEL_CHUNK_PRPS);
+    ASSERT_TRUE(prps);
+    ASSERT_EQ(prps->propertiesCount, 1u);
+    EXPECT_EQ(prps->properties[0].id, 4u);
+}
