@@ -2,6 +2,7 @@
 
 #include "Services/Msg/MsgPack.h"
 
+#include <bit>
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
@@ -50,19 +51,33 @@ void StoreAt(uint8_t* p, T value) {
 
 // ---- Packing ----
 
-// Most fields are a few bytes: copied without a call to the C library.
+// Most fields are a few bytes: copied without a call to the C library, as
+// two fixed-size moves that overlap when the size falls between them.
 inline void CopySmall(uint8_t* to, const uint8_t* from, size_t bytes) {
-    if (bytes > 16) {
+    if (bytes > 32) {
         std::memcpy(to, from, bytes);
-        return;
+    } else if (bytes >= 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + bytes - 16, from + bytes - 16, 16);
+    } else if (bytes >= 8) {
+        StoreAt(to, LoadAt<uint64_t>(from));
+        StoreAt(to + bytes - 8, LoadAt<uint64_t>(from + bytes - 8));
+    } else if (bytes >= 4) {
+        StoreAt(to, LoadAt<uint32_t>(from));
+        StoreAt(to + bytes - 4, LoadAt<uint32_t>(from + bytes - 4));
+    } else if (bytes) {
+        to[0] = from[0];
+        to[bytes / 2] = from[bytes / 2];
+        to[bytes - 1] = from[bytes - 1];
     }
-    for (size_t i = 0; i < bytes; ++i)
-        to[i] = from[i];
 }
 
 class CPackWriter {
 public:
     explicit CPackWriter(const MsgPackContext& context) : m_context(context) {}
+    ~CPackWriter() { *m_context.packedBytes += m_packed; }
+    CPackWriter(const CPackWriter&) = delete;
+    CPackWriter& operator=(const CPackWriter&) = delete;
 
     void Put(const void* data, size_t bytes) {
         if (!bytes)
@@ -80,16 +95,30 @@ public:
             m_context.buffer->SetCount(at + static_cast<unsigned>(bytes));
             std::memcpy(m_context.buffer->Data() + at, data, bytes);
         }
-        *m_context.packedBytes += static_cast<uint32_t>(bytes);
+        m_packed += static_cast<uint32_t>(bytes);
     }
     void PutByte(uint8_t value) { Put(&value, 1); }
     void PutPacked(uint32_t value) {
-        uint8_t bytes[5];
-        Put(bytes, MsgWritePacked(bytes, value));
+        constexpr uint32_t PACKED_MAX = 5;
+        // Written in place when the send buffer stays short of full after it.
+        MsgConn* conn = m_context.conn;
+        if (conn && PACKED_MAX < MSG_SEND_BUFFER_BYTES - conn->sendCursor) {
+            const unsigned bytes = MsgWritePacked(conn->sendBuffer + conn->sendCursor, value);
+            conn->sendCursor += bytes;
+            m_packed += bytes;
+            return;
+        }
+        uint8_t bytes[PACKED_MAX];
+        PutOutOfLine(bytes, MsgWritePacked(bytes, value));
     }
 
 private:
+    // Kept out of line where the caller's bytes are a small array of its
+    // own, which the inlined copy would read past on paths never taken.
+    [[gnu::noinline]] void PutOutOfLine(const void* data, size_t bytes) { Put(data, bytes); }
+
     const MsgPackContext& m_context;
+    uint32_t m_packed = 0;  // added to the context's count when done
 };
 
 MsgResult PackFail(const char* code, unsigned line) { return MsgResult::Fail(code, PACK_FUNCTION, __FILE__, line); }
@@ -119,13 +148,83 @@ uint32_t BoundedLength(const C* text, uint32_t limit) {
     return n;
 }
 
+// The usual record (fixed fields, packed words and strings) packed straight
+// into the send buffer while it stays short of full. Returns the bytes
+// written and moves *cursor past the record, or returns 0 with nothing
+// committed: then the general path packs the record, flushes a buffer that
+// fills up and reports what is wrong with it.
+uint32_t PackInPlace(MsgConn* conn, const MsgFieldDef* def, const uint8_t** cursor, const uint8_t* end) {
+    if constexpr (std::endian::native != std::endian::little)
+        return 0;
+    uint8_t* const start = conn->sendBuffer + conn->sendCursor;
+    uint8_t* const limit = conn->sendBuffer + MSG_SEND_BUFFER_BYTES - 1;
+    uint8_t* at = start;
+    const uint8_t* from = *cursor;
+    for (;; ++def) {
+        const uint32_t type = def->fieldType;
+        if (type == MP_END)
+            break;
+        if (type >= MP_FIELD_TYPES)
+            return 0;
+        const uint32_t slot = MSG_SLOT_SIZES[type];
+        if (end && from + slot > end)
+            return 0;
+        const size_t room = static_cast<size_t>(limit - at);
+        if (IsPlain(type)) {
+            if (slot > room)
+                return 0;
+            CopySmall(at, from, slot);
+            at += slot;
+        } else if (type == MP_DWORD_PACKED) {
+            if (room < 5)
+                return 0;
+            at += MsgWritePacked(at, LoadAt<uint32_t>(from));
+        } else if (type == MP_DWORD3_PACKED) {
+            if (room < 12 + 5)
+                return 0;
+            CopySmall(at, from, 12);
+            const uint32_t fourth = LoadAt<uint32_t>(from + 12);
+            // The fourth word travels only when its bit 30 marks it as used.
+            at += 12 + MsgWritePacked(at + 12, (fourth & 0x40000000u) ? fourth : 0);
+        } else if (type == MP_STRING) {
+            const auto* text = LoadAt<const char16_t*>(from);
+            const uint32_t count = BoundedLength(text, def->param);
+            if (count + 1 > def->param || 2 * (size_t{count} + 1) > room)
+                return 0;
+            CopySmall(at, reinterpret_cast<const uint8_t*>(text), 2 * size_t{count});
+            at += 2 * size_t{count};
+            *at++ = 0;
+            *at++ = 0;
+        } else if (type == MP_CSTRING) {
+            const auto* text = LoadAt<const char*>(from);
+            const uint32_t count = BoundedLength(text, def->param);
+            if (count + 1 > def->param || size_t{count} + 1 > room)
+                return 0;
+            CopySmall(at, reinterpret_cast<const uint8_t*>(text), count);
+            at += count;
+            *at++ = 0;
+        } else
+            return 0;
+        from += slot;
+    }
+    *cursor = from;
+    return static_cast<uint32_t>(at - start);
+}
+
 MsgResult PackString(const MsgFieldDef* def, const uint8_t* slot, CPackWriter& out) {
     if (def->fieldType == MP_STRING) {
         const auto* text = LoadAt<const char16_t*>(slot);
         const uint32_t count = BoundedLength(text, def->param);
         if (count + 1 > def->param)
             return PackFail("MP_STRING too long", __LINE__);
-        // The units and the terminator go out little-endian, a run of them at a time.
+        // The units and the terminator go out little-endian: as they stand
+        // on a little-endian host, otherwise a run of them at a time.
+        if constexpr (std::endian::native == std::endian::little) {
+            out.Put(text, 2 * size_t{count});
+            const uint8_t terminator[2] = {};
+            out.Put(terminator, sizeof terminator);
+            return MsgResult::Ok();
+        }
         constexpr uint32_t RUN_UNITS = 64;
         uint8_t run[2 * RUN_UNITS];
         uint32_t used = 0;
@@ -205,7 +304,7 @@ MsgResult PackArray(const MsgFieldDef* def, const uint8_t* slot, const MsgPackCo
 MsgResult PackField(const MsgFieldDef* def, const uint8_t* slot, const MsgPackContext& context, CPackWriter& out) {
     const uint32_t type = def->fieldType;
     if (IsPlain(type)) {
-        out.Put(slot, MsgFieldGetSlotSize(type));
+        out.Put(slot, MSG_SLOT_SIZES[type]);
         return MsgResult::Ok();
     }
     switch (type) {
@@ -505,33 +604,49 @@ int MsgReadPacked(const uint8_t* source, const uint8_t* sourceEnd, uint32_t* val
 MsgResult Msg::MsgPack(const MsgFieldDef* def, const MsgPackContext& context) {
     ASSERT(def);
     ASSERT(!context.conn != !context.buffer);
+    if (MsgConn* conn = context.conn) {
+        if (const uint32_t bytes = PackInPlace(conn, def, context.cursor, context.end)) {
+            conn->sendCursor += bytes;
+            *context.packedBytes += bytes;
+            return MsgResult::Ok();
+        }
+    }
     CPackWriter out(context);
+    // The record cursor is kept here and stored back on the way out.
+    const uint8_t* cursor = *context.cursor;
+    MsgResult result = MsgResult::Ok();
     for (;; ++def) {
         const uint32_t type = def->fieldType;
-        const uint32_t slot = MsgFieldGetSlotSize(type);
-        if (context.end && *context.cursor + slot > context.end)
-            return PackFail("Bad size", __LINE__);
+        const uint32_t slot = type < MP_FIELD_TYPES ? MSG_SLOT_SIZES[type] : 0;
+        if (context.end && cursor + slot > context.end) {
+            result = PackFail("Bad size", __LINE__);
+            break;
+        }
         if (type == MP_END)
-            return MsgResult::Ok();
+            break;
         if (type == MP_SRV_END) {
             if (context.conn)
-                return PackFail("MP_SRV_END", __LINE__);
-            while (context.buffer->Count() % 4)
-                out.PutByte(0);
-            return MsgResult::Ok();
+                result = PackFail("MP_SRV_END", __LINE__);
+            else {
+                while (context.buffer->Count() % 4)
+                    out.PutByte(0);
+            }
+            break;
         }
         // The common fields, which cannot fail, go straight out.
         if (IsPlain(type))
-            out.Put(*context.cursor, slot);
+            out.Put(cursor, slot);
         else if (type == MP_DWORD_PACKED)
-            out.PutPacked(LoadAt<uint32_t>(*context.cursor));
+            out.PutPacked(LoadAt<uint32_t>(cursor));
         else {
-            const MsgResult result = PackField(def, *context.cursor, context, out);
+            result = PackField(def, cursor, context, out);
             if (!result.IsSuccess())
-                return result;
+                break;
         }
-        *context.cursor += slot;
+        cursor += slot;
     }
+    *context.cursor = cursor;
+    return result;
 }
 
 void* MsgUnpack(const MsgFieldDef* def, const uint8_t** source, const uint8_t* sourceEnd, uint8_t* target,
