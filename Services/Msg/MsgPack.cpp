@@ -2,6 +2,7 @@
 
 #include "Services/Msg/MsgPack.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -146,69 +147,6 @@ uint32_t BoundedLength(const C* text, uint32_t limit) {
             ++n;
     }
     return n;
-}
-
-// The usual record (fixed fields, packed words and strings) packed straight
-// into the send buffer while it stays short of full. Returns the bytes
-// written and moves *cursor past the record, or returns 0 with nothing
-// committed: then the general path packs the record, flushes a buffer that
-// fills up and reports what is wrong with it.
-uint32_t PackInPlace(MsgConn* conn, const MsgFieldDef* def, const uint8_t** cursor, const uint8_t* end) {
-    if constexpr (std::endian::native != std::endian::little)
-        return 0;
-    uint8_t* const start = conn->sendBuffer + conn->sendCursor;
-    uint8_t* const limit = conn->sendBuffer + MSG_SEND_BUFFER_BYTES - 1;
-    uint8_t* at = start;
-    const uint8_t* from = *cursor;
-    for (;; ++def) {
-        const uint32_t type = def->fieldType;
-        if (type == MP_END)
-            break;
-        if (type >= MP_FIELD_TYPES)
-            return 0;
-        const uint32_t slot = MSG_SLOT_SIZES[type];
-        if (end && from + slot > end)
-            return 0;
-        const size_t room = static_cast<size_t>(limit - at);
-        if (IsPlain(type)) {
-            if (slot > room)
-                return 0;
-            CopySmall(at, from, slot);
-            at += slot;
-        } else if (type == MP_DWORD_PACKED) {
-            if (room < 5)
-                return 0;
-            at += MsgWritePacked(at, LoadAt<uint32_t>(from));
-        } else if (type == MP_DWORD3_PACKED) {
-            if (room < 12 + 5)
-                return 0;
-            CopySmall(at, from, 12);
-            const uint32_t fourth = LoadAt<uint32_t>(from + 12);
-            // The fourth word travels only when its bit 30 marks it as used.
-            at += 12 + MsgWritePacked(at + 12, (fourth & 0x40000000u) ? fourth : 0);
-        } else if (type == MP_STRING) {
-            const auto* text = LoadAt<const char16_t*>(from);
-            const uint32_t count = BoundedLength(text, def->param);
-            if (count + 1 > def->param || 2 * (size_t{count} + 1) > room)
-                return 0;
-            CopySmall(at, reinterpret_cast<const uint8_t*>(text), 2 * size_t{count});
-            at += 2 * size_t{count};
-            *at++ = 0;
-            *at++ = 0;
-        } else if (type == MP_CSTRING) {
-            const auto* text = LoadAt<const char*>(from);
-            const uint32_t count = BoundedLength(text, def->param);
-            if (count + 1 > def->param || size_t{count} + 1 > room)
-                return 0;
-            CopySmall(at, reinterpret_cast<const uint8_t*>(text), count);
-            at += count;
-            *at++ = 0;
-        } else
-            return 0;
-        from += slot;
-    }
-    *cursor = from;
-    return static_cast<uint32_t>(at - start);
 }
 
 MsgResult PackString(const MsgFieldDef* def, const uint8_t* slot, CPackWriter& out) {
@@ -604,13 +542,6 @@ int MsgReadPacked(const uint8_t* source, const uint8_t* sourceEnd, uint32_t* val
 MsgResult Msg::MsgPack(const MsgFieldDef* def, const MsgPackContext& context) {
     ASSERT(def);
     ASSERT(!context.conn != !context.buffer);
-    if (MsgConn* conn = context.conn) {
-        if (const uint32_t bytes = PackInPlace(conn, def, context.cursor, context.end)) {
-            conn->sendCursor += bytes;
-            *context.packedBytes += bytes;
-            return MsgResult::Ok();
-        }
-    }
     CPackWriter out(context);
     // The record cursor is kept here and stored back on the way out.
     const uint8_t* cursor = *context.cursor;
@@ -647,6 +578,86 @@ MsgResult Msg::MsgPack(const MsgFieldDef* def, const MsgPackContext& context) {
     }
     *context.cursor = cursor;
     return result;
+}
+
+uint32_t Msg::MsgPackInPlace(MsgConn* conn, const MsgFieldDef* def, const uint8_t* record, const uint8_t* end) {
+    if constexpr (std::endian::native != std::endian::little)
+        return 0;
+    uint8_t* const start = conn->sendBuffer + conn->sendCursor;
+    uint8_t* const limit = conn->sendBuffer + MSG_SEND_BUFFER_BYTES - 1;
+    uint8_t* at = start;
+    const uint8_t* from = record;
+    for (;; ++def) {
+        const uint32_t type = def->fieldType;
+        if (type == MP_END)
+            break;
+        if (type >= MP_FIELD_TYPES)
+            return 0;
+        const uint32_t slot = MSG_SLOT_SIZES[type];
+        if (end && from + slot > end)
+            return 0;
+        const size_t room = static_cast<size_t>(limit - at);
+        if (IsPlain(type)) {
+            if (slot > room)
+                return 0;
+            CopySmall(at, from, slot);
+            at += slot;
+        } else if (type == MP_DWORD_PACKED) {
+            if (room < 5)
+                return 0;
+            at += MsgWritePacked(at, LoadAt<uint32_t>(from));
+        } else if (type == MP_DWORD3_PACKED) {
+            if (room < 12 + 5)
+                return 0;
+            CopySmall(at, from, 12);
+            const uint32_t fourth = LoadAt<uint32_t>(from + 12);
+            // The fourth word travels only when its bit 30 marks it as used.
+            at += 12 + MsgWritePacked(at + 12, (fourth & 0x40000000u) ? fourth : 0);
+        } else if (type == MP_STRING) {
+            // Units up to and with the terminator are copied as the text is
+            // scanned; a terminator past param units, or past the room left,
+            // is the general path's to judge.
+            const auto* text = LoadAt<const char16_t*>(from);
+            const uint32_t bound = std::min<size_t>(def->param, room / 2);
+            uint32_t n = 0;
+            if (text) {
+                for (; n < bound; ++n) {
+                    const char16_t unit = text[n];
+                    StoreAt(at + 2 * n, unit);
+                    if (!unit)
+                        break;
+                }
+                if (n == bound)
+                    return 0;
+            } else if (bound)
+                StoreAt(at, char16_t{0});
+            else
+                return 0;
+            at += 2 * (size_t{n} + 1);
+        } else if (type == MP_CSTRING) {
+            const auto* text = LoadAt<const char*>(from);
+            const uint32_t bound = std::min<size_t>(def->param, room);
+            uint32_t n = 0;
+            if (text) {
+                for (; n < bound; ++n) {
+                    const char unit = text[n];
+                    at[n] = static_cast<uint8_t>(unit);
+                    if (!unit)
+                        break;
+                }
+                if (n == bound)
+                    return 0;
+            } else if (bound)
+                at[0] = 0;
+            else
+                return 0;
+            at += size_t{n} + 1;
+        } else
+            return 0;
+        from += slot;
+    }
+    conn->sendCursor += static_cast<uint32_t>(at - start);
+    return static_cast<uint32_t>(at - start);
 }
 
 void* MsgUnpack(const MsgFieldDef* def, const uint8_t** source, const uint8_t* sourceEnd, uint8_t* target,
