@@ -28,25 +28,17 @@ bool IsPow2(unsigned v) { return v && !(v & (v - 1)); }
     return rect->x0 < rect->x1 && rect->y0 < rect->y1;
 }
 
-// floor and ceil without the C library's calls for the common case, a
-// non-negative value below 2^24, where truncation is exact.
-constexpr float EXACT_INTEGERS = 16777216.0f;
-
-float Floor(float value) {
-    if (!(value >= 0.0f && value < EXACT_INTEGERS))
-        return std::floor(value);
-    return static_cast<float>(static_cast<int32_t>(value));
+// A clamped rect's offsets from the bounds are never negative and below 256
+// cells, where truncation is floor; a value past the last cell (by rounding)
+// stops at count.
+uint8_t FloorCell(float value, unsigned count) {
+    return static_cast<uint8_t>(std::min(static_cast<unsigned>(value), count));
 }
 
-float Ceil(float value) {
-    if (!(value >= 0.0f && value < EXACT_INTEGERS))
-        return std::ceil(value);
-    const float truncated = static_cast<float>(static_cast<int32_t>(value));
-    return truncated < value ? truncated + 1.0f : truncated;
-}
-
-uint8_t ToCell(float value, unsigned count) {
-    return static_cast<uint8_t>(std::clamp(value, 0.0f, static_cast<float>(count)));
+uint8_t CeilCell(float value, unsigned count) {
+    unsigned cell = static_cast<unsigned>(value);
+    cell += static_cast<float>(cell) < value;
+    return static_cast<uint8_t>(std::min(cell, count));
 }
 
 }  // namespace
@@ -90,10 +82,14 @@ PartitionCellRange CPartition::CellRangeOf(const PartitionRect& rect) const {
     PartitionRect r = rect;
     if (!Clamp(m_bounds, &r))
         return {};
-    return {ToCell(Floor((r.x0 - m_bounds.x0) / m_cellSize), m_columns),
-            ToCell(Floor((m_bounds.y1 - r.y1) / m_cellSize), m_rows),
-            ToCell(Ceil((r.x1 - m_bounds.x0) / m_cellSize), m_columns),
-            ToCell(Ceil((m_bounds.y1 - r.y0) / m_cellSize), m_rows)};
+    return RangeOfClamped(r);
+}
+
+PartitionCellRange CPartition::RangeOfClamped(const PartitionRect& r) const {
+    return {FloorCell((r.x0 - m_bounds.x0) / m_cellSize, m_columns),
+            FloorCell((m_bounds.y1 - r.y1) / m_cellSize, m_rows),
+            CeilCell((r.x1 - m_bounds.x0) / m_cellSize, m_columns),
+            CeilCell((m_bounds.y1 - r.y0) / m_cellSize, m_rows)};
 }
 
 void CPartition::Link(CPartitionObject* object, unsigned column, unsigned row) {
@@ -104,6 +100,7 @@ void CPartition::Link(CPartitionObject* object, unsigned column, unsigned row) {
     object->last = node;
     (cell.last ? cell.last->cellNext : cell.first) = node;
     cell.last = node;
+    ++cell.count;
 }
 
 void CPartition::Unlink(PartitionNode* node) {
@@ -113,6 +110,7 @@ void CPartition::Unlink(PartitionNode* node) {
     (node->objectNext ? node->objectNext->objectPrev : object->last) = node->objectPrev;
     (node->cellPrev ? node->cellPrev->cellNext : cell.first) = node->cellNext;
     (node->cellNext ? node->cellNext->cellPrev : cell.last) = node->cellPrev;
+    --cell.count;
     m_nodes.Delete(node);
 }
 
@@ -123,7 +121,7 @@ void CPartition::Enter(CPartitionObject* object, const PartitionRect& rect) {
         Remove(object);
         return;
     }
-    const PartitionCellRange next = CellRangeOf(clamped);
+    const PartitionCellRange next = RangeOfClamped(clamped);
     const PartitionCellRange old = object->range;
     if (next == old)
         return;
@@ -152,15 +150,27 @@ void CPartition::Remove(CPartitionObject* object) {
 
 void CPartition::CellsIn(PartitionCellRange range, TArray<PartitionCell*>* cells) {
     const unsigned x1 = std::min<unsigned>(range.x1, m_columns), y1 = std::min<unsigned>(range.y1, m_rows);
+    if (range.x0 >= x1 || range.y0 >= y1)
+        return;
+    // Room for every cell of the range first, then the array is cut to the ones kept.
+    const unsigned at = cells->Count();
+    cells->SetCount(at + (x1 - range.x0) * (y1 - range.y0));
+    PartitionCell** out = cells->Data() + at;
     for (unsigned row = range.y0; row < y1; ++row) {
-        for (unsigned column = range.x0; column < x1; ++column) {
-            if (!Cell(column, row).IsEmpty())
-                cells->Add(&Cell(column, row));
+        PartitionCell* cell = &Cell(range.x0, row);
+        for (unsigned column = range.x0; column < x1; ++column, ++cell) {
+            *out = cell;
+            out += !cell->IsEmpty();
         }
     }
+    cells->SetCount(static_cast<unsigned>(out - cells->Data()));
 }
 
 void CPartition::ObjectsIn(const PartitionCell& cell, TArray<CPartitionObject*>* objects) const {
+    const unsigned at = objects->Count();
+    objects->SetCount(at + cell.count);
+    CPartitionObject** out = objects->Data() + at;
     for (const PartitionNode* node = cell.first; node; node = node->cellNext)
-        objects->Add(node->object);
+        *out++ = node->object;
+    ASSERT(out == objects->Data() + objects->Count());
 }

@@ -37,6 +37,7 @@ struct CPartitionObject {
 struct PartitionCell {
     PartitionNode* first = nullptr;
     PartitionNode* last = nullptr;
+    unsigned count = 0;  // objects in the cell
     PartitionRect rect{};
     bool IsEmpty() const { return !first; }
 };
@@ -69,6 +70,8 @@ public:
 
 private:
     void Clear();
+    // The range of a rect already clamped to the bounds.
+    PartitionCellRange RangeOfClamped(const PartitionRect& rect) const;
     void Link(CPartitionObject* object, unsigned column, unsigned row);
     void Unlink(PartitionNode* node);
 
