@@ -62,6 +62,8 @@ void CPartition::Create(const PartitionRect& bounds, unsigned chunkSize, float u
     Clear();
     m_bounds = bounds;
     m_cellSize = static_cast<float>(chunkSize) * unit;
+    int exponent = 0;
+    m_exactInverse = std::frexp(m_cellSize, &exponent) == 0.5f ? 1.0f / m_cellSize : 0.0f;
     m_columns = static_cast<unsigned>(std::lround((bounds.x1 - bounds.x0) / m_cellSize));
     m_rows = static_cast<unsigned>(std::lround((bounds.y1 - bounds.y0) / m_cellSize));
     ASSERTMSG(m_columns < 256, "m_dims.x < 256");
@@ -86,10 +88,15 @@ PartitionCellRange CPartition::CellRangeOf(const PartitionRect& rect) const {
 }
 
 PartitionCellRange CPartition::RangeOfClamped(const PartitionRect& r) const {
-    return {FloorCell((r.x0 - m_bounds.x0) / m_cellSize, m_columns),
-            FloorCell((m_bounds.y1 - r.y1) / m_cellSize, m_rows),
-            CeilCell((r.x1 - m_bounds.x0) / m_cellSize, m_columns),
-            CeilCell((m_bounds.y1 - r.y0) / m_cellSize, m_rows)};
+    const float x0 = r.x0 - m_bounds.x0, y0 = m_bounds.y1 - r.y1;
+    const float x1 = r.x1 - m_bounds.x0, y1 = m_bounds.y1 - r.y0;
+    // Multiplying by a power of two's inverse gives the quotient exactly.
+    if (const float inverse = m_exactInverse; inverse != 0.0f) {
+        return {FloorCell(x0 * inverse, m_columns), FloorCell(y0 * inverse, m_rows),
+                CeilCell(x1 * inverse, m_columns), CeilCell(y1 * inverse, m_rows)};
+    }
+    return {FloorCell(x0 / m_cellSize, m_columns), FloorCell(y0 / m_cellSize, m_rows),
+            CeilCell(x1 / m_cellSize, m_columns), CeilCell(y1 / m_cellSize, m_rows)};
 }
 
 void CPartition::Link(CPartitionObject* object, unsigned column, unsigned row) {
@@ -152,25 +159,19 @@ void CPartition::CellsIn(PartitionCellRange range, TArray<PartitionCell*>* cells
     const unsigned x1 = std::min<unsigned>(range.x1, m_columns), y1 = std::min<unsigned>(range.y1, m_rows);
     if (range.x0 >= x1 || range.y0 >= y1)
         return;
-    // Room for every cell of the range first, then the array is cut to the ones kept.
-    const unsigned at = cells->Count();
-    cells->SetCount(at + (x1 - range.x0) * (y1 - range.y0));
-    PartitionCell** out = cells->Data() + at;
+    // Room for every cell of the range at once: the appends do not grow.
+    cells->GrowFor(cells->Count() + (x1 - range.x0) * (y1 - range.y0));
     for (unsigned row = range.y0; row < y1; ++row) {
         PartitionCell* cell = &Cell(range.x0, row);
         for (unsigned column = range.x0; column < x1; ++column, ++cell) {
-            *out = cell;
-            out += !cell->IsEmpty();
+            if (!cell->IsEmpty())
+                cells->Add(cell);
         }
     }
-    cells->SetCount(static_cast<unsigned>(out - cells->Data()));
 }
 
 void CPartition::ObjectsIn(const PartitionCell& cell, TArray<CPartitionObject*>* objects) const {
-    const unsigned at = objects->Count();
-    objects->SetCount(at + cell.count);
-    CPartitionObject** out = objects->Data() + at;
+    objects->GrowFor(objects->Count() + cell.count);
     for (const PartitionNode* node = cell.first; node; node = node->cellNext)
-        *out++ = node->object;
-    ASSERT(out == objects->Data() + objects->Count());
+        objects->Add(node->object);
 }

@@ -79,6 +79,8 @@ private:
     unsigned m_columns = 0;
     unsigned m_rows = 0;
     float m_cellSize = 1;
+    // 1 / m_cellSize when that is exact (a power-of-two cell size), else 0.
+    float m_exactInverse = 1;
     PartitionRect m_bounds{};
     TArray<PartitionCell> m_cells;
     TSpareList<PartitionNode> m_nodes;
