@@ -6,10 +6,11 @@
 
 #include "Core/Platform/Common/MemCategory.h"
 
+// A membership: in its cell's list both ways, in its object's list forwards
+// (an object's list is only ever walked whole).
 struct PartitionNode {
     CPartitionObject* object;
     uint8_t column, row;
-    PartitionNode* objectPrev;
     PartitionNode* objectNext;
     PartitionNode* cellPrev;
     PartitionNode* cellNext;
@@ -80,14 +81,7 @@ void CPartition::Create(const PartitionRect& bounds, unsigned chunkSize, float u
     m_created = true;
 }
 
-PartitionCellRange CPartition::CellRangeOf(const PartitionRect& rect) const {
-    PartitionRect r = rect;
-    if (!Clamp(m_bounds, &r))
-        return {};
-    return RangeOfClamped(r);
-}
-
-PartitionCellRange CPartition::RangeOfClamped(const PartitionRect& r) const {
+[[gnu::always_inline]] inline PartitionCellRange CPartition::RangeOfClamped(const PartitionRect& r) const {
     const float x0 = r.x0 - m_bounds.x0, y0 = m_bounds.y1 - r.y1;
     const float x1 = r.x1 - m_bounds.x0, y1 = m_bounds.y1 - r.y0;
     // Multiplying by a power of two's inverse gives the quotient exactly.
@@ -99,10 +93,17 @@ PartitionCellRange CPartition::RangeOfClamped(const PartitionRect& r) const {
             CeilCell(x1 / m_cellSize, m_columns), CeilCell(y1 / m_cellSize, m_rows)};
 }
 
+PartitionCellRange CPartition::CellRangeOf(const PartitionRect& rect) const {
+    PartitionRect r = rect;
+    if (!Clamp(m_bounds, &r))
+        return {};
+    return RangeOfClamped(r);
+}
+
 void CPartition::Link(CPartitionObject* object, unsigned column, unsigned row) {
     PartitionCell& cell = Cell(column, row);
-    PartitionNode* node = m_nodes.New(PartitionNode{object, static_cast<uint8_t>(column), static_cast<uint8_t>(row),
-                                                    object->last, nullptr, cell.last, nullptr});
+    PartitionNode* node = m_nodes.New(
+        PartitionNode{object, static_cast<uint8_t>(column), static_cast<uint8_t>(row), nullptr, cell.last, nullptr});
     (object->last ? object->last->objectNext : object->first) = node;
     object->last = node;
     (cell.last ? cell.last->cellNext : cell.first) = node;
@@ -111,10 +112,7 @@ void CPartition::Link(CPartitionObject* object, unsigned column, unsigned row) {
 }
 
 void CPartition::Unlink(PartitionNode* node) {
-    CPartitionObject* object = node->object;
     PartitionCell& cell = Cell(node->column, node->row);
-    (node->objectPrev ? node->objectPrev->objectNext : object->first) = node->objectNext;
-    (node->objectNext ? node->objectNext->objectPrev : object->last) = node->objectPrev;
     (node->cellPrev ? node->cellPrev->cellNext : cell.first) = node->cellNext;
     (node->cellNext ? node->cellNext->cellPrev : cell.last) = node->cellPrev;
     --cell.count;
@@ -132,10 +130,17 @@ void CPartition::Enter(CPartitionObject* object, const PartitionRect& rect) {
     const PartitionCellRange old = object->range;
     if (next == old)
         return;
-    // Memberships outside the new range go; only the object's own nodes are walked.
-    for (PartitionNode* node = object->first; node;) {
+    // Memberships outside the new range go; only the object's own nodes are
+    // walked, and the list is rebuilt from the ones that stay.
+    PartitionNode* node = object->first;
+    object->first = object->last = nullptr;
+    while (node) {
         PartitionNode* following = node->objectNext;
-        if (!next.Contains(node->column, node->row))
+        if (next.Contains(node->column, node->row)) {
+            node->objectNext = nullptr;
+            (object->last ? object->last->objectNext : object->first) = node;
+            object->last = node;
+        } else
             Unlink(node);
         node = following;
     }
@@ -150,8 +155,12 @@ void CPartition::Enter(CPartitionObject* object, const PartitionRect& rect) {
 
 void CPartition::Remove(CPartitionObject* object) {
     ASSERT(m_created);
-    while (object->first)
-        Unlink(object->first);
+    for (PartitionNode* node = object->first; node;) {
+        PartitionNode* following = node->objectNext;
+        Unlink(node);
+        node = following;
+    }
+    object->first = object->last = nullptr;
     object->range = {};
 }
 
